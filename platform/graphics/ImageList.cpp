@@ -1,0 +1,85 @@
+#include "platform/graphics/ImageList.h"
+
+TImageList::TImageList(int width, int height) : m_width(width), m_height(height) {}
+
+TImageList::~TImageList() = default;
+
+void TImageList::SetSize(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+    m_images.clear();
+}
+
+int TImageList::AddImage(const QImage &image)
+{
+    m_images.push_back(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    return Count() - 1;
+}
+
+int TImageList::Add(TBitmap *image, TBitmap *mask)
+{
+    if (!image || image->Empty() || m_width <= 0)
+        return -1;
+    const QImage src = image->Image().convertToFormat(QImage::Format_ARGB32);
+    const QImage m = mask && !mask->Empty() ? mask->Image().convertToFormat(QImage::Format_RGB32) : QImage();
+    int first = -1;
+    for (int x0 = 0; x0 + m_width <= src.width(); x0 += m_width) {
+        QImage piece = src.copy(x0, 0, m_width, m_height);
+        if (!m.isNull())
+            for (int y = 0; y < piece.height(); ++y)
+                for (int x = 0; x < piece.width(); ++x)
+                    if (x0 + x < m.width() && y < m.height() && (m.pixel(x0 + x, y) & 0xFFFFFF) == 0xFFFFFF)
+                        piece.setPixel(x, y, 0);
+        const int i = AddImage(piece);
+        if (first < 0)
+            first = i;
+    }
+    return first;
+}
+
+int TImageList::AddMasked(TBitmap *image, TColor transparent)
+{
+    if (!image || image->Empty() || m_width <= 0)
+        return -1;
+    const QImage src = image->Image().convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = ToQColor(transparent).rgb() & 0xFFFFFF;
+    int first = -1;
+    for (int x0 = 0; x0 + m_width <= src.width(); x0 += m_width) {
+        QImage piece = src.copy(x0, 0, m_width, m_height);
+        for (int y = 0; y < piece.height(); ++y)
+            for (int x = 0; x < piece.width(); ++x)
+                if ((piece.pixel(x, y) & 0xFFFFFF) == key)
+                    piece.setPixel(x, y, 0);
+        const int i = AddImage(piece);
+        if (first < 0)
+            first = i;
+    }
+    return first;
+}
+
+QImage TImageList::GetImage(int index) const
+{
+    if (index < 0 || index >= Count())
+        return QImage();
+    return m_images[size_t(index)];
+}
+
+void TImageList::Draw(TCanvas &canvas, int x, int y, int index, bool enabled) const
+{
+    QImage img = GetImage(index);
+    if (img.isNull())
+        return;
+    if (!enabled) {
+        // Disabled images are drawn grey.
+        QImage grey = img.convertToFormat(QImage::Format_ARGB32);
+        for (int yy = 0; yy < grey.height(); ++yy)
+            for (int xx = 0; xx < grey.width(); ++xx) {
+                const QRgb p = grey.pixel(xx, yy);
+                const int g = (qGray(p) + 255) / 2;
+                grey.setPixel(xx, yy, qRgba(g, g, g, qAlpha(p)));
+            }
+        img = grey;
+    }
+    canvas.Draw(x, y, img);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A strip of same-sized images with transparency.
+
+#include "platform/graphics/Bitmap.h"
+
+#include <QImage>
+#include <vector>
+
+class TImageList {
+public:
+    TImageList(int width = 16, int height = 16);
+    virtual ~TImageList();
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // A new size empties the list.
+    void SetSize(int width, int height);
+    int Count() const { return int(m_images.size()); }
+    void Clear() { m_images.clear(); }
+
+    // Cuts the bitmap into images of the list's width; a mask (white = transparent) may be given.
+    int Add(TBitmap *image, TBitmap *mask);
+    // Cuts the bitmap into images, the given colour becoming transparent.
+    int AddMasked(TBitmap *image, TColor transparent);
+    int AddImage(const QImage &image);
+
+    QImage GetImage(int index) const;
+    void Draw(TCanvas &canvas, int x, int y, int index, bool enabled = true) const;
+
+private:
+    int m_width;
+    int m_height;
+    std::vector<QImage> m_images;
+};
+
+// The image shown under the cursor while dragging.
+class TDragImageList : public TImageList {
+public:
+    using TImageList::TImageList;
+};
