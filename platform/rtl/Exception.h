@@ -32,3 +32,4 @@ QUELVA_DECLARE_EXCEPTION(EFileError, EStreamError)    // a file could not be cre
 QUELVA_DECLARE_EXCEPTION(EZlibError, EStreamError)    // compressed data is corrupt
 QUELVA_DECLARE_EXCEPTION(EAssignError, Exception)     // Assign between incompatible objects
 QUELVA_DECLARE_EXCEPTION(EAbstractError, Exception)   // an abstract operation was called
+QUELVA_DECLARE_EXCEPTION(EComponentError, Exception)  // a component name clash or ownership error

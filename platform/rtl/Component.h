@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/rtl/Object.h"
+
+#include <QString>
+#include <vector>
+
+enum TOperation { opInsert, opRemove };
+
+// Component state flags; ComponentState() returns an or-ed set of them.
+enum TComponentStateFlag : unsigned {
+    csLoading = 0x1,
+    csReading = 0x2,
+    csWriting = 0x4,
+    csDestroying = 0x8,
+    csDesigning = 0x10,
+    csFreeNotification = 0x100,
+};
+using TComponentState = unsigned;
+
+// A component may own other components: an owner frees what it owns when it
+// is destroyed. Components that only link to another ask it for a free
+// notification and are told (Notification(it, opRemove)) before it goes, so
+// they can clear their link.
+//
+// Components are created with `new TSomething(owner)`; the owner deletes
+// them. Deleting an owned component directly is allowed: it leaves its owner
+// first.
+class TComponent : public TPersistent {
+public:
+    explicit TComponent(TComponent *owner = nullptr);
+    ~TComponent() override;
+    TComponent(const TComponent &) = delete;
+    TComponent &operator=(const TComponent &) = delete;
+
+    TComponent *Owner() const { return owner_; }
+
+    QString Name() const { return name_; }
+    // Raises EComponentError when the owner already has a component of that
+    // name (compared without case).
+    virtual void SetName(const QString &name);
+
+    int Tag() const { return tag_; }
+    void SetTag(int tag) { tag_ = tag; }
+
+    int ComponentCount() const { return int(components_.size()); }
+    // Raises EListError outside 0..ComponentCount()-1.
+    TComponent *Components(int index) const;
+    // Position in the owner's list, -1 without an owner.
+    int ComponentIndex() const;
+    // An owned component by name (case-insensitive), nullptr when none.
+    TComponent *FindComponent(const QString &name) const;
+
+    // Takes ownership of / releases an owned component; the owner and its
+    // owned components get Notification(component, opInsert/opRemove).
+    void InsertComponent(TComponent *component);
+    void RemoveComponent(TComponent *component);
+    // Frees every owned component, last first.
+    void DestroyComponents();
+
+    // Asks this component to tell `component` (Notification(this, opRemove))
+    // before it is destroyed. The link goes both ways, so `component` going
+    // first also removes it from our list.
+    void FreeNotification(TComponent *component);
+    void RemoveFreeNotification(TComponent *component);
+
+    TComponentState ComponentState() const { return state_; }
+    // True once destruction has begun; callees use it to skip work.
+    bool IsDestroying() const { return (state_ & csDestroying) != 0; }
+    // Marks this component and everything it owns as being destroyed.
+    void Destroying();
+
+    // Tells everyone who asked for a free notification, and the owner, that
+    // this component is going. The destructor does it too; a subclass whose
+    // watchers need the whole object still intact calls it first in its own
+    // destructor. Safe to call more than once.
+    void BeforeDestruction();
+
+protected:
+    // Called on the owner (and passed down to what it owns) when a component
+    // is inserted or removed, and on free-notification subscribers when the
+    // component they watch goes. Overrides clear their links and call the
+    // base, which drops the subscription and passes the call on.
+    virtual void Notification(TComponent *component, TOperation operation);
+
+    void SetComponentState(TComponentState state) { state_ = state; }
+
+private:
+    void insertItem(TComponent *component);
+    void removeItem(TComponent *component);
+    void removeNotification(TComponent *component);
+
+    TComponent *owner_ = nullptr;
+    QString name_;
+    int tag_ = 0;
+    TComponentState state_ = 0;
+    bool departed_ = false;                   // BeforeDestruction has run
+    std::vector<TComponent *> components_;    // owned: freed by DestroyComponents
+    std::vector<TComponent *> freeNotifies_;  // links both ways, not owned
+};

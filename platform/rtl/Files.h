@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class TStream;
+
+// The folder of the program's own files, without a trailing separator: the
+// QUELVA_HOME environment variable when set, else the executable's folder.
+QString ProgramFolder();
+// The system's folder for temporary files.
+QString TempFolder();
+
+// Writes `path` through a temporary file in the same folder, renamed over the
+// target only once `write` returned and the data reached the disk. When
+// anything fails the old file stays as it was, the temporary file is removed
+// and the exception goes on to the caller. `mode` gives the new file's
+// permissions (0600 for owner-only); without it a replaced file keeps its
+// permissions and a new one gets 0666 less the umask.
+void SaveFileThroughRename(const QString &path, const std::function<void(TStream &)> &write,
+                           std::optional<unsigned> mode = std::nullopt);

@@ -1,0 +1,247 @@
+#include "platform/rtl/ZStream.h"
+
+#include "platform/rtl/Exception.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <zlib.h>
+
+struct ZStreamState {
+    z_stream z{};
+};
+
+namespace {
+
+// Large enough that a big body goes through in few calls.
+constexpr qint64 kBufferSize = qint64(256) << 10;
+
+int zlibLevel(TZCompressionLevel level)
+{
+    switch (level) {
+    case zcNone: return Z_NO_COMPRESSION;
+    case zcFastest: return Z_BEST_SPEED;
+    case zcMax: return Z_BEST_COMPRESSION;
+    case zcDefault: break;
+    }
+    return Z_DEFAULT_COMPRESSION;
+}
+
+[[noreturn]] void zlibError(const z_stream &z, int code)
+{
+    const char *text = z.msg ? z.msg : zError(code);
+    throw EZlibError(QStringLiteral("Compressed data is corrupt (%1)").arg(QString::fromLatin1(text)));
+}
+
+// zlib counts in uInt; larger requests go in pieces.
+constexpr qint64 kMaxChunk = std::numeric_limits<uInt>::max() / 2;
+
+} // namespace
+
+// --- compression ---
+
+TZCompressionStream::TZCompressionStream(TStream &dest, TZCompressionLevel level)
+    : dest_(dest), z_(std::make_unique<ZStreamState>()), buffer_(new unsigned char[kBufferSize])
+{
+    const int rc = deflateInit(&z_->z, zlibLevel(level));
+    if (rc != Z_OK)
+        throw EZlibError(QStringLiteral("Cannot start compression (%1)").arg(QString::fromLatin1(zError(rc))));
+    z_->z.next_out = buffer_.get();
+    z_->z.avail_out = uInt(kBufferSize);
+}
+
+TZCompressionStream::~TZCompressionStream()
+{
+    try {
+        Finish();
+    } catch (...) {
+        // A destructor cannot report; callers that care call Finish().
+    }
+    deflateEnd(&z_->z);
+}
+
+void TZCompressionStream::flushOutput()
+{
+    const qint64 pending = kBufferSize - qint64(z_->z.avail_out);
+    if (pending > 0) {
+        dest_.WriteBuffer(buffer_.get(), pending);
+        totalOut_ += pending;
+    }
+    z_->z.next_out = buffer_.get();
+    z_->z.avail_out = uInt(kBufferSize);
+}
+
+qint64 TZCompressionStream::Write(const void *buffer, qint64 count)
+{
+    if (finished_)
+        throw EZlibError(QStringLiteral("Invalid ZStream operation"));
+    auto *in = static_cast<const unsigned char *>(buffer);
+    qint64 left = count;
+    while (left > 0) {
+        const qint64 chunk = std::min(left, kMaxChunk);
+        z_->z.next_in = const_cast<unsigned char *>(in);
+        z_->z.avail_in = uInt(chunk);
+        while (z_->z.avail_in > 0) {
+            const int rc = deflate(&z_->z, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_BUF_ERROR)
+                zlibError(z_->z, rc);
+            if (z_->z.avail_out == 0)
+                flushOutput();
+        }
+        in += chunk;
+        left -= chunk;
+    }
+    totalIn_ += count;
+    return count;
+}
+
+void TZCompressionStream::Finish()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    z_->z.next_in = nullptr;
+    z_->z.avail_in = 0;
+    for (;;) {
+        const int rc = deflate(&z_->z, Z_FINISH);
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+            zlibError(z_->z, rc);
+        if (rc == Z_STREAM_END) {
+            flushOutput();
+            break;
+        }
+        flushOutput();
+    }
+}
+
+qint64 TZCompressionStream::Read(void *, qint64)
+{
+    throw EZlibError(QStringLiteral("Invalid ZStream operation"));
+}
+
+qint64 TZCompressionStream::Seek(qint64 offset, TSeekOrigin origin)
+{
+    if (offset == 0 && origin == soCurrent)
+        return totalIn_;
+    throw EZlibError(QStringLiteral("Invalid ZStream operation"));
+}
+
+double TZCompressionStream::CompressionRate() const
+{
+    if (totalIn_ == 0)
+        return 0;
+    return (1.0 - double(totalOut_) / double(totalIn_)) * 100.0;
+}
+
+// --- decompression ---
+
+TZDecompressionStream::TZDecompressionStream(TStream &source)
+    : source_(source), sourceStart_(source.Position()), z_(std::make_unique<ZStreamState>()),
+      buffer_(new unsigned char[kBufferSize])
+{
+    const int rc = inflateInit(&z_->z);
+    if (rc != Z_OK)
+        throw EZlibError(QStringLiteral("Cannot start decompression (%1)").arg(QString::fromLatin1(zError(rc))));
+}
+
+TZDecompressionStream::~TZDecompressionStream()
+{
+    inflateEnd(&z_->z);
+}
+
+qint64 TZDecompressionStream::Read(void *buffer, qint64 count)
+{
+    auto *out = static_cast<unsigned char *>(buffer);
+    qint64 done = 0;
+    while (done < count && !ended_) {
+        if (z_->z.avail_in == 0) {
+            const qint64 n = source_.Read(buffer_.get(), kBufferSize);
+            if (n <= 0)
+                throw EReadError(QStringLiteral("Compressed data ends too early"));
+            z_->z.next_in = buffer_.get();
+            z_->z.avail_in = uInt(n);
+        }
+        const qint64 chunk = std::min(count - done, kMaxChunk);
+        z_->z.next_out = out + done;
+        z_->z.avail_out = uInt(chunk);
+        const int rc = inflate(&z_->z, Z_NO_FLUSH);
+        const qint64 produced = chunk - qint64(z_->z.avail_out);
+        done += produced;
+        if (rc == Z_STREAM_END) {
+            ended_ = true;
+            // Hand back what was read beyond the end of the compressed data.
+            if (z_->z.avail_in > 0) {
+                source_.Seek(-qint64(z_->z.avail_in), soCurrent);
+                z_->z.avail_in = 0;
+            }
+        } else if (rc == Z_NEED_DICT) {
+            zlibError(z_->z, Z_DATA_ERROR);
+        } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            zlibError(z_->z, rc);
+        }
+    }
+    position_ += done;
+    return done;
+}
+
+qint64 TZDecompressionStream::Write(const void *, qint64)
+{
+    throw EZlibError(QStringLiteral("Invalid ZStream operation"));
+}
+
+void TZDecompressionStream::reset()
+{
+    source_.SetPosition(sourceStart_);
+    inflateReset(&z_->z);
+    z_->z.next_in = nullptr;
+    z_->z.avail_in = 0;
+    position_ = 0;
+    ended_ = false;
+}
+
+void TZDecompressionStream::skip(qint64 count)
+{
+    unsigned char scratch[8192];
+    while (count > 0) {
+        const qint64 n = Read(scratch, std::min<qint64>(count, sizeof scratch));
+        if (n <= 0)
+            throw EReadError(QStringLiteral("Stream read error"));
+        count -= n;
+    }
+}
+
+qint64 TZDecompressionStream::Seek(qint64 offset, TSeekOrigin origin)
+{
+    if (origin == soBeginning && offset >= 0) {
+        if (offset < position_)
+            reset();
+        skip(offset - position_);
+    } else if (origin == soCurrent && offset >= 0) {
+        skip(offset);
+    } else {
+        throw EZlibError(QStringLiteral("Invalid ZStream operation"));
+    }
+    return position_;
+}
+
+// --- whole buffers ---
+
+QByteArray ZCompress(const QByteArray &data, TZCompressionLevel level)
+{
+    TMemoryStream out;
+    {
+        TZCompressionStream z(out, level);
+        z.WriteBuffer(data.constData(), data.size());
+        z.Finish();
+    }
+    return out.Bytes();
+}
+
+QByteArray ZDecompress(const QByteArray &data)
+{
+    TBytesStream in(data);
+    TZDecompressionStream z(in);
+    TMemoryStream out;
+    out.CopyFrom(z, 0);
+    return out.Bytes();
+}
