@@ -1,0 +1,68 @@
+#pragma once
+// In-process drag and drop between the program's controls, driven by plain mouse and
+// key events (not Qt's drag and drop), so that tests can run a drag with QTest events:
+// begin, over (enter / move / leave), drop, end, and cancel with Escape; across windows.
+
+#include "platform/graphics/ImageList.h"
+#include "platform/rtl/Object.h"
+
+#include <QObject>
+#include <QPoint>
+#include <unordered_set>
+
+class TCustomControl;
+
+class TDragObject : public TObject {
+public:
+    TDragObject();
+    ~TDragObject() override;
+    virtual TDragImageList *GetDragImages() { return nullptr; }
+    // The drag ended over target (nullptr when cancelled or dropped nowhere).
+    virtual void EndDrag(TObject *target, int x, int y) {}
+    bool AlwaysShowDragImages = false;
+};
+
+// A drag object that belongs to a control; the end of its drag is told to that control.
+class TDragControlObject : public TDragObject {
+public:
+    explicit TDragControlObject(TCustomControl *control) : m_control(control) {}
+    TCustomControl *Control() const { return m_control; }
+    void EndDrag(TObject *target, int x, int y) override;
+
+private:
+    TCustomControl *m_control;  // not owned
+};
+
+class TDragManager : public QObject {
+    Q_OBJECT
+public:
+    bool Dragging() const { return m_object != nullptr; }
+    TDragObject *DragObject() const { return m_object; }
+    TCustomControl *Source() const { return m_source; }
+    TCustomControl *Target() const { return m_target; }
+    bool Accepted() const { return m_accepted; }
+
+    void BeginDrag(TCustomControl *source, TDragObject *object, bool immediate);
+    // Screen positions; the event filter calls these for mouse moves, releases and Escape.
+    void DragTo(QPoint globalPos);
+    void Drop(QPoint globalPos);
+    void Cancel();
+
+    void ControlCreated(TCustomControl *c);
+    void ControlDestroyed(TCustomControl *c);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    TCustomControl *controlAt(QPoint globalPos) const;
+    void finish(TObject *target, QPoint local);
+
+    TDragObject *m_object = nullptr;  // not owned: the source keeps its drag object
+    TCustomControl *m_source = nullptr;
+    TCustomControl *m_target = nullptr;
+    bool m_accepted = false;
+    std::unordered_set<TCustomControl *> m_controls;  // every live control, for hit tests
+};
+
+TDragManager &DragManager();

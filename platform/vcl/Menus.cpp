@@ -1,0 +1,55 @@
+#include "platform/vcl/Menus.h"
+
+#include <QAction>
+#include <QMenu>
+
+TMenuItem *TMenuItem::Add(const QString &caption)
+{
+    m_items.push_back(std::make_unique<TMenuItem>());
+    m_items.back()->Caption = caption;
+    return m_items.back().get();
+}
+
+namespace {
+TPopupHook g_popupHook;
+
+void fill(QMenu *menu, TMenuItem &item)
+{
+    for (int i = 0; i < item.Count(); ++i) {
+        TMenuItem *child = item.Items(i);
+        if (!child->Visible)
+            continue;
+        if (child->Caption == QLatin1String("-")) {
+            menu->addSeparator();
+            continue;
+        }
+        if (child->Count() > 0) {
+            fill(menu->addMenu(child->Caption), *child);
+            continue;
+        }
+        QAction *a = menu->addAction(child->Caption);
+        a->setEnabled(child->Enabled);
+        a->setCheckable(child->Checked || child->RadioItem);
+        a->setChecked(child->Checked);
+        QObject::connect(a, &QAction::triggered, [child] { child->Click(); });
+    }
+}
+} // namespace
+
+void SetPopupHook(TPopupHook hook)
+{
+    g_popupHook = std::move(hook);
+}
+
+void TPopupMenu::Popup(int x, int y)
+{
+    if (OnPopup)
+        OnPopup(this);
+    if (g_popupHook) {
+        g_popupHook(this, QPoint(x, y));
+        return;
+    }
+    QMenu menu;
+    fill(&menu, m_root);
+    menu.exec(QPoint(x, y));
+}

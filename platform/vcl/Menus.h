@@ -1,0 +1,54 @@
+#pragma once
+// Popup menus with items that carry a caption, check mark, visibility and click event.
+// Showing goes through a replaceable hook so that tests pick an item without blocking.
+
+#include "platform/rtl/Component.h"
+
+#include <QPoint>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QMenu;
+
+class TMenuItem : public TComponent {
+public:
+    explicit TMenuItem(TComponent *owner = nullptr) : TComponent(owner) {}
+
+    QString Caption;   // "-" is a separator line
+    bool Checked = false;
+    bool Visible = true;
+    bool Enabled = true;
+    bool RadioItem = false;
+    int ImageIndex = -1;
+    std::function<void(TMenuItem *sender)> OnClick;
+
+    int Count() const { return int(m_items.size()); }
+    TMenuItem *Items(int i) const { return m_items[size_t(i)].get(); }
+    TMenuItem *Add(const QString &caption);
+    void Clear() { m_items.clear(); }
+    void Click()
+    {
+        if (OnClick)
+            OnClick(this);
+    }
+
+private:
+    std::vector<std::unique_ptr<TMenuItem>> m_items;
+};
+
+class TPopupMenu : public TComponent {
+public:
+    explicit TPopupMenu(TComponent *owner = nullptr) : TComponent(owner) {}
+    TMenuItem &Items() { return m_root; }
+    // Shows the menu at a screen point: through the hook when set, else a QMenu.
+    void Popup(int x, int y);
+    std::function<void(TPopupMenu *sender)> OnPopup;
+
+private:
+    TMenuItem m_root;
+};
+
+using TPopupHook = std::function<void(TPopupMenu *, QPoint)>;
+void SetPopupHook(TPopupHook hook);
