@@ -1,0 +1,92 @@
+#include "platform/firebird/FbClient.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <dlfcn.h>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+QString gLibraryName = QStringLiteral("libfbclient.so.2");
+std::unique_ptr<FbClient> gClient;
+QString gLoadError; // why the last load failed; empty before the first try or after success
+std::mutex gMutex;
+
+template <class F> bool bind(void *lib, const char *name, F &target)
+{
+    target = reinterpret_cast<F>(dlsym(lib, name));
+    return target != nullptr;
+}
+
+} // namespace
+
+const FbClient &FbClient::Get()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (gClient)
+        return *gClient;
+    void *lib = dlopen(gLibraryName.toLocal8Bit().constData(), RTLD_NOW | RTLD_GLOBAL);
+    if (!lib) {
+        const char *why = dlerror();
+        throw EFbError(QStringLiteral("Unable to load library fbclient (%1): %2")
+                           .arg(gLibraryName, QString::fromLocal8Bit(why ? why : "")));
+    }
+    auto c = std::make_unique<FbClient>();
+    bool ok = bind(lib, "isc_attach_database", c->attach_database)
+        && bind(lib, "isc_detach_database", c->detach_database)
+        && bind(lib, "isc_start_multiple", c->start_multiple)
+        && bind(lib, "isc_commit_transaction", c->commit_transaction)
+        && bind(lib, "isc_commit_retaining", c->commit_retaining)
+        && bind(lib, "isc_rollback_transaction", c->rollback_transaction)
+        && bind(lib, "isc_dsql_allocate_statement", c->dsql_allocate_statement)
+        && bind(lib, "isc_dsql_prepare", c->dsql_prepare)
+        && bind(lib, "isc_dsql_describe", c->dsql_describe)
+        && bind(lib, "isc_dsql_describe_bind", c->dsql_describe_bind)
+        && bind(lib, "isc_dsql_execute", c->dsql_execute)
+        && bind(lib, "isc_dsql_execute2", c->dsql_execute2)
+        && bind(lib, "isc_dsql_execute_immediate", c->dsql_execute_immediate)
+        && bind(lib, "isc_dsql_fetch", c->dsql_fetch)
+        && bind(lib, "isc_dsql_free_statement", c->dsql_free_statement)
+        && bind(lib, "isc_dsql_sql_info", c->dsql_sql_info)
+        && bind(lib, "isc_open_blob2", c->open_blob2)
+        && bind(lib, "isc_create_blob2", c->create_blob2)
+        && bind(lib, "isc_get_segment", c->get_segment)
+        && bind(lib, "isc_put_segment", c->put_segment)
+        && bind(lib, "isc_close_blob", c->close_blob)
+        && bind(lib, "fb_interpret", c->interpret)
+        && bind(lib, "isc_sqlcode", c->sqlcode)
+        && bind(lib, "isc_vax_integer", c->vax_integer);
+    if (!ok) {
+        dlclose(lib);
+        throw EFbError(QStringLiteral("Unable to load library fbclient (%1): an entry point is missing")
+                           .arg(gLibraryName));
+    }
+    // The library stays loaded for the life of the process: its engine keeps threads.
+    gClient = std::move(c);
+    return *gClient;
+}
+
+void FbClient::SetLibraryName(const QString &fileName)
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    gLibraryName = fileName;
+    gClient.reset();
+}
+
+QString FbClient::StatusText(const ISC_STATUS *status) const
+{
+    QStringList lines;
+    const ISC_STATUS *p = status;
+    char buf[1024];
+    while (interpret(buf, sizeof buf, &p) > 0)
+        lines << QString::fromUtf8(buf);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void FbClient::Check(const ISC_STATUS *status) const
+{
+    if (status[0] == 1 && status[1] != 0)
+        throw EFbError(StatusText(status), sqlcode(status), static_cast<long>(status[1]));
+}

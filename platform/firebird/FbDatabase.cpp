@@ -1,0 +1,143 @@
+#include "platform/firebird/FbDatabase.h"
+
+#include "platform/firebird/FbTransaction.h"
+
+#include <algorithm>
+
+namespace {
+
+void addDpbString(QByteArray &dpb, char tag, const QByteArray &value)
+{
+    if (value.size() > 255)
+        throw EFbError(QStringLiteral("Connection parameter too long"));
+    dpb.append(tag);
+    dpb.append(static_cast<char>(value.size()));
+    dpb.append(value);
+}
+
+} // namespace
+
+TFbDatabase::~TFbDatabase()
+{
+    try {
+        Close();
+    } catch (const Exception &) {
+        // A lost server cannot be detached cleanly; the handle is dropped either way.
+    }
+}
+
+QStringList TFbDatabase::LoginParams(const QString &user, const QString &password)
+{
+    QStringList p{QStringLiteral("user_name=") + user, QStringLiteral("password=") + password};
+    if (user.toUpper() != QLatin1String("SYSDBA"))
+        p << QStringLiteral("sql_role_name=USUARIO_MICROSIP");
+    return p;
+}
+
+void TFbDatabase::SetLoginParams(const QString &user, const QString &password)
+{
+    Params = LoginParams(user, password);
+}
+
+QString TFbDatabase::ParamValue(const QString &name) const
+{
+    QString found;
+    for (const QString &line : Params) {
+        int eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            found = line.mid(eq + 1);
+    }
+    return found;
+}
+
+void TFbDatabase::Open()
+{
+    if (Connected())
+        return;
+    const FbClient &fb = FbClient::Get();
+    QByteArray dpb;
+    dpb.append(static_cast<char>(isc_dpb_version1));
+    const QString user = ParamValue(QStringLiteral("user_name"));
+    const QString password = ParamValue(QStringLiteral("password"));
+    const QString role = ParamValue(QStringLiteral("sql_role_name"));
+    if (!user.isEmpty())
+        addDpbString(dpb, isc_dpb_user_name, user.toUtf8());
+    if (!password.isEmpty())
+        addDpbString(dpb, isc_dpb_password, password.toUtf8());
+    if (!role.isEmpty())
+        addDpbString(dpb, isc_dpb_sql_role_name, role.toUtf8());
+    addDpbString(dpb, isc_dpb_lc_ctype, QByteArray(FbConnectionCharset));
+    dpb.append(static_cast<char>(isc_dpb_sql_dialect));
+    dpb.append(char(4));
+    const quint32 dialect = static_cast<quint32>(SQLDialect);
+    for (int i = 0; i < 4; ++i)
+        dpb.append(static_cast<char>((dialect >> (8 * i)) & 0xFF));
+
+    const QByteArray path = DatabaseName.toUtf8();
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle h = 0;
+    fb.attach_database(status, static_cast<short>(path.size()), path.constData(), &h,
+                       static_cast<short>(dpb.size()), dpb.constData());
+    fb.Check(status);
+    handle_ = h;
+}
+
+void TFbDatabase::CreateDatabase(const QString &charset, int pageSize)
+{
+    if (Connected())
+        throw EFbError(QStringLiteral("Database already connected"));
+    const FbClient &fb = FbClient::Get();
+    auto quoted = [](QString s) { return QLatin1Char('\'') + s.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''); };
+    QString sql = QStringLiteral("CREATE DATABASE %1").arg(quoted(DatabaseName));
+    const QString user = ParamValue(QStringLiteral("user_name"));
+    const QString password = ParamValue(QStringLiteral("password"));
+    if (!user.isEmpty())
+        sql += QStringLiteral(" USER %1").arg(quoted(user));
+    if (!password.isEmpty())
+        sql += QStringLiteral(" PASSWORD %1").arg(quoted(password));
+    sql += QStringLiteral(" PAGE_SIZE %1 DEFAULT CHARACTER SET %2").arg(pageSize).arg(charset);
+    const QByteArray text = sql.toUtf8();
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle h = 0;
+    isc_tr_handle tr = 0;
+    fb.dsql_execute_immediate(status, &h, &tr, 0, text.constData(), static_cast<unsigned short>(SQLDialect), nullptr);
+    fb.Check(status);
+    // Reattach with the program's connection character set.
+    fb.detach_database(status, &h);
+    fb.Check(status);
+    Open();
+}
+
+void TFbDatabase::Close()
+{
+    if (!Connected())
+        return;
+    // Copy: a rollback unregisters the transaction from this list.
+    std::vector<TFbTransaction *> active = transactions_;
+    for (TFbTransaction *t : active)
+        t->Rollback();
+    const FbClient &fb = FbClient::Get();
+    ISC_STATUS_ARRAY status{};
+    fb.detach_database(status, &handle_);
+    handle_ = 0;
+    fb.Check(status);
+}
+
+void TFbDatabase::ExecuteImmediate(const QString &sql)
+{
+    TFbTransaction tr;
+    tr.Database = this;
+    tr.StartTransaction();
+    try {
+        const FbClient &fb = FbClient::Get();
+        const QByteArray text = sql.toUtf8();
+        ISC_STATUS_ARRAY status{};
+        fb.dsql_execute_immediate(status, &handle_, tr.Handle(), 0, text.constData(),
+                                  static_cast<unsigned short>(SQLDialect), nullptr);
+        fb.Check(status);
+        tr.Commit();
+    } catch (...) {
+        tr.Rollback();
+        throw;
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/firebird/FbClient.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class TFbTransaction;
+
+// One attachment to a Firebird database. A plain path opens the file through
+// the embedded engine; "host:/path" or "host/port:/path" goes to a server.
+// Params holds "name=value" lines: user_name, password, sql_role_name.
+class TFbDatabase {
+public:
+    TFbDatabase() = default;
+    ~TFbDatabase();
+    TFbDatabase(const TFbDatabase &) = delete;
+    TFbDatabase &operator=(const TFbDatabase &) = delete;
+
+    QString DatabaseName;
+    QStringList Params;
+    int SQLDialect = 3;
+
+    // The login of every connection of the program: user and password, and the
+    // ERP role for every user but SYSDBA.
+    void SetLoginParams(const QString &user, const QString &password);
+    static QStringList LoginParams(const QString &user, const QString &password);
+
+    // Creates the file named by DatabaseName (user and password from Params)
+    // with the given default character set, and leaves it connected.
+    void CreateDatabase(const QString &charset = QStringLiteral("ISO8859_1"), int pageSize = 8192);
+
+    void Open();
+    void Close(); // rolls back the transactions still active on it
+    bool Connected() const { return handle_ != 0; }
+    void SetConnected(bool value) { value ? Open() : Close(); }
+
+    // Runs one statement without parameters or result in a transaction of its
+    // own (DDL, grants); the transaction is committed.
+    void ExecuteImmediate(const QString &sql);
+
+    isc_db_handle *Handle() { return &handle_; }
+
+private:
+    friend class TFbTransaction;
+    QString ParamValue(const QString &name) const;
+
+    isc_db_handle handle_ = 0;
+    std::vector<TFbTransaction *> transactions_; // started on this attachment, not owned
+};

@@ -1,0 +1,582 @@
+#include "platform/firebird/FbQuery.h"
+
+#include "platform/firebird/FbDatabase.h"
+#include "platform/firebird/FbSqlParams.h"
+#include "platform/firebird/FbTransaction.h"
+
+#include <cmath>
+#include <cstring>
+
+// --- values ---
+
+namespace {
+
+constexpr int kCharsetNone = 0;
+constexpr int kCharsetOctets = 1;
+constexpr int kCharsetUnicodeFss = 3;
+constexpr int kCharsetUtf8 = 4;
+const QDate kIscEpoch(1858, 11, 17); // day 0 of ISC_DATE
+const QDate kDayZero(1899, 12, 30);  // day 0 of the platform's date count
+
+ISC_DATE toIscDate(const QDate &d) { return static_cast<ISC_DATE>(kIscEpoch.daysTo(d)); }
+ISC_TIME toIscTime(const QTime &t) { return static_cast<ISC_TIME>(t.msecsSinceStartOfDay()) * 10; }
+QDate fromIscDate(ISC_DATE d) { return kIscEpoch.addDays(d); }
+QTime fromIscTime(ISC_TIME t) { return QTime::fromMSecsSinceStartOfDay(static_cast<int>(t / 10)); }
+
+QString decodeText(const char *p, int len, int charset)
+{
+    QByteArray bytes(p, len);
+    if (charset == kCharsetNone) {
+        QString s = QString::fromUtf8(bytes);
+        return s.contains(QChar::ReplacementCharacter) ? QString::fromLatin1(bytes) : s;
+    }
+    return QString::fromUtf8(bytes);
+}
+
+int bytesPerChar(int charset)
+{
+    switch (charset) {
+    case kCharsetUtf8: return 4;
+    case kCharsetUnicodeFss: return 3;
+    default: return 1;
+    }
+}
+
+qint64 pow10(int n)
+{
+    qint64 r = 1;
+    while (n-- > 0)
+        r *= 10;
+    return r;
+}
+
+} // namespace
+
+QString FbScaledToString(qint64 unscaled, int scale)
+{
+    if (scale >= 0)
+        return QString::number(unscaled * pow10(scale));
+    const int decimals = -scale;
+    const bool negative = unscaled < 0;
+    // Work on the magnitude as unsigned so that the lowest value stays exact.
+    quint64 mag = negative ? quint64(0) - quint64(unscaled) : quint64(unscaled);
+    QString digits = QString::number(mag).rightJustified(decimals + 1, QLatin1Char('0'));
+    digits.insert(digits.size() - decimals, QLatin1Char('.'));
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
+double FbScaledToDouble(qint64 unscaled, int scale)
+{
+    return scale >= 0 ? double(unscaled) * double(pow10(scale)) : double(unscaled) / double(pow10(-scale));
+}
+
+void TFbParam::SetAsDateFromDays(double days)
+{
+    Value = kDayZero.addDays(static_cast<qint64>(std::floor(days)));
+}
+
+void TFbParam::SetAsDateTimeFromDays(double days)
+{
+    const double whole = std::trunc(days);
+    const double frac = std::fabs(days - whole);
+    const QDate d = kDayZero.addDays(static_cast<qint64>(whole));
+    const int ms = static_cast<int>(std::llround(frac * 86400000.0));
+    Value = QDateTime(d, QTime(0, 0), Qt::UTC).addMSecs(ms);
+}
+
+// --- parameters ---
+
+TFbParam *TFbParams::FindParam(const QString &name)
+{
+    const QString key = name.toUpper();
+    for (TFbParam &p : items_)
+        if (p.Name == key)
+            return &p;
+    return nullptr;
+}
+
+TFbParam &TFbParams::ByName(const QString &name)
+{
+    if (TFbParam *p = FindParam(name))
+        return *p;
+    throw EFbError(QStringLiteral("Parameter %1 not found").arg(name));
+}
+
+void TFbParams::Add(const QString &name)
+{
+    if (!FindParam(name))
+        items_.push_back(TFbParam{name.toUpper(), QVariant()});
+}
+
+// --- descriptor areas ---
+
+struct TFbQuery::Sqlda {
+    std::vector<char> mem;                 // the XSQLDA itself
+    std::vector<std::vector<char>> data;   // one buffer per variable
+    std::vector<short> ind;                // null indicators
+    explicit Sqlda(int n) { Resize(n); }
+    XSQLDA *Da() { return reinterpret_cast<XSQLDA *>(mem.data()); }
+    void Resize(int n)
+    {
+        n = std::max(n, 1);
+        mem.assign(XSQLDA_LENGTH(n), 0);
+        Da()->version = SQLDA_VERSION1;
+        Da()->sqln = static_cast<ISC_SHORT>(n);
+    }
+    // Points every variable at a buffer big enough for its described type.
+    void Allocate()
+    {
+        const int n = Da()->sqld;
+        data.assign(static_cast<size_t>(n), {});
+        ind.assign(static_cast<size_t>(n), 0);
+        for (int i = 0; i < n; ++i) {
+            XSQLVAR &v = Da()->sqlvar[i];
+            size_t size = static_cast<size_t>(v.sqllen) + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0);
+            data[size_t(i)].assign(std::max<size_t>(size, 8), 0);
+            v.sqldata = data[size_t(i)].data();
+            v.sqlind = &ind[size_t(i)];
+        }
+    }
+};
+
+// --- statement ---
+
+TFbQuery::TFbQuery() = default;
+TFbQuery::TFbQuery(TFbDatabase *db, TFbTransaction *tr) : Database(db), Transaction(tr) {}
+
+TFbQuery::~TFbQuery()
+{
+    try {
+        FreeStatement();
+    } catch (const Exception &) {
+        // The attachment is gone; the server freed the statement with it.
+    }
+}
+
+void TFbQuery::SetSQL(const QString &sql)
+{
+    FreeStatement();
+    sql_ = sql;
+    TFbParams old = std::move(Params);
+    Params.Clear();
+    markerNames_.clear();
+    if (ParamCheck) {
+        FbParsedSql parsed = FbParseParams(sql);
+        serverText_ = parsed.Text;
+        markerNames_ = parsed.Names;
+        for (const QString &name : markerNames_) {
+            Params.Add(name);
+            if (TFbParam *was = old.FindParam(name))
+                Params.ByName(name).Value = was->Value;
+        }
+    } else {
+        serverText_ = sql;
+    }
+}
+
+void TFbQuery::FreeStatement()
+{
+    cursorOpen_ = false;
+    hasRow_ = false;
+    prepared_ = false;
+    columns_.clear();
+    row_.clear();
+    if (stmt_ != 0) {
+        ISC_STATUS_ARRAY status{};
+        FbClient::Get().dsql_free_statement(status, &stmt_, DSQL_drop);
+        stmt_ = 0;
+    }
+}
+
+bool TFbQuery::IsSelect() const
+{
+    return stmtType_ == isc_info_sql_stmt_select || stmtType_ == isc_info_sql_stmt_select_for_upd;
+}
+
+void TFbQuery::Prepare()
+{
+    if (prepared_)
+        return;
+    if (!Database || !Database->Connected())
+        throw EFbError(QStringLiteral("Database not connected"));
+    if (!Transaction)
+        throw EFbError(QStringLiteral("Transaction not assigned"));
+    if (!Transaction->Active())
+        Transaction->StartTransaction();
+    const FbClient &fb = FbClient::Get();
+    ISC_STATUS_ARRAY status{};
+    fb.dsql_allocate_statement(status, Database->Handle(), &stmt_);
+    fb.Check(status);
+
+    out_ = std::make_unique<Sqlda>(8);
+    const QByteArray text = serverText_.toUtf8();
+    fb.dsql_prepare(status, Transaction->Handle(), &stmt_, 0, text.constData(),
+                    static_cast<unsigned short>(Database->SQLDialect), out_->Da());
+    if (status[0] == 1 && status[1] != 0) {
+        const QString message = fb.StatusText(status);
+        const long code = fb.sqlcode(status);
+        const long gds = static_cast<long>(status[1]);
+        FreeStatement();
+        throw EFbError(message, code, gds);
+    }
+    if (out_->Da()->sqld > out_->Da()->sqln) {
+        out_->Resize(out_->Da()->sqld);
+        fb.dsql_describe(status, &stmt_, SQLDA_VERSION1, out_->Da());
+        fb.Check(status);
+    }
+    out_->Allocate();
+
+    // Statement type, so that selects open a cursor and procedures return a row.
+    static const char items[] = {isc_info_sql_stmt_type};
+    char info[16] = {};
+    fb.dsql_sql_info(status, &stmt_, sizeof items, items, sizeof info, info);
+    fb.Check(status);
+    stmtType_ = 0;
+    if (info[0] == isc_info_sql_stmt_type) {
+        const short len = static_cast<short>(fb.vax_integer(info + 1, 2));
+        stmtType_ = static_cast<int>(fb.vax_integer(info + 3, len));
+    }
+
+    in_ = std::make_unique<Sqlda>(static_cast<int>(markerNames_.size()));
+    fb.dsql_describe_bind(status, &stmt_, SQLDA_VERSION1, in_->Da());
+    fb.Check(status);
+    if (in_->Da()->sqld > in_->Da()->sqln) {
+        in_->Resize(in_->Da()->sqld);
+        fb.dsql_describe_bind(status, &stmt_, SQLDA_VERSION1, in_->Da());
+        fb.Check(status);
+    }
+
+    columns_.clear();
+    for (int i = 0; i < out_->Da()->sqld; ++i) {
+        const XSQLVAR &v = out_->Da()->sqlvar[i];
+        TFbColumn c;
+        c.Name = QString::fromUtf8(v.aliasname, v.aliasname_length);
+        c.FieldName = QString::fromUtf8(v.sqlname, v.sqlname_length);
+        c.RelationName = QString::fromUtf8(v.relname, v.relname_length);
+        c.SqlType = static_cast<short>(v.sqltype & ~1);
+        c.Scale = v.sqlscale;
+        c.SubType = v.sqlsubtype;
+        c.Length = v.sqllen;
+        switch (c.SqlType) {
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64:
+            if (c.Scale < 0) {
+                c.FieldType = ftBCD;
+                c.Size = -c.Scale;
+                c.Precision = c.SqlType == SQL_SHORT ? 4 : c.SqlType == SQL_LONG ? 9 : 18;
+            } else {
+                c.FieldType = c.SqlType == SQL_SHORT ? ftSmallint : c.SqlType == SQL_LONG ? ftInteger : ftLargeint;
+            }
+            break;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            c.FieldType = ftFloat;
+            break;
+        case SQL_TEXT:
+        case SQL_VARYING:
+            c.FieldType = (c.SubType & 0xFF) == kCharsetOctets ? ftBytes : ftString;
+            c.Size = v.sqllen / bytesPerChar(c.SubType & 0xFF);
+            break;
+        case SQL_BLOB:
+            c.FieldType = c.SubType == 1 ? ftMemo : ftBlob;
+            break;
+        case SQL_TYPE_DATE: c.FieldType = ftDate; break;
+        case SQL_TYPE_TIME: c.FieldType = ftTime; break;
+        case SQL_TIMESTAMP: c.FieldType = ftDateTime; break;
+        case SQL_BOOLEAN: c.FieldType = ftBoolean; break;
+        default: c.FieldType = ftUnknown; break;
+        }
+        columns_.push_back(c);
+    }
+    row_.assign(columns_.size(), QVariant());
+    prepared_ = true;
+}
+
+int TFbQuery::FieldIndex(const QString &name) const
+{
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+QVariant TFbQuery::FieldByName(const QString &name) const
+{
+    const int i = FieldIndex(name);
+    if (i < 0)
+        throw EFbError(QStringLiteral("Field %1 not found").arg(name));
+    return row_[size_t(i)];
+}
+
+void TFbQuery::BindInput()
+{
+    XSQLDA *da = in_->Da();
+    in_->data.assign(size_t(da->sqld), {});
+    in_->ind.assign(size_t(da->sqld), 0);
+    for (int i = 0; i < da->sqld; ++i) {
+        XSQLVAR &v = da->sqlvar[i];
+        std::vector<char> &buf = in_->data[size_t(i)];
+        short &ind = in_->ind[size_t(i)];
+        v.sqlind = &ind;
+        const TFbParam *p = i < markerNames_.size() ? Params.FindParam(markerNames_[i]) : nullptr;
+        if (!p || p->IsNull()) {
+            buf.assign(std::max<size_t>(size_t(v.sqllen) + 2, 8), 0);
+            v.sqldata = buf.data();
+            v.sqltype |= 1;
+            ind = -1;
+            continue;
+        }
+        const QVariant &val = p->Value;
+        auto put = [&](short type, const void *src, size_t len, short scale = 0) {
+            buf.assign(std::max<size_t>(len, 1), 0);
+            if (len)
+                std::memcpy(buf.data(), src, len);
+            v.sqltype = static_cast<ISC_SHORT>(type | 1);
+            v.sqllen = static_cast<ISC_SHORT>(len);
+            v.sqlscale = scale;
+            v.sqldata = buf.data();
+            ind = 0;
+        };
+        switch (val.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong: {
+            const ISC_INT64 x = val.toLongLong();
+            put(SQL_INT64, &x, sizeof x);
+            v.sqlsubtype = 0;
+            break;
+        }
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double x = val.toDouble();
+            put(SQL_DOUBLE, &x, sizeof x);
+            v.sqlsubtype = 0;
+            break;
+        }
+        case QMetaType::Bool: {
+            const char x = val.toBool() ? 1 : 0;
+            put(SQL_BOOLEAN, &x, 1);
+            v.sqlsubtype = 0;
+            break;
+        }
+        case QMetaType::QDate: {
+            const ISC_DATE x = toIscDate(val.toDate());
+            put(SQL_TYPE_DATE, &x, sizeof x);
+            v.sqlsubtype = 0;
+            break;
+        }
+        case QMetaType::QTime: {
+            const ISC_TIME x = toIscTime(val.toTime());
+            put(SQL_TYPE_TIME, &x, sizeof x);
+            v.sqlsubtype = 0;
+            break;
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime dt = val.toDateTime();
+            ISC_TIMESTAMP x{toIscDate(dt.date()), toIscTime(dt.time())};
+            put(SQL_TIMESTAMP, &x, sizeof x);
+            v.sqlsubtype = 0;
+            break;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray b = val.toByteArray();
+            if (b.size() > 32767)
+                throw EFbError(QStringLiteral("Parameter %1 is too long").arg(p->Name));
+            put(SQL_TEXT, b.constData(), size_t(b.size()));
+            v.sqlsubtype = kCharsetOctets;
+            break;
+        }
+        default: {
+            // Texts go as texts of the connection's character set; the server
+            // converts them to the target's type and character set.
+            const QByteArray b = val.toString().toUtf8();
+            if (b.size() > 32767)
+                throw EFbError(QStringLiteral("Parameter %1 is too long").arg(p->Name));
+            put(SQL_TEXT, b.constData(), size_t(b.size()));
+            v.sqlsubtype = kCharsetUtf8;
+            break;
+        }
+        }
+    }
+}
+
+void TFbQuery::ExecQuery()
+{
+    Prepare();
+    Close();
+    if (!Transaction->Active())
+        Transaction->StartTransaction();
+    BindInput();
+    const FbClient &fb = FbClient::Get();
+    ISC_STATUS_ARRAY status{};
+    if (stmtType_ == isc_info_sql_stmt_exec_procedure && out_->Da()->sqld > 0) {
+        fb.dsql_execute2(status, Transaction->Handle(), &stmt_, SQLDA_VERSION1, in_->Da(), out_->Da());
+        fb.Check(status);
+        ReadRow();
+        hasRow_ = true;
+        return;
+    }
+    fb.dsql_execute(status, Transaction->Handle(), &stmt_, SQLDA_VERSION1, in_->Da());
+    fb.Check(status);
+    cursorOpen_ = IsSelect();
+}
+
+bool TFbQuery::Next()
+{
+    if (!cursorOpen_) {
+        hasRow_ = false;
+        return false;
+    }
+    const FbClient &fb = FbClient::Get();
+    ISC_STATUS_ARRAY status{};
+    const ISC_STATUS rc = fb.dsql_fetch(status, &stmt_, SQLDA_VERSION1, out_->Da());
+    if (rc == 100) {
+        hasRow_ = false;
+        return false;
+    }
+    fb.Check(status);
+    ReadRow();
+    hasRow_ = true;
+    return true;
+}
+
+void TFbQuery::Close()
+{
+    hasRow_ = false;
+    if (cursorOpen_) {
+        cursorOpen_ = false;
+        ISC_STATUS_ARRAY status{};
+        const FbClient &fb = FbClient::Get();
+        fb.dsql_free_statement(status, &stmt_, DSQL_close);
+        fb.Check(status);
+    }
+}
+
+void TFbQuery::ReadRow()
+{
+    const FbClient &fb = FbClient::Get();
+    XSQLDA *da = out_->Da();
+    for (int i = 0; i < da->sqld; ++i) {
+        const XSQLVAR &v = da->sqlvar[i];
+        QVariant &out = row_[size_t(i)];
+        if ((v.sqltype & 1) && *v.sqlind == -1) {
+            out = QVariant();
+            continue;
+        }
+        const char *p = v.sqldata;
+        const TFbColumn &c = columns_[size_t(i)];
+        switch (c.SqlType) {
+        case SQL_SHORT: {
+            ISC_SHORT x;
+            std::memcpy(&x, p, sizeof x);
+            out = c.Scale < 0 ? QVariant(qint64(x)) : QVariant(int(x));
+            break;
+        }
+        case SQL_LONG: {
+            ISC_LONG x;
+            std::memcpy(&x, p, sizeof x);
+            out = c.Scale < 0 ? QVariant(qint64(x)) : QVariant(int(x));
+            break;
+        }
+        case SQL_INT64: {
+            ISC_INT64 x;
+            std::memcpy(&x, p, sizeof x);
+            out = QVariant(qint64(x));
+            break;
+        }
+        case SQL_FLOAT: {
+            float x;
+            std::memcpy(&x, p, sizeof x);
+            out = double(x);
+            break;
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double x;
+            std::memcpy(&x, p, sizeof x);
+            out = x;
+            break;
+        }
+        case SQL_TEXT:
+            if ((c.SubType & 0xFF) == kCharsetOctets) {
+                out = QByteArray(p, v.sqllen);
+            } else {
+                // CHAR columns come padded with blanks; the value is the text without them.
+                int len = v.sqllen;
+                while (len > 0 && p[len - 1] == ' ')
+                    --len;
+                out = decodeText(p, len, c.SubType & 0xFF);
+            }
+            break;
+        case SQL_VARYING: {
+            unsigned short len;
+            std::memcpy(&len, p, sizeof len);
+            if ((c.SubType & 0xFF) == kCharsetOctets)
+                out = QByteArray(p + 2, len);
+            else
+                out = decodeText(p + 2, len, c.SubType & 0xFF);
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            ISC_DATE x;
+            std::memcpy(&x, p, sizeof x);
+            out = fromIscDate(x);
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME x;
+            std::memcpy(&x, p, sizeof x);
+            out = fromIscTime(x);
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP x;
+            std::memcpy(&x, p, sizeof x);
+            out = QDateTime(fromIscDate(x.timestamp_date), fromIscTime(x.timestamp_time), Qt::UTC);
+            break;
+        }
+        case SQL_BOOLEAN:
+            out = *p != 0;
+            break;
+        case SQL_BLOB: {
+            ISC_QUAD id;
+            std::memcpy(&id, p, sizeof id);
+            ISC_STATUS_ARRAY status{};
+            isc_blob_handle blob = 0;
+            fb.open_blob2(status, Database->Handle(), Transaction->Handle(), &blob, &id, 0, nullptr);
+            fb.Check(status);
+            QByteArray bytes;
+            char seg[16384];
+            for (;;) {
+                unsigned short got = 0;
+                const ISC_STATUS rc = fb.get_segment(status, &blob, &got, sizeof seg, seg);
+                if (rc == isc_segstr_eof)
+                    break;
+                if (rc != 0 && rc != isc_segment) {
+                    ISC_STATUS_ARRAY ignored{};
+                    const QString message = fb.StatusText(status);
+                    fb.close_blob(ignored, &blob);
+                    throw EFbError(message);
+                }
+                bytes.append(seg, got);
+            }
+            fb.close_blob(status, &blob);
+            fb.Check(status);
+            if (c.SubType == 1)
+                out = QString::fromUtf8(bytes);
+            else
+                out = bytes;
+            break;
+        }
+        default:
+            out = QVariant();
+            break;
+        }
+    }
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "platform/data/FieldType.h"
+#include "platform/firebird/FbClient.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class TFbDatabase;
+class TFbTransaction;
+
+// One named parameter of a statement. Value is a QVariant: an invalid one is
+// NULL; QDate, QTime and QDateTime are sent as dates, times and time stamps;
+// texts, integers and doubles as themselves (the server converts to the
+// column's type).
+class TFbParam {
+public:
+    QString Name; // upper-cased
+    QVariant Value;
+
+    bool IsNull() const { return !Value.isValid() || Value.isNull(); }
+    void Clear() { Value = QVariant(); }
+    void SetAsString(const QString &v) { Value = v; }
+    void SetAsInteger(int v) { Value = v; }
+    void SetAsInt64(qint64 v) { Value = v; }
+    void SetAsFloat(double v) { Value = v; }
+    void SetAsDate(const QDate &v) { Value = v; }
+    void SetAsTime(const QTime &v) { Value = v; }
+    void SetAsDateTime(const QDateTime &v) { Value = v; }
+    // From the platform's day count (days since 1899-12-30, fraction = time of day).
+    void SetAsDateFromDays(double days);
+    void SetAsDateTimeFromDays(double days);
+};
+
+// The parameters of a statement, found by name without regard to case.
+class TFbParams {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    TFbParam &Param(int i) { return items_[static_cast<size_t>(i)]; }
+    TFbParam *FindParam(const QString &name);
+    TFbParam &ByName(const QString &name); // raises EFbError when missing
+    void Clear() { items_.clear(); }
+    void Add(const QString &name);
+private:
+    std::vector<TFbParam> items_;
+};
+
+// How one result column is typed.
+struct TFbColumn {
+    QString Name;          // the alias as the server reports it
+    QString RelationName;
+    QString FieldName;     // the underlying column, when there is one
+    short SqlType = 0;     // SQL_* without the nullable bit
+    short Scale = 0;       // negative for NUMERIC/DECIMAL
+    short SubType = 0;     // blob sub-type, or character set for texts
+    int Length = 0;        // bytes on the wire
+    TFieldType FieldType = ftUnknown;
+    int Size = 0;          // characters for texts, decimals for BCD, else 0
+    int Precision = 0;     // digits for BCD
+};
+
+// A statement with ":NAME" parameters on one transaction. A select is read
+// row by row with Next(); other statements run at ExecQuery().
+class TFbQuery {
+public:
+    TFbQuery();
+    TFbQuery(TFbDatabase *db, TFbTransaction *tr);
+    ~TFbQuery();
+    TFbQuery(const TFbQuery &) = delete;
+    TFbQuery &operator=(const TFbQuery &) = delete;
+
+    TFbDatabase *Database = nullptr;       // not owned
+    TFbTransaction *Transaction = nullptr; // not owned
+    // When false the text is sent as it stands (procedure bodies use ":var").
+    bool ParamCheck = true;
+
+    // Sets the text; the parameters are found at once, and values already set
+    // for names that remain are kept.
+    void SetSQL(const QString &sql);
+    const QString &SQL() const { return sql_; }
+    TFbParams Params;
+
+    void Prepare();
+    void ExecQuery();          // runs; a select is then positioned before its first row
+    bool Next();               // the next row of a select; false at the end
+    void Close();              // releases the cursor (the statement stays prepared)
+    bool Open() const { return cursorOpen_; }
+    bool IsSelect() const;
+    bool HasRow() const { return hasRow_; }
+
+    int FieldCount() const { return static_cast<int>(columns_.size()); }
+    const TFbColumn &Column(int i) const { return columns_[static_cast<size_t>(i)]; }
+    int FieldIndex(const QString &name) const; // -1 when missing
+    // The current row's value: invalid QVariant for NULL; int/qint64 for
+    // integers, the unscaled qint64 for NUMERIC (see Column().Scale), double,
+    // QString (CHAR without its padding), QDate, QTime, QDateTime (UTC spec,
+    // meaning "as stored"), bool, QByteArray for binary blobs.
+    QVariant Value(int i) const { return row_[static_cast<size_t>(i)]; }
+    QVariant FieldByName(const QString &name) const;
+    // The row of an EXECUTE PROCEDURE with outputs, after ExecQuery().
+    int RowsAffected() const { return rowsAffected_; }
+
+private:
+    struct Sqlda;
+    void FreeStatement();
+    void BindInput();
+    void ReadRow();
+
+    QString sql_;
+    QStringList markerNames_; // one per "?" in order
+    QString serverText_;
+
+    isc_stmt_handle stmt_ = 0;
+    int stmtType_ = 0;
+    std::unique_ptr<Sqlda> in_;
+    std::unique_ptr<Sqlda> out_;
+    std::vector<TFbColumn> columns_;
+    std::vector<QVariant> row_;
+    bool prepared_ = false;
+    bool cursorOpen_ = false;
+    bool hasRow_ = false;
+    int rowsAffected_ = 0;
+};
+
+// NUMERIC text of an unscaled value: (12345, -2) -> "123.45".
+QString FbScaledToString(qint64 unscaled, int scale);
+double FbScaledToDouble(qint64 unscaled, int scale);

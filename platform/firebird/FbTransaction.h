@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/firebird/FbClient.h"
+
+class TFbDatabase;
+
+// A transaction on one database; a database may have several at once.
+// Read committed with record versions, waiting on locks, like the ERP's own.
+class TFbTransaction {
+public:
+    TFbTransaction() = default;
+    explicit TFbTransaction(TFbDatabase *db) : Database(db) {}
+    ~TFbTransaction();
+    TFbTransaction(const TFbTransaction &) = delete;
+    TFbTransaction &operator=(const TFbTransaction &) = delete;
+
+    TFbDatabase *Database = nullptr; // not owned
+
+    void StartTransaction();
+    void Commit();
+    void CommitRetaining();
+    void Rollback(); // does nothing when not active
+    bool Active() const { return handle_ != 0; }
+    void SetActive(bool value);
+
+    isc_tr_handle *Handle() { return &handle_; }
+
+private:
+    void Forget();
+    isc_tr_handle handle_ = 0;
+};

@@ -1,0 +1,211 @@
+#include "platform/firebird/FbClient.h"
+#include "platform/firebird/FbDatabase.h"
+#include "platform/firebird/FbQuery.h"
+#include "platform/firebird/FbScript.h"
+#include "platform/firebird/FbStoredProc.h"
+#include "platform/firebird/FbTransaction.h"
+
+#include "FbTestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A fresh ISO8859_1 database in a temporary folder, with one table of every
+// column type the program reads and a procedure that hands out ids.
+class FbEmbedded : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FbTestUseWritableLockFolder();
+        ASSERT_TRUE(dir.isValid());
+        db.DatabaseName = dir.filePath(QStringLiteral("t.fdb"));
+        db.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        db.CreateDatabase();
+        tr.Database = &db;
+        TFbScript s;
+        s.Database = &db;
+        s.Transaction = &tr;
+        s.Script = QStringLiteral(
+            "CREATE TABLE TIPOS (S SMALLINT, I INTEGER, B BIGINT, N NUMERIC(15,2), D DECIMAL(9,4),"
+            " F FLOAT, DP DOUBLE PRECISION, C CHAR(5), V VARCHAR(30), M BLOB SUB_TYPE 1,"
+            " FE DATE, HO TIME, TS TIMESTAMP);\n"
+            "CREATE GENERATOR ID_CATALOGOS;\n"
+            "SET TERM ^ ;\n"
+            "CREATE PROCEDURE GEN_CATALOGO_ID RETURNS (CATALOGO_ID INTEGER) AS\n"
+            "BEGIN CATALOGO_ID = GEN_ID(ID_CATALOGOS, 1); END^\n"
+            "CREATE PROCEDURE DOBLE (X INTEGER) RETURNS (Y INTEGER) AS BEGIN Y = :X * 2; END^\n"
+            "SET TERM ; ^\n"
+            "COMMIT;\n");
+        s.ExecuteScript();
+        tr.Commit();
+    }
+
+    QTemporaryDir dir;
+    TFbDatabase db;
+    TFbTransaction tr;
+};
+
+} // namespace
+
+TEST_F(FbEmbedded, ColumnTypesMapToFieldTypes)
+{
+    TFbQuery q(&db, &tr);
+    q.SetSQL(QStringLiteral("SELECT * FROM TIPOS"));
+    q.ExecQuery();
+    const std::pair<const char *, TFieldType> expected[] = {
+        {"S", ftSmallint}, {"I", ftInteger}, {"B", ftLargeint}, {"N", ftBCD}, {"D", ftBCD},
+        {"F", ftFloat}, {"DP", ftFloat}, {"C", ftString}, {"V", ftString}, {"M", ftMemo},
+        {"FE", ftDate}, {"HO", ftTime}, {"TS", ftDateTime},
+    };
+    ASSERT_EQ(q.FieldCount(), int(std::size(expected)));
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        EXPECT_EQ(q.Column(i).Name, QString::fromLatin1(expected[i].first));
+        EXPECT_EQ(q.Column(i).FieldType, expected[i].second) << expected[i].first;
+    }
+    EXPECT_EQ(q.Column(q.FieldIndex(QStringLiteral("v"))).Size, 30);
+    EXPECT_EQ(q.Column(q.FieldIndex(QStringLiteral("N"))).Size, 2);
+    EXPECT_FALSE(q.Next());
+}
+
+TEST_F(FbEmbedded, ValuesRoundTripThroughNamedParameters)
+{
+    TFbQuery ins(&db, &tr);
+    ins.SetSQL(QStringLiteral("INSERT INTO TIPOS (S, I, B, N, DP, C, V, M, FE, HO, TS) "
+                              "VALUES (:S, :I, :B, :N, :DP, :C, :V, :M, :FE, :HO, :TS)"));
+    ins.Params.ByName(QStringLiteral("s")).SetAsInteger(-7);
+    ins.Params.ByName(QStringLiteral("I")).SetAsInteger(123456);
+    ins.Params.ByName(QStringLiteral("B")).SetAsInt64(9007199254740993LL);
+    ins.Params.ByName(QStringLiteral("N")).SetAsString(QStringLiteral("-1234.56"));
+    ins.Params.ByName(QStringLiteral("DP")).SetAsFloat(2.5);
+    ins.Params.ByName(QStringLiteral("C")).SetAsString(QStringLiteral("Ñu"));
+    ins.Params.ByName(QStringLiteral("V")).SetAsString(QStringLiteral("Cañón"));
+    ins.Params.ByName(QStringLiteral("M")).SetAsString(QStringLiteral("Ñandú S.A.\nlínea 2"));
+    ins.Params.ByName(QStringLiteral("FE")).SetAsDate(QDate(2024, 1, 13));
+    ins.Params.ByName(QStringLiteral("HO")).SetAsTime(QTime(13, 45, 30, 250));
+    ins.Params.ByName(QStringLiteral("TS")).SetAsDateTimeFromDays(45304.5); // 2024-01-13 12:00
+    ins.ExecQuery();
+    tr.Commit();
+
+    TFbQuery q(&db, &tr);
+    q.SetSQL(QStringLiteral("SELECT S, I, B, N, DP, C, V, M, FE, HO, TS, D FROM TIPOS WHERE V = :V AND FE = :FE"));
+    q.Params.ByName(QStringLiteral("V")).SetAsString(QStringLiteral("Cañón"));
+    q.Params.ByName(QStringLiteral("FE")).SetAsDate(QDate(2024, 1, 13));
+    q.ExecQuery();
+    ASSERT_TRUE(q.Next());
+    EXPECT_EQ(q.Value(0).toInt(), -7);
+    EXPECT_EQ(q.Value(1).toInt(), 123456);
+    EXPECT_EQ(q.Value(2).toLongLong(), 9007199254740993LL);
+    EXPECT_EQ(FbScaledToString(q.Value(3).toLongLong(), q.Column(3).Scale), QStringLiteral("-1234.56"));
+    EXPECT_DOUBLE_EQ(q.Value(4).toDouble(), 2.5);
+    EXPECT_EQ(q.Value(5).toString(), QStringLiteral("Ñu"));
+    EXPECT_EQ(q.Value(6).toString(), QStringLiteral("Cañón"));
+    EXPECT_EQ(q.Value(7).toString(), QStringLiteral("Ñandú S.A.\nlínea 2"));
+    EXPECT_EQ(q.Value(8).toDate(), QDate(2024, 1, 13));
+    EXPECT_EQ(q.Value(9).toTime(), QTime(13, 45, 30, 250));
+    EXPECT_EQ(q.Value(10).toDateTime(), QDateTime(QDate(2024, 1, 13), QTime(12, 0), Qt::UTC));
+    EXPECT_FALSE(q.Value(11).isValid()); // NULL
+    EXPECT_FALSE(q.Next());
+    q.Close();
+
+    // The text is stored in the database's own character set, one byte per letter.
+    q.SetSQL(QStringLiteral("SELECT OCTET_LENGTH(V) FROM TIPOS"));
+    q.ExecQuery();
+    ASSERT_TRUE(q.Next());
+    EXPECT_EQ(q.Value(0).toInt(), 5);
+}
+
+TEST_F(FbEmbedded, OneNameAtSeveralPlacesAndDatesBoundAsDates)
+{
+    TFbQuery q(&db, &tr);
+    q.SetSQL(QStringLiteral("SELECT CAST(:D AS DATE), CAST(:N AS INTEGER) + CAST(:N AS INTEGER), CAST(CAST(:D AS DATE) AS VARCHAR(20)) FROM RDB$DATABASE"));
+    EXPECT_EQ(q.Params.Count(), 2);
+    // Day first would be refused as text; as a date it is the 13th of January.
+    q.Params.ByName(QStringLiteral("d")).SetAsDate(QDate(2024, 1, 13));
+    q.Params.ByName(QStringLiteral("N")).SetAsInteger(21);
+    q.ExecQuery();
+    ASSERT_TRUE(q.Next());
+    EXPECT_EQ(q.Value(0).toDate(), QDate(2024, 1, 13));
+    EXPECT_EQ(q.Value(1).toLongLong(), 42);
+    EXPECT_EQ(q.Value(2).toString(), QStringLiteral("2024-01-13"));
+}
+
+TEST_F(FbEmbedded, StoredProceduresReturnTheirOutputs)
+{
+    TFbStoredProc sp(&db, &tr);
+    sp.StoredProcName = QStringLiteral("GEN_CATALOGO_ID");
+    sp.ExecProc();
+    const int first = sp.FieldByName(QStringLiteral("CATALOGO_ID")).toInt();
+    sp.ExecProc();
+    EXPECT_EQ(sp.FieldByName(QStringLiteral("CATALOGO_ID")).toInt(), first + 1);
+
+    TFbStoredProc doble(&db, &tr);
+    doble.StoredProcName = QStringLiteral("doble");
+    doble.Params().ByName(QStringLiteral("X")).SetAsInteger(21);
+    doble.ExecProc();
+    EXPECT_EQ(doble.FieldByName(QStringLiteral("Y")).toInt(), 42);
+}
+
+TEST_F(FbEmbedded, SeveralTransactionsOnOneConnection)
+{
+    TFbTransaction t1(&db), t2(&db);
+    t1.StartTransaction();
+    t2.StartTransaction();
+    TFbQuery a(&db, &t1);
+    a.SetSQL(QStringLiteral("INSERT INTO TIPOS (I) VALUES (1)"));
+    a.ExecQuery();
+    TFbQuery b(&db, &t2);
+    b.SetSQL(QStringLiteral("SELECT COUNT(*) FROM TIPOS"));
+    b.ExecQuery();
+    ASSERT_TRUE(b.Next());
+    EXPECT_EQ(b.Value(0).toLongLong(), 0); // not committed yet
+    b.Close();
+    t1.Commit();
+    t2.Commit();
+    t2.StartTransaction();
+    b.ExecQuery();
+    ASSERT_TRUE(b.Next());
+    EXPECT_EQ(b.Value(0).toLongLong(), 1);
+    b.Close();
+    db.Close(); // rolls back t2
+    EXPECT_FALSE(t2.Active());
+}
+
+TEST_F(FbEmbedded, ServerErrorTextsArePassedOnWhole)
+{
+    TFbQuery q(&db, &tr);
+    q.SetSQL(QStringLiteral("SELECT NADA FROM NO_EXISTE"));
+    try {
+        q.ExecQuery();
+        FAIL() << "no error";
+    } catch (const EFbError &e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("Table unknown"))) << e.Message.toStdString();
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("NO_EXISTE"))) << e.Message.toStdString();
+        EXPECT_EQ(e.SqlCode, -204);
+    }
+}
+
+TEST(FbClientLoad, MissingLibraryNamesFbclient)
+{
+    FbClient::SetLibraryName(QStringLiteral("libfbclient-missing.so.2"));
+    TFbDatabase db;
+    db.DatabaseName = QStringLiteral("/tmp/none.fdb");
+    try {
+        db.Open();
+        FAIL() << "opened without a client library";
+    } catch (const EFbError &e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("load library fbclient"))) << e.Message.toStdString();
+    }
+    FbClient::SetLibraryName(QStringLiteral("libfbclient.so.2"));
+}
+
+TEST(FbDatabaseLogin, RoleForEveryUserButSysdba)
+{
+    EXPECT_EQ(TFbDatabase::LoginParams(QStringLiteral("sysdba"), QStringLiteral("k")),
+              (QStringList{QStringLiteral("user_name=sysdba"), QStringLiteral("password=k")}));
+    EXPECT_EQ(TFbDatabase::LoginParams(QStringLiteral("ANA"), QStringLiteral("k")),
+              (QStringList{QStringLiteral("user_name=ANA"), QStringLiteral("password=k"),
+                           QStringLiteral("sql_role_name=USUARIO_MICROSIP")}));
+}
