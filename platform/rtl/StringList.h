@@ -98,6 +98,8 @@ public:
     void SetStrings(int index, const QString &s) override;
     TObject *Objects(int index) const override;
     void SetObjects(int index, TObject *object) override;
+    // In a sorted list both go to their place (see Duplicates).
+    int Add(const QString &s) override { return AddObject(s, nullptr); }
     int AddObject(const QString &s, TObject *object) override;
     // Raises EListError "Operation not allowed on sorted list" when sorted.
     void Insert(int index, const QString &s) override;

@@ -1,0 +1,93 @@
+#include "platform/rtl/Files.h"
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class FilesSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        target = dir.filePath("cube.dat");
+        SaveFileThroughRename(target, [](TStream &s) { s.WriteBytes("old contents"); });
+    }
+    QStringList folderEntries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir dir;
+    QString target;
+};
+
+TEST_F(FilesSave, ReplacesTheFileWhenTheWriterSucceeds)
+{
+    SaveFileThroughRename(target, [](TStream &s) { s.WriteBytes("new"); });
+    EXPECT_EQ(readAll(target), QByteArray("new"));
+    EXPECT_EQ(folderEntries(), QStringList{"cube.dat"});
+}
+
+TEST_F(FilesSave, KeepsTheOldFileWhenTheWriterThrows)
+{
+    const struct {
+        const char *what;
+        std::function<void(TStream &)> writer;
+    } cases[] = {
+        {"stream error", [](TStream &s) { s.WriteBytes("half"); throw EStreamError("disk full"); }},
+        {"other exception", [](TStream &s) { s.WriteBytes("half"); throw std::runtime_error("boom"); }},
+    };
+    for (const auto &c : cases) {
+        EXPECT_ANY_THROW(SaveFileThroughRename(target, c.writer)) << c.what;
+        EXPECT_EQ(readAll(target), QByteArray("old contents")) << c.what;
+        EXPECT_EQ(folderEntries(), QStringList{"cube.dat"}) << c.what;
+    }
+    EXPECT_THROW(SaveFileThroughRename(target, [](TStream &) { throw EStreamError("x"); }), EStreamError);
+}
+
+TEST_F(FilesSave, PermissionsOwnerOnlyOrKept)
+{
+    SaveFileThroughRename(target, [](TStream &s) { s.WriteBytes("secret"); }, 0600u);
+    EXPECT_EQ(QFileInfo(target).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    // A later save without a mode keeps the owner-only rights.
+    SaveFileThroughRename(target, [](TStream &s) { s.WriteBytes("again"); });
+    EXPECT_FALSE(QFileInfo(target).permissions() & QFile::ReadOther);
+    EXPECT_FALSE(QFileInfo(target).permissions() & QFile::ReadGroup);
+}
+
+TEST_F(FilesSave, MissingFolderRaisesNamingTheFile)
+{
+    const QString bad = dir.filePath("no/such/file.dat");
+    try {
+        SaveFileThroughRename(bad, [](TStream &s) { s.WriteBytes("x"); });
+        ADD_FAILURE();
+    } catch (const EFileError &e) {
+        EXPECT_TRUE(e.Message.contains(bad)) << e.Message.toStdString();
+    }
+}
+
+TEST(Files, ProgramFolderFollowsQuelvaHome)
+{
+    const QByteArray saved = qgetenv("QUELVA_HOME");
+    qputenv("QUELVA_HOME", "/opt/quelva/");
+    EXPECT_EQ(ProgramFolder(), "/opt/quelva");
+    qunsetenv("QUELVA_HOME");
+    // No application object in this test program: the executable's folder.
+    EXPECT_EQ(ProgramFolder(), QFileInfo(QFile::symLinkTarget("/proc/self/exe")).absolutePath());
+    if (!saved.isEmpty())
+        qputenv("QUELVA_HOME", saved);
+    EXPECT_EQ(TempFolder(), QDir::tempPath());
+}
