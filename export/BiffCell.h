@@ -1,0 +1,56 @@
+#pragma once
+
+#include "export/BiffObject.h"
+
+#include <memory>
+#include <vector>
+
+// A cell without a value (BLANK); the kinds below add theirs.
+class TBiffCell : public TBiffObject {
+public:
+    TBiffCell(int row, int col, int xf = 15) : Row(row), Col(col), XF(xf) {}
+    void Flush(TBiffStream &stream) override;
+    virtual bool IsText() const { return false; }
+
+    int Row;
+    int Col;
+    int XF;
+};
+
+// A shared-string reference (LABELSST).
+class TBiffTextCell : public TBiffCell {
+public:
+    TBiffTextCell(int row, int col, int xf, int sstIndex) : TBiffCell(row, col, xf), SstIndex(sstIndex) {}
+    void Flush(TBiffStream &stream) override;
+    bool IsText() const override { return true; }
+
+    int SstIndex;
+};
+
+// A number (NUMBER).
+class TBiffNumberCell : public TBiffCell {
+public:
+    TBiffNumberCell(int row, int col, int xf, double value) : TBiffCell(row, col, xf), Value(value) {}
+    void Flush(TBiffStream &stream) override;
+
+    double Value;
+};
+
+class TBiffRow {
+public:
+    explicit TBiffRow(int row) : Row(row) {}
+    // Cells ordered by column, the last added one kept when a column repeats:
+    // header traversals add cells out of column order.
+    void SortCells();
+
+    int Row;
+    std::vector<std::unique_ptr<TBiffCell>> Cells; // in the order added, until sorted
+    int FirstCol = -1;
+    int LastCol = -1;
+    int Height = 0;     // 0 = default
+    int Outline = 0;
+    int XF = 15;
+    bool Hidden = false;
+    qint64 FirstCell = 0; // stream offset of the first cell record, set while flushing
+    qint64 Offset = 0;    // stream offset of the ROW record, set while flushing
+};
