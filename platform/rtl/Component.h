@@ -53,6 +53,8 @@ public:
 
     // Takes ownership of / releases an owned component; the owner and its
     // owned components get Notification(component, opInsert/opRemove).
+    // A component given an owner in its constructor is inserted while only
+    // its TComponent part exists: opInsert handlers must not downcast it.
     void InsertComponent(TComponent *component);
     void RemoveComponent(TComponent *component);
     // Frees every owned component, last first.

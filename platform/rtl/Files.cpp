@@ -107,4 +107,11 @@ void SaveFileThroughRename(const QString &path, const std::function<void(TStream
     if (::rename(temp.path.constData(), target.constData()) != 0)
         throw EFileError(QStringLiteral("Cannot rename file \"%1\". %2").arg(path, systemError(errno)));
     temp.renamed = true;
+
+    // Make the new directory entry durable too; failing here loses nothing.
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
 }

@@ -1,11 +1,13 @@
 #include "platform/rtl/StringList.h"
 
+#include "platform/rtl/Cp1252.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
 
 #include <QCollator>
 #include <QLocale>
+#include <QStringDecoder>
 #include <utility>
 
 // --- collation ---
@@ -384,9 +386,16 @@ void TStrings::LoadFromStream(TStream &stream)
             break;
         bytes.append(buffer, qsizetype(n));
     }
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
         bytes.remove(0, 3);
-    SetText(QString::fromUtf8(bytes));
+        SetText(QString::fromUtf8(bytes));
+        return;
+    }
+    // Files written by older versions are Windows-1252; reading them as
+    // UTF-8 would turn every accented letter into a replacement mark.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    SetText(utf8.hasError() ? Cp1252ToUnicode(bytes) : text);
 }
 
 void TStrings::SaveToStream(TStream &stream) const
@@ -475,10 +484,10 @@ TObject *TStringList::Objects(int index) const
 void TStringList::SetObjects(int index, TObject *object)
 {
     checkIndex(index);
+    // Replacing never frees the old object, even in an owning list: callers
+    // clear a slot this way to take the object out before deleting the line.
     Changing();
-    TObject *old = std::exchange(items_[size_t(index)].object, object);
-    if (ownsObjects_ && old != object)
-        delete old;
+    items_[size_t(index)].object = object;
     Changed();
 }
 

@@ -63,7 +63,8 @@ public:
     void EndUpdate();
     int UpdateCount() const { return updateCount_; }
 
-    // UTF-8 text (a byte order mark is skipped when reading).
+    // UTF-8 text. Reading skips a byte order mark and takes text that is not
+    // valid UTF-8 as Windows-1252.
     void LoadFromStream(TStream &stream);
     void SaveToStream(TStream &stream) const;
     void LoadFromFile(const QString &fileName);
@@ -97,6 +98,7 @@ public:
     // Raises EListError "Operation not allowed on sorted list" when sorted.
     void SetStrings(int index, const QString &s) override;
     TObject *Objects(int index) const override;
+    // Does not free the object it replaces, even when owning objects.
     void SetObjects(int index, TObject *object) override;
     // In a sorted list both go to their place (see Duplicates).
     int Add(const QString &s) override { return AddObject(s, nullptr); }

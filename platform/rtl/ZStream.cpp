@@ -171,7 +171,11 @@ qint64 TZDecompressionStream::Read(void *buffer, qint64 count)
             ended_ = true;
             // Hand back what was read beyond the end of the compressed data.
             if (z_->z.avail_in > 0) {
-                source_.Seek(-qint64(z_->z.avail_in), soCurrent);
+                try {
+                    source_.Seek(-qint64(z_->z.avail_in), soCurrent);
+                } catch (const EStreamError &) {
+                    // A forward-only source cannot take them back; nothing follows then.
+                }
                 z_->z.avail_in = 0;
             }
         } else if (rc == Z_NEED_DICT) {

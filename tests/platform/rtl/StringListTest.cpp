@@ -261,6 +261,16 @@ TEST(StringList, ObjectsTravelWithTheirStrings)
     }
     EXPECT_EQ(deaths, 2);
 
+    {
+        // Clearing a slot takes the object out of an owning list.
+        TStringList list(true);
+        Tracked taken(&deaths);
+        list.AddObject("t", &taken);
+        list.SetObjects(0, nullptr);
+        list.Delete(0);
+        EXPECT_EQ(deaths, 2);
+    }
+
     TStringList linked;
     Tracked kept(&deaths);
     linked.AddObject("k", &kept);
@@ -289,8 +299,18 @@ TEST(StringList, StreamsUtf8)
     list.SaveToStream(s);
     EXPECT_EQ(s.Bytes(), QByteArray("a\xC3\xB1o\r\n\xE2\x82\xAC\r\n"));
 
-    TBytesStream withBom(QByteArray("\xEF\xBB\xBFuno\ndos"));
-    TStringList back;
-    back.LoadFromStream(withBom);
-    EXPECT_EQ(items(back), (QStringList{"uno", "dos"}));
+    const struct {
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"\xEF\xBB\xBFuno\ndos", {"uno", "dos"}},
+        {"a\xC3\xB1o\r\n", {"año"}},
+        {"a\xF1o\r\n\x80 5", {"año", "€ 5"}}, // older files: Windows-1252
+    };
+    for (const auto &c : cases) {
+        TBytesStream in(c.bytes);
+        TStringList back;
+        back.LoadFromStream(in);
+        EXPECT_EQ(items(back), c.lines);
+    }
 }
