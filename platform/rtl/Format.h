@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Variant.h"
+
+#include <QString>
+#include <initializer_list>
+#include <vector>
+
+// Directive formatting with the classic rules: %[index:][-][width][.precision]type
+// with type d u e f g n m p s x (either case), '*' taking width or precision from the
+// arguments, "%%" for a percent sign. Arguments are typed as given: d u x p take
+// integer variants, e f g n m take Single, Double, Currency, Date or FMTBcd
+// variants, s takes texts; anything else raises EConvertError
+// "Format '%s' invalid or incompatible with argument".
+QString Format(const QString &fmt, std::initializer_list<Variant> args);
+QString Format(const QString &fmt, const std::vector<Variant> &args);
+QString Format(const QString &fmt, const std::vector<Variant> &args, const TFormatSettings &fs);
+
+// Picture formatting of numbers: 0 # . , E+ E- e+ e- 'text' "text", up to three
+// sections "positive;negative;zero". Rounds half away from zero. An empty
+// picture gives FloatToStr.
+QString FormatFloat(const QString &picture, double value);
+QString FormatFloat(const QString &picture, double value, const TFormatSettings &fs);
+// The same for a Currency amount (value x 10000).
+QString FormatCurr(const QString &picture, qint64 currency);
+QString FormatCurr(const QString &picture, qint64 currency, const TFormatSettings &fs);
+
+// Date-time pictures with the classic letters (c d dd ddd dddd ddddd dddddd e ee
+// g gg m mm mmm mmmm y yy yyyy h hh n nn s ss z zzz t tt am/pm a/p ampm / :
+// 'text' "text"); m right after an h is minutes; letters in either case.
+QString FormatDateTime(const QString &fmt, TDateTime value);
+QString FormatDateTime(const QString &fmt, TDateTime value, const TFormatSettings &fs);
+// Short date and long time; the time is left out at exactly midnight.
+QString DateTimeToStr(TDateTime value);
+QString DateTimeToStr(TDateTime value, const TFormatSettings &fs);
+QString DateToStr(TDateTime value);
+QString DateToStr(TDateTime value, const TFormatSettings &fs);
+QString TimeToStr(TDateTime value);
+QString TimeToStr(TDateTime value, const TFormatSettings &fs);
+
+enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
+
+// General form with 15 significant digits: 0.1 "0.1", 1e20 "1E20", 1.5e-5 "1.5E-5",
+// with the settings' decimal separator; "NAN", "INF", "-INF" for the specials.
+QString FloatToStr(double value);
+QString FloatToStr(double value, const TFormatSettings &fs);
+// Classic FloatToStrF: precision significant digits, digits decimals (or exponent digits).
+QString FloatToStrF(double value, TFloatFormat format, int precision, int digits);
+QString FloatToStrF(double value, TFloatFormat format, int precision, int digits,
+                    const TFormatSettings &fs);
+// The shortest text that reads back to the same double, with "." (for files).
+QString FloatToStrShortest(double value);
+// General 15-digit form with "." whatever the locale (for files).
+QString FloatToStrDot(double value);
+// Currency (value x 10000) as plain text, up to four decimals.
+QString CurrToStr(qint64 currency);
+QString CurrToStr(qint64 currency, const TFormatSettings &fs);
+
+QString IntToStr(qint64 value);
+QString IntToHex(qint64 value, int digits);
+
+// Integers: blanks around, an optional sign, decimal digits, or hexadecimal after
+// "$", "0x" or "0X". EConvertError "'%s' is not a valid integer value".
+int StrToInt(const QString &text);
+qint64 StrToInt64(const QString &text);
+int StrToIntDef(const QString &text, int def);
+qint64 StrToInt64Def(const QString &text, qint64 def);
+bool TryStrToInt(const QString &text, int &value);
+bool TryStrToInt64(const QString &text, qint64 &value);
+
+// Floats with the settings' decimal separator, an optional exponent, blanks around.
+// EConvertError "'%s' is not a valid floating point value".
+double StrToFloat(const QString &text);
+double StrToFloat(const QString &text, const TFormatSettings &fs);
+double StrToFloatDef(const QString &text, double def);
+bool TryStrToFloat(const QString &text, double &value);
+bool TryStrToFloat(const QString &text, double &value, const TFormatSettings &fs);
+// The same with "." as the decimal separator whatever the locale (for files).
+double StrToFloatDot(const QString &text);
+bool TryStrToFloatDot(const QString &text, double &value);
+// Currency text to value x 10000 (rounded half away from zero at the fourth decimal).
+bool TryStrToCurr(const QString &text, qint64 &currency);
+
+// Dates in the order of the short date format (d m y letters), the date separator
+// or "/", "-", "." between parts; a missing year is this year; two-digit years by
+// the century window. Times h[:n[:s[.z]]] with an optional AM/PM marker.
+// EConvertError "'%s' is not a valid date" / "... valid time" / "... valid date and time".
+TDateTime StrToDate(const QString &text);
+TDateTime StrToDate(const QString &text, const TFormatSettings &fs);
+bool TryStrToDate(const QString &text, TDateTime &value);
+bool TryStrToDate(const QString &text, TDateTime &value, const TFormatSettings &fs);
+TDateTime StrToTime(const QString &text);
+bool TryStrToTime(const QString &text, TDateTime &value);
+bool TryStrToTime(const QString &text, TDateTime &value, const TFormatSettings &fs);
+TDateTime StrToDateTime(const QString &text);
+TDateTime StrToDateTime(const QString &text, const TFormatSettings &fs);
+bool TryStrToDateTime(const QString &text, TDateTime &value);
+bool TryStrToDateTime(const QString &text, TDateTime &value, const TFormatSettings &fs);

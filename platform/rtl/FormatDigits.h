@@ -1,0 +1,32 @@
+#pragma once
+
+// Decimal digits of a number, shared by the formatting routines of this folder.
+
+#include <QByteArray>
+#include <QString>
+
+// value = 0.d1 d2 d3 ... x 10^Exponent; Digits holds no trailing zeros; zero has no digits.
+struct DecimalDigits {
+    bool Negative = false;
+    QByteArray Digits;
+    int Exponent = 0;
+    bool IsZero() const { return Digits.isEmpty(); }
+};
+
+// The 15 significant digits a double shows (17 for precision above 15).
+DecimalDigits DoubleDigits(double value, int precision = 15);
+// The fewest digits that read back to the same double.
+DecimalDigits ShortestDigits(double value);
+// The digits of an integer (exact).
+DecimalDigits IntegerDigits(qint64 value);
+// The digits of value x 10^-scale (exact; for Currency scale 4).
+DecimalDigits ScaledDigits(qint64 value, int scale);
+// Rounds half away from zero to `keep` significant digits (keep <= 0 may leave zero or one digit).
+void RoundSignificant(DecimalDigits &d, int keep);
+// Rounds half away from zero to `decimals` digits after the point.
+void RoundDecimals(DecimalDigits &d, int decimals);
+// Integer part digits ("" for a value below one) and fraction digits of rounded digits.
+QByteArray IntegerPart(const DecimalDigits &d);
+QByteArray FractionPart(const DecimalDigits &d, int decimals);
+// Inserts the separator every three digits from the right.
+QString GroupThousands(const QByteArray &digits, QChar separator);

@@ -1,0 +1,467 @@
+#include "platform/rtl/Variant.h"
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/FormatSettings.h"
+
+#include <cmath>
+#include <limits>
+
+// --- helpers ---
+
+namespace {
+
+[[noreturn]] void castError(::VarType from, ::VarType to)
+{
+    throw EVariantError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
+                            .arg(VarTypeName(from), VarTypeName(to)));
+}
+
+[[noreturn]] void overflowError()
+{
+    throw EVariantError(QStringLiteral("Variant overflow"));
+}
+
+// Windows-1252 bytes 0x80..0x9F; the rest is Latin-1. Undefined bytes keep their C1 value.
+const char16_t cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString fromCp1252(const QByteArray &bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar *d = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar b = uchar(bytes.at(i));
+        d[i] = (b >= 0x80 && b < 0xA0) ? QChar(cp1252High[b - 0x80]) : QChar(b);
+    }
+    return out;
+}
+
+QByteArray toCp1252(const QString &text)
+{
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *d = out.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        char b = '?';
+        if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
+            b = char(u);
+        } else {
+            for (int k = 0; k < 32; ++k) {
+                if (cp1252High[k] == u) {
+                    b = char(0x80 + k);
+                    break;
+                }
+            }
+        }
+        d[i] = b;
+    }
+    return out;
+}
+
+// Reads a number the lenient way variant conversions do: blanks around, a sign,
+// the settings' decimal separator or ".", thousands separators in the integer
+// part, an exponent.
+bool textToDouble(const QString &text, double &value)
+{
+    const TFormatSettings &fs = FormatSettings();
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return false;
+    QChar dec = fs.DecimalSeparator;
+    QChar thousands = fs.ThousandSeparator;
+    if (!s.contains(dec) && dec != QLatin1Char('.') && s.count(QLatin1Char('.')) == 1) {
+        dec = QLatin1Char('.');
+        if (thousands == dec)
+            thousands = QChar();
+    }
+    if (thousands == dec)
+        thousands = QChar();
+    QByteArray plain;
+    plain.reserve(s.size());
+    qsizetype i = 0;
+    if (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-'))
+        plain += char(s.at(i++).unicode());
+    int digits = 0;
+    bool sawDecimal = false;
+    for (; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            plain += char(c.unicode());
+            ++digits;
+        } else if (c == dec && !sawDecimal) {
+            plain += '.';
+            sawDecimal = true;
+        } else if (!thousands.isNull() && c == thousands && !sawDecimal && digits > 0) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i < s.size() && (s.at(i) == QLatin1Char('e') || s.at(i) == QLatin1Char('E'))) {
+        plain += 'e';
+        ++i;
+        if (i < s.size() && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
+            plain += char(s.at(i++).unicode());
+        int expDigits = 0;
+        for (; i < s.size() && s.at(i) >= QLatin1Char('0') && s.at(i) <= QLatin1Char('9'); ++i, ++expDigits)
+            plain += char(s.at(i).unicode());
+        if (expDigits == 0)
+            return false;
+    }
+    if (i != s.size())
+        return false;
+    bool ok = false;
+    value = QLocale::c().toDouble(QLatin1String(plain), &ok);
+    return ok && std::isfinite(value);
+}
+
+bool textToInt64(const QString &text, qint64 &value)
+{
+    if (TryStrToInt64(text, value))
+        return true;
+    double d;
+    if (!textToDouble(text, d))
+        return false;
+    d = std::nearbyint(d);
+    if (d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+        return false;
+    value = qint64(d);
+    return true;
+}
+
+qint64 roundToInt64(double d)
+{
+    // Classic variant conversions round half to even.
+    const double r = std::nearbyint(d);
+    if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
+        overflowError();
+    return qint64(r);
+}
+
+qint64 doubleToCurrency(double d)
+{
+    const double scaled = std::nearbyint(d * 10000.0);
+    if (!(scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0))
+        overflowError();
+    return qint64(scaled);
+}
+
+// The value itself when it lies in [lo, hi], else "Variant overflow".
+qint64 checkedRange(qint64 v, qint64 lo, qint64 hi)
+{
+    if (v < lo || v > hi)
+        overflowError();
+    return v;
+}
+
+} // namespace
+
+// --- conversions ---
+
+qint64 Variant::AsInt64() const
+{
+    switch (type_) {
+    case varEmpty: return 0;
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
+    case varLongWord: case varInt64:
+        return i64_;
+    case varBoolean: return b_ ? -1 : 0;
+    case varSingle: return roundToInt64(f_);
+    case varDouble: case varDate: return roundToInt64(d_);
+    case varCurrency: return roundToInt64(double(i64_) / 10000.0);
+    case varOleStr: case varString: {
+        qint64 v;
+        if (!textToInt64(AsString(), v))
+            castError(type_, varInt64);
+        return v;
+    }
+    case varFMTBcd: {
+        qint64 v;
+        if (!BcdToInt64(*bcd_, v))
+            overflowError();
+        return v;
+    }
+    default:
+        castError(type_, varInt64);
+    }
+}
+
+qint32 Variant::AsInteger() const
+{
+    switch (type_) {
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
+    case varLongWord: case varInt64: case varSingle: case varDouble: case varDate: case varCurrency:
+    case varFMTBcd: case varEmpty: case varBoolean:
+        return qint32(checkedRange(AsInt64(), std::numeric_limits<qint32>::min(),
+                                   std::numeric_limits<qint32>::max()));
+    case varOleStr: case varString: {
+        qint64 v;
+        if (!textToInt64(AsString(), v))
+            castError(type_, varInteger);
+        return qint32(checkedRange(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+    }
+    default:
+        castError(type_, varInteger);
+    }
+}
+
+double Variant::AsDouble() const
+{
+    switch (type_) {
+    case varEmpty: return 0.0;
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
+    case varLongWord: case varInt64:
+        return double(i64_);
+    case varBoolean: return b_ ? -1.0 : 0.0;
+    case varSingle: return double(f_);
+    case varDouble: case varDate: return d_;
+    case varCurrency: return double(i64_) / 10000.0;
+    case varOleStr: case varString: {
+        double v;
+        if (!textToDouble(type_ == varOleStr ? s_ : fromCp1252(a_), v))
+            castError(type_, varDouble);
+        return v;
+    }
+    case varFMTBcd: return BcdToDouble(*bcd_);
+    case varSQLTimeStamp: {
+        TDateTime v;
+        if (!TrySQLTimeStampToDateTime(ts_, v))
+            castError(type_, varDouble);
+        return v;
+    }
+    default:
+        castError(type_, varDouble);
+    }
+}
+
+bool Variant::AsBoolean() const
+{
+    switch (type_) {
+    case varEmpty: return false;
+    case varBoolean: return b_;
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
+    case varLongWord: case varInt64: case varCurrency:
+        return i64_ != 0;
+    case varSingle: return f_ != 0.0f;
+    case varDouble: case varDate: return d_ != 0.0;
+    case varFMTBcd: return !BcdIsZero(*bcd_);
+    case varOleStr: case varString: {
+        const QString s = AsString().trimmed();
+        if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            return false;
+        double v;
+        if (!textToDouble(s, v))
+            castError(type_, varBoolean);
+        return v != 0.0;
+    }
+    default:
+        castError(type_, varBoolean);
+    }
+}
+
+QString Variant::AsString() const
+{
+    switch (type_) {
+    case varEmpty: return QString();
+    case varOleStr: return s_;
+    case varString: return fromCp1252(a_);
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
+    case varLongWord: case varInt64:
+        return QString::number(i64_);
+    case varBoolean: return b_ ? QStringLiteral("True") : QStringLiteral("False");
+    case varSingle: return FloatToStrF(double(f_), ffGeneral, 7, 0);
+    case varDouble: return FloatToStr(d_);
+    case varCurrency: return CurrToStr(i64_);
+    case varDate: return DateTimeToStr(d_);
+    case varFMTBcd: return BcdToStr(*bcd_);
+    case varSQLTimeStamp: return DateTimeToStr(AsDateTime());
+    default:
+        castError(type_, varOleStr);
+    }
+}
+
+QByteArray Variant::AsAnsiString() const
+{
+    if (type_ == varString)
+        return a_;
+    if (type_ == varNull || type_ == varError)
+        castError(type_, varString);
+    return toCp1252(AsString());
+}
+
+TDateTime Variant::AsDateTime() const
+{
+    switch (type_) {
+    case varOleStr: case varString: {
+        const QString s = AsString();
+        TDateTime v;
+        if (TryStrToDateTime(s, v))
+            return v;
+        double d;
+        if (textToDouble(s, d))
+            return d;
+        castError(type_, varDate);
+    }
+    case varSQLTimeStamp: {
+        TDateTime v;
+        if (!TrySQLTimeStampToDateTime(ts_, v))
+            castError(type_, varDate);
+        return v;
+    }
+    case varNull: case varError:
+        castError(type_, varDate);
+    default:
+        return AsDouble();
+    }
+}
+
+qint64 Variant::AsCurrency() const
+{
+    switch (type_) {
+    case varEmpty: return 0;
+    case varCurrency: return i64_;
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
+    case varLongWord: case varInt64: {
+        if (i64_ > std::numeric_limits<qint64>::max() / 10000 || i64_ < std::numeric_limits<qint64>::min() / 10000)
+            overflowError();
+        return i64_ * 10000;
+    }
+    case varBoolean: return b_ ? -10000 : 0;
+    case varFMTBcd: {
+        // Exact: through the decimal digits rounded to four places.
+        TBcd rounded;
+        if (!NormalizeBcd(*bcd_, rounded, 64, 4))
+            overflowError();
+        const QString digits = BcdToStrDot(rounded).remove(QLatin1Char('.'));
+        bool ok = false;
+        const qint64 v = digits.toLongLong(&ok);
+        if (!ok)
+            overflowError();
+        return v;
+    }
+    case varOleStr: case varString: {
+        qint64 v;
+        if (TryStrToCurr(AsString(), v))
+            return v;
+        double d;
+        if (!textToDouble(AsString(), d))
+            castError(type_, varCurrency);
+        return doubleToCurrency(d);
+    }
+    case varNull: case varError:
+        castError(type_, varCurrency);
+    default:
+        return doubleToCurrency(AsDouble());
+    }
+}
+
+TBcd Variant::AsBcd() const
+{
+    switch (type_) {
+    case varFMTBcd: return *bcd_;
+    case varEmpty: return BcdFromInt64(0);
+    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
+    case varLongWord: case varInt64: case varBoolean:
+        return BcdFromInt64(AsInt64());
+    case varCurrency: {
+        TBcd b = BcdFromInt64(i64_);
+        TBcd scaled;
+        // The scaled integer with its last four digits as decimals.
+        QString text = BcdToStrDot(b);
+        const bool negative = text.startsWith(QLatin1Char('-'));
+        if (negative)
+            text.remove(0, 1);
+        text = text.rightJustified(5, QLatin1Char('0'));
+        text.insert(text.size() - 4, QLatin1Char('.'));
+        if (negative)
+            text.prepend(QLatin1Char('-'));
+        if (!TryStrToBcd(text, scaled))
+            overflowError();
+        return NormalizeBcd(scaled);
+    }
+    case varOleStr: case varString: {
+        TBcd b;
+        if (TryStrToBcd(AsString(), b))
+            return b;
+        double d;
+        if (!textToDouble(AsString(), d) || !TryDoubleToBcd(d, b))
+            castError(type_, varFMTBcd);
+        return b;
+    }
+    case varNull: case varError: case varSQLTimeStamp:
+        castError(type_, varFMTBcd);
+    default: {
+        TBcd b;
+        if (!TryDoubleToBcd(AsDouble(), b))
+            castError(type_, varFMTBcd);
+        return b;
+    }
+    }
+}
+
+TSQLTimeStamp Variant::AsSQLTimeStamp() const
+{
+    if (type_ == varSQLTimeStamp)
+        return ts_;
+    if (type_ == varNull || type_ == varError || type_ == varFMTBcd)
+        castError(type_, varSQLTimeStamp);
+    return DateTimeToSQLTimeStamp(AsDateTime());
+}
+
+Variant Variant::AsType(::VarType target) const
+{
+    if (target == type_)
+        return *this;
+    if (target == varEmpty)
+        return Variant();
+    if (target == varNull)
+        return Null();
+    if (type_ == varNull || type_ == varError)
+        castError(type_, target);
+    switch (target) {
+    case varSmallint: return FromSmallint(qint16(checkedRange(AsInteger(), -32768, 32767)));
+    case varInteger: return Variant(int(AsInteger()));
+    case varShortInt: return FromShortInt(qint8(checkedRange(AsInteger(), -128, 127)));
+    case varByte: return FromByte(quint8(checkedRange(AsInteger(), 0, 255)));
+    case varWord: return FromWord(quint16(checkedRange(AsInteger(), 0, 65535)));
+    case varLongWord: return FromLongWord(quint32(checkedRange(AsInt64(), 0, 0xFFFFFFFFLL)));
+    case varInt64: return FromInt64(AsInt64());
+    case varSingle: {
+        const double d = AsDouble();
+        if (std::fabs(d) > double(std::numeric_limits<float>::max()))
+            overflowError();
+        return Variant(float(d));
+    }
+    case varDouble: return Variant(AsDouble());
+    case varCurrency: return FromCurrency(AsCurrency());
+    case varDate: return FromDateTime(AsDateTime());
+    case varBoolean: return Variant(AsBoolean());
+    case varOleStr: return Variant(AsString());
+    case varString: return Variant(AsAnsiString());
+    case varFMTBcd: return Variant(AsBcd());
+    case varSQLTimeStamp: return Variant(AsSQLTimeStamp());
+    default:
+        castError(type_, target);
+    }
+}
+
+QString VarToStr(const Variant &v)
+{
+    return v.IsNull() ? QString() : v.AsString();
+}
+
+QString VarToStrDef(const Variant &v, const QString &nullText)
+{
+    return v.IsNull() ? nullText : v.AsString();
+}
+
+TDateTime VarToDateTime(const Variant &v)
+{
+    return v.AsDateTime();
+}
