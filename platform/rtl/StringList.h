@@ -38,7 +38,7 @@ public:
     virtual int IndexOf(const QString &s) const;
     int IndexOfName(const QString &name) const;
     int IndexOfObject(const TObject *object) const;
-    void AddStrings(const TStrings &strings);
+    virtual void AddStrings(const TStrings &strings);
     void AddStrings(const QStringList &strings);
     void Assign(const TPersistent *src) override;
     bool Equals(const TStrings &other) const;
@@ -51,8 +51,8 @@ public:
     void SetValues(const QString &name, const QString &value);
 
     // Lines joined with CR LF, each line ended; setting splits at CR LF, CR or LF.
-    QString Text() const;
-    void SetText(const QString &text);
+    virtual QString Text() const;
+    virtual void SetText(const QString &text);
     // Comma-separated, quoting items with spaces, commas or quotes.
     QString CommaText() const;
     void SetCommaText(const QString &text);
@@ -65,10 +65,10 @@ public:
 
     // UTF-8 text. Reading skips a byte order mark and takes text that is not
     // valid UTF-8 as Windows-1252.
-    void LoadFromStream(TStream &stream);
-    void SaveToStream(TStream &stream) const;
-    void LoadFromFile(const QString &fileName);
-    void SaveToFile(const QString &fileName) const;
+    virtual void LoadFromStream(TStream &stream);
+    virtual void SaveToStream(TStream &stream) const;
+    virtual void LoadFromFile(const QString &fileName);
+    virtual void SaveToFile(const QString &fileName) const;
 
     QChar NameValueSeparator = QLatin1Char('=');
 
