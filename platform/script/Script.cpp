@@ -1,0 +1,388 @@
+#include "platform/script/Script.h"
+
+#include "platform/script/PascalParser.h"
+#include "platform/script/ScriptCompiler.h"
+#include "platform/script/ScriptImpl.h"
+
+#include <array>
+#include <atomic>
+
+static std::atomic<quint64> g_serial{0};
+
+const TScriptClass *ScriptObjectClass()
+{
+    static const TScriptClass cls(QStringLiteral("TObject"), nullptr);
+    return &cls;
+}
+
+const TScriptClass *ScriptPersistentClass()
+{
+    static const TScriptClass cls(QStringLiteral("TPersistent"), ScriptObjectClass());
+    return &cls;
+}
+
+void TScriptImpl::DropCompiled()
+{
+    Compiled = false;
+    Serial = ++g_serial;
+    ParentSerials.clear();
+    Kept.clear();
+    ProcByName.clear();
+    Procs.clear();
+    GlobalByName.clear();
+    ScriptConsts.clear();
+    Globals.reset();
+    GlobalCount = 0;
+}
+
+TScript::TScript() : d(std::make_unique<TScriptImpl>()) {}
+
+TScript::~TScript() = default;
+
+// --- language and text ---
+
+QStringList TScript::Languages()
+{
+    return {QStringLiteral("PascalScript"), QStringLiteral("C++Script"),
+            QStringLiteral("BasicScript"), QStringLiteral("JScript")};
+}
+
+void TScript::SetLanguage(const QString &language)
+{
+    QString l = language.isEmpty() ? DefaultLanguage() : language;
+    if (l == d->Language)
+        return;
+    d->Language = l;
+    d->DropCompiled();
+}
+
+QString TScript::Language() const
+{
+    return d->Language;
+}
+
+void TScript::SetText(const QString &text)
+{
+    if (text == d->Text)
+        return;
+    d->Text = text;
+    d->DropCompiled();
+}
+
+QString TScript::Text() const
+{
+    return d->Text;
+}
+
+void TScript::SetLines(const QStringList &lines)
+{
+    SetText(lines.join(QLatin1Char('\n')));
+}
+
+QStringList TScript::Lines() const
+{
+    if (d->Text.isEmpty())
+        return {};
+    QString t = d->Text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return t.split(QLatin1Char('\n'));
+}
+
+void TScript::SetParent(TScript *parent)
+{
+    for (TScript *p = parent; p; p = p->d->Parent)
+        if (p == this)
+            throw EScriptError(QStringLiteral("A script cannot be its own parent"));
+    if (parent == d->Parent)
+        return;
+    d->Parent = parent;
+    d->DropCompiled();
+}
+
+TScript *TScript::Parent() const
+{
+    return d->Parent;
+}
+
+// --- host registration ---
+
+TScriptClass *TScript::AddClass(const QString &name, const QString &ancestor)
+{
+    const TScriptClass *base = nullptr;
+    if (!ancestor.isEmpty()) {
+        base = FindClass(ancestor);
+        if (!base)
+            throw EScriptError(QStringLiteral("Unknown ancestor class '%1' of '%2'").arg(ancestor, name));
+    }
+    auto cls = std::make_unique<TScriptClass>(name, base);
+    TScriptClass *raw = cls.get();
+    d->ClassByName.insert(name.toLower(), raw);
+    d->Classes.push_back(std::move(cls));
+    return raw;
+}
+
+const TScriptClass *TScript::FindClass(const QString &name) const
+{
+    QString lower = name.toLower();
+    for (const TScript *s = this; s; s = s->d->Parent)
+        if (TScriptClass *c = s->d->ClassByName.value(lower))
+            return c;
+    if (lower == QLatin1String("tpersistent"))
+        return ScriptPersistentClass();
+    if (lower == QLatin1String("tobject"))
+        return ScriptObjectClass();
+    return nullptr;
+}
+
+void TScript::AddEnum(const QString &typeName, const QStringList &names)
+{
+    d->Enums.push_back({typeName, names});
+    for (int i = 0; i < names.size(); ++i)
+        d->Consts.insert(names[i].trimmed().toLower(), Variant(i));
+}
+
+void TScript::AddConst(const QString &name, const Variant &value)
+{
+    d->Consts.insert(name.toLower(), value);
+}
+
+// --- variables ---
+
+void TScript::AddVariable(const QString &name, const Variant &value)
+{
+    AddVariable(name, QStringLiteral("Variant"), TScriptValue(value));
+}
+
+void TScript::AddVariable(const QString &name, const QString &typeName, const TScriptValue &value)
+{
+    QString lower = name.toLower();
+    if (TScriptImpl::Var *v = d->VarByName.value(lower)) {
+        v->TypeName = typeName;
+        v->Value = value;
+        return;
+    }
+    auto v = std::make_unique<TScriptImpl::Var>();
+    v->Name = name;
+    v->TypeName = typeName;
+    v->Value = value;
+    d->VarByName.insert(lower, v.get());
+    d->Vars.push_back(std::move(v));
+    // A new name may change what existing code resolved to.
+    d->DropCompiled();
+}
+
+void TScript::AddObject(const QString &name, const QString &className, void *object)
+{
+    const TScriptClass *cls = FindClass(className);
+    if (!cls)
+        throw EScriptError(QStringLiteral("Undeclared type: '%1'").arg(className));
+    AddVariable(name, className, TScriptValue::Object(object, cls));
+}
+
+const TScriptValue *TScript::Variable(const QString &name) const
+{
+    TScriptImpl::Var *v = d->VarByName.value(name.toLower());
+    return v ? &v->Value : nullptr;
+}
+
+void TScript::Clear()
+{
+    d->DropCompiled();
+    d->Text.clear();
+    d->VarByName.clear();
+    d->Vars.clear();
+    d->SetError(QString(), 0, 0);
+}
+
+// --- compiling ---
+
+bool TScript::Compile()
+{
+    d->DropCompiled();
+    d->SetError(QString(), 0, 0);
+    QString lang = d->Language;
+    if (lang.compare(DefaultLanguage(), Qt::CaseInsensitive) != 0) {
+        bool known = false;
+        for (const QString &l : Languages())
+            known = known || l.compare(lang, Qt::CaseInsensitive) == 0;
+        d->SetError(known ? QStringLiteral("The %1 language is not available yet: only PascalScript "
+                                           "scripts can be compiled").arg(lang)
+                          : QStringLiteral("Unknown script language \"%1\"").arg(lang),
+                    0, 0);
+        return false;
+    }
+    for (TScript *p = d->Parent; p; p = p->d->Parent) {
+        if (!p->d->Compiled) {
+            d->SetError(QStringLiteral("The parent script is not compiled"), 0, 0);
+            return false;
+        }
+    }
+    try {
+        TPascalParser parser(d->Text);
+        ScriptAst::Program program = parser.Parse();
+        TScriptCompiler(*this).Compile(program);
+    } catch (const EScriptError &e) {
+        d->DropCompiled();
+        d->SetError(e.Message, e.Line, e.Column);
+        return false;
+    } catch (const Exception &e) {
+        d->DropCompiled();
+        d->SetError(e.Message, 0, 0);
+        return false;
+    }
+    for (TScript *p = d->Parent; p; p = p->d->Parent)
+        d->ParentSerials.push_back({p, p->d->Serial});
+    d->Compiled = true;
+    return true;
+}
+
+bool TScript::Compiled() const
+{
+    return d->Compiled;
+}
+
+QString TScript::ErrorMessage() const
+{
+    return d->Error;
+}
+
+int TScript::ErrorLine() const
+{
+    return d->ErrorLine;
+}
+
+int TScript::ErrorColumn() const
+{
+    return d->ErrorColumn;
+}
+
+// --- calling ---
+
+const TScriptProcedure *TScript::FindProcedure(const QString &name) const
+{
+    if (!d->Compiled)
+        return nullptr;
+    return d->ProcByName.value(name.toLower());
+}
+
+std::vector<const TScriptProcedure *> TScript::Procedures() const
+{
+    std::vector<const TScriptProcedure *> r;
+    for (const auto &p : d->Procs)
+        r.push_back(p.get());
+    return r;
+}
+
+Variant TScript::Call(const TScriptProcedure *proc, std::span<Variant *const> args)
+{
+    if (!proc)
+        return Variant();
+    auto fail = [&](const QString &message, int line, int column) {
+        d->SetError(message, line, column);
+        throw EScriptError(message, line, column);
+    };
+    if (!d->Compiled || proc->Owner != this)
+        fail(QStringLiteral("The script is not compiled"), 0, 0);
+    for (const auto &[script, serial] : d->ParentSerials)
+        if (!script->d->Compiled || script->d->Serial != serial)
+            fail(QStringLiteral("The parent script has changed: compile the script again"), 0, 0);
+
+    ScriptRt::Context ctx;
+    ctx.StepsLeft = d->StepBudget;
+    ScriptRt::Frame frame(*proc);
+    // var parameters work on copies that are written back after the run
+    std::array<TScriptValue, 6> temps;
+    std::vector<TScriptValue> moreTemps;
+    if (proc->RefCount > int(temps.size()))
+        moreTemps.resize(proc->RefCount);
+    TScriptValue *refStore = proc->RefCount > int(temps.size()) ? moreTemps.data() : temps.data();
+    for (size_t i = 0; i < proc->Params.size(); ++i) {
+        const TScriptProcedure::Param &p = proc->Params[i];
+        Variant *arg = i < args.size() ? args[i] : nullptr;
+        if (p.ByRef) {
+            if (arg)
+                refStore[p.Index].SetVariant(*arg);
+            frame.Refs[p.Index] = &refStore[p.Index];
+        } else if (arg) {
+            frame.Slots[p.Index].SetVariant(*arg);
+        }
+    }
+    try {
+        ScriptRt::RunProcedure(ctx, *proc, frame);
+    } catch (const ScriptRt::BudgetExceeded &) {
+        fail(QStringLiteral("The script was stopped after %1 steps (endless loop?)").arg(d->StepBudget),
+             ctx.ErrLine, ctx.ErrColumn);
+    } catch (const EScriptError &e) {
+        fail(e.Message, ctx.PosSet ? ctx.ErrLine : e.Line, ctx.PosSet ? ctx.ErrColumn : e.Column);
+    } catch (const Exception &e) {
+        fail(e.Message, ctx.ErrLine, ctx.ErrColumn);
+    }
+    for (size_t i = 0; i < proc->Params.size() && i < args.size(); ++i) {
+        const TScriptProcedure::Param &p = proc->Params[i];
+        if (p.ByRef && args[i]) {
+            TScriptValue &t = refStore[p.Index];
+            *args[i] = t.IsVariant() ? std::move(t.V) : Variant();
+        }
+    }
+    if (proc->ResultSlot >= 0) {
+        TScriptValue &r = frame.Slots[proc->ResultSlot];
+        return r.IsVariant() ? r.V : Variant();
+    }
+    return Variant();
+}
+
+Variant TScript::Call(const QString &name, std::vector<Variant> &args)
+{
+    const TScriptProcedure *p = FindProcedure(name);
+    if (!p) {
+        QString message = d->Compiled ? QStringLiteral("Undeclared procedure: '%1'").arg(name)
+                                      : QStringLiteral("The script is not compiled");
+        d->SetError(message, 0, 0);
+        throw EScriptError(message);
+    }
+    std::vector<Variant *> ptrs;
+    for (Variant &v : args)
+        ptrs.push_back(&v);
+    return Call(p, ptrs);
+}
+
+void TScript::SetStepBudget(qint64 steps)
+{
+    d->StepBudget = steps;
+}
+
+qint64 TScript::StepBudget() const
+{
+    return d->StepBudget;
+}
+
+// --- description ---
+
+TScriptDescItem TScript::Description() const
+{
+    TScriptDescItem root;
+    root.Name = QStringLiteral("Library");
+    root.Items.push_back(ScriptFunctionsDescription());
+    TScriptDescItem classes;
+    classes.Name = QStringLiteral("Classes");
+    std::vector<const TScript *> chain;
+    for (const TScript *s = this; s; s = s->d->Parent)
+        chain.insert(chain.begin(), s);
+    for (const TScript *s : chain) {
+        for (const auto &c : s->d->Classes) {
+            TScriptDescItem item;
+            item.Name = QStringLiteral("Class");
+            item.Text = QStringLiteral("%1 = class(%2)")
+                            .arg(c->Name(), c->Ancestor() ? c->Ancestor()->Name() : QStringLiteral("TObject"));
+            for (const auto &m : c->Members()) {
+                TScriptDescItem member;
+                member.Name = QStringLiteral("Member");
+                member.Text = m->Declaration;
+                item.Items.push_back(std::move(member));
+            }
+            classes.Items.push_back(std::move(item));
+        }
+    }
+    root.Items.push_back(std::move(classes));
+    return root;
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// The syntax tree every language front-end produces. It is language-neutral:
+// the compiler resolves names and turns it into executable nodes, so a new
+// front-end only has to build these structures.
+namespace ScriptAst {
+
+struct Node {
+    int Line = 0;
+    int Column = 0;
+};
+
+enum class LiteralKind { Integer, Float, String, True, False, Null, Unassigned, Nil };
+
+enum class Op {
+    Add, Sub, Mul, Div, IntDiv, Mod, Shl, Shr, And, Or, Xor,
+    Eq, Ne, Lt, Le, Gt, Ge, In,
+    Neg, Plus, Not,
+};
+
+enum class ExprKind {
+    Literal,    // Literal*
+    Name,       // Name
+    Member,     // Object . Name
+    Index,      // Object [ Args ]
+    Call,       // Object ( Args ): Object is a Name or a Member
+    Unary,      // Oper Args[0]
+    Binary,     // Args[0] Oper Args[1]
+    Array,      // [ Args ]
+};
+
+struct Expr;
+using ExprPtr = std::unique_ptr<Expr>;
+
+struct Expr : Node {
+    ExprKind Kind = ExprKind::Literal;
+    LiteralKind Literal = LiteralKind::Null;
+    qint64 IntValue = 0;
+    double FloatValue = 0;
+    QString Name;               // Name, Member; String literals
+    Op Oper = Op::Add;
+    ExprPtr Object;             // Member, Index, Call
+    std::vector<ExprPtr> Args;  // Index, Call, Array; operands of Unary and Binary
+};
+
+enum class StmtKind {
+    Empty, Block, Assign, Call, If, Case, For, While, Repeat,
+    Exit, Break, Continue, TryExcept, TryFinally, Raise,
+};
+
+struct Stmt;
+using StmtPtr = std::unique_ptr<Stmt>;
+
+struct CaseLabel {
+    ExprPtr Low;
+    ExprPtr High;   // set for a range label "Low..High"
+};
+
+struct CaseBranch {
+    std::vector<CaseLabel> Labels;
+    StmtPtr Body;
+};
+
+struct Stmt : Node {
+    StmtKind Kind = StmtKind::Empty;
+    ExprPtr Target;                 // Assign: the left side; For: the loop variable
+    ExprPtr Value;                  // Assign: right side; Call: the call; If/While/Repeat: condition;
+                                    // Case: selector; For: start; Raise: the exception (may be null)
+    ExprPtr Limit;                  // For: the end value
+    bool Downto = false;            // For
+    std::vector<StmtPtr> Body;      // Block, Repeat, Try bodies; If: then part; For/While: the body
+    std::vector<StmtPtr> Else;      // If: else part; Case: else part; Try: except/finally part
+    std::vector<CaseBranch> Branches;
+};
+
+struct VarDecl : Node {
+    QString Name;
+    QString TypeName;   // empty: untyped (Variant)
+    ExprPtr Init;       // optional initial value
+};
+
+struct ConstDecl : Node {
+    QString Name;
+    ExprPtr Value;
+};
+
+struct Param : Node {
+    QString Name;
+    QString TypeName;
+    bool ByRef = false;     // var / out
+    bool IsConst = false;
+    ExprPtr Default;
+};
+
+struct ProcDecl : Node {
+    QString Name;
+    bool IsFunction = false;
+    QString ResultType;
+    std::vector<Param> Params;
+    std::vector<VarDecl> Vars;
+    std::vector<ConstDecl> Consts;
+    StmtPtr Body;
+};
+
+struct Program {
+    std::vector<VarDecl> Vars;
+    std::vector<ConstDecl> Consts;
+    std::vector<ProcDecl> Procs;
+    StmtPtr Main;   // parsed and checked, never run
+};
+
+} // namespace ScriptAst

@@ -1,0 +1,642 @@
+#include "platform/script/ScriptRuntime.h"
+
+#include "platform/script/ScriptAst.h"
+#include "platform/script/ScriptError.h"
+
+#include <array>
+#include <new>
+
+using ScriptAst::Op;
+
+TScriptProcedure::TScriptProcedure() = default;
+TScriptProcedure::~TScriptProcedure() = default;
+
+namespace ScriptRt {
+
+// --- helpers ---
+
+void Fail(const QString &message)
+{
+    throw EScriptError(message);
+}
+
+bool Truth(const TScriptValue &v)
+{
+    switch (v.K) {
+    case TScriptValue::kObject:
+        return v.Obj != nullptr;
+    case TScriptValue::kArray:
+        Fail(QStringLiteral("An array cannot be used as a Boolean"));
+    case TScriptValue::kVariant:
+        break;
+    }
+    if (v.V.VarType() == varBoolean)
+        return v.V.RawBoolean();
+    return v.V.AsBoolean();
+}
+
+static Variant IntValue(qint64 i)
+{
+    if (i >= INT32_MIN && i <= INT32_MAX)
+        return Variant(int(i));
+    return Variant(qlonglong(i));
+}
+
+static bool SameValue(const TScriptValue &a, const TScriptValue &b)
+{
+    if (a.IsObject() || b.IsObject()) {
+        auto ptr = [](const TScriptValue &v) -> const void * {
+            return v.IsObject() ? v.Obj : nullptr;
+        };
+        // nil also equals Unassigned and Null, which is how untyped variables start.
+        if (!a.IsObject() && !a.V.IsNullOrEmpty())
+            return false;
+        if (!b.IsObject() && !b.V.IsNullOrEmpty())
+            return false;
+        return ptr(a) == ptr(b);
+    }
+    if (a.IsArray() || b.IsArray())
+        Fail(QStringLiteral("Arrays cannot be compared"));
+    return VarCompare(a.V, b.V) == 0;
+}
+
+static const Variant &Plain(const TScriptValue &v)
+{
+    if (!v.IsVariant())
+        Fail(v.IsObject() ? QStringLiteral("Invalid operation on an object")
+                          : QStringLiteral("Invalid operation on an array"));
+    return v.V;
+}
+
+// --- expressions ---
+
+void UnaryExpr::Eval(Context &ctx, TScriptValue &out)
+{
+    TScriptValue scratch;
+    const TScriptValue &v = Operand->Get(ctx, scratch);
+    try {
+        const Variant &x = Plain(v);
+        switch (Op(Oper)) {
+        case Op::Neg:
+            out.SetVariant(-x);
+            break;
+        case Op::Plus:
+            if (!x.IsNumeric() && x.VarType() != varDate && !x.IsNullOrEmpty())
+                out.SetVariant(VarAdd(Variant(0), x));
+            else
+                out.SetVariant(x);
+            break;
+        case Op::Not:
+            if (x.VarType() != varBoolean && x.IsOrdinal())
+                out.SetVariant(IntValue(~x.AsInt64()));
+            else
+                out.SetVariant(Variant(!Truth(v)));
+            break;
+        default:
+            Fail(QStringLiteral("Bad unary operator"));
+        }
+    } catch (...) {
+        Mark(ctx);
+        throw;
+    }
+}
+
+void BinaryExpr::Eval(Context &ctx, TScriptValue &out)
+{
+    TScriptValue ls, rs;
+    const TScriptValue &l = Left->Get(ctx, ls);
+    const TScriptValue &r = Right->Get(ctx, rs);
+    try {
+        switch (Op(Oper)) {
+        case Op::Eq:
+            out.SetVariant(Variant(SameValue(l, r)));
+            return;
+        case Op::Ne:
+            out.SetVariant(Variant(!SameValue(l, r)));
+            return;
+        case Op::In: {
+            if (!r.IsArray())
+                Fail(QStringLiteral("'in' needs a list on its right"));
+            bool found = false;
+            for (const TScriptValue &item : *r.Arr)
+                if (item.IsVariant() == l.IsVariant() && SameValue(l, item)) {
+                    found = true;
+                    break;
+                }
+            out.SetVariant(Variant(found));
+            return;
+        }
+        default:
+            break;
+        }
+        const Variant &a = Plain(l);
+        const Variant &b = Plain(r);
+        switch (Op(Oper)) {
+        case Op::Add: out.SetVariant(VarAdd(a, b)); break;
+        case Op::Sub: out.SetVariant(VarSub(a, b)); break;
+        case Op::Mul: out.SetVariant(VarMul(a, b)); break;
+        case Op::Div: out.SetVariant(VarDiv(a, b)); break;
+        case Op::IntDiv: out.SetVariant(VarIntDiv(a, b)); break;
+        case Op::Mod: out.SetVariant(VarMod(a, b)); break;
+        case Op::Shl: out.SetVariant(IntValue(a.AsInt64() << (b.AsInt64() & 63))); break;
+        case Op::Shr:
+            out.SetVariant(IntValue(qint64(quint64(a.AsInt64()) >> (b.AsInt64() & 63))));
+            break;
+        case Op::Xor:
+            if (a.VarType() != varBoolean && a.IsOrdinal() && b.VarType() != varBoolean && b.IsOrdinal())
+                out.SetVariant(IntValue(a.AsInt64() ^ b.AsInt64()));
+            else
+                out.SetVariant(Variant(Truth(l) != Truth(r)));
+            break;
+        case Op::Lt: out.SetVariant(Variant(VarCompare(a, b) < 0)); break;
+        case Op::Le: out.SetVariant(Variant(VarCompare(a, b) <= 0)); break;
+        case Op::Gt: out.SetVariant(Variant(VarCompare(a, b) > 0)); break;
+        case Op::Ge: out.SetVariant(Variant(VarCompare(a, b) >= 0)); break;
+        default: Fail(QStringLiteral("Bad binary operator"));
+        }
+    } catch (...) {
+        Mark(ctx);
+        throw;
+    }
+}
+
+void LogicExpr::Eval(Context &ctx, TScriptValue &out)
+{
+    TScriptValue ls;
+    const TScriptValue &l = Left->Get(ctx, ls);
+    try {
+        bool bitwise = l.IsVariant() && l.V.VarType() != varBoolean && l.V.IsOrdinal();
+        if (!bitwise) {
+            bool lt = Truth(l);
+            if (IsAnd ? !lt : lt) {
+                out.SetVariant(Variant(lt));
+                return;
+            }
+        }
+        TScriptValue rs;
+        const TScriptValue &r = Right->Get(ctx, rs);
+        if (bitwise && r.IsVariant() && r.V.VarType() != varBoolean && r.V.IsOrdinal()) {
+            qint64 a = l.V.AsInt64(), b = r.V.AsInt64();
+            out.SetVariant(IntValue(IsAnd ? (a & b) : (a | b)));
+            return;
+        }
+        bool lt = Truth(l), rt = Truth(r);
+        out.SetVariant(Variant(IsAnd ? (lt && rt) : (lt || rt)));
+    } catch (...) {
+        Mark(ctx);
+        throw;
+    }
+}
+
+void ArrayExpr::Eval(Context &ctx, TScriptValue &out)
+{
+    std::vector<TScriptValue> items(Items.size());
+    for (size_t i = 0; i < Items.size(); ++i)
+        Items[i]->Eval(ctx, items[i]);
+    out = TScriptValue::Array(std::move(items));
+}
+
+void CallExpr::Eval(Context &ctx, TScriptValue &out)
+{
+    Frame frame(*Proc);
+    size_t n = Proc->Params.size();
+    for (size_t i = 0; i < n; ++i) {
+        const TScriptProcedure::Param &p = Proc->Params[i];
+        if (i < Args.size()) {
+            if (p.ByRef)
+                frame.Refs[p.Index] = Args[i]->Ref(ctx);
+            else
+                Args[i]->Eval(ctx, frame.Slots[p.Index]);
+        } else if (!p.ByRef) {
+            frame.Slots[p.Index] = p.Default;
+        }
+    }
+    try {
+        RunProcedure(ctx, *Proc, frame);
+    } catch (...) {
+        Mark(ctx);
+        throw;
+    }
+    if (Proc->ResultSlot >= 0)
+        out = std::move(frame.Slots[Proc->ResultSlot]);
+    else
+        out = TScriptValue();
+}
+
+void BuiltinExpr::Eval(Context &ctx, TScriptValue &out)
+{
+    std::array<TScriptValue, 8> args;
+    size_t n = Args.size();
+    for (size_t i = 0; i < n; ++i)
+        Args[i]->Eval(ctx, args[i]);
+    try {
+        out = TScriptValue();
+        Info->Fn(std::span<TScriptValue>(args.data(), n), out);
+        if (Info->RefMask)
+            for (size_t i = 0; i < n; ++i)
+                if (Info->RefMask & (1u << i))
+                    *Args[i]->Ref(ctx) = std::move(args[i]);
+    } catch (...) {
+        Mark(ctx);
+        throw;
+    }
+}
+
+const TScriptMember &MemberExpr::Resolve(const TScriptValue &obj)
+{
+    if (!obj.IsObject())
+        Fail(QStringLiteral("Object expected before '.%1'").arg(Name));
+    if (!obj.Obj)
+        Fail(QStringLiteral("Object is nil: cannot use '%1'").arg(Name));
+    if (obj.Cls != CacheClass) {
+        const TScriptMember *m = obj.Cls->FindMember(Lower);
+        if (!m)
+            Fail(QStringLiteral("Class %1 has no member '%2'").arg(obj.Cls->Name(), Name));
+        CacheClass = obj.Cls;
+        CacheMember = m;
+    }
+    return *CacheMember;
+}
+
+static void ApplyIndex(const TScriptValue &container, std::span<const TScriptValue> index,
+                       const TScriptClass *&cacheClass, const TScriptMember *&cacheMember,
+                       TScriptValue &out);
+
+void MemberExpr::Eval(Context &ctx, TScriptValue &out)
+{
+    TScriptValue os;
+    const TScriptValue &obj = Object->Get(ctx, os);
+    std::array<TScriptValue, 8> args;
+    size_t n = Args.size();
+    for (size_t i = 0; i < n; ++i)
+        Args[i]->Eval(ctx, args[i]);
+    try {
+        const TScriptMember &m = Resolve(obj);
+        std::span<const TScriptValue> a(args.data(), n);
+        out = TScriptValue();
+        if (m.MemberKind == TScriptMember::Method) {
+            if (Indexed)
+                Fail(QStringLiteral("'%1' is a method, not an indexed property").arg(m.Name));
+            if (int(n) != m.ArgCount())
+                Fail(QStringLiteral("Wrong number of arguments for '%1'").arg(m.Name));
+            m.Call(obj.Obj, a, out);
+            return;
+        }
+        if (Called)
+            Fail(QStringLiteral("'%1' is a property, not a method").arg(m.Name));
+        if (m.ArgCount() == 0 && n > 0) {
+            // A plain property holding something indexable: obj.Items[i]
+            TScriptValue inner;
+            m.Get(obj.Obj, {}, inner);
+            const TScriptClass *cc = nullptr;
+            const TScriptMember *cm = nullptr;
+            ApplyIndex(inner, a, cc, cm, out);
+            return;
+        }
+        if (int(n) != m.ArgCount())
+            Fail(QStringLiteral("Wrong number of indexes for '%1'").arg(m.Name));
+        m.Get(obj.Obj, a, out);
+    } catch (...) {
+        Mark(ctx);
+        throw;
+    }
+}
+
+static const TScriptMember &DefaultMember(const TScriptValue &obj, const TScriptClass *&cacheClass,
+                                          const TScriptMember *&cacheMember)
+{
+    if (!obj.Obj)
+        Fail(QStringLiteral("Object is nil: cannot index it"));
+    if (obj.Cls != cacheClass) {
+        const TScriptMember *m = obj.Cls->DefaultProperty();
+        if (!m)
+            Fail(QStringLiteral("Class %1 has no default property").arg(obj.Cls->Name()));
+        cacheClass = obj.Cls;
+        cacheMember = m;
+    }
+    return *cacheMember;
+}
+
+static int ItemIndex(const Variant &v, int count)
+{
+    qint64 i = v.AsInt64();
+    if (i < 0 || i >= count)
+        Fail(QStringLiteral("Index %1 out of bounds (0..%2)").arg(i).arg(count - 1));
+    return int(i);
+}
+
+static void ApplyIndex(const TScriptValue &container, std::span<const TScriptValue> index,
+                       const TScriptClass *&cacheClass, const TScriptMember *&cacheMember,
+                       TScriptValue &out)
+{
+    if (container.IsObject()) {
+        const TScriptMember &m = DefaultMember(container, cacheClass, cacheMember);
+        if (int(index.size()) != m.ArgCount())
+            Fail(QStringLiteral("Wrong number of indexes for '%1'").arg(m.Name));
+        out = TScriptValue();
+        m.Get(container.Obj, index, out);
+        return;
+    }
+    if (index.size() != 1 || !index[0].IsVariant())
+        Fail(QStringLiteral("One index expected"));
+    if (container.IsArray()) {
+        out = (*container.Arr)[ItemIndex(index[0].V, int(container.Arr->size()))];
+        return;
+    }
+    const Variant &v = container.V;
+    if (v.IsText()) {
+        // Strings count their characters from 1.
+        QString s = v.AsString();
+        int i = ItemIndex(index[0].V, int(s.size()) + 1);
+        if (i == 0)
+            Fail(QStringLiteral("Index 0 out of bounds (1..%1)").arg(s.size()));
+        out.SetVariant(Variant(QString(s[i - 1])));
+        return;
+    }
+    Fail(QStringLiteral("Value cannot be indexed"));
+}
+
+void IndexExpr::Eval(Context &ctx, TScriptValue &out)
+{
+    TScriptValue os;
+    const TScriptValue &obj = Object->Get(ctx, os);
+    std::array<TScriptValue, 4> args;
+    size_t n = Args.size();
+    if (n > args.size()) {
+        Mark(ctx);
+        Fail(QStringLiteral("Too many indexes"));
+    }
+    for (size_t i = 0; i < n; ++i)
+        Args[i]->Eval(ctx, args[i]);
+    try {
+        ApplyIndex(obj, std::span<const TScriptValue>(args.data(), n), CacheClass, CacheMember, out);
+    } catch (...) {
+        Mark(ctx);
+        throw;
+    }
+}
+
+void ExceptionCreateExpr::Eval(Context &ctx, TScriptValue &out)
+{
+    TScriptValue s;
+    Message->Eval(ctx, s);
+    out.SetVariant(Variant(VarToStr(Plain(s))));
+}
+
+// --- statements ---
+
+Flow BlockStmt::Exec(Context &ctx)
+{
+    for (const StmtPtr &s : Body) {
+        Flow f = s->Run(ctx);
+        if (f != Flow::Normal)
+            return f;
+    }
+    return Flow::Normal;
+}
+
+Flow AssignStmt::Exec(Context &ctx)
+{
+    TScriptValue v;
+    Value->Eval(ctx, v);
+    *Target->Ref(ctx) = std::move(v);
+    return Flow::Normal;
+}
+
+Flow SetMemberStmt::Exec(Context &ctx)
+{
+    MemberExpr &t = *Target;
+    TScriptValue os;
+    const TScriptValue &obj = t.Object->Get(ctx, os);
+    std::array<TScriptValue, 4> args;
+    size_t n = t.Args.size();
+    if (n > args.size())
+        Fail(QStringLiteral("Too many indexes"));
+    for (size_t i = 0; i < n; ++i)
+        t.Args[i]->Eval(ctx, args[i]);
+    TScriptValue v;
+    Value->Eval(ctx, v);
+    const TScriptMember &m = t.Resolve(obj);
+    if (m.MemberKind != TScriptMember::Property)
+        Fail(QStringLiteral("Cannot assign to the method '%1'").arg(m.Name));
+    if (int(n) != m.ArgCount())
+        Fail(QStringLiteral("Wrong number of indexes for '%1'").arg(m.Name));
+    if (!m.Set)
+        Fail(QStringLiteral("Property '%1' is read-only").arg(m.Name));
+    m.Set(obj.Obj, std::span<const TScriptValue>(args.data(), n), v);
+    return Flow::Normal;
+}
+
+Flow SetIndexStmt::Exec(Context &ctx)
+{
+    IndexExpr &t = *Target;
+    TScriptValue *var = t.Object->Ref(ctx);
+    TScriptValue os;
+    const TScriptValue &obj = var ? *var : t.Object->Get(ctx, os);
+    std::array<TScriptValue, 4> args;
+    size_t n = t.Args.size();
+    if (n > args.size())
+        Fail(QStringLiteral("Too many indexes"));
+    for (size_t i = 0; i < n; ++i)
+        t.Args[i]->Eval(ctx, args[i]);
+    TScriptValue v;
+    Value->Eval(ctx, v);
+    if (obj.IsObject()) {
+        const TScriptMember &m = DefaultMember(obj, t.CacheClass, t.CacheMember);
+        if (int(n) != m.ArgCount())
+            Fail(QStringLiteral("Wrong number of indexes for '%1'").arg(m.Name));
+        if (!m.Set)
+            Fail(QStringLiteral("Property '%1' is read-only").arg(m.Name));
+        m.Set(obj.Obj, std::span<const TScriptValue>(args.data(), n), v);
+        return Flow::Normal;
+    }
+    if (var && var->IsArray() && n == 1 && args[0].IsVariant()) {
+        int i = ItemIndex(args[0].V, int(var->Arr->size()));
+        if (var->Arr.use_count() > 1)   // arrays are values: copy before the first write
+            var->Arr = std::make_shared<std::vector<TScriptValue>>(*var->Arr);
+        (*var->Arr)[i] = std::move(v);
+        return Flow::Normal;
+    }
+    Fail(QStringLiteral("Value cannot be indexed for assignment"));
+}
+
+Flow ExprStmt::Exec(Context &ctx)
+{
+    TScriptValue v;
+    Value->Eval(ctx, v);
+    return Flow::Normal;
+}
+
+Flow IfStmt::Exec(Context &ctx)
+{
+    TScriptValue s;
+    if (Truth(Cond->Get(ctx, s)))
+        return Then ? Then->Run(ctx) : Flow::Normal;
+    return Else ? Else->Run(ctx) : Flow::Normal;
+}
+
+Flow CaseStmt::Exec(Context &ctx)
+{
+    TScriptValue ss;
+    const TScriptValue sel = Selector->Get(ctx, ss);
+    const Variant &s = Plain(sel);
+    for (Branch &b : Branches) {
+        for (Label &l : b.Labels) {
+            TScriptValue lo;
+            const Variant &low = Plain(l.Low->Get(ctx, lo));
+            bool hit;
+            if (l.High) {
+                TScriptValue hi;
+                const Variant &high = Plain(l.High->Get(ctx, hi));
+                hit = VarCompare(s, low) >= 0 && VarCompare(s, high) <= 0;
+            } else {
+                hit = VarSameValue(s, low);
+            }
+            if (hit)
+                return b.Body->Run(ctx);
+        }
+    }
+    return Else ? Else->Run(ctx) : Flow::Normal;
+}
+
+Flow ForStmt::Exec(Context &ctx)
+{
+    TScriptValue fs, ts;
+    qint64 i = Plain(From->Get(ctx, fs)).AsInt64();
+    qint64 last = Plain(To->Get(ctx, ts)).AsInt64();
+    TScriptValue *v = Var->Ref(ctx);
+    for (; Downto ? i >= last : i <= last; Downto ? --i : ++i) {
+        v->SetVariant(IntValue(i));
+        Flow f = Body->Run(ctx);
+        if (f == Flow::Break)
+            break;
+        if (f == Flow::Exit)
+            return f;
+    }
+    return Flow::Normal;
+}
+
+Flow WhileStmt::Exec(Context &ctx)
+{
+    for (;;) {
+        if (--ctx.StepsLeft < 0)
+            throw BudgetExceeded();
+        TScriptValue c;
+        if (!Truth(Cond->Get(ctx, c)))
+            return Flow::Normal;
+        Flow f = Body->Run(ctx);
+        if (f == Flow::Break)
+            return Flow::Normal;
+        if (f == Flow::Exit)
+            return f;
+    }
+}
+
+Flow RepeatStmt::Exec(Context &ctx)
+{
+    for (;;) {
+        if (--ctx.StepsLeft < 0)
+            throw BudgetExceeded();
+        Flow f = Body->Run(ctx);
+        if (f == Flow::Break)
+            return Flow::Normal;
+        if (f == Flow::Exit)
+            return f;
+        TScriptValue c;
+        if (Truth(Cond->Get(ctx, c)))
+            return Flow::Normal;
+    }
+}
+
+Flow TryExceptStmt::Exec(Context &ctx)
+{
+    try {
+        return Body->Run(ctx);
+    } catch (const Exception &) {
+        // Handled: the next error records its own position.
+        ctx.PosSet = false;
+        std::exception_ptr outer = std::exchange(ctx.Current, std::current_exception());
+        struct Restore {
+            Context &c;
+            std::exception_ptr e;
+            ~Restore() { c.Current = std::move(e); }
+        } restore{ctx, std::move(outer)};
+        return Handler->Run(ctx);
+    }
+}
+
+Flow TryFinallyStmt::Exec(Context &ctx)
+{
+    Flow f;
+    try {
+        f = Body->Run(ctx);
+    } catch (...) {
+        Finally->Run(ctx);
+        throw;
+    }
+    Flow g = Finally->Run(ctx);
+    return g != Flow::Normal ? g : f;
+}
+
+Flow RaiseStmt::Exec(Context &ctx)
+{
+    if (!Value) {
+        if (!ctx.Current)
+            Fail(QStringLiteral("There is no exception to raise again"));
+        std::rethrow_exception(ctx.Current);
+    }
+    TScriptValue v;
+    Value->Eval(ctx, v);
+    Mark(ctx);
+    throw EScriptError(v.IsVariant() ? VarToStr(v.V) : QStringLiteral("Exception"), Line, Column);
+}
+
+// --- calls ---
+
+Frame::Frame(const TScriptProcedure &proc)
+    : count_(proc.SlotCount), inline_(proc.SlotCount <= InlineSlots && proc.RefCount <= InlineRefs)
+{
+    if (inline_) {
+        Slots = reinterpret_cast<TScriptValue *>(slotBuf_);
+        for (int i = 0; i < count_; ++i)
+            new (&Slots[i]) TScriptValue(proc.SlotInit[i]);
+        Refs = refBuf_;
+    } else {
+        heapSlots_.reset(new TScriptValue[std::max(count_, 1)]);
+        heapRefs_.reset(new TScriptValue *[std::max(proc.RefCount, 1)]);
+        Slots = heapSlots_.get();
+        Refs = heapRefs_.get();
+        for (int i = 0; i < count_; ++i)
+            Slots[i] = proc.SlotInit[i];
+    }
+}
+
+Frame::~Frame()
+{
+    if (inline_)
+        for (int i = 0; i < count_; ++i)
+            Slots[i].~TScriptValue();
+}
+
+void RunProcedure(Context &ctx, const TScriptProcedure &proc, Frame &frame)
+{
+    if (ctx.Depth >= MaxCallDepth)
+        Fail(QStringLiteral("Too many nested calls (stack overflow) in '%1'").arg(proc.Name));
+    struct Guard {
+        Context &c;
+        TScriptValue *savedSlots;
+        TScriptValue **savedRefs;
+        ~Guard()
+        {
+            c.Slots = savedSlots;
+            c.Refs = savedRefs;
+            --c.Depth;
+        }
+    } guard{ctx, ctx.Slots, ctx.Refs};
+    ++ctx.Depth;
+    ctx.Slots = frame.Slots;
+    ctx.Refs = frame.Refs;
+    proc.Body->Run(ctx);
+}
+
+} // namespace ScriptRt
