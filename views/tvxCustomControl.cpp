@@ -1,0 +1,119 @@
+#include "views/tvxCustomControl.h"
+
+#include <algorithm>
+
+// --- listener list ---
+
+TtvxListnersManagerControl::TtvxListnersManagerControl(TtvxCustomControl *AOwner)
+    : TtvxListnersManager(AOwner), FControl(AOwner)
+{
+}
+
+void TtvxListnersManagerControl::AddListner(TComponent *AComponent)
+{
+    if (IndexOf(AComponent) >= 0)
+        return;
+    if (!FControl->AllowAddListner(AComponent))
+        return;
+    FControl->FreeNotification(AComponent);
+    FListners.push_back(AComponent);
+    FControl->ListnerAdded(AComponent);
+}
+
+void TtvxListnersManagerControl::RemoveListner(TComponent *AComponent)
+{
+    const int i = IndexOf(AComponent);
+    if (i < 0)
+        return;
+    FListners.erase(FListners.begin() + i);
+    FControl->RemoveFreeNotification(AComponent);
+    FControl->ListnerRemoved(AComponent);
+}
+
+// --- control ---
+
+TtvxCustomControl::TtvxCustomControl(QWidget *AParent, TComponent *AOwner)
+    : TCustomControl(AParent, AOwner), FListnersManager(std::make_unique<TtvxListnersManagerControl>(this))
+{
+}
+
+TtvxCustomControl::~TtvxCustomControl()
+{
+    TtvxCustomDragItem::ControlDestroyed(this);
+}
+
+void TtvxCustomControl::SendChange(TtvxChangeAlert *AChangeAlert)
+{
+    std::unique_ptr<TtvxAction> action(TtvxAction::CreateTVAction(this, AChangeAlert));
+    FListnersManager->SendAction(action.get());
+    if (OnChanged)
+        OnChanged(this, AChangeAlert);
+}
+
+void TtvxCustomControl::StartChange()
+{
+    if (FChangeSemaphore > 0)
+        return;
+    if (FChangeCount++ == 0 && OnStartChange)
+        OnStartChange(this);
+}
+
+// --- drag item ---
+
+namespace {
+std::vector<TtvxCustomDragItem *> &liveDragItems()
+{
+    static std::vector<TtvxCustomDragItem *> items;
+    return items;
+}
+} // namespace
+
+TtvxCustomDragItem::TtvxCustomDragItem(TCustomControl *AControl)
+    : TDragControlObject(AControl), FDragImages(std::make_unique<TDragImageList>())
+{
+    AlwaysShowDragImages = true;
+    liveDragItems().push_back(this);
+}
+
+TtvxCustomDragItem::~TtvxCustomDragItem()
+{
+    auto &items = liveDragItems();
+    items.erase(std::remove(items.begin(), items.end(), this), items.end());
+}
+
+void TtvxCustomDragItem::ControlDestroyed(TCustomControl *AControl)
+{
+    for (TtvxCustomDragItem *item : liveDragItems()) {
+        auto &n = item->FEndDragNotifiers;
+        n.erase(std::remove(n.begin(), n.end(), AControl), n.end());
+    }
+}
+
+void TtvxCustomDragItem::InitDrag(TBitmap *ItemBitmap, TBitmap *ItemMask)
+{
+    if (FInDrag)
+        return;
+    FDragImages->Clear();
+    if (ItemBitmap && !ItemBitmap->Empty()) {
+        FDragImages->SetSize(ItemBitmap->Width(), ItemBitmap->Height());
+        FDragImages->Add(ItemBitmap, ItemMask);
+    }
+    FInDrag = true;
+}
+
+void TtvxCustomDragItem::EndDrag(TObject *Target, int X, int Y)
+{
+    FInDrag = false;
+    // A notified control may end up freeing another one; walk a copy.
+    const std::vector<TCustomControl *> notifiers = FEndDragNotifiers;
+    for (TCustomControl *c : notifiers)
+        if (std::find(FEndDragNotifiers.begin(), FEndDragNotifiers.end(), c) != FEndDragNotifiers.end())
+            c->DoEndDrag(Target, X, Y);
+    TDragControlObject::EndDrag(Target, X, Y);
+}
+
+void TtvxCustomDragItem::EndDragNotification(TCustomControl *AControl)
+{
+    if (AControl && std::find(FEndDragNotifiers.begin(), FEndDragNotifiers.end(), AControl) == FEndDragNotifiers.end())
+        FEndDragNotifiers.push_back(AControl);
+}
