@@ -1,0 +1,115 @@
+#include "platform/data/CsvDataSet.h"
+
+#include "platform/rtl/DateTime.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<TMemDataSet> load(const QByteArray &text)
+{
+    QBuffer buffer;
+    buffer.setData(text);
+    buffer.open(QIODevice::ReadOnly);
+    auto ds = LoadTypedCsv(buffer);
+    ds->Open();
+    return ds;
+}
+
+QString errorOf(const QByteArray &text)
+{
+    try {
+        load(text);
+    } catch (const ECsvError &e) {
+        return e.Message;
+    }
+    return QStringLiteral("(no error)");
+}
+
+} // namespace
+
+TEST(LoadTypedCsv, EveryTypeAndNulls)
+{
+    auto ds = load("Region:string,Nombre:widestring,Clave:fixedchar(4),N:integer,S:smallint,L:largeint,W:word,"
+                   "F:float,C:currency,Importe:bcd,D:date,T:time,DT:datetime,TS:timestamp,B:boolean,M:memo\r\n"
+                   "\"Norte, \"\"alto\"\"\",Peña,AB,-3,7,9000000000,65535,1.5e3,2.25,-12.340,2024-02-29,"
+                   "13:05:09.25,2024-02-29 13:05:09,1999-12-31 23:59:59.999,true,\"dos\nlíneas\"\n"
+                   ",,,,,,,,,,,,,,,\n"
+                   "\"\",\"\",,0,0,0,0,0,0,0,1899-12-30,00:00,1899-12-30,0001-01-01,0,x\n");
+    const TFieldType expected[] = {ftString, ftWideString, ftFixedChar, ftInteger, ftSmallint, ftLargeint, ftWord, ftFloat,
+                                   ftCurrency, ftBCD, ftDate, ftTime, ftDateTime, ftTimeStamp, ftBoolean, ftMemo};
+    ASSERT_EQ(ds->FieldCount(), 16);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(ds->Fields(i)->DataType(), expected[i]) << i;
+    EXPECT_EQ(ds->RecordCount(), 3);
+    EXPECT_EQ(ds->Fields(2)->Size(), 4);
+
+    EXPECT_EQ(ds->FieldByName("Region")->AsString(), "Norte, \"alto\"");
+    EXPECT_EQ(ds->FieldByName("Nombre")->AsString(), "Peña");
+    EXPECT_EQ(ds->FieldByName("N")->AsInteger(), -3);
+    EXPECT_EQ(ds->FieldByName("L")->AsLargeInt(), 9000000000LL);
+    EXPECT_EQ(ds->FieldByName("W")->AsInteger(), 65535);
+    EXPECT_EQ(ds->FieldByName("F")->AsFloat(), 1500.0);
+    EXPECT_EQ(ds->FieldByName("C")->AsFloat(), 2.25);
+    EXPECT_EQ(BcdToStr(ds->FieldByName("Importe")->AsBCD()), "-12.34");
+    EXPECT_EQ(ds->FieldByName("D")->AsDateTime(), EncodeDate(2024, 2, 29));
+    EXPECT_EQ(ds->FieldByName("T")->AsDateTime(), EncodeTime(13, 5, 9, 250));
+    EXPECT_EQ(ds->FieldByName("DT")->AsDateTime(), EncodeDateTime(2024, 2, 29, 13, 5, 9, 0));
+    const TSQLTimeStamp ts = ds->FieldByName("TS")->AsSQLTimeStamp();
+    EXPECT_EQ(ts.Year, 1999);
+    EXPECT_EQ(ts.Fractions, 999u);
+    EXPECT_TRUE(ds->FieldByName("B")->AsBoolean());
+    EXPECT_EQ(ds->FieldByName("M")->AsString(), "dos\nlíneas");
+
+    ds->Next();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(ds->Fields(i)->IsNull()) << i;
+
+    ds->Next();
+    EXPECT_FALSE(ds->FieldByName("Region")->IsNull()); // quoted empty: an empty text
+    EXPECT_EQ(ds->FieldByName("Region")->AsString(), "");
+    EXPECT_TRUE(ds->FieldByName("Clave")->IsNull());
+    EXPECT_FALSE(ds->FieldByName("B")->AsBoolean());
+    EXPECT_EQ(ds->FieldByName("DT")->AsDateTime(), 0.0);
+}
+
+TEST(LoadTypedCsv, ErrorsNameTheLine)
+{
+    const struct { QByteArray text; const char *message; } cases[] = {
+        {"", "Line 1: the header row is missing"},
+        {"A:string,B\n", "Line 1: column 2 \"B\" is not name:type"},
+        {"A:text\n", "Line 1: column \"A\" has the unknown type \"text\""},
+        {"A:integer,a:integer\n", "Line 1: the column \"a\" appears twice"},
+        {"A:integer\n1\n2x\n", "Line 3: '2x' is not a valid integer for column \"A\""},
+        {"A:smallint\n40000\n", "Line 2: '40000' is not a valid integer for column \"A\""},
+        {"A:string,B:date\n\"multi\nline\",2024-02-30\n", "Line 2: '2024-02-30' is not a valid date for column \"B\""},
+        {"A:string,B:date\n\"multi\nline\",2024-02-28\nx,1.5\n", "Line 4: '1.5' is not a valid date for column \"B\""},
+        {"A:float\n1,5\n", "Line 2: 2 cells where the header has 1"},
+        {"A:float\n1;5\n", "Line 2: '1;5' is not a valid number for column \"A\""},
+        {"A:bcd\n1e5\n", "Line 2: '1e5' is not a valid decimal for column \"A\""},
+        {"A:boolean\nyes\n", "Line 2: 'yes' is not a valid Boolean for column \"A\""},
+        {"A:time\n24:00:00\n", "Line 2: '24:00:00' is not a valid time for column \"A\""},
+        {"A:datetime\n2024-01-01 10:61\n", "Line 2: '2024-01-01 10:61' is not a valid date-time for column \"A\""},
+        {"A:string\n\"open\n", "Line 2: a quoted cell is not closed"},
+        {"A:string\nab\"c\n", "Line 2: a quote inside an unquoted cell"},
+        {"A:string\n\"ab\"c\n", "Line 2: unexpected text after a closing quote"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(errorOf(c.text), QString::fromUtf8(c.message)) << c.text.toStdString();
+}
+
+TEST(LoadTypedCsv, MissingFileAndBom)
+{
+    EXPECT_THROW(LoadTypedCsv(QStringLiteral("/nonexistent/x.csv")), ECsvError);
+    auto ds = load("\xEF\xBB\xBFName:string\r\nx\r\n\r\n");
+    EXPECT_EQ(ds->Fields(0)->FieldName(), "Name");
+    EXPECT_EQ(ds->RecordCount(), 1);
+}
+
+TEST(CsvTypeByName, Names)
+{
+    EXPECT_EQ(CsvTypeByName("BCD"), ftBCD);
+    EXPECT_EQ(CsvTypeByName("timestamp"), ftTimeStamp);
+    EXPECT_EQ(CsvTypeByName("blob"), ftUnknown);
+}
