@@ -12,7 +12,6 @@ quint32 g_generation = 0;
 void currencyLayout(const QLocale &locale, quint8 &positive, quint8 &negative, quint8 &decimals)
 {
     const QString pos = locale.toCurrencyString(1.0, QStringLiteral("\x01"));
-    const QString neg = locale.toCurrencyString(-1.0, QStringLiteral("\x01"));
     // Positive: symbol before/after, with or without a space.
     const qsizetype s = pos.indexOf(QChar(1));
     const qsizetype n = pos.indexOf(QLatin1Char('1'));
@@ -29,37 +28,19 @@ void currencyLayout(const QLocale &locale, quint8 &positive, quint8 &negative, q
         decimals = quint8(count);
     }
 
-    // Negative: build a pattern with $ for the symbol, 1 for the number, '-' and '(' ')'.
-    QString pattern;
-    bool inNumber = false;
-    for (QChar c : neg) {
-        if (c == QChar(1)) {
-            pattern += QLatin1Char('$');
-            inNumber = false;
-        } else if (c.isDigit() || c == locale.decimalPoint() || c == locale.groupSeparator()) {
-            if (!inNumber)
-                pattern += QLatin1Char('1');
-            inNumber = true;
-        } else if (c == QLatin1Char('-') || c == QChar(0x2212) || c == locale.negativeSign()) {
-            pattern += QLatin1Char('-');
-            inNumber = false;
-        } else if (c == QLatin1Char('(') || c == QLatin1Char(')')) {
-            pattern += c;
-            inNumber = false;
-        } else if (c.isSpace() || c == QChar(0x202F)) {
-            pattern += QLatin1Char(' ');
-            inNumber = false;
-        }
+    // Qt writes the minus next to the number ("$-1.00") where the locale data
+    // puts it in front of the whole amount; the classic layout with the sign first
+    // that matches the positive one.
+    static const quint8 signFirst[4] = {1, 5, 9, 8};   // "-$1", "-1$", "-$ 1", "-1 $"
+    negative = signFirst[positive];
     }
-    static const char *const layouts[16] = {"($1)", "-$1", "$-1", "$1-", "(1$)", "-1$", "1-$", "1$-",
-                                            "-1 $", "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)"};
-    negative = 1;
-    for (int i = 0; i < 16; ++i) {
-        if (pattern == QLatin1String(layouts[i])) {
-            negative = quint8(i);
-            break;
-        }
-    }
+
+// QLocale's texts use no-break spaces ("p.\u00a0m."); the desktop's use plain ones.
+QString plainSpaces(QString text)
+{
+    text.replace(QChar(0xA0), QLatin1Char(' '));
+    text.replace(QChar(0x202F), QLatin1Char(' '));
+    return text;
 }
 
 } // namespace
@@ -175,8 +156,8 @@ TFormatSettings FormatSettingsFromLocale(const QLocale &locale)
         fs.ShortTimeFormat.replace(fs.TimeSeparator, QLatin1Char(':'));
         fs.LongTimeFormat.replace(fs.TimeSeparator, QLatin1Char(':'));
     }
-    fs.TimeAMString = locale.amText();
-    fs.TimePMString = locale.pmText();
+    fs.TimeAMString = plainSpaces(locale.amText());
+    fs.TimePMString = plainSpaces(locale.pmText());
     for (int i = 0; i < 12; ++i) {
         fs.ShortMonthNames[i] = (locale.monthName(i + 1, QLocale::ShortFormat));
         fs.LongMonthNames[i] = locale.monthName(i + 1, QLocale::LongFormat);

@@ -179,6 +179,7 @@ qint64 Variant::AsInt64() const
             castError(type_, varInt64);
         return v;
     }
+    case varSQLTimeStamp: return roundToInt64(AsDouble());
     case varFMTBcd: {
         qint64 v;
         if (!BcdToInt64(*bcd_, v))
@@ -195,7 +196,7 @@ qint32 Variant::AsInteger() const
     switch (type_) {
     case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
     case varLongWord: case varInt64: case varSingle: case varDouble: case varDate: case varCurrency:
-    case varFMTBcd: case varEmpty: case varBoolean:
+    case varFMTBcd: case varEmpty: case varBoolean: case varSQLTimeStamp:
         return qint32(checkedRange(AsInt64(), std::numeric_limits<qint32>::min(),
                                    std::numeric_limits<qint32>::max()));
     case varOleStr: case varString: {
@@ -249,6 +250,7 @@ bool Variant::AsBoolean() const
     case varSingle: return f_ != 0.0f;
     case varDouble: case varDate: return d_ != 0.0;
     case varFMTBcd: return !BcdIsZero(*bcd_);
+    case varSQLTimeStamp: return AsDouble() != 0.0;
     case varOleStr: case varString: {
         const QString s = AsString().trimmed();
         if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)

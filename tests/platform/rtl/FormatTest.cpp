@@ -1,0 +1,328 @@
+#include "platform/rtl/Format.h"
+
+#include "platform/rtl/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable failures: texts as UTF-8.
+static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+class FormatEsMx : public ::testing::Test {
+protected:
+    void SetUp() override { SetFormatSettingsFromLocale(QLocale(QLocale::Spanish, QLocale::Mexico)); }
+};
+
+struct DirectiveCase {
+    const char *format;
+    Variant arg;
+    const char *expected;
+};
+
+} // namespace
+
+TEST_F(FormatEsMx, SettingsOfMexicanSpanish)
+{
+    const TFormatSettings &fs = FormatSettings();
+    EXPECT_EQ(fs.DecimalSeparator, QLatin1Char('.'));
+    EXPECT_EQ(fs.ThousandSeparator, QLatin1Char(','));
+    EXPECT_EQ(fs.CurrencyString, QStringLiteral("$"));
+    EXPECT_EQ(fs.CurrencyFormat, 0);
+    EXPECT_EQ(fs.CurrencyDecimals, 2);
+    EXPECT_EQ(fs.ShortDateFormat, QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(fs.DateSeparator, QLatin1Char('/'));
+    EXPECT_EQ(fs.ShortTimeFormat, QStringLiteral("hh:nn"));
+    EXPECT_EQ(fs.LongTimeFormat, QStringLiteral("hh:nn:ss"));
+    EXPECT_EQ(fs.LongMonthNames[0], QStringLiteral("enero"));
+    EXPECT_EQ(fs.LongDayNames[0], QStringLiteral("domingo"));
+}
+
+TEST(FormatSettingsTranslation, QtPicturesBecomeClassicLetters)
+{
+    const struct { const char *qt, *classic; } cases[] = {
+        {"dd/MM/yy", "dd/mm/yy"},
+        {"HH:mm:ss", "hh:nn:ss"},
+        {"h:mm AP", "h:nn ampm"},
+        {"dddd, d 'de' MMMM 'de' yyyy", "dddd, d \"de\" mmmm \"de\" yyyy"},
+        {"HH:mm:ss t", "hh:nn:ss"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ClassicFormatFromQt(QString::fromUtf8(c.qt)), QString::fromUtf8(c.classic)) << c.qt;
+}
+
+TEST_F(FormatEsMx, DirectivesTable)
+{
+    const DirectiveCase cases[] = {
+        {"%2.2n", 1234.5, "1,234.50"},
+        {"%2.2n", -1234567.891, "-1,234,567.89"},
+        {"%2.2m", 1234.5, "$1,234.50"},
+        {"%m", Variant::FromCurrency(12345000), "$1,234.50"},
+        {"%d", 42, "42"},
+        {"%d", -7, "-7"},
+        {"%.4d", 42, "0042"},
+        {"%5d|", 42, "   42|"},
+        {"%-5d|", 42, "42   |"},
+        {"%5.1f", 3.14159, "  3.1"},
+        {"%f", 2.5, "2.50"},
+        {"%.0f", 2.5, "3"},
+        {"%-5s|", "ab", "ab   |"},
+        {"%5s|", "ab", "   ab|"},
+        {"%.2s", "abcdef", "ab"},
+        {"%x", 255, "FF"},
+        {"%.4x", 255, "00FF"},
+        {"%x", -1, "FFFFFFFF"},
+        {"%u", -1, "4294967295"},
+        {"%.3e", 1234.5, "1.23E+003"},
+        {"%e", 0.5, "5.00000000000000E-001"},
+        {"%g", 0.5, "0.5"},
+        {"%g", 1234.0, "1234"},
+        {"%n", 0.005, "0.01"},
+        {"%2.2n", -0.001, "0.00"},
+        {"100%%", 1, "100%"},
+    };
+    for (const auto &c : cases) {
+        QString got;
+        if (QString::fromUtf8(c.format).contains(QLatin1String("%%")))
+            got = Format(QString::fromUtf8(c.format), std::vector<Variant>{});
+        else
+            got = Format(QString::fromUtf8(c.format), {c.arg});
+        EXPECT_EQ(got, QString::fromUtf8(c.expected)) << c.format;
+    }
+}
+
+TEST_F(FormatEsMx, IndexesStarsAndSeveralArguments)
+{
+    EXPECT_EQ(Format("%s tiene %d años", {"Ana", 30}), QStringLiteral("Ana tiene 30 años"));
+    EXPECT_EQ(Format("%1:s %0:s %s", {"a", "b"}), QStringLiteral("b a b"));
+    EXPECT_EQ(Format("%*d|", {6, 42}), QStringLiteral("    42|"));
+    EXPECT_EQ(Format("%.*f", {3, 1.0}), QStringLiteral("1.000"));
+    EXPECT_EQ(Format("%d %s", {Variant::FromInt64(10000000000LL), QByteArray("caf\xe9")}),
+              QStringLiteral("10000000000 café"));
+}
+
+TEST_F(FormatEsMx, MismatchedArgumentsRaise)
+{
+    const struct { const char *format; std::vector<Variant> args; } cases[] = {
+        {"%d", {1.5}},
+        {"%x", {255.0}},
+        {"%f", {1}},
+        {"%s", {1}},
+        {"%d", {}},
+        {"%d", {Variant::Null()}},
+        {"%k", {1}},
+        {"abc%", {1}},
+    };
+    for (const auto &c : cases) {
+        try {
+            Format(QString::fromUtf8(c.format), c.args);
+            ADD_FAILURE() << c.format << " did not raise";
+        } catch (const EConvertError &e) {
+            EXPECT_EQ(e.Message, QStringLiteral("Format '%1' invalid or incompatible with argument")
+                                     .arg(QString::fromUtf8(c.format)));
+        }
+    }
+}
+
+TEST_F(FormatEsMx, PicturesTable)
+{
+    const struct { const char *picture; double value; const char *expected; } cases[] = {
+        {"#,##0.00", 1234.5, "1,234.50"},
+        {"#,##0.00", 0.5, "0.50"},
+        {"#,##0.00", -1234567.5, "-1,234,567.50"},
+        {"#,##0", 999.5, "1,000"},
+        {"0.00;(0.00);zero", 12.345, "12.35"},
+        {"0.00;(0.00);zero", -12.345, "(12.35)"},
+        {"0.00;(0.00);zero", 0.0, "zero"},
+        {"0.00;(0.00);zero", 0.001, "zero"},
+        {"0.00;;zero", -3.0, "-3.00"},
+        {"0.##", 1.0, "1"},
+        {"0.##", 1.5, "1.5"},
+        {"#.##", 0.25, ".25"},
+        {"000", 7.0, "007"},
+        {"#", 0.0, ""},
+        {"0", 2.5, "3"},
+        {"0", -2.5, "-3"},
+        {"0.00", 1.005, "1.01"},
+        {"0.0E+00", 12345.0, "1.2E+04"},
+        {"0.00E-0", 0.000123, "1.23E-4"},
+        {"0.00e+000", 1.0, "1.00e+000"},
+        {"'Total: '#,##0", 1500.0, "Total: 1,500"},
+        {"\"$\"0.00", 3.5, "$3.50"},
+        {"0 %", 50.0, "50 %"},
+        {"", 0.1, "0.1"},
+        {"0.00", 1e20, "1E20"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.picture), c.value), QString::fromUtf8(c.expected))
+            << c.picture << " " << c.value;
+    EXPECT_EQ(FormatCurr("#,##0.00", 12345678), QStringLiteral("1,234.57"));
+}
+
+TEST_F(FormatEsMx, PicturesUseTheLocaleSeparators)
+{
+    TFormatSettings de = FormatSettingsFromLocale(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(FormatFloat("#,##0.00", 1234.5, de), QStringLiteral("1.234,50"));
+    EXPECT_EQ(Format("%2.2n", {1234.5}, de), QStringLiteral("1.234,50"));
+    EXPECT_EQ(FloatToStr(0.5, de), QStringLiteral("0,5"));
+    EXPECT_EQ(FloatToStrDot(0.5), QStringLiteral("0.5"));
+}
+
+TEST_F(FormatEsMx, FloatToStrEdgeValues)
+{
+    const struct { double value; const char *expected; } cases[] = {
+        {0.0, "0"},
+        {0.1, "0.1"},
+        {-0.1, "-0.1"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {2.0 / 3.0, "0.666666666666667"},
+        {100.0, "100"},
+        {1e14, "100000000000000"},
+        {1e15, "1E15"},
+        {1e20, "1E20"},
+        {1.5e-5, "1.5E-5"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-5"},
+        {123456789012345678.0, "1.23456789012346E17"},
+        {-2.5e-10, "-2.5E-10"},
+        {0.1 + 0.2, "0.3"},
+        {std::numeric_limits<double>::infinity(), "INF"},
+        {-std::numeric_limits<double>::infinity(), "-INF"},
+        {std::nan(""), "NAN"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FloatToStr(c.value), QString::fromUtf8(c.expected)) << c.value;
+}
+
+TEST_F(FormatEsMx, ShortestTextReadsBack)
+{
+    const double values[] = {0.1, 0.1 + 0.2, 1.0 / 3.0, 1e20, 1.5e-5, -123.456, 5e-324, 1.7976931348623157e308, 0.0};
+    for (double v : values) {
+        const QString text = FloatToStrShortest(v);
+        EXPECT_EQ(StrToFloatDot(text), v) << text.toStdString();
+    }
+    EXPECT_EQ(FloatToStrShortest(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
+    EXPECT_EQ(FloatToStrShortest(2.5), QStringLiteral("2.5"));
+    EXPECT_EQ(FloatToStrShortest(1e20), QStringLiteral("1E20"));
+}
+
+TEST_F(FormatEsMx, FloatToStrFFormats)
+{
+    EXPECT_EQ(FloatToStrF(1234.5678, ffFixed, 15, 2), QStringLiteral("1234.57"));
+    EXPECT_EQ(FloatToStrF(1234.5678, ffNumber, 15, 1), QStringLiteral("1,234.6"));
+    EXPECT_EQ(FloatToStrF(-1234.5, ffCurrency, 15, 2), QStringLiteral("-$1,234.50"));
+    EXPECT_EQ(FloatToStrF(1234.5, ffExponent, 4, 2), QStringLiteral("1.235E+03"));
+    EXPECT_EQ(CurrToStr(12345), QStringLiteral("1.2345"));
+    EXPECT_EQ(CurrToStr(-50000), QStringLiteral("-5"));
+}
+
+TEST_F(FormatEsMx, StrToIntTable)
+{
+    const struct { const char *text; bool ok; int value; } cases[] = {
+        {"42", true, 42},
+        {"  -42  ", true, -42},
+        {"+7", true, 7},
+        {"$FF", true, 255},
+        {"0x1F", true, 31},
+        {"0X1f", true, 31},
+        {"-$10", true, -16},
+        {"$FFFFFFFF", true, -1},
+        {"2147483647", true, 2147483647},
+        {"2147483648", false, 0},
+        {"-2147483648", true, std::numeric_limits<int>::min()},
+        {"", false, 0},
+        {"12a", false, 0},
+        {"1.5", false, 0},
+        {"$", false, 0},
+        {"- 1", false, 0},
+    };
+    for (const auto &c : cases) {
+        int v = 0;
+        EXPECT_EQ(TryStrToInt(QString::fromUtf8(c.text), v), c.ok) << c.text;
+        if (c.ok)
+            EXPECT_EQ(v, c.value) << c.text;
+    }
+    EXPECT_EQ(StrToInt64("9223372036854775807"), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(StrToIntDef("x", -1), -1);
+    try {
+        StrToInt("abc");
+        ADD_FAILURE();
+    } catch (const EConvertError &e) {
+        EXPECT_EQ(e.Message, QStringLiteral("'abc' is not a valid integer value"));
+    }
+}
+
+TEST_F(FormatEsMx, StrToFloatTable)
+{
+    const TFormatSettings de = FormatSettingsFromLocale(QLocale(QLocale::German, QLocale::Germany));
+    double v = 0;
+    EXPECT_TRUE(TryStrToFloat(" 1.5 ", v));
+    EXPECT_EQ(v, 1.5);
+    EXPECT_TRUE(TryStrToFloat("-2.5E3", v));
+    EXPECT_EQ(v, -2500.0);
+    EXPECT_FALSE(TryStrToFloat("1,5", v));
+    EXPECT_FALSE(TryStrToFloat("1.5.2", v));
+    EXPECT_FALSE(TryStrToFloat("", v));
+    EXPECT_TRUE(TryStrToFloat("1,5", v, de));
+    EXPECT_EQ(v, 1.5);
+    EXPECT_FALSE(TryStrToFloat("1.5", v, de));
+    EXPECT_EQ(StrToFloatDot("3.25"), 3.25);
+    EXPECT_THROW(StrToFloat("x"), EConvertError);
+}
+
+TEST_F(FormatEsMx, DateTimePicturesTable)
+{
+    const TDateTime value = EncodeDateTime(2024, 3, 5, 14, 7, 9, 45);
+    const struct { const char *picture; const char *expected; } cases[] = {
+        {"dd/mm/yyyy hh:nn:ss", "05/03/2024 14:07:09"},
+        {"d/m/yy h:n:s", "5/3/24 14:7:9"},
+        {"dddd d 'de' mmmm", "martes 5 de marzo"},
+        {"ddd mmm", "mar mar"},
+        {"hh:nn AMPM", "02:07 p. m."},
+        {"hh:mm AMPM", "02:07 p. m."},
+        {"h:mm am/pm", "2:07 pm"},
+        {"h:mm A/P", "2:07 P"},
+        {"dd/MM/yyyy", "05/03/2024"},
+        {"hh:nn:ss.zzz", "14:07:09.045"},
+        {"yyyy-mm-dd\"T\"hh:nn", "2024-03-05T14:07"},
+        {"c", "05/03/2024 14:07:09"},
+        {"ddddd", "05/03/2024"},
+        {"t", "14:07"},
+        {"tt", "14:07:09"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.picture), value), QString::fromUtf8(c.expected)) << c.picture;
+    EXPECT_EQ(FormatDateTime("hh:nn AMPM", EncodeTime(0, 30, 0, 0)), QStringLiteral("12:30 a. m."));
+    EXPECT_EQ(DateTimeToStr(EncodeDate(2024, 3, 5)), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(DateToStr(value), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(TimeToStr(value), QStringLiteral("14:07:09"));
+}
+
+TEST_F(FormatEsMx, StrToDateAndTime)
+{
+    EXPECT_EQ(StrToDate("05/03/2024"), EncodeDate(2024, 3, 5));
+    EXPECT_EQ(StrToDate(" 5-3-2024 "), EncodeDate(2024, 3, 5));
+    EXPECT_EQ(StrToDateTime("05/03/2024 14:07:09"), EncodeDateTime(2024, 3, 5, 14, 7, 9, 0));
+    EXPECT_EQ(StrToDateTime("05/03/2024 2:07 p. m."), EncodeDateTime(2024, 3, 5, 14, 7, 0, 0));
+    EXPECT_EQ(StrToTime("14:07:09.5"), EncodeTime(14, 7, 9, 500));
+    EXPECT_EQ(StrToTime("12:00 AM"), 0.0);
+    TDateTime v;
+    EXPECT_FALSE(TryStrToDate("31/02/2024", v));
+    EXPECT_FALSE(TryStrToDate("2024", v));
+    EXPECT_FALSE(TryStrToDateTime("05/03/2024 25:00", v));
+    EXPECT_FALSE(TryStrToTime("13:00 PM", v));
+    try {
+        StrToDate("hoy");
+        ADD_FAILURE();
+    } catch (const EConvertError &e) {
+        EXPECT_EQ(e.Message, QStringLiteral("'hoy' is not a valid date"));
+    }
+    // Month-first pictures read month first.
+    TFormatSettings us = FormatSettingsFromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(StrToDate("3/5/2024", us), EncodeDate(2024, 3, 5));
+}
