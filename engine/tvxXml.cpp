@@ -819,3 +819,16 @@ void TtvxXMLDocument::SaveToFile(const QString &AFileName)
         throw EFileError(QStringLiteral("Cannot rename file %1 to %2").arg(temp, AFileName));
     LoadFromFile(AFileName);
 }
+
+// --- enumeration names ---
+
+int tvxEnumFromName(const QString &AName, std::initializer_list<const char *> ANames)
+{
+    int i = 0;
+    for (const char *name : ANames) {
+        if (AName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return i;
+        ++i;
+    }
+    return -1;
+}

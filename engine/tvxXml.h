@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -180,3 +181,7 @@ QString tvxFloatToXML(double AValue);
 bool tvxXMLToFloat(const QString &AText, double &AValue);
 QString tvxDateToXML(TDateTime AValue);
 bool tvxXMLToDate(const QString &AText, TDateTime &AValue);
+
+// The position of an enumeration's identifier name among ANames (any case), or
+// -1 when it names none: readers store an explicit invalid value for -1.
+int tvxEnumFromName(const QString &AName, std::initializer_list<const char *> ANames);

@@ -1,0 +1,32 @@
+// xmlcat IN OUT: reads an engine XML file and writes it again, indented.
+// Writing its own output again gives the same bytes.
+
+#include "engine/tvxXml.h"
+
+#include "platform/rtl/Stream.h"
+
+#include <QString>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: xmlcat IN OUT\n");
+        return 2;
+    }
+    try {
+        TtvxXMLDocument doc;
+        {
+            TFileStream in(QString::fromLocal8Bit(argv[1]), fmOpenRead);
+            doc.LoadFromStream(in);
+        }
+        doc.SetAutoIndent(true);
+        TFileStream out(QString::fromLocal8Bit(argv[2]), fmCreate);
+        doc.SaveToStream(out);
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "xmlcat: %s\n", qPrintable(e.Message));
+        return 1;
+    }
+    return 0;
+}
