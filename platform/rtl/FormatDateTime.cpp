@@ -318,7 +318,12 @@ bool scanDate(Scanner &sc, const TFormatSettings &fs, TDateTime &date)
     if (parts < 2)
         return false;
     int year = -1, month = -1, day = -1, yearDigits = 4;
-    if (parts == 3) {
+    if (parts == 3 && digits[0] == 4) {
+        // A four-digit first part can only be a year: year, month, day.
+        year = values[0];
+        month = values[1];
+        day = values[2];
+    } else if (parts == 3) {
         for (int k = 0; k < 3; ++k) {
             switch (order.at(k).unicode()) {
             case 'D': day = values[k]; break;
@@ -368,7 +373,9 @@ bool scanTime(Scanner &sc, const TFormatSettings &fs, TDateTime &time)
             sec = sc.number(2);
             if (sec < 0)
                 return false;
-            if (sc.pos < sc.s.size() && (sc.s.at(sc.pos) == QLatin1Char('.') || sc.s.at(sc.pos) == fs.DecimalSeparator)) {
+            // Milliseconds after a point, the decimal separator or (as files write them) a colon.
+            if (sc.pos < sc.s.size() && (sc.s.at(sc.pos) == QLatin1Char('.') || sc.s.at(sc.pos) == fs.DecimalSeparator
+                                         || sc.s.at(sc.pos) == QLatin1Char(':') || sc.s.at(sc.pos) == fs.TimeSeparator)) {
                 ++sc.pos;
                 int count = 0;
                 msec = sc.number(3, &count);

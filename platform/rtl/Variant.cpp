@@ -8,17 +8,7 @@
 
 Variant::Variant(const TBcd &value) : type_(varFMTBcd), bcd_(new TBcd(value)) {}
 
-Variant::Variant(const Variant &other) : type_(varEmpty), i64_(0)
-{
-    copyFrom(other);
-}
-
-Variant::Variant(Variant &&other) noexcept : type_(varEmpty), i64_(0)
-{
-    moveFrom(std::move(other));
-}
-
-Variant &Variant::operator=(const Variant &other)
+Variant &Variant::assignSlow(const Variant &other)
 {
     if (this != &other) {
         Variant copy(other);   // copy first: other may live inside this value's text
@@ -28,7 +18,7 @@ Variant &Variant::operator=(const Variant &other)
     return *this;
 }
 
-Variant &Variant::operator=(Variant &&other) noexcept
+Variant &Variant::moveAssignSlow(Variant &&other) noexcept
 {
     if (this != &other) {
         Clear();
@@ -53,8 +43,7 @@ void Variant::copyFrom(const Variant &other)
     case varOleStr: new (&s_) QString(other.s_); break;
     case varString: new (&a_) QByteArray(other.a_); break;
     case varFMTBcd: bcd_ = new TBcd(*other.bcd_); break;
-    case varSQLTimeStamp: ts_ = other.ts_; break;
-    default: i64_ = other.i64_; break;   // every other payload fits in these 8 bytes
+    default: copyRaw(other); break;
     }
     type_ = other.type_;
 }
@@ -65,8 +54,7 @@ void Variant::moveFrom(Variant &&other) noexcept
     case varOleStr: new (&s_) QString(std::move(other.s_)); break;
     case varString: new (&a_) QByteArray(std::move(other.a_)); break;
     case varFMTBcd: bcd_ = other.bcd_; other.type_ = varEmpty; other.i64_ = 0; break;
-    case varSQLTimeStamp: ts_ = other.ts_; break;
-    default: i64_ = other.i64_; break;
+    default: copyRaw(other); break;
     }
     type_ = other.type_;
 }

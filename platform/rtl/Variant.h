@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstring>
 #include <iosfwd>
 
 // The classic variant type codes (stored in files; keep the values).
@@ -66,11 +67,44 @@ public:
     // Other pointers would silently become Booleans.
     template <class T> Variant(T *) = delete;
 
-    Variant(const Variant &other);
-    Variant(Variant &&other) noexcept;
-    Variant &operator=(const Variant &other);
-    Variant &operator=(Variant &&other) noexcept;
-    ~Variant() { if (type_ >= varOleStr) destroy(); }
+    // Numbers, dates and time stamps copy as plain bytes; only texts and decimals take the slow path.
+    Variant(const Variant &other) : type_(other.type_)
+    {
+        if (isPlain(other.type_))
+            copyRaw(other);
+        else
+            copyFrom(other);
+    }
+    Variant(Variant &&other) noexcept : type_(other.type_)
+    {
+        if (isPlain(other.type_))
+            copyRaw(other);
+        else
+            moveFrom(std::move(other));
+    }
+    Variant &operator=(const Variant &other)
+    {
+        if (isPlain(type_) && isPlain(other.type_)) {
+            type_ = other.type_;
+            copyRaw(other);
+            return *this;
+        }
+        return assignSlow(other);
+    }
+    Variant &operator=(Variant &&other) noexcept
+    {
+        if (isPlain(type_) && isPlain(other.type_)) {
+            type_ = other.type_;
+            copyRaw(other);
+            return *this;
+        }
+        return moveAssignSlow(std::move(other));
+    }
+    ~Variant()
+    {
+        if (!isPlain(type_))
+            destroy();
+    }
 
     static Variant Null() noexcept { Variant v; v.type_ = varNull; return v; }
     static Variant FromDateTime(TDateTime value) noexcept;
@@ -121,7 +155,13 @@ public:
     const TBcd &RawBcd() const noexcept { return *bcd_; }         // varFMTBcd only
     const TSQLTimeStamp &RawSQLTimeStamp() const noexcept { return ts_; }
 
-    void Clear() noexcept { if (type_ >= varOleStr) destroy(); type_ = varEmpty; i64_ = 0; }
+    void Clear() noexcept
+    {
+        if (!isPlain(type_))
+            destroy();
+        type_ = varEmpty;
+        i64_ = 0;
+    }
 
     // Hidden friends: found only when a Variant takes part, so they never hijack other types' operators.
     friend bool operator==(const Variant &a, const Variant &b) { return VarSameValue(a, b); }
@@ -137,7 +177,18 @@ public:
     Variant &operator/=(const Variant &b) { return *this = VarDiv(*this, b); }
 
 private:
+    static constexpr bool isPlain(::VarType t) noexcept
+    {
+        return t != varOleStr && t != varString && t != varFMTBcd;
+    }
+    void copyRaw(const Variant &other) noexcept
+    {
+        if (this != &other)
+            std::memcpy(raw_, other.raw_, sizeof raw_);
+    }
     void destroy() noexcept;
+    Variant &assignSlow(const Variant &other);
+    Variant &moveAssignSlow(Variant &&other) noexcept;
     void copyFrom(const Variant &other);
     void moveFrom(Variant &&other) noexcept;
 
@@ -151,6 +202,7 @@ private:
         QByteArray a_;     // String
         TBcd *bcd_;        // FMTBcd, owned
         TSQLTimeStamp ts_; // SQLTimeStamp
+        alignas(8) unsigned char raw_[sizeof(QString)]; // the bytes of a plain payload, for copying
     };
 };
 

@@ -244,8 +244,9 @@ TEST_F(FormatEsMx, StrToIntTable)
     for (const auto &c : cases) {
         int v = 0;
         EXPECT_EQ(TryStrToInt(QString::fromUtf8(c.text), v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
     EXPECT_EQ(StrToInt64("9223372036854775807"), std::numeric_limits<qint64>::max());
     EXPECT_EQ(StrToIntDef("x", -1), -1);
@@ -294,6 +295,8 @@ TEST_F(FormatEsMx, DateTimePicturesTable)
         {"ddddd", "05/03/2024"},
         {"t", "14:07"},
         {"tt", "14:07:09"},
+        {"DD.MM.YYYY", "05.03.2024"},
+        {"hh:mm:ss:zzz", "14:07:09:045"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.picture), value), QString::fromUtf8(c.expected)) << c.picture;
@@ -311,6 +314,8 @@ TEST_F(FormatEsMx, StrToDateAndTime)
     EXPECT_EQ(StrToDateTime("05/03/2024 2:07 p. m."), EncodeDateTime(2024, 3, 5, 14, 7, 0, 0));
     EXPECT_EQ(StrToTime("14:07:09.5"), EncodeTime(14, 7, 9, 500));
     EXPECT_EQ(StrToTime("12:00 AM"), 0.0);
+    EXPECT_EQ(StrToTime("14:07:09:045"), EncodeTime(14, 7, 9, 45));
+    EXPECT_EQ(StrToDate("2024-03-05"), EncodeDate(2024, 3, 5));   // a four-digit first part is the year
     TDateTime v;
     EXPECT_FALSE(TryStrToDate("31/02/2024", v));
     EXPECT_FALSE(TryStrToDate("2024", v));

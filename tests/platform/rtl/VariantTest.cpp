@@ -60,8 +60,16 @@ TEST_F(VariantEsMx, HoldsNumbersInsideAndCopiesTexts)
     Variant bcd2 = bcd;
     bcd = Variant();
     EXPECT_EQ(BcdToStr(bcd2.AsBcd()), QStringLiteral("12.5"));
-    c = c;   // self-assignment keeps the value
+    Variant &self = c;
+    c = self;   // self-assignment keeps the value
     EXPECT_EQ(c.AsString(), QStringLiteral("texto"));
+    Variant n(2.5);
+    Variant &sameNumber = n;
+    n = std::move(sameNumber);
+    EXPECT_EQ(n.AsDouble(), 2.5);
+    Variant stamp(DateTimeToSQLTimeStamp(EncodeDateTime(2024, 3, 5, 1, 2, 3, 4)));
+    Variant stampCopy = stamp;
+    EXPECT_EQ(stampCopy.AsSQLTimeStamp().Fractions, 4u);
 }
 
 TEST_F(VariantEsMx, ConstructorsPickTheClassicTypes)
