@@ -1,0 +1,236 @@
+#include "platform/firebird/FbDatabase.h"
+#include "platform/firebird/FbQuery.h"
+#include "platform/firebird/FbStoredProc.h"
+#include "platform/firebird/FbTransaction.h"
+
+#include "DemoModuleQueries.h"
+#include "FbTestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The demo databases, built once by demo/make-demo into a temporary folder
+// named after the generator's sources and the day (the data runs up to
+// today), and shared by the tests of this program.
+QString demoDataFolder()
+{
+    static QString folder;
+    if (!folder.isEmpty())
+        return folder;
+    FbTestUseWritableLockFolder();
+    const QDir demo(QStringLiteral(QUELVA_SOURCE_DIR "/demo"));
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString &name : {QStringLiteral("make-demo"), QStringLiteral("sql/config.sql"),
+                                QStringLiteral("sql/empresa-esquema.sql"), QStringLiteral("sql/empresa-catalogos.sql"),
+                                QStringLiteral("sql/empresa-datos.sql"), QStringLiteral("sql/empresa-procedimientos.sql"),
+                                QStringLiteral("sql/velmo.sql")}) {
+        QFile f(demo.filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            hash.addData(f.readAll());
+    }
+    hash.addData(QDate::currentDate().toString(Qt::ISODate).toUtf8());
+    const QString root = QDir::temp().filePath(QStringLiteral("quelva-demo-test-") + hash.result().toHex().left(12));
+    QDir().mkpath(root);
+    QLockFile lock(root + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    lock.lock();
+    if (!QFile::exists(root + QStringLiteral("/complete"))) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(demo.filePath(QStringLiteral("make-demo")), {root});
+        p.waitForFinished(600000);
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return QString();
+        QFile marker(root + QStringLiteral("/complete"));
+        marker.open(QIODevice::WriteOnly);
+    }
+    folder = root + QStringLiteral("/datos");
+    return folder;
+}
+
+// A connection as the program makes it: user, password and, but for SYSDBA, the ERP role.
+struct Connection {
+    Connection(const QString &file, const QString &user)
+    {
+        db.DatabaseName = file;
+        db.SetLoginParams(user, QStringLiteral("masterkey"));
+        db.Open();
+        tr.Database = &db;
+        tr.StartTransaction();
+    }
+    TFbDatabase db;
+    TFbTransaction tr;
+};
+
+// Runs a module query with its dialog's values and counts the rows.
+int runModuleQuery(Connection &c, const char *sql, bool cutOff, const QString &tipoVenta = QStringLiteral("N"),
+                   const QString &desglose = QStringLiteral("M"))
+{
+    TFbQuery q(&c.db, &c.tr);
+    q.SetSQL(QString::fromUtf8(sql));
+    const QDate today = QDate::currentDate();
+    auto set = [&](const char *name, const QVariant &v) {
+        if (TFbParam *p = q.Params.FindParam(QString::fromLatin1(name)))
+            p->Value = v;
+    };
+    // The cut-off modules send their fixed start as a text, the others a date.
+    set("FECHA_INICIAL", cutOff ? QVariant(QStringLiteral("01/01/1000")) : QVariant(today.addYears(-1)));
+    set("FECHA_FINAL", QVariant(QDateTime(today, QTime::currentTime())));
+    set("TIPO_VENTA", tipoVenta);
+    set("TIPO_COMPRA", tipoVenta);
+    set("DESGLOSE", desglose);
+    set("TIPO_DOCTO", QStringLiteral("%"));
+    set("F_FECHA_INICIAL_CREACION", today.addYears(-2));
+    set("F_FECHA_FINAL_CREACION", today);
+    set("F_FECHA_INICIAL_ACCION", today.addYears(-2));
+    set("F_FECHA_FINAL_ACCION", today);
+    set("F_FECHA_INICIAL_ACTIVIDAD", today.addYears(-2));
+    set("F_FECHA_FINAL_ACTIVIDAD", today);
+    for (int i = 0; i < q.Params.Count(); ++i)
+        EXPECT_FALSE(q.Params.Param(i).IsNull()) << "parameter " << q.Params.Param(i).Name.toStdString();
+    q.ExecQuery();
+    int rows = 0;
+    while (q.Next())
+        ++rows;
+    return rows;
+}
+
+class DemoDatabases : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        datos = demoDataFolder();
+        ASSERT_FALSE(datos.isEmpty()) << "demo/make-demo failed";
+    }
+    QString datos;
+};
+
+} // namespace
+
+TEST_F(DemoDatabases, EveryModuleQueryReturnsRows)
+{
+    for (const QString &company : {QStringLiteral("EMPRESA_DEMO"), QStringLiteral("SUCURSAL_NORTE")}) {
+        Connection c(datos + QLatin1Char('/') + company + QStringLiteral(".fdb"), QStringLiteral("SUPERVISOR"));
+        for (const DemoModuleQuery &m : kDemoModuleQueries) {
+            const QString key = QString::fromLatin1(m.key);
+            const bool cutOff = key == QLatin1String("114") || key == QLatin1String("122") || key == QLatin1String("131");
+            EXPECT_GT(runModuleQuery(c, m.sql, cutOff), 0) << company.toStdString() << " module " << m.key;
+        }
+        // The other options of the sales and purchases dialogs.
+        EXPECT_GT(runModuleQuery(c, kDemoModuleQueries[0].sql, false, QStringLiteral("B"), QStringLiteral("D")), 0);
+        EXPECT_GT(runModuleQuery(c, kDemoModuleQueries[6].sql, false, QStringLiteral("B"), QStringLiteral("D")), 0);
+    }
+}
+
+TEST_F(DemoDatabases, MarketingQueriesReturnRows)
+{
+    Connection c(datos + QStringLiteral("/VELMO_MARKETING.fdb"), QStringLiteral("SUPERVISOR"));
+    for (const DemoModuleQuery &m : kDemoMarketingQueries)
+        EXPECT_GT(runModuleQuery(c, m.sql, false), 0) << "module " << m.key;
+}
+
+TEST_F(DemoDatabases, SalesOfACustomerEqualTheLinesOfItsDocuments)
+{
+    Connection c(datos + QStringLiteral("/EMPRESA_DEMO.fdb"), QStringLiteral("SYSDBA"));
+    const QDate from = QDate::currentDate().addYears(-1), to = QDate::currentDate();
+    TFbQuery byProc(&c.db, &c.tr);
+    byProc.SetSQL(QStringLiteral(
+        "SELECT A.NOMBRE, SUM(B.VENTA_IMPORTE) FROM CLIENTES A LEFT JOIN "
+        "ORSP_VE_VENTAS_CLI(A.CLIENTE_ID, :FI, :FF, :TV, 'A', :DG) B ON (A.CLIENTE_ID = B.CLIENTE_ID) "
+        "WHERE B.ARTICULO_ID <> 0 GROUP BY A.NOMBRE ORDER BY A.NOMBRE"));
+    TFbQuery byLines(&c.db, &c.tr);
+    byLines.SetSQL(QStringLiteral(
+        "SELECT C.NOMBRE, SUM(IIF(V.TIPO_DOCTO = 'D', -D.PRECIO_TOTAL_NETO, D.PRECIO_TOTAL_NETO)) "
+        "FROM DOCTOS_VE V JOIN DOCTOS_VE_DET D ON D.DOCTO_VE_ID = V.DOCTO_VE_ID JOIN CLIENTES C ON C.CLIENTE_ID = V.CLIENTE_ID "
+        "WHERE V.ESTATUS <> 'C' AND V.FECHA BETWEEN :FI AND :FF AND (V.TIPO_DOCTO = 'F' OR :TV = 'N') "
+        "GROUP BY C.NOMBRE ORDER BY C.NOMBRE"));
+    for (const char *tv : {"N", "B"}) {
+        for (const char *dg : {"M", "D"}) {
+            for (TFbQuery *q : {&byProc, &byLines}) {
+                q->Params.ByName(QStringLiteral("FI")).SetAsDate(from);
+                q->Params.ByName(QStringLiteral("FF")).SetAsDate(to);
+                q->Params.ByName(QStringLiteral("TV")).SetAsString(QString::fromLatin1(tv));
+                if (TFbParam *p = q->Params.FindParam(QStringLiteral("DG")))
+                    p->SetAsString(QString::fromLatin1(dg));
+                q->ExecQuery();
+            }
+            int customers = 0;
+            while (byLines.Next()) {
+                ASSERT_TRUE(byProc.Next());
+                EXPECT_EQ(byProc.Value(0).toString(), byLines.Value(0).toString());
+                EXPECT_EQ(byProc.Value(1), byLines.Value(1)) << byLines.Value(0).toString().toStdString();
+                ++customers;
+            }
+            EXPECT_FALSE(byProc.Next());
+            EXPECT_GT(customers, 50);
+        }
+    }
+}
+
+TEST_F(DemoDatabases, LoginQueriesListTheCompaniesOfEachUser)
+{
+    const QString config = datos + QStringLiteral("/System/Config.fdb");
+    struct Case {
+        const char *user;
+        QStringList companies;
+    } cases[] = {
+        {"SYSDBA", {"EMPRESA_DEMO", "SUCURSAL_NORTE"}},
+        {"supervisor", {"EMPRESA_DEMO", "SUCURSAL_NORTE"}},
+        {"VENDEDOR", {"EMPRESA_DEMO"}},
+        {"INVITADO", {}},
+    };
+    for (const Case &k : cases) {
+        const QString user = QString::fromLatin1(k.user);
+        Connection c(config, user);
+        TFbQuery q(&c.db, &c.tr);
+        QString sql = QStringLiteral("SELECT NOMBRE_CORTO FROM EMPRESAS ORDER BY NOMBRE_CORTO");
+        if (user.toUpper() != QLatin1String("SYSDBA")) {
+            q.SetSQL(QStringLiteral("SELECT ACCESO_EMPRESAS FROM USUARIOS WHERE NOMBRE = :NOM"));
+            q.Params.ByName(QStringLiteral("NOM")).SetAsString(user.toUpper());
+            q.ExecQuery();
+            ASSERT_TRUE(q.Next()) << k.user;
+            if (q.Value(0).toString() != QLatin1String("T"))
+                sql = QStringLiteral(
+                    "SELECT C.NOMBRE_CORTO FROM USUARIOS A INNER JOIN EMPRESAS_USUARIOS B ON (A.USUARIO_ID = B.USUARIO_ID) "
+                    "INNER JOIN EMPRESAS C ON (B.EMPRESA_ID = C.EMPRESA_ID) WHERE A.NOMBRE = :NOM ORDER BY NOMBRE_CORTO");
+            q.Close();
+        }
+        q.SetSQL(sql);
+        if (TFbParam *p = q.Params.FindParam(QStringLiteral("NOM")))
+            p->SetAsString(user.toUpper());
+        q.ExecQuery();
+        QStringList got;
+        while (q.Next())
+            got << q.Value(0).toString();
+        EXPECT_EQ(got, k.companies) << k.user;
+    }
+}
+
+TEST_F(DemoDatabases, AUserInTheRoleGetsCatalogueIdsAndReadsAccents)
+{
+    Connection c(datos + QStringLiteral("/EMPRESA_DEMO.fdb"), QStringLiteral("VENDEDOR"));
+    TFbStoredProc sp(&c.db, &c.tr);
+    sp.StoredProcName = QStringLiteral("GEN_CATALOGO_ID");
+    sp.ExecProc();
+    const int id = sp.FieldByName(QStringLiteral("CATALOGO_ID")).toInt();
+    EXPECT_GT(id, 0);
+
+    TFbQuery q(&c.db, &c.tr);
+    q.SetSQL(QStringLiteral("SELECT NOMBRE FROM CLIENTES WHERE NOMBRE = :N"));
+    q.Params.ByName(QStringLiteral("N")).SetAsString(QStringLiteral("Ñandú S.A."));
+    q.ExecQuery();
+    ASSERT_TRUE(q.Next());
+    EXPECT_EQ(q.Value(0).toString(), QStringLiteral("Ñandú S.A."));
+    q.Close();
+    q.SetSQL(QStringLiteral("SELECT MAX(VERSION_DB) FROM VERSIONES_DB"));
+    q.ExecQuery();
+    ASSERT_TRUE(q.Next());
+    EXPECT_GT(q.Value(0).toInt(), 1168);
+}
