@@ -4,6 +4,7 @@
 #include "platform/rtl/FormatDigits.h"
 #include "platform/rtl/FormatSettings.h"
 
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -350,8 +351,11 @@ bool BcdToInt64(const TBcd &bcd, qint64 &value)
 
 double BcdToDouble(const TBcd &bcd)
 {
+    // from_chars: strtod would follow the C library's locale, which Qt sets from the machine.
     const QByteArray text = toText(bcd, QLatin1Char('.')).toLatin1();
-    return std::strtod(text.constData(), nullptr);
+    double value = 0;
+    std::from_chars(text.constData(), text.constData() + text.size(), value);
+    return value;
 }
 
 bool TryDoubleToBcd(double value, TBcd &bcd)

@@ -60,7 +60,7 @@ void formatInto(QString &out, const QString &f, TDateTime value, const TFormatSe
             ++run;
         if (token >= QLatin1Char('A') && token <= QLatin1Char('Z')) {
             QChar effective = token;
-            if (token == QLatin1Char('M') && lastToken == QLatin1Char('H'))
+            if (token == QLatin1Char('M') && lastToken == QLatin1Char('H') && run <= 2)
                 effective = QLatin1Char('N');   // m right after an hour is minutes
             lastToken = effective;
             switch (effective.unicode()) {
@@ -358,6 +358,7 @@ bool scanTime(Scanner &sc, const TFormatSettings &fs, TDateTime &time)
     if (hour < 0)
         return false;
     int min = 0, sec = 0, msec = 0;
+    bool separated = false;
     auto timeSep = [&]() {
         if (sc.pos < sc.s.size() && (sc.s.at(sc.pos) == fs.TimeSeparator || sc.s.at(sc.pos) == QLatin1Char(':'))) {
             ++sc.pos;
@@ -366,6 +367,7 @@ bool scanTime(Scanner &sc, const TFormatSettings &fs, TDateTime &time)
         return false;
     };
     if (timeSep()) {
+        separated = true;
         min = sc.number(2);
         if (min < 0)
             return false;
@@ -394,6 +396,8 @@ bool scanTime(Scanner &sc, const TFormatSettings &fs, TDateTime &time)
     } else if (matchMarker(sc, fs.TimeAMString) || matchMarker(sc, QStringLiteral("AM")) || matchMarker(sc, QStringLiteral("a. m."))) {
         marked = true;
     }
+    if (!separated && !marked)
+        return false;   // a bare number is no time
     if (marked) {
         if (hour < 1 || hour > 12)
             return false;

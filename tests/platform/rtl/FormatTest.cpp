@@ -155,6 +155,10 @@ TEST_F(FormatEsMx, PicturesTable)
         {"'Total: '#,##0", 1500.0, "Total: 1,500"},
         {"\"$\"0.00", 3.5, "$3.50"},
         {"0 %", 50.0, "50 %"},
+        {"0000.0", -12.34, "-0012.3"},
+        {"#,##0.###", 1000.0, "1,000"},
+        {"###-###", 123456.0, "123-456"},
+        {"#,##0.00", 1234567.891, "1,234,567.89"},
         {"", 0.1, "0.1"},
         {"0.00", 1e20, "1E20"},
     };
@@ -296,6 +300,7 @@ TEST_F(FormatEsMx, DateTimePicturesTable)
         {"t", "14:07"},
         {"tt", "14:07:09"},
         {"DD.MM.YYYY", "05.03.2024"},
+        {"hh mmmm", "14 marzo"},
         {"hh:mm:ss:zzz", "14:07:09:045"},
     };
     for (const auto &c : cases)
@@ -321,6 +326,8 @@ TEST_F(FormatEsMx, StrToDateAndTime)
     EXPECT_FALSE(TryStrToDate("2024", v));
     EXPECT_FALSE(TryStrToDateTime("05/03/2024 25:00", v));
     EXPECT_FALSE(TryStrToTime("13:00 PM", v));
+    EXPECT_FALSE(TryStrToTime("7", v));
+    EXPECT_EQ(StrToTime("2 PM"), EncodeTime(14, 0, 0, 0));
     try {
         StrToDate("hoy");
         ADD_FAILURE();

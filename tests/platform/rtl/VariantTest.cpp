@@ -270,6 +270,7 @@ TEST_F(VariantEsMx, ArithmeticTable)
         {"cur * int", Variant::FromCurrency(15000) * Variant(3), varCurrency, "4.5"},
         {"cur + double", Variant::FromCurrency(15000) + Variant(0.25), varDouble, "1.75"},
         {"date + 1", Variant::FromDateTime(EncodeDate(2024, 2, 28)) + Variant(1), varDate, "29/02/2024"},
+        {"date + \"1\"", Variant::FromDateTime(EncodeDate(2024, 2, 28)) + Variant("1"), varDate, "29/02/2024"},
         {"date - date", Variant::FromDateTime(EncodeDate(2024, 3, 1)) - Variant::FromDateTime(EncodeDate(2024, 2, 1)),
          varDouble, "29"},
         {"bool + 1", Variant(true) + Variant(1), varInteger, "0"},
