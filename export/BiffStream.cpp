@@ -101,11 +101,16 @@ TBiffStream::TBiffStream(bool cached)
         return f;
     };
     FStream = makeTemp();
-    FCacheFile = makeTemp();
-    FObjFile = makeTemp();
+    // The cache makes and deletes its two files itself; reserve unused names for them.
+    auto reserveName = [&] {
+        auto f = makeTemp();
+        f->setAutoRemove(false);
+        return f->fileName();
+    };
+    const QString cacheFile = reserveName(), objFile = reserveName();
     // A handle is stored as its offset alone; reading one back binds it to this stream.
     FRecords = std::make_unique<TListCache<TBiffRecord>>(
-        TLcCreateParams{FCacheFile.get(), FObjFile.get(), 4},
+        cacheFile, 4, objFile,
         [](QIODevice &d, const TBiffRecord &r) {
             char b[8];
             qToLittleEndian(quint64(r.Offset()), b);

@@ -75,7 +75,6 @@ private:
     void appendToLast(const char *data, qint64 count);
 
     std::unique_ptr<QIODevice> FStream;    // all records but the last
-    std::unique_ptr<QTemporaryFile> FCacheFile, FObjFile; // the handles' files when cached
     std::unique_ptr<TListCache<TBiffRecord>> FRecords;    // a handle per record
     QByteArray FTail;                      // the last record, header included: it is the one that grows
     qint64 FTailOffset = 0;                // its offset

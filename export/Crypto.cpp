@@ -10,13 +10,22 @@ namespace {
 
 // RC4 and Whirlpool live in OpenSSL 3's legacy provider; loading a provider
 // explicitly stops the default one from loading on its own, so load both.
+struct Providers {
+    Providers() : base(OSSL_PROVIDER_load(nullptr, "default")), legacy(OSSL_PROVIDER_load(nullptr, "legacy")) {}
+    ~Providers()
+    {
+        if (legacy)
+            OSSL_PROVIDER_unload(legacy);
+        if (base)
+            OSSL_PROVIDER_unload(base);
+    }
+    OSSL_PROVIDER *base;
+    OSSL_PROVIDER *legacy;
+};
+
 void loadProviders()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        OSSL_PROVIDER_load(nullptr, "default");
-        OSSL_PROVIDER_load(nullptr, "legacy");
-    });
+    static Providers providers;
 }
 
 [[noreturn]] void cryptoFailure(const char *what)

@@ -39,6 +39,8 @@ public:
             throw EStreamError(QStringLiteral("Caching stream and objects stream must be different streams"));
         FCacheStream = params.CacheStream;
         FObjectsStream = params.ObjectsStream;
+        FSlotCount = FObjectsStream->size() / 16;
+        FCacheSize = FCacheStream->size();
         FCacheQueue.resize(size_t(std::max(1, params.QueueSize)));
     }
     // On two files of its own, created here (replacing existing ones) and deleted
@@ -50,8 +52,10 @@ public:
             throw EStreamError(QStringLiteral("Caching stream and objects stream must be different streams"));
         FCacheFile = std::make_unique<QFile>(cacheFile);
         FObjFile = std::make_unique<QFile>(objFile);
+        // Unbuffered: the cache moves about both files all the time, and a
+        // buffered file device flushes on every seek.
         for (QFile *f : {FCacheFile.get(), FObjFile.get()})
-            if (!f->open(QIODevice::ReadWrite | QIODevice::Truncate))
+            if (!f->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
                 throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(f->fileName(), f->errorString()));
         FCacheStream = FCacheFile.get();
         FObjectsStream = FObjFile.get();
@@ -71,7 +75,7 @@ public:
 
     bool InMemory() const { return FCacheStream == nullptr; }
 
-    qint64 Count() const { return InMemory() ? qint64(FObjects.size()) : FObjectsStream->size() / 16; }
+    qint64 Count() const { return InMemory() ? qint64(FObjects.size()) : FSlotCount; }
 
     void SetCount(qint64 n)
     {
@@ -84,6 +88,7 @@ public:
                 if (e.Reference && e.Index >= n)
                     e = {};
             truncate(FObjectsStream, n * 16);
+            FSlotCount = n;
         } else {
             appendEmptySlots(n);
         }
@@ -173,6 +178,8 @@ public:
             e = {};
         truncate(FCacheStream, 0);
         truncate(FObjectsStream, 0);
+        FSlotCount = 0;
+        FCacheSize = 0;
     }
 
     bool FUpdate = true;      // rewrite an object in place when it comes back dirty
@@ -187,7 +194,7 @@ private:
 
     static void seek(QIODevice *d, qint64 pos)
     {
-        if (!d->seek(pos))
+        if (d->pos() != pos && !d->seek(pos))
             throw EStreamError(QStringLiteral("Stream seek error"));
     }
     static void truncate(QIODevice *d, qint64 size)
@@ -213,6 +220,7 @@ private:
         const quint64 v[2] = {qToLittleEndian(quint64(offset)), qToLittleEndian(quint64(size))};
         if (FObjectsStream->write(reinterpret_cast<const char *>(v), 16) != 16)
             throw EStreamError(QStringLiteral("Stream write error"));
+        FSlotCount = std::max(FSlotCount, index + 1);
     }
     void appendEmptySlots(qint64 count)
     {
@@ -221,12 +229,13 @@ private:
     }
     void writeOut(TLcLoadedObject &e)
     {
-        const auto [offset, size] = slot(e.Index);
-        if (!FStaticSize || size == 0) {
-            const qint64 at = FCacheStream->size();
+        const auto [offset, size] = FStaticSize ? slot(e.Index) : std::pair<qint64, qint64>(0, 0);
+        if (size == 0) {
+            const qint64 at = FCacheSize;
             seek(FCacheStream, at);
             FWriteObj(*FCacheStream, *e.Reference);
-            writeSlot(e.Index, at, FCacheStream->pos() - at);
+            FCacheSize = FCacheStream->pos();
+            writeSlot(e.Index, at, FCacheSize - at);
         } else if (FUpdate) {
             seek(FCacheStream, offset);
             FWriteObj(*FCacheStream, *e.Reference);
@@ -248,6 +257,8 @@ private:
     QIODevice *FObjectsStream = nullptr;           // slot index (file mode)
     std::unique_ptr<QFile> FCacheFile, FObjFile;   // files made by the cache itself
     std::vector<TLcLoadedObject> FCacheQueue;      // objects in memory, most recent first
+    qint64 FSlotCount = 0;                         // slots in the index (file mode)
+    qint64 FCacheSize = 0;                         // end of the object data (file mode)
     TWriteObj FWriteObj;
     TReadObj FReadObj;
 };
