@@ -1,5 +1,6 @@
 #include "platform/rtl/Variant.h"
 
+#include "platform/rtl/Cp1252.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
@@ -20,44 +21,6 @@ namespace {
 [[noreturn]] void overflowError()
 {
     throw EVariantError(QStringLiteral("Variant overflow"));
-}
-
-// Windows-1252 bytes 0x80..0x9F; the rest is Latin-1. Undefined bytes keep their C1 value.
-const char16_t cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString fromCp1252(const QByteArray &bytes)
-{
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar *d = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const uchar b = uchar(bytes.at(i));
-        d[i] = (b >= 0x80 && b < 0xA0) ? QChar(cp1252High[b - 0x80]) : QChar(b);
-    }
-    return out;
-}
-
-QByteArray toCp1252(const QString &text)
-{
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char *d = out.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
-        char b = '?';
-        if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
-            b = char(u);
-        } else {
-            for (int k = 0; k < 32; ++k) {
-                if (cp1252High[k] == u) {
-                    b = char(0x80 + k);
-                    break;
-                }
-            }
-        }
-        d[i] = b;
-    }
-    return out;
 }
 
 // Reads a number the lenient way variant conversions do: blanks around, a sign,
@@ -223,7 +186,7 @@ double Variant::AsDouble() const
     case varCurrency: return double(i64_) / 10000.0;
     case varOleStr: case varString: {
         double v;
-        if (!textToDouble(type_ == varOleStr ? s_ : fromCp1252(a_), v))
+        if (!textToDouble(type_ == varOleStr ? s_ : Cp1252ToUnicode(a_), v))
             castError(type_, varDouble);
         return v;
     }
@@ -272,7 +235,7 @@ QString Variant::AsString() const
     switch (type_) {
     case varEmpty: return QString();
     case varOleStr: return s_;
-    case varString: return fromCp1252(a_);
+    case varString: return Cp1252ToUnicode(a_);
     case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
     case varLongWord: case varInt64:
         return QString::number(i64_);
@@ -294,7 +257,7 @@ QByteArray Variant::AsAnsiString() const
         return a_;
     if (type_ == varNull || type_ == varError)
         castError(type_, varString);
-    return toCp1252(AsString());
+    return UnicodeToCp1252(AsString());
 }
 
 TDateTime Variant::AsDateTime() const
