@@ -74,6 +74,14 @@ QString TPascalParser::ExpectIdent()
     return name;
 }
 
+TPascalParser::DepthGuard::DepthGuard(TPascalParser &parser) : p(parser)
+{
+    if (++p.depth_ > MaxDepth) {
+        --p.depth_;
+        p.Fail(QStringLiteral("Nesting too deep"));
+    }
+}
+
 // --- declarations ---
 
 Program TPascalParser::Parse()
@@ -293,6 +301,7 @@ void TPascalParser::ParseStatementList(std::vector<StmtPtr> &out, const char *co
 
 StmtPtr TPascalParser::ParseStatement()
 {
+    DepthGuard guard(*this);
     int line = tok_.Line, column = tok_.Column;
     StmtPtr s;
     if (AtKeyword("begin")) {
@@ -491,6 +500,12 @@ ExprPtr TPascalParser::ParseExpression()
 ExprPtr TPascalParser::ParseSimple()
 {
     ExprPtr left = ParseTerm();
+    // A long chain of operators nests as deeply as parentheses do.
+    int chain = 0;
+    struct Release {
+        int &depth, &chain;
+        ~Release() { depth -= chain; }
+    } release{depth_, chain};
     for (;;) {
         Op op;
         if (AtSymbol("+"))
@@ -505,6 +520,8 @@ ExprPtr TPascalParser::ParseSimple()
             return left;
         TScriptToken at = tok_;
         Advance();
+        if (++depth_, ++chain, depth_ > MaxDepth)
+            Fail(QStringLiteral("Nesting too deep"));
         left = MakeBinary(op, std::move(left), ParseTerm(), at);
     }
 }
@@ -512,6 +529,12 @@ ExprPtr TPascalParser::ParseSimple()
 ExprPtr TPascalParser::ParseTerm()
 {
     ExprPtr left = ParseFactor();
+    // A long chain of operators nests as deeply as parentheses do.
+    int chain = 0;
+    struct Release {
+        int &depth, &chain;
+        ~Release() { depth -= chain; }
+    } release{depth_, chain};
     for (;;) {
         Op op;
         if (AtSymbol("*"))
@@ -532,12 +555,15 @@ ExprPtr TPascalParser::ParseTerm()
             return left;
         TScriptToken at = tok_;
         Advance();
+        if (++depth_, ++chain, depth_ > MaxDepth)
+            Fail(QStringLiteral("Nesting too deep"));
         left = MakeBinary(op, std::move(left), ParseFactor(), at);
     }
 }
 
 ExprPtr TPascalParser::ParseFactor()
 {
+    DepthGuard guard(*this);
     auto e = std::make_unique<Expr>();
     e->Line = tok_.Line;
     e->Column = tok_.Column;
@@ -603,8 +629,17 @@ ExprPtr TPascalParser::ParseFactor()
 
 ExprPtr TPascalParser::ParsePostfix(ExprPtr e)
 {
+    int chain = 0;
+    struct Release {
+        int &depth, &chain;
+        ~Release() { depth -= chain; }
+    } release{depth_, chain};
     for (;;) {
         TScriptToken at = tok_;
+        if (AtSymbol(".") || AtSymbol("[") || AtSymbol("(")) {
+            if (++depth_, ++chain, depth_ > MaxDepth)
+                Fail(QStringLiteral("Nesting too deep"));
+        }
         if (Accept(".")) {
             auto m = std::make_unique<Expr>();
             m->Kind = ExprKind::Member;

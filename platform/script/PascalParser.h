@@ -50,7 +50,14 @@ private:
     void ParseArgs(std::vector<ScriptAst::ExprPtr> &args, const char *close);
 
     bool IsReserved(const QString &lower) const;
+    struct DepthGuard {
+        TPascalParser &p;
+        explicit DepthGuard(TPascalParser &parser);
+        ~DepthGuard() { --p.depth_; }
+    };
 
     TScriptLexer lexer_;
     TScriptToken tok_;
+    static constexpr int MaxDepth = 1000;
+    int depth_ = 0;   // nesting of statements and expressions, bounded to protect the stack
 };

@@ -135,6 +135,12 @@ TScriptValue TScriptCompiler::DefaultFor(const QString &typeName, const Node &at
 // Constant expressions are compiled and run once, here.
 TScriptValue TScriptCompiler::Evaluate(const Expr &e)
 {
+    struct ConstOnly {
+        bool &flag;
+        bool saved;
+        ~ConstOnly() { flag = saved; }
+    } guard{constOnly_, constOnly_};
+    constOnly_ = true;
     Rt::ExprPtr node = CompileExpr(e);
     Rt::Context ctx;
     ctx.StepsLeft = 1'000'000;
@@ -338,6 +344,9 @@ Rt::ExprPtr TScriptCompiler::CompileExpr(const Expr &e)
 Rt::ExprPtr TScriptCompiler::CompileName(const Expr &e)
 {
     Symbol s = Lookup(e.Name.toLower());
+    if (constOnly_ && (s.SymKind == Symbol::Slot || s.SymKind == Symbol::Ref
+                       || s.SymKind == Symbol::Global || s.SymKind == Symbol::Proc))
+        Fail(QStringLiteral("Constant expression expected"), e);
     switch (s.SymKind) {
     case Symbol::Slot: {
         auto x = At<Rt::LocalExpr>(e);
@@ -386,6 +395,8 @@ Rt::ExprPtr TScriptCompiler::CompileCall(const Expr &callee, const std::vector<E
     if (callee.Kind != ExprKind::Name)
         Fail(QStringLiteral("Procedure or function expected"), callee);
     Symbol s = Lookup(callee.Name.toLower());
+    if (constOnly_ && s.SymKind == Symbol::Proc)
+        Fail(QStringLiteral("Constant expression expected"), callee);
     if (s.SymKind == Symbol::Proc) {
         const TScriptProcedure &p = *s.Procedure;
         if (args.size() > p.Params.size())

@@ -57,4 +57,5 @@ private:
     TScriptImpl &d_;
     Scope *scope_ = nullptr;
     int loopDepth_ = 0;
+    bool constOnly_ = false;   // compiling a constant: no variables, no procedure calls
 };

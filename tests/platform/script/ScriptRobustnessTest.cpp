@@ -1,0 +1,130 @@
+// Scripts come from layout and cube files: no text may crash the engine.
+#include "platform/script/Script.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+namespace {
+
+const char *const kSample =
+    "uses SysUtils;\n"
+    "const K = 3; T = 'a' + #9;\n"
+    "var g: Integer; s: String; a;\n"
+    "function Twice(x: Variant): Variant; begin Result := x * 2; end;\n"
+    "procedure Calc(var Result: Variant; const Final: Boolean);\n"
+    "var i: Integer;\n"
+    "begin\n"
+    "  a := [1, 'b', 2.5];\n"
+    "  for i := 0 to Length(a) - 1 do\n"
+    "    case i of 0: Result := Twice(a[i]); 1..2: Result := VarToStr(Result) + VarToStr(a[i]); else Result := Null; end;\n"
+    "  try g := g div (i - i); except s := 'x'; end;\n"
+    "  while g < 5 do begin g := g + 1; if g = 4 then break; end;\n"
+    "  repeat g := g - 1 until (g < 0) or Final;\n"
+    "  Result := Format('%s-%d', [Result, K]) + Copy(T, 1, 1);\n"
+    "end;\n"
+    "begin\nend.";
+
+// Compiles and runs every procedure; errors are fine, crashes are not.
+void Exercise(const QString &text)
+{
+    TScript s;
+    s.SetStepBudget(2000);
+    s.SetText(text);
+    if (!s.Compile()) {
+        EXPECT_FALSE(s.ErrorMessage().isEmpty());
+        return;
+    }
+    for (const TScriptProcedure *p : s.Procedures()) {
+        std::vector<Variant> args(p->Params.size(), Variant(1));
+        try {
+            s.Call(p->Name, args);
+        } catch (const EScriptError &e) {
+            EXPECT_FALSE(e.Message.isEmpty());
+        }
+    }
+}
+
+} // namespace
+
+TEST(ScriptRobustness, theSampleRuns)
+{
+    TScript s;
+    s.SetText(QString::fromUtf8(kSample));
+    ASSERT_TRUE(s.Compile()) << s.ErrorMessage().toStdString() << " at " << s.ErrorLine() << ":" << s.ErrorColumn();
+    std::vector<Variant> args{Variant(), Variant(true)};
+    s.Call(QStringLiteral("Calc"), args);
+    EXPECT_EQ(VarToStr(args[0]), QStringLiteral("2b2.5-3a"));
+}
+
+TEST(ScriptRobustness, mutatedTextsNeverCrash)
+{
+    const QString sample = QString::fromUtf8(kSample);
+    QRandomGenerator rng(20240611);
+    const QString alphabet = QStringLiteral("();[].,:=+-*/'#${}beginendif0 9aZ\n");
+    for (int round = 0; round < 400; ++round) {
+        QString text = sample;
+        int edits = 1 + int(rng.bounded(3));
+        for (int e = 0; e < edits; ++e) {
+            int at = int(rng.bounded(quint32(text.size())));
+            switch (rng.bounded(3)) {
+            case 0:
+                text.remove(at, 1 + int(rng.bounded(4)));
+                break;
+            case 1:
+                text.insert(at, alphabet[int(rng.bounded(quint32(alphabet.size())))]);
+                break;
+            default:
+                text[at] = alphabet[int(rng.bounded(quint32(alphabet.size())))];
+                break;
+            }
+        }
+        Exercise(text);
+    }
+}
+
+TEST(ScriptRobustness, deepNestingIsAnErrorNotAStackOverflow)
+{
+    const QString deepParens = QStringLiteral("function F: Variant; begin Result := ") + QString(100000, QLatin1Char('('))
+                               + QStringLiteral("1") + QString(100000, QLatin1Char(')')) + QStringLiteral("; end;");
+    QString longSum = QStringLiteral("function F: Variant; begin Result := 1");
+    for (int i = 0; i < 100000; ++i)
+        longSum += QStringLiteral("+1");
+    longSum += QStringLiteral("; end;");
+    QString deepIf = QStringLiteral("procedure P; begin ");
+    for (int i = 0; i < 100000; ++i)
+        deepIf += QStringLiteral("if True then ");
+    deepIf += QStringLiteral("; end;");
+    for (const QString &text : {deepParens, longSum, deepIf}) {
+        TScript s;
+        s.SetText(text);
+        EXPECT_FALSE(s.Compile());
+        EXPECT_EQ(s.ErrorMessage(), QStringLiteral("Nesting too deep"));
+    }
+    // Ordinary depth is fine.
+    QString sum = QStringLiteral("function F: Variant; begin Result := 0");
+    for (int i = 0; i < 500; ++i)
+        sum += QStringLiteral("+1");
+    sum += QStringLiteral("; end;");
+    TScript s;
+    s.SetText(sum);
+    ASSERT_TRUE(s.Compile());
+    std::vector<Variant> none;
+    EXPECT_EQ(VarToStr(s.Call(QStringLiteral("F"), none)), QStringLiteral("500"));
+}
+
+TEST(ScriptRobustness, constantsMustBeConstant)
+{
+    static const char *const texts[] = {
+        "procedure P(x: Integer); const c = x + 1; begin end;",
+        "procedure P(x: Integer); var t: Integer = x; begin end;",
+        "var g: Integer; h: Integer = g; begin end.",
+        "function Two: Integer; begin Result := 2; end; procedure P(a: Integer = Two); begin end;",
+    };
+    for (const char *t : texts) {
+        TScript s;
+        s.SetText(QString::fromUtf8(t));
+        EXPECT_FALSE(s.Compile()) << t;
+        EXPECT_EQ(s.ErrorMessage(), QStringLiteral("Constant expression expected")) << t;
+    }
+}
