@@ -46,14 +46,14 @@ Variant VarNegate(const Variant &a);
 class Variant {
 public:
     Variant() noexcept : type_(varEmpty), i64_(0) {}
-    Variant(bool value) noexcept : type_(varBoolean), b_(value) {}
+    Variant(bool value) noexcept : type_(varBoolean), i64_(0) { b_ = value; }
     Variant(int value) noexcept : type_(varInteger), i64_(value) {}
     Variant(unsigned int value) noexcept : type_(varLongWord), i64_(value) {}
     Variant(long value) noexcept : type_(varInt64), i64_(value) {}
     Variant(long long value) noexcept : type_(varInt64), i64_(value) {}
     Variant(unsigned long value) noexcept : type_(varInt64), i64_(qint64(value)) {}
     Variant(unsigned long long value) noexcept : type_(varInt64), i64_(qint64(value)) {}
-    Variant(float value) noexcept : type_(varSingle), f_(value) {}
+    Variant(float value) noexcept : type_(varSingle), i64_(0) { f_ = value; }
     Variant(double value) noexcept : type_(varDouble), d_(value) {}
     Variant(const QString &value) : type_(varOleStr), s_(value) {}
     Variant(QString &&value) noexcept : type_(varOleStr), s_(std::move(value)) {}
