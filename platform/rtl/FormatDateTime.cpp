@@ -1,8 +1,7 @@
 #include "platform/rtl/Format.h"
 
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Exception.h"
-
-#include <QDate>
 
 // Date-time pictures and the reading of dates and times.
 
@@ -283,7 +282,7 @@ int expandYear(int year, int digits, const TFormatSettings &fs)
 {
     if (digits > 2)
         return year;
-    const int current = QDate::currentDate().year();
+    const int current = YearOf(Now());
     if (fs.TwoDigitYearCenturyWindow <= 0)
         return current / 100 * 100 + year;
     // The window: years within TwoDigitYearCenturyWindow before this one stay in the past.
@@ -336,7 +335,7 @@ bool scanDate(Scanner &sc, const TFormatSettings &fs, TDateTime &date)
         const QString dm = QString(order).remove(QLatin1Char('Y'));
         day = dm.at(0) == QLatin1Char('D') ? values[0] : values[1];
         month = dm.at(0) == QLatin1Char('D') ? values[1] : values[0];
-        year = QDate::currentDate().year();
+        year = YearOf(Now());
     }
     year = expandYear(year, yearDigits, fs);
     return TryEncodeDate(year, month, day, date);

@@ -1,5 +1,6 @@
 #include "platform/rtl/Format.h"
 
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Exception.h"
 
 #include <gtest/gtest.h>
@@ -337,4 +338,14 @@ TEST_F(FormatEsMx, StrToDateAndTime)
     // Month-first pictures read month first.
     TFormatSettings us = FormatSettingsFromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(StrToDate("3/5/2024", us), EncodeDate(2024, 3, 5));
+}
+
+TEST_F(FormatEsMx, ShortYearsFollowTheCenturyWindow)
+{
+    SetFixedNow(EncodeDate(2026, 6, 1));
+    EXPECT_EQ(StrToDate("05/03"), EncodeDate(2026, 3, 5));
+    EXPECT_EQ(StrToDate("05/03/24"), EncodeDate(2024, 3, 5));
+    EXPECT_EQ(StrToDate("05/03/76"), EncodeDate(1976, 3, 5));
+    EXPECT_EQ(StrToDate("05/03/75"), EncodeDate(2075, 3, 5));
+    SetFixedNow(std::nullopt);
 }
