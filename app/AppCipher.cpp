@@ -1,0 +1,163 @@
+#include "app/AppCipher.h"
+
+#include "platform/rtl/Cp1252.h"
+#include "platform/rtl/Exception.h"
+
+#include <openssl/evp.h>
+
+#include <array>
+#include <memory>
+
+namespace {
+
+const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+QString &keyText()
+{
+    static QString text = DefaultCipherKeyText();
+    return text;
+}
+
+// The 32-byte AES key: the first bytes of the key text's UTF-16LE form, as
+// many as it has characters, in a zeroed buffer whose 4-byte groups the
+// original cipher read as little-endian words, i.e. each group reversed.
+std::array<unsigned char, 32> aesKey()
+{
+    std::array<unsigned char, 32> buffer{};
+    const QString text = keyText();
+    const QByteArray utf16(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    const qsizetype n = std::min<qsizetype>(std::min<qsizetype>(text.size(), utf16.size()), 32);
+    for (qsizetype i = 0; i < n; ++i)
+        buffer[size_t(i)] = static_cast<unsigned char>(utf16[i]); // UTF-16 in memory is little-endian here
+    std::array<unsigned char, 32> key{};
+    for (size_t w = 0; w < 8; ++w)
+        for (size_t b = 0; b < 4; ++b)
+            key[w * 4 + b] = buffer[w * 4 + (3 - b)];
+    return key;
+}
+
+// Each 16-byte block on its own, no padding: ECB over whole blocks.
+QByteArray aesEcb(const QByteArray &in, bool encrypt)
+{
+    const auto key = aesKey();
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr, key.data(), nullptr, encrypt ? 1 : 0) != 1)
+        throw Exception(QStringLiteral("AES not available"));
+    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+    QByteArray out(in.size() + 16, '\0');
+    int len = 0, tail = 0;
+    if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &len,
+                         reinterpret_cast<const unsigned char *>(in.constData()), int(in.size())) != 1
+        || EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + len, &tail) != 1)
+        throw Exception(QStringLiteral("AES failed"));
+    out.truncate(len + tail);
+    return out;
+}
+
+} // namespace
+
+QString DefaultCipherKeyText()
+{
+    return QStringLiteral("TOLBANER7302");
+}
+
+QString CipherKeyText()
+{
+    return keyText();
+}
+
+void SetCipherKeyText(const QString &text)
+{
+    keyText() = text;
+}
+
+QString CodificarBase64(const QByteArray &bytes)
+{
+    QString out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    for (; i + 3 <= n; i += 3) {
+        out += QLatin1Char(kAlphabet[p[i] >> 2]);
+        out += QLatin1Char(kAlphabet[((p[i] & 3) << 4) | (p[i + 1] >> 4)]);
+        out += QLatin1Char(kAlphabet[((p[i + 1] & 15) << 2) | (p[i + 2] >> 6)]);
+        out += QLatin1Char(kAlphabet[p[i + 2] & 63]);
+    }
+    if (n - i == 1) {
+        out += QLatin1Char(kAlphabet[p[i] >> 2]);
+        out += QLatin1Char(kAlphabet[(p[i] & 3) << 4]);
+        out += QLatin1String("==");
+    } else if (n - i == 2) {
+        out += QLatin1Char(kAlphabet[p[i] >> 2]);
+        out += QLatin1Char(kAlphabet[((p[i] & 3) << 4) | (p[i + 1] >> 4)]);
+        out += QLatin1Char(kAlphabet[(p[i + 1] & 15) << 2]);
+        out += QLatin1Char('=');
+    }
+    return out;
+}
+
+QByteArray DecodificarBase64(const QString &text)
+{
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t;
+        t.fill(255);
+        for (int i = 0; i < 64; ++i)
+            t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<unsigned char>(i);
+        return t;
+    }();
+    // Characters outside the alphabet, the padding among them, are dropped.
+    QByteArray sextets;
+    sextets.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 256 && table[u] != 255)
+            sextets.append(static_cast<char>(table[u]));
+    }
+    const qsizetype l = sextets.size();
+    if (l % 4 == 1)
+        return QByteArray(); // no whole byte can come from it
+    QByteArray out;
+    out.reserve(l / 4 * 3 + 2);
+    const auto *s = reinterpret_cast<const unsigned char *>(sextets.constData());
+    qsizetype i = 0;
+    for (; i + 4 <= l; i += 4) {
+        out.append(static_cast<char>((s[i] << 2) | (s[i + 1] >> 4)));
+        out.append(static_cast<char>((s[i + 1] << 4) | (s[i + 2] >> 2)));
+        out.append(static_cast<char>((s[i + 2] << 6) | s[i + 3]));
+    }
+    if (l - i >= 2)
+        out.append(static_cast<char>((s[i] << 2) | (s[i + 1] >> 4)));
+    if (l - i == 3)
+        out.append(static_cast<char>((s[i + 1] << 4) | (s[i + 2] >> 2)));
+    return out;
+}
+
+QString CifrarTexto(const QString &Str, const QString & /*Clave*/)
+{
+    const QByteArray plain = UnicodeToCp1252(Str);
+    const quint32 n = static_cast<quint32>(plain.size());
+    QByteArray padded = plain;
+    padded.append(QByteArray((16 - plain.size() % 16) % 16, '\0'));
+    QByteArray out;
+    for (int i = 0; i < 4; ++i)
+        out.append(static_cast<char>((n >> (8 * i)) & 0xFF));
+    out.append(aesEcb(padded, true));
+    return CodificarBase64(out);
+}
+
+QString DescifrarTexto(const QString &Str, const QString & /*Clave*/)
+{
+    const QByteArray bytes = DecodificarBase64(Str);
+    if (bytes.size() < 4)
+        throw EReadError(QStringLiteral("Stream read error"));
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const quint32 n = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+    // A short last block is read as if zero-filled, as the stored format was written.
+    QByteArray body = bytes.mid(4);
+    body.append(QByteArray((16 - body.size() % 16) % 16, '\0'));
+    QByteArray plain = aesEcb(body, false);
+    if (plain.size() > qsizetype(n))
+        plain.truncate(qsizetype(n));
+    return Cp1252ToUnicode(plain);
+}

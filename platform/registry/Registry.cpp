@@ -1,0 +1,389 @@
+#include "platform/registry/Registry.h"
+
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Stream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <vector>
+
+// --- tree ---
+
+struct TRegistry::Node {
+    QString name;
+    struct Value {
+        QString name;
+        TRegDataType type;
+        QString text; // integers in decimal, binary data in hexadecimal
+    };
+    std::vector<Value> values;
+    std::vector<std::unique_ptr<Node>> children;
+
+    Node *Child(const QString &n) const
+    {
+        for (const auto &c : children)
+            if (c->name.compare(n, Qt::CaseInsensitive) == 0)
+                return c.get();
+        return nullptr;
+    }
+    const Value *FindValue(const QString &n) const
+    {
+        for (const Value &v : values)
+            if (v.name.compare(n, Qt::CaseInsensitive) == 0)
+                return &v;
+        return nullptr;
+    }
+};
+
+namespace {
+
+QStringList splitPath(const QString &key)
+{
+    return key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+}
+
+const char *typeName(TRegDataType t)
+{
+    switch (t) {
+    case rdString: return "String";
+    case rdExpandString: return "ExpandString";
+    case rdInteger: return "Integer";
+    case rdBinary: return "Binary";
+    default: return "Unknown";
+    }
+}
+
+TRegDataType typeByName(QStringView s)
+{
+    for (TRegDataType t : {rdString, rdExpandString, rdInteger, rdBinary})
+        if (s.compare(QLatin1String(typeName(t)), Qt::CaseInsensitive) == 0)
+            return t;
+    return rdUnknown;
+}
+
+} // namespace
+
+// --- life ---
+
+TRegistry::TRegistry(const QString &fileName)
+    : fileName_(fileName.isEmpty() ? DefaultFileName() : fileName), root_(std::make_unique<Node>())
+{
+    Load();
+}
+
+TRegistry::~TRegistry() = default;
+
+QString TRegistry::DefaultFileName()
+{
+    return QDir(ProgramFolder()).filePath(QStringLiteral("Quelva_Registro.xml"));
+}
+
+// --- file ---
+
+void TRegistry::Load()
+{
+    root_ = std::make_unique<Node>();
+    QFile f(fileName_);
+    if (!f.exists())
+        return;
+    if (!f.open(QIODevice::ReadOnly))
+        throw ERegistryException(QStringLiteral("No se puede leer el archivo del registro \"%1\".").arg(fileName_));
+    QXmlStreamReader xml(&f);
+    std::vector<Node *> stack;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("Registro")) {
+                stack.push_back(root_.get());
+            } else if (xml.name() == QLatin1String("Clave") && !stack.empty()) {
+                auto node = std::make_unique<Node>();
+                node->name = xml.attributes().value(QLatin1String("Nombre")).toString();
+                Node *raw = node.get();
+                stack.back()->children.push_back(std::move(node));
+                stack.push_back(raw);
+            } else if (xml.name() == QLatin1String("Valor") && !stack.empty()) {
+                Node::Value v;
+                v.name = xml.attributes().value(QLatin1String("Nombre")).toString();
+                v.type = typeByName(xml.attributes().value(QLatin1String("Tipo")));
+                v.text = xml.readElementText();
+                stack.back()->values.push_back(v);
+            }
+        } else if (xml.isEndElement()) {
+            if ((xml.name() == QLatin1String("Clave") || xml.name() == QLatin1String("Registro")) && !stack.empty())
+                stack.pop_back();
+        }
+    }
+    if (xml.hasError())
+        throw ERegistryException(QStringLiteral("El archivo del registro \"%1\" no es válido: %2")
+                                     .arg(fileName_, xml.errorString()));
+}
+
+void TRegistry::Save()
+{
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(2);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("Registro"));
+    std::function<void(const Node &)> write = [&](const Node &n) {
+        for (const Node::Value &v : n.values) {
+            xml.writeStartElement(QStringLiteral("Valor"));
+            xml.writeAttribute(QStringLiteral("Nombre"), v.name);
+            xml.writeAttribute(QStringLiteral("Tipo"), QLatin1String(typeName(v.type)));
+            xml.writeCharacters(v.text);
+            xml.writeEndElement();
+        }
+        for (const auto &c : n.children) {
+            xml.writeStartElement(QStringLiteral("Clave"));
+            xml.writeAttribute(QStringLiteral("Nombre"), c->name);
+            write(*c);
+            xml.writeEndElement();
+        }
+    };
+    write(*root_);
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    try {
+        SaveFileThroughRename(fileName_, [&](TStream &s) { s.WriteBytes(out); });
+    } catch (const Exception &e) {
+        throw ERegistryException(QStringLiteral("No se puede escribir en el registro \"%1\": %2").arg(fileName_, e.Message));
+    }
+}
+
+// --- keys ---
+
+TRegistry::Node *TRegistry::Find(const QString &key, bool create) const
+{
+    Node *n = root_.get();
+    for (const QString &part : splitPath(key)) {
+        Node *c = n->Child(part);
+        if (!c) {
+            if (!create)
+                return nullptr;
+            n->children.push_back(std::make_unique<Node>());
+            c = n->children.back().get();
+            c->name = part;
+        }
+        n = c;
+    }
+    return n;
+}
+
+bool TRegistry::OpenKey(const QString &key, bool canCreate)
+{
+    Load(); // another program may have changed it
+    const bool existed = Find(key, false) != nullptr;
+    if (!existed && !canCreate)
+        return false;
+    Find(key, true);
+    if (!existed)
+        Save();
+    current_ = splitPath(key).join(QLatin1Char('\\'));
+    open_ = true;
+    readOnly_ = false;
+    return true;
+}
+
+bool TRegistry::OpenKeyReadOnly(const QString &key)
+{
+    Load();
+    if (!Find(key, false))
+        return false;
+    current_ = splitPath(key).join(QLatin1Char('\\'));
+    open_ = true;
+    readOnly_ = true;
+    return true;
+}
+
+void TRegistry::CloseKey()
+{
+    open_ = false;
+    current_.clear();
+}
+
+bool TRegistry::KeyExists(const QString &key) const
+{
+    return Find(key, false) != nullptr;
+}
+
+bool TRegistry::DeleteKey(const QString &key)
+{
+    Load();
+    QStringList parts = splitPath(key);
+    if (parts.isEmpty())
+        return false;
+    const QString last = parts.takeLast();
+    Node *parent = Find(parts.join(QLatin1Char('\\')), false);
+    if (!parent)
+        return false;
+    auto &kids = parent->children;
+    for (auto it = kids.begin(); it != kids.end(); ++it) {
+        if ((*it)->name.compare(last, Qt::CaseInsensitive) == 0) {
+            kids.erase(it);
+            Save();
+            return true;
+        }
+    }
+    return false;
+}
+
+TRegistry::Node *TRegistry::Open() const
+{
+    Node *n = open_ ? Find(current_, false) : nullptr;
+    if (!n)
+        throw ERegistryException(QStringLiteral("No hay una clave del registro abierta."));
+    return n;
+}
+
+QStringList TRegistry::GetKeyNames() const
+{
+    QStringList names;
+    for (const auto &c : Open()->children)
+        names << c->name;
+    return names;
+}
+
+QStringList TRegistry::GetValueNames() const
+{
+    QStringList names;
+    for (const auto &v : Open()->values)
+        names << v.name;
+    return names;
+}
+
+// --- values ---
+
+bool TRegistry::ValueExists(const QString &name) const
+{
+    return Open()->FindValue(name) != nullptr;
+}
+
+TRegDataType TRegistry::GetDataType(const QString &name) const
+{
+    const Node::Value *v = Open()->FindValue(name);
+    return v ? v->type : rdUnknown;
+}
+
+QString TRegistry::ReadString(const QString &name) const
+{
+    const Node::Value *v = Open()->FindValue(name);
+    if (!v)
+        throw ERegistryException(QStringLiteral("No existe el valor \"%1\" en la clave \\%2 del registro.").arg(name, current_));
+    if (v->type != rdString && v->type != rdExpandString)
+        throw ERegistryException(QStringLiteral("El valor \"%1\" de la clave \\%2 del registro no es un texto.").arg(name, current_));
+    return v->text;
+}
+
+qint32 TRegistry::ReadInteger(const QString &name) const
+{
+    const Node::Value *v = Open()->FindValue(name);
+    if (!v)
+        throw ERegistryException(QStringLiteral("No existe el valor \"%1\" en la clave \\%2 del registro.").arg(name, current_));
+    bool ok = false;
+    const qint32 n = v->text.toInt(&ok);
+    if (v->type != rdInteger || !ok)
+        throw ERegistryException(QStringLiteral("El valor \"%1\" de la clave \\%2 del registro no es un entero.").arg(name, current_));
+    return n;
+}
+
+QByteArray TRegistry::ReadBinaryData(const QString &name) const
+{
+    const Node::Value *v = Open()->FindValue(name);
+    if (!v)
+        throw ERegistryException(QStringLiteral("No existe el valor \"%1\" en la clave \\%2 del registro.").arg(name, current_));
+    if (v->type != rdBinary)
+        throw ERegistryException(QStringLiteral("El valor \"%1\" de la clave \\%2 del registro no es binario.").arg(name, current_));
+    return QByteArray::fromHex(v->text.toLatin1());
+}
+
+void TRegistry::WriteValue(const QString &name, TRegDataType type, const QString &text)
+{
+    if (readOnly_)
+        throw ERegistryException(QStringLiteral("La clave \\%1 del registro se abrió sólo para lectura.").arg(current_));
+    Node *n = Open();
+    for (Node::Value &v : n->values) {
+        if (v.name.compare(name, Qt::CaseInsensitive) == 0) {
+            v.type = type;
+            v.text = text;
+            Save();
+            return;
+        }
+    }
+    n->values.push_back(Node::Value{name, type, text});
+    Save();
+}
+
+bool TRegistry::DeleteValue(const QString &name)
+{
+    Node *n = Open();
+    for (auto it = n->values.begin(); it != n->values.end(); ++it) {
+        if (it->name.compare(name, Qt::CaseInsensitive) == 0) {
+            n->values.erase(it);
+            Save();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TRegistry::WriteString(const QString &name, const QString &value) { WriteValue(name, rdString, value); }
+void TRegistry::WriteExpandString(const QString &name, const QString &value) { WriteValue(name, rdExpandString, value); }
+void TRegistry::WriteInteger(const QString &name, qint32 value) { WriteValue(name, rdInteger, QString::number(value)); }
+void TRegistry::WriteBinaryData(const QString &name, const QByteArray &value)
+{
+    WriteValue(name, rdBinary, QString::fromLatin1(value.toHex()));
+}
+
+// --- the dialogs' routines ---
+
+#include "platform/rtl/Variant.h"
+
+Variant GetRegistryData(TRegistry &reg, TRootKey root, const QString &keyPath, const QString &valueName)
+{
+    reg.RootKey = root;
+    if (!reg.OpenKeyReadOnly(keyPath))
+        throw ERegistryException(QStringLiteral("No existe la clave del registro \"%1\".").arg(keyPath));
+    struct Closer {
+        TRegistry &r;
+        ~Closer() { r.CloseKey(); }
+    } closer{reg};
+    switch (reg.GetDataType(valueName)) {
+    case rdString:
+    case rdExpandString:
+        return Variant(reg.ReadString(valueName));
+    case rdInteger:
+        return Variant(reg.ReadInteger(valueName));
+    case rdBinary:
+        return Variant(QString::fromLatin1(reg.ReadBinaryData(valueName)));
+    default:
+        throw ERegistryException(QStringLiteral("No se puede leer el valor \"%1\" de la clave del registro \"%2\".")
+                                     .arg(valueName, keyPath));
+    }
+}
+
+void SetRegistryData(TRegistry &reg, TRootKey root, const QString &keyPath, const Variant &data,
+                     TRegDataType type, const QString &valueName)
+{
+    reg.RootKey = root;
+    if (!reg.OpenKey(keyPath, true))
+        throw ERegistryException(QStringLiteral("No se puede abrir la clave del registro \"%1\".").arg(keyPath));
+    struct Closer {
+        TRegistry &r;
+        ~Closer() { r.CloseKey(); }
+    } closer{reg};
+    if (type == rdUnknown)
+        type = reg.GetDataType(valueName);
+    switch (type) {
+    case rdString: reg.WriteString(valueName, data.AsString()); break;
+    case rdExpandString: reg.WriteExpandString(valueName, data.AsString()); break;
+    case rdInteger: reg.WriteInteger(valueName, data.AsInteger()); break;
+    case rdBinary: reg.WriteBinaryData(valueName, data.AsString().toLatin1()); break;
+    default:
+        throw ERegistryException(QStringLiteral("No se puede escribir el valor \"%1\" en la clave del registro \"%2\".")
+                                     .arg(valueName, keyPath));
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/rtl/Exception.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// A registry failure: a key or value that is not there, a value of another
+// type, or a file that cannot be written.
+QUELVA_DECLARE_EXCEPTION(ERegistryException, Exception)
+
+// Registry value kinds, numbered as the callers pass them (0: keep the
+// value's own kind).
+enum TRegDataType { rdUnknown = 0, rdString = 1, rdExpandString = 2, rdInteger = 3, rdBinary = 4 };
+
+// Root keys; only the local machine's is kept, the others are accepted and
+// read as the same tree.
+enum class TRootKey { LocalMachine, CurrentUser };
+
+// The registry keys the program reads and writes (the ERP's list of
+// connections under \SOFTWARE\Microsip\Conexiones), kept in an XML file in
+// the program folder. Key and value names are matched without regard to
+// case; key paths use backslashes and may start or end with one.
+class TRegistry {
+public:
+    // fileName: the file of the tree; empty means "Quelva_Registro.xml" in the program folder.
+    explicit TRegistry(const QString &fileName = QString());
+    ~TRegistry();
+    TRegistry(const TRegistry &) = delete;
+    TRegistry &operator=(const TRegistry &) = delete;
+
+    static QString DefaultFileName();
+    QString FileName() const { return fileName_; }
+    TRootKey RootKey = TRootKey::LocalMachine;
+
+    // Opens a key; with canCreate missing keys are made. False when it does not exist.
+    bool OpenKey(const QString &key, bool canCreate);
+    bool OpenKeyReadOnly(const QString &key);
+    void CloseKey();
+    QString CurrentPath() const { return current_; }
+    bool KeyExists(const QString &key) const;
+    // Removes a key with its subkeys and values; false when it was not there.
+    bool DeleteKey(const QString &key);
+    // Subkey names of the open key, in the order they were created.
+    QStringList GetKeyNames() const;
+    QStringList GetValueNames() const;
+
+    bool ValueExists(const QString &name) const;
+    TRegDataType GetDataType(const QString &name) const;
+    // Readers raise ERegistryException for a missing value or one of another kind.
+    QString ReadString(const QString &name) const;
+    qint32 ReadInteger(const QString &name) const;
+    QByteArray ReadBinaryData(const QString &name) const;
+    bool DeleteValue(const QString &name);
+    // Writers save the file at once; a failed save raises ERegistryException
+    // and leaves the file as it was.
+    void WriteString(const QString &name, const QString &value);
+    void WriteExpandString(const QString &name, const QString &value);
+    void WriteInteger(const QString &name, qint32 value);
+    void WriteBinaryData(const QString &name, const QByteArray &value);
+
+private:
+    struct Node;
+    Node *Find(const QString &key, bool create) const;
+    Node *Open() const; // the open key; raises when none
+    void WriteValue(const QString &name, TRegDataType type, const QString &text);
+    void Load();
+    void Save();
+
+    QString fileName_;
+    std::unique_ptr<Node> root_;
+    QString current_; // the open key's path, without surrounding backslashes; empty: none
+    bool open_ = false;
+    bool readOnly_ = false;
+};
+
+class Variant;
+
+// The login dialog's registry routines. GetRegistryData reads a value by its
+// own kind (texts as text, integers as integer, binary data as a text of its
+// bytes); a key that cannot be opened or a value that is missing raises
+// ERegistryException. SetRegistryData opens the key, creating it, and writes
+// by the kind given (rdUnknown: the kind the value already has).
+Variant GetRegistryData(TRegistry &reg, TRootKey root, const QString &keyPath, const QString &valueName);
+void SetRegistryData(TRegistry &reg, TRootKey root, const QString &keyPath, const Variant &data,
+                     TRegDataType type, const QString &valueName);

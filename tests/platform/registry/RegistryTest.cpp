@@ -1,0 +1,119 @@
+#include "platform/registry/Registry.h"
+
+#include "platform/rtl/Variant.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kConexiones = QStringLiteral("\\SOFTWARE\\Microsip\\Conexiones");
+
+class RegistryFile : public ::testing::Test {
+protected:
+    QString path() const { return dir.filePath(QStringLiteral("Quelva_Registro.xml")); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(RegistryFile, ConnectionEntriesAsTheEditorWritesAndTheLoginReadsThem)
+{
+    {
+        TRegistry reg(path());
+        const QString key = QStringLiteral("\\Software\\Microsip\\Conexiones\\Local");
+        SetRegistryData(reg, TRootKey::LocalMachine, key, Variant(1), rdInteger, QStringLiteral("Tipo de acceso"));
+        SetRegistryData(reg, TRootKey::LocalMachine, key, Variant(0), rdInteger, QStringLiteral("Protocolo"));
+        SetRegistryData(reg, TRootKey::LocalMachine, key, Variant(QStringLiteral("C:\\Microsip datos\\")), rdString,
+                        QStringLiteral("Directorio de datos"));
+        SetRegistryData(reg, TRootKey::LocalMachine, key, Variant(QString()), rdString, QStringLiteral("Nombre del servidor"));
+        SetRegistryData(reg, TRootKey::LocalMachine, QStringLiteral("\\SOFTWARE\\Microsip\\Conexiones\\Servidor Norte"),
+                        Variant(QStringLiteral("0")), rdString, QStringLiteral("Tipo de Acceso"));
+    }
+    TRegistry reg(path()); // a new reader sees what was saved
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kConexiones));
+    EXPECT_EQ(reg.GetKeyNames(), (QStringList{QStringLiteral("Local"), QStringLiteral("Servidor Norte")}));
+    reg.CloseKey();
+    // Value names and key names are matched without regard to case.
+    const QString local = kConexiones + QStringLiteral("\\LOCAL");
+    EXPECT_EQ(GetRegistryData(reg, TRootKey::LocalMachine, local, QStringLiteral("TIPO DE ACCESO")).VarType(), varInteger);
+    EXPECT_EQ(GetRegistryData(reg, TRootKey::LocalMachine, local, QStringLiteral("Tipo de Acceso")).AsInteger(), 1);
+    EXPECT_EQ(GetRegistryData(reg, TRootKey::LocalMachine, local, QStringLiteral("Directorio de Datos")).AsString(),
+              QStringLiteral("C:\\Microsip datos\\"));
+    const Variant remote = GetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\servidor norte"),
+                                           QStringLiteral("Tipo de acceso"));
+    EXPECT_EQ(remote.VarType(), varOleStr);
+    EXPECT_EQ(remote.AsString(), QStringLiteral("0"));
+}
+
+TEST_F(RegistryFile, MissingKeysAndValuesRaiseClearErrors)
+{
+    TRegistry reg(path());
+    const struct {
+        QString key, value;
+        const char *expected;
+    } cases[] = {
+        {kConexiones + QStringLiteral("\\Nada"), QStringLiteral("Protocolo"), "No existe la clave del registro"},
+    };
+    for (const auto &c : cases) {
+        try {
+            GetRegistryData(reg, TRootKey::LocalMachine, c.key, c.value);
+            FAIL() << "no error";
+        } catch (const ERegistryException &e) {
+            EXPECT_TRUE(e.Message.contains(QString::fromUtf8(c.expected))) << e.Message.toStdString();
+            EXPECT_TRUE(e.Message.contains(c.key)) << e.Message.toStdString();
+        }
+    }
+    SetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\A"), Variant(3), rdInteger,
+                    QStringLiteral("Protocolo"));
+    EXPECT_THROW(GetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\A"), QStringLiteral("Otro")),
+                 ERegistryException);
+    ASSERT_TRUE(reg.OpenKey(kConexiones + QStringLiteral("\\A"), false));
+    EXPECT_THROW(reg.ReadString(QStringLiteral("Protocolo")), ERegistryException);
+    reg.CloseKey();
+    EXPECT_THROW(SetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\A"), Variant(1), rdUnknown,
+                                 QStringLiteral("Nuevo")),
+                 ERegistryException);
+}
+
+TEST_F(RegistryFile, KeepingTheExistingKindAndDeletingKeys)
+{
+    TRegistry reg(path());
+    const QString key = kConexiones + QStringLiteral("\\B");
+    SetRegistryData(reg, TRootKey::LocalMachine, key, Variant(1), rdInteger, QStringLiteral("Tipo de acceso"));
+    SetRegistryData(reg, TRootKey::LocalMachine, key, Variant(QStringLiteral("0")), rdUnknown, QStringLiteral("tipo de acceso"));
+    EXPECT_EQ(GetRegistryData(reg, TRootKey::LocalMachine, key, QStringLiteral("Tipo de acceso")).VarType(), varInteger);
+    EXPECT_TRUE(reg.DeleteKey(QStringLiteral("\\software\\microsip\\conexiones\\b")));
+    EXPECT_FALSE(reg.KeyExists(key));
+    EXPECT_FALSE(reg.DeleteKey(key));
+}
+
+TEST_F(RegistryFile, AFailedWriteRaisesAndKeepsTheFile)
+{
+    TRegistry reg(path());
+    SetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\C"), Variant(1), rdInteger,
+                    QStringLiteral("Protocolo"));
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(dir.path()).isWritable()) { // running as root: permissions do not stop us
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        TRegistry elsewhere(QStringLiteral("/proc/quelva-no-such-dir/Quelva_Registro.xml"));
+        EXPECT_THROW(SetRegistryData(elsewhere, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\C"), Variant(2),
+                                     rdInteger, QStringLiteral("Protocolo")),
+                     ERegistryException);
+        return;
+    }
+    EXPECT_THROW(SetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\C"), Variant(2), rdInteger,
+                                 QStringLiteral("Protocolo")),
+                 ERegistryException);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
