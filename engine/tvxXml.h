@@ -185,3 +185,8 @@ bool tvxXMLToDate(const QString &AText, TDateTime &AValue);
 // The position of an enumeration's identifier name among ANames (any case), or
 // -1 when it names none: readers store an explicit invalid value for -1.
 int tvxEnumFromName(const QString &AName, std::initializer_list<const char *> ANames);
+
+// Integer text as the platform reads it: leading blanks, a sign, "$", "x" or "0x"
+// for hexadecimal. Stops at the first invalid character and keeps what was read;
+// AComplete tells whether the whole text was a number.
+qint64 tvxParseInt(const QString &S, bool &AComplete);

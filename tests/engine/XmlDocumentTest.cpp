@@ -311,3 +311,29 @@ TEST(XmlText, Escaping)
     EXPECT_EQ(XMLToStr("&QUOT;"), "&QUOT;");
     EXPECT_THROW(XMLToStr("&#zz;"), EConvertError);
 }
+
+TEST(XmlDocumentReader, IndentedOutputIsAFixedPoint)
+{
+    // What xmlcat does: read any engine XML, write it indented; doing it again changes nothing.
+    const QByteArray input = Header + "<cube  version=\"2\" a=\"x&#10;y\"><!-- c --><f n=\"1\" />\r\n<g/>"
+                                      "<h>text</h><i x=\"1\"></I></cube>";
+    TtvxXMLDocument doc;
+    doc.SetAutoIndent(true);
+    Load(doc, input);
+    const QByteArray once = Save(doc);
+    Load(doc, once);
+    EXPECT_EQ(Save(doc), once);
+    EXPECT_EQ(once, Header + "<cube version=\"2\" a=\"x&#10;y\">\r\n  <f n=\"1\" />\r\n  <g/>\r\n  <h/>\r\n"
+                             "  <i x=\"1\"/>\r\n</cube>\r\n");
+}
+
+TEST(XmlDocumentReader, ManyCommentsInARow)
+{
+    QByteArray input = Header;
+    for (int i = 0; i < 200000; ++i)
+        input += "<!---->";
+    input += "<r/>";
+    TtvxXMLDocument doc;
+    Load(doc, input);
+    EXPECT_EQ(doc.Root()->Name(), "r");
+}
