@@ -73,6 +73,14 @@ public:
     virtual void DrawFocusRect(const TRect &r);
 
     TPoint PenPos() const { return m_penPos; }
+    // The painter set up with this canvas's origin and clip, for drawing that only Qt
+    // can do (style elements); null without a painter.
+    QPainter *PreparedPainter()
+    {
+        if (m_painter)
+            applyState();
+        return m_painter;
+    }
 
     // --- measuring ---
     TSize TextExtent(const QString &text) const;
