@@ -13,14 +13,19 @@
 // arguments, "%%" for a percent sign. Arguments are typed as given: d u x p take
 // integer variants, e f g n m take Single, Double, Currency, Date or FMTBcd
 // variants, s takes texts; anything else raises EConvertError
-// "Format '%s' invalid or incompatible with argument".
+// "Format '%s' invalid or incompatible with argument". Precision is the minimum
+// digit count for d u x, the significant digits for e g (default 15), the
+// decimals for f n m (default 2, for m the currency decimals). A negative
+// value that rounds to zero shows no minus sign.
 QString Format(const QString &fmt, std::initializer_list<Variant> args);
 QString Format(const QString &fmt, const std::vector<Variant> &args);
 QString Format(const QString &fmt, const std::vector<Variant> &args, const TFormatSettings &fs);
 
 // Picture formatting of numbers: 0 # . , E+ E- e+ e- 'text' "text", up to three
-// sections "positive;negative;zero". Rounds half away from zero. An empty
-// picture gives FloatToStr.
+// sections "positive;negative;zero". Rounds half away from zero on the
+// 15-digit decimal form (so 1.005 with "0.00" gives 1.01). A value that rounds
+// to zero takes the zero section when there is one, and never shows a minus
+// sign. An empty picture, or a value too large for one (beyond 1E18), gives FloatToStr.
 QString FormatFloat(const QString &picture, double value);
 QString FormatFloat(const QString &picture, double value, const TFormatSettings &fs);
 // The same for a Currency amount (value x 10000).

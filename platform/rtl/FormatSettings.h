@@ -30,7 +30,7 @@ struct TFormatSettings {
     QString ShortDayNames[7];    // [0] Sunday
     QString LongDayNames[7];     // [0] Sunday
     int TwoDigitYearCenturyWindow = 50;
-    QLocale Locale;              // the locale the record was made from (collation, upper-casing)
+    QLocale Locale{QLocale::Spanish, QLocale::Mexico}; // the locale the record was made from (collation)
 };
 
 // The process-wide record; the first use sets it from es_MX, never from the machine's locale.
