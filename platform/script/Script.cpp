@@ -281,8 +281,10 @@ Variant TScript::Call(const TScriptProcedure *proc, std::span<Variant *const> ar
         d->SetError(message, line, column);
         throw EScriptError(message, line, column);
     };
-    if (!d->Compiled || proc->Owner != this)
+    if (!d->Compiled)
         fail(QStringLiteral("The script is not compiled"), 0, 0);
+    if (proc->Owner != this)
+        fail(QStringLiteral("The procedure '%1' belongs to another script").arg(proc->Name), 0, 0);
     for (const auto &[script, serial] : d->ParentSerials)
         if (!script->d->Compiled || script->d->Serial != serial)
             fail(QStringLiteral("The parent script has changed: compile the script again"), 0, 0);
