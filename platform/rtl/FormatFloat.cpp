@@ -236,6 +236,11 @@ QString formatDigits(const QString &picture, const DecimalDigits &digits, double
         index = 2;
         p = analyse(parts.at(2));
         rounded = roundFor(p, digits);
+    } else if (rounded.IsZero() && index == 1) {
+        // A negative value that shows as zero is no longer negative: the positive section.
+        index = 0;
+        p = analyse(parts.at(0));
+        rounded = roundFor(p, digits);
     }
     // A separate negative section carries its own sign; a value rounded to zero shows none.
     const bool minus = negative && index == 0 && !rounded.IsZero();
