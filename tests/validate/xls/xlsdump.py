@@ -88,8 +88,8 @@ def dump(path, password=None):
             return result
     try:
         result["sheets"] = sheet_part(data)
-    except xlrd.XLRDError as e:
-        result["xlrd_error"] = str(e)
+    except Exception as e:  # not a readable workbook: say why
+        result["xlrd_error"] = "%s: %s" % (type(e).__name__, e)
     return result
 
 
