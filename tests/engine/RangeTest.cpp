@@ -234,3 +234,11 @@ TEST_F(RangeTest, UnknownNamesReadAsInvalidValues)
     EXPECT_FALSE(range.Match(Variant(0)));
     EXPECT_EQ(range.AsString(), QString());
 }
+
+TEST_F(RangeTest, AsStringOfTheDefaultRange)
+{
+    TtvxRange range;
+    EXPECT_EQ(range.AsString(), "Cell value between -INF and INF");
+    range.SetCompareObject(rcoDate);
+    EXPECT_EQ(range.AsString(), "Cell value between -INF and INF");
+}
