@@ -275,7 +275,6 @@ bool NormalizeBcd(const TBcd &in, TBcd &out, int precision, int places)
     // Round to `places` decimals, half away from zero.
     if (d.scale > places) {
         const int drop = d.scale - places;
-        Decimal half;
         if (drop <= int(d.digits.size())) {
             const bool up = d.digits[d.digits.size() - size_t(drop)] >= 5;
             d.digits.resize(d.digits.size() - size_t(drop));
