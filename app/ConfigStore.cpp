@@ -1,0 +1,242 @@
+#include "app/ConfigStore.h"
+
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <memory>
+#include <vector>
+
+// --- a small element tree, enough to load, change and save the file ---
+
+namespace {
+
+struct Element {
+    QString name;
+    QXmlStreamAttributes attributes;
+    QString text; // the element's own text (settings hold text-only elements)
+    std::vector<std::unique_ptr<Element>> children;
+
+    Element *Child(const QString &n) const
+    {
+        for (const auto &c : children)
+            if (c->name == n)
+                return c.get();
+        return nullptr;
+    }
+    Element *Add(const QString &n, const QString &t = QString())
+    {
+        children.push_back(std::make_unique<Element>());
+        children.back()->name = n;
+        children.back()->text = t;
+        return children.back().get();
+    }
+    QString ChildText(const QString &n) const
+    {
+        const Element *c = Child(n);
+        return c ? c->text : QString();
+    }
+};
+
+std::unique_ptr<Element> parse(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("No se puede abrir %1").arg(path));
+    QXmlStreamReader xml(&f);
+    std::unique_ptr<Element> root;
+    std::vector<Element *> stack;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            Element *e;
+            if (stack.empty()) {
+                root = std::make_unique<Element>();
+                e = root.get();
+                e->name = xml.name().toString();
+            } else {
+                e = stack.back()->Add(xml.name().toString());
+            }
+            e->attributes = xml.attributes();
+            stack.push_back(e);
+        } else if (xml.isCharacters() && !stack.empty()) {
+            stack.back()->text += xml.text();
+        } else if (xml.isEndElement() && !stack.empty()) {
+            Element *e = stack.back();
+            if (!e->children.empty())
+                e->text.clear(); // layout blanks between child elements
+            stack.pop_back();
+        }
+    }
+    if (xml.hasError())
+        throw Exception(QStringLiteral("%1 (línea %2, columna %3)")
+                            .arg(xml.errorString()).arg(xml.lineNumber()).arg(xml.columnNumber()));
+    if (!root)
+        throw Exception(QStringLiteral("El archivo %1 no tiene elementos").arg(path));
+    return root;
+}
+
+void write(QXmlStreamWriter &xml, const Element &e)
+{
+    xml.writeStartElement(e.name);
+    xml.writeAttributes(e.attributes);
+    if (e.children.empty()) {
+        if (!e.text.isEmpty())
+            xml.writeCharacters(e.text);
+    } else {
+        for (const auto &c : e.children)
+            write(xml, *c);
+    }
+    xml.writeEndElement();
+}
+
+// Written through a temporary file, owner-only: the file holds an enciphered password.
+void save(const QString &path, const Element &root)
+{
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(2);
+    xml.writeStartDocument(QStringLiteral("1.0"));
+    write(xml, root);
+    xml.writeEndDocument();
+    SaveFileThroughRename(path, [&](TStream &s) { s.WriteBytes(out); }, 0600);
+}
+
+// The entry name of a key path: the path without the ERP's connection key.
+QString entryName(const QString &path)
+{
+    QString s = path;
+    const QString erpKey = QStringLiteral("\\SOFTWARE\\Microsip\\Conexiones\\");
+    for (qsizetype i = s.indexOf(erpKey, 0, Qt::CaseInsensitive); i >= 0; i = s.indexOf(erpKey, i, Qt::CaseInsensitive))
+        s.remove(i, erpKey.size());
+    return s;
+}
+
+bool sameText(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+} // namespace
+
+// --- the store ---
+
+TConfigStore::TConfigStore(const QString &folder) : folder_(folder) {}
+
+QString TConfigStore::FileName() const
+{
+    return QDir(folder_.isEmpty() ? ProgramFolder() : folder_).filePath(QStringLiteral("Quelva_Params.xml"));
+}
+
+QString TConfigStore::Biblioteca(const QString &Value)
+{
+    const QString v = Value.trimmed();
+    if (sameText(v, QStringLiteral("Tipo de acceso")))
+        return QStringLiteral("Tipo");
+    if (sameText(v, QStringLiteral("Directorio de datos")))
+        return QStringLiteral("CarpetaDatos");
+    if (sameText(v, QStringLiteral("Nombre del servidor")))
+        return QStringLiteral("Servidor");
+    return Value;
+}
+
+void TConfigStore::CrearArchivo() const
+{
+    Element root;
+    root.name = QStringLiteral("DatosAplicacion");
+    save(FileName(), root);
+}
+
+Variant TConfigStore::GetRegistryData(TRootKey, const QString &NombreRuta, const QString &Value) const
+{
+    const QString element = Biblioteca(Value);
+    const QString entry = entryName(NombreRuta);
+    const QString ruta = NombreRuta + QLatin1Char('\\');
+    QString found;
+    try {
+        if (!QFile::exists(FileName()))
+            throw Exception(QStringLiteral("no file"));
+        const std::unique_ptr<Element> root = parse(FileName());
+        for (const auto &section : root->children) {
+            if (section->name == QLatin1String("Conexiones")) {
+                for (const auto &c : section->children)
+                    if (c->name == QLatin1String("Conexion") && sameText(c->ChildText(QStringLiteral("Nombre")), entry))
+                        found = c->ChildText(element);
+            } else if (section->name == QLatin1String("Parametros")) {
+                for (const auto &p : section->children)
+                    if (p->name == QLatin1String("Parametro") && sameText(p->ChildText(QStringLiteral("Ruta")), ruta)
+                        && sameText(p->ChildText(QStringLiteral("Nombre")), element))
+                        found = p->ChildText(QStringLiteral("Valor"));
+            }
+        }
+    } catch (const Exception &) {
+        if (sameText(element, QStringLiteral("Tipo")) || sameText(element, QStringLiteral("Protocolo")))
+            return Variant(0);
+        return Variant(QString());
+    }
+    int n = 0;
+    if (TryStrToInt(found, n))
+        return Variant(n);
+    return Variant(found);
+}
+
+bool TConfigStore::SetRegistryData(TRootKey, const QString &NombreRuta, const QString &Value, TRegDataType,
+                                   const Variant &Data)
+{
+    try {
+        if (!QFile::exists(FileName()))
+            CrearArchivo();
+        const QString element = Biblioteca(Value);
+        const QString entry = entryName(NombreRuta);
+        const QString ruta = NombreRuta + QLatin1Char('\\');
+        const QString text = VarToStr(Data);
+        const bool erpEntry = NombreRuta.contains(QLatin1String("Conexiones"));
+        std::unique_ptr<Element> root = parse(FileName());
+        bool matched = false;
+        for (const auto &section : root->children) {
+            if (section->name == QLatin1String("Conexiones")) {
+                for (const auto &c : section->children) {
+                    if (c->name == QLatin1String("Conexion") && c->ChildText(QStringLiteral("Nombre")) == entry) {
+                        Element *v = c->Child(element);
+                        (v ? v : c->Add(element))->text = text;
+                        matched = true;
+                    }
+                }
+            } else if (section->name == QLatin1String("Parametros")) {
+                for (const auto &p : section->children) {
+                    if (p->name == QLatin1String("Parametro") && sameText(p->ChildText(QStringLiteral("Ruta")), ruta)
+                        && sameText(p->ChildText(QStringLiteral("Nombre")), element)) {
+                        Element *v = p->Child(QStringLiteral("Valor"));
+                        (v ? v : p->Add(QStringLiteral("Valor")))->text = text;
+                        matched = true;
+                    }
+                }
+            }
+        }
+        if (!matched) {
+            const QString sectionName = erpEntry ? QStringLiteral("Conexiones") : QStringLiteral("Parametros");
+            Element *section = root->Child(sectionName);
+            if (!section)
+                section = root->Add(sectionName);
+            if (erpEntry) {
+                Element *c = section->Add(QStringLiteral("Conexion"));
+                c->Add(QStringLiteral("Nombre"), entry);
+                c->Add(element, text);
+            } else {
+                Element *p = section->Add(QStringLiteral("Parametro"));
+                p->Add(QStringLiteral("Ruta"), ruta);
+                p->Add(QStringLiteral("Nombre"), element);
+                p->Add(QStringLiteral("Valor"), text);
+            }
+        }
+        save(FileName(), *root);
+        return true;
+    } catch (const Exception &e) {
+        if (OnError)
+            OnError(QStringLiteral("Error:") + e.Message);
+        return false;
+    }
+}
