@@ -10,6 +10,11 @@ void TBiffSheet::AddCell(std::unique_ptr<TBiffCell> cell)
 {
     BIFF_ASSERT(cell != nullptr, "Cell is nil");
     const int row = cell->Row, col = cell->Col;
+    // Row and column are 16-bit in the records: beyond the limits a cell would land elsewhere.
+    if (row < 0 || row > 65535 || col < 0 || col > 255)
+        throw Exception(QStringLiteral("Cell (row %1, column %2) is outside the 65536 rows and 256 columns of a worksheet")
+                            .arg(row)
+                            .arg(col));
     // Rows mostly arrive in order, so look from the end first.
     auto it = FRows.end();
     if (!FRows.empty() && FRows.back()->Row > row)

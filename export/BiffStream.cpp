@@ -1,7 +1,8 @@
 #include "export/BiffStream.h"
 
+#include "platform/rtl/Files.h"
+
 #include <QBuffer>
-#include <QDir>
 #include <QtEndian>
 
 #include <cstring>
@@ -95,7 +96,7 @@ TBiffStream::TBiffStream(bool cached)
         return;
     }
     auto makeTemp = [] {
-        auto f = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quelva-biff-XXXXXX"));
+        auto f = std::make_unique<QTemporaryFile>(TempFolder() + QStringLiteral("/quelva-biff-XXXXXX"));
         if (!f->open())
             throw EFileError(QStringLiteral("Cannot create a temporary file. %1").arg(f->errorString()));
         return f;

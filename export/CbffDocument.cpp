@@ -57,12 +57,18 @@ std::pair<qint32, qint32> TCbffDocument::FatLayout(qint64 chainEntries)
 namespace {
 
 // Directory siblings are ordered by name length, then by the upper-cased names.
+// Upper-casing goes code unit by code unit, so that a name keeps its length.
 bool cbffLess(const TCbffDir *a, const TCbffDir *b)
 {
     const QString na = a->Name.left(31), nb = b->Name.left(31);
     if (na.size() != nb.size())
         return na.size() < nb.size();
-    return na.toUpper() < nb.toUpper();
+    for (qsizetype i = 0; i < na.size(); ++i) {
+        const char16_t ua = na[i].toUpper().unicode(), ub = nb[i].toUpper().unicode();
+        if (ua != ub)
+            return ua < ub;
+    }
+    return false;
 }
 
 // A balanced tree of the sorted siblings: nil depths differ by at most one, so

@@ -3,6 +3,8 @@
 
 #include "XlsTestSupport.h"
 
+#include "platform/rtl/Files.h"
+
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -61,7 +63,7 @@ TEST(BiffStream, EarlierRecordsArePatchedInPlace)
 
 TEST(BiffStream, CachedStreamLeavesNoTemporaryFiles)
 {
-    const QDir tmp(QDir::tempPath());
+    const QDir tmp(TempFolder());
     const QStringList pattern{QStringLiteral("quelva-biff-*")};
     const QStringList before = tmp.entryList(pattern, QDir::Files);
     {

@@ -201,6 +201,17 @@ TEST(BiffSheet, CellsAreWrittenByColumnAndTheLastOfAColumnWins)
     EXPECT_EQ(le(row[0].body, 4, 2), 3u);
 }
 
+TEST(BiffSheet, CellsBeyondTheWorksheetLimitsAreRefused)
+{
+    TBiffWorkbook wb;
+    TBiffSheet *sheet = addSheet(wb);
+    sheet->AddCell(std::make_unique<TBiffCell>(65535, 255));
+    for (auto [r, c] : {std::pair{65536, 0}, std::pair{0, 256}, std::pair{-1, 0}})
+        EXPECT_THROW(sheet->AddCell(std::make_unique<TBiffCell>(r, c)), Exception) << r << "," << c;
+    EXPECT_EQ(sheet->Bounds.LR, 65535);
+    EXPECT_EQ(sheet->Rows().size(), 1u);
+}
+
 TEST(BiffWorkbook, BoundSheetPointsAtTheSheetsBOF)
 {
     TBiffWorkbook wb;
