@@ -1,0 +1,20 @@
+#pragma once
+// Scenes of qvsnapshot: each draws one picture of the views. A scene file registers
+// its scenes with a static SceneRegistrar.
+
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <map>
+
+using SceneFunction = std::function<QImage()>;
+
+std::map<QString, SceneFunction> &Scenes();
+
+struct SceneRegistrar {
+    SceneRegistrar(const char *name, SceneFunction f) { Scenes()[QString::fromLatin1(name)] = std::move(f); }
+};
+
+// Renders a widget as it shows on screen (offscreen platform), at its current size.
+class QWidget;
+QImage RenderWidget(QWidget *w);

@@ -1,0 +1,58 @@
+// qvsnapshot SCENE -o FILE.png | qvsnapshot --list
+// Renders a scene of the views offscreen with a fixed style, font and resolution.
+
+#include "tools/qvsnapshot/Scenes.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QWidget>
+#include <cstdio>
+
+std::map<QString, SceneFunction> &Scenes()
+{
+    static std::map<QString, SceneFunction> scenes;
+    return scenes;
+}
+
+QImage RenderWidget(QWidget *w)
+{
+    w->show();
+    QCoreApplication::processEvents();
+    QImage img(w->size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    w->render(&img);
+    return img;
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+
+    const QStringList args = app.arguments();
+    if (args.size() == 2 && args[1] == QLatin1String("--list")) {
+        for (const auto &s : Scenes())
+            std::printf("%s\n", qPrintable(s.first));
+        return 0;
+    }
+    if (args.size() != 4 || args[2] != QLatin1String("-o")) {
+        std::fprintf(stderr, "usage: qvsnapshot SCENE -o FILE.png\n       qvsnapshot --list\n");
+        return 2;
+    }
+    const auto it = Scenes().find(args[1]);
+    if (it == Scenes().end()) {
+        std::fprintf(stderr, "qvsnapshot: no scene named %s (see --list)\n", qPrintable(args[1]));
+        return 2;
+    }
+    const QImage img = it->second();
+    if (img.isNull() || !img.save(args[3], "PNG")) {
+        std::fprintf(stderr, "qvsnapshot: cannot write %s\n", qPrintable(args[3]));
+        return 1;
+    }
+    return 0;
+}
