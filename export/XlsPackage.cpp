@@ -5,6 +5,10 @@
 #include "export/CbffDocument.h"
 #include "export/OlepsStream.h"
 
+#include "platform/rtl/Stream.h"
+
+#include <QBuffer>
+
 quint64 LocalFileTime(const QDateTime &local)
 {
     // The wall-clock fields read as if they were UTC.
@@ -51,4 +55,12 @@ void SaveXlsDocument(TBiffWorkbook &workbook, const TXlsSummary &s, QIODevice &t
         props.Flush(docSummary->Stream);
     }
     doc.Flush(target);
+}
+
+void SaveXlsDocument(TBiffWorkbook &workbook, const TXlsSummary &summary, TStream &target, bool cached)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    SaveXlsDocument(workbook, summary, buffer, cached);
+    target.WriteBuffer(buffer.data().constData(), buffer.data().size());
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 class TBiffWorkbook;
+class TStream;
 
 // The document properties of a workbook file's two summary streams.
 struct TXlsSummary {
@@ -22,3 +23,4 @@ quint64 LocalFileTime(const QDateTime &local);
 // through a record stream, in temporary files when Cached) and the
 // SummaryInformation and DocumentSummaryInformation property sets.
 void SaveXlsDocument(TBiffWorkbook &workbook, const TXlsSummary &summary, QIODevice &target, bool cached = true);
+void SaveXlsDocument(TBiffWorkbook &workbook, const TXlsSummary &summary, TStream &target, bool cached = true);

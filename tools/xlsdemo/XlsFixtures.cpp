@@ -4,6 +4,8 @@
 #include "export/XlsPackage.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Stream.h"
 
 #include <QDir>
 #include <QFile>
@@ -288,10 +290,7 @@ QJsonObject XlsFixtures::WriteAll()
         if (!password.isEmpty())
             wb.SetPassword(password);
         const TXlsSummary s = summary(title);
-        QFile f(QDir(FOutDir).filePath(file));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(f.fileName(), f.errorString()));
-        SaveXlsDocument(wb, s, f, true);
+        SaveFileThroughRename(QDir(FOutDir).filePath(file), [&](TStream &out) { SaveXlsDocument(wb, s, out, true); });
         QJsonObject entry{{QStringLiteral("file"), file}, {QStringLiteral("sheets"), QJsonArray{sheet}},
                           {QStringLiteral("meta"), summaryJson(s)}};
         if (!password.isEmpty())
