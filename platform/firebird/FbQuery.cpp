@@ -3,6 +3,9 @@
 #include "platform/firebird/FbDatabase.h"
 #include "platform/firebird/FbSqlParams.h"
 #include "platform/firebird/FbTransaction.h"
+#include "platform/rtl/Bcd.h"
+#include "platform/rtl/SqlTimeStamp.h"
+#include "platform/rtl/Variant.h"
 
 #include <cmath>
 #include <cstring>
@@ -82,6 +85,29 @@ void TFbParam::SetAsDateTimeFromDays(double days)
     const QDate d = kDayZero.addDays(static_cast<qint64>(whole));
     const int ms = static_cast<int>(std::llround(frac * 86400000.0));
     Value = QDateTime(d, QTime(0, 0), Qt::UTC).addMSecs(ms);
+}
+
+void TFbParam::SetValue(const Variant &v)
+{
+    switch (v.VarType()) {
+    case varEmpty:
+    case varNull: Value = QVariant(); break;
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64: Value = QVariant(qint64(v.AsInt64())); break;
+    case varSingle:
+    case varDouble: Value = v.AsDouble(); break;
+    case varCurrency: Value = FbScaledToString(v.AsCurrency(), -4); break;
+    case varBoolean: Value = v.AsBoolean(); break;
+    case varDate: SetAsDateTimeFromDays(v.AsDateTime()); break;
+    case varSQLTimeStamp: SetAsDateTimeFromDays(v.AsDateTime()); break;
+    case varFMTBcd: Value = BcdToStrDot(v.AsBcd()); break;
+    default: Value = v.AsString(); break;
+    }
 }
 
 // --- parameters ---

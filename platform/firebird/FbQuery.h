@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class Variant;
 class TFbDatabase;
 class TFbTransaction;
 
@@ -37,6 +38,9 @@ public:
     // From the platform's day count (days since 1899-12-30, fraction = time of day).
     void SetAsDateFromDays(double days);
     void SetAsDateTimeFromDays(double days);
+    // From the platform's variant: dates go as time stamps (the server keeps
+    // the date part for a DATE), BCD as exact text, Null and Empty as NULL.
+    void SetValue(const Variant &v);
 };
 
 // The parameters of a statement, found by name without regard to case.

@@ -1,9 +1,13 @@
 #include "platform/firebird/FbClient.h"
+#include "platform/firebird/FbDataSet.h"
 #include "platform/firebird/FbDatabase.h"
 #include "platform/firebird/FbQuery.h"
 #include "platform/firebird/FbScript.h"
 #include "platform/firebird/FbStoredProc.h"
 #include "platform/firebird/FbTransaction.h"
+#include "platform/rtl/Bcd.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Variant.h"
 
 #include "FbTestSupport.h"
 
@@ -208,4 +212,50 @@ TEST(FbDatabaseLogin, RoleForEveryUserButSysdba)
     EXPECT_EQ(TFbDatabase::LoginParams(QStringLiteral("ANA"), QStringLiteral("k")),
               (QStringList{QStringLiteral("user_name=ANA"), QStringLiteral("password=k"),
                            QStringLiteral("sql_role_name=USUARIO_MICROSIP")}));
+}
+
+TEST_F(FbEmbedded, DataSetFieldsAndValues)
+{
+    TFbQuery ins(&db, &tr);
+    ins.SetSQL(QStringLiteral("INSERT INTO TIPOS (S, I, B, N, DP, V, M, FE, HO, TS) VALUES (:S, :I, :B, :N, :DP, :V, :M, :FE, :HO, :TS)"));
+    const Variant values[] = {Variant::FromSmallint(3), Variant(70000), Variant::FromInt64(5000000000LL),
+                              Variant(StrToBcd(QStringLiteral("12.34"))), Variant(0.5), Variant(QStringLiteral("Cañón")),
+                              Variant(QStringLiteral("Ñandú")), Variant::FromDateTime(EncodeDate(2024, 1, 13)),
+                              Variant::FromDateTime(EncodeTime(8, 30, 0, 0)),
+                              Variant::FromDateTime(EncodeDate(2024, 1, 13) + EncodeTime(8, 30, 0, 0))};
+    const char *names[] = {"S", "I", "B", "N", "DP", "V", "M", "FE", "HO", "TS"};
+    for (int i = 0; i < 10; ++i)
+        ins.Params.ByName(QString::fromLatin1(names[i])).SetValue(values[i]);
+    ins.ExecQuery();
+    ins.Params.ByName(QStringLiteral("V")).SetValue(Variant::Null());
+    ins.ExecQuery();
+
+    TFbDataSet ds;
+    ds.SetDatabase(&db);
+    ds.SetTransaction(&tr);
+    ds.SetSelectSQL(QStringLiteral("SELECT S, I, B, N, DP, V, M, FE, HO, TS FROM TIPOS WHERE FE = :FE ORDER BY V NULLS LAST"));
+    ds.ParamByName(QStringLiteral("FE")).SetAsDate(QDate(2024, 1, 13));
+    ds.Open();
+    ASSERT_EQ(ds.FieldCount(), 10);
+    const TFieldType types[] = {ftSmallint, ftInteger, ftLargeint, ftBCD, ftFloat, ftString, ftMemo, ftDate, ftTime, ftDateTime};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(ds.Fields(i)->DataType(), types[i]) << names[i];
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("v"))->Size(), 30);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("S"))->AsInteger(), 3);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("B"))->AsLargeInt(), 5000000000LL);
+    EXPECT_EQ(BcdToStrDot(ds.FieldByName(QStringLiteral("N"))->AsBCD()), QStringLiteral("12.34"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("V"))->AsString(), QStringLiteral("Cañón"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("M"))->AsString(), QStringLiteral("Ñandú"));
+    EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("FE"))->AsDateTime(), EncodeDate(2024, 1, 13));
+    EXPECT_NEAR(ds.FieldByName(QStringLiteral("HO"))->AsDateTime(), EncodeTime(8, 30, 0, 0), 1e-9);
+    EXPECT_NEAR(ds.FieldByName(QStringLiteral("TS"))->AsDateTime(), EncodeDate(2024, 1, 13) + EncodeTime(8, 30, 0, 0), 1e-9);
+    ds.Next();
+    EXPECT_FALSE(ds.Eof());
+    EXPECT_TRUE(ds.FieldByName(QStringLiteral("V"))->IsNull());
+    ds.Next();
+    EXPECT_TRUE(ds.Eof());
+    ds.First(); // runs the select again
+    EXPECT_FALSE(ds.Eof());
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("V"))->AsString(), QStringLiteral("Cañón"));
+    ds.Close();
 }

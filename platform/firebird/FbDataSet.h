@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/data/DataSet.h"
+#include "platform/firebird/FbQuery.h"
+
+class TFbDatabase;
+class TFbTransaction;
+
+// A select on a Firebird database as a dataset: typed fields from the
+// statement's columns (SMALLINT ftSmallint, INTEGER ftInteger, BIGINT
+// ftLargeint, NUMERIC/DECIMAL ftBCD, FLOAT/DOUBLE ftFloat, CHAR/VARCHAR
+// ftString, text BLOB ftMemo, DATE ftDate, TIME ftTime, TIMESTAMP
+// ftDateTime), read forward; First() runs the statement again.
+class TFbDataSet : public TDataSet {
+public:
+    explicit TFbDataSet(TComponent *owner = nullptr);
+    ~TFbDataSet() override;
+
+    TFbDatabase *Database() const { return FQuery.Database; }
+    void SetDatabase(TFbDatabase *db) { FQuery.Database = db; }
+    TFbTransaction *Transaction() const { return FQuery.Transaction; }
+    void SetTransaction(TFbTransaction *tr) { FQuery.Transaction = tr; }
+
+    // The select text with ":NAME" parameters; setting it closes the dataset.
+    void SetSelectSQL(const QString &sql);
+    QString SelectSQL() const { return FQuery.SQL(); }
+    TFbParams &Params() { return FQuery.Params; }
+    TFbParam &ParamByName(const QString &name) { return FQuery.Params.ByName(name); }
+
+    const TFbQuery &Query() const { return FQuery; }
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    bool InternalFirst() override;
+    bool InternalNext() override;
+
+private:
+    friend class TFbField;
+    TFbQuery FQuery;
+    bool FFresh = false; // executed and not yet read: First() need not run it again
+};
