@@ -27,6 +27,7 @@ quint16 TBiffRecord::Size() const
 void TBiffRecord::Write(const void *data, qint64 count)
 {
     TBiffStream &s = *FOwner;
+    BIFF_ASSERT(!s.FTail.isEmpty(), "No record to write to");
     BIFF_ASSERT(FOffset == s.FLastRec || FOffset == s.FTailOffset, "Only the last record can be modified");
     auto *p = static_cast<const char *>(data);
     while (count > 0) {

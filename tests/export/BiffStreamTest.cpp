@@ -6,6 +6,8 @@
 #include "platform/rtl/Files.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -63,16 +65,21 @@ TEST(BiffStream, EarlierRecordsArePatchedInPlace)
 
 TEST(BiffStream, CachedStreamLeavesNoTemporaryFiles)
 {
+    // A private temporary folder, so that other tests' files do not count.
+    QTemporaryDir own;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(own.path()));
     const QDir tmp(TempFolder());
-    const QStringList pattern{QStringLiteral("quelva-biff-*")};
-    const QStringList before = tmp.entryList(pattern, QDir::Files);
+    ASSERT_EQ(tmp.absolutePath(), QDir(own.path()).absolutePath());
     {
         TBiffStream s(true);
         for (int i = 0; i < 50; ++i)
             s.Add(0x0203).WriteZeros(14);
-        EXPECT_GT(tmp.entryList(pattern, QDir::Files).size(), before.size());
+        EXPECT_GE(tmp.entryList(QDir::Files).size(), 2) << "handle data and index (record bytes may be unnamed)";
+        EXPECT_EQ(s.GetRecord(3).Offset(), 3 * 18);
     }
-    EXPECT_EQ(tmp.entryList(pattern, QDir::Files), before);
+    EXPECT_EQ(tmp.entryList(QDir::Files), QStringList());
+    qputenv("TMPDIR", oldTmp);
 }
 
 // A string written into a record that has Room bytes left before the limit.
