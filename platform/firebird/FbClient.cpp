@@ -3,9 +3,15 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
 #include <dlfcn.h>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -13,6 +19,22 @@ QString gLibraryName = QStringLiteral("libfbclient.so.2");
 std::unique_ptr<FbClient> gClient;
 QString gLoadError; // why the last load failed; empty before the first try or after success
 std::mutex gMutex;
+
+// The embedded engine keeps its lock files in the system's Firebird folder,
+// which only the firebird group may write. Other users share one folder of
+// their own, the same one make-demo and the tests use, so that every process
+// opening a file locks it in the same place.
+void useWritableLockFolder()
+{
+    const char *current = std::getenv("FIREBIRD_LOCK");
+    if ((current && *current) || QFileInfo(QStringLiteral("/run/firebird3.0")).isWritable())
+        return;
+    const char *tmp = std::getenv("TMPDIR");
+    const QString folder = QDir(QString::fromLocal8Bit(tmp && *tmp ? tmp : "/tmp"))
+                               .filePath(QStringLiteral("quelva-firebird-lock-%1").arg(getuid()));
+    QDir().mkpath(folder);
+    setenv("FIREBIRD_LOCK", QFile::encodeName(folder).constData(), 1);
+}
 
 template <class F> bool bind(void *lib, const char *name, F &target)
 {
@@ -27,6 +49,7 @@ const FbClient &FbClient::Get()
     std::lock_guard<std::mutex> lock(gMutex);
     if (gClient)
         return *gClient;
+    useWritableLockFolder();
     void *lib = dlopen(gLibraryName.toLocal8Bit().constData(), RTLD_NOW | RTLD_GLOBAL);
     if (!lib) {
         const char *why = dlerror();
