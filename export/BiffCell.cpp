@@ -28,17 +28,21 @@ void TBiffNumberCell::Flush(TBiffStream &stream)
     cellRecord(stream, biff::NUMBER, *this).WriteDouble(Value);
 }
 
-void TBiffRow::SortCells()
+int TBiffRow::SortCells()
 {
+    int droppedTexts = 0;
     std::stable_sort(Cells.begin(), Cells.end(), [](const auto &a, const auto &b) { return a->Col < b->Col; });
     // Of cells sharing a column, the one added last wins.
     std::vector<std::unique_ptr<TBiffCell>> kept;
     kept.reserve(Cells.size());
     for (auto &c : Cells) {
-        if (!kept.empty() && kept.back()->Col == c->Col)
+        if (!kept.empty() && kept.back()->Col == c->Col) {
+            droppedTexts += kept.back()->IsText();
             kept.back() = std::move(c);
+        }
         else
             kept.push_back(std::move(c));
     }
     Cells = std::move(kept);
+    return droppedTexts;
 }

@@ -40,8 +40,8 @@ class TBiffRow {
 public:
     explicit TBiffRow(int row) : Row(row) {}
     // Cells ordered by column, the last added one kept when a column repeats:
-    // header traversals add cells out of column order.
-    void SortCells();
+    // header traversals add cells out of column order. Returns the text cells dropped.
+    int SortCells();
 
     int Row;
     std::vector<std::unique_ptr<TBiffCell>> Cells; // in the order added, until sorted

@@ -53,6 +53,12 @@ void TBiffSheet::MergeCells(const TBiffRect &r)
 
 // --- writing ---
 
+void TBiffSheet::SortRows()
+{
+    for (auto &row : FRows)
+        FStrCount -= row->SortCells();
+}
+
 void TBiffSheet::Flush(TBiffStream &stream)
 {
     stream.AddBOF(0x0010);
@@ -144,7 +150,6 @@ void TBiffSheet::flushRowBlocks(TBiffStream &stream)
 
         for (size_t i = next; i < end; ++i) {
             TBiffRow &row = *FRows[i];
-            row.SortCells();
             row.Offset = stream.Size();
             TBiffRecord r = stream.Add(biff::ROW);
             r.WriteConst(quint32(row.Row), 2);

@@ -53,6 +53,9 @@ public:
     int StrCount() const { return FStrCount; }
     const std::vector<std::unique_ptr<TBiffRow>> &Rows() const { return FRows; }
     const std::vector<TBiffRect> &MergedCells() const { return FMrgCells; }
+    // Orders every row's cells by column before anything is written, so that the
+    // shared-string table counts only the text cells that remain.
+    void SortRows();
     void Flush(TBiffStream &stream) override;
 
     QString Name = QStringLiteral("Sheet");

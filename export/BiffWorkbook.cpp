@@ -296,6 +296,8 @@ int TBiffWorkbook::StringsCount()
 
 void TBiffWorkbook::Flush(TBiffStream &stream)
 {
+    for (const auto &sheet : Sheets)
+        sheet->SortRows();
     flushGlobals(stream);
     for (const auto &sheet : Sheets) {
         stream.GetRecord(sheet->RecIndex).WriteBytes(0, quint32(stream.Size()), 4);

@@ -196,9 +196,23 @@ TEST(BiffSheet, CellsAreWrittenByColumnAndTheLastOfAColumnWins)
         }
     EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{{0, biff::NUMBER}, {1, biff::BLANK}, {2, biff::NUMBER}}));
     EXPECT_EQ(atTwo, 3.0);
+    EXPECT_TRUE(only(recs, biff::SST).empty());
     const auto row = only(recs, biff::ROW);
     EXPECT_EQ(le(row[0].body, 2, 2), 0u);
     EXPECT_EQ(le(row[0].body, 4, 2), 3u);
+}
+
+TEST(BiffSheet, ReplacedTextCellsAreNotCounted)
+{
+    TBiffWorkbook wb;
+    TBiffSheet *sheet = addSheet(wb);
+    sheet->AddCell(std::make_unique<TBiffTextCell>(0, 1, 15, wb.AddString(QStringLiteral("antes"))));
+    sheet->AddCell(std::make_unique<TBiffTextCell>(0, 0, 15, wb.AddString(QStringLiteral("otra"))));
+    sheet->AddCell(std::make_unique<TBiffTextCell>(0, 1, 15, wb.AddString(QStringLiteral("después"))));
+    const auto sst = only(flushed(wb), biff::SST);
+    ASSERT_EQ(sst.size(), 1u);
+    EXPECT_EQ(le(sst[0].body, 0, 4), 2u) << "text cells written";
+    EXPECT_EQ(le(sst[0].body, 4, 4), 3u) << "strings in the table";
 }
 
 TEST(BiffSheet, CellsBeyondTheWorksheetLimitsAreRefused)
