@@ -107,9 +107,9 @@ public:
     // QString (CHAR without its padding), QDate, QTime, QDateTime (UTC spec,
     // meaning "as stored"), bool, QByteArray for binary blobs.
     QVariant Value(int i) const { return row_[static_cast<size_t>(i)]; }
+    // After ExecQuery() of an EXECUTE PROCEDURE with outputs, the current row
+    // holds them (HasRow() is true) without any Next().
     QVariant FieldByName(const QString &name) const;
-    // The row of an EXECUTE PROCEDURE with outputs, after ExecQuery().
-    int RowsAffected() const { return rowsAffected_; }
 
 private:
     struct Sqlda;
@@ -130,7 +130,6 @@ private:
     bool prepared_ = false;
     bool cursorOpen_ = false;
     bool hasRow_ = false;
-    int rowsAffected_ = 0;
 };
 
 // NUMERIC text of an unscaled value: (12345, -2) -> "123.45".
