@@ -34,10 +34,27 @@ void OrderListAutoSortAdd(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-// Every insert renumbers the order map behind its place, so the cost grows
-// with the square of the count; a million items take minutes, once.
-BENCHMARK(OrderListAutoSortAdd)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(OrderListAutoSortAdd)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(OrderListAutoSortAdd)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same with the order read after every insert: each insert then pays for
+// renumbering the order map behind its place, so the cost grows with the square.
+void OrderListAutoSortAddReading(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const std::vector<int> values = randomInts(n);
+    for (auto _ : state) {
+        TtvxOrderList list(true);
+        list.SetCompare([&list](int a, int b) {
+            return CompareIntegers(int(reinterpret_cast<intptr_t>(list.Get(a))), int(reinterpret_cast<intptr_t>(list.Get(b))));
+        });
+        for (int v : values) {
+            const int i = list.Add(reinterpret_cast<void *>(intptr_t(v)));
+            benchmark::DoNotOptimize(list.GetOrderAtIndex(i));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(OrderListAutoSortAddReading)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // ReIndex of an unsorted order list in one go.
 void OrderListReIndex(benchmark::State &state)

@@ -177,6 +177,8 @@ TtvxOrderList::TtvxOrderList(bool AAutoSort) : TtvxOrderList()
 void TtvxOrderList::SetCapacity(int Value)
 {
     TtvxList::SetCapacity(Value);
+    if (FCount == 0)
+        FPendingFrom = -1;
     FIndex.resize(size_t(FCapacity), 0);
     FOrder.resize(size_t(FCapacity), 0);
     if (FCapacity == 0) {
@@ -209,17 +211,67 @@ int TtvxOrderList::SearchPosition(int ABase, int ACountOthers) const
 }
 
 // Makes room at sorted position APos among the first ACount-1 entries and stores ABase there.
-void TtvxOrderList::PlaceAt(int ABase, int APos, int ACount)
+void TtvxOrderList::PlaceAt(int ABase, int APos, int ACount) const
 {
     std::copy_backward(FIndex.begin() + APos, FIndex.begin() + ACount - 1, FIndex.begin() + ACount);
     FIndex[APos] = ABase;
     Renumber(APos, ACount - 1);
 }
 
-void TtvxOrderList::Renumber(int From, int To)
+void TtvxOrderList::Renumber(int From, int To) const
 {
     for (int k = From; k <= To; ++k)
         FOrder[FIndex[k]] = k;
+}
+
+void TtvxOrderList::FlushPending() const
+{
+    if (FPendingFrom < 0)
+        return;
+    const int m = FPendingFrom;
+    const int n = FCount;
+    FPendingFrom = -1;
+    if (n - m <= 16) {
+        // A few: one by one, a binary search each, cheaper than a full merge.
+        int b = m;
+        try {
+            for (; b < n; ++b)
+                PlaceAt(b, SearchPosition(b, b), b + 1);
+        } catch (...) {
+            FPendingFrom = b; // a raising compare: the rest still waits
+            throw;
+        }
+        return;
+    }
+    // A raising compare leaves every waiting item waiting: FIndex is only written at the end.
+    struct Restore {
+        int &pending;
+        int from;
+        bool done = false;
+        ~Restore() { if (!done) pending = from; }
+    } restore{FPendingFrom, m};
+    std::vector<int> waiting(size_t(n - m));
+    for (int b = m; b < n; ++b)
+        waiting[size_t(b - m)] = b;
+    auto cmp = [this](int a, int b) { return CompareItems(a, b); };
+    TtvxSortWorkStack stack;
+    SortIndexArray(waiting.data(), 0, n - m - 1, stack, cmp);
+    // Merge: an earlier item goes first unless it compares greater.
+    std::vector<int> merged;
+    merged.reserve(size_t(n));
+    int i = 0, j = 0, firstChange = -1;
+    while (i < m || j < n - m) {
+        if (j >= n - m || (i < m && CompareItems(FIndex[size_t(i)], waiting[size_t(j)]) < 0)) {
+            merged.push_back(FIndex[size_t(i++)]);
+        } else {
+            if (firstChange < 0)
+                firstChange = int(merged.size());
+            merged.push_back(waiting[size_t(j++)]);
+        }
+    }
+    restore.done = true;
+    std::copy(merged.begin() + firstChange, merged.end(), FIndex.begin() + firstChange);
+    Renumber(firstChange, n - 1);
 }
 
 int TtvxOrderList::Add(void *Item)
@@ -227,7 +279,10 @@ int TtvxOrderList::Add(void *Item)
     const int index = TtvxList::Add(Item);
     if (FMoving)
         return index;
-    if (FAutoSort) {
+    if (FAutoSort && FOrderConsistent) {
+        if (FPendingFrom < 0)
+            FPendingFrom = index;
+    } else if (FAutoSort) {
         PlaceAt(index, SearchPosition(index, FCount - 1), FCount);
     } else {
         FSorted = false;
@@ -239,6 +294,8 @@ int TtvxOrderList::Add(void *Item)
 
 void TtvxOrderList::Insert(int Index, void *Item)
 {
+    if (!FMoving)
+        FlushPending();
     TtvxList::Insert(Index, Item);
     if (FMoving)
         return;
@@ -262,6 +319,7 @@ void TtvxOrderList::Delete(int Index)
         return;
     }
     CheckIndex(Index, FCount - 1);
+    FlushPending();
     const int oldCount = FCount;
     const int p = FOrder[Index];
     // Keep the maps consistent before the item goes, so that a raising Notify leaves a sound list.
@@ -283,6 +341,9 @@ void TtvxOrderList::Delete(int Index)
 
 void TtvxOrderList::Put(int Index, void *Item)
 {
+    CheckIndex(Index, FCount - 1);
+    if (!FMoving)
+        FlushPending();
     TtvxList::Put(Index, Item);
     if (FMoving)
         return;
@@ -305,6 +366,7 @@ void TtvxOrderList::Move(int CurIndex, int NewIndex)
         return;
     CheckIndex(NewIndex, FCount - 1);
     CheckIndex(CurIndex, FCount - 1);
+    FlushPending();
     FMoving = true;
     try {
         TtvxList::Move(CurIndex, NewIndex);
@@ -320,6 +382,7 @@ void TtvxOrderList::Move(int CurIndex, int NewIndex)
         std::rotate(FOrder.begin() + NewIndex, FOrder.begin() + CurIndex, FOrder.begin() + CurIndex + 1);
     for (int b = std::min(CurIndex, NewIndex); b <= std::max(CurIndex, NewIndex); ++b)
         FIndex[FOrder[b]] = b;
+    FOrderConsistent = false; // equal items may now stand against their base order
     if (!FAutoSort)
         FSorted = false;
 }
@@ -327,12 +390,14 @@ void TtvxOrderList::Move(int CurIndex, int NewIndex)
 int TtvxOrderList::GetOrderAtIndex(int AIndex) const
 {
     CheckIndex(AIndex, FCount - 1);
+    FlushPending();
     return FOrder[AIndex];
 }
 
 int TtvxOrderList::GetIndexAtOrder(int AOrder) const
 {
     CheckIndex(AOrder, FCount - 1);
+    FlushPending();
     return FIndex[AOrder];
 }
 
@@ -352,6 +417,7 @@ void TtvxOrderList::SetItemsByOrder(int Order, void *Value)
 
 void TtvxOrderList::SetAutoSort(bool Value)
 {
+    FlushPending();
     FAutoSort = Value;
     if (Value && !FSorted)
         ReIndex();
@@ -369,6 +435,12 @@ void TtvxOrderList::SetCompare(TtvxIntegerCompare Value)
 void TtvxOrderList::ReIndex()
 {
     const int L = 0, R = FCount - 1;
+    if (FPendingFrom >= 0) {
+        // The waiting items fill the last sorted places; the sort below orders all.
+        for (int b = FPendingFrom; b < FCount; ++b)
+            FIndex[b] = b;
+        FPendingFrom = -1;
+    }
     auto cmp = [this](int a, int b) { return CompareItems(a, b); };
     if (R - L <= tvxsort::InsertionLimit) {
         if (R > L)
@@ -400,4 +472,5 @@ void TtvxOrderList::ReIndex()
     }
     Renumber(L, R);
     FSorted = true;
+    FOrderConsistent = true;
 }

@@ -89,16 +89,27 @@ protected:
     int CompareItems(int A, int B) const;
     // First sorted position among the other items whose item compares greater than ABase.
     int SearchPosition(int ABase, int ACountOthers) const;
-    void PlaceAt(int ABase, int APos, int ACount);
-    void Renumber(int From, int To);
+    void PlaceAt(int ABase, int APos, int ACount) const;
+    void Renumber(int From, int To) const;
+    // Places items appended since the maps were last complete. Descendants
+    // that read FIndex or FOrder directly call it first.
+    void FlushPending() const;
 
     bool FAutoSort = false;
     bool FSorted = false;
     TtvxIntegerCompare FCompare;
     bool FMoving = false;
     bool FUseRandomMiddle = false;
-    std::vector<int> FIndex; // sorted position -> base index
-    std::vector<int> FOrder; // base index -> sorted position
+    mutable std::vector<int> FIndex; // sorted position -> base index
+    mutable std::vector<int> FOrder; // base index -> sorted position
+    // With AutoSort, appended items wait from this base index on until the
+    // order is next read or changed otherwise, then are merged in one pass:
+    // placing them one by one costs a renumbering per item. -1: none wait.
+    mutable int FPendingFrom = -1;
+    // The sorted order agrees with CompareItems (no Move since the last
+    // ReIndex), so a merge places the waiting items exactly where inserting
+    // them one by one would.
+    bool FOrderConsistent = true;
 };
 
 // The caller-owned stack of SortIndexArray.

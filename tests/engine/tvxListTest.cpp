@@ -186,6 +186,50 @@ TEST(TtvxOrderList, RandomOperationsMatchAStableSortOfTheItems)
     }
 }
 
+TEST(TtvxOrderList, BatchedAddsAgreeWithReadingAfterEveryStep)
+{
+    // One list is read after every step, the other only now and then; Moves
+    // make the order disagree with the compare, after which adds go one by one.
+    std::mt19937 rng(777);
+    for (int round = 0; round < 30; ++round) {
+        IntOrderList eager(true), batched(true);
+        for (int step = 0; step < 300; ++step) {
+            const int op = int(rng() % 20);
+            const int n = eager.list.Count();
+            const int value = int(rng() % 40);
+            if (op < 12 || n < 2) {
+                eager.list.Add(P(value));
+                batched.list.Add(P(value));
+            } else if (op < 14) {
+                const int at = int(rng() % n);
+                eager.list.Insert(at, P(value));
+                batched.list.Insert(at, P(value));
+            } else if (op < 16) {
+                const int at = int(rng() % n);
+                eager.list.Delete(at);
+                batched.list.Delete(at);
+            } else if (op < 17) {
+                const int at = int(rng() % n);
+                eager.list.Put(at, P(value));
+                batched.list.Put(at, P(value));
+            } else if (op < 18) {
+                const int from = int(rng() % n), to = int(rng() % n);
+                eager.list.Move(from, to);
+                batched.list.Move(from, to);
+            } else if (op < 19) {
+                eager.list.ReIndex();
+                batched.list.ReIndex();
+            } else {
+                ASSERT_EQ(batched.byOrder(), eager.byOrder());
+            }
+            ASSERT_NO_FATAL_FAILURE(eager.checkMaps());
+        }
+        ASSERT_NO_FATAL_FAILURE(batched.checkMaps());
+        for (int k = 0; k < eager.list.Count(); ++k)
+            ASSERT_EQ(batched.list.GetIndexAtOrder(k), eager.list.GetIndexAtOrder(k)) << "round " << round;
+    }
+}
+
 TEST(TtvxOrderList, MoveKeepsEveryItemsSortedPosition)
 {
     IntOrderList o(true);
@@ -280,4 +324,24 @@ TEST(CompareIntegers, ThreeWay)
     EXPECT_EQ(CompareIntegers(1, 2), -1);
     EXPECT_EQ(CompareIntegers(2, 2), 0);
     EXPECT_EQ(CompareIntegers(-1, -7), 1);
+}
+
+TEST(TtvxOrderList, ARaisingCompareLeavesTheWaitingItemsToPlaceLater)
+{
+    for (int adds : {3, 40}) { // placed one by one, and merged
+        bool fail = false;
+        TtvxOrderList list(true);
+        list.SetCompare([&](int a, int b) {
+            if (fail)
+                throw Exception("compare failed");
+            return CompareIntegers(int(intptr_t(list.Get(b))), int(intptr_t(list.Get(a)))); // descending
+        });
+        for (int i = 0; i < adds; ++i)
+            list.Add(P(i));
+        fail = true;
+        EXPECT_THROW(list.GetIndexAtOrder(0), Exception);
+        fail = false;
+        for (int k = 0; k < adds; ++k)
+            EXPECT_EQ(list.GetIndexAtOrder(k), adds - 1 - k) << adds;
+    }
 }
