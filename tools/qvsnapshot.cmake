@@ -4,3 +4,8 @@ add_executable(qvsnapshot ${qvsnapshot_sources})
 target_include_directories(qvsnapshot PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(qvsnapshot PRIVATE views)
 set_target_properties(qvsnapshot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tools)
+
+# Every scene renders; the pictures land in test-artifacts/ for people to look at.
+add_test(NAME qvsnapshot.scenes
+         COMMAND sh -c "mkdir -p '${PROJECT_BINARY_DIR}/test-artifacts' && for s in $($<TARGET_FILE:qvsnapshot> --list); do $<TARGET_FILE:qvsnapshot> $s -o '${PROJECT_BINARY_DIR}/test-artifacts/'$s.png || exit 1; test -s '${PROJECT_BINARY_DIR}/test-artifacts/'$s.png || exit 1; done")
+set_tests_properties(qvsnapshot.scenes PROPERTIES LABELS views ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
