@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -233,4 +234,41 @@ TEST_F(DemoDatabases, AUserInTheRoleGetsCatalogueIdsAndReadsAccents)
     q.ExecQuery();
     ASSERT_TRUE(q.Next());
     EXPECT_GT(q.Value(0).toInt(), 1168);
+}
+
+// The own tables are created by SYSDBA (Firebird 3 leaves DDL to the owner
+// and administrators); their triggers then take ids for the role's users.
+TEST_F(DemoDatabases, OwnTableTriggersTakeIdsForAUserInTheRole)
+{
+    // On a copy, so that the shared demo stays as it was made.
+    QTemporaryDir work;
+    const QString copy = work.filePath(QStringLiteral("EMPRESA_DEMO.fdb"));
+    ASSERT_TRUE(QFile::copy(datos + QStringLiteral("/EMPRESA_DEMO.fdb"), copy));
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    Connection admin(copy, QStringLiteral("SYSDBA"));
+    const QStringList statements = {
+        QStringLiteral("CREATE TABLE QVX_VERSION (VERSION_ID INTEGER NOT NULL, \nVERSION  INTEGER NOT NULL); "),
+        QStringLiteral("ALTER TABLE QVX_VERSION ADD CONSTRAINT PK_QVX_VERSION PRIMARY KEY (VERSION_ID);"),
+        QStringLiteral("CREATE TRIGGER QVX_VERSION_BI FOR QVX_VERSION ACTIVE BEFORE INSERT POSITION 0\n"
+                       "AS BEGIN IF (NEW.VERSION_ID = -1) THEN NEW.VERSION_ID = GEN_ID(ID_CATALOGOS,1); END"),
+        QStringLiteral("GRANT ALL ON QVX_VERSION TO USUARIO_MICROSIP"),
+    };
+    for (const QString &sql : statements) {
+        TFbQuery q(&admin.db, &admin.tr);
+        q.SetSQL(sql);
+        q.ExecQuery();
+        admin.tr.Commit();
+    }
+    admin.db.Close();
+
+    Connection c(copy, QStringLiteral("VENDEDOR"));
+    TFbQuery ins(&c.db, &c.tr);
+    ins.SetSQL(QStringLiteral("INSERT INTO QVX_VERSION(VERSION_ID, VERSION)\nVALUES(-1, 1)"));
+    ins.ExecQuery();
+    TFbQuery q(&c.db, &c.tr);
+    q.SetSQL(QStringLiteral("SELECT MAX(VERSION) VER, MIN(VERSION_ID) FROM QVX_VERSION"));
+    q.ExecQuery();
+    ASSERT_TRUE(q.Next());
+    EXPECT_EQ(q.Value(0).toInt(), 1);
+    EXPECT_GT(q.Value(1).toInt(), 0);
 }
