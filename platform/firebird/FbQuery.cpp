@@ -420,16 +420,51 @@ void TFbQuery::BindInput()
         }
         default: {
             // Texts go as texts of the connection's character set; the server
-            // converts them to the target's type and character set.
+            // converts them to the target's type and character set. A text too
+            // long for that goes into a text blob of its own.
             const QByteArray b = val.toString().toUtf8();
-            if (b.size() > 32767)
-                throw EFbError(QStringLiteral("Parameter %1 is too long").arg(p->Name));
+            if (b.size() > 32767) {
+                if ((v.sqltype & ~1) != SQL_BLOB)
+                    throw EFbError(QStringLiteral("Parameter %1 is too long").arg(p->Name));
+                const ISC_QUAD id = CreateTextBlob(b);
+                put(SQL_BLOB, &id, sizeof id);
+                v.sqlsubtype = 1;
+                break;
+            }
             put(SQL_TEXT, b.constData(), size_t(b.size()));
             v.sqlsubtype = kCharsetUtf8;
             break;
         }
         }
     }
+}
+
+ISC_QUAD TFbQuery::CreateTextBlob(const QByteArray &utf8)
+{
+    const FbClient &fb = FbClient::Get();
+    // A text blob in the connection's character set; the server converts it
+    // to the column's character set when it is stored.
+    static const char bpb[] = {isc_bpb_version1,
+                               isc_bpb_source_type, 1, 1, isc_bpb_source_interp, 1, kCharsetUtf8,
+                               isc_bpb_target_type, 1, 1, isc_bpb_target_interp, 1, kCharsetUtf8};
+    ISC_STATUS_ARRAY status{};
+    isc_blob_handle blob = 0;
+    ISC_QUAD id{};
+    fb.create_blob2(status, Database->Handle(), Transaction->Handle(), &blob, &id, sizeof bpb, bpb);
+    fb.Check(status);
+    for (qsizetype at = 0; at < utf8.size(); at += 32768) {
+        const qsizetype n = std::min<qsizetype>(32768, utf8.size() - at);
+        fb.put_segment(status, &blob, static_cast<unsigned short>(n), utf8.constData() + at);
+        if (status[0] == 1 && status[1] != 0) {
+            const QString message = fb.StatusText(status);
+            ISC_STATUS_ARRAY ignored{};
+            fb.close_blob(ignored, &blob);
+            throw EFbError(message);
+        }
+    }
+    fb.close_blob(status, &blob);
+    fb.Check(status);
+    return id;
 }
 
 void TFbQuery::ExecQuery()

@@ -116,6 +116,7 @@ private:
     void FreeStatement();
     void BindInput();
     void ReadRow();
+    ISC_QUAD CreateTextBlob(const QByteArray &utf8);
 
     QString sql_;
     QStringList markerNames_; // one per "?" in order

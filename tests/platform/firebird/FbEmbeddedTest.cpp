@@ -259,3 +259,25 @@ TEST_F(FbEmbedded, DataSetFieldsAndValues)
     EXPECT_EQ(ds.FieldByName(QStringLiteral("V"))->AsString(), QStringLiteral("Cañón"));
     ds.Close();
 }
+
+TEST_F(FbEmbedded, LongTextsGoIntoTextBlobs)
+{
+    QString text;
+    for (int i = 0; i < 9000; ++i)
+        text += QStringLiteral("Año %1; ").arg(i);
+    ASSERT_GT(text.toUtf8().size(), 32767);
+    TFbQuery ins(&db, &tr);
+    ins.SetSQL(QStringLiteral("INSERT INTO TIPOS (I, M) VALUES (1, :M)"));
+    ins.Params.ByName(QStringLiteral("M")).SetAsString(text);
+    ins.ExecQuery();
+    TFbQuery q(&db, &tr);
+    q.SetSQL(QStringLiteral("SELECT M, OCTET_LENGTH(M) FROM TIPOS WHERE I = 1"));
+    q.ExecQuery();
+    ASSERT_TRUE(q.Next());
+    EXPECT_EQ(q.Value(0).toString(), text);
+    EXPECT_EQ(q.Value(1).toLongLong(), text.size()); // one byte a letter in the database
+    TFbQuery tooLong(&db, &tr);
+    tooLong.SetSQL(QStringLiteral("INSERT INTO TIPOS (V) VALUES (:V)"));
+    tooLong.Params.ByName(QStringLiteral("V")).SetAsString(text);
+    EXPECT_THROW(tooLong.ExecQuery(), EFbError);
+}
