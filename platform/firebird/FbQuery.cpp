@@ -512,10 +512,10 @@ void TFbQuery::Close()
     hasRow_ = false;
     if (cursorOpen_) {
         cursorOpen_ = false;
+        // The end of the transaction may have closed the cursor already; what
+        // the server says about closing it again does not matter.
         ISC_STATUS_ARRAY status{};
-        const FbClient &fb = FbClient::Get();
-        fb.dsql_free_statement(status, &stmt_, DSQL_close);
-        fb.Check(status);
+        FbClient::Get().dsql_free_statement(status, &stmt_, DSQL_close);
     }
 }
 

@@ -103,14 +103,21 @@ int runModuleQuery(Connection &c, const char *sql, bool cutOff, const QString &t
     return rows;
 }
 
+// The embedded engine opens a database for one process at a time, so tests
+// run in parallel take turns on the shared demo.
 class DemoDatabases : public ::testing::Test {
 protected:
     void SetUp() override
     {
         datos = demoDataFolder();
         ASSERT_FALSE(datos.isEmpty()) << "demo/make-demo failed";
+        turn = std::make_unique<QLockFile>(datos + QStringLiteral("/../in-use.lock"));
+        turn->setStaleLockTime(0);
+        turn->lock();
     }
+    void TearDown() override { turn.reset(); }
     QString datos;
+    std::unique_ptr<QLockFile> turn;
 };
 
 } // namespace

@@ -281,3 +281,18 @@ TEST_F(FbEmbedded, LongTextsGoIntoTextBlobs)
     tooLong.Params.ByName(QStringLiteral("V")).SetAsString(text);
     EXPECT_THROW(tooLong.ExecQuery(), EFbError);
 }
+
+TEST_F(FbEmbedded, ClosingAfterTheTransactionEndedIsQuiet)
+{
+    TFbDataSet ds;
+    ds.SetDatabase(&db);
+    ds.SetTransaction(&tr);
+    ds.SetSelectSQL(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS"));
+    ds.Open();
+    EXPECT_FALSE(ds.Eof());
+    tr.Rollback();
+    EXPECT_NO_THROW(ds.Close());
+    ds.Open();
+    db.Close();
+    EXPECT_NO_THROW(ds.Close());
+}
