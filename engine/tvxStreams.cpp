@@ -228,16 +228,14 @@ void StreamWriteBcd(TStream &Stream, const TBcd &Value)
 void StreamWriteBlock(TStream &Stream, TMemoryStream &M)
 {
     const qint64 size = M.Size();
-    StreamWriteInt32(Stream, qint32(size));
     const qint64 from = M.Position();
-    const qint64 n = qMax<qint64>(0, size - from);
-    if (n > 0)
-        Stream.WriteBuffer(M.Memory() + from, n);
-    // A block written from the middle still carries `size` bytes, as readers expect.
-    if (n < size) {
-        const QByteArray pad(size - n, '\0');
-        Stream.WriteBuffer(pad.constData(), pad.size());
-    }
+    // The block promises `size` bytes; a stream not rewound cannot deliver them.
+    if (from != 0 && size > 0)
+        throw EStreamError(QStringLiteral("Stream read error"));
+    StreamWriteInt32(Stream, qint32(size));
+    if (size > 0)
+        Stream.WriteBuffer(M.Memory(), size);
+    M.SetPosition(size);
 }
 
 void StreamReadBlock(TStream &Stream, TMemoryStream &M)

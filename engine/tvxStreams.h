@@ -50,7 +50,7 @@ void StreamWriteTimeStamp(TStream &Stream, const TSQLTimeStamp &Value);
 TBcd StreamReadBcd(TStream &Stream);
 void StreamWriteBcd(TStream &Stream, const TBcd &Value);
 
-// i32 size of M, then M's bytes from its current position (callers rewind M first).
+// i32 size of M, then all of M; M must be rewound (EStreamError otherwise, nothing written).
 void StreamWriteBlock(TStream &Stream, TMemoryStream &M);
 // i32 size, then that many bytes appended to M; M is rewound to 0 afterwards.
 void StreamReadBlock(TStream &Stream, TMemoryStream &M);

@@ -247,3 +247,15 @@ TEST(StreamHelpers, AnsiTextToWideText)
     EXPECT_EQ(QString::fromUtf16(w.get()), QStringLiteral("a€ñ"));
     EXPECT_EQ(AnsiTextToWideText(nullptr), nullptr);
 }
+
+TEST(StreamHelpers, ABlockFromAStreamNotRewoundIsRefused)
+{
+    TMemoryStream m;
+    m.WriteBytes("abc"); // position 3
+    TMemoryStream out;
+    EXPECT_THROW(StreamWriteBlock(out, m), EStreamError);
+    EXPECT_EQ(out.Size(), 0);
+    TMemoryStream empty;
+    StreamWriteBlock(out, empty);
+    EXPECT_EQ(out.Bytes().toHex(), "00000000");
+}
