@@ -127,11 +127,11 @@ TEST(TZoneContainer, KeyboardPopupGoesToTheKeyboardZoneOnly)
     g.SetKeyBoardZone(keyZone);
     QTest::mouseMove(&g, QPoint(10, 5));
     ASSERT_EQ(g.LastMouseZone(), g.caption);
-    QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(0, 0));
+    QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
     QCoreApplication::sendEvent(&g, &fromKeyboard);
     EXPECT_EQ(keyZone->log, QStringList{QStringLiteral("popup -1,-1")});
     EXPECT_TRUE(g.caption->log.isEmpty());
-    QContextMenuEvent fromMouse(QContextMenuEvent::Mouse, QPoint(30, 140));
+    QContextMenuEvent fromMouse(QContextMenuEvent::Mouse, QPoint(30, 140), QPoint(30, 140));
     QCoreApplication::sendEvent(&g, &fromMouse);
     EXPECT_EQ(keyZone->log.last(), QStringLiteral("popup 30,10"));
 }
@@ -148,4 +148,31 @@ TEST(TZoneContainer, BackgroundOnlyWhereNoZoneLies)
     c.render(&img);
     EXPECT_EQ(QColor(img.pixel(20, 20)), QColor(255, 0, 255));   // under the hidden zone: untouched
     EXPECT_EQ(QColor(img.pixel(80, 80)), QColor(255, 255, 255)); // background: the canvas brush
+}
+
+TEST(TZoneContainer, HintComesFromTheZoneUnderTheCursor)
+{
+    class HintZone : public TZone {
+    public:
+        using TZone::TZone;
+        void GetHintInfo(TPoint P, QString &HintStr, TRect &HintRect) override
+        {
+            HintStr = QStringLiteral("celda %1,%2").arg(P.X).arg(P.Y);
+            HintRect = TRect(0, 0, 10, 10);
+        }
+    };
+    class HintContainer : public TZoneContainer {
+    public:
+        using TZoneContainer::GetHint;
+    } c;
+    TZone *z = c.Zones().AddZone(&MakeZone<HintZone>);
+    z->SetBoundingRect(TRect(20, 30, 120, 90));
+    QString hint;
+    TRect rect;
+    int maxWidth = 0;
+    EXPECT_TRUE(c.GetHint(TPoint(25, 40), hint, rect, maxWidth));
+    EXPECT_EQ(hint, QStringLiteral("celda 5,10"));
+    EXPECT_EQ(rect, TRect(20, 30, 30, 40));  // moved to container coordinates
+    EXPECT_EQ(maxWidth, z->ClientWidth());
+    EXPECT_FALSE(c.GetHint(TPoint(5, 5), hint, rect, maxWidth));
 }

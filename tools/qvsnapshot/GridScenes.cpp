@@ -74,7 +74,7 @@ public:
             const int h = GetRowHeight(row);
             const bool rowSel = row >= FSelection.Rect.Top && row <= FSelection.Rect.Bottom;
             p->DrawAxisCell(c, TRect(0, y, off.X, y + h), QString::fromUtf8(kRegions[row]),
-                            row == 3 ? pcaHCollapsed : 0, taLeftJustify, tsNormal,
+                            row == 3 ? TtvxPaintCellAxisProperties(pcaHCollapsed) : 0u, taLeftJustify, tsNormal,
                             rowSel ? s->HeaderCellsSelected() : s->HeaderCells(), 100, tree, hier, nullptr, -1, true);
             x = off.X;
             for (int col = FFirstVisibleCol; col <= LastVisibleCol(); ++col) {

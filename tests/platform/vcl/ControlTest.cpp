@@ -37,9 +37,9 @@ TEST(TCustomControl, TranslatesMouseAndKeys)
     QTest::mouseRelease(&c, Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 6));
     QTest::keyClick(&c, Qt::Key_Right, Qt::ControlModifier);
     QTest::keyClick(&c, Qt::Key_A, Qt::ControlModifier);
-    QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(3, 3));
+    QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(3, 3), QPoint(3, 3));
     QCoreApplication::sendEvent(&c, &fromKeyboard);
-    QContextMenuEvent fromMouse(QContextMenuEvent::Mouse, QPoint(7, 8));
+    QContextMenuEvent fromMouse(QContextMenuEvent::Mouse, QPoint(7, 8), QPoint(7, 8));
     QCoreApplication::sendEvent(&c, &fromMouse);
     EXPECT_EQ(c.log, (QStringList{"down 0 1 5,6", "up 5,6", "dblclick", "down 0 65 5,6", "up 5,6",
                                   QStringLiteral("key %1 %2").arg(VK::CONTROL).arg(int(ssCtrl)),
