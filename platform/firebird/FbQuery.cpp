@@ -7,6 +7,8 @@
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/Variant.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <cstring>
 
@@ -419,6 +421,21 @@ void TFbQuery::BindInput()
             break;
         }
         default: {
+            // The program writes dates day first ("13/01/2024"), which the
+            // server would read month first: such a text for a date goes as
+            // the date it means.
+            const short target = static_cast<short>(v.sqltype & ~1);
+            if (target == SQL_TYPE_DATE || target == SQL_TIMESTAMP) {
+                static const QRegularExpression dayFirst(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})\\s*$"));
+                const auto m = dayFirst.match(val.toString());
+                const QDate d = m.hasMatch() ? QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt()) : QDate();
+                if (d.isValid()) {
+                    const ISC_DATE x = toIscDate(d);
+                    put(SQL_TYPE_DATE, &x, sizeof x);
+                    v.sqlsubtype = 0;
+                    break;
+                }
+            }
             // Texts go as texts of the connection's character set; the server
             // converts them to the target's type and character set. A text too
             // long for that goes into a text blob of its own.

@@ -20,7 +20,8 @@ class TFbTransaction;
 // One named parameter of a statement. Value is a QVariant: an invalid one is
 // NULL; QDate, QTime and QDateTime are sent as dates, times and time stamps;
 // texts, integers and doubles as themselves (the server converts to the
-// column's type).
+// column's type), except that a "dd/MM/yyyy" text for a date goes as that
+// date, never as text the server would read month first.
 class TFbParam {
 public:
     QString Name; // upper-cased

@@ -296,3 +296,23 @@ TEST_F(FbEmbedded, ClosingAfterTheTransactionEndedIsQuiet)
     db.Close();
     EXPECT_NO_THROW(ds.Close());
 }
+
+TEST_F(FbEmbedded, DayFirstTextsForDatesAreReadAsTheDatesTheyMean)
+{
+    const std::pair<const char *, QDate> cases[] = {
+        {"13/01/2024", QDate(2024, 1, 13)},
+        {"01/02/2024", QDate(2024, 2, 1)},
+        {"01/01/1000", QDate(1000, 1, 1)},
+        {"2024-01-13", QDate(2024, 1, 13)}, // left to the server, which reads it right
+    };
+    TFbQuery q(&db, &tr);
+    q.SetSQL(QStringLiteral("SELECT CAST(:D AS DATE), CAST(:D AS TIMESTAMP) FROM RDB$DATABASE"));
+    for (const auto &[text, date] : cases) {
+        q.Params.ByName(QStringLiteral("D")).SetAsString(QString::fromLatin1(text));
+        q.ExecQuery();
+        ASSERT_TRUE(q.Next()) << text;
+        EXPECT_EQ(q.Value(0).toDate(), date) << text;
+        EXPECT_EQ(q.Value(1).toDateTime().date(), date) << text;
+        q.Close();
+    }
+}
