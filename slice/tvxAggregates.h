@@ -1,0 +1,102 @@
+#pragma once
+
+#include "slice/tvxSliceTypes.h"
+
+#include "platform/rtl/Variant.h"
+
+#include <unordered_set>
+#include <vector>
+
+// 0 for Empty, Null and texts; otherwise the value as a number (raises EVariantError when it is none).
+double CellValueToFloat(const Variant &AValue);
+// 1, -1 or 0 by the variant comparison (raises what it raises).
+int CompareCellValues(const Variant &A, const Variant &B);
+// Neither Empty nor Null.
+inline bool HasValue(const Variant &AValue) { return !AValue.IsNullOrEmpty(); }
+
+// Many variants in compact form: the plain kinds (numbers, dates, Booleans,
+// Empty, Null) take one tag byte and eight bytes; texts, decimals and time
+// stamps live on the side. A cell store of millions of cells stays small and
+// a value reads back exactly as it was stored.
+class TtvxValueColumn {
+public:
+    static constexpr quint8 OtherTag = 0xFF;
+
+    size_t Size() const { return FTags.size(); }
+    void Resize(size_t ACount);
+    void Clear();
+    void ShrinkToFit();
+
+    quint8 Tag(size_t AIndex) const { return FTags[AIndex]; }
+    bool HasValue(size_t AIndex) const { return FTags[AIndex] > varNull; }
+    bool IsEmpty(size_t AIndex) const { return FTags[AIndex] == varEmpty; }
+    double RawDouble(size_t AIndex) const;
+    qint64 RawInt64(size_t AIndex) const { return FData[AIndex]; }
+
+    Variant Get(size_t AIndex) const;
+    void Set(size_t AIndex, const Variant &AValue);
+    void SetDouble(size_t AIndex, double AValue);
+    void SetInt(size_t AIndex, qint64 AValue, bool AWide);
+
+    static bool IsInt32Kind(quint8 ATag)
+    {
+        return ATag == varSmallint || ATag == varInteger || ATag == varShortInt || ATag == varByte
+            || ATag == varWord;
+    }
+    static bool IsInt64Kind(quint8 ATag) { return ATag == varLongWord || ATag == varInt64; }
+
+private:
+    std::vector<quint8> FTags;   // the VarType of a plain value, OtherTag for one kept on the side
+    std::vector<qint64> FData;   // the plain payload, or the index into FOther
+    std::vector<Variant> FOther; // values that are not plain
+};
+
+// The states of one aggregate function over the cells of one store (a level
+// pair of a measure, or one of its additional totals). The function's rules
+// are those of the measure processors: Empty (never reached) differs from
+// Null (reached by nulls only), texts add by joining, failed operations are
+// skipped and leave the state as it was.
+class TtvxAggregateColumn {
+public:
+    explicit TtvxAggregateColumn(TtvxAgrFunc AAgrFunc = af_None);
+
+    TtvxAgrFunc AgrFunc() const { return FAgrFunc; }
+    size_t Size() const { return FValue.Size(); }
+    // New cells start without a value.
+    void Resize(size_t ACount);
+
+    // APassKind: 1 in the first round of a variance pass, 2 in every other pass, 0 for a selection.
+    // AUniqueIndex: the value's dictionary index, -1 when there is none.
+    void Accumulate(size_t ACell, const Variant &AValue, int APassKind, int AUniqueIndex);
+    // The same for a plain double (the fast path of a typed measure column).
+    void AccumulateDouble(size_t ACell, double AValue, int APassKind, int AUniqueIndex);
+    // Variance family between its two rounds: the sum becomes the mean.
+    void TakeMeans();
+    Variant FinishState(size_t ACell) const;
+    // Every state becomes its finished value; the extra state goes away.
+    void FinishAll();
+    // The value (after FinishAll, or for functions whose state is their value).
+    Variant Value(size_t ACell) const { return FValue.Get(ACell); }
+    bool IsEmpty(size_t ACell) const { return FValue.IsEmpty(ACell); }
+    void SetValue(size_t ACell, const Variant &AValue) { FValue.Set(ACell, AValue); }
+
+    static bool IsVariance(TtvxAgrFunc F) { return F == af_Variance || F == af_StdDev || F == af_VarianceS || F == af_StdDevS; }
+    static bool KeepsMoreThanValue(TtvxAgrFunc F)
+    {
+        return F == af_Avg || IsVariance(F) || F == af_CountOfUnique || F == af_ListOfUnique || F == af_FormulaDetail;
+    }
+
+private:
+    bool FirstMeeting(size_t ACell, int AUniqueIndex);
+    void AddTo(TtvxValueColumn &AColumn, size_t ACell, const Variant &AValue);
+
+    TtvxAgrFunc FAgrFunc;
+    TtvxValueColumn FValue;          // the value, the sum of Avg and of the variance family
+    TtvxValueColumn FSumSq;          // variance family: the sum of squared deviations
+    std::vector<qint32> FCount;      // Avg and variance family
+    std::unordered_set<quint64> FMet; // distinct values: (cell, value index) pairs already counted
+    bool FFinished = false;
+};
+
+// The aggregate of a list of values as one cell (the selection aggregate).
+Variant AggregateValues(TtvxAgrFunc AAgrFunc, const std::vector<Variant> &AValues);
