@@ -3,6 +3,7 @@
 #include "platform/rtl/Exception.h"
 
 #include <algorithm>
+#include <atomic>
 
 // --- listener list ---
 
@@ -68,9 +69,11 @@ void TtvxListnersManagerComponent::RemoveListner(TComponent *AComponent)
 
 void TtvxScriptStringList::Changed()
 {
+    // One counter for all lists: a tick never repeats, whichever list it came from.
+    static std::atomic<quint32> lastTick{0};
     TStringList::Changed();
     FIsChanged = true;
-    ++FChangedTick;
+    FChangedTick = ++lastTick;
 }
 
 // --- component ---

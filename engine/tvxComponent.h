@@ -78,8 +78,9 @@ public:
     void RemoveListner(TComponent *AComponent) override;
 };
 
-// A string list of script lines that counts its changes. ChangedTick grows by
-// one on every change, so two changes within the same millisecond still differ.
+// A string list of script lines that stamps its changes. ChangedTick is a
+// process-wide change counter rather than a clock, so two changes within the
+// same millisecond still differ; 0 means never changed.
 class TtvxScriptStringList : public TStringList {
 public:
     bool IsChanged() const { return FIsChanged; }

@@ -270,3 +270,13 @@ TEST(TtvxEnumSet, RegionsAsAByte)
     EXPECT_EQ(s.Bits(), quint64(1) << 40);
     EXPECT_EQ(TtvxChangesInSlice::FromBits(~quint64(0)).Count(), 41);
 }
+
+TEST(TtvxScriptStringList, TicksNeverRepeatAcrossLists)
+{
+    TtvxScriptStringList a, b;
+    EXPECT_EQ(a.ChangedTick(), 0u);
+    a.Add("x");
+    b.Add("y");
+    EXPECT_NE(a.ChangedTick(), b.ChangedTick());
+    EXPECT_GT(b.ChangedTick(), a.ChangedTick());
+}

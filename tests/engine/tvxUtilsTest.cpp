@@ -120,13 +120,15 @@ TEST(MakeTempFileNameIn, CreatesAnEmptyUniqueFile)
     const QString a = MakeTempFileNameIn(dir.path(), "frame");
     const QString b = MakeTempFileNameIn(dir.path() + "/", "fr");
     EXPECT_NE(a, b);
+    // At most three characters of the prefix, then the unique part.
+    EXPECT_TRUE(QFileInfo(a).fileName().startsWith("fra"));
+    EXPECT_EQ(QFileInfo(a).fileName().size(), QFileInfo(b).fileName().size() + 1);
     for (const QString &f : {a, b}) {
         const QFileInfo info(f);
         EXPECT_TRUE(info.exists());
         EXPECT_EQ(info.size(), 0);
         EXPECT_EQ(info.absolutePath(), QDir(dir.path()).absolutePath());
         EXPECT_TRUE(info.fileName().startsWith("fr")) << f.toStdString();
-        EXPECT_FALSE(info.fileName().startsWith("fram"));
         EXPECT_TRUE(info.fileName().endsWith(".tmp"));
     }
     // A folder that does not exist gives the temporary folder.
