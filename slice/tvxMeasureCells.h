@@ -1,0 +1,125 @@
+#pragma once
+
+#include "slice/tvxAggregates.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// What the cell store reads of one axis at a build: its tree (the parent of
+// every node, level by level), the leaf node of every good record and the
+// additional totals of each level.
+struct TtvxCellAxis {
+    int LevelCount = 0; // field levels; the leaf level is LevelCount-1 (-1 without fields)
+    // [level+1][node]: the node's parent on the level above; level -1 holds the grand total alone.
+    std::vector<std::vector<qint32>> Parents{{-1}};
+    std::vector<qint32> LeafOfRecord; // per good record, its node on the leaf level
+    // [level+1]: the functions of the additional totals of that level (none on the leaf level).
+    std::vector<std::vector<TtvxAgrFunc>> AdditionalTotals;
+
+    int LeafLevel() const { return LevelCount - 1; }
+    int NodeCount(int ALevel) const { return int(Parents[size_t(ALevel + 1)].size()); }
+    int AdditionalTotalCount(int ALevel) const
+    {
+        return size_t(ALevel + 1) < AdditionalTotals.size() ? int(AdditionalTotals[size_t(ALevel + 1)].size()) : 0;
+    }
+};
+
+// What the cell store reads of one measure at a build.
+struct TtvxCellMeasure {
+    TtvxAgrFunc AgrFunc = af_Sum;
+    bool UseDifferentAggForTotals = false;
+    TtvxAgrFunc AgrFuncForTotals = af_Sum;
+    bool CalcTotalsOnTotals = false;
+    bool UseXAxisTotalsAsBase = true;
+    bool HasSource = false;          // false: every record counts as the integer 1
+    std::vector<Variant> UVValues;   // the source field's values by dictionary index
+    std::vector<qint32> UVOfRecord;  // per good record, its value's dictionary index
+};
+
+// The computed cells of a slice: for every pair of levels (base level b,
+// second level s) the cells that hold records, one aggregate value per
+// measure, the additional totals of either axis, and the records behind
+// every cell. Coordinates are those of the base and the second axis.
+//
+// Records are grouped once by a stable counting sort on (base leaf, second
+// leaf); every leaf cell knows its ancestor cell on each level pair, so the
+// record pass (in good-record order, which first, last, distinct lists and
+// float sums depend on) touches each of a record's cells once per measure.
+class TtvxMeasureCells {
+public:
+    TtvxMeasureCells();
+    ~TtvxMeasureCells();
+
+    // Called per measure and good record before the record counts; false rejects it for that measure.
+    using TRecordFilter = std::function<bool(int AMeasure, int AGoodIndex)>;
+
+    // AAbsOfGood: the cube record number of every good record. ABaseAxisIsX: the base axis is the
+    // column axis (it decides which axis a total of totals is taken from).
+    void Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond, const std::vector<TtvxCellMeasure> &AMeasures,
+               const std::vector<qint32> &AAbsOfGood, bool ABaseAxisIsX, const TRecordFilter &AFilter = {});
+    void Clear();
+    bool Built() const { return FBuilt; }
+    int MeasureCount() const { return FMeasureCount; }
+    int BaseLevelCount() const { return FBaseLevels; }
+    int SecondLevelCount() const { return FSecondLevels; }
+
+    // The position of cell (i, j) in its row of level pair (b, s); false when the cell holds no record.
+    bool FindCellInLevel(int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel, qint32 AIndexInSecondLevel,
+                         qint32 &ACell) const;
+    // The aggregate of a measure on a level pair.
+    TtvxAgrFunc AgrFuncAt(int AMeasure, int ABaseLevel, int ASecondLevel) const;
+    // False when the cell does not exist (which differs from a cell holding Null).
+    bool GetCell(int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel, qint32 AIndexInSecondLevel, int AMeasure,
+                 Variant &AValue) const;
+    bool GetBaseAdditionalTotalCell(int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel,
+                                    qint32 AIndexInSecondLevel, int AMeasure, int AAdditionalTotal,
+                                    Variant &AValue) const;
+    bool GetSecondAdditionalTotalCell(int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel,
+                                      qint32 AIndexInSecondLevel, int AMeasure, int AAdditionalTotal,
+                                      Variant &AValue) const;
+    TtvxAgrFunc BaseAdditionalTotalFunction(int ABaseLevel, int AAdditionalTotal) const;
+    TtvxAgrFunc SecondAdditionalTotalFunction(int ASecondLevel, int AAdditionalTotal) const;
+
+    // Records behind a cell (cube record numbers): 0 / -1 for a missing cell.
+    int GetDetailRecordsCount(int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel,
+                              qint32 AIndexInSecondLevel) const;
+    int GetDetailRecords(int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel, qint32 AIndexInSecondLevel,
+                         int ARecIndex) const;
+    // Every record behind a cell, in the order GetDetailRecords numbers them.
+    void ForEachDetailRecord(int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel, qint32 AIndexInSecondLevel,
+                             const std::function<void(int ARecord)> &AProc) const;
+
+    // Forgets one measure's cells; the others keep their values at their new indexes.
+    void FreeMeasureCells(int AMeasure);
+
+private:
+    struct LevelPair;
+    struct MeasureData;
+
+    int PairIndex(int ABaseLevel, int ASecondLevel) const { return (ABaseLevel + 1) * (FSecondLevels + 1) + ASecondLevel + 1; }
+    const LevelPair *Pair(int ABaseLevel, int ASecondLevel) const;
+    void BuildPairs(const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond);
+    void PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeasureDef, const TtvxCellAxis &ABase,
+                        const TtvxCellAxis &ASecond);
+    void RecordPass(int APassKind, const std::vector<TtvxCellMeasure> &AMeasures, const TRecordFilter &AFilter,
+                    const std::vector<std::vector<quint8>> &APasses);
+    void TotalsFromSubTotals(int APass, int APassKind);
+    qint32 ParentNode(bool ABaseAxis, int ALevel, qint32 ANode) const;
+    const TtvxAggregateColumn *AdditionalColumn(bool ABaseAxis, int ABaseLevel, int ASecondLevel, int AMeasure,
+                                                int AAdditionalTotal) const;
+
+    bool FBuilt = false;
+    int FBaseLevels = 0, FSecondLevels = 0; // level counts of the axes at the build
+    int FMeasureCount = 0;
+    std::vector<LevelPair> FPairs;          // by PairIndex
+    std::vector<std::unique_ptr<MeasureData>> FMeasures;
+    std::vector<std::vector<qint32>> FBaseParents, FSecondParents; // copies of the axis trees
+    std::vector<std::vector<TtvxAgrFunc>> FBaseAdditional, FSecondAdditional;
+    std::vector<qint32> FRecordLeafCell;    // good record -> its leaf cell
+    std::vector<qint32> FLeafAncestors;     // leaf cell * pair count + pair -> the cell on that pair
+    std::vector<qint32> FBaseOrder;         // cube records grouped by base leaf, then second leaf
+    std::vector<qint32> FSecondOrder;       // cube records grouped by second leaf, then base leaf
+    std::vector<std::vector<qint32>> FBaseAnc, FSecondAnc; // [level+1][leaf]: the leaf's ancestor there
+    bool FBaseAxisIsX = true;
+};
