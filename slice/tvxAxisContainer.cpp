@@ -1,0 +1,573 @@
+#include "slice/tvxAxisContainer.h"
+
+#include "slice/tvxSlice.h"
+
+#include <algorithm>
+
+// --- construction ---
+
+TtvxAxisContainer::TtvxAxisContainer(TtvxSlice *ASlice, TtvxRegionOfField ARegion)
+    : TtvxFieldsContainer(ASlice, ARegion), FAxisSourceTree(std::make_unique<TtvxAxisSourceTree>(this)),
+      FAxisSortTree(std::make_unique<TtvxAxisSortTree>(this)),
+      FVisibleAxisNodes(std::make_unique<TtvxVisibleAxisNodes>(this))
+{
+    const TtvxAxisDefaultSettings *d =
+        ARegion == rf_CapXAx ? ASlice->Settings()->XAxisSettings() : ASlice->Settings()->YAxisSettings();
+    FGrandTotalPosition = d->GrandTotalPosition();
+    FShowTotalAs = d->ShowTotalAs();
+}
+
+TtvxAxisContainer::~TtvxAxisContainer()
+{
+    FFields->Clear();
+}
+
+TtvxAxisContainer *TtvxAxisContainer::OtherAxis() const
+{
+    return FSlice->XAxisContainer() == this ? FSlice->YAxisContainer() : FSlice->XAxisContainer();
+}
+
+void TtvxAxisContainer::ApplyAxisKind(TtvxChangesInSlice AKinds)
+{
+    FSlice->ApplyChanges(AKinds);
+}
+
+// --- settings ---
+
+void TtvxAxisContainer::SetGrandTotalPosition(TtvxTotalPosition Value)
+{
+    if (Value == FGrandTotalPosition)
+        return;
+    FSlice->StartChange();
+    FGrandTotalPosition = Value;
+    ApplyAxisKind({FRegion == rf_CapXAx ? chs_XTotalPosition : chs_YTotalPosition});
+}
+
+void TtvxAxisContainer::SetUseGrandTotalPositionFromMeasure(bool Value)
+{
+    if (Value == FUseGrandTotalPositionFromMeasure)
+        return;
+    FSlice->StartChange();
+    FUseGrandTotalPositionFromMeasure = Value;
+    ApplyAxisKind({FRegion == rf_CapXAx ? chs_XTotalPosition : chs_YTotalPosition});
+}
+
+void TtvxAxisContainer::SetAxisType(TtvxAxisType Value)
+{
+    if (Value == FAxisType)
+        return;
+    FSlice->StartChange();
+    FAxisType = Value;
+    ApplyAxisKind({FRegion == rf_CapXAx ? chs_XAxisType : chs_YAxisType});
+}
+
+void TtvxAxisContainer::SetShowTotalAs(TtvxShowTotalAs Value)
+{
+    if (Value == FShowTotalAs)
+        return;
+    FSlice->StartChange();
+    FShowTotalAs = Value;
+    ApplyAxisKind({FRegion == rf_CapXAx ? chs_XAxis : chs_YAxis});
+}
+
+void TtvxAxisContainer::SetDefaultTypeSort(TtvxTypeSortAxis Value)
+{
+    if (Value == md_tsa_ByAxisValue && Value == FDefaultTypeSort)
+        return;
+    FSlice->StartChange();
+    FDefaultTypeSort = Value;
+    if (Value != md_tsa_ByAxisValue) {
+        TtvxAxisContainer *other = OtherAxis();
+        const bool x = FRegion == rf_CapXAx;
+        const int cell = x ? FSlice->SelectedRow() : FSlice->SelectedCol();
+        const int at = x ? FSlice->SelectedRowAdditionalTotal() : FSlice->SelectedColAdditionalTotal();
+        if (Value == md_tsa_BySelected && cell >= 0 && cell < other->CellsCount())
+            other->RecordSortKey(qint16(FSlice->SelectedMeasure()), other->LevelOfCell(cell),
+                                 other->IndexInLevelOfCell(cell), qint16(at));
+        else
+            other->RecordSortKey(qint16(FSlice->SelectedMeasure()), -1, -1, -1);
+    }
+    if (FRegion == rf_CapXAx)
+        ApplyAxisKind({chs_YAxis, chs_XTypeSort});
+    else
+        ApplyAxisKind({chs_XAxis, chs_YTypeSort});
+}
+
+void TtvxAxisContainer::RecordSortKey(qint16 AMeasure, qint16 ALevel, qint32 AIndexInLevel, qint16 AAdditionalTotal)
+{
+    FSelectedMeasureIndex = AMeasure;
+    FSelectedLevelIndex = ALevel;
+    FSelectedIndexInLevel = AIndexInLevel;
+    FSelectedAdditionalTotalIndex = AAdditionalTotal;
+}
+
+void TtvxAxisContainer::SetAdditionalGrandTotalFunctions(TtvxSetAgrFunc Value)
+{
+    if (Value == FAdditionalGrandTotalFunctions)
+        return;
+    FSlice->StartChange();
+    FAdditionalGrandTotalFunctions = Value;
+    FCountAdditionalGrandTotalFunctions = qint16(Value.Count());
+    ApplyAxisKind({chs_CapMeasures, FRegion == rf_CapXAx ? chs_CapXAxis : chs_CapYAxis});
+}
+
+TtvxAgrFunc TtvxAxisContainer::GetAdditionalGrandTotalFunction(qint16 AAdditionalTotalIndex) const
+{
+    int rank = 0;
+    for (int f = af_None; f <= af_FormulaDetail; ++f)
+        if (FAdditionalGrandTotalFunctions.Contains(TtvxAgrFunc(f)) && rank++ == AAdditionalTotalIndex)
+            return TtvxAgrFunc(f);
+    return af_None;
+}
+
+qint16 TtvxAxisContainer::GetCountAdditionalTotalFunctionsInLevel(int ALevel) const
+{
+    if (ALevel < 0)
+        return FCountAdditionalGrandTotalFunctions;
+    const int fi = ALevel < FAxisSourceTree->LevelCount() ? FAxisSourceTree->FieldIndexOfLevel(ALevel) : ALevel;
+    return fi >= 0 && fi < FFields->Count() ? FFields->GetItem(fi)->CountAdditionalTotalFunctions() : 0;
+}
+
+TtvxAgrFunc TtvxAxisContainer::GetAdditionalTotalFunctionInLevel(int ALevel, qint16 AAdditionalTotalIndex) const
+{
+    if (ALevel < 0)
+        return GetAdditionalGrandTotalFunction(AAdditionalTotalIndex);
+    const int fi = FAxisSourceTree->FieldIndexOfLevel(ALevel);
+    return fi >= 0 && fi < FFields->Count() ? FFields->GetItem(fi)->GetAdditionalTotalFunction(AAdditionalTotalIndex)
+                                             : af_None;
+}
+
+// --- axis tree ---
+
+void TtvxAxisContainer::ClearAxisTree(bool AKeepLevels)
+{
+    Q_UNUSED(AKeepLevels); // the level records are rebuilt from the source tree either way
+    if (TtvxMeasuresContainer *mc = FSlice->MeasuresContainer())
+        mc->ClearCells();
+    FVisibleAxisNodes->Clear();
+    FAxisSortTree->Reset();
+    FAxisTree.clear();
+    FIndexInLevel.clear();
+    FIndexOfParent.clear();
+    FLevelOf.clear();
+    FLevelCount = FRealLevelCount = FVisibleLevelCount = 0;
+    FCellsCount = 0;
+    FMeasuresLevel = FMeasuresLevelVisibleIndex = -1;
+}
+
+void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
+{
+    ClearAxisTree(AKeepLevels);
+    TtvxAxisSourceTree *st = FAxisSourceTree.get();
+    const int L = st->LevelCount();
+    FLevelCount = qint16(L);
+    FMeasuresLevel = st->MeasuresLevel();
+    FRealLevelCount = qint16(L + (FMeasuresLevel >= 0 ? 1 : 0));
+    FVisibleLevelCount = FRealLevelCount;
+    FNoFields = L == 0;
+    FAxisTree.assign(size_t(L + 1), TtvxAxisTreeLevel());
+    for (int i = -1; i < L; ++i) {
+        TtvxAxisTreeLevel &al = FAxisTree[size_t(i + 1)];
+        const TtvxSourceTreeLevel &sl = st->Level(i);
+        al.RegionFieldIndex = st->FieldIndexOfLevel(i);
+        al.LevelPosType = sl.FLevelPosType;
+        al.LevelType = sl.FLevelType;
+        al.GSubLevelVisible = sl.FGSubLevelVisible;
+        al.Visible = true;
+        if (i >= 0 && sl.FLevelType != tvATLT_SubGroup) {
+            al.HasGroups = sl.FLevelType == tvATLT_HasGroup;
+            al.IsGroupMembers = false;
+        }
+    }
+    FAxisTree[0].Nodes.push_back({0, -1, -1, -1});
+    std::fill(FCoordinate.begin(), FCoordinate.end(), 0);
+
+    if (L > 0 && st->FullRecordCount() > 0 && st->Filled()) {
+        // Good source nodes keep their depth-first order, so each parent's children stay contiguous.
+        std::vector<std::vector<qint32>> axisIndex(static_cast<size_t>(L));
+        for (int i = 0; i < L; ++i) {
+            const TtvxSourceTreeLevel &sl = st->Level(i);
+            TtvxAxisTreeLevel &al = FAxisTree[size_t(i + 1)];
+            TtvxAxisTreeLevel &up = FAxisTree[size_t(i)];
+            auto &map = axisIndex[size_t(i)];
+            map.assign(size_t(sl.NodeCount()), -1);
+            al.Nodes.reserve(size_t(sl.FGoodNodeCount));
+            for (int j = 0; j < sl.NodeCount(); ++j) {
+                if (j >= int(sl.Good.size()) || !sl.Good[size_t(j)])
+                    continue;
+                const qint32 parent = i == 0 ? 0 : axisIndex[size_t(i - 1)][size_t(sl.Parent[size_t(j)])];
+                const qint32 idx = al.Count();
+                al.Nodes.push_back({j, parent, -1, -1});
+                TtvxAxisTreeNode &p = up.Nodes[size_t(parent)];
+                if (p.IndFirst == -1)
+                    p.IndFirst = idx;
+                p.IndLast = idx;
+                map[size_t(j)] = idx;
+            }
+        }
+        // Good records in tree order: the n-th one lies in leaf FCoordinate[n].
+        const TtvxSourceTreeLevel &leaf = st->Level(L - 1);
+        const bool all = st->FullRecordCount() == st->GoodRecordCount();
+        qint32 n = 0;
+        for (int j = 0; j < leaf.NodeCount(); ++j) {
+            const qint32 a = axisIndex[size_t(L - 1)][size_t(j)];
+            if (a < 0)
+                continue;
+            const qint32 from = leaf.FirstChild[size_t(j)];
+            for (qint32 p = from; p < from + leaf.Count[size_t(j)]; ++p) {
+                const qint32 r = st->Records()[size_t(p)];
+                const int g = all ? r : st->GoodIndexOf(r);
+                if (g >= 0 && size_t(n) < FCoordinate.size())
+                    FCoordinate[size_t(n++)] = a;
+            }
+        }
+    }
+
+    // Cells: the grand total, then every node depth-first in pre-order.
+    FCellsCount = 0;
+    for (const auto &al : FAxisTree)
+        FCellsCount += al.Count();
+    FLevelOf.assign(size_t(FCellsCount), 0);
+    FIndexInLevel.assign(size_t(FCellsCount), 0);
+    FIndexOfParent.assign(size_t(FCellsCount), -1);
+    qint32 total = 0;
+    for (auto &al : FAxisTree) {
+        al.IndexInLastLevel.assign(size_t(al.Count()), -1);
+        total += al.Count();
+        al.CountWithTotals = total;
+    }
+    struct Item { int level; qint32 index; qint32 parentCell; };
+    std::vector<Item> stack{{-1, 0, -1}};
+    qint32 next = 0;
+    while (!stack.empty()) {
+        const Item it = stack.back();
+        stack.pop_back();
+        const qint32 cell = next++;
+        FLevelOf[size_t(cell)] = qint16(it.level);
+        FIndexInLevel[size_t(cell)] = it.index;
+        FIndexOfParent[size_t(cell)] = it.parentCell;
+        TtvxAxisTreeLevel &al = FAxisTree[size_t(it.level + 1)];
+        al.IndexInLastLevel[size_t(it.index)] = cell;
+        const TtvxAxisTreeNode &node = al.Nodes[size_t(it.index)];
+        if (node.IndFirst >= 0 && it.level + 1 < L)
+            for (qint32 c = node.IndLast; c >= node.IndFirst; --c)
+                stack.push_back({it.level + 1, c, cell});
+    }
+    FAxisSortTree->BuildSortTree();
+}
+
+// --- state bytes ---
+
+quint8 &TtvxAxisContainer::SelfByte(int ALevel, qint32 AIndex, int AList)
+{
+    static quint8 none;
+    TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(ALevel);
+    const qint32 src = AxisTreeLevel(ALevel).Nodes[size_t(AIndex)].SSelfNode;
+    if (AList >= int(sl.FPropSelf.size()) || size_t(src) >= sl.FPropSelf[size_t(AList)].size())
+        return none = 0;
+    return sl.FPropSelf[size_t(AList)][size_t(src)];
+}
+
+quint8 &TtvxAxisContainer::TotalByte(int ALevel, qint32 AIndex, int AList)
+{
+    static quint8 none;
+    TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(ALevel);
+    const qint32 src = AxisTreeLevel(ALevel).Nodes[size_t(AIndex)].SSelfNode;
+    if (AList >= int(sl.FPropTotalSelf.size()) || size_t(src) >= sl.FPropTotalSelf[size_t(AList)].size())
+        return none = 0;
+    return sl.FPropTotalSelf[size_t(AList)][size_t(src)];
+}
+
+TtvxTotalPosition TtvxAxisContainer::TotalPositionOfLevel(int ALevel) const
+{
+    if (ALevel < 0)
+        return FGrandTotalPosition;
+    return FFields->GetItem(FAxisSourceTree->FieldIndexOfLevel(ALevel))->TotalPosition();
+}
+
+bool TtvxAxisContainer::NodeIsCollapsedLeafLike(int ALevel, qint32 AIndex)
+{
+    const quint8 self = SelfByte(ALevel, AIndex);
+    const qint32 src = SourceNodeOf(ALevel, AIndex);
+    const quint8 type = FAxisSourceTree->Level(ALevel).NodeType[size_t(src)];
+    return (self & tvxprop::Collapsed) && type != tvATNT_EmptyValue &&
+           !(type == tvATNT_GroupValue && (self & tvxprop::GroupExpanded));
+}
+
+// --- visible cells ---
+
+void TtvxAxisContainer::UpdateVisibleCells()
+{
+    const bool hide = FRegion == rf_CapXAx ? FSlice->HideColZeros() : FSlice->HideRowZeros();
+    if (hide)
+        FAxisSourceTree->AndPropertyBits(quint8(~tvxprop::HiddenAsEmpty));
+    if (FMeasuresLevel >= 0)
+        FillVisibleWithMeasures();
+    else
+        FillVisibleWithoutMeasures();
+    FVisibleAxisNodes->BuildVisibleIndex();
+    FVisibleLevelCount = 0;
+    for (int i = 0; i < FLevelCount && AxisTreeLevel(i).Visible; ++i)
+        ++FVisibleLevelCount;
+    if (FMeasuresLevel >= 0) {
+        ++FVisibleLevelCount;
+        FMeasuresLevelVisibleIndex = 0;
+        for (int i = 0; i < FMeasuresLevel && i < FLevelCount; ++i)
+            FMeasuresLevelVisibleIndex += AxisTreeLevel(i).Visible ? 1 : 0;
+    } else {
+        FMeasuresLevelVisibleIndex = -1;
+    }
+}
+
+bool TtvxAxisContainer::VisitNode(int l, qint32 idx, TtvxTotalPosition P)
+{
+    TtvxVisibleAxisNodes *vis = FVisibleAxisNodes.get();
+    const int start = vis->Count();
+    const qint32 cell = AxisTreeLevel(l).IndexInLastLevel[size_t(idx)];
+    const int A = GetCountAdditionalTotalFunctionsInLevel(l);
+    const bool tree = FAxisType == at_Tree;
+    quint8 &tb = TotalByte(l, idx);
+    const quint8 self = SelfByte(l, idx);
+    int totalAt = -1;
+    auto enterTotal = [&]() {
+        if (l + 1 < FLevelCount)
+            FAxisTree[size_t(l + 2)].Visible = true;
+        if (!(self & tvxprop::Hidden)) {
+            totalAt = vis->Count();
+            vis->Add(cell, 0, -1);
+            for (int k = 0; k < A; ++k)
+                vis->Add(cell, 0, qint16(k));
+        }
+    };
+    if ((P == tvtp_Before || tree) && !(tb & tvxprop::HiddenByUser))
+        enterTotal();
+
+    int producing = 0;
+    const bool folded = l == -1 && (tb & tvxprop::Collapsed);
+    const TtvxAxisTreeNode &node = AxisTreeLevel(l).Nodes[size_t(idx)];
+    if (!folded && node.IndFirst >= 0) {
+        const int cl = l + 1;
+        const bool desc = FFields->GetItem(FAxisSourceTree->FieldIndexOfLevel(cl))->SortDirection() == tvsd_Desc;
+        const qint32 first = node.IndFirst, last = node.IndLast;
+        for (qint32 k = 0; k <= last - first; ++k) {
+            const qint32 c = FAxisSortTree->ChildAt(cl, desc ? last - k : first + k);
+            quint8 &cself = SelfByte(cl, c);
+            bool entered = false;
+            if (!(cself & tvxprop::Hidden)) {
+                if (cl == FLevelCount - 1 || NodeIsCollapsedLeafLike(cl, c)) {
+                    vis->Add(AxisTreeLevel(cl).IndexInLastLevel[size_t(c)], 0, -1);
+                    entered = true;
+                } else {
+                    entered = VisitNode(cl, c, TotalPositionOfLevel(cl));
+                }
+            }
+            if (entered) {
+                cself |= tvxprop::Visible;
+                FAxisTree[size_t(cl + 1)].Visible = true;
+                ++producing;
+            } else {
+                cself &= quint8(~tvxprop::Visible);
+            }
+        }
+    }
+    const bool single =
+        (FSlice->HideTotalForSingleValue() && !tree && producing == 1 && A == 0) || (tb & tvxprop::HiddenByUser);
+    if (single) {
+        if (totalAt >= 0)
+            for (int k = A; k >= 0; --k)
+                vis->Delete(totalAt + k);
+        totalAt = -1;
+    } else if (P == tvtp_After && !tree) {
+        enterTotal();
+    }
+    if (totalAt >= 0)
+        tb |= tvxprop::Visible;
+    else
+        tb &= quint8(~tvxprop::Visible);
+    return vis->Count() > start;
+}
+
+void TtvxAxisContainer::FillVisibleWithoutMeasures()
+{
+    FVisibleAxisNodes->Clear();
+    for (auto &al : FAxisTree)
+        al.Visible = false;
+    if (FAxisTree.size() > 1)
+        FAxisTree[1].Visible = true;
+    if (FAxisTree.empty() || FAxisSourceTree->GoodRecordCount() == 0)
+        return;
+    if (FLevelCount == 0) {
+        FVisibleAxisNodes->Add(0, 0, -1);
+        return;
+    }
+    VisitNode(-1, 0, FGrandTotalPosition);
+}
+
+// The measures on the axis: each visible cell once per visible measure, the measures as the
+// innermost header level.
+void TtvxAxisContainer::FillVisibleWithMeasures()
+{
+    FillVisibleWithoutMeasures();
+    const TtvxMeasuresContainer *mc = FSlice->MeasuresContainer();
+    const int n = FVisibleAxisNodes->Count();
+    std::vector<std::pair<qint32, qint16>> cells;
+    for (int i = 0; i < n; ++i)
+        cells.emplace_back(FVisibleAxisNodes->Index(i), FVisibleAxisNodes->AdditionalTotalIndex(i));
+    FVisibleAxisNodes->Clear();
+    if (FAxisTree.empty() || FAxisSourceTree->GoodRecordCount() == 0)
+        return;
+    for (const auto &[cell, at] : cells)
+        for (int m = 0; m < mc->Count(); ++m)
+            if (mc->GetMeasure(m)->Visible())
+                FVisibleAxisNodes->Add(cell, qint16(m), at);
+}
+
+// --- user state ---
+
+int TtvxAxisContainer::TreeLevelOfReal(int ARealLevel) const
+{
+    if (FMeasuresLevel < 0 || ARealLevel < FMeasuresLevel)
+        return ARealLevel;
+    return ARealLevel == FMeasuresLevel ? -2 : ARealLevel - 1;
+}
+
+void TtvxAxisContainer::BringFieldInLine(int ALevel)
+{
+    if (ALevel < 0 || ALevel >= FLevelCount)
+        return;
+    const TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(ALevel);
+    if (sl.FCanCollapseNodeMultiplier <= 0)
+        return;
+    if (TtvxSliceField *f = FFields->GetItem(FAxisSourceTree->FieldIndexOfLevel(ALevel))->SliceField())
+        f->StoreCollapsed(sl.FCanCollapseNodeMultiplier * sl.FGoodNodeCount == sl.FCollapsedNodeCount);
+}
+
+void TtvxAxisContainer::SetExpanded(qint16 ARealLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool Value)
+{
+    const int l = TreeLevelOfReal(ARealLevel);
+    if (l < -1 || l >= FLevelCount || ANodeIndex < 0 || ANodeIndex >= AxisTreeLevel(l).Count())
+        return;
+    TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(l);
+    if (sl.FLevelPosType == tvATLPT_WOMeasures_LastLevel || sl.FLevelPosType == tvATLPT_WMeasures_NotBaseLevel_LastLevel ||
+        sl.FLevelPosType == tvATLPT_WMeasures_BaseLevel_LastLevel)
+        return;
+    const int list = sl.FLevelPosType == tvATLPT_WMeasures_NotBaseLevel_Low_NotLastLevel ? std::max<int>(AMeasureIndex, 0) : 0;
+    const bool onTotal = l == -1;
+    const int tlist = l == -1 && sl.FLevelPosType != tvATLPT_WOMeasures_NotLastLevel ? std::max<int>(AMeasureIndex, 0) : 0;
+    quint8 &b = onTotal ? TotalByte(l, ANodeIndex, tlist) : SelfByte(l, ANodeIndex, list);
+    const bool expanded = !(b & tvxprop::Collapsed);
+    if (expanded == Value)
+        return;
+    FSlice->StartChange();
+    if (Value) {
+        b &= quint8(~tvxprop::Collapsed);
+        if (!onTotal)
+            --sl.FCollapsedNodeCount;
+    } else {
+        b |= tvxprop::Collapsed;
+        if (!onTotal)
+            ++sl.FCollapsedNodeCount;
+    }
+    BringFieldInLine(l);
+    ApplyAxisKind({FRegion == rf_CapXAx ? chs_ExpandXNode : chs_ExpandYNode});
+}
+
+void TtvxAxisContainer::SetExpandedLevel(qint16 ARealLevel, bool Value)
+{
+    const int l = TreeLevelOfReal(ARealLevel);
+    if (l < -1 || l >= FLevelCount)
+        return;
+    FSlice->StartChange();
+    TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(l);
+    auto apply = [Value](std::vector<std::vector<quint8>> &lists) {
+        for (auto &list : lists)
+            for (quint8 &b : list)
+                b = Value ? quint8(b & ~tvxprop::Collapsed) : quint8(b | tvxprop::Collapsed);
+    };
+    if (l == -1) {
+        if (FLevelCount > 0)
+            apply(sl.FPropTotalSelf);
+    } else {
+        apply(sl.FPropSelf);
+        sl.FCollapsedNodeCount = Value ? 0 : sl.FCanCollapseNodeMultiplier * sl.FGoodNodeCount;
+        BringFieldInLine(l);
+    }
+    ApplyAxisKind({FRegion == rf_CapXAx ? chs_ExpandXNode : chs_ExpandYNode});
+}
+
+void TtvxAxisContainer::SetHidden(qint16 ANodeLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool ATotalCell,
+                                  qint32 AAdditionalTotalIndex)
+{
+    Q_UNUSED(AAdditionalTotalIndex); // additional totals go with their node's total
+    if (ANodeLevel < -1 || ANodeLevel >= FLevelCount || ANodeIndex < 0 || ANodeIndex >= AxisTreeLevel(ANodeLevel).Count())
+        return;
+    TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(ANodeLevel);
+    const int m = FMeasuresLevel < 0 || AMeasureIndex < 0 ? 0 : AMeasureIndex;
+    const int pt = sl.FLevelPosType;
+    quint8 *b = nullptr;
+    if (ATotalCell)
+        b = &TotalByte(ANodeLevel, ANodeIndex, pt <= 1 ? 0 : m);
+    else
+        b = &SelfByte(ANodeLevel, ANodeIndex, pt <= 2 ? 0 : m);
+    if (*b & tvxprop::HiddenByUser)
+        return;
+    FSlice->StartChange();
+    *b |= tvxprop::HiddenByUser;
+    ++sl.FHiddenCount;
+    ApplyAxisKind({FRegion == rf_CapXAx ? chs_NeedFillVisibleX : chs_NeedFillVisibleY});
+}
+
+void TtvxAxisContainer::ShowAllHidden()
+{
+    FSlice->StartChange();
+    FAxisSourceTree->AndPropertyBits(quint8(~tvxprop::HiddenByUser));
+    for (int i = -1; i < FAxisSourceTree->LevelCount(); ++i)
+        FAxisSourceTree->Level(i).FHiddenCount = 0;
+    ApplyAxisKind({FRegion == rf_CapXAx ? chs_NeedFillVisibleX : chs_NeedFillVisibleY});
+}
+
+qint32 TtvxAxisContainer::HiddenCount() const
+{
+    qint32 n = 0;
+    for (int i = -1; i < FAxisSourceTree->LevelCount(); ++i)
+        n += FAxisSourceTree->Level(i).FHiddenCount;
+    return n;
+}
+
+// --- queries ---
+
+bool TtvxAxisContainer::VisIndexToTreeCellPos(qint32 AVisIndex, qint16 &ALevel, qint32 &AIndexInLevel,
+                                              qint16 &AMeasureIndex, qint16 &AAdditionalTotalIndex) const
+{
+    if (AVisIndex < 0 || AVisIndex >= FVisibleAxisNodes->Count())
+        return false;
+    const qint32 cell = FVisibleAxisNodes->Index(AVisIndex);
+    ALevel = FLevelOf[size_t(cell)];
+    AIndexInLevel = FIndexInLevel[size_t(cell)];
+    AMeasureIndex = std::max<qint16>(FVisibleAxisNodes->MeasureIndex(AVisIndex), 0);
+    AAdditionalTotalIndex = FVisibleAxisNodes->AdditionalTotalIndex(AVisIndex);
+    return true;
+}
+
+qint32 TtvxAxisContainer::GetIndexOfTotalInLevel(qint32 AIndex, qint16 ATargetLevel) const
+{
+    while (AIndex >= 0 && AIndex < FCellsCount && FLevelOf[size_t(AIndex)] > ATargetLevel)
+        AIndex = FIndexOfParent[size_t(AIndex)];
+    return AIndex;
+}
+
+qint16 TtvxAxisContainer::GetLevelOfRegionFieldAbs(int ARegionFieldIndex) const
+{
+    for (int i = 0; i < FAxisSourceTree->LevelCount(); ++i)
+        if (FAxisSourceTree->FieldIndexOfLevel(i) == ARegionFieldIndex)
+            return qint16(i);
+    return -1;
+}
+
+qint16 TtvxAxisContainer::GetLevelOfRegionField(int ARegionFieldIndex) const
+{
+    const qint16 l = GetLevelOfRegionFieldAbs(ARegionFieldIndex);
+    if (l < 0)
+        return -1;
+    return qint16(FMeasuresLevel >= 0 && l >= FMeasuresLevel ? l + 1 : l);
+}

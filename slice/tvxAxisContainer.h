@@ -1,0 +1,143 @@
+#pragma once
+
+#include "slice/tvxAxisSortTree.h"
+#include "slice/tvxAxisSourceTree.h"
+#include "slice/tvxFieldsContainer.h"
+
+#include <memory>
+#include <vector>
+
+struct TtvxAxisTreeNode {
+    qint32 SSelfNode = -1; // the source node (its IndexInProp on the same level)
+    qint32 IndParent = -1; // the parent's index in the level above
+    qint32 IndFirst = -1, IndLast = -1; // the children's range in the level below
+};
+
+struct TtvxAxisTreeLevel {
+    std::vector<TtvxAxisTreeNode> Nodes;
+    TtvxAxisTreeLevelPosType LevelPosType = tvATLPT_WOMeasures_LastLevel;
+    TtvxAxisTreeLevelType LevelType = tvATLT_Simple;
+    std::vector<qint32> IndexInLastLevel; // the cell of each node
+    qint32 CountWithTotals = 0;           // cells on this level and the levels above
+    qint16 RegionFieldIndex = -1;
+    bool HasGroups = false;
+    bool IsGroupMembers = false;
+    bool Visible = false;
+    bool GSubLevelVisible = false;
+    qint32 Count() const { return qint32(Nodes.size()); }
+};
+
+// The column or row axis: its fields, source tree, axis tree, sort order and visible cells.
+class TtvxAxisContainer : public TtvxFieldsContainer {
+public:
+    TtvxAxisContainer(TtvxSlice *ASlice, TtvxRegionOfField ARegion);
+    ~TtvxAxisContainer() override;
+
+    qint16 MeasuresLevel() const override { return FMeasuresLevel; }
+    qint16 MeasuresLevelVisibleIndex() const override { return FMeasuresLevelVisibleIndex; }
+    qint16 LevelCount() const override { return FLevelCount; }
+    qint16 RealLevelCount() const { return FRealLevelCount; }
+    qint16 VisibleLevelCount() const { return FVisibleLevelCount; }
+    qint32 CellsCount() const { return FCellsCount; }
+    bool NoFields() const { return FNoFields; }
+
+    TtvxAxisSourceTree *AxisSourceTree() const { return FAxisSourceTree.get(); }
+    TtvxAxisSortTree *AxisSortTree() const { return FAxisSortTree.get(); }
+    TtvxVisibleAxisNodes *VisibleAxisNodes() const { return FVisibleAxisNodes.get(); }
+    int VisibleNodeCount() const { return FVisibleAxisNodes->Count(); }
+    // ALevel from -1 to LevelCount-1.
+    const TtvxAxisTreeLevel &AxisTreeLevel(int ALevel) const { return FAxisTree[size_t(ALevel + 1)]; }
+    bool HasAxisTree() const { return !FAxisTree.empty(); }
+    const std::vector<qint32> &Coordinate() const { return FCoordinate; }
+    std::vector<qint32> &CoordinateArray() { return FCoordinate; }
+    qint16 LevelOfCell(qint32 ACell) const { return FLevelOf[size_t(ACell)]; }
+    qint32 IndexInLevelOfCell(qint32 ACell) const { return FIndexInLevel[size_t(ACell)]; }
+    qint32 IndexOfParent(qint32 ACell) const { return FIndexOfParent[size_t(ACell)]; }
+    // The source node behind an axis-tree node.
+    qint32 SourceNodeOf(int ALevel, qint32 AIndex) const { return AxisTreeLevel(ALevel).Nodes[size_t(AIndex)].SSelfNode; }
+
+    // --- settings ---
+    TtvxTotalPosition GrandTotalPosition() const { return FGrandTotalPosition; }
+    void SetGrandTotalPosition(TtvxTotalPosition Value);
+    bool UseGrandTotalPositionFromMeasure() const { return FUseGrandTotalPositionFromMeasure; }
+    void SetUseGrandTotalPositionFromMeasure(bool Value);
+    TtvxAxisType AxisType() const { return FAxisType; }
+    void SetAxisType(TtvxAxisType Value);
+    TtvxShowTotalAs ShowTotalAs() const { return FShowTotalAs; }
+    void SetShowTotalAs(TtvxShowTotalAs Value);
+    TtvxTypeSortAxis DefaultTypeSort() const { return FDefaultTypeSort; }
+    void SetDefaultTypeSort(TtvxTypeSortAxis Value);
+    // The stored value only (the slice's fallbacks of sorting by selection).
+    void StoreDefaultTypeSort(TtvxTypeSortAxis Value) { FDefaultTypeSort = Value; }
+    TtvxSetAgrFunc AdditionalGrandTotalFunctions() const { return FAdditionalGrandTotalFunctions; }
+    void SetAdditionalGrandTotalFunctions(TtvxSetAgrFunc Value);
+    qint16 CountGrandAdditionalTotalFunctions() const { return FCountAdditionalGrandTotalFunctions; }
+    TtvxAgrFunc GetAdditionalGrandTotalFunction(qint16 AAdditionalTotalIndex) const;
+    qint16 GetCountAdditionalTotalFunctionsInLevel(int ALevel) const;
+    TtvxAgrFunc GetAdditionalTotalFunctionInLevel(int ALevel, qint16 AAdditionalTotalIndex) const;
+
+    // The sort key recorded for the other axis's sort by value.
+    void RecordSortKey(qint16 AMeasure, qint16 ALevel, qint32 AIndexInLevel, qint16 AAdditionalTotal);
+    qint16 SelectedMeasureIndex() const { return FSelectedMeasureIndex; }
+    qint16 SelectedLevelIndex() const { return FSelectedLevelIndex; }
+    qint32 SelectedIndexInLevel() const { return FSelectedIndexInLevel; }
+    qint16 SelectedAdditionalTotalIndex() const { return FSelectedAdditionalTotalIndex; }
+    TtvxAxisContainer *OtherAxis() const;
+
+    // --- user state ---
+    void SetExpanded(qint16 ARealLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool Value);
+    void SetExpandedLevel(qint16 ARealLevel, bool Value);
+    void SetHidden(qint16 ANodeLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool ATotalCell,
+                   qint32 AAdditionalTotalIndex);
+    void ShowAllHidden();
+    qint32 HiddenCount() const;
+
+    // --- queries ---
+    bool VisIndexToTreeCellPos(qint32 AVisIndex, qint16 &ALevel, qint32 &AIndexInLevel, qint16 &AMeasureIndex,
+                               qint16 &AAdditionalTotalIndex) const;
+    qint32 GetIndexOfTotalInLevel(qint32 AIndex, qint16 ATargetLevel) const;
+    qint16 GetLevelOfRegionField(int ARegionFieldIndex) const;
+    qint16 GetLevelOfRegionFieldAbs(int ARegionFieldIndex) const;
+    // The tree level of a real level (the measures level maps to -2).
+    int TreeLevelOfReal(int ARealLevel) const;
+
+    // --- stages, run by the slice ---
+    void ClearAxisTree(bool AKeepLevels);
+    void BuildAxisTree(bool AKeepLevels);
+    void UpdateVisibleCells();
+    void ClearCoordinate() { FCoordinate.clear(); FCoordinate.shrink_to_fit(); }
+    // Hidden-as-empty marks go away when hiding zeros is switched off.
+    void ClearHiddenAsEmpty() { FAxisSourceTree->AndPropertyBits(quint8(~tvxprop::HiddenAsEmpty)); }
+
+private:
+    void ApplyAxisKind(TtvxChangesInSlice AKinds);
+    quint8 &SelfByte(int ALevel, qint32 AIndex, int AList = 0);
+    quint8 &TotalByte(int ALevel, qint32 AIndex, int AList = 0);
+    TtvxTotalPosition TotalPositionOfLevel(int ALevel) const;
+    bool VisitNode(int ALevel, qint32 AIndex, TtvxTotalPosition P);
+    bool NodeIsCollapsedLeafLike(int ALevel, qint32 AIndex);
+    void FillVisibleWithoutMeasures();
+    void FillVisibleWithMeasures();
+    void BringFieldInLine(int ALevel);
+
+    std::unique_ptr<TtvxAxisSourceTree> FAxisSourceTree;
+    std::unique_ptr<TtvxAxisSortTree> FAxisSortTree;
+    std::unique_ptr<TtvxVisibleAxisNodes> FVisibleAxisNodes;
+    std::vector<TtvxAxisTreeLevel> FAxisTree; // element i+1 holds level i
+    qint16 FLevelCount = 0, FRealLevelCount = 0, FVisibleLevelCount = 0;
+    qint32 FCellsCount = 0;
+    std::vector<qint32> FCoordinate;    // tree-order ordinal of a good record -> its leaf index
+    std::vector<qint32> FIndexInLevel, FIndexOfParent;
+    std::vector<qint16> FLevelOf;
+    bool FNoFields = true;
+    qint16 FMeasuresLevel = -1, FMeasuresLevelVisibleIndex = -1;
+    bool FUseGrandTotalPositionFromMeasure = false;
+    TtvxTotalPosition FGrandTotalPosition = tvtp_Before;
+    TtvxTypeSortAxis FDefaultTypeSort = md_tsa_ByAxisValue;
+    TtvxAxisType FAxisType = at_Standard;
+    TtvxShowTotalAs FShowTotalAs = sta_AsTotal;
+    qint16 FCountAdditionalGrandTotalFunctions = 0;
+    TtvxSetAgrFunc FAdditionalGrandTotalFunctions;
+    qint16 FSelectedLevelIndex = -1, FSelectedMeasureIndex = -1, FSelectedAdditionalTotalIndex = -1;
+    qint32 FSelectedIndexInLevel = -1;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "slice/tvxSliceTypes.h"
+
+#include "platform/rtl/Object.h"
+
+#include <vector>
+
+class TtvxAxisContainer;
+
+// The display order of every group of sibling nodes of an axis tree. Each
+// level keeps one permutation of its nodes in which the children of a parent
+// occupy the parent's child range, in ascending order for the axis's sort
+// rule; a descending field is walked backwards.
+class TtvxAxisSortTree : public TObject {
+public:
+    explicit TtvxAxisSortTree(TtvxAxisContainer *AAxisContainer) : FAxisContainer(AAxisContainer) {}
+
+    void Reset() { FOrder.clear(); }
+    // Axis order: every permutation the identity.
+    void BuildSortTree();
+    // Re-sorts every sibling group for the axis's current sort type.
+    void SortAxisNodes();
+    // The child at sorted position APos (within the parent's range) of level ALevel.
+    qint32 ChildAt(int ALevel, qint32 APos) const { return FOrder[size_t(ALevel)][size_t(APos)]; }
+    bool Built() const { return !FOrder.empty() || FBuiltEmpty; }
+
+    // Compares two sibling nodes of level ALevel by the value rule (missing cells first, ties by index).
+    int CompareByValue(int ALevel, qint32 A, qint32 B, int AOtherLevel, int AOtherIndex, int AMeasure,
+                       int AAdditionalTotal) const;
+
+private:
+    TtvxAxisContainer *FAxisContainer; // not owned
+    std::vector<std::vector<qint32>> FOrder; // per level 0 .. LevelCount-1
+    bool FBuiltEmpty = false;
+};
+
+// The visible cells of an axis in display order.
+class TtvxVisibleAxisNodes : public TObject {
+public:
+    explicit TtvxVisibleAxisNodes(TtvxAxisContainer *AAxisContainer) : FAxisContainer(AAxisContainer) {}
+
+    void Clear();
+    void Add(qint32 AIndex, qint16 AMeasureIndex, qint16 AAdditionalTotalIndex);
+    // Raises EListError outside 0 .. Count-1.
+    void Delete(int AIndex);
+    void BuildVisibleIndex();
+    int Count() const { return FCount; }
+    int Capacity() const { return FCapacity; }
+
+    qint32 Index(int AVisIndex) const;
+    qint16 MeasureIndex(int AVisIndex) const;
+    qint16 AdditionalTotalIndex(int AVisIndex) const;
+    qint16 LevelOf(int AVisIndex) const;
+    int GetVisibleIndex(qint32 AAbsIndex, qint16 AMeasureIndex, qint16 AAdditionalTotalIndex) const;
+
+private:
+    bool MeasuresHere() const;
+
+    TtvxAxisContainer *FAxisContainer; // not owned
+    std::vector<qint32> FIndexes;
+    std::vector<qint16> FMeasureIndexes;
+    std::vector<qint16> FAdditionalTotalsIndexes;
+    std::vector<std::vector<qint32>> FVisIndexes; // per axis cell: visible position of each variant
+    int FCount = 0;
+    int FCapacity = 0;
+};

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "slice/tvxSliceTypes.h"
+
+#include "platform/rtl/Object.h"
+
+#include <vector>
+
+class TtvxAxisContainer;
+class TtvxAxisField;
+
+// One level of an axis source tree: its nodes in depth-first order (a node's
+// position is its IndexInProp) and the per-node state lists addressed by it.
+struct TtvxSourceTreeLevel {
+    TtvxAxisTreeLevelPosType FLevelPosType = tvATLPT_WOMeasures_LastLevel;
+    TtvxAxisTreeLevelType FLevelType = tvATLT_Simple;
+    bool FGSubLevelVisible = false;
+    qint32 FGroupExpandedCount = 0;
+    qint32 FHiddenCount = 0; // bit 0x10 marks in the self, total and additional-total lists
+    qint16 FPropSelfCount = 0, FPropTotalSelfCount = 0, FPropAdditionalTotalSelfCount = 0, FPropMeasuresCount = 0,
+           FSizeCount = 1;
+    qint32 FGoodNodeCount = 0; // nodes with at least one good record below
+    qint32 FFullNodeCount = 0;
+    qint32 FCollapsedNodeCount = 0;
+    bool FUseCollapsedFromSliceField = true;
+    qint32 FCanCollapseNodeMultiplier = 0; // how many self lists carry a collapsed mark
+    bool FTopNCheck = false;
+    std::vector<std::vector<quint8>> FPropSelf, FPropTotalSelf, FPropAdditionalTotalSelf, FPropMeasures;
+    std::vector<std::vector<qint16>> FWidths, FHeights, FAdditionalTotalWidths, FAdditionalTotalHeights;
+
+    // The nodes. Children of a node are contiguous in the level below.
+    std::vector<qint32> Key;        // value index, group index, parent's key (empty node) or 0 (Other)
+    std::vector<quint8> NodeType;   // TtvxAxisTreeNodeType
+    std::vector<qint32> Parent;     // index in the level above; -1 on the grand-total level
+    std::vector<qint32> FirstChild; // index in the level below (last level: first position in the records)
+    std::vector<qint32> Count;      // children, or records on the last level
+    std::vector<quint8> Good;       // set by IndexGoodRecords
+
+    int NodeCount() const { return int(Key.size()); }
+};
+
+// The tree of the distinct value combinations of an axis's fields over all
+// records of the cube, with the per-node state that outlives axis rebuilds.
+class TtvxAxisSourceTree : public TObject {
+public:
+    explicit TtvxAxisSourceTree(TtvxAxisContainer *AAxisContainer);
+    ~TtvxAxisSourceTree() override;
+
+    void ClearTree();
+    void BuildSourceTree();
+    void IndexGoodRecords(bool AUseAxisLevels);
+    void MeasuresChanged();
+    void AndPropertyBits(quint8 AMask);
+    TtvxAxisTreeLevelPosType GetLevelPosType(int ALevel) const;
+
+    int LevelCount() const { return FLevelCount; }
+    // ALevel from -1 (the grand total) to LevelCount-1.
+    TtvxSourceTreeLevel &Level(int ALevel) { return FLevels[size_t(ALevel + 1)]; }
+    const TtvxSourceTreeLevel &Level(int ALevel) const { return FLevels[size_t(ALevel + 1)]; }
+    qint16 FieldIndexOfLevel(int ALevel) const { return ALevel < 0 ? -1 : FFieldIndexOfLevel[size_t(ALevel)]; }
+    const std::vector<qint32> &Records() const { return FRecords; }
+    const std::vector<qint32> &SourceOrderIndexes() const { return FSourceOrderIndexes; }
+    int GoodRecordCount() const { return FGoodRecordCount; }
+    int FullRecordCount() const { return FFullRecordCount; }
+    qint16 MeasuresLevel() const { return FMeasuresLevel; }
+    qint16 MeasuresCount() const { return FMeasuresCount; }
+    bool Filled() const { return AFilled; }
+    // The good index of a record under the filter manager (and top-N), -1 when not good.
+    int GoodIndexOf(int ARecIndex) const;
+
+private:
+    void PrepareLevel(int ALevel);
+    void ResizeLists(int ALevel);
+    void ReadMeasures();
+    TtvxAxisField *FieldOfLevel(int ALevel) const;
+
+    TtvxAxisContainer *FAxisContainer; // the owning axis; not owned
+    std::vector<TtvxSourceTreeLevel> FLevels; // element i+1 holds level i
+    std::vector<qint32> FRecords;             // record numbers in leaf order, ascending within a leaf
+    std::vector<qint32> FSourceOrderIndexes;  // good index -> ordinal in the tree's record order
+    qint32 FLevelCount = 0;
+    std::vector<qint16> FFieldIndexOfLevel;
+    qint32 FGoodRecordCount = 0;
+    qint32 FFullRecordCount = 0;
+    qint16 FMeasuresCount = 0;
+    qint16 FMeasuresLevel = -1;
+    bool AFilled = false;
+};

@@ -1,0 +1,284 @@
+#include "slice/tvxRegionFields.h"
+
+#include "slice/tvxSlice.h"
+
+#include "engine/tvxList.h"
+
+// --- field of a region ---
+
+TtvxCommonFieldOfRegion::TtvxCommonFieldOfRegion(TtvxCommonFieldsOfRegion *AOwner, const QString &AName,
+                                                 const QString &ACaption)
+    : FOwner(AOwner), FCaption(ACaption), FName(AName)
+{
+}
+
+TtvxCommonFieldOfRegion::~TtvxCommonFieldOfRegion() = default;
+
+TtvxSlice *TtvxCommonFieldOfRegion::Slice() const
+{
+    return FOwner->Container()->Slice();
+}
+
+TtvxRegionOfField TtvxCommonFieldOfRegion::Region() const
+{
+    return FOwner ? FOwner->Container()->Region() : rf_None;
+}
+
+int TtvxCommonFieldOfRegion::Index() const
+{
+    return FOwner ? FOwner->GetIndexOf(this) : -1;
+}
+
+qint16 TtvxCommonFieldOfRegion::CaptionWidth() const
+{
+    return FCaptionWidth ? FCaptionWidth : qint16(Slice()->DefaultColWidth());
+}
+
+void TtvxCommonFieldOfRegion::SetCaption(const QString &Value)
+{
+    if (Value == FCaption)
+        return;
+    FCaption = Value;
+    RegionChanged();
+}
+
+void TtvxCommonFieldOfRegion::SetCaptionWidth(qint16 Value)
+{
+    if (Value == Slice()->DefaultColWidth())
+        Value = 0;
+    if (Value == FCaptionWidth)
+        return;
+    Slice()->StartChange();
+    FCaptionWidth = Value;
+    Slice()->ApplyChanges({RegionChangeKinds(Region()).Width});
+}
+
+void TtvxCommonFieldOfRegion::SetAlignment(TAlignment Value)
+{
+    if (Value == FAlignment)
+        return;
+    Slice()->StartChange();
+    FAlignment = Value;
+    Slice()->ApplyChanges({RegionChangeKinds(Region()).Width});
+}
+
+void TtvxCommonFieldOfRegion::RegionChanged()
+{
+    Slice()->StartChange();
+    Slice()->ApplyChanges({RegionChangeKinds(Region()).Repaint});
+}
+
+void TtvxCommonFieldOfRegion::RegionStructureChanged()
+{
+    Slice()->StartChange();
+    Slice()->ApplyChanges({RegionChangeKinds(Region()).Structure});
+}
+
+void TtvxCommonFieldOfRegion::BeginUpdate() { Slice()->StartChange(); }
+void TtvxCommonFieldOfRegion::EndUpdate() { Slice()->ApplyChanges({}); }
+
+// --- axis field ---
+
+TtvxAxisField::TtvxAxisField(TtvxCommonFieldsOfRegion *AOwner, TtvxSliceField *ASliceField, const QString &AName,
+                             const QString &ACaption)
+    : TtvxCommonFieldOfRegion(AOwner, AName, ACaption), FSliceField(ASliceField)
+{
+    TtvxSlice *slice = Slice();
+    FTopNProcessor = std::make_unique<TtvxTopNProcessor>(this, slice->TopNs());
+    const TtvxAxisFieldDefaultSettings *d = slice->Settings()->AxisFieldSettings();
+    FSortDirection = d->SortDirection();
+    FTotalPosition = d->TotalPosition();
+}
+
+TtvxAxisField::~TtvxAxisField() = default;
+
+void TtvxAxisField::ApplyKind(TtvxChangesInSlice AKinds)
+{
+    Slice()->ApplyChanges(AKinds);
+}
+
+void TtvxAxisField::SetSortDirection(TtvxSortDirection Value)
+{
+    if (Value == FSortDirection)
+        return;
+    Slice()->StartChange();
+    FSortDirection = Value;
+    ApplyKind({RegionChangeKinds(Region()).SortDirection});
+}
+
+void TtvxAxisField::SetTotalPosition(TtvxTotalPosition Value)
+{
+    if (Value == FTotalPosition)
+        return;
+    Slice()->StartChange();
+    FTotalPosition = Value;
+    ApplyKind({RegionChangeKinds(Region()).TotalPosition});
+}
+
+void TtvxAxisField::SetUseTotalPositionFromMeasure(bool Value)
+{
+    if (Value == FUseTotalPositionFromMeasure)
+        return;
+    Slice()->StartChange();
+    FUseTotalPositionFromMeasure = Value;
+    ApplyKind({RegionChangeKinds(Region()).TotalPosition});
+}
+
+bool TtvxAxisField::HasGroups() const { return FSliceField && FSliceField->HasGroups(); }
+int TtvxAxisField::GroupCount() const { return FSliceField ? FSliceField->GroupCount() : 0; }
+QString TtvxAxisField::GetGroupCaption(int AGroupIndex) const
+{
+    return FSliceField ? FSliceField->GetGroupCaption(AGroupIndex) : QString();
+}
+bool TtvxAxisField::CanGroup() const { return FSliceField && FSliceField->CanGroup(); }
+
+void TtvxAxisField::SetAdditionalTotalFunctions(TtvxSetAgrFunc Value)
+{
+    if (Value == FAdditionalTotalFunctions)
+        return;
+    Slice()->StartChange();
+    FAdditionalTotalFunctions = Value;
+    FCountAdditionalTotalFunctions = qint16(Value.Count());
+    ApplyKind({chs_CapMeasures, RegionChangeKinds(Region()).AdditionalTotals});
+}
+
+TtvxAgrFunc TtvxAxisField::GetAdditionalTotalFunction(qint16 AAdditionalTotalIndex) const
+{
+    int rank = 0;
+    for (int f = af_None; f <= af_FormulaDetail; ++f)
+        if (FAdditionalTotalFunctions.Contains(TtvxAgrFunc(f)) && rank++ == AAdditionalTotalIndex)
+            return TtvxAgrFunc(f);
+    return af_None;
+}
+
+void TtvxAxisField::SetAdditionalTotalScriptFunction(const QString &Value)
+{
+    if (Value == FAdditionalTotalScriptFunction)
+        return;
+    Slice()->StartChange();
+    FAdditionalTotalScriptFunction = Value;
+    ApplyKind({chs_CapMeasures, RegionChangeKinds(Region()).AdditionalTotals});
+}
+
+// --- field lists ---
+
+TtvxCommonFieldsOfRegion::~TtvxCommonFieldsOfRegion()
+{
+    Clear();
+}
+
+void TtvxCommonFieldsOfRegion::CheckIndex(int Index, int Limit) const
+{
+    if (Index < 0 || Index > Limit)
+        TtvxList::Error(QStringLiteral("List index out of bounds (%d)"), Index);
+}
+
+TtvxCommonFieldOfRegion *TtvxCommonFieldsOfRegion::GetItem(int Index) const
+{
+    CheckIndex(Index, int(FFields.size()) - 1);
+    return FFields[size_t(Index)].get();
+}
+
+qint16 TtvxCommonFieldsOfRegion::GetIndexOf(const TtvxCommonFieldOfRegion *AField) const
+{
+    for (size_t i = 0; i < FFields.size(); ++i)
+        if (FFields[i].get() == AField)
+            return qint16(i);
+    return -1;
+}
+
+qint16 TtvxCommonFieldsOfRegion::GetIndexByName(const QString &AFieldName) const
+{
+    for (size_t i = 0; i < FFields.size(); ++i)
+        if (FFields[i]->Name() == AFieldName)
+            return qint16(i);
+    return -1;
+}
+
+qint16 TtvxCommonFieldsOfRegion::IndexOfSliceField(const TtvxSliceField *ASliceField) const
+{
+    for (size_t i = 0; i < FFields.size(); ++i)
+        if (auto *f = dynamic_cast<TtvxAxisField *>(FFields[i].get()); f && f->SliceField() == ASliceField)
+            return qint16(i);
+    return -1;
+}
+
+int TtvxCommonFieldsOfRegion::Append(TtvxCommonFieldOfRegion *AField)
+{
+    FFields.emplace_back(AField);
+    AField->SetOwner(this);
+    return int(FFields.size()) - 1;
+}
+
+void TtvxCommonFieldsOfRegion::InsertAt(int Index, TtvxCommonFieldOfRegion *AField)
+{
+    std::unique_ptr<TtvxCommonFieldOfRegion> owned(AField);
+    CheckIndex(Index, int(FFields.size()));
+    FFields.insert(FFields.begin() + Index, std::move(owned));
+    AField->SetOwner(this);
+}
+
+void TtvxCommonFieldsOfRegion::DeleteAt(int Index)
+{
+    CheckIndex(Index, int(FFields.size()) - 1);
+    std::unique_ptr<TtvxCommonFieldOfRegion> gone = std::move(FFields[size_t(Index)]);
+    FFields.erase(FFields.begin() + Index);
+}
+
+TtvxCommonFieldOfRegion *TtvxCommonFieldsOfRegion::Extract(int Index)
+{
+    CheckIndex(Index, int(FFields.size()) - 1);
+    TtvxCommonFieldOfRegion *f = FFields[size_t(Index)].release();
+    FFields.erase(FFields.begin() + Index);
+    return f;
+}
+
+void TtvxCommonFieldsOfRegion::Move(int CurIndex, int NewIndex)
+{
+    CheckIndex(CurIndex, int(FFields.size()) - 1);
+    CheckIndex(NewIndex, int(FFields.size()) - 1);
+    std::unique_ptr<TtvxCommonFieldOfRegion> f = std::move(FFields[size_t(CurIndex)]);
+    FFields.erase(FFields.begin() + CurIndex);
+    FFields.insert(FFields.begin() + NewIndex, std::move(f));
+}
+
+void TtvxCommonFieldsOfRegion::Clear()
+{
+    // Last first, so that a field's destructor never sees a half-moved list.
+    while (!FFields.empty())
+        FFields.pop_back();
+}
+
+// --- top-N ---
+
+TtvxTopNProcessor::TtvxTopNProcessor(TtvxAxisField *AAxisField, TtvxTopNs *ATopNs)
+    : FAxisField(AAxisField), FTopNs(ATopNs)
+{
+    if (FTopNs)
+        FTopNs->Register(this);
+}
+
+TtvxTopNProcessor::~TtvxTopNProcessor()
+{
+    if (FTopNs)
+        FTopNs->Unregister(this);
+}
+
+TtvxTopNs::~TtvxTopNs()
+{
+    for (TtvxTopNProcessor *p : FProcessors)
+        p->DetachTopNs();
+}
+
+int TtvxTopNs::ActiveCount() const
+{
+    int n = 0;
+    for (TtvxTopNProcessor *p : FProcessors)
+        n += p->Active() ? 1 : 0;
+    return n;
+}
+
+void TtvxTopNs::Unregister(TtvxTopNProcessor *AProcessor)
+{
+    std::erase(FProcessors, AProcessor);
+}

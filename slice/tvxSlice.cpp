@@ -1,0 +1,572 @@
+#include "slice/tvxSlice.h"
+
+#include "engine/tvxAlerts.h"
+#include "platform/rtl/Clock.h"
+
+// --- construction ---
+
+TtvxSlice::TtvxSlice(TComponent *AOwner)
+    : TtvxAbstractSlice(AOwner), FSettings(std::make_unique<TtvxSliceDefaultSettings>())
+{
+    FDefaultColWidth = GetDefaultSettings()->ColWidth();
+    FDefaultRowHeight = GetDefaultSettings()->RowHeight();
+    FSliceFields = std::make_unique<TtvxSliceFields>(this);
+    FTopNs = std::make_unique<TtvxTopNs>(this);
+    FTopNsLink = FTopNs.get();
+    FXAxisContainer = std::make_unique<TtvxAxisContainer>(this, rf_CapXAx);
+    FYAxisContainer = std::make_unique<TtvxAxisContainer>(this, rf_CapYAx);
+    FPageContainer = std::make_unique<TtvxPageContainer>(this);
+    FMeasuresContainer = std::make_unique<TtvxMeasuresContainer>(this);
+    FMeasuresContainer->StoreContainer(FPageContainer.get());
+    AfterConstruction();
+}
+
+TtvxSlice::~TtvxSlice()
+{
+    FDestroying = true;
+    // The axis fields' top-N processors would call the set while the containers go: unlink it first.
+    FTopNsLink = nullptr;
+    FSource = nullptr;
+    FMeasuresContainer.reset();
+    FPageContainer.reset();
+    FYAxisContainer.reset();
+    FXAxisContainer.reset();
+    FTopNs.reset();
+    FSliceFields.reset();
+}
+
+void TtvxSlice::SetDefaults()
+{
+    TtvxAbstractSlice::SetDefaults();
+    FSettings->Assign(GetDefaultSettings()->SliceSettings());
+}
+
+// --- binding ---
+
+void TtvxSlice::SetSource(TtvxSliceSource *Value)
+{
+    if (Value == FSource && Value)
+        return;
+    StartChange();
+    FSource = Value;
+    ApplyChanges({chs_SetCube});
+}
+
+void TtvxSlice::SourceChanged(bool AOnlyFilters)
+{
+    StartChange();
+    ApplyChanges({AOnlyFilters ? chs_FiltersChanged : chs_FilterManagerChanged});
+}
+
+bool TtvxSlice::CubeIsEqual(TObject *ACube)
+{
+    return ACube && dynamic_cast<TObject *>(FSource) == ACube;
+}
+
+// --- alerts ---
+
+bool TtvxSlice::ExecuteAction(TtvxAction *Action)
+{
+    if (!Action || !Action->ChangeAlert())
+        return false;
+    switch (Action->ChangeAlert()->AlertType()) {
+    case at_Cube:
+        ProcessCubeAlert(Action->ChangeAlert());
+        break;
+    case at_Filters:
+        ProcessFiltersAlert(Action->ChangeAlert());
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void TtvxSlice::ProcessCubeAlert(TtvxChangeAlert *AAlert)
+{
+    auto *alert = dynamic_cast<TtvxCubeChangeAlert *>(AAlert);
+    if (!alert)
+        return;
+    const TtvxChangesInCube c = alert->ChangesInCube();
+    // A deleting-split alert whose closing alert never came must not hold the slice's change open.
+    const bool closing = alert->CubeChangeType() == ccht_OneSplit && c.Contains(chc_DeletedOneSplit);
+    if (FSplitChangeOpen && !closing) {
+        FSplitChangeOpen = false;
+        ApplyChanges({chs_FiltersChanged});
+    }
+    switch (alert->CubeChangeType()) {
+    case ccht_Field:
+        if (c.Contains(chc_GroupsChanged)) {
+            TtvxChangesInSlice s;
+            auto cubeBacked = [](TtvxAxisContainer *ax) {
+                for (int i = 0; i < ax->Fields()->Count(); ++i)
+                    if (ax->Fields()->GetItem(i)->SliceField()->CubeField())
+                        return true;
+                return false;
+            };
+            if (cubeBacked(FXAxisContainer.get()))
+                s += chs_CapXAxis;
+            if (cubeBacked(FYAxisContainer.get()))
+                s += chs_CapYAxis;
+            if (!s.IsEmpty()) {
+                StartChange();
+                ApplyChanges(s);
+            }
+        }
+        break;
+    case ccht_OneSplit: {
+        auto *split = dynamic_cast<TtvxCubeSplitsChangeAlert *>(alert);
+        if (c.Contains(chc_AddedOneSplit)) {
+            StartChange();
+            if (split && OnCreateSplitField)
+                if (TtvxSliceField *f = OnCreateSplitField(this, split->MasterField(), split->SplitFieldIndex()))
+                    FSliceFields->AddField(f);
+            ApplyChanges({chs_XAxis, chs_YAxis, chs_Page, chs_Fact});
+        } else if (c.Contains(chc_DeletedOneSplit)) {
+            if (FSplitChangeOpen) {
+                FSplitChangeOpen = false;
+                ApplyChanges({chs_FiltersChanged});
+            }
+        } else if (c.Contains(chc_DeletingOneSplit)) {
+            StartChange();
+            FSplitChangeOpen = true;
+            if (split && OnFindSplitField) {
+                TObject *cubeField = OnFindSplitField(split->MasterField(), split->SplitFieldIndex());
+                const int i = FSliceFields->IndexOfCubeField(cubeField);
+                if (cubeField && i >= 0) {
+                    RemoveSliceFieldFromContainers(FSliceFields->GetItem(i));
+                    FSliceFields->Delete(i);
+                }
+            }
+        }
+        break;
+    }
+    case ccht_NeedRedraw:
+        StartChange();
+        ApplyChanges({chs_XAxis, chs_YAxis, chs_Page, chs_Fact});
+        break;
+    default:
+        break;
+    }
+}
+
+void TtvxSlice::ProcessFiltersAlert(TtvxChangeAlert *AAlert)
+{
+    auto *alert = dynamic_cast<TtvxFiltersChangeAlert *>(AAlert);
+    if (!alert)
+        return;
+    switch (alert->FiltersChangeType()) {
+    case fcht_All:
+        StartChange();
+        ApplyChanges({chs_FilterManagerChanged});
+        break;
+    case fcht_EnabledItems:
+        StartChange();
+        ApplyChanges({chs_FiltersChanged});
+        break;
+    case fcht_DisabledItems:
+        break;
+    case fcht_NeedRedraw:
+        StartChange();
+        ApplyChanges({chs_XAxis, chs_YAxis, chs_Page, chs_Fact});
+        break;
+    }
+}
+
+// --- change batching ---
+
+void TtvxSlice::StartChange()
+{
+    if (FDestroying)
+        return;
+    TtvxAbstractSlice::StartChange();
+}
+
+void TtvxSlice::ApplyChanges(TtvxChangesInSlice AChanges)
+{
+    if (FDestroying)
+        return;
+    if (!EndChangeMerge(FChanges, AChanges))
+        return;
+    if (FChanges.IsEmpty())
+        return;
+    ++FChangeSemaphore;
+    try {
+        RunApply();
+    } catch (...) {
+        // A failing stage or listener must not leave the slice deaf to later changes: drop the
+        // half-built state so that the next change starts from a clean rebuild.
+        FChanges.Clear();
+        --FChangeSemaphore;
+        FChangeCount = 0;
+        try {
+            ClearComputed(true, false);
+        } catch (...) {
+        }
+        throw;
+    }
+    FChanges.Clear();
+    --FChangeSemaphore;
+    FinishChange();
+}
+
+void TtvxSlice::FallBackBySelected(TtvxAxisContainer *AAxis)
+{
+    if (AAxis->DefaultTypeSort() == md_tsa_BySelected)
+        AAxis->StoreDefaultTypeSort(md_tsa_ByAxisValue);
+}
+
+void TtvxSlice::RunApply()
+{
+    TtvxAxisContainer *x = FXAxisContainer.get();
+    TtvxAxisContainer *y = FYAxisContainer.get();
+    FSliceTimeStat.Clear();
+    const bool active = Active();
+    const bool topN = FTopNsLink && FTopNsLink->ActiveCount() > 0;
+    if (topN && FChanges.Intersects({chs_CapXAxis, chs_CapYAxis}))
+        FChanges += chs_TopNChanged;
+    // Sorting by selection loses its key when the other axis or the measures change structure.
+    if (active && !FChanges.Intersects(FullRebuildChanges) &&
+        !FChanges.Intersects({chs_FiltersChanged, chs_TopNChanged}) && FChanges.Intersects(StructuralChanges)) {
+        if (FChanges.Intersects({chs_CapXAxis, chs_CapMeasures, chs_ExpandXGroup}) &&
+            y->DefaultTypeSort() == md_tsa_BySelected) {
+            y->StoreDefaultTypeSort(md_tsa_ByAxisValue);
+            FChanges += chs_CapYAxis;
+        }
+        if (FChanges.Intersects({chs_CapYAxis, chs_CapMeasures, chs_ExpandYGroup}) &&
+            x->DefaultTypeSort() == md_tsa_BySelected) {
+            x->StoreDefaultTypeSort(md_tsa_ByAxisValue);
+            FChanges += chs_CapXAxis;
+        }
+    }
+    const TtvxApplyPlan plan = PlanChanges(FChanges, active);
+    FLastBranch = plan.Branch;
+    switch (plan.Branch) {
+    case TtvxApplyBranch::Full:
+        if (active)
+            RebuildFromCube();
+        else
+            ClearComputed(false, false);
+        break;
+    case TtvxApplyBranch::Filters: {
+        const bool fo = plan.FiltersOnly;
+        ClearComputed(true, fo);
+        FTopNsLink->Reset();
+        if (plan.RebuildX)
+            x->AxisSourceTree()->BuildSourceTree();
+        if (plan.RebuildY)
+            y->AxisSourceTree()->BuildSourceTree();
+        x->AxisSourceTree()->IndexGoodRecords(fo);
+        y->AxisSourceTree()->IndexGoodRecords(fo);
+        if (fo) {
+            if (x->Fields()->Count() > 0)
+                FallBackBySelected(y);
+            if (y->Fields()->Count() > 0)
+                FallBackBySelected(x);
+        } else if (!FChanges.Contains(chs_Load)) {
+            FallBackBySelected(x);
+            FallBackBySelected(y);
+        }
+        x->BuildAxisTree(fo);
+        y->BuildAxisTree(fo);
+        TimedBuildCells();
+        LoadSteps();
+        SortSteps();
+        x->UpdateVisibleCells();
+        y->UpdateVisibleCells();
+        break;
+    }
+    case TtvxApplyBranch::Structural:
+        FTopNsLink->Reset();
+        if (plan.RebuildX) {
+            x->AxisSourceTree()->BuildSourceTree();
+            x->AxisSourceTree()->IndexGoodRecords(false);
+            x->BuildAxisTree(false);
+        } else if (plan.ReindexX) {
+            x->AxisSourceTree()->IndexGoodRecords(false);
+            x->BuildAxisTree(false);
+        }
+        if (plan.RebuildY) {
+            y->AxisSourceTree()->BuildSourceTree();
+            y->AxisSourceTree()->IndexGoodRecords(false);
+            y->BuildAxisTree(false);
+        } else if (plan.ReindexY) {
+            y->AxisSourceTree()->IndexGoodRecords(false);
+            y->BuildAxisTree(false);
+        }
+        // The measures moved between regions or changed count: re-shape the axes that hold them.
+        if (FChanges.Contains(chs_CapMeasures)) {
+            if (!plan.RebuildX && !plan.ReindexX) {
+                x->AxisSourceTree()->MeasuresChanged();
+                x->BuildAxisTree(false);
+            }
+            if (!plan.RebuildY && !plan.ReindexY) {
+                y->AxisSourceTree()->MeasuresChanged();
+                y->BuildAxisTree(false);
+            }
+        }
+        TimedBuildCells();
+        LoadSteps();
+        SortSteps();
+        x->UpdateVisibleCells();
+        y->UpdateVisibleCells();
+        break;
+    case TtvxApplyBranch::Display:
+        if (plan.SortX)
+            x->AxisSortTree()->SortAxisNodes();
+        if (plan.SortY)
+            y->AxisSortTree()->SortAxisNodes();
+        if (plan.VisibleX)
+            x->UpdateVisibleCells();
+        if (plan.VisibleY)
+            y->UpdateVisibleCells();
+        break;
+    case TtvxApplyBranch::Inactive:
+        break;
+    }
+    TtvxSliceChangeAlert *alert = new TtvxSliceChangeAlert(SliceChangeTypeOf(FChanges), FChanges, plan.Regions);
+    SendChange(alert);
+}
+
+void TtvxSlice::TimedBuildCells()
+{
+    FSliceTimeStatStart.DataBuildTime = GetTickCount();
+    FMeasuresContainer->BuildCells();
+    FSliceTimeStat.DataBuildTime += GetTickCount() - FSliceTimeStatStart.DataBuildTime;
+}
+
+void TtvxSlice::LoadSteps()
+{
+    if (!FChanges.Contains(chs_Load))
+        return;
+    TtvxAxisContainer *x = FXAxisContainer.get();
+    TtvxAxisContainer *y = FYAxisContainer.get();
+    if (x->CellsCount() <= FSelectedCol)
+        FSelectedCol = x->CellsCount() - 1;
+    if (y->CellsCount() <= FSelectedRow)
+        FSelectedRow = y->CellsCount() - 1;
+    if (FMeasuresContainer->Count() <= FSelectedMeasure)
+        FSelectedMeasure = FMeasuresContainer->Count() - 1;
+    auto record = [this](TtvxAxisContainer *sorted, TtvxAxisContainer *other, int selectedCell, int selectedAT) {
+        if (sorted->DefaultTypeSort() == md_tsa_ByAxisValue)
+            return;
+        if (sorted->DefaultTypeSort() == md_tsa_BySelected && selectedCell >= 0 && selectedCell < other->CellsCount())
+            other->RecordSortKey(qint16(FSelectedMeasure), other->LevelOfCell(selectedCell),
+                                 other->IndexInLevelOfCell(selectedCell), qint16(selectedAT));
+        else
+            other->RecordSortKey(qint16(FSelectedMeasure), -1, -1, -1);
+    };
+    record(FXAxisContainer.get(), FYAxisContainer.get(), FSelectedRow, FSelectedRowAdditionalTotal);
+    record(FYAxisContainer.get(), FXAxisContainer.get(), FSelectedCol, FSelectedColAdditionalTotal);
+}
+
+void TtvxSlice::SortSteps()
+{
+    for (TtvxAxisContainer *ax : {FXAxisContainer.get(), FYAxisContainer.get()})
+        if (ax->DefaultTypeSort() != md_tsa_ByAxisValue)
+            ax->AxisSortTree()->SortAxisNodes();
+}
+
+void TtvxSlice::ClearComputed(bool AKeepFields, bool AKeepLevels)
+{
+    FMeasuresContainer->ClearCells();
+    for (TtvxAxisContainer *ax : {FXAxisContainer.get(), FYAxisContainer.get()}) {
+        if (AKeepFields) {
+            ax->ClearAxisTree(AKeepLevels);
+        } else {
+            ax->ClearAxisTree(false);
+            ax->AxisSourceTree()->ClearTree();
+            ax->Fields()->Clear();
+        }
+        ax->ClearCoordinate();
+    }
+    if (!AKeepFields) {
+        FPageContainer->Fields()->Clear();
+        FMeasuresContainer->MeasureFields()->Clear();
+        FSliceFields->Clear();
+        FMeasuresContainer->StoreContainer(FPageContainer.get());
+    }
+}
+
+void TtvxSlice::RebuildFromCube()
+{
+    ClearComputed(false, false);
+    if (FSource)
+        FSource->AddSliceFields(this, FSliceFields.get());
+    FallBackBySelected(FXAxisContainer.get());
+    FallBackBySelected(FYAxisContainer.get());
+    FXAxisContainer->AxisSourceTree()->BuildSourceTree();
+    FYAxisContainer->AxisSourceTree()->BuildSourceTree();
+    FTopNsLink->SetStep(0);
+    FXAxisContainer->AxisSourceTree()->IndexGoodRecords(false);
+    FYAxisContainer->AxisSourceTree()->IndexGoodRecords(false);
+    FXAxisContainer->BuildAxisTree(false);
+    FYAxisContainer->BuildAxisTree(false);
+    FMeasuresContainer->BuildCells();
+    FXAxisContainer->UpdateVisibleCells();
+    FYAxisContainer->UpdateVisibleCells();
+}
+
+// --- layout operations ---
+
+void TtvxSlice::Clear()
+{
+    StartChange();
+    ClearComputed(false, false);
+    if (Active())
+        RebuildFromCube();
+    ApplyChanges({chs_CapXAxis, chs_CapYAxis, chs_CapPage});
+}
+
+void TtvxSlice::Transpose()
+{
+    StartChange();
+    std::swap(FXAxisContainer, FYAxisContainer);
+    FXAxisContainer->SetRegion(rf_CapXAx);
+    FYAxisContainer->SetRegion(rf_CapYAx);
+    FMeasuresContainer->InvertBaseAxis();
+    ApplyChanges({chs_ChangeAxis});
+}
+
+void TtvxSlice::RemoveSliceFieldFromContainers(TtvxSliceField *ASliceField)
+{
+    StartChange();
+    FXAxisContainer->RemoveSliceField(ASliceField);
+    FYAxisContainer->RemoveSliceField(ASliceField);
+    FPageContainer->RemoveSliceField(ASliceField);
+    ApplyChanges({});
+}
+
+int TtvxSlice::FindSliceFieldInRegions(const TtvxSliceField *ASliceField, TtvxRegionOfField &ARegion) const
+{
+    const std::pair<TtvxFieldsContainer *, TtvxRegionOfField> order[] = {
+        {FPageContainer.get(), rf_Page}, {FXAxisContainer.get(), rf_CapXAx}, {FYAxisContainer.get(), rf_CapYAx}};
+    for (const auto &[c, r] : order) {
+        const int i = c->Fields()->IndexOfSliceField(ASliceField);
+        if (i >= 0) {
+            ARegion = r;
+            return i;
+        }
+    }
+    ARegion = rf_None;
+    return -1;
+}
+
+TtvxCommonFieldsOfRegion *TtvxSlice::GetFieldsOfRegion(TtvxRegionOfField ARegionOfField) const
+{
+    if (ARegionOfField == rf_CapFacts)
+        return FMeasuresContainer->MeasureFields();
+    TtvxFieldsContainer *c = GetContainerOfRegion(ARegionOfField);
+    return c ? c->Fields() : nullptr;
+}
+
+TtvxFieldsContainer *TtvxSlice::GetContainerOfRegion(TtvxRegionOfField ARegionOfField) const
+{
+    switch (ARegionOfField) {
+    case rf_Page:
+        return FPageContainer.get();
+    case rf_CapXAx:
+        return FXAxisContainer.get();
+    case rf_CapYAx:
+        return FYAxisContainer.get();
+    default:
+        return nullptr;
+    }
+}
+
+bool TtvxSlice::HaveLayout() const
+{
+    return FXAxisContainer->RealLevelCount() > 0 || FYAxisContainer->RealLevelCount() > 0 ||
+           FXAxisContainer->Fields()->Count() > 0 || FYAxisContainer->Fields()->Count() > 0;
+}
+
+void TtvxSlice::UpdateDisplayLabel(TObject *ACubeField, const QString &Value)
+{
+    TtvxSliceField *f = FSliceFields->GetItemByCubeField(ACubeField);
+    if (f && f->Caption() == f->StoredCaption())
+        f->SetCaption(Value);
+}
+
+// --- settings ---
+
+void TtvxSlice::SetFieldsOrder(TtvxFieldsOrder Value)
+{
+    if (Value == FFieldsOrder)
+        return;
+    FFieldsOrder = Value;
+    FSliceFields->SetFieldsOrder(Value, OnFieldsListSortCompare);
+}
+
+void TtvxSlice::SetHideTotalForSingleValue(bool Value)
+{
+    if (Value == FHideTotalForSingle)
+        return;
+    StartChange();
+    FHideTotalForSingle = Value;
+    ApplyChanges({chs_NeedFillVisibleX, chs_NeedFillVisibleY});
+}
+
+void TtvxSlice::SetDefaultColWidth(qint32 Value)
+{
+    if (Value == FDefaultColWidth)
+        return;
+    StartChange();
+    FDefaultColWidth = Value;
+    ApplyChanges({chs_DefaultColWidth});
+}
+
+void TtvxSlice::SetDefaultRowHeight(qint32 Value)
+{
+    if (Value == FDefaultRowHeight)
+        return;
+    StartChange();
+    FDefaultRowHeight = Value;
+    ApplyChanges({chs_DefaultRowHeight});
+}
+
+void TtvxSlice::SetHideColZeros(bool Value)
+{
+    if (Value == FHideColZeros)
+        return;
+    StartChange();
+    FHideColZeros = Value;
+    if (!Value)
+        FXAxisContainer->ClearHiddenAsEmpty();
+    ApplyChanges({chs_NeedFillVisibleX});
+}
+
+void TtvxSlice::SetHideRowZeros(bool Value)
+{
+    if (Value == FHideRowZeros)
+        return;
+    StartChange();
+    FHideRowZeros = Value;
+    if (!Value)
+        FYAxisContainer->ClearHiddenAsEmpty();
+    ApplyChanges({chs_NeedFillVisibleY});
+}
+
+// --- selection ---
+
+void TtvxSlice::InternalSetSelected(int ASelectedMeasure, int ASelectedCol, int ASelectedRow,
+                                    int ASelectedColAdditionalTotal, int ASelectedRowAdditionalTotal)
+{
+    FSelectedMeasure = ASelectedMeasure;
+    FSelectedCol = ASelectedCol;
+    FSelectedRow = ASelectedRow;
+    FSelectedColAdditionalTotal = ASelectedColAdditionalTotal;
+    FSelectedRowAdditionalTotal = ASelectedRowAdditionalTotal;
+}
+
+void TtvxSlice::InternalSetSelectedVis(int ASelectedMeasure, int ASelectedColVis, int ASelectedRowVis)
+{
+    const TtvxVisibleAxisNodes *xv = FXAxisContainer->VisibleAxisNodes();
+    const TtvxVisibleAxisNodes *yv = FYAxisContainer->VisibleAxisNodes();
+    InternalSetSelected(ASelectedMeasure, xv->Index(ASelectedColVis), yv->Index(ASelectedRowVis),
+                        xv->AdditionalTotalIndex(ASelectedColVis), yv->AdditionalTotalIndex(ASelectedRowVis));
+}
+
+// --- layout streams: written by the layout-file unit ---
+
+void TtvxSlice::SaveToStream(TStream *, TtvxItemsForStoreWithSlice) {}
+bool TtvxSlice::LoadFromStream(TStream *) { return false; }

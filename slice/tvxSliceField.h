@@ -1,0 +1,130 @@
+#pragma once
+
+#include "slice/tvxSliceTypes.h"
+
+#include "engine/tvxList.h"
+#include "engine/tvxTree.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/Variant.h"
+
+#include <QString>
+#include <functional>
+
+class TtvxSlice;
+
+// The slice's view of one cube field: its distinct values, groups and value
+// filter, whatever kind of cube field stands behind it, plus the per-field
+// presentation state of the slice (caption, header sizes, collapsed state).
+class TtvxSliceField : public TPersistent {
+public:
+    explicit TtvxSliceField(TtvxSlice *ASlice);
+    ~TtvxSliceField() override;
+
+    // --- what the cube-backed classes override ---
+    virtual QString FieldName() const;
+    virtual int UVCount() const { return 0; }
+    virtual QString GetUVCaption(int AUVIndex) const { Q_UNUSED(AUVIndex); return {}; }
+    virtual Variant GetUVValue(int AUVIndex) const { Q_UNUSED(AUVIndex); return {}; }
+    virtual int GetUVIndexByOrder(int AOrder) const { return AOrder; }
+    virtual int GetUVOrderByIndex(int AIndex) const { return AIndex; }
+    virtual bool CanGroup() const { return false; }
+    virtual bool HasGroups() const { return false; }
+    virtual int GroupCount() const { return 0; }
+    virtual QString GetGroupCaption(int AGroupIndex) const { Q_UNUSED(AGroupIndex); return {}; }
+    virtual int GetGroupUVCount(int AGroupIndex) const { Q_UNUSED(AGroupIndex); return 0; }
+    virtual int GetGroupUVIndexByOrder(int AGroupIndex, int AOrder) const;
+    virtual int NonGroupUVCount() const { return 0; }
+    virtual int GetNonGroupUVIndexByOrder(int AOrder) const { Q_UNUSED(AOrder); return -1; }
+    // The group of a value, -1 for an ungrouped one (what the axis source tree keys by).
+    virtual int GetGroupIndexOfUV(int AUVIndex) const { Q_UNUSED(AUVIndex); return -1; }
+    virtual bool GetUVFilterOf(int AUVIndex) const { Q_UNUSED(AUVIndex); return false; }
+    virtual void SetUVFilterOf(int AUVIndex, bool Value) { Q_UNUSED(AUVIndex); Q_UNUSED(Value); }
+    virtual bool GetUVAvailable(int AUVIndex) const { Q_UNUSED(AUVIndex); return true; }
+    virtual int GetUVIndexFromRec(int ARecIndex) const;
+    virtual Variant GetUVValueFromRec(int ARecIndex) const;
+    virtual QString GetUVCaptionFromRec(int ARecIndex) const;
+    // The value index of records 0 .. ACount-1 into AOut, for whole-column passes.
+    virtual void FillUVIndexes(int ACount, qint32 *AOut) const;
+    // The cube field behind the slice field and its master (for derived fields); nullptr when none.
+    virtual TObject *CubeField() const { return nullptr; }
+    virtual TObject *MasterCubeField() const { return nullptr; }
+
+    // --- presentation state ---
+    TtvxSlice *Slice() const { return FSlice; }
+    QString Caption() const { return FCaption.isEmpty() ? FieldName() : FCaption; }
+    QString StoredCaption() const { return FCaption; }
+    void SetCaption(const QString &Value);
+    bool UVFilterSupport() const { return FUVFilterSupport; }
+
+    qint16 Width() const { return FWidth; }
+    qint16 Height() const { return FHeight; }
+    qint16 WidthSubGroup() const { return FWidthSubGroup; }
+    qint16 HeightSubGroup() const { return FHeightSubGroup; }
+    void SetWidth(qint16 Value);
+    void SetHeight(qint16 Value);
+    void SetWidthSubGroup(qint16 Value);
+    void SetHeightSubGroup(qint16 Value);
+    qint16 PopupWidth() const { return FPopUpWidth; }
+    void SetPopupWidth(qint16 Value) { FPopUpWidth = Value; }
+    bool PopupShowAvailable() const { return FPopupShowAvailable; }
+    void SetPopupShowAvailable(bool Value) { FPopupShowAvailable = Value; }
+
+    bool Collapsed() const { return FCollapsed; }
+    void SetCollapsed(bool Value);
+    bool CollapsedSubGroup() const { return FCollapsedSubGroup; }
+    void SetCollapsedSubGroup(bool Value);
+    // The stored flags only, without expanding or collapsing anything (the axis keeps them in line).
+    void StoreCollapsed(bool Value) { FCollapsed = Value; }
+    void StoreCollapsedSubGroup(bool Value) { FCollapsedSubGroup = Value; }
+    bool ShowAllValues() const { return FShowAllValues; }
+    void SetShowAllValues(bool Value);
+
+    // The value tree of the filter popup; the caller owns it.
+    TtvxTree *BuildUVTree(bool ShowAvailable) const;
+
+protected:
+    TtvxSlice *FSlice; // the owning slice; not owned
+    QString FCaption;  // empty: the field name
+    bool FUVFilterSupport = true;
+    qint16 FWidth = 0, FHeight = 0;                   // 0: the slice's default size
+    qint16 FPopUpWidth = 120;
+    qint16 FHeightSubGroup = 0, FWidthSubGroup = 0;   // of the members level below a group level
+    bool FCollapsed = false, FCollapsedSubGroup = false, FShowAllValues = false, FPopupShowAvailable = false;
+
+private:
+    void SetSize(qint16 &AStored, qint16 Value, int ADefault, TtvxChangeInSlice AKind);
+};
+
+// One slice field per cube field, kept in the order the slice chooses; owns its fields.
+class TtvxSliceFields : public TtvxOrderList {
+public:
+    explicit TtvxSliceFields(TtvxSlice *ASlice);
+    ~TtvxSliceFields() override;
+
+    // Adds a field; returns its base index.
+    int AddField(TtvxSliceField *AField);
+    TtvxSliceField *GetItem(int Index) const { return static_cast<TtvxSliceField *>(Get(Index)); }
+    TtvxSliceField *GetItemsByOrder(int Order) const
+    {
+        return static_cast<TtvxSliceField *>(TtvxOrderList::GetItemsByOrder(Order));
+    }
+    int IndexOfField(const QString &s) const;
+    bool Find(const QString &S, int &AIndex) const { AIndex = IndexOfField(S); return AIndex != -1; }
+    int IndexOfCubeField(const TObject *ACubeField) const;
+    TtvxSliceField *GetItemByName(const QString &AName) const;
+    TtvxSliceField *GetItemByCaption(const QString &ACaption) const;
+    TtvxSliceField *GetItemByCubeField(const TObject *ACubeField) const;
+    // The field list tree: derived fields under their stored field; the caller owns it.
+    TtvxTree *BuildTree() const;
+    // Installs the compare of an order (the custom one asks ACustom, when given).
+    void SetFieldsOrder(TtvxFieldsOrder AOrder,
+                        std::function<int(const QString &, const QString &)> ACustom = {});
+
+    TtvxSlice *Slice() const { return FSlice; }
+    qint32 Row() const { return FRow; }
+    void SetRow(qint32 Value) { FRow = Value; }
+
+private:
+    TtvxSlice *FSlice; // not owned
+    qint32 FRow = 0;   // the record a per-record script is evaluating
+};
