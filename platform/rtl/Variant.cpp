@@ -50,13 +50,14 @@ void Variant::copyFrom(const Variant &other)
 
 void Variant::moveFrom(Variant &&other) noexcept
 {
+    const ::VarType type = other.type_; // a moved decimal empties `other` below
     switch (other.type_) {
     case varOleStr: new (&s_) QString(std::move(other.s_)); break;
     case varString: new (&a_) QByteArray(std::move(other.a_)); break;
     case varFMTBcd: bcd_ = other.bcd_; other.type_ = varEmpty; other.i64_ = 0; break;
     default: copyRaw(other); break;
     }
-    type_ = other.type_;
+    type_ = type;
 }
 
 // --- factories ---
