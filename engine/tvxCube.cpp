@@ -1,0 +1,659 @@
+#include "engine/tvxCube.h"
+
+#include "engine/tvxAttributes.h"
+#include "engine/tvxDefaultSettings.h"
+#include "engine/tvxError.h"
+#include "engine/tvxSplitPaths.h"
+#include "engine/tvxXml.h"
+
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StreamIO.h"
+
+#include <QDir>
+
+std::function<void(TtvxCube *, TStream &)> TtvxCube::CubeStreamLoader;
+std::function<bool(TtvxCube *, TStream &)> TtvxCube::CubeStreamAppender;
+
+// --- slices manager ---
+
+TtvxSlicesManager::~TtvxSlicesManager() = default;
+
+int TtvxSlicesManager::Count() const
+{
+    int n = 0;
+    TtvxListnersManager *lm = FCube->ListnersManager();
+    for (int i = 0; i < lm->Count(); ++i)
+        if (auto *fm = dynamic_cast<TtvxComponent *>(lm->GetListner(i)); fm && !dynamic_cast<TtvxAbstractSlice *>(fm))
+            n += fm->ListnersManager()->GetListnerByClassCount<TtvxAbstractSlice>();
+    return n;
+}
+
+TtvxAbstractSlice *TtvxSlicesManager::Slice(int AIndex) const
+{
+    TtvxListnersManager *lm = FCube->ListnersManager();
+    for (int i = 0; i < lm->Count(); ++i)
+        if (auto *fm = dynamic_cast<TtvxComponent *>(lm->GetListner(i)); fm && !dynamic_cast<TtvxAbstractSlice *>(fm)) {
+            const int n = fm->ListnersManager()->GetListnerByClassCount<TtvxAbstractSlice>();
+            if (AIndex < n)
+                return fm->ListnersManager()->GetListnerByClass<TtvxAbstractSlice>(AIndex);
+            AIndex -= n;
+        }
+    return nullptr;
+}
+
+void TtvxSlicesManager::SaveSlicesToStream(TStream &AStream, TtvxItemsForStoreWithSlice AStoreItems) const
+{
+    const int n = Count();
+    WriteLE<quint32>(AStream, quint32(n));
+    for (int i = 0; i < n; ++i) {
+        TMemoryStream ms;
+        Slice(i)->SaveToStream(&ms, AStoreItems);
+        WriteLE<quint32>(AStream, quint32(ms.Size()));
+        AStream.WriteBuffer(ms.Memory(), ms.Size());
+    }
+}
+
+void TtvxSlicesManager::KeepStream(std::unique_ptr<TStream> AStream, int AMajorVersion, int AMinorVersion)
+{
+    FStreamFromCube = std::move(AStream);
+    FMajorVersion = AMajorVersion;
+    FMinorVersion = AMinorVersion;
+    FOldVersion = AMajorVersion < 3 && AMajorVersion > 0;
+}
+
+void TtvxSlicesManager::RestoreSlices()
+{
+    if (!FStreamFromCube)
+        return;
+    std::unique_ptr<TStream> block = std::move(FStreamFromCube);
+    try {
+        block->SetPosition(0);
+        const quint32 n = ReadLE<quint32>(*block);
+        if (quint32(Count()) < n)
+            NeedSlice(int(n));
+        if (quint32(Count()) >= n)
+            for (quint32 i = 0; i < n; ++i) {
+                const quint32 size = ReadLE<quint32>(*block);
+                TMemoryStream ms;
+                ms.CopyFrom(*block, size);
+                ms.SetPosition(0);
+                Slice(int(i))->LoadFromStream(&ms);
+            }
+    } catch (const Exception &) {
+        // a damaged block restores nothing
+    }
+}
+
+// --- construction ---
+
+TtvxCube::TtvxCube(TComponent *AOwner) : TtvxComponent(AOwner)
+{
+    FFormat = std::make_unique<TtvxDefaultFormat>();
+    FCommonScript = std::make_unique<TtvxScriptStringList>();
+    FSlicesManager = std::make_unique<TtvxSlicesManager>(this);
+    FTimeStat = std::make_unique<TtvxCubeTimeStat>();
+    FTimeStatStart = std::make_unique<TtvxCubeTimeStat>();
+    FFields = std::make_unique<TtvxMasterFields>(this);
+    FSourceHolder = std::make_unique<TtvxSourceHolder>(this);
+    AfterConstruction();
+}
+
+TtvxCube::~TtvxCube()
+{
+    BeforeDestruction();
+    FSourceHolder.reset();
+    FFields.reset();
+}
+
+void TtvxCube::SetDefaults()
+{
+    TtvxComponent::SetDefaults();
+    FFormat->Assign(GetDefaultSettings()->Format());
+}
+
+void TtvxCube::Loaded()
+{
+    SetActive(FLoadActive);
+}
+
+TStrings *TtvxCube::GetCommonScript() const
+{
+    return FCommonScript.get();
+}
+
+quint32 TtvxCube::GetCommonScriptChangedTick() const
+{
+    return FCommonScript->ChangedTick();
+}
+
+void TtvxCube::SetFormats(const TtvxDefaultFormat *Value)
+{
+    FFormat->Assign(Value);
+}
+
+void TtvxCube::Notification(TComponent *AComponent, TOperation Operation)
+{
+    if (Operation == opRemove && AComponent == FDataSource)
+        FDataSource = nullptr;
+    TtvxComponent::Notification(AComponent, Operation);
+}
+
+void TtvxCube::SetDataSource(TtvxDataSource *Value)
+{
+    if (Value == FDataSource)
+        return;
+    if (FDataSource)
+        FDataSource->RemoveFreeNotification(this);
+    FDataSource = Value;
+    if (FDataSource)
+        FDataSource->FreeNotification(this);
+}
+
+void TtvxCube::SetCaption(const QString &Value)
+{
+    if (Value == FCaption)
+        return;
+    FCaption = Value;
+    SendChange(new TtvxCubeChangeAlert(ccht_NeedRedraw, {chc_Caption}));
+}
+
+// --- opening and closing ---
+
+void TtvxCube::SetActive(bool Value)
+{
+    if (ComponentState() & csLoading) {
+        FLoadActive = Value;
+        return;
+    }
+    if (Value != Active()) {
+        if (Value)
+            Open();
+        else
+            Close();
+    }
+}
+
+void TtvxCube::Open()
+{
+    if (FCubeState != tvst_NotActive || FCubeSource == tvcs_None)
+        return;
+    if (BeforeOpen)
+        BeforeOpen(this);
+    switch (FCubeSource) {
+    case tvcs_DataSource: LoadFromDataSource(); break;
+    case tvcs_CubeFile: ReadCubeFile(FCubeFile, false); break;
+    case tvcs_CubeStream:
+        if (FCubeStream)
+            LoadCubeStream(*FCubeStream);
+        break;
+    default: break;
+    }
+    if (Active()) {
+        SendChange(new TtvxCubeChangeAlert(ccht_All, {chc_AfterOpen}));
+        if (AfterOpen)
+            AfterOpen(this);
+        FSlicesManager->RestoreSlices();
+    }
+}
+
+void TtvxCube::Close()
+{
+    if (!Active())
+        return;
+    struct Guard {
+        TtvxCube *c;
+        ~Guard() { c->FCubeState = tvst_NotActive; }
+    } guard{this};
+    if (BeforeClose)
+        BeforeClose(this);
+    FSourceHolder.reset();
+    FFields = std::make_unique<TtvxMasterFields>(this);
+    FSourceHolder = std::make_unique<TtvxSourceHolder>(this);
+    FCubeState = tvst_NotActive;
+    SendChange(new TtvxCubeChangeAlert(ccht_All, {chc_AfterClose}));
+    if (AfterClose)
+        AfterClose(this);
+}
+
+bool TtvxCube::LoadFromFile(const QString &ACubeFileName)
+{
+    const TtvxCubeSource oldSource = FCubeSource;
+    const QString oldFile = FCubeFile;
+    try {
+        SetActive(false);
+        FCubeSource = tvcs_CubeFile;
+        FCubeFile = ACubeFileName;
+        SetActive(true);
+    } catch (...) {
+        FCubeSource = oldSource;
+        FCubeFile = oldFile;
+        throw;
+    }
+    FCubeSource = oldSource;
+    FCubeFile = oldFile;
+    return Active();
+}
+
+bool TtvxCube::LoadFromStream(TStream *ACubeStream)
+{
+    const TtvxCubeSource oldSource = FCubeSource;
+    try {
+        SetActive(false);
+        FCubeSource = tvcs_CubeStream;
+        FCubeStream = ACubeStream;
+        SetActive(true);
+    } catch (...) {
+        FCubeSource = oldSource;
+        FCubeStream = nullptr;
+        throw;
+    }
+    FCubeSource = oldSource;
+    FCubeStream = nullptr;
+    return Active();
+}
+
+void TtvxCube::ReadCubeFile(const QString &AFileName, bool AAppend)
+{
+    // A name with a relative folder part is taken from the program's folder.
+    QString path = AFileName;
+    if (path.lastIndexOf(QLatin1Char('/')) > 0 && QDir::isRelativePath(path))
+        path = QDir(ProgramFolder()).filePath(path);
+    try {
+        TFileStream stream(path, fmOpenRead | fmShareDenyNone);
+        if (!AAppend)
+            LoadCubeStream(stream);
+        else if (CubeStreamAppender)
+            CubeStreamAppender(this, stream);
+    } catch (const Exception &) {
+        // errors of a cube file are not reported; a failed load leaves the cube inactive
+        if (!AAppend)
+            FCubeState = tvst_NotActive;
+    }
+}
+
+void TtvxCube::LoadCubeStream(TStream &AStream)
+{
+    if (!CubeStreamLoader)
+        return; // no cube-file reader linked in: the cube stays inactive
+    const quint32 t0 = GetTickCount();
+    struct Guard {
+        TtvxCube *c;
+        quint32 t0;
+        ~Guard()
+        {
+            if (c->FCubeState == tvst_LoadingData)
+                c->FCubeState = tvst_NotActive;
+            c->FTimeStat->FullTime += GetTickCount() - t0;
+        }
+    } guard{this, t0};
+    CubeStreamLoader(this, AStream);
+}
+
+bool TtvxCube::AppendFromFile(const QString &ACubeFileName)
+{
+    if (!Active())
+        return false;
+    const TtvxCubeSource oldSource = FCubeSource;
+    const QString oldFile = FCubeFile;
+    FCubeSource = tvcs_CubeFile;
+    FCubeFile = ACubeFileName;
+    try {
+        AppendData();
+    } catch (...) {
+        FCubeSource = oldSource;
+        FCubeFile = oldFile;
+        throw;
+    }
+    FCubeSource = oldSource;
+    FCubeFile = oldFile;
+    return Active();
+}
+
+bool TtvxCube::AppendFromStream(TStream *ACubeStream)
+{
+    if (!Active())
+        return false;
+    const TtvxCubeSource oldSource = FCubeSource;
+    FCubeSource = tvcs_CubeStream;
+    FCubeStream = ACubeStream;
+    try {
+        AppendData();
+    } catch (...) {
+        FCubeSource = oldSource;
+        FCubeStream = nullptr;
+        throw;
+    }
+    FCubeSource = oldSource;
+    FCubeStream = nullptr;
+    return Active();
+}
+
+bool TtvxCube::AppendData()
+{
+    if (FCubeState != tvst_Active || FCubeSource == tvcs_None)
+        return false;
+    if (FCubeSource == tvcs_DataSource) {
+        const int before = FSourceHolder->RecordsCount();
+        AppendFromDataSource();
+        return FSourceHolder->RecordsCount() > before;
+    }
+    bool appended = false;
+    if (CubeStreamAppender) {
+        FTimeStat->Clear();
+        const quint32 t0 = GetTickCount();
+        try {
+            if (FCubeSource == tvcs_CubeFile)
+                ReadCubeFile(FCubeFile, true);
+            else if (FCubeStream)
+                appended = CubeStreamAppender(this, *FCubeStream);
+        } catch (...) {
+            FTimeStat->FullTime += GetTickCount() - t0;
+            throw;
+        }
+        FTimeStat->FullTime += GetTickCount() - t0;
+    }
+    if (appended && Active())
+        SendChange(new TtvxCubeChangeAlert(ccht_ChangesInData, {chc_AppendedData}));
+    return appended;
+}
+
+void TtvxCube::Refresh(bool SaveFilters)
+{
+    if (!Active())
+        return;
+    auto ms = std::make_unique<TMemoryStream>();
+    TtvxItemsForStoreWithSlice items{tvxiss_Groups, tvxiss_Charts};
+    if (SaveFilters)
+        items.Include(tvxiss_Filters);
+    FSlicesManager->SaveSlicesToStream(*ms, items);
+    Close();
+    Open();
+    FSlicesManager->KeepStream(std::move(ms), 3, 0);
+    FSlicesManager->RestoreSlices();
+}
+
+// --- change protocol ---
+
+void TtvxCube::EndChange(TtvxChangesInCube AChanges, int AFieldIndex, TObject *AMasterField, int ASplitFieldIndex)
+{
+    if (!EndChangeMerge(FChanges, AChanges))
+        return;
+    TtvxChangesInCube S = FChanges;
+    int fi = -1, si = -1;
+    TObject *m = nullptr;
+    auto alone = [&](TtvxChangeInCube c) { return S == TtvxChangesInCube{c}; };
+    if (S.Contains(chc_FieldsList)) {
+    } else if (S.Contains(chc_AddedFields)) {
+        if (!alone(chc_AddedFields))
+            S.Include(chc_FieldsList);
+    } else if (S.Contains(chc_DeletedField)) {
+        if (alone(chc_DeletedField))
+            fi = AFieldIndex;
+        else
+            S.Include(chc_FieldsList);
+    } else if (S.Contains(chc_ChangedSplits)) {
+        if (alone(chc_ChangedSplits)) {
+            fi = AFieldIndex;
+            m = AMasterField;
+        } else
+            S.Include(chc_FieldsList);
+    } else if (S.Contains(chc_GroupsChanged)) {
+        if (alone(chc_GroupsChanged))
+            fi = AFieldIndex;
+        else
+            S.Include(chc_FieldsList);
+    } else {
+        for (TtvxChangeInCube c : {chc_AddedOneSplit, chc_DeletedOneSplit, chc_DeletingOneSplit})
+            if (S.Contains(c)) {
+                if (alone(c)) {
+                    fi = AFieldIndex;
+                    m = AMasterField;
+                    si = ASplitFieldIndex;
+                } else
+                    S.Include(chc_FieldsList);
+                break;
+            }
+    }
+    const TtvxChangesInCube splitKinds{chc_ChangedSplits, chc_AddedOneSplit, chc_DeletingOneSplit, chc_DeletedOneSplit};
+    TtvxChangeAlert *alert;
+    if ((S - splitKinds).IsEmpty())
+        alert = new TtvxCubeSplitsChangeAlert(CubeChangeTypeOf(S), S, fi, m, si);
+    else
+        alert = new TtvxCubeChangeAlert(CubeChangeTypeOf(S), S, fi);
+    FChanges.Clear();
+    SendChange(alert);
+    FinishChange();
+}
+
+// --- fields and splits ---
+
+void TtvxCube::AddCFields(const std::vector<TtvxCFieldProperties> &AFields)
+{
+    if (AFields.empty())
+        return;
+    StartChange();
+    std::vector<TtvxCommonUVField *> added;
+    for (const auto &p : AFields) {
+        const int i = FFields->AddCField(p);
+        FSourceHolder->AddField(i);
+        added.push_back(FFields->Field(i));
+    }
+    for (auto *f : added)
+        if (f->UniqueValues())
+            f->UniqueValues()->SetLoading(true);
+    TtvxSourceRecord rec(this, FFields->Count());
+    for (int r = 0; r < FSourceHolder->RecordsCount(); ++r) {
+        rec.SetRecNo(r);
+        for (auto *f : added)
+            if (f->UniqueValues())
+                f->DataLoader()->LoadValue(FSourceHolder->Slot(r, f->Index()), &rec);
+    }
+    for (auto *f : added)
+        if (f->UniqueValues())
+            FinishField(f, false);
+    EndChange({chc_AddedFields});
+}
+
+void TtvxCube::DeleteFieldAt(int AFieldIndex)
+{
+    if (AFieldIndex < 0 || AFieldIndex >= FFields->Count())
+        return;
+    StartChange();
+    FFields->DeleteFieldAt(AFieldIndex);
+    FSourceHolder->DeleteField(AFieldIndex);
+    EndChange({chc_DeletedField}, AFieldIndex);
+}
+
+void TtvxCube::AddDatePath(TtvxCommonUVField *AField, TtvxDateType ADatePath)
+{
+    TtvxSplitManager *sm = AField->UniqueValues()->SplitManager();
+    if (!sm->UseDateSplit() || sm->DatePathsManager()->GetUseDatePath(ADatePath))
+        return;
+    StartChange();
+    const int idx = sm->DatePathsManager()->CreateDatePath(ADatePath);
+    AField->UniqueValues()->FillSplitValues({}, 0, quint64(1) << ADatePath);
+    EndChange({chc_AddedOneSplit}, AField->Index(), AField, idx);
+}
+
+void TtvxCube::AddTimePath(TtvxCommonUVField *AField, TtvxTimeType ATimePath)
+{
+    TtvxSplitManager *sm = AField->UniqueValues()->SplitManager();
+    if (!sm->UseTimeSplit() || sm->TimePathsManager()->GetUseTimePath(ATimePath))
+        return;
+    StartChange();
+    const int idx = sm->TimePathsManager()->CreateTimePath(ATimePath);
+    AField->UniqueValues()->FillSplitValues({}, quint64(1) << ATimePath, 0);
+    EndChange({chc_AddedOneSplit}, AField->Index(), AField, idx);
+}
+
+void TtvxCube::RemoveDatePath(TtvxCommonUVField *AField, TtvxDateType ADatePath)
+{
+    TtvxSplitManager *sm = AField->UniqueValues()->SplitManager();
+    if (!sm->UseDateSplit() || !sm->DatePathsManager()->GetUseDatePath(ADatePath))
+        return;
+    const int idx = sm->DatePathsManager()->GetDatePathField(ADatePath)->Index();
+    StartChange();
+    EndChange({chc_DeletingOneSplit}, AField->Index(), AField, idx);
+    StartChange();
+    sm->DatePathsManager()->DeleteDatePath(ADatePath);
+    EndChange({chc_DeletedOneSplit}, AField->Index(), AField, idx);
+}
+
+void TtvxCube::RemoveTimePath(TtvxCommonUVField *AField, TtvxTimeType ATimePath)
+{
+    TtvxSplitManager *sm = AField->UniqueValues()->SplitManager();
+    if (!sm->UseTimeSplit() || !sm->TimePathsManager()->GetUseTimePath(ATimePath))
+        return;
+    const int idx = sm->TimePathsManager()->GetTimePathField(ATimePath)->Index();
+    StartChange();
+    EndChange({chc_DeletingOneSplit}, AField->Index(), AField, idx);
+    StartChange();
+    sm->TimePathsManager()->DeleteTimePath(ATimePath);
+    EndChange({chc_DeletedOneSplit}, AField->Index(), AField, idx);
+}
+
+void TtvxCube::SetDatePaths(int AFieldIndex, TtvxDateTypes ADatePaths)
+{
+    TtvxCommonUVField *f = FFields->Field(AFieldIndex);
+    TtvxSplitManager *sm = f->UniqueValues()->SplitManager();
+    if (!sm->UseDateSplit())
+        return;
+    StartChange();
+    sm->DatePathsManager()->ApplyDatePaths(ADatePaths);
+    f->UniqueValues()->RefillSplitValues();
+    EndChange({chc_ChangedSplits}, AFieldIndex);
+}
+
+void TtvxCube::SetTimePaths(int AFieldIndex, TtvxTimeTypes ATimePaths)
+{
+    TtvxCommonUVField *f = FFields->Field(AFieldIndex);
+    TtvxSplitManager *sm = f->UniqueValues()->SplitManager();
+    if (!sm->UseTimeSplit())
+        return;
+    StartChange();
+    sm->TimePathsManager()->ApplyTimePaths(ATimePaths);
+    f->UniqueValues()->RefillSplitValues();
+    EndChange({chc_ChangedSplits}, AFieldIndex);
+}
+
+void TtvxCube::RemoveAttribute(TtvxCommonUVField *AField, const QString &ACustomPathName)
+{
+    const int k = AField->UniqueValues()->SplitManager()->AttributesManager()->FindAttribute(ACustomPathName);
+    if (k >= 0)
+        RemoveAttribute(AField, k);
+}
+
+void TtvxCube::RemoveAttribute(TtvxCommonUVField *AField, int AAttributeIndex)
+{
+    StartChange();
+    AField->UniqueValues()->SplitManager()->AttributesManager()->RemoveAttribute(AAttributeIndex);
+    EndChange({chc_ChangedSplits}, AField->Index(), AField);
+}
+
+bool TtvxCube::AddAttribute(TtvxCommonUVField *AField, const TtvxFieldProperties &AFieldProperties,
+                            TtvxAttributeType AAttributeType)
+{
+    TtvxAttributesManager *am = AField->UniqueValues()->SplitManager()->AttributesManager();
+    // A reference attribute needs a dataset to read: nothing is added, nothing announced.
+    if (am->FindAttribute(AFieldProperties.CubeFieldName) >= 0 || AAttributeType == tvxsft_Reference)
+        return false;
+    StartChange();
+    TtvxBaseUniqueValues *dict = am->AddStreamAttribute(AFieldProperties, AAttributeType);
+    AField->UniqueValues()->FillSplitValues({dict}, 0, 0);
+    EndChange({chc_AddedOneSplit}, AField->Index(), AField, dict->tvField()->Index());
+    return true;
+}
+
+// --- groups ---
+
+void TtvxCube::SaveGroupsToXMLItem(TtvxXMLItem *AItem, bool AOnlyForNotSavedFields)
+{
+    AItem->SetName(QStringLiteral("groups"));
+    AItem->SetIntProp(QStringLiteral("version"), 2);
+    AItem->SetProp(QStringLiteral("timestamp"), DateTimeToStr(Now()));
+    for (int i = 0; i < FFields->Count(); ++i)
+        if (TtvxBaseUniqueValues *d = FFields->Field(i)->UniqueValues())
+            d->SaveGroupsToXML(AItem, AOnlyForNotSavedFields);
+}
+
+void TtvxCube::SaveGroupsToXML(TtvxXMLDocument &AXMLDoc)
+{
+    SaveGroupsToXMLItem(AXMLDoc.Root(), false);
+}
+
+void TtvxCube::SaveGroupsToStream(TStream &AStream)
+{
+    TtvxXMLDocument doc;
+    doc.SetAutoIndent(true);
+    SaveGroupsToXML(doc);
+    doc.SaveToStream(AStream);
+}
+
+void TtvxCube::SaveGroupsToFile(const QString &AGroupsFileName)
+{
+    TFileStream f(AGroupsFileName, fmCreate);
+    SaveGroupsToStream(f);
+}
+
+bool TtvxCube::LoadGroupsFromXMLItem(TtvxXMLItem *AItem, bool AClearGroups)
+{
+    if (AItem->Name() != QLatin1String("groups"))
+        return false;
+    StartChange();
+    try {
+        if (AClearGroups)
+            ClearGroups();
+        for (int i = 0; i < AItem->Count(); ++i) {
+            const int fi = FFields->FieldIndex(AItem->Items(i)->GetProp(QStringLiteral("name")));
+            if (fi >= 0 && FFields->Field(fi)->UniqueValues())
+                FFields->Field(fi)->UniqueValues()->LoadGroupsFromXML(AItem->Items(i));
+        }
+    } catch (...) {
+        EndChange({}, -1);
+        throw;
+    }
+    EndChange({}, -1);
+    return true;
+}
+
+bool TtvxCube::LoadGroupsFromXML(TtvxXMLDocument &AXMLDoc)
+{
+    return LoadGroupsFromXMLItem(AXMLDoc.Root(), true);
+}
+
+bool TtvxCube::LoadGroupsFromStream(TStream &AStream)
+{
+    char head[2];
+    if (AStream.Read(head, 2) < 2 || head[0] != '<' || head[1] != '?')
+        return false;
+    AStream.Seek(-2, soCurrent);
+    TtvxXMLDocument doc;
+    doc.LoadFromStream(AStream);
+    return LoadGroupsFromXML(doc);
+}
+
+bool TtvxCube::LoadGroupsFromFile(const QString &AGroupsFileName)
+{
+    TFileStream f(AGroupsFileName, fmOpenRead | fmShareDenyWrite);
+    return LoadGroupsFromStream(f);
+}
+
+void TtvxCube::ClearGroups()
+{
+    for (int i = 0; i < FFields->Count(); ++i)
+        if (TtvxBaseUniqueValues *d = FFields->Field(i)->UniqueValues())
+            d->ClearGroups();
+}
+
+bool TtvxCube::GetCustomAttributeValue(const QString &AMasterFieldName, const QString &ASplitPathName,
+                                       const Variant &AMasterValue, Variant &ASplitPathValue)
+{
+    if (FDataSource && FDataSource->GetCustomAttributeValue(AMasterFieldName, ASplitPathName, AMasterValue, ASplitPathValue))
+        return true;
+    if (OnGetCustomAttributeValue)
+        return OnGetCustomAttributeValue(this, AMasterFieldName, ASplitPathName, AMasterValue, ASplitPathValue);
+    return false;
+}

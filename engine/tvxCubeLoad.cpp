@@ -1,0 +1,217 @@
+#include "engine/tvxCube.h"
+
+#include "engine/tvxAttributes.h"
+#include "engine/tvxError.h"
+#include "engine/tvxSplitPaths.h"
+
+#include "platform/rtl/Clock.h"
+
+// --- loading from a data source ---
+
+void TtvxCube::LoadFromDataSource()
+{
+    FTimeStat->Clear();
+    const quint32 t0 = GetTickCount();
+    FCubeState = tvst_LoadingData;
+    struct Guard {
+        TtvxCube *c;
+        quint32 t0;
+        ~Guard()
+        {
+            if (c->FCubeState == tvst_LoadingData)
+                c->FCubeState = tvst_NotActive;
+            if (!c->FSourceHolder)
+                c->FSourceHolder = std::make_unique<TtvxSourceHolder>(c);
+            c->FTimeStat->FullTime += GetTickCount() - t0;
+        }
+    } guard{this, t0};
+    FSourceHolder.reset();
+    FFields = std::make_unique<TtvxMasterFields>(this);
+    if (!FDataSource)
+        return;
+    auto closeSource = [this] {
+        FDataSource->Close();
+        FTimeStat->DBCloseTime += FDataSource->DBCloseTime();
+    };
+    const bool opened = FDataSource->Open();
+    FTimeStat->DBOpenTime += FDataSource->DBOpenTime();
+    FTimeStat->OpenTime += FDataSource->OpenTime();
+    if (!opened) {
+        closeSource();
+        return;
+    }
+    try {
+        QString message;
+        if (!FDataSource->Test(message, FSkipFieldsWithError))
+            throw EtvError(0, message);
+        if (FDataSource->Fields()->Count() == 0)
+            FDataSource->AddFields();
+        FDataSource->InitFields(false);
+        TtvxSourceFields *sources = FDataSource->Fields();
+        for (int i = 0; i < sources->Count(); ++i)
+            if (sources->GetField(i)->DataField()->Initialized())
+                FFields->AddField(sources->GetField(i));
+        FSourceHolder = std::make_unique<TtvxSourceHolder>(this);
+        RowLoop(false);
+    } catch (...) {
+        closeSource();
+        throw;
+    }
+    closeSource();
+}
+
+void TtvxCube::FinishField(TtvxCommonUVField *AField, bool ASplits)
+{
+    TtvxBaseUniqueValues *d = AField->UniqueValues();
+    d->Sort(true);
+    d->SetIndex();
+    d->SetLoading(false);
+    d->ResetManagersAfterLoad();
+    if (ASplits)
+        d->SplitManager()->CreateSplitValues(false);
+    d->Recapacity();
+    if (ASplits && d->Sort(false))
+        d->SetIndex();
+}
+
+void TtvxCube::RowLoop(bool AAppend)
+{
+    std::vector<TtvxCommonUVField *> now, later;
+    for (int i = 0; i < FFields->Count(); ++i) {
+        TtvxCommonUVField *f = FFields->Field(i);
+        if (!f->UniqueValues() || !f->DataLoader() || f->DataLoaderType() != dlt_DataSource)
+            continue;
+        (f->CalculateAfterAll() ? later : now).push_back(f);
+    }
+    if (!AAppend)
+        for (auto *f : now)
+            f->UniqueValues()->SetLoading(true);
+    // The loaders of this pass, in field order, with their record columns.
+    std::vector<std::pair<TtvxCommonDataLoader *, int>> loaders;
+    for (auto *f : now)
+        loaders.push_back({f->DataLoader(), f->Index()});
+
+    const int firstRecord = FSourceHolder->RecordsCount();
+    TtvxDataSet *ds = FDataSource->DataSet();
+    quint32 t = GetTickCount();
+    ds->First();
+    InternalOnProgressStart(tvxpFetchingData);
+    int row = 0;
+    while (!ds->Eof()) {
+        InternalOnProgress(tvxpFetchingData, row);
+        const int rec = FSourceHolder->AddRecord();
+        const quint32 t1 = GetTickCount();
+        FTimeStat->DBMoveTime += t1 - t;
+        for (const auto &[loader, column] : loaders)
+            loader->LoadValue(FSourceHolder->Slot(rec, column), nullptr);
+        t = GetTickCount();
+        FTimeStat->DBGetDataTime += t - t1;
+        ds->Next();
+        ++row;
+    }
+    InternalOnProgressStop(tvxpFetchingData);
+    FTimeStat->DBMoveTime += GetTickCount() - t;
+
+    if (!AAppend) {
+        for (auto *f : now)
+            FinishField(f, true);
+        for (auto *f : later)
+            f->UniqueValues()->SetLoading(true);
+    }
+    if (!later.empty()) {
+        TtvxSourceRecord rec(this, FFields->Count());
+        for (int r = firstRecord; r < FSourceHolder->RecordsCount(); ++r) {
+            rec.SetRecNo(r);
+            for (auto *f : later)
+                f->DataLoader()->LoadValue(FSourceHolder->Slot(r, f->Index()), &rec);
+        }
+        if (!AAppend)
+            for (auto *f : later)
+                FinishField(f, false);
+    }
+    if (AAppend) {
+        FillUnlinkedSlots(firstRecord);
+        for (int i = 0; i < FFields->Count(); ++i) {
+            TtvxCommonUVField *f = FFields->Field(i);
+            TtvxBaseUniqueValues *d = f->UniqueValues();
+            if (!d || f->CalculateAfterAll())
+                continue;
+            d->SplitManager()->UpdateSplitValuesAfterAppend(false);
+            d->Recapacity();
+            if (d->Sort(false))
+                d->SetIndex();
+        }
+    }
+    FSourceHolder->Recapacity();
+    FFields->DeleteLoaders();
+    FCubeState = tvst_Active;
+}
+
+// Records appended from a data source get the null value in fields no column
+// fills (unlinked and calculated fields), so no slot is left empty.
+void TtvxCube::FillUnlinkedSlots(int AFirstRecord)
+{
+    for (int i = 0; i < FFields->Count() && i < FSourceHolder->BaseFieldsCount(); ++i) {
+        TtvxBaseUniqueValues *d = FFields->Field(i)->UniqueValues();
+        if (!d)
+            continue;
+        std::vector<quint32> &column = FSourceHolder->Column(i);
+        for (int r = AFirstRecord; r < FSourceHolder->RecordsCount(); ++r)
+            if (column[size_t(r)] == tvxEmptySlot) {
+                PtvxCommonUV e = nullptr;
+                d->AddNewValue(nullptr, e);
+                column[size_t(r)] = tvxUVId(e);
+            }
+    }
+}
+
+void TtvxCube::AppendFromDataSource()
+{
+    FTimeStat->Clear();
+    const quint32 t0 = GetTickCount();
+    const int before = FSourceHolder->RecordsCount();
+    FCubeState = tvst_AppendingData;
+    auto finish = [this, t0, before] {
+        // The cube keeps its data whatever the append did: it stays active.
+        FillUnlinkedSlots(before);
+        FFields->DeleteLoaders();
+        FCubeState = tvst_Active;
+        FTimeStat->FullTime += GetTickCount() - t0;
+    };
+    try {
+        if (FDataSource) {
+            const bool opened = FDataSource->Open();
+            FTimeStat->DBOpenTime += FDataSource->DBOpenTime();
+            FTimeStat->OpenTime += FDataSource->OpenTime();
+            if (opened) {
+                try {
+                    QString message;
+                    if (!FDataSource->Test(message, FSkipFieldsWithError))
+                        throw EtvError(0, message);
+                    if (FDataSource->Fields()->Count() == 0)
+                        FDataSource->AddFields();
+                    FDataSource->InitFields(false);
+                    int linked = 0;
+                    TtvxSourceFields *sources = FDataSource->Fields();
+                    for (int i = 0; i < sources->Count(); ++i)
+                        if (sources->GetField(i)->DataField()->Initialized() &&
+                            FFields->LinkSourceField(sources->GetField(i)) >= 0)
+                            ++linked;
+                    if (linked > 0)
+                        RowLoop(true);
+                } catch (...) {
+                    FDataSource->Close();
+                    throw;
+                }
+            }
+            FDataSource->Close();
+            FTimeStat->DBCloseTime += FDataSource->DBCloseTime();
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (FSourceHolder->RecordsCount() > before)
+        SendChange(new TtvxCubeChangeAlert(ccht_ChangesInData, {chc_AppendedData}));
+}

@@ -1,0 +1,292 @@
+#pragma once
+
+#include "engine/tvxFormats.h"
+#include "engine/tvxRes.h"
+#include "engine/tvxTypes.h"
+
+#include "platform/data/FieldType.h"
+#include "platform/rtl/Variant.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+class TField;
+class TStream;
+class TtvxXMLItem;
+
+// A dictionary entry: Index followed directly by the value part. Texts keep a
+// pointer to their characters in the value part.
+struct TtvxCommonUV {
+    qint32 Index;
+};
+using PtvxCommonUV = TtvxCommonUV *;
+
+inline void *UVValuePart(PtvxCommonUV AUValue) { return reinterpret_cast<char *>(AUValue) + sizeof(qint32); }
+inline const void *UVValuePart(const TtvxCommonUV *AUValue)
+{
+    return reinterpret_cast<const char *>(AUValue) + sizeof(qint32);
+}
+
+// The id a dictionary gave an entry (stored just before it).
+inline quint32 &tvxUVId(PtvxCommonUV AUValue) { return *reinterpret_cast<quint32 *>(reinterpret_cast<char *>(AUValue) - 8); }
+
+// One value in the stored form of its type, reused from row to row so that
+// reading a value allocates nothing. Texts hold their characters and a zero.
+class TtvxValueBuffer {
+public:
+    bool IsNull() const { return FNull; }
+    void SetNull() { FNull = true; }
+    // Room for ASize bytes; the buffer is no longer null.
+    quint8 *Alloc(size_t ASize)
+    {
+        FNull = false;
+        if (FBytes.size() < ASize)
+            FBytes.resize(ASize);
+        FSize = ASize;
+        return FBytes.data();
+    }
+    const void *Data() const { return FNull ? nullptr : FBytes.data(); }
+    void *Data() { return FNull ? nullptr : FBytes.data(); }
+    size_t Size() const { return FSize; }
+
+private:
+    std::vector<quint8> FBytes;
+    size_t FSize = 0;
+    bool FNull = true;
+};
+
+// Blocks of entries and texts of one dictionary, freed together with it.
+class TtvxArena {
+public:
+    void *Allocate(size_t ASize);
+    void Clear();
+    size_t BytesUsed() const { return FUsed; }
+
+private:
+    std::vector<std::unique_ptr<quint8[]>> FBlocks;
+    size_t FLeft = 0;
+    quint8 *FNext = nullptr;
+    size_t FUsed = 0;
+};
+
+// What a processor needs of the object that owns it (a dictionary or a part field).
+class TtvxProcessorOwner {
+public:
+    virtual ~TtvxProcessorOwner() = default;
+    virtual bool OwnerIgnoreCase() const { return false; }
+    virtual PtvxCommonUV OwnerNullValue() const { return nullptr; }
+    virtual QString OwnerNullCaption() const { return QString(); }
+    // The cube's format for a type, nullptr for the process-wide default.
+    virtual TtvxFormat *OwnerDefaultFormat(TtvxDataType) const { return nullptr; }
+};
+
+enum TtvxFieldClassCategory { tvfcc_Error, tvfcc_Value, tvfcc_GetData };
+
+// Display names of the types, in type order ("Error", "NotImplemented", "Integer"...).
+QString tvxDataTypeName(TtvxDataType AType);
+// Enumeration names as the schema XML writes them ("tvdt_Integer").
+QString tvxDataTypeIdent(TtvxDataType AType);
+bool tvxDataTypeFromIdent(const QString &AName, TtvxDataType &AType);
+// The column-type map of the data sources.
+TtvxDataType tvxFieldTypeToDataType(TFieldType AFieldType);
+// Whether and how a column can be read.
+TtvxFieldClassCategory DataFieldClassCategory(const TField *AField, bool AUseGetDataInInheritedClasses);
+// Variant type of a data type (error, integer, date...).
+VarType tvxDataTypeVarType(TtvxDataType AType);
+
+// --- common processor ---
+
+class TtvxCommonDataTypeProcessor : public TObject, public TtvxNullCaptionSource {
+public:
+    explicit TtvxCommonDataTypeProcessor(TtvxProcessorOwner *AOwner) : FOwner(AOwner) {}
+    ~TtvxCommonDataTypeProcessor() override;
+
+    virtual int UValueSize() const = 0;
+    virtual TtvxFormat *DefaultDisplayFormat() const = 0;
+
+    quint16 HashBucketSize() const { return FHashBucketSize; }
+    TtvxFormat *DisplayFormat() const;
+    void SetDisplayFormat(const TtvxFormat *Value);
+    TtvxProcessorOwner *Owner() const { return FOwner; }
+    QString NullCaption() const { return FOwner ? FOwner->OwnerNullCaption() : QString(); }
+    QString GetNullCaption() const override { return NullCaption(); }
+
+protected:
+    TtvxProcessorOwner *FOwner;                // dictionary or part field; not owned
+    quint16 FHashBucketSize = 0;
+    std::unique_ptr<TtvxFormat> FDisplayFormat; // nullptr while the default applies
+};
+
+// --- type processors ---
+
+// Knows how values of one type are stored, compared, hashed, converted and
+// shown. One instance per dictionary; ProcessorClass(type) is the instance
+// without owner that serves as the class for conversions.
+class TtvxDataTypeProcessor : public TtvxCommonDataTypeProcessor {
+public:
+    explicit TtvxDataTypeProcessor(TtvxProcessorOwner *AOwner, TtvxDataType AType);
+
+    virtual TtvxDataType DataType() const { return FType; }
+    int UValueSize() const override { return int(sizeof(qint32)) + ValueSize(); }
+    // Bytes of the value part (a pointer for texts).
+    virtual int ValueSize() const = 0;
+    TtvxFormat *DefaultDisplayFormat() const override;
+    bool IgnoreCase() const { return FOwner && FOwner->OwnerIgnoreCase(); }
+    bool IsText() const { return FType == tvdt_String || FType == tvdt_WideString; }
+
+    // The value an entry holds, in buffer form (for texts: the characters).
+    const void *ValueOf(const TtvxCommonUV *AUValue) const
+    {
+        if (!IsText())
+            return UVValuePart(AUValue);
+        const void *p; // the value part sits at offset 4: read the pointer bytewise
+        std::memcpy(&p, UVValuePart(AUValue), sizeof p);
+        return p;
+    }
+
+    virtual QString GetCaption(const TtvxCommonUV *AUValue) const;
+    qint32 GetIndex(const TtvxCommonUV *AUValue) const { return AUValue->Index; }
+    void SetIndex(PtvxCommonUV AUValue, qint32 Value) const { AUValue->Index = Value; }
+    bool IsNull(const TtvxCommonUV *AUValue) const
+    {
+        return FOwner && FOwner->OwnerNullValue() && FOwner->OwnerNullValue() == AUValue;
+    }
+    Variant AsVariant(const TtvxCommonUV *AUValue) const;
+
+    // Class operations. A null or empty variant, or a failing conversion, gives a null buffer.
+    virtual bool ToPointer(const Variant &AValue, TtvxValueBuffer &ABuffer) const = 0;
+    // Null for a null pointer.
+    virtual Variant PointerAsVariant(const void *APointer) const = 0;
+    virtual void CorrectBuffer(TtvxValueBuffer &) const {}
+
+    // Replaces the entry's value in place; null or a failed conversion stores the zero value.
+    virtual void SetVariantValue(PtvxCommonUV AUValue, const Variant &AValue);
+    // -1, 0, 1 between two values in buffer form.
+    virtual int CompareValues(const void *A, const void *B) const = 0;
+    int Compare(const TtvxCommonUV *A, const TtvxCommonUV *B) const { return CompareValues(ValueOf(A), ValueOf(B)); }
+    int CompareForInsert(const TtvxCommonUV *A, const void *B) const { return CompareValues(ValueOf(A), B); }
+    // The load bucket of a value, 0 .. HashBucketSize-1.
+    virtual int Hash(const void *AValue) const = 0;
+
+    // The dictionary's own hashing: equal values (by the canonical form: texts
+    // case-folded when the case is ignored, -0 as +0, flags as 0/1) share a hash
+    // and compare equal here.
+    virtual quint64 CanonicalHash(const void *AValue) const = 0;
+    virtual bool SameValue(const void *A, const void *B) const = 0;
+    // Sort keys for values whose order is costly to compute (texts); empty otherwise.
+    virtual bool UsesSortKeys() const { return false; }
+    virtual QByteArray SortKey(const void *) const { return {}; }
+
+    // Entry creation: the value is copied from the buffer (null: the zero value).
+    PtvxCommonUV NewUValue(const TtvxValueBuffer *AValue);
+    void FreeUValue(PtvxCommonUV) {} // entries live in the processor's arena
+    size_t ArenaBytes() const { return FArena.BytesUsed(); }
+
+    // Streams: the value part only, little-endian.
+    virtual void SaveToStream(const TtvxCommonUV *AUValue, TStream &AStream) const;
+    virtual void LoadValueFromStream(TStream &AStream, TtvxValueBuffer &ABuffer) const;
+
+protected:
+    // Copies a value in buffer form into an entry's value part.
+    virtual void StoreValue(void *AValuePart, const void *AValue);
+
+    TtvxDataType FType;
+    TtvxArena FArena; // entries and texts of the owning dictionary
+};
+
+// Sorts AOrder (positions into AValues, texts of a text processor) by
+// collation keys made once per value, ties by code units.
+void tvxSortTextOrder(const TtvxDataTypeProcessor *AProcessor, const std::vector<const void *> &AValues,
+                      std::vector<int> &AOrder);
+
+// The processor with an owner for a type.
+std::unique_ptr<TtvxDataTypeProcessor> CreateDataTypeProcessor(TtvxDataType AType, TtvxProcessorOwner *AOwner);
+// The ownerless processor of a type, for conversions.
+TtvxDataTypeProcessor *ProcessorClass(TtvxDataType AType);
+
+// --- part processors ---
+
+// The part field and its master as a part processor sees them.
+class TtvxPathOwner : public TtvxProcessorOwner {
+public:
+    virtual int BaseCount() const = 0;
+    virtual int BaseCapacity() const = 0;
+    virtual bool DayOfWeekISO8601() const { return true; }
+};
+
+// Derived date or time parts of a field: one small integer per base entry and
+// the sorted distinct part values.
+class TtvxCommonStdPathDTP : public TtvxCommonDataTypeProcessor {
+public:
+    TtvxCommonStdPathDTP(TtvxPathOwner *AOwner, int AElementSize, int ABitSetBytes, qint16 ANullValue);
+
+    int UValueSize() const override { return FSize; }
+    TtvxFormat *DefaultDisplayFormat() const override;
+    qint16 NullValue() const { return FNullValue; }
+    int CountUV() const { return int(FUValues.size()); }
+    bool HasNull() const { return FHasNull; }
+
+    qint16 GetValueAtIndex(int AIndex) const { return FUValues[size_t(AIndex)]; }
+    qint16 GetValueAtBaseUVIndex(int ABaseUVIndex) const { return FPathValues[size_t(ABaseUVIndex)]; }
+    int GetIndexAtBaseUVIndex(int ABaseUVIndex) const;
+    int GetIndexAtValue(qint16 AValue) const;
+    virtual QString GetCaption(qint16 AValue) const = 0;
+    QString GetCaptionAtIndex(int AIndex) const { return GetCaption(GetValueAtIndex(AIndex)); }
+    QString GetCaptionAtBaseUVIndex(int ABaseUVIndex) const { return GetCaption(GetValueAtBaseUVIndex(ABaseUVIndex)); }
+    bool GetIsNullAtIndex(int AIndex) const { return GetValueAtIndex(AIndex) == FNullValue; }
+    Variant AsVariant(qint16 AValue) const;
+    int GetUVIndex(const Variant &AUVVarValue) const;
+
+    void CreatePathValuesArray();
+    void CreatePathUVsArray();
+    void SetCapacity(bool ASetAllToNil);
+    void Recapacity();
+    void DeleteValue(int AUVIndex);
+    void InsertValue(int AUVIndex);
+    void AddPathValue(qint16 AValue, int AUVIndex);
+    void InsertPathValue(qint16 AValue, int AUVIndex);
+    bool FindIndexAtValue(qint16 AValue, int &AIndex) const;
+
+    void SaveToStream(TStream &AStream) const;
+    void LoadFromStream(TStream &AStream);
+
+protected:
+    TtvxPathOwner *PathOwner() const { return static_cast<TtvxPathOwner *>(FOwner); }
+    bool Less(qint16 A, qint16 B) const;
+
+    std::vector<qint16> FPathValues;  // part value per base entry
+    std::vector<qint16> FUValues;     // distinct part values, ascending, null first
+    std::vector<quint8> FHashTable;   // presence bits while the base loads
+    qint32 FMinNotNull = -1;
+    qint32 FSize;                     // bytes of one element in streams
+    bool FHasNull = false;
+    qint16 FNullValue;
+    bool FUnsigned;
+};
+
+class TtvxCommonDatePathDTP : public TtvxCommonStdPathDTP {
+public:
+    TtvxCommonDatePathDTP(TtvxPathOwner *AOwner, TtvxDateType ADateType);
+    TtvxDateType DateType() const { return FDateType; }
+    QString GetCaption(qint16 AValue) const override;
+
+private:
+    TtvxDateType FDateType;
+};
+
+class TtvxCommonTimePathDTP : public TtvxCommonStdPathDTP {
+public:
+    TtvxCommonTimePathDTP(TtvxPathOwner *AOwner, TtvxTimeType ATimeType);
+    TtvxTimeType TimeType() const { return FTimeType; }
+    QString GetCaption(qint16 AValue) const override;
+
+private:
+    TtvxTimeType FTimeType;
+};
+
+// Presence bit-set bytes of a part.
+int tvxDatePathBitSetBytes(TtvxDateType ADateType);
+int tvxTimePathBitSetBytes(TtvxTimeType ATimeType);

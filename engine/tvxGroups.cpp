@@ -1,0 +1,520 @@
+#include "engine/tvxGroups.h"
+
+#include "engine/tvxCube.h"
+#include "engine/tvxCubeField.h"
+#include "engine/tvxError.h"
+#include "engine/tvxUniqueValue.h"
+#include "engine/tvxXml.h"
+
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StreamIO.h"
+
+#include <algorithm>
+
+// --- group manager ---
+
+TtvxCommonGroupManager::TtvxCommonGroupManager(TtvxBaseUniqueValues *AUniqueValues)
+    : FUniqueValues(AUniqueValues), FOtherCaption(QStringLiteral("Other"))
+{
+    FOtherGV = std::make_unique<TtvxGroupValue>();
+    FOtherGV->IsOther = true;
+}
+
+TtvxCommonGroupManager::~TtvxCommonGroupManager() = default;
+
+void TtvxCommonGroupManager::CreateOtherGV()
+{
+    const int n = GetUVCount();
+    FOtherGV->ListUV.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        FOtherGV->ListUV[size_t(i)] = i;
+    FGroupParentList.assign(size_t(n), FOtherGV.get());
+}
+
+void TtvxCommonGroupManager::Reset()
+{
+    for (auto &g : FNamed)
+        g->ListUV.clear();
+    FCountInAllGroups = 0;
+    CreateOtherGV();
+}
+
+int TtvxCommonGroupManager::GetUVIndexInGroup(int AGroupIndex, int AIndexInGroup) const
+{
+    return FListGV[size_t(AGroupIndex)]->ListUV[size_t(AIndexInGroup)];
+}
+
+void TtvxCommonGroupManager::StartCubeChange()
+{
+    if (TtvxCube *cube = FUniqueValues ? FUniqueValues->Cube() : nullptr)
+        cube->StartChange();
+}
+
+void TtvxCommonGroupManager::SendCubeChange(bool AGroupsChanged, bool ACaption)
+{
+    TtvxCube *cube = FUniqueValues ? FUniqueValues->Cube() : nullptr;
+    if (!cube)
+        return;
+    TtvxChangesInCube changes;
+    if (AGroupsChanged)
+        changes.Include(chc_GroupsChanged);
+    if (ACaption)
+        changes.Include(chc_Caption);
+    cube->EndChange(changes, ACaption ? -1 : FUniqueValues->FieldIndex());
+}
+
+void TtvxCommonGroupManager::InsertSorted(std::vector<qint32> &AList, qint32 AValue)
+{
+    AList.insert(std::lower_bound(AList.begin(), AList.end(), AValue), AValue);
+}
+
+void TtvxCommonGroupManager::EraseValue(std::vector<qint32> &AList, qint32 AValue)
+{
+    const auto it = std::lower_bound(AList.begin(), AList.end(), AValue);
+    if (it != AList.end() && *it == AValue)
+        AList.erase(it);
+}
+
+void TtvxCommonGroupManager::Renumber()
+{
+    for (size_t i = 0; i < FListGV.size(); ++i)
+        FListGV[i]->Index = qint32(i);
+}
+
+PtvxGroupValue TtvxCommonGroupManager::CreateGroup(const QString &AGroupCaption)
+{
+    for (PtvxGroupValue g : FListGV)
+        if (GetCaptionByGV(g) == AGroupCaption)
+            return g;
+    StartCubeChange();
+    FNamed.push_back(std::make_unique<TtvxGroupValue>());
+    PtvxGroupValue g = FNamed.back().get();
+    g->Caption = AGroupCaption;
+    if (FExistsOther)
+        FListGV.insert(FListGV.end() - 1, g);
+    else
+        FListGV.push_back(g);
+    Renumber();
+    SendCubeChange(true, false);
+    return g;
+}
+
+PtvxGroupValue TtvxCommonGroupManager::CreateOtherGroup()
+{
+    if (FExistsOther)
+        return FOtherGV.get();
+    for (PtvxGroupValue g : FListGV)
+        if (GetCaptionByGV(g) == FOtherCaption)
+            return g;
+    StartCubeChange();
+    FListGV.push_back(FOtherGV.get());
+    Renumber();
+    FExistsOther = true;
+    SendCubeChange(true, false);
+    return FOtherGV.get();
+}
+
+void TtvxCommonGroupManager::DeleteGroup(int AGroupIndex)
+{
+    if (AGroupIndex < 0 || AGroupIndex >= GroupCount())
+        return;
+    StartCubeChange();
+    PtvxGroupValue g = FListGV[size_t(AGroupIndex)];
+    FListGV.erase(FListGV.begin() + AGroupIndex);
+    if (g->IsOther)
+        FExistsOther = false;
+    else {
+        for (qint32 v : g->ListUV) {
+            InsertSorted(FOtherGV->ListUV, v);
+            FGroupParentList[size_t(v)] = FOtherGV.get();
+        }
+        FCountInAllGroups -= g->CountUV();
+        FNamed.erase(std::find_if(FNamed.begin(), FNamed.end(), [g](const auto &p) { return p.get() == g; }));
+    }
+    Renumber();
+    SendCubeChange(true, false);
+}
+
+void TtvxCommonGroupManager::AddUVInGroup(int AUVIndex, int AGroupIndex)
+{
+    PtvxGroupValue target = FListGV[size_t(AGroupIndex)];
+    PtvxGroupValue current = FGroupParentList[size_t(AUVIndex)];
+    if (current == target)
+        return;
+    if (target->IsOther)
+        RaiseEngineError(3);
+    StartCubeChange();
+    EraseValue(current->ListUV, AUVIndex);
+    if (!current->IsOther)
+        --FCountInAllGroups;
+    InsertSorted(target->ListUV, AUVIndex);
+    ++FCountInAllGroups;
+    FGroupParentList[size_t(AUVIndex)] = target;
+    SendCubeChange(true, false);
+}
+
+void TtvxCommonGroupManager::RemoveUVFromGroup(int AUVIndex)
+{
+    PtvxGroupValue current = FGroupParentList[size_t(AUVIndex)];
+    if (current->IsOther)
+        return;
+    StartCubeChange();
+    EraseValue(current->ListUV, AUVIndex);
+    --FCountInAllGroups;
+    InsertSorted(FOtherGV->ListUV, AUVIndex);
+    FGroupParentList[size_t(AUVIndex)] = FOtherGV.get();
+    SendCubeChange(true, false);
+}
+
+QString TtvxCommonGroupManager::GetCaptionByGV(const TtvxGroupValue *AGValue) const
+{
+    if (AGValue->IsOther)
+        return FOtherCaption;
+    return AGValue->Caption ? *AGValue->Caption : QStringLiteral("No Caption");
+}
+
+void TtvxCommonGroupManager::SetCaption(int AGroupIndex, const QString &Value)
+{
+    StartCubeChange();
+    SetCaptionByGV(FListGV[size_t(AGroupIndex)], Value);
+    SendCubeChange(false, true);
+}
+
+void TtvxCommonGroupManager::SetCaptionByGV(PtvxGroupValue AGValue, const QString &Value)
+{
+    if (AGValue->IsOther)
+        SetOtherCaption(Value);
+    else if (Value != GetCaptionByGV(AGValue))
+        AGValue->Caption = Value;
+}
+
+void TtvxCommonGroupManager::SetOtherCaption(const QString &Value)
+{
+    FOtherCaption = Value;
+}
+
+int TtvxCommonGroupManager::GetGroupIndex(const QString &AGroupCaption) const
+{
+    for (PtvxGroupValue g : FListGV)
+        if (GetCaptionByGV(g) == AGroupCaption)
+            return g->Index;
+    return -1;
+}
+
+QString TtvxCommonGroupManager::GetCaptionInNonGroups(int AIndexInGroup) const
+{
+    if (FExistsOther)
+        return QString();
+    return GetCaptionInGroupOf(FOtherGV.get(), AIndexInGroup);
+}
+
+int TtvxCommonGroupManager::GetUVIndexInNonGroups(int AIndexInGroup) const
+{
+    if (FExistsOther)
+        return -1;
+    return FOtherGV->ListUV[size_t(AIndexInGroup)];
+}
+
+int TtvxCommonGroupManager::GroupOfUV(int AUVIndex) const
+{
+    if (AUVIndex < 0 || size_t(AUVIndex) >= FGroupParentList.size())
+        return -1;
+    PtvxGroupValue g = FGroupParentList[size_t(AUVIndex)];
+    if (g->IsOther && !FExistsOther)
+        return -1;
+    return g->Index;
+}
+
+bool TtvxCommonGroupManager::UVInNamedGroup(int AUVIndex) const
+{
+    return size_t(AUVIndex) < FGroupParentList.size() && !FGroupParentList[size_t(AUVIndex)]->IsOther;
+}
+
+void TtvxCommonGroupManager::ValueInserted(int APosition)
+{
+    auto shift = [APosition](std::vector<qint32> &l) {
+        for (qint32 &v : l)
+            if (v >= APosition)
+                ++v;
+    };
+    shift(FOtherGV->ListUV);
+    for (auto &g : FNamed)
+        shift(g->ListUV);
+    FGroupParentList.insert(FGroupParentList.begin() + std::min<size_t>(size_t(APosition), FGroupParentList.size()),
+                            FOtherGV.get());
+    InsertSorted(FOtherGV->ListUV, APosition);
+}
+
+void TtvxCommonGroupManager::ValueDeleted(int APosition)
+{
+    if (size_t(APosition) >= FGroupParentList.size())
+        return;
+    PtvxGroupValue g = FGroupParentList[size_t(APosition)];
+    EraseValue(g->ListUV, APosition);
+    if (!g->IsOther)
+        --FCountInAllGroups;
+    FGroupParentList.erase(FGroupParentList.begin() + APosition);
+    auto shift = [APosition](std::vector<qint32> &l) {
+        for (qint32 &v : l)
+            if (v > APosition)
+                --v;
+    };
+    shift(FOtherGV->ListUV);
+    for (auto &n : FNamed)
+        shift(n->ListUV);
+}
+
+void TtvxCommonGroupManager::Reorder(const std::vector<int> &AOrder)
+{
+    std::vector<qint32> newIndex(AOrder.size());
+    for (size_t i = 0; i < AOrder.size(); ++i)
+        newIndex[size_t(AOrder[i])] = qint32(i);
+    auto remap = [&](std::vector<qint32> &l) {
+        for (qint32 &v : l)
+            if (size_t(v) < newIndex.size())
+                v = newIndex[size_t(v)];
+        std::sort(l.begin(), l.end());
+    };
+    remap(FOtherGV->ListUV);
+    for (auto &g : FNamed)
+        remap(g->ListUV);
+    std::vector<PtvxGroupValue> parents(FGroupParentList.size(), FOtherGV.get());
+    for (size_t i = 0; i < AOrder.size() && i < parents.size(); ++i)
+        parents[i] = FGroupParentList[size_t(AOrder[i])];
+    FGroupParentList.swap(parents);
+}
+
+// --- XML ---
+
+void TtvxCommonGroupManager::SaveGroupsToXML(TtvxXMLItem *AFieldItem) const
+{
+    AFieldItem->SetBoolProp(QStringLiteral("ExistsOther"), FExistsOther);
+    AFieldItem->SetProp(QStringLiteral("OtherCaption"), FOtherCaption);
+    AFieldItem->SetProp(QStringLiteral("tvxVarType"), VarTypeIdent());
+    TtvxXMLItem *groups = AFieldItem->Add(QStringLiteral("groups"));
+    for (PtvxGroupValue g : FListGV) {
+        TtvxXMLItem *item = groups->Add(QStringLiteral("group"));
+        item->SetProp(QStringLiteral("name"), GetCaptionByGV(g));
+        if (g->IsOther)
+            continue;
+        for (qint32 v : g->ListUV)
+            MemberXML(v, item->Add(QStringLiteral("member")));
+    }
+}
+
+void TtvxCommonGroupManager::LoadGroupsFromXML(TtvxXMLItem *AFieldItem)
+{
+    if (AFieldItem->GetBoolProp(QStringLiteral("ExistsOther")))
+        CreateOtherGroup();
+    SetOtherCaption(AFieldItem->GetProp(QStringLiteral("OtherCaption")));
+    if (AFieldItem->Count() == 0)
+        return;
+    TtvxXMLItem *groups = AFieldItem->Items(AFieldItem->Count() - 1);
+    for (int i = 0; i < groups->Count(); ++i) {
+        TtvxXMLItem *gi = groups->Items(i);
+        if (gi->Name() != QLatin1String("group"))
+            continue;
+        PtvxGroupValue g = CreateGroup(gi->GetProp(QStringLiteral("name")));
+        if (g->IsOther)
+            continue;
+        for (int m = 0; m < gi->Count(); ++m) {
+            const int uv = FindMemberXML(gi->Items(m));
+            if (uv >= 0 && uv < int(FGroupParentList.size()))
+                AddUVInGroup(uv, g->Index);
+        }
+    }
+}
+
+// --- streams ---
+
+void TtvxCommonGroupManager::SaveToStream(TStream &AStream) const
+{
+    WriteLE<qint32>(AStream, GroupCount());
+    WriteLE<qint32>(AStream, OtherGroupIndex());
+    for (PtvxGroupValue g : FListGV) {
+        const QString c = GetCaptionByGV(g);
+        WriteLE<quint16>(AStream, quint16(c.size()));
+        AStream.WriteBuffer(c.utf16(), c.size() * 2);
+    }
+    WriteLE<qint32>(AStream, FCountInAllGroups);
+    for (size_t v = 0; v < FGroupParentList.size(); ++v)
+        if (!FGroupParentList[v]->IsOther) {
+            WriteLE<qint32>(AStream, qint32(v));
+            WriteLE<qint32>(AStream, FGroupParentList[v]->Index);
+        }
+}
+
+void TtvxCommonGroupManager::LoadFromStream(TStream &AStream)
+{
+    const qint32 count = ReadLE<qint32>(AStream);
+    const qint32 other = ReadLE<qint32>(AStream);
+    std::vector<PtvxGroupValue> obtained; // stored position -> group obtained now
+    for (qint32 i = 0; i < count; ++i) {
+        const quint16 n = ReadLE<quint16>(AStream);
+        QString c(n, Qt::Uninitialized);
+        AStream.ReadBuffer(c.data(), qint64(n) * 2);
+        if (i == other) {
+            SetOtherCaption(c);
+            obtained.push_back(CreateOtherGroup());
+        } else
+            obtained.push_back(CreateGroup(c));
+    }
+    const qint32 pairs = ReadLE<qint32>(AStream);
+    for (qint32 i = 0; i < pairs; ++i) {
+        const qint32 uv = ReadLE<qint32>(AStream);
+        const qint32 g = ReadLE<qint32>(AStream);
+        if (g < 0 || g >= qint32(obtained.size()) || uv < 0 || uv >= qint32(FGroupParentList.size()))
+            continue;
+        if (!obtained[size_t(g)]->IsOther)
+            AddUVInGroup(uv, obtained[size_t(g)]->Index);
+    }
+}
+
+// --- value kinds ---
+
+QString TtvxCommonGroupManager::GetCaptionInGroupOf(const TtvxGroupValue *AGroup, int AIndexInGroup) const
+{
+    for (PtvxGroupValue g : FListGV)
+        if (g == AGroup)
+            return GetCaptionInGroup(g->Index, AIndexInGroup);
+    // the hidden Other group
+    return MemberCaption(AGroup->ListUV[size_t(AIndexInGroup)]);
+}
+
+QString TtvxUVSGroupManager::MemberCaption(int AUVIndex) const
+{
+    return FUniqueValues->GetCaption(AUVIndex);
+}
+
+QString TtvxUVSGroupManager::GetCaptionInGroup(int AGroupIndex, int AIndexInGroup) const
+{
+    return MemberCaption(GetUVIndexInGroup(AGroupIndex, AIndexInGroup));
+}
+
+int TtvxUVSGroupManager::GetUVCount() const
+{
+    return FUniqueValues->Count();
+}
+
+QString TtvxUVSGroupManager::VarTypeIdent() const
+{
+    auto *field = FUniqueValues->tvField();
+    return tvxVarTypeIdent(field ? field->tvxVarType() : tvvtString);
+}
+
+QString TtvxUVSGroupManager::MemberXML(int AUVIndex, TtvxXMLItem *AMember) const
+{
+    if (FUniqueValues->GetIsNull(AUVIndex)) {
+        AMember->SetProp(QStringLiteral("nullvalue"), QString());
+        return QString();
+    }
+    const Variant v = FUniqueValues->GetValueAsVariantByIndex(AUVIndex);
+    TtvxVarType t = tvvtString;
+    tvxVarTypeFromIdent(VarTypeIdent(), t);
+    try {
+        switch (t) {
+        case tvvtOrdinal: AMember->SetProp(QStringLiteral("value"), QString::number(v.AsInt64())); break;
+        case tvvtFloat: AMember->SetFloatProp(QStringLiteral("value"), v.AsDouble()); break;
+        case tvvtDate: AMember->SetDateProp(QStringLiteral("value"), v.AsDateTime()); break;
+        default: AMember->SetProp(QStringLiteral("value"), VarToStr(v)); break;
+        }
+    } catch (const Exception &) {
+        AMember->SetProp(QStringLiteral("value"), VarToStr(v));
+    }
+    return QString();
+}
+
+int TtvxUVSGroupManager::FindMemberXML(TtvxXMLItem *AMember) const
+{
+    if (AMember->PropExists(QStringLiteral("nullvalue")))
+        return FUniqueValues->GetUVIndex(Variant::Null());
+    TtvxVarType t = tvvtString;
+    tvxVarTypeFromIdent(VarTypeIdent(), t);
+    Variant v;
+    switch (t) {
+    case tvvtOrdinal: v = Variant(AMember->GetProp(QStringLiteral("value")).toLongLong()); break;
+    case tvvtFloat: v = Variant(AMember->GetFloatProp(QStringLiteral("value"))); break;
+    case tvvtDate: v = Variant::FromDateTime(AMember->GetDateProp(QStringLiteral("value"))); break;
+    default: v = Variant(AMember->GetProp(QStringLiteral("value"))); break;
+    }
+    return FUniqueValues->GetUVIndex(v);
+}
+
+TtvxPathGroupManager::TtvxPathGroupManager(TtvxBaseUniqueValues *AUniqueValues, TtvxCommonStdPathDTP *AProcessor)
+    : TtvxCommonGroupManager(AUniqueValues), FProcessor(AProcessor)
+{
+    CreateOtherGV();
+}
+
+QString TtvxPathGroupManager::MemberCaption(int AUVIndex) const
+{
+    return FProcessor->GetCaptionAtIndex(AUVIndex);
+}
+
+QString TtvxPathGroupManager::GetCaptionInGroup(int AGroupIndex, int AIndexInGroup) const
+{
+    return MemberCaption(GetUVIndexInGroup(AGroupIndex, AIndexInGroup));
+}
+
+int TtvxPathGroupManager::GetUVCount() const
+{
+    return FProcessor->CountUV();
+}
+
+QString TtvxPathGroupManager::MemberXML(int AUVIndex, TtvxXMLItem *AMember) const
+{
+    if (FProcessor->GetIsNullAtIndex(AUVIndex))
+        AMember->SetProp(QStringLiteral("nullvalue"), QString());
+    else
+        AMember->SetIntProp(QStringLiteral("value"), FProcessor->GetValueAtIndex(AUVIndex));
+    return QString();
+}
+
+int TtvxPathGroupManager::FindMemberXML(TtvxXMLItem *AMember) const
+{
+    const qint16 v = AMember->PropExists(QStringLiteral("nullvalue")) ? FProcessor->NullValue()
+                                                                     : qint16(AMember->GetIntProp(QStringLiteral("value")));
+    int i = 0;
+    return FProcessor->FindIndexAtValue(v, i) ? i : -1;
+}
+
+// --- custom captions ---
+
+TtvxCustomCaptionManager::TtvxCustomCaptionManager(TtvxBaseUniqueValues *AUniqueValues) : FUniqueValues(AUniqueValues)
+{
+    FCaptionList.resize(size_t(AUniqueValues->Count()));
+}
+
+void TtvxCustomCaptionManager::SetCaption(int AUVIndex, const QString &Value)
+{
+    if (size_t(AUVIndex) >= FCaptionList.size())
+        FCaptionList.resize(size_t(std::max(AUVIndex + 1, FUniqueValues->Count())));
+    FCaptionList[size_t(AUVIndex)] = Value;
+}
+
+void TtvxCustomCaptionManager::ValueInserted(int APosition)
+{
+    if (size_t(APosition) > FCaptionList.size())
+        FCaptionList.resize(size_t(APosition));
+    FCaptionList.insert(FCaptionList.begin() + APosition, std::nullopt);
+}
+
+void TtvxCustomCaptionManager::ValueDeleted(int APosition)
+{
+    if (size_t(APosition) < FCaptionList.size())
+        FCaptionList.erase(FCaptionList.begin() + APosition);
+}
+
+void TtvxCustomCaptionManager::Reorder(const std::vector<int> &AOrder)
+{
+    std::vector<std::optional<QString>> l(AOrder.size());
+    for (size_t i = 0; i < AOrder.size(); ++i)
+        if (size_t(AOrder[i]) < FCaptionList.size())
+            l[i] = FCaptionList[size_t(AOrder[i])];
+    FCaptionList.swap(l);
+}
+
+void TtvxCustomCaptionManager::Reset()
+{
+    FCaptionList.assign(size_t(FUniqueValues->Count()), std::nullopt);
+}

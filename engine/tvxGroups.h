@@ -1,0 +1,146 @@
+#pragma once
+
+#include "engine/tvxDataTypes.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TtvxBaseUniqueValues;
+class TtvxCommonStdPathDTP;
+class TtvxXMLItem;
+class TStream;
+
+// One group: its members as value indexes in ascending order.
+struct TtvxGroupValue {
+    qint32 Index = 0;
+    std::optional<QString> Caption; // none: shown as "No Caption"
+    std::vector<qint32> ListUV;     // member value indexes (part values for a part's groups)
+    bool IsOther = false;
+    int CountUV() const { return int(ListUV.size()); }
+};
+using PtvxGroupValue = TtvxGroupValue *;
+
+// Named groups of the values of one field, and the Other group of the rest.
+// Members are kept as value indexes; for a part they are value indexes of
+// the part's distinct values.
+class TtvxCommonGroupManager : public TObject {
+public:
+    explicit TtvxCommonGroupManager(TtvxBaseUniqueValues *AUniqueValues);
+    ~TtvxCommonGroupManager() override;
+
+    virtual QString GetCaptionInGroup(int AGroupIndex, int AIndexInGroup) const = 0;
+    virtual int GetUVIndexInGroup(int AGroupIndex, int AIndexInGroup) const;
+    virtual int GetUVCount() const = 0;
+    virtual QString MemberXML(int AUVIndex, TtvxXMLItem *AMember) const = 0;
+    // The value index a member element names; -1 when the value is not present.
+    virtual int FindMemberXML(TtvxXMLItem *AMember) const = 0;
+    virtual QString VarTypeIdent() const = 0;
+    virtual QString MemberCaption(int AUVIndex) const = 0;
+
+    void CreateOtherGV();
+    PtvxGroupValue CreateGroup(const QString &AGroupCaption);
+    PtvxGroupValue CreateOtherGroup();
+    void DeleteGroup(int AGroupIndex);
+    void AddUVInGroup(int AUVIndex, int AGroupIndex);
+    void RemoveUVFromGroup(int AUVIndex);
+    QString GetCaption(int AGroupIndex) const { return GetCaptionByGV(FListGV[size_t(AGroupIndex)]); }
+    QString GetCaptionByGV(const TtvxGroupValue *AGValue) const;
+    void SetCaption(int AGroupIndex, const QString &Value);
+    void SetCaptionByGV(PtvxGroupValue AGValue, const QString &Value);
+    int GetGroupIndex(const QString &AGroupCaption) const;
+    int GetCountInGroup(int AGroupIndex) const { return FListGV[size_t(AGroupIndex)]->CountUV(); }
+    QString GetCaptionInNonGroups(int AIndexInGroup) const;
+    int GetUVIndexInNonGroups(int AIndexInGroup) const;
+    int GetUVIndexOfOther(int) const { return -1; }
+    // Group position of a value; -1 when in the hidden Other group.
+    int GroupOfUV(int AUVIndex) const;
+    bool UVInNamedGroup(int AUVIndex) const;
+
+    // Dictionary notifications.
+    void ValueInserted(int APosition);
+    void ValueDeleted(int APosition);
+    void Reorder(const std::vector<int> &AOrder);
+    void Reset();
+
+    // The binary form inside cube files. Stored group positions are mapped to
+    // the groups actually obtained on reading (two stored groups may share a caption).
+    void SaveToStream(TStream &AStream) const;
+    void LoadFromStream(TStream &AStream);
+
+    int GroupCount() const { return int(FListGV.size()); }
+    bool ExistsOther() const { return FExistsOther; }
+    int OtherGroupIndex() const { return FExistsOther ? FOtherGV->Index : -1; }
+    PtvxGroupValue OtherGV() const { return FOtherGV.get(); }
+    PtvxGroupValue Group(int AGroupIndex) const { return FListGV[size_t(AGroupIndex)]; }
+    const QString &OtherCaption() const { return FOtherCaption; }
+    void SetOtherCaption(const QString &Value);
+    int CountInNonGroups() const { return FExistsOther ? 0 : GetUVCount() - FCountInAllGroups; }
+
+    void SaveGroupsToXML(TtvxXMLItem *AFieldItem) const;
+    void LoadGroupsFromXML(TtvxXMLItem *AFieldItem);
+
+protected:
+    void StartCubeChange();
+    void SendCubeChange(bool AGroupsChanged, bool ACaption);
+    static void InsertSorted(std::vector<qint32> &AList, qint32 AValue);
+    static void EraseValue(std::vector<qint32> &AList, qint32 AValue);
+    void Renumber();
+    QString GetCaptionInGroupOf(const TtvxGroupValue *AGroup, int AIndexInGroup) const;
+
+    TtvxBaseUniqueValues *FUniqueValues; // not owned
+    std::vector<PtvxGroupValue> FGroupParentList; // group of each value
+    std::vector<PtvxGroupValue> FListGV;           // groups in display order
+    std::vector<std::unique_ptr<TtvxGroupValue>> FNamed; // owned named groups
+    std::unique_ptr<TtvxGroupValue> FOtherGV;
+    QString FOtherCaption;
+    bool FExistsOther = false;
+    qint32 FCountInAllGroups = 0;
+};
+
+class TtvxUVSGroupManager : public TtvxCommonGroupManager {
+public:
+    explicit TtvxUVSGroupManager(TtvxBaseUniqueValues *AUniqueValues) : TtvxCommonGroupManager(AUniqueValues)
+    {
+        CreateOtherGV();
+    }
+    QString MemberCaption(int AUVIndex) const override;
+    QString GetCaptionInGroup(int AGroupIndex, int AIndexInGroup) const override;
+    int GetUVCount() const override;
+    QString MemberXML(int AUVIndex, TtvxXMLItem *AMember) const override;
+    int FindMemberXML(TtvxXMLItem *AMember) const override;
+    QString VarTypeIdent() const override;
+};
+
+// Groups of a date or time part; members are positions among the part's values.
+class TtvxPathGroupManager : public TtvxCommonGroupManager {
+public:
+    TtvxPathGroupManager(TtvxBaseUniqueValues *AUniqueValues, TtvxCommonStdPathDTP *AProcessor);
+    QString MemberCaption(int AUVIndex) const override;
+    QString GetCaptionInGroup(int AGroupIndex, int AIndexInGroup) const override;
+    int GetUVCount() const override;
+    QString MemberXML(int AUVIndex, TtvxXMLItem *AMember) const override;
+    int FindMemberXML(TtvxXMLItem *AMember) const override;
+    QString VarTypeIdent() const override { return QStringLiteral("tvvtOrdinal"); }
+
+private:
+    TtvxCommonStdPathDTP *FProcessor; // not owned
+};
+
+// Captions the user gave to single values.
+class TtvxCustomCaptionManager : public TObject {
+public:
+    explicit TtvxCustomCaptionManager(TtvxBaseUniqueValues *AUniqueValues);
+    bool HasCaption(int AUVIndex) const { return size_t(AUVIndex) < FCaptionList.size() && FCaptionList[size_t(AUVIndex)].has_value(); }
+    QString Caption(int AUVIndex) const { return HasCaption(AUVIndex) ? *FCaptionList[size_t(AUVIndex)] : QString(); }
+    void SetCaption(int AUVIndex, const QString &Value);
+    void ValueInserted(int APosition);
+    void ValueDeleted(int APosition);
+    void Reorder(const std::vector<int> &AOrder);
+    void Reset();
+
+private:
+    TtvxBaseUniqueValues *FUniqueValues; // not owned
+    std::vector<std::optional<QString>> FCaptionList;
+};

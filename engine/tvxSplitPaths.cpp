@@ -1,0 +1,744 @@
+#include "engine/tvxSplitPaths.h"
+
+#include "engine/tvxAttributes.h"
+#include "engine/tvxCube.h"
+#include "engine/tvxCubeField.h"
+#include "engine/tvxError.h"
+#include "engine/tvxGroups.h"
+#include "engine/tvxRes.h"
+#include "engine/tvxUniqueValue.h"
+#include "engine/tvxXml.h"
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/SqlTimeStamp.h"
+
+#include <cmath>
+#include <cstring>
+
+// --- decoding ---
+
+namespace {
+bool leap(qint64 y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+qint64 dayNumber(qint64 y, int doy)
+{
+    const qint64 p = y - 1;
+    return p * 365 + p / 4 - p / 100 + p / 400 + doy;
+}
+
+int isoWeeksInYear(qint64 y)
+{
+    const qint64 jan1 = dayNumber(y, 1);
+    const int dow = int((jan1 - 1) % 7) + 1; // Monday = 1
+    return dow == 4 || (leap(y) && dow == 3) ? 53 : 52;
+}
+} // namespace
+
+TtvxDateParts tvxDecodeDateParts(qint64 N, bool ADayOfWeekISO, bool AWeekNumberISO, bool AWithWeek)
+{
+    TtvxDateParts r;
+    if (N <= 0)
+        return r;
+    qint64 n = N - 1;
+    qint64 y = 1;
+    y += (n / 146097) * 400;
+    n %= 146097;
+    qint64 c = n / 36524;
+    if (c == 4)
+        c = 3;
+    y += c * 100;
+    n -= c * 36524;
+    y += (n / 1461) * 4;
+    n %= 1461;
+    qint64 yy = n / 365;
+    if (yy == 4)
+        yy = 3;
+    y += yy;
+    n -= yy * 365;
+    r.Year = int(y);
+    r.DayOfYear = int(n) + 1;
+    static const int len[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int d = int(n);
+    int m = 0;
+    for (; m < 12; ++m) {
+        const int l = len[m] + (m == 1 && leap(y) ? 1 : 0);
+        if (d < l)
+            break;
+        d -= l;
+    }
+    r.Month = m + 1;
+    r.Day = d + 1;
+    r.Quarter = (r.Month - 1) / 3 + 1;
+    r.DayOfWeek = ADayOfWeekISO ? int((N - 1) % 7) + 1 : int(N % 7) + 1;
+    if (AWithWeek) {
+        int W;
+        qint64 wy = y;
+        if (AWeekNumberISO) {
+            const int isoDow = int((N - 1) % 7) + 1;
+            W = (r.DayOfYear - isoDow + 10) / 7;
+            if (W < 1) {
+                wy = y - 1;
+                W = isoWeeksInYear(wy);
+            } else if (W > isoWeeksInYear(y)) {
+                wy = y + 1;
+                W = 1;
+            }
+        } else {
+            const qint64 dec31 = N - r.DayOfYear;
+            const int dw = int(dec31 % 7) + 1; // Sunday = 1
+            const int mm = dw <= 4 ? r.DayOfYear + (dw - 1) : r.DayOfYear - (8 - dw);
+            W = mm > 0 ? (mm + 6) / 7 : 1;
+        }
+        r.Week = wy == y ? 100 + W : (wy < y ? W : 200);
+    }
+    return r;
+}
+
+qint16 tvxDatePartValue(const TtvxDateParts &AParts, TtvxDateType AType)
+{
+    switch (AType) {
+    case odt_Year: return qint16(AParts.Year);
+    case odt_Month: return qint16(AParts.Month);
+    case odt_Day: return qint16(AParts.Day);
+    case odt_DayOfWeek: return qint16(AParts.DayOfWeek);
+    case odt_Quarter: return qint16(AParts.Quarter);
+    case odt_WeekNumber: return qint16(AParts.Week);
+    case odt_DayOfYear: return qint16(AParts.DayOfYear);
+    default: return 0;
+    }
+}
+
+qint16 tvxTimePartValue(qint64 t, TtvxTimeType AType)
+{
+    switch (AType) {
+    case ott_Hour: return qint16(t / 3600000);
+    case ott_Minute: return qint16((t / 60000) % 60);
+    case ott_Second: return qint16((t % 60000) / 1000);
+    case ott_Millisecond: return qint16(t % 1000);
+    default: return -1;
+    }
+}
+
+namespace {
+// Day number and milliseconds of a master value; false when the type has no date (or time).
+bool masterMoment(TtvxDataType AType, const void *AValue, qint64 &ADay, qint64 &AMs, TSQLTimeStamp *AStamp)
+{
+    switch (AType) {
+    case tvdt_DateTime: {
+        double d;
+        std::memcpy(&d, AValue, 8);
+        if (!std::isfinite(d) || std::fabs(d) > 3.0e6)
+            return false;
+        const TTimeStamp ts = DateTimeToTimeStamp(d);
+        ADay = ts.Date;
+        AMs = ts.Time;
+        return true;
+    }
+    case tvdt_Date: {
+        qint32 v;
+        std::memcpy(&v, AValue, 4);
+        ADay = v;
+        AMs = 0;
+        return true;
+    }
+    case tvdt_Time: {
+        qint32 v;
+        std::memcpy(&v, AValue, 4);
+        ADay = 0;
+        AMs = v;
+        return true;
+    }
+    case tvdt_TimeStamp: {
+        TSQLTimeStamp s;
+        std::memcpy(&s, AValue, sizeof s);
+        if (AStamp)
+            *AStamp = s;
+        TDateTime dt = 0;
+        if (s.Year >= 1 && s.Month >= 1 && s.Month <= 12 && s.Day >= 1 && s.Day <= 31 &&
+            TryEncodeDate(qint16(s.Year), s.Month, s.Day, dt))
+            ADay = DateTimeToTimeStamp(dt).Date;
+        else
+            ADay = 0;
+        AMs = qint64(s.Hour) * 3600000 + s.Minute * 60000 + s.Second * 1000 + s.Fractions;
+        return true;
+    }
+    default: return false;
+    }
+}
+} // namespace
+
+// --- path dictionaries ---
+
+TtvxStandardPathUniqueValues::TtvxStandardPathUniqueValues(TtvxCommonStdPathField *AtvField) : FtvField(AtvField)
+{
+    if (auto *d = dynamic_cast<TtvxCommonDatePathField *>(AtvField))
+        FDataTypeProcessor = std::make_unique<TtvxCommonDatePathDTP>(AtvField, d->DateType());
+    else if (auto *t = dynamic_cast<TtvxCommonTimePathField *>(AtvField))
+        FDataTypeProcessor = std::make_unique<TtvxCommonTimePathDTP>(AtvField, t->TimeType());
+}
+
+TtvxStandardPathUniqueValues::~TtvxStandardPathUniqueValues() = default;
+
+TtvxCommonGroupManager *TtvxStandardPathUniqueValues::GroupManager() const
+{
+    if (!FWithGroup)
+        RaiseEngineError(2);
+    return FGroupManager.get();
+}
+
+void TtvxStandardPathUniqueValues::SetWithGroup(bool Value)
+{
+    if (Value == FWithGroup)
+        return;
+    FWithGroup = Value;
+    if (Value)
+        FGroupManager = std::make_unique<TtvxPathGroupManager>(
+            FtvField->MasterField() ? FtvField->MasterField()->UniqueValues() : nullptr, FDataTypeProcessor.get());
+    else
+        FGroupManager.reset();
+}
+
+bool TtvxStandardPathUniqueValues::GetUVInGroup(int AUVIndex) const
+{
+    return FWithGroup && FGroupManager->GroupOfUV(AUVIndex) >= 0;
+}
+
+int TtvxStandardPathUniqueValues::GetGroupIndexOfUV(int AUVIndex) const
+{
+    return FWithGroup ? FGroupManager->GroupOfUV(AUVIndex) : -1;
+}
+
+// --- paths managers ---
+
+TtvxStandardPathsManager::TtvxStandardPathsManager(TtvxBaseUniqueValues *AUniqueValues, int APathsCount, bool ADate)
+    : FUniqueValues(AUniqueValues), FPathFields(size_t(APathsCount), nullptr), FDate(ADate)
+{
+}
+
+int TtvxStandardPathsManager::CreatePath(int APath)
+{
+    if (APath <= 0 || APath >= PathsCount() || FPathFields[size_t(APath)])
+        return -1;
+    auto *master = static_cast<TtvxCommonUVField *>(FUniqueValues->tvField());
+    TtvxFieldProperties p;
+    const QString prefix = QString::fromLatin1(FDate ? tvxDatePathPrefixes[APath] : tvxTimePathPrefixes[APath]);
+    const QString key = QString::fromLatin1(FDate ? tvxDatePathCaptionKeys[APath] : tvxTimePathCaptionKeys[APath]);
+    p.CubeFieldName = prefix + master->CubeFieldName();
+    p.CubeFieldDisplayLabel = GetResources()->Get(key) + master->CubeFieldDisplayLabel();
+    p.DataType = tvdt_Word;
+    p.CaseSensitive = !FUniqueValues->IgnoreCase();
+    p.NullStr = FUniqueValues->NullCaption();
+    p.Saved = false;
+    TtvxAttributeFields *list = master->Fields();
+    const int index = FDate ? list->AddDatePathField(p, TtvxDateType(APath)) : list->AddTimePathField(p, TtvxTimeType(APath));
+    FPathFields[size_t(APath)] = static_cast<TtvxCommonStdPathField *>(list->Items(index));
+    ++FCount;
+    return index;
+}
+
+void TtvxStandardPathsManager::DeletePath(int APath)
+{
+    if (APath <= 0 || APath >= PathsCount() || !FPathFields[size_t(APath)])
+        return;
+    --FCount;
+    TtvxCommonStdPathField *f = FPathFields[size_t(APath)];
+    FPathFields[size_t(APath)] = nullptr;
+    static_cast<TtvxCommonUVField *>(FUniqueValues->tvField())->Fields()->DeleteField(f);
+}
+
+void TtvxStandardPathsManager::ApplyPaths(quint64 APaths)
+{
+    for (int p = 1; p < PathsCount(); ++p)
+        if (APaths & (quint64(1) << p))
+            CreatePath(p);
+        else
+            DeletePath(p);
+}
+
+void TtvxStandardPathsManager::AttachPathField(TtvxCommonStdPathField *AField, int APath)
+{
+    if (APath > 0 && APath < PathsCount() && !FPathFields[size_t(APath)]) {
+        FPathFields[size_t(APath)] = AField;
+        ++FCount;
+    }
+}
+
+QString TtvxStandardPathsManager::GetCaptionAtIndex(int APath, int AIndex) const
+{
+    TtvxCommonStdPathDTP *p = FPathFields[size_t(APath)]->PathProcessor();
+    return p->GetCaption(p->GetValueAtIndex(AIndex));
+}
+
+QString TtvxStandardPathsManager::GetCaptionAtValue(int APath, qint16 AValue) const
+{
+    return FPathFields[size_t(APath)]->PathProcessor()->GetCaption(AValue);
+}
+
+void TtvxStandardPathsManager::FinishPaths(bool AOnlyNotSaved)
+{
+    for (TtvxCommonStdPathField *f : FPathFields)
+        if (f && (!AOnlyNotSaved || !f->Saved()))
+            f->PathProcessor()->CreatePathUVsArray();
+}
+
+void TtvxStandardPathsManager::ClearGroups()
+{
+    for (TtvxCommonStdPathField *f : FPathFields)
+        if (f)
+            f->StdPathUniqueValues()->SetWithGroup(false);
+}
+
+void TtvxStandardPathsManager::AddPathValues(PtvxCommonUV AUValue, int APosition, bool AOnlyNotSaved, bool AInsert,
+                                             quint64 AParts)
+{
+    std::vector<int> selected;
+    for (int p = 1; p < PathsCount(); ++p) {
+        TtvxCommonStdPathField *f = FPathFields[size_t(p)];
+        if (f && !(AOnlyNotSaved && f->Saved()) && (AParts == 0 || (AParts & (quint64(1) << p))))
+            selected.push_back(p);
+    }
+    if (selected.empty())
+        return;
+    auto put = [&](int p, qint16 v) {
+        TtvxCommonStdPathDTP *proc = FPathFields[size_t(p)]->PathProcessor();
+        if (AInsert)
+            proc->InsertPathValue(v, APosition);
+        else
+            proc->AddPathValue(v, APosition);
+    };
+    qint64 day = 0, ms = 0;
+    TSQLTimeStamp stamp{};
+    const bool isNull = AUValue == FUniqueValues->NullValue();
+    const TtvxDataType type = FUniqueValues->DataType();
+    const bool ok = !isNull && masterMoment(type, FUniqueValues->DataTypeProcessor()->ValueOf(AUValue), day, ms, &stamp);
+    if (FDate) {
+        TtvxDateParts parts;
+        if (ok) {
+            TtvxCube *cube = FUniqueValues->Cube();
+            const bool withWeek = FPathFields[odt_WeekNumber] != nullptr;
+            parts = tvxDecodeDateParts(day, cube ? cube->DayOfWeekISO8601() : true,
+                                       cube ? cube->WeekNumberISO8601() : true, withWeek);
+        }
+        for (int p : selected)
+            put(p, ok ? tvxDatePartValue(parts, TtvxDateType(p)) : qint16(0));
+    } else {
+        for (int p : selected) {
+            qint16 v = -1;
+            if (ok) {
+                if (type == tvdt_TimeStamp) {
+                    const quint16 f[] = {0, stamp.Hour, stamp.Minute, stamp.Second, quint16(stamp.Fractions)};
+                    v = qint16(f[p]);
+                } else
+                    v = tvxTimePartValue(ms, TtvxTimeType(p));
+            }
+            put(p, v);
+        }
+    }
+}
+
+void TtvxStandardPathsManager::SaveGroupsToXML(TtvxXMLItem *AItem, bool AOnlyForNotSavedFields) const
+{
+    TtvxXMLItem *paths = AItem->Add(FDate ? QStringLiteral("DatePaths") : QStringLiteral("TimePaths"));
+    for (int p = 1; p < PathsCount(); ++p) {
+        TtvxCommonStdPathField *f = FPathFields[size_t(p)];
+        if (!f || (AOnlyForNotSavedFields && f->Saved()) || f->PathProcessor()->CountUV() == 0 || !f->CanGroup() ||
+            f->GroupManager()->GroupCount() == 0)
+            continue;
+        TtvxXMLItem *item = paths->Add(QStringLiteral("field"));
+        item->SetProp(QStringLiteral("name"), f->CubeFieldName());
+        if (FDate)
+            item->SetProp(QStringLiteral("DateType"), tvxDateTypeIdent(TtvxDateType(p)));
+        else
+            item->SetProp(QStringLiteral("TimeType"), tvxTimeTypeIdent(TtvxTimeType(p)));
+        f->GroupManager()->SaveGroupsToXML(item);
+    }
+    if (paths->Count() == 0)
+        delete paths;
+}
+
+void TtvxStandardPathsManager::LoadGroupsFromXML(TtvxXMLItem *AItem)
+{
+    for (int i = 0; i < AItem->Count(); ++i) {
+        TtvxXMLItem *item = AItem->Items(i);
+        int p = -1;
+        if (FDate) {
+            TtvxDateType t;
+            if (tvxDateTypeFromIdent(item->GetProp(QStringLiteral("DateType")), t))
+                p = t;
+        } else {
+            TtvxTimeType t;
+            if (tvxTimeTypeFromIdent(item->GetProp(QStringLiteral("TimeType")), t))
+                p = t;
+        }
+        if (p <= 0 || !FPathFields[size_t(p)])
+            continue;
+        FPathFields[size_t(p)]->StdPathUniqueValues()->SetWithGroup(true);
+        FPathFields[size_t(p)]->GroupManager()->LoadGroupsFromXML(item);
+    }
+}
+
+TtvxCommonDatePathField *TtvxDatePathsManager::GetDatePathField(TtvxDateType ADatePath) const
+{
+    return static_cast<TtvxCommonDatePathField *>(PathField(ADatePath));
+}
+
+TtvxCommonTimePathField *TtvxTimePathsManager::GetTimePathField(TtvxTimeType ATimePath) const
+{
+    return static_cast<TtvxCommonTimePathField *>(PathField(ATimePath));
+}
+
+// --- split manager ---
+
+TtvxSplitManager::TtvxSplitManager(TtvxBaseUniqueValues *AUniqueValues) : FUniqueValues(AUniqueValues)
+{
+    const TtvxDataType t = AUniqueValues->DataType();
+    FCanUseDateSplit = t == tvdt_DateTime || t == tvdt_Date || t == tvdt_TimeStamp;
+    FCanUseTimeSplit = t == tvdt_DateTime || t == tvdt_Time || t == tvdt_TimeStamp;
+    FAttributesManager = std::make_unique<TtvxAttributesManager>(AUniqueValues);
+}
+
+TtvxSplitManager::~TtvxSplitManager() = default;
+
+void TtvxSplitManager::SetUseDateSplit(bool Value)
+{
+    if (Value == FUseDateSplit)
+        return;
+    if (Value && !FCanUseDateSplit)
+        RaiseEngineError(12, {tvxDataTypeName(FUniqueValues->DataType()), QStringLiteral("Date")});
+    FUseDateSplit = Value;
+    if (Value)
+        FDatePathsManager = std::make_unique<TtvxDatePathsManager>(FUniqueValues);
+    else
+        FDatePathsManager.reset();
+}
+
+void TtvxSplitManager::SetUseTimeSplit(bool Value)
+{
+    if (Value == FUseTimeSplit)
+        return;
+    if (Value && !FCanUseTimeSplit)
+        RaiseEngineError(12, {tvxDataTypeName(FUniqueValues->DataType()), QStringLiteral("Time")});
+    FUseTimeSplit = Value;
+    if (Value)
+        FTimePathsManager = std::make_unique<TtvxTimePathsManager>(FUniqueValues);
+    else
+        FTimePathsManager.reset();
+}
+
+TtvxDatePathsManager *TtvxSplitManager::DatePathsManager() const
+{
+    if (!FUseDateSplit)
+        RaiseEngineError(6);
+    return FDatePathsManager.get();
+}
+
+TtvxTimePathsManager *TtvxSplitManager::TimePathsManager() const
+{
+    if (!FUseTimeSplit)
+        RaiseEngineError(7);
+    return FTimePathsManager.get();
+}
+
+int TtvxSplitManager::AttributesCount() const
+{
+    return FAttributesManager->AttributesCount();
+}
+
+QString TtvxSplitManager::GetAttributeDisplayValue(int AUVIndex, int AAttributeIndex) const
+{
+    PtvxCommonUV e = FAttributesManager->MapEntry(AAttributeIndex, AUVIndex);
+    return e ? FAttributesManager->GetAttribute(AAttributeIndex)->DataTypeProcessor()->GetCaption(e) : QString();
+}
+
+void TtvxSplitManager::ValueAddedWhileLoading(PtvxCommonUV AUValue, int APosition)
+{
+    if (FAttributesManager->AttributesCount() > 0)
+        FAttributesManager->AddLoadingValue(AUValue, APosition);
+}
+
+void TtvxSplitManager::ValueInserted(PtvxCommonUV AUValue, int APosition)
+{
+    for (TtvxStandardPathsManager *m : {static_cast<TtvxStandardPathsManager *>(FDatePathsManager.get()),
+                                        static_cast<TtvxStandardPathsManager *>(FTimePathsManager.get())}) {
+        if (!m)
+            continue;
+        for (int p = 1; p < m->PathsCount(); ++p)
+            if (m->PathField(p))
+                m->PathField(p)->PathProcessor()->InsertValue(APosition);
+        m->AddPathValues(AUValue, APosition, false, true);
+    }
+    if (FAttributesManager->AttributesCount() > 0) {
+        FAttributesManager->InsertSlot(APosition);
+        FAttributesManager->InsertValueAttributes(AUValue, APosition);
+    }
+}
+
+void TtvxSplitManager::ValueDeleted(int APosition)
+{
+    for (TtvxStandardPathsManager *m : {static_cast<TtvxStandardPathsManager *>(FDatePathsManager.get()),
+                                        static_cast<TtvxStandardPathsManager *>(FTimePathsManager.get())})
+        if (m)
+            for (int p = 1; p < m->PathsCount(); ++p)
+                if (m->PathField(p))
+                    m->PathField(p)->PathProcessor()->DeleteValue(APosition);
+    if (FAttributesManager->AttributesCount() > 0)
+        FAttributesManager->DeleteSlot(APosition);
+}
+
+void TtvxSplitManager::CapacityChanged(bool AClear, bool AOnlyNotSaved)
+{
+    for (TtvxStandardPathsManager *m : {static_cast<TtvxStandardPathsManager *>(FDatePathsManager.get()),
+                                        static_cast<TtvxStandardPathsManager *>(FTimePathsManager.get())})
+        if (m)
+            for (int p = 1; p < m->PathsCount(); ++p)
+                if (TtvxCommonStdPathField *f = m->PathField(p); f && !(AOnlyNotSaved && f->Saved()))
+                    f->PathProcessor()->SetCapacity(AClear);
+    if (FAttributesManager->AttributesCount() > 0)
+        FAttributesManager->ResizeMaps(AClear, AOnlyNotSaved);
+}
+
+void TtvxSplitManager::Recapacity(bool AOnlyNotSaved)
+{
+    for (TtvxStandardPathsManager *m : {static_cast<TtvxStandardPathsManager *>(FDatePathsManager.get()),
+                                        static_cast<TtvxStandardPathsManager *>(FTimePathsManager.get())})
+        if (m)
+            for (int p = 1; p < m->PathsCount(); ++p)
+                if (TtvxCommonStdPathField *f = m->PathField(p); f && !(AOnlyNotSaved && f->Saved()))
+                    f->PathProcessor()->Recapacity();
+    FAttributesManager->RecapacityAttributes(AOnlyNotSaved);
+}
+
+void TtvxSplitManager::Reordered(const std::vector<int> &AOrder, bool AOnlyMasterFilled)
+{
+    if (FAttributesManager->AttributesCount() > 0)
+        FAttributesManager->Reorder(AOrder, AOnlyMasterFilled);
+}
+
+void TtvxSplitManager::FirstSortDone()
+{
+    FAttributesManager->SortMasterFilled();
+}
+
+void TtvxSplitManager::IndexesRenumbered()
+{
+    FAttributesManager->SetIndexMasterFilled();
+}
+
+void TtvxSplitManager::ClearGroups()
+{
+    if (FDatePathsManager)
+        FDatePathsManager->ClearGroups();
+    if (FTimePathsManager)
+        FTimePathsManager->ClearGroups();
+    FAttributesManager->ClearGroups();
+}
+
+void TtvxSplitManager::CheckNotLoading() const
+{
+    if (FUniqueValues->Loading())
+        RaiseEngineError(11);
+}
+
+void TtvxSplitManager::ComputeSplitValues(PtvxCommonUV AUValue, int APosition, bool AAfterAll, bool AOnlyNotSaved)
+{
+    if (!AAfterAll) {
+        if (FDatePathsManager)
+            FDatePathsManager->AddPathValues(AUValue, APosition, AOnlyNotSaved, false);
+        if (FTimePathsManager)
+            FTimePathsManager->AddPathValues(AUValue, APosition, AOnlyNotSaved, false);
+    }
+    FAttributesManager->ComputeAttributeValues(AUValue, APosition, AAfterAll, AOnlyNotSaved);
+}
+
+void TtvxSplitManager::CreateSplitValues(bool AOnlyNotSaved)
+{
+    CheckNotLoading();
+    if (!AnySplit())
+        return;
+    CapacityChanged(true, AOnlyNotSaved);
+    const int count = FUniqueValues->Count();
+    if (count == 0)
+        return;
+    TtvxAttributesManager *am = FAttributesManager.get();
+    am->SetLoadingAttributes(true, false, AOnlyNotSaved);
+    if (!AOnlyNotSaved)
+        am->LoadReferenceAttributes(true);
+    for (int i = 0; i < count; ++i)
+        ComputeSplitValues(FUniqueValues->GetUValue(i), i, false, false);
+    if (FDatePathsManager)
+        FDatePathsManager->FinishDatePaths(false);
+    if (FTimePathsManager)
+        FTimePathsManager->FinishTimePaths(false);
+    for (int k = 0; k < am->AttributesCount(); ++k)
+        if (am->Selected(k, false, AOnlyNotSaved)) {
+            TtvxAttributeUniqueValues *a = am->GetAttribute(k);
+            a->Sort(true);
+            a->SetIndex();
+            a->SetLoading(false);
+            a->ResetManagersAfterLoad();
+        }
+    for (int k = 0; k < am->AttributesCount(); ++k)
+        am->GetAttribute(k)->SplitManager()->CreateSplitValues(AOnlyNotSaved);
+    for (int k = 0; k < am->AttributesCount(); ++k)
+        if (am->Selected(k, false, AOnlyNotSaved) && am->GetAttribute(k)->Sort(false))
+            am->GetAttribute(k)->SetIndex();
+    if (am->AttributesCount() > 0) {
+        am->SetLoadingAttributes(true, true, false);
+        for (int i = 0; i < count; ++i)
+            FAttributesManager->ComputeAttributeValues(FUniqueValues->GetUValue(i), i, true, false);
+        am->SortAttributes(true, true, false);
+        am->SetIndexAttributes(true, false);
+        am->SetLoadingAttributes(false, true, false);
+        am->SortAttributes(false, true, false);
+    }
+}
+
+void TtvxSplitManager::CreateUnsavedSplitValues()
+{
+    CheckNotLoading();
+    const int count = FUniqueValues->Count();
+    if (count == 0)
+        return;
+    TtvxAttributesManager *am = FAttributesManager.get();
+    auto *master = static_cast<TtvxCommonUVField *>(FUniqueValues->tvField());
+    const bool unsaved = master && master->Fields() && master->Fields()->ExistsNotSaved(true);
+    if (unsaved) {
+        CapacityChanged(true, true);
+        am->SetLoadingAttributes(true, false, true);
+        if (AnySplit())
+            for (int i = 0; i < count; ++i)
+                ComputeSplitValues(FUniqueValues->GetUValue(i), i, false, true);
+        if (FDatePathsManager)
+            FDatePathsManager->FinishDatePaths(true);
+        if (FTimePathsManager)
+            FTimePathsManager->FinishTimePaths(true);
+        am->SortAttributes(true, false, true);
+        am->SetIndexAttributes(false, true);
+        am->SetLoadingAttributes(false, false, true);
+    }
+    for (int k = 0; k < am->AttributesCount(); ++k)
+        am->GetAttribute(k)->SplitManager()->CreateUnsavedSplitValues();
+    am->SortAttributes(false, false, true);
+    if (unsaved && am->AttributesCount() > 0) {
+        am->SetLoadingAttributes(true, true, true);
+        for (int i = 0; i < count; ++i)
+            am->ComputeAttributeValues(FUniqueValues->GetUValue(i), i, true, true);
+        am->SortAttributes(true, true, true);
+        am->SetIndexAttributes(true, true);
+        am->SetLoadingAttributes(false, true, true);
+    }
+    Recapacity(true);
+}
+
+void TtvxSplitManager::UpdateSplitValuesAfterAppend(bool AOnlyNotSaved)
+{
+    CheckNotLoading();
+    if (!AnySplit() || !FUniqueValues->AddedUValues())
+        return;
+    if (!AOnlyNotSaved)
+        FAttributesManager->LoadReferenceAttributes(false);
+    FAttributesManager->SortAttributes(false, false, false);
+}
+
+void TtvxSplitManager::FillSplitValues(const std::vector<TtvxBaseUniqueValues *> &AAttributes, quint64 ATimePaths,
+                                       quint64 ADatePaths)
+{
+    CheckNotLoading();
+    TtvxAttributesManager *am = FAttributesManager.get();
+    std::vector<int> attrs;
+    for (TtvxBaseUniqueValues *a : AAttributes)
+        for (int k = 0; k < am->AttributesCount(); ++k)
+            if (am->GetAttribute(k) == a) {
+                attrs.push_back(k);
+                if (!am->GetAttribute(k)->FromMasterSource())
+                    am->GetAttribute(k)->SetLoading(true);
+            }
+    am->ResizeMaps(false, false);
+    auto eachPart = [&](auto fn) {
+        for (auto [m, parts] : {std::pair{static_cast<TtvxStandardPathsManager *>(FDatePathsManager.get()), ADatePaths},
+                                std::pair{static_cast<TtvxStandardPathsManager *>(FTimePathsManager.get()), ATimePaths}})
+            if (m)
+                for (int p = 1; p < m->PathsCount(); ++p)
+                    if (m->PathField(p) && (parts & (quint64(1) << p)))
+                        fn(m, p);
+    };
+    eachPart([](TtvxStandardPathsManager *m, int p) { m->PathField(p)->PathProcessor()->SetCapacity(true); });
+    for (int i = 0; i < FUniqueValues->Count(); ++i) {
+        PtvxCommonUV uv = FUniqueValues->GetUValue(i);
+        for (int k : attrs)
+            if (am->GetAttribute(k)->AttributeType() != tvxsft_Reference)
+                am->ComputeAttributeValue(k, uv, i);
+        if (FDatePathsManager && ADatePaths)
+            FDatePathsManager->AddPathValues(uv, i, false, false, ADatePaths);
+        if (FTimePathsManager && ATimePaths)
+            FTimePathsManager->AddPathValues(uv, i, false, false, ATimePaths);
+    }
+    eachPart([](TtvxStandardPathsManager *m, int p) { m->PathField(p)->PathProcessor()->CreatePathUVsArray(); });
+    for (int k : attrs)
+        if (!am->GetAttribute(k)->FromMasterSource()) {
+            am->GetAttribute(k)->Sort(true);
+            am->GetAttribute(k)->SetIndex();
+            am->GetAttribute(k)->SetLoading(false);
+        }
+}
+
+void TtvxSplitManager::RefillSplitValues()
+{
+    CheckNotLoading();
+    // Maps read from a second dataset are kept: that dataset is not read again here.
+    for (TtvxStandardPathsManager *m : {static_cast<TtvxStandardPathsManager *>(FDatePathsManager.get()),
+                                        static_cast<TtvxStandardPathsManager *>(FTimePathsManager.get())})
+        if (m)
+            for (int p = 1; p < m->PathsCount(); ++p)
+                if (m->PathField(p))
+                    m->PathField(p)->PathProcessor()->SetCapacity(true);
+    TtvxAttributesManager *am = FAttributesManager.get();
+    am->ResizeMaps(false, false);
+    std::vector<int> computed;
+    for (int k = 0; k < am->AttributesCount(); ++k)
+        if (am->GetAttribute(k)->AttributeType() != tvxsft_Reference && !am->GetAttribute(k)->CalculateAfterAll())
+            computed.push_back(k);
+    for (int k : computed)
+        am->GetAttribute(k)->SetLoading(true);
+    for (int i = 0; i < FUniqueValues->Count(); ++i) {
+        PtvxCommonUV uv = FUniqueValues->GetUValue(i);
+        if (FDatePathsManager)
+            FDatePathsManager->AddPathValues(uv, i, false, false);
+        if (FTimePathsManager)
+            FTimePathsManager->AddPathValues(uv, i, false, false);
+        for (int k : computed)
+            am->ComputeAttributeValue(k, uv, i);
+    }
+    for (int k : computed) {
+        am->GetAttribute(k)->Sort(true);
+        am->GetAttribute(k)->SetIndex();
+    }
+    if (FDatePathsManager)
+        FDatePathsManager->FinishDatePaths(false);
+    if (FTimePathsManager)
+        FTimePathsManager->FinishTimePaths(false);
+    for (int k : computed)
+        am->GetAttribute(k)->SetLoading(false);
+}
+
+void TtvxSplitManager::SaveGroupsToXML(TtvxXMLItem *AItem, bool AOnlyForNotSavedFields) const
+{
+    if (FDatePathsManager)
+        FDatePathsManager->SaveGroupsToXML(AItem, AOnlyForNotSavedFields);
+    if (FTimePathsManager)
+        FTimePathsManager->SaveGroupsToXML(AItem, AOnlyForNotSavedFields);
+    FAttributesManager->SaveGroupsToXML(AItem, AOnlyForNotSavedFields);
+}
+
+void TtvxSplitManager::LoadGroupsFromXML(TtvxXMLItem *AItem)
+{
+    for (int i = 0; i < AItem->Count(); ++i) {
+        TtvxXMLItem *c = AItem->Items(i);
+        if (c->Name() == QLatin1String("DatePaths") && FDatePathsManager)
+            FDatePathsManager->LoadGroupsFromXML(c);
+        else if (c->Name() == QLatin1String("TimePaths") && FTimePathsManager)
+            FTimePathsManager->LoadGroupsFromXML(c);
+        else if (c->Name() == QLatin1String("Attributes"))
+            FAttributesManager->LoadGroupsFromXML(c);
+    }
+}

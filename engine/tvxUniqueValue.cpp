@@ -1,0 +1,664 @@
+#include "engine/tvxUniqueValue.h"
+
+#include "engine/tvxAttributes.h"
+#include "engine/tvxCube.h"
+#include "engine/tvxCubeField.h"
+#include "engine/tvxDefaultSettings.h"
+#include "engine/tvxError.h"
+#include "engine/tvxGroups.h"
+#include "engine/tvxSplitPaths.h"
+#include "engine/tvxXml.h"
+
+#include "platform/rtl/Clock.h"
+
+#include <algorithm>
+#include <numeric>
+
+// --- construction ---
+
+TtvxBaseUniqueValues::TtvxBaseUniqueValues(TtvxCommonField *AtvField, bool AWithCustomCaption, TtvxDataType ADataType)
+    : FtvField(AtvField), FDataType(ADataType), FVarType(tvxDataTypeVarType(ADataType))
+{
+    FTypeProcessor = CreateDataTypeProcessor(ADataType, this);
+    FSplitManager = std::make_unique<TtvxSplitManager>(this);
+    SetWithCustomCaption(AWithCustomCaption);
+}
+
+TtvxBaseUniqueValues::~TtvxBaseUniqueValues()
+{
+    FGroupManager.reset();
+    FCustomCaptionManager.reset();
+    FSplitManager.reset();
+}
+
+TtvxCube *TtvxBaseUniqueValues::Cube() const
+{
+    return FtvField ? FtvField->Cube() : nullptr;
+}
+
+TtvxFormat *TtvxBaseUniqueValues::OwnerDefaultFormat(TtvxDataType AType) const
+{
+    TtvxCube *cube = Cube();
+    return cube && cube->Formats() ? cube->Formats()->DefaultFormatByType(AType) : nullptr;
+}
+
+bool TtvxBaseUniqueValues::IgnoreCase() const
+{
+    return FtvField && !FtvField->CaseSensitive();
+}
+
+QString TtvxBaseUniqueValues::NullCaption() const
+{
+    return FtvField ? FtvField->NullStr() : QString();
+}
+
+void TtvxBaseUniqueValues::SetNullCaption(const QString &Value)
+{
+    if (FtvField)
+        FtvField->SetNullStr(Value);
+}
+
+int TtvxBaseUniqueValues::FieldIndex() const
+{
+    return FtvField ? FtvField->Index() : -1;
+}
+
+size_t TtvxBaseUniqueValues::MemoryBytes() const
+{
+    return FTypeProcessor->ArenaBytes() + (FList.capacity() + FById.capacity() + FIndexList.capacity()) * sizeof(void *) +
+           (FHashSlots.capacity() + FHashTags.capacity()) * sizeof(quint32);
+}
+
+// --- loading ---
+
+void TtvxBaseUniqueValues::SetLoading(bool Value)
+{
+    if (Value == FLoading)
+        return;
+    TtvxAttributesManager *attrs = FSplitManager->AttributesManager();
+    if (Value) {
+        FLoading = true;
+        FHashSlots.assign(1024, 0);
+        FHashTags.assign(1024, 0);
+        FHashUsed = 0;
+        for (const auto &e : FById) // entries present before (an append) stay findable
+            if (e && e != FNullValue)
+                HashInsert(tvxUVId(e), FTypeProcessor->CanonicalHash(FTypeProcessor->ValueOf(e)));
+        for (int i = 0; i < attrs->AttributesCount(); ++i)
+            if (attrs->GetAttribute(i)->FromMasterSource())
+                attrs->GetAttribute(i)->SetLoading(true);
+    } else {
+        for (int i = 0; i < attrs->AttributesCount(); ++i)
+            if (attrs->GetAttribute(i)->FromMasterSource())
+                attrs->GetAttribute(i)->SetLoading(false);
+        FLoading = false;
+        FHashSlots = {};
+        FHashTags = {};
+        FHashUsed = 0;
+    }
+}
+
+void TtvxBaseUniqueValues::HashGrow()
+{
+    std::vector<quint32> newSlots(FHashSlots.size() * 2, 0), tags(FHashSlots.size() * 2, 0);
+    const size_t mask = newSlots.size() - 1;
+    for (size_t i = 0; i < FHashSlots.size(); ++i)
+        if (FHashSlots[i]) {
+            const quint32 id = FHashSlots[i] - 1;
+            const quint64 h = FTypeProcessor->CanonicalHash(FTypeProcessor->ValueOf(FById[id]));
+            size_t j = size_t(h) & mask;
+            while (newSlots[j])
+                j = (j + 1) & mask;
+            newSlots[j] = FHashSlots[i];
+            tags[j] = quint32(h >> 32);
+        }
+    FHashSlots.swap(newSlots);
+    FHashTags.swap(tags);
+}
+
+void TtvxBaseUniqueValues::HashInsert(quint32 AId, quint64 AHash)
+{
+    if ((FHashUsed + 1) * 2 > FHashSlots.size())
+        HashGrow();
+    const size_t mask = FHashSlots.size() - 1;
+    size_t i = size_t(AHash) & mask;
+    while (FHashSlots[i])
+        i = (i + 1) & mask;
+    FHashSlots[i] = AId + 1;
+    FHashTags[i] = quint32(AHash >> 32);
+    ++FHashUsed;
+}
+
+qint64 TtvxBaseUniqueValues::HashFind(const void *AValue, quint64 AHash) const
+{
+    const size_t mask = FHashSlots.size() - 1;
+    const quint32 tag = quint32(AHash >> 32);
+    for (size_t i = size_t(AHash) & mask;; i = (i + 1) & mask) {
+        const quint32 s = FHashSlots[i];
+        if (!s)
+            return -1;
+        if (FHashTags[i] == tag && FTypeProcessor->SameValue(FTypeProcessor->ValueOf(FById[s - 1]), AValue))
+            return qint64(s - 1);
+    }
+}
+
+PtvxCommonUV TtvxBaseUniqueValues::NewEntry(const TtvxValueBuffer *AValue, quint32 &AId)
+{
+    PtvxCommonUV uv = FTypeProcessor->NewUValue(AValue);
+    AId = quint32(FById.size());
+    tvxUVId(uv) = AId;
+    FById.push_back(uv);
+    return uv;
+}
+
+bool TtvxBaseUniqueValues::VarValueToPointer(const Variant &AVariant, TtvxValueBuffer &ABuffer) const
+{
+    return FTypeProcessor->ToPointer(AVariant, ABuffer);
+}
+
+quint32 TtvxBaseUniqueValues::AddValueId(const TtvxValueBuffer *AValue)
+{
+    if (!FLoading) {
+        PtvxCommonUV uv = nullptr;
+        AddNewValue(AValue, uv);
+        return tvxUVId(uv);
+    }
+    const bool isNull = !AValue || AValue->IsNull();
+    if (isNull) {
+        if (FNullValue)
+            return FNullId;
+    } else {
+        const void *v = AValue->Data();
+        const quint64 h = FTypeProcessor->CanonicalHash(v);
+        const qint64 found = HashFind(v, h);
+        if (found >= 0)
+            return quint32(found);
+        quint32 id;
+        PtvxCommonUV uv = NewEntry(AValue, id);
+        if (FList.size() == size_t(FCapacity))
+            FCapacity += 10000;
+        FList.push_back(uv);
+        HashInsert(id, h);
+        FSplitManager->ValueAddedWhileLoading(uv, int(FList.size()) - 1);
+        return id;
+    }
+    quint32 id;
+    PtvxCommonUV uv = NewEntry(nullptr, id);
+    if (FList.size() == size_t(FCapacity))
+        FCapacity += 10000;
+    FList.push_back(uv);
+    FNullValue = uv;
+    FNullId = id;
+    FHasNull = true;
+    FSplitManager->ValueAddedWhileLoading(uv, int(FList.size()) - 1);
+    return id;
+}
+
+bool TtvxBaseUniqueValues::AddNewValue(const TtvxValueBuffer *AValue, PtvxCommonUV &AUValue)
+{
+    if (FLoading) {
+        const quint32 before = quint32(FById.size());
+        const quint32 id = AddValueId(AValue);
+        AUValue = FById[id];
+        return id >= before;
+    }
+    int position = 0;
+    const void *v = AValue && !AValue->IsNull() ? AValue->Data() : nullptr;
+    if (FindUValue(v, AUValue, position))
+        return false;
+    AUValue = InsertUValue(v ? AValue : nullptr, position);
+    if (!v) {
+        FNullValue = AUValue;
+        FNullId = tvxUVId(AUValue);
+        FHasNull = true;
+    }
+    FAddedUValues = true;
+    return true;
+}
+
+bool TtvxBaseUniqueValues::AddNewVarValue(const Variant &AVarValue, PtvxCommonUV &AUValue)
+{
+    TtvxValueBuffer buf;
+    VarValueToPointer(AVarValue, buf);
+    return AddNewValue(&buf, AUValue);
+}
+
+// --- sorting ---
+
+void TtvxBaseUniqueValues::ValueOrder(std::vector<int> &AOrder) const
+{
+    AOrder.clear();
+    AOrder.reserve(FList.size());
+    std::vector<int> rest;
+    rest.reserve(FList.size());
+    for (int i = 0; i < int(FList.size()); ++i)
+        if (FList[size_t(i)] == FNullValue)
+            AOrder.push_back(i);
+        else
+            rest.push_back(i);
+    if (FTypeProcessor->UsesSortKeys()) {
+        std::vector<const void *> values(FList.size());
+        for (size_t i = 0; i < FList.size(); ++i)
+            values[i] = FTypeProcessor->ValueOf(FList[i]);
+        tvxSortTextOrder(FTypeProcessor.get(), values, rest);
+    } else {
+        std::stable_sort(rest.begin(), rest.end(), [this](int a, int b) {
+            return FTypeProcessor->Compare(FList[size_t(a)], FList[size_t(b)]) < 0;
+        });
+    }
+    AOrder.insert(AOrder.end(), rest.begin(), rest.end());
+}
+
+void TtvxBaseUniqueValues::ApplyOrder(const std::vector<int> &AOrder, bool AOnlyMasterFilled)
+{
+    std::vector<PtvxCommonUV> list(FList.size());
+    for (size_t i = 0; i < AOrder.size(); ++i)
+        list[i] = FList[size_t(AOrder[i])];
+    FList.swap(list);
+    FSplitManager->Reordered(AOrder, AOnlyMasterFilled);
+    if (!AOnlyMasterFilled) {
+        if (FCustomCaptionManager)
+            FCustomCaptionManager->Reorder(AOrder);
+        if (FGroupManager)
+            FGroupManager->Reorder(AOrder);
+    }
+}
+
+bool TtvxBaseUniqueValues::Sort(bool AFirstStep)
+{
+    const quint32 t0 = GetTickCount();
+    bool result = false;
+    if (AFirstStep) {
+        FreeIndexList();
+        if (!FLoading)
+            RaiseEngineError(10);
+        if (FList.empty())
+            return false;
+        std::vector<int> order;
+        ValueOrder(order);
+        ApplyOrder(order, true);
+        FListInValueOrder = true;
+        FSplitManager->FirstSortDone();
+    } else {
+        if (FOrderSourceAttribute.isEmpty() || FOrderSourceAttributeIndex < 0 || FList.empty())
+            return false;
+        TtvxAttributesManager *attrs = FSplitManager->AttributesManager();
+        std::vector<int> order(FList.size());
+        std::iota(order.begin(), order.end(), 0);
+        auto key = [&](int pos) {
+            PtvxCommonUV e = attrs->MapEntry(FOrderSourceAttributeIndex, pos);
+            return e ? e->Index : -1;
+        };
+        std::vector<qint32> keys(FList.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            keys[i] = key(int(i));
+        auto first = order.begin();
+        if (FNullValue) {
+            const auto it = std::find(order.begin(), order.end(),
+                                      int(std::find(FList.begin(), FList.end(), FNullValue) - FList.begin()));
+            std::iter_swap(order.begin(), it);
+            ++first;
+        }
+        std::stable_sort(first, order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+        // Lookups search by value: keep a value-order index beside the reordered list.
+        std::vector<int> byValue;
+        ValueOrder(byValue);
+        ApplyOrder(order, false);
+        FIndexList.clear();
+        FIndexList.reserve(byValue.size());
+        // byValue names old positions; map them to the entries, which did not change.
+        std::vector<PtvxCommonUV> oldList(FList.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            oldList[size_t(order[i])] = FList[i];
+        for (int p : byValue)
+            FIndexList.push_back(oldList[size_t(p)]);
+        FListInValueOrder = false;
+        result = true;
+    }
+    if (TtvxCube *cube = Cube())
+        cube->TimeStat()->SortTime += GetTickCount() - t0;
+    return result;
+}
+
+void TtvxBaseUniqueValues::SetIndex()
+{
+    for (size_t i = 0; i < FList.size(); ++i)
+        FList[i]->Index = qint32(i);
+    if (!FLoadingFromStream)
+        FSplitManager->IndexesRenumbered();
+}
+
+void TtvxBaseUniqueValues::Recapacity()
+{
+    FCapacity = Count();
+    FList.shrink_to_fit();
+    FSplitManager->Recapacity(false);
+}
+
+void TtvxBaseUniqueValues::ResetManagersAfterLoad()
+{
+    if (FCustomCaptionManager)
+        FCustomCaptionManager->Reset();
+    if (FGroupManager)
+        FGroupManager->Reset();
+}
+
+void TtvxBaseUniqueValues::BuildIndexList()
+{
+    std::vector<int> order;
+    ValueOrder(order);
+    FIndexList.clear();
+    for (int p : order)
+        FIndexList.push_back(FList[size_t(p)]);
+}
+
+void TtvxBaseUniqueValues::FreeIndexList()
+{
+    // A list kept in attribute order needs its value-order index for lookups.
+    if (FListInValueOrder)
+        FIndexList = {};
+}
+
+// --- lookups ---
+
+bool TtvxBaseUniqueValues::FindUValue(const void *AValue, PtvxCommonUV &AUValue, int &AUVIndex) const
+{
+    const std::vector<PtvxCommonUV> &L = FIndexList.empty() ? FList : FIndexList;
+    AUVIndex = 0;
+    AUValue = nullptr;
+    const int count = int(L.size());
+    const bool nullFirst = count > 0 && FNullValue && L[0] == FNullValue;
+    if (!AValue) {
+        if (nullFirst) {
+            AUValue = FNullValue;
+            return true;
+        }
+        return false;
+    }
+    int lo = nullFirst ? 1 : 0, hi = count - 1;
+    while (lo <= hi) {
+        const int m = (lo + hi) / 2;
+        const int c = FTypeProcessor->CompareForInsert(L[size_t(m)], AValue);
+        if (c < 0)
+            lo = m + 1;
+        else if (c > 0)
+            hi = m - 1;
+        else {
+            AUValue = L[size_t(m)];
+            AUVIndex = m;
+            return true;
+        }
+    }
+    AUVIndex = lo;
+    return false;
+}
+
+int TtvxBaseUniqueValues::GetUVIndex(const Variant &AUVVarValue) const
+{
+    PtvxCommonUV uv = nullptr;
+    int pos = 0;
+    // Only Empty and Null stand for the null value; 0 and "" are values.
+    if (AUVVarValue.IsNullOrEmpty())
+        return FindUValue(nullptr, uv, pos) ? uv->Index : -1;
+    TtvxValueBuffer buf;
+    if (!VarValueToPointer(AUVVarValue, buf) || buf.IsNull())
+        return -1;
+    return FindUValue(buf.Data(), uv, pos) ? uv->Index : -1;
+}
+
+bool TtvxBaseUniqueValues::GetUVInGroup(int AUVIndex) const
+{
+    if (!FWithGroup)
+        return false;
+    const int g = FGroupManager->GroupOfUV(AUVIndex);
+    return g >= 0;
+}
+
+int TtvxBaseUniqueValues::GetGroupIndexOfUV(int AUVIndex) const
+{
+    return FWithGroup ? FGroupManager->GroupOfUV(AUVIndex) : -1;
+}
+
+QString TtvxBaseUniqueValues::GetCaption(int AUVIndex) const
+{
+    if (FCustomCaptionManager && FCustomCaptionManager->HasCaption(AUVIndex))
+        return FCustomCaptionManager->Caption(AUVIndex);
+    if (FCaptionSourceAttributeIndex >= 0) {
+        TtvxAttributesManager *attrs = FSplitManager->AttributesManager();
+        if (FCaptionSourceAttributeIndex < attrs->AttributesCount())
+            if (PtvxCommonUV e = attrs->MapEntry(FCaptionSourceAttributeIndex, AUVIndex))
+                return attrs->GetAttribute(FCaptionSourceAttributeIndex)->DataTypeProcessor()->GetCaption(e);
+    }
+    return FTypeProcessor->GetCaption(GetUValue(AUVIndex));
+}
+
+// --- captions and attributes ---
+
+void TtvxBaseUniqueValues::SetCaption(int AUVIndex, const QString &Value)
+{
+    if (!FWithCustomCaption)
+        RaiseEngineError(1);
+    if (Value != GetCaption(AUVIndex))
+        FCustomCaptionManager->SetCaption(AUVIndex, Value);
+}
+
+void TtvxBaseUniqueValues::SetCaptionSourceAttribute(const QString &Value)
+{
+    if (Value.isEmpty()) {
+        FCaptionSourceAttribute.clear();
+        FCaptionSourceAttributeIndex = -1;
+        return;
+    }
+    if (Value == FCaptionSourceAttribute)
+        return;
+    const int i = FSplitManager->AttributesManager()->FindAttribute(Value);
+    if (i >= 0) {
+        FCaptionSourceAttribute = Value;
+        FCaptionSourceAttributeIndex = i;
+    }
+}
+
+void TtvxBaseUniqueValues::SetOrderSourceAttribute(const QString &Value)
+{
+    if (Value.isEmpty()) {
+        FOrderSourceAttribute.clear();
+        FOrderSourceAttributeIndex = -1;
+        return;
+    }
+    if (Value == FOrderSourceAttribute)
+        return;
+    const int i = FSplitManager->AttributesManager()->FindAttribute(Value);
+    if (i >= 0) {
+        FOrderSourceAttribute = Value;
+        FOrderSourceAttributeIndex = i;
+    }
+}
+
+// --- switches ---
+
+void TtvxBaseUniqueValues::SetWithCustomCaption(bool Value)
+{
+    FWithCustomCaption = Value;
+    if (Value) {
+        if (!FCustomCaptionManager)
+            FCustomCaptionManager = std::make_unique<TtvxCustomCaptionManager>(this);
+    } else
+        FCustomCaptionManager.reset();
+}
+
+void TtvxBaseUniqueValues::SetWithGroup(bool Value)
+{
+    if (Value == FWithGroup)
+        return;
+    FWithGroup = Value;
+    if (Value)
+        FGroupManager = std::make_unique<TtvxUVSGroupManager>(this);
+    else
+        FGroupManager.reset();
+}
+
+TtvxCommonGroupManager *TtvxBaseUniqueValues::GroupManager() const
+{
+    if (!FWithGroup)
+        RaiseEngineError(2);
+    return FGroupManager.get();
+}
+
+void TtvxBaseUniqueValues::ClearGroups()
+{
+    SetWithGroup(false);
+    FSplitManager->ClearGroups();
+}
+
+// --- entries outside loading ---
+
+void TtvxBaseUniqueValues::SetCapacity(int Value)
+{
+    if (Value == FCapacity)
+        return;
+    FCapacity = Value;
+    FList.reserve(size_t(std::max(Value, 0)));
+    if (!FLoading)
+        FSplitManager->CapacityChanged(false, false);
+}
+
+PtvxCommonUV TtvxBaseUniqueValues::InsertUValue(const TtvxValueBuffer *AValue, int APosition)
+{
+    quint32 id;
+    PtvxCommonUV uv = NewEntry(AValue, id);
+    const int newCount = Count() + 1;
+    if (newCount > FCapacity) {
+        TtvxCube *cube = Cube();
+        FCapacity = cube && cube->CubeState() == tvst_AppendingData ? std::max(FCapacity + 1000, newCount) : newCount;
+    }
+    int position;
+    if (!FIndexList.empty()) {
+        FList.push_back(uv);
+        uv->Index = Count() - 1;
+        FIndexList.insert(FIndexList.begin() + APosition, uv);
+        position = Count() - 1;
+    } else {
+        FList.insert(FList.begin() + APosition, uv);
+        for (size_t i = size_t(APosition); i < FList.size(); ++i)
+            FList[i]->Index = qint32(i);
+        position = APosition;
+    }
+    NotifyInserted(uv, position);
+    return uv;
+}
+
+void TtvxBaseUniqueValues::NotifyInserted(PtvxCommonUV AUValue, int APosition)
+{
+    if (FGroupManager)
+        FGroupManager->ValueInserted(APosition);
+    FSplitManager->ValueInserted(AUValue, APosition);
+    if (FCustomCaptionManager)
+        FCustomCaptionManager->ValueInserted(APosition);
+}
+
+void TtvxBaseUniqueValues::Delete(int AUVIndex)
+{
+    if (FCustomCaptionManager)
+        FCustomCaptionManager->ValueDeleted(AUVIndex);
+    if (FGroupManager)
+        FGroupManager->ValueDeleted(AUVIndex);
+    FSplitManager->ValueDeleted(AUVIndex);
+    PtvxCommonUV uv = FList[size_t(AUVIndex)];
+    if (uv == FNullValue) {
+        FNullValue = nullptr;
+        FHasNull = false;
+    }
+    FList.erase(FList.begin() + AUVIndex);
+    FIndexList.erase(std::remove(FIndexList.begin(), FIndexList.end(), uv), FIndexList.end());
+    for (size_t i = size_t(AUVIndex); i < FList.size(); ++i)
+        FList[i]->Index = qint32(i);
+}
+
+// --- splits and groups XML ---
+
+void TtvxBaseUniqueValues::FillSplitValues(const std::vector<TtvxBaseUniqueValues *> &AAttributes, quint64 ATimePaths,
+                                           quint64 ADatePaths)
+{
+    FSplitManager->FillSplitValues(AAttributes, ATimePaths, ADatePaths);
+}
+
+void TtvxBaseUniqueValues::RefillSplitValues()
+{
+    FSplitManager->RefillSplitValues();
+}
+
+void TtvxBaseUniqueValues::SaveGroupsToXML(TtvxXMLItem *AItem, bool AOnlyForNotSavedFields)
+{
+    TtvxXMLItem *field = AItem->Add(QStringLiteral("Field"));
+    field->SetProp(QStringLiteral("name"), FtvField ? FtvField->CubeFieldName() : QString());
+    FSplitManager->SaveGroupsToXML(field, AOnlyForNotSavedFields);
+    if (FWithGroup && FGroupManager->GroupCount() > 0 && (!AOnlyForNotSavedFields || !FtvField || !FtvField->Saved()))
+        FGroupManager->SaveGroupsToXML(field);
+    if (field->Count() == 0)
+        delete field;
+}
+
+void TtvxBaseUniqueValues::LoadGroupsFromXML(TtvxXMLItem *AItem)
+{
+    if (AItem->Count() == 0)
+        return;
+    if (AItem->Items(0)->Name() != QLatin1String("groups"))
+        FSplitManager->LoadGroupsFromXML(AItem);
+    if (AItem->Items(AItem->Count() - 1)->Name() == QLatin1String("groups")) {
+        SetWithGroup(true);
+        FGroupManager->LoadGroupsFromXML(AItem);
+    }
+}
+
+// --- attribute dictionaries ---
+
+TtvxAttributeUniqueValues::TtvxAttributeUniqueValues(TtvxCommonField *AtvField, TtvxBaseUniqueValues *ABaseUniqueValues,
+                                                     bool AWithCustomCaption, TtvxAttributeType AAttributeType)
+    : TtvxBaseUniqueValues(AtvField, AWithCustomCaption, AtvField ? AtvField->DataType() : tvdt_Error),
+      FBaseUniqueValues(ABaseUniqueValues), FAttributeType(AAttributeType)
+{
+    if (auto *f = dynamic_cast<TtvxCommonUVField *>(AtvField))
+        FCalculateAfterAll = f->CalculateAfterAll();
+}
+
+TtvxAttributeUniqueValues::TtvxAttributeUniqueValues(TtvxCommonField *AtvField, TtvxReferenceDataField *ADataField,
+                                                     TtvxReferenceDataField *AIDDataField,
+                                                     TtvxBaseUniqueValues *ABaseUniqueValues, bool AWithCustomCaption,
+                                                     bool ALoadAllValues)
+    : TtvxBaseUniqueValues(AtvField, AWithCustomCaption, AtvField ? AtvField->DataType() : tvdt_Error),
+      FBaseUniqueValues(ABaseUniqueValues), FLoadAllValues(ALoadAllValues), FAttributeType(tvxsft_Reference),
+      FDataField(ADataField), FIDDataField(AIDDataField)
+{
+    if (auto *f = dynamic_cast<TtvxAttributeField *>(AtvField)) {
+        FFromMasterSource = f->FromMasterSource();
+        FLoadAllValues = f->LoadAllValues();
+    } else {
+        FFromMasterSource = false;
+        FLoadAllValues = false;
+    }
+    if (auto *f = dynamic_cast<TtvxCommonUVField *>(AtvField))
+        FCalculateAfterAll = f->CalculateAfterAll();
+}
+
+void TtvxAttributeUniqueValues::RemoveLinksToDataSource()
+{
+    FDataField = nullptr;
+    FIDDataField = nullptr;
+}
+
+void TtvxAttributeUniqueValues::SetReferenceDataFields(TtvxReferenceDataField *ADataField,
+                                                       TtvxReferenceDataField *AIDDataField)
+{
+    FDataField = ADataField;
+    FIDDataField = AIDDataField;
+}
+
+QString TtvxAttributeUniqueValues::AttributeName() const
+{
+    return FtvField ? FtvField->CubeFieldName() : QString();
+}
+
+QString TtvxAttributeUniqueValues::AttributeDisplayLabel() const
+{
+    return FtvField ? FtvField->CubeFieldDisplayLabel() : QString();
+}

@@ -1,0 +1,195 @@
+#pragma once
+
+#include "engine/tvxDataTypes.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class TtvxCommonField;
+class TtvxCube;
+class TtvxSplitManager;
+class TtvxCommonGroupManager;
+class TtvxCustomCaptionManager;
+class TtvxReferenceDataField;
+class TtvxXMLItem;
+enum TtvxAttributeType : int;
+
+// The distinct values of one cube field. Entries are appended while loading
+// (found again through an open-addressing hash on their canonical value),
+// sorted once afterwards (null first), and addressed by their position (value
+// index) from then on. Records refer to entries by a stable id (the order of
+// creation); an entry's Index is its current position.
+class TtvxBaseUniqueValues : public TObject, public TtvxProcessorOwner {
+public:
+    TtvxBaseUniqueValues(TtvxCommonField *AtvField, bool AWithCustomCaption, TtvxDataType ADataType);
+    ~TtvxBaseUniqueValues() override;
+    TtvxBaseUniqueValues(const TtvxBaseUniqueValues &) = delete;
+    TtvxBaseUniqueValues &operator=(const TtvxBaseUniqueValues &) = delete;
+
+    // --- owner services for the processor ---
+    bool OwnerIgnoreCase() const override { return IgnoreCase(); }
+    PtvxCommonUV OwnerNullValue() const override { return FNullValue; }
+    QString OwnerNullCaption() const override { return NullCaption(); }
+    TtvxFormat *OwnerDefaultFormat(TtvxDataType AType) const override;
+
+    // --- loading ---
+    bool Loading() const { return FLoading; }
+    virtual void SetLoading(bool Value);
+    // Adds a value (nullptr or a null buffer: the null value). True when a new
+    // entry was made; AUValue is the entry either way.
+    bool AddNewValue(const TtvxValueBuffer *AValue, PtvxCommonUV &AUValue);
+    bool AddNewVarValue(const Variant &AVarValue, PtvxCommonUV &AUValue);
+    // The same, answering the entry's id (the hot path of the row loop).
+    quint32 AddValueId(const TtvxValueBuffer *AValue);
+    bool VarValueToPointer(const Variant &AVariant, TtvxValueBuffer &ABuffer) const;
+    // AFirstStep: value order (only while loading); else the order source attribute's order.
+    virtual bool Sort(bool AFirstStep);
+    virtual void SetIndex();
+    virtual void Recapacity();
+    // Tells the custom caption and group managers that loading has ended.
+    void ResetManagersAfterLoad();
+
+    // --- lookups ---
+    bool FindUValue(const void *AValue, PtvxCommonUV &AUValue, int &AUVIndex) const;
+    int GetUVIndex(const Variant &AUVVarValue) const;
+    PtvxCommonUV GetUValue(int AIndex) const { return FList[size_t(AIndex)]; }
+    PtvxCommonUV EntryById(quint32 AId) const { return FById[AId]; }
+    quint32 IdCount() const { return quint32(FById.size()); }
+    bool GetIsNull(int AIndex) const { return FNullValue && FList[size_t(AIndex)] == FNullValue; }
+    Variant GetValueAsVariant(const TtvxCommonUV *AUValue) const { return FTypeProcessor->AsVariant(AUValue); }
+    Variant GetValueAsVariantByIndex(int AIndex) const { return GetValueAsVariant(GetUValue(AIndex)); }
+    bool GetUVInGroup(int AUVIndex) const;
+    int GetGroupIndexOfUV(int AUVIndex) const;
+    QString GetCaption(int AUVIndex) const;
+    QString ProcessorCaption(int AUVIndex) const { return FTypeProcessor->GetCaption(GetUValue(AUVIndex)); }
+
+    // --- captions and attributes ---
+    void SetCaption(int AUVIndex, const QString &Value);
+    const QString &CaptionSourceAttribute() const { return FCaptionSourceAttribute; }
+    void SetCaptionSourceAttribute(const QString &Value);
+    const QString &OrderSourceAttribute() const { return FOrderSourceAttribute; }
+    void SetOrderSourceAttribute(const QString &Value);
+    int OrderSourceAttributeIndex() const { return FOrderSourceAttributeIndex; }
+
+    // --- switches ---
+    bool WithCustomCaption() const { return FWithCustomCaption; }
+    virtual void SetWithCustomCaption(bool Value);
+    TtvxCustomCaptionManager *CustomCaptionManager() const { return FCustomCaptionManager.get(); }
+    bool WithGroup() const { return FWithGroup; }
+    void SetWithGroup(bool Value);
+    TtvxCommonGroupManager *GroupManager() const; // error 2 without groups
+    virtual void ClearGroups();
+
+    // --- size and entries outside loading ---
+    int Count() const { return int(FList.size()); }
+    int Capacity() const { return FCapacity; }
+    virtual void SetCapacity(int Value);
+    virtual PtvxCommonUV InsertUValue(const TtvxValueBuffer *AValue, int APosition);
+    virtual void Delete(int AUVIndex);
+    void BuildIndexList();
+    void FreeIndexList();
+    bool HasIndexList() const { return !FIndexList.empty(); }
+    bool AddedUValues() const { return FAddedUValues; }
+    void SetAddedUValues(bool Value) { FAddedUValues = Value; }
+    virtual void RemoveLinksToDataSource() {}
+    // Tells companions that their arrays must follow a new entry at APosition.
+    void NotifyInserted(PtvxCommonUV AUValue, int APosition);
+
+    // --- splits ---
+    virtual void FillSplitValues(const std::vector<TtvxBaseUniqueValues *> &AAttributes, quint64 ATimePaths,
+                                 quint64 ADatePaths);
+    virtual void RefillSplitValues();
+
+    // --- groups XML ---
+    virtual void SaveGroupsToXML(TtvxXMLItem *AItem, bool AOnlyForNotSavedFields);
+    virtual void LoadGroupsFromXML(TtvxXMLItem *AItem);
+
+    // --- properties ---
+    TtvxSplitManager *SplitManager() const { return FSplitManager.get(); }
+    TtvxCommonField *tvField() const { return FtvField; }
+    TtvxCube *Cube() const;
+    TtvxDataType DataType() const { return FDataType; }
+    VarType VarTypeOfData() const { return FVarType; }
+    bool HasNull() const { return FHasNull; }
+    PtvxCommonUV NullValue() const { return FNullValue; }
+    bool IgnoreCase() const;
+    QString NullCaption() const;
+    void SetNullCaption(const QString &Value);
+    int FieldIndex() const;
+    TtvxDataTypeProcessor *DataTypeProcessor() const { return FTypeProcessor.get(); }
+    const std::vector<PtvxCommonUV> &List() const { return FList; }
+    bool ListInValueOrder() const { return FListInValueOrder; }
+    // Bytes held by entries, texts, ids and the list (for statistics).
+    size_t MemoryBytes() const;
+
+protected:
+    // Reorders the list: AOrder[new position] = old position; parallel maps follow.
+    void ApplyOrder(const std::vector<int> &AOrder, bool AOnlyMasterFilled);
+    void ValueOrder(std::vector<int> &AOrder) const;
+    void HashInsert(quint32 AId, quint64 AHash);
+    qint64 HashFind(const void *AValue, quint64 AHash) const;
+    void HashGrow();
+    PtvxCommonUV NewEntry(const TtvxValueBuffer *AValue, quint32 &AId);
+
+    bool FLoadingFromStream = false;
+    std::vector<PtvxCommonUV> FList;   // entries by position
+    std::vector<PtvxCommonUV> FById;   // entries by id (creation order); never reordered
+    TtvxCommonField *FtvField;         // owning cube field; not owned
+    qint32 FCapacity = 0;
+    bool FHasNull = false;
+    PtvxCommonUV FNullValue = nullptr;
+    quint32 FNullId = 0;
+    std::unique_ptr<TtvxCustomCaptionManager> FCustomCaptionManager;
+    bool FWithCustomCaption = false;
+    std::unique_ptr<TtvxSplitManager> FSplitManager;
+    bool FLoading = false;
+    TtvxDataType FDataType;
+    VarType FVarType;
+    std::unique_ptr<TtvxDataTypeProcessor> FTypeProcessor;
+    std::unique_ptr<TtvxCommonGroupManager> FGroupManager;
+    bool FWithGroup = false;
+    QString FOrderSourceAttribute;
+    qint32 FOrderSourceAttributeIndex = -1;
+    QString FCaptionSourceAttribute;
+    qint32 FCaptionSourceAttributeIndex = -1;
+    std::vector<PtvxCommonUV> FIndexList; // value order while FList is in another order
+    bool FListInValueOrder = true;
+    bool FAddedUValues = false;
+    // Load-time hash: slots hold id + 1 (0 empty) with a tag of the hash.
+    std::vector<quint32> FHashSlots;
+    std::vector<quint32> FHashTags;
+    quint32 FHashUsed = 0;
+};
+
+// The dictionary of an attribute: its values, and per master value a link into them.
+class TtvxAttributeUniqueValues : public TtvxBaseUniqueValues {
+public:
+    TtvxAttributeUniqueValues(TtvxCommonField *AtvField, TtvxBaseUniqueValues *ABaseUniqueValues,
+                              bool AWithCustomCaption, TtvxAttributeType AAttributeType);
+    TtvxAttributeUniqueValues(TtvxCommonField *AtvField, TtvxReferenceDataField *ADataField,
+                              TtvxReferenceDataField *AIDDataField, TtvxBaseUniqueValues *ABaseUniqueValues,
+                              bool AWithCustomCaption, bool ALoadAllValues);
+
+    void RemoveLinksToDataSource() override;
+    void SetReferenceDataFields(TtvxReferenceDataField *ADataField, TtvxReferenceDataField *AIDDataField);
+
+    TtvxBaseUniqueValues *BaseUniqueValues() const { return FBaseUniqueValues; }
+    bool FromMasterSource() const { return FFromMasterSource; }
+    bool LoadAllValues() const { return FLoadAllValues; }
+    TtvxAttributeType AttributeType() const { return FAttributeType; }
+    TtvxReferenceDataField *DataField() const { return FDataField; }
+    TtvxReferenceDataField *IDDataField() const { return FIDDataField; }
+    bool CalculateAfterAll() const { return FCalculateAfterAll; }
+    QString AttributeName() const;
+    QString AttributeDisplayLabel() const;
+
+private:
+    TtvxBaseUniqueValues *FBaseUniqueValues; // master dictionary; not owned
+    bool FFromMasterSource = false;
+    bool FLoadAllValues = false;
+    TtvxAttributeType FAttributeType;
+    TtvxReferenceDataField *FDataField = nullptr;   // not owned
+    TtvxReferenceDataField *FIDDataField = nullptr; // not owned
+    bool FCalculateAfterAll = false;
+};

@@ -1,0 +1,68 @@
+// qvcube: drives the cube engine from the shell.
+//   qvcube load --csv FILE   loads a typed CSV into a cube and prints one line
+//                            per cube field: name, type, distinct values (null included)
+
+#include "engine/tvxCube.h"
+#include "engine/tvxDataSource.h"
+
+#include "platform/data/CsvDataSet.h"
+#include "platform/rtl/Exception.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+void printFields(QTextStream &out, const TtvxFields *AFields)
+{
+    for (int i = 0; i < AFields->Count(); ++i) {
+        const TtvxCommonField *f = AFields->Items(i);
+        out << f->CubeFieldName() << '\t' << tvxDataTypeName(f->DataType()) << '\t' << f->UVCount() << '\n';
+        if (f->Fields())
+            printFields(out, f->Fields());
+    }
+}
+
+int load(const QString &ACsv)
+{
+    std::unique_ptr<TMemDataSet> data = LoadTypedCsv(ACsv);
+    TtvxDBDataSet rows;
+    rows.SetDataSet(data.get());
+    TtvxDataSource source;
+    // The program's defaults: every date part, hour and minute.
+    source.SetDefaultDateSplitPaths({odt_Year, odt_Month, odt_Day, odt_DayOfWeek, odt_Quarter, odt_WeekNumber,
+                                     odt_DayOfYear});
+    source.SetDefaultTimeSplitPaths({ott_Hour, ott_Minute});
+    source.SetDataSet(&rows);
+    TtvxCube cube;
+    cube.SetDataSource(&source);
+    cube.SetCubeSource(tvcs_DataSource);
+    cube.SetActive(true);
+    if (!cube.Active()) {
+        std::fprintf(stderr, "qvcube: the cube did not open\n");
+        return 1;
+    }
+    QTextStream out(stdout);
+    printFields(out, cube.Fields());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("load") && args[2] == QLatin1String("--csv")) {
+        try {
+            return load(args[3]);
+        } catch (const Exception &e) {
+            std::fprintf(stderr, "qvcube: %s\n", qPrintable(e.Message));
+            return 1;
+        }
+    }
+    std::fprintf(stderr, "usage: qvcube load --csv FILE\n");
+    return 2;
+}
