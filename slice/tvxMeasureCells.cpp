@@ -252,8 +252,8 @@ void TtvxMeasureCells::RecordPass(int APassKind, const std::vector<TtvxCellMeasu
     for (int mi = 0; mi < FMeasureCount; ++mi) {
         const TtvxCellMeasure &def = AMeasures[size_t(mi)];
         MeasureData &m = *FMeasures[size_t(mi)];
-        if (!def.HasSource && def.AgrFunc == af_Func)
-            continue; // a calculated measure gets no record values
+        if (def.AgrFunc == af_Func)
+            continue; // a calculated measure gets no record values, even with a source field
         // The pairs this round feeds, with their columns; the first round only feeds the variance family.
         struct Target {
             size_t Pair;
@@ -293,8 +293,17 @@ void TtvxMeasureCells::RecordPass(int APassKind, const std::vector<TtvxCellMeasu
                 uv = def.UVOfRecord[g];
                 value = &def.UVValues[size_t(uv)];
             }
-            for (const Target &t : targets)
-                t.Column->Accumulate(size_t(anc[t.Pair]), *value, APassKind, uv);
+            for (const Target &t : targets) {
+                const size_t cell = size_t(anc[t.Pair]);
+                if (FDetailFormula && t.Column->AgrFunc() == af_FormulaDetail && t.Column == &m.Cells[t.Pair]) {
+                    const LevelPair &lp = FPairs[t.Pair];
+                    t.Column->Accumulate(cell, FDetailFormula(mi, lp.BaseLevel, lp.SecondLevel, qint32(cell),
+                                                              t.Column->Value(cell), int(g)),
+                                         APassKind, -1);
+                } else {
+                    t.Column->Accumulate(cell, *value, APassKind, uv);
+                }
+            }
         }
     }
 }
@@ -591,4 +600,49 @@ int TtvxMeasureCells::GetDetailRecords(int ABaseLevel, int ASecondLevel, qint32 
             found = ARecord;
     });
     return found;
+}
+
+// --- for the scripts of the computation ---
+
+void TtvxMeasureCells::ForEachCell(int ABaseLevel, int ASecondLevel,
+                                   const std::function<void(qint32, qint32, qint32)> &AProc) const
+{
+    const LevelPair *pair = Pair(ABaseLevel, ASecondLevel);
+    if (!pair)
+        return;
+    for (qint32 i = 0; i + 1 < qint32(pair->RowStart.size()); ++i)
+        for (qint32 c = pair->RowStart[size_t(i)]; c < pair->RowStart[size_t(i) + 1]; ++c)
+            AProc(i, pair->Second[size_t(c)], c);
+}
+
+Variant TtvxMeasureCells::CellValueAt(int AMeasure, int ABaseLevel, int ASecondLevel, qint32 ACell) const
+{
+    if (AMeasure < 0 || AMeasure >= FMeasureCount || !Pair(ABaseLevel, ASecondLevel))
+        return {};
+    const TtvxAggregateColumn &c = FMeasures[size_t(AMeasure)]->Cells[size_t(PairIndex(ABaseLevel, ASecondLevel))];
+    return ACell >= 0 && size_t(ACell) < c.Size() ? c.Value(size_t(ACell)) : Variant();
+}
+
+void TtvxMeasureCells::SetCellValueAt(int AMeasure, int ABaseLevel, int ASecondLevel, qint32 ACell,
+                                      const Variant &AValue)
+{
+    if (AMeasure < 0 || AMeasure >= FMeasureCount || !Pair(ABaseLevel, ASecondLevel))
+        return;
+    TtvxAggregateColumn &c = FMeasures[size_t(AMeasure)]->Cells[size_t(PairIndex(ABaseLevel, ASecondLevel))];
+    if (ACell >= 0 && size_t(ACell) < c.Size())
+        c.SetValue(size_t(ACell), AValue);
+}
+
+void TtvxMeasureCells::SetAdditionalTotalValueAt(bool ABaseAxis, int AMeasure, int ABaseLevel, int ASecondLevel,
+                                                 qint32 ACell, int AAdditionalTotal, const Variant &AValue)
+{
+    if (AMeasure < 0 || AMeasure >= FMeasureCount || !Pair(ABaseLevel, ASecondLevel))
+        return;
+    MeasureData &m = *FMeasures[size_t(AMeasure)];
+    auto &list = (ABaseAxis ? m.BaseAdd : m.SecondAdd)[size_t(PairIndex(ABaseLevel, ASecondLevel))];
+    if (AAdditionalTotal < 0 || size_t(AAdditionalTotal) >= list.size())
+        return;
+    TtvxAggregateColumn &c = list[size_t(AAdditionalTotal)];
+    if (ACell >= 0 && size_t(ACell) < c.Size())
+        c.SetValue(size_t(ACell), AValue);
 }

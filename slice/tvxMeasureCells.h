@@ -93,6 +93,22 @@ public:
     // Forgets one measure's cells; the others keep their values at their new indexes.
     void FreeMeasureCells(int AMeasure);
 
+    // --- for the scripts of the computation ---
+    // A per-record formula (af_FormulaDetail): the cell's new value from its value so far, for one good
+    // record; set before Build.
+    using TDetailFormula = std::function<Variant(int AMeasure, int ABaseLevel, int ASecondLevel, qint32 ACell,
+                                                 const Variant &ACurrent, int AGoodIndex)>;
+    void SetDetailFormula(TDetailFormula AProc) { FDetailFormula = std::move(AProc); }
+    // The cells of a level pair, row by row: AProc(base node, second node, cell).
+    void ForEachCell(int ABaseLevel, int ASecondLevel,
+                     const std::function<void(qint32 AIndexInBaseLevel, qint32 AIndexInSecondLevel, qint32 ACell)> &AProc) const;
+    Variant CellValueAt(int AMeasure, int ABaseLevel, int ASecondLevel, qint32 ACell) const;
+    void SetCellValueAt(int AMeasure, int ABaseLevel, int ASecondLevel, qint32 ACell, const Variant &AValue);
+    // One additional total of the base (ABaseAxis) or the second level of a cell; nothing when it has none.
+    void SetAdditionalTotalValueAt(bool ABaseAxis, int AMeasure, int ABaseLevel, int ASecondLevel, qint32 ACell,
+                                   int AAdditionalTotal, const Variant &AValue);
+    qint32 ParentOf(bool ABaseAxis, int ALevel, qint32 ANode) const { return ParentNode(ABaseAxis, ALevel, ANode); }
+
 private:
     struct LevelPair;
     struct MeasureData;
@@ -122,4 +138,5 @@ private:
     std::vector<qint32> FSecondOrder;       // cube records grouped by second leaf, then base leaf
     std::vector<std::vector<qint32>> FBaseAnc, FSecondAnc; // [level+1][leaf]: the leaf's ancestor there
     bool FBaseAxisIsX = true;
+    TDetailFormula FDetailFormula; // per-record formulas; none: they keep the record's value
 };
