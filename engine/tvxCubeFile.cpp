@@ -1,0 +1,216 @@
+#include "engine/tvxCubeFile.h"
+
+#include "engine/tvxStreams.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/StreamIO.h"
+#include "platform/rtl/ZStream.h"
+
+#include <algorithm>
+
+// --- checked reading ---
+
+TtvxCubeFileReader::TtvxCubeFileReader(TStream &AStream) : FStream(AStream)
+{
+    FSize = AStream.Size();
+}
+
+qint64 TtvxCubeFileReader::BytesLeft() const
+{
+    if (FSize < 0)
+        return -1;
+    return std::max<qint64>(0, FSize - FStream.Position());
+}
+
+void TtvxCubeFileReader::Fail(const QString &AMessage)
+{
+    throw EtvCubeFileError(QStringLiteral("Corrupt cube file: %1").arg(AMessage));
+}
+
+qint32 TtvxCubeFileReader::ReadInt32()
+{
+    return StreamReadInt32(FStream);
+}
+
+quint8 TtvxCubeFileReader::ReadByte()
+{
+    return StreamReadByte(FStream);
+}
+
+QString TtvxCubeFileReader::ReadUtf8String()
+{
+    return StreamReadUtf8String(FStream);
+}
+
+void TtvxCubeFileReader::ReadBytes(void *ABuffer, qint64 ACount)
+{
+    FStream.ReadBuffer(ABuffer, ACount);
+}
+
+qint32 TtvxCubeFileReader::ReadCount(qint64 AElementBytes, const char *AWhat)
+{
+    const qint32 n = ReadInt32();
+    if (n < 0)
+        Fail(QStringLiteral("negative %1 (%2)").arg(QLatin1String(AWhat)).arg(n));
+    const qint64 left = BytesLeft();
+    if (left >= 0 && qint64(n) * std::max<qint64>(AElementBytes, 0) > left)
+        Fail(QStringLiteral("%1 %2 exceeds the data left").arg(QLatin1String(AWhat)).arg(n));
+    return n;
+}
+
+qint32 TtvxCubeFileReader::ReadPosition(qint32 ACount, const char *AWhat)
+{
+    const qint32 p = ReadInt32();
+    if (p < 0 || p >= ACount)
+        Fail(QStringLiteral("%1 %2 outside 0..%3").arg(QLatin1String(AWhat)).arg(p).arg(ACount - 1));
+    return p;
+}
+
+void TtvxCubeFileReader::ReadBlock(TMemoryStream &ABlock, const char *AWhat)
+{
+    qint32 size = ReadCount(1, AWhat);
+    ABlock.Clear();
+    char buffer[65536];
+    while (size > 0) { // in pieces: only what really arrives is kept
+        const qint32 piece = std::min<qint32>(size, qint32(sizeof buffer));
+        FStream.ReadBuffer(buffer, piece);
+        ABlock.WriteBuffer(buffer, piece);
+        size -= piece;
+    }
+    ABlock.SetPosition(0);
+}
+
+// --- envelope ---
+
+namespace {
+
+const char kSignature[] = "MDC2";
+const char kNewHeader[] = "MDCUB2 ";
+const char kOldHeader[] = "MDCube ";
+
+TZCompressionLevel zlibLevel(TCompressionLevel ALevel)
+{
+    switch (ALevel) {
+    case clFastest: return zcFastest;
+    case clDefault: return zcDefault;
+    case clMax: return zcMax;
+    default: return zcNone;
+    }
+}
+
+int digits(const char *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            TtvxCubeFileReader::Fail(QStringLiteral("bad version digits"));
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+} // namespace
+
+void tvxWriteCubeFile(TtvxCube *ACube, TStream &AStream, TCompressionLevel ALevel, TtvxFilterManager *AFilter)
+{
+    AStream.WriteBuffer(kSignature, 4);
+    if (ALevel == clNone) {
+        tvxWriteCubeBody(ACube, AStream, AFilter);
+        return;
+    }
+    TZCompressionStream z(AStream, zlibLevel(ALevel));
+    tvxWriteCubeBody(ACube, z, AFilter);
+    z.Finish();
+}
+
+void tvxSaveCubeToFile(TtvxCube *ACube, const QString &AFileName, TCompressionLevel ALevel,
+                       TtvxFilterManager *AFilter)
+{
+    SaveFileThroughRename(AFileName, [&](TStream &s) { tvxWriteCubeFile(ACube, s, ALevel, AFilter); });
+}
+
+std::unique_ptr<TStream> tvxOpenCubeBody(TStream &AStream, TStream *&ABody)
+{
+    ABody = nullptr;
+    char sig[4];
+    if (AStream.Read(sig, 4) != 4 || !(memcmp(sig, "MDC2", 4) == 0 || memcmp(sig, "MDC1", 4) == 0))
+        return nullptr;
+    char head[7];
+    const qint64 got = AStream.Read(head, 7);
+    if (got <= 0)
+        return nullptr; // a signature alone: no body
+    AStream.Seek(-got, soCurrent);
+    if (got == 7 && (memcmp(head, kNewHeader, 7) == 0 || memcmp(head, kOldHeader, 7) == 0)) {
+        ABody = &AStream;
+        return nullptr;
+    }
+    auto z = std::make_unique<TZDecompressionStream>(AStream);
+    ABody = z.get();
+    return z;
+}
+
+TtvxCubeFileHeader tvxReadBodyHeader(TtvxCubeFileReader &AReader)
+{
+    TtvxCubeFileHeader h;
+    char head[7];
+    AReader.ReadBytes(head, 7);
+    if (memcmp(head, kNewHeader, 7) == 0) {
+        char v[5];
+        AReader.ReadBytes(v, 5);
+        h.Layout = cfl_New;
+        h.Major = digits(v, 2);
+        h.Minor = digits(v + 3, 2);
+    } else if (memcmp(head, kOldHeader, 7) == 0) {
+        char v[3];
+        AReader.ReadBytes(v, 3);
+        h.Layout = cfl_Old;
+        h.Major = digits(v, 1);
+        h.Minor = digits(v + 2, 1);
+    }
+    return h;
+}
+
+// --- hooks ---
+
+namespace {
+
+// Back to an empty, inactive cube after a failed read, without the user's
+// close events (the cube never opened).
+void discardPartialCube(TtvxCube *ACube)
+{
+    const TtvxNotifyEvent before = ACube->BeforeClose, after = ACube->AfterClose;
+    ACube->BeforeClose = nullptr;
+    ACube->AfterClose = nullptr;
+    ACube->SetCubeState(tvst_Active);
+    ACube->Close();
+    ACube->BeforeClose = before;
+    ACube->AfterClose = after;
+}
+
+void loadCubeStream(TtvxCube *ACube, TStream &AStream)
+{
+    if (ACube->Fields()->Count() > 0 || ACube->SourceHolder()->RecordsCount() > 0)
+        discardPartialCube(ACube);
+    ACube->SetCubeState(tvst_LoadingData);
+    bool loaded = false;
+    try {
+        loaded = tvxReadCubeStream(ACube, AStream);
+    } catch (...) {
+        discardPartialCube(ACube);
+        throw;
+    }
+    if (!loaded) {
+        ACube->SetCubeState(tvst_NotActive);
+        return;
+    }
+    ACube->SourceHolder()->Recapacity();
+    ACube->Fields()->DeleteLoaders();
+    ACube->SetCubeState(tvst_Active);
+}
+
+} // namespace
+
+void tvxRegisterCubeFile()
+{
+    TtvxCube::CubeStreamLoader = loadCubeStream;
+    TtvxCube::CubeStreamAppender = [](TtvxCube *ACube, TStream &AStream) { return tvxAppendCubeStream(ACube, AStream); };
+}

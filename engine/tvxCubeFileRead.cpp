@@ -1,0 +1,347 @@
+#include "engine/tvxCubeFile.h"
+
+#include "engine/tvxAttributes.h"
+#include "engine/tvxError.h"
+#include "engine/tvxGroups.h"
+#include "engine/tvxRes.h"
+#include "engine/tvxSplitPaths.h"
+#include "engine/tvxStreams.h"
+#include "engine/tvxUniqueValue.h"
+#include "engine/tvxXml.h"
+#include "platform/rtl/StreamIO.h"
+
+#include <QtEndian>
+#include <vector>
+
+namespace {
+
+// Smallest number of bytes a stored value of the type takes (texts: the length).
+qint64 minValueBytes(TtvxDataType AType)
+{
+    switch (AType) {
+    case tvdt_Error:
+    case tvdt_NotImplemented: return 0;
+    case tvdt_Byte:
+    case tvdt_Boolean: return 1;
+    case tvdt_Word:
+    case tvdt_SmallInteger:
+    case tvdt_String:
+    case tvdt_WideString: return 2;
+    case tvdt_Integer:
+    case tvdt_Date:
+    case tvdt_Time: return 4;
+    case tvdt_TimeStamp: return 16;
+    case tvdt_BCD: return 34;
+    default: return 8;
+    }
+}
+
+// What the reader knows of one dictionary after its block: stored position -> entry.
+struct StoredDictionary {
+    std::vector<PtvxCommonUV> Entries;
+};
+
+class BodyReader {
+public:
+    BodyReader(TtvxCube *ACube, TtvxCubeFileReader &AReader) : FCube(ACube), R(AReader) {}
+
+    void ReadNewLayout(const TtvxCubeFileHeader &AHeader);
+
+private:
+    void ReadFieldBlocks(TtvxFields *AFields);
+    void ReadDictionaryBlock(TtvxCommonUVField *AField);
+    void ReadPartBlock(TtvxCommonStdPathField *AField);
+    // AStored maps stored value positions to entries (nullptr: positions are final).
+    void ReadGroupBlock(TtvxCommonGroupManager *AGroups, int AValueCount, const std::vector<PtvxCommonUV> *AStored);
+    void ReadRecords();
+    // Fields ordered by an attribute were stored in that order; the reader
+    // sorted them by value, so the attribute order is applied again.
+    void ReorderByAttributes(TtvxFields *AFields);
+
+    TtvxCube *FCube;
+    TtvxCubeFileReader &R;
+    std::vector<std::vector<quint32>> FIdOfPosition; // per base field: stored position -> entry id
+};
+
+void BodyReader::ReadNewLayout(const TtvxCubeFileHeader &AHeader)
+{
+    TStream &S = R.Stream();
+    const QString caption = R.ReadUtf8String();
+    const QString description = R.ReadUtf8String();
+    FCube->SetCaption(caption);
+    FCube->SetDescription(description);
+
+    {
+        TMemoryStream block;
+        R.ReadBlock(block, "schema size");
+        TtvxXMLDocument schema;
+        schema.LoadFromStream(block);
+        FCube->Fields()->LoadSchemaXML(schema);
+    }
+    TtvxMasterFields *fields = FCube->Fields();
+    FIdOfPosition.assign(size_t(fields->Count()), {});
+
+    FCube->RaiseSemaphore();
+    struct Lower {
+        TtvxCube *c;
+        ~Lower() { c->LowerSemaphore(); }
+    } lower{FCube};
+    ReadFieldBlocks(fields);
+    ReadRecords();
+    ReorderByAttributes(fields);
+
+    if (AHeader.Minor >= 2) {
+        if (R.ReadByte() != 0) {
+            TMemoryStream block;
+            R.ReadBlock(block, "groups size");
+            TtvxXMLDocument groups;
+            groups.LoadFromStream(block);
+            FCube->LoadGroupsFromXMLItem(groups.Root(), false);
+        }
+    }
+    // The saved slices stay opaque until the cube is open.
+    auto rest = std::make_unique<TMemoryStream>();
+    char buffer[65536];
+    for (;;) {
+        const qint64 got = S.Read(buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        rest->WriteBuffer(buffer, got);
+    }
+    rest->SetPosition(0);
+    if (TtvxSlicesManager *slices = FCube->SlicesManager())
+        slices->KeepStream(std::move(rest), AHeader.Major, AHeader.Minor);
+}
+
+void BodyReader::ReorderByAttributes(TtvxFields *AFields)
+{
+    for (int i = 0; i < AFields->Count(); ++i) {
+        TtvxCommonField *f = AFields->Items(i);
+        if (auto *uf = dynamic_cast<TtvxCommonUVField *>(f); uf && uf->UniqueValues() &&
+                                                              !uf->UniqueValues()->OrderSourceAttribute().isEmpty())
+            if (uf->UniqueValues()->Sort(false))
+                uf->UniqueValues()->SetIndex();
+        if (f->Fields())
+            ReorderByAttributes(f->Fields());
+    }
+}
+
+void BodyReader::ReadFieldBlocks(TtvxFields *AFields)
+{
+    for (int i = 0; i < AFields->Count(); ++i) {
+        TtvxCommonField *f = AFields->Items(i);
+        if (f->Saved()) {
+            if (auto *pf = dynamic_cast<TtvxCommonStdPathField *>(f))
+                ReadPartBlock(pf);
+            else if (auto *uf = dynamic_cast<TtvxCommonUVField *>(f))
+                ReadDictionaryBlock(uf);
+        }
+        if (f->Fields())
+            ReadFieldBlocks(f->Fields());
+    }
+}
+
+void BodyReader::ReadDictionaryBlock(TtvxCommonUVField *AField)
+{
+    TtvxBaseUniqueValues *uv = AField->UniqueValues();
+    if (!uv)
+        R.Fail(QStringLiteral("field \"%1\" has no dictionary").arg(AField->CubeFieldName()));
+    TtvxDataTypeProcessor *proc = uv->DataTypeProcessor();
+    const qint32 count = R.ReadCount(minValueBytes(AField->DataType()), "dictionary size");
+    const bool hasNull = R.ReadByte() != 0;
+
+    // Values arrive in stored order; entries are collected as they come, so a
+    // bogus count runs out of data instead of memory.
+    std::vector<PtvxCommonUV> stored;
+    uv->SetLoading(true);
+    TtvxValueBuffer buffer;
+    for (qint32 i = 0; i < count; ++i) {
+        proc->LoadValueFromStream(R.Stream(), buffer);
+        const bool isNull = hasNull && i == 0;
+        const quint32 id = uv->AddValueId(isNull ? nullptr : &buffer);
+        stored.push_back(uv->EntryById(id));
+    }
+    if (uv->Count() > 0)
+        uv->Sort(true);
+    uv->SetIndex();
+    uv->SetLoading(false);
+    uv->ResetManagersAfterLoad();
+
+    auto positionOf = [&](const char *what) { return stored[size_t(R.ReadPosition(count, what))]->Index; };
+
+    if (auto *attr = dynamic_cast<TtvxAttributeField *>(AField)) {
+        TtvxBaseUniqueValues *master = attr->MasterField()->UniqueValues();
+        TtvxAttributesManager *am = master->SplitManager()->AttributesManager();
+        const int m = master->Count();
+        if (R.BytesLeft() >= 0 && qint64(m) * 4 > R.BytesLeft())
+            R.Fail(QStringLiteral("attribute map of \"%1\" exceeds the data left").arg(AField->CubeFieldName()));
+        for (int p = 0; p < m; ++p) {
+            const qint32 sp = R.ReadPosition(count, "attribute position");
+            am->SetMapEntry(attr->AttributeIndex(), p, stored[size_t(sp)]);
+        }
+    }
+
+    if (R.ReadByte() != 0) {
+        uv->SetWithCustomCaption(true);
+        const qint32 k = R.ReadCount(6, "caption count");
+        for (qint32 i = 0; i < k; ++i) {
+            const int p = positionOf("caption position");
+            uv->SetCaption(p, R.ReadUtf8String());
+        }
+    }
+
+    if (R.ReadByte() != 0) {
+        uv->SetWithGroup(true);
+        ReadGroupBlock(uv->GroupManager(), count, &stored);
+    }
+
+    if (AField->Level() == 0) {
+        std::vector<quint32> &ids = FIdOfPosition[size_t(AField->Index())];
+        ids.resize(stored.size());
+        for (size_t i = 0; i < stored.size(); ++i)
+            ids[i] = tvxUVId(stored[i]);
+    }
+}
+
+void BodyReader::ReadGroupBlock(TtvxCommonGroupManager *AGroups, int AValueCount,
+                                const std::vector<PtvxCommonUV> *AStored)
+{
+    const qint32 g = R.ReadCount(2, "group count");
+    const qint32 other = R.ReadInt32();
+    if (other < -1 || other >= g)
+        R.Fail(QStringLiteral("Other group position %1 outside -1..%2").arg(other).arg(g - 1));
+    // Stored group positions map to the groups actually made here.
+    std::vector<int> made;
+    for (qint32 i = 0; i < g; ++i) {
+        const QString caption = R.ReadUtf8String();
+        PtvxGroupValue gv = nullptr;
+        if (i == other) {
+            gv = AGroups->CreateOtherGroup();
+            if (gv)
+                AGroups->SetCaptionByGV(gv, caption);
+        } else {
+            gv = AGroups->CreateGroup(caption);
+        }
+        made.push_back(gv ? gv->Index : -1);
+    }
+    const qint32 pairs = R.ReadCount(8, "group member count");
+    for (qint32 i = 0; i < pairs; ++i) {
+        const qint32 v = R.ReadPosition(AValueCount, "group member");
+        const qint32 gp = R.ReadPosition(g, "group position");
+        const int target = made[size_t(gp)];
+        if (target >= 0 && gp != other)
+            AGroups->AddUVInGroup(AStored ? (*AStored)[size_t(v)]->Index : v, target);
+    }
+}
+
+void BodyReader::ReadPartBlock(TtvxCommonStdPathField *AField)
+{
+    TtvxCommonStdPathDTP *p = AField->PathProcessor();
+    const qint32 c = R.ReadCount(p->UValueSize(), "part value count");
+    const qint64 masterCount = AField->MasterField()->UVCount();
+    const qint64 bytes = c > 0 ? (qint64(c) + masterCount) * p->UValueSize() : 0;
+    if (R.BytesLeft() >= 0 && bytes > R.BytesLeft())
+        R.Fail(QStringLiteral("part values of \"%1\" exceed the data left").arg(AField->CubeFieldName()));
+    // The part processor reads its own count: hand it the piece through memory,
+    // copied in slices so that only data that really arrives is held.
+    TMemoryStream piece;
+    WriteLE<quint32>(piece, quint32(c));
+    char buffer[65536];
+    for (qint64 left = bytes; left > 0;) {
+        const qint64 n = std::min<qint64>(left, qint64(sizeof buffer));
+        R.ReadBytes(buffer, n);
+        piece.WriteBuffer(buffer, n);
+        left -= n;
+    }
+    piece.SetPosition(0);
+    p->LoadFromStream(piece);
+    if (c == 0)
+        return;
+    // Every master entry must name one of the part's values.
+    for (int i = 0; i < masterCount; ++i)
+        if (p->GetIndexAtBaseUVIndex(i) < 0)
+            R.Fail(QStringLiteral("part value of \"%1\" not among its values").arg(AField->CubeFieldName()));
+    if (R.ReadByte() != 0) {
+        TtvxStandardPathUniqueValues *pv = AField->StdPathUniqueValues();
+        pv->SetWithGroup(true);
+        ReadGroupBlock(pv->GroupManager(), p->CountUV(), nullptr);
+    }
+}
+
+void BodyReader::ReadRecords()
+{
+    TtvxMasterFields *fields = FCube->Fields();
+    TtvxSourceHolder *holder = FCube->SourceHolder();
+    if (!holder)
+        R.Fail(QStringLiteral("no record store"));
+    const int f = fields->Count();
+    if (holder->BaseFieldsCount() < f)
+        holder->AddFields(f - holder->BaseFieldsCount());
+    const qint32 records = R.ReadCount(qint64(4) * f, "record count");
+    if (records == 0 || f == 0)
+        return;
+    // Unsaved base fields have no stored entries: their positions are skipped
+    // and the slots wait for the calculation pass.
+    std::vector<const std::vector<quint32> *> maps(static_cast<size_t>(f), nullptr);
+    for (int b = 0; b < f; ++b)
+        maps[size_t(b)] = fields->Items(b)->Saved() ? &FIdOfPosition[size_t(b)] : nullptr;
+    const bool sizeKnown = R.BytesLeft() >= 0;
+    if (sizeKnown)
+        holder->AddRecords(records); // validated against the data left
+    constexpr int chunk = 16384;
+    std::vector<qint32> buffer(size_t(chunk) * size_t(f));
+    const int first = holder->RecordsCount() - (sizeKnown ? records : 0);
+    for (qint32 done = 0; done < records;) {
+        const int n = std::min<qint32>(chunk, records - done);
+        R.ReadBytes(buffer.data(), qint64(n) * f * 4);
+        if (!sizeKnown)
+            holder->AddRecords(n); // grows only with data that really came
+        for (int b = 0; b < f; ++b) {
+            const std::vector<quint32> *map = maps[size_t(b)];
+            if (!map)
+                continue;
+            quint32 *col = holder->Column(b).data() + first + done;
+            const qint32 limit = qint32(map->size());
+            const quint32 *ids = map->data();
+            const qint32 *in = buffer.data() + b;
+            for (int r = 0; r < n; ++r, in += f) {
+                const qint32 p = qFromLittleEndian(*in);
+                if (p < 0 || p >= limit)
+                    R.Fail(QStringLiteral("record %1: position %2 outside the dictionary of \"%3\"")
+                               .arg(done + r)
+                               .arg(p)
+                               .arg(fields->Items(b)->CubeFieldName()));
+                col[r] = ids[p];
+            }
+        }
+        done += n;
+    }
+}
+
+} // namespace
+
+bool tvxReadCubeStream(TtvxCube *ACube, TStream &AStream)
+{
+    TStream *body = nullptr;
+    std::unique_ptr<TStream> inflater = tvxOpenCubeBody(AStream, body);
+    if (!body)
+        return false;
+    TtvxCubeFileReader reader(*body);
+    const TtvxCubeFileHeader header = tvxReadBodyHeader(reader);
+    switch (header.Layout) {
+    case cfl_New: {
+        BodyReader b(ACube, reader);
+        b.ReadNewLayout(header);
+        return true;
+    }
+    case cfl_Old:
+        throw EtvCubeFileError(QStringLiteral("Older cube files are not read by this version"));
+    default:
+        throw EtvError(0, GetResources()->Get(QStringLiteral("SUnknownCubeFormat")));
+    }
+}
+
+bool tvxAppendCubeStream(TtvxCube *, TStream &)
+{
+    return false; // appending cube files is not built yet
+}

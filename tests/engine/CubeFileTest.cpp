@@ -1,0 +1,245 @@
+#include "engine/tvxCubeFile.h"
+
+#include "CubeTestCubes.h"
+#include "engine/tvxError.h"
+#include "engine/tvxFilters.h"
+#include "engine/tvxStreams.h"
+#include "engine/tvxXml.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/StreamIO.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FixedClock {
+    FixedClock() { SetFixedNow(EncodeDate(2024, 3, 5) + EncodeTime(10, 20, 30, 0)); tvxRegisterCubeFile(); }
+    ~FixedClock() { SetFixedNow(std::nullopt); }
+};
+
+QByteArray saved(TtvxCube *ACube, TCompressionLevel ALevel, TtvxFilterManager *AFilter = nullptr)
+{
+    TMemoryStream m;
+    tvxWriteCubeFile(ACube, m, ALevel, AFilter);
+    return m.Bytes();
+}
+
+// Loads bytes into a new cube; the exception text when it fails.
+std::unique_ptr<TtvxCube> loaded(const QByteArray &ABytes, QString *AError = nullptr)
+{
+    auto cube = std::make_unique<TtvxCube>();
+    TBytesStream s(ABytes);
+    try {
+        cube->LoadFromStream(&s);
+    } catch (const Exception &e) {
+        if (AError)
+            *AError = e.Message;
+    }
+    return cube;
+}
+
+std::vector<int> column(TtvxCube *ACube, int AField)
+{
+    std::vector<int> v;
+    for (int r = 0; r < ACube->SourceHolder()->RecordsCount(); ++r)
+        v.push_back(ACube->SourceHolder()->GetUniqueValueIndex(r, ACube->Fields()->Items(AField)));
+    return v;
+}
+
+// A slice that only writes a fixed layout (or fails to).
+class StubSlice : public TtvxAbstractSlice {
+public:
+    bool Fail = false;
+    void InternalSetSelected(int, int, int, int, int) override {}
+    void SaveToStream(TStream *S, TtvxItemsForStoreWithSlice) override
+    {
+        if (Fail)
+            throw EStreamError(QStringLiteral("slice cannot be written"));
+        S->WriteBuffer("slice", 5);
+    }
+    bool LoadFromStream(TStream *) override { return true; }
+    bool CubeIsEqual(TObject *) override { return true; }
+    void UpdateDisplayLabel(TObject *, const QString &) override {}
+    void ClearFilterManager() override {}
+};
+
+// The integer cube 5, null, 5.
+std::unique_ptr<TestCube> fiveNullFive()
+{
+    auto t = std::make_unique<TestCube>();
+    t->Data->AddField(QStringLiteral("N"), ftInteger);
+    t->Data->AppendRecord({Variant(5)});
+    t->Data->AppendRecord({Variant::Null()});
+    t->Data->AppendRecord({Variant(5)});
+    t->Open();
+    return t;
+}
+
+} // namespace
+
+TEST(CubeFileTest, GoldenBytesOfATinyCube)
+{
+    FixedClock clock;
+    auto t = fiveNullFive();
+    ASSERT_TRUE(t->Cube->Active());
+    const QByteArray b = saved(t->Cube.get(), clNone);
+    ASSERT_TRUE(b.startsWith("MDC2MDCUB2 01.02"));
+    // caption and description: empty
+    EXPECT_EQ(b.mid(16, 4), QByteArray("\0\0\0\0", 4));
+    TBytesStream s(b);
+    s.SetPosition(20);
+    const qint32 schema = StreamReadInt32(s);
+    ASSERT_GT(schema, 0);
+    EXPECT_TRUE(b.mid(24, schema).contains("CubeFields"));
+    const QByteArray rest = b.mid(24 + schema);
+    const QByteArray expected("\x02\0\0\0"      // two entries
+                              "\x01"            // null first
+                              "\0\0\0\0"        // the null entry's empty value
+                              "\x05\0\0\0"      // 5
+                              "\x00"            // no custom captions
+                              "\x00"            // no groups
+                              "\x03\0\0\0"      // three records
+                              "\x01\0\0\0\0\0\0\0\x01\0\0\0"
+                              "\x00"            // no groups block
+                              "\0\0\0\0",       // no slices
+                              4 + 1 + 8 + 2 + 4 + 12 + 1 + 4);
+    EXPECT_EQ(rest.toHex(' '), expected.toHex(' '));
+}
+
+TEST(CubeFileTest, RoundTripAtEveryLevelIsByteIdentical)
+{
+    FixedClock clock;
+    auto t = tenRecords();
+    for (TCompressionLevel level : {clNone, clFastest, clDefault, clMax}) {
+        const QByteArray first = saved(t->Cube.get(), level);
+        if (level != clNone)
+            EXPECT_EQ(quint8(first[4]), 0x78) << level; // the zlib header
+        auto back = loaded(first);
+        ASSERT_TRUE(back->Active()) << level;
+        EXPECT_EQ(column(back.get(), 0), column(t->Cube.get(), 0));
+        EXPECT_EQ(column(back.get(), 1), column(t->Cube.get(), 1));
+        EXPECT_EQ(saved(back.get(), level), first) << level;
+    }
+}
+
+TEST(CubeFileTest, FilteredSaveKeepsWholeDictionaries)
+{
+    FixedClock clock;
+    auto t = tenRecords();
+    TtvxFilterManager fm;
+    fm.SetCube(t->Cube.get());
+    TtvxCubeFieldFilter *k = fm.UVFilter()->CubeFieldFilters()->Items(0);
+    for (int i = 3; i < 10; ++i)
+        k->SetFilter(i, false);
+    ASSERT_EQ(fm.GoodRecCount(), 3);
+    auto back = loaded(saved(t->Cube.get(), clNone, &fm));
+    ASSERT_TRUE(back->Active());
+    EXPECT_EQ(back->SourceHolder()->RecordsCount(), 3);
+    EXPECT_EQ(back->Fields()->Items(0)->UVCount(), 10);
+    EXPECT_EQ(column(back.get(), 0), (std::vector<int>{0, 1, 2}));
+}
+
+TEST(CubeFileTest, KeptSlicesAreWrittenAsBlocks)
+{
+    FixedClock clock;
+    auto t = fiveNullFive();
+    TtvxFilterManager fm;
+    fm.SetCube(t->Cube.get());
+    StubSlice slice;
+    fm.ListnersManager()->AddListner(&slice);
+    const QByteArray b = saved(t->Cube.get(), clNone);
+    EXPECT_TRUE(b.endsWith(QByteArray("\x01\0\0\0\x05\0\0\0slice", 13)));
+    fm.ListnersManager()->RemoveListner(&slice);
+}
+
+TEST(CubeFileTest, AFailedSaveKeepsTheOldFile)
+{
+    FixedClock clock;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.mdc"));
+    auto t = fiveNullFive();
+    tvxSaveCubeToFile(t->Cube.get(), path, clMax);
+    auto readAll = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); };
+    const QByteArray before = readAll();
+    ASSERT_TRUE(before.startsWith("MDC2"));
+    TtvxFilterManager fm;
+    fm.SetCube(t->Cube.get());
+    StubSlice slice;
+    slice.Fail = true;
+    fm.ListnersManager()->AddListner(&slice);
+    EXPECT_THROW(tvxSaveCubeToFile(t->Cube.get(), path, clNone), Exception);
+    EXPECT_EQ(readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.mdc")});
+    fm.ListnersManager()->RemoveListner(&slice);
+}
+
+TEST(CubeFileTest, MinorVersionOneHasNoGroupsBlock)
+{
+    FixedClock clock;
+    auto t = fiveNullFive();
+    QByteArray b = saved(t->Cube.get(), clNone);
+    b[15] = '1';                       // 01.01
+    const int groupsFlag = b.size() - 5;
+    ASSERT_EQ(b[groupsFlag], '\0');
+    b.remove(groupsFlag, 1);           // the slices block follows the records directly
+    auto back = loaded(b);
+    EXPECT_TRUE(back->Active());
+    EXPECT_EQ(back->SourceHolder()->RecordsCount(), 3);
+}
+
+TEST(CubeFileTest, NotACubeFileLoadsNothingWithoutError)
+{
+    for (const char *bytes : {"", "MDC", "XXXXMDCUB2 01.02", "MDC2"}) {
+        QString error;
+        auto back = loaded(QByteArray(bytes), &error);
+        EXPECT_FALSE(back->Active()) << bytes;
+        EXPECT_TRUE(error.isEmpty()) << bytes;
+    }
+}
+
+// Every corruption gives a clean failure: an exception with a message and an inactive, empty cube.
+TEST(CubeFileTest, CorruptFilesFailCleanly)
+{
+    FixedClock clock;
+    auto t = fiveNullFive();
+    const QByteArray good = saved(t->Cube.get(), clNone);
+    TBytesStream s(good);
+    s.SetPosition(20);
+    const int schemaEnd = 24 + StreamReadInt32(s);
+    auto patch = [&](int at, QByteArray with) { QByteArray b = good; b.replace(at, with.size(), with); return b; };
+    struct Case {
+        const char *What;
+        QByteArray Bytes;
+    };
+    std::vector<Case> cases = {
+        {"unknown body", patch(4, "MDCUBX")},
+        {"bad version", patch(11, "x")},
+        {"schema size inflated", patch(20, QByteArray("\xff\xff\xff\x7f", 4))},
+        {"schema size negative", patch(20, QByteArray("\xff\xff\xff\xff", 4))},
+        {"dictionary count inflated", patch(schemaEnd, QByteArray("\xff\xff\xff\x0f", 4))},
+        {"record count inflated", patch(schemaEnd + 15, QByteArray("\xff\xff\xff\x0f", 4))},
+        {"record position out of range", patch(schemaEnd + 19, QByteArray("\x07\0\0\0", 4))},
+        {"record position negative", patch(schemaEnd + 19, QByteArray("\xff\xff\xff\xff", 4))},
+        {"bad enumeration name", QByteArray(good).replace("tvdt_Integer", "tvdt_Integex")},
+    };
+    // Truncated at every byte after the signature's header.
+    for (int n = 16; n < good.size() - 4; ++n)
+        cases.push_back({"truncated", good.left(n)});
+    for (const Case &c : cases) {
+        QString error;
+        auto back = loaded(c.Bytes, &error);
+        EXPECT_FALSE(back->Active()) << c.What;
+        EXPECT_EQ(back->Fields()->Count(), 0) << c.What;
+        EXPECT_FALSE(error.isEmpty()) << c.What;
+    }
+    // The same damage inside a compressed body.
+    const QByteArray z = saved(t->Cube.get(), clMax);
+    for (int n = 5; n < z.size(); n += 3) {
+        auto back = loaded(z.left(n));
+        EXPECT_FALSE(back->Active()) << n;
+    }
+}
