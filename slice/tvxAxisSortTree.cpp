@@ -33,11 +33,16 @@ int TtvxAxisSortTree::CompareByValue(int ALevel, qint32 A, qint32 B, int AOtherL
     Variant va, vb;
     const bool ha = cell(A, va);
     const bool hb = cell(B, vb);
+    return CompareSortValues(ha, va, hb, vb, A, B);
+}
+
+int CompareSortValues(bool AHasA, const Variant &AValueA, bool AHasB, const Variant &AValueB, qint32 A, qint32 B)
+{
     int r = 0;
-    if (ha != hb)
-        r = ha ? 1 : -1; // missing cells first
-    else if (ha)
-        r = VarCompareTotal(va, vb); // never raises, whatever the two values hold
+    if (AHasA != AHasB)
+        r = AHasA ? 1 : -1;
+    else if (AHasA)
+        r = VarCompareTotal(AValueA, AValueB); // never raises, whatever the two values hold
     if (r != 0)
         return r < 0 ? -1 : 1;
     return A < B ? -1 : A > B ? 1 : 0;

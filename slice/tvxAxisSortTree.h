@@ -3,6 +3,7 @@
 #include "slice/tvxSliceTypes.h"
 
 #include "platform/rtl/Object.h"
+#include "platform/rtl/Variant.h"
 
 #include <vector>
 
@@ -34,6 +35,10 @@ private:
     std::vector<std::vector<qint32>> FOrder; // per level 0 .. LevelCount-1
     bool FBuiltEmpty = false;
 };
+
+// The value rule over two sibling nodes A and B (their indexes): missing cells first, then by
+// the total order of values (nulls before numbers before texts), ties by index.
+int CompareSortValues(bool AHasA, const Variant &AValueA, bool AHasB, const Variant &AValueB, qint32 A, qint32 B);
 
 // The visible cells of an axis in display order.
 class TtvxVisibleAxisNodes : public TObject {

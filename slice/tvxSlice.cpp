@@ -188,6 +188,9 @@ void TtvxSlice::ApplyChanges(TtvxChangesInSlice AChanges)
         return;
     if (!EndChangeMerge(FChanges, AChanges))
         return;
+    // After a failed apply the next one rebuilds the axes and cells from the layout.
+    FChanges |= FRecoverChanges;
+    FRecoverChanges.Clear();
     if (FChanges.IsEmpty())
         return;
     ++FChangeSemaphore;
@@ -199,6 +202,7 @@ void TtvxSlice::ApplyChanges(TtvxChangesInSlice AChanges)
         FChanges.Clear();
         --FChangeSemaphore;
         FChangeCount = 0;
+        FRecoverChanges = {chs_FiltersChanged, chs_CapXAxis, chs_CapYAxis};
         try {
             ClearComputed(true, false);
         } catch (...) {

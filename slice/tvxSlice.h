@@ -1,6 +1,7 @@
 #pragma once
 
 #include "slice/tvxAxisContainer.h"
+#include "slice/tvxMeasureCell.h"
 #include "slice/tvxMeasuresContainer.h"
 #include "slice/tvxSliceChanges.h"
 #include "slice/tvxSliceField.h"
@@ -100,6 +101,41 @@ public:
     int SelectedColAdditionalTotal() const { return FSelectedColAdditionalTotal; }
     int SelectedRowAdditionalTotal() const { return FSelectedRowAdditionalTotal; }
 
+    // --- reading the computed cells (tvxSliceQueries.cpp, tvxSliceText.cpp) ---
+    bool ColRowToDataCellPos(int ACol, int ARow, qint16 &ABaseLevel, qint16 &ASecondLevel, qint32 &AIndexInBaseLevel,
+                             qint32 &AIndexInSecondLevel, qint16 &AMeasureIndex, qint16 &ABaseAdditionalTotalIndex,
+                             qint16 &ASecondAdditionalTotalIndex) const;
+    bool ColRowToDataCellPos(int ACol, int ARow, qint16 &ABaseLevel, qint16 &ASecondLevel, qint32 &AIndexInBaseLevel,
+                             qint32 &AIndexInSecondLevel) const;
+    void GetMeasureCell(int ACol, int ARow, TtvxMeasureCell &Result) const;
+    Variant GetMeasureValue(int ACol, int ARow) const;
+    QString GetMeasureValueCaption(int ACol, int ARow) const;
+    Variant GetMeasureValueBS(qint16 ABaseLevel, qint16 ASecondLevel, qint32 AIndexInBaseLevel,
+                              qint32 AIndexInSecondLevel, qint16 AMeasureIndex, qint16 ABaseAdditionalTotalIndex,
+                              qint16 ASecondAdditionalTotalIndex) const;
+    QString GetMeasureValueCaptionBS(qint16 ABaseLevel, qint16 ASecondLevel, qint32 AIndexInBaseLevel,
+                                     qint32 AIndexInSecondLevel, qint16 AMeasureIndex,
+                                     qint16 ABaseAdditionalTotalIndex, qint16 ASecondAdditionalTotalIndex) const;
+    Variant GetMeasureValueXY(qint16 AXLevel, qint16 AYLevel, qint32 AIndexInXLevel, qint32 AIndexInYLevel,
+                              qint16 AMeasureIndex, qint16 AXAdditionalTotalIndex, qint16 AYAdditionalTotalIndex) const;
+    QString GetMeasureValueCaptionXY(qint16 AXLevel, qint16 AYLevel, qint32 AIndexInXLevel, qint32 AIndexInYLevel,
+                                     qint16 AMeasureIndex, qint16 AXAdditionalTotalIndex,
+                                     qint16 AYAdditionalTotalIndex) const;
+    // The value aggregated over every level below the deepest named dimension of each axis.
+    Variant GetMeasureTotalValueForDimsBS(qint16 ABaseLevel, qint16 ASecondLevel, qint32 AIndexInBaseLevel,
+                                          qint32 AIndexInSecondLevel, qint16 AMeasureIndex,
+                                          qint16 ABaseAdditionalTotalIndex, qint16 ASecondAdditionalTotalIndex,
+                                          const QString &ADimNames) const;
+    Variant GetXAxisDimValueLI(qint16 ALevel, qint32 AIndexInLevel, qint16 ADimLevelIndex) const;
+    Variant GetYAxisDimValueLI(qint16 ALevel, qint32 AIndexInLevel, qint16 ADimLevelIndex) const;
+    QString GetXAxisDimCaptionLI(qint16 ALevel, qint32 AIndexInLevel, qint16 ADimLevelIndex) const;
+    QString GetYAxisDimCaptionLI(qint16 ALevel, qint32 AIndexInLevel, qint16 ADimLevelIndex) const;
+    Variant CalcFuncForSelectedArea(TtvxSelAgrFunc ASelAgrFunc, const TtvxGridSelection &ASelectedArea) const;
+    int GetDetailRecordsCount(int ACol, int ARow) const;
+    int GetDetailRecords(int ACol, int ARow, int ARecIndex) const;
+    // The visible range as tab-separated text: column headers, row headers and cell texts, CR LF lines.
+    QString GetAsPlainText(int AStartRow, int AStopRow, int AStartCol, int AStopCol, bool ACloneHeaders) const;
+
     // --- alerts of the cube and the filter manager ---
     bool ExecuteAction(TtvxAction *Action) override;
     void ProcessCubeAlert(TtvxChangeAlert *AAlert);
@@ -141,6 +177,7 @@ private:
     std::unique_ptr<TtvxPageContainer> FPageContainer;
     std::unique_ptr<TtvxMeasuresContainer> FMeasuresContainer;
     TtvxChangesInSlice FChanges; // pending
+    TtvxChangesInSlice FRecoverChanges; // what the next apply adds after a failed one
     TtvxFieldsOrder FFieldsOrder = tvfloByDataSet;
     qint32 FDefaultColWidth = 100, FDefaultRowHeight = 18;
     qint32 FPopupWidthDefault = 120;

@@ -1,0 +1,105 @@
+#include "slice/tvxAxisPaths.h"
+
+#include "slice/tvxSlice.h"
+
+#include "engine/tvxRes.h"
+
+namespace {
+QString res(const char *AKey)
+{
+    return GetResources()->Get(QString::fromLatin1(AKey));
+}
+
+QString functionCaption(TtvxAgrFunc AFunc)
+{
+    static const char *const keys[] = {
+        "sSumCaption", "sCountCaption", "sMinCaption", "sMaxCaption", "sAvgCaption", "sMulCaption",
+        "sVarianceCaption", "sStdDevCaption", "sVarianceSCaption", "sStdDevSCaption", "sFuncCaption",
+        "sCountOfUniqueCaption", "sFirstValue", "sListOfUniqueCaption", "sLastValue", "sFuncDetCaption"};
+    return AFunc >= af_Sum && AFunc <= af_FormulaDetail ? res(keys[AFunc - af_Sum]) : QString();
+}
+} // namespace
+
+QString AxisNodeCaption(const TtvxAxisContainer *AAxis, int ALevel, int AIndex)
+{
+    if (ALevel < 0)
+        return res("sGrandTotal");
+    const TtvxAxisSourceTree *st = AAxis->AxisSourceTree();
+    const qint32 src = AAxis->SourceNodeOf(ALevel, AIndex);
+    const TtvxSourceTreeLevel &sl = st->Level(ALevel);
+    const TtvxSliceField *f = AAxis->Fields()->GetItem(st->FieldIndexOfLevel(ALevel))->SliceField();
+    const qint32 key = sl.Key[size_t(src)];
+    switch (sl.NodeType[size_t(src)]) {
+    case tvATNT_GroupValue:
+        return f->GetGroupCaption(key);
+    case tvATNT_OtherValue:
+        return res("sOther");
+    case tvATNT_EmptyValue:
+        return {};
+    default:
+        return f->GetUVCaption(key);
+    }
+}
+
+QString AxisTotalCaption(const TtvxAxisContainer *AAxis, int ALevel, int AIndex)
+{
+    if (ALevel < 0)
+        return res("sGrandTotal");
+    const QString total = res("STotal");
+    switch (AAxis->ShowTotalAs()) {
+    case sta_AsParentValue:
+        return AxisNodeCaption(AAxis, ALevel, AIndex);
+    case sta_AsTotalWithParentValue:
+        return total + QLatin1Char(' ') + AxisNodeCaption(AAxis, ALevel, AIndex);
+    default:
+        return total;
+    }
+}
+
+QString AxisCellPath(const TtvxAxisContainer *AAxis, int AVisIndex)
+{
+    const TtvxVisibleAxisNodes *vis = AAxis->VisibleAxisNodes();
+    const qint32 cell = vis->Index(AVisIndex);
+    if (cell < 0)
+        return {};
+    const int level = AAxis->LevelOfCell(cell);
+    const qint32 index = AAxis->IndexInLevelOfCell(cell);
+    QStringList parts;
+    for (qint32 c = cell; c > 0; c = AAxis->IndexOfParent(c))
+        parts.prepend(AxisNodeCaption(AAxis, AAxis->LevelOfCell(c), AAxis->IndexInLevelOfCell(c)));
+    // A cell above the last level stands for its total unless the node is collapsed.
+    const bool aboveLast = level < AAxis->LevelCount() - 1;
+    const TtvxSourceTreeLevel &sl = AAxis->AxisSourceTree()->Level(level);
+    const qint32 src = AAxis->SourceNodeOf(level, index);
+    const bool collapsed = level >= 0 && !sl.FPropSelf.empty() && (sl.FPropSelf[0][size_t(src)] & tvxprop::Collapsed);
+    QString last;
+    if (level < 0)
+        last = res("sGrandTotal");
+    else if (aboveLast && !collapsed)
+        last = AxisTotalCaption(AAxis, level, index);
+    const qint16 at = vis->AdditionalTotalIndex(AVisIndex);
+    if (at >= 0) {
+        if (last.isEmpty())
+            last = AxisTotalCaption(AAxis, level, index);
+        last += QLatin1Char(' ') + functionCaption(AAxis->GetAdditionalTotalFunctionInLevel(level, at));
+    }
+    if (!last.isEmpty())
+        parts.append(last);
+    if (AAxis->MeasuresLevel() >= 0) {
+        const TtvxMeasuresContainer *mc = AAxis->Slice()->MeasuresContainer();
+        const int m = vis->MeasureIndex(AVisIndex);
+        if (m >= 0 && m < mc->Count())
+            parts.append(mc->GetMeasure(m)->Caption());
+    }
+    return parts.join(QStringLiteral(" | "));
+}
+
+QStringList AxisVisibleLines(const TtvxAxisContainer *AAxis)
+{
+    QStringList lines;
+    for (int i = 0; i < AAxis->VisibleNodeCount(); ++i) {
+        const qint32 cell = AAxis->VisibleAxisNodes()->Index(i);
+        lines << QString::number(AAxis->LevelOfCell(cell)) + QLatin1Char('\t') + AxisCellPath(AAxis, i);
+    }
+    return lines;
+}
