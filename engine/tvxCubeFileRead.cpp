@@ -11,6 +11,7 @@
 #include "platform/rtl/StreamIO.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -57,6 +58,9 @@ private:
     // Fields ordered by an attribute were stored in that order; the reader
     // sorted them by value, so the attribute order is applied again.
     void ReorderByAttributes(TtvxFields *AFields);
+    // Unsaved parts and attributes are computed from their master's values;
+    // an unsaved base field (never written by this program) gets its null entry.
+    void CompleteUnsaved(TtvxMasterFields *AFields);
 
     TtvxCube *FCube;
     TtvxCubeFileReader &R;
@@ -88,6 +92,8 @@ void BodyReader::ReadNewLayout(const TtvxCubeFileHeader &AHeader)
     } lower{FCube};
     ReadFieldBlocks(fields);
     ReadRecords();
+    if (fields->ExistsNotSaved(false))
+        CompleteUnsaved(fields);
     ReorderByAttributes(fields);
 
     if (AHeader.Minor >= 2) {
@@ -111,6 +117,27 @@ void BodyReader::ReadNewLayout(const TtvxCubeFileHeader &AHeader)
     rest->SetPosition(0);
     if (TtvxSlicesManager *slices = FCube->SlicesManager())
         slices->KeepStream(std::move(rest), AHeader.Major, AHeader.Minor);
+}
+
+void BodyReader::CompleteUnsaved(TtvxMasterFields *AFields)
+{
+    TtvxSourceHolder *holder = FCube->SourceHolder();
+    for (int b = 0; b < AFields->Count(); ++b) {
+        TtvxCommonUVField *f = AFields->Field(b);
+        TtvxBaseUniqueValues *uv = f->UniqueValues();
+        if (!uv)
+            continue;
+        if (!f->Saved() && b < holder->BaseFieldsCount()) {
+            uv->SetLoading(true);
+            const quint32 id = uv->AddValueId(nullptr);
+            uv->Sort(true);
+            uv->SetIndex();
+            uv->SetLoading(false);
+            uv->ResetManagersAfterLoad();
+            std::fill(holder->Column(b).begin(), holder->Column(b).end(), id);
+        }
+        uv->SplitManager()->CreateUnsavedSplitValues();
+    }
 }
 
 void BodyReader::ReorderByAttributes(TtvxFields *AFields)

@@ -51,10 +51,15 @@ int load(const QString &ACsv)
 
 } // namespace
 
+// qvcube_file.cpp: save, info and resave; -1 when the command is none of them.
+int qvcubeFileCommand(const QStringList &args);
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (const int rc = qvcubeFileCommand(args); rc >= 0)
+        return rc;
     if (args.size() == 4 && args[1] == QLatin1String("load") && args[2] == QLatin1String("--csv")) {
         try {
             return load(args[3]);

@@ -1,0 +1,151 @@
+// qvcube's cube-file commands:
+//   qvcube save --csv FILE --out CUBE.mdc [--compress none|fastest|default|max] [--now YYYY-MM-DDThh:mm:ss]
+//   qvcube info CUBE.mdc
+//   qvcube resave IN.mdc OUT.mdc [--compress ...] [--now ...]
+// --now fixes the clock behind every timestamp written, so files compare byte for byte.
+
+#include "engine/tvxCubeFile.h"
+#include "engine/tvxDataSource.h"
+
+#include "platform/data/CsvDataSet.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
+
+#include <QDateTime>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+void printFields(QTextStream &out, const TtvxFields *AFields)
+{
+    for (int i = 0; i < AFields->Count(); ++i) {
+        const TtvxCommonField *f = AFields->Items(i);
+        out << f->CubeFieldName() << '\t' << tvxDataTypeName(f->DataType()) << '\t' << f->UVCount() << '\n';
+        if (f->Fields())
+            printFields(out, f->Fields());
+    }
+}
+
+struct Options {
+    TCompressionLevel Level = clMax;
+    QStringList Plain; // arguments that are not options
+    QString Csv, Out;
+};
+
+Options parse(const QStringList &args)
+{
+    Options o;
+    for (int i = 2; i < args.size(); ++i) {
+        const QString &a = args[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= args.size())
+                throw Exception(QStringLiteral("%1 needs a value").arg(a));
+            return args[++i];
+        };
+        if (a == QLatin1String("--compress")) {
+            const QString v = value();
+            static const QStringList names{QStringLiteral("none"), QStringLiteral("fastest"),
+                                           QStringLiteral("default"), QStringLiteral("max")};
+            const int k = int(names.indexOf(v));
+            if (k < 0)
+                throw Exception(QStringLiteral("unknown compression \"%1\" (none, fastest, default, max)").arg(v));
+            o.Level = TCompressionLevel(k);
+        } else if (a == QLatin1String("--now")) {
+            const QString v = value();
+            const QDateTime dt = QDateTime::fromString(v, Qt::ISODate);
+            if (!dt.isValid())
+                throw Exception(QStringLiteral("bad --now \"%1\" (YYYY-MM-DDThh:mm:ss)").arg(v));
+            const QDate d = dt.date();
+            const QTime t = dt.time();
+            SetFixedNow(EncodeDate(d.year(), d.month(), d.day()) + EncodeTime(t.hour(), t.minute(), t.second(), 0));
+        } else if (a == QLatin1String("--csv")) {
+            o.Csv = value();
+        } else if (a == QLatin1String("--out")) {
+            o.Out = value();
+        } else if (a.startsWith(QLatin1String("--"))) {
+            throw Exception(QStringLiteral("unknown option %1").arg(a));
+        } else {
+            o.Plain << a;
+        }
+    }
+    return o;
+}
+
+// Opens a cube file; a file that cannot be read or holds no cube raises.
+void openCube(TtvxCube &ACube, const QString &APath)
+{
+    TFileStream stream(APath, fmOpenRead | fmShareDenyWrite);
+    ACube.LoadFromStream(&stream);
+    if (!ACube.Active())
+        throw Exception(QStringLiteral("\"%1\" is not a cube file").arg(APath));
+}
+
+int save(const Options &o)
+{
+    if (o.Csv.isEmpty() || o.Out.isEmpty() || !o.Plain.isEmpty())
+        throw Exception(QStringLiteral("save needs --csv FILE --out CUBE.mdc"));
+    std::unique_ptr<TMemDataSet> data = LoadTypedCsv(o.Csv);
+    TtvxDBDataSet rows;
+    rows.SetDataSet(data.get());
+    TtvxDataSource source;
+    source.SetDefaultDateSplitPaths({odt_Year, odt_Month, odt_Day, odt_DayOfWeek, odt_Quarter, odt_WeekNumber,
+                                     odt_DayOfYear});
+    source.SetDefaultTimeSplitPaths({ott_Hour, ott_Minute});
+    source.SetDataSet(&rows);
+    TtvxCube cube;
+    cube.SetDataSource(&source);
+    cube.SetCubeSource(tvcs_DataSource);
+    cube.SetActive(true);
+    if (!cube.Active())
+        throw Exception(QStringLiteral("the cube did not open"));
+    tvxSaveCubeToFile(&cube, o.Out, o.Level);
+    return 0;
+}
+
+int info(const Options &o)
+{
+    if (o.Plain.size() != 1)
+        throw Exception(QStringLiteral("info needs one cube file"));
+    TtvxCube cube;
+    openCube(cube, o.Plain[0]);
+    QTextStream out(stdout);
+    printFields(out, cube.Fields());
+    out << "records " << cube.SourceHolder()->RecordsCount() << '\n';
+    return 0;
+}
+
+int resave(const Options &o)
+{
+    if (o.Plain.size() != 2)
+        throw Exception(QStringLiteral("resave needs IN.mdc OUT.mdc"));
+    TtvxCube cube;
+    openCube(cube, o.Plain[0]);
+    tvxSaveCubeToFile(&cube, o.Plain[1], o.Level);
+    return 0;
+}
+
+} // namespace
+
+int qvcubeFileCommand(const QStringList &args)
+{
+    if (args.size() < 2)
+        return -1;
+    const QString &command = args[1];
+    if (command != QLatin1String("save") && command != QLatin1String("info") && command != QLatin1String("resave"))
+        return -1;
+    tvxRegisterCubeFile();
+    try {
+        const Options o = parse(args);
+        if (command == QLatin1String("save"))
+            return save(o);
+        if (command == QLatin1String("info"))
+            return info(o);
+        return resave(o);
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "qvcube: %s\n", qPrintable(e.Message));
+        return 1;
+    }
+}
