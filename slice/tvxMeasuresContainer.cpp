@@ -4,32 +4,22 @@
 
 #include "engine/tvxRes.h"
 
-// --- measure field ---
-
-TtvxMeasureField::TtvxMeasureField(TtvxCommonFieldsOfRegion *AOwner, TtvxSliceField *ASliceField,
-                                   const QString &AName, const QString &ACaption, TtvxAgrFunc AAgrFunc)
-    : TtvxCommonFieldOfRegion(AOwner, AName, ACaption), FSliceField(ASliceField), FAgrFunc(AAgrFunc)
-{
-}
-
-void TtvxMeasureField::SetVisible(bool Value)
-{
-    if (Value == FVisible)
-        return;
-    Slice()->StartChange();
-    FVisible = Value;
-    Slice()->ApplyChanges({chs_CapMeasures});
-}
+#include <QStringList>
 
 // --- measures container ---
 
 TtvxMeasuresContainer::TtvxMeasuresContainer(TtvxSlice *ASlice)
     : TtvxSliceContainer(ASlice, rf_CapFacts), FMeasureFields(std::make_unique<TtvxCommonFieldsOfRegion>(this)),
-      FCaption(GetResources()->Get(QStringLiteral("sMeasures")))
+      FCaption(GetResources()->Get(QStringLiteral("sMeasures"))), FCells(std::make_unique<TtvxMeasureCells>())
 {
 }
 
-TtvxMeasuresContainer::~TtvxMeasuresContainer() = default;
+TtvxMeasuresContainer::~TtvxMeasuresContainer()
+{
+    ClearCells();
+}
+
+// --- measure list ---
 
 int TtvxMeasuresContainer::VisibleCount() const
 {
@@ -57,30 +47,126 @@ TtvxMeasureField *TtvxMeasuresContainer::GetVisibleMeasures(int AVisibleIndex) c
     return nullptr;
 }
 
+// The kinds a change of the measure list raises on the axis holding the measures.
+void TtvxMeasuresContainer::AxisChanges(TtvxFieldsContainer *AContainer, TtvxChangesInSlice &AChanges) const
+{
+    if (AContainer && AContainer->Region() != rf_Page)
+        AChanges += RegionChangeKinds(AContainer->Region()).Structure;
+}
+
 int TtvxMeasuresContainer::AddMeasure(TtvxSliceField *ASliceField, const QString &AName, TtvxAgrFunc AAgrFunc,
                                       const QString &ACaption)
 {
-    FSlice->StartChange();
-    const int i = FMeasureFields->Append(new TtvxMeasureField(
-        FMeasureFields.get(), ASliceField, AName, ACaption.isEmpty() && ASliceField ? ASliceField->Caption() : ACaption,
-        AAgrFunc));
-    TtvxChangesInSlice s{chs_CapMeasures};
-    if (InAxis())
-        s += RegionChangeKinds(FContainer->Region()).Structure;
-    FSlice->ApplyChanges(s);
+    const int i = Count();
+    InsertMeasure(ASliceField, AName, ACaption.isEmpty() && ASliceField ? ASliceField->Caption() : ACaption,
+                  AAgrFunc, qint16(i));
     return i;
+}
+
+int TtvxMeasuresContainer::AddMeasure(TtvxMeasureField *AField)
+{
+    const int i = Count();
+    InsertMeasure(AField, qint16(i));
+    return i;
+}
+
+void TtvxMeasuresContainer::InsertMeasure(TtvxSliceField *ASliceField, const QString &AName, const QString &ACaption,
+                                          TtvxAgrFunc AAgrFunc, qint16 AIndex)
+{
+    InsertMeasure(new TtvxMeasureField(FMeasureFields.get(), ASliceField, AName, ACaption, AAgrFunc), AIndex);
+}
+
+void TtvxMeasuresContainer::InsertMeasure(TtvxMeasureField *AField, qint16 AIndex)
+{
+    std::unique_ptr<TtvxMeasureField> owned(AField);
+    FSlice->StartChange();
+    AField->SetOwner(FMeasureFields.get());
+    FMeasureFields->InsertAt(AIndex, owned.release());
+    TtvxChangesInSlice s{chs_CapMeasures};
+    AxisChanges(FContainer, s);
+    FSlice->ApplyChanges(s);
+}
+
+// Sorting by a measure's value keeps pointing at the same measure after a deletion.
+void TtvxMeasuresContainer::FollowSortKeysOnDelete(int AIndex)
+{
+    for (TtvxAxisContainer *axis : {FSlice->XAxisContainer(), FSlice->YAxisContainer()})
+        if (axis && axis->SelectedMeasureIndex() > AIndex)
+            axis->RecordSortKey(qint16(axis->SelectedMeasureIndex() - 1), axis->SelectedLevelIndex(),
+                                axis->SelectedIndexInLevel(), axis->SelectedAdditionalTotalIndex());
 }
 
 void TtvxMeasuresContainer::DeleteMeasure(int AIndex)
 {
-    FMeasureFields->GetItem(AIndex); // raises for a bad index before the change opens
+    if (AIndex < 0 || AIndex >= Count())
+        return;
     FSlice->StartChange();
+    FreeMeasureCells(AIndex);
     FMeasureFields->DeleteAt(AIndex);
+    FollowSortKeysOnDelete(AIndex);
     TtvxChangesInSlice s{chs_CapMeasures};
-    if (InAxis())
-        s += RegionChangeKinds(FContainer->Region()).Structure;
+    AxisChanges(FContainer, s);
     FSlice->ApplyChanges(s);
 }
+
+void TtvxMeasuresContainer::DeleteMeasures()
+{
+    if (Count() == 0)
+        return;
+    FSlice->StartChange();
+    for (int i = Count() - 1; i >= 0; --i) {
+        FreeMeasureCells(i);
+        FMeasureFields->DeleteAt(i);
+    }
+    for (TtvxAxisContainer *axis : {FSlice->YAxisContainer(), FSlice->XAxisContainer()})
+        if (axis && axis->DefaultTypeSort() != md_tsa_ByAxisValue)
+            axis->SetDefaultTypeSort(md_tsa_ByAxisValue);
+    TtvxChangesInSlice s{chs_CapMeasures};
+    AxisChanges(FContainer, s);
+    FSlice->ApplyChanges(s);
+}
+
+bool TtvxMeasuresContainer::MoveMeasure(qint16 AFromIndex, qint16 AToIndex)
+{
+    if (AFromIndex < 0 || AFromIndex >= Count() || AToIndex < 0 || AToIndex >= Count() || AFromIndex == AToIndex)
+        return false;
+    FSlice->StartChange();
+    FMeasureFields->Move(AFromIndex, AToIndex);
+    TtvxChangesInSlice s{chs_Fact};
+    if (InAxis())
+        s |= FContainer->Region() == rf_CapXAx ? TtvxChangesInSlice{chs_NeedFillVisibleX, chs_XAxis}
+                                               : TtvxChangesInSlice{chs_NeedFillVisibleY, chs_YAxis};
+    // The cells were computed in the old order: recompute them in the new one.
+    s += chs_CapMeasures;
+    FSlice->ApplyChanges(s);
+    return true;
+}
+
+void TtvxMeasuresContainer::SetAllVisible()
+{
+    FSlice->StartChange();
+    for (int i = 0; i < Count(); ++i)
+        GetMeasure(i)->SetVisible(true);
+    FSlice->ApplyChanges({});
+}
+
+void TtvxMeasuresContainer::SetNoneVisible()
+{
+    FSlice->StartChange();
+    for (int i = 0; i < Count(); ++i)
+        GetMeasure(i)->SetVisible(false);
+    FSlice->ApplyChanges({});
+}
+
+void TtvxMeasuresContainer::InverseVisible()
+{
+    FSlice->StartChange();
+    for (int i = 0; i < Count(); ++i)
+        GetMeasure(i)->SetVisible(!GetMeasure(i)->Visible());
+    FSlice->ApplyChanges({});
+}
+
+// --- the measures pseudo-field ---
 
 void TtvxMeasuresContainer::MoveToContainer(TtvxFieldsContainer *AContainer)
 {
@@ -108,20 +194,175 @@ void TtvxMeasuresContainer::SetPosition(qint16 Value)
     FSlice->ApplyChanges(s);
 }
 
+// --- the measures header ---
+
+qint16 TtvxMeasuresContainer::CaptionWidth() const
+{
+    return FCaptionWidth ? FCaptionWidth : qint16(FSlice->DefaultColWidth());
+}
+
+void TtvxMeasuresContainer::SetCaptionWidth(qint16 Value)
+{
+    if (Value == FSlice->DefaultColWidth())
+        Value = 0;
+    if (Value == FCaptionWidth)
+        return;
+    FSlice->StartChange();
+    FCaptionWidth = Value;
+    FSlice->ApplyChanges({chs_None});
+}
+
+void TtvxMeasuresContainer::SetWidth(qint16 Value)
+{
+    if (Value == FSlice->DefaultColWidth())
+        Value = 0;
+    if (Value == FWidth)
+        return;
+    FSlice->StartChange();
+    FWidth = Value;
+    FSlice->ApplyChanges({chs_YWidth});
+}
+
+void TtvxMeasuresContainer::SetHeight(qint16 Value)
+{
+    if (Value == FSlice->DefaultRowHeight())
+        Value = 0;
+    if (Value == FHeight)
+        return;
+    FSlice->StartChange();
+    FHeight = Value;
+    FSlice->ApplyChanges({chs_XHeight});
+}
+
+// --- cells ---
+
+TtvxAxisContainer *TtvxMeasuresContainer::BaseContainer() const
+{
+    return FBaseAxisIsX ? FSlice->XAxisContainer() : FSlice->YAxisContainer();
+}
+
+TtvxAxisContainer *TtvxMeasuresContainer::SecondContainer() const
+{
+    return FBaseAxisIsX ? FSlice->YAxisContainer() : FSlice->XAxisContainer();
+}
+
 void TtvxMeasuresContainer::ClearCells()
 {
+    if (FIsCleared)
+        return;
+    FCells->Clear();
     FIsCleared = true;
     FSaveCountMeasures = 0;
 }
 
-void TtvxMeasuresContainer::BuildCells()
+void TtvxMeasuresContainer::FreeMeasureCells(int AMeasureIndex)
 {
-    FIsCleared = false;
-    FSaveCountMeasures = Count();
+    if (FIsCleared || AMeasureIndex < 0 || AMeasureIndex >= FSaveCountMeasures)
+        return;
+    FCells->FreeMeasureCells(AMeasureIndex);
+    --FSaveCountMeasures;
 }
 
-bool TtvxMeasuresContainer::GetCell(int, int, int, int, int, Variant &AValue) const
+namespace {
+
+// What the cell store reads of an axis container.
+TtvxCellAxis CellAxisOf(const TtvxAxisContainer &AAxis, int AGoodCount)
 {
-    AValue.Clear();
-    return false;
+    TtvxCellAxis a;
+    a.LevelCount = AAxis.LevelCount();
+    a.Parents.assign(size_t(a.LevelCount + 1), {});
+    a.AdditionalTotals.assign(size_t(a.LevelCount + 1), {});
+    for (int l = -1; l < a.LevelCount; ++l) {
+        const TtvxAxisTreeLevel &level = AAxis.AxisTreeLevel(l);
+        auto &parents = a.Parents[size_t(l + 1)];
+        parents.reserve(size_t(level.Count()));
+        for (const TtvxAxisTreeNode &n : level.Nodes)
+            parents.push_back(n.IndParent);
+        if (l < a.LevelCount - 1)
+            for (qint16 k = 0; k < AAxis.GetCountAdditionalTotalFunctionsInLevel(l); ++k)
+                a.AdditionalTotals[size_t(l + 1)].push_back(AAxis.GetAdditionalTotalFunctionInLevel(l, k));
+    }
+    const std::vector<qint32> &coordinate = AAxis.Coordinate();
+    const std::vector<qint32> &order = AAxis.AxisSourceTree()->SourceOrderIndexes();
+    a.LeafOfRecord.assign(size_t(AGoodCount), 0);
+    for (int g = 0; g < AGoodCount && size_t(g) < order.size(); ++g) {
+        const qint32 n = order[size_t(g)];
+        a.LeafOfRecord[size_t(g)] = size_t(n) < coordinate.size() ? coordinate[size_t(n)] : 0;
+    }
+    return a;
+}
+
+} // namespace
+
+void TtvxMeasuresContainer::BuildCells()
+{
+    ClearCells();
+    FIsCleared = false;
+    FSaveCountMeasures = Count();
+    TtvxAxisContainer *x = FSlice->XAxisContainer(), *y = FSlice->YAxisContainer();
+    FBaseAxisIsX = x->CellsCount() < y->CellsCount();
+    const TtvxAxisContainer *base = BaseContainer(), *second = SecondContainer();
+    TtvxSliceSource *source = FSlice->Source();
+    if (base->CellsCount() == 0 || second->CellsCount() == 0 || !base->HasAxisTree() || !second->HasAxisTree()
+        || !source || !FSlice->Active())
+        return;
+
+    const int good = source->GoodRecordCount();
+    std::vector<qint32> absOfGood(static_cast<size_t>(good));
+    for (int g = 0; g < good; ++g)
+        absOfGood[size_t(g)] = source->GetAbsoluteIndex(g);
+
+    std::vector<TtvxCellMeasure> measures(static_cast<size_t>(Count()));
+    std::vector<qint32> uvOfRecord;
+    for (int m = 0; m < Count(); ++m) {
+        const TtvxMeasureField *f = GetMeasure(m);
+        TtvxCellMeasure &d = measures[size_t(m)];
+        d.AgrFunc = f->AgrFunc();
+        d.UseDifferentAggForTotals = f->UseDifferentAggForTotals();
+        d.AgrFuncForTotals = f->AgrFuncForTotals();
+        d.CalcTotalsOnTotals = f->CalcTotalsOnTotals();
+        d.UseXAxisTotalsAsBase = f->UseXAxisTotalsAsBase();
+        const TtvxSliceField *sf = f->SliceField();
+        d.HasSource = sf != nullptr;
+        if (!sf)
+            continue;
+        const int uvCount = sf->UVCount();
+        d.UVValues.resize(size_t(uvCount) + 1); // one more: a record without an entry reads as Empty
+        for (int uv = 0; uv < uvCount; ++uv)
+            d.UVValues[size_t(uv)] = sf->GetUVValue(uv);
+        uvOfRecord.resize(size_t(source->RecordCount()));
+        sf->FillUVIndexes(source->RecordCount(), uvOfRecord.data());
+        d.UVOfRecord.resize(size_t(good));
+        for (int g = 0; g < good; ++g) {
+            const qint32 uv = uvOfRecord[size_t(absOfGood[size_t(g)])];
+            d.UVOfRecord[size_t(g)] = uv >= 0 && uv < uvCount ? uv : uvCount;
+        }
+    }
+    FCells->Build(CellAxisOf(*base, good), CellAxisOf(*second, good), measures, absOfGood, FBaseAxisIsX);
+}
+
+bool TtvxMeasuresContainer::GetCell(int ABaseLevel, int ASecondLevel, int AMeasure, int ASecondIndex, int ABaseIndex,
+                                    Variant &AValue) const
+{
+    if (FIsCleared) {
+        AValue.Clear();
+        return false;
+    }
+    return FCells->GetCell(ABaseLevel, ASecondLevel, ABaseIndex, ASecondIndex, AMeasure, AValue);
+}
+
+// --- plain text ---
+
+QString TtvxMeasuresContainer::GetAsPlainText(int AStartRow, int AStopRow, int AStartCol, int AStopCol) const
+{
+    // Built as Unicode text throughout, so that no character of a caption is lost.
+    QString text;
+    for (int r = AStartRow; r <= AStopRow; ++r) {
+        QStringList cells;
+        for (int c = AStartCol; c <= AStopCol; ++c)
+            cells.append(FSlice->GetMeasureValueCaption(c, r));
+        text += cells.join(QLatin1Char('\t'));
+        text += QStringLiteral("\r\n");
+    }
+    return text;
 }

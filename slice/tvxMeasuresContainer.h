@@ -1,6 +1,8 @@
 #pragma once
 
 #include "slice/tvxFieldsContainer.h"
+#include "slice/tvxMeasureCells.h"
+#include "slice/tvxMeasureField.h"
 
 #include "platform/rtl/Variant.h"
 
@@ -8,45 +10,42 @@
 
 class TtvxAxisContainer;
 
-// A measure: a slice field with its aggregate.
-class TtvxMeasureField : public TtvxCommonFieldOfRegion {
-public:
-    TtvxMeasureField(TtvxCommonFieldsOfRegion *AOwner, TtvxSliceField *ASliceField, const QString &AName,
-                     const QString &ACaption, TtvxAgrFunc AAgrFunc);
-
-    TtvxSliceField *SliceField() const { return FSliceField; }
-    TtvxAgrFunc AgrFunc() const { return FAgrFunc; }
-    bool Visible() const { return FVisible; }
-    void SetVisible(bool Value);
-    TtvxTotalPosition DefaultTotalPosition() const { return FDefaultTotalPosition; }
-
-private:
-    TtvxSliceField *FSliceField; // not owned; nullptr for a script aggregate
-    TtvxAgrFunc FAgrFunc;
-    bool FVisible = true;
-    TtvxTotalPosition FDefaultTotalPosition = tvtp_Before;
-};
-
-// The measures region: the measure list and where the measures pseudo-field
-// stands. The cell store arrives with the cell computation; until then no cell exists.
+// The measures region: the measure list, where the measures pseudo-field
+// stands (the page or one axis), the measures header, and the computed cells.
 class TtvxMeasuresContainer : public TtvxSliceContainer {
 public:
     explicit TtvxMeasuresContainer(TtvxSlice *ASlice);
     ~TtvxMeasuresContainer() override;
 
+    // --- measure list ---
     TtvxCommonFieldsOfRegion *MeasureFields() const { return FMeasureFields.get(); }
     int Count() const { return FMeasureFields->Count(); }
     TtvxMeasureField *GetMeasure(int AIndex) const
     {
         return static_cast<TtvxMeasureField *>(FMeasureFields->GetItem(AIndex));
     }
+    TtvxMeasureField *Measures(int AIndex) const { return GetMeasure(AIndex); }
+    // Counted on each call, so it cannot drift from the measures' own flags.
     int VisibleCount() const;
     int GetVisibleIndex(int AIndex) const;
+    // nullptr past the last visible measure.
     TtvxMeasureField *GetVisibleMeasures(int AVisibleIndex) const;
     int AddMeasure(TtvxSliceField *ASliceField, const QString &AName, TtvxAgrFunc AAgrFunc,
                    const QString &ACaption = {});
+    int AddMeasure(TtvxMeasureField *AField);
+    void InsertMeasure(TtvxSliceField *ASliceField, const QString &AName, const QString &ACaption,
+                       TtvxAgrFunc AAgrFunc, qint16 AIndex);
+    void InsertMeasure(TtvxMeasureField *AField, qint16 AIndex);
+    // Nothing for an index out of range.
     void DeleteMeasure(int AIndex);
+    void DeleteMeasures();
+    // False (and no change) for an index out of range or equal indexes.
+    bool MoveMeasure(qint16 AFromIndex, qint16 AToIndex);
+    void SetAllVisible();
+    void SetNoneVisible();
+    void InverseVisible();
 
+    // --- the measures pseudo-field ---
     // The page or axis container holding the measures pseudo-field, and its position there.
     TtvxFieldsContainer *Container() const { return FContainer; }
     qint16 Position() const { return FPosition; }
@@ -58,24 +57,60 @@ public:
     void StorePosition(qint16 Value) { FPosition = Value; }
     void StoreContainer(TtvxFieldsContainer *Value) { FContainer = Value; }
 
+    // --- the measures header ---
     QString Caption() const { return FCaption; }
+    void SetCaption(const QString &Value) { FCaption = Value; }
+    qint16 CaptionWidth() const;
+    void SetCaptionWidth(qint16 Value);
+    qint16 Width() const { return FWidth; }
+    void SetWidth(qint16 Value);
+    qint16 Height() const { return FHeight; }
+    void SetHeight(qint16 Value);
+    bool Collapsed() const { return FCollapsed; }
+    void SetCollapsed(bool Value) { FCollapsed = Value; }
+
+    // --- cells ---
     bool BaseAxisIsX() const { return FBaseAxisIsX; }
     void InvertBaseAxis() { FBaseAxisIsX = !FBaseAxisIsX; }
+    TtvxAxisContainer *BaseContainer() const;
+    TtvxAxisContainer *SecondContainer() const;
     bool IsCleared() const { return FIsCleared; }
     int SaveCountMeasures() const { return FSaveCountMeasures; }
     void ClearCells();
     void BuildCells();
+    // Forgets one measure's cells; the other measures' cells stay readable at their new indexes.
+    void FreeMeasureCells(int AMeasureIndex);
+    const TtvxMeasureCells &Cells() const { return *FCells; }
     // The stored cell of (base level, second level, measure, second index, base index); false when
     // no cell is stored there, which differs from a cell holding Null.
     virtual bool GetCell(int ABaseLevel, int ASecondLevel, int AMeasure, int ASecondIndex, int ABaseIndex,
                          Variant &AValue) const;
+    int GetDetailRecordsCount(int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel,
+                              qint32 AIndexInSecondLevel) const
+    {
+        return FCells->GetDetailRecordsCount(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel);
+    }
+    int GetDetailRecords(int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel, qint32 AIndexInSecondLevel,
+                         int ARecIndex) const
+    {
+        return FCells->GetDetailRecords(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, ARecIndex);
+    }
+
+    // The display texts of a block of data cells: tab-separated, one line per row, each ending in CR LF.
+    QString GetAsPlainText(int AStartRow, int AStopRow, int AStartCol, int AStopCol) const;
 
 private:
+    void AxisChanges(TtvxFieldsContainer *AContainer, TtvxChangesInSlice &AChanges) const;
+    void FollowSortKeysOnDelete(int AIndex);
+
     std::unique_ptr<TtvxCommonFieldsOfRegion> FMeasureFields;
     TtvxFieldsContainer *FContainer = nullptr; // holds the measures pseudo-field; not owned
     qint16 FPosition = 0;
     QString FCaption;
+    qint16 FCaptionWidth = 0, FWidth = 0, FHeight = 0; // 0: the slice's default
+    bool FCollapsed = false;
     bool FBaseAxisIsX = true;
     bool FIsCleared = true;
     int FSaveCountMeasures = 0;
+    std::unique_ptr<TtvxMeasureCells> FCells;
 };

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "slice/tvxSliceTypes.h"
+
+#include "platform/rtl/Variant.h"
+
+#include <QString>
+
+// One data cell of a computed slice as views, exporters and reports read it.
+struct TtvxMeasureCell {
+    Variant Value;
+    QString StrValue;     // the display text
+    qint32 BaseIndex = 0;   // axis cell index on the base axis
+    qint32 SecondIndex = 0; // axis cell index on the second axis
+    qint16 MeasureIndex = 0; // -1: no computed cells, or the measures stand on the page
+    TAlignment Alignment = taRightJustify;
+    bool IsTotal = false, IsGrandTotal = false;
+    qint32 Row = 0, Col = 0;
+};
+
+struct TDataRect {
+    qint32 Left = 0, Top = 0, Right = -1, Bottom = -1; // visible columns and rows, inclusive
+};
+struct TDataPoint {
+    qint32 x = 0, y = 0;
+};
+// A selection of the grid's data area.
+struct TtvxGridSelection {
+    TDataRect Rect;
+    TDataPoint Start, Last;
+    bool Fixed = false;
+};
+
+// The aggregates offered for a selection: af_None .. af_Avg.
+using TtvxSelAgrFunc = TtvxAgrFunc;

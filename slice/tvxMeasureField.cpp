@@ -1,0 +1,199 @@
+#include "slice/tvxMeasureField.h"
+
+#include "slice/tvxMeasuresContainer.h"
+#include "slice/tvxSlice.h"
+
+#include "engine/tvxFormats.h"
+#include "engine/tvxRes.h"
+
+// --- construction ---
+
+TtvxMeasureField::TtvxMeasureField(TtvxCommonFieldsOfRegion *AOwner, TtvxSliceField *ASliceField,
+                                   const QString &AName, const QString &ACaption, TtvxAgrFunc AAgrFunc)
+    : TtvxCommonFieldOfRegion(AOwner, AName,
+                              !ASliceField && AAgrFunc == af_Count && ACaption.isEmpty()
+                                  ? GetResources()->Get(QStringLiteral("sCountPrefix"))
+                                        + GetResources()->Get(QStringLiteral("SCounter"))
+                                  : ACaption),
+      FSliceField(ASliceField)
+{
+    Init(AAgrFunc);
+}
+
+TtvxMeasureField::TtvxMeasureField(TtvxCommonFieldsOfRegion *AOwner, TtvxAgrFunc AAgrFunc, const QString &AName,
+                                   const QString &ACaption)
+    : TtvxMeasureField(AOwner, nullptr, AName, ACaption, AAgrFunc)
+{
+}
+
+TtvxMeasureField::~TtvxMeasureField() = default;
+
+void TtvxMeasureField::Init(TtvxAgrFunc AAgrFunc)
+{
+    FAgrFunc = FAgrFuncForTotals = AAgrFunc;
+    FAlignment = taRightJustify;
+    FDisplayFormat = std::make_unique<TtvxFormat>();
+    FDisplayFormat->OnChange = [this](TObject *) {
+        if (FOwner && FOwner->Container() && Slice())
+            Changed();
+    };
+}
+
+// One change batch of the slice; a measure not yet in a slice only stores.
+void TtvxMeasureField::Apply(TtvxChangesInSlice AChanges)
+{
+    if (!FOwner || !FOwner->Container() || !Slice())
+        return;
+    Slice()->StartChange();
+    Slice()->ApplyChanges(AChanges);
+}
+
+// --- setters ---
+
+#define TVX_SET_STRUCTURE(Member, Value) \
+    if ((Value) == (Member))             \
+        return;                          \
+    Member = (Value);                    \
+    StructureChanged()
+
+void TtvxMeasureField::SetSliceField(TtvxSliceField *Value) { TVX_SET_STRUCTURE(FSliceField, Value); }
+void TtvxMeasureField::SetAgrFunc(TtvxAgrFunc Value) { TVX_SET_STRUCTURE(FAgrFunc, Value); }
+void TtvxMeasureField::SetCalcAllCells(bool Value) { TVX_SET_STRUCTURE(FCalcAllCells, Value); }
+void TtvxMeasureField::SetUseDifferentAggForTotals(bool Value) { TVX_SET_STRUCTURE(FUseDifferentAggForTotals, Value); }
+void TtvxMeasureField::SetAgrFuncForTotals(TtvxAgrFunc Value) { TVX_SET_STRUCTURE(FAgrFuncForTotals, Value); }
+void TtvxMeasureField::SetCalcAllCellsForTotals(bool Value) { TVX_SET_STRUCTURE(FCalcAllCellsForTotals, Value); }
+void TtvxMeasureField::SetCalcTotalsOnTotals(bool Value) { TVX_SET_STRUCTURE(FCalcTotalsOnTotals, Value); }
+void TtvxMeasureField::SetUseXAxisTotalsAsBase(bool Value) { TVX_SET_STRUCTURE(FUseXAxisTotalsAsBase, Value); }
+void TtvxMeasureField::SetConflictResolve(TtvxTotalsConflictResolve Value) { TVX_SET_STRUCTURE(FConflictResolve, Value); }
+
+#undef TVX_SET_STRUCTURE
+
+// Script names and orders ask for a recomputation even when unchanged: the script text may have changed.
+void TtvxMeasureField::SetScriptFunction(const QString &Value)
+{
+    FScriptFunction = Value;
+    StructureChanged();
+}
+
+void TtvxMeasureField::SetScriptOrder(qint32 Value)
+{
+    FScriptOrder = Value;
+    StructureChanged();
+}
+
+void TtvxMeasureField::SetFilterScriptFunction(const QString &Value)
+{
+    FFilterScriptFunction = Value;
+    StructureChanged();
+}
+
+void TtvxMeasureField::SetScriptFunctionForTotals(const QString &Value)
+{
+    FScriptFunctionForTotals = Value;
+    StructureChanged();
+}
+
+void TtvxMeasureField::SetScriptOrderForTotals(qint32 Value)
+{
+    FScriptOrderForTotals = Value;
+    StructureChanged();
+}
+
+void TtvxMeasureField::SetVisible(bool Value)
+{
+    if (Value == FVisible)
+        return;
+    FVisible = Value;
+    TtvxChangesInSlice s{chs_Fact};
+    const auto *mc = FOwner ? dynamic_cast<const TtvxMeasuresContainer *>(FOwner->Container()) : nullptr;
+    if (mc && mc->InAxis()) {
+        if (mc->Container()->Region() == rf_CapXAx)
+            s |= {chs_NeedFillVisibleX, chs_XAxis};
+        else
+            s |= {chs_NeedFillVisibleY, chs_YAxis};
+        if (Slice()->HideColZeros())
+            s += chs_NeedFillVisibleX;
+        if (Slice()->HideRowZeros())
+            s += chs_NeedFillVisibleY;
+    }
+    Apply(s);
+}
+
+void TtvxMeasureField::SetDisplayAs(TtvxDisplayAs Value)
+{
+    if (Value == FDisplayAs)
+        return;
+    FDisplayAs = Value;
+    Apply({chs_Fact});
+}
+
+void TtvxMeasureField::SetDefaultTotalPosition(TtvxTotalPosition Value)
+{
+    if (Value == FTotalPosition)
+        return;
+    FTotalPosition = Value;
+    const auto *mc = FOwner ? dynamic_cast<const TtvxMeasuresContainer *>(FOwner->Container()) : nullptr;
+    if (mc && mc->InAxis())
+        Apply({mc->Container()->Region() == rf_CapXAx ? chs_XTotalPosition : chs_YTotalPosition});
+    else
+        Apply({});
+}
+
+void TtvxMeasureField::SetWidth(qint16 Value)
+{
+    if (Slice() && Value == Slice()->DefaultColWidth())
+        Value = 0;
+    if (Value == FWidth)
+        return;
+    FWidth = Value;
+    Apply({chs_YWidth});
+}
+
+void TtvxMeasureField::SetHeight(qint16 Value)
+{
+    if (Slice() && Value == Slice()->DefaultRowHeight())
+        Value = 0;
+    if (Value == FHeight)
+        return;
+    FHeight = Value;
+    Apply({chs_XHeight});
+}
+
+void TtvxMeasureField::SetDisplayFormat(const TtvxFormat *Value)
+{
+    if (!Value || FDisplayFormat->Equal(Value))
+        return;
+    FDisplayFormat->Assign(Value); // its change event asks for the repaint
+}
+
+void TtvxMeasureField::SetCaptionWidth(qint16 Value)
+{
+    if (Value == Slice()->DefaultColWidth())
+        Value = 0;
+    if (Value == FCaptionWidth)
+        return;
+    FCaptionWidth = Value;
+    const auto *mc = dynamic_cast<const TtvxMeasuresContainer *>(FOwner->Container());
+    const TtvxRegionOfField r = mc && mc->Container() ? mc->Container()->Region() : rf_Page;
+    Apply({r == rf_CapXAx ? chs_CapXWidth : r == rf_CapYAx ? chs_CapYWidth : chs_CapPageWidth});
+}
+
+// --- total positions ---
+
+TtvxTotalPosition TtvxMeasureField::GetTotalPositionByLevel(bool AXAxis, qint16 ALevelIndex) const
+{
+    const auto *mc = FOwner ? dynamic_cast<const TtvxMeasuresContainer *>(FOwner->Container()) : nullptr;
+    if (!mc || mc->IsCleared())
+        return FTotalPosition;
+    const TtvxSlice *slice = mc->Slice();
+    const TtvxAxisContainer *axis = AXAxis ? slice->XAxisContainer() : slice->YAxisContainer();
+    if (!axis || axis->AxisType() == at_Tree || ALevelIndex < -1 || ALevelIndex >= axis->LevelCount())
+        return ALevelIndex < -1 ? FTotalPosition : tvtp_Before;
+    if (ALevelIndex < 0)
+        return axis->UseGrandTotalPositionFromMeasure() ? FTotalPosition : axis->GrandTotalPosition();
+    const int fi = axis->AxisSourceTree()->FieldIndexOfLevel(ALevelIndex);
+    if (fi < 0 || fi >= axis->Fields()->Count())
+        return FTotalPosition;
+    const TtvxAxisField *f = axis->Fields()->GetItem(fi);
+    return f->UseTotalPositionFromMeasure() ? FTotalPosition : f->TotalPosition();
+}
