@@ -731,7 +731,7 @@ void TtvxCustomDataZone::KeyDown(quint16 &Key, TShiftState Shift)
     case VK::HOME:
         navigated = true;
         if (!ctrl) {
-            MoveTo(0, FSelection.Start.y, shift);
+            MoveTo(0, std::max(FSelection.Start.y, 0), shift);  // no row yet: the first
             c = 0;
         } else {
             MoveTo(0, 0, shift);
@@ -742,7 +742,7 @@ void TtvxCustomDataZone::KeyDown(quint16 &Key, TShiftState Shift)
     case VK::END:
         navigated = true;
         if (!ctrl) {
-            MoveTo(GetMaxCol(), FSelection.Start.y, shift);
+            MoveTo(GetMaxCol(), std::max(FSelection.Start.y, 0), shift);
             c = hmax;
         } else {
             MoveTo(GetMaxCol(), GetMaxRow(), shift);

@@ -194,3 +194,14 @@ TEST(TtvxCustomDataZone, WheelScrollsTheRows)
     QCoreApplication::sendEvent(&t.g, &wheel);
     EXPECT_EQ(t.z->FirstVisibleRow(), QApplication::wheelScrollLines());
 }
+
+TEST(TtvxCustomDataZone, HomeAndEndWithoutSelectionUseTheFirstRow)
+{
+    for (Qt::Key k : {Qt::Key_Home, Qt::Key_End}) {
+        Grid t;
+        ASSERT_TRUE(t.z->SelectedArea().IsEmpty());
+        t.key(k);
+        EXPECT_EQ(t.z->SelectedArea().Start.y, 0);
+        EXPECT_EQ(t.z->SelectedArea().Rect.Top, 0);
+    }
+}
