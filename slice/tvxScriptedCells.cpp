@@ -1,0 +1,510 @@
+#include "slice/tvxScriptedCells.h"
+
+#include "slice/tvxAggregates.h"
+
+namespace {
+
+bool SameText(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString At(const QStringList &AList, int AIndex)
+{
+    return AIndex >= 0 && AIndex < AList.size() ? AList[AIndex] : QString();
+}
+
+} // namespace
+
+TtvxScriptedCells::TtvxScriptedCells(TtvxScriptRunner &ARunner) : FRunner(ARunner)
+{
+}
+
+TtvxScriptedCells::~TtvxScriptedCells()
+{
+    if (FCells)
+        FCells->SetDetailFormula({});
+}
+
+// --- preparing a computation ---
+
+void TtvxScriptedCells::Prepare(TtvxMeasureCells &ACells, std::vector<TtvxScriptedMeasure> AMeasures,
+                                TtvxScriptedAxis ABase, TtvxScriptedAxis ASecond, TtvxScriptedFields AFields,
+                                const std::vector<qint32> &AAbsOfGood, bool ABaseAxisIsX)
+{
+    FCells = &ACells;
+    FMeasures = std::move(AMeasures);
+    FBase = std::move(ABase);
+    FSecond = std::move(ASecond);
+    FFields = std::move(AFields);
+    FAbsOfGood = AAbsOfGood;
+    FBaseAxisIsX = ABaseAxisIsX;
+    FScopes.clear();
+    FCustom.clear();
+    FCellNodes.clear();
+    FCellNodesMade.clear();
+    FFilterScopes.clear();
+    for (const TtvxScriptedMeasure &m : FMeasures)
+        FFilterScopes.emplace_back(cst_MeasureFilter, m.FilterScriptFunction);
+    auto addScopes = [](const TtvxScriptedAxis &AAxis, std::vector<TtvxScriptScope> &AScopes) {
+        AScopes.clear();
+        const int levels = AAxis.Tree ? AAxis.Tree->LevelCount : 0;
+        for (int l = -1; l < levels; ++l)
+            AScopes.emplace_back(cst_MeasureFormula, At(AAxis.AdditionalTotalScripts, l + 1));
+    };
+    addScopes(FBase, FBaseAddScopes);
+    addScopes(FSecond, FSecondAddScopes);
+    FRunner.SetSlice(this);
+    FRunner.BeginBuild();
+    bool detail = false;
+    for (const TtvxScriptedMeasure &m : FMeasures)
+        detail = detail || m.AgrFunc == af_FormulaDetail
+              || (m.UseDifferentAggForTotals && m.AgrFuncForTotals == af_FormulaDetail);
+    if (detail)
+        ACells.SetDetailFormula([this](int m, int b, int s, qint32 c, const Variant &v, int g) {
+            return DetailFormula(m, b, s, c, v, g);
+        });
+    else
+        ACells.SetDetailFormula({});
+}
+
+bool TtvxScriptedCells::HasScripts() const
+{
+    for (const TtvxScriptedMeasure &m : FMeasures)
+        if (m.AgrFunc == af_Func || m.AgrFunc == af_FormulaDetail || !m.FilterScriptFunction.isEmpty()
+            || (m.UseDifferentAggForTotals && (m.AgrFuncForTotals == af_Func || m.AgrFuncForTotals == af_FormulaDetail)))
+            return true;
+    for (const auto *axis : {&FBase, &FSecond})
+        for (const QString &s : axis->AdditionalTotalScripts)
+            if (!s.isEmpty())
+                return true;
+    return false;
+}
+
+TtvxMeasureCells::TRecordFilter TtvxScriptedCells::RecordFilter()
+{
+    bool any = false;
+    for (const TtvxScriptScope &s : FFilterScopes)
+        any = any || !s.Function.isEmpty();
+    if (!any)
+        return {};
+    return [this](int AMeasure, int AGoodIndex) {
+        TtvxScriptScope &scope = FFilterScopes[size_t(AMeasure)];
+        return scope.Function.isEmpty() || FRunner.Filter(scope, FAbsOfGood[size_t(AGoodIndex)]);
+    };
+}
+
+int TtvxScriptedCells::PairIndex(int ABaseLevel, int ASecondLevel) const
+{
+    return (ABaseLevel + 1) * (FCells->SecondLevelCount() + 1) + ASecondLevel + 1;
+}
+
+void TtvxScriptedCells::SetPosition(TCommonScriptItems &APos, int ABaseLevel, int ASecondLevel,
+                                    qint32 AIndexInBaseLevel, qint32 AIndexInSecondLevel, int AMeasure) const
+{
+    APos.FBaseLevel = qint16(ABaseLevel);
+    APos.FSecondLevel = qint16(ASecondLevel);
+    APos.FIndexInBaseLevel = AIndexInBaseLevel;
+    APos.FIndexInSecondLevel = AIndexInSecondLevel;
+    APos.FXLevel = qint16(FBaseAxisIsX ? ABaseLevel : ASecondLevel);
+    APos.FYLevel = qint16(FBaseAxisIsX ? ASecondLevel : ABaseLevel);
+    APos.FIndexInXLevel = FBaseAxisIsX ? AIndexInBaseLevel : AIndexInSecondLevel;
+    APos.FIndexInYLevel = FBaseAxisIsX ? AIndexInSecondLevel : AIndexInBaseLevel;
+    APos.FTotalOnX = APos.FXLevel < AxisLevelCount(true) - 1;
+    APos.FTotalOnY = APos.FYLevel < AxisLevelCount(false) - 1;
+    APos.FRow = 0;
+    APos.FCol = 0;
+    APos.FBaseAdditionalTotalIndex = -1;
+    APos.FSecondAdditionalTotalIndex = -1;
+    APos.FCurrentMeasureIndex = AMeasure;
+    APos.FBaseAxisIsX = FBaseAxisIsX;
+}
+
+TtvxScriptScope &TtvxScriptedCells::Scope(int AMeasure, int ABaseLevel, int ASecondLevel)
+{
+    const int pairs = (FCells->BaseLevelCount() + 1) * (FCells->SecondLevelCount() + 1);
+    const size_t k = size_t(AMeasure) * size_t(pairs) + size_t(PairIndex(ABaseLevel, ASecondLevel));
+    if (FScopes.size() < size_t(FMeasures.size()) * size_t(pairs))
+        FScopes.resize(FMeasures.size() * size_t(pairs));
+    auto &scope = FScopes[k];
+    if (!scope) {
+        const TtvxScriptedMeasure &m = FMeasures[size_t(AMeasure)];
+        const bool leaf = ABaseLevel == FCells->BaseLevelCount() - 1 && ASecondLevel == FCells->SecondLevelCount() - 1;
+        const bool totals = m.UseDifferentAggForTotals && !leaf;
+        const TtvxAgrFunc f = FCells->AgrFuncAt(AMeasure, ABaseLevel, ASecondLevel);
+        scope = std::make_unique<TtvxScriptScope>(f == af_FormulaDetail ? cst_MeasureFormulaDetail : cst_MeasureFormula,
+                                                  totals ? m.ScriptFunctionForTotals : m.ScriptFunction);
+    }
+    return *scope;
+}
+
+const std::vector<std::pair<qint32, qint32>> &TtvxScriptedCells::CellNodes(int ABaseLevel, int ASecondLevel)
+{
+    const size_t p = size_t(PairIndex(ABaseLevel, ASecondLevel));
+    if (FCellNodes.size() <= p) {
+        FCellNodes.resize(p + 1);
+        FCellNodesMade.resize(p + 1, 0);
+    }
+    if (!FCellNodesMade[p]) {
+        FCellNodesMade[p] = 1;
+        auto &nodes = FCellNodes[p];
+        FCells->ForEachCell(ABaseLevel, ASecondLevel, [&nodes](qint32 i, qint32 j, qint32 c) {
+            if (nodes.size() <= size_t(c))
+                nodes.resize(size_t(c) + 1);
+            nodes[size_t(c)] = {i, j};
+        });
+    }
+    return FCellNodes[p];
+}
+
+// --- per-record formulas ---
+
+Variant TtvxScriptedCells::DetailFormula(int AMeasure, int ABaseLevel, int ASecondLevel, qint32 ACell,
+                                         const Variant &ACurrent, int AGoodIndex)
+{
+    TtvxScriptScope &scope = Scope(AMeasure, ABaseLevel, ASecondLevel);
+    const auto &nodes = CellNodes(ABaseLevel, ASecondLevel);
+    const int pairs = (FCells->BaseLevelCount() + 1) * (FCells->SecondLevelCount() + 1);
+    const size_t k = size_t(AMeasure) * size_t(pairs) + size_t(PairIndex(ABaseLevel, ASecondLevel));
+    if (FCustom.size() <= k)
+        FCustom.resize(k + 1);
+    if (FCustom[k].size() < nodes.size())
+        FCustom[k].resize(nodes.size(), 0);
+    const auto [i, j] = nodes[size_t(ACell)];
+    SetPosition(FPos, ABaseLevel, ASecondLevel, i, j, AMeasure);
+    const int record = AGoodIndex < 0 ? -1 : FAbsOfGood[size_t(AGoodIndex)];
+    return FRunner.CalcDetail(scope, FPos, ACurrent, AGoodIndex < 0, record, FCustom[k][size_t(ACell)]);
+}
+
+void TtvxScriptedCells::FinalDetailCalls()
+{
+    for (int b = -1; b < FCells->BaseLevelCount(); ++b)
+        for (int s = -1; s < FCells->SecondLevelCount(); ++s)
+            for (int m = 0; m < int(FMeasures.size()); ++m) {
+                if (FCells->AgrFuncAt(m, b, s) != af_FormulaDetail)
+                    continue;
+                const qint32 cells = qint32(CellNodes(b, s).size());
+                for (qint32 c = 0; c < cells; ++c)
+                    FCells->SetCellValueAt(m, b, s, c, DetailFormula(m, b, s, c, FCells->CellValueAt(m, b, s, c), -1));
+            }
+}
+
+// --- calculated cells ---
+
+qint32 TtvxScriptedCells::AncestorOf(bool ABaseAxis, int AFromLevel, qint32 ANode, int AToLevel) const
+{
+    for (int l = AFromLevel; l > AToLevel && ANode >= 0; --l)
+        ANode = FCells->ParentOf(ABaseAxis, l, ANode);
+    return ANode;
+}
+
+void TtvxScriptedCells::CalculatedCells()
+{
+    for (int b = -1; b < FCells->BaseLevelCount(); ++b)
+        for (int s = -1; s < FCells->SecondLevelCount(); ++s)
+            for (int m = 0; m < int(FMeasures.size()); ++m) {
+                if (FCells->AgrFuncAt(m, b, s) != af_Func)
+                    continue;
+                TtvxScriptScope &scope = Scope(m, b, s);
+                FCells->ForEachCell(b, s, [&](qint32 i, qint32 j, qint32 c) {
+                    SetPosition(FPos, b, s, i, j, m);
+                    FCells->SetCellValueAt(m, b, s, c, FRunner.Calc(scope, FPos));
+                });
+            }
+    for (int m = 0; m < int(FMeasures.size()); ++m)
+        if (FMeasures[size_t(m)].AgrFunc == af_Func && FMeasures[size_t(m)].UseDifferentAggForTotals)
+            TotalsFromCalculatedLeaves(m);
+}
+
+// A calculated measure whose totals use another aggregate: the totals come
+// from its calculated leaf cells (it gets no records).
+void TtvxScriptedCells::TotalsFromCalculatedLeaves(int AMeasure)
+{
+    const int bLeaf = FCells->BaseLevelCount() - 1, sLeaf = FCells->SecondLevelCount() - 1;
+    for (int b = -1; b <= bLeaf; ++b)
+        for (int s = -1; s <= sLeaf; ++s) {
+            const TtvxAgrFunc f = FCells->AgrFuncAt(AMeasure, b, s);
+            if ((b == bLeaf && s == sLeaf) || f == af_Func || f == af_None || f == af_FormulaDetail)
+                continue;
+            const size_t n = CellNodes(b, s).size();
+            TtvxAggregateColumn column(f);
+            column.Resize(n);
+            const bool variance = TtvxAggregateColumn::IsVariance(f);
+            for (int kind = variance ? 1 : 2; kind <= 2; ++kind) {
+                FCells->ForEachCell(bLeaf, sLeaf, [&](qint32 i, qint32 j, qint32 c) {
+                    qint32 cell;
+                    if (FCells->FindCellInLevel(b, s, AncestorOf(true, bLeaf, i, b), AncestorOf(false, sLeaf, j, s),
+                                                cell))
+                        column.Accumulate(size_t(cell), FCells->CellValueAt(AMeasure, bLeaf, sLeaf, c), kind, -1);
+                });
+                if (kind == 1)
+                    column.TakeMeans();
+            }
+            column.FinishAll();
+            for (size_t c = 0; c < n; ++c)
+                FCells->SetCellValueAt(AMeasure, b, s, qint32(c), column.Value(c));
+        }
+}
+
+void TtvxScriptedCells::FormulaAdditionalTotals()
+{
+    auto firstFormula = [](const std::function<TtvxAgrFunc(int)> &AFunc) {
+        for (int k = 0;; ++k) {
+            const TtvxAgrFunc f = AFunc(k);
+            if (f == af_None)
+                return -1;
+            if (f == af_Func)
+                return k;
+        }
+    };
+    const int bLeaf = FCells->BaseLevelCount() - 1, sLeaf = FCells->SecondLevelCount() - 1;
+    for (int b = -1; b <= bLeaf; ++b)
+        for (int s = -1; s <= sLeaf; ++s) {
+            const int kb = b == bLeaf ? -1 : firstFormula([&](int k) { return FCells->BaseAdditionalTotalFunction(b, k); });
+            const int ks =
+                s == sLeaf ? -1 : firstFormula([&](int k) { return FCells->SecondAdditionalTotalFunction(s, k); });
+            if (kb < 0 && ks < 0)
+                continue;
+            for (int m = 0; m < int(FMeasures.size()); ++m)
+                FCells->ForEachCell(b, s, [&](qint32 i, qint32 j, qint32 c) {
+                    if (kb >= 0) {
+                        SetPosition(FPos, b, s, i, j, m);
+                        FCells->SetAdditionalTotalValueAt(true, m, b, s, c, kb,
+                                                          FRunner.Calc(FBaseAddScopes[size_t(b + 1)], FPos));
+                    }
+                    if (ks >= 0) {
+                        SetPosition(FPos, b, s, i, j, m);
+                        FCells->SetAdditionalTotalValueAt(false, m, b, s, c, ks,
+                                                          FRunner.Calc(FSecondAddScopes[size_t(s + 1)], FPos));
+                    }
+                });
+        }
+}
+
+void TtvxScriptedCells::Finish()
+{
+    if (!FCells || !FCells->Built())
+        return;
+    FinalDetailCalls();
+    CalculatedCells();
+    FormulaAdditionalTotals();
+    FCells->SetDetailFormula({});
+}
+
+// --- what scripts read ---
+
+int TtvxScriptedCells::AxisLevelCount(bool AXAxis) const
+{
+    const TtvxCellAxis *tree = Axis(AXAxis).Tree;
+    return tree ? tree->LevelCount : 0;
+}
+
+QString TtvxScriptedCells::DimensionName(const TtvxScriptDimensionRef &ADim) const
+{
+    if (ADim.Region == rf_Page)
+        return At(FFields.PageNames, ADim.Index);
+    if (ADim.Region == rf_CapXAx || ADim.Region == rf_CapYAx)
+        return At(Axis(ADim.Region == rf_CapXAx).Names, ADim.Index);
+    return {};
+}
+
+QString TtvxScriptedCells::DimensionCaption(const TtvxScriptDimensionRef &ADim) const
+{
+    if (ADim.Region == rf_Page)
+        return At(FFields.PageCaptions, ADim.Index);
+    if (ADim.Region == rf_CapXAx || ADim.Region == rf_CapYAx)
+        return At(Axis(ADim.Region == rf_CapXAx).Captions, ADim.Index);
+    return {};
+}
+
+bool TtvxScriptedCells::DimensionHasGroup(const TtvxScriptDimensionRef &ADim) const
+{
+    if (ADim.Region != rf_CapXAx && ADim.Region != rf_CapYAx)
+        return false;
+    const auto &groups = Axis(ADim.Region == rf_CapXAx).HasGroup;
+    return ADim.Index >= 0 && size_t(ADim.Index) < groups.size() && groups[size_t(ADim.Index)];
+}
+
+Variant TtvxScriptedCells::AxisNodeValue(bool AXAxis, int ALevel, int AIndex, int ATargetLevel, bool ACaption) const
+{
+    const TtvxScriptedAxis &axis = Axis(AXAxis);
+    if (!axis.NodeValue || ATargetLevel < 0 || ALevel < ATargetLevel)
+        return {};
+    return axis.NodeValue(ATargetLevel, AncestorOf(AXAxis == FBaseAxisIsX, ALevel, AIndex, ATargetLevel), ACaption);
+}
+
+QString TtvxScriptedCells::MeasureName(int AMeasure) const
+{
+    return AMeasure >= 0 && size_t(AMeasure) < FMeasures.size() ? FMeasures[size_t(AMeasure)].Name : QString();
+}
+
+QString TtvxScriptedCells::MeasureCaption(int AMeasure) const
+{
+    return AMeasure >= 0 && size_t(AMeasure) < FMeasures.size() ? FMeasures[size_t(AMeasure)].Caption : QString();
+}
+
+Variant TtvxScriptedCells::ValueAt(int AMeasure, int ABaseLevel, int ASecondLevel, qint32 ABaseIndex,
+                                   qint32 ASecondIndex) const
+{
+    Variant v;
+    if (!FCells || !FCells->GetCell(ABaseLevel, ASecondLevel, ABaseIndex, ASecondIndex, AMeasure, v))
+        return {};
+    return v;
+}
+
+Variant TtvxScriptedCells::CellValue(int AMeasure, const TCommonScriptItems &APos) const
+{
+    if (!FCells)
+        return {};
+    Variant v;
+    if (APos.FBaseAdditionalTotalIndex >= 0)
+        FCells->GetBaseAdditionalTotalCell(APos.FBaseLevel, APos.FSecondLevel, APos.FIndexInBaseLevel,
+                                           APos.FIndexInSecondLevel, AMeasure, APos.FBaseAdditionalTotalIndex, v);
+    else if (APos.FSecondAdditionalTotalIndex >= 0)
+        FCells->GetSecondAdditionalTotalCell(APos.FBaseLevel, APos.FSecondLevel, APos.FIndexInBaseLevel,
+                                             APos.FIndexInSecondLevel, AMeasure, APos.FSecondAdditionalTotalIndex, v);
+    else
+        FCells->GetCell(APos.FBaseLevel, APos.FSecondLevel, APos.FIndexInBaseLevel, APos.FIndexInSecondLevel,
+                        AMeasure, v);
+    return v;
+}
+
+QString TtvxScriptedCells::CellCaption(int AMeasure, const TCommonScriptItems &APos) const
+{
+    return VarToStr(CellValue(AMeasure, APos));
+}
+
+qint32 TtvxScriptedCells::MoveNode(bool AXAxis, int ALevel, int AOffsetLevel, qint32 AIndex, int AOffset) const
+{
+    if (AOffset == 0)
+        return AIndex;
+    const TtvxScriptedAxis &axis = Axis(AXAxis);
+    if (axis.CellIndexWithOffset)
+        return axis.CellIndexWithOffset(ALevel, AOffsetLevel, AIndex, AOffset);
+    if (!axis.Tree || ALevel < 0 || ALevel >= axis.Tree->LevelCount || AOffsetLevel != ALevel)
+        return -1;
+    const std::vector<qint32> &parents = axis.Tree->Parents[size_t(ALevel + 1)];
+    const qint64 target = qint64(AIndex) + AOffset;
+    if (AIndex < 0 || size_t(AIndex) >= parents.size() || target < 0 || size_t(target) >= parents.size()
+        || parents[size_t(target)] != parents[size_t(AIndex)])
+        return -1;
+    return qint32(target);
+}
+
+Variant TtvxScriptedCells::OffsetValue(int AMeasure, const TCommonScriptItems &APos, int ACol, int ARow,
+                                       int AColLevel, int ARowLevel) const
+{
+    const qint32 x = MoveNode(true, APos.FXLevel, AColLevel == -2 ? APos.FXLevel : AColLevel, APos.FIndexInXLevel, ACol);
+    const qint32 y = MoveNode(false, APos.FYLevel, ARowLevel == -2 ? APos.FYLevel : ARowLevel, APos.FIndexInYLevel, ARow);
+    if (x < 0 || y < 0)
+        return {};
+    return FBaseAxisIsX ? ValueAt(AMeasure, APos.FXLevel, APos.FYLevel, x, y)
+                        : ValueAt(AMeasure, APos.FYLevel, APos.FXLevel, y, x);
+}
+
+Variant TtvxScriptedCells::SiblingValue(int AMeasure, const TCommonScriptItems &APos, bool AXAxis,
+                                        const Variant &AValue) const
+{
+    const TtvxScriptedAxis &axis = Axis(AXAxis);
+    const int level = AXAxis ? APos.FXLevel : APos.FYLevel;
+    const qint32 index = AXAxis ? APos.FIndexInXLevel : APos.FIndexInYLevel;
+    if (!axis.Tree || !axis.NodeValue || level < 0 || level >= axis.Tree->LevelCount)
+        return {};
+    const std::vector<qint32> &parents = axis.Tree->Parents[size_t(level + 1)];
+    for (qint32 n = 0; n < qint32(parents.size()); ++n) {
+        if (parents[size_t(n)] != parents[size_t(index)] || VarCompareTotal(axis.NodeValue(level, n, false), AValue) != 0)
+            continue;
+        TCommonScriptItems moved(nullptr);
+        moved.SetPosition(APos);
+        (AXAxis ? moved.FIndexInXLevel : moved.FIndexInYLevel) = n;
+        return OffsetValue(AMeasure, moved, 0, 0, -2, -2);
+    }
+    return {};
+}
+
+Variant TtvxScriptedCells::PathValue(int AMeasure, const TCommonScriptItems &APos, bool AXAxis,
+                                     const std::vector<Variant> &APath) const
+{
+    const TtvxScriptedAxis &axis = Axis(AXAxis);
+    const int level = int(APath.size()) - 1;
+    if (!axis.Tree || !axis.NodeValue || level < 0 || level >= axis.Tree->LevelCount)
+        return {};
+    qint32 node = 0; // the grand total
+    for (int l = 0; l <= level; ++l) {
+        const std::vector<qint32> &parents = axis.Tree->Parents[size_t(l + 1)];
+        qint32 found = -1;
+        for (qint32 n = 0; n < qint32(parents.size()) && found < 0; ++n)
+            if (parents[size_t(n)] == node && VarCompareTotal(axis.NodeValue(l, n, false), APath[size_t(l)]) == 0)
+                found = n;
+        if (found < 0)
+            return {};
+        node = found;
+    }
+    TCommonScriptItems at(nullptr);
+    at.SetPosition(APos);
+    (AXAxis ? at.FXLevel : at.FYLevel) = qint16(level);
+    (AXAxis ? at.FIndexInXLevel : at.FIndexInYLevel) = node;
+    return FBaseAxisIsX ? ValueAt(AMeasure, at.FXLevel, at.FYLevel, at.FIndexInXLevel, at.FIndexInYLevel)
+                        : ValueAt(AMeasure, at.FYLevel, at.FXLevel, at.FIndexInYLevel, at.FIndexInXLevel);
+}
+
+Variant TtvxScriptedCells::TotalValueForDims(int AMeasure, const TCommonScriptItems &APos,
+                                             const QStringList &AFieldNames) const
+{
+    if (APos.FBaseAdditionalTotalIndex >= 0 || APos.FSecondAdditionalTotalIndex >= 0)
+        return {};
+    auto levelFor = [&](bool AXAxis, int ACurrent) {
+        const QStringList &names = Axis(AXAxis).Names;
+        int deepest = -1;
+        for (int l = 0; l < names.size(); ++l)
+            for (const QString &n : AFieldNames)
+                if (SameText(names[l], n))
+                    deepest = l;
+        return std::min(deepest, ACurrent);
+    };
+    const int xl = levelFor(true, APos.FXLevel), yl = levelFor(false, APos.FYLevel);
+    const qint32 xi = AncestorOf(FBaseAxisIsX, APos.FXLevel, APos.FIndexInXLevel, xl);
+    const qint32 yi = AncestorOf(!FBaseAxisIsX, APos.FYLevel, APos.FIndexInYLevel, yl);
+    return FBaseAxisIsX ? ValueAt(AMeasure, xl, yl, xi, yi) : ValueAt(AMeasure, yl, xl, yi, xi);
+}
+
+int TtvxScriptedCells::RecordCount(const TCommonScriptItems &APos) const
+{
+    return FCells ? FCells->GetDetailRecordsCount(APos.FBaseLevel, APos.FSecondLevel, APos.FIndexInBaseLevel,
+                                                  APos.FIndexInSecondLevel)
+                  : 0;
+}
+
+Variant TtvxScriptedCells::DetailValue(const TCommonScriptItems &APos, int ARecIndex, const QString &AFieldName) const
+{
+    if (!FCells || !FFields.Value)
+        return {};
+    const int rec = FCells->GetDetailRecords(APos.FBaseLevel, APos.FSecondLevel, APos.FIndexInBaseLevel,
+                                             APos.FIndexInSecondLevel, ARecIndex);
+    for (int f = 0; f < FFields.Names.size(); ++f)
+        if (SameText(FFields.Names[f], AFieldName))
+            return rec < 0 ? Variant() : FFields.Value(f, rec, false);
+    return {};
+}
+
+QString TtvxScriptedCells::SliceFieldName(int AField) const
+{
+    return At(FFields.Names, AField);
+}
+
+QString TtvxScriptedCells::SliceFieldCaption(int AField) const
+{
+    return At(FFields.Captions, AField);
+}
+
+Variant TtvxScriptedCells::SliceFieldValue(int AField, int ARecord, bool ACaption) const
+{
+    if (!FFields.Value || ARecord < 0 || AField < 0 || AField >= FFields.Names.size())
+        return {};
+    return FFields.Value(AField, ARecord, ACaption);
+}
+
+int TtvxScriptedCells::SliceFieldFilterCount(int AField) const
+{
+    return AField >= 0 && size_t(AField) < FFields.FilterCounts.size() ? FFields.FilterCounts[size_t(AField)] : 0;
+}
