@@ -51,6 +51,7 @@ TEST_F(SliceOnTwelve, AlertsNameTheRegionsOfTheirChanges)
     EXPECT_EQ(Slice.LastBranch(), TtvxApplyBranch::Structural);
 
     // Transpose recomputes nothing and repaints both axes and the data.
+    const bool baseWasX = Slice.MeasuresContainer()->BaseAxisIsX();
     Slice.Transpose();
     ASSERT_EQ(Log.Entries.size(), 3u);
     EXPECT_EQ(RegionBits(Log.Entries[2].Regions), 2u | 4u | 8u);
@@ -58,7 +59,7 @@ TEST_F(SliceOnTwelve, AlertsNameTheRegionsOfTheirChanges)
     EXPECT_EQ(Slice.XAxisContainer()->Fields()->Count(), 1);
     EXPECT_EQ(Slice.YAxisContainer()->Fields()->Count(), 2);
     EXPECT_EQ(Slice.XAxisContainer()->Region(), rf_CapXAx);
-    EXPECT_FALSE(Slice.MeasuresContainer()->BaseAxisIsX());
+    EXPECT_EQ(Slice.MeasuresContainer()->BaseAxisIsX(), !baseWasX);
 
     // The default width: no region, a size alert.
     Slice.SetDefaultColWidth(77);
