@@ -802,9 +802,12 @@ TtvxSourceHolder::TtvxSourceHolder(TtvxCube *ACube) : FCube(ACube)
 
 void TtvxSourceHolder::Reserve(int ACapacity)
 {
+    // The capacity counts in steps of 10,000 records; the columns themselves
+    // grow geometrically, so that a million records are not copied a hundred times.
     FCapacity = ACapacity;
     for (auto &c : FColumns)
-        c.reserve(size_t(ACapacity));
+        if (c.capacity() < size_t(ACapacity))
+            c.reserve(std::max(size_t(ACapacity), c.capacity() * 2));
 }
 
 int TtvxSourceHolder::AddRecord()

@@ -333,6 +333,9 @@ public:
     }
     quint64 CanonicalHash(const void *A) const override { return mix(quint64(qint64(load<T>(A)))); }
     bool SameValue(const void *A, const void *B) const override { return load<T>(A) == load<T>(B); }
+    bool KeyOnly() const override { return true; }
+    int KeyOrder() const override { return 1; }
+    quint64 CanonicalKey(const void *A) const override { return quint64(qint64(load<T>(A))); }
 };
 
 class BooleanDTP : public TtvxDataTypeProcessor {
@@ -359,6 +362,9 @@ public:
     int Hash(const void *A) const override { return int(flag(A) % FHashBucketSize); }
     quint64 CanonicalHash(const void *A) const override { return mix(flag(A)); }
     bool SameValue(const void *A, const void *B) const override { return flag(A) == flag(B); }
+    bool KeyOnly() const override { return true; }
+    int KeyOrder() const override { return 1; }
+    quint64 CanonicalKey(const void *A) const override { return flag(A); }
     void SaveToStream(const TtvxCommonUV *U, TStream &S) const override { WriteLE<quint8>(S, quint8(load<quint16>(UVValuePart(U)))); }
     void LoadValueFromStream(TStream &S, TtvxValueBuffer &B) const override
     {
@@ -424,6 +430,13 @@ public:
     {
         const double a = canon(A), b = canon(B);
         return a == b || (std::isnan(a) && std::isnan(b));
+    }
+    bool KeyOnly() const override { return true; }
+    int KeyOrder() const override { return 2; }
+    quint64 CanonicalKey(const void *A) const override
+    {
+        const double d = canon(A);
+        return load<quint64>(&d);
     }
 };
 

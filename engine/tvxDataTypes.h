@@ -176,6 +176,12 @@ public:
     // and compare equal here.
     virtual quint64 CanonicalHash(const void *AValue) const = 0;
     virtual bool SameValue(const void *A, const void *B) const = 0;
+    // Types whose canonical value fits 64 bits: equal values have equal keys
+    // and different values different keys, so the hash compares keys alone.
+    virtual bool KeyOnly() const { return false; }
+    // How CanonicalKey orders values: 0 not at all, 1 as a signed integer, 2 as the bits of a double.
+    virtual int KeyOrder() const { return 0; }
+    virtual quint64 CanonicalKey(const void *) const { return 0; }
     // Sort keys for values whose order is costly to compute (texts); empty otherwise.
     virtual bool UsesSortKeys() const { return false; }
     virtual QByteArray SortKey(const void *) const { return {}; }

@@ -12,6 +12,7 @@
 #include "platform/rtl/Clock.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 // --- construction ---
@@ -66,7 +67,7 @@ int TtvxBaseUniqueValues::FieldIndex() const
 size_t TtvxBaseUniqueValues::MemoryBytes() const
 {
     return FTypeProcessor->ArenaBytes() + (FList.capacity() + FById.capacity() + FIndexList.capacity()) * sizeof(void *) +
-           (FHashSlots.capacity() + FHashTags.capacity()) * sizeof(quint32);
+           FHashSlots.capacity() * sizeof(THashSlot);
 }
 
 // --- loading ---
@@ -78,12 +79,12 @@ void TtvxBaseUniqueValues::SetLoading(bool Value)
     TtvxAttributesManager *attrs = FSplitManager->AttributesManager();
     if (Value) {
         FLoading = true;
-        FHashSlots.assign(1024, 0);
-        FHashTags.assign(1024, 0);
+        FKeyOnly = FTypeProcessor->KeyOnly();
+        FHashSlots.assign(1024, THashSlot{0, 0});
         FHashUsed = 0;
         for (const auto &e : FById) // entries present before (an append) stay findable
             if (e && e != FNullValue)
-                HashInsert(tvxUVId(e), FTypeProcessor->CanonicalHash(FTypeProcessor->ValueOf(e)));
+                HashInsert(tvxUVId(e), HashKey(FTypeProcessor->ValueOf(e)));
         for (int i = 0; i < attrs->AttributesCount(); ++i)
             if (attrs->GetAttribute(i)->FromMasterSource())
                 attrs->GetAttribute(i)->SetLoading(true);
@@ -93,52 +94,59 @@ void TtvxBaseUniqueValues::SetLoading(bool Value)
                 attrs->GetAttribute(i)->SetLoading(false);
         FLoading = false;
         FHashSlots = {};
-        FHashTags = {};
         FHashUsed = 0;
     }
 }
 
+namespace {
+inline size_t slotOf(quint64 AKey, bool AKeyOnly, size_t AMask)
+{
+    quint64 h = AKey;
+    if (AKeyOnly) { // spread the bits of plain numbers
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+    }
+    return size_t(h) & AMask;
+}
+} // namespace
+
 void TtvxBaseUniqueValues::HashGrow()
 {
-    std::vector<quint32> newSlots(FHashSlots.size() * 2, 0), tags(FHashSlots.size() * 2, 0);
-    const size_t mask = newSlots.size() - 1;
-    for (size_t i = 0; i < FHashSlots.size(); ++i)
-        if (FHashSlots[i]) {
-            const quint32 id = FHashSlots[i] - 1;
-            const quint64 h = FTypeProcessor->CanonicalHash(FTypeProcessor->ValueOf(FById[id]));
-            size_t j = size_t(h) & mask;
-            while (newSlots[j])
+    std::vector<THashSlot> grown(FHashSlots.size() * 2, THashSlot{0, 0});
+    const size_t mask = grown.size() - 1;
+    for (const THashSlot &s : FHashSlots)
+        if (s.Id1) {
+            size_t j = slotOf(s.Key, FKeyOnly, mask);
+            while (grown[j].Id1)
                 j = (j + 1) & mask;
-            newSlots[j] = FHashSlots[i];
-            tags[j] = quint32(h >> 32);
+            grown[j] = s;
         }
-    FHashSlots.swap(newSlots);
-    FHashTags.swap(tags);
+    FHashSlots.swap(grown);
 }
 
-void TtvxBaseUniqueValues::HashInsert(quint32 AId, quint64 AHash)
+void TtvxBaseUniqueValues::HashInsert(quint32 AId, quint64 AKey)
 {
     if ((FHashUsed + 1) * 2 > FHashSlots.size())
         HashGrow();
     const size_t mask = FHashSlots.size() - 1;
-    size_t i = size_t(AHash) & mask;
-    while (FHashSlots[i])
+    size_t i = slotOf(AKey, FKeyOnly, mask);
+    while (FHashSlots[i].Id1)
         i = (i + 1) & mask;
-    FHashSlots[i] = AId + 1;
-    FHashTags[i] = quint32(AHash >> 32);
+    FHashSlots[i] = THashSlot{AKey, AId + 1};
     ++FHashUsed;
 }
 
-qint64 TtvxBaseUniqueValues::HashFind(const void *AValue, quint64 AHash) const
+qint64 TtvxBaseUniqueValues::HashFind(const void *AValue, quint64 AKey) const
 {
     const size_t mask = FHashSlots.size() - 1;
-    const quint32 tag = quint32(AHash >> 32);
-    for (size_t i = size_t(AHash) & mask;; i = (i + 1) & mask) {
-        const quint32 s = FHashSlots[i];
-        if (!s)
+    for (size_t i = slotOf(AKey, FKeyOnly, mask);; i = (i + 1) & mask) {
+        const THashSlot &s = FHashSlots[i];
+        if (!s.Id1)
             return -1;
-        if (FHashTags[i] == tag && FTypeProcessor->SameValue(FTypeProcessor->ValueOf(FById[s - 1]), AValue))
-            return qint64(s - 1);
+        if (s.Key == AKey &&
+            (FKeyOnly || FTypeProcessor->SameValue(FTypeProcessor->ValueOf(FById[s.Id1 - 1]), AValue)))
+            return qint64(s.Id1 - 1);
     }
 }
 
@@ -169,7 +177,7 @@ quint32 TtvxBaseUniqueValues::AddValueId(const TtvxValueBuffer *AValue)
             return FNullId;
     } else {
         const void *v = AValue->Data();
-        const quint64 h = FTypeProcessor->CanonicalHash(v);
+        const quint64 h = HashKey(v);
         const qint64 found = HashFind(v, h);
         if (found >= 0)
             return quint32(found);
@@ -241,8 +249,32 @@ void TtvxBaseUniqueValues::ValueOrder(std::vector<int> &AOrder) const
         for (size_t i = 0; i < FList.size(); ++i)
             values[i] = FTypeProcessor->ValueOf(FList[i]);
         tvxSortTextOrder(FTypeProcessor.get(), values, rest);
+    } else if (FTypeProcessor->KeyOrder() != 0) {
+        // Numbers sort by their native value in one pass, with no call per comparison.
+        const bool asDouble = FTypeProcessor->KeyOrder() == 2;
+        std::vector<std::pair<qint64, int>> ints;
+        std::vector<std::pair<double, int>> doubles;
+        for (int p : rest) {
+            const quint64 k = FTypeProcessor->CanonicalKey(FTypeProcessor->ValueOf(FList[size_t(p)]));
+            if (asDouble) {
+                double d;
+                std::memcpy(&d, &k, sizeof d);
+                doubles.push_back({d, p});
+            } else
+                ints.push_back({qint64(k), p});
+        }
+        std::sort(ints.begin(), ints.end());
+        std::sort(doubles.begin(), doubles.end(), [](const auto &a, const auto &b) {
+            return a.first < b.first || (!(b.first < a.first) && a.second < b.second);
+        });
+        rest.clear();
+        for (const auto &e : ints)
+            rest.push_back(e.second);
+        for (const auto &e : doubles)
+            rest.push_back(e.second);
     } else {
-        std::stable_sort(rest.begin(), rest.end(), [this](int a, int b) {
+        // Distinct values never tie: a plain sort gives the one order.
+        std::sort(rest.begin(), rest.end(), [this](int a, int b) {
             return FTypeProcessor->Compare(FList[size_t(a)], FList[size_t(b)]) < 0;
         });
     }

@@ -127,8 +127,13 @@ protected:
     // Reorders the list: AOrder[new position] = old position; parallel maps follow.
     void ApplyOrder(const std::vector<int> &AOrder, bool AOnlyMasterFilled);
     void ValueOrder(std::vector<int> &AOrder) const;
-    void HashInsert(quint32 AId, quint64 AHash);
-    qint64 HashFind(const void *AValue, quint64 AHash) const;
+    // The key a value is hashed under (its canonical 64 bits, or a full hash).
+    quint64 HashKey(const void *AValue) const
+    {
+        return FKeyOnly ? FTypeProcessor->CanonicalKey(AValue) : FTypeProcessor->CanonicalHash(AValue);
+    }
+    void HashInsert(quint32 AId, quint64 AKey);
+    qint64 HashFind(const void *AValue, quint64 AKey) const;
     void HashGrow();
     PtvxCommonUV NewEntry(const TtvxValueBuffer *AValue, quint32 &AId);
 
@@ -156,10 +161,14 @@ protected:
     std::vector<PtvxCommonUV> FIndexList; // value order while FList is in another order
     bool FListInValueOrder = true;
     bool FAddedUValues = false;
-    // Load-time hash: slots hold id + 1 (0 empty) with a tag of the hash.
-    std::vector<quint32> FHashSlots;
-    std::vector<quint32> FHashTags;
+    // Load-time hash, open addressing: the key and id + 1 (0: empty slot).
+    struct THashSlot {
+        quint64 Key;
+        quint32 Id1;
+    };
+    std::vector<THashSlot> FHashSlots;
     quint32 FHashUsed = 0;
+    bool FKeyOnly = false; // keys alone decide equality
 };
 
 // The dictionary of an attribute: its values, and per master value a link into them.
