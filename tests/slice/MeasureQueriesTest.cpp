@@ -1,0 +1,214 @@
+#include "SliceFixture.h"
+
+#include "platform/rtl/Format.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A numeric slice field: one value per record (its own dictionary entry), Null where given.
+class TNumberField : public TtvxSliceField {
+public:
+    TNumberField(TtvxSlice *ASlice, QString AName, std::vector<Variant> AValues)
+        : TtvxSliceField(ASlice), FName(std::move(AName)), FValues(std::move(AValues))
+    {
+    }
+    QString FieldName() const override { return FName; }
+    int UVCount() const override { return int(FValues.size()); }
+    QString GetUVCaption(int v) const override { return VarToStr(FValues[size_t(v)]); }
+    Variant GetUVValue(int v) const override { return FValues[size_t(v)]; }
+    int GetUVIndexFromRec(int r) const override { return r; }
+
+private:
+    QString FName;
+    std::vector<Variant> FValues;
+};
+
+const Variant N = Variant::Null();
+
+// The twelve sales records with an amount per record: 2021 sums to 0, and Cost is null all through 2021.
+class TSalesSource : public TArraySource {
+public:
+    TSalesSource() : TArraySource(twelveSalesRecords(), 12) {}
+    void AddSliceFields(TtvxSlice *ASlice, TtvxSliceFields *AFields) override
+    {
+        TArraySource::AddSliceFields(ASlice, AFields);
+        //                  0   1   2   3    4  5  6   7    8   9  10  11   (year: 0 1 0 1 0 0 1 1 1 0 0 1)
+        AFields->AddField(new TNumberField(ASlice, "Amount", {10, 5, 3, -5, 7, 1, 4, 6, -10, 2, 8, N}));
+        AFields->AddField(new TNumberField(ASlice, "Cost", {1, N, 2, N, 3, 4, N, N, N, 5, 6, N}));
+    }
+};
+
+struct QueriesOnTwelve : ::testing::Test {
+    TSalesSource Source;
+    TtvxSlice Slice;
+    TtvxMeasuresContainer *MC = nullptr;
+    void SetUp() override
+    {
+        Slice.SetSource(&Source);
+        MC = Slice.MeasuresContainer();
+        Slice.BeginUpdate();
+        Slice.YAxisContainer()->InsertFieldAtPos(F("Region"), 0);
+        Slice.XAxisContainer()->InsertFieldAtPos(F("Year"), 0);
+        MC->AddMeasure(F("Amount"), "Amount", af_Sum);
+        Slice.XAxisContainer()->AddMeasuresField();
+        Slice.EndUpdate();
+    }
+    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
+    int Col(const QString &APath)
+    {
+        // The measure is the innermost column level.
+        for (int c = 0; c < Slice.ColCount(); ++c)
+            if (AxisCellPath(Slice.XAxisContainer(), c).startsWith(APath + " | "))
+                return c;
+        return -1;
+    }
+    int Row(const QString &APath)
+    {
+        for (int r = 0; r < Slice.RowCount(); ++r)
+            if (AxisCellPath(Slice.YAxisContainer(), r) == APath)
+                return r;
+        return -1;
+    }
+    TtvxMeasureCell Cell(int ACol, int ARow)
+    {
+        TtvxMeasureCell c;
+        Slice.GetMeasureCell(ACol, ARow, c);
+        return c;
+    }
+};
+
+TEST_F(QueriesOnTwelve, CellsHoldTheSumsOfTheirRecords)
+{
+
+    const int c2020 = Col("2020"), c2021 = Col("2021"), cAll = Col("Grand total");
+    const int north = Row("North"), all = Row("Grand total");
+    ASSERT_GE(c2020, 0);
+    ASSERT_GE(north, 0);
+    EXPECT_EQ(Cell(c2020, north).Value, Variant(19)); // records 0, 5, 10
+    EXPECT_EQ(Cell(c2021, north).Value, Variant(-15)); // records 3, 8
+    const TtvxMeasureCell grand = Cell(cAll, all);
+    EXPECT_EQ(grand.Value, Variant(31));
+    EXPECT_TRUE(grand.IsTotal);
+    EXPECT_TRUE(grand.IsGrandTotal);
+    EXPECT_EQ(grand.MeasureIndex, 0);
+    EXPECT_EQ(grand.Alignment, taRightJustify);
+    const TtvxMeasureCell leaf = Cell(c2020, north);
+    EXPECT_FALSE(leaf.IsTotal);
+    EXPECT_FALSE(leaf.IsGrandTotal);
+    EXPECT_EQ(leaf.StrValue, MC->GetMeasure(0)->DisplayFormat()->FormatData(Variant(19)));
+    EXPECT_EQ(Slice.GetDetailRecordsCount(c2020, north), 3);
+    EXPECT_EQ(Slice.GetDetailRecords(c2020, north, 0), 0);
+    EXPECT_EQ(Slice.GetDetailRecords(c2020, north, 2), 10);
+    EXPECT_EQ(Slice.GetDetailRecordsCount(cAll, all), 12);
+}
+
+TEST_F(QueriesOnTwelve, OutsideTheDataAreaTheTextIsError)
+{
+    const TtvxMeasureCell c = Cell(Slice.ColCount(), 0);
+    EXPECT_EQ(c.StrValue, QStringLiteral("error"));
+    EXPECT_EQ(c.MeasureIndex, 0);
+    EXPECT_EQ(Slice.GetMeasureValueCaption(Slice.ColCount(), 0), QString());
+    EXPECT_EQ(Slice.GetDetailRecords(-1, 0, 0), -1);
+}
+
+TEST_F(QueriesOnTwelve, MeasuresOnThePageGiveNoMeasure)
+{
+    MC->MoveToContainer(Slice.PageContainer());
+    const TtvxMeasureCell c = Cell(0, 0);
+    EXPECT_EQ(c.MeasureIndex, -1);
+    EXPECT_EQ(c.StrValue, QString());
+}
+
+TEST_F(QueriesOnTwelve, ACellWithoutRecordsIsNullWithItsFlags)
+{
+    // The null region has no record in 2020 besides record 2.
+    Source.SetPassing({true, true, false, true, true, true, true, true, true, true, true, true});
+    Slice.SourceChanged(true);
+    const int c2020 = Col("2020"), none = Row("(null)");
+    ASSERT_GE(none, 0);
+    const TtvxMeasureCell c = Cell(c2020, none);
+    EXPECT_TRUE(c.Value.IsNull());
+    EXPECT_EQ(c.StrValue, QString());
+    EXPECT_FALSE(c.IsTotal);
+    EXPECT_EQ(c.Alignment, taRightJustify);
+}
+
+TEST_F(QueriesOnTwelve, PercentagesOfAReferenceCell)
+{
+    MC->GetMeasure(0)->SetDisplayAs(da_ColPercentTotal);
+    const int c2020 = Col("2020"), c2021 = Col("2021"), cAll = Col("Grand total");
+    const int south = Row("South");
+    // 2021 sums to 0: a zero reference shows "0%".
+    EXPECT_EQ(Cell(c2021, south).StrValue, QStringLiteral("0%"));
+    // South 2020: records 4, 9 = 9 of the 2020 total 31.
+    EXPECT_EQ(Cell(c2020, south).StrValue, Format(QStringLiteral("%2.2n"), {9.0 / 31.0 * 100}) + "%");
+    EXPECT_EQ(Cell(c2020, south).Value, Variant(9)); // the value stays the cell's
+    MC->GetMeasure(0)->SetDisplayAs(da_RowPercentLevel);
+    EXPECT_EQ(Cell(cAll, south).StrValue, Format(QStringLiteral("%2.2n"), {100.0}) + "%");
+}
+
+TEST_F(QueriesOnTwelve, ANullReferenceShowsTheErrorText)
+{
+    // Counts at the leaves, sums above: Cost is null all through 2021, so its column total is Null.
+    Slice.BeginUpdate();
+    MC->DeleteMeasure(0);
+    MC->AddMeasure(F("Cost"), "Cost", af_Count);
+    MC->GetMeasure(0)->SetUseDifferentAggForTotals(true);
+    MC->GetMeasure(0)->SetAgrFuncForTotals(af_Sum);
+    MC->GetMeasure(0)->SetDisplayAs(da_ColPercentTotal);
+    Slice.EndUpdate();
+    const TtvxMeasureCell c = Cell(Col("2021"), Row("South"));
+    EXPECT_EQ(c.Value, Variant(0));
+    EXPECT_EQ(c.StrValue, QStringLiteral("??.?? %"));
+}
+
+TEST_F(QueriesOnTwelve, SelectionAggregatesAndTotalsOverDimensions)
+{
+    const int c2020 = Col("2020"), north = Row("North"), south = Row("South");
+    TtvxGridSelection sel;
+    sel.Rect = {c2020, north, c2020, south};
+    EXPECT_EQ(Slice.CalcFuncForSelectedArea(af_Sum, sel), Variant(19 + 9));
+    sel.Rect = {c2020, south, Slice.ColCount(), south}; // one column past the data area
+    EXPECT_EQ(Slice.CalcFuncForSelectedArea(af_Count, sel).AsInteger(), Slice.ColCount() - c2020);
+    qint16 b, s, m, bat, sat;
+    qint32 bi, si;
+    ASSERT_TRUE(Slice.ColRowToDataCellPos(c2020, north, b, s, bi, si, m, bat, sat));
+    // No field named: the grand total; the row field named: the row's total over the columns.
+    EXPECT_EQ(Slice.GetMeasureTotalValueForDimsBS(b, s, bi, si, 0, -1, -1, "Nothing"), Variant(31));
+    const Variant northTotal = Slice.GetMeasureTotalValueForDimsBS(b, s, bi, si, 0, -1, -1, "Region");
+    EXPECT_EQ(northTotal, Variant(19 - 15));
+}
+
+TEST_F(QueriesOnTwelve, PlainTextOfATwoByTwoBlock)
+{
+    const int c2020 = Col("2020"), north = Row("North");
+    ASSERT_EQ(Col("2021"), c2020 + 1);
+    ASSERT_EQ(Row("South"), north + 1);
+    const QString text = Slice.GetAsPlainText(north, north + 1, c2020, c2020 + 1, false);
+    const QStringList lines = text.split("\r\n");
+    ASSERT_EQ(lines.size(), 5); // two header lines (year, measure) and two rows, each closed by CR LF
+    EXPECT_EQ(lines[0], QStringLiteral("\t2020\t2021"));
+    EXPECT_EQ(lines[1], QStringLiteral("\tAmount\tAmount"));
+    EXPECT_EQ(lines[2], "North\t" + Slice.GetMeasureValueCaption(c2020, north) + "\t"
+                            + Slice.GetMeasureValueCaption(c2020 + 1, north));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("South\t")));
+    EXPECT_EQ(lines[4], QString());
+}
+
+TEST_F(QueriesOnTwelve, PlainTextRepeatsMergedHeadersWhenAsked)
+{
+    Slice.XAxisContainer()->InsertFieldAtPos(F("Product"), 1); // year > product > measure
+    int first = -1;
+    for (int c = 0; c < Slice.ColCount() && first < 0; ++c)
+        if (AxisCellPath(Slice.XAxisContainer(), c).startsWith("2020 | Apple"))
+            first = c;
+    ASSERT_GE(first, 0);
+    const int row = Row("North");
+    const QStringList plain = Slice.GetAsPlainText(row, row, first, first + 1, false).split("\r\n");
+    const QStringList cloned = Slice.GetAsPlainText(row, row, first, first + 1, true).split("\r\n");
+    EXPECT_EQ(plain[0], QStringLiteral("\t2020\t"));
+    EXPECT_EQ(cloned[0], QStringLiteral("\t2020\t2020"));
+}
+
+} // namespace
