@@ -1,6 +1,7 @@
 #include "slice/tvxMeasuresContainer.h"
 
 #include "slice/tvxSlice.h"
+#include "slice/tvxSliceScript.h"
 
 #include "engine/tvxRes.h"
 
@@ -338,7 +339,18 @@ void TtvxMeasuresContainer::BuildCells()
             d.UVOfRecord[size_t(g)] = uv >= 0 && uv < uvCount ? uv : uvCount;
         }
     }
-    FCells->Build(CellAxisOf(*base, good), CellAxisOf(*second, good), measures, absOfGood, FBaseAxisIsX);
+    const TtvxCellAxis baseAxis = CellAxisOf(*base, good), secondAxis = CellAxisOf(*second, good);
+    const TtvxMeasureCells::TRecordFilter filter =
+        SliceScript()->BeforeBuild(*FCells, baseAxis, secondAxis, absOfGood, FBaseAxisIsX);
+    FCells->Build(baseAxis, secondAxis, measures, absOfGood, FBaseAxisIsX, filter);
+    FSliceScript->AfterBuild();
+}
+
+TtvxSliceScript *TtvxMeasuresContainer::SliceScript()
+{
+    if (!FSliceScript)
+        FSliceScript = std::make_unique<TtvxSliceScript>(FSlice);
+    return FSliceScript.get();
 }
 
 bool TtvxMeasuresContainer::GetCell(int ABaseLevel, int ASecondLevel, int AMeasure, int ASecondIndex, int ABaseIndex,

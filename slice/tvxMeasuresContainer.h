@@ -9,6 +9,7 @@
 #include <memory>
 
 class TtvxAxisContainer;
+class TtvxSliceScript;
 
 // The measures region: the measure list, where the measures pseudo-field
 // stands (the page or one axis), the measures header, and the computed cells.
@@ -81,6 +82,8 @@ public:
     // Forgets one measure's cells; the other measures' cells stay readable at their new indexes.
     void FreeMeasureCells(int AMeasureIndex);
     const TtvxMeasureCells &Cells() const { return *FCells; }
+    // The slice's script, made on first use; its handlers run inside BuildCells.
+    TtvxSliceScript *SliceScript();
     // The stored cell of (base level, second level, measure, second index, base index); false when
     // no cell is stored there, which differs from a cell holding Null.
     virtual bool GetCell(int ABaseLevel, int ASecondLevel, int AMeasure, int ASecondIndex, int ABaseIndex,
@@ -113,4 +116,5 @@ private:
     bool FIsCleared = true;
     int FSaveCountMeasures = 0;
     std::unique_ptr<TtvxMeasureCells> FCells;
+    std::unique_ptr<TtvxSliceScript> FSliceScript; // the slice's script and its part of the computation
 };

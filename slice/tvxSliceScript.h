@@ -1,0 +1,57 @@
+#pragma once
+
+#include "slice/tvxScriptedCells.h"
+
+#include <QString>
+
+class TtvxSlice;
+class TtvxMeasuresContainer;
+
+// The script of a slice: its text and language, the interpreter with the
+// object model, the script paths of the cell computation and the measures
+// region's calculated-measure operations.
+class TtvxSliceScript {
+public:
+    explicit TtvxSliceScript(TtvxSlice *ASlice);
+    ~TtvxSliceScript();
+
+    TtvxScriptStringList *Script() const { return FRunner.Interpreter().GetScript(); }
+    void SetScript(const TStrings *AScript) { FRunner.Interpreter().SetScript(AScript); }
+    QString ScriptLanguage() const { return FRunner.Interpreter().GetScriptLanguage(); }
+    void SetScriptLanguage(const QString &Value) { FRunner.Interpreter().SetScriptLanguage(Value); }
+    ItvInterpreter &Interpreter() const { return FRunner.Interpreter(); }
+    TtvxScriptRunner &Runner() { return FRunner; }
+    // Resets the text to the language's empty program.
+    void Clear();
+
+    // The slice's OnScriptError: once per failing scope and computation.
+    void SetOnScriptError(TtvxOnScriptError AHandler) { FRunner.OnScriptError = std::move(AHandler); }
+
+    // --- calculated measures ---
+    // A measure without slice field computed by a procedure (af_Func unless af_FormulaDetail is
+    // asked for); the procedure is added to the script unless one of that name and kind exists.
+    // Returns the new index, -1 when the list did not grow.
+    int AddCalcMeasure(const QString &AName, const QString &ACaption, TtvxAgrFunc AAgrFunc,
+                       const QString &AScriptFunctionName, const QString &AScriptFunctionVarSection,
+                       const QString &AScriptFunctionCode);
+    void InsertCalcMeasure(const QString &AName, const QString &ACaption, TtvxAgrFunc AAgrFunc,
+                           const QString &AScriptFunctionName, const QString &AScriptFunctionVarSection,
+                           const QString &AScriptFunctionCode, qint16 AIndex);
+    // Adds a handler procedure of that kind unless the script has one of that name.
+    void AddCalculationScript(TtvxCalcScriptType ACalcScriptType, const QString &AScriptFunctionName,
+                              const QString &AScriptFunctionVarSection, const QString &AScriptFunctionCode);
+
+    // --- the computation (called by the measures container around the store's build) ---
+    TtvxMeasureCells::TRecordFilter BeforeBuild(TtvxMeasureCells &ACells, const TtvxCellAxis &ABase,
+                                                const TtvxCellAxis &ASecond, const std::vector<qint32> &AAbsOfGood,
+                                                bool ABaseAxisIsX);
+    void AfterBuild();
+
+private:
+    TtvxScriptedMeasure MeasureOf(int AIndex) const;
+
+    TtvxSlice *FSlice; // not owned
+    mutable TtvxScriptRunner FRunner;
+    TtvxScriptedCells FCells;
+    bool FActive = false; // the current build has scripts to run
+};
