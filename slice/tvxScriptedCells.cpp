@@ -37,7 +37,7 @@ void TtvxScriptedCells::Prepare(TtvxMeasureCells &ACells, std::vector<TtvxScript
     FBase = std::move(ABase);
     FSecond = std::move(ASecond);
     FFields = std::move(AFields);
-    FAbsOfGood = AAbsOfGood;
+    FAbsOfGood = &AAbsOfGood;
     FBaseAxisIsX = ABaseAxisIsX;
     FScopes.clear();
     FCustom.clear();
@@ -68,13 +68,14 @@ void TtvxScriptedCells::Prepare(TtvxMeasureCells &ACells, std::vector<TtvxScript
         ACells.SetDetailFormula({});
 }
 
-bool TtvxScriptedCells::HasScripts() const
+bool TtvxScriptedCells::HasScripts(const std::vector<TtvxScriptedMeasure> &AMeasures,
+                                   std::initializer_list<const TtvxScriptedAxis *> AAxes)
 {
-    for (const TtvxScriptedMeasure &m : FMeasures)
+    for (const TtvxScriptedMeasure &m : AMeasures)
         if (m.AgrFunc == af_Func || m.AgrFunc == af_FormulaDetail || !m.FilterScriptFunction.isEmpty()
             || (m.UseDifferentAggForTotals && (m.AgrFuncForTotals == af_Func || m.AgrFuncForTotals == af_FormulaDetail)))
             return true;
-    for (const auto *axis : {&FBase, &FSecond})
+    for (const TtvxScriptedAxis *axis : AAxes)
         for (const QString &s : axis->AdditionalTotalScripts)
             if (!s.isEmpty())
                 return true;
@@ -90,7 +91,7 @@ TtvxMeasureCells::TRecordFilter TtvxScriptedCells::RecordFilter()
         return {};
     return [this](int AMeasure, int AGoodIndex) {
         TtvxScriptScope &scope = FFilterScopes[size_t(AMeasure)];
-        return scope.Function.isEmpty() || FRunner.Filter(scope, FAbsOfGood[size_t(AGoodIndex)]);
+        return scope.Function.isEmpty() || FRunner.Filter(scope, (*FAbsOfGood)[size_t(AGoodIndex)]);
     };
 }
 
@@ -172,7 +173,7 @@ Variant TtvxScriptedCells::DetailFormula(int AMeasure, int ABaseLevel, int ASeco
         FCustom[k].resize(nodes.size(), 0);
     const auto [i, j] = nodes[size_t(ACell)];
     SetPosition(FPos, ABaseLevel, ASecondLevel, i, j, AMeasure);
-    const int record = AGoodIndex < 0 ? -1 : FAbsOfGood[size_t(AGoodIndex)];
+    const int record = AGoodIndex < 0 ? -1 : (*FAbsOfGood)[size_t(AGoodIndex)];
     return FRunner.CalcDetail(scope, FPos, ACurrent, AGoodIndex < 0, record, FCustom[k][size_t(ACell)]);
 }
 

@@ -56,7 +56,8 @@ public:
     ~TtvxScriptedCells() override;
 
     // Before the store's Build: binds the store, the measures and the axes, compiles the
-    // script, and installs the per-record hook. AAbsOfGood maps good records to cube records.
+    // script, and installs the per-record hook. AAbsOfGood maps good records to cube records
+    // and must stay alive until Finish.
     void Prepare(TtvxMeasureCells &ACells, std::vector<TtvxScriptedMeasure> AMeasures, TtvxScriptedAxis ABase,
                  TtvxScriptedAxis ASecond, TtvxScriptedFields AFields, const std::vector<qint32> &AAbsOfGood,
                  bool ABaseAxisIsX);
@@ -65,7 +66,9 @@ public:
     // After the store's Build.
     void Finish();
     // Whether any measure or additional total needs the scripts at all.
-    bool HasScripts() const;
+    bool HasScripts() const { return HasScripts(FMeasures, {&FBase, &FSecond}); }
+    static bool HasScripts(const std::vector<TtvxScriptedMeasure> &AMeasures,
+                           std::initializer_list<const TtvxScriptedAxis *> AAxes);
 
     // --- TtvxScriptSliceAccess ---
     int PageFieldCount() const override { return int(FFields.PageNames.size()); }
@@ -119,7 +122,7 @@ private:
     std::vector<TtvxScriptedMeasure> FMeasures;
     TtvxScriptedAxis FBase, FSecond;
     TtvxScriptedFields FFields;
-    std::vector<qint32> FAbsOfGood;
+    const std::vector<qint32> *FAbsOfGood = nullptr; // not owned
     bool FBaseAxisIsX = true;
     std::vector<std::unique_ptr<TtvxScriptScope>> FScopes;       // [measure * pairs + pair], made on demand
     std::vector<TtvxScriptScope> FFilterScopes;                  // per measure

@@ -106,6 +106,10 @@ TtvxMeasureCells::TRecordFilter TtvxSliceScript::BeforeBuild(TtvxMeasureCells &A
     const TtvxAxisContainer *x = FSlice->XAxisContainer(), *y = FSlice->YAxisContainer();
     TtvxScriptedAxis base = AxisOf(ABaseAxisIsX ? x : y, ABase);
     TtvxScriptedAxis second = AxisOf(ABaseAxisIsX ? y : x, ASecond);
+    // A slice without handlers computes as if it had no script.
+    FActive = TtvxScriptedCells::HasScripts(measures, {&base, &second});
+    if (!FActive)
+        return {};
 
     TtvxScriptedFields fields;
     for (int i = 0; i < FSlice->SliceFieldCount(); ++i) {
@@ -127,8 +131,7 @@ TtvxMeasureCells::TRecordFilter TtvxSliceScript::BeforeBuild(TtvxMeasureCells &A
 
     FCells.Prepare(ACells, std::move(measures), std::move(base), std::move(second), std::move(fields), AAbsOfGood,
                    ABaseAxisIsX);
-    FActive = FCells.HasScripts();
-    return FActive ? FCells.RecordFilter() : TtvxMeasureCells::TRecordFilter();
+    return FCells.RecordFilter();
 }
 
 void TtvxSliceScript::AfterBuild()
