@@ -4,6 +4,7 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/rtl/Cp1252.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StreamIO.h"
 
@@ -522,9 +523,10 @@ public:
 
 // --- texts ---
 
+// The user's locale is the one the program's format settings were made from.
 QCollator makeCollator(bool AIgnoreCase)
 {
-    QCollator c{QLocale()};
+    QCollator c{FormatSettings().Locale};
     c.setCaseSensitivity(AIgnoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
     c.setIgnorePunctuation(false);
     c.setNumericMode(false);
@@ -681,7 +683,7 @@ public:
     QByteArray SortKey(const void *) const override { return {}; }
     const QCollator &collator() const
     {
-        if (!FCollator || FCollatorIgnoreCase != IgnoreCase()) {
+        if (!FCollator || FCollatorIgnoreCase != IgnoreCase() || FCollator->locale() != FormatSettings().Locale) {
             FCollatorIgnoreCase = IgnoreCase();
             FCollator = std::make_unique<QCollator>(makeCollator(FCollatorIgnoreCase));
         }
