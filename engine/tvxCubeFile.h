@@ -72,6 +72,8 @@ void tvxWriteCubeBody(TtvxCube *ACube, TStream &ABody, TtvxFilterManager *AFilte
 // Loads a cube file into an empty, inactive cube. Raises on a bad file; the
 // cube is left inactive then. False when the file holds no cube.
 bool tvxReadCubeStream(TtvxCube *ACube, TStream &AStream);
+// The older layout, after its header; false when the file asks not to be loaded.
+bool tvxReadOldCubeBody(TtvxCube *ACube, TtvxCubeFileReader &AReader, const TtvxCubeFileHeader &AHeader);
 // Appends the records of a cube file with the same fields; false when nothing was appended.
 bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream);
 

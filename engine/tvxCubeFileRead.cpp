@@ -361,8 +361,14 @@ bool tvxReadCubeStream(TtvxCube *ACube, TStream &AStream)
         b.ReadNewLayout(header);
         return true;
     }
-    case cfl_Old:
-        throw EtvCubeFileError(QStringLiteral("Older cube files are not read by this version"));
+    case cfl_Old: {
+        ACube->RaiseSemaphore();
+        struct Lower {
+            TtvxCube *c;
+            ~Lower() { c->LowerSemaphore(); }
+        } lower{ACube};
+        return tvxReadOldCubeBody(ACube, reader, header);
+    }
     default:
         throw EtvError(0, GetResources()->Get(QStringLiteral("SUnknownCubeFormat")));
     }

@@ -243,3 +243,77 @@ TEST(CubeFileTest, CorruptFilesFailCleanly)
         EXPECT_FALSE(back->Active()) << n;
     }
 }
+
+namespace {
+
+// An older-layout file (3.6): a date field D and a field "#Month_D" that
+// stood for D's month.
+QByteArray oldLayoutWithMonthField()
+{
+    TMemoryStream s;
+    s.WriteBuffer("MDC2MDCube 3.6", 14);
+    StreamWriteAnsiString(s, QStringLiteral("Old"));
+    StreamWriteAnsiString(s, QString());
+    StreamWriteByte(s, 0);
+    StreamWriteByte(s, 0);
+    StreamWriteInt32(s, 0);
+    StreamWriteInt32(s, 2);
+    auto field = [&](const char *name, const char *caption, int columnType, int datePart) {
+        StreamWriteAnsiString(s, QString::fromLatin1(name));
+        StreamWriteAnsiString(s, QString::fromLatin1(caption));
+        StreamWriteInt32(s, 2);         // precision
+        StreamWriteByte(s, quint8(columnType));
+        StreamWriteByte(s, quint8(datePart));
+        StreamWriteByte(s, 0);          // time part
+        StreamWriteInt32(s, 8);         // data size
+        StreamWriteInt32(s, 0);         // index in the dataset
+        StreamWriteAnsiString(s, QString());
+        StreamWriteByte(s, 0);          // format kind
+        StreamWriteAnsiString(s, QStringLiteral("."));
+    };
+    field("D", "Fecha", 9, 0);
+    field("#Month_D", "Mes de D", 3, odt_Month);
+    StreamWriteInt32(s, 2);             // D: two dates, no null
+    StreamWriteByte(s, 0);
+    StreamWriteDouble(s, EncodeDate(2024, 1, 15));
+    StreamWriteUInt16(s, 0);            // no caption
+    StreamWriteDouble(s, EncodeDate(2024, 3, 2));
+    StreamWriteUInt16(s, 0);
+    StreamWriteInt32(s, 2);             // #Month_D: 1 and 3
+    StreamWriteByte(s, 0);
+    StreamWriteInt32(s, 1);
+    StreamWriteUInt16(s, 0);
+    StreamWriteInt32(s, 3);
+    StreamWriteUInt16(s, 0);
+    StreamWriteInt32(s, 2);             // records
+    for (qint32 p : {0, 0, 1, 1})
+        StreamWriteInt32(s, p);
+    StreamWriteInt32(s, 0);             // no slices
+    return s.Bytes();
+}
+
+} // namespace
+
+TEST(CubeFileTest, OldLayoutMonthFieldBecomesAPartOfItsBase)
+{
+    FixedClock clock;
+    QString error;
+    auto cube = loaded(oldLayoutWithMonthField(), &error);
+    ASSERT_TRUE(cube->Active()) << error.toStdString();
+    EXPECT_EQ(cube->Caption(), QStringLiteral("Old"));
+    ASSERT_EQ(cube->Fields()->Count(), 1);
+    TtvxCommonField *d = cube->Fields()->Items(0);
+    EXPECT_EQ(d->CubeFieldName(), QStringLiteral("D"));
+    EXPECT_EQ(d->UVCount(), 2);
+    ASSERT_TRUE(d->Fields());
+    ASSERT_EQ(d->Fields()->Count(), 1);
+    TtvxCommonField *month = d->Fields()->Items(0);
+    EXPECT_EQ(month->CubeFieldName(), QStringLiteral("#Month_D"));
+    EXPECT_EQ(month->CubeFieldDisplayLabel(), QStringLiteral("Mes de D"));
+    EXPECT_EQ(month->UVCount(), 2);
+    EXPECT_EQ(cube->SourceHolder()->GetUniqueValueAsVariant(1, month).AsInteger(), 3);
+    // Truncated anywhere before its records end, it fails cleanly.
+    const QByteArray b = oldLayoutWithMonthField();
+    for (int n = 14; n < b.size() - 4; ++n)
+        EXPECT_FALSE(loaded(b.left(n))->Active()) << n;
+}

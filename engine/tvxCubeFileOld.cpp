@@ -1,0 +1,252 @@
+// Reading the older cube layout ("MDCube M.m").
+#include "engine/tvxCubeFile.h"
+
+#include "engine/tvxFormats.h"
+#include "engine/tvxRes.h"
+#include "engine/tvxSplitPaths.h"
+#include "engine/tvxStreams.h"
+#include "engine/tvxUniqueValue.h"
+#include "platform/data/FieldType.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// The variant type that older files stored for a dataset column type.
+int oldVarType(int AColumnType)
+{
+    switch (AColumnType) {
+    case 0: return 13;
+    case 1: case 23: case 32: case 38: case 39: return varString;
+    case 2: return varSmallint;
+    case 3: case 4: case 14: return varInteger;
+    case 5: return varBoolean;
+    case 6: case 8: return varDouble;
+    case 7: return varCurrency;
+    case 9: case 10: case 11: case 40: return varDate;
+    case 24: return varOleStr;
+    case 25: return varInt64;
+    case 36: return varSQLTimeStamp;
+    case 37: return varFMTBcd;
+    case 42: return varLongWord;
+    case 43: return varShortInt;
+    case 44: return varByte;
+    default: return varError;
+    }
+}
+
+struct OldField {
+    QString Name, Caption;
+    int ColumnType = 0;
+    int DatePart = 0, TimePart = 0;
+    bool HasFormat = false, HasKind = false;
+    QString FormatStr, DecSeparator;
+    int Kind = 0;
+};
+
+bool atLeast(int M, int m, int AMajor, int AMinor)
+{
+    return M > AMajor || (M == AMajor && m >= AMinor);
+}
+
+QString ansiText(TStream &S)
+{
+    char *p = StreamReadAnsiText(S);
+    const QString text = p ? QString::fromLatin1(p) : QString();
+    std::free(p);
+    return text;
+}
+
+} // namespace
+
+bool tvxReadOldCubeBody(TtvxCube *ACube, TtvxCubeFileReader &R, const TtvxCubeFileHeader &H)
+{
+    TStream &S = R.Stream();
+    const int M = H.Major, m = H.Minor;
+    if (M == 0)
+        return false;
+    ACube->SetCaption(atLeast(M, m, 1, 4) ? StreamReadAnsiString(S) : QString());
+    ACube->SetDescription(atLeast(M, m, 2, 4) ? StreamReadAnsiString(S) : QString());
+    if (atLeast(M, m, 3, 5))
+        R.ReadByte();
+    if (atLeast(M, m, 3, 6))
+        R.ReadByte();
+    if (atLeast(M, m, 2, 3) && R.ReadInt32() > 0)
+        return false;
+
+    const qint32 count = R.ReadCount(6, "field count");
+    std::vector<OldField> olds;
+    for (qint32 i = 0; i < count; ++i) {
+        OldField f;
+        f.Name = StreamReadAnsiString(S);
+        f.Caption = StreamReadAnsiString(S);
+        if (atLeast(M, m, 1, 5))
+            R.ReadInt32(); // precision
+        else
+            StreamReadAnsiString(S);
+        f.ColumnType = R.ReadByte();
+        if (M == 1 && m <= 5)
+            R.ReadByte();
+        f.DatePart = R.ReadByte();
+        if (atLeast(M, m, 3, 3))
+            f.TimePart = R.ReadByte();
+        if ((M == 1 && m >= 2) || (M == 2 && m == 0))
+            StreamReadAnsiString(S);
+        if (atLeast(M, m, 2, 2))
+            R.ReadInt32(); // data size
+        if (atLeast(M, m, 3, 4))
+            R.ReadInt32(); // index in the dataset
+        if (atLeast(M, m, 3, 1)) {
+            f.HasFormat = true;
+            f.FormatStr = StreamReadAnsiString(S);
+        }
+        if (atLeast(M, m, 3, 2)) {
+            f.HasKind = true;
+            f.Kind = R.ReadByte();
+            f.DecSeparator = StreamReadAnsiString(S);
+        }
+        if (f.DatePart > odt_DayOfYear || f.TimePart > ott_Millisecond)
+            R.Fail(QStringLiteral("field \"%1\": unknown part %2").arg(f.Name).arg(std::max(f.DatePart, f.TimePart)));
+        olds.push_back(f);
+    }
+
+    TtvxMasterFields *fields = ACube->Fields();
+    const QString nullText = GetResources()->Get(QStringLiteral("sNULL"));
+    for (const OldField &o : olds) {
+        TtvxCFieldProperties p;
+        p.FieldProperties.CubeFieldName = o.Name;
+        p.FieldProperties.CubeFieldDisplayLabel = o.Caption;
+        p.FieldProperties.NullStr = nullText;
+        p.FieldProperties.CaseSensitive = false;
+        p.FieldProperties.DataType = tvxFieldTypeToDataType(TFieldType(o.ColumnType));
+        p.FieldProperties.Saved = true;
+        const int i = fields->AddStreamField(p);
+        TtvxCommonField *f = fields->Items(i);
+        if (o.HasKind && o.Kind <= fkCustom && f->DisplayFormat()) {
+            TtvxTypeFormat *tf = f->DisplayFormat()->TypeFormat();
+            tf->SetKind(TtvxFormatKind(o.Kind));
+            tf->SetFormatStr(o.FormatStr);
+            if (!o.DecSeparator.isEmpty())
+                tf->SetDecSeparator(o.DecSeparator);
+        } else if (o.HasFormat && f->DisplayFormat()) {
+            f->DisplayFormat()->TypeFormat()->SetFormatStr(o.FormatStr);
+        }
+    }
+    fields->ReNum();
+
+    // Dictionaries.
+    std::vector<std::vector<quint32>> idOfPosition(olds.size());
+    const bool captionsOn = !(M <= 1 && m == 1);
+    for (size_t k = 0; k < olds.size(); ++k) {
+        auto *f = fields->Field(int(k));
+        TtvxBaseUniqueValues *uv = f->UniqueValues();
+        if (!uv)
+            R.Fail(QStringLiteral("field \"%1\" has no usable type").arg(f->CubeFieldName()));
+        const qint32 c = R.ReadCount(captionsOn ? 2 : 0, "dictionary size");
+        const bool hasNull = R.ReadByte() != 0;
+        const int varType = oldVarType(olds[k].ColumnType);
+        std::vector<PtvxCommonUV> stored;
+        std::vector<QString> captions;
+        uv->SetLoading(true);
+        TtvxValueBuffer buffer;
+        for (qint32 i = 0; i < c; ++i) {
+            quint32 id;
+            if (hasNull && i == 0) {
+                id = uv->AddValueId(nullptr);
+            } else {
+                const Variant v = StreamReadTypedVariant(S, varType);
+                uv->VarValueToPointer(v, buffer);
+                id = uv->AddValueId(&buffer);
+            }
+            stored.push_back(uv->EntryById(id));
+            captions.push_back(captionsOn ? ansiText(S) : QString());
+        }
+        if (uv->Count() > 0)
+            uv->Sort(true);
+        uv->SetIndex();
+        uv->SetLoading(false);
+        uv->ResetManagersAfterLoad();
+        bool anyCaption = false;
+        for (const QString &t : captions)
+            anyCaption = anyCaption || !t.isEmpty();
+        if (anyCaption) {
+            uv->SetWithCustomCaption(true);
+            for (size_t i = 0; i < stored.size(); ++i)
+                if (!captions[i].isEmpty())
+                    uv->SetCaption(stored[i]->Index, captions[i]);
+        }
+        idOfPosition[k].resize(stored.size());
+        for (size_t i = 0; i < stored.size(); ++i)
+            idOfPosition[k][i] = tvxUVId(stored[i]);
+    }
+
+    // Records.
+    TtvxSourceHolder *holder = ACube->SourceHolder();
+    const int F = int(olds.size());
+    if (holder->BaseFieldsCount() < F)
+        holder->AddFields(F - holder->BaseFieldsCount());
+    const qint32 records = R.ReadCount(qint64(4) * F, "record count");
+    std::vector<qint32> row(size_t(std::max(F, 1)));
+    for (qint32 r = 0; r < records && F > 0; ++r) {
+        R.ReadBytes(row.data(), qint64(F) * 4);
+        const int at = holder->AddRecord();
+        for (int b = 0; b < F; ++b) {
+            const qint32 p = qFromLittleEndian(row[size_t(b)]);
+            if (p < 0 || p >= qint32(idOfPosition[size_t(b)].size()))
+                R.Fail(QStringLiteral("record %1: position %2 outside the dictionary of \"%3\"")
+                           .arg(r).arg(p).arg(olds[size_t(b)].Name));
+            holder->Slot(at, b) = idOfPosition[size_t(b)][size_t(p)];
+        }
+    }
+
+    // Older files kept date and time parts as fields of their own ("#Month_X"):
+    // they become parts of their base field.
+    bool deleted = false;
+    for (int i = fields->Count() - 1; i >= 0; --i) {
+        TtvxCommonField *old = fields->Items(i);
+        const QString name = old->CubeFieldName();
+        const OldField &o = olds[size_t(i)];
+        const int us = int(name.indexOf(QLatin1Char('_')));
+        if (!name.startsWith(QLatin1Char('#')) || us < 0 || (o.DatePart == 0 && o.TimePart == 0))
+            continue;
+        const int bi = fields->FieldIndex(name.mid(us + 1));
+        if (bi < 0 || bi == i)
+            continue;
+        TtvxCommonUVField *base = fields->Field(bi);
+        TtvxSplitManager *sm = base->UniqueValues() ? base->UniqueValues()->SplitManager() : nullptr;
+        TtvxCommonField *part = nullptr;
+        if (sm && o.DatePart != 0 && sm->CanUseDateSplit()) {
+            sm->SetUseDateSplit(true);
+            ACube->AddDatePath(base, TtvxDateType(o.DatePart));
+            part = sm->DatePathsManager()->GetDatePathField(TtvxDateType(o.DatePart));
+        } else if (sm && o.TimePart != 0 && sm->CanUseTimeSplit()) {
+            sm->SetUseTimeSplit(true);
+            ACube->AddTimePath(base, TtvxTimeType(o.TimePart));
+            part = sm->TimePathsManager()->GetTimePathField(TtvxTimeType(o.TimePart));
+        }
+        if (!part)
+            continue;
+        part->SetCubeFieldDisplayLabel(old->CubeFieldDisplayLabel());
+        holder->DeleteField(i);
+        fields->DeleteFieldAt(i);
+        deleted = true;
+    }
+    if (deleted)
+        for (int i = 0; i < fields->Count(); ++i)
+            if (TtvxBaseUniqueValues *uv = fields->Field(i)->UniqueValues())
+                uv->SplitManager()->CreateSplitValues(false);
+
+    if (M == 1 && m >= 3)
+        for (int i = 0; i < 3; ++i)
+            R.ReadInt32(); // selected measure, column and row
+    auto rest = std::make_unique<TMemoryStream>();
+    char buffer[65536];
+    for (qint64 got; (got = S.Read(buffer, sizeof buffer)) > 0;)
+        rest->WriteBuffer(buffer, got);
+    rest->SetPosition(0);
+    if (TtvxSlicesManager *slices = ACube->SlicesManager())
+        slices->KeepStream(std::move(rest), M, m);
+    return true;
+}
