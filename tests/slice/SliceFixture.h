@@ -4,6 +4,7 @@
 #include "slice/tvxSlice.h"
 
 #include <QStringList>
+#include <ostream>
 #include <vector>
 
 // A slice field over plain arrays: distinct captions in value order (the
@@ -114,6 +115,12 @@ struct TAlertLog {
         };
     }
 };
+
+// Readable failure messages.
+static inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 inline quint64 RegionBits(TtvxRegionsOfField r)
 {
