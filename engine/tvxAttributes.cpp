@@ -13,7 +13,7 @@
 namespace {
 bool sameName(const QString &A, const QString &B)
 {
-    return QString::localeAwareCompare(A.toUpper(), B.toUpper()) == 0;
+    return tvxCompareTextLocale(A, B) == 0;
 }
 } // namespace
 

@@ -40,7 +40,7 @@ const char *const kTimeTypes[] = {"ott_None", "ott_Hour", "ott_Minute", "ott_Sec
 
 bool sameName(const QString &A, const QString &B)
 {
-    return QString::localeAwareCompare(A.toUpper(), B.toUpper()) == 0;
+    return tvxCompareTextLocale(A, B) == 0;
 }
 } // namespace
 
@@ -208,7 +208,8 @@ void TtvxCommonField::SetNames(const TtvxFieldProperties &AProps)
     FCubeFieldName = AProps.CubeFieldName;
     FCubeFieldDisplayLabel = AProps.CubeFieldDisplayLabel;
     FCaseSensitive = AProps.CaseSensitive;
-    FNullStr = AProps.NullStr;
+    if (!AProps.NullStr.isEmpty()) // an empty null text keeps the localized default
+        FNullStr = AProps.NullStr;
 }
 
 void TtvxCommonField::SetDataLoaderType(TtvxDataLoaderType Value)

@@ -13,7 +13,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 bool sameNameLocale(const QString &A, const QString &B)
 {
-    return QString::localeAwareCompare(A.toUpper(), B.toUpper()) == 0;
+    return tvxCompareTextLocale(A, B) == 0;
 }
 } // namespace
 

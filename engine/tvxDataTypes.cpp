@@ -135,6 +135,16 @@ VarType tvxDataTypeVarType(TtvxDataType AType)
     }
 }
 
+int tvxCompareTextLocale(const QString &A, const QString &B)
+{
+    thread_local std::unique_ptr<QCollator> collator;
+    if (!collator || collator->locale() != FormatSettings().Locale) {
+        collator = std::make_unique<QCollator>(FormatSettings().Locale);
+        collator->setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    return collator->compare(A, B);
+}
+
 // --- arena ---
 
 void *TtvxArena::Allocate(size_t ASize)

@@ -94,6 +94,9 @@ bool tvxDataTypeFromIdent(const QString &AName, TtvxDataType &AType);
 TtvxDataType tvxFieldTypeToDataType(TFieldType AFieldType);
 // Whether and how a column can be read.
 TtvxFieldClassCategory DataFieldClassCategory(const TField *AField, bool AUseGetDataInInheritedClasses);
+// Texts compared as names are: the user locale's collation, ignoring case.
+int tvxCompareTextLocale(const QString &A, const QString &B);
+
 // Variant type of a data type (error, integer, date...).
 VarType tvxDataTypeVarType(TtvxDataType AType);
 

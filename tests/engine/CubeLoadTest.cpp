@@ -1,0 +1,632 @@
+#include "engine/tvxAttributes.h"
+#include "engine/tvxCube.h"
+#include "engine/tvxDataSource.h"
+#include "engine/tvxError.h"
+#include "engine/tvxGroups.h"
+#include "engine/tvxSplitPaths.h"
+#include "engine/tvxXml.h"
+
+#include "platform/data/MemDataSet.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+
+// Records what a cube tells its listeners and its events, in order.
+class Recorder : public TtvxComponent {
+public:
+    QStringList log;
+    bool ExecuteAction(TtvxAction *Action) override
+    {
+        auto *a = dynamic_cast<TtvxCubeChangeAlert *>(Action->ChangeAlert());
+        if (!a)
+            return false;
+        QString s = QStringLiteral("alert %1 bits %2 field %3").arg(int(a->CubeChangeType())).arg(a->ChangesInCube().Bits()).arg(a->FieldIndex());
+        if (auto *sa = dynamic_cast<TtvxCubeSplitsChangeAlert *>(a))
+            s += QStringLiteral(" split %1").arg(sa->SplitFieldIndex());
+        log << s;
+        return true;
+    }
+};
+
+QString alertText(TtvxCubeChangeType t, TtvxChangesInCube s, int field)
+{
+    return QStringLiteral("alert %1 bits %2 field %3").arg(int(t)).arg(s.Bits()).arg(field);
+}
+
+// A cube over a memory dataset with the program's default parts.
+struct Fixture {
+    std::unique_ptr<TMemDataSet> data = std::make_unique<TMemDataSet>();
+    std::unique_ptr<TtvxDBDataSet> rows = std::make_unique<TtvxDBDataSet>();
+    std::unique_ptr<TtvxDataSource> source = std::make_unique<TtvxDataSource>();
+    std::unique_ptr<TtvxCube> cube = std::make_unique<TtvxCube>();
+    std::unique_ptr<Recorder> recorder = std::make_unique<Recorder>();
+
+    Fixture()
+    {
+        rows->SetName(QStringLiteral("Rows"));
+        rows->SetDataSet(data.get());
+        source->SetDataSet(rows.get());
+        cube->SetDataSource(source.get());
+        cube->SetCubeSource(tvcs_DataSource);
+        cube->ListnersManager()->AddListner(recorder.get());
+    }
+    ~Fixture()
+    {
+        cube.reset(); // before the recorder it tells
+    }
+    TtvxCommonUVField *field(const QString &name) const
+    {
+        return static_cast<TtvxCommonUVField *>(cube->Fields()->ItemsAtName(name));
+    }
+    QStringList captions(const TtvxCommonField *f) const
+    {
+        QStringList l;
+        for (int i = 0; i < f->UVCount(); ++i)
+            l << f->GetCaptionValueAtIndex(i);
+        return l;
+    }
+};
+
+// Sales: region, amount and date.
+void sixSales(Fixture &fx)
+{
+    fx.data->AddField(QStringLiteral("Region"), ftWideString);
+    fx.data->AddField(QStringLiteral("Importe"), ftInteger);
+    fx.data->AddField(QStringLiteral("Fecha"), ftDateTime);
+    const TDateTime d = EncodeDate(2021, 1, 1);
+    fx.data->AppendRecord({Variant(QStringLiteral("Norte")), Variant(10), Variant::FromDateTime(d + 0.5)});
+    fx.data->AppendRecord({Variant(QStringLiteral("Sur")), Variant(20), Variant::FromDateTime(d)});
+    fx.data->AppendRecord({Variant(QStringLiteral("Norte")), Variant(30), Variant::FromDateTime(EncodeDate(2024, 12, 31))});
+    fx.data->AppendRecord({Variant::Null(), Variant(10), Variant::Null()});
+    fx.data->AppendRecord({Variant(QStringLiteral("Este")), Variant::Null(), Variant::FromDateTime(EncodeDate(2021, 6, 15))});
+    fx.data->AppendRecord({Variant(QStringLiteral("Sur")), Variant(40), Variant::FromDateTime(d)});
+}
+
+} // namespace
+
+TEST(TtvxCube, LoadsFieldsDictionariesAndRecords)
+{
+    Fixture fx;
+    sixSales(fx);
+    fx.cube->SetActive(true);
+    ASSERT_TRUE(fx.cube->Active());
+    ASSERT_EQ(fx.cube->Fields()->Count(), 3);
+    EXPECT_EQ(fx.cube->SourceHolder()->RecordsCount(), 6);
+    EXPECT_EQ(fx.captions(fx.field(QStringLiteral("Region"))),
+              (QStringList{QStringLiteral("Null"), QStringLiteral("Este"), QStringLiteral("Norte"), QStringLiteral("Sur")}));
+    EXPECT_EQ(fx.field(QStringLiteral("Importe"))->UVCount(), 5);
+    // every record points at the value it was read from
+    const TtvxCommonUVField *region = fx.field(QStringLiteral("Region"));
+    const QStringList expected{QStringLiteral("Norte"), QStringLiteral("Sur"), QStringLiteral("Norte"), QString(),
+                               QStringLiteral("Este"), QStringLiteral("Sur")};
+    for (int r = 0; r < 6; ++r)
+        EXPECT_EQ(VarToStr(fx.cube->SourceHolder()->GetUniqueValueAsVariant(r, region)), expected[r]) << r;
+}
+
+TEST(TtvxCube, OpenAndCloseTellInOrder)
+{
+    Fixture fx;
+    sixSales(fx);
+    QStringList &log = fx.recorder->log;
+    fx.cube->BeforeOpen = [&](TObject *) { log << QStringLiteral("BeforeOpen"); };
+    fx.cube->AfterOpen = [&](TObject *) { log << QStringLiteral("AfterOpen"); };
+    fx.cube->BeforeClose = [&](TObject *) { log << QStringLiteral("BeforeClose active %1").arg(fx.cube->Active()); };
+    fx.cube->AfterClose = [&](TObject *) { log << QStringLiteral("AfterClose fields %1").arg(fx.cube->Fields()->Count()); };
+    fx.cube->OnStartChange = [&](TObject *) { log << QStringLiteral("start"); };
+    fx.cube->SetActive(true);
+    fx.cube->SetActive(true); // already open: nothing
+    fx.cube->SetActive(false);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("BeforeOpen"), alertText(ccht_All, {chc_AfterOpen}, 0), QStringLiteral("AfterOpen"),
+                                QStringLiteral("BeforeClose active 1"), alertText(ccht_All, {chc_AfterClose}, 0),
+                                QStringLiteral("AfterClose fields 0")}));
+}
+
+TEST(TtvxCube, NothingOpensWithoutASource)
+{
+    Fixture fx;
+    sixSales(fx);
+    bool fired = false;
+    fx.cube->BeforeOpen = [&](TObject *) { fired = true; };
+    fx.cube->SetCubeSource(tvcs_None);
+    fx.cube->Open();
+    EXPECT_FALSE(fired);
+    EXPECT_FALSE(fx.cube->Active());
+    fx.cube->SetCaption(QStringLiteral("Ventas"));
+    fx.cube->SetCaption(QStringLiteral("Ventas"));
+    EXPECT_EQ(fx.recorder->log, QStringList{alertText(ccht_NeedRedraw, {chc_Caption}, 0)});
+}
+
+TEST(TtvxCube, ValidationMessages)
+{
+    Fixture fx;
+    sixSales(fx);
+    TtvxSourceFields *fields = fx.source->Fields();
+    TtvxSourceField *a = fields->Add();
+    a->SetSourceFieldType(tvxsft_Reference);
+    static_cast<TtvxReferenceDataField *>(a->DataField())->SetDataFieldName(QStringLiteral("Region"));
+    TtvxSourceField *b = fields->Add();
+    b->SetSourceFieldType(tvxsft_Reference);
+    static_cast<TtvxReferenceDataField *>(b->DataField())->SetDataFieldName(QStringLiteral("Importe"));
+    b->DataField()->SetCubeFieldName(QStringLiteral("REGION"));
+    b->DataField()->SetCubeFieldDisplayLabel(QStringLiteral("Region"));
+    TtvxSourceField *c = fields->Add();
+    c->SetSourceFieldType(tvxsft_Reference);
+    try {
+        fx.cube->SetActive(true);
+        FAIL();
+    } catch (const EtvError &e) {
+        EXPECT_EQ(e.ErrorCode(), 0);
+        EXPECT_EQ(e.Message, QStringLiteral("Duplicate Field Name: REGION;\r\nDuplicate Field Label: Region;\r\n"));
+    }
+    EXPECT_FALSE(fx.cube->Active());
+    fields->Delete(1);
+    QString message;
+    EXPECT_FALSE(fx.source->Test(message, false));
+    EXPECT_EQ(message, QStringLiteral("DataFieldName is empty;\r\nCubeFieldName is empty;\r\nField  not exists in DataSet Rows;\r\n"));
+    // skipping faulty fields loads the others
+    fx.cube->SetSkipFieldsWithError(true);
+    fx.cube->SetActive(true);
+    ASSERT_TRUE(fx.cube->Active());
+    EXPECT_EQ(fx.cube->Fields()->Count(), 1);
+
+    TtvxDataSource alone;
+    EXPECT_FALSE(alone.Open());
+    EXPECT_FALSE(alone.Test(message, false));
+    EXPECT_EQ(message, QStringLiteral("Main DataSet is not assigned;\r\n"));
+}
+
+TEST(TtvxCube, DatePartsOfTheDefaultParts)
+{
+    Fixture fx;
+    sixSales(fx);
+    fx.source->SetDefaultDateSplitPaths({odt_None, odt_Year, odt_DayOfWeek, odt_WeekNumber});
+    EXPECT_FALSE(fx.source->DefaultDateSplitPaths().Contains(odt_None));
+    fx.source->SetDefaultTimeSplitPaths({ott_Hour});
+    fx.cube->SetActive(true);
+    TtvxCommonUVField *fecha = fx.field(QStringLiteral("Fecha"));
+    ASSERT_EQ(fecha->Fields()->Count(), 4);
+    const auto *week = static_cast<TtvxCommonStdPathField *>(fecha->GetAttribute(QStringLiteral("#WeekNumber_Fecha")));
+    const auto *dow = static_cast<TtvxCommonStdPathField *>(fecha->GetAttribute(QStringLiteral("#DayOfWeeek_Fecha")));
+    const auto *hour = static_cast<TtvxCommonStdPathField *>(fecha->GetAttribute(QStringLiteral("#Hour_Fecha")));
+    ASSERT_TRUE(week && dow && hour);
+    TtvxSourceHolder *h = fx.cube->SourceHolder();
+    auto partOf = [&](int row, const TtvxCommonStdPathField *f) {
+        return int(f->PathProcessor()->GetValueAtIndex(h->GetUniqueValueIndex(row, f)));
+    };
+    EXPECT_EQ(partOf(1, dow), 5);    // 2021-01-01, a Friday
+    EXPECT_EQ(partOf(1, week), 53);  // week 53 of 2020
+    EXPECT_EQ(partOf(2, week), 200); // 2024-12-31: week 1 of 2025
+    EXPECT_EQ(partOf(4, week), 124); // 2021-06-15
+    EXPECT_EQ(partOf(3, week), 0);   // null master: date parts 0
+    EXPECT_EQ(partOf(3, hour), -1);  // time parts -1
+    EXPECT_EQ(partOf(0, hour), 12);
+}
+
+TEST(TtvxDateParts, IsoAndPlainRules)
+{
+    const struct {
+        int y, m, d;
+        bool isoDay, isoWeek;
+        int dow, week;
+    } cases[] = {
+        {2021, 1, 1, true, true, 5, 53},    {2024, 12, 31, true, true, 2, 200}, {2021, 6, 15, true, true, 2, 124},
+        {2021, 1, 1, false, false, 6, 101}, {2024, 12, 31, false, false, 3, 153}, {2020, 12, 31, true, true, 4, 153},
+    };
+    for (const auto &c : cases) {
+        const qint64 n = DateTimeToTimeStamp(EncodeDate(c.y, c.m, c.d)).Date;
+        const TtvxDateParts p = tvxDecodeDateParts(n, c.isoDay, c.isoWeek, true);
+        EXPECT_EQ(p.DayOfWeek, c.dow) << c.y << c.m << c.d;
+        EXPECT_EQ(p.Week, c.week) << c.y << c.m << c.d;
+        EXPECT_EQ(p.Year, c.y);
+        EXPECT_EQ(p.Month, c.m);
+        EXPECT_EQ(p.Day, c.d);
+    }
+    EXPECT_EQ(tvxDecodeDateParts(0, true, true, true).Week, 100);
+}
+
+TEST(TtvxCube, AlertsOfFieldAndSplitOperations)
+{
+    Fixture fx;
+    sixSales(fx);
+    fx.source->SetDefaultDateSplitPaths({odt_Year});
+    fx.cube->SetActive(true);
+    QStringList &log = fx.recorder->log;
+    log.clear();
+    TtvxCommonUVField *fecha = fx.field(QStringLiteral("Fecha"));
+    const int fi = fecha->Index();
+
+    fx.cube->AddDatePath(fecha, odt_Month);
+    fx.cube->AddDatePath(fecha, odt_Month); // present: nothing
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0], alertText(ccht_OneSplit, {chc_AddedOneSplit}, fi) + QStringLiteral(" split 1"));
+    EXPECT_EQ(fecha->GetAttribute(QStringLiteral("#Month_Fecha"))->UVCount(), 4); // null, 1, 6, 12
+
+    log.clear();
+    fx.cube->RemoveDatePath(fecha, odt_Month);
+    EXPECT_EQ(log, (QStringList{alertText(ccht_OneSplit, {chc_DeletingOneSplit}, fi) + QStringLiteral(" split 1"),
+                                alertText(ccht_OneSplit, {chc_DeletedOneSplit}, fi) + QStringLiteral(" split 1")}));
+
+    log.clear();
+    fx.cube->SetDatePaths(fi, {odt_Quarter});
+    EXPECT_EQ(log, QStringList{alertText(ccht_FieldList, {chc_ChangedSplits}, fi) + QStringLiteral(" split -1")});
+    EXPECT_EQ(fecha->Fields()->Count(), 1);
+
+    log.clear();
+    TtvxCFieldProperties calc;
+    calc.FieldProperties.CubeFieldName = QStringLiteral("Doble");
+    calc.FieldProperties.DataType = tvdt_Integer;
+    calc.CFieldType = tvft_Event;
+    fx.cube->OnGetCalcValue = [](TtvxCube *, const QString &, TtvxSourceRecord *r, Variant &v) {
+        const Variant x = r->Value(QStringLiteral("Importe"));
+        if (x.IsNull())
+            return false;
+        v = Variant(x.AsInteger() * 2);
+        return true;
+    };
+    fx.cube->AddCFields({calc});
+    EXPECT_EQ(log, QStringList{alertText(ccht_FieldList, {chc_AddedFields}, -1)});
+    EXPECT_EQ(fx.captions(fx.field(QStringLiteral("Doble"))).size(), 5);
+
+    log.clear();
+    fx.cube->DeleteFieldAt(0);
+    fx.cube->DeleteFieldAt(99);
+    EXPECT_EQ(log, QStringList{alertText(ccht_FieldList, {chc_DeletedField}, 0)});
+    EXPECT_EQ(fx.cube->SourceHolder()->BaseFieldsCount(), fx.cube->Fields()->Count());
+}
+
+TEST(TtvxCube, CalculatedFieldsWithoutAValueHoldNull)
+{
+    Fixture fx;
+    sixSales(fx);
+    fx.cube->SetActive(true);
+    TtvxCFieldProperties simple;
+    simple.FieldProperties.CubeFieldName = QStringLiteral("S");
+    simple.FieldProperties.DataType = tvdt_Integer;
+    simple.CFieldType = tvft_Simple;
+    TtvxCFieldProperties event = simple;
+    event.FieldProperties.CubeFieldName = QStringLiteral("E");
+    event.CFieldType = tvft_Event;
+    QList<Variant> seen;
+    fx.cube->OnGetCalcValue = [&](TtvxCube *, const QString &, TtvxSourceRecord *r, Variant &) {
+        seen << r->Value(QStringLiteral("nada")) << r->ValueAt(99);
+        return false;
+    };
+    fx.cube->AddCFields({simple, event});
+    for (const char *name : {"S", "E"}) {
+        const TtvxCommonUVField *f = fx.field(QString::fromLatin1(name));
+        ASSERT_EQ(f->UVCount(), 1);
+        EXPECT_TRUE(f->UniqueValues()->GetIsNull(0));
+    }
+    ASSERT_FALSE(seen.isEmpty());
+    for (const Variant &v : seen)
+        EXPECT_TRUE(v.IsNull());
+}
+
+TEST(TtvxCube, AttributesFromASecondDataset)
+{
+    Fixture fx;
+    fx.data->AddField(QStringLiteral("Cliente"), ftInteger);
+    for (int k : {1, 2, 3, 1})
+        fx.data->AppendRecord({Variant(k)});
+    TMemDataSet names;
+    names.AddField(QStringLiteral("Id"), ftInteger);
+    names.AddField(QStringLiteral("Nombre"), ftWideString);
+    names.AppendRecord({Variant(1), Variant(QStringLiteral("Ana"))});
+    names.AppendRecord({Variant(2), Variant(QStringLiteral("Beto"))});
+    names.AppendRecord({Variant(1), Variant(QStringLiteral("Ana María"))}); // the later row wins
+    names.AppendRecord({Variant(9), Variant(QStringLiteral("Nadie"))});
+    TtvxDBDataSet nameRows;
+    nameRows.SetDataSet(&names);
+    TtvxSourceField *cliente = fx.source->Fields()->Add();
+    cliente->SetSourceFieldType(tvxsft_Reference);
+    static_cast<TtvxReferenceDataField *>(cliente->DataField())->SetDataFieldName(QStringLiteral("Cliente"));
+    TtvxSourceField *nombre = cliente->SplitProperty()->Attributes()->Add();
+    nombre->SetSourceFieldType(tvxsft_Reference);
+    auto *props = static_cast<TtvxReferenceAttributeSFProperties *>(nombre->SourceFieldProperties());
+    props->SetDataSet(&nameRows);
+    props->DataField()->SetDataFieldName(QStringLiteral("Nombre"));
+    props->IdField()->SetDataFieldName(QStringLiteral("Id"));
+    fx.cube->SetActive(true);
+    ASSERT_TRUE(fx.cube->Active());
+    TtvxCommonUVField *c = fx.field(QStringLiteral("Cliente"));
+    auto *n = static_cast<TtvxCommonUVField *>(c->GetAttribute(QStringLiteral("Nombre")));
+    ASSERT_TRUE(n);
+    TtvxSourceHolder *h = fx.cube->SourceHolder();
+    auto nameOf = [&](int row) { return n->GetCaptionValueAtIndex(h->GetUniqueValueIndex(row, n)); };
+    EXPECT_EQ(nameOf(0), QStringLiteral("Ana María"));
+    EXPECT_EQ(nameOf(1), QStringLiteral("Beto"));
+    EXPECT_EQ(nameOf(2), QStringLiteral("Null")); // no row for client 3
+    // both spellings of client 1 are values of the attribute; Nadie is not (no LoadAllValues)
+    EXPECT_EQ(fx.captions(n), (QStringList{QStringLiteral("Null"), QStringLiteral("Ana"), QStringLiteral("Ana María"),
+                                           QStringLiteral("Beto")}));
+    // recomputing the splits keeps the links read from the second dataset
+    c->UniqueValues()->RefillSplitValues();
+    EXPECT_EQ(nameOf(0), QStringLiteral("Ana María"));
+    EXPECT_EQ(nameOf(1), QStringLiteral("Beto"));
+}
+
+TEST(TtvxCube, OrderByAnAttributeKeepsLookupsWorking)
+{
+    Fixture fx;
+    fx.data->AddField(QStringLiteral("Mes"), ftWideString);
+    fx.data->AddField(QStringLiteral("Num"), ftInteger);
+    const QStringList meses{QStringLiteral("Enero"), QStringLiteral("Febrero"), QStringLiteral("Marzo"), QStringLiteral("Abril")};
+    for (int i = 0; i < meses.size(); ++i)
+        fx.data->AppendRecord({Variant(meses[i]), Variant(i + 1)});
+    TtvxSourceField *mes = fx.source->Fields()->Add();
+    mes->SetSourceFieldType(tvxsft_Reference);
+    static_cast<TtvxReferenceDataField *>(mes->DataField())->SetDataFieldName(QStringLiteral("Mes"));
+    TtvxSourceField *num = mes->SplitProperty()->Attributes()->Add();
+    num->SetSourceFieldType(tvxsft_Reference);
+    auto *props = static_cast<TtvxReferenceAttributeSFProperties *>(num->SourceFieldProperties());
+    props->SetDataSet(fx.rows.get());
+    props->DataField()->SetDataFieldName(QStringLiteral("Num"));
+    mes->SourceFieldProperties()->OrderSourceAttribute = QStringLiteral("num");
+    fx.cube->SetActive(true);
+    TtvxCommonUVField *f = fx.field(QStringLiteral("Mes"));
+    EXPECT_EQ(fx.captions(f), meses);
+    for (int i = 0; i < meses.size(); ++i)
+        EXPECT_EQ(f->UniqueValues()->GetUVIndex(Variant(meses[i])), i) << qPrintable(meses[i]);
+}
+
+TEST(TtvxCube, GroupsOrderAndOtherGroup)
+{
+    Fixture fx;
+    sixSales(fx);
+    fx.cube->SetActive(true);
+    TtvxCommonUVField *region = fx.field(QStringLiteral("Region"));
+    region->SetCanGroup(true);
+    TtvxCommonGroupManager *g = region->GroupManager();
+    EXPECT_EQ(g->CountInNonGroups(), 4);
+    g->CreateGroup(QStringLiteral("A"));
+    g->CreateOtherGroup();
+    g->CreateGroup(QStringLiteral("B"));
+    ASSERT_EQ(region->GroupCount(), 3);
+    EXPECT_EQ(region->GetGroupCaption(0), QStringLiteral("A"));
+    EXPECT_EQ(region->GetGroupCaption(1), QStringLiteral("B"));
+    EXPECT_EQ(region->GetGroupCaption(2), QStringLiteral("Other"));
+    g->AddUVInGroup(2, 1); // Norte into B
+    g->AddUVInGroup(3, 1); // Sur into B
+    g->AddUVInGroup(1, 2); // already in the Other group: nothing
+    try {
+        g->AddUVInGroup(2, 2);
+        FAIL();
+    } catch (const EtvError &e) {
+        EXPECT_EQ(e.ErrorCode(), 3);
+    }
+    g->DeleteGroup(1);
+    EXPECT_EQ(g->OtherGroupIndex(), 1);
+    EXPECT_EQ(g->GetCountInGroup(1), 4);
+    g->DeleteGroup(1); // the Other group is only hidden
+    EXPECT_FALSE(g->ExistsOther());
+    EXPECT_EQ(g->OtherGroupIndex(), -1);
+    EXPECT_EQ(g->CountInNonGroups(), 4);
+}
+
+TEST(TtvxCube, GroupsXmlRoundTrip)
+{
+    Fixture fx;
+    sixSales(fx);
+    fx.source->SetDefaultDateSplitPaths({odt_Month});
+    fx.cube->SetActive(true);
+    TtvxCommonUVField *region = fx.field(QStringLiteral("Region"));
+    region->SetCanGroup(true);
+    TtvxCommonGroupManager *g = region->GroupManager();
+    g->CreateGroup(QStringLiteral("Costa"));
+    g->CreateOtherGroup();
+    g->SetOtherCaption(QStringLiteral("Resto"));
+    g->AddUVInGroup(0, 0); // null
+    g->AddUVInGroup(3, 0); // Sur
+    auto *month = static_cast<TtvxCommonStdPathField *>(fx.field(QStringLiteral("Fecha"))->Fields()->Items(0));
+    month->SetCanGroup(true);
+    month->GroupManager()->CreateGroup(QStringLiteral("Invierno"));
+    month->GroupManager()->AddUVInGroup(1, 0); // January
+
+    TMemoryStream ms;
+    fx.cube->SaveGroupsToStream(ms);
+    const QByteArray xml = ms.Bytes();
+    EXPECT_TRUE(xml.contains("DateType=\"odt_Month\""));
+    fx.cube->ClearGroups();
+    EXPECT_FALSE(region->CanGroup());
+    ms.SetPosition(0);
+    ASSERT_TRUE(fx.cube->LoadGroupsFromStream(ms));
+    ASSERT_TRUE(region->CanGroup());
+    g = region->GroupManager();
+    EXPECT_EQ(region->GroupCount(), 2);
+    EXPECT_TRUE(g->ExistsOther());
+    EXPECT_EQ(g->OtherCaption(), QStringLiteral("Resto"));
+    EXPECT_EQ(g->GetCountInGroup(0), 2);
+    EXPECT_EQ(region->GetUVCaptionInGroup(0, 1), QStringLiteral("Sur"));
+    ASSERT_TRUE(month->CanGroup());
+    EXPECT_EQ(month->GroupManager()->GetCountInGroup(0), 1);
+
+    TMemoryStream notXml;
+    notXml.Write("ab", 2);
+    notXml.SetPosition(0);
+    EXPECT_FALSE(fx.cube->LoadGroupsFromStream(notXml));
+}
+
+// Two groups renamed to one caption read back into the one group they now name.
+TEST(TtvxCube, GroupStreamsMapStoredPositions)
+{
+    Fixture fx;
+    sixSales(fx);
+    fx.cube->SetActive(true);
+    TtvxCommonUVField *region = fx.field(QStringLiteral("Region"));
+    region->SetCanGroup(true);
+    TtvxCommonGroupManager *g = region->GroupManager();
+    g->CreateGroup(QStringLiteral("A"));
+    g->CreateGroup(QStringLiteral("B"));
+    g->AddUVInGroup(1, 0);
+    g->AddUVInGroup(3, 1);
+    g->SetCaption(1, QStringLiteral("A"));
+    TMemoryStream ms;
+    g->SaveToStream(ms);
+    region->SetCanGroup(false);
+    region->SetCanGroup(true);
+    ms.SetPosition(0);
+    region->GroupManager()->LoadFromStream(ms);
+    g = region->GroupManager();
+    ASSERT_EQ(g->GroupCount(), 1);
+    EXPECT_EQ(g->GetCountInGroup(0), 2);
+    EXPECT_EQ(g->GroupOfUV(3), 0);
+}
+
+TEST(TtvxCube, DateAttributeOnAndOff)
+{
+    Fixture fx;
+    sixSales(fx);
+    fx.cube->SetActive(true);
+    TtvxCommonUVField *fecha = fx.field(QStringLiteral("Fecha"));
+    TtvxAttributesManager *am = fecha->UniqueValues()->SplitManager()->AttributesManager();
+    fx.recorder->log.clear();
+    am->SetExistsDateAttribute(true);
+    auto *date = static_cast<TtvxCommonUVField *>(fecha->GetAttribute(QStringLiteral("#date_fecha")));
+    ASSERT_TRUE(date);
+    EXPECT_EQ(date->UVCount(), 4); // null and three days
+    EXPECT_EQ(fx.cube->SourceHolder()->GetUniqueValueAsVariant(0, date).AsDateTime(), EncodeDate(2021, 1, 1));
+    am->SetExistsDateAttribute(false);
+    EXPECT_EQ(fecha->Fields()->Count(), 0);
+    ASSERT_EQ(fx.recorder->log.size(), 3) << qPrintable(fx.recorder->log.join(QLatin1Char('|')));
+    EXPECT_TRUE(fx.recorder->log[1].startsWith(alertText(ccht_OneSplit, {chc_DeletingOneSplit}, fecha->Index())));
+}
+
+TEST(TtvxCube, AddingAttributesAnnouncesOnlyWhatItAdds)
+{
+    Fixture fx;
+    sixSales(fx);
+    fx.cube->SetActive(true);
+    TtvxCommonUVField *region = fx.field(QStringLiteral("Region"));
+    fx.cube->OnGetCustomAttributeValue = [](TObject *, const QString &, const QString &, const Variant &m, Variant &out) {
+        out = Variant(VarToStr(m).left(1));
+        return true;
+    };
+    TtvxFieldProperties p;
+    p.CubeFieldName = QStringLiteral("Inicial");
+    p.DataType = tvdt_WideString;
+    p.CaseSensitive = true;
+    fx.recorder->log.clear();
+    EXPECT_FALSE(fx.cube->AddAttribute(region, p, tvxsft_Reference));
+    EXPECT_TRUE(fx.recorder->log.isEmpty());
+    EXPECT_TRUE(fx.cube->AddAttribute(region, p, tvxsft_Custom));
+    ASSERT_EQ(fx.recorder->log.size(), 1);
+    auto *ini = static_cast<TtvxCommonUVField *>(region->GetAttribute(QStringLiteral("Inicial")));
+    ASSERT_TRUE(ini);
+    EXPECT_EQ(fx.captions(ini), (QStringList{QStringLiteral("Null"), QStringLiteral("E"), QStringLiteral("N"), QStringLiteral("S")}));
+}
+
+TEST(TtvxCube, AppendingFromTheDataSource)
+{
+    Fixture fx;
+    sixSales(fx);
+    fx.cube->SetActive(true);
+    TtvxCFieldProperties calc;
+    calc.FieldProperties.CubeFieldName = QStringLiteral("C");
+    calc.FieldProperties.DataType = tvdt_Integer;
+    calc.CFieldType = tvft_Script;
+    fx.cube->AddCFields({calc});
+    fx.recorder->log.clear();
+
+    // rows of one column only: the other fields get null, never an empty slot
+    fx.data = std::make_unique<TMemDataSet>();
+    fx.data->AddField(QStringLiteral("Region"), ftWideString);
+    fx.data->AppendRecord({Variant(QStringLiteral("Oeste"))});
+    fx.rows->SetDataSet(fx.data.get());
+    fx.source->DeleteFields();
+    EXPECT_TRUE(fx.cube->AppendData());
+    EXPECT_TRUE(fx.cube->Active());
+    EXPECT_EQ(fx.cube->SourceHolder()->RecordsCount(), 7);
+    EXPECT_EQ(fx.recorder->log, QStringList{alertText(ccht_ChangesInData, {chc_AppendedData}, 0)});
+    for (int i = 0; i < fx.cube->Fields()->Count(); ++i)
+        EXPECT_NE(fx.cube->SourceHolder()->GetUniqueValueIndex(6, fx.cube->Fields()->Items(i)), -1) << i;
+    EXPECT_EQ(fx.cube->SourceHolder()->GetUniqueValueCaption(6, fx.field(QStringLiteral("Region"))), QStringLiteral("Oeste"));
+    EXPECT_TRUE(fx.cube->SourceHolder()->GetUniqueValueAsVariant(6, fx.field(QStringLiteral("Importe"))).IsNull());
+    EXPECT_EQ(fx.captions(fx.field(QStringLiteral("Region"))).last(), QStringLiteral("Sur"));
+
+    // an append that adds nothing keeps the cube and its data
+    fx.recorder->log.clear();
+    fx.data->ClearRecords();
+    EXPECT_FALSE(fx.cube->AppendData());
+    EXPECT_TRUE(fx.cube->Active());
+    EXPECT_EQ(fx.cube->SourceHolder()->RecordsCount(), 7);
+    EXPECT_TRUE(fx.recorder->log.isEmpty());
+}
+
+// The columns of each chained dataset are read by name, whatever their position.
+TEST(TtvxDBDataSet, ChainedDatasetsAreReadByName)
+{
+    Fixture fx;
+    fx.data->AddField(QStringLiteral("A"), ftInteger);
+    fx.data->AddField(QStringLiteral("B"), ftWideString);
+    fx.data->AppendRecord({Variant(1), Variant(QStringLiteral("uno"))});
+    TMemDataSet second;
+    second.AddField(QStringLiteral("B"), ftWideString);
+    second.AddField(QStringLiteral("A"), ftInteger);
+    second.AppendRecord({Variant(QStringLiteral("dos")), Variant(2)});
+    TMemDataSet third;
+    third.AddField(QStringLiteral("A"), ftInteger);
+    third.AddField(QStringLiteral("B"), ftWideString);
+    third.AppendRecord({Variant(3), Variant(QStringLiteral("tres"))});
+    std::vector<TDataSet *> next{&second, &third};
+    fx.rows->SetUseMultiLoad(true);
+    fx.rows->OnGetNextDataset = [&](TtvxDBDataSet *, TDataSet *&ds) {
+        if (next.empty())
+            return false;
+        ds = next.front();
+        next.erase(next.begin());
+        return true;
+    };
+    fx.cube->SetActive(true);
+    ASSERT_EQ(fx.cube->SourceHolder()->RecordsCount(), 3);
+    EXPECT_EQ(fx.captions(fx.field(QStringLiteral("B"))),
+              (QStringList{QStringLiteral("dos"), QStringLiteral("tres"), QStringLiteral("uno")}));
+    const TtvxCommonUVField *a = fx.field(QStringLiteral("A"));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(fx.cube->SourceHolder()->GetUniqueValueAsVariant(r, a).AsInteger(), r + 1);
+    EXPECT_EQ(fx.rows->DataSet(), fx.data.get());
+}
+
+TEST(TtvxMasterFields, SchemaXmlRoundTripAndUnknownNames)
+{
+    Fixture fx;
+    sixSales(fx);
+    fx.source->SetDefaultDateSplitPaths({odt_Year});
+    fx.cube->SetActive(true);
+    TtvxXMLDocument doc;
+    fx.cube->Fields()->WriteSchemaXML(doc);
+    TtvxXMLItem *fields = doc.Root()->Items(0);
+    ASSERT_EQ(fields->Count(), 3);
+    EXPECT_EQ(fields->Items(0)->Count(), 0); // no sub-fields: no "Fields"
+    EXPECT_EQ(fields->Items(2)->Items(0)->Items(0)->GetProp(QStringLiteral("DateType")), QStringLiteral("odt_Year"));
+    TtvxMasterFields back(nullptr);
+    back.LoadSchemaXML(doc);
+    ASSERT_EQ(back.Count(), 3);
+    EXPECT_EQ(back.Items(2)->Fields()->Count(), 1);
+    EXPECT_EQ(back.Items(1)->DataType(), tvdt_Integer);
+
+    fields->Items(1)->SetProp(QStringLiteral("DataType"), QStringLiteral("tvdt_Quaternion"));
+    TtvxMasterFields bad(nullptr);
+    EXPECT_THROW(bad.LoadSchemaXML(doc), EtvError);
+}
+
+TEST(TtvxCubeDataColumns, BaseFieldsThenTheirSubFields)
+{
+    Fixture fx;
+    sixSales(fx);
+    fx.source->SetDefaultDateSplitPaths({odt_Year, odt_Month});
+    fx.cube->SetActive(true);
+    TtvxCubeDataColumns cols;
+    cols.Update(fx.cube.get());
+    ASSERT_EQ(cols.Count(), 5);
+    EXPECT_EQ(cols.GetAbsItem(3)->Field->CubeFieldName(), QStringLiteral("#Year_Fecha"));
+    cols.GetAbsItem(0)->Visible = false;
+    EXPECT_EQ(cols.VisibleCount(), 4);
+    EXPECT_EQ(cols.GetVisItem(4), nullptr);
+    cols.Update(nullptr);
+    EXPECT_EQ(cols.Count(), 0);
+}
