@@ -152,6 +152,14 @@ begin
   Result := Measures['Promedio'].Value * 2;
 end;
 
+procedure Lectura(var Result: Variant);
+begin
+  Result := VarToStr(Dimensions['Zona'].CurrentValue) + '|' +
+    VarToStr(Measures['Ventas'].TotalValueForDims['']) + '|' +
+    VarToStr(Measures['Ventas'].TotalValueForDims['Anio']) + '|' +
+    VarToStr(Measures['Ventas'].GetValueWithColDimValues([2024]));
+end;
+
 procedure Bucle(var Result: Variant);
 begin
   while True do Result := 0;
@@ -381,4 +389,25 @@ TEST_F(ScriptedMeasureCellsTest, runawayLoopIsStoppedAndReportedOncePerScope)
     EXPECT_TRUE(errors.empty());
     ASSERT_TRUE(cells.GetCell(0, 1, 0, 0, 2, v));
     EXPECT_EQ(v, Variant(5));
+}
+
+// What a formula reads of the other cells: dimension values, totals over chosen dimensions, a cell by path.
+TEST_F(ScriptedMeasureCellsTest, readsAcrossTheCells)
+{
+    Build({Scripted("Lectura", af_Func, "Lectura")}, {salesByZoneAndYear::Calculated()});
+    auto sum = [&](int AYear, int AZone) {
+        double t = 0;
+        for (const auto &s : f.Sales)
+            if ((AYear < 0 || s.Year == AYear) && (AZone < 0 || s.Zone == AZone))
+                t += s.Ventas;
+        return VarToStr(Variant(t));
+    };
+    Variant v;
+    // Year 2024 (column 1), zone Sur (row level 0, node 1).
+    ASSERT_TRUE(cells.GetCell(0, 0, 1, 1, 2, v));
+    EXPECT_EQ(VarToStr(v), "Sur|" + sum(-1, -1) + "|" + sum(1, -1) + "|" + sum(1, 1));
+    // The grand total: no zone, and a year path still finds 2024.
+    ASSERT_TRUE(cells.GetCell(-1, -1, 0, 0, 2, v));
+    EXPECT_EQ(VarToStr(v), "|" + sum(-1, -1) + "|" + sum(-1, -1) + "|" + sum(1, -1));
+    EXPECT_TRUE(errors.empty());
 }
