@@ -373,8 +373,3 @@ bool tvxReadCubeStream(TtvxCube *ACube, TStream &AStream)
         throw EtvError(0, GetResources()->Get(QStringLiteral("SUnknownCubeFormat")));
     }
 }
-
-bool tvxAppendCubeStream(TtvxCube *, TStream &)
-{
-    return false; // appending cube files is not built yet
-}

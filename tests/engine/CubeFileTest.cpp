@@ -317,3 +317,76 @@ TEST(CubeFileTest, OldLayoutMonthFieldBecomesAPartOfItsBase)
     for (int n = 14; n < b.size() - 4; ++n)
         EXPECT_FALSE(loaded(b.left(n))->Active()) << n;
 }
+
+namespace {
+
+std::vector<Variant> values(TtvxCube *ACube, int AField)
+{
+    std::vector<Variant> v;
+    for (int r = 0; r < ACube->SourceHolder()->RecordsCount(); ++r)
+        v.push_back(ACube->SourceHolder()->GetUniqueValueAsVariant(r, ACube->Fields()->Items(AField)));
+    return v;
+}
+
+// True when records were appended.
+bool appendBytes(TtvxCube *ACube, const QByteArray &ABytes)
+{
+    const int before = ACube->SourceHolder()->RecordsCount();
+    TBytesStream s(ABytes);
+    ACube->AppendFromStream(&s);
+    return ACube->SourceHolder()->RecordsCount() > before;
+}
+
+} // namespace
+
+TEST(CubeFileTest, AppendMergesDictionariesAndAddsRecords)
+{
+    FixedClock clock;
+    auto a = fiveNullFive();
+    auto b = std::make_unique<TestCube>();
+    b->Data->AddField(QStringLiteral("N"), ftInteger);
+    b->Data->AppendRecord({Variant(7)});
+    b->Data->AppendRecord({Variant(5)});
+    b->Data->AppendRecord({Variant(1)});
+    b->Open();
+    int alerts = 0;
+    a->Cube->OnChanged = [&](TObject *, TtvxChangeAlert *) { ++alerts; };
+    ASSERT_TRUE(appendBytes(a->Cube.get(), saved(b->Cube.get(), clMax)));
+    EXPECT_TRUE(a->Cube->Active());
+    EXPECT_EQ(alerts, 1);
+    EXPECT_EQ(a->Cube->Fields()->Items(0)->UVCount(), 4); // null, 1, 5, 7
+    const std::vector<Variant> v = values(a->Cube.get(), 0);
+    ASSERT_EQ(v.size(), 6u);
+    EXPECT_EQ(v[3].AsInteger(), 7);
+    EXPECT_EQ(v[4].AsInteger(), 5);
+    EXPECT_EQ(v[5].AsInteger(), 1);
+    EXPECT_TRUE(v[1].IsNull());
+    EXPECT_EQ(column(a->Cube.get(), 0), (std::vector<int>{2, 0, 2, 3, 2, 1}));
+}
+
+TEST(CubeFileTest, AppendRefusesOtherSchemasAndBadFilesWithoutChange)
+{
+    FixedClock clock;
+    auto a = fiveNullFive();
+    const QByteArray own = saved(a->Cube.get(), clNone);
+    auto other = tenRecords();
+    EXPECT_FALSE(appendBytes(a->Cube.get(), saved(other->Cube.get(), clNone)));
+    EXPECT_EQ(a->Cube->SourceHolder()->RecordsCount(), 3);
+
+    TBytesStream s(own);
+    s.SetPosition(20);
+    const int schemaEnd = 24 + StreamReadInt32(s);
+    for (const QByteArray &bad : {QByteArray(own).replace(schemaEnd + 19, 4, QByteArray("\x09\0\0\0", 4)),
+                                  own.left(own.size() - 10), QByteArray(own).replace(4, 7, "MDCube ")}) {
+        try {
+            EXPECT_FALSE(appendBytes(a->Cube.get(), bad));
+        } catch (const Exception &) {
+        }
+        EXPECT_TRUE(a->Cube->Active());
+        EXPECT_EQ(a->Cube->SourceHolder()->RecordsCount(), 3);
+        EXPECT_EQ(a->Cube->Fields()->Items(0)->UVCount(), 2);
+    }
+    EXPECT_TRUE(appendBytes(a->Cube.get(), own));
+    EXPECT_EQ(a->Cube->SourceHolder()->RecordsCount(), 6);
+    EXPECT_EQ(a->Cube->Fields()->Items(0)->UVCount(), 2);
+}

@@ -1,0 +1,251 @@
+// Appending the records of a cube file to an open cube with the same fields.
+#include "engine/tvxCubeFile.h"
+
+#include "engine/tvxAttributes.h"
+#include "engine/tvxGroups.h"
+#include "engine/tvxSplitPaths.h"
+#include "engine/tvxStreams.h"
+#include "engine/tvxUniqueValue.h"
+#include "engine/tvxXml.h"
+
+#include <QtEndian>
+#include <map>
+#include <vector>
+
+namespace {
+
+// The schema elements must agree item by item in the properties that shape the data.
+bool sameSchema(const TtvxXMLItem *A, const TtvxXMLItem *B)
+{
+    if (A->Name().compare(B->Name(), Qt::CaseInsensitive) != 0 || A->Count() != B->Count())
+        return false;
+    for (const char *p : {"CubeFieldName", "DataType", "Saved", "DateType", "TimeType", "AttributeType", "CalcType"})
+        if (A->GetProp(QLatin1String(p)) != B->GetProp(QLatin1String(p)))
+            return false;
+    for (int i = 0; i < A->Count(); ++i)
+        if (!sameSchema(A->Items(i), B->Items(i)))
+            return false;
+    return true;
+}
+
+// One pass over the body: a dry run that only checks, then the same pass applying.
+class Appender {
+public:
+    Appender(TtvxCube *ACube, TtvxCubeFileReader &AReader, bool AApply)
+        : FCube(ACube), R(AReader), FApply(AApply) {}
+
+    int Run()
+    {
+        Fields(FCube->Fields());
+        return Records();
+    }
+
+private:
+    struct Stored {
+        std::vector<PtvxCommonUV> Entries; // applying only
+        std::vector<bool> New;             // applying only: the entry came with this file
+        qint32 Count = 0;
+    };
+
+    void Fields(TtvxFields *AFields)
+    {
+        for (int i = 0; i < AFields->Count(); ++i) {
+            TtvxCommonField *f = AFields->Items(i);
+            if (f->Saved()) {
+                if (auto *pf = dynamic_cast<TtvxCommonStdPathField *>(f))
+                    Part(pf);
+                else if (auto *uf = dynamic_cast<TtvxCommonUVField *>(f))
+                    Dictionary(uf);
+            }
+            if (f->Fields())
+                Fields(f->Fields());
+        }
+    }
+
+    void Dictionary(TtvxCommonUVField *AField)
+    {
+        TtvxBaseUniqueValues *uv = AField->UniqueValues();
+        if (!uv)
+            R.Fail(QStringLiteral("field \"%1\" has no dictionary").arg(AField->CubeFieldName()));
+        Stored &st = FStored[AField];
+        st.Count = R.ReadCount(0, "dictionary size");
+        const bool hasNull = R.ReadByte() != 0;
+        TtvxValueBuffer buffer;
+        for (qint32 i = 0; i < st.Count; ++i) {
+            uv->DataTypeProcessor()->LoadValueFromStream(R.Stream(), buffer);
+            if (FApply) {
+                PtvxCommonUV e = nullptr;
+                st.New.push_back(uv->AddNewValue(hasNull && i == 0 ? nullptr : &buffer, e));
+                st.Entries.push_back(e);
+            }
+        }
+        if (auto *attr = dynamic_cast<TtvxAttributeField *>(AField)) {
+            Stored &master = FStored[attr->MasterField()];
+            TtvxAttributesManager *am = attr->MasterField()->UniqueValues()->SplitManager()->AttributesManager();
+            for (qint32 p = 0; p < master.Count; ++p) {
+                const qint32 a = R.ReadPosition(st.Count, "attribute position");
+                if (FApply && master.New[size_t(p)])
+                    am->SetMapEntry(attr->AttributeIndex(), master.Entries[size_t(p)]->Index, st.Entries[size_t(a)]);
+            }
+        }
+        if (R.ReadByte() != 0) {
+            const qint32 k = R.ReadCount(6, "caption count");
+            for (qint32 i = 0; i < k; ++i) {
+                const qint32 p = R.ReadPosition(st.Count, "caption position");
+                const QString caption = R.ReadUtf8String();
+                if (FApply && st.New[size_t(p)]) {
+                    uv->SetWithCustomCaption(true);
+                    uv->SetCaption(st.Entries[size_t(p)]->Index, caption);
+                }
+            }
+        }
+        if (R.ReadByte() != 0)
+            Groups(st.Count, FApply && uv->WithGroup() ? uv->GroupManager() : nullptr, &st);
+    }
+
+    // New values join the group of the same caption; values already present keep theirs.
+    void Groups(qint32 AValueCount, TtvxCommonGroupManager *AGroups, const Stored *AStored)
+    {
+        const qint32 g = R.ReadCount(2, "group count");
+        const qint32 other = R.ReadInt32();
+        if (other < -1 || other >= g)
+            R.Fail(QStringLiteral("Other group position %1 outside -1..%2").arg(other).arg(g - 1));
+        std::vector<QString> captions;
+        for (qint32 i = 0; i < g; ++i)
+            captions.push_back(R.ReadUtf8String());
+        const qint32 pairs = R.ReadCount(8, "group member count");
+        for (qint32 i = 0; i < pairs; ++i) {
+            const qint32 v = R.ReadPosition(AValueCount, "group member");
+            const qint32 gp = R.ReadPosition(g, "group position");
+            if (!AGroups || !AStored || gp == other || !AStored->New[size_t(v)])
+                continue;
+            int target = AGroups->GetGroupIndex(captions[size_t(gp)]);
+            if (target < 0)
+                if (PtvxGroupValue made = AGroups->CreateGroup(captions[size_t(gp)]))
+                    target = made->Index;
+            if (target >= 0)
+                AGroups->AddUVInGroup(AStored->Entries[size_t(v)]->Index, target);
+        }
+    }
+
+    // Part values of appended entries come from their master; the stored ones are only checked.
+    void Part(TtvxCommonStdPathField *AField)
+    {
+        const int w = AField->PathProcessor()->UValueSize();
+        const qint32 c = R.ReadCount(w, "part value count");
+        if (c == 0)
+            return;
+        const qint64 bytes = (qint64(c) + FStored[AField->MasterField()].Count) * w;
+        if (R.BytesLeft() >= 0 && bytes > R.BytesLeft())
+            R.Fail(QStringLiteral("part values of \"%1\" exceed the data left").arg(AField->CubeFieldName()));
+        R.Stream().Seek(bytes, soCurrent);
+        if (R.ReadByte() != 0)
+            Groups(c, nullptr, nullptr);
+    }
+
+    int Records()
+    {
+        TtvxMasterFields *fields = FCube->Fields();
+        TtvxSourceHolder *holder = FCube->SourceHolder();
+        const int f = fields->Count();
+        const qint32 records = R.ReadCount(qint64(4) * f, "record count");
+        if (records == 0 || f == 0)
+            return 0;
+        std::vector<const Stored *> maps(static_cast<size_t>(f), nullptr);
+        for (int b = 0; b < f; ++b)
+            if (fields->Items(b)->Saved())
+                maps[size_t(b)] = &FStored[fields->Items(b)];
+        const int first = holder->RecordsCount();
+        if (FApply)
+            holder->AddRecords(records);
+        std::vector<qint32> row(static_cast<size_t>(f));
+        for (qint32 r = 0; r < records; ++r) {
+            R.ReadBytes(row.data(), qint64(f) * 4);
+            for (int b = 0; b < f; ++b) {
+                const Stored *st = maps[size_t(b)];
+                if (!st)
+                    continue;
+                const qint32 p = qFromLittleEndian(row[size_t(b)]);
+                if (p < 0 || p >= st->Count)
+                    R.Fail(QStringLiteral("record %1: position %2 outside the dictionary of \"%3\"")
+                               .arg(r).arg(p).arg(fields->Items(b)->CubeFieldName()));
+                if (FApply)
+                    holder->Slot(first + r, b) = tvxUVId(st->Entries[size_t(p)]);
+            }
+        }
+        return records;
+    }
+
+    TtvxCube *FCube;
+    TtvxCubeFileReader &R;
+    bool FApply;
+    std::map<const TtvxCommonField *, Stored> FStored;
+};
+
+} // namespace
+
+bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream)
+{
+    if (!ACube->Active())
+        return false;
+    TStream *body = nullptr;
+    std::unique_ptr<TStream> inflater = tvxOpenCubeBody(AStream, body);
+    if (!body)
+        return false;
+    // The body is checked completely before the cube changes, so a bad file appends nothing.
+    TMemoryStream copy;
+    {
+        char buffer[65536];
+        for (qint64 got; (got = body->Read(buffer, sizeof buffer)) > 0;)
+            copy.WriteBuffer(buffer, got);
+    }
+    copy.SetPosition(0);
+    TtvxCubeFileReader reader(copy);
+    char head[7];
+    if (copy.Read(head, 7) != 7 || memcmp(head, "MDCUB2 ", 7) != 0)
+        return false;
+    char version[5];
+    reader.ReadBytes(version, 5);
+    reader.ReadUtf8String();
+    reader.ReadUtf8String();
+    {
+        TMemoryStream block;
+        reader.ReadBlock(block, "schema size");
+        TtvxXMLDocument stored, own;
+        stored.LoadFromStream(block);
+        ACube->Fields()->WriteSchemaXML(own);
+        if (stored.Root()->Count() < 1 || own.Root()->Count() < 1 ||
+            !sameSchema(stored.Root()->Items(0), own.Root()->Items(0)))
+            return false;
+    }
+    const qint64 fieldsAt = copy.Position();
+    Appender(ACube, reader, false).Run();
+
+    copy.SetPosition(fieldsAt);
+    ACube->RaiseSemaphore();
+    struct Lower {
+        TtvxCube *c;
+        ~Lower() { c->LowerSemaphore(); }
+    } lower{ACube};
+    const int before = ACube->SourceHolder()->RecordsCount();
+    const int added = Appender(ACube, reader, true).Run();
+    TtvxMasterFields *fields = ACube->Fields();
+    TtvxSourceHolder *holder = ACube->SourceHolder();
+    for (int b = 0; b < fields->Count(); ++b) {
+        TtvxCommonUVField *f = fields->Field(b);
+        TtvxBaseUniqueValues *uv = f->UniqueValues();
+        if (!uv)
+            continue;
+        if (!f->Saved() && b < holder->BaseFieldsCount() && added > 0) {
+            PtvxCommonUV nullEntry = nullptr;
+            uv->AddNewValue(nullptr, nullEntry);
+            std::fill(holder->Column(b).begin() + before, holder->Column(b).end(), tvxUVId(nullEntry));
+        }
+        if (!f->CalculateAfterAll() && !uv->OrderSourceAttribute().isEmpty() && uv->Sort(false))
+            uv->SetIndex();
+        uv->SplitManager()->UpdateSplitValuesAfterAppend(true);
+        uv->Recapacity();
+    }
+    holder->Recapacity();
+    return added > 0;
+}
