@@ -3,6 +3,7 @@
 #include "CubeTestCubes.h"
 #include "engine/tvxError.h"
 #include "engine/tvxXml.h"
+#include "platform/rtl/DateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -196,4 +197,35 @@ TEST(FilterManagerTest, FiltersXmlRoundTripAndRefusals)
     doc.Root()->SetIntProp(QStringLiteral("version"), 1);
     EXPECT_FALSE(other.FM->LoadFromXML(doc));
     EXPECT_EQ(other.FM->GoodRecCount(), 5); // untouched
+}
+
+TEST(FilterManagerTest, ChangedDatePartsRebuildTheSubFilters)
+{
+    auto t = std::make_unique<TestCube>();
+    t->Data->AddField(QStringLiteral("D"), ftDate);
+    for (int m = 1; m <= 6; ++m)
+        t->Data->AppendRecord({Variant::FromDateTime(EncodeDate(2020 + m % 2, m, 1))});
+    t->Source->SetDefaultDateSplitPaths({odt_Year, odt_Month});
+    t->Open();
+    ASSERT_TRUE(t->Cube->Active());
+    TtvxFilterManager fm;
+    fm.SetCube(t->Cube.get());
+    TtvxCubeFieldFilter *d = fm.UVFilter()->CubeFieldFilters()->Items(0);
+    ASSERT_EQ(d->CubeFieldFilters()->Count(), 2);
+    TtvxCubeFieldFilter *month = d->CubeFieldFilters()->Items(1);
+    month->SetFilter(0, false); // January
+    EXPECT_EQ(fm.GoodRecCount(), 5);
+    std::vector<TtvxFiltersChangeType> alerts;
+    fm.OnChanged = [&](TObject *, TtvxChangeAlert *a) {
+        alerts.push_back(static_cast<TtvxFiltersChangeAlert *>(a)->FiltersChangeType());
+    };
+    // Dropping the month part frees its field: the filters must not keep it.
+    t->Cube->SetDatePaths(0, {odt_Year});
+    ASSERT_EQ(d->CubeFieldFilters()->Count(), 1);
+    EXPECT_EQ(d->CubeFieldFilters()->Items(0)->Field(), d->Field()->Fields()->Items(0));
+    EXPECT_FALSE(fm.UVFilter()->HasFilteredValues());
+    EXPECT_EQ(fm.GoodRecCount(), 6);
+    EXPECT_EQ(alerts, (std::vector<TtvxFiltersChangeType>{fcht_EnabledItems}));
+    d->CubeFieldFilters()->Items(0)->SetFilter(0, false); // 2020
+    EXPECT_EQ(fm.GoodRecCount(), 3);
 }
