@@ -4,6 +4,8 @@
 #include "slice/tvxScriptTemplates.h"
 #include "slice/tvxSlice.h"
 
+#include "platform/rtl/Exception.h"
+
 TtvxSliceScript::TtvxSliceScript(TtvxSlice *ASlice) : FSlice(ASlice), FRunner(ASlice, nullptr), FCells(FRunner)
 {
 }
@@ -52,6 +54,21 @@ int TtvxSliceScript::AddCalcMeasure(const QString &AName, const QString &ACaptio
     InsertCalcMeasure(AName, ACaption, AAgrFunc, AScriptFunctionName, AScriptFunctionVarSection, AScriptFunctionCode,
                       qint16(before));
     return measures->Count() > before ? before : -1;
+}
+
+int TtvxSliceScript::AddCalcMeasureSpec(const QString &ASpec)
+{
+    const qsizetype eq = ASpec.indexOf(u'=');
+    const QString caption = ASpec.left(eq).trimmed(), procedure = ASpec.mid(eq + 1).trimmed();
+    if (eq < 0 || caption.isEmpty() || procedure.isEmpty())
+        throw Exception(QStringLiteral("A calculated measure is given as Caption=Procedure: \"%1\"").arg(ASpec));
+    const TtvxScriptStringList &script = *Script();
+    TtvxAgrFunc func = af_Func;
+    if (FindScriptProcedure(script, ScriptLanguage(), procedure, tvxGetValue2) >= 0)
+        func = af_FormulaDetail;
+    else if (FindScriptProcedure(script, ScriptLanguage(), procedure, tvxGetValue) < 0)
+        throw Exception(QStringLiteral("The script has no handler \"%1\"").arg(procedure));
+    return AddCalcMeasure(procedure, caption, func, procedure, QString(), QString());
 }
 
 // --- the computation ---

@@ -172,3 +172,27 @@ TEST_F(ScriptedMeasureSliceTest, runawayLoopReportedOnceAndTheSliceComputesAgain
     ASSERT_TRUE(MC->Cells().GetCell(-1, -1, 0, 0, m, v));
     EXPECT_DOUBLE_EQ(v.AsDouble(), 78.5);
 }
+
+TEST_F(ScriptedMeasureSliceTest, calculatedMeasuresFromCommandLineSpecs)
+{
+    TStringList text;
+    text.SetText("procedure Doble(var Result: Variant);\nbegin\n  Result := Measures['Ventas'].Value * 2;\nend;\n\n"
+                 "procedure Cuenta(var Result: Variant; const Final: Boolean);\nbegin\n"
+                 "  if VarIsEmpty(Result) then Result := 1 else if not Final then Result := Result + 1;\nend;\n\n"
+                 "begin\n\nend.");
+    Script->SetScript(&text);
+    const int doble = Script->AddCalcMeasureSpec("Ventas x2 = Doble");
+    const int cuenta = Script->AddCalcMeasureSpec("Registros=Cuenta");
+    EXPECT_EQ(MC->GetMeasure(doble)->Caption(), "Ventas x2");
+    EXPECT_EQ(MC->GetMeasure(doble)->AgrFunc(), af_Func);
+    EXPECT_EQ(MC->GetMeasure(cuenta)->AgrFunc(), af_FormulaDetail);
+    EXPECT_EQ(Script->Script()->Text(), text.Text()); // nothing was added to the script
+    Variant v;
+    ASSERT_TRUE(MC->Cells().GetCell(-1, -1, 0, 0, doble, v));
+    EXPECT_DOUBLE_EQ(v.AsDouble(), 157.0);
+    ASSERT_TRUE(MC->Cells().GetCell(-1, -1, 0, 0, cuenta, v));
+    EXPECT_EQ(v, Variant(12));
+    EXPECT_THROW(Script->AddCalcMeasureSpec("Sin igual"), Exception);
+    EXPECT_THROW(Script->AddCalcMeasureSpec("X=NoExiste"), Exception);
+    EXPECT_TRUE(Errors.empty());
+}
