@@ -8,18 +8,20 @@ function(quelva_library name)
   set_property(GLOBAL APPEND PROPERTY QUELVA_LIBRARIES ${name})
 endfunction()
 
-# quelva_tests(NAME LABEL label LIBS dep...): one GoogleTest program of every .cpp in the calling folder.
+# quelva_tests(NAME LABEL label LIBS dep...): one GoogleTest program of every .cpp in the
+# calling folder. The test environment is set by tests/TestEnvironment.cpp, not by ctest
+# properties, so that a test program run by hand behaves the same.
 function(quelva_tests name)
   cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_executable(${name} ${sources})
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/TestEnvironment.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     QUELVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUELVA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+    PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
 
 # quelva_benchmark(NAME SOURCE LIBS dep...): one Google Benchmark program.
