@@ -169,6 +169,12 @@ TtvxCubeFileHeader tvxReadBodyHeader(TtvxCubeFileReader &AReader)
     return h;
 }
 
+void tvxEmptyTextNotNull(TtvxDataType AType, TtvxValueBuffer &ABuffer)
+{
+    if ((AType == tvdt_String || AType == tvdt_WideString) && ABuffer.IsNull())
+        memset(ABuffer.Alloc(4), 0, 4);
+}
+
 // --- hooks ---
 
 namespace {

@@ -77,5 +77,8 @@ bool tvxReadOldCubeBody(TtvxCube *ACube, TtvxCubeFileReader &AReader, const Ttvx
 // Appends the records of a cube file with the same fields; false when nothing was appended.
 bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream);
 
+// A stored text of length 0 is the empty text unless it is the null entry.
+void tvxEmptyTextNotNull(TtvxDataType AType, TtvxValueBuffer &ABuffer);
+
 // Installs the cube's file hooks (reading and appending cube files and streams).
 void tvxRegisterCubeFile();

@@ -73,6 +73,8 @@ private:
         TtvxValueBuffer buffer;
         for (qint32 i = 0; i < st.Count; ++i) {
             uv->DataTypeProcessor()->LoadValueFromStream(R.Stream(), buffer);
+            if (!(hasNull && i == 0))
+                tvxEmptyTextNotNull(AField->DataType(), buffer);
             if (FApply) {
                 PtvxCommonUV e = nullptr;
                 st.New.push_back(uv->AddNewValue(hasNull && i == 0 ? nullptr : &buffer, e));

@@ -185,6 +185,8 @@ void BodyReader::ReadDictionaryBlock(TtvxCommonUVField *AField)
     for (qint32 i = 0; i < count; ++i) {
         proc->LoadValueFromStream(R.Stream(), buffer);
         const bool isNull = hasNull && i == 0;
+        if (!isNull)
+            tvxEmptyTextNotNull(AField->DataType(), buffer);
         const quint32 id = uv->AddValueId(isNull ? nullptr : &buffer);
         stored.push_back(uv->EntryById(id));
     }

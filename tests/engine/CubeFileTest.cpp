@@ -3,6 +3,8 @@
 #include "CubeTestCubes.h"
 #include "engine/tvxError.h"
 #include "engine/tvxFilters.h"
+#include "engine/tvxGroups.h"
+#include "engine/tvxUniqueValue.h"
 #include "engine/tvxStreams.h"
 #include "engine/tvxXml.h"
 #include "platform/rtl/Clock.h"
@@ -389,4 +391,49 @@ TEST(CubeFileTest, AppendRefusesOtherSchemasAndBadFilesWithoutChange)
     EXPECT_TRUE(appendBytes(a->Cube.get(), own));
     EXPECT_EQ(a->Cube->SourceHolder()->RecordsCount(), 6);
     EXPECT_EQ(a->Cube->Fields()->Items(0)->UVCount(), 2);
+}
+
+TEST(CubeFileTest, TextsCaptionsAndGroupsSurviveARoundTrip)
+{
+    FixedClock clock;
+    auto t = std::make_unique<TestCube>();
+    t->Data->AddField(QStringLiteral("S"), ftString, 20);
+    t->Data->AddField(QStringLiteral("W"), ftWideString, 20);
+    for (const char *s : {"pera", "manzana", "", "uva", "pera"})
+        t->Data->AppendRecord({Variant(QString::fromLatin1(s)), Variant(QStringLiteral("\u00f1%1").arg(s))});
+    t->Data->AppendRecord({Variant::Null(), Variant::Null()});
+    t->Open();
+    ASSERT_TRUE(t->Cube->Active());
+    auto *s = static_cast<TtvxCommonUVField *>(t->Cube->Fields()->Items(0));
+    TtvxBaseUniqueValues *uv = s->UniqueValues();
+    uv->SetWithCustomCaption(true);
+    uv->SetCaption(2, QStringLiteral("Manzana roja"));
+    uv->SetWithGroup(true);
+    PtvxGroupValue g = uv->GroupManager()->CreateGroup(QStringLiteral("Frutas"));
+    uv->GroupManager()->AddUVInGroup(1, g->Index);
+    uv->GroupManager()->AddUVInGroup(3, g->Index);
+
+    const QByteArray first = saved(t->Cube.get(), clMax);
+    QString error;
+    auto back = loaded(first, &error);
+    ASSERT_TRUE(back->Active()) << error.toStdString();
+    for (int f = 0; f < 2; ++f) {
+        const std::vector<Variant> a = [&] {
+            std::vector<Variant> v;
+            for (int r = 0; r < 6; ++r)
+                v.push_back(t->Cube->SourceHolder()->GetUniqueValueAsVariant(r, t->Cube->Fields()->Items(f)));
+            return v;
+        }();
+        for (int r = 0; r < 6; ++r)
+            EXPECT_EQ(VarToStr(back->SourceHolder()->GetUniqueValueAsVariant(r, back->Fields()->Items(f))),
+                      VarToStr(a[size_t(r)]))
+                << f << ' ' << r;
+    }
+    auto *bs = static_cast<TtvxCommonUVField *>(back->Fields()->Items(0));
+    EXPECT_EQ(bs->UniqueValues()->GetCaption(2), QStringLiteral("Manzana roja"));
+    ASSERT_TRUE(bs->UniqueValues()->WithGroup());
+    EXPECT_EQ(bs->GroupCount(), uv->GroupManager()->GroupCount());
+    EXPECT_EQ(bs->UniqueValues()->GroupManager()->GroupOfUV(1), uv->GroupManager()->GroupOfUV(1));
+    EXPECT_EQ(bs->UniqueValues()->GroupManager()->GroupOfUV(3), uv->GroupManager()->GroupOfUV(3));
+    EXPECT_EQ(saved(back.get(), clMax), first);
 }
