@@ -41,13 +41,6 @@ void TtvxValueColumn::ShrinkToFit()
     FOther.shrink_to_fit();
 }
 
-double TtvxValueColumn::RawDouble(size_t AIndex) const
-{
-    double d;
-    std::memcpy(&d, &FData[AIndex], sizeof d);
-    return d;
-}
-
 Variant TtvxValueColumn::Get(size_t AIndex) const
 {
     const quint8 tag = FTags[AIndex];
@@ -113,20 +106,6 @@ void TtvxValueColumn::Set(size_t AIndex, const Variant &AValue)
     }
     FTags[AIndex] = quint8(t);
     FData[AIndex] = raw;
-}
-
-void TtvxValueColumn::SetDouble(size_t AIndex, double AValue)
-{
-    FTags[AIndex] = varDouble;
-    std::memcpy(&FData[AIndex], &AValue, sizeof AValue);
-}
-
-void TtvxValueColumn::SetInt(size_t AIndex, qint64 AValue, bool AWide)
-{
-    const bool narrow = !AWide && AValue >= std::numeric_limits<qint32>::min()
-                     && AValue <= std::numeric_limits<qint32>::max();
-    FTags[AIndex] = narrow ? quint8(varInteger) : quint8(varInt64);
-    FData[AIndex] = AValue;
 }
 
 // --- aggregate column ---

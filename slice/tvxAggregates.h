@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Variant.h"
 
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -30,13 +31,30 @@ public:
     quint8 Tag(size_t AIndex) const { return FTags[AIndex]; }
     bool HasValue(size_t AIndex) const { return FTags[AIndex] > varNull; }
     bool IsEmpty(size_t AIndex) const { return FTags[AIndex] == varEmpty; }
-    double RawDouble(size_t AIndex) const;
+    double RawDouble(size_t AIndex) const
+    {
+        double d;
+        std::memcpy(&d, &FData[AIndex], sizeof d);
+        return d;
+    }
     qint64 RawInt64(size_t AIndex) const { return FData[AIndex]; }
+    // Adds to a cell that holds a Double.
+    void AddDouble(size_t AIndex, double AValue) { SetDouble(AIndex, RawDouble(AIndex) + AValue); }
+    void SetDouble(size_t AIndex, double AValue)
+    {
+        FTags[AIndex] = varDouble;
+        std::memcpy(&FData[AIndex], &AValue, sizeof AValue);
+    }
 
     Variant Get(size_t AIndex) const;
     void Set(size_t AIndex, const Variant &AValue);
-    void SetDouble(size_t AIndex, double AValue);
-    void SetInt(size_t AIndex, qint64 AValue, bool AWide);
+    // An integer as the variant addition gives it: Integer while it fits and nothing was wide, else Int64.
+    void SetInt(size_t AIndex, qint64 AValue, bool AWide)
+    {
+        const bool narrow = !AWide && AValue >= -2147483647LL - 1 && AValue <= 2147483647LL;
+        FTags[AIndex] = narrow ? quint8(varInteger) : quint8(varInt64);
+        FData[AIndex] = AValue;
+    }
 
     static bool IsInt32Kind(quint8 ATag)
     {
@@ -70,6 +88,21 @@ public:
     void Accumulate(size_t ACell, const Variant &AValue, int APassKind, int AUniqueIndex);
     // The same for a plain double (the fast path of a typed measure column).
     void AccumulateDouble(size_t ACell, double AValue, int APassKind, int AUniqueIndex);
+    // Fast paths of the record pass: true when done, false when the general rule must run.
+    bool TryAddDouble(size_t ACell, double AValue)
+    {
+        if (FAgrFunc != af_Sum || FValue.Tag(ACell) != varDouble)
+            return false;
+        FValue.AddDouble(ACell, AValue);
+        return true;
+    }
+    bool TryCountOne(size_t ACell)
+    {
+        if (FAgrFunc != af_Count || FValue.Tag(ACell) != varInteger || FValue.RawInt64(ACell) == 0x7FFFFFFF)
+            return false;
+        FValue.SetInt(ACell, FValue.RawInt64(ACell) + 1, false);
+        return true;
+    }
     // Variance family between its two rounds: the sum becomes the mean.
     void TakeMeans();
     Variant FinishState(size_t ACell) const;

@@ -85,7 +85,8 @@ void TtvxMeasureCells::Clear()
     FBaseAdditional.clear();
     FSecondAdditional.clear();
     FRecordLeafCell = {};
-    FLeafAncestors = {};
+    FLeafAncestors.reset();
+    FLeafCellCount = 0;
     FBaseOrder = {};
     FSecondOrder = {};
     FBaseAnc.clear();
@@ -136,7 +137,8 @@ void TtvxMeasureCells::BuildPairs(const TtvxCellAxis &ABase, const TtvxCellAxis 
     // Every level pair: the leaf cells' ancestors keyed (base node, second node), sorted by two counting sorts.
     const int pairCount = (FBaseLevels + 1) * (FSecondLevels + 1);
     FPairs.assign(size_t(pairCount), LevelPair());
-    FLeafAncestors.assign(leafCells * size_t(pairCount), -1);
+    FLeafCellCount = leafCells;
+    FLeafAncestors.reset(new qint32[leafCells * size_t(pairCount)]); // every entry is written below
     std::vector<qint32> keyB(leafCells), keyS(leafCells), cells(leafCells);
     for (int b = -1; b <= bLeaf; ++b) {
         for (int s = -1; s <= sLeaf; ++s) {
@@ -171,7 +173,7 @@ void TtvxMeasureCells::BuildPairs(const TtvxCellAxis &ABase, const TtvxCellAxis 
                     pair.Start.back() = std::min(pair.Start.back(), leafStart[size_t(c)]);
                 else if (startInSecond)
                     pair.Start.back() = std::min(pair.Start.back(), leafStart2[size_t(c)]);
-                FLeafAncestors[size_t(c) * size_t(pairCount) + size_t(p)] = cell;
+                FLeafAncestors[size_t(p) * leafCells + size_t(c)] = cell;
             }
             for (size_t r = 1; r < pair.RowStart.size(); ++r)
                 pair.RowStart[r] += pair.RowStart[r - 1];
@@ -245,65 +247,69 @@ void TtvxMeasureCells::PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeas
 }
 
 void TtvxMeasureCells::RecordPass(int APassKind, const std::vector<TtvxCellMeasure> &AMeasures,
-                                  const TRecordFilter &AFilter, const std::vector<std::vector<quint8>> &APasses)
+                                  const std::vector<std::vector<quint8>> &APasses)
 {
     const size_t pairCount = FPairs.size();
     const size_t records = FRecordLeafCell.size();
+    const qint32 *leafOf = FRecordLeafCell.data();
+    const Variant one(1);
     for (int mi = 0; mi < FMeasureCount; ++mi) {
         const TtvxCellMeasure &def = AMeasures[size_t(mi)];
         MeasureData &m = *FMeasures[size_t(mi)];
-        if (def.AgrFunc == af_Func)
-            continue; // a calculated measure gets no record values, even with a source field
-        // The pairs this round feeds, with their columns; the first round only feeds the variance family.
-        struct Target {
-            size_t Pair;
-            TtvxAggregateColumn *Column;
-        };
-        std::vector<Target> targets;
+        if (!def.HasSource && def.AgrFunc == af_Func)
+            continue; // a calculated measure gets no record values
+        // Per dictionary entry: a plain double, and whether it has a value (the typed fast paths).
+        std::vector<double> doubles;
+        std::vector<quint8> kinds; // 0 no value, 1 another value, 2 a double
+        if (def.HasSource) {
+            doubles.resize(def.UVValues.size());
+            kinds.resize(def.UVValues.size());
+            for (size_t uv = 0; uv < def.UVValues.size(); ++uv) {
+                const Variant &v = def.UVValues[uv];
+                kinds[uv] = v.IsNullOrEmpty() ? 0 : v.VarType() == varDouble ? 2 : 1;
+                doubles[uv] = kinds[uv] == 2 ? v.RawDouble() : 0.0;
+            }
+        }
+        const quint8 *passes = APasses.empty() ? nullptr : APasses[size_t(mi)].data();
+        // Column by column: each cell still meets its records in good-record order.
         for (size_t p = 0; p < pairCount; ++p) {
             if (m.Pass[p] != 0)
                 continue;
-            auto add = [&](TtvxAggregateColumn &c) {
+            const qint32 *anc = FLeafAncestors.get() + p * FLeafCellCount;
+            auto feed = [&](TtvxAggregateColumn &c) {
                 if (c.AgrFunc() == af_Func || c.AgrFunc() == af_None)
                     return;
                 if (APassKind == 1 && !TtvxAggregateColumn::IsVariance(c.AgrFunc()))
                     return;
-                targets.push_back({p, &c});
-            };
-            add(m.Cells[p]);
-            for (TtvxAggregateColumn &c : m.BaseAdd[p])
-                add(c);
-            for (TtvxAggregateColumn &c : m.SecondAdd[p])
-                add(c);
-        }
-        if (targets.empty())
-            continue;
-        const Variant one(1);
-        const std::vector<quint8> *passes = APasses.empty() ? nullptr : &APasses[size_t(mi)];
-        for (size_t g = 0; g < records; ++g) {
-            if (passes && !(*passes)[g])
-                continue;
-            if (!passes && AFilter && !AFilter(mi, int(g)))
-                continue;
-            const size_t leaf = size_t(FRecordLeafCell[g]);
-            const qint32 *anc = &FLeafAncestors[leaf * pairCount];
-            int uv = -1;
-            const Variant *value = &one;
-            if (def.HasSource) {
-                uv = def.UVOfRecord[g];
-                value = &def.UVValues[size_t(uv)];
-            }
-            for (const Target &t : targets) {
-                const size_t cell = size_t(anc[t.Pair]);
-                if (FDetailFormula && t.Column->AgrFunc() == af_FormulaDetail && t.Column == &m.Cells[t.Pair]) {
-                    const LevelPair &lp = FPairs[t.Pair];
-                    t.Column->Accumulate(cell, FDetailFormula(mi, lp.BaseLevel, lp.SecondLevel, qint32(cell),
-                                                              t.Column->Value(cell), int(g)),
-                                         APassKind, -1);
-                } else {
-                    t.Column->Accumulate(cell, *value, APassKind, uv);
+                if (!def.HasSource) {
+                    for (size_t g = 0; g < records; ++g) {
+                        if (passes && !passes[g])
+                            continue;
+                        const size_t cell = size_t(anc[leafOf[g]]);
+                        if (!c.TryCountOne(cell))
+                            c.Accumulate(cell, one, APassKind, -1);
+                    }
+                    return;
                 }
-            }
+                const qint32 *uvOf = def.UVOfRecord.data();
+                for (size_t g = 0; g < records; ++g) {
+                    if (passes && !passes[g])
+                        continue;
+                    const size_t cell = size_t(anc[leafOf[g]]);
+                    const qint32 uv = uvOf[g];
+                    const quint8 kind = kinds[size_t(uv)];
+                    if (kind == 2 && c.TryAddDouble(cell, doubles[size_t(uv)]))
+                        continue;
+                    if (kind != 0 && c.TryCountOne(cell))
+                        continue;
+                    c.Accumulate(cell, def.UVValues[size_t(uv)], APassKind, uv);
+                }
+            };
+            feed(m.Cells[p]);
+            for (TtvxAggregateColumn &c : m.BaseAdd[p])
+                feed(c);
+            for (TtvxAggregateColumn &c : m.SecondAdd[p])
+                feed(c);
         }
     }
 }
@@ -390,7 +396,7 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
 
     // A measure filter decides once per record and measure, whatever the number of rounds.
     std::vector<std::vector<quint8>> passes;
-    if (AFilter && variance) {
+    if (AFilter) {
         passes.resize(size_t(FMeasureCount));
         for (int mi = 0; mi < FMeasureCount; ++mi) {
             passes[size_t(mi)].resize(FRecordLeafCell.size());
@@ -410,10 +416,10 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
     };
 
     if (variance) {
-        RecordPass(1, AMeasures, AFilter, passes);
+        RecordPass(1, AMeasures, passes);
         forEachColumn([](TtvxAggregateColumn &c) { c.TakeMeans(); });
     }
-    RecordPass(2, AMeasures, AFilter, passes);
+    RecordPass(2, AMeasures, passes);
     for (int k = 1; k < passCount; ++k) {
         if (variance) {
             TotalsFromSubTotals(k, 1);
@@ -425,7 +431,7 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
         TotalsFromSubTotals(k, 2);
     }
     forEachColumn([](TtvxAggregateColumn &c) { c.FinishAll(); });
-    FLeafAncestors = {}; // only the record passes walk it
+    FLeafAncestors.reset(); // only the record passes walk it
 }
 
 void TtvxMeasureCells::FreeMeasureCells(int AMeasure)

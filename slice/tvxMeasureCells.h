@@ -118,7 +118,7 @@ private:
     void BuildPairs(const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond);
     void PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeasureDef, const TtvxCellAxis &ABase,
                         const TtvxCellAxis &ASecond);
-    void RecordPass(int APassKind, const std::vector<TtvxCellMeasure> &AMeasures, const TRecordFilter &AFilter,
+    void RecordPass(int APassKind, const std::vector<TtvxCellMeasure> &AMeasures,
                     const std::vector<std::vector<quint8>> &APasses);
     void TotalsFromSubTotals(int APass, int APassKind);
     qint32 ParentNode(bool ABaseAxis, int ALevel, qint32 ANode) const;
@@ -133,7 +133,8 @@ private:
     std::vector<std::vector<qint32>> FBaseParents, FSecondParents; // copies of the axis trees
     std::vector<std::vector<TtvxAgrFunc>> FBaseAdditional, FSecondAdditional;
     std::vector<qint32> FRecordLeafCell;    // good record -> its leaf cell
-    std::vector<qint32> FLeafAncestors;     // leaf cell * pair count + pair -> the cell on that pair
+    std::unique_ptr<qint32[]> FLeafAncestors; // pair * leaf cell count + leaf cell -> the cell on that pair
+    size_t FLeafCellCount = 0;
     std::vector<qint32> FBaseOrder;         // cube records grouped by base leaf, then second leaf
     std::vector<qint32> FSecondOrder;       // cube records grouped by second leaf, then base leaf
     std::vector<std::vector<qint32>> FBaseAnc, FSecondAnc; // [level+1][leaf]: the leaf's ancestor there

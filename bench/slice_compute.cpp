@@ -1,0 +1,124 @@
+// Computing a slice's cells: rows of three fields (10, 100 and 1,000 values),
+// columns of one field (12 values), a double sum and a record count; the first
+// computation, and the recomputation after a row field moves to the columns.
+#include "slice/tvxSlice.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <random>
+#include <vector>
+
+namespace {
+
+// A field over a column of value indexes; values are their index (as a double for the measure).
+class TColumnField : public TtvxSliceField {
+public:
+    TColumnField(TtvxSlice *ASlice, QString AName, int AValueCount, const std::vector<qint32> *AColumn, bool ADouble)
+        : TtvxSliceField(ASlice), FName(std::move(AName)), FCount(AValueCount), FColumn(AColumn), FDouble(ADouble)
+    {
+    }
+    QString FieldName() const override { return FName; }
+    int UVCount() const override { return FCount; }
+    QString GetUVCaption(int v) const override { return QString::number(v); }
+    Variant GetUVValue(int v) const override { return FDouble ? Variant(v * 0.25) : Variant(v); }
+    int GetUVIndexFromRec(int r) const override { return (*FColumn)[size_t(r)]; }
+    void FillUVIndexes(int ACount, qint32 *AOut) const override
+    {
+        std::copy(FColumn->begin(), FColumn->begin() + ACount, AOut);
+    }
+
+private:
+    QString FName;
+    int FCount;
+    const std::vector<qint32> *FColumn; // not owned
+    bool FDouble;
+};
+
+class TBenchSource : public TtvxSliceSource {
+public:
+    explicit TBenchSource(int ARecords) : FRecords(ARecords)
+    {
+        std::mt19937 rng(7);
+        const int counts[5] = {10, 100, 1000, 12, 100000};
+        for (int f = 0; f < 5; ++f) {
+            FColumns[f].resize(size_t(ARecords));
+            for (qint32 &v : FColumns[f])
+                v = qint32(rng() % unsigned(counts[f]));
+        }
+    }
+    bool Active() const override { return true; }
+    int RecordCount() const override { return FRecords; }
+    int GoodRecordCount() const override { return FRecords; }
+    int GetGoodIndex(int r) const override { return r; }
+    int GetAbsoluteIndex(int g) const override { return g; }
+    void AddSliceFields(TtvxSlice *ASlice, TtvxSliceFields *AFields) override
+    {
+        const char *names[5] = {"R10", "R100", "R1000", "C12", "Amount"};
+        const int counts[5] = {10, 100, 1000, 12, 100000};
+        for (int f = 0; f < 5; ++f)
+            AFields->AddField(new TColumnField(ASlice, names[f], counts[f], &FColumns[f], f == 4));
+    }
+
+private:
+    int FRecords;
+    std::vector<qint32> FColumns[5];
+};
+
+double Seconds(std::chrono::steady_clock::time_point AStart)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - AStart).count();
+}
+
+void Layout(TtvxSlice &ASlice)
+{
+    auto f = [&](const char *n) { return ASlice.GetSliceFieldByName(QString::fromLatin1(n)); };
+    ASlice.BeginUpdate();
+    ASlice.YAxisContainer()->InsertFieldAtPos(f("R10"), 0);
+    ASlice.YAxisContainer()->InsertFieldAtPos(f("R100"), 1);
+    ASlice.YAxisContainer()->InsertFieldAtPos(f("R1000"), 2);
+    ASlice.XAxisContainer()->InsertFieldAtPos(f("C12"), 0);
+    ASlice.MeasuresContainer()->AddMeasure(f("Amount"), "Amount", af_Sum);
+    ASlice.MeasuresContainer()->AddMeasure(nullptr, "Count", af_Count);
+    ASlice.EndUpdate();
+}
+
+void FirstComputation(benchmark::State &state)
+{
+    TBenchSource source(int(state.range(0)));
+    for (auto _ : state) {
+        TtvxSlice slice;
+        slice.SetSource(&source);
+        const auto start = std::chrono::steady_clock::now();
+        Layout(slice);
+        state.SetIterationTime(Seconds(start));
+        state.counters["cells_ms"] = slice.TimeStat().DataBuildTime;
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void RecomputeAfterMove(benchmark::State &state)
+{
+    TBenchSource source(int(state.range(0)));
+    TtvxSlice slice;
+    slice.SetSource(&source);
+    Layout(slice);
+    TtvxSliceField *moved = slice.GetSliceFieldByName(QStringLiteral("R10"));
+    bool toColumns = true;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (toColumns)
+            slice.XAxisContainer()->InsertFieldAtPos(moved, 0);
+        else
+            slice.YAxisContainer()->InsertFieldAtPos(moved, 0);
+        state.SetIterationTime(Seconds(start));
+        state.counters["cells_ms"] = slice.TimeStat().DataBuildTime;
+        toColumns = !toColumns;
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(FirstComputation)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(RecomputeAfterMove)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+
+} // namespace
