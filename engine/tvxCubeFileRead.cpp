@@ -286,9 +286,15 @@ void BodyReader::ReadPartBlock(TtvxCommonStdPathField *AField)
     p->LoadFromStream(piece);
     if (c == 0)
         return;
-    // Every master entry must name one of the part's values.
+    // The values must be found again by search (ordered, no repeats), and
+    // every master entry must name one of them.
+    int found = 0;
+    for (int i = 0; i < p->CountUV(); ++i)
+        if (!p->FindIndexAtValue(p->GetValueAtIndex(i), found) || found != i)
+            if (!(i == 0 && p->GetValueAtIndex(0) == p->NullValue()))
+                R.Fail(QStringLiteral("part values of \"%1\" out of order").arg(AField->CubeFieldName()));
     for (int i = 0; i < masterCount; ++i)
-        if (p->GetIndexAtBaseUVIndex(i) < 0)
+        if (!p->FindIndexAtValue(p->GetValueAtBaseUVIndex(i), found))
             R.Fail(QStringLiteral("part value of \"%1\" not among its values").arg(AField->CubeFieldName()));
     if (R.ReadByte() != 0) {
         TtvxStandardPathUniqueValues *pv = AField->StdPathUniqueValues();

@@ -437,3 +437,43 @@ TEST(CubeFileTest, TextsCaptionsAndGroupsSurviveARoundTrip)
     EXPECT_EQ(bs->UniqueValues()->GroupManager()->GroupOfUV(3), uv->GroupManager()->GroupOfUV(3));
     EXPECT_EQ(saved(back.get(), clMax), first);
 }
+
+TEST(CubeFileTest, SavedDatePartsAreReadFromTheirBlocks)
+{
+    FixedClock clock;
+    auto t = std::make_unique<TestCube>();
+    t->Data->AddField(QStringLiteral("D"), ftDate);
+    for (int m = 1; m <= 6; ++m)
+        t->Data->AppendRecord({Variant::FromDateTime(EncodeDate(2020 + m % 2, m, m))});
+    t->Data->AppendRecord({Variant::Null()});
+    t->Source->SetDefaultDateSplitPaths({odt_Year, odt_Month});
+    t->Open();
+    ASSERT_TRUE(t->Cube->Active());
+    TtvxCommonField *d = t->Cube->Fields()->Items(0);
+    ASSERT_EQ(d->Fields()->Count(), 2);
+    for (int i = 0; i < 2; ++i)
+        d->Fields()->Items(i)->SetSaved(true);
+    const QByteArray first = saved(t->Cube.get(), clNone);
+    QString error;
+    auto back = loaded(first, &error);
+    ASSERT_TRUE(back->Active()) << error.toStdString();
+    TtvxCommonField *bd = back->Fields()->Items(0);
+    ASSERT_EQ(bd->Fields()->Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(bd->Fields()->Items(i)->Saved());
+        EXPECT_EQ(bd->Fields()->Items(i)->UVCount(), d->Fields()->Items(i)->UVCount());
+        for (int r = 0; r < 7; ++r)
+            EXPECT_EQ(back->SourceHolder()->GetUniqueValueIndex(r, bd->Fields()->Items(i)),
+                      t->Cube->SourceHolder()->GetUniqueValueIndex(r, d->Fields()->Items(i)))
+                << i << ' ' << r;
+    }
+    EXPECT_EQ(saved(back.get(), clNone), first);
+    // A part value that is not among the part's values is refused.
+    TBytesStream s(first);
+    s.SetPosition(20);
+    const int schemaEnd = 24 + StreamReadInt32(s);
+    const int dateBlock = 4 + 1 + 7 * 4 + 1 + 1;   // 7 entries of 4 bytes, no captions, no groups
+    QByteArray bad = first;
+    bad[schemaEnd + dateBlock + 4] = char(0x7F); // the first distinct year, low byte
+    EXPECT_FALSE(loaded(bad)->Active());
+}
