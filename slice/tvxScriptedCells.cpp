@@ -2,6 +2,8 @@
 
 #include "slice/tvxAggregates.h"
 
+#include <algorithm>
+
 namespace {
 
 bool SameText(const QString &a, const QString &b)
@@ -20,11 +22,7 @@ TtvxScriptedCells::TtvxScriptedCells(TtvxScriptRunner &ARunner) : FRunner(ARunne
 {
 }
 
-TtvxScriptedCells::~TtvxScriptedCells()
-{
-    if (FCells)
-        FCells->SetDetailFormula({});
-}
+TtvxScriptedCells::~TtvxScriptedCells() = default;
 
 // --- preparing a computation ---
 
@@ -40,7 +38,7 @@ void TtvxScriptedCells::Prepare(TtvxMeasureCells &ACells, std::vector<TtvxScript
     FAbsOfGood = &AAbsOfGood;
     FBaseAxisIsX = ABaseAxisIsX;
     FScopes.clear();
-    FCustom.clear();
+    FPassed.clear();
     FCellNodes.clear();
     FCellNodesMade.clear();
     FFilterScopes.clear();
@@ -56,16 +54,6 @@ void TtvxScriptedCells::Prepare(TtvxMeasureCells &ACells, std::vector<TtvxScript
     addScopes(FSecond, FSecondAddScopes);
     FRunner.SetSlice(this);
     FRunner.BeginBuild();
-    bool detail = false;
-    for (const TtvxScriptedMeasure &m : FMeasures)
-        detail = detail || m.AgrFunc == af_FormulaDetail
-              || (m.UseDifferentAggForTotals && m.AgrFuncForTotals == af_FormulaDetail);
-    if (detail)
-        ACells.SetDetailFormula([this](int m, int b, int s, qint32 c, const Variant &v, int g) {
-            return DetailFormula(m, b, s, c, v, g);
-        });
-    else
-        ACells.SetDetailFormula({});
 }
 
 bool TtvxScriptedCells::HasScripts(const std::vector<TtvxScriptedMeasure> &AMeasures,
@@ -89,9 +77,18 @@ TtvxMeasureCells::TRecordFilter TtvxScriptedCells::RecordFilter()
         any = any || !s.Function.isEmpty();
     if (!any)
         return {};
+    FPassed.assign(FMeasures.size(), {});
     return [this](int AMeasure, int AGoodIndex) {
         TtvxScriptScope &scope = FFilterScopes[size_t(AMeasure)];
-        return scope.Function.isEmpty() || FRunner.Filter(scope, (*FAbsOfGood)[size_t(AGoodIndex)]);
+        if (scope.Function.isEmpty())
+            return true;
+        const bool pass = FRunner.Filter(scope, (*FAbsOfGood)[size_t(AGoodIndex)]);
+        // Kept for the per-record formulas, which run after the build.
+        std::vector<quint8> &verdicts = FPassed[size_t(AMeasure)];
+        if (verdicts.empty())
+            verdicts.assign(FAbsOfGood->size(), 1);
+        verdicts[size_t(AGoodIndex)] = pass ? 1 : 0;
+        return pass;
     };
 }
 
@@ -160,33 +157,43 @@ const std::vector<std::pair<qint32, qint32>> &TtvxScriptedCells::CellNodes(int A
 
 // --- per-record formulas ---
 
-Variant TtvxScriptedCells::DetailFormula(int AMeasure, int ABaseLevel, int ASecondLevel, qint32 ACell,
-                                         const Variant &ACurrent, int AGoodIndex)
+// Each cell meets the records behind it in good-record order, those its
+// measure filter let through, each call seeing the previous result in Result
+// and the cell's own CustomObject value; then one final call without a record.
+void TtvxScriptedCells::DetailFormulas()
 {
-    TtvxScriptScope &scope = Scope(AMeasure, ABaseLevel, ASecondLevel);
-    const auto &nodes = CellNodes(ABaseLevel, ASecondLevel);
-    const int pairs = (FCells->BaseLevelCount() + 1) * (FCells->SecondLevelCount() + 1);
-    const size_t k = size_t(AMeasure) * size_t(pairs) + size_t(PairIndex(ABaseLevel, ASecondLevel));
-    if (FCustom.size() <= k)
-        FCustom.resize(k + 1);
-    if (FCustom[k].size() < nodes.size())
-        FCustom[k].resize(nodes.size(), 0);
-    const auto [i, j] = nodes[size_t(ACell)];
-    SetPosition(FPos, ABaseLevel, ASecondLevel, i, j, AMeasure);
-    const int record = AGoodIndex < 0 ? -1 : (*FAbsOfGood)[size_t(AGoodIndex)];
-    return FRunner.CalcDetail(scope, FPos, ACurrent, AGoodIndex < 0, record, FCustom[k][size_t(ACell)]);
-}
-
-void TtvxScriptedCells::FinalDetailCalls()
-{
+    std::vector<qint32> goodOfAbs;
+    for (size_t g = 0; g < FAbsOfGood->size(); ++g) {
+        const qint32 abs = (*FAbsOfGood)[g];
+        if (size_t(abs) >= goodOfAbs.size())
+            goodOfAbs.resize(size_t(abs) + 1, -1);
+        goodOfAbs[size_t(abs)] = qint32(g);
+    }
+    std::vector<qint32> goods;
     for (int b = -1; b < FCells->BaseLevelCount(); ++b)
         for (int s = -1; s < FCells->SecondLevelCount(); ++s)
             for (int m = 0; m < int(FMeasures.size()); ++m) {
                 if (FCells->AgrFuncAt(m, b, s) != af_FormulaDetail)
                     continue;
-                const qint32 cells = qint32(CellNodes(b, s).size());
-                for (qint32 c = 0; c < cells; ++c)
-                    FCells->SetCellValueAt(m, b, s, c, DetailFormula(m, b, s, c, FCells->CellValueAt(m, b, s, c), -1));
+                TtvxScriptScope &scope = Scope(m, b, s);
+                const std::vector<quint8> *passed =
+                    size_t(m) < FPassed.size() && !FPassed[size_t(m)].empty() ? &FPassed[size_t(m)] : nullptr;
+                FCells->ForEachCell(b, s, [&](qint32 i, qint32 j, qint32 c) {
+                    goods.clear();
+                    FCells->ForEachDetailRecord(b, s, i, j, [&](int ARecord) {
+                        const qint32 g = size_t(ARecord) < goodOfAbs.size() ? goodOfAbs[size_t(ARecord)] : -1;
+                        if (g >= 0 && (!passed || (*passed)[size_t(g)]))
+                            goods.push_back(g);
+                    });
+                    std::sort(goods.begin(), goods.end());
+                    Variant value;
+                    qintptr custom = 0;
+                    SetPosition(FPos, b, s, i, j, m);
+                    for (qint32 g : goods)
+                        value = FRunner.CalcDetail(scope, FPos, value, false, (*FAbsOfGood)[size_t(g)], custom);
+                    value = FRunner.CalcDetail(scope, FPos, value, true, -1, custom);
+                    FCells->SetCellValueAt(m, b, s, c, value);
+                });
             }
 }
 
@@ -286,10 +293,9 @@ void TtvxScriptedCells::Finish()
 {
     if (!FCells || !FCells->Built())
         return;
-    FinalDetailCalls();
+    DetailFormulas();
     CalculatedCells();
     FormulaAdditionalTotals();
-    FCells->SetDetailFormula({});
 }
 
 // --- what scripts read ---

@@ -45,18 +45,19 @@ struct TtvxScriptedFields {
     QStringList PageNames, PageCaptions;
 };
 
-// The script paths of one computation over a cell store: measure filters and
-// per-record formulas during the build (through the store's hooks), then the
-// final per-record calls, the calculated cells and the formula additional
-// totals once every other cell is finished, so scripts read finished values
-// (an average as an average, a variance as a variance).
+// The script paths of one computation over a cell store: measure filters
+// during the build (through the store's record filter), then, once every
+// other cell is finished, the per-record formulas (each cell's records in
+// good-record order, then the final call), the calculated cells and the
+// formula additional totals, so scripts read finished values (an average as
+// an average, a variance as a variance).
 class TtvxScriptedCells : public TtvxScriptSliceAccess {
 public:
     explicit TtvxScriptedCells(TtvxScriptRunner &ARunner);
     ~TtvxScriptedCells() override;
 
     // Before the store's Build: binds the store, the measures and the axes, compiles the
-    // script, and installs the per-record hook. AAbsOfGood maps good records to cube records
+    // script. AAbsOfGood maps good records to cube records
     // and must stay alive until Finish.
     void Prepare(TtvxMeasureCells &ACells, std::vector<TtvxScriptedMeasure> AMeasures, TtvxScriptedAxis ABase,
                  TtvxScriptedAxis ASecond, TtvxScriptedFields AFields, const std::vector<qint32> &AAbsOfGood,
@@ -106,10 +107,8 @@ private:
     void SetPosition(TCommonScriptItems &APos, int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel,
                      qint32 AIndexInSecondLevel, int AMeasure) const;
     TtvxScriptScope &Scope(int AMeasure, int ABaseLevel, int ASecondLevel);
-    Variant DetailFormula(int AMeasure, int ABaseLevel, int ASecondLevel, qint32 ACell, const Variant &ACurrent,
-                          int AGoodIndex);
+    void DetailFormulas();
     const std::vector<std::pair<qint32, qint32>> &CellNodes(int ABaseLevel, int ASecondLevel);
-    void FinalDetailCalls();
     void CalculatedCells();
     void TotalsFromCalculatedLeaves(int AMeasure);
     void FormulaAdditionalTotals();
@@ -127,7 +126,7 @@ private:
     std::vector<std::unique_ptr<TtvxScriptScope>> FScopes;       // [measure * pairs + pair], made on demand
     std::vector<TtvxScriptScope> FFilterScopes;                  // per measure
     std::vector<TtvxScriptScope> FBaseAddScopes, FSecondAddScopes; // [level+1]
-    std::vector<std::vector<qintptr>> FCustom;                   // [measure * pairs + pair][cell]: CustomObject values
+    std::vector<std::vector<quint8>> FPassed;                    // [measure][good record]: the filter's verdicts
     std::vector<std::vector<std::pair<qint32, qint32>>> FCellNodes; // [pair][cell]: (base node, second node)
     std::vector<quint8> FCellNodesMade;                          // [pair]
     TCommonScriptItems FPos{nullptr};                            // the position handed to the scripts

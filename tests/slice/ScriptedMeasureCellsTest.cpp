@@ -411,3 +411,23 @@ TEST_F(ScriptedMeasureCellsTest, readsAcrossTheCells)
     EXPECT_EQ(VarToStr(v), "|" + sum(-1, -1) + "|" + sum(-1, -1) + "|" + sum(1, -1));
     EXPECT_TRUE(errors.empty());
 }
+
+// A per-record formula meets only the records its measure filter lets through.
+TEST_F(ScriptedMeasureCellsTest, counterBehindAFilter)
+{
+    TtvxScriptedMeasure conteo = Scripted("Conteo", af_FormulaDetail, "Conteo");
+    conteo.FilterScriptFunction = "SoloNorte";
+    Build({conteo}, {f.Source(af_FormulaDetail)});
+    ForEveryCell([&](int b, int s, int i, int j, const auto &recs) {
+        int norte = 0;
+        for (const auto *r : recs)
+            norte += r->Zone == 0;
+        Variant v;
+        if (!cells.GetCell(b, s, i, j, 2, v))
+            return;
+        if (norte == 0)
+            EXPECT_EQ(v, Variant(0)) << VarToStr(v).toStdString(); // only the final call: Empty * 1000 + 0
+        else
+            EXPECT_EQ(v, Variant(norte * 1000 + norte));
+    });
+}
