@@ -256,8 +256,8 @@ void TtvxMeasureCells::RecordPass(int APassKind, const std::vector<TtvxCellMeasu
     for (int mi = 0; mi < FMeasureCount; ++mi) {
         const TtvxCellMeasure &def = AMeasures[size_t(mi)];
         MeasureData &m = *FMeasures[size_t(mi)];
-        if (!def.HasSource && def.AgrFunc == af_Func)
-            continue; // a calculated measure gets no record values
+        if (def.AgrFunc == af_Func)
+            continue; // a calculated measure gets no record values, even with a source field
         // Per dictionary entry: a plain double, and whether it has a value (the typed fast paths).
         std::vector<double> doubles;
         std::vector<quint8> kinds; // 0 no value, 1 another value, 2 a double

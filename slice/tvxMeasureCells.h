@@ -94,11 +94,6 @@ public:
     void FreeMeasureCells(int AMeasure);
 
     // --- for the scripts of the computation ---
-    // A per-record formula (af_FormulaDetail): the cell's new value from its value so far, for one good
-    // record; set before Build.
-    using TDetailFormula = std::function<Variant(int AMeasure, int ABaseLevel, int ASecondLevel, qint32 ACell,
-                                                 const Variant &ACurrent, int AGoodIndex)>;
-    void SetDetailFormula(TDetailFormula AProc) { FDetailFormula = std::move(AProc); }
     // The cells of a level pair, row by row: AProc(base node, second node, cell).
     void ForEachCell(int ABaseLevel, int ASecondLevel,
                      const std::function<void(qint32 AIndexInBaseLevel, qint32 AIndexInSecondLevel, qint32 ACell)> &AProc) const;
@@ -139,5 +134,4 @@ private:
     std::vector<qint32> FSecondOrder;       // cube records grouped by second leaf, then base leaf
     std::vector<std::vector<qint32>> FBaseAnc, FSecondAnc; // [level+1][leaf]: the leaf's ancestor there
     bool FBaseAxisIsX = true;
-    TDetailFormula FDetailFormula; // per-record formulas; none: they keep the record's value
 };

@@ -431,3 +431,18 @@ TEST_F(ScriptedMeasureCellsTest, counterBehindAFilter)
             EXPECT_EQ(v, Variant(norte * 1000 + norte));
     });
 }
+
+// A calculated measure gets no record values, even with a source field: its
+// additional totals that are not formulas stay empty.
+TEST_F(ScriptedMeasureCellsTest, calculatedMeasureWithASourceTakesNoRecords)
+{
+    f.Rows.AdditionalTotals = {{}, {af_Sum}, {}};
+    Build({Scripted("Margen", af_Func, "Margen")}, {f.Source(af_Func)});
+    Variant v;
+    ASSERT_TRUE(cells.GetSecondAdditionalTotalCell(0, 0, 1, 1, 2, 0, v));
+    EXPECT_TRUE(v.IsEmpty()) << VarToStr(v).toStdString();
+    ASSERT_TRUE(cells.GetSecondAdditionalTotalCell(0, 0, 1, 1, 0, 0, v));
+    EXPECT_FALSE(v.IsEmpty()); // Ventas has its sum there
+    ASSERT_TRUE(cells.GetCell(0, 0, 1, 1, 2, v));
+    EXPECT_TRUE(v.IsNumeric());
+}
