@@ -187,8 +187,10 @@ TtvxTotalPosition TtvxMeasureField::GetTotalPositionByLevel(bool AXAxis, qint16 
         return FTotalPosition;
     const TtvxSlice *slice = mc->Slice();
     const TtvxAxisContainer *axis = AXAxis ? slice->XAxisContainer() : slice->YAxisContainer();
-    if (!axis || axis->AxisType() == at_Tree || ALevelIndex < -1 || ALevelIndex >= axis->LevelCount())
-        return ALevelIndex < -1 ? FTotalPosition : tvtp_Before;
+    if (!axis || ALevelIndex < -1 || ALevelIndex >= axis->LevelCount())
+        return FTotalPosition;
+    if (axis->AxisType() == at_Tree)
+        return tvtp_Before;
     if (ALevelIndex < 0)
         return axis->UseGrandTotalPositionFromMeasure() ? FTotalPosition : axis->GrandTotalPosition();
     const int fi = axis->AxisSourceTree()->FieldIndexOfLevel(ALevelIndex);
