@@ -106,10 +106,18 @@ bool TtvxScriptRunner::Filter(TtvxScriptScope &AScope, int ARecord)
     Variant result;
     try {
         FInterpreter->CallFunction(f, {}, result);
-        // A filter that is missing or leaves nothing in Result lets no record through.
-        return !result.IsNullOrEmpty() && result.AsBoolean();
     } catch (const Exception &e) {
         Fail(AScope, e.Message);
+        return false;
+    }
+    // A filter that is missing or leaves nothing in Result lets no record through.
+    try {
+        return !result.IsNullOrEmpty() && result.AsBoolean();
+    } catch (const Exception &e) {
+        // Not a script error: the interpreter's message would be an older one.
+        AScope.ScriptError = true;
+        if (OnScriptError)
+            OnScriptError(AScope.Kind, e.Message);
         return false;
     }
 }

@@ -82,6 +82,11 @@ begin
   Result := SliceFields['Zona'].CurrentValue = 'Norte';
 end;
 
+procedure Texto(var Result: Variant);
+begin
+  Result := 'sí';
+end;
+
 procedure Contador(var Result: Variant; const Final: Boolean);
 begin
   if Final then
@@ -184,4 +189,18 @@ TEST_F(ScriptedMeasureRunnerTest, perRecordFormulaWithFinalAndCustomObject)
     value = runner.CalcDetail(counter, pos, value, true, -1, custom);
     EXPECT_EQ(value, Variant("7/3"));
     EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(ScriptedMeasureRunnerTest, aFilterResultThatIsNoBooleanIsReported)
+{
+    SetScript(kScript);
+    runner.Interpreter().GetObject()->SetStepBudget(20000);
+    ASSERT_TRUE(runner.BeginBuild());
+    TtvxScriptScope loop(cst_MeasureFormula, "Bucle"), text(cst_MeasureFilter, "Texto");
+    EXPECT_TRUE(runner.Calc(loop, pos).IsEmpty());
+    EXPECT_FALSE(runner.Filter(text, 0));
+    EXPECT_FALSE(runner.Filter(text, 1));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1].first, cst_MeasureFilter);
+    EXPECT_FALSE(errors[1].second.contains("stopped")) << errors[1].second.toStdString();
 }
