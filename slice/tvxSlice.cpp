@@ -1,6 +1,10 @@
 #include "slice/tvxSlice.h"
 
+#include "slice/tvxSliceCubeField.h"
+
 #include "engine/tvxAlerts.h"
+#include "engine/tvxCube.h"
+#include "engine/tvxFilters.h"
 #include "platform/rtl/Clock.h"
 
 // --- construction ---
@@ -18,12 +22,16 @@ TtvxSlice::TtvxSlice(TComponent *AOwner)
     FPageContainer = std::make_unique<TtvxPageContainer>(this);
     FMeasuresContainer = std::make_unique<TtvxMeasuresContainer>(this);
     FMeasuresContainer->StoreContainer(FPageContainer.get());
+    FCubeSource = std::make_unique<TtvxSliceCubeSource>(this);
     AfterConstruction();
+    SetFilterManager(nullptr);
 }
 
 TtvxSlice::~TtvxSlice()
 {
     FDestroying = true;
+    SetCube(nullptr);
+    SetFilterManager(nullptr);
     // The axis fields' top-N processors would call the set while the containers go: unlink it first.
     FTopNsLink = nullptr;
     FSource = nullptr;
@@ -60,7 +68,82 @@ void TtvxSlice::SourceChanged(bool AOnlyFilters)
 
 bool TtvxSlice::CubeIsEqual(TObject *ACube)
 {
-    return ACube && dynamic_cast<TObject *>(FSource) == ACube;
+    return ACube == FCube;
+}
+
+void TtvxSlice::SetCube(TtvxCube *Value)
+{
+    if (Value == FCube && Value)
+        return;
+    if (!FDestroying)
+        StartChange();
+    if (FCube)
+        FCube->RemoveFreeNotification(this);
+    FCube = Value;
+    if (FCube)
+        FCube->FreeNotification(this);
+    const bool own = FFilterManager && FFilterManager->Owner() == this;
+    if (Value) {
+        if (own || (FFilterManager && !FFilterManager->Cube()))
+            FFilterManager->SetCube(Value);
+        else if (FFilterManager && FFilterManager->Cube() != Value)
+            SetFilterManager(nullptr);
+    } else if (FDestroying) {
+        SetFilterManager(nullptr);
+    } else if (own) {
+        FFilterManager->SetCube(nullptr);
+    }
+    FSource = FCube ? FCubeSource.get() : nullptr;
+    if (!FDestroying)
+        ApplyChanges({chs_SetCube});
+}
+
+void TtvxSlice::SetFilterManager(TtvxFilterManager *Value)
+{
+    if (Value == FFilterManager && Value)
+        return;
+    if (Value && FCube && Value->Cube() && Value->Cube() != FCube)
+        return; // a manager of another cube is refused silently
+    if (!FDestroying)
+        StartChange();
+    if (TtvxFilterManager *old = FFilterManager) {
+        FFilterManager = nullptr;
+        old->ListnersManager()->RemoveListner(this);
+        if (old->Owner() == this)
+            delete old;
+        else
+            old->RemoveFreeNotification(this);
+    }
+    FFilterManager = Value;
+    if (Value) {
+        Value->FreeNotification(this);
+        Value->ListnersManager()->AddListner(this);
+        if (!FCube && Value->Cube())
+            SetCube(Value->Cube());
+        else if (FCube && !Value->Cube())
+            Value->SetCube(FCube);
+    } else if (!FDestroying) {
+        // The slice's own manager; the slice owns it as a component.
+        FFilterManager = new TtvxFilterManager(this);
+        FFilterManager->ListnersManager()->AddListner(this);
+        FFilterManager->SetCube(FCube);
+    }
+    if (!FDestroying)
+        ApplyChanges({chs_SetFilterManager});
+}
+
+void TtvxSlice::Notification(TComponent *AComponent, TOperation Operation)
+{
+    TtvxAbstractSlice::Notification(AComponent, Operation);
+    if (Operation != opRemove)
+        return;
+    if (FCube && AComponent == FCube) {
+        FCube = nullptr;
+        SetCube(nullptr);
+    } else if (FFilterManager && AComponent == FFilterManager && FFilterManager->Owner() != this) {
+        FFilterManager = nullptr;
+        SetFilterManager(nullptr);
+    }
 }
 
 // --- alerts ---

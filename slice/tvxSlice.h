@@ -24,12 +24,20 @@ using TtvxFieldsListSortCompare = std::function<int(const QString &AFieldName1, 
 // The pivot of one cube: cube fields placed on the filter page, the column
 // axis, the row axis and the measures; rebuilt at the end of every outermost
 // change by the stages its change kinds need.
+class TtvxCube;
+class TtvxFilterManager;
+
 class TtvxSlice : public TtvxAbstractSlice {
 public:
     explicit TtvxSlice(TComponent *AOwner = nullptr);
     ~TtvxSlice() override;
 
     // --- binding ---
+    // The cube, seen through the filter manager: the slice's own one unless a foreign one is set.
+    TtvxCube *Cube() const { return FCube; }
+    void SetCube(TtvxCube *Value);
+    TtvxFilterManager *FilterManager() const { return FFilterManager; }
+    void SetFilterManager(TtvxFilterManager *Value);
     // The records and fields the slice computes on (the cube seen through its filter manager); not owned.
     TtvxSliceSource *Source() const { return FSource; }
     void SetSource(TtvxSliceSource *Value);
@@ -149,11 +157,14 @@ public:
     bool LoadFromStream(TStream *ASliceStream) override;
     bool CubeIsEqual(TObject *ACube) override;
     void UpdateDisplayLabel(TObject *ACubeField, const QString &Value) override;
-    void ClearFilterManager() override { SetSource(nullptr); }
+    void ClearFilterManager() override { SetFilterManager(nullptr); }
     void SetDefaults() override;
 
     // Stages seen from outside, for tests and tools: what the last apply ran.
     TtvxApplyBranch LastBranch() const { return FLastBranch; }
+
+protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override;
 
 private:
     void RunApply();
@@ -168,6 +179,9 @@ private:
     bool FSplitChangeOpen = false; // a deleting-split alert opened a change that its closing alert ends
     std::unique_ptr<TtvxSliceDefaultSettings> FSettings;
     TtvxSliceSource *FSource = nullptr; // not owned
+    TtvxCube *FCube = nullptr;                 // free-notification link
+    TtvxFilterManager *FFilterManager = nullptr; // own (owned as a component) or foreign
+    std::unique_ptr<TtvxSliceSource> FCubeSource; // FCube through FFilterManager
     std::unique_ptr<TtvxSliceFields> FSliceFields;
     bool FLoading = false;
     TtvxSliceTimeStat FSliceTimeStat, FSliceTimeStatStart;

@@ -1,0 +1,112 @@
+#include "SliceFixture.h"
+
+#include "slice/tvxSliceCubeField.h"
+
+#include "engine/tvxCube.h"
+#include "engine/tvxCubeField.h"
+#include "engine/tvxDataSource.h"
+#include "engine/tvxFilters.h"
+#include "platform/data/CsvDataSet.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+// The twelve sales records as a typed CSV loaded into a cube.
+struct SliceOnCube : ::testing::Test {
+    std::unique_ptr<TMemDataSet> Data =
+        LoadTypedCsv(QStringLiteral(QUELVA_SOURCE_DIR "/tests/slice/fixtures/twelve_sales.csv"));
+    TtvxDBDataSet Rows;
+    TtvxDataSource Source;
+    TtvxCube Cube;
+    TtvxSlice Slice;
+    TAlertLog Log;
+    void SetUp() override
+    {
+        Rows.SetDataSet(Data.get());
+        Source.SetDataSet(&Rows);
+        Cube.SetDataSource(&Source);
+        Cube.SetCubeSource(tvcs_DataSource);
+        Slice.SetCube(&Cube);
+        Log.Attach(Slice);
+        Cube.SetActive(true);
+        ASSERT_TRUE(Cube.Active());
+    }
+    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
+};
+} // namespace
+
+TEST_F(SliceOnCube, OpeningTheCubeRebuildsFromAnEmptyLayout)
+{
+    ASSERT_FALSE(Log.Entries.empty());
+    EXPECT_EQ(Log.Entries.back().Type, scht_All);
+    EXPECT_TRUE(Slice.Active());
+    ASSERT_EQ(Slice.SliceFieldCount(), 4);
+    EXPECT_EQ(Slice.GetSliceField(0)->FieldName(), "Region");
+    EXPECT_NE(dynamic_cast<TtvxCommonUVSliceCubeField *>(F("Region")), nullptr);
+    EXPECT_EQ(F("Region")->UVCount(), 3); // null, North, South
+    EXPECT_EQ(Slice.XAxisContainer()->Fields()->Count(), 0);
+    EXPECT_EQ(Slice.FilterManager()->Cube(), &Cube);
+}
+
+TEST_F(SliceOnCube, AxesFollowTheCubeAndItsFilters)
+{
+    Slice.BeginUpdate();
+    Slice.YAxisContainer()->InsertFieldAtPos(F("Region"), 0);
+    Slice.XAxisContainer()->InsertFieldAtPos(F("Year"), 0);
+    Slice.EndUpdate();
+    const QStringList rows = AxisVisibleLines(Slice.YAxisContainer());
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0], "-1\tGrand total");
+    EXPECT_EQ(rows[2], "0\tNorth");
+    EXPECT_EQ(AxisVisibleLines(Slice.XAxisContainer()), (QStringList{"-1\tGrand total", "0\t2020", "0\t2021"}));
+
+    // North filtered out through the filter manager: one alert naming every region.
+    TtvxFilterManager *fm = Slice.FilterManager();
+    Log.Entries.clear();
+    fm->StartChange();
+    F("Region")->SetUVFilterOf(1, false);
+    fm->EndChange({chf_ActivedFilterChanged});
+    ASSERT_EQ(Log.Entries.size(), 1u);
+    EXPECT_EQ(RegionBits(Log.Entries[0].Regions), 15u);
+    EXPECT_EQ(fm->GoodRecCount(), 7);
+    const QStringList filtered = AxisVisibleLines(Slice.YAxisContainer());
+    EXPECT_EQ(filtered.size(), 3);
+    EXPECT_FALSE(filtered.contains("0\tNorth"));
+}
+
+TEST_F(SliceOnCube, ClosingTheCubeEmptiesTheSlice)
+{
+    Slice.YAxisContainer()->InsertFieldAtPos(F("Region"), 0);
+    Cube.SetActive(false);
+    EXPECT_FALSE(Slice.Active());
+    EXPECT_EQ(Slice.SliceFieldCount(), 0);
+    EXPECT_EQ(Slice.RowCount(), 0);
+}
+
+TEST(SliceBinding, AForeignFilterManagerOfAnotherCubeIsRefused)
+{
+    TtvxCube a, b;
+    TtvxSlice slice;
+    slice.SetCube(&a);
+    TtvxFilterManager foreign;
+    foreign.SetCube(&b);
+    TtvxFilterManager *own = slice.FilterManager();
+    slice.SetFilterManager(&foreign);
+    EXPECT_EQ(slice.FilterManager(), own);
+    // A manager without a cube is taken and bound to the slice's cube.
+    TtvxFilterManager free;
+    slice.SetFilterManager(&free);
+    EXPECT_EQ(slice.FilterManager(), &free);
+    EXPECT_EQ(free.Cube(), &a);
+}
+
+TEST(SliceBinding, ACubeFreedFirstLeavesTheSliceUnbound)
+{
+    TtvxSlice slice;
+    {
+        TtvxCube cube;
+        slice.SetCube(&cube);
+    }
+    EXPECT_EQ(slice.Cube(), nullptr);
+    EXPECT_FALSE(slice.Active());
+}
