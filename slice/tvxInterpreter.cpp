@@ -101,12 +101,16 @@ bool TtvxFSInterpreter::Compile()
         FError = QStringLiteral("The script has no owner to compile for");
         return false;
     }
-    TStrings *common = owner->GetCommonScript();
-    const QString commonLanguage = LanguageOrDefault(owner->GetCommonScriptLanguage());
+    TtvxComponent *commonOwner = owner;
+    if (!owner->GetCommonScript() && CommonScriptOwner)
+        if (TtvxComponent *other = CommonScriptOwner())
+            commonOwner = other;
+    TStrings *common = commonOwner->GetCommonScript();
+    const QString commonLanguage = LanguageOrDefault(commonOwner->GetCommonScriptLanguage());
     // Change counters, not clock ticks: two edits within one millisecond still differ.
     if (FCompiled && !FScript->IsChanged() && FScript->ChangedTick() == FScriptChangedTick &&
         FInterpreter->Compiled() && FHadCommonScript == (common != nullptr) &&
-        (!common || (owner->GetCommonScriptChangedTick() == FCommonScriptChangedTick &&
+        (!common || (commonOwner->GetCommonScriptChangedTick() == FCommonScriptChangedTick &&
                      commonLanguage == FCommonLanguage && FCommonInterpreter->Compiled())))
         return true;
 
@@ -120,7 +124,7 @@ bool TtvxFSInterpreter::Compile()
     if (common) {
         FCommonInterpreter->SetLanguage(commonLanguage);
         FCommonInterpreter->SetLines(LinesOf(*common));
-        FCommonScriptChangedTick = owner->GetCommonScriptChangedTick();
+        FCommonScriptChangedTick = commonOwner->GetCommonScriptChangedTick();
         FCommonLanguage = commonLanguage;
         FInterpreter->SetParent(FCommonInterpreter.get());
         ok = FCommonInterpreter->Compile();

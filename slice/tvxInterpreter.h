@@ -70,6 +70,9 @@ public:
     // Runs after the owner's InitInterpreter, before every compile of the own
     // script: whoever holds the script objects declares them here.
     std::function<void(ItvInterpreter *)> OnInitVariables;
+    // Where the common script comes from when the owner has none of its own (a slice asks the
+    // cube behind it); null: nowhere else.
+    std::function<TtvxComponent *()> CommonScriptOwner;
 
 private:
     TComponent *FOwner;                            // owns the script; not owned

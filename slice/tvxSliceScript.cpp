@@ -8,6 +8,10 @@
 
 TtvxSliceScript::TtvxSliceScript(TtvxSlice *ASlice) : FSlice(ASlice), FRunner(ASlice, nullptr), FCells(FRunner)
 {
+    // The common script belongs to the cube: a source that is an engine component brings it.
+    static_cast<TtvxFSInterpreter &>(FRunner.Interpreter()).CommonScriptOwner = [ASlice]() -> TtvxComponent * {
+        return dynamic_cast<TtvxComponent *>(ASlice->Source());
+    };
 }
 
 TtvxSliceScript::~TtvxSliceScript() = default;

@@ -218,3 +218,18 @@ TEST_F(InterpreterTest, generatedHandlersCompileAndRun)
     EXPECT_EQ(CallGetValue(*in, "Margen"), Variant(0));
     EXPECT_NE(in->GetFunctionPointer("Detalle"), nullptr);
 }
+
+TEST_F(InterpreterTest, commonScriptFromAnotherComponent)
+{
+    ScriptOwner cube;
+    SetLines(cube.Common, {"function Triple(X: Variant): Variant;", "begin", "  Result := X * 3;", "end;", "",
+                           "begin", "end."});
+    owner.HasCommon = false;
+    static_cast<TtvxFSInterpreter &>(*in).CommonScriptOwner = [&cube]() -> TtvxComponent * { return &cube; };
+    SetScript({"procedure A(var Result: Variant);", "begin", "  Result := Triple(2);", "end;", "", "begin", "", "end."});
+    ASSERT_TRUE(in->Compile()) << in->GetErrorMsg().toStdString();
+    EXPECT_EQ(CallGetValue(*in, "A"), Variant(6));
+    cube.Common.SetStrings(2, "  Result := X * 4;");
+    ASSERT_TRUE(in->Compile());
+    EXPECT_EQ(CallGetValue(*in, "A"), Variant(8));
+}
