@@ -29,9 +29,9 @@ RUNS = [
     [("I", "sum", "SUM(I)", "exact"), ("F", "sum", "SUM(F)", "float"), ("S", "countunique", "COUNT(DISTINCT S)", "unique")],
     [("I", "count", "COUNT(I)", "exact"), ("F", "avg", "AVG(F)", "float-or-empty"), ("S", "min", "MIN(S)", "exact-or-empty")],
     [("I", "min", "MIN(I)", "exact-or-empty"), ("F", "max", "MAX(F)", "float-or-empty"), ("S", "max", "MAX(S)", "exact-or-empty")],
-    [("I", "max", "MAX(I)", "exact-or-empty"), ("F", "var", "VAR", "variance")],
-    [("I", "avg", "AVG(I)", "float-or-empty"), ("F", "vars", "VARS", "variance")],
-    [("I", "stddev", "STDDEV", "variance"), ("F", "stddevs", "STDDEVS", "variance")],
+    [("I", "max", "MAX(I)", "exact-or-empty"), ("F", "var", "VAR F", "variance")],
+    [("I", "avg", "AVG(I)", "float-or-empty"), ("F", "vars", "VARS F", "variance")],
+    [("I", "stddev", "STDDEV I", "variance"), ("F", "stddevs", "STDDEVS F", "variance")],
 ]
 
 
@@ -92,8 +92,8 @@ def sql_groups(db, fields, expr):
     cols = ", ".join(fields)
     group = (" GROUP BY " + cols) if fields else ""
     sel = (cols + ", ") if fields else ""
-    if expr in ("VAR", "VARS", "STDDEV", "STDDEVS"):
-        field = {"VAR": "F", "VARS": "F", "STDDEV": "I", "STDDEVS": "I"}[expr]
+    if expr.split()[0] in ("VAR", "VARS", "STDDEV", "STDDEVS"):
+        expr, field = expr.split()
         on = " AND ".join("t.%s IS m.%s" % (f, f) for f in fields) or "1"
         q = ("SELECT %s COUNT(t.%s), SUM((t.%s - m.mean) * (t.%s - m.mean)), COUNT(*) FROM t JOIN "
              "(SELECT %s SUM(%s) * 1.0 / COUNT(%s) AS mean FROM t %s) m ON %s %s") % (
