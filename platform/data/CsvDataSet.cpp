@@ -109,12 +109,12 @@ ColumnSpec parseHeaderCell(const QString &cell, int column)
     const QRegularExpressionMatch m = re.match(cell);
     if (!m.hasMatch())
         throw ECsvError(QStringLiteral("Line 1: column %1 \"%2\" is not name:type").arg(column + 1).arg(cell));
-    ColumnSpec spec{m.captured(1).trimmed(), CsvTypeByName(m.captured(2)), m.captured(3).isEmpty() ? 0 : m.captured(3).toInt()};
-    if (spec.type == ftUnknown)
-        throw ECsvError(QStringLiteral("Line 1: column \"%1\" has the unknown type \"%2\"").arg(spec.name, m.captured(2)));
-    if (spec.name.isEmpty())
+    ColumnSpec parsed{m.captured(1).trimmed(), CsvTypeByName(m.captured(2)), m.captured(3).isEmpty() ? 0 : m.captured(3).toInt()};
+    if (parsed.type == ftUnknown)
+        throw ECsvError(QStringLiteral("Line 1: column \"%1\" has the unknown type \"%2\"").arg(parsed.name, m.captured(2)));
+    if (parsed.name.isEmpty())
         throw ECsvError(QStringLiteral("Line 1: column %1 has no name").arg(column + 1));
-    return spec;
+    return parsed;
 }
 
 bool parseDate(const QString &t, TDateTime &out)
@@ -174,12 +174,12 @@ bool isTextType(TFieldType t)
 }
 
 // The cell as a value of the column's type; raises with the line for bad text.
-Variant cellValue(const Cell &cell, const ColumnSpec &spec, int line)
+Variant cellValue(const Cell &cell, const ColumnSpec &column, int line)
 {
     if (!cell.quoted && cell.text.isEmpty())
         return Variant::Null();
-    if (isTextType(spec.type)) {
-        if (spec.type == ftWideString)
+    if (isTextType(column.type)) {
+        if (column.type == ftWideString)
             return Variant(cell.text);
         return Variant(UnicodeToCp1252(cell.text));
     }
@@ -188,19 +188,19 @@ Variant cellValue(const Cell &cell, const ColumnSpec &spec, int line)
         return Variant::Null();
     auto bad = [&](const char *what) -> ECsvError {
         return ECsvError(QStringLiteral("Line %1: '%2' is not a valid %3 for column \"%4\"")
-                             .arg(line).arg(cell.text, QLatin1String(what), spec.name));
+                             .arg(line).arg(cell.text, QLatin1String(what), column.name));
     };
     bool ok = false;
-    switch (spec.type) {
+    switch (column.type) {
     case ftInteger:
     case ftSmallint:
     case ftWord:
     case ftLargeint: {
         const qint64 v = t.toLongLong(&ok);
         qint64 lo = std::numeric_limits<qint64>::min(), hi = std::numeric_limits<qint64>::max();
-        if (spec.type == ftInteger) { lo = INT32_MIN; hi = INT32_MAX; }
-        if (spec.type == ftSmallint) { lo = INT16_MIN; hi = INT16_MAX; }
-        if (spec.type == ftWord) { lo = 0; hi = 65535; }
+        if (column.type == ftInteger) { lo = INT32_MIN; hi = INT32_MAX; }
+        if (column.type == ftSmallint) { lo = INT16_MIN; hi = INT16_MAX; }
+        if (column.type == ftWord) { lo = 0; hi = 65535; }
         if (!ok || v < lo || v > hi)
             throw bad("integer");
         return Variant::FromInt64(v);
@@ -290,24 +290,24 @@ void LoadTypedCsvInto(TMemDataSet &dataSet, QIODevice &device)
     int line = 0;
     if (!reader.next(cells, line))
         throw ECsvError(QStringLiteral("Line 1: the header row is missing"));
-    std::vector<ColumnSpec> specs;
+    std::vector<ColumnSpec> columns;
     for (size_t i = 0; i < cells.size(); ++i)
-        specs.push_back(parseHeaderCell(cells[i].text, int(i)));
-    for (const ColumnSpec &spec : specs) {
-        if (dataSet.FindField(spec.name))
-            throw ECsvError(QStringLiteral("Line 1: the column \"%1\" appears twice").arg(spec.name));
-        dataSet.AddField(spec.name, spec.type, spec.size);
+        columns.push_back(parseHeaderCell(cells[i].text, int(i)));
+    for (const ColumnSpec &column : columns) {
+        if (dataSet.FindField(column.name))
+            throw ECsvError(QStringLiteral("Line 1: the column \"%1\" appears twice").arg(column.name));
+        dataSet.AddField(column.name, column.type, column.size);
     }
 
-    std::vector<Variant> values(specs.size());
+    std::vector<Variant> values(columns.size());
     while (reader.next(cells, line)) {
         if (cells.size() == 1 && cells[0].text.isEmpty() && !cells[0].quoted)
             continue; // a blank line
-        if (cells.size() != specs.size())
+        if (cells.size() != columns.size())
             throw ECsvError(QStringLiteral("Line %1: %2 cells where the header has %3")
-                                .arg(line).arg(cells.size()).arg(specs.size()));
-        for (size_t i = 0; i < specs.size(); ++i)
-            values[i] = cellValue(cells[i], specs[i], line);
+                                .arg(line).arg(cells.size()).arg(columns.size()));
+        for (size_t i = 0; i < columns.size(); ++i)
+            values[i] = cellValue(cells[i], columns[i], line);
         dataSet.AppendRecord(values);
     }
 }
