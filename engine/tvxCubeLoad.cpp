@@ -83,8 +83,10 @@ void TtvxCube::RowLoop(bool AAppend)
             continue;
         (f->CalculateAfterAll() ? later : now).push_back(f);
     }
-    if (!AAppend)
-        for (auto *f : now)
+    for (auto *f : now)
+        if (AAppend)
+            f->UniqueValues()->BeginAppend();
+        else
             f->UniqueValues()->SetLoading(true);
     // The loaders of this pass, in field order, with their record columns.
     std::vector<std::pair<TtvxCommonDataLoader *, int>> loaders;
@@ -130,6 +132,8 @@ void TtvxCube::RowLoop(bool AAppend)
                 FinishField(f, false);
     }
     if (AAppend) {
+        for (auto *f : now)
+            f->UniqueValues()->EndAppend();
         FillUnlinkedSlots(firstRecord);
         for (int i = 0; i < FFields->Count(); ++i) {
             TtvxCommonUVField *f = FFields->Field(i);
@@ -173,6 +177,9 @@ void TtvxCube::AppendFromDataSource()
     FCubeState = tvst_AppendingData;
     auto finish = [this, t0, before] {
         // The cube keeps its data whatever the append did: it stays active.
+        for (int i = 0; i < FFields->Count(); ++i)
+            if (TtvxBaseUniqueValues *d = FFields->Field(i)->UniqueValues())
+                d->EndAppend();
         FillUnlinkedSlots(before);
         FFields->DeleteLoaders();
         FCubeState = tvst_Active;

@@ -164,11 +164,43 @@ bool TtvxBaseUniqueValues::VarValueToPointer(const Variant &AVariant, TtvxValueB
     return FTypeProcessor->ToPointer(AVariant, ABuffer);
 }
 
+void TtvxBaseUniqueValues::BeginAppend()
+{
+    if (FLoading || FAppendHash)
+        return;
+    FKeyOnly = FTypeProcessor->KeyOnly();
+    FHashSlots.assign(1024, THashSlot{0, 0});
+    FHashUsed = 0;
+    for (const auto &e : FList)
+        if (e != FNullValue)
+            HashInsert(tvxUVId(e), HashKey(FTypeProcessor->ValueOf(e)));
+    FAppendHash = true;
+}
+
+void TtvxBaseUniqueValues::EndAppend()
+{
+    if (!FAppendHash)
+        return;
+    FAppendHash = false;
+    FHashSlots = {};
+    FHashUsed = 0;
+}
+
 quint32 TtvxBaseUniqueValues::AddValueId(const TtvxValueBuffer *AValue)
 {
     if (!FLoading) {
+        const bool isNull = !AValue || AValue->IsNull();
+        quint64 key = 0;
+        if (FAppendHash && !isNull) {
+            key = HashKey(AValue->Data());
+            const qint64 found = HashFind(AValue->Data(), key);
+            if (found >= 0)
+                return quint32(found);
+        }
         PtvxCommonUV uv = nullptr;
-        AddNewValue(AValue, uv);
+        const bool added = AddNewValue(AValue, uv);
+        if (FAppendHash && !isNull && added)
+            HashInsert(tvxUVId(uv), key);
         return tvxUVId(uv);
     }
     const bool isNull = !AValue || AValue->IsNull();

@@ -47,6 +47,10 @@ public:
     virtual bool Sort(bool AFirstStep);
     virtual void SetIndex();
     virtual void Recapacity();
+    // Appends find existing values through the load hash, so that only new
+    // values pay for a search in value order.
+    void BeginAppend();
+    void EndAppend();
     // Tells the custom caption and group managers that loading has ended.
     void ResetManagersAfterLoad();
 
@@ -169,6 +173,7 @@ protected:
     std::vector<THashSlot> FHashSlots;
     quint32 FHashUsed = 0;
     bool FKeyOnly = false; // keys alone decide equality
+    bool FAppendHash = false; // the hash serves an append outside loading
 };
 
 // The dictionary of an attribute: its values, and per master value a link into them.

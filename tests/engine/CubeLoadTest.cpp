@@ -536,24 +536,30 @@ TEST(TtvxCube, AppendingFromTheDataSource)
     fx.data = std::make_unique<TMemDataSet>();
     fx.data->AddField(QStringLiteral("Region"), ftWideString);
     fx.data->AppendRecord({Variant(QStringLiteral("Oeste"))});
+    fx.data->AppendRecord({Variant(QStringLiteral("Norte"))});
+    fx.data->AppendRecord({Variant(QStringLiteral("Oeste"))});
     fx.rows->SetDataSet(fx.data.get());
     fx.source->DeleteFields();
     EXPECT_TRUE(fx.cube->AppendData());
     EXPECT_TRUE(fx.cube->Active());
-    EXPECT_EQ(fx.cube->SourceHolder()->RecordsCount(), 7);
+    EXPECT_EQ(fx.cube->SourceHolder()->RecordsCount(), 9);
+    EXPECT_EQ(fx.captions(fx.field(QStringLiteral("Region"))),
+              (QStringList{QStringLiteral("Null"), QStringLiteral("Este"), QStringLiteral("Norte"), QStringLiteral("Oeste"),
+                           QStringLiteral("Sur")}));
+    EXPECT_EQ(fx.cube->SourceHolder()->GetUniqueValueCaption(7, fx.field(QStringLiteral("Region"))), QStringLiteral("Norte"));
+    EXPECT_EQ(fx.cube->SourceHolder()->GetUniqueValueCaption(0, fx.field(QStringLiteral("Region"))), QStringLiteral("Norte"));
     EXPECT_EQ(fx.recorder->log, QStringList{alertText(ccht_ChangesInData, {chc_AppendedData}, 0)});
     for (int i = 0; i < fx.cube->Fields()->Count(); ++i)
         EXPECT_NE(fx.cube->SourceHolder()->GetUniqueValueIndex(6, fx.cube->Fields()->Items(i)), -1) << i;
     EXPECT_EQ(fx.cube->SourceHolder()->GetUniqueValueCaption(6, fx.field(QStringLiteral("Region"))), QStringLiteral("Oeste"));
     EXPECT_TRUE(fx.cube->SourceHolder()->GetUniqueValueAsVariant(6, fx.field(QStringLiteral("Importe"))).IsNull());
-    EXPECT_EQ(fx.captions(fx.field(QStringLiteral("Region"))).last(), QStringLiteral("Sur"));
 
     // an append that adds nothing keeps the cube and its data
     fx.recorder->log.clear();
     fx.data->ClearRecords();
     EXPECT_FALSE(fx.cube->AppendData());
     EXPECT_TRUE(fx.cube->Active());
-    EXPECT_EQ(fx.cube->SourceHolder()->RecordsCount(), 7);
+    EXPECT_EQ(fx.cube->SourceHolder()->RecordsCount(), 9);
     EXPECT_TRUE(fx.recorder->log.isEmpty());
 }
 
