@@ -1,4 +1,4 @@
-#include "qvpivot_cells.h"
+#include "tools/qvpivot/qvpivot_cells.h"
 
 #include "slice/tvxAxisPaths.h"
 #include "slice/tvxSlice.h"
