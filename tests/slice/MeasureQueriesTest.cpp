@@ -212,3 +212,17 @@ TEST_F(QueriesOnTwelve, PlainTextRepeatsMergedHeadersWhenAsked)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QueriesOnTwelve, PlainTextKeepsEveryCharacter)
+{
+    const QString caption = QString::fromUtf8("Importe \u20ac \u6771\u4eac \u0411");
+    MC->GetMeasure(0)->SetCaption(caption);
+    const int c2020 = Col("2020"), north = Row("North");
+    const QStringList lines = Slice.GetAsPlainText(north, north, c2020, c2020, false).split("\r\n");
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[1], "\t" + caption);
+}
+
+} // namespace
