@@ -4,12 +4,16 @@
 #include "slice/tvxScriptTemplates.h"
 #include "slice/tvxSlice.h"
 
+#include "engine/tvxCube.h"
+
 #include "platform/rtl/Exception.h"
 
 TtvxSliceScript::TtvxSliceScript(TtvxSlice *ASlice) : FSlice(ASlice), FRunner(ASlice, nullptr), FCells(FRunner)
 {
-    // The common script belongs to the cube: a source that is an engine component brings it.
+    // The common script belongs to the cube (or to a source that is an engine component).
     static_cast<TtvxFSInterpreter &>(FRunner.Interpreter()).CommonScriptOwner = [ASlice]() -> TtvxComponent * {
+        if (ASlice->Cube())
+            return ASlice->Cube();
         return dynamic_cast<TtvxComponent *>(ASlice->Source());
     };
 }
