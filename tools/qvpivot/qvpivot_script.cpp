@@ -1,4 +1,4 @@
-#include "qvpivot_script.h"
+#include "tools/qvpivot/qvpivot_script.h"
 
 #include "slice/tvxSlice.h"
 #include "slice/tvxSliceScript.h"
