@@ -23,28 +23,25 @@ int CompareCellValues(const Variant &A, const Variant &B)
 
 void TtvxValueColumn::Resize(size_t ACount)
 {
-    FTags.resize(ACount, varEmpty);
-    FData.resize(ACount, 0);
+    FSlots.resize(ACount);
 }
 
 void TtvxValueColumn::Clear()
 {
-    FTags.clear();
-    FData.clear();
+    FSlots.clear();
     FOther.clear();
 }
 
 void TtvxValueColumn::ShrinkToFit()
 {
-    FTags.shrink_to_fit();
-    FData.shrink_to_fit();
+    FSlots.shrink_to_fit();
     FOther.shrink_to_fit();
 }
 
 Variant TtvxValueColumn::Get(size_t AIndex) const
 {
-    const quint8 tag = FTags[AIndex];
-    const qint64 raw = FData[AIndex];
+    const quint8 tag = FSlots[AIndex].Tag;
+    const qint64 raw = FSlots[AIndex].Data;
     switch (tag) {
     case varEmpty: return Variant();
     case varNull: return Variant::Null();
@@ -95,17 +92,17 @@ void TtvxValueColumn::Set(size_t AIndex, const Variant &AValue)
     }
     default:
         // A cell that already keeps a value on the side reuses its slot (texts grow in place).
-        if (FTags[AIndex] == OtherTag) {
-            FOther[size_t(FData[AIndex])] = AValue;
+        if (FSlots[AIndex].Tag == OtherTag) {
+            FOther[size_t(FSlots[AIndex].Data)] = AValue;
         } else {
-            FData[AIndex] = qint64(FOther.size());
+            FSlots[AIndex].Data = qint64(FOther.size());
             FOther.push_back(AValue);
-            FTags[AIndex] = OtherTag;
+            FSlots[AIndex].Tag = OtherTag;
         }
         return;
     }
-    FTags[AIndex] = quint8(t);
-    FData[AIndex] = raw;
+    FSlots[AIndex].Tag = quint8(t);
+    FSlots[AIndex].Data = raw;
 }
 
 // --- aggregate column ---

@@ -23,27 +23,27 @@ class TtvxValueColumn {
 public:
     static constexpr quint8 OtherTag = 0xFF;
 
-    size_t Size() const { return FTags.size(); }
+    size_t Size() const { return FSlots.size(); }
     void Resize(size_t ACount);
     void Clear();
     void ShrinkToFit();
 
-    quint8 Tag(size_t AIndex) const { return FTags[AIndex]; }
-    bool HasValue(size_t AIndex) const { return FTags[AIndex] > varNull; }
-    bool IsEmpty(size_t AIndex) const { return FTags[AIndex] == varEmpty; }
+    quint8 Tag(size_t AIndex) const { return FSlots[AIndex].Tag; }
+    bool HasValue(size_t AIndex) const { return FSlots[AIndex].Tag > varNull; }
+    bool IsEmpty(size_t AIndex) const { return FSlots[AIndex].Tag == varEmpty; }
     double RawDouble(size_t AIndex) const
     {
         double d;
-        std::memcpy(&d, &FData[AIndex], sizeof d);
+        std::memcpy(&d, &FSlots[AIndex].Data, sizeof d);
         return d;
     }
-    qint64 RawInt64(size_t AIndex) const { return FData[AIndex]; }
+    qint64 RawInt64(size_t AIndex) const { return FSlots[AIndex].Data; }
     // Adds to a cell that holds a Double.
     void AddDouble(size_t AIndex, double AValue) { SetDouble(AIndex, RawDouble(AIndex) + AValue); }
     void SetDouble(size_t AIndex, double AValue)
     {
-        FTags[AIndex] = varDouble;
-        std::memcpy(&FData[AIndex], &AValue, sizeof AValue);
+        FSlots[AIndex].Tag = varDouble;
+        std::memcpy(&FSlots[AIndex].Data, &AValue, sizeof AValue);
     }
 
     Variant Get(size_t AIndex) const;
@@ -52,8 +52,8 @@ public:
     void SetInt(size_t AIndex, qint64 AValue, bool AWide)
     {
         const bool narrow = !AWide && AValue >= -2147483647LL - 1 && AValue <= 2147483647LL;
-        FTags[AIndex] = narrow ? quint8(varInteger) : quint8(varInt64);
-        FData[AIndex] = AValue;
+        FSlots[AIndex].Tag = narrow ? quint8(varInteger) : quint8(varInt64);
+        FSlots[AIndex].Data = AValue;
     }
 
     static bool IsInt32Kind(quint8 ATag)
@@ -64,8 +64,12 @@ public:
     static bool IsInt64Kind(quint8 ATag) { return ATag == varLongWord || ATag == varInt64; }
 
 private:
-    std::vector<quint8> FTags;   // the VarType of a plain value, OtherTag for one kept on the side
-    std::vector<qint64> FData;   // the plain payload, or the index into FOther
+    // One cell: its payload and tag side by side, so that a cell costs one memory access.
+    struct Slot {
+        qint64 Data = 0;        // the plain payload, or the index into FOther
+        quint8 Tag = varEmpty;  // the VarType of a plain value, OtherTag for one kept on the side
+    };
+    std::vector<Slot> FSlots;
     std::vector<Variant> FOther; // values that are not plain
 };
 

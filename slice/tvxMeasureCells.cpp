@@ -152,8 +152,11 @@ void TtvxMeasureCells::BuildPairs(const TtvxCellAxis &ABase, const TtvxCellAxis 
                 keyS[c] = ancS[size_t(leafSecond[c])];
                 cells[c] = qint32(c);
             }
-            CountingSort(cells, keyS, ASecond.NodeCount(s), scratch);
-            CountingSort(cells, keyB, ABase.NodeCount(b), scratch);
+            // Leaf cells are already in (base leaf, second leaf) order.
+            if (b != bLeaf || s != sLeaf) {
+                CountingSort(cells, keyS, ASecond.NodeCount(s), scratch);
+                CountingSort(cells, keyB, ABase.NodeCount(b), scratch);
+            }
             const bool startInBase = b == bLeaf, startInSecond = !startInBase && s == sLeaf;
             pair.RowStart.assign(size_t(ABase.NodeCount(b)) + 1, 0);
             for (size_t k = 0; k < leafCells; ++k) {
