@@ -5,6 +5,10 @@
 #include "platform/rtl/Variant.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
 
 // One data cell of a computed slice as views, exporters and reports read it.
 struct TtvxMeasureCell {
@@ -33,3 +37,22 @@ struct TtvxGridSelection {
 
 // The aggregates offered for a selection: af_None .. af_Avg.
 using TtvxSelAgrFunc = TtvxAgrFunc;
+
+enum TtvxTypeChartData : quint8 { tcd_ByAxisAxis, tcd_ByAxisMeasures, tcd_ByMeasuresAxis };
+enum TtvxAxisRegion : quint8 { ar_ColAxis, ar_RowAxis };
+
+// What a chart asks of a slice.
+struct TtvxChartParam {
+    TtvxTypeChartData TypeChartData = tcd_ByAxisAxis;
+    TtvxAxisRegion SeriesAxis = ar_ColAxis;
+    qint32 SeriesFieldCount = 0;     // levels of the series axis making up a series (0: its grand total)
+    TtvxAxisRegion CategoriesAxis = ar_RowAxis;
+    qint32 CategoriesFieldCount = 0; // levels of the categories axis making up a category
+    qint32 MeasureFieldIndex = 0;    // a position among the visible measures
+};
+
+class TtvxSlice;
+// One call per series announcement or data row; the lists live only during the call.
+using TtvxChartDataProc = std::function<void(TtvxSlice *Sender, TtvxTypeChartData ATypeChartData,
+                                             const QStringList &AData1, const QStringList &AData2,
+                                             const std::vector<Variant> &AValues, int ASerIndex)>;

@@ -143,6 +143,8 @@ public:
     int GetDetailRecords(int ACol, int ARow, int ARecIndex) const;
     // The visible range as tab-separated text: column headers, row headers and cell texts, CR LF lines.
     QString GetAsPlainText(int AStartRow, int AStopRow, int AStartCol, int AStopCol, bool ACloneHeaders) const;
+    // Feeds a chart: series and categories from the axes (or the visible measures) as AChartParam asks.
+    void GetChartData(const TtvxChartParam &AChartParam, const TtvxChartDataProc &ADataProc);
 
     // --- alerts of the cube and the filter manager ---
     bool ExecuteAction(TtvxAction *Action) override;

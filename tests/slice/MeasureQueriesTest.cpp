@@ -226,3 +226,61 @@ TEST_F(QueriesOnTwelve, PlainTextKeepsEveryCharacter)
 }
 
 } // namespace
+
+namespace {
+
+struct ChartCall {
+    QStringList Data1, Data2;
+    std::vector<Variant> Values;
+    int SerIndex;
+};
+
+std::vector<ChartCall> ChartCalls(TtvxSlice &ASlice, const TtvxChartParam &AParam)
+{
+    std::vector<ChartCall> calls;
+    ASlice.GetChartData(AParam, [&](TtvxSlice *, TtvxTypeChartData, const QStringList &A1, const QStringList &A2,
+                                    const std::vector<Variant> &AValues, int ASer) {
+        calls.push_back({A1, A2, AValues, ASer});
+    });
+    return calls;
+}
+
+TEST_F(QueriesOnTwelve, ChartDataOfTheGrandTotals)
+{
+    TtvxChartParam p; // by axis and axis, no levels: one series, one category
+    const auto calls = ChartCalls(Slice, p);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].Data2, QStringList{"Total"});
+    EXPECT_EQ(calls[0].SerIndex, -1);
+    EXPECT_EQ(calls[1].Data1, QStringList{"Total"});
+    EXPECT_EQ(calls[1].Values[0], Variant(31));
+    EXPECT_EQ(calls[1].SerIndex, 0);
+    p.CategoriesAxis = p.SeriesAxis;
+    EXPECT_TRUE(ChartCalls(Slice, p).empty());
+}
+
+TEST_F(QueriesOnTwelve, ChartDataByMeasuresAndAxis)
+{
+    TtvxChartParam p;
+    p.TypeChartData = tcd_ByMeasuresAxis;
+    p.SeriesAxis = ar_RowAxis;
+    p.SeriesFieldCount = 1;
+    const auto calls = ChartCalls(Slice, p);
+    ASSERT_EQ(calls.size(), 3u); // the null region, North, South
+    EXPECT_EQ(calls[1].Data1, QStringList{"Amount"});
+    EXPECT_EQ(calls[1].Data2, QStringList{"North"});
+    EXPECT_EQ(calls[1].Values[0], Variant(4));
+    // Categories and series over both axes: one announcement per year, then one value per region and year.
+    TtvxChartParam q;
+    q.SeriesAxis = ar_ColAxis;
+    q.SeriesFieldCount = 1;
+    q.CategoriesAxis = ar_RowAxis;
+    q.CategoriesFieldCount = 1;
+    const auto both = ChartCalls(Slice, q);
+    ASSERT_EQ(both.size(), 2u + 3u * 2u);
+    EXPECT_EQ(both[0].Data2, QStringList{"2020"});
+    EXPECT_EQ(both[2 + 2].Data1, QStringList{"North"});
+    EXPECT_EQ(both[2 + 2].Values[0], Variant(19));
+}
+
+} // namespace
