@@ -139,19 +139,24 @@ void TtvxDSDataLoader::Prepare()
     dict->SetOrderSourceAttribute(FSourceField->SourceFieldProperties()->OrderSourceAttribute);
 }
 
-void TtvxDSDataLoader::LoadValue(quint32 &ASlot, TtvxSourceRecord *)
+void TtvxDSDataLoader::ReadValue(TtvxValueBuffer &ABuffer)
 {
     TtvxDataField *df = FSourceField->DataField();
-    if (!df->GetData(FBuffer))
-        FBuffer.SetNull();
-    if (!FBuffer.IsNull() && FSourceField->SourceFieldType() == tvxsft_Reference && df->Convert()) {
+    if (!df->GetData(ABuffer))
+        ABuffer.SetNull();
+    if (!ABuffer.IsNull() && FSourceField->SourceFieldType() == tvxsft_Reference && df->Convert()) {
         auto *rf = static_cast<TtvxReferenceDataField *>(df);
         const quint32 t0 = GetTickCount();
-        const Variant v = ProcessorClass(rf->DataFieldType())->PointerAsVariant(FBuffer.Data());
-        ProcessorClass(FField->DataType())->ToPointer(v, FBuffer);
+        const Variant v = ProcessorClass(rf->DataFieldType())->PointerAsVariant(ABuffer.Data());
+        ProcessorClass(FField->DataType())->ToPointer(v, ABuffer);
         if (TtvxCube *cube = FField->Cube())
             cube->TimeStat()->ConvertTime += GetTickCount() - t0;
     }
+}
+
+void TtvxDSDataLoader::LoadValue(quint32 &ASlot, TtvxSourceRecord *)
+{
+    ReadValue(FBuffer);
     ASlot = FField->UniqueValues()->AddValueId(&FBuffer);
 }
 

@@ -67,6 +67,8 @@ public:
     void Prepare() override;
     std::unique_ptr<TtvxBaseUniqueValues> CreateUniqueValues() override;
     void LoadValue(quint32 &ASlot, TtvxSourceRecord *ASourceRecord) override;
+    // Reads this record's value (converted to the field's type) without adding it.
+    void ReadValue(TtvxValueBuffer &ABuffer);
     void Relink() override;
     TtvxSourceField *SourceField() const { return FSourceField; }
     void SetSourceField(TtvxSourceField *Value) { FSourceField = Value; }

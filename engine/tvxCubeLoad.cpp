@@ -89,9 +89,48 @@ void TtvxCube::RowLoop(bool AAppend)
         else
             f->UniqueValues()->SetLoading(true);
     // The loaders of this pass, in field order, with their record columns.
-    std::vector<std::pair<TtvxCommonDataLoader *, int>> loaders;
-    for (auto *f : now)
-        loaders.push_back({f->DataLoader(), f->Index()});
+    // A plain field's dictionary (no attributes, which read the current row,
+    // and not an attribute's own) takes its values in batches of rows, so that
+    // a batch's hash lookups wait for memory together instead of one by one;
+    // each dictionary still sees its values in row order.
+    constexpr int kBatch = 64;
+    struct TLoad {
+        TtvxCommonDataLoader *Loader;
+        int Column;
+        TtvxDSDataLoader *Batched; // null: added as its row is read
+        TtvxBaseUniqueValues *Dict;
+        std::vector<TtvxValueBuffer> Values; // the batch's values, by row
+    };
+    std::vector<TLoad> loaders;
+    for (auto *f : now) {
+        TLoad l{f->DataLoader(), f->Index(), nullptr, f->UniqueValues(), {}};
+        auto *dsl = dynamic_cast<TtvxDSDataLoader *>(l.Loader);
+        if (!AAppend && dsl && !dynamic_cast<TtvxAttributeUniqueValues *>(l.Dict) &&
+            l.Dict->SplitManager()->AttributesManager()->AttributesCount() == 0) {
+            l.Batched = dsl;
+            l.Values.resize(kBatch);
+        }
+        loaders.push_back(std::move(l));
+    }
+    std::vector<int> batchRecords(kBatch);
+    std::vector<quint64> keys(kBatch);
+    int pending = 0; // whole rows read into the batch
+    int partial = 0; // batched loaders that read the row after them (a read failed)
+    auto flush = [&] {
+        int k = 0;
+        for (TLoad &l : loaders) {
+            if (!l.Batched)
+                continue;
+            const int n = pending + (k++ < partial ? 1 : 0);
+            for (int r = 0; r < n; ++r)
+                keys[size_t(r)] = l.Dict->LoadKey(&l.Values[size_t(r)]);
+            for (int r = 0; r < n; ++r)
+                FSourceHolder->Slot(batchRecords[size_t(r)], l.Column) =
+                    l.Dict->AddValueIdByKey(&l.Values[size_t(r)], keys[size_t(r)]);
+        }
+        pending = 0;
+        partial = 0;
+    };
 
     const int firstRecord = FSourceHolder->RecordsCount();
     TtvxDataSet *ds = FDataSource->DataSet();
@@ -99,17 +138,33 @@ void TtvxCube::RowLoop(bool AAppend)
     ds->First();
     InternalOnProgressStart(tvxpFetchingData);
     int row = 0;
-    while (!ds->Eof()) {
-        InternalOnProgress(tvxpFetchingData, row);
-        const int rec = FSourceHolder->AddRecord();
+    try {
+        while (!ds->Eof()) {
+            InternalOnProgress(tvxpFetchingData, row);
+            const int rec = FSourceHolder->AddRecord();
+            const quint32 t1 = GetTickCount();
+            FTimeStat->DBMoveTime += t1 - t;
+            batchRecords[size_t(pending)] = rec;
+            for (TLoad &l : loaders)
+                if (l.Batched) {
+                    l.Batched->ReadValue(l.Values[size_t(pending)]);
+                    ++partial;
+                } else
+                    l.Loader->LoadValue(FSourceHolder->Slot(rec, l.Column), nullptr);
+            partial = 0;
+            if (++pending == kBatch)
+                flush();
+            t = GetTickCount();
+            FTimeStat->DBGetDataTime += t - t1;
+            ds->Next();
+            ++row;
+        }
         const quint32 t1 = GetTickCount();
-        FTimeStat->DBMoveTime += t1 - t;
-        for (const auto &[loader, column] : loaders)
-            loader->LoadValue(FSourceHolder->Slot(rec, column), nullptr);
-        t = GetTickCount();
-        FTimeStat->DBGetDataTime += t - t1;
-        ds->Next();
-        ++row;
+        flush();
+        FTimeStat->DBGetDataTime += GetTickCount() - t1;
+    } catch (...) {
+        flush(); // what was read before the failure is kept, as row by row
+        throw;
     }
     InternalOnProgressStop(tvxpFetchingData);
     FTimeStat->DBMoveTime += GetTickCount() - t;

@@ -203,13 +203,28 @@ quint32 TtvxBaseUniqueValues::AddValueId(const TtvxValueBuffer *AValue)
             HashInsert(tvxUVId(uv), key);
         return tvxUVId(uv);
     }
+    return AddValueIdByKey(AValue, !AValue || AValue->IsNull() ? 0 : HashKey(AValue->Data()));
+}
+
+quint64 TtvxBaseUniqueValues::LoadKey(const TtvxValueBuffer *AValue) const
+{
+    if (!AValue || AValue->IsNull())
+        return 0;
+    const quint64 h = HashKey(AValue->Data());
+    __builtin_prefetch(&FHashSlots[slotOf(h, FKeyOnly, FHashSlots.size() - 1)]);
+    return h;
+}
+
+quint32 TtvxBaseUniqueValues::AddValueIdByKey(const TtvxValueBuffer *AValue, quint64 AKey)
+{
+    Q_ASSERT(FLoading);
     const bool isNull = !AValue || AValue->IsNull();
     if (isNull) {
         if (FNullValue)
             return FNullId;
     } else {
         const void *v = AValue->Data();
-        const quint64 h = HashKey(v);
+        const quint64 h = AKey;
         const qint64 found = HashFind(v, h);
         if (found >= 0)
             return quint32(found);

@@ -42,6 +42,11 @@ public:
     bool AddNewVarValue(const Variant &AVarValue, PtvxCommonUV &AUValue);
     // The same, answering the entry's id (the hot path of the row loop).
     quint32 AddValueId(const TtvxValueBuffer *AValue);
+    // Batched loading: LoadKey answers a value's hash key and prefetches its
+    // slot, so that a batch of lookups waits for memory once, not per value;
+    // AddValueIdByKey then adds the value (only while loading).
+    quint64 LoadKey(const TtvxValueBuffer *AValue) const;
+    quint32 AddValueIdByKey(const TtvxValueBuffer *AValue, quint64 AKey);
     bool VarValueToPointer(const Variant &AVariant, TtvxValueBuffer &ABuffer) const;
     // AFirstStep: value order (only while loading); else the order source attribute's order.
     virtual bool Sort(bool AFirstStep);
