@@ -99,7 +99,7 @@ void TtvxBaseUniqueValues::SetLoading(bool Value)
 }
 
 namespace {
-inline size_t slotOf(quint64 AKey, bool AKeyOnly, size_t AMask)
+inline quint32 tagOf(quint64 AKey, bool AKeyOnly)
 {
     quint64 h = AKey;
     if (AKeyOnly) { // spread the bits of plain numbers
@@ -107,7 +107,7 @@ inline size_t slotOf(quint64 AKey, bool AKeyOnly, size_t AMask)
         h *= 0xff51afd7ed558ccdULL;
         h ^= h >> 33;
     }
-    return size_t(h) & AMask;
+    return quint32(h);
 }
 } // namespace
 
@@ -117,7 +117,7 @@ void TtvxBaseUniqueValues::HashGrow()
     const size_t mask = grown.size() - 1;
     for (const THashSlot &s : FHashSlots)
         if (s.Id1) {
-            size_t j = slotOf(s.Key, FKeyOnly, mask);
+            size_t j = s.Tag & mask;
             while (grown[j].Id1)
                 j = (j + 1) & mask;
             grown[j] = s;
@@ -130,22 +130,26 @@ void TtvxBaseUniqueValues::HashInsert(quint32 AId, quint64 AKey)
     if ((FHashUsed + 1) * 2 > FHashSlots.size())
         HashGrow();
     const size_t mask = FHashSlots.size() - 1;
-    size_t i = slotOf(AKey, FKeyOnly, mask);
+    const quint32 tag = tagOf(AKey, FKeyOnly);
+    size_t i = tag & mask;
     while (FHashSlots[i].Id1)
         i = (i + 1) & mask;
-    FHashSlots[i] = THashSlot{AKey, AId + 1};
+    FHashSlots[i] = THashSlot{tag, AId + 1};
     ++FHashUsed;
 }
 
 qint64 TtvxBaseUniqueValues::HashFind(const void *AValue, quint64 AKey) const
 {
     const size_t mask = FHashSlots.size() - 1;
-    for (size_t i = slotOf(AKey, FKeyOnly, mask);; i = (i + 1) & mask) {
+    const quint32 tag = tagOf(AKey, FKeyOnly);
+    for (size_t i = tag & mask;; i = (i + 1) & mask) {
         const THashSlot &s = FHashSlots[i];
         if (!s.Id1)
             return -1;
-        if (s.Key == AKey &&
-            (FKeyOnly || FTypeProcessor->SameValue(FTypeProcessor->ValueOf(FById[s.Id1 - 1]), AValue)))
+        if (s.Tag != tag)
+            continue;
+        const void *e = FTypeProcessor->ValueOf(FById[s.Id1 - 1]);
+        if (FKeyOnly ? FTypeProcessor->CanonicalKey(e) == AKey : FTypeProcessor->SameValue(e, AValue))
             return qint64(s.Id1 - 1);
     }
 }
@@ -211,7 +215,7 @@ quint64 TtvxBaseUniqueValues::LoadKey(const TtvxValueBuffer *AValue) const
     if (!AValue || AValue->IsNull())
         return 0;
     const quint64 h = HashKey(AValue->Data());
-    __builtin_prefetch(&FHashSlots[slotOf(h, FKeyOnly, FHashSlots.size() - 1)]);
+    __builtin_prefetch(&FHashSlots[tagOf(h, FKeyOnly) & (FHashSlots.size() - 1)]);
     return h;
 }
 

@@ -170,9 +170,11 @@ protected:
     std::vector<PtvxCommonUV> FIndexList; // value order while FList is in another order
     bool FListInValueOrder = true;
     bool FAddedUValues = false;
-    // Load-time hash, open addressing: the key and id + 1 (0: empty slot).
+    // Load-time hash, open addressing: 32 bits of the key's spread hash (which
+    // place the slot and screen out most other values) and id + 1 (0: empty
+    // slot). Eight bytes a slot keep large tables small and cheap to grow.
     struct THashSlot {
-        quint64 Key;
+        quint32 Tag;
         quint32 Id1;
     };
     std::vector<THashSlot> FHashSlots;
