@@ -1,6 +1,13 @@
-# qvpivot's --script FILE and --calc 'Caption=Procedure': the slice script and
-# calculated measures bound to its handlers.
+# qvpivot's --script FILE and --calc 'Caption=Procedure' (sources come through the
+# tool's own glob): the share of the grand total and a per-record counter on the
+# twelve-record fixture against their golden cells (figures checked against the CSV outside the program).
 if(TARGET qvpivot)
-  target_sources(qvpivot PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/qvpivot/qvpivot_script.cpp
-                                 ${CMAKE_CURRENT_SOURCE_DIR}/qvpivot/qvpivot_script.h)
+  add_test(NAME qvpivot.script_golden
+           COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:qvpivot>
+                   -DCSV=${PROJECT_SOURCE_DIR}/tests/slice/fixtures/twelve_sales.csv
+                   -DSCRIPT=${CMAKE_CURRENT_LIST_DIR}/qvpivot/script_share.pas
+                   -DGOLDEN=${CMAKE_CURRENT_LIST_DIR}/qvpivot/script_share.golden
+                   -DOUT=${PROJECT_BINARY_DIR}/test-artifacts/qvpivot_script.txt
+                   -P ${CMAKE_CURRENT_LIST_DIR}/qvpivot/script_golden.cmake)
+  set_tests_properties(qvpivot.script_golden PROPERTIES LABELS slice ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endif()
