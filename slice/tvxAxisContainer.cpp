@@ -319,7 +319,10 @@ void TtvxAxisContainer::UpdateVisibleCells()
     }
 }
 
-bool TtvxAxisContainer::VisitNode(int l, qint32 idx, TtvxTotalPosition P)
+// One node of the walk: its total before, its children in display order, its total after.
+// AMeasure is the measure the walk runs for below the measures level, -1 above it (or
+// without measures on this axis); above the measures level each total is split per measure.
+bool TtvxAxisContainer::VisitNode(int l, qint32 idx, TtvxTotalPosition P, int AMeasure)
 {
     TtvxVisibleAxisNodes *vis = FVisibleAxisNodes.get();
     const int start = vis->Count();
@@ -328,15 +331,14 @@ bool TtvxAxisContainer::VisitNode(int l, qint32 idx, TtvxTotalPosition P)
     const bool tree = FAxisType == at_Tree;
     quint8 &tb = TotalByte(l, idx);
     const quint8 self = SelfByte(l, idx);
-    int totalAt = -1;
+    int totalAt = -1, totalCount = 0;
     auto enterTotal = [&]() {
         if (l + 1 < FLevelCount)
             FAxisTree[size_t(l + 2)].Visible = true;
         if (!(self & tvxprop::Hidden)) {
             totalAt = vis->Count();
-            vis->Add(cell, 0, -1);
-            for (int k = 0; k < A; ++k)
-                vis->Add(cell, 0, qint16(k));
+            AddEntries(cell, A, AMeasure);
+            totalCount = vis->Count() - totalAt;
         }
     };
     if ((P == tvtp_Before || tree) && !(tb & tvxprop::HiddenByUser))
@@ -354,11 +356,14 @@ bool TtvxAxisContainer::VisitNode(int l, qint32 idx, TtvxTotalPosition P)
             quint8 &cself = SelfByte(cl, c);
             bool entered = false;
             if (!(cself & tvxprop::Hidden)) {
-                if (cl == FLevelCount - 1 || NodeIsCollapsedLeafLike(cl, c)) {
-                    vis->Add(AxisTreeLevel(cl).IndexInLastLevel[size_t(c)], 0, -1);
-                    entered = true;
+                if (FMeasuresLevel >= 0 && AMeasure < 0 && cl == FMeasuresLevel - 1) {
+                    entered = VisitBaseNode(cl, c);
+                } else if (cl == FLevelCount - 1 || NodeIsCollapsedLeafLike(cl, c)) {
+                    const int before = vis->Count();
+                    AddEntries(AxisTreeLevel(cl).IndexInLastLevel[size_t(c)], 0, AMeasure);
+                    entered = vis->Count() > before;
                 } else {
-                    entered = VisitNode(cl, c, TotalPositionOfLevel(cl));
+                    entered = VisitNode(cl, c, TotalPositionOfLevel(cl), AMeasure);
                 }
             }
             if (entered) {
@@ -373,9 +378,8 @@ bool TtvxAxisContainer::VisitNode(int l, qint32 idx, TtvxTotalPosition P)
     const bool single =
         (FSlice->HideTotalForSingleValue() && !tree && producing == 1 && A == 0) || (tb & tvxprop::HiddenByUser);
     if (single) {
-        if (totalAt >= 0)
-            for (int k = A; k >= 0; --k)
-                vis->Delete(totalAt + k);
+        for (int k = totalCount - 1; totalAt >= 0 && k >= 0; --k)
+            vis->Delete(totalAt + k);
         totalAt = -1;
     } else if (P == tvtp_After && !tree) {
         enterTotal();
@@ -385,6 +389,43 @@ bool TtvxAxisContainer::VisitNode(int l, qint32 idx, TtvxTotalPosition P)
     else
         tb &= quint8(~tvxprop::Visible);
     return vis->Count() > start;
+}
+
+// A node whose children are the measures: per visible measure its one cell, or its subtree
+// walked again for that measure.
+bool TtvxAxisContainer::VisitBaseNode(int l, qint32 idx)
+{
+    TtvxVisibleAxisNodes *vis = FVisibleAxisNodes.get();
+    const int start = vis->Count();
+    const TtvxMeasuresContainer *mc = FSlice->MeasuresContainer();
+    const bool leafLike = FMeasuresLevel == FLevelCount || (l >= 0 && NodeIsCollapsedLeafLike(l, idx));
+    const qint32 cell = AxisTreeLevel(l).IndexInLastLevel[size_t(idx)];
+    for (int i = 0; i < mc->Count(); ++i) {
+        if (!mc->GetMeasure(i)->Visible())
+            continue;
+        if (leafLike || (l >= 0 && AxisTreeLevel(l).Nodes[size_t(idx)].IndFirst < 0))
+            vis->Add(cell, qint16(i), -1);
+        else
+            VisitNode(l, idx, TotalPositionOfLevel(l), i);
+    }
+    return vis->Count() > start;
+}
+
+void TtvxAxisContainer::AddEntries(qint32 ACell, int AAdditionalTotals, int AMeasure)
+{
+    auto add = [&](int m) {
+        FVisibleAxisNodes->Add(ACell, qint16(m), -1);
+        for (int k = 0; k < AAdditionalTotals; ++k)
+            FVisibleAxisNodes->Add(ACell, qint16(m), qint16(k));
+    };
+    if (AMeasure >= 0 || FMeasuresLevel < 0) {
+        add(std::max(AMeasure, 0));
+        return;
+    }
+    const TtvxMeasuresContainer *mc = FSlice->MeasuresContainer();
+    for (int i = 0; i < mc->Count(); ++i)
+        if (mc->GetMeasure(i)->Visible())
+            add(i);
 }
 
 void TtvxAxisContainer::FillVisibleWithoutMeasures()
@@ -400,26 +441,25 @@ void TtvxAxisContainer::FillVisibleWithoutMeasures()
         FVisibleAxisNodes->Add(0, 0, -1);
         return;
     }
-    VisitNode(-1, 0, FGrandTotalPosition);
+    VisitNode(-1, 0, FGrandTotalPosition, -1);
 }
 
-// The measures on the axis: each visible cell once per visible measure, the measures as the
-// innermost header level.
+// The measures on the axis: above the measures level every total once per visible measure,
+// at it each node's measures, below it the subtree once per measure.
 void TtvxAxisContainer::FillVisibleWithMeasures()
 {
-    FillVisibleWithoutMeasures();
-    const TtvxMeasuresContainer *mc = FSlice->MeasuresContainer();
-    const int n = FVisibleAxisNodes->Count();
-    std::vector<std::pair<qint32, qint16>> cells;
-    for (int i = 0; i < n; ++i)
-        cells.emplace_back(FVisibleAxisNodes->Index(i), FVisibleAxisNodes->AdditionalTotalIndex(i));
     FVisibleAxisNodes->Clear();
-    if (FAxisTree.empty() || FAxisSourceTree->GoodRecordCount() == 0)
+    for (auto &al : FAxisTree)
+        al.Visible = false;
+    if (FAxisTree.size() > 1)
+        FAxisTree[1].Visible = true;
+    if (FAxisTree.empty() || FAxisSourceTree->GoodRecordCount() == 0 ||
+        FSlice->MeasuresContainer()->VisibleCount() == 0)
         return;
-    for (const auto &[cell, at] : cells)
-        for (int m = 0; m < mc->Count(); ++m)
-            if (mc->GetMeasure(m)->Visible())
-                FVisibleAxisNodes->Add(cell, qint16(m), at);
+    if (FMeasuresLevel == 0)
+        VisitBaseNode(-1, 0);
+    else
+        VisitNode(-1, 0, FGrandTotalPosition, -1);
 }
 
 // --- user state ---

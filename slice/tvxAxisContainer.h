@@ -114,7 +114,9 @@ private:
     quint8 &SelfByte(int ALevel, qint32 AIndex, int AList = 0);
     quint8 &TotalByte(int ALevel, qint32 AIndex, int AList = 0);
     TtvxTotalPosition TotalPositionOfLevel(int ALevel) const;
-    bool VisitNode(int ALevel, qint32 AIndex, TtvxTotalPosition P);
+    bool VisitNode(int ALevel, qint32 AIndex, TtvxTotalPosition P, int AMeasure);
+    bool VisitBaseNode(int ALevel, qint32 AIndex);
+    void AddEntries(qint32 ACell, int AAdditionalTotals, int AMeasure);
     bool NodeIsCollapsedLeafLike(int ALevel, qint32 AIndex);
     void FillVisibleWithoutMeasures();
     void FillVisibleWithMeasures();

@@ -257,3 +257,23 @@ TEST(SliceAxisSourceTree, MatchesANaiveGroupingOnRandomRecords)
     EXPECT_EQ(st->Records(), expected);
     EXPECT_EQ(st->Level(2).NodeCount(), int(leaves.size()));
 }
+
+TEST_F(AxisOnTwelve, MeasuresOnTheAxisInnermostAndOutermost)
+{
+    Y()->InsertFieldAtPos(F("Region"), 0);
+    Slice.BeginUpdate();
+    Slice.MeasuresContainer()->AddMeasure(F("Year"), QStringLiteral("A"), af_Count, QStringLiteral("A"));
+    Slice.MeasuresContainer()->AddMeasure(F("Year"), QStringLiteral("B"), af_Count, QStringLiteral("B"));
+    Y()->InsertMeasuresField(1);
+    Slice.EndUpdate();
+    ASSERT_EQ(Y()->MeasuresLevel(), 1);
+    EXPECT_EQ(Rows(), (QStringList{"-1\tGrand total | A", "-1\tGrand total | B", "0\t(null) | A", "0\t(null) | B",
+                                   "0\tNorth | A", "0\tNorth | B", "0\tSouth | A", "0\tSouth | B"}));
+    Y()->InsertMeasuresField(0);
+    ASSERT_EQ(Y()->MeasuresLevel(), 0);
+    EXPECT_EQ(Rows(), (QStringList{"-1\tGrand total | A", "0\t(null) | A", "0\tNorth | A", "0\tSouth | A",
+                                   "-1\tGrand total | B", "0\t(null) | B", "0\tNorth | B", "0\tSouth | B"}));
+    // An axis with the measures only: one entry per visible measure.
+    Y()->DeleteField(0);
+    EXPECT_EQ(Rows(), (QStringList{"-1\tGrand total | A", "-1\tGrand total | B"}));
+}
