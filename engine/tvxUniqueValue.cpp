@@ -12,6 +12,7 @@
 #include "platform/rtl/Clock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 
@@ -284,6 +285,37 @@ bool TtvxBaseUniqueValues::AddNewVarValue(const Variant &AVarValue, PtvxCommonUV
 
 // --- sorting ---
 
+namespace {
+// Stable LSD radix sort on the key, a byte a pass; passes where every key
+// has the same byte are skipped.
+void radixSortByKey(std::vector<std::pair<quint64, int>> &AItems)
+{
+    if (AItems.size() < 64) {
+        std::sort(AItems.begin(), AItems.end());
+        return;
+    }
+    std::vector<std::pair<quint64, int>> other(AItems.size());
+    size_t counts[8][256] = {};
+    for (const auto &e : AItems)
+        for (int b = 0; b < 8; ++b)
+            ++counts[b][(e.first >> (8 * b)) & 0xff];
+    for (int b = 0; b < 8; ++b) {
+        size_t *c = counts[b];
+        if (c[(AItems.front().first >> (8 * b)) & 0xff] == AItems.size())
+            continue;
+        size_t sum = 0;
+        for (int i = 0; i < 256; ++i) {
+            const size_t n = c[i];
+            c[i] = sum;
+            sum += n;
+        }
+        for (const auto &e : AItems)
+            other[c[(e.first >> (8 * b)) & 0xff]++] = e;
+        AItems.swap(other);
+    }
+}
+} // namespace
+
 void TtvxBaseUniqueValues::ValueOrder(std::vector<int> &AOrder) const
 {
     AOrder.clear();
@@ -301,28 +333,46 @@ void TtvxBaseUniqueValues::ValueOrder(std::vector<int> &AOrder) const
             values[i] = FTypeProcessor->ValueOf(FList[i]);
         tvxSortTextOrder(FTypeProcessor.get(), values, rest);
     } else if (FTypeProcessor->KeyOrder() != 0) {
-        // Numbers sort by their native value in one pass, with no call per comparison.
+        // Numbers sort by their native value with a radix sort, no call per
+        // comparison. Distinct entries have distinct keys, so nothing ties and
+        // the order is the one a comparison sort gives; NaNs, which compare
+        // with nothing, keep the comparison sort.
         const bool asDouble = FTypeProcessor->KeyOrder() == 2;
-        std::vector<std::pair<qint64, int>> ints;
-        std::vector<std::pair<double, int>> doubles;
+        std::vector<std::pair<quint64, int>> keyed;
+        keyed.reserve(rest.size());
+        bool nan = false;
         for (int p : rest) {
-            const quint64 k = FTypeProcessor->CanonicalKey(FTypeProcessor->ValueOf(FList[size_t(p)]));
+            quint64 k = FTypeProcessor->CanonicalKey(FTypeProcessor->ValueOf(FList[size_t(p)]));
             if (asDouble) {
                 double d;
                 std::memcpy(&d, &k, sizeof d);
-                doubles.push_back({d, p});
+                nan = nan || std::isnan(d);
+                k = (k >> 63) ? ~k : k | (quint64(1) << 63); // the bits of a double in its order
             } else
-                ints.push_back({qint64(k), p});
+                k ^= quint64(1) << 63; // a signed integer in unsigned order
+            keyed.push_back({k, p});
         }
-        std::sort(ints.begin(), ints.end());
-        std::sort(doubles.begin(), doubles.end(), [](const auto &a, const auto &b) {
-            return a.first < b.first || (!(b.first < a.first) && a.second < b.second);
-        });
-        rest.clear();
-        for (const auto &e : ints)
-            rest.push_back(e.second);
-        for (const auto &e : doubles)
-            rest.push_back(e.second);
+        if (nan) {
+            std::vector<std::pair<double, int>> doubles;
+            doubles.reserve(rest.size());
+            for (int p : rest) {
+                const quint64 k = FTypeProcessor->CanonicalKey(FTypeProcessor->ValueOf(FList[size_t(p)]));
+                double d;
+                std::memcpy(&d, &k, sizeof d);
+                doubles.push_back({d, p});
+            }
+            std::sort(doubles.begin(), doubles.end(), [](const auto &a, const auto &b) {
+                return a.first < b.first || (!(b.first < a.first) && a.second < b.second);
+            });
+            rest.clear();
+            for (const auto &e : doubles)
+                rest.push_back(e.second);
+        } else {
+            radixSortByKey(keyed);
+            rest.clear();
+            for (const auto &e : keyed)
+                rest.push_back(e.second);
+        }
     } else {
         // Distinct values never tie: a plain sort gives the one order.
         std::sort(rest.begin(), rest.end(), [this](int a, int b) {
