@@ -487,7 +487,11 @@ public:
         const TBcd n = NormalizeBcd(load<TBcd>(A));
         return hashBytes(&n, 2 + size_t((n.Precision + 1) / 2));
     }
-    bool SameValue(const void *A, const void *B) const override { return CompareValues(A, B) == 0; }
+    // Values read from one column are most often the very same bytes.
+    bool SameValue(const void *A, const void *B) const override
+    {
+        return std::memcmp(A, B, sizeof(TBcd)) == 0 || CompareValues(A, B) == 0;
+    }
 };
 
 class TimeStampDTP : public TtvxDataTypeProcessor {
