@@ -14,6 +14,7 @@ struct AxisOnTwelve : ::testing::Test {
     void SetUp() override { Slice.SetSource(&Source); }
     TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
     TtvxAxisContainer *Y() { return Slice.YAxisContainer(); }
+    TtvxAxisContainer *X() { return Slice.XAxisContainer(); }
     QStringList Rows() { return AxisVisibleLines(Y()); }
     void RowsRegionYear()
     {
@@ -276,4 +277,23 @@ TEST_F(AxisOnTwelve, MeasuresOnTheAxisInnermostAndOutermost)
     // An axis with the measures only: one entry per visible measure.
     Y()->DeleteField(0);
     EXPECT_EQ(Rows(), (QStringList{"-1\tGrand total | A", "-1\tGrand total | B"}));
+}
+
+TEST_F(AxisOnTwelve, SortingByTotalValueKeepsTiesInAxisOrder)
+{
+    Y()->InsertFieldAtPos(F("Region"), 0);
+    X()->InsertFieldAtPos(F("Year"), 0);
+    Slice.MeasuresContainer()->AddMeasure(F("Year"), QStringLiteral("N"), af_Count, QStringLiteral("N"));
+    // Records per region: null 3, North 5, South 4.
+    Y()->SetDefaultTypeSort(md_tsa_ByTotalValue);
+    EXPECT_EQ(Rows(), (QStringList{"-1\tGrand total", "0\t(null)", "0\tSouth", "0\tNorth"}));
+    Y()->Fields()->GetItem(0)->SetSortDirection(tvsd_Desc);
+    EXPECT_EQ(Rows(), (QStringList{"-1\tGrand total", "0\tNorth", "0\tSouth", "0\t(null)"}));
+    // Years: 6 records each, a tie: axis order stays.
+    X()->SetDefaultTypeSort(md_tsa_ByTotalValue);
+    EXPECT_EQ(AxisVisibleLines(X()), (QStringList{"-1\tGrand total", "0\t2020", "0\t2021"}));
+    // Back to the axis order.
+    Y()->Fields()->GetItem(0)->SetSortDirection(tvsd_Asc);
+    Y()->SetDefaultTypeSort(md_tsa_ByAxisValue);
+    EXPECT_EQ(Rows(), (QStringList{"-1\tGrand total", "0\t(null)", "0\tNorth", "0\tSouth"}));
 }
