@@ -435,6 +435,20 @@ qint64 StrToInt64Def(const QString &text, qint64 def)
 
 // --- text to float ---
 
+bool AppendExponent(const QString &s, qsizetype &i, QByteArray &plain)
+{
+    if (i >= s.size() || (s.at(i) != QLatin1Char('e') && s.at(i) != QLatin1Char('E')))
+        return true;
+    plain += 'e';
+    ++i;
+    if (i < s.size() && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
+        plain += char(s.at(i++).unicode());
+    int expDigits = 0;
+    for (; i < s.size() && s.at(i).unicode() >= '0' && s.at(i).unicode() <= '9'; ++i, ++expDigits)
+        plain += char(s.at(i).unicode());
+    return expDigits > 0;
+}
+
 namespace {
 
 // [blanks][sign]digits[sep digits][e[sign]digits][blanks] with one decimal separator.
@@ -456,17 +470,8 @@ bool parseFloat(const QString &text, QChar dec, double &value)
     }
     if (digits == 0)
         return false;
-    if (i < s.size() && (s.at(i) == QLatin1Char('e') || s.at(i) == QLatin1Char('E'))) {
-        plain += 'e';
-        ++i;
-        if (i < s.size() && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
-            plain += char(s.at(i++).unicode());
-        int expDigits = 0;
-        for (; i < s.size() && s.at(i).unicode() >= '0' && s.at(i).unicode() <= '9'; ++i, ++expDigits)
-            plain += char(s.at(i).unicode());
-        if (expDigits == 0)
-            return false;
-    }
+    if (!AppendExponent(s, i, plain))
+        return false;
     if (i != s.size())
         return false;
     double v = 0;

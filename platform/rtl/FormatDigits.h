@@ -30,3 +30,6 @@ QByteArray IntegerPart(const DecimalDigits &d);
 QByteArray FractionPart(const DecimalDigits &d, int decimals);
 // Inserts the separator every three digits from the right.
 QString GroupThousands(const QByteArray &digits, QChar separator);
+// Reads an optional exponent ("e", sign, digits) of a number's text at i into
+// plain; false when an "e" has no digits.
+bool AppendExponent(const QString &s, qsizetype &i, QByteArray &plain);

@@ -3,6 +3,7 @@
 #include "platform/rtl/Cp1252.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/FormatDigits.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <cmath>
@@ -64,17 +65,8 @@ bool textToDouble(const QString &text, double &value)
     }
     if (digits == 0)
         return false;
-    if (i < s.size() && (s.at(i) == QLatin1Char('e') || s.at(i) == QLatin1Char('E'))) {
-        plain += 'e';
-        ++i;
-        if (i < s.size() && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
-            plain += char(s.at(i++).unicode());
-        int expDigits = 0;
-        for (; i < s.size() && s.at(i) >= QLatin1Char('0') && s.at(i) <= QLatin1Char('9'); ++i, ++expDigits)
-            plain += char(s.at(i).unicode());
-        if (expDigits == 0)
-            return false;
-    }
+    if (!AppendExponent(s, i, plain))
+        return false;
     if (i != s.size())
         return false;
     bool ok = false;
