@@ -2,10 +2,8 @@
 //   qvcube load --csv FILE   loads a typed CSV into a cube and prints one line
 //                            per cube field: name, type, distinct values (null included)
 
-#include "engine/tvxCube.h"
-#include "engine/tvxDataSource.h"
+#include "tools/common/CsvCube.h"
 
-#include "platform/data/CsvDataSet.h"
 #include "platform/rtl/Exception.h"
 
 #include <QCoreApplication>
@@ -27,19 +25,9 @@ void printFields(QTextStream &out, const TtvxFields *AFields)
 
 int load(const QString &ACsv)
 {
-    std::unique_ptr<TMemDataSet> data = LoadTypedCsv(ACsv);
-    TtvxDBDataSet rows;
-    rows.SetDataSet(data.get());
-    TtvxDataSource source;
-    // The program's defaults: every date part, hour and minute.
-    source.SetDefaultDateSplitPaths({odt_Year, odt_Month, odt_Day, odt_DayOfWeek, odt_Quarter, odt_WeekNumber,
-                                     odt_DayOfYear});
-    source.SetDefaultTimeSplitPaths({ott_Hour, ott_Minute});
-    source.SetDataSet(&rows);
+    TCsvCubeSource source;
     TtvxCube cube;
-    cube.SetDataSource(&source);
-    cube.SetCubeSource(tvcs_DataSource);
-    cube.SetActive(true);
+    source.OpenCube(cube, ACsv);
     if (!cube.Active()) {
         std::fprintf(stderr, "qvcube: the cube did not open\n");
         return 1;

@@ -5,9 +5,8 @@
 // --now fixes the clock behind every timestamp written, so files compare byte for byte.
 
 #include "engine/tvxCubeFile.h"
-#include "engine/tvxDataSource.h"
+#include "tools/common/CsvCube.h"
 
-#include "platform/data/CsvDataSet.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
@@ -87,18 +86,9 @@ int save(const Options &o)
 {
     if (o.Csv.isEmpty() || o.Out.isEmpty() || !o.Plain.isEmpty())
         throw Exception(QStringLiteral("save needs --csv FILE --out CUBE.mdc"));
-    std::unique_ptr<TMemDataSet> data = LoadTypedCsv(o.Csv);
-    TtvxDBDataSet rows;
-    rows.SetDataSet(data.get());
-    TtvxDataSource source;
-    source.SetDefaultDateSplitPaths({odt_Year, odt_Month, odt_Day, odt_DayOfWeek, odt_Quarter, odt_WeekNumber,
-                                     odt_DayOfYear});
-    source.SetDefaultTimeSplitPaths({ott_Hour, ott_Minute});
-    source.SetDataSet(&rows);
+    TCsvCubeSource source;
     TtvxCube cube;
-    cube.SetDataSource(&source);
-    cube.SetCubeSource(tvcs_DataSource);
-    cube.SetActive(true);
+    source.OpenCube(cube, o.Csv);
     if (!cube.Active())
         throw Exception(QStringLiteral("the cube did not open"));
     tvxSaveCubeToFile(&cube, o.Out, o.Level);

@@ -6,6 +6,7 @@
 
 #include "tools/qvpivot/qvpivot_cells.h"
 #include "tools/qvpivot/qvpivot_script.h"
+#include "tools/common/CsvCube.h"
 
 #include "slice/tvxAxisPaths.h"
 #include "slice/tvxSlice.h"
@@ -158,23 +159,12 @@ void printAxes(TtvxSlice &ASlice, QTextStream &out)
 
 int run(const Options &o)
 {
-    std::unique_ptr<TMemDataSet> data;
-    TtvxDBDataSet rows;
-    TtvxDataSource source;
+    TCsvCubeSource source;
     TtvxCube cube;
     TtvxSlice slice;
     slice.SetCube(&cube);
     if (!o.Csv.isEmpty()) {
-        data = LoadTypedCsv(o.Csv);
-        rows.SetDataSet(data.get());
-        // The program's defaults: every date part, hour and minute.
-        source.SetDefaultDateSplitPaths({odt_Year, odt_Month, odt_Day, odt_DayOfWeek, odt_Quarter, odt_WeekNumber,
-                                         odt_DayOfYear});
-        source.SetDefaultTimeSplitPaths({ott_Hour, ott_Minute});
-        source.SetDataSet(&rows);
-        cube.SetDataSource(&source);
-        cube.SetCubeSource(tvcs_DataSource);
-        cube.SetActive(true);
+        source.OpenCube(cube, o.Csv);
     } else {
         tvxRegisterCubeFile();
         TFileStream stream(o.CubeFile, fmOpenRead | fmShareDenyWrite);
