@@ -1,0 +1,492 @@
+#include "slice/tvxHeaders.h"
+
+#include "slice/tvxAxisPaths.h"
+#include "slice/tvxSlice.h"
+
+#include "engine/tvxRes.h"
+
+namespace {
+QString res(const char *AKey)
+{
+    return GetResources()->Get(QString::fromLatin1(AKey));
+}
+
+QString functionCaption(TtvxAgrFunc AFunc)
+{
+    static const char *const keys[] = {
+        "sSumCaption", "sCountCaption", "sMinCaption", "sMaxCaption", "sAvgCaption", "sMulCaption",
+        "sVarianceCaption", "sStdDevCaption", "sVarianceSCaption", "sStdDevSCaption", "sFuncCaption",
+        "sCountOfUniqueCaption", "sFirstValue", "sListOfUniqueCaption", "sLastValue", "sFuncDetCaption"};
+    return AFunc >= af_Sum && AFunc <= af_FormulaDetail ? res(keys[AFunc - af_Sum]) : QString();
+}
+
+enum class Kind { Node, Total, Measure };
+
+// One header a visible cell lies under, from the top down.
+struct PathItem {
+    Kind K;
+    int RealLevel;
+    int TreeLevel; // -1: the grand total
+    qint32 Index;  // index in the tree level
+    int Measure;
+    int AddTotal;
+    bool operator==(const PathItem &) const = default;
+};
+
+quint8 selfByte(const TtvxAxisContainer *A, int ALevel, qint32 AIndex)
+{
+    const TtvxSourceTreeLevel &sl = A->AxisSourceTree()->Level(ALevel);
+    const qint32 src = A->SourceNodeOf(ALevel, AIndex);
+    return sl.FPropSelf.empty() || size_t(src) >= sl.FPropSelf[0].size() ? 0 : sl.FPropSelf[0][size_t(src)];
+}
+
+quint8 totalByte(const TtvxAxisContainer *A, int ALevel, qint32 AIndex)
+{
+    const TtvxSourceTreeLevel &sl = A->AxisSourceTree()->Level(ALevel);
+    const qint32 src = A->SourceNodeOf(ALevel, AIndex);
+    return sl.FPropTotalSelf.empty() || size_t(src) >= sl.FPropTotalSelf[0].size() ? 0
+                                                                                     : sl.FPropTotalSelf[0][size_t(src)];
+}
+
+quint8 nodeType(const TtvxAxisContainer *A, int ALevel, qint32 AIndex)
+{
+    return A->AxisSourceTree()->Level(ALevel).NodeType[size_t(A->SourceNodeOf(ALevel, AIndex))];
+}
+
+qint32 nodeKey(const TtvxAxisContainer *A, int ALevel, qint32 AIndex)
+{
+    return A->AxisSourceTree()->Level(ALevel).Key[size_t(A->SourceNodeOf(ALevel, AIndex))];
+}
+
+// A node that stands for itself on the axis instead of carrying children.
+bool collapsedLeaf(const TtvxAxisContainer *A, int ALevel, qint32 AIndex)
+{
+    const quint8 self = selfByte(A, ALevel, AIndex);
+    const quint8 type = nodeType(A, ALevel, AIndex);
+    return (self & tvxprop::Collapsed) && type != tvATNT_EmptyValue &&
+           !(type == tvATNT_GroupValue && (self & tvxprop::GroupExpanded));
+}
+
+int realOf(const TtvxAxisContainer *A, int ATreeLevel)
+{
+    const int m = A->MeasuresLevel();
+    return m >= 0 && ATreeLevel >= m ? ATreeLevel + 1 : ATreeLevel;
+}
+
+std::vector<PathItem> pathOf(const TtvxAxisContainer *A, int AVisIndex)
+{
+    const TtvxVisibleAxisNodes *vis = A->VisibleAxisNodes();
+    const qint32 cell = vis->Index(AVisIndex);
+    const int level = A->LevelOfCell(cell);
+    const qint32 index = A->IndexInLevelOfCell(cell);
+    const int measure = A->MeasuresLevel() >= 0 ? vis->MeasureIndex(AVisIndex) : -1;
+    std::vector<PathItem> path;
+    for (qint32 c = cell; c > 0; c = A->IndexOfParent(c)) {
+        const int l = A->LevelOfCell(c);
+        path.insert(path.begin(), PathItem{Kind::Node, realOf(A, l), l, A->IndexInLevelOfCell(c), -1, -1});
+    }
+    const bool isNode = level >= 0 && (level == A->LevelCount() - 1 || collapsedLeaf(A, level, index) ||
+                                       A->AxisTreeLevel(level).Nodes[size_t(index)].IndFirst < 0);
+    const int at = vis->AdditionalTotalIndex(AVisIndex);
+    if (!isNode)
+        path.push_back(PathItem{Kind::Total, realOf(A, level + 1), level, index, -1, at});
+    else
+        path.back().AddTotal = at;
+    if (measure >= 0) {
+        const int m = A->MeasuresLevel();
+        auto it = path.begin();
+        while (it != path.end() && it->RealLevel < m)
+            ++it;
+        path.insert(it, PathItem{Kind::Measure, m, level, index, measure, -1});
+    }
+    // Items below a measure belong to that measure's copy of the subtree.
+    int mm = -1;
+    for (PathItem &p : path) {
+        if (p.K == Kind::Measure)
+            mm = p.Measure;
+        else
+            p.Measure = mm;
+    }
+    return path;
+}
+
+struct Walker {
+    const TtvxAxisContainer *A;
+    int Start, Stop;
+    const TtvxSliceAxisDrawCellProc &Proc;
+
+    TAlignment alignmentOf(int ATreeLevel) const
+    {
+        if (ATreeLevel < 0)
+            return A->Alignment();
+        return A->Fields()->GetItem(A->AxisSourceTree()->FieldIndexOfLevel(ATreeLevel))->Alignment();
+    }
+
+    TtvxSliceDrawHeader record(const PathItem &P, bool ALast, int AFirstPos, int ASize, int ANextLevel) const
+    {
+        TtvxSliceDrawHeader r;
+        r.TreeRect.Level = qint16(P.RealLevel);
+        r.TreeRect.SizeLevel = qint16((ALast ? A->VisibleLevelCount() : ANextLevel) - P.RealLevel);
+        r.TreeRect.Cell = AFirstPos;
+        r.TreeRect.SizeCell = ASize;
+        r.Level = qint16(P.RealLevel);
+        r.NodeLevel = qint16(P.TreeLevel);
+        r.NodeIndex = P.Index;
+        r.Cell = A->AxisTreeLevel(P.TreeLevel).IndexInLastLevel[size_t(P.Index)];
+        r.TotalIndex = qint16(P.AddTotal);
+        r.Alignment = alignmentOf(P.TreeLevel);
+        TtvxPropertiesOfCellAxis &s = r.CellProperties;
+        switch (P.K) {
+        case Kind::Measure:
+            r.MeasureIndex = qint16(P.Measure);
+            r.Text = A->Slice()->MeasuresContainer()->GetMeasure(P.Measure)->Caption();
+            s = ALast ? TtvxPropertiesOfCellAxis{pca_Simple, pca_LastLevel, pca_MeasureCell}
+                      : TtvxPropertiesOfCellAxis{pca_Expanded, pca_MeasureCell};
+            break;
+        case Kind::Total: {
+            r.ValueIndex = -2;
+            if (P.TreeLevel < 0) {
+                r.Alignment = A->Alignment();
+                r.Text = res("sGrandTotal");
+                const bool folded = totalByte(A, -1, 0) & tvxprop::Collapsed;
+                s = {pca_GrandTotal, pca_LastLevel, folded ? pca_Collapsed : pca_Expanded};
+            } else {
+                r.Text = AxisTotalCaption(A, P.TreeLevel, P.Index);
+                s = {pca_LastLevel, pca_StartTotal};
+            }
+            if (P.AddTotal >= 0)
+                r.Text += QLatin1Char(' ') +
+                          functionCaption(A->GetAdditionalTotalFunctionInLevel(P.TreeLevel, qint16(P.AddTotal)));
+            if (!ALast)
+                s -= pca_LastLevel;
+            break;
+        }
+        case Kind::Node: {
+            r.ValueIndex = nodeKey(A, P.TreeLevel, P.Index);
+            r.Text = AxisNodeCaption(A, P.TreeLevel, P.Index);
+            const TtvxAxisTreeLevel &tl = A->AxisTreeLevel(P.TreeLevel);
+            const quint8 type = nodeType(A, P.TreeLevel, P.Index);
+            const bool groupLevel = tl.LevelType == tvATLT_HasGroup;
+            const bool lastLevel = P.TreeLevel == A->LevelCount() - 1;
+            if (!ALast) {
+                if (groupLevel && type == tvATNT_GroupValue)
+                    s = {pca_GExpanded};
+                else if (groupLevel)
+                    s = {pca_Expanded, pca_GSingle};
+                else
+                    s = {pca_Expanded};
+            } else {
+                s = {pca_LastLevel};
+                if (!lastLevel)
+                    s += pca_Collapsed;
+                if (groupLevel)
+                    s += type == tvATNT_GroupValue ? pca_GCollapsed : pca_GSingle;
+                else if (lastLevel || tl.IsGroupMembers)
+                    s += pca_Simple;
+            }
+            if (!ALast && tl.IsGroupMembers)
+                s += pca_Simple;
+            if (type == tvATNT_OtherValue)
+                s += pca_Other;
+            break;
+        }
+        }
+        if (s.Contains(pca_LastLevel) && P.K != Kind::Measure) {
+            const TtvxAxisContainer *other = A->OtherAxis();
+            const TtvxTypeSortAxis ts = other ? other->DefaultTypeSort() : md_tsa_ByAxisValue;
+            if (ts == md_tsa_ByTotalValue && s.Contains(pca_GrandTotal))
+                s += pca_Sort;
+            else if (ts == md_tsa_BySelected && A->SelectedLevelIndex() == P.TreeLevel &&
+                     A->SelectedIndexInLevel() == P.Index && A->SelectedAdditionalTotalIndex() == P.AddTotal)
+                s += pca_Sort;
+        }
+        return r;
+    }
+};
+} // namespace
+
+TtvxSliceDrawHeaderResult TraverseAxis(const TtvxAxisContainer *AAxis, qint16 AStartLevel, qint16 AStopLevel,
+                                       qint32 AStartCell, const TtvxSliceAxisDrawCellProc &ADrawProc)
+{
+    TtvxSliceDrawHeaderResult result;
+    if (AStopLevel < AStartLevel)
+        return result;
+    if (AAxis->AxisType() == at_Tree)
+        TraverseAxis_Tree(AAxis, AStartCell, ADrawProc);
+    else
+        TraverseAxis_Grid(AAxis, AStartLevel, AStopLevel, AStartCell, ADrawProc);
+    return result;
+}
+
+void TraverseAxis_Grid(const TtvxAxisContainer *AAxis, qint16 AStartLevel, qint16 AStopLevel, qint32 AStartCell,
+                       const TtvxSliceAxisDrawCellProc &ADrawProc)
+{
+    const int count = AAxis->VisibleNodeCount();
+    const int levels = std::max<int>(AAxis->RealLevelCount(), AAxis->VisibleLevelCount());
+    if (AStartCell < 0 || AStartCell >= count || AStartLevel < 0 || AStopLevel < AStartLevel ||
+        AStopLevel >= std::max(levels, 1))
+        return;
+    Walker w{AAxis, AStartLevel, AStopLevel, ADrawProc};
+    // Open headers (path prefix) and the first visible position each covers.
+    std::vector<PathItem> open;
+    std::vector<int> firstPos, nextLevels; // nextLevels: where the header below it starts
+    auto emitAt = [&](size_t j, bool last, int endPos, int nextLevel) {
+        const PathItem &p = open[j];
+        if (p.RealLevel < AStartLevel || p.RealLevel > AStopLevel)
+            return false;
+        const TtvxSliceDrawHeader r = w.record(p, last, firstPos[j], endPos - firstPos[j], nextLevel);
+        return ADrawProc(AAxis, r);
+    };
+    // Closes the open headers from the innermost down to depth AKeep.
+    auto close = [&](size_t AKeep, int endPos) {
+        while (open.size() > AKeep) {
+            const size_t j = open.size() - 1;
+            if (emitAt(j, false, endPos, nextLevels[j]))
+                return true;
+            open.pop_back();
+            firstPos.pop_back();
+            nextLevels.pop_back();
+        }
+        return false;
+    };
+    for (int v = AStartCell; v < count; ++v) {
+        const std::vector<PathItem> path = pathOf(AAxis, v);
+        size_t common = 0;
+        while (common + 1 < path.size() && common < open.size() && open[common] == path[common])
+            ++common;
+        if (close(common, v))
+            return;
+        for (size_t j = common; j + 1 < path.size(); ++j) {
+            open.push_back(path[j]);
+            firstPos.push_back(v);
+            nextLevels.push_back(path[j + 1].RealLevel);
+        }
+        // The leaf of this visible cell, drawn at once.
+        open.push_back(path.back());
+        firstPos.push_back(v);
+        const bool stop = emitAt(open.size() - 1, true, v + 1, AAxis->VisibleLevelCount());
+        open.pop_back();
+        firstPos.pop_back();
+        if (stop)
+            return;
+    }
+    close(0, count);
+}
+
+void TraverseAxis_Tree(const TtvxAxisContainer *AAxis, qint32 AStartCell, const TtvxSliceAxisDrawCellProc &ADrawProc)
+{
+    const int count = AAxis->VisibleNodeCount();
+    if (AStartCell < 0 || AStartCell >= count)
+        return;
+    Walker w{AAxis, 0, 0, ADrawProc};
+    for (int v = AStartCell; v < count; ++v) {
+        const std::vector<PathItem> path = pathOf(AAxis, v);
+        PathItem p = path.back();
+        for (auto it = path.rbegin(); it != path.rend(); ++it)
+            if (it->K != Kind::Measure) {
+                p = *it;
+                break;
+            }
+        const bool withMeasure = path.back().K == Kind::Measure;
+        p.RealLevel = 0;
+        TtvxSliceDrawHeader r = w.record(p, true, v, 1, 1);
+        r.TreeRect.SizeLevel = 1;
+        if (withMeasure) {
+            r.MeasureIndex = qint16(path.back().Measure);
+            r.CellProperties += pca_TreeCellWithMeasure;
+        }
+        if (p.K == Kind::Node && p.TreeLevel < AAxis->LevelCount() - 1 && !collapsedLeaf(AAxis, p.TreeLevel, p.Index)) {
+            r.CellProperties -= pca_Collapsed;
+            r.CellProperties += pca_Expanded;
+        }
+        if (ADrawProc(AAxis, r))
+            return;
+    }
+}
+
+// --- levels ---
+
+TtvxAxisLevelInfo GetLevelInfoWOMeasures(const TtvxAxisContainer *AAxis, qint16 ALevelIndex)
+{
+    TtvxAxisLevelInfo info;
+    if (ALevelIndex < 0 || ALevelIndex >= AAxis->LevelCount() || !AAxis->HasAxisTree())
+        return info;
+    const TtvxAxisTreeLevel &tl = AAxis->AxisTreeLevel(ALevelIndex);
+    info.IsVisible = tl.Visible;
+    info.RegionField = tl.RegionFieldIndex >= 0 ? AAxis->Fields()->GetItem(tl.RegionFieldIndex) : nullptr;
+    info.LevelType = tl.LevelType;
+    info.Level = ALevelIndex;
+    return info;
+}
+
+TtvxAxisLevelInfo GetLevelInfo(const TtvxAxisContainer *AAxis, qint16 AAbsLevelIndex)
+{
+    if (AAxis->MeasuresLevel() >= 0 && AAbsLevelIndex == AAxis->MeasuresLevel()) {
+        TtvxAxisLevelInfo info;
+        info.IsVisible = info.IsMeasure = true;
+        info.Level = -2;
+        return info;
+    }
+    return GetLevelInfoWOMeasures(AAxis, qint16(AAxis->TreeLevelOfReal(AAbsLevelIndex)));
+}
+
+TtvxAxisLevelInfo GetVisibleLevelInfo(const TtvxAxisContainer *AAxis, qint16 AVisLevelIndex)
+{
+    return GetLevelInfo(AAxis, GetIndexOfVisibleLevel(AAxis, AVisLevelIndex));
+}
+
+qint16 GetIndexOfVisibleLevel(const TtvxAxisContainer *AAxis, qint16 AVisLevelIndex)
+{
+    if (AAxis->MeasuresLevel() >= 0) {
+        if (AVisLevelIndex == AAxis->MeasuresLevelVisibleIndex())
+            return AAxis->MeasuresLevel();
+        if (AVisLevelIndex >= 0 && AVisLevelIndex < AAxis->MeasuresLevelVisibleIndex())
+            return AVisLevelIndex;
+    }
+    return AVisLevelIndex >= 0 && AVisLevelIndex < AAxis->VisibleLevelCount() ? AVisLevelIndex : qint16(-1);
+}
+
+qint16 GetVisibleIndexOfLevel(const TtvxAxisContainer *AAxis, qint16 AAbsLevelIndex)
+{
+    if (AAxis->MeasuresLevel() >= 0 && AAbsLevelIndex == AAxis->MeasuresLevel())
+        return AAxis->MeasuresLevelVisibleIndex();
+    const int t = AAxis->TreeLevelOfReal(AAbsLevelIndex);
+    if (t < 0 || t >= AAxis->LevelCount() || !AAxis->HasAxisTree())
+        return -1;
+    return AAxis->AxisTreeLevel(t).Visible ? AAbsLevelIndex : qint16(-1);
+}
+
+// --- navigation ---
+
+namespace {
+// The children of node (ALevel, AIndex) in display order.
+std::vector<qint32> childrenInOrder(const TtvxAxisContainer *A, int ALevel, qint32 AIndex)
+{
+    std::vector<qint32> out;
+    const TtvxAxisTreeNode &n = A->AxisTreeLevel(ALevel).Nodes[size_t(AIndex)];
+    if (n.IndFirst < 0)
+        return out;
+    const int cl = ALevel + 1;
+    const bool desc =
+        A->Fields()->GetItem(A->AxisSourceTree()->FieldIndexOfLevel(cl))->SortDirection() == tvsd_Desc;
+    for (qint32 k = 0; k <= n.IndLast - n.IndFirst; ++k)
+        out.push_back(A->AxisSortTree()->ChildAt(cl, desc ? n.IndLast - k : n.IndFirst + k));
+    return out;
+}
+
+bool sameNode(const TtvxAxisContainer *A, int ALevel, qint32 X, qint32 Y)
+{
+    const quint8 t = nodeType(A, ALevel, X);
+    return t == nodeType(A, ALevel, Y) && (t == tvATNT_OtherValue || nodeKey(A, ALevel, X) == nodeKey(A, ALevel, Y));
+}
+
+bool levelsOk(const TtvxAxisContainer *A, qint16 AStartLevel, qint16 AOffsetLevel, qint32 AIndexInLevel)
+{
+    return A->HasAxisTree() && AOffsetLevel >= 0 && AStartLevel < A->LevelCount() && AStartLevel >= AOffsetLevel &&
+           AIndexInLevel >= 0 && AIndexInLevel < A->AxisTreeLevel(AStartLevel).Count();
+}
+
+// From the start node, its ancestors per level AOffsetLevel .. AStartLevel.
+std::vector<qint32> chainOf(const TtvxAxisContainer *A, qint16 AStartLevel, qint16 AOffsetLevel, qint32 AIndex)
+{
+    std::vector<qint32> chain(size_t(AStartLevel - AOffsetLevel + 1));
+    for (int l = AStartLevel; l >= AOffsetLevel; --l) {
+        chain[size_t(l - AOffsetLevel)] = AIndex;
+        AIndex = A->AxisTreeLevel(l).Nodes[size_t(AIndex)].IndParent;
+    }
+    return chain;
+}
+
+// Down from ATarget on AOffsetLevel along the node types and keys of AChain.
+qint32 descend(const TtvxAxisContainer *A, qint16 AOffsetLevel, qint32 ATarget, const std::vector<qint32> &AChain)
+{
+    qint32 cur = ATarget;
+    for (size_t i = 1; i < AChain.size(); ++i) {
+        const int l = AOffsetLevel + int(i);
+        const TtvxAxisTreeNode &n = A->AxisTreeLevel(l - 1).Nodes[size_t(cur)];
+        qint32 found = -1;
+        for (qint32 c = n.IndFirst; c >= 0 && c <= n.IndLast && found < 0; ++c)
+            if (sameNode(A, l, c, AChain[i]))
+                found = c;
+        if (found < 0)
+            return -1;
+        cur = found;
+    }
+    return cur;
+}
+
+std::vector<qint32> siblingsOf(const TtvxAxisContainer *A, qint16 ALevel, qint32 AIndex)
+{
+    return childrenInOrder(A, ALevel - 1, A->AxisTreeLevel(ALevel).Nodes[size_t(AIndex)].IndParent);
+}
+
+Variant nodeValue(const TtvxAxisContainer *A, int ALevel, qint32 AIndex)
+{
+    if (nodeType(A, ALevel, AIndex) != tvATNT_SimpleValue)
+        return Variant(AxisNodeCaption(A, ALevel, AIndex));
+    const TtvxSliceField *f = A->Fields()->GetItem(A->AxisSourceTree()->FieldIndexOfLevel(ALevel))->SliceField();
+    return f->GetUVValue(nodeKey(A, ALevel, AIndex));
+}
+
+bool matches(const TtvxAxisContainer *A, int ALevel, qint32 AIndex, const Variant &AValue)
+{
+    const quint16 vt = AValue.VarType();
+    if (vt == varOleStr || vt == varString || nodeType(A, ALevel, AIndex) != tvATNT_SimpleValue)
+        return AxisNodeCaption(A, ALevel, AIndex) == VarToStr(AValue);
+    const Variant v = nodeValue(A, ALevel, AIndex);
+    if (v.IsNull() || v.IsEmpty() || AValue.IsNull() || AValue.IsEmpty())
+        return (v.IsNull() || v.IsEmpty()) && (AValue.IsNull() || AValue.IsEmpty());
+    return VarCompareTotal(v, AValue) == 0;
+}
+} // namespace
+
+qint32 CellIndexWithOffset(const TtvxAxisContainer *AAxis, qint16 AStartLevel, qint16 AOffsetLevel,
+                           qint32 AIndexInLevel, qint32 AOffset)
+{
+    if (!levelsOk(AAxis, AStartLevel, AOffsetLevel, AIndexInLevel))
+        return -1;
+    if (AOffset == 0)
+        return AIndexInLevel;
+    const std::vector<qint32> chain = chainOf(AAxis, AStartLevel, AOffsetLevel, AIndexInLevel);
+    const std::vector<qint32> sib = siblingsOf(AAxis, AOffsetLevel, chain[0]);
+    const auto it = std::find(sib.begin(), sib.end(), chain[0]);
+    if (it == sib.end())
+        return -1;
+    const qint64 pos = (it - sib.begin()) + qint64(AOffset);
+    if (pos < 0 || pos >= qint64(sib.size()))
+        return -1;
+    return descend(AAxis, AOffsetLevel, sib[size_t(pos)], chain);
+}
+
+qint32 CellIndexWithOffsetOnValue(const TtvxAxisContainer *AAxis, qint16 AStartLevel, qint16 AOffsetLevel,
+                                  qint32 AIndexInLevel, const Variant &AOffsetValue)
+{
+    if (!levelsOk(AAxis, AStartLevel, AOffsetLevel, AIndexInLevel))
+        return -1;
+    const std::vector<qint32> chain = chainOf(AAxis, AStartLevel, AOffsetLevel, AIndexInLevel);
+    for (qint32 s : siblingsOf(AAxis, AOffsetLevel, chain[0]))
+        if (matches(AAxis, AOffsetLevel, s, AOffsetValue))
+            return descend(AAxis, AOffsetLevel, s, chain);
+    return -1;
+}
+
+qint32 CellIndexWithValues(const TtvxAxisContainer *AAxis, const std::vector<Variant> &AValues)
+{
+    if (AValues.empty())
+        return 0;
+    if (!AAxis->HasAxisTree() || qsizetype(AValues.size()) > AAxis->LevelCount())
+        return -1;
+    qint32 cur = 0;
+    for (size_t i = 0; i < AValues.size(); ++i) {
+        qint32 found = -1;
+        for (qint32 c : childrenInOrder(AAxis, int(i) - 1, cur))
+            if (matches(AAxis, int(i), c, AValues[i])) {
+                found = c;
+                break;
+            }
+        if (found < 0)
+            return -1;
+        cur = found;
+    }
+    return AAxis->AxisTreeLevel(int(AValues.size()) - 1).IndexInLastLevel[size_t(cur)];
+}

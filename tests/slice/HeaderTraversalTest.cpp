@@ -1,0 +1,213 @@
+#include "SliceFixture.h"
+
+#include "slice/tvxHeaders.h"
+
+#include "engine/tvxRes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+// "level+sizeLevel cell+sizeCell text {bits}" of one header record.
+QString Line(const TtvxSliceDrawHeader &r)
+{
+    QStringList bits;
+    for (int i = 0; i < 19; ++i)
+        if (r.CellProperties.Contains(TtvxPropertyOfCellAxis(i)))
+            bits << QString::number(i);
+    return QStringLiteral("%1+%2 %3+%4 %5 {%6}")
+        .arg(r.TreeRect.Level)
+        .arg(r.TreeRect.SizeLevel)
+        .arg(r.TreeRect.Cell)
+        .arg(r.TreeRect.SizeCell)
+        .arg(r.Text, bits.join(QLatin1Char(',')));
+}
+
+struct HeaderTraversal : ::testing::Test {
+    TArraySource Source{twelveSalesRecords(), 12};
+    TtvxSlice Slice;
+    void SetUp() override { Slice.SetSource(&Source); }
+    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
+    TtvxAxisContainer *Y() { return Slice.YAxisContainer(); }
+    TtvxAxisContainer *X() { return Slice.XAxisContainer(); }
+    void RowsRegionYear()
+    {
+        Y()->InsertFieldAtPos(F("Region"), 0);
+        Y()->InsertFieldAtPos(F("Year"), 1);
+    }
+    std::vector<TtvxSliceDrawHeader> Records;
+    QStringList Walk(TtvxAxisContainer *AAxis, qint16 AStart = 0, qint16 AStop = -1, qint32 ACell = 0,
+                     int AStopAfter = -1)
+    {
+        Records.clear();
+        if (AStop < 0) // all real levels
+            AStop = qint16(std::max<int>(AAxis->RealLevelCount(), 1) - 1);
+        QStringList out;
+        const TtvxSliceDrawHeaderResult r =
+            TraverseAxis(AAxis, AStart, AStop, ACell, [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
+                Records.push_back(h);
+                out << Line(h);
+                return int(out.size()) == AStopAfter;
+            });
+        EXPECT_EQ(r.ARight, 0);
+        EXPECT_TRUE(r.AArrayLeftCoords.empty());
+        return out;
+    }
+};
+} // namespace
+
+TEST_F(HeaderTraversal, GridDrawsChildrenBeforeTheMergedParent)
+{
+    RowsRegionYear();
+    EXPECT_EQ(Walk(Y()), (QStringList{"0+2 0+1 Grand total {1,3,5}",
+                                      "1+1 1+1 Total {3,4}", "1+1 2+1 2020 {0,3}", "1+1 3+1 2021 {0,3}",
+                                      "0+1 1+3 (null) {5}",
+                                      "1+1 4+1 Total {3,4}", "1+1 5+1 2020 {0,3}", "1+1 6+1 2021 {0,3}",
+                                      "0+1 4+3 North {5}",
+                                      "1+1 7+1 Total {3,4}", "1+1 8+1 2020 {0,3}", "1+1 9+1 2021 {0,3}",
+                                      "0+1 7+3 South {5}"}));
+    // Node records carry the node's place and key; totals the key -2.
+    ASSERT_EQ(Records.size(), 13u);
+    const TtvxSliceDrawHeader &north = Records[8];
+    EXPECT_EQ(north.NodeLevel, 0);
+    EXPECT_EQ(north.NodeIndex, 1);
+    EXPECT_EQ(north.ValueIndex, 1);
+    EXPECT_EQ(north.Level, 0);
+    EXPECT_EQ(north.MeasureIndex, -1);
+    EXPECT_EQ(Records[5].ValueIndex, -2);
+    EXPECT_EQ(Records[0].NodeLevel, -1);
+
+    // Totals after: the parent still comes last, spanning its total too.
+    Slice.BeginUpdate();
+    Y()->SetGrandTotalPosition(tvtp_After);
+    Y()->Fields()->GetItem(0)->SetTotalPosition(tvtp_After);
+    Slice.EndUpdate();
+    const QStringList after = Walk(Y());
+    EXPECT_EQ(after.mid(0, 4), (QStringList{"1+1 0+1 2020 {0,3}", "1+1 1+1 2021 {0,3}", "1+1 2+1 Total {3,4}",
+                                            "0+1 0+3 (null) {5}"}));
+    EXPECT_EQ(after.last(), "0+2 9+1 Grand total {1,3,5}");
+}
+
+TEST_F(HeaderTraversal, LevelRangeStartCellAndStopByTheCallback)
+{
+    RowsRegionYear();
+    // Nothing for a stop level below the start level, or a start cell outside the axis.
+    EXPECT_TRUE(Walk(Y(), 1, 0).isEmpty());
+    EXPECT_TRUE(Walk(Y(), 0, 1, 10).isEmpty());
+    EXPECT_TRUE(Walk(Y(), 0, 1, -1).isEmpty());
+    // A True result ends the walk at once.
+    EXPECT_EQ(Walk(Y(), 0, 1, 0, 1), (QStringList{"0+2 0+1 Grand total {1,3,5}"}));
+    // Only the outer level.
+    EXPECT_EQ(Walk(Y(), 0, 0), (QStringList{"0+2 0+1 Grand total {1,3,5}", "0+1 1+3 (null) {5}",
+                                            "0+1 4+3 North {5}", "0+1 7+3 South {5}"}));
+    // From the visible cell 5 on: North's span starts there.
+    EXPECT_EQ(Walk(Y(), 0, 1, 5).mid(0, 3),
+              (QStringList{"1+1 5+1 2020 {0,3}", "1+1 6+1 2021 {0,3}", "0+1 5+2 North {5}"}));
+}
+
+TEST_F(HeaderTraversal, AnAxisWithoutFieldsHasTheGrandTotalOnly)
+{
+    const QStringList cells = Walk(Y());
+    ASSERT_EQ(cells.size(), 1);
+    EXPECT_TRUE(cells[0].endsWith("Grand total {1,3,5}")) << cells[0].toStdString();
+}
+
+TEST_F(HeaderTraversal, CollapsedNodesAndAdditionalTotals)
+{
+    RowsRegionYear();
+    Y()->Fields()->GetItem(0)->SetAdditionalTotalFunctions({af_Max});
+    Y()->SetExpanded(0, 1, 0, false);
+    const QStringList cells = Walk(Y());
+    // (null) and South keep a total, a Max total and two years each; North is one cell.
+    ASSERT_EQ(cells.size(), 1 + 5 + 1 + 5) << cells.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(cells[6], "0+2 5+1 North {3,6}");
+    EXPECT_EQ(cells[2], "1+1 2+1 Total " + GetResources()->Get(QStringLiteral("sMaxCaption")) + " {3,4}");
+    EXPECT_EQ(Records[2].TotalIndex, 0);
+    EXPECT_EQ(Records[1].TotalIndex, -1);
+    EXPECT_EQ(cells[5], "0+1 1+4 (null) {5}");
+}
+
+TEST_F(HeaderTraversal, TreeLayoutOneColumnNodeFirst)
+{
+    RowsRegionYear();
+    Y()->SetAxisType(at_Tree);
+    const QStringList cells = Walk(Y());
+    ASSERT_EQ(cells.size(), 10);
+    EXPECT_EQ(cells[0], "0+1 0+1 Grand total {1,3,5}");
+    EXPECT_EQ(Records[1].NodeLevel, 0);
+    EXPECT_EQ(Records[2].NodeLevel, 1);
+    EXPECT_EQ(cells[2], "0+1 2+1 2020 {0,3}");
+}
+
+TEST_F(HeaderTraversal, MeasuresLevelAndTheSortMark)
+{
+    Y()->InsertFieldAtPos(F("Region"), 0);
+    X()->InsertFieldAtPos(F("Year"), 0);
+    Slice.BeginUpdate();
+    Slice.MeasuresContainer()->AddMeasure(F("Year"), QStringLiteral("A"), af_Count, QStringLiteral("A"));
+    Slice.MeasuresContainer()->AddMeasure(F("Year"), QStringLiteral("B"), af_Count, QStringLiteral("B"));
+    Y()->InsertMeasuresField(1);
+    Slice.EndUpdate();
+    ASSERT_EQ(Y()->MeasuresLevel(), 1);
+    const QStringList cells = Walk(Y());
+    EXPECT_EQ(cells.mid(0, 3), (QStringList{"1+1 0+1 A {0,3,18}", "1+1 1+1 B {0,3,18}", "0+1 0+2 Grand total {1,5}"}));
+    EXPECT_EQ(Records[1].MeasureIndex, 1);
+    EXPECT_EQ(cells.last(), "0+1 6+2 South {5}");
+
+    // Level information and the visible/real mapping.
+    const TtvxAxisLevelInfo m = GetLevelInfo(Y(), 1);
+    EXPECT_TRUE(m.IsMeasure && m.IsVisible);
+    EXPECT_EQ(m.Level, -2);
+    EXPECT_EQ(m.RegionField, nullptr);
+    const TtvxAxisLevelInfo r = GetLevelInfo(Y(), 0);
+    EXPECT_FALSE(r.IsMeasure);
+    EXPECT_EQ(r.Level, 0);
+    EXPECT_EQ(r.RegionField, Y()->Fields()->GetItem(0));
+    EXPECT_EQ(GetIndexOfVisibleLevel(Y(), 1), 1);
+    EXPECT_EQ(GetIndexOfVisibleLevel(Y(), 5), -1);
+    EXPECT_EQ(GetVisibleIndexOfLevel(Y(), 1), 1);
+    EXPECT_EQ(GetVisibleLevelInfo(Y(), 1).IsMeasure, true);
+
+    // Rows sorted by total value: the column grand total is the sort cell.
+    Y()->SetDefaultTypeSort(md_tsa_ByTotalValue);
+    Walk(X());
+    int marked = 0;
+    for (const TtvxSliceDrawHeader &h : Records)
+        if (h.CellProperties.Contains(pca_Sort)) {
+            ++marked;
+            EXPECT_TRUE(h.CellProperties.Contains(pca_GrandTotal));
+        }
+    EXPECT_EQ(marked, 1);
+}
+
+TEST_F(HeaderTraversal, NavigationAmongSiblings)
+{
+    RowsRegionYear();
+    // Level 1 nodes in order: (null)/2020, (null)/2021, North/2020, North/2021, South/2020, South/2021.
+    struct Case {
+        qint16 Start, OffsetLevel;
+        qint32 Index, Offset, Expected;
+    };
+    const Case cases[] = {
+        {1, 0, 3, 0, 3},  {1, 0, 3, 1, 5},  {1, 0, 3, -1, 1}, {1, 0, 3, 2, -1}, {1, 0, 3, -2, -1},
+        {1, 1, 2, 1, 3},  {1, 1, 3, 1, -1}, {0, 0, 0, 2, 2},  {0, 1, 0, 1, -1}, {2, 0, 0, 1, -1},
+        {1, 0, 99, 1, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CellIndexWithOffset(Y(), c.Start, c.OffsetLevel, c.Index, c.Offset), c.Expected)
+            << c.Start << " " << c.OffsetLevel << " " << c.Index << " " << c.Offset;
+    EXPECT_EQ(CellIndexWithOffsetOnValue(Y(), 1, 0, 3, Variant(QStringLiteral("South"))), 5);
+    EXPECT_EQ(CellIndexWithOffsetOnValue(Y(), 1, 0, 3, Variant(QStringLiteral("East"))), -1);
+
+    EXPECT_EQ(CellIndexWithValues(Y(), {}), 0);
+    const qint32 north = CellIndexWithValues(Y(), {Variant(QStringLiteral("North"))});
+    ASSERT_GT(north, 0);
+    EXPECT_EQ(Y()->LevelOfCell(north), 0);
+    EXPECT_EQ(Y()->IndexInLevelOfCell(north), 1);
+    const qint32 leaf = CellIndexWithValues(Y(), {Variant(QStringLiteral("North")), Variant(QStringLiteral("2021"))});
+    ASSERT_GT(leaf, 0);
+    EXPECT_EQ(Y()->IndexInLevelOfCell(leaf), 3);
+    EXPECT_EQ(CellIndexWithValues(Y(), {Variant(QStringLiteral("East"))}), -1);
+    EXPECT_EQ(CellIndexWithValues(Y(), {Variant(QStringLiteral("North")), Variant(QStringLiteral("2021")),
+                                        Variant(QStringLiteral("x"))}),
+              -1);
+}
