@@ -168,7 +168,10 @@ struct Walker {
             const quint8 type = nodeType(A, P.TreeLevel, P.Index);
             const bool groupLevel = tl.LevelType == tvATLT_HasGroup;
             const bool lastLevel = P.TreeLevel == A->LevelCount() - 1;
-            if (!ALast) {
+            if (!ALast && !lastLevel && collapsedLeaf(A, P.TreeLevel, P.Index)) {
+                // Folded above the measures level: only its measure cells lie below it.
+                s = {pca_Collapsed};
+            } else if (!ALast) {
                 if (groupLevel && type == tvATNT_GroupValue)
                     s = {pca_GExpanded};
                 else if (groupLevel)

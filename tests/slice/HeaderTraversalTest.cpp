@@ -153,6 +153,21 @@ TEST_F(HeaderTraversal, MeasuresLevelAndTheSortMark)
     EXPECT_EQ(Records[1].MeasureIndex, 1);
     EXPECT_EQ(cells.last(), "0+1 6+2 South {5}");
 
+    // A folded node above the measures level keeps its measure cells below it.
+    {
+        TtvxSlice s2;
+        s2.SetSource(&Source);
+        TtvxAxisContainer *y = s2.YAxisContainer();
+        y->InsertFieldAtPos(s2.GetSliceFieldByName(QStringLiteral("Region")), 0);
+        y->InsertFieldAtPos(s2.GetSliceFieldByName(QStringLiteral("Year")), 1);
+        s2.MeasuresContainer()->AddMeasure(s2.GetSliceFieldByName(QStringLiteral("Year")), QStringLiteral("A"),
+                                           af_Count, QStringLiteral("A"));
+        y->InsertMeasuresField(2);
+        y->SetExpanded(0, 1, 0, false);
+        const QStringList folded = Walk(y);
+        EXPECT_TRUE(folded.contains("0+2 4+1 North {6}")) << folded.join(QLatin1Char('\n')).toStdString();
+    }
+
     // Level information and the visible/real mapping.
     const TtvxAxisLevelInfo m = GetLevelInfo(Y(), 1);
     EXPECT_TRUE(m.IsMeasure && m.IsVisible);
