@@ -87,6 +87,16 @@ std::vector<PathItem> pathOf(const TtvxAxisContainer *A, int AVisIndex)
     }
     const bool isNode = level >= 0 && (level == A->LevelCount() - 1 || collapsedLeaf(A, level, index) ||
                                        A->AxisTreeLevel(level).Nodes[size_t(index)].IndFirst < 0);
+    // The empty member under an ungrouped value or a folded group is not drawn: its
+    // parent spans the members level as well.
+    for (size_t j = 0; j < path.size();) {
+        const PathItem &p = path[j];
+        if (j > 0 && A->AxisTreeLevel(p.TreeLevel).LevelType == tvATLT_SubGroup &&
+            nodeType(A, p.TreeLevel, p.Index) == tvATNT_EmptyValue)
+            path.erase(path.begin() + qsizetype(j));
+        else
+            ++j;
+    }
     const int at = vis->AdditionalTotalIndex(AVisIndex);
     if (!isNode)
         path.push_back(PathItem{Kind::Total, realOf(A, level + 1), level, index, -1, at});
@@ -167,27 +177,31 @@ struct Walker {
             const TtvxAxisTreeLevel &tl = A->AxisTreeLevel(P.TreeLevel);
             const quint8 type = nodeType(A, P.TreeLevel, P.Index);
             const bool groupLevel = tl.LevelType == tvATLT_HasGroup;
+            const bool membersLevel = tl.LevelType == tvATLT_SubGroup;
             const bool lastLevel = P.TreeLevel == A->LevelCount() - 1;
-            if (!ALast && !lastLevel && collapsedLeaf(A, P.TreeLevel, P.Index)) {
+            const bool collapsed = !lastLevel && collapsedLeaf(A, P.TreeLevel, P.Index);
+            const bool spansMembers = ANextLevel - P.RealLevel > 1;
+            if (!ALast && collapsed) {
                 // Folded above the measures level: only its measure cells lie below it.
                 s = {pca_Collapsed};
             } else if (!ALast) {
                 if (groupLevel && type == tvATNT_GroupValue)
-                    s = {pca_GExpanded};
+                    s = spansMembers ? TtvxPropertiesOfCellAxis{pca_Expanded, pca_GCollapsed}
+                                     : TtvxPropertiesOfCellAxis{pca_GExpanded};
                 else if (groupLevel)
                     s = {pca_Expanded, pca_GSingle};
                 else
                     s = {pca_Expanded};
             } else {
                 s = {pca_LastLevel};
-                if (!lastLevel)
+                if (collapsed)
                     s += pca_Collapsed;
                 if (groupLevel)
                     s += type == tvATNT_GroupValue ? pca_GCollapsed : pca_GSingle;
-                else if (lastLevel || tl.IsGroupMembers)
+                else if (lastLevel || membersLevel)
                     s += pca_Simple;
             }
-            if (!ALast && tl.IsGroupMembers)
+            if (!ALast && membersLevel)
                 s += pca_Simple;
             if (type == tvATNT_OtherValue)
                 s += pca_Other;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 namespace {
 // "level+sizeLevel cell+sizeCell text {bits}" of one header record.
 QString Line(const TtvxSliceDrawHeader &r)
@@ -124,6 +126,20 @@ TEST_F(HeaderTraversal, CollapsedNodesAndAdditionalTotals)
     EXPECT_EQ(Records[2].TotalIndex, 0);
     EXPECT_EQ(Records[1].TotalIndex, -1);
     EXPECT_EQ(cells[5], "0+1 1+4 (null) {5}");
+}
+
+TEST_F(HeaderTraversal, GroupLevelMarksGroupsAndUngroupedValues)
+{
+    Y()->InsertFieldAtPos(F("Region"), 0);
+    Y()->InsertFieldAtPos(F("Product"), 1);
+    const QStringList cells = Walk(Y());
+    // Under North: the group Soft, then the ungrouped Apple and Pear.
+    const qsizetype north = cells.indexOf(QRegularExpression(QStringLiteral("^0\\+1 \\d+\\+4 North \\{5\\}$")));
+    ASSERT_GE(north, 4) << cells.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(cells[north - 3].endsWith(" Soft {3,10}")) << cells[north - 3].toStdString();
+    EXPECT_TRUE(cells[north - 2].endsWith(" Apple {3,11}"));
+    EXPECT_TRUE(cells[north - 1].endsWith(" Pear {3,11}"));
+    EXPECT_EQ(Records[size_t(north - 3)].ValueIndex, 0); // the group's index
 }
 
 TEST_F(HeaderTraversal, TreeLayoutOneColumnNodeFirst)
