@@ -512,6 +512,21 @@ void TtvxAxisContainer::SetExpanded(qint16 ARealLevel, qint32 ANodeIndex, qint16
     ApplyAxisKind({FRegion == rf_CapXAx ? chs_ExpandXNode : chs_ExpandYNode});
 }
 
+void TtvxAxisContainer::SetExpandedGroup(qint16 ARealLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool Value)
+{
+    const int before = FAxisSourceTree->LevelCount();
+    const auto expandedBits = [this] {
+        int n = 0;
+        for (int i = 0; i < FAxisSourceTree->LevelCount(); ++i)
+            n += FAxisSourceTree->Level(i).FGroupExpandedCount;
+        return n;
+    };
+    const int was = expandedBits();
+    FAxisSourceTree->SetGroupExpanded(ARealLevel, ANodeIndex, AMeasureIndex, Value);
+    if (expandedBits() != was || FAxisSourceTree->LevelCount() != before)
+        ApplyAxisKind({FRegion == rf_CapXAx ? chs_ExpandXGroup : chs_ExpandYGroup});
+}
+
 void TtvxAxisContainer::SetExpandedLevel(qint16 ARealLevel, bool Value)
 {
     const int l = TreeLevelOfReal(ARealLevel);

@@ -87,6 +87,7 @@ public:
     // --- user state ---
     void SetExpanded(qint16 ARealLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool Value);
     void SetExpandedLevel(qint16 ARealLevel, bool Value);
+    void SetExpandedGroup(qint16 ARealLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool Value);
     void SetHidden(qint16 ANodeLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool ATotalCell,
                    qint32 AAdditionalTotalIndex);
     void ShowAllHidden();

@@ -4,6 +4,7 @@
 #include "slice/tvxSlice.h"
 
 #include <algorithm>
+#include <map>
 
 TtvxAxisSourceTree::TtvxAxisSourceTree(TtvxAxisContainer *AAxisContainer) : FAxisContainer(AAxisContainer)
 {
@@ -43,7 +44,16 @@ void TtvxAxisSourceTree::ReadMeasures()
     const TtvxMeasuresContainer *mc = FAxisContainer->Slice()->MeasuresContainer();
     if (mc && mc->Container() == FAxisContainer) {
         const int p = mc->Position();
-        FMeasuresLevel = qint16(p == -1 || p > FLevelCount ? FLevelCount : p);
+        const int fields = FAxisContainer->Fields()->Count();
+        // A field position counts the members levels above it as tree levels.
+        int level = FLevelCount;
+        if (p >= 0 && p < fields)
+            for (int i = 0; i < FLevelCount; ++i)
+                if (FFieldIndexOfLevel[size_t(i)] >= p) {
+                    level = i;
+                    break;
+                }
+        FMeasuresLevel = qint16(level);
         FMeasuresCount = qint16(mc->Count());
     } else {
         FMeasuresLevel = -1;
@@ -121,7 +131,6 @@ void TtvxAxisSourceTree::ResizeLists(int i)
 void TtvxAxisSourceTree::BuildSourceTree()
 {
     ClearTree();
-    TtvxSlice *slice = FAxisContainer->Slice();
     FLevelCount = FAxisContainer->Fields()->Count();
     FFieldIndexOfLevel.resize(size_t(FLevelCount));
     FLevels.assign(size_t(FLevelCount + 1), TtvxSourceTreeLevel());
@@ -134,8 +143,60 @@ void TtvxAxisSourceTree::BuildSourceTree()
     for (int i = -1; i < FLevelCount; ++i)
         PrepareLevel(i);
     Level(-1).FUseCollapsedFromSliceField = false;
-    FFullRecordCount = slice->Active() ? slice->Source()->RecordCount() : 0;
+    FillNodes({});
+    for (int i = -1; i < FLevelCount; ++i) {
+        TtvxSourceTreeLevel &l = Level(i);
+        l.FFullNodeCount = l.NodeCount();
+        l.FGoodNodeCount = i < 0 ? 1 : 0;
+        ResizeLists(i);
+    }
+    AFilled = true;
+}
 
+// A node's identity across rebuilds: the (field, type, key) of it and its ancestors. Empty
+// members-level nodes are left out of their descendants' paths, so that inserting or removing
+// a members level keeps the identity of the nodes below it.
+static qint64 PathElement(int AField, int AType, qint32 AKey)
+{
+    return (qint64(AField) << 40) | (qint64(AType) << 32) | qint64(quint32(AKey));
+}
+
+TtvxAxisSourceTree::NodePath TtvxAxisSourceTree::PathOf(int ALevel, qint32 ANode) const
+{
+    NodePath path;
+    const bool emptySelf = ALevel >= 0 && Level(ALevel).NodeType[size_t(ANode)] == tvATNT_EmptyValue;
+    for (int i = ALevel; i >= 0; --i) {
+        const TtvxSourceTreeLevel &l = Level(i);
+        const int type = l.NodeType[size_t(ANode)];
+        if (type != tvATNT_EmptyValue)
+            path.push_back(PathElement(FFieldIndexOfLevel[size_t(i)], type, l.Key[size_t(ANode)]));
+        ANode = l.Parent[size_t(ANode)];
+    }
+    std::reverse(path.begin(), path.end());
+    if (emptySelf)
+        path.push_back(PathElement(FFieldIndexOfLevel[size_t(ALevel)], tvATNT_EmptyValue, 0));
+    return path;
+}
+
+// The records are ordered by their level keys with a stable counting sort per level, deepest
+// level first; one pass over the ordered records then opens a node wherever a key changes.
+// Children thus come out in key order (groups, then values, Other last) and each leaf's
+// records ascending. On a members level a record of an expanded group keys by its own value;
+// every other record gets the single empty child of its node on the group level.
+void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
+{
+    TtvxSlice *slice = FAxisContainer->Slice();
+    FRecords.clear();
+    FFullRecordCount = slice->Active() ? slice->Source()->RecordCount() : 0;
+    for (int i = -1; i < FLevelCount; ++i) {
+        TtvxSourceTreeLevel &l = Level(i);
+        l.Key.clear();
+        l.NodeType.clear();
+        l.Parent.clear();
+        l.FirstChild.clear();
+        l.Count.clear();
+        l.Good.clear();
+    }
     TtvxSourceTreeLevel &gt = Level(-1);
     gt.Key = {0};
     gt.NodeType = {tvATNT_SimpleValue};
@@ -150,87 +211,254 @@ void TtvxAxisSourceTree::BuildSourceTree()
         for (int r = 0; r < N; ++r)
             FRecords[size_t(r)] = r;
         gt.Count[0] = N;
-    } else if (N > 0) {
-        const int L = FLevelCount;
-        std::vector<std::vector<qint32>> keys(static_cast<size_t>(L), std::vector<qint32>(static_cast<size_t>(N)));
-        std::vector<int> groups(static_cast<size_t>(L), 0), keyRange(static_cast<size_t>(L), 1);
-        std::vector<qint32> uv(static_cast<size_t>(N));
-        for (int i = 0; i < L; ++i) {
-            TtvxSliceField *f = FieldOfLevel(i)->SliceField();
-            f->FillUVIndexes(N, uv.data());
-            const bool grouped = Level(i).FLevelType == tvATLT_HasGroup;
-            const int G = grouped ? f->GroupCount() : 0;
-            // Group g keys as g, value v as G + v; the group of each value is looked up once.
-            std::vector<qint32> groupOf;
-            if (grouped) {
-                groupOf.resize(size_t(std::max(f->UVCount(), 0)));
-                for (size_t v = 0; v < groupOf.size(); ++v)
-                    groupOf[v] = f->GetGroupIndexOfUV(int(v));
-            }
-            qint32 maxKey = 0;
-            auto &k = keys[size_t(i)];
+        return;
+    }
+    if (N <= 0)
+        return;
+    const int L = FLevelCount;
+    std::vector<std::vector<qint32>> keys(static_cast<size_t>(L), std::vector<qint32>(static_cast<size_t>(N)));
+    std::vector<int> groups(static_cast<size_t>(L), 0), keyRange(static_cast<size_t>(L), 1);
+    std::vector<qint32> uv(static_cast<size_t>(N));
+    for (int i = 0; i < L; ++i) {
+        TtvxSliceField *f = FieldOfLevel(i)->SliceField();
+        f->FillUVIndexes(N, uv.data());
+        qint32 maxKey = 0;
+        auto &k = keys[size_t(i)];
+        if (Level(i).FLevelType == tvATLT_SubGroup) {
+            // Key 0: the empty child; v + 1: member v of an expanded group.
+            const auto &up = keys[size_t(i - 1)];
+            const int G = groups[size_t(i - 1)];
+            std::vector<qint64> prefix;
             for (int r = 0; r < N; ++r) {
-                const qint32 v = std::max(uv[size_t(r)], 0);
-                const qint32 g = size_t(v) < groupOf.size() ? groupOf[size_t(v)] : -1;
-                k[size_t(r)] = g >= 0 && g < G ? g : G + v;
+                k[size_t(r)] = 0;
+                if (up[size_t(r)] >= G || AExpandedGroups.empty())
+                    continue;
+                prefix.clear();
+                for (int j = 0; j < i; ++j) {
+                    const qint32 kj = keys[size_t(j)][size_t(r)];
+                    const int Gj = groups[size_t(j)];
+                    if (Level(j).FLevelType == tvATLT_SubGroup) {
+                        if (kj > 0)
+                            prefix.push_back(PathElement(FFieldIndexOfLevel[size_t(j)], tvATNT_SimpleValue, kj - 1));
+                    } else {
+                        prefix.push_back(PathElement(FFieldIndexOfLevel[size_t(j)],
+                                                     kj < Gj ? tvATNT_GroupValue : tvATNT_SimpleValue,
+                                                     kj < Gj ? kj : kj - Gj));
+                    }
+                }
+                if (AExpandedGroups.count(prefix))
+                    k[size_t(r)] = std::max(uv[size_t(r)], 0) + 1;
                 maxKey = std::max(maxKey, k[size_t(r)]);
             }
-            groups[size_t(i)] = G;
+            groups[size_t(i)] = 0;
             keyRange[size_t(i)] = maxKey + 1;
+            continue;
         }
-        std::vector<qint32> perm(static_cast<size_t>(N)), tmp(static_cast<size_t>(N));
-        for (int r = 0; r < N; ++r)
-            perm[size_t(r)] = r;
-        std::vector<qint32> counts;
-        for (int i = L - 1; i >= 0; --i) {
-            const auto &k = keys[size_t(i)];
-            counts.assign(size_t(keyRange[size_t(i)]) + 1, 0);
-            for (qint32 r : perm)
-                ++counts[size_t(k[size_t(r)]) + 1];
-            for (size_t c = 1; c < counts.size(); ++c)
-                counts[c] += counts[c - 1];
-            for (qint32 r : perm)
-                tmp[size_t(counts[size_t(k[size_t(r)])]++)] = r;
-            perm.swap(tmp);
+        const bool grouped = Level(i).FLevelType == tvATLT_HasGroup;
+        const int G = grouped ? f->GroupCount() : 0;
+        // Group g keys as g, value v as G + v; the group of each value is looked up once.
+        std::vector<qint32> groupOf;
+        if (grouped) {
+            groupOf.resize(size_t(std::max(f->UVCount(), 0)));
+            for (size_t v = 0; v < groupOf.size(); ++v)
+                groupOf[v] = f->GetGroupIndexOfUV(int(v));
         }
+        for (int r = 0; r < N; ++r) {
+            const qint32 v = std::max(uv[size_t(r)], 0);
+            const qint32 g = size_t(v) < groupOf.size() ? groupOf[size_t(v)] : -1;
+            k[size_t(r)] = g >= 0 && g < G ? g : G + v;
+            maxKey = std::max(maxKey, k[size_t(r)]);
+        }
+        groups[size_t(i)] = G;
+        keyRange[size_t(i)] = maxKey + 1;
+    }
+    std::vector<qint32> perm(static_cast<size_t>(N)), tmp(static_cast<size_t>(N));
+    for (int r = 0; r < N; ++r)
+        perm[size_t(r)] = r;
+    std::vector<qint32> counts;
+    for (int i = L - 1; i >= 0; --i) {
+        const auto &k = keys[size_t(i)];
+        counts.assign(size_t(keyRange[size_t(i)]) + 1, 0);
+        for (qint32 r : perm)
+            ++counts[size_t(k[size_t(r)]) + 1];
+        for (size_t c = 1; c < counts.size(); ++c)
+            counts[c] += counts[c - 1];
+        for (qint32 r : perm)
+            tmp[size_t(counts[size_t(k[size_t(r)])]++)] = r;
+        perm.swap(tmp);
+    }
 
-        std::vector<qint32> cur(static_cast<size_t>(L), -1);
-        for (int p = 0; p < N; ++p) {
-            const qint32 r = perm[size_t(p)];
-            int d = 0;
-            if (p > 0) {
-                const qint32 prev = perm[size_t(p - 1)];
-                while (d < L && keys[size_t(d)][size_t(r)] == keys[size_t(d)][size_t(prev)])
-                    ++d;
-            }
-            for (int i = d; i < L; ++i) {
-                TtvxSourceTreeLevel &lv = Level(i);
-                TtvxSourceTreeLevel &up = Level(i - 1);
-                const qint32 parent = i == 0 ? 0 : cur[size_t(i - 1)];
-                const qint32 idx = lv.NodeCount();
-                if (up.Count[size_t(parent)] == 0)
-                    up.FirstChild[size_t(parent)] = idx;
-                ++up.Count[size_t(parent)];
-                const qint32 key = keys[size_t(i)][size_t(r)];
-                const int G = groups[size_t(i)];
+    std::vector<qint32> cur(static_cast<size_t>(L), -1);
+    for (int p = 0; p < N; ++p) {
+        const qint32 r = perm[size_t(p)];
+        int d = 0;
+        if (p > 0) {
+            const qint32 prev = perm[size_t(p - 1)];
+            while (d < L && keys[size_t(d)][size_t(r)] == keys[size_t(d)][size_t(prev)])
+                ++d;
+        }
+        for (int i = d; i < L; ++i) {
+            TtvxSourceTreeLevel &lv = Level(i);
+            TtvxSourceTreeLevel &up = Level(i - 1);
+            const qint32 parent = i == 0 ? 0 : cur[size_t(i - 1)];
+            const qint32 idx = lv.NodeCount();
+            if (up.Count[size_t(parent)] == 0)
+                up.FirstChild[size_t(parent)] = idx;
+            ++up.Count[size_t(parent)];
+            const qint32 key = keys[size_t(i)][size_t(r)];
+            const int G = groups[size_t(i)];
+            if (lv.FLevelType == tvATLT_SubGroup) {
+                lv.Key.push_back(key > 0 ? key - 1 : up.Key[size_t(parent)]);
+                lv.NodeType.push_back(key > 0 ? tvATNT_SimpleValue : tvATNT_EmptyValue);
+            } else {
                 lv.Key.push_back(key < G ? key : key - G);
                 lv.NodeType.push_back(key < G ? tvATNT_GroupValue : tvATNT_SimpleValue);
-                lv.Parent.push_back(parent);
-                lv.FirstChild.push_back(i == L - 1 ? p : -1);
-                lv.Count.push_back(0);
-                cur[size_t(i)] = idx;
             }
-            ++Level(L - 1).Count[size_t(cur[size_t(L - 1)])];
+            lv.Parent.push_back(parent);
+            lv.FirstChild.push_back(i == L - 1 ? p : -1);
+            lv.Count.push_back(0);
+            cur[size_t(i)] = idx;
         }
-        FRecords.swap(perm);
+        ++Level(L - 1).Count[size_t(cur[size_t(L - 1)])];
     }
+    FRecords.swap(perm);
+}
+
+// --- group expansion ---
+
+void TtvxAxisSourceTree::SetGroupExpanded(qint16 ARealLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool AExpanded)
+{
+    if (!AFilled)
+        return;
+    const int l = FAxisContainer->TreeLevelOfReal(ARealLevel);
+    if (l < 0 || l >= FLevelCount || Level(l).FLevelType != tvATLT_HasGroup)
+        return;
+    if (!FAxisContainer->HasAxisTree() || ANodeIndex < 0 || ANodeIndex >= FAxisContainer->AxisTreeLevel(l).Count())
+        return;
+    TtvxSourceTreeLevel &gl = Level(l);
+    const qint32 src = FAxisContainer->SourceNodeOf(l, ANodeIndex);
+    if (src < 0 || src >= gl.NodeCount() || gl.NodeType[size_t(src)] != tvATNT_GroupValue)
+        return;
+    const bool belowMeasures = FMeasuresLevel >= 0 && ARealLevel > FMeasuresLevel;
+    const size_t list = belowMeasures ? size_t(std::max<int>(AMeasureIndex, 0)) : 0;
+    if (list >= gl.FPropSelf.size())
+        return;
+    if (bool(gl.FPropSelf[list][size_t(src)] & tvxprop::GroupExpanded) == AExpanded)
+        return;
+    FAxisContainer->Slice()->StartChange();
+    if (AExpanded)
+        gl.FPropSelf[list][size_t(src)] |= tvxprop::GroupExpanded;
+    else
+        gl.FPropSelf[list][size_t(src)] &= quint8(~tvxprop::GroupExpanded);
+    Restructure();
+}
+
+// Rebuilds the nodes after a group was expanded or collapsed: a members level exists below a
+// group level exactly while one of its groups is expanded; every node that stays keeps its
+// states and sizes, a new empty members-level node takes its group-level parent's.
+void TtvxAxisSourceTree::Restructure()
+{
+    // Snapshot the old levels and the identity of each old node.
+    std::vector<TtvxSourceTreeLevel> old = FLevels;
+    std::vector<qint16> oldFields = FFieldIndexOfLevel;
+    std::map<NodePath, std::pair<int, qint32>> where;
+    std::set<NodePath> expanded;
+    for (int i = 0; i < FLevelCount; ++i) {
+        const TtvxSourceTreeLevel &l = Level(i);
+        for (qint32 j = 0; j < l.NodeCount(); ++j) {
+            NodePath path = PathOf(i, j);
+            if (l.FLevelType == tvATLT_HasGroup && l.NodeType[size_t(j)] == tvATNT_GroupValue) {
+                bool any = false;
+                for (const auto &self : l.FPropSelf)
+                    any = any || (self[size_t(j)] & tvxprop::GroupExpanded);
+                if (any)
+                    expanded.insert(path);
+            }
+            where.emplace(std::move(path), std::make_pair(i, j));
+        }
+    }
+    // The levels: each field level, followed by a members level when one of its groups is expanded.
+    std::vector<TtvxSourceTreeLevel> levels(1);
+    levels[0] = std::move(old[0]);
+    old[0] = levels[0];
+    std::vector<qint16> fields;
+    for (int i = 0; i < FLevelCount; ++i) {
+        const TtvxSourceTreeLevel &ol = old[size_t(i + 1)];
+        if (ol.FLevelType == tvATLT_SubGroup)
+            continue;
+        TtvxSourceTreeLevel nl;
+        nl.FLevelType = ol.FLevelType;
+        levels.push_back(std::move(nl));
+        fields.push_back(oldFields[size_t(i)]);
+        bool hasExpanded = false;
+        for (const NodePath &p : expanded)
+            hasExpanded = hasExpanded || (!p.empty() && int(p.back() >> 40) == oldFields[size_t(i)]);
+        levels.back().FGSubLevelVisible = hasExpanded;
+        if (hasExpanded) {
+            TtvxSourceTreeLevel ml;
+            ml.FLevelType = tvATLT_SubGroup;
+            levels.push_back(std::move(ml));
+            fields.push_back(oldFields[size_t(i)]);
+        }
+    }
+    FLevels = std::move(levels);
+    FFieldIndexOfLevel = std::move(fields);
+    FLevelCount = qint32(FFieldIndexOfLevel.size());
+    ReadMeasures();
+    for (int i = -1; i < FLevelCount; ++i)
+        PrepareLevel(i);
+    FillNodes(expanded);
     for (int i = -1; i < FLevelCount; ++i) {
         TtvxSourceTreeLevel &l = Level(i);
         l.FFullNodeCount = l.NodeCount();
-        l.FGoodNodeCount = i < 0 ? 1 : 0;
         ResizeLists(i);
+        l.FUseCollapsedFromSliceField = false;
     }
-    AFilled = true;
+    // Carry the per-node entries over.
+    auto copyLists = [](auto &dst, size_t dj, const auto &src, size_t sj) {
+        for (size_t m = 0; m < dst.size() && m < src.size(); ++m)
+            if (sj < src[m].size())
+                dst[m][dj] = src[m][sj];
+    };
+    auto copyNode = [&](TtvxSourceTreeLevel &d, size_t dj, const TtvxSourceTreeLevel &s, size_t sj, bool selfOnly) {
+        copyLists(d.FPropSelf, dj, s.FPropSelf, sj);
+        if (selfOnly)
+            return;
+        copyLists(d.FPropTotalSelf, dj, s.FPropTotalSelf, sj);
+        copyLists(d.FPropAdditionalTotalSelf, dj, s.FPropAdditionalTotalSelf, sj);
+        copyLists(d.FPropMeasures, dj, s.FPropMeasures, sj);
+        copyLists(d.FWidths, dj, s.FWidths, sj);
+        copyLists(d.FHeights, dj, s.FHeights, sj);
+        copyLists(d.FAdditionalTotalWidths, dj, s.FAdditionalTotalWidths, sj);
+        copyLists(d.FAdditionalTotalHeights, dj, s.FAdditionalTotalHeights, sj);
+    };
+    for (int i = 0; i < FLevelCount; ++i) {
+        TtvxSourceTreeLevel &l = Level(i);
+        for (qint32 j = 0; j < l.NodeCount(); ++j) {
+            const auto it = where.find(PathOf(i, j));
+            if (it != where.end()) {
+                copyNode(l, size_t(j), old[size_t(it->second.first + 1)], size_t(it->second.second), false);
+            } else if (l.NodeType[size_t(j)] == tvATNT_EmptyValue) {
+                // A new empty child stands in for its parent on the members level.
+                copyNode(l, size_t(j), Level(i - 1), size_t(l.Parent[size_t(j)]), false);
+                for (auto &self : l.FPropSelf)
+                    self[size_t(j)] &= quint8(~tvxprop::GroupExpanded);
+            }
+        }
+    }
+    for (int i = -1; i < FLevelCount; ++i) {
+        TtvxSourceTreeLevel &l = Level(i);
+        l.FHiddenCount = 0;
+        l.FGroupExpandedCount = 0;
+        for (const auto *kind : {&l.FPropSelf, &l.FPropTotalSelf, &l.FPropAdditionalTotalSelf})
+            for (const auto &list : *kind)
+                for (quint8 b : list)
+                    l.FHiddenCount += (b & tvxprop::HiddenByUser) ? 1 : 0;
+        if (l.FLevelType == tvATLT_HasGroup)
+            for (const auto &list : l.FPropSelf)
+                for (quint8 b : list)
+                    l.FGroupExpandedCount += (b & tvxprop::GroupExpanded) ? 1 : 0;
+    }
 }
 
 // --- good records ---
@@ -291,7 +519,7 @@ void TtvxAxisSourceTree::IndexGoodRecords(bool AUseAxisLevels)
         for (int i = 0; i < FLevelCount - 1; ++i) {
             TtvxSourceTreeLevel &l = Level(i);
             l.FUseCollapsedFromSliceField = false;
-            if (l.FCanCollapseNodeMultiplier > 0)
+            if (l.FCanCollapseNodeMultiplier > 0 && l.FLevelType != tvATLT_SubGroup)
                 if (TtvxSliceField *f = FieldOfLevel(i)->SliceField())
                     f->StoreCollapsed(l.FCanCollapseNodeMultiplier * l.FGoodNodeCount == l.FCollapsedNodeCount);
         }

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Object.h"
 
+#include <set>
 #include <vector>
 
 class TtvxAxisContainer;
@@ -51,6 +52,8 @@ public:
     void IndexGoodRecords(bool AUseAxisLevels);
     void MeasuresChanged();
     void AndPropertyBits(quint8 AMask);
+    // Expands or collapses one group node, given by its axis-tree index on a real level.
+    void SetGroupExpanded(qint16 ARealLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool AExpanded);
     TtvxAxisTreeLevelPosType GetLevelPosType(int ALevel) const;
 
     int LevelCount() const { return FLevelCount; }
@@ -69,6 +72,10 @@ public:
     int GoodIndexOf(int ARecIndex) const;
 
 private:
+    using NodePath = std::vector<qint64>;
+    NodePath PathOf(int ALevel, qint32 ANode) const;
+    void FillNodes(const std::set<NodePath> &AExpandedGroups);
+    void Restructure();
     void PrepareLevel(int ALevel);
     void ResizeLists(int ALevel);
     void ReadMeasures();
