@@ -507,3 +507,26 @@ qint32 CellIndexWithValues(const TtvxAxisContainer *AAxis, const std::vector<Var
     }
     return AAxis->AxisTreeLevel(int(AValues.size()) - 1).IndexInLastLevel[size_t(cur)];
 }
+
+// --- dimensions ---
+
+int AddDimension(TtvxAxisContainer *AAxis, TtvxSliceField *ASliceField, const QString &AName,
+                 const QString &ACaption)
+{
+    if (!ASliceField)
+        return -1;
+    const bool own = AAxis->Fields()->IndexOfSliceField(ASliceField) >= 0;
+    AAxis->InsertField(ASliceField, qint16(AAxis->Fields()->Count() - (own ? 1 : 0)), AName, ACaption, false);
+    return AAxis->Fields()->IndexOfSliceField(ASliceField);
+}
+
+void InsertDimension(TtvxAxisContainer *AAxis, TtvxSliceField *ASliceField, int AIndex, const QString &AName,
+                     const QString &ACaption)
+{
+    AAxis->InsertField(ASliceField, qint16(AIndex), AName, ACaption, false);
+}
+
+void DeleteDimension(TtvxAxisContainer *AAxis, int AIndex)
+{
+    AAxis->DeleteField(qint16(AIndex));
+}

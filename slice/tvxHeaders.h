@@ -77,3 +77,12 @@ qint32 CellIndexWithOffset(const TtvxAxisContainer *AAxis, qint16 AStartLevel, q
 qint32 CellIndexWithOffsetOnValue(const TtvxAxisContainer *AAxis, qint16 AStartLevel, qint16 AOffsetLevel,
                                   qint32 AIndexInLevel, const Variant &AOffsetValue);
 qint32 CellIndexWithValues(const TtvxAxisContainer *AAxis, const std::vector<Variant> &AValues);
+
+class TtvxSliceField;
+// Puts a slice field on the axis (taking it out of another region): as the last axis field, or at AIndex.
+// AddDimension returns its field index, -1 for no field.
+int AddDimension(TtvxAxisContainer *AAxis, TtvxSliceField *ASliceField, const QString &AName,
+                 const QString &ACaption);
+void InsertDimension(TtvxAxisContainer *AAxis, TtvxSliceField *ASliceField, int AIndex, const QString &AName,
+                     const QString &ACaption);
+void DeleteDimension(TtvxAxisContainer *AAxis, int AIndex);

@@ -242,3 +242,19 @@ TEST_F(HeaderTraversal, NavigationAmongSiblings)
                                         Variant(QStringLiteral("x"))}),
               -1);
 }
+
+TEST_F(HeaderTraversal, DimensionsMoveBetweenAxes)
+{
+    EXPECT_EQ(AddDimension(Y(), nullptr, {}, {}), -1);
+    EXPECT_EQ(AddDimension(Y(), F("Region"), QStringLiteral("R"), QStringLiteral("Regions")), 0);
+    EXPECT_EQ(AddDimension(Y(), F("Year"), {}, {}), 1);
+    // Taken out of the rows when placed on the columns.
+    EXPECT_EQ(AddDimension(X(), F("Region"), {}, {}), 0);
+    EXPECT_EQ(Y()->Fields()->Count(), 1);
+    InsertDimension(X(), F("Product"), 0, {}, {});
+    EXPECT_EQ(X()->Fields()->IndexOfSliceField(F("Product")), 0);
+    EXPECT_EQ(X()->Fields()->IndexOfSliceField(F("Region")), 1);
+    DeleteDimension(X(), 0);
+    EXPECT_EQ(X()->Fields()->Count(), 1);
+    EXPECT_EQ(X()->Fields()->IndexOfSliceField(F("Product")), -1);
+}
