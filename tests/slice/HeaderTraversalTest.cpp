@@ -258,3 +258,24 @@ TEST_F(HeaderTraversal, DimensionsMoveBetweenAxes)
     EXPECT_EQ(X()->Fields()->Count(), 1);
     EXPECT_EQ(X()->Fields()->IndexOfSliceField(F("Product")), -1);
 }
+
+TEST_F(HeaderTraversal, ExpandedGroupShowsItsMembersLevel)
+{
+    Y()->InsertFieldAtPos(F("Product"), 0);
+    Y()->InsertFieldAtPos(F("Year"), 1);
+    qint32 soft = -1;
+    for (qint32 i = 0; i < Y()->AxisTreeLevel(0).Count(); ++i)
+        if (AxisNodeCaption(Y(), 0, i) == QLatin1String("Soft"))
+            soft = i;
+    ASSERT_GE(soft, 0);
+    Y()->SetExpandedGroup(0, soft, -1, true);
+    const QStringList cells = Walk(Y());
+    // The group spans its members; an ungrouped value spans the group and members levels.
+    EXPECT_EQ(cells, (QStringList{"0+3 0+1 Grand total {1,3,5}", "1+2 1+1 Total {3,4}", "2+1 2+1 Total {3,4}",
+                                  "2+1 3+1 2020 {0,3}", "2+1 4+1 2021 {0,3}", "1+1 2+3 Kiwi {0,5}",
+                                  "2+1 5+1 2021 {0,3}", "1+1 5+1 Plum {0,5}", "0+1 1+5 Soft {9}",
+                                  "2+1 6+1 Total {3,4}", "2+1 7+1 2020 {0,3}", "2+1 8+1 2021 {0,3}",
+                                  "0+2 6+3 Apple {5,11}", "2+1 9+1 Total {3,4}", "2+1 10+1 2020 {0,3}",
+                                  "2+1 11+1 2021 {0,3}", "0+2 9+3 Pear {5,11}"}));
+    EXPECT_EQ(GetLevelInfo(Y(), 1).LevelType, tvATLT_SubGroup);
+}
