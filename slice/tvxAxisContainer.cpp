@@ -1,5 +1,7 @@
 #include "slice/tvxAxisContainer.h"
 
+#include "slice/tvxMeasureField.h"
+#include "slice/tvxMeasuresContainer.h"
 #include "slice/tvxSlice.h"
 
 #include <algorithm>
@@ -296,11 +298,79 @@ bool TtvxAxisContainer::NodeIsCollapsedLeafLike(int ALevel, qint32 AIndex)
 
 // --- visible cells ---
 
+// A value that leaves its row or column empty: unassigned, null, or a non-text zero.
+static bool IsEmptyValue(const Variant &AValue)
+{
+    if (AValue.IsNullOrEmpty())
+        return true;
+    if (AValue.VarType() == varOleStr || AValue.VarType() == varString)
+        return false;
+    try {
+        return AValue.AsDouble() == 0;
+    } catch (...) {
+        return false; // a value that is no number is something
+    }
+}
+
+void TtvxAxisContainer::HideZeros()
+{
+    FAxisSourceTree->AndPropertyBits(quint8(~tvxprop::HiddenAsEmpty));
+    const TtvxMeasuresContainer *mc = FSlice->MeasuresContainer();
+    TtvxAxisContainer *other = OtherAxis();
+    if (!mc || !other || mc->IsCleared() || !HasAxisTree() || !other->HasAxisTree())
+        return;
+    const bool here = mc->Container() == this;
+    if (!here && mc->Container() != other)
+        return; // measures on the page: nothing is marked
+    const bool thisIsBase = mc->BaseContainer() == this;
+    // Every cell of the other axis, totals included, for measure m.
+    auto nodeIsEmpty = [&](int l, qint32 i, int m) {
+        Variant v;
+        for (int ol = -1; ol < other->LevelCount(); ++ol)
+            for (qint32 oi = 0; oi < other->AxisTreeLevel(ol).Count(); ++oi) {
+                const bool stored = thisIsBase ? mc->GetCell(l, ol, m, oi, i, v) : mc->GetCell(ol, l, m, i, oi, v);
+                if (stored && !IsEmptyValue(v))
+                    return false;
+            }
+        return true;
+    };
+    auto mark = [](std::vector<std::vector<quint8>> &lists, size_t list, qint32 src) {
+        if (list < lists.size() && size_t(src) < lists[list].size())
+            lists[list][size_t(src)] |= tvxprop::HiddenAsEmpty;
+    };
+    const int base = FMeasuresLevel - 1;
+    for (int l = 0; l < FLevelCount; ++l) {
+        TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(l);
+        for (qint32 i = 0; i < AxisTreeLevel(l).Count(); ++i) {
+            const qint32 src = SourceNodeOf(l, i);
+            if (!here) {
+                bool empty = true;
+                for (int m = 0; m < mc->Count() && empty; ++m)
+                    if (mc->GetMeasure(m)->Visible())
+                        empty = nodeIsEmpty(l, i, m);
+                if (empty)
+                    mark(sl.FPropSelf, 0, src);
+                continue;
+            }
+            for (int m = 0; m < mc->Count(); ++m) {
+                if (!mc->GetMeasure(m)->Visible() || !nodeIsEmpty(l, i, m))
+                    continue;
+                if (l < base)
+                    mark(sl.FPropTotalSelf, size_t(m), src);
+                else if (l == base)
+                    mark(sl.FPropMeasures, size_t(m), src);
+                else
+                    mark(sl.FPropSelf, size_t(m), src);
+            }
+        }
+    }
+}
+
 void TtvxAxisContainer::UpdateVisibleCells()
 {
     const bool hide = FRegion == rf_CapXAx ? FSlice->HideColZeros() : FSlice->HideRowZeros();
     if (hide)
-        FAxisSourceTree->AndPropertyBits(quint8(~tvxprop::HiddenAsEmpty));
+        HideZeros();
     if (FMeasuresLevel >= 0)
         FillVisibleWithMeasures();
     else
@@ -337,7 +407,7 @@ bool TtvxAxisContainer::VisitNode(int l, qint32 idx, TtvxTotalPosition P, int AM
             FAxisTree[size_t(l + 2)].Visible = true;
         if (!(self & tvxprop::Hidden)) {
             totalAt = vis->Count();
-            AddEntries(cell, A, AMeasure);
+            AddEntries(cell, A, AMeasure, l, idx);
             totalCount = vis->Count() - totalAt;
         }
     };
@@ -355,7 +425,9 @@ bool TtvxAxisContainer::VisitNode(int l, qint32 idx, TtvxTotalPosition P, int AM
             const qint32 c = FAxisSortTree->ChildAt(cl, desc ? last - k : first + k);
             quint8 &cself = SelfByte(cl, c);
             bool entered = false;
-            if (!(cself & tvxprop::Hidden)) {
+            // Below the measures level a node may be empty for this measure only.
+            const bool emptyForMeasure = AMeasure >= 0 && (SelfByte(cl, c, AMeasure) & tvxprop::HiddenAsEmpty);
+            if (!(cself & tvxprop::Hidden) && !emptyForMeasure) {
                 if (FMeasuresLevel >= 0 && AMeasure < 0 && cl == FMeasuresLevel - 1) {
                     entered = VisitBaseNode(cl, c);
                 } else if (cl == FLevelCount - 1 || NodeIsCollapsedLeafLike(cl, c)) {
@@ -400,9 +472,14 @@ bool TtvxAxisContainer::VisitBaseNode(int l, qint32 idx)
     const TtvxMeasuresContainer *mc = FSlice->MeasuresContainer();
     const bool leafLike = FMeasuresLevel == FLevelCount || (l >= 0 && NodeIsCollapsedLeafLike(l, idx));
     const qint32 cell = AxisTreeLevel(l).IndexInLastLevel[size_t(idx)];
+    const qint32 src = l >= 0 ? SourceNodeOf(l, idx) : -1;
+    const auto &measureLists = FAxisSourceTree->Level(l).FPropMeasures;
     for (int i = 0; i < mc->Count(); ++i) {
         if (!mc->GetMeasure(i)->Visible())
             continue;
+        if (src >= 0 && size_t(i) < measureLists.size() && size_t(src) < measureLists[size_t(i)].size() &&
+            (measureLists[size_t(i)][size_t(src)] & tvxprop::HiddenAsEmpty))
+            continue; // empty for this measure
         if (leafLike || (l >= 0 && AxisTreeLevel(l).Nodes[size_t(idx)].IndFirst < 0))
             vis->Add(cell, qint16(i), -1);
         else
@@ -411,7 +488,7 @@ bool TtvxAxisContainer::VisitBaseNode(int l, qint32 idx)
     return vis->Count() > start;
 }
 
-void TtvxAxisContainer::AddEntries(qint32 ACell, int AAdditionalTotals, int AMeasure)
+void TtvxAxisContainer::AddEntries(qint32 ACell, int AAdditionalTotals, int AMeasure, int ALevel, qint32 AIndex)
 {
     auto add = [&](int m) {
         FVisibleAxisNodes->Add(ACell, qint16(m), -1);
@@ -424,7 +501,7 @@ void TtvxAxisContainer::AddEntries(qint32 ACell, int AAdditionalTotals, int AMea
     }
     const TtvxMeasuresContainer *mc = FSlice->MeasuresContainer();
     for (int i = 0; i < mc->Count(); ++i)
-        if (mc->GetMeasure(i)->Visible())
+        if (mc->GetMeasure(i)->Visible() && !(ALevel >= 0 && (TotalByte(ALevel, AIndex, i) & tvxprop::HiddenAsEmpty)))
             add(i);
 }
 

@@ -117,8 +117,10 @@ private:
     TtvxTotalPosition TotalPositionOfLevel(int ALevel) const;
     bool VisitNode(int ALevel, qint32 AIndex, TtvxTotalPosition P, int AMeasure);
     bool VisitBaseNode(int ALevel, qint32 AIndex);
-    void AddEntries(qint32 ACell, int AAdditionalTotals, int AMeasure);
+    void AddEntries(qint32 ACell, int AAdditionalTotals, int AMeasure, int ALevel = -1, qint32 AIndex = -1);
     bool NodeIsCollapsedLeafLike(int ALevel, qint32 AIndex);
+    // Marks the nodes whose cells are all empty or zero (hidden as empty).
+    void HideZeros();
     void FillVisibleWithoutMeasures();
     void FillVisibleWithMeasures();
     void BringFieldInLine(int ALevel);

@@ -107,3 +107,96 @@ TEST_F(AxisGroupsOnTwelve, MeasuresBelowTheGroupFieldMoveWithTheMembersLevel)
     EXPECT_EQ(Y()->MeasuresLevel(), 1);
     EXPECT_EQ(St()->LevelCount(), 2);
 }
+
+namespace {
+// One numeric value per record (its own dictionary entry), Null where given.
+class TAmountField : public TtvxSliceField {
+public:
+    TAmountField(TtvxSlice *ASlice, std::vector<Variant> AValues) : TtvxSliceField(ASlice), FValues(std::move(AValues)) {}
+    QString FieldName() const override { return QStringLiteral("Amount"); }
+    int UVCount() const override { return int(FValues.size()); }
+    QString GetUVCaption(int v) const override { return VarToStr(FValues[size_t(v)]); }
+    Variant GetUVValue(int v) const override { return FValues[size_t(v)]; }
+    int GetUVIndexFromRec(int r) const override { return r; }
+
+private:
+    std::vector<Variant> FValues;
+};
+
+// The twelve sales records; every amount of 2021 and of South is 0 or null.
+class TZeroSource : public TArraySource {
+public:
+    TZeroSource() : TArraySource(twelveSalesRecords(), 12) {}
+    void AddSliceFields(TtvxSlice *ASlice, TtvxSliceFields *AFields) override
+    {
+        TArraySource::AddSliceFields(ASlice, AFields);
+        const Variant N = Variant::Null();
+        AFields->AddField(new TAmountField(ASlice, {10, 0, 3, N, 0, 1, 0, 0, 0, 0, 8, N}));
+    }
+};
+
+struct HideZerosOnTwelve : ::testing::Test {
+    TZeroSource Source;
+    TtvxSlice Slice;
+    void SetUp() override
+    {
+        Slice.SetSource(&Source);
+        Slice.BeginUpdate();
+        Slice.YAxisContainer()->InsertFieldAtPos(F("Year"), 0);
+        Slice.XAxisContainer()->InsertFieldAtPos(F("Region"), 0);
+        Slice.MeasuresContainer()->AddMeasure(F("Amount"), "Amount", af_Sum);
+        Slice.XAxisContainer()->AddMeasuresField();
+        Slice.EndUpdate();
+    }
+    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
+    QString Rows() { return AxisVisibleLines(Slice.YAxisContainer()).join('\n'); }
+    QString Cols() { return AxisVisibleLines(Slice.XAxisContainer()).join('\n'); }
+};
+} // namespace
+
+TEST_F(HideZerosOnTwelve, ZeroAndNullRowsAndColumnsLeaveTheVisibleCells)
+{
+    ASSERT_TRUE(Rows().contains("2021"));
+    ASSERT_TRUE(Cols().contains("South"));
+    const int cols = Slice.XAxisContainer()->VisibleNodeCount();
+    Slice.SetHideRowZeros(true);
+    EXPECT_FALSE(Rows().contains("2021")) << Rows().toStdString();
+    EXPECT_TRUE(Rows().contains("2020"));
+    EXPECT_EQ(Slice.XAxisContainer()->VisibleNodeCount(), cols);
+    Slice.SetHideColZeros(true);
+    EXPECT_FALSE(Cols().contains("South")) << Cols().toStdString();
+    EXPECT_TRUE(Cols().contains("North"));
+    EXPECT_TRUE(Cols().contains("(null)"));
+    // Switched off, the rows come back.
+    Slice.SetHideRowZeros(false);
+    EXPECT_TRUE(Rows().contains("2021"));
+}
+
+TEST_F(HideZerosOnTwelve, ATextValueKeepsTheRow)
+{
+    // The largest product name of 2021 is a text: the row is not empty any more.
+    Slice.MeasuresContainer()->AddMeasure(F("Product"), "Last product", af_Max);
+    Slice.SetHideRowZeros(true);
+    EXPECT_TRUE(Rows().contains("2021")) << Rows().toStdString();
+    EXPECT_TRUE(Rows().contains("2020"));
+}
+
+TEST_F(HideZerosOnTwelve, MeasuresOnThePageMarkNothing)
+{
+    Slice.PageContainer()->AddMeasuresField();
+    Slice.SetHideRowZeros(true);
+    EXPECT_TRUE(Rows().contains("2021")) << Rows().toStdString();
+}
+
+TEST_F(HideZerosOnTwelve, WithTheMeasuresOnTheAxisOnlyTheEmptyMeasureGoes)
+{
+    Slice.BeginUpdate();
+    Slice.MeasuresContainer()->AddMeasure(F("Year"), "Records", af_Count);
+    Slice.YAxisContainer()->AddMeasuresField(); // rows: Year, then the measures (the count is captioned by its field)
+    Slice.EndUpdate();
+    ASSERT_TRUE(Rows().contains("2021 | Amount")) << Rows().toStdString();
+    Slice.SetHideRowZeros(true);
+    EXPECT_FALSE(Rows().contains("2021 | Amount")) << Rows().toStdString();
+    EXPECT_TRUE(Rows().contains("2021 | Year")) << Rows().toStdString();
+    EXPECT_TRUE(Rows().contains("2020 | Amount"));
+}
