@@ -668,6 +668,121 @@ qint32 TtvxAxisContainer::HiddenCount() const
 
 // --- queries ---
 
+// --- sizes ---
+
+// The stored size of a node or total (AAdditionalTotalIndex < 0) or of one of its additional
+// totals; nullptr when the address lies outside the lists.
+qint16 *TtvxAxisContainer::SizeEntry(int ALevel, qint32 AIndexInProp, int AMeasureIndex, int AAdditionalTotalIndex)
+{
+    if (ALevel < -1 || ALevel >= FAxisSourceTree->LevelCount() || AIndexInProp < 0)
+        return nullptr;
+    TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(ALevel);
+    const bool x = FRegion == rf_CapXAx;
+    const int m = std::max(AMeasureIndex, 0);
+    std::vector<std::vector<qint16>> *lists;
+    size_t list;
+    if (AAdditionalTotalIndex < 0) {
+        lists = x ? &sl.FWidths : &sl.FHeights;
+        list = size_t(m);
+    } else {
+        lists = x ? &sl.FAdditionalTotalWidths : &sl.FAdditionalTotalHeights;
+        list = size_t(GetCountAdditionalTotalFunctionsInLevel(ALevel) * m + AAdditionalTotalIndex);
+    }
+    if (list >= lists->size() || size_t(AIndexInProp) >= (*lists)[list].size())
+        return nullptr;
+    return &(*lists)[list][size_t(AIndexInProp)];
+}
+
+qint16 TtvxAxisContainer::DefaultCellSize(int AMeasureIndex) const
+{
+    const bool x = FRegion == rf_CapXAx;
+    const TtvxMeasuresContainer *mc = FSlice->MeasuresContainer();
+    if (FMeasuresLevel >= 0 && mc && AMeasureIndex >= 0 && AMeasureIndex < mc->Count()) {
+        const qint16 own = x ? mc->GetMeasure(AMeasureIndex)->Width() : mc->GetMeasure(AMeasureIndex)->Height();
+        if (own != 0)
+            return own;
+    }
+    return qint16(x ? FSlice->DefaultColWidth() : FSlice->DefaultRowHeight());
+}
+
+qint16 TtvxAxisContainer::GetCellSizeByNode(qint16 ALevel, qint32 AIndexInProp, qint16 AMeasureIndex,
+                                            qint16 AAdditionalTotalIndex)
+{
+    const qint16 *e = SizeEntry(ALevel, AIndexInProp, AMeasureIndex, AAdditionalTotalIndex);
+    return e && *e != 0 ? *e : DefaultCellSize(std::max<int>(AMeasureIndex, 0));
+}
+
+void TtvxAxisContainer::SetCellSizeByNode(qint16 ALevel, qint32 AIndexInProp, qint16 AMeasureIndex,
+                                          qint16 AAdditionalTotalIndex, qint16 Value)
+{
+    qint16 *e = SizeEntry(ALevel, AIndexInProp, AMeasureIndex, AAdditionalTotalIndex);
+    if (!e)
+        return;
+    // The default size is stored as 0, so that it follows later changes of the default.
+    const qint16 stored = Value == DefaultCellSize(std::max<int>(AMeasureIndex, 0)) ? 0 : Value;
+    if (stored == *e)
+        return;
+    FSlice->StartChange();
+    *e = stored;
+    ApplyAxisKind({FRegion == rf_CapXAx ? chs_ColWidth : chs_RowHeight});
+}
+
+qint16 TtvxAxisContainer::GetCellSize(qint32 AVisCellIndex)
+{
+    qint16 level = 0, measure = 0, additional = -1;
+    qint32 index = 0;
+    if (!VisIndexToTreeCellPos(AVisCellIndex, level, index, measure, additional))
+        return qint16(FRegion == rf_CapXAx ? FSlice->DefaultColWidth() : FSlice->DefaultRowHeight());
+    return GetCellSizeByNode(level, SourceNodeOf(level, index), measure, additional);
+}
+
+void TtvxAxisContainer::SetCellSize(qint32 AVisCellIndex, qint16 Value)
+{
+    qint16 level = 0, measure = 0, additional = -1;
+    qint32 index = 0;
+    if (VisIndexToTreeCellPos(AVisCellIndex, level, index, measure, additional))
+        SetCellSizeByNode(level, SourceNodeOf(level, index), measure, additional, Value);
+}
+
+qint16 TtvxAxisContainer::GetLevelSize(qint16 AAbsLevelIndex) const
+{
+    const bool x = FRegion == rf_CapXAx;
+    const qint16 fallback = qint16(x ? FSlice->DefaultRowHeight() : FSlice->DefaultColWidth());
+    const int l = TreeLevelOfReal(AAbsLevelIndex);
+    qint16 size = 0;
+    if (l == -2) {
+        const TtvxMeasuresContainer *mc = FSlice->MeasuresContainer();
+        size = x ? mc->Height() : mc->Width();
+    } else if (l >= 0 && l < FAxisSourceTree->LevelCount()) {
+        const bool members = FAxisSourceTree->Level(l).FLevelType == tvATLT_SubGroup;
+        if (const TtvxSliceField *f = FFields->GetItem(FAxisSourceTree->FieldIndexOfLevel(l))->SliceField())
+            size = x ? (members ? f->HeightSubGroup() : f->Height()) : (members ? f->WidthSubGroup() : f->Width());
+    }
+    return size != 0 ? size : fallback;
+}
+
+void TtvxAxisContainer::SetLevelSize(qint16 AAbsLevelIndex, qint16 Value)
+{
+    const bool x = FRegion == rf_CapXAx;
+    Value = std::max<qint16>(Value, 0);
+    const int l = TreeLevelOfReal(AAbsLevelIndex);
+    if (l == -2) {
+        TtvxMeasuresContainer *mc = FSlice->MeasuresContainer();
+        if (x)
+            mc->SetHeight(Value);
+        else
+            mc->SetWidth(Value);
+    } else if (l >= 0 && l < FAxisSourceTree->LevelCount()) {
+        const bool members = FAxisSourceTree->Level(l).FLevelType == tvATLT_SubGroup;
+        if (TtvxSliceField *f = FFields->GetItem(FAxisSourceTree->FieldIndexOfLevel(l))->SliceField()) {
+            if (x)
+                members ? f->SetHeightSubGroup(Value) : f->SetHeight(Value);
+            else
+                members ? f->SetWidthSubGroup(Value) : f->SetWidth(Value);
+        }
+    }
+}
+
 bool TtvxAxisContainer::VisIndexToTreeCellPos(qint32 AVisIndex, qint16 &ALevel, qint32 &AIndexInLevel,
                                               qint16 &AMeasureIndex, qint16 &AAdditionalTotalIndex) const
 {

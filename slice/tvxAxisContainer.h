@@ -93,6 +93,15 @@ public:
     void ShowAllHidden();
     qint32 HiddenCount() const;
 
+    // --- sizes: width of a column (X) or height of a row (Y); level headers the other way ---
+    qint16 GetCellSizeByNode(qint16 ALevel, qint32 AIndexInProp, qint16 AMeasureIndex, qint16 AAdditionalTotalIndex);
+    void SetCellSizeByNode(qint16 ALevel, qint32 AIndexInProp, qint16 AMeasureIndex, qint16 AAdditionalTotalIndex,
+                           qint16 Value);
+    qint16 GetCellSize(qint32 AVisCellIndex);
+    void SetCellSize(qint32 AVisCellIndex, qint16 Value);
+    qint16 GetLevelSize(qint16 AAbsLevelIndex) const;
+    void SetLevelSize(qint16 AAbsLevelIndex, qint16 Value);
+
     // --- queries ---
     bool VisIndexToTreeCellPos(qint32 AVisIndex, qint16 &ALevel, qint32 &AIndexInLevel, qint16 &AMeasureIndex,
                                qint16 &AAdditionalTotalIndex) const;
@@ -124,6 +133,8 @@ private:
     void FillVisibleWithoutMeasures();
     void FillVisibleWithMeasures();
     void BringFieldInLine(int ALevel);
+    qint16 *SizeEntry(int ALevel, qint32 AIndexInProp, int AMeasureIndex, int AAdditionalTotalIndex);
+    qint16 DefaultCellSize(int AMeasureIndex) const;
 
     std::unique_ptr<TtvxAxisSourceTree> FAxisSourceTree;
     std::unique_ptr<TtvxAxisSortTree> FAxisSortTree;

@@ -200,3 +200,49 @@ TEST_F(HideZerosOnTwelve, WithTheMeasuresOnTheAxisOnlyTheEmptyMeasureGoes)
     EXPECT_TRUE(Rows().contains("2021 | Year")) << Rows().toStdString();
     EXPECT_TRUE(Rows().contains("2020 | Amount"));
 }
+
+TEST_F(HideZerosOnTwelve, CellSizesFallBackToTheMeasureAndTheSliceDefault)
+{
+    TtvxAxisContainer *x = Slice.XAxisContainer();
+    TtvxAxisContainer *y = Slice.YAxisContainer();
+    const qint16 colDefault = qint16(Slice.DefaultColWidth());
+    const qint16 rowDefault = qint16(Slice.DefaultRowHeight());
+    ASSERT_GT(x->VisibleNodeCount(), 2);
+    EXPECT_EQ(x->GetCellSize(1), colDefault);
+    EXPECT_EQ(y->GetCellSize(1), rowDefault);
+    // An invalid index gives the default.
+    EXPECT_EQ(x->GetCellSize(999), colDefault);
+    x->SetCellSize(1, 150);
+    EXPECT_EQ(x->GetCellSize(1), 150);
+    EXPECT_EQ(x->GetCellSize(2), colDefault);
+    // The measures sit on the columns: an unset column takes the measure's width.
+    Slice.MeasuresContainer()->GetMeasure(0)->SetWidth(90);
+    EXPECT_EQ(x->GetCellSize(2), 90);
+    EXPECT_EQ(x->GetCellSize(1), 150);
+    // Setting the default stores nothing: the column follows the measure again.
+    x->SetCellSize(1, 90);
+    Slice.MeasuresContainer()->GetMeasure(0)->SetWidth(95);
+    EXPECT_EQ(x->GetCellSize(1), 95);
+    // Rows keep their size across a recomputation.
+    y->SetCellSize(1, 40);
+    Slice.SetHideColZeros(true);
+    EXPECT_EQ(y->GetCellSize(1), 40);
+}
+
+TEST_F(HideZerosOnTwelve, LevelSizesGoThroughTheFieldsAndTheMeasures)
+{
+    TtvxAxisContainer *x = Slice.XAxisContainer(); // Region, then the measures
+    TtvxAxisContainer *y = Slice.YAxisContainer(); // Year
+    EXPECT_EQ(x->GetLevelSize(0), Slice.DefaultRowHeight());
+    EXPECT_EQ(y->GetLevelSize(0), Slice.DefaultColWidth());
+    x->SetLevelSize(0, 33);
+    EXPECT_EQ(F("Region")->Height(), 33);
+    EXPECT_EQ(x->GetLevelSize(0), 33);
+    x->SetLevelSize(1, 27); // the measures level
+    EXPECT_EQ(Slice.MeasuresContainer()->Height(), 27);
+    EXPECT_EQ(x->GetLevelSize(1), 27);
+    y->SetLevelSize(0, 140);
+    EXPECT_EQ(F("Year")->Width(), 140);
+    y->SetLevelSize(0, -5);
+    EXPECT_EQ(y->GetLevelSize(0), Slice.DefaultColWidth());
+}
