@@ -118,8 +118,9 @@ TEST(CubeFileTest, RoundTripAtEveryLevelIsByteIdentical)
     auto t = tenRecords();
     for (TCompressionLevel level : {clNone, clFastest, clDefault, clMax}) {
         const QByteArray first = saved(t->Cube.get(), level);
-        if (level != clNone)
+        if (level != clNone) {
             EXPECT_EQ(quint8(first[4]), 0x78) << level; // the zlib header
+        }
         auto back = loaded(first);
         ASSERT_TRUE(back->Active()) << level;
         EXPECT_EQ(column(back.get(), 0), column(t->Cube.get(), 0));

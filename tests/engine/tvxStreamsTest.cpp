@@ -144,18 +144,19 @@ TEST(StreamHelpers, TypedVariants)
             EXPECT_EQ(s.Position(), 0);
         else
             EXPECT_EQ(s.Position(), c.bytes.size()) << c.code;
-        if (c.type == varCurrency)
+        if (c.type == varCurrency) {
             EXPECT_EQ(v.AsCurrency(), 50780);
-        else if (c.type == varDate)
+        } else if (c.type == varDate) {
             EXPECT_EQ(v.AsDateTime(), 38400.0);
-        else if (c.type == varBoolean)
+        } else if (c.type == varBoolean) {
             EXPECT_TRUE(v.AsBoolean());
-        else if (c.type == varSQLTimeStamp)
+        } else if (c.type == varSQLTimeStamp) {
             EXPECT_EQ(v.AsSQLTimeStamp(), ts);
-        else if (c.type == varString)
+        } else if (c.type == varString) {
             EXPECT_EQ(v.AsString(), c.text);
-        else if (!c.text.isEmpty())
+        } else if (!c.text.isEmpty()) {
             EXPECT_EQ(VarToStr(v), c.text) << c.code;
+        }
     }
     // BCD: the 34 record bytes as they stand.
     TBcd b = StrToBcd("-12.5");

@@ -160,8 +160,9 @@ TEST(SystemTimeToFileTime64, Ticks)
     for (const auto &c : cases) {
         qint64 ticks = -1;
         EXPECT_EQ(SystemTimeToFileTime64(c.t, ticks), c.ok) << c.t.wYear;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(ticks, c.ticks) << c.t.wYear;
+        }
     }
 }
 

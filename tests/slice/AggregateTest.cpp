@@ -80,10 +80,11 @@ TEST(AggregateColumn, TableOfCases)
         SCOPED_TRACE(c.name);
         const Variant got = RunCell(c);
         EXPECT_EQ(got.VarType(), c.expected.VarType());
-        if (got.VarType() == varDouble)
+        if (got.VarType() == varDouble) {
             EXPECT_DOUBLE_EQ(got.RawDouble(), c.expected.RawDouble());
-        else if (!got.IsNullOrEmpty())
+        } else if (!got.IsNullOrEmpty()) {
             EXPECT_EQ(got, c.expected);
+        }
     }
 }
 
