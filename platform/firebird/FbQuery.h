@@ -105,7 +105,7 @@ public:
     int FieldIndex(const QString &name) const; // -1 when missing
     // The current row's value: invalid QVariant for NULL; int/qint64 for
     // integers, the unscaled qint64 for NUMERIC (see Column().Scale), double,
-    // QString (CHAR without its padding), QDate, QTime, QDateTime (UTC spec,
+    // QString (CHAR without its padding), QDate, QTime, QDateTime (UTC time,
     // meaning "as stored"), bool, QByteArray for binary blobs.
     QVariant Value(int i) const { return row_[static_cast<size_t>(i)]; }
     // After ExecQuery() of an EXECUTE PROCEDURE with outputs, the current row

@@ -136,12 +136,12 @@ void buildLayout(TtvxSlice &ASlice, const Options &o)
         return;
     TtvxFilterManager *fm = ASlice.FilterManager();
     fm->StartChange();
-    for (const QString &spec : o.Filters) {
-        const int eq = spec.indexOf(QLatin1Char('='));
+    for (const QString &filterText : o.Filters) {
+        const int eq = filterText.indexOf(QLatin1Char('='));
         if (eq < 0)
-            fail(QStringLiteral("a filter reads Field=v1|v2: %1").arg(spec));
-        TtvxSliceField *f = field(ASlice, spec.left(eq));
-        const QStringList values = spec.mid(eq + 1).split(QLatin1Char('|'));
+            fail(QStringLiteral("a filter reads Field=v1|v2: %1").arg(filterText));
+        TtvxSliceField *f = field(ASlice, filterText.left(eq));
+        const QStringList values = filterText.mid(eq + 1).split(QLatin1Char('|'));
         const QSet<QString> pass(values.begin(), values.end());
         for (int v = 0; v < f->UVCount(); ++v)
             f->SetUVFilterOf(v, pass.contains(f->GetUVCaption(v)));
