@@ -80,8 +80,9 @@ TEST(CbffDocument, ShortStreamsGoToTheMiniStream)
         EXPECT_EQ(dir[0].size, c.mini ? 4096u : 0u);
         EXPECT_EQ(dir[1].size, quint32(c.size));
         EXPECT_EQ(s32(file, 60) >= 0, c.mini) << "mini FAT only with a mini stream";
-        if (!c.mini)
+        if (!c.mini) {
             EXPECT_EQ(file.mid(512 + dir[1].start * 512, c.size), pattern(c.size, 3));
+        }
     }
 }
 

@@ -23,8 +23,9 @@ TEST(BlockStream, EndBlockPadsToTheNextBoundaryOnly)
             s.Fill(0x11, c.written);
         s.EndBlock(0xFF);
         EXPECT_EQ(s.Size(), c.after) << c.written;
-        if (c.after > c.written)
+        if (c.after > c.written) {
             EXPECT_EQ(quint8(s.Data().back()), 0xFF);
+        }
     }
 }
 
