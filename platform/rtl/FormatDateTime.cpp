@@ -405,19 +405,26 @@ bool scanTime(Scanner &sc, const TFormatSettings &fs, TDateTime &time)
     return TryEncodeTime(h, min, sec, msec, time);
 }
 
-} // namespace
-
-bool TryStrToDate(const QString &text, TDateTime &value, const TFormatSettings &fs)
+// The whole text, blanks around it allowed, read by one scanner.
+bool scanWhole(const QString &text, const TFormatSettings &fs,
+               bool (*scan)(Scanner &, const TFormatSettings &, TDateTime &), TDateTime &value)
 {
     Scanner sc{text};
-    TDateTime date;
-    if (!scanDate(sc, fs, date))
+    TDateTime scanned;
+    if (!scan(sc, fs, scanned))
         return false;
     sc.skipBlanks();
     if (!sc.atEnd())
         return false;
-    value = date;
+    value = scanned;
     return true;
+}
+
+} // namespace
+
+bool TryStrToDate(const QString &text, TDateTime &value, const TFormatSettings &fs)
+{
+    return scanWhole(text, fs, scanDate, value);
 }
 
 bool TryStrToDate(const QString &text, TDateTime &value)
@@ -440,15 +447,7 @@ TDateTime StrToDate(const QString &text)
 
 bool TryStrToTime(const QString &text, TDateTime &value, const TFormatSettings &fs)
 {
-    Scanner sc{text};
-    TDateTime time;
-    if (!scanTime(sc, fs, time))
-        return false;
-    sc.skipBlanks();
-    if (!sc.atEnd())
-        return false;
-    value = time;
-    return true;
+    return scanWhole(text, fs, scanTime, value);
 }
 
 bool TryStrToTime(const QString &text, TDateTime &value)
