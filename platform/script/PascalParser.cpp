@@ -497,68 +497,70 @@ ExprPtr TPascalParser::ParseExpression()
     return left;
 }
 
-ExprPtr TPascalParser::ParseSimple()
+bool TPascalParser::MatchAddOp(Op &op)
 {
-    ExprPtr left = ParseTerm();
+    if (AtSymbol("+"))
+        op = Op::Add;
+    else if (AtSymbol("-"))
+        op = Op::Sub;
+    else if (AtKeyword("or"))
+        op = Op::Or;
+    else if (AtKeyword("xor"))
+        op = Op::Xor;
+    else
+        return false;
+    return true;
+}
+
+bool TPascalParser::MatchMulOp(Op &op)
+{
+    if (AtSymbol("*"))
+        op = Op::Mul;
+    else if (AtSymbol("/"))
+        op = Op::Div;
+    else if (AtKeyword("div"))
+        op = Op::IntDiv;
+    else if (AtKeyword("mod"))
+        op = Op::Mod;
+    else if (AtKeyword("and"))
+        op = Op::And;
+    else if (AtKeyword("shl"))
+        op = Op::Shl;
+    else if (AtKeyword("shr"))
+        op = Op::Shr;
+    else
+        return false;
+    return true;
+}
+
+ExprPtr TPascalParser::ParseOperatorChain(ExprPtr (TPascalParser::*operand)(), bool (TPascalParser::*match)(Op &))
+{
+    ExprPtr left = (this->*operand)();
     // A long chain of operators nests as deeply as parentheses do.
     int chain = 0;
     struct Release {
         int &depth, &chain;
         ~Release() { depth -= chain; }
     } release{depth_, chain};
-    for (;;) {
-        Op op;
-        if (AtSymbol("+"))
-            op = Op::Add;
-        else if (AtSymbol("-"))
-            op = Op::Sub;
-        else if (AtKeyword("or"))
-            op = Op::Or;
-        else if (AtKeyword("xor"))
-            op = Op::Xor;
-        else
-            return left;
+    Op op;
+    while ((this->*match)(op)) {
         TScriptToken at = tok_;
         Advance();
         if (++depth_, ++chain, depth_ > MaxDepth)
             Fail(QStringLiteral("Nesting too deep"));
-        left = MakeBinary(op, std::move(left), ParseTerm(), at);
+        left = MakeBinary(op, std::move(left), (this->*operand)(), at);
     }
+    return left;
+}
+
+ExprPtr TPascalParser::ParseSimple()
+{
+    return ParseOperatorChain(&TPascalParser::ParseTerm, &TPascalParser::MatchAddOp);
 }
 
 ExprPtr TPascalParser::ParseTerm()
 {
-    ExprPtr left = ParseFactor();
-    // A long chain of operators nests as deeply as parentheses do.
-    int chain = 0;
-    struct Release {
-        int &depth, &chain;
-        ~Release() { depth -= chain; }
-    } release{depth_, chain};
-    for (;;) {
-        Op op;
-        if (AtSymbol("*"))
-            op = Op::Mul;
-        else if (AtSymbol("/"))
-            op = Op::Div;
-        else if (AtKeyword("div"))
-            op = Op::IntDiv;
-        else if (AtKeyword("mod"))
-            op = Op::Mod;
-        else if (AtKeyword("and"))
-            op = Op::And;
-        else if (AtKeyword("shl"))
-            op = Op::Shl;
-        else if (AtKeyword("shr"))
-            op = Op::Shr;
-        else
-            return left;
-        TScriptToken at = tok_;
-        Advance();
-        if (++depth_, ++chain, depth_ > MaxDepth)
-            Fail(QStringLiteral("Nesting too deep"));
-        left = MakeBinary(op, std::move(left), ParseFactor(), at);
-    }
+    return ParseOperatorChain(&TPascalParser::ParseFactor, &TPascalParser::MatchMulOp);
 }
 
 ExprPtr TPascalParser::ParseFactor()

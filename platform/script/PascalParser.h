@@ -46,6 +46,11 @@ private:
     ScriptAst::ExprPtr ParseSimple();
     ScriptAst::ExprPtr ParseTerm();
     ScriptAst::ExprPtr ParseFactor();
+    // left (op operand)*, each operator read by `match`, left-associative.
+    ScriptAst::ExprPtr ParseOperatorChain(ScriptAst::ExprPtr (TPascalParser::*operand)(),
+                                          bool (TPascalParser::*match)(ScriptAst::Op &));
+    bool MatchAddOp(ScriptAst::Op &op);
+    bool MatchMulOp(ScriptAst::Op &op);
     ScriptAst::ExprPtr ParsePostfix(ScriptAst::ExprPtr e);
     void ParseArgs(std::vector<ScriptAst::ExprPtr> &args, const char *close);
 
