@@ -113,6 +113,15 @@ void TtvxAxisContainer::SetAdditionalGrandTotalFunctions(TtvxSetAgrFunc Value)
     ApplyAxisKind({chs_CapMeasures, FRegion == rf_CapXAx ? chs_CapXAxis : chs_CapYAxis});
 }
 
+void TtvxAxisContainer::SetAdditionalGrandTotalScriptFunction(const QString &Value)
+{
+    if (Value == FAdditionalGrandTotalScriptFunction)
+        return;
+    FSlice->StartChange();
+    FAdditionalGrandTotalScriptFunction = Value;
+    ApplyAxisKind({chs_CapMeasures, FRegion == rf_CapXAx ? chs_CapXAxis : chs_CapYAxis});
+}
+
 TtvxAgrFunc TtvxAxisContainer::GetAdditionalGrandTotalFunction(qint16 AAdditionalTotalIndex) const
 {
     int rank = 0;

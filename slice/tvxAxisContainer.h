@@ -71,6 +71,9 @@ public:
     void StoreDefaultTypeSort(TtvxTypeSortAxis Value) { FDefaultTypeSort = Value; }
     TtvxSetAgrFunc AdditionalGrandTotalFunctions() const { return FAdditionalGrandTotalFunctions; }
     void SetAdditionalGrandTotalFunctions(TtvxSetAgrFunc Value);
+    // The procedure of the formula (af_Func) additional grand totals; empty: none.
+    QString AdditionalGrandTotalScriptFunction() const { return FAdditionalGrandTotalScriptFunction; }
+    void SetAdditionalGrandTotalScriptFunction(const QString &Value);
     qint16 CountGrandAdditionalTotalFunctions() const { return FCountAdditionalGrandTotalFunctions; }
     TtvxAgrFunc GetAdditionalGrandTotalFunction(qint16 AAdditionalTotalIndex) const;
     qint16 GetCountAdditionalTotalFunctionsInLevel(int ALevel) const;
@@ -154,6 +157,7 @@ private:
     TtvxShowTotalAs FShowTotalAs = sta_AsTotal;
     qint16 FCountAdditionalGrandTotalFunctions = 0;
     TtvxSetAgrFunc FAdditionalGrandTotalFunctions;
+    QString FAdditionalGrandTotalScriptFunction;
     qint16 FSelectedLevelIndex = -1, FSelectedMeasureIndex = -1, FSelectedAdditionalTotalIndex = -1;
     qint32 FSelectedIndexInLevel = -1;
 };
