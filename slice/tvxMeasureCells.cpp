@@ -7,6 +7,7 @@
 // each row's second-level node indexes ascending.
 struct TtvxMeasureCells::LevelPair {
     int BaseLevel = -1, SecondLevel = -1;
+    bool Dense = false; // every (base node, second node) combination has a cell, at RowStart[i] + j
     std::vector<qint32> RowStart; // per base node, the first cell of its row; one more entry at the end
     std::vector<qint32> Second;   // per cell, its node on the second level
     std::vector<qint32> Count;    // per cell, the records behind it
@@ -20,6 +21,7 @@ struct TtvxMeasureCells::LevelPair {
 struct TtvxMeasureCells::MeasureData {
     std::vector<TtvxAgrFunc> Func;      // per pair
     std::vector<qint32> Pass;           // per pair: 0 from the records, k from the pass k-1 cells
+    std::vector<quint8> CreateAll;      // per pair: every node combination is a cell of this measure
     std::vector<quint8> UseTotalOfBase; // per pair, for Pass > 0: the source lies one base level deeper
     std::vector<TtvxAggregateColumn> Cells;                           // per pair
     std::vector<std::vector<TtvxAggregateColumn>> BaseAdd, SecondAdd; // per pair, per additional total
@@ -27,6 +29,13 @@ struct TtvxMeasureCells::MeasureData {
 };
 
 namespace {
+
+bool CreatesAllCells(const TtvxCellMeasure &AMeasure, bool ALeafPair)
+{
+    if (AMeasure.UseDifferentAggForTotals && !ALeafPair)
+        return AMeasure.CreateAllCellsForTotals && AMeasure.AgrFuncForTotals == af_Func;
+    return AMeasure.CreateAllCells && AMeasure.AgrFunc == af_Func;
+}
 
 // A stable counting sort of AItems by AKey (values 0 .. AKeyCount-1).
 void CountingSort(std::vector<qint32> &AItems, const std::vector<qint32> &AKey, qint32 AKeyCount,
@@ -95,7 +104,8 @@ void TtvxMeasureCells::Clear()
 
 // --- structure ---
 
-void TtvxMeasureCells::BuildPairs(const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond)
+void TtvxMeasureCells::BuildPairs(const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond,
+                                  const std::vector<quint8> &ADense)
 {
     const size_t records = ABase.LeafOfRecord.size();
     const int bLeaf = ABase.LeafLevel(), sLeaf = ASecond.LeafLevel();
@@ -147,6 +157,31 @@ void TtvxMeasureCells::BuildPairs(const TtvxCellAxis &ABase, const TtvxCellAxis 
             pair.BaseLevel = b;
             pair.SecondLevel = s;
             const std::vector<qint32> &ancB = FBaseAnc[size_t(b + 1)], &ancS = FSecondAnc[size_t(s + 1)];
+            const bool startInBase = b == bLeaf, startInSecond = !startInBase && s == sLeaf;
+            if (ADense[size_t(p)]) {
+                const qint32 rows = ABase.NodeCount(b), columns = ASecond.NodeCount(s);
+                const size_t n = size_t(rows) * size_t(columns);
+                pair.Dense = true;
+                pair.RowStart.resize(size_t(rows) + 1);
+                for (qint32 i = 0; i <= rows; ++i)
+                    pair.RowStart[size_t(i)] = i * columns;
+                pair.Second.resize(n);
+                for (size_t c = 0; c < n; ++c)
+                    pair.Second[c] = qint32(c % size_t(columns));
+                pair.Count.assign(n, 0);
+                if (startInBase || startInSecond)
+                    pair.Start.assign(n, std::numeric_limits<qint32>::max());
+                for (size_t c = 0; c < leafCells; ++c) {
+                    const qint32 cell = ancB[size_t(leafBase[c])] * columns + ancS[size_t(leafSecond[c])];
+                    pair.Count[size_t(cell)] += leafCount[c];
+                    if (startInBase)
+                        pair.Start[size_t(cell)] = std::min(pair.Start[size_t(cell)], leafStart[c]);
+                    else if (startInSecond)
+                        pair.Start[size_t(cell)] = std::min(pair.Start[size_t(cell)], leafStart2[c]);
+                    FLeafAncestors[size_t(p) * leafCells + c] = cell;
+                }
+                continue;
+            }
             for (size_t c = 0; c < leafCells; ++c) {
                 keyB[c] = ancB[size_t(leafBase[c])];
                 keyS[c] = ancS[size_t(leafSecond[c])];
@@ -157,7 +192,6 @@ void TtvxMeasureCells::BuildPairs(const TtvxCellAxis &ABase, const TtvxCellAxis 
                 CountingSort(cells, keyS, ASecond.NodeCount(s), scratch);
                 CountingSort(cells, keyB, ABase.NodeCount(b), scratch);
             }
-            const bool startInBase = b == bLeaf, startInSecond = !startInBase && s == sLeaf;
             pair.RowStart.assign(size_t(ABase.NodeCount(b)) + 1, 0);
             for (size_t k = 0; k < leafCells; ++k) {
                 const qint32 c = cells[k];
@@ -194,6 +228,7 @@ void TtvxMeasureCells::PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeas
     const int bLeaf = ABase.LeafLevel(), sLeaf = ASecond.LeafLevel();
     m.Func.assign(size_t(pairCount), af_None);
     m.Pass.assign(size_t(pairCount), 0);
+    m.CreateAll.assign(size_t(pairCount), 0);
     m.UseTotalOfBase.assign(size_t(pairCount), 0);
     m.Cells.resize(size_t(pairCount));
     m.BaseAdd.resize(size_t(pairCount));
@@ -206,6 +241,7 @@ void TtvxMeasureCells::PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeas
             const TtvxAgrFunc f = AMeasureDef.UseDifferentAggForTotals && !leafPair ? AMeasureDef.AgrFuncForTotals
                                                                                  : AMeasureDef.AgrFunc;
             m.Func[size_t(p)] = f;
+            m.CreateAll[size_t(p)] = CreatesAllCells(AMeasureDef, leafPair) ? 1 : 0;
             bool use = f != af_Func && AMeasureDef.CalcTotalsOnTotals && !leafPair;
             bool useBase = false;
             if (use) {
@@ -375,7 +411,14 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
     FBaseAnc = LeafAncestors(ABase);
     FSecondAnc = LeafAncestors(ASecond);
 
-    BuildPairs(ABase, ASecond);
+    // A pair where some measure creates all its cells stores every node combination.
+    std::vector<quint8> dense(size_t((FBaseLevels + 1) * (FSecondLevels + 1)), 0);
+    for (int b = -1; b < FBaseLevels; ++b)
+        for (int s = -1; s < FSecondLevels; ++s)
+            for (const TtvxCellMeasure &m : AMeasures)
+                if (CreatesAllCells(m, b == FBaseLevels - 1 && s == FSecondLevels - 1))
+                    dense[size_t(PairIndex(b, s))] = 1;
+    BuildPairs(ABase, ASecond, dense);
     for (qint32 &r : FBaseOrder)
         r = AAbsOfGood[size_t(r)];
     for (qint32 &r : FSecondOrder)
@@ -462,12 +505,39 @@ bool TtvxMeasureCells::FindCellInLevel(int ABaseLevel, int ASecondLevel, qint32 
     const LevelPair *pair = Pair(ABaseLevel, ASecondLevel);
     if (!pair || AIndexInBaseLevel < 0 || AIndexInBaseLevel + 1 >= qint32(pair->RowStart.size()))
         return false;
-    const auto first = pair->Second.begin() + pair->RowStart[size_t(AIndexInBaseLevel)];
-    const auto last = pair->Second.begin() + pair->RowStart[size_t(AIndexInBaseLevel) + 1];
+    const qint32 rowStart = pair->RowStart[size_t(AIndexInBaseLevel)];
+    const qint32 rowEnd = pair->RowStart[size_t(AIndexInBaseLevel) + 1];
+    if (pair->Dense) {
+        if (AIndexInSecondLevel < 0 || AIndexInSecondLevel >= rowEnd - rowStart
+            || pair->Count[size_t(rowStart + AIndexInSecondLevel)] == 0)
+            return false;
+        ACell = rowStart + AIndexInSecondLevel;
+        return true;
+    }
+    const auto first = pair->Second.begin() + rowStart;
+    const auto last = pair->Second.begin() + rowEnd;
     const auto it = std::lower_bound(first, last, AIndexInSecondLevel);
     if (it == last || *it != AIndexInSecondLevel)
         return false;
     ACell = qint32(it - pair->Second.begin());
+    return true;
+}
+
+bool TtvxMeasureCells::MeasureCell(int AMeasure, int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel,
+                                   qint32 AIndexInSecondLevel, qint32 &ACell) const
+{
+    ACell = -1;
+    const LevelPair *pair = Pair(ABaseLevel, ASecondLevel);
+    if (!pair || AMeasure < 0 || AMeasure >= FMeasureCount)
+        return false;
+    if (!FMeasures[size_t(AMeasure)]->CreateAll[size_t(PairIndex(ABaseLevel, ASecondLevel))])
+        return FindCellInLevel(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, ACell);
+    if (AIndexInBaseLevel < 0 || AIndexInBaseLevel + 1 >= qint32(pair->RowStart.size()))
+        return false;
+    const qint32 rowStart = pair->RowStart[size_t(AIndexInBaseLevel)];
+    if (AIndexInSecondLevel < 0 || AIndexInSecondLevel >= pair->RowStart[size_t(AIndexInBaseLevel) + 1] - rowStart)
+        return false;
+    ACell = rowStart + AIndexInSecondLevel;
     return true;
 }
 
@@ -483,8 +553,7 @@ bool TtvxMeasureCells::GetCell(int ABaseLevel, int ASecondLevel, qint32 AIndexIn
 {
     AValue.Clear();
     qint32 cell;
-    if (AMeasure < 0 || AMeasure >= FMeasureCount
-        || !FindCellInLevel(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, cell))
+    if (!MeasureCell(AMeasure, ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, cell))
         return false;
     AValue = FMeasures[size_t(AMeasure)]->Cells[size_t(PairIndex(ABaseLevel, ASecondLevel))].Value(size_t(cell));
     return true;
@@ -508,7 +577,7 @@ bool TtvxMeasureCells::GetBaseAdditionalTotalCell(int ABaseLevel, int ASecondLev
     AValue.Clear();
     const TtvxAggregateColumn *column = AdditionalColumn(true, ABaseLevel, ASecondLevel, AMeasure, AAdditionalTotal);
     qint32 cell;
-    if (!column || !FindCellInLevel(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, cell))
+    if (!column || !MeasureCell(AMeasure, ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, cell))
         return false;
     AValue = column->Value(size_t(cell));
     return true;
@@ -521,7 +590,7 @@ bool TtvxMeasureCells::GetSecondAdditionalTotalCell(int ABaseLevel, int ASecondL
     AValue.Clear();
     const TtvxAggregateColumn *column = AdditionalColumn(false, ABaseLevel, ASecondLevel, AMeasure, AAdditionalTotal);
     qint32 cell;
-    if (!column || !FindCellInLevel(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, cell))
+    if (!column || !MeasureCell(AMeasure, ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, cell))
         return false;
     AValue = column->Value(size_t(cell));
     return true;

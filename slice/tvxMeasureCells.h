@@ -32,6 +32,12 @@ struct TtvxCellMeasure {
     TtvxAgrFunc AgrFuncForTotals = af_Sum;
     bool CalcTotalsOnTotals = false;
     bool UseXAxisTotalsAsBase = true;
+    // A calculated measure evaluated for every node combination of a level pair, not only for
+    // the combinations that hold records: on the leaf pair (and on every pair without totals
+    // settings) by CreateAllCells, on the other pairs by CreateAllCellsForTotals. Only pairs
+    // whose aggregate is af_Func take it.
+    bool CreateAllCells = false;
+    bool CreateAllCellsForTotals = false;
     bool HasSource = false;          // false: every record counts as the integer 1
     std::vector<Variant> UVValues;   // the source field's values by dictionary index
     std::vector<qint32> UVOfRecord;  // per good record, its value's dictionary index
@@ -65,6 +71,7 @@ public:
     int SecondLevelCount() const { return FSecondLevels; }
 
     // The position of cell (i, j) in its row of level pair (b, s); false when the cell holds no record.
+    // A pair where some measure creates all cells stores every combination, row-major.
     bool FindCellInLevel(int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel, qint32 AIndexInSecondLevel,
                          qint32 &ACell) const;
     // The aggregate of a measure on a level pair.
@@ -94,7 +101,8 @@ public:
     void FreeMeasureCells(int AMeasure);
 
     // --- for the scripts of the computation ---
-    // The cells of a level pair, row by row: AProc(base node, second node, cell).
+    // The cells of a level pair, row by row: AProc(base node, second node, cell); every node
+    // combination where some measure creates all cells.
     void ForEachCell(int ABaseLevel, int ASecondLevel,
                      const std::function<void(qint32 AIndexInBaseLevel, qint32 AIndexInSecondLevel, qint32 ACell)> &AProc) const;
     Variant CellValueAt(int AMeasure, int ABaseLevel, int ASecondLevel, qint32 ACell) const;
@@ -110,7 +118,10 @@ private:
 
     int PairIndex(int ABaseLevel, int ASecondLevel) const { return (ABaseLevel + 1) * (FSecondLevels + 1) + ASecondLevel + 1; }
     const LevelPair *Pair(int ABaseLevel, int ASecondLevel) const;
-    void BuildPairs(const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond);
+    // The position of cell (i, j) for one measure: direct where the measure creates all cells.
+    bool MeasureCell(int AMeasure, int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel,
+                     qint32 AIndexInSecondLevel, qint32 &ACell) const;
+    void BuildPairs(const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond, const std::vector<quint8> &ADense);
     void PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeasureDef, const TtvxCellAxis &ABase,
                         const TtvxCellAxis &ASecond);
     void RecordPass(int APassKind, const std::vector<TtvxCellMeasure> &AMeasures,

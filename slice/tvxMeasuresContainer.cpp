@@ -323,6 +323,10 @@ void TtvxMeasuresContainer::BuildCells()
         d.AgrFuncForTotals = f->AgrFuncForTotals();
         d.CalcTotalsOnTotals = f->CalcTotalsOnTotals();
         d.UseXAxisTotalsAsBase = f->UseXAxisTotalsAsBase();
+        // Only calculated pairs evaluate every node combination; the store checks the aggregate per pair.
+        auto calculated = [](TtvxAgrFunc F) { return F == af_Func || F == af_FormulaDetail; };
+        d.CreateAllCells = f->CalcAllCells() && calculated(d.AgrFunc);
+        d.CreateAllCellsForTotals = f->CalcAllCellsForTotals() && calculated(d.AgrFuncForTotals);
         const TtvxSliceField *sf = f->SliceField();
         d.HasSource = sf != nullptr;
         if (!sf)

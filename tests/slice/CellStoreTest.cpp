@@ -179,3 +179,135 @@ TEST(MeasureCellsStore, FreeingAMeasureKeepsTheOthersAtTheirNewIndex)
 }
 
 } // namespace
+
+namespace {
+
+// Base: three leaves under one parent each side of a split (0, 1 | 2). Second: year > month
+// (year 0: months 0, 1; year 1: month 2). Records only at (0, 0), (1, 2), (2, 1), (2, 1).
+struct sparseRecords {
+    TtvxCellAxis Base, Second;
+    std::vector<qint32> Abs{0, 1, 2, 3};
+
+    sparseRecords()
+    {
+        Base.LevelCount = 2;
+        Base.Parents = {{-1}, {0, 0}, {0, 0, 1}};
+        Base.LeafOfRecord = {0, 1, 2, 2};
+        Second.LevelCount = 2;
+        Second.Parents = {{-1}, {0, 0}, {0, 0, 1}};
+        Second.LeafOfRecord = {0, 2, 1, 1};
+    }
+    static TtvxCellMeasure Amount()
+    {
+        TtvxCellMeasure m;
+        m.HasSource = true;
+        m.UVValues = {Variant(1.5), Variant(2.5), Variant(4.0)};
+        m.UVOfRecord = {0, 1, 2, 2};
+        return m;
+    }
+    static TtvxCellMeasure Calculated(bool AAll, bool AAllForTotals = false, bool ADifferentTotals = false)
+    {
+        TtvxCellMeasure m;
+        m.AgrFunc = m.AgrFuncForTotals = af_Func;
+        m.CreateAllCells = AAll;
+        m.CreateAllCellsForTotals = AAllForTotals;
+        m.UseDifferentAggForTotals = ADifferentTotals;
+        return m;
+    }
+};
+
+// Writes i*10+j into every listed cell of measure 1; returns the cells listed per pair.
+std::map<std::pair<int, int>, int> WriteEveryListedCell(TtvxMeasureCells &ACells)
+{
+    std::map<std::pair<int, int>, int> listed;
+    for (int b = -1; b < ACells.BaseLevelCount(); ++b)
+        for (int s = -1; s < ACells.SecondLevelCount(); ++s)
+            ACells.ForEachCell(b, s, [&](qint32 i, qint32 j, qint32 c) {
+                ++listed[{b, s}];
+                ACells.SetCellValueAt(1, b, s, c, Variant(i * 10 + j));
+            });
+    return listed;
+}
+
+} // namespace
+
+TEST(MeasureCellsAllCells, ACalculatedMeasureGetsEveryNodeCombination)
+{
+    sparseRecords f;
+    const int nodes[3] = {1, 2, 3};
+    // CreateAllCells counts only for a calculated aggregate.
+    TtvxCellMeasure summed = sparseRecords::Amount();
+    summed.CreateAllCells = true;
+    struct Case {
+        const char *Name;
+        TtvxCellMeasure Measure;
+        bool AllOnLeafPair, AllOnTotals;
+    } cases[] = {
+        {"all cells", sparseRecords::Calculated(true), true, true},
+        {"cells with records", sparseRecords::Calculated(false), false, false},
+        {"all cells of totals only", sparseRecords::Calculated(false, true, true), false, true},
+        {"all cells of the leaf pair only", sparseRecords::Calculated(true, false, true), true, false},
+        {"not calculated", summed, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TtvxMeasureCells cells;
+        cells.Build(f.Base, f.Second, {sparseRecords::Amount(), c.Measure}, f.Abs, true);
+        const auto listed = WriteEveryListedCell(cells);
+        for (int b = -1; b <= 1; ++b)
+            for (int s = -1; s <= 1; ++s) {
+                const bool all = b == 1 && s == 1 ? c.AllOnLeafPair : c.AllOnTotals;
+                int withRecords = 0;
+                for (qint32 i = 0; i < nodes[b + 1]; ++i)
+                    for (qint32 j = 0; j < nodes[s + 1]; ++j) {
+                        SCOPED_TRACE(testing::Message() << "pair " << b << "," << s << " cell " << i << "," << j);
+                        Variant amount, calc;
+                        const bool records = cells.GetCell(b, s, i, j, 0, amount);
+                        qint32 position;
+                        EXPECT_EQ(cells.FindCellInLevel(b, s, i, j, position), records);
+                        EXPECT_EQ(cells.GetDetailRecordsCount(b, s, i, j) > 0, records);
+                        withRecords += records ? 1 : 0;
+                        const bool exists = cells.GetCell(b, s, i, j, 1, calc);
+                        EXPECT_EQ(exists, all || records);
+                        if (exists && c.Measure.AgrFunc == af_Func)
+                            EXPECT_EQ(calc, Variant(i * 10 + j));
+                    }
+                // Pairs holding every combination list them all for the scripts.
+                const bool dense = all && c.Measure.AgrFunc == af_Func;
+                EXPECT_EQ(listed.at({b, s}), dense ? nodes[b + 1] * nodes[s + 1] : withRecords);
+            }
+        Variant leafSum;
+        ASSERT_TRUE(cells.GetCell(1, 1, 2, 1, 0, leafSum));
+        EXPECT_EQ(leafSum, Variant(8.0));
+    }
+}
+
+TEST(MeasureCellsAllCells, AdditionalTotalsOfAllCellsMeasuresCoverEveryCombination)
+{
+    sparseRecords f;
+    f.Second.AdditionalTotals = {{af_Func}, {af_Func, af_Max}, {}};
+    TtvxMeasureCells cells;
+    cells.Build(f.Base, f.Second, {sparseRecords::Amount(), sparseRecords::Calculated(true)}, f.Abs, true);
+    // Base node 1 at level 0 and year 1: no records there.
+    cells.ForEachCell(0, 0, [&](qint32 i, qint32 j, qint32 c) {
+        cells.SetAdditionalTotalValueAt(false, 1, 0, 0, c, 0, Variant(i + j + 100));
+    });
+    Variant v;
+    EXPECT_FALSE(cells.GetSecondAdditionalTotalCell(0, 0, 1, 1, 0, 1, v));
+    ASSERT_TRUE(cells.GetSecondAdditionalTotalCell(0, 0, 1, 1, 1, 0, v));
+    EXPECT_EQ(v, Variant(102));
+    ASSERT_TRUE(cells.GetSecondAdditionalTotalCell(0, 0, 1, 0, 0, 1, v));
+    EXPECT_EQ(v, Variant(4.0));
+}
+
+TEST(MeasureCellsAllCells, WithoutRecordsTheCellsOfAllCellsMeasuresStillExist)
+{
+    TtvxCellAxis base, second;
+    TtvxMeasureCells cells;
+    cells.Build(base, second, {sparseRecords::Calculated(true), sparseRecords::Calculated(false)}, {}, true);
+    Variant v(5);
+    EXPECT_TRUE(cells.GetCell(-1, -1, 0, 0, 0, v));
+    EXPECT_TRUE(v.IsEmpty());
+    EXPECT_FALSE(cells.GetCell(-1, -1, 0, 0, 1, v));
+    EXPECT_EQ(cells.GetDetailRecordsCount(-1, -1, 0, 0), 0);
+}
