@@ -1,8 +1,12 @@
 #include "slice/tvxMeasureField.h"
 
+#include "slice/tvxCellRanks.h"
+#include "slice/tvxCellStatistics.h"
 #include "slice/tvxMeasuresContainer.h"
 #include "slice/tvxSlice.h"
+#include "slice/tvxSliceCubeField.h"
 
+#include "engine/tvxCubeField.h"
 #include "engine/tvxFormats.h"
 #include "engine/tvxRes.h"
 
@@ -33,6 +37,11 @@ void TtvxMeasureField::Init(TtvxAgrFunc AAgrFunc)
     FAgrFunc = FAgrFuncForTotals = AAgrFunc;
     FAlignment = taRightJustify;
     FDisplayFormat = std::make_unique<TtvxFormat>();
+    // A measure on a cube field shows its values as the field does; copied before the
+    // change event is bound, so that constructing asks for no recomputation.
+    if (const auto *cf = dynamic_cast<const TtvxCommonSliceCubeField *>(FSliceField))
+        if (cf->CommonCubeField() && cf->CommonCubeField()->DisplayFormat())
+            FDisplayFormat->Assign(cf->CommonCubeField()->DisplayFormat());
     FDisplayFormat->OnChange = [this](TObject *) {
         if (FOwner && FOwner->Container() && Slice())
             Changed();
@@ -123,6 +132,12 @@ void TtvxMeasureField::SetDisplayAs(TtvxDisplayAs Value)
 {
     if (Value == FDisplayAs)
         return;
+    if (Value == da_RowRank || Value == da_ColRank) {
+        const auto *mc = FOwner ? dynamic_cast<const TtvxMeasuresContainer *>(FOwner->Container()) : nullptr;
+        const int index = mc ? FOwner->IndexOf(this) : -1;
+        if (index >= 0 && !mc->IsCleared())
+            ComputeRanks(mc, index);
+    }
     FDisplayAs = Value;
     Apply({chs_Fact});
 }
@@ -177,6 +192,16 @@ void TtvxMeasureField::SetCaptionWidth(qint16 Value)
     const TtvxRegionOfField r = mc && mc->Container() ? mc->Container()->Region() : rf_Page;
     Apply({r == rf_CapXAx ? chs_CapXWidth : r == rf_CapYAx ? chs_CapYWidth : chs_CapPageWidth});
 }
+
+// --- derived from the cells ---
+
+void TtvxMeasureField::SetRanks(std::unique_ptr<TtvxCellRanks> Value) { FRanks = std::move(Value); }
+void TtvxMeasureField::FreeRanks() { FRanks.reset(); }
+void TtvxMeasureField::SetCellStatistics(std::unique_ptr<TtvxCellStatistics> Value)
+{
+    FCellHighlights = std::move(Value);
+}
+void TtvxMeasureField::FreeCellStatistics() { FCellHighlights.reset(); }
 
 // --- total positions ---
 

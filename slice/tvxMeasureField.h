@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class TtvxCellRanks;
+class TtvxCellStatistics;
 class TtvxFormat;
 class TtvxSliceField;
 
@@ -76,6 +78,15 @@ public:
     // Where this measure's totals stand on a level of an axis (-1: the grand total).
     TtvxTotalPosition GetTotalPositionByLevel(bool AXAxis, qint16 ALevelIndex) const;
 
+    // Derived from the computed cells on demand (tvxCellRanks.h, tvxCellStatistics.h); each knows
+    // the cells build it belongs to, so stale ones are never read.
+    TtvxCellRanks *Ranks() const { return FRanks.get(); }
+    void SetRanks(std::unique_ptr<TtvxCellRanks> Value);
+    void FreeRanks();
+    TtvxCellStatistics *CellStatistics() const { return FCellHighlights.get(); }
+    void SetCellStatistics(std::unique_ptr<TtvxCellStatistics> Value);
+    void FreeCellStatistics();
+
 private:
     void Init(TtvxAgrFunc AAgrFunc);
     void Apply(TtvxChangesInSlice AChanges);
@@ -100,4 +111,6 @@ private:
     TtvxDisplayAs FDisplayAs = da_Value;
     qint16 FHeight = 0, FWidth = 0; // header cell size; 0: the slice's default
     std::unique_ptr<TtvxFormat> FDisplayFormat;
+    std::unique_ptr<TtvxCellRanks> FRanks;                // nullptr until a rank display asks
+    std::unique_ptr<TtvxCellStatistics> FCellHighlights;  // nullptr until highlight bounds ask
 };

@@ -418,6 +418,7 @@ void TtvxSlice::RunApply()
 void TtvxSlice::TimedBuildCells()
 {
     FSliceTimeStatStart.DataBuildTime = GetTickCount();
+    ++FCellsSerial;
     FMeasuresContainer->BuildCells();
     FSliceTimeStat.DataBuildTime += GetTickCount() - FSliceTimeStatStart.DataBuildTime;
 }
@@ -456,6 +457,7 @@ void TtvxSlice::SortSteps()
 
 void TtvxSlice::ClearComputed(bool AKeepFields, bool AKeepLevels)
 {
+    ++FCellsSerial;
     FMeasuresContainer->ClearCells();
     for (TtvxAxisContainer *ax : {FXAxisContainer.get(), FYAxisContainer.get()}) {
         if (AKeepFields) {
@@ -489,6 +491,7 @@ void TtvxSlice::RebuildFromCube()
     FYAxisContainer->AxisSourceTree()->IndexGoodRecords(false);
     FXAxisContainer->BuildAxisTree(false);
     FYAxisContainer->BuildAxisTree(false);
+    ++FCellsSerial;
     FMeasuresContainer->BuildCells();
     FXAxisContainer->UpdateVisibleCells();
     FYAxisContainer->UpdateVisibleCells();

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct TtvxSliceTimeStat {
     quint32 XBuildTime = 0, YBuildTime = 0, DataBuildTime = 0;
@@ -124,6 +125,33 @@ public:
     QString GetMeasureValueCaptionBS(qint16 ABaseLevel, qint16 ASecondLevel, qint32 AIndexInBaseLevel,
                                      qint32 AIndexInSecondLevel, qint16 AMeasureIndex,
                                      qint16 ABaseAdditionalTotalIndex, qint16 ASecondAdditionalTotalIndex) const;
+    // As the BS reads, with the cell's position in its level pair (FindCellInLevel) for the second index.
+    Variant GetMeasureValueBSDirect(qint16 ABaseLevel, qint16 ASecondLevel, qint32 AIndexInBaseLevel,
+                                    qint32 ADirectIndexInSecondLevel, qint16 AMeasureIndex,
+                                    qint16 ABaseAdditionalTotalIndex, qint16 ASecondAdditionalTotalIndex) const;
+    QString GetMeasureValueCaptionBSDirect(qint16 ABaseLevel, qint16 ASecondLevel, qint32 AIndexInBaseLevel,
+                                           qint32 ADirectIndexInSecondLevel, qint16 AMeasureIndex,
+                                           qint16 ABaseAdditionalTotalIndex,
+                                           qint16 ASecondAdditionalTotalIndex) const;
+    // The cell AOffsetBase (AOffsetSecond) places away among the siblings of its ancestor on
+    // AOffsetBaseLevel (AOffsetSecondLevel); unassigned when there is none.
+    Variant GetMeasureValueBSWOffset(qint16 ABaseLevel, qint16 ASecondLevel, qint32 AIndexInBaseLevel,
+                                     qint32 AIndexInSecondLevel, qint16 AMeasureIndex,
+                                     qint16 ABaseAdditionalTotalIndex, qint16 ASecondAdditionalTotalIndex,
+                                     qint16 AOffsetBaseLevel, qint16 AOffsetSecondLevel, qint32 AOffsetBase,
+                                     qint32 AOffsetSecond) const;
+    // The same with the ancestor's sibling of the given value (an unassigned value moves nothing).
+    Variant GetMeasureValueBSWOffsetOnValue(qint16 ABaseLevel, qint16 ASecondLevel, qint32 AIndexInBaseLevel,
+                                            qint32 AIndexInSecondLevel, qint16 AMeasureIndex,
+                                            qint16 ABaseAdditionalTotalIndex, qint16 ASecondAdditionalTotalIndex,
+                                            qint16 AOffsetBaseLevel, qint16 AOffsetSecondLevel,
+                                            const Variant &AOffsetValueBase, const Variant &AOffsetValueSecond) const;
+    // An axis addressed by values takes the node reached by one value per level from level 0.
+    Variant GetMeasureValueBSOnWayValues(qint16 ABaseLevel, qint16 ASecondLevel, qint32 AIndexInBaseLevel,
+                                         qint32 AIndexInSecondLevel, qint16 AMeasureIndex,
+                                         qint16 ABaseAdditionalTotalIndex, qint16 ASecondAdditionalTotalIndex,
+                                         bool ABaseByValues, const std::vector<Variant> &ABaseValues,
+                                         bool ASecondByValues, const std::vector<Variant> &ASecondValues) const;
     Variant GetMeasureValueXY(qint16 AXLevel, qint16 AYLevel, qint32 AIndexInXLevel, qint32 AIndexInYLevel,
                               qint16 AMeasureIndex, qint16 AXAdditionalTotalIndex, qint16 AYAdditionalTotalIndex) const;
     QString GetMeasureValueCaptionXY(qint16 AXLevel, qint16 AYLevel, qint32 AIndexInXLevel, qint32 AIndexInYLevel,
@@ -164,6 +192,9 @@ public:
 
     // Stages seen from outside, for tests and tools: what the last apply ran.
     TtvxApplyBranch LastBranch() const { return FLastBranch; }
+    // Changes whenever the computed cells are replaced or cleared: what is derived from them
+    // (ranks, cell statistics) compares it to tell whether it is stale.
+    quint64 CellsSerial() const { return FCellsSerial; }
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
@@ -204,4 +235,5 @@ private:
     bool FHideColZeros = false, FHideRowZeros = false;
     bool FHideTotalForSingle = true;
     TtvxApplyBranch FLastBranch = TtvxApplyBranch::Inactive;
+    quint64 FCellsSerial = 0;
 };

@@ -4,6 +4,8 @@
 #include "slice/tvxSlice.h"
 
 #include "slice/tvxAxisPaths.h"
+#include "slice/tvxCellRanks.h"
+#include "slice/tvxHeaders.h"
 
 #include "engine/tvxFormats.h"
 #include "engine/tvxRes.h"
@@ -70,23 +72,74 @@ bool TtvxSlice::ColRowToDataCellPos(int ACol, int ARow, qint16 &ABaseLevel, qint
 
 // --- values ---
 
+namespace {
+
+// The second node of the cell at position ACell of base node AIndexInBaseLevel's row; -1 when there is
+// none. Only the reads given a bare position need it (additional totals, percentages): a walk of the pair.
+qint32 SecondNodeOfCell(const TtvxMeasureCells &ACells, int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel,
+                        qint32 ACell)
+{
+    qint32 node = -1;
+    ACells.ForEachCell(ABaseLevel, ASecondLevel, [&](qint32 i, qint32 j, qint32 c) {
+        if (c == ACell && i == AIndexInBaseLevel)
+            node = j;
+    });
+    return node;
+}
+
+// The stored value at position ACell of level pair (b, s): the plain cell, or the additional total of
+// the base or the second axis. ASecondIndex is the cell's second node, -1 when not known yet.
+// False when no cell is stored there (which differs from a cell holding Null).
+bool ReadCell(const TtvxMeasureCells &ACells, int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel,
+              qint32 ASecondIndex, qint32 ACell, int AMeasureIndex, int ABaseAdditionalTotalIndex,
+              int ASecondAdditionalTotalIndex, Variant &AValue)
+{
+    AValue.Clear();
+    if (ACell < 0 || (ABaseAdditionalTotalIndex != -1 && ASecondAdditionalTotalIndex != -1))
+        return false;
+    if (ABaseAdditionalTotalIndex == -1 && ASecondAdditionalTotalIndex == -1) {
+        AValue = ACells.CellValueAt(AMeasureIndex, ABaseLevel, ASecondLevel, ACell);
+        return true;
+    }
+    if (ASecondIndex < 0)
+        ASecondIndex = SecondNodeOfCell(ACells, ABaseLevel, ASecondLevel, AIndexInBaseLevel, ACell);
+    if (ASecondIndex < 0)
+        return false;
+    if (ABaseAdditionalTotalIndex != -1)
+        return ACells.GetBaseAdditionalTotalCell(ABaseLevel, ASecondLevel, AIndexInBaseLevel, ASecondIndex,
+                                                 AMeasureIndex, ABaseAdditionalTotalIndex, AValue);
+    return ACells.GetSecondAdditionalTotalCell(ABaseLevel, ASecondLevel, AIndexInBaseLevel, ASecondIndex,
+                                               AMeasureIndex, ASecondAdditionalTotalIndex, AValue);
+}
+
+} // namespace
+
+Variant TtvxSlice::GetMeasureValueBSDirect(qint16 ABaseLevel, qint16 ASecondLevel, qint32 AIndexInBaseLevel,
+                                           qint32 ADirectIndexInSecondLevel, qint16 AMeasureIndex,
+                                           qint16 ABaseAdditionalTotalIndex, qint16 ASecondAdditionalTotalIndex) const
+{
+    Variant v;
+    if (!FMeasuresContainer->IsCleared())
+        ReadCell(FMeasuresContainer->Cells(), ABaseLevel, ASecondLevel, AIndexInBaseLevel, -1,
+                 ADirectIndexInSecondLevel, AMeasureIndex, ABaseAdditionalTotalIndex, ASecondAdditionalTotalIndex, v);
+    return v;
+}
+
 Variant TtvxSlice::GetMeasureValueBS(qint16 ABaseLevel, qint16 ASecondLevel, qint32 AIndexInBaseLevel,
                                      qint32 AIndexInSecondLevel, qint16 AMeasureIndex,
                                      qint16 ABaseAdditionalTotalIndex, qint16 ASecondAdditionalTotalIndex) const
 {
     const TtvxMeasuresContainer *mc = FMeasuresContainer.get();
+    qint32 cell;
+    if (mc->IsCleared() || (ABaseAdditionalTotalIndex != -1 && ASecondAdditionalTotalIndex != -1)
+        || !mc->Cells().FindCellInLevel(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, cell))
+        return {};
+    if (ABaseAdditionalTotalIndex == -1 && ASecondAdditionalTotalIndex == -1)
+        return GetMeasureValueBSDirect(ABaseLevel, ASecondLevel, AIndexInBaseLevel, cell, AMeasureIndex, -1, -1);
+    // The second node is known here: no walk to find it again.
     Variant v;
-    if (mc->IsCleared() || (ABaseAdditionalTotalIndex != -1 && ASecondAdditionalTotalIndex != -1))
-        return v;
-    const TtvxMeasureCells &cells = mc->Cells();
-    if (ABaseAdditionalTotalIndex != -1)
-        cells.GetBaseAdditionalTotalCell(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel,
-                                         AMeasureIndex, ABaseAdditionalTotalIndex, v);
-    else if (ASecondAdditionalTotalIndex != -1)
-        cells.GetSecondAdditionalTotalCell(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel,
-                                           AMeasureIndex, ASecondAdditionalTotalIndex, v);
-    else
-        cells.GetCell(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, AMeasureIndex, v);
+    ReadCell(mc->Cells(), ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, cell, AMeasureIndex,
+             ABaseAdditionalTotalIndex, ASecondAdditionalTotalIndex, v);
     return v;
 }
 
@@ -108,6 +161,78 @@ Variant TtvxSlice::GetMeasureValueXY(qint16 AXLevel, qint16 AYLevel, qint32 AInd
                                  AXAdditionalTotalIndex, AYAdditionalTotalIndex);
     return GetMeasureValueBS(AYLevel, AXLevel, AIndexInYLevel, AIndexInXLevel, AMeasureIndex, AYAdditionalTotalIndex,
                              AXAdditionalTotalIndex);
+}
+
+// --- values elsewhere on the axes (for scripts) ---
+
+Variant TtvxSlice::GetMeasureValueBSWOffset(qint16 ABaseLevel, qint16 ASecondLevel, qint32 AIndexInBaseLevel,
+                                            qint32 AIndexInSecondLevel, qint16 AMeasureIndex,
+                                            qint16 ABaseAdditionalTotalIndex, qint16 ASecondAdditionalTotalIndex,
+                                            qint16 AOffsetBaseLevel, qint16 AOffsetSecondLevel, qint32 AOffsetBase,
+                                            qint32 AOffsetSecond) const
+{
+    const TtvxMeasuresContainer *mc = FMeasuresContainer.get();
+    if (mc->IsCleared())
+        return {};
+    qint32 bi = AIndexInBaseLevel, si = AIndexInSecondLevel;
+    if (AOffsetBase != 0)
+        bi = CellIndexWithOffset(mc->BaseContainer(), ABaseLevel, AOffsetBaseLevel, bi, AOffsetBase);
+    if (AOffsetSecond != 0)
+        si = CellIndexWithOffset(mc->SecondContainer(), ASecondLevel, AOffsetSecondLevel, si, AOffsetSecond);
+    if (bi == -1 || si == -1)
+        return {};
+    return GetMeasureValueBS(ABaseLevel, ASecondLevel, bi, si, AMeasureIndex, ABaseAdditionalTotalIndex,
+                             ASecondAdditionalTotalIndex);
+}
+
+Variant TtvxSlice::GetMeasureValueBSWOffsetOnValue(qint16 ABaseLevel, qint16 ASecondLevel, qint32 AIndexInBaseLevel,
+                                                   qint32 AIndexInSecondLevel, qint16 AMeasureIndex,
+                                                   qint16 ABaseAdditionalTotalIndex,
+                                                   qint16 ASecondAdditionalTotalIndex, qint16 AOffsetBaseLevel,
+                                                   qint16 AOffsetSecondLevel, const Variant &AOffsetValueBase,
+                                                   const Variant &AOffsetValueSecond) const
+{
+    const TtvxMeasuresContainer *mc = FMeasuresContainer.get();
+    if (mc->IsCleared())
+        return {};
+    qint32 bi = AIndexInBaseLevel, si = AIndexInSecondLevel;
+    if (!AOffsetValueBase.IsEmpty())
+        bi = CellIndexWithOffsetOnValue(mc->BaseContainer(), ABaseLevel, AOffsetBaseLevel, bi, AOffsetValueBase);
+    if (!AOffsetValueSecond.IsEmpty())
+        si = CellIndexWithOffsetOnValue(mc->SecondContainer(), ASecondLevel, AOffsetSecondLevel, si,
+                                        AOffsetValueSecond);
+    if (bi == -1 || si == -1)
+        return {};
+    return GetMeasureValueBS(ABaseLevel, ASecondLevel, bi, si, AMeasureIndex, ABaseAdditionalTotalIndex,
+                             ASecondAdditionalTotalIndex);
+}
+
+Variant TtvxSlice::GetMeasureValueBSOnWayValues(qint16 ABaseLevel, qint16 ASecondLevel, qint32 AIndexInBaseLevel,
+                                                qint32 AIndexInSecondLevel, qint16 AMeasureIndex,
+                                                qint16 ABaseAdditionalTotalIndex, qint16 ASecondAdditionalTotalIndex,
+                                                bool ABaseByValues, const std::vector<Variant> &ABaseValues,
+                                                bool ASecondByValues, const std::vector<Variant> &ASecondValues) const
+{
+    const TtvxMeasuresContainer *mc = FMeasuresContainer.get();
+    if (mc->IsCleared())
+        return {};
+    // One value per level from level 0: the last one names the level; the node found there is read
+    // by its index in that level (the axis search answers with its cell).
+    auto byValues = [](const TtvxAxisContainer *AAxis, const std::vector<Variant> &AValues, qint16 &ALevel,
+                       qint32 &AIndex) {
+        ALevel = qint16(qsizetype(AValues.size()) - 1);
+        const qint32 cell = CellIndexWithValues(AAxis, AValues);
+        AIndex = cell < 0 ? -1 : AAxis->IndexInLevelOfCell(cell);
+    };
+    qint16 b = ABaseLevel, s = ASecondLevel;
+    qint32 bi = AIndexInBaseLevel, si = AIndexInSecondLevel;
+    if (ABaseByValues)
+        byValues(mc->BaseContainer(), ABaseValues, b, bi);
+    if (ASecondByValues)
+        byValues(mc->SecondContainer(), ASecondValues, s, si);
+    if (bi == -1 || si == -1 || b >= mc->BaseContainer()->LevelCount() || s >= mc->SecondContainer()->LevelCount())
+        return {};
+    return GetMeasureValueBS(b, s, bi, si, AMeasureIndex, ABaseAdditionalTotalIndex, ASecondAdditionalTotalIndex);
 }
 
 // --- display texts ---
@@ -153,6 +278,61 @@ bool PercentText(const TtvxSlice *ASlice, const TtvxMeasureField *AMeasure, int 
     return true;
 }
 
+// The display text of a stored value that is neither empty nor null, at position ACell of level
+// pair (b, s); ASecondIndex is its second node, -1 when not known yet. False when the value is shown
+// as a percentage of a cell that does not exist.
+bool CellText(const TtvxSlice *ASlice, const TtvxMeasureField *AMeasure, int AMeasureIndex, int ABaseLevel,
+              int ASecondLevel, qint32 AIndexInBaseLevel, qint32 ASecondIndex, qint32 ACell,
+              int ABaseAdditionalTotalIndex, int ASecondAdditionalTotalIndex, const Variant &AValue, QString &AText)
+{
+    const TtvxMeasuresContainer *mc = ASlice->MeasuresContainer();
+    const TtvxMeasureCells &cells = mc->Cells();
+    const TtvxDisplayAs da = AMeasure->DisplayAs();
+    // An additional total shows its own value whatever the display.
+    if (da != da_Value && ABaseAdditionalTotalIndex == -1 && ASecondAdditionalTotalIndex == -1) {
+        if (da == da_RowRank || da == da_ColRank) {
+            ComputeRanks(mc, AMeasureIndex);
+            AText = QString::number(
+                GetCellRanksDirect(mc, qint16(ABaseLevel), qint16(ASecondLevel), ACell, qint16(AMeasureIndex),
+                                   da == da_RowRank));
+            return true;
+        }
+        if (ASecondIndex < 0)
+            ASecondIndex = SecondNodeOfCell(cells, ABaseLevel, ASecondLevel, AIndexInBaseLevel, ACell);
+        return ASecondIndex >= 0
+            && PercentText(ASlice, AMeasure, AMeasureIndex, ABaseLevel, ASecondLevel, AIndexInBaseLevel,
+                           ASecondIndex, AValue, AText);
+    }
+    const TtvxAgrFunc func = ABaseAdditionalTotalIndex != -1
+                                 ? cells.BaseAdditionalTotalFunction(ABaseLevel, ABaseAdditionalTotalIndex)
+                             : ASecondAdditionalTotalIndex != -1
+                                 ? cells.SecondAdditionalTotalFunction(ASecondLevel, ASecondAdditionalTotalIndex)
+                                 : cells.AgrFuncAt(AMeasureIndex, ABaseLevel, ASecondLevel);
+    AText = func == af_ListOfUnique ? VarToStr(AValue) : AMeasure->DisplayFormat()->FormatData(AValue);
+    return true;
+}
+
+// The caption reads: an empty text for a missing cell, an empty or null value and a missing reference.
+QString CaptionOfCell(const TtvxSlice *ASlice, int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel,
+                      qint32 ASecondIndex, qint32 ACell, int AMeasureIndex, int ABaseAdditionalTotalIndex,
+                      int ASecondAdditionalTotalIndex)
+{
+    const TtvxMeasuresContainer *mc = ASlice->MeasuresContainer();
+    if (mc->IsCleared() || AMeasureIndex < 0 || AMeasureIndex >= mc->Count())
+        return {};
+    Variant v;
+    if (!ReadCell(mc->Cells(), ABaseLevel, ASecondLevel, AIndexInBaseLevel, ASecondIndex, ACell, AMeasureIndex,
+                  ABaseAdditionalTotalIndex, ASecondAdditionalTotalIndex, v)
+        || v.IsNullOrEmpty())
+        return {};
+    QString text;
+    return CellText(ASlice, mc->GetMeasure(AMeasureIndex), AMeasureIndex, ABaseLevel, ASecondLevel,
+                    AIndexInBaseLevel, ASecondIndex, ACell, ABaseAdditionalTotalIndex, ASecondAdditionalTotalIndex,
+                    v, text)
+               ? text
+               : QString();
+}
+
 } // namespace
 
 void TtvxSlice::GetMeasureCell(int ACol, int ARow, TtvxMeasureCell &Result) const
@@ -183,39 +363,31 @@ void TtvxSlice::GetMeasureCell(int ACol, int ARow, TtvxMeasureCell &Result) cons
         Result.Alignment = measure->Alignment();
     const TtvxMeasureCells &cells = mc->Cells();
     Variant v;
-    bool found = false;
-    TtvxAgrFunc func = af_None;
-    if (bat != -1 && sat != -1) {
-        found = false;
-    } else if (bat != -1) {
-        found = cells.GetBaseAdditionalTotalCell(b, s, bi, si, m, bat, v);
-        func = cells.BaseAdditionalTotalFunction(b, bat);
-    } else if (sat != -1) {
-        found = cells.GetSecondAdditionalTotalCell(b, s, bi, si, m, sat, v);
-        func = cells.SecondAdditionalTotalFunction(s, sat);
-    } else {
-        found = cells.GetCell(b, s, bi, si, m, v);
-        func = cells.AgrFuncAt(m, b, s);
-    }
-    if (!found || !measure) {
+    qint32 cell = -1;
+    const bool found = measure && cells.FindCellInLevel(b, s, bi, si, cell)
+                    && ReadCell(cells, b, s, bi, si, cell, m, bat, sat, v);
+    if (!found) {
         Result.Value = Variant::Null();
         Result.StrValue.clear();
         return;
     }
     Result.Value = v;
-    if (v.IsNullOrEmpty()) {
+    Result.StrValue.clear();
+    if (v.IsNullOrEmpty())
+        return;
+    if (!CellText(this, measure, m, b, s, bi, si, cell, bat, sat, v, Result.StrValue)) {
+        Result.Value = Variant::Null();
         Result.StrValue.clear();
-        return;
     }
-    const TtvxDisplayAs da = measure->DisplayAs();
-    if (da != da_Value && da != da_RowRank && da != da_ColRank && bat == -1 && sat == -1) {
-        if (!PercentText(this, measure, m, b, s, bi, si, v, Result.StrValue)) {
-            Result.Value = Variant::Null();
-            Result.StrValue.clear();
-        }
-        return;
-    }
-    Result.StrValue = func == af_ListOfUnique ? VarToStr(v) : measure->DisplayFormat()->FormatData(v);
+}
+
+QString TtvxSlice::GetMeasureValueCaptionBSDirect(qint16 ABaseLevel, qint16 ASecondLevel, qint32 AIndexInBaseLevel,
+                                                  qint32 ADirectIndexInSecondLevel, qint16 AMeasureIndex,
+                                                  qint16 ABaseAdditionalTotalIndex,
+                                                  qint16 ASecondAdditionalTotalIndex) const
+{
+    return CaptionOfCell(this, ABaseLevel, ASecondLevel, AIndexInBaseLevel, -1, ADirectIndexInSecondLevel,
+                         AMeasureIndex, ABaseAdditionalTotalIndex, ASecondAdditionalTotalIndex);
 }
 
 QString TtvxSlice::GetMeasureValueCaptionBS(qint16 ABaseLevel, qint16 ASecondLevel, qint32 AIndexInBaseLevel,
@@ -223,30 +395,13 @@ QString TtvxSlice::GetMeasureValueCaptionBS(qint16 ABaseLevel, qint16 ASecondLev
                                             qint16 ABaseAdditionalTotalIndex, qint16 ASecondAdditionalTotalIndex) const
 {
     const TtvxMeasuresContainer *mc = FMeasuresContainer.get();
-    if (mc->IsCleared() || AMeasureIndex < 0 || AMeasureIndex >= mc->Count()
-        || (ABaseAdditionalTotalIndex != -1 && ASecondAdditionalTotalIndex != -1))
+    qint32 cell;
+    if (mc->IsCleared()
+        || !mc->Cells().FindCellInLevel(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, cell))
         return {};
-    const Variant v = GetMeasureValueBS(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel,
-                                        AMeasureIndex, ABaseAdditionalTotalIndex, ASecondAdditionalTotalIndex);
-    if (v.IsNullOrEmpty())
-        return {};
-    const TtvxMeasureField *measure = mc->GetMeasure(AMeasureIndex);
-    const TtvxMeasureCells &cells = mc->Cells();
-    TtvxAgrFunc func = cells.AgrFuncAt(AMeasureIndex, ABaseLevel, ASecondLevel);
-    if (ABaseAdditionalTotalIndex != -1)
-        func = cells.BaseAdditionalTotalFunction(ABaseLevel, ABaseAdditionalTotalIndex);
-    else if (ASecondAdditionalTotalIndex != -1)
-        func = cells.SecondAdditionalTotalFunction(ASecondLevel, ASecondAdditionalTotalIndex);
-    const TtvxDisplayAs da = measure->DisplayAs();
-    if (da != da_Value && da != da_RowRank && da != da_ColRank && ABaseAdditionalTotalIndex == -1
-        && ASecondAdditionalTotalIndex == -1) {
-        QString text;
-        return PercentText(this, measure, AMeasureIndex, ABaseLevel, ASecondLevel, AIndexInBaseLevel,
-                           AIndexInSecondLevel, v, text)
-                   ? text
-                   : QString();
-    }
-    return func == af_ListOfUnique ? VarToStr(v) : measure->DisplayFormat()->FormatData(v);
+    // The second node is known here: the shared reader needs no walk to find it.
+    return CaptionOfCell(this, ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, cell, AMeasureIndex,
+                         ABaseAdditionalTotalIndex, ASecondAdditionalTotalIndex);
 }
 
 QString TtvxSlice::GetMeasureValueCaption(int ACol, int ARow) const

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/rtl/Variant.h"
+
+#include <QtGlobal>
+
+#include <functional>
+#include <vector>
+
+class TtvxMeasureCells;
+class TtvxMeasuresContainer;
+
+// One existing cell of a level pair: its base node, its second node and its
+// position in the pair (as FindCellInLevel numbers the cells).
+struct TtvxGroupCell {
+    qint32 Base = 0, Second = 0, Cell = 0;
+};
+
+// The sibling groups of level pair (ABaseLevel, ASecondLevel). Along the
+// second axis (AAlongBase false; only when the second level is a field
+// level): the cells of one base node whose second nodes share a parent.
+// Along the base axis: the cells of one second node whose base nodes share a
+// parent. Each group comes once, its cells in node order.
+void ForEachSiblingGroup(const TtvxMeasureCells &ACells, int ABaseLevel, int ASecondLevel, bool AAlongBase,
+                         const std::function<void(const TtvxGroupCell *AFirst, size_t ACount)> &AGroup);
+
+// The positions of AValues sorted ascending by binary insertion: equal values
+// stop the search, so the comparison may be any three-way test (even one
+// that is not a strict order) and never leads outside the list.
+template <class T, class Compare>
+void SortByInsertion(const std::vector<T> &AValues, std::vector<qint32> &AOrder, Compare ACompare)
+{
+    AOrder.clear();
+    for (qint32 k = 0; k < qint32(AValues.size()); ++k) {
+        qint32 lo = 0, hi = qint32(AOrder.size()) - 1, at = -1;
+        while (lo <= hi) {
+            const qint32 mid = (lo + hi) / 2;
+            const int c = ACompare(AValues[size_t(AOrder[size_t(mid)])], AValues[size_t(k)]);
+            if (c == 0) {
+                at = mid;
+                break;
+            }
+            if (c > 0)
+                hi = mid - 1;
+            else
+                lo = mid + 1;
+        }
+        AOrder.insert(AOrder.begin() + (at >= 0 ? at : lo), k);
+    }
+}
+
+// The dense ranks of one measure's cells within their sibling groups: the
+// largest value of a group is 1, equal values share a rank. Kept per level
+// pair by cell position; 0 where a position has no rank (no group).
+class TtvxCellRanks {
+public:
+    TtvxCellRanks(int ABaseLevels, int ASecondLevels, quint64 ASerial);
+
+    // The cells build the ranks belong to.
+    quint64 Serial() const { return FSerial; }
+    // Rank within the group along the base axis (ABaseRanks) or along the second axis.
+    qint32 Rank(bool ABaseRanks, int ABaseLevel, int ASecondLevel, qint32 ACell) const;
+    std::vector<qint32> &Ranks(bool ABaseRanks, int ABaseLevel, int ASecondLevel);
+
+private:
+    int PairIndex(int ABaseLevel, int ASecondLevel) const
+    {
+        return (ABaseLevel + 1) * (FSecondLevels + 1) + ASecondLevel + 1;
+    }
+
+    int FBaseLevels, FSecondLevels; // level counts of the axes at the build
+    quint64 FSerial;
+    std::vector<std::vector<qint32>> FBaseRanks, FSecondRanks; // [pair][cell position]
+};
+
+// Computes the ranks of a measure's cells, unless it has ranks of the current cells.
+void ComputeRanks(const TtvxMeasuresContainer *AContainer, int AMeasureIndex);
+// The rank of a cell among its row's sibling columns (AXAxis) or its column's sibling rows; 0 for a
+// missing cell or a measure without ranks of the current cells.
+qint32 GetCellRanks(const TtvxMeasuresContainer *AContainer, qint16 ABaseLevel, qint16 ASecondLevel,
+                    qint32 AIndexInBaseLevel, qint32 AIndexInSecondLevel, qint16 AMeasureIndex, bool AXAxis);
+// The same for a cell given by its position in the level pair.
+qint32 GetCellRanksDirect(const TtvxMeasuresContainer *AContainer, qint16 ABaseLevel, qint16 ASecondLevel,
+                          qint32 ACell, qint16 AMeasureIndex, bool AXAxis);
