@@ -816,6 +816,13 @@ void TtvxSourceHolder::Reserve(int ACapacity)
             c.reserve(std::max(size_t(ACapacity), c.capacity() * 2));
 }
 
+void TtvxSourceHolder::ReserveRecords(int ACount)
+{
+    for (auto &c : FColumns)
+        if (c.capacity() < size_t(std::max(ACount, 0)))
+            c.reserve(size_t(ACount));
+}
+
 int TtvxSourceHolder::AddRecord()
 {
     if (FRecordsCount == FCapacity)

@@ -369,6 +369,8 @@ public:
 
     int AddRecord();
     void AddRecords(int ACount);
+    // Makes room for ACount records in all, so that a load of known size never regrows the columns.
+    void ReserveRecords(int ACount);
     void AddField(int AIndex);
     void AddFields(int ACount);
     void DeleteField(int AIndex);

@@ -6,6 +6,8 @@
 
 #include "platform/rtl/Clock.h"
 
+#include <algorithm>
+
 // --- loading from a data source ---
 
 void TtvxCube::LoadFromDataSource()
@@ -136,14 +138,34 @@ void TtvxCube::RowLoop(bool AAppend)
     TtvxDataSet *ds = FDataSource->DataSet();
     quint32 t = GetTickCount();
     ds->First();
+    // A source that knows its size lets the record columns and the fastest
+    // growing dictionaries be sized once.
+    if (const int expected = ds->RecordCountHint(); expected > 0) {
+        FSourceHolder->ReserveRecords(firstRecord + expected);
+        for (TLoad &l : loaders)
+            if (l.Batched)
+                l.Dict->SetExpectedRows(expected);
+    }
+    FTimeStat->DBMoveTime += GetTickCount() - t;
     InternalOnProgressStart(tvxpFetchingData);
+    // The clock is read once a batch, not twice a row: a batch's time goes to
+    // reading values, less its cursor moves, whose time is sampled on one
+    // row of the batch.
     int row = 0;
+    quint32 batchStart = GetTickCount();
+    quint32 moveSample = 0;
+    auto account = [&] {
+        const quint32 now = GetTickCount();
+        const quint32 moves = std::min(now - batchStart, moveSample * quint32(kBatch));
+        FTimeStat->DBMoveTime += moves;
+        FTimeStat->DBGetDataTime += now - batchStart - moves;
+        batchStart = now;
+        moveSample = 0;
+    };
     try {
         while (!ds->Eof()) {
             InternalOnProgress(tvxpFetchingData, row);
             const int rec = FSourceHolder->AddRecord();
-            const quint32 t1 = GetTickCount();
-            FTimeStat->DBMoveTime += t1 - t;
             batchRecords[size_t(pending)] = rec;
             for (TLoad &l : loaders)
                 if (l.Batched) {
@@ -152,22 +174,25 @@ void TtvxCube::RowLoop(bool AAppend)
                 } else
                     l.Loader->LoadValue(FSourceHolder->Slot(rec, l.Column), nullptr);
             partial = 0;
-            if (++pending == kBatch)
-                flush();
-            t = GetTickCount();
-            FTimeStat->DBGetDataTime += t - t1;
-            ds->Next();
+            if (pending == 0) {
+                const quint32 t0 = GetTickCount();
+                ds->Next();
+                moveSample = GetTickCount() - t0;
+            } else
+                ds->Next();
             ++row;
+            if (++pending == kBatch) {
+                flush();
+                account();
+            }
         }
-        const quint32 t1 = GetTickCount();
         flush();
-        FTimeStat->DBGetDataTime += GetTickCount() - t1;
+        account();
     } catch (...) {
         flush(); // what was read before the failure is kept, as row by row
         throw;
     }
     InternalOnProgressStop(tvxpFetchingData);
-    FTimeStat->DBMoveTime += GetTickCount() - t;
 
     if (!AAppend) {
         for (auto *f : now)

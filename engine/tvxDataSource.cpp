@@ -98,6 +98,12 @@ void TtvxDBDataSet::Next()
         FDataSet->Next();
 }
 
+int TtvxDBDataSet::RecordCountHint() const
+{
+    // Chained datasets add rows beyond this one: it is a hint, not a count.
+    return FDataSet && FDataSet->Active() ? FDataSet->RecordCount() : -1;
+}
+
 bool TtvxDBDataSet::Eof()
 {
     if (!FDataSet)

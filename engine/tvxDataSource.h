@@ -67,6 +67,8 @@ public:
     virtual bool Eof() = 0;
     virtual bool Active() const = 0;
     virtual int FieldCount() const { return 0; }
+    // Rows the open source is expected to give (for sizing); -1 when unknown.
+    virtual int RecordCountHint() const { return -1; }
     virtual TtvxDataFieldPropery DataFieldAt(int AIndex) const = 0;
     virtual TtvxDataFieldPropery DataFieldByName(const QString &AFieldName) const = 0;
     virtual TtvxFieldClassCategory DataFieldClassCategoryAt(int AFieldIndex) const = 0;
@@ -89,6 +91,7 @@ public:
     bool Eof() override;
     bool Active() const override { return FDataSet && FDataSet->Active(); }
     int FieldCount() const override { return FDataSet ? FDataSet->FieldCount() : 0; }
+    int RecordCountHint() const override;
     TtvxDataFieldPropery DataFieldAt(int AIndex) const override;
     TtvxDataFieldPropery DataFieldByName(const QString &AFieldName) const override;
     TtvxFieldClassCategory DataFieldClassCategoryAt(int AFieldIndex) const override;

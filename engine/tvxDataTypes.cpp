@@ -152,7 +152,7 @@ void *TtvxArena::Allocate(size_t ASize)
     ASize = (ASize + 7) & ~size_t(7);
     if (ASize > FLeft) {
         const size_t block = std::max<size_t>(ASize, 64 * 1024);
-        FBlocks.push_back(std::make_unique<quint8[]>(block));
+        FBlocks.push_back(std::make_unique_for_overwrite<quint8[]>(block));
         FNext = FBlocks.back().get();
         FLeft = block;
     }
@@ -451,6 +451,44 @@ public:
     }
 };
 
+// The canonical form of a BCD value as bytes that sort as the values do: a
+// sign byte (0 negative, 1 zero, 2 positive), the place of the first
+// significant digit, then the significant digits (1..10) up to the last
+// non-zero one; negative values invert the place and the digits and pad with
+// 0xFF, so that a longer negative value sorts below its prefix. Answers the
+// bytes used; the rest of the key is padding.
+constexpr int kBcdKeySize = 2 + MaxFMTBcdFractionSize + 1;
+int bcdOrderKey(const TBcd &ABcd, quint8 *AKey)
+{
+    const int precision = qMin<int>(ABcd.Precision, MaxFMTBcdFractionSize);
+    const int scale = ABcd.SignSpecialPlaces & 0x3F;
+    auto digit = [&](int i) {
+        const quint8 b = ABcd.Fraction[i / 2];
+        const quint8 d = (i % 2 == 0) ? quint8(b >> 4) : quint8(b & 0x0F);
+        return d > 9 ? quint8(0) : d;
+    };
+    int first = 0;
+    while (first < precision && digit(first) == 0)
+        ++first;
+    if (first == precision) {
+        AKey[0] = 1;
+        std::memset(AKey + 1, 0, kBcdKeySize - 1);
+        return 1;
+    }
+    int last = precision - 1;
+    while (digit(last) == 0)
+        --last;
+    const bool negative = (ABcd.SignSpecialPlaces & 0x80) != 0;
+    const int place = precision - scale - first + 64; // 2 .. 128
+    AKey[0] = negative ? 0 : 2;
+    AKey[1] = quint8(negative ? 255 - place : place);
+    int n = 2;
+    for (int i = first; i <= last; ++i)
+        AKey[n++] = quint8(negative ? 10 - digit(i) : digit(i) + 1);
+    std::memset(AKey + n, negative ? 0xFF : 0, size_t(kBcdKeySize - n));
+    return n;
+}
+
 class BCDDTP : public TtvxDataTypeProcessor {
 public:
     using TtvxDataTypeProcessor::TtvxDataTypeProcessor;
@@ -484,9 +522,11 @@ public:
     }
     quint64 CanonicalHash(const void *A) const override
     {
-        const TBcd n = NormalizeBcd(load<TBcd>(A));
-        return hashBytes(&n, 2 + size_t((n.Precision + 1) / 2));
+        quint8 key[kBcdKeySize];
+        return hashBytes(key, size_t(bcdOrderKey(load<TBcd>(A), key)));
     }
+    int OrderKeySize() const override { return kBcdKeySize; }
+    void OrderKey(const void *A, quint8 *AKey) const override { bcdOrderKey(load<TBcd>(A), AKey); }
     // Values read from one column are most often the very same bytes.
     bool SameValue(const void *A, const void *B) const override
     {

@@ -188,6 +188,10 @@ public:
     // Sort keys for values whose order is costly to compute (texts); empty otherwise.
     virtual bool UsesSortKeys() const { return false; }
     virtual QByteArray SortKey(const void *) const { return {}; }
+    // Fixed-width byte keys that sort byte by byte as the values do, one key
+    // per value (decimals, whose comparison is costly); 0 bytes: none.
+    virtual int OrderKeySize() const { return 0; }
+    virtual void OrderKey(const void *, quint8 *) const {}
 
     // Entry creation: the value is copied from the buffer (null: the zero value).
     PtvxCommonUV NewUValue(const TtvxValueBuffer *AValue);

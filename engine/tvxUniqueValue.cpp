@@ -82,7 +82,10 @@ void TtvxBaseUniqueValues::SetLoading(bool Value)
         FLoading = true;
         FKeyOnly = FTypeProcessor->KeyOnly();
         FHashSlots.assign(1024, THashSlot{0, 0});
+        FHashKeys.clear();
         FHashUsed = 0;
+        FLookups = FLookupsAtGrow = 0;
+        FUsedAtGrow = 0;
         for (const auto &e : FById) // entries present before (an append) stay findable
             if (e && e != FNullValue)
                 HashInsert(tvxUVId(e), HashKey(FTypeProcessor->ValueOf(e)));
@@ -95,7 +98,9 @@ void TtvxBaseUniqueValues::SetLoading(bool Value)
                 attrs->GetAttribute(i)->SetLoading(false);
         FLoading = false;
         FHashSlots = {};
+        FHashKeys = {};
         FHashUsed = 0;
+        FExpectedRows = -1;
     }
 }
 
@@ -114,7 +119,27 @@ inline quint32 tagOf(quint64 AKey, bool AKeyOnly)
 
 void TtvxBaseUniqueValues::HashGrow()
 {
-    std::vector<THashSlot> grown(FHashSlots.size() * 2, THashSlot{0, 0});
+    size_t size = FHashSlots.size() * 2;
+    // A dictionary that took a new value from nearly every row since its last
+    // growth goes on doing so: size it (and its lists) once for the rows still
+    // to come instead of doubling step by step.
+    if (FLoading && FExpectedRows > 0 && FHashUsed >= 16384) {
+        const qint64 window = FLookups - FLookupsAtGrow;
+        const qint64 added = qint64(FHashUsed) - qint64(FUsedAtGrow);
+        if (window > 0 && added * 10 >= window * 9) {
+            const qint64 left = std::max<qint64>(FExpectedRows - FLookups, 0);
+            const qint64 expected = qint64(FHashUsed) + left * added / window + 1;
+            while (qint64(size) < expected * 2)
+                size *= 2;
+            FById.reserve(size_t(expected) + 1);
+            FList.reserve(size_t(expected) + 1);
+            if (FKeyOnly)
+                FHashKeys.reserve(size_t(expected) + 1);
+        }
+    }
+    FLookupsAtGrow = FLookups;
+    FUsedAtGrow = FHashUsed;
+    std::vector<THashSlot> grown(size, THashSlot{0, 0});
     const size_t mask = grown.size() - 1;
     for (const THashSlot &s : FHashSlots)
         if (s.Id1) {
@@ -137,6 +162,11 @@ void TtvxBaseUniqueValues::HashInsert(quint32 AId, quint64 AKey)
         i = (i + 1) & mask;
     FHashSlots[i] = THashSlot{tag, AId + 1};
     ++FHashUsed;
+    if (FKeyOnly) {
+        if (AId >= FHashKeys.size())
+            FHashKeys.resize(size_t(AId) + 1);
+        FHashKeys[AId] = AKey;
+    }
 }
 
 qint64 TtvxBaseUniqueValues::HashFind(const void *AValue, quint64 AKey) const
@@ -149,8 +179,8 @@ qint64 TtvxBaseUniqueValues::HashFind(const void *AValue, quint64 AKey) const
             return -1;
         if (s.Tag != tag)
             continue;
-        const void *e = FTypeProcessor->ValueOf(FById[s.Id1 - 1]);
-        if (FKeyOnly ? FTypeProcessor->CanonicalKey(e) == AKey : FTypeProcessor->SameValue(e, AValue))
+        if (FKeyOnly ? FHashKeys[s.Id1 - 1] == AKey
+                     : FTypeProcessor->SameValue(FTypeProcessor->ValueOf(FById[s.Id1 - 1]), AValue))
             return qint64(s.Id1 - 1);
     }
 }
@@ -175,6 +205,7 @@ void TtvxBaseUniqueValues::BeginAppend()
         return;
     FKeyOnly = FTypeProcessor->KeyOnly();
     FHashSlots.assign(1024, THashSlot{0, 0});
+    FHashKeys.clear();
     FHashUsed = 0;
     for (const auto &e : FList)
         if (e != FNullValue)
@@ -188,6 +219,7 @@ void TtvxBaseUniqueValues::EndAppend()
         return;
     FAppendHash = false;
     FHashSlots = {};
+    FHashKeys = {};
     FHashUsed = 0;
 }
 
@@ -230,6 +262,7 @@ quint32 TtvxBaseUniqueValues::AddValueIdByKey(const TtvxValueBuffer *AValue, qui
     } else {
         const void *v = AValue->Data();
         const quint64 h = AKey;
+        ++FLookups;
         const qint64 found = HashFind(v, h);
         if (found >= 0)
             return quint32(found);
@@ -373,6 +406,38 @@ void TtvxBaseUniqueValues::ValueOrder(std::vector<int> &AOrder) const
             for (const auto &e : keyed)
                 rest.push_back(e.second);
         }
+    } else if (const int width = FTypeProcessor->OrderKeySize(); width > 0) {
+        // Byte keys made once per value: a radix sort on their first eight
+        // bytes, then the few runs that share them by the whole key.
+        std::vector<quint8> bytes(rest.size() * size_t(width));
+        std::vector<std::pair<quint64, int>> keyed;
+        keyed.reserve(rest.size());
+        for (size_t i = 0; i < rest.size(); ++i) {
+            quint8 *k = &bytes[i * size_t(width)];
+            FTypeProcessor->OrderKey(FTypeProcessor->ValueOf(FList[size_t(rest[i])]), k);
+            quint64 prefix = 0;
+            for (int b = 0; b < 8; ++b)
+                prefix = prefix << 8 | (b < width ? k[b] : 0);
+            keyed.push_back({prefix, int(i)});
+        }
+        radixSortByKey(keyed);
+        auto whole = [&](const std::pair<quint64, int> &a, const std::pair<quint64, int> &b) {
+            return std::memcmp(&bytes[size_t(a.second) * size_t(width)], &bytes[size_t(b.second) * size_t(width)],
+                               size_t(width)) < 0;
+        };
+        for (size_t i = 0; i < keyed.size();) {
+            size_t j = i + 1;
+            while (j < keyed.size() && keyed[j].first == keyed[i].first)
+                ++j;
+            if (j - i > 1)
+                std::sort(keyed.begin() + qsizetype(i), keyed.begin() + qsizetype(j), whole);
+            i = j;
+        }
+        std::vector<int> sorted;
+        sorted.reserve(rest.size());
+        for (const auto &e : keyed)
+            sorted.push_back(rest[size_t(e.second)]);
+        rest.swap(sorted);
     } else {
         // Distinct values never tie: a plain sort gives the one order.
         std::sort(rest.begin(), rest.end(), [this](int a, int b) {

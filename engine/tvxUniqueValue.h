@@ -47,6 +47,9 @@ public:
     // AddValueIdByKey then adds the value (only while loading).
     quint64 LoadKey(const TtvxValueBuffer *AValue) const;
     quint32 AddValueIdByKey(const TtvxValueBuffer *AValue, quint64 AKey);
+    // Rows this load is expected to add (-1: unknown), so that a dictionary
+    // that proves to take a new value from nearly every row is sized once.
+    void SetExpectedRows(int ARows) { FExpectedRows = ARows; }
     bool VarValueToPointer(const Variant &AVariant, TtvxValueBuffer &ABuffer) const;
     // AFirstStep: value order (only while loading); else the order source attribute's order.
     virtual bool Sort(bool AFirstStep);
@@ -178,7 +181,14 @@ protected:
         quint32 Id1;
     };
     std::vector<THashSlot> FHashSlots;
+    // Keys of key-only types by entry id, so that a lookup confirms a match
+    // without reaching for the entry itself.
+    std::vector<quint64> FHashKeys;
     quint32 FHashUsed = 0;
+    qint64 FExpectedRows = -1;   // rows the load is expected to add; -1 unknown
+    qint64 FLookups = 0;         // values looked up while loading
+    qint64 FLookupsAtGrow = 0;   // FLookups when the hash last grew
+    quint32 FUsedAtGrow = 0;     // FHashUsed when the hash last grew
     bool FKeyOnly = false; // keys alone decide equality
     bool FAppendHash = false; // the hash serves an append outside loading
 };
