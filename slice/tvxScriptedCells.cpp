@@ -157,6 +157,22 @@ const std::vector<std::pair<qint32, qint32>> &TtvxScriptedCells::CellNodes(int A
 
 // --- per-record formulas ---
 
+// The additional totals of a base (second) level whose function is af_FormulaDetail.
+std::vector<int> TtvxScriptedCells::DetailAdditionalTotals(bool ABaseAxis, int ALevel) const
+{
+    std::vector<int> found;
+    if (ALevel >= (ABaseAxis ? FCells->BaseLevelCount() : FCells->SecondLevelCount()) - 1)
+        return found; // the leaf level has none
+    for (int k = 0;; ++k) {
+        const TtvxAgrFunc f = ABaseAxis ? FCells->BaseAdditionalTotalFunction(ALevel, k)
+                                        : FCells->SecondAdditionalTotalFunction(ALevel, k);
+        if (f == af_None)
+            return found;
+        if (f == af_FormulaDetail)
+            found.push_back(k);
+    }
+}
+
 // Each cell meets the records behind it in good-record order, those its
 // measure filter let through, each call seeing the previous result in Result
 // and the cell's own CustomObject value; then one final call without a record.
@@ -176,6 +192,8 @@ void TtvxScriptedCells::DetailFormulas()
                 if (FCells->AgrFuncAt(m, b, s) != af_FormulaDetail)
                     continue;
                 TtvxScriptScope &scope = Scope(m, b, s);
+                const std::vector<int> baseDetail = DetailAdditionalTotals(true, b);
+                const std::vector<int> secondDetail = DetailAdditionalTotals(false, s);
                 const std::vector<quint8> *passed =
                     size_t(m) < FPassed.size() && !FPassed[size_t(m)].empty() ? &FPassed[size_t(m)] : nullptr;
                 FCells->ForEachCell(b, s, [&](qint32 i, qint32 j, qint32 c) {
@@ -193,6 +211,12 @@ void TtvxScriptedCells::DetailFormulas()
                         value = FRunner.CalcDetail(scope, FPos, value, false, (*FAbsOfGood)[size_t(g)], custom);
                     value = FRunner.CalcDetail(scope, FPos, value, true, -1, custom);
                     FCells->SetCellValueAt(m, b, s, c, value);
+                    // A per-record-formula additional total meets the same records through the same
+                    // calls (the position names no additional total), so it takes the cell's result.
+                    for (int k : baseDetail)
+                        FCells->SetAdditionalTotalValueAt(true, m, b, s, c, k, value);
+                    for (int k : secondDetail)
+                        FCells->SetAdditionalTotalValueAt(false, m, b, s, c, k, value);
                 });
             }
 }
@@ -378,7 +402,46 @@ Variant TtvxScriptedCells::CellValue(int AMeasure, const TCommonScriptItems &APo
 
 QString TtvxScriptedCells::CellCaption(int AMeasure, const TCommonScriptItems &APos) const
 {
+    if (CellText)
+        return CellText(AMeasure, APos.FBaseLevel, APos.FSecondLevel, APos.FIndexInBaseLevel, APos.FIndexInSecondLevel,
+                        APos.FBaseAdditionalTotalIndex, APos.FSecondAdditionalTotalIndex);
     return VarToStr(CellValue(AMeasure, APos));
+}
+
+// --- moving along an axis ---
+
+// The nodes under the same parent as (ALevel, AIndex), in node order.
+std::vector<qint32> TtvxScriptedCells::SiblingsOf(const TtvxScriptedAxis &AAxis, int ALevel, qint32 AIndex) const
+{
+    const std::vector<qint32> &parents = AAxis.Tree->Parents[size_t(ALevel + 1)];
+    std::vector<qint32> sib;
+    for (qint32 n = 0; n < qint32(parents.size()); ++n)
+        if (parents[size_t(n)] == parents[size_t(AIndex)])
+            sib.push_back(n);
+    return sib;
+}
+
+// From ATarget on AOffsetLevel down to the node whose values below that level
+// are those of AChain (AChain[0] on AOffsetLevel, the start node last).
+qint32 TtvxScriptedCells::DescendAlong(const TtvxScriptedAxis &AAxis, int AOffsetLevel, qint32 ATarget,
+                                       const std::vector<qint32> &AChain) const
+{
+    qint32 cur = ATarget;
+    for (size_t i = 1; i < AChain.size(); ++i) {
+        if (!AAxis.NodeValue)
+            return -1;
+        const int l = AOffsetLevel + int(i);
+        const std::vector<qint32> &parents = AAxis.Tree->Parents[size_t(l + 1)];
+        const Variant want = AAxis.NodeValue(l, AChain[i], false);
+        qint32 found = -1;
+        for (qint32 n = 0; n < qint32(parents.size()) && found < 0; ++n)
+            if (parents[size_t(n)] == cur && VarCompareTotal(AAxis.NodeValue(l, n, false), want) == 0)
+                found = n;
+        if (found < 0)
+            return -1;
+        cur = found;
+    }
+    return cur;
 }
 
 qint32 TtvxScriptedCells::MoveNode(bool AXAxis, int ALevel, int AOffsetLevel, qint32 AIndex, int AOffset) const
@@ -388,14 +451,33 @@ qint32 TtvxScriptedCells::MoveNode(bool AXAxis, int ALevel, int AOffsetLevel, qi
     const TtvxScriptedAxis &axis = Axis(AXAxis);
     if (axis.CellIndexWithOffset)
         return axis.CellIndexWithOffset(ALevel, AOffsetLevel, AIndex, AOffset);
-    if (!axis.Tree || ALevel < 0 || ALevel >= axis.Tree->LevelCount || AOffsetLevel != ALevel)
+    if (!axis.Tree || AOffsetLevel < 0 || ALevel < AOffsetLevel || ALevel >= axis.Tree->LevelCount || AIndex < 0
+        || AIndex >= axis.Tree->NodeCount(ALevel))
         return -1;
-    const std::vector<qint32> &parents = axis.Tree->Parents[size_t(ALevel + 1)];
-    const qint64 target = qint64(AIndex) + AOffset;
-    if (AIndex < 0 || size_t(AIndex) >= parents.size() || target < 0 || size_t(target) >= parents.size()
-        || parents[size_t(target)] != parents[size_t(AIndex)])
+    std::vector<qint32> chain(size_t(ALevel - AOffsetLevel + 1));
+    for (int l = ALevel, n = AIndex; l >= AOffsetLevel; --l) {
+        chain[size_t(l - AOffsetLevel)] = n;
+        n = axis.Tree->Parents[size_t(l + 1)][size_t(n)];
+    }
+    const std::vector<qint32> sib = SiblingsOf(axis, AOffsetLevel, chain[0]);
+    const qint64 pos = qint64(std::find(sib.begin(), sib.end(), chain[0]) - sib.begin()) + AOffset;
+    if (pos < 0 || pos >= qint64(sib.size()))
         return -1;
-    return qint32(target);
+    return DescendAlong(axis, AOffsetLevel, sib[size_t(pos)], chain);
+}
+
+qint32 TtvxScriptedCells::MoveNodeToValue(bool AXAxis, int ALevel, qint32 AIndex, const Variant &AValue) const
+{
+    const TtvxScriptedAxis &axis = Axis(AXAxis);
+    if (axis.CellIndexWithOffsetOnValue)
+        return axis.CellIndexWithOffsetOnValue(ALevel, ALevel, AIndex, AValue);
+    if (!axis.Tree || !axis.NodeValue || ALevel < 0 || ALevel >= axis.Tree->LevelCount || AIndex < 0
+        || AIndex >= axis.Tree->NodeCount(ALevel))
+        return -1;
+    for (qint32 n : SiblingsOf(axis, ALevel, AIndex))
+        if (VarCompareTotal(axis.NodeValue(ALevel, n, false), AValue) == 0)
+            return n;
+    return -1;
 }
 
 Variant TtvxScriptedCells::OffsetValue(int AMeasure, const TCommonScriptItems &APos, int ACol, int ARow,
@@ -412,21 +494,14 @@ Variant TtvxScriptedCells::OffsetValue(int AMeasure, const TCommonScriptItems &A
 Variant TtvxScriptedCells::SiblingValue(int AMeasure, const TCommonScriptItems &APos, bool AXAxis,
                                         const Variant &AValue) const
 {
-    const TtvxScriptedAxis &axis = Axis(AXAxis);
     const int level = AXAxis ? APos.FXLevel : APos.FYLevel;
-    const qint32 index = AXAxis ? APos.FIndexInXLevel : APos.FIndexInYLevel;
-    if (!axis.Tree || !axis.NodeValue || level < 0 || level >= axis.Tree->LevelCount)
+    const qint32 n = MoveNodeToValue(AXAxis, level, AXAxis ? APos.FIndexInXLevel : APos.FIndexInYLevel, AValue);
+    if (n < 0)
         return {};
-    const std::vector<qint32> &parents = axis.Tree->Parents[size_t(level + 1)];
-    for (qint32 n = 0; n < qint32(parents.size()); ++n) {
-        if (parents[size_t(n)] != parents[size_t(index)] || VarCompareTotal(axis.NodeValue(level, n, false), AValue) != 0)
-            continue;
-        TCommonScriptItems moved(nullptr);
-        moved.SetPosition(APos);
-        (AXAxis ? moved.FIndexInXLevel : moved.FIndexInYLevel) = n;
-        return OffsetValue(AMeasure, moved, 0, 0, -2, -2);
-    }
-    return {};
+    TCommonScriptItems moved(nullptr);
+    moved.SetPosition(APos);
+    (AXAxis ? moved.FIndexInXLevel : moved.FIndexInYLevel) = n;
+    return OffsetValue(AMeasure, moved, 0, 0, -2, -2);
 }
 
 Variant TtvxScriptedCells::PathValue(int AMeasure, const TCommonScriptItems &APos, bool AXAxis,
@@ -434,19 +509,23 @@ Variant TtvxScriptedCells::PathValue(int AMeasure, const TCommonScriptItems &APo
 {
     const TtvxScriptedAxis &axis = Axis(AXAxis);
     const int level = int(APath.size()) - 1;
-    if (!axis.Tree || !axis.NodeValue || level < 0 || level >= axis.Tree->LevelCount)
+    if (!axis.Tree || level < 0 || level >= axis.Tree->LevelCount)
         return {};
     qint32 node = 0; // the grand total
-    for (int l = 0; l <= level; ++l) {
-        const std::vector<qint32> &parents = axis.Tree->Parents[size_t(l + 1)];
-        qint32 found = -1;
-        for (qint32 n = 0; n < qint32(parents.size()) && found < 0; ++n)
-            if (parents[size_t(n)] == node && VarCompareTotal(axis.NodeValue(l, n, false), APath[size_t(l)]) == 0)
-                found = n;
-        if (found < 0)
-            return {};
-        node = found;
+    if (axis.NodeWithValues) {
+        node = axis.NodeWithValues(APath);
+    } else {
+        for (int l = 0; l <= level && node >= 0; ++l) {
+            const std::vector<qint32> &parents = axis.Tree->Parents[size_t(l + 1)];
+            qint32 found = -1;
+            for (qint32 n = 0; n < qint32(parents.size()) && found < 0 && axis.NodeValue; ++n)
+                if (parents[size_t(n)] == node && VarCompareTotal(axis.NodeValue(l, n, false), APath[size_t(l)]) == 0)
+                    found = n;
+            node = found;
+        }
     }
+    if (node < 0)
+        return {};
     TCommonScriptItems at(nullptr);
     at.SetPosition(APos);
     (AXAxis ? at.FXLevel : at.FYLevel) = qint16(level);

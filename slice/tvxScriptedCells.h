@@ -31,9 +31,16 @@ struct TtvxScriptedAxis {
     QStringList AdditionalTotalScripts;  // [level+1]: the procedure of af_Func additional totals (-1: grand total)
     // The value (caption) of a node; empty when not given.
     std::function<Variant(int ALevel, qint32 ANode, bool ACaption)> NodeValue;
-    // Moves a node AOffset places among the siblings of its ancestor on AOffsetLevel (-1: none).
-    // Not given: siblings under the same parent, on the node's own level only.
+    // Moves a node AOffset places among the siblings of its ancestor on AOffsetLevel, then down
+    // again along the same path (-1: none). Not given: siblings in node order, the path matched
+    // by node values.
     std::function<qint32(int AStartLevel, int AOffsetLevel, qint32 AIndexInLevel, int AOffset)> CellIndexWithOffset;
+    // The same move to the sibling whose value is AValue. Not given: by node values.
+    std::function<qint32(int AStartLevel, int AOffsetLevel, qint32 AIndexInLevel, const Variant &AValue)>
+        CellIndexWithOffsetOnValue;
+    // The node on level size-1 whose header values from level 0 down are AValues (-1: none).
+    // Not given: by node values.
+    std::function<qint32(const std::vector<Variant> &AValues)> NodeWithValues;
 };
 
 // The slice fields and the page.
@@ -66,6 +73,12 @@ public:
     TtvxMeasureCells::TRecordFilter RecordFilter();
     // After the store's Build.
     void Finish();
+    // The display text of a cell as the slice shows it (its display format); not given: the
+    // value's text.
+    std::function<QString(int AMeasure, int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel,
+                          qint32 AIndexInSecondLevel, int ABaseAdditionalTotal, int ASecondAdditionalTotal)>
+        CellText;
+
     // Whether any measure or additional total needs the scripts at all.
     bool HasScripts() const { return HasScripts(FMeasures, {&FBase, &FSecond}); }
     static bool HasScripts(const std::vector<TtvxScriptedMeasure> &AMeasures,
@@ -108,12 +121,17 @@ private:
                      qint32 AIndexInSecondLevel, int AMeasure) const;
     TtvxScriptScope &Scope(int AMeasure, int ABaseLevel, int ASecondLevel);
     void DetailFormulas();
+    std::vector<int> DetailAdditionalTotals(bool ABaseAxis, int ALevel) const;
     const std::vector<std::pair<qint32, qint32>> &CellNodes(int ABaseLevel, int ASecondLevel);
     void CalculatedCells();
     void TotalsFromCalculatedLeaves(int AMeasure);
     void FormulaAdditionalTotals();
     qint32 AncestorOf(bool ABaseAxis, int AFromLevel, qint32 ANode, int AToLevel) const;
     qint32 MoveNode(bool AXAxis, int ALevel, int AOffsetLevel, qint32 AIndex, int AOffset) const;
+    qint32 MoveNodeToValue(bool AXAxis, int ALevel, qint32 AIndex, const Variant &AValue) const;
+    qint32 DescendAlong(const TtvxScriptedAxis &AAxis, int AOffsetLevel, qint32 ATarget,
+                        const std::vector<qint32> &AChain) const;
+    std::vector<qint32> SiblingsOf(const TtvxScriptedAxis &AAxis, int ALevel, qint32 AIndex) const;
     Variant ValueAt(int AMeasure, int ABaseLevel, int ASecondLevel, qint32 ABaseIndex, qint32 ASecondIndex) const;
 
     TtvxScriptRunner &FRunner;

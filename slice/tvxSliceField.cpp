@@ -1,6 +1,9 @@
 #include "slice/tvxSliceField.h"
 
 #include "slice/tvxSlice.h"
+#include "slice/tvxSliceCubeField.h"
+
+#include "engine/tvxFilters.h"
 
 #include "platform/rtl/Exception.h"
 
@@ -21,6 +24,14 @@ TtvxSliceField::~TtvxSliceField() = default;
 QString TtvxSliceField::FieldName() const
 {
     throw EAbstractError(QStringLiteral("Abstract Error"));
+}
+
+// The value filter lives with the cube-backed fields; a field without one excludes nothing.
+int TtvxSliceField::UVFilteredValuesCount() const
+{
+    const auto *cubeField = dynamic_cast<const TtvxCommonSliceCubeField *>(this);
+    const TtvxCubeFieldFilter *filter = cubeField ? cubeField->CubeFieldFilter() : nullptr;
+    return filter ? filter->FilteredValuesCount() : 0;
 }
 
 int TtvxSliceField::GetUVIndexFromRec(int) const

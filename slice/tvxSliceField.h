@@ -43,6 +43,8 @@ public:
     virtual int GetUVIndexFromRec(int ARecIndex) const;
     virtual Variant GetUVValueFromRec(int ARecIndex) const;
     virtual QString GetUVCaptionFromRec(int ARecIndex) const;
+    // The number of values the field's value filter excludes (0 without a filter).
+    int UVFilteredValuesCount() const;
     // The value index of records 0 .. ACount-1 into AOut, for whole-column passes.
     virtual void FillUVIndexes(int ACount, qint32 *AOut) const;
     // The cube field behind the slice field and its master (for derived fields); nullptr when none.

@@ -1,6 +1,7 @@
 #include "slice/tvxSliceScript.h"
 
 #include "slice/tvxAxisPaths.h"
+#include "slice/tvxHeaders.h"
 #include "slice/tvxScriptTemplates.h"
 #include "slice/tvxSlice.h"
 
@@ -15,6 +16,13 @@ TtvxSliceScript::TtvxSliceScript(TtvxSlice *ASlice) : FSlice(ASlice), FRunner(AS
         if (ASlice->Cube())
             return ASlice->Cube();
         return dynamic_cast<TtvxComponent *>(ASlice->Source());
+    };
+    // Measure texts in scripts read as the cells show them, in the measure's display format.
+    FCells.CellText = [ASlice](int AMeasure, int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel,
+                               qint32 AIndexInSecondLevel, int ABaseAdditionalTotal, int ASecondAdditionalTotal) {
+        return ASlice->GetMeasureValueCaptionBS(qint16(ABaseLevel), qint16(ASecondLevel), AIndexInBaseLevel,
+                                                AIndexInSecondLevel, qint16(AMeasure), qint16(ABaseAdditionalTotal),
+                                                qint16(ASecondAdditionalTotal));
     };
 }
 
@@ -98,11 +106,11 @@ TtvxScriptedMeasure TtvxSliceScript::MeasureOf(int AIndex) const
 
 namespace {
 
-TtvxScriptedAxis AxisOf(const TtvxAxisContainer *AAxis, const TtvxCellAxis &ATree)
+TtvxScriptedAxis AxisOf(const TtvxSlice *ASlice, const TtvxAxisContainer *AAxis, const TtvxCellAxis &ATree)
 {
     TtvxScriptedAxis a;
     a.Tree = &ATree;
-    a.AdditionalTotalScripts << QString(); // the grand total's additional totals have no procedure here
+    a.AdditionalTotalScripts << AAxis->AdditionalGrandTotalScriptFunction();
     for (int l = 0; l < ATree.LevelCount; ++l) {
         const TtvxAxisTreeLevel &level = AAxis->AxisTreeLevel(l);
         const TtvxAxisField *field =
@@ -114,8 +122,28 @@ TtvxScriptedAxis AxisOf(const TtvxAxisContainer *AAxis, const TtvxCellAxis &ATre
         a.HasGroup.push_back(level.LevelType == tvATLT_HasGroup);
         a.AdditionalTotalScripts << (field ? field->AdditionalTotalScriptFunction() : QString());
     }
-    // Header texts stand for the node values.
-    a.NodeValue = [AAxis](int ALevel, qint32 ANode, bool) { return Variant(AxisNodeCaption(AAxis, ALevel, ANode)); };
+    // A node's value is its field's value (a group or Other node: its caption); its caption the header text.
+    const bool x = AAxis == ASlice->XAxisContainer();
+    a.NodeValue = [ASlice, x](int ALevel, qint32 ANode, bool ACaption) {
+        const qint16 l = qint16(ALevel);
+        if (ACaption)
+            return Variant(x ? ASlice->GetXAxisDimCaptionLI(l, ANode, l) : ASlice->GetYAxisDimCaptionLI(l, ANode, l));
+        return x ? ASlice->GetXAxisDimValueLI(l, ANode, l) : ASlice->GetYAxisDimValueLI(l, ANode, l);
+    };
+    // Moves along the axis in display order, as the header shows it.
+    a.CellIndexWithOffset = [AAxis](int AStartLevel, int AOffsetLevel, qint32 AIndexInLevel, int AOffset) {
+        return CellIndexWithOffset(AAxis, qint16(AStartLevel), qint16(AOffsetLevel), AIndexInLevel, AOffset);
+    };
+    a.CellIndexWithOffsetOnValue = [AAxis](int AStartLevel, int AOffsetLevel, qint32 AIndexInLevel,
+                                           const Variant &AValue) {
+        return CellIndexWithOffsetOnValue(AAxis, qint16(AStartLevel), qint16(AOffsetLevel), AIndexInLevel, AValue);
+    };
+    a.NodeWithValues = [AAxis](const std::vector<Variant> &AValues) -> qint32 {
+        const qint32 cell = CellIndexWithValues(AAxis, AValues);
+        if (cell < 0 || AAxis->LevelOfCell(cell) != qint16(AValues.size() - 1))
+            return -1;
+        return AAxis->IndexInLevelOfCell(cell);
+    };
     return a;
 }
 
@@ -129,8 +157,8 @@ TtvxMeasureCells::TRecordFilter TtvxSliceScript::BeforeBuild(TtvxMeasureCells &A
     for (int m = 0; m < FSlice->MeasuresContainer()->Count(); ++m)
         measures.push_back(MeasureOf(m));
     const TtvxAxisContainer *x = FSlice->XAxisContainer(), *y = FSlice->YAxisContainer();
-    TtvxScriptedAxis base = AxisOf(ABaseAxisIsX ? x : y, ABase);
-    TtvxScriptedAxis second = AxisOf(ABaseAxisIsX ? y : x, ASecond);
+    TtvxScriptedAxis base = AxisOf(FSlice, ABaseAxisIsX ? x : y, ABase);
+    TtvxScriptedAxis second = AxisOf(FSlice, ABaseAxisIsX ? y : x, ASecond);
     // A slice without handlers computes as if it had no script.
     FActive = TtvxScriptedCells::HasScripts(measures, {&base, &second});
     if (!FActive)
@@ -140,7 +168,7 @@ TtvxMeasureCells::TRecordFilter TtvxSliceScript::BeforeBuild(TtvxMeasureCells &A
     for (int i = 0; i < FSlice->SliceFieldCount(); ++i) {
         fields.Names << FSlice->GetSliceField(i)->FieldName();
         fields.Captions << FSlice->GetSliceField(i)->Caption();
-        fields.FilterCounts.push_back(0);
+        fields.FilterCounts.push_back(FSlice->GetSliceField(i)->UVFilteredValuesCount());
     }
     TtvxSlice *slice = FSlice;
     fields.Value = [slice](int AField, int ARecord, bool ACaption) {

@@ -4,6 +4,7 @@
 
 #include "engine/tvxCube.h"
 #include "engine/tvxDataSource.h"
+#include "engine/tvxFilters.h"
 #include "platform/data/CsvDataSet.h"
 
 #include <QFile>
@@ -164,4 +165,27 @@ TEST_F(ScriptedMeasureCubeTest, filterAndGrowthOnTheCube)
         }
     });
     EXPECT_EQ(checked, 3);
+}
+
+// A slice field tells scripts how many of its values the value filter excludes.
+TEST_F(ScriptedMeasureCubeTest, filterCountOfTheSliceFields)
+{
+    const int m = Script->AddCalcMeasure("Filtros", "Filtros", af_Func, "Filtros", "",
+                                         "  Result := SliceFields['Region'].FilterCount * 10 + "
+                                         "SliceFields['Year'].FilterCount;\n"
+                                         "  if SliceFields['Region'].IsFiltered then Result := Result + 100;\n"
+                                         "  if SliceFields['Year'].IsFiltered then Result := Result + 1000;");
+    Variant v;
+    ASSERT_TRUE(Slice.MeasuresContainer()->Cells().GetCell(-1, -1, 0, 0, m, v));
+    EXPECT_EQ(v, Variant(0));
+
+    TtvxFilterManager *fm = Slice.FilterManager();
+    fm->StartChange();
+    TtvxSliceField *region = Slice.GetSliceFieldByName("Region");
+    for (int uv = 0; uv < region->UVCount(); ++uv)
+        region->SetUVFilterOf(uv, region->GetUVCaption(uv) != "North" && region->GetUVCaption(uv) != "South");
+    fm->EndChange({chf_ActivedFilterChanged});
+    ASSERT_TRUE(Errors.empty()) << Errors[0].toStdString();
+    ASSERT_TRUE(Slice.MeasuresContainer()->Cells().GetCell(-1, -1, 0, 0, m, v));
+    EXPECT_EQ(v, Variant(120)); // two regions out, the years untouched
 }

@@ -27,6 +27,28 @@ private:
     std::vector<double> FValues;
 };
 
+// A year field whose values are numbers and whose captions are texts.
+class TFiscalYearField : public TtvxSliceField {
+public:
+    explicit TFiscalYearField(TtvxSlice *ASlice) : TtvxSliceField(ASlice) {}
+    QString FieldName() const override { return QStringLiteral("Anio"); }
+    int UVCount() const override { return 2; }
+    QString GetUVCaption(int v) const override { return QStringLiteral("FY%1").arg(2020 + v); }
+    Variant GetUVValue(int v) const override { return Variant(2020 + v); }
+    int GetUVIndexFromRec(int r) const override { return kYearOf[size_t(r)]; }
+
+    static constexpr int kYearOf[12] = {0, 1, 0, 1, 0, 0, 1, 1, 1, 0, 0, 1};
+};
+
+int kYear(int ARecord)
+{
+    return TFiscalYearField::kYearOf[size_t(ARecord)];
+}
+
+// The product column without its groups.
+const std::vector<int> kProductOf = {0, 2, 0, 3, 0, 2, 3, 1, 0, 2, 1, 2};
+const std::vector<int> kRegionOf = {1, 2, 0, 1, 2, 1, 0, 2, 1, 2, 1, 0};
+
 const std::vector<double> kVentas = {10, 5, 3, 12, 7, 1.5, 4, 6, 9, 2, 8, 11};
 const std::vector<double> kCosto = {4, 2, 1, 5, 3, 0.5, 1, 2, 6, 1, 5, 7};
 
@@ -38,6 +60,8 @@ public:
         TArraySource::AddSliceFields(ASlice, AFields);
         AFields->AddField(new TAmountField(ASlice, "Ventas", kVentas));
         AFields->AddField(new TAmountField(ASlice, "Costo", kCosto));
+        AFields->AddField(new TFiscalYearField(ASlice));
+        AFields->AddField(new TArrayField(ASlice, "Prod", {"Apple", "Kiwi", "Pear", "Plum"}, kProductOf));
     }
 };
 
@@ -83,6 +107,39 @@ struct ScriptedMeasureSliceTest : ::testing::Test {
                     ++n;
                 });
         return n;
+    }
+
+    // Every stored cell in column and row coordinates, with the records behind it.
+    struct Cell {
+        int XLevel, YLevel;
+        qint32 XIndex, YIndex;
+        std::vector<int> Records;
+    };
+    std::vector<Cell> StoredCells()
+    {
+        const TtvxMeasureCells &cells = MC->Cells();
+        const bool baseIsX = MC->BaseAxisIsX();
+        std::vector<Cell> out;
+        for (int b = -1; b < cells.BaseLevelCount(); ++b)
+            for (int s = -1; s < cells.SecondLevelCount(); ++s)
+                cells.ForEachCell(b, s, [&](qint32 i, qint32 j, qint32) {
+                    Cell c{baseIsX ? b : s, baseIsX ? s : b, baseIsX ? i : j, baseIsX ? j : i, {}};
+                    cells.ForEachDetailRecord(b, s, i, j, [&](int r) { c.Records.push_back(r); });
+                    out.push_back(c);
+                });
+        return out;
+    }
+    Variant ValueAt(const Cell &c, int AMeasure, qint16 AXTotal = -1, qint16 AYTotal = -1) const
+    {
+        return Slice.GetMeasureValueXY(qint16(c.XLevel), qint16(c.YLevel), c.XIndex, c.YIndex, qint16(AMeasure),
+                                       AXTotal, AYTotal);
+    }
+    static double Sum(const std::vector<double> &AColumn, const std::vector<int> &ARecords)
+    {
+        double s = 0;
+        for (int r : ARecords)
+            s += AColumn[size_t(r)];
+        return s;
     }
 };
 
@@ -194,5 +251,120 @@ TEST_F(ScriptedMeasureSliceTest, calculatedMeasuresFromCommandLineSpecs)
     EXPECT_EQ(v, Variant(12));
     EXPECT_THROW(Script->AddCalcMeasureSpec("Sin igual"), Exception);
     EXPECT_THROW(Script->AddCalcMeasureSpec("X=NoExiste"), Exception);
+    EXPECT_TRUE(Errors.empty());
+}
+
+// A dimension reads its node's value (a number here) and its header caption;
+// a measure's text is the cell's text in the measure's display format.
+TEST_F(ScriptedMeasureSliceTest, dimensionValuesAndFormattedMeasureTexts)
+{
+    Slice.BeginUpdate();
+    Slice.XAxisContainer()->InsertFieldAtPos(F("Anio"), 0);
+    MC->GetMeasure(0)->DisplayFormat()->TypeFormat()->SetKind(fkNumeric);
+    MC->GetMeasure(0)->DisplayFormat()->TypeFormat()->SetFormatStr("%2.2n");
+    Slice.EndUpdate();
+    const int m = Script->AddCalcMeasure("Lectura", "Lectura", af_Func, "Lectura", "",
+                                         "  if VarIsEmpty(Dimensions['Anio'].Value) then Result := 'total'\n"
+                                         "  else Result := VarToStr(Dimensions['Anio'].Value + 1) + '|' +\n"
+                                         "    Dimensions['Anio'].CurrentCaption;\n"
+                                         "  Result := Result + '|' + Measures['Ventas'].CurrentCaption;");
+    ASSERT_TRUE(Errors.empty()) << Errors[0].second.toStdString();
+    int years = 0;
+    for (const Cell &c : StoredCells()) {
+        SCOPED_TRACE(testing::Message() << "cell " << c.XLevel << "," << c.YLevel << " " << c.XIndex << "," << c.YIndex);
+        const QString text = MC->GetMeasure(0)->DisplayFormat()->FormatData(Variant(Sum(kVentas, c.Records)));
+        ASSERT_TRUE(text.contains('.')) << text.toStdString(); // two decimals, not the plain value
+        if (c.XLevel < 0) {
+            EXPECT_EQ(VarToStr(ValueAt(c, m)), "total|" + text);
+            continue;
+        }
+        const int year = 2020 + TFiscalYearField::kYearOf[size_t(c.Records[0])];
+        EXPECT_EQ(VarToStr(ValueAt(c, m)), QStringLiteral("%1|FY%2|").arg(year + 1).arg(year) + text);
+        ++years;
+    }
+    EXPECT_GT(years, 10);
+}
+
+// Offsets counted at another level: from a product row, the same product in
+// the next region in display order (descending: South, North, the null
+// region), the column kept.
+TEST_F(ScriptedMeasureSliceTest, rowOffsetCountedAtTheRegionLevel)
+{
+    Slice.BeginUpdate();
+    Slice.YAxisContainer()->DeleteField(1); // Product, whose groups would add a level
+    Slice.YAxisContainer()->InsertFieldAtPos(F("Prod"), 1);
+    Slice.YAxisContainer()->Fields()->GetItem(0)->SetSortDirection(tvsd_Desc);
+    Slice.EndUpdate();
+    const int m = Script->AddCalcMeasure("Siguiente", "Siguiente", af_Func, "Siguiente", "",
+                                         "  Result := Measures['Ventas'].ColRowOffsetValueWLevel[0, 1, "
+                                         "Dimensions.XLevel, 0];");
+    ASSERT_TRUE(Errors.empty()) << Errors[0].second.toStdString();
+    int found = 0, missing = 0;
+    for (const Cell &c : StoredCells()) {
+        if (c.YLevel != 1)
+            continue;
+        SCOPED_TRACE(testing::Message() << "cell " << c.XLevel << "," << c.XIndex << " row " << c.YIndex);
+        const int r0 = c.Records[0];
+        std::vector<int> next; // the next region's records of this product and column
+        for (int r = 0; r < 12; ++r)
+            if (kRegionOf[size_t(r)] == kRegionOf[size_t(r0)] - 1 && kProductOf[size_t(r)] == kProductOf[size_t(r0)]
+                && (c.XLevel < 0 || kYear(r) == kYear(r0)))
+                next.push_back(r);
+        const Variant v = ValueAt(c, m);
+        if (next.empty()) {
+            EXPECT_TRUE(v.IsEmpty()) << VarToStr(v).toStdString();
+            ++missing;
+        } else {
+            EXPECT_NEAR(v.AsDouble(), Sum(kVentas, next), 1e-9);
+            ++found;
+        }
+    }
+    EXPECT_GT(found, 3);
+    EXPECT_GT(missing, 3);
+}
+
+// The row axis's formula additional grand total runs the axis's own procedure
+// for every column.
+TEST_F(ScriptedMeasureSliceTest, formulaAdditionalGrandTotal)
+{
+    Slice.BeginUpdate();
+    Script->AddCalculationScript(cst_MeasureFormula, "MargenTotal", "",
+                                 "  Result := Measures[Measures.CurrentMeasureName].Value - Measures['Costo'].Value;");
+    Slice.YAxisContainer()->SetAdditionalGrandTotalFunctions({af_Func});
+    Slice.YAxisContainer()->SetAdditionalGrandTotalScriptFunction("MargenTotal");
+    Slice.EndUpdate();
+    ASSERT_TRUE(Errors.empty()) << Errors[0].second.toStdString();
+    int checked = 0;
+    for (const Cell &c : StoredCells()) {
+        if (c.YLevel != -1)
+            continue;
+        SCOPED_TRACE(testing::Message() << "column " << c.XLevel << "," << c.XIndex);
+        const double ventas = Sum(kVentas, c.Records), costo = Sum(kCosto, c.Records);
+        EXPECT_NEAR(ValueAt(c, 0, -1, 0).AsDouble(), ventas - costo, 1e-9);
+        EXPECT_NEAR(ValueAt(c, 1, -1, 0).AsDouble(), 0.0, 1e-9);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3); // the columns' grand total and two years
+}
+
+// A per-record formula's additional total meets the cell's records through the formula too.
+TEST_F(ScriptedMeasureSliceTest, perRecordFormulaAdditionalTotal)
+{
+    Slice.BeginUpdate();
+    Slice.YAxisContainer()->Fields()->GetItem(0)->SetAdditionalTotalFunctions({af_FormulaDetail});
+    Slice.EndUpdate();
+    const int m = Script->AddCalcMeasure("Conteo", "Conteo", af_FormulaDetail, "Conteo", "",
+                                         "  if Final then Result := Result * 10\n"
+                                         "  else if VarIsEmpty(Result) then Result := 1\n"
+                                         "  else Result := Result + 1;");
+    int checked = 0;
+    for (const Cell &c : StoredCells()) {
+        if (c.YLevel != 0)
+            continue;
+        SCOPED_TRACE(testing::Message() << "cell " << c.XLevel << "," << c.XIndex << " region " << c.YIndex);
+        EXPECT_EQ(ValueAt(c, m, -1, 0), Variant(int(c.Records.size()) * 10));
+        ++checked;
+    }
+    EXPECT_GT(checked, 5);
     EXPECT_TRUE(Errors.empty());
 }
