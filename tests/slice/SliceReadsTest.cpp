@@ -144,6 +144,7 @@ TEST_F(SliceReadsOnStores, DirectReadsAgreeWithTheBaseSecondReads)
 {
     MC->GetMeasure(0)->SetDisplayAs(da_RowPercentTotal);
     const TtvxMeasureCells &cells = MC->Cells();
+    const TNodePos y2021 = Col({"2021"});
     int checked = 0;
     for (int b = -1; b < cells.BaseLevelCount(); ++b)
         for (int s = -1; s < cells.SecondLevelCount(); ++s)
@@ -158,8 +159,30 @@ TEST_F(SliceReadsOnStores, DirectReadsAgreeWithTheBaseSecondReads)
             });
     // Year by city 9 (East/B has no 2021), year by region 6, years 3, cities 4, regions 2, grand total 1.
     EXPECT_EQ(checked, 25);
+    // A maximum beside the region totals: read by position it is the same cell.
+    Slice.YAxisContainer()->Fields()->GetItem(0)->SetAdditionalTotalFunctions(TtvxSetAgrFunc{af_Max});
+    const TNodePos east = Row({"East"}), west = Row({"West"}), y2020 = Col({"2020"});
+    struct Case {
+        TNodePos Region, Year;
+        Variant Max;
+    };
+    for (const Case &c : {Case{east, y2020, 4}, Case{west, y2021, 20}, Case{east, TNodePos{-1, 0}, 6}}) {
+        const bool bx = BaseIsX();
+        const qint16 b = bx ? c.Year.Level : c.Region.Level, s = bx ? c.Region.Level : c.Year.Level;
+        const qint32 i = bx ? c.Year.Index : c.Region.Index, j = bx ? c.Region.Index : c.Year.Index;
+        const qint16 bat = bx ? -1 : 0, sat = bx ? 0 : -1;
+        qint32 cell;
+        ASSERT_TRUE(MC->Cells().FindCellInLevel(b, s, i, j, cell));
+        EXPECT_EQ(Slice.GetMeasureValueBS(b, s, i, j, 0, bat, sat), c.Max);
+        EXPECT_EQ(Slice.GetMeasureValueBSDirect(b, s, i, cell, 0, bat, sat), c.Max);
+        EXPECT_EQ(Slice.GetMeasureValueCaptionBSDirect(b, s, i, cell, 0, bat, sat),
+                  Slice.GetMeasureValueCaptionBS(b, s, i, j, 0, bat, sat));
+        // No cell is an additional total on both axes.
+        EXPECT_TRUE(Slice.GetMeasureValueBSDirect(b, s, i, cell, 0, 0, 0).IsEmpty());
+    }
+
     // A cell without records has no value and an empty text in either form.
-    const TNodePos eastB = Row({"East", "B"}), y2021 = Col({"2021"});
+    const TNodePos eastB = Row({"East", "B"});
     EXPECT_TRUE(Slice.GetMeasureValueXY(y2021.Level, eastB.Level, y2021.Index, eastB.Index, 0, -1, -1).IsEmpty());
     EXPECT_EQ(Slice.GetMeasureValueCaptionXY(y2021.Level, eastB.Level, y2021.Index, eastB.Index, 0, -1, -1),
               QString());
