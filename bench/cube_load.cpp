@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -101,7 +102,8 @@ void CubeLoad(benchmark::State &state)
         state.PauseTiming();
         size_t rss1, peak1;
         memoryNow(rss1, peak1);
-        cubeBytes = peak1 > rss0 ? peak1 - rss0 : 0;
+        // The worst load counts: later ones may find memory the allocator kept.
+        cubeBytes = std::max(cubeBytes, peak1 > rss0 ? peak1 - rss0 : 0);
         if (!cube.Active() || cube.SourceHolder()->RecordsCount() != kRows)
             state.SkipWithError("the cube did not load");
         const TtvxCubeTimeStat *ts = cube.TimeStat();

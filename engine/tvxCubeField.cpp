@@ -813,14 +813,13 @@ void TtvxSourceHolder::Reserve(int ACapacity)
     FCapacity = ACapacity;
     for (auto &c : FColumns)
         if (c.capacity() < size_t(ACapacity))
-            c.reserve(std::max(size_t(ACapacity), c.capacity() * 2));
+            tvxReserveLarge(c, std::max(size_t(ACapacity), c.capacity() * 2));
 }
 
 void TtvxSourceHolder::ReserveRecords(int ACount)
 {
     for (auto &c : FColumns)
-        if (c.capacity() < size_t(std::max(ACount, 0)))
-            c.reserve(size_t(ACount));
+        tvxReserveLarge(c, size_t(std::max(ACount, 0)));
 }
 
 int TtvxSourceHolder::AddRecord()

@@ -65,6 +65,7 @@ void TtvxCube::LoadFromDataSource()
 void TtvxCube::FinishField(TtvxCommonUVField *AField, bool ASplits)
 {
     TtvxBaseUniqueValues *d = AField->UniqueValues();
+    d->FreeLoadHash();
     d->Sort(true);
     d->SetIndex();
     d->SetLoading(false);

@@ -9,6 +9,9 @@
 #include "platform/rtl/StreamIO.h"
 
 #include <QCollator>
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -147,12 +150,30 @@ int tvxCompareTextLocale(const QString &A, const QString &B)
 
 // --- arena ---
 
+void tvxAdviseHugePages(void *AData, size_t ABytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr quintptr kHuge = quintptr(2) << 20;
+    const quintptr from = (quintptr(AData) + kHuge - 1) & ~(kHuge - 1);
+    const quintptr to = (quintptr(AData) + ABytes) & ~(kHuge - 1);
+    if (AData && to > from)
+        madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_HUGEPAGE); // a hint: failure is harmless
+#else
+    Q_UNUSED(AData);
+    Q_UNUSED(ABytes);
+#endif
+}
+
 void *TtvxArena::Allocate(size_t ASize)
 {
     ASize = (ASize + 7) & ~size_t(7);
     if (ASize > FLeft) {
-        const size_t block = std::max<size_t>(ASize, 64 * 1024);
+        // Blocks double from 64 KB to 4 MB, so that large dictionaries take
+        // few blocks and those can use huge pages.
+        const size_t grown = std::min<size_t>(size_t(64 * 1024) << std::min<size_t>(FBlocks.size(), 6), 4 << 20);
+        const size_t block = std::max(ASize, grown);
         FBlocks.push_back(std::make_unique_for_overwrite<quint8[]>(block));
+        tvxAdviseHugePages(FBlocks.back().get(), block);
         FNext = FBlocks.back().get();
         FLeft = block;
     }
@@ -237,10 +258,11 @@ void TtvxDataTypeProcessor::SetVariantValue(PtvxCommonUV AUValue, const Variant 
 
 PtvxCommonUV TtvxDataTypeProcessor::NewUValue(const TtvxValueBuffer *AValue)
 {
-    // Eight bytes before the entry hold the id its dictionary gives it.
-    auto *block = static_cast<quint8 *>(FArena.Allocate(size_t(UValueSize()) + 8));
-    std::memset(block, 0, 8);
-    auto *uv = reinterpret_cast<PtvxCommonUV>(block + 8);
+    // Four bytes before the entry hold the id its dictionary gives it; an
+    // eight-byte value then sits on an eight-byte boundary.
+    auto *block = static_cast<quint8 *>(FArena.Allocate(size_t(UValueSize()) + 4));
+    std::memset(block, 0, 4);
+    auto *uv = reinterpret_cast<PtvxCommonUV>(block + 4);
     uv->Index = 0;
     StoreValue(UVValuePart(uv), AValue ? AValue->Data() : nullptr);
     return uv;

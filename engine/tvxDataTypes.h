@@ -31,7 +31,7 @@ inline const void *UVValuePart(const TtvxCommonUV *AUValue)
 }
 
 // The id a dictionary gave an entry (stored just before it).
-inline quint32 &tvxUVId(PtvxCommonUV AUValue) { return *reinterpret_cast<quint32 *>(reinterpret_cast<char *>(AUValue) - 8); }
+inline quint32 &tvxUVId(PtvxCommonUV AUValue) { return *reinterpret_cast<quint32 *>(reinterpret_cast<char *>(AUValue) - 4); }
 
 // One value in the stored form of its type, reused from row to row so that
 // reading a value allocates nothing. Texts hold their characters and a zero.
@@ -57,6 +57,22 @@ private:
     size_t FSize = 0;
     bool FNull = true;
 };
+
+// Asks the system to back the 2 MB-aligned inside of a large buffer, not yet
+// written, with huge pages. A load of a million records writes hundreds of
+// megabytes once, and a fault per 4 KB page costs more than the work done on
+// the page. Smaller buffers are left alone.
+void tvxAdviseHugePages(void *AData, size_t ABytes);
+
+// Reserves room for ACount elements, advising huge pages when the buffer is large.
+template <class T>
+void tvxReserveLarge(std::vector<T> &AVector, size_t ACount)
+{
+    if (AVector.capacity() >= ACount)
+        return;
+    AVector.reserve(ACount);
+    tvxAdviseHugePages(AVector.data(), AVector.capacity() * sizeof(T));
+}
 
 // Blocks of entries and texts of one dictionary, freed together with it.
 class TtvxArena {

@@ -97,9 +97,7 @@ void TtvxBaseUniqueValues::SetLoading(bool Value)
             if (attrs->GetAttribute(i)->FromMasterSource())
                 attrs->GetAttribute(i)->SetLoading(false);
         FLoading = false;
-        FHashSlots = {};
-        FHashKeys = {};
-        FHashUsed = 0;
+        FreeLoadHash();
         FExpectedRows = -1;
     }
 }
@@ -117,6 +115,13 @@ inline quint32 tagOf(quint64 AKey, bool AKeyOnly)
 }
 } // namespace
 
+void TtvxBaseUniqueValues::FreeLoadHash()
+{
+    FHashSlots = {};
+    FHashKeys = {};
+    FHashUsed = 0;
+}
+
 void TtvxBaseUniqueValues::HashGrow()
 {
     size_t size = FHashSlots.size() * 2;
@@ -131,15 +136,17 @@ void TtvxBaseUniqueValues::HashGrow()
             const qint64 expected = qint64(FHashUsed) + left * added / window + 1;
             while (qint64(size) < expected * 2)
                 size *= 2;
-            FById.reserve(size_t(expected) + 1);
-            FList.reserve(size_t(expected) + 1);
+            tvxReserveLarge(FById, size_t(expected) + 1);
+            tvxReserveLarge(FList, size_t(expected) + 1);
             if (FKeyOnly)
-                FHashKeys.reserve(size_t(expected) + 1);
+                tvxReserveLarge(FHashKeys, size_t(expected) + 1);
         }
     }
     FLookupsAtGrow = FLookups;
     FUsedAtGrow = FHashUsed;
-    std::vector<THashSlot> grown(size, THashSlot{0, 0});
+    std::vector<THashSlot> grown;
+    tvxReserveLarge(grown, size);
+    grown.resize(size, THashSlot{0, 0});
     const size_t mask = grown.size() - 1;
     for (const THashSlot &s : FHashSlots)
         if (s.Id1) {
@@ -171,6 +178,7 @@ void TtvxBaseUniqueValues::HashInsert(quint32 AId, quint64 AKey)
 
 qint64 TtvxBaseUniqueValues::HashFind(const void *AValue, quint64 AKey) const
 {
+    Q_ASSERT(!FHashSlots.empty());
     const size_t mask = FHashSlots.size() - 1;
     const quint32 tag = tagOf(AKey, FKeyOnly);
     for (size_t i = tag & mask;; i = (i + 1) & mask) {
@@ -319,22 +327,35 @@ bool TtvxBaseUniqueValues::AddNewVarValue(const Variant &AVarValue, PtvxCommonUV
 // --- sorting ---
 
 namespace {
+#pragma pack(push, 4)
+// A sort key and the position it belongs to, in twelve bytes.
+struct TKeyedPos {
+    quint64 Key;
+    qint32 Pos;
+};
+#pragma pack(pop)
+static_assert(sizeof(TKeyedPos) == 12);
+
 // Stable LSD radix sort on the key, a byte a pass; passes where every key
 // has the same byte are skipped.
-void radixSortByKey(std::vector<std::pair<quint64, int>> &AItems)
+void radixSortByKey(std::vector<TKeyedPos> &AItems)
 {
     if (AItems.size() < 64) {
-        std::sort(AItems.begin(), AItems.end());
+        std::sort(AItems.begin(), AItems.end(), [](const TKeyedPos &a, const TKeyedPos &b) {
+            return a.Key < b.Key || (a.Key == b.Key && a.Pos < b.Pos);
+        });
         return;
     }
-    std::vector<std::pair<quint64, int>> other(AItems.size());
+    std::vector<TKeyedPos> other;
+    tvxReserveLarge(other, AItems.size());
+    other.resize(AItems.size());
     size_t counts[8][256] = {};
     for (const auto &e : AItems)
         for (int b = 0; b < 8; ++b)
-            ++counts[b][(e.first >> (8 * b)) & 0xff];
+            ++counts[b][(e.Key >> (8 * b)) & 0xff];
     for (int b = 0; b < 8; ++b) {
         size_t *c = counts[b];
-        if (c[(AItems.front().first >> (8 * b)) & 0xff] == AItems.size())
+        if (c[(AItems.front().Key >> (8 * b)) & 0xff] == AItems.size())
             continue;
         size_t sum = 0;
         for (int i = 0; i < 256; ++i) {
@@ -343,7 +364,7 @@ void radixSortByKey(std::vector<std::pair<quint64, int>> &AItems)
             sum += n;
         }
         for (const auto &e : AItems)
-            other[c[(e.first >> (8 * b)) & 0xff]++] = e;
+            other[c[(e.Key >> (8 * b)) & 0xff]++] = e;
         AItems.swap(other);
     }
 }
@@ -352,9 +373,9 @@ void radixSortByKey(std::vector<std::pair<quint64, int>> &AItems)
 void TtvxBaseUniqueValues::ValueOrder(std::vector<int> &AOrder) const
 {
     AOrder.clear();
-    AOrder.reserve(FList.size());
+    tvxReserveLarge(AOrder, FList.size());
     std::vector<int> rest;
-    rest.reserve(FList.size());
+    tvxReserveLarge(rest, FList.size());
     for (int i = 0; i < int(FList.size()); ++i)
         if (FList[size_t(i)] == FNullValue)
             AOrder.push_back(i);
@@ -371,8 +392,8 @@ void TtvxBaseUniqueValues::ValueOrder(std::vector<int> &AOrder) const
         // the order is the one a comparison sort gives; NaNs, which compare
         // with nothing, keep the comparison sort.
         const bool asDouble = FTypeProcessor->KeyOrder() == 2;
-        std::vector<std::pair<quint64, int>> keyed;
-        keyed.reserve(rest.size());
+        std::vector<TKeyedPos> keyed;
+        tvxReserveLarge(keyed, rest.size());
         bool nan = false;
         for (int p : rest) {
             quint64 k = FTypeProcessor->CanonicalKey(FTypeProcessor->ValueOf(FList[size_t(p)]));
@@ -401,16 +422,17 @@ void TtvxBaseUniqueValues::ValueOrder(std::vector<int> &AOrder) const
             for (const auto &e : doubles)
                 rest.push_back(e.second);
         } else {
+            std::vector<int>().swap(rest); // not needed by the radix sort: give its memory back first
             radixSortByKey(keyed);
-            rest.clear();
             for (const auto &e : keyed)
-                rest.push_back(e.second);
+                AOrder.push_back(e.Pos);
+            return;
         }
     } else if (const int width = FTypeProcessor->OrderKeySize(); width > 0) {
         // Byte keys made once per value: a radix sort on their first eight
         // bytes, then the few runs that share them by the whole key.
         std::vector<quint8> bytes(rest.size() * size_t(width));
-        std::vector<std::pair<quint64, int>> keyed;
+        std::vector<TKeyedPos> keyed;
         keyed.reserve(rest.size());
         for (size_t i = 0; i < rest.size(); ++i) {
             quint8 *k = &bytes[i * size_t(width)];
@@ -421,13 +443,13 @@ void TtvxBaseUniqueValues::ValueOrder(std::vector<int> &AOrder) const
             keyed.push_back({prefix, int(i)});
         }
         radixSortByKey(keyed);
-        auto whole = [&](const std::pair<quint64, int> &a, const std::pair<quint64, int> &b) {
-            return std::memcmp(&bytes[size_t(a.second) * size_t(width)], &bytes[size_t(b.second) * size_t(width)],
+        auto whole = [&](const TKeyedPos &a, const TKeyedPos &b) {
+            return std::memcmp(&bytes[size_t(a.Pos) * size_t(width)], &bytes[size_t(b.Pos) * size_t(width)],
                                size_t(width)) < 0;
         };
         for (size_t i = 0; i < keyed.size();) {
             size_t j = i + 1;
-            while (j < keyed.size() && keyed[j].first == keyed[i].first)
+            while (j < keyed.size() && keyed[j].Key == keyed[i].Key)
                 ++j;
             if (j - i > 1)
                 std::sort(keyed.begin() + qsizetype(i), keyed.begin() + qsizetype(j), whole);
@@ -436,7 +458,7 @@ void TtvxBaseUniqueValues::ValueOrder(std::vector<int> &AOrder) const
         std::vector<int> sorted;
         sorted.reserve(rest.size());
         for (const auto &e : keyed)
-            sorted.push_back(rest[size_t(e.second)]);
+            sorted.push_back(rest[size_t(e.Pos)]);
         rest.swap(sorted);
     } else {
         // Distinct values never tie: a plain sort gives the one order.
@@ -449,7 +471,9 @@ void TtvxBaseUniqueValues::ValueOrder(std::vector<int> &AOrder) const
 
 void TtvxBaseUniqueValues::ApplyOrder(const std::vector<int> &AOrder, bool AOnlyMasterFilled)
 {
-    std::vector<PtvxCommonUV> list(FList.size());
+    std::vector<PtvxCommonUV> list;
+    tvxReserveLarge(list, FList.size());
+    list.resize(FList.size());
     for (size_t i = 0; i < AOrder.size(); ++i)
         list[i] = FList[size_t(AOrder[i])];
     FList.swap(list);

@@ -51,6 +51,10 @@ public:
     // that proves to take a new value from nearly every row is sized once.
     void SetExpectedRows(int ARows) { FExpectedRows = ARows; }
     bool VarValueToPointer(const Variant &AVariant, TtvxValueBuffer &ABuffer) const;
+    // Frees the load hash once every value is in (before sorting), so that
+    // the hash and the sort's buffers are never held at once. No value may be
+    // added by hash afterwards in this load.
+    void FreeLoadHash();
     // AFirstStep: value order (only while loading); else the order source attribute's order.
     virtual bool Sort(bool AFirstStep);
     virtual void SetIndex();

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <random>
 
@@ -248,4 +249,45 @@ TEST(TtvxBaseUniqueValues, DictionariesEqualANaiveReference)
             EXPECT_EQ(type == tvdt_Boolean ? (got.AsBoolean() ? 1 : 0) : got.AsDouble(), reference[i]) << type;
         }
     }
+}
+
+// Decimals written in many forms (leading and trailing zeros, more places
+// than digits, negative zero) merge by value and sort by value.
+TEST(TtvxBaseUniqueValues, DecimalsMergeAndSortByValue)
+{
+    std::mt19937 rng(5);
+    auto f = fieldOf(tvdt_BCD);
+    TtvxBaseUniqueValues *d = f->UniqueValues();
+    d->SetLoading(true);
+    std::vector<TBcd> added;
+    for (int i = 0; i < 4000; ++i) {
+        const qint64 mantissa = qint64(rng() % 3000) - 1500;
+        const int zeros = int(rng() % 3); // trailing zeros added with as many places
+        const int places = int(rng() % 6) + zeros;
+        QByteArray digits = QByteArray::number(mantissa < 0 ? -mantissa : mantissa) + QByteArray(zeros, '0');
+        const int precision = std::min(64, int(digits.size()) + int(rng() % 4)); // leading zeros
+        digits = QByteArray(precision - digits.size(), '0') + digits;
+        TBcd b;
+        b.Precision = quint8(precision);
+        b.SignSpecialPlaces = quint8(places) | (mantissa < 0 || (mantissa == 0 && rng() % 2) ? 0x80 : 0);
+        for (int k = 0; k < precision; ++k)
+            b.Fraction[k / 2] |= quint8((digits[k] - '0') << (k % 2 == 0 ? 4 : 0));
+        added.push_back(b);
+        add(d, Variant(b));
+    }
+    finishLoading(d);
+    std::sort(added.begin(), added.end(), [](const TBcd &a, const TBcd &b) { return BcdCompare(a, b) < 0; });
+    const auto distinct = std::unique(added.begin(), added.end(), [](const TBcd &a, const TBcd &b) {
+        return BcdCompare(a, b) == 0;
+    }) - added.begin();
+    ASSERT_EQ(d->Count(), int(distinct));
+    auto bcdAt = [&](int i) {
+        TBcd b;
+        std::memcpy(&b, d->DataTypeProcessor()->ValueOf(d->GetUValue(i)), sizeof b);
+        return b;
+    };
+    for (int i = 1; i < d->Count(); ++i)
+        EXPECT_LT(BcdCompare(bcdAt(i - 1), bcdAt(i)), 0) << i;
+    for (int i = 0; i < int(distinct); ++i)
+        EXPECT_EQ(BcdCompare(bcdAt(i), added[size_t(i)]), 0) << i;
 }
