@@ -10,37 +10,71 @@
 #include <algorithm>
 #include <memory>
 
-// --- sibling groups ---
+// --- cells and sibling groups ---
+
+bool FindMeasureCell(const TtvxMeasuresContainer *AContainer, int AMeasureIndex, int ABaseLevel, int ASecondLevel,
+                     qint32 AIndexInBaseLevel, qint32 AIndexInSecondLevel, qint32 &ACell)
+{
+    const TtvxMeasureCells &cells = AContainer->Cells();
+    if (cells.FindCellInLevel(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, ACell))
+        return true;
+    // Not in the list, yet the measure has the cell: a pair that stores every node combination,
+    // row by row, where this one holds no record.
+    Variant v;
+    if (!cells.GetCell(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, AMeasureIndex, v))
+        return false;
+    ACell = AIndexInBaseLevel * AContainer->SecondContainer()->AxisTreeLevel(ASecondLevel).Count() + AIndexInSecondLevel;
+    return true;
+}
+
+std::vector<TtvxGroupCell> MeasureCellsOfPair(const TtvxMeasureCells &ACells, int AMeasureIndex, int ABaseLevel,
+                                              int ASecondLevel)
+{
+    std::vector<TtvxGroupCell> out;
+    Variant v;
+    // A pair storing every combination lists some that this measure does not have.
+    ACells.ForEachCell(ABaseLevel, ASecondLevel, [&](qint32 i, qint32 j, qint32 c) {
+        if (ACells.GetCell(ABaseLevel, ASecondLevel, i, j, AMeasureIndex, v))
+            out.push_back({i, j, c, v});
+    });
+    return out;
+}
 
 void ForEachSiblingGroup(const TtvxMeasureCells &ACells, int ABaseLevel, int ASecondLevel, bool AAlongBase,
+                         std::vector<TtvxGroupCell> &APairCells,
                          const std::function<void(const TtvxGroupCell *AFirst, size_t ACount)> &AGroup)
 {
     // Level -1 has no parent, so no groups along an axis at its grand total.
-    if ((AAlongBase ? ABaseLevel : ASecondLevel) < 0)
-        return;
-    std::vector<TtvxGroupCell> cells;
-    ACells.ForEachCell(ABaseLevel, ASecondLevel, [&](qint32 i, qint32 j, qint32 c) { cells.push_back({i, j, c}); });
-    if (cells.empty())
+    if ((AAlongBase ? ABaseLevel : ASecondLevel) < 0 || APairCells.empty())
         return;
     // Rows come base node by base node, second nodes ascending; along the base axis the
     // walk goes second node by second node, base nodes ascending.
-    if (AAlongBase)
-        std::stable_sort(cells.begin(), cells.end(),
-                         [](const TtvxGroupCell &a, const TtvxGroupCell &b) { return a.Second < b.Second; });
+    auto rowOrder = [](const TtvxGroupCell &a, const TtvxGroupCell &b) {
+        return a.Base != b.Base ? a.Base < b.Base : a.Second < b.Second;
+    };
+    auto columnOrder = [](const TtvxGroupCell &a, const TtvxGroupCell &b) {
+        return a.Second != b.Second ? a.Second < b.Second : a.Base < b.Base;
+    };
+    if (!std::is_sorted(APairCells.begin(), APairCells.end(), AAlongBase ? columnOrder : rowOrder)) {
+        if (AAlongBase)
+            std::sort(APairCells.begin(), APairCells.end(), columnOrder);
+        else
+            std::sort(APairCells.begin(), APairCells.end(), rowOrder);
+    }
     auto groupKey = [&](const TtvxGroupCell &c) {
         return AAlongBase ? std::pair(c.Second, ACells.ParentOf(true, ABaseLevel, c.Base))
                           : std::pair(c.Base, ACells.ParentOf(false, ASecondLevel, c.Second));
     };
     size_t start = 0;
-    auto key = groupKey(cells[0]);
-    for (size_t k = 1; k <= cells.size(); ++k) {
-        if (k < cells.size()) {
-            const auto next = groupKey(cells[k]);
+    auto key = groupKey(APairCells[0]);
+    for (size_t k = 1; k <= APairCells.size(); ++k) {
+        if (k < APairCells.size()) {
+            const auto next = groupKey(APairCells[k]);
             if (next == key)
                 continue;
             key = next;
         }
-        AGroup(cells.data() + start, k - start);
+        AGroup(APairCells.data() + start, k - start);
         start = k;
     }
 }
@@ -95,15 +129,17 @@ void ComputeRanks(const TtvxMeasuresContainer *AContainer, int AMeasureIndex)
     std::vector<qint32> order;
     for (int b = bLevels - 1; b >= -1; --b) {
         for (int s = sLevels - 1; s >= -1; --s) {
+            std::vector<TtvxGroupCell> pairCells = MeasureCellsOfPair(cells, AMeasureIndex, b, s);
             qint32 count = 0;
-            cells.ForEachCell(b, s, [&](qint32, qint32, qint32 c) { count = std::max(count, c + 1); });
+            for (const TtvxGroupCell &c : pairCells)
+                count = std::max(count, c.Cell + 1);
             for (const bool alongBase : {false, true}) {
                 std::vector<qint32> &target = ranks->Ranks(alongBase, b, s);
                 target.assign(size_t(count), 0);
-                ForEachSiblingGroup(cells, b, s, alongBase, [&](const TtvxGroupCell *AFirst, size_t ACount) {
+                ForEachSiblingGroup(cells, b, s, alongBase, pairCells, [&](const TtvxGroupCell *AFirst, size_t ACount) {
                     values.clear();
                     for (size_t k = 0; k < ACount; ++k)
-                        values.push_back(cells.CellValueAt(AMeasureIndex, b, s, AFirst[k].Cell));
+                        values.push_back(AFirst[k].Value);
                     SortByInsertion(values, order, CompareCellValues);
                     // From the largest down: a new value takes the next rank, an equal one shares it.
                     qint32 rank = 1;
@@ -134,7 +170,8 @@ qint32 GetCellRanks(const TtvxMeasuresContainer *AContainer, qint16 ABaseLevel, 
     if (!CurrentRanks(AContainer, AMeasureIndex))
         return 0;
     qint32 cell;
-    if (!AContainer->Cells().FindCellInLevel(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, cell))
+    if (!FindMeasureCell(AContainer, AMeasureIndex, ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel,
+                         cell))
         return 0;
     return GetCellRanksDirect(AContainer, ABaseLevel, ASecondLevel, cell, AMeasureIndex, AXAxis);
 }

@@ -10,18 +10,28 @@
 class TtvxMeasureCells;
 class TtvxMeasuresContainer;
 
-// One existing cell of a level pair: its base node, its second node and its
-// position in the pair (as FindCellInLevel numbers the cells).
+// One cell of a measure on a level pair: its base node, its second node, its
+// position in the pair (as the reads by position number it) and its value.
 struct TtvxGroupCell {
     qint32 Base = 0, Second = 0, Cell = 0;
+    Variant Value;
 };
 
-// The sibling groups of level pair (ABaseLevel, ASecondLevel). Along the
-// second axis (AAlongBase false; only when the second level is a field
-// level): the cells of one base node whose second nodes share a parent.
-// Along the base axis: the cells of one second node whose base nodes share a
-// parent. Each group comes once, its cells in node order.
+// The position of a measure's cell (i, j) in its level pair: the pair's list entry, or, for a
+// measure that stores every node combination of the pair, the combination's row-major place.
+// False when the measure has no cell there.
+bool FindMeasureCell(const TtvxMeasuresContainer *AContainer, int AMeasureIndex, int ABaseLevel, int ASecondLevel,
+                     qint32 AIndexInBaseLevel, qint32 AIndexInSecondLevel, qint32 &ACell);
+
+// The cells a measure has on level pair (ABaseLevel, ASecondLevel), row by row.
+std::vector<TtvxGroupCell> MeasureCellsOfPair(const TtvxMeasureCells &ACells, int AMeasureIndex, int ABaseLevel,
+                                              int ASecondLevel);
+// The sibling groups among APairCells (as MeasureCellsOfPair gives them; reordered here). Along
+// the second axis (AAlongBase false; only when the second level is a field level): the cells of
+// one base node whose second nodes share a parent. Along the base axis: the cells of one second
+// node whose base nodes share a parent. Each group comes once, its cells in node order.
 void ForEachSiblingGroup(const TtvxMeasureCells &ACells, int ABaseLevel, int ASecondLevel, bool AAlongBase,
+                         std::vector<TtvxGroupCell> &APairCells,
                          const std::function<void(const TtvxGroupCell *AFirst, size_t ACount)> &AGroup);
 
 // The positions of AValues sorted ascending by binary insertion: equal values

@@ -53,26 +53,28 @@ TtvxCellStatistics *CurrentStatistics(const TtvxMeasuresContainer *AContainer, i
     return s && s->Serial() == AContainer->Slice()->CellsSerial() ? s : nullptr;
 }
 
-// Every group of every level pair (the second-axis groups of a pair first), with the
-// record of the group's parent cell; AAlongBase tells which of its halves the group fills.
-void ForEachGroupWithParent(const TtvxMeasureCells &ACells, TtvxCellStatistics &AStatistics,
-                            const std::function<void(const TtvxGroupCell *, size_t, int ABaseLevel,
-                                                     int ASecondLevel, bool AAlongBase,
+// Every group of a measure's cells on every level pair (the second-axis groups of a pair first),
+// with the record of the group's parent cell; AAlongBase tells which half of it the group fills.
+void ForEachGroupWithParent(const TtvxMeasuresContainer *AContainer, int AMeasureIndex,
+                            TtvxCellStatistics &AStatistics,
+                            const std::function<void(const TtvxGroupCell *, size_t, bool AAlongBase,
                                                      TtvxCellStatisticsRecord &AParent)> &AProc)
 {
-    for (int b = ACells.BaseLevelCount() - 1; b >= -1; --b) {
-        for (int s = ACells.SecondLevelCount() - 1; s >= -1; --s) {
+    const TtvxMeasureCells &cells = AContainer->Cells();
+    for (int b = cells.BaseLevelCount() - 1; b >= -1; --b) {
+        for (int s = cells.SecondLevelCount() - 1; s >= -1; --s) {
+            std::vector<TtvxGroupCell> pairCells = MeasureCellsOfPair(cells, AMeasureIndex, b, s);
             for (const bool alongBase : {false, true}) {
-                ForEachSiblingGroup(ACells, b, s, alongBase, [&](const TtvxGroupCell *AFirst, size_t ACount) {
+                ForEachSiblingGroup(cells, b, s, alongBase, pairCells, [&](const TtvxGroupCell *AFirst, size_t ACount) {
                     // The parent cell holds every record below it, so it exists.
                     const int pb = alongBase ? b - 1 : b, ps = alongBase ? s : s - 1;
-                    const qint32 pi = alongBase ? ACells.ParentOf(true, b, AFirst->Base) : AFirst->Base;
-                    const qint32 pj = alongBase ? AFirst->Second : ACells.ParentOf(false, s, AFirst->Second);
+                    const qint32 pi = alongBase ? cells.ParentOf(true, b, AFirst->Base) : AFirst->Base;
+                    const qint32 pj = alongBase ? AFirst->Second : cells.ParentOf(false, s, AFirst->Second);
                     qint32 parent;
-                    if (!ACells.FindCellInLevel(pb, ps, pi, pj, parent))
+                    if (!FindMeasureCell(AContainer, AMeasureIndex, pb, ps, pi, pj, parent))
                         return;
                     if (TtvxCellStatisticsRecord *rec = AStatistics.Record(pb, ps, parent))
-                        AProc(AFirst, ACount, b, s, alongBase, *rec);
+                        AProc(AFirst, ACount, alongBase, *rec);
                 });
             }
         }
@@ -115,13 +117,12 @@ void ComputeCellBounds(const TtvxMeasuresContainer *AContainer, int AMeasureInde
             cells.ForEachCell(b, s, [&](qint32, qint32, qint32 c) { count = std::max(count, c + 1); });
             stats->Records(b, s).resize(size_t(count));
         }
-    ForEachGroupWithParent(cells, *stats,
-                           [&](const TtvxGroupCell *AFirst, size_t ACount, int b, int s, bool AAlongBase,
+    ForEachGroupWithParent(AContainer, AMeasureIndex, *stats,
+                           [&](const TtvxGroupCell *AFirst, size_t ACount, bool AAlongBase,
                                TtvxCellStatisticsRecord &AParent) {
                                double lo = 0, hi = 0;
                                for (size_t k = 0; k < ACount; ++k) {
-                                   const double v =
-                                       CellValueToFloat(cells.CellValueAt(AMeasureIndex, b, s, AFirst[k].Cell));
+                                   const double v = CellValueToFloat(AFirst[k].Value);
                                    lo = k == 0 ? v : std::min(lo, v);
                                    hi = k == 0 ? v : std::max(hi, v);
                                }
@@ -138,18 +139,17 @@ void AddPercentile(const TtvxMeasuresContainer *AContainer, int AMeasureIndex, d
     if (!stats || stats->IndexOfPercentile(APercent) >= 0)
         return;
     stats->AppendPercentile(APercent);
-    const TtvxMeasureCells &cells = AContainer->Cells();
     const double p = APercent / 100.0;
     std::vector<double> values, sorted;
     std::vector<qint32> order;
-    ForEachGroupWithParent(cells, *stats,
-                           [&](const TtvxGroupCell *AFirst, size_t ACount, int b, int s, bool AAlongBase,
+    ForEachGroupWithParent(AContainer, AMeasureIndex, *stats,
+                           [&](const TtvxGroupCell *AFirst, size_t ACount, bool AAlongBase,
                                TtvxCellStatisticsRecord &AParent) {
                                values.clear();
                                for (size_t k = 0; k < ACount; ++k)
-                                   values.push_back(
-                                       CellValueToFloat(cells.CellValueAt(AMeasureIndex, b, s, AFirst[k].Cell)));
-                               SortByInsertion(values, order, [](double x, double y) { return x < y ? -1 : x > y ? 1 : 0; });
+                                   values.push_back(CellValueToFloat(AFirst[k].Value));
+                               SortByInsertion(values, order,
+                                               [](double x, double y) { return x < y ? -1 : x > y ? 1 : 0; });
                                sorted.clear();
                                for (qint32 k : order)
                                    sorted.push_back(values[size_t(k)]);
@@ -167,8 +167,8 @@ const TtvxCellStatisticsRecord *GetSecondGroupStatistics(const TtvxMeasuresConta
         return nullptr;
     const TtvxMeasureCells &cells = AContainer->Cells();
     qint32 parent;
-    if (!cells.FindCellInLevel(ABaseLevel, ASecondLevel - 1, AIndexInBaseLevel,
-                               cells.ParentOf(false, ASecondLevel, AIndexInSecondLevel), parent))
+    if (!FindMeasureCell(AContainer, AMeasureIndex, ABaseLevel, ASecondLevel - 1, AIndexInBaseLevel,
+                         cells.ParentOf(false, ASecondLevel, AIndexInSecondLevel), parent))
         return nullptr;
     return stats->Record(ABaseLevel, ASecondLevel - 1, parent);
 }
@@ -182,8 +182,8 @@ const TtvxCellStatisticsRecord *GetBaseGroupStatistics(const TtvxMeasuresContain
         return nullptr;
     const TtvxMeasureCells &cells = AContainer->Cells();
     qint32 parent;
-    if (!cells.FindCellInLevel(ABaseLevel - 1, ASecondLevel, cells.ParentOf(true, ABaseLevel, AIndexInBaseLevel),
-                               AIndexInSecondLevel, parent))
+    if (!FindMeasureCell(AContainer, AMeasureIndex, ABaseLevel - 1, ASecondLevel,
+                         cells.ParentOf(true, ABaseLevel, AIndexInBaseLevel), AIndexInSecondLevel, parent))
         return nullptr;
     return stats->Record(ABaseLevel - 1, ASecondLevel, parent);
 }

@@ -125,7 +125,7 @@ public:
     QString GetMeasureValueCaptionBS(qint16 ABaseLevel, qint16 ASecondLevel, qint32 AIndexInBaseLevel,
                                      qint32 AIndexInSecondLevel, qint16 AMeasureIndex,
                                      qint16 ABaseAdditionalTotalIndex, qint16 ASecondAdditionalTotalIndex) const;
-    // As the BS reads, with the cell's position in its level pair (FindCellInLevel) for the second index.
+    // As the BS reads, with the cell's position in its level pair (FindMeasureCell) for the second index.
     Variant GetMeasureValueBSDirect(qint16 ABaseLevel, qint16 ASecondLevel, qint32 AIndexInBaseLevel,
                                     qint32 ADirectIndexInSecondLevel, qint16 AMeasureIndex,
                                     qint16 ABaseAdditionalTotalIndex, qint16 ASecondAdditionalTotalIndex) const;

@@ -132,7 +132,7 @@ Variant TtvxSlice::GetMeasureValueBS(qint16 ABaseLevel, qint16 ASecondLevel, qin
     const TtvxMeasuresContainer *mc = FMeasuresContainer.get();
     qint32 cell;
     if (mc->IsCleared() || (ABaseAdditionalTotalIndex != -1 && ASecondAdditionalTotalIndex != -1)
-        || !mc->Cells().FindCellInLevel(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, cell))
+        || !FindMeasureCell(mc, AMeasureIndex, ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, cell))
         return {};
     if (ABaseAdditionalTotalIndex == -1 && ASecondAdditionalTotalIndex == -1)
         return GetMeasureValueBSDirect(ABaseLevel, ASecondLevel, AIndexInBaseLevel, cell, AMeasureIndex, -1, -1);
@@ -364,7 +364,7 @@ void TtvxSlice::GetMeasureCell(int ACol, int ARow, TtvxMeasureCell &Result) cons
     const TtvxMeasureCells &cells = mc->Cells();
     Variant v;
     qint32 cell = -1;
-    const bool found = measure && cells.FindCellInLevel(b, s, bi, si, cell)
+    const bool found = measure && FindMeasureCell(mc, m, b, s, bi, si, cell)
                     && ReadCell(cells, b, s, bi, si, cell, m, bat, sat, v);
     if (!found) {
         Result.Value = Variant::Null();
@@ -397,7 +397,7 @@ QString TtvxSlice::GetMeasureValueCaptionBS(qint16 ABaseLevel, qint16 ASecondLev
     const TtvxMeasuresContainer *mc = FMeasuresContainer.get();
     qint32 cell;
     if (mc->IsCleared()
-        || !mc->Cells().FindCellInLevel(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, cell))
+        || !FindMeasureCell(mc, AMeasureIndex, ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, cell))
         return {};
     // The second node is known here: the shared reader needs no walk to find it.
     return CaptionOfCell(this, ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, cell, AMeasureIndex,

@@ -2,6 +2,7 @@
 
 #include "slice/tvxCellRanks.h"
 #include "slice/tvxSliceCubeField.h"
+#include "slice/tvxSliceScript.h"
 
 #include "engine/tvxCube.h"
 #include "engine/tvxCubeField.h"
@@ -186,6 +187,27 @@ TEST_F(SliceReadsOnStores, DirectReadsAgreeWithTheBaseSecondReads)
     EXPECT_TRUE(Slice.GetMeasureValueXY(y2021.Level, eastB.Level, y2021.Index, eastB.Index, 0, -1, -1).IsEmpty());
     EXPECT_EQ(Slice.GetMeasureValueCaptionXY(y2021.Level, eastB.Level, y2021.Index, eastB.Index, 0, -1, -1),
               QString());
+}
+
+TEST_F(SliceReadsOnStores, AMeasureWithEveryCombinationIsReadWhereNoRecordIs)
+{
+    const int one = MC->SliceScript()->AddCalcMeasure("One", "One", af_Sum, "One", "", "  Result := 1;");
+    ASSERT_EQ(one, 1);
+    MC->GetMeasure(one)->SetCalcAllCells(true);
+    const TNodePos eastB = Row({"East", "B"}), y2021 = Col({"2021"});
+    const bool bx = BaseIsX();
+    const qint16 b = bx ? y2021.Level : eastB.Level, s = bx ? eastB.Level : y2021.Level;
+    const qint32 i = bx ? y2021.Index : eastB.Index, j = bx ? eastB.Index : y2021.Index;
+    qint32 cell;
+    EXPECT_FALSE(FindMeasureCell(MC, 0, b, s, i, j, cell)); // the sum has no cell without records
+    ASSERT_TRUE(FindMeasureCell(MC, one, b, s, i, j, cell));
+    EXPECT_EQ(Slice.GetMeasureValueBS(b, s, i, j, qint16(one), -1, -1), Variant(1));
+    EXPECT_EQ(Slice.GetMeasureValueBSDirect(b, s, i, cell, qint16(one), -1, -1), Variant(1));
+    EXPECT_TRUE(Slice.GetMeasureValueBS(b, s, i, j, 0, -1, -1).IsEmpty());
+    // Ranked with its siblings: all equal.
+    MC->GetMeasure(one)->SetDisplayAs(da_ColRank);
+    EXPECT_EQ(Slice.GetMeasureValueCaptionBS(b, s, i, j, qint16(one), -1, -1), QStringLiteral("1"));
+    EXPECT_EQ(GetCellRanks(MC, b, s, i, j, qint16(one), false), 1);
 }
 
 // --- a measure on a cube field ---
