@@ -28,13 +28,14 @@ struct CellRanksOnStores : ::testing::Test {
     TAmountSource Source{monthRecords(), {7, 9, 9, 4, 5, 5, 3, 1, N, 3, 3, 1, 4, 2}};
     TtvxSlice Slice;
     TtvxMeasuresContainer *MC = nullptr;
+    bool StoresAcross = false; // stores on the columns, months on the rows
     void SetUp() override
     {
         Slice.SetSource(&Source);
         MC = Slice.MeasuresContainer();
         Slice.BeginUpdate();
-        Slice.YAxisContainer()->InsertFieldAtPos(F("Store"), 0);
-        Slice.XAxisContainer()->InsertFieldAtPos(F("Month"), 0);
+        Slice.YAxisContainer()->InsertFieldAtPos(F(StoresAcross ? "Month" : "Store"), 0);
+        Slice.XAxisContainer()->InsertFieldAtPos(F(StoresAcross ? "Store" : "Month"), 0);
         MC->AddMeasure(F("Amount"), "Amount", af_Sum);
         Slice.XAxisContainer()->AddMeasuresField();
         Slice.EndUpdate();
@@ -192,6 +193,25 @@ TEST_F(CellRanksOnStores, StatisticsAreFreedWithTheMeasure)
     EXPECT_EQ(Group("M1", "S1", true), nullptr);
     // Ranks come back on the next read.
     EXPECT_EQ(Texts("S1", {"M1"}), QStringList{"2"});
+}
+
+// The same cells with the axes swapped: the base axis changes sides, ranks by row stay ranks by row.
+struct CellRanksOnStoresAcross : CellRanksOnStores {
+    CellRanksOnStoresAcross() { StoresAcross = true; }
+};
+
+TEST_F(CellRanksOnStoresAcross, RanksFollowTheAxesWhicheverIsTheBase)
+{
+    ASSERT_FALSE(MC->BaseAxisIsX());
+    const QStringList stores{"S1", "S2", "S3", "S4", "S5"};
+    MC->GetMeasure(0)->SetDisplayAs(da_RowRank);
+    EXPECT_EQ(Texts("M1", stores), (QStringList{"1", "2", ".", ".", "3"})); // null shows no text; its rank is 4
+    EXPECT_EQ(Texts("M2", stores), (QStringList{"1", "2", "4", "3", "4"}));
+    MC->GetMeasure(0)->SetDisplayAs(da_ColRank);
+    EXPECT_EQ(Texts("M1", {"S1", "S5"}), (QStringList{"2", "2"}));
+    EXPECT_EQ(Texts("M2", {"S1", "S5"}), (QStringList{"1", "4"}));
+    ComputeCellBounds(MC, 0);
+    EXPECT_EQ(Bounds("S1", "M1", false), std::pair(4.0, 9.0)); // a store's months are now a column
 }
 
 } // namespace
