@@ -126,7 +126,7 @@ void ComputeRanks(const TtvxMeasuresContainer *AContainer, int AMeasureIndex)
     const int bLevels = cells.BaseLevelCount(), sLevels = cells.SecondLevelCount();
     auto ranks = std::make_unique<TtvxCellRanks>(bLevels, sLevels, AContainer->Slice()->CellsSerial());
     std::vector<Variant> values;
-    std::vector<qint32> order;
+    std::vector<qint32> order, scratch;
     for (int b = bLevels - 1; b >= -1; --b) {
         for (int s = sLevels - 1; s >= -1; --s) {
             std::vector<TtvxGroupCell> pairCells = MeasureCellsOfPair(cells, AMeasureIndex, b, s);
@@ -140,7 +140,7 @@ void ComputeRanks(const TtvxMeasuresContainer *AContainer, int AMeasureIndex)
                     values.clear();
                     for (size_t k = 0; k < ACount; ++k)
                         values.push_back(AFirst[k].Value);
-                    SortByInsertion(values, order, CompareCellValues);
+                    SortAscending(values, order, scratch, CompareCellValues);
                     // From the largest down: a new value takes the next rank, an equal one shares it.
                     qint32 rank = 1;
                     for (size_t k = order.size(); k-- > 0;) {

@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -34,28 +35,31 @@ void ForEachSiblingGroup(const TtvxMeasureCells &ACells, int ABaseLevel, int ASe
                          std::vector<TtvxGroupCell> &APairCells,
                          const std::function<void(const TtvxGroupCell *AFirst, size_t ACount)> &AGroup);
 
-// The positions of AValues sorted ascending by binary insertion: equal values
-// stop the search, so the comparison may be any three-way test (even one
-// that is not a strict order) and never leads outside the list.
+// The positions of AValues in ascending order, by a stable merge sort (a group may hold
+// hundreds of thousands of siblings). ACompare is a three-way test; one that is not a strict
+// order (a text against a number) still yields a permutation and stays inside the list.
 template <class T, class Compare>
-void SortByInsertion(const std::vector<T> &AValues, std::vector<qint32> &AOrder, Compare ACompare)
+void SortAscending(const std::vector<T> &AValues, std::vector<qint32> &AOrder, std::vector<qint32> &AScratch,
+                   Compare ACompare)
 {
-    AOrder.clear();
-    for (qint32 k = 0; k < qint32(AValues.size()); ++k) {
-        qint32 lo = 0, hi = qint32(AOrder.size()) - 1, at = -1;
-        while (lo <= hi) {
-            const qint32 mid = (lo + hi) / 2;
-            const int c = ACompare(AValues[size_t(AOrder[size_t(mid)])], AValues[size_t(k)]);
-            if (c == 0) {
-                at = mid;
-                break;
-            }
-            if (c > 0)
-                hi = mid - 1;
-            else
-                lo = mid + 1;
+    const size_t n = AValues.size();
+    AOrder.resize(n);
+    for (size_t k = 0; k < n; ++k)
+        AOrder[k] = qint32(k);
+    AScratch.resize(n);
+    for (size_t width = 1; width < n; width *= 2) {
+        for (size_t lo = 0; lo < n; lo += 2 * width) {
+            const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            size_t a = lo, b = mid, k = lo;
+            while (a < mid && b < hi)
+                AScratch[k++] = ACompare(AValues[size_t(AOrder[b])], AValues[size_t(AOrder[a])]) < 0 ? AOrder[b++]
+                                                                                                    : AOrder[a++];
+            while (a < mid)
+                AScratch[k++] = AOrder[a++];
+            while (b < hi)
+                AScratch[k++] = AOrder[b++];
         }
-        AOrder.insert(AOrder.begin() + (at >= 0 ? at : lo), k);
+        AOrder.swap(AScratch);
     }
 }
 

@@ -141,15 +141,15 @@ void AddPercentile(const TtvxMeasuresContainer *AContainer, int AMeasureIndex, d
     stats->AppendPercentile(APercent);
     const double p = APercent / 100.0;
     std::vector<double> values, sorted;
-    std::vector<qint32> order;
+    std::vector<qint32> order, scratch;
     ForEachGroupWithParent(AContainer, AMeasureIndex, *stats,
                            [&](const TtvxGroupCell *AFirst, size_t ACount, bool AAlongBase,
                                TtvxCellStatisticsRecord &AParent) {
                                values.clear();
                                for (size_t k = 0; k < ACount; ++k)
                                    values.push_back(CellValueToFloat(AFirst[k].Value));
-                               SortByInsertion(values, order,
-                                               [](double x, double y) { return x < y ? -1 : x > y ? 1 : 0; });
+                               SortAscending(values, order, scratch,
+                                             [](double x, double y) { return x < y ? -1 : x > y ? 1 : 0; });
                                sorted.clear();
                                for (qint32 k : order)
                                    sorted.push_back(values[size_t(k)]);
