@@ -39,8 +39,7 @@ void TtvxScriptedCells::Prepare(TtvxMeasureCells &ACells, std::vector<TtvxScript
     FBaseAxisIsX = ABaseAxisIsX;
     FScopes.clear();
     FPassed.clear();
-    FCellNodes.clear();
-    FCellNodesMade.clear();
+    FPairCells.clear();
     FFilterScopes.clear();
     for (const TtvxScriptedMeasure &m : FMeasures)
         FFilterScopes.emplace_back(cst_MeasureFilter, m.FilterScriptFunction);
@@ -136,23 +135,40 @@ TtvxScriptScope &TtvxScriptedCells::Scope(int AMeasure, int ABaseLevel, int ASec
     return *scope;
 }
 
-const std::vector<std::pair<qint32, qint32>> &TtvxScriptedCells::CellNodes(int ABaseLevel, int ASecondLevel)
+// The cells of a level pair and which of them hold records: a pair where some
+// calculated measure computes every node combination lists them all, but the
+// other measures have only the cells with records there.
+const TtvxScriptedCells::PairCells &TtvxScriptedCells::CellsOf(int ABaseLevel, int ASecondLevel)
 {
     const size_t p = size_t(PairIndex(ABaseLevel, ASecondLevel));
-    if (FCellNodes.size() <= p) {
-        FCellNodes.resize(p + 1);
-        FCellNodesMade.resize(p + 1, 0);
-    }
-    if (!FCellNodesMade[p]) {
-        FCellNodesMade[p] = 1;
-        auto &nodes = FCellNodes[p];
-        FCells->ForEachCell(ABaseLevel, ASecondLevel, [&nodes](qint32 i, qint32 j, qint32 c) {
-            if (nodes.size() <= size_t(c))
-                nodes.resize(size_t(c) + 1);
-            nodes[size_t(c)] = {i, j};
+    if (FPairCells.size() <= p)
+        FPairCells.resize(p + 1);
+    PairCells &pc = FPairCells[p];
+    if (!pc.Made) {
+        pc.Made = true;
+        FCells->ForEachCell(ABaseLevel, ASecondLevel, [&](qint32 i, qint32 j, qint32 c) {
+            if (pc.Nodes.size() <= size_t(c)) {
+                pc.Nodes.resize(size_t(c) + 1, {-1, -1});
+                pc.HoldsRecords.resize(size_t(c) + 1, 0);
+            }
+            pc.Nodes[size_t(c)] = {i, j};
+            qint32 found = -1;
+            pc.HoldsRecords[size_t(c)] = FCells->FindCellInLevel(ABaseLevel, ASecondLevel, i, j, found) && found == c;
+            if (!pc.HoldsRecords[size_t(c)] && pc.FirstWithoutRecords < 0)
+                pc.FirstWithoutRecords = c;
         });
     }
-    return FCellNodes[p];
+    return pc;
+}
+
+// Whether measure AMeasure has every cell of the pair (else only those with records).
+bool TtvxScriptedCells::HasAllCells(int AMeasure, int ABaseLevel, int ASecondLevel, const PairCells &APair) const
+{
+    if (APair.FirstWithoutRecords < 0)
+        return true;
+    const auto [i, j] = APair.Nodes[size_t(APair.FirstWithoutRecords)];
+    Variant v;
+    return FCells->GetCell(ABaseLevel, ASecondLevel, i, j, AMeasure, v);
 }
 
 // --- per-record formulas ---
@@ -196,7 +212,11 @@ void TtvxScriptedCells::DetailFormulas()
                 const std::vector<int> secondDetail = DetailAdditionalTotals(false, s);
                 const std::vector<quint8> *passed =
                     size_t(m) < FPassed.size() && !FPassed[size_t(m)].empty() ? &FPassed[size_t(m)] : nullptr;
-                FCells->ForEachCell(b, s, [&](qint32 i, qint32 j, qint32 c) {
+                const PairCells &pc = CellsOf(b, s);
+                for (qint32 c = 0; c < qint32(pc.Nodes.size()); ++c) {
+                    if (!pc.HoldsRecords[size_t(c)])
+                        continue; // no per-record formula computes every combination
+                    const auto [i, j] = pc.Nodes[size_t(c)];
                     goods.clear();
                     FCells->ForEachDetailRecord(b, s, i, j, [&](int ARecord) {
                         const qint32 g = size_t(ARecord) < goodOfAbs.size() ? goodOfAbs[size_t(ARecord)] : -1;
@@ -217,7 +237,7 @@ void TtvxScriptedCells::DetailFormulas()
                         FCells->SetAdditionalTotalValueAt(true, m, b, s, c, k, value);
                     for (int k : secondDetail)
                         FCells->SetAdditionalTotalValueAt(false, m, b, s, c, k, value);
-                });
+                }
             }
 }
 
@@ -238,10 +258,14 @@ void TtvxScriptedCells::CalculatedCells()
                 if (FCells->AgrFuncAt(m, b, s) != af_Func)
                     continue;
                 TtvxScriptScope &scope = Scope(m, b, s);
-                FCells->ForEachCell(b, s, [&](qint32 i, qint32 j, qint32 c) {
-                    SetPosition(FPos, b, s, i, j, m);
+                const PairCells &pc = CellsOf(b, s);
+                const bool all = HasAllCells(m, b, s, pc);
+                for (qint32 c = 0; c < qint32(pc.Nodes.size()); ++c) {
+                    if (!all && !pc.HoldsRecords[size_t(c)])
+                        continue;
+                    SetPosition(FPos, b, s, pc.Nodes[size_t(c)].first, pc.Nodes[size_t(c)].second, m);
                     FCells->SetCellValueAt(m, b, s, c, FRunner.Calc(scope, FPos));
-                });
+                }
             }
     for (int m = 0; m < int(FMeasures.size()); ++m)
         if (FMeasures[size_t(m)].AgrFunc == af_Func && FMeasures[size_t(m)].UseDifferentAggForTotals)
@@ -253,22 +277,28 @@ void TtvxScriptedCells::CalculatedCells()
 void TtvxScriptedCells::TotalsFromCalculatedLeaves(int AMeasure)
 {
     const int bLeaf = FCells->BaseLevelCount() - 1, sLeaf = FCells->SecondLevelCount() - 1;
+    const PairCells &leaves = CellsOf(bLeaf, sLeaf);
+    // Every calculated leaf counts, with or without records.
+    const bool allLeaves = HasAllCells(AMeasure, bLeaf, sLeaf, leaves);
     for (int b = -1; b <= bLeaf; ++b)
         for (int s = -1; s <= sLeaf; ++s) {
             const TtvxAgrFunc f = FCells->AgrFuncAt(AMeasure, b, s);
             if ((b == bLeaf && s == sLeaf) || f == af_Func || f == af_None || f == af_FormulaDetail)
                 continue;
-            const size_t n = CellNodes(b, s).size();
+            const size_t n = CellsOf(b, s).Nodes.size();
             TtvxAggregateColumn column(f);
             column.Resize(n);
             const bool variance = TtvxAggregateColumn::IsVariance(f);
             for (int kind = variance ? 1 : 2; kind <= 2; ++kind) {
-                FCells->ForEachCell(bLeaf, sLeaf, [&](qint32 i, qint32 j, qint32 c) {
+                for (qint32 c = 0; c < qint32(leaves.Nodes.size()); ++c) {
+                    if (!allLeaves && !leaves.HoldsRecords[size_t(c)])
+                        continue;
+                    const auto [i, j] = leaves.Nodes[size_t(c)];
                     qint32 cell;
                     if (FCells->FindCellInLevel(b, s, AncestorOf(true, bLeaf, i, b), AncestorOf(false, sLeaf, j, s),
                                                 cell))
                         column.Accumulate(size_t(cell), FCells->CellValueAt(AMeasure, bLeaf, sLeaf, c), kind, -1);
-                });
+                }
                 if (kind == 1)
                     column.TakeMeans();
             }
@@ -297,8 +327,13 @@ void TtvxScriptedCells::FormulaAdditionalTotals()
                 s == sLeaf ? -1 : firstFormula([&](int k) { return FCells->SecondAdditionalTotalFunction(s, k); });
             if (kb < 0 && ks < 0)
                 continue;
-            for (int m = 0; m < int(FMeasures.size()); ++m)
-                FCells->ForEachCell(b, s, [&](qint32 i, qint32 j, qint32 c) {
+            const PairCells &pc = CellsOf(b, s);
+            for (int m = 0; m < int(FMeasures.size()); ++m) {
+                const bool all = HasAllCells(m, b, s, pc);
+                for (qint32 c = 0; c < qint32(pc.Nodes.size()); ++c) {
+                    if (!all && !pc.HoldsRecords[size_t(c)])
+                        continue;
+                    const auto [i, j] = pc.Nodes[size_t(c)];
                     if (kb >= 0) {
                         SetPosition(FPos, b, s, i, j, m);
                         FCells->SetAdditionalTotalValueAt(true, m, b, s, c, kb,
@@ -309,7 +344,8 @@ void TtvxScriptedCells::FormulaAdditionalTotals()
                         FCells->SetAdditionalTotalValueAt(false, m, b, s, c, ks,
                                                           FRunner.Calc(FSecondAddScopes[size_t(s + 1)], FPos));
                     }
-                });
+                }
+            }
         }
 }
 

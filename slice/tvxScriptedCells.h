@@ -113,7 +113,13 @@ public:
     int SliceFieldFilterCount(int AField) const override;
 
 private:
-    struct PairScopes;
+    // The cells of one level pair as the store lists them.
+    struct PairCells {
+        bool Made = false;
+        std::vector<std::pair<qint32, qint32>> Nodes; // [cell]: (base node, second node)
+        std::vector<quint8> HoldsRecords;             // [cell]
+        qint32 FirstWithoutRecords = -1;              // -1: every cell holds records
+    };
 
     const TtvxScriptedAxis &Axis(bool AXAxis) const { return AXAxis == FBaseAxisIsX ? FBase : FSecond; }
     int PairIndex(int ABaseLevel, int ASecondLevel) const;
@@ -122,7 +128,8 @@ private:
     TtvxScriptScope &Scope(int AMeasure, int ABaseLevel, int ASecondLevel);
     void DetailFormulas();
     std::vector<int> DetailAdditionalTotals(bool ABaseAxis, int ALevel) const;
-    const std::vector<std::pair<qint32, qint32>> &CellNodes(int ABaseLevel, int ASecondLevel);
+    const PairCells &CellsOf(int ABaseLevel, int ASecondLevel);
+    bool HasAllCells(int AMeasure, int ABaseLevel, int ASecondLevel, const PairCells &APair) const;
     void CalculatedCells();
     void TotalsFromCalculatedLeaves(int AMeasure);
     void FormulaAdditionalTotals();
@@ -145,7 +152,6 @@ private:
     std::vector<TtvxScriptScope> FFilterScopes;                  // per measure
     std::vector<TtvxScriptScope> FBaseAddScopes, FSecondAddScopes; // [level+1]
     std::vector<std::vector<quint8>> FPassed;                    // [measure][good record]: the filter's verdicts
-    std::vector<std::vector<std::pair<qint32, qint32>>> FCellNodes; // [pair][cell]: (base node, second node)
-    std::vector<quint8> FCellNodesMade;                          // [pair]
+    std::vector<PairCells> FPairCells;                           // [pair], made on demand
     TCommonScriptItems FPos{nullptr};                            // the position handed to the scripts
 };

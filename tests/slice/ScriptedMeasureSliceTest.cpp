@@ -134,6 +134,22 @@ struct ScriptedMeasureSliceTest : ::testing::Test {
         return Slice.GetMeasureValueXY(qint16(c.XLevel), qint16(c.YLevel), c.XIndex, c.YIndex, qint16(AMeasure),
                                        AXTotal, AYTotal);
     }
+    // The same read straight from the cell store (Empty for a cell the store does not have).
+    Variant StoredAt(const Cell &c, int AMeasure, int AYTotal = -1) const
+    {
+        const TtvxMeasureCells &cells = MC->Cells();
+        const bool baseIsX = MC->BaseAxisIsX();
+        const int b = baseIsX ? c.XLevel : c.YLevel, s = baseIsX ? c.YLevel : c.XLevel;
+        const qint32 i = baseIsX ? c.XIndex : c.YIndex, j = baseIsX ? c.YIndex : c.XIndex;
+        Variant v;
+        if (AYTotal < 0)
+            cells.GetCell(b, s, i, j, AMeasure, v);
+        else if (baseIsX)
+            cells.GetSecondAdditionalTotalCell(b, s, i, j, AMeasure, AYTotal, v);
+        else
+            cells.GetBaseAdditionalTotalCell(b, s, i, j, AMeasure, AYTotal, v);
+        return v;
+    }
     static double Sum(const std::vector<double> &AColumn, const std::vector<int> &ARecords)
     {
         double s = 0;
@@ -367,4 +383,50 @@ TEST_F(ScriptedMeasureSliceTest, perRecordFormulaAdditionalTotal)
     }
     EXPECT_GT(checked, 5);
     EXPECT_TRUE(Errors.empty());
+}
+
+// A calculated measure that computes all cells is evaluated for every node
+// combination, its formula additional totals too; a calculated measure beside
+// it still meets only the cells that hold records.
+TEST_F(ScriptedMeasureSliceTest, calcAllCellsOnEveryCombination)
+{
+    Slice.BeginUpdate();
+    Slice.YAxisContainer()->DeleteField(1);
+    Slice.YAxisContainer()->InsertFieldAtPos(F("Prod"), 1);
+    TtvxAxisField *region = Slice.YAxisContainer()->Fields()->GetItem(0);
+    region->SetAdditionalTotalFunctions({af_Func});
+    region->SetAdditionalTotalScriptFunction("Mismo");
+    Script->AddCalculationScript(cst_MeasureFormula, "Mismo", "",
+                                 "  Result := Measures[Measures.CurrentMeasureName].Value;");
+    const int todas = Script->AddCalcMeasure("Todas", "Todas", af_Func, "Todas", "",
+                                             "  if VarIsEmpty(Measures['Ventas'].Value) then Result := -1\n"
+                                             "  else Result := Measures['Ventas'].Value;");
+    MC->GetMeasure(todas)->SetCalcAllCells(true);
+    const int margen = Script->AddCalcMeasure(
+        "Margen", "Margen", af_Func, "Margen", "",
+        "  Result := (Measures['Ventas'].Value - Measures['Costo'].Value) / Measures['Ventas'].Value * 100;");
+    Slice.EndUpdate();
+    ASSERT_TRUE(Errors.empty()) << Errors[0].second.toStdString();
+
+    const TtvxAxisContainer *x = Slice.XAxisContainer(), *y = Slice.YAxisContainer();
+    int without = 0, additional = 0;
+    for (int xl = -1; xl < x->LevelCount(); ++xl)
+        for (int yl = -1; yl < y->LevelCount(); ++yl)
+            for (qint32 xi = 0; xi < x->AxisTreeLevel(xl).Count(); ++xi)
+                for (qint32 yi = 0; yi < y->AxisTreeLevel(yl).Count(); ++yi) {
+                    SCOPED_TRACE(testing::Message() << "cell " << xl << "," << yl << " " << xi << "," << yi);
+                    const Cell c{xl, yl, xi, yi, {}};
+                    const Variant ventas = StoredAt(c, 0);
+                    const bool records = !ventas.IsEmpty();
+                    EXPECT_EQ(StoredAt(c, todas), records ? ventas : Variant(-1));
+                    EXPECT_EQ(StoredAt(c, margen).IsEmpty(), !records);
+                    without += records ? 0 : 1;
+                    if (yl == 0) {
+                        EXPECT_EQ(StoredAt(c, todas, 0), records ? ventas : Variant(-1));
+                        EXPECT_EQ(StoredAt(c, 0, 0), ventas);
+                        ++additional;
+                    }
+                }
+    EXPECT_GT(without, 5);
+    EXPECT_EQ(additional, 9); // three regions by the columns' total and two years
 }
