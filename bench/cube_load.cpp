@@ -13,10 +13,18 @@
 #include <QFile>
 #include <algorithm>
 #include <random>
+#include <sys/resource.h>
 
 namespace {
 
 constexpr int kRows = 1000000;
+
+long minorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
 
 // Resident set size now and at its peak, in bytes.
 void memoryNow(size_t &ARss, size_t &APeak)
@@ -97,9 +105,11 @@ void CubeLoad(benchmark::State &state)
         size_t rss0, peak0;
         memoryNow(rss0, peak0);
         resetPeak();
+        const long faults0 = minorFaults();
         state.ResumeTiming();
         cube.SetActive(true);
         state.PauseTiming();
+        state.counters["page_faults"] = double(minorFaults() - faults0);
         size_t rss1, peak1;
         memoryNow(rss1, peak1);
         // The worst load counts: later ones may find memory the allocator kept.

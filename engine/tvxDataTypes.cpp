@@ -150,14 +150,22 @@ int tvxCompareTextLocale(const QString &A, const QString &B)
 
 // --- arena ---
 
-void tvxAdviseHugePages(void *AData, size_t ABytes)
+void tvxPrepareLargeBuffer(void *AData, size_t ABytes)
 {
 #ifdef MADV_HUGEPAGE
+    if (!AData || ABytes < (size_t(1) << 20))
+        return;
     constexpr quintptr kHuge = quintptr(2) << 20;
-    const quintptr from = (quintptr(AData) + kHuge - 1) & ~(kHuge - 1);
-    const quintptr to = (quintptr(AData) + ABytes) & ~(kHuge - 1);
-    if (AData && to > from)
-        madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_HUGEPAGE); // a hint: failure is harmless
+    constexpr quintptr kPage = 4096;
+    const quintptr begin = quintptr(AData), end = quintptr(AData) + ABytes;
+    const quintptr from = (begin + kHuge - 1) & ~(kHuge - 1), to = end & ~(kHuge - 1);
+    // Both calls are hints: where they fail, pages come one fault at a time.
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    const quintptr first = begin & ~(kPage - 1), last = (end + kPage - 1) & ~(kPage - 1);
+    madvise(reinterpret_cast<void *>(first), size_t(last - first), MADV_POPULATE_WRITE);
+#endif
 #else
     Q_UNUSED(AData);
     Q_UNUSED(ABytes);
@@ -173,7 +181,7 @@ void *TtvxArena::Allocate(size_t ASize)
         const size_t grown = std::min<size_t>(size_t(64 * 1024) << std::min<size_t>(FBlocks.size(), 6), 4 << 20);
         const size_t block = std::max(ASize, grown);
         FBlocks.push_back(std::make_unique_for_overwrite<quint8[]>(block));
-        tvxAdviseHugePages(FBlocks.back().get(), block);
+        tvxPrepareLargeBuffer(FBlocks.back().get(), block);
         FNext = FBlocks.back().get();
         FLeft = block;
     }

@@ -58,20 +58,21 @@ private:
     bool FNull = true;
 };
 
-// Asks the system to back the 2 MB-aligned inside of a large buffer, not yet
-// written, with huge pages. A load of a million records writes hundreds of
-// megabytes once, and a fault per 4 KB page costs more than the work done on
-// the page. Smaller buffers are left alone.
-void tvxAdviseHugePages(void *AData, size_t ABytes);
+// Prepares a large buffer that is about to be written whole: its 2 MB-aligned
+// inside is backed by huge pages and all of it is mapped in one call. A load
+// of a million records writes hundreds of megabytes once, and a fault per
+// 4 KB page costs more than the work done on the page. Buffers under 1 MB
+// are left alone.
+void tvxPrepareLargeBuffer(void *AData, size_t ABytes);
 
-// Reserves room for ACount elements, advising huge pages when the buffer is large.
+// Reserves room for ACount elements about to be written, preparing the buffer when it is large.
 template <class T>
 void tvxReserveLarge(std::vector<T> &AVector, size_t ACount)
 {
     if (AVector.capacity() >= ACount)
         return;
     AVector.reserve(ACount);
-    tvxAdviseHugePages(AVector.data(), AVector.capacity() * sizeof(T));
+    tvxPrepareLargeBuffer(AVector.data() + AVector.size(), (AVector.capacity() - AVector.size()) * sizeof(T));
 }
 
 // Blocks of entries and texts of one dictionary, freed together with it.

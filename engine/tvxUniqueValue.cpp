@@ -431,7 +431,9 @@ void TtvxBaseUniqueValues::ValueOrder(std::vector<int> &AOrder) const
     } else if (const int width = FTypeProcessor->OrderKeySize(); width > 0) {
         // Byte keys made once per value: a radix sort on their first eight
         // bytes, then the few runs that share them by the whole key.
-        std::vector<quint8> bytes(rest.size() * size_t(width));
+        std::vector<quint8> bytes;
+        tvxReserveLarge(bytes, rest.size() * size_t(width));
+        bytes.resize(rest.size() * size_t(width));
         std::vector<TKeyedPos> keyed;
         keyed.reserve(rest.size());
         for (size_t i = 0; i < rest.size(); ++i) {
