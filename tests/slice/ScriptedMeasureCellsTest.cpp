@@ -160,6 +160,11 @@ begin
     VarToStr(Measures['Ventas'].GetValueWithColDimValues([2024]));
 end;
 
+procedure OtraZona(var Result: Variant);
+begin
+  Result := Measures['Ventas'].ColRowOffsetValueWLevel[0, 1, Dimensions.XLevel, 0];
+end;
+
 procedure Bucle(var Result: Variant);
 begin
   while True do Result := 0;
@@ -445,4 +450,28 @@ TEST_F(ScriptedMeasureCellsTest, calculatedMeasureWithASourceTakesNoRecords)
     EXPECT_FALSE(v.IsEmpty()); // Ventas has its sum there
     ASSERT_TRUE(cells.GetCell(0, 0, 1, 1, 2, v));
     EXPECT_TRUE(v.IsNumeric());
+}
+
+// An offset counted at the zone level from a product row: the same product in
+// the next zone (node order here), the column kept; nothing from the last zone
+// or from the rows' grand total.
+TEST_F(ScriptedMeasureCellsTest, rowOffsetCountedAtTheZoneLevel)
+{
+    Build({Scripted("OtraZona", af_Func, "OtraZona")}, {salesByZoneAndYear::Calculated()});
+    int found = 0;
+    ForEveryCell([&](int b, int s, int i, int j, const auto &) {
+        Variant v, next;
+        if (!cells.GetCell(b, s, i, j, 2, v))
+            return;
+        const int target = s == 1 ? j + 4 : j + 1; // the next zone's node on the row's level
+        const bool exists = s >= 0 && target < f.Rows.NodeCount(s) && cells.GetCell(b, s, i, target, 0, next);
+        if (!exists) {
+            EXPECT_TRUE(v.IsEmpty()) << VarToStr(v).toStdString();
+            return;
+        }
+        EXPECT_EQ(v, next);
+        ++found;
+    });
+    EXPECT_GT(found, 20);
+    EXPECT_TRUE(errors.empty());
 }

@@ -430,3 +430,20 @@ TEST_F(ScriptedMeasureSliceTest, calcAllCellsOnEveryCombination)
     EXPECT_GT(without, 5);
     EXPECT_EQ(additional, 9); // three regions by the columns' total and two years
 }
+
+// With every record filtered out, a measure that computes all cells is still evaluated.
+TEST_F(ScriptedMeasureSliceTest, calcAllCellsWithoutGoodRecords)
+{
+    Slice.BeginUpdate();
+    const int todas = Script->AddCalcMeasure("Todas", "Todas", af_Func, "Todas", "",
+                                             "  if VarIsEmpty(Measures['Ventas'].Value) then Result := -1\n"
+                                             "  else Result := Measures['Ventas'].Value;");
+    MC->GetMeasure(todas)->SetCalcAllCells(true);
+    Slice.EndUpdate();
+    Source.SetPassing(std::vector<bool>(12, false));
+    Slice.SourceChanged(true);
+    Variant v;
+    EXPECT_TRUE(MC->Cells().GetCell(-1, -1, 0, 0, todas, v));
+    EXPECT_EQ(v, Variant(-1));
+    EXPECT_FALSE(MC->Cells().GetCell(-1, -1, 0, 0, 0, v));
+}
