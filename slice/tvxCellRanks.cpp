@@ -49,18 +49,15 @@ void ForEachSiblingGroup(const TtvxMeasureCells &ACells, int ABaseLevel, int ASe
         return;
     // Rows come base node by base node, second nodes ascending; along the base axis the
     // walk goes second node by second node, base nodes ascending.
-    auto rowOrder = [](const TtvxGroupCell &a, const TtvxGroupCell &b) {
-        return a.Base != b.Base ? a.Base < b.Base : a.Second < b.Second;
-    };
-    auto columnOrder = [](const TtvxGroupCell &a, const TtvxGroupCell &b) {
+    using TOrder = bool (*)(const TtvxGroupCell &, const TtvxGroupCell &);
+    const TOrder order = AAlongBase ? TOrder([](const TtvxGroupCell &a, const TtvxGroupCell &b) {
         return a.Second != b.Second ? a.Second < b.Second : a.Base < b.Base;
-    };
-    if (!std::is_sorted(APairCells.begin(), APairCells.end(), AAlongBase ? columnOrder : rowOrder)) {
-        if (AAlongBase)
-            std::sort(APairCells.begin(), APairCells.end(), columnOrder);
-        else
-            std::sort(APairCells.begin(), APairCells.end(), rowOrder);
-    }
+    })
+                                    : TOrder([](const TtvxGroupCell &a, const TtvxGroupCell &b) {
+                                          return a.Base != b.Base ? a.Base < b.Base : a.Second < b.Second;
+                                      });
+    if (!std::is_sorted(APairCells.begin(), APairCells.end(), order))
+        std::sort(APairCells.begin(), APairCells.end(), order);
     auto groupKey = [&](const TtvxGroupCell &c) {
         return AAlongBase ? std::pair(c.Second, ACells.ParentOf(true, ABaseLevel, c.Base))
                           : std::pair(c.Base, ACells.ParentOf(false, ASecondLevel, c.Second));
