@@ -822,6 +822,15 @@ void TtvxSourceHolder::ReserveRecords(int ACount)
         tvxReserveLarge(c, size_t(std::max(ACount, 0)));
 }
 
+void TtvxSourceHolder::TruncateRecords(int ACount)
+{
+    if (ACount < 0 || ACount >= FRecordsCount)
+        return;
+    for (auto &c : FColumns)
+        c.resize(size_t(ACount));
+    FRecordsCount = ACount;
+}
+
 int TtvxSourceHolder::AddRecord()
 {
     if (FRecordsCount == FCapacity)

@@ -371,6 +371,8 @@ public:
     void AddRecords(int ACount);
     // Makes room for ACount records in all, so that a load of known size never regrows the columns.
     void ReserveRecords(int ACount);
+    // Drops the records from ACount on (a failed append).
+    void TruncateRecords(int ACount);
     void AddField(int AIndex);
     void AddFields(int ACount);
     void DeleteField(int AIndex);

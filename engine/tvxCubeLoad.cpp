@@ -20,8 +20,12 @@ void TtvxCube::LoadFromDataSource()
         quint32 t0;
         ~Guard()
         {
-            if (c->FCubeState == tvst_LoadingData)
+            if (c->FCubeState == tvst_LoadingData) {
+                // A load that did not finish leaves the cube as closed: no fields, no records.
                 c->FCubeState = tvst_NotActive;
+                c->FSourceHolder.reset();
+                c->FFields = std::make_unique<TtvxMasterFields>(c);
+            }
             if (!c->FSourceHolder)
                 c->FSourceHolder = std::make_unique<TtvxSourceHolder>(c);
             c->FTimeStat->FullTime += GetTickCount() - t0;
@@ -266,6 +270,23 @@ void TtvxCube::AppendFromDataSource()
         FCubeState = tvst_Active;
         FTimeStat->FullTime += GetTickCount() - t0;
     };
+    // What the dictionaries held before, so that a failed append can be undone.
+    std::vector<std::pair<TtvxBaseUniqueValues *, quint32>> idsBefore;
+    for (int i = 0; i < FFields->Count(); ++i)
+        if (TtvxBaseUniqueValues *d = FFields->Field(i)->UniqueValues()) {
+            idsBefore.emplace_back(d, d->IdCount());
+            TtvxAttributesManager *attrs = d->SplitManager()->AttributesManager();
+            for (int k = 0; k < attrs->AttributesCount(); ++k)
+                idsBefore.emplace_back(attrs->GetAttribute(k), attrs->GetAttribute(k)->IdCount());
+        }
+    auto rollBack = [&] {
+        for (auto &[d, ids] : idsBefore)
+            d->EndAppend();
+        FSourceHolder->TruncateRecords(before);
+        // Newest first: an attribute's entries go before the master entries they hang on.
+        for (auto it = idsBefore.rbegin(); it != idsBefore.rend(); ++it)
+            it->first->RollBackTo(it->second);
+    };
     try {
         if (FDataSource) {
             const bool opened = FDataSource->Open();
@@ -296,6 +317,8 @@ void TtvxCube::AppendFromDataSource()
             FTimeStat->DBCloseTime += FDataSource->DBCloseTime();
         }
     } catch (...) {
+        // A failed append leaves the cube as it was: no record and no value of it is kept.
+        rollBack();
         finish();
         throw;
     }

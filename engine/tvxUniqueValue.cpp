@@ -231,6 +231,22 @@ void TtvxBaseUniqueValues::EndAppend()
     FHashUsed = 0;
 }
 
+void TtvxBaseUniqueValues::RollBackTo(quint32 AIdCount)
+{
+    Q_ASSERT(!FAppendHash);
+    while (FById.size() > AIdCount) {
+        PtvxCommonUV e = FById.back();
+        FById.pop_back();
+        if (e && e->Index >= 0 && e->Index < Count() && FList[size_t(e->Index)] == e)
+            Delete(e->Index);
+        else if (const auto it = std::find(FList.begin(), FList.end(), e); it != FList.end())
+            Delete(int(it - FList.begin()));
+    }
+    if (FNullValue)
+        FNullId = tvxUVId(FNullValue);
+    Recapacity();
+}
+
 quint32 TtvxBaseUniqueValues::AddValueId(const TtvxValueBuffer *AValue)
 {
     if (!FLoading) {

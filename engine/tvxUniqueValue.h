@@ -63,6 +63,9 @@ public:
     // values pay for a search in value order.
     void BeginAppend();
     void EndAppend();
+    // Deletes the entries made since the dictionary held AIdCount ids, newest
+    // first, so that a failed append leaves the values as they were.
+    void RollBackTo(quint32 AIdCount);
     // Tells the custom caption and group managers that loading has ended.
     void ResetManagersAfterLoad();
 

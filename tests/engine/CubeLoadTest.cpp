@@ -87,6 +87,27 @@ void sixSales(Fixture &fx)
     fx.data->AppendRecord({Variant(QStringLiteral("Sur")), Variant(40), Variant::FromDateTime(d)});
 }
 
+// A memory dataset whose cursor fails when it would move past a given row.
+class FailingRows : public TMemDataSet {
+public:
+    int FailAfter = -1; // 0-based row whose Next raises; -1 never
+protected:
+    bool InternalNext() override
+    {
+        if (FailAfter >= 0 && CurrentRow() == FailAfter)
+            throw EDatabaseError(QStringLiteral("Conexión perdida en la fila %1").arg(FailAfter + 1));
+        return TMemDataSet::InternalNext();
+    }
+};
+
+// Rows of a text, a number and a date, each row's values new to the cube from row `from` on.
+void fillRows(TMemDataSet &data, int from, int count)
+{
+    for (int r = from; r < from + count; ++r)
+        data.AppendRecord({Variant(QStringLiteral("Cliente %1").arg(r)), Variant(r),
+                           Variant::FromDateTime(EncodeDate(2000, 1, 1) + r)});
+}
+
 } // namespace
 
 TEST(TtvxCube, LoadsFieldsDictionariesAndRecords)
@@ -635,4 +656,80 @@ TEST(TtvxCubeDataColumns, BaseFieldsThenTheirSubFields)
     EXPECT_EQ(cols.GetVisItem(4), nullptr);
     cols.Update(nullptr);
     EXPECT_EQ(cols.Count(), 0);
+}
+
+// A dataset that fails in the middle of a batch of rows: the error comes out as
+// raised; a failed load leaves the cube closed and empty, a failed append
+// leaves it as it was (records, values, their order and Index numbers).
+TEST(TtvxCube, DatasetFailingMidBatch)
+{
+    struct Case {
+        int rows;
+        int failAfter;
+    };
+    for (const Case c : {Case{200, 0}, Case{200, 100}, Case{200, 198}}) {
+        SCOPED_TRACE(c.failAfter);
+        Fixture fx;
+        auto failing = std::make_unique<FailingRows>();
+        failing->AddField(QStringLiteral("Cliente"), ftWideString);
+        failing->AddField(QStringLiteral("Numero"), ftInteger);
+        failing->AddField(QStringLiteral("Fecha"), ftDateTime);
+        fillRows(*failing, 0, c.rows);
+        fx.rows->SetDataSet(failing.get());
+
+        // the load
+        failing->FailAfter = c.failAfter;
+        QString message;
+        try {
+            fx.cube->SetActive(true);
+        } catch (const Exception &e) {
+            message = e.Message;
+        }
+        EXPECT_EQ(message, QStringLiteral("Conexión perdida en la fila %1").arg(c.failAfter + 1));
+        EXPECT_FALSE(fx.cube->Active());
+        EXPECT_EQ(fx.cube->CubeState(), tvst_NotActive);
+        EXPECT_EQ(fx.cube->Fields()->Count(), 0);
+        EXPECT_EQ(fx.cube->SourceHolder()->RecordsCount(), 0);
+        EXPECT_FALSE(failing->Active()); // the source was closed
+
+        // the same rows load once the dataset reads through
+        failing->FailAfter = -1;
+        fx.cube->SetActive(true);
+        ASSERT_TRUE(fx.cube->Active());
+        auto snapshot = [&] {
+            QStringList s;
+            s << QString::number(fx.cube->SourceHolder()->RecordsCount());
+            for (int i = 0; i < fx.cube->Fields()->Count(); ++i) {
+                const TtvxCommonField *f = fx.cube->Fields()->Items(i);
+                s << f->CubeFieldName() + QLatin1Char(':') + fx.captions(f).join(QLatin1Char('|'));
+            }
+            for (int r = 0; r < fx.cube->SourceHolder()->RecordsCount(); ++r)
+                for (int i = 0; i < fx.cube->Fields()->Count(); ++i)
+                    s << QString::number(fx.cube->SourceHolder()->GetUniqueValueIndex(r, fx.cube->Fields()->Items(i)));
+            return s;
+        };
+        const QStringList loaded = snapshot();
+
+        // an append of rows with new values that fails part way
+        fx.recorder->log.clear();
+        failing->ClearRecords();
+        fillRows(*failing, c.rows, c.rows);
+        failing->FailAfter = c.failAfter;
+        message.clear();
+        try {
+            fx.cube->AppendData();
+        } catch (const Exception &e) {
+            message = e.Message;
+        }
+        EXPECT_EQ(message, QStringLiteral("Conexión perdida en la fila %1").arg(c.failAfter + 1));
+        EXPECT_TRUE(fx.cube->Active());
+        EXPECT_EQ(snapshot(), loaded);
+        EXPECT_TRUE(fx.recorder->log.isEmpty());
+
+        // and the append goes through once the dataset does
+        failing->FailAfter = -1;
+        EXPECT_TRUE(fx.cube->AppendData());
+        EXPECT_EQ(fx.cube->SourceHolder()->RecordsCount(), 2 * c.rows);
+        EXPECT_EQ(fx.field(QStringLiteral("Numero"))->UVCount(), 2 * c.rows);
+    }
 }
