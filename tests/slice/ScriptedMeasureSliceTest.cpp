@@ -419,6 +419,7 @@ TEST_F(ScriptedMeasureSliceTest, calcAllCellsOnEveryCombination)
                     const Variant ventas = StoredAt(c, 0);
                     const bool records = !ventas.IsEmpty();
                     EXPECT_EQ(StoredAt(c, todas), records ? ventas : Variant(-1));
+                    EXPECT_EQ(ValueAt(c, todas), StoredAt(c, todas)); // the slice reads them too
                     EXPECT_EQ(StoredAt(c, margen).IsEmpty(), !records);
                     without += records ? 0 : 1;
                     if (yl == 0) {
