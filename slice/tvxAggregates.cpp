@@ -32,6 +32,13 @@ void TtvxValueColumn::Clear()
     FOther.clear();
 }
 
+void TtvxValueColumn::Reset(size_t ACount)
+{
+    FSlots.clear();
+    FSlots.resize(ACount);
+    FOther.clear();
+}
+
 void TtvxValueColumn::ShrinkToFit()
 {
     FSlots.shrink_to_fit();
@@ -108,6 +115,20 @@ void TtvxValueColumn::Set(size_t AIndex, const Variant &AValue)
 // --- aggregate column ---
 
 TtvxAggregateColumn::TtvxAggregateColumn(TtvxAgrFunc AAgrFunc) : FAgrFunc(AAgrFunc) {}
+
+void TtvxAggregateColumn::Reset(TtvxAgrFunc AAgrFunc, size_t ACount)
+{
+    FAgrFunc = AAgrFunc;
+    FFinished = false;
+    FValue.Reset(ACount);
+    FCount.clear();
+    FSumSq.Clear();
+    FMet.clear();
+    if (FAgrFunc == af_Avg || IsVariance(FAgrFunc))
+        FCount.resize(ACount, FAgrFunc == af_Avg ? -1 : 0);
+    if (IsVariance(FAgrFunc))
+        FSumSq.Resize(ACount);
+}
 
 void TtvxAggregateColumn::Resize(size_t ACount)
 {

@@ -27,6 +27,8 @@ public:
     void Resize(size_t ACount);
     void Clear();
     void ShrinkToFit();
+    // ACount cells without value; the storage of earlier builds is kept.
+    void Reset(size_t ACount);
 
     quint8 Tag(size_t AIndex) const { return FSlots[AIndex].Tag; }
     bool HasValue(size_t AIndex) const { return FSlots[AIndex].Tag > varNull; }
@@ -81,6 +83,8 @@ private:
 class TtvxAggregateColumn {
 public:
     explicit TtvxAggregateColumn(TtvxAgrFunc AAgrFunc = af_None);
+    // A fresh column of ACount cells for AAgrFunc that keeps the storage it had.
+    void Reset(TtvxAgrFunc AAgrFunc, size_t ACount);
 
     TtvxAgrFunc AgrFunc() const { return FAgrFunc; }
     size_t Size() const { return FValue.Size(); }
@@ -100,6 +104,8 @@ public:
         FValue.AddDouble(ACell, AValue);
         return true;
     }
+    // A count reached by ACount values (the record count of a cell): what as many TryCountOne give.
+    void SetCount(size_t ACell, qint64 ACount) { FValue.SetInt(ACell, ACount, false); }
     bool TryCountOne(size_t ACell)
     {
         if (FAgrFunc != af_Count || FValue.Tag(ACell) != varInteger || FValue.RawInt64(ACell) == 0x7FFFFFFF)

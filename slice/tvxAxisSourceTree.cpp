@@ -104,12 +104,18 @@ void TtvxAxisSourceTree::ResizeLists(int i)
     TtvxSourceTreeLevel &l = Level(i);
     const size_t n = size_t(l.FFullNodeCount);
     auto fit = [n](auto &lists, int count, bool copyFirst) {
-        const bool had = !lists.empty();
-        const auto first = had ? lists.front() : typename std::decay_t<decltype(lists)>::value_type();
+        // The first list stays as it is when it fits, so the others can copy it in place.
+        const bool firstFits = !lists.empty() && lists.front().size() == n;
         lists.resize(size_t(count));
-        for (auto &list : lists) {
-            if (list.size() != n)
-                list = (copyFirst && had && first.size() == n) ? first : typename std::decay_t<decltype(list)>(n, 0);
+        for (size_t k = 0; k < lists.size(); ++k) {
+            auto &list = lists[k];
+            if (list.size() == n)
+                continue;
+            // Assigned in place: a list keeps the storage it had.
+            if (copyFirst && firstFits)
+                list.assign(lists.front().begin(), lists.front().end());
+            else
+                list.assign(n, 0);
         }
     };
     fit(l.FPropSelf, l.FPropSelfCount, true);
@@ -130,10 +136,14 @@ void TtvxAxisSourceTree::ResizeLists(int i)
 // records ascending.
 void TtvxAxisSourceTree::BuildSourceTree()
 {
+    std::vector<TtvxSourceTreeLevel> levels = std::move(FLevels);
     ClearTree();
     FLevelCount = FAxisContainer->Fields()->Count();
     FFieldIndexOfLevel.resize(size_t(FLevelCount));
-    FLevels.assign(size_t(FLevelCount + 1), TtvxSourceTreeLevel());
+    levels.resize(size_t(FLevelCount + 1));
+    for (TtvxSourceTreeLevel &l : levels)
+        ResetLevel(l);
+    FLevels = std::move(levels);
     for (int i = 0; i < FLevelCount; ++i) {
         FFieldIndexOfLevel[size_t(i)] = qint16(i);
         TtvxSliceField *f = FieldOfLevel(i)->SliceField();
@@ -216,9 +226,14 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
     if (N <= 0)
         return;
     const int L = FLevelCount;
-    std::vector<std::vector<qint32>> keys(static_cast<size_t>(L), std::vector<qint32>(static_cast<size_t>(N)));
+    // The scratch columns stay allocated between builds (a rebuild then touches no fresh memory).
+    std::vector<std::vector<qint32>> &keys = FKeys;
+    keys.resize(size_t(L));
+    for (auto &k : keys)
+        k.resize(size_t(N));
     std::vector<int> groups(static_cast<size_t>(L), 0), keyRange(static_cast<size_t>(L), 1);
-    std::vector<qint32> uv(static_cast<size_t>(N));
+    std::vector<qint32> &uv = FUV;
+    uv.resize(size_t(N));
     for (int i = 0; i < L; ++i) {
         TtvxSliceField *f = FieldOfLevel(i)->SliceField();
         f->FillUVIndexes(N, uv.data());
@@ -272,27 +287,71 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
         groups[size_t(i)] = G;
         keyRange[size_t(i)] = maxKey + 1;
     }
-    std::vector<qint32> perm(static_cast<size_t>(N)), tmp(static_cast<size_t>(N));
-    for (int r = 0; r < N; ++r)
-        perm[size_t(r)] = r;
-    std::vector<qint32> counts;
-    for (int i = L - 1; i >= 0; --i) {
-        const auto &k = keys[size_t(i)];
-        counts.assign(size_t(keyRange[size_t(i)]) + 1, 0);
-        for (qint32 r : perm)
-            ++counts[size_t(k[size_t(r)]) + 1];
+    // Adjacent levels sort together on one mixed-radix key while its range stays small: one
+    // counting pass per group of levels, deepest group first (each pass stable).
+    constexpr qint64 maxRange = qint64(1) << 21;
+    std::vector<std::pair<int, int>> digitGroups; // [first level, last level]
+    for (int i = L - 1; i >= 0;) {
+        int first = i;
+        qint64 range = keyRange[size_t(i)];
+        while (first > 0 && range * keyRange[size_t(first - 1)] <= maxRange)
+            range *= keyRange[size_t(--first)];
+        digitGroups.push_back({first, i});
+        i = first - 1;
+    }
+    std::vector<qint32> &perm = FPerm, &tmp = FTmp, &combined = FCombined, &sortedKey = FSortedKey;
+    perm.resize(size_t(N));
+    tmp.resize(size_t(N));
+    combined.resize(size_t(N));
+    sortedKey.resize(size_t(N));
+    std::vector<qint32> &counts = FCounts;
+    for (size_t dg = 0; dg < digitGroups.size(); ++dg) {
+        const auto [first, last] = digitGroups[dg];
+        qint64 range = 1;
+        for (int i = last; i >= first; --i)
+            range *= keyRange[size_t(i)];
+        // The group's key of every record, by record number.
+        for (int r = 0; r < N; ++r)
+            combined[size_t(r)] = keys[size_t(first)][size_t(r)];
+        for (int i = first + 1; i <= last; ++i) {
+            const qint32 mult = keyRange[size_t(i)];
+            const qint32 *k = keys[size_t(i)].data();
+            for (int r = 0; r < N; ++r)
+                combined[size_t(r)] = combined[size_t(r)] * mult + k[r];
+        }
+        counts.assign(size_t(range) + 1, 0);
+        for (int r = 0; r < N; ++r)
+            ++counts[size_t(combined[size_t(r)]) + 1];
         for (size_t c = 1; c < counts.size(); ++c)
             counts[c] += counts[c - 1];
-        for (qint32 r : perm)
-            tmp[size_t(counts[size_t(k[size_t(r)])]++)] = r;
-        perm.swap(tmp);
+        if (dg == 0) {
+            for (int r = 0; r < N; ++r) {
+                const qint32 at = counts[size_t(combined[size_t(r)])]++;
+                perm[size_t(at)] = r;
+                sortedKey[size_t(at)] = combined[size_t(r)];
+            }
+        } else {
+            for (int q = 0; q < N; ++q) {
+                const qint32 r = perm[size_t(q)];
+                const qint32 at = counts[size_t(combined[size_t(r)])]++;
+                tmp[size_t(at)] = r;
+                sortedKey[size_t(at)] = combined[size_t(r)];
+            }
+            perm.swap(tmp);
+        }
     }
+    // With one group the sorted key tells whether a record starts a new leaf.
+    const bool oneGroup = digitGroups.size() == 1;
 
     std::vector<qint32> cur(static_cast<size_t>(L), -1);
     for (int p = 0; p < N; ++p) {
         const qint32 r = perm[size_t(p)];
         int d = 0;
         if (p > 0) {
+            if (oneGroup && sortedKey[size_t(p)] == sortedKey[size_t(p - 1)]) {
+                ++Level(L - 1).Count[size_t(cur[size_t(L - 1)])];
+                continue;
+            }
             const qint32 prev = perm[size_t(p - 1)];
             while (d < L && keys[size_t(d)][size_t(r)] == keys[size_t(d)][size_t(prev)])
                 ++d;
@@ -322,6 +381,36 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
         ++Level(L - 1).Count[size_t(cur[size_t(L - 1)])];
     }
     FRecords.swap(perm);
+}
+
+// Empties a level for a new build; its lists keep their storage (zeroed) for the next fill.
+void TtvxAxisSourceTree::ResetLevel(TtvxSourceTreeLevel &ALevel)
+{
+    TtvxSourceTreeLevel fresh;
+    auto keep = [](auto &AFrom, auto &ATo) {
+        AFrom.clear();
+        ATo.swap(AFrom);
+    };
+    keep(ALevel.Key, fresh.Key);
+    keep(ALevel.NodeType, fresh.NodeType);
+    keep(ALevel.Parent, fresh.Parent);
+    keep(ALevel.FirstChild, fresh.FirstChild);
+    keep(ALevel.Count, fresh.Count);
+    keep(ALevel.Good, fresh.Good);
+    auto zeroLists = [](auto &AFrom, auto &ATo) {
+        for (auto &list : AFrom)
+            std::fill(list.begin(), list.end(), 0);
+        ATo.swap(AFrom);
+    };
+    zeroLists(ALevel.FPropSelf, fresh.FPropSelf);
+    zeroLists(ALevel.FPropTotalSelf, fresh.FPropTotalSelf);
+    zeroLists(ALevel.FPropAdditionalTotalSelf, fresh.FPropAdditionalTotalSelf);
+    zeroLists(ALevel.FPropMeasures, fresh.FPropMeasures);
+    zeroLists(ALevel.FWidths, fresh.FWidths);
+    zeroLists(ALevel.FHeights, fresh.FHeights);
+    zeroLists(ALevel.FAdditionalTotalWidths, fresh.FAdditionalTotalWidths);
+    zeroLists(ALevel.FAdditionalTotalHeights, fresh.FAdditionalTotalHeights);
+    ALevel = std::move(fresh);
 }
 
 // --- group expansion ---

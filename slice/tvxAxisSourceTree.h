@@ -75,6 +75,7 @@ private:
     using NodePath = std::vector<qint64>;
     NodePath PathOf(int ALevel, qint32 ANode) const;
     void FillNodes(const std::set<NodePath> &AExpandedGroups);
+    static void ResetLevel(TtvxSourceTreeLevel &ALevel);
     void Restructure();
     void PrepareLevel(int ALevel);
     void ResizeLists(int ALevel);
@@ -92,4 +93,7 @@ private:
     qint16 FMeasuresCount = 0;
     qint16 FMeasuresLevel = -1;
     bool AFilled = false;
+    // Scratch of FillNodes, kept for the next build.
+    std::vector<std::vector<qint32>> FKeys;
+    std::vector<qint32> FUV, FPerm, FTmp, FCombined, FSortedKey, FCounts;
 };

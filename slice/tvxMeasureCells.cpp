@@ -11,9 +11,10 @@ struct TtvxMeasureCells::LevelPair {
     std::vector<qint32> RowStart; // per base node, the first cell of its row; one more entry at the end
     std::vector<qint32> Second;   // per cell, its node on the second level
     std::vector<qint32> Count;    // per cell, the records behind it
-    // Per cell, the first of its records in FBaseOrder (base leaf level) or FSecondOrder
-    // (second leaf level); empty when both levels are totals.
-    std::vector<qint32> Start;
+    // Per cell, the first of its records in FBaseOrder (base leaf level, made by the build) or
+    // FSecondOrder (second leaf level, made on the first request); empty when both levels are totals.
+    mutable std::vector<qint32> Start;
+    mutable bool StartReady = false;
     qint32 CellCount() const { return qint32(Second.size()); }
 };
 
@@ -26,6 +27,19 @@ struct TtvxMeasureCells::MeasureData {
     std::vector<TtvxAggregateColumn> Cells;                           // per pair
     std::vector<std::vector<TtvxAggregateColumn>> BaseAdd, SecondAdd; // per pair, per additional total
     int PassCount = 1;
+    // The measure's values by dictionary index: the plain double and its kind (0 no value, 1 another
+    // value, 2 a double), for the typed paths of the record walk.
+    std::vector<double> Doubles;
+    std::vector<quint8> Kinds;
+};
+
+// One aggregate column fed from the records of one level pair.
+struct TtvxMeasureCells::Feeder {
+    TtvxAggregateColumn *Column = nullptr;
+    int SecondLevel = -1;
+    const TtvxCellMeasure *Def = nullptr;
+    const MeasureData *Data = nullptr;
+    const quint8 *Passes = nullptr; // the measure filter's verdict per good record, or none
 };
 
 namespace {
@@ -37,37 +51,24 @@ bool CreatesAllCells(const TtvxCellMeasure &AMeasure, bool ALeafPair)
     return AMeasure.CreateAllCells && AMeasure.AgrFunc == af_Func;
 }
 
-// A stable counting sort of AItems by AKey (values 0 .. AKeyCount-1).
-void CountingSort(std::vector<qint32> &AItems, const std::vector<qint32> &AKey, qint32 AKeyCount,
-                  std::vector<qint32> &AScratch)
-{
-    std::vector<qint32> start(size_t(AKeyCount) + 1, 0);
-    for (qint32 it : AItems)
-        ++start[size_t(AKey[size_t(it)]) + 1];
-    for (size_t k = 1; k < start.size(); ++k)
-        start[k] += start[k - 1];
-    AScratch.resize(AItems.size());
-    for (qint32 it : AItems)
-        AScratch[size_t(start[size_t(AKey[size_t(it)])]++)] = it;
-    AItems.swap(AScratch);
-}
-
 // [level+1][leaf]: the ancestor of every leaf node on each level.
-std::vector<std::vector<qint32>> LeafAncestors(const TtvxCellAxis &AAxis)
+void LeafAncestors(const TtvxCellAxis &AAxis, std::vector<std::vector<qint32>> &AAnc)
 {
     const int levels = AAxis.LevelCount;
-    std::vector<std::vector<qint32>> anc(size_t(levels + 1));
+    AAnc.resize(size_t(levels + 1));
     const qint32 leaves = AAxis.NodeCount(levels - 1);
-    anc[size_t(levels)].resize(size_t(leaves));
+    std::vector<qint32> &leaf = AAnc[size_t(levels)];
+    leaf.resize(size_t(leaves));
     for (qint32 n = 0; n < leaves; ++n)
-        anc[size_t(levels)][size_t(n)] = n;
+        leaf[size_t(n)] = n;
     for (int l = levels - 1; l >= 0; --l) {
         const std::vector<qint32> &parents = AAxis.Parents[size_t(l + 1)];
-        anc[size_t(l)].resize(size_t(leaves));
+        const std::vector<qint32> &below = AAnc[size_t(l + 1)];
+        std::vector<qint32> &anc = AAnc[size_t(l)];
+        anc.resize(size_t(leaves));
         for (qint32 n = 0; n < leaves; ++n)
-            anc[size_t(l)][size_t(n)] = parents[size_t(anc[size_t(l + 1)][size_t(n)])];
+            anc[size_t(n)] = parents[size_t(below[size_t(n)])];
     }
-    return anc;
 }
 
 // The leaves under a node: a contiguous range, since every level numbers its nodes in tree order.
@@ -78,162 +79,182 @@ std::pair<qint32, qint32> LeafRange(const std::vector<qint32> &AAncestorOfLeaf, 
     return {qint32(lo - AAncestorOfLeaf.begin()), qint32(hi - AAncestorOfLeaf.begin())};
 }
 
+// Grows a scratch array to at least ACount entries; new entries are zero, and the users leave
+// every entry zero again after use.
+void GrowZeroed(std::vector<qint32> &AArray, size_t ACount)
+{
+    if (AArray.size() < ACount)
+        AArray.resize(ACount, 0);
+}
+
+constexpr qint32 ChunkRecords = 16384; // records per step of the walk: their cells stay in cache
+
 } // namespace
 
 TtvxMeasureCells::TtvxMeasureCells() = default;
 TtvxMeasureCells::~TtvxMeasureCells() = default;
 
+// Forgets the cells; the storage stays for the next build.
 void TtvxMeasureCells::Clear()
 {
     FBuilt = false;
     FBaseLevels = FSecondLevels = FMeasureCount = 0;
-    FPairs.clear();
-    FMeasures.clear();
-    FBaseParents.clear();
-    FSecondParents.clear();
     FBaseAdditional.clear();
     FSecondAdditional.clear();
-    FRecordLeafCell = {};
-    FLeafAncestors.reset();
-    FLeafCellCount = 0;
-    FBaseOrder = {};
-    FSecondOrder = {};
-    FBaseAnc.clear();
-    FSecondAnc.clear();
+    FSecondOrderReady = false;
 }
 
 // --- structure ---
 
-void TtvxMeasureCells::BuildPairs(const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond,
-                                  const std::vector<quint8> &ADense)
+// The good records of each node of base level ABaseLevel, in good-record order: FRowStart[i]
+// .. FRowStart[i+1] in FRecGood (good indexes) and FRecSecond (second leaf nodes).
+void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond)
 {
     const size_t records = ABase.LeafOfRecord.size();
-    const int bLeaf = ABase.LeafLevel(), sLeaf = ASecond.LeafLevel();
-    const qint32 baseLeaves = ABase.NodeCount(bLeaf), secondLeaves = ASecond.NodeCount(sLeaf);
-
-    // Records grouped by (base leaf, second leaf), good-record order within a group.
-    std::vector<qint32> order(records), scratch;
-    for (size_t g = 0; g < records; ++g)
-        order[g] = qint32(g);
-    CountingSort(order, ASecond.LeafOfRecord, secondLeaves, scratch);
-    CountingSort(order, ABase.LeafOfRecord, baseLeaves, scratch);
-
-    // Leaf cells: one per distinct (base leaf, second leaf), in that order.
-    std::vector<qint32> leafBase, leafSecond, leafCount, leafStart;
-    FRecordLeafCell.assign(records, -1);
-    for (size_t k = 0; k < records; ++k) {
-        const qint32 g = order[k];
-        const qint32 b = ABase.LeafOfRecord[size_t(g)], s = ASecond.LeafOfRecord[size_t(g)];
-        if (leafBase.empty() || leafBase.back() != b || leafSecond.back() != s) {
-            leafBase.push_back(b);
-            leafSecond.push_back(s);
-            leafCount.push_back(0);
-            leafStart.push_back(qint32(k));
-        }
-        ++leafCount.back();
-        FRecordLeafCell[size_t(g)] = qint32(leafBase.size() - 1);
+    FRecSecond = ASecond.LeafOfRecord.data();
+    if (FIdentity.size() != records) {
+        FIdentity.resize(records);
+        for (size_t g = 0; g < records; ++g)
+            FIdentity[g] = qint32(g);
     }
-    FBaseOrder.resize(records);
-    for (size_t k = 0; k < records; ++k)
-        FBaseOrder[k] = order[k]; // good indexes for now: the caller maps them to cube records
-    // The second leaf lists: grouped by second leaf, base leaf by base leaf.
-    CountingSort(order, ASecond.LeafOfRecord, secondLeaves, scratch);
-    FSecondOrder = order;
-    const size_t leafCells = leafBase.size();
-    std::vector<qint32> leafStart2(leafCells, -1);
-    for (size_t k = records; k-- > 0;)
-        leafStart2[size_t(FRecordLeafCell[size_t(order[k])])] = qint32(k);
+    if (ABaseLevel < 0) {
+        FRowStart.assign({0, qint32(records)});
+        FRecGood = FIdentity.data();
+        return;
+    }
+    const qint32 rows = ABase.NodeCount(ABaseLevel);
+    const qint32 *anc = FBaseAnc[size_t(ABaseLevel + 1)].data();
+    const qint32 *leafOf = ABase.LeafOfRecord.data();
+    FKey.resize(records);
+    FRowStart.assign(size_t(rows) + 1, 0);
+    for (size_t g = 0; g < records; ++g) {
+        const qint32 key = anc[leafOf[g]];
+        FKey[g] = key;
+        ++FRowStart[size_t(key) + 1];
+    }
+    for (size_t r = 1; r < FRowStart.size(); ++r)
+        FRowStart[r] += FRowStart[r - 1];
+    FCursor.assign(FRowStart.begin(), FRowStart.end() - 1);
+    FSortedGood.resize(records);
+    FSortedSecond.resize(records);
+    const qint32 *second = ASecond.LeafOfRecord.data();
+    for (size_t g = 0; g < records; ++g) {
+        const qint32 at = FCursor[size_t(FKey[g])]++;
+        FSortedGood[size_t(at)] = qint32(g);
+        FSortedSecond[size_t(at)] = second[g];
+    }
+    FRecGood = FSortedGood.data();
+    FRecSecond = FSortedSecond.data();
+}
 
-    // Every level pair: the leaf cells' ancestors keyed (base node, second node), sorted by two counting sorts.
-    const int pairCount = (FBaseLevels + 1) * (FSecondLevels + 1);
-    FPairs.assign(size_t(pairCount), LevelPair());
-    FLeafCellCount = leafCells;
-    FLeafAncestors.reset(new qint32[leafCells * size_t(pairCount)]); // every entry is written below
-    std::vector<qint32> keyB(leafCells), keyS(leafCells), cells(leafCells);
-    for (int b = -1; b <= bLeaf; ++b) {
-        for (int s = -1; s <= sLeaf; ++s) {
-            const int p = PairIndex(b, s);
-            LevelPair &pair = FPairs[size_t(p)];
-            pair.BaseLevel = b;
-            pair.SecondLevel = s;
-            const std::vector<qint32> &ancB = FBaseAnc[size_t(b + 1)], &ancS = FSecondAnc[size_t(s + 1)];
-            const bool startInBase = b == bLeaf, startInSecond = !startInBase && s == sLeaf;
-            if (ADense[size_t(p)]) {
-                const qint32 rows = ABase.NodeCount(b), columns = ASecond.NodeCount(s);
-                const size_t n = size_t(rows) * size_t(columns);
-                pair.Dense = true;
-                pair.RowStart.resize(size_t(rows) + 1);
-                for (qint32 i = 0; i <= rows; ++i)
-                    pair.RowStart[size_t(i)] = i * columns;
-                pair.Second.resize(n);
-                for (size_t c = 0; c < n; ++c)
-                    pair.Second[c] = qint32(c % size_t(columns));
-                pair.Count.assign(n, 0);
-                if (startInBase || startInSecond)
-                    pair.Start.assign(n, std::numeric_limits<qint32>::max());
-                for (size_t c = 0; c < leafCells; ++c) {
-                    const qint32 cell = ancB[size_t(leafBase[c])] * columns + ancS[size_t(leafSecond[c])];
-                    pair.Count[size_t(cell)] += leafCount[c];
-                    if (startInBase)
-                        pair.Start[size_t(cell)] = std::min(pair.Start[size_t(cell)], leafStart[c]);
-                    else if (startInSecond)
-                        pair.Start[size_t(cell)] = std::min(pair.Start[size_t(cell)], leafStart2[c]);
-                    FLeafAncestors[size_t(p) * leafCells + c] = cell;
-                }
-                continue;
-            }
-            for (size_t c = 0; c < leafCells; ++c) {
-                keyB[c] = ancB[size_t(leafBase[c])];
-                keyS[c] = ancS[size_t(leafSecond[c])];
-                cells[c] = qint32(c);
-            }
-            // Leaf cells are already in (base leaf, second leaf) order.
-            if (b != bLeaf || s != sLeaf) {
-                CountingSort(cells, keyS, ASecond.NodeCount(s), scratch);
-                CountingSort(cells, keyB, ABase.NodeCount(b), scratch);
-            }
-            pair.RowStart.assign(size_t(ABase.NodeCount(b)) + 1, 0);
-            for (size_t k = 0; k < leafCells; ++k) {
-                const qint32 c = cells[k];
-                const bool fresh = k == 0 || keyB[size_t(cells[k - 1])] != keyB[size_t(c)]
-                                || keyS[size_t(cells[k - 1])] != keyS[size_t(c)];
-                if (fresh) {
-                    pair.Second.push_back(keyS[size_t(c)]);
-                    pair.Count.push_back(0);
-                    if (startInBase || startInSecond)
-                        pair.Start.push_back(std::numeric_limits<qint32>::max());
-                    ++pair.RowStart[size_t(keyB[size_t(c)]) + 1];
-                }
-                const qint32 cell = pair.CellCount() - 1;
-                pair.Count.back() += leafCount[size_t(c)];
-                if (startInBase)
-                    pair.Start.back() = std::min(pair.Start.back(), leafStart[size_t(c)]);
-                else if (startInSecond)
-                    pair.Start.back() = std::min(pair.Start.back(), leafStart2[size_t(c)]);
-                FLeafAncestors[size_t(p) * leafCells + size_t(c)] = cell;
-            }
-            for (size_t r = 1; r < pair.RowStart.size(); ++r)
-                pair.RowStart[r] += pair.RowStart[r - 1];
+// The cells of the pairs (ABaseLevel, every second level), row by row: the second leaves that
+// hold records of the row, their ancestors level by level (children of a node are contiguous,
+// so the ancestors come out ascending), and their record counts.
+void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, const std::vector<quint8> &ADense)
+{
+    const int sLeaf = ASecond.LeafLevel();
+    const bool baseLeaf = ABaseLevel == FBaseLevels - 1;
+    const qint32 rows = qint32(FRowStart.size()) - 1;
+    FNodeRecords.resize(size_t(sLeaf + 2));
+    FTouched.resize(size_t(sLeaf + 2));
+    std::vector<qint64> offset(size_t(sLeaf + 2), 0); // per pair, the running start in FBaseOrder
+    for (int s = -1; s <= sLeaf; ++s) {
+        GrowZeroed(FNodeRecords[size_t(s + 1)], size_t(ASecond.NodeCount(s)));
+        LevelPair &pair = FPairs[size_t(PairIndex(ABaseLevel, s))];
+        pair.BaseLevel = ABaseLevel;
+        pair.SecondLevel = s;
+        pair.Dense = ADense[size_t(PairIndex(ABaseLevel, s))] != 0;
+        pair.RowStart.clear();
+        pair.RowStart.reserve(size_t(rows) + 1);
+        pair.Second.clear();
+        pair.Count.clear();
+        pair.Start.clear();
+        pair.StartReady = baseLeaf;
+    }
+    const qint32 leafNodes = ASecond.NodeCount(sLeaf);
+    for (qint32 i = 0; i < rows; ++i) {
+        const qint32 from = FRowStart[size_t(i)], to = FRowStart[size_t(i) + 1];
+        qint32 *leafRecords = FNodeRecords[size_t(sLeaf + 1)].data();
+        std::vector<qint32> &leafTouched = FTouched[size_t(sLeaf + 1)];
+        leafTouched.clear();
+        for (qint32 k = from; k < to; ++k)
+            if (leafRecords[FRecSecond[k]]++ == 0)
+                leafTouched.push_back(FRecSecond[k]);
+        // Many leaves: one scan of the counts beats sorting them.
+        if (leafTouched.size() * 16 >= size_t(leafNodes)) {
+            leafTouched.clear();
+            for (qint32 n = 0; n < leafNodes; ++n)
+                if (leafRecords[n] != 0)
+                    leafTouched.push_back(n);
+        } else {
+            std::sort(leafTouched.begin(), leafTouched.end());
         }
+        for (int s = sLeaf - 1; s >= -1; --s) {
+            const std::vector<qint32> &below = FTouched[size_t(s + 2)];
+            const qint32 *belowRecords = FNodeRecords[size_t(s + 2)].data();
+            const qint32 *parents = ASecond.Parents[size_t(s + 2)].data();
+            qint32 *records = FNodeRecords[size_t(s + 1)].data();
+            std::vector<qint32> &touched = FTouched[size_t(s + 1)];
+            touched.clear();
+            for (qint32 n : below) {
+                const qint32 p = parents[n];
+                if (records[p] == 0)
+                    touched.push_back(p);
+                records[p] += belowRecords[n];
+            }
+        }
+        for (int s = -1; s <= sLeaf; ++s) {
+            LevelPair &pair = FPairs[size_t(PairIndex(ABaseLevel, s))];
+            qint32 *records = FNodeRecords[size_t(s + 1)].data();
+            const std::vector<qint32> &touched = FTouched[size_t(s + 1)];
+            pair.RowStart.push_back(pair.CellCount());
+            if (pair.Dense) {
+                const qint32 first = pair.CellCount(), nodes = ASecond.NodeCount(s);
+                for (qint32 n = 0; n < nodes; ++n)
+                    pair.Second.push_back(n);
+                pair.Count.resize(size_t(first + nodes), 0);
+                for (qint32 n : touched)
+                    pair.Count[size_t(first + n)] = records[n];
+                if (baseLeaf)
+                    for (qint32 n = 0; n < nodes; ++n) {
+                        pair.Start.push_back(qint32(offset[size_t(s + 1)]));
+                        offset[size_t(s + 1)] += pair.Count[size_t(first + n)];
+                    }
+            } else {
+                for (qint32 n : touched) {
+                    pair.Second.push_back(n);
+                    pair.Count.push_back(records[n]);
+                    if (baseLeaf) {
+                        pair.Start.push_back(qint32(offset[size_t(s + 1)]));
+                        offset[size_t(s + 1)] += records[n];
+                    }
+                }
+            }
+            for (qint32 n : touched)
+                records[n] = 0;
+        }
+    }
+    for (int s = -1; s <= sLeaf; ++s) {
+        LevelPair &pair = FPairs[size_t(PairIndex(ABaseLevel, s))];
+        pair.RowStart.push_back(pair.CellCount());
     }
 }
 
 // --- measures ---
 
-void TtvxMeasureCells::PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeasureDef, const TtvxCellAxis &ABase,
-                                      const TtvxCellAxis &ASecond)
+void TtvxMeasureCells::PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeasureDef)
 {
     MeasureData &m = *FMeasures[size_t(AMeasure)];
     const int pairCount = int(FPairs.size());
-    const int bLeaf = ABase.LeafLevel(), sLeaf = ASecond.LeafLevel();
+    const int bLeaf = FBaseLevels - 1, sLeaf = FSecondLevels - 1;
     m.Func.assign(size_t(pairCount), af_None);
     m.Pass.assign(size_t(pairCount), 0);
     m.CreateAll.assign(size_t(pairCount), 0);
     m.UseTotalOfBase.assign(size_t(pairCount), 0);
+    m.PassCount = 1;
     m.Cells.resize(size_t(pairCount));
     m.BaseAdd.resize(size_t(pairCount));
     m.SecondAdd.resize(size_t(pairCount));
-    std::vector<quint8> useTotal(size_t(pairCount), 0);
     for (int b = bLeaf; b >= -1; --b) {
         for (int s = sLeaf; s >= -1; --s) {
             const int p = PairIndex(b, s);
@@ -266,89 +287,150 @@ void TtvxMeasureCells::PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeas
                 m.UseTotalOfBase[size_t(p)] = useBase ? 1 : 0;
                 m.PassCount = std::max(m.PassCount, m.Pass[size_t(p)] + 1);
             }
-            const size_t n = size_t(FPairs[size_t(p)].CellCount());
-            m.Cells[size_t(p)] = TtvxAggregateColumn(f);
-            m.Cells[size_t(p)].Resize(n);
-            m.BaseAdd[size_t(p)].clear();
-            m.SecondAdd[size_t(p)].clear();
-            if (b != bLeaf)
-                for (TtvxAgrFunc af : FBaseAdditional[size_t(b + 1)]) {
-                    m.BaseAdd[size_t(p)].emplace_back(af);
-                    m.BaseAdd[size_t(p)].back().Resize(n);
-                }
-            if (s != sLeaf)
-                for (TtvxAgrFunc af : FSecondAdditional[size_t(s + 1)]) {
-                    m.SecondAdd[size_t(p)].emplace_back(af);
-                    m.SecondAdd[size_t(p)].back().Resize(n);
-                }
+        }
+    }
+    m.Doubles.clear();
+    m.Kinds.clear();
+    if (AMeasureDef.HasSource) {
+        m.Doubles.resize(AMeasureDef.UVValues.size());
+        m.Kinds.resize(AMeasureDef.UVValues.size());
+        for (size_t uv = 0; uv < AMeasureDef.UVValues.size(); ++uv) {
+            const Variant &v = AMeasureDef.UVValues[uv];
+            m.Kinds[uv] = v.IsNullOrEmpty() ? 0 : v.VarType() == varDouble ? 2 : 1;
+            m.Doubles[uv] = m.Kinds[uv] == 2 ? v.RawDouble() : 0.0;
         }
     }
 }
 
-void TtvxMeasureCells::RecordPass(int APassKind, const std::vector<TtvxCellMeasure> &AMeasures,
-                                  const std::vector<std::vector<quint8>> &APasses)
+// Every column of the pairs (ABaseLevel, s) gets its cell count; a record count without
+// source field and filter is the cell's record count, set here once.
+void TtvxMeasureCells::SizeColumns(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered)
 {
-    const size_t pairCount = FPairs.size();
-    const size_t records = FRecordLeafCell.size();
-    const qint32 *leafOf = FRecordLeafCell.data();
-    const Variant one(1);
-    for (int mi = 0; mi < FMeasureCount; ++mi) {
-        const TtvxCellMeasure &def = AMeasures[size_t(mi)];
-        MeasureData &m = *FMeasures[size_t(mi)];
-        if (def.AgrFunc == af_Func)
-            continue; // a calculated measure gets no record values, even with a source field
-        // Per dictionary entry: a plain double, and whether it has a value (the typed fast paths).
-        std::vector<double> doubles;
-        std::vector<quint8> kinds; // 0 no value, 1 another value, 2 a double
-        if (def.HasSource) {
-            doubles.resize(def.UVValues.size());
-            kinds.resize(def.UVValues.size());
-            for (size_t uv = 0; uv < def.UVValues.size(); ++uv) {
-                const Variant &v = def.UVValues[uv];
-                kinds[uv] = v.IsNullOrEmpty() ? 0 : v.VarType() == varDouble ? 2 : 1;
-                doubles[uv] = kinds[uv] == 2 ? v.RawDouble() : 0.0;
-            }
+    for (int s = -1; s < FSecondLevels; ++s) {
+        const size_t p = size_t(PairIndex(ABaseLevel, s));
+        const LevelPair &pair = FPairs[p];
+        const size_t n = size_t(pair.CellCount());
+        for (int mi = 0; mi < FMeasureCount; ++mi) {
+            MeasureData &m = *FMeasures[size_t(mi)];
+            const TtvxCellMeasure &def = AMeasures[size_t(mi)];
+            const bool counted = !def.HasSource && !AFiltered && def.AgrFunc != af_Func && m.Pass[p] == 0;
+            auto size = [&](TtvxAggregateColumn &AColumn, TtvxAgrFunc AFunc) {
+                AColumn.Reset(AFunc, n);
+                if (counted && AFunc == af_Count)
+                    for (size_t c = 0; c < n; ++c)
+                        if (pair.Count[c] > 0)
+                            AColumn.SetCount(c, pair.Count[c]);
+            };
+            size(m.Cells[p], m.Func[p]);
+            const std::vector<TtvxAgrFunc> &baseAdd = FBaseAdditional[size_t(ABaseLevel + 1)];
+            const std::vector<TtvxAgrFunc> &secondAdd = FSecondAdditional[size_t(s + 1)];
+            const bool hasBaseAdd = ABaseLevel != FBaseLevels - 1, hasSecondAdd = s != FSecondLevels - 1;
+            m.BaseAdd[p].resize(hasBaseAdd ? baseAdd.size() : 0);
+            for (size_t k = 0; k < m.BaseAdd[p].size(); ++k)
+                size(m.BaseAdd[p][k], baseAdd[k]);
+            m.SecondAdd[p].resize(hasSecondAdd ? secondAdd.size() : 0);
+            for (size_t k = 0; k < m.SecondAdd[p].size(); ++k)
+                size(m.SecondAdd[p][k], secondAdd[k]);
         }
-        const quint8 *passes = APasses.empty() ? nullptr : APasses[size_t(mi)].data();
-        // Column by column: each cell still meets its records in good-record order.
-        for (size_t p = 0; p < pairCount; ++p) {
-            if (m.Pass[p] != 0)
+    }
+}
+
+// One walk over the records of base level ABaseLevel, row by row and in good-record order within
+// a row, feeding every column of the pairs (ABaseLevel, s). The base leaf walk also lays out the
+// record lists of the leaf cells.
+void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector<Feeder> &AFeeders,
+                                const std::vector<qint32> &AAbsOfGood)
+{
+    const int sLeaf = FSecondLevels - 1;
+    const bool order = APassKind == 2 && ABaseLevel == FBaseLevels - 1;
+    std::vector<std::vector<const Feeder *>> bySecond(size_t(sLeaf + 2));
+    for (const Feeder &f : AFeeders)
+        if (APassKind != 1 || TtvxAggregateColumn::IsVariance(f.Column->AgrFunc()))
+            bySecond[size_t(f.SecondLevel + 1)].push_back(&f);
+    bool any = order;
+    for (const auto &list : bySecond)
+        any = any || !list.empty();
+    if (!any)
+        return;
+    if (order)
+        FOrderCursor.assign(FPairs[size_t(PairIndex(ABaseLevel, sLeaf))].Start.begin(),
+                            FPairs[size_t(PairIndex(ABaseLevel, sLeaf))].Start.end());
+    FNodeCell.resize(size_t(sLeaf + 2));
+    for (int s = -1; s <= sLeaf; ++s)
+        if (FNodeCell[size_t(s + 1)].size() < FSecondParents[size_t(s + 1)].size())
+            FNodeCell[size_t(s + 1)].resize(FSecondParents[size_t(s + 1)].size());
+    FCellOf.resize(size_t(ChunkRecords));
+    const Variant one(1);
+    const qint32 rows = qint32(FRowStart.size()) - 1;
+    for (qint32 i = 0; i < rows; ++i) {
+        const qint32 from = FRowStart[size_t(i)], to = FRowStart[size_t(i) + 1];
+        if (from == to)
+            continue;
+        // Where each second node's cell of this row lies.
+        for (int s = -1; s <= sLeaf; ++s) {
+            const LevelPair &pair = FPairs[size_t(PairIndex(ABaseLevel, s))];
+            if (pair.Dense || (bySecond[size_t(s + 1)].empty() && !(order && s == sLeaf)))
                 continue;
-            const qint32 *anc = FLeafAncestors.get() + p * FLeafCellCount;
-            auto feed = [&](TtvxAggregateColumn &c) {
-                if (c.AgrFunc() == af_Func || c.AgrFunc() == af_None)
-                    return;
-                if (APassKind == 1 && !TtvxAggregateColumn::IsVariance(c.AgrFunc()))
-                    return;
-                if (!def.HasSource) {
-                    for (size_t g = 0; g < records; ++g) {
+            qint32 *cellOf = FNodeCell[size_t(s + 1)].data();
+            for (qint32 c = pair.RowStart[size_t(i)]; c < pair.RowStart[size_t(i) + 1]; ++c)
+                cellOf[pair.Second[size_t(c)]] = c;
+        }
+        for (qint32 chunk = from; chunk < to; chunk += ChunkRecords) {
+            const qint32 n = std::min(ChunkRecords, to - chunk);
+            const qint32 *goods = FRecGood + chunk;
+            const qint32 *seconds = FRecSecond + chunk;
+            for (int s = -1; s <= sLeaf; ++s) {
+                const auto &feeders = bySecond[size_t(s + 1)];
+                const bool writeOrder = order && s == sLeaf;
+                if (feeders.empty() && !writeOrder)
+                    continue;
+                const LevelPair &pair = FPairs[size_t(PairIndex(ABaseLevel, s))];
+                qint32 *cells = FCellOf.data();
+                const qint32 rowStart = pair.RowStart[size_t(i)];
+                if (s < 0) {
+                    std::fill(cells, cells + n, rowStart);
+                } else {
+                    const qint32 *anc = s == sLeaf ? nullptr : FSecondAnc[size_t(s + 1)].data();
+                    const qint32 *nodeCell = FNodeCell[size_t(s + 1)].data();
+                    for (qint32 k = 0; k < n; ++k) {
+                        const qint32 node = anc ? anc[seconds[k]] : seconds[k];
+                        cells[k] = pair.Dense ? rowStart + node : nodeCell[node];
+                    }
+                }
+                for (const Feeder *f : feeders) {
+                    TtvxAggregateColumn &c = *f->Column;
+                    const quint8 *passes = f->Passes;
+                    if (!f->Def->HasSource) {
+                        for (qint32 k = 0; k < n; ++k) {
+                            if (passes && !passes[goods[k]])
+                                continue;
+                            if (!c.TryCountOne(size_t(cells[k])))
+                                c.Accumulate(size_t(cells[k]), one, APassKind, -1);
+                        }
+                        continue;
+                    }
+                    const qint32 *uvOf = f->Def->UVOfRecord.data();
+                    const quint8 *kinds = f->Data->Kinds.data();
+                    const double *doubles = f->Data->Doubles.data();
+                    const Variant *values = f->Def->UVValues.data();
+                    for (qint32 k = 0; k < n; ++k) {
+                        const qint32 g = goods[k];
                         if (passes && !passes[g])
                             continue;
-                        const size_t cell = size_t(anc[leafOf[g]]);
-                        if (!c.TryCountOne(cell))
-                            c.Accumulate(cell, one, APassKind, -1);
+                        const size_t cell = size_t(cells[k]);
+                        const qint32 uv = uvOf[g];
+                        const quint8 kind = kinds[uv];
+                        if (kind == 2 && c.TryAddDouble(cell, doubles[uv]))
+                            continue;
+                        if (kind != 0 && c.TryCountOne(cell))
+                            continue;
+                        c.Accumulate(cell, values[uv], APassKind, uv);
                     }
-                    return;
                 }
-                const qint32 *uvOf = def.UVOfRecord.data();
-                for (size_t g = 0; g < records; ++g) {
-                    if (passes && !passes[g])
-                        continue;
-                    const size_t cell = size_t(anc[leafOf[g]]);
-                    const qint32 uv = uvOf[g];
-                    const quint8 kind = kinds[size_t(uv)];
-                    if (kind == 2 && c.TryAddDouble(cell, doubles[size_t(uv)]))
-                        continue;
-                    if (kind != 0 && c.TryCountOne(cell))
-                        continue;
-                    c.Accumulate(cell, def.UVValues[size_t(uv)], APassKind, uv);
-                }
-            };
-            feed(m.Cells[p]);
-            for (TtvxAggregateColumn &c : m.BaseAdd[p])
-                feed(c);
-            for (TtvxAggregateColumn &c : m.SecondAdd[p])
-                feed(c);
+                if (writeOrder)
+                    for (qint32 k = 0; k < n; ++k)
+                        FBaseOrder[size_t(FOrderCursor[size_t(cells[k])]++)] = AAbsOfGood[size_t(goods[k])];
+            }
         }
     }
 }
@@ -378,6 +460,8 @@ void TtvxMeasureCells::TotalsFromSubTotals(int APass, int APassKind)
             const TtvxAggregateColumn &sourceCells = m.Cells[sp];
             for (qint32 i = 0; i + 1 < qint32(source.RowStart.size()); ++i) {
                 for (qint32 c = source.RowStart[size_t(i)]; c < source.RowStart[size_t(i) + 1]; ++c) {
+                    if (source.Count[size_t(c)] == 0)
+                        continue; // a cell of a pair holding every combination, without records
                     const qint32 j = source.Second[size_t(c)];
                     const qint32 ti = useBase ? ParentNode(true, srcB, i) : i;
                     const qint32 tj = useBase ? j : ParentNode(false, srcS, j);
@@ -408,76 +492,113 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
     FSecondAdditional = ASecond.AdditionalTotals;
     FBaseAdditional.resize(size_t(FBaseLevels + 1));
     FSecondAdditional.resize(size_t(FSecondLevels + 1));
-    FBaseAnc = LeafAncestors(ABase);
-    FSecondAnc = LeafAncestors(ASecond);
+    LeafAncestors(ABase, FBaseAnc);
+    LeafAncestors(ASecond, FSecondAnc);
+    const int bLeaf = FBaseLevels - 1, sLeaf = FSecondLevels - 1;
+    const size_t records = ABase.LeafOfRecord.size();
 
+    const int pairCount = (FBaseLevels + 1) * (FSecondLevels + 1);
+    FPairs.resize(size_t(pairCount));
     // A pair where some measure creates all its cells stores every node combination.
-    std::vector<quint8> dense(size_t((FBaseLevels + 1) * (FSecondLevels + 1)), 0);
-    for (int b = -1; b < FBaseLevels; ++b)
-        for (int s = -1; s < FSecondLevels; ++s)
+    std::vector<quint8> dense(size_t(pairCount), 0);
+    for (int b = -1; b <= bLeaf; ++b)
+        for (int s = -1; s <= sLeaf; ++s)
             for (const TtvxCellMeasure &m : AMeasures)
-                if (CreatesAllCells(m, b == FBaseLevels - 1 && s == FSecondLevels - 1))
+                if (CreatesAllCells(m, b == bLeaf && s == sLeaf))
                     dense[size_t(PairIndex(b, s))] = 1;
-    BuildPairs(ABase, ASecond, dense);
-    for (qint32 &r : FBaseOrder)
-        r = AAbsOfGood[size_t(r)];
-    for (qint32 &r : FSecondOrder)
-        r = AAbsOfGood[size_t(r)];
 
+    if (FMeasures.size() < size_t(FMeasureCount))
+        FMeasures.resize(size_t(FMeasureCount));
     int passCount = 1;
-    bool variance = false;
     for (int mi = 0; mi < FMeasureCount; ++mi) {
-        FMeasures.push_back(std::make_unique<MeasureData>());
-        PrepareMeasure(mi, AMeasures[size_t(mi)], ABase, ASecond);
-        passCount = std::max(passCount, FMeasures.back()->PassCount);
+        if (!FMeasures[size_t(mi)])
+            FMeasures[size_t(mi)] = std::make_unique<MeasureData>();
+        PrepareMeasure(mi, AMeasures[size_t(mi)]);
+        passCount = std::max(passCount, FMeasures[size_t(mi)]->PassCount);
     }
-    for (const auto &m : FMeasures)
-        for (size_t p = 0; p < FPairs.size(); ++p) {
-            variance = variance || TtvxAggregateColumn::IsVariance(m->Cells[p].AgrFunc());
-            for (const auto &c : m->BaseAdd[p])
-                variance = variance || TtvxAggregateColumn::IsVariance(c.AgrFunc());
-            for (const auto &c : m->SecondAdd[p])
-                variance = variance || TtvxAggregateColumn::IsVariance(c.AgrFunc());
-        }
 
     // A measure filter decides once per record and measure, whatever the number of rounds.
     std::vector<std::vector<quint8>> passes;
     if (AFilter) {
         passes.resize(size_t(FMeasureCount));
         for (int mi = 0; mi < FMeasureCount; ++mi) {
-            passes[size_t(mi)].resize(FRecordLeafCell.size());
-            for (size_t g = 0; g < FRecordLeafCell.size(); ++g)
+            passes[size_t(mi)].resize(records);
+            for (size_t g = 0; g < records; ++g)
                 passes[size_t(mi)][g] = AFilter(mi, int(g)) ? 1 : 0;
         }
     }
-    auto forEachColumn = [&](const std::function<void(TtvxAggregateColumn &)> &AProc) {
-        for (const auto &m : FMeasures)
-            for (size_t p = 0; p < FPairs.size(); ++p) {
-                AProc(m->Cells[p]);
-                for (auto &c : m->BaseAdd[p])
-                    AProc(c);
-                for (auto &c : m->SecondAdd[p])
-                    AProc(c);
-            }
-    };
 
-    if (variance) {
-        RecordPass(1, AMeasures, passes);
-        forEachColumn([](TtvxAggregateColumn &c) { c.TakeMeans(); });
+    FBaseOrder.resize(records);
+    bool variance = false;
+    std::vector<Feeder> feeders;
+    for (int b = -1; b <= bLeaf; ++b) {
+        SortRecordsByBaseNode(b, ABase, ASecond);
+        BuildRows(b, ASecond, dense);
+        SizeColumns(b, AMeasures, AFilter != nullptr);
+        feeders.clear();
+        bool varianceHere = false;
+        for (int mi = 0; mi < FMeasureCount; ++mi) {
+            const TtvxCellMeasure &def = AMeasures[size_t(mi)];
+            MeasureData &m = *FMeasures[size_t(mi)];
+            if (def.AgrFunc == af_Func)
+                continue; // a calculated measure gets no record values, even with a source field
+            const bool counted = !def.HasSource && !AFilter;
+            for (int s = -1; s <= sLeaf; ++s) {
+                const size_t p = size_t(PairIndex(b, s));
+                if (m.Pass[p] != 0)
+                    continue;
+                auto add = [&](TtvxAggregateColumn &AColumn) {
+                    const TtvxAgrFunc f = AColumn.AgrFunc();
+                    varianceHere = varianceHere || TtvxAggregateColumn::IsVariance(f);
+                    if (f == af_Func || f == af_None || (counted && f == af_Count))
+                        return;
+                    feeders.push_back({&AColumn, s, &def, &m, passes.empty() ? nullptr : passes[size_t(mi)].data()});
+                };
+                add(m.Cells[p]);
+                for (TtvxAggregateColumn &c : m.BaseAdd[p])
+                    add(c);
+                for (TtvxAggregateColumn &c : m.SecondAdd[p])
+                    add(c);
+            }
+        }
+        if (varianceHere) {
+            variance = true;
+            FeedRows(b, 1, feeders, AAbsOfGood);
+            for (const Feeder &f : feeders)
+                f.Column->TakeMeans();
+        }
+        FeedRows(b, 2, feeders, AAbsOfGood);
     }
-    RecordPass(2, AMeasures, passes);
+    variance = variance || [&] {
+        for (int mi = 0; mi < FMeasureCount; ++mi)
+            for (size_t p = 0; p < FPairs.size(); ++p)
+                if (TtvxAggregateColumn::IsVariance(FMeasures[size_t(mi)]->Func[p]))
+                    return true;
+        return false;
+    }();
+
     for (int k = 1; k < passCount; ++k) {
         if (variance) {
             TotalsFromSubTotals(k, 1);
-            for (const auto &m : FMeasures)
+            for (int mi = 0; mi < FMeasureCount; ++mi) {
+                MeasureData &m = *FMeasures[size_t(mi)];
                 for (size_t p = 0; p < FPairs.size(); ++p)
-                    if (m->Pass[p] == k)
-                        m->Cells[p].TakeMeans();
+                    if (m.Pass[p] == k)
+                        m.Cells[p].TakeMeans();
+            }
         }
         TotalsFromSubTotals(k, 2);
     }
-    forEachColumn([](TtvxAggregateColumn &c) { c.FinishAll(); });
-    FLeafAncestors.reset(); // only the record passes walk it
+    for (int mi = 0; mi < FMeasureCount; ++mi) {
+        MeasureData &m = *FMeasures[size_t(mi)];
+        for (size_t p = 0; p < FPairs.size(); ++p) {
+            m.Cells[p].FinishAll();
+            for (auto &c : m.BaseAdd[p])
+                c.FinishAll();
+            for (auto &c : m.SecondAdd[p])
+                c.FinishAll();
+        }
+    }
 }
 
 void TtvxMeasureCells::FreeMeasureCells(int AMeasure)
@@ -486,6 +607,57 @@ void TtvxMeasureCells::FreeMeasureCells(int AMeasure)
         return;
     FMeasures.erase(FMeasures.begin() + AMeasure);
     --FMeasureCount;
+}
+
+// --- record lists by second leaf ---
+
+// FSecondOrder: the base-leaf lists of the leaf cells regrouped by second leaf (stable, so base
+// leaf by base leaf within a second leaf and good-record order within a cell).
+void TtvxMeasureCells::EnsureSecondOrder() const
+{
+    if (FSecondOrderReady)
+        return;
+    FSecondOrderReady = true;
+    const int bLeaf = FBaseLevels - 1, sLeaf = FSecondLevels - 1;
+    const LevelPair &leaf = FPairs[size_t(PairIndex(bLeaf, sLeaf))];
+    std::vector<qint64> at(FSecondAnc[size_t(sLeaf + 1)].size() + 1, 0);
+    for (qint32 c = 0; c < leaf.CellCount(); ++c)
+        at[size_t(leaf.Second[size_t(c)]) + 1] += leaf.Count[size_t(c)];
+    for (size_t j = 1; j < at.size(); ++j)
+        at[j] += at[j - 1];
+    FSecondOrder.resize(FBaseOrder.size());
+    for (qint32 c = 0; c < leaf.CellCount(); ++c) {
+        const qint32 n = leaf.Count[size_t(c)];
+        if (n == 0)
+            continue;
+        qint64 &to = at[size_t(leaf.Second[size_t(c)])];
+        std::copy_n(FBaseOrder.begin() + leaf.Start[size_t(c)], n, FSecondOrder.begin() + to);
+        to += n;
+    }
+}
+
+// The starts in FSecondOrder of the cells of pair (ABaseLevel, second leaf level): within a second
+// leaf the records come base node by base node.
+void TtvxMeasureCells::EnsureSecondStarts(int ABaseLevel) const
+{
+    EnsureSecondOrder();
+    const int sLeaf = FSecondLevels - 1;
+    const LevelPair &pair = FPairs[size_t(PairIndex(ABaseLevel, sLeaf))];
+    if (pair.StartReady)
+        return;
+    pair.StartReady = true;
+    std::vector<qint64> at(FSecondAnc[size_t(sLeaf + 1)].size() + 1, 0);
+    const LevelPair &total = FPairs[size_t(PairIndex(-1, sLeaf))]; // every second leaf's record count
+    for (qint32 c = 0; c < total.CellCount(); ++c)
+        at[size_t(total.Second[size_t(c)]) + 1] += total.Count[size_t(c)];
+    for (size_t j = 1; j < at.size(); ++j)
+        at[j] += at[j - 1];
+    pair.Start.resize(size_t(pair.CellCount()));
+    for (qint32 c = 0; c < pair.CellCount(); ++c) {
+        qint64 &to = at[size_t(pair.Second[size_t(c)])];
+        pair.Start[size_t(c)] = qint32(to);
+        to += pair.Count[size_t(c)];
+    }
 }
 
 // --- reading ---
@@ -631,6 +803,8 @@ void TtvxMeasureCells::ForEachDetailRecord(int ABaseLevel, int ASecondLevel, qin
     if (!FindCellInLevel(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, cell))
         return;
     const int bLeaf = FBaseLevels - 1, sLeaf = FSecondLevels - 1;
+    if (ABaseLevel != bLeaf)
+        EnsureSecondStarts(ABaseLevel);
     auto run = [&](const std::vector<qint32> &AOrder, const LevelPair &APair, qint32 ACell) {
         const qint32 start = APair.Start[size_t(ACell)];
         for (qint32 r = 0; r < APair.Count[size_t(ACell)]; ++r)
@@ -670,8 +844,10 @@ int TtvxMeasureCells::GetDetailRecords(int ABaseLevel, int ASecondLevel, qint32 
         return -1;
     if (ABaseLevel == FBaseLevels - 1)
         return FBaseOrder[size_t(pair.Start[size_t(cell)] + ARecIndex)];
-    if (ASecondLevel == FSecondLevels - 1)
+    if (ASecondLevel == FSecondLevels - 1) {
+        EnsureSecondStarts(ABaseLevel);
         return FSecondOrder[size_t(pair.Start[size_t(cell)] + ARecIndex)];
+    }
     int n = 0, found = -1;
     ForEachDetailRecord(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, [&](int ARecord) {
         if (n++ == ARecIndex)

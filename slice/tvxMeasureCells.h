@@ -48,10 +48,13 @@ struct TtvxCellMeasure {
 // measure, the additional totals of either axis, and the records behind
 // every cell. Coordinates are those of the base and the second axis.
 //
-// Records are grouped once by a stable counting sort on (base leaf, second
-// leaf); every leaf cell knows its ancestor cell on each level pair, so the
-// record pass (in good-record order, which first, last, distinct lists and
-// float sums depend on) touches each of a record's cells once per measure.
+// A cell's aggregate depends only on the order of the records within it, so
+// the build works base level by base level: a stable counting sort of the
+// good records by their base node gives every row its records in good-record
+// order; a row's cells on every second level are then found and aggregated in
+// small scratch arrays indexed by second node, which keeps first, last,
+// distinct lists and float sums exactly as a walk in good-record order gives
+// them. Every buffer stays allocated for the next build.
 class TtvxMeasureCells {
 public:
     TtvxMeasureCells();
@@ -115,34 +118,45 @@ public:
 private:
     struct LevelPair;
     struct MeasureData;
+    struct Feeder;
 
     int PairIndex(int ABaseLevel, int ASecondLevel) const { return (ABaseLevel + 1) * (FSecondLevels + 1) + ASecondLevel + 1; }
     const LevelPair *Pair(int ABaseLevel, int ASecondLevel) const;
     // The position of cell (i, j) for one measure: direct where the measure creates all cells.
     bool MeasureCell(int AMeasure, int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel,
                      qint32 AIndexInSecondLevel, qint32 &ACell) const;
-    void BuildPairs(const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond, const std::vector<quint8> &ADense);
-    void PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeasureDef, const TtvxCellAxis &ABase,
-                        const TtvxCellAxis &ASecond);
-    void RecordPass(int APassKind, const std::vector<TtvxCellMeasure> &AMeasures,
-                    const std::vector<std::vector<quint8>> &APasses);
+    void PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeasureDef);
+    void SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond);
+    void BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, const std::vector<quint8> &ADense);
+    void SizeColumns(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered);
+    void FeedRows(int ABaseLevel, int APassKind, const std::vector<Feeder> &AFeeders,
+                  const std::vector<qint32> &AAbsOfGood);
     void TotalsFromSubTotals(int APass, int APassKind);
     qint32 ParentNode(bool ABaseAxis, int ALevel, qint32 ANode) const;
     const TtvxAggregateColumn *AdditionalColumn(bool ABaseAxis, int ABaseLevel, int ASecondLevel, int AMeasure,
                                                 int AAdditionalTotal) const;
+    // The record lists grouped by second leaf are made on the first request.
+    void EnsureSecondOrder() const;
+    void EnsureSecondStarts(int ABaseLevel) const;
 
     bool FBuilt = false;
     int FBaseLevels = 0, FSecondLevels = 0; // level counts of the axes at the build
     int FMeasureCount = 0;
-    std::vector<LevelPair> FPairs;          // by PairIndex
-    std::vector<std::unique_ptr<MeasureData>> FMeasures;
+    std::vector<LevelPair> FPairs;          // by PairIndex; kept across builds for their storage
+    std::vector<std::unique_ptr<MeasureData>> FMeasures; // FMeasureCount in use, the rest kept for storage
     std::vector<std::vector<qint32>> FBaseParents, FSecondParents; // copies of the axis trees
     std::vector<std::vector<TtvxAgrFunc>> FBaseAdditional, FSecondAdditional;
-    std::vector<qint32> FRecordLeafCell;    // good record -> its leaf cell
-    std::unique_ptr<qint32[]> FLeafAncestors; // pair * leaf cell count + leaf cell -> the cell on that pair
-    size_t FLeafCellCount = 0;
     std::vector<qint32> FBaseOrder;         // cube records grouped by base leaf, then second leaf
-    std::vector<qint32> FSecondOrder;       // cube records grouped by second leaf, then base leaf
+    mutable std::vector<qint32> FSecondOrder; // cube records grouped by second leaf, then base leaf
+    mutable bool FSecondOrderReady = false;
     std::vector<std::vector<qint32>> FBaseAnc, FSecondAnc; // [level+1][leaf]: the leaf's ancestor there
     bool FBaseAxisIsX = true;
+
+    // Build scratch, kept so that a rebuild reuses its memory.
+    std::vector<qint32> FIdentity;             // 0, 1, 2, ...
+    std::vector<qint32> FKey, FRowStart, FCursor, FSortedGood, FSortedSecond;
+    const qint32 *FRecGood = nullptr;          // the records of the current base level, row by row
+    const qint32 *FRecSecond = nullptr;        // their second leaf nodes
+    std::vector<std::vector<qint32>> FNodeRecords, FTouched, FNodeCell; // [second level+1][node]
+    std::vector<qint32> FCellOf, FOrderCursor;
 };

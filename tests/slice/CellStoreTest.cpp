@@ -269,8 +269,9 @@ TEST(MeasureCellsAllCells, ACalculatedMeasureGetsEveryNodeCombination)
                         withRecords += records ? 1 : 0;
                         const bool exists = cells.GetCell(b, s, i, j, 1, calc);
                         EXPECT_EQ(exists, all || records);
-                        if (exists && c.Measure.AgrFunc == af_Func)
+                        if (exists && c.Measure.AgrFunc == af_Func) {
                             EXPECT_EQ(calc, Variant(i * 10 + j));
+                        }
                     }
                 // Pairs holding every combination list them all for the scripts.
                 const bool dense = all && c.Measure.AgrFunc == af_Func;
