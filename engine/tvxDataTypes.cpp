@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #endif
 #include <QLocale>
+#include <new>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -150,7 +151,7 @@ int tvxCompareTextLocale(const QString &A, const QString &B)
 
 // --- arena ---
 
-void tvxPrepareLargeBuffer(void *AData, size_t ABytes)
+void tvxPrepareLargeBuffer(void *AData, size_t ABytes, bool APopulate)
 {
 #ifdef MADV_HUGEPAGE
     if (!AData || ABytes < (size_t(1) << 20))
@@ -163,12 +164,15 @@ void tvxPrepareLargeBuffer(void *AData, size_t ABytes)
     if (to > from)
         madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_HUGEPAGE);
 #ifdef MADV_POPULATE_WRITE
+    if (!APopulate)
+        return;
     const quintptr first = begin & ~(kPage - 1), last = (end + kPage - 1) & ~(kPage - 1);
     madvise(reinterpret_cast<void *>(first), size_t(last - first), MADV_POPULATE_WRITE);
 #endif
 #else
     Q_UNUSED(AData);
     Q_UNUSED(ABytes);
+    Q_UNUSED(APopulate);
 #endif
 }
 
@@ -179,9 +183,18 @@ void *TtvxArena::Allocate(size_t ASize)
         // Blocks double from 64 KB to 4 MB, so that large dictionaries take
         // few blocks and those can use huge pages.
         const size_t grown = std::min<size_t>(size_t(64 * 1024) << std::min<size_t>(FBlocks.size(), 6), 4 << 20);
-        const size_t block = std::max(ASize, grown);
-        FBlocks.push_back(std::make_unique_for_overwrite<quint8[]>(block));
-        tvxPrepareLargeBuffer(FBlocks.back().get(), block);
+        size_t block = std::max(ASize, grown);
+        constexpr size_t kHuge = size_t(2) << 20;
+        void *p;
+        if (block >= kHuge) { // whole huge pages, written as entries come
+            block = (block + kHuge - 1) & ~(kHuge - 1);
+            p = std::aligned_alloc(kHuge, block);
+            tvxPrepareLargeBuffer(p, block, false);
+        } else
+            p = std::malloc(block);
+        if (!p)
+            throw std::bad_alloc();
+        FBlocks.emplace_back(static_cast<quint8 *>(p));
         FNext = FBlocks.back().get();
         FLeft = block;
     }

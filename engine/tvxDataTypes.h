@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -63,7 +64,8 @@ private:
 // of a million records writes hundreds of megabytes once, and a fault per
 // 4 KB page costs more than the work done on the page. Buffers under 1 MB
 // are left alone.
-void tvxPrepareLargeBuffer(void *AData, size_t ABytes);
+// APopulate false: huge pages only, mapped as they are first written.
+void tvxPrepareLargeBuffer(void *AData, size_t ABytes, bool APopulate = true);
 
 // Reserves room for ACount elements about to be written, preparing the buffer when it is large.
 template <class T>
@@ -83,7 +85,10 @@ public:
     size_t BytesUsed() const { return FUsed; }
 
 private:
-    std::vector<std::unique_ptr<quint8[]>> FBlocks;
+    struct TFree {
+        void operator()(quint8 *p) const { std::free(p); }
+    };
+    std::vector<std::unique_ptr<quint8[], TFree>> FBlocks;
     size_t FLeft = 0;
     quint8 *FNext = nullptr;
     size_t FUsed = 0;

@@ -81,6 +81,7 @@ void TtvxBaseUniqueValues::SetLoading(bool Value)
     if (Value) {
         FLoading = true;
         FKeyOnly = FTypeProcessor->KeyOnly();
+        FKeyArray = FKeyOnly;
         FHashSlots.assign(1024, THashSlot{0, 0});
         FHashKeys.clear();
         FHashUsed = 0;
@@ -138,8 +139,8 @@ void TtvxBaseUniqueValues::HashGrow()
                 size *= 2;
             tvxReserveLarge(FById, size_t(expected) + 1);
             tvxReserveLarge(FList, size_t(expected) + 1);
-            if (FKeyOnly)
-                tvxReserveLarge(FHashKeys, size_t(expected) + 1);
+            FKeyArray = false;
+            FHashKeys = {};
         }
     }
     FLookupsAtGrow = FLookups;
@@ -169,7 +170,7 @@ void TtvxBaseUniqueValues::HashInsert(quint32 AId, quint64 AKey)
         i = (i + 1) & mask;
     FHashSlots[i] = THashSlot{tag, AId + 1};
     ++FHashUsed;
-    if (FKeyOnly) {
+    if (FKeyArray) {
         if (AId >= FHashKeys.size())
             FHashKeys.resize(size_t(AId) + 1);
         FHashKeys[AId] = AKey;
@@ -187,8 +188,9 @@ qint64 TtvxBaseUniqueValues::HashFind(const void *AValue, quint64 AKey) const
             return -1;
         if (s.Tag != tag)
             continue;
-        if (FKeyOnly ? FHashKeys[s.Id1 - 1] == AKey
-                     : FTypeProcessor->SameValue(FTypeProcessor->ValueOf(FById[s.Id1 - 1]), AValue))
+        if (FKeyArray ? FHashKeys[s.Id1 - 1] == AKey
+            : FKeyOnly ? FTypeProcessor->CanonicalKey(FTypeProcessor->ValueOf(FById[s.Id1 - 1])) == AKey
+                       : FTypeProcessor->SameValue(FTypeProcessor->ValueOf(FById[s.Id1 - 1]), AValue))
             return qint64(s.Id1 - 1);
     }
 }
@@ -212,6 +214,7 @@ void TtvxBaseUniqueValues::BeginAppend()
     if (FLoading || FAppendHash)
         return;
     FKeyOnly = FTypeProcessor->KeyOnly();
+    FKeyArray = FKeyOnly;
     FHashSlots.assign(1024, THashSlot{0, 0});
     FHashKeys.clear();
     FHashUsed = 0;

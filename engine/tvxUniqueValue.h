@@ -197,6 +197,9 @@ protected:
     qint64 FLookupsAtGrow = 0;   // FLookups when the hash last grew
     quint32 FUsedAtGrow = 0;     // FHashUsed when the hash last grew
     bool FKeyOnly = false; // keys alone decide equality
+    // FHashKeys is kept: dropped for a dictionary that takes a new value from
+    // nearly every row, where lookups seldom find a match to confirm.
+    bool FKeyArray = false;
     bool FAppendHash = false; // the hash serves an append outside loading
 };
 
