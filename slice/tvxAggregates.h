@@ -24,6 +24,7 @@ public:
     static constexpr quint8 OtherTag = 0xFF;
 
     size_t Size() const { return FSlots.size(); }
+    size_t Capacity() const { return FSlots.capacity(); }
     void Resize(size_t ACount);
     void Clear();
     void ShrinkToFit();
@@ -88,6 +89,7 @@ public:
 
     TtvxAgrFunc AgrFunc() const { return FAgrFunc; }
     size_t Size() const { return FValue.Size(); }
+    size_t Capacity() const { return FValue.Capacity(); }
     // New cells start without a value.
     void Resize(size_t ACount);
 

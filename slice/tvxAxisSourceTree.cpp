@@ -287,61 +287,79 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
         groups[size_t(i)] = G;
         keyRange[size_t(i)] = maxKey + 1;
     }
-    // Adjacent levels sort together on one mixed-radix key while its range stays small: one
-    // counting pass per group of levels, deepest group first (each pass stable).
-    constexpr qint64 maxRange = qint64(1) << 21;
-    std::vector<std::pair<int, int>> digitGroups; // [first level, last level]
-    for (int i = L - 1; i >= 0;) {
-        int first = i;
-        qint64 range = keyRange[size_t(i)];
-        while (first > 0 && range * keyRange[size_t(first - 1)] <= maxRange)
-            range *= keyRange[size_t(--first)];
-        digitGroups.push_back({first, i});
-        i = first - 1;
+    // The records sort on one mixed-radix key over all levels (when it fits 31 bits) by an LSD
+    // radix sort of digits of at most 11 bits: every pass is stable and its buckets stay in cache.
+    // A wider key sorts level by level, deepest first.
+    qint64 range = 1;
+    bool oneKey = true;
+    for (int i = 0; i < L && oneKey; ++i) {
+        range *= keyRange[size_t(i)];
+        oneKey = range <= 0x7FFFFFFF;
     }
     std::vector<qint32> &perm = FPerm, &tmp = FTmp, &combined = FCombined, &sortedKey = FSortedKey;
     perm.resize(size_t(N));
     tmp.resize(size_t(N));
-    combined.resize(size_t(N));
-    sortedKey.resize(size_t(N));
     std::vector<qint32> &counts = FCounts;
-    for (size_t dg = 0; dg < digitGroups.size(); ++dg) {
-        const auto [first, last] = digitGroups[dg];
-        qint64 range = 1;
-        for (int i = last; i >= first; --i)
-            range *= keyRange[size_t(i)];
-        // The group's key of every record, by record number.
-        for (int r = 0; r < N; ++r)
-            combined[size_t(r)] = keys[size_t(first)][size_t(r)];
-        for (int i = first + 1; i <= last; ++i) {
+    if (oneKey) {
+        combined.resize(size_t(N));
+        sortedKey.resize(size_t(N));
+        FTmpKey.resize(size_t(N));
+        std::copy(keys[0].begin(), keys[0].begin() + N, combined.begin());
+        for (int i = 1; i < L; ++i) {
             const qint32 mult = keyRange[size_t(i)];
             const qint32 *k = keys[size_t(i)].data();
             for (int r = 0; r < N; ++r)
                 combined[size_t(r)] = combined[size_t(r)] * mult + k[r];
         }
-        counts.assign(size_t(range) + 1, 0);
+        int bits = 0;
+        while ((qint64(1) << bits) < range)
+            ++bits;
+        const int passes = std::max(1, (bits + 10) / 11);
+        const int digitBits = (bits + passes - 1) / passes;
+        const qint32 mask = qint32((1u << digitBits) - 1);
+        for (int pass = 0; pass < passes; ++pass) {
+            const int shift = pass * digitBits;
+            counts.assign(size_t(mask) + 2, 0);
+            const std::vector<qint32> &source = pass == 0 ? combined : sortedKey;
+            for (int q = 0; q < N; ++q)
+                ++counts[size_t((source[size_t(q)] >> shift) & mask) + 1];
+            for (size_t c = 1; c < counts.size(); ++c)
+                counts[c] += counts[c - 1];
+            if (pass == 0) {
+                for (int r = 0; r < N; ++r) {
+                    const qint32 key = combined[size_t(r)];
+                    const qint32 at = counts[size_t((key >> shift) & mask)]++;
+                    perm[size_t(at)] = r;
+                    sortedKey[size_t(at)] = key;
+                }
+            } else {
+                for (int q = 0; q < N; ++q) {
+                    const qint32 key = sortedKey[size_t(q)];
+                    const qint32 at = counts[size_t((key >> shift) & mask)]++;
+                    tmp[size_t(at)] = perm[size_t(q)];
+                    FTmpKey[size_t(at)] = key;
+                }
+                perm.swap(tmp);
+                sortedKey.swap(FTmpKey);
+            }
+        }
+    } else {
         for (int r = 0; r < N; ++r)
-            ++counts[size_t(combined[size_t(r)]) + 1];
-        for (size_t c = 1; c < counts.size(); ++c)
-            counts[c] += counts[c - 1];
-        if (dg == 0) {
-            for (int r = 0; r < N; ++r) {
-                const qint32 at = counts[size_t(combined[size_t(r)])]++;
-                perm[size_t(at)] = r;
-                sortedKey[size_t(at)] = combined[size_t(r)];
-            }
-        } else {
-            for (int q = 0; q < N; ++q) {
-                const qint32 r = perm[size_t(q)];
-                const qint32 at = counts[size_t(combined[size_t(r)])]++;
-                tmp[size_t(at)] = r;
-                sortedKey[size_t(at)] = combined[size_t(r)];
-            }
+            perm[size_t(r)] = r;
+        for (int i = L - 1; i >= 0; --i) {
+            const auto &k = keys[size_t(i)];
+            counts.assign(size_t(keyRange[size_t(i)]) + 1, 0);
+            for (qint32 r : perm)
+                ++counts[size_t(k[size_t(r)]) + 1];
+            for (size_t c = 1; c < counts.size(); ++c)
+                counts[c] += counts[c - 1];
+            for (qint32 r : perm)
+                tmp[size_t(counts[size_t(k[size_t(r)])]++)] = r;
             perm.swap(tmp);
         }
     }
-    // With one group the sorted key tells whether a record starts a new leaf.
-    const bool oneGroup = digitGroups.size() == 1;
+    // With one key, an equal key means the same leaf.
+    const bool oneGroup = oneKey;
 
     std::vector<qint32> cur(static_cast<size_t>(L), -1);
     for (int p = 0; p < N; ++p) {

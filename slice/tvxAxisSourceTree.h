@@ -95,5 +95,5 @@ private:
     bool AFilled = false;
     // Scratch of FillNodes, kept for the next build.
     std::vector<std::vector<qint32>> FKeys;
-    std::vector<qint32> FUV, FPerm, FTmp, FCombined, FSortedKey, FCounts;
+    std::vector<qint32> FUV, FPerm, FTmp, FCombined, FSortedKey, FTmpKey, FCounts;
 };

@@ -31,6 +31,49 @@ struct TtvxMeasureCells::MeasureData {
     // value, 2 a double), for the typed paths of the record walk.
     std::vector<double> Doubles;
     std::vector<quint8> Kinds;
+    // The same per good record, and per record of the current base level's row order.
+    std::vector<double> GoodValue, SortedValue;
+    std::vector<quint8> GoodKind, SortedKind;
+    // Columns of the last build, handed out again by size: the layouts of successive builds
+    // differ, and a pair's column would otherwise grow into fresh memory.
+    std::vector<TtvxAggregateColumn> Pool;
+
+    void Recycle()
+    {
+        auto keep = [this](TtvxAggregateColumn &AColumn) {
+            if (AColumn.Capacity() > 0)
+                Pool.push_back(std::move(AColumn));
+            AColumn = TtvxAggregateColumn();
+        };
+        for (TtvxAggregateColumn &c : Cells)
+            keep(c);
+        for (auto *lists : {&BaseAdd, &SecondAdd})
+            for (auto &list : *lists) {
+                for (TtvxAggregateColumn &c : list)
+                    keep(c);
+                list.clear();
+            }
+    }
+    // The pooled column that fits ACount cells most closely (or the largest one).
+    void Take(TtvxAggregateColumn &ATarget, size_t ACount)
+    {
+        size_t best = Pool.size();
+        for (size_t k = 0; k < Pool.size(); ++k) {
+            const size_t cap = Pool[k].Capacity();
+            if (best == Pool.size()) {
+                best = k;
+                continue;
+            }
+            const size_t bestCap = Pool[best].Capacity();
+            if (cap >= ACount ? (bestCap < ACount || cap < bestCap) : (bestCap < ACount && cap > bestCap))
+                best = k;
+        }
+        if (best == Pool.size())
+            return;
+        std::swap(Pool[best], Pool.back());
+        ATarget = std::move(Pool.back());
+        Pool.pop_back();
+    }
 };
 
 // One aggregate column fed from the records of one level pair.
@@ -40,6 +83,8 @@ struct TtvxMeasureCells::Feeder {
     const TtvxCellMeasure *Def = nullptr;
     const MeasureData *Data = nullptr;
     const quint8 *Passes = nullptr; // the measure filter's verdict per good record, or none
+    const double *Values = nullptr; // per record in row order: its plain double
+    const quint8 *Kinds = nullptr;  // and its kind
 };
 
 namespace {
@@ -145,6 +190,20 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
     }
     FRecGood = FSortedGood.data();
     FRecSecond = FSortedSecond.data();
+    // The typed values travel along, so that the walk reads them in sequence.
+    for (int mi = 0; mi < FMeasureCount; ++mi) {
+        MeasureData &m = *FMeasures[size_t(mi)];
+        if (m.GoodValue.empty() && m.GoodKind.empty())
+            continue;
+        m.SortedValue.resize(records);
+        m.SortedKind.resize(records);
+        FCursor.assign(FRowStart.begin(), FRowStart.end() - 1);
+        for (size_t g = 0; g < records; ++g) {
+            const qint32 at = FCursor[size_t(FKey[g])]++;
+            m.SortedValue[size_t(at)] = m.GoodValue[g];
+            m.SortedKind[size_t(at)] = m.GoodKind[g];
+        }
+    }
 }
 
 // The cells of the pairs (ABaseLevel, every second level), row by row: the second leaves that
@@ -315,6 +374,7 @@ void TtvxMeasureCells::SizeColumns(int ABaseLevel, const std::vector<TtvxCellMea
             const TtvxCellMeasure &def = AMeasures[size_t(mi)];
             const bool counted = !def.HasSource && !AFiltered && def.AgrFunc != af_Func && m.Pass[p] == 0;
             auto size = [&](TtvxAggregateColumn &AColumn, TtvxAgrFunc AFunc) {
+                m.Take(AColumn, n);
                 AColumn.Reset(AFunc, n);
                 if (counted && AFunc == af_Count)
                     for (size_t c = 0; c < n; ++c)
@@ -410,20 +470,20 @@ void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector
                         continue;
                     }
                     const qint32 *uvOf = f->Def->UVOfRecord.data();
-                    const quint8 *kinds = f->Data->Kinds.data();
-                    const double *doubles = f->Data->Doubles.data();
+                    const quint8 *kinds = f->Kinds + chunk;
+                    const double *doubles = f->Values + chunk;
                     const Variant *values = f->Def->UVValues.data();
                     for (qint32 k = 0; k < n; ++k) {
                         const qint32 g = goods[k];
                         if (passes && !passes[g])
                             continue;
                         const size_t cell = size_t(cells[k]);
-                        const qint32 uv = uvOf[g];
-                        const quint8 kind = kinds[uv];
-                        if (kind == 2 && c.TryAddDouble(cell, doubles[uv]))
+                        const quint8 kind = kinds[k];
+                        if (kind == 2 && c.TryAddDouble(cell, doubles[k]))
                             continue;
                         if (kind != 0 && c.TryCountOne(cell))
                             continue;
+                        const qint32 uv = uvOf[g];
                         c.Accumulate(cell, values[uv], APassKind, uv);
                     }
                 }
@@ -509,6 +569,9 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
 
     if (FMeasures.size() < size_t(FMeasureCount))
         FMeasures.resize(size_t(FMeasureCount));
+    for (auto &m : FMeasures)
+        if (m)
+            m->Recycle();
     int passCount = 1;
     for (int mi = 0; mi < FMeasureCount; ++mi) {
         if (!FMeasures[size_t(mi)])
@@ -525,6 +588,24 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
             passes[size_t(mi)].resize(records);
             for (size_t g = 0; g < records; ++g)
                 passes[size_t(mi)][g] = AFilter(mi, int(g)) ? 1 : 0;
+        }
+    }
+
+    // The typed value of every good record, for measures that read records.
+    for (int mi = 0; mi < FMeasureCount; ++mi) {
+        const TtvxCellMeasure &def = AMeasures[size_t(mi)];
+        MeasureData &m = *FMeasures[size_t(mi)];
+        if (!def.HasSource || def.AgrFunc == af_Func) {
+            m.GoodValue.clear();
+            m.GoodKind.clear();
+            continue;
+        }
+        m.GoodValue.resize(records);
+        m.GoodKind.resize(records);
+        for (size_t g = 0; g < records; ++g) {
+            const qint32 uv = def.UVOfRecord[g];
+            m.GoodValue[g] = m.Doubles[size_t(uv)];
+            m.GoodKind[g] = m.Kinds[size_t(uv)];
         }
     }
 
@@ -552,7 +633,10 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
                     varianceHere = varianceHere || TtvxAggregateColumn::IsVariance(f);
                     if (f == af_Func || f == af_None || (counted && f == af_Count))
                         return;
-                    feeders.push_back({&AColumn, s, &def, &m, passes.empty() ? nullptr : passes[size_t(mi)].data()});
+                    const bool sorted = b >= 0;
+                    feeders.push_back({&AColumn, s, &def, &m, passes.empty() ? nullptr : passes[size_t(mi)].data(),
+                                       (sorted ? m.SortedValue : m.GoodValue).data(),
+                                       (sorted ? m.SortedKind : m.GoodKind).data()});
                 };
                 add(m.Cells[p]);
                 for (TtvxAggregateColumn &c : m.BaseAdd[p])

@@ -69,6 +69,15 @@ public:
                const std::vector<qint32> &AAbsOfGood, bool ABaseAxisIsX, const TRecordFilter &AFilter = {});
     void Clear();
     bool Built() const { return FBuilt; }
+
+    // Storage for the caller's build input, kept across builds so that a rebuild reuses it.
+    struct TBuildInput {
+        TtvxCellAxis Base, Second;
+        std::vector<TtvxCellMeasure> Measures;
+        std::vector<qint32> AbsOfGood;
+        std::vector<qint32> Scratch;
+    };
+    TBuildInput &BuildInput() { return FInput; }
     int MeasureCount() const { return FMeasureCount; }
     int BaseLevelCount() const { return FBaseLevels; }
     int SecondLevelCount() const { return FSecondLevels; }
@@ -153,6 +162,7 @@ private:
     bool FBaseAxisIsX = true;
 
     // Build scratch, kept so that a rebuild reuses its memory.
+    TBuildInput FInput;
     std::vector<qint32> FIdentity;             // 0, 1, 2, ...
     std::vector<qint32> FKey, FRowStart, FCursor, FSortedGood, FSortedSecond;
     const qint32 *FRecGood = nullptr;          // the records of the current base level, row by row

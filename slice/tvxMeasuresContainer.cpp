@@ -267,30 +267,33 @@ void TtvxMeasuresContainer::FreeMeasureCells(int AMeasureIndex)
 namespace {
 
 // What the cell store reads of an axis container.
-TtvxCellAxis CellAxisOf(const TtvxAxisContainer &AAxis, int AGoodCount)
+// Fills AOut in place (its storage is reused from build to build).
+void FillCellAxis(const TtvxAxisContainer &AAxis, int AGoodCount, TtvxCellAxis &AOut)
 {
-    TtvxCellAxis a;
+    TtvxCellAxis &a = AOut;
     a.LevelCount = AAxis.LevelCount();
-    a.Parents.assign(size_t(a.LevelCount + 1), {});
-    a.AdditionalTotals.assign(size_t(a.LevelCount + 1), {});
+    a.Parents.resize(size_t(a.LevelCount + 1));
+    a.AdditionalTotals.resize(size_t(a.LevelCount + 1));
     for (int l = -1; l < a.LevelCount; ++l) {
         const TtvxAxisTreeLevel &level = AAxis.AxisTreeLevel(l);
         auto &parents = a.Parents[size_t(l + 1)];
-        parents.reserve(size_t(level.Count()));
-        for (const TtvxAxisTreeNode &n : level.Nodes)
-            parents.push_back(n.IndParent);
+        parents.resize(size_t(level.Count()));
+        for (size_t n = 0; n < parents.size(); ++n)
+            parents[n] = level.Nodes[n].IndParent;
+        a.AdditionalTotals[size_t(l + 1)].clear();
         if (l < a.LevelCount - 1)
             for (qint16 k = 0; k < AAxis.GetCountAdditionalTotalFunctionsInLevel(l); ++k)
                 a.AdditionalTotals[size_t(l + 1)].push_back(AAxis.GetAdditionalTotalFunctionInLevel(l, k));
     }
     const std::vector<qint32> &coordinate = AAxis.Coordinate();
     const std::vector<qint32> &order = AAxis.AxisSourceTree()->SourceOrderIndexes();
-    a.LeafOfRecord.assign(size_t(AGoodCount), 0);
-    for (int g = 0; g < AGoodCount && size_t(g) < order.size(); ++g) {
+    a.LeafOfRecord.resize(size_t(AGoodCount));
+    const int ordered = std::min(AGoodCount, int(order.size()));
+    for (int g = 0; g < ordered; ++g) {
         const qint32 n = order[size_t(g)];
         a.LeafOfRecord[size_t(g)] = size_t(n) < coordinate.size() ? coordinate[size_t(n)] : 0;
     }
-    return a;
+    std::fill(a.LeafOfRecord.begin() + ordered, a.LeafOfRecord.end(), 0);
 }
 
 } // namespace
@@ -309,12 +312,16 @@ void TtvxMeasuresContainer::BuildCells()
         return;
 
     const int good = source->GoodRecordCount();
-    std::vector<qint32> absOfGood(static_cast<size_t>(good));
+    // The input lives in the store so that its storage serves the next build again.
+    TtvxMeasureCells::TBuildInput &in = FCells->BuildInput();
+    std::vector<qint32> &absOfGood = in.AbsOfGood;
+    absOfGood.resize(size_t(good));
     for (int g = 0; g < good; ++g)
         absOfGood[size_t(g)] = source->GetAbsoluteIndex(g);
 
-    std::vector<TtvxCellMeasure> measures(static_cast<size_t>(Count()));
-    std::vector<qint32> uvOfRecord;
+    std::vector<TtvxCellMeasure> &measures = in.Measures;
+    measures.resize(size_t(Count()));
+    std::vector<qint32> &uvOfRecord = in.Scratch;
     for (int m = 0; m < Count(); ++m) {
         const TtvxMeasureField *f = GetMeasure(m);
         TtvxCellMeasure &d = measures[size_t(m)];
@@ -329,10 +336,14 @@ void TtvxMeasuresContainer::BuildCells()
         d.CreateAllCellsForTotals = f->CalcAllCellsForTotals() && calculated(d.AgrFuncForTotals);
         const TtvxSliceField *sf = f->SliceField();
         d.HasSource = sf != nullptr;
-        if (!sf)
+        if (!sf) {
+            d.UVValues.clear();
+            d.UVOfRecord.clear();
             continue;
+        }
         const int uvCount = sf->UVCount();
         d.UVValues.resize(size_t(uvCount) + 1); // one more: a record without an entry reads as Empty
+        d.UVValues[size_t(uvCount)] = Variant();
         for (int uv = 0; uv < uvCount; ++uv)
             d.UVValues[size_t(uv)] = sf->GetUVValue(uv);
         uvOfRecord.resize(size_t(source->RecordCount()));
@@ -343,7 +354,9 @@ void TtvxMeasuresContainer::BuildCells()
             d.UVOfRecord[size_t(g)] = uv >= 0 && uv < uvCount ? uv : uvCount;
         }
     }
-    const TtvxCellAxis baseAxis = CellAxisOf(*base, good), secondAxis = CellAxisOf(*second, good);
+    TtvxCellAxis &baseAxis = in.Base, &secondAxis = in.Second;
+    FillCellAxis(*base, good, baseAxis);
+    FillCellAxis(*second, good, secondAxis);
     const TtvxMeasureCells::TRecordFilter filter =
         SliceScript()->BeforeBuild(*FCells, baseAxis, secondAxis, absOfGood, FBaseAxisIsX);
     FCells->Build(baseAxis, secondAxis, measures, absOfGood, FBaseAxisIsX, filter);
