@@ -355,37 +355,60 @@ struct TKeyedPos {
 #pragma pack(pop)
 static_assert(sizeof(TKeyedPos) == 12);
 
-// Stable LSD radix sort on the key, a byte a pass; passes where every key
-// has the same byte are skipped.
-void radixSortByKey(std::vector<TKeyedPos> &AItems)
+bool keyedLess(const TKeyedPos &a, const TKeyedPos &b)
 {
-    if (AItems.size() < 64) {
-        std::sort(AItems.begin(), AItems.end(), [](const TKeyedPos &a, const TKeyedPos &b) {
-            return a.Key < b.Key || (a.Key == b.Key && a.Pos < b.Pos);
-        });
+    return a.Key < b.Key || (a.Key == b.Key && a.Pos < b.Pos);
+}
+
+// In-place MSD radix sort on the key, a byte a level from the top; a byte
+// that every key of a range shares is skipped, small ranges go to a
+// comparison sort. Equal keys end in position order. Sorting in place
+// spares a second array as large as the first.
+void radixSortRange(TKeyedPos *AItems, size_t ACount, int AByte)
+{
+    for (;;) {
+        if (ACount < 64 || AByte < 0) {
+            std::sort(AItems, AItems + ACount, keyedLess);
+            return;
+        }
+        const int shift = 8 * AByte;
+        size_t counts[256] = {};
+        for (size_t i = 0; i < ACount; ++i)
+            ++counts[(AItems[i].Key >> shift) & 0xff];
+        if (counts[(AItems[0].Key >> shift) & 0xff] == ACount) {
+            --AByte;
+            continue;
+        }
+        size_t heads[256], ends[256];
+        size_t sum = 0;
+        for (int b = 0; b < 256; ++b) {
+            heads[b] = sum;
+            sum += counts[b];
+            ends[b] = sum;
+        }
+        for (int b = 0; b < 256; ++b)
+            while (heads[b] < ends[b]) {
+                TKeyedPos v = AItems[heads[b]];
+                int d = int((v.Key >> shift) & 0xff);
+                while (d != b) {
+                    std::swap(v, AItems[heads[d]++]);
+                    d = int((v.Key >> shift) & 0xff);
+                }
+                AItems[heads[b]++] = v;
+            }
+        size_t from = 0;
+        for (int b = 0; b < 256; ++b) {
+            if (counts[b] > 1)
+                radixSortRange(AItems + from, counts[b], AByte - 1);
+            from += counts[b];
+        }
         return;
     }
-    std::vector<TKeyedPos> other;
-    tvxReserveLarge(other, AItems.size());
-    other.resize(AItems.size());
-    size_t counts[8][256] = {};
-    for (const auto &e : AItems)
-        for (int b = 0; b < 8; ++b)
-            ++counts[b][(e.Key >> (8 * b)) & 0xff];
-    for (int b = 0; b < 8; ++b) {
-        size_t *c = counts[b];
-        if (c[(AItems.front().Key >> (8 * b)) & 0xff] == AItems.size())
-            continue;
-        size_t sum = 0;
-        for (int i = 0; i < 256; ++i) {
-            const size_t n = c[i];
-            c[i] = sum;
-            sum += n;
-        }
-        for (const auto &e : AItems)
-            other[c[(e.Key >> (8 * b)) & 0xff]++] = e;
-        AItems.swap(other);
-    }
+}
+
+void radixSortByKey(std::vector<TKeyedPos> &AItems)
+{
+    radixSortRange(AItems.data(), AItems.size(), 7);
 }
 } // namespace
 
@@ -492,12 +515,25 @@ void TtvxBaseUniqueValues::ValueOrder(std::vector<int> &AOrder) const
 
 void TtvxBaseUniqueValues::ApplyOrder(const std::vector<int> &AOrder, bool AOnlyMasterFilled)
 {
-    std::vector<PtvxCommonUV> list;
-    tvxReserveLarge(list, FList.size());
-    list.resize(FList.size());
-    for (size_t i = 0; i < AOrder.size(); ++i)
-        list[i] = FList[size_t(AOrder[i])];
-    FList.swap(list);
+    // In place, cycle by cycle: a second list would be as large as the first.
+    Q_ASSERT(AOrder.size() == FList.size());
+    std::vector<bool> done(FList.size());
+    for (size_t start = 0; start < FList.size(); ++start) {
+        if (done[start])
+            continue;
+        const PtvxCommonUV first = FList[start];
+        size_t i = start;
+        for (;;) {
+            done[i] = true;
+            const size_t from = size_t(AOrder[i]);
+            if (from == start) {
+                FList[i] = first;
+                break;
+            }
+            FList[i] = FList[from];
+            i = from;
+        }
+    }
     FSplitManager->Reordered(AOrder, AOnlyMasterFilled);
     if (!AOnlyMasterFilled) {
         if (FCustomCaptionManager)
