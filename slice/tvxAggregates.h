@@ -43,6 +43,16 @@ public:
     qint64 RawInt64(size_t AIndex) const { return FSlots[AIndex].Data; }
     // Adds to a cell that holds a Double.
     void AddDouble(size_t AIndex, double AValue) { SetDouble(AIndex, RawDouble(AIndex) + AValue); }
+    // A Double cell gets AValue added, an Empty or Null one becomes AValue (the caller checks the tag).
+    void AddOrSetDouble(size_t AIndex, double AValue)
+    {
+        Slot &slot = FSlots[AIndex];
+        double old;
+        std::memcpy(&old, &slot.Data, sizeof old);
+        const double value = slot.Tag == varDouble ? old + AValue : AValue;
+        slot.Tag = varDouble;
+        std::memcpy(&slot.Data, &value, sizeof value);
+    }
     void SetDouble(size_t AIndex, double AValue)
     {
         FSlots[AIndex].Tag = varDouble;
@@ -108,6 +118,15 @@ public:
     }
     // A count reached by ACount values (the record count of a cell): what as many TryCountOne give.
     void SetCount(size_t ACell, qint64 ACount) { FValue.SetInt(ACell, ACount, false); }
+    // The same, also for the first value of a cell without one (Empty or Null becomes the value).
+    bool TrySumDouble(size_t ACell, double AValue)
+    {
+        const quint8 tag = FValue.Tag(ACell);
+        if (FAgrFunc != af_Sum || (tag > varNull && tag != varDouble))
+            return false;
+        FValue.AddOrSetDouble(ACell, AValue);
+        return true;
+    }
     bool TryCountOne(size_t ACell)
     {
         if (FAgrFunc != af_Count || FValue.Tag(ACell) != varInteger || FValue.RawInt64(ACell) == 0x7FFFFFFF)

@@ -124,14 +124,6 @@ std::pair<qint32, qint32> LeafRange(const std::vector<qint32> &AAncestorOfLeaf, 
     return {qint32(lo - AAncestorOfLeaf.begin()), qint32(hi - AAncestorOfLeaf.begin())};
 }
 
-// Grows a scratch array to at least ACount entries; new entries are zero, and the users leave
-// every entry zero again after use.
-void GrowZeroed(std::vector<qint32> &AArray, size_t ACount)
-{
-    if (AArray.size() < ACount)
-        AArray.resize(ACount, 0);
-}
-
 constexpr qint32 ChunkRecords = 16384; // records per step of the walk: their cells stay in cache
 
 } // namespace
@@ -208,17 +200,21 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
 
 // The cells of the pairs (ABaseLevel, every second level), row by row: the second leaves that
 // hold records of the row, their ancestors level by level (children of a node are contiguous,
-// so the ancestors come out ascending), and their record counts.
+// so the ancestors come out ascending), and their record counts. Every record learns its leaf
+// cell (FLeafCellOf) and every leaf cell its cell on each coarser second level (FUpCell), so
+// that the walks that follow touch only the row's own small tables.
 void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, const std::vector<quint8> &ADense)
 {
     const int sLeaf = ASecond.LeafLevel();
     const bool baseLeaf = ABaseLevel == FBaseLevels - 1;
     const qint32 rows = qint32(FRowStart.size()) - 1;
-    FNodeRecords.resize(size_t(sLeaf + 2));
+    const size_t records = size_t(FRowStart.back());
     FTouched.resize(size_t(sLeaf + 2));
+    FNodeRecords.resize(size_t(sLeaf + 2));
+    FUpCell.resize(size_t(sLeaf + 1));
+    FParentPos.resize(size_t(sLeaf + 2));
     std::vector<qint64> offset(size_t(sLeaf + 2), 0); // per pair, the running start in FBaseOrder
     for (int s = -1; s <= sLeaf; ++s) {
-        GrowZeroed(FNodeRecords[size_t(s + 1)], size_t(ASecond.NodeCount(s)));
         LevelPair &pair = FPairs[size_t(PairIndex(ABaseLevel, s))];
         pair.BaseLevel = ABaseLevel;
         pair.SecondLevel = s;
@@ -230,67 +226,136 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
         pair.Start.clear();
         pair.StartReady = baseLeaf;
     }
+    for (auto &up : FUpCell)
+        up.clear();
     const qint32 leafNodes = ASecond.NodeCount(sLeaf);
+    // FLeafIndex[node]: the node's place among the row's leaves in order of first record, -1 when
+    // none (every entry is -1 again after each row).
+    if (FLeafIndex.size() < size_t(leafNodes))
+        FLeafIndex.resize(size_t(leafNodes), -1);
+    FSlotOf.resize(records);
+    FLeafCellOf.resize(records);
+    qint32 *leafIndex = FLeafIndex.data();
+    LevelPair &leafPair = FPairs[size_t(PairIndex(ABaseLevel, sLeaf))];
     for (qint32 i = 0; i < rows; ++i) {
         const qint32 from = FRowStart[size_t(i)], to = FRowStart[size_t(i) + 1];
-        qint32 *leafRecords = FNodeRecords[size_t(sLeaf + 1)].data();
-        std::vector<qint32> &leafTouched = FTouched[size_t(sLeaf + 1)];
-        leafTouched.clear();
-        for (qint32 k = from; k < to; ++k)
-            if (leafRecords[FRecSecond[k]]++ == 0)
-                leafTouched.push_back(FRecSecond[k]);
-        // Many leaves: one scan of the counts beats sorting them.
-        if (leafTouched.size() * 16 >= size_t(leafNodes)) {
-            leafTouched.clear();
-            for (qint32 n = 0; n < leafNodes; ++n)
-                if (leafRecords[n] != 0)
-                    leafTouched.push_back(n);
-        } else {
-            std::sort(leafTouched.begin(), leafTouched.end());
+        std::vector<qint32> &firstSeen = FFirstSeen, &seenCount = FSeenCount, &rank = FRank;
+        firstSeen.clear();
+        seenCount.clear();
+        for (qint32 k = from; k < to; ++k) {
+            const qint32 n = FRecSecond[k];
+            qint32 t = leafIndex[n];
+            if (t < 0) {
+                t = qint32(firstSeen.size());
+                leafIndex[n] = t;
+                firstSeen.push_back(n);
+                seenCount.push_back(0);
+            }
+            ++seenCount[size_t(t)];
+            FSlotOf[size_t(k)] = t;
         }
+        // The row's leaves ascending; many leaves: one scan beats sorting them.
+        std::vector<qint32> &leaves = FTouched[size_t(sLeaf + 1)];
+        std::vector<qint32> &leafCount = FNodeRecords[size_t(sLeaf + 1)];
+        leaves.clear();
+        if (firstSeen.size() * 64 >= size_t(leafNodes)) {
+            leaves.resize(firstSeen.size() + 1);
+            qint32 *out = leaves.data();
+            size_t at = 0;
+            for (qint32 n = 0; n < leafNodes; ++n) { // without branches: most rows hit leaves at random
+                out[at] = n;
+                at += leafIndex[n] >= 0 ? 1 : 0;
+            }
+            leaves.resize(at);
+        } else {
+            leaves.assign(firstSeen.begin(), firstSeen.end());
+            std::sort(leaves.begin(), leaves.end());
+        }
+        rank.resize(firstSeen.size());
+        leafCount.resize(leaves.size());
+        for (size_t pos = 0; pos < leaves.size(); ++pos) {
+            const qint32 t = leafIndex[leaves[pos]];
+            rank[size_t(t)] = qint32(pos);
+            leafCount[pos] = seenCount[size_t(t)];
+            leafIndex[leaves[pos]] = -1;
+        }
+        // Coarser levels: the ancestors of the level below, each once, with summed counts.
         for (int s = sLeaf - 1; s >= -1; --s) {
             const std::vector<qint32> &below = FTouched[size_t(s + 2)];
-            const qint32 *belowRecords = FNodeRecords[size_t(s + 2)].data();
+            const std::vector<qint32> &belowCount = FNodeRecords[size_t(s + 2)];
+            std::vector<qint32> &parentPos = FParentPos[size_t(s + 2)];
             const qint32 *parents = ASecond.Parents[size_t(s + 2)].data();
-            qint32 *records = FNodeRecords[size_t(s + 1)].data();
-            std::vector<qint32> &touched = FTouched[size_t(s + 1)];
-            touched.clear();
-            for (qint32 n : below) {
-                const qint32 p = parents[n];
-                if (records[p] == 0)
-                    touched.push_back(p);
-                records[p] += belowRecords[n];
+            std::vector<qint32> &nodes = FTouched[size_t(s + 1)];
+            std::vector<qint32> &counts = FNodeRecords[size_t(s + 1)];
+            nodes.clear();
+            counts.clear();
+            parentPos.resize(below.size());
+            for (size_t q = 0; q < below.size(); ++q) {
+                const qint32 p = parents[below[q]];
+                if (nodes.empty() || nodes.back() != p) {
+                    nodes.push_back(p);
+                    counts.push_back(0);
+                }
+                counts.back() += belowCount[q];
+                parentPos[q] = qint32(nodes.size()) - 1;
             }
         }
+        // Emit the row's cells on every pair; FParentPos[sLeaf + 1] becomes the leaf cells.
+        std::vector<qint32> &levelCell = FLevelCell;
         for (int s = -1; s <= sLeaf; ++s) {
             LevelPair &pair = FPairs[size_t(PairIndex(ABaseLevel, s))];
-            qint32 *records = FNodeRecords[size_t(s + 1)].data();
-            const std::vector<qint32> &touched = FTouched[size_t(s + 1)];
-            pair.RowStart.push_back(pair.CellCount());
+            const std::vector<qint32> &nodes = FTouched[size_t(s + 1)];
+            const std::vector<qint32> &counts = FNodeRecords[size_t(s + 1)];
+            const qint32 first = pair.CellCount();
+            pair.RowStart.push_back(first);
             if (pair.Dense) {
-                const qint32 first = pair.CellCount(), nodes = ASecond.NodeCount(s);
-                for (qint32 n = 0; n < nodes; ++n)
+                const qint32 all = ASecond.NodeCount(s);
+                for (qint32 n = 0; n < all; ++n)
                     pair.Second.push_back(n);
-                pair.Count.resize(size_t(first + nodes), 0);
-                for (qint32 n : touched)
-                    pair.Count[size_t(first + n)] = records[n];
+                pair.Count.resize(size_t(first + all), 0);
+                for (size_t q = 0; q < nodes.size(); ++q)
+                    pair.Count[size_t(first + nodes[q])] = counts[q];
                 if (baseLeaf)
-                    for (qint32 n = 0; n < nodes; ++n) {
+                    for (qint32 n = 0; n < all; ++n) {
                         pair.Start.push_back(qint32(offset[size_t(s + 1)]));
                         offset[size_t(s + 1)] += pair.Count[size_t(first + n)];
                     }
             } else {
-                for (qint32 n : touched) {
-                    pair.Second.push_back(n);
-                    pair.Count.push_back(records[n]);
-                    if (baseLeaf) {
+                pair.Second.insert(pair.Second.end(), nodes.begin(), nodes.end());
+                pair.Count.insert(pair.Count.end(), counts.begin(), counts.end());
+                if (baseLeaf)
+                    for (qint32 c : counts) {
                         pair.Start.push_back(qint32(offset[size_t(s + 1)]));
-                        offset[size_t(s + 1)] += records[n];
+                        offset[size_t(s + 1)] += c;
                     }
+            }
+        }
+        // The cell of each of the row's leaves on every level, leaf by leaf.
+        const qint32 leafFirst = leafPair.RowStart.back();
+        levelCell.resize(leaves.size());
+        for (size_t pos = 0; pos < leaves.size(); ++pos)
+            levelCell[pos] = leafPair.Dense ? leafFirst + leaves[pos] : leafFirst + qint32(pos);
+        for (qint32 k = from; k < to; ++k)
+            FLeafCellOf[size_t(k)] = levelCell[size_t(rank[size_t(FSlotOf[size_t(k)])])];
+        if (sLeaf >= 0) {
+            const size_t leafCells = size_t(leafPair.CellCount());
+            std::vector<qint32> &posAt = FPosAt; // per leaf: its place on the level being filled
+            posAt.resize(leaves.size());
+            for (size_t pos = 0; pos < leaves.size(); ++pos)
+                posAt[pos] = qint32(pos);
+            for (int s = sLeaf - 1; s >= -1; --s) {
+                const LevelPair &pair = FPairs[size_t(PairIndex(ABaseLevel, s))];
+                const std::vector<qint32> &nodes = FTouched[size_t(s + 1)];
+                const std::vector<qint32> &parentPos = FParentPos[size_t(s + 2)];
+                std::vector<qint32> &up = FUpCell[size_t(s + 1)];
+                up.resize(leafCells, -1);
+                const qint32 rowFirst = pair.RowStart.back();
+                for (size_t pos = 0; pos < leaves.size(); ++pos) {
+                    const qint32 q = parentPos[size_t(posAt[pos])];
+                    posAt[pos] = q;
+                    up[size_t(levelCell[pos])] = pair.Dense ? rowFirst + nodes[size_t(q)] : rowFirst + q;
                 }
             }
-            for (qint32 n : touched)
-                records[n] = 0;
         }
     }
     for (int s = -1; s <= sLeaf; ++s) {
@@ -415,10 +480,6 @@ void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector
     if (order)
         FOrderCursor.assign(FPairs[size_t(PairIndex(ABaseLevel, sLeaf))].Start.begin(),
                             FPairs[size_t(PairIndex(ABaseLevel, sLeaf))].Start.end());
-    FNodeCell.resize(size_t(sLeaf + 2));
-    for (int s = -1; s <= sLeaf; ++s)
-        if (FNodeCell[size_t(s + 1)].size() < FSecondParents[size_t(s + 1)].size())
-            FNodeCell[size_t(s + 1)].resize(FSecondParents[size_t(s + 1)].size());
     FCellOf.resize(size_t(ChunkRecords));
     const Variant one(1);
     const qint32 rows = qint32(FRowStart.size()) - 1;
@@ -426,36 +487,22 @@ void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector
         const qint32 from = FRowStart[size_t(i)], to = FRowStart[size_t(i) + 1];
         if (from == to)
             continue;
-        // Where each second node's cell of this row lies.
-        for (int s = -1; s <= sLeaf; ++s) {
-            const LevelPair &pair = FPairs[size_t(PairIndex(ABaseLevel, s))];
-            if (pair.Dense || (bySecond[size_t(s + 1)].empty() && !(order && s == sLeaf)))
-                continue;
-            qint32 *cellOf = FNodeCell[size_t(s + 1)].data();
-            for (qint32 c = pair.RowStart[size_t(i)]; c < pair.RowStart[size_t(i) + 1]; ++c)
-                cellOf[pair.Second[size_t(c)]] = c;
-        }
         for (qint32 chunk = from; chunk < to; chunk += ChunkRecords) {
             const qint32 n = std::min(ChunkRecords, to - chunk);
             const qint32 *goods = FRecGood + chunk;
-            const qint32 *seconds = FRecSecond + chunk;
             for (int s = -1; s <= sLeaf; ++s) {
                 const auto &feeders = bySecond[size_t(s + 1)];
                 const bool writeOrder = order && s == sLeaf;
                 if (feeders.empty() && !writeOrder)
                     continue;
-                const LevelPair &pair = FPairs[size_t(PairIndex(ABaseLevel, s))];
-                qint32 *cells = FCellOf.data();
-                const qint32 rowStart = pair.RowStart[size_t(i)];
-                if (s < 0) {
-                    std::fill(cells, cells + n, rowStart);
-                } else {
-                    const qint32 *anc = s == sLeaf ? nullptr : FSecondAnc[size_t(s + 1)].data();
-                    const qint32 *nodeCell = FNodeCell[size_t(s + 1)].data();
-                    for (qint32 k = 0; k < n; ++k) {
-                        const qint32 node = anc ? anc[seconds[k]] : seconds[k];
-                        cells[k] = pair.Dense ? rowStart + node : nodeCell[node];
-                    }
+                const qint32 *leafCells = FLeafCellOf.data() + chunk;
+                const qint32 *cells = leafCells;
+                if (s < sLeaf) {
+                    const qint32 *up = FUpCell[size_t(s + 1)].data();
+                    qint32 *out = FCellOf.data();
+                    for (qint32 k = 0; k < n; ++k)
+                        out[k] = up[leafCells[k]];
+                    cells = out;
                 }
                 for (const Feeder *f : feeders) {
                     TtvxAggregateColumn &c = *f->Column;
@@ -479,7 +526,7 @@ void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector
                             continue;
                         const size_t cell = size_t(cells[k]);
                         const quint8 kind = kinds[k];
-                        if (kind == 2 && c.TryAddDouble(cell, doubles[k]))
+                        if (kind == 2 && c.TrySumDouble(cell, doubles[k]))
                             continue;
                         if (kind != 0 && c.TryCountOne(cell))
                             continue;

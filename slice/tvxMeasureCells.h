@@ -167,6 +167,11 @@ private:
     std::vector<qint32> FKey, FRowStart, FCursor, FSortedGood, FSortedSecond;
     const qint32 *FRecGood = nullptr;          // the records of the current base level, row by row
     const qint32 *FRecSecond = nullptr;        // their second leaf nodes
-    std::vector<std::vector<qint32>> FNodeRecords, FTouched, FNodeCell; // [second level+1][node]
+    // Per second level (+1), the row's nodes ascending, their record counts, and for the level
+    // below each node's place in that list.
+    std::vector<std::vector<qint32>> FTouched, FNodeRecords, FParentPos;
+    std::vector<std::vector<qint32>> FUpCell; // [second level+1][leaf cell]: its cell on that level
+    std::vector<qint32> FLeafIndex, FFirstSeen, FSeenCount, FRank, FLevelCell, FPosAt;
+    std::vector<qint32> FSlotOf, FLeafCellOf; // per record of the current base level
     std::vector<qint32> FCellOf, FOrderCursor;
 };
