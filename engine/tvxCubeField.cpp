@@ -813,7 +813,7 @@ void TtvxSourceHolder::Reserve(int ACapacity)
     FCapacity = ACapacity;
     for (auto &c : FColumns)
         if (c.capacity() < size_t(ACapacity))
-            tvxReserveLarge(c, std::max(size_t(ACapacity), c.capacity() * 2));
+            tvxReserveLarge(c, std::max(size_t(ACapacity), c.capacity() * 2), false);
 }
 
 void TtvxSourceHolder::ReserveRecords(int ACount)

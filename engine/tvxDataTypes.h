@@ -67,14 +67,15 @@ private:
 // APopulate false: huge pages only, mapped as they are first written.
 void tvxPrepareLargeBuffer(void *AData, size_t ABytes, bool APopulate = true);
 
-// Reserves room for ACount elements about to be written, preparing the buffer when it is large.
+// Reserves room for ACount elements, preparing the buffer when it is large;
+// APopulate false when the room may stay partly unused (growth ahead of need).
 template <class T>
-void tvxReserveLarge(std::vector<T> &AVector, size_t ACount)
+void tvxReserveLarge(std::vector<T> &AVector, size_t ACount, bool APopulate = true)
 {
     if (AVector.capacity() >= ACount)
         return;
     AVector.reserve(ACount);
-    tvxPrepareLargeBuffer(AVector.data() + AVector.size(), (AVector.capacity() - AVector.size()) * sizeof(T));
+    tvxPrepareLargeBuffer(AVector.data() + AVector.size(), (AVector.capacity() - AVector.size()) * sizeof(T), APopulate);
 }
 
 // Blocks of entries and texts of one dictionary, freed together with it.

@@ -80,16 +80,9 @@ void TtvxBaseUniqueValues::SetLoading(bool Value)
     TtvxAttributesManager *attrs = FSplitManager->AttributesManager();
     if (Value) {
         FLoading = true;
-        FKeyOnly = FTypeProcessor->KeyOnly();
-        FKeyArray = FKeyOnly;
-        FHashSlots.assign(1024, THashSlot{0, 0});
-        FHashKeys.clear();
-        FHashUsed = 0;
         FLookups = FLookupsAtGrow = 0;
         FUsedAtGrow = 0;
-        for (const auto &e : FById) // entries present before (an append) stay findable
-            if (e && e != FNullValue)
-                HashInsert(tvxUVId(e), HashKey(FTypeProcessor->ValueOf(e)));
+        BuildLoadHash();
         for (int i = 0; i < attrs->AttributesCount(); ++i)
             if (attrs->GetAttribute(i)->FromMasterSource())
                 attrs->GetAttribute(i)->SetLoading(true);
@@ -115,6 +108,18 @@ inline quint32 tagOf(quint64 AKey, bool AKeyOnly)
     return quint32(h);
 }
 } // namespace
+
+void TtvxBaseUniqueValues::BuildLoadHash()
+{
+    FKeyOnly = FTypeProcessor->KeyOnly();
+    FKeyArray = FKeyOnly;
+    FHashSlots.assign(1024, THashSlot{0, 0});
+    FHashKeys.clear();
+    FHashUsed = 0;
+    for (const auto &e : FById) // entries present before (an append) stay findable
+        if (e && e != FNullValue)
+            HashInsert(tvxUVId(e), HashKey(FTypeProcessor->ValueOf(e)));
+}
 
 void TtvxBaseUniqueValues::FreeLoadHash()
 {
@@ -275,7 +280,8 @@ quint64 TtvxBaseUniqueValues::LoadKey(const TtvxValueBuffer *AValue) const
     if (!AValue || AValue->IsNull())
         return 0;
     const quint64 h = HashKey(AValue->Data());
-    __builtin_prefetch(&FHashSlots[tagOf(h, FKeyOnly) & (FHashSlots.size() - 1)]);
+    if (!FHashSlots.empty())
+        __builtin_prefetch(&FHashSlots[tagOf(h, FKeyOnly) & (FHashSlots.size() - 1)]);
     return h;
 }
 
@@ -290,6 +296,8 @@ quint32 TtvxBaseUniqueValues::AddValueIdByKey(const TtvxValueBuffer *AValue, qui
         const void *v = AValue->Data();
         const quint64 h = AKey;
         ++FLookups;
+        if (FHashSlots.empty()) // freed for sorting: a value that still comes finds the others again
+            BuildLoadHash();
         const qint64 found = HashFind(v, h);
         if (found >= 0)
             return quint32(found);

@@ -52,8 +52,8 @@ public:
     void SetExpectedRows(int ARows) { FExpectedRows = ARows; }
     bool VarValueToPointer(const Variant &AVariant, TtvxValueBuffer &ABuffer) const;
     // Frees the load hash once every value is in (before sorting), so that
-    // the hash and the sort's buffers are never held at once. No value may be
-    // added by hash afterwards in this load.
+    // the hash and the sort's buffers are never held at once. A value added
+    // later in the load rebuilds it.
     void FreeLoadHash();
     // AFirstStep: value order (only while loading); else the order source attribute's order.
     virtual bool Sort(bool AFirstStep);
@@ -151,6 +151,7 @@ protected:
     {
         return FKeyOnly ? FTypeProcessor->CanonicalKey(AValue) : FTypeProcessor->CanonicalHash(AValue);
     }
+    void BuildLoadHash();
     void HashInsert(quint32 AId, quint64 AKey);
     qint64 HashFind(const void *AValue, quint64 AKey) const;
     void HashGrow();

@@ -291,3 +291,29 @@ TEST(TtvxBaseUniqueValues, DecimalsMergeAndSortByValue)
     for (int i = 0; i < int(distinct); ++i)
         EXPECT_EQ(BcdCompare(bcdAt(i), added[size_t(i)]), 0) << i;
 }
+
+// A value that comes after the load hash was freed (before sorting) still finds its entry.
+TEST(TtvxBaseUniqueValues, ValuesAfterTheLoadHashWasFreed)
+{
+    for (TtvxDataType type : {tvdt_Integer, tvdt_String, tvdt_BCD}) {
+        auto f = fieldOf(type);
+        TtvxBaseUniqueValues *d = f->UniqueValues();
+        d->SetLoading(true);
+        auto value = [&](int i) {
+            if (type == tvdt_BCD)
+                return Variant(BcdFromInt64(i));
+            return type == tvdt_String ? Variant(QStringLiteral("v%1").arg(i)) : Variant(i);
+        };
+        std::vector<PtvxCommonUV> first;
+        for (int i = 0; i < 100; ++i)
+            first.push_back(add(d, value(i)));
+        d->FreeLoadHash();
+        bool isNew = true;
+        EXPECT_EQ(add(d, value(42), &isNew), first[42]) << type;
+        EXPECT_FALSE(isNew);
+        add(d, value(100), &isNew);
+        EXPECT_TRUE(isNew);
+        finishLoading(d);
+        EXPECT_EQ(d->Count(), 101) << type;
+    }
+}
