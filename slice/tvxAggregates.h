@@ -127,6 +127,20 @@ public:
         FValue.AddOrSetDouble(ACell, AValue);
         return true;
     }
+    // Adds the leading run of plain doubles (kind 2) of AValues to one cell, in order, the sum kept
+    // in a register; returns how many values it took (0: the general rule must run).
+    qint32 SumDoubleRun(size_t ACell, const double *AValues, const quint8 *AKinds, qint32 ACount)
+    {
+        const quint8 tag = FValue.Tag(ACell);
+        if (FAgrFunc != af_Sum || (tag > varNull && tag != varDouble) || ACount <= 0 || AKinds[0] != 2)
+            return 0;
+        double sum = tag == varDouble ? FValue.RawDouble(ACell) + AValues[0] : AValues[0];
+        qint32 k = 1;
+        while (k < ACount && AKinds[k] == 2)
+            sum += AValues[k++];
+        FValue.SetDouble(ACell, sum);
+        return k;
+    }
     bool TryCountOne(size_t ACell)
     {
         if (FAgrFunc != af_Count || FValue.Tag(ACell) != varInteger || FValue.RawInt64(ACell) == 0x7FFFFFFF)

@@ -520,6 +520,23 @@ void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector
                     const quint8 *kinds = f->Kinds + chunk;
                     const double *doubles = f->Values + chunk;
                     const Variant *values = f->Def->UVValues.data();
+                    if (s < 0 && !passes) {
+                        // One cell for the whole row: runs of doubles add up in a register.
+                        const size_t cell = size_t(cells[0]);
+                        for (qint32 k = 0; k < n;) {
+                            const qint32 took = c.SumDoubleRun(cell, doubles + k, kinds + k, n - k);
+                            if (took > 0) {
+                                k += took;
+                                continue;
+                            }
+                            if (kinds[k] == 0 || !c.TryCountOne(cell)) {
+                                const qint32 uv = uvOf[goods[k]];
+                                c.Accumulate(cell, values[uv], APassKind, uv);
+                            }
+                            ++k;
+                        }
+                        continue;
+                    }
                     for (qint32 k = 0; k < n; ++k) {
                         const qint32 g = goods[k];
                         if (passes && !passes[g])
