@@ -837,7 +837,9 @@ void tvxSortTextOrder(const TtvxDataTypeProcessor *AProcessor, const std::vector
         keys.reserve(AValues.size());
         for (const void *v : AValues)
             keys.push_back(p->sortKeyOf(v));
-        std::stable_sort(AOrder.begin(), AOrder.end(), [&](int a, int b) {
+        // Distinct entries never tie once code units break collation ties,
+        // so a plain sort gives the one order.
+        std::sort(AOrder.begin(), AOrder.end(), [&](int a, int b) {
             const int c = keys[size_t(a)].compare(keys[size_t(b)]);
             if (c != 0)
                 return c < 0;
