@@ -86,14 +86,17 @@ void Layout(TtvxSlice &ASlice)
 void FirstComputation(benchmark::State &state)
 {
     TBenchSource source(int(state.range(0)));
+    double cellsMs = 0;
     for (auto _ : state) {
         TtvxSlice slice;
         slice.SetSource(&source);
         const auto start = std::chrono::steady_clock::now();
         Layout(slice);
         state.SetIterationTime(Seconds(start));
-        state.counters["cells_ms"] = slice.TimeStat().DataBuildTime;
+        cellsMs += slice.TimeStat().DataBuildTime;
     }
+    // The slice's own (millisecond) clock of the cell build, per iteration.
+    state.counters["cells_ms"] = benchmark::Counter(cellsMs, benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -105,6 +108,7 @@ void RecomputeAfterMove(benchmark::State &state)
     Layout(slice);
     TtvxSliceField *moved = slice.GetSliceFieldByName(QStringLiteral("R10"));
     bool toColumns = true;
+    double cellsMs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (toColumns)
@@ -112,9 +116,10 @@ void RecomputeAfterMove(benchmark::State &state)
         else
             slice.YAxisContainer()->InsertFieldAtPos(moved, 0);
         state.SetIterationTime(Seconds(start));
-        state.counters["cells_ms"] = slice.TimeStat().DataBuildTime;
+        cellsMs += slice.TimeStat().DataBuildTime; // the slice clears its clock at every apply
         toColumns = !toColumns;
     }
+    state.counters["cells_ms"] = benchmark::Counter(cellsMs, benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
