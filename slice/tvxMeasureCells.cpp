@@ -461,25 +461,19 @@ void TtvxMeasureCells::SizeColumns(int ABaseLevel, const std::vector<TtvxCellMea
 }
 
 // One walk over the records of base level ABaseLevel, row by row and in good-record order within
-// a row, feeding every column of the pairs (ABaseLevel, s). The base leaf walk also lays out the
-// record lists of the leaf cells.
-void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector<Feeder> &AFeeders,
-                                const std::vector<qint32> &AAbsOfGood)
+// a row, feeding every column of the pairs (ABaseLevel, s).
+void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector<Feeder> &AFeeders)
 {
     const int sLeaf = FSecondLevels - 1;
-    const bool order = APassKind == 2 && ABaseLevel == FBaseLevels - 1;
     std::vector<std::vector<const Feeder *>> bySecond(size_t(sLeaf + 2));
     for (const Feeder &f : AFeeders)
         if (APassKind != 1 || TtvxAggregateColumn::IsVariance(f.Column->AgrFunc()))
             bySecond[size_t(f.SecondLevel + 1)].push_back(&f);
-    bool any = order;
+    bool any = false;
     for (const auto &list : bySecond)
         any = any || !list.empty();
     if (!any)
         return;
-    if (order)
-        FOrderCursor.assign(FPairs[size_t(PairIndex(ABaseLevel, sLeaf))].Start.begin(),
-                            FPairs[size_t(PairIndex(ABaseLevel, sLeaf))].Start.end());
     FCellOf.resize(size_t(ChunkRecords));
     const Variant one(1);
     const qint32 rows = qint32(FRowStart.size()) - 1;
@@ -492,8 +486,7 @@ void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector
             const qint32 *goods = FRecGood + chunk;
             for (int s = -1; s <= sLeaf; ++s) {
                 const auto &feeders = bySecond[size_t(s + 1)];
-                const bool writeOrder = order && s == sLeaf;
-                if (feeders.empty() && !writeOrder)
+                if (feeders.empty())
                     continue;
                 const qint32 *leafCells = FLeafCellOf.data() + chunk;
                 const qint32 *cells = leafCells;
@@ -551,9 +544,6 @@ void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector
                         c.Accumulate(cell, values[uv], APassKind, uv);
                     }
                 }
-                if (writeOrder)
-                    for (qint32 k = 0; k < n; ++k)
-                        FBaseOrder[size_t(FOrderCursor[size_t(cells[k])]++)] = AAbsOfGood[size_t(goods[k])];
             }
         }
     }
@@ -674,6 +664,8 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
     }
 
     FBaseOrder.resize(records);
+    FBaseOrderReady = false;
+    FAbsOfGood.assign(AAbsOfGood.begin(), AAbsOfGood.end());
     bool variance = false;
     std::vector<Feeder> feeders;
     for (int b = -1; b <= bLeaf; ++b) {
@@ -711,11 +703,11 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
         }
         if (varianceHere) {
             variance = true;
-            FeedRows(b, 1, feeders, AAbsOfGood);
+            FeedRows(b, 1, feeders);
             for (const Feeder &f : feeders)
                 f.Column->TakeMeans();
         }
-        FeedRows(b, 2, feeders, AAbsOfGood);
+        FeedRows(b, 2, feeders);
     }
     variance = variance || [&] {
         for (int mi = 0; mi < FMeasureCount; ++mi)
@@ -757,7 +749,20 @@ void TtvxMeasureCells::FreeMeasureCells(int AMeasure)
     --FMeasureCount;
 }
 
-// --- record lists by second leaf ---
+// --- record lists ---
+
+// FBaseOrder from the base leaf walk of the build (the last one, whose row order and leaf cells
+// are still at hand): each leaf cell's records in good-record order, cell after cell.
+void TtvxMeasureCells::EnsureBaseOrder() const
+{
+    if (FBaseOrderReady)
+        return;
+    FBaseOrderReady = true;
+    const LevelPair &leaf = FPairs[size_t(PairIndex(FBaseLevels - 1, FSecondLevels - 1))];
+    std::vector<qint32> cursor(leaf.Start.begin(), leaf.Start.end());
+    for (size_t k = 0; k < FBaseOrder.size(); ++k)
+        FBaseOrder[size_t(cursor[size_t(FLeafCellOf[k])]++)] = FAbsOfGood[size_t(FRecGood[k])];
+}
 
 // FSecondOrder: the base-leaf lists of the leaf cells regrouped by second leaf (stable, so base
 // leaf by base leaf within a second leaf and good-record order within a cell).
@@ -766,6 +771,7 @@ void TtvxMeasureCells::EnsureSecondOrder() const
     if (FSecondOrderReady)
         return;
     FSecondOrderReady = true;
+    EnsureBaseOrder();
     const int bLeaf = FBaseLevels - 1, sLeaf = FSecondLevels - 1;
     const LevelPair &leaf = FPairs[size_t(PairIndex(bLeaf, sLeaf))];
     std::vector<qint64> at(FSecondAnc[size_t(sLeaf + 1)].size() + 1, 0);
@@ -951,8 +957,10 @@ void TtvxMeasureCells::ForEachDetailRecord(int ABaseLevel, int ASecondLevel, qin
     if (!FindCellInLevel(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, cell))
         return;
     const int bLeaf = FBaseLevels - 1, sLeaf = FSecondLevels - 1;
-    if (ABaseLevel != bLeaf)
+    if (ABaseLevel != bLeaf && (ASecondLevel == sLeaf || FSecondLevels - ASecondLevel < FBaseLevels - ABaseLevel))
         EnsureSecondStarts(ABaseLevel);
+    else
+        EnsureBaseOrder();
     auto run = [&](const std::vector<qint32> &AOrder, const LevelPair &APair, qint32 ACell) {
         const qint32 start = APair.Start[size_t(ACell)];
         for (qint32 r = 0; r < APair.Count[size_t(ACell)]; ++r)
@@ -990,8 +998,10 @@ int TtvxMeasureCells::GetDetailRecords(int ABaseLevel, int ASecondLevel, qint32 
     const LevelPair &pair = *Pair(ABaseLevel, ASecondLevel);
     if (ARecIndex >= pair.Count[size_t(cell)])
         return -1;
-    if (ABaseLevel == FBaseLevels - 1)
+    if (ABaseLevel == FBaseLevels - 1) {
+        EnsureBaseOrder();
         return FBaseOrder[size_t(pair.Start[size_t(cell)] + ARecIndex)];
+    }
     if (ASecondLevel == FSecondLevels - 1) {
         EnsureSecondStarts(ABaseLevel);
         return FSecondOrder[size_t(pair.Start[size_t(cell)] + ARecIndex)];

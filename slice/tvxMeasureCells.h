@@ -138,13 +138,13 @@ private:
     void SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond);
     void BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, const std::vector<quint8> &ADense);
     void SizeColumns(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered);
-    void FeedRows(int ABaseLevel, int APassKind, const std::vector<Feeder> &AFeeders,
-                  const std::vector<qint32> &AAbsOfGood);
+    void FeedRows(int ABaseLevel, int APassKind, const std::vector<Feeder> &AFeeders);
     void TotalsFromSubTotals(int APass, int APassKind);
     qint32 ParentNode(bool ABaseAxis, int ALevel, qint32 ANode) const;
     const TtvxAggregateColumn *AdditionalColumn(bool ABaseAxis, int ABaseLevel, int ASecondLevel, int AMeasure,
                                                 int AAdditionalTotal) const;
     // The record lists grouped by second leaf are made on the first request.
+    void EnsureBaseOrder() const;
     void EnsureSecondOrder() const;
     void EnsureSecondStarts(int ABaseLevel) const;
 
@@ -155,7 +155,9 @@ private:
     std::vector<std::unique_ptr<MeasureData>> FMeasures; // FMeasureCount in use, the rest kept for storage
     std::vector<std::vector<qint32>> FBaseParents, FSecondParents; // copies of the axis trees
     std::vector<std::vector<TtvxAgrFunc>> FBaseAdditional, FSecondAdditional;
-    std::vector<qint32> FBaseOrder;         // cube records grouped by base leaf, then second leaf
+    mutable std::vector<qint32> FBaseOrder;   // cube records grouped by base leaf, then second leaf
+    mutable bool FBaseOrderReady = false;
+    std::vector<qint32> FAbsOfGood;           // the cube record of every good record
     mutable std::vector<qint32> FSecondOrder; // cube records grouped by second leaf, then base leaf
     mutable bool FSecondOrderReady = false;
     std::vector<std::vector<qint32>> FBaseAnc, FSecondAnc; // [level+1][leaf]: the leaf's ancestor there
@@ -173,5 +175,5 @@ private:
     std::vector<std::vector<qint32>> FUpCell; // [second level+1][leaf cell]: its cell on that level
     std::vector<qint32> FLeafIndex, FFirstSeen, FSeenCount, FRank, FLevelCell, FPosAt;
     std::vector<qint32> FSlotOf, FLeafCellOf; // per record of the current base level
-    std::vector<qint32> FCellOf, FOrderCursor;
+    std::vector<qint32> FCellOf;
 };

@@ -312,3 +312,33 @@ TEST(MeasureCellsAllCells, WithoutRecordsTheCellsOfAllCellsMeasuresStillExist)
     EXPECT_FALSE(cells.GetCell(-1, -1, 0, 0, 1, v));
     EXPECT_EQ(cells.GetDetailRecordsCount(-1, -1, 0, 0), 0);
 }
+
+TEST(MeasureCellsStore, ARebuildInAnotherLayoutReadsLikeAFreshStore)
+{
+    twelveSalesRecords f;
+    const std::vector<TtvxCellMeasure> measures{f.Measure(af_Sum), f.Measure(af_Count), f.Measure(af_ListOfUnique)};
+    TtvxMeasureCells reused, fresh;
+    reused.Build(f.Base, f.Second, measures, f.Abs, true);
+    reused.ForEachDetailRecord(0, 0, 0, 0, [](int) {}); // the record lists of the first layout get made
+    reused.Build(f.Second, f.Base, measures, f.Abs, false);
+    fresh.Build(f.Second, f.Base, measures, f.Abs, false);
+    for (int b = -1; b < fresh.BaseLevelCount(); ++b)
+        for (int s = -1; s < fresh.SecondLevelCount(); ++s)
+            for (qint32 i = 0; i < f.Second.NodeCount(b); ++i)
+                for (qint32 j = 0; j < f.Base.NodeCount(s); ++j) {
+                    SCOPED_TRACE(testing::Message() << "pair " << b << "," << s << " cell " << i << "," << j);
+                    for (int m = 0; m < 3; ++m) {
+                        Variant a, e;
+                        EXPECT_EQ(reused.GetCell(b, s, i, j, m, a), fresh.GetCell(b, s, i, j, m, e));
+                        EXPECT_EQ(a, e);
+                    }
+                    std::vector<int> a, e;
+                    reused.ForEachDetailRecord(b, s, i, j, [&](int r) { a.push_back(r); });
+                    fresh.ForEachDetailRecord(b, s, i, j, [&](int r) { e.push_back(r); });
+                    EXPECT_EQ(a, e);
+                    const int n = fresh.GetDetailRecordsCount(b, s, i, j);
+                    ASSERT_EQ(reused.GetDetailRecordsCount(b, s, i, j), n);
+                    for (int k = 0; k < n; ++k)
+                        EXPECT_EQ(reused.GetDetailRecords(b, s, i, j, k), fresh.GetDetailRecords(b, s, i, j, k));
+                }
+}
