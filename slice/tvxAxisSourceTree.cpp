@@ -361,18 +361,31 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
     // With one key, an equal key means the same leaf.
     const bool oneGroup = oneKey;
 
+    // With one key a level's key is a digit of it: no look-up by record is needed.
+    std::vector<qint32> below(static_cast<size_t>(L), 1); // the product of the key ranges below a level
+    for (int i = L - 2; i >= 0; --i)
+        below[size_t(i)] = below[size_t(i + 1)] * keyRange[size_t(i + 1)];
+    auto keyOf = [&](int i, int p, qint32 r) {
+        return oneGroup ? (sortedKey[size_t(p)] / below[size_t(i)]) % keyRange[size_t(i)] : keys[size_t(i)][size_t(r)];
+    };
     std::vector<qint32> cur(static_cast<size_t>(L), -1);
     for (int p = 0; p < N; ++p) {
         const qint32 r = perm[size_t(p)];
         int d = 0;
         if (p > 0) {
-            if (oneGroup && sortedKey[size_t(p)] == sortedKey[size_t(p - 1)]) {
-                ++Level(L - 1).Count[size_t(cur[size_t(L - 1)])];
-                continue;
+            if (oneGroup) {
+                const qint32 key = sortedKey[size_t(p)], prevKey = sortedKey[size_t(p - 1)];
+                if (key == prevKey) {
+                    ++Level(L - 1).Count[size_t(cur[size_t(L - 1)])];
+                    continue;
+                }
+                while (d < L && key / below[size_t(d)] == prevKey / below[size_t(d)])
+                    ++d;
+            } else {
+                const qint32 prev = perm[size_t(p - 1)];
+                while (d < L && keys[size_t(d)][size_t(r)] == keys[size_t(d)][size_t(prev)])
+                    ++d;
             }
-            const qint32 prev = perm[size_t(p - 1)];
-            while (d < L && keys[size_t(d)][size_t(r)] == keys[size_t(d)][size_t(prev)])
-                ++d;
         }
         for (int i = d; i < L; ++i) {
             TtvxSourceTreeLevel &lv = Level(i);
@@ -382,7 +395,7 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
             if (up.Count[size_t(parent)] == 0)
                 up.FirstChild[size_t(parent)] = idx;
             ++up.Count[size_t(parent)];
-            const qint32 key = keys[size_t(i)][size_t(r)];
+            const qint32 key = keyOf(i, p, r);
             const int G = groups[size_t(i)];
             if (lv.FLevelType == tvATLT_SubGroup) {
                 lv.Key.push_back(key > 0 ? key - 1 : up.Key[size_t(parent)]);
@@ -401,7 +414,7 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
     FRecords.swap(perm);
 }
 
-// Empties a level for a new build; its lists keep their storage (zeroed) for the next fill.
+// Empties a level for a new build; its lists keep their storage for the next fill.
 void TtvxAxisSourceTree::ResetLevel(TtvxSourceTreeLevel &ALevel)
 {
     TtvxSourceTreeLevel fresh;
@@ -417,7 +430,7 @@ void TtvxAxisSourceTree::ResetLevel(TtvxSourceTreeLevel &ALevel)
     keep(ALevel.Good, fresh.Good);
     auto zeroLists = [](auto &AFrom, auto &ATo) {
         for (auto &list : AFrom)
-            std::fill(list.begin(), list.end(), 0);
+            list.clear(); // refilled with zeros by ResizeLists
         ATo.swap(AFrom);
     };
     zeroLists(ALevel.FPropSelf, fresh.FPropSelf);
