@@ -23,6 +23,7 @@ int CompareCellValues(const Variant &A, const Variant &B)
 
 void TtvxValueColumn::Resize(size_t ACount)
 {
+    ReserveBulk(FSlots, ACount);
     FSlots.resize(ACount);
 }
 
@@ -35,6 +36,7 @@ void TtvxValueColumn::Clear()
 void TtvxValueColumn::Reset(size_t ACount)
 {
     FSlots.clear();
+    ReserveBulk(FSlots, ACount);
     FSlots.resize(ACount);
     FOther.clear();
 }

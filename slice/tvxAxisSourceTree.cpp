@@ -1,5 +1,6 @@
 #include "slice/tvxAxisSourceTree.h"
 
+#include "slice/tvxAggregates.h"
 #include "slice/tvxAxisContainer.h"
 #include "slice/tvxSlice.h"
 
@@ -229,10 +230,13 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
     // The scratch columns stay allocated between builds (a rebuild then touches no fresh memory).
     std::vector<std::vector<qint32>> &keys = FKeys;
     keys.resize(size_t(L));
-    for (auto &k : keys)
+    for (auto &k : keys) {
+        ReserveBulk(k, size_t(N));
         k.resize(size_t(N));
+    }
     std::vector<int> groups(static_cast<size_t>(L), 0), keyRange(static_cast<size_t>(L), 1);
     std::vector<qint32> &uv = FUV;
+    ReserveBulk(uv, size_t(N));
     uv.resize(size_t(N));
     for (int i = 0; i < L; ++i) {
         TtvxSliceField *f = FieldOfLevel(i)->SliceField();
@@ -297,10 +301,14 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
         oneKey = range <= 0x7FFFFFFF;
     }
     std::vector<qint32> &perm = FPerm, &tmp = FTmp, &combined = FCombined, &sortedKey = FSortedKey;
+    for (std::vector<qint32> *v : {&perm, &tmp})
+        ReserveBulk(*v, size_t(N));
     perm.resize(size_t(N));
     tmp.resize(size_t(N));
     std::vector<qint32> &counts = FCounts;
     if (oneKey) {
+        for (std::vector<qint32> *v : {&combined, &sortedKey, &FTmpKey})
+            ReserveBulk(*v, size_t(N));
         combined.resize(size_t(N));
         sortedKey.resize(size_t(N));
         FTmpKey.resize(size_t(N));
@@ -588,8 +596,10 @@ void TtvxAxisSourceTree::IndexGoodRecords(bool AUseAxisLevels)
     Q_UNUSED(AUseAxisLevels); // no members levels yet: tree level i is field i either way
     TtvxSlice *slice = FAxisContainer->Slice();
     FGoodRecordCount = slice->Active() ? slice->Source()->GoodRecordCount() : 0;
+    ReserveBulk(FSourceOrderIndexes, size_t(FGoodRecordCount));
     FSourceOrderIndexes.assign(size_t(FGoodRecordCount), 0);
     std::vector<qint32> &coord = FAxisContainer->CoordinateArray();
+    ReserveBulk(coord, size_t(FGoodRecordCount));
     coord.assign(size_t(FGoodRecordCount), 0);
     if (FLevelCount > 0 && FFullRecordCount > 0) {
         const bool all = FFullRecordCount == FGoodRecordCount;

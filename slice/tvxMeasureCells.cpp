@@ -150,6 +150,7 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
     const size_t records = ABase.LeafOfRecord.size();
     FRecSecond = ASecond.LeafOfRecord.data();
     if (FIdentity.size() != records) {
+        ReserveBulk(FIdentity, records);
         FIdentity.resize(records);
         for (size_t g = 0; g < records; ++g)
             FIdentity[g] = qint32(g);
@@ -162,6 +163,7 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
     const qint32 rows = ABase.NodeCount(ABaseLevel);
     const qint32 *anc = FBaseAnc[size_t(ABaseLevel + 1)].data();
     const qint32 *leafOf = ABase.LeafOfRecord.data();
+    ReserveBulk(FKey, records);
     FKey.resize(records);
     FRowStart.assign(size_t(rows) + 1, 0);
     for (size_t g = 0; g < records; ++g) {
@@ -172,6 +174,8 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
     for (size_t r = 1; r < FRowStart.size(); ++r)
         FRowStart[r] += FRowStart[r - 1];
     FCursor.assign(FRowStart.begin(), FRowStart.end() - 1);
+    ReserveBulk(FSortedGood, records);
+    ReserveBulk(FSortedSecond, records);
     FSortedGood.resize(records);
     FSortedSecond.resize(records);
     const qint32 *second = ASecond.LeafOfRecord.data();
@@ -187,6 +191,8 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
         MeasureData &m = *FMeasures[size_t(mi)];
         if (m.GoodValue.empty() && m.GoodKind.empty())
             continue;
+        ReserveBulk(m.SortedValue, records);
+        ReserveBulk(m.SortedKind, records);
         m.SortedValue.resize(records);
         m.SortedKind.resize(records);
         FCursor.assign(FRowStart.begin(), FRowStart.end() - 1);
@@ -224,6 +230,12 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
         pair.Second.clear();
         pair.Count.clear();
         pair.Start.clear();
+        if (!pair.Dense) { // every cell holds a record: the records bound the cells
+            ReserveBulk(pair.Second, records);
+            ReserveBulk(pair.Count, records);
+            if (baseLeaf)
+                ReserveBulk(pair.Start, records);
+        }
         pair.StartReady = baseLeaf;
     }
     for (auto &up : FUpCell)
@@ -233,6 +245,8 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
     // none (every entry is -1 again after each row).
     if (FLeafIndex.size() < size_t(leafNodes))
         FLeafIndex.resize(size_t(leafNodes), -1);
+    ReserveBulk(FSlotOf, records);
+    ReserveBulk(FLeafCellOf, records);
     FSlotOf.resize(records);
     FLeafCellOf.resize(records);
     qint32 *leafIndex = FLeafIndex.data();
@@ -654,6 +668,8 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
             m.GoodKind.clear();
             continue;
         }
+        ReserveBulk(m.GoodValue, records);
+        ReserveBulk(m.GoodKind, records);
         m.GoodValue.resize(records);
         m.GoodKind.resize(records);
         for (size_t g = 0; g < records; ++g) {
@@ -663,8 +679,10 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
         }
     }
 
+    ReserveBulk(FBaseOrder, records);
     FBaseOrder.resize(records);
     FBaseOrderReady = false;
+    ReserveBulk(FAbsOfGood, records);
     FAbsOfGood.assign(AAbsOfGood.begin(), AAbsOfGood.end());
     bool variance = false;
     std::vector<Feeder> feeders;

@@ -287,6 +287,7 @@ void FillCellAxis(const TtvxAxisContainer &AAxis, int AGoodCount, TtvxCellAxis &
     }
     const std::vector<qint32> &coordinate = AAxis.Coordinate();
     const std::vector<qint32> &order = AAxis.AxisSourceTree()->SourceOrderIndexes();
+    ReserveBulk(a.LeafOfRecord, size_t(AGoodCount));
     a.LeafOfRecord.resize(size_t(AGoodCount));
     const int ordered = std::min(AGoodCount, int(order.size()));
     for (int g = 0; g < ordered; ++g) {
@@ -315,6 +316,7 @@ void TtvxMeasuresContainer::BuildCells()
     // The input lives in the store so that its storage serves the next build again.
     TtvxMeasureCells::TBuildInput &in = FCells->BuildInput();
     std::vector<qint32> &absOfGood = in.AbsOfGood;
+    ReserveBulk(absOfGood, size_t(good));
     absOfGood.resize(size_t(good));
     for (int g = 0; g < good; ++g)
         absOfGood[size_t(g)] = source->GetAbsoluteIndex(g);
@@ -346,8 +348,10 @@ void TtvxMeasuresContainer::BuildCells()
         d.UVValues[size_t(uvCount)] = Variant();
         for (int uv = 0; uv < uvCount; ++uv)
             d.UVValues[size_t(uv)] = sf->GetUVValue(uv);
+        ReserveBulk(uvOfRecord, size_t(source->RecordCount()));
         uvOfRecord.resize(size_t(source->RecordCount()));
         sf->FillUVIndexes(source->RecordCount(), uvOfRecord.data());
+        ReserveBulk(d.UVOfRecord, size_t(good));
         d.UVOfRecord.resize(size_t(good));
         for (int g = 0; g < good; ++g) {
             const qint32 uv = uvOfRecord[size_t(absOfGood[size_t(g)])];
