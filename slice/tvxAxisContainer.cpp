@@ -1,5 +1,6 @@
 #include "slice/tvxAxisContainer.h"
 
+#include "slice/tvxAggregates.h"
 #include "slice/tvxMeasureField.h"
 #include "slice/tvxMeasuresContainer.h"
 #include "slice/tvxSlice.h"
@@ -201,8 +202,9 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
             TtvxAxisTreeLevel &al = FAxisTree[size_t(i + 1)];
             TtvxAxisTreeLevel &up = FAxisTree[size_t(i)];
             auto &map = axisIndex[size_t(i)];
+            ReserveBulk(map, size_t(sl.NodeCount()));
             map.assign(size_t(sl.NodeCount()), -1);
-            al.Nodes.reserve(size_t(sl.FGoodNodeCount));
+            ReserveBulk(al.Nodes, size_t(sl.FGoodNodeCount));
             for (int j = 0; j < sl.NodeCount(); ++j) {
                 if (j >= int(sl.Good.size()) || !sl.Good[size_t(j)])
                     continue;
@@ -238,11 +240,15 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
     FCellsCount = 0;
     for (const auto &al : FAxisTree)
         FCellsCount += al.Count();
+    ReserveBulk(FLevelOf, size_t(FCellsCount));
+    ReserveBulk(FIndexInLevel, size_t(FCellsCount));
+    ReserveBulk(FIndexOfParent, size_t(FCellsCount));
     FLevelOf.assign(size_t(FCellsCount), 0);
     FIndexInLevel.assign(size_t(FCellsCount), 0);
     FIndexOfParent.assign(size_t(FCellsCount), -1);
     qint32 total = 0;
     for (auto &al : FAxisTree) {
+        ReserveBulk(al.IndexInLastLevel, size_t(al.Count()));
         al.IndexInLastLevel.assign(size_t(al.Count()), -1);
         total += al.Count();
         al.CountWithTotals = total;

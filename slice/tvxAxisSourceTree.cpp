@@ -113,6 +113,7 @@ void TtvxAxisSourceTree::ResizeLists(int i)
             if (list.size() == n)
                 continue;
             // Assigned in place: a list keeps the storage it had.
+            ReserveBulk(list, n);
             if (copyFirst && firstFits)
                 list.assign(lists.front().begin(), lists.front().end());
             else
@@ -376,6 +377,18 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
     auto keyOf = [&](int i, int p, qint32 r) {
         return oneGroup ? (sortedKey[size_t(p)] / below[size_t(i)]) % keyRange[size_t(i)] : keys[size_t(i)][size_t(r)];
     };
+    // A level has at most as many nodes as records and as key combinations down to it.
+    qint64 combinations = 1;
+    for (int i = 0; i < L; ++i) {
+        combinations = std::min<qint64>(combinations * keyRange[size_t(i)], N);
+        TtvxSourceTreeLevel &lv = Level(i);
+        const size_t bound = size_t(combinations);
+        ReserveBulk(lv.Key, bound);
+        ReserveBulk(lv.NodeType, bound);
+        ReserveBulk(lv.Parent, bound);
+        ReserveBulk(lv.FirstChild, bound);
+        ReserveBulk(lv.Count, bound);
+    }
     std::vector<qint32> cur(static_cast<size_t>(L), -1);
     for (int p = 0; p < N; ++p) {
         const qint32 r = perm[size_t(p)];

@@ -103,6 +103,7 @@ void LeafAncestors(const TtvxCellAxis &AAxis, std::vector<std::vector<qint32>> &
     AAnc.resize(size_t(levels + 1));
     const qint32 leaves = AAxis.NodeCount(levels - 1);
     std::vector<qint32> &leaf = AAnc[size_t(levels)];
+    ReserveBulk(leaf, size_t(leaves));
     leaf.resize(size_t(leaves));
     for (qint32 n = 0; n < leaves; ++n)
         leaf[size_t(n)] = n;
@@ -110,6 +111,7 @@ void LeafAncestors(const TtvxCellAxis &AAxis, std::vector<std::vector<qint32>> &
         const std::vector<qint32> &parents = AAxis.Parents[size_t(l + 1)];
         const std::vector<qint32> &below = AAnc[size_t(l + 1)];
         std::vector<qint32> &anc = AAnc[size_t(l)];
+        ReserveBulk(anc, size_t(leaves));
         anc.resize(size_t(leaves));
         for (qint32 n = 0; n < leaves; ++n)
             anc[size_t(n)] = parents[size_t(below[size_t(n)])];
@@ -243,8 +245,19 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
     const qint32 leafNodes = ASecond.NodeCount(sLeaf);
     // FLeafIndex[node]: the node's place among the row's leaves in order of first record, -1 when
     // none (every entry is -1 again after each row).
-    if (FLeafIndex.size() < size_t(leafNodes))
+    if (FLeafIndex.size() < size_t(leafNodes)) {
+        ReserveBulk(FLeafIndex, size_t(leafNodes));
         FLeafIndex.resize(size_t(leafNodes), -1);
+    }
+    // A row has at most as many leaves as records; its tables are reserved once for that.
+    const size_t rowBound = std::min(size_t(leafNodes), records) + 1;
+    for (std::vector<qint32> *v : {&FFirstSeen, &FSeenCount, &FRank, &FLevelCell, &FPosAt})
+        ReserveBulk(*v, rowBound);
+    for (auto *lists : {&FTouched, &FNodeRecords, &FParentPos})
+        for (std::vector<qint32> &v : *lists)
+            ReserveBulk(v, rowBound);
+    for (std::vector<qint32> &v : FUpCell)
+        ReserveBulk(v, records);
     ReserveBulk(FSlotOf, records);
     ReserveBulk(FLeafCellOf, records);
     FSlotOf.resize(records);
