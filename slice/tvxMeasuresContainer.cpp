@@ -318,8 +318,10 @@ void TtvxMeasuresContainer::BuildCells()
     std::vector<qint32> &absOfGood = in.AbsOfGood;
     ReserveBulk(absOfGood, size_t(good));
     absOfGood.resize(size_t(good));
+    // Every record good: good index and record number coincide (as the axes read them too).
+    const bool allGood = good == source->RecordCount();
     for (int g = 0; g < good; ++g)
-        absOfGood[size_t(g)] = source->GetAbsoluteIndex(g);
+        absOfGood[size_t(g)] = allGood ? g : source->GetAbsoluteIndex(g);
 
     std::vector<TtvxCellMeasure> &measures = in.Measures;
     measures.resize(size_t(Count()));
@@ -354,7 +356,7 @@ void TtvxMeasuresContainer::BuildCells()
         ReserveBulk(d.UVOfRecord, size_t(good));
         d.UVOfRecord.resize(size_t(good));
         for (int g = 0; g < good; ++g) {
-            const qint32 uv = uvOfRecord[size_t(absOfGood[size_t(g)])];
+            const qint32 uv = uvOfRecord[size_t(allGood ? g : absOfGood[size_t(g)])];
             d.UVOfRecord[size_t(g)] = uv >= 0 && uv < uvCount ? uv : uvCount;
         }
     }
