@@ -109,20 +109,6 @@ TEST_F(AxisGroupsOnTwelve, MeasuresBelowTheGroupFieldMoveWithTheMembersLevel)
 }
 
 namespace {
-// One numeric value per record (its own dictionary entry), Null where given.
-class TAmountField : public TtvxSliceField {
-public:
-    TAmountField(TtvxSlice *ASlice, std::vector<Variant> AValues) : TtvxSliceField(ASlice), FValues(std::move(AValues)) {}
-    QString FieldName() const override { return QStringLiteral("Amount"); }
-    int UVCount() const override { return int(FValues.size()); }
-    QString GetUVCaption(int v) const override { return VarToStr(FValues[size_t(v)]); }
-    Variant GetUVValue(int v) const override { return FValues[size_t(v)]; }
-    int GetUVIndexFromRec(int r) const override { return r; }
-
-private:
-    std::vector<Variant> FValues;
-};
-
 // The twelve sales records; every amount of 2021 and of South is 0 or null.
 class TZeroSource : public TArraySource {
 public:

@@ -41,20 +41,8 @@ struct CellRanksOnStores : ::testing::Test {
         Slice.EndUpdate();
     }
     TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
-    int Col(const QString &APath)
-    {
-        for (int c = 0; c < Slice.ColCount(); ++c)
-            if (AxisCellPath(Slice.XAxisContainer(), c).startsWith(APath + " | "))
-                return c;
-        return -1;
-    }
-    int Row(const QString &APath)
-    {
-        for (int r = 0; r < Slice.RowCount(); ++r)
-            if (AxisCellPath(Slice.YAxisContainer(), r) == APath)
-                return r;
-        return -1;
-    }
+    int Col(const QString &APath) const { return ColumnOfPath(Slice, APath); }
+    int Row(const QString &APath) const { return RowOfPath(Slice, APath); }
     // The texts of a row (or a column) of cells, "." where a cell is missing.
     QStringList Texts(const QString &ARow, const QStringList &ACols)
     {

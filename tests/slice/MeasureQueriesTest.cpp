@@ -55,21 +55,8 @@ struct QueriesOnTwelve : ::testing::Test {
         Slice.EndUpdate();
     }
     TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
-    int Col(const QString &APath)
-    {
-        // The measure is the innermost column level.
-        for (int c = 0; c < Slice.ColCount(); ++c)
-            if (AxisCellPath(Slice.XAxisContainer(), c).startsWith(APath + " | "))
-                return c;
-        return -1;
-    }
-    int Row(const QString &APath)
-    {
-        for (int r = 0; r < Slice.RowCount(); ++r)
-            if (AxisCellPath(Slice.YAxisContainer(), r) == APath)
-                return r;
-        return -1;
-    }
+    int Col(const QString &APath) const { return ColumnOfPath(Slice, APath); }
+    int Row(const QString &APath) const { return RowOfPath(Slice, APath); }
     TtvxMeasureCell Cell(int ACol, int ARow)
     {
         TtvxMeasureCell c;

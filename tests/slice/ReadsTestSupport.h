@@ -4,22 +4,6 @@
 
 #include <initializer_list>
 
-// An "Amount" slice field with one dictionary entry per record (Null where given).
-class TAmountField : public TtvxSliceField {
-public:
-    TAmountField(TtvxSlice *ASlice, std::vector<Variant> AValues) : TtvxSliceField(ASlice), FValues(std::move(AValues))
-    {
-    }
-    QString FieldName() const override { return QStringLiteral("Amount"); }
-    int UVCount() const override { return int(FValues.size()); }
-    QString GetUVCaption(int v) const override { return VarToStr(FValues[size_t(v)]); }
-    Variant GetUVValue(int v) const override { return FValues[size_t(v)]; }
-    int GetUVIndexFromRec(int r) const override { return r; }
-
-private:
-    std::vector<Variant> FValues;
-};
-
 // Records of text fields plus an amount per record.
 class TAmountSource : public TArraySource {
 public:

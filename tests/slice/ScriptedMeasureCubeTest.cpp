@@ -1,11 +1,11 @@
 #include "SliceFixture.h"
+#include "CubeFixture.h"
 
 #include "slice/tvxSliceScript.h"
 
 #include "engine/tvxCube.h"
 #include "engine/tvxDataSource.h"
 #include "engine/tvxFilters.h"
-#include "platform/data/CsvDataSet.h"
 
 #include <QFile>
 
@@ -38,11 +38,7 @@ std::vector<Sale> ReadSales()
 
 // A slice on the twelve-sales cube: rows Region, columns Year, the measure Amount; the cube's
 // common script holds a function the slice script uses.
-struct ScriptedMeasureCubeTest : ::testing::Test {
-    std::unique_ptr<TMemDataSet> Data = LoadTypedCsv(QString::fromLatin1(kCsv));
-    TtvxDBDataSet Rows;
-    TtvxDataSource Source;
-    TtvxCube Cube;
+struct ScriptedMeasureCubeTest : ::testing::Test, TTwelveSalesCube {
     TtvxSlice Slice;
     TtvxSliceScript *Script = nullptr;
     std::vector<QString> Errors;
@@ -50,10 +46,6 @@ struct ScriptedMeasureCubeTest : ::testing::Test {
 
     void SetUp() override
     {
-        Rows.SetDataSet(Data.get());
-        Source.SetDataSet(&Rows);
-        Cube.SetDataSource(&Source);
-        Cube.SetCubeSource(tvcs_DataSource);
         Slice.SetCube(&Cube);
         Cube.SetActive(true);
         ASSERT_TRUE(Cube.Active());

@@ -1,4 +1,5 @@
 #include "SliceFixture.h"
+#include "CubeFixture.h"
 
 #include "slice/tvxSliceCubeField.h"
 
@@ -6,26 +7,16 @@
 #include "engine/tvxCubeField.h"
 #include "engine/tvxDataSource.h"
 #include "engine/tvxFilters.h"
-#include "platform/data/CsvDataSet.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 // The twelve sales records as a typed CSV loaded into a cube.
-struct SliceOnCube : ::testing::Test {
-    std::unique_ptr<TMemDataSet> Data =
-        LoadTypedCsv(QStringLiteral(QUELVA_SOURCE_DIR "/tests/slice/fixtures/twelve_sales.csv"));
-    TtvxDBDataSet Rows;
-    TtvxDataSource Source;
-    TtvxCube Cube;
+struct SliceOnCube : ::testing::Test, TTwelveSalesCube {
     TtvxSlice Slice;
     TAlertLog Log;
     void SetUp() override
     {
-        Rows.SetDataSet(Data.get());
-        Source.SetDataSet(&Rows);
-        Cube.SetDataSource(&Source);
-        Cube.SetCubeSource(tvcs_DataSource);
         Slice.SetCube(&Cube);
         Log.Attach(Slice);
         Cube.SetActive(true);

@@ -100,6 +100,40 @@ inline std::vector<TArrayFieldSpec> twelveSalesRecords()
 }
 
 // Collects the slice's alerts.
+// One numeric value per record (its own dictionary entry), Null where given; named "Amount".
+class TAmountField : public TtvxSliceField {
+public:
+    TAmountField(TtvxSlice *ASlice, std::vector<Variant> AValues) : TtvxSliceField(ASlice), FValues(std::move(AValues))
+    {
+    }
+    QString FieldName() const override { return QStringLiteral("Amount"); }
+    int UVCount() const override { return int(FValues.size()); }
+    QString GetUVCaption(int v) const override { return VarToStr(FValues[size_t(v)]); }
+    Variant GetUVValue(int v) const override { return FValues[size_t(v)]; }
+    int GetUVIndexFromRec(int r) const override { return r; }
+
+private:
+    std::vector<Variant> FValues;
+};
+
+// The visible column whose header path starts with APath followed by a measure; -1 when none.
+inline int ColumnOfPath(const TtvxSlice &ASlice, const QString &APath)
+{
+    for (int c = 0; c < ASlice.ColCount(); ++c)
+        if (AxisCellPath(ASlice.XAxisContainer(), c).startsWith(APath + QStringLiteral(" | ")))
+            return c;
+    return -1;
+}
+
+// The visible row whose header path is APath; -1 when none.
+inline int RowOfPath(const TtvxSlice &ASlice, const QString &APath)
+{
+    for (int r = 0; r < ASlice.RowCount(); ++r)
+        if (AxisCellPath(ASlice.YAxisContainer(), r) == APath)
+            return r;
+    return -1;
+}
+
 struct TAlertLog {
     struct Entry {
         TtvxSliceChangeType Type;

@@ -1,4 +1,5 @@
 #include "ReadsTestSupport.h"
+#include "CubeFixture.h"
 
 #include "slice/tvxCellRanks.h"
 #include "slice/tvxSliceCubeField.h"
@@ -8,7 +9,6 @@
 #include "engine/tvxCubeField.h"
 #include "engine/tvxDataSource.h"
 #include "engine/tvxFormats.h"
-#include "platform/data/CsvDataSet.h"
 
 #include <gtest/gtest.h>
 
@@ -212,19 +212,10 @@ TEST_F(SliceReadsOnStores, AMeasureWithEveryCombinationIsReadWhereNoRecordIs)
 
 // --- a measure on a cube field ---
 
-struct SliceReadsOnCube : ::testing::Test {
-    std::unique_ptr<TMemDataSet> Data =
-        LoadTypedCsv(QStringLiteral(QUELVA_SOURCE_DIR "/tests/slice/fixtures/twelve_sales.csv"));
-    TtvxDBDataSet Rows;
-    TtvxDataSource Source;
-    TtvxCube Cube;
+struct SliceReadsOnCube : ::testing::Test, TTwelveSalesCube {
     TtvxSlice Slice;
     void SetUp() override
     {
-        Rows.SetDataSet(Data.get());
-        Source.SetDataSet(&Rows);
-        Cube.SetDataSource(&Source);
-        Cube.SetCubeSource(tvcs_DataSource);
         Slice.SetCube(&Cube);
         Cube.SetActive(true);
         ASSERT_TRUE(Cube.Active());
