@@ -158,6 +158,16 @@ void TtvxAxisContainer::ClearAxisTree(bool AKeepLevels)
         mc->ClearCells();
     FVisibleAxisNodes->Clear();
     FAxisSortTree->Reset();
+    // The levels' node lists go aside with their storage, for the next build to refill.
+    if (FAxisTreeSpare.size() < FAxisTree.size())
+        FAxisTreeSpare.resize(FAxisTree.size());
+    for (size_t i = 0; i < FAxisTree.size(); ++i) {
+        TtvxAxisTreeLevel &from = FAxisTree[i], &to = FAxisTreeSpare[i];
+        if (to.Nodes.capacity() < from.Nodes.capacity())
+            to.Nodes.swap(from.Nodes);
+        if (to.IndexInLastLevel.capacity() < from.IndexInLastLevel.capacity())
+            to.IndexInLastLevel.swap(from.IndexInLastLevel);
+    }
     FAxisTree.clear();
     FIndexInLevel.clear();
     FIndexOfParent.clear();
@@ -180,6 +190,13 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
     FAxisTree.assign(size_t(L + 1), TtvxAxisTreeLevel());
     for (int i = -1; i < L; ++i) {
         TtvxAxisTreeLevel &al = FAxisTree[size_t(i + 1)];
+        if (size_t(i + 1) < FAxisTreeSpare.size()) {
+            TtvxAxisTreeLevel &spare = FAxisTreeSpare[size_t(i + 1)];
+            spare.Nodes.clear();
+            spare.IndexInLastLevel.clear();
+            al.Nodes.swap(spare.Nodes);
+            al.IndexInLastLevel.swap(spare.IndexInLastLevel);
+        }
         const TtvxSourceTreeLevel &sl = st->Level(i);
         al.RegionFieldIndex = st->FieldIndexOfLevel(i);
         al.LevelPosType = sl.FLevelPosType;
@@ -192,23 +209,49 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
         }
     }
     FAxisTree[0].Nodes.push_back({0, -1, -1, -1});
-    std::fill(FCoordinate.begin(), FCoordinate.end(), 0);
+    qint32 written = 0; // coordinates written; the rest are zeroed
 
     if (L > 0 && st->FullRecordCount() > 0 && st->Filled()) {
         // Good source nodes keep their depth-first order, so each parent's children stay contiguous.
-        std::vector<std::vector<qint32>> axisIndex(static_cast<size_t>(L));
+        // A level whose nodes are all good maps each node to itself and keeps no map.
+        std::vector<std::vector<qint32>> &axisIndex = FAxisIndexScratch;
+        if (axisIndex.size() < size_t(L))
+            axisIndex.resize(size_t(L));
+        std::vector<char> identity(static_cast<size_t>(L), 0);
         for (int i = 0; i < L; ++i) {
             const TtvxSourceTreeLevel &sl = st->Level(i);
             TtvxAxisTreeLevel &al = FAxisTree[size_t(i + 1)];
             TtvxAxisTreeLevel &up = FAxisTree[size_t(i)];
-            auto &map = axisIndex[size_t(i)];
-            ReserveBulk(map, size_t(sl.NodeCount()));
-            map.assign(size_t(sl.NodeCount()), -1);
+            const int count = sl.NodeCount();
+            const bool allGood = int(sl.Good.size()) >= count && sl.FGoodNodeCount == count &&
+                                 std::find(sl.Good.begin(), sl.Good.begin() + count, quint8(0)) == sl.Good.begin() + count;
+            identity[size_t(i)] = allGood;
+            const bool upIdentity = i > 0 && identity[size_t(i - 1)];
             ReserveBulk(al.Nodes, size_t(sl.FGoodNodeCount));
-            for (int j = 0; j < sl.NodeCount(); ++j) {
+            if (allGood) {
+                al.Nodes.resize(size_t(count));
+                TtvxAxisTreeNode *nodes = al.Nodes.data();
+                for (int j = 0; j < count; ++j) {
+                    const qint32 parent = i == 0 ? 0
+                                          : upIdentity ? sl.Parent[size_t(j)]
+                                                       : axisIndex[size_t(i - 1)][size_t(sl.Parent[size_t(j)])];
+                    nodes[j] = {j, parent, -1, -1};
+                    TtvxAxisTreeNode &p = up.Nodes[size_t(parent)];
+                    if (p.IndFirst == -1)
+                        p.IndFirst = j;
+                    p.IndLast = j;
+                }
+                continue;
+            }
+            auto &map = axisIndex[size_t(i)];
+            ReserveBulk(map, size_t(count));
+            map.assign(size_t(count), -1);
+            for (int j = 0; j < count; ++j) {
                 if (j >= int(sl.Good.size()) || !sl.Good[size_t(j)])
                     continue;
-                const qint32 parent = i == 0 ? 0 : axisIndex[size_t(i - 1)][size_t(sl.Parent[size_t(j)])];
+                const qint32 parent = i == 0 ? 0
+                                      : upIdentity ? sl.Parent[size_t(j)]
+                                                   : axisIndex[size_t(i - 1)][size_t(sl.Parent[size_t(j)])];
                 const qint32 idx = al.Count();
                 al.Nodes.push_back({j, parent, -1, -1});
                 TtvxAxisTreeNode &p = up.Nodes[size_t(parent)];
@@ -222,8 +265,9 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
         const TtvxSourceTreeLevel &leaf = st->Level(L - 1);
         const bool all = st->FullRecordCount() == st->GoodRecordCount();
         qint32 n = 0;
+        const bool leafIdentity = identity[size_t(L - 1)];
         for (int j = 0; j < leaf.NodeCount(); ++j) {
-            const qint32 a = axisIndex[size_t(L - 1)][size_t(j)];
+            const qint32 a = leafIdentity ? j : axisIndex[size_t(L - 1)][size_t(j)];
             if (a < 0)
                 continue;
             const qint32 from = leaf.FirstChild[size_t(j)];
@@ -234,7 +278,9 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
                     FCoordinate[size_t(n++)] = a;
             }
         }
+        written = n;
     }
+    std::fill(FCoordinate.begin() + std::min<qint64>(written, qint64(FCoordinate.size())), FCoordinate.end(), 0);
 
     // Cells: the grand total, then every node depth-first in pre-order.
     FCellsCount = 0;

@@ -143,6 +143,8 @@ private:
     std::unique_ptr<TtvxAxisSortTree> FAxisSortTree;
     std::unique_ptr<TtvxVisibleAxisNodes> FVisibleAxisNodes;
     std::vector<TtvxAxisTreeLevel> FAxisTree; // element i+1 holds level i
+    std::vector<TtvxAxisTreeLevel> FAxisTreeSpare; // node storage of cleared levels, by position
+    std::vector<std::vector<qint32>> FAxisIndexScratch; // source node -> axis node, per level
     qint16 FLevelCount = 0, FRealLevelCount = 0, FVisibleLevelCount = 0;
     qint32 FCellsCount = 0;
     std::vector<qint32> FCoordinate;    // tree-order ordinal of a good record -> its leaf index

@@ -1,5 +1,6 @@
 #include "slice/tvxAxisSortTree.h"
 
+#include "slice/tvxAggregates.h"
 #include "slice/tvxAxisContainer.h"
 #include "slice/tvxSlice.h"
 
@@ -9,14 +10,20 @@
 
 void TtvxAxisSortTree::BuildSortTree()
 {
-    FOrder.assign(size_t(FAxisContainer->LevelCount()), {});
-    for (int l = 0; l < FAxisContainer->LevelCount(); ++l) {
-        auto &o = FOrder[size_t(l)];
-        o.resize(size_t(FAxisContainer->AxisTreeLevel(l).Count()));
-        for (size_t i = 0; i < o.size(); ++i)
+    // Levels beyond the axis's count keep their storage for a later, deeper axis.
+    const size_t levels = size_t(std::max<int>(FAxisContainer->LevelCount(), 0));
+    if (FStore.size() < levels)
+        FStore.resize(levels);
+    for (size_t l = 0; l < levels; ++l) {
+        auto &o = FStore[l];
+        const size_t n = size_t(FAxisContainer->AxisTreeLevel(int(l)).Count());
+        ReserveBulk(o, n);
+        o.resize(n);
+        for (size_t i = 0; i < n; ++i)
             o[i] = qint32(i);
     }
-    FBuiltEmpty = FOrder.empty();
+    FLevels = levels;
+    FBuiltEmpty = levels == 0;
 }
 
 int TtvxAxisSortTree::CompareByValue(int ALevel, qint32 A, qint32 B, int AOtherLevel, int AOtherIndex, int AMeasure,
@@ -72,7 +79,7 @@ void TtvxAxisSortTree::SortAxisNodes()
     TtvxSortWorkStack ws;
     for (int l = -1; l < FAxisContainer->LevelCount() - 1; ++l) {
         const TtvxAxisTreeLevel &al = FAxisContainer->AxisTreeLevel(l);
-        auto &order = FOrder[size_t(l + 1)];
+        auto &order = FStore[size_t(l + 1)];
         for (const TtvxAxisTreeNode &node : al.Nodes) {
             if (node.IndFirst < 0 || node.IndLast - node.IndFirst < 1)
                 continue;
@@ -96,24 +103,21 @@ bool TtvxVisibleAxisNodes::MeasuresHere() const
 
 void TtvxVisibleAxisNodes::Clear()
 {
+    // The lists keep their storage: the next fill of an axis of the same size touches no fresh memory.
     FIndexes.clear();
     FMeasureIndexes.clear();
     FAdditionalTotalsIndexes.clear();
     FVisIndexes.clear();
-    FIndexes.shrink_to_fit();
-    FMeasureIndexes.shrink_to_fit();
-    FAdditionalTotalsIndexes.shrink_to_fit();
+    FSlotBase.clear();
+    FVisCells = 0;
     FCount = FCapacity = 0;
 }
 
 void TtvxVisibleAxisNodes::Add(qint32 AIndex, qint16 AMeasureIndex, qint16 AAdditionalTotalIndex)
 {
-    if (FCount == FCapacity) {
+    // The capacity is counted in steps of 1000 entries; the storage itself grows geometrically.
+    if (FCount == FCapacity)
         FCapacity += 1000;
-        FIndexes.reserve(size_t(FCapacity));
-        FMeasureIndexes.reserve(size_t(FCapacity));
-        FAdditionalTotalsIndexes.reserve(size_t(FCapacity));
-    }
     FIndexes.push_back(AIndex);
     FMeasureIndexes.push_back(MeasuresHere() ? AMeasureIndex : 0);
     FAdditionalTotalsIndexes.push_back(AAdditionalTotalIndex);
@@ -130,31 +134,44 @@ void TtvxVisibleAxisNodes::Delete(int AIndex)
     --FCount;
 }
 
+// One flat table: the slots of a cell lie at its level's base plus its index in the level times
+// the level's slot count (every cell of a level has the same variants).
 void TtvxVisibleAxisNodes::BuildVisibleIndex()
 {
     const int cells = FAxisContainer->CellsCount();
     const int M = FAxisContainer->Slice()->MeasuresContainer()->Count();
     const bool withM = MeasuresHere() && M >= 2;
-    const int last = FAxisContainer->LevelCount() - 1;
-    FVisIndexes.assign(size_t(cells), {});
-    for (int c = 0; c < cells; ++c) {
-        const int level = FAxisContainer->LevelOfCell(c);
-        const int T = FAxisContainer->GetCountAdditionalTotalFunctionsInLevel(level);
-        const int size = level == last ? (withM ? M : 1) : (T + 1) * (withM ? M : 1);
-        FVisIndexes[size_t(c)].assign(size_t(std::max(size, 1)), -1);
+    const int levels = FAxisContainer->LevelCount();
+    const int last = levels - 1;
+    FSlotBase.assign(size_t(levels + 1), 0);
+    FSlotCount.assign(size_t(levels + 1), 1);
+    FSlotT.assign(size_t(levels + 1), 0);
+    size_t total = 0;
+    for (int l = -1; l < levels; ++l) {
+        const int T = FAxisContainer->GetCountAdditionalTotalFunctionsInLevel(l);
+        const int size = l == last ? (withM ? M : 1) : (T + 1) * (withM ? M : 1);
+        FSlotBase[size_t(l + 1)] = total;
+        FSlotCount[size_t(l + 1)] = std::max(size, 1);
+        FSlotT[size_t(l + 1)] = T;
+        const qint32 nodes = cells > 0 && FAxisContainer->HasAxisTree() ? FAxisContainer->AxisTreeLevel(l).Count() : 0;
+        total += size_t(FSlotCount[size_t(l + 1)]) * size_t(nodes);
     }
+    FVisCells = cells;
+    ReserveBulk(FVisIndexes, total);
+    FVisIndexes.assign(total, -1);
     for (int i = 0; i < FCount; ++i) {
         const qint32 c = FIndexes[size_t(i)];
         if (c < 0 || c >= cells)
             continue;
         const int level = FAxisContainer->LevelOfCell(c);
-        const int T = FAxisContainer->GetCountAdditionalTotalFunctionsInLevel(level);
+        const int T = FSlotT[size_t(level + 1)];
         const int m = withM ? std::max<int>(FMeasureIndexes[size_t(i)], 0) : 0;
         const int t = FAdditionalTotalsIndexes[size_t(i)];
         const int slot = level == last ? m : (T + 1) * m + t + 1;
-        auto &v = FVisIndexes[size_t(c)];
-        if (slot >= 0 && size_t(slot) < v.size())
-            v[size_t(slot)] = i;
+        if (slot >= 0 && slot < FSlotCount[size_t(level + 1)])
+            FVisIndexes[FSlotBase[size_t(level + 1)] +
+                        size_t(FAxisContainer->IndexInLevelOfCell(c)) * size_t(FSlotCount[size_t(level + 1)]) +
+                        size_t(slot)] = i;
     }
 }
 
@@ -184,12 +201,18 @@ qint16 TtvxVisibleAxisNodes::LevelOf(int AVisIndex) const
 
 int TtvxVisibleAxisNodes::GetVisibleIndex(qint32 AAbsIndex, qint16 AMeasureIndex, qint16 AAdditionalTotalIndex) const
 {
-    if (AAbsIndex < 0 || size_t(AAbsIndex) >= FVisIndexes.size())
+    if (AAbsIndex < 0 || AAbsIndex >= FVisCells)
         return -1;
     const int level = FAxisContainer->LevelOfCell(AAbsIndex);
-    const int T = FAxisContainer->GetCountAdditionalTotalFunctionsInLevel(level);
+    if (level + 1 < 0 || size_t(level + 1) >= FSlotBase.size())
+        return -1;
+    const int T = FSlotT[size_t(level + 1)];
     const int m = std::max<int>(AMeasureIndex, 0);
     const int slot = level == FAxisContainer->LevelCount() - 1 ? m : (T + 1) * m + AAdditionalTotalIndex + 1;
-    const auto &v = FVisIndexes[size_t(AAbsIndex)];
-    return slot >= 0 && size_t(slot) < v.size() ? v[size_t(slot)] : -1;
+    if (slot < 0 || slot >= FSlotCount[size_t(level + 1)])
+        return -1;
+    const size_t at = FSlotBase[size_t(level + 1)] +
+                      size_t(FAxisContainer->IndexInLevelOfCell(AAbsIndex)) * size_t(FSlotCount[size_t(level + 1)]) +
+                      size_t(slot);
+    return at < FVisIndexes.size() ? FVisIndexes[at] : -1;
 }

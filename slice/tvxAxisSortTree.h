@@ -17,14 +17,14 @@ class TtvxAxisSortTree : public TObject {
 public:
     explicit TtvxAxisSortTree(TtvxAxisContainer *AAxisContainer) : FAxisContainer(AAxisContainer) {}
 
-    void Reset() { FOrder.clear(); }
+    void Reset() { FLevels = 0; }
     // Axis order: every permutation the identity.
     void BuildSortTree();
     // Re-sorts every sibling group for the axis's current sort type.
     void SortAxisNodes();
     // The child at sorted position APos (within the parent's range) of level ALevel.
-    qint32 ChildAt(int ALevel, qint32 APos) const { return FOrder[size_t(ALevel)][size_t(APos)]; }
-    bool Built() const { return !FOrder.empty() || FBuiltEmpty; }
+    qint32 ChildAt(int ALevel, qint32 APos) const { return FStore[size_t(ALevel)][size_t(APos)]; }
+    bool Built() const { return FLevels > 0 || FBuiltEmpty; }
 
     // Compares two sibling nodes of level ALevel by the value rule (missing cells first, ties by index).
     int CompareByValue(int ALevel, qint32 A, qint32 B, int AOtherLevel, int AOtherIndex, int AMeasure,
@@ -32,7 +32,9 @@ public:
 
 private:
     TtvxAxisContainer *FAxisContainer; // not owned
-    std::vector<std::vector<qint32>> FOrder; // per level 0 .. LevelCount-1
+    // Per level 0 .. LevelCount-1 (the first FLevels entries); deeper entries are spare storage.
+    std::vector<std::vector<qint32>> FStore;
+    size_t FLevels = 0;
     bool FBuiltEmpty = false;
 };
 
@@ -66,7 +68,11 @@ private:
     std::vector<qint32> FIndexes;
     std::vector<qint16> FMeasureIndexes;
     std::vector<qint16> FAdditionalTotalsIndexes;
-    std::vector<std::vector<qint32>> FVisIndexes; // per axis cell: visible position of each variant
+    // The visible position of each variant of each axis cell (-1: not visible), level by level.
+    std::vector<qint32> FVisIndexes;
+    std::vector<size_t> FSlotBase;              // per level (from -1): its first slot
+    std::vector<int> FSlotCount, FSlotT;        // per level: slots of a cell, additional totals
+    int FVisCells = 0;                          // the axis cells when the index was built
     int FCount = 0;
     int FCapacity = 0;
 };

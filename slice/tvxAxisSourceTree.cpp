@@ -139,10 +139,25 @@ void TtvxAxisSourceTree::ResizeLists(int i)
 void TtvxAxisSourceTree::BuildSourceTree()
 {
     std::vector<TtvxSourceTreeLevel> levels = std::move(FLevels);
+    // The record list's storage becomes the sort's permutation (already sized: no fill).
+    std::vector<qint32> records;
+    records.swap(FRecords);
     ClearTree();
+    if (FPerm.size() < records.size())
+        FPerm.swap(records);
     FLevelCount = FAxisContainer->Fields()->Count();
     FFieldIndexOfLevel.resize(size_t(FLevelCount));
-    levels.resize(size_t(FLevelCount + 1));
+    // Levels beyond the new count keep their storage aside for a later, deeper axis.
+    const size_t want = size_t(FLevelCount + 1);
+    if (FSpareLevels.size() < std::max(levels.size(), want))
+        FSpareLevels.resize(std::max(levels.size(), want));
+    for (size_t i = want; i < levels.size(); ++i)
+        if (FSpareLevels[i].Key.capacity() < levels[i].Key.capacity())
+            std::swap(FSpareLevels[i], levels[i]);
+    const size_t had = levels.size();
+    levels.resize(want);
+    for (size_t i = had; i < want; ++i)
+        std::swap(levels[i], FSpareLevels[i]);
     for (TtvxSourceTreeLevel &l : levels)
         ResetLevel(l);
     FLevels = std::move(levels);
@@ -198,7 +213,6 @@ TtvxAxisSourceTree::NodePath TtvxAxisSourceTree::PathOf(int ALevel, qint32 ANode
 void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
 {
     TtvxSlice *slice = FAxisContainer->Slice();
-    FRecords.clear();
     FFullRecordCount = slice->Active() ? slice->Source()->RecordCount() : 0;
     for (int i = -1; i < FLevelCount; ++i) {
         TtvxSourceTreeLevel &l = Level(i);
@@ -225,101 +239,178 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
         gt.Count[0] = N;
         return;
     }
-    if (N <= 0)
+    if (N <= 0) {
+        FRecords.clear();
         return;
+    }
     const int L = FLevelCount;
     // The scratch columns stay allocated between builds (a rebuild then touches no fresh memory).
     std::vector<std::vector<qint32>> &keys = FKeys;
-    keys.resize(size_t(L));
-    for (auto &k : keys) {
-        ReserveBulk(k, size_t(N));
-        k.resize(size_t(N));
-    }
     std::vector<int> groups(static_cast<size_t>(L), 0), keyRange(static_cast<size_t>(L), 1);
     std::vector<qint32> &uv = FUV;
     ReserveBulk(uv, size_t(N));
     uv.resize(size_t(N));
-    for (int i = 0; i < L; ++i) {
-        TtvxSliceField *f = FieldOfLevel(i)->SliceField();
-        f->FillUVIndexes(N, uv.data());
-        qint32 maxKey = 0;
-        auto &k = keys[size_t(i)];
-        if (Level(i).FLevelType == tvATLT_SubGroup) {
-            // Key 0: the empty child; v + 1: member v of an expanded group.
-            const auto &up = keys[size_t(i - 1)];
-            const int G = groups[size_t(i - 1)];
-            std::vector<qint64> prefix;
-            for (int r = 0; r < N; ++r) {
-                k[size_t(r)] = 0;
-                if (up[size_t(r)] >= G || AExpandedGroups.empty())
-                    continue;
-                prefix.clear();
-                for (int j = 0; j < i; ++j) {
-                    const qint32 kj = keys[size_t(j)][size_t(r)];
-                    const int Gj = groups[size_t(j)];
-                    if (Level(j).FLevelType == tvATLT_SubGroup) {
-                        if (kj > 0)
-                            prefix.push_back(PathElement(FFieldIndexOfLevel[size_t(j)], tvATNT_SimpleValue, kj - 1));
-                    } else {
-                        prefix.push_back(PathElement(FFieldIndexOfLevel[size_t(j)],
-                                                     kj < Gj ? tvATNT_GroupValue : tvATNT_SimpleValue,
-                                                     kj < Gj ? kj : kj - Gj));
-                    }
+    std::vector<qint32> &perm = FPerm, &tmp = FTmp, &combined = FCombined, &sortedKey = FSortedKey;
+    std::vector<qint32> &counts = FCounts;
+    qint64 range = 1;
+    bool oneKey = false;
+    // Without members levels every level's key folds straight into one mixed-radix key while the
+    // level's values are read (radix: the level's group count plus its value count); the
+    // per-level key columns are then never written. A key too wide for 31 bits, or a value index
+    // outside its field's count, takes the general way below.
+    bool anySubGroup = false;
+    for (int i = 0; i < L; ++i)
+        anySubGroup = anySubGroup || Level(i).FLevelType == tvATLT_SubGroup;
+    if (!anySubGroup) {
+        ReserveBulk(combined, size_t(N));
+        combined.resize(size_t(N));
+        oneKey = true;
+        for (int i = 0; i < L && oneKey; ++i) {
+            TtvxSliceField *f = FieldOfLevel(i)->SliceField();
+            const bool grouped = Level(i).FLevelType == tvATLT_HasGroup;
+            const int G = grouped ? f->GroupCount() : 0;
+            const qint64 radix = qint64(G) + std::max(f->UVCount(), 1);
+            range *= radix;
+            if (range > 0x7FFFFFFF) {
+                oneKey = false;
+                break;
+            }
+            std::vector<qint32> groupOf;
+            if (grouped) {
+                groupOf.resize(size_t(std::max(f->UVCount(), 0)));
+                for (size_t v = 0; v < groupOf.size(); ++v)
+                    groupOf[v] = f->GetGroupIndexOfUV(int(v));
+            }
+            qint32 *out = combined.data();
+            const qint32 *in = uv.data();
+            if (i == 0)
+                f->FillUVIndexes(N, out);
+            else
+                f->FillUVIndexes(N, uv.data());
+            if (i == 0)
+                in = out;
+            const qint32 R = qint32(radix);
+            qint32 maxKey = 0;
+            if (grouped) {
+                for (int r = 0; r < N; ++r) {
+                    const qint32 v = std::max(in[r], 0);
+                    const qint32 g = size_t(v) < groupOf.size() ? groupOf[size_t(v)] : -1;
+                    const qint32 k = g >= 0 && g < G ? g : G + v;
+                    maxKey = std::max(maxKey, k);
+                    out[r] = i == 0 ? k : out[r] * R + std::min(k, R - 1);
                 }
-                if (AExpandedGroups.count(prefix))
-                    k[size_t(r)] = std::max(uv[size_t(r)], 0) + 1;
+            } else if (i == 0) {
+                for (int r = 0; r < N; ++r) {
+                    const qint32 k = std::max(in[r], 0);
+                    maxKey = std::max(maxKey, k);
+                    out[r] = k;
+                }
+            } else {
+                for (int r = 0; r < N; ++r) {
+                    const qint32 k = std::max(in[r], 0);
+                    maxKey = std::max(maxKey, k);
+                    out[r] = out[r] * R + std::min(k, R - 1);
+                }
+            }
+            if (maxKey >= R) {
+                oneKey = false;
+                break;
+            }
+            groups[size_t(i)] = G;
+            keyRange[size_t(i)] = R;
+        }
+    }
+    if (!oneKey) {
+        if (keys.size() < size_t(L))
+            keys.resize(size_t(L)); // never shrunk: a deeper axis later reuses the columns
+        for (int i = 0; i < L; ++i) {
+            auto &k = keys[size_t(i)];
+            ReserveBulk(k, size_t(N));
+            k.resize(size_t(N));
+        }
+        for (int i = 0; i < L; ++i) {
+            TtvxSliceField *f = FieldOfLevel(i)->SliceField();
+            f->FillUVIndexes(N, uv.data());
+            qint32 maxKey = 0;
+            auto &k = keys[size_t(i)];
+            if (Level(i).FLevelType == tvATLT_SubGroup) {
+                // Key 0: the empty child; v + 1: member v of an expanded group.
+                const auto &up = keys[size_t(i - 1)];
+                const int G = groups[size_t(i - 1)];
+                std::vector<qint64> prefix;
+                for (int r = 0; r < N; ++r) {
+                    k[size_t(r)] = 0;
+                    if (up[size_t(r)] >= G || AExpandedGroups.empty())
+                        continue;
+                    prefix.clear();
+                    for (int j = 0; j < i; ++j) {
+                        const qint32 kj = keys[size_t(j)][size_t(r)];
+                        const int Gj = groups[size_t(j)];
+                        if (Level(j).FLevelType == tvATLT_SubGroup) {
+                            if (kj > 0)
+                                prefix.push_back(PathElement(FFieldIndexOfLevel[size_t(j)], tvATNT_SimpleValue, kj - 1));
+                        } else {
+                            prefix.push_back(PathElement(FFieldIndexOfLevel[size_t(j)],
+                                                         kj < Gj ? tvATNT_GroupValue : tvATNT_SimpleValue,
+                                                         kj < Gj ? kj : kj - Gj));
+                        }
+                    }
+                    if (AExpandedGroups.count(prefix))
+                        k[size_t(r)] = std::max(uv[size_t(r)], 0) + 1;
+                    maxKey = std::max(maxKey, k[size_t(r)]);
+                }
+                groups[size_t(i)] = 0;
+                keyRange[size_t(i)] = maxKey + 1;
+                continue;
+            }
+            const bool grouped = Level(i).FLevelType == tvATLT_HasGroup;
+            const int G = grouped ? f->GroupCount() : 0;
+            // Group g keys as g, value v as G + v; the group of each value is looked up once.
+            std::vector<qint32> groupOf;
+            if (grouped) {
+                groupOf.resize(size_t(std::max(f->UVCount(), 0)));
+                for (size_t v = 0; v < groupOf.size(); ++v)
+                    groupOf[v] = f->GetGroupIndexOfUV(int(v));
+            }
+            for (int r = 0; r < N; ++r) {
+                const qint32 v = std::max(uv[size_t(r)], 0);
+                const qint32 g = size_t(v) < groupOf.size() ? groupOf[size_t(v)] : -1;
+                k[size_t(r)] = g >= 0 && g < G ? g : G + v;
                 maxKey = std::max(maxKey, k[size_t(r)]);
             }
-            groups[size_t(i)] = 0;
+            groups[size_t(i)] = G;
             keyRange[size_t(i)] = maxKey + 1;
-            continue;
         }
-        const bool grouped = Level(i).FLevelType == tvATLT_HasGroup;
-        const int G = grouped ? f->GroupCount() : 0;
-        // Group g keys as g, value v as G + v; the group of each value is looked up once.
-        std::vector<qint32> groupOf;
-        if (grouped) {
-            groupOf.resize(size_t(std::max(f->UVCount(), 0)));
-            for (size_t v = 0; v < groupOf.size(); ++v)
-                groupOf[v] = f->GetGroupIndexOfUV(int(v));
+        // The records sort on one mixed-radix key over all levels (when it fits 31 bits) by an LSD
+        // radix sort of digits of at most 11 bits: every pass is stable and its buckets stay in cache.
+        // A wider key sorts level by level, deepest first.
+        range = 1;
+        oneKey = true;
+        for (int i = 0; i < L && oneKey; ++i) {
+            range *= keyRange[size_t(i)];
+            oneKey = range <= 0x7FFFFFFF;
         }
-        for (int r = 0; r < N; ++r) {
-            const qint32 v = std::max(uv[size_t(r)], 0);
-            const qint32 g = size_t(v) < groupOf.size() ? groupOf[size_t(v)] : -1;
-            k[size_t(r)] = g >= 0 && g < G ? g : G + v;
-            maxKey = std::max(maxKey, k[size_t(r)]);
+        if (oneKey) {
+            ReserveBulk(combined, size_t(N));
+            combined.resize(size_t(N));
+            std::copy(keys[0].begin(), keys[0].begin() + N, combined.begin());
+            for (int i = 1; i < L; ++i) {
+                const qint32 mult = keyRange[size_t(i)];
+                const qint32 *k = keys[size_t(i)].data();
+                for (int r = 0; r < N; ++r)
+                    combined[size_t(r)] = combined[size_t(r)] * mult + k[r];
+            }
         }
-        groups[size_t(i)] = G;
-        keyRange[size_t(i)] = maxKey + 1;
     }
-    // The records sort on one mixed-radix key over all levels (when it fits 31 bits) by an LSD
-    // radix sort of digits of at most 11 bits: every pass is stable and its buckets stay in cache.
-    // A wider key sorts level by level, deepest first.
-    qint64 range = 1;
-    bool oneKey = true;
-    for (int i = 0; i < L && oneKey; ++i) {
-        range *= keyRange[size_t(i)];
-        oneKey = range <= 0x7FFFFFFF;
-    }
-    std::vector<qint32> &perm = FPerm, &tmp = FTmp, &combined = FCombined, &sortedKey = FSortedKey;
     for (std::vector<qint32> *v : {&perm, &tmp})
         ReserveBulk(*v, size_t(N));
     perm.resize(size_t(N));
     tmp.resize(size_t(N));
-    std::vector<qint32> &counts = FCounts;
     if (oneKey) {
-        for (std::vector<qint32> *v : {&combined, &sortedKey, &FTmpKey})
+        for (std::vector<qint32> *v : {&sortedKey, &FTmpKey})
             ReserveBulk(*v, size_t(N));
-        combined.resize(size_t(N));
         sortedKey.resize(size_t(N));
         FTmpKey.resize(size_t(N));
-        std::copy(keys[0].begin(), keys[0].begin() + N, combined.begin());
-        for (int i = 1; i < L; ++i) {
-            const qint32 mult = keyRange[size_t(i)];
-            const qint32 *k = keys[size_t(i)].data();
-            for (int r = 0; r < N; ++r)
-                combined[size_t(r)] = combined[size_t(r)] * mult + k[r];
-        }
         int bits = 0;
         while ((qint64(1) << bits) < range)
             ++bits;
@@ -609,13 +700,19 @@ void TtvxAxisSourceTree::IndexGoodRecords(bool AUseAxisLevels)
     Q_UNUSED(AUseAxisLevels); // no members levels yet: tree level i is field i either way
     TtvxSlice *slice = FAxisContainer->Slice();
     FGoodRecordCount = slice->Active() ? slice->Source()->GoodRecordCount() : 0;
+    const bool all = FFullRecordCount == FGoodRecordCount;
+    const bool walk = FLevelCount > 0 && FFullRecordCount > 0;
+    // With every record good the walk below writes every entry: no fill is needed first.
     ReserveBulk(FSourceOrderIndexes, size_t(FGoodRecordCount));
-    FSourceOrderIndexes.assign(size_t(FGoodRecordCount), 0);
+    if (walk && all)
+        FSourceOrderIndexes.resize(size_t(FGoodRecordCount));
+    else
+        FSourceOrderIndexes.assign(size_t(FGoodRecordCount), 0);
+    // The axis tree's build writes every coordinate (and zeros those it does not reach).
     std::vector<qint32> &coord = FAxisContainer->CoordinateArray();
     ReserveBulk(coord, size_t(FGoodRecordCount));
-    coord.assign(size_t(FGoodRecordCount), 0);
-    if (FLevelCount > 0 && FFullRecordCount > 0) {
-        const bool all = FFullRecordCount == FGoodRecordCount;
+    coord.resize(size_t(FGoodRecordCount));
+    if (walk) {
         for (int i = -1; i < FLevelCount; ++i) {
             TtvxSourceTreeLevel &l = Level(i);
             l.FGoodNodeCount = 0;

@@ -95,5 +95,6 @@ private:
     bool AFilled = false;
     // Scratch of FillNodes, kept for the next build.
     std::vector<std::vector<qint32>> FKeys;
+    std::vector<TtvxSourceTreeLevel> FSpareLevels; // emptied levels beyond the current count, by position
     std::vector<qint32> FUV, FPerm, FTmp, FCombined, FSortedKey, FTmpKey, FCounts;
 };
