@@ -521,7 +521,18 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
             lv.Count.push_back(0);
             cur[size_t(i)] = idx;
         }
-        ++Level(L - 1).Count[size_t(cur[size_t(L - 1)])];
+        if (oneGroup) {
+            // The leaf's records are the run of equal keys that starts here.
+            const qint32 *sk = sortedKey.data();
+            const qint32 key = sk[p];
+            int q = p + 1;
+            while (q < N && sk[q] == key)
+                ++q;
+            Level(L - 1).Count[size_t(cur[size_t(L - 1)])] += q - p;
+            p = q - 1;
+        } else {
+            ++Level(L - 1).Count[size_t(cur[size_t(L - 1)])];
+        }
     }
     FRecords.swap(perm);
 }
@@ -721,18 +732,29 @@ void TtvxAxisSourceTree::IndexGoodRecords(bool AUseAxisLevels)
         }
         TtvxSourceTreeLevel &leaf = Level(FLevelCount - 1);
         qint32 n = 0;
-        for (int j = 0; j < leaf.NodeCount(); ++j) {
-            const qint32 from = leaf.FirstChild[size_t(j)];
-            const qint32 to = from + leaf.Count[size_t(j)];
-            for (qint32 p = from; p < to; ++p) {
-                const qint32 r = FRecords[size_t(p)];
-                const int g = all ? r : GoodIndexOf(r);
-                if (g >= 0 && g < FGoodRecordCount) {
-                    FSourceOrderIndexes[size_t(g)] = n++;
-                    leaf.Good[size_t(j)] = 1;
+        if (all && FGoodRecordCount == qint32(FRecords.size())) {
+            // Every record good: each record's ordinal is its position in the tree's order.
+            const qint32 *rec = FRecords.data();
+            qint32 *order = FSourceOrderIndexes.data();
+            for (qint32 p = 0; p < FGoodRecordCount; ++p)
+                order[rec[p]] = p;
+            for (int j = 0; j < leaf.NodeCount(); ++j)
+                leaf.Good[size_t(j)] = leaf.Count[size_t(j)] > 0 ? 1 : 0;
+            leaf.FGoodNodeCount = qint32(std::count(leaf.Good.begin(), leaf.Good.end(), quint8(1)));
+        } else {
+            for (int j = 0; j < leaf.NodeCount(); ++j) {
+                const qint32 from = leaf.FirstChild[size_t(j)];
+                const qint32 to = from + leaf.Count[size_t(j)];
+                for (qint32 p = from; p < to; ++p) {
+                    const qint32 r = FRecords[size_t(p)];
+                    const int g = all ? r : GoodIndexOf(r);
+                    if (g >= 0 && g < FGoodRecordCount) {
+                        FSourceOrderIndexes[size_t(g)] = n++;
+                        leaf.Good[size_t(j)] = 1;
+                    }
                 }
+                leaf.FGoodNodeCount += leaf.Good[size_t(j)];
             }
-            leaf.FGoodNodeCount += leaf.Good[size_t(j)];
         }
         for (int i = FLevelCount - 2; i >= -1; --i) {
             TtvxSourceTreeLevel &l = Level(i);
