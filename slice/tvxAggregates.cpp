@@ -36,7 +36,9 @@ void TtvxValueColumn::Clear()
 void TtvxValueColumn::Reset(size_t ACount)
 {
     FSlots.clear();
-    ReserveBulk(FSlots, ACount);
+    // A column that must grow takes room to spare: the next layout's largest pair then usually
+    // fits the memory this one already touched (the spare part costs address space only).
+    ReserveBulk(FSlots, ACount > FSlots.capacity() ? ACount + ACount / 2 : ACount);
     FSlots.resize(ACount);
     FOther.clear();
 }

@@ -181,14 +181,9 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
     FSortedGood.resize(records);
     FSortedSecond.resize(records);
     const qint32 *second = ASecond.LeafOfRecord.data();
-    for (size_t g = 0; g < records; ++g) {
-        const qint32 at = FCursor[size_t(FKey[g])]++;
-        FSortedGood[size_t(at)] = qint32(g);
-        FSortedSecond[size_t(at)] = second[g];
-    }
-    FRecGood = FSortedGood.data();
-    FRecSecond = FSortedSecond.data();
-    // The typed values travel along, so that the walk reads them in sequence.
+    // The typed values travel along in the same scatter, so that the walk reads them in sequence.
+    MeasureData *typed = nullptr;
+    int typedCount = 0;
     for (int mi = 0; mi < FMeasureCount; ++mi) {
         MeasureData &m = *FMeasures[size_t(mi)];
         if (m.GoodValue.empty() && m.GoodKind.empty())
@@ -197,20 +192,52 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
         ReserveBulk(m.SortedKind, records);
         m.SortedValue.resize(records);
         m.SortedKind.resize(records);
-        FCursor.assign(FRowStart.begin(), FRowStart.end() - 1);
+        typed = &m;
+        ++typedCount;
+    }
+    qint32 *cursor = FCursor.data();
+    qint32 *sortedGood = FSortedGood.data(), *sortedSecond = FSortedSecond.data();
+    const qint32 *key = FKey.data();
+    if (typedCount == 1) {
+        const double *value = typed->GoodValue.data();
+        const quint8 *kind = typed->GoodKind.data();
+        double *sortedValue = typed->SortedValue.data();
+        quint8 *sortedKind = typed->SortedKind.data();
         for (size_t g = 0; g < records; ++g) {
-            const qint32 at = FCursor[size_t(FKey[g])]++;
-            m.SortedValue[size_t(at)] = m.GoodValue[g];
-            m.SortedKind[size_t(at)] = m.GoodKind[g];
+            const qint32 at = cursor[key[g]]++;
+            sortedGood[at] = qint32(g);
+            sortedSecond[at] = second[g];
+            sortedValue[at] = value[g];
+            sortedKind[at] = kind[g];
+        }
+    } else {
+        for (size_t g = 0; g < records; ++g) {
+            const qint32 at = cursor[key[g]]++;
+            sortedGood[at] = qint32(g);
+            sortedSecond[at] = second[g];
+        }
+        for (int mi = 0; typedCount > 1 && mi < FMeasureCount; ++mi) {
+            MeasureData &m = *FMeasures[size_t(mi)];
+            if (m.GoodValue.empty() && m.GoodKind.empty())
+                continue;
+            FCursor.assign(FRowStart.begin(), FRowStart.end() - 1);
+            cursor = FCursor.data();
+            for (size_t g = 0; g < records; ++g) {
+                const qint32 at = cursor[key[g]]++;
+                m.SortedValue[size_t(at)] = m.GoodValue[g];
+                m.SortedKind[size_t(at)] = m.GoodKind[g];
+            }
         }
     }
+    FRecGood = FSortedGood.data();
+    FRecSecond = FSortedSecond.data();
 }
 
 // The cells of the pairs (ABaseLevel, every second level), row by row: the second leaves that
 // hold records of the row, their ancestors level by level (children of a node are contiguous,
 // so the ancestors come out ascending), and their record counts. Every record learns its leaf
-// cell (FLeafCellOf) and every leaf cell its cell on each coarser second level (FUpCell), so
-// that the walks that follow touch only the row's own small tables.
+// cell (FLeafCellOf) and every cell below the row total its cell one second level up (FUpCell),
+// so that the walks that follow reach a coarse cell through small tables.
 void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, const std::vector<quint8> &ADense)
 {
     const int sLeaf = ASecond.LeafLevel();
@@ -243,69 +270,64 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
     for (auto &up : FUpCell)
         up.clear();
     const qint32 leafNodes = ASecond.NodeCount(sLeaf);
-    // FLeafIndex[node]: the node's place among the row's leaves in order of first record, -1 when
-    // none (every entry is -1 again after each row).
-    if (FLeafIndex.size() < size_t(leafNodes)) {
-        ReserveBulk(FLeafIndex, size_t(leafNodes));
-        FLeafIndex.resize(size_t(leafNodes), -1);
+    // FLeafIndex[2 * node]: the row's records on that leaf during the count, then the leaf's cell;
+    // FLeafIndex[2 * node + 1]: the leaf cell's cell one second level up. Side by side, so that a
+    // record reads both in one memory access. 0 outside the row walk (every touched entry is 0
+    // again after each row).
+    if (FLeafIndex.size() < 2 * size_t(leafNodes)) {
+        ReserveBulk(FLeafIndex, 2 * size_t(leafNodes));
+        FLeafIndex.resize(2 * size_t(leafNodes), 0);
     }
     // A row has at most as many leaves as records; its tables are reserved once for that.
     const size_t rowBound = std::min(size_t(leafNodes), records) + 1;
-    for (std::vector<qint32> *v : {&FFirstSeen, &FSeenCount, &FRank, &FLevelCell, &FPosAt})
+    for (std::vector<qint32> *v : {&FFirstSeen, &FLevelCell})
         ReserveBulk(*v, rowBound);
     for (auto *lists : {&FTouched, &FNodeRecords, &FParentPos})
         for (std::vector<qint32> &v : *lists)
             ReserveBulk(v, rowBound);
     for (std::vector<qint32> &v : FUpCell)
         ReserveBulk(v, records);
-    ReserveBulk(FSlotOf, records);
     ReserveBulk(FLeafCellOf, records);
-    FSlotOf.resize(records);
     FLeafCellOf.resize(records);
+    if (sLeaf > 0) {
+        ReserveBulk(FLeafUpOf, records);
+        FLeafUpOf.resize(records);
+    }
     qint32 *leafIndex = FLeafIndex.data();
     LevelPair &leafPair = FPairs[size_t(PairIndex(ABaseLevel, sLeaf))];
     for (qint32 i = 0; i < rows; ++i) {
         const qint32 from = FRowStart[size_t(i)], to = FRowStart[size_t(i) + 1];
-        std::vector<qint32> &firstSeen = FFirstSeen, &seenCount = FSeenCount, &rank = FRank;
-        firstSeen.clear();
-        seenCount.clear();
-        for (qint32 k = from; k < to; ++k) {
-            const qint32 n = FRecSecond[k];
-            qint32 t = leafIndex[n];
-            if (t < 0) {
-                t = qint32(firstSeen.size());
-                leafIndex[n] = t;
-                firstSeen.push_back(n);
-                seenCount.push_back(0);
-            }
-            ++seenCount[size_t(t)];
-            FSlotOf[size_t(k)] = t;
-        }
-        // The row's leaves ascending; many leaves: one scan beats sorting them.
+        // The row's leaves ascending with their record counts. A long row counts straight into
+        // the node table and scans it; a short one collects its leaves and sorts them. Either
+        // way a record costs one access to the node table per walk.
         std::vector<qint32> &leaves = FTouched[size_t(sLeaf + 1)];
         std::vector<qint32> &leafCount = FNodeRecords[size_t(sLeaf + 1)];
         leaves.clear();
-        if (firstSeen.size() * 64 >= size_t(leafNodes)) {
-            leaves.resize(firstSeen.size() + 1);
+        if (qint64(to - from) * 64 >= qint64(leafNodes)) {
+            for (qint32 k = from; k < to; ++k)
+                ++leafIndex[2 * FRecSecond[k]];
+            leaves.resize(size_t(std::min(leafNodes, to - from)) + 1);
             qint32 *out = leaves.data();
             size_t at = 0;
             for (qint32 n = 0; n < leafNodes; ++n) { // without branches: most rows hit leaves at random
                 out[at] = n;
-                at += leafIndex[n] >= 0 ? 1 : 0;
+                at += leafIndex[2 * n] > 0 ? 1 : 0;
             }
             leaves.resize(at);
         } else {
+            std::vector<qint32> &firstSeen = FFirstSeen;
+            firstSeen.clear();
+            for (qint32 k = from; k < to; ++k) {
+                const qint32 n = FRecSecond[k];
+                if (leafIndex[2 * n]++ == 0)
+                    firstSeen.push_back(n);
+            }
             leaves.assign(firstSeen.begin(), firstSeen.end());
             std::sort(leaves.begin(), leaves.end());
         }
-        rank.resize(firstSeen.size());
         leafCount.resize(leaves.size());
-        for (size_t pos = 0; pos < leaves.size(); ++pos) {
-            const qint32 t = leafIndex[leaves[pos]];
-            rank[size_t(t)] = qint32(pos);
-            leafCount[pos] = seenCount[size_t(t)];
-            leafIndex[leaves[pos]] = -1;
-        }
+        for (size_t pos = 0; pos < leaves.size(); ++pos)
+            leafCount[pos] = leafIndex[2 * leaves[pos]];
         // Coarser levels: the ancestors of the level below, each once, with summed counts.
         for (int s = sLeaf - 1; s >= -1; --s) {
             const std::vector<qint32> &below = FTouched[size_t(s + 2)];
@@ -362,27 +384,43 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
         levelCell.resize(leaves.size());
         for (size_t pos = 0; pos < leaves.size(); ++pos)
             levelCell[pos] = leafPair.Dense ? leafFirst + leaves[pos] : leafFirst + qint32(pos);
-        for (qint32 k = from; k < to; ++k)
-            FLeafCellOf[size_t(k)] = levelCell[size_t(rank[size_t(FSlotOf[size_t(k)])])];
-        if (sLeaf >= 0) {
-            const size_t leafCells = size_t(leafPair.CellCount());
-            std::vector<qint32> &posAt = FPosAt; // per leaf: its place on the level being filled
-            posAt.resize(leaves.size());
-            for (size_t pos = 0; pos < leaves.size(); ++pos)
-                posAt[pos] = qint32(pos);
-            for (int s = sLeaf - 1; s >= -1; --s) {
-                const LevelPair &pair = FPairs[size_t(PairIndex(ABaseLevel, s))];
-                const std::vector<qint32> &nodes = FTouched[size_t(s + 1)];
-                const std::vector<qint32> &parentPos = FParentPos[size_t(s + 2)];
-                std::vector<qint32> &up = FUpCell[size_t(s + 1)];
-                up.resize(leafCells, -1);
-                const qint32 rowFirst = pair.RowStart.back();
-                for (size_t pos = 0; pos < leaves.size(); ++pos) {
-                    const qint32 q = parentPos[size_t(posAt[pos])];
-                    posAt[pos] = q;
-                    up[size_t(levelCell[pos])] = pair.Dense ? rowFirst + nodes[size_t(q)] : rowFirst + q;
-                }
+        // Each cell of a level finer than the row total learns its cell one level up: only the leaf
+        // table is large, the coarser ones have as many entries as their level has cells.
+        for (int s = sLeaf - 1; s >= 0; --s) {
+            const LevelPair &pair = FPairs[size_t(PairIndex(ABaseLevel, s))];
+            const LevelPair &finer = FPairs[size_t(PairIndex(ABaseLevel, s + 1))];
+            const std::vector<qint32> &nodes = FTouched[size_t(s + 1)];
+            const std::vector<qint32> &finerNodes = FTouched[size_t(s + 2)];
+            const std::vector<qint32> &parentPos = FParentPos[size_t(s + 2)];
+            std::vector<qint32> &up = FUpCell[size_t(s + 1)];
+            up.resize(size_t(finer.CellCount()), -1);
+            const qint32 rowFirst = pair.RowStart.back(), finerFirst = finer.RowStart.back();
+            for (size_t q = 0; q < finerNodes.size(); ++q) {
+                const qint32 cell = finer.Dense ? finerFirst + finerNodes[q] : finerFirst + qint32(q);
+                const qint32 p = parentPos[q];
+                up[size_t(cell)] = pair.Dense ? rowFirst + nodes[size_t(p)] : rowFirst + p;
             }
+        }
+        // Every record learns its leaf cell and that cell's cell one level up.
+        const qint32 *leafUp = sLeaf > 0 ? FUpCell[size_t(sLeaf)].data() : nullptr;
+        for (size_t pos = 0; pos < leaves.size(); ++pos) {
+            qint32 *slot = leafIndex + 2 * size_t(leaves[pos]);
+            slot[0] = levelCell[pos];
+            slot[1] = leafUp ? leafUp[levelCell[pos]] : 0;
+        }
+        if (leafUp) {
+            for (qint32 k = from; k < to; ++k) {
+                const qint32 *slot = leafIndex + 2 * size_t(FRecSecond[k]);
+                FLeafCellOf[size_t(k)] = slot[0];
+                FLeafUpOf[size_t(k)] = slot[1];
+            }
+        } else {
+            for (qint32 k = from; k < to; ++k)
+                FLeafCellOf[size_t(k)] = leafIndex[2 * size_t(FRecSecond[k])];
+        }
+        for (size_t pos = 0; pos < leaves.size(); ++pos) {
+            leafIndex[2 * size_t(leaves[pos])] = 0;
+            leafIndex[2 * size_t(leaves[pos]) + 1] = 0;
         }
     }
     for (int s = -1; s <= sLeaf; ++s) {
@@ -501,9 +539,16 @@ void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector
         any = any || !list.empty();
     if (!any)
         return;
-    FCellOf.resize(size_t(ChunkRecords));
+    // The coarsest level that is fed; the levels between it and the leaves are derived in a chain.
+    int lowest = sLeaf;
+    for (int s = sLeaf; s >= -1; --s)
+        if (!bySecond[size_t(s + 1)].empty())
+            lowest = s;
+    FCellOf.resize(size_t(ChunkRecords) * size_t(sLeaf + 1));
+    std::vector<const qint32 *> levelCells(size_t(sLeaf + 2), nullptr);
     const Variant one(1);
     const qint32 rows = qint32(FRowStart.size()) - 1;
+    const LevelPair &totalPair = FPairs[size_t(PairIndex(ABaseLevel, -1))];
     for (qint32 i = 0; i < rows; ++i) {
         const qint32 from = FRowStart[size_t(i)], to = FRowStart[size_t(i) + 1];
         if (from == to)
@@ -511,19 +556,28 @@ void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector
         for (qint32 chunk = from; chunk < to; chunk += ChunkRecords) {
             const qint32 n = std::min(ChunkRecords, to - chunk);
             const qint32 *goods = FRecGood + chunk;
+            levelCells[size_t(sLeaf + 1)] = FLeafCellOf.data() + chunk;
+            for (int s = sLeaf - 1; s >= lowest; --s) {
+                qint32 *out = FCellOf.data() + size_t(ChunkRecords) * size_t(s + 1);
+                if (s >= 0 && s == sLeaf - 1) { // found with the leaf cell
+                    levelCells[size_t(s + 1)] = FLeafUpOf.data() + chunk;
+                    continue;
+                }
+                if (s < 0) { // the row's total: one cell for the whole row
+                    std::fill_n(out, n, totalPair.RowStart[size_t(i)]);
+                } else {
+                    const qint32 *up = FUpCell[size_t(s + 1)].data();
+                    const qint32 *finer = levelCells[size_t(s + 2)];
+                    for (qint32 k = 0; k < n; ++k)
+                        out[k] = up[finer[k]];
+                }
+                levelCells[size_t(s + 1)] = out;
+            }
             for (int s = -1; s <= sLeaf; ++s) {
                 const auto &feeders = bySecond[size_t(s + 1)];
                 if (feeders.empty())
                     continue;
-                const qint32 *leafCells = FLeafCellOf.data() + chunk;
-                const qint32 *cells = leafCells;
-                if (s < sLeaf) {
-                    const qint32 *up = FUpCell[size_t(s + 1)].data();
-                    qint32 *out = FCellOf.data();
-                    for (qint32 k = 0; k < n; ++k)
-                        out[k] = up[leafCells[k]];
-                    cells = out;
-                }
+                const qint32 *cells = levelCells[size_t(s + 1)];
                 for (const Feeder *f : feeders) {
                     TtvxAggregateColumn &c = *f->Column;
                     const quint8 *passes = f->Passes;

@@ -172,8 +172,9 @@ private:
     // Per second level (+1), the row's nodes ascending, their record counts, and for the level
     // below each node's place in that list.
     std::vector<std::vector<qint32>> FTouched, FNodeRecords, FParentPos;
-    std::vector<std::vector<qint32>> FUpCell; // [second level+1][leaf cell]: its cell on that level
-    std::vector<qint32> FLeafIndex, FFirstSeen, FSeenCount, FRank, FLevelCell, FPosAt;
-    std::vector<qint32> FSlotOf, FLeafCellOf; // per record of the current base level
+    // [second level+1][cell of the level below]: its cell on that level (the base level's pairs).
+    std::vector<std::vector<qint32>> FUpCell;
+    std::vector<qint32> FLeafIndex, FFirstSeen, FLevelCell;
+    std::vector<qint32> FLeafCellOf, FLeafUpOf; // per record of the current base level: its leaf cell, one level up
     std::vector<qint32> FCellOf;
 };

@@ -350,13 +350,19 @@ void TtvxMeasuresContainer::BuildCells()
         d.UVValues[size_t(uvCount)] = Variant();
         for (int uv = 0; uv < uvCount; ++uv)
             d.UVValues[size_t(uv)] = sf->GetUVValue(uv);
+        ReserveBulk(d.UVOfRecord, size_t(good));
+        d.UVOfRecord.resize(size_t(good));
+        if (allGood) { // straight into place
+            sf->FillUVIndexes(good, d.UVOfRecord.data());
+            for (qint32 &uv : d.UVOfRecord)
+                uv = uv >= 0 && uv < uvCount ? uv : uvCount;
+            continue;
+        }
         ReserveBulk(uvOfRecord, size_t(source->RecordCount()));
         uvOfRecord.resize(size_t(source->RecordCount()));
         sf->FillUVIndexes(source->RecordCount(), uvOfRecord.data());
-        ReserveBulk(d.UVOfRecord, size_t(good));
-        d.UVOfRecord.resize(size_t(good));
         for (int g = 0; g < good; ++g) {
-            const qint32 uv = uvOfRecord[size_t(allGood ? g : absOfGood[size_t(g)])];
+            const qint32 uv = uvOfRecord[size_t(absOfGood[size_t(g)])];
             d.UVOfRecord[size_t(g)] = uv >= 0 && uv < uvCount ? uv : uvCount;
         }
     }
