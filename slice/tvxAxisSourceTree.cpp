@@ -417,12 +417,31 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
         const int passes = std::max(1, (bits + 10) / 11);
         const int digitBits = (bits + passes - 1) / passes;
         const qint32 mask = qint32((1u << digitBits) - 1);
+        // A digit's histogram does not depend on the order: all of them come from one read.
+        const size_t stride = size_t(mask) + 2;
+        std::vector<qint32> &histograms = FHistograms;
+        histograms.assign(stride * size_t(passes), 0);
+        {
+            const qint32 *keyAt = combined.data();
+            qint32 *h0 = histograms.data();
+            if (passes == 1) {
+                for (int q = 0; q < N; ++q)
+                    ++h0[size_t(keyAt[q] & mask) + 1];
+            } else {
+                qint32 *h1 = h0 + stride;
+                qint32 *h2 = passes > 2 ? h1 + stride : nullptr;
+                for (int q = 0; q < N; ++q) {
+                    const qint32 key = keyAt[q];
+                    ++h0[size_t(key & mask) + 1];
+                    ++h1[size_t((key >> digitBits) & mask) + 1];
+                    if (h2)
+                        ++h2[size_t((key >> (2 * digitBits)) & mask) + 1];
+                }
+            }
+        }
         for (int pass = 0; pass < passes; ++pass) {
             const int shift = pass * digitBits;
-            counts.assign(size_t(mask) + 2, 0);
-            const std::vector<qint32> &source = pass == 0 ? combined : sortedKey;
-            for (int q = 0; q < N; ++q)
-                ++counts[size_t((source[size_t(q)] >> shift) & mask) + 1];
+            counts.assign(histograms.begin() + qint64(stride) * pass, histograms.begin() + qint64(stride) * (pass + 1));
             for (size_t c = 1; c < counts.size(); ++c)
                 counts[c] += counts[c - 1];
             if (pass == 0) {

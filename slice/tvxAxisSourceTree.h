@@ -96,5 +96,5 @@ private:
     // Scratch of FillNodes, kept for the next build.
     std::vector<std::vector<qint32>> FKeys;
     std::vector<TtvxSourceTreeLevel> FSpareLevels; // emptied levels beyond the current count, by position
-    std::vector<qint32> FUV, FPerm, FTmp, FCombined, FSortedKey, FTmpKey, FCounts;
+    std::vector<qint32> FUV, FPerm, FTmp, FCombined, FSortedKey, FTmpKey, FCounts, FHistograms;
 };
