@@ -78,6 +78,9 @@ public:
         std::memcpy(&FSlots[AIndex].Data, &AValue, sizeof AValue);
     }
 
+    // Asks for a cell's memory ahead of its use.
+    void Prefetch(size_t AIndex) const { __builtin_prefetch(&FSlots[AIndex], 1); }
+
     Variant Get(size_t AIndex) const;
     void Set(size_t AIndex, const Variant &AValue);
     // An integer as the variant addition gives it: Integer while it fits and nothing was wide, else Int64.
@@ -167,6 +170,7 @@ public:
         FValue.SetInt(ACell, FValue.RawInt64(ACell) + 1, false);
         return true;
     }
+    void Prefetch(size_t ACell) const { FValue.Prefetch(ACell); }
     // Variance family between its two rounds: the sum becomes the mean.
     void TakeMeans();
     Variant FinishState(size_t ACell) const;

@@ -54,7 +54,8 @@ struct TtvxMeasureCells::MeasureData {
                 list.clear();
             }
     }
-    // The pooled column that fits ACount cells most closely (or the largest one).
+    // The pooled column that fits ACount cells most closely (or the largest one), unless the
+    // closest is more than four times too large.
     void Take(TtvxAggregateColumn &ATarget, size_t ACount)
     {
         size_t best = Pool.size();
@@ -69,6 +70,9 @@ struct TtvxMeasureCells::MeasureData {
                 best = k;
         }
         if (best == Pool.size())
+            return;
+        // A much larger column stays for a larger pair later in the build; a small one is cheap.
+        if (Pool[best].Capacity() / 4 > ACount)
             return;
         std::swap(Pool[best], Pool.back());
         ATarget = std::move(Pool.back());
@@ -127,6 +131,10 @@ std::pair<qint32, qint32> LeafRange(const std::vector<qint32> &AAncestorOfLeaf, 
 }
 
 constexpr qint32 ChunkRecords = 16384; // records per step of the walk: their cells stay in cache
+// Random access into a table larger than this (in entries) asks for the entry PrefetchDistance
+// records ahead, so that the misses overlap.
+constexpr size_t PrefetchCells = 65536;
+constexpr qint32 PrefetchDistance = 16;
 
 } // namespace
 
@@ -294,6 +302,7 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
         FLeafUpOf.resize(records);
     }
     qint32 *leafIndex = FLeafIndex.data();
+    const bool bigLeafTable = size_t(leafNodes) > PrefetchCells;
     LevelPair &leafPair = FPairs[size_t(PairIndex(ABaseLevel, sLeaf))];
     for (qint32 i = 0; i < rows; ++i) {
         const qint32 from = FRowStart[size_t(i)], to = FRowStart[size_t(i) + 1];
@@ -304,8 +313,11 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
         std::vector<qint32> &leafCount = FNodeRecords[size_t(sLeaf + 1)];
         leaves.clear();
         if (qint64(to - from) * 64 >= qint64(leafNodes)) {
-            for (qint32 k = from; k < to; ++k)
+            for (qint32 k = from; k < to; ++k) {
+                if (bigLeafTable && k + PrefetchDistance < to)
+                    __builtin_prefetch(leafIndex + 2 * size_t(FRecSecond[k + PrefetchDistance]), 1);
                 ++leafIndex[2 * FRecSecond[k]];
+            }
             leaves.resize(size_t(std::min(leafNodes, to - from)) + 1);
             qint32 *out = leaves.data();
             size_t at = 0;
@@ -410,6 +422,8 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
         }
         if (leafUp) {
             for (qint32 k = from; k < to; ++k) {
+                if (bigLeafTable && k + PrefetchDistance < to)
+                    __builtin_prefetch(leafIndex + 2 * size_t(FRecSecond[k + PrefetchDistance]));
                 const qint32 *slot = leafIndex + 2 * size_t(FRecSecond[k]);
                 FLeafCellOf[size_t(k)] = slot[0];
                 FLeafUpOf[size_t(k)] = slot[1];
@@ -611,7 +625,12 @@ void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector
                         }
                         continue;
                     }
+                    // The leaf level of a long row spreads over more cells than the caches hold:
+                    // the cells a few records ahead are asked for early.
+                    const bool ahead = s == sLeaf && c.Size() > PrefetchCells;
                     for (qint32 k = 0; k < n; ++k) {
+                        if (ahead && k + PrefetchDistance < n)
+                            c.Prefetch(size_t(cells[k + PrefetchDistance]));
                         const qint32 g = goods[k];
                         if (passes && !passes[g])
                             continue;
