@@ -484,9 +484,7 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
     std::vector<qint32> below(static_cast<size_t>(L), 1); // the product of the key ranges below a level
     for (int i = L - 2; i >= 0; --i)
         below[size_t(i)] = below[size_t(i + 1)] * keyRange[size_t(i + 1)];
-    auto keyOf = [&](int i, int p, qint32 r) {
-        return oneGroup ? (sortedKey[size_t(p)] / below[size_t(i)]) % keyRange[size_t(i)] : keys[size_t(i)][size_t(r)];
-    };
+    auto keyOf = [&](int i, qint32 r) { return keys[size_t(i)][size_t(r)]; };
     // A level has at most as many nodes as records and as key combinations down to it.
     qint64 combinations = 1;
     for (int i = 0; i < L; ++i) {
@@ -500,23 +498,22 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
         ReserveBulk(lv.Count, bound);
     }
     std::vector<qint32> cur(static_cast<size_t>(L), -1);
+    // With one key, the current node of level i holds the keys [first[i + 1], first[i + 1] + below[i]);
+    // a sorted key leaves a node when it reaches the node's end, and a new node's digit is the
+    // key's offset in its parent's range over below[i]: no division on the leaf level.
+    std::vector<qint64> first(static_cast<size_t>(L) + 1, 0), end(static_cast<size_t>(L), 0);
     for (int p = 0; p < N; ++p) {
         const qint32 r = perm[size_t(p)];
         int d = 0;
-        if (p > 0) {
-            if (oneGroup) {
-                const qint32 key = sortedKey[size_t(p)], prevKey = sortedKey[size_t(p - 1)];
-                if (key == prevKey) {
-                    ++Level(L - 1).Count[size_t(cur[size_t(L - 1)])];
-                    continue;
-                }
-                while (d < L && key / below[size_t(d)] == prevKey / below[size_t(d)])
+        if (oneGroup) {
+            const qint64 key = sortedKey[size_t(p)];
+            if (p > 0)
+                while (d < L && key < end[size_t(d)])
                     ++d;
-            } else {
-                const qint32 prev = perm[size_t(p - 1)];
-                while (d < L && keys[size_t(d)][size_t(r)] == keys[size_t(d)][size_t(prev)])
-                    ++d;
-            }
+        } else if (p > 0) {
+            const qint32 prev = perm[size_t(p - 1)];
+            while (d < L && keys[size_t(d)][size_t(r)] == keys[size_t(d)][size_t(prev)])
+                ++d;
         }
         for (int i = d; i < L; ++i) {
             TtvxSourceTreeLevel &lv = Level(i);
@@ -526,7 +523,16 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
             if (up.Count[size_t(parent)] == 0)
                 up.FirstChild[size_t(parent)] = idx;
             ++up.Count[size_t(parent)];
-            const qint32 key = keyOf(i, p, r);
+            qint32 key;
+            if (oneGroup) {
+                const qint64 offset = qint64(sortedKey[size_t(p)]) - first[size_t(i)];
+                const qint32 digit = i == L - 1 ? qint32(offset) : qint32(offset / below[size_t(i)]);
+                first[size_t(i) + 1] = first[size_t(i)] + qint64(digit) * below[size_t(i)];
+                end[size_t(i)] = first[size_t(i) + 1] + below[size_t(i)];
+                key = digit;
+            } else {
+                key = keyOf(i, r);
+            }
             const int G = groups[size_t(i)];
             if (lv.FLevelType == tvATLT_SubGroup) {
                 lv.Key.push_back(key > 0 ? key - 1 : up.Key[size_t(parent)]);
