@@ -252,13 +252,23 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
     const bool baseLeaf = ABaseLevel == FBaseLevels - 1;
     const qint32 rows = qint32(FRowStart.size()) - 1;
     const size_t records = size_t(FRowStart.back());
-    FTouched.resize(size_t(sLeaf + 2));
-    FNodeRecords.resize(size_t(sLeaf + 2));
-    FUpCell.resize(size_t(sLeaf + 1));
-    FParentPos.resize(size_t(sLeaf + 2));
+    // The per-level tables only grow: a layout with fewer levels keeps the storage of the others.
+    for (auto *lists : {&FTouched, &FNodeRecords, &FParentPos, &FUpCell})
+        if (lists->size() < size_t(sLeaf + 2))
+            lists->resize(size_t(sLeaf + 2));
     std::vector<qint64> offset(size_t(sLeaf + 2), 0); // per pair, the running start in FBaseOrder
     for (int s = -1; s <= sLeaf; ++s) {
-        LevelPair &pair = FPairs[size_t(PairIndex(ABaseLevel, s))];
+        const size_t p = size_t(PairIndex(ABaseLevel, s));
+        if (!ADense[p] && FPairs[p].Second.capacity() < records) {
+            // A pair of the last layout that is not built yet (or no longer used) lends its
+            // storage, which is already in memory.
+            for (size_t q = p + 1; q < FPairs.size(); ++q)
+                if (FPairs[q].Second.capacity() >= records) {
+                    std::swap(FPairs[p], FPairs[q]);
+                    break;
+                }
+        }
+        LevelPair &pair = FPairs[p];
         pair.BaseLevel = ABaseLevel;
         pair.SecondLevel = s;
         pair.Dense = ADense[size_t(PairIndex(ABaseLevel, s))] != 0;
@@ -448,7 +458,7 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
 void TtvxMeasureCells::PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeasureDef)
 {
     MeasureData &m = *FMeasures[size_t(AMeasure)];
-    const int pairCount = int(FPairs.size());
+    const int pairCount = FPairCount;
     const int bLeaf = FBaseLevels - 1, sLeaf = FSecondLevels - 1;
     m.Func.assign(size_t(pairCount), af_None);
     m.Pass.assign(size_t(pairCount), 0);
@@ -659,7 +669,7 @@ void TtvxMeasureCells::TotalsFromSubTotals(int APass, int APassKind)
 {
     for (int mi = 0; mi < FMeasureCount; ++mi) {
         MeasureData &m = *FMeasures[size_t(mi)];
-        for (size_t p = 0; p < FPairs.size(); ++p) {
+        for (size_t p = 0; p < size_t(FPairCount); ++p) {
             if (m.Pass[p] != APass || m.Func[p] == af_Func)
                 continue;
             TtvxAggregateColumn &target = m.Cells[p];
@@ -712,7 +722,9 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
     const size_t records = ABase.LeafOfRecord.size();
 
     const int pairCount = (FBaseLevels + 1) * (FSecondLevels + 1);
-    FPairs.resize(size_t(pairCount));
+    FPairCount = pairCount;
+    if (FPairs.size() < size_t(pairCount)) // pairs beyond the count keep their storage for later layouts
+        FPairs.resize(size_t(pairCount));
     // A pair where some measure creates all its cells stores every node combination.
     std::vector<quint8> dense(size_t(pairCount), 0);
     for (int b = -1; b <= bLeaf; ++b)
@@ -815,7 +827,7 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
     }
     variance = variance || [&] {
         for (int mi = 0; mi < FMeasureCount; ++mi)
-            for (size_t p = 0; p < FPairs.size(); ++p)
+            for (size_t p = 0; p < size_t(FPairCount); ++p)
                 if (TtvxAggregateColumn::IsVariance(FMeasures[size_t(mi)]->Func[p]))
                     return true;
         return false;
@@ -826,7 +838,7 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
             TotalsFromSubTotals(k, 1);
             for (int mi = 0; mi < FMeasureCount; ++mi) {
                 MeasureData &m = *FMeasures[size_t(mi)];
-                for (size_t p = 0; p < FPairs.size(); ++p)
+                for (size_t p = 0; p < size_t(FPairCount); ++p)
                     if (m.Pass[p] == k)
                         m.Cells[p].TakeMeans();
             }
@@ -835,7 +847,7 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
     }
     for (int mi = 0; mi < FMeasureCount; ++mi) {
         MeasureData &m = *FMeasures[size_t(mi)];
-        for (size_t p = 0; p < FPairs.size(); ++p) {
+        for (size_t p = 0; p < size_t(FPairCount); ++p) {
             m.Cells[p].FinishAll();
             for (auto &c : m.BaseAdd[p])
                 c.FinishAll();

@@ -152,6 +152,7 @@ private:
     int FBaseLevels = 0, FSecondLevels = 0; // level counts of the axes at the build
     int FMeasureCount = 0;
     std::vector<LevelPair> FPairs;          // by PairIndex; kept across builds for their storage
+    int FPairCount = 0;                     // the pairs of the last build (FPairs may hold more)
     std::vector<std::unique_ptr<MeasureData>> FMeasures; // FMeasureCount in use, the rest kept for storage
     std::vector<std::vector<qint32>> FBaseParents, FSecondParents; // copies of the axis trees
     std::vector<std::vector<TtvxAgrFunc>> FBaseAdditional, FSecondAdditional;
