@@ -229,13 +229,11 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
             const bool upIdentity = i > 0 && identity[size_t(i - 1)];
             ReserveBulk(al.Nodes, size_t(sl.FGoodNodeCount));
             if (allGood) {
-                al.Nodes.resize(size_t(count));
-                TtvxAxisTreeNode *nodes = al.Nodes.data();
                 for (int j = 0; j < count; ++j) {
                     const qint32 parent = i == 0 ? 0
                                           : upIdentity ? sl.Parent[size_t(j)]
                                                        : axisIndex[size_t(i - 1)][size_t(sl.Parent[size_t(j)])];
-                    nodes[j] = {j, parent, -1, -1};
+                    al.Nodes.push_back({j, parent, -1, -1});
                     TtvxAxisTreeNode &p = up.Nodes[size_t(parent)];
                     if (p.IndFirst == -1)
                         p.IndFirst = j;
@@ -271,6 +269,13 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
             if (a < 0)
                 continue;
             const qint32 from = leaf.FirstChild[size_t(j)];
+            if (all) {
+                // Every record of the leaf is good: its run of coordinates is the leaf itself.
+                const qint32 run = qint32(std::min<qint64>(leaf.Count[size_t(j)], qint64(FCoordinate.size()) - n));
+                std::fill(FCoordinate.begin() + n, FCoordinate.begin() + n + run, a);
+                n += run;
+                continue;
+            }
             for (qint32 p = from; p < from + leaf.Count[size_t(j)]; ++p) {
                 const qint32 r = st->Records()[size_t(p)];
                 const int g = all ? r : st->GoodIndexOf(r);
@@ -289,13 +294,15 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
     ReserveBulk(FLevelOf, size_t(FCellsCount));
     ReserveBulk(FIndexInLevel, size_t(FCellsCount));
     ReserveBulk(FIndexOfParent, size_t(FCellsCount));
-    FLevelOf.assign(size_t(FCellsCount), 0);
-    FIndexInLevel.assign(size_t(FCellsCount), 0);
-    FIndexOfParent.assign(size_t(FCellsCount), -1);
+    // The walk below reaches every node (each lies in its parent's child range), so it writes
+    // every entry of these lists: they are only sized here.
+    FLevelOf.resize(size_t(FCellsCount));
+    FIndexInLevel.resize(size_t(FCellsCount));
+    FIndexOfParent.resize(size_t(FCellsCount));
     qint32 total = 0;
     for (auto &al : FAxisTree) {
         ReserveBulk(al.IndexInLastLevel, size_t(al.Count()));
-        al.IndexInLastLevel.assign(size_t(al.Count()), -1);
+        al.IndexInLastLevel.resize(size_t(al.Count()));
         total += al.Count();
         al.CountWithTotals = total;
     }
@@ -312,9 +319,22 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
         TtvxAxisTreeLevel &al = FAxisTree[size_t(it.level + 1)];
         al.IndexInLastLevel[size_t(it.index)] = cell;
         const TtvxAxisTreeNode &node = al.Nodes[size_t(it.index)];
-        if (node.IndFirst >= 0 && it.level + 1 < L)
-            for (qint32 c = node.IndLast; c >= node.IndFirst; --c)
-                stack.push_back({it.level + 1, c, cell});
+        if (node.IndFirst < 0 || it.level + 1 >= L)
+            continue;
+        if (it.level + 2 == L) {
+            // Leaf children: numbered in place, they have no children to walk.
+            TtvxAxisTreeLevel &leaves = FAxisTree[size_t(L)];
+            for (qint32 c = node.IndFirst; c <= node.IndLast; ++c) {
+                const qint32 leafCell = next++;
+                FLevelOf[size_t(leafCell)] = qint16(L - 1);
+                FIndexInLevel[size_t(leafCell)] = c;
+                FIndexOfParent[size_t(leafCell)] = cell;
+                leaves.IndexInLastLevel[size_t(c)] = leafCell;
+            }
+            continue;
+        }
+        for (qint32 c = node.IndLast; c >= node.IndFirst; --c)
+            stack.push_back({it.level + 1, c, cell});
     }
     FAxisSortTree->BuildSortTree();
 }
