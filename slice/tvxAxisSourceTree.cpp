@@ -252,6 +252,7 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
     uv.resize(size_t(N));
     std::vector<qint32> &perm = FPerm, &tmp = FTmp, &combined = FCombined, &sortedKey = FSortedKey;
     std::vector<qint32> &counts = FCounts;
+    bool bucketRuns = false; // the sort's one histogram lists the keys' runs in order
     qint64 range = 1;
     bool oneKey = false;
     // Without members levels every level's key folds straight into one mixed-radix key while the
@@ -444,7 +445,12 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
             counts.assign(histograms.begin() + qint64(stride) * pass, histograms.begin() + qint64(stride) * (pass + 1));
             for (size_t c = 1; c < counts.size(); ++c)
                 counts[c] += counts[c - 1];
-            if (pass == 0) {
+            if (pass == 0 && passes == 1) {
+                // One digit is the whole key: its histogram gives every leaf's run, no sorted keys needed.
+                bucketRuns = true;
+                for (int r = 0; r < N; ++r)
+                    perm[size_t(counts[size_t(combined[size_t(r)])]++)] = r;
+            } else if (pass == 0) {
                 for (int r = 0; r < N; ++r) {
                     const qint32 key = combined[size_t(r)];
                     const qint32 at = counts[size_t((key >> shift) & mask)]++;
@@ -502,13 +508,29 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
     // a sorted key leaves a node when it reaches the node's end, and a new node's digit is the
     // key's offset in its parent's range over below[i]: no division on the leaf level.
     std::vector<qint64> first(static_cast<size_t>(L) + 1, 0), end(static_cast<size_t>(L), 0);
+    const qint32 *runCounts = FHistograms.data() + 1; // the count of key k, with bucketRuns
+    qint32 bucket = 0;
     for (int p = 0; p < N; ++p) {
         const qint32 r = perm[size_t(p)];
         int d = 0;
+        qint64 runKey = 0; // with one key: this leaf's key and its records, the run from p
+        int runLength = 1;
         if (oneGroup) {
-            const qint64 key = sortedKey[size_t(p)];
+            if (bucketRuns) {
+                while (runCounts[bucket] == 0)
+                    ++bucket;
+                runKey = bucket;
+                runLength = runCounts[bucket++];
+            } else {
+                const qint32 *sk = sortedKey.data();
+                runKey = sk[p];
+                int q = p + 1;
+                while (q < N && sk[q] == runKey)
+                    ++q;
+                runLength = q - p;
+            }
             if (p > 0)
-                while (d < L && key < end[size_t(d)])
+                while (d < L && runKey < end[size_t(d)])
                     ++d;
         } else if (p > 0) {
             const qint32 prev = perm[size_t(p - 1)];
@@ -525,7 +547,7 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
             ++up.Count[size_t(parent)];
             qint32 key;
             if (oneGroup) {
-                const qint64 offset = qint64(sortedKey[size_t(p)]) - first[size_t(i)];
+                const qint64 offset = runKey - first[size_t(i)];
                 const qint32 digit = i == L - 1 ? qint32(offset) : qint32(offset / below[size_t(i)]);
                 first[size_t(i) + 1] = first[size_t(i)] + qint64(digit) * below[size_t(i)];
                 end[size_t(i)] = first[size_t(i) + 1] + below[size_t(i)];
@@ -548,13 +570,8 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
         }
         if (oneGroup) {
             // The leaf's records are the run of equal keys that starts here.
-            const qint32 *sk = sortedKey.data();
-            const qint32 key = sk[p];
-            int q = p + 1;
-            while (q < N && sk[q] == key)
-                ++q;
-            Level(L - 1).Count[size_t(cur[size_t(L - 1)])] += q - p;
-            p = q - 1;
+            Level(L - 1).Count[size_t(cur[size_t(L - 1)])] += runLength;
+            p += runLength - 1;
         } else {
             ++Level(L - 1).Count[size_t(cur[size_t(L - 1)])];
         }
