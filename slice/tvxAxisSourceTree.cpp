@@ -266,6 +266,7 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
         ReserveBulk(combined, size_t(N));
         combined.resize(size_t(N));
         oneKey = true;
+        bool rawFirst = false;
         for (int i = 0; i < L && oneKey; ++i) {
             TtvxSliceField *f = FieldOfLevel(i)->SliceField();
             const bool grouped = Level(i).FLevelType == tvATLT_HasGroup;
@@ -292,13 +293,29 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
                 in = out;
             const qint32 R = qint32(radix);
             qint32 maxKey = 0;
+            // A plain first level keeps its raw value indexes until the second level folds them in.
+            const bool rawPrev = i == 1 && rawFirst;
+            const qint32 R0 = keyRange[0];
+            qint32 maxPrev = 0;
+            auto head = [&](qint32 o) {
+                if (!rawPrev)
+                    return o;
+                const qint32 v = std::max(o, 0);
+                maxPrev = std::max(maxPrev, v);
+                return std::min(v, R0 - 1);
+            };
+            if (i == 0 && !grouped && L >= 2) {
+                rawFirst = true;
+                keyRange[0] = R;
+                continue;
+            }
             if (grouped) {
                 for (int r = 0; r < N; ++r) {
                     const qint32 v = std::max(in[r], 0);
                     const qint32 g = size_t(v) < groupOf.size() ? groupOf[size_t(v)] : -1;
                     const qint32 k = g >= 0 && g < G ? g : G + v;
                     maxKey = std::max(maxKey, k);
-                    out[r] = i == 0 ? k : out[r] * R + std::min(k, R - 1);
+                    out[r] = i == 0 ? k : head(out[r]) * R + std::min(k, R - 1);
                 }
             } else if (i == 0) {
                 for (int r = 0; r < N; ++r) {
@@ -310,10 +327,10 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
                 for (int r = 0; r < N; ++r) {
                     const qint32 k = std::max(in[r], 0);
                     maxKey = std::max(maxKey, k);
-                    out[r] = out[r] * R + std::min(k, R - 1);
+                    out[r] = head(out[r]) * R + std::min(k, R - 1);
                 }
             }
-            if (maxKey >= R) {
+            if (maxKey >= R || (rawPrev && maxPrev >= R0)) {
                 oneKey = false;
                 break;
             }
@@ -801,9 +818,12 @@ void TtvxAxisSourceTree::IndexGoodRecords(bool AUseAxisLevels)
         for (int i = FLevelCount - 2; i >= -1; --i) {
             TtvxSourceTreeLevel &l = Level(i);
             const TtvxSourceTreeLevel &down = Level(i + 1);
-            for (int c = 0; c < down.NodeCount(); ++c)
-                if (down.Good[size_t(c)])
-                    l.Good[size_t(down.Parent[size_t(c)])] = 1;
+            if (down.FGoodNodeCount == down.NodeCount())
+                std::fill(l.Good.begin(), l.Good.end(), quint8(1)); // every node has a child
+            else
+                for (int c = 0; c < down.NodeCount(); ++c)
+                    if (down.Good[size_t(c)])
+                        l.Good[size_t(down.Parent[size_t(c)])] = 1;
             const bool collapsed = i >= 0 && FieldOfLevel(i)->SliceField() && FieldOfLevel(i)->SliceField()->Collapsed();
             for (int j = 0; j < l.NodeCount(); ++j) {
                 if (!l.Good[size_t(j)])
