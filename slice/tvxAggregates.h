@@ -2,29 +2,20 @@
 
 #include "slice/tvxSliceTypes.h"
 
+#include "engine/tvxDataTypes.h"
 #include "platform/rtl/Variant.h"
-
-#include <sys/mman.h>
 
 #include <cstdint>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
 
-// Grows AVector's storage to ACount elements; a large block is offered huge pages before it is
-// first touched, so that filling the big arrays of a build costs few page faults.
+// Grows AVector's storage to ACount elements; a large block is offered huge pages, mapped as it is
+// first written (a build may leave part of the room unused).
 template <class T>
 void ReserveBulk(std::vector<T> &AVector, size_t ACount)
 {
-    if (ACount <= AVector.capacity())
-        return;
-    AVector.reserve(ACount);
-    constexpr uintptr_t huge = uintptr_t(2) << 20;
-    const uintptr_t first = reinterpret_cast<uintptr_t>(AVector.data());
-    const uintptr_t begin = (first + huge - 1) & ~(huge - 1);
-    const uintptr_t end = (first + AVector.capacity() * sizeof(T)) & ~(huge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    tvxReserveLarge(AVector, ACount, false);
 }
 
 // 0 for Empty, Null and texts; otherwise the value as a number (raises EVariantError when it is none).
