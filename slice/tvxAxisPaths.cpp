@@ -9,8 +9,9 @@ QString res(const char *AKey)
 {
     return GetResources()->Get(QString::fromLatin1(AKey));
 }
+} // namespace
 
-QString functionCaption(TtvxAgrFunc AFunc)
+QString AgrFuncCaption(TtvxAgrFunc AFunc)
 {
     static const char *const keys[] = {
         "sSumCaption", "sCountCaption", "sMinCaption", "sMaxCaption", "sAvgCaption", "sMulCaption",
@@ -18,7 +19,6 @@ QString functionCaption(TtvxAgrFunc AFunc)
         "sCountOfUniqueCaption", "sFirstValue", "sListOfUniqueCaption", "sLastValue", "sFuncDetCaption"};
     return AFunc >= af_Sum && AFunc <= af_FormulaDetail ? res(keys[AFunc - af_Sum]) : QString();
 }
-} // namespace
 
 QString AxisNodeCaption(const TtvxAxisContainer *AAxis, int ALevel, int AIndex)
 {
@@ -81,7 +81,7 @@ QString AxisCellPath(const TtvxAxisContainer *AAxis, int AVisIndex)
     if (at >= 0) {
         if (last.isEmpty())
             last = AxisTotalCaption(AAxis, level, index);
-        last += QLatin1Char(' ') + functionCaption(AAxis->GetAdditionalTotalFunctionInLevel(level, at));
+        last += QLatin1Char(' ') + AgrFuncCaption(AAxis->GetAdditionalTotalFunctionInLevel(level, at));
     }
     if (!last.isEmpty())
         parts.append(last);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "slice/tvxSliceTypes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,3 +17,5 @@ QString AxisNodeCaption(const TtvxAxisContainer *AAxis, int ALevel, int AIndex);
 QString AxisTotalCaption(const TtvxAxisContainer *AAxis, int ALevel, int AIndex);
 // One line per visible header cell: "level<TAB>path".
 QStringList AxisVisibleLines(const TtvxAxisContainer *AAxis);
+// The header caption of an additional total of aggregate AFunc ("Sum" and the like); empty for none.
+QString AgrFuncCaption(TtvxAgrFunc AFunc);

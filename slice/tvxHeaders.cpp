@@ -11,15 +11,6 @@ QString res(const char *AKey)
     return GetResources()->Get(QString::fromLatin1(AKey));
 }
 
-QString functionCaption(TtvxAgrFunc AFunc)
-{
-    static const char *const keys[] = {
-        "sSumCaption", "sCountCaption", "sMinCaption", "sMaxCaption", "sAvgCaption", "sMulCaption",
-        "sVarianceCaption", "sStdDevCaption", "sVarianceSCaption", "sStdDevSCaption", "sFuncCaption",
-        "sCountOfUniqueCaption", "sFirstValue", "sListOfUniqueCaption", "sLastValue", "sFuncDetCaption"};
-    return AFunc >= af_Sum && AFunc <= af_FormulaDetail ? res(keys[AFunc - af_Sum]) : QString();
-}
-
 enum class Kind { Node, Total, Measure };
 
 // One header a visible cell lies under, from the top down.
@@ -166,7 +157,7 @@ struct Walker {
             }
             if (P.AddTotal >= 0)
                 r.Text += QLatin1Char(' ') +
-                          functionCaption(A->GetAdditionalTotalFunctionInLevel(P.TreeLevel, qint16(P.AddTotal)));
+                          AgrFuncCaption(A->GetAdditionalTotalFunctionInLevel(P.TreeLevel, qint16(P.AddTotal)));
             if (!ALast)
                 s -= pca_LastLevel;
             break;
