@@ -339,6 +339,17 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
     FAxisSortTree->BuildSortTree();
 }
 
+void TtvxAxisContainer::FillLeafOfGoodRecords(int AGoodCount, qint32 *AOut) const
+{
+    const std::vector<qint32> &order = FAxisSourceTree->SourceOrderIndexes();
+    const int ordered = std::clamp(int(order.size()), 0, std::max(AGoodCount, 0));
+    for (int g = 0; g < ordered; ++g) {
+        const qint32 n = order[size_t(g)];
+        AOut[g] = size_t(n) < FCoordinate.size() ? FCoordinate[size_t(n)] : 0;
+    }
+    std::fill(AOut + ordered, AOut + std::max(AGoodCount, ordered), 0);
+}
+
 // --- state bytes ---
 
 quint8 &TtvxAxisContainer::SelfByte(int ALevel, qint32 AIndex, int AList)

@@ -50,6 +50,9 @@ public:
     bool HasAxisTree() const { return !FAxisTree.empty(); }
     const std::vector<qint32> &Coordinate() const { return FCoordinate; }
     std::vector<qint32> &CoordinateArray() { return FCoordinate; }
+    // The leaf node of every good record (what Coordinate()[SourceOrderIndexes()[g]] gives; 0 where
+    // the record has no ordinal), written to AOut[0..AGoodCount).
+    void FillLeafOfGoodRecords(int AGoodCount, qint32 *AOut) const;
     qint16 LevelOfCell(qint32 ACell) const { return FLevelOf[size_t(ACell)]; }
     qint32 IndexInLevelOfCell(qint32 ACell) const { return FIndexInLevel[size_t(ACell)]; }
     qint32 IndexOfParent(qint32 ACell) const { return FIndexOfParent[size_t(ACell)]; }

@@ -1,0 +1,142 @@
+#include "SliceFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// Random records over fields of the given value counts; every third field of more than three
+// values groups its first two values (so both grouped and plain levels occur).
+std::vector<TArrayFieldSpec> RandomFields(std::mt19937 &ARng, const std::vector<int> &AValueCounts, int ARecords)
+{
+    std::vector<TArrayFieldSpec> fields;
+    for (size_t f = 0; f < AValueCounts.size(); ++f) {
+        TArrayFieldSpec s;
+        s.Name = QStringLiteral("F%1").arg(f);
+        for (int v = 0; v < AValueCounts[f]; ++v)
+            s.Captions << QStringLiteral("v%1").arg(v);
+        for (int r = 0; r < ARecords; ++r)
+            s.Column.push_back(int(ARng() % unsigned(AValueCounts[f])));
+        if (f % 3 == 2 && AValueCounts[f] > 3) {
+            s.GroupOf.assign(size_t(AValueCounts[f]), -1);
+            s.GroupOf[0] = s.GroupOf[1] = 0;
+            s.GroupCaptions << QStringLiteral("G");
+        }
+        fields.push_back(std::move(s));
+    }
+    return fields;
+}
+
+// The record's value index on every field of the axis, read from its leaf up to the root.
+std::vector<int> LeafPath(const TtvxAxisContainer *AAxis, qint32 ALeaf)
+{
+    const TtvxAxisSourceTree *st = AAxis->AxisSourceTree();
+    std::vector<int> path(size_t(st->LevelCount()));
+    qint32 node = ALeaf;
+    for (int l = st->LevelCount() - 1; l >= 0; --l) {
+        const TtvxAxisTreeNode &n = AAxis->AxisTreeLevel(l).Nodes[size_t(node)];
+        const TtvxSourceTreeLevel &sl = st->Level(l);
+        // A group node stands for all of its values: -1 then.
+        path[size_t(l)] = sl.NodeType[size_t(n.SSelfNode)] == tvATNT_GroupValue ? -1 : sl.Key[size_t(n.SSelfNode)];
+        node = n.IndParent;
+    }
+    return path;
+}
+
+struct Case {
+    unsigned Seed;
+    std::vector<int> ValueCounts; // of the fields F0.., placed in that order
+    int RowFields;                // the first ones go to the rows, the rest to the columns
+    int Records;
+    int PassOneIn;                // 1: every record good; k: about one in k passes the filter
+};
+
+} // namespace
+
+// Whatever way an axis takes (one small key, a wide key sorted in several passes, a key too wide
+// for one word, a filter), each good record's leaf holds the record's own values, and the leaf
+// list handed to the cell store is the coordinate of the record's tree-order ordinal.
+TEST(AxisSpeedPaths, LeafOfEveryGoodRecordHoldsItsValues)
+{
+    const Case cases[] = {
+        {1, {3, 4}, 1, 200, 1},                      // one small key per axis
+        {2, {10, 100, 1000, 12}, 3, 20000, 1},       // a key wide enough for two sort passes
+        {3, {10, 100, 1000, 12}, 3, 20000, 3},       // the same behind a filter
+        {4, {2000, 2000, 1000, 5}, 3, 3000, 1},      // a key beyond 31 bits: level by level
+        {5, {2000, 2000, 1000, 5}, 3, 3000, 2},
+        {6, {5, 7, 9, 3, 4}, 2, 1000, 4},            // groups on both axes
+        {7, {1, 1}, 1, 50, 1},                       // a single leaf
+        {8, {6, 50000}, 1, 30000, 1},                // many distinct leaves on the columns
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.Seed);
+        std::mt19937 rng(c.Seed);
+        const auto fields = RandomFields(rng, c.ValueCounts, c.Records);
+        TArraySource source(fields, c.Records);
+        std::vector<bool> pass(size_t(c.Records));
+        for (auto &&p : pass)
+            p = rng() % unsigned(c.PassOneIn) == 0;
+        source.SetPassing(pass);
+        TtvxSlice slice;
+        slice.SetSource(&source);
+        slice.BeginUpdate();
+        for (size_t f = 0; f < fields.size(); ++f) {
+            TtvxSliceField *sf = slice.GetSliceFieldByName(fields[f].Name);
+            if (int(f) < c.RowFields)
+                slice.YAxisContainer()->InsertFieldAtPos(sf, int(f));
+            else
+                slice.XAxisContainer()->InsertFieldAtPos(sf, int(f) - c.RowFields);
+        }
+        slice.MeasuresContainer()->AddMeasure(nullptr, "Count", af_Count);
+        slice.EndUpdate();
+        // Twice: the second build reuses the storage of the first.
+        for (int round = 0; round < 2; ++round) {
+            if (round == 1)
+                slice.SourceChanged(true);
+            const int good = source.GoodRecordCount();
+            for (const TtvxAxisContainer *axis : {slice.YAxisContainer(), slice.XAxisContainer()}) {
+                std::vector<qint32> leaves(size_t(good) + 1, -7);
+                axis->FillLeafOfGoodRecords(good, leaves.data());
+                EXPECT_EQ(leaves.back(), -7); // nothing written beyond the count
+                const auto &order = axis->AxisSourceTree()->SourceOrderIndexes();
+                const auto &coordinate = axis->Coordinate();
+                const int fieldBase = axis == slice.YAxisContainer() ? 0 : c.RowFields;
+                int wrong = 0;
+                for (int g = 0; g < good && wrong < 3; ++g) {
+                    const qint32 leaf = leaves[size_t(g)];
+                    const bool same = leaf == coordinate[size_t(order[size_t(g)])];
+                    const int r = source.GetAbsoluteIndex(g);
+                    const std::vector<int> path = LeafPath(axis, leaf);
+                    bool holds = true;
+                    for (size_t l = 0; l < path.size(); ++l) {
+                        const TArrayFieldSpec &f = fields[size_t(fieldBase) + l];
+                        const int v = f.Column[size_t(r)];
+                        const bool grouped = v < int(f.GroupOf.size()) && f.GroupOf[size_t(v)] >= 0;
+                        holds = holds && path[l] == (grouped ? -1 : v);
+                    }
+                    if (!same || !holds) {
+                        ++wrong;
+                        ADD_FAILURE() << "good record " << g << " leaf " << leaf << (same ? "" : " not the coordinate")
+                                      << (holds ? "" : " holds other values");
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Without fields an axis has only its grand total: every good record lies in node 0.
+TEST(AxisSpeedPaths, AnAxisWithoutFieldsPutsEveryRecordInTheGrandTotal)
+{
+    TArraySource source(twelveSalesRecords(), 12);
+    TtvxSlice slice;
+    slice.SetSource(&source);
+    slice.YAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Region")), 0);
+    std::vector<qint32> leaves(12, -1);
+    slice.XAxisContainer()->FillLeafOfGoodRecords(12, leaves.data());
+    EXPECT_EQ(leaves, std::vector<qint32>(12, 0));
+    slice.YAxisContainer()->FillLeafOfGoodRecords(12, leaves.data());
+    // Regions: null 0, North 1, South 2.
+    EXPECT_EQ(leaves, (std::vector<qint32>{1, 2, 0, 1, 2, 1, 0, 2, 1, 2, 1, 0}));
+}
