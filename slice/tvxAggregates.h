@@ -69,6 +69,29 @@ public:
         std::memcpy(&FSlots[AIndex].Data, &AValue, sizeof AValue);
     }
 
+    // See TtvxAggregateColumn::MergeSums.
+    qint32 MergeSums(const TtvxValueColumn &AFrom, const qint32 *ATarget, qint32 AFirst, qint32 AEnd, qint32 AStop)
+    {
+        Slot *to = FSlots.data();
+        const Slot *from = AFrom.FSlots.data();
+        qint32 c = AFirst;
+        for (; c < AEnd && ATarget[c] < AStop; ++c) {
+            Slot &slot = to[ATarget[c]];
+            const quint8 tag = from[c].Tag;
+            if (tag == varDouble) {
+                double add, old;
+                std::memcpy(&add, &from[c].Data, sizeof add);
+                std::memcpy(&old, &slot.Data, sizeof old);
+                const double value = slot.Tag == varDouble ? old + add : add;
+                std::memcpy(&slot.Data, &value, sizeof value);
+                slot.Tag = varDouble;
+            } else if (tag == varNull && slot.Tag == varEmpty) {
+                slot.Tag = varNull;
+            }
+        }
+        return c;
+    }
+
     // Asks for a cell's memory ahead of its use.
     void Prefetch(size_t AIndex) const { __builtin_prefetch(&FSlots[AIndex], 1); }
 
@@ -153,6 +176,13 @@ public:
             sum += AValues[k++];
         FValue.SetDouble(ACell, sum);
         return k;
+    }
+    // Adds the states of the Sum cells AFirst .. AEnd of another column to cells ATarget[c], for sums
+    // whose order cannot change them: a value adds (or replaces Empty and Null), Null replaces Empty.
+    // Stops at the first cell whose target is AStop or beyond; returns where it stopped.
+    qint32 MergeSums(const TtvxAggregateColumn &AFrom, const qint32 *ATarget, qint32 AFirst, qint32 AEnd, qint32 AStop)
+    {
+        return FValue.MergeSums(AFrom.FValue, ATarget, AFirst, AEnd, AStop);
     }
     bool TryCountOne(size_t ACell)
     {

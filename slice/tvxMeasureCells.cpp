@@ -1,6 +1,7 @@
 #include "slice/tvxMeasureCells.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 // One level pair: its cells row by row (a row is one node of the base level),
@@ -34,6 +35,15 @@ struct TtvxMeasureCells::MeasureData {
     // The same per good record, and per record of the current base level's row order.
     std::vector<double> GoodValue, SortedValue;
     std::vector<quint8> GoodKind, SortedKind;
+    // Of the values of the dictionary: all finite, the largest magnitude and the weight of the
+    // lowest bit set in any of them (all partial sums of n values are exact below 2^53 of it).
+    bool Finite = true;
+    double MaxAbs = 0;
+    int LowestBit = 0;
+    // Of the good records' values: the kinds met (bit per kind), and whether both Null and Empty
+    // were met (a Sum without numbers then depends on their order).
+    quint8 KindsMet = 0;
+    bool NullAndEmpty = false;
     // Columns of the last build, handed out again by size: the layouts of successive builds
     // differ, and a pair's column would otherwise grow into fresh memory.
     std::vector<TtvxAggregateColumn> Pool;
@@ -100,19 +110,19 @@ bool CreatesAllCells(const TtvxCellMeasure &AMeasure, bool ALeafPair)
     return AMeasure.CreateAllCells && AMeasure.AgrFunc == af_Func;
 }
 
-// [level+1][leaf]: the ancestor of every leaf node on each level.
-void LeafAncestors(const TtvxCellAxis &AAxis, std::vector<std::vector<qint32>> &AAnc)
+// [level+1][leaf]: the ancestor of every leaf node on each level, from [level+1][node]: the parent.
+void LeafAncestors(const std::vector<std::vector<qint32>> &AParents, std::vector<std::vector<qint32>> &AAnc)
 {
-    const int levels = AAxis.LevelCount;
+    const int levels = int(AParents.size()) - 1;
     AAnc.resize(size_t(levels + 1));
-    const qint32 leaves = AAxis.NodeCount(levels - 1);
+    const qint32 leaves = qint32(AParents[size_t(levels)].size());
     std::vector<qint32> &leaf = AAnc[size_t(levels)];
     ReserveBulk(leaf, size_t(leaves));
     leaf.resize(size_t(leaves));
     for (qint32 n = 0; n < leaves; ++n)
         leaf[size_t(n)] = n;
     for (int l = levels - 1; l >= 0; --l) {
-        const std::vector<qint32> &parents = AAxis.Parents[size_t(l + 1)];
+        const std::vector<qint32> &parents = AParents[size_t(l + 1)];
         const std::vector<qint32> &below = AAnc[size_t(l + 1)];
         std::vector<qint32> &anc = AAnc[size_t(l)];
         ReserveBulk(anc, size_t(leaves));
@@ -259,15 +269,8 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
     std::vector<qint64> offset(size_t(sLeaf + 2), 0); // per pair, the running start in FBaseOrder
     for (int s = -1; s <= sLeaf; ++s) {
         const size_t p = size_t(PairIndex(ABaseLevel, s));
-        if (!ADense[p] && FPairs[p].Second.capacity() < records) {
-            // A pair of the last layout that is not built yet (or no longer used) lends its
-            // storage, which is already in memory.
-            for (size_t q = p + 1; q < FPairs.size(); ++q)
-                if (FPairs[q].Second.capacity() >= records) {
-                    std::swap(FPairs[p], FPairs[q]);
-                    break;
-                }
-        }
+        if (!ADense[p])
+            LendStorage(p, records, 0, 0);
         LevelPair &pair = FPairs[p];
         pair.BaseLevel = ABaseLevel;
         pair.SecondLevel = s;
@@ -311,29 +314,35 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
         ReserveBulk(FLeafUpOf, records);
         FLeafUpOf.resize(records);
     }
+    FLeafBits.assign((size_t(leafNodes) + 63) / 64, 0);
     qint32 *leafIndex = FLeafIndex.data();
     const bool bigLeafTable = size_t(leafNodes) > PrefetchCells;
     LevelPair &leafPair = FPairs[size_t(PairIndex(ABaseLevel, sLeaf))];
     for (qint32 i = 0; i < rows; ++i) {
         const qint32 from = FRowStart[size_t(i)], to = FRowStart[size_t(i) + 1];
         // The row's leaves ascending with their record counts. A long row counts straight into
-        // the node table and scans it; a short one collects its leaves and sorts them. Either
-        // way a record costs one access to the node table per walk.
+        // the node table, marks its leaves in a bitmap and reads them back word by word; a short
+        // one collects its leaves and sorts them. Either way a record costs one access to the
+        // node table per walk.
         std::vector<qint32> &leaves = FTouched[size_t(sLeaf + 1)];
         std::vector<qint32> &leafCount = FNodeRecords[size_t(sLeaf + 1)];
         leaves.clear();
-        if (qint64(to - from) * 64 >= qint64(leafNodes)) {
+        if (qint64(to - from) * 512 >= qint64(leafNodes)) {
+            quint64 *bits = FLeafBits.data();
             for (qint32 k = from; k < to; ++k) {
                 if (bigLeafTable && k + PrefetchDistance < to)
                     __builtin_prefetch(leafIndex + 2 * size_t(FRecSecond[k + PrefetchDistance]), 1);
-                ++leafIndex[2 * FRecSecond[k]];
+                const qint32 n = FRecSecond[k];
+                ++leafIndex[2 * n];
+                bits[n >> 6] |= quint64(1) << (n & 63);
             }
-            leaves.resize(size_t(std::min(leafNodes, to - from)) + 1);
+            leaves.resize(size_t(std::min(leafNodes, to - from)));
             qint32 *out = leaves.data();
             size_t at = 0;
-            for (qint32 n = 0; n < leafNodes; ++n) { // without branches: most rows hit leaves at random
-                out[at] = n;
-                at += leafIndex[2 * n] > 0 ? 1 : 0;
+            for (size_t w = 0; w < FLeafBits.size(); ++w) {
+                for (quint64 word = bits[w]; word != 0; word &= word - 1)
+                    out[at++] = qint32(w * 64 + size_t(__builtin_ctzll(word)));
+                bits[w] = 0;
             }
             leaves.resize(at);
         } else {
@@ -453,6 +462,150 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
     }
 }
 
+// A pair of the last layout that is not built yet (or no longer used) lends its storage, which
+// is already in memory, when APair's is too small; pairs ABuiltFrom .. ABuiltTo are built.
+void TtvxMeasureCells::LendStorage(size_t APair, size_t ANeed, size_t ABuiltFrom, size_t ABuiltTo)
+{
+    if (FPairs[APair].Second.capacity() >= ANeed)
+        return;
+    for (size_t q = APair + 1; q < FPairs.size(); ++q)
+        if ((q < ABuiltFrom || q >= ABuiltTo) && FPairs[q].Second.capacity() >= ANeed) {
+            std::swap(FPairs[APair], FPairs[q]);
+            return;
+        }
+}
+
+// The pairs (ABaseLevel, every second level) from the pairs one base level deeper: a row's cells
+// are the union of its child rows' cells, found through a bitmap of second nodes (its words'
+// ranks give each child cell its place), or by sorting where the row is sparse. FTargetOf keeps,
+// per child cell, the cell it went to.
+void TtvxMeasureCells::DeriveRows(int ABaseLevel)
+{
+    const int sLeaf = FSecondLevels - 1;
+    const std::vector<qint32> &childParents = BaseParents()[size_t(ABaseLevel + 2)];
+    const qint32 rows = qint32(BaseParents()[size_t(ABaseLevel + 1)].size());
+    FChildStart.assign(size_t(rows) + 1, 0);
+    for (qint32 parent : childParents)
+        ++FChildStart[size_t(parent) + 1];
+    for (size_t r = 1; r < FChildStart.size(); ++r)
+        FChildStart[r] += FChildStart[r - 1];
+    if (FTargetOf.size() < size_t(sLeaf + 2))
+        FTargetOf.resize(size_t(sLeaf + 2));
+    const size_t builtFrom = size_t(PairIndex(ABaseLevel + 1, -1)), builtTo = size_t(FPairCount);
+    for (int s = -1; s <= sLeaf; ++s) {
+        const size_t p = size_t(PairIndex(ABaseLevel, s));
+        const LevelPair &child = FPairs[size_t(PairIndex(ABaseLevel + 1, s))];
+        const size_t childCells = size_t(child.CellCount());
+        LendStorage(p, childCells, builtFrom, builtTo);
+        LevelPair &pair = FPairs[p];
+        pair.BaseLevel = ABaseLevel;
+        pair.SecondLevel = s;
+        pair.Dense = false;
+        pair.RowStart.clear();
+        pair.RowStart.reserve(size_t(rows) + 1);
+        ReserveBulk(pair.Second, childCells);
+        ReserveBulk(pair.Count, childCells);
+        pair.Second.clear();
+        pair.Count.clear();
+        pair.Start.clear();
+        pair.StartReady = false;
+        std::vector<qint32> &target = FTargetOf[size_t(s + 1)];
+        ReserveBulk(target, childCells);
+        target.resize(childCells);
+        const qint32 nodes = qint32(SecondParents()[size_t(s + 1)].size());
+        const size_t words = (size_t(nodes) + 63) / 64;
+        FLeafBits.assign(words, 0);
+        FWordRank.resize(words);
+        quint64 *bits = FLeafBits.data();
+        for (qint32 i = 0; i < rows; ++i) {
+            const qint32 first = pair.CellCount();
+            pair.RowStart.push_back(first);
+            const qint32 from = child.RowStart[size_t(FChildStart[size_t(i)])];
+            const qint32 to = child.RowStart[size_t(FChildStart[size_t(i) + 1])];
+            if (from == to)
+                continue;
+            if (size_t(to - from) * 8 >= words) {
+                for (qint32 c = from; c < to; ++c) {
+                    const qint32 j = child.Second[size_t(c)];
+                    bits[j >> 6] |= quint64(1) << (j & 63);
+                }
+                qint32 rank = 0;
+                for (size_t w = 0; w < words; ++w) {
+                    FWordRank[w] = rank;
+                    for (quint64 word = bits[w]; word != 0; word &= word - 1)
+                        pair.Second.push_back(qint32(w * 64 + size_t(__builtin_ctzll(word))));
+                    rank += __builtin_popcountll(bits[w]);
+                }
+                pair.Count.resize(pair.Second.size(), 0);
+                for (qint32 c = from; c < to; ++c) {
+                    const qint32 j = child.Second[size_t(c)];
+                    const quint64 below = bits[j >> 6] & ((quint64(1) << (j & 63)) - 1);
+                    const qint32 cell = first + FWordRank[size_t(j >> 6)] + __builtin_popcountll(below);
+                    target[size_t(c)] = cell;
+                    pair.Count[size_t(cell)] += child.Count[size_t(c)];
+                }
+                for (qint32 c = from; c < to; ++c)
+                    bits[child.Second[size_t(c)] >> 6] = 0;
+            } else {
+                FChildCells.resize(size_t(to - from));
+                for (qint32 c = from; c < to; ++c)
+                    FChildCells[size_t(c - from)] = c;
+                std::sort(FChildCells.begin(), FChildCells.end(), [&](qint32 A, qint32 B) {
+                    return child.Second[size_t(A)] < child.Second[size_t(B)];
+                });
+                for (qint32 c : FChildCells) {
+                    const qint32 j = child.Second[size_t(c)];
+                    if (pair.CellCount() == first || pair.Second.back() != j) {
+                        pair.Second.push_back(j);
+                        pair.Count.push_back(0);
+                    }
+                    target[size_t(c)] = pair.CellCount() - 1;
+                    pair.Count.back() += child.Count[size_t(c)];
+                }
+            }
+        }
+        pair.RowStart.push_back(pair.CellCount());
+    }
+}
+
+// The sums of the pairs (ABaseLevel, every second level) from the cells of the child rows. A row
+// is merged block of cells by block, each child row advancing through its cells bound for that
+// block (they ascend), so that the cells written stay in cache.
+void TtvxMeasureCells::MergeChildSums(int ABaseLevel)
+{
+    constexpr qint32 BlockCells = 4096;
+    std::vector<std::pair<TtvxAggregateColumn *, const TtvxAggregateColumn *>> sums;
+    const qint32 rows = qint32(FChildStart.size()) - 1;
+    for (int s = -1; s < FSecondLevels; ++s) {
+        const size_t p = size_t(PairIndex(ABaseLevel, s)), childPair = size_t(PairIndex(ABaseLevel + 1, s));
+        sums.clear();
+        for (int mi = 0; mi < FMeasureCount; ++mi) {
+            MeasureData &m = *FMeasures[size_t(mi)];
+            if (m.Func[p] == af_Sum)
+                sums.emplace_back(&m.Cells[p], &m.Cells[childPair]);
+        }
+        if (sums.empty())
+            continue;
+        const LevelPair &pair = FPairs[p], &child = FPairs[childPair];
+        const qint32 *target = FTargetOf[size_t(s + 1)].data();
+        for (qint32 i = 0; i < rows; ++i) {
+            const qint32 firstChild = FChildStart[size_t(i)], endChild = FChildStart[size_t(i) + 1];
+            FChildCells.assign(child.RowStart.begin() + firstChild, child.RowStart.begin() + endChild);
+            for (qint32 block = pair.RowStart[size_t(i)]; block < pair.RowStart[size_t(i) + 1]; block += BlockCells) {
+                const qint32 blockEnd = block + BlockCells;
+                for (qint32 k = firstChild; k < endChild; ++k) {
+                    qint32 &c = FChildCells[size_t(k - firstChild)];
+                    const qint32 end = child.RowStart[size_t(k) + 1];
+                    qint32 stop = c;
+                    for (const auto &[to, from] : sums)
+                        stop = to->MergeSums(*from, target, c, end, blockEnd);
+                    c = stop;
+                }
+            }
+        }
+    }
+}
+
 // --- measures ---
 
 void TtvxMeasureCells::PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeasureDef)
@@ -504,6 +657,9 @@ void TtvxMeasureCells::PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeas
     }
     m.Doubles.clear();
     m.Kinds.clear();
+    m.Finite = true;
+    m.MaxAbs = 0;
+    m.LowestBit = std::numeric_limits<int>::max();
     if (AMeasureDef.HasSource) {
         m.Doubles.resize(AMeasureDef.UVValues.size());
         m.Kinds.resize(AMeasureDef.UVValues.size());
@@ -511,6 +667,16 @@ void TtvxMeasureCells::PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeas
             const Variant &v = AMeasureDef.UVValues[uv];
             m.Kinds[uv] = v.IsNullOrEmpty() ? 0 : v.VarType() == varDouble ? 2 : 1;
             m.Doubles[uv] = m.Kinds[uv] == 2 ? v.RawDouble() : 0.0;
+            const double d = std::fabs(m.Doubles[uv]);
+            if (!std::isfinite(d)) {
+                m.Finite = false;
+            } else if (d != 0) {
+                int exponent;
+                const double fraction = std::frexp(d, &exponent);
+                const auto mantissa = quint64(std::ldexp(fraction, 53));
+                m.LowestBit = std::min(m.LowestBit, exponent - 53 + __builtin_ctzll(mantissa));
+                m.MaxAbs = std::max(m.MaxAbs, d);
+            }
         }
     }
 }
@@ -661,8 +827,42 @@ void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector
 
 qint32 TtvxMeasureCells::ParentNode(bool ABaseAxis, int ALevel, qint32 ANode) const
 {
-    const auto &parents = ABaseAxis ? FBaseParents : FSecondParents;
+    const auto &parents = ABaseAxis ? BaseParents() : SecondParents();
     return parents[size_t(ALevel + 1)][size_t(ANode)];
+}
+
+bool TtvxMeasureCells::TotalsFromChildRows(const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered,
+                                           const std::vector<quint8> &ADense, size_t ARecords) const
+{
+    if (AFiltered || FBaseLevels < 1 || std::find(ADense.begin(), ADense.end(), 1) != ADense.end())
+        return false;
+    for (const auto *lists : {&FBaseAdditional, &FSecondAdditional})
+        for (const auto &list : *lists)
+            if (!list.empty())
+                return false;
+    // Child rows must follow their parents, as the axis trees number them.
+    for (int b = 0; b < FBaseLevels; ++b) {
+        const std::vector<qint32> &parents = BaseParents()[size_t(b + 1)];
+        if (!std::is_sorted(parents.begin(), parents.end()))
+            return false;
+    }
+    for (int mi = 0; mi < FMeasureCount; ++mi) {
+        const TtvxCellMeasure &def = AMeasures[size_t(mi)];
+        const MeasureData &m = *FMeasures[size_t(mi)];
+        if (m.PassCount != 1)
+            return false;
+        for (size_t p = 0; p < size_t(FPairCount); ++p) {
+            const TtvxAgrFunc f = m.Func[p];
+            if (f == af_Count && !def.HasSource)
+                continue; // the cell's record count
+            if (f != af_Sum || !def.HasSource || !m.Finite || m.NullAndEmpty || (m.KindsMet & ~quint8(5)) != 0)
+                return false;
+            // Every partial sum a multiple of the lowest bit and below 2^53 of it: exact in any order.
+            if (m.MaxAbs > 0 && m.MaxAbs * double(ARecords) >= std::ldexp(1.0, 53 + m.LowestBit))
+                return false;
+        }
+    }
+    return true;
 }
 
 void TtvxMeasureCells::TotalsFromSubTotals(int APass, int APassKind)
@@ -710,14 +910,22 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
     FBaseLevels = ABase.LevelCount;
     FSecondLevels = ASecond.LevelCount;
     FMeasureCount = int(AMeasures.size());
-    FBaseParents = ABase.Parents;
-    FSecondParents = ASecond.Parents;
+    // The store's own build input stays as it is until the next build: its trees are read in
+    // place; another caller's are copied.
+    auto keep = [](const TtvxCellAxis &AAxis, const TtvxCellAxis &AOwn, std::vector<std::vector<qint32>> &ACopy) {
+        if (&AAxis == &AOwn)
+            return &AOwn.Parents;
+        ACopy = AAxis.Parents;
+        return static_cast<const std::vector<std::vector<qint32>> *>(&ACopy);
+    };
+    FBaseTree = keep(ABase, FInput.Base, FBaseParentsCopy);
+    FSecondTree = keep(ASecond, FInput.Second, FSecondParentsCopy);
     FBaseAdditional = ABase.AdditionalTotals;
     FSecondAdditional = ASecond.AdditionalTotals;
     FBaseAdditional.resize(size_t(FBaseLevels + 1));
     FSecondAdditional.resize(size_t(FSecondLevels + 1));
-    LeafAncestors(ABase, FBaseAnc);
-    LeafAncestors(ASecond, FSecondAnc);
+    LeafAncestors(BaseParents(), FBaseAnc);
+    FSecondAncReady = false;
     const int bLeaf = FBaseLevels - 1, sLeaf = FSecondLevels - 1;
     const size_t records = ABase.LeafOfRecord.size();
 
@@ -770,10 +978,23 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
         ReserveBulk(m.GoodKind, records);
         m.GoodValue.resize(records);
         m.GoodKind.resize(records);
+        quint8 met = 0;
         for (size_t g = 0; g < records; ++g) {
             const qint32 uv = def.UVOfRecord[g];
             m.GoodValue[g] = m.Doubles[size_t(uv)];
             m.GoodKind[g] = m.Kinds[size_t(uv)];
+            met |= quint8(1u << m.GoodKind[g]);
+        }
+        m.KindsMet = met;
+        m.NullAndEmpty = false;
+        if (met & 1) {
+            bool null = false, empty = false;
+            for (size_t g = 0; g < records && !(null && empty); ++g) {
+                const Variant &v = def.UVValues[size_t(def.UVOfRecord[g])];
+                null = null || v.IsNull();
+                empty = empty || v.IsEmpty();
+            }
+            m.NullAndEmpty = null && empty;
         }
     }
 
@@ -784,7 +1005,11 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
     FAbsOfGood.assign(AAbsOfGood.begin(), AAbsOfGood.end());
     bool variance = false;
     std::vector<Feeder> feeders;
-    for (int b = -1; b <= bLeaf; ++b) {
+    // Where the totals allow it only the base leaf level reads the records; the coarser base
+    // levels are taken from their child rows afterwards.
+    const bool fromChildRows = TotalsFromChildRows(AMeasures, AFilter != nullptr, dense, records);
+
+    for (int b = fromChildRows ? bLeaf : -1; b <= bLeaf; ++b) {
         SortRecordsByBaseNode(b, ABase, ASecond);
         BuildRows(b, ASecond, dense);
         SizeColumns(b, AMeasures, AFilter != nullptr);
@@ -825,6 +1050,12 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
         }
         FeedRows(b, 2, feeders);
     }
+    if (fromChildRows)
+        for (int b = bLeaf - 1; b >= -1; --b) {
+            DeriveRows(b);
+            SizeColumns(b, AMeasures, false);
+            MergeChildSums(b);
+        }
     variance = variance || [&] {
         for (int mi = 0; mi < FMeasureCount; ++mi)
             for (size_t p = 0; p < size_t(FPairCount); ++p)
@@ -890,7 +1121,7 @@ void TtvxMeasureCells::EnsureSecondOrder() const
     EnsureBaseOrder();
     const int bLeaf = FBaseLevels - 1, sLeaf = FSecondLevels - 1;
     const LevelPair &leaf = FPairs[size_t(PairIndex(bLeaf, sLeaf))];
-    std::vector<qint64> at(FSecondAnc[size_t(sLeaf + 1)].size() + 1, 0);
+    std::vector<qint64> at(SecondParents()[size_t(sLeaf + 1)].size() + 1, 0);
     for (qint32 c = 0; c < leaf.CellCount(); ++c)
         at[size_t(leaf.Second[size_t(c)]) + 1] += leaf.Count[size_t(c)];
     for (size_t j = 1; j < at.size(); ++j)
@@ -916,7 +1147,7 @@ void TtvxMeasureCells::EnsureSecondStarts(int ABaseLevel) const
     if (pair.StartReady)
         return;
     pair.StartReady = true;
-    std::vector<qint64> at(FSecondAnc[size_t(sLeaf + 1)].size() + 1, 0);
+    std::vector<qint64> at(SecondParents()[size_t(sLeaf + 1)].size() + 1, 0);
     const LevelPair &total = FPairs[size_t(PairIndex(-1, sLeaf))]; // every second leaf's record count
     for (qint32 c = 0; c < total.CellCount(); ++c)
         at[size_t(total.Second[size_t(c)]) + 1] += total.Count[size_t(c)];
@@ -1089,6 +1320,10 @@ void TtvxMeasureCells::ForEachDetailRecord(int ABaseLevel, int ASecondLevel, qin
     } else if (FSecondLevels - ASecondLevel < FBaseLevels - ABaseLevel) {
         // Along the row of (this base node, second leaf level): the second leaves under this second node.
         const LevelPair &pair = *Pair(ABaseLevel, sLeaf);
+        if (!FSecondAncReady) {
+            LeafAncestors(SecondParents(), FSecondAnc);
+            FSecondAncReady = true;
+        }
         const auto [lo, hi] = LeafRange(FSecondAnc[size_t(ASecondLevel + 1)], AIndexInSecondLevel);
         const auto first = pair.Second.begin() + pair.RowStart[size_t(AIndexInBaseLevel)];
         const auto last = pair.Second.begin() + pair.RowStart[size_t(AIndexInBaseLevel) + 1];

@@ -16,6 +16,8 @@ struct TtvxCellAxis {
     std::vector<qint32> LeafOfRecord; // per good record, its node on the leaf level
     // [level+1]: the functions of the additional totals of that level (none on the leaf level).
     std::vector<std::vector<TtvxAgrFunc>> AdditionalTotals;
+    // The storage of levels a rebuilt axis no longer has, for a later layout with more levels.
+    std::vector<std::vector<qint32>> SpareLevels;
 
     int LeafLevel() const { return LevelCount - 1; }
     int NodeCount(int ALevel) const { return int(Parents[size_t(ALevel + 1)].size()); }
@@ -139,6 +141,13 @@ private:
     void BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, const std::vector<quint8> &ADense);
     void SizeColumns(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered);
     void FeedRows(int ABaseLevel, int APassKind, const std::vector<Feeder> &AFeeders);
+    // True when every cell of a coarser base level may be taken from the cells of its child rows:
+    // record counts, and sums whose every partial sum is exact (so any order gives the same bits).
+    bool TotalsFromChildRows(const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered,
+                             const std::vector<quint8> &ADense, size_t ARecords) const;
+    void DeriveRows(int ABaseLevel);
+    void MergeChildSums(int ABaseLevel);
+    void LendStorage(size_t APair, size_t ANeed, size_t ABuiltFrom, size_t ABuiltTo);
     void TotalsFromSubTotals(int APass, int APassKind);
     qint32 ParentNode(bool ABaseAxis, int ALevel, qint32 ANode) const;
     const TtvxAggregateColumn *AdditionalColumn(bool ABaseAxis, int ABaseLevel, int ASecondLevel, int AMeasure,
@@ -154,14 +163,21 @@ private:
     std::vector<LevelPair> FPairs;          // by PairIndex; kept across builds for their storage
     int FPairCount = 0;                     // the pairs of the last build (FPairs may hold more)
     std::vector<std::unique_ptr<MeasureData>> FMeasures; // FMeasureCount in use, the rest kept for storage
-    std::vector<std::vector<qint32>> FBaseParents, FSecondParents; // copies of the axis trees
+    // The axis trees of the build: [level+1][node] its parent.
+    const std::vector<std::vector<qint32>> &BaseParents() const { return *FBaseTree; }
+    const std::vector<std::vector<qint32>> &SecondParents() const { return *FSecondTree; }
+    std::vector<std::vector<qint32>> FBaseParentsCopy, FSecondParentsCopy; // of a caller's input
+    const std::vector<std::vector<qint32>> *FBaseTree = &FBaseParentsCopy, *FSecondTree = &FSecondParentsCopy;
     std::vector<std::vector<TtvxAgrFunc>> FBaseAdditional, FSecondAdditional;
     mutable std::vector<qint32> FBaseOrder;   // cube records grouped by base leaf, then second leaf
     mutable bool FBaseOrderReady = false;
     std::vector<qint32> FAbsOfGood;           // the cube record of every good record
     mutable std::vector<qint32> FSecondOrder; // cube records grouped by second leaf, then base leaf
     mutable bool FSecondOrderReady = false;
-    std::vector<std::vector<qint32>> FBaseAnc, FSecondAnc; // [level+1][leaf]: the leaf's ancestor there
+    // [level+1][leaf]: the leaf's ancestor there; the second axis's on the first detail request.
+    std::vector<std::vector<qint32>> FBaseAnc;
+    mutable std::vector<std::vector<qint32>> FSecondAnc;
+    mutable bool FSecondAncReady = false;
     bool FBaseAxisIsX = true;
 
     // Build scratch, kept so that a rebuild reuses its memory.
@@ -176,6 +192,11 @@ private:
     // [second level+1][cell of the level below]: its cell on that level (the base level's pairs).
     std::vector<std::vector<qint32>> FUpCell;
     std::vector<qint32> FLeafIndex, FFirstSeen, FLevelCell;
+    std::vector<quint64> FLeafBits; // the leaves a long row touches, one bit per leaf node
+    // Rows taken from child rows: per node of the level below, its first child row; per level pair
+    // (second level+1), the cell that takes each cell of the child rows; word ranks of FLeafBits.
+    std::vector<qint32> FChildStart, FWordRank, FChildCells;
+    std::vector<std::vector<qint32>> FTargetOf;
     std::vector<qint32> FLeafCellOf, FLeafUpOf; // per record of the current base level: its leaf cell, one level up
     std::vector<qint32> FCellOf;
 };

@@ -272,7 +272,18 @@ void FillCellAxis(const TtvxAxisContainer &AAxis, int AGoodCount, TtvxCellAxis &
 {
     TtvxCellAxis &a = AOut;
     a.LevelCount = AAxis.LevelCount();
-    a.Parents.resize(size_t(a.LevelCount + 1));
+    const size_t levels = size_t(a.LevelCount + 1);
+    while (a.Parents.size() > levels) {
+        a.SpareLevels.push_back(std::move(a.Parents.back()));
+        a.Parents.pop_back();
+    }
+    while (a.Parents.size() < levels) {
+        a.Parents.emplace_back();
+        if (!a.SpareLevels.empty()) {
+            a.Parents.back() = std::move(a.SpareLevels.back());
+            a.SpareLevels.pop_back();
+        }
+    }
     a.AdditionalTotals.resize(size_t(a.LevelCount + 1));
     for (int l = -1; l < a.LevelCount; ++l) {
         const TtvxAxisTreeLevel &level = AAxis.AxisTreeLevel(l);

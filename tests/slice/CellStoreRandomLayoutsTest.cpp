@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <random>
 
@@ -42,10 +44,37 @@ struct Layout {
     int Records;
 };
 
+// How the values of a run are drawn.
+enum class Values {
+    OrderDependent, // sums that depend on the order of addition; now and then a Null
+    Exact,          // quarters, negative zeros and Nulls: every partial sum is exact
+    EmptyAndExact,  // the same with Empty instead of Null
+    TooLarge,       // quarters beside values near 2^60: partial sums round
+};
+
+Variant DrawValue(std::mt19937 &ARng, Values AKind)
+{
+    const unsigned r = ARng();
+    switch (AKind) {
+    case Values::OrderDependent:
+        return r % 17 == 0 ? Variant::Null() : Variant(double(ARng() % 100000) / 7.0 + 1e-3);
+    case Values::Exact:
+    case Values::EmptyAndExact:
+        if (r % 13 == 0)
+            return AKind == Values::Exact ? Variant::Null() : Variant();
+        return r % 11 == 0 ? Variant(-0.0) : Variant(double(int(ARng() % 2001) - 1000) / 4.0);
+    case Values::TooLarge:
+        return r % 7 == 0 ? Variant(std::ldexp(r % 2 ? 1.0 : -1.0, 60)) : Variant(double(ARng() % 2001) / 4.0);
+    }
+    return {};
+}
+
 // Every pair of levels of random layouts (long rows that scan the leaf level, short rows that
 // sort their few leaves, deep and flat second axes) against the grouping done record by record:
 // double sums bit for bit in record order, counts, the minimum and the records behind each cell.
-// One store serves every layout in turn, as a slice rebuilds it.
+// Sums whose order cannot change them take the store's shortcut through child rows; the others,
+// and every layout with a minimum, read the records for every pair. One store serves every
+// layout in turn, as a slice rebuilds it.
 TEST(MeasureCellsRandomLayouts, EveryPairMatchesTheRecordByRecordGrouping)
 {
     const Layout layouts[] = {
@@ -55,10 +84,12 @@ TEST(MeasureCellsRandomLayouts, EveryPairMatchesTheRecordByRecordGrouping)
         {4, {}, {5, 20}, 400},           // a base axis without fields
         {5, {6}, {}, 300},               // a second axis without fields
         {6, {2}, {2, 2, 2, 50}, 5000},   // four second levels
+        {7, {3, 40}, {2, 500}, 4000},    // a coarse base level over sparse child rows
     };
     TtvxMeasureCells cells;
+    for (const Values kind : {Values::OrderDependent, Values::Exact, Values::EmptyAndExact, Values::TooLarge})
     for (const Layout &l : layouts) {
-        SCOPED_TRACE(testing::Message() << "seed " << l.Seed);
+        SCOPED_TRACE(testing::Message() << "seed " << l.Seed << " values " << int(kind));
         std::mt19937 rng(l.Seed);
         TtvxCellAxis base = RandomAxis(rng, l.Base), second = RandomAxis(rng, l.Second);
         std::vector<qint32> abs;
@@ -73,14 +104,17 @@ TEST(MeasureCellsRandomLayouts, EveryPairMatchesTheRecordByRecordGrouping)
             base.LeafOfRecord.push_back(qint32(rng() % unsigned(base.NodeCount(base.LeafLevel()))));
             second.LeafOfRecord.push_back(qint32(rng() % unsigned(second.NodeCount(second.LeafLevel()))));
             abs.push_back(r);
-            // Values whose sum depends on the order of addition; now and then a Null.
-            values.push_back(rng() % 17 == 0 ? Variant::Null() : Variant(double(rng() % 100000) / 7.0 + 1e-3));
+            values.push_back(DrawValue(rng, kind));
             sum.UVOfRecord.push_back(r);
         }
         sum.UVValues = values;
         minimum.UVValues = values;
         minimum.UVOfRecord = sum.UVOfRecord;
-        cells.Build(base, second, {sum, count, minimum}, abs, true);
+        const bool withMinimum = kind == Values::OrderDependent;
+        if (withMinimum)
+            cells.Build(base, second, {sum, count, minimum}, abs, true);
+        else
+            cells.Build(base, second, {sum, count}, abs, true);
 
         for (int b = -1; b < base.LevelCount; ++b)
             for (int s = -1; s < second.LevelCount; ++s) {
@@ -97,8 +131,11 @@ TEST(MeasureCellsRandomLayouts, EveryPairMatchesTheRecordByRecordGrouping)
                                                     << key.second);
                     double expected = 0, least = 0;
                     int n = 0;
+                    bool null = false;
                     for (int r : records)
-                        if (!values[size_t(r)].IsNull()) {
+                        if (values[size_t(r)].IsNull()) {
+                            null = true;
+                        } else if (!values[size_t(r)].IsEmpty()) {
                             const double v = values[size_t(r)].AsDouble();
                             expected = n == 0 ? v : expected + v;
                             least = n == 0 ? v : std::min(least, v);
@@ -107,12 +144,17 @@ TEST(MeasureCellsRandomLayouts, EveryPairMatchesTheRecordByRecordGrouping)
                     Variant gotSum, gotCount, gotMin;
                     ASSERT_TRUE(cells.GetCell(b, s, key.first, key.second, 0, gotSum));
                     cells.GetCell(b, s, key.first, key.second, 1, gotCount);
-                    cells.GetCell(b, s, key.first, key.second, 2, gotMin);
+                    if (withMinimum)
+                        cells.GetCell(b, s, key.first, key.second, 2, gotMin);
                     if (n == 0) {
-                        EXPECT_TRUE(gotSum.IsNull());
+                        EXPECT_EQ(gotSum.VarType(), null ? varNull : varEmpty);
                     } else {
-                        EXPECT_EQ(gotSum.AsDouble(), expected); // bit for bit: the same order of addition
-                        EXPECT_EQ(gotMin.AsDouble(), least);
+                        // Bit for bit, the sign of a zero included: the same order of addition.
+                        const double got = gotSum.AsDouble();
+                        EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << expected << " " << got;
+                        if (withMinimum) {
+                            EXPECT_EQ(gotMin.AsDouble(), least);
+                        }
                     }
                     EXPECT_EQ(gotCount, Variant(int(records.size())));
                     ASSERT_EQ(cells.GetDetailRecordsCount(b, s, key.first, key.second), int(records.size()));
