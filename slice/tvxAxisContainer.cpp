@@ -209,6 +209,8 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
         }
     }
     FAxisTree[0].Nodes.push_back({0, -1, -1, -1});
+    FCoordinatePending = false;
+    FLeavesFromSource = false;
     qint32 written = 0; // coordinates written; the rest are zeroed
 
     if (L > 0 && st->FullRecordCount() > 0 && st->Filled()) {
@@ -264,7 +266,15 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
         const bool all = st->FullRecordCount() == st->GoodRecordCount();
         qint32 n = 0;
         const bool leafIdentity = identity[size_t(L - 1)];
-        for (int j = 0; j < leaf.NodeCount(); ++j) {
+        if (all && leafIdentity) {
+            // Every record of every leaf is good: the coordinates are the leaves' runs, written
+            // when first read.
+            FCoordinatePending = true;
+            FLeavesFromSource = st->LeafOfRecords() != nullptr;
+            FLeavesSerial = st->BuildSerial();
+            n = qint32(FCoordinate.size());
+        }
+        for (int j = 0; j < leaf.NodeCount() && !FCoordinatePending; ++j) {
             const qint32 a = leafIdentity ? j : axisIndex[size_t(L - 1)][size_t(j)];
             if (a < 0)
                 continue;
@@ -339,15 +349,46 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
     FAxisSortTree->BuildSortTree();
 }
 
+void TtvxAxisContainer::WriteCoordinate() const
+{
+    FCoordinatePending = false;
+    const TtvxSourceTreeLevel &leaf = FAxisSourceTree->Level(FLevelCount - 1);
+    qint64 n = 0;
+    const qint64 size = qint64(FCoordinate.size());
+    for (int j = 0; j < leaf.NodeCount() && n < size; ++j) {
+        const qint64 run = std::min<qint64>(leaf.Count[size_t(j)], size - n);
+        std::fill(FCoordinate.begin() + n, FCoordinate.begin() + n + run, j);
+        n += run;
+    }
+    std::fill(FCoordinate.begin() + n, FCoordinate.end(), 0);
+}
+
 void TtvxAxisContainer::FillLeafOfGoodRecords(int AGoodCount, qint32 *AOut) const
 {
-    const std::vector<qint32> &order = FAxisSourceTree->SourceOrderIndexes();
-    const int ordered = std::clamp(int(order.size()), 0, std::max(AGoodCount, 0));
+    if (AGoodCount <= 0)
+        return;
+    const TtvxAxisSourceTree *st = FAxisSourceTree.get();
+    const qint32 *leafOf = st->LeafOfRecords();
+    if (FLeavesFromSource && leafOf && FLeavesSerial == st->BuildSerial() &&
+        st->GoodRecordCount() == st->FullRecordCount()) {
+        const int n = std::min(AGoodCount, st->FullRecordCount());
+        std::copy(leafOf, leafOf + n, AOut);
+        std::fill(AOut + n, AOut + AGoodCount, 0);
+        return;
+    }
+    if (FLevelCount == 0 && !FCoordinatePending) {
+        // Only the grand total: every coordinate is 0.
+        std::fill(AOut, AOut + AGoodCount, 0);
+        return;
+    }
+    const std::vector<qint32> &order = st->SourceOrderIndexes();
+    const std::vector<qint32> &coordinate = Coordinate();
+    const int ordered = std::clamp(int(order.size()), 0, AGoodCount);
     for (int g = 0; g < ordered; ++g) {
         const qint32 n = order[size_t(g)];
-        AOut[g] = size_t(n) < FCoordinate.size() ? FCoordinate[size_t(n)] : 0;
+        AOut[g] = size_t(n) < coordinate.size() ? coordinate[size_t(n)] : 0;
     }
-    std::fill(AOut + ordered, AOut + std::max(AGoodCount, ordered), 0);
+    std::fill(AOut + ordered, AOut + AGoodCount, 0);
 }
 
 // --- state bytes ---

@@ -48,7 +48,12 @@ public:
     // ALevel from -1 to LevelCount-1.
     const TtvxAxisTreeLevel &AxisTreeLevel(int ALevel) const { return FAxisTree[size_t(ALevel + 1)]; }
     bool HasAxisTree() const { return !FAxisTree.empty(); }
-    const std::vector<qint32> &Coordinate() const { return FCoordinate; }
+    const std::vector<qint32> &Coordinate() const
+    {
+        if (FCoordinatePending)
+            WriteCoordinate();
+        return FCoordinate;
+    }
     std::vector<qint32> &CoordinateArray() { return FCoordinate; }
     // The leaf node of every good record (what Coordinate()[SourceOrderIndexes()[g]] gives; 0 where
     // the record has no ordinal), written to AOut[0..AGoodCount).
@@ -121,11 +126,18 @@ public:
     void ClearAxisTree(bool AKeepLevels);
     void BuildAxisTree(bool AKeepLevels);
     void UpdateVisibleCells();
-    void ClearCoordinate() { FCoordinate.clear(); FCoordinate.shrink_to_fit(); }
+    void ClearCoordinate()
+    {
+        FCoordinate.clear();
+        FCoordinate.shrink_to_fit();
+        FCoordinatePending = false;
+        FLeavesFromSource = false;
+    }
     // Hidden-as-empty marks go away when hiding zeros is switched off.
     void ClearHiddenAsEmpty() { FAxisSourceTree->AndPropertyBits(quint8(~tvxprop::HiddenAsEmpty)); }
 
 private:
+    void WriteCoordinate() const;
     void ApplyAxisKind(TtvxChangesInSlice AKinds);
     quint8 &SelfByte(int ALevel, qint32 AIndex, int AList = 0);
     quint8 &TotalByte(int ALevel, qint32 AIndex, int AList = 0);
@@ -150,7 +162,14 @@ private:
     std::vector<std::vector<qint32>> FAxisIndexScratch; // source node -> axis node, per level
     qint16 FLevelCount = 0, FRealLevelCount = 0, FVisibleLevelCount = 0;
     qint32 FCellsCount = 0;
-    std::vector<qint32> FCoordinate;    // tree-order ordinal of a good record -> its leaf index
+    // Tree-order ordinal of a good record -> its leaf index. With every record good it is one run
+    // per leaf, written when first read (the cell store reads the leaves of the records instead).
+    mutable std::vector<qint32> FCoordinate;
+    mutable bool FCoordinatePending = false;
+    // Every record good and every source leaf an axis leaf of the same index: the leaf of good
+    // record g is the source tree's leaf of record g (while its build serial is FLeavesSerial).
+    bool FLeavesFromSource = false;
+    quint32 FLeavesSerial = 0;
     std::vector<qint32> FIndexInLevel, FIndexOfParent;
     std::vector<qint16> FLevelOf;
     bool FNoFields = true;

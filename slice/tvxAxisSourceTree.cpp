@@ -20,6 +20,8 @@ void TtvxAxisSourceTree::ClearTree()
     FLevels.resize(1);
     FRecords.clear();
     FSourceOrderIndexes.clear();
+    FRecordsPending = FOrderPending = false;
+    FLeafOfRecordValid = false;
     FFieldIndexOfLevel.clear();
     FLevelCount = 0;
     FGoodRecordCount = 0;
@@ -214,6 +216,9 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
 {
     TtvxSlice *slice = FAxisContainer->Slice();
     FFullRecordCount = slice->Active() ? slice->Source()->RecordCount() : 0;
+    FRecordsPending = FOrderPending = false;
+    FLeafOfRecordValid = false;
+    ++FBuildSerial;
     for (int i = -1; i < FLevelCount; ++i) {
         TtvxSourceTreeLevel &l = Level(i);
         l.Key.clear();
@@ -420,6 +425,11 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
             }
         }
     }
+    // A key range not much wider than the record count: count the records per key instead of sorting.
+    if (oneKey && range <= std::min<qint64>(qint64(N) * 2 + 4096, qint64(1) << 24)) {
+        FillNodesByCounting(N, range, keyRange, groups);
+        return;
+    }
     for (std::vector<qint32> *v : {&perm, &tmp})
         ReserveBulk(*v, size_t(N));
     perm.resize(size_t(N));
@@ -594,6 +604,170 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
         }
     }
     FRecords.swap(perm);
+}
+
+// The records counted per key in a table over the whole key range: the leaves are the keys present,
+// in key order, so the nodes come out as the sort would give them; the table then maps each key to
+// its leaf, and each record's leaf is read from it. The record list (ordered by leaf, ascending
+// within one) is only derived when asked for.
+void TtvxAxisSourceTree::FillNodesByCounting(int N, qint64 ARange, const std::vector<int> &AKeyRange,
+                                             const std::vector<int> &AGroups)
+{
+    const int L = FLevelCount;
+    const qint32 *key = FCombined.data();
+    std::vector<qint32> &table = FKeyTable;
+    ReserveBulk(table, size_t(ARange));
+    table.assign(size_t(ARange), 0);
+    qint32 *t = table.data();
+    for (int r = 0; r < N; ++r)
+        ++t[key[r]];
+    qint32 leaves = 0;
+    for (qint64 k = 0; k < ARange; ++k)
+        leaves += t[k] != 0 ? 1 : 0;
+    // Levels above the leaves grow node by node; a level has at most as many nodes as key
+    // combinations down to it and as leaves.
+    qint64 combinations = 1;
+    for (int i = 0; i < L - 1; ++i) {
+        combinations = std::min<qint64>(combinations * AKeyRange[size_t(i)], leaves);
+        TtvxSourceTreeLevel &lv = Level(i);
+        const size_t bound = size_t(combinations);
+        ReserveBulk(lv.Key, bound);
+        ReserveBulk(lv.NodeType, bound);
+        ReserveBulk(lv.Parent, bound);
+        ReserveBulk(lv.FirstChild, bound);
+        ReserveBulk(lv.Count, bound);
+    }
+    // The leaves are written without a branch per key: every key writes the next entry, and only
+    // a present key moves on. One entry more than the leaves takes the absent keys at the end.
+    TtvxSourceTreeLevel &leaf = Level(L - 1);
+    const size_t leafEntries = size_t(leaves) + 1;
+    ReserveBulk(leaf.Key, leafEntries);
+    ReserveBulk(leaf.NodeType, leafEntries);
+    ReserveBulk(leaf.Parent, leafEntries);
+    ReserveBulk(leaf.FirstChild, leafEntries);
+    ReserveBulk(leaf.Count, leafEntries);
+    leaf.Key.resize(leafEntries);
+    leaf.NodeType.resize(leafEntries);
+    leaf.Parent.resize(leafEntries);
+    leaf.FirstChild.resize(leafEntries);
+    leaf.Count.resize(leafEntries);
+    qint32 *lKey = leaf.Key.data(), *lParent = leaf.Parent.data(), *lFirst = leaf.FirstChild.data();
+    qint32 *lCount = leaf.Count.data();
+    quint8 *lType = leaf.NodeType.data();
+    const bool leafMembers = leaf.FLevelType == tvATLT_SubGroup;
+    const qint32 R = AKeyRange[size_t(L - 1)];
+    const qint32 G = AGroups[size_t(L - 1)];
+    const qint64 blocks = ARange / R; // one block of keys per combination of the levels above
+    const size_t upper = size_t(std::max(L - 1, 0));
+    std::vector<qint32> digit(upper, 0), cur(upper, -1);
+    size_t open = 0; // the levels above whose node for the current block exists
+    qint32 n = 0, p = 0;
+    for (qint64 b = 0; b < blocks; ++b) {
+        qint32 *c = t + b * R;
+        qint32 k = 0;
+        while (k < R && c[k] == 0)
+            ++k;
+        if (k < R) {
+            for (size_t i = open; i < upper; ++i) {
+                TtvxSourceTreeLevel &lv = Level(int(i));
+                TtvxSourceTreeLevel &up = Level(int(i) - 1);
+                const qint32 parent = i == 0 ? 0 : cur[i - 1];
+                const qint32 idx = lv.NodeCount();
+                if (up.Count[size_t(parent)] == 0)
+                    up.FirstChild[size_t(parent)] = idx;
+                ++up.Count[size_t(parent)];
+                const qint32 d = digit[i];
+                const int Gi = AGroups[i];
+                if (lv.FLevelType == tvATLT_SubGroup) {
+                    lv.Key.push_back(d > 0 ? d - 1 : up.Key[size_t(parent)]);
+                    lv.NodeType.push_back(d > 0 ? tvATNT_SimpleValue : tvATNT_EmptyValue);
+                } else {
+                    lv.Key.push_back(d < Gi ? d : d - Gi);
+                    lv.NodeType.push_back(d < Gi ? tvATNT_GroupValue : tvATNT_SimpleValue);
+                }
+                lv.Parent.push_back(parent);
+                lv.FirstChild.push_back(-1);
+                lv.Count.push_back(0);
+                cur[i] = idx;
+            }
+            open = upper;
+            const qint32 parent = upper > 0 ? cur[upper - 1] : 0;
+            TtvxSourceTreeLevel &up = Level(L - 2);
+            const qint32 parentKey = up.Key[size_t(parent)];
+            const qint32 firstLeaf = n;
+            for (; k < R; ++k) {
+                const qint32 count = c[k];
+                if (leafMembers) {
+                    lKey[n] = k > 0 ? k - 1 : parentKey;
+                    lType[n] = k > 0 ? tvATNT_SimpleValue : tvATNT_EmptyValue;
+                } else {
+                    lKey[n] = k < G ? k : k - G;
+                    lType[n] = k < G ? tvATNT_GroupValue : tvATNT_SimpleValue;
+                }
+                lParent[n] = parent;
+                lFirst[n] = p;
+                lCount[n] = count;
+                c[k] = n; // the table now maps the key to its leaf
+                p += count;
+                n += count != 0 ? 1 : 0;
+            }
+            if (up.Count[size_t(parent)] == 0)
+                up.FirstChild[size_t(parent)] = firstLeaf;
+            up.Count[size_t(parent)] += n - firstLeaf;
+        }
+        // The next block: the deepest level above that does not wrap around changes its node.
+        for (size_t i = upper; i-- > 0;) {
+            if (++digit[i] < AKeyRange[i]) {
+                open = std::min(open, i);
+                break;
+            }
+            digit[i] = 0;
+        }
+    }
+    for (auto *v : {&leaf.Key, &leaf.Parent, &leaf.FirstChild, &leaf.Count})
+        v->resize(size_t(n));
+    leaf.NodeType.resize(size_t(n));
+    ReserveBulk(FLeafOfRecord, size_t(N));
+    FLeafOfRecord.resize(size_t(N));
+    qint32 *leafOf = FLeafOfRecord.data();
+    for (int r = 0; r < N; ++r)
+        leafOf[r] = t[key[r]];
+    FLeafOfRecordValid = true;
+    // The record list keeps the permutation's storage for when it is written.
+    FRecords.swap(FPerm);
+    FRecordsPending = true;
+}
+
+void TtvxAxisSourceTree::WriteRecordLists() const
+{
+    const qint32 *leafOf = FLeafOfRecord.data();
+    const int N = int(FLeafOfRecord.size());
+    if (FRecordsPending) {
+        const TtvxSourceTreeLevel &leaf = Level(FLevelCount - 1);
+        FNextOfLeaf.assign(leaf.FirstChild.begin(), leaf.FirstChild.end());
+        qint32 *next = FNextOfLeaf.data();
+        ReserveBulk(FRecords, size_t(N));
+        FRecords.resize(size_t(N));
+        qint32 *rec = FRecords.data();
+        if (FOrderPending) {
+            ReserveBulk(FSourceOrderIndexes, size_t(N));
+            FSourceOrderIndexes.resize(size_t(N));
+            qint32 *order = FSourceOrderIndexes.data();
+            for (int r = 0; r < N; ++r) {
+                const qint32 p = next[leafOf[r]]++;
+                rec[p] = r;
+                order[r] = p;
+            }
+        } else {
+            for (int r = 0; r < N; ++r)
+                rec[next[leafOf[r]]++] = r;
+        }
+    } else if (FOrderPending) {
+        FSourceOrderIndexes.resize(FRecords.size());
+        for (size_t p = 0; p < FRecords.size(); ++p)
+            FSourceOrderIndexes[size_t(FRecords[p])] = qint32(p);
+    }
+    FRecordsPending = FOrderPending = false;
 }
 
 // Empties a level for a new build; its lists keep their storage for the next fill.
@@ -772,12 +946,18 @@ void TtvxAxisSourceTree::IndexGoodRecords(bool AUseAxisLevels)
     FGoodRecordCount = slice->Active() ? slice->Source()->GoodRecordCount() : 0;
     const bool all = FFullRecordCount == FGoodRecordCount;
     const bool walk = FLevelCount > 0 && FFullRecordCount > 0;
+    // With every record good the ordinal of record r is its position in the record list: when
+    // that list is still to be derived, so are the ordinals (both in one pass, if ever asked for).
+    FOrderPending = false;
+    const bool orderLater = walk && all && FRecordsPending;
     // With every record good the walk below writes every entry: no fill is needed first.
     ReserveBulk(FSourceOrderIndexes, size_t(FGoodRecordCount));
     if (walk && all)
         FSourceOrderIndexes.resize(size_t(FGoodRecordCount));
     else
         FSourceOrderIndexes.assign(size_t(FGoodRecordCount), 0);
+    if (walk && !all && FRecordsPending)
+        WriteRecordLists(); // the walk below reads the records
     // The axis tree's build writes every coordinate (and zeros those it does not reach).
     std::vector<qint32> &coord = FAxisContainer->CoordinateArray();
     ReserveBulk(coord, size_t(FGoodRecordCount));
@@ -791,12 +971,16 @@ void TtvxAxisSourceTree::IndexGoodRecords(bool AUseAxisLevels)
         }
         TtvxSourceTreeLevel &leaf = Level(FLevelCount - 1);
         qint32 n = 0;
-        if (all && FGoodRecordCount == qint32(FRecords.size())) {
+        if (all) {
             // Every record good: each record's ordinal is its position in the tree's order.
-            const qint32 *rec = FRecords.data();
-            qint32 *order = FSourceOrderIndexes.data();
-            for (qint32 p = 0; p < FGoodRecordCount; ++p)
-                order[rec[p]] = p;
+            if (orderLater) {
+                FOrderPending = true;
+            } else {
+                const qint32 *rec = FRecords.data();
+                qint32 *order = FSourceOrderIndexes.data();
+                for (qint32 p = 0; p < FGoodRecordCount; ++p)
+                    order[rec[p]] = p;
+            }
             for (int j = 0; j < leaf.NodeCount(); ++j)
                 leaf.Good[size_t(j)] = leaf.Count[size_t(j)] > 0 ? 1 : 0;
             leaf.FGoodNodeCount = qint32(std::count(leaf.Good.begin(), leaf.Good.end(), quint8(1)));

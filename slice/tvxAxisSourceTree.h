@@ -61,8 +61,24 @@ public:
     TtvxSourceTreeLevel &Level(int ALevel) { return FLevels[size_t(ALevel + 1)]; }
     const TtvxSourceTreeLevel &Level(int ALevel) const { return FLevels[size_t(ALevel + 1)]; }
     qint16 FieldIndexOfLevel(int ALevel) const { return ALevel < 0 ? -1 : FFieldIndexOfLevel[size_t(ALevel)]; }
-    const std::vector<qint32> &Records() const { return FRecords; }
-    const std::vector<qint32> &SourceOrderIndexes() const { return FSourceOrderIndexes; }
+    const std::vector<qint32> &Records() const
+    {
+        if (FRecordsPending)
+            WriteRecordLists();
+        return FRecords;
+    }
+    const std::vector<qint32> &SourceOrderIndexes() const
+    {
+        if (FRecordsPending || FOrderPending)
+            WriteRecordLists();
+        return FSourceOrderIndexes;
+    }
+    // The leaf (its index on the last level) of every record, when the last build counted the
+    // records per key instead of sorting them; nullptr otherwise. FullRecordCount entries.
+    const qint32 *LeafOfRecords() const { return FLeafOfRecordValid ? FLeafOfRecord.data() : nullptr; }
+    // Counts the builds of the nodes, so that a reader can tell whether LeafOfRecords still
+    // belongs to the tree it saw.
+    quint32 BuildSerial() const { return FBuildSerial; }
     int GoodRecordCount() const { return FGoodRecordCount; }
     int FullRecordCount() const { return FFullRecordCount; }
     qint16 MeasuresLevel() const { return FMeasuresLevel; }
@@ -75,6 +91,10 @@ private:
     using NodePath = std::vector<qint64>;
     NodePath PathOf(int ALevel, qint32 ANode) const;
     void FillNodes(const std::set<NodePath> &AExpandedGroups);
+    void FillNodesByCounting(int ARecordCount, qint64 ARange, const std::vector<int> &AKeyRange,
+                             const std::vector<int> &AGroups);
+    // Derives the pending record list and ordinals from the leaf of each record.
+    void WriteRecordLists() const;
     static void ResetLevel(TtvxSourceTreeLevel &ALevel);
     void Restructure();
     void PrepareLevel(int ALevel);
@@ -84,8 +104,15 @@ private:
 
     TtvxAxisContainer *FAxisContainer; // the owning axis; not owned
     std::vector<TtvxSourceTreeLevel> FLevels; // element i+1 holds level i
-    std::vector<qint32> FRecords;             // record numbers in leaf order, ascending within a leaf
-    std::vector<qint32> FSourceOrderIndexes;  // good index -> ordinal in the tree's record order
+    // Both lists are written when first read after a build that counted keys (they are then
+    // derived from FLeafOfRecord); the slice's own stages never need them in that case.
+    mutable std::vector<qint32> FRecords;            // record numbers in leaf order, ascending within a leaf
+    mutable std::vector<qint32> FSourceOrderIndexes; // good index -> ordinal in the tree's record order
+    mutable bool FRecordsPending = false;            // FRecords not yet written
+    mutable bool FOrderPending = false;              // FSourceOrderIndexes not yet written (every record good)
+    std::vector<qint32> FLeafOfRecord;               // record -> leaf, with FLeafOfRecordValid
+    bool FLeafOfRecordValid = false;
+    quint32 FBuildSerial = 0;
     qint32 FLevelCount = 0;
     std::vector<qint16> FFieldIndexOfLevel;
     qint32 FGoodRecordCount = 0;
@@ -96,5 +123,6 @@ private:
     // Scratch of FillNodes, kept for the next build.
     std::vector<std::vector<qint32>> FKeys;
     std::vector<TtvxSourceTreeLevel> FSpareLevels; // emptied levels beyond the current count, by position
-    std::vector<qint32> FUV, FPerm, FTmp, FCombined, FSortedKey, FTmpKey, FCounts, FHistograms;
+    std::vector<qint32> FUV, FPerm, FTmp, FCombined, FSortedKey, FTmpKey, FCounts, FHistograms, FKeyTable;
+    mutable std::vector<qint32> FNextOfLeaf;
 };

@@ -54,30 +54,62 @@ struct Case {
 
 } // namespace
 
+// Whether a record's values are those of a source-tree node path (a group node stands for
+// every value of its group).
+bool RecordHoldsPath(const std::vector<TArrayFieldSpec> &AFields, int AFieldBase, int ARecord,
+                     const std::vector<int> &APath)
+{
+    for (size_t l = 0; l < APath.size(); ++l) {
+        const TArrayFieldSpec &f = AFields[size_t(AFieldBase) + l];
+        const int v = f.Column[size_t(ARecord)];
+        const bool grouped = v < int(f.GroupOf.size()) && f.GroupOf[size_t(v)] >= 0;
+        if (APath[l] != (grouped ? -1 : v))
+            return false;
+    }
+    return true;
+}
+
+// The source tree's path of a leaf, as LeafPath gives it for an axis leaf.
+std::vector<int> SourceLeafPath(const TtvxAxisSourceTree *ATree, qint32 ALeaf)
+{
+    std::vector<int> path(size_t(ATree->LevelCount()));
+    qint32 node = ALeaf;
+    for (int l = ATree->LevelCount() - 1; l >= 0; --l) {
+        const TtvxSourceTreeLevel &sl = ATree->Level(l);
+        path[size_t(l)] = sl.NodeType[size_t(node)] == tvATNT_GroupValue ? -1 : sl.Key[size_t(node)];
+        node = sl.Parent[size_t(node)];
+    }
+    return path;
+}
+
 // Whatever way an axis takes (one small key, a wide key sorted in several passes, a key too wide
-// for one word, a filter), each good record's leaf holds the record's own values, and the leaf
-// list handed to the cell store is the coordinate of the record's tree-order ordinal.
+// for one word, a filter set or dropped after the build), each good record's leaf holds the
+// record's own values, the leaf list handed to the cell store is the coordinate of the record's
+// tree-order ordinal, and the record list runs leaf by leaf, ascending within a leaf.
 TEST(AxisSpeedPaths, LeafOfEveryGoodRecordHoldsItsValues)
 {
     const Case cases[] = {
         {1, {3, 4}, 1, 200, 1},                      // one small key per axis
-        {2, {10, 100, 1000, 12}, 3, 20000, 1},       // a key wide enough for two sort passes
+        {2, {10, 100, 1000, 12}, 3, 20000, 1},       // a key wider than the records
         {3, {10, 100, 1000, 12}, 3, 20000, 3},       // the same behind a filter
         {4, {2000, 2000, 1000, 5}, 3, 3000, 1},      // a key beyond 31 bits: level by level
         {5, {2000, 2000, 1000, 5}, 3, 3000, 2},
         {6, {5, 7, 9, 3, 4}, 2, 1000, 4},            // groups on both axes
         {7, {1, 1}, 1, 50, 1},                       // a single leaf
         {8, {6, 50000}, 1, 30000, 1},                // many distinct leaves on the columns
+        {9, {40, 30, 20}, 3, 30000, 2},              // a key range below the records, deep
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << c.Seed);
         std::mt19937 rng(c.Seed);
         const auto fields = RandomFields(rng, c.ValueCounts, c.Records);
         TArraySource source(fields, c.Records);
-        std::vector<bool> pass(size_t(c.Records));
-        for (auto &&p : pass)
-            p = rng() % unsigned(c.PassOneIn) == 0;
-        source.SetPassing(pass);
+        std::vector<bool> filtered(size_t(c.Records)), everything(size_t(c.Records), true);
+        for (size_t r = 0; r < filtered.size(); ++r)
+            filtered[r] = rng() % unsigned(c.PassOneIn == 1 ? 3 : c.PassOneIn) == 0;
+        const std::vector<bool> &first = c.PassOneIn == 1 ? everything : filtered;
+        const std::vector<bool> &other = c.PassOneIn == 1 ? filtered : everything;
+        source.SetPassing(first);
         TtvxSlice slice;
         slice.SetSource(&source);
         slice.BeginUpdate();
@@ -90,35 +122,51 @@ TEST(AxisSpeedPaths, LeafOfEveryGoodRecordHoldsItsValues)
         }
         slice.MeasuresContainer()->AddMeasure(nullptr, "Count", af_Count);
         slice.EndUpdate();
-        // Twice: the second build reuses the storage of the first.
-        for (int round = 0; round < 2; ++round) {
-            if (round == 1)
+        // The built trees, then the other filter on the same trees, then the first filter again.
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(testing::Message() << "round " << round);
+            if (round > 0) {
+                source.SetPassing(round == 1 ? other : first);
                 slice.SourceChanged(true);
+            }
             const int good = source.GoodRecordCount();
             for (const TtvxAxisContainer *axis : {slice.YAxisContainer(), slice.XAxisContainer()}) {
+                const int fieldBase = axis == slice.YAxisContainer() ? 0 : c.RowFields;
                 std::vector<qint32> leaves(size_t(good) + 1, -7);
                 axis->FillLeafOfGoodRecords(good, leaves.data());
                 EXPECT_EQ(leaves.back(), -7); // nothing written beyond the count
+                int wrong = 0;
+                for (int g = 0; g < good && wrong < 3; ++g)
+                    if (!RecordHoldsPath(fields, fieldBase, source.GetAbsoluteIndex(g), LeafPath(axis, leaves[size_t(g)]))) {
+                        ++wrong;
+                        ADD_FAILURE() << "good record " << g << " in leaf " << leaves[size_t(g)];
+                    }
+                if (round == 0)
+                    continue; // the first round reads nothing else, so the lists stay unwritten
                 const auto &order = axis->AxisSourceTree()->SourceOrderIndexes();
                 const auto &coordinate = axis->Coordinate();
-                const int fieldBase = axis == slice.YAxisContainer() ? 0 : c.RowFields;
-                int wrong = 0;
-                for (int g = 0; g < good && wrong < 3; ++g) {
-                    const qint32 leaf = leaves[size_t(g)];
-                    const bool same = leaf == coordinate[size_t(order[size_t(g)])];
-                    const int r = source.GetAbsoluteIndex(g);
-                    const std::vector<int> path = LeafPath(axis, leaf);
-                    bool holds = true;
-                    for (size_t l = 0; l < path.size(); ++l) {
-                        const TArrayFieldSpec &f = fields[size_t(fieldBase) + l];
-                        const int v = f.Column[size_t(r)];
-                        const bool grouped = v < int(f.GroupOf.size()) && f.GroupOf[size_t(v)] >= 0;
-                        holds = holds && path[l] == (grouped ? -1 : v);
-                    }
-                    if (!same || !holds) {
+                ASSERT_EQ(order.size(), size_t(good));
+                ASSERT_EQ(coordinate.size(), size_t(good));
+                for (int g = 0; g < good && wrong < 3; ++g)
+                    if (leaves[size_t(g)] != coordinate[size_t(order[size_t(g)])]) {
                         ++wrong;
-                        ADD_FAILURE() << "good record " << g << " leaf " << leaf << (same ? "" : " not the coordinate")
-                                      << (holds ? "" : " holds other values");
+                        ADD_FAILURE() << "good record " << g << " off its coordinate";
+                    }
+                const TtvxAxisSourceTree *st = axis->AxisSourceTree();
+                if (st->LevelCount() == 0)
+                    continue;
+                const auto &records = st->Records();
+                ASSERT_EQ(records.size(), size_t(c.Records));
+                const TtvxSourceTreeLevel &leaf = st->Level(st->LevelCount() - 1);
+                for (int j = 0; j < leaf.NodeCount() && wrong < 3; ++j) {
+                    const std::vector<int> path = SourceLeafPath(st, j);
+                    for (qint32 q = leaf.FirstChild[size_t(j)]; q < leaf.FirstChild[size_t(j)] + leaf.Count[size_t(j)]; ++q) {
+                        const bool ascending = q == leaf.FirstChild[size_t(j)] || records[size_t(q - 1)] < records[size_t(q)];
+                        if (!ascending || !RecordHoldsPath(fields, fieldBase, records[size_t(q)], path)) {
+                            ++wrong;
+                            ADD_FAILURE() << "record list entry " << q << " of leaf " << j;
+                            break;
+                        }
                     }
                 }
             }
