@@ -554,7 +554,14 @@ bool TtvxAxisContainer::VisitNode(int l, qint32 idx, TtvxTotalPosition P, int AM
         const int cl = l + 1;
         const bool desc = FFields->GetItem(FAxisSourceTree->FieldIndexOfLevel(cl))->SortDirection() == tvsd_Desc;
         const qint32 first = node.IndFirst, last = node.IndLast;
-        for (qint32 k = 0; k <= last - first; ++k) {
+        // Leaf children that make one entry each (no measures split below them) go in one run.
+        const bool leafRun = cl == FLevelCount - 1 && (AMeasure >= 0 || FMeasuresLevel < 0);
+        if (leafRun) {
+            producing = VisitLeaves(cl, first, last, desc, AMeasure);
+            if (producing > 0)
+                FAxisTree[size_t(cl + 1)].Visible = true;
+        }
+        for (qint32 k = 0; k <= last - first && !leafRun; ++k) {
             const qint32 c = FAxisSortTree->ChildAt(cl, desc ? last - k : first + k);
             quint8 &cself = SelfByte(cl, c);
             bool entered = false;
@@ -594,6 +601,45 @@ bool TtvxAxisContainer::VisitNode(int l, qint32 idx, TtvxTotalPosition P, int AM
     else
         tb &= quint8(~tvxprop::Visible);
     return vis->Count() > start;
+}
+
+// The leaf children [AFirst, ALast] of a node, walked as VisitNode walks any child when each
+// shown leaf makes exactly one entry (for AMeasure, or without measures on the axis): its self
+// byte says whether it is shown and takes the visible mark. Returns the leaves shown.
+int TtvxAxisContainer::VisitLeaves(int ALevel, qint32 AFirst, qint32 ALast, bool ADesc, int AMeasure)
+{
+    TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(ALevel);
+    const TtvxAxisTreeLevel &al = AxisTreeLevel(ALevel);
+    const TtvxAxisTreeNode *nodes = al.Nodes.data();
+    const qint32 *cellOf = al.IndexInLastLevel.data();
+    // SelfByte's view: a byte outside its list reads as 0 and takes no mark.
+    quint8 *self = sl.FPropSelf.empty() ? nullptr : sl.FPropSelf[0].data();
+    const size_t selfSize = sl.FPropSelf.empty() ? 0 : sl.FPropSelf[0].size();
+    const quint8 *measureSelf = nullptr;
+    size_t measureSize = 0;
+    if (AMeasure >= 0 && size_t(AMeasure) < sl.FPropSelf.size()) {
+        measureSelf = sl.FPropSelf[size_t(AMeasure)].data();
+        measureSize = sl.FPropSelf[size_t(AMeasure)].size();
+    }
+    TtvxVisibleAxisNodes *vis = FVisibleAxisNodes.get();
+    const qint16 m = qint16(std::max(AMeasure, 0));
+    int shown = 0;
+    for (qint32 k = 0; k <= ALast - AFirst; ++k) {
+        const qint32 c = FAxisSortTree->ChildAt(ALevel, ADesc ? ALast - k : AFirst + k);
+        const size_t src = size_t(nodes[c].SSelfNode);
+        const bool inSelf = src < selfSize;
+        const quint8 b = inSelf ? self[src] : 0;
+        const bool empty = AMeasure >= 0 && src < measureSize && (measureSelf[src] & tvxprop::HiddenAsEmpty);
+        if (!(b & tvxprop::Hidden) && !empty) {
+            vis->Add(cellOf[c], m, -1);
+            ++shown;
+            if (inSelf)
+                self[src] = quint8(self[src] | tvxprop::Visible);
+        } else if (inSelf) {
+            self[src] = quint8(self[src] & ~tvxprop::Visible);
+        }
+    }
+    return shown;
 }
 
 // A node whose children are the measures: per visible measure its one cell, or its subtree

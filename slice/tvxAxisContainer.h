@@ -144,6 +144,7 @@ private:
     TtvxTotalPosition TotalPositionOfLevel(int ALevel) const;
     bool VisitNode(int ALevel, qint32 AIndex, TtvxTotalPosition P, int AMeasure);
     bool VisitBaseNode(int ALevel, qint32 AIndex);
+    int VisitLeaves(int ALevel, qint32 AFirst, qint32 ALast, bool ADesc, int AMeasure);
     void AddEntries(qint32 ACell, int AAdditionalTotals, int AMeasure, int ALevel = -1, qint32 AIndex = -1);
     bool NodeIsCollapsedLeafLike(int ALevel, qint32 AIndex);
     // Marks the nodes whose cells are all empty or zero (hidden as empty).

@@ -111,17 +111,7 @@ void TtvxVisibleAxisNodes::Clear()
     FSlotBase.clear();
     FVisCells = 0;
     FCount = FCapacity = 0;
-}
-
-void TtvxVisibleAxisNodes::Add(qint32 AIndex, qint16 AMeasureIndex, qint16 AAdditionalTotalIndex)
-{
-    // The capacity is counted in steps of 1000 entries; the storage itself grows geometrically.
-    if (FCount == FCapacity)
-        FCapacity += 1000;
-    FIndexes.push_back(AIndex);
-    FMeasureIndexes.push_back(MeasuresHere() ? AMeasureIndex : 0);
-    FAdditionalTotalsIndexes.push_back(AAdditionalTotalIndex);
-    ++FCount;
+    FMeasuresHere = MeasuresHere();
 }
 
 void TtvxVisibleAxisNodes::Delete(int AIndex)

@@ -48,7 +48,16 @@ public:
     explicit TtvxVisibleAxisNodes(TtvxAxisContainer *AAxisContainer) : FAxisContainer(AAxisContainer) {}
 
     void Clear();
-    void Add(qint32 AIndex, qint16 AMeasureIndex, qint16 AAdditionalTotalIndex);
+    void Add(qint32 AIndex, qint16 AMeasureIndex, qint16 AAdditionalTotalIndex)
+    {
+        // The capacity is counted in steps of 1000 entries; the storage itself grows geometrically.
+        if (FCount == FCapacity)
+            FCapacity += 1000;
+        FIndexes.push_back(AIndex);
+        FMeasureIndexes.push_back(FMeasuresHere ? AMeasureIndex : 0);
+        FAdditionalTotalsIndexes.push_back(AAdditionalTotalIndex);
+        ++FCount;
+    }
     // Raises EListError outside 0 .. Count-1.
     void Delete(int AIndex);
     void BuildVisibleIndex();
@@ -75,4 +84,5 @@ private:
     int FVisCells = 0;                          // the axis cells when the index was built
     int FCount = 0;
     int FCapacity = 0;
+    bool FMeasuresHere = false; // read at Clear: the axis's measures level stays put while it is filled
 };
