@@ -184,6 +184,12 @@ public:
     {
         return FValue.MergeSums(AFrom.FValue, ATarget, AFirst, AEnd, AStop);
     }
+    // Cells 0 .. ACount-1 take the doubles of AValues.
+    void SetDoubles(const double *AValues, size_t ACount)
+    {
+        for (size_t c = 0; c < ACount; ++c)
+            FValue.SetDouble(c, AValues[c]);
+    }
     bool TryCountOne(size_t ACell)
     {
         if (FAgrFunc != af_Count || FValue.Tag(ACell) != varInteger || FValue.RawInt64(ACell) == 0x7FFFFFFF)

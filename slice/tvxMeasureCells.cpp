@@ -315,6 +315,20 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
         FLeafUpOf.resize(records);
     }
     FLeafBits.assign((size_t(leafNodes) + 63) / 64, 0);
+    // Sums added up per leaf node while a row counts its records (see Build).
+    const size_t fused = FFusedSums.size();
+    const double *fusedValues[MaxFusedSums] = {};
+    if (fused > 0) {
+        // -0 is the neutral element of a double sum: -0 + x is x for every x, -0 included.
+        FLeafSums.assign(size_t(leafNodes) * fused, -0.0);
+        for (size_t m = 0; m < fused; ++m) {
+            fusedValues[m] = FMeasures[size_t(FFusedSums[m])]->SortedValue.data();
+            FLeafCellSums[m].clear();
+            ReserveBulk(FLeafCellSums[m], records);
+        }
+    }
+    double *leafSums = FLeafSums.data();
+    FLeafCellOfReady = fused == 0;
     qint32 *leafIndex = FLeafIndex.data();
     const bool bigLeafTable = size_t(leafNodes) > PrefetchCells;
     LevelPair &leafPair = FPairs[size_t(PairIndex(ABaseLevel, sLeaf))];
@@ -335,6 +349,8 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
                 const qint32 n = FRecSecond[k];
                 ++leafIndex[2 * n];
                 bits[n >> 6] |= quint64(1) << (n & 63);
+                for (size_t m = 0; m < fused; ++m)
+                    leafSums[size_t(n) * fused + m] += fusedValues[m][k];
             }
             leaves.resize(size_t(std::min(leafNodes, to - from)));
             qint32 *out = leaves.data();
@@ -352,6 +368,8 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
                 const qint32 n = FRecSecond[k];
                 if (leafIndex[2 * n]++ == 0)
                     firstSeen.push_back(n);
+                for (size_t m = 0; m < fused; ++m)
+                    leafSums[size_t(n) * fused + m] += fusedValues[m][k];
             }
             leaves.assign(firstSeen.begin(), firstSeen.end());
             std::sort(leaves.begin(), leaves.end());
@@ -431,6 +449,18 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
                 const qint32 p = parentPos[q];
                 up[size_t(cell)] = pair.Dense ? rowFirst + nodes[size_t(p)] : rowFirst + p;
             }
+        }
+        if (fused > 0) {
+            // The leaf cells take their sums; no record needs its cell then.
+            for (size_t m = 0; m < fused; ++m)
+                for (size_t pos = 0; pos < leaves.size(); ++pos) {
+                    double &sum = leafSums[size_t(leaves[pos]) * fused + m];
+                    FLeafCellSums[m].push_back(sum);
+                    sum = -0.0;
+                }
+            for (size_t pos = 0; pos < leaves.size(); ++pos)
+                leafIndex[2 * size_t(leaves[pos])] = 0;
+            continue;
         }
         // Every record learns its leaf cell and that cell's cell one level up.
         const qint32 *leafUp = sLeaf > 0 ? FUpCell[size_t(sLeaf)].data() : nullptr;
@@ -565,6 +595,30 @@ void TtvxMeasureCells::DeriveRows(int ABaseLevel)
             }
         }
         pair.RowStart.push_back(pair.CellCount());
+    }
+}
+
+// The fused sums of the base leaf level: the leaf cells from the sums of the row walk, every
+// coarser second level from the level below (a cell's cell one level up, or its row's total).
+void TtvxMeasureCells::SumsFromLeafCells()
+{
+    const int bLeaf = FBaseLevels - 1, sLeaf = FSecondLevels - 1;
+    for (size_t k = 0; k < FFusedSums.size(); ++k) {
+        MeasureData &m = *FMeasures[size_t(FFusedSums[k])];
+        m.Cells[size_t(PairIndex(bLeaf, sLeaf))].SetDoubles(FLeafCellSums[k].data(), FLeafCellSums[k].size());
+        for (int s = sLeaf - 1; s >= 0; --s) {
+            const TtvxAggregateColumn &from = m.Cells[size_t(PairIndex(bLeaf, s + 1))];
+            m.Cells[size_t(PairIndex(bLeaf, s))].MergeSums(from, FUpCell[size_t(s + 1)].data(), 0, qint32(from.Size()),
+                                                          std::numeric_limits<qint32>::max());
+        }
+        if (sLeaf < 0)
+            continue;
+        const LevelPair &top = FPairs[size_t(PairIndex(bLeaf, 0))], &total = FPairs[size_t(PairIndex(bLeaf, -1))];
+        FChildCells.resize(size_t(top.CellCount()));
+        for (size_t i = 0; i + 1 < top.RowStart.size(); ++i)
+            std::fill(FChildCells.begin() + top.RowStart[i], FChildCells.begin() + top.RowStart[i + 1], total.RowStart[i]);
+        m.Cells[size_t(PairIndex(bLeaf, -1))].MergeSums(m.Cells[size_t(PairIndex(bLeaf, 0))], FChildCells.data(), 0,
+                                                       top.CellCount(), std::numeric_limits<qint32>::max());
     }
 }
 
@@ -1008,6 +1062,18 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
     // Where the totals allow it only the base leaf level reads the records; the coarser base
     // levels are taken from their child rows afterwards.
     const bool fromChildRows = TotalsFromChildRows(AMeasures, AFilter != nullptr, dense, records);
+    // There, where every record of every sum holds a double, the base leaf level adds its sums up
+    // per leaf node during the count and takes the coarser second levels from the leaf cells.
+    FFusedSums.clear();
+    for (int mi = 0; fromChildRows && mi < FMeasureCount; ++mi)
+        if (AMeasures[size_t(mi)].HasSource)
+            FFusedSums.push_back(mi);
+    bool fuse = FFusedSums.size() <= MaxFusedSums;
+    for (int mi : FFusedSums)
+        fuse = fuse && FMeasures[size_t(mi)]->KindsMet == 4;
+    if (!fuse)
+        FFusedSums.clear();
+    FLeafCellSums.resize(std::max(FLeafCellSums.size(), FFusedSums.size()));
 
     for (int b = fromChildRows ? bLeaf : -1; b <= bLeaf; ++b) {
         SortRecordsByBaseNode(b, ABase, ASecond);
@@ -1021,6 +1087,8 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
             if (def.AgrFunc == af_Func)
                 continue; // a calculated measure gets no record values, even with a source field
             const bool counted = !def.HasSource && !AFilter;
+            if (std::find(FFusedSums.begin(), FFusedSums.end(), mi) != FFusedSums.end())
+                continue;
             for (int s = -1; s <= sLeaf; ++s) {
                 const size_t p = size_t(PairIndex(b, s));
                 if (m.Pass[p] != 0)
@@ -1050,6 +1118,8 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
         }
         FeedRows(b, 2, feeders);
     }
+    if (!FFusedSums.empty())
+        SumsFromLeafCells();
     if (fromChildRows)
         for (int b = bLeaf - 1; b >= -1; --b) {
             DeriveRows(b);
@@ -1106,6 +1176,14 @@ void TtvxMeasureCells::EnsureBaseOrder() const
         return;
     FBaseOrderReady = true;
     const LevelPair &leaf = FPairs[size_t(PairIndex(FBaseLevels - 1, FSecondLevels - 1))];
+    if (!FLeafCellOfReady) { // each record's leaf cell: its second leaf among its row's cells
+        FLeafCellOfReady = true;
+        for (size_t i = 0; i + 1 < FRowStart.size(); ++i) {
+            const auto first = leaf.Second.begin() + leaf.RowStart[i], last = leaf.Second.begin() + leaf.RowStart[i + 1];
+            for (qint32 k = FRowStart[i]; k < FRowStart[i + 1]; ++k)
+                FLeafCellOf[size_t(k)] = qint32(std::lower_bound(first, last, FRecSecond[k]) - leaf.Second.begin());
+        }
+    }
     std::vector<qint32> cursor(leaf.Start.begin(), leaf.Start.end());
     for (size_t k = 0; k < FBaseOrder.size(); ++k)
         FBaseOrder[size_t(cursor[size_t(FLeafCellOf[k])]++)] = FAbsOfGood[size_t(FRecGood[k])];

@@ -148,6 +148,7 @@ private:
     void DeriveRows(int ABaseLevel);
     void MergeChildSums(int ABaseLevel);
     void LendStorage(size_t APair, size_t ANeed, size_t ABuiltFrom, size_t ABuiltTo);
+    void SumsFromLeafCells();
     void TotalsFromSubTotals(int APass, int APassKind);
     qint32 ParentNode(bool ABaseAxis, int ALevel, qint32 ANode) const;
     const TtvxAggregateColumn *AdditionalColumn(bool ABaseAxis, int ABaseLevel, int ASecondLevel, int AMeasure,
@@ -197,6 +198,16 @@ private:
     // (second level+1), the cell that takes each cell of the child rows; word ranks of FLeafBits.
     std::vector<qint32> FChildStart, FWordRank, FChildCells;
     std::vector<std::vector<qint32>> FTargetOf;
-    std::vector<qint32> FLeafCellOf, FLeafUpOf; // per record of the current base level: its leaf cell, one level up
+    // Per record of the current base level: its leaf cell (made on the first detail request where
+    // the sums were fused), its cell one level up.
+    mutable std::vector<qint32> FLeafCellOf;
+    mutable bool FLeafCellOfReady = false;
+    std::vector<qint32> FLeafUpOf;
+    // Sums added up per leaf node during the base leaf level's count: the measures, the running
+    // sums [leaf node * count + k], and per measure the sums of the leaf cells.
+    static constexpr size_t MaxFusedSums = 4;
+    std::vector<int> FFusedSums;
+    std::vector<double> FLeafSums;
+    std::vector<std::vector<double>> FLeafCellSums;
     std::vector<qint32> FCellOf;
 };

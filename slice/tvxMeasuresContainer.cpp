@@ -296,16 +296,9 @@ void FillCellAxis(const TtvxAxisContainer &AAxis, int AGoodCount, TtvxCellAxis &
             for (qint16 k = 0; k < AAxis.GetCountAdditionalTotalFunctionsInLevel(l); ++k)
                 a.AdditionalTotals[size_t(l + 1)].push_back(AAxis.GetAdditionalTotalFunctionInLevel(l, k));
     }
-    const std::vector<qint32> &coordinate = AAxis.Coordinate();
-    const std::vector<qint32> &order = AAxis.AxisSourceTree()->SourceOrderIndexes();
     ReserveBulk(a.LeafOfRecord, size_t(AGoodCount));
     a.LeafOfRecord.resize(size_t(AGoodCount));
-    const int ordered = std::min(AGoodCount, int(order.size()));
-    for (int g = 0; g < ordered; ++g) {
-        const qint32 n = order[size_t(g)];
-        a.LeafOfRecord[size_t(g)] = size_t(n) < coordinate.size() ? coordinate[size_t(n)] : 0;
-    }
-    std::fill(a.LeafOfRecord.begin() + ordered, a.LeafOfRecord.end(), 0);
+    AAxis.FillLeafOfGoodRecords(AGoodCount, a.LeafOfRecord.data());
 }
 
 } // namespace

@@ -49,6 +49,7 @@ enum class Values {
     OrderDependent, // sums that depend on the order of addition; now and then a Null
     Exact,          // quarters, negative zeros and Nulls: every partial sum is exact
     EmptyAndExact,  // the same with Empty instead of Null
+    ExactDoubles,   // quarters and negative zeros only
     TooLarge,       // quarters beside values near 2^60: partial sums round
 };
 
@@ -60,7 +61,8 @@ Variant DrawValue(std::mt19937 &ARng, Values AKind)
         return r % 17 == 0 ? Variant::Null() : Variant(double(ARng() % 100000) / 7.0 + 1e-3);
     case Values::Exact:
     case Values::EmptyAndExact:
-        if (r % 13 == 0)
+    case Values::ExactDoubles:
+        if (r % 13 == 0 && AKind != Values::ExactDoubles)
             return AKind == Values::Exact ? Variant::Null() : Variant();
         return r % 11 == 0 ? Variant(-0.0) : Variant(double(int(ARng() % 2001) - 1000) / 4.0);
     case Values::TooLarge:
@@ -87,7 +89,8 @@ TEST(MeasureCellsRandomLayouts, EveryPairMatchesTheRecordByRecordGrouping)
         {7, {3, 40}, {2, 500}, 4000},    // a coarse base level over sparse child rows
     };
     TtvxMeasureCells cells;
-    for (const Values kind : {Values::OrderDependent, Values::Exact, Values::EmptyAndExact, Values::TooLarge})
+    for (const Values kind :
+         {Values::OrderDependent, Values::Exact, Values::EmptyAndExact, Values::ExactDoubles, Values::TooLarge})
     for (const Layout &l : layouts) {
         SCOPED_TRACE(testing::Message() << "seed " << l.Seed << " values " << int(kind));
         std::mt19937 rng(l.Seed);
