@@ -184,6 +184,8 @@ public:
     {
         return FValue.MergeSums(AFrom.FValue, ATarget, AFirst, AEnd, AStop);
     }
+    // The double a cell holds (it must hold one).
+    double RawDouble(size_t ACell) const { return FValue.RawDouble(ACell); }
     // Cells 0 .. ACount-1 take the doubles of AValues.
     void SetDoubles(const double *AValues, size_t ACount)
     {

@@ -320,14 +320,24 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
     const double *fusedValues[MaxFusedSums] = {};
     if (fused > 0) {
         // -0 is the neutral element of a double sum: -0 + x is x for every x, -0 included.
-        FLeafSums.assign(size_t(leafNodes) * fused, -0.0);
+        // Entry of a leaf node: its record count (as a double, exact far beyond any count), then
+        // its sums, side by side so that a record reaches them in one memory access.
+        FLeafSums.resize(size_t(leafNodes) * (fused + 1));
+        for (size_t e = 0; e < FLeafSums.size(); e += fused + 1) {
+            FLeafSums[e] = 0;
+            std::fill_n(FLeafSums.begin() + ptrdiff_t(e + 1), fused, -0.0);
+        }
         for (size_t m = 0; m < fused; ++m) {
             fusedValues[m] = FMeasures[size_t(FFusedSums[m])]->SortedValue.data();
-            FLeafCellSums[m].clear();
-            ReserveBulk(FLeafCellSums[m], records);
+            for (int level = -1; level <= sLeaf; ++level) {
+                std::vector<double> &sums = FPairSums[m][size_t(level + 1)];
+                sums.clear();
+                ReserveBulk(sums, records);
+            }
         }
     }
     double *leafSums = FLeafSums.data();
+    const size_t stride = fused + 1;
     FLeafCellOfReady = fused == 0;
     qint32 *leafIndex = FLeafIndex.data();
     const bool bigLeafTable = size_t(leafNodes) > PrefetchCells;
@@ -343,14 +353,25 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
         leaves.clear();
         if (qint64(to - from) * 512 >= qint64(leafNodes)) {
             quint64 *bits = FLeafBits.data();
-            for (qint32 k = from; k < to; ++k) {
-                if (bigLeafTable && k + PrefetchDistance < to)
-                    __builtin_prefetch(leafIndex + 2 * size_t(FRecSecond[k + PrefetchDistance]), 1);
-                const qint32 n = FRecSecond[k];
-                ++leafIndex[2 * n];
-                bits[n >> 6] |= quint64(1) << (n & 63);
-                for (size_t m = 0; m < fused; ++m)
-                    leafSums[size_t(n) * fused + m] += fusedValues[m][k];
+            if (fused > 0) {
+                for (qint32 k = from; k < to; ++k) {
+                    if (bigLeafTable && k + PrefetchDistance < to)
+                        __builtin_prefetch(leafSums + stride * size_t(FRecSecond[k + PrefetchDistance]), 1);
+                    const qint32 n = FRecSecond[k];
+                    double *entry = leafSums + stride * size_t(n);
+                    entry[0] += 1;
+                    for (size_t m = 0; m < fused; ++m)
+                        entry[m + 1] += fusedValues[m][k];
+                    bits[n >> 6] |= quint64(1) << (n & 63);
+                }
+            } else {
+                for (qint32 k = from; k < to; ++k) {
+                    if (bigLeafTable && k + PrefetchDistance < to)
+                        __builtin_prefetch(leafIndex + 2 * size_t(FRecSecond[k + PrefetchDistance]), 1);
+                    const qint32 n = FRecSecond[k];
+                    ++leafIndex[2 * n];
+                    bits[n >> 6] |= quint64(1) << (n & 63);
+                }
             }
             leaves.resize(size_t(std::min(leafNodes, to - from)));
             qint32 *out = leaves.data();
@@ -366,17 +387,23 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
             firstSeen.clear();
             for (qint32 k = from; k < to; ++k) {
                 const qint32 n = FRecSecond[k];
-                if (leafIndex[2 * n]++ == 0)
+                if (fused > 0) {
+                    double *entry = leafSums + stride * size_t(n);
+                    if (entry[0] == 0)
+                        firstSeen.push_back(n);
+                    entry[0] += 1;
+                    for (size_t m = 0; m < fused; ++m)
+                        entry[m + 1] += fusedValues[m][k];
+                } else if (leafIndex[2 * n]++ == 0) {
                     firstSeen.push_back(n);
-                for (size_t m = 0; m < fused; ++m)
-                    leafSums[size_t(n) * fused + m] += fusedValues[m][k];
+                }
             }
             leaves.assign(firstSeen.begin(), firstSeen.end());
             std::sort(leaves.begin(), leaves.end());
         }
         leafCount.resize(leaves.size());
         for (size_t pos = 0; pos < leaves.size(); ++pos)
-            leafCount[pos] = leafIndex[2 * leaves[pos]];
+            leafCount[pos] = fused > 0 ? qint32(leafSums[stride * size_t(leaves[pos])]) : leafIndex[2 * leaves[pos]];
         // Coarser levels: the ancestors of the level below, each once, with summed counts.
         for (int s = sLeaf - 1; s >= -1; --s) {
             const std::vector<qint32> &below = FTouched[size_t(s + 2)];
@@ -435,7 +462,7 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
             levelCell[pos] = leafPair.Dense ? leafFirst + leaves[pos] : leafFirst + qint32(pos);
         // Each cell of a level finer than the row total learns its cell one level up: only the leaf
         // table is large, the coarser ones have as many entries as their level has cells.
-        for (int s = sLeaf - 1; s >= 0; --s) {
+        for (int s = fused > 0 ? -1 : sLeaf - 1; s >= 0; --s) {
             const LevelPair &pair = FPairs[size_t(PairIndex(ABaseLevel, s))];
             const LevelPair &finer = FPairs[size_t(PairIndex(ABaseLevel, s + 1))];
             const std::vector<qint32> &nodes = FTouched[size_t(s + 1)];
@@ -451,15 +478,30 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
             }
         }
         if (fused > 0) {
-            // The leaf cells take their sums; no record needs its cell then.
-            for (size_t m = 0; m < fused; ++m)
+            // The leaf cells take their sums, and each coarser cell the sums of its cells one level
+            // down; no record needs its cell then.
+            for (size_t m = 0; m < fused; ++m) {
+                std::vector<double> &leafCells = FPairSums[m][size_t(sLeaf + 1)];
+                const size_t first = leafCells.size();
                 for (size_t pos = 0; pos < leaves.size(); ++pos) {
-                    double &sum = leafSums[size_t(leaves[pos]) * fused + m];
-                    FLeafCellSums[m].push_back(sum);
+                    double &sum = leafSums[stride * size_t(leaves[pos]) + m + 1];
+                    leafCells.push_back(sum);
                     sum = -0.0;
                 }
+                size_t finerFirst = first;
+                for (int s = sLeaf - 1; s >= -1; --s) {
+                    const std::vector<double> &finer = FPairSums[m][size_t(s + 2)];
+                    std::vector<double> &cells = FPairSums[m][size_t(s + 1)];
+                    const size_t rowFirst = cells.size();
+                    cells.resize(rowFirst + FTouched[size_t(s + 1)].size(), -0.0);
+                    const std::vector<qint32> &parentPos = FParentPos[size_t(s + 2)];
+                    for (size_t q = 0; q < parentPos.size(); ++q)
+                        cells[rowFirst + size_t(parentPos[q])] += finer[finerFirst + q];
+                    finerFirst = rowFirst;
+                }
+            }
             for (size_t pos = 0; pos < leaves.size(); ++pos)
-                leafIndex[2 * size_t(leaves[pos])] = 0;
+                leafSums[stride * size_t(leaves[pos])] = 0;
             continue;
         }
         // Every record learns its leaf cell and that cell's cell one level up.
@@ -522,6 +564,7 @@ void TtvxMeasureCells::DeriveRows(int ABaseLevel)
     if (FTargetOf.size() < size_t(sLeaf + 2))
         FTargetOf.resize(size_t(sLeaf + 2));
     const size_t builtFrom = size_t(PairIndex(ABaseLevel + 1, -1)), builtTo = size_t(FPairCount);
+    std::vector<const TtvxAggregateColumn *> fused;
     for (int s = -1; s <= sLeaf; ++s) {
         const size_t p = size_t(PairIndex(ABaseLevel, s));
         const LevelPair &child = FPairs[size_t(PairIndex(ABaseLevel + 1, s))];
@@ -542,6 +585,13 @@ void TtvxMeasureCells::DeriveRows(int ABaseLevel)
         std::vector<qint32> &target = FTargetOf[size_t(s + 1)];
         ReserveBulk(target, childCells);
         target.resize(childCells);
+        // The fused sums of the child pair, merged into FPairSums in the same walk.
+        fused.clear();
+        for (size_t k = 0; k < FFusedSums.size(); ++k) {
+            fused.push_back(&FMeasures[size_t(FFusedSums[k])]->Cells[size_t(PairIndex(ABaseLevel + 1, s))]);
+            FPairSums[k][size_t(s + 1)].clear();
+            ReserveBulk(FPairSums[k][size_t(s + 1)], childCells);
+        }
         const qint32 nodes = qint32(SecondParents()[size_t(s + 1)].size());
         const size_t words = (size_t(nodes) + 63) / 64;
         FLeafBits.assign(words, 0);
@@ -574,6 +624,12 @@ void TtvxMeasureCells::DeriveRows(int ABaseLevel)
                     target[size_t(c)] = cell;
                     pair.Count[size_t(cell)] += child.Count[size_t(c)];
                 }
+                for (size_t k = 0; k < fused.size(); ++k) {
+                    std::vector<double> &sums = FPairSums[k][size_t(s + 1)];
+                    sums.resize(pair.Second.size(), -0.0);
+                    for (qint32 c = from; c < to; ++c)
+                        sums[size_t(target[size_t(c)])] += fused[k]->RawDouble(size_t(c));
+                }
                 for (qint32 c = from; c < to; ++c)
                     bits[child.Second[size_t(c)] >> 6] = 0;
             } else {
@@ -588,9 +644,13 @@ void TtvxMeasureCells::DeriveRows(int ABaseLevel)
                     if (pair.CellCount() == first || pair.Second.back() != j) {
                         pair.Second.push_back(j);
                         pair.Count.push_back(0);
+                        for (size_t k = 0; k < fused.size(); ++k)
+                            FPairSums[k][size_t(s + 1)].push_back(-0.0);
                     }
                     target[size_t(c)] = pair.CellCount() - 1;
                     pair.Count.back() += child.Count[size_t(c)];
+                    for (size_t k = 0; k < fused.size(); ++k)
+                        FPairSums[k][size_t(s + 1)].back() += fused[k]->RawDouble(size_t(c));
                 }
             }
         }
@@ -598,28 +658,14 @@ void TtvxMeasureCells::DeriveRows(int ABaseLevel)
     }
 }
 
-// The fused sums of the base leaf level: the leaf cells from the sums of the row walk, every
-// coarser second level from the level below (a cell's cell one level up, or its row's total).
-void TtvxMeasureCells::SumsFromLeafCells()
+// The fused sums of the pairs (ABaseLevel, every second level), gathered in cell order.
+void TtvxMeasureCells::SetFusedSums(int ABaseLevel)
 {
-    const int bLeaf = FBaseLevels - 1, sLeaf = FSecondLevels - 1;
-    for (size_t k = 0; k < FFusedSums.size(); ++k) {
-        MeasureData &m = *FMeasures[size_t(FFusedSums[k])];
-        m.Cells[size_t(PairIndex(bLeaf, sLeaf))].SetDoubles(FLeafCellSums[k].data(), FLeafCellSums[k].size());
-        for (int s = sLeaf - 1; s >= 0; --s) {
-            const TtvxAggregateColumn &from = m.Cells[size_t(PairIndex(bLeaf, s + 1))];
-            m.Cells[size_t(PairIndex(bLeaf, s))].MergeSums(from, FUpCell[size_t(s + 1)].data(), 0, qint32(from.Size()),
-                                                          std::numeric_limits<qint32>::max());
+    for (size_t k = 0; k < FFusedSums.size(); ++k)
+        for (int s = -1; s < FSecondLevels; ++s) {
+            const std::vector<double> &sums = FPairSums[k][size_t(s + 1)];
+            FMeasures[size_t(FFusedSums[k])]->Cells[size_t(PairIndex(ABaseLevel, s))].SetDoubles(sums.data(), sums.size());
         }
-        if (sLeaf < 0)
-            continue;
-        const LevelPair &top = FPairs[size_t(PairIndex(bLeaf, 0))], &total = FPairs[size_t(PairIndex(bLeaf, -1))];
-        FChildCells.resize(size_t(top.CellCount()));
-        for (size_t i = 0; i + 1 < top.RowStart.size(); ++i)
-            std::fill(FChildCells.begin() + top.RowStart[i], FChildCells.begin() + top.RowStart[i + 1], total.RowStart[i]);
-        m.Cells[size_t(PairIndex(bLeaf, -1))].MergeSums(m.Cells[size_t(PairIndex(bLeaf, 0))], FChildCells.data(), 0,
-                                                       top.CellCount(), std::numeric_limits<qint32>::max());
-    }
 }
 
 // The sums of the pairs (ABaseLevel, every second level) from the cells of the child rows. A row
@@ -1073,7 +1119,11 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
         fuse = fuse && FMeasures[size_t(mi)]->KindsMet == 4;
     if (!fuse)
         FFusedSums.clear();
-    FLeafCellSums.resize(std::max(FLeafCellSums.size(), FFusedSums.size()));
+    if (FPairSums.size() < FFusedSums.size())
+        FPairSums.resize(FFusedSums.size());
+    for (size_t k = 0; k < FFusedSums.size(); ++k)
+        if (FPairSums[k].size() < size_t(sLeaf + 2))
+            FPairSums[k].resize(size_t(sLeaf + 2));
 
     for (int b = fromChildRows ? bLeaf : -1; b <= bLeaf; ++b) {
         SortRecordsByBaseNode(b, ABase, ASecond);
@@ -1119,12 +1169,15 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
         FeedRows(b, 2, feeders);
     }
     if (!FFusedSums.empty())
-        SumsFromLeafCells();
+        SetFusedSums(bLeaf);
     if (fromChildRows)
         for (int b = bLeaf - 1; b >= -1; --b) {
             DeriveRows(b);
             SizeColumns(b, AMeasures, false);
-            MergeChildSums(b);
+            if (FFusedSums.empty())
+                MergeChildSums(b);
+            else
+                SetFusedSums(b);
         }
     variance = variance || [&] {
         for (int mi = 0; mi < FMeasureCount; ++mi)

@@ -148,7 +148,7 @@ private:
     void DeriveRows(int ABaseLevel);
     void MergeChildSums(int ABaseLevel);
     void LendStorage(size_t APair, size_t ANeed, size_t ABuiltFrom, size_t ABuiltTo);
-    void SumsFromLeafCells();
+    void SetFusedSums(int ABaseLevel);
     void TotalsFromSubTotals(int APass, int APassKind);
     qint32 ParentNode(bool ABaseAxis, int ALevel, qint32 ANode) const;
     const TtvxAggregateColumn *AdditionalColumn(bool ABaseAxis, int ABaseLevel, int ASecondLevel, int AMeasure,
@@ -203,11 +203,12 @@ private:
     mutable std::vector<qint32> FLeafCellOf;
     mutable bool FLeafCellOfReady = false;
     std::vector<qint32> FLeafUpOf;
-    // Sums added up per leaf node during the base leaf level's count: the measures, the running
-    // sums [leaf node * count + k], and per measure the sums of the leaf cells.
+    // Sums added up per leaf node during the base leaf level's count, where every sum holds
+    // doubles only: the measures, the running count and sums of every leaf node, and per measure
+    // and second level (+1) the sums of one base level's cells in cell order.
     static constexpr size_t MaxFusedSums = 4;
     std::vector<int> FFusedSums;
     std::vector<double> FLeafSums;
-    std::vector<std::vector<double>> FLeafCellSums;
+    std::vector<std::vector<std::vector<double>>> FPairSums;
     std::vector<qint32> FCellOf;
 };
