@@ -270,7 +270,7 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
             // Every record of every leaf is good: the coordinates are the leaves' runs, written
             // when first read.
             FCoordinatePending = true;
-            FLeavesFromSource = st->LeafOfRecords() != nullptr;
+            FLeavesFromSource = st->KnowsLeafOfRecords();
             FLeavesSerial = st->BuildSerial();
             n = qint32(FCoordinate.size());
         }
@@ -368,11 +368,10 @@ void TtvxAxisContainer::FillLeafOfGoodRecords(int AGoodCount, qint32 *AOut) cons
     if (AGoodCount <= 0)
         return;
     const TtvxAxisSourceTree *st = FAxisSourceTree.get();
-    const qint32 *leafOf = st->LeafOfRecords();
-    if (FLeavesFromSource && leafOf && FLeavesSerial == st->BuildSerial() &&
+    if (FLeavesFromSource && st->KnowsLeafOfRecords() && FLeavesSerial == st->BuildSerial() &&
         st->GoodRecordCount() == st->FullRecordCount()) {
         const int n = std::min(AGoodCount, st->FullRecordCount());
-        std::copy(leafOf, leafOf + n, AOut);
+        st->FillLeafOfRecords(n, AOut);
         std::fill(AOut + n, AOut + AGoodCount, 0);
         return;
     }
@@ -621,24 +620,27 @@ int TtvxAxisContainer::VisitLeaves(int ALevel, qint32 AFirst, qint32 ALast, bool
         measureSelf = sl.FPropSelf[size_t(AMeasure)].data();
         measureSize = sl.FPropSelf[size_t(AMeasure)].size();
     }
-    TtvxVisibleAxisNodes *vis = FVisibleAxisNodes.get();
-    const qint16 m = qint16(std::max(AMeasure, 0));
+    const qint32 *order = FAxisSortTree->Order(ALevel);
+    const qint32 count = ALast - AFirst + 1;
+    if (FLeafRun.size() < size_t(count))
+        FLeafRun.resize(size_t(count));
+    qint32 *run = FLeafRun.data();
     int shown = 0;
-    for (qint32 k = 0; k <= ALast - AFirst; ++k) {
-        const qint32 c = FAxisSortTree->ChildAt(ALevel, ADesc ? ALast - k : AFirst + k);
+    for (qint32 k = 0; k < count; ++k) {
+        const qint32 c = order[ADesc ? ALast - k : AFirst + k];
         const size_t src = size_t(nodes[c].SSelfNode);
         const bool inSelf = src < selfSize;
         const quint8 b = inSelf ? self[src] : 0;
         const bool empty = AMeasure >= 0 && src < measureSize && (measureSelf[src] & tvxprop::HiddenAsEmpty);
         if (!(b & tvxprop::Hidden) && !empty) {
-            vis->Add(cellOf[c], m, -1);
-            ++shown;
+            run[shown++] = cellOf[c];
             if (inSelf)
                 self[src] = quint8(self[src] | tvxprop::Visible);
         } else if (inSelf) {
             self[src] = quint8(self[src] & ~tvxprop::Visible);
         }
     }
+    FVisibleAxisNodes->AddRun(run, shown, qint16(std::max(AMeasure, 0)), -1);
     return shown;
 }
 

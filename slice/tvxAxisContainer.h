@@ -61,6 +61,9 @@ public:
     qint16 LevelOfCell(qint32 ACell) const { return FLevelOf[size_t(ACell)]; }
     qint32 IndexInLevelOfCell(qint32 ACell) const { return FIndexInLevel[size_t(ACell)]; }
     qint32 IndexOfParent(qint32 ACell) const { return FIndexOfParent[size_t(ACell)]; }
+    // LevelOfCell and IndexInLevelOfCell of every cell at once (CellsCount entries).
+    const qint16 *LevelOfCells() const { return FLevelOf.data(); }
+    const qint32 *IndexInLevelOfCells() const { return FIndexInLevel.data(); }
     // The source node behind an axis-tree node.
     qint32 SourceNodeOf(int ALevel, qint32 AIndex) const { return AxisTreeLevel(ALevel).Nodes[size_t(AIndex)].SSelfNode; }
 
@@ -161,6 +164,7 @@ private:
     std::vector<TtvxAxisTreeLevel> FAxisTree; // element i+1 holds level i
     std::vector<TtvxAxisTreeLevel> FAxisTreeSpare; // node storage of cleared levels, by position
     std::vector<std::vector<qint32>> FAxisIndexScratch; // source node -> axis node, per level
+    std::vector<qint32> FLeafRun;                       // the shown leaves of one node, in order
     qint16 FLevelCount = 0, FRealLevelCount = 0, FVisibleLevelCount = 0;
     qint32 FCellsCount = 0;
     // Tree-order ordinal of a good record -> its leaf index. With every record good it is one run

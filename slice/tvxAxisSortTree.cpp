@@ -114,6 +114,19 @@ void TtvxVisibleAxisNodes::Clear()
     FMeasuresHere = MeasuresHere();
 }
 
+void TtvxVisibleAxisNodes::AddRun(const qint32 *ACells, int ACount, qint16 AMeasureIndex, qint16 AAdditionalTotalIndex)
+{
+    if (ACount <= 0)
+        return;
+    // The capacity as ACount single additions leave it.
+    if (FCount + ACount > FCapacity)
+        FCapacity += (FCount + ACount - FCapacity + 999) / 1000 * 1000;
+    FIndexes.insert(FIndexes.end(), ACells, ACells + ACount);
+    FMeasureIndexes.insert(FMeasureIndexes.end(), size_t(ACount), FMeasuresHere ? AMeasureIndex : qint16(0));
+    FAdditionalTotalsIndexes.insert(FAdditionalTotalsIndexes.end(), size_t(ACount), AAdditionalTotalIndex);
+    FCount += ACount;
+}
+
 void TtvxVisibleAxisNodes::Delete(int AIndex)
 {
     if (AIndex < 0 || AIndex >= FCount)
@@ -149,19 +162,26 @@ void TtvxVisibleAxisNodes::BuildVisibleIndex()
     FVisCells = cells;
     ReserveBulk(FVisIndexes, total);
     FVisIndexes.assign(total, -1);
+    // Plain pointers: the stores below then do not make the compiler reload the lists.
+    const qint16 *levelOf = FAxisContainer->LevelOfCells();
+    const qint32 *indexInLevel = FAxisContainer->IndexInLevelOfCells();
+    const qint32 *cellOf = FIndexes.data();
+    const qint16 *measureOf = FMeasureIndexes.data();
+    const qint16 *totalOf = FAdditionalTotalsIndexes.data();
+    const size_t *slotBase = FSlotBase.data();
+    const int *slotCount = FSlotCount.data(), *slotT = FSlotT.data();
+    qint32 *visIndexes = FVisIndexes.data();
     for (int i = 0; i < FCount; ++i) {
-        const qint32 c = FIndexes[size_t(i)];
+        const qint32 c = cellOf[i];
         if (c < 0 || c >= cells)
             continue;
-        const int level = FAxisContainer->LevelOfCell(c);
-        const int T = FSlotT[size_t(level + 1)];
-        const int m = withM ? std::max<int>(FMeasureIndexes[size_t(i)], 0) : 0;
-        const int t = FAdditionalTotalsIndexes[size_t(i)];
+        const int level = levelOf[c];
+        const int T = slotT[level + 1];
+        const int m = withM ? std::max<int>(measureOf[i], 0) : 0;
+        const int t = totalOf[i];
         const int slot = level == last ? m : (T + 1) * m + t + 1;
-        if (slot >= 0 && slot < FSlotCount[size_t(level + 1)])
-            FVisIndexes[FSlotBase[size_t(level + 1)] +
-                        size_t(FAxisContainer->IndexInLevelOfCell(c)) * size_t(FSlotCount[size_t(level + 1)]) +
-                        size_t(slot)] = i;
+        if (slot >= 0 && slot < slotCount[level + 1])
+            visIndexes[slotBase[level + 1] + size_t(indexInLevel[c]) * size_t(slotCount[level + 1]) + size_t(slot)] = i;
     }
 }
 

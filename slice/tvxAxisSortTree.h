@@ -24,6 +24,8 @@ public:
     void SortAxisNodes();
     // The child at sorted position APos (within the parent's range) of level ALevel.
     qint32 ChildAt(int ALevel, qint32 APos) const { return FStore[size_t(ALevel)][size_t(APos)]; }
+    // The whole permutation of a level: ChildAt(ALevel, p) is Order(ALevel)[p].
+    const qint32 *Order(int ALevel) const { return FStore[size_t(ALevel)].data(); }
     bool Built() const { return FLevels > 0 || FBuiltEmpty; }
 
     // Compares two sibling nodes of level ALevel by the value rule (missing cells first, ties by index).
@@ -58,6 +60,8 @@ public:
         FAdditionalTotalsIndexes.push_back(AAdditionalTotalIndex);
         ++FCount;
     }
+    // ACount entries at once: the cells ACells, all for one measure and additional total.
+    void AddRun(const qint32 *ACells, int ACount, qint16 AMeasureIndex, qint16 AAdditionalTotalIndex);
     // Raises EListError outside 0 .. Count-1.
     void Delete(int AIndex);
     void BuildVisibleIndex();

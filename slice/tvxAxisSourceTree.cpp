@@ -21,7 +21,7 @@ void TtvxAxisSourceTree::ClearTree()
     FRecords.clear();
     FSourceOrderIndexes.clear();
     FRecordsPending = FOrderPending = false;
-    FLeafOfRecordValid = false;
+    FKeyLeavesValid = FKeyIsLeaf = false;
     FFieldIndexOfLevel.clear();
     FLevelCount = 0;
     FGoodRecordCount = 0;
@@ -217,7 +217,7 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
     TtvxSlice *slice = FAxisContainer->Slice();
     FFullRecordCount = slice->Active() ? slice->Source()->RecordCount() : 0;
     FRecordsPending = FOrderPending = false;
-    FLeafOfRecordValid = false;
+    FKeyLeavesValid = FKeyIsLeaf = false;
     ++FBuildSerial;
     for (int i = -1; i < FLevelCount; ++i) {
         TtvxSourceTreeLevel &l = Level(i);
@@ -727,21 +727,36 @@ void TtvxAxisSourceTree::FillNodesByCounting(int N, qint64 ARange, const std::ve
     for (auto *v : {&leaf.Key, &leaf.Parent, &leaf.FirstChild, &leaf.Count})
         v->resize(size_t(n));
     leaf.NodeType.resize(size_t(n));
-    ReserveBulk(FLeafOfRecord, size_t(N));
-    FLeafOfRecord.resize(size_t(N));
-    qint32 *leafOf = FLeafOfRecord.data();
-    for (int r = 0; r < N; ++r)
-        leafOf[r] = t[key[r]];
-    FLeafOfRecordValid = true;
+    // Each record's leaf is read from the table when asked for (mostly straight into the cell store).
+    FKeyLeavesValid = true;
+    FKeyIsLeaf = qint64(n) == ARange;
     // The record list keeps the permutation's storage for when it is written.
     FRecords.swap(FPerm);
     FRecordsPending = true;
 }
 
+void TtvxAxisSourceTree::FillLeafOfRecords(int ACount, qint32 *AOut) const
+{
+    const qint32 *key = FCombined.data();
+    ACount = std::clamp(ACount, 0, FFullRecordCount);
+    if (FKeyIsLeaf) {
+        std::copy(key, key + ACount, AOut);
+        return;
+    }
+    const qint32 *leafOfKey = FKeyTable.data();
+    for (int r = 0; r < ACount; ++r)
+        AOut[r] = leafOfKey[key[r]];
+}
+
 void TtvxAxisSourceTree::WriteRecordLists() const
 {
-    const qint32 *leafOf = FLeafOfRecord.data();
-    const int N = int(FLeafOfRecord.size());
+    const int N = FFullRecordCount;
+    if (FRecordsPending) {
+        ReserveBulk(FLeafScratch, size_t(N));
+        FLeafScratch.resize(size_t(N));
+        FillLeafOfRecords(N, FLeafScratch.data());
+    }
+    const qint32 *leafOf = FLeafScratch.data();
     if (FRecordsPending) {
         const TtvxSourceTreeLevel &leaf = Level(FLevelCount - 1);
         FNextOfLeaf.assign(leaf.FirstChild.begin(), leaf.FirstChild.end());
@@ -763,6 +778,7 @@ void TtvxAxisSourceTree::WriteRecordLists() const
                 rec[next[leafOf[r]]++] = r;
         }
     } else if (FOrderPending) {
+        ReserveBulk(FSourceOrderIndexes, FRecords.size());
         FSourceOrderIndexes.resize(FRecords.size());
         for (size_t p = 0; p < FRecords.size(); ++p)
             FSourceOrderIndexes[size_t(FRecords[p])] = qint32(p);
@@ -950,12 +966,15 @@ void TtvxAxisSourceTree::IndexGoodRecords(bool AUseAxisLevels)
     // that list is still to be derived, so are the ordinals (both in one pass, if ever asked for).
     FOrderPending = false;
     const bool orderLater = walk && all && FRecordsPending;
-    // With every record good the walk below writes every entry: no fill is needed first.
-    ReserveBulk(FSourceOrderIndexes, size_t(FGoodRecordCount));
-    if (walk && all)
-        FSourceOrderIndexes.resize(size_t(FGoodRecordCount));
-    else
-        FSourceOrderIndexes.assign(size_t(FGoodRecordCount), 0);
+    // With every record good the walk below writes every entry: no fill is needed first (nor any
+    // sizing, when the ordinals come later).
+    if (!orderLater) {
+        ReserveBulk(FSourceOrderIndexes, size_t(FGoodRecordCount));
+        if (walk && all)
+            FSourceOrderIndexes.resize(size_t(FGoodRecordCount));
+        else
+            FSourceOrderIndexes.assign(size_t(FGoodRecordCount), 0);
+    }
     if (walk && !all && FRecordsPending)
         WriteRecordLists(); // the walk below reads the records
     // The axis tree's build writes every coordinate (and zeros those it does not reach).

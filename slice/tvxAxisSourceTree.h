@@ -73,9 +73,12 @@ public:
             WriteRecordLists();
         return FSourceOrderIndexes;
     }
-    // The leaf (its index on the last level) of every record, when the last build counted the
-    // records per key instead of sorting them; nullptr otherwise. FullRecordCount entries.
-    const qint32 *LeafOfRecords() const { return FLeafOfRecordValid ? FLeafOfRecord.data() : nullptr; }
+    // Whether the last build counted the records per key instead of sorting them: the leaf of
+    // each record is then known without the record list.
+    bool KnowsLeafOfRecords() const { return FKeyLeavesValid; }
+    // The leaf (its index on the last level) of records 0 .. ACount-1 (at most FullRecordCount),
+    // when KnowsLeafOfRecords.
+    void FillLeafOfRecords(int ACount, qint32 *AOut) const;
     // Counts the builds of the nodes, so that a reader can tell whether LeafOfRecords still
     // belongs to the tree it saw.
     quint32 BuildSerial() const { return FBuildSerial; }
@@ -105,13 +108,15 @@ private:
     TtvxAxisContainer *FAxisContainer; // the owning axis; not owned
     std::vector<TtvxSourceTreeLevel> FLevels; // element i+1 holds level i
     // Both lists are written when first read after a build that counted keys (they are then
-    // derived from FLeafOfRecord); the slice's own stages never need them in that case.
+    // derived from each record's leaf); the slice's own stages never need them in that case.
     mutable std::vector<qint32> FRecords;            // record numbers in leaf order, ascending within a leaf
     mutable std::vector<qint32> FSourceOrderIndexes; // good index -> ordinal in the tree's record order
     mutable bool FRecordsPending = false;            // FRecords not yet written
     mutable bool FOrderPending = false;              // FSourceOrderIndexes not yet written (every record good)
-    std::vector<qint32> FLeafOfRecord;               // record -> leaf, with FLeafOfRecordValid
-    bool FLeafOfRecordValid = false;
+    // After a counting build: FCombined holds each record's key and FKeyTable each present key's
+    // leaf; with every key of the range present the key is the leaf itself.
+    bool FKeyLeavesValid = false;
+    bool FKeyIsLeaf = false;
     quint32 FBuildSerial = 0;
     qint32 FLevelCount = 0;
     std::vector<qint16> FFieldIndexOfLevel;
@@ -124,5 +129,5 @@ private:
     std::vector<std::vector<qint32>> FKeys;
     std::vector<TtvxSourceTreeLevel> FSpareLevels; // emptied levels beyond the current count, by position
     std::vector<qint32> FUV, FPerm, FTmp, FCombined, FSortedKey, FTmpKey, FCounts, FHistograms, FKeyTable;
-    mutable std::vector<qint32> FNextOfLeaf;
+    mutable std::vector<qint32> FNextOfLeaf, FLeafScratch;
 };
