@@ -627,7 +627,8 @@ int TtvxAxisContainer::VisitLeaves(int ALevel, qint32 AFirst, qint32 ALast, bool
     qint32 *run = FLeafRun.data();
     int shown = 0;
     for (qint32 k = 0; k < count; ++k) {
-        const qint32 c = order[ADesc ? ALast - k : AFirst + k];
+        const qint32 pos = ADesc ? ALast - k : AFirst + k;
+        const qint32 c = order ? order[pos] : pos;
         const size_t src = size_t(nodes[c].SSelfNode);
         const bool inSelf = src < selfSize;
         const quint8 b = inSelf ? self[src] : 0;

@@ -14,14 +14,8 @@ void TtvxAxisSortTree::BuildSortTree()
     const size_t levels = size_t(std::max<int>(FAxisContainer->LevelCount(), 0));
     if (FStore.size() < levels)
         FStore.resize(levels);
-    for (size_t l = 0; l < levels; ++l) {
-        auto &o = FStore[l];
-        const size_t n = size_t(FAxisContainer->AxisTreeLevel(int(l)).Count());
-        ReserveBulk(o, n);
-        o.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            o[i] = qint32(i);
-    }
+    // Every level in axis order: no permutation is written until a sort needs one.
+    FPermuted.assign(std::max(levels, FStore.size()), 0);
     FLevels = levels;
     FBuiltEmpty = levels == 0;
 }
@@ -76,10 +70,23 @@ void TtvxAxisSortTree::SortAxisNodes()
     } else if (byValue) {
         byValue = other->SelectedMeasureIndex() < mc->SaveCountMeasures();
     }
+    if (!byValue) {
+        // Each parent's children sorted by index: every level in axis order again.
+        std::fill(FPermuted.begin(), FPermuted.end(), 0);
+        return;
+    }
     TtvxSortWorkStack ws;
     for (int l = -1; l < FAxisContainer->LevelCount() - 1; ++l) {
         const TtvxAxisTreeLevel &al = FAxisContainer->AxisTreeLevel(l);
         auto &order = FStore[size_t(l + 1)];
+        if (!FPermuted[size_t(l + 1)]) {
+            const size_t n = size_t(FAxisContainer->AxisTreeLevel(l + 1).Count());
+            ReserveBulk(order, n);
+            order.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                order[i] = qint32(i);
+            FPermuted[size_t(l + 1)] = 1;
+        }
         for (const TtvxAxisTreeNode &node : al.Nodes) {
             if (node.IndFirst < 0 || node.IndLast - node.IndFirst < 1)
                 continue;
@@ -110,6 +117,7 @@ void TtvxVisibleAxisNodes::Clear()
     FVisIndexes.clear();
     FSlotBase.clear();
     FVisCells = 0;
+    FIndexPending = false;
     FCount = FCapacity = 0;
     FMeasuresHere = MeasuresHere();
 }
@@ -141,6 +149,12 @@ void TtvxVisibleAxisNodes::Delete(int AIndex)
 // the level's slot count (every cell of a level has the same variants).
 void TtvxVisibleAxisNodes::BuildVisibleIndex()
 {
+    FIndexPending = true;
+}
+
+void TtvxVisibleAxisNodes::WriteVisibleIndex() const
+{
+    FIndexPending = false;
     const int cells = FAxisContainer->CellsCount();
     const int M = FAxisContainer->Slice()->MeasuresContainer()->Count();
     const bool withM = MeasuresHere() && M >= 2;
@@ -211,6 +225,8 @@ qint16 TtvxVisibleAxisNodes::LevelOf(int AVisIndex) const
 
 int TtvxVisibleAxisNodes::GetVisibleIndex(qint32 AAbsIndex, qint16 AMeasureIndex, qint16 AAdditionalTotalIndex) const
 {
+    if (FIndexPending)
+        WriteVisibleIndex();
     if (AAbsIndex < 0 || AAbsIndex >= FVisCells)
         return -1;
     const int level = FAxisContainer->LevelOfCell(AAbsIndex);

@@ -23,9 +23,13 @@ public:
     // Re-sorts every sibling group for the axis's current sort type.
     void SortAxisNodes();
     // The child at sorted position APos (within the parent's range) of level ALevel.
-    qint32 ChildAt(int ALevel, qint32 APos) const { return FStore[size_t(ALevel)][size_t(APos)]; }
-    // The whole permutation of a level: ChildAt(ALevel, p) is Order(ALevel)[p].
-    const qint32 *Order(int ALevel) const { return FStore[size_t(ALevel)].data(); }
+    qint32 ChildAt(int ALevel, qint32 APos) const
+    {
+        return FPermuted[size_t(ALevel)] ? FStore[size_t(ALevel)][size_t(APos)] : APos;
+    }
+    // The whole permutation of a level (ChildAt(ALevel, p) is Order(ALevel)[p]); nullptr while it
+    // is the identity.
+    const qint32 *Order(int ALevel) const { return FPermuted[size_t(ALevel)] ? FStore[size_t(ALevel)].data() : nullptr; }
     bool Built() const { return FLevels > 0 || FBuiltEmpty; }
 
     // Compares two sibling nodes of level ALevel by the value rule (missing cells first, ties by index).
@@ -36,6 +40,7 @@ private:
     TtvxAxisContainer *FAxisContainer; // not owned
     // Per level 0 .. LevelCount-1 (the first FLevels entries); deeper entries are spare storage.
     std::vector<std::vector<qint32>> FStore;
+    std::vector<char> FPermuted; // per level: FStore holds its order; otherwise the order is the identity
     size_t FLevels = 0;
     bool FBuiltEmpty = false;
 };
@@ -76,16 +81,20 @@ public:
 
 private:
     bool MeasuresHere() const;
+    void WriteVisibleIndex() const;
 
     TtvxAxisContainer *FAxisContainer; // not owned
     std::vector<qint32> FIndexes;
     std::vector<qint16> FMeasureIndexes;
     std::vector<qint16> FAdditionalTotalsIndexes;
-    // The visible position of each variant of each axis cell (-1: not visible), level by level.
-    std::vector<qint32> FVisIndexes;
-    std::vector<size_t> FSlotBase;              // per level (from -1): its first slot
-    std::vector<int> FSlotCount, FSlotT;        // per level: slots of a cell, additional totals
-    int FVisCells = 0;                          // the axis cells when the index was built
+    // The visible position of each variant of each axis cell (-1: not visible), level by level;
+    // written at the first look-up after BuildVisibleIndex (the axis's cells stay put until the
+    // next Clear).
+    mutable std::vector<qint32> FVisIndexes;
+    mutable std::vector<size_t> FSlotBase;      // per level (from -1): its first slot
+    mutable std::vector<int> FSlotCount, FSlotT; // per level: slots of a cell, additional totals
+    mutable int FVisCells = 0;                  // the axis cells when the index was built
+    mutable bool FIndexPending = false;
     int FCount = 0;
     int FCapacity = 0;
     bool FMeasuresHere = false; // read at Clear: the axis's measures level stays put while it is filled
