@@ -33,14 +33,38 @@ void TtvxValueColumn::Clear()
     FOther.clear();
 }
 
-void TtvxValueColumn::Reset(size_t ACount)
+// No cells, room for ACount.
+void TtvxValueColumn::Prepare(size_t ACount)
 {
     FSlots.clear();
     // A column that must grow takes room to spare: the next layout's largest pair then usually
     // fits the memory this one already touched (the spare part costs address space only).
     ReserveBulk(FSlots, ACount > FSlots.capacity() ? ACount + ACount / 2 : ACount);
-    FSlots.resize(ACount);
     FOther.clear();
+}
+
+void TtvxValueColumn::Reset(size_t ACount)
+{
+    Prepare(ACount);
+    FSlots.resize(ACount);
+}
+
+void TtvxValueColumn::ResetToCounts(const qint32 *ACounts, size_t ACount)
+{
+    Prepare(ACount);
+    for (size_t c = 0; c < ACount; ++c)
+        FSlots.push_back(Slot{ACounts[c], ACounts[c] > 0 ? quint8(varInteger) : quint8(varEmpty)});
+}
+
+void TtvxValueColumn::ResetToDoubles(const double *AValues, size_t ACount)
+{
+    Prepare(ACount);
+    for (size_t c = 0; c < ACount; ++c) {
+        Slot slot;
+        std::memcpy(&slot.Data, &AValues[c], sizeof slot.Data);
+        slot.Tag = varDouble;
+        FSlots.push_back(slot);
+    }
 }
 
 void TtvxValueColumn::ShrinkToFit()
@@ -132,6 +156,18 @@ void TtvxAggregateColumn::Reset(TtvxAgrFunc AAgrFunc, size_t ACount)
         FCount.resize(ACount, FAgrFunc == af_Avg ? -1 : 0);
     if (IsVariance(FAgrFunc))
         FSumSq.Resize(ACount);
+}
+
+void TtvxAggregateColumn::ResetToCounts(const qint32 *ACounts, size_t ACount)
+{
+    Reset(af_Count, 0);
+    FValue.ResetToCounts(ACounts, ACount);
+}
+
+void TtvxAggregateColumn::ResetToDoubles(TtvxAgrFunc AAgrFunc, const double *AValues, size_t ACount)
+{
+    Reset(AAgrFunc, 0);
+    FValue.ResetToDoubles(AValues, ACount);
 }
 
 void TtvxAggregateColumn::Resize(size_t ACount)

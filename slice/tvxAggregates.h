@@ -40,6 +40,9 @@ public:
     void ShrinkToFit();
     // ACount cells without value; the storage of earlier builds is kept.
     void Reset(size_t ACount);
+    // ACount cells holding integer counts (Empty where 0), or doubles; written once each.
+    void ResetToCounts(const qint32 *ACounts, size_t ACount);
+    void ResetToDoubles(const double *AValues, size_t ACount);
 
     quint8 Tag(size_t AIndex) const { return FSlots[AIndex].Tag; }
     bool HasValue(size_t AIndex) const { return FSlots[AIndex].Tag > varNull; }
@@ -113,6 +116,8 @@ public:
     static bool IsInt64Kind(quint8 ATag) { return ATag == varLongWord || ATag == varInt64; }
 
 private:
+    void Prepare(size_t ACount);
+
     // One cell: its payload and tag side by side, so that a cell costs one memory access.
     struct Slot {
         qint64 Data = 0;        // the plain payload, or the index into FOther
@@ -132,6 +137,10 @@ public:
     explicit TtvxAggregateColumn(TtvxAgrFunc AAgrFunc = af_None);
     // A fresh column of ACount cells for AAgrFunc that keeps the storage it had.
     void Reset(TtvxAgrFunc AAgrFunc, size_t ACount);
+    // The same for af_Count, its cells holding the record counts of ACounts (Empty where 0).
+    void ResetToCounts(const qint32 *ACounts, size_t ACount);
+    // The same, its cells holding the doubles of AValues.
+    void ResetToDoubles(TtvxAgrFunc AAgrFunc, const double *AValues, size_t ACount);
 
     TtvxAgrFunc AgrFunc() const { return FAgrFunc; }
     size_t Size() const { return FValue.Size(); }
@@ -186,12 +195,6 @@ public:
     }
     // The double a cell holds (it must hold one).
     double RawDouble(size_t ACell) const { return FValue.RawDouble(ACell); }
-    // Cells 0 .. ACount-1 take the doubles of AValues.
-    void SetDoubles(const double *AValues, size_t ACount)
-    {
-        for (size_t c = 0; c < ACount; ++c)
-            FValue.SetDouble(c, AValues[c]);
-    }
     bool TryCountOne(size_t ACell)
     {
         if (FAgrFunc != af_Count || FValue.Tag(ACell) != varInteger || FValue.RawInt64(ACell) == 0x7FFFFFFF)

@@ -140,6 +140,15 @@ std::pair<qint32, qint32> LeafRange(const std::vector<qint32> &AAncestorOfLeaf, 
     return {qint32(lo - AAncestorOfLeaf.begin()), qint32(hi - AAncestorOfLeaf.begin())};
 }
 
+// The set bits of a word (inline: the generic build has no population count instruction).
+inline int BitCount(quint64 AWord)
+{
+    AWord -= (AWord >> 1) & 0x5555555555555555ULL;
+    AWord = (AWord & 0x3333333333333333ULL) + ((AWord >> 2) & 0x3333333333333333ULL);
+    AWord = (AWord + (AWord >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return int((AWord * 0x0101010101010101ULL) >> 56);
+}
+
 constexpr qint32 ChunkRecords = 16384; // records per step of the walk: their cells stay in cache
 // Random access into a table larger than this (in entries) asks for the entry PrefetchDistance
 // records ahead, so that the misses overlap.
@@ -178,6 +187,7 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
     if (ABaseLevel < 0) {
         FRowStart.assign({0, qint32(records)});
         FRecGood = FIdentity.data();
+        FRecGoodReady = true;
         return;
     }
     const qint32 rows = ABase.NodeCount(ABaseLevel);
@@ -216,6 +226,23 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
     qint32 *cursor = FCursor.data();
     qint32 *sortedGood = FSortedGood.data(), *sortedSecond = FSortedSecond.data();
     const qint32 *key = FKey.data();
+    FRecGood = FSortedGood.data();
+    FRecSecond = FSortedSecond.data();
+    FRecGoodReady = !FFusedSums.empty();
+    if (FFusedSums.size() == 1 && typedCount == 1) {
+        // Fused sums read neither the good index nor the kind of a record (the first is made on
+        // the first detail request).
+        const double *value = typed->GoodValue.data();
+        double *sortedValue = typed->SortedValue.data();
+        for (size_t g = 0; g < records; ++g) {
+            const qint32 at = cursor[key[g]]++;
+            sortedSecond[at] = second[g];
+            sortedValue[at] = value[g];
+        }
+        FRecGoodReady = false;
+        return;
+    }
+    FRecGoodReady = true;
     if (typedCount == 1) {
         const double *value = typed->GoodValue.data();
         const quint8 *kind = typed->GoodKind.data();
@@ -247,8 +274,17 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
             }
         }
     }
-    FRecGood = FSortedGood.data();
-    FRecSecond = FSortedSecond.data();
+}
+
+// The good indexes of the rows of the last sort, where the sort left them out.
+void TtvxMeasureCells::EnsureRecGood() const
+{
+    if (FRecGoodReady)
+        return;
+    FRecGoodReady = true;
+    FCursor.assign(FRowStart.begin(), FRowStart.end() - 1);
+    for (size_t g = 0; g < FKey.size(); ++g)
+        FSortedGood[size_t(FCursor[size_t(FKey[g])]++)] = qint32(g);
 }
 
 // The cells of the pairs (ABaseLevel, every second level), row by row: the second leaves that
@@ -322,10 +358,17 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
         // -0 is the neutral element of a double sum: -0 + x is x for every x, -0 included.
         // Entry of a leaf node: its record count (as a double, exact far beyond any count), then
         // its sums, side by side so that a record reaches them in one memory access.
-        FLeafSums.resize(size_t(leafNodes) * (fused + 1));
-        for (size_t e = 0; e < FLeafSums.size(); e += fused + 1) {
-            FLeafSums[e] = 0;
-            std::fill_n(FLeafSums.begin() + ptrdiff_t(e + 1), fused, -0.0);
+        // Every row leaves the entries it touched as they were: the table is set up only when it
+        // grows or changes shape.
+        const size_t need = size_t(leafNodes) * (fused + 1);
+        if (!FLeafSumsClean || FLeafSumsStride != fused + 1 || FLeafSums.size() < need) {
+            FLeafSumsStride = fused + 1;
+            ReserveBulk(FLeafSums, need);
+            FLeafSums.resize(need);
+            for (size_t e = 0; e < FLeafSums.size(); e += fused + 1) {
+                FLeafSums[e] = 0;
+                std::fill_n(FLeafSums.begin() + ptrdiff_t(e + 1), fused, -0.0);
+            }
         }
         for (size_t m = 0; m < fused; ++m) {
             fusedValues[m] = FMeasures[size_t(FFusedSums[m])]->SortedValue.data();
@@ -336,6 +379,7 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
             }
         }
     }
+    FLeafSumsClean = false; // until the walk below ends
     double *leafSums = FLeafSums.data();
     const size_t stride = fused + 1;
     FLeafCellOfReady = fused == 0;
@@ -532,6 +576,7 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
         LevelPair &pair = FPairs[size_t(PairIndex(ABaseLevel, s))];
         pair.RowStart.push_back(pair.CellCount());
     }
+    FLeafSumsClean = true;
 }
 
 // A pair of the last layout that is not built yet (or no longer used) lends its storage, which
@@ -614,13 +659,13 @@ void TtvxMeasureCells::DeriveRows(int ABaseLevel)
                     FWordRank[w] = rank;
                     for (quint64 word = bits[w]; word != 0; word &= word - 1)
                         pair.Second.push_back(qint32(w * 64 + size_t(__builtin_ctzll(word))));
-                    rank += __builtin_popcountll(bits[w]);
+                    rank += BitCount(bits[w]);
                 }
                 pair.Count.resize(pair.Second.size(), 0);
                 for (qint32 c = from; c < to; ++c) {
                     const qint32 j = child.Second[size_t(c)];
                     const quint64 below = bits[j >> 6] & ((quint64(1) << (j & 63)) - 1);
-                    const qint32 cell = first + FWordRank[size_t(j >> 6)] + __builtin_popcountll(below);
+                    const qint32 cell = first + FWordRank[size_t(j >> 6)] + BitCount(below);
                     target[size_t(c)] = cell;
                     pair.Count[size_t(cell)] += child.Count[size_t(c)];
                 }
@@ -664,7 +709,8 @@ void TtvxMeasureCells::SetFusedSums(int ABaseLevel)
     for (size_t k = 0; k < FFusedSums.size(); ++k)
         for (int s = -1; s < FSecondLevels; ++s) {
             const std::vector<double> &sums = FPairSums[k][size_t(s + 1)];
-            FMeasures[size_t(FFusedSums[k])]->Cells[size_t(PairIndex(ABaseLevel, s))].SetDoubles(sums.data(), sums.size());
+            FMeasures[size_t(FFusedSums[k])]->Cells[size_t(PairIndex(ABaseLevel, s))].ResetToDoubles(af_Sum, sums.data(),
+                                                                                                   sums.size());
         }
 }
 
@@ -795,13 +841,15 @@ void TtvxMeasureCells::SizeColumns(int ABaseLevel, const std::vector<TtvxCellMea
             const bool counted = !def.HasSource && !AFiltered && def.AgrFunc != af_Func && m.Pass[p] == 0;
             auto size = [&](TtvxAggregateColumn &AColumn, TtvxAgrFunc AFunc) {
                 m.Take(AColumn, n);
-                AColumn.Reset(AFunc, n);
                 if (counted && AFunc == af_Count)
-                    for (size_t c = 0; c < n; ++c)
-                        if (pair.Count[c] > 0)
-                            AColumn.SetCount(c, pair.Count[c]);
+                    AColumn.ResetToCounts(pair.Count.data(), n);
+                else
+                    AColumn.Reset(AFunc, n);
             };
-            size(m.Cells[p], m.Func[p]);
+            if (std::find(FFusedSums.begin(), FFusedSums.end(), mi) != FFusedSums.end())
+                m.Take(m.Cells[p], n); // SetFusedSums fills it
+            else
+                size(m.Cells[p], m.Func[p]);
             const std::vector<TtvxAgrFunc> &baseAdd = FBaseAdditional[size_t(ABaseLevel + 1)];
             const std::vector<TtvxAgrFunc> &secondAdd = FSecondAdditional[size_t(s + 1)];
             const bool hasBaseAdd = ABaseLevel != FBaseLevels - 1, hasSecondAdd = s != FSecondLevels - 1;
@@ -1237,6 +1285,7 @@ void TtvxMeasureCells::EnsureBaseOrder() const
                 FLeafCellOf[size_t(k)] = qint32(std::lower_bound(first, last, FRecSecond[k]) - leaf.Second.begin());
         }
     }
+    EnsureRecGood();
     std::vector<qint32> cursor(leaf.Start.begin(), leaf.Start.end());
     for (size_t k = 0; k < FBaseOrder.size(); ++k)
         FBaseOrder[size_t(cursor[size_t(FLeafCellOf[k])]++)] = FAbsOfGood[size_t(FRecGood[k])];

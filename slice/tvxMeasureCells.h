@@ -155,6 +155,7 @@ private:
                                                 int AAdditionalTotal) const;
     // The record lists grouped by second leaf are made on the first request.
     void EnsureBaseOrder() const;
+    void EnsureRecGood() const;
     void EnsureSecondOrder() const;
     void EnsureSecondStarts(int ABaseLevel) const;
 
@@ -184,8 +185,10 @@ private:
     // Build scratch, kept so that a rebuild reuses its memory.
     TBuildInput FInput;
     std::vector<qint32> FIdentity;             // 0, 1, 2, ...
-    std::vector<qint32> FKey, FRowStart, FCursor, FSortedGood, FSortedSecond;
+    std::vector<qint32> FKey, FRowStart, FSortedSecond;
+    mutable std::vector<qint32> FCursor, FSortedGood;
     const qint32 *FRecGood = nullptr;          // the records of the current base level, row by row
+    mutable bool FRecGoodReady = true;         // false: FSortedGood is made on the first detail request
     const qint32 *FRecSecond = nullptr;        // their second leaf nodes
     // Per second level (+1), the row's nodes ascending, their record counts, and for the level
     // below each node's place in that list.
@@ -209,6 +212,8 @@ private:
     static constexpr size_t MaxFusedSums = 4;
     std::vector<int> FFusedSums;
     std::vector<double> FLeafSums;
+    size_t FLeafSumsStride = 0;
+    bool FLeafSumsClean = false; // every entry holds 0 and -0 (each row resets what it touched)
     std::vector<std::vector<std::vector<double>>> FPairSums;
     std::vector<qint32> FCellOf;
 };
