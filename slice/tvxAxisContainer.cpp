@@ -230,6 +230,23 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
             identity[size_t(i)] = allGood;
             const bool upIdentity = i > 0 && identity[size_t(i - 1)];
             ReserveBulk(al.Nodes, size_t(sl.FGoodNodeCount));
+            if (allGood && (i == 0 || upIdentity)) {
+                // Node j stands for source node j and its parent for the source parent; the
+                // parents' child ranges are their source ranges (children are contiguous).
+                const qint32 *parentOf = sl.Parent.data();
+                al.Nodes.resize(size_t(count));
+                TtvxAxisTreeNode *out = al.Nodes.data();
+                for (int j = 0; j < count; ++j)
+                    out[j] = {j, i == 0 ? 0 : parentOf[j], -1, -1};
+                const TtvxSourceTreeLevel &sup = st->Level(i - 1);
+                TtvxAxisTreeNode *ups = up.Nodes.data();
+                for (qint32 p = 0; p < up.Count(); ++p)
+                    if (sup.Count[size_t(p)] > 0) {
+                        ups[p].IndFirst = sup.FirstChild[size_t(p)];
+                        ups[p].IndLast = sup.FirstChild[size_t(p)] + sup.Count[size_t(p)] - 1;
+                    }
+                continue;
+            }
             if (allGood) {
                 for (int j = 0; j < count; ++j) {
                     const qint32 parent = i == 0 ? 0
