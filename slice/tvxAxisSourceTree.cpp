@@ -1,3 +1,4 @@
+#include "/tmp/h7probe.h"
 #include "slice/tvxAxisSourceTree.h"
 
 #include "slice/tvxAggregates.h"
@@ -219,13 +220,19 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
     FRecordsPending = FOrderPending = false;
     FKeyLeavesValid = FKeyIsLeaf = false;
     ++FBuildSerial;
-    for (int i = -1; i < FLevelCount; ++i) {
-        TtvxSourceTreeLevel &l = Level(i);
+    // The last level's node lists keep their length: the way that fills them sizes them (a count
+    // by key overwrites them in place, without filling them with zeros first).
+    auto clearNodes = [](TtvxSourceTreeLevel &l) {
         l.Key.clear();
         l.NodeType.clear();
         l.Parent.clear();
         l.FirstChild.clear();
         l.Count.clear();
+    };
+    for (int i = -1; i < FLevelCount; ++i) {
+        TtvxSourceTreeLevel &l = Level(i);
+        if (i < FLevelCount - 1)
+            clearNodes(l);
         l.Good.clear();
     }
     TtvxSourceTreeLevel &gt = Level(-1);
@@ -245,6 +252,7 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
         return;
     }
     if (N <= 0) {
+        clearNodes(Level(FLevelCount - 1));
         FRecords.clear();
         return;
     }
@@ -430,6 +438,7 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
         FillNodesByCounting(N, range, keyRange, groups);
         return;
     }
+    clearNodes(Level(L - 1));
     for (std::vector<qint32> *v : {&perm, &tmp})
         ReserveBulk(*v, size_t(N));
     perm.resize(size_t(N));
@@ -790,10 +799,8 @@ void TtvxAxisSourceTree::WriteRecordLists() const
 void TtvxAxisSourceTree::ResetLevel(TtvxSourceTreeLevel &ALevel)
 {
     TtvxSourceTreeLevel fresh;
-    auto keep = [](auto &AFrom, auto &ATo) {
-        AFrom.clear();
-        ATo.swap(AFrom);
-    };
+    // The node lists are emptied (or sized) by FillNodes.
+    auto keep = [](auto &AFrom, auto &ATo) { ATo.swap(AFrom); };
     keep(ALevel.Key, fresh.Key);
     keep(ALevel.NodeType, fresh.NodeType);
     keep(ALevel.Parent, fresh.Parent);
