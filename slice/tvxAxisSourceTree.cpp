@@ -1,4 +1,3 @@
-#include "/tmp/h7probe.h"
 #include "slice/tvxAxisSourceTree.h"
 
 #include "slice/tvxAggregates.h"
