@@ -1,6 +1,9 @@
 // Computing a slice's cells: rows of three fields (10, 100 and 1,000 values),
 // columns of one field (12 values), a double sum and a record count; the first
 // computation, and the recomputation after a row field moves to the columns.
+// The sum adds quarters (every partial sum exact, so totals may be taken from
+// the cells below them) or, in the "Cents" run, hundredths (sums that depend on
+// the order of addition, so every total is added up from its records).
 #include "slice/tvxSlice.h"
 
 #include <benchmark/benchmark.h>
@@ -11,17 +14,18 @@
 
 namespace {
 
-// A field over a column of value indexes; values are their index (as a double for the measure).
+// A field over a column of value indexes; values are their index, or that index divided by
+// ADivisor as a double (for the measures).
 class TColumnField : public TtvxSliceField {
 public:
-    TColumnField(TtvxSlice *ASlice, QString AName, int AValueCount, const std::vector<qint32> *AColumn, bool ADouble)
-        : TtvxSliceField(ASlice), FName(std::move(AName)), FCount(AValueCount), FColumn(AColumn), FDouble(ADouble)
+    TColumnField(TtvxSlice *ASlice, QString AName, int AValueCount, const std::vector<qint32> *AColumn, int ADivisor)
+        : TtvxSliceField(ASlice), FName(std::move(AName)), FCount(AValueCount), FColumn(AColumn), FDivisor(ADivisor)
     {
     }
     QString FieldName() const override { return FName; }
     int UVCount() const override { return FCount; }
     QString GetUVCaption(int v) const override { return QString::number(v); }
-    Variant GetUVValue(int v) const override { return FDouble ? Variant(v * 0.25) : Variant(v); }
+    Variant GetUVValue(int v) const override { return FDivisor > 0 ? Variant(v / double(FDivisor)) : Variant(v); }
     int GetUVIndexFromRec(int r) const override { return (*FColumn)[size_t(r)]; }
     void FillUVIndexes(int ACount, qint32 *AOut) const override
     {
@@ -32,7 +36,7 @@ private:
     QString FName;
     int FCount;
     const std::vector<qint32> *FColumn; // not owned
-    bool FDouble;
+    int FDivisor;
 };
 
 class TBenchSource : public TtvxSliceSource {
@@ -54,10 +58,11 @@ public:
     int GetAbsoluteIndex(int g) const override { return g; }
     void AddSliceFields(TtvxSlice *ASlice, TtvxSliceFields *AFields) override
     {
-        const char *names[5] = {"R10", "R100", "R1000", "C12", "Amount"};
-        const int counts[5] = {10, 100, 1000, 12, 100000};
-        for (int f = 0; f < 5; ++f)
-            AFields->AddField(new TColumnField(ASlice, names[f], counts[f], &FColumns[f], f == 4));
+        const char *names[6] = {"R10", "R100", "R1000", "C12", "Amount", "Cents"};
+        const int counts[6] = {10, 100, 1000, 12, 100000, 100000};
+        const int divisors[6] = {0, 0, 0, 0, 4, 100};
+        for (int f = 0; f < 6; ++f)
+            AFields->AddField(new TColumnField(ASlice, names[f], counts[f], &FColumns[f < 5 ? f : 4], divisors[f]));
     }
 
 private:
@@ -70,7 +75,7 @@ double Seconds(std::chrono::steady_clock::time_point AStart)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - AStart).count();
 }
 
-void Layout(TtvxSlice &ASlice)
+void Layout(TtvxSlice &ASlice, const char *ASum = "Amount")
 {
     auto f = [&](const char *n) { return ASlice.GetSliceFieldByName(QString::fromLatin1(n)); };
     ASlice.BeginUpdate();
@@ -78,7 +83,7 @@ void Layout(TtvxSlice &ASlice)
     ASlice.YAxisContainer()->InsertFieldAtPos(f("R100"), 1);
     ASlice.YAxisContainer()->InsertFieldAtPos(f("R1000"), 2);
     ASlice.XAxisContainer()->InsertFieldAtPos(f("C12"), 0);
-    ASlice.MeasuresContainer()->AddMeasure(f("Amount"), "Amount", af_Sum);
+    ASlice.MeasuresContainer()->AddMeasure(f(ASum), ASum, af_Sum);
     ASlice.MeasuresContainer()->AddMeasure(nullptr, "Count", af_Count);
     ASlice.EndUpdate();
 }
@@ -100,12 +105,12 @@ void FirstComputation(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void RecomputeAfterMove(benchmark::State &state)
+void Recompute(benchmark::State &state, const char *ASum)
 {
     TBenchSource source(int(state.range(0)));
     TtvxSlice slice;
     slice.SetSource(&source);
-    Layout(slice);
+    Layout(slice, ASum);
     TtvxSliceField *moved = slice.GetSliceFieldByName(QStringLiteral("R10"));
     bool toColumns = true;
     double cellsMs = 0;
@@ -123,7 +128,11 @@ void RecomputeAfterMove(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void RecomputeAfterMove(benchmark::State &state) { Recompute(state, "Amount"); }
+void RecomputeAfterMoveCents(benchmark::State &state) { Recompute(state, "Cents"); }
+
 BENCHMARK(FirstComputation)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(RecomputeAfterMove)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(RecomputeAfterMove)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(RecomputeAfterMoveCents)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

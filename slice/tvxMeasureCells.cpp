@@ -228,8 +228,7 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
     const qint32 *key = FKey.data();
     FRecGood = FSortedGood.data();
     FRecSecond = FSortedSecond.data();
-    FRecGoodReady = !FFusedSums.empty();
-    if (FFusedSums.size() == 1 && typedCount == 1) {
+    if (FFuseAll && FFusedSums.size() == 1 && typedCount == 1) {
         // Fused sums read neither the good index nor the kind of a record (the first is made on
         // the first detail request).
         const double *value = typed->GoodValue.data();
@@ -371,7 +370,8 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
             }
         }
         for (size_t m = 0; m < fused; ++m) {
-            fusedValues[m] = FMeasures[size_t(FFusedSums[m])]->SortedValue.data();
+            const MeasureData &measure = *FMeasures[size_t(FFusedSums[m])];
+            fusedValues[m] = (ABaseLevel >= 0 ? measure.SortedValue : measure.GoodValue).data();
             for (int level = -1; level <= sLeaf; ++level) {
                 std::vector<double> &sums = FPairSums[m][size_t(level + 1)];
                 sums.clear();
@@ -382,7 +382,7 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
     FLeafSumsClean = false; // until the walk below ends
     double *leafSums = FLeafSums.data();
     const size_t stride = fused + 1;
-    FLeafCellOfReady = fused == 0;
+    FLeafCellOfReady = !(fused > 0 && FFuseAll);
     qint32 *leafIndex = FLeafIndex.data();
     const bool bigLeafTable = size_t(leafNodes) > PrefetchCells;
     LevelPair &leafPair = FPairs[size_t(PairIndex(ABaseLevel, sLeaf))];
@@ -506,7 +506,7 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
             levelCell[pos] = leafPair.Dense ? leafFirst + leaves[pos] : leafFirst + qint32(pos);
         // Each cell of a level finer than the row total learns its cell one level up: only the leaf
         // table is large, the coarser ones have as many entries as their level has cells.
-        for (int s = fused > 0 ? -1 : sLeaf - 1; s >= 0; --s) {
+        for (int s = fused > 0 && FFuseAll ? -1 : sLeaf - 1; s >= 0; --s) {
             const LevelPair &pair = FPairs[size_t(PairIndex(ABaseLevel, s))];
             const LevelPair &finer = FPairs[size_t(PairIndex(ABaseLevel, s + 1))];
             const std::vector<qint32> &nodes = FTouched[size_t(s + 1)];
@@ -522,8 +522,8 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
             }
         }
         if (fused > 0) {
-            // The leaf cells take their sums, and each coarser cell the sums of its cells one level
-            // down; no record needs its cell then.
+            // The leaf cells take their sums (and, for sums exact in any order, each coarser cell
+            // the sums of its cells one level down: no record needs its cell then).
             for (size_t m = 0; m < fused; ++m) {
                 std::vector<double> &leafCells = FPairSums[m][size_t(sLeaf + 1)];
                 const size_t first = leafCells.size();
@@ -533,7 +533,7 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
                     sum = -0.0;
                 }
                 size_t finerFirst = first;
-                for (int s = sLeaf - 1; s >= -1; --s) {
+                for (int s = sLeaf - 1; FFuseAll && s >= -1; --s) {
                     const std::vector<double> &finer = FPairSums[m][size_t(s + 2)];
                     std::vector<double> &cells = FPairSums[m][size_t(s + 1)];
                     const size_t rowFirst = cells.size();
@@ -546,7 +546,8 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
             }
             for (size_t pos = 0; pos < leaves.size(); ++pos)
                 leafSums[stride * size_t(leaves[pos])] = 0;
-            continue;
+            if (FFuseAll)
+                continue;
         }
         // Every record learns its leaf cell and that cell's cell one level up.
         const qint32 *leafUp = sLeaf > 0 ? FUpCell[size_t(sLeaf)].data() : nullptr;
@@ -703,11 +704,12 @@ void TtvxMeasureCells::DeriveRows(int ABaseLevel)
     }
 }
 
-// The fused sums of the pairs (ABaseLevel, every second level), gathered in cell order.
+// The fused sums of the pairs (ABaseLevel, every second level, or the leaf level alone), gathered
+// in cell order.
 void TtvxMeasureCells::SetFusedSums(int ABaseLevel)
 {
     for (size_t k = 0; k < FFusedSums.size(); ++k)
-        for (int s = -1; s < FSecondLevels; ++s) {
+        for (int s = FFuseAll ? -1 : FSecondLevels - 1; s < FSecondLevels; ++s) {
             const std::vector<double> &sums = FPairSums[k][size_t(s + 1)];
             FMeasures[size_t(FFusedSums[k])]->Cells[size_t(PairIndex(ABaseLevel, s))].ResetToDoubles(af_Sum, sums.data(),
                                                                                                    sums.size());
@@ -846,7 +848,8 @@ void TtvxMeasureCells::SizeColumns(int ABaseLevel, const std::vector<TtvxCellMea
                 else
                     AColumn.Reset(AFunc, n);
             };
-            if (std::find(FFusedSums.begin(), FFusedSums.end(), mi) != FFusedSums.end())
+            if ((FFuseAll || s == FSecondLevels - 1)
+                && std::find(FFusedSums.begin(), FFusedSums.end(), mi) != FFusedSums.end())
                 m.Take(m.Cells[p], n); // SetFusedSums fills it
             else
                 size(m.Cells[p], m.Func[p]);
@@ -977,6 +980,32 @@ qint32 TtvxMeasureCells::ParentNode(bool ABaseAxis, int ALevel, qint32 ANode) co
 {
     const auto &parents = ABaseAxis ? BaseParents() : SecondParents();
     return parents[size_t(ALevel + 1)][size_t(ANode)];
+}
+
+// The plain double sums that base level ABaseLevel adds up during its row count: with AAllLevels
+// (totals taken from child rows) every sum on every second level, else a sum on the leaf pair
+// wherever it reads only doubles (in record order, as the walk would add them).
+void TtvxMeasureCells::ChooseFusedSums(int ABaseLevel, bool AAllLevels, const std::vector<TtvxCellMeasure> &AMeasures,
+                                       bool AFiltered, const std::vector<quint8> &ADense)
+{
+    FFuseAll = AAllLevels;
+    FFusedSums.clear();
+    const size_t p = size_t(PairIndex(ABaseLevel, FSecondLevels - 1));
+    for (int mi = 0; mi < FMeasureCount; ++mi) {
+        const TtvxCellMeasure &def = AMeasures[size_t(mi)];
+        const MeasureData &m = *FMeasures[size_t(mi)];
+        if (!def.HasSource || def.AgrFunc == af_Func)
+            continue;
+        if (m.KindsMet != 4 || AFiltered || ADense[p] || m.Func[p] != af_Sum || m.Pass[p] != 0
+            || FFusedSums.size() == MaxFusedSums) {
+            if (AAllLevels) { // every sum fused, or none
+                FFusedSums.clear();
+                return;
+            }
+            continue;
+        }
+        FFusedSums.push_back(mi);
+    }
 }
 
 bool TtvxMeasureCells::TotalsFromChildRows(const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered,
@@ -1156,24 +1185,12 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
     // Where the totals allow it only the base leaf level reads the records; the coarser base
     // levels are taken from their child rows afterwards.
     const bool fromChildRows = TotalsFromChildRows(AMeasures, AFilter != nullptr, dense, records);
-    // There, where every record of every sum holds a double, the base leaf level adds its sums up
-    // per leaf node during the count and takes the coarser second levels from the leaf cells.
-    FFusedSums.clear();
-    for (int mi = 0; fromChildRows && mi < FMeasureCount; ++mi)
-        if (AMeasures[size_t(mi)].HasSource)
-            FFusedSums.push_back(mi);
-    bool fuse = FFusedSums.size() <= MaxFusedSums;
-    for (int mi : FFusedSums)
-        fuse = fuse && FMeasures[size_t(mi)]->KindsMet == 4;
-    if (!fuse)
-        FFusedSums.clear();
-    if (FPairSums.size() < FFusedSums.size())
-        FPairSums.resize(FFusedSums.size());
-    for (size_t k = 0; k < FFusedSums.size(); ++k)
-        if (FPairSums[k].size() < size_t(sLeaf + 2))
-            FPairSums[k].resize(size_t(sLeaf + 2));
-
+    FPairSums.resize(MaxFusedSums);
+    for (auto &levels : FPairSums)
+        if (levels.size() < size_t(sLeaf + 2))
+            levels.resize(size_t(sLeaf + 2));
     for (int b = fromChildRows ? bLeaf : -1; b <= bLeaf; ++b) {
+        ChooseFusedSums(b, fromChildRows, AMeasures, AFilter != nullptr, dense);
         SortRecordsByBaseNode(b, ABase, ASecond);
         BuildRows(b, ASecond, dense);
         SizeColumns(b, AMeasures, AFilter != nullptr);
@@ -1185,7 +1202,8 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
             if (def.AgrFunc == af_Func)
                 continue; // a calculated measure gets no record values, even with a source field
             const bool counted = !def.HasSource && !AFilter;
-            if (std::find(FFusedSums.begin(), FFusedSums.end(), mi) != FFusedSums.end())
+            const bool fused = std::find(FFusedSums.begin(), FFusedSums.end(), mi) != FFusedSums.end();
+            if (fused && FFuseAll)
                 continue;
             for (int s = -1; s <= sLeaf; ++s) {
                 const size_t p = size_t(PairIndex(b, s));
@@ -1201,7 +1219,8 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
                                        (sorted ? m.SortedValue : m.GoodValue).data(),
                                        (sorted ? m.SortedKind : m.GoodKind).data()});
                 };
-                add(m.Cells[p]);
+                if (!fused || s != sLeaf)
+                    add(m.Cells[p]);
                 for (TtvxAggregateColumn &c : m.BaseAdd[p])
                     add(c);
                 for (TtvxAggregateColumn &c : m.SecondAdd[p])
@@ -1215,9 +1234,8 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
                 f.Column->TakeMeans();
         }
         FeedRows(b, 2, feeders);
+        SetFusedSums(b);
     }
-    if (!FFusedSums.empty())
-        SetFusedSums(bLeaf);
     if (fromChildRows)
         for (int b = bLeaf - 1; b >= -1; --b) {
             DeriveRows(b);

@@ -148,6 +148,8 @@ private:
     void DeriveRows(int ABaseLevel);
     void MergeChildSums(int ABaseLevel);
     void LendStorage(size_t APair, size_t ANeed, size_t ABuiltFrom, size_t ABuiltTo);
+    void ChooseFusedSums(int ABaseLevel, bool AAllLevels, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered,
+                         const std::vector<quint8> &ADense);
     void SetFusedSums(int ABaseLevel);
     void TotalsFromSubTotals(int APass, int APassKind);
     qint32 ParentNode(bool ABaseAxis, int ALevel, qint32 ANode) const;
@@ -211,6 +213,7 @@ private:
     // and second level (+1) the sums of one base level's cells in cell order.
     static constexpr size_t MaxFusedSums = 4;
     std::vector<int> FFusedSums;
+    bool FFuseAll = false; // every second level of the fused sums from the leaf cells, not just the leaves
     std::vector<double> FLeafSums;
     size_t FLeafSumsStride = 0;
     bool FLeafSumsClean = false; // every entry holds 0 and -0 (each row resets what it touched)
