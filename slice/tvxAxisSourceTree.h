@@ -79,7 +79,7 @@ public:
     // The leaf (its index on the last level) of records 0 .. ACount-1 (at most FullRecordCount),
     // when KnowsLeafOfRecords.
     void FillLeafOfRecords(int ACount, qint32 *AOut) const;
-    // Counts the builds of the nodes, so that a reader can tell whether LeafOfRecords still
+    // Counts the builds of the nodes, so that a reader can tell whether FillLeafOfRecords still
     // belongs to the tree it saw.
     quint32 BuildSerial() const { return FBuildSerial; }
     int GoodRecordCount() const { return FGoodRecordCount; }
