@@ -380,13 +380,24 @@ void TtvxAxisContainer::WriteCoordinate() const
     std::fill(FCoordinate.begin() + n, FCoordinate.end(), 0);
 }
 
+const qint32 *TtvxAxisContainer::LeafOfGoodRecordsInPlace() const
+{
+    return LeavesFromSourceCurrent() ? FAxisSourceTree->LeafOfRecordsInPlace() : nullptr;
+}
+
+bool TtvxAxisContainer::LeavesFromSourceCurrent() const
+{
+    const TtvxAxisSourceTree *st = FAxisSourceTree.get();
+    return FLeavesFromSource && st->KnowsLeafOfRecords() && FLeavesSerial == st->BuildSerial() &&
+           st->GoodRecordCount() == st->FullRecordCount();
+}
+
 void TtvxAxisContainer::FillLeafOfGoodRecords(int AGoodCount, qint32 *AOut) const
 {
     if (AGoodCount <= 0)
         return;
     const TtvxAxisSourceTree *st = FAxisSourceTree.get();
-    if (FLeavesFromSource && st->KnowsLeafOfRecords() && FLeavesSerial == st->BuildSerial() &&
-        st->GoodRecordCount() == st->FullRecordCount()) {
+    if (LeavesFromSourceCurrent()) {
         const int n = std::min(AGoodCount, st->FullRecordCount());
         st->FillLeafOfRecords(n, AOut);
         std::fill(AOut + n, AOut + AGoodCount, 0);

@@ -58,6 +58,10 @@ public:
     // The leaf node of every good record (what Coordinate()[SourceOrderIndexes()[g]] gives; 0 where
     // the record has no ordinal), written to AOut[0..AGoodCount).
     void FillLeafOfGoodRecords(int AGoodCount, qint32 *AOut) const;
+    // The same leaves in place, when they need no computing at all (every record good and each
+    // record's leaf its key); nullptr otherwise. GoodRecordCount entries, valid until the axis is
+    // built again.
+    const qint32 *LeafOfGoodRecordsInPlace() const;
     qint16 LevelOfCell(qint32 ACell) const { return FLevelOf[size_t(ACell)]; }
     qint32 IndexInLevelOfCell(qint32 ACell) const { return FIndexInLevel[size_t(ACell)]; }
     qint32 IndexOfParent(qint32 ACell) const { return FIndexOfParent[size_t(ACell)]; }
@@ -141,6 +145,7 @@ public:
 
 private:
     void WriteCoordinate() const;
+    bool LeavesFromSourceCurrent() const;
     void ApplyAxisKind(TtvxChangesInSlice AKinds);
     quint8 &SelfByte(int ALevel, qint32 AIndex, int AList = 0);
     quint8 &TotalByte(int ALevel, qint32 AIndex, int AList = 0);

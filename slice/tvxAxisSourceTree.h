@@ -79,6 +79,9 @@ public:
     // The leaf (its index on the last level) of records 0 .. ACount-1 (at most FullRecordCount),
     // when KnowsLeafOfRecords.
     void FillLeafOfRecords(int ACount, qint32 *AOut) const;
+    // The leaf of every record in place when it is the record's own key (every key of the count
+    // present); nullptr otherwise. FullRecordCount entries, valid until the next build.
+    const qint32 *LeafOfRecordsInPlace() const { return FKeyLeavesValid && FKeyIsLeaf ? FCombined.data() : nullptr; }
     // Counts the builds of the nodes, so that a reader can tell whether FillLeafOfRecords still
     // belongs to the tree it saw.
     quint32 BuildSerial() const { return FBuildSerial; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -135,6 +136,10 @@ TEST(AxisSpeedPaths, LeafOfEveryGoodRecordHoldsItsValues)
                 std::vector<qint32> leaves(size_t(good) + 1, -7);
                 axis->FillLeafOfGoodRecords(good, leaves.data());
                 EXPECT_EQ(leaves.back(), -7); // nothing written beyond the count
+                if (const qint32 *inPlace = axis->LeafOfGoodRecordsInPlace())
+                    EXPECT_TRUE(std::equal(leaves.begin(), leaves.end() - 1, inPlace));
+                else
+                    EXPECT_FALSE(c.Seed == 1 && round == 0); // every key present, every record good
                 int wrong = 0;
                 for (int g = 0; g < good && wrong < 3; ++g)
                     if (!RecordHoldsPath(fields, fieldBase, source.GetAbsoluteIndex(g), LeafPath(axis, leaves[size_t(g)]))) {
