@@ -169,9 +169,8 @@ void TtvxAxisContainer::ClearAxisTree(bool AKeepLevels)
             to.IndexInLastLevel.swap(from.IndexInLastLevel);
     }
     FAxisTree.clear();
-    FIndexInLevel.clear();
-    FIndexOfParent.clear();
-    FLevelOf.clear();
+    // The cell lists keep their length (no cell is read while FCellsCount is 0): the next build
+    // overwrites every entry without filling them first.
     FLevelCount = FRealLevelCount = FVisibleLevelCount = 0;
     FCellsCount = 0;
     FMeasuresLevel = FMeasuresLevelVisibleIndex = -1;
@@ -191,9 +190,8 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
     for (int i = -1; i < L; ++i) {
         TtvxAxisTreeLevel &al = FAxisTree[size_t(i + 1)];
         if (size_t(i + 1) < FAxisTreeSpare.size()) {
+            // The lists come back with their old length: each is emptied or overwritten below.
             TtvxAxisTreeLevel &spare = FAxisTreeSpare[size_t(i + 1)];
-            spare.Nodes.clear();
-            spare.IndexInLastLevel.clear();
             al.Nodes.swap(spare.Nodes);
             al.IndexInLastLevel.swap(spare.IndexInLastLevel);
         }
@@ -208,12 +206,16 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
             al.IsGroupMembers = false;
         }
     }
+    const bool build = L > 0 && st->FullRecordCount() > 0 && st->Filled();
+    for (int i = -1; i < L; ++i)
+        if (!build || i < 0)
+            FAxisTree[size_t(i + 1)].Nodes.clear();
     FAxisTree[0].Nodes.push_back({0, -1, -1, -1});
     FCoordinatePending = false;
     FLeavesFromSource = false;
     qint32 written = 0; // coordinates written; the rest are zeroed
 
-    if (L > 0 && st->FullRecordCount() > 0 && st->Filled()) {
+    if (build) {
         // Good source nodes keep their depth-first order, so each parent's children stay contiguous.
         // A level whose nodes are all good maps each node to itself and keeps no map.
         std::vector<std::vector<qint32>> &axisIndex = FAxisIndexScratch;
@@ -232,7 +234,8 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
             ReserveBulk(al.Nodes, size_t(sl.FGoodNodeCount));
             if (allGood && (i == 0 || upIdentity)) {
                 // Node j stands for source node j and its parent for the source parent; the
-                // parents' child ranges are their source ranges (children are contiguous).
+                // parents' child ranges are their source ranges (children are contiguous). Every
+                // node is overwritten: the list is only sized.
                 const qint32 *parentOf = sl.Parent.data();
                 al.Nodes.resize(size_t(count));
                 TtvxAxisTreeNode *out = al.Nodes.data();
@@ -247,6 +250,7 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
                     }
                 continue;
             }
+            al.Nodes.clear();
             if (allGood) {
                 for (int j = 0; j < count; ++j) {
                     const qint32 parent = i == 0 ? 0
