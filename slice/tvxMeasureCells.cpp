@@ -184,6 +184,7 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
         for (size_t g = 0; g < records; ++g)
             FIdentity[g] = qint32(g);
     }
+    FRecUp = FUpOfGood.data();
     if (ABaseLevel < 0) {
         FRowStart.assign({0, qint32(records)});
         FRecGood = FIdentity.data();
@@ -228,6 +229,15 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
     const qint32 *key = FKey.data();
     FRecGood = FSortedGood.data();
     FRecSecond = FSortedSecond.data();
+    if (!FUpOfGood.empty()) {
+        ReserveBulk(FSortedUp, records);
+        FSortedUp.resize(records);
+        for (size_t g = 0; g < records; ++g)
+            FSortedUp[size_t(cursor[key[g]]++)] = FUpOfGood[g];
+        FCursor.assign(FRowStart.begin(), FRowStart.end() - 1);
+        cursor = FCursor.data();
+        FRecUp = FSortedUp.data();
+    }
     if (FFuseAll && FFusedSums.size() == 1 && typedCount == 1) {
         // Fused sums read neither the good index nor the kind of a record (the first is made on
         // the first detail request).
@@ -382,7 +392,9 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
     FLeafSumsClean = false; // until the walk below ends
     double *leafSums = FLeafSums.data();
     const size_t stride = fused + 1;
-    FLeafCellOfReady = !(fused > 0 && FFuseAll);
+    FLeafCellOfReady = FLeafFed && !(fused > 0 && FFuseAll);
+    if (!FLeafFed && sLeaf > 0 && FCellOfUpNode.size() < size_t(ASecond.NodeCount(sLeaf - 1)))
+        FCellOfUpNode.resize(size_t(ASecond.NodeCount(sLeaf - 1)));
     qint32 *leafIndex = FLeafIndex.data();
     const bool bigLeafTable = size_t(leafNodes) > PrefetchCells;
     LevelPair &leafPair = FPairs[size_t(PairIndex(ABaseLevel, sLeaf))];
@@ -548,6 +560,23 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
                 leafSums[stride * size_t(leaves[pos])] = 0;
             if (FFuseAll)
                 continue;
+        }
+        if (!FLeafFed) {
+            // No column of the leaf pair reads records: a record needs only its cell one level up,
+            // found through its node there (a small table), not through the large leaf table.
+            if (sLeaf > 0) {
+                const LevelPair &upPair = FPairs[size_t(PairIndex(ABaseLevel, sLeaf - 1))];
+                const std::vector<qint32> &upNodes = FTouched[size_t(sLeaf)];
+                const qint32 upFirst = upPair.RowStart.back();
+                for (size_t pos = 0; pos < upNodes.size(); ++pos)
+                    FCellOfUpNode[size_t(upNodes[pos])] = upPair.Dense ? upFirst + upNodes[pos] : upFirst + qint32(pos);
+                for (qint32 k = from; k < to; ++k)
+                    FLeafUpOf[size_t(k)] = FCellOfUpNode[size_t(FRecUp[k])];
+            }
+            if (fused == 0)
+                for (size_t pos = 0; pos < leaves.size(); ++pos)
+                    leafIndex[2 * size_t(leaves[pos])] = 0;
+            continue;
         }
         // Every record learns its leaf cell and that cell's cell one level up.
         const qint32 *leafUp = sLeaf > 0 ? FUpCell[size_t(sLeaf)].data() : nullptr;
@@ -1008,6 +1037,27 @@ void TtvxMeasureCells::ChooseFusedSums(int ABaseLevel, bool AAllLevels, const st
     }
 }
 
+// Whether some column of the leaf pair of base level ABaseLevel is fed record by record (and so
+// needs every record's leaf cell); fused sums and record counts are not.
+bool TtvxMeasureCells::LeafPairReadsRecords(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures,
+                                            bool AFiltered) const
+{
+    const size_t p = size_t(PairIndex(ABaseLevel, FSecondLevels - 1));
+    if (ABaseLevel != FBaseLevels - 1 && !FBaseAdditional[size_t(ABaseLevel + 1)].empty())
+        return true; // the base level's additional totals on the leaf pair
+    for (int mi = 0; mi < FMeasureCount; ++mi) {
+        const TtvxCellMeasure &def = AMeasures[size_t(mi)];
+        const MeasureData &m = *FMeasures[size_t(mi)];
+        if (def.AgrFunc == af_Func || m.Pass[p] != 0 || m.Func[p] == af_Func || m.Func[p] == af_None)
+            continue;
+        if (!def.HasSource && !AFiltered && m.Func[p] == af_Count)
+            continue;
+        if (std::find(FFusedSums.begin(), FFusedSums.end(), mi) == FFusedSums.end())
+            return true;
+    }
+    return false;
+}
+
 bool TtvxMeasureCells::TotalsFromChildRows(const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered,
                                            const std::vector<quint8> &ADense, size_t ARecords) const
 {
@@ -1185,12 +1235,22 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
     // Where the totals allow it only the base leaf level reads the records; the coarser base
     // levels are taken from their child rows afterwards.
     const bool fromChildRows = TotalsFromChildRows(AMeasures, AFilter != nullptr, dense, records);
+    FUpOfGood.clear();
     FPairSums.resize(MaxFusedSums);
     for (auto &levels : FPairSums)
         if (levels.size() < size_t(sLeaf + 2))
             levels.resize(size_t(sLeaf + 2));
     for (int b = fromChildRows ? bLeaf : -1; b <= bLeaf; ++b) {
         ChooseFusedSums(b, fromChildRows, AMeasures, AFilter != nullptr, dense);
+        FLeafFed = LeafPairReadsRecords(b, AMeasures, AFilter != nullptr);
+        if (!FLeafFed && !(FFuseAll && !FFusedSums.empty()) && sLeaf > 0 && FUpOfGood.empty()) {
+            // Every record's second node one level above the leaves, carried along by the sorts.
+            const qint32 *parents = SecondParents()[size_t(sLeaf + 1)].data();
+            ReserveBulk(FUpOfGood, records);
+            FUpOfGood.resize(records);
+            for (size_t g = 0; g < records; ++g)
+                FUpOfGood[g] = parents[ASecond.LeafOfRecord[g]];
+        }
         SortRecordsByBaseNode(b, ABase, ASecond);
         BuildRows(b, ASecond, dense);
         SizeColumns(b, AMeasures, AFilter != nullptr);

@@ -151,6 +151,7 @@ private:
     void ChooseFusedSums(int ABaseLevel, bool AAllLevels, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered,
                          const std::vector<quint8> &ADense);
     void SetFusedSums(int ABaseLevel);
+    bool LeafPairReadsRecords(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered) const;
     void TotalsFromSubTotals(int APass, int APassKind);
     qint32 ParentNode(bool ABaseAxis, int ALevel, qint32 ANode) const;
     const TtvxAggregateColumn *AdditionalColumn(bool ABaseAxis, int ABaseLevel, int ASecondLevel, int AMeasure,
@@ -214,6 +215,12 @@ private:
     static constexpr size_t MaxFusedSums = 4;
     std::vector<int> FFusedSums;
     bool FFuseAll = false; // every second level of the fused sums from the leaf cells, not just the leaves
+    // Whether a column of the current base level's leaf pair reads records one by one; where none
+    // does, records reach their cells one level up through their node there: per good record
+    // (and per record of the current rows) that node, and per node its cell in the current row.
+    bool FLeafFed = true;
+    std::vector<qint32> FUpOfGood, FSortedUp, FCellOfUpNode;
+    const qint32 *FRecUp = nullptr;
     std::vector<double> FLeafSums;
     size_t FLeafSumsStride = 0;
     bool FLeafSumsClean = false; // every entry holds 0 and -0 (each row resets what it touched)
