@@ -176,6 +176,20 @@ void TtvxAxisContainer::ClearAxisTree(bool AKeepLevels)
     FMeasuresLevel = FMeasuresLevelVisibleIndex = -1;
 }
 
+void TtvxAxisContainer::ReleaseStorage()
+{
+    ClearAxisTree(false);
+    ClearCoordinate();
+    AxisSourceTree()->ReleaseStorage();
+    auto drop = [](auto &AStorage) { std::decay_t<decltype(AStorage)>().swap(AStorage); };
+    drop(FAxisTreeSpare);
+    drop(FAxisIndexScratch);
+    drop(FLeafRun);
+    drop(FIndexInLevel);
+    drop(FIndexOfParent);
+    drop(FLevelOf);
+}
+
 void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
 {
     ClearAxisTree(AKeepLevels);

@@ -140,6 +140,8 @@ public:
         FCoordinatePending = false;
         FLeavesFromSource = false;
     }
+    // Clears the axis tree and gives back the memory kept for the next build (when the cube closes).
+    void ReleaseStorage();
     // Hidden-as-empty marks go away when hiding zeros is switched off.
     void ClearHiddenAsEmpty() { FAxisSourceTree->AndPropertyBits(quint8(~tvxprop::HiddenAsEmpty)); }
 

@@ -14,6 +14,20 @@ TtvxAxisSourceTree::TtvxAxisSourceTree(TtvxAxisContainer *AAxisContainer) : FAxi
 
 TtvxAxisSourceTree::~TtvxAxisSourceTree() = default;
 
+void TtvxAxisSourceTree::ReleaseStorage()
+{
+    ClearTree();
+    auto drop = [](auto &AStorage) { std::decay_t<decltype(AStorage)>().swap(AStorage); };
+    drop(FSpareLevels);
+    drop(FKeys);
+    for (auto *v : {&FUV, &FPerm, &FTmp, &FCombined, &FSortedKey, &FTmpKey, &FCounts, &FHistograms, &FKeyTable,
+                    &FNextOfLeaf, &FLeafScratch, &FRecords, &FSourceOrderIndexes})
+        drop(*v);
+    FLevels.clear();
+    FLevels.shrink_to_fit();
+    FLevels.resize(1);
+}
+
 void TtvxAxisSourceTree::ClearTree()
 {
     FLevels.clear();

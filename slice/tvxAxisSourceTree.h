@@ -48,6 +48,8 @@ public:
     ~TtvxAxisSourceTree() override;
 
     void ClearTree();
+    // ClearTree, and the memory kept for the next build given back.
+    void ReleaseStorage();
     void BuildSourceTree();
     void IndexGoodRecords(bool AUseAxisLevels);
     void MeasuresChanged();

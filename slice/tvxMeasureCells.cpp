@@ -170,6 +170,39 @@ void TtvxMeasureCells::Clear()
     FSecondOrderReady = false;
 }
 
+namespace {
+template <class T>
+void Drop(T &AStorage)
+{
+    T().swap(AStorage);
+}
+} // namespace
+
+void TtvxMeasureCells::ReleaseStorage()
+{
+    Clear();
+    FPairCount = 0;
+    FBaseTree = &FBaseParentsCopy;
+    FSecondTree = &FSecondParentsCopy;
+    Drop(FPairs);
+    Drop(FMeasures);
+    Drop(FBaseParentsCopy);
+    Drop(FSecondParentsCopy);
+    FInput = TBuildInput();
+    for (auto *v : {&FBaseOrder, &FSecondOrder, &FAbsOfGood, &FIdentity, &FKey, &FRowStart, &FSortedSecond, &FCursor,
+                    &FSortedGood, &FLeafIndex, &FFirstSeen, &FLevelCell, &FLeafCellOf, &FLeafUpOf, &FCellOf,
+                    &FChildStart, &FWordRank, &FChildCells, &FUpOfGood, &FSortedUp, &FCellOfUpNode})
+        Drop(*v);
+    for (auto *v : {&FBaseAnc, &FSecondAnc, &FTouched, &FNodeRecords, &FParentPos, &FUpCell, &FTargetOf})
+        Drop(*v);
+    Drop(FLeafBits);
+    Drop(FLeafSums);
+    Drop(FPairSums);
+    FLeafSumsClean = false;
+    FBaseOrderReady = FSecondOrderReady = FSecondAncReady = false;
+    FRecGood = FRecSecond = FRecUp = nullptr;
+}
+
 // --- structure ---
 
 // The good records of each node of base level ABaseLevel, in good-record order: FRowStart[i]

@@ -70,6 +70,8 @@ public:
     void Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond, const std::vector<TtvxCellMeasure> &AMeasures,
                const std::vector<qint32> &AAbsOfGood, bool ABaseAxisIsX, const TRecordFilter &AFilter = {});
     void Clear();
+    // Clear, and gives back the memory kept for the next build (when the cube closes).
+    void ReleaseStorage();
     bool Built() const { return FBuilt; }
 
     // Storage for the caller's build input, kept across builds so that a rebuild reuses it.

@@ -247,6 +247,12 @@ TtvxAxisContainer *TtvxMeasuresContainer::SecondContainer() const
     return FBaseAxisIsX ? FSlice->YAxisContainer() : FSlice->XAxisContainer();
 }
 
+void TtvxMeasuresContainer::ReleaseCellStorage()
+{
+    ClearCells();
+    FCells->ReleaseStorage();
+}
+
 void TtvxMeasuresContainer::ClearCells()
 {
     if (FIsCleared)

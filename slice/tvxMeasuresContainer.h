@@ -78,6 +78,8 @@ public:
     bool IsCleared() const { return FIsCleared; }
     int SaveCountMeasures() const { return FSaveCountMeasures; }
     void ClearCells();
+    // ClearCells, and the memory the cell store keeps for its next build given back.
+    void ReleaseCellStorage();
     void BuildCells();
     // Forgets one measure's cells; the other measures' cells stay readable at their new indexes.
     void FreeMeasureCells(int AMeasureIndex);

@@ -330,10 +330,15 @@ void TtvxSlice::RunApply()
     FLastBranch = plan.Branch;
     switch (plan.Branch) {
     case TtvxApplyBranch::Full:
-        if (active)
+        if (active) {
             RebuildFromCube();
-        else
+        } else {
+            // The cube closed: the memory kept for the next computation goes back too.
             ClearComputed(false, false);
+            FMeasuresContainer->ReleaseCellStorage();
+            FXAxisContainer->ReleaseStorage();
+            FYAxisContainer->ReleaseStorage();
+        }
         break;
     case TtvxApplyBranch::Filters: {
         const bool fo = plan.FiltersOnly;

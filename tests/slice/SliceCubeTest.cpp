@@ -65,13 +65,26 @@ TEST_F(SliceOnCube, AxesFollowTheCubeAndItsFilters)
     EXPECT_FALSE(filtered.contains("0\tNorth"));
 }
 
+// Closing also gives back the memory kept for the next computation; reopened, the same layout
+// computes the same cells.
 TEST_F(SliceOnCube, ClosingTheCubeEmptiesTheSlice)
 {
-    Slice.YAxisContainer()->InsertFieldAtPos(F("Region"), 0);
+    auto layout = [this] {
+        Slice.BeginUpdate();
+        Slice.YAxisContainer()->InsertFieldAtPos(F("Region"), 0);
+        Slice.XAxisContainer()->InsertFieldAtPos(F("Year"), 0);
+        Slice.MeasuresContainer()->AddMeasure(F("Amount"), "Amount", af_Sum);
+        Slice.EndUpdate();
+        return Slice.GetAsPlainText(0, Slice.RowCount() - 1, 0, Slice.ColCount() - 1, true);
+    };
+    const QString before = layout();
+    ASSERT_FALSE(before.isEmpty());
     Cube.SetActive(false);
     EXPECT_FALSE(Slice.Active());
     EXPECT_EQ(Slice.SliceFieldCount(), 0);
     EXPECT_EQ(Slice.RowCount(), 0);
+    Cube.SetActive(true);
+    EXPECT_EQ(layout(), before);
 }
 
 TEST(SliceBinding, AForeignFilterManagerOfAnotherCubeIsRefused)
