@@ -14,6 +14,32 @@ TtvxAxisSourceTree::TtvxAxisSourceTree(TtvxAxisContainer *AAxisContainer) : FAxi
 
 TtvxAxisSourceTree::~TtvxAxisSourceTree() = default;
 
+// A node for key AKey: group indexes first, then value indexes; on a sub-group level key 0 is the
+// empty node, which carries its parent's key.
+void TtvxSourceTreeLevel::AppendNode(qint32 AKey, int AGroupCount, const TtvxSourceTreeLevel &AUp, qint32 AParent,
+                                     qint32 AFirstChild)
+{
+    if (FLevelType == tvATLT_SubGroup) {
+        Key.push_back(AKey > 0 ? AKey - 1 : AUp.Key[size_t(AParent)]);
+        NodeType.push_back(AKey > 0 ? tvATNT_SimpleValue : tvATNT_EmptyValue);
+    } else {
+        Key.push_back(AKey < AGroupCount ? AKey : AKey - AGroupCount);
+        NodeType.push_back(AKey < AGroupCount ? tvATNT_GroupValue : tvATNT_SimpleValue);
+    }
+    Parent.push_back(AParent);
+    FirstChild.push_back(AFirstChild);
+    Count.push_back(0);
+}
+
+void TtvxSourceTreeLevel::ReserveNodes(size_t ACount)
+{
+    ReserveBulk(Key, ACount);
+    ReserveBulk(NodeType, ACount);
+    ReserveBulk(Parent, ACount);
+    ReserveBulk(FirstChild, ACount);
+    ReserveBulk(Count, ACount);
+}
+
 void TtvxAxisSourceTree::ReleaseStorage()
 {
     ClearTree();
@@ -546,11 +572,7 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
         combinations = std::min<qint64>(combinations * keyRange[size_t(i)], N);
         TtvxSourceTreeLevel &lv = Level(i);
         const size_t bound = size_t(combinations);
-        ReserveBulk(lv.Key, bound);
-        ReserveBulk(lv.NodeType, bound);
-        ReserveBulk(lv.Parent, bound);
-        ReserveBulk(lv.FirstChild, bound);
-        ReserveBulk(lv.Count, bound);
+        lv.ReserveNodes(bound);
     }
     std::vector<qint32> cur(static_cast<size_t>(L), -1);
     // With one key, the current node of level i holds the keys [first[i + 1], first[i + 1] + below[i]);
@@ -604,17 +626,7 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
             } else {
                 key = keyOf(i, r);
             }
-            const int G = groups[size_t(i)];
-            if (lv.FLevelType == tvATLT_SubGroup) {
-                lv.Key.push_back(key > 0 ? key - 1 : up.Key[size_t(parent)]);
-                lv.NodeType.push_back(key > 0 ? tvATNT_SimpleValue : tvATNT_EmptyValue);
-            } else {
-                lv.Key.push_back(key < G ? key : key - G);
-                lv.NodeType.push_back(key < G ? tvATNT_GroupValue : tvATNT_SimpleValue);
-            }
-            lv.Parent.push_back(parent);
-            lv.FirstChild.push_back(i == L - 1 ? p : -1);
-            lv.Count.push_back(0);
+            lv.AppendNode(key, groups[size_t(i)], up, parent, i == L - 1 ? p : -1);
             cur[size_t(i)] = idx;
         }
         if (oneGroup) {
@@ -653,21 +665,13 @@ void TtvxAxisSourceTree::FillNodesByCounting(int N, qint64 ARange, const std::ve
         combinations = std::min<qint64>(combinations * AKeyRange[size_t(i)], leaves);
         TtvxSourceTreeLevel &lv = Level(i);
         const size_t bound = size_t(combinations);
-        ReserveBulk(lv.Key, bound);
-        ReserveBulk(lv.NodeType, bound);
-        ReserveBulk(lv.Parent, bound);
-        ReserveBulk(lv.FirstChild, bound);
-        ReserveBulk(lv.Count, bound);
+        lv.ReserveNodes(bound);
     }
     // The leaves are written without a branch per key: every key writes the next entry, and only
     // a present key moves on. One entry more than the leaves takes the absent keys at the end.
     TtvxSourceTreeLevel &leaf = Level(L - 1);
     const size_t leafEntries = size_t(leaves) + 1;
-    ReserveBulk(leaf.Key, leafEntries);
-    ReserveBulk(leaf.NodeType, leafEntries);
-    ReserveBulk(leaf.Parent, leafEntries);
-    ReserveBulk(leaf.FirstChild, leafEntries);
-    ReserveBulk(leaf.Count, leafEntries);
+    leaf.ReserveNodes(leafEntries);
     leaf.Key.resize(leafEntries);
     leaf.NodeType.resize(leafEntries);
     leaf.Parent.resize(leafEntries);
@@ -698,18 +702,7 @@ void TtvxAxisSourceTree::FillNodesByCounting(int N, qint64 ARange, const std::ve
                 if (up.Count[size_t(parent)] == 0)
                     up.FirstChild[size_t(parent)] = idx;
                 ++up.Count[size_t(parent)];
-                const qint32 d = digit[i];
-                const int Gi = AGroups[i];
-                if (lv.FLevelType == tvATLT_SubGroup) {
-                    lv.Key.push_back(d > 0 ? d - 1 : up.Key[size_t(parent)]);
-                    lv.NodeType.push_back(d > 0 ? tvATNT_SimpleValue : tvATNT_EmptyValue);
-                } else {
-                    lv.Key.push_back(d < Gi ? d : d - Gi);
-                    lv.NodeType.push_back(d < Gi ? tvATNT_GroupValue : tvATNT_SimpleValue);
-                }
-                lv.Parent.push_back(parent);
-                lv.FirstChild.push_back(-1);
-                lv.Count.push_back(0);
+                lv.AppendNode(digit[i], AGroups[i], up, parent, -1);
                 cur[i] = idx;
             }
             open = upper;

@@ -38,6 +38,10 @@ struct TtvxSourceTreeLevel {
     std::vector<quint8> Good;       // set by IndexGoodRecords
 
     int NodeCount() const { return int(Key.size()); }
+    // Room for ACount nodes in every node list.
+    void ReserveNodes(size_t ACount);
+    // Appends the node of key AKey (AGroupCount group keys come first) under node AParent of AUp.
+    void AppendNode(qint32 AKey, int AGroupCount, const TtvxSourceTreeLevel &AUp, qint32 AParent, qint32 AFirstChild);
 };
 
 // The tree of the distinct value combinations of an axis's fields over all

@@ -14,12 +14,7 @@ std::vector<TArrayFieldSpec> RandomFields(int ARecords)
     const int counts[4] = {3, 5, 7, 4};
     std::vector<TArrayFieldSpec> fields;
     for (int f = 0; f < 4; ++f) {
-        TArrayFieldSpec s;
-        s.Name = QStringLiteral("F%1").arg(f);
-        for (int v = 0; v < counts[f]; ++v)
-            s.Captions << QStringLiteral("v%1").arg(v);
-        for (int r = 0; r < ARecords; ++r)
-            s.Column.push_back(int(rng() % unsigned(counts[f])));
+        TArrayFieldSpec s = RandomFieldSpec(rng, f, counts[f], ARecords);
         if (f == 2) { // two groups over some values
             s.GroupCaptions = {"g0", "g1"};
             for (int v = 0; v < counts[f]; ++v)

@@ -13,12 +13,7 @@ std::vector<TArrayFieldSpec> RandomFields(std::mt19937 &ARng, const std::vector<
 {
     std::vector<TArrayFieldSpec> fields;
     for (size_t f = 0; f < AValueCounts.size(); ++f) {
-        TArrayFieldSpec s;
-        s.Name = QStringLiteral("F%1").arg(f);
-        for (int v = 0; v < AValueCounts[f]; ++v)
-            s.Captions << QStringLiteral("v%1").arg(v);
-        for (int r = 0; r < ARecords; ++r)
-            s.Column.push_back(int(ARng() % unsigned(AValueCounts[f])));
+        TArrayFieldSpec s = RandomFieldSpec(ARng, int(f), AValueCounts[f], ARecords);
         if (f % 3 == 2 && AValueCounts[f] > 3) {
             s.GroupOf.assign(size_t(AValueCounts[f]), -1);
             s.GroupOf[0] = s.GroupOf[1] = 0;

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <ostream>
+#include <random>
 #include <vector>
 
 // A slice field over plain arrays: distinct captions in value order (the
@@ -45,6 +46,18 @@ struct TArrayFieldSpec {
     std::vector<int> GroupOf;
     QStringList GroupCaptions;
 };
+
+// Field "F<AIndex>" of AValueCount values "v0", "v1", ..., one drawn at random for each of ARecords records.
+inline TArrayFieldSpec RandomFieldSpec(std::mt19937 &ARng, int AIndex, int AValueCount, int ARecords)
+{
+    TArrayFieldSpec s;
+    s.Name = QStringLiteral("F%1").arg(AIndex);
+    for (int v = 0; v < AValueCount; ++v)
+        s.Captions << QStringLiteral("v%1").arg(v);
+    for (int r = 0; r < ARecords; ++r)
+        s.Column.push_back(int(ARng() % unsigned(AValueCount)));
+    return s;
+}
 
 // Records and the filter's good-record maps, as a cube behind its filter manager gives them.
 class TArraySource : public TtvxSliceSource {
