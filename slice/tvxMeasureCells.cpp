@@ -397,11 +397,10 @@ void TtvxMeasureCells::BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, co
     const size_t fused = FFusedSums.size();
     const double *fusedValues[MaxFusedSums] = {};
     if (fused > 0) {
-        // -0 is the neutral element of a double sum: -0 + x is x for every x, -0 included.
         // Entry of a leaf node: its record count (as a double, exact far beyond any count), then
-        // its sums, side by side so that a record reaches them in one memory access.
-        // Every row leaves the entries it touched as they were: the table is set up only when it
-        // grows or changes shape.
+        // its sums (-0 at rest: -0 + x is x for every x, -0 included), side by side so that a
+        // record reaches them in one memory access. Every row leaves the entries it touched as it
+        // found them: the table is set up only when it grows or changes shape.
         const size_t need = size_t(leafNodes) * (fused + 1);
         if (!FLeafSumsClean || FLeafSumsStride != fused + 1 || FLeafSums.size() < need) {
             FLeafSumsStride = fused + 1;

@@ -56,7 +56,10 @@ struct TtvxCellMeasure {
 // order; a row's cells on every second level are then found and aggregated in
 // small scratch arrays indexed by second node, which keeps first, last,
 // distinct lists and float sums exactly as a walk in good-record order gives
-// them. Every buffer stays allocated for the next build.
+// them. Where every total is a record count or a sum exact in any order, only
+// the base leaf level reads records and the coarser base levels merge their
+// child rows. Every buffer stays allocated for the next build (ReleaseStorage
+// gives it back).
 class TtvxMeasureCells {
 public:
     TtvxMeasureCells();
@@ -211,9 +214,9 @@ private:
     mutable std::vector<qint32> FLeafCellOf;
     mutable bool FLeafCellOfReady = false;
     std::vector<qint32> FLeafUpOf;
-    // Sums added up per leaf node during the base leaf level's count, where every sum holds
-    // doubles only: the measures, the running count and sums of every leaf node, and per measure
-    // and second level (+1) the sums of one base level's cells in cell order.
+    // Sums of doubles added up per leaf node during a base level's row count (see ChooseFusedSums):
+    // the measures, the running count and sums of every leaf node, and per measure and second
+    // level (+1) the sums of one base level's cells in cell order.
     static constexpr size_t MaxFusedSums = 4;
     std::vector<int> FFusedSums;
     bool FFuseAll = false; // every second level of the fused sums from the leaf cells, not just the leaves
