@@ -173,15 +173,16 @@ public:
         return true;
     }
     // Adds the leading run of plain doubles (kind 2) of AValues to one cell, in order, the sum kept
-    // in a register; returns how many values it took (0: the general rule must run).
+    // in a register; returns how many values it took (0: the general rule must run). Without
+    // AKinds every value is a plain double.
     qint32 SumDoubleRun(size_t ACell, const double *AValues, const quint8 *AKinds, qint32 ACount)
     {
         const quint8 tag = FValue.Tag(ACell);
-        if (FAgrFunc != af_Sum || (tag > varNull && tag != varDouble) || ACount <= 0 || AKinds[0] != 2)
+        if (FAgrFunc != af_Sum || (tag > varNull && tag != varDouble) || ACount <= 0 || (AKinds && AKinds[0] != 2))
             return 0;
         double sum = tag == varDouble ? FValue.RawDouble(ACell) + AValues[0] : AValues[0];
         qint32 k = 1;
-        while (k < ACount && AKinds[k] == 2)
+        while (k < ACount && (!AKinds || AKinds[k] == 2))
             sum += AValues[k++];
         FValue.SetDouble(ACell, sum);
         return k;

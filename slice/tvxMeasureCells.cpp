@@ -262,27 +262,34 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
     const qint32 *key = FKey.data();
     FRecGood = FSortedGood.data();
     FRecSecond = FSortedSecond.data();
-    if (!FUpOfGood.empty()) {
+    const qint32 *up = FUpOfGood.empty() ? nullptr : FUpOfGood.data();
+    qint32 *sortedUp = nullptr;
+    if (up) {
         ReserveBulk(FSortedUp, records);
         FSortedUp.resize(records);
-        for (size_t g = 0; g < records; ++g)
-            FSortedUp[size_t(cursor[key[g]]++)] = FUpOfGood[g];
-        FCursor.assign(FRowStart.begin(), FRowStart.end() - 1);
-        cursor = FCursor.data();
-        FRecUp = FSortedUp.data();
+        sortedUp = FSortedUp.data();
+        FRecUp = sortedUp;
     }
-    if (FFuseAll && FFusedSums.size() == 1 && typedCount == 1) {
-        // Fused sums read neither the good index nor the kind of a record (the first is made on
-        // the first detail request).
+    if (FLeanSort && typedCount == 1) {
+        // Sums of doubles alone read neither the good index nor the kind of a record (the first
+        // is made on the first detail request).
         const double *value = typed->GoodValue.data();
         double *sortedValue = typed->SortedValue.data();
         for (size_t g = 0; g < records; ++g) {
             const qint32 at = cursor[key[g]]++;
             sortedSecond[at] = second[g];
             sortedValue[at] = value[g];
+            if (up)
+                sortedUp[at] = up[g];
         }
         FRecGoodReady = false;
         return;
+    }
+    if (up) {
+        for (size_t g = 0; g < records; ++g)
+            sortedUp[size_t(cursor[key[g]]++)] = up[g];
+        FCursor.assign(FRowStart.begin(), FRowStart.end() - 1);
+        cursor = FCursor.data();
     }
     FRecGoodReady = true;
     if (typedCount == 1) {
@@ -993,19 +1000,19 @@ void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector
                         continue;
                     }
                     const qint32 *uvOf = f->Def->UVOfRecord.data();
-                    const quint8 *kinds = f->Kinds + chunk;
+                    const quint8 *kinds = f->Kinds ? f->Kinds + chunk : nullptr; // none: every value a double
                     const double *doubles = f->Values + chunk;
                     const Variant *values = f->Def->UVValues.data();
                     if (s < 0 && !passes) {
                         // One cell for the whole row: runs of doubles add up in a register.
                         const size_t cell = size_t(cells[0]);
                         for (qint32 k = 0; k < n;) {
-                            const qint32 took = c.SumDoubleRun(cell, doubles + k, kinds + k, n - k);
+                            const qint32 took = c.SumDoubleRun(cell, doubles + k, kinds ? kinds + k : nullptr, n - k);
                             if (took > 0) {
                                 k += took;
                                 continue;
                             }
-                            if (kinds[k] == 0 || !c.TryCountOne(cell)) {
+                            if ((kinds && kinds[k] == 0) || !c.TryCountOne(cell)) {
                                 const qint32 uv = uvOf[goods[k]];
                                 c.Accumulate(cell, values[uv], APassKind, uv);
                             }
@@ -1019,11 +1026,11 @@ void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector
                     for (qint32 k = 0; k < n; ++k) {
                         if (ahead && k + PrefetchDistance < n)
                             c.Prefetch(size_t(cells[k + PrefetchDistance]));
-                        const qint32 g = goods[k];
+                        const qint32 g = goods[k]; // left out of a lean sort: then read, never used
                         if (passes && !passes[g])
                             continue;
                         const size_t cell = size_t(cells[k]);
-                        const quint8 kind = kinds[k];
+                        const quint8 kind = kinds ? kinds[k] : 2;
                         if (kind == 2 && c.TrySumDouble(cell, doubles[k]))
                             continue;
                         if (kind != 0 && c.TryCountOne(cell))
@@ -1088,6 +1095,33 @@ bool TtvxMeasureCells::LeafPairReadsRecords(int ABaseLevel, const std::vector<Tt
             return true;
     }
     return false;
+}
+
+// Whether every column of base level ABaseLevel that reads records is a sum whose records all
+// hold doubles (so that the walk needs neither a record's kind nor its good index).
+bool TtvxMeasureCells::OnlySumsOfDoubles(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures,
+                                         bool AFiltered) const
+{
+    if (AFiltered)
+        return false;
+    for (const auto *lists : {&FBaseAdditional, &FSecondAdditional})
+        for (const auto &list : *lists)
+            if (!list.empty())
+                return false;
+    for (int mi = 0; mi < FMeasureCount; ++mi) {
+        const TtvxCellMeasure &def = AMeasures[size_t(mi)];
+        const MeasureData &m = *FMeasures[size_t(mi)];
+        if (!def.HasSource || def.AgrFunc == af_Func)
+            continue; // reads no record values
+        if (m.KindsMet != 4)
+            return false;
+        for (int s = -1; s < FSecondLevels; ++s) {
+            const size_t p = size_t(PairIndex(ABaseLevel, s));
+            if (m.Pass[p] == 0 && m.Func[p] != af_Sum)
+                return false;
+        }
+    }
+    return true;
 }
 
 bool TtvxMeasureCells::TotalsFromChildRows(const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered,
@@ -1275,6 +1309,7 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
     for (int b = fromChildRows ? bLeaf : -1; b <= bLeaf; ++b) {
         ChooseFusedSums(b, fromChildRows, AMeasures, AFilter != nullptr, dense);
         FLeafFed = LeafPairReadsRecords(b, AMeasures, AFilter != nullptr);
+        FLeanSort = OnlySumsOfDoubles(b, AMeasures, AFilter != nullptr);
         if (!FLeafFed && !(FFuseAll && !FFusedSums.empty()) && sLeaf > 0 && FUpOfGood.empty()) {
             // Every record's second node one level above the leaves, carried along by the sorts.
             const qint32 *parents = SecondParents()[size_t(sLeaf + 1)].data();
@@ -1309,7 +1344,7 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
                     const bool sorted = b >= 0;
                     feeders.push_back({&AColumn, s, &def, &m, passes.empty() ? nullptr : passes[size_t(mi)].data(),
                                        (sorted ? m.SortedValue : m.GoodValue).data(),
-                                       (sorted ? m.SortedKind : m.GoodKind).data()});
+                                       sorted && FLeanSort ? nullptr : (sorted ? m.SortedKind : m.GoodKind).data()});
                 };
                 if (!fused || s != sLeaf)
                     add(m.Cells[p]);

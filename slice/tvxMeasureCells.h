@@ -157,6 +157,7 @@ private:
                          const std::vector<quint8> &ADense);
     void SetFusedSums(int ABaseLevel);
     bool LeafPairReadsRecords(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered) const;
+    bool OnlySumsOfDoubles(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered) const;
     void TotalsFromSubTotals(int APass, int APassKind);
     qint32 ParentNode(bool ABaseAxis, int ALevel, qint32 ANode) const;
     const TtvxAggregateColumn *AdditionalColumn(bool ABaseAxis, int ABaseLevel, int ASecondLevel, int AMeasure,
@@ -224,6 +225,9 @@ private:
     // does, records reach their cells one level up through their node there: per good record
     // (and per record of the current rows) that node, and per node its cell in the current row.
     bool FLeafFed = true;
+    // Every column of the current base level that reads records sums doubles: the sort leaves out
+    // the good index and the kind of each record.
+    bool FLeanSort = false;
     std::vector<qint32> FUpOfGood, FSortedUp, FCellOfUpNode;
     const qint32 *FRecUp = nullptr;
     std::vector<double> FLeafSums;
