@@ -1097,17 +1097,22 @@ bool TtvxMeasureCells::LeafPairReadsRecords(int ABaseLevel, const std::vector<Tt
     return false;
 }
 
+bool TtvxMeasureCells::HasAdditionalTotals() const
+{
+    for (const auto *lists : {&FBaseAdditional, &FSecondAdditional})
+        for (const auto &list : *lists)
+            if (!list.empty())
+                return true;
+    return false;
+}
+
 // Whether every column of base level ABaseLevel that reads records is a sum whose records all
 // hold doubles (so that the walk needs neither a record's kind nor its good index).
 bool TtvxMeasureCells::OnlySumsOfDoubles(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures,
                                          bool AFiltered) const
 {
-    if (AFiltered)
+    if (AFiltered || HasAdditionalTotals())
         return false;
-    for (const auto *lists : {&FBaseAdditional, &FSecondAdditional})
-        for (const auto &list : *lists)
-            if (!list.empty())
-                return false;
     for (int mi = 0; mi < FMeasureCount; ++mi) {
         const TtvxCellMeasure &def = AMeasures[size_t(mi)];
         const MeasureData &m = *FMeasures[size_t(mi)];
@@ -1127,12 +1132,9 @@ bool TtvxMeasureCells::OnlySumsOfDoubles(int ABaseLevel, const std::vector<TtvxC
 bool TtvxMeasureCells::TotalsFromChildRows(const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered,
                                            const std::vector<quint8> &ADense, size_t ARecords) const
 {
-    if (AFiltered || FBaseLevels < 1 || std::find(ADense.begin(), ADense.end(), 1) != ADense.end())
+    if (AFiltered || FBaseLevels < 1 || std::find(ADense.begin(), ADense.end(), 1) != ADense.end()
+        || HasAdditionalTotals())
         return false;
-    for (const auto *lists : {&FBaseAdditional, &FSecondAdditional})
-        for (const auto &list : *lists)
-            if (!list.empty())
-                return false;
     // Child rows must follow their parents, as the axis trees number them.
     for (int b = 0; b < FBaseLevels; ++b) {
         const std::vector<qint32> &parents = BaseParents()[size_t(b + 1)];

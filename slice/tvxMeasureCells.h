@@ -158,6 +158,7 @@ private:
     void SetFusedSums(int ABaseLevel);
     bool LeafPairReadsRecords(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered) const;
     bool OnlySumsOfDoubles(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered) const;
+    bool HasAdditionalTotals() const; // on any level of either axis
     void TotalsFromSubTotals(int APass, int APassKind);
     qint32 ParentNode(bool ABaseAxis, int ALevel, qint32 ANode) const;
     const TtvxAggregateColumn *AdditionalColumn(bool ABaseAxis, int ABaseLevel, int ASecondLevel, int AMeasure,
