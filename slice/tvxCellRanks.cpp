@@ -99,12 +99,20 @@ std::vector<qint32> &TtvxCellRanks::Ranks(bool ABaseRanks, int ABaseLevel, int A
     return (ABaseRanks ? FBaseRanks : FSecondRanks)[size_t(PairIndex(ABaseLevel, ASecondLevel))];
 }
 
+const TtvxMeasureCells *ComputedCellsOf(const TtvxMeasuresContainer *AContainer, int AMeasureIndex)
+{
+    if (!AContainer || AContainer->IsCleared() || AMeasureIndex < 0 || AMeasureIndex >= AContainer->Count())
+        return nullptr;
+    const TtvxMeasureCells &cells = AContainer->Cells();
+    return cells.Built() && AMeasureIndex < cells.MeasureCount() ? &cells : nullptr;
+}
+
 namespace {
 
 // The measure's ranks when they belong to the current cells.
 const TtvxCellRanks *CurrentRanks(const TtvxMeasuresContainer *AContainer, int AMeasureIndex)
 {
-    if (!AContainer || AContainer->IsCleared() || AMeasureIndex < 0 || AMeasureIndex >= AContainer->Count())
+    if (!ComputedCellsOf(AContainer, AMeasureIndex))
         return nullptr;
     const TtvxCellRanks *r = AContainer->GetMeasure(AMeasureIndex)->Ranks();
     return r && r->Serial() == AContainer->Slice()->CellsSerial() ? r : nullptr;
@@ -114,12 +122,10 @@ const TtvxCellRanks *CurrentRanks(const TtvxMeasuresContainer *AContainer, int A
 
 void ComputeRanks(const TtvxMeasuresContainer *AContainer, int AMeasureIndex)
 {
-    if (!AContainer || AContainer->IsCleared() || AMeasureIndex < 0 || AMeasureIndex >= AContainer->Count()
-        || CurrentRanks(AContainer, AMeasureIndex))
+    const TtvxMeasureCells *computed = ComputedCellsOf(AContainer, AMeasureIndex);
+    if (!computed || CurrentRanks(AContainer, AMeasureIndex))
         return;
-    const TtvxMeasureCells &cells = AContainer->Cells();
-    if (!cells.Built() || AMeasureIndex >= cells.MeasureCount())
-        return;
+    const TtvxMeasureCells &cells = *computed;
     const int bLevels = cells.BaseLevelCount(), sLevels = cells.SecondLevelCount();
     auto ranks = std::make_unique<TtvxCellRanks>(bLevels, sLevels, AContainer->Slice()->CellsSerial());
     std::vector<Variant> values;

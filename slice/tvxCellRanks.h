@@ -18,6 +18,9 @@ struct TtvxGroupCell {
     Variant Value;
 };
 
+// The computed cells, when the container holds them and measure AMeasureIndex among them; else null.
+const TtvxMeasureCells *ComputedCellsOf(const TtvxMeasuresContainer *AContainer, int AMeasureIndex);
+
 // The position of a measure's cell (i, j) in its level pair: the pair's list entry, or, for a
 // measure that stores every node combination of the pair, the combination's row-major place.
 // False when the measure has no cell there.

@@ -47,7 +47,7 @@ namespace {
 
 TtvxCellStatistics *CurrentStatistics(const TtvxMeasuresContainer *AContainer, int AMeasureIndex)
 {
-    if (!AContainer || AContainer->IsCleared() || AMeasureIndex < 0 || AMeasureIndex >= AContainer->Count())
+    if (!ComputedCellsOf(AContainer, AMeasureIndex))
         return nullptr;
     TtvxCellStatistics *s = AContainer->GetMeasure(AMeasureIndex)->CellStatistics();
     return s && s->Serial() == AContainer->Slice()->CellsSerial() ? s : nullptr;
@@ -103,12 +103,10 @@ double PercentileOfSorted(const std::vector<double> &ASorted, double p)
 
 void ComputeCellBounds(const TtvxMeasuresContainer *AContainer, int AMeasureIndex)
 {
-    if (!AContainer || AContainer->IsCleared() || AMeasureIndex < 0 || AMeasureIndex >= AContainer->Count()
-        || CurrentStatistics(AContainer, AMeasureIndex))
+    const TtvxMeasureCells *computed = ComputedCellsOf(AContainer, AMeasureIndex);
+    if (!computed || CurrentStatistics(AContainer, AMeasureIndex))
         return;
-    const TtvxMeasureCells &cells = AContainer->Cells();
-    if (!cells.Built() || AMeasureIndex >= cells.MeasureCount())
-        return;
+    const TtvxMeasureCells &cells = *computed;
     auto stats = std::make_unique<TtvxCellStatistics>(cells.BaseLevelCount(), cells.SecondLevelCount(),
                                                       AContainer->Slice()->CellsSerial());
     for (int b = -1; b < cells.BaseLevelCount(); ++b)
