@@ -1,6 +1,7 @@
 #include "platform/rtl/DateTime.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 
 #include <cmath>
 
@@ -127,6 +128,9 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int se
 
 TTimeStamp DateTimeToTimeStamp(TDateTime value)
 {
+    // Beyond some two thousand million days the day number leaves its 32 bits.
+    if (!(std::fabs(value) <= MaxTimeStampDays))
+        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(FloatToStr(value)));
     // Round to the millisecond first; the whole days truncate towards zero and
     // the time of day is the absolute value of the rest.
     const qint64 ms = std::llround(value * MSecsPerDay);

@@ -64,7 +64,12 @@ TDateTime TimeOf(TDateTime value);   // the time of day alone (0 <= t < 1)
 TDateTime IncMonth(TDateTime value, int months = 1);
 void IncAMonth(int &year, int &month, int &day, int months = 1);
 
-// Rounds to the millisecond first, as every decoding does.
+// The largest distance from 1899-12-30, in days, a time stamp holds.
+inline constexpr double MaxTimeStampDays = 2.0e9;
+
+// Rounds to the millisecond first, as every decoding does. A value that is no
+// number, infinite or beyond MaxTimeStampDays raises EConvertError, and with
+// it every routine that decodes a date.
 TTimeStamp DateTimeToTimeStamp(TDateTime value);
 TDateTime TimeStampToDateTime(const TTimeStamp &stamp);
 // Milliseconds since 0001-01-01 00:00 (for exact sorting and storing).

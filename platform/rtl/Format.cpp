@@ -38,17 +38,45 @@ DecimalDigits fromScientific(const char *begin, const char *end)
 
 } // namespace
 
-DecimalDigits DoubleDigits(double value, int precision)
+namespace {
+
+// Digits of a double rounded half away from zero on its exact binary value, to
+// `keep` significant digits, or to all its integer digits (up to 20) when it
+// has more and wholeIntegers is set.
+DecimalDigits roundedDoubleDigits(double value, int keep, bool wholeIntegers)
 {
     if (value == 0.0 || !std::isfinite(value))
         return {};
-    char buf[64];
-    const int significant = precision > 15 ? 17 : 15;
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1);
+    // 25 correctly rounded digits decide the rounding of 20 or fewer, except
+    // where the rest reads as an exact half: that may be a hair below one, and
+    // then the whole expansion (at most 767 digits) decides.
+    char buf[800];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 24);
     DecimalDigits d = fromScientific(buf, r.ptr);
+    if (wholeIntegers)
+        keep = qBound(keep, d.Exponent, 20);
+    if (d.Digits.size() == keep + 1 && d.Digits.at(keep) == '5') {
+        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 767);
+        d = fromScientific(buf, r.ptr);
+    }
+    RoundSignificant(d, keep);
+    return d;
+}
+
+} // namespace
+
+DecimalDigits DoubleDigits(double value, int precision)
+{
+    const int significant = precision > 15 ? 17 : 15;
+    DecimalDigits d = roundedDoubleDigits(value, significant, false);
     if (precision < significant)
         RoundSignificant(d, precision);
     return d;
+}
+
+DecimalDigits FixedPointDigits(double value)
+{
+    return roundedDoubleDigits(value, 15, true);
 }
 
 DecimalDigits ShortestDigits(double value)
@@ -612,13 +640,14 @@ bool isFloatArg(const Variant &v)
     }
 }
 
-DecimalDigits floatArgDigits(const Variant &v, int precision)
+// The digits of a float argument; fixed-point directives keep every integer digit.
+DecimalDigits floatArgDigits(const Variant &v, bool fixedPoint)
 {
     if (v.VarType() == varCurrency)
         return ScaledDigits(v.RawInt64(), 4);
     if (v.VarType() == varSingle)
-        return DoubleDigits(double(v.RawSingle()), qMin(precision, 7));
-    return DoubleDigits(v.AsDouble(), precision);
+        return DoubleDigits(double(v.RawSingle()), 7);
+    return fixedPoint ? FixedPointDigits(v.AsDouble()) : DoubleDigits(v.AsDouble(), 15);
 }
 
 } // namespace
@@ -750,22 +779,22 @@ QString Format(const QString &fmt, const std::vector<Variant> &args, const TForm
                 text = specialText(value);
                 break;
             }
+            const DecimalDigits digits = floatArgDigits(arg, type != 'e' && type != 'g');
             switch (type) {
             case 'e':
-                text = digitsToText(floatArgDigits(arg, 15), ffExponent, precision < 0 ? 15 : qBound(1, precision, 18), 3, fs);
+                text = digitsToText(digits, ffExponent, precision < 0 ? 15 : qBound(1, precision, 18), 3, fs);
                 break;
             case 'f':
-                text = digitsToText(floatArgDigits(arg, 15), ffFixed, 18, precision < 0 ? 2 : precision, fs);
+                text = digitsToText(digits, ffFixed, 18, precision < 0 ? 2 : precision, fs);
                 break;
             case 'g':
-                text = digitsToText(floatArgDigits(arg, 15), ffGeneral, precision < 0 ? 15 : qBound(1, precision, 18), 3, fs);
+                text = digitsToText(digits, ffGeneral, precision < 0 ? 15 : qBound(1, precision, 18), 3, fs);
                 break;
             case 'n':
-                text = digitsToText(floatArgDigits(arg, 15), ffNumber, 18, precision < 0 ? 2 : precision, fs);
+                text = digitsToText(digits, ffNumber, 18, precision < 0 ? 2 : precision, fs);
                 break;
             default:
-                text = digitsToText(floatArgDigits(arg, 15), ffCurrency, 18,
-                                    precision < 0 ? fs.CurrencyDecimals : precision, fs);
+                text = digitsToText(digits, ffCurrency, 18, precision < 0 ? fs.CurrencyDecimals : precision, fs);
                 break;
             }
             break;

@@ -15,17 +15,23 @@
 // variants, s takes texts; anything else raises EConvertError
 // "Format '%s' invalid or incompatible with argument". Precision is the minimum
 // digit count for d u x, the significant digits for e g (default 15), the
-// decimals for f n m (default 2, for m the currency decimals). A negative
-// value that rounds to zero shows no minus sign.
+// decimals for f n m (default 2, for m the currency decimals), which keep every
+// integer digit of numbers beyond 15 digits. A negative value that rounds to
+// zero shows no minus sign.
 QString Format(const QString &fmt, std::initializer_list<Variant> args);
 QString Format(const QString &fmt, const std::vector<Variant> &args);
 QString Format(const QString &fmt, const std::vector<Variant> &args, const TFormatSettings &fs);
 
 // Picture formatting of numbers: 0 # . , E+ E- e+ e- 'text' "text", up to three
 // sections "positive;negative;zero". Rounds half away from zero on the
-// 15-digit decimal form (so 1.005 with "0.00" gives 1.01). A value that rounds
-// to zero takes the zero section when there is one, and never shows a minus
-// sign. An empty picture, or a value too large for one (beyond 1E18), gives FloatToStr.
+// 15-digit decimal form (so 1.005 with "0.00" gives 1.01), keeping every
+// integer digit of larger numbers. The value chooses its section before it is
+// rounded: a negative value takes the negative section, which carries its own
+// sign, even when it shows as zero ("0;(0)" with -0.4 gives "(0)"); zero takes
+// the zero section; a missing or empty one means the first. The first section
+// puts a minus before a negative value unless it shows as zero. A section
+// without digit placeholders shows its text alone. An empty chosen section, or
+// a value too large for a picture (beyond 1E18), gives FloatToStr.
 QString FormatFloat(const QString &picture, double value);
 QString FormatFloat(const QString &picture, double value, const TFormatSettings &fs);
 // The same for a Currency amount (value x 10000).
@@ -33,8 +39,12 @@ QString FormatCurr(const QString &picture, qint64 currency);
 QString FormatCurr(const QString &picture, qint64 currency, const TFormatSettings &fs);
 
 // Date-time pictures with the classic letters (c d dd ddd dddd ddddd dddddd e ee
-// g gg m mm mmm mmmm y yy yyyy h hh n nn s ss z zzz t tt am/pm a/p ampm / :
-// 'text' "text"); m right after an h is minutes; letters in either case.
+// g gg m mm mmm mmmm y yy yyyy h hh n nn s ss z zz zzz t tt am/pm a/p ampm / :
+// 'text' "text"), and "aaaa" for the year as Spanish pictures write it; letters
+// in either case. A run of a letter is read whole, a longer run than the
+// letter knows taking its longest form; m after an h is minutes however many.
+// Dates before 0001-01-01 have no month or day names. Values no time stamp
+// holds (not a number, infinite) raise EConvertError.
 QString FormatDateTime(const QString &fmt, TDateTime value);
 QString FormatDateTime(const QString &fmt, TDateTime value, const TFormatSettings &fs);
 // Short date and long time; the time is left out at exactly midnight.

@@ -9,14 +9,23 @@
 
 namespace {
 
-QString twoDigits(int v)
+// The number with at least `digits` digits, zeros in front.
+QString padded(int v, qsizetype digits)
 {
-    return QString::number(v).rightJustified(2, QLatin1Char('0'));
+    return QString::number(v).rightJustified(digits, QLatin1Char('0'));
 }
 
 bool startsWithCI(const QString &s, qsizetype at, QLatin1String what)
 {
     return s.mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
+}
+
+// A name from a table of the settings by its 1-based number; a date before
+// the first day decodes to month 0 and has no name.
+template <size_t N>
+QString nameOf(const QString (&names)[N], int number)
+{
+    return number >= 1 && number <= int(N) ? names[number - 1] : QString();
 }
 
 // Whether the picture has an am/pm marker outside quotes (then hours run 1..12).
@@ -41,122 +50,133 @@ bool hasAmPm(const QString &f)
     return false;
 }
 
+struct DateTimeParts {
+    int year, month, day, hour, min, sec, msec, dow;
+    bool twelveHour;
+};
+
+void formatInto(QString &out, const QString &f, TDateTime value, const TFormatSettings &fs, int depth);
+
+// The am/pm markers, and "aaaa", the year as the Spanish pictures write it.
+// Answers how many characters were read.
+qsizetype formatA(QString &out, const QString &f, qsizetype i, const DateTimeParts &t, const TFormatSettings &fs)
+{
+    const bool pm = t.hour >= 12;
+    if (startsWithCI(f, i, QLatin1String("am/pm"))) {
+        out += f.mid(pm ? i + 3 : i, 2);   // the picture's own letter case chooses the text's case
+        return 5;
+    }
+    if (startsWithCI(f, i, QLatin1String("a/p"))) {
+        out += f.at(pm ? i + 2 : i);
+        return 3;
+    }
+    if (startsWithCI(f, i, QLatin1String("ampm"))) {
+        out += pm ? fs.TimePMString : fs.TimeAMString;
+        return 4;
+    }
+    if (startsWithCI(f, i, QLatin1String("aaaa"))) {
+        out += padded(t.year, 4);
+        return 4;
+    }
+    out += f.at(i);
+    return 1;
+}
+
+// One run of a letter (any case); a run is read whole, longer runs than a
+// letter knows taking its longest form ("sss" as "ss", "mmmmm" as "mmmm").
+// Answers false for a letter that stands for nothing.
+bool formatRun(QString &out, QChar letter, qsizetype run, const DateTimeParts &t, TDateTime value,
+               const TFormatSettings &fs, int depth)
+{
+    switch (letter.unicode()) {
+    case 'Y':
+        out += run <= 2 ? padded(t.year % 100, 2) : padded(t.year, 4);
+        break;
+    case 'M':
+        if (run <= 2)
+            out += padded(t.month, run);
+        else
+            out += nameOf(run == 3 ? fs.ShortMonthNames : fs.LongMonthNames, t.month);
+        break;
+    case 'D':
+        switch (qMin<qsizetype>(run, 6)) {
+        case 1: case 2: out += padded(t.day, run); break;
+        case 3: out += nameOf(fs.ShortDayNames, t.dow); break;
+        case 4: out += nameOf(fs.LongDayNames, t.dow); break;
+        case 5: formatInto(out, fs.ShortDateFormat, value, fs, depth + 1); break;
+        default: formatInto(out, fs.LongDateFormat, value, fs, depth + 1); break;
+        }
+        break;
+    case 'E':
+        // Gregorian calendar: the era year is the year.
+        out += run == 1 ? QString::number(t.year) : padded(t.year % 100, 2);
+        break;
+    case 'G':
+        out += fs.EraName;
+        break;
+    case 'H': {
+        int h = t.hour;
+        if (t.twelveHour) {
+            h = t.hour % 12;
+            if (h == 0)
+                h = 12;
+        }
+        out += padded(h, qMin<qsizetype>(run, 2));
+        break;
+    }
+    case 'N':
+        out += padded(t.min, qMin<qsizetype>(run, 2));
+        break;
+    case 'S':
+        out += padded(t.sec, qMin<qsizetype>(run, 2));
+        break;
+    case 'Z':
+        out += padded(t.msec, qMin<qsizetype>(run, 3));
+        break;
+    case 'T':
+        formatInto(out, run == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, value, fs, depth + 1);
+        break;
+    case 'C':
+        formatInto(out, fs.ShortDateFormat, value, fs, depth + 1);
+        if (t.hour != 0 || t.min != 0 || t.sec != 0 || t.msec != 0) {
+            out += QLatin1Char(' ');
+            formatInto(out, fs.LongTimeFormat, value, fs, depth + 1);
+        }
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
 void formatInto(QString &out, const QString &f, TDateTime value, const TFormatSettings &fs, int depth)
 {
     if (depth > 2)
         return;
-    int year, month, day, hour, min, sec, msec;
-    DecodeDateTime(value, year, month, day, hour, min, sec, msec);
-    const int dow = DayOfWeek(value);
-    const bool twelveHour = hasAmPm(f);
-    QChar lastToken = QChar(u' ');
+    DateTimeParts t;
+    DecodeDateTime(value, t.year, t.month, t.day, t.hour, t.min, t.sec, t.msec);
+    t.dow = DayOfWeek(value);
+    t.twelveHour = hasAmPm(f);
+    QChar lastLetter = QChar(u' ');
     const qsizetype n = f.size();
     for (qsizetype i = 0; i < n;) {
         const QChar c = f.at(i);
-        const QChar token = c.toUpper();
-        qsizetype run = 1;
-        while (i + run < n && f.at(i + run).toUpper() == token)
-            ++run;
-        if (token >= QLatin1Char('A') && token <= QLatin1Char('Z')) {
-            QChar effective = token;
-            if (token == QLatin1Char('M') && lastToken == QLatin1Char('H') && run <= 2)
-                effective = QLatin1Char('N');   // m right after an hour is minutes
-            lastToken = effective;
-            switch (effective.unicode()) {
-            case 'Y':
-                out += run <= 2 ? twoDigits(year % 100) : QString::number(year).rightJustified(4, QLatin1Char('0'));
-                i += run;
-                continue;
-            case 'M':
-                if (run == 1)
-                    out += QString::number(month);
-                else if (run == 2)
-                    out += twoDigits(month);
-                else if (run == 3)
-                    out += fs.ShortMonthNames[month - 1];
-                else
-                    out += fs.LongMonthNames[month - 1];
-                i += qMin<qsizetype>(run, 4);
-                continue;
-            case 'D':
-                switch (qMin<qsizetype>(run, 6)) {
-                case 1: out += QString::number(day); break;
-                case 2: out += twoDigits(day); break;
-                case 3: out += fs.ShortDayNames[dow - 1]; break;
-                case 4: out += fs.LongDayNames[dow - 1]; break;
-                case 5: formatInto(out, fs.ShortDateFormat, value, fs, depth + 1); break;
-                default: formatInto(out, fs.LongDateFormat, value, fs, depth + 1); break;
-                }
-                i += qMin<qsizetype>(run, 6);
-                continue;
-            case 'E':
-                // Gregorian calendar: the era year is the year.
-                out += run == 1 ? QString::number(year) : twoDigits(year % 100);
-                i += qMin<qsizetype>(run, 2);
-                continue;
-            case 'G':
-                out += year > 0 ? QStringLiteral("d. C.") : QString();
-                i += qMin<qsizetype>(run, 2);
-                continue;
-            case 'H': {
-                int h = hour;
-                if (twelveHour) {
-                    h = hour % 12;
-                    if (h == 0)
-                        h = 12;
-                }
-                out += run == 1 ? QString::number(h) : twoDigits(h);
-                i += qMin<qsizetype>(run, 2);
+        QChar letter = c.toUpper();
+        if (letter >= QLatin1Char('A') && letter <= QLatin1Char('Z')) {
+            if (letter == QLatin1Char('M') && lastLetter == QLatin1Char('H'))
+                letter = QLatin1Char('N');   // m right after an hour is minutes, however many
+            lastLetter = letter;
+            if (letter == QLatin1Char('A')) {
+                i += formatA(out, f, i, t, fs);
                 continue;
             }
-            case 'N':
-                out += run == 1 ? QString::number(min) : twoDigits(min);
-                i += qMin<qsizetype>(run, 2);
-                continue;
-            case 'S':
-                out += run == 1 ? QString::number(sec) : twoDigits(sec);
-                i += qMin<qsizetype>(run, 2);
-                continue;
-            case 'Z':
-                out += run < 3 ? QString::number(msec) : QString::number(msec).rightJustified(3, QLatin1Char('0'));
-                i += run < 3 ? 1 : 3;
-                continue;
-            case 'T':
-                formatInto(out, run == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, value, fs, depth + 1);
-                i += qMin<qsizetype>(run, 2);
-                continue;
-            case 'C':
-                formatInto(out, fs.ShortDateFormat, value, fs, depth + 1);
-                if (hour != 0 || min != 0 || sec != 0 || msec != 0) {
-                    out += QLatin1Char(' ');
-                    formatInto(out, fs.LongTimeFormat, value, fs, depth + 1);
-                }
-                i += 1;
-                continue;
-            case 'A': {
-                const bool pm = hour >= 12;
-                if (startsWithCI(f, i, QLatin1String("am/pm"))) {
-                    // The picture's own letter case chooses the text's case.
-                    const QString mark = f.mid(pm ? i + 3 : i, 2);
-                    out += mark;
-                    i += 5;
-                } else if (startsWithCI(f, i, QLatin1String("a/p"))) {
-                    out += f.at(pm ? i + 2 : i);
-                    i += 3;
-                } else if (startsWithCI(f, i, QLatin1String("ampm"))) {
-                    out += pm ? fs.TimePMString : fs.TimeAMString;
-                    i += 4;
-                } else {
-                    out += c;
-                    i += 1;
-                }
-                continue;
-            }
-            default:
-                out += c;
-                i += 1;
-                continue;
-            }
+            qsizetype run = 1;
+            while (i + run < n && f.at(i + run).toUpper() == c.toUpper())
+                ++run;
+            if (!formatRun(out, letter, run, t, value, fs, depth))
+                out += f.mid(i, run);
+            i += run;
+            continue;
         }
         switch (c.unicode()) {
         case '"': case '\'': {

@@ -13,8 +13,12 @@ struct DecimalDigits {
     bool IsZero() const { return Digits.isEmpty(); }
 };
 
-// The 15 significant digits a double shows (17 for precision above 15).
+// The 15 significant digits a double shows (17 for precision above 15), rounded
+// half away from zero on its exact value (100000000000000.5 gives ...001).
 DecimalDigits DoubleDigits(double value, int precision = 15);
+// The digits of fixed-point texts (pictures, %f %n %m): the same 15 digits, but
+// never fewer than the integer part has (12345678901234567 keeps all 17).
+DecimalDigits FixedPointDigits(double value);
 // The fewest digits that read back to the same double.
 DecimalDigits ShortestDigits(double value);
 // The digits of an integer (exact).

@@ -19,6 +19,9 @@ struct Picture {
     bool scientific = false;
     bool expPlus = false;        // E+ (sign always) rather than E- (sign when negative)
     int expDigits = 0;
+
+    // A section without placeholders ("n/a", "%") shows its text and no number.
+    bool HasDigits() const { return intPlaceholders + fracPlaceholders > 0; }
 };
 
 // Splits at ';' outside quotes.
@@ -217,33 +220,32 @@ DecimalDigits roundFor(const Picture &p, DecimalDigits d)
     return d;
 }
 
-QString formatDigits(const QString &picture, const DecimalDigits &digits, double value, const TFormatSettings &fs)
+// The section a value takes: the zero section for zero, the negative one for a
+// negative value, each where the picture has it and it is not empty, else the
+// first. The choice is made on the value before the section rounds it, so a
+// value that rounds to zero keeps its section ("0;(0)" shows -0.4 as "(0)").
+int sectionFor(const QStringList &parts, const DecimalDigits &digits)
 {
-    if (picture.isEmpty())
-        return FloatToStr(value, fs);
+    const int wanted = digits.IsZero() ? 2 : digits.Negative ? 1 : 0;
+    return wanted < parts.size() && !parts.at(wanted).isEmpty() ? wanted : 0;
+}
+
+// General answers the general form, for an empty section and for values too
+// large for a picture (beyond 1E18).
+template <class General>
+QString formatDigits(const QString &picture, const DecimalDigits &digits, const TFormatSettings &fs,
+                     General general)
+{
     const QStringList parts = sections(picture);
-    const bool negative = digits.Negative && !digits.IsZero();
-    int index = 0;
-    if (digits.IsZero() && parts.size() >= 3 && !parts.at(2).isEmpty())
-        index = 2;
-    else if (negative && parts.size() >= 2 && !parts.at(1).isEmpty())
-        index = 1;
-    Picture p = analyse(parts.at(index));
+    const int index = sectionFor(parts, digits);
+    if (parts.at(index).isEmpty())
+        return general();
+    const Picture p = analyse(parts.at(index));
     if (!p.scientific && digits.Exponent > 18)
-        return FloatToStr(value, fs);   // too large for a picture: the general form
-    DecimalDigits rounded = roundFor(p, digits);
-    if (rounded.IsZero() && index != 2 && parts.size() >= 3 && !parts.at(2).isEmpty()) {
-        index = 2;
-        p = analyse(parts.at(2));
-        rounded = roundFor(p, digits);
-    } else if (rounded.IsZero() && index == 1) {
-        // A negative value that shows as zero is no longer negative: the positive section.
-        index = 0;
-        p = analyse(parts.at(0));
-        rounded = roundFor(p, digits);
-    }
-    // A separate negative section carries its own sign; a value rounded to zero shows none.
-    const bool minus = negative && index == 0 && !rounded.IsZero();
+        return general();
+    const DecimalDigits rounded = p.HasDigits() ? roundFor(p, digits) : DecimalDigits();
+    // Only the first section takes the value's sign; the others carry their own.
+    const bool minus = digits.Negative && index == 0 && !rounded.IsZero();
     return render(p, rounded, fs, minus);
 }
 
@@ -253,7 +255,7 @@ QString FormatFloat(const QString &picture, double value, const TFormatSettings 
 {
     if (!std::isfinite(value))
         return FloatToStr(value, fs);
-    return formatDigits(picture, DoubleDigits(value, 15), value, fs);
+    return formatDigits(picture, FixedPointDigits(value), fs, [&] { return FloatToStr(value, fs); });
 }
 
 QString FormatFloat(const QString &picture, double value)
@@ -263,10 +265,7 @@ QString FormatFloat(const QString &picture, double value)
 
 QString FormatCurr(const QString &picture, qint64 currency, const TFormatSettings &fs)
 {
-    const double value = double(currency) / 10000.0;
-    if (picture.isEmpty())
-        return CurrToStr(currency, fs);
-    return formatDigits(picture, ScaledDigits(currency, 4), value, fs);
+    return formatDigits(picture, ScaledDigits(currency, 4), fs, [&] { return CurrToStr(currency, fs); });
 }
 
 QString FormatCurr(const QString &picture, qint64 currency)

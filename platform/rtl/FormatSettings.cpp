@@ -43,6 +43,16 @@ QString plainSpaces(QString text)
     return text;
 }
 
+// Qt's locale data names no eras; the languages the program meets get theirs here.
+QString eraName(const QLocale &locale)
+{
+    switch (locale.language()) {
+    case QLocale::Spanish: return QStringLiteral("d. C.");
+    case QLocale::English: return QStringLiteral("A.D.");
+    default: return QString();
+    }
+}
+
 } // namespace
 
 QString ClassicFormatFromQt(const QString &qtFormat)
@@ -158,6 +168,7 @@ TFormatSettings FormatSettingsFromLocale(const QLocale &locale)
     }
     fs.TimeAMString = plainSpaces(locale.amText());
     fs.TimePMString = plainSpaces(locale.pmText());
+    fs.EraName = eraName(locale);
     for (int i = 0; i < 12; ++i) {
         fs.ShortMonthNames[i] = (locale.monthName(i + 1, QLocale::ShortFormat));
         fs.LongMonthNames[i] = locale.monthName(i + 1, QLocale::LongFormat);

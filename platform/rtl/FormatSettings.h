@@ -25,6 +25,7 @@ struct TFormatSettings {
     QString LongTimeFormat = QStringLiteral("hh:nn:ss");
     QString TimeAMString = QStringLiteral("AM");
     QString TimePMString = QStringLiteral("PM");
+    QString EraName = QStringLiteral("d. C."); // 'g' and 'gg': the name of the common era
     QString ShortMonthNames[12];
     QString LongMonthNames[12];
     QString ShortDayNames[7];    // [0] Sunday

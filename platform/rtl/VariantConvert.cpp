@@ -235,7 +235,9 @@ QString Variant::AsString() const
     case varSingle: return FloatToStrF(double(f_), ffGeneral, 7, 0);
     case varDouble: return FloatToStr(d_);
     case varCurrency: return CurrToStr(i64_);
-    case varDate: return DateTimeToStr(d_);
+    case varDate:
+        // A time alone (day 0, 1899-12-30) shows no date.
+        return DateTimeToTimeStamp(d_).Date == DateDelta ? TimeToStr(d_) : DateTimeToStr(d_);
     case varFMTBcd: return BcdToStr(*bcd_);
     case varSQLTimeStamp: return DateTimeToStr(AsDateTime());
     default:

@@ -140,9 +140,9 @@ TEST_F(FormatEsMx, PicturesTable)
         {"0.00;(0.00);zero", 12.345, "12.35"},
         {"0.00;(0.00);zero", -12.345, "(12.35)"},
         {"0.00;(0.00);zero", 0.0, "zero"},
-        {"0.00;(0.00);zero", 0.001, "zero"},
+        {"0.00;(0.00);zero", 0.001, "0.00"},
         {"0.00;;zero", -3.0, "-3.00"},
-        {"0.00;(0.00)", -0.001, "0.00"},
+        {"0.00;(0.00)", -0.001, "(0.00)"},
         {"0.00;(0.00)", -0.005, "(0.01)"},
         {"0.##", 1.0, "1"},
         {"0.##", 1.5, "1.5"},
@@ -303,7 +303,7 @@ TEST_F(FormatEsMx, DateTimePicturesTable)
         {"t", "14:07"},
         {"tt", "14:07:09"},
         {"DD.MM.YYYY", "05.03.2024"},
-        {"hh mmmm", "14 marzo"},
+        {"hh mmmm", "14 07"},
         {"hh:mm:ss:zzz", "14:07:09:045"},
     };
     for (const auto &c : cases)
@@ -350,4 +350,166 @@ TEST_F(FormatEsMx, ShortYearsFollowTheCenturyWindow)
     EXPECT_EQ(StrToDate("05/03/76"), EncodeDate(1976, 3, 5));
     EXPECT_EQ(StrToDate("05/03/75"), EncodeDate(2075, 3, 5));
     SetFixedNow(std::nullopt);
+}
+
+namespace {
+
+struct PictureCase {
+    const char *picture;
+    double value;
+    const char *expected;
+};
+
+void expectPictures(const std::initializer_list<PictureCase> &cases, const TFormatSettings &fs)
+{
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.picture), c.value, fs), QString::fromUtf8(c.expected))
+            << c.picture << " " << c.value;
+}
+
+} // namespace
+
+TEST_F(FormatEsMx, PictureSectionIsChosenBeforeRounding)
+{
+    expectPictures({
+        {"#,##0;-#,##0;0.000", -0.3, "-0"},
+        {"#,##0;-#,##0;0.000", -0.5, "-1"},
+        {"#,##0;-#,##0;0.000", 0.3, "0"},
+        {"#,##0;-#,##0;0.000", 0.0, "0.000"},
+        {"#,##0;(#,##0);0.00", -0.4, "(0)"},
+        {"#,##0;(#,##0);0.00", -1234.5, "(1,235)"},
+        {"0.00;(0)", -0.4, "(0)"},
+        {"0.00;(0)", 0.4, "0.40"},
+        {"0.00;(0)", 0.0, "0.00"},
+        {"0.00;;", -3.0, "-3.00"},
+        {"0.00;;", 0.0, "0.00"},
+        {"0", -0.3, "0"},
+        {"0", -0.5, "-1"},
+    }, FormatSettings());
+}
+
+TEST_F(FormatEsMx, PictureSectionWithoutPlaceholdersShowsItsTextAlone)
+{
+    expectPictures({
+        {"#,##0;\"neg\"", -5.0, "neg"},
+        {"#,##0;\"neg\"", 5.0, "5"},
+        {"#,##0;\"neg\"", 0.0, "0"},
+        {"\"n/a\"", 5.0, "n/a"},
+        {"\"n/a\"", -5.0, "n/a"},
+        {"%", 42.0, "%"},
+        {"0%", 42.0, "42%"},
+        {"0;0;\"cero\"", 0.0, "cero"},
+    }, FormatSettings());
+}
+
+TEST_F(FormatEsMx, EmptyFirstPictureSectionGivesTheGeneralForm)
+{
+    expectPictures({
+        {";0.00", 5.25, "5.25"},
+        {";0.00", 0.125, "0.125"},
+        {";0.00", 0.0, "0"},
+        {";0.00", -5.25, "5.25"},
+        {";", 1e-7, "1E-7"},
+    }, FormatSettings());
+    EXPECT_EQ(FormatCurr(";0.00", 52500), QStringLiteral("5.25"));
+}
+
+TEST_F(FormatEsMx, LongNumbersKeepEveryIntegerDigit)
+{
+    expectPictures({
+        {"#,##0", 12345678901234567.0, "12,345,678,901,234,568"},
+        {"#,##0", 123456789012345678.0, "123,456,789,012,345,680"},
+        {"#,##0", 999999999999999872.0, "999,999,999,999,999,872"},
+        {"#,##0", 1e18, "1E18"},
+        {"0.00", 1000000000000005.0, "1000000000000005.00"},
+        {"0.00", 2.675, "2.68"},
+        {"0.00", 123456789.125, "123456789.13"},
+    }, FormatSettings());
+    const TFormatSettings de = FormatSettingsFromLocale(QLocale(QLocale::German, QLocale::Germany));
+    expectPictures({{"#,##0", 12345678901234567.0, "12.345.678.901.234.568"}}, de);
+    const DirectiveCase directives[] = {
+        {"%.2f", 1000000000000005.0, "1000000000000005.00"},
+        {"%.0n", 12345678901234567.0, "12,345,678,901,234,568"},
+        {"%.2m", 1000000000000005.0, "$1,000,000,000,000,005.00"},
+        {"%.2f", 2.675, "2.68"},
+        {"%g", 1000000000000005.0, "1.00000000000001E015"},
+    };
+    for (const auto &c : directives)
+        EXPECT_EQ(Format(QString::fromUtf8(c.format), {c.arg}), QString::fromUtf8(c.expected)) << c.format;
+}
+
+TEST_F(FormatEsMx, FifteenDigitCutRoundsTiesAwayFromZero)
+{
+    // Each value lies exactly halfway at the sixteenth digit.
+    expectPictures({
+        {"0", 100000000000000.5, "100000000000001"},
+        {"0", -100000000000000.5, "-100000000000001"},
+        {"0", 100000000000000.4, "100000000000000"},
+        {"0.0", 10000000000000.25, "10000000000000.3"},
+        {"0", 2.5, "3"},
+    }, FormatSettings());
+    EXPECT_EQ(Format("%.0f", {100000000000000.5}), QStringLiteral("100000000000001"));
+    EXPECT_EQ(FloatToStr(100000000000000.5), QStringLiteral("100000000000001"));
+    EXPECT_EQ(FloatToStr(10000000000000.25), QStringLiteral("10000000000000.3"));
+    EXPECT_EQ(FloatToStr(10000000000000.2), QStringLiteral("10000000000000.2"));
+}
+
+TEST_F(FormatEsMx, DateTimeLetterRunsAreReadWhole)
+{
+    const TDateTime value = EncodeDateTime(2024, 3, 5, 14, 7, 9, 45);
+    const TDateTime fiveMs = EncodeDateTime(2024, 3, 5, 14, 7, 9, 5);
+    const struct { const char *picture; TDateTime value; const char *expected; } cases[] = {
+        {"hh:mmm", value, "14:07"},
+        {"hh:mmmm", value, "14:07"},
+        {"h:m", value, "14:7"},
+        {"mmm hh", value, "mar 14"},
+        {"hhh:nnn", value, "14:07"},
+        {"s|ss|sss", value, "9|09|09"},
+        {"z|zz|zzz|zzzz", value, "45|45|045|045"},
+        {"z|zz|zzz", fiveMs, "5|05|005"},
+        {"cc", value, "05/03/2024 14:07:09"},
+        {"cc", EncodeDate(2024, 3, 5), "05/03/2024"},
+        {"yyyyy mmmmm", value, "2024 marzo"},
+        {"ttt", value, "14:07:09"},
+        {"g|gg", value, "d. C.|d. C."},
+        {"mm.dd.aaaa", value, "03.05.2024"},
+        {"dd mmm aaaa", value, "05 mar 2024"},
+        {"mmmm dd, AAAA", value, "marzo 05, 2024"},
+        {"hh:mm am/pm, mmmm dd, aaaa", value, "02:07 pm, marzo 05, 2024"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.picture), c.value), QString::fromUtf8(c.expected)) << c.picture;
+    EXPECT_EQ(FormatDateTime("ddddddd", value), FormatDateTime("dddddd", value));
+    const TFormatSettings us = FormatSettingsFromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(FormatDateTime("yyyy gg", value, us), QStringLiteral("2024 A.D."));
+}
+
+TEST_F(FormatEsMx, DatesBeforeTheFirstDayHaveNoNames)
+{
+    for (const TDateTime early : {-693594.0, -693594.5, -693600.0, -1e6}) {
+        EXPECT_EQ(FormatDateTime("[mmm][mmmm]", early), QStringLiteral("[][]")) << early;
+        EXPECT_EQ(FormatDateTime("dd/mm/yyyy", early), QStringLiteral("00/00/0000")) << early;
+        EXPECT_FALSE(FormatDateTime("dddddd", early).isEmpty()) << early;
+    }
+    EXPECT_EQ(FormatDateTime("mmm yyyy", -693593.0), QStringLiteral("ene 0001"));
+}
+
+TEST_F(FormatEsMx, DatesNoTimeStampHoldsRaise)
+{
+    const struct { double value; const char *text; } cases[] = {
+        {std::nan(""), "NAN"},
+        {std::numeric_limits<double>::infinity(), "INF"},
+        {-std::numeric_limits<double>::infinity(), "-INF"},
+        {1e300, "1E300"},
+        {-3e9, "-3000000000"},
+    };
+    for (const auto &c : cases) {
+        try {
+            FormatDateTime("dd/mm/yyyy mmm dddddd", c.value);
+            ADD_FAILURE() << c.text;
+        } catch (const EConvertError &e) {
+            EXPECT_EQ(e.Message, QStringLiteral("'%1' is not a valid date and time").arg(QLatin1String(c.text)));
+        }
+    }
+    EXPECT_EQ(FormatDateTime("yyyy", MaxTimeStampDays - 1).size(), 7);
 }

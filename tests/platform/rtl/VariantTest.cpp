@@ -10,6 +10,7 @@
 // Readable failures: texts as UTF-8.
 static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -182,6 +183,18 @@ TEST_F(VariantEsMx, VarToStrOfEveryKind)
     EXPECT_EQ(VarToStr(Variant(1e20)), QStringLiteral("1E20"));
     EXPECT_EQ(VarToStr(Variant(true)), QStringLiteral("True"));
     EXPECT_EQ(VarToStr(Variant::FromDateTime(EncodeDate(2024, 1, 2))), QStringLiteral("02/01/2024"));
+    // A time alone (day 0) shows no date; a date at midnight shows no time.
+    const struct { TDateTime value; const char *text; } dates[] = {
+        {0.25, "06:00:00"},
+        {-0.25, "06:00:00"},
+        {0.0, "00:00:00"},
+        {1.25, "31/12/1899 06:00:00"},
+        {-1.0, "29/12/1899"},
+        {45356.5, "05/03/2024 12:00:00"},
+    };
+    for (const auto &d : dates)
+        EXPECT_EQ(VarToStr(Variant::FromDateTime(d.value)), QString::fromUtf8(d.text)) << d.value;
+    EXPECT_THROW(VarToStr(Variant::FromDateTime(std::nan(""))), EConvertError);
     EXPECT_EQ(VarToStrDef(Variant::Null(), "(nulo)"), QStringLiteral("(nulo)"));
 }
 
