@@ -212,6 +212,66 @@ void TCryptoRC4::Encrypt(void *data, qsizetype size)
     }
 }
 
+// --- AES ---
+
+struct TCryptoAES::Impl {
+    EVP_CIPHER_CTX *encrypt = nullptr;
+    EVP_CIPHER_CTX *decrypt = nullptr;
+    bool keyed = false;
+};
+
+TCryptoAES::TCryptoAES() : d(std::make_unique<Impl>())
+{
+    loadProviders();
+    d->encrypt = EVP_CIPHER_CTX_new();
+    d->decrypt = EVP_CIPHER_CTX_new();
+    if (!d->encrypt || !d->decrypt)
+        cryptoFailure("AES");
+}
+
+TCryptoAES::~TCryptoAES()
+{
+    EVP_CIPHER_CTX_free(d->decrypt);
+    EVP_CIPHER_CTX_free(d->encrypt);
+}
+
+void TCryptoAES::Init(const void *key, int len)
+{
+    const char *name = len == 16 ? "AES-128-ECB" : len == 24 ? "AES-192-ECB" : len == 32 ? "AES-256-ECB" : nullptr;
+    if (!name)
+        throw Exception(QStringLiteral("An AES key is 16, 24 or 32 bytes long, not %1").arg(len));
+    std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> cipher(EVP_CIPHER_fetch(nullptr, name, nullptr),
+                                                                   EVP_CIPHER_free);
+    const auto *k = static_cast<const unsigned char *>(key);
+    d->keyed = false;
+    // ECB over single blocks without padding is the bare block cipher.
+    if (!cipher || EVP_EncryptInit_ex2(d->encrypt, cipher.get(), k, nullptr, nullptr) != 1
+        || EVP_DecryptInit_ex2(d->decrypt, cipher.get(), k, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_set_padding(d->encrypt, 0) != 1 || EVP_CIPHER_CTX_set_padding(d->decrypt, 0) != 1)
+        cryptoFailure(name);
+    d->keyed = true;
+}
+
+void TCryptoAES::EncryptBlock(void *block)
+{
+    Run(true, block);
+}
+
+void TCryptoAES::DecryptBlock(void *block)
+{
+    Run(false, block);
+}
+
+void TCryptoAES::Run(bool encrypt, void *block)
+{
+    if (!d->keyed)
+        throw Exception(QStringLiteral("AES used before a key was set"));
+    auto *p = static_cast<unsigned char *>(block);
+    int out = 0;
+    if (EVP_CipherUpdate(encrypt ? d->encrypt : d->decrypt, p, &out, p, BlockSize) != 1 || out != BlockSize)
+        cryptoFailure("AES block");
+}
+
 void CryptoRandomBytes(void *data, int count)
 {
     loadProviders();

@@ -94,5 +94,30 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The AES block cipher of FIPS 197 (libcrypto): a 16-, 24- or 32-byte key
+// (AES-128, -192, -256), one 16-byte block at a time, in place. Modes and
+// padding are the caller's.
+class TCryptoAES {
+public:
+    static constexpr int BlockSize = 16;
+
+    TCryptoAES();
+    ~TCryptoAES();
+    TCryptoAES(const TCryptoAES &) = delete;
+    TCryptoAES &operator=(const TCryptoAES &) = delete;
+
+    // Sets the key; any length but 16, 24 or 32 bytes raises Exception.
+    void Init(const void *key, int len);
+    // Enciphers or deciphers one block; raises Exception before Init.
+    void EncryptBlock(void *block);
+    void DecryptBlock(void *block);
+
+private:
+    void Run(bool encrypt, void *block);
+
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
 // Fills Count bytes from the operating system's cryptographic random source.
 void CryptoRandomBytes(void *data, int count);

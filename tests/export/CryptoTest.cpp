@@ -110,4 +110,39 @@ TEST(CryptoRC4, NullDataAdvancesTheKeyStream)
     EXPECT_EQ(tail, whole.mid(7));
 }
 
+TEST(CryptoAES, Fips197AppendixCVectors)
+{
+    // The key is the bytes 00 01 02 ... of its length; every case enciphers the same block.
+    const QByteArray plain = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    const struct { int keyLength; const char *cipherHex; } cases[] = {
+        {16, "69c4e0d86a7b0430d8cdb78070b4c55a"},
+        {24, "dda97ca4864cdfe06eaf70a0ec0d7191"},
+        {32, "8ea2b7ca516745bfeafc49904b496089"},
+    };
+    for (const auto &c : cases) {
+        QByteArray key;
+        for (int i = 0; i < c.keyLength; ++i)
+            key.append(char(i));
+        TCryptoAES aes;
+        aes.Init(key.constData(), int(key.size()));
+        QByteArray block = plain;
+        aes.EncryptBlock(block.data());
+        EXPECT_EQ(block.toHex(), QByteArray(c.cipherHex)) << c.keyLength;
+        aes.DecryptBlock(block.data());
+        EXPECT_EQ(block, plain) << c.keyLength;
+    }
+}
+
+TEST(CryptoAES, RefusesOtherKeyLengthsAndUseWithoutAKey)
+{
+    TCryptoAES aes;
+    quint8 block[TCryptoAES::BlockSize] = {};
+    EXPECT_THROW(aes.EncryptBlock(block), Exception);
+    const QByteArray key(32, 'k');
+    for (int len : {0, 8, 15, 17, 31, 33})
+        EXPECT_THROW(aes.Init(key.constData(), len), Exception) << len;
+    aes.Init(key.constData(), 32);
+    EXPECT_NO_THROW(aes.DecryptBlock(block));
+}
+
 } // namespace
