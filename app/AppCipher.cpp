@@ -1,12 +1,10 @@
 #include "app/AppCipher.h"
 
+#include "export/Crypto.h"
 #include "platform/rtl/Cp1252.h"
 #include "platform/rtl/Exception.h"
 
-#include <openssl/evp.h>
-
 #include <array>
-#include <memory>
 
 namespace {
 
@@ -20,7 +18,8 @@ QString &keyText()
 
 // The 32-byte AES key: the first bytes of the key text's UTF-16LE form, as
 // many as it has characters, in a zeroed buffer whose 4-byte groups the
-// original cipher read as little-endian words, i.e. each group reversed.
+// stored format's key expansion reads as little-endian words, so standard AES
+// takes each group reversed.
 std::array<unsigned char, 32> aesKey()
 {
     std::array<unsigned char, 32> buffer{};
@@ -37,21 +36,19 @@ std::array<unsigned char, 32> aesKey()
 }
 
 // Each 16-byte block on its own, no padding: ECB over whole blocks.
-QByteArray aesEcb(const QByteArray &in, bool encrypt)
+QByteArray aesEcb(QByteArray data, bool encrypt)
 {
+    Q_ASSERT(data.size() % TCryptoAES::BlockSize == 0);
     const auto key = aesKey();
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr, key.data(), nullptr, encrypt ? 1 : 0) != 1)
-        throw Exception(QStringLiteral("AES not available"));
-    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-    QByteArray out(in.size() + 16, '\0');
-    int len = 0, tail = 0;
-    if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &len,
-                         reinterpret_cast<const unsigned char *>(in.constData()), int(in.size())) != 1
-        || EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + len, &tail) != 1)
-        throw Exception(QStringLiteral("AES failed"));
-    out.truncate(len + tail);
-    return out;
+    TCryptoAES aes;
+    aes.Init(key.data(), int(key.size()));
+    for (qsizetype at = 0; at < data.size(); at += TCryptoAES::BlockSize) {
+        if (encrypt)
+            aes.EncryptBlock(data.data() + at);
+        else
+            aes.DecryptBlock(data.data() + at);
+    }
+    return data;
 }
 
 } // namespace
