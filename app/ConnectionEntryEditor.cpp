@@ -1,0 +1,136 @@
+#include "app/ConnectionEntryEditor.h"
+
+#include "app/Form1.h"
+#include "app/LoginForm.h"
+
+#include "platform/rtl/Variant.h"
+
+#include <QDir>
+
+namespace {
+
+const QString kEntryKey = QStringLiteral("\\Software\\Microsip\\Conexiones\\");
+const QString kTipo = QStringLiteral("Tipo de acceso");
+const QString kProtocolo = QStringLiteral("Protocolo");
+const QString kCarpeta = QStringLiteral("Directorio de datos");
+const QString kServidor = QStringLiteral("Nombre del servidor");
+
+} // namespace
+
+TfmConexion::TfmConexion(TForm1 &form1) : TAppForm(QStringLiteral("fmConexion")), form1_(form1) {}
+
+const QStringList &TfmConexion::TiposConexion()
+{
+    static const QStringList items = {QStringLiteral("Local"), QStringLiteral("Remota")};
+    return items;
+}
+
+const QStringList &TfmConexion::Protocolos()
+{
+    static const QStringList items = {QStringLiteral("TCP/IP"), QStringLiteral("NetBeui"), QStringLiteral("SPX")};
+    return items;
+}
+
+QString TfmConexion::DefaultDataFolder()
+{
+    // The ERP's own default folder has no meaning on this system; the user's
+    // home holds the data folder instead.
+    return QDir::homePath() + QStringLiteral("/Microsip datos/");
+}
+
+void TfmConexion::FormShow()
+{
+    if (Modo != QLatin1String("A")) {
+        cbTipoConexion = 0;
+        EditNombre = QStringLiteral("Local");
+        EditServidor.clear();
+        cbProtocolo = 0;
+        EditCarpetaDatos = DefaultDataFolder();
+        EditNombreEnabled = true;
+        EditServidorEnabled = false;
+        cbProtocoloEnabled = true;
+        ActiveControl = QStringLiteral("cbTipoConexion");
+        Changed();
+        return;
+    }
+    EditNombreEnabled = false;
+    Changed();
+    const QString key = kEntryKey + NombreConexion;
+    const TConfigStore &store = form1_.ConfigStore;
+    // An entry the file lacks reads as empty text, which is no number: the error box says so.
+    const qint32 tipo = store.GetRegistryData(TRootKey::LocalMachine, key, kTipo).AsInteger();
+    if (tipo != 0 && tipo != 1)
+        return;
+    cbTipoConexion = tipo == 1 ? 0 : 1;
+    EditNombre = NombreConexion;
+    EditServidor = tipo == 1 ? QString() : VarToStr(store.GetRegistryData(TRootKey::LocalMachine, key, kServidor));
+    cbProtocolo = store.GetRegistryData(TRootKey::LocalMachine, key, kProtocolo).AsInteger();
+    EditServidorEnabled = tipo == 0;
+    cbProtocoloEnabled = true;
+    EditCarpetaDatos = VarToStr(store.GetRegistryData(TRootKey::LocalMachine, key, kCarpeta));
+    Changed();
+}
+
+void TfmConexion::cbTipoConexionClick(int index)
+{
+    cbTipoConexion = index;
+    EditServidorEnabled = index == 1;
+    Changed();
+}
+
+bool TfmConexion::RefuseEmptyName(const QString &name)
+{
+    // An empty name would address the list of connections itself.
+    if (!name.trimmed().isEmpty())
+        return false;
+    form1_.Ui().Information(QStringLiteral("Indique el nombre de la conexión."));
+    return true;
+}
+
+void TfmConexion::btnAceptarClick()
+{
+    const QString name = Modo == QLatin1String("A") ? NombreConexion : EditNombre;
+    if (RefuseEmptyName(name))
+        return;
+    WriteEntry(name);
+    if (Modo != QLatin1String("A"))
+        ReloadLoginList();
+    ModalResult = mrOk;
+}
+
+void TfmConexion::WriteEntry(const QString &name)
+{
+    const QString key = kEntryKey + name;
+    const struct {
+        const QString &valueName;
+        TRegDataType type;
+        Variant value;
+    } values[] = {
+        {kTipo, rdInteger, Variant(qint32(cbTipoConexion == 0 ? 1 : 0))},
+        {kProtocolo, rdInteger, Variant(qint32(cbProtocolo))},
+        {kCarpeta, rdString, Variant(EditCarpetaDatos)},
+        {kServidor, rdString, Variant(EditServidor)},
+    };
+    for (const auto &v : values)
+        form1_.ConfigStore.SetRegistryData(TRootKey::LocalMachine, key, v.valueName, v.type, v.value);
+    for (const auto &v : values)
+        SetRegistryData(form1_.Registry, TRootKey::LocalMachine, key, v.value, v.type, v.valueName);
+}
+
+void TfmConexion::btnEliminarClick()
+{
+    if (RefuseEmptyName(EditNombre))
+        return;
+    try {
+        form1_.Registry.DeleteKey(kEntryKey + EditNombre);
+    } catch (const Exception &) {
+        // A key that cannot be deleted stays; the list shows what is there.
+    }
+    ReloadLoginList();
+    Close();
+}
+
+void TfmConexion::ReloadLoginList()
+{
+    form1_.fmConfigConexion().ObtenerConexiones();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/UiPort.h"
+
+class TForm1;
+
+// The editor of one entry of the ERP's list of connections. It writes every
+// value twice: into the program's configuration file, from which it reads an
+// entry back, and into the registry stand-in that the login lists.
+class TfmConexion : public TAppForm {
+public:
+    explicit TfmConexion(TForm1 &form1);
+
+    // "A" edits the entry NombreConexion; any other value makes a new entry.
+    QString Modo;
+    QString NombreConexion;
+
+    // --- fields, in tab order ---
+    int cbTipoConexion = 0; // 0 "Local", 1 "Remota"
+    QString EditNombre;
+    QString EditServidor;
+    int cbProtocolo = 0;    // 0 "TCP/IP", 1 "NetBeui", 2 "SPX"
+    QString EditCarpetaDatos;
+    bool EditNombreEnabled = true;
+    bool EditServidorEnabled = false;
+    bool cbProtocoloEnabled = true;
+
+    static const QStringList &TiposConexion();
+    static const QStringList &Protocolos();
+    // The data folder a new entry starts with.
+    static QString DefaultDataFolder();
+
+    // --- handlers ---
+    void cbTipoConexionClick(int index); // the type chosen with the mouse
+    void btnAceptarClick();
+    void btnEliminarClick();
+    void btnCancelarClick() { Close(); }
+
+protected:
+    void FormShow() override;
+
+private:
+    bool RefuseEmptyName(const QString &name);
+    void WriteEntry(const QString &name);
+    void ReloadLoginList();
+
+    TForm1 &form1_;
+};

@@ -1,0 +1,103 @@
+// How every command that fills the cube begins: the open cube closed, the
+// connection made, the right checked; and the layout folder offered after.
+#include "app/Form1.h"
+
+#include "app/CubeCommands.h"
+#include "app/ModuleDialog.h"
+
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Stream.h"
+
+#include <QFileInfo>
+
+bool TForm1::Esta_el_Cubo_cerrado()
+{
+    if (!tvCube1.Active())
+        return true;
+    if (!ui_.ConfirmYesNo(QStringLiteral("Actualmente tiene un Cubo Abierto, ¿Desea cerrar el Cubo actual?")))
+        return false;
+    // gEnvDatos stays: the upload state is reset by the commands that prepare one.
+    tvCube1.SetCubeFile(QString());
+    CUBO.clear();
+    gCampoLlave.clear();
+    gTablaAmazon.clear();
+    tvCube1.Close();
+    tvCube1.SetActive(false);
+    return true;
+}
+
+qint32 TForm1::VerificaPermiso(const QString &ClaveObjeto)
+{
+    if (G_NomUsuario == QLatin1String("SYSDBA"))
+        return 1;
+    dsWQuery1.Close();
+    dsWQuery1.SetSQL(QStringLiteral("SELECT COUNT(USUARIO_ID) AS NREG FROM QVX_DERECHOS_USUARIOS\r\n"
+                                    "WHERE USUARIO_ID =:USUARIOID AND CLAVE_OBJETO =:CLVOBJ"));
+    dsWQuery1.Params.ByName(QStringLiteral("USUARIOID")).SetAsInteger(G_UsuarioId);
+    dsWQuery1.Params.ByName(QStringLiteral("CLVOBJ")).SetAsString(ClaveObjeto);
+    dsWQuery1.ExecQuery();
+    return dsWQuery1.Next() ? qint32(dsWQuery1.FieldByName(QStringLiteral("NREG")).toLongLong()) : 0;
+}
+
+void TForm1::CargaEsquema(const QString &Ruta)
+{
+    const QString caption = QStringLiteral("Nombre: ") + CUBO;
+    tvCube1.SetCaption(caption);
+    WPath = ProgramFolder();
+    TFileDialogRequest request;
+    request.FileName.clear();
+    request.InitialDir = WPath + Ruta;
+    ui_.OpenDialog(request);
+    const QString file = request.FileName;
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return;
+    // The caption names the file even when the layout could not be read.
+    struct Caption {
+        TForm1 *form;
+        QString text;
+        ~Caption() { form->tvCube1.SetCaption(text); }
+    } named{this, caption + QStringLiteral("  -  Esquema: ") + QFileInfo(file).fileName()};
+    TFileStream stream(file, fmOpenRead | fmShareDenyWrite);
+    tvSlice1.LoadFromStream(&stream);
+}
+
+void TForm1::RunCubeCommand(const TCubeCommand &command)
+{
+    if (command.ClosesCube && !Esta_el_Cubo_cerrado())
+        return;
+
+    bool connected = true;
+    switch (command.Connection) {
+    case TCommandConnection::Erp: connected = Conectar_a_Base_Microsip(); break;
+    case TCommandConnection::Catalogue: connected = Conectar_a_Base_Cat && Conectar_a_Base_Cat(); break;
+    case TCommandConnection::MainAlone: Desconectar(); [[fallthrough]];
+    case TCommandConnection::Main:
+        connected = Conectar_Base_FireBird_Principal && Conectar_Base_FireBird_Principal();
+        break;
+    case TCommandConnection::None: break;
+    }
+    if (!connected) {
+        if (!command.SilentConnection)
+            ui_.Information(QStringLiteral("Es necesario conectarse a una base de Microsip para ejecutar un nuevo cubo. "
+                                           "No es posible continuar."));
+        return;
+    }
+
+    if (!VerificaPermiso(command.Key)) {
+        ui_.Information(gMensajeSinDerecho);
+        return;
+    }
+    if (command.ResetsUpload) {
+        gEnvDatos = QStringLiteral("N");
+        gCampoLlave.clear();
+        gTablaAmazon.clear();
+    }
+    TAppForm *dialog = FindForm(command.Dialog);
+    if (!dialog)
+        return;
+    if (command.UploadPlaceholder)
+        if (auto *module = dynamic_cast<TModuleDialog *>(dialog))
+            module->FEmpresa = QStringLiteral("DATOS_EMPRESA");
+    if (dialog->ShowModal(ui_) == mrOk && !command.LayoutFolder.isEmpty())
+        CargaEsquema(command.LayoutFolder);
+}

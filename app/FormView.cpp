@@ -1,0 +1,71 @@
+#include "app/FormView.h"
+
+#include "app/AboutForm.h"
+#include "app/CompanyPicker.h"
+#include "app/ConnectionEntryEditor.h"
+#include "app/LoginForm.h"
+#include "app/ModuleDialog.h"
+#include "app/FormViews.h"
+
+#include "platform/vcl/Dialogs.h"
+
+TFormView::TFormView(TAppForm &form, TUiPort &ui, QWidget *parent) : QDialog(parent), form_(form), ui_(ui)
+{
+    setWindowTitle(form.Caption);
+    setObjectName(form.Name());
+    form_.OnChanged = [this] { Reload(); };
+}
+
+TFormView::~TFormView()
+{
+    form_.OnChanged = nullptr;
+}
+
+void TFormView::Reload()
+{
+    if (loading_)
+        return;
+    loading_ = true;
+    setWindowTitle(form_.Caption);
+    Load();
+    loading_ = false;
+}
+
+void TFormView::Run()
+{
+    Reload();
+    ExecModal(this);
+    form_.Close();
+}
+
+void TFormView::Call(const std::function<void()> &handler)
+{
+    if (loading_)
+        return;
+    ui_.Run(handler);
+    if (form_.ModalResult != mrNone)
+        done(form_.ModalResult == mrOk ? QDialog::Accepted : QDialog::Rejected);
+    else
+        Reload();
+}
+
+void TFormView::reject()
+{
+    form_.Close();
+    QDialog::reject();
+}
+
+std::unique_ptr<TFormView> CreateFormView(TAppForm &form, TUiPort &ui, QWidget *parent)
+{
+    if (auto *f = dynamic_cast<TfmConfigConexion *>(&form))
+        return MakeLoginView(*f, ui, parent);
+    if (auto *f = dynamic_cast<TfmEmpresas *>(&form))
+        return MakeCompanyPickerView(*f, ui, parent);
+    if (auto *f = dynamic_cast<TfmConexion *>(&form))
+        return MakeConnectionEntryView(*f, ui, parent);
+    if (auto *f = dynamic_cast<TModuleDialog *>(&form))
+        return MakeModuleDialogView(*f, ui, parent);
+    if (auto *f = dynamic_cast<TForm2 *>(&form))
+        return MakeAboutView(*f, ui, parent);
+    return nullptr;
+}

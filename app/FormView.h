@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/UiPort.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+// The dialog window of a form: it shows the form's fields, writes the user's
+// edits back, and calls the form's handlers for its buttons. It closes when a
+// handler sets the form's modal result; its close box closes the form with
+// Cancel and calls no handler.
+class TFormView : public QDialog {
+public:
+    TFormView(TAppForm &form, TUiPort &ui, QWidget *parent);
+    ~TFormView() override;
+
+    // Shows the window modally until the form has its result.
+    void Run();
+
+protected:
+    // Copies the form's fields into the widgets.
+    virtual void Load() = 0;
+    // Runs a handler of the form (errors go to the error box), then shows the
+    // form again or closes the window when the form has its result.
+    void Call(const std::function<void()> &handler);
+    void reject() override;
+
+    TAppForm &form_;
+    TUiPort &ui_;
+
+private:
+    void Reload();
+    bool loading_ = false;
+};
+
+// Makes the window of a form; nullptr for a form without one.
+std::unique_ptr<TFormView> CreateFormView(TAppForm &form, TUiPort &ui, QWidget *parent);

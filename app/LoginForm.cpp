@@ -1,0 +1,222 @@
+#include "app/LoginForm.h"
+
+#include "app/CompanyPicker.h"
+#include "app/ConnectionEntryEditor.h"
+#include "app/Form1.h"
+
+#include "platform/firebird/FbConnectionError.h"
+#include "platform/rtl/Variant.h"
+
+const QString kConexionesKey = QStringLiteral("\\SOFTWARE\\Microsip\\Conexiones");
+
+namespace {
+
+const QString kNinguna = QStringLiteral("_NINGUNA_");
+
+// "Tipo de Acceso" 0, as a number or as text, means a server on the network.
+bool isNetworkAccess(const Variant &tipo)
+{
+    if (tipo.IsOrdinal())
+        return tipo.AsInt64() == 0;
+    bool number = false;
+    const int value = tipo.IsText() ? tipo.AsString().trimmed().toInt(&number) : 1;
+    return number && value == 0;
+}
+
+QString trimmedText(const QVariant &v)
+{
+    return v.toString().trimmed();
+}
+
+} // namespace
+
+TfmConfigConexion::TfmConfigConexion(TForm1 &form1)
+    : TAppForm(QStringLiteral("fmConfigConexion"), QStringLiteral("Conexión a Empresa Microsip")),
+      IBTransaction2(&IBDatabase2), ibquery1(&IBDatabase2, &IBTransaction2), ibquery2(&IBDatabase2, &IBTransaction2),
+      form1_(form1)
+{
+}
+
+void TfmConfigConexion::FormShow()
+{
+    ObtenerConexiones();
+    EditContrasenia.clear();
+    FocusUser();
+}
+
+void TfmConfigConexion::FocusUser()
+{
+    ActiveControl = QStringLiteral("EditUsuario");
+    Changed();
+}
+
+void TfmConfigConexion::ObtenerConexiones()
+{
+    ComBoxConexionItems.clear();
+    TRegistry &reg = form1_.Registry;
+    reg.RootKey = TRootKey::LocalMachine;
+    if (reg.OpenKeyReadOnly(kConexionesKey)) {
+        ComBoxConexionItems = reg.GetKeyNames();
+        reg.CloseKey();
+    }
+    ComBoxConexion = ComBoxConexionItems.value(0);
+    Changed();
+    if (ComBoxConexionItems.isEmpty())
+        form1_.Ui().ShowMessage(QStringLiteral("No existen Conexiones!"));
+}
+
+void TfmConfigConexion::btnAceptarClick()
+{
+    if (EditUsuario.isEmpty() || EditContrasenia.isEmpty()) {
+        form1_.Ui().Information(QStringLiteral("Especifíque un usuario y una contraseña."));
+        return;
+    }
+    Conectar();
+    if (form1_.IBDatabase1.Connected())
+        ModalResult = mrOk;
+}
+
+void TfmConfigConexion::AbrirConexionClick()
+{
+    TfmConexion &editor = form1_.fmConexion();
+    editor.Modo = QStringLiteral("A");
+    editor.NombreConexion = ComBoxConexion;
+    editor.Caption = QStringLiteral("Abrir conexión");
+    editor.ShowModal(form1_.Ui());
+}
+
+void TfmConfigConexion::NuevaConexionClick()
+{
+    TfmConexion &editor = form1_.fmConexion();
+    editor.Modo = QStringLiteral("I");
+    editor.Caption = QStringLiteral("Nueva conexión");
+    editor.ShowModal(form1_.Ui());
+}
+
+// --- the login ---
+
+QString TfmConfigConexion::DatabasePrefixAndFolder(const QString &connection) const
+{
+    TRegistry &reg = form1_.Registry;
+    const QString key = kConexionesKey + QLatin1Char('\\') + connection;
+    const Variant tipo = GetRegistryData(reg, TRootKey::LocalMachine, key, QStringLiteral("Tipo de Acceso"));
+    const QString folder =
+        GetRegistryData(reg, TRootKey::LocalMachine, key, QStringLiteral("Directorio de Datos")).AsString();
+    if (!isNetworkAccess(tipo))
+        return folder;
+    return GetRegistryData(reg, TRootKey::LocalMachine, key, QStringLiteral("Nombre del servidor")).AsString() +
+           QLatin1Char(':') + folder;
+}
+
+QString TfmConfigConexion::SystemDatabaseName(const QString &prefixAndFolder)
+{
+    return prefixAndFolder + QStringLiteral("System/Config.fdb");
+}
+
+void TfmConfigConexion::Conectar()
+{
+    TUiPort &ui = form1_.Ui();
+    if (IBDatabase2.Connected()) {
+        ibquery1.SetSQL(QString());
+        ibquery2.SetSQL(QString());
+        IBDatabase2.Close();
+    }
+    const QString base = DatabasePrefixAndFolder(ComBoxConexion);
+    IBDatabase2.DatabaseName = SystemDatabaseName(base);
+    IBDatabase2.SetLoginParams(EditUsuario, EditContrasenia);
+    try {
+        IBDatabase2.Open();
+    } catch (const EFbError &e) {
+        ui.Error(FbConnectionErrorText(e.Message));
+        FocusUser();
+        return;
+    }
+    IBTransaction2.SetActive(true);
+
+    ListCompanies(EditUsuario.toUpper());
+    if (Empresas.isEmpty()) {
+        ibquery2.SetSQL(QStringLiteral("SELECT ACCESO_EMPRESAS FROM USUARIOS\r\nWHERE NOMBRE =:NOM"));
+        ibquery2.Params.ByName(QStringLiteral("NOM")).SetAsString(EditUsuario.toUpper());
+        ibquery2.ExecQuery();
+        const QString acceso = ibquery2.Next() ? trimmedText(ibquery2.Value(0)) : QString();
+        if (acceso != QLatin1String("T")) {
+            ui.Information(QStringLiteral("No existen empresas declaradas."));
+            ibquery2.SetSQL(QString());
+            IBTransaction2.Rollback();
+            IBDatabase2.Close();
+            return;
+        }
+        ibquery2.SetSQL(QStringLiteral("SELECT NOMBRE_CORTO FROM EMPRESAS"));
+        ibquery2.ExecQuery();
+    }
+    form1_.fmEmpresas().ShowModal(ui);
+
+    if (NombreEmpresa != kNinguna && !NombreEmpresa.isEmpty()) {
+        TFbDatabase &company = form1_.IBDatabase1;
+        if (company.Connected())
+            form1_.Desconectar();
+        company.DatabaseName = base + NombreEmpresa + QStringLiteral(".fdb");
+        company.SetLoginParams(EditUsuario, EditContrasenia);
+        try {
+            company.Open();
+        } catch (const EFbError &e) {
+            ui.Error(FbConnectionErrorText(e.Message));
+            FocusUser();
+            return;
+        }
+        form1_.trTrans.SetActive(true);
+        form1_.StatusPanels[0] = company.DatabaseName;
+        form1_.lblEmpresa = NombreEmpresa;
+        ReadCurrentUser(EditUsuario.toUpper());
+        form1_.Changed();
+    }
+    ibquery1.Close();
+    ibquery2.Close();
+    IBTransaction2.Commit();
+}
+
+void TfmConfigConexion::ListCompanies(const QString &user)
+{
+    const QString all = QStringLiteral("SELECT NOMBRE_CORTO FROM EMPRESAS ORDER BY NOMBRE_CORTO");
+    QString sql = all;
+    if (user != QLatin1String("SYSDBA")) {
+        ibquery1.Close();
+        ibquery1.SetSQL(QStringLiteral("SELECT ACCESO_EMPRESAS FROM USUARIOS WHERE NOMBRE = :NOM"));
+        ibquery1.Params.ByName(QStringLiteral("NOM")).SetAsString(user);
+        ibquery1.ExecQuery();
+        const bool everyCompany = ibquery1.Next() && trimmedText(ibquery1.Value(0)) == QLatin1String("T");
+        if (!everyCompany)
+            sql = QStringLiteral("SELECT C.NOMBRE_CORTO FROM USUARIOS A INNER JOIN EMPRESAS_USUARIOS B ON "
+                                 "(A.USUARIO_ID = B.USUARIO_ID) INNER JOIN EMPRESAS C ON (B.EMPRESA_ID = "
+                                 "C.EMPRESA_ID) WHERE A.NOMBRE = :NOM ORDER BY NOMBRE_CORTO");
+    }
+    ibquery1.Close();
+    ibquery1.SetSQL(sql);
+    if (TFbParam *nom = ibquery1.Params.FindParam(QStringLiteral("NOM")))
+        nom->SetAsString(user);
+    ibquery1.ExecQuery();
+    Empresas.clear();
+    while (ibquery1.Next())
+        Empresas << trimmedText(ibquery1.Value(0));
+}
+
+void TfmConfigConexion::ReadCurrentUser(const QString &user)
+{
+    ibquery1.Close();
+    ibquery1.SetSQL(QStringLiteral("SELECT USUARIO_ID,NOMBRE FROM USUARIOS\r\nWHERE NOMBRE =:NOM"));
+    ibquery1.Params.ByName(QStringLiteral("NOM")).SetAsString(user);
+    ibquery1.ExecQuery();
+    qint32 id = 0;
+    QString name;
+    if (ibquery1.Next()) {
+        id = ibquery1.FieldByName(QStringLiteral("USUARIO_ID")).toInt();
+        name = trimmedText(ibquery1.FieldByName(QStringLiteral("NOMBRE"))).toUpper();
+    }
+    if (id != 0) {
+        form1_.G_UsuarioId = id;
+        form1_.G_NomUsuario = name;
+    } else {
+        form1_.G_UsuarioId = 0;
+        form1_.G_NomUsuario = user == QLatin1String("SYSDBA") ? user : QString();
+    }
+}

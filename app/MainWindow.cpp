@@ -1,0 +1,190 @@
+#include "app/MainWindow.h"
+
+#include "app/Form1.h"
+#include "app/MainMenu.h"
+#include "app/MainToolImages.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+TMainWindow::TMainWindow(TForm1 &form, QWidget *parent) : QMainWindow(parent), form_(form)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(form.Caption);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    resize(1124, 730);
+
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setCentralWidget(central);
+    BuildHeader(central);
+    BuildToolBar();
+    column->addWidget(toolBar_);
+    BuildTabs();
+    column->addWidget(tabs_, 1);
+    BuildStatusBar();
+    BuildMenu();
+
+    form_.OnChanged = [this] { Refresh(); };
+    form_.OnCloseRequest = [this] { close(); };
+    Refresh();
+}
+
+TMainWindow::~TMainWindow()
+{
+    form_.OnChanged = nullptr;
+    form_.OnCloseRequest = nullptr;
+}
+
+QAction *TMainWindow::Action(const QString &component) const
+{
+    const auto it = actions_.find(component);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+// --- parts ---
+
+void TMainWindow::BuildHeader(QWidget *central)
+{
+    auto *header = new QWidget(central);
+    header->setObjectName(QStringLiteral("PanelEncabezado"));
+    header->setFixedHeight(41);
+    header->setAutoFillBackground(true);
+    QPalette white = header->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    header->setPalette(white);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(8, 0, 8, 0);
+    QFont titleFont(QStringLiteral("Arial"));
+    titleFont.setPixelSize(19);
+    auto *title = new QLabel(QStringLiteral("Módulo Quelva "), header);
+    title->setObjectName(QStringLiteral("lbAplicacion"));
+    title->setFont(titleFont);
+    title->setStyleSheet(QStringLiteral("color: navy;"));
+    title->setFixedWidth(144);
+    empresa_ = new QLabel(header);
+    empresa_->setObjectName(QStringLiteral("lblEmpresa"));
+    titleFont.setBold(true);
+    empresa_->setFont(titleFont);
+    empresa_->setStyleSheet(QStringLiteral("color: navy;"));
+    empresa_->hide();
+    row->addWidget(title);
+    row->addWidget(empresa_);
+    row->addStretch();
+    static_cast<QVBoxLayout *>(central->layout())->addWidget(header);
+}
+
+void TMainWindow::BuildToolBar()
+{
+    toolBar_ = new QToolBar(this);
+    toolBar_->setObjectName(QStringLiteral("tvxSliceGridToolbar1"));
+    toolBar_->setIconSize(QSize(32, 32));
+    toolBar_->addSeparator(); // ToolButton7
+    AddToolButton(QStringLiteral("ToolButton1"), QStringLiteral("ToolButton1Click"));
+    AddToolButton(QStringLiteral("ToolButton4"), QStringLiteral("ToolButton4Click"));
+    AddToolButton(QStringLiteral("ToolButton6"), QStringLiteral("ToolButton6Click"));
+    AddToolButton(QStringLiteral("tbtnSincronizarQuelvaNube"), QStringLiteral("tbtnSincronizarQuelvaNubeClick"));
+    toolBar_->addSeparator(); // tbtnDivQuelvaNube
+    QAction *link = AddToolButton(QStringLiteral("tbtnEnlaceQuelvaNube"), QStringLiteral("tbtnEnlaceQuelvaNubeClick"));
+    link->setIcon(MainToolImage(18));
+}
+
+QAction *TMainWindow::AddToolButton(const QString &component, const QString &handler)
+{
+    QAction *action = toolBar_->addAction(QString());
+    action->setObjectName(component);
+    connect(action, &QAction::triggered, this, [this, handler] { form_.Click(handler); });
+    actions_[component] = action;
+    return action;
+}
+
+void TMainWindow::BuildTabs()
+{
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("PageControl1"));
+    const struct {
+        const char *name;
+        QString caption;
+    } tabs[] = {{"Analisis", QStringLiteral("Análisis Quelva")},
+                {"TabSheet3", QStringLiteral("Visualizar Gráfica")},
+                {"TabSheet2", QStringLiteral("Fuente de datos")}};
+    for (const auto &t : tabs) {
+        auto *page = new QWidget(tabs_);
+        page->setObjectName(QString::fromLatin1(t.name));
+        new QVBoxLayout(page);
+        page->layout()->setContentsMargins(0, 0, 0, 0);
+        tabs_->addTab(page, t.caption);
+    }
+    tabs_->setCurrentIndex(0);
+}
+
+void TMainWindow::BuildStatusBar()
+{
+    const int widths[] = {400, 50};
+    for (int i = 0; i < 2; ++i) {
+        status_[i] = new QLabel(this);
+        status_[i]->setObjectName(QStringLiteral("StatusBar1.Panel%1").arg(i));
+        status_[i]->setMinimumWidth(widths[i]);
+        statusBar()->addWidget(status_[i]);
+    }
+}
+
+void TMainWindow::BuildMenu()
+{
+    std::map<QString, QMenu *> menus;
+    for (const TMenuEntry &e : MainMenuEntries()) {
+        QMenu *parent = e.Parent.isEmpty() ? nullptr : menus.at(e.Parent);
+        QAction *action = nullptr;
+        if (e.Caption == QLatin1String("-")) {
+            action = parent->addSeparator();
+        } else if (e.Handler.isEmpty()) {
+            QMenu *menu = parent ? parent->addMenu(e.Caption) : menuBar()->addMenu(e.Caption);
+            menu->setObjectName(e.Component);
+            menus[e.Component] = menu;
+            action = menu->menuAction();
+        } else {
+            action = parent->addAction(e.Caption);
+            const QString handler = e.Handler;
+            connect(action, &QAction::triggered, this, [this, handler] { form_.Click(handler); });
+        }
+        action->setObjectName(e.Component);
+        action->setVisible(e.Visible);
+        actions_[e.Component] = action;
+    }
+}
+
+// --- state ---
+
+void TMainWindow::Refresh()
+{
+    status_[0]->setText(form_.StatusPanels[0]);
+    status_[1]->setText(form_.StatusPanels[1]);
+    empresa_->setText(form_.lblEmpresa);
+    const std::pair<const char *, const TToolButtonState *> buttons[] = {
+        {"ToolButton1", &form_.ToolButton1},
+        {"ToolButton4", &form_.ToolButton4},
+        {"ToolButton6", &form_.ToolButton6},
+        {"tbtnSincronizarQuelvaNube", &form_.tbtnSincronizarQuelvaNube},
+    };
+    for (const auto &[name, state] : buttons) {
+        QAction *action = Action(QString::fromLatin1(name));
+        action->setEnabled(state->Enabled);
+        action->setIcon(MainToolImage(state->ImageIndex));
+    }
+}
+
+void TMainWindow::closeEvent(QCloseEvent *event)
+{
+    // FormClose ends the program; the form's destruction closes the cube and the connections.
+    event->accept();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <map>
+
+class QAction;
+class QLabel;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TForm1;
+
+// The main window of the program: header, tool bar, the three tabs
+// (analysis grid, chart, source records), two status panels and the main
+// menu. It shows the state of TForm1 and runs its handlers.
+class TMainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainWindow(TForm1 &form, QWidget *parent = nullptr);
+    ~TMainWindow() override;
+
+    TForm1 &Form() const { return form_; }
+    // A menu entry or tool button by its component name.
+    QAction *Action(const QString &component) const;
+    QTabWidget *Tabs() const { return tabs_; }
+    QLabel *StatusPanel(int index) const { return status_[index]; }
+
+    // Shows the form's state again.
+    void Refresh();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void BuildHeader(QWidget *central);
+    void BuildMenu();
+    void BuildToolBar();
+    void BuildTabs();
+    void BuildStatusBar();
+    QAction *AddToolButton(const QString &component, const QString &handler);
+
+    TForm1 &form_;
+    std::map<QString, QAction *> actions_;
+    QLabel *empresa_ = nullptr;
+    QToolBar *toolBar_ = nullptr;
+    QTabWidget *tabs_ = nullptr;
+    QLabel *status_[2] = {nullptr, nullptr};
+};

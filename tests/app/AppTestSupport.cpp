@@ -1,0 +1,187 @@
+#include "AppTestSupport.h"
+
+#include "platform/firebird/FbClient.h"
+#include "platform/firebird/FbQuery.h"
+#include "platform/firebird/FbTransaction.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFont>
+#include <QLockFile>
+#include <QProcess>
+#include <QStyleFactory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One application object for the whole test program.
+class AppTestEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "test_app";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) {
+            new QApplication(argc, argv);
+            QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+            QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+        }
+    }
+};
+[[maybe_unused]] auto *const env = ::testing::AddGlobalTestEnvironment(new AppTestEnvironment);
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + path.mid(from.size());
+        if (it.fileInfo().isDir())
+            QDir().mkpath(target);
+        else
+            QFile::copy(path, target);
+    }
+}
+
+void setHome(const QString &home, QByteArray &savedHome, QByteArray &savedRegistry)
+{
+    savedHome = qgetenv("QUELVA_HOME");
+    savedRegistry = qgetenv("QUELVA_REGISTRY");
+    qputenv("QUELVA_HOME", home.toUtf8());
+    qunsetenv("QUELVA_REGISTRY");
+}
+
+void restoreHome(const QByteArray &savedHome, const QByteArray &savedRegistry)
+{
+    for (const auto &[name, value] : {std::pair{"QUELVA_HOME", savedHome}, std::pair{"QUELVA_REGISTRY", savedRegistry}}) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+}
+
+} // namespace
+
+// Fontconfig keeps its configuration until the process ends; that is not our leak.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
+QString DemoTemplateFolder()
+{
+    static QString folder;
+    if (!folder.isEmpty())
+        return folder;
+    FbClient::Get(); // chooses the lock folder make-demo uses too
+    const QDir demo(QStringLiteral(QUELVA_SOURCE_DIR "/demo"));
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    QDirIterator it(demo.path(), QDir::Files, QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    for (const QString &name : files) {
+        QFile f(name);
+        if (f.open(QIODevice::ReadOnly))
+            hash.addData(f.readAll());
+    }
+    hash.addData(QDate::currentDate().toString(Qt::ISODate).toUtf8());
+    const QString root = QDir::temp().filePath(QStringLiteral("quelva-app-demo-") + hash.result().toHex().left(12));
+    QDir().mkpath(root);
+    QLockFile lock(root + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    lock.lock();
+    if (!QFile::exists(root + QStringLiteral("/complete"))) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(demo.filePath(QStringLiteral("make-demo")), {root, QStringLiteral("--only-empresa")});
+        p.waitForFinished(600000);
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return QString();
+        QFile marker(root + QStringLiteral("/complete"));
+        marker.open(QIODevice::WriteOnly);
+    }
+    folder = root;
+    return folder;
+}
+
+TDemoCopy::TDemoCopy()
+{
+    const QString source = DemoTemplateFolder();
+    if (source.isEmpty() || !dir.isValid())
+        return;
+    copyTree(source + QStringLiteral("/datos"), dir.filePath(QStringLiteral("datos")));
+    copyTree(source + QStringLiteral("/home"), dir.filePath(QStringLiteral("home")));
+    datos = dir.filePath(QStringLiteral("datos")) + QLatin1Char('/');
+    home = dir.filePath(QStringLiteral("home"));
+    // The copied home names the template's data folder; point it at the copy.
+    for (const QString &name : {QStringLiteral("Quelva_Registro.xml"), QStringLiteral("Quelva_Params.xml")}) {
+        QFile f(home + QLatin1Char('/') + name);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray text = f.readAll();
+        f.close();
+        text.replace((source + QStringLiteral("/datos/")).toUtf8(), datos.toUtf8());
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text);
+    }
+    setHome(home, savedHome, savedRegistry);
+}
+
+TDemoCopy::~TDemoCopy()
+{
+    if (Valid())
+        restoreHome(savedHome, savedRegistry);
+}
+
+TEmptyHome::TEmptyHome()
+{
+    setHome(dir.path(), savedHome, savedRegistry);
+}
+
+TEmptyHome::~TEmptyHome()
+{
+    restoreHome(savedHome, savedRegistry);
+}
+
+void CreateErpShell(TFbDatabase &db, const QString &file)
+{
+    db.DatabaseName = file;
+    db.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    db.CreateDatabase();
+    db.ExecuteImmediate(QStringLiteral("CREATE ROLE USUARIO_MICROSIP"));
+    db.ExecuteImmediate(QStringLiteral("CREATE SEQUENCE ID_CATALOGOS"));
+    db.ExecuteImmediate(QStringLiteral("CREATE PROCEDURE GEN_CATALOGO_ID RETURNS (CATALOGO_ID INTEGER) AS "
+                                       "BEGIN CATALOGO_ID = GEN_ID(ID_CATALOGOS, 1); END"));
+    db.ExecuteImmediate(QStringLiteral("CREATE TABLE VERSIONES_DB (VERSION_DB INTEGER NOT NULL)"));
+}
+
+void ExecSql(const QString &file, const QString &sql)
+{
+    TFbDatabase db;
+    db.DatabaseName = file;
+    db.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    db.Open();
+    db.ExecuteImmediate(sql);
+}
+
+QVariant SelectValue(const QString &file, const QString &sql)
+{
+    TFbDatabase db;
+    db.DatabaseName = file;
+    db.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    db.Open();
+    TFbTransaction tr(&db);
+    TFbQuery q(&db, &tr);
+    q.SetSQL(sql);
+    q.ExecQuery();
+    return q.Next() ? q.Value(0) : QVariant();
+}

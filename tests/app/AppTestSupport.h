@@ -1,0 +1,51 @@
+#pragma once
+// Demo databases and program folders for the tests of the program.
+
+#include "platform/firebird/FbDatabase.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+// The folder demo/make-demo built once (for the sources of the generator and
+// the day): DIR/datos and DIR/home. Empty when make-demo failed.
+QString DemoTemplateFolder();
+
+// A private copy of the demo for one test: its own databases and program
+// folder, with QUELVA_HOME pointing at the program folder and the registry
+// file inside it. The environment is restored when the copy goes.
+class TDemoCopy {
+public:
+    TDemoCopy();
+    ~TDemoCopy();
+    bool Valid() const { return !home.isEmpty(); }
+    QString Root() const { return dir.path(); }
+    QString Datos() const { return datos; } // with a trailing "/"
+    QString Home() const { return home; }
+    QString Company(const QString &name = QStringLiteral("EMPRESA_DEMO")) const { return datos + name + ".fdb"; }
+
+private:
+    QTemporaryDir dir;
+    QString datos, home;
+    QByteArray savedHome, savedRegistry;
+};
+
+// An empty program folder in a temporary directory, set as QUELVA_HOME while it lives.
+class TEmptyHome {
+public:
+    TEmptyHome();
+    ~TEmptyHome();
+    QString Path() const { return dir.path(); }
+
+private:
+    QTemporaryDir dir;
+    QByteArray savedHome, savedRegistry;
+};
+
+// A new company-like database holding what the own tables need of the ERP:
+// the role, the generator and the id procedure.
+void CreateErpShell(TFbDatabase &db, const QString &file);
+
+// Runs one statement in a transaction of its own on a new connection as SYSDBA.
+void ExecSql(const QString &file, const QString &sql);
+// The first column of the first row of a select, on a new connection as SYSDBA.
+QVariant SelectValue(const QString &file, const QString &sql);
