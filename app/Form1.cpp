@@ -7,6 +7,8 @@
 #include "app/LoginForm.h"
 #include "app/ModuleDialog.h"
 
+#include "engine/tvxCubeFile.h"
+
 #include "platform/rtl/Files.h"
 
 #include <QDir>
@@ -41,6 +43,7 @@ TForm1::TForm1(TUiPort &ui)
     ToolButton6.ImageIndex = kImagePrintBoth;
     tbtnSincronizarQuelvaNube.ImageIndex = kImageUploadDisabled;
     ConfigStore.OnError = [this](const QString &message) { ui_.Information(message); };
+    tvxRegisterCubeFile(); // the grid's tool bar opens and saves cube files
     dsDataset.SetDatabase(&IBDatabase2);
     dsDataset.SetTransaction(&trTrans2);
     SetupCube();

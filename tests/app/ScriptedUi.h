@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <vector>
 
 struct TShownMessage {
@@ -13,6 +14,15 @@ struct TShownMessage {
     QString Text;
     bool operator==(const TShownMessage &o) const { return Type == o.Type && Text == o.Text; }
 };
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const TShownMessage &m, std::ostream *os)
+{
+    *os << "{" << int(m.Type) << ", \"" << m.Text.toStdString() << "\"}";
+}
 
 class TScriptedUi : public TUiPort {
 public:

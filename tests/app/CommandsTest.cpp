@@ -1,0 +1,229 @@
+// How every cube command begins (the open cube, the connection, the right)
+// and the layout folder it offers, on a real company-like database.
+#include "app/CubeCommands.h"
+#include "app/Form1.h"
+
+#include "AppTestSupport.h"
+#include "ScriptedUi.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kNeedsConnection = QStringLiteral(
+    "Es necesario conectarse a una base de Microsip para ejecutar un nuevo cubo. No es posible continuar.");
+const QString kNoRight = QStringLiteral("Usted no tiene derecho a esta carpeta del sistema.");
+const QString kCloseCube = QStringLiteral("Actualmente tiene un Cubo Abierto, ¿Desea cerrar el Cubo actual?");
+
+class Commands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        file = dir.filePath(QStringLiteral("empresa.fdb"));
+        TFbDatabase shell;
+        CreateErpShell(shell, file);
+        shell.Close();
+        TForm1 form(ui);
+        connect(form);
+        form.Verifica_Tabla();
+        ExecSql(file, QStringLiteral("INSERT INTO QVX_DERECHOS_USUARIOS VALUES (7, '110')"));
+        ExecSql(file, QStringLiteral("INSERT INTO QVX_DERECHOS_USUARIOS VALUES (0, '121')"));
+    }
+    // Both connections of the main window on the database, as after a login.
+    void connect(TForm1 &form)
+    {
+        for (TFbDatabase *db : {&form.IBDatabase1, &form.IBDatabase2}) {
+            if (db->Connected())
+                continue;
+            db->DatabaseName = file;
+            db->SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+            db->Open();
+        }
+    }
+    void loggedIn(TForm1 &form, qint32 id, const QString &name)
+    {
+        connect(form);
+        form.TIPO_CONN = QStringLiteral("MSP");
+        form.G_UsuarioId = id;
+        form.G_NomUsuario = name;
+        form.Conectar_a_Base_Cat = form.Conectar_Base_FireBird_Principal = [this, &form] {
+            connect(form);
+            return true;
+        };
+    }
+    void openCube(TForm1 &form)
+    {
+        form.LoadQueryCube(QStringLiteral("SELECT 'Cañón' AS NOMBRE, 1.5 AS IMPORTE FROM RDB$DATABASE"), nullptr,
+                           [&] { form.CUBO = QStringLiteral("Prueba"); });
+        ASSERT_TRUE(form.tvCube1.Active());
+    }
+    // A dialog of each command that answers OK: the program's own where it has one.
+    void answerEveryDialog(TForm1 &form)
+    {
+        for (const TCubeCommand &c : CubeCommands()) {
+            if (c.Dialog.isEmpty())
+                continue;
+            if (!form.FindForm(c.Dialog))
+                form.AddForm(std::make_unique<TAppForm>(c.Dialog));
+            ui.Forms[c.Dialog].push_back([](TAppForm &f) { f.ModalResult = mrOk; });
+        }
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    TEmptyHome home;
+    TScriptedUi ui;
+};
+
+TEST_F(Commands, RightsComeFromTheOwnTablesButSysdbaPassesAll)
+{
+    TForm1 form(ui);
+    connect(form);
+    const struct {
+        qint32 id;
+        const char *name;
+        const char *key;
+        bool allowed;
+    } cases[] = {
+        {0, "SYSDBA", "110", true}, {0, "SYSDBA", "121", true}, {0, "SYSDBA", "999", true},
+        {7, "ANA", "110", true},    {7, "ANA", "121", false},   {0, "", "121", true},
+        {0, "", "110", false},      {8, "sysdba", "110", false},
+    };
+    for (const auto &c : cases) {
+        form.G_UsuarioId = c.id;
+        form.G_NomUsuario = QString::fromLatin1(c.name);
+        EXPECT_EQ(form.VerificaPermiso(QString::fromLatin1(c.key)) != 0, c.allowed) << c.name << " " << c.key;
+    }
+}
+
+TEST_F(Commands, AFailedConnectionStopsTheCommand)
+{
+    TForm1 form(ui); // nothing connected, the login closed with its close box
+    for (const TCubeCommand &c : CubeCommands()) {
+        ui.Messages.clear();
+        form.Click(c.Handler);
+        if (c.Connection == TCommandConnection::None) {
+            // Its right check needs the own tables: the error box says they are not there.
+            ASSERT_EQ(ui.Messages.size(), 1u) << c.Handler.toStdString();
+            EXPECT_EQ(ui.Messages[0].Type, mtError);
+            continue;
+        }
+        std::vector<TShownMessage> expected;
+        if (c.Connection == TCommandConnection::Erp) // the login lists the ERP's connections: none here
+            expected.push_back({mtCustom, QStringLiteral("No existen Conexiones!")});
+        if (!c.SilentConnection)
+            expected.push_back({mtInformation, kNeedsConnection});
+        EXPECT_EQ(ui.Messages, expected) << c.Handler.toStdString();
+    }
+}
+
+TEST_F(Commands, AMissingRightIsRefused)
+{
+    TForm1 form(ui);
+    loggedIn(form, 8, QStringLiteral("BETO"));
+    answerEveryDialog(form);
+    for (const TCubeCommand &c : CubeCommands()) {
+        ui.Messages.clear();
+        form.TIPO_CONN = QStringLiteral("MSP"); // the catalogue command of the table before closed it
+        form.Click(c.Handler);
+        EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, kNoRight}})) << c.Handler.toStdString();
+    }
+    EXPECT_TRUE(ui.FileFolders.empty());
+}
+
+TEST_F(Commands, EachCommandAsksToCloseTheCubeAndOffersItsFolder)
+{
+    TForm1 form(ui);
+    loggedIn(form, 0, QStringLiteral("SYSDBA"));
+    answerEveryDialog(form);
+    for (const TCubeCommand &c : CubeCommands()) {
+        const std::string name = c.Handler.toStdString();
+        // Answered No: a command that closes the cube stops there.
+        form.TIPO_CONN = QStringLiteral("MSP"); // the catalogue command of the table before closed it
+        openCube(form);
+        ui.Messages.clear();
+        ui.FileFolders.clear();
+        ui.Confirmations = {false};
+        form.gEnvDatos = QStringLiteral("S");
+        const size_t shown = ui.FormsShown.size();
+        form.Click(c.Handler);
+        if (c.ClosesCube) {
+            EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtConfirmation, kCloseCube}})) << name;
+            EXPECT_TRUE(form.tvCube1.Active()) << name;
+            EXPECT_EQ(ui.FormsShown.size(), shown) << name;
+            EXPECT_EQ(form.gEnvDatos, QStringLiteral("S")) << name;
+            // Answered Yes: the command goes on.
+            ui.Messages.clear();
+            ui.Confirmations = {true};
+            form.Click(c.Handler);
+            EXPECT_FALSE(form.tvCube1.Active()) << name;
+        } else {
+            EXPECT_TRUE(ui.Messages.empty()) << name;
+        }
+        EXPECT_EQ(form.gEnvDatos, QLatin1String(c.ResetsUpload ? "N" : "S")) << name;
+        if (c.Dialog.isEmpty())
+            continue;
+        EXPECT_EQ(ui.FormsShown.back(), c.Dialog) << name;
+        const std::vector<QString> folders =
+            c.LayoutFolder.isEmpty() ? std::vector<QString>{} : std::vector<QString>{home.Path() + c.LayoutFolder};
+        EXPECT_EQ(ui.FileFolders, folders) << name;
+    }
+}
+
+TEST_F(Commands, ClosingTheCubeKeepsTheUploadFlag)
+{
+    TForm1 form(ui);
+    loggedIn(form, 0, QStringLiteral("SYSDBA"));
+    openCube(form);
+    form.gEnvDatos = QStringLiteral("S");
+    form.gCampoLlave = QStringLiteral("FOLIO, CONCEPTO_CC");
+    form.gTablaAmazon = QStringLiteral("QVX_DATOS_EMPRESA_DOCTOS_CC");
+
+    ui.Confirmations = {false};
+    EXPECT_FALSE(form.Esta_el_Cubo_cerrado());
+    EXPECT_TRUE(form.tvCube1.Active());
+    EXPECT_EQ(form.CUBO, QStringLiteral("Prueba"));
+    EXPECT_FALSE(form.gCampoLlave.isEmpty());
+
+    ui.Confirmations = {true};
+    EXPECT_TRUE(form.Esta_el_Cubo_cerrado());
+    EXPECT_FALSE(form.tvCube1.Active());
+    EXPECT_TRUE(form.CUBO.isEmpty());
+    EXPECT_TRUE(form.gCampoLlave.isEmpty());
+    EXPECT_TRUE(form.gTablaAmazon.isEmpty());
+    EXPECT_EQ(form.gEnvDatos, QStringLiteral("S"));
+    EXPECT_TRUE(form.tvCube1.Caption().isEmpty());
+}
+
+TEST_F(Commands, TheLayoutFolderNamesTheChosenFile)
+{
+    TForm1 form(ui);
+    loggedIn(form, 0, QStringLiteral("SYSDBA"));
+    openCube(form);
+    const QString garbage = dir.filePath(QStringLiteral("basura.mds"));
+    QFile f(garbage);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\"?><slice version=\"2\"><no cerrado");
+    f.close();
+    const struct {
+        QString chosen;
+        QString caption;
+    } cases[] = {
+        {QString(), QStringLiteral("Nombre: Prueba")},
+        {dir.filePath(QStringLiteral("no-existe.mds")), QStringLiteral("Nombre: Prueba")},
+        {garbage, QStringLiteral("Nombre: Prueba  -  Esquema: basura.mds")},
+    };
+    for (const auto &c : cases) {
+        ui.Files = {c.chosen};
+        ui.Run([&] { form.CargaEsquema(QStringLiteral("/EsquemasVentas/")); });
+        EXPECT_EQ(form.tvCube1.Caption(), c.caption) << c.chosen.toStdString();
+        EXPECT_EQ(ui.FileFolders.back(), home.Path() + QStringLiteral("/EsquemasVentas/"));
+        EXPECT_EQ(form.WPath, home.Path());
+    }
+    EXPECT_TRUE(form.tvCube1.Active());
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// The ERP connection entry editor over the configuration file and the
+// registry stand-in.
+#include "app/ConnectionEntryEditor.h"
+#include "app/Form1.h"
+#include "app/LoginForm.h"
+
+#include "AppTestSupport.h"
+#include "ScriptedUi.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+
+namespace {
+
+const QString kKey = QStringLiteral("\\SOFTWARE\\Microsip\\Conexiones\\");
+
+class EntryEditor : public ::testing::Test {
+public:
+    Variant fromRegistry(TForm1 &form, const QString &entry, const char *value)
+    {
+        return GetRegistryData(form.Registry, TRootKey::LocalMachine, kKey + entry, QString::fromLatin1(value));
+    }
+    Variant fromFile(TForm1 &form, const QString &entry, const char *value)
+    {
+        return form.ConfigStore.GetRegistryData(TRootKey::LocalMachine, kKey + entry, QString::fromLatin1(value));
+    }
+    // Shows the editor as the login's menu does, running `script` on it.
+    void edit(TForm1 &form, const char *mode, const QString &entry, std::function<void(TfmConexion &)> script)
+    {
+        ui.OnForm<TfmConexion>(QStringLiteral("fmConexion"), std::move(script));
+        form.fmConfigConexion().ComBoxConexion = entry;
+        if (QByteArray(mode) == "A")
+            form.fmConfigConexion().AbrirConexionClick();
+        else
+            form.fmConfigConexion().NuevaConexionClick();
+    }
+
+    TEmptyHome home;
+    TScriptedUi ui;
+};
+
+TEST_F(EntryEditor, ANewEntryWithItsDefaultsReachesBothStoresAndTheLogin)
+{
+    TForm1 form(ui);
+    edit(form, "I", QString(), [&](TfmConexion &e) {
+        EXPECT_EQ(e.Caption, QStringLiteral("Nueva conexión"));
+        EXPECT_EQ(e.EditNombre, QStringLiteral("Local"));
+        EXPECT_EQ(e.cbTipoConexion, 0);
+        EXPECT_EQ(e.cbProtocolo, 0);
+        EXPECT_EQ(e.EditCarpetaDatos, TfmConexion::DefaultDataFolder());
+        EXPECT_FALSE(e.EditServidorEnabled);
+        EXPECT_TRUE(e.EditNombreEnabled);
+        ui.Press([&] { e.btnAceptarClick(); });
+    });
+    const QString local = QStringLiteral("Local");
+    for (auto read : {&EntryEditor::fromRegistry, &EntryEditor::fromFile}) {
+        EXPECT_EQ((this->*read)(form, local, "Tipo de acceso").AsInteger(), 1);
+        EXPECT_EQ((this->*read)(form, local, "Protocolo").AsInteger(), 0);
+        EXPECT_EQ(VarToStr((this->*read)(form, local, "Directorio de datos")), TfmConexion::DefaultDataFolder());
+        EXPECT_EQ(VarToStr((this->*read)(form, local, "Nombre del servidor")), QString());
+    }
+    EXPECT_EQ(form.fmConfigConexion().ComBoxConexionItems, QStringList{local});
+}
+
+TEST_F(EntryEditor, AnEntryOpensFromTheConfigurationFileAndKeepsItsName)
+{
+    TForm1 form(ui);
+    edit(form, "I", QString(), [&](TfmConexion &e) {
+        e.EditNombre = QStringLiteral("Oficina");
+        e.cbTipoConexionClick(1);
+        e.EditServidor = QStringLiteral("srv");
+        e.cbProtocolo = 2;
+        e.EditCarpetaDatos = QStringLiteral("/datos/");
+        ui.Press([&] { e.btnAceptarClick(); });
+    });
+    edit(form, "A", QStringLiteral("Oficina"), [&](TfmConexion &e) {
+        EXPECT_EQ(e.Caption, QStringLiteral("Abrir conexión"));
+        EXPECT_FALSE(e.EditNombreEnabled);
+        EXPECT_TRUE(e.EditServidorEnabled);
+        EXPECT_EQ(e.cbTipoConexion, 1);
+        EXPECT_EQ(e.EditServidor, QStringLiteral("srv"));
+        EXPECT_EQ(e.cbProtocolo, 2);
+        EXPECT_EQ(e.EditCarpetaDatos, QStringLiteral("/datos/"));
+        e.EditNombre = QStringLiteral("Otra"); // cannot change: the entry keeps its name
+        e.EditCarpetaDatos = QStringLiteral("/nuevos/");
+        ui.Press([&] { e.btnAceptarClick(); });
+    });
+    EXPECT_EQ(VarToStr(fromRegistry(form, QStringLiteral("Oficina"), "Directorio de datos")), QStringLiteral("/nuevos/"));
+    EXPECT_FALSE(form.Registry.KeyExists(kKey + QStringLiteral("Otra")));
+    EXPECT_TRUE(ui.Messages.empty());
+}
+
+TEST_F(EntryEditor, AnEntryTheFileLacks)
+{
+    TForm1 form(ui);
+    // Made by the ERP itself: in the registry only.
+    SetRegistryData(form.Registry, TRootKey::LocalMachine, kKey + QStringLiteral("DelErp"), Variant(qint32(1)), rdInteger,
+                    QStringLiteral("Tipo de acceso"));
+    // No configuration file at all: it opens as a remote entry with empty fields.
+    edit(form, "A", QStringLiteral("DelErp"), [&](TfmConexion &e) {
+        EXPECT_EQ(e.cbTipoConexion, 1);
+        EXPECT_TRUE(e.EditServidor.isEmpty());
+        e.Close();
+    });
+    EXPECT_TRUE(ui.Messages.empty());
+    // With a file that lacks it, the type is no number: the error box says so.
+    form.ConfigStore.CrearArchivo();
+    edit(form, "A", QStringLiteral("DelErp"), [&](TfmConexion &e) { e.Close(); });
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Type, mtError);
+}
+
+TEST_F(EntryEditor, DeletingRemovesTheRegistryKeyOnly)
+{
+    TForm1 form(ui);
+    for (const char *name : {"Uno", "Dos"}) {
+        edit(form, "I", QString(), [&](TfmConexion &e) {
+            e.EditNombre = QString::fromLatin1(name);
+            ui.Press([&] { e.btnAceptarClick(); });
+        });
+    }
+    edit(form, "A", QStringLiteral("Uno"), [&](TfmConexion &e) { ui.Press([&] { e.btnEliminarClick(); }); });
+    EXPECT_FALSE(form.Registry.KeyExists(kKey + QStringLiteral("Uno")));
+    EXPECT_EQ(form.fmConfigConexion().ComBoxConexionItems, QStringList{QStringLiteral("Dos")});
+    EXPECT_EQ(VarToStr(fromFile(form, QStringLiteral("Uno"), "Directorio de datos")), TfmConexion::DefaultDataFolder());
+}
+
+TEST_F(EntryEditor, AnEmptyNameIsRefusedAndTheListStays)
+{
+    TForm1 form(ui);
+    edit(form, "I", QString(), [&](TfmConexion &e) { ui.Press([&] { e.btnAceptarClick(); }); });
+    for (const bool deleting : {false, true}) {
+        ui.Messages.clear();
+        edit(form, "I", QString(), [&](TfmConexion &e) {
+            e.EditNombre = QStringLiteral("  ");
+            ui.Press([&] { deleting ? e.btnEliminarClick() : e.btnAceptarClick(); });
+            EXPECT_EQ(e.ModalResult, mrNone);
+            e.Close();
+        });
+        EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, QStringLiteral("Indique el nombre de la conexión.")}}));
+        EXPECT_TRUE(form.Registry.KeyExists(kKey + QStringLiteral("Local")));
+    }
+}
+
+TEST_F(EntryEditor, ARegistryThatCannotBeWrittenGivesItsError)
+{
+    // A registry file below a plain file can never be written, not even by root.
+    QFile blocker(home.Path() + QStringLiteral("/archivo"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("QUELVA_REGISTRY", (home.Path() + QStringLiteral("/archivo/registro.xml")).toUtf8());
+    TForm1 form(ui);
+    qunsetenv("QUELVA_REGISTRY");
+    edit(form, "I", QString(), [&](TfmConexion &e) {
+        ui.Press([&] { e.btnAceptarClick(); });
+        EXPECT_EQ(e.ModalResult, mrNone);
+        e.Close();
+    });
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Type, mtError);
+    // The configuration file was written first and keeps the entry.
+    EXPECT_EQ(fromFile(form, QStringLiteral("Local"), "Tipo de acceso").AsInteger(), 1);
+}
+
+} // namespace

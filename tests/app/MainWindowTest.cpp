@@ -1,0 +1,263 @@
+// The main window: its menu, tool buttons and panels, the cube events that
+// switch printing and upload, the print commands, closing.
+#include "app/Form1.h"
+#include "app/MainWindow.h"
+
+#include "engine/tvxCubeFile.h"
+
+#include "platform/data/MemDataSet.h"
+#include "platform/firebird/FbQuery.h"
+#include "platform/firebird/FbTransaction.h"
+
+#include "AppTestSupport.h"
+#include "ScriptedUi.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        file = dir.filePath(QStringLiteral("empresa.fdb"));
+        TFbDatabase shell;
+        CreateErpShell(shell, file);
+    }
+    void openCube(TForm1 &form)
+    {
+        if (!form.IBDatabase2.Connected()) {
+            form.IBDatabase2.DatabaseName = file;
+            form.IBDatabase2.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+            form.IBDatabase2.Open();
+        }
+        form.LoadQueryCube(QStringLiteral("SELECT 'Cañón' AS NOMBRE, 1.5 AS IMPORTE FROM RDB$DATABASE"), nullptr,
+                           [&] { form.CUBO = QStringLiteral("Módulo de Ventas"); });
+    }
+    bool printing(const TForm1 &form) const
+    {
+        return form.ToolButton1.Enabled && form.ToolButton4.Enabled && form.ToolButton6.Enabled;
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    TEmptyHome home;
+    TScriptedUi ui;
+};
+
+TEST_F(MainWindow, TheMenuAsTheProgramHasAlwaysShownIt)
+{
+    TForm1 form(ui);
+    TMainWindow window(form);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Procesamiento Analítico en Línea    V3.00.01"));
+    // (parent, component, caption, visible); hidden entries exist all the same.
+    const struct {
+        const char *parent, *component, *caption;
+        bool visible;
+    } menu[] = {
+        {"", "Salir1", "Archivo", true},
+        {"Salir1", "Salir2", "Salir", true},
+        {"", "CubosdeInformacin1", "Cubos de Información", true},
+        {"CubosdeInformacin1", "MdulodeVentas1", "Cubos de ventas para microsip", true},
+        {"MdulodeVentas1", "Cubo11", "Módulo de ventas (artículos, clientes)", true},
+        {"MdulodeVentas1", "CuboVEPV11", "Módulo de punto de venta (artículos, clientes)", true},
+        {"MdulodeVentas1", "ModulodeVentasyPuntodeVenta1", "Módulo de ventas y punto de venta (artículos, almacenes)", true},
+        {"MdulodeVentas1", "ModulodeVentasPDVeInventarios1",
+         "AWS - Módulo de ventas, pdv e inventarios (artículos, clientes, movimientos, utilidad)", true},
+        {"MdulodeVentas1", "MdulodeCuentasporCobrarClientes1", "Módulo de cuentas por cobrar (clientes)", false},
+        {"MdulodeVentas1", "MdulodeCuentasporCobrarMovimientos1", "AWS - Módulo de cuentas por cobrar (documentos)", true},
+        {"CubosdeInformacin1", "MdulodeCompras1", "Cubos de compras para microsip", true},
+        {"MdulodeCompras1", "Cubo12", "AWS - Módulo de compras (artículos, proveedores)", true},
+        {"MdulodeCompras1", "MdulodeComprasyCuentasporPagar1", "Módulo de cuentas por pagar (proveedores)", false},
+        {"MdulodeCompras1", "MdulodeCuentasporPagarMovimientos1", "AWS - Módulo de cuentas por pagar (documentos)", true},
+        {"CubosdeInformacin1", "MdulodeInventarios1", "Cubos de inventarios para microsip", true},
+        {"MdulodeInventarios1", "CuboIN11", "Módulo de inventarios (artículos)", false},
+        {"MdulodeInventarios1", "MdulodeInventariosDocumentos1", "AWS - Módulo de inventarios (documentos)", true},
+        {"CubosdeInformacin1", "ConsultaPersonalizada1", "Cubos personalizados", true},
+        {"CubosdeInformacin1", "CubosparaVelmoMarketing1", "Cubos para velmo", false},
+        {"CubosparaVelmoMarketing1", "Oportunidades1", "Oportunidades y fidelizaciones", false},
+        {"CubosparaVelmoMarketing1", "Fidelizaciones1", "Acciones de oportunidades y fidelizaciones ", false},
+        {"CubosparaVelmoMarketing1", "Actividadesporusuario1", "Actividades de oportunidades y fidelizaciones ", false},
+        {"CubosdeInformacin1", "CubosPersonalizadorMSSQL1", "Cubos personalizador para catálogo de conexiones ", true},
+        {"", "DiseodeCubos2", "Diseño de Cubos", true},
+        {"DiseodeCubos2", "iposdeCubos1", "Catálogo de tipos de cubos personalizados", true},
+        {"DiseodeCubos2", "DiseodeCubos1", "Diseño de cubos personalizados", true},
+        {"DiseodeCubos2", "Catlogodetiposdecubospersonalizados1",
+         "Catálogo de tipos de cubos personalizados para catálogo de conexiones", true},
+        {"DiseodeCubos2", "DiseodeCubosPersonalizadosMSSQL1", "Diseño de cubos personalizados para catálogo de conexiones", true},
+        {"", "Herramientas1", "Herramientas", true},
+        {"Herramientas1", "ConectarseaMicrosip1", "Conectarse a microsip", true},
+        {"Herramientas1", "Cambiarempresa1", "Cambiar de empresa microsip", true},
+        {"Herramientas1", "InicializarQuelvaNube1", "Inicializar Quelva en la Nube (AWS)", true},
+        {"Herramientas1", "PermisosaUsuarios1", "Permisos a usuarios", true},
+        {"Herramientas1", "DefinicindeConexinMicrosipPrincipal1", "Definición de conexión principal ", true},
+        {"Herramientas1", "CatlogodeConexiones1", "Catálogo de conexiones", true},
+        {"Herramientas1", "ConectarseaMSSQL1", "Conectarse a BD por catálogo de conexiones", true},
+        {"Herramientas1", "CambiardeEmpresaMSSQL1", "Cambiar de BD por catálogo de conexiones", true},
+        {"Herramientas1", "Permisoausuarios1", "Permiso a usuarios por catálogo de conexiones", true},
+        {"", "Informacin1", "Información", true},
+        {"Informacin1", "Ayuda1", "Ayuda", true},
+        {"Informacin1", "AcercadeQuelva1", "Acerca de Quelva", true},
+    };
+    for (const auto &m : menu) {
+        QAction *action = window.Action(QString::fromLatin1(m.component));
+        ASSERT_TRUE(action) << m.component;
+        EXPECT_EQ(action->text(), QString::fromUtf8(m.caption)) << m.component;
+        EXPECT_EQ(action->isVisible(), m.visible) << m.component;
+        const QString parent = QString::fromLatin1(m.parent);
+        const QList<QAction *> siblings =
+            parent.isEmpty() ? window.menuBar()->actions() : window.Action(parent)->menu()->actions();
+        EXPECT_TRUE(siblings.contains(action)) << m.component << " under " << m.parent;
+    }
+    // The tabs and their captions.
+    ASSERT_EQ(window.Tabs()->count(), 3);
+    EXPECT_EQ(window.Tabs()->tabText(0), QStringLiteral("Análisis Quelva"));
+    EXPECT_EQ(window.Tabs()->tabText(1), QStringLiteral("Visualizar Gráfica"));
+    EXPECT_EQ(window.Tabs()->tabText(2), QStringLiteral("Fuente de datos"));
+    EXPECT_EQ(window.Tabs()->currentIndex(), 0);
+}
+
+TEST_F(MainWindow, ACubeFromAQueryTurnsPrintingOnAndTheUploadWhereAllowed)
+{
+    TForm1 form(ui);
+    TMainWindow window(form);
+    EXPECT_FALSE(printing(form));
+    for (const auto &[envDatos, image] : {std::pair{"N", 19}, std::pair{"S", 17}}) {
+        form.gEnvDatos = QString::fromLatin1(envDatos);
+        openCube(form);
+        EXPECT_TRUE(printing(form)) << envDatos;
+        EXPECT_EQ(window.Action(QStringLiteral("ToolButton1"))->isEnabled(), true);
+        EXPECT_EQ(form.tbtnSincronizarQuelvaNube.Enabled, image == 17) << envDatos;
+        EXPECT_EQ(window.Action(QStringLiteral("tbtnSincronizarQuelvaNube"))->isEnabled(), image == 17);
+        EXPECT_EQ(form.tbtnSincronizarQuelvaNube.ImageIndex, image);
+    }
+    // Closing the cube turns both off again.
+    form.tvCube1.SetActive(false);
+    EXPECT_FALSE(printing(form));
+    EXPECT_FALSE(form.tbtnSincronizarQuelvaNube.Enabled);
+    EXPECT_EQ(form.tbtnSincronizarQuelvaNube.ImageIndex, 19);
+}
+
+TEST_F(MainWindow, ACubeFileIsCaptionedByItsNameAndNotPrinted)
+{
+    TForm1 form(ui);
+    openCube(form);
+    const QString cubeFile = dir.filePath(QStringLiteral("ventas.mdc"));
+    tvxSaveCubeToFile(&form.tvCube1, cubeFile, clDefault);
+    form.dsDataset.Close();
+    form.tvCube1.SetActive(false);
+    // The caption of the opening; the file then brings the caption it was saved with.
+    QString opening;
+    const TtvxNotifyEvent beforeOpen = form.tvCube1.BeforeOpen;
+    form.tvCube1.BeforeOpen = [&](TObject *sender) {
+        beforeOpen(sender);
+        opening = form.tvCube1.Caption();
+    };
+    ASSERT_TRUE(form.tvCube1.LoadFromFile(cubeFile));
+    EXPECT_EQ(opening, QStringLiteral("  ") + cubeFile);
+    EXPECT_FALSE(printing(form));
+    EXPECT_FALSE(form.tbtnSincronizarQuelvaNube.Enabled);
+}
+
+TEST_F(MainWindow, ACubeFromAnotherQueryOfTheProgramPrintsToo)
+{
+    // A cube filled through the adapter from another open query (a SQL
+    // Server custom cube does this) enables printing although dsDataset is closed.
+    TForm1 form(ui);
+    TMemDataSet rows;
+    rows.AddField(QStringLiteral("NOMBRE"), ftString, 20);
+    rows.Open();
+    rows.AppendRecord({Variant(QStringLiteral("Ñandú"))});
+    form.tvxDBDataSet1.SetDataSet(&rows);
+    form.tvCube1.SetCubeSource(tvcs_DataSource);
+    form.tvCube1.SetActive(true);
+    ASSERT_TRUE(form.tvCube1.Active());
+    EXPECT_FALSE(form.dsDataset.Active());
+    EXPECT_TRUE(printing(form));
+    form.tvCube1.SetActive(false);
+    form.tvxDBDataSet1.SetDataSet(&form.dsDataset);
+}
+
+TEST_F(MainWindow, ThePrintButtonsNeedTheirTemplates)
+{
+    TForm1 form(ui);
+    std::vector<std::pair<QString, QString>> reports;
+    form.ShowReport = [&](TForm1 &, const QString &templateFile, const QString &cubo) {
+        reports.emplace_back(QFileInfo(templateFile).fileName(), cubo);
+    };
+    const char *handlers[] = {"ToolButton1Click", "ToolButton4Click", "ToolButton6Click"};
+    // No cube: the buttons do nothing.
+    for (const char *h : handlers)
+        form.Click(QString::fromLatin1(h));
+    EXPECT_TRUE(ui.Messages.empty());
+
+    openCube(form);
+    for (const char *h : handlers)
+        form.Click(QString::fromLatin1(h));
+    const TShownMessage missing{mtError, QStringLiteral("No se encuentran el archivo de la forma. Verifique su instalación.")};
+    EXPECT_EQ(ui.Messages, std::vector<TShownMessage>(3, missing));
+    EXPECT_TRUE(reports.empty());
+
+    QDir(home.Path()).mkpath(QStringLiteral("Reportes"));
+    for (const char *name : {"RepGrid.rp3", "RepGrafica.rp3", "RepGridGrafica.rp3"}) {
+        QFile f(home.Path() + QStringLiteral("/Reportes/") + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    for (const char *h : handlers)
+        form.Click(QString::fromLatin1(h));
+    const QString cubo = QStringLiteral("'Módulo de Ventas'");
+    EXPECT_EQ(reports, (std::vector<std::pair<QString, QString>>{{QStringLiteral("RepGrid.rp3"), cubo},
+                                                                  {QStringLiteral("RepGrafica.rp3"), cubo},
+                                                                  {QStringLiteral("RepGridGrafica.rp3"), cubo}}));
+}
+
+TEST_F(MainWindow, SalirAsksFirst)
+{
+    TForm1 form(ui);
+    int closeRequests = 0;
+    form.OnCloseRequest = [&] { ++closeRequests; };
+    ui.Confirmations = {false, true};
+    form.Click(QStringLiteral("Salir2Click"));
+    EXPECT_EQ(closeRequests, 0);
+    form.Click(QStringLiteral("Salir2Click"));
+    EXPECT_EQ(closeRequests, 1);
+    EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>(2, {mtConfirmation, QStringLiteral("¿Desea salir del sistema?")})));
+}
+
+TEST_F(MainWindow, ClosingTheProgramDetachesEveryConnection)
+{
+    {
+        TForm1 form(ui);
+        form.IBDatabase1.DatabaseName = file;
+        form.IBDatabase1.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        form.IBDatabase1.Open();
+        form.trTrans.StartTransaction();
+        openCube(form);
+    }
+    EXPECT_EQ(SelectValue(file, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                               "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"))
+                  .toInt(),
+              0);
+}
+
+TEST_F(MainWindow, TheAboutBoxAndTheHelpPage)
+{
+    TForm1 form(ui);
+    ui.Forms[QStringLiteral("Form2")].push_back([](TAppForm &about) { about.Close(); });
+    form.Click(QStringLiteral("AcercadeQuelva1Click"));
+    EXPECT_EQ(ui.FormsShown, std::vector<QString>{QStringLiteral("Form2")});
+    form.Click(QStringLiteral("Ayuda1Click"));
+    ASSERT_EQ(ui.Urls.size(), 1u);
+    EXPECT_EQ(ui.Urls[0].scheme(), QStringLiteral("https"));
+}
+
+} // namespace
