@@ -11,7 +11,7 @@ QString FbConnectionErrorText(const QString &driverMessage, bool mainConnection)
     if (driverMessage.contains(QLatin1String("I/O error")))
         return QStringLiteral("La carpeta de datos Microsip no es válida.");
     if (driverMessage.contains(QLatin1String("load library fbclient")))
-        return QStringLiteral("No es posible cargar la librería fbclient.dll. \n"
+        return QStringLiteral("No es posible cargar la librería fbclient.dll. \r"
                               "Intente copiarla a la carpeta del programa e intente nuevamente.");
-    return QStringLiteral("Ha ocurrido un error al intentarse conectar a la base de datos. \nError: ") + driverMessage;
+    return QStringLiteral("Ha ocurrido un error al intentarse conectar a la base de datos. \rError: ") + driverMessage;
 }

@@ -12,7 +12,7 @@
 #include "platform/rtl/Clock.h"
 
 #include "AppTestSupport.h"
-#include "FbServerSupport.h"
+#include "platform/firebird/FbTestSupport.h"
 #include "ScriptedUi.h"
 
 #include <QAction>

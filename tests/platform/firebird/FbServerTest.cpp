@@ -5,15 +5,7 @@
 
 #include "FbTestSupport.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -25,12 +17,8 @@ protected:
     {
         FbTestUseWritableLockFolder();
         ASSERT_TRUE(dir.isValid());
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUELVA_FBSERVER_DIR"), dir.filePath(QStringLiteral("server")));
-        const QString out = script(QStringLiteral("start"));
-        ASSERT_TRUE(out.startsWith(QLatin1String("127.0.0.1/"))) << out.toStdString();
-        host = out.trimmed();
-        started = true;
+        ASSERT_TRUE(server.Start());
+        host = server.Host();
 
         // A database made through the embedded engine, then served.
         TFbDatabase db;
@@ -40,20 +28,6 @@ protected:
         db.ExecuteImmediate(QStringLiteral("CREATE ROLE USUARIO_MICROSIP"));
         db.ExecuteImmediate(QStringLiteral("GRANT USUARIO_MICROSIP TO VENDEDOR"));
         db.Close();
-    }
-    void TearDown() override
-    {
-        if (started)
-            script(QStringLiteral("stop"));
-    }
-    QString script(const QString &command)
-    {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral(QUELVA_SOURCE_DIR "/scripts/firebird-server"), {command});
-        p.waitForFinished(60000);
-        return QString::fromLocal8Bit(p.readAllStandardOutput());
     }
     // Opens a connection and returns the driver's message, or "" when it opened.
     QString connect(const QString &name, const QString &user, const QString &password, QString *currentUser = nullptr)
@@ -77,24 +51,9 @@ protected:
     }
 
     QTemporaryDir dir;
-    QProcessEnvironment env;
+    TFbPrivateServer server;
     QString host; // "127.0.0.1/port"
-    bool started = false;
 };
-
-// A loopback port nobody listens on: one the system just handed out and took back.
-int deadPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
 
 } // namespace
 
@@ -114,7 +73,7 @@ TEST_F(FbPrivateServer, LoginsAndTheirRefusals)
     } refusals[] = {
         {served, QStringLiteral("SYSDBA"), QStringLiteral("equivocada"), "Your user name and password are not defined",
          "El usuario o la contraseña no son válidos."},
-        {QStringLiteral("127.0.0.1/%1:").arg(deadPort()) + dir.filePath(QStringLiteral("servida.fdb")), QStringLiteral("SYSDBA"),
+        {QStringLiteral("127.0.0.1/%1:").arg(FbDeadPort()) + dir.filePath(QStringLiteral("servida.fdb")), QStringLiteral("SYSDBA"),
          QStringLiteral("masterkey"), "Unable to complete network request", "No se puede hacer contacto con el servidor."},
         {host + QLatin1Char(':') + dir.filePath(QStringLiteral("no-existe.fdb")), QStringLiteral("SYSDBA"),
          QStringLiteral("masterkey"), "I/O error", "La carpeta de datos Microsip no es válida."},
@@ -137,8 +96,8 @@ TEST(FbConnectionErrorText, MapsDriverMessages)
         {"I/O error during \"open\" operation for file \"/d/x.fdb\"\n-Error while trying to open file",
          "La carpeta de datos Microsip no es válida."},
         {"Unable to load library fbclient (libfbclient.so.2): not found",
-         "No es posible cargar la librería fbclient.dll. \nIntente copiarla a la carpeta del programa e intente nuevamente."},
-        {"database is shutdown", "Ha ocurrido un error al intentarse conectar a la base de datos. \nError: database is shutdown"},
+         "No es posible cargar la librería fbclient.dll. \rIntente copiarla a la carpeta del programa e intente nuevamente."},
+        {"database is shutdown", "Ha ocurrido un error al intentarse conectar a la base de datos. \rError: database is shutdown"},
     };
     for (const auto &[driver, shown] : cases)
         EXPECT_EQ(FbConnectionErrorText(QString::fromUtf8(driver)), QString::fromUtf8(shown)) << driver;

@@ -2,9 +2,67 @@
 
 #include "platform/firebird/FbClient.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 // Loads the client library first: it chooses a lock folder the current user
 // may write (make-demo, started by the tests, chooses the same one).
 inline void FbTestUseWritableLockFolder()
 {
     FbClient::Get();
 }
+
+// A loopback port nobody listens on: one the system just handed out and took back.
+inline int FbDeadPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+// The private loopback server of scripts/firebird-server, started in a folder
+// of its own and stopped when this object goes.
+class TFbPrivateServer {
+public:
+    ~TFbPrivateServer()
+    {
+        if (!host_.isEmpty())
+            script(QStringLiteral("stop"));
+    }
+    bool Start()
+    {
+        const QString out = script(QStringLiteral("start")).trimmed();
+        if (out.startsWith(QLatin1String("127.0.0.1/")))
+            host_ = out;
+        return !host_.isEmpty();
+    }
+    // "127.0.0.1/port", the server part of a database name.
+    QString Host() const { return host_; }
+
+private:
+    QString script(const QString &command)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUELVA_FBSERVER_DIR"), dir_.filePath(QStringLiteral("server")));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral(QUELVA_SOURCE_DIR "/scripts/firebird-server"), {command});
+        p.waitForFinished(60000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
+
+    QTemporaryDir dir_;
+    QString host_;
+};

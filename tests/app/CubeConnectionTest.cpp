@@ -1,0 +1,64 @@
+// The cube connection and what the user reads when it fails.
+#include "app/Form1.h"
+
+#include "platform/firebird/FbClient.h"
+
+#include "AppTestSupport.h"
+#include "platform/firebird/FbTestSupport.h"
+#include "ScriptedUi.h"
+
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CubeConnection : public ::testing::Test {
+protected:
+    TEmptyHome home;
+    QTemporaryDir dir;
+    TScriptedUi ui;
+};
+
+TEST_F(CubeConnection, OpensTheDatabaseAndShowsItsName)
+{
+    const QString file = dir.filePath(QStringLiteral("empresa.fdb"));
+    TFbDatabase shell;
+    CreateErpShell(shell, file);
+    shell.Close();
+    TForm1 form(ui);
+    form.G_NomUsuario = QStringLiteral("ANA");
+    EXPECT_FALSE(form.Conectar_Base_FireBird_Para_Cubo(QStringLiteral("sysdba"), QStringLiteral("x"), QString()));
+    EXPECT_TRUE(form.Conectar_Base_FireBird_Para_Cubo(QStringLiteral("sysdba"), QStringLiteral("x"), file));
+    EXPECT_TRUE(form.trTrans2.Active());
+    EXPECT_EQ(form.StatusPanels[1], file);
+    EXPECT_EQ(form.G_NomUsuario, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(form.G_UsuarioId, 0);
+    EXPECT_TRUE(ui.Messages.empty());
+}
+
+TEST_F(CubeConnection, FailuresAreToldInTheUsersWords)
+{
+    const struct {
+        QString database;
+        const char *library;
+        const char *shown;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("no-existe.fdb")), nullptr, "La carpeta de datos Microsip no es válida."},
+        {QStringLiteral("127.0.0.1/%1:/datos/x.fdb").arg(FbDeadPort()), nullptr, "No se puede hacer contacto con el servidor."},
+        {dir.filePath(QStringLiteral("x.fdb")), "libfbclient-no-existe.so",
+         "No es posible cargar la librería fbclient.dll. \rIntente copiarla a la carpeta del programa e intente nuevamente."},
+    };
+    TForm1 form(ui);
+    for (const auto &c : cases) {
+        ui.Messages.clear();
+        if (c.library)
+            FbClient::SetLibraryName(QString::fromLatin1(c.library));
+        EXPECT_FALSE(form.Conectar_Base_FireBird_Para_Cubo(QStringLiteral("SYSDBA"), QStringLiteral("x"), c.database));
+        if (c.library)
+            FbClient::SetLibraryName(QStringLiteral("libfbclient.so.2"));
+        EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtError, QString::fromUtf8(c.shown)}}));
+        EXPECT_EQ(form.StatusPanels[1], QStringLiteral("Sin Conexión para Cubo"));
+    }
+}
+
+} // namespace
