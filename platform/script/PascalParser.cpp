@@ -6,54 +6,7 @@
 
 using namespace ScriptAst;
 
-TPascalParser::TPascalParser(const QString &text) : lexer_(text)
-{
-    Advance();
-}
-
-// --- tokens ---
-
-void TPascalParser::Advance()
-{
-    tok_ = lexer_.Next();
-}
-
-static bool IsSymbolText(const char *s)
-{
-    return !((s[0] >= 'a' && s[0] <= 'z') || (s[0] >= 'A' && s[0] <= 'Z'));
-}
-
-bool TPascalParser::Accept(const char *s)
-{
-    bool match = IsSymbolText(s) ? tok_.IsSymbol(s) : tok_.IsKeyword(s);
-    if (match)
-        Advance();
-    return match;
-}
-
-void TPascalParser::Expect(const char *s)
-{
-    if (!Accept(s))
-        FailExpected(QStringLiteral("'%1'").arg(QLatin1String(s)));
-}
-
-void TPascalParser::Fail(const QString &message) const
-{
-    throw EScriptError(message, tok_.Line, tok_.Column);
-}
-
-void TPascalParser::FailExpected(const QString &what) const
-{
-    QString found = tok_.Kind == TScriptTokenKind::End ? QStringLiteral("end of text")
-                    : tok_.Kind == TScriptTokenKind::String
-                        ? QStringLiteral("'%1'").arg(tok_.Text)
-                        : QStringLiteral("'%1'").arg(tok_.Kind == TScriptTokenKind::Integer
-                                                         ? QString::number(tok_.IntValue)
-                                                     : tok_.Kind == TScriptTokenKind::Float
-                                                         ? QString::number(tok_.FloatValue)
-                                                         : tok_.Text);
-    Fail(QStringLiteral("%1 expected but %2 found").arg(what, found));
-}
+TPascalParser::TPascalParser(const QString &text) : TScriptParserBase(text, TScriptSyntax::Pascal) {}
 
 bool TPascalParser::IsReserved(const QString &lower) const
 {
@@ -63,23 +16,6 @@ bool TPascalParser::IsReserved(const QString &lower) const
         "of", "or", "procedure", "program", "raise", "repeat", "shl", "shr", "then",
         "to", "try", "type", "until", "uses", "var", "while", "with", "xor"};
     return words.contains(lower);
-}
-
-QString TPascalParser::ExpectIdent()
-{
-    if (tok_.Kind != TScriptTokenKind::Ident || IsReserved(tok_.Lower))
-        FailExpected(QStringLiteral("Identifier"));
-    QString name = tok_.Text;
-    Advance();
-    return name;
-}
-
-TPascalParser::DepthGuard::DepthGuard(TPascalParser &parser) : p(parser)
-{
-    if (++p.depth_ > MaxDepth) {
-        --p.depth_;
-        p.Fail(QStringLiteral("Nesting too deep"));
-    }
 }
 
 // --- declarations ---
@@ -141,7 +77,7 @@ void TPascalParser::ParseConsts(std::vector<ConstDecl> &out)
         c.Value = ParseExpression();
         Expect(";");
         out.push_back(std::move(c));
-    } while (tok_.Kind == TScriptTokenKind::Ident && !IsReserved(tok_.Lower));
+    } while (AtName());
 }
 
 void TPascalParser::ParseVars(std::vector<VarDecl> &out)
@@ -171,7 +107,7 @@ void TPascalParser::ParseVars(std::vector<VarDecl> &out)
             v.Init = std::move(init);
             out.push_back(std::move(v));
         }
-    } while (tok_.Kind == TScriptTokenKind::Ident && !IsReserved(tok_.Lower));
+    } while (AtName());
 }
 
 QString TPascalParser::ParseTypeName()
@@ -197,12 +133,7 @@ QString TPascalParser::ParseTypeName()
 
 ProcDecl TPascalParser::ParseProc()
 {
-    ProcDecl proc;
-    proc.Line = tok_.Line;
-    proc.Column = tok_.Column;
-    proc.IsFunction = AtKeyword("function");
-    Advance();
-    proc.Name = ExpectIdent();
+    ProcDecl proc = OpenProc();
     if (AtSymbol("("))
         ParseParams(proc);
     if (proc.IsFunction && Accept(":"))
@@ -362,9 +293,7 @@ StmtPtr TPascalParser::ParseStatement()
 
 StmtPtr TPascalParser::ParseIf()
 {
-    Expect("if");
-    auto s = std::make_unique<Stmt>();
-    s->Kind = StmtKind::If;
+    auto s = Open("if", StmtKind::If);
     s->Value = ParseExpression();
     Expect("then");
     s->Body.push_back(ParseStatement());
@@ -375,9 +304,7 @@ StmtPtr TPascalParser::ParseIf()
 
 StmtPtr TPascalParser::ParseCase()
 {
-    Expect("case");
-    auto s = std::make_unique<Stmt>();
-    s->Kind = StmtKind::Case;
+    auto s = Open("case", StmtKind::Case);
     s->Value = ParseExpression();
     Expect("of");
     while (!AtKeyword("else") && !AtKeyword("end")) {
@@ -405,9 +332,7 @@ StmtPtr TPascalParser::ParseCase()
 
 StmtPtr TPascalParser::ParseFor()
 {
-    Expect("for");
-    auto s = std::make_unique<Stmt>();
-    s->Kind = StmtKind::For;
+    auto s = Open("for", StmtKind::For);
     auto var = std::make_unique<Expr>();
     var->Kind = ExprKind::Name;
     var->Line = tok_.Line;
@@ -428,9 +353,7 @@ StmtPtr TPascalParser::ParseFor()
 
 StmtPtr TPascalParser::ParseWhile()
 {
-    Expect("while");
-    auto s = std::make_unique<Stmt>();
-    s->Kind = StmtKind::While;
+    auto s = Open("while", StmtKind::While);
     s->Value = ParseExpression();
     Expect("do");
     s->Body.push_back(ParseStatement());
@@ -439,9 +362,7 @@ StmtPtr TPascalParser::ParseWhile()
 
 StmtPtr TPascalParser::ParseRepeat()
 {
-    Expect("repeat");
-    auto s = std::make_unique<Stmt>();
-    s->Kind = StmtKind::Repeat;
+    auto s = Open("repeat", StmtKind::Repeat);
     static const char *const ends[] = {"until", nullptr};
     ParseStatementList(s->Body, ends);
     Expect("until");
@@ -469,214 +390,59 @@ StmtPtr TPascalParser::ParseTry()
 
 // --- expressions ---
 
-static ExprPtr MakeBinary(Op op, ExprPtr l, ExprPtr r, const TScriptToken &at)
-{
-    auto e = std::make_unique<Expr>();
-    e->Kind = ExprKind::Binary;
-    e->Oper = op;
-    e->Line = at.Line;
-    e->Column = at.Column;
-    e->Args.push_back(std::move(l));
-    e->Args.push_back(std::move(r));
-    return e;
-}
-
+// A relation does not chain: a = b = c is an error.
 ExprPtr TPascalParser::ParseExpression()
 {
     ExprPtr left = ParseSimple();
-    struct { const char *text; Op op; } const relations[] = {
-        {"=", Op::Eq}, {"<>", Op::Ne}, {"<", Op::Lt}, {"<=", Op::Le},
-        {">", Op::Gt}, {">=", Op::Ge}, {"in", Op::In}};
-    for (auto r : relations) {
-        if (r.op == Op::In ? AtKeyword("in") : AtSymbol(r.text)) {
-            TScriptToken at = tok_;
-            Advance();
-            return MakeBinary(r.op, std::move(left), ParseSimple(), at);
-        }
-    }
-    return left;
-}
-
-bool TPascalParser::MatchAddOp(Op &op)
-{
-    if (AtSymbol("+"))
-        op = Op::Add;
-    else if (AtSymbol("-"))
-        op = Op::Sub;
-    else if (AtKeyword("or"))
-        op = Op::Or;
-    else if (AtKeyword("xor"))
-        op = Op::Xor;
-    else
-        return false;
-    return true;
-}
-
-bool TPascalParser::MatchMulOp(Op &op)
-{
-    if (AtSymbol("*"))
-        op = Op::Mul;
-    else if (AtSymbol("/"))
-        op = Op::Div;
-    else if (AtKeyword("div"))
-        op = Op::IntDiv;
-    else if (AtKeyword("mod"))
-        op = Op::Mod;
-    else if (AtKeyword("and"))
-        op = Op::And;
-    else if (AtKeyword("shl"))
-        op = Op::Shl;
-    else if (AtKeyword("shr"))
-        op = Op::Shr;
-    else
-        return false;
-    return true;
-}
-
-ExprPtr TPascalParser::ParseOperatorChain(ExprPtr (TPascalParser::*operand)(), bool (TPascalParser::*match)(Op &))
-{
-    ExprPtr left = (this->*operand)();
-    // A long chain of operators nests as deeply as parentheses do.
-    int chain = 0;
-    struct Release {
-        int &depth, &chain;
-        ~Release() { depth -= chain; }
-    } release{depth_, chain};
     Op op;
-    while ((this->*match)(op)) {
-        TScriptToken at = tok_;
-        Advance();
-        if (++depth_, ++chain, depth_ > MaxDepth)
-            Fail(QStringLiteral("Nesting too deep"));
-        left = MakeBinary(op, std::move(left), (this->*operand)(), at);
-    }
-    return left;
+    if (!MatchOp({{"=", Op::Eq}, {"<>", Op::Ne}, {"<", Op::Lt}, {"<=", Op::Le}, {">", Op::Gt}, {">=", Op::Ge}, {"in", Op::In}},
+                 op))
+        return left;
+    const TScriptToken at = tok_;
+    Advance();
+    return MakeBinary(op, std::move(left), ParseSimple(), at);
 }
 
 ExprPtr TPascalParser::ParseSimple()
 {
-    return ParseOperatorChain(&TPascalParser::ParseTerm, &TPascalParser::MatchAddOp);
+    return ParseLevel({{"+", Op::Add}, {"-", Op::Sub}, {"or", Op::Or}, {"xor", Op::Xor}}, [this] { return ParseTerm(); });
 }
 
 ExprPtr TPascalParser::ParseTerm()
 {
-    return ParseOperatorChain(&TPascalParser::ParseFactor, &TPascalParser::MatchMulOp);
+    return ParseLevel({{"*", Op::Mul}, {"/", Op::Div}, {"div", Op::IntDiv}, {"mod", Op::Mod}, {"and", Op::And},
+                       {"shl", Op::Shl}, {"shr", Op::Shr}},
+                      [this] { return ParseFactor(); });
 }
 
 ExprPtr TPascalParser::ParseFactor()
 {
     DepthGuard guard(*this);
-    auto e = std::make_unique<Expr>();
-    e->Line = tok_.Line;
-    e->Column = tok_.Column;
-    switch (tok_.Kind) {
-    case TScriptTokenKind::Integer:
-        e->Literal = LiteralKind::Integer;
-        e->IntValue = tok_.IntValue;
-        Advance();
+    const TScriptToken at = tok_;
+    if (Accept("[")) {
+        auto e = std::make_unique<Expr>();
+        e->Kind = ExprKind::Array;
+        e->Line = at.Line;
+        e->Column = at.Column;
+        ParseArgs(e->Args, "]");
         return e;
-    case TScriptTokenKind::Float:
-        e->Literal = LiteralKind::Float;
-        e->FloatValue = tok_.FloatValue;
-        Advance();
-        return e;
-    case TScriptTokenKind::String:
-        e->Literal = LiteralKind::String;
-        e->Name = tok_.Text;
-        Advance();
-        return ParsePostfix(std::move(e));
-    case TScriptTokenKind::Symbol:
-        if (Accept("(")) {
-            ExprPtr inner = ParseExpression();
-            Expect(")");
-            return ParsePostfix(std::move(inner));
-        }
-        if (Accept("[")) {
-            e->Kind = ExprKind::Array;
-            ParseArgs(e->Args, "]");
-            return e;
-        }
-        if (AtSymbol("-") || AtSymbol("+")) {
-            e->Kind = ExprKind::Unary;
-            e->Oper = AtSymbol("-") ? Op::Neg : Op::Plus;
-            Advance();
-            e->Args.push_back(ParseFactor());
-            return e;
-        }
-        if (AtSymbol("@"))
-            Fail(QStringLiteral("Pointers are not supported"));
-        break;
-    case TScriptTokenKind::Ident:
-        if (Accept("not")) {
-            e->Kind = ExprKind::Unary;
-            e->Oper = Op::Not;
-            e->Args.push_back(ParseFactor());
-            return e;
-        }
-        if (Accept("nil")) {
-            e->Literal = LiteralKind::Nil;
-            return e;
-        }
-        if (IsReserved(tok_.Lower))
-            break;
-        e->Kind = ExprKind::Name;
-        e->Name = tok_.Text;
-        Advance();
-        return ParsePostfix(std::move(e));
-    case TScriptTokenKind::End:
-        break;
     }
+    if (Accept("-"))
+        return MakeUnary(Op::Neg, ParseFactor(), at);
+    if (Accept("+"))
+        return MakeUnary(Op::Plus, ParseFactor(), at);
+    if (Accept("not"))
+        return MakeUnary(Op::Not, ParseFactor(), at);
+    if (AtSymbol("@"))
+        Fail(QStringLiteral("Pointers are not supported"));
+    if (Accept("nil")) {
+        auto e = std::make_unique<Expr>();
+        e->Literal = LiteralKind::Nil;
+        e->Line = at.Line;
+        e->Column = at.Column;
+        return e;
+    }
+    if (ExprPtr e = ParseOperand())
+        return e;
     FailExpected(QStringLiteral("Expression"));
-}
-
-ExprPtr TPascalParser::ParsePostfix(ExprPtr e)
-{
-    int chain = 0;
-    struct Release {
-        int &depth, &chain;
-        ~Release() { depth -= chain; }
-    } release{depth_, chain};
-    for (;;) {
-        TScriptToken at = tok_;
-        if (AtSymbol(".") || AtSymbol("[") || AtSymbol("(")) {
-            if (++depth_, ++chain, depth_ > MaxDepth)
-                Fail(QStringLiteral("Nesting too deep"));
-        }
-        if (Accept(".")) {
-            auto m = std::make_unique<Expr>();
-            m->Kind = ExprKind::Member;
-            m->Line = tok_.Line;
-            m->Column = tok_.Column;
-            if (tok_.Kind != TScriptTokenKind::Ident)
-                FailExpected(QStringLiteral("Identifier"));
-            m->Name = tok_.Text;   // members may be named like keywords
-            Advance();
-            m->Object = std::move(e);
-            e = std::move(m);
-        } else if (AtSymbol("[") || AtSymbol("(")) {
-            bool index = AtSymbol("[");
-            Advance();
-            auto c = std::make_unique<Expr>();
-            c->Kind = index ? ExprKind::Index : ExprKind::Call;
-            c->Line = at.Line;
-            c->Column = at.Column;
-            ParseArgs(c->Args, index ? "]" : ")");
-            if (index && c->Args.empty())
-                Fail(QStringLiteral("Index expected"));
-            c->Object = std::move(e);
-            e = std::move(c);
-        } else {
-            return e;
-        }
-    }
-}
-
-void TPascalParser::ParseArgs(std::vector<ExprPtr> &args, const char *close)
-{
-    if (Accept(close))
-        return;
-    do {
-        args.push_back(ParseExpression());
-    } while (Accept(","));
-    Expect(close);
 }

@@ -1,11 +1,14 @@
 #include "platform/script/Script.h"
 
+#include "platform/script/BasicParser.h"
+#include "platform/script/CLikeParser.h"
 #include "platform/script/PascalParser.h"
 #include "platform/script/ScriptCompiler.h"
 #include "platform/script/ScriptImpl.h"
 
 #include <array>
 #include <atomic>
+#include <new>
 
 static std::atomic<quint64> g_serial{0};
 
@@ -33,7 +36,48 @@ void TScriptImpl::DropCompiled()
     ScriptConsts.clear();
     Globals.reset();
     GlobalCount = 0;
+    MainProc.reset();
+    AllocatedSinceCheck = 0;
 }
+
+std::vector<const TScriptValue *> TScriptImpl::HeldValues() const
+{
+    std::vector<const TScriptValue *> values;
+    for (const TScriptImpl *s = this; s; s = s->Parent ? s->Parent->d.get() : nullptr) {
+        for (int i = 0; i < s->GlobalCount; ++i)
+            values.push_back(&s->Globals[i]);
+        for (const auto &v : s->Vars)
+            values.push_back(&v->Value);
+    }
+    return values;
+}
+
+namespace {
+
+// The syntax tree of a text in one of the four languages.
+ScriptAst::Program Parse(const QString &language, const QString &text)
+{
+    if (language.compare(QLatin1String("PascalScript"), Qt::CaseInsensitive) == 0)
+        return TPascalParser(text).Parse();
+    if (language.compare(QLatin1String("C++Script"), Qt::CaseInsensitive) == 0)
+        return TCLikeParser(text, TCLikeParser::CppScript).Parse();
+    if (language.compare(QLatin1String("JScript"), Qt::CaseInsensitive) == 0)
+        return TCLikeParser(text, TCLikeParser::JScript).Parse();
+    if (language.compare(QLatin1String("BasicScript"), Qt::CaseInsensitive) == 0)
+        return TBasicParser(text).Parse();
+    throw EScriptError(QStringLiteral("Unknown script language \"%1\"").arg(language));
+}
+
+QString MemoryMessage(const ScriptRt::MemoryExceeded &m, qint64 maxText, qint64 budget)
+{
+    if (m.Text)
+        return QStringLiteral("The script was stopped: a text would be longer than %1 characters").arg(maxText);
+    return QStringLiteral("The script was stopped after using more than %1 MB of memory").arg(budget >> 20);
+}
+
+const QString kOutOfMemory = QStringLiteral("The script was stopped: out of memory");
+
+} // namespace
 
 TScript::TScript() : d(std::make_unique<TScriptImpl>()) {}
 
@@ -200,17 +244,6 @@ bool TScript::Compile()
 {
     d->DropCompiled();
     d->SetError(QString(), 0, 0);
-    QString lang = d->Language;
-    if (lang.compare(DefaultLanguage(), Qt::CaseInsensitive) != 0) {
-        bool known = false;
-        for (const QString &l : Languages())
-            known = known || l.compare(lang, Qt::CaseInsensitive) == 0;
-        d->SetError(known ? QStringLiteral("The %1 language is not available yet: only PascalScript "
-                                           "scripts can be compiled").arg(lang)
-                          : QStringLiteral("Unknown script language \"%1\"").arg(lang),
-                    0, 0);
-        return false;
-    }
     for (TScript *p = d->Parent; p; p = p->d->Parent) {
         if (!p->d->Compiled) {
             d->SetError(QStringLiteral("The parent script is not compiled"), 0, 0);
@@ -218,8 +251,7 @@ bool TScript::Compile()
         }
     }
     try {
-        TPascalParser parser(d->Text);
-        ScriptAst::Program program = parser.Parse();
+        ScriptAst::Program program = Parse(d->Language, d->Text);
         TScriptCompiler(*this).Compile(program);
     } catch (const EScriptError &e) {
         d->DropCompiled();
@@ -228,6 +260,10 @@ bool TScript::Compile()
     } catch (const Exception &e) {
         d->DropCompiled();
         d->SetError(e.Message, 0, 0);
+        return false;
+    } catch (const std::bad_alloc &) {
+        d->DropCompiled();
+        d->SetError(kOutOfMemory, 0, 0);
         return false;
     }
     for (TScript *p = d->Parent; p; p = p->d->Parent)
@@ -291,6 +327,8 @@ Variant TScript::Call(const TScriptProcedure *proc, std::span<Variant *const> ar
 
     ScriptRt::Context ctx;
     ctx.StepsLeft = d->StepBudget;
+    ctx.BytesLeft = d->MemoryBudget;
+    ctx.MaxText = d->MaxTextLength;
     ScriptRt::Frame frame(*proc);
     // var parameters work on copies that are written back after the run
     std::array<TScriptValue, 6> temps;
@@ -309,22 +347,47 @@ Variant TScript::Call(const TScriptProcedure *proc, std::span<Variant *const> ar
             frame.Slots[p.Index].SetVariant(*arg);
         }
     }
+    QString error;
+    int line = 0, column = 0;
     try {
+        ScriptRt::ActiveContext active(ctx);
         ScriptRt::RunProcedure(ctx, *proc, frame);
     } catch (const ScriptRt::BudgetExceeded &) {
-        fail(QStringLiteral("The script was stopped after %1 steps (endless loop?)").arg(d->StepBudget),
-             ctx.ErrLine, ctx.ErrColumn);
+        error = QStringLiteral("The script was stopped after %1 steps (endless loop?)").arg(d->StepBudget);
+        line = ctx.ErrLine;
+        column = ctx.ErrColumn;
+    } catch (const ScriptRt::MemoryExceeded &m) {
+        error = MemoryMessage(m, d->MaxTextLength, d->MemoryBudget);
+        line = ctx.ErrLine;
+        column = ctx.ErrColumn;
     } catch (const EScriptError &e) {
-        fail(e.Message, ctx.PosSet ? ctx.ErrLine : e.Line, ctx.PosSet ? ctx.ErrColumn : e.Column);
+        error = e.Message;
+        line = ctx.PosSet ? ctx.ErrLine : e.Line;
+        column = ctx.PosSet ? ctx.ErrColumn : e.Column;
     } catch (const Exception &e) {
-        fail(e.Message, ctx.ErrLine, ctx.ErrColumn);
+        error = e.Message;
+        line = ctx.ErrLine;
+        column = ctx.ErrColumn;
+    } catch (const std::bad_alloc &) {
+        error = kOutOfMemory;
+        line = ctx.ErrLine;
+        column = ctx.ErrColumn;
     }
+    // What the call made may live on in the globals: weigh them now and then.
+    d->AllocatedSinceCheck += std::max<qint64>(0, d->MemoryBudget - ctx.BytesLeft);
+    if (d->AllocatedSinceCheck > d->MemoryBudget) {
+        d->AllocatedSinceCheck = ScriptRt::HeldBytes(d->HeldValues());
+        if (d->AllocatedSinceCheck > d->MemoryBudget && error.isEmpty())
+            error = MemoryMessage(ScriptRt::MemoryExceeded{false}, d->MaxTextLength, d->MemoryBudget);
+    }
+    if (!error.isEmpty())
+        fail(error, line, column);
     for (size_t i = 0; i < proc->Params.size() && i < args.size(); ++i) {
         const TScriptProcedure::Param &p = proc->Params[i];
-        if (p.ByRef && args[i]) {
-            TScriptValue &t = refStore[p.Index];
-            *args[i] = t.IsVariant() ? std::move(t.V) : Variant();
-        }
+        if (!args[i] || !(p.ByRef || proc->WriteBackParams))
+            continue;
+        TScriptValue &t = p.ByRef ? refStore[p.Index] : frame.Slots[p.Index];
+        *args[i] = t.IsVariant() ? std::move(t.V) : Variant();
     }
     if (proc->ResultSlot >= 0) {
         TScriptValue &r = frame.Slots[proc->ResultSlot];
@@ -356,6 +419,26 @@ void TScript::SetStepBudget(qint64 steps)
 qint64 TScript::StepBudget() const
 {
     return d->StepBudget;
+}
+
+void TScript::SetMemoryBudget(qint64 bytes)
+{
+    d->MemoryBudget = bytes;
+}
+
+qint64 TScript::MemoryBudget() const
+{
+    return d->MemoryBudget;
+}
+
+void TScript::SetMaxTextLength(qint64 chars)
+{
+    d->MaxTextLength = chars;
+}
+
+qint64 TScript::MaxTextLength() const
+{
+    return d->MaxTextLength;
 }
 
 // --- description ---

@@ -52,7 +52,9 @@ public:
 
     // --- language and text ---
 
-    // The four language names; only "PascalScript" compiles for now.
+    // The four language names: "PascalScript", "C++Script", "BasicScript",
+    // "JScript" (compared without regard to case). All four compile to the
+    // same runtime, so a handler computes the same in every language.
     static QStringList Languages();
     static QString DefaultLanguage() { return QStringLiteral("PascalScript"); }
     // An empty name means "PascalScript". Changing it drops the compiled code.
@@ -112,11 +114,13 @@ public:
     std::vector<const TScriptProcedure *> Procedures() const;
 
     // Runs a procedure. args bind to its parameters in order: var parameters
-    // by reference (the Variant is updated after the run), others by value;
+    // by reference (the Variant is updated after the run), others by value
+    // (JScript: every parameter is updated, so that handlers can set Result);
     // missing ones are Unassigned (or their default). Returns a function's
-    // result (Unassigned for a procedure or a null handle). A run-time error
-    // or a script's raise sets ErrorMessage and raises EScriptError with the
-    // position. Allocates nothing for procedures with few locals.
+    // result (Unassigned for a procedure or a null handle). A run-time error,
+    // a script's raise, a spent budget or a failed allocation sets
+    // ErrorMessage and raises EScriptError with the position. Allocates
+    // nothing for procedures with few locals.
     Variant Call(const TScriptProcedure *proc, std::span<Variant *const> args);
     // Convenience: look the procedure up by name and pass values (var
     // parameters write back into args).
@@ -127,6 +131,15 @@ public:
     void SetStepBudget(qint64 steps);
     qint64 StepBudget() const;
 
+    // Bytes of texts and arrays one call may make, and that the script's
+    // globals may hold between calls, before the call is stopped with an
+    // EScriptError. Default 512 MB.
+    void SetMemoryBudget(qint64 bytes);
+    qint64 MemoryBudget() const;
+    // Characters of the longest text a script may make. Default 4 M.
+    void SetMaxTextLength(qint64 chars);
+    qint64 MaxTextLength() const;
+
     // --- description for the formula editor ---
 
     // Root item with "Functions" (the library by category) and "Classes"
@@ -135,5 +148,6 @@ public:
 
 private:
     friend class TScriptCompiler;
+    friend struct TScriptImpl;
     std::unique_ptr<TScriptImpl> d;
 };

@@ -104,24 +104,26 @@ TScriptCompiler::Symbol TScriptCompiler::Lookup(const QString &lower) const
 TScriptValue TScriptCompiler::DefaultFor(const QString &typeName, const Node &at) const
 {
     QString t = typeName.toLower();
+    // Pascal, C and Basic spellings of the same few types.
     if (t.isEmpty() || t == QLatin1String("variant") || t == QLatin1String("olevariant")
-        || t == QLatin1String("pointer") || t.startsWith(QLatin1String("array of")))
+        || t == QLatin1String("pointer") || t == QLatin1String("object") || t.startsWith(QLatin1String("array of")))
         return TScriptValue();
-    static const char *const ints[] = {"integer", "int64", "longint", "cardinal", "longword",
-                                       "smallint", "shortint", "byte", "word"};
+    static const char *const ints[] = {"integer", "int64", "longint", "cardinal", "longword", "smallint",
+                                       "shortint", "byte", "word", "int", "long", "short"};
     for (const char *i : ints)
         if (t == QLatin1String(i))
             return TScriptValue(Variant(0));
-    static const char *const floats[] = {"double", "extended", "real", "single", "currency"};
+    static const char *const floats[] = {"double", "extended", "real", "single", "currency", "float"};
     for (const char *f : floats)
         if (t == QLatin1String(f))
             return TScriptValue(Variant(0.0));
     if (t == QLatin1String("string") || t == QLatin1String("widestring")
         || t == QLatin1String("ansistring") || t == QLatin1String("char"))
         return TScriptValue(Variant(QString()));
-    if (t == QLatin1String("boolean"))
+    if (t == QLatin1String("boolean") || t == QLatin1String("bool"))
         return TScriptValue(Variant(false));
-    if (t == QLatin1String("tdatetime") || t == QLatin1String("tdate") || t == QLatin1String("ttime"))
+    if (t == QLatin1String("tdatetime") || t == QLatin1String("tdate") || t == QLatin1String("ttime")
+        || t == QLatin1String("date"))
         return TScriptValue(Variant::FromDateTime(0));
     if (const TScriptClass *c = script_.FindClass(typeName))
         return TScriptValue::Object(nullptr, c);
@@ -144,13 +146,18 @@ TScriptValue TScriptCompiler::Evaluate(const Expr &e)
     Rt::ExprPtr node = CompileExpr(e);
     Rt::Context ctx;
     ctx.StepsLeft = 1'000'000;
+    ctx.BytesLeft = d_.MemoryBudget;
+    ctx.MaxText = d_.MaxTextLength;
     TScriptValue v;
     try {
+        Rt::ActiveContext active(ctx);
         node->Eval(ctx, v);
     } catch (const EScriptError &) {
         throw;
     } catch (const Exception &ex) {
         Fail(ex.Message, e);
+    } catch (const Rt::MemoryExceeded &) {
+        Fail(QStringLiteral("The constant is too large"), e);
     }
     return v;
 }
@@ -159,6 +166,8 @@ TScriptValue TScriptCompiler::Evaluate(const Expr &e)
 
 void TScriptCompiler::Compile(const Program &program)
 {
+    parensIndex_ = program.ParensIndex;
+    valuesToRefParams_ = program.ValuesToRefParams;
     // Globals first, so that procedures anywhere in the text can use them.
     for (const ConstDecl &c : program.Consts) {
         QString lower = c.Name.toLower();
@@ -183,8 +192,17 @@ void TScriptCompiler::Compile(const Program &program)
             d_.Globals[i] = Evaluate(*program.Vars[i].Init);
     for (size_t i = 0; i < program.Procs.size(); ++i)
         CompileProc(program.Procs[i], *d_.Procs[i]);
-    if (program.Main)
+    if (program.Main) {
+        // Checked like a procedure of its own, so that its locals have slots.
+        d_.MainProc = std::make_unique<TScriptProcedure>();
+        d_.MainProc->Owner = &script_;
+        Scope scope;
+        scope.Proc = d_.MainProc.get();
+        scope_ = &scope;
+        loopDepth_ = switchDepth_ = 0;
         d_.Kept.push_back(CompileStmt(*program.Main));
+        scope_ = nullptr;
+    }
 }
 
 void TScriptCompiler::DeclareProc(const ProcDecl &decl)
@@ -199,6 +217,7 @@ void TScriptCompiler::DeclareProc(const ProcDecl &decl)
     proc->Line = decl.Line;
     proc->Column = decl.Column;
     proc->Owner = &script_;
+    proc->WriteBackParams = decl.WriteBackParams;
     for (const ScriptAst::Param &p : decl.Params) {
         TScriptProcedure::Param q;
         q.Name = p.Name;
@@ -227,6 +246,7 @@ void TScriptCompiler::CompileProc(const ProcDecl &decl, TScriptProcedure &proc)
         if (scope.Names.contains(lower))
             Fail(QStringLiteral("Identifier redeclared: '%1'").arg(name), at);
         scope.Names.insert(lower, s);
+        scope.BlockNames.insert(lower);
     };
     proc.SlotInit.assign(proc.SlotCount, TScriptValue());
     for (size_t i = 0; i < decl.Params.size(); ++i) {
@@ -241,11 +261,14 @@ void TScriptCompiler::CompileProc(const ProcDecl &decl, TScriptProcedure &proc)
     if (proc.IsFunction) {
         proc.ResultSlot = proc.SlotCount++;
         proc.SlotInit.push_back(DefaultFor(proc.ResultType, decl));
-        Symbol s;
-        s.SymKind = Symbol::Slot;
-        s.Index = proc.ResultSlot;
-        declare(QStringLiteral("Result"), s, decl);
-        scope.FunctionName = proc.Name.toLower();
+        if (decl.ImplicitResult) {
+            Symbol s;
+            s.SymKind = Symbol::Slot;
+            s.Index = proc.ResultSlot;
+            declare(QStringLiteral("Result"), s, decl);
+        }
+        if (decl.NameIsResult)
+            scope.FunctionName = proc.Name.toLower();
     }
     scope_ = &scope;
     for (const ConstDecl &c : decl.Consts) {
@@ -267,9 +290,24 @@ void TScriptCompiler::CompileProc(const ProcDecl &decl, TScriptProcedure &proc)
     // Initialised locals take their constant value at every call.
     for (auto &[slot, v] : inits)
         proc.SlotInit[slot] = Evaluate(*v->Init);
-    loopDepth_ = 0;
+    loopDepth_ = switchDepth_ = 0;
     proc.Body = CompileStmt(*decl.Body);
     scope_ = nullptr;
+}
+
+int TScriptCompiler::NewSlot(const TScriptValue &init)
+{
+    Q_ASSERT(scope_);
+    scope_->Proc->SlotInit.push_back(init);
+    return scope_->Proc->SlotCount++;
+}
+
+bool TScriptCompiler::IndexesVariable(const Expr &e) const
+{
+    if (!parensIndex_ || e.Kind != ExprKind::Call || e.Object->Kind != ExprKind::Name)
+        return false;
+    const Symbol::Kind k = Lookup(e.Object->Name.toLower()).SymKind;
+    return k == Symbol::Slot || k == Symbol::Ref || k == Symbol::Global;
 }
 
 // --- expressions ---
@@ -297,6 +335,12 @@ Rt::ExprPtr TScriptCompiler::CompileExpr(const Expr &e)
         if (e.Object->Kind == ExprKind::Name && Lookup(e.Object->Name.toLower()).SymKind == Symbol::ExceptionClass)
             Fail(QStringLiteral("Exception.%1 needs a message").arg(e.Name), e);
         return CompileMember(e, nullptr, false, false);
+    case ExprKind::Call:
+        if (IndexesVariable(e) && e.Args.empty())
+            return CompileName(*e.Object);
+        if (!IndexesVariable(e))
+            return CompileCall(*e.Object, e.Args, e);
+        [[fallthrough]];
     case ExprKind::Index:
         if (e.Object->Kind == ExprKind::Member)
             return CompileMember(*e.Object, &e.Args, true, false);
@@ -309,8 +353,6 @@ Rt::ExprPtr TScriptCompiler::CompileExpr(const Expr &e)
                 x->Args.push_back(CompileExpr(*a));
             return x;
         }
-    case ExprKind::Call:
-        return CompileCall(*e.Object, e.Args, e);
     case ExprKind::Unary: {
         auto u = At<Rt::UnaryExpr>(e);
         u->Oper = int(e.Oper);
@@ -318,9 +360,10 @@ Rt::ExprPtr TScriptCompiler::CompileExpr(const Expr &e)
         return u;
     }
     case ExprKind::Binary: {
-        if (e.Oper == Op::And || e.Oper == Op::Or) {
+        if (e.Oper == Op::And || e.Oper == Op::Or || e.Oper == Op::CondAnd || e.Oper == Op::CondOr) {
             auto l = At<Rt::LogicExpr>(e);
-            l->IsAnd = e.Oper == Op::And;
+            l->IsAnd = e.Oper == Op::And || e.Oper == Op::CondAnd;
+            l->Boolean = e.Oper == Op::CondAnd || e.Oper == Op::CondOr;
             l->Left = CompileExpr(*e.Args[0]);
             l->Right = CompileExpr(*e.Args[1]);
             return l;
@@ -390,7 +433,7 @@ Rt::ExprPtr TScriptCompiler::CompileCall(const Expr &callee, const std::vector<E
             x->Message = CompileExpr(*args[0]);
             return x;
         }
-        return CompileMember(callee, &args, false, true);
+        return CompileMember(callee, &args, false, !parensIndex_);
     }
     if (callee.Kind != ExprKind::Name)
         Fail(QStringLiteral("Procedure or function expected"), callee);
@@ -408,7 +451,7 @@ Rt::ExprPtr TScriptCompiler::CompileCall(const Expr &callee, const std::vector<E
         x->Proc = &p;
         for (size_t i = 0; i < args.size(); ++i) {
             if (p.Params[i].ByRef)
-                x->Args.push_back(CompileVariable(*args[i], "var parameter"));
+                x->Args.push_back(CompileRefArgument(*args[i]));
             else
                 x->Args.push_back(CompileExpr(*args[i]));
         }
@@ -452,6 +495,21 @@ std::unique_ptr<Rt::MemberExpr> TScriptCompiler::CompileMember(const Expr &membe
     return x;
 }
 
+Rt::ExprPtr TScriptCompiler::CompileRefArgument(const Expr &e)
+{
+    if (!valuesToRefParams_)
+        return CompileVariable(e, "var parameter");
+    if (e.Kind == ExprKind::Name) {
+        const Symbol::Kind k = Lookup(e.Name.toLower()).SymKind;
+        if (k == Symbol::Slot || k == Symbol::Ref || k == Symbol::Global)
+            return CompileName(e);
+    }
+    auto t = At<Rt::TempRefExpr>(e);
+    t->Value = CompileExpr(e);
+    t->Index = NewSlot(TScriptValue());
+    return t;
+}
+
 Rt::ExprPtr TScriptCompiler::CompileVariable(const Expr &e, const char *what)
 {
     if (e.Kind == ExprKind::Name) {
@@ -484,8 +542,10 @@ Rt::StmtPtr TScriptCompiler::CompileAssign(const Stmt &s)
         QString lower = t.Name.toLower();
         Symbol sym = Lookup(lower);
         // Inside function F, "F := x" sets its result.
-        if (scope_ && !scope_->FunctionName.isEmpty() && lower == scope_->FunctionName)
-            sym = scope_->Names.value(QStringLiteral("result"));
+        if (scope_ && !scope_->FunctionName.isEmpty() && lower == scope_->FunctionName) {
+            sym.SymKind = Symbol::Slot;
+            sym.Index = scope_->Proc->ResultSlot;
+        }
         auto a = At<Rt::AssignStmt>(s);
         switch (sym.SymKind) {
         case Symbol::Slot: {
@@ -514,7 +574,11 @@ Rt::StmtPtr TScriptCompiler::CompileAssign(const Stmt &s)
         a->Value = CompileExpr(*s.Value);
         return a;
     }
-    if (t.Kind == ExprKind::Member || (t.Kind == ExprKind::Index && t.Object->Kind == ExprKind::Member)) {
+    // Basic writes "X(i) = v" and "obj.P(i) = v" for indexed targets.
+    const bool indexLike = t.Kind == ExprKind::Index
+                        || (parensIndex_ && t.Kind == ExprKind::Call
+                            && (t.Object->Kind == ExprKind::Member || IndexesVariable(t)));
+    if (t.Kind == ExprKind::Member || (indexLike && t.Object->Kind == ExprKind::Member)) {
         auto a = At<Rt::SetMemberStmt>(s);
         if (t.Kind == ExprKind::Member)
             a->Target = CompileMember(t, nullptr, false, false);
@@ -525,7 +589,7 @@ Rt::StmtPtr TScriptCompiler::CompileAssign(const Stmt &s)
         a->Value = CompileExpr(*s.Value);
         return a;
     }
-    if (t.Kind == ExprKind::Index) {
+    if (indexLike) {
         if (t.Args.size() > 4)
             Fail(QStringLiteral("Too many indexes"), t);
         auto a = At<Rt::SetIndexStmt>(s);
@@ -544,12 +608,16 @@ Rt::StmtPtr TScriptCompiler::CompileStmt(const Stmt &s)
     switch (s.Kind) {
     case StmtKind::Empty:
         return At<Rt::BlockStmt>(s);
-    case StmtKind::Block: {
-        auto b = At<Rt::BlockStmt>(s);
-        for (const StmtPtr &x : s.Body)
-            b->Body.push_back(CompileStmt(*x));
-        return b;
-    }
+    case StmtKind::Block:
+        return CompileBlock(s);
+    case StmtKind::Declare:
+        return CompileDeclare(s);
+    case StmtKind::Loop:
+        return CompileLoop(s);
+    case StmtKind::Switch:
+        return CompileSwitch(s);
+    case StmtKind::Return:
+        return CompileReturn(s);
     case StmtKind::Assign:
         return CompileAssign(s);
     case StmtKind::Call: {
@@ -584,18 +652,16 @@ Rt::StmtPtr TScriptCompiler::CompileStmt(const Stmt &s)
         x->Var = CompileVariable(*s.Target, "loop counter");
         x->From = CompileExpr(*s.Value);
         x->To = CompileExpr(*s.Limit);
+        if (s.Step)
+            x->Step = CompileExpr(*s.Step);
         x->Downto = s.Downto;
-        ++loopDepth_;
-        x->Body = CompileStmt(*s.Body[0]);
-        --loopDepth_;
+        x->Body = CompileLoopBody(*s.Body[0]);
         return x;
     }
     case StmtKind::While: {
         auto x = At<Rt::WhileStmt>(s);
         x->Cond = CompileExpr(*s.Value);
-        ++loopDepth_;
-        x->Body = CompileStmt(*s.Body[0]);
-        --loopDepth_;
+        x->Body = CompileLoopBody(*s.Body[0]);
         return x;
     }
     case StmtKind::Repeat: {
@@ -612,18 +678,15 @@ Rt::StmtPtr TScriptCompiler::CompileStmt(const Stmt &s)
     case StmtKind::Break:
     case StmtKind::Continue: {
         auto x = At<Rt::FlowStmt>(s);
-        if (s.Kind != StmtKind::Exit && loopDepth_ == 0)
+        if ((s.Kind == StmtKind::Continue && loopDepth_ == 0)
+            || (s.Kind == StmtKind::Break && loopDepth_ == 0 && switchDepth_ == 0))
             Fail(QStringLiteral("BREAK or CONTINUE outside of a loop"), s);
         x->Kind = s.Kind == StmtKind::Exit ? Rt::Flow::Exit
                   : s.Kind == StmtKind::Break ? Rt::Flow::Break : Rt::Flow::Continue;
         return x;
     }
-    case StmtKind::TryExcept: {
-        auto x = At<Rt::TryExceptStmt>(s);
-        x->Body = s.Body.empty() ? At<Rt::BlockStmt>(s) : CompileList(s.Body, s);
-        x->Handler = s.Else.empty() ? At<Rt::BlockStmt>(s) : CompileList(s.Else, s);
-        return x;
-    }
+    case StmtKind::TryExcept:
+        return CompileTryExcept(s);
     case StmtKind::TryFinally: {
         auto x = At<Rt::TryFinallyStmt>(s);
         x->Body = s.Body.empty() ? At<Rt::BlockStmt>(s) : CompileList(s.Body, s);
@@ -638,4 +701,134 @@ Rt::StmtPtr TScriptCompiler::CompileStmt(const Stmt &s)
     }
     }
     Fail(QStringLiteral("Bad statement"), s);
+}
+
+TScriptCompiler::NestedNames::NestedNames(Scope &s)
+    : scope(s), names(s.Names), block(std::exchange(s.BlockNames, {}))
+{
+}
+
+TScriptCompiler::NestedNames::~NestedNames()
+{
+    scope.Names = std::move(names);
+    scope.BlockNames = std::move(block);
+}
+
+Rt::StmtPtr TScriptCompiler::CompileBlock(const Stmt &s)
+{
+    auto b = At<Rt::BlockStmt>(s);
+    if (!s.BlockScope || !scope_) {
+        for (const StmtPtr &x : s.Body)
+            b->Body.push_back(CompileStmt(*x));
+        return b;
+    }
+    NestedNames nested(*scope_);
+    for (const StmtPtr &x : s.Body)
+        b->Body.push_back(CompileStmt(*x));
+    return b;
+}
+
+Rt::StmtPtr TScriptCompiler::CompileDeclare(const Stmt &s)
+{
+    auto b = At<Rt::BlockStmt>(s);
+    for (const VarDecl &v : s.Decls) {
+        const QString lower = v.Name.toLower();
+        const TScriptValue initial = DefaultFor(v.TypeName, v);
+        Rt::ExprPtr init;
+        if (v.Init) {
+            init = CompileExpr(*v.Init);
+        } else if (s.ResetEachTime) {
+            auto c = At<Rt::ConstExpr>(v);
+            c->Value = initial;
+            init = std::move(c);
+        }
+        // Declared again in the same block: the same variable.
+        Symbol sym = scope_->Names.value(lower);
+        if (!scope_->BlockNames.contains(lower) || sym.SymKind != Symbol::Slot) {
+            sym = Symbol();
+            sym.SymKind = Symbol::Slot;
+            sym.Index = NewSlot(initial);
+        }
+        scope_->Names.insert(lower, sym);
+        scope_->BlockNames.insert(lower);
+        if (init) {
+            auto a = At<Rt::AssignStmt>(v);
+            auto target = At<Rt::LocalExpr>(v);
+            target->Index = sym.Index;
+            a->Target = std::move(target);
+            a->Value = std::move(init);
+            b->Body.push_back(std::move(a));
+        }
+    }
+    return b;
+}
+
+Rt::StmtPtr TScriptCompiler::CompileLoopBody(const Stmt &body)
+{
+    ++loopDepth_;
+    Rt::StmtPtr r = CompileStmt(body);
+    --loopDepth_;
+    return r;
+}
+
+Rt::StmtPtr TScriptCompiler::CompileLoop(const Stmt &s)
+{
+    auto x = At<Rt::WhileStmt>(s);
+    if (s.Value)
+        x->Cond = CompileExpr(*s.Value);
+    x->Body = CompileLoopBody(*s.Body[0]);
+    if (!s.Else.empty())
+        x->Update = CompileList(s.Else, s);
+    return x;
+}
+
+Rt::StmtPtr TScriptCompiler::CompileSwitch(const Stmt &s)
+{
+    auto x = At<Rt::SwitchStmt>(s);
+    x->Selector = CompileExpr(*s.Value);
+    for (const CaseBranch &b : s.Branches) {
+        if (b.Labels.empty())
+            x->Default = b.Target;
+        for (const CaseLabel &l : b.Labels)
+            x->Labels.push_back({CompileExpr(*l.Low), b.Target});
+    }
+    NestedNames nested(*scope_);
+    ++switchDepth_;
+    for (const StmtPtr &b : s.Body)
+        x->Body.push_back(CompileStmt(*b));
+    --switchDepth_;
+    return x;
+}
+
+Rt::StmtPtr TScriptCompiler::CompileReturn(const Stmt &s)
+{
+    auto x = At<Rt::ReturnStmt>(s);
+    if (s.Value) {
+        if (scope_->Proc->ResultSlot < 0)
+            Fail(QStringLiteral("A procedure cannot return a value"), s);
+        x->Value = CompileExpr(*s.Value);
+        x->Slot = scope_->Proc->ResultSlot;
+    }
+    return x;
+}
+
+Rt::StmtPtr TScriptCompiler::CompileTryExcept(const Stmt &s)
+{
+    auto x = At<Rt::TryExceptStmt>(s);
+    x->Body = s.Body.empty() ? At<Rt::BlockStmt>(s) : CompileList(s.Body, s);
+    if (!s.Target) {
+        x->Handler = s.Else.empty() ? At<Rt::BlockStmt>(s) : CompileList(s.Else, s);
+        return x;
+    }
+    // catch (e): e holds the message inside the handler only.
+    NestedNames nested(*scope_);
+    Symbol sym;
+    sym.SymKind = Symbol::Slot;
+    sym.Index = NewSlot(TScriptValue());
+    scope_->Names.insert(s.Target->Name.toLower(), sym);
+    auto message = At<Rt::LocalExpr>(*s.Target);
+    message->Index = sym.Index;
+    x->Message = std::move(message);
+    x->Handler = s.Else.empty() ? At<Rt::BlockStmt>(s) : CompileList(s.Else, s);
+    return x;
 }

@@ -8,6 +8,8 @@
 #include "platform/script/ScriptAst.h"
 #include "platform/script/ScriptImpl.h"
 
+#include <QSet>
+
 class TScriptCompiler {
 public:
     explicit TScriptCompiler(TScript &script);
@@ -28,7 +30,17 @@ private:
     struct Scope {
         TScriptProcedure *Proc = nullptr;
         QHash<QString, Symbol> Names;
-        QString FunctionName;   // folded; assigning to it sets Result
+        QSet<QString> BlockNames;   // folded names declared in the innermost block
+        QString FunctionName;       // folded; assigning to it sets the result
+    };
+
+    // Names declared inside a block end with it: those outside come back after it.
+    struct NestedNames {
+        Scope &scope;
+        QHash<QString, Symbol> names;
+        QSet<QString> block;
+        explicit NestedNames(Scope &s);
+        ~NestedNames();
     };
 
     Symbol Lookup(const QString &lower) const;
@@ -49,7 +61,21 @@ private:
     ScriptRt::StmtPtr CompileStmt(const ScriptAst::Stmt &s);
     ScriptRt::StmtPtr CompileList(const std::vector<ScriptAst::StmtPtr> &list, const ScriptAst::Node &at);
     ScriptRt::StmtPtr CompileAssign(const ScriptAst::Stmt &s);
+    ScriptRt::StmtPtr CompileBlock(const ScriptAst::Stmt &s);
+    ScriptRt::StmtPtr CompileDeclare(const ScriptAst::Stmt &s);
+    ScriptRt::StmtPtr CompileLoop(const ScriptAst::Stmt &s);
+    ScriptRt::StmtPtr CompileSwitch(const ScriptAst::Stmt &s);
+    ScriptRt::StmtPtr CompileReturn(const ScriptAst::Stmt &s);
+    ScriptRt::StmtPtr CompileTryExcept(const ScriptAst::Stmt &s);
+    ScriptRt::StmtPtr CompileLoopBody(const ScriptAst::Stmt &body);
     ScriptRt::ExprPtr CompileVariable(const ScriptAst::Expr &e, const char *what);
+    // A by-reference argument: a variable, or (where the language allows) a
+    // value in a temporary slot of the calling frame.
+    ScriptRt::ExprPtr CompileRefArgument(const ScriptAst::Expr &e);
+    // A new local slot (in the main block's frame outside procedures).
+    int NewSlot(const TScriptValue &init);
+    // "X(i)" on a variable, in a language where that indexes it.
+    bool IndexesVariable(const ScriptAst::Expr &e) const;
 
     [[noreturn]] static void Fail(const QString &message, const ScriptAst::Node &at);
 
@@ -57,5 +83,8 @@ private:
     TScriptImpl &d_;
     Scope *scope_ = nullptr;
     int loopDepth_ = 0;
+    int switchDepth_ = 0;      // break also leaves a switch
     bool constOnly_ = false;   // compiling a constant: no variables, no procedure calls
+    bool parensIndex_ = false;        // ScriptAst::Program::ParensIndex
+    bool valuesToRefParams_ = false;  // ScriptAst::Program::ValuesToRefParams
 };

@@ -13,6 +13,9 @@ struct TScriptImpl {
     QString Text;
     TScript *Parent = nullptr;
     qint64 StepBudget = 10'000'000;
+    qint64 MemoryBudget = qint64(512) << 20;
+    qint64 MaxTextLength = qint64(4) << 20;
+    qint64 AllocatedSinceCheck = 0;   // bytes calls made since the globals were last weighed
 
     // --- registrations, kept by Clear ---
     std::vector<std::unique_ptr<TScriptClass>> Classes;   // in registration order
@@ -44,6 +47,7 @@ struct TScriptImpl {
     std::vector<std::unique_ptr<TScriptProcedure>> Procs; // text order
     QHash<QString, TScriptProcedure *> ProcByName;
     std::vector<std::unique_ptr<ScriptRt::Stmt>> Kept;    // main block: checked, never run
+    std::unique_ptr<TScriptProcedure> MainProc;           // the main block's locals
 
     // --- last error ---
     QString Error;
@@ -51,6 +55,9 @@ struct TScriptImpl {
     int ErrorColumn = 0;
 
     void DropCompiled();
+    // The values a script keeps between calls: its own and its parents'
+    // globals and variables.
+    std::vector<const TScriptValue *> HeldValues() const;
     void SetError(const QString &message, int line, int column)
     {
         Error = message;

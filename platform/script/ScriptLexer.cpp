@@ -2,7 +2,7 @@
 
 #include "platform/script/ScriptError.h"
 
-TScriptLexer::TScriptLexer(const QString &text) : text_(text) {}
+TScriptLexer::TScriptLexer(const QString &text, TScriptSyntax syntax) : text_(text), syntax_(syntax) {}
 
 QChar TScriptLexer::Peek(int ahead) const
 {
@@ -10,50 +10,16 @@ QChar TScriptLexer::Peek(int ahead) const
     return at < text_.size() ? text_[at] : QChar();
 }
 
-void TScriptLexer::Advance()
+void TScriptLexer::Advance(int count)
 {
-    if (pos_ >= text_.size())
-        return;
-    if (text_[pos_] == QLatin1Char('\n')) {
-        ++line_;
-        column_ = 1;
-    } else {
-        ++column_;
-    }
-    ++pos_;
-}
-
-void TScriptLexer::SkipBlanksAndComments()
-{
-    for (;;) {
-        QChar c = Peek();
-        if (c.isNull())
-            return;
-        if (c.isSpace()) {
-            Advance();
-        } else if (c == QLatin1Char('/') && Peek(1) == QLatin1Char('/')) {
-            while (!Peek().isNull() && Peek() != QLatin1Char('\n'))
-                Advance();
-        } else if (c == QLatin1Char('{')) {
-            int line = line_, column = column_;
-            while (!Peek().isNull() && Peek() != QLatin1Char('}'))
-                Advance();
-            if (Peek().isNull())
-                throw EScriptError(QStringLiteral("Unterminated comment"), line, column);
-            Advance();
-        } else if (c == QLatin1Char('(') && Peek(1) == QLatin1Char('*')) {
-            int line = line_, column = column_;
-            Advance();
-            Advance();
-            while (!Peek().isNull() && !(Peek() == QLatin1Char('*') && Peek(1) == QLatin1Char(')')))
-                Advance();
-            if (Peek().isNull())
-                throw EScriptError(QStringLiteral("Unterminated comment"), line, column);
-            Advance();
-            Advance();
+    for (; count > 0 && pos_ < text_.size(); --count) {
+        if (text_[pos_] == QLatin1Char('\n')) {
+            ++line_;
+            column_ = 1;
         } else {
-            return;
+            ++column_;
         }
+        ++pos_;
     }
 }
 
@@ -78,59 +44,162 @@ static int HexDigit(QChar c)
     return -1;
 }
 
-TScriptToken TScriptLexer::Next()
+// --- blanks and comments ---
+
+void TScriptLexer::SkipBlock(const char *close, int line, int column)
 {
-    SkipBlanksAndComments();
-    TScriptToken t;
-    t.Line = line_;
-    t.Column = column_;
-    QChar c = Peek();
-    if (c.isNull())
-        return t;
-    if (IsIdentStart(c)) {
-        int start = pos_;
-        while (IsIdentPart(Peek()))
+    const QLatin1String end(close);
+    while (!Peek().isNull() && QStringView(text_).mid(pos_, end.size()) != end)
+        Advance();
+    if (Peek().isNull())
+        throw EScriptError(QStringLiteral("Unterminated comment"), line, column);
+    Advance(int(end.size()));
+}
+
+void TScriptLexer::SkipToLineEnd()
+{
+    while (!Peek().isNull() && Peek() != QLatin1Char('\n'))
+        Advance();
+}
+
+void TScriptLexer::SkipBlanksAndComments()
+{
+    for (;;) {
+        const QChar c = Peek();
+        if (c.isNull())
+            return;
+        const int line = line_, column = column_;
+        if (c == QLatin1Char('\n') && syntax_ == TScriptSyntax::Basic) {
+            return;   // a token of its own
+        } else if (c.isSpace()) {
             Advance();
-        t.Kind = TScriptTokenKind::Ident;
-        t.Text = text_.mid(start, pos_ - start);
-        t.Lower = t.Text.toLower();
-        return t;
-    }
-    if (c.isDigit() || (c == QLatin1Char('$') && HexDigit(Peek(1)) >= 0)) {
-        TScriptToken n = Number();
-        n.Line = t.Line;
-        n.Column = t.Column;
-        return n;
-    }
-    if (c == QLatin1Char('\'') || c == QLatin1Char('#')) {
-        TScriptToken s = Text();
-        s.Line = t.Line;
-        s.Column = t.Column;
-        return s;
-    }
-    static const char *const twoChar[] = {":=", "<>", "<=", ">=", ".."};
-    t.Kind = TScriptTokenKind::Symbol;
-    for (const char *sym : twoChar) {
-        if (c == QLatin1Char(sym[0]) && Peek(1) == QLatin1Char(sym[1])) {
-            Advance();
-            Advance();
-            t.Text = QLatin1String(sym);
-            return t;
+        } else if (syntax_ == TScriptSyntax::Basic) {
+            if (c == QLatin1Char('\'')) {
+                SkipToLineEnd();
+            } else if (c == QLatin1Char('_') && !IsIdentPart(Peek(1))) {
+                // " _" at the end of a line continues the statement on the next one
+                int at = 1;
+                while (Peek(at) == QLatin1Char(' ') || Peek(at) == QLatin1Char('\t') || Peek(at) == QLatin1Char('\r'))
+                    ++at;
+                if (Peek(at) != QLatin1Char('\n') && !Peek(at).isNull())
+                    return;
+                Advance(at + 1);
+            } else {
+                return;
+            }
+        } else if (c == QLatin1Char('/') && Peek(1) == QLatin1Char('/')) {
+            SkipToLineEnd();
+        } else if (syntax_ == TScriptSyntax::CLike && c == QLatin1Char('/') && Peek(1) == QLatin1Char('*')) {
+            Advance(2);
+            SkipBlock("*/", line, column);
+        } else if (syntax_ == TScriptSyntax::Pascal && c == QLatin1Char('{')) {
+            SkipBlock("}", line, column);
+        } else if (syntax_ == TScriptSyntax::Pascal && c == QLatin1Char('(') && Peek(1) == QLatin1Char('*')) {
+            Advance(2);
+            SkipBlock("*)", line, column);
+        } else {
+            return;
         }
     }
-    if (QStringLiteral("+-*/=<>()[],;:.^@").contains(c)) {
+}
+
+// --- tokens ---
+
+TScriptToken TScriptLexer::Next()
+{
+    for (;;) {
+        SkipBlanksAndComments();
+        TScriptToken t;
+        t.Line = line_;
+        t.Column = column_;
+        const QChar c = Peek();
+        if (c.isNull())
+            return t;
+        if (c == QLatin1Char('\n')) {   // Basic
+            Advance();
+            t.Kind = TScriptTokenKind::Newline;
+            t.Text = QStringLiteral("end of line");
+            return t;
+        }
+        if (IsIdentStart(c)) {
+            const int start = pos_;
+            while (IsIdentPart(Peek()))
+                Advance();
+            t.Kind = TScriptTokenKind::Ident;
+            t.Text = text_.mid(start, pos_ - start);
+            t.Lower = t.Text.toLower();
+            if (syntax_ == TScriptSyntax::Basic && t.Lower == QLatin1String("rem")) {
+                SkipToLineEnd();
+                continue;
+            }
+            return t;
+        }
+        const bool hexPrefix = (syntax_ == TScriptSyntax::Pascal && c == QLatin1Char('$') && HexDigit(Peek(1)) >= 0)
+                            || (syntax_ == TScriptSyntax::Basic && c == QLatin1Char('&')
+                                && (Peek(1) == QLatin1Char('H') || Peek(1) == QLatin1Char('h')) && HexDigit(Peek(2)) >= 0);
+        if (c.isDigit() || hexPrefix) {
+            TScriptToken n = Number();
+            n.Line = t.Line;
+            n.Column = t.Column;
+            return n;
+        }
+        const bool quote = syntax_ == TScriptSyntax::Pascal
+                               ? c == QLatin1Char('\'') || c == QLatin1Char('#')
+                               : c == QLatin1Char('"') || (syntax_ == TScriptSyntax::CLike && c == QLatin1Char('\''));
+        if (quote) {
+            TScriptToken s = syntax_ == TScriptSyntax::Pascal ? PascalText() : QuotedText();
+            s.Line = t.Line;
+            s.Column = t.Column;
+            return s;
+        }
+        if (Symbol(t))
+            return t;
+        throw EScriptError(QStringLiteral("Unexpected character '%1'").arg(c), line_, column_);
+    }
+}
+
+bool TScriptLexer::Symbol(TScriptToken &t)
+{
+    struct Set {
+        const char *const *longer;   // longest first
+        const char *single;
+    };
+    static const char *const pascalLong[] = {":=", "<>", "<=", ">=", "..", nullptr};
+    static const char *const cLong[] = {"===", "!==", "==", "!=", "<=", ">=", "&&", "||", "++", "--",
+                                        "+=", "-=", "*=", "/=", "%=", nullptr};
+    static const char *const basicLong[] = {"<>", "<=", ">=", nullptr};
+    static const Set sets[] = {
+        {pascalLong, "+-*/=<>()[],;:.^@"},
+        {cLong, "+-*/%=<>()[]{},;:.!&"},
+        {basicLong, "+-*/\\&=<>(),.:"},
+    };
+    const Set &set = sets[int(syntax_)];
+    t.Kind = TScriptTokenKind::Symbol;
+    for (const char *const *sym = set.longer; *sym; ++sym) {
+        const QLatin1String s(*sym);
+        if (QStringView(text_).mid(pos_, s.size()) == s) {
+            Advance(int(s.size()));
+            t.Text = s;
+            return true;
+        }
+    }
+    const QChar c = Peek();
+    if (QLatin1String(set.single).contains(c)) {
         Advance();
         t.Text = QString(c);
-        return t;
+        return true;
     }
-    throw EScriptError(QStringLiteral("Unexpected character '%1'").arg(c), line_, column_);
+    return false;
 }
 
 TScriptToken TScriptLexer::Number()
 {
     TScriptToken t;
-    if (Peek() == QLatin1Char('$')) {
-        Advance();
+    const bool hex = Peek() == QLatin1Char('$') || Peek() == QLatin1Char('&')
+                  || (syntax_ == TScriptSyntax::CLike && Peek() == QLatin1Char('0')
+                      && (Peek(1) == QLatin1Char('x') || Peek(1) == QLatin1Char('X')) && HexDigit(Peek(2)) >= 0);
+    if (hex) {
+        Advance(Peek() == QLatin1Char('$') ? 1 : 2);
         quint64 value = 0;
         while (HexDigit(Peek()) >= 0) {
             value = value * 16 + HexDigit(Peek());
@@ -155,8 +224,7 @@ TScriptToken TScriptLexer::Number()
         && (Peek(1).isDigit()
             || ((Peek(1) == QLatin1Char('+') || Peek(1) == QLatin1Char('-')) && Peek(2).isDigit()))) {
         isFloat = true;
-        Advance();
-        Advance();
+        Advance(2);
         while (Peek().isDigit())
             Advance();
     }
@@ -175,11 +243,11 @@ TScriptToken TScriptLexer::Number()
     return t;
 }
 
-TScriptToken TScriptLexer::Text()
+// 'it''s' and #13#10, in any run without blanks between them.
+TScriptToken TScriptLexer::PascalText()
 {
     TScriptToken t;
     t.Kind = TScriptTokenKind::String;
-    // A literal is a run of quoted parts and #codes with nothing between them.
     for (;;) {
         if (Peek() == QLatin1Char('\'')) {
             int line = line_, column = column_;
@@ -207,12 +275,16 @@ TScriptToken TScriptLexer::Text()
                     code = code * 16 + HexDigit(Peek());
                     any = true;
                     Advance();
+                    if (code > 0xFFFF)
+                        break;
                 }
             } else {
                 while (Peek().isDigit()) {
                     code = code * 10 + (Peek().unicode() - '0');
                     any = true;
                     Advance();
+                    if (code > 0xFFFF)
+                        break;
                 }
             }
             if (!any || code > 0xFFFF)
@@ -220,6 +292,58 @@ TScriptToken TScriptLexer::Text()
             t.Text += QChar(char16_t(code));
         } else {
             return t;
+        }
+    }
+}
+
+// "..." in C-like and Basic text. C-like: also '...', with backslash escapes;
+// Basic: a doubled quote stands for one.
+TScriptToken TScriptLexer::QuotedText()
+{
+    TScriptToken t;
+    t.Kind = TScriptTokenKind::String;
+    const int line = line_, column = column_;
+    const QChar quote = Peek();
+    const bool escapes = syntax_ == TScriptSyntax::CLike;
+    Advance();
+    for (;;) {
+        const QChar c = Peek();
+        if (c.isNull() || c == QLatin1Char('\n'))
+            throw EScriptError(QStringLiteral("Unterminated string"), line, column);
+        Advance();
+        if (c == quote) {
+            if (escapes || Peek() != quote)
+                return t;
+            Advance();
+            t.Text += c;
+        } else if (escapes && c == QLatin1Char('\\')) {
+            const QChar e = Peek();
+            Advance();
+            switch (e.unicode()) {
+            case 'n': t.Text += QLatin1Char('\n'); break;
+            case 'r': t.Text += QLatin1Char('\r'); break;
+            case 't': t.Text += QLatin1Char('\t'); break;
+            case '0': t.Text += QChar(u'\0'); break;
+            case 'x':
+            case 'u': {
+                const int digits = e == QLatin1Char('x') ? 2 : 4;
+                uint code = 0;
+                for (int i = 0; i < digits; ++i) {
+                    if (HexDigit(Peek()) < 0)
+                        throw EScriptError(QStringLiteral("Invalid character code"), line_, column_);
+                    code = code * 16 + HexDigit(Peek());
+                    Advance();
+                }
+                t.Text += QChar(char16_t(code));
+                break;
+            }
+            default:
+                if (e.isNull() || e == QLatin1Char('\n'))
+                    throw EScriptError(QStringLiteral("Unterminated string"), line, column);
+                t.Text += e;   // \\ \" \' and any other character stand for themselves
+            }
+        } else {
+            t.Text += c;
         }
     }
 }

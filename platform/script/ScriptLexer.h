@@ -2,15 +2,21 @@
 
 #include <QString>
 
-// Tokens of the Pascal-like script text. The lexer knows nothing of the
-// grammar: keywords come out as identifiers and the parser recognises them.
+// The three families of script text: Pascal, C-like (C++Script and JScript)
+// and Basic. They differ in comments, quotes, number prefixes, symbols and in
+// whether a line end ends a statement.
+enum class TScriptSyntax { Pascal, CLike, Basic };
+
+// Tokens of a script text. The lexer knows nothing of the grammar: keywords
+// come out as identifiers and the parser recognises them.
 enum class TScriptTokenKind {
     End,        // end of text
     Ident,      // identifier or keyword; Text as written, Lower folded
     Integer,    // IntValue
     Float,      // FloatValue
-    String,     // Text: the value with quotes and #codes resolved
-    Symbol,     // Text: one of := + - * / = <> < <= > >= ( ) [ ] , ; : . .. ^ @
+    String,     // Text: the value with quotes and escapes resolved
+    Symbol,     // Text: an operator or punctuation of the syntax
+    Newline,    // Basic only: the end of a line
 };
 
 struct TScriptToken {
@@ -31,22 +37,28 @@ struct TScriptToken {
     bool IsKeyword(const char *text) const { return Is(TScriptTokenKind::Ident, text); }
 };
 
-// Splits Pascal script text into tokens. Comments: //, { } and (* *).
-// Errors raise EScriptError with the position.
+// Splits script text into tokens. Comments: Pascal //, { } and (* *);
+// C-like // and /* */; Basic ' and rem. Errors raise EScriptError with the
+// position.
 class TScriptLexer {
 public:
-    explicit TScriptLexer(const QString &text);
+    explicit TScriptLexer(const QString &text, TScriptSyntax syntax = TScriptSyntax::Pascal);
 
     TScriptToken Next();
 
 private:
     void SkipBlanksAndComments();
+    void SkipBlock(const char *close, int line, int column);
+    void SkipToLineEnd();
     TScriptToken Number();
-    TScriptToken Text();
+    TScriptToken PascalText();
+    TScriptToken QuotedText();
+    bool Symbol(TScriptToken &t);
     QChar Peek(int ahead = 0) const;
-    void Advance();
+    void Advance(int count = 1);
 
     QString text_;
+    TScriptSyntax syntax_;
     int pos_ = 0;
     int line_ = 1;
     int column_ = 1;

@@ -4,10 +4,13 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/script/ScriptError.h"
+#include "platform/script/ScriptRuntime.h"
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -58,7 +61,52 @@ void fFloatToStr(std::span<TScriptValue> a, TScriptValue &r) { r.SetVariant(Vari
 void fStrToFloat(std::span<TScriptValue> a, TScriptValue &r) { r.SetVariant(Variant(StrToFloat(VarToStr(Arg(a, 0))))); }
 void fFormatFloat(std::span<TScriptValue> a, TScriptValue &r)
 {
-    r.SetVariant(Variant(FormatFloat(VarToStr(Arg(a, 0)), Arg(a, 1).AsDouble())));
+    const QString mask = VarToStr(Arg(a, 0));
+    ScriptRt::ReserveText(mask.size() + 400);   // the mask's own text and the digits of any double
+    r.SetVariant(Variant(FormatFloat(mask, Arg(a, 1).AsDouble())));
+}
+// The most text Format can make: the format's own characters and, for every
+// directive, the widest of its numbers (width, precision, a "*" taken from the
+// arguments) and of its argument's text (of any argument's, once a directive
+// names its argument by index).
+qint64 FormatSizeBound(const QString &fmt, const std::vector<Variant> &values)
+{
+    std::vector<qint64> texts, ints;
+    for (const Variant &v : values) {
+        texts.push_back(VarToStr(v).size());
+        ints.push_back(v.IsOrdinal() ? std::min<qint64>(std::abs(v.AsInt64()), qint64(1) << 40) : 0);
+    }
+    bool indexed = false;
+    size_t next = 0;
+    // The argument the directive takes: the next one, or any once they are named by index.
+    auto take = [&](const std::vector<qint64> &of) -> qint64 {
+        const size_t i = next++;
+        if (indexed)
+            return of.empty() ? 0 : *std::max_element(of.begin(), of.end());
+        return i < of.size() ? of[i] : 0;
+    };
+    qint64 bound = fmt.size();
+    for (qsizetype i = 0; i < fmt.size(); ++i) {
+        if (fmt[i] != QLatin1Char('%'))
+            continue;
+        qint64 widest = 0, number = 0;
+        for (++i; i < fmt.size() && !fmt[i].isLetter() && fmt[i] != QLatin1Char('%'); ++i) {
+            if (fmt[i].isDigit()) {
+                number = std::min<qint64>(number * 10 + fmt[i].digitValue(), qint64(1) << 40);
+                widest = std::max(widest, number);
+                continue;
+            }
+            number = 0;
+            if (fmt[i] == QLatin1Char(':'))
+                indexed = true;
+            else if (fmt[i] == QLatin1Char('*'))
+                widest = std::max(widest, take(ints));
+        }
+        if (i < fmt.size() && fmt[i].isLetter())
+            widest = std::max(widest, take(texts) + 64);
+        bound += widest;
+    }
+    return bound;
 }
 void fFormat(std::span<TScriptValue> a, TScriptValue &r)
 {
@@ -72,7 +120,9 @@ void fFormat(std::span<TScriptValue> a, TScriptValue &r)
     } else {
         values.push_back(Arg(a, 1));
     }
-    r.SetVariant(Variant(Format(VarToStr(Arg(a, 0)), values)));
+    const QString fmt = VarToStr(Arg(a, 0));
+    ScriptRt::ReserveText(FormatSizeBound(fmt, values));
+    r.SetVariant(Variant(Format(fmt, values)));
 }
 void fVarToStr(std::span<TScriptValue> a, TScriptValue &r) { r.SetVariant(Variant(VarToStr(Arg(a, 0)))); }
 
@@ -152,6 +202,10 @@ void fStringReplace(std::span<TScriptValue> a, TScriptValue &r)
         }
     }
     Qt::CaseSensitivity cs = (flags & rfIgnoreCase) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (!from.isEmpty() && to.size() > from.size()) {
+        const qint64 times = (flags & rfReplaceAll) ? s.count(from, cs) : 1;
+        ScriptRt::ReserveText(s.size() + times * (to.size() - from.size()));
+    }
     if (from.isEmpty()) {
         r.SetVariant(Variant(s));
     } else if (flags & rfReplaceAll) {
@@ -229,7 +283,10 @@ void fDayOf(std::span<TScriptValue> a, TScriptValue &r) { r.SetVariant(Variant(D
 void fDayOfWeek(std::span<TScriptValue> a, TScriptValue &r) { r.SetVariant(Variant(DayOfWeek(VarToDateTime(Arg(a, 0))))); }
 void fFormatDateTime(std::span<TScriptValue> a, TScriptValue &r)
 {
-    r.SetVariant(Variant(FormatDateTime(VarToStr(Arg(a, 0)), VarToDateTime(Arg(a, 1)))));
+    // One letter of the mask may stand for a whole date and time.
+    const QString mask = VarToStr(Arg(a, 0));
+    ScriptRt::ReserveText(mask.size() * 40 + 64);
+    r.SetVariant(Variant(FormatDateTime(mask, VarToDateTime(Arg(a, 1)))));
 }
 
 const TScriptFunctionInfo g_functions[] = {

@@ -35,6 +35,7 @@ public:
     std::vector<Param> Params;
     int Line = 0;                   // position of the header in the text
     int Column = 0;
+    bool WriteBackParams = false;   // a host call reads every parameter back (JScript handlers)
 
     // --- runtime layout, filled by the compiler ---
     int SlotCount = 0;              // value parameters, locals and Result

@@ -3,13 +3,32 @@
 #include "platform/script/ScriptAst.h"
 #include "platform/script/ScriptError.h"
 
+#include <QSet>
+
 #include <array>
+#include <limits>
 #include <new>
 
 using ScriptAst::Op;
 
 TScriptProcedure::TScriptProcedure() = default;
 TScriptProcedure::~TScriptProcedure() = default;
+
+TScriptValue TScriptValue::Array(std::vector<TScriptValue> items)
+{
+    int depth = 1;
+    for (const TScriptValue &v : items)
+        if (v.IsArray())
+            depth = std::max(depth, v.Arr->Depth + 1);
+    if (depth > TScriptArray::MaxDepth)
+        throw EScriptError(QStringLiteral("Arrays nested more than %1 deep").arg(TScriptArray::MaxDepth));
+    TScriptValue r;
+    r.K = kArray;
+    r.Arr = std::make_shared<TScriptArray>();
+    r.Arr->swap(items);
+    r.Arr->Depth = depth;
+    return r;
+}
 
 namespace ScriptRt {
 
@@ -33,6 +52,90 @@ bool Truth(const TScriptValue &v)
     if (v.V.VarType() == varBoolean)
         return v.V.RawBoolean();
     return v.V.AsBoolean();
+}
+
+// --- the memory budget ---
+
+namespace {
+
+thread_local Context *t_active = nullptr;
+
+qint64 TextLength(const Variant &v)
+{
+    if (v.VarType() == varOleStr)
+        return v.RawString().size();
+    if (v.VarType() == varString)
+        return v.RawAnsi().size();
+    return 0;
+}
+
+constexpr qint64 kValueBytes = qint64(sizeof(TScriptValue));
+constexpr qint64 kBlockBytes = 32;   // what the heap adds to every block
+
+void Spend(Context &ctx, qint64 bytes)
+{
+    ctx.BytesLeft -= bytes;
+    if (ctx.BytesLeft < 0)
+        throw MemoryExceeded{false};
+}
+
+} // namespace
+
+ActiveContext::ActiveContext(Context &ctx) : saved_(std::exchange(t_active, &ctx)) {}
+
+ActiveContext::~ActiveContext()
+{
+    t_active = saved_;
+}
+
+void ReserveText(qint64 chars)
+{
+    const qint64 limit = t_active ? t_active->MaxText : Context().MaxText;
+    if (chars > limit)
+        throw MemoryExceeded{true};
+    if (t_active && chars * 2 > t_active->BytesLeft)
+        throw MemoryExceeded{false};
+}
+
+void Charge(Context &ctx, const TScriptValue &v)
+{
+    if (v.IsArray()) {
+        Spend(ctx, qint64(v.Arr->size()) * kValueBytes + kBlockBytes);
+        return;
+    }
+    const qint64 chars = TextLength(v.V);
+    if (chars == 0)
+        return;
+    if (chars > ctx.MaxText)
+        throw MemoryExceeded{true};
+    Spend(ctx, chars * 2 + kBlockBytes);
+}
+
+qint64 HeldBytes(std::span<const TScriptValue *const> values)
+{
+    QSet<const void *> seen;
+    qint64 bytes = 0;
+    std::vector<const TScriptValue *> todo(values.begin(), values.end());
+    while (!todo.empty()) {
+        const TScriptValue *v = todo.back();
+        todo.pop_back();
+        if (v->IsArray()) {
+            if (seen.contains(v->Arr.get()))
+                continue;
+            seen.insert(v->Arr.get());
+            bytes += qint64(v->Arr->size()) * kValueBytes + kBlockBytes;
+            for (const TScriptValue &item : *v->Arr)
+                todo.push_back(&item);
+        } else if (const qint64 chars = TextLength(v->V)) {
+            const void *data = v->V.VarType() == varOleStr ? static_cast<const void *>(v->V.RawString().constData())
+                                                           : v->V.RawAnsi().constData();
+            if (seen.contains(data))
+                continue;
+            seen.insert(data);
+            bytes += chars * (v->V.VarType() == varOleStr ? 2 : 1) + kBlockBytes;
+        }
+    }
+    return bytes;
 }
 
 static Variant IntValue(qint64 i)
@@ -92,6 +195,9 @@ void UnaryExpr::Eval(Context &ctx, TScriptValue &out)
             else
                 out.SetVariant(Variant(!Truth(v)));
             break;
+        case Op::LNot:
+            out.SetVariant(Variant(!Truth(v)));
+            break;
         default:
             Fail(QStringLiteral("Bad unary operator"));
         }
@@ -132,7 +238,20 @@ void BinaryExpr::Eval(Context &ctx, TScriptValue &out)
         const Variant &a = Plain(l);
         const Variant &b = Plain(r);
         switch (Op(Oper)) {
-        case Op::Add: out.SetVariant(VarAdd(a, b)); break;
+        case Op::Add:
+            if (a.IsText() && b.IsText())
+                ReserveText(TextLength(a) + TextLength(b));
+            out.SetVariant(VarAdd(a, b));
+            Charge(ctx, out);
+            break;
+        case Op::Concat: {
+            // Null and Unassigned join as empty texts.
+            const QString x = VarToStr(a), y = VarToStr(b);
+            ReserveText(x.size() + y.size());
+            out.SetVariant(Variant(x + y));
+            Charge(ctx, out);
+            break;
+        }
         case Op::Sub: out.SetVariant(VarSub(a, b)); break;
         case Op::Mul: out.SetVariant(VarMul(a, b)); break;
         case Op::Div: out.SetVariant(VarDiv(a, b)); break;
@@ -165,7 +284,7 @@ void LogicExpr::Eval(Context &ctx, TScriptValue &out)
     TScriptValue ls;
     const TScriptValue &l = Left->Get(ctx, ls);
     try {
-        bool bitwise = l.IsVariant() && l.V.VarType() != varBoolean && l.V.IsOrdinal();
+        bool bitwise = !Boolean && l.IsVariant() && l.V.VarType() != varBoolean && l.V.IsOrdinal();
         if (!bitwise) {
             bool lt = Truth(l);
             if (IsAnd ? !lt : lt) {
@@ -193,7 +312,13 @@ void ArrayExpr::Eval(Context &ctx, TScriptValue &out)
     std::vector<TScriptValue> items(Items.size());
     for (size_t i = 0; i < Items.size(); ++i)
         Items[i]->Eval(ctx, items[i]);
-    out = TScriptValue::Array(std::move(items));
+    try {
+        out = TScriptValue::Array(std::move(items));
+        Charge(ctx, out);
+    } catch (...) {
+        Mark(ctx);
+        throw;
+    }
 }
 
 void CallExpr::Eval(Context &ctx, TScriptValue &out)
@@ -232,6 +357,7 @@ void BuiltinExpr::Eval(Context &ctx, TScriptValue &out)
     try {
         out = TScriptValue();
         Info->Fn(std::span<TScriptValue>(args.data(), n), out);
+        Charge(ctx, out);
         if (Info->RefMask)
             for (size_t i = 0; i < n; ++i)
                 if (Info->RefMask & (1u << i))
@@ -452,9 +578,15 @@ Flow SetIndexStmt::Exec(Context &ctx)
     }
     if (var && var->IsArray() && n == 1 && args[0].IsVariant()) {
         int i = ItemIndex(args[0].V, int(var->Arr->size()));
-        if (var->Arr.use_count() > 1)   // arrays are values: copy before the first write
-            var->Arr = std::make_shared<std::vector<TScriptValue>>(*var->Arr);
+        const int depth = v.IsArray() ? v.Arr->Depth + 1 : 1;
+        if (depth > TScriptArray::MaxDepth)
+            Fail(QStringLiteral("Arrays nested more than %1 deep").arg(TScriptArray::MaxDepth));
+        if (var->Arr.use_count() > 1) {   // arrays are values: copy before the first write
+            var->Arr = std::make_shared<TScriptArray>(*var->Arr);
+            Charge(ctx, *var);
+        }
         (*var->Arr)[i] = std::move(v);
+        var->Arr->Depth = std::max(var->Arr->Depth, depth);
         return Flow::Normal;
     }
     Fail(QStringLiteral("Value cannot be indexed for assignment"));
@@ -502,9 +634,13 @@ Flow CaseStmt::Exec(Context &ctx)
 Flow ForStmt::Exec(Context &ctx)
 {
     TScriptValue fs, ts;
-    qint64 i = Plain(From->Get(ctx, fs)).AsInt64();
-    qint64 last = Plain(To->Get(ctx, ts)).AsInt64();
+    const Variant &from = Plain(From->Get(ctx, fs));
+    const Variant &to = Plain(To->Get(ctx, ts));
     TScriptValue *v = Var->Ref(ctx);
+    if (Step)
+        return RunStepped(ctx, v, from, to);
+    qint64 i = from.AsInt64();
+    const qint64 last = to.AsInt64();
     for (; Downto ? i >= last : i <= last; Downto ? --i : ++i) {
         v->SetVariant(IntValue(i));
         Flow f = Body->Run(ctx);
@@ -512,8 +648,78 @@ Flow ForStmt::Exec(Context &ctx)
             break;
         if (f == Flow::Exit)
             return f;
+        if (i == last)   // the next turn would step past the last integer
+            break;
     }
     return Flow::Normal;
+}
+
+// for v = from to to step s: whole numbers step as integers, others as floats;
+// a negative step counts down.
+Flow ForStmt::RunStepped(Context &ctx, TScriptValue *v, const Variant &from, const Variant &to)
+{
+    TScriptValue ss;
+    const Variant &step = Plain(Step->Get(ctx, ss));
+    const bool whole = from.IsOrdinal() && to.IsOrdinal() && step.IsOrdinal();
+    const double fFrom = from.AsDouble(), fTo = to.AsDouble(), fStep = step.AsDouble();
+    const qint64 iTo = whole ? to.AsInt64() : 0, iStep = whole ? step.AsInt64() : 0;
+    qint64 i = whole ? from.AsInt64() : 0;
+    double x = fFrom;
+    for (;;) {
+        if (whole ? (iStep >= 0 ? i > iTo : i < iTo) : (fStep >= 0 ? x > fTo : x < fTo))
+            return Flow::Normal;
+        if (--ctx.StepsLeft < 0)   // a zero step never ends
+            throw BudgetExceeded();
+        v->SetVariant(whole ? IntValue(i) : Variant(x));
+        Flow f = Body->Run(ctx);
+        if (f == Flow::Break)
+            return Flow::Normal;
+        if (f == Flow::Exit)
+            return f;
+        if (whole) {
+            const __int128 next = __int128(i) + iStep;
+            if (next > std::numeric_limits<qint64>::max() || next < std::numeric_limits<qint64>::min())
+                return Flow::Normal;
+            i = qint64(next);
+        } else {
+            x += fStep;
+        }
+    }
+}
+
+Flow SwitchStmt::Exec(Context &ctx)
+{
+    TScriptValue ss;
+    const TScriptValue sel = Selector->Get(ctx, ss);
+    const Variant &s = Plain(sel);
+    int start = Default;
+    for (Label &l : Labels) {
+        TScriptValue vs;
+        if (VarSameValue(s, Plain(l.Value->Get(ctx, vs)))) {
+            start = l.Target;
+            break;
+        }
+    }
+    if (start < 0)
+        return Flow::Normal;
+    for (size_t i = size_t(start); i < Body.size(); ++i) {
+        Flow f = Body[i]->Run(ctx);
+        if (f == Flow::Break)
+            return Flow::Normal;
+        if (f != Flow::Normal)
+            return f;
+    }
+    return Flow::Normal;
+}
+
+Flow ReturnStmt::Exec(Context &ctx)
+{
+    if (Value) {
+        TScriptValue v;
+        Value->Eval(ctx, v);
+        ctx.Slots[Slot] = std::move(v);
+    }
+    return Flow::Exit;
 }
 
 Flow WhileStmt::Exec(Context &ctx)
@@ -522,13 +728,15 @@ Flow WhileStmt::Exec(Context &ctx)
         if (--ctx.StepsLeft < 0)
             throw BudgetExceeded();
         TScriptValue c;
-        if (!Truth(Cond->Get(ctx, c)))
+        if (Cond && !Truth(Cond->Get(ctx, c)))
             return Flow::Normal;
         Flow f = Body->Run(ctx);
         if (f == Flow::Break)
             return Flow::Normal;
         if (f == Flow::Exit)
             return f;
+        if (Update)
+            Update->Run(ctx);
     }
 }
 
@@ -552,9 +760,11 @@ Flow TryExceptStmt::Exec(Context &ctx)
 {
     try {
         return Body->Run(ctx);
-    } catch (const Exception &) {
+    } catch (const Exception &e) {
         // Handled: the next error records its own position.
         ctx.PosSet = false;
+        if (Message)
+            *Message->Ref(ctx) = TScriptValue(Variant(e.Message));
         std::exception_ptr outer = std::exchange(ctx.Current, std::current_exception());
         struct Restore {
             Context &c;

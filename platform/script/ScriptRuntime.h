@@ -12,6 +12,7 @@
 
 #include <exception>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace ScriptRt {
@@ -20,8 +21,17 @@ namespace ScriptRt {
 // cannot swallow it; TScript::Call turns it into an EScriptError.
 struct BudgetExceeded {};
 
+// The memory budget ran out: a text longer than allowed (Text) or more bytes
+// of texts and arrays than one call may make. Uncatchable by scripts, like
+// BudgetExceeded.
+struct MemoryExceeded {
+    bool Text = false;
+};
+
 struct Context {
     qint64 StepsLeft = 0;
+    qint64 BytesLeft = qint64(512) << 20;   // what this call may still allocate
+    qint64 MaxText = qint64(4) << 20;       // characters in one text
     int Depth = 0;
     TScriptValue *Slots = nullptr;      // current frame's value slots
     TScriptValue **Refs = nullptr;      // current frame's var parameters
@@ -94,6 +104,29 @@ using StmtPtr = std::unique_ptr<Stmt>;
 bool Truth(const TScriptValue &v);
 [[noreturn]] void Fail(const QString &message);
 
+// --- the memory budget ---
+// The context whose budget the library's functions draw on: TScript::Call
+// (and constant folding) make theirs current for the run.
+class ActiveContext {
+public:
+    explicit ActiveContext(Context &ctx);
+    ~ActiveContext();
+    ActiveContext(const ActiveContext &) = delete;
+    ActiveContext &operator=(const ActiveContext &) = delete;
+
+private:
+    Context *saved_;
+};
+// Raises MemoryExceeded when a text of `chars` characters is more than the
+// running script may make; called before building a text whose size is known.
+void ReserveText(qint64 chars);
+// Counts a value a script operation made against the budget of the running
+// script (texts by their length, arrays by their items).
+void Charge(Context &ctx, const TScriptValue &v);
+// The bytes the texts and arrays held by these values take, each shared text
+// or array counted once.
+qint64 HeldBytes(std::span<const TScriptValue *const> values);
+
 // --- expressions ---
 
 struct ConstExpr : Expr {
@@ -126,6 +159,19 @@ struct GlobalExpr : Expr {
     bool IsVariable() const override { return true; }
 };
 
+// A value handed to a by-reference parameter: it lives in a slot of the
+// caller's frame for the call.
+struct TempRefExpr : Expr {
+    int Index = 0;
+    ExprPtr Value;
+    void Eval(Context &ctx, TScriptValue &out) override { Value->Eval(ctx, out); }
+    TScriptValue *Ref(Context &ctx) override
+    {
+        Value->Eval(ctx, ctx.Slots[Index]);
+        return &ctx.Slots[Index];
+    }
+};
+
 struct UnaryExpr : Expr {
     int Oper = 0;   // ScriptAst::Op
     ExprPtr Operand;
@@ -138,9 +184,11 @@ struct BinaryExpr : Expr {
     void Eval(Context &ctx, TScriptValue &out) override;
 };
 
-// and / or: Booleans short-circuit, integers combine bit by bit.
+// and / or: Booleans short-circuit, integers combine bit by bit (unless
+// Boolean: C's && and ||).
 struct LogicExpr : Expr {
     bool IsAnd = true;
+    bool Boolean = false;
     ExprPtr Left, Right;
     void Eval(Context &ctx, TScriptValue &out) override;
 };
@@ -244,14 +292,40 @@ struct CaseStmt : Stmt {
 struct ForStmt : Stmt {
     ExprPtr Var;   // IsVariable()
     ExprPtr From, To;
+    ExprPtr Step;  // null: 1 (-1 with Downto)
     bool Downto = false;
     StmtPtr Body;
     Flow Exec(Context &ctx) override;
+
+private:
+    Flow RunStepped(Context &ctx, TScriptValue *v, const Variant &from, const Variant &to);
 };
 
+// C's switch: the statements run from the first matching label on until a
+// break; no label matching and no default: nothing runs.
+struct SwitchStmt : Stmt {
+    struct Label {
+        ExprPtr Value;
+        int Target = 0;
+    };
+    ExprPtr Selector;
+    std::vector<Label> Labels;
+    int Default = -1;
+    std::vector<StmtPtr> Body;
+    Flow Exec(Context &ctx) override;
+};
+
+struct ReturnStmt : Stmt {
+    ExprPtr Value;    // null: no value
+    int Slot = -1;    // the function's result slot
+    Flow Exec(Context &ctx) override;
+};
+
+// while Cond do Body; also C's for (init; Cond; Update) Body, the init run before it.
 struct WhileStmt : Stmt {
-    ExprPtr Cond;
+    ExprPtr Cond;     // null: no condition
     StmtPtr Body;
+    StmtPtr Update;   // run after every turn, also after continue; may be null
     Flow Exec(Context &ctx) override;
 };
 
@@ -268,6 +342,7 @@ struct FlowStmt : Stmt {
 
 struct TryExceptStmt : Stmt {
     StmtPtr Body, Handler;
+    ExprPtr Message;   // a variable that receives the error's message; may be null
     Flow Exec(Context &ctx) override;
 };
 

@@ -6,6 +6,16 @@
 #include <vector>
 
 class TScriptClass;
+class TScriptValue;
+
+// The items of an array value, with how deeply arrays nest inside it (1: no
+// array among the items). Nesting is bounded so that no array is too deep to
+// free or to walk.
+struct TScriptArray : std::vector<TScriptValue> {
+    using std::vector<TScriptValue>::vector;
+    int Depth = 1;
+    static constexpr int MaxDepth = 100;
+};
 
 // One value as scripts see it: a platform Variant (so that scripts compute
 // exactly as cells do), a reference to a host object, or an array made by
@@ -29,13 +39,8 @@ public:
         return r;
     }
     static TScriptValue Nil() { return Object(nullptr, nullptr); }
-    static TScriptValue Array(std::vector<TScriptValue> items)
-    {
-        TScriptValue r;
-        r.K = kArray;
-        r.Arr = std::make_shared<std::vector<TScriptValue>>(std::move(items));
-        return r;
-    }
+    // Raises EScriptError when arrays would nest deeper than TScriptArray::MaxDepth.
+    static TScriptValue Array(std::vector<TScriptValue> items);
 
     bool IsVariant() const { return K == kVariant; }
     bool IsObject() const { return K == kObject; }
@@ -61,7 +66,7 @@ public:
     Variant V;                                         // the value when K is kVariant
     void *Obj = nullptr;                               // kObject: the host object (null: nil)
     const TScriptClass *Cls = nullptr;                 // kObject: its class (null for nil)
-    std::shared_ptr<std::vector<TScriptValue>> Arr;    // kArray: the items, shared until written
+    std::shared_ptr<TScriptArray> Arr;                 // kArray: the items, shared until written
     Kind K = kVariant;
 
 private:

@@ -25,11 +25,58 @@ const char *const kSample =
     "end;\n"
     "begin\nend.";
 
+const char *const kCppSample =
+    "int g; String s = \"a\\t\";\n"
+    "Variant Twice(Variant x) { return x * 2; }\n"
+    "void Calc(Variant &Result, bool Final)\n"
+    "{\n"
+    "  Variant a = [1, 'b', 2.5];\n"
+    "  for (int i = 0; i < Length(a); i++)\n"
+    "    switch (i) { case 0: Result = Twice(a[i]); break; case 1: case 2: Result = VarToStr(Result) + VarToStr(a[i]); break; default: Result = Null; }\n"
+    "  try { g = g % (g - g); } catch (e) { s = e; } finally { g++; }\n"
+    "  while (g < 5) { g += 1; if (g == 4) break; }\n"
+    "  do { g--; } while (!(g < 0 || Final));\n"
+    "  /* done */ Result = Format(\"%s-%d\", [Result, g]) + Copy(s, 1, 1);\n"
+    "}\n"
+    "{\n}";
+
+const char *const kJSample =
+    "var g = 0, s = 'a';\n"
+    "function Twice(x) { return x * 2 }\n"
+    "function Calc(Result, Final)\n"
+    "{\n"
+    "  var a = [1, \"b\", 2.5]\n"
+    "  for (var i = 0; i < Length(a); i++) {\n"
+    "    if (i === 0) Result = Twice(a[i]); else if (i !== 2) Result = VarToStr(Result) + a[i]; else Result += '.';\n"
+    "  }\n"
+    "  try { throw 'x' } catch (e) { s = e + undefined }\n"
+    "  while (g < 5) { g++; if (g == 4) continue; }\n"
+    "  Result = Format('%s-%d', [Result, g]) + Copy(s, 1, 1)\n"
+    "}\n";
+
+const char *const kBasicSample =
+    "Const K = 3\n"
+    "Dim g, s\n"
+    "Function Twice(ByVal x)\n  Twice = x * 2\nEnd Function\n"
+    "Sub Calc(Result, Final)\n"
+    "  Dim a, i\n"
+    "  a = Array(1, \"b\", 2.5)\n"
+    "  For i = 0 To Length(a) - 1 Step 1\n"
+    "    Select Case i\n      Case 0: Result = Twice(a(i))\n      Case 1 To 2: Result = Result & a(i)\n"
+    "      Case Else\n        Result = Null\n    End Select\n"
+    "  Next i\n"
+    "  If g = 0 Then g = 1 Else g = 2\n"
+    "  Do While g < 5: g = g + 1: If g = 4 Then Exit Do\n  Loop\n"
+    "  While g > 0\n    g = g - 1\n  Wend\n"
+    "  Result = Format(\"%s-%d\", Array(Result, K)) & _\n    Copy(\"ab\", 1, 1) ' the end\n"
+    "End Sub\n";
+
 // Compiles and runs every procedure; errors are fine, crashes are not.
-void Exercise(const QString &text)
+void Exercise(const QString &text, const QString &language = QStringLiteral("PascalScript"))
 {
     TScript s;
     s.SetStepBudget(2000);
+    s.SetLanguage(language);
     s.SetText(text);
     if (!s.Compile()) {
         EXPECT_FALSE(s.ErrorMessage().isEmpty());
@@ -45,6 +92,27 @@ void Exercise(const QString &text)
     }
 }
 
+// The text with one to three random deletions, insertions or replacements.
+QString Mutated(QString text, const QString &alphabet, QRandomGenerator &rng)
+{
+    int edits = 1 + int(rng.bounded(3));
+    for (int e = 0; e < edits; ++e) {
+        int at = int(rng.bounded(quint32(text.size())));
+        switch (rng.bounded(3)) {
+        case 0:
+            text.remove(at, 1 + int(rng.bounded(4)));
+            break;
+        case 1:
+            text.insert(at, alphabet[int(rng.bounded(quint32(alphabet.size())))]);
+            break;
+        default:
+            text[at] = alphabet[int(rng.bounded(quint32(alphabet.size())))];
+            break;
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 TEST(ScriptRobustness, theSampleRuns)
@@ -57,29 +125,39 @@ TEST(ScriptRobustness, theSampleRuns)
     EXPECT_EQ(VarToStr(args[0]), QStringLiteral("2b2.5-3a"));
 }
 
+TEST(ScriptRobustness, theSamplesOfTheOtherLanguagesRun)
+{
+    const struct {
+        const char *language, *text, *expected;
+    } samples[] = {{"C++Script", kCppSample, "2b2.5-3D"}, {"JScript", kJSample, "2b.-5x"}, {"BasicScript", kBasicSample, "2b2.5-3a"}};
+    for (const auto &sample : samples) {
+        TScript s;
+        s.SetLanguage(QString::fromLatin1(sample.language));
+        s.SetText(QString::fromUtf8(sample.text));
+        ASSERT_TRUE(s.Compile()) << sample.language << ": " << s.ErrorMessage().toStdString() << " at " << s.ErrorLine()
+                                 << ":" << s.ErrorColumn();
+        std::vector<Variant> args{Variant(), Variant(true)};
+        s.Call(QStringLiteral("Calc"), args);
+        EXPECT_EQ(VarToStr(args[0]), QString::fromLatin1(sample.expected)) << sample.language;
+    }
+}
+
 TEST(ScriptRobustness, mutatedTextsNeverCrash)
 {
-    const QString sample = QString::fromUtf8(kSample);
-    QRandomGenerator rng(20240611);
-    const QString alphabet = QStringLiteral("();[].,:=+-*/'#${}beginendif0 9aZ\n");
-    for (int round = 0; round < 400; ++round) {
-        QString text = sample;
-        int edits = 1 + int(rng.bounded(3));
-        for (int e = 0; e < edits; ++e) {
-            int at = int(rng.bounded(quint32(text.size())));
-            switch (rng.bounded(3)) {
-            case 0:
-                text.remove(at, 1 + int(rng.bounded(4)));
-                break;
-            case 1:
-                text.insert(at, alphabet[int(rng.bounded(quint32(alphabet.size())))]);
-                break;
-            default:
-                text[at] = alphabet[int(rng.bounded(quint32(alphabet.size())))];
-                break;
-            }
-        }
-        Exercise(text);
+    const struct {
+        const char *language, *text, *alphabet;
+    } samples[] = {
+        {"PascalScript", kSample, "();[].,:=+-*/'#${}beginendif0 9aZ\n"},
+        {"C++Script", kCppSample, "();[].,:=+-*/%!&|'\"\\{}ifelsefor0x 9aZ\n"},
+        {"JScript", kJSample, "();[].,:=+-*/%!&|'\"{}functionvar0 9aZ\n"},
+        {"BasicScript", kBasicSample, "();.,:=+-*/\\&'\"_ SubEndIfNextLoop0 9aZ\n"},
+    };
+    for (const auto &sample : samples) {
+        QRandomGenerator rng(20240611);
+        const int rounds = sample.text == kSample ? 400 : 250;
+        for (int round = 0; round < rounds; ++round)
+            Exercise(Mutated(QString::fromUtf8(sample.text), QString::fromLatin1(sample.alphabet), rng),
+                     QString::fromLatin1(sample.language));
     }
 }
 

@@ -1,3 +1,5 @@
+#include "ScriptTestSupport.h"
+
 #include "platform/script/Script.h"
 
 #include "platform/rtl/Clock.h"
@@ -18,11 +20,6 @@ Variant RunBody(const QString &body, const QString &decls = QString())
         throw EScriptError(s.ErrorMessage(), s.ErrorLine(), s.ErrorColumn());
     std::vector<Variant> none;
     return s.Call(QStringLiteral("F"), none);
-}
-
-QString Show(const Variant &v)
-{
-    return VarTypeName(v.VarType()) + QLatin1Char(' ') + VarToStr(v);
 }
 
 struct Snippet {
@@ -265,22 +262,23 @@ TEST(ScriptErrors, compileErrorsCarryThePosition)
     }
 }
 
-TEST(ScriptErrors, otherLanguagesFailClearly)
+TEST(ScriptErrors, everyLanguageCompilesAndAnUnknownOneFailsClearly)
 {
     TScript s;
     EXPECT_EQ(TScript::Languages(), QStringList({"PascalScript", "C++Script", "BasicScript", "JScript"}));
-    s.SetLanguage(QStringLiteral("C++Script"));
-    s.SetText(QStringLiteral("{\n}"));
-    EXPECT_FALSE(s.Compile());
-    EXPECT_EQ(s.ErrorMessage(),
-              QStringLiteral("The C++Script language is not available yet: only PascalScript scripts can be compiled"));
+    const struct {
+        const char *language, *emptyProgram;
+    } languages[] = {{"C++Script", "{\n\n}"}, {"basicscript", ""}, {"JScript", ""}, {"PascalScript", "begin\n\nend."}};
+    for (const auto &l : languages) {
+        s.SetLanguage(QString::fromLatin1(l.language));
+        s.SetText(QString::fromLatin1(l.emptyProgram));
+        EXPECT_TRUE(s.Compile()) << l.language << ": " << s.ErrorMessage().toStdString();
+    }
     s.SetLanguage(QStringLiteral("Klingon"));
     EXPECT_FALSE(s.Compile());
     EXPECT_EQ(s.ErrorMessage(), QStringLiteral("Unknown script language \"Klingon\""));
     s.SetLanguage(QString());
     EXPECT_EQ(s.Language(), QStringLiteral("PascalScript"));
-    s.SetText(QStringLiteral("begin\n\nend."));
-    EXPECT_TRUE(s.Compile());
 }
 
 TEST(ScriptErrors, runTimeErrorsRaiseWithPosition)
@@ -337,75 +335,6 @@ TEST(ScriptErrors, stepBudgetStopsARunawayLoop)
 }
 
 // --- host objects ---
-
-namespace {
-
-// A tiny stand-in for a slice's measures: a name -> value table.
-struct FakeMeasure {
-    QString Name;
-    Variant Value;
-};
-struct FakeMeasures {
-    std::vector<FakeMeasure> Items;
-    FakeMeasure *Find(const QString &name)
-    {
-        for (FakeMeasure &m : Items)
-            if (m.Name.compare(name, Qt::CaseInsensitive) == 0)
-                return &m;
-        return nullptr;
-    }
-};
-struct FakeCustom {
-    Variant Value;
-};
-
-void RegisterFakeModel(TScript &s)
-{
-    s.AddEnum(QStringLiteral("TtvxRegionOfField"),
-              {"rf_Page", "rf_CapXAx", "rf_CapYAx", "rf_CapFacts", "rf_None"});
-    TScriptClass *measure = s.AddClass(QStringLiteral("TMeasure"));
-    measure->AddProperty(QStringLiteral("Value"), QStringLiteral("Variant"),
-                         [](void *self, auto, TScriptValue &r) { r.SetVariant(static_cast<FakeMeasure *>(self)->Value); },
-                         [](void *self, auto, const TScriptValue &v) { static_cast<FakeMeasure *>(self)->Value = v.V; });
-    measure->AddProperty(QStringLiteral("FieldName"), QStringLiteral("String"),
-                         [](void *self, auto, TScriptValue &r) { r.SetVariant(static_cast<FakeMeasure *>(self)->Name); });
-    measure->AddIndexedProperty(QStringLiteral("ColRowOffsetValue"), {"Integer", "Integer"}, QStringLiteral("Variant"),
-                                [](void *, std::span<const TScriptValue> i, TScriptValue &r) {
-                                    r.SetVariant(i[0].V * Variant(10) + i[1].V);
-                                });
-    measure->AddIndexedProperty(QStringLiteral("ColRowOffsetValueWLevel"), {"Integer", "Integer", "Integer", "Integer"},
-                                QStringLiteral("Variant"), [](void *, std::span<const TScriptValue> i, TScriptValue &r) {
-                                    r.SetVariant(i[0].V + i[1].V + i[2].V + i[3].V);
-                                });
-    measure->AddMethod(QStringLiteral("function GetValueWithColDimValues(ADimValues: Variant): Variant"),
-                       [](void *, std::span<const TScriptValue> a, TScriptValue &r) {
-                           r.SetVariant(Variant(int(a[0].IsArray() ? a[0].Arr->size() : 0)));
-                       });
-    const TScriptClass *measureClass = measure;
-    TScriptClass *measures = s.AddClass(QStringLiteral("TMeasures"));
-    measures->AddDefaultProperty(QStringLiteral("ItemByName"), {"String"}, QStringLiteral("TMeasure"),
-                                 [measureClass](void *self, std::span<const TScriptValue> i, TScriptValue &r) {
-                                     r = TScriptValue::Object(static_cast<FakeMeasures *>(self)->Find(VarToStr(i[0].V)),
-                                                              measureClass);
-                                 });
-    measures->AddIndexedProperty(QStringLiteral("Items"), {"Integer"}, QStringLiteral("TMeasure"),
-                                 [measureClass](void *self, std::span<const TScriptValue> i, TScriptValue &r) {
-                                     auto *ms = static_cast<FakeMeasures *>(self);
-                                     int n = i[0].V.AsInteger();
-                                     r = TScriptValue::Object(n >= 0 && n < int(ms->Items.size()) ? &ms->Items[n] : nullptr,
-                                                              measureClass);
-                                 });
-    measures->AddProperty(QStringLiteral("Count"), QStringLiteral("Integer"), [](void *self, auto, TScriptValue &r) {
-        r.SetVariant(Variant(int(static_cast<FakeMeasures *>(self)->Items.size())));
-    });
-    measures->AddMethod(QStringLiteral("procedure PrepareDetailInfo"), [](void *, auto, TScriptValue &) {});
-    TScriptClass *custom = s.AddClass(QStringLiteral("TtvxCustomObject"));
-    custom->AddProperty(QStringLiteral("Value"), QStringLiteral("Pointer"),
-                        [](void *self, auto, TScriptValue &r) { r.SetVariant(static_cast<FakeCustom *>(self)->Value); },
-                        [](void *self, auto, const TScriptValue &v) { static_cast<FakeCustom *>(self)->Value = v.V; });
-}
-
-} // namespace
 
 TEST(ScriptHostObjects, defaultAndIndexedPropertiesOfASmallModel)
 {
