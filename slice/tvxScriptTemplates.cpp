@@ -221,12 +221,21 @@ int AddScriptProcedureWithBody(TStrings &AScript, const QString &ALanguage, cons
 {
     int p = InsertPosition(AScript, ALanguage);
     const Syntax s = SyntaxOf(ALanguage);
+    // Pascal declares locals between the header and "begin"; in C++Script and
+    // JScript declarations are statements, so they open the body.
+    const bool declarationsInBody = s.Begin == QLatin1String("{");
+    auto insertDeclarations = [&] {
+        if (!AVarSection.isEmpty())
+            for (const QString &line : LinesOf(AVarSection))
+                AScript.Insert(p++, line);
+    };
     AScript.BeginUpdate();
     AScript.Insert(p++, s.Proc + u' ' + AName + GetScriptMethodParams(AMethodType, ALanguage));
-    if (!AVarSection.isEmpty())
-        for (const QString &line : LinesOf(AVarSection))
-            AScript.Insert(p++, line);
+    if (!declarationsInBody)
+        insertDeclarations();
     AScript.Insert(p++, s.Begin);
+    if (declarationsInBody)
+        insertDeclarations();
     for (const QString &line : LinesOf(ACode))
         AScript.Insert(p++, line);
     const int endLine = p;

@@ -45,7 +45,9 @@ int FindMainBlockLine(TStrings &AScript, const QString &ALanguage);
 int AddScriptProcedure(TStrings &AScript, const QString &ALanguage, const QString &AMethodType,
                        const QString &AName);
 // Inserts a procedure with local declarations (AVarSection, lines) and body
-// (ACode, lines); returns the line of its end.
+// (ACode, lines); returns the line of its end. The declarations go where the
+// language takes them: before the begin text in PascalScript and BasicScript,
+// right after the opening brace in C++Script and JScript.
 int AddScriptProcedureWithBody(TStrings &AScript, const QString &ALanguage, const QString &AMethodType,
                                const QString &ACode, const QString &AVarSection, const QString &AName);
 // Replaces the text with the language's empty program.

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
+#include "platform/script/Script.h"
 
 #include <gtest/gtest.h>
 
@@ -173,4 +174,39 @@ TEST(ScriptTemplatesTest, bodyWithDeclarations)
                                      "  X: Integer;", "begin", "  Result := X;", "  X := 2;", "end;", "", "begin",
                                      "", "end."}));
     EXPECT_EQ(end, 6);
+}
+
+// What the helpers write compiles in its language: an empty handler of each
+// kind, and one with declarations and a body, called like the slice calls them.
+TEST(ScriptTemplatesTest, generatedHandlersCompileInEveryLanguage)
+{
+    const struct {
+        const char *Language, *Declarations, *Code;
+    } cases[] = {
+        {"PascalScript", "var\n  X: Integer;", "  X := 20;\n  Result := X + 1;"},
+        {"C++Script", "  int X = 20;", "  Result = X + 1;"},
+        {"BasicScript", "  Dim X", "  X = 20\n  Result = X + 1"},
+        {"JScript", "  var X = 20;", "  Result = X + 1;"},
+    };
+    for (const auto &c : cases) {
+        TStringList s;
+        MakeEmptyScript(s, c.Language);
+        AddScriptProcedure(s, c.Language, tvxGetValue, "Vacio");
+        AddScriptProcedure(s, c.Language, tvxGetValue2, "PorRegistro");
+        AddScriptProcedureWithBody(s, c.Language, tvxGetValue, c.Code, c.Declarations, "Calc");
+        TScript script;
+        script.SetLanguage(c.Language);
+        script.SetLines(Lines(s));
+        ASSERT_TRUE(script.Compile()) << c.Language << ": " << script.ErrorMessage().toStdString() << " at "
+                                      << script.ErrorLine() << "\n" << Lines(s).join('\n').toStdString();
+        std::vector<Variant> args(1);
+        script.Call(QStringLiteral("Calc"), args);
+        EXPECT_EQ(args[0], Variant(21)) << c.Language;
+        std::vector<Variant> detail{Variant(5), Variant(true)};
+        script.Call(QStringLiteral("PorRegistro"), detail);
+        EXPECT_EQ(detail[0], Variant(5)) << c.Language;
+        TStringList names;
+        ListScriptProcedures(s, c.Language, tvxGetValue, names);
+        EXPECT_EQ(Lines(names), QStringList({"Vacio", "Calc"})) << c.Language;
+    }
 }

@@ -172,10 +172,17 @@ TEST_F(InterpreterTest, languages)
     ASSERT_TRUE(in->Compile());
     in->SetScriptLanguage("BasicScript");
     EXPECT_FALSE(in->GetCompiled());
-    EXPECT_FALSE(in->Compile());
-    EXPECT_TRUE(in->GetErrorMsg().contains("BasicScript")) << in->GetErrorMsg().toStdString();
+    EXPECT_FALSE(in->Compile());   // the Pascal text is no Basic
+    EXPECT_EQ(in->GetErrorMsg(), "Statement expected but 'end' found (line 3, column 1)");
+    TStringList basic;
+    basic.SetText("sub Calc(Result)\n  Result = 1\nend sub");
+    in->SetScript(&basic);
+    EXPECT_TRUE(in->Compile()) << in->GetErrorMsg().toStdString();
     in->SetScriptLanguage("PascalScript");
-    EXPECT_TRUE(in->Compile());
+    EXPECT_FALSE(in->Compile());
+    in->SetScriptLanguage("Cobol");
+    EXPECT_FALSE(in->Compile());
+    EXPECT_EQ(in->GetErrorMsg(), "Unknown script language \"Cobol\"");
 }
 
 TEST_F(InterpreterTest, clearEmptiesTheScript)
