@@ -448,3 +448,140 @@ TEST_F(ScriptedMeasureSliceTest, calcAllCellsWithoutGoodRecords)
     EXPECT_EQ(v, Variant(-1));
     EXPECT_FALSE(MC->Cells().GetCell(-1, -1, 0, 0, 0, v));
 }
+
+// --- the same handlers in the four languages ---
+
+namespace {
+
+struct LanguageScripts {
+    const char *Language;
+    const char *Handlers;      // Margen, Conteo (per record, with Final), SoloNorte (filter), MargenTotal
+    const char *CompileError;  // Margen with an undeclared name on line 3
+    const char *RunError;      // Margen dividing by zero on line 3
+};
+
+const LanguageScripts kLanguageScripts[] = {
+    {"PascalScript",
+     "procedure Margen(var Result: Variant);\nbegin\n"
+     "  Result := (Measures['Ventas'].Value - Measures['Costo'].Value) / Measures['Ventas'].Value * 100;\nend;\n\n"
+     "procedure Conteo(var Result: Variant; const Final: Boolean);\nbegin\n"
+     "  if Final then Result := Result * 10\n  else if VarIsEmpty(Result) then Result := 1\n  else Result := Result + 1;\nend;\n\n"
+     "procedure SoloNorte(var Result: Variant);\nbegin\n  Result := SliceFields['Region'].CurrentValue = 'North';\nend;\n\n"
+     "procedure MargenTotal(var Result: Variant);\nbegin\n"
+     "  Result := Measures[Measures.CurrentMeasureName].Value - Measures['Costo'].Value;\nend;\n\nbegin\n\nend.",
+     "procedure Margen(var Result: Variant);\nbegin\n  Result := Nada;\nend;\n\nbegin\n\nend.",
+     "procedure Margen(var Result: Variant);\nbegin\n  Result := 1 div 0;\nend;\n\nbegin\n\nend."},
+    {"C++Script",
+     "void Margen(Variant &Result)\n{\n"
+     "  Result = (Measures[\"Ventas\"].Value - Measures[\"Costo\"].Value) / Measures[\"Ventas\"].Value * 100;\n}\n\n"
+     "void Conteo(Variant &Result, bool Final)\n{\n"
+     "  if (Final) Result = Result * 10;\n  else if (VarIsEmpty(Result)) Result = 1;\n  else Result++;\n}\n\n"
+     "void SoloNorte(Variant &Result)\n{\n  Result = SliceFields[\"Region\"].CurrentValue == \"North\";\n}\n\n"
+     "void MargenTotal(Variant &Result)\n{\n"
+     "  Result = Measures[Measures.CurrentMeasureName].Value - Measures[\"Costo\"].Value;\n}\n\n{\n\n}",
+     "void Margen(Variant &Result)\n{\n  Result =  Nada;\n}\n\n{\n\n}",
+     "void Margen(Variant &Result)\n{\n  Result =  1 %   0;\n}\n\n{\n\n}"},
+    {"BasicScript",
+     "sub Margen(Result)\n"
+     "  Result = (Measures(\"Ventas\").Value - Measures(\"Costo\").Value) / Measures(\"Ventas\").Value * 100\nend sub\n\n"
+     "sub Conteo(Result, Final)\n"
+     "  If Final Then\n    Result = Result * 10\n  ElseIf VarIsEmpty(Result) Then\n    Result = 1\n  Else\n"
+     "    Result = Result + 1\n  End If\nend sub\n\n"
+     "sub SoloNorte(Result)\n  Result = SliceFields(\"Region\").CurrentValue = \"North\"\nend sub\n\n"
+     "sub MargenTotal(Result)\n"
+     "  Result = Measures(Measures.CurrentMeasureName).Value - Measures(\"Costo\").Value\nend sub\n",
+     "sub Margen(Result)\n\n  Result =  Nada\nend sub\n",
+     "sub Margen(Result)\n\n  Result =  1 \\   0\nend sub\n"},
+    {"JScript",
+     "function Margen(Result)\n{\n"
+     "  Result = (Measures['Ventas'].Value - Measures['Costo'].Value) / Measures['Ventas'].Value * 100;\n}\n\n"
+     "function Conteo(Result, Final)\n{\n"
+     "  if (Final) Result *= 10\n  else if (VarIsEmpty(Result)) Result = 1\n  else Result += 1\n}\n\n"
+     "function SoloNorte(Result)\n{\n  Result = SliceFields['Region'].CurrentValue === 'North';\n}\n\n"
+     "function MargenTotal(Result)\n{\n"
+     "  Result = Measures[Measures.CurrentMeasureName].Value - Measures['Costo'].Value;\n}\n",
+     "function Margen(Result)\n{\n  Result =  Nada;\n}\n",
+     "function Margen(Result)\n{\n  Result =  1 %   0;\n}\n"},
+};
+
+void PrintTo(const LanguageScripts &AScripts, std::ostream *AOut)
+{
+    *AOut << AScripts.Language;
+}
+
+struct ScriptLanguagesSliceTest : ScriptedMeasureSliceTest, ::testing::WithParamInterface<LanguageScripts> {
+    void UseScript(const char *AText)
+    {
+        TStringList text;
+        text.SetText(QString::fromUtf8(AText));
+        Script->SetScriptLanguage(QString::fromLatin1(GetParam().Language));
+        Script->SetScript(&text);
+    }
+};
+
+} // namespace
+
+TEST_P(ScriptLanguagesSliceTest, theSameHandlersGiveTheSameCells)
+{
+    UseScript(GetParam().Handlers);
+    Slice.BeginUpdate();
+    const int margen = Script->AddCalcMeasureSpec("Margen %=Margen");
+    const int conteo = Script->AddCalcMeasureSpec("Conteo=Conteo");
+    const int norte = MC->AddMeasure(F("Ventas"), "VentasNorte", af_Sum);
+    MC->GetMeasure(norte)->SetFilterScriptFunction("SoloNorte");
+    Slice.YAxisContainer()->SetAdditionalGrandTotalFunctions({af_Func});
+    Slice.YAxisContainer()->SetAdditionalGrandTotalScriptFunction("MargenTotal");
+    Slice.EndUpdate();
+    ASSERT_TRUE(Errors.empty()) << Errors[0].second.toStdString();
+    EXPECT_EQ(MC->GetMeasure(margen)->AgrFunc(), af_Func);
+    EXPECT_EQ(MC->GetMeasure(conteo)->AgrFunc(), af_FormulaDetail);
+    const int north[] = {0, 3, 5, 8, 10};
+    int cells = 0, totals = 0;
+    for (const Cell &c : StoredCells()) {
+        SCOPED_TRACE(testing::Message() << "cell " << c.XLevel << "," << c.YLevel << " " << c.XIndex << "," << c.YIndex);
+        const double ventas = Sum(kVentas, c.Records), costo = Sum(kCosto, c.Records);
+        EXPECT_NEAR(ValueAt(c, margen).AsDouble(), (ventas - costo) / ventas * 100, 1e-9);
+        EXPECT_EQ(ValueAt(c, conteo), Variant(int(c.Records.size()) * 10));
+        std::vector<int> northern;
+        for (int r : c.Records)
+            if (std::find(std::begin(north), std::end(north), r) != std::end(north))
+                northern.push_back(r);
+        if (northern.empty())
+            EXPECT_TRUE(ValueAt(c, norte).IsEmpty());
+        else
+            EXPECT_NEAR(ValueAt(c, norte).AsDouble(), Sum(kVentas, northern), 1e-9);
+        if (c.YLevel == -1) {
+            EXPECT_NEAR(ValueAt(c, 0, -1, 0).AsDouble(), ventas - costo, 1e-9);
+            ++totals;
+        }
+        ++cells;
+    }
+    EXPECT_GT(cells, 20);
+    EXPECT_EQ(totals, 3);
+}
+
+TEST_P(ScriptLanguagesSliceTest, anErrorOnLineThreeIsReportedAtTheSamePlace)
+{
+    const struct {
+        const char *Text, *Message;
+    } cases[] = {{GetParam().CompileError, "Undeclared identifier: 'Nada' (line 3, column 13)"},
+                 {GetParam().RunError, "Division by zero (line 3, column 15)"}};
+    for (const auto &c : cases) {
+        Errors.clear();
+        UseScript(c.Text);
+        Slice.BeginUpdate();
+        if (MC->Count() > 2)
+            MC->DeleteMeasure(2);
+        Script->AddCalcMeasureSpec("Margen=Margen");
+        Slice.EndUpdate();
+        ASSERT_FALSE(Errors.empty());
+        for (const auto &e : Errors)   // once per failing scope
+            EXPECT_EQ(e.second.toStdString(), c.Message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLanguages, ScriptLanguagesSliceTest, ::testing::ValuesIn(kLanguageScripts),
+                         [](const ::testing::TestParamInfo<LanguageScripts> &info) {
+                             return std::string(info.param.Language) == "C++Script" ? std::string("CppScript")
+                                                                                     : std::string(info.param.Language);
+                         });
