@@ -1,8 +1,9 @@
 // qvpivot: builds a slice from flags and prints it.
 //   qvpivot (--csv FILE | --cube FILE) [--rows F1,F2] [--cols F3] [--page F4]
 //           [--measures 'Field:agg,...'] [--filter 'Field=v1|v2'] [--hide-single-totals]
-//           [--script FILE] [--calc 'Caption=Procedure']... --print axes|cells|plain
+//           [--script FILE] [--language NAME] [--calc 'Caption=Procedure']... --print axes|cells|plain
 // Every total is shown unless --hide-single-totals keeps the slice's own rule.
+// A script that stops with an error makes the exit status 1 (the cells are printed all the same).
 
 #include "tools/qvpivot/qvpivot_cells.h"
 #include "tools/qvpivot/qvpivot_script.h"
@@ -30,7 +31,7 @@
 namespace {
 
 struct Options {
-    QString Csv, CubeFile, Print, Script;
+    QString Csv, CubeFile, Print, Script, Language;
     QStringList Rows, Cols, Page, Measures, Filters, Calcs;
     bool HideSingleTotals = false;
 };
@@ -78,6 +79,8 @@ Options parse(const QStringList &args)
             o.Script = value();
         else if (a == QLatin1String("--calc"))
             o.Calcs << value();
+        else if (a == QLatin1String("--language"))
+            o.Language = ScriptLanguageByName(value());
         else if (a == QLatin1String("--hide-single-totals"))
             o.HideSingleTotals = true;
         else
@@ -176,7 +179,9 @@ int run(const Options &o)
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if ((!o.Script.isEmpty() || !o.Calcs.isEmpty()) && !ApplyScriptOptions(slice, o.Script, o.Calcs, err))
+    bool scriptFailed = false;
+    if ((!o.Script.isEmpty() || !o.Calcs.isEmpty())
+        && !ApplyScriptOptions(slice, {o.Script, o.Language, o.Calcs}, err, scriptFailed))
         return 1;
     if (o.Print == QLatin1String("axes"))
         printAxes(slice, out);
@@ -186,7 +191,7 @@ int run(const Options &o)
         PrintSlicePlain(slice, out);
     else
         fail(QStringLiteral("unknown --print %1").arg(o.Print));
-    return 0;
+    return scriptFailed ? 1 : 0;
 }
 
 } // namespace

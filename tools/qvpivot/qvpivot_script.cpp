@@ -4,21 +4,32 @@
 #include "slice/tvxSliceScript.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/script/Script.h"
 
 #include <QFile>
 #include <QTextStream>
 
-bool ApplyScriptOptions(TtvxSlice &ASlice, const QString &AScriptFile, const QStringList &ACalcs, QTextStream &AErr)
+QString ScriptLanguageByName(const QString &AName)
+{
+    for (const QString &language : TScript::Languages())
+        if (language.compare(AName, Qt::CaseInsensitive) == 0)
+            return language;
+    throw Exception(QStringLiteral("unknown script language %1 (%2)").arg(AName, TScript::Languages().join(QStringLiteral(", "))));
+}
+
+bool ApplyScriptOptions(TtvxSlice &ASlice, const TScriptOptions &AOptions, QTextStream &AErr, bool &AScriptFailed)
 {
     TtvxSliceScript *script = ASlice.MeasuresContainer()->SliceScript();
-    script->SetOnScriptError([&AErr](TtvxCalcScriptType AKind, const QString &AMessage) {
+    script->SetOnScriptError([&AErr, &AScriptFailed](TtvxCalcScriptType AKind, const QString &AMessage) {
         static const char *const kinds[] = {"formula", "per-record formula", "measure filter"};
         AErr << "script error (" << kinds[AKind] << "): " << AMessage << Qt::endl;
+        AScriptFailed = true;
     });
-    if (!AScriptFile.isEmpty()) {
-        QFile file(AScriptFile);
+    script->SetScriptLanguage(AOptions.Language);
+    if (!AOptions.File.isEmpty()) {
+        QFile file(AOptions.File);
         if (!file.open(QIODevice::ReadOnly)) {
-            AErr << "cannot read the script " << AScriptFile << ": " << file.errorString() << Qt::endl;
+            AErr << "cannot read the script " << AOptions.File << ": " << file.errorString() << Qt::endl;
             return false;
         }
         TStringList lines;
@@ -27,7 +38,7 @@ bool ApplyScriptOptions(TtvxSlice &ASlice, const QString &AScriptFile, const QSt
     }
     ASlice.BeginUpdate();
     bool ok = true;
-    for (const QString &calc : ACalcs) {
+    for (const QString &calc : AOptions.Calcs) {
         try {
             script->AddCalcMeasureSpec(calc);
         } catch (const Exception &e) {

@@ -6,10 +6,20 @@
 class QTextStream;
 class TtvxSlice;
 
-// --script FILE: the slice script read from a file (UTF-8), and --calc
-// 'Caption=Procedure' (repeatable): a calculated measure bound to a handler of
-// that script, a per-record formula when the handler has the Final parameter.
-// Script errors of later computations are written to AErr, one line per failing
-// scope and computation. False, with the reason in AErr, when the file cannot
-// be read or a --calc text names no handler of the script.
-bool ApplyScriptOptions(TtvxSlice &ASlice, const QString &AScriptFile, const QStringList &ACalcs, QTextStream &AErr);
+struct TScriptOptions {
+    QString File;       // --script: the slice script, UTF-8
+    QString Language;   // --language: its language (empty: PascalScript)
+    QStringList Calcs;  // --calc 'Caption=Procedure', repeatable
+};
+
+// --script FILE in --language NAME, and --calc 'Caption=Procedure': a
+// calculated measure bound to a handler of that script, a per-record formula
+// when the handler has the Final parameter. Script errors of later
+// computations are written to AErr, one line per failing scope and
+// computation, and set AScriptFailed. False, with the reason in AErr, when the
+// file cannot be read or a --calc text names no handler of the script.
+bool ApplyScriptOptions(TtvxSlice &ASlice, const TScriptOptions &AOptions, QTextStream &AErr, bool &AScriptFailed);
+
+// A script language as the engine spells it ("C++Script" for "c++script");
+// raises Exception for a name that is none of the four.
+QString ScriptLanguageByName(const QString &AName);
