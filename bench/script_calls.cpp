@@ -1,6 +1,6 @@
-// Handler calls per second: a calculated measure reading two measures of a
-// small host model through the default indexed property, as a slice does for
-// every cell.
+// Handler calls per second in each script language: a calculated measure
+// reading two measures of a small host model through the default indexed
+// property, as a slice does for every cell; plain arithmetic; a branch.
 #include "platform/script/Script.h"
 
 #include <benchmark/benchmark.h>
@@ -40,7 +40,20 @@ void Register(TScript &s, Measures *model)
     s.AddObject(QStringLiteral("Measures"), QStringLiteral("TMeasures"), model);
 }
 
-void Run(benchmark::State &state, const char *body)
+// The handler Calc(Result) around a body, in its language.
+QString HandlerText(const QString &language, const char *body)
+{
+    const QString b = QLatin1String(body);
+    if (language == QLatin1String("C++Script"))
+        return QStringLiteral("void Calc(Variant &Result)\n{\n  %1\n}\n\n{\n\n}").arg(b);
+    if (language == QLatin1String("JScript"))
+        return QStringLiteral("function Calc(Result)\n{\n  %1\n}\n").arg(b);
+    if (language == QLatin1String("BasicScript"))
+        return QStringLiteral("sub Calc(Result)\n  %1\nend sub\n").arg(b);
+    return QStringLiteral("procedure Calc(var Result: Variant);\nbegin\n  %1\nend;\n\nbegin\n\nend.").arg(b);
+}
+
+void Run(benchmark::State &state, const char *language, const char *body)
 {
     Measures model{{{QStringLiteral("Importe"), Variant(1500.0)}, {QStringLiteral("Cantidad"), Variant(12)}}};
     TScript common;
@@ -49,8 +62,8 @@ void Run(benchmark::State &state, const char *body)
     TScript s;
     Register(s, &model);
     s.SetParent(&common);
-    s.SetText(QStringLiteral("procedure Calc(var Result: Variant);\nbegin\n  %1\nend;\n\nbegin\n\nend.")
-                  .arg(QLatin1String(body)));
+    s.SetLanguage(QLatin1String(language));
+    s.SetText(HandlerText(QLatin1String(language), body));
     if (!s.Compile()) {
         state.SkipWithError(s.ErrorMessage().toUtf8().constData());
         return;
@@ -66,22 +79,37 @@ void Run(benchmark::State &state, const char *body)
     state.counters["calls/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void CalculatedMeasure(benchmark::State &state)
+void CalculatedMeasure(benchmark::State &state, const char *language, const char *body)
 {
-    Run(state, "Result := Measures['Importe'].Value / Measures['Cantidad'].Value;");
+    Run(state, language, body);
 }
-BENCHMARK(CalculatedMeasure);
+BENCHMARK_CAPTURE(CalculatedMeasure, PascalScript, "PascalScript",
+                  "Result := Measures['Importe'].Value / Measures['Cantidad'].Value;");
+BENCHMARK_CAPTURE(CalculatedMeasure, CppScript, "C++Script",
+                  "Result = Measures[\"Importe\"].Value / Measures[\"Cantidad\"].Value;");
+BENCHMARK_CAPTURE(CalculatedMeasure, BasicScript, "BasicScript",
+                  "Result = Measures(\"Importe\").Value / Measures(\"Cantidad\").Value");
+BENCHMARK_CAPTURE(CalculatedMeasure, JScript, "JScript",
+                  "Result = Measures['Importe'].Value / Measures['Cantidad'].Value;");
 
-void ArithmeticOnly(benchmark::State &state)
+void ArithmeticOnly(benchmark::State &state, const char *language, const char *body)
 {
-    Run(state, "Result := 1500.0 / 12;");
+    Run(state, language, body);
 }
-BENCHMARK(ArithmeticOnly);
+BENCHMARK_CAPTURE(ArithmeticOnly, PascalScript, "PascalScript", "Result := 1500.0 / 12;");
+BENCHMARK_CAPTURE(ArithmeticOnly, CppScript, "C++Script", "Result = 1500.0 / 12;");
+BENCHMARK_CAPTURE(ArithmeticOnly, BasicScript, "BasicScript", "Result = 1500.0 / 12");
+BENCHMARK_CAPTURE(ArithmeticOnly, JScript, "JScript", "Result = 1500.0 / 12;");
 
-void Branching(benchmark::State &state)
+void Branching(benchmark::State &state, const char *language, const char *body)
 {
-    Run(state, "Result := 0; if Result = 0 then Result := Result + 1 else Result := Null;");
+    Run(state, language, body);
 }
-BENCHMARK(Branching);
+BENCHMARK_CAPTURE(Branching, PascalScript, "PascalScript",
+                  "Result := 0; if Result = 0 then Result := Result + 1 else Result := Null;");
+BENCHMARK_CAPTURE(Branching, CppScript, "C++Script", "Result = 0; if (Result == 0) Result++; else Result = Null;");
+BENCHMARK_CAPTURE(Branching, BasicScript, "BasicScript",
+                  "Result = 0 : If Result = 0 Then Result = Result + 1 Else Result = Null");
+BENCHMARK_CAPTURE(Branching, JScript, "JScript", "Result = 0; if (Result == 0) Result++; else Result = null;");
 
 } // namespace
