@@ -16,7 +16,8 @@ class TtvxCube;
 class TtvxXMLDocument;
 class TtvxXMLItem;
 
-enum TCompressionLevel { clNone, clFastest, clDefault, clMax };
+// Scoped: the colour names clNone and clDefault live beside it.
+enum class TCompressionLevel : quint8 { clNone, clFastest, clDefault, clMax };
 enum TtvxCubeSource { tvcs_None, tvcs_DataSource, tvcs_CubeFile, tvcs_CubeStream };
 enum TtvxCubeState { tvst_NotActive, tvst_LoadingData, tvst_AppendingData, tvst_Active };
 enum TtvxProgressType { tvxpExporting, tvxpFetchingData };
@@ -187,5 +188,5 @@ private:
     TtvxChangesInCube FChanges;
     std::unique_ptr<TtvxDefaultFormat> FFormat;
     std::unique_ptr<TtvxScriptStringList> FCommonScript;
-    TCompressionLevel FCubeFileCompressionLevel = clMax;
+    TCompressionLevel FCubeFileCompressionLevel = TCompressionLevel::clMax;
 };

@@ -90,9 +90,9 @@ const char kOldHeader[] = "MDCube ";
 TZCompressionLevel zlibLevel(TCompressionLevel ALevel)
 {
     switch (ALevel) {
-    case clFastest: return zcFastest;
-    case clDefault: return zcDefault;
-    case clMax: return zcMax;
+    case TCompressionLevel::clFastest: return zcFastest;
+    case TCompressionLevel::clDefault: return zcDefault;
+    case TCompressionLevel::clMax: return zcMax;
     default: return zcNone;
     }
 }
@@ -113,7 +113,7 @@ int digits(const char *p, int n)
 void tvxWriteCubeFile(TtvxCube *ACube, TStream &AStream, TCompressionLevel ALevel, TtvxFilterManager *AFilter)
 {
     AStream.WriteBuffer(kSignature, 4);
-    if (ALevel == clNone) {
+    if (ALevel == TCompressionLevel::clNone) {
         tvxWriteCubeBody(ACube, AStream, AFilter);
         return;
     }

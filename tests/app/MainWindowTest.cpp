@@ -152,7 +152,7 @@ TEST_F(MainWindow, ACubeFileIsCaptionedByItsNameAndNotPrinted)
     TForm1 form(ui);
     openCube(form);
     const QString cubeFile = dir.filePath(QStringLiteral("ventas.mdc"));
-    tvxSaveCubeToFile(&form.tvCube1, cubeFile, clDefault);
+    tvxSaveCubeToFile(&form.tvCube1, cubeFile, TCompressionLevel::clDefault);
     form.dsDataset.Close();
     form.tvCube1.SetActive(false);
     // The caption of the opening; the file then brings the caption it was saved with.

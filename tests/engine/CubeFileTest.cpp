@@ -88,7 +88,7 @@ TEST(CubeFileTest, GoldenBytesOfATinyCube)
     FixedClock clock;
     auto t = fiveNullFive();
     ASSERT_TRUE(t->Cube->Active());
-    const QByteArray b = saved(t->Cube.get(), clNone);
+    const QByteArray b = saved(t->Cube.get(), TCompressionLevel::clNone);
     ASSERT_TRUE(b.startsWith("MDC2MDCUB2 01.02"));
     // caption and description: empty
     EXPECT_EQ(b.mid(16, 4), QByteArray("\0\0\0\0", 4));
@@ -116,16 +116,17 @@ TEST(CubeFileTest, RoundTripAtEveryLevelIsByteIdentical)
 {
     FixedClock clock;
     auto t = tenRecords();
-    for (TCompressionLevel level : {clNone, clFastest, clDefault, clMax}) {
+    for (TCompressionLevel level : {TCompressionLevel::clNone, TCompressionLevel::clFastest,
+                                    TCompressionLevel::clDefault, TCompressionLevel::clMax}) {
         const QByteArray first = saved(t->Cube.get(), level);
-        if (level != clNone) {
-            EXPECT_EQ(quint8(first[4]), 0x78) << level; // the zlib header
+        if (level != TCompressionLevel::clNone) {
+            EXPECT_EQ(quint8(first[4]), 0x78) << int(level); // the zlib header
         }
         auto back = loaded(first);
-        ASSERT_TRUE(back->Active()) << level;
+        ASSERT_TRUE(back->Active()) << int(level);
         EXPECT_EQ(column(back.get(), 0), column(t->Cube.get(), 0));
         EXPECT_EQ(column(back.get(), 1), column(t->Cube.get(), 1));
-        EXPECT_EQ(saved(back.get(), level), first) << level;
+        EXPECT_EQ(saved(back.get(), level), first) << int(level);
     }
 }
 
@@ -139,7 +140,7 @@ TEST(CubeFileTest, FilteredSaveKeepsWholeDictionaries)
     for (int i = 3; i < 10; ++i)
         k->SetFilter(i, false);
     ASSERT_EQ(fm.GoodRecCount(), 3);
-    auto back = loaded(saved(t->Cube.get(), clNone, &fm));
+    auto back = loaded(saved(t->Cube.get(), TCompressionLevel::clNone, &fm));
     ASSERT_TRUE(back->Active());
     EXPECT_EQ(back->SourceHolder()->RecordsCount(), 3);
     EXPECT_EQ(back->Fields()->Items(0)->UVCount(), 10);
@@ -154,7 +155,7 @@ TEST(CubeFileTest, KeptSlicesAreWrittenAsBlocks)
     fm.SetCube(t->Cube.get());
     StubSlice slice;
     fm.ListnersManager()->AddListner(&slice);
-    const QByteArray b = saved(t->Cube.get(), clNone);
+    const QByteArray b = saved(t->Cube.get(), TCompressionLevel::clNone);
     EXPECT_TRUE(b.endsWith(QByteArray("\x01\0\0\0\x05\0\0\0slice", 13)));
     fm.ListnersManager()->RemoveListner(&slice);
 }
@@ -165,7 +166,7 @@ TEST(CubeFileTest, AFailedSaveKeepsTheOldFile)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.mdc"));
     auto t = fiveNullFive();
-    tvxSaveCubeToFile(t->Cube.get(), path, clMax);
+    tvxSaveCubeToFile(t->Cube.get(), path, TCompressionLevel::clMax);
     auto readAll = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); };
     const QByteArray before = readAll();
     ASSERT_TRUE(before.startsWith("MDC2"));
@@ -174,7 +175,7 @@ TEST(CubeFileTest, AFailedSaveKeepsTheOldFile)
     StubSlice slice;
     slice.Fail = true;
     fm.ListnersManager()->AddListner(&slice);
-    EXPECT_THROW(tvxSaveCubeToFile(t->Cube.get(), path, clNone), Exception);
+    EXPECT_THROW(tvxSaveCubeToFile(t->Cube.get(), path, TCompressionLevel::clNone), Exception);
     EXPECT_EQ(readAll(), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.mdc")});
     fm.ListnersManager()->RemoveListner(&slice);
@@ -184,7 +185,7 @@ TEST(CubeFileTest, MinorVersionOneHasNoGroupsBlock)
 {
     FixedClock clock;
     auto t = fiveNullFive();
-    QByteArray b = saved(t->Cube.get(), clNone);
+    QByteArray b = saved(t->Cube.get(), TCompressionLevel::clNone);
     b[15] = '1';                       // 01.01
     const int groupsFlag = b.size() - 5;
     ASSERT_EQ(b[groupsFlag], '\0');
@@ -209,7 +210,7 @@ TEST(CubeFileTest, CorruptFilesFailCleanly)
 {
     FixedClock clock;
     auto t = fiveNullFive();
-    const QByteArray good = saved(t->Cube.get(), clNone);
+    const QByteArray good = saved(t->Cube.get(), TCompressionLevel::clNone);
     TBytesStream s(good);
     s.SetPosition(20);
     const int schemaEnd = 24 + StreamReadInt32(s);
@@ -240,7 +241,7 @@ TEST(CubeFileTest, CorruptFilesFailCleanly)
         EXPECT_FALSE(error.isEmpty()) << c.What;
     }
     // The same damage inside a compressed body.
-    const QByteArray z = saved(t->Cube.get(), clMax);
+    const QByteArray z = saved(t->Cube.get(), TCompressionLevel::clMax);
     for (int n = 5; n < z.size(); n += 3) {
         auto back = loaded(z.left(n));
         EXPECT_FALSE(back->Active()) << n;
@@ -354,7 +355,7 @@ TEST(CubeFileTest, AppendMergesDictionariesAndAddsRecords)
     b->Open();
     int alerts = 0;
     a->Cube->OnChanged = [&](TObject *, TtvxChangeAlert *) { ++alerts; };
-    ASSERT_TRUE(appendBytes(a->Cube.get(), saved(b->Cube.get(), clMax)));
+    ASSERT_TRUE(appendBytes(a->Cube.get(), saved(b->Cube.get(), TCompressionLevel::clMax)));
     EXPECT_TRUE(a->Cube->Active());
     EXPECT_EQ(alerts, 1);
     EXPECT_EQ(a->Cube->Fields()->Items(0)->UVCount(), 4); // null, 1, 5, 7
@@ -371,9 +372,9 @@ TEST(CubeFileTest, AppendRefusesOtherSchemasAndBadFilesWithoutChange)
 {
     FixedClock clock;
     auto a = fiveNullFive();
-    const QByteArray own = saved(a->Cube.get(), clNone);
+    const QByteArray own = saved(a->Cube.get(), TCompressionLevel::clNone);
     auto other = tenRecords();
-    EXPECT_FALSE(appendBytes(a->Cube.get(), saved(other->Cube.get(), clNone)));
+    EXPECT_FALSE(appendBytes(a->Cube.get(), saved(other->Cube.get(), TCompressionLevel::clNone)));
     EXPECT_EQ(a->Cube->SourceHolder()->RecordsCount(), 3);
 
     TBytesStream s(own);
@@ -414,7 +415,7 @@ TEST(CubeFileTest, TextsCaptionsAndGroupsSurviveARoundTrip)
     uv->GroupManager()->AddUVInGroup(1, g->Index);
     uv->GroupManager()->AddUVInGroup(3, g->Index);
 
-    const QByteArray first = saved(t->Cube.get(), clMax);
+    const QByteArray first = saved(t->Cube.get(), TCompressionLevel::clMax);
     QString error;
     auto back = loaded(first, &error);
     ASSERT_TRUE(back->Active()) << error.toStdString();
@@ -436,7 +437,7 @@ TEST(CubeFileTest, TextsCaptionsAndGroupsSurviveARoundTrip)
     EXPECT_EQ(bs->GroupCount(), uv->GroupManager()->GroupCount());
     EXPECT_EQ(bs->UniqueValues()->GroupManager()->GroupOfUV(1), uv->GroupManager()->GroupOfUV(1));
     EXPECT_EQ(bs->UniqueValues()->GroupManager()->GroupOfUV(3), uv->GroupManager()->GroupOfUV(3));
-    EXPECT_EQ(saved(back.get(), clMax), first);
+    EXPECT_EQ(saved(back.get(), TCompressionLevel::clMax), first);
 }
 
 TEST(CubeFileTest, SavedDatePartsAreReadFromTheirBlocks)
@@ -454,7 +455,7 @@ TEST(CubeFileTest, SavedDatePartsAreReadFromTheirBlocks)
     ASSERT_EQ(d->Fields()->Count(), 2);
     for (int i = 0; i < 2; ++i)
         d->Fields()->Items(i)->SetSaved(true);
-    const QByteArray first = saved(t->Cube.get(), clNone);
+    const QByteArray first = saved(t->Cube.get(), TCompressionLevel::clNone);
     QString error;
     auto back = loaded(first, &error);
     ASSERT_TRUE(back->Active()) << error.toStdString();
@@ -468,7 +469,7 @@ TEST(CubeFileTest, SavedDatePartsAreReadFromTheirBlocks)
                       t->Cube->SourceHolder()->GetUniqueValueIndex(r, d->Fields()->Items(i)))
                 << i << ' ' << r;
     }
-    EXPECT_EQ(saved(back.get(), clNone), first);
+    EXPECT_EQ(saved(back.get(), TCompressionLevel::clNone), first);
     // A part value that is not among the part's values is refused.
     TBytesStream s(first);
     s.SetPosition(20);

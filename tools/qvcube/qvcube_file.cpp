@@ -29,7 +29,7 @@ void printFields(QTextStream &out, const TtvxFields *AFields)
 }
 
 struct Options {
-    TCompressionLevel Level = clMax;
+    TCompressionLevel Level = TCompressionLevel::clMax;
     QStringList Plain; // arguments that are not options
     QString Csv, Out;
 };
