@@ -93,9 +93,13 @@ public:
     static std::unique_ptr<T> Create(ItvxThemeStylesOwner *AOwner)
     {
         std::unique_ptr<T> s(new T(AOwner));
+        s->FNewOfSameClass = [] { return std::unique_ptr<TtvxCustomThemeStyles>(Create<T>(nullptr)); };
         s->Construct();
         return s;
     }
+    // A new, fully built set of this set's own class with no owner control: what an
+    // exporter keeps as its copy of a grid's styles.
+    std::unique_ptr<TtvxCustomThemeStyles> NewOfSameClass() const { return FNewOfSameClass(); }
 
     virtual TtvxCustomThemeStyle *GetStyle(int Index) const;
     virtual QString GetStyleName(int Index) const;
@@ -125,6 +129,7 @@ private:
 
     ItvxThemeStylesOwner *FOwner;  // not owned; may be null
     bool FParentFont = true;
+    std::unique_ptr<TtvxCustomThemeStyles> (*FNewOfSameClass)() = nullptr; // set by Create<T>
     std::vector<std::unique_ptr<TtvxCustomThemeStyle>> FStyles;  // index - first index
 };
 
