@@ -1,0 +1,86 @@
+#pragma once
+// The Excel 97-2003 workbook exporter: one worksheet with the pivot of a slice as
+// the grid shows it, or with the raw records of a cube; optionally encrypted.
+
+#include "export/tvxBiffStyleCache.h"
+#include "export/tvxExportFilter.h"
+#include "export/tvxExportTarget.h"
+
+#include <memory>
+
+class TBiffSheet;
+class TBiffWorkbook;
+struct TtvxSliceDrawHeader;
+
+// The document properties and options the options dialog edits.
+struct TtvxBIFFExportOptions {
+    bool RepeatValues = false, GridLines = true, OpenAfterExport = false, UseDefPalette = false;
+    bool AutoCreateFile = false;
+    QString Title, Author, Keywords, Revision, AppName, Subject, Category, Company, Manager, Comment;
+    QString Password, PasswordConfirmation;
+};
+
+class TtvxBIFFExport : public TtvxCustomExportFilter {
+public:
+    explicit TtvxBIFFExport(TComponent *AOwner = nullptr);
+    explicit TtvxBIFFExport(TtvxNoRegister);
+    ~TtvxBIFFExport() override;
+
+    QString GetDescription() const override;
+
+    bool RepeatValues() const { return FRepeatValues; }
+    void SetRepeatValues(bool Value) { FRepeatValues = Value; }
+    bool UseDefPalette() const { return FUseDefPalette; }
+    void SetUseDefPalette(bool Value) { FUseDefPalette = Value; }
+    bool OpenAfterExport() const { return FOpenAfterExport; }
+    void SetOpenAfterExport(bool Value) { FOpenAfterExport = Value; }
+    bool GridLines() const { return FGridLines; }
+    void SetGridLines(bool Value) { FGridLines = Value; }
+    const QString &Password() const { return FPassword; }
+    // Raises the key-9180 message for 256 characters or more.
+    void SetPassword(const QString &Value);
+
+    QString Author, Comment, Keywords, Revision, AppName, Subject, Category, Company, Title, Manager;
+
+    // The options as the dialog shows them, and taking them back after OK; a
+    // confirmation that differs from the password is refused with the key-9179 message.
+    TtvxBIFFExportOptions Options() const;
+    bool ApplyOptions(const TtvxBIFFExportOptions &AOptions);
+
+    // Shows the options dialog; tests and the program's own dialog replace it.
+    static std::function<int(TtvxBIFFExport *, TtvxBIFFExportOptions &)> OptionsDialog;
+
+    // The sheet name Excel accepts for a title: no ": \ / ? * [ ]", at most 31 characters.
+    static QString SheetName(const QString &ATitle);
+
+protected:
+    int ShowModal() override;
+    bool Start() override;
+    void Run() override;
+    void Finish() override;
+
+private:
+    std::unique_ptr<TBiffSheet> ExportSlice(TBiffWorkbook &AWorkbook);
+    std::unique_ptr<TBiffSheet> ExportCube(TBiffWorkbook &AWorkbook);
+    void ExportSliceData();
+    bool ExportColumnHeader(const TtvxSliceDrawHeader &AHeader);
+    bool ExportRowHeader(const TtvxSliceDrawHeader &AHeader);
+    void WriteHeaderCell(int ACol, int ARow, int AXF, int AStringIndex, int ARowCount, int AColCount);
+    void WriteTextCell(int ACol, int ARow, int AXF, const QString &AText);
+    const TtvxCustomThemeStyle *Style(int AIndex) const;
+    // Refuses a sheet beyond the 65536 rows and 256 columns of the file format.
+    static void CheckLimits(qint64 ARows, qint64 ACols);
+
+    bool FOpenAfterExport = false;
+    bool FGridLines = true;
+    std::unique_ptr<TBiffWorkbook> FWB;  // from Start to Finish
+    TBiffSheet *FCurrentSheet = nullptr; // the sheet the header routines write to
+    int FStartCol = 0, FStartRow = 0;    // offsets added to the header coordinates
+    std::unique_ptr<TtvxBiffStyleCache> FStyleCache;
+    int FAccess = 0;                     // document security value
+    QString FPassword;                   // empty: no encryption
+    bool FRepeatValues = false;
+    bool FUseDefPalette = false;
+    bool FAutoCreateFile = false;
+    TtvxExportTarget FTarget;
+};

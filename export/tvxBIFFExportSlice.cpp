@@ -1,0 +1,111 @@
+// The pivot of a slice as a worksheet: corner, field captions, merged or
+// repeated headers, then the data cells.
+#include "export/tvxBIFFExport.h"
+
+#include "export/BiffWorkbook.h"
+#include "export/tvxExportCells.h"
+
+#include "slice/tvxHeaders.h"
+#include "slice/tvxSlice.h"
+
+#include "platform/rtl/Format.h"
+
+std::unique_ptr<TBiffSheet> TtvxBIFFExport::ExportSlice(TBiffWorkbook &AWorkbook)
+{
+    TtvxSlice *slice = Slice();
+    const TtvxAxisContainer *x = slice->XAxisContainer(), *y = slice->YAxisContainer();
+    const int xVis = x->VisibleLevelCount(), yVis = y->VisibleLevelCount();
+    CheckLimits(qint64(xVis) + 1 + slice->RowCount(), qint64(yVis) + slice->ColCount());
+
+    auto sheet = std::make_unique<TBiffSheet>(&AWorkbook);
+    sheet->Name = SheetName(GetTitle(rtWorksheet));
+    FCurrentSheet = sheet.get();
+    const int cornerXF = FStyleCache->GetStyleID(Style(1), taCenter, nullptr);
+    const int captionXF = FStyleCache->GetStyleID(Style(8), taLeftJustify, nullptr);
+    const int measureXF = FStyleCache->GetStyleID(Style(10), taLeftJustify, nullptr);
+    auto captionCell = [&](int ACol, int ARow, const TtvxLevelCaption &ACaption) {
+        WriteTextCell(ACol, ARow, ACaption.IsMeasure ? measureXF : captionXF, ACaption.Text);
+    };
+
+    // The corner: above the row captions when the columns have fields, the whole header height otherwise.
+    const bool columnFields = x->RealLevelCount() > 0;
+    const int cornerRows = columnFields ? xVis : xVis + 1;
+    for (int r = 0; r < cornerRows; ++r)
+        for (int c = 0; c < yVis; ++c)
+            sheet->AddCell(std::make_unique<TBiffCell>(r, c, cornerXF));
+    if (cornerRows > 0 && yVis > 0)
+        sheet->MergeCells({0, 0, yVis - 1, cornerRows - 1});
+    FStartCol = 0;
+    if (columnFields) {
+        for (const TtvxLevelCaption &caption : VisibleLevelCaptions(*slice, y))
+            captionCell(FStartCol++, xVis, caption);
+        int col = FStartCol;
+        for (const TtvxLevelCaption &caption : VisibleLevelCaptions(*slice, x))
+            captionCell(col++, 0, caption);
+    }
+
+    FStartCol = yVis;
+    FStartRow = 1;
+    if (xVis > 0)
+        TraverseAxis(x, 0, LastHeaderLevel(x), 0,
+                     [this](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) { return ExportColumnHeader(h); });
+    FStartCol = 0;
+    FStartRow = xVis + 1;
+    if (yVis > 0)
+        TraverseAxis(y, 0, LastHeaderLevel(y), 0,
+                     [this](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) { return ExportRowHeader(h); });
+    FStartCol = yVis;
+    ExportSliceData();
+    return sheet;
+}
+
+void TtvxBIFFExport::ExportSliceData()
+{
+    TtvxSlice *slice = Slice();
+    TtvxMeasureCell cell;
+    for (int r = 0; r < slice->RowCount(); ++r) {
+        for (int c = 0; c < slice->ColCount(); ++c) {
+            slice->GetMeasureCell(c, r, cell);
+            const TtvxExportCell how = ClassifyCell(*slice, cell);
+            const int xf = FStyleCache->GetStyleID(Style(cell.IsTotal || cell.IsGrandTotal ? 11 : 5), cell.Alignment,
+                                                   how.Format);
+            const int col = c + FStartCol, row = r + FStartRow;
+            int rank = 0;
+            if (how.Kind == TtvxCellKind::Rank && TryStrToInt(cell.StrValue.trimmed(), rank))
+                FCurrentSheet->AddCell(std::make_unique<TBiffNumberCell>(row, col, xf, double(rank)));
+            else if (how.Kind == TtvxCellKind::Number)
+                FCurrentSheet->AddCell(std::make_unique<TBiffNumberCell>(row, col, xf, cell.Value.AsDouble()));
+            else // percentages, texts, and a rank whose text is no whole number
+                WriteTextCell(col, row, xf, cell.StrValue);
+        }
+        DoProgress(r);
+    }
+}
+
+bool TtvxBIFFExport::ExportColumnHeader(const TtvxSliceDrawHeader &AHeader)
+{
+    const TtvxCellRect &t = AHeader.TreeRect;
+    const int text = FWB->AddString(AHeader.Text);
+    const int xf = FStyleCache->GetStyleID(Style(2), AHeader.Alignment, nullptr);
+    const int col = t.Cell + FStartCol;
+    if (FRepeatValues)
+        for (int k = 0; k < t.SizeLevel; ++k)
+            WriteHeaderCell(col, t.Level + FStartRow + k, xf, text, 1, t.SizeCell);
+    else
+        WriteHeaderCell(col, t.Level + FStartRow, xf, text, t.SizeLevel, t.SizeCell);
+    return false;
+}
+
+bool TtvxBIFFExport::ExportRowHeader(const TtvxSliceDrawHeader &AHeader)
+{
+    const TtvxCellRect &t = AHeader.TreeRect;
+    const int text = FWB->AddString(AHeader.Text);
+    const int xf = FStyleCache->GetStyleID(Style(2), AHeader.Alignment, nullptr);
+    const int col = Slice()->YAxisContainer()->AxisType() == at_Tree ? 0 : t.Level + FStartCol;
+    if (FRepeatValues)
+        for (int k = 0; k < t.SizeCell; ++k)
+            WriteHeaderCell(col, t.Cell + FStartRow + k, xf, text, 1, t.SizeLevel);
+    else
+        WriteHeaderCell(col, t.Cell + FStartRow, xf, text, t.SizeCell, t.SizeLevel);
+    return false;
+}

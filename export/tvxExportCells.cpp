@@ -1,0 +1,53 @@
+#include "export/tvxExportCells.h"
+
+#include "slice/tvxHeaders.h"
+#include "slice/tvxSlice.h"
+
+std::vector<TtvxLevelCaption> VisibleLevelCaptions(const TtvxSlice &ASlice, const TtvxAxisContainer *AAxis)
+{
+    std::vector<TtvxLevelCaption> out;
+    for (int level = 0; level < AAxis->RealLevelCount(); ++level) {
+        const TtvxAxisLevelInfo info = GetLevelInfo(AAxis, qint16(level));
+        if (!info.IsVisible)
+            continue;
+        if (info.IsMeasure)
+            out.push_back({ASlice.MeasuresContainer()->Caption(), true});
+        else
+            out.push_back({info.RegionField ? info.RegionField->Caption() : QString(), false});
+    }
+    return out;
+}
+
+qint16 LastHeaderLevel(const TtvxAxisContainer *AAxis)
+{
+    return qint16(std::max<int>(AAxis->RealLevelCount(), 1) - 1);
+}
+
+TtvxExportCell ClassifyCell(const TtvxSlice &ASlice, const TtvxMeasureCell &ACell)
+{
+    const TtvxMeasureField *measure =
+        ACell.MeasureIndex >= 0 ? ASlice.MeasuresContainer()->GetMeasure(ACell.MeasureIndex) : nullptr;
+    if (measure) {
+        switch (measure->DisplayAs()) {
+        case da_RowPercentTotal:
+        case da_ColPercentTotal:
+        case da_RowPercentLevel:
+        case da_ColPercentLevel:
+        case da_GrandTotalPercent:
+            return {TtvxCellKind::Percent, nullptr};
+        case da_RowRank:
+        case da_ColRank:
+            return {TtvxCellKind::Rank, nullptr};
+        case da_Value:
+            break;
+        }
+    }
+    if (IsNumberValue(ACell.Value))
+        return {TtvxCellKind::Number, measure ? measure->DisplayFormat() : nullptr};
+    return {TtvxCellKind::Text, nullptr};
+}
+
+bool IsNumberValue(const Variant &AValue)
+{
+    return AValue.IsNumeric() && AValue.VarType() != varBoolean;
+}
