@@ -1,0 +1,157 @@
+#pragma once
+
+// The one way the shell tools name a slice:
+//   (--csv FILE | --cube FILE) [--rows F1,F2] [--cols F3] [--page F4]
+//   [--measures 'Field:agg,...'] [--filter 'Field=v1|v2'] [--hide-single-totals]
+// Every total is shown unless --hide-single-totals keeps the slice's own rule.
+// Bad flags raise an Exception with a one-line message.
+
+#include "tools/common/CsvCube.h"
+
+#include "slice/tvxSlice.h"
+
+#include "engine/tvxCube.h"
+#include "engine/tvxCubeFile.h"
+#include "engine/tvxFilters.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <map>
+
+struct TSliceFlags {
+    QString Csv, CubeFile;
+    QStringList Rows, Cols, Page, Measures, Filters;
+    bool HideSingleTotals = false;
+};
+
+namespace slice_flags {
+
+[[noreturn]] inline void Fail(const QString &AMessage)
+{
+    throw Exception(AMessage);
+}
+
+inline QStringList SplitList(const QString &AText)
+{
+    QStringList out;
+    for (const QString &s : AText.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        out << s.trimmed();
+    return out;
+}
+
+inline TtvxAgrFunc AggregateByName(const QString &AName)
+{
+    static const std::map<QString, TtvxAgrFunc> names{
+        {"sum", af_Sum},          {"count", af_Count},     {"min", af_Min},
+        {"max", af_Max},          {"avg", af_Avg},         {"mul", af_Mul},
+        {"var", af_Variance},     {"stddev", af_StdDev},   {"vars", af_VarianceS},
+        {"stddevs", af_StdDevS},  {"countunique", af_CountOfUnique}, {"first", af_FirstValue},
+        {"listunique", af_ListOfUnique}, {"last", af_LastValue}};
+    const auto it = names.find(AName.toLower());
+    if (it == names.end())
+        Fail(QStringLiteral("unknown aggregate %1").arg(AName));
+    return it->second;
+}
+
+inline TtvxSliceField *Field(TtvxSlice &ASlice, const QString &AName)
+{
+    TtvxSliceField *f = ASlice.GetSliceFieldByName(AName);
+    if (!f)
+        Fail(QStringLiteral("no field %1").arg(AName));
+    return f;
+}
+
+} // namespace slice_flags
+
+// Takes the slice flag at args[i] with its value, moving i past it; false when
+// args[i] names no slice flag.
+inline bool TakeSliceFlag(const QStringList &args, int &i, TSliceFlags &o)
+{
+    const QString &a = args[i];
+    auto value = [&]() -> QString {
+        if (i + 1 >= args.size())
+            slice_flags::Fail(QStringLiteral("%1 needs a value").arg(a));
+        return args[++i];
+    };
+    if (a == QLatin1String("--csv"))
+        o.Csv = value();
+    else if (a == QLatin1String("--cube"))
+        o.CubeFile = value();
+    else if (a == QLatin1String("--rows"))
+        o.Rows = slice_flags::SplitList(value());
+    else if (a == QLatin1String("--cols"))
+        o.Cols = slice_flags::SplitList(value());
+    else if (a == QLatin1String("--page"))
+        o.Page = slice_flags::SplitList(value());
+    else if (a == QLatin1String("--measures"))
+        o.Measures = slice_flags::SplitList(value());
+    else if (a == QLatin1String("--filter"))
+        o.Filters << value();
+    else if (a == QLatin1String("--hide-single-totals"))
+        o.HideSingleTotals = true;
+    else
+        return false;
+    return true;
+}
+
+inline void CheckSliceFlags(const TSliceFlags &o)
+{
+    if (o.Csv.isEmpty() == o.CubeFile.isEmpty())
+        slice_flags::Fail(QStringLiteral("give one of --csv FILE or --cube FILE"));
+}
+
+// Opens the cube the flags name, raising when it does not open.
+inline void OpenFlagCube(const TSliceFlags &o, TCsvCubeSource &ASource, TtvxCube &ACube)
+{
+    if (!o.Csv.isEmpty()) {
+        ASource.OpenCube(ACube, o.Csv);
+    } else {
+        tvxRegisterCubeFile();
+        TFileStream stream(o.CubeFile, fmOpenRead | fmShareDenyWrite);
+        ACube.LoadFromStream(&stream);
+    }
+    if (!ACube.Active())
+        slice_flags::Fail(QStringLiteral("the cube did not open"));
+}
+
+// Places the fields and measures and applies the value filters.
+inline void BuildFlagLayout(TtvxSlice &ASlice, const TSliceFlags &o)
+{
+    using slice_flags::Field;
+    ASlice.BeginUpdate();
+    for (const QString &n : o.Rows)
+        ASlice.YAxisContainer()->InsertFieldAtPos(Field(ASlice, n), ASlice.YAxisContainer()->Fields()->Count());
+    for (const QString &n : o.Cols)
+        ASlice.XAxisContainer()->InsertFieldAtPos(Field(ASlice, n), ASlice.XAxisContainer()->Fields()->Count());
+    for (const QString &n : o.Page)
+        ASlice.PageContainer()->AddFilterField(Field(ASlice, n));
+    for (const QString &m : o.Measures) {
+        const int colon = m.lastIndexOf(QLatin1Char(':'));
+        const QString name = colon < 0 ? m : m.left(colon);
+        const TtvxAgrFunc agg = colon < 0 ? af_Sum : slice_flags::AggregateByName(m.mid(colon + 1));
+        ASlice.MeasuresContainer()->AddMeasure(Field(ASlice, name), name, agg);
+    }
+    if (o.HideSingleTotals != ASlice.HideTotalForSingleValue())
+        ASlice.SetHideTotalForSingleValue(o.HideSingleTotals);
+    ASlice.EndUpdate();
+
+    // Value filters: only the listed captions pass; one filter change for all of them.
+    if (o.Filters.isEmpty())
+        return;
+    TtvxFilterManager *fm = ASlice.FilterManager();
+    fm->StartChange();
+    for (const QString &filterText : o.Filters) {
+        const int eq = filterText.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            slice_flags::Fail(QStringLiteral("a filter reads Field=v1|v2: %1").arg(filterText));
+        TtvxSliceField *f = Field(ASlice, filterText.left(eq));
+        const QStringList values = filterText.mid(eq + 1).split(QLatin1Char('|'));
+        const QSet<QString> pass(values.begin(), values.end());
+        for (int v = 0; v < f->UVCount(); ++v)
+            f->SetUVFilterOf(v, pass.contains(f->GetUVCaption(v)));
+    }
+    fm->EndChange({chf_ActivedFilterChanged});
+}
