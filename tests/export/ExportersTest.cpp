@@ -1,0 +1,239 @@
+// The exporters' own rules: number formats, sheet names, passwords, escaping,
+// XML names and values, and the behaviour of a failed or refused export.
+#include "export/tvxBIFFExport.h"
+#include "export/tvxBiffStyleCache.h"
+#include "export/tvxHTMLExport.h"
+#include "export/tvxXMLExport.h"
+
+#include "slice/tvxSlice.h"
+#include "tools/common/CsvCube.h"
+
+#include "engine/tvxCube.h"
+#include "engine/tvxFormats.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/Dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FormatCase {
+    int Kind;
+    const char *Text;
+    int BuiltIn;
+    const char *Code;
+};
+
+TEST(ExcelFormats, DisplayFormatsBecomeExcelCodes)
+{
+    TFormatSettings fs;
+    const FormatCase cases[] = {
+        {fkNumeric, "", 2, ""},           {fkDateTime, "", 22, ""},     {fkText, "", 0, ""},
+        {fkNumeric, "%2.2n", 0, "#,##0.00"}, {fkNumeric, "%.3f", 0, "0.000"}, {fkNumeric, "%d", 0, "0"},
+        {fkNumeric, "%.0n", 0, "#,##0"},  {fkNumeric, "%g", 0, ""},     {fkNumeric, "#0.##", 0, "#0.##"},
+        {fkNumeric, "%x", 0, "%x"},       {fkNumeric, "%.zf", 0, "%.zf"},
+    };
+    for (const FormatCase &c : cases) {
+        const TtvxExcelFormat f = ExcelFormatOf(c.Kind, QString::fromLatin1(c.Text), fs);
+        EXPECT_EQ(f.BuiltIn, c.BuiltIn) << c.Text;
+        EXPECT_EQ(f.Code, QString::fromLatin1(c.Code)) << c.Text;
+    }
+    const char *const currency[] = {"$#,##0.00", "#,##0.00$", "$ #,##0.00", "#,##0.00 $"};
+    for (int position = 0; position < 4; ++position) {
+        fs.CurrencyFormat = quint8(position);
+        EXPECT_EQ(ExcelFormatOf(fkNumeric, QStringLiteral("%2.2m"), fs).Code, QLatin1String(currency[position]));
+    }
+    fs.CurrencyString = QStringLiteral("€");
+    fs.CurrencyFormat = 3;
+    EXPECT_EQ(ExcelFormatOf(fkNumeric, QStringLiteral("%.2m"), fs).Code, QStringLiteral("#,##0.00 \"€\""));
+}
+
+TEST(BIFFExport, SheetNamesHoldNoForbiddenCharacterAndAtMost31)
+{
+    EXPECT_EQ(TtvxBIFFExport::SheetName(QStringLiteral("Nombre: Ventas  -  Esquema: a/b?.mds")),
+              QStringLiteral("Nombre_ Ventas  -  Esquema_ a_b"));
+    EXPECT_EQ(TtvxBIFFExport::SheetName(QStringLiteral("[x]*\\")), QStringLiteral("_x___"));
+    EXPECT_EQ(TtvxBIFFExport::SheetName(QStringLiteral("  ")), QStringLiteral("Sheet1"));
+}
+
+TEST(BIFFExport, APasswordOf256CharactersIsRefused)
+{
+    TtvxBIFFExport filter{TtvxNoRegister{}};
+    EXPECT_NO_THROW(filter.SetPassword(QString(255, QLatin1Char('a'))));
+    try {
+        filter.SetPassword(QString(256, QLatin1Char('a')));
+        FAIL() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("256"))) << e.Message.toStdString();
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("255"))) << e.Message.toStdString();
+    }
+    EXPECT_EQ(filter.Password().size(), 255);
+}
+
+// Answers every message with OK and records it; save dialogs are cancelled.
+class RecordingDialogs : public TDialogService {
+public:
+    int MessageDlg(const QString &text, TMsgDlgType, TMsgDlgButtons) override
+    {
+        Messages << text;
+        return mrOk;
+    }
+    bool SaveDialog(TFileDialogRequest &) override
+    {
+        ++SaveDialogs;
+        return false;
+    }
+    QStringList Messages;
+    int SaveDialogs = 0;
+};
+
+TEST(BIFFExport, AMismatchedConfirmationExportsNothing)
+{
+    RecordingDialogs dialogs;
+    SetDialogService(&dialogs);
+    TtvxBIFFExport filter{TtvxNoRegister{}};
+    TtvxBIFFExport::OptionsDialog = [](TtvxBIFFExport *, TtvxBIFFExportOptions &o) {
+        o.Password = QStringLiteral("uno");
+        o.PasswordConfirmation = QStringLiteral("dos");
+        return mrOk;
+    };
+    filter.SetFileName(QStringLiteral("/nonexistent/never.xls"));
+    EXPECT_FALSE(filter.PerformExport());
+    EXPECT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_EQ(dialogs.SaveDialogs, 0);
+    TtvxBIFFExport::OptionsDialog = nullptr;
+    SetDialogService(nullptr);
+}
+
+struct TypedSales {
+    TCsvCubeSource Source;
+    TtvxCube Cube;
+    TtvxSlice Slice;
+    TypedSales()
+    {
+        Slice.SetCube(&Cube);
+        Source.OpenCube(Cube, QStringLiteral(QUELVA_SOURCE_DIR "/tests/export/fixtures/typed_sales.csv"));
+    }
+};
+
+TEST(BIFFExport, TooManyColumnsIsRefusedAndTheOldFileStays)
+{
+    TypedSales data;
+    data.Slice.BeginUpdate();
+    data.Slice.XAxisContainer()->InsertFieldAtPos(data.Slice.GetSliceFieldByName(QStringLiteral("Sold")), 0);
+    data.Slice.EndUpdate();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.xls"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    TtvxBIFFExport filter{TtvxNoRegister{}};
+    filter.SetShowDialog(false);
+    filter.SetFileName(path);
+    filter.SetSlice(&data.Slice);
+    ASSERT_LE(data.Slice.ColCount(), 256) << "the fixture is small";
+    // A raw-records export of a sheet wider than the format: the hook asks for 300 columns.
+    filter.SetSlice(nullptr);
+    filter.SetCube(&data.Cube);
+    filter.OnGetCubeColumns = [](TObject *, TtvxCubeDataColumns *c) {
+        c->Update(nullptr);
+        c->SetCount(300);
+    };
+    EXPECT_THROW(filter.PerformExport(), Exception);
+    QFile back(path);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file is left";
+}
+
+TEST(HTMLExport, MarkupInTextsIsEscaped)
+{
+    EXPECT_EQ(HTMLEscape(QStringLiteral("<script>a & b</script>")),
+              QStringLiteral("&lt;script&gt;a &amp; b&lt;/script&gt;"));
+}
+
+TEST(HTMLExport, NumbersTakeTheLocaleSeparatorAndLeaveTheProcessSettingsAlone)
+{
+    TypedSales data;
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QChar separator = FormatSettings().DecimalSeparator;
+    TtvxHTMLExport filter{TtvxNoRegister{}};
+    TMemoryStream out;
+    filter.SetStream(&out);
+    filter.SetHTMLFormat(hfExcel);
+    filter.SetSlice(nullptr);
+    filter.SetCube(&data.Cube);
+    EXPECT_TRUE(filter.PerformExport());
+    QLocale::setDefault(before);
+    const QString page = QString::fromUtf8(out.Bytes());
+    EXPECT_TRUE(page.contains(QStringLiteral(">10,5</TD>"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("&lt;b&gt;Plum&lt;/b&gt; &amp; Co")));
+    EXPECT_EQ(FormatSettings().DecimalSeparator, separator);
+}
+
+TEST(XMLExport, NamesAreEncodedWhereXMLForbidsThem)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"#Count", "sysfield_Count"}, {"Importe Neto", "Importe_x0020_Neto"}, {"2020", "_x0032_020"},
+        {"Año", "Año"}, {"a_x0041_b", "a_x005F_x0041_b"}, {" Precio ", "Precio"},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(TtvxXMLExport::XMLName(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+TEST(XMLExport, ValuesAreWrittenTheSchemaWay)
+{
+    TDateTime date = 0;
+    ASSERT_TRUE(TryEncodeDate(2021, 6, 24, date));
+    TDateTime time = 0;
+    ASSERT_TRUE(TryEncodeTime(13, 5, 7, 250, time));
+    EXPECT_EQ(TtvxXMLExport::XMLValue(Variant::FromDateTime(date + time)), QStringLiteral("2021-06-24T13:05:07.2500000"));
+    EXPECT_EQ(TtvxXMLExport::XMLValue(Variant(1234.5)), QStringLiteral("1234.5"));
+    EXPECT_EQ(TtvxXMLExport::XMLValue(Variant(true)), QStringLiteral("true"));
+    EXPECT_EQ(TtvxXMLExport::XMLValue(Variant(QStringLiteral("a\x01" "b"))), QStringLiteral("ab"));
+}
+
+TEST(XMLExport, XMLAWithoutASliceWritesNothing)
+{
+    TypedSales data;
+    TtvxXMLExport filter{TtvxNoRegister{}};
+    TMemoryStream out;
+    filter.SetStream(&out);
+    filter.SetCube(&data.Cube);
+    EXPECT_EQ(filter.XMLFormat(), xfXMLA);
+    EXPECT_TRUE(filter.PerformExport());
+    EXPECT_EQ(out.Size(), 0);
+    EXPECT_EQ(filter.FormatNames().size(), 3);
+}
+
+TEST(XMLExport, DuplicateNamesGetANumber)
+{
+    TypedSales data;
+    TtvxXMLExport filter{TtvxNoRegister{}};
+    TMemoryStream out;
+    filter.SetStream(&out);
+    filter.SetXMLFormat(xfDataPacket);
+    filter.SetCube(&data.Cube);
+    filter.OnGetCubeColumns = [&](TObject *, TtvxCubeDataColumns *c) {
+        c->Update(&data.Cube);
+        const int n = c->Count();
+        c->SetCount(n + 1);
+        *c->GetAbsItem(n) = *c->GetAbsItem(0);
+    };
+    EXPECT_TRUE(filter.PerformExport());
+    const QString xml = QString::fromUtf8(out.Bytes());
+    EXPECT_TRUE(xml.contains(QStringLiteral("attrname=\"Region\""))) << xml.left(600).toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("attrname=\"Region_2\"")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("attrname=\"sysfield_Count\"")));
+}
+
+} // namespace

@@ -1,0 +1,14 @@
+# qvexport: runs one exporter on a slice named by the shared slice flags.
+add_executable(qvexport ${CMAKE_CURRENT_SOURCE_DIR}/qvexport/main.cpp ${CMAKE_CURRENT_SOURCE_DIR}/common/SliceFlags.h)
+target_include_directories(qvexport PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(qvexport PRIVATE export views slice)
+set_target_properties(qvexport PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tools)
+
+# Workbooks, HTML tables and XML of typed slices read back by outside readers and
+# compared with what qvpivot prints for the same slice.
+add_test(NAME qvexport.outside_readers
+  COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/validate/export/check_exports.py
+          $<TARGET_FILE:qvexport> $<TARGET_FILE:qvpivot> ${PROJECT_SOURCE_DIR}/tests/export/fixtures/typed_sales.csv
+          ${PROJECT_BINARY_DIR}/test-artifacts/qvexport)
+set_tests_properties(qvexport.outside_readers PROPERTIES LABELS export TIMEOUT 900
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")

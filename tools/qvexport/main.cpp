@@ -1,0 +1,131 @@
+// qvexport: runs one exporter on a slice named by the shared slice flags.
+//   qvexport (--csv FILE | --cube FILE) [--rows ..] [--cols ..] [--page ..] [--measures ..]
+//            [--filter ..] [--hide-single-totals]
+//            --format xls|html|html-excel|xml-rowset|xml-dataset|xml-datapacket|xmla
+//                     (a "-raw" suffix exports the cube's records instead of the pivot)
+//            -o OUT [--password PW] [--repeat-values] [--caption TEXT]
+
+#include "tools/common/SliceFlags.h"
+
+#include "export/tvxBIFFExport.h"
+#include "export/tvxHTMLExport.h"
+#include "export/tvxXMLExport.h"
+#include "views/tvxGridStyles.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace {
+
+struct Options {
+    TSliceFlags Slice;
+    QString Format, Out, Caption;
+    std::optional<QString> Password;
+    bool RepeatValues = false;
+};
+
+Options parse(const QStringList &args)
+{
+    Options o;
+    for (int i = 1; i < args.size(); ++i) {
+        if (TakeSliceFlag(args, i, o.Slice))
+            continue;
+        const QString &a = args[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= args.size())
+                slice_flags::Fail(QStringLiteral("%1 needs a value").arg(a));
+            return args[++i];
+        };
+        if (a == QLatin1String("--format"))
+            o.Format = value();
+        else if (a == QLatin1String("-o"))
+            o.Out = value();
+        else if (a == QLatin1String("--password"))
+            o.Password = value();
+        else if (a == QLatin1String("--caption"))
+            o.Caption = value();
+        else if (a == QLatin1String("--repeat-values"))
+            o.RepeatValues = true;
+        else
+            slice_flags::Fail(QStringLiteral("unknown argument %1").arg(a));
+    }
+    CheckSliceFlags(o.Slice);
+    if (o.Format.isEmpty() || o.Out.isEmpty())
+        slice_flags::Fail(QStringLiteral("give --format and -o OUT"));
+    return o;
+}
+
+std::unique_ptr<TtvxCustomExportFilter> makeFilter(const QString &AFormat, const Options &o)
+{
+    if (AFormat == QLatin1String("xls")) {
+        auto f = std::make_unique<TtvxBIFFExport>(TtvxNoRegister{});
+        f->SetRepeatValues(o.RepeatValues);
+        if (o.Password)
+            f->SetPassword(*o.Password);
+        return f;
+    }
+    if (AFormat == QLatin1String("html") || AFormat == QLatin1String("html-excel")) {
+        auto f = std::make_unique<TtvxHTMLExport>(TtvxNoRegister{});
+        f->SetRepeatValues(o.RepeatValues);
+        f->SetHTMLFormat(AFormat == QLatin1String("html") ? hfHTML : hfExcel);
+        return f;
+    }
+    static const std::map<QString, TtvxXMLFormat> xml{{"xml-rowset", xfRowset},
+                                                      {"xml-dataset", xfDataset},
+                                                      {"xml-datapacket", xfDataPacket},
+                                                      {"xmla", xfXMLA}};
+    const auto it = xml.find(AFormat);
+    if (it == xml.end())
+        slice_flags::Fail(QStringLiteral("unknown --format %1").arg(AFormat));
+    auto f = std::make_unique<TtvxXMLExport>(TtvxNoRegister{});
+    f->SetXMLFormat(it->second);
+    return f;
+}
+
+int run(const Options &o)
+{
+    TCsvCubeSource source;
+    TtvxCube cube;
+    TtvxSlice slice;
+    slice.SetCube(&cube);
+    OpenFlagCube(o.Slice, source, cube);
+    BuildFlagLayout(slice, o.Slice);
+    if (!o.Caption.isNull())
+        cube.SetCaption(o.Caption);
+
+    const bool raw = o.Format.endsWith(QLatin1String("-raw"));
+    const QString format = raw ? o.Format.chopped(4) : o.Format;
+    std::unique_ptr<TtvxCustomExportFilter> filter = makeFilter(format, o);
+    filter->SetShowDialog(false);
+    filter->SetFileName(o.Out);
+    if (raw) {
+        filter->SetSlice(nullptr);
+        filter->SetCube(&cube);
+        filter->SetStyles(TtvxCustomThemeStyles::Create<TtvxCustomGridStyles>(nullptr).get());
+    } else {
+        filter->SetSlice(&slice);
+        filter->SetStyles(TtvxCustomThemeStyles::Create<TtvxSliceGridStyles>(nullptr).get());
+    }
+    filter->PerformExport();
+    if (!QFileInfo::exists(o.Out))
+        slice_flags::Fail(QStringLiteral("nothing was written (an XML for Analysis export needs a slice)"));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        return run(parse(app.arguments()));
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "qvexport: %s\n", qPrintable(e.Message));
+        return 1;
+    }
+}
