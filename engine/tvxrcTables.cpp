@@ -1653,7 +1653,7 @@ const char tvxrcExports[] = R"tvxrc(<?xml version="1.0" encoding="utf-8"?>
   <StrRes Name="9176" Text="Contraseña"/>
   <StrRes Name="9177" Text="Texto 9177 de exportación"/>
   <StrRes Name="9178" Text="Confirmación"/>
-  <StrRes Name="9179" Text="Texto 9179 de exportación"/>
+  <StrRes Name="9179" Text="La confirmación de la contraseña no coincide. Escriba la contraseña de nuevo."/>
   <StrRes Name="9180" Text="Se intenta establecer una contraseña de %d caracteres. El máximo permitido es de %d caracteres."/>
   <StrRes Name="9181" Text="Texto 9181 de exportación"/>
   <StrRes Name="9200" Text="Texto 9200 de exportación"/>

@@ -37,12 +37,15 @@ QDateTime LocalDateTime(TDateTime AValue)
 
 TtvxBIFFExport::TtvxBIFFExport(TComponent *AOwner) : TtvxCustomExportFilter(AOwner)
 {
-    FStyleCache = std::make_unique<TtvxBiffStyleCache>();
-    SetDefaultExt(QStringLiteral(".xls"));
-    SetFilterDesc(QStringLiteral("Microsoft Excel 97/2000/XP (*.xls)|*.xls|All files|*.*"));
+    Init();
 }
 
 TtvxBIFFExport::TtvxBIFFExport(TtvxNoRegister ANoRegister) : TtvxCustomExportFilter(ANoRegister)
+{
+    Init();
+}
+
+void TtvxBIFFExport::Init()
 {
     FStyleCache = std::make_unique<TtvxBiffStyleCache>();
     SetDefaultExt(QStringLiteral(".xls"));

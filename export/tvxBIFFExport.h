@@ -60,6 +60,7 @@ protected:
     void Finish() override;
 
 private:
+    void Init();
     std::unique_ptr<TBiffSheet> ExportSlice(TBiffWorkbook &AWorkbook);
     std::unique_ptr<TBiffSheet> ExportCube(TBiffWorkbook &AWorkbook);
     void ExportSliceData();

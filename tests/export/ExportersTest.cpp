@@ -105,7 +105,9 @@ TEST(BIFFExport, AMismatchedConfirmationExportsNothing)
     };
     filter.SetFileName(QStringLiteral("/nonexistent/never.xls"));
     EXPECT_FALSE(filter.PerformExport());
-    EXPECT_EQ(dialogs.Messages.size(), 1);
+    ASSERT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_EQ(dialogs.Messages[0],
+              QStringLiteral("La confirmación de la contraseña no coincide. Escriba la contraseña de nuevo."));
     EXPECT_EQ(dialogs.SaveDialogs, 0);
     TtvxBIFFExport::OptionsDialog = nullptr;
     SetDialogService(nullptr);
