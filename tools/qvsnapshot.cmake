@@ -2,10 +2,15 @@
 file(GLOB qvsnapshot_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/qvsnapshot/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/qvsnapshot/*.h)
 add_executable(qvsnapshot ${qvsnapshot_sources})
 target_include_directories(qvsnapshot PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(qvsnapshot PRIVATE views)
+target_link_libraries(qvsnapshot PRIVATE views app)
 set_target_properties(qvsnapshot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tools)
 
 # Every scene renders; the pictures land in test-artifacts/ for people to look at.
 add_test(NAME qvsnapshot.scenes
          COMMAND sh -c "mkdir -p '${PROJECT_BINARY_DIR}/test-artifacts' && for s in $($<TARGET_FILE:qvsnapshot> --list); do $<TARGET_FILE:qvsnapshot> $s -o '${PROJECT_BINARY_DIR}/test-artifacts/'$s.png || exit 1; test -s '${PROJECT_BINARY_DIR}/test-artifacts/'$s.png || exit 1; done")
 set_tests_properties(qvsnapshot.scenes PROPERTIES LABELS views ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+
+# The program's main window after the sales module ran on a fresh demo.
+add_test(NAME qvsnapshot.main_window
+         COMMAND sh -c "d=$(mktemp -d) && ${PROJECT_SOURCE_DIR}/demo/make-demo $d/demo --only-empresa >/dev/null && mkdir -p '${PROJECT_BINARY_DIR}/test-artifacts' && $<TARGET_FILE:qvsnapshot> main-window --demo $d/demo --module 110 -o '${PROJECT_BINARY_DIR}/test-artifacts/main-window.png'; r=$?; rm -rf $d; test $r -eq 0 && test -s '${PROJECT_BINARY_DIR}/test-artifacts/main-window.png'")
+set_tests_properties(qvsnapshot.main_window PROPERTIES LABELS app ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")

@@ -19,3 +19,10 @@ int main(int argc, char **argv)
     window.showMaximized();
     return QApplication::exec();
 }
+
+// In the sanitizer builds: the Firebird client keeps threads and caches that
+// live until the process ends, and the leak checker's pass at exit crashes on them.
+extern "C" const char *__asan_default_options()
+{
+    return "detect_leaks=0";
+}

@@ -69,12 +69,6 @@ void restoreHome(const QByteArray &savedHome, const QByteArray &savedRegistry)
 
 } // namespace
 
-// Fontconfig keeps its configuration until the process ends; that is not our leak.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n";
-}
-
 QString DemoTemplateFolder()
 {
     static QString folder;

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 
@@ -18,3 +19,6 @@ struct SceneRegistrar {
 // Renders a widget as it shows on screen (offscreen platform), at its current size.
 class QWidget;
 QImage RenderWidget(QWidget *w);
+
+// qvsnapshot main-window ARGS...: the program's main window (MainWindowCommand.cpp).
+int RunMainWindow(const QStringList &AArgs);

@@ -40,6 +40,8 @@ int main(int argc, char **argv)
             std::printf("%s\n", qPrintable(s.first));
         return 0;
     }
+    if (args.size() >= 2 && args[1] == QLatin1String("main-window"))
+        return RunMainWindow(args);
     if (args.size() != 4 || args[2] != QLatin1String("-o")) {
         std::fprintf(stderr, "usage: qvsnapshot SCENE -o FILE.png\n       qvsnapshot --list\n");
         return 2;

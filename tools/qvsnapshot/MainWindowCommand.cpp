@@ -1,0 +1,132 @@
+// qvsnapshot main-window [--demo DIR [--module KEY]] -o FILE.png
+// Renders the program's main window offscreen. With --demo (a folder made by
+// demo/make-demo) the program runs on it: with --module it logs in as SYSDBA
+// on the connection "Demo", picks the first company, runs the module over the
+// last two years and opens the first layout of the module's folder.
+
+#include "tools/qvsnapshot/Scenes.h"
+
+#include "app/CompanyPicker.h"
+#include "app/CubeCommands.h"
+#include "app/Form1.h"
+#include "app/LoginForm.h"
+#include "app/MainWindow.h"
+#include "app/ModuleDialog.h"
+#include "app/ScriptedUiPort.h"
+
+#include "platform/rtl/Files.h"
+
+#include <QDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+struct Options {
+    QString Demo, Module, Output;
+};
+
+bool parse(const QStringList &args, Options &o)
+{
+    for (int i = 2; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (i + 1 >= args.size())
+            return false;
+        const QString value = args[++i];
+        if (a == QLatin1String("--demo"))
+            o.Demo = value;
+        else if (a == QLatin1String("--module"))
+            o.Module = value;
+        else if (a == QLatin1String("-o"))
+            o.Output = value;
+        else
+            return false;
+    }
+    return !o.Output.isEmpty() && (o.Module.isEmpty() || !o.Demo.isEmpty());
+}
+
+const TModuleDefinition *findModule(const QString &key)
+{
+    for (const TModuleDefinition &m : ModuleDefinitions())
+        if (m.Key == key)
+            return &m;
+    return nullptr;
+}
+
+const TCubeCommand *commandOf(const TModuleDefinition &module)
+{
+    for (const TCubeCommand &c : CubeCommands())
+        if (c.Dialog == module.FormName)
+            return &c;
+    return nullptr;
+}
+
+// The answers of a first-time user who runs the module.
+void scriptModule(TScriptedUiPort &ui, const TModuleDefinition &module, const QString &layoutFolder)
+{
+    ui.OnForm<TfmConfigConexion>(QStringLiteral("fmConfigConexion"), [&ui](TfmConfigConexion &login) {
+        login.EditUsuario = QStringLiteral("SYSDBA");
+        login.ComBoxConexion = QStringLiteral("Demo");
+        login.EditContrasenia = QStringLiteral("masterkey");
+        ui.Press([&] { login.btnAceptarClick(); });
+    });
+    ui.OnForm<TfmEmpresas>(QStringLiteral("fmEmpresas"), [&ui](TfmEmpresas &picker) {
+        ui.Press([&] { picker.btnAceptarClick(); });
+    });
+    ui.OnForm<TModuleDialog>(module.FormName, [&ui](TModuleDialog &dialog) {
+        dialog.dbFechaIni = dialog.dbFechaIni.addYears(-2);
+        ui.Press([&] { dialog.BitBtn2Click(); });
+    });
+    const QStringList layouts = QDir(layoutFolder).entryList({QStringLiteral("*.mds")}, QDir::Files, QDir::Name);
+    ui.Files.push_back(layouts.isEmpty() ? QString() : QDir(layoutFolder).filePath(layouts.first()));
+}
+
+int render(const Options &o)
+{
+    TScriptedUiPort ui;
+    TForm1 form(ui);
+    TMainWindow window(form);
+    window.resize(1124, 730);
+    if (!o.Module.isEmpty()) {
+        const TModuleDefinition *module = findModule(o.Module);
+        const TCubeCommand *command = module ? commandOf(*module) : nullptr;
+        if (!command) {
+            std::fprintf(stderr, "qvsnapshot: no module %s\n", qPrintable(o.Module));
+            return 2;
+        }
+        scriptModule(ui, *module, ProgramFolder() + command->LayoutFolder);
+        form.Click(command->Handler);
+    }
+    for (const TShownMessage &m : ui.Messages)
+        std::fprintf(stderr, "qvsnapshot: the program said: %s\n", qPrintable(m.Text));
+    if (!o.Module.isEmpty() && !form.tvCube1.Active()) {
+        std::fprintf(stderr, "qvsnapshot: the module did not fill the cube\n");
+        return 1;
+    }
+    const QImage img = RenderWidget(&window);
+    if (img.isNull() || !img.save(o.Output, "PNG")) {
+        std::fprintf(stderr, "qvsnapshot: cannot write %s\n", qPrintable(o.Output));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int RunMainWindow(const QStringList &args)
+{
+    Options o;
+    if (!parse(args, o)) {
+        std::fprintf(stderr, "usage: qvsnapshot main-window [--demo DIR [--module KEY]] -o FILE.png\n");
+        return 2;
+    }
+    if (!o.Demo.isEmpty())
+        qputenv("QUELVA_HOME", QDir(o.Demo).filePath(QStringLiteral("home")).toUtf8());
+    const int result = render(o);
+    // The Firebird client keeps threads that outlive main, and the leak
+    // checker of the sanitizer builds crashes on them at exit: the tool ends
+    // here, its windows and connections closed.
+    std::fflush(nullptr);
+    std::_Exit(result);
+}
