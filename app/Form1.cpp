@@ -28,6 +28,32 @@ QString registryFile()
     return qEnvironmentVariable("QUELVA_REGISTRY");
 }
 
+// The formats of the program's cube and of the defaults of every view: dates
+// day first, "." as decimal separator everywhere.
+void setProgramFormats(TtvxDefaultFormat &formats)
+{
+    const struct {
+        TtvxTypeFormat *format;
+        TtvxFormatKind kind;
+        const char *text;
+    } table[] = {
+        {formats.BooleanFormat(), fkBoolean, "False,True"}, {formats.DateFormat(), fkDateTime, "dd/MM/yyyy"},
+        {formats.DateTimeFormat(), fkDateTime, "dd/MM/yyyy"}, {formats.TimeFormat(), fkDateTime, "hh:mm AMPM"},
+        {formats.FloatFormat(), fkNumeric, "%2.2n"},          {formats.PercentFormat(), fkNumeric, "%2.2n"},
+        {formats.CurrencyFormat(), fkNumeric, "%2.2m"},       {formats.IntegerFormat(), fkNumeric, "%g"},
+        {formats.TextFormat(), fkText, ""},
+    };
+    for (const auto &t : table) {
+        t.format->SetKind(t.kind);
+        t.format->SetFormatStr(QString::fromLatin1(t.text));
+        t.format->SetDecSeparator(QStringLiteral("."));
+    }
+    formats.DatePathFormat()->SetMonthDisplayFormat(mdf_Long);
+    formats.DatePathFormat()->SetWeekDayDisplayFormat(wddf_Long);
+    formats.DatePathFormat()->SetQuarterDisplayFormat(qdf_System);
+    formats.DatePathFormat()->SetWeekNumberDisplayFormat(wndf_System);
+}
+
 } // namespace
 
 // --- life ---
@@ -105,6 +131,8 @@ void TForm1::SetupCube()
         {odt_Year, odt_Month, odt_Day, odt_DayOfWeek, odt_Quarter, odt_WeekNumber, odt_DayOfYear});
     dsoConsulta.SetDefaultTimeSplitPaths({ott_Hour, ott_Minute});
     tvCube1.SetDataSource(&dsoConsulta);
+    setProgramFormats(*tvCube1.Formats());
+    tvxDefaultSettings1.SetFormat(tvCube1.Formats());
     tvSlice1.SetFieldsOrder(tvfloByDataSet);
     tvSlice1.SetCube(&tvCube1);
 

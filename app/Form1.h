@@ -87,6 +87,7 @@ public:
     TtvxDataSource dsoConsulta;
     TtvxCube tvCube1;
     TtvxSlice tvSlice1;
+    TtvxDefaultSettings tvxDefaultSettings1; // the cube's formats as the defaults of every view
 
     // --- the program's dialogs, one instance each ---
     TfmConfigConexion &fmConfigConexion() const { return *fmConfigConexion_; }

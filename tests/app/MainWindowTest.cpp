@@ -220,6 +220,18 @@ TEST_F(MainWindow, ThePrintButtonsNeedTheirTemplates)
                                                                   {QStringLiteral("RepGridGrafica.rp3"), cubo}}));
 }
 
+TEST_F(MainWindow, TheCubeAndTheViewsShowDatesDayFirstAndAPointForDecimals)
+{
+    TForm1 form(ui);
+    for (const TtvxDefaultFormat *formats : {form.tvCube1.Formats(), form.tvxDefaultSettings1.Format()}) {
+        EXPECT_EQ(formats->DateFormat()->FormatStr(), QStringLiteral("dd/MM/yyyy"));
+        EXPECT_EQ(formats->TimeFormat()->FormatStr(), QStringLiteral("hh:mm AMPM"));
+        EXPECT_EQ(formats->CurrencyFormat()->FormatStr(), QStringLiteral("%2.2m"));
+        EXPECT_EQ(formats->FloatFormat()->DecSeparator(), QStringLiteral("."));
+        EXPECT_EQ(formats->IntegerFormat()->DecSeparator(), QStringLiteral("."));
+    }
+}
+
 TEST_F(MainWindow, SalirAsksFirst)
 {
     TForm1 form(ui);
