@@ -9,6 +9,8 @@
 
 #include "platform/vcl/Dialogs.h"
 
+#include <QKeyEvent>
+
 TFormView::TFormView(TAppForm &form, TUiPort &ui, QWidget *parent) : QDialog(parent), form_(form), ui_(ui)
 {
     setWindowTitle(form.Caption);
@@ -53,6 +55,14 @@ void TFormView::reject()
 {
     form_.Close();
     QDialog::reject();
+}
+
+bool IsEnterPress(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 std::unique_ptr<TFormView> CreateFormView(TAppForm &form, TUiPort &ui, QWidget *parent)

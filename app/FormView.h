@@ -35,5 +35,8 @@ private:
     bool loading_ = false;
 };
 
+// True for a press of Enter (either key): the program's dialogs move the focus on with it.
+bool IsEnterPress(const QEvent *event);
+
 // Makes the window of a form; nullptr for a form without one.
 std::unique_ptr<TFormView> CreateFormView(TAppForm &form, TUiPort &ui, QWidget *parent);

@@ -1,17 +1,15 @@
 #include "AppTestSupport.h"
 
-#include "platform/firebird/FbClient.h"
+#include "platform/firebird/FbTestSupport.h"
+
 #include "platform/firebird/FbQuery.h"
 #include "platform/firebird/FbTransaction.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFont>
-#include <QLockFile>
-#include <QProcess>
 #include <QStyleFactory>
 
 #include <gtest/gtest.h>
@@ -71,39 +69,7 @@ void restoreHome(const QByteArray &savedHome, const QByteArray &savedRegistry)
 
 QString DemoTemplateFolder()
 {
-    static QString folder;
-    if (!folder.isEmpty())
-        return folder;
-    FbClient::Get(); // chooses the lock folder make-demo uses too
-    const QDir demo(QStringLiteral(QUELVA_SOURCE_DIR "/demo"));
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    QDirIterator it(demo.path(), QDir::Files, QDirIterator::Subdirectories);
-    QStringList files;
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    for (const QString &name : files) {
-        QFile f(name);
-        if (f.open(QIODevice::ReadOnly))
-            hash.addData(f.readAll());
-    }
-    hash.addData(QDate::currentDate().toString(Qt::ISODate).toUtf8());
-    const QString root = QDir::temp().filePath(QStringLiteral("quelva-app-demo-") + hash.result().toHex().left(12));
-    QDir().mkpath(root);
-    QLockFile lock(root + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0);
-    lock.lock();
-    if (!QFile::exists(root + QStringLiteral("/complete"))) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(demo.filePath(QStringLiteral("make-demo")), {root, QStringLiteral("--only-empresa")});
-        p.waitForFinished(600000);
-        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            return QString();
-        QFile marker(root + QStringLiteral("/complete"));
-        marker.open(QIODevice::WriteOnly);
-    }
-    folder = root;
+    static const QString folder = FbDemoFolder(QStringLiteral("quelva-app-demo-"), {QStringLiteral("--only-empresa")});
     return folder;
 }
 
@@ -146,8 +112,9 @@ TEmptyHome::~TEmptyHome()
     restoreHome(savedHome, savedRegistry);
 }
 
-void CreateErpShell(TFbDatabase &db, const QString &file)
+QString CreateErpShell(const QString &file)
 {
+    TFbDatabase db;
     db.DatabaseName = file;
     db.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
     db.CreateDatabase();
@@ -156,6 +123,7 @@ void CreateErpShell(TFbDatabase &db, const QString &file)
     db.ExecuteImmediate(QStringLiteral("CREATE PROCEDURE GEN_CATALOGO_ID RETURNS (CATALOGO_ID INTEGER) AS "
                                        "BEGIN CATALOGO_ID = GEN_ID(ID_CATALOGOS, 1); END"));
     db.ExecuteImmediate(QStringLiteral("CREATE TABLE VERSIONES_DB (VERSION_DB INTEGER NOT NULL)"));
+    return file;
 }
 
 void ExecSql(const QString &file, const QString &sql)

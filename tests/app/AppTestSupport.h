@@ -42,8 +42,9 @@ private:
 };
 
 // A new company-like database holding what the own tables need of the ERP:
-// the role, the generator and the id procedure.
-void CreateErpShell(TFbDatabase &db, const QString &file);
+// the role, the generator, the id procedure and the version table. Returns
+// the file's name.
+QString CreateErpShell(const QString &file);
 
 // Runs one statement in a transaction of its own on a new connection as SYSDBA.
 void ExecSql(const QString &file, const QString &sql);

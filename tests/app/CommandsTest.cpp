@@ -22,10 +22,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        file = dir.filePath(QStringLiteral("empresa.fdb"));
-        TFbDatabase shell;
-        CreateErpShell(shell, file);
-        shell.Close();
+        file = CreateErpShell(dir.filePath(QStringLiteral("empresa.fdb")));
         TForm1 form(ui);
         connect(form);
         form.Verifica_Tabla();

@@ -21,10 +21,7 @@ protected:
 
 TEST_F(CubeConnection, OpensTheDatabaseAndShowsItsName)
 {
-    const QString file = dir.filePath(QStringLiteral("empresa.fdb"));
-    TFbDatabase shell;
-    CreateErpShell(shell, file);
-    shell.Close();
+    const QString file = CreateErpShell(dir.filePath(QStringLiteral("empresa.fdb")));
     TForm1 form(ui);
     form.G_NomUsuario = QStringLiteral("ANA");
     EXPECT_FALSE(form.Conectar_Base_FireBird_Para_Cubo(QStringLiteral("sysdba"), QStringLiteral("x"), QString()));

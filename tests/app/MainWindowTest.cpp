@@ -29,9 +29,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        file = dir.filePath(QStringLiteral("empresa.fdb"));
-        TFbDatabase shell;
-        CreateErpShell(shell, file);
+        file = CreateErpShell(dir.filePath(QStringLiteral("empresa.fdb")));
     }
     void openCube(TForm1 &form)
     {

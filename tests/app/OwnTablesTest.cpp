@@ -17,9 +17,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        file = dir.filePath(QStringLiteral("empresa%1.fdb").arg(++databases));
-        TFbDatabase shell;
-        CreateErpShell(shell, file);
+        file = CreateErpShell(dir.filePath(QStringLiteral("empresa%1.fdb").arg(++databases)));
     }
     // The main window's own-tables connection on the database.
     void connect(TForm1 &form)

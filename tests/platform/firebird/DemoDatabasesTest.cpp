@@ -6,53 +6,22 @@
 #include "DemoModuleQueries.h"
 #include "FbTestSupport.h"
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
 #include <QLockFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The demo databases, built once by demo/make-demo into a temporary folder
-// named after the generator's sources and the day (the data runs up to
-// today), and shared by the tests of this program.
+// The demo databases, built once by demo/make-demo and shared by the tests of this program.
 QString demoDataFolder()
 {
     static QString folder;
-    if (!folder.isEmpty())
-        return folder;
-    FbTestUseWritableLockFolder();
-    const QDir demo(QStringLiteral(QUELVA_SOURCE_DIR "/demo"));
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (const QString &name : {QStringLiteral("make-demo"), QStringLiteral("sql/config.sql"),
-                                QStringLiteral("sql/empresa-esquema.sql"), QStringLiteral("sql/empresa-catalogos.sql"),
-                                QStringLiteral("sql/empresa-datos.sql"), QStringLiteral("sql/empresa-procedimientos.sql"),
-                                QStringLiteral("sql/velmo.sql")}) {
-        QFile f(demo.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            hash.addData(f.readAll());
+    if (folder.isEmpty()) {
+        const QString root = FbDemoFolder(QStringLiteral("quelva-demo-test-"), {});
+        if (!root.isEmpty())
+            folder = root + QStringLiteral("/datos");
     }
-    hash.addData(QDate::currentDate().toString(Qt::ISODate).toUtf8());
-    const QString root = QDir::temp().filePath(QStringLiteral("quelva-demo-test-") + hash.result().toHex().left(12));
-    QDir().mkpath(root);
-    QLockFile lock(root + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0);
-    lock.lock();
-    if (!QFile::exists(root + QStringLiteral("/complete"))) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(demo.filePath(QStringLiteral("make-demo")), {root});
-        p.waitForFinished(600000);
-        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            return QString();
-        QFile marker(root + QStringLiteral("/complete"));
-        marker.open(QIODevice::WriteOnly);
-    }
-    folder = root + QStringLiteral("/datos");
     return folder;
 }
 

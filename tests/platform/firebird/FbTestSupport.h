@@ -2,6 +2,12 @@
 
 #include "platform/firebird/FbClient.h"
 
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -66,3 +72,43 @@ private:
     QTemporaryDir dir_;
     QString host_;
 };
+
+// The folder demo/make-demo fills with `args`, made once in the temporary
+// folder under a name of the generator's files and the day (the data runs up
+// to today) and shared by every test that asks for it; the tests of one
+// program may run in parallel, so they take turns making it. Empty when
+// make-demo failed.
+inline QString FbDemoFolder(const QString &prefix, const QStringList &args)
+{
+    FbTestUseWritableLockFolder();
+    const QDir demo(QStringLiteral(QUELVA_SOURCE_DIR "/demo"));
+    QStringList files;
+    QDirIterator it(demo.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString &name : files) {
+        QFile f(name);
+        if (f.open(QIODevice::ReadOnly))
+            hash.addData(f.readAll());
+    }
+    hash.addData(args.join(QLatin1Char(' ')).toUtf8());
+    hash.addData(QDate::currentDate().toString(Qt::ISODate).toUtf8());
+    const QString root = QDir::temp().filePath(prefix + QString::fromLatin1(hash.result().toHex().left(12)));
+    QDir().mkpath(root);
+    QLockFile lock(root + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    lock.lock();
+    if (!QFile::exists(root + QStringLiteral("/complete"))) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(demo.filePath(QStringLiteral("make-demo")), QStringList{root} + args);
+        p.waitForFinished(600000);
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return QString();
+        QFile marker(root + QStringLiteral("/complete"));
+        marker.open(QIODevice::WriteOnly);
+    }
+    return root;
+}
