@@ -783,8 +783,14 @@ void TtvxAxisContainer::BringFieldInLine(int ALevel)
     const TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(ALevel);
     if (sl.FCanCollapseNodeMultiplier <= 0)
         return;
-    if (TtvxSliceField *f = FFields->GetItem(FAxisSourceTree->FieldIndexOfLevel(ALevel))->SliceField())
-        f->StoreCollapsed(sl.FCanCollapseNodeMultiplier * sl.FGoodNodeCount == sl.FCollapsedNodeCount);
+    TtvxSliceField *f = FFields->GetItem(FAxisSourceTree->FieldIndexOfLevel(ALevel))->SliceField();
+    if (!f)
+        return;
+    const bool all = sl.FCanCollapseNodeMultiplier * sl.FGoodNodeCount == sl.FCollapsedNodeCount;
+    if (sl.FLevelType == tvATLT_SubGroup)
+        f->StoreCollapsedSubGroup(all);
+    else
+        f->StoreCollapsed(all);
 }
 
 void TtvxAxisContainer::SetExpanded(qint16 ARealLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool Value)
@@ -934,7 +940,7 @@ qint16 TtvxAxisContainer::DefaultCellSize(int AMeasureIndex) const
 }
 
 qint16 TtvxAxisContainer::GetCellSizeByNode(qint16 ALevel, qint32 AIndexInProp, qint16 AMeasureIndex,
-                                            qint16 AAdditionalTotalIndex)
+                                            qint16 AAdditionalTotalIndex) const
 {
     const qint16 *e = SizeEntry(ALevel, AIndexInProp, AMeasureIndex, AAdditionalTotalIndex);
     return e && *e != 0 ? *e : DefaultCellSize(std::max<int>(AMeasureIndex, 0));
@@ -955,7 +961,7 @@ void TtvxAxisContainer::SetCellSizeByNode(qint16 ALevel, qint32 AIndexInProp, qi
     ApplyAxisKind({FRegion == rf_CapXAx ? chs_ColWidth : chs_RowHeight});
 }
 
-qint16 TtvxAxisContainer::GetCellSize(qint32 AVisCellIndex)
+qint16 TtvxAxisContainer::GetCellSize(qint32 AVisCellIndex) const
 {
     qint16 level = 0, measure = 0, additional = -1;
     qint32 index = 0;
@@ -1009,6 +1015,57 @@ void TtvxAxisContainer::SetLevelSize(qint16 AAbsLevelIndex, qint16 Value)
                 members ? f->SetWidthSubGroup(Value) : f->SetWidth(Value);
         }
     }
+}
+
+qint16 TtvxAxisContainer::GetVisibleLevelSize(qint16 AVisLevelIndex) const
+{
+    return GetLevelSize(GetIndexOfVisibleLevel(AVisLevelIndex));
+}
+
+void TtvxAxisContainer::SetVisibleLevelSize(qint16 AVisLevelIndex, qint16 Value)
+{
+    const qint16 level = GetIndexOfVisibleLevel(AVisLevelIndex);
+    if (level >= 0)
+        SetLevelSize(level, Value);
+}
+
+void TtvxAxisContainer::SetCellsSize(qint16 Value)
+{
+    const bool x = FRegion == rf_CapXAx;
+    FSlice->StartChange();
+    for (int i = -1; i < FAxisSourceTree->LevelCount(); ++i) {
+        TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(i);
+        for (auto *lists : {x ? &sl.FWidths : &sl.FHeights, x ? &sl.FAdditionalTotalWidths : &sl.FAdditionalTotalHeights})
+            for (std::vector<qint16> &list : *lists)
+                std::fill(list.begin(), list.end(), Value);
+    }
+    ApplyAxisKind({x ? chs_ColWidth : chs_RowHeight});
+}
+
+// --- collapsed levels ---
+
+bool TtvxAxisContainer::GetVisibleLevelCollapsed(qint16 AVisLevelIndex) const
+{
+    const qint16 real = GetIndexOfVisibleLevel(AVisLevelIndex);
+    const int l = real < 0 ? -1 : TreeLevelOfReal(real);
+    if (l == -2)
+        return FSlice->MeasuresContainer()->Collapsed();
+    if (l < 0 || l >= FAxisSourceTree->LevelCount())
+        return false;
+    const TtvxSliceField *f = FFields->GetItem(FAxisSourceTree->FieldIndexOfLevel(l))->SliceField();
+    if (!f)
+        return false;
+    return FAxisSourceTree->Level(l).FLevelType == tvATLT_SubGroup ? f->CollapsedSubGroup() : f->Collapsed();
+}
+
+void TtvxAxisContainer::SetVisibleLevelCollapsed(qint16 AVisLevelIndex, bool Value)
+{
+    const qint16 real = GetIndexOfVisibleLevel(AVisLevelIndex);
+    if (real < 0)
+        return;
+    if (TreeLevelOfReal(real) == -2)
+        FSlice->MeasuresContainer()->SetCollapsed(Value);
+    SetExpandedLevel(real, !Value);
 }
 
 bool TtvxAxisContainer::VisIndexToTreeCellPos(qint32 AVisIndex, qint16 &ALevel, qint32 &AIndexInLevel,

@@ -3,6 +3,7 @@
 #include "slice/tvxAxisSortTree.h"
 #include "slice/tvxAxisSourceTree.h"
 #include "slice/tvxFieldsContainer.h"
+#include "slice/tvxHeaders.h"
 
 #include <memory>
 #include <vector>
@@ -45,6 +46,8 @@ public:
     TtvxAxisSortTree *AxisSortTree() const { return FAxisSortTree.get(); }
     TtvxVisibleAxisNodes *VisibleAxisNodes() const { return FVisibleAxisNodes.get(); }
     int VisibleNodeCount() const { return FVisibleAxisNodes->Count(); }
+    int GetVisibleNodeCount() const { return VisibleNodeCount(); }
+    qint16 GetLevelCount() const { return LevelCount(); }
     // ALevel from -1 to LevelCount-1.
     const TtvxAxisTreeLevel &AxisTreeLevel(int ALevel) const { return FAxisTree[size_t(ALevel + 1)]; }
     bool HasAxisTree() const { return !FAxisTree.empty(); }
@@ -112,13 +115,37 @@ public:
     qint32 HiddenCount() const;
 
     // --- sizes: width of a column (X) or height of a row (Y); level headers the other way ---
-    qint16 GetCellSizeByNode(qint16 ALevel, qint32 AIndexInProp, qint16 AMeasureIndex, qint16 AAdditionalTotalIndex);
+    qint16 GetCellSizeByNode(qint16 ALevel, qint32 AIndexInProp, qint16 AMeasureIndex,
+                             qint16 AAdditionalTotalIndex) const;
     void SetCellSizeByNode(qint16 ALevel, qint32 AIndexInProp, qint16 AMeasureIndex, qint16 AAdditionalTotalIndex,
                            qint16 Value);
-    qint16 GetCellSize(qint32 AVisCellIndex);
+    qint16 GetCellSize(qint32 AVisCellIndex) const;
     void SetCellSize(qint32 AVisCellIndex, qint16 Value);
     qint16 GetLevelSize(qint16 AAbsLevelIndex) const;
     void SetLevelSize(qint16 AAbsLevelIndex, qint16 Value);
+    // The same by visible level, as the views count header rows (X) or columns (Y).
+    qint16 GetVisibleLevelSize(qint16 AVisLevelIndex) const;
+    void SetVisibleLevelSize(qint16 AVisLevelIndex, qint16 Value);
+    // One size for every cell of the axis, additional totals included; 0 gives each the default.
+    void SetCellsSize(qint16 Value);
+
+    // Whether the field of a visible level is collapsed (the measures header's flag on the measures
+    // level); setting it expands or collapses the whole level.
+    bool GetVisibleLevelCollapsed(qint16 AVisLevelIndex) const;
+    void SetVisibleLevelCollapsed(qint16 AVisLevelIndex, bool Value);
+
+    // --- header traversal, level information and dimensions (tvxHeaders.cpp) ---
+    TtvxSliceDrawHeaderResult TraverseAxis(qint16 AStartLevel, qint16 AStopLevel,
+                                           const TtvxSliceAxisDrawCellProc &ADrawProc, qint32 AStartCell = 0) const;
+    TtvxAxisLevelInfo GetLevelInfo(qint16 AAbsLevelIndex) const;
+    TtvxAxisLevelInfo GetLevelInfoWOMeasures(qint16 ALevelIndex) const;
+    TtvxAxisLevelInfo GetVisibleLevelInfo(qint16 AVisLevelIndex) const;
+    qint16 GetIndexOfVisibleLevel(qint16 AVisLevelIndex) const;
+    qint16 GetVisibleIndexOfLevel(qint16 AAbsLevelIndex) const;
+    int AddDimension(TtvxSliceField *ASliceField, const QString &AName = {}, const QString &ACaption = {});
+    void InsertDimension(TtvxSliceField *ASliceField, int AIndex, const QString &AName = {},
+                         const QString &ACaption = {});
+    void DeleteDimension(int AIndex);
 
     // --- queries ---
     bool VisIndexToTreeCellPos(qint32 AVisIndex, qint16 &ALevel, qint32 &AIndexInLevel, qint16 &AMeasureIndex,
@@ -163,6 +190,11 @@ private:
     void FillVisibleWithMeasures();
     void BringFieldInLine(int ALevel);
     qint16 *SizeEntry(int ALevel, qint32 AIndexInProp, int AMeasureIndex, int AAdditionalTotalIndex);
+    const qint16 *SizeEntry(int ALevel, qint32 AIndexInProp, int AMeasureIndex, int AAdditionalTotalIndex) const
+    {
+        return const_cast<TtvxAxisContainer *>(this)->SizeEntry(ALevel, AIndexInProp, AMeasureIndex,
+                                                                 AAdditionalTotalIndex);
+    }
     qint16 DefaultCellSize(int AMeasureIndex) const;
 
     std::unique_ptr<TtvxAxisSourceTree> FAxisSourceTree;

@@ -78,6 +78,10 @@ public:
     qint16 AdditionalTotalIndex(int AVisIndex) const;
     qint16 LevelOf(int AVisIndex) const;
     int GetVisibleIndex(qint32 AAbsIndex, qint16 AMeasureIndex, qint16 AAdditionalTotalIndex) const;
+    qint32 GetIndex(int AVisIndex) const { return Index(AVisIndex); }
+    qint16 GetMeasureIndex(int AVisIndex) const { return MeasureIndex(AVisIndex); }
+    qint16 GetAdditionalTotalIndex(int AVisIndex) const { return AdditionalTotalIndex(AVisIndex); }
+    qint16 GetLevelOf(int AVisIndex) const { return LevelOf(AVisIndex); }
 
 private:
     bool MeasuresHere() const;

@@ -12,7 +12,7 @@ void TtvxSliceContainer::SetAlignment(TAlignment Value)
         return;
     FSlice->StartChange();
     FAlignment = Value;
-    FSlice->ApplyChanges({RegionChangeKinds(FRegion).Width});
+    FSlice->ApplyChanges({RegionChangeKinds(CaptionRegion()).Width});
 }
 
 // --- fields container ---

@@ -15,7 +15,9 @@ public:
     TtvxRegionOfField Region() const { return FRegion; }
     void SetRegion(TtvxRegionOfField Value) { FRegion = Value; } // Transpose swaps the axes
     TAlignment Alignment() const { return FAlignment; }
-    virtual void SetAlignment(TAlignment Value);
+    // Repaints the captions of the region (CaptionRegion).
+    void SetAlignment(TAlignment Value);
+    virtual TtvxRegionOfField CaptionRegion() const { return FRegion; }
 
 protected:
     TtvxSlice *FSlice; // the owner

@@ -521,3 +521,53 @@ void DeleteDimension(TtvxAxisContainer *AAxis, int AIndex)
 {
     AAxis->DeleteField(qint16(AIndex));
 }
+
+// --- the same as members of the axis ---
+
+TtvxSliceDrawHeaderResult TtvxAxisContainer::TraverseAxis(qint16 AStartLevel, qint16 AStopLevel,
+                                                          const TtvxSliceAxisDrawCellProc &ADrawProc,
+                                                          qint32 AStartCell) const
+{
+    return ::TraverseAxis(this, AStartLevel, AStopLevel, AStartCell, ADrawProc);
+}
+
+TtvxAxisLevelInfo TtvxAxisContainer::GetLevelInfo(qint16 AAbsLevelIndex) const
+{
+    return ::GetLevelInfo(this, AAbsLevelIndex);
+}
+
+TtvxAxisLevelInfo TtvxAxisContainer::GetLevelInfoWOMeasures(qint16 ALevelIndex) const
+{
+    return ::GetLevelInfoWOMeasures(this, ALevelIndex);
+}
+
+TtvxAxisLevelInfo TtvxAxisContainer::GetVisibleLevelInfo(qint16 AVisLevelIndex) const
+{
+    return ::GetVisibleLevelInfo(this, AVisLevelIndex);
+}
+
+qint16 TtvxAxisContainer::GetIndexOfVisibleLevel(qint16 AVisLevelIndex) const
+{
+    return ::GetIndexOfVisibleLevel(this, AVisLevelIndex);
+}
+
+qint16 TtvxAxisContainer::GetVisibleIndexOfLevel(qint16 AAbsLevelIndex) const
+{
+    return ::GetVisibleIndexOfLevel(this, AAbsLevelIndex);
+}
+
+int TtvxAxisContainer::AddDimension(TtvxSliceField *ASliceField, const QString &AName, const QString &ACaption)
+{
+    return ::AddDimension(this, ASliceField, AName, ACaption);
+}
+
+void TtvxAxisContainer::InsertDimension(TtvxSliceField *ASliceField, int AIndex, const QString &AName,
+                                        const QString &ACaption)
+{
+    ::InsertDimension(this, ASliceField, AIndex, AName, ACaption);
+}
+
+void TtvxAxisContainer::DeleteDimension(int AIndex)
+{
+    ::DeleteDimension(this, AIndex);
+}

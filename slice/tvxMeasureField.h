@@ -71,8 +71,8 @@ public:
     void SetWidth(qint16 Value);
     qint16 Height() const { return FHeight; }
     void SetHeight(qint16 Value);
-    TtvxFormat *DisplayFormat() const { return FDisplayFormat.get(); }
-    void SetDisplayFormat(const TtvxFormat *Value);
+    TtvxFormat *DisplayFormat() const override { return FDisplayFormat.get(); }
+    void SetDisplayFormat(const TtvxFormat *Value) override;
     void SetCaptionWidth(qint16 Value) override;
 
     // Where this measure's totals stand on a level of an axis (-1: the grand total).

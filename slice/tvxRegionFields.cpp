@@ -131,6 +131,12 @@ QString TtvxAxisField::GetGroupCaption(int AGroupIndex) const
     return FSliceField ? FSliceField->GetGroupCaption(AGroupIndex) : QString();
 }
 bool TtvxAxisField::CanGroup() const { return FSliceField && FSliceField->CanGroup(); }
+TtvxFormat *TtvxAxisField::DisplayFormat() const { return FSliceField ? FSliceField->DisplayFormat() : nullptr; }
+void TtvxAxisField::SetDisplayFormat(const TtvxFormat *Value)
+{
+    if (FSliceField)
+        FSliceField->SetDisplayFormat(Value);
+}
 
 void TtvxAxisField::SetAdditionalTotalFunctions(TtvxSetAgrFunc Value)
 {

@@ -13,6 +13,7 @@ class TtvxSliceField;
 class TtvxSliceContainer;
 class TtvxCommonFieldsOfRegion;
 class TtvxTopNProcessor;
+class TtvxFormat;
 
 // A field placed in a region (page, axis or measures).
 class TtvxCommonFieldOfRegion : public TObject {
@@ -25,6 +26,10 @@ public:
     virtual void SetCaption(const QString &Value);
     virtual void SetCaptionWidth(qint16 Value);
     virtual void SetName(const QString &Value) { FName = Value; }
+    // The display format of the field's values: an axis field's is its slice field's, a
+    // measure's its own.
+    virtual TtvxFormat *DisplayFormat() const = 0;
+    virtual void SetDisplayFormat(const TtvxFormat *Value) = 0;
     virtual void RegionChanged();
     virtual void RegionStructureChanged();
     virtual void Changed() { RegionChanged(); }
@@ -67,6 +72,8 @@ public:
     virtual int GroupCount() const;
     virtual QString GetGroupCaption(int AGroupIndex) const;
     bool CanGroup() const;
+    TtvxFormat *DisplayFormat() const override;
+    void SetDisplayFormat(const TtvxFormat *Value) override;
     bool GroupMemberField() const { return FGroupMemberField; }
     void SetGroupMemberField(bool Value) { FGroupMemberField = Value; }
 

@@ -80,7 +80,7 @@ Variant TtvxScriptRunner::CalcDetail(TtvxScriptScope &AScope, const TCommonScrip
     if (!f)
         return {};
     FObjects.SetPosition(APos);
-    FObjects.SliceFields->FRow = ARecord;
+    SetRecord(ARecord);
     FObjects.CustomObject->FValue = ACustom;
     const Variant params[] = {ACurrent, Variant(AFinal)};
     Variant result;
@@ -95,6 +95,13 @@ Variant TtvxScriptRunner::CalcDetail(TtvxScriptScope &AScope, const TCommonScrip
     return result;
 }
 
+void TtvxScriptRunner::SetRecord(int ARecord)
+{
+    FObjects.SliceFields->FRow = ARecord;
+    if (OnRecord)
+        OnRecord(ARecord);
+}
+
 bool TtvxScriptRunner::Filter(TtvxScriptScope &AScope, int ARecord)
 {
     if (AScope.Build == FBuild && AScope.ScriptError)
@@ -102,7 +109,7 @@ bool TtvxScriptRunner::Filter(TtvxScriptScope &AScope, int ARecord)
     const void *f = Resolve(AScope);
     if (AScope.ScriptError)
         return false;
-    FObjects.SliceFields->FRow = ARecord;
+    SetRecord(ARecord);
     Variant result;
     try {
         FInterpreter->CallFunction(f, {}, result);

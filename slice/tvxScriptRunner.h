@@ -58,11 +58,14 @@ public:
     bool Filter(TtvxScriptScope &AScope, int ARecord);
 
     TtvxOnScriptError OnScriptError;
+    // Told the record of every per-record call (-1 for a final call), before the call.
+    std::function<void(int ARecord)> OnRecord;
 
 private:
     // The scope's procedure, resolved once per build; null when it cannot run.
     const void *Resolve(TtvxScriptScope &AScope);
     void Fail(TtvxScriptScope &AScope, const QString &AMessage);
+    void SetRecord(int ARecord);
 
     ItvInterpreterPtr FInterpreter;
     TtvxScriptObjects FObjects;

@@ -1,9 +1,11 @@
 #include "slice/tvxSlice.h"
 
 #include "slice/tvxSliceCubeField.h"
+#include "slice/tvxSliceScript.h"
 
 #include "engine/tvxAlerts.h"
 #include "engine/tvxCube.h"
+#include "engine/tvxCubeField.h"
 #include "engine/tvxFilters.h"
 #include "platform/rtl/Clock.h"
 
@@ -25,6 +27,7 @@ TtvxSlice::TtvxSlice(TComponent *AOwner)
     FCubeSource = std::make_unique<TtvxSliceCubeSource>(this);
     AfterConstruction();
     SetFilterManager(nullptr);
+    FChartsManager = std::make_unique<TtvxChartsManager>(this);
 }
 
 TtvxSlice::~TtvxSlice()
@@ -35,6 +38,7 @@ TtvxSlice::~TtvxSlice()
     // The axis fields' top-N processors would call the set while the containers go: unlink it first.
     FTopNsLink = nullptr;
     FSource = nullptr;
+    FChartsManager.reset();
     FMeasuresContainer.reset();
     FPageContainer.reset();
     FYAxisContainer.reset();
@@ -201,9 +205,9 @@ void TtvxSlice::ProcessCubeAlert(TtvxChangeAlert *AAlert)
         auto *split = dynamic_cast<TtvxCubeSplitsChangeAlert *>(alert);
         if (c.Contains(chc_AddedOneSplit)) {
             StartChange();
-            if (split && OnCreateSplitField)
-                if (TtvxSliceField *f = OnCreateSplitField(this, split->MasterField(), split->SplitFieldIndex()))
-                    FSliceFields->AddField(f);
+            if (split && FSource)
+                if (TObject *field = FSource->SplitField(split->MasterField(), split->SplitFieldIndex()))
+                    FSource->AddSliceField(FSliceFields.get(), field);
             ApplyChanges({chs_XAxis, chs_YAxis, chs_Page, chs_Fact});
         } else if (c.Contains(chc_DeletedOneSplit)) {
             if (FSplitChangeOpen) {
@@ -213,13 +217,17 @@ void TtvxSlice::ProcessCubeAlert(TtvxChangeAlert *AAlert)
         } else if (c.Contains(chc_DeletingOneSplit)) {
             StartChange();
             FSplitChangeOpen = true;
-            if (split && OnFindSplitField) {
-                TObject *cubeField = OnFindSplitField(split->MasterField(), split->SplitFieldIndex());
-                const int i = FSliceFields->IndexOfCubeField(cubeField);
-                if (cubeField && i >= 0) {
-                    RemoveSliceFieldFromContainers(FSliceFields->GetItem(i));
-                    FSliceFields->Delete(i);
-                }
+            // The field leaves every region before it is freed, so no region field outlives it.
+            TObject *field = split && FSource ? FSource->SplitField(split->MasterField(), split->SplitFieldIndex())
+                                              : nullptr;
+            if (const int i = field ? FSliceFields->IndexOfCubeField(field) : -1; i >= 0) {
+                TtvxSliceField *sliceField = FSliceFields->GetItem(i);
+                RemoveSliceFieldFromContainers(sliceField);
+                // A measure over the field would read it after it is gone: it goes too.
+                for (int m = FMeasuresContainer->Count() - 1; m >= 0; --m)
+                    if (FMeasuresContainer->GetMeasure(m)->SliceField() == sliceField)
+                        FMeasuresContainer->DeleteMeasure(m);
+                FSliceFields->Delete(i);
             }
         }
         break;
@@ -277,11 +285,12 @@ void TtvxSlice::ApplyChanges(TtvxChangesInSlice AChanges)
     if (FChanges.IsEmpty())
         return;
     ++FChangeSemaphore;
+    std::unique_ptr<TtvxSliceChangeAlert> alert;
     try {
-        RunApply();
+        alert = RunApply();
     } catch (...) {
-        // A failing stage or listener must not leave the slice deaf to later changes: drop the
-        // half-built state so that the next change starts from a clean rebuild.
+        // A failing stage must not leave the slice deaf to later changes: drop the half-built
+        // state so that the next change starts from a clean rebuild.
         FChanges.Clear();
         --FChangeSemaphore;
         FChangeCount = 0;
@@ -290,6 +299,14 @@ void TtvxSlice::ApplyChanges(TtvxChangesInSlice AChanges)
             ClearComputed(true, false);
         } catch (...) {
         }
+        throw;
+    }
+    // The computed state is complete: a listener that fails leaves it to the others as it is.
+    try {
+        SendChange(alert.release());
+    } catch (...) {
+        FChanges.Clear();
+        --FChangeSemaphore;
         throw;
     }
     FChanges.Clear();
@@ -303,7 +320,7 @@ void TtvxSlice::FallBackBySelected(TtvxAxisContainer *AAxis)
         AAxis->StoreDefaultTypeSort(md_tsa_ByAxisValue);
 }
 
-void TtvxSlice::RunApply()
+std::unique_ptr<TtvxSliceChangeAlert> TtvxSlice::RunApply()
 {
     TtvxAxisContainer *x = FXAxisContainer.get();
     TtvxAxisContainer *y = FYAxisContainer.get();
@@ -416,8 +433,7 @@ void TtvxSlice::RunApply()
     case TtvxApplyBranch::Inactive:
         break;
     }
-    TtvxSliceChangeAlert *alert = new TtvxSliceChangeAlert(SliceChangeTypeOf(FChanges), FChanges, plan.Regions);
-    SendChange(alert);
+    return std::make_unique<TtvxSliceChangeAlert>(SliceChangeTypeOf(FChanges), FChanges, plan.Regions);
 }
 
 void TtvxSlice::TimedBuildCells()
@@ -510,6 +526,7 @@ void TtvxSlice::Clear()
     ClearComputed(false, false);
     if (Active())
         RebuildFromCube();
+    FMeasuresContainer->SliceScript()->Clear();
     ApplyChanges({chs_CapXAxis, chs_CapYAxis, chs_CapPage});
 }
 
@@ -577,8 +594,10 @@ bool TtvxSlice::HaveLayout() const
 
 void TtvxSlice::UpdateDisplayLabel(TObject *ACubeField, const QString &Value)
 {
+    // Called before the label changes: a caption still equal to the old label was not customised.
     TtvxSliceField *f = FSliceFields->GetItemByCubeField(ACubeField);
-    if (f && f->Caption() == f->StoredCaption())
+    const auto *cubeField = dynamic_cast<const TtvxCommonField *>(ACubeField);
+    if (f && cubeField && f->Caption() == cubeField->CubeFieldDisplayLabel())
         f->SetCaption(Value);
 }
 
@@ -617,6 +636,16 @@ void TtvxSlice::SetDefaultRowHeight(qint32 Value)
     StartChange();
     FDefaultRowHeight = Value;
     ApplyChanges({chs_DefaultRowHeight});
+}
+
+void TtvxSlice::SetColsWidth(qint16 Value)
+{
+    FXAxisContainer->SetCellsSize(Value == FDefaultColWidth ? qint16(0) : Value);
+}
+
+void TtvxSlice::SetRowsHeight(qint16 Value)
+{
+    FYAxisContainer->SetCellsSize(Value == FDefaultRowHeight ? qint16(0) : Value);
 }
 
 void TtvxSlice::SetHideColZeros(bool Value)
@@ -659,6 +688,60 @@ void TtvxSlice::InternalSetSelectedVis(int ASelectedMeasure, int ASelectedColVis
     const TtvxVisibleAxisNodes *yv = FYAxisContainer->VisibleAxisNodes();
     InternalSetSelected(ASelectedMeasure, xv->Index(ASelectedColVis), yv->Index(ASelectedRowVis),
                         xv->AdditionalTotalIndex(ASelectedColVis), yv->AdditionalTotalIndex(ASelectedRowVis));
+}
+
+// --- script ---
+
+TStrings *TtvxSlice::GetScript() const
+{
+    return FMeasuresContainer->SliceScript()->Script();
+}
+
+void TtvxSlice::SetScript(TStrings *Value)
+{
+    FMeasuresContainer->SliceScript()->SetScript(Value);
+}
+
+QString TtvxSlice::GetScriptLanguage() const
+{
+    return FMeasuresContainer->SliceScript()->ScriptLanguage();
+}
+
+void TtvxSlice::SetScriptLanguage(const QString &Value)
+{
+    TtvxAbstractSlice::SetScriptLanguage(Value);
+    FMeasuresContainer->SliceScript()->SetScriptLanguage(Value);
+}
+
+TStrings *TtvxSlice::GetCommonScript() const
+{
+    return FFilterManager ? FFilterManager->GetCommonScript() : nullptr;
+}
+
+QString TtvxSlice::GetCommonScriptLanguage() const
+{
+    return FFilterManager ? FFilterManager->GetScriptLanguage() : TtvxAbstractSlice::GetCommonScriptLanguage();
+}
+
+void TtvxSlice::SetCommonScriptLanguage(const QString &Value)
+{
+    if (FFilterManager)
+        FFilterManager->SetScriptLanguage(Value);
+}
+
+quint32 TtvxSlice::GetCommonScriptChangedTick() const
+{
+    return FFilterManager ? FFilterManager->GetCommonScriptChangedTick() : 0;
+}
+
+ItvInterpreter *TtvxSlice::Interpreter() const
+{
+    return &FMeasuresContainer->SliceScript()->Interpreter();
+}
+
+void TtvxSlice::SetOnScriptError(TtvxOnScriptError AHandler)
+{
+    FMeasuresContainer->SliceScript()->SetOnScriptError(std::move(AHandler));
 }
 
 // --- layout streams: written by the layout-file unit ---

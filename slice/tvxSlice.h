@@ -1,8 +1,10 @@
 #pragma once
 
 #include "slice/tvxAxisContainer.h"
+#include "slice/tvxChartsManager.h"
 #include "slice/tvxMeasureCell.h"
 #include "slice/tvxMeasuresContainer.h"
+#include "slice/tvxScriptRunner.h"
 #include "slice/tvxSliceChanges.h"
 #include "slice/tvxSliceField.h"
 #include "slice/tvxSliceSource.h"
@@ -63,6 +65,7 @@ public:
     TtvxSliceField *GetSliceField(int AIndex) const { return FSliceFields->GetItem(AIndex); }
     TtvxSliceField *GetSliceFieldByName(const QString &AName) const { return FSliceFields->GetItemByName(AName); }
     int SliceFieldCount() const { return FSliceFields->Count(); }
+    int GetSliceFieldCount() const { return SliceFieldCount(); }
     bool HaveLayout() const;
 
     TtvxAxisContainer *XAxisContainer() const { return FXAxisContainer.get(); }
@@ -70,6 +73,7 @@ public:
     TtvxPageContainer *PageContainer() const { return FPageContainer.get(); }
     TtvxMeasuresContainer *MeasuresContainer() const { return FMeasuresContainer.get(); }
     TtvxSliceFields *SliceFields() const { return FSliceFields.get(); }
+    TtvxChartsManager *ChartsManager() const { return FChartsManager.get(); }
     // nullptr while the slice is being destroyed.
     TtvxTopNs *TopNs() const { return FTopNsLink; }
     TtvxSliceDefaultSettings *Settings() const { return FSettings.get(); }
@@ -77,6 +81,8 @@ public:
     const TtvxSliceTimeStat &TimeStat() const { return FSliceTimeStat; }
     int ColCount() const { return FXAxisContainer->VisibleNodeCount(); }
     int RowCount() const { return FYAxisContainer->VisibleNodeCount(); }
+    int GetColCount() const { return ColCount(); }
+    int GetRowCount() const { return RowCount(); }
 
     // --- settings ---
     TtvxFieldsOrder FieldsOrder() const { return FFieldsOrder; }
@@ -90,6 +96,16 @@ public:
     qint32 DefaultRowHeight() const { return FDefaultRowHeight; }
     void SetDefaultColWidth(qint32 Value);
     void SetDefaultRowHeight(qint32 Value);
+    // The size of a visible column (row): stored, or the default; setting the default stores it as 0.
+    qint16 GetColWidth(int AColIndex) const { return FXAxisContainer->GetCellSize(AColIndex); }
+    void SetColWidth(int AColIndex, qint16 Value) { FXAxisContainer->SetCellSize(AColIndex, Value); }
+    qint16 GetRowHeight(int ARowIndex) const { return FYAxisContainer->GetCellSize(ARowIndex); }
+    void SetRowHeight(int ARowIndex, qint16 Value) { FYAxisContainer->SetCellSize(ARowIndex, Value); }
+    qint16 ColWidth(int AColIndex) const { return GetColWidth(AColIndex); }
+    qint16 RowHeight(int ARowIndex) const { return GetRowHeight(ARowIndex); }
+    // One size for every column (row); 0 or the default gives every one the default size.
+    void SetColsWidth(qint16 Value);
+    void SetRowsHeight(qint16 Value);
     bool HideColZeros() const { return FHideColZeros; }
     bool HideRowZeros() const { return FHideRowZeros; }
     void SetHideColZeros(bool Value);
@@ -178,9 +194,23 @@ public:
     bool ExecuteAction(TtvxAction *Action) override;
     void ProcessCubeAlert(TtvxChangeAlert *AAlert);
     void ProcessFiltersAlert(TtvxChangeAlert *AAlert);
-    // The source's derived field at ASplitIndex of AMasterField, for an added split.
-    std::function<TtvxSliceField *(TtvxSlice *, TObject *AMasterField, int ASplitIndex)> OnCreateSplitField;
-    std::function<TObject *(TObject *AMasterField, int ASplitIndex)> OnFindSplitField;
+
+    // --- script ---
+    // The slice's own script and language; the common script and its language are the cube's,
+    // reached through the filter manager.
+    TStrings *GetScript() const override;
+    void SetScript(TStrings *Value) override;
+    QString GetScriptLanguage() const override;
+    void SetScriptLanguage(const QString &Value) override;
+    TStrings *GetCommonScript() const override;
+    QString GetCommonScriptLanguage() const override;
+    void SetCommonScriptLanguage(const QString &Value) override;
+    quint32 GetCommonScriptChangedTick() const override;
+    ItvInterpreter *Interpreter() const;
+    // Told once per failing script and computation; the computation goes on.
+    void SetOnScriptError(TtvxOnScriptError AHandler);
+    // Milliseconds of the last cell computation.
+    quint32 DataBuildTime() const { return FSliceTimeStat.DataBuildTime; }
 
     // --- the abstract slice ---
     void SaveToStream(TStream *ASliceStream, TtvxItemsForStoreWithSlice AStoreItems) override;
@@ -195,12 +225,15 @@ public:
     // Changes whenever the computed cells are replaced or cleared: what is derived from them
     // (ranks, cell statistics) compares it to tell whether it is stale.
     quint64 CellsSerial() const { return FCellsSerial; }
+    // The cells changed without a build (a measure moved): what is derived from them is stale.
+    void NoteCellsChanged() { ++FCellsSerial; }
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
 private:
-    void RunApply();
+    // The stages of one apply; returns the alert for the listeners.
+    std::unique_ptr<TtvxSliceChangeAlert> RunApply();
     void ClearComputed(bool AKeepFields, bool AKeepLevels);
     void RebuildFromCube();
     void TimedBuildCells();
@@ -216,6 +249,7 @@ private:
     TtvxFilterManager *FFilterManager = nullptr; // own (owned as a component) or foreign
     std::unique_ptr<TtvxSliceSource> FCubeSource; // FCube through FFilterManager
     std::unique_ptr<TtvxSliceFields> FSliceFields;
+    std::unique_ptr<TtvxChartsManager> FChartsManager;
     bool FLoading = false;
     TtvxSliceTimeStat FSliceTimeStat, FSliceTimeStatStart;
     std::unique_ptr<TtvxTopNs> FTopNs;

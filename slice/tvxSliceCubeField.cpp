@@ -2,6 +2,7 @@
 
 #include "slice/tvxSlice.h"
 
+#include "engine/tvxAttributes.h"
 #include "engine/tvxCube.h"
 #include "engine/tvxCubeField.h"
 #include "engine/tvxFilters.h"
@@ -76,8 +77,203 @@ void TtvxCommonSliceCubeField::FillUVIndexes(int ACount, qint32 *AOut) const
         AOut[r] = h->GetUniqueValueIndex(r, FCubeField);
 }
 
+Variant TtvxCommonSliceCubeField::GetUVValueFromRec(int ARecIndex) const
+{
+    return FCubeField->Cube()->SourceHolder()->GetUniqueValueAsVariant(ARecIndex, FCubeField);
+}
+
+QString TtvxCommonSliceCubeField::GetUVCaptionFromRec(int ARecIndex) const
+{
+    return FCubeField->Cube()->SourceHolder()->GetUniqueValueCaption(ARecIndex, FCubeField);
+}
+
+int TtvxCommonSliceCubeField::GetUVIndexAndVariantFromRec(int ARecIndex, Variant &AVariantValue) const
+{
+    return FCubeField->Cube()->SourceHolder()->GetUniqueValueIndexAndAsVariant(ARecIndex, FCubeField, AVariantValue);
+}
+
+void TtvxCommonSliceCubeField::SetCanGroup(bool Value) { FCubeField->SetCanGroup(Value); }
+void TtvxCommonSliceCubeField::SetGroupCaption(int AGroupIndex, const QString &Value)
+{
+    FCubeField->SetGroupCaption(AGroupIndex, Value);
+}
+int TtvxCommonSliceCubeField::GetGroupIndexByOrder(int AOrder) const { return FCubeField->GetGroupIndexByOrder(AOrder); }
+QString TtvxCommonSliceCubeField::GetUVCaptionInGroup(int AGroupIndex, int AOrder) const
+{
+    return FCubeField->GetUVCaptionInGroup(AGroupIndex, AOrder);
+}
+QString TtvxCommonSliceCubeField::GetUVCaptionInNonGroups(int AOrder) const
+{
+    return FCubeField->GetUVCaptionInNonGroups(AOrder);
+}
+TtvxCommonGroupManager *TtvxCommonSliceCubeField::GroupManager() const { return FCubeField->GroupManager(); }
+TtvxFormat *TtvxCommonSliceCubeField::DisplayFormat() const { return FCubeField->DisplayFormat(); }
+void TtvxCommonSliceCubeField::SetDisplayFormat(const TtvxFormat *Value) { FCubeField->SetDisplayFormat(Value); }
+TtvxDataType TtvxCommonSliceCubeField::DataType() const { return FCubeField->DataType(); }
+
+// --- the value filter ---
+
+bool TtvxCommonSliceCubeField::UVFilterActive() const
+{
+    const TtvxFilterManager *fm = FSlice->FilterManager();
+    return fm && fm->FilterCount() > 0 && fm->UVFilter()->Active();
+}
+
+TtvxUVFilterType TtvxCommonSliceCubeField::UVFilterType() const
+{
+    return FCubeFieldFilter ? FCubeFieldFilter->UVFilterType() : uvft_Set;
+}
+
+void TtvxCommonSliceCubeField::SetUVFilterType(TtvxUVFilterType Value)
+{
+    if (FCubeFieldFilter)
+        FCubeFieldFilter->SetUVFilterType(Value);
+}
+
+int TtvxCommonSliceCubeField::UVSingleIndex() const
+{
+    return FCubeFieldFilter ? FCubeFieldFilter->UVSingleIndex() : -1;
+}
+
+void TtvxCommonSliceCubeField::SetUVSingleIndex(int Value)
+{
+    if (FCubeFieldFilter)
+        FCubeFieldFilter->SetUVSingleIndex(Value);
+}
+
+bool TtvxCommonSliceCubeField::GetUVFilterOfValue(const Variant &AVarValue) const
+{
+    return FCubeFieldFilter ? FCubeFieldFilter->GetFilterByValue(Variant(AVarValue)) : true;
+}
+
+void TtvxCommonSliceCubeField::SetUVFilterOfValue(const Variant &AVarValue, bool Value)
+{
+    if (FCubeFieldFilter)
+        FCubeFieldFilter->SetFilterByValue(Variant(AVarValue), Value);
+}
+
+TCheckBoxState TtvxCommonSliceCubeField::GetUVFilterStateOfGroup(int AGroupIndex) const
+{
+    const int n = GetGroupUVCount(AGroupIndex);
+    int passing = 0;
+    for (int j = 0; j < n; ++j)
+        passing += GetUVFilterOf(GetGroupUVIndexByOrder(AGroupIndex, j)) ? 1 : 0;
+    return passing == 0 ? cbUnchecked : passing == n ? cbChecked : cbGrayed;
+}
+
+void TtvxCommonSliceCubeField::SetGroupMembersFilter(int AGroupIndex, bool Value)
+{
+    for (int j = 0; j < GetGroupUVCount(AGroupIndex); ++j)
+        SetUVFilterOf(GetGroupUVIndexByOrder(AGroupIndex, j), Value);
+}
+
+void TtvxCommonSliceCubeField::SetUVFilterStateOfGroup(int AGroupIndex, TCheckBoxState Value)
+{
+    TtvxFilterManager *fm = FSlice->FilterManager();
+    if (Value == cbGrayed || !FCubeFieldFilter || !fm)
+        return;
+    fm->StartChange();
+    SetGroupMembersFilter(AGroupIndex, Value == cbChecked);
+    fm->EndChange({fm->ValueEditChange()});
+}
+
+void TtvxCommonSliceCubeField::SetUVGroupSingleIndex(int AGroupIndex)
+{
+    TtvxFilterManager *fm = FSlice->FilterManager();
+    if (UVFilterType() == uvft_Single || !FCubeFieldFilter || !fm)
+        return;
+    fm->StartChange();
+    SetNoneFilter();
+    SetGroupMembersFilter(AGroupIndex, true);
+    fm->EndChange({fm->ValueEditChange()});
+}
+
+int TtvxCommonSliceCubeField::UVAvailableCount() const
+{
+    return FCubeFieldFilter ? FCubeFieldFilter->UVAvailableCount() : UVCount();
+}
+
+void TtvxCommonSliceCubeField::SetAllFilter()
+{
+    if (FCubeFieldFilter)
+        FCubeFieldFilter->SetAllFilter();
+}
+
+void TtvxCommonSliceCubeField::InverseFilter()
+{
+    if (FCubeFieldFilter)
+        FCubeFieldFilter->InverseFilter();
+}
+
+void TtvxCommonSliceCubeField::SetNoneFilter()
+{
+    if (FCubeFieldFilter)
+        FCubeFieldFilter->SetNoneFilter();
+}
+
+void TtvxCommonSliceCubeField::SetRangeFilter(const TtvxRanges &ARanges)
+{
+    if (FCubeFieldFilter)
+        FCubeFieldFilter->SetRangeFilter(ARanges);
+}
+
+void TtvxCommonSliceCubeField::BeginUpdateFieldFilter()
+{
+    if (FCubeFieldFilter)
+        FCubeFieldFilter->BeginUpdateField();
+}
+
+bool TtvxCommonSliceCubeField::EndUpdateFieldFilter()
+{
+    return FCubeFieldFilter ? FCubeFieldFilter->EndUpdateField() : true;
+}
+
+void TtvxCommonSliceCubeField::RollBackFieldFilter()
+{
+    if (FCubeFieldFilter)
+        FCubeFieldFilter->RollBackField();
+}
+
 TObject *TtvxCommonSliceCubeField::CubeField() const { return FCubeField; }
 TObject *TtvxCommonSliceCubeField::MasterCubeField() const { return FCubeField->MasterField(); }
+
+// --- the classes by kind of cube field ---
+
+TtvxBaseUniqueValues *TtvxCommonUVSliceCubeField::UniqueValues() const
+{
+    auto *uv = dynamic_cast<TtvxCommonUVField *>(FCubeField);
+    return uv ? uv->UniqueValues() : nullptr;
+}
+
+TtvxSplitManager *TtvxCommonUVSliceCubeField::SplitManager() const
+{
+    TtvxBaseUniqueValues *uv = UniqueValues();
+    return uv ? uv->SplitManager() : nullptr;
+}
+
+TtvxSliceAttributeCubeField::TtvxSliceAttributeCubeField(TtvxSlice *ASlice, TtvxCommonField *ACubeField)
+    : TtvxCommonUVSliceCubeField(ASlice, ACubeField)
+{
+    if (auto *attribute = dynamic_cast<TtvxAttributeUniqueValues *>(UniqueValues()))
+        FAttributeName = attribute->AttributeName();
+    const TtvxCommonUVField *master = ACubeField->MasterField();
+    const TtvxBaseUniqueValues *masterValues = master ? master->UniqueValues() : nullptr;
+    const TtvxSplitManager *split = masterValues ? masterValues->SplitManager() : nullptr;
+    if (split && split->AttributesManager())
+        FAttributeIndex = split->AttributesManager()->FindAttribute(FAttributeName);
+}
+
+TtvxSliceDateSplitCubeField::TtvxSliceDateSplitCubeField(TtvxSlice *ASlice, TtvxCommonField *ACubeField)
+    : TtvxSliceStdSplitCubeField(ASlice, ACubeField),
+      FDateType(static_cast<TtvxCommonDatePathField *>(ACubeField)->DateType())
+{
+}
+
+TtvxSliceTimeSplitCubeField::TtvxSliceTimeSplitCubeField(TtvxSlice *ASlice, TtvxCommonField *ACubeField)
+    : TtvxSliceStdSplitCubeField(ASlice, ACubeField),
+      FTimeType(static_cast<TtvxCommonTimePathField *>(ACubeField)->TimeType())
+{
+}
 
 TtvxSliceField *CreateSliceCubeField(TtvxSlice *ASlice, TtvxCommonField *ACubeField)
 {
@@ -138,4 +334,17 @@ void TtvxSliceCubeSource::AddSliceFields(TtvxSlice *ASlice, TtvxSliceFields *AFi
         return;
     for (int i = 0; i < cube->Fields()->Count(); ++i)
         AddCubeField(AFields, cube->Fields()->Items(i));
+}
+
+TObject *TtvxSliceCubeSource::SplitField(TObject *AMasterField, int ASplitIndex) const
+{
+    const auto *master = dynamic_cast<const TtvxCommonField *>(AMasterField);
+    const TtvxAttributeFields *derived = master ? master->Fields() : nullptr;
+    return derived && ASplitIndex >= 0 && ASplitIndex < derived->Count() ? derived->Items(ASplitIndex) : nullptr;
+}
+
+void TtvxSliceCubeSource::AddSliceField(TtvxSliceFields *AFields, TObject *AField)
+{
+    if (auto *field = dynamic_cast<TtvxCommonField *>(AField))
+        AddCubeField(AFields, field);
 }

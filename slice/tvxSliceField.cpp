@@ -49,9 +49,33 @@ QString TtvxSliceField::GetUVCaptionFromRec(int ARecIndex) const
     return GetUVCaption(GetUVIndexFromRec(ARecIndex));
 }
 
+int TtvxSliceField::GetUVIndexAndVariantFromRec(int ARecIndex, Variant &AVariantValue) const
+{
+    const int uv = GetUVIndexFromRec(ARecIndex);
+    AVariantValue = GetUVValue(uv);
+    return uv;
+}
+
 int TtvxSliceField::GetGroupUVIndexByOrder(int, int) const
 {
     return -1;
+}
+
+QString TtvxSliceField::GetUVCaptionInGroup(int, int) const
+{
+    return {};
+}
+
+Variant TtvxSliceField::CurrentValue() const
+{
+    const qint32 row = FSlice->SliceFields()->Row();
+    return row == -1 ? Variant() : GetUVValueFromRec(row);
+}
+
+QString TtvxSliceField::CurrentCaption() const
+{
+    const qint32 row = FSlice->SliceFields()->Row();
+    return row == -1 ? QString() : GetUVCaptionFromRec(row);
 }
 
 void TtvxSliceField::FillUVIndexes(int ACount, qint32 *AOut) const
@@ -202,6 +226,11 @@ int TtvxSliceFields::IndexOfCubeField(const TObject *ACubeField) const
         if (GetItem(i)->CubeField() && GetItem(i)->CubeField() == ACubeField)
             return i;
     return -1;
+}
+
+void TtvxSliceFields::DeleteCubeField(const TObject *ACubeField)
+{
+    Delete(IndexOfCubeField(ACubeField));
 }
 
 TtvxSliceField *TtvxSliceFields::GetItemByName(const QString &AName) const

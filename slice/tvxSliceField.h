@@ -2,6 +2,8 @@
 
 #include "slice/tvxSliceTypes.h"
 
+#include "engine/tvxFilters.h"
+
 #include "engine/tvxList.h"
 #include "engine/tvxTree.h"
 #include "platform/rtl/Object.h"
@@ -11,6 +13,11 @@
 #include <functional>
 
 class TtvxSlice;
+class TtvxBaseUniqueValues;
+class TtvxCommonGroupManager;
+class TtvxFormat;
+class TtvxRanges;
+class TtvxSplitManager;
 
 // The slice's view of one cube field: its distinct values, groups and value
 // filter, whatever kind of cube field stands behind it, plus the per-field
@@ -43,8 +50,51 @@ public:
     virtual int GetUVIndexFromRec(int ARecIndex) const;
     virtual Variant GetUVValueFromRec(int ARecIndex) const;
     virtual QString GetUVCaptionFromRec(int ARecIndex) const;
+    virtual int GetUVIndexAndVariantFromRec(int ARecIndex, Variant &AVariantValue) const;
     // The number of values the field's value filter excludes (0 without a filter).
     int UVFilteredValuesCount() const;
+    virtual void SetCanGroup(bool Value) { Q_UNUSED(Value); }
+    virtual void SetGroupCaption(int AGroupIndex, const QString &Value) { Q_UNUSED(AGroupIndex); Q_UNUSED(Value); }
+    virtual int GetGroupIndexByOrder(int AOrder) const { return AOrder; }
+    virtual QString GetUVCaptionInGroup(int AGroupIndex, int AOrder) const;
+    virtual QString GetUVCaptionInNonGroups(int AOrder) const { Q_UNUSED(AOrder); return {}; }
+    // Values carry no captions of their own in the slice: nothing is stored.
+    void SetUVCaption(int AUVIndex, const QString &Value) { Q_UNUSED(AUVIndex); Q_UNUSED(Value); }
+    virtual TtvxCommonGroupManager *GroupManager() const { return nullptr; }
+    virtual TtvxBaseUniqueValues *UniqueValues() const { return nullptr; }
+    virtual TtvxSplitManager *SplitManager() const { return nullptr; }
+    virtual TtvxFormat *DisplayFormat() const { return nullptr; }
+    virtual void SetDisplayFormat(const TtvxFormat *Value) { Q_UNUSED(Value); }
+    virtual TtvxDataType DataType() const { return tvdt_NotImplemented; }
+
+    // --- the value filter (kept by the slice's filter manager) ---
+    virtual bool UVFilterActive() const { return false; }
+    virtual TtvxUVFilterType UVFilterType() const { return uvft_Set; }
+    virtual void SetUVFilterType(TtvxUVFilterType Value) { Q_UNUSED(Value); }
+    virtual int UVSingleIndex() const { return -1; }
+    virtual void SetUVSingleIndex(int Value) { Q_UNUSED(Value); }
+    // Exactly the members of a group pass (in set mode).
+    virtual void SetUVGroupSingleIndex(int AGroupIndex) { Q_UNUSED(AGroupIndex); }
+    virtual bool GetUVFilterOfValue(const Variant &AVarValue) const { Q_UNUSED(AVarValue); return false; }
+    virtual void SetUVFilterOfValue(const Variant &AVarValue, bool Value) { Q_UNUSED(AVarValue); Q_UNUSED(Value); }
+    // Unchecked when no member passes (also for an empty group), checked when all do.
+    virtual TCheckBoxState GetUVFilterStateOfGroup(int AGroupIndex) const { Q_UNUSED(AGroupIndex); return cbGrayed; }
+    // Every member in one filter change; cbGrayed changes nothing.
+    virtual void SetUVFilterStateOfGroup(int AGroupIndex, TCheckBoxState Value) { Q_UNUSED(AGroupIndex); Q_UNUSED(Value); }
+    virtual int UVAvailableCount() const { return UVCount(); }
+    virtual void SetAllFilter() {}
+    virtual void InverseFilter() {}
+    virtual void SetNoneFilter() {}
+    // The values within the ranges pass.
+    virtual void SetRangeFilter(const TtvxRanges &ARanges) { Q_UNUSED(ARanges); }
+    // An edit of the value filter held open (a filter popup without AutoUVFilter): committed or dropped.
+    virtual void BeginUpdateFieldFilter() {}
+    virtual bool EndUpdateFieldFilter() { return true; }
+    virtual void RollBackFieldFilter() {}
+
+    // The value (caption) of the record a per-record script is evaluating; unassigned without one.
+    Variant CurrentValue() const;
+    QString CurrentCaption() const;
     // The value index of records 0 .. ACount-1 into AOut, for whole-column passes.
     virtual void FillUVIndexes(int ACount, qint32 *AOut) const;
     // The cube field behind the slice field and its master (for derived fields); nullptr when none.
@@ -113,6 +163,8 @@ public:
     int IndexOfField(const QString &s) const;
     bool Find(const QString &S, int &AIndex) const { AIndex = IndexOfField(S); return AIndex != -1; }
     int IndexOfCubeField(const TObject *ACubeField) const;
+    // Frees the field standing on ACubeField; without one the list raises its index error.
+    void DeleteCubeField(const TObject *ACubeField);
     TtvxSliceField *GetItemByName(const QString &AName) const;
     TtvxSliceField *GetItemByCaption(const QString &ACaption) const;
     TtvxSliceField *GetItemByCubeField(const TObject *ACubeField) const;

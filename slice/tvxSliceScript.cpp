@@ -17,6 +17,8 @@ TtvxSliceScript::TtvxSliceScript(TtvxSlice *ASlice) : FSlice(ASlice), FRunner(AS
             return ASlice->Cube();
         return dynamic_cast<TtvxComponent *>(ASlice->Source());
     };
+    // The slice fields' current record follows the one the scripts read.
+    FRunner.OnRecord = [ASlice](int ARecord) { ASlice->SliceFields()->SetRow(ARecord); };
     // Measure texts in scripts read as the cells show them, in the measure's display format.
     FCells.CellText = [ASlice](int AMeasure, int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel,
                                qint32 AIndexInSecondLevel, int ABaseAdditionalTotal, int ASecondAdditionalTotal) {
@@ -30,6 +32,7 @@ TtvxSliceScript::~TtvxSliceScript() = default;
 
 void TtvxSliceScript::Clear()
 {
+    FRunner.Interpreter().Clear();
     MakeEmptyScript(*Script(), ScriptLanguage());
 }
 
@@ -192,4 +195,29 @@ void TtvxSliceScript::AfterBuild()
     if (FActive)
         FCells.Finish();
     FActive = false;
+}
+
+// --- script objects made apart ---
+
+namespace {
+const TtvxScriptSliceAccess *AccessOf(TtvxSlice *ASlice)
+{
+    return ASlice ? ASlice->MeasuresContainer()->SliceScript()->Access() : nullptr;
+}
+} // namespace
+
+std::unique_ptr<TDimensions> CreateDimensions(TtvxSlice *ASlice)
+{
+    return std::make_unique<TDimensions>(AccessOf(ASlice));
+}
+
+std::unique_ptr<TMeasures> CreateMeasures(TtvxSlice *ASlice)
+{
+    return std::make_unique<TMeasures>(AccessOf(ASlice));
+}
+
+std::unique_ptr<TtvxCustomObject> CreateCustomObject(TtvxSlice *ASlice)
+{
+    Q_UNUSED(ASlice); // a cell's slot of its own: nothing of the slice is read
+    return std::make_unique<TtvxCustomObject>();
 }

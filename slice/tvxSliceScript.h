@@ -23,6 +23,8 @@ public:
     TtvxScriptRunner &Runner() { return FRunner; }
     // Resets the text to the language's empty program.
     void Clear();
+    // What the script objects read of the slice.
+    const TtvxScriptSliceAccess *Access() const { return &FCells; }
 
     // The slice's OnScriptError: once per failing scope and computation.
     void SetOnScriptError(TtvxOnScriptError AHandler) { FRunner.OnScriptError = std::move(AHandler); }
@@ -60,3 +62,9 @@ private:
     TtvxScriptedCells FCells;
     bool FActive = false; // the current build has scripts to run
 };
+
+// Script objects of a slice made apart from its computation; with no slice they see an empty
+// slice (the formula editor's compile check).
+std::unique_ptr<TDimensions> CreateDimensions(TtvxSlice *ASlice);
+std::unique_ptr<TMeasures> CreateMeasures(TtvxSlice *ASlice);
+std::unique_ptr<TtvxCustomObject> CreateCustomObject(TtvxSlice *ASlice);

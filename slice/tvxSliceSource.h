@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+class TObject;
+
 class TtvxSlice;
 class TtvxSliceFields;
 
@@ -21,4 +23,15 @@ public:
     virtual int GetAbsoluteIndex(int AGoodIndex) const = 0;
     // Adds one slice field per cube field, each followed by its derived fields, in cube order.
     virtual void AddSliceFields(TtvxSlice *ASlice, TtvxSliceFields *AFields) = 0;
+
+    // --- derived fields (date and time parts) added to or taken from a field at run time ---
+    // The derived field at ASplitIndex of AMasterField; nullptr when there is none.
+    virtual TObject *SplitField(TObject *AMasterField, int ASplitIndex) const
+    {
+        Q_UNUSED(AMasterField);
+        Q_UNUSED(ASplitIndex);
+        return nullptr;
+    }
+    // Adds the slice field of one field of the source, with those of its derived fields.
+    virtual void AddSliceField(TtvxSliceFields *AFields, TObject *AField) { Q_UNUSED(AFields); Q_UNUSED(AField); }
 };

@@ -13,6 +13,12 @@
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 #endif
 
+// The platform's three-state check of a check box; the value filter of a group reports it.
+#ifndef QUELVA_TCHECKBOXSTATE
+#define QUELVA_TCHECKBOXSTATE
+enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+#endif
+
 enum TtvxFieldsOrder : quint8 { tvfloByDataSet, tvfloByFieldName, tvfloByFieldDisplayLabel, tvfloCustom };
 
 enum TtvxTypeSortAxis : quint8 { md_tsa_ByAxisValue, md_tsa_ByTotalValue, md_tsa_BySelected };

@@ -1,5 +1,8 @@
 #include "SliceFixture.h"
 
+#include "slice/tvxScriptTemplates.h"
+#include "slice/tvxSliceScript.h"
+
 #include "platform/rtl/Exception.h"
 
 #include <gtest/gtest.h>
@@ -165,4 +168,27 @@ TEST_F(SliceOnTwelve, FiltersAlertsBecomeSliceChanges)
         EXPECT_TRUE(Slice.ExecuteAction(&a));
         EXPECT_EQ(Log.Entries.size(), alerts) << int(type);
     }
+}
+
+// A failing listener used to discard a good computation: the views that heard the alert
+// before it, or read the slice afterwards, saw an empty slice.
+TEST_F(SliceOnTwelve, AFailingListenerKeepsTheComputedSlice)
+{
+    Slice.OnChanged = [](TObject *, TtvxChangeAlert *) { throw Exception(QStringLiteral("listener failed")); };
+    EXPECT_THROW(Slice.YAxisContainer()->InsertFieldAtPos(F("Region"), 0), Exception);
+    EXPECT_EQ(Rows(), (QStringList{"-1\tGrand total", "0\t(null)", "0\tNorth", "0\tSouth"}));
+    EXPECT_EQ(Slice.RowCount(), 4);
+}
+
+// Clear used to keep the procedures of calculated measures in the slice script.
+TEST_F(SliceOnTwelve, ClearResetsTheScriptToTheEmptyProgram)
+{
+    TtvxSliceScript *script = Slice.MeasuresContainer()->SliceScript();
+    TtvxScriptStringList empty;
+    MakeEmptyScript(empty, script->ScriptLanguage());
+    script->AddCalcMeasure("One", "One", af_Func, "One", "", "  Result := 1;");
+    ASSERT_NE(script->Script()->Text(), empty.Text());
+    Slice.Clear();
+    EXPECT_EQ(script->Script()->Text(), empty.Text());
+    EXPECT_EQ(Slice.MeasuresContainer()->Count(), 0);
 }

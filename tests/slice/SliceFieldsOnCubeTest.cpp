@@ -1,0 +1,220 @@
+#include "SliceFixture.h"
+#include "CubeFixture.h"
+
+#include "slice/tvxSliceCubeField.h"
+
+#include "engine/tvxCubeField.h"
+#include "engine/tvxFilters.h"
+#include "engine/tvxGroups.h"
+#include "engine/tvxRange.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+// The twelve sales records in a cube: Region (null, North, South), Product (Apple, Kiwi, Pear,
+// Plum), Year, Amount.
+struct FieldsOnCube : ::testing::Test, TTwelveSalesCube {
+    TtvxSlice Slice;
+    TAlertLog Log;
+    void SetUp() override
+    {
+        Slice.SetCube(&Cube);
+        Cube.SetActive(true);
+        ASSERT_TRUE(Cube.Active());
+        Slice.YAxisContainer()->InsertFieldAtPos(F("Product"), 0);
+        Log.Attach(Slice);
+    }
+    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
+    int Good() { return Slice.FilterManager()->GoodRecCount(); }
+    // One line per node, "tag:data", indented by depth.
+    static QStringList TreeLines(const TtvxTree &ATree)
+    {
+        QStringList s;
+        std::function<void(PtvxTreeNode, int)> walk = [&](PtvxTreeNode AFirst, int ADepth) {
+            for (PtvxTreeNode n = AFirst; n; n = n->NextSibling) {
+                s << QString(ADepth, QLatin1Char(' ')) + QStringLiteral("%1:%2").arg(n->Tag).arg(quintptr(n->Data));
+                walk(n->FirstChild, ADepth + 1);
+            }
+        };
+        walk(ATree.First(), 0);
+        return s;
+    }
+    // Product groups: "Soft" holds Kiwi and Plum; "Empty" holds nothing.
+    void GroupProducts()
+    {
+        F("Product")->SetCanGroup(true);
+        TtvxCommonGroupManager *g = F("Product")->GroupManager();
+        ASSERT_NE(g, nullptr);
+        const int soft = g->CreateGroup(QStringLiteral("Soft"))->Index;
+        g->AddUVInGroup(1, soft);
+        g->AddUVInGroup(3, soft);
+        g->CreateGroup(QStringLiteral("Empty"));
+        Log.Entries.clear();
+    }
+};
+} // namespace
+
+TEST_F(FieldsOnCube, ValueFilterThroughTheSliceField)
+{
+    // Amounts from 5 to 10 pass: 7, 8, 5, 6, 9.
+    TtvxRanges ranges;
+    auto *r = new TtvxRange(&ranges);
+    r->SetLowRange(5);
+    r->SetHighRange(10);
+    F("Amount")->SetRangeFilter(ranges);
+    EXPECT_EQ(Good(), 5);
+    F("Amount")->SetAllFilter();
+    TtvxSliceField *region = F("Region");
+    EXPECT_TRUE(region->UVFilterActive());
+    EXPECT_EQ(region->UVFilterType(), uvft_Set);
+    region->SetUVFilterOfValue(Variant(QStringLiteral("North")), false);
+    EXPECT_FALSE(region->GetUVFilterOfValue(Variant(QStringLiteral("North"))));
+    EXPECT_FALSE(region->GetUVFilterOf(1));
+    EXPECT_TRUE(region->GetUVFilterOf(2));
+    EXPECT_EQ(region->UVFilteredValuesCount(), 1);
+    EXPECT_EQ(Good(), 7);
+    ASSERT_FALSE(Log.Entries.empty());
+    EXPECT_EQ(RegionBits(Log.Entries.back().Regions), 15u);
+
+    region->InverseFilter();
+    EXPECT_EQ(Good(), 5);
+    region->SetNoneFilter();
+    EXPECT_EQ(region->UVFilteredValuesCount(), 3);
+    EXPECT_EQ(Good(), 0);
+    region->SetAllFilter();
+    EXPECT_EQ(Good(), 12);
+
+    region->SetUVFilterType(uvft_Single);
+    region->SetUVSingleIndex(2);
+    EXPECT_EQ(region->UVFilterType(), uvft_Single);
+    EXPECT_EQ(region->UVSingleIndex(), 2);
+    EXPECT_EQ(Good(), 4); // South
+    region->SetUVFilterType(uvft_Set);
+    region->SetAllFilter();
+    EXPECT_EQ(Good(), 12);
+
+}
+
+TEST_F(FieldsOnCube, AHeldFilterEditIsCommittedOrDropped)
+{
+    TtvxSliceField *region = F("Region");
+    region->BeginUpdateFieldFilter();
+    region->SetUVFilterOf(0, false);
+    region->SetUVFilterOf(1, false);
+    region->RollBackFieldFilter();
+    EXPECT_TRUE(region->GetUVFilterOf(0));
+    EXPECT_TRUE(region->GetUVFilterOf(1));
+    EXPECT_EQ(Good(), 12);
+
+    region->BeginUpdateFieldFilter();
+    region->SetUVFilterOf(0, false);
+    EXPECT_TRUE(region->EndUpdateFieldFilter());
+    EXPECT_FALSE(region->GetUVFilterOf(0));
+    EXPECT_EQ(Good(), 9);
+}
+
+TEST_F(FieldsOnCube, GroupFilterStatesChangeInOneFilterChange)
+{
+    GroupProducts();
+    TtvxSliceField *product = F("Product");
+    ASSERT_TRUE(product->HasGroups());
+    EXPECT_EQ(product->GetUVFilterStateOfGroup(0), cbChecked);
+    EXPECT_EQ(product->GetUVFilterStateOfGroup(1), cbUnchecked); // no members
+    EXPECT_EQ(product->GetUVCaptionInGroup(0, 1), "Plum");
+    EXPECT_EQ(product->GetUVCaptionInNonGroups(0), "Apple");
+    EXPECT_EQ(product->GetGroupIndexByOrder(1), 1);
+
+    product->SetUVFilterStateOfGroup(0, cbUnchecked);
+    EXPECT_EQ(Log.Entries.size(), 1u);
+    EXPECT_EQ(product->GetUVFilterStateOfGroup(0), cbUnchecked);
+    EXPECT_EQ(Good(), 8);
+    product->SetUVFilterOf(1, true);
+    EXPECT_EQ(product->GetUVFilterStateOfGroup(0), cbGrayed);
+
+    Log.Entries.clear();
+    product->SetUVFilterStateOfGroup(0, cbGrayed);
+    EXPECT_TRUE(Log.Entries.empty());
+
+    // Only the group's members pass, again in one change.
+    product->SetUVGroupSingleIndex(0);
+    EXPECT_EQ(Log.Entries.size(), 1u);
+    EXPECT_EQ(Good(), 4);
+    EXPECT_EQ(product->GetUVFilterStateOfGroup(0), cbChecked);
+    // Nothing in single mode.
+    product->SetUVFilterType(uvft_Single);
+    Log.Entries.clear();
+    product->SetUVGroupSingleIndex(1);
+    EXPECT_TRUE(Log.Entries.empty());
+
+    product->SetGroupCaption(0, QStringLiteral("Blandas"));
+    EXPECT_EQ(product->GetGroupCaption(0), "Blandas");
+}
+
+TEST_F(FieldsOnCube, TheValueTreeListsGroupsMembersAndUngroupedValues)
+{
+    std::unique_ptr<TtvxTree> plain(F("Product")->BuildUVTree(false));
+    EXPECT_EQ(TreeLines(*plain), (QStringList{"256:0", "256:1", "256:2", "256:3"}));
+    GroupProducts();
+    // Availability is not asked with groups.
+    std::unique_ptr<TtvxTree> grouped(F("Product")->BuildUVTree(true));
+    EXPECT_EQ(TreeLines(*grouped), (QStringList{"512:0", " 768:0", " 768:1", "512:1", "1024:0", "1024:1"}));
+}
+
+TEST_F(FieldsOnCube, KindDataTypeAndFormatComeFromTheCubeField)
+{
+    auto *amount = dynamic_cast<TtvxCommonSliceCubeField *>(F("Amount"));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->DataType(), amount->CommonCubeField()->DataType());
+    EXPECT_NE(amount->DataType(), tvdt_NotImplemented);
+    EXPECT_EQ(amount->DisplayFormat(), amount->CommonCubeField()->DisplayFormat());
+    EXPECT_NE(amount->UniqueValues(), nullptr);
+    EXPECT_EQ(amount->SplitManager(), amount->UniqueValues()->SplitManager());
+    // A record's value index and value in one call.
+    Variant v;
+    EXPECT_EQ(F("Region")->GetUVIndexAndVariantFromRec(1, v), 2);
+    EXPECT_EQ(v.AsString(), "South");
+    EXPECT_EQ(F("Region")->GetUVCaptionFromRec(0), "North");
+}
+
+TEST_F(FieldsOnCube, TheCurrentRecordIsTheOneLeftByTheScripts)
+{
+    // Record 0 before any script ran.
+    EXPECT_EQ(F("Region")->CurrentCaption(), "North");
+    Slice.SliceFields()->SetRow(1);
+    EXPECT_EQ(F("Region")->CurrentValue().AsString(), "South");
+    Slice.SliceFields()->SetRow(-1);
+    EXPECT_TRUE(F("Region")->CurrentValue().IsEmpty());
+    EXPECT_TRUE(F("Region")->CurrentCaption().isEmpty());
+}
+
+TEST_F(FieldsOnCube, ADisplayLabelChangeReachesOnlyCaptionsNotChangedByTheUser)
+{
+    auto *region = static_cast<TtvxCommonSliceCubeField *>(F("Region"));
+    auto *product = static_cast<TtvxCommonSliceCubeField *>(F("Product"));
+    region->CommonCubeField()->SetCubeFieldDisplayLabel(QStringLiteral("Zona"));
+    EXPECT_EQ(region->Caption(), "Zona");
+    product->SetCaption(QStringLiteral("Mis productos"));
+    product->CommonCubeField()->SetCubeFieldDisplayLabel(QStringLiteral("Artículo"));
+    EXPECT_EQ(product->Caption(), "Mis productos");
+}
+
+TEST_F(FieldsOnCube, DeletingTheSliceFieldOfACubeField)
+{
+    TtvxSliceFields *fields = Slice.SliceFields();
+    TObject *year = F("Year")->CubeField();
+    fields->DeleteCubeField(year);
+    EXPECT_EQ(fields->Count(), 3);
+    EXPECT_EQ(F("Year"), nullptr);
+    EXPECT_THROW(fields->DeleteCubeField(year), EListError);
+}
+
+TEST_F(FieldsOnCube, TheFieldTreeHoldsEveryFieldInListOrder)
+{
+    std::unique_ptr<TtvxTree> tree(Slice.SliceFields()->BuildTree());
+    QStringList names;
+    for (PtvxTreeNode n = tree->First(); n; n = n->NextSibling) {
+        EXPECT_EQ(n->FirstChild, nullptr);
+        names << static_cast<TtvxSliceField *>(n->Data)->FieldName();
+    }
+    EXPECT_EQ(names, (QStringList{"Region", "Product", "Year", "Amount"}));
+}
