@@ -384,6 +384,23 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
     FAxisSortTree->BuildSortTree();
 }
 
+void TtvxAxisContainer::MeasuresChanged()
+{
+    FAxisSourceTree->MeasuresChanged();
+    SyncMeasuresLevel();
+}
+
+void TtvxAxisContainer::SyncMeasuresLevel()
+{
+    if (!HasAxisTree())
+        return;
+    const TtvxAxisSourceTree *st = FAxisSourceTree.get();
+    FMeasuresLevel = st->MeasuresLevel();
+    FRealLevelCount = qint16(FLevelCount + (FMeasuresLevel >= 0 ? 1 : 0));
+    for (int i = -1; i < FLevelCount && i < st->LevelCount(); ++i)
+        FAxisTree[size_t(i + 1)].LevelPosType = st->Level(i).FLevelPosType;
+}
+
 void TtvxAxisContainer::WriteCoordinate() const
 {
     FCoordinatePending = false;
@@ -610,9 +627,9 @@ bool TtvxAxisContainer::VisitNode(int l, qint32 idx, TtvxTotalPosition P, int AM
             const qint32 c = FAxisSortTree->ChildAt(cl, desc ? last - k : first + k);
             quint8 &cself = SelfByte(cl, c);
             bool entered = false;
-            // Below the measures level a node may be empty for this measure only.
-            const bool emptyForMeasure = AMeasure >= 0 && (SelfByte(cl, c, AMeasure) & tvxprop::HiddenAsEmpty);
-            if (!(cself & tvxprop::Hidden) && !emptyForMeasure) {
+            // Below the measures level a node may be empty or hidden for this measure only.
+            const bool hiddenForMeasure = AMeasure >= 0 && (SelfByte(cl, c, AMeasure) & tvxprop::Hidden);
+            if (!(cself & tvxprop::Hidden) && !hiddenForMeasure) {
                 if (FMeasuresLevel >= 0 && AMeasure < 0 && cl == FMeasuresLevel - 1) {
                     entered = VisitBaseNode(cl, c);
                 } else if (cl == FLevelCount - 1 || NodeIsCollapsedLeafLike(cl, c)) {
@@ -678,8 +695,8 @@ int TtvxAxisContainer::VisitLeaves(int ALevel, qint32 AFirst, qint32 ALast, bool
         const size_t src = size_t(nodes[c].SSelfNode);
         const bool inSelf = src < selfSize;
         const quint8 b = inSelf ? self[src] : 0;
-        const bool empty = AMeasure >= 0 && src < measureSize && (measureSelf[src] & tvxprop::HiddenAsEmpty);
-        if (!(b & tvxprop::Hidden) && !empty) {
+        const bool hidden = AMeasure >= 0 && src < measureSize && (measureSelf[src] & tvxprop::Hidden);
+        if (!(b & tvxprop::Hidden) && !hidden) {
             run[shown++] = cellOf[c];
             if (inSelf)
                 self[src] = quint8(self[src] | tvxprop::Visible);

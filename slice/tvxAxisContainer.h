@@ -156,6 +156,12 @@ public:
     // The tree level of a real level (the measures level maps to -2).
     int TreeLevelOfReal(int ARealLevel) const;
 
+    // --- the measures: the lists of the source tree and the measures level follow them ---
+    // After the measures moved in or out of this axis, changed position here or changed count:
+    // re-reads them and brings the measures level and every level's position type in line.
+    void MeasuresChanged();
+    void SyncMeasuresLevel();
+
     // --- stages, run by the slice ---
     void ClearAxisTree(bool AKeepLevels);
     void BuildAxisTree(bool AKeepLevels);

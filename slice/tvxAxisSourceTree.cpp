@@ -1090,6 +1090,104 @@ void TtvxAxisSourceTree::MeasuresChanged()
     }
 }
 
+namespace {
+// Which list kinds hold one list (or one block of additional-total lists) per measure, by the
+// position type of the level.
+bool SelfPerMeasure(int APosType)
+{
+    return APosType == tvATLPT_WMeasures_NotBaseLevel_Low_NotLastLevel ||
+           APosType == tvATLPT_WMeasures_NotBaseLevel_LastLevel;
+}
+bool TotalPerMeasure(int APosType)
+{
+    return APosType == tvATLPT_WMeasures_NotBaseLevel_High_NotLastLevel ||
+           APosType == tvATLPT_WMeasures_NotBaseLevel_Low_NotLastLevel ||
+           APosType == tvATLPT_WMeasures_BaseLevel_NotLastLevel;
+}
+bool MeasuresPerMeasure(int APosType)
+{
+    return APosType == tvATLPT_WMeasures_BaseLevel_NotLastLevel ||
+           APosType == tvATLPT_WMeasures_BaseLevel_LastLevel;
+}
+
+// A block of ABlock lists per measure, AMeasures blocks: inserted at, erased at or moved.
+template <class T>
+void InsertBlock(std::vector<std::vector<T>> &ALists, int ABlock, int AMeasures, int AIndex, bool ACopyFirst)
+{
+    if (ABlock <= 0 || int(ALists.size()) != ABlock * AMeasures || AIndex < 0 || AIndex > AMeasures)
+        return;
+    const size_t n = ALists.empty() ? 0 : ALists.front().size();
+    std::vector<std::vector<T>> fresh;
+    for (int k = 0; k < ABlock; ++k)
+        fresh.push_back(ACopyFirst && !ALists.empty() ? ALists[size_t(k)] : std::vector<T>(n, T(0)));
+    ALists.insert(ALists.begin() + AIndex * ABlock, std::make_move_iterator(fresh.begin()),
+                  std::make_move_iterator(fresh.end()));
+}
+
+template <class T>
+void EraseBlock(std::vector<std::vector<T>> &ALists, int ABlock, int AMeasures, int AIndex)
+{
+    if (ABlock <= 0 || int(ALists.size()) != ABlock * AMeasures || AIndex < 0 || AIndex >= AMeasures)
+        return;
+    ALists.erase(ALists.begin() + AIndex * ABlock, ALists.begin() + (AIndex + 1) * ABlock);
+}
+
+template <class T>
+void MoveBlock(std::vector<std::vector<T>> &ALists, int ABlock, int AMeasures, int AFrom, int ATo)
+{
+    if (ABlock <= 0 || int(ALists.size()) != ABlock * AMeasures || AFrom == ATo || AFrom < 0 || ATo < 0 ||
+        AFrom >= AMeasures || ATo >= AMeasures)
+        return;
+    auto at = [&](int m) { return ALists.begin() + m * ABlock; };
+    if (AFrom < ATo)
+        std::rotate(at(AFrom), at(AFrom + 1), at(ATo + 1));
+    else
+        std::rotate(at(ATo), at(AFrom), at(AFrom + 1));
+}
+} // namespace
+
+template <class Edit>
+void TtvxAxisSourceTree::EditMeasureLists(const Edit &AEdit)
+{
+    if (!AFilled || FMeasuresLevel < 0 || FMeasuresCount <= 0)
+        return;
+    for (int i = -1; i < FLevelCount; ++i) {
+        TtvxSourceTreeLevel &l = Level(i);
+        const int type = l.FLevelPosType;
+        const int A = FAxisContainer->GetCountAdditionalTotalFunctionsInLevel(i);
+        if (SelfPerMeasure(type))
+            AEdit(l.FPropSelf, 1, true);
+        if (TotalPerMeasure(type)) {
+            AEdit(l.FPropTotalSelf, 1, true);
+            AEdit(l.FPropAdditionalTotalSelf, A, true);
+            AEdit(l.FAdditionalTotalWidths, A, false);
+            AEdit(l.FAdditionalTotalHeights, A, false);
+        }
+        if (MeasuresPerMeasure(type))
+            AEdit(l.FPropMeasures, 1, true);
+        AEdit(l.FWidths, 1, false);
+        AEdit(l.FHeights, 1, false);
+    }
+}
+
+void TtvxAxisSourceTree::InsertMeasureLists(int AIndex)
+{
+    const int M = FMeasuresCount;
+    EditMeasureLists([&](auto &ALists, int ABlock, bool ACopyFirst) { InsertBlock(ALists, ABlock, M, AIndex, ACopyFirst); });
+}
+
+void TtvxAxisSourceTree::DeleteMeasureLists(int AIndex)
+{
+    const int M = FMeasuresCount;
+    EditMeasureLists([&](auto &ALists, int ABlock, bool) { EraseBlock(ALists, ABlock, M, AIndex); });
+}
+
+void TtvxAxisSourceTree::MoveMeasureLists(int AFrom, int ATo)
+{
+    const int M = FMeasuresCount;
+    EditMeasureLists([&](auto &ALists, int ABlock, bool) { MoveBlock(ALists, ABlock, M, AFrom, ATo); });
+}
+
 void TtvxAxisSourceTree::AndPropertyBits(quint8 AMask)
 {
     for (auto &l : FLevels)

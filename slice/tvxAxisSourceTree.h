@@ -57,6 +57,12 @@ public:
     void BuildSourceTree();
     void IndexGoodRecords(bool AUseAxisLevels);
     void MeasuresChanged();
+    // The per-measure state lists (collapsed, hidden, sizes) follow a measure inserted at AIndex,
+    // deleted at AIndex or moved, so that every node keeps its state per measure. Call before
+    // MeasuresChanged, while the lists still have the old measure count.
+    void InsertMeasureLists(int AIndex);
+    void DeleteMeasureLists(int AIndex);
+    void MoveMeasureLists(int AFrom, int ATo);
     void AndPropertyBits(quint8 AMask);
     // Expands or collapses one group node, given by its axis-tree index on a real level.
     void SetGroupExpanded(qint16 ARealLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool AExpanded);
@@ -113,6 +119,9 @@ private:
     void ResizeLists(int ALevel);
     void ReadMeasures();
     TtvxAxisField *FieldOfLevel(int ALevel) const;
+    // Applies AEdit to every block of per-measure lists of every level: AEdit(lists, block size).
+    template <class Edit>
+    void EditMeasureLists(const Edit &AEdit);
 
     TtvxAxisContainer *FAxisContainer; // the owning axis; not owned
     std::vector<TtvxSourceTreeLevel> FLevels; // element i+1 holds level i

@@ -1414,6 +1414,17 @@ void TtvxMeasureCells::FreeMeasureCells(int AMeasure)
     --FMeasureCount;
 }
 
+void TtvxMeasureCells::MoveMeasureCells(int AFrom, int ATo)
+{
+    if (AFrom < 0 || ATo < 0 || AFrom >= FMeasureCount || ATo >= FMeasureCount || AFrom == ATo)
+        return;
+    const auto at = [this](int m) { return FMeasures.begin() + m; };
+    if (AFrom < ATo)
+        std::rotate(at(AFrom), at(AFrom + 1), at(ATo + 1));
+    else
+        std::rotate(at(ATo), at(AFrom), at(AFrom + 1));
+}
+
 // --- record lists ---
 
 // FBaseOrder from the base leaf walk of the build (the last one, whose row order and leaf cells

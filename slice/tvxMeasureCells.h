@@ -118,6 +118,8 @@ public:
 
     // Forgets one measure's cells; the others keep their values at their new indexes.
     void FreeMeasureCells(int AMeasure);
+    // One measure's cells move to another index, the others between shift by one.
+    void MoveMeasureCells(int AFrom, int ATo);
 
     // --- for the scripts of the computation ---
     // The cells of a level pair, row by row: AProc(base node, second node, cell); every node

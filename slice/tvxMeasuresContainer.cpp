@@ -3,6 +3,7 @@
 #include "slice/tvxSlice.h"
 #include "slice/tvxSliceScript.h"
 
+#include "engine/tvxList.h"
 #include "engine/tvxRes.h"
 
 #include <QStringList>
@@ -48,13 +49,6 @@ TtvxMeasureField *TtvxMeasuresContainer::GetVisibleMeasures(int AVisibleIndex) c
     return nullptr;
 }
 
-// The kinds a change of the measure list raises on the axis holding the measures.
-void TtvxMeasuresContainer::AxisChanges(TtvxFieldsContainer *AContainer, TtvxChangesInSlice &AChanges) const
-{
-    if (AContainer && AContainer->Region() != rf_Page)
-        AChanges += RegionChangeKinds(AContainer->Region()).Structure;
-}
-
 int TtvxMeasuresContainer::AddMeasure(TtvxSliceField *ASliceField, const QString &AName, TtvxAgrFunc AAgrFunc,
                                       const QString &ACaption)
 {
@@ -74,27 +68,52 @@ int TtvxMeasuresContainer::AddMeasure(TtvxMeasureField *AField)
 void TtvxMeasuresContainer::InsertMeasure(TtvxSliceField *ASliceField, const QString &AName, const QString &ACaption,
                                           TtvxAgrFunc AAgrFunc, qint16 AIndex)
 {
+    CheckInsertIndex(AIndex);
     InsertMeasure(new TtvxMeasureField(FMeasureFields.get(), ASliceField, AName, ACaption, AAgrFunc), AIndex);
+}
+
+// Checked before the change opens: a bad index must not leave the slice's change open.
+void TtvxMeasuresContainer::CheckInsertIndex(int AIndex) const
+{
+    if (AIndex < 0 || AIndex > Count())
+        TtvxList::Error(QStringLiteral("List index out of bounds (%d)"), AIndex);
 }
 
 void TtvxMeasuresContainer::InsertMeasure(TtvxMeasureField *AField, qint16 AIndex)
 {
+    CheckInsertIndex(AIndex); // the field stays the caller's
     std::unique_ptr<TtvxMeasureField> owned(AField);
     FSlice->StartChange();
     AField->SetOwner(FMeasureFields.get());
     FMeasureFields->InsertAt(AIndex, owned.release());
-    TtvxChangesInSlice s{chs_CapMeasures};
-    AxisChanges(FContainer, s);
-    FSlice->ApplyChanges(s);
+    if (TtvxAxisContainer *axis = Axis()) {
+        axis->AxisSourceTree()->InsertMeasureLists(AIndex);
+        axis->MeasuresChanged();
+    }
+    FollowSortKeys([AIndex](int m) { return m >= AIndex ? m + 1 : m; });
+    FSlice->ApplyChanges({chs_CapMeasures});
 }
 
-// Sorting by a measure's value keeps pointing at the same measure after a deletion.
-void TtvxMeasuresContainer::FollowSortKeysOnDelete(int AIndex)
+TtvxAxisContainer *TtvxMeasuresContainer::Axis() const
 {
-    for (TtvxAxisContainer *axis : {FSlice->XAxisContainer(), FSlice->YAxisContainer()})
-        if (axis && axis->SelectedMeasureIndex() > AIndex)
-            axis->RecordSortKey(qint16(axis->SelectedMeasureIndex() - 1), axis->SelectedLevelIndex(),
-                                axis->SelectedIndexInLevel(), axis->SelectedAdditionalTotalIndex());
+    return InAxis() ? static_cast<TtvxAxisContainer *>(FContainer) : nullptr;
+}
+
+// Sorting by a measure's value keeps pointing at the same measure: each axis's recorded key
+// goes where AMap sends it; a key whose measure is gone (-1) returns the other axis to the
+// order of its values.
+void TtvxMeasuresContainer::FollowSortKeys(const std::function<int(int AMeasure)> &AMap)
+{
+    for (TtvxAxisContainer *axis : {FSlice->XAxisContainer(), FSlice->YAxisContainer()}) {
+        if (!axis || axis->SelectedMeasureIndex() < 0)
+            continue;
+        const int m = AMap(axis->SelectedMeasureIndex());
+        axis->RecordSortKey(qint16(m), axis->SelectedLevelIndex(), axis->SelectedIndexInLevel(),
+                            axis->SelectedAdditionalTotalIndex());
+        TtvxAxisContainer *sorted = axis->OtherAxis();
+        if (m < 0 && sorted->DefaultTypeSort() != md_tsa_ByAxisValue)
+            sorted->SetDefaultTypeSort(md_tsa_ByAxisValue);
+    }
 }
 
 void TtvxMeasuresContainer::DeleteMeasure(int AIndex)
@@ -104,10 +123,12 @@ void TtvxMeasuresContainer::DeleteMeasure(int AIndex)
     FSlice->StartChange();
     FreeMeasureCells(AIndex);
     FMeasureFields->DeleteAt(AIndex);
-    FollowSortKeysOnDelete(AIndex);
-    TtvxChangesInSlice s{chs_CapMeasures};
-    AxisChanges(FContainer, s);
-    FSlice->ApplyChanges(s);
+    if (TtvxAxisContainer *axis = Axis()) {
+        axis->AxisSourceTree()->DeleteMeasureLists(AIndex);
+        axis->MeasuresChanged();
+    }
+    FollowSortKeys([AIndex](int m) { return m == AIndex ? -1 : m > AIndex ? m - 1 : m; });
+    FSlice->ApplyChanges({chs_CapMeasures});
 }
 
 void TtvxMeasuresContainer::DeleteMeasures()
@@ -122,9 +143,9 @@ void TtvxMeasuresContainer::DeleteMeasures()
     for (TtvxAxisContainer *axis : {FSlice->YAxisContainer(), FSlice->XAxisContainer()})
         if (axis && axis->DefaultTypeSort() != md_tsa_ByAxisValue)
             axis->SetDefaultTypeSort(md_tsa_ByAxisValue);
-    TtvxChangesInSlice s{chs_CapMeasures};
-    AxisChanges(FContainer, s);
-    FSlice->ApplyChanges(s);
+    if (TtvxAxisContainer *axis = Axis())
+        axis->MeasuresChanged();
+    FSlice->ApplyChanges({chs_CapMeasures});
 }
 
 bool TtvxMeasuresContainer::MoveMeasure(qint16 AFromIndex, qint16 AToIndex)
@@ -133,12 +154,27 @@ bool TtvxMeasuresContainer::MoveMeasure(qint16 AFromIndex, qint16 AToIndex)
         return false;
     FSlice->StartChange();
     FMeasureFields->Move(AFromIndex, AToIndex);
+    // The computed cells, the axis's per-measure node states and the sort keys move with it.
+    if (!FIsCleared && AFromIndex < FSaveCountMeasures && AToIndex < FSaveCountMeasures) {
+        FCells->MoveMeasureCells(AFromIndex, AToIndex);
+        FSlice->NoteCellsChanged();
+    }
     TtvxChangesInSlice s{chs_Fact};
-    if (InAxis())
-        s |= FContainer->Region() == rf_CapXAx ? TtvxChangesInSlice{chs_NeedFillVisibleX, chs_XAxis}
-                                               : TtvxChangesInSlice{chs_NeedFillVisibleY, chs_YAxis};
-    // The cells were computed in the old order: recompute them in the new one.
-    s += chs_CapMeasures;
+    if (TtvxAxisContainer *axis = Axis()) {
+        axis->AxisSourceTree()->MoveMeasureLists(AFromIndex, AToIndex);
+        axis->MeasuresChanged();
+        s |= axis->Region() == rf_CapXAx ? TtvxChangesInSlice{chs_NeedFillVisibleX, chs_XAxis}
+                                         : TtvxChangesInSlice{chs_NeedFillVisibleY, chs_YAxis};
+    }
+    FollowSortKeys([AFromIndex, AToIndex](int m) {
+        if (m == AFromIndex)
+            return int(AToIndex);
+        if (AFromIndex < m && m <= AToIndex)
+            return m - 1;
+        if (AToIndex <= m && m < AFromIndex)
+            return m + 1;
+        return m;
+    });
     FSlice->ApplyChanges(s);
     return true;
 }
@@ -169,17 +205,37 @@ void TtvxMeasuresContainer::InverseVisible()
 
 // --- the measures pseudo-field ---
 
+// The measures level of an axis (or the page) changed: the axis brings its levels in line and
+// refills its visible cells; the page repaints.
+void TtvxMeasuresContainer::PlaceChanged(TtvxFieldsContainer *AContainer, TtvxChangesInSlice &AChanges) const
+{
+    if (!AContainer)
+        return;
+    switch (AContainer->Region()) {
+    case rf_CapXAx:
+        static_cast<TtvxAxisContainer *>(AContainer)->MeasuresChanged();
+        AChanges |= {chs_NeedFillVisibleX, chs_XAxis};
+        break;
+    case rf_CapYAx:
+        static_cast<TtvxAxisContainer *>(AContainer)->MeasuresChanged();
+        AChanges |= {chs_NeedFillVisibleY, chs_YAxis};
+        break;
+    default:
+        AChanges += chs_Page;
+        break;
+    }
+}
+
 void TtvxMeasuresContainer::MoveToContainer(TtvxFieldsContainer *AContainer)
 {
-    if (AContainer == FContainer)
+    if (!FSlice->Active() || AContainer == FContainer)
         return;
     FSlice->StartChange();
-    TtvxChangesInSlice s{chs_CapMeasures, chs_MeasuresFieldPosition};
-    if (FContainer)
-        s += RegionChangeKinds(FContainer->Region()).Structure;
+    TtvxFieldsContainer *old = FContainer;
     FContainer = AContainer;
-    if (FContainer)
-        s += RegionChangeKinds(FContainer->Region()).Structure;
+    TtvxChangesInSlice s{chs_MeasuresFieldPosition, chs_Fact};
+    PlaceChanged(old, s);
+    PlaceChanged(FContainer, s);
     FSlice->ApplyChanges(s);
 }
 
@@ -189,13 +245,17 @@ void TtvxMeasuresContainer::SetPosition(qint16 Value)
         return;
     FSlice->StartChange();
     FPosition = Value;
-    TtvxChangesInSlice s{chs_MeasuresFieldPosition};
-    if (FContainer)
-        s += RegionChangeKinds(FContainer->Region()).Structure;
+    TtvxChangesInSlice s{chs_MeasuresFieldPosition, chs_Fact};
+    PlaceChanged(FContainer, s);
     FSlice->ApplyChanges(s);
 }
 
 // --- the measures header ---
+
+TtvxRegionOfField TtvxMeasuresContainer::CaptionRegion() const
+{
+    return FContainer ? FContainer->Region() : rf_None;
+}
 
 qint16 TtvxMeasuresContainer::CaptionWidth() const
 {

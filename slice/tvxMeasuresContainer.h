@@ -6,6 +6,7 @@
 
 #include "platform/rtl/Variant.h"
 
+#include <functional>
 #include <memory>
 
 class TtvxAxisContainer;
@@ -59,6 +60,8 @@ public:
     void StoreContainer(TtvxFieldsContainer *Value) { FContainer = Value; }
 
     // --- the measures header ---
+    // The measures' captions stand in the region that holds the measures.
+    TtvxRegionOfField CaptionRegion() const override;
     QString Caption() const { return FCaption; }
     void SetCaption(const QString &Value) { FCaption = Value; }
     qint16 CaptionWidth() const;
@@ -105,8 +108,11 @@ public:
     QString GetAsPlainText(int AStartRow, int AStopRow, int AStartCol, int AStopCol) const;
 
 private:
-    void AxisChanges(TtvxFieldsContainer *AContainer, TtvxChangesInSlice &AChanges) const;
-    void FollowSortKeysOnDelete(int AIndex);
+    void CheckInsertIndex(int AIndex) const;
+    // The axis holding the measures; nullptr when they stand on the page.
+    TtvxAxisContainer *Axis() const;
+    void FollowSortKeys(const std::function<int(int AMeasure)> &AMap);
+    void PlaceChanged(TtvxFieldsContainer *AContainer, TtvxChangesInSlice &AChanges) const;
 
     std::unique_ptr<TtvxCommonFieldsOfRegion> FMeasureFields;
     TtvxFieldsContainer *FContainer = nullptr; // holds the measures pseudo-field; not owned

@@ -403,16 +403,13 @@ std::unique_ptr<TtvxSliceChangeAlert> TtvxSlice::RunApply()
             y->AxisSourceTree()->IndexGoodRecords(false);
             y->BuildAxisTree(false);
         }
-        // The measures moved between regions or changed count: re-shape the axes that hold them.
+        // The measure operations keep the axes' per-measure lists in line themselves; this only
+        // makes sure of it (it changes nothing when they are), without touching any node state.
         if (FChanges.Contains(chs_CapMeasures)) {
-            if (!plan.RebuildX && !plan.ReindexX) {
-                x->AxisSourceTree()->MeasuresChanged();
-                x->BuildAxisTree(false);
-            }
-            if (!plan.RebuildY && !plan.ReindexY) {
-                y->AxisSourceTree()->MeasuresChanged();
-                y->BuildAxisTree(false);
-            }
+            if (!plan.RebuildX && !plan.ReindexX)
+                x->MeasuresChanged();
+            if (!plan.RebuildY && !plan.ReindexY)
+                y->MeasuresChanged();
         }
         TimedBuildCells();
         LoadSteps();
