@@ -23,11 +23,17 @@ void TtvxAxisSortTree::BuildSortTree()
 int TtvxAxisSortTree::CompareByValue(int ALevel, qint32 A, qint32 B, int AOtherLevel, int AOtherIndex, int AMeasure,
                                      int AAdditionalTotal) const
 {
-    Q_UNUSED(AAdditionalTotal); // additional-total cells come with the cell store
     const TtvxSlice *slice = FAxisContainer->Slice();
     const TtvxMeasuresContainer *mc = slice->MeasuresContainer();
     const bool sortedIsBase = mc->BaseAxisIsX() == (FAxisContainer->Region() == rf_CapXAx);
+    const TtvxMeasureCells &cells = mc->Cells();
+    // A selected additional total of the other axis sorts by that total's cells.
     auto cell = [&](qint32 node, Variant &v) {
+        if (AAdditionalTotal >= 0)
+            return sortedIsBase ? cells.GetSecondAdditionalTotalCell(ALevel, AOtherLevel, node, AOtherIndex, AMeasure,
+                                                                     AAdditionalTotal, v)
+                                : cells.GetBaseAdditionalTotalCell(AOtherLevel, ALevel, AOtherIndex, node, AMeasure,
+                                                                   AAdditionalTotal, v);
         return sortedIsBase ? mc->GetCell(ALevel, AOtherLevel, AMeasure, AOtherIndex, node, v)
                             : mc->GetCell(AOtherLevel, ALevel, AMeasure, node, AOtherIndex, v);
     };

@@ -297,3 +297,22 @@ TEST_F(AxisOnTwelve, SortingByTotalValueKeepsTiesInAxisOrder)
     Y()->SetDefaultTypeSort(md_tsa_ByAxisValue);
     EXPECT_EQ(Rows(), (QStringList{"-1\tGrand total", "0\t(null)", "0\tNorth", "0\tSouth"}));
 }
+
+// Sorting by a selected additional-total column used to read the plain cell there.
+TEST_F(AxisOnTwelve, SortingBySelectionReadsTheSelectedAdditionalTotal)
+{
+    Slice.BeginUpdate();
+    Y()->InsertFieldAtPos(F("Region"), 0);
+    X()->InsertFieldAtPos(F("Year"), 0);
+    Slice.MeasuresContainer()->AddMeasure(F("Product"), QStringLiteral("N"), af_Count, QStringLiteral("N"));
+    X()->SetAdditionalGrandTotalFunctions(TtvxSetAgrFunc{af_Max});
+    Slice.EndUpdate();
+    // The grand-total column's Max: null Plum, North Plum, South Pear (plain counts: 3, 5, 4).
+    Slice.InternalSetSelected(0, 0, -1, 0, -1);
+    Y()->SetDefaultTypeSort(md_tsa_BySelected);
+    EXPECT_EQ(Rows(), (QStringList{"-1\tGrand total", "0\tSouth", "0\t(null)", "0\tNorth"}));
+    // The plain grand-total column sorts by the counts.
+    Slice.InternalSetSelected(0, 0, -1, -1, -1);
+    Y()->SetDefaultTypeSort(md_tsa_BySelected);
+    EXPECT_EQ(Rows(), (QStringList{"-1\tGrand total", "0\t(null)", "0\tSouth", "0\tNorth"}));
+}
