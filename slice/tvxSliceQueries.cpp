@@ -438,15 +438,16 @@ Variant TtvxSlice::GetMeasureTotalValueForDimsBS(qint16 ABaseLevel, qint16 ASeco
     int tb = -1, ts = -1;
     for (const QString &raw : ADimNames.split(QLatin1Char(','))) {
         const QString name = raw.trimmed();
-        // A field index is not a tree level once a group level stands before it: map it.
+        // A field index is not a tree level once a group level stands before it: map it (to a tree
+        // level, not a real one: the measures level is no level of the cells).
         int fi = base->Fields()->GetIndexByName(name);
         if (fi >= 0) {
-            tb = std::max<int>(tb, base->GetLevelOfRegionField(fi));
+            tb = std::max<int>(tb, base->GetLevelOfRegionFieldAbs(fi));
             continue;
         }
         fi = second->Fields()->GetIndexByName(name);
         if (fi >= 0)
-            ts = std::max<int>(ts, second->GetLevelOfRegionField(fi));
+            ts = std::max<int>(ts, second->GetLevelOfRegionFieldAbs(fi));
     }
     tb = std::min<int>(tb, ABaseLevel);
     ts = std::min<int>(ts, ASecondLevel);

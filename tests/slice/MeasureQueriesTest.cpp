@@ -167,6 +167,30 @@ TEST_F(QueriesOnTwelve, SelectionAggregatesAndTotalsOverDimensions)
     EXPECT_EQ(northTotal, Variant(19 - 15));
 }
 
+// With the measures in front of the fields, the named field's level was taken as a real level
+// (one too deep): the total came out as the cell itself.
+TEST_F(QueriesOnTwelve, TotalsOverDimensionsWithTheMeasuresInFrontOfTheFields)
+{
+    Slice.BeginUpdate();
+    Slice.YAxisContainer()->InsertFieldAtPos(F("Product"), 1);
+    Slice.YAxisContainer()->InsertMeasuresField(0);
+    Slice.EndUpdate();
+    int c2020 = -1;
+    for (int c = 0; c < Slice.ColCount(); ++c)
+        if (AxisCellPath(Slice.XAxisContainer(), c) == "2020")
+            c2020 = c;
+    const int northApple = Row("North | Apple | Amount");
+    ASSERT_GE(c2020, 0);
+    ASSERT_GE(northApple, 0) << AxisVisibleLines(Slice.YAxisContainer()).join('\n').toStdString();
+    EXPECT_EQ(Slice.GetMeasureValue(c2020, northApple), Variant(10));
+    qint16 b, s, m, bat, sat;
+    qint32 bi, si;
+    ASSERT_TRUE(Slice.ColRowToDataCellPos(c2020, northApple, b, s, bi, si, m, bat, sat));
+    EXPECT_EQ(Slice.GetMeasureTotalValueForDimsBS(b, s, bi, si, 0, -1, -1, "Region, Year"), Variant(10 + 1 + 8));
+    EXPECT_EQ(Slice.GetMeasureTotalValueForDimsBS(b, s, bi, si, 0, -1, -1, "Region"), Variant(10 - 5 + 1 - 10 + 8));
+    EXPECT_EQ(Slice.GetMeasureTotalValueForDimsBS(b, s, bi, si, 0, -1, -1, "Year, Region, Product"), Variant(10));
+}
+
 TEST_F(QueriesOnTwelve, PlainTextOfATwoByTwoBlock)
 {
     const int c2020 = Col("2020"), north = Row("North");
