@@ -123,11 +123,22 @@ struct Walker {
         return A->Fields()->GetItem(A->AxisSourceTree()->FieldIndexOfLevel(ATreeLevel))->Alignment();
     }
 
+    // The visible header level where real level AReal starts: levels that show nothing (below
+    // collapsed nodes everywhere) take no header row or column.
+    int visibleStart(int AReal) const
+    {
+        int n = A->MeasuresLevel() >= 0 && A->MeasuresLevel() < AReal ? 1 : 0;
+        for (int t = 0; t < A->LevelCount() && A->AxisTreeLevel(t).Visible && realOf(A, t) < AReal; ++t)
+            ++n;
+        return n;
+    }
+
     TtvxSliceDrawHeader record(const PathItem &P, bool ALast, int AFirstPos, int ASize, int ANextLevel) const
     {
         TtvxSliceDrawHeader r;
-        r.TreeRect.Level = qint16(P.RealLevel);
-        r.TreeRect.SizeLevel = qint16((ALast ? A->VisibleLevelCount() : ANextLevel) - P.RealLevel);
+        const int level = visibleStart(P.RealLevel);
+        r.TreeRect.Level = qint16(level);
+        r.TreeRect.SizeLevel = qint16(std::max((ALast ? A->VisibleLevelCount() : visibleStart(ANextLevel)) - level, 1));
         r.TreeRect.Cell = AFirstPos;
         r.TreeRect.SizeCell = ASize;
         r.Level = qint16(P.RealLevel);

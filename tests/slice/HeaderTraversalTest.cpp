@@ -279,3 +279,26 @@ TEST_F(HeaderTraversal, ExpandedGroupShowsItsMembersLevel)
                                   "2+1 11+1 2021 {0,3}", "0+2 9+3 Pear {5,11}"}));
     EXPECT_EQ(GetLevelInfo(Y(), 1).LevelType, tvATLT_SubGroup);
 }
+
+// Levels that show nothing take no header level: with the measures innermost and the grand
+// total folded, the measure headers used to get a level span of 0 (below 1) and the grand
+// total to span more levels than are visible.
+TEST_F(HeaderTraversal, HeaderSpansCountVisibleLevelsOnly)
+{
+    Slice.BeginUpdate();
+    RowsRegionYear();
+    Slice.MeasuresContainer()->AddMeasure(F("Year"), "Records", af_Count, "Records");
+    Slice.MeasuresContainer()->AddMeasure(F("Product"), "Products", af_CountOfUnique, "Products");
+    Y()->AddMeasuresField();
+    Slice.EndUpdate();
+    Y()->SetExpandedLevel(-1, false);
+    ASSERT_EQ(Y()->VisibleNodeCount(), 2);
+    ASSERT_EQ(Y()->VisibleLevelCount(), 2);
+    const QStringList lines = Walk(Y());
+    EXPECT_EQ(lines, (QStringList{"1+1 0+1 Records {0,3,18}", "1+1 1+1 Products {0,3,18}",
+                                  "0+1 0+2 Grand total {1,6}"}));
+    for (const TtvxSliceDrawHeader &r : Records) {
+        EXPECT_GE(r.TreeRect.SizeLevel, 1) << r.Text.toStdString();
+        EXPECT_LE(r.TreeRect.Level + r.TreeRect.SizeLevel, Y()->VisibleLevelCount()) << r.Text.toStdString();
+    }
+}
