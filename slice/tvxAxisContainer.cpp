@@ -1052,7 +1052,9 @@ void TtvxAxisContainer::SetCellsSize(qint16 Value)
     FSlice->StartChange();
     for (int i = -1; i < FAxisSourceTree->LevelCount(); ++i) {
         TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(i);
-        for (auto *lists : {x ? &sl.FWidths : &sl.FHeights, x ? &sl.FAdditionalTotalWidths : &sl.FAdditionalTotalHeights})
+        auto *sizes = x ? &sl.FWidths : &sl.FHeights;
+        auto *additionalSizes = x ? &sl.FAdditionalTotalWidths : &sl.FAdditionalTotalHeights;
+        for (auto *lists : {sizes, additionalSizes})
             for (std::vector<qint16> &list : *lists)
                 std::fill(list.begin(), list.end(), Value);
     }

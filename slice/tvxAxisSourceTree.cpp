@@ -1173,7 +1173,8 @@ void TtvxAxisSourceTree::EditMeasureLists(const Edit &AEdit)
 void TtvxAxisSourceTree::InsertMeasureLists(int AIndex)
 {
     const int M = FMeasuresCount;
-    EditMeasureLists([&](auto &ALists, int ABlock, bool ACopyFirst) { InsertBlock(ALists, ABlock, M, AIndex, ACopyFirst); });
+    EditMeasureLists(
+        [&](auto &ALists, int ABlock, bool ACopyFirst) { InsertBlock(ALists, ABlock, M, AIndex, ACopyFirst); });
 }
 
 void TtvxAxisSourceTree::DeleteMeasureLists(int AIndex)

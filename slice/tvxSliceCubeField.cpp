@@ -97,7 +97,10 @@ void TtvxCommonSliceCubeField::SetGroupCaption(int AGroupIndex, const QString &V
 {
     FCubeField->SetGroupCaption(AGroupIndex, Value);
 }
-int TtvxCommonSliceCubeField::GetGroupIndexByOrder(int AOrder) const { return FCubeField->GetGroupIndexByOrder(AOrder); }
+int TtvxCommonSliceCubeField::GetGroupIndexByOrder(int AOrder) const
+{
+    return FCubeField->GetGroupIndexByOrder(AOrder);
+}
 QString TtvxCommonSliceCubeField::GetUVCaptionInGroup(int AGroupIndex, int AOrder) const
 {
     return FCubeField->GetUVCaptionInGroup(AGroupIndex, AOrder);

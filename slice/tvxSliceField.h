@@ -3,7 +3,6 @@
 #include "slice/tvxSliceTypes.h"
 
 #include "engine/tvxFilters.h"
-
 #include "engine/tvxList.h"
 #include "engine/tvxTree.h"
 #include "platform/rtl/Object.h"
@@ -80,7 +79,11 @@ public:
     // Unchecked when no member passes (also for an empty group), checked when all do.
     virtual TCheckBoxState GetUVFilterStateOfGroup(int AGroupIndex) const { Q_UNUSED(AGroupIndex); return cbGrayed; }
     // Every member in one filter change; cbGrayed changes nothing.
-    virtual void SetUVFilterStateOfGroup(int AGroupIndex, TCheckBoxState Value) { Q_UNUSED(AGroupIndex); Q_UNUSED(Value); }
+    virtual void SetUVFilterStateOfGroup(int AGroupIndex, TCheckBoxState Value)
+    {
+        Q_UNUSED(AGroupIndex);
+        Q_UNUSED(Value);
+    }
     virtual int UVAvailableCount() const { return UVCount(); }
     virtual void SetAllFilter() {}
     virtual void InverseFilter() {}

@@ -98,7 +98,8 @@ TEST_F(SizesOnTwelve, VisibleLevelsMapPastLevelsWithNothingShown)
     X()->SetVisibleLevelCollapsed(0, false);
     EXPECT_FALSE(F("Region")->Collapsed());
     EXPECT_EQ(X()->VisibleLevelCount(), 3);
-    EXPECT_TRUE(AxisVisibleLines(X()).join('\n').contains("North | Apple")) << AxisVisibleLines(X()).join('\n').toStdString();
+    const QString columns = AxisVisibleLines(X()).join('\n');
+    EXPECT_TRUE(columns.contains("North | Apple")) << columns.toStdString();
 }
 
 TEST_F(SizesOnTwelve, RowLevelWidthsByVisibleLevel)
