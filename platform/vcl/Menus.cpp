@@ -53,3 +53,11 @@ void TPopupMenu::Popup(int x, int y)
     fill(&menu, m_root);
     menu.exec(QPoint(x, y));
 }
+
+void TPopupMenu::Fill(QMenu *menu)
+{
+    if (OnPopup)
+        OnPopup(this);
+    menu->clear();
+    fill(menu, m_root);
+}

@@ -44,6 +44,8 @@ public:
     TMenuItem &Items() { return m_root; }
     // Shows the menu at a screen point: through the hook when set, else a QMenu.
     void Popup(int x, int y);
+    // Fills a Qt menu that Qt shows itself (a tool button's drop-down), after OnPopup.
+    void Fill(QMenu *menu);
     std::function<void(TPopupMenu *sender)> OnPopup;
 
 private:
