@@ -1,5 +1,7 @@
 #include "views/tvxToolbar.h"
 
+#include "platform/vcl/Menus.h"
+
 #include <algorithm>
 
 // --- items ---
@@ -107,4 +109,32 @@ TtvxToolButton *TtvxCustomToolbar::ButtonOf(TtvxToolbarItemClass AItem) const
         if (auto *b = dynamic_cast<TtvxToolButton *>(Buttons(i)); b && b->Item() == AItem)
             return b;
     return nullptr;
+}
+
+bool TtvxCustomToolbar::MenuItemClick(TtvxToolbarItemClass AItem, int AMenuIndex)
+{
+    if (!OnMenuItemClick)
+        return true;
+    bool useDefault = false;
+    OnMenuItemClick(this, AItem, AMenuIndex, useDefault);
+    return useDefault;
+}
+
+TMenuItem *AddToolbarMenuEntry(TPopupMenu *AMenu, const QString &ACaption,
+                               std::function<void(TtvxToolButton *AButton, TMenuItem *AEntry)> AAction)
+{
+    TMenuItem *entry = AMenu->Items().Add(ACaption);
+    entry->OnClick = [AMenu, action = std::move(AAction)](TMenuItem *AEntry) {
+        // entry -> menu -> button -> toolbar
+        auto *button = dynamic_cast<TtvxToolButton *>(AMenu->Owner());
+        TtvxCustomToolbar *toolbar = button ? button->Toolbar() : nullptr;
+        if (!toolbar)
+            return;
+        int index = 0;
+        while (index < AMenu->Items().Count() && AMenu->Items().Items(index) != AEntry)
+            ++index;
+        if (toolbar->MenuItemClick(button->Item(), index))
+            action(button, AEntry);
+    };
+    return entry;
 }

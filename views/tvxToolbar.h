@@ -13,6 +13,7 @@
 #include <vector>
 
 class TImageList;
+class TMenuItem;
 class TPopupMenu;
 class TtvxCustomToolbar;
 class TtvxToolButton;
@@ -69,6 +70,12 @@ using TtvxCustomToolbarButtonClickEvent =
 using TtvxCustomToolbarMenuItemClickEvent =
     std::function<void(TtvxCustomToolbar *Sender, TtvxToolbarItemClass Button, int MenuIndex, bool &UseDefault)>;
 
+// Adds an entry to a button's drop-down menu (a menu owned by the button) whose click
+// runs AAction unless the toolbar's OnMenuItemClick takes it. The entry's MenuIndex is
+// its position in the menu when clicked, separators counted.
+TMenuItem *AddToolbarMenuEntry(TPopupMenu *AMenu, const QString &ACaption,
+                               std::function<void(TtvxToolButton *AButton, TMenuItem *AEntry)> AAction);
+
 class TtvxCustomToolbar : public TToolBar, public ItvxListener {
 public:
     explicit TtvxCustomToolbar(QWidget *AParent = nullptr, TComponent *AOwner = nullptr);
@@ -86,6 +93,9 @@ public:
     void ButtonClick(TObject *Sender);
     // The item button of an item; nullptr when the toolbar has none.
     TtvxToolButton *ButtonOf(TtvxToolbarItemClass AItem) const;
+    // The click rule of an entry of an item's menu: OnMenuItemClick may take the click.
+    // True when the entry's own action is to run.
+    bool MenuItemClick(TtvxToolbarItemClass AItem, int AMenuIndex);
 
     bool ExecuteAction(TtvxAction *) override { return false; }
 
