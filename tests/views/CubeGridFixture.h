@@ -62,11 +62,18 @@ inline QImage paintOnce(QWidget &AWidget)
     return img;
 }
 
-// What a raw-records export saw: the rows' records and the columns' captions.
+// What a raw-records export saw: the rows' records and the columns' captions. Listed in
+// the export menus only when made with Listed.
+struct Listed {};
 class RecordingExportFilter : public TtvxCustomExportFilter {
 public:
     explicit RecordingExportFilter(const QString &ADescription = QStringLiteral("Recorder"))
         : TtvxCustomExportFilter(TtvxNoRegister{}), description(ADescription)
+    {
+        SetShowDialog(false);
+    }
+    RecordingExportFilter(Listed, const QString &ADescription)
+        : TtvxCustomExportFilter(nullptr), description(ADescription)
     {
         SetShowDialog(false);
     }
