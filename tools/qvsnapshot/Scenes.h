@@ -22,3 +22,5 @@ QImage RenderWidget(QWidget *w);
 
 // qvsnapshot main-window ARGS...: the program's main window (MainWindowCommand.cpp).
 int RunMainWindow(const QStringList &AArgs);
+// qvsnapshot chart ARGS...: the chart of a real slice (ChartCommand.cpp).
+int RunChart(const QStringList &AArgs);

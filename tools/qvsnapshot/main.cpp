@@ -42,6 +42,8 @@ int main(int argc, char **argv)
     }
     if (args.size() >= 2 && args[1] == QLatin1String("main-window"))
         return RunMainWindow(args);
+    if (args.size() >= 2 && args[1] == QLatin1String("chart"))
+        return RunChart(args);
     if (args.size() != 4 || args[2] != QLatin1String("-o")) {
         std::fprintf(stderr, "usage: qvsnapshot SCENE -o FILE.png\n       qvsnapshot --list\n");
         return 2;

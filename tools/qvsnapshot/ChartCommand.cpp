@@ -1,0 +1,109 @@
+// qvsnapshot chart SLICE-FLAGS [--type bar|line|area|point|pie|hbar] [--template T.xml]
+//                  [--size WxH] -o FILE.png [--save-template T.xml]
+// SLICE-FLAGS name the slice as every tool does (tools/common/SliceFlags.h):
+//   (--csv FILE | --cube FILE) [--rows F1,F2] [--cols F3] [--measures 'F:agg,...'] ...
+// Renders the chart of a real slice: series from the measures, categories from the rows.
+// A template is loaded before --type applies; --save-template writes the chart's settings.
+
+#include "tools/qvsnapshot/Scenes.h"
+#include "tools/common/SliceFlags.h"
+
+#include "views/tvxChart.h"
+
+#include <cstdio>
+
+namespace {
+
+struct ChartOptions {
+    TSliceFlags Slice;
+    QString Output, Type, Template, SaveTemplate;
+    QSize Size{640, 400};
+};
+
+TtvxSeriesType seriesTypeByName(const QString &AName)
+{
+    const QStringList names{"bar", "line", "point", "area", "pie", "hbar"}; // TtvxSeriesType order
+    const int i = int(names.indexOf(AName.toLower()));
+    if (i < 0)
+        throw Exception(QStringLiteral("unknown --type %1 (bar, line, area, point, pie or hbar)").arg(AName));
+    return TtvxSeriesType(i);
+}
+
+QSize sizeByText(const QString &AText)
+{
+    const QStringList parts = AText.split(QLatin1Char('x'));
+    bool okW = false, okH = false;
+    const QSize size = parts.size() == 2 ? QSize(parts[0].toInt(&okW), parts[1].toInt(&okH)) : QSize();
+    if (!okW || !okH || size.width() < 50 || size.height() < 50 || size.width() > 4000 || size.height() > 4000)
+        throw Exception(QStringLiteral("--size reads WxH, each 50 to 4000: %1").arg(AText));
+    return size;
+}
+
+ChartOptions parse(const QStringList &AArgs)
+{
+    ChartOptions o;
+    for (int i = 2; i < AArgs.size(); ++i) {
+        const QString &a = AArgs[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= AArgs.size())
+                throw Exception(QStringLiteral("%1 needs a value").arg(a));
+            return AArgs[++i];
+        };
+        if (TakeSliceFlag(AArgs, i, o.Slice))
+            continue;
+        if (a == QLatin1String("-o"))
+            o.Output = value();
+        else if (a == QLatin1String("--type"))
+            o.Type = value();
+        else if (a == QLatin1String("--template"))
+            o.Template = value();
+        else if (a == QLatin1String("--save-template"))
+            o.SaveTemplate = value();
+        else if (a == QLatin1String("--size"))
+            o.Size = sizeByText(value());
+        else
+            throw Exception(QStringLiteral("unknown argument %1").arg(a));
+    }
+    CheckSliceFlags(o.Slice);
+    if (o.Output.isEmpty())
+        throw Exception(QStringLiteral("-o FILE.png is missing"));
+    return o;
+}
+
+int run(const ChartOptions &o)
+{
+    TCsvCubeSource source;
+    TtvxCube cube;
+    TtvxSlice slice;
+    slice.SetCube(&cube);
+    OpenFlagCube(o.Slice, source, cube);
+    BuildFlagLayout(slice, o.Slice);
+    TtvxChart chart;
+    chart.resize(o.Size);
+    chart.BeginUpdate();
+    chart.SetSlice(&slice);
+    chart.SetActive(true);
+    if (!o.Template.isEmpty() && !chart.LoadFromFile(o.Template))
+        throw Exception(QStringLiteral("%1 is no chart template").arg(o.Template));
+    if (!o.Type.isEmpty())
+        chart.SettvSeriesType(seriesTypeByName(o.Type));
+    chart.EndUpdate();
+    const QImage image = RenderWidget(&chart);
+    if (image.isNull() || !image.save(o.Output, "PNG"))
+        throw Exception(QStringLiteral("cannot write %1").arg(o.Output));
+    if (!o.SaveTemplate.isEmpty())
+        chart.SaveToFile(o.SaveTemplate);
+    return 0;
+}
+
+} // namespace
+
+int RunChart(const QStringList &AArgs)
+{
+    try {
+        return run(parse(AArgs));
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "qvsnapshot: %s\n", qPrintable(e.Message));
+        return 1;
+    }
+}
