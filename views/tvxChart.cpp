@@ -134,46 +134,8 @@ bool TtvxCustomChart::ExecuteAction(TtvxAction *Action)
 
 void TtvxCustomChart::SetActive(bool Value)
 {
-    if (FActive != Value) {
-        FActive = Value;
+    if (AssignChanged(FActive, Value))
         UpdateChart();
-    }
-}
-
-void TtvxCustomChart::SetTypeChartData(TtvxTypeChartData Value)
-{
-    FTypeChartData = Value;
-    Updated();
-}
-
-void TtvxCustomChart::SetCategoriesAxis(TtvxAxisRegion Value)
-{
-    FCategoriesAxis = Value;
-    Updated();
-}
-
-void TtvxCustomChart::SetSeriesAxis(TtvxAxisRegion Value)
-{
-    FSeriesAxis = Value;
-    Updated();
-}
-
-void TtvxCustomChart::SetCategoriesFieldCount(int Value)
-{
-    FCategoriesFieldCount = Value;
-    Updated();
-}
-
-void TtvxCustomChart::SetSeriesFieldCount(int Value)
-{
-    FSeriesFieldCount = Value;
-    Updated();
-}
-
-void TtvxCustomChart::SetMeasureFieldIndex(int Value)
-{
-    FMeasureFieldIndex = Value;
-    Updated();
 }
 
 void TtvxCustomChart::SetSeriesType(const TChartSeriesClass *Value)
@@ -188,12 +150,8 @@ void TtvxCustomChart::SetSeriesType(const TChartSeriesClass *Value)
 
 void TtvxCustomChart::SettvSeriesType(TtvxSeriesType Value)
 {
-    if (Value == FtvSeriesType || !SeriesTypeClasses(Value))
-        return;
-    FtvSeriesType = Value;
-    FSeriesType = SeriesTypeClasses(Value);
-    View3DOptions().Orthogonal = true;
-    UpdateChart();
+    if (Value != FtvSeriesType)
+        SetSeriesType(SeriesTypeClasses(Value));
 }
 
 void TtvxCustomChart::SetStackType(TMultiBar Value)

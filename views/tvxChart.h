@@ -8,6 +8,7 @@
 #include "slice/tvxMeasureCell.h"
 
 #include "platform/chart/Chart.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Menus.h"
 
 #include <functional>
@@ -64,17 +65,17 @@ public:
     bool Active() const { return FActive; }
     void SetActive(bool Value);
     TtvxTypeChartData TypeChartData() const { return FTypeChartData; }
-    void SetTypeChartData(TtvxTypeChartData Value);
+    void SetTypeChartData(TtvxTypeChartData Value) { StoreAndUpdate(FTypeChartData, Value); }
     TtvxAxisRegion CategoriesAxis() const { return FCategoriesAxis; }
-    void SetCategoriesAxis(TtvxAxisRegion Value);
+    void SetCategoriesAxis(TtvxAxisRegion Value) { StoreAndUpdate(FCategoriesAxis, Value); }
     TtvxAxisRegion SeriesAxis() const { return FSeriesAxis; }
-    void SetSeriesAxis(TtvxAxisRegion Value);
+    void SetSeriesAxis(TtvxAxisRegion Value) { StoreAndUpdate(FSeriesAxis, Value); }
     int CategoriesFieldCount() const { return FCategoriesFieldCount; }
-    void SetCategoriesFieldCount(int Value);
+    void SetCategoriesFieldCount(int Value) { StoreAndUpdate(FCategoriesFieldCount, Value); }
     int SeriesFieldCount() const { return FSeriesFieldCount; }
-    void SetSeriesFieldCount(int Value);
+    void SetSeriesFieldCount(int Value) { StoreAndUpdate(FSeriesFieldCount, Value); }
     int MeasureFieldIndex() const { return FMeasureFieldIndex; }
-    void SetMeasureFieldIndex(int Value);
+    void SetMeasureFieldIndex(int Value) { StoreAndUpdate(FMeasureFieldIndex, Value); }
     const TChartSeriesClass *SeriesType() const { return FSeriesType; }
     void SetSeriesType(const TChartSeriesClass *Value);
     TtvxSeriesType tvSeriesType() const { return FtvSeriesType; }
@@ -148,6 +149,13 @@ protected:
                         const QStringList &AData2, const std::vector<Variant> &AValues, int ASerIndex);
 
 private:
+    // These settings are stored without comparing, and the chart is rebuilt.
+    template <class T>
+    void StoreAndUpdate(T &AField, T AValue)
+    {
+        AField = AValue;
+        Updated();
+    }
     void LinkSlice(bool AJoin);
     void JoinCube(TtvxCube *ACube);
     void ApplyLogType();
@@ -157,7 +165,8 @@ private:
     void ReadView3D(TtvxXMLItem *AItem);
     void ReadLegacy(TStream &AStream, quint16 AVersion);
     void BuildLegendMenu();
-    QString TemplateFolder(const QString &ADefaultDirectory) const;
+    // The open or save dialog of a template, in the folder the chart prefers.
+    TFileDialogRequest TemplateRequest(const QString &ADefaultDirectory) const;
 
     TtvxSlice *FSlice = nullptr;     // not owned; free-notification link
     TtvxCube *FJoinedCube = nullptr; // the cube whose listeners the chart joined; free-notification link

@@ -277,11 +277,16 @@ void TtvxCustomChart::ReadLegacy(TStream &AStream, quint16 AVersion)
 
 // --- template dialogs ---
 
-QString TtvxCustomChart::TemplateFolder(const QString &ADefaultDirectory) const
+TFileDialogRequest TtvxCustomChart::TemplateRequest(const QString &ADefaultDirectory) const
 {
+    TFileDialogRequest request;
+    request.Filter = GetResources()->Get(QStringLiteral("sChartTemplateFilter"));
+    request.DefaultExt = QStringLiteral("mdt");
     if (!FDefaultTemplatePath.isEmpty())
-        return FDefaultTemplatePath;
-    return ADefaultDirectory.isEmpty() ? ProgramFolder() : ADefaultDirectory;
+        request.InitialDir = FDefaultTemplatePath;
+    else
+        request.InitialDir = ADefaultDirectory.isEmpty() ? ProgramFolder() : ADefaultDirectory;
+    return request;
 }
 
 void TtvxCustomChart::SaveTemplate(const QString &ADefaultDirectory)
@@ -290,11 +295,8 @@ void TtvxCustomChart::SaveTemplate(const QString &ADefaultDirectory)
         OnSaveTemplate(this);
         return;
     }
-    TFileDialogRequest request;
-    request.Filter = GetResources()->Get(QStringLiteral("sChartTemplateFilter"));
-    request.DefaultExt = QStringLiteral("mdt");
+    TFileDialogRequest request = TemplateRequest(ADefaultDirectory);
     request.FileName = QStringLiteral("Chart.mdt");
-    request.InitialDir = TemplateFolder(ADefaultDirectory);
     if (Dialogs().SaveDialog(request))
         SaveToFile(request.FileName);
 }
@@ -305,10 +307,7 @@ void TtvxCustomChart::LoadTemplate(const QString &ADefaultDirectory)
         OnLoadTemplate(this);
         return;
     }
-    TFileDialogRequest request;
-    request.Filter = GetResources()->Get(QStringLiteral("sChartTemplateFilter"));
-    request.DefaultExt = QStringLiteral("mdt");
-    request.InitialDir = TemplateFolder(ADefaultDirectory);
+    TFileDialogRequest request = TemplateRequest(ADefaultDirectory);
     if (Dialogs().OpenDialog(request))
         LoadFromFile(request.FileName);
 }

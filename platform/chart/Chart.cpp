@@ -10,42 +10,32 @@
 
 void TChartLegend::SetVisible(bool Value)
 {
-    if (FVisible != Value) {
-        FVisible = Value;
+    if (AssignChanged(FVisible, Value))
         FChart->ChartChanged();
-    }
 }
 
 void TChartLegend::SetAlignment(TLegendAlignment Value)
 {
-    if (FAlignment != Value) {
-        FAlignment = Value;
+    if (AssignChanged(FAlignment, Value))
         FChart->ChartChanged();
-    }
 }
 
 void TChartTitle::SetText(const QStringList &Value)
 {
-    if (FText != Value) {
-        FText = Value;
+    if (AssignChanged(FText, Value))
         FChart->ChartChanged();
-    }
 }
 
 void TChartTitle::SetVisible(bool Value)
 {
-    if (FVisible != Value) {
-        FVisible = Value;
+    if (AssignChanged(FVisible, Value))
         FChart->ChartChanged();
-    }
 }
 
 void TChartAxis::SetLogarithmic(bool Value)
 {
-    if (FLogarithmic != Value) {
-        FLogarithmic = Value;
+    if (AssignChanged(FLogarithmic, Value))
         FChart->ChartChanged();
-    }
 }
 
 // --- chart ---
@@ -93,26 +83,20 @@ void TCustomChart::FreeAllSeries()
 
 void TCustomChart::SetAxisVisible(bool Value)
 {
-    if (FAxisVisible != Value) {
-        FAxisVisible = Value;
+    if (AssignChanged(FAxisVisible, Value))
         ChartChanged();
-    }
 }
 
 void TCustomChart::SetView3D(bool Value)
 {
-    if (FView3D != Value) {
-        FView3D = Value;
+    if (AssignChanged(FView3D, Value))
         ChartChanged();
-    }
 }
 
 void TCustomChart::SetView3DWalls(bool Value)
 {
-    if (FView3DWalls != Value) {
-        FView3DWalls = Value;
+    if (AssignChanged(FView3DWalls, Value))
         ChartChanged();
-    }
 }
 
 void TCustomChart::SetChart3DPercent(int Value)
@@ -122,10 +106,8 @@ void TCustomChart::SetChart3DPercent(int Value)
 
 void TCustomChart::SetColor(TColor Value)
 {
-    if (FColor != Value) {
-        FColor = Value;
+    if (AssignChanged(FColor, Value))
         ChartChanged();
-    }
 }
 
 // --- drawing ---

@@ -90,34 +90,26 @@ QUELVA_DEFINE_SERIES_CLASS(TPieSeries, &TChartSeries::StaticClass(), &make<TPieS
 
 void TSeriesMarks::SetVisible(bool Value)
 {
-    if (FVisible != Value) {
-        FVisible = Value;
+    if (AssignChanged(FVisible, Value))
         FSeries->Changed();
-    }
 }
 
 void TSeriesMarks::SetStyle(TSeriesMarksStyle Value)
 {
-    if (FStyle != Value) {
-        FStyle = Value;
+    if (AssignChanged(FStyle, Value))
         FSeries->Changed();
-    }
 }
 
 void TSeriesPointer::SetVisible(bool Value)
 {
-    if (FVisible != Value) {
-        FVisible = Value;
+    if (AssignChanged(FVisible, Value))
         FSeries->Changed();
-    }
 }
 
 void TCustomBarSeries::SetMultiBar(TMultiBar Value)
 {
-    if (FMultiBar != Value) {
-        FMultiBar = Value;
+    if (AssignChanged(FMultiBar, Value))
         Changed();
-    }
 }
 
 // --- series ---

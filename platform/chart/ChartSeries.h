@@ -16,6 +16,16 @@ QUELVA_DECLARE_EXCEPTION(EClassNotFound, Exception) // a class name that no one 
 class TCustomChart;
 class TChartSeries;
 
+// Stores AValue in AField; true when that changed it (the caller then repaints).
+template <class T>
+bool AssignChanged(T &AField, const T &AValue)
+{
+    if (AField == AValue)
+        return false;
+    AField = AValue;
+    return true;
+}
+
 // Series style flags, kept as bits.
 enum TSeriesStyleFlag : quint32 {
     tssIsTemplate = 0x1, tssDenyChangeType = 0x2, tssDenyDelete = 0x4, tssDenyClone = 0x8,

@@ -19,42 +19,6 @@ TToolButton::~TToolButton()
         FToolBar->RemoveButton(this);
 }
 
-void TToolButton::SetStyle(TToolButtonStyle Value)
-{
-    FStyle = Value;
-    Sync();
-}
-
-void TToolButton::SetImageIndex(int Value)
-{
-    FImageIndex = Value;
-    Sync();
-}
-
-void TToolButton::SetHint(const QString &Value)
-{
-    FHint = Value;
-    Sync();
-}
-
-void TToolButton::SetEnabled(bool Value)
-{
-    FEnabled = Value;
-    Sync();
-}
-
-void TToolButton::SetVisible(bool Value)
-{
-    FVisible = Value;
-    Sync();
-}
-
-void TToolButton::SetDown(bool Value)
-{
-    FDown = Value;
-    Sync();
-}
-
 void TToolButton::Click()
 {
     if (!FEnabled || !FVisible || FStyle == tbsDivider || FStyle == tbsSeparator)

@@ -25,17 +25,17 @@ public:
     ~TToolButton() override;
 
     TToolButtonStyle Style() const { return FStyle; }
-    void SetStyle(TToolButtonStyle Value);
+    void SetStyle(TToolButtonStyle Value) { Store(FStyle, Value); }
     int ImageIndex() const { return FImageIndex; }
-    void SetImageIndex(int Value);
+    void SetImageIndex(int Value) { Store(FImageIndex, Value); }
     QString Hint() const { return FHint; }
-    void SetHint(const QString &Value);
+    void SetHint(const QString &Value) { Store(FHint, Value); }
     bool Enabled() const { return FEnabled; }
-    void SetEnabled(bool Value);
+    void SetEnabled(bool Value) { Store(FEnabled, Value); }
     bool Visible() const { return FVisible; }
-    void SetVisible(bool Value);
+    void SetVisible(bool Value) { Store(FVisible, Value); }
     bool Down() const { return FDown; }
-    void SetDown(bool Value);
+    void SetDown(bool Value) { Store(FDown, Value); }
     bool AllowAllUp = false;
     int Width() const { return FStyle == tbsDivider || FStyle == tbsSeparator ? FWidth : 23; }
     void SetWidth(int Value) { FWidth = Value; }
@@ -54,6 +54,12 @@ public:
 
 private:
     friend class TToolBar;
+    template <class T, class V>
+    void Store(T &AField, const V &AValue)
+    {
+        AField = AValue;
+        Sync();
+    }
     void Sync();
 
     TToolButtonStyle FStyle = tbsButton;

@@ -228,7 +228,7 @@ TEST_F(ChartOnSlice, TheChartFollowsItsSliceToAnotherCube)
 {
     SixSalesCube second;
     Slice.SetCube(&second.Cube);
-    second.Cube.SetActive(true);
+    second.Open();
     EXPECT_EQ(Chart.JoinedCube(), &second.Cube);
     EXPECT_EQ(Cube.ListnersManager()->IndexOf(&Chart), -1);
     EXPECT_GE(second.Cube.ListnersManager()->IndexOf(&Chart), 0);

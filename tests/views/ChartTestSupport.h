@@ -10,29 +10,17 @@
 
 #include "views/tvxChart.h"
 
+#include "tools/common/CsvCube.h"
+
 #include "slice/tvxSlice.h"
 
-#include "engine/tvxCube.h"
-#include "engine/tvxDataSource.h"
-#include "platform/data/CsvDataSet.h"
-
 #include <gtest/gtest.h>
-#include <memory>
 
+// The six records as a cube, opened by Open (after the views that watch it are attached).
 struct SixSalesCube {
-    std::unique_ptr<TMemDataSet> Data =
-        LoadTypedCsv(QStringLiteral(QUELVA_SOURCE_DIR "/tests/views/fixtures/chart_sales.csv"));
-    TtvxDBDataSet Rows;
-    TtvxDataSource Source;
+    TCsvCubeSource Source;
     TtvxCube Cube;
-
-    SixSalesCube()
-    {
-        Rows.SetDataSet(Data.get());
-        Source.SetDataSet(&Rows);
-        Cube.SetDataSource(&Source);
-        Cube.SetCubeSource(tvcs_DataSource);
-    }
+    void Open() { Source.OpenCube(Cube, QStringLiteral(QUELVA_SOURCE_DIR "/tests/views/fixtures/chart_sales.csv")); }
 };
 
 // The chart tests open the cube with a slice and an active chart on it; members go
@@ -45,7 +33,7 @@ struct ChartOnSlice : ::testing::Test, SixSalesCube {
     void SetUp() override
     {
         Slice.SetCube(&Cube);
-        Cube.SetActive(true);
+        Open();
         ASSERT_TRUE(Cube.Active());
         Chart.resize(480, 300);
         Chart.OnChartFilled = [this](TtvxCustomChart *) { ++Fills; };
