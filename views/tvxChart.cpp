@@ -65,7 +65,8 @@ void TtvxCustomChart::SetSlice(TtvxSlice *Value)
     if (FSlice)
         LinkSlice(false);
     FSlice = Value;
-    UpdateChart();
+    if (!IsDestroying()) // nobody is told of a chart that is going
+        UpdateChart();
     if (FSlice)
         LinkSlice(true);
 }
