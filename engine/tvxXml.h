@@ -112,11 +112,14 @@ private:
     struct Tag {
         QString Name;
         QString Attrs;
+        bool Empty = false; // the tag ended in "/": an element without children
     };
     bool ReadByte(char &AByte);
     Tag ReadTag();
     // True when an end tag (or the end of the stream) was read instead of an element.
     bool ReadItem(TtvxXMLItem *AItem, bool AReadChildren, int ADepth, QString &AEndName);
+    // Drops the marker of an item whose children may stay on disk; true when it was there.
+    static bool RemoveUnloadMarker(QString &AText);
 
     QByteArray FBuffer;   // 4096-byte read buffer
     qint32 FBufPos = 0;

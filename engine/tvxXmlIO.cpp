@@ -96,16 +96,23 @@ TtvxXMLReader::Tag TtvxXMLReader::ReadTag()
             }
         }
     }
-    if (tag.endsWith(' '))
+    // Blanks that end a tag or begin its attribute text carry nothing; dropping
+    // them all (not just one) is what lets the writer's tags read back the same.
+    while (tag.endsWith(' '))
         tag.chop(1);
     Tag result;
     const int blank = int(tag.indexOf(' '));
-    const QByteArray name = blank < 0 ? tag : tag.left(blank);
-    result.Name = Cp1252ToUnicode(name);
-    if (blank >= 0) {
-        const QByteArray attrs = tag.mid(blank + 1);
-        result.Attrs = FOldFormat ? Cp1252ToUnicode(attrs) : QString::fromUtf8(attrs);
+    QByteArray name = blank < 0 ? tag : tag.left(blank);
+    QByteArray attrs = blank < 0 ? QByteArray() : tag.mid(blank + 1);
+    if (!name.isEmpty() && !name.startsWith('/') && tag.endsWith('/')) {
+        result.Empty = true;
+        (attrs.isEmpty() ? name : attrs).chop(1);
     }
+    while (attrs.startsWith(' '))
+        attrs.remove(0, 1);
+    // Names are decoded as the attribute text is, as the writer encodes both.
+    result.Name = FOldFormat ? Cp1252ToUnicode(name) : QString::fromUtf8(name);
+    result.Attrs = FOldFormat ? Cp1252ToUnicode(attrs) : QString::fromUtf8(attrs);
     return result;
 }
 
@@ -137,14 +144,8 @@ bool TtvxXMLReader::ReadItem(TtvxXMLItem *AItem, bool AReadChildren, int ADepth,
     }
     AItem->FName = tag.Name;
     AItem->FText = tag.Attrs;
-    if (AItem->FName.endsWith(u'/')) {
-        AItem->FName.chop(1);
+    if (tag.Empty)
         return false;
-    }
-    if (AItem->FText.endsWith(u'/')) {
-        AItem->FText.chop(1);
-        return false;
-    }
     for (;;) {
         auto child = std::make_unique<TtvxXMLItem>();
         QString endName;
@@ -155,22 +156,28 @@ bool TtvxXMLReader::ReadItem(TtvxXMLItem *AItem, bool AReadChildren, int ADepth,
         }
         AItem->AddItem(child.release());
     }
-    if (AItem->Count() > 0) {
-        // The marker of an item whose children may stay on disk.
-        const QString marker = QStringLiteral(" ld=\"0\"");
-        const int m = int(AItem->FText.indexOf(marker, 0, Qt::CaseInsensitive));
-        if (m >= 0) {
-            AItem->FText.remove(m + 1, 6);
-            AItem->FText.remove(m, 1);
-            if (!AReadChildren) {
-                AItem->Clear();
-                AItem->SetOffset(start);
-                AItem->FUnloadable = true;
-                AItem->FLoaded = false;
-            }
-        }
+    if (AItem->Count() > 0 && RemoveUnloadMarker(AItem->FText) && !AReadChildren) {
+        AItem->Clear();
+        AItem->SetOffset(start);
+        AItem->FUnloadable = true;
+        AItem->FLoaded = false;
     }
     return false;
+}
+
+bool TtvxXMLReader::RemoveUnloadMarker(QString &AText)
+{
+    // Every marker goes (one removal can join the text into another), and the
+    // blanks it leaves at the end, so that the text is written back as read.
+    static const QString marker = QStringLiteral(" ld=\"0\"");
+    bool found = false;
+    for (int m; (m = int(AText.indexOf(marker, 0, Qt::CaseInsensitive))) >= 0;) {
+        AText.remove(m, int(marker.size()));
+        found = true;
+    }
+    while (found && AText.endsWith(u' '))
+        AText.chop(1);
+    return found;
 }
 
 // --- writer ---

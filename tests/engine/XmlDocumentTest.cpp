@@ -337,3 +337,40 @@ TEST(XmlDocumentReader, ManyCommentsInARow)
     Load(doc, input);
     EXPECT_EQ(doc.Root()->Name(), "r");
 }
+
+TEST(XmlDocumentReader, WhatItReadsIsWrittenBackToTheSameTree)
+{
+    const QByteArray cases[] = {
+        Header + "<s><e /  ><F>",                          // blanks after a slash that ends no tag
+        Header + "<s><e a=\"1\"   ><f/></e></s>",          // blanks before the end of a start tag
+        Header + "<s   a=\"1\"><e  /></s>",                 // blanks before the attribute text
+        Header + "<s a=\"1\" ld=\"0\" ld=\"0\"><e/></s>",   // the unload marker twice
+        Header + "<s a=\"1\" ld=\"0 ld=\"0\"\"><e/></s>",   // a marker that removal uncovers
+        Header + "<s a=\"1\"  ld=\"0\"><e/></s>",           // blanks the marker leaves behind
+        Header + "<s><a/ x><b/></a/></s>",                  // a name ending in a slash, with children
+        Header + "<s><\xC3\xA9 x=\"\xC3\xA9\"/></s>",      // a name beyond ASCII
+        "<?xml version=\"1.0\"?><s><\xE9 x=\"\xE9\"/></s>", // the same in the older form
+    };
+    for (const QByteArray &c : cases)
+        for (bool indent : {false, true}) {
+            TtvxXMLDocument doc, again;
+            Load(doc, c);
+            doc.SetAutoIndent(indent);
+            const QByteArray written = Save(doc);
+            ASSERT_EQ(LoadError(written), QString()) << c.toStdString() << " wrote " << written.toStdString();
+            Load(again, written);
+            ExpectSameTree(doc.Root(), again.Root());
+        }
+}
+
+TEST(XmlDocumentReader, ASlashEndsOnlyTheWholeTag)
+{
+    TtvxXMLDocument doc;
+    Load(doc, Header + "<s><e /  ><g a=\"1\" /><h/ a=\"2\"><i/></h/></s>");
+    ASSERT_EQ(doc.Root()->Count(), 3);
+    EXPECT_EQ(doc.Root()->GetItems(0)->Count(), 0);
+    EXPECT_EQ(doc.Root()->GetItems(0)->Text(), QString());
+    EXPECT_EQ(doc.Root()->GetItems(1)->GetIntProp("a"), 1);
+    EXPECT_EQ(doc.Root()->GetItems(2)->Name(), "h/");
+    EXPECT_EQ(doc.Root()->GetItems(2)->Count(), 1);
+}
