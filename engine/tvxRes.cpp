@@ -77,6 +77,7 @@ TtvxResources::TtvxResources()
       FContinuousHighlightsImages(std::make_unique<TImageList>()),
       FHelpFile(QStringLiteral("TVUser.chm"))
 {
+    tvxRegisterBitmapResources();
     FillLanguages();
 }
 
@@ -185,10 +186,75 @@ void TtvxResources::FillLanguages()
 
 // --- image lists ---
 
+std::unique_ptr<TBitmap> TtvxResources::LoadBitmap(const QString &ResourceName) const
+{
+    auto bitmap = std::make_unique<TBitmap>();
+    LoadBitmap(*bitmap, ResourceName);
+    return bitmap;
+}
+
+void TtvxResources::LoadBitmap(TBitmap &ABitmap, const QString &ResourceName) const
+{
+    const std::unique_ptr<TBitmap> drawn = LoadResourceBitmap(ResourceName);
+    ABitmap.SetImage(drawn ? drawn->Image() : QImage());
+    ABitmap.Transparent = true;
+    ABitmap.TransparentColor = clFuchsia;
+}
+
+namespace {
+
+// The 16-pixel cells of a strip, row by row, each row from the left.
+template <class F>
+void forEachButtonCell(TBitmap *AImages, F AAddCell)
+{
+    constexpr int cell = 16;
+    const QImage strip = AImages->Image();
+    int k = 0;
+    for (int y = 0; y < strip.height(); y += cell)
+        for (int x = 0; x < strip.width(); x += cell, ++k) {
+            TBitmap piece(strip.copy(x, y, cell, cell));
+            AAddCell(k, piece);
+        }
+}
+
+} // namespace
+
+void TtvxResources::SetButtonImages(TBitmap *Images, bool AClear)
+{
+    if (AClear) {
+        FMainButtonImages->Clear();
+        FDisabledButtonImages->Clear();
+    }
+    if (!Images)
+        return;
+    const TColor transparent = Images->TransparentColor;
+    forEachButtonCell(Images, [&](int k, TBitmap &piece) {
+        (k % 2 == 0 ? FMainButtonImages : FDisabledButtonImages)->AddMasked(&piece, transparent);
+    });
+}
+
+void TtvxResources::SetObjectImages(TBitmap *Images, bool AClear)
+{
+    if (!FScriptImages)
+        FScriptImages = std::make_unique<TImageList>();
+    if (AClear)
+        FScriptImages->Clear();
+    if (!Images)
+        return;
+    const TColor transparent = Images->TransparentColor;
+    forEachButtonCell(Images, [&](int, TBitmap &piece) { FScriptImages->AddMasked(&piece, transparent); });
+}
+
 TImageList *TtvxResources::Loaded(TImageList *AList, const char *AResourceName)
 {
-    if (AList->Count() == 0 && FImagePainter)
-        FImagePainter(QString::fromLatin1(AResourceName), *AList);
+    if (AList->Count() > 0)
+        return AList;
+    // Square cells as high as the strip, fuchsia transparent.
+    const std::unique_ptr<TBitmap> strip = LoadBitmap(QString::fromLatin1(AResourceName));
+    if (strip->Height() > 0) {
+        AList->SetSize(strip->Height(), strip->Height());
+        AList->AddMasked(strip.get(), clFuchsia);
+    }
     return AList;
 }
 
@@ -206,9 +272,9 @@ TImageList *TtvxResources::ContinuousHighlightsImages()
 TImageList *TtvxResources::MainButtonImages()
 {
     // The button strip fills both the main and the disabled list.
-    if (FMainButtonImages->Count() == 0 && FImagePainter) {
-        FImagePainter(QStringLiteral("TVXBUTTONS"), *FMainButtonImages);
-        FImagePainter(QStringLiteral("TVXBUTTONS_DISABLED"), *FDisabledButtonImages);
+    if (FMainButtonImages->Count() == 0) {
+        const std::unique_ptr<TBitmap> strip = LoadBitmap(QStringLiteral("TVXBUTTONS"));
+        SetButtonImages(strip.get(), true);
     }
     return FMainButtonImages.get();
 }
@@ -227,6 +293,7 @@ TBitmap *TtvxResources::GetFRBitmap(int BitmapIndex)
         TImageList *list = FRImages();
         slot = BitmapIndex < list->Count() ? std::make_unique<TBitmap>(list->GetImage(BitmapIndex))
                                            : std::make_unique<TBitmap>(16, 16);
+        slot->Transparent = true;
     }
     return slot.get();
 }

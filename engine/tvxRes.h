@@ -75,10 +75,21 @@ public:
     const QString &HelpFile() const { return FHelpFile; }
     quint32 CodePage() const { return FCP; }
 
-    // Image lists: empty lists of the right cell size until a painter fills them.
-    // The views register the painter; each list is painted on its first request.
-    using TImagePainter = std::function<void(const QString &AResourceName, TImageList &AList)>;
-    void SetImagePainter(TImagePainter APainter) { FImagePainter = std::move(APainter); }
+    // A new bitmap of the bitmap resource of that name, fuchsia being its
+    // transparent colour; an empty bitmap when there is no such resource.
+    std::unique_ptr<TBitmap> LoadBitmap(const QString &ResourceName) const;
+    void LoadBitmap(TBitmap &ABitmap, const QString &ResourceName) const;
+    // Cuts a strip of 16-pixel button cells, row by row, alternately into the
+    // main and the disabled button lists (emptied first with AClear).
+    void SetButtonImages(TBitmap *Images, bool AClear);
+    // Cuts every 16-pixel cell of a strip into the script image list.
+    void SetObjectImages(TBitmap *Images, bool AClear);
+    TImageList *ScriptImages() const { return FScriptImages.get(); }
+    // Captions put into controls, and texts read back from them, pass through these.
+    static QString ToControlText(const QString &S) { return S; }
+    static QString FromControlText(const QString &S) { return S; }
+
+    // Image lists, each cut from its bitmap resource on its first request.
     TImageList *ToolImages();
     TImageList *ChartImages();
     TImageList *FieldsImages();
@@ -95,7 +106,7 @@ private:
     TImageList *Loaded(TImageList *AList, const char *AResourceName);
     void FillLanguages();
 
-    std::unique_ptr<TImageList> FDisabledButtonImages, FMainButtonImages, FToolmages, FChartImages,
+    std::unique_ptr<TImageList> FDisabledButtonImages, FMainButtonImages, FScriptImages, FToolmages, FChartImages,
         FPopupUtilImages, FFRImages, FFieldsImages, FHighlightsImages, FContinuousHighlightsImages;
     QHash<QString, int> FNames;   // case-folded key -> index into FValues
     std::vector<QString> FValues; // texts in the order keys were first added
@@ -103,8 +114,12 @@ private:
     QString FHelpFile;
     std::unique_ptr<TBitmap> FFRBitmaps[4]; // single images of the report list, made on request
     quint32 FCP = 0;                        // code page of the last table loaded
-    TImagePainter FImagePainter;
 };
+
+// The engine's bitmap resources (the strips its image lists are cut from),
+// drawn in code: "TVXGRID", "TVXCHART", "TVXFIELDS", "TVXFRIMAGES",
+// "tvxPopupUtils", "TVXHIGHLIGHTS", "TVXIMAGEHIGHLIGHT" and "TVXBUTTONS".
+void tvxRegisterBitmapResources();
 
 // The one resources object, made and filled with the built-in tables on first use.
 TtvxResources *GetResources();
