@@ -109,7 +109,12 @@ ColumnSpec parseHeaderCell(const QString &cell, int column)
     const QRegularExpressionMatch m = re.match(cell);
     if (!m.hasMatch())
         throw ECsvError(QStringLiteral("Line 1: column %1 \"%2\" is not name:type").arg(column + 1).arg(cell));
-    ColumnSpec parsed{m.captured(1).trimmed(), CsvTypeByName(m.captured(2)), m.captured(3).isEmpty() ? 0 : m.captured(3).toInt()};
+    // The size is read as the digits stand, so that a huge one is refused rather than wrapped.
+    const qlonglong size = m.captured(3).size() > 9 ? qlonglong(MaxFieldSize) + 1 : m.captured(3).toLongLong();
+    if (size > MaxFieldSize)
+        throw ECsvError(QStringLiteral("Line 1: column \"%1\" declares the size %2, above %3")
+                            .arg(m.captured(1).trimmed(), m.captured(3)).arg(MaxFieldSize));
+    ColumnSpec parsed{m.captured(1).trimmed(), CsvTypeByName(m.captured(2)), int(size)};
     if (parsed.type == ftUnknown)
         throw ECsvError(QStringLiteral("Line 1: column \"%1\" has the unknown type \"%2\"").arg(parsed.name, m.captured(2)));
     if (parsed.name.isEmpty())

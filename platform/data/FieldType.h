@@ -4,6 +4,10 @@
 
 // Column types of a dataset. The ordinals are stored in cube files, so they
 // must never change; gaps are types this program never produces.
+// The largest size a column may declare: a text as long as cube files can
+// store one (a 16-bit length). Readers allocate a value of this size.
+inline constexpr int MaxFieldSize = 65535;
+
 enum TFieldType : int {
     ftUnknown = 0,
     ftString = 1,

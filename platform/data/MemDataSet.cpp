@@ -184,6 +184,8 @@ TField *TMemDataSet::AddField(const QString &name, TFieldType type, int size)
         throw EDatabaseError(QStringLiteral("Cannot add field '%1' to a dataset that holds rows").arg(name));
     if (FindField(name))
         throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(name));
+    if (size > MaxFieldSize)
+        throw EDatabaseError(QStringLiteral("Field '%1' declares the size %2, above %3").arg(name).arg(size).arg(MaxFieldSize));
     const Storage storage = storageOf(type);
     if (storage == Storage::None)
         throw EDatabaseError(QStringLiteral("Field type %1 is not supported by a memory dataset").arg(FieldTypeName(type)));

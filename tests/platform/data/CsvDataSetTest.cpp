@@ -94,6 +94,8 @@ TEST(LoadTypedCsv, ErrorsNameTheLine)
         {"A:string\n\"open\n", "Line 2: a quoted cell is not closed"},
         {"A:string\nab\"c\n", "Line 2: a quote inside an unquoted cell"},
         {"A:string\n\"ab\"c\n", "Line 2: unexpected text after a closing quote"},
+        {"A:string(2000000000)\n", "Line 1: column \"A\" declares the size 2000000000, above 65535"},
+        {"A:string(99999999999)\n", "Line 1: column \"A\" declares the size 99999999999, above 65535"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(errorOf(c.text), QString::fromUtf8(c.message)) << c.text.toStdString();
