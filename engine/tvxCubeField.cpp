@@ -502,6 +502,13 @@ int TtvxCommonStdPathField::BaseCapacity() const
     return FMasterField && FMasterField->UniqueValues() ? FMasterField->UniqueValues()->Capacity() : 0;
 }
 
+void TtvxCommonStdPathField::PathValuesChanged()
+{
+    // Groups keep their members by value: they follow the part's new positions.
+    if (FStdPathUniqueValues && FStdPathUniqueValues->WithGroup())
+        static_cast<TtvxPathGroupManager *>(FStdPathUniqueValues->GroupManager())->SyncValues();
+}
+
 bool TtvxCommonStdPathField::DayOfWeekISO8601() const
 {
     return FCube ? FCube->DayOfWeekISO8601() : true;
@@ -662,6 +669,9 @@ TtvxCommonField *TtvxFields::ReadFieldFromXML(TtvxXMLItem *AItem)
     p.CalculateAfterAll = AItem->GetBoolProp(QStringLiteral("CalculateAfterAll"));
     TtvxCommonField *f = nullptr;
     TtvxCommonUVField *master = ListMaster();
+    if (master && !master->UniqueValues())
+        throw EtvError(0, QStringLiteral("Field \"%1\" of the field schema holds no values, yet \"%2\" stands under it")
+                              .arg(master->CubeFieldName(), p.CubeFieldName));
     if (AItem->PropExists(QStringLiteral("CalcType"))) {
         TtvxCFieldProperties c;
         c.FieldProperties = p;

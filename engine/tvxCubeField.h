@@ -138,6 +138,8 @@ public:
     void SetNullStr(const QString &Value) { FNullStr = Value; }
     QString CubeFieldDisplayLabel() const { return FCubeFieldDisplayLabel; }
     void SetCubeFieldDisplayLabel(const QString &Value);
+    // Renames the field itself (no alert): only for fields read from older files.
+    void SetCubeFieldName(const QString &Value) { FCubeFieldName = Value; }
     const QString &CubeFieldName() const { return FCubeFieldName; }
     TtvxDataType DataType() const { return FDataType; }
     int Index() const { return FIndex; }
@@ -264,6 +266,7 @@ public:
     int BaseCount() const override;
     int BaseCapacity() const override;
     bool DayOfWeekISO8601() const override;
+    void PathValuesChanged() override;
     QString OwnerNullCaption() const override { return FNullStr; }
     TtvxFormat *OwnerDefaultFormat(TtvxDataType AType) const override;
 

@@ -108,26 +108,28 @@ bool TtvxDBDataSet::Eof()
 {
     if (!FDataSet)
         return true;
-    const bool eof = FDataSet->Eof();
-    if (!eof || !FUseMultiLoad || !OnGetNextDataset)
-        return eof;
-    TDataSet *next = nullptr;
-    if (!OnGetNextDataset(this, next) || !next)
-        return eof;
-    if (FDataSet != FFirstDataSet)
-        FDataSet->SetActive(FOldDataSetActive);
-    const bool wasActive = next->Active();
-    try {
-        next->Open();
-    } catch (const Exception &) {
-        return true;
+    // An empty dataset in the chain is passed over: the next one is asked for.
+    while (FDataSet->Eof()) {
+        if (!FUseMultiLoad || !OnGetNextDataset)
+            return true;
+        TDataSet *next = nullptr;
+        if (!OnGetNextDataset(this, next) || !next)
+            return true;
+        if (FDataSet != FFirstDataSet)
+            FDataSet->SetActive(FOldDataSetActive);
+        const bool wasActive = next->Active();
+        try {
+            next->Open();
+        } catch (const Exception &) {
+            return true;
+        }
+        // The columns of the next dataset are other objects: readers rebind by name.
+        FDataSet = next;
+        ++FGeneration;
+        FDataSet->First();
+        FOldDataSetActive = wasActive;
     }
-    // The columns of the next dataset are other objects: readers rebind by name.
-    FDataSet = next;
-    ++FGeneration;
-    FDataSet->First();
-    FOldDataSetActive = wasActive;
-    return FDataSet->Eof();
+    return false;
 }
 
 void TtvxDBDataSet::Close()

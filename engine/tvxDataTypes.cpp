@@ -5,6 +5,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/rtl/Cp1252.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StreamIO.h"
 
@@ -343,8 +344,14 @@ public:
         try {
             T v;
             switch (FType) {
-            case tvdt_Date: v = T(DateTimeToRawDate(V.AsDateTime())); break;
-            case tvdt_Time: v = T(DateTimeToRawTime(V.AsDateTime())); break;
+            case tvdt_Date:
+            case tvdt_Time: {
+                const TDateTime d = V.AsDateTime();
+                if (!tvxDateTimeInRange(d))
+                    return false; // no date the program can show: a failed conversion
+                v = T(FType == tvdt_Date ? DateTimeToRawDate(d) : DateTimeToRawTime(d));
+                break;
+            }
             case tvdt_LargeInteger: v = T(V.AsInt64()); break;
             default: v = T(V.AsInteger()); break; // byte, word, smallint truncate
             }
@@ -446,6 +453,8 @@ public:
             return false;
         try {
             const double d = FType == tvdt_DateTime ? V.AsDateTime() : V.AsDouble();
+            if (FType == tvdt_DateTime && !tvxDateTimeInRange(d))
+                return false; // no date the program can show: a failed conversion
             store(B.Alloc(8), d);
             return true;
         } catch (const Exception &) {
@@ -461,8 +470,15 @@ public:
     }
     void CorrectBuffer(TtvxValueBuffer &B) const override
     {
-        if (FType == tvdt_DateTime && !B.IsNull())
-            store(B.Data(), RawDateTimeToDateTime(load<double>(B.Data())));
+        if (FType != tvdt_DateTime || B.IsNull())
+            return;
+        // Milliseconds since 0001-01-01; anything past 9999 converts to no value.
+        const double msecs = load<double>(B.Data());
+        const double d = std::isfinite(msecs) && std::fabs(msecs) < 1.0e15 ? RawDateTimeToDateTime(msecs) : -1.0e9;
+        if (tvxDateTimeInRange(d))
+            store(B.Data(), d);
+        else
+            B.SetNull();
     }
     int CompareValues(const void *A, const void *B) const override
     {
@@ -587,7 +603,11 @@ public:
         if (V.IsNullOrEmpty())
             return false;
         try {
+            if (V.VarType() != varSQLTimeStamp && !tvxDateTimeInRange(V.AsDateTime()))
+                return false;
             const TSQLTimeStamp ts = V.AsSQLTimeStamp();
+            if (!tvxStoredValueInRange(tvdt_TimeStamp, &ts))
+                return false; // an hour 40 or a month 13 is no time stamp
             std::memcpy(B.Alloc(sizeof ts), &ts, sizeof ts);
             return true;
         } catch (const Exception &) {
@@ -596,6 +616,11 @@ public:
         }
     }
     Variant PointerAsVariant(const void *P) const override { return P ? Variant(load<TSQLTimeStamp>(P)) : Variant::Null(); }
+    void CorrectBuffer(TtvxValueBuffer &B) const override
+    {
+        if (!B.IsNull() && !tvxStoredValueInRange(tvdt_TimeStamp, B.Data()))
+            B.SetNull();
+    }
     int CompareValues(const void *A, const void *B) const override
     {
         const auto a = load<TSQLTimeStamp>(A), b = load<TSQLTimeStamp>(B);
@@ -882,6 +907,42 @@ TtvxDataTypeProcessor *ProcessorClass(TtvxDataType AType)
     return classes[i].get();
 }
 
+// --- the date range ---
+
+namespace {
+constexpr qint64 kLastDay = 3652059; // 9999-12-31 as a day number (1 = 0001-01-01)
+constexpr qint64 kMSecsPerDay = 86400000;
+} // namespace
+
+bool tvxDateTimeInRange(double ADateTime)
+{
+    // The first test keeps the millisecond rounding within 64 bits.
+    if (!std::isfinite(ADateTime) || std::fabs(ADateTime) > 3.0e6)
+        return false;
+    const qint32 day = DateTimeToTimeStamp(ADateTime).Date;
+    return day >= 1 && day <= kLastDay;
+}
+
+bool tvxStoredValueInRange(TtvxDataType AType, const void *AValue)
+{
+    switch (AType) {
+    case tvdt_DateTime: return tvxDateTimeInRange(load<double>(AValue));
+    case tvdt_Date: {
+        const qint32 day = load<qint32>(AValue);
+        return day >= 1 && day <= kLastDay;
+    }
+    case tvdt_Time: {
+        const qint32 ms = load<qint32>(AValue);
+        return ms >= 0 && ms < kMSecsPerDay;
+    }
+    case tvdt_TimeStamp: {
+        TDateTime unused;
+        return TrySQLTimeStampToDateTime(load<TSQLTimeStamp>(AValue), unused);
+    }
+    default: return true;
+    }
+}
+
 // --- part processors ---
 
 int tvxDatePathBitSetBytes(TtvxDateType ADateType)
@@ -1034,6 +1095,7 @@ void TtvxCommonStdPathDTP::CreatePathUVsArray()
     }
     FHashTable.clear();
     FHashTable.shrink_to_fit();
+    PathOwner()->PathValuesChanged();
 }
 
 bool TtvxCommonStdPathDTP::FindIndexAtValue(qint16 AValue, int &AIndex) const
@@ -1072,6 +1134,7 @@ void TtvxCommonStdPathDTP::InsertPathValue(qint16 AValue, int AUVIndex)
     if (AValue == FNullValue)
         FHasNull = true;
     FUValues.insert(FUValues.begin() + pos, AValue);
+    PathOwner()->PathValuesChanged();
 }
 
 void TtvxCommonStdPathDTP::SaveToStream(TStream &AStream) const
@@ -1098,19 +1161,22 @@ void TtvxCommonStdPathDTP::LoadFromStream(TStream &AStream)
     FHashTable.clear();
     if (n < 1)
         return;
-    auto get = [&]() -> qint16 {
-        if (FSize == 1) {
-            const quint8 b = ReadLE<quint8>(AStream);
-            return FUnsigned ? qint16(b) : qint16(qint8(b));
-        }
-        return ReadLE<qint16>(AStream);
-    };
     for (quint32 i = 0; i < n; ++i)
-        FUValues.push_back(get());
+        FUValues.push_back(ReadValue(AStream));
     FHasNull = FUValues[0] == FNullValue;
     FPathValues.assign(size_t(PathOwner()->BaseCount()), 0);
     for (auto &v : FPathValues)
-        v = get();
+        v = ReadValue(AStream);
+    PathOwner()->PathValuesChanged();
+}
+
+qint16 TtvxCommonStdPathDTP::ReadValue(TStream &AStream) const
+{
+    if (FSize == 1) {
+        const quint8 b = ReadLE<quint8>(AStream);
+        return FUnsigned ? qint16(b) : qint16(qint8(b));
+    }
+    return ReadLE<qint16>(AStream);
 }
 
 TtvxCommonDatePathDTP::TtvxCommonDatePathDTP(TtvxPathOwner *AOwner, TtvxDateType ADateType)
@@ -1118,6 +1184,21 @@ TtvxCommonDatePathDTP::TtvxCommonDatePathDTP(TtvxPathOwner *AOwner, TtvxDateType
                            tvxDatePathBitSetBytes(ADateType), 0),
       FDateType(ADateType)
 {
+}
+
+bool TtvxCommonDatePathDTP::ValidValue(qint16 AValue) const
+{
+    const int v = quint16(AValue);
+    switch (FDateType) {
+    case odt_Year: return v <= 9999;
+    case odt_Month: return v <= 12;
+    case odt_Day: return v <= 31;
+    case odt_DayOfWeek: return v <= 7;
+    case odt_Quarter: return v <= 4;
+    case odt_WeekNumber: return v <= 53 || (v >= 100 && v <= 153) || v == 200;
+    case odt_DayOfYear: return v <= 366;
+    default: return v == 0;
+    }
 }
 
 QString TtvxCommonDatePathDTP::GetCaption(qint16 AValue) const
@@ -1131,6 +1212,16 @@ TtvxCommonTimePathDTP::TtvxCommonTimePathDTP(TtvxPathOwner *AOwner, TtvxTimeType
     : TtvxCommonStdPathDTP(AOwner, ATimeType == ott_Millisecond ? 2 : 1, tvxTimePathBitSetBytes(ATimeType), -1),
       FTimeType(ATimeType)
 {
+}
+
+bool TtvxCommonTimePathDTP::ValidValue(qint16 AValue) const
+{
+    switch (FTimeType) {
+    case ott_Hour: return AValue >= -1 && AValue <= 23;
+    case ott_Minute: case ott_Second: return AValue >= -1 && AValue <= 59;
+    case ott_Millisecond: return AValue >= -1 && AValue <= 999;
+    default: return AValue == -1;
+    }
 }
 
 QString TtvxCommonTimePathDTP::GetCaption(qint16 AValue) const

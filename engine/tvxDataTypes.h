@@ -243,6 +243,15 @@ std::unique_ptr<TtvxDataTypeProcessor> CreateDataTypeProcessor(TtvxDataType ATyp
 // The ownerless processor of a type, for conversions.
 TtvxDataTypeProcessor *ProcessorClass(TtvxDataType AType);
 
+// --- the date range ---
+
+// Whether a date-time lies within the dates the program can show and split,
+// 0001-01-01 to 9999-12-31 (after rounding to the millisecond).
+bool tvxDateTimeInRange(double ADateTime);
+// Whether a stored value of a date, time or time-stamp type is such a date (a
+// time: within one day); values of the other types always are.
+bool tvxStoredValueInRange(TtvxDataType AType, const void *AValue);
+
 // --- part processors ---
 
 // The part field and its master as a part processor sees them.
@@ -251,6 +260,8 @@ public:
     virtual int BaseCount() const = 0;
     virtual int BaseCapacity() const = 0;
     virtual bool DayOfWeekISO8601() const { return true; }
+    // The list of distinct part values changed (a value came in, or it was rebuilt).
+    virtual void PathValuesChanged() {}
 };
 
 // Derived date or time parts of a field: one small integer per base entry and
@@ -285,9 +296,15 @@ public:
     void AddPathValue(qint16 AValue, int AUVIndex);
     void InsertPathValue(qint16 AValue, int AUVIndex);
     bool FindIndexAtValue(qint16 AValue, int &AIndex) const;
+    // The most distinct values the part can have (its presence set, and null).
+    int MaxCountUV() const { return FHashBucketSize * 8 + 1; }
+    // Whether a value is one the part can compute (or its null value).
+    virtual bool ValidValue(qint16 AValue) const = 0;
 
     void SaveToStream(TStream &AStream) const;
     void LoadFromStream(TStream &AStream);
+    // One part value as streams store it.
+    qint16 ReadValue(TStream &AStream) const;
 
 protected:
     TtvxPathOwner *PathOwner() const { return static_cast<TtvxPathOwner *>(FOwner); }
@@ -308,6 +325,7 @@ public:
     TtvxCommonDatePathDTP(TtvxPathOwner *AOwner, TtvxDateType ADateType);
     TtvxDateType DateType() const { return FDateType; }
     QString GetCaption(qint16 AValue) const override;
+    bool ValidValue(qint16 AValue) const override;
 
 private:
     TtvxDateType FDateType;
@@ -318,6 +336,7 @@ public:
     TtvxCommonTimePathDTP(TtvxPathOwner *AOwner, TtvxTimeType ATimeType);
     TtvxTimeType TimeType() const { return FTimeType; }
     QString GetCaption(qint16 AValue) const override;
+    bool ValidValue(qint16 AValue) const override;
 
 private:
     TtvxTimeType FTimeType;

@@ -266,22 +266,30 @@ void TtvxCommonGroupManager::ValueDeleted(int APosition)
 
 void TtvxCommonGroupManager::Reorder(const std::vector<int> &AOrder)
 {
-    std::vector<qint32> newIndex(AOrder.size());
+    std::vector<int> newPosition(FGroupParentList.size(), -1);
     for (size_t i = 0; i < AOrder.size(); ++i)
-        newIndex[size_t(AOrder[i])] = qint32(i);
-    auto remap = [&](std::vector<qint32> &l) {
-        for (qint32 &v : l)
-            if (size_t(v) < newIndex.size())
-                v = newIndex[size_t(v)];
-        std::sort(l.begin(), l.end());
-    };
-    remap(FOtherGV->ListUV);
-    for (auto &g : FNamed)
-        remap(g->ListUV);
-    std::vector<PtvxGroupValue> parents(FGroupParentList.size(), FOtherGV.get());
-    for (size_t i = 0; i < AOrder.size() && i < parents.size(); ++i)
-        parents[i] = FGroupParentList[size_t(AOrder[i])];
+        if (size_t(AOrder[i]) < newPosition.size())
+            newPosition[size_t(AOrder[i])] = int(i);
+    Remap(newPosition, int(std::max(AOrder.size(), FGroupParentList.size())));
+}
+
+void TtvxCommonGroupManager::Remap(const std::vector<int> &ANewPosition, int ANewCount)
+{
+    std::vector<PtvxGroupValue> parents(size_t(ANewCount), FOtherGV.get());
+    for (size_t p = 0; p < FGroupParentList.size() && p < ANewPosition.size(); ++p)
+        if (ANewPosition[p] >= 0 && ANewPosition[p] < ANewCount)
+            parents[size_t(ANewPosition[p])] = FGroupParentList[p];
     FGroupParentList.swap(parents);
+    FOtherGV->ListUV.clear();
+    for (auto &g : FNamed)
+        g->ListUV.clear();
+    FCountInAllGroups = 0;
+    for (int v = 0; v < ANewCount; ++v) {
+        PtvxGroupValue g = FGroupParentList[size_t(v)];
+        g->ListUV.push_back(v);
+        if (!g->IsOther)
+            ++FCountInAllGroups;
+    }
 }
 
 // --- XML ---
@@ -444,6 +452,22 @@ TtvxPathGroupManager::TtvxPathGroupManager(TtvxBaseUniqueValues *AUniqueValues, 
     : TtvxCommonGroupManager(AUniqueValues), FProcessor(AProcessor)
 {
     CreateOtherGV();
+    for (int i = 0; i < FProcessor->CountUV(); ++i)
+        FValues.push_back(FProcessor->GetValueAtIndex(i));
+}
+
+void TtvxPathGroupManager::SyncValues()
+{
+    std::vector<int> newPosition(FValues.size(), -1);
+    for (size_t p = 0; p < FValues.size(); ++p) {
+        int i = 0;
+        if (FProcessor->FindIndexAtValue(FValues[p], i))
+            newPosition[p] = i;
+    }
+    Remap(newPosition, FProcessor->CountUV());
+    FValues.clear();
+    for (int i = 0; i < FProcessor->CountUV(); ++i)
+        FValues.push_back(FProcessor->GetValueAtIndex(i));
 }
 
 QString TtvxPathGroupManager::MemberCaption(int AUVIndex) const

@@ -62,6 +62,8 @@ public:
     void ValueInserted(int APosition);
     void ValueDeleted(int APosition);
     void Reorder(const std::vector<int> &AOrder);
+    // Values move to new positions (-1: the value is gone); new positions join the Other group.
+    void Remap(const std::vector<int> &ANewPosition, int ANewCount);
     void Reset();
 
     // The binary form inside cube files. Stored group positions are mapped to
@@ -113,10 +115,12 @@ public:
     QString VarTypeIdent() const override;
 };
 
-// Groups of a date or time part; members are positions among the part's values.
+// Groups of a date or time part. Members are positions among the part's values,
+// kept by value: when the part's values change, every member follows its value.
 class TtvxPathGroupManager : public TtvxCommonGroupManager {
 public:
     TtvxPathGroupManager(TtvxBaseUniqueValues *AUniqueValues, TtvxCommonStdPathDTP *AProcessor);
+    void SyncValues();
     QString MemberCaption(int AUVIndex) const override;
     QString GetCaptionInGroup(int AGroupIndex, int AIndexInGroup) const override;
     int GetUVCount() const override;
@@ -126,6 +130,7 @@ public:
 
 private:
     TtvxCommonStdPathDTP *FProcessor; // not owned
+    std::vector<qint16> FValues;      // the part's values as the positions last stood
 };
 
 // Captions the user gave to single values.

@@ -120,15 +120,16 @@ qint16 tvxTimePartValue(qint64 t, TtvxTimeType AType)
 }
 
 namespace {
-// Day number and milliseconds of a master value; false when the type has no date (or time).
+// Day number and milliseconds of a master value; false when the type has no
+// date (or time), or the value lies outside the dates the parts can hold.
 bool masterMoment(TtvxDataType AType, const void *AValue, qint64 &ADay, qint64 &AMs, TSQLTimeStamp *AStamp)
 {
+    if (!tvxStoredValueInRange(AType, AValue))
+        return false;
     switch (AType) {
     case tvdt_DateTime: {
         double d;
         std::memcpy(&d, AValue, 8);
-        if (!std::isfinite(d) || std::fabs(d) > 3.0e6)
-            return false;
         const TTimeStamp ts = DateTimeToTimeStamp(d);
         ADay = ts.Date;
         AMs = ts.Time;
@@ -154,11 +155,7 @@ bool masterMoment(TtvxDataType AType, const void *AValue, qint64 &ADay, qint64 &
         if (AStamp)
             *AStamp = s;
         TDateTime dt = 0;
-        if (s.Year >= 1 && s.Month >= 1 && s.Month <= 12 && s.Day >= 1 && s.Day <= 31 &&
-            TryEncodeDate(qint16(s.Year), s.Month, s.Day, dt))
-            ADay = DateTimeToTimeStamp(dt).Date;
-        else
-            ADay = 0;
+        ADay = TryEncodeDate(qint16(s.Year), s.Month, s.Day, dt) ? DateTimeToTimeStamp(dt).Date : 0;
         AMs = qint64(s.Hour) * 3600000 + s.Minute * 60000 + s.Second * 1000 + s.Fractions;
         return true;
     }

@@ -8,6 +8,7 @@
 
 #include "platform/data/MemDataSet.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/Stream.h"
 
 #include <gtest/gtest.h>
@@ -732,4 +733,104 @@ TEST(TtvxCube, DatasetFailingMidBatch)
         EXPECT_EQ(fx.cube->SourceHolder()->RecordsCount(), 2 * c.rows);
         EXPECT_EQ(fx.field(QStringLiteral("Numero"))->UVCount(), 2 * c.rows);
     }
+}
+
+// A dataset in a chain that holds no row is passed over, not taken for the end.
+TEST(TtvxDBDataSet, AnEmptyDatasetInAChainIsPassedOver)
+{
+    Fixture fx;
+    fx.data->AddField(QStringLiteral("A"), ftInteger);
+    fx.data->AppendRecord({Variant(1)});
+    TMemDataSet empty, third;
+    for (TMemDataSet *d : {&empty, &third})
+        d->AddField(QStringLiteral("A"), ftInteger);
+    third.AppendRecord({Variant(3)});
+    std::vector<TDataSet *> next{&empty, &third};
+    fx.rows->SetUseMultiLoad(true);
+    fx.rows->OnGetNextDataset = [&](TtvxDBDataSet *, TDataSet *&ds) {
+        if (next.empty())
+            return false;
+        ds = next.front();
+        next.erase(next.begin());
+        return true;
+    };
+    fx.cube->SetActive(true);
+    ASSERT_EQ(fx.cube->SourceHolder()->RecordsCount(), 2);
+    EXPECT_EQ(fx.cube->SourceHolder()->GetUniqueValueAsVariant(1, fx.field(QStringLiteral("A"))).AsInteger(), 3);
+}
+
+// A value outside the dates the parts can hold (years 1 to 9999) loads as a
+// value that failed its conversion: null, with null parts.
+TEST(TtvxCube, DatesBeyondTheRangeLoadAsNull)
+{
+    TSQLTimeStamp hour40;
+    hour40.Year = 2024;
+    hour40.Month = 3;
+    hour40.Day = 5;
+    hour40.Hour = 40;
+    const struct {
+        TFieldType Type;
+        Variant Value;
+        bool Convert; // the column is read as a date-time
+    } cases[] = {
+        {ftDateTime, Variant::FromDateTime(2990000.0), false},
+        {ftFloat, Variant(2990000.0), true},
+        {ftFloat, Variant(1e158), true},
+        {ftTimeStamp, Variant(hour40), false},
+    };
+    for (const auto &c : cases) {
+        Fixture fx;
+        fx.source->SetDefaultDateSplitPaths({odt_Year, odt_Month});
+        fx.source->SetDefaultTimeSplitPaths({ott_Hour});
+        fx.data->AddField(QStringLiteral("F"), c.Type);
+        fx.data->AppendRecord({c.Value});
+        fx.data->AppendRecord({Variant::FromDateTime(EncodeDate(2024, 3, 5))});
+        if (c.Convert) {
+            TtvxSourceField *f = fx.source->Fields()->Add();
+            f->SetSourceFieldType(tvxsft_Reference);
+            auto *df = static_cast<TtvxReferenceDataField *>(f->DataField());
+            df->SetDataFieldName(QStringLiteral("F"));
+            df->SetConvert(true);
+            df->SetCubeFieldType(tvdt_DateTime);
+        }
+        fx.cube->SetActive(true);
+        ASSERT_TRUE(fx.cube->Active()) << int(c.Type);
+        const TtvxCommonUVField *f = fx.field(QStringLiteral("F"));
+        TtvxSourceHolder *h = fx.cube->SourceHolder();
+        EXPECT_TRUE(h->GetUniqueValueAsVariant(0, f).IsNull()) << int(c.Type);
+        ASSERT_EQ(f->Fields()->Count(), 3); // year, month, hour
+        for (int i = 0; i < f->Fields()->Count(); ++i) {
+            const TtvxCommonField *part = f->Fields()->Items(i);
+            EXPECT_EQ(h->GetUniqueValueCaption(0, part), QStringLiteral("Null")) << part->CubeFieldName().toStdString();
+            EXPECT_LT(h->GetUniqueValueIndex(1, part), part->UVCount());
+        }
+    }
+}
+
+// Groups of a date part keep their members by value when a new part value arrives.
+TEST(TtvxCube, GroupsOfADatePartFollowTheirValues)
+{
+    Fixture fx;
+    fx.source->SetDefaultDateSplitPaths({odt_Year});
+    fx.data->AddField(QStringLiteral("Fecha"), ftDateTime);
+    fx.data->AppendRecord({Variant::FromDateTime(EncodeDate(2023, 5, 1))});
+    fx.data->AppendRecord({Variant::FromDateTime(EncodeDate(2024, 5, 1))});
+    fx.cube->SetActive(true);
+    TtvxCommonField *year = fx.field(QStringLiteral("Fecha"))->Fields()->Items(0);
+    year->SetCanGroup(true);
+    TtvxCommonGroupManager *g = year->GroupManager();
+    g->AddUVInGroup(0, g->CreateGroup(QStringLiteral("Y2023"))->Index);
+
+    fx.data = std::make_unique<TMemDataSet>();
+    fx.data->AddField(QStringLiteral("Fecha"), ftDateTime);
+    fx.data->AppendRecord({Variant::FromDateTime(EncodeDate(2022, 5, 1))});
+    fx.rows->SetDataSet(fx.data.get());
+    ASSERT_TRUE(fx.cube->AppendData());
+    ASSERT_EQ(year->UVCount(), 3);
+    EXPECT_EQ(year->GetCaptionValueAtIndex(1), QStringLiteral("2023"));
+    EXPECT_EQ(g->GroupOfUV(0), -1); // 2022
+    EXPECT_EQ(g->GroupOfUV(1), 0);  // 2023
+    EXPECT_EQ(g->GroupOfUV(2), -1); // 2024
+    EXPECT_EQ(g->GetCountInGroup(0), 1);
+    EXPECT_EQ(g->GetUVIndexInGroup(0, 0), 1);
 }
