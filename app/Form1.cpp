@@ -69,7 +69,6 @@ TForm1::TForm1(TUiPort &ui)
     ToolButton6.ImageIndex = kImagePrintBoth;
     tbtnSincronizarQuelvaNube.ImageIndex = kImageUploadDisabled;
     ConfigStore.OnError = [this](const QString &message) { ui_.Information(message); };
-    tvxRegisterCubeFile(); // the grid's tool bar opens and saves cube files
     dsDataset.SetDatabase(&IBDatabase2);
     dsDataset.SetTransaction(&trTrans2);
     SetupCube();

@@ -21,7 +21,6 @@ struct BenchCube {
 
     BenchCube()
     {
-        tvxRegisterCubeFile();
         const int distinct[] = {2, 10, 100, 1000, 10000, 100000, 500000, 1000000};
         for (int f = 0; f < 8; ++f)
             Data.AddField(QStringLiteral("F%1").arg(f), f == 3 ? ftFloat : ftInteger);
@@ -52,7 +51,7 @@ BenchCube &cube()
 QByteArray fileOf(TCompressionLevel ALevel)
 {
     TMemoryStream m;
-    tvxWriteCubeFile(&cube().Cube, m, ALevel);
+    cube().Cube.SaveToStream(m, ALevel);
     return m.Bytes();
 }
 
@@ -63,7 +62,7 @@ void Write(benchmark::State &state)
     qint64 bytes = 0;
     for (auto _ : state) {
         TMemoryStream m;
-        tvxWriteCubeFile(&cube().Cube, m, level);
+        cube().Cube.SaveToStream(m, level);
         bytes = m.Size();
         benchmark::DoNotOptimize(m.Memory());
     }
@@ -91,7 +90,7 @@ void WriteAndRead(benchmark::State &state)
     cube();
     for (auto _ : state) {
         TMemoryStream m;
-        tvxWriteCubeFile(&cube().Cube, m, level);
+        cube().Cube.SaveToStream(m, level);
         m.SetPosition(0);
         TtvxCube back;
         back.LoadFromStream(&m);
@@ -103,8 +102,8 @@ void WriteAndRead(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Write)->Arg(clNone)->Arg(clMax)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Read)->Arg(clNone)->Arg(clMax)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(WriteAndRead)->Arg(clNone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Write)->Arg(int(TCompressionLevel::clNone))->Arg(int(TCompressionLevel::clMax))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Read)->Arg(int(TCompressionLevel::clNone))->Arg(int(TCompressionLevel::clMax))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WriteAndRead)->Arg(int(TCompressionLevel::clNone))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

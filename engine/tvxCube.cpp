@@ -1,6 +1,7 @@
 #include "engine/tvxCube.h"
 
 #include "engine/tvxAttributes.h"
+#include "engine/tvxCubeFile.h"
 #include "engine/tvxDefaultSettings.h"
 #include "engine/tvxError.h"
 #include "engine/tvxSplitPaths.h"
@@ -13,9 +14,6 @@
 #include "platform/rtl/StreamIO.h"
 
 #include <QDir>
-
-std::function<void(TtvxCube *, TStream &)> TtvxCube::CubeStreamLoader;
-std::function<bool(TtvxCube *, TStream &)> TtvxCube::CubeStreamAppender;
 
 // --- slices manager ---
 
@@ -56,12 +54,21 @@ void TtvxSlicesManager::SaveSlicesToStream(TStream &AStream, TtvxItemsForStoreWi
     }
 }
 
-void TtvxSlicesManager::KeepStream(std::unique_ptr<TStream> AStream, int AMajorVersion, int AMinorVersion)
+void TtvxSlicesManager::KeepStream(std::unique_ptr<TStream> AStream, bool AOldLayout, int AMajorVersion,
+                                   int AMinorVersion)
 {
     FStreamFromCube = std::move(AStream);
+    FOldVersion = AOldLayout;
+    FSM = FSC = FSR = -1;
     FMajorVersion = AMajorVersion;
     FMinorVersion = AMinorVersion;
-    FOldVersion = AMajorVersion < 3 && AMajorVersion > 0;
+}
+
+void TtvxSlicesManager::KeepSelection(qint32 AMeasure, qint32 AColumn, qint32 ARow)
+{
+    FSM = AMeasure;
+    FSC = AColumn;
+    FSR = ARow;
 }
 
 void TtvxSlicesManager::RestoreSlices()
@@ -71,19 +78,44 @@ void TtvxSlicesManager::RestoreSlices()
     std::unique_ptr<TStream> block = std::move(FStreamFromCube);
     try {
         block->SetPosition(0);
+        if (FOldVersion && FMajorVersion < 2) {
+            // The oldest files keep one slice, its layout running to the end.
+            if (Count() == 0)
+                NeedSlice(1);
+            if (TtvxAbstractSlice *slice = Slice(0)) {
+                slice->InternalSetSelected(FSM, FSC, FSR, -1, -1);
+                slice->LoadFromStream(block.get());
+            }
+            return;
+        }
+        // A count, then the layouts: back to back in major version 2, sized from 3 on.
+        const bool sized = !FOldVersion || FMajorVersion >= 3;
+        const qint64 size = block->Size();
+        if (size < 4)
+            return;
         const quint32 n = ReadLE<quint32>(*block);
+        if (n > quint32(tvxMaxSavedSlices) || qint64(n) * (sized ? 4 : 1) > size - 4)
+            return; // a count the block cannot hold: nothing is made for it
         if (quint32(Count()) < n)
             NeedSlice(int(n));
-        if (quint32(Count()) >= n)
-            for (quint32 i = 0; i < n; ++i) {
-                const quint32 size = ReadLE<quint32>(*block);
-                TMemoryStream ms;
-                ms.CopyFrom(*block, size);
-                ms.SetPosition(0);
-                Slice(int(i))->LoadFromStream(&ms);
+        if (quint32(Count()) < n)
+            return;
+        for (quint32 i = 0; i < n; ++i) {
+            TtvxAbstractSlice *slice = Slice(int(i));
+            if (!sized) {
+                slice->LoadFromStream(block.get());
+                continue;
             }
+            const quint32 bytes = ReadLE<quint32>(*block);
+            if (qint64(bytes) > size - block->Position())
+                return;
+            TMemoryStream ms;
+            ms.CopyFrom(*block, bytes);
+            ms.SetPosition(0);
+            slice->LoadFromStream(&ms);
+        }
     } catch (const Exception &) {
-        // a damaged block restores nothing
+        // a damaged block restores nothing more
     }
 }
 
@@ -255,7 +287,7 @@ bool TtvxCube::LoadFromStream(TStream *ACubeStream)
     return Active();
 }
 
-void TtvxCube::ReadCubeFile(const QString &AFileName, bool AAppend)
+bool TtvxCube::ReadCubeFile(const QString &AFileName, bool AAppend)
 {
     // A name with a relative folder part is taken from the program's folder.
     QString path = AFileName;
@@ -263,21 +295,19 @@ void TtvxCube::ReadCubeFile(const QString &AFileName, bool AAppend)
         path = QDir(ProgramFolder()).filePath(path);
     try {
         TFileStream stream(path, fmOpenRead | fmShareDenyNone);
-        if (!AAppend)
-            LoadCubeStream(stream);
-        else if (CubeStreamAppender)
-            CubeStreamAppender(this, stream);
+        if (AAppend)
+            return tvxAppendCubeStream(this, stream);
+        LoadCubeStream(stream);
     } catch (const Exception &) {
         // errors of a cube file are not reported; a failed load leaves the cube inactive
         if (!AAppend)
             FCubeState = tvst_NotActive;
     }
+    return false;
 }
 
 void TtvxCube::LoadCubeStream(TStream &AStream)
 {
-    if (!CubeStreamLoader)
-        return; // no cube-file reader linked in: the cube stays inactive
     const quint32 t0 = GetTickCount();
     struct Guard {
         TtvxCube *c;
@@ -289,7 +319,7 @@ void TtvxCube::LoadCubeStream(TStream &AStream)
             c->FTimeStat->FullTime += GetTickCount() - t0;
         }
     } guard{this, t0};
-    CubeStreamLoader(this, AStream);
+    tvxLoadCubeStream(this, AStream);
 }
 
 bool TtvxCube::AppendFromFile(const QString &ACubeFileName)
@@ -340,21 +370,19 @@ bool TtvxCube::AppendData()
         AppendFromDataSource();
         return FSourceHolder->RecordsCount() > before;
     }
+    FTimeStat->Clear();
+    const quint32 t0 = GetTickCount();
     bool appended = false;
-    if (CubeStreamAppender) {
-        FTimeStat->Clear();
-        const quint32 t0 = GetTickCount();
-        try {
-            if (FCubeSource == tvcs_CubeFile)
-                ReadCubeFile(FCubeFile, true);
-            else if (FCubeStream)
-                appended = CubeStreamAppender(this, *FCubeStream);
-        } catch (...) {
-            FTimeStat->FullTime += GetTickCount() - t0;
-            throw;
-        }
+    try {
+        if (FCubeSource == tvcs_CubeFile)
+            appended = ReadCubeFile(FCubeFile, true);
+        else if (FCubeStream)
+            appended = tvxAppendCubeStream(this, *FCubeStream);
+    } catch (...) {
         FTimeStat->FullTime += GetTickCount() - t0;
+        throw;
     }
+    FTimeStat->FullTime += GetTickCount() - t0;
     if (appended && Active())
         SendChange(new TtvxCubeChangeAlert(ccht_ChangesInData, {chc_AppendedData}));
     return appended;
@@ -371,8 +399,32 @@ void TtvxCube::Refresh(bool SaveFilters)
     FSlicesManager->SaveSlicesToStream(*ms, items);
     Close();
     Open();
-    FSlicesManager->KeepStream(std::move(ms), 3, 0);
+    FSlicesManager->KeepStream(std::move(ms), false, 3, 0);
     FSlicesManager->RestoreSlices();
+}
+
+// --- cube file ---
+
+void TtvxCube::SaveToStream(TStream &ACubeStream, TCompressionLevel ACompressionLevel, TtvxFilterManager *AFilter)
+{
+    struct Writing {
+        TtvxCube *c;
+        bool wasLocked;
+        ~Writing()
+        {
+            c->FCubeLock = wasLocked;
+            c->FSaveFilter = nullptr;
+        }
+    } writing{this, FCubeLock};
+    FCubeLock = true;
+    FSaveFilter = AFilter;
+    tvxWriteCubeFile(this, ACubeStream, ACompressionLevel, AFilter);
+}
+
+void TtvxCube::SaveToFile(const QString &ACubeFileName, TtvxFilterManager *AFilter)
+{
+    SaveFileThroughRename(ACubeFileName,
+                          [&](TStream &s) { SaveToStream(s, FCubeFileCompressionLevel, AFilter); });
 }
 
 // --- change protocol ---
@@ -440,6 +492,9 @@ void TtvxCube::AddCFields(const std::vector<TtvxCFieldProperties> &AFields)
         const int i = FFields->AddCField(p);
         FSourceHolder->AddField(i);
         added.push_back(FFields->Field(i));
+        // Cube files keep calculated fields as stored fields with their values:
+        // no file can compute them again.
+        added.back()->SetSaved(true);
     }
     for (auto *f : added)
         if (f->UniqueValues())

@@ -13,6 +13,7 @@
 #include <memory>
 
 class TtvxCube;
+class TtvxFilterManager;
 class TtvxXMLDocument;
 class TtvxXMLItem;
 
@@ -37,8 +38,11 @@ public:
     void NeedSlice(int AIndex) { if (OnNeedSlice) OnNeedSlice(this, AIndex); }
     void SaveSlicesToStream(TStream &AStream, TtvxItemsForStoreWithSlice AStoreItems) const;
     void RestoreSlices();
-    // The saved-slices block a cube file reader keeps for the next RestoreSlices.
-    void KeepStream(std::unique_ptr<TStream> AStream, int AMajorVersion, int AMinorVersion);
+    // The saved-slices block a cube file reader keeps for the next RestoreSlices,
+    // with the layout and version of the file it came from.
+    void KeepStream(std::unique_ptr<TStream> AStream, bool AOldLayout, int AMajorVersion, int AMinorVersion);
+    // The selected measure, column and row of the oldest files, for the first slice.
+    void KeepSelection(qint32 AMeasure, qint32 AColumn, qint32 ARow);
 
     TtvxSlicesManagerOnNeedSlice OnNeedSlice;
 
@@ -46,7 +50,7 @@ private:
     TtvxCube *FCube;
     std::unique_ptr<TStream> FStreamFromCube;
     qint32 FMajorVersion = 0, FMinorVersion = 0;
-    qint32 FSM = 0, FSC = 0, FSR = 0;
+    qint32 FSM = -1, FSC = -1, FSR = -1; // selection kept by the oldest files
     bool FOldVersion = false;
 };
 
@@ -75,6 +79,10 @@ public:
     bool AppendFromFile(const QString &ACubeFileName);
     bool AppendFromStream(TStream *ACubeStream);
     void Refresh(bool SaveFilters);
+    // Writes the cube file; with a filter manager of this cube only its passing
+    // records. The file is replaced only when the whole cube was written.
+    void SaveToFile(const QString &ACubeFileName, TtvxFilterManager *AFilter = nullptr);
+    void SaveToStream(TStream &ACubeStream, TCompressionLevel ACompressionLevel, TtvxFilterManager *AFilter = nullptr);
     void EndChange(TtvxChangesInCube AChanges, int AFieldIndex = -1, TObject *AMasterField = nullptr,
                    int ASplitFieldIndex = -1);
 
@@ -145,13 +153,9 @@ public:
     void SetFormats(const TtvxDefaultFormat *Value);
     TCompressionLevel CubeFileCompressionLevel() const { return FCubeFileCompressionLevel; }
     void SetCubeFileCompressionLevel(TCompressionLevel Value) { FCubeFileCompressionLevel = Value; }
-    TObject *SaveFilter() const { return FSaveFilter; }
+    // The filter manager whose records are being written, while the cube writes itself.
+    TtvxFilterManager *SaveFilter() const { return FSaveFilter; }
     TtvxChangesInCube PendingChanges() const { return FChanges; }
-
-    // The cube-file unit installs these; without them a cube file or stream
-    // source leaves the cube inactive.
-    static std::function<void(TtvxCube *, TStream &)> CubeStreamLoader;
-    static std::function<bool(TtvxCube *, TStream &)> CubeStreamAppender;
 
     TtvxNotifyEvent AfterClose, BeforeOpen, BeforeClose, AfterOpen;
     TtvxGetCalcValue OnGetCalcValue;
@@ -165,7 +169,8 @@ private:
     friend class TtvxMasterFields;
     void LoadFromDataSource();
     void LoadCubeStream(TStream &AStream);
-    void ReadCubeFile(const QString &AFileName, bool AAppend);
+    // True when an append added records.
+    bool ReadCubeFile(const QString &AFileName, bool AAppend);
     void RowLoop(bool AAppend);
     void FinishField(TtvxCommonUVField *AField, bool ASplits);
     void AppendFromDataSource();
@@ -176,7 +181,7 @@ private:
     std::unique_ptr<TtvxMasterFields> FFields;
     std::unique_ptr<TtvxSourceHolder> FSourceHolder;
     std::unique_ptr<TtvxSlicesManager> FSlicesManager;
-    TObject *FSaveFilter = nullptr;
+    TtvxFilterManager *FSaveFilter = nullptr; // only while the cube writes itself
     std::unique_ptr<TtvxCubeTimeStat> FTimeStat, FTimeStatStart;
     TtvxCubeSource FCubeSource = tvcs_None;
     QString FCubeFile;

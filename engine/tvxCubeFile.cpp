@@ -1,10 +1,13 @@
 #include "engine/tvxCubeFile.h"
 
+#include "engine/tvxError.h"
+#include "engine/tvxRes.h"
 #include "engine/tvxStreams.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/StreamIO.h"
 #include "platform/rtl/ZStream.h"
 
+#include <QtEndian>
 #include <algorithm>
 
 // --- checked reading ---
@@ -68,6 +71,8 @@ qint32 TtvxCubeFileReader::ReadPosition(qint32 ACount, const char *AWhat)
 void TtvxCubeFileReader::ReadBlock(TMemoryStream &ABlock, const char *AWhat)
 {
     qint32 size = ReadCount(1, AWhat);
+    if (size > tvxMaxCubeFileBlock)
+        Fail(QStringLiteral("%1 %2 exceeds the limit of %3 bytes").arg(QLatin1String(AWhat)).arg(size).arg(tvxMaxCubeFileBlock));
     ABlock.Clear();
     char buffer[65536];
     while (size > 0) { // in pieces: only what really arrives is kept
@@ -77,6 +82,45 @@ void TtvxCubeFileReader::ReadBlock(TMemoryStream &ABlock, const char *AWhat)
         size -= piece;
     }
     ABlock.SetPosition(0);
+}
+
+std::unique_ptr<TMemoryStream> TtvxCubeFileReader::ReadSavedSlices()
+{
+    auto kept = std::make_unique<TMemoryStream>();
+    char count[4];
+    const qint64 got = FStream.Read(count, 4);
+    if (got == 0)
+        return kept; // no saved slices at all
+    if (got < 4)
+        Fail(QStringLiteral("the saved slices end inside their count"));
+    const qint32 n = qFromLittleEndian<qint32>(count);
+    if (n < 0 || n > tvxMaxSavedSlices || (BytesLeft() >= 0 && qint64(n) * 4 > BytesLeft()))
+        Fail(QStringLiteral("saved slice count %1 outside 0..%2").arg(n).arg(tvxMaxSavedSlices));
+    kept->WriteBuffer(count, 4);
+    for (qint32 i = 0; i < n; ++i) {
+        TMemoryStream layout;
+        ReadBlock(layout, "saved slice size");
+        StreamWriteBlock(*kept, layout);
+    }
+    // The slices end the body: whatever follows is not read, let alone inflated.
+    char extra;
+    if (FStream.Read(&extra, 1) > 0)
+        Fail(QStringLiteral("the body goes on past its saved slices"));
+    kept->SetPosition(0);
+    return kept;
+}
+
+std::unique_ptr<TMemoryStream> TtvxCubeFileReader::ReadRest()
+{
+    auto rest = std::make_unique<TMemoryStream>();
+    char buffer[65536];
+    for (qint64 got; (got = FStream.Read(buffer, sizeof buffer)) > 0;) {
+        if (rest->Size() + got > tvxMaxCubeFileBlock)
+            Fail(QStringLiteral("the saved slices exceed the limit of %1 bytes").arg(tvxMaxCubeFileBlock));
+        rest->WriteBuffer(buffer, got);
+    }
+    rest->SetPosition(0);
+    return rest;
 }
 
 // --- envelope ---
@@ -122,12 +166,6 @@ void tvxWriteCubeFile(TtvxCube *ACube, TStream &AStream, TCompressionLevel ALeve
     z.Finish();
 }
 
-void tvxSaveCubeToFile(TtvxCube *ACube, const QString &AFileName, TCompressionLevel ALevel,
-                       TtvxFilterManager *AFilter)
-{
-    SaveFileThroughRename(AFileName, [&](TStream &s) { tvxWriteCubeFile(ACube, s, ALevel, AFilter); });
-}
-
 std::unique_ptr<TStream> tvxOpenCubeBody(TStream &AStream, TStream *&ABody)
 {
     ABody = nullptr;
@@ -143,6 +181,10 @@ std::unique_ptr<TStream> tvxOpenCubeBody(TStream &AStream, TStream *&ABody)
         ABody = &AStream;
         return nullptr;
     }
+    // Neither a known plain body nor the start of a zlib stream.
+    const auto b0 = quint8(head[0]), b1 = got > 1 ? quint8(head[1]) : quint8(0);
+    if (got < 2 || (b0 & 0x0F) != 8 || (b0 >> 4) > 7 || (b0 * 256 + b1) % 31 != 0)
+        throw EtvError(0, GetResources()->Get(QStringLiteral("SUnknownCubeFormat")));
     auto z = std::make_unique<TZDecompressionStream>(AStream);
     ABody = z.get();
     return z;
@@ -169,13 +211,23 @@ TtvxCubeFileHeader tvxReadBodyHeader(TtvxCubeFileReader &AReader)
     return h;
 }
 
-void tvxEmptyTextNotNull(TtvxDataType AType, TtvxValueBuffer &ABuffer)
+void tvxCheckStoredValue(const TtvxCommonField *AField, TtvxValueBuffer &ABuffer)
 {
-    if ((AType == tvdt_String || AType == tvdt_WideString) && ABuffer.IsNull())
+    const TtvxDataType type = AField->DataType();
+    if ((type == tvdt_String || type == tvdt_WideString) && ABuffer.IsNull())
         memset(ABuffer.Alloc(4), 0, 4);
+    else if (!ABuffer.IsNull() && !tvxStoredValueInRange(type, ABuffer.Data()))
+        tvxRefuseStoredValue(AField);
 }
 
-// --- hooks ---
+void tvxRefuseStoredValue(const TtvxCommonField *AField)
+{
+    TtvxCubeFileReader::Fail(QStringLiteral("field \"%1\" holds a value its type cannot hold (dates: 0001-01-01 .. "
+                                            "9999-12-31)")
+                                 .arg(AField->CubeFieldName()));
+}
+
+// --- loading into a cube ---
 
 namespace {
 
@@ -192,7 +244,9 @@ void discardPartialCube(TtvxCube *ACube)
     ACube->AfterClose = after;
 }
 
-void loadCubeStream(TtvxCube *ACube, TStream &AStream)
+} // namespace
+
+void tvxLoadCubeStream(TtvxCube *ACube, TStream &AStream)
 {
     if (ACube->Fields()->Count() > 0 || ACube->SourceHolder()->RecordsCount() > 0)
         discardPartialCube(ACube);
@@ -211,12 +265,4 @@ void loadCubeStream(TtvxCube *ACube, TStream &AStream)
     ACube->SourceHolder()->Recapacity();
     ACube->Fields()->DeleteLoaders();
     ACube->SetCubeState(tvst_Active);
-}
-
-} // namespace
-
-void tvxRegisterCubeFile()
-{
-    TtvxCube::CubeStreamLoader = loadCubeStream;
-    TtvxCube::CubeStreamAppender = [](TtvxCube *ACube, TStream &AStream) { return tvxAppendCubeStream(ACube, AStream); };
 }

@@ -19,6 +19,11 @@ public:
 
 enum TtvxCubeFileLayout { cfl_None, cfl_New, cfl_Old };
 
+// What a cube file may declare: a larger block (an XML document, one slice's
+// layout) or more saved slices are refused before anything is read for them.
+inline constexpr qint64 tvxMaxCubeFileBlock = 64 * 1024 * 1024;
+inline constexpr qint32 tvxMaxSavedSlices = 1024;
+
 struct TtvxCubeFileHeader {
     TtvxCubeFileLayout Layout = cfl_None;
     int Major = 0;
@@ -42,8 +47,13 @@ public:
     quint8 ReadByte();
     qint32 ReadInt32();
     QString ReadUtf8String();
-    // A sized block (i32 S, then S bytes), read in pieces.
+    // A sized block (i32 S, then S bytes) of at most tvxMaxCubeFileBlock bytes, read in pieces.
     void ReadBlock(TMemoryStream &ABlock, const char *AWhat);
+    // The saved slices (a count, then that many sized layouts) in the same form;
+    // an empty stream when the body ends before them, an error when it goes on.
+    std::unique_ptr<TMemoryStream> ReadSavedSlices();
+    // What is left of the body (the older layout's slices), at most tvxMaxCubeFileBlock bytes.
+    std::unique_ptr<TMemoryStream> ReadRest();
     void ReadBytes(void *ABuffer, qint64 ACount);
     [[noreturn]] static void Fail(const QString &AMessage);
 
@@ -56,13 +66,11 @@ private:
 
 // The 4-byte signature, then the body (compressed unless clNone).
 void tvxWriteCubeFile(TtvxCube *ACube, TStream &AStream, TCompressionLevel ALevel, TtvxFilterManager *AFilter = nullptr);
-// Through a temporary file and a rename: a failed save keeps the old file.
-void tvxSaveCubeToFile(TtvxCube *ACube, const QString &AFileName, TCompressionLevel ALevel,
-                       TtvxFilterManager *AFilter = nullptr);
 
 // Checks the signature and returns the stream that delivers the body (the
-// source itself or an inflating stream over it); nullptr when the stream is
-// no cube file or has no body.
+// source itself or an inflating stream over it); ABody nullptr when the stream
+// is no cube file or has no body. A body that is neither plain nor compressed
+// raises the unknown-format error.
 std::unique_ptr<TStream> tvxOpenCubeBody(TStream &AStream, TStream *&ABody);
 TtvxCubeFileHeader tvxReadBodyHeader(TtvxCubeFileReader &AReader);
 
@@ -77,8 +85,10 @@ bool tvxReadOldCubeBody(TtvxCube *ACube, TtvxCubeFileReader &AReader, const Ttvx
 // Appends the records of a cube file with the same fields; false when nothing was appended.
 bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream);
 
-// A stored text of length 0 is the empty text unless it is the null entry.
-void tvxEmptyTextNotNull(TtvxDataType AType, TtvxValueBuffer &ABuffer);
-
-// Installs the cube's file hooks (reading and appending cube files and streams).
-void tvxRegisterCubeFile();
+// A value just read for a field's dictionary (not its null entry): a text of
+// length 0 is the empty text; a date outside the program's range is refused.
+void tvxCheckStoredValue(const TtvxCommonField *AField, TtvxValueBuffer &ABuffer);
+[[noreturn]] void tvxRefuseStoredValue(const TtvxCommonField *AField);
+// Loads a cube file into the cube (its fields and records replaced); raises on
+// a bad file and leaves the cube inactive and empty then.
+void tvxLoadCubeStream(TtvxCube *ACube, TStream &AStream);

@@ -9,6 +9,8 @@
 #include "engine/tvxXml.h"
 
 #include <QtEndian>
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -36,6 +38,7 @@ public:
 
     int Run()
     {
+        NotePartValues(FCube->Fields());
         Fields(FCube->Fields());
         return Records();
     }
@@ -74,7 +77,7 @@ private:
         for (qint32 i = 0; i < st.Count; ++i) {
             uv->DataTypeProcessor()->LoadValueFromStream(R.Stream(), buffer);
             if (!(hasNull && i == 0))
-                tvxEmptyTextNotNull(AField->DataType(), buffer);
+                tvxCheckStoredValue(AField, buffer);
             if (FApply) {
                 PtvxCommonUV e = nullptr;
                 st.New.push_back(uv->AddNewValue(hasNull && i == 0 ? nullptr : &buffer, e));
@@ -102,11 +105,14 @@ private:
             }
         }
         if (R.ReadByte() != 0)
-            Groups(st.Count, FApply && uv->WithGroup() ? uv->GroupManager() : nullptr, &st);
+            Groups(st.Count, FApply && uv->WithGroup() ? uv->GroupManager() : nullptr,
+                   [&st](qint32 v) { return st.New[size_t(v)] ? st.Entries[size_t(v)]->Index : -1; });
     }
 
-    // New values join the group of the same caption; values already present keep theirs.
-    void Groups(qint32 AValueCount, TtvxCommonGroupManager *AGroups, const Stored *AStored)
+    // New values join the group of the same caption; values already present keep
+    // theirs. ANewPosition gives a stored value's position in the cube, -1 when
+    // the value was there before.
+    void Groups(qint32 AValueCount, TtvxCommonGroupManager *AGroups, const std::function<int(qint32)> &ANewPosition)
     {
         const qint32 g = R.ReadCount(2, "group count");
         const qint32 other = R.ReadInt32();
@@ -119,30 +125,62 @@ private:
         for (qint32 i = 0; i < pairs; ++i) {
             const qint32 v = R.ReadPosition(AValueCount, "group member");
             const qint32 gp = R.ReadPosition(g, "group position");
-            if (!AGroups || !AStored || gp == other || !AStored->New[size_t(v)])
+            const int position = AGroups && gp != other ? ANewPosition(v) : -1;
+            if (position < 0)
                 continue;
             int target = AGroups->GetGroupIndex(captions[size_t(gp)]);
             if (target < 0)
                 if (PtvxGroupValue made = AGroups->CreateGroup(captions[size_t(gp)]))
                     target = made->Index;
             if (target >= 0)
-                AGroups->AddUVInGroup(AStored->Entries[size_t(v)]->Index, target);
+                AGroups->AddUVInGroup(position, target);
         }
     }
 
-    // Part values of appended entries come from their master; the stored ones are only checked.
+    // Part values of appended entries come from their master: the stored ones only
+    // carry the groups, which the part values new to the cube join.
     void Part(TtvxCommonStdPathField *AField)
     {
-        const int w = AField->PathProcessor()->UValueSize();
+        TtvxCommonStdPathDTP *p = AField->PathProcessor();
+        const int w = p->UValueSize();
         const qint32 c = R.ReadCount(w, "part value count");
         if (c == 0)
             return;
-        const qint64 bytes = (qint64(c) + FStored[AField->MasterField()].Count) * w;
+        if (c > p->MaxCountUV())
+            R.Fail(QStringLiteral("part \"%1\" with %2 values").arg(AField->CubeFieldName()).arg(c));
+        std::vector<qint16> values(static_cast<size_t>(c));
+        for (qint16 &v : values)
+            v = p->ReadValue(R.Stream());
+        const qint64 bytes = qint64(FStored[AField->MasterField()].Count) * w;
         if (R.BytesLeft() >= 0 && bytes > R.BytesLeft())
             R.Fail(QStringLiteral("part values of \"%1\" exceed the data left").arg(AField->CubeFieldName()));
         R.Stream().Seek(bytes, soCurrent);
-        if (R.ReadByte() != 0)
-            Groups(c, nullptr, nullptr);
+        if (R.ReadByte() == 0)
+            return;
+        TtvxStandardPathUniqueValues *pv = AField->StdPathUniqueValues();
+        const std::vector<qint16> &before = FPartValuesBefore[AField];
+        Groups(c, FApply && pv->WithGroup() ? pv->GroupManager() : nullptr, [&](qint32 v) {
+            const qint16 value = values[size_t(v)];
+            if (std::find(before.begin(), before.end(), value) != before.end())
+                return -1;
+            int position = 0;
+            return p->FindIndexAtValue(value, position) ? position : -1;
+        });
+    }
+
+    // The values each part had before this file came in.
+    void NotePartValues(TtvxFields *AFields)
+    {
+        for (int i = 0; i < AFields->Count(); ++i) {
+            TtvxCommonField *f = AFields->Items(i);
+            if (auto *pf = dynamic_cast<TtvxCommonStdPathField *>(f)) {
+                std::vector<qint16> &values = FPartValuesBefore[pf];
+                for (int k = 0; k < pf->PathProcessor()->CountUV(); ++k)
+                    values.push_back(pf->PathProcessor()->GetValueAtIndex(k));
+            }
+            if (f->Fields())
+                NotePartValues(f->Fields());
+        }
     }
 
     int Records()
@@ -182,7 +220,38 @@ private:
     TtvxCubeFileReader &R;
     bool FApply;
     std::map<const TtvxCommonField *, Stored> FStored;
+    std::map<const TtvxCommonStdPathField *, std::vector<qint16>> FPartValuesBefore;
 };
+
+} // namespace
+
+namespace {
+
+// Opens the body at the stream's start and reads up to the field data; false
+// when it is no newer-layout body of the cube's very fields.
+bool openBodyForAppend(TtvxCube *ACube, TStream &AStream, qint64 AStart, std::unique_ptr<TStream> &AInflater,
+                       TStream *&ABody)
+{
+    AStream.SetPosition(AStart);
+    AInflater = tvxOpenCubeBody(AStream, ABody);
+    if (!ABody)
+        return false;
+    TtvxCubeFileReader reader(*ABody);
+    char head[7];
+    if (ABody->Read(head, 7) != 7 || memcmp(head, "MDCUB2 ", 7) != 0)
+        return false;
+    char version[5];
+    reader.ReadBytes(version, 5);
+    reader.ReadUtf8String();
+    reader.ReadUtf8String();
+    TMemoryStream block;
+    reader.ReadBlock(block, "schema size");
+    TtvxXMLDocument stored, own;
+    stored.LoadFromStream(block);
+    ACube->Fields()->WriteSchemaXML(own);
+    return stored.Root()->Count() >= 1 && own.Root()->Count() >= 1 &&
+           sameSchema(stored.Root()->Items(0), own.Root()->Items(0));
+}
 
 } // namespace
 
@@ -190,40 +259,20 @@ bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream)
 {
     if (!ACube->Active())
         return false;
+    // The body is read twice, straight from the file: checked completely before
+    // the cube changes, then appended. A bad file appends nothing, and nothing
+    // past what the file declares is inflated or kept.
+    const qint64 start = AStream.Position();
+    std::unique_ptr<TStream> inflater;
     TStream *body = nullptr;
-    std::unique_ptr<TStream> inflater = tvxOpenCubeBody(AStream, body);
-    if (!body)
+    if (!openBodyForAppend(ACube, AStream, start, inflater, body))
         return false;
-    // The body is checked completely before the cube changes, so a bad file appends nothing.
-    TMemoryStream copy;
     {
-        char buffer[65536];
-        for (qint64 got; (got = body->Read(buffer, sizeof buffer)) > 0;)
-            copy.WriteBuffer(buffer, got);
+        TtvxCubeFileReader reader(*body);
+        Appender(ACube, reader, false).Run();
     }
-    copy.SetPosition(0);
-    TtvxCubeFileReader reader(copy);
-    char head[7];
-    if (copy.Read(head, 7) != 7 || memcmp(head, "MDCUB2 ", 7) != 0)
-        return false;
-    char version[5];
-    reader.ReadBytes(version, 5);
-    reader.ReadUtf8String();
-    reader.ReadUtf8String();
-    {
-        TMemoryStream block;
-        reader.ReadBlock(block, "schema size");
-        TtvxXMLDocument stored, own;
-        stored.LoadFromStream(block);
-        ACube->Fields()->WriteSchemaXML(own);
-        if (stored.Root()->Count() < 1 || own.Root()->Count() < 1 ||
-            !sameSchema(stored.Root()->Items(0), own.Root()->Items(0)))
-            return false;
-    }
-    const qint64 fieldsAt = copy.Position();
-    Appender(ACube, reader, false).Run();
-
-    copy.SetPosition(fieldsAt);
+    openBodyForAppend(ACube, AStream, start, inflater, body);
+    TtvxCubeFileReader reader(*body);
     ACube->RaiseSemaphore();
     struct Lower {
         TtvxCube *c;

@@ -158,6 +158,10 @@ bool tvxReadOldCubeBody(TtvxCube *ACube, TtvxCubeFileReader &R, const TtvxCubeFi
             } else {
                 const Variant v = StreamReadTypedVariant(S, varType);
                 uv->VarValueToPointer(v, buffer);
+                // Columns the engine cannot read come as null; any other value
+                // that converts to none (a date past 9999) is refused.
+                if (!v.IsNullOrEmpty() && buffer.IsNull() && f->DataType() != tvdt_NotImplemented)
+                    tvxRefuseStoredValue(f);
                 id = uv->AddValueId(&buffer);
             }
             stored.push_back(uv->EntryById(id));
@@ -228,6 +232,8 @@ bool tvxReadOldCubeBody(TtvxCube *ACube, TtvxCubeFileReader &R, const TtvxCubeFi
         }
         if (!part)
             continue;
+        // Layouts saved with the file name the part by the old field's name.
+        part->SetCubeFieldName(name);
         part->SetCubeFieldDisplayLabel(old->CubeFieldDisplayLabel());
         holder->DeleteField(i);
         fields->DeleteFieldAt(i);
@@ -238,15 +244,13 @@ bool tvxReadOldCubeBody(TtvxCube *ACube, TtvxCubeFileReader &R, const TtvxCubeFi
             if (TtvxBaseUniqueValues *uv = fields->Field(i)->UniqueValues())
                 uv->SplitManager()->CreateSplitValues(false);
 
+    qint32 selected[3] = {-1, -1, -1}; // measure, column and row
     if (M == 1 && m >= 3)
-        for (int i = 0; i < 3; ++i)
-            R.ReadInt32(); // selected measure, column and row
-    auto rest = std::make_unique<TMemoryStream>();
-    char buffer[65536];
-    for (qint64 got; (got = S.Read(buffer, sizeof buffer)) > 0;)
-        rest->WriteBuffer(buffer, got);
-    rest->SetPosition(0);
-    if (TtvxSlicesManager *slices = ACube->SlicesManager())
-        slices->KeepStream(std::move(rest), M, m);
+        for (qint32 &s : selected)
+            s = R.ReadInt32();
+    // From major version 3 on the slices carry their sizes; before, they run to the end.
+    TtvxSlicesManager *slices = ACube->SlicesManager();
+    slices->KeepStream(M >= 3 ? R.ReadSavedSlices() : R.ReadRest(), true, M, m);
+    slices->KeepSelection(selected[0], selected[1], selected[2]);
     return true;
 }

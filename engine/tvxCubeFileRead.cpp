@@ -69,7 +69,6 @@ private:
 
 void BodyReader::ReadNewLayout(const TtvxCubeFileHeader &AHeader)
 {
-    TStream &S = R.Stream();
     const QString caption = R.ReadUtf8String();
     const QString description = R.ReadUtf8String();
     FCube->SetCaption(caption);
@@ -106,17 +105,7 @@ void BodyReader::ReadNewLayout(const TtvxCubeFileHeader &AHeader)
         }
     }
     // The saved slices stay opaque until the cube is open.
-    auto rest = std::make_unique<TMemoryStream>();
-    char buffer[65536];
-    for (;;) {
-        const qint64 got = S.Read(buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        rest->WriteBuffer(buffer, got);
-    }
-    rest->SetPosition(0);
-    if (TtvxSlicesManager *slices = FCube->SlicesManager())
-        slices->KeepStream(std::move(rest), AHeader.Major, AHeader.Minor);
+    FCube->SlicesManager()->KeepStream(R.ReadSavedSlices(), false, AHeader.Major, AHeader.Minor);
 }
 
 void BodyReader::CompleteUnsaved(TtvxMasterFields *AFields)
@@ -186,7 +175,7 @@ void BodyReader::ReadDictionaryBlock(TtvxCommonUVField *AField)
         proc->LoadValueFromStream(R.Stream(), buffer);
         const bool isNull = hasNull && i == 0;
         if (!isNull)
-            tvxEmptyTextNotNull(AField->DataType(), buffer);
+            tvxCheckStoredValue(AField, buffer);
         const quint32 id = uv->AddValueId(isNull ? nullptr : &buffer);
         stored.push_back(uv->EntryById(id));
     }
@@ -267,6 +256,8 @@ void BodyReader::ReadPartBlock(TtvxCommonStdPathField *AField)
 {
     TtvxCommonStdPathDTP *p = AField->PathProcessor();
     const qint32 c = R.ReadCount(p->UValueSize(), "part value count");
+    if (c > p->MaxCountUV())
+        R.Fail(QStringLiteral("part \"%1\" with %2 values").arg(AField->CubeFieldName()).arg(c));
     const qint64 masterCount = AField->MasterField()->UVCount();
     const qint64 bytes = c > 0 ? (qint64(c) + masterCount) * p->UValueSize() : 0;
     if (R.BytesLeft() >= 0 && bytes > R.BytesLeft())
@@ -289,6 +280,10 @@ void BodyReader::ReadPartBlock(TtvxCommonStdPathField *AField)
     // The values must be found again by search (ordered, no repeats), and
     // every master entry must name one of them.
     int found = 0;
+    for (int i = 0; i < p->CountUV(); ++i)
+        if (!p->ValidValue(p->GetValueAtIndex(i)))
+            R.Fail(QStringLiteral("part \"%1\" holds the value %2, which it cannot have")
+                       .arg(AField->CubeFieldName()).arg(p->GetValueAtIndex(i)));
     for (int i = 0; i < p->CountUV(); ++i)
         if (!p->FindIndexAtValue(p->GetValueAtIndex(i), found) || found != i)
             if (!(i == 0 && p->GetValueAtIndex(0) == p->NullValue()))

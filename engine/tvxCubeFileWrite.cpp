@@ -157,14 +157,6 @@ void writeRecords(TStream &S, TtvxCube *ACube, TtvxFilterManager *AFilter)
 
 void tvxWriteCubeBody(TtvxCube *ACube, TStream &ABody, TtvxFilterManager *AFilter)
 {
-    const bool wasLocked = ACube->CubeLock();
-    ACube->SetCubeLock(true);
-    struct Unlock {
-        TtvxCube *c;
-        bool v;
-        ~Unlock() { c->SetCubeLock(v); }
-    } unlock{ACube, wasLocked};
-
     ABody.WriteBuffer("MDCUB2 01.02", 12);
     StreamWriteUtf8String(ABody, ACube->Caption());
     StreamWriteUtf8String(ABody, ACube->Description());

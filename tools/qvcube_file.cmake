@@ -1,2 +1,8 @@
 # The cube-file commands of qvcube (save, info, resave).
 target_sources(qvcube PRIVATE ${CMAKE_CURRENT_LIST_DIR}/qvcube/qvcube_file.cpp)
+# Crafted cube files and CSV headers are refused with one line and a non-zero exit.
+add_test(NAME qvcube.crafted_files
+  COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/validate/cube/check_crafted_files.py
+          $<TARGET_FILE:qvcube> $<TARGET_FILE:qvpivot> ${PROJECT_BINARY_DIR}/test-artifacts/crafted)
+set_tests_properties(qvcube.crafted_files PROPERTIES LABELS engine TIMEOUT 300
+                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")

@@ -150,7 +150,8 @@ TEST_F(MainWindow, ACubeFileIsCaptionedByItsNameAndNotPrinted)
     TForm1 form(ui);
     openCube(form);
     const QString cubeFile = dir.filePath(QStringLiteral("ventas.mdc"));
-    tvxSaveCubeToFile(&form.tvCube1, cubeFile, TCompressionLevel::clDefault);
+    form.tvCube1.SetCubeFileCompressionLevel(TCompressionLevel::clDefault);
+    form.tvCube1.SaveToFile(cubeFile);
     form.dsDataset.Close();
     form.tvCube1.SetActive(false);
     // The caption of the opening; the file then brings the caption it was saved with.

@@ -19,14 +19,14 @@
 namespace {
 
 struct FixedClock {
-    FixedClock() { SetFixedNow(EncodeDate(2024, 3, 5) + EncodeTime(10, 20, 30, 0)); tvxRegisterCubeFile(); }
+    FixedClock() { SetFixedNow(EncodeDate(2024, 3, 5) + EncodeTime(10, 20, 30, 0)); }
     ~FixedClock() { SetFixedNow(std::nullopt); }
 };
 
 QByteArray saved(TtvxCube *ACube, TCompressionLevel ALevel, TtvxFilterManager *AFilter = nullptr)
 {
     TMemoryStream m;
-    tvxWriteCubeFile(ACube, m, ALevel, AFilter);
+    ACube->SaveToStream(m, ALevel, AFilter);
     return m.Bytes();
 }
 
@@ -56,9 +56,12 @@ std::vector<int> column(TtvxCube *ACube, int AField)
 class StubSlice : public TtvxAbstractSlice {
 public:
     bool Fail = false;
+    std::function<void()> OnSave;
     void InternalSetSelected(int, int, int, int, int) override {}
     void SaveToStream(TStream *S, TtvxItemsForStoreWithSlice) override
     {
+        if (OnSave)
+            OnSave();
         if (Fail)
             throw EStreamError(QStringLiteral("slice cannot be written"));
         S->WriteBuffer("slice", 5);
@@ -166,7 +169,7 @@ TEST(CubeFileTest, AFailedSaveKeepsTheOldFile)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.mdc"));
     auto t = fiveNullFive();
-    tvxSaveCubeToFile(t->Cube.get(), path, TCompressionLevel::clMax);
+    t->Cube->SaveToFile(path);
     auto readAll = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); };
     const QByteArray before = readAll();
     ASSERT_TRUE(before.startsWith("MDC2"));
@@ -175,7 +178,8 @@ TEST(CubeFileTest, AFailedSaveKeepsTheOldFile)
     StubSlice slice;
     slice.Fail = true;
     fm.ListnersManager()->AddListner(&slice);
-    EXPECT_THROW(tvxSaveCubeToFile(t->Cube.get(), path, TCompressionLevel::clNone), Exception);
+    t->Cube->SetCubeFileCompressionLevel(TCompressionLevel::clNone);
+    EXPECT_THROW(t->Cube->SaveToFile(path), Exception);
     EXPECT_EQ(readAll(), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.mdc")});
     fm.ListnersManager()->RemoveListner(&slice);
@@ -478,4 +482,244 @@ TEST(CubeFileTest, SavedDatePartsAreReadFromTheirBlocks)
     QByteArray bad = first;
     bad[schemaEnd + dateBlock + 4] = char(0x7F); // the first distinct year, low byte
     EXPECT_FALSE(loaded(bad)->Active());
+}
+
+// --- the cube's own file operations ---
+
+TEST(CubeFileTest, TheCubeReadsAndWritesItsFilesWithNothingElseCalled)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.mdc"));
+    auto t = tenRecords();
+    TtvxFilterManager fm;
+    fm.SetCube(t->Cube.get());
+    fm.UVFilter()->CubeFieldFilters()->Items(0)->SetFilter(3, false);
+    StubSlice slice;
+    fm.ListnersManager()->AddListner(&slice);
+    bool lockedWhileWriting = false;
+    TtvxFilterManager *filterWhileWriting = nullptr;
+    slice.OnSave = [&] {
+        lockedWhileWriting = t->Cube->CubeLock();
+        filterWhileWriting = t->Cube->SaveFilter();
+    };
+    t->Cube->SaveToFile(path, &fm);
+    EXPECT_TRUE(lockedWhileWriting);
+    EXPECT_EQ(filterWhileWriting, &fm);
+    EXPECT_FALSE(t->Cube->CubeLock());
+    EXPECT_EQ(t->Cube->SaveFilter(), nullptr);
+    fm.ListnersManager()->RemoveListner(&slice);
+
+    TtvxCube back;
+    ASSERT_TRUE(back.LoadFromFile(path));
+    EXPECT_EQ(back.SourceHolder()->RecordsCount(), 9);
+    EXPECT_TRUE(back.AppendFromFile(path));
+    EXPECT_EQ(back.SourceHolder()->RecordsCount(), 18);
+}
+
+TEST(CubeFileTest, AppendingAFileTellsTheFilterManager)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("more.mdc"));
+    tenRecords()->Cube->SaveToFile(path);
+    auto t = tenRecords();
+    TtvxFilterManager fm;
+    fm.SetCube(t->Cube.get());
+    int appended = 0;
+    fm.OnChanged = [&](TObject *, TtvxChangeAlert *) { ++appended; };
+    fm.UVFilter()->CubeFieldFilters()->Items(0)->SetFilter(3, false); // K = 3 excluded
+    ASSERT_EQ(fm.GoodRecCount(), 9);
+    appended = 0;
+    ASSERT_TRUE(t->Cube->AppendFromFile(path));
+    // New data reopens the filters over all twenty records, as an append from a data source does.
+    EXPECT_EQ(appended, 1);
+    EXPECT_EQ(fm.RecCount(), 20);
+    EXPECT_EQ(fm.GoodRecCount(), 20);
+    EXPECT_EQ(fm.GetAbsIndex(19), 19);
+}
+
+TEST(CubeFileTest, CalculatedFieldsKeepTheirValues)
+{
+    auto t = std::make_unique<TestCube>();
+    t->Data->AddField(QStringLiteral("K"), ftInteger);
+    for (int k = 1; k <= 3; ++k)
+        t->Data->AppendRecord({Variant(k)});
+    t->Open();
+    t->Cube->OnGetCalcValue = [](TtvxCube *, const QString &, TtvxSourceRecord *R, Variant &V) {
+        V = Variant(10 * (R->RecNo() + 1));
+        return true;
+    };
+    TtvxCFieldProperties calc;
+    calc.FieldProperties.CubeFieldName = QStringLiteral("C");
+    calc.FieldProperties.DataType = tvdt_Integer;
+    calc.CFieldType = tvft_Event;
+    t->Cube->AddCFields({calc});
+    auto back = loaded(saved(t->Cube.get(), TCompressionLevel::clMax));
+    ASSERT_TRUE(back->Active());
+    ASSERT_EQ(back->Fields()->Count(), 2);
+    std::vector<int> calculated;
+    for (const Variant &v : values(back.get(), 1))
+        calculated.push_back(v.IsNull() ? -1 : v.AsInteger());
+    EXPECT_EQ(calculated, (std::vector<int>{10, 20, 30}));
+}
+
+// --- older layouts ---
+
+namespace {
+
+// A slice that records how it is restored; from a stream without sizes it
+// reads a length byte and that many bytes.
+class RecordingSlice : public StubSlice {
+public:
+    std::vector<int> Selected;
+    QByteArray Layout;
+    void InternalSetSelected(int AMeasure, int AColumn, int ARow, int, int) override
+    {
+        Selected = {AMeasure, AColumn, ARow};
+    }
+    bool LoadFromStream(TStream *S) override
+    {
+        const int n = StreamReadByte(*S);
+        Layout = S->ReadBytes(n);
+        return true;
+    }
+};
+
+// An older-layout file of one integer field K (values 1 and 2, one record each),
+// then the given bytes.
+QByteArray oldLayout(const char *AVersion, const QByteArray &ATail)
+{
+    TMemoryStream s;
+    s.WriteBuffer("MDC2MDCube ", 11);
+    s.WriteBuffer(AVersion, 3);
+    const int M = AVersion[0] - '0', m = AVersion[2] - '0';
+    if (M > 1 || m >= 4)
+        StreamWriteAnsiString(s, QStringLiteral("Viejo"));
+    if (M > 2 || (M == 2 && m >= 4))
+        StreamWriteAnsiString(s, QString());
+    if (M > 2 || (M == 2 && m >= 3))
+        StreamWriteInt32(s, 0);
+    StreamWriteInt32(s, 1);
+    StreamWriteAnsiString(s, QStringLiteral("K"));
+    StreamWriteAnsiString(s, QStringLiteral("Clave"));
+    if (M > 1 || m >= 5)
+        StreamWriteInt32(s, 2);
+    else
+        StreamWriteAnsiString(s, QString());
+    StreamWriteByte(s, 3);                  // an integer column
+    if (M == 1 && m <= 5)
+        StreamWriteByte(s, 0);
+    StreamWriteByte(s, 0);                  // no date part
+    if ((M == 1 && m >= 2) || (M == 2 && m == 0))
+        StreamWriteAnsiString(s, QString());
+    if (M > 2 || (M == 2 && m >= 2))
+        StreamWriteInt32(s, 4);
+    StreamWriteInt32(s, 2);                 // values 1 and 2, no null
+    StreamWriteByte(s, 0);
+    for (int v = 1; v <= 2; ++v) {
+        StreamWriteInt32(s, v);
+        if (!(M <= 1 && m == 1))
+            StreamWriteUInt16(s, 0);
+    }
+    StreamWriteInt32(s, 2);
+    StreamWriteInt32(s, 0);
+    StreamWriteInt32(s, 1);
+    s.WriteBuffer(ATail.constData(), ATail.size());
+    return s.Bytes();
+}
+
+QByteArray le32(qint32 AValue)
+{
+    TMemoryStream s;
+    StreamWriteInt32(s, AValue);
+    return s.Bytes();
+}
+
+} // namespace
+
+TEST(CubeFileTest, OldestFilesRestoreTheirSliceAndSelection)
+{
+    TtvxCube cube;
+    TtvxFilterManager fm;
+    fm.SetCube(&cube);
+    RecordingSlice slice;
+    fm.ListnersManager()->AddListner(&slice);
+    TBytesStream s(oldLayout("1.3", le32(2) + le32(5) + le32(7) + QByteArray("\x03lay", 4)));
+    ASSERT_TRUE(cube.LoadFromStream(&s));
+    EXPECT_EQ(cube.SourceHolder()->RecordsCount(), 2);
+    EXPECT_EQ(slice.Selected, (std::vector<int>{2, 5, 7}));
+    EXPECT_EQ(slice.Layout, QByteArray("lay"));
+    fm.ListnersManager()->RemoveListner(&slice);
+}
+
+TEST(CubeFileTest, SlicesOfMajorVersionTwoFollowEachOtherWithoutSizes)
+{
+    TtvxCube cube;
+    TtvxFilterManager fm;
+    fm.SetCube(&cube);
+    RecordingSlice first, second;
+    int needed = 0;
+    cube.SlicesManager()->OnNeedSlice = [&](TObject *, int n) {
+        needed = n;
+        fm.ListnersManager()->AddListner(&first);
+        fm.ListnersManager()->AddListner(&second);
+    };
+    TBytesStream s(oldLayout("2.5", le32(2) + QByteArray("\x01" "a" "\x02" "bc", 5)));
+    ASSERT_TRUE(cube.LoadFromStream(&s));
+    EXPECT_EQ(needed, 2);
+    EXPECT_EQ(first.Layout, QByteArray("a"));
+    EXPECT_EQ(second.Layout, QByteArray("bc"));
+    EXPECT_TRUE(first.Selected.empty());
+    fm.ListnersManager()->RemoveListner(&first);
+    fm.ListnersManager()->RemoveListner(&second);
+}
+
+TEST(CubeFileTest, AConvertedPartKeepsItsOldName)
+{
+    // Older files spelled the weekday part as it reads here.
+    QByteArray b = oldLayoutWithMonthField();
+    b.replace(QByteArray("\x08\0#Month_D", 10), QByteArray("\x0c\0#DayOfWeek_D", 14));
+    const int partAt = b.indexOf("#DayOfWeek_D") + 12 + 2 + 8 + 4 + 1; // name, caption, precision, column type
+    b[partAt] = char(odt_DayOfWeek);
+    QString error;
+    auto cube = loaded(b, &error);
+    ASSERT_TRUE(cube->Active()) << error.toStdString();
+    TtvxCommonField *d = cube->Fields()->Items(0);
+    ASSERT_EQ(d->Fields()->Count(), 1);
+    EXPECT_EQ(d->Fields()->Items(0)->CubeFieldName(), QStringLiteral("#DayOfWeek_D"));
+}
+
+TEST(CubeFileTest, GroupsOfPartsAreAppended)
+{
+    auto dated = [](std::initializer_list<int> AYears) {
+        auto t = std::make_unique<TestCube>();
+        t->Data->AddField(QStringLiteral("D"), ftDate);
+        for (int y : AYears)
+            t->Data->AppendRecord({Variant::FromDateTime(EncodeDate(y, 6, 1))});
+        t->Source->SetDefaultDateSplitPaths({odt_Year});
+        t->Open();
+        return t;
+    };
+    auto yearGroups = [](TtvxCube *ACube) {
+        return ACube->Fields()->Items(0)->Fields()->Items(0)->GroupManager();
+    };
+    // The parts are saved, so that their groups travel in their own blocks.
+    auto other = dated({2019, 2020});
+    auto *yearField = other->Cube->Fields()->Items(0)->Fields()->Items(0);
+    yearField->SetSaved(true);
+    yearField->SetCanGroup(true);
+    yearGroups(other->Cube.get())->AddUVInGroup(0, yearGroups(other->Cube.get())->CreateGroup(QStringLiteral("Antes"))->Index);
+    yearGroups(other->Cube.get())->AddUVInGroup(1, yearGroups(other->Cube.get())->CreateGroup(QStringLiteral("Ahora"))->Index);
+
+    auto t = dated({2020, 2021});
+    t->Cube->Fields()->Items(0)->Fields()->Items(0)->SetSaved(true);
+    t->Cube->Fields()->Items(0)->Fields()->Items(0)->SetCanGroup(true);
+    TtvxCommonGroupManager *g = yearGroups(t->Cube.get());
+    g->AddUVInGroup(1, g->CreateGroup(QStringLiteral("Ahora"))->Index); // 2021
+    ASSERT_TRUE(appendBytes(t->Cube.get(), saved(other->Cube.get(), TCompressionLevel::clNone)));
+    // 2019 is new and joins "Antes"; 2020 was there and keeps its place outside any group.
+    ASSERT_EQ(g->GroupCount(), 2);
+    EXPECT_EQ(g->GetCaption(1), QStringLiteral("Antes"));
+    EXPECT_EQ(g->GroupOfUV(0), 1);  // 2019
+    EXPECT_EQ(g->GroupOfUV(1), -1); // 2020
+    EXPECT_EQ(g->GroupOfUV(2), 0);  // 2021
 }

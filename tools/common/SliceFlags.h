@@ -109,7 +109,6 @@ inline void OpenFlagCube(const TSliceFlags &o, TCsvCubeSource &ASource, TtvxCube
     if (!o.Csv.isEmpty()) {
         ASource.OpenCube(ACube, o.Csv);
     } else {
-        tvxRegisterCubeFile();
         TFileStream stream(o.CubeFile, fmOpenRead | fmShareDenyWrite);
         ACube.LoadFromStream(&stream);
     }

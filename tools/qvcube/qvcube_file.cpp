@@ -91,7 +91,8 @@ int save(const Options &o)
     source.OpenCube(cube, o.Csv);
     if (!cube.Active())
         throw Exception(QStringLiteral("the cube did not open"));
-    tvxSaveCubeToFile(&cube, o.Out, o.Level);
+    cube.SetCubeFileCompressionLevel(o.Level);
+    cube.SaveToFile(o.Out);
     return 0;
 }
 
@@ -113,7 +114,8 @@ int resave(const Options &o)
         throw Exception(QStringLiteral("resave needs IN.mdc OUT.mdc"));
     TtvxCube cube;
     openCube(cube, o.Plain[0]);
-    tvxSaveCubeToFile(&cube, o.Plain[1], o.Level);
+    cube.SetCubeFileCompressionLevel(o.Level);
+    cube.SaveToFile(o.Plain[1]);
     return 0;
 }
 
@@ -126,7 +128,6 @@ int qvcubeFileCommand(const QStringList &args)
     const QString &command = args[1];
     if (command != QLatin1String("save") && command != QLatin1String("info") && command != QLatin1String("resave"))
         return -1;
-    tvxRegisterCubeFile();
     try {
         const Options o = parse(args);
         if (command == QLatin1String("save"))

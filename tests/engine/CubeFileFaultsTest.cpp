@@ -1,0 +1,186 @@
+// Crafted cube files that once crashed the reader, overran a list or
+// allocated without bound: each is refused with an error that says why.
+#include "engine/tvxCubeFile.h"
+
+#include "CubeTestCubes.h"
+#include "engine/tvxStreams.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/SqlTimeStamp.h"
+#include "platform/rtl/StreamIO.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kXmlHeader = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>";
+
+// A plain cube file: the schema's fields, then the given field blocks, records
+// and what follows them.
+QByteArray cubeFile(const QByteArray &AFields, const QByteArray &ARest)
+{
+    const QByteArray schema = kXmlHeader + "<CubeFields version=\"2\"><Fields>" + AFields + "</Fields></CubeFields>";
+    TMemoryStream s;
+    s.WriteBuffer("MDC2MDCUB2 01.02", 16);
+    StreamWriteUtf8String(s, QString());
+    StreamWriteUtf8String(s, QString());
+    StreamWriteInt32(s, qint32(schema.size()));
+    s.WriteBuffer(schema.constData(), schema.size());
+    s.WriteBuffer(ARest.constData(), ARest.size());
+    return s.Bytes();
+}
+
+// One field holding one stored value, in one record, without groups or slices.
+QByteArray oneValueFile(const char *AType, const QByteArray &AValue)
+{
+    TMemoryStream s;
+    StreamWriteInt32(s, 1);     // one entry
+    StreamWriteByte(s, 0);      // no null
+    s.WriteBuffer(AValue.constData(), AValue.size());
+    StreamWriteByte(s, 0);      // no captions
+    StreamWriteByte(s, 0);      // no groups
+    StreamWriteInt32(s, 1);     // one record
+    StreamWriteInt32(s, 0);
+    StreamWriteByte(s, 0);      // no groups block
+    StreamWriteInt32(s, 0);     // no slices
+    return cubeFile(QByteArray("<Field CubeFieldName=\"F\" DataType=\"") + AType + "\" Saved=\"-1\"/>", s.Bytes());
+}
+
+QString loadError(const QByteArray &ABytes, bool *AActive = nullptr)
+{
+    TtvxCube cube;
+    TBytesStream s(ABytes);
+    QString error;
+    try {
+        cube.LoadFromStream(&s);
+    } catch (const Exception &e) {
+        error = e.Message;
+    }
+    if (AActive)
+        *AActive = cube.Active();
+    return error;
+}
+
+QByteArray timeStamp(quint16 AYear, quint16 AMonth, quint16 ADay, quint16 AHour)
+{
+    TSQLTimeStamp t;
+    t.Year = AYear;
+    t.Month = AMonth;
+    t.Day = ADay;
+    t.Hour = AHour;
+    return QByteArray(reinterpret_cast<const char *>(&t), sizeof t);
+}
+
+QByteArray int32(qint32 AValue)
+{
+    TMemoryStream s;
+    StreamWriteInt32(s, AValue);
+    return s.Bytes();
+}
+
+} // namespace
+
+TEST(CubeFileFaults, ValuesNoPartCanHoldAreRefusedNamingTheField)
+{
+    double farDate = 2990000.0, farther = 1e158;
+    const struct {
+        const char *Type;
+        QByteArray Value;
+    } refused[] = {
+        {"tvdt_Date", int32(0x7fffffff)},
+        {"tvdt_Date", int32(0)},
+        {"tvdt_Time", int32(86400000)},
+        {"tvdt_TimeStamp", timeStamp(2024, 3, 5, 40)},
+        {"tvdt_TimeStamp", timeStamp(2024, 13, 5, 10)},
+        {"tvdt_DateTime", QByteArray(reinterpret_cast<const char *>(&farDate), 8)},
+        {"tvdt_DateTime", QByteArray(reinterpret_cast<const char *>(&farther), 8)},
+    };
+    for (const auto &c : refused) {
+        bool active = true;
+        const QString error = loadError(oneValueFile(c.Type, c.Value), &active);
+        EXPECT_FALSE(active) << c.Type;
+        EXPECT_TRUE(error.contains(QStringLiteral("field \"F\""))) << c.Type << ": " << error.toStdString();
+    }
+    bool active = false;
+    EXPECT_EQ(loadError(oneValueFile("tvdt_TimeStamp", timeStamp(2024, 3, 5, 23)), &active), QString());
+    EXPECT_TRUE(active);
+}
+
+TEST(CubeFileFaults, PartsUnderAFieldWithoutValuesAreRefused)
+{
+    const QByteArray part = "<Fields><Field CubeFieldName=\"#Year_E\" DataType=\"tvdt_Word\" Saved=\"0\" "
+                            "DateType=\"odt_Year\"/></Fields>";
+    const QString error = loadError(cubeFile("<Field CubeFieldName=\"E\" DataType=\"tvdt_Error\" Saved=\"-1\">" + part +
+                                                 "</Field>",
+                                             QByteArray()));
+    EXPECT_TRUE(error.contains(QStringLiteral("\"E\""))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("\"#Year_E\""))) << error.toStdString();
+}
+
+TEST(CubeFileFaults, AnOldFileWithADateFarBeyond9999IsRefused)
+{
+    TMemoryStream s;
+    s.WriteBuffer("MDC2MDCube 1.0", 14);
+    StreamWriteInt32(s, 1);                 // one field
+    StreamWriteAnsiString(s, QStringLiteral("D"));
+    StreamWriteAnsiString(s, QStringLiteral("Fecha"));
+    StreamWriteAnsiString(s, QString());    // the precision of the oldest files
+    StreamWriteByte(s, 9);                  // a date column
+    StreamWriteByte(s, 0);
+    StreamWriteByte(s, 0);                  // no date part
+    StreamWriteInt32(s, 1);                 // one value, no null
+    StreamWriteByte(s, 0);
+    StreamWriteDouble(s, 1e158);
+    StreamWriteUInt16(s, 0);                // no caption
+    StreamWriteInt32(s, 1);
+    StreamWriteInt32(s, 0);
+    bool active = true;
+    const QString error = loadError(s.Bytes(), &active);
+    EXPECT_FALSE(active);
+    EXPECT_TRUE(error.contains(QStringLiteral("field \"D\""))) << error.toStdString();
+}
+
+TEST(CubeFileFaults, BytesThatAreNeitherPlainNorCompressedAreNoKnownCube)
+{
+    for (const QByteArray &bytes : {QByteArray("MDC2MDCUB2"), QByteArray("MDC2abcdef"), QByteArray("MDC2M")}) {
+        bool active = true;
+        EXPECT_EQ(loadError(bytes, &active), QStringLiteral("Formato de cubo desconocido!")) << bytes.toStdString();
+        EXPECT_FALSE(active);
+    }
+}
+
+TEST(CubeFileFaults, NothingIsReadPastWhatTheFileDeclares)
+{
+    auto t = tenRecords();
+    TMemoryStream plain;
+    t->Cube->SaveToStream(plain, TCompressionLevel::clNone);
+    const QByteArray good = plain.Bytes();
+    EXPECT_EQ(loadError(good), QString());
+
+    // Data past the saved slices: refused, also when it would inflate to far more.
+    EXPECT_TRUE(loadError(good + "more").contains(QStringLiteral("past")));
+    const QByteArray bomb = "MDC2" + qCompress(good.mid(4) + QByteArray(8 << 20, '\0')).mid(4);
+    EXPECT_LT(bomb.size(), 64 * 1024);
+    EXPECT_TRUE(loadError(bomb).contains(QStringLiteral("past")));
+
+    // Counts and sizes beyond what can be: refused before anything is made for them.
+    int needed = 0;
+    auto loadNeeding = [&](const QByteArray &ABytes) {
+        TtvxCube cube;
+        cube.SlicesManager()->OnNeedSlice = [&](TObject *, int) { ++needed; };
+        TBytesStream s(ABytes);
+        try {
+            cube.LoadFromStream(&s);
+        } catch (const Exception &e) {
+            return e.Message;
+        }
+        return QString();
+    };
+    const QByteArray manySlices = good.left(good.size() - 4) + int32(1000);
+    EXPECT_FALSE(loadNeeding(manySlices).isEmpty());
+    EXPECT_FALSE(loadNeeding("MDC2" + qCompress(manySlices.mid(4)).mid(4)).isEmpty());
+    EXPECT_TRUE(loadNeeding(good.left(good.size() - 4) + int32(0x7fffffff)).contains(QStringLiteral("slice count")));
+    EXPECT_EQ(needed, 0);
+    QByteArray hugeSchema = good;
+    hugeSchema.replace(20, 4, int32(200 << 20));
+    EXPECT_TRUE(loadError("MDC2" + qCompress(hugeSchema.mid(4)).mid(4)).contains(QStringLiteral("limit")));
+}
