@@ -38,6 +38,13 @@ const char *const kTimeTypes[] = {"ott_None", "ott_Hour", "ott_Minute", "ott_Sec
     throw EtvError(0, QStringLiteral("Unknown %1 \"%2\" in the field schema").arg(AAttribute, AName));
 }
 
+// A schema that gives a master the same part twice: the second could never be filled.
+[[noreturn]] void rejectSecondPart(const TtvxCommonField *APart, const QString &APartName)
+{
+    throw EtvError(0, QStringLiteral("Field \"%1\" of the field schema repeats the part %2 of \"%3\"")
+                          .arg(APart->CubeFieldName(), APartName, APart->MasterField()->CubeFieldName()));
+}
+
 bool sameName(const QString &A, const QString &B)
 {
     return tvxCompareTextLocale(A, B) == 0;
@@ -537,6 +544,8 @@ void TtvxCommonDatePathField::LinkToMaster()
     TtvxSplitManager *sm = FMasterField->UniqueValues()->SplitManager();
     if (!sm->UseDateSplit())
         sm->SetUseDateSplit(true);
+    if (sm->DatePathsManager()->GetUseDatePath(FDateType))
+        rejectSecondPart(this, tvxDateTypeIdent(FDateType));
     sm->DatePathsManager()->AttachPathField(this, FDateType);
 }
 
@@ -558,6 +567,8 @@ void TtvxCommonTimePathField::LinkToMaster()
     TtvxSplitManager *sm = FMasterField->UniqueValues()->SplitManager();
     if (!sm->UseTimeSplit())
         sm->SetUseTimeSplit(true);
+    if (sm->TimePathsManager()->GetUseTimePath(FTimeType))
+        rejectSecondPart(this, tvxTimeTypeIdent(FTimeType));
     sm->TimePathsManager()->AttachPathField(this, FTimeType);
 }
 

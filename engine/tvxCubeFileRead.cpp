@@ -256,9 +256,9 @@ void BodyReader::ReadPartBlock(TtvxCommonStdPathField *AField)
 {
     TtvxCommonStdPathDTP *p = AField->PathProcessor();
     const qint32 c = R.ReadCount(p->UValueSize(), "part value count");
-    if (c > p->MaxCountUV())
-        R.Fail(QStringLiteral("part \"%1\" with %2 values").arg(AField->CubeFieldName()).arg(c));
     const qint64 masterCount = AField->MasterField()->UVCount();
+    if (c > p->MaxCountUV() || (c == 0 && masterCount > 0))
+        R.Fail(QStringLiteral("part \"%1\" with %2 values").arg(AField->CubeFieldName()).arg(c));
     const qint64 bytes = c > 0 ? (qint64(c) + masterCount) * p->UValueSize() : 0;
     if (R.BytesLeft() >= 0 && bytes > R.BytesLeft())
         R.Fail(QStringLiteral("part values of \"%1\" exceed the data left").arg(AField->CubeFieldName()));

@@ -105,8 +105,16 @@ TEST(CubeFileFaults, ValuesNoPartCanHoldAreRefusedNamingTheField)
     EXPECT_TRUE(active);
 }
 
-TEST(CubeFileFaults, PartsUnderAFieldWithoutValuesAreRefused)
+TEST(CubeFileFaults, SchemasThatNoDataCanFillAreRefused)
 {
+    // The same part twice: the second would never get its values.
+    const QByteArray quarter = "<Field CubeFieldName=\"#Q%1\" DataType=\"tvdt_Word\" Saved=\"0\" DateType=\"odt_Quarter\"/>";
+    const QString twice = loadError(cubeFile("<Field CubeFieldName=\"D\" DataType=\"tvdt_Date\" Saved=\"-1\"><Fields>" +
+                                                 QByteArray(quarter).replace("%1", "1") + QByteArray(quarter).replace("%1", "2") +
+                                                 "</Fields></Field>",
+                                             QByteArray()));
+    EXPECT_TRUE(twice.contains(QStringLiteral("\"#Q2\""))) << twice.toStdString();
+
     const QByteArray part = "<Fields><Field CubeFieldName=\"#Year_E\" DataType=\"tvdt_Word\" Saved=\"0\" "
                             "DateType=\"odt_Year\"/></Fields>";
     const QString error = loadError(cubeFile("<Field CubeFieldName=\"E\" DataType=\"tvdt_Error\" Saved=\"-1\">" + part +

@@ -109,6 +109,19 @@ void fillRows(TMemDataSet &data, int from, int count)
                            Variant::FromDateTime(EncodeDate(2000, 1, 1) + r)});
 }
 
+// The fixture's rows go on with the given datasets, one after the other.
+void chainTo(Fixture &fx, std::vector<TDataSet *> ANext)
+{
+    fx.rows->SetUseMultiLoad(true);
+    fx.rows->OnGetNextDataset = [next = std::move(ANext)](TtvxDBDataSet *, TDataSet *&ds) mutable {
+        if (next.empty())
+            return false;
+        ds = next.front();
+        next.erase(next.begin());
+        return true;
+    };
+}
+
 } // namespace
 
 TEST(TtvxCube, LoadsFieldsDictionariesAndRecords)
@@ -600,15 +613,7 @@ TEST(TtvxDBDataSet, ChainedDatasetsAreReadByName)
     third.AddField(QStringLiteral("A"), ftInteger);
     third.AddField(QStringLiteral("B"), ftWideString);
     third.AppendRecord({Variant(3), Variant(QStringLiteral("tres"))});
-    std::vector<TDataSet *> next{&second, &third};
-    fx.rows->SetUseMultiLoad(true);
-    fx.rows->OnGetNextDataset = [&](TtvxDBDataSet *, TDataSet *&ds) {
-        if (next.empty())
-            return false;
-        ds = next.front();
-        next.erase(next.begin());
-        return true;
-    };
+    chainTo(fx, {&second, &third});
     fx.cube->SetActive(true);
     ASSERT_EQ(fx.cube->SourceHolder()->RecordsCount(), 3);
     EXPECT_EQ(fx.captions(fx.field(QStringLiteral("B"))),
@@ -745,15 +750,7 @@ TEST(TtvxDBDataSet, AnEmptyDatasetInAChainIsPassedOver)
     for (TMemDataSet *d : {&empty, &third})
         d->AddField(QStringLiteral("A"), ftInteger);
     third.AppendRecord({Variant(3)});
-    std::vector<TDataSet *> next{&empty, &third};
-    fx.rows->SetUseMultiLoad(true);
-    fx.rows->OnGetNextDataset = [&](TtvxDBDataSet *, TDataSet *&ds) {
-        if (next.empty())
-            return false;
-        ds = next.front();
-        next.erase(next.begin());
-        return true;
-    };
+    chainTo(fx, {&empty, &third});
     fx.cube->SetActive(true);
     ASSERT_EQ(fx.cube->SourceHolder()->RecordsCount(), 2);
     EXPECT_EQ(fx.cube->SourceHolder()->GetUniqueValueAsVariant(1, fx.field(QStringLiteral("A"))).AsInteger(), 3);

@@ -48,7 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     readFields(cube.Fields(), cube.SourceHolder());
     TMemoryStream saved;
-    cube.SaveToStream(saved, TCompressionLevel::clNone);
+    try {
+        cube.SaveToStream(saved, TCompressionLevel::clNone);
+    } catch (const Exception &) {
+        return 0; // what no cube file can hold (a text past 65535 bytes) is refused
+    }
     saved.SetPosition(0);
     TtvxCube again;
     try {
