@@ -2,6 +2,7 @@
 
 #include "engine/tvxAttributes.h"
 #include "engine/tvxCube.h"
+#include "engine/tvxCubeFile.h"
 #include "engine/tvxError.h"
 #include "engine/tvxGroups.h"
 #include "engine/tvxRes.h"
@@ -311,7 +312,7 @@ void TtvxCommonField::SaveToXML(TtvxXMLItem *AItem) const
     AItem->SetProp(QStringLiteral("NullStr"), FNullStr);
     AItem->SetBoolProp(QStringLiteral("CaseSensitive"), FCaseSensitive);
     AItem->SetProp(QStringLiteral("DataType"), tvxDataTypeIdent(FDataType));
-    AItem->SetBoolProp(QStringLiteral("Saved"), FSaved);
+    AItem->SetBoolProp(QStringLiteral("Saved"), tvxSavedInFile(this));
 }
 
 // --- dictionary fields ---
@@ -680,6 +681,9 @@ TtvxCommonField *TtvxFields::ReadFieldFromXML(TtvxXMLItem *AItem)
     p.CalculateAfterAll = AItem->GetBoolProp(QStringLiteral("CalculateAfterAll"));
     TtvxCommonField *f = nullptr;
     TtvxCommonUVField *master = ListMaster();
+    if (master && p.Saved && !master->Saved())
+        throw EtvError(0, QStringLiteral("Field \"%1\" of the field schema is saved under \"%2\", which is not")
+                              .arg(p.CubeFieldName, master->CubeFieldName()));
     if (master && !master->UniqueValues())
         throw EtvError(0, QStringLiteral("Field \"%1\" of the field schema holds no values, yet \"%2\" stands under it")
                               .arg(master->CubeFieldName(), p.CubeFieldName));

@@ -211,6 +211,11 @@ TtvxCubeFileHeader tvxReadBodyHeader(TtvxCubeFileReader &AReader)
     return h;
 }
 
+bool tvxSavedInFile(const TtvxCommonField *AField)
+{
+    return AField->Saved() && (!AField->MasterField() || tvxSavedInFile(AField->MasterField()));
+}
+
 void tvxCheckStoredValue(const TtvxCommonField *AField, TtvxValueBuffer &ABuffer)
 {
     const TtvxDataType type = AField->DataType();

@@ -85,6 +85,10 @@ bool tvxReadOldCubeBody(TtvxCube *ACube, TtvxCubeFileReader &AReader, const Ttvx
 // Appends the records of a cube file with the same fields; false when nothing was appended.
 bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream);
 
+// Whether the file carries the field's values: it is saved and so is every
+// master above it (the reader knows a master's entries only when they are stored).
+bool tvxSavedInFile(const TtvxCommonField *AField);
+
 // A value just read for a field's dictionary (not its null entry): a text of
 // length 0 is the empty text; a date outside the program's range is refused.
 void tvxCheckStoredValue(const TtvxCommonField *AField, TtvxValueBuffer &ABuffer);

@@ -54,7 +54,7 @@ private:
     {
         for (int i = 0; i < AFields->Count(); ++i) {
             TtvxCommonField *f = AFields->Items(i);
-            if (f->Saved()) {
+            if (tvxSavedInFile(f)) {
                 if (auto *pf = dynamic_cast<TtvxCommonStdPathField *>(f))
                     Part(pf);
                 else if (auto *uf = dynamic_cast<TtvxCommonUVField *>(f))

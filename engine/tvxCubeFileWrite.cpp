@@ -94,7 +94,7 @@ void writeFieldBlocks(TStream &S, TtvxFields *AFields)
 {
     for (int i = 0; i < AFields->Count(); ++i) {
         TtvxCommonField *f = AFields->Items(i);
-        if (f->Saved()) {
+        if (tvxSavedInFile(f)) {
             if (auto *pf = dynamic_cast<TtvxCommonStdPathField *>(f))
                 writePartBlock(S, pf);
             else if (auto *uf = dynamic_cast<TtvxCommonUVField *>(f))

@@ -114,6 +114,12 @@ TEST(CubeFileFaults, SchemasThatNoDataCanFillAreRefused)
                                                  "</Fields></Field>",
                                              QByteArray()));
     EXPECT_TRUE(twice.contains(QStringLiteral("\"#Q2\""))) << twice.toStdString();
+    // A saved attribute under a field that is not: its map would run over entries the file lacks.
+    const QString under = loadError(cubeFile("<Field CubeFieldName=\"M\" DataType=\"tvdt_Integer\" Saved=\"0\"><Fields>"
+                                             "<Field CubeFieldName=\"A\" DataType=\"tvdt_Integer\" Saved=\"-1\"/>"
+                                             "</Fields></Field>",
+                                             QByteArray()));
+    EXPECT_TRUE(under.contains(QStringLiteral("\"A\""))) << under.toStdString();
 
     const QByteArray part = "<Fields><Field CubeFieldName=\"#Year_E\" DataType=\"tvdt_Word\" Saved=\"0\" "
                             "DateType=\"odt_Year\"/></Fields>";
