@@ -28,6 +28,9 @@ public:
     TFbParam &ParamByName(const QString &name) { return FQuery.Params.ByName(name); }
 
     const TFbQuery &Query() const { return FQuery; }
+    // Prepares the select without running it; a text the server refuses raises.
+    void Prepare() { FQuery.Prepare(); }
+    bool Prepared() const { return FQuery.Prepared(); }
 
 protected:
     void InternalOpen() override;

@@ -93,6 +93,7 @@ public:
     TFbParams Params;
 
     void Prepare();
+    bool Prepared() const { return prepared_; }
     void ExecQuery();          // runs; a select is then positioned before its first row
     bool Next();               // the next row of a select; false at the end
     void Close();              // releases the cursor (the statement stays prepared)

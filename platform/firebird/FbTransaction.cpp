@@ -28,8 +28,8 @@ void TFbTransaction::StartTransaction()
     if (Active())
         throw EFbError(QStringLiteral("Transaction is active"));
     const FbClient &fb = FbClient::Get();
-    static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                               isc_tpb_rec_version, isc_tpb_wait};
+    const char tpb[] = {isc_tpb_version3, ReadOnly ? char(isc_tpb_read) : char(isc_tpb_write),
+                        isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
     ISC_STATUS_ARRAY status{};
     // One transaction-existence block per database, as the client expects it.
     struct Teb {

@@ -15,6 +15,9 @@ public:
     TFbTransaction &operator=(const TFbTransaction &) = delete;
 
     TFbDatabase *Database = nullptr; // not owned
+    // A read-only transaction refuses every change, also one made by a
+    // procedure that a select calls; taken at the next start.
+    bool ReadOnly = false;
 
     void StartTransaction();
     void Commit();
