@@ -1,0 +1,4 @@
+#include "platform/sqlserver/MsDriver.h"
+
+TMsSession::~TMsSession() = default;
+TMsDriver::~TMsDriver() = default;

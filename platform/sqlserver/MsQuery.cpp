@@ -1,0 +1,184 @@
+#include "platform/sqlserver/MsQuery.h"
+
+#include "platform/sqlserver/MsConnection.h"
+#include "platform/sqlserver/MsSqlParams.h"
+
+#include "platform/rtl/Bcd.h"
+#include "platform/rtl/Cp1252.h"
+
+#include <cstring>
+
+namespace {
+
+const QDate kDayZero(1899, 12, 30);
+
+TDateTime toDateTime(const QDate &d, const QTime &t)
+{
+    const double days = double(kDayZero.daysTo(d));
+    const double frac = t.isValid() ? double(t.msecsSinceStartOfDay()) / 86400000.0 : 0.0;
+    return days < 0 ? days - frac : days + frac;
+}
+
+} // namespace
+
+// --- parameters ---
+
+TMsParam *TMsParams::FindParam(const QString &name)
+{
+    const QString key = name.toUpper();
+    for (TMsParam &p : items_)
+        if (p.Name == key)
+            return &p;
+    return nullptr;
+}
+
+TMsParam &TMsParams::ByName(const QString &name)
+{
+    if (TMsParam *p = FindParam(name))
+        return *p;
+    throw EMsError(QStringLiteral("Parameter '%1' not found").arg(name));
+}
+
+void TMsParams::SetNames(const QStringList &names)
+{
+    std::vector<TMsParam> next;
+    for (const QString &name : names) {
+        TMsParam p;
+        p.Name = name;
+        if (const TMsParam *old = FindParam(name))
+            p.Value = old->Value;
+        next.push_back(p);
+    }
+    items_ = std::move(next);
+}
+
+// --- fields ---
+
+// A column of a SQL Server query, read from the row under the cursor.
+class TMsField : public TField {
+public:
+    TMsField(TMSQuery *query, int column, const TMsColumn &c)
+        : TField(query, c.Name, c.FieldType, c.FieldType == ftString || c.FieldType == ftBCD ? c.Size : 0),
+          query_(query), column_(column) {}
+
+    QVariant Raw() const
+    {
+        const std::vector<QVariant> *row = query_->CurrentRow();
+        return row ? (*row)[size_t(column_)] : QVariant();
+    }
+    bool IsNull() const override { return !Raw().isValid(); }
+
+    Variant Value() const override
+    {
+        const QVariant v = Raw();
+        if (!v.isValid())
+            return Variant::Null();
+        switch (DataType()) {
+        case ftBoolean: return Variant(v.toBool());
+        case ftSmallint: return Variant::FromSmallint(qint16(v.toInt()));
+        case ftInteger: return Variant(qint32(v.toInt()));
+        case ftLargeint: return Variant::FromInt64(v.toLongLong());
+        case ftFloat:
+        case ftCurrency: return Variant(v.toDouble());
+        case ftBCD: return Variant(StrToBcd(v.toString()));
+        case ftDate: return Variant::FromDateTime(toDateTime(v.toDate(), QTime()));
+        case ftTime: return Variant::FromDateTime(toDateTime(kDayZero, v.toTime()));
+        case ftDateTime: {
+            const QDateTime dt = v.toDateTime();
+            return Variant::FromDateTime(toDateTime(dt.date(), dt.time()));
+        }
+        case ftBlob: return Variant(v.toByteArray());
+        default: return Variant(UnicodeToCp1252(v.toString()));
+        }
+    }
+
+    bool GetData(void *buffer, bool) const override
+    {
+        if (IsNull())
+            return false;
+        const Variant v = Value();
+        auto put = [buffer](auto x) { std::memcpy(buffer, &x, sizeof x); };
+        switch (DataType()) {
+        case ftBoolean: put(quint16(v.AsBoolean() ? 1 : 0)); break;
+        case ftSmallint: put(qint16(v.AsInteger())); break;
+        case ftInteger: put(qint32(v.AsInteger())); break;
+        case ftLargeint: put(qint64(v.AsInt64())); break;
+        case ftFloat:
+        case ftCurrency: put(v.AsDouble()); break;
+        case ftBCD: put(v.AsBcd()); break;
+        case ftDate: put(DateTimeToRawDate(v.AsDateTime())); break;
+        case ftTime: put(DateTimeToRawTime(v.AsDateTime())); break;
+        case ftDateTime: put(DateTimeToRawDateTime(v.AsDateTime())); break;
+        case ftString: {
+            const QByteArray s = UnicodeToCp1252(Raw().toString()).left(Size());
+            std::memcpy(buffer, s.constData(), size_t(s.size()));
+            static_cast<char *>(buffer)[s.size()] = 0;
+            break;
+        }
+        default: return false;
+        }
+        return true;
+    }
+
+private:
+    TMSQuery *query_; // owner
+    int column_;
+};
+
+// --- query ---
+
+TMSQuery::TMSQuery(TComponent *owner) : TDataSet(owner) {}
+
+TMSQuery::~TMSQuery()
+{
+    Close();
+}
+
+void TMSQuery::SetSQL(const QString &sql)
+{
+    Close();
+    sql_ = sql;
+    const MsParsedSql parsed = MsParseParams(sql);
+    serverText_ = parsed.Text;
+    Params.SetNames(parsed.Names);
+}
+
+const std::vector<QVariant> *TMSQuery::CurrentRow() const
+{
+    return cursor_ >= 0 && size_t(cursor_) < result_.Rows.size() ? &result_.Rows[size_t(cursor_)] : nullptr;
+}
+
+void TMSQuery::InternalOpen()
+{
+    if (!Connection)
+        throw EMsError(QStringLiteral("The query has no connection"));
+    std::vector<TMsParamValue> values;
+    for (int i = 0; i < Params.Count(); ++i)
+        values.push_back({Params.Param(i).Name, Params.Param(i).Value});
+    result_ = Connection->Session().Execute(serverText_, values);
+    ClearFields();
+    for (size_t i = 0; i < result_.Columns.size(); ++i)
+        AddFieldObject(std::make_unique<TMsField>(this, int(i), result_.Columns[i]));
+    cursor_ = -1;
+}
+
+void TMSQuery::InternalClose()
+{
+    result_ = TMsResult();
+    cursor_ = -1;
+    ClearFields();
+}
+
+bool TMSQuery::InternalFirst()
+{
+    cursor_ = result_.Rows.empty() ? -1 : 0;
+    return cursor_ == 0;
+}
+
+bool TMSQuery::InternalNext()
+{
+    if (cursor_ + 1 >= int(result_.Rows.size()))
+        return false;
+    ++cursor_;
+    return true;
+}
