@@ -71,6 +71,7 @@ TForm1::TForm1(TUiPort &ui)
     ConfigStore.OnError = [this](const QString &message) { ui_.Information(message); };
     dsDataset.SetDatabase(&IBDatabase2);
     dsDataset.SetTransaction(&trTrans2);
+    MSQuery1.Connection = &MSConnection1;
     SetupCube();
 
     // The dialogs, in the order the program has always created them: later

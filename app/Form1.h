@@ -13,6 +13,8 @@
 #include "platform/firebird/FbQuery.h"
 #include "platform/firebird/FbTransaction.h"
 #include "platform/registry/Registry.h"
+#include "platform/sqlserver/MsConnection.h"
+#include "platform/sqlserver/MsQuery.h"
 
 #include <array>
 #include <functional>
@@ -88,6 +90,14 @@ public:
     TtvxCube tvCube1;
     TtvxSlice tvSlice1;
     TtvxDefaultSettings tvxDefaultSettings1; // the cube's formats as the defaults of every view
+    TMSConnection MSConnection1; // a SQL Server entry of the catalogue
+    TMSQuery MSQuery1;           // the cube query on it
+    // The catalogue connection as its picker left it: the entry's engine
+    // ("FB" Firebird, "MS" SQL Server) and, for a Firebird entry, the
+    // database, user and password the query builder is handed.
+    struct {
+        QString MOTOR, bd, user, pass;
+    } CatalogueLogin;
 
     // --- the program's dialogs, one instance each ---
     TfmConfigConexion &fmConfigConexion() const { return *fmConfigConexion_; }

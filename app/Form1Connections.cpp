@@ -42,6 +42,11 @@ void TForm1::Desconectar()
         IBDatabase2.Close();
         StatusPanels[1] = kSinConexionCubo;
     }
+    if (MSConnection1.Connected()) {
+        MSQuery1.Close();
+        MSConnection1.Close();
+        StatusPanels[1] = kSinConexionCubo;
+    }
     Changed();
 }
 

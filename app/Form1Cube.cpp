@@ -5,6 +5,8 @@ void TForm1::LoadQueryCube(const QString &sql, const std::function<void(TFbParam
                            const std::function<void()> &afterOpen)
 {
     tvCube1.SetActive(false);
+    // A SQL Server custom cube may have left the adapter on its own query.
+    tvxDBDataSet1.SetDataSet(&dsDataset);
     dsDataset.Close();
     // The cube takes its fields afresh from the new query.
     dsoConsulta.DeleteFields();

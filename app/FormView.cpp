@@ -10,6 +10,7 @@
 #include "platform/vcl/Dialogs.h"
 
 #include <QKeyEvent>
+#include <vector>
 
 TFormView::TFormView(TAppForm &form, TUiPort &ui, QWidget *parent) : QDialog(parent), form_(form), ui_(ui)
 {
@@ -65,8 +66,26 @@ bool IsEnterPress(const QEvent *event)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+namespace {
+
+std::vector<TFormViewMaker> &formViewMakers()
+{
+    static std::vector<TFormViewMaker> makers;
+    return makers;
+}
+
+} // namespace
+
+void RegisterFormViewMaker(TFormViewMaker maker)
+{
+    formViewMakers().push_back(std::move(maker));
+}
+
 std::unique_ptr<TFormView> CreateFormView(TAppForm &form, TUiPort &ui, QWidget *parent)
 {
+    for (const TFormViewMaker &make : formViewMakers())
+        if (std::unique_ptr<TFormView> view = make(form, ui, parent))
+            return view;
     if (auto *f = dynamic_cast<TfmConfigConexion *>(&form))
         return MakeLoginView(*f, ui, parent);
     if (auto *f = dynamic_cast<TfmEmpresas *>(&form))

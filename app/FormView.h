@@ -40,3 +40,8 @@ bool IsEnterPress(const QEvent *event);
 
 // Makes the window of a form; nullptr for a form without one.
 std::unique_ptr<TFormView> CreateFormView(TAppForm &form, TUiPort &ui, QWidget *parent);
+
+// Parts of the program that bring forms of their own (the custom cubes) add
+// the maker of their windows here; a maker answers nullptr for other forms.
+using TFormViewMaker = std::function<std::unique_ptr<TFormView>(TAppForm &form, TUiPort &ui, QWidget *parent)>;
+void RegisterFormViewMaker(TFormViewMaker maker);

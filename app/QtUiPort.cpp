@@ -28,6 +28,11 @@ bool TQtUiPort::OpenDialog(TFileDialogRequest &request)
     return Dialogs().OpenDialog(request);
 }
 
+bool TQtUiPort::SaveDialog(TFileDialogRequest &request)
+{
+    return Dialogs().SaveDialog(request);
+}
+
 void TQtUiPort::RunModal(TAppForm &form)
 {
     std::unique_ptr<TFormView> view = CreateFormView(form, *this, QApplication::activeModalWidget());

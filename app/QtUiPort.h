@@ -9,6 +9,7 @@ public:
     int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) override;
     void ShowMessage(const QString &text) override;
     bool OpenDialog(TFileDialogRequest &request) override;
+    bool SaveDialog(TFileDialogRequest &request) override;
     void RunModal(TAppForm &form) override;
     void OpenUrl(const QUrl &url) override;
 

@@ -4,6 +4,11 @@
 
 TUiPort::~TUiPort() = default;
 
+bool TUiPort::SaveDialog(TFileDialogRequest &)
+{
+    return false;
+}
+
 void TUiPort::Run(const std::function<void()> &handler)
 {
     try {

@@ -23,6 +23,9 @@ public:
     virtual void ShowMessage(const QString &text) = 0;
     // The open-file dialog; the chosen file comes back in request.FileName.
     virtual bool OpenDialog(TFileDialogRequest &request) = 0;
+    // The save-file dialog; the chosen file comes back in request.FileName.
+    // A port without one answers as if the user cancelled.
+    virtual bool SaveDialog(TFileDialogRequest &request);
     // Runs a form until it sets its ModalResult (its FormShow has run).
     virtual void RunModal(TAppForm &form) = 0;
     virtual void OpenUrl(const QUrl &url) = 0;
