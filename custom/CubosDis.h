@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app/UiPort.h"
+
+#include "platform/firebird/FbEditDataSet.h"
+#include "platform/firebird/FbQuery.h"
+#include "platform/firebird/FbStoredProc.h"
+#include "platform/firebird/FbTransaction.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+class TForm1;
+
+// The environment variable through which the query builder gets the
+// password: a command line is readable by every user of the machine.
+extern const char *const kBuilderPasswordVariable;
+
+// "Diseño de Cubos Personalizados": edits one custom cube (key, name, type,
+// query and the lookup lists of its dynamic parameters), tests its queries,
+// deletes it, exchanges it with a file, and hands its query to the external
+// query builder.
+class TfmCubosDis : public TAppForm {
+public:
+    explicit TfmCubosDis(TForm1 &form1);
+    ~TfmCubosDis() override;
+
+    qint32 CUBO_ID = 0; // 0 asks for a new cube
+    QString TIPO_CONN;  // "MSP" or "CAT"
+    QString MOTOR;      // "FB" or "MS"
+    // Database, user and password handed to the query builder (a catalogue
+    // connection's picker sets them).
+    QString bd, user, pass;
+
+    // --- what the window shows ---
+    bool ToolButton1Visible = true; // the query builder, Firebird only
+    // The first three tool buttons, off while the query builder runs.
+    bool tbGuardarEnabled = true, ToolButton5Enabled = true, ToolButton1Enabled = true;
+    bool LookupsVisible = true; // the lookup grid, its label and its test button
+    QString dbTIPO_CONN;        // the connection combo's value: "MSP", "CAT" or empty
+    static const QStringList TipoConnItems;  // "Clásica de Microsip", "Catálogo de Conexiones"
+    static const QStringList TipoConnValues; // "MSP", "CAT"
+
+    // --- components ---
+    TFbTransaction trTrans;  // own tables
+    TFbTransaction trTrans2; // cube connection, read only: the test runs
+    TFbEditDataSet dsCubo, dsCuboDet, dsTiposCubos;
+    TFbStoredProc spGenId;
+    TFbQuery IBQuery2; // own tables: the key check and the import
+    TFbQuery IBQuery1; // cube connection: the test runs
+    QTimer Timer1;
+    // The exchange file of the query builder, in a folder of this user's alone.
+    QString LastSqlFile() const;
+
+    // --- routines ---
+    void Abrir();
+    bool Post_Cubos(); // false when a post was refused
+    bool Guardar();
+
+    // --- handlers ---
+    // Typing into a field of the cube; an empty form starts a new row.
+    void SetCuboField(const QString &field, const QVariant &value);
+    void dbTipoCuboCloseUp(int typeRow);
+    void dbConsultaExit();
+    // The lookup grid: a new row, typing into a cell, moving to a row, leaving it.
+    void dbCubosDetAppend();
+    void SetCuboDetField(const QString &field, const QVariant &value);
+    void dbCubosDetSelect(int row);
+    void dbCubosDetExit();
+    void SpeedButton2Click(); // tests the cube's query
+    void SpeedButton1Click(); // tests the current lookup query
+    void tbGuardarClick();
+    void ToolButton5Click();
+    void ToolButton1Click(); // the query builder
+    void ToolButton2Click(); // delete
+    void ToolButton3Click(); // export to a file
+    void ToolButton4Click(); // import from a file
+    void tbSalirClick();
+    void Timer1Timer();
+    // Asks what closing needs asked; false keeps the designer open.
+    bool FormCloseQuery();
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    bool BeforePostCubo(TFbEditDataSet &ds);
+    bool BeforePostCuboDet(TFbEditDataSet &ds);
+    void NewAuditedRow(TFbEditDataSet &ds);
+    qint32 NewId();
+    // Runs a text on the cube connection; false, after the failure message, when it fails.
+    bool TestQuery(const QString &sql, bool onSqlServer);
+    void SetBuilderButtons(bool enabled);
+    void ReleaseBuilder();
+    void ReloadFromBuilder();
+    void CloseDesigner();
+
+    TForm1 &form1_;
+    std::unique_ptr<QTemporaryDir> exchangeDir_;
+    std::unique_ptr<QProcess> builder_; // the running query builder, until released
+};

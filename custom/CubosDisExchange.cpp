@@ -1,0 +1,120 @@
+// The designer's exchange file: a cube definition written into a copy of the
+// template NuevoCubo.xml, and read back into another installation.
+#include "custom/CubosDis.h"
+
+#include "custom/NuevoCuboXML.h"
+
+#include "app/Form1.h"
+
+#include "platform/rtl/Files.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+TFileDialogRequest xmlFileRequest()
+{
+    TFileDialogRequest request;
+    request.Filter = QStringLiteral("Archivos XML|*.xml");
+    request.DefaultExt = QStringLiteral("xml");
+    request.InitialDir = ProgramFolder();
+    return request;
+}
+
+} // namespace
+
+void TfmCubosDis::ToolButton3Click()
+{
+    if (dsCubo.Editing()) {
+        form1_.Ui().Information(QStringLiteral("Guarde su información antes de continuar."));
+        return;
+    }
+    const QString templateFile = QDir(ProgramFolder()).filePath(QStringLiteral("NuevoCubo.xml"));
+    if (!QFileInfo(templateFile).isFile()) {
+        form1_.Ui().Information(QStringLiteral(
+            "El archivo de sistema NuevoCubo.xml no existe. Copie el archivo o reinstale la aplicación."));
+        return;
+    }
+    TFileDialogRequest request = xmlFileRequest();
+    if (!form1_.Ui().SaveDialog(request) || request.FileName.isEmpty())
+        return;
+
+    TNuevoCuboXML xml;
+    xml.LoadFromFile(templateFile);
+    const TXMLCuboType cubo = xml.GetCubos().Cubo();
+    TXMLENCABEZADOType header = cubo.ENCABEZADO();
+    header.Set_ENC_CLAVE(dsCubo.AsString(QStringLiteral("CLAVE")));
+    header.Set_ENC_NOMBRE(dsCubo.AsString(QStringLiteral("NOMBRE")));
+    header.Set_ENC_TIPO_CUBO(dsCubo.AsString(QStringLiteral("TIPO_CUBO")));
+    header.Set_ENC_CONSULTA(dsCubo.AsString(QStringLiteral("CONSULTA")));
+    for (int slot = 1; slot <= TXMLCuboType::kDetalles; ++slot) {
+        TXMLDETALLEType detail = cubo.DETALLE(slot);
+        detail.Set_DET_PARAMETRO(QString());
+        detail.Set_DET_CAMPO(QString());
+        detail.Set_DET_CONSULTA(QString());
+    }
+    // The first 25 lookup rows, in the order the detail holds them.
+    for (int row = 0; row < dsCuboDet.RecordCount() && row < TXMLCuboType::kDetalles; ++row) {
+        TXMLDETALLEType detail = cubo.DETALLE(row + 1);
+        detail.Set_DET_PARAMETRO(dsCuboDet.RowValue(row, QStringLiteral("PARAMETRO")).toString());
+        detail.Set_DET_CAMPO(dsCuboDet.RowValue(row, QStringLiteral("CAMPO")).toString());
+        detail.Set_DET_CONSULTA(dsCuboDet.RowValue(row, QStringLiteral("CONSULTA")).toString());
+    }
+    xml.SaveToFile(request.FileName);
+    dsCuboDet.First();
+    form1_.Ui().Information(QStringLiteral("El cubo se guardo correctamente."));
+}
+
+void TfmCubosDis::ToolButton4Click()
+{
+    if (!dsCubo.AsString(QStringLiteral("CLAVE")).isEmpty() &&
+        !form1_.Ui().ConfirmYesNo(QStringLiteral("¿Esta seguro de sustituir los datos del cubo existente?")))
+        return;
+    TFileDialogRequest request = xmlFileRequest();
+    if (!form1_.Ui().OpenDialog(request) || request.FileName.isEmpty() || !QFileInfo(request.FileName).isFile())
+        return;
+
+    TNuevoCuboXML xml;
+    xml.LoadFromFile(request.FileName); // a malformed file changes nothing
+    dsCubo.Edit();
+    const TXMLCuboType cubo = xml.GetCubos().Cubo();
+
+    IBQuery2.Close();
+    IBQuery2.SetSQL(QStringLiteral("DELETE FROM QVX_CUBO_DET WHERE CUBO_ID = :CUBO_ID"));
+    IBQuery2.Params.ByName(QStringLiteral("CUBO_ID")).SetAsInteger(CUBO_ID);
+    IBQuery2.ExecQuery();
+    dsCuboDet.Close();
+    dsCuboDet.Open();
+
+    const TXMLENCABEZADOType header = cubo.ENCABEZADO();
+    IBQuery2.SetSQL(QStringLiteral("SELECT TIPO_CUBO_ID FROM QVX_TIPOS_CUBOS WHERE NOMBRE = :NOMBRE "));
+    IBQuery2.Params.ByName(QStringLiteral("NOMBRE")).SetAsString(header.Get_ENC_TIPO_CUBO());
+    IBQuery2.ExecQuery();
+    const qint64 typeId = IBQuery2.Next() ? IBQuery2.Value(0).toLongLong() : 0;
+    IBQuery2.Close();
+
+    dsCubo.SetValue(QStringLiteral("CLAVE"), header.Get_ENC_CLAVE());
+    dsCubo.SetValue(QStringLiteral("NOMBRE"), header.Get_ENC_NOMBRE());
+    dsCubo.SetValue(QStringLiteral("TIPO_CUBO_ID"), typeId > 0 ? QVariant(typeId) : QVariant());
+    dsCubo.SetValue(QStringLiteral("TIPO_CUBO"), typeId > 0 ? header.Get_ENC_TIPO_CUBO() : QString());
+    dsCubo.SetValue(QStringLiteral("CONSULTA"), header.Get_ENC_CONSULTA());
+
+    for (int slot = 1; slot <= TXMLCuboType::kDetalles; ++slot) {
+        const TXMLDETALLEType detail = cubo.DETALLE(slot);
+        if (detail.Get_DET_PARAMETRO().isEmpty())
+            continue;
+        dsCuboDet.Append();
+        dsCuboDet.SetValue(QStringLiteral("CUBO_DET_ID"), NewId());
+        dsCuboDet.SetValue(QStringLiteral("PARAMETRO"), detail.Get_DET_PARAMETRO());
+        dsCuboDet.SetValue(QStringLiteral("CAMPO"), detail.Get_DET_CAMPO());
+        dsCuboDet.SetValue(QStringLiteral("CONSULTA"), detail.Get_DET_CONSULTA());
+        if (!dsCuboDet.Post()) {
+            dsCuboDet.Cancel();
+            Changed();
+            return; // the rest of the file is not read
+        }
+    }
+    form1_.Ui().Information(QStringLiteral("El cubo se cargo correctamente."));
+    Post_Cubos();
+}

@@ -1,0 +1,225 @@
+// The window of the custom-cube designer.
+#include "custom/CubosDis.h"
+#include "custom/CustomViews.h"
+
+#include "app/QtUiPort.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList kDetailFields = {QStringLiteral("PARAMETRO"), QStringLiteral("CAMPO"), QStringLiteral("CONSULTA")};
+
+class TCubosDisView : public TFormView {
+public:
+    TCubosDisView(TfmCubosDis &form, TUiPort &ui, QWidget *parent) : TFormView(form, ui, parent), designer(form)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->addLayout(ToolBar());
+
+        auto *fields = new QFormLayout;
+        key = new QLineEdit(this);
+        key->setObjectName(QStringLiteral("dbClave"));
+        key->setMaxLength(20);
+        name = new QLineEdit(this);
+        name->setObjectName(QStringLiteral("dbDesc"));
+        name->setMaxLength(100);
+        type = new QComboBox(this);
+        type->setObjectName(QStringLiteral("dbTipoCubo"));
+        kind = new QComboBox(this);
+        kind->setObjectName(QStringLiteral("dbTIPO_CONN"));
+        kind->addItems(TfmCubosDis::TipoConnItems);
+        kind->setEnabled(false);
+        fields->addRow(QStringLiteral("Clave:"), key);
+        fields->addRow(QStringLiteral("Nombre:"), name);
+        fields->addRow(QStringLiteral("Tipo de Cubo:"), type);
+        fields->addRow(QStringLiteral("Modo de conexión:"), kind);
+        layout->addLayout(fields);
+
+        auto *sqlRow = new QHBoxLayout;
+        sqlRow->addWidget(new QLabel(QStringLiteral("Consulta:"), this));
+        sqlRow->addStretch();
+        auto *testMain = MakeToolButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("Verificar"),
+                                        QStringLiteral("Verificar la consulta principal"));
+        sqlRow->addWidget(testMain);
+        layout->addLayout(sqlRow);
+        sql = new QPlainTextEdit(this);
+        sql->setObjectName(QStringLiteral("dbConsulta"));
+        sql->installEventFilter(this);
+        layout->addWidget(sql, 2);
+
+        auto *detailRow = new QHBoxLayout;
+        detailLabel = new QLabel(QStringLiteral("Detalle de Parámetros Dinamicos:"), this);
+        detailRow->addWidget(detailLabel);
+        detailRow->addStretch();
+        testDetail = MakeToolButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("Verificar"),
+                                    QStringLiteral("Verificar la consulta seleccionada"));
+        detailRow->addWidget(testDetail);
+        layout->addLayout(detailRow);
+        details = new QTableWidget(0, 3, this);
+        details->setObjectName(QStringLiteral("dbCubosDet"));
+        details->setHorizontalHeaderLabels(
+            {QStringLiteral("Nombre de Parámetro"), QStringLiteral("Campo de Busqueda"), QStringLiteral("Consulta")});
+        const int charWidth = details->fontMetrics().averageCharWidth();
+        details->setColumnWidth(0, 20 * charWidth);
+        details->setColumnWidth(1, 20 * charWidth);
+        details->setColumnWidth(2, 50 * charWidth);
+        details->verticalHeader()->hide();
+        details->installEventFilter(this);
+        layout->addWidget(details, 1);
+        resize(110 * charWidth, 560);
+
+        connect(key, &QLineEdit::textEdited, this, [this](const QString &t) { Edit(QStringLiteral("CLAVE"), t); });
+        connect(name, &QLineEdit::textEdited, this, [this](const QString &t) { Edit(QStringLiteral("NOMBRE"), t); });
+        connect(sql, &QPlainTextEdit::textChanged, this, [this] {
+            QString text = sql->toPlainText();
+            Edit(QStringLiteral("CONSULTA"), text.replace(QLatin1Char('\n'), QLatin1String("\r\n")));
+        });
+        connect(type, &QComboBox::activated, this, [this](int row) {
+            Call([this, row] { designer.dbTipoCuboCloseUp(row); });
+        });
+        connect(testMain, &QToolButton::clicked, this, [this] { Call([this] { designer.SpeedButton2Click(); }); });
+        connect(testDetail, &QToolButton::clicked, this, [this] { Call([this] { designer.SpeedButton1Click(); }); });
+        connect(details, &QTableWidget::cellChanged, this, [this](int row, int column) { EditDetail(row, column); });
+        connect(details, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous) {
+            if (!loading && row != previous && row >= 0 && row < designer.dsCuboDet.RecordCount())
+                Call([this, row] { designer.dbCubosDetSelect(row); });
+        });
+    }
+
+protected:
+    void Load() override
+    {
+        loading = true;
+        const TFbEditDataSet &cube = designer.dsCubo;
+        SetText(key, cube.AsString(QStringLiteral("CLAVE")));
+        SetText(name, cube.AsString(QStringLiteral("NOMBRE")));
+        const QString shown = TQtUiPort::DisplayText(cube.AsString(QStringLiteral("CONSULTA")));
+        if (sql->toPlainText() != shown)
+            sql->setPlainText(shown);
+        type->clear();
+        for (int r = 0; r < designer.dsTiposCubos.RecordCount(); ++r)
+            type->addItem(designer.dsTiposCubos.RowValue(r, QStringLiteral("NOMBRE")).toString());
+        type->setCurrentIndex(type->findText(cube.AsString(QStringLiteral("TIPO_CUBO"))));
+        kind->setCurrentIndex(TfmCubosDis::TipoConnValues.indexOf(designer.dbTIPO_CONN));
+        guardar->setEnabled(designer.tbGuardarEnabled);
+        continuar->setEnabled(designer.ToolButton5Enabled);
+        builder->setEnabled(designer.ToolButton1Enabled);
+        builder->setVisible(designer.ToolButton1Visible);
+        for (QWidget *w : {static_cast<QWidget *>(detailLabel), static_cast<QWidget *>(details),
+                           static_cast<QWidget *>(testDetail)})
+            w->setVisible(designer.LookupsVisible);
+        LoadDetails();
+        loading = false;
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut && !loading) {
+            if (watched == sql)
+                Call([this] { designer.dbConsultaExit(); });
+            else if (watched == details && !details->isAncestorOf(QApplication::focusWidget()))
+                Call([this] { designer.dbCubosDetExit(); });
+        }
+        return false;
+    }
+
+    void reject() override { Call([this] { designer.tbSalirClick(); }); }
+
+private:
+    QHBoxLayout *ToolBar()
+    {
+        auto *bar = new QHBoxLayout;
+        guardar = MakeToolButton(this, QStringLiteral("tbGuardar"), QStringLiteral("Guardar"), QStringLiteral("Guardar y cerrar"));
+        continuar = MakeToolButton(this, QStringLiteral("ToolButton5"), QStringLiteral("Guardar y continuar"),
+                                   QStringLiteral("Guardar y continuar"));
+        builder = MakeToolButton(this, QStringLiteral("ToolButton1"), QStringLiteral("Constructor"),
+                                 QStringLiteral("Constructor de consultas"));
+        auto *remove = MakeToolButton(this, QStringLiteral("ToolButton2"), QStringLiteral("Eliminar"), QStringLiteral("Eliminar"));
+        auto *exportXml = MakeToolButton(this, QStringLiteral("ToolButton3"), QStringLiteral("Exportar"),
+                                         QStringLiteral("Exportar a archivo (xml)"));
+        auto *importXml = MakeToolButton(this, QStringLiteral("ToolButton4"), QStringLiteral("Importar"),
+                                         QStringLiteral("Importar desde archivo (xml)"));
+        auto *quit = MakeToolButton(this, QStringLiteral("tbSalir"), QStringLiteral("Salir"), QStringLiteral("Cancelar y cerrar"));
+        const std::vector<std::pair<QToolButton *, void (TfmCubosDis::*)()>> buttons = {
+            {guardar, &TfmCubosDis::tbGuardarClick},     {continuar, &TfmCubosDis::ToolButton5Click},
+            {builder, &TfmCubosDis::ToolButton1Click},   {remove, &TfmCubosDis::ToolButton2Click},
+            {exportXml, &TfmCubosDis::ToolButton3Click}, {importXml, &TfmCubosDis::ToolButton4Click},
+            {quit, &TfmCubosDis::tbSalirClick}};
+        for (const auto &[button, handler] : buttons) {
+            bar->addWidget(button);
+            connect(button, &QToolButton::clicked, this,
+                    [this, handler = handler] { Call([this, handler] { (designer.*handler)(); }); });
+        }
+        bar->addStretch();
+        return bar;
+    }
+
+    // The rows of the lookup grid, the one being inserted, and a blank row that starts a new one.
+    void LoadDetails()
+    {
+        const TFbEditDataSet &rows = designer.dsCuboDet;
+        const int stored = rows.Active() ? rows.RecordCount() : 0;
+        details->setRowCount(stored + 1 + (rows.State() == dsInsert ? 1 : 0));
+        for (int r = 0; r < details->rowCount(); ++r) {
+            for (int c = 0; c < kDetailFields.size(); ++c) {
+                const bool inserted = r == stored && rows.State() == dsInsert;
+                const bool edited = r == rows.RecNo() && rows.State() == dsEdit;
+                const QString text = inserted || edited ? rows.AsString(kDetailFields[c])
+                                                        : rows.RowValue(r, kDetailFields[c]).toString();
+                details->setItem(r, c, new QTableWidgetItem(text));
+            }
+        }
+    }
+
+    void EditDetail(int row, int column)
+    {
+        if (loading)
+            return;
+        const QString text = details->item(row, column)->text();
+        ui_.Run([this, row, column, text] {
+            if (row >= designer.dsCuboDet.RecordCount() && designer.dsCuboDet.State() != dsInsert)
+                designer.dbCubosDetAppend();
+            designer.SetCuboDetField(kDetailFields[column], text);
+        });
+    }
+
+    void Edit(const QString &field, const QString &text)
+    {
+        if (!loading)
+            ui_.Run([this, field, text] { designer.SetCuboField(field, text); });
+    }
+
+    static void SetText(QLineEdit *edit, const QString &text)
+    {
+        if (edit->text() != text)
+            edit->setText(text);
+    }
+
+    TfmCubosDis &designer;
+    QLineEdit *key, *name;
+    QComboBox *type, *kind;
+    QPlainTextEdit *sql;
+    QLabel *detailLabel;
+    QTableWidget *details;
+    QToolButton *testDetail, *guardar, *continuar, *builder;
+    bool loading = false;
+};
+
+} // namespace
+
+std::unique_ptr<TFormView> MakeCubosDisView(TfmCubosDis &form, TUiPort &ui, QWidget *parent)
+{
+    return std::make_unique<TCubosDisView>(form, ui, parent);
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+class TForm1;
+
+// Puts the custom cubes into the program: the list, its SQL viewer, the
+// parameter dialog and the designer as forms of the main window, their
+// windows, and the four menu commands that open the list.
+void InstallCustomCubes(TForm1 &form1);

@@ -1,0 +1,191 @@
+#include "custom/Parametros.h"
+
+#include "custom/CubosPer.h"
+#include "custom/CustomSql.h"
+#include "custom/ParameterScan.h"
+
+#include "app/Form1.h"
+
+#include "platform/rtl/Clock.h"
+
+namespace {
+
+const QString kParametrosInvalidos =
+    QStringLiteral("Parámetros de consulta inválidos. Verifique su cubo, se cancela la operación.");
+
+QDate today()
+{
+    return QDate(1899, 12, 30).addDays(qint64(Date()));
+}
+
+template <class Frame>
+Frame &addFrame(std::vector<std::unique_ptr<Frame>> &table, std::vector<TParamFrame *> &scrollBox,
+                std::unique_ptr<Frame> frame, const TScannedParam &p)
+{
+    frame->Type = p.Type;
+    frame->Label1 = p.Label() + QLatin1Char(':');
+    frame->NOMBRE_PARAM = p.Name;
+    table.push_back(std::move(frame));
+    scrollBox.push_back(table.back().get());
+    return *table.back();
+}
+
+} // namespace
+
+// M is one number: ^(?:-?M|\(M\))$
+const QString kNumericMask = QStringLiteral(
+    R"(^(?:-?(?:(?:\d+|\d{1,3}(?:,\d{3})+)(?:\.\d*)?|\.\d+)(?:[Ee][+-]?\d{1,3})?)"
+    R"(|\((?:(?:\d+|\d{1,3}(?:,\d{3})+)(?:\.\d*)?|\.\d+)(?:[Ee][+-]?\d{1,3})?\))$)");
+
+const QStringList TfrBoolean::Items = {QStringLiteral("Sí"), QStringLiteral("No")};
+
+TParamFrame::~TParamFrame() = default;
+
+TfrDinamico::TfrDinamico(TForm1 &form1) : trTrans(&form1.IBDatabase1), dsDinamico(&form1.IBDatabase1, &trTrans)
+{
+    // The lookup is the user's own text: it may read, never change anything.
+    trTrans.ReadOnly = true;
+}
+
+void TfrDinamico::Open()
+{
+    dsDinamico.ExecQuery();
+    const int column = dsDinamico.FieldIndex(LookupField);
+    if (column < 0)
+        throw EFbError(QStringLiteral("Field '%1' not found").arg(LookupField));
+    while (dsDinamico.Next())
+        Items << dsDinamico.Value(column).toString();
+    dsDinamico.Close();
+}
+
+// --- the dialog ---
+
+TfmParametros::TfmParametros(TForm1 &form1, TfmCubosPer &list)
+    : TAppForm(QStringLiteral("fmParametros"), QStringLiteral("Parámetros de la consulta")), form1_(form1),
+      list_(list)
+{
+}
+
+TfmParametros::~TfmParametros() = default;
+
+void TfmParametros::FormShow()
+{
+    EJECUTAR = false;
+    Analiza_Consulta();
+}
+
+void TfmParametros::FormClose()
+{
+    Inicializar_Frames();
+}
+
+void TfmParametros::Inicializar_Frames()
+{
+    ScrollBox1.clear();
+    Fechas.clear();
+    Numerics.clear();
+    Strings.clear();
+    Booleans.clear();
+    Dinamicos.clear();
+}
+
+void TfmParametros::Analiza_Consulta()
+{
+    Inicializar_Frames();
+    CONSULTA = Memo1.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    const TParameterScan scan = ScanParameters(CONSULTA, Firebird());
+    for (int i = 0; i < scan.FailedChecks; ++i)
+        form1_.Ui().Error(kParametrosInvalidos);
+    for (const TScannedParam &p : scan.Params) {
+        switch (p.Type.unicode()) {
+        case 'F': addFrame(Fechas, ScrollBox1, std::make_unique<TfrFecha>(), p).dbFecha = today(); break;
+        case 'C': addFrame(Strings, ScrollBox1, std::make_unique<TfrString>(), p); break;
+        case 'N': addFrame(Numerics, ScrollBox1, std::make_unique<TfrNumeric>(), p); break;
+        case 'S': addFrame(Booleans, ScrollBox1, std::make_unique<TfrBoolean>(), p); break;
+        case 'D':
+            if (!AddDinamico(p)) {
+                ModalResult = mrCancel;
+                return;
+            }
+            break;
+        }
+    }
+    if (scan.FailedChecks > 0) {
+        ModalResult = mrCancel;
+        return;
+    }
+    if (ScrollBox1.empty()) {
+        // Nothing to ask: the query runs at once.
+        EJECUTAR = true;
+        ModalResult = mrOk;
+        return;
+    }
+    ActiveControl = QStringLiteral("ScrollBox1");
+}
+
+bool TfmParametros::AddDinamico(const TScannedParam &p)
+{
+    const QString &name = p.Name;
+    TFbQuery &lookup = list_.IBQuery1;
+    lookup.Close();
+    lookup.SetSQL(QStringLiteral(
+        "SELECT CONSULTA, CAMPO, CUBO_DET_ID FROM QVX_CUBO_DET WHERE CUBO_ID = :CUBO_ID AND PARAMETRO = :PARAMETRO"));
+    lookup.Params.ByName(QStringLiteral("CUBO_ID")).SetAsInteger(list_.CurrentCuboId());
+    lookup.Params.ByName(QStringLiteral("PARAMETRO")).SetAsString(name);
+    lookup.ExecQuery();
+    const bool found = lookup.Next() && lookup.FieldByName(QStringLiteral("CUBO_DET_ID")).toLongLong() != 0;
+    const QString sql = found ? lookup.FieldByName(QStringLiteral("CONSULTA")).toString() : QString();
+    const QString field = found ? lookup.FieldByName(QStringLiteral("CAMPO")).toString() : QString();
+    lookup.Close();
+    if (!found)
+        return true; // no lookup list: no input line, the parameter stays null
+    TfrDinamico &frame = addFrame(Dinamicos, ScrollBox1, std::make_unique<TfrDinamico>(form1_), p);
+    frame.dsDinamico.SetSQL(sql);
+    frame.LookupField = field;
+    try {
+        frame.Open();
+    } catch (const Exception &) {
+        form1_.Ui().Error(QStringLiteral("Campo o consulta de parámetro dinámico con error. Parámetro: ") + name +
+                          QLatin1Char('.'));
+        return false;
+    }
+    return true;
+}
+
+template <class Params>
+void TfmParametros::AssignTo(Params &params) const
+{
+    for (const auto &f : Fechas)
+        params.ByName(f->NOMBRE_PARAM).SetAsDate(f->dbFecha);
+    for (const auto &f : Numerics)
+        params.ByName(f->NOMBRE_PARAM).SetAsString(f->dbNumeric);
+    for (const auto &f : Strings)
+        params.ByName(f->NOMBRE_PARAM).SetAsString(f->dbString);
+    for (const auto &f : Booleans)
+        params.ByName(f->NOMBRE_PARAM).SetAsString(f->Value());
+}
+
+void TfmParametros::Asigna_Valores()
+{
+    if (!Firebird()) {
+        AssignTo(form1_.MSQuery1.Params);
+        return;
+    }
+    TFbParams &params = form1_.dsDataset.Params();
+    AssignTo(params);
+    for (const auto &f : Dinamicos)
+        params.ByName(f->NOMBRE_PARAM).SetAsString(f->Text());
+}
+
+void TfmParametros::btnAceptarClick()
+{
+    Asigna_Valores();
+    EJECUTAR = true;
+    ModalResult = mrOk;
+}
+
+void TfmParametros::btnCancelarClick()
+{
+    EJECUTAR = false;
+    ModalResult = mrCancel;
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "app/UiPort.h"
+
+#include "platform/firebird/FbQuery.h"
+#include "platform/firebird/FbTransaction.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TForm1;
+class TfmCubosPer;
+struct TScannedParam;
+
+// One input line of the parameter dialog.
+class TParamFrame {
+public:
+    virtual ~TParamFrame();
+    QChar Type;           // the parameter's type letter
+    QString Label1;       // the name without letter and separator, and ":"
+    QString NOMBRE_PARAM; // the query's parameter name
+};
+
+class TfrFecha : public TParamFrame {
+public:
+    QDate dbFecha;
+};
+
+class TfrString : public TParamFrame {
+public:
+    QString dbString;
+};
+
+class TfrNumeric : public TParamFrame {
+public:
+    QString dbNumeric;
+};
+
+class TfrBoolean : public TParamFrame {
+public:
+    static const QStringList Items; // "Sí", "No"
+    int dbBoolean = 0;              // the chosen item
+    QString Value() const { return dbBoolean == 0 ? QStringLiteral("S") : QStringLiteral("N"); }
+};
+
+// A choice among the values of a lookup query, read on the own-tables
+// connection in a read-only transaction of its own.
+class TfrDinamico : public TParamFrame {
+public:
+    explicit TfrDinamico(TForm1 &form1);
+    TFbTransaction trTrans;
+    TFbQuery dsDinamico;
+    QString LookupField; // the column whose values are offered and handed over
+    QStringList Items;   // its values, in the query's order
+    int ItemIndex = -1;  // nothing chosen
+    QString Text() const { return ItemIndex >= 0 ? Items.value(ItemIndex) : QString(); }
+    // Reads the lookup's values; raises the database's error.
+    void Open();
+};
+
+// What the number field accepts: an optional minus sign or enclosing
+// parentheses, digits (in groups of three after "," when grouped), decimals
+// after ".", and an exponent of one to three digits.
+extern const QString kNumericMask;
+
+// "Parámetros de la consulta": one input line per parameter a custom cube's
+// query declares; "Aceptar" hands the values to the query about to run.
+class TfmParametros : public TAppForm {
+public:
+    TfmParametros(TForm1 &form1, TfmCubosPer &list);
+    ~TfmParametros() override;
+
+    QString Label2;      // the cube's name
+    QStringList Memo1;   // the query's lines
+    QString MOTOR;       // "FB" Firebird and dsDataset; anything else SQL Server and MSQuery1
+    QString CONSULTA;    // the text the scan read
+    bool EJECUTAR = false;
+
+    // The frames of each type, and all of them in the order found (the scroll box).
+    std::vector<std::unique_ptr<TfrFecha>> Fechas;
+    std::vector<std::unique_ptr<TfrNumeric>> Numerics;
+    std::vector<std::unique_ptr<TfrString>> Strings;
+    std::vector<std::unique_ptr<TfrBoolean>> Booleans;
+    std::vector<std::unique_ptr<TfrDinamico>> Dinamicos;
+    std::vector<TParamFrame *> ScrollBox1;
+    int Num_Fecha() const { return int(Fechas.size()) - 1; }
+    int Num_Numeric() const { return int(Numerics.size()) - 1; }
+    int Num_String() const { return int(Strings.size()) - 1; }
+    int Num_Boolean() const { return int(Booleans.size()) - 1; }
+    int Num_Dinamico() const { return int(Dinamicos.size()) - 1; }
+
+    void Analiza_Consulta();
+    void Asigna_Valores();
+    void Inicializar_Frames();
+
+    void btnAceptarClick();
+    void btnCancelarClick();
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    bool Firebird() const { return MOTOR == QLatin1String("FB"); }
+    // False when the lookup could not be read (the run is cancelled).
+    bool AddDinamico(const TScannedParam &p);
+    template <class Params> void AssignTo(Params &params) const;
+
+    TForm1 &form1_;
+    TfmCubosPer &list_;
+};
