@@ -49,6 +49,8 @@ public:
         Files.pop_front();
         return !request.FileName.isEmpty();
     }
+    // The save dialog answers from the same list of chosen files.
+    bool SaveDialog(TFileDialogRequest &request) override { return OpenDialog(request); }
     void RunModal(TAppForm &form) override
     {
         FormsShown.push_back(form.Name());

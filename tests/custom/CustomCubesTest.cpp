@@ -1,0 +1,340 @@
+// Custom cubes end to end on the demo company: designed, verified, saved,
+// run with their parameters into the cube, handed to the query builder,
+// exchanged through a file and deleted.
+#include "custom/CubosDis.h"
+#include "custom/CubosPer.h"
+#include "custom/CustomCubes.h"
+#include "custom/CustomSql.h"
+#include "custom/Parametros.h"
+
+#include "app/Form1.h"
+#include "app/LoginForm.h"
+
+#include "AppTestSupport.h"
+#include "ScriptedUi.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kCorrecta = QStringLiteral("La consulta se ejecuto correctamente.");
+const QString kSalesSql = QStringLiteral(
+    "SELECT V.FOLIO, V.FECHA, D.PRECIO_TOTAL_NETO AS IMPORTE\r\n"
+    "FROM DOCTOS_VE V JOIN DOCTOS_VE_DET D ON D.DOCTO_VE_ID = V.DOCTO_VE_ID\r\n"
+    "WHERE V.FECHA >= :F_DESDE\r\n");
+// Everything an attribute of the exchange file must carry unchanged.
+const QString kAwkwardSql = QStringLiteral("SELECT 'ñ' AS \"Año\", C.NOMBRE\r\n\tFROM CLIENTES C -- <a> & 'b'\r\n"
+                                           "WHERE C.NOMBRE < 'z\"' \nAND C.CLIENTE_ID > 0\r");
+
+bool waitFor(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    return done();
+}
+
+class CustomCubes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
+        file = demo.Company();
+        for (TFbDatabase *db : {&form.IBDatabase1, &form.IBDatabase2}) {
+            db->DatabaseName = file;
+            db->SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+            db->Open();
+        }
+        ASSERT_TRUE(form.Verifica_Tabla());
+        // As after the ERP login.
+        form.TIPO_CONN = QStringLiteral("MSP");
+        form.G_UsuarioId = 0;
+        form.G_NomUsuario = QStringLiteral("SYSDBA");
+        form.fmConfigConexion().EditUsuario = QStringLiteral("SYSDBA");
+        form.fmConfigConexion().EditContrasenia = QStringLiteral("masterkey");
+        InstallCustomCubes(form);
+    }
+
+    // One showing of the designer from the design command's list: a new
+    // cube, or the cube with the given key.
+    void design(const std::function<void(TfmCubosDis &)> &script, const QString &clave = QString())
+    {
+        ui.OnForm<TfmCubosPer>(QStringLiteral("fmCubosPer"), [&](TfmCubosPer &list) {
+            EXPECT_TRUE(list.tbNuevoVisible);
+            if (clave.isEmpty()) {
+                ui.Press([&] { list.tbNuevoClick(); });
+            } else {
+                select(list, clave);
+                ui.Press([&] { list.tbModificarClick(); });
+            }
+            list.Close();
+        });
+        ui.OnForm<TfmCubosDis>(QStringLiteral("fmCubosDis"), script);
+        form.Click(QStringLiteral("DiseodeCubos1Click"));
+    }
+    // Runs the cube with the given key from the run command's list.
+    void run(const QString &clave, const std::function<void(TfmParametros &)> &parameters)
+    {
+        ui.OnForm<TfmCubosPer>(QStringLiteral("fmCubosPer"), [&](TfmCubosPer &list) {
+            EXPECT_FALSE(list.tbNuevoVisible);
+            EXPECT_EQ(list.Label1, QStringLiteral("Cubos para: Conexión Clásica de Microsip "));
+            select(list, clave);
+            ui.Press([&] { list.tbAbrirClick(); });
+        });
+        if (parameters)
+            ui.OnForm<TfmParametros>(QStringLiteral("fmParametros"), parameters);
+        form.Click(QStringLiteral("ConsultaPersonalizada1Click"));
+    }
+    static void select(TfmCubosPer &list, const QString &clave)
+    {
+        for (int r = 0; r < list.dsCubos.RecordCount(); ++r)
+            if (list.dsCubos.RowValue(r, QStringLiteral("CLAVE")).toString() == clave)
+                list.dsCubos.SetRecNo(r);
+        ASSERT_EQ(list.dsCubos.AsString(QStringLiteral("CLAVE")), clave);
+    }
+    static void fill(TfmCubosDis &d, const QString &clave, const QString &sql)
+    {
+        d.SetCuboField(QStringLiteral("CLAVE"), clave);
+        d.SetCuboField(QStringLiteral("NOMBRE"), QStringLiteral("Cubo ") + clave);
+        d.SetCuboField(QStringLiteral("CONSULTA"), sql);
+    }
+    static void addLookup(TfmCubosDis &d, const QString &parametro, const QString &campo, const QString &sql)
+    {
+        d.dbCubosDetAppend();
+        d.SetCuboDetField(QStringLiteral("PARAMETRO"), parametro);
+        d.SetCuboDetField(QStringLiteral("CAMPO"), campo);
+        d.SetCuboDetField(QStringLiteral("CONSULTA"), sql);
+    }
+    qint64 count(const QString &sql) { return SelectValue(file, sql).toLongLong(); }
+    QString lastMessage() const { return ui.Messages.empty() ? QString() : ui.Messages.back().Text; }
+
+    TDemoCopy demo;
+    TScriptedUi ui;
+    TForm1 form{ui};
+    QString file;
+};
+
+TEST_F(CustomCubes, DesignedVerifiedSavedAndRunWithItsParameter)
+{
+    design([&](TfmCubosDis &d) {
+        EXPECT_GT(d.CUBO_ID, 0); // a new cube takes its id when shown
+        EXPECT_EQ(d.dbTIPO_CONN, QStringLiteral("MSP"));
+        fill(d, QStringLiteral("VENTAS"), kSalesSql);
+        ui.Press([&] { d.SpeedButton2Click(); });
+        EXPECT_EQ(lastMessage(), kCorrecta);
+        ui.Press([&] { d.tbGuardarClick(); });
+        EXPECT_EQ(d.ModalResult, mrCancel);
+    });
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'VENTAS' AND TIPO_CONN = 'MSP'")), 1);
+
+    const QDate desde = QDate::currentDate().addMonths(-6);
+    run(QStringLiteral("VENTAS"), [&](TfmParametros &p) {
+        ASSERT_EQ(p.ScrollBox1.size(), 1u);
+        EXPECT_EQ(p.ScrollBox1[0]->Label1, QStringLiteral("DESDE:"));
+        ASSERT_EQ(p.Fechas.size(), 1u);
+        EXPECT_EQ(p.Fechas[0]->dbFecha, QDate::currentDate());
+        p.Fechas[0]->dbFecha = desde;
+        ui.Press([&] { p.btnAceptarClick(); });
+    });
+
+    ASSERT_TRUE(form.tvCube1.Active()) << lastMessage().toStdString();
+    EXPECT_EQ(form.CUBO, QStringLiteral("Cubo VENTAS"));
+    const qint64 expected = count(QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE V JOIN DOCTOS_VE_DET D "
+                                                 "ON D.DOCTO_VE_ID = V.DOCTO_VE_ID WHERE V.FECHA >= '%1'")
+                                      .arg(desde.toString(Qt::ISODate)));
+    EXPECT_GT(expected, 0);
+    EXPECT_EQ(form.tvCube1.SourceHolder()->RecordsCount(), expected);
+    EXPECT_GE(form.tvCube1.Fields()->FieldIndex(QStringLiteral("IMPORTE")), 0);
+    ASSERT_FALSE(ui.FileFolders.empty());
+    EXPECT_TRUE(ui.FileFolders.back().endsWith(QStringLiteral("/EsquemasPersonalizados/")));
+}
+
+TEST_F(CustomCubes, RefusedTextsStopTheRunBeforeAnythingIsAsked)
+{
+    // Saved behind the designer's back: the list checks again before it runs.
+    ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) "
+                                 "VALUES (9001, 'A', 'Cambia', 'SELECT UPDATED_AT FROM T', 'MSP')"));
+    ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) "
+                                 "VALUES (9002, 'B', 'Procedimiento', 'EXECUTE PROCEDURE GEN_CATALOGO_ID', 'MSP')"));
+    ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) "
+                                 "VALUES (9003, 'C', 'Sin parámetros', 'SELECT NOMBRE FROM CLIENTES', 'MSP')"));
+    run(QStringLiteral("A"), nullptr);
+    EXPECT_EQ(lastMessage(), kSoloConsultas);
+    // No word gives it away, but the server knows it is no select.
+    run(QStringLiteral("B"), nullptr);
+    EXPECT_EQ(lastMessage(), kSoloConsultas);
+    EXPECT_FALSE(form.tvCube1.Active());
+    // Without parameters the dialog is never shown.
+    const size_t messages = ui.Messages.size();
+    run(QStringLiteral("C"), nullptr);
+    EXPECT_TRUE(form.tvCube1.Active());
+    EXPECT_EQ(ui.Messages.size(), messages);
+    EXPECT_EQ(std::count(ui.FormsShown.begin(), ui.FormsShown.end(), QStringLiteral("fmParametros")), 0);
+}
+
+TEST_F(CustomCubes, TheTestRunsCannotChangeTheDatabase)
+{
+    design([&](TfmCubosDis &d) {
+        fill(d, QStringLiteral("X"), QStringLiteral("EXECUTE BLOCK AS BEGIN\r\n  UPDATE MONEDAS SET NOMBRE = 'X';\r\nEND"));
+        ui.Press([&] { d.SpeedButton2Click(); });
+        EXPECT_TRUE(lastMessage().startsWith(
+            QStringLiteral("La consulta no se pudo ejecutar. Verifique su sintaxis. \r\rError:  ")))
+            << lastMessage().toStdString();
+        ui.Press([&] { d.tbSalirClick(); });
+    });
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MONEDAS WHERE NOMBRE = 'X'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS")), 0); // nothing saved
+}
+
+TEST_F(CustomCubes, ALookupListFeedsItsParameterAndGoesWithTheCube)
+{
+    const QString cliente = SelectValue(file, QStringLiteral("SELECT FIRST 1 NOMBRE FROM CLIENTES ORDER BY NOMBRE")).toString();
+    design([&](TfmCubosDis &d) {
+        fill(d, QStringLiteral("CLI"), QStringLiteral("SELECT NOMBRE, CLIENTE_ID FROM CLIENTES WHERE NOMBRE = :D_CLIENTE"));
+        addLookup(d, QStringLiteral("D_CLIENTE"), QStringLiteral("NOMBRE"), QString());
+        ui.Press([&] { d.tbGuardarClick(); });
+        EXPECT_EQ(lastMessage(), QStringLiteral("Falta un parámetro por registrar."));
+        d.SetCuboDetField(QStringLiteral("CONSULTA"), QStringLiteral("SELECT NOMBRE FROM CLIENTES ORDER BY NOMBRE"));
+        ui.Press([&] { d.tbGuardarClick(); });
+        EXPECT_EQ(d.ModalResult, mrCancel);
+    });
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBO_DET")), 1);
+
+    run(QStringLiteral("CLI"), [&](TfmParametros &p) {
+        ASSERT_EQ(p.Dinamicos.size(), 1u);
+        EXPECT_EQ(p.Dinamicos[0]->Label1, QStringLiteral("CLIENTE:"));
+        ASSERT_FALSE(p.Dinamicos[0]->Items.isEmpty());
+        EXPECT_EQ(p.Dinamicos[0]->Items.first(), cliente);
+        p.Dinamicos[0]->ItemIndex = 0;
+        ui.Press([&] { p.btnAceptarClick(); });
+    });
+    ASSERT_TRUE(form.tvCube1.Active()) << lastMessage().toStdString();
+    EXPECT_EQ(form.tvCube1.SourceHolder()->RecordsCount(),
+              count(QStringLiteral("SELECT COUNT(*) FROM CLIENTES WHERE NOMBRE = '%1'").arg(cliente)));
+
+    ui.Confirmations = {true, true}; // close the open cube, then delete
+    design([&](TfmCubosDis &d) { ui.Press([&] { d.ToolButton2Click(); }); }, QStringLiteral("CLI"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBO_DET")), 0);
+}
+
+TEST_F(CustomCubes, TheQueryBuilderEditsTheQueryWithoutSeeingThePassword)
+{
+    // A builder that records what it was given and appends a condition.
+    const QString stub = demo.Home() + QStringLiteral("/Brovek.exe");
+    {
+        QFile f(stub);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n"
+                "home=$(dirname \"$0\")\n"
+                "printf '%s\\n' \"$@\" > \"$home/args\"\n"
+                "printf '%s' \"$BROVEK_PASSWORD\" > \"$home/password\"\n"
+                "stat -c %a \"$(dirname \"$3\")\" > \"$home/mode\"\n"
+                "sed -i '$ s/$/ WHERE 1=1/' \"$3\"\n");
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    auto read = [&](const char *name) {
+        QFile f(demo.Home() + QLatin1Char('/') + QLatin1String(name));
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    };
+    design([&](TfmCubosDis &d) {
+        fill(d, QStringLiteral("Q"), QStringLiteral("SELECT NOMBRE FROM CLIENTES"));
+        ui.Press([&] { d.ToolButton1Click(); });
+        EXPECT_FALSE(d.ToolButton1Enabled);
+        EXPECT_FALSE(d.tbGuardarEnabled);
+        ASSERT_TRUE(waitFor([&] { return d.ToolButton1Enabled; }));
+        EXPECT_EQ(d.dsCubo.AsString(QStringLiteral("CONSULTA")), QStringLiteral("SELECT NOMBRE FROM CLIENTES WHERE 1=1\r\n"));
+        EXPECT_FALSE(d.dsCubo.Editing()); // posted,
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS")), 0); // not committed
+
+        EXPECT_EQ(read("args"), QStringList({QStringLiteral("SYSDBA"), file, d.LastSqlFile()}).join('\n') + '\n');
+        EXPECT_FALSE(read("args").contains(QStringLiteral("masterkey")));
+        EXPECT_EQ(read("password"), QStringLiteral("masterkey"));
+        EXPECT_EQ(read("mode").trimmed(), QStringLiteral("700"));
+        ui.Press([&] { d.tbSalirClick(); });
+    });
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS")), 0);
+}
+
+TEST_F(CustomCubes, ClosingWhileTheBuilderRunsAsksFirst)
+{
+    QFile f(demo.Home() + QStringLiteral("/Brovek.exe"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nexec sleep 30\n");
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    f.close();
+    ui.Confirmations = {false, true};
+    design([&](TfmCubosDis &d) {
+        ui.Press([&] { d.ToolButton1Click(); });
+        ui.Press([&] { d.tbSalirClick(); });
+        EXPECT_EQ(lastMessage(), QStringLiteral("El Constructor de consultas esta abierto.\r\r¿Deseas terminar la aplicación.?"));
+        EXPECT_EQ(d.ModalResult, mrNone); // No keeps the designer
+        ui.Press([&] { d.tbSalirClick(); });
+        EXPECT_EQ(d.ModalResult, mrCancel);
+        EXPECT_TRUE(d.ToolButton1Enabled);
+    });
+}
+
+TEST_F(CustomCubes, TheExchangeFileCarriesACubeToAnotherKeyUnchanged)
+{
+    const QString exported = demo.Root() + QStringLiteral("/cubo.xml");
+    design([&](TfmCubosDis &d) {
+        fill(d, QStringLiteral("ORIGEN"), kAwkwardSql);
+        addLookup(d, QStringLiteral("D_UNO"), QStringLiteral("NOMBRE"), QStringLiteral("SELECT NOMBRE FROM CLIENTES"));
+        addLookup(d, QStringLiteral("D_DOS"), QStringLiteral("NOMBRE"), QStringLiteral("SELECT NOMBRE FROM VENDEDORES"));
+        ui.Press([&] { d.ToolButton3Click(); });
+        EXPECT_EQ(lastMessage(), QStringLiteral("Guarde su información antes de continuar."));
+        ui.Press([&] { d.ToolButton5Click(); });
+        ui.Files.push_back(exported);
+        ui.Press([&] { d.ToolButton3Click(); });
+        EXPECT_EQ(lastMessage(), QStringLiteral("El cubo se guardo correctamente."));
+        ui.Press([&] { d.tbSalirClick(); });
+    });
+    ASSERT_TRUE(QFileInfo(exported).isFile());
+
+    design([&](TfmCubosDis &d) {
+        ui.Files.push_back(exported);
+        ui.Press([&] { d.ToolButton4Click(); });
+        // The key is the original's: the user is told and changes it.
+        EXPECT_EQ(lastMessage(),
+                  QStringLiteral("La clave del cubo ya se encuentra registrada, puede cambiar la clave del cubo."));
+        EXPECT_EQ(d.dsCuboDet.RecordCount(), 2);
+        d.SetCuboField(QStringLiteral("CLAVE"), QStringLiteral("COPIA"));
+        ui.Press([&] { d.tbGuardarClick(); });
+    });
+    const QVariant copy = SelectValue(file, QStringLiteral("SELECT CONSULTA FROM QVX_CUBOS WHERE CLAVE = 'COPIA'"));
+    EXPECT_EQ(copy.toString().toUtf8(), kAwkwardSql.toUtf8());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBO_DET D JOIN QVX_CUBOS C ON C.CUBO_ID = D.CUBO_ID "
+                                   "WHERE C.CLAVE = 'COPIA'")),
+              2);
+
+    // A malformed file is refused with a clear message and changes nothing.
+    const QString broken = demo.Root() + QStringLiteral("/roto.xml");
+    {
+        QFile f(broken);
+        f.open(QIODevice::WriteOnly);
+        f.write("<Cubos><Cubo><ENCABEZADO ENC_CLAVE=\"X\"></Cubo>");
+    }
+    ui.Confirmations.push_back(true);
+    design([&](TfmCubosDis &d) {
+        ui.Files.push_back(broken);
+        ui.Press([&] { d.ToolButton4Click(); });
+        EXPECT_EQ(ui.Messages.back().Type, mtError);
+        EXPECT_TRUE(lastMessage().contains(QStringLiteral("no es un XML válido"))) << lastMessage().toStdString();
+        EXPECT_EQ(d.dsCubo.AsString(QStringLiteral("CLAVE")), QStringLiteral("COPIA"));
+        EXPECT_EQ(d.dsCuboDet.RecordCount(), 2);
+        ui.Press([&] { d.tbSalirClick(); });
+    }, QStringLiteral("COPIA"));
+}
+
+} // namespace
