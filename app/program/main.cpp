@@ -5,6 +5,7 @@
 #include "app/Form1.h"
 #include "app/MainWindow.h"
 #include "app/QtUiPort.h"
+#include "custom/CustomCubes.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Análisis Quelva"));
     TQtUiPort ui;
     TForm1 form(ui);
+    InstallCustomCubes(form);
     TMainWindow window(form);
     window.showMaximized();
     return QApplication::exec();
