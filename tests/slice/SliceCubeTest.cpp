@@ -5,6 +5,7 @@
 
 #include "engine/tvxCube.h"
 #include "engine/tvxCubeField.h"
+#include "engine/tvxCubeFile.h"
 #include "engine/tvxDataSource.h"
 #include "engine/tvxFilters.h"
 
@@ -74,17 +75,51 @@ TEST_F(SliceOnCube, ClosingTheCubeEmptiesTheSlice)
         Slice.YAxisContainer()->InsertFieldAtPos(F("Region"), 0);
         Slice.XAxisContainer()->InsertFieldAtPos(F("Year"), 0);
         Slice.MeasuresContainer()->AddMeasure(F("Amount"), "Amount", af_Sum);
+        Slice.XAxisContainer()->AddMeasuresField();
         Slice.EndUpdate();
         return Slice.GetAsPlainText(0, Slice.RowCount() - 1, 0, Slice.ColCount() - 1, true);
     };
     const QString before = layout();
-    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(before.contains(QStringLiteral("78.75"))) << before.toStdString();
     Cube.SetActive(false);
     EXPECT_FALSE(Slice.Active());
     EXPECT_EQ(Slice.SliceFieldCount(), 0);
     EXPECT_EQ(Slice.RowCount(), 0);
     Cube.SetActive(true);
     EXPECT_EQ(layout(), before);
+}
+
+// Appended records reach the slice as a full rebuild: new slice fields over the grown
+// dictionaries, an empty layout (the application reloads its layout) and cells over every record.
+TEST_F(SliceOnCube, AppendedRecordsRebuildTheSliceOverEveryRecord)
+{
+    // The count and the sum of Amount in the grand total and in North's row.
+    auto countAndSumByRegion = [this] {
+        Slice.BeginUpdate();
+        Slice.YAxisContainer()->InsertFieldAtPos(F("Region"), 0);
+        Slice.MeasuresContainer()->AddMeasure(F("Amount"), "Records", af_Count);
+        Slice.MeasuresContainer()->AddMeasure(F("Amount"), "Amount", af_Sum);
+        Slice.EndUpdate();
+        const int north = 1; // the rows: null, North, South
+        QStringList v;
+        for (int m = 0; m < 2; ++m)
+            v << Slice.GetMeasureValueXY(-1, -1, 0, 0, qint16(m), -1, -1).AsString()
+              << Slice.GetMeasureValueXY(-1, 0, 0, north, qint16(m), -1, -1).AsString();
+        return v;
+    };
+    EXPECT_EQ(countAndSumByRegion(), (QStringList{"12", "5", "78.75", "34.75"}));
+    TMemoryStream own;
+    tvxWriteCubeFile(&Cube, own, TCompressionLevel::clNone);
+    TBytesStream twice(own.Bytes());
+    Log.Entries.clear();
+    ASSERT_TRUE(Cube.AppendFromStream(&twice));
+    ASSERT_EQ(Log.Entries.size(), 1u);
+    EXPECT_EQ(Log.Entries[0].Type, scht_All);
+    EXPECT_EQ(Slice.SliceFieldCount(), 4);
+    EXPECT_EQ(Slice.YAxisContainer()->Fields()->Count(), 0);
+    EXPECT_EQ(Slice.MeasuresContainer()->Count(), 0);
+    EXPECT_EQ(Slice.FilterManager()->GoodRecCount(), 24);
+    EXPECT_EQ(countAndSumByRegion(), (QStringList{"24", "10", "157.5", "69.5"}));
 }
 
 TEST(SliceBinding, AForeignFilterManagerOfAnotherCubeIsRefused)

@@ -5,6 +5,7 @@
 
 #include "engine/tvxCubeField.h"
 #include "engine/tvxFilters.h"
+#include "engine/tvxFormats.h"
 #include "engine/tvxGroups.h"
 #include "engine/tvxRange.h"
 
@@ -174,6 +175,13 @@ TEST_F(FieldsOnCube, KindDataTypeAndFormatComeFromTheCubeField)
     EXPECT_EQ(F("Region")->GetUVIndexAndVariantFromRec(1, v), 2);
     EXPECT_EQ(v.AsString(), "South");
     EXPECT_EQ(F("Region")->GetUVCaptionFromRec(0), "North");
+    // A field on an axis shows, and sets, the format of its cube field.
+    TtvxAxisField *product = Slice.YAxisContainer()->Fields()->GetItem(0);
+    EXPECT_EQ(product->DisplayFormat(), F("Product")->DisplayFormat());
+    TtvxFormat upper;
+    upper.TypeFormat()->SetFormatStr(QStringLiteral(">"));
+    product->SetDisplayFormat(&upper);
+    EXPECT_TRUE(F("Product")->DisplayFormat()->Equal(&upper));
 }
 
 TEST_F(FieldsOnCube, TheCurrentRecordIsTheOneLeftByTheScripts)
