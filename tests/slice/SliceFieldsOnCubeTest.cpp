@@ -90,10 +90,12 @@ TEST_F(FieldsOnCube, ValueFilterThroughTheSliceField)
     EXPECT_EQ(region->UVFilterType(), uvft_Single);
     EXPECT_EQ(region->UVSingleIndex(), 2);
     EXPECT_EQ(Good(), 4); // South
+    // South sold no Plum: three products are left to choose from.
+    EXPECT_EQ(F("Product")->UVAvailableCount(), 3);
+    EXPECT_FALSE(F("Product")->GetUVAvailable(3));
     region->SetUVFilterType(uvft_Set);
     region->SetAllFilter();
     EXPECT_EQ(Good(), 12);
-
 }
 
 TEST_F(FieldsOnCube, AHeldFilterEditIsCommittedOrDropped)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 // Columns: Region, Product, then the measures (a count and a second count); rows: Year.
 struct SizesOnTwelve : ::testing::Test {
@@ -109,4 +111,44 @@ TEST_F(SizesOnTwelve, RowLevelWidthsByVisibleLevel)
     y->SetVisibleLevelSize(0, 140);
     EXPECT_EQ(F("Year")->Width(), 140);
     EXPECT_EQ(y->GetVisibleLevelSize(0), 140);
+}
+
+// A slice field's header sizes: the default is stored as 0, and only a stored change is sent.
+// Showing every value rebuilds the axis the field stands on, and nothing on the page.
+TEST_F(SizesOnTwelve, SliceFieldWritersSendTheirKindOnlyOnAChange)
+{
+    Slice.PageContainer()->AddFilterField(F("Year"), QString(), QString()); // off the rows
+    const qint16 w = qint16(Slice.DefaultColWidth()), h = qint16(Slice.DefaultRowHeight());
+    struct Case {
+        const char *Step;
+        std::function<void(TtvxSliceField *)> Set;
+        const char *Field;
+        std::vector<TtvxChangesInSlice> Sent;
+    };
+    const Case cases[] = {
+        {"height default", [h](TtvxSliceField *f) { f->SetHeight(h); }, "Region", {}},
+        {"height 30", [](TtvxSliceField *f) { f->SetHeight(30); }, "Region", {{chs_XHeight}}},
+        {"height 30 again", [](TtvxSliceField *f) { f->SetHeight(30); }, "Region", {}},
+        {"height default", [h](TtvxSliceField *f) { f->SetHeight(h); }, "Region", {{chs_XHeight}}},
+        {"sub-group height", [](TtvxSliceField *f) { f->SetHeightSubGroup(20); }, "Product", {{chs_XHeight}}},
+        {"width 60", [](TtvxSliceField *f) { f->SetWidth(60); }, "Region", {{chs_YWidth}}},
+        {"width default", [w](TtvxSliceField *f) { f->SetWidth(w); }, "Region", {{chs_YWidth}}},
+        {"sub-group width default", [w](TtvxSliceField *f) { f->SetWidthSubGroup(w); }, "Product", {}},
+        {"all values on the columns", [](TtvxSliceField *f) { f->SetShowAllValues(true); }, "Product",
+         {{chs_CapXAxis}}},
+        {"all values on the page", [](TtvxSliceField *f) { f->SetShowAllValues(true); }, "Year", {}},
+        {"popup width", [](TtvxSliceField *f) { f->SetPopupWidth(200); }, "Region", {}},
+    };
+    for (const Case &c : cases) {
+        Log.Entries.clear();
+        c.Set(F(c.Field));
+        std::vector<TtvxChangesInSlice> sent;
+        for (const auto &e : Log.Entries)
+            sent.push_back(e.Changes);
+        EXPECT_EQ(sent, c.Sent) << c.Step;
+    }
+    EXPECT_EQ(F("Region")->Height(), 0);
+    EXPECT_EQ(F("Region")->Width(), 0);
+    EXPECT_TRUE(F("Year")->ShowAllValues());
+    EXPECT_EQ(F("Region")->PopupWidth(), 200);
 }
