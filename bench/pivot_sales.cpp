@@ -1,0 +1,360 @@
+// The program's own path on sales records: a typed CSV loaded into a memory
+// dataset, a cube with date parts on it, and a slice with rows Zona > Vendedor >
+// Articulo, columns the year of Fecha, SUM(Importe) and COUNT(Cantidad), every
+// total shown; then Vendedor moved to the columns under the year. Runs at 1M and
+// 10M records (--benchmark_filter=/1000000/ runs the first size alone). The CSV
+// comes from a seeded generator and is written once into the build tree. Each
+// step prints its cell count and grand totals, so that a wrong shortcut shows.
+#include "slice/tvxSlice.h"
+
+#include "engine/tvxCube.h"
+#include "engine/tvxDataSource.h"
+
+#include "platform/data/CsvDataSet.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+
+#ifndef QUELVA_BENCH_DATA_DIR
+#define QUELVA_BENCH_DATA_DIR "."
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point AStart)
+{
+    return std::chrono::duration<double>(Clock::now() - AStart).count();
+}
+
+// --- the data ---
+
+// Zonas with their length as single-byte text.
+const struct {
+    const char *Utf8;
+    size_t Bytes;
+} kZonas[] = {{"Centro", 6}, {"Norte", 5}, {"Sur", 3}, {"Bajío", 5}, {"Occidente", 9}, {"Sureste", 7}};
+constexpr int kVendedores = 22;
+constexpr int kArticulos = 180;
+constexpr int kDays = 731; // 2023-01-01 .. 2024-12-31
+
+// Writes the sales CSV of ARecords records (the same seed gives the same file)
+// and answers the raw size of its column data: texts as single-byte text with
+// their terminator, a 4-byte date, a 4-byte integer and two doubles a record.
+size_t WriteSalesCsv(const QString &APath, int ARecords)
+{
+    std::mt19937_64 rng(20240531);
+    QFile out(APath + QStringLiteral(".part"));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(APath));
+    std::string buf = "Zona:string,Vendedor:string,Articulo:string,Fecha:date,Cantidad:integer,Importe:float,Costo:float\n";
+    size_t raw = 0;
+    auto number = [&buf](auto v) {
+        char text[32];
+        buf.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+    };
+    char dates[kDays][11];
+    for (int d = 0; d < kDays; ++d) {
+        const QDate date = QDate(2023, 1, 1).addDays(d);
+        std::snprintf(dates[d], sizeof dates[d], "%04d-%02d-%02d", date.year(), date.month(), date.day());
+    }
+    for (int i = 0; i < ARecords; ++i) {
+        const auto &zona = kZonas[rng() % 6];
+        const int vendedor = int(rng() % kVendedores) + 1;
+        const int articulo = int(rng() % kArticulos) + 1;
+        const int day = int(rng() % kDays);
+        const bool nullCantidad = rng() % 50 == 0;
+        const int cantidad = int(rng() % 40) + 1;
+        const double importe = double(rng() % 5000000) / 100.0;
+        const double costo = double(rng() % 3000000) / 100.0;
+        char names[64];
+        const int n = std::snprintf(names, sizeof names, "%s,Vendedor %02d,Artículo %03d,%s,", zona.Utf8, vendedor,
+                                    articulo, dates[day]);
+        buf.append(names, size_t(n));
+        if (!nullCantidad)
+            number(cantidad);
+        buf += ',';
+        number(importe);
+        buf += ',';
+        number(costo);
+        buf += '\n';
+        raw += zona.Bytes + 1 + 12 + 13 + 4 + 4 + 8 + 8;
+        if (buf.size() > (1 << 22)) {
+            out.write(buf.data(), qint64(buf.size()));
+            buf.clear();
+        }
+    }
+    out.write(buf.data(), qint64(buf.size()));
+    if (!out.flush())
+        qFatal("cannot write %s", qPrintable(APath));
+    out.close();
+    QFile::remove(APath);
+    if (!QFile::rename(APath + QStringLiteral(".part"), APath))
+        qFatal("cannot rename to %s", qPrintable(APath));
+    return raw;
+}
+
+// The CSV of ARecords records in the build tree, written the first time; its raw size beside it.
+QString SalesCsv(int ARecords, size_t &ARawBytes)
+{
+    QDir().mkpath(QStringLiteral(QUELVA_BENCH_DATA_DIR));
+    const QString path = QStringLiteral(QUELVA_BENCH_DATA_DIR "/sales_%1.csv").arg(ARecords);
+    QFile rawFile(path + QStringLiteral(".raw"));
+    if (QFile::exists(path) && rawFile.open(QIODevice::ReadOnly)) {
+        ARawBytes = rawFile.readAll().trimmed().toULongLong();
+        if (ARawBytes > 0)
+            return path;
+        rawFile.close();
+    }
+    std::fprintf(stderr, "writing %s\n", qPrintable(path));
+    ARawBytes = WriteSalesCsv(path, ARecords);
+    if (!rawFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(rawFile.fileName()));
+    rawFile.write(QByteArray::number(qulonglong(ARawBytes)));
+    return path;
+}
+
+// --- memory ---
+
+// Resident set size now and at its peak, in bytes.
+void MemoryNow(size_t &ARss, size_t &APeak)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    ARss = APeak = 0;
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const auto kb = [&](const char *key) {
+            return line.mid(qsizetype(strlen(key))).trimmed().split(' ').first().toULongLong() * 1024;
+        };
+        if (line.startsWith("VmRSS:"))
+            ARss = kb("VmRSS:");
+        else if (line.startsWith("VmHWM:"))
+            APeak = kb("VmHWM:");
+    }
+}
+
+// Resets the peak so that it measures what follows alone.
+void ResetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// --- the loaded cube of one size ---
+
+struct TSales {
+    int Records = 0;
+    size_t RawBytes = 0;
+    // Declared in the order they are built, so that each goes before what it uses.
+    std::unique_ptr<TtvxDBDataSet> Rows;
+    std::unique_ptr<TtvxDataSource> Source;
+    std::unique_ptr<TtvxCube> Cube;
+    std::unique_ptr<TtvxSlice> Slice;
+
+    // Loads the CSV into a fresh cube; answers the seconds of the CSV and of the cube.
+    void Load(const QString &APath, double &ACsvSeconds, double &ACubeSeconds, size_t &ACubeBytes, size_t &APeakBytes)
+    {
+        Slice.reset();
+        Cube.reset();
+        Source.reset();
+        Rows = std::make_unique<TtvxDBDataSet>();
+        Source = std::make_unique<TtvxDataSource>();
+        Cube = std::make_unique<TtvxCube>();
+        const Clock::time_point t0 = Clock::now();
+        std::unique_ptr<TMemDataSet> data = LoadTypedCsv(APath);
+        ACsvSeconds = Seconds(t0);
+        Rows->SetDataSet(data.get());
+        Source->SetDefaultDateSplitPaths({odt_Year, odt_Month, odt_Day, odt_DayOfWeek, odt_Quarter, odt_WeekNumber,
+                                          odt_DayOfYear});
+        Source->SetDefaultTimeSplitPaths({ott_Hour, ott_Minute});
+        Source->SetDataSet(Rows.get());
+        Cube->SetDataSource(Source.get());
+        Cube->SetCubeSource(tvcs_DataSource);
+        size_t rss0, peak0;
+        MemoryNow(rss0, peak0);
+        ResetPeak();
+        const Clock::time_point t1 = Clock::now();
+        Cube->SetActive(true);
+        ACubeSeconds = Seconds(t1);
+        size_t rss1, peak1;
+        MemoryNow(rss1, peak1);
+        // The dataset is the cube's source only while it loads.
+        Rows->SetDataSet(nullptr);
+        data.reset();
+        ACubeBytes = rss1 > rss0 ? rss1 - rss0 : 0;
+        APeakBytes = peak1 > rss0 ? peak1 - rss0 : 0;
+        if (!Cube->Active() || Cube->SourceHolder()->RecordsCount() != Records)
+            qFatal("the cube did not load %d records", Records);
+    }
+};
+
+std::unique_ptr<TSales> gSales; // the cube of the size running now
+
+TSales &Sales(int ARecords)
+{
+    if (!gSales || gSales->Records != ARecords) {
+        gSales.reset(); // one size in memory at a time
+        gSales = std::make_unique<TSales>();
+        gSales->Records = ARecords;
+    }
+    return *gSales;
+}
+
+// --- the slice ---
+
+TtvxSliceField *Field(TtvxSlice &ASlice, const char *AName)
+{
+    TtvxSliceField *f = ASlice.GetSliceFieldByName(QString::fromUtf8(AName));
+    if (!f)
+        qFatal("no slice field %s", AName);
+    return f;
+}
+
+void ExpandAll(TtvxSlice &ASlice)
+{
+    ASlice.SetHideTotalForSingleValue(false);
+    for (TtvxAxisContainer *axis : {ASlice.XAxisContainer(), ASlice.YAxisContainer()})
+        for (int l = 0; l < axis->RealLevelCount(); ++l)
+            axis->SetExpandedLevel(qint16(l), true);
+}
+
+void FirstLayout(TtvxSlice &ASlice)
+{
+    ASlice.BeginUpdate();
+    ASlice.YAxisContainer()->InsertFieldAtPos(Field(ASlice, "Zona"), 0);
+    ASlice.YAxisContainer()->InsertFieldAtPos(Field(ASlice, "Vendedor"), 1);
+    ASlice.YAxisContainer()->InsertFieldAtPos(Field(ASlice, "Articulo"), 2);
+    ASlice.XAxisContainer()->InsertFieldAtPos(Field(ASlice, "#Year_Fecha"), 0);
+    ASlice.MeasuresContainer()->AddMeasure(Field(ASlice, "Importe"), QStringLiteral("Importe"), af_Sum);
+    ASlice.MeasuresContainer()->AddMeasure(Field(ASlice, "Cantidad"), QStringLiteral("Cantidad"), af_Count);
+    ExpandAll(ASlice);
+    ASlice.EndUpdate();
+}
+
+void MoveVendedorToColumns(TtvxSlice &ASlice)
+{
+    ASlice.BeginUpdate();
+    ASlice.XAxisContainer()->InsertFieldAtPos(Field(ASlice, "Vendedor"), 1);
+    ExpandAll(ASlice);
+    ASlice.EndUpdate();
+}
+
+// Cells shown and the grand totals of both measures, printed and checked.
+void Report(TtvxSlice &ASlice, const char *AStep, int ARecords, long AExpectedCells, benchmark::State &AState)
+{
+    const long cells = long(ASlice.RowCount()) * ASlice.ColCount();
+    auto grand = [&](const TtvxAxisContainer *AAxis, int ACount) {
+        for (int i = 0; i < ACount; ++i)
+            if (AAxis->VisibleAxisNodes()->Index(i) == 0)
+                return i;
+        return -1;
+    };
+    const int row = grand(ASlice.YAxisContainer(), ASlice.RowCount());
+    const int col = grand(ASlice.XAxisContainer(), ASlice.ColCount());
+    Variant totals[2];
+    qint16 b, s;
+    qint32 bi, si;
+    if (row >= 0 && col >= 0 && ASlice.ColRowToDataCellPos(col, row, b, s, bi, si))
+        for (int m = 0; m < 2; ++m)
+            ASlice.MeasuresContainer()->Cells().GetCell(b, s, bi, si, m, totals[m]);
+    std::fprintf(stderr, "%s %d: %ld cells (%d x %d), SUM(Importe) %.2f, COUNT(Cantidad) %lld\n", AStep, ARecords,
+                 cells, ASlice.RowCount(), ASlice.ColCount(), totals[0].IsEmpty() ? -1.0 : totals[0].AsDouble(),
+                 totals[1].IsEmpty() ? -1LL : (long long)totals[1].AsInt64());
+    AState.counters["cells"] = double(cells);
+    if (cells != AExpectedCells)
+        AState.SkipWithError("unexpected cell count");
+}
+
+// --- the benchmarks ---
+
+void Load(benchmark::State &AState)
+{
+    const int records = int(AState.range(0));
+    TSales &sales = Sales(records);
+    const QString path = SalesCsv(records, sales.RawBytes);
+    double csv = 0, cube = 0;
+    size_t held = 0, peak = 0;
+    for (auto _ : AState) {
+        double c, k;
+        size_t h, p;
+        sales.Load(path, c, k, h, p);
+        AState.SetIterationTime(c + k);
+        csv += c;
+        cube += k;
+        held = std::max(held, h);
+        peak = std::max(peak, p);
+    }
+    const double n = double(AState.iterations());
+    AState.counters["csv_ms"] = csv / n * 1000;
+    AState.counters["cube_ms"] = cube / n * 1000;
+    AState.counters["records_per_s"] = double(records) * n / (csv + cube);
+    AState.counters["raw_MB"] = double(sales.RawBytes) / 1e6;
+    AState.counters["cube_over_raw"] = double(held) / double(sales.RawBytes);
+    AState.counters["peak_over_raw"] = double(peak) / double(sales.RawBytes);
+}
+
+void Pivot(benchmark::State &AState)
+{
+    const int records = int(AState.range(0));
+    TSales &sales = Sales(records);
+    if (!sales.Cube || !sales.Cube->Active())
+        qFatal("run the load of %d records first", records);
+    for (auto _ : AState) {
+        sales.Slice = std::make_unique<TtvxSlice>();
+        const Clock::time_point t0 = Clock::now();
+        sales.Slice->SetCube(sales.Cube.get());
+        FirstLayout(*sales.Slice);
+        AState.SetIterationTime(Seconds(t0));
+    }
+    Report(*sales.Slice, "pivot", records, 71697, AState);
+}
+
+void RePivot(benchmark::State &AState)
+{
+    const int records = int(AState.range(0));
+    TSales &sales = Sales(records);
+    if (!sales.Cube || !sales.Cube->Active())
+        qFatal("run the load of %d records first", records);
+    for (auto _ : AState) {
+        sales.Slice = std::make_unique<TtvxSlice>();
+        sales.Slice->SetCube(sales.Cube.get());
+        FirstLayout(*sales.Slice);
+        const Clock::time_point t0 = Clock::now();
+        MoveVendedorToColumns(*sales.Slice);
+        AState.SetIterationTime(Seconds(t0));
+    }
+    Report(*sales.Slice, "re-pivot", records, 51089, AState);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    // Each size loads, pivots and re-pivots before the next one takes the memory.
+    for (const int records : {1000000, 10000000}) {
+        const int repeats = records > 1000000 ? 2 : 5;
+        benchmark::RegisterBenchmark("Load", Load)->Arg(records)->Iterations(records > 1000000 ? 1 : 3)
+            ->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Pivot", Pivot)->Arg(records)->Iterations(repeats)
+            ->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("RePivot", RePivot)->Arg(records)->Iterations(repeats)
+            ->UseManualTime()->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    gSales.reset();
+    benchmark::Shutdown();
+    return 0;
+}
