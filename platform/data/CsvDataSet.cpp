@@ -1,5 +1,8 @@
 #include "platform/data/CsvDataSet.h"
 
+#include "platform/data/CsvFastValues.h"
+#include "platform/data/CsvRecordReader.h"
+#include "platform/data/MemColumn.h"
 #include "platform/rtl/Bcd.h"
 #include "platform/rtl/Cp1252.h"
 #include "platform/rtl/DateTime.h"
@@ -8,7 +11,9 @@
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -18,84 +23,12 @@ struct Cell {
     bool quoted = false;
 };
 
-// Splits UTF-8 text into records of cells (RFC 4180), remembering each record's first line.
-class CsvReader {
-public:
-    explicit CsvReader(QString text) : s(std::move(text)) {}
-
-    // False at the end of the text.
-    bool next(std::vector<Cell> &cells, int &line)
-    {
-        cells.clear();
-        if (pos >= s.size())
-            return false;
-        line = lineNo;
-        Cell cell;
-        for (;;) {
-            if (pos >= s.size()) {
-                cells.push_back(std::move(cell));
-                return true;
-            }
-            const QChar c = s[pos];
-            if (c == u'"' && cell.text.isEmpty() && !cell.quoted) {
-                cell.quoted = true;
-                ++pos;
-                readQuoted(cell.text, line);
-                // After the closing quote only a separator or the end of the record may follow.
-                if (pos < s.size() && s[pos] != u',' && s[pos] != u'\r' && s[pos] != u'\n')
-                    throw ECsvError(QStringLiteral("Line %1: unexpected text after a closing quote").arg(lineNo));
-                continue;
-            }
-            if (c == u',') {
-                cells.push_back(std::move(cell));
-                cell = Cell();
-                ++pos;
-                continue;
-            }
-            if (c == u'\r' || c == u'\n') {
-                if (c == u'\r' && pos + 1 < s.size() && s[pos + 1] == u'\n')
-                    ++pos;
-                ++pos;
-                ++lineNo;
-                cells.push_back(std::move(cell));
-                return true;
-            }
-            if (cell.quoted)
-                throw ECsvError(QStringLiteral("Line %1: unexpected text after a closing quote").arg(lineNo));
-            if (c == u'"')
-                throw ECsvError(QStringLiteral("Line %1: a quote inside an unquoted cell").arg(lineNo));
-            cell.text += c;
-            ++pos;
-        }
-    }
-
-private:
-    void readQuoted(QString &out, int startLine)
-    {
-        for (;;) {
-            if (pos >= s.size())
-                throw ECsvError(QStringLiteral("Line %1: a quoted cell is not closed").arg(startLine));
-            const QChar c = s[pos++];
-            if (c == u'"') {
-                if (pos < s.size() && s[pos] == u'"') {
-                    out += u'"';
-                    ++pos;
-                    continue;
-                }
-                return;
-            }
-            if (c == u'\n')
-                ++lineNo;
-            else if (c == u'\r' && !(pos < s.size() && s[pos] == u'\n'))
-                ++lineNo;
-            out += c;
-        }
-    }
-
-    QString s;
-    qsizetype pos = 0;
-    int lineNo = 1;
-};
+// UTF-8 bytes as text, keeping a byte-order mark (which, inside the file, is text).
+QString utf8Text(std::string_view bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
 
 struct ColumnSpec {
     QString name;
@@ -263,6 +196,199 @@ Variant cellValue(const Cell &cell, const ColumnSpec &column, int line)
     }
 }
 
+// --- writing cells into the dataset's columns ---
+
+// Writes one column's cells into its storage: the common forms directly,
+// anything else through cellValue, which knows every form and every error.
+class TColumnWriter {
+public:
+    TColumnWriter(TMemDataSet::Column &AColumn, const ColumnSpec &ASpec, TField *AField)
+        : FColumn(AColumn), FSpec(ASpec), FField(AField), FText(isTextType(ASpec.type))
+    {
+    }
+
+    void Write(const TCsvCell &ACell, int ALine, std::string &AScratch)
+    {
+        const std::string_view text = CsvCellText(ACell, AScratch);
+        if (!ACell.Quoted && text.empty()) {
+            WriteNull();
+            return;
+        }
+        if (FText) {
+            FColumn.textIds.push_back(TextId(text, ACell.Ascii));
+            FColumn.nulls.push_back(0);
+            return;
+        }
+        const char *b = text.data();
+        const char *e = b + text.size();
+        auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        while (b < e && blank(*b))
+            ++b;
+        while (e > b && blank(e[-1]))
+            --e;
+        if (!ACell.Ascii || !WriteAscii(b, e))
+            WriteGeneral(text, ACell.Quoted, ALine);
+    }
+
+private:
+    void WriteNull()
+    {
+        switch (FColumn.storage) {
+        case TMemStorage::Int: FColumn.ints.push_back(0); break;
+        case TMemStorage::Float: FColumn.floats.push_back(0); break;
+        case TMemStorage::Bcd: FColumn.bcds.push_back(TBcd{}); break;
+        case TMemStorage::Stamp: FColumn.stamps.push_back(TSQLTimeStamp{}); break;
+        case TMemStorage::Ansi: FColumn.textIds.push_back(FColumn.ansi.Intern({})); break;
+        case TMemStorage::Wide: FColumn.textIds.push_back(FColumn.wide.Intern({})); break;
+        case TMemStorage::None: break;
+        }
+        FColumn.nulls.push_back(1);
+    }
+
+    // The column's text id of a cell's text. Texts outside ASCII are
+    // converted once per distinct form, found again through FRaw.
+    quint32 TextId(std::string_view AText, bool AAscii)
+    {
+        if (AAscii && FColumn.storage == TMemStorage::Ansi)
+            return FColumn.ansi.Intern(AText); // ASCII is its own single-byte text
+        bool added;
+        const quint32 raw = FRaw.Intern(AText, added);
+        if (added) {
+            const QString text = utf8Text(AText);
+            if (FColumn.storage == TMemStorage::Ansi) {
+                const QByteArray bytes = UnicodeToCp1252(text);
+                FRawIds.push_back(FColumn.ansi.Intern(std::string_view(bytes.constData(), size_t(bytes.size()))));
+            } else {
+                FRawIds.push_back(FColumn.wide.Intern(
+                    std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()))));
+            }
+        }
+        return FRawIds[raw];
+    }
+
+    // A non-empty ASCII value without blanks around it; false when it is not
+    // in a common form (nothing written then).
+    bool WriteAscii(const char *b, const char *e)
+    {
+        if (b == e) {
+            WriteNull();
+            return true;
+        }
+        switch (FSpec.type) {
+        case ftInteger:
+        case ftSmallint:
+        case ftWord:
+        case ftLargeint: {
+            qint64 v;
+            if (!CsvFast::ParseInteger(b, e, v))
+                return false;
+            if ((FSpec.type == ftInteger && (v < INT32_MIN || v > INT32_MAX)) ||
+                (FSpec.type == ftSmallint && (v < INT16_MIN || v > INT16_MAX)) ||
+                (FSpec.type == ftWord && (v < 0 || v > 65535)))
+                return false;
+            FColumn.ints.push_back(v);
+            break;
+        }
+        case ftFloat:
+        case ftCurrency: {
+            double v;
+            if (!CsvFast::ParseFloat(b, e, v))
+                return false;
+            FColumn.floats.push_back(v);
+            break;
+        }
+        case ftBCD: {
+            TBcd v;
+            if (!CsvFast::IsDecimal(b, e) || !TryStrToBcd(QString::fromLatin1(b, qsizetype(e - b)), v))
+                return false;
+            FColumn.bcds.push_back(v);
+            break;
+        }
+        case ftDate: {
+            TDateTime v;
+            if (!CsvFast::ParseDate(b, e, v))
+                return false;
+            FColumn.floats.push_back(double(qint64(v)));
+            break;
+        }
+        case ftTime:
+        case ftDateTime: {
+            TDateTime v;
+            if (!(FSpec.type == ftTime ? CsvFast::ParseTime(b, e, v) : CsvFast::ParseDateTime(b, e, v, nullptr)))
+                return false;
+            FColumn.floats.push_back(v);
+            break;
+        }
+        case ftTimeStamp: {
+            TDateTime v;
+            TSQLTimeStamp stamp;
+            if (!CsvFast::ParseDateTime(b, e, v, &stamp))
+                return false;
+            FColumn.stamps.push_back(stamp);
+            break;
+        }
+        case ftBoolean: {
+            bool v;
+            if (!CsvFast::ParseBoolean(b, e, v))
+                return false;
+            FColumn.ints.push_back(v ? 1 : 0);
+            break;
+        }
+        default: return false;
+        }
+        FColumn.nulls.push_back(0);
+        return true;
+    }
+
+    void WriteGeneral(std::string_view AText, bool AQuoted, int ALine)
+    {
+        const Cell cell{utf8Text(AText), AQuoted};
+        FColumn.append(cellValue(cell, FSpec, ALine), FField);
+    }
+
+    TMemDataSet::Column &FColumn;
+    const ColumnSpec &FSpec;
+    TField *FField;
+    bool FText;
+    TTextDictionary<char> FRaw;   // text cells as they stand in the file
+    std::vector<quint32> FRawIds; // the column's text id of each
+};
+
+// Reads the records after the header into the dataset's columns. A bad
+// record raises; the records before it stay in the dataset.
+void readRecords(TMemDataSet &dataSet, const std::vector<ColumnSpec> &columns, TCsvRecordReader &reader,
+                 size_t expectedRows)
+{
+    std::vector<TColumnWriter> writers;
+    writers.reserve(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) {
+        dataSet.ColumnStorage(int(i)).reserve(expectedRows);
+        writers.emplace_back(dataSet.ColumnStorage(int(i)), columns[i], dataSet.Fields(int(i)));
+    }
+    std::vector<TCsvCell> cells;
+    std::string scratch;
+    int line = 0;
+    size_t rows = 0;
+    try {
+        while (reader.Next(cells, line)) {
+            if (cells.size() == 1 && cells[0].Begin == cells[0].End && !cells[0].Quoted)
+                continue; // a blank line
+            if (cells.size() != columns.size())
+                throw ECsvError(QStringLiteral("Line %1: %2 cells where the header has %3")
+                                    .arg(line).arg(cells.size()).arg(columns.size()));
+            for (size_t i = 0; i < columns.size(); ++i)
+                writers[i].Write(cells[i], line, scratch);
+            ++rows;
+        }
+    } catch (...) {
+        for (size_t i = 0; i < columns.size(); ++i)
+            dataSet.ColumnStorage(int(i)).truncate(rows);
+        dataSet.CommitBulkRows();
+        throw;
+    }
+    dataSet.CommitBulkRows();
+}
+
 } // namespace
 
 TFieldType CsvTypeByName(const QString &name)
@@ -282,39 +408,54 @@ TFieldType CsvTypeByName(const QString &name)
 
 void LoadTypedCsvInto(TMemDataSet &dataSet, QIODevice &device)
 {
-    const QByteArray bytes = device.readAll();
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    // A file is read through a mapping where it can be, else whole into memory.
+    QByteArray bytes;
+    const char *begin = nullptr;
+    qint64 size = 0;
+    auto *file = qobject_cast<QFileDevice *>(&device);
+    uchar *mapped = file && file->pos() == 0 && file->size() > 0 ? file->map(0, file->size()) : nullptr;
+    if (mapped) {
+        begin = reinterpret_cast<const char *>(mapped);
+        size = file->size();
+    } else {
+        bytes = device.readAll();
+        begin = bytes.constData();
+        size = bytes.size();
+    }
+    struct Unmap {
+        QFileDevice *file;
+        uchar *mapped;
+        ~Unmap()
+        {
+            if (mapped)
+                file->unmap(mapped);
+        }
+    } unmap{file, mapped};
+    const char *end = begin + size;
+    if (!IsUtf8(begin, end))
         throw ECsvError(QStringLiteral("The file is not UTF-8 text"));
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    // A byte-order mark is dropped, even a doubled one (tools that add one to a file that has one).
+    for (int mark = 0; mark < 2 && end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0; ++mark)
+        begin += 3;
 
-    CsvReader reader(std::move(text));
-    std::vector<Cell> cells;
+    TCsvRecordReader reader(begin, end);
+    std::vector<TCsvCell> cells;
+    std::string scratch;
     int line = 0;
-    if (!reader.next(cells, line))
+    if (!reader.Next(cells, line))
         throw ECsvError(QStringLiteral("Line 1: the header row is missing"));
     std::vector<ColumnSpec> columns;
-    for (size_t i = 0; i < cells.size(); ++i)
-        columns.push_back(parseHeaderCell(cells[i].text, int(i)));
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const std::string_view text = CsvCellText(cells[i], scratch);
+        columns.push_back(parseHeaderCell(utf8Text(text), int(i)));
+    }
     for (const ColumnSpec &column : columns) {
         if (dataSet.FindField(column.name))
             throw ECsvError(QStringLiteral("Line 1: the column \"%1\" appears twice").arg(column.name));
         dataSet.AddField(column.name, column.type, column.size);
     }
-
-    std::vector<Variant> values(columns.size());
-    while (reader.next(cells, line)) {
-        if (cells.size() == 1 && cells[0].text.isEmpty() && !cells[0].quoted)
-            continue; // a blank line
-        if (cells.size() != columns.size())
-            throw ECsvError(QStringLiteral("Line %1: %2 cells where the header has %3")
-                                .arg(line).arg(cells.size()).arg(columns.size()));
-        for (size_t i = 0; i < columns.size(); ++i)
-            values[i] = cellValue(cells[i], columns[i], line);
-        dataSet.AppendRecord(values);
-    }
+    // Lines bound the records from above: the columns are sized once.
+    readRecords(dataSet, columns, reader, size_t(std::count(begin, end, '\n')) + 1);
 }
 
 std::unique_ptr<TMemDataSet> LoadTypedCsv(QIODevice &device, TComponent *owner)

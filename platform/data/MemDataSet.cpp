@@ -1,16 +1,14 @@
 #include "platform/data/MemDataSet.h"
 
+#include "platform/data/MemColumn.h"
+
 #include "platform/rtl/Cp1252.h"
 
 #include <cstring>
 
 // --- column storage ---
 
-namespace {
-
-enum class Storage { Int, Float, Bcd, Stamp, Ansi, Wide, None };
-
-Storage storageOf(TFieldType type)
+TMemStorage MemStorageOf(TFieldType type)
 {
     switch (type) {
     case ftSmallint:
@@ -21,54 +19,110 @@ Storage storageOf(TFieldType type)
     case ftLargeint:
     case ftLongWord:
     case ftShortint:
-    case ftByte: return Storage::Int;
+    case ftByte: return TMemStorage::Int;
     case ftFloat:
     case ftCurrency:
     case ftDate:
     case ftTime:
     case ftDateTime:
-    case ftSingle: return Storage::Float;
+    case ftSingle: return TMemStorage::Float;
     case ftBCD:
-    case ftFMTBcd: return Storage::Bcd;
-    case ftTimeStamp: return Storage::Stamp;
+    case ftFMTBcd: return TMemStorage::Bcd;
+    case ftTimeStamp: return TMemStorage::Stamp;
     case ftString:
     case ftFixedChar:
     case ftMemo:
-    case ftFmtMemo: return Storage::Ansi;
+    case ftFmtMemo: return TMemStorage::Ansi;
     case ftWideString:
-    case ftWideMemo: return Storage::Wide;
-    default: return Storage::None;
+    case ftWideMemo: return TMemStorage::Wide;
+    default: return TMemStorage::None;
     }
 }
 
-} // namespace
-
-struct TMemDataSet::Column {
-    TFieldType type;
-    Storage storage;
-    bool autoSize; // Size follows the longest text
-    std::vector<quint8> nulls;
-    std::vector<qint64> ints;
-    std::vector<double> floats;
-    std::vector<TBcd> bcds;
-    std::vector<TSQLTimeStamp> stamps;
-    std::vector<QByteArray> ansi;
-    std::vector<QString> wide;
-
-    void popBack()
-    {
-        nulls.pop_back();
-        switch (storage) {
-        case Storage::Int: ints.pop_back(); break;
-        case Storage::Float: floats.pop_back(); break;
-        case Storage::Bcd: bcds.pop_back(); break;
-        case Storage::Stamp: stamps.pop_back(); break;
-        case Storage::Ansi: ansi.pop_back(); break;
-        case Storage::Wide: wide.pop_back(); break;
-        case Storage::None: break;
-        }
+void TMemDataSet::Column::append(const Variant &v, TField *field)
+{
+    const bool isNull = v.IsNullOrEmpty();
+    // The value first, so that a failing conversion leaves the column untouched.
+    switch (storage) {
+    case TMemStorage::Int: {
+        qint64 x = 0;
+        if (!isNull)
+            x = type == ftBoolean ? qint64(v.AsBoolean()) : v.AsInt64();
+        ints.push_back(x);
+        break;
     }
-};
+    case TMemStorage::Float: {
+        double x = 0;
+        if (!isNull)
+            x = (type == ftDate || type == ftTime || type == ftDateTime) ? v.AsDateTime() : v.AsDouble();
+        if (!isNull && type == ftDate)
+            x = double(qint64(x));
+        floats.push_back(x);
+        break;
+    }
+    case TMemStorage::Bcd: bcds.push_back(isNull ? TBcd{} : v.AsBcd()); break;
+    case TMemStorage::Stamp: stamps.push_back(isNull ? TSQLTimeStamp{} : v.AsSQLTimeStamp()); break;
+    case TMemStorage::Ansi: {
+        const QByteArray s = isNull ? QByteArray() : v.AsAnsiString();
+        if (autoSize && s.size() > field->Size())
+            field->SetSize(int(s.size()));
+        textIds.push_back(ansi.Intern(std::string_view(s.constData(), size_t(s.size()))));
+        break;
+    }
+    case TMemStorage::Wide: {
+        const QString s = isNull ? QString() : v.AsString();
+        if (autoSize && s.size() > field->Size())
+            field->SetSize(int(s.size()));
+        textIds.push_back(wide.Intern(std::u16string_view(reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size()))));
+        break;
+    }
+    case TMemStorage::None: break;
+    }
+    nulls.push_back(isNull ? 1 : 0);
+}
+
+void TMemDataSet::Column::truncate(size_t count)
+{
+    auto cut = [count](auto &v) {
+        if (v.size() > count)
+            v.resize(count);
+    };
+    cut(nulls);
+    cut(ints);
+    cut(floats);
+    cut(bcds);
+    cut(stamps);
+    cut(textIds);
+}
+
+void TMemDataSet::Column::reserve(size_t count)
+{
+    nulls.reserve(count);
+    switch (storage) {
+    case TMemStorage::Int: ints.reserve(count); break;
+    case TMemStorage::Float: floats.reserve(count); break;
+    case TMemStorage::Bcd: bcds.reserve(count); break;
+    case TMemStorage::Stamp: stamps.reserve(count); break;
+    case TMemStorage::Ansi:
+    case TMemStorage::Wide: textIds.reserve(count); break;
+    case TMemStorage::None: break;
+    }
+}
+
+int TMemDataSet::Column::longestText() const
+{
+    if (storage != TMemStorage::Ansi && storage != TMemStorage::Wide)
+        return 0;
+    const quint32 count = storage == TMemStorage::Ansi ? ansi.Count() : wide.Count();
+    std::vector<int> lengths(count);
+    for (quint32 id = 0; id < count; ++id)
+        lengths[id] = int(storage == TMemStorage::Ansi ? ansi.Text(id).size() : wide.Text(id).size());
+    // Over the rows, not the texts: a text whose rows were cut away does not count.
+    int longest = 0;
+    for (const quint32 id : textIds)
+        longest = std::max(longest, lengths[id]);
+    return longest;
+}
 
 // A column of a memory dataset, read at the dataset's cursor.
 class TMemField : public TField {
@@ -110,9 +164,15 @@ public:
         case ftString:
         case ftFixedChar:
         case ftMemo:
-        case ftFmtMemo: return Variant(col->ansi[r]);
+        case ftFmtMemo: {
+            const std::string_view t = col->ansi.Text(col->textIds[r]);
+            return Variant(QByteArray(t.data(), qsizetype(t.size())));
+        }
         case ftWideString:
-        case ftWideMemo: return Variant(col->wide[r]);
+        case ftWideMemo: {
+            const std::u16string_view t = col->wide.Text(col->textIds[r]);
+            return Variant(QString(reinterpret_cast<const QChar *>(t.data()), qsizetype(t.size())));
+        }
         default: return Variant::Null();
         }
     }
@@ -146,16 +206,16 @@ public:
         case ftString:
         case ftFixedChar: {
             // Clipped to the column size, as a fixed-width buffer holds it.
-            const QByteArray &s = col->ansi[r];
-            const size_t n = size_t(qMin<qsizetype>(s.size(), Size()));
-            std::memcpy(buffer, s.constData(), n);
+            const std::string_view s = col->ansi.Text(col->textIds[r]);
+            const size_t n = std::min(s.size(), size_t(std::max(Size(), 0)));
+            std::memcpy(buffer, s.data(), n);
             static_cast<char *>(buffer)[n] = 0;
             break;
         }
         case ftWideString: {
-            const QString &s = col->wide[r];
-            const size_t n = size_t(qMin<qsizetype>(s.size(), Size()));
-            std::memcpy(buffer, s.utf16(), n * 2);
+            const std::u16string_view s = col->wide.Text(col->textIds[r]);
+            const size_t n = std::min(s.size(), size_t(std::max(Size(), 0)));
+            std::memcpy(buffer, s.data(), n * 2);
             static_cast<char16_t *>(buffer)[n] = 0;
             break;
         }
@@ -186,13 +246,13 @@ TField *TMemDataSet::AddField(const QString &name, TFieldType type, int size)
         throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(name));
     if (size > MaxFieldSize)
         throw EDatabaseError(QStringLiteral("Field '%1' declares the size %2, above %3").arg(name).arg(size).arg(MaxFieldSize));
-    const Storage storage = storageOf(type);
-    if (storage == Storage::None)
+    const TMemStorage storage = MemStorageOf(type);
+    if (storage == TMemStorage::None)
         throw EDatabaseError(QStringLiteral("Field type %1 is not supported by a memory dataset").arg(FieldTypeName(type)));
     auto column = std::make_unique<Column>();
     column->type = type;
     column->storage = storage;
-    column->autoSize = size <= 0 && (storage == Storage::Ansi || storage == Storage::Wide);
+    column->autoSize = size <= 0 && (storage == TMemStorage::Ansi || storage == TMemStorage::Wide);
     Column *raw = column.get();
     FColumns.push_back(std::move(column));
     int fieldSize = size;
@@ -203,18 +263,8 @@ TField *TMemDataSet::AddField(const QString &name, TFieldType type, int size)
 
 void TMemDataSet::Reserve(int rows)
 {
-    for (auto &c : FColumns) {
-        c->nulls.reserve(size_t(rows));
-        switch (c->storage) {
-        case Storage::Int: c->ints.reserve(size_t(rows)); break;
-        case Storage::Float: c->floats.reserve(size_t(rows)); break;
-        case Storage::Bcd: c->bcds.reserve(size_t(rows)); break;
-        case Storage::Stamp: c->stamps.reserve(size_t(rows)); break;
-        case Storage::Ansi: c->ansi.reserve(size_t(rows)); break;
-        case Storage::Wide: c->wide.reserve(size_t(rows)); break;
-        case Storage::None: break;
-        }
-    }
+    for (auto &c : FColumns)
+        c->reserve(size_t(std::max(rows, 0)));
 }
 
 void TMemDataSet::AppendRecord(const std::vector<Variant> &values)
@@ -223,70 +273,38 @@ void TMemDataSet::AppendRecord(const std::vector<Variant> &values)
         throw EDatabaseError(QStringLiteral("Too many values: %1 for %2 fields").arg(values.size()).arg(FColumns.size()));
     size_t done = 0;
     try {
-        for (; done < FColumns.size(); ++done) {
-            Column &c = *FColumns[done];
-            const Variant empty;
-            const Variant &v = done < values.size() ? values[done] : empty;
-            const bool isNull = v.IsNullOrEmpty();
-            // The value first, so that a failing conversion leaves this column untouched.
-            switch (c.storage) {
-            case Storage::Int: {
-                qint64 x = 0;
-                if (!isNull)
-                    x = c.type == ftBoolean ? qint64(v.AsBoolean()) : v.AsInt64();
-                c.ints.push_back(x);
-                break;
-            }
-            case Storage::Float: {
-                double x = 0;
-                if (!isNull)
-                    x = (c.type == ftDate || c.type == ftTime || c.type == ftDateTime) ? v.AsDateTime() : v.AsDouble();
-                if (!isNull && c.type == ftDate)
-                    x = double(qint64(x));
-                c.floats.push_back(x);
-                break;
-            }
-            case Storage::Bcd: c.bcds.push_back(isNull ? TBcd{} : v.AsBcd()); break;
-            case Storage::Stamp: c.stamps.push_back(isNull ? TSQLTimeStamp{} : v.AsSQLTimeStamp()); break;
-            case Storage::Ansi: {
-                QByteArray s = isNull ? QByteArray() : v.AsAnsiString();
-                if (c.autoSize) {
-                    TField *f = Fields(int(done));
-                    if (s.size() > f->Size())
-                        f->SetSize(int(s.size()));
-                }
-                c.ansi.push_back(std::move(s));
-                break;
-            }
-            case Storage::Wide: {
-                QString s = isNull ? QString() : v.AsString();
-                if (c.autoSize) {
-                    TField *f = Fields(int(done));
-                    if (s.size() > f->Size())
-                        f->SetSize(int(s.size()));
-                }
-                c.wide.push_back(std::move(s));
-                break;
-            }
-            case Storage::None: break;
-            }
-            c.nulls.push_back(isNull ? 1 : 0);
-        }
+        const Variant empty;
+        for (; done < FColumns.size(); ++done)
+            FColumns[done]->append(done < values.size() ? values[done] : empty, Fields(int(done)));
     } catch (...) {
         for (size_t i = 0; i < done; ++i)
-            FColumns[i]->popBack();
+            FColumns[i]->truncate(size_t(FRows));
         throw;
     }
     ++FRows;
+}
+
+void TMemDataSet::CommitBulkRows()
+{
+    const size_t rows = FColumns.empty() ? 0 : FColumns.front()->rows();
+    for (size_t i = 0; i < FColumns.size(); ++i) {
+        Column &c = *FColumns[i];
+        Q_ASSERT(c.rows() == rows);
+        if (c.autoSize) {
+            TField *f = Fields(int(i));
+            f->SetSize(std::max(f->Size(), c.longestText()));
+        }
+    }
+    FRows = int(rows);
 }
 
 void TMemDataSet::ClearRecords()
 {
     for (auto &c : FColumns) {
         const TFieldType type = c->type;
-        const Storage storage = c->storage;
+        const TMemStorage storage = c->storage;
         const bool autoSize = c->autoSize;
-        *c = Column{type, storage, autoSize, {}, {}, {}, {}, {}, {}, {}};
+        *c = Column{type, storage, autoSize, {}, {}, {}, {}, {}, {}, {}, {}};
     }
     FRows = 0;
     if (Active())

@@ -10,6 +10,8 @@
 // database query in tests, tools and benchmarks.
 class TMemDataSet : public TDataSet {
 public:
+    struct Column; // one column's storage (MemColumn.h)
+
     explicit TMemDataSet(TComponent *owner = nullptr);
     ~TMemDataSet() override;
 
@@ -26,10 +28,15 @@ public:
     void ClearRecords();
     int RowCount() const { return FRows; }
 
+    // Readers that fill whole columns at once (in this folder, through
+    // MemColumn.h) append to the columns' storage directly and then call
+    // CommitBulkRows, which takes the rows every column now holds and sizes
+    // auto-sized text columns to their longest value.
+    Column &ColumnStorage(int index) { return *FColumns[size_t(index)]; }
+    void CommitBulkRows();
+
     // 0-based row under the cursor; -1 when there is none.
     int CurrentRow() const { return Active() && FCursor >= 0 && FCursor < FRows ? FCursor : -1; }
-
-    struct Column;
 
 protected:
     void InternalOpen() override;

@@ -109,6 +109,59 @@ TEST(LoadTypedCsv, MissingFileAndBom)
     EXPECT_EQ(ds->RecordCount(), 1);
 }
 
+TEST(LoadTypedCsv, UncommonFormsReadAsTheCommonOnes)
+{
+    // Blanks outside ASCII around a number, signs, short fractions, a file
+    // and a cell that start with byte-order marks (the cell keeps its own).
+    auto ds = load("\xEF\xBB\xBFN:integer,F:float,T:datetime,B:boolean,S:widestring\n"
+                   "\xC2\xA0+7\xC2\xA0,-.5,2024-01-01T10:00:05.5,TrUe,\xEF\xBB\xBFx\n"
+                   "007, 1e3 ,2024-01-01  \xC2\xA0 9:05,0,\"a \"\"b\"\"\nc\"\n");
+    EXPECT_EQ(ds->FieldByName("N")->AsLargeInt(), 7);
+    EXPECT_EQ(ds->FieldByName("F")->AsFloat(), -0.5);
+    EXPECT_EQ(ds->FieldByName("T")->AsDateTime(), EncodeDateTime(2024, 1, 1, 10, 0, 5, 500));
+    EXPECT_TRUE(ds->FieldByName("B")->AsBoolean());
+    EXPECT_EQ(ds->FieldByName("S")->AsString(), QString(QChar(0xFEFF)) + u'x');
+    ds->Next();
+    EXPECT_EQ(ds->FieldByName("N")->AsLargeInt(), 7);
+    EXPECT_EQ(ds->FieldByName("F")->AsFloat(), 1000.0);
+    EXPECT_EQ(ds->FieldByName("T")->AsDateTime(), EncodeDateTime(2024, 1, 1, 9, 5, 0, 0));
+    EXPECT_FALSE(ds->FieldByName("B")->AsBoolean());
+    EXPECT_EQ(ds->FieldByName("S")->AsString(), "a \"b\"\nc");
+}
+
+TEST(LoadTypedCsv, ManyDistinctTextsAndTheLongestSizesTheColumn)
+{
+    QByteArray text = "Code:string,Name:widestring\n";
+    for (int i = 0; i < 5000; ++i)
+        text += "C" + QByteArray::number(i * 7919 % 5000) + ",Ñ" + QByteArray::number(i % 3) + "\n";
+    text += "Código largo,\n";
+    auto ds = load(text);
+    ASSERT_EQ(ds->RecordCount(), 5001);
+    EXPECT_EQ(ds->FieldByName("Code")->Size(), 12); // single-byte text: "ó" is one byte
+    EXPECT_EQ(ds->FieldByName("Name")->Size(), 2);
+    for (int i = 0; i < 5000; ++i, ds->Next()) {
+        ASSERT_EQ(ds->FieldByName("Code")->AsString(), "C" + QString::number(i * 7919 % 5000)) << i;
+        ASSERT_EQ(ds->FieldByName("Name")->AsString(), "Ñ" + QString::number(i % 3)) << i;
+    }
+    EXPECT_EQ(ds->FieldByName("Code")->AsString(), "Código largo");
+    EXPECT_TRUE(ds->FieldByName("Name")->IsNull());
+}
+
+TEST(LoadTypedCsv, RowsBeforeABadRecordStay)
+{
+    TMemDataSet ds;
+    QBuffer buffer;
+    buffer.setData("A:string,B:integer\nlong text,1\nb,2\nc,x\n");
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_THROW(LoadTypedCsvInto(ds, buffer), ECsvError);
+    EXPECT_EQ(ds.RowCount(), 2);
+    EXPECT_EQ(ds.FieldByName("A")->Size(), 9);
+    ds.Open();
+    ds.Next();
+    EXPECT_EQ(ds.FieldByName("A")->AsString(), "b");
+    EXPECT_EQ(ds.FieldByName("B")->AsInteger(), 2);
+}
+
 TEST(CsvTypeByName, Names)
 {
     EXPECT_EQ(CsvTypeByName("BCD"), ftBCD);
