@@ -3,11 +3,23 @@
 #include "platform/rtl/Bcd.h"
 #include "platform/rtl/Cp1252.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 const QDate kDayZero(1899, 12, 30);
+
+// ISC_DATE's day 0 (1858-11-17) as a day of the platform's count.
+constexpr qint64 kIscDayZero = 15018;
+
+// The fraction of the day of an ISC_TIME (ten-thousandths of a second), as
+// the time of day it names; none past the end of the day.
+double dayFraction(ISC_TIME t)
+{
+    const qint64 ms = qint64(t / 10);
+    return ms < 86400000 ? double(ms) / 86400000.0 : 0.0;
+}
 
 TDateTime toDateTime(const QDate &d, const QTime &t)
 {
@@ -26,7 +38,7 @@ public:
           fb(dataSet), index(column), scale(c.Scale) {}
 
     QVariant Raw() const { return fb->FQuery.HasRow() ? fb->FQuery.Value(index) : QVariant(); }
-    bool IsNull() const override { return !Raw().isValid(); }
+    bool IsNull() const override { return !fb->FQuery.HasRow() || fb->FQuery.RawIsNull(index); }
 
     Variant Value() const override
     {
@@ -54,7 +66,101 @@ public:
         }
     }
 
-    bool GetData(void *buffer, bool) const override
+    bool GetData(void *buffer, bool native) const override
+    {
+        if (IsNull())
+            return false;
+        if (GetDataFromBuffer(buffer))
+            return true;
+        return GetDataFromValue(buffer, native);
+    }
+
+private:
+    // The raw value straight from the fetched bytes, for the common column
+    // kinds; false (nothing written) for the others.
+    bool GetDataFromBuffer(void *buffer) const
+    {
+        const TFbColumn &c = fb->FQuery.Column(index);
+        const char *p = fb->FQuery.RawData(index);
+        auto put = [buffer](auto x) { std::memcpy(buffer, &x, sizeof x); };
+        auto read = [p](auto x) {
+            std::memcpy(&x, p, sizeof x);
+            return x;
+        };
+        switch (c.SqlType) {
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64: {
+            const qint64 x = c.SqlType == SQL_SHORT ? qint64(read(ISC_SHORT()))
+                             : c.SqlType == SQL_LONG ? qint64(read(ISC_LONG()))
+                                                     : qint64(read(ISC_INT64()));
+            switch (DataType()) {
+            case ftSmallint: put(qint16(x)); return true;
+            case ftInteger: put(qint32(x)); return true;
+            case ftLargeint: put(x); return true;
+            case ftBCD: put(FbScaledToBcd(x, scale)); return true;
+            default: return false;
+            }
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            if (DataType() != ftFloat)
+                return false;
+            put(read(double()));
+            return true;
+        case SQL_FLOAT:
+            if (DataType() != ftFloat)
+                return false;
+            put(double(read(float())));
+            return true;
+        case SQL_TYPE_DATE:
+            if (DataType() != ftDate)
+                return false;
+            put(DateTimeToRawDate(double(qint64(read(ISC_DATE())) - kIscDayZero)));
+            return true;
+        case SQL_TYPE_TIME:
+            if (DataType() != ftTime)
+                return false;
+            put(DateTimeToRawTime(dayFraction(read(ISC_TIME()))));
+            return true;
+        case SQL_TIMESTAMP: {
+            if (DataType() != ftDateTime)
+                return false;
+            const ISC_TIMESTAMP x = read(ISC_TIMESTAMP());
+            const double days = double(qint64(x.timestamp_date) - kIscDayZero);
+            const double frac = dayFraction(x.timestamp_time);
+            put(DateTimeToRawDateTime(days < 0 ? days - frac : days + frac));
+            return true;
+        }
+        case SQL_TEXT:
+        case SQL_VARYING: {
+            if (DataType() != ftString)
+                return false;
+            int len = c.Length;
+            const char *text = p;
+            if (c.SqlType == SQL_VARYING) {
+                unsigned short n;
+                std::memcpy(&n, p, sizeof n);
+                len = n;
+                text = p + 2;
+            } else {
+                while (len > 0 && text[len - 1] == ' ')
+                    --len; // CHAR comes padded with blanks
+            }
+            // ASCII reads the same in every character set and code page.
+            for (int i = 0; i < len; ++i)
+                if (static_cast<unsigned char>(text[i]) >= 0x80)
+                    return false;
+            const size_t n = size_t(std::min(len, Size()));
+            std::memcpy(buffer, text, n);
+            static_cast<char *>(buffer)[n] = 0;
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+    bool GetDataFromValue(void *buffer, bool) const
     {
         const QVariant v = Raw();
         if (!v.isValid())

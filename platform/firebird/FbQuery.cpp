@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -73,6 +74,38 @@ QString FbScaledToString(qint64 unscaled, int scale)
 double FbScaledToDouble(qint64 unscaled, int scale)
 {
     return scale >= 0 ? double(unscaled) * double(pow10(scale)) : double(unscaled) / double(pow10(-scale));
+}
+
+TBcd FbScaledToBcd(qint64 unscaled, int scale)
+{
+    // The digits of the magnitude, least significant first, with the decimals
+    // they stand for; trailing decimal zeros go, as the text reader drops them.
+    quint64 mag = unscaled < 0 ? quint64(0) - quint64(unscaled) : quint64(unscaled);
+    int places = -scale;
+    while (places > 0 && mag != 0 && mag % 10 == 0) {
+        mag /= 10;
+        --places;
+    }
+    TBcd bcd;
+    if (mag == 0) {
+        bcd.Precision = 1;
+        return bcd;
+    }
+    quint8 digits[24];
+    int count = 0;
+    for (; mag != 0; mag /= 10)
+        digits[count++] = quint8(mag % 10);
+    // A zero before the point when the digits are all decimals (more
+    // decimals than digits leave the rest as implied leading zeros).
+    if (count <= places)
+        digits[count++] = 0;
+    bcd.Precision = quint8(count);
+    bcd.SignSpecialPlaces = quint8(places) | (unscaled < 0 ? 0x80 : 0);
+    for (int i = 0; i < count; ++i) {
+        const quint8 digit = digits[count - 1 - i];
+        bcd.Fraction[i / 2] |= i % 2 == 0 ? quint8(digit << 4) : digit;
+    }
+    return bcd;
 }
 
 void TFbParam::SetAsDateFromDays(double days)
@@ -209,6 +242,7 @@ void TFbQuery::FreeStatement()
     prepared_ = false;
     columns_.clear();
     row_.clear();
+    rowRead_ = true;
     if (stmt_ != 0) {
         ISC_STATUS_ARRAY status{};
         FbClient::Get().dsql_free_statement(status, &stmt_, DSQL_drop);
@@ -319,6 +353,8 @@ void TFbQuery::Prepare()
         columns_.push_back(c);
     }
     row_.assign(columns_.size(), QVariant());
+    rowRead_ = true;
+    lazyRows_ = std::none_of(columns_.begin(), columns_.end(), [](const TFbColumn &c) { return c.SqlType == SQL_BLOB; });
     prepared_ = true;
 }
 
@@ -335,7 +371,7 @@ QVariant TFbQuery::FieldByName(const QString &name) const
     const int i = FieldIndex(name);
     if (i < 0)
         throw EFbError(QStringLiteral("Field %1 not found").arg(name));
-    return row_[size_t(i)];
+    return Value(i);
 }
 
 void TFbQuery::BindInput()
@@ -515,11 +551,17 @@ bool TFbQuery::Next()
     ISC_STATUS_ARRAY status{};
     const ISC_STATUS rc = fb.dsql_fetch(status, &stmt_, SQLDA_VERSION1, out_->Da());
     if (rc == 100) {
+        // The buffers still hold the last row: its values stay readable.
+        if (!rowRead_)
+            ReadRow();
         hasRow_ = false;
         return false;
     }
     fb.Check(status);
-    ReadRow();
+    if (lazyRows_)
+        rowRead_ = false;
+    else
+        ReadRow();
     hasRow_ = true;
     return true;
 }
@@ -536,8 +578,20 @@ void TFbQuery::Close()
     }
 }
 
-void TFbQuery::ReadRow()
+bool TFbQuery::RawIsNull(int i) const
 {
+    const XSQLVAR &v = out_->Da()->sqlvar[i];
+    return (v.sqltype & 1) && *v.sqlind == -1;
+}
+
+const char *TFbQuery::RawData(int i) const
+{
+    return out_->Da()->sqlvar[i].sqldata;
+}
+
+void TFbQuery::ReadRow() const
+{
+    rowRead_ = true;
     const FbClient &fb = FbClient::Get();
     XSQLDA *da = out_->Da();
     for (int i = 0; i < da->sqld; ++i) {

@@ -108,7 +108,17 @@ public:
     // integers, the unscaled qint64 for NUMERIC (see Column().Scale), double,
     // QString (CHAR without its padding), QDate, QTime, QDateTime (UTC time,
     // meaning "as stored"), bool, QByteArray for binary blobs.
-    QVariant Value(int i) const { return row_[static_cast<size_t>(i)]; }
+    QVariant Value(int i) const
+    {
+        if (!rowRead_)
+            ReadRow();
+        return row_[static_cast<size_t>(i)];
+    }
+    // The current row's value as the server sent it, for readers that convert
+    // it themselves: whether it is null, and its bytes in the column's SqlType
+    // (SQL_VARYING: a 2-byte length, then the characters).
+    bool RawIsNull(int i) const;
+    const char *RawData(int i) const;
     // After ExecQuery() of an EXECUTE PROCEDURE with outputs, the current row
     // holds them (HasRow() is true) without any Next().
     QVariant FieldByName(const QString &name) const;
@@ -117,7 +127,9 @@ private:
     struct Sqlda;
     void FreeStatement();
     void BindInput();
-    void ReadRow();
+    // Converts the fetched row into row_. A select without blobs converts
+    // only when a value is asked for, so that readers of raw data pay nothing.
+    void ReadRow() const;
     ISC_QUAD CreateTextBlob(const QByteArray &utf8);
 
     QString sql_;
@@ -129,7 +141,9 @@ private:
     std::unique_ptr<Sqlda> in_;
     std::unique_ptr<Sqlda> out_;
     std::vector<TFbColumn> columns_;
-    std::vector<QVariant> row_;
+    mutable std::vector<QVariant> row_;
+    mutable bool rowRead_ = true; // row_ holds the fetched row
+    bool lazyRows_ = false;       // no blob columns: rows are converted when asked for
     bool prepared_ = false;
     bool cursorOpen_ = false;
     bool hasRow_ = false;
@@ -138,3 +152,6 @@ private:
 // NUMERIC text of an unscaled value: (12345, -2) -> "123.45".
 QString FbScaledToString(qint64 unscaled, int scale);
 double FbScaledToDouble(qint64 unscaled, int scale);
+// The packed decimal of a NUMERIC value (scale below 0), as StrToBcd reads its text.
+struct TBcd;
+TBcd FbScaledToBcd(qint64 unscaled, int scale);

@@ -12,6 +12,8 @@
 #include "FbTestSupport.h"
 
 #include <QTemporaryDir>
+#include <cstring>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -315,4 +317,91 @@ TEST_F(FbEmbedded, DayFirstTextsForDatesAreReadAsTheDatesTheyMean)
         EXPECT_EQ(q.Value(1).toDateTime().date(), date) << text;
         q.Close();
     }
+}
+
+TEST(FbScaledToBcd, AsTheTextOfTheValueReads)
+{
+    const std::pair<qint64, int> cases[] = {
+        {0, -2}, {5, -2}, {-5, -2}, {100, -2}, {-100, -2}, {123456, -2}, {120, -3}, {5, -4}, {-1, -18},
+        {999999999999999999LL, -18}, {std::numeric_limits<qint64>::min(), -2}, {std::numeric_limits<qint64>::max(), -6},
+        {1000000, -5}, {-70, -1},
+    };
+    for (const auto &[unscaled, scale] : cases) {
+        const TBcd expected = StrToBcd(FbScaledToString(unscaled, scale));
+        const TBcd got = FbScaledToBcd(unscaled, scale);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(&got), sizeof got).toHex(),
+                  QByteArray(reinterpret_cast<const char *>(&expected), sizeof expected).toHex())
+            << unscaled << " " << scale;
+    }
+}
+
+// GetData reads the fetched bytes itself; it gives what the values say.
+TEST_F(FbEmbedded, RawDataAgreesWithTheValues)
+{
+    TFbQuery ins(&db, &tr);
+    ins.SetSQL(QStringLiteral("INSERT INTO TIPOS (S, I, B, N, D, F, DP, C, V, FE, HO, TS) "
+                              "VALUES (:S, :I, :B, :N, :D, :F, :DP, :C, :V, :FE, :HO, :TS)"));
+    const struct {
+        const char *n, *d, *c, *v;
+        int year;
+        double f, dp;
+    } rows[] = {{"12.30", "-0.0005", "ab", "plain text", 2024, 0.1, 0.1},
+                {"-0.07", "1.0000", "Ñu", "Cañón", 1850, -2.5, -2.5e-300},
+                {"0", "-99999.9999", "", "", 1, 1e30, 1e300}};
+    for (const auto &r : rows) {
+        ins.Params.ByName(QStringLiteral("S")).SetAsInteger(-r.year % 30000);
+        ins.Params.ByName(QStringLiteral("I")).SetAsInteger(-r.year * 1000);
+        ins.Params.ByName(QStringLiteral("B")).SetAsInt64(qint64(r.year) << 40);
+        ins.Params.ByName(QStringLiteral("N")).SetAsString(QString::fromLatin1(r.n));
+        ins.Params.ByName(QStringLiteral("D")).SetAsString(QString::fromLatin1(r.d));
+        ins.Params.ByName(QStringLiteral("F")).SetAsFloat(r.f);
+        ins.Params.ByName(QStringLiteral("DP")).SetAsFloat(r.dp);
+        ins.Params.ByName(QStringLiteral("C")).SetAsString(QString::fromUtf8(r.c));
+        ins.Params.ByName(QStringLiteral("V")).SetAsString(QString::fromUtf8(r.v));
+        ins.Params.ByName(QStringLiteral("FE")).SetAsDate(QDate(r.year, 2, 28));
+        ins.Params.ByName(QStringLiteral("HO")).SetAsTime(QTime(23, 59, 59, 999));
+        ins.Params.ByName(QStringLiteral("TS")).SetAsDateTime(QDateTime(QDate(r.year, 3, 1), QTime(6, 7, 8, 9), Qt::UTC));
+        ins.ExecQuery();
+    }
+    TFbQuery nulls(&db, &tr);
+    nulls.SetSQL(QStringLiteral("INSERT INTO TIPOS (S) VALUES (NULL)"));
+    nulls.ExecQuery();
+
+    TFbDataSet ds;
+    ds.SetDatabase(&db);
+    ds.SetTransaction(&tr);
+    ds.SetSelectSQL(QStringLiteral("SELECT S, I, B, N, D, F, DP, C, V, FE, HO, TS FROM TIPOS"));
+    ds.Open();
+    int rowsRead = 0;
+    for (; !ds.Eof(); ds.Next(), ++rowsRead)
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            const TField *f = ds.Fields(i);
+            QByteArray raw(f->DataSize() + 1, '\x5a');
+            const bool got = f->GetData(raw.data());
+            const Variant v = f->Value();
+            ASSERT_EQ(got, !v.IsNull()) << f->FieldName().toStdString();
+            if (!got)
+                continue;
+            QByteArray expected(raw.size(), '\x5a');
+            auto put = [&](auto x) { std::memcpy(expected.data(), &x, sizeof x); };
+            switch (f->DataType()) {
+            case ftSmallint: put(qint16(v.AsInteger())); break;
+            case ftInteger: put(qint32(v.AsInteger())); break;
+            case ftLargeint: put(v.AsInt64()); break;
+            case ftBCD: put(v.AsBcd()); break;
+            case ftFloat: put(v.AsDouble()); break;
+            case ftDate: put(DateTimeToRawDate(v.AsDateTime())); break;
+            case ftTime: put(DateTimeToRawTime(v.AsDateTime())); break;
+            case ftDateTime: put(DateTimeToRawDateTime(v.AsDateTime())); break;
+            case ftString: {
+                const QByteArray s = v.AsAnsiString();
+                std::memcpy(expected.data(), s.constData(), size_t(s.size()));
+                expected[s.size()] = 0;
+                break;
+            }
+            default: FAIL() << f->FieldName().toStdString();
+            }
+            EXPECT_EQ(raw.toHex(), expected.toHex()) << f->FieldName().toStdString() << " row " << rowsRead;
+        }
+    EXPECT_EQ(rowsRead, 4);
 }
