@@ -23,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <time.h>
 
 #ifndef QUELVA_BENCH_DATA_DIR
 #define QUELVA_BENCH_DATA_DIR "."
@@ -35,6 +36,15 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point AStart)
 {
     return std::chrono::duration<double>(Clock::now() - AStart).count();
+}
+
+// Processor seconds of the whole process (every thread): on a shared, loaded
+// machine the figure that compares runs, beside the wall clock.
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // --- the data ---
@@ -163,6 +173,8 @@ struct TSales {
     std::unique_ptr<TtvxCube> Cube;
     std::unique_ptr<TtvxSlice> Slice;
 
+    double CsvCpuSeconds = 0, CubeCpuSeconds = 0; // of the last load
+
     // Loads the CSV into a fresh cube; answers the seconds of the CSV and of the cube.
     void Load(const QString &APath, double &ACsvSeconds, double &ACubeSeconds, size_t &ACubeBytes, size_t &APeakBytes)
     {
@@ -173,8 +185,10 @@ struct TSales {
         Source = std::make_unique<TtvxDataSource>();
         Cube = std::make_unique<TtvxCube>();
         const Clock::time_point t0 = Clock::now();
+        const double c0 = CpuSeconds();
         std::unique_ptr<TMemDataSet> data = LoadTypedCsv(APath);
         ACsvSeconds = Seconds(t0);
+        CsvCpuSeconds = CpuSeconds() - c0;
         Rows->SetDataSet(data.get());
         Source->SetDefaultDateSplitPaths({odt_Year, odt_Month, odt_Day, odt_DayOfWeek, odt_Quarter, odt_WeekNumber,
                                           odt_DayOfYear});
@@ -186,8 +200,10 @@ struct TSales {
         MemoryNow(rss0, peak0);
         ResetPeak();
         const Clock::time_point t1 = Clock::now();
+        const double c1 = CpuSeconds();
         Cube->SetActive(true);
         ACubeSeconds = Seconds(t1);
+        CubeCpuSeconds = CpuSeconds() - c1;
         size_t rss1, peak1;
         MemoryNow(rss1, peak1);
         // The dataset is the cube's source only while it loads.
@@ -284,7 +300,7 @@ void Load(benchmark::State &AState)
     const int records = int(AState.range(0));
     TSales &sales = Sales(records);
     const QString path = SalesCsv(records, sales.RawBytes);
-    double csv = 0, cube = 0;
+    double csv = 0, cube = 0, csvCpu = 0, cubeCpu = 0;
     size_t held = 0, peak = 0;
     for (auto _ : AState) {
         double c, k;
@@ -293,12 +309,16 @@ void Load(benchmark::State &AState)
         AState.SetIterationTime(c + k);
         csv += c;
         cube += k;
+        csvCpu += sales.CsvCpuSeconds;
+        cubeCpu += sales.CubeCpuSeconds;
         held = std::max(held, h);
         peak = std::max(peak, p);
     }
     const double n = double(AState.iterations());
     AState.counters["csv_ms"] = csv / n * 1000;
     AState.counters["cube_ms"] = cube / n * 1000;
+    AState.counters["csv_cpu_ms"] = csvCpu / n * 1000;
+    AState.counters["cube_cpu_ms"] = cubeCpu / n * 1000;
     AState.counters["records_per_s"] = double(records) * n / (csv + cube);
     AState.counters["raw_MB"] = double(sales.RawBytes) / 1e6;
     AState.counters["cube_over_raw"] = double(held) / double(sales.RawBytes);
@@ -311,13 +331,17 @@ void Pivot(benchmark::State &AState)
     TSales &sales = Sales(records);
     if (!sales.Cube || !sales.Cube->Active())
         qFatal("run the load of %d records first", records);
+    double cpu = 0;
     for (auto _ : AState) {
         sales.Slice = std::make_unique<TtvxSlice>();
         const Clock::time_point t0 = Clock::now();
+        const double c0 = CpuSeconds();
         sales.Slice->SetCube(sales.Cube.get());
         FirstLayout(*sales.Slice);
         AState.SetIterationTime(Seconds(t0));
+        cpu += CpuSeconds() - c0;
     }
+    AState.counters["cpu_ms"] = cpu / double(AState.iterations()) * 1000;
     Report(*sales.Slice, "pivot", records, 71697, AState);
 }
 
@@ -327,14 +351,18 @@ void RePivot(benchmark::State &AState)
     TSales &sales = Sales(records);
     if (!sales.Cube || !sales.Cube->Active())
         qFatal("run the load of %d records first", records);
+    double cpu = 0;
     for (auto _ : AState) {
         sales.Slice = std::make_unique<TtvxSlice>();
         sales.Slice->SetCube(sales.Cube.get());
         FirstLayout(*sales.Slice);
         const Clock::time_point t0 = Clock::now();
+        const double c0 = CpuSeconds();
         MoveVendedorToColumns(*sales.Slice);
         AState.SetIterationTime(Seconds(t0));
+        cpu += CpuSeconds() - c0;
     }
+    AState.counters["cpu_ms"] = cpu / double(AState.iterations()) * 1000;
     Report(*sales.Slice, "re-pivot", records, 51089, AState);
 }
 
