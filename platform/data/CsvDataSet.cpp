@@ -221,11 +221,7 @@ public:
         }
         const char *b = text.data();
         const char *e = b + text.size();
-        auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-        while (b < e && blank(*b))
-            ++b;
-        while (e > b && blank(e[-1]))
-            --e;
+        CsvFast::TrimBlanks(b, e);
         if (!ACell.Ascii || !WriteAscii(b, e))
             WriteGeneral(text, ACell.Quoted, ALine);
     }

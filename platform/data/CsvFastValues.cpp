@@ -67,6 +67,15 @@ bool parseClock(const char *b, const char *e, int &h, int &mi, int &se, int &ms)
 
 namespace CsvFast {
 
+void TrimBlanks(const char *&ABegin, const char *&AEnd)
+{
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (ABegin < AEnd && blank(*ABegin))
+        ++ABegin;
+    while (AEnd > ABegin && blank(AEnd[-1]))
+        --AEnd;
+}
+
 bool ParseInteger(const char *ABegin, const char *AEnd, qint64 &AValue)
 {
     const char *p = ABegin;
@@ -151,11 +160,7 @@ bool ParseDateTime(const char *ABegin, const char *AEnd, TDateTime &AValue, TSQL
     // The time after the separator, without blanks around it.
     const char *tb = sep < AEnd ? sep + 1 : AEnd;
     const char *te = AEnd;
-    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (tb < te && blank(*tb))
-        ++tb;
-    while (te > tb && blank(te[-1]))
-        --te;
+    TrimBlanks(tb, te);
     int h = 0, mi = 0, se = 0, ms = 0;
     if (tb < te && !parseClock(tb, te, h, mi, se, ms))
         return false;

@@ -11,6 +11,9 @@
 // these accept, they read to the same value.
 namespace CsvFast {
 
+// Narrows [ABegin, AEnd) to leave out ASCII blanks (space, tab, line breaks) at both ends.
+void TrimBlanks(const char *&ABegin, const char *&AEnd);
+
 // [+-]digits, at most 18 digits.
 bool ParseInteger(const char *ABegin, const char *AEnd, qint64 &AValue);
 // [+-](digits[.digits]|.digits)[(e|E)[+-]digits], a finite double.
