@@ -8,6 +8,8 @@
 #include "platform/data/MemDataSet.h"
 #include "platform/rtl/DateTime.h"
 
+#include "bench/bench_memory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -24,30 +26,6 @@ long minorFaults()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_minflt;
-}
-
-// Resident set size now and at its peak, in bytes.
-void memoryNow(size_t &ARss, size_t &APeak)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    ARss = APeak = 0;
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        const auto kb = [&](const char *key) { return line.mid(qsizetype(strlen(key))).trimmed().split(' ').first().toULongLong() * 1024; };
-        if (line.startsWith("VmRSS:"))
-            ARss = kb("VmRSS:");
-        else if (line.startsWith("VmHWM:"))
-            APeak = kb("VmHWM:");
-    }
-}
-
-// Resets the peak so that it measures the load alone.
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
 }
 
 struct Fixture {
@@ -103,15 +81,15 @@ void CubeLoad(benchmark::State &state)
         cube.SetDataSource(&source);
         cube.SetCubeSource(tvcs_DataSource);
         size_t rss0, peak0;
-        memoryNow(rss0, peak0);
-        resetPeak();
+        MemoryNow(rss0, peak0);
+        ResetPeak();
         const long faults0 = minorFaults();
         state.ResumeTiming();
         cube.SetActive(true);
         state.PauseTiming();
         state.counters["page_faults"] = double(minorFaults() - faults0);
         size_t rss1, peak1;
-        memoryNow(rss1, peak1);
+        MemoryNow(rss1, peak1);
         // The worst load counts: later ones may find memory the allocator kept.
         cubeBytes = std::max(cubeBytes, peak1 > rss0 ? peak1 - rss0 : 0);
         if (!cube.Active() || cube.SourceHolder()->RecordsCount() != kRows)

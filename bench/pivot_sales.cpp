@@ -12,6 +12,8 @@
 
 #include "platform/data/CsvDataSet.h"
 
+#include "bench/bench_memory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDate>
@@ -132,34 +134,6 @@ QString SalesCsv(int ARecords, size_t &ARawBytes)
         qFatal("cannot write %s", qPrintable(rawFile.fileName()));
     rawFile.write(QByteArray::number(qulonglong(ARawBytes)));
     return path;
-}
-
-// --- memory ---
-
-// Resident set size now and at its peak, in bytes.
-void MemoryNow(size_t &ARss, size_t &APeak)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    ARss = APeak = 0;
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        const auto kb = [&](const char *key) {
-            return line.mid(qsizetype(strlen(key))).trimmed().split(' ').first().toULongLong() * 1024;
-        };
-        if (line.startsWith("VmRSS:"))
-            ARss = kb("VmRSS:");
-        else if (line.startsWith("VmHWM:"))
-            APeak = kb("VmHWM:");
-    }
-}
-
-// Resets the peak so that it measures what follows alone.
-void ResetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
 }
 
 // --- the loaded cube of one size ---
@@ -325,7 +299,10 @@ void Load(benchmark::State &AState)
     AState.counters["peak_over_raw"] = double(peak) / double(sales.RawBytes);
 }
 
-void Pivot(benchmark::State &AState)
+// Times AStep on a fresh slice of the loaded cube, after AUntimed; the
+// wall clock is the iteration's time, the processor time a counter.
+template <class Untimed, class Step>
+void TimeSliceStep(benchmark::State &AState, const char *AName, long AExpectedCells, Untimed AUntimed, Step AStep)
 {
     const int records = int(AState.range(0));
     TSales &sales = Sales(records);
@@ -334,36 +311,34 @@ void Pivot(benchmark::State &AState)
     double cpu = 0;
     for (auto _ : AState) {
         sales.Slice = std::make_unique<TtvxSlice>();
+        AUntimed(sales);
         const Clock::time_point t0 = Clock::now();
         const double c0 = CpuSeconds();
-        sales.Slice->SetCube(sales.Cube.get());
-        FirstLayout(*sales.Slice);
+        AStep(sales);
         AState.SetIterationTime(Seconds(t0));
         cpu += CpuSeconds() - c0;
     }
     AState.counters["cpu_ms"] = cpu / double(AState.iterations()) * 1000;
-    Report(*sales.Slice, "pivot", records, 71697, AState);
+    Report(*sales.Slice, AName, records, AExpectedCells, AState);
+}
+
+void Pivot(benchmark::State &AState)
+{
+    TimeSliceStep(AState, "pivot", 71697, [](TSales &) {}, [](TSales &ASales) {
+        ASales.Slice->SetCube(ASales.Cube.get());
+        FirstLayout(*ASales.Slice);
+    });
 }
 
 void RePivot(benchmark::State &AState)
 {
-    const int records = int(AState.range(0));
-    TSales &sales = Sales(records);
-    if (!sales.Cube || !sales.Cube->Active())
-        qFatal("run the load of %d records first", records);
-    double cpu = 0;
-    for (auto _ : AState) {
-        sales.Slice = std::make_unique<TtvxSlice>();
-        sales.Slice->SetCube(sales.Cube.get());
-        FirstLayout(*sales.Slice);
-        const Clock::time_point t0 = Clock::now();
-        const double c0 = CpuSeconds();
-        MoveVendedorToColumns(*sales.Slice);
-        AState.SetIterationTime(Seconds(t0));
-        cpu += CpuSeconds() - c0;
-    }
-    AState.counters["cpu_ms"] = cpu / double(AState.iterations()) * 1000;
-    Report(*sales.Slice, "re-pivot", records, 51089, AState);
+    TimeSliceStep(
+        AState, "re-pivot", 51089,
+        [](TSales &ASales) {
+            ASales.Slice->SetCube(ASales.Cube.get());
+            FirstLayout(*ASales.Slice);
+        },
+        [](TSales &ASales) { MoveVendedorToColumns(*ASales.Slice); });
 }
 
 } // namespace
