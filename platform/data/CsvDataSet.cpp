@@ -404,29 +404,11 @@ TFieldType CsvTypeByName(const QString &name)
 
 void LoadTypedCsvInto(TMemDataSet &dataSet, QIODevice &device)
 {
-    // A file is read through a mapping where it can be, else whole into memory.
-    QByteArray bytes;
-    const char *begin = nullptr;
-    qint64 size = 0;
-    auto *file = qobject_cast<QFileDevice *>(&device);
-    uchar *mapped = file && file->pos() == 0 && file->size() > 0 ? file->map(0, file->size()) : nullptr;
-    if (mapped) {
-        begin = reinterpret_cast<const char *>(mapped);
-        size = file->size();
-    } else {
-        bytes = device.readAll();
-        begin = bytes.constData();
-        size = bytes.size();
-    }
-    struct Unmap {
-        QFileDevice *file;
-        uchar *mapped;
-        ~Unmap()
-        {
-            if (mapped)
-                file->unmap(mapped);
-        }
-    } unmap{file, mapped};
+    // Read whole rather than mapped: a file cut short while it is read must
+    // give an error, not a fault.
+    const QByteArray bytes = device.readAll();
+    const char *begin = bytes.constData();
+    const qint64 size = bytes.size();
     const char *end = begin + size;
     if (!IsUtf8(begin, end))
         throw ECsvError(QStringLiteral("The file is not UTF-8 text"));
