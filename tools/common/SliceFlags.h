@@ -154,3 +154,18 @@ inline void BuildFlagLayout(TtvxSlice &ASlice, const TSliceFlags &o)
     }
     fm->EndChange({chf_ActivedFilterChanged});
 }
+
+// The cube and slice the flags name, opened and laid out; members in the order
+// they must outlive each other.
+struct TFlagSlice {
+    TCsvCubeSource Source;
+    TtvxCube Cube;
+    TtvxSlice Slice;
+
+    explicit TFlagSlice(const TSliceFlags &o)
+    {
+        Slice.SetCube(&Cube);
+        OpenFlagCube(o, Source, Cube);
+        BuildFlagLayout(Slice, o);
+    }
+};

@@ -89,12 +89,9 @@ std::unique_ptr<TtvxCustomExportFilter> makeFilter(const QString &AFormat, const
 
 int run(const Options &o)
 {
-    TCsvCubeSource source;
-    TtvxCube cube;
-    TtvxSlice slice;
-    slice.SetCube(&cube);
-    OpenFlagCube(o.Slice, source, cube);
-    BuildFlagLayout(slice, o.Slice);
+    TFlagSlice flagged(o.Slice);
+    TtvxCube &cube = flagged.Cube;
+    TtvxSlice &slice = flagged.Slice;
     if (!o.Caption.isNull())
         cube.SetCaption(o.Caption);
 

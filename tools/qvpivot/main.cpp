@@ -66,12 +66,8 @@ void printAxes(TtvxSlice &ASlice, QTextStream &out)
 
 int run(const Options &o)
 {
-    TCsvCubeSource source;
-    TtvxCube cube;
-    TtvxSlice slice;
-    slice.SetCube(&cube);
-    OpenFlagCube(o.Slice, source, cube);
-    BuildFlagLayout(slice, o.Slice);
+    TFlagSlice flagged(o.Slice);
+    TtvxSlice &slice = flagged.Slice;
 
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -72,12 +72,8 @@ ChartOptions parse(const QStringList &AArgs)
 
 int run(const ChartOptions &o)
 {
-    TCsvCubeSource source;
-    TtvxCube cube;
-    TtvxSlice slice;
-    slice.SetCube(&cube);
-    OpenFlagCube(o.Slice, source, cube);
-    BuildFlagLayout(slice, o.Slice);
+    TFlagSlice flagged(o.Slice);
+    TtvxSlice &slice = flagged.Slice;
     TtvxChart chart;
     chart.resize(o.Size);
     chart.BeginUpdate();
