@@ -11,6 +11,7 @@
 #include "app/LoginForm.h"
 
 #include "AppTestSupport.h"
+#include "platform/sqlserver/FakeMsDriver.h"
 #include "ScriptedUi.h"
 
 #include <QCoreApplication>
@@ -81,18 +82,21 @@ protected:
         ui.OnForm<TfmCubosDis>(QStringLiteral("fmCubosDis"), script);
         form.Click(QStringLiteral("DiseodeCubos1Click"));
     }
-    // Runs the cube with the given key from the run command's list.
-    void run(const QString &clave, const std::function<void(TfmParametros &)> &parameters)
+    // Runs the cube with the given key from a run command's list.
+    void run(const QString &clave, const std::function<void(TfmParametros &)> &parameters,
+             const QString &command = QStringLiteral("ConsultaPersonalizada1Click"))
     {
         ui.OnForm<TfmCubosPer>(QStringLiteral("fmCubosPer"), [&](TfmCubosPer &list) {
             EXPECT_FALSE(list.tbNuevoVisible);
-            EXPECT_EQ(list.Label1, QStringLiteral("Cubos para: Conexión Clásica de Microsip "));
+            EXPECT_EQ(list.Label1, list.TIPO_CONN == QLatin1String("MSP")
+                                       ? QStringLiteral("Cubos para: Conexión Clásica de Microsip ")
+                                       : QStringLiteral("Cubos para: Conexión vía Catálogo de Conexiones "));
             select(list, clave);
             ui.Press([&] { list.tbAbrirClick(); });
         });
         if (parameters)
             ui.OnForm<TfmParametros>(QStringLiteral("fmParametros"), parameters);
-        form.Click(QStringLiteral("ConsultaPersonalizada1Click"));
+        form.Click(command);
     }
     static void select(TfmCubosPer &list, const QString &clave)
     {
@@ -335,6 +339,47 @@ TEST_F(CustomCubes, TheExchangeFileCarriesACubeToAnotherKeyUnchanged)
         EXPECT_EQ(d.dsCuboDet.RecordCount(), 2);
         ui.Press([&] { d.tbSalirClick(); });
     }, QStringLiteral("COPIA"));
+}
+
+TEST_F(CustomCubes, ASqlServerCubeRunsOnItsOwnQueryAndLeavesTheAdapterToTheNext)
+{
+    // A catalogue entry on SQL Server, answered by a fake server.
+    TFakeMsDriver server;
+    server.AcceptedPassword = QStringLiteral("secreta");
+    const QString sent = QStringLiteral("SELECT NOMBRE, IMPORTE FROM VENTAS WHERE NOMBRE = @C_NOMBRE");
+    server.Results[sent] = {{{QStringLiteral("NOMBRE"), ftString, 40}, {QStringLiteral("IMPORTE"), ftFloat, 0}},
+                           {{QStringLiteral("Cañón"), 1.5}, {QStringLiteral("Cañón"), 2.5}}};
+    form.MSConnection1.Driver = &server;
+    form.MSConnection1.Login.User = QStringLiteral("sa");
+    form.MSConnection1.Login.Password = QStringLiteral("secreta");
+    form.Conectar_a_Base_Cat = [&] {
+        form.MSConnection1.Open();
+        form.CatalogueLogin.MOTOR = QStringLiteral("MS");
+        return true;
+    };
+    ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) VALUES "
+                                 "(9100, 'MS', 'Ventas SQL', 'SELECT NOMBRE, IMPORTE FROM VENTAS WHERE NOMBRE = "
+                                 ":C_NOMBRE', 'CAT')"));
+
+    run(QStringLiteral("MS"), [&](TfmParametros &p) {
+        EXPECT_EQ(p.MOTOR, QStringLiteral("MS"));
+        ASSERT_EQ(p.Strings.size(), 1u);
+        p.Strings[0]->dbString = QStringLiteral("Cañón");
+        ui.Press([&] { p.btnAceptarClick(); });
+    }, QStringLiteral("CubosPersonalizadorMSSQL1Click"));
+
+    ASSERT_TRUE(form.tvCube1.Active()) << lastMessage().toStdString();
+    EXPECT_EQ(form.tvCube1.SourceHolder()->RecordsCount(), 2);
+    ASSERT_FALSE(server.Calls.empty());
+    EXPECT_EQ(server.Calls.back().Sql, sent);
+    ASSERT_EQ(server.Calls.back().Params.size(), 1u);
+    EXPECT_EQ(server.Calls.back().Params[0].Value.toString(), QStringLiteral("Cañón"));
+
+    // The next query cube reads dsDataset again.
+    form.LoadQueryCube(QStringLiteral("SELECT 'x' AS A FROM RDB$DATABASE"), nullptr, nullptr);
+    ASSERT_TRUE(form.tvCube1.Active());
+    EXPECT_EQ(form.tvCube1.SourceHolder()->RecordsCount(), 1);
+    EXPECT_GE(form.tvCube1.Fields()->FieldIndex(QStringLiteral("A")), 0);
 }
 
 } // namespace
