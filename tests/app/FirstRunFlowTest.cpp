@@ -87,12 +87,15 @@ TEST_F(FirstRun, RunningTheSalesModule)
         ui.Press([&] { picker.btnAceptarClick(); });
     });
     // 6. The sales module's dialog, with its defaults.
+    QDate from, to;
     ui.OnForm<TModuleDialog>(QStringLiteral("fmVentas1"), [&](TModuleDialog &dialog) {
         EXPECT_EQ(dialog.Caption, QStringLiteral("Módulo de Ventas"));
         EXPECT_EQ(dialog.OptionValue(QStringLiteral("TIPO_VENTA")), QStringLiteral("N"));
         EXPECT_EQ(dialog.OptionValue(QStringLiteral("DESGLOSE")), QStringLiteral("M"));
         EXPECT_EQ(dialog.dbFechaFin.date(), QDate::currentDate());
         dialog.dbFechaIni = dialog.dbFechaIni.addYears(-2);
+        from = dialog.dbFechaIni.date();
+        to = dialog.dbFechaFin.date();
         ui.Press([&] { dialog.BitBtn2Click(); });
     });
     ui.Files.push_back(QString()); // 7. the layout folder, first time: nothing chosen
@@ -112,7 +115,15 @@ TEST_F(FirstRun, RunningTheSalesModule)
 
     // 6. The cube holds the module's rows, printing is on, the upload is not (110 uploads nothing).
     ASSERT_TRUE(form.tvCube1.Active());
+    // As many records as the module's query gives for the dialog's values.
+    QString query = form.dsDataset.SelectSQL();
+    query.replace(QStringLiteral(":FECHA_INICIAL"), QLatin1Char('\'') + from.toString(Qt::ISODate) + QLatin1Char('\''))
+        .replace(QStringLiteral(":FECHA_FINAL"), QLatin1Char('\'') + to.toString(Qt::ISODate) + QLatin1Char('\''))
+        .replace(QStringLiteral(":TIPO_VENTA"), QStringLiteral("'N'"))
+        .replace(QStringLiteral(":DESGLOSE"), QStringLiteral("'M'"));
+    const int rows = SelectValue(demo.Company(), QStringLiteral("SELECT COUNT(*) FROM (") + query + QLatin1Char(')')).toInt();
     EXPECT_GT(form.tvCube1.SourceHolder()->RecordsCount(), 100);
+    EXPECT_EQ(form.tvCube1.SourceHolder()->RecordsCount(), rows);
     EXPECT_GE(form.tvCube1.Fields()->FieldIndex(QStringLiteral("VENTA_VE_IMPORTE")), 0);
     EXPECT_EQ(form.CUBO, QStringLiteral("Módulo de Ventas"));
     for (const char *button : {"ToolButton1", "ToolButton4", "ToolButton6"})
