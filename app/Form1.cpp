@@ -73,6 +73,7 @@ TForm1::TForm1(TUiPort &ui)
     dsDataset.SetTransaction(&trTrans2);
     MSQuery1.Connection = &MSConnection1;
     SetupCube();
+    SetupExporters();
 
     // The dialogs, in the order the program has always created them: later
     // ones reach earlier ones.
@@ -172,6 +173,15 @@ void TForm1::ShowUploadButton(bool enabled)
     tbtnSincronizarQuelvaNube.Enabled = enabled;
     tbtnSincronizarQuelvaNube.ImageIndex = enabled ? kImageUploadEnabled : kImageUploadDisabled;
     Changed();
+}
+
+void TForm1::SetupExporters()
+{
+    tvxBIFFExport1.SetOpenAfterExport(true);
+    tvxBIFFExport1.Author = QStringLiteral("Módulo Quelva");
+    tvxBIFFExport1.Company = QStringLiteral("Análisis Quelva");
+    tvxHTMLExport1.SetHTMLFormat(hfHTML);
+    tvxHTMLExport1.SetRepeatValues(false);
 }
 
 // --- handlers ---

@@ -5,6 +5,10 @@
 
 #include "slice/tvxSlice.h"
 
+#include "export/tvxBIFFExport.h"
+#include "export/tvxHTMLExport.h"
+#include "export/tvxXMLExport.h"
+
 #include "engine/tvxCube.h"
 #include "engine/tvxDataSource.h"
 
@@ -98,6 +102,10 @@ public:
     struct {
         QString MOTOR, bd, user, pass;
     } CatalogueLogin;
+    // The exporters of the grid's tool bar, listed in this order in its export menu.
+    TtvxBIFFExport tvxBIFFExport1;
+    TtvxXMLExport tvxXMLExport1;
+    TtvxHTMLExport tvxHTMLExport1;
 
     // --- the program's dialogs, one instance each ---
     TfmConfigConexion &fmConfigConexion() const { return *fmConfigConexion_; }
@@ -154,6 +162,7 @@ public:
 private:
     void FormCreate();
     void SetupCube();
+    void SetupExporters();
     void RegisterHandlers();
     void ShowPrintButtons(bool enabled);
     void ShowUploadButton(bool enabled);

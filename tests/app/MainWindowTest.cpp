@@ -231,6 +231,24 @@ TEST_F(MainWindow, TheCubeAndTheViewsShowDatesDayFirstAndAPointForDecimals)
     }
 }
 
+TEST_F(MainWindow, TheThreeExportersJoinTheExportMenuInOrder)
+{
+    TtvxExportFilterCollection *filters = GetExportFilterCollection();
+    const int before = filters->Count();
+    {
+        TForm1 form(ui);
+        ASSERT_EQ(filters->Count(), before + 3);
+        EXPECT_EQ(filters->Items(before)->Filter, &form.tvxBIFFExport1);
+        EXPECT_EQ(filters->Items(before + 1)->Filter, &form.tvxXMLExport1);
+        EXPECT_EQ(filters->Items(before + 2)->Filter, &form.tvxHTMLExport1);
+        EXPECT_TRUE(form.tvxBIFFExport1.OpenAfterExport());
+        EXPECT_EQ(form.tvxBIFFExport1.Author, QStringLiteral("Módulo Quelva"));
+        EXPECT_EQ(form.tvxHTMLExport1.HTMLFormat(), hfHTML);
+        EXPECT_FALSE(form.tvxHTMLExport1.RepeatValues());
+    }
+    EXPECT_EQ(filters->Count(), before);
+}
+
 TEST_F(MainWindow, SalirAsksFirst)
 {
     TForm1 form(ui);
