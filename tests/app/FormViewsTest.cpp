@@ -1,0 +1,102 @@
+// The windows of the dialogs, driven with keys and clicks through the
+// platform's modal hook, on the demo databases.
+#include "app/Form1.h"
+#include "app/QtUiPort.h"
+
+#include "AppTestSupport.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FormViews : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed"; }
+    void TearDown() override { SetModalHook(nullptr); }
+
+    template <class W>
+    static W *child(QDialog *d, const char *name)
+    {
+        W *w = d->findChild<W *>(QString::fromLatin1(name));
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+    static QPushButton *button(QDialog *d, const QString &caption)
+    {
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            if (b->text() == caption)
+                return b;
+        ADD_FAILURE() << caption.toStdString();
+        return nullptr;
+    }
+
+    TDemoCopy demo;
+    QStringList shown;   // the windows, in the order they opened
+    QStringList boxes;   // the texts of the message boxes
+};
+
+TEST_F(FormViews, LoginPickerAndModuleByKeysAndClicks)
+{
+    int logins = 0;
+    SetModalHook([&](QDialog *d) -> int {
+        shown << d->objectName();
+        if (auto *box = qobject_cast<QMessageBox *>(d)) {
+            boxes << box->text();
+            return QMessageBox::Ok;
+        }
+        if (d->objectName() == QLatin1String("fmConfigConexion")) {
+            auto *user = child<QLineEdit>(d, "EditUsuario");
+            EXPECT_EQ(user->text(), QStringLiteral("SYSDBA"));
+            EXPECT_EQ(child<QComboBox>(d, "ComBoxConexion")->currentText(), QStringLiteral("Demo"));
+            if (++logins == 1) { // no password: refused, the window stays
+                QTest::mouseClick(button(d, QStringLiteral("Aceptar")), Qt::LeftButton);
+                EXPECT_FALSE(d->result());
+            }
+            QTest::keyClicks(child<QLineEdit>(d, "EditContrasenia"), QStringLiteral("masterkey"));
+            QTest::mouseClick(button(d, QStringLiteral("Aceptar")), Qt::LeftButton);
+        } else if (d->objectName() == QLatin1String("fmEmpresas")) {
+            auto *grid = child<QTableWidget>(d, "dbEmpresas");
+            EXPECT_EQ(grid->rowCount(), 2);
+            QTest::keyClicks(grid, QStringLiteral("S"));
+            EXPECT_EQ(grid->currentRow(), 1);
+            QTest::keyClicks(grid, QStringLiteral("E"));
+            QTest::keyClick(grid, Qt::Key_Return);
+        } else if (d->objectName() == QLatin1String("fmVentas1")) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Módulo de Ventas"));
+            auto *from = child<QDateEdit>(d, "dbFechaIni");
+            EXPECT_EQ(from->date(), QDate::currentDate());
+            from->setDate(QDate::currentDate().addYears(-1));
+            for (QRadioButton *r : d->findChildren<QRadioButton *>())
+                if (r->text() == QLatin1String("Bruta"))
+                    QTest::mouseClick(r, Qt::LeftButton);
+            QTest::mouseClick(button(d, QStringLiteral("Aceptar")), Qt::LeftButton);
+        }
+        return d->result();
+    });
+    TQtUiPort ui;
+    TForm1 form(ui);
+    form.Click(QStringLiteral("Cubo11Click"));
+
+    // The message box has no name; after the module the layout folder is
+    // offered, and cancelling it keeps the cube as it stands.
+    EXPECT_EQ(shown, QStringList({QStringLiteral("fmConfigConexion"), QStringLiteral(""), QStringLiteral("fmEmpresas"),
+                                  QStringLiteral("fmVentas1"), QStringLiteral("QFileDialog")}));
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Especifíque un usuario y una contraseña.")});
+    EXPECT_EQ(form.TIPO_CONN, QStringLiteral("MSP"));
+    EXPECT_EQ(form.lblEmpresa, QStringLiteral("EMPRESA_DEMO"));
+    ASSERT_TRUE(form.tvCube1.Active());
+    EXPECT_EQ(form.dsDataset.Params().ByName(QStringLiteral("TIPO_VENTA")).Value.toString(), QStringLiteral("B"));
+    EXPECT_EQ(form.dsDataset.Params().ByName(QStringLiteral("FECHA_INICIAL")).Value.toDate(),
+              QDate::currentDate().addYears(-1));
+}
+
+} // namespace
