@@ -80,7 +80,8 @@ const FbClient &FbClient::Get()
         && bind(lib, "isc_close_blob", c->close_blob)
         && bind(lib, "fb_interpret", c->interpret)
         && bind(lib, "isc_sqlcode", c->sqlcode)
-        && bind(lib, "isc_vax_integer", c->vax_integer);
+        && bind(lib, "isc_vax_integer", c->vax_integer)
+        && bind(lib, "fb_shutdown", c->shutdown);
     if (!ok) {
         dlclose(lib);
         throw EFbError(QStringLiteral("Unable to load library fbclient (%1): an entry point is missing")
@@ -96,6 +97,13 @@ void FbClient::SetLibraryName(const QString &fileName)
     std::lock_guard<std::mutex> lock(gMutex);
     gLibraryName = fileName;
     gClient.reset();
+}
+
+void FbClient::Shutdown()
+{
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (gClient)
+        gClient->shutdown(0, fb_shutrsn_app_stopped);
 }
 
 QString FbClient::StatusText(const ISC_STATUS *status) const

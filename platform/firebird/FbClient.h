@@ -44,6 +44,7 @@ struct FbClient {
     decltype(&fb_interpret) interpret;
     decltype(&isc_sqlcode) sqlcode;
     decltype(&isc_vax_integer) vax_integer;
+    decltype(&fb_shutdown) shutdown;
 
     // The loaded library; raises EFbError "... load library fbclient ..." when
     // it cannot be found or lacks an entry point.
@@ -52,6 +53,11 @@ struct FbClient {
     // Overrides the library file name (tests use a missing one); resets the
     // cached result so the next Get() tries again.
     static void SetLibraryName(const QString &fileName);
+
+    // Stops the client and its embedded engine, waiting for their threads,
+    // when the library was loaded: the last call of a process that used it,
+    // so that no Firebird thread is still ending while the process exits.
+    static void Shutdown();
 
     // Raises EFbError with the whole text of a failed status vector.
     void Check(const ISC_STATUS *status) const;
