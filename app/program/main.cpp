@@ -6,6 +6,8 @@
 #include "app/MainWindow.h"
 #include "app/QtUiPort.h"
 #include "custom/CustomCubes.h"
+#include "platform/firebird/FbClient.h"
+#include "platform/firebird/FbSanitizerDefaults.h"
 
 #include <QApplication>
 
@@ -14,17 +16,20 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quelva"));
     QApplication::setApplicationDisplayName(QStringLiteral("Análisis Quelva"));
-    TQtUiPort ui;
-    TForm1 form(ui);
-    InstallCustomCubes(form);
-    TMainWindow window(form);
-    window.showMaximized();
-    return QApplication::exec();
+    int result = 0;
+    {
+        TQtUiPort ui;
+        TForm1 form(ui);
+        InstallCustomCubes(form);
+        TMainWindow window(form);
+        window.showMaximized();
+        result = QApplication::exec();
+    }
+    // Its connections closed, the Firebird client stops before the process
+    // ends, so none of its threads is still ending during the exit.
+    FbClient::Shutdown();
+    return result;
 }
 
-// In the sanitizer builds: the Firebird client keeps threads and caches that
-// live until the process ends, and the leak checker's pass at exit crashes on them.
-extern "C" const char *__asan_default_options()
-{
-    return "detect_leaks=0";
-}
+// In the sanitizer builds: what loading the Firebird client needs of them.
+QUELVA_FB_SANITIZER_DEFAULTS()

@@ -2,7 +2,9 @@
 
 #include "platform/firebird/FbTestSupport.h"
 
+#include "platform/firebird/FbClient.h"
 #include "platform/firebird/FbQuery.h"
+#include "platform/firebird/FbSanitizerDefaults.h"
 #include "platform/firebird/FbTransaction.h"
 
 #include <QApplication>
@@ -16,9 +18,13 @@
 
 namespace {
 
-// One application object for the whole test program.
+// One application object for the whole test program. The Firebird client
+// stops before the program ends: its threads would otherwise still be ending
+// while the leak checker looks at the process on its way out.
 class AppTestEnvironment : public ::testing::Environment {
 public:
+    void TearDown() override { FbClient::Shutdown(); }
+
     void SetUp() override
     {
         static int argc = 1;
@@ -66,6 +72,17 @@ void restoreHome(const QByteArray &savedHome, const QByteArray &savedRegistry)
 }
 
 } // namespace
+
+extern "C" const char *__asan_default_options()
+{
+    return QUELVA_FB_ASAN_OPTIONS;
+}
+
+// Fontconfig keeps its configuration until the process ends; that is not our leak.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n" QUELVA_FB_LEAK_SUPPRESSIONS;
+}
 
 QString DemoTemplateFolder()
 {

@@ -14,12 +14,13 @@
 #include "app/ModuleDialog.h"
 #include "app/ScriptedUiPort.h"
 
+#include "platform/firebird/FbClient.h"
+#include "platform/firebird/FbSanitizerDefaults.h"
 #include "platform/rtl/Files.h"
 
 #include <QDir>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -124,9 +125,11 @@ int RunMainWindow(const QStringList &args)
     if (!o.Demo.isEmpty())
         qputenv("QUELVA_HOME", QDir(o.Demo).filePath(QStringLiteral("home")).toUtf8());
     const int result = render(o);
-    // The Firebird client keeps threads that outlive main, and the leak
-    // checker of the sanitizer builds crashes on them at exit: the tool ends
-    // here, its windows and connections closed.
-    std::fflush(nullptr);
-    std::_Exit(result);
+    // The window and its connections are closed: the Firebird client stops
+    // before the tool ends, so none of its threads is still ending at exit.
+    FbClient::Shutdown();
+    return result;
 }
+
+// In the sanitizer builds: what loading the Firebird client needs of them.
+QUELVA_FB_SANITIZER_DEFAULTS()
