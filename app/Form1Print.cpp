@@ -14,6 +14,9 @@ void TForm1::Imprimir(const QString &templateName)
                        mbOK | mbCancel);
         return;
     }
+    // The template reads CUBO as a quoted text: a quote in a custom cube's
+    // name is doubled so that the name stays one text.
     if (ShowReport)
-        ShowReport(*this, file, QLatin1Char('\'') + CUBO + QLatin1Char('\''));
+        ShowReport(*this, file,
+                   QLatin1Char('\'') + QString(CUBO).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''));
 }

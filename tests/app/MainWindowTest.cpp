@@ -217,6 +217,10 @@ TEST_F(MainWindow, ThePrintButtonsNeedTheirTemplates)
     EXPECT_EQ(reports, (std::vector<std::pair<QString, QString>>{{QStringLiteral("RepGrid.rp3"), cubo},
                                                                   {QStringLiteral("RepGrafica.rp3"), cubo},
                                                                   {QStringLiteral("RepGridGrafica.rp3"), cubo}}));
+    // A quote in a custom cube's name stays inside the one quoted text.
+    form.CUBO = QStringLiteral("Ventas de 'Norte'");
+    form.Click(QStringLiteral("ToolButton1Click"));
+    EXPECT_EQ(reports.back().second, QStringLiteral("'Ventas de ''Norte'''"));
 }
 
 TEST_F(MainWindow, TheCubeAndTheViewsShowDatesDayFirstAndAPointForDecimals)
