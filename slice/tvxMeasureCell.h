@@ -22,17 +22,24 @@ struct TtvxMeasureCell {
     qint32 Row = 0, Col = 0;
 };
 
-struct TDataRect {
-    qint32 Left = 0, Top = 0, Right = -1, Bottom = -1; // visible columns and rows, inclusive
-};
+// Visible data columns and rows of the grid, as the views and the slice share them; -1: none.
 struct TDataPoint {
-    qint32 x = 0, y = 0;
+    qint32 x = -1, y = -1;
+    friend bool operator==(const TDataPoint &, const TDataPoint &) = default;
+};
+struct TDataRect {
+    qint32 Left = -1, Top = -1, Right = -1, Bottom = -1; // inclusive
+    TDataPoint LeftTop() const { return {Left, Top}; }
+    TDataPoint BottomRight() const { return {Right, Bottom}; }
+    friend bool operator==(const TDataRect &, const TDataRect &) = default;
 };
 // A selection of the grid's data area.
 struct TtvxGridSelection {
-    TDataRect Rect;
-    TDataPoint Start, Last;
-    bool Fixed = false;
+    TDataRect Rect;     // the selected cells
+    TDataPoint Start;   // the anchor and focused cell
+    TDataPoint Last;    // the moving corner
+    bool Fixed = true;  // not being extended by the mouse or Shift+keys
+    bool IsEmpty() const { return Rect.Left < 0 || Start.x < 0; }
 };
 
 // The aggregates offered for a selection: af_None .. af_Avg.
