@@ -1,6 +1,7 @@
 #include "views/tvxCustomGrid.h"
 
 #include "views/tvxPainterLooks.h"
+#include "engine/tvxDefaultSettings.h"
 #include "platform/vcl/Clipboard.h"
 
 #include <QGuiApplication>
@@ -24,9 +25,10 @@ TtvxCustomGrid::~TtvxCustomGrid()
 
 void TtvxCustomGrid::SetDefaults()
 {
-    // The defaults store gives a new grid 100 and 18 pixels.
-    FDefaultColWidth = 100;
-    FDefaultRowHeight = 18;
+    // A new grid takes its cell sizes from the default-settings store (100 and 18 pixels
+    // unless the program's settings say otherwise).
+    FDefaultColWidth = GetDefaultSettings()->ColWidth();
+    FDefaultRowHeight = GetDefaultSettings()->RowHeight();
 }
 
 std::unique_ptr<TtvxCustomGridStyles> TtvxCustomGrid::StylesClass()

@@ -7,33 +7,13 @@
 #include "views/tvxGridPainter.h"
 #include "views/tvxGridStyles.h"
 #include "views/tvxZones.h"
+#include "slice/tvxMeasureCell.h"
 #include "platform/vcl/ScrollBar.h"
 
 #include <functional>
 #include <memory>
 
 class TtvxCustomGrid;
-
-struct TDataPoint {
-    qint32 x = -1;
-    qint32 y = -1;
-    friend bool operator==(const TDataPoint &, const TDataPoint &) = default;
-};
-
-struct TDataRect {
-    qint32 Left = -1, Top = -1, Right = -1, Bottom = -1;  // inclusive cell indexes
-    TDataPoint LeftTop() const { return {Left, Top}; }
-    TDataPoint BottomRight() const { return {Right, Bottom}; }
-    friend bool operator==(const TDataRect &, const TDataRect &) = default;
-};
-
-struct TtvxGridSelection {
-    TDataRect Rect;     // the selected cells
-    TDataPoint Start;   // the anchor and focused cell
-    TDataPoint Last;    // the moving corner
-    bool Fixed = true;  // not being extended by the mouse or Shift+keys
-    bool IsEmpty() const { return Rect.Left < 0 || Start.x < 0; }
-};
 
 struct TtvxCustomDataZonePointInfo {
     quint8 PointType = 0;  // 0 nothing, 1 right edge of a column, 2 bottom edge of a row

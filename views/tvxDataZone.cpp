@@ -1,7 +1,5 @@
 #include "views/tvxCustomGrid.h"
 
-#include "platform/rtl/Cp1252.h"
-
 #include <QApplication>
 #include <QStyle>
 
@@ -527,8 +525,9 @@ QString TtvxCustomDataZone::GetSelectionText() const
         QStringList cells;
         for (int c = FSelection.Rect.Left; c <= FSelection.Rect.Right; ++c)
             cells << GetCellText(c, r);
-        // The text of a line is kept in the single-byte code page.
-        text += Cp1252ToUnicode(UnicodeToCp1252(cells.join(QLatin1Char('\t')))) + QLatin1String("\r\n");
+        // Kept in Unicode: the clipboard's single-byte format alone turns what the code page
+        // lacks into "?".
+        text += cells.join(QLatin1Char('\t')) + QLatin1String("\r\n");
     }
     return text;
 }

@@ -22,7 +22,11 @@ enum TtvxThemeButtonOption : quint8 { tboHasSortArrow = 1, tboHasDropDownButton 
 using TtvxThemeButtonOptions = quint8;
 enum TtvxTreeButtonKind { tbkPlusButton, tbkMinusButton, tbkTreeButtonPlus, tbkTreeButtonMinus };
 enum TtvxThemeSortType { tstUp, tstDown, tstUnknown };
+// The platform's caption alignment; the slice declares the same one.
+#ifndef QUELVA_TALIGNMENT
+#define QUELVA_TALIGNMENT
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+#endif
 enum TtvxCheckState { cbUnchecked, cbChecked, cbGrayed };
 
 // The properties of an axis header cell that the painter reads (bits by the engine's ordinals).

@@ -1,34 +1,22 @@
 #include "views/tvxGridStyles.h"
 
+#include "engine/tvxRes.h"
+
 namespace {
 
-// Names of the grid styles by index: the text-table key and its built-in text.
-struct StyleName {
-    const char *key;
-    const char *text;
-};
-constexpr StyleName kStyleNames[] = {
-    {"sCaptionArea", "Caption area"},
-    {"sHeaderArea", "Header area"},
-    {"sHeaderCells", "Header cells"},
-    {"sHeaderCellsSelected", "Header cells (selected)"},
-    {"sDataArea", "Data area"},
-    {"sDataCells", "Data cells"},
-    {"sDataCellsSelected", "Data cells (selected)"},
-    {"sStatusArea", "Status area"},
-    {"sActiveDimension", "Active dimension"},
-    {"sInactiveDimension", "Inactive dimension"},
-    {"sMeasure", "Resúmen"},
-    {"sDataCellsTotals", "Data cells (totals)"},
-    {"sFieldsItem", "Fields item"},
+// The text-table keys of the grid styles' names, by index.
+constexpr const char *kStyleNameKeys[] = {
+    "sCaptionArea", "sHeaderArea", "sHeaderCells", "sHeaderCellsSelected", "sDataArea",
+    "sDataCells", "sDataCellsSelected", "sStatusArea", "sActiveDimension", "sInactiveDimension",
+    "sMeasure", "sDataCellsTotals", "sFieldsItem",
 };
 
 } // namespace
 
 QString TtvxCustomGridStyles::GetStyleName(int Index) const
 {
-    if (Index >= 0 && Index <= GetLastStyleIndex() && Index < int(std::size(kStyleNames)))
-        return QString::fromUtf8(kStyleNames[Index].text);
+    if (Index >= 0 && Index <= GetLastStyleIndex() && Index < int(std::size(kStyleNameKeys)))
+        return GetResources()->Get(QLatin1String(kStyleNameKeys[Index]));
     return QString::number(Index);
 }
 

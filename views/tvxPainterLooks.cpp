@@ -371,6 +371,9 @@ void TtvxXPGridPainter::DrawAxisItem(TCanvas &ACanvas, const TRect &ARect, TtvxT
     QStyleOptionHeader o;
     prepare(o, ARect, AState == tsDisabled ? tsNormal : AState);
     style->drawControl(QStyle::CE_HeaderSection, &o, ACanvas.PreparedPainter());
+    // The themed section keeps its edges; inside, the cell's style shows, so that selected
+    // header cells stand out as in the other looks.
+    DrawStyledBackground(ACanvas, ARect.Inflated(-1, -1), AStyle);
 }
 
 TSize TtvxXPGridPainter::MeasureAxisItem(TCanvas &ACanvas, TtvxThemeState AState, const TtvxCustomThemeStyle *AStyle)
@@ -391,6 +394,8 @@ void TtvxXPGridPainter::DrawBorder(TCanvas &ACanvas, const TRect &ARect, TtvxThe
         FStdPainter->DrawBorder(ACanvas, ARect, AState);
         return;
     }
+    // The themed frame may round its corners: the plain one underneath leaves no pixel unpainted.
+    FStdPainter->DrawBorder(ACanvas, ARect, AState);
     QStyleOptionFrame o;
     prepare(o, ARect, tsNormal);
     o.lineWidth = 1;
@@ -587,6 +592,8 @@ void TtvxXPGridPainter::DrawStatus(TCanvas &ACanvas, TRect &ARect, const TtvxCus
         TtvxCustomGridPainter::DrawStatus(ACanvas, ARect, AStyle);
         return;
     }
+    // Some styles draw no status panel at all: the area style goes first.
+    DrawStyledBackground(ACanvas, ARect, AStyle);
     QStyleOption o;
     prepare(o, ARect, tsNormal);
     style->drawPrimitive(QStyle::PE_PanelStatusBar, &o, ACanvas.PreparedPainter());

@@ -293,8 +293,12 @@ void TZone::DrawScroller(const TRect &ARect, TZoneScroller AScroller, bool AEnab
 void TZone::NonClientPaint()
 {
     DrawFrame();
-    if (FOptions & zoShowHeader)
-        DrawHeader(GetHeaderRect());
+    if (FOptions & zoShowHeader) {
+        // The header reaches over the scrollers too: nothing else paints the corner above them.
+        TRect header = GetHeaderRect();
+        header.Right = Width() - GetFrameWidth().X;
+        DrawHeader(header);
+    }
     if (FOptions & zoScrollable)
         DrawScrollers();
 }

@@ -129,6 +129,12 @@ TEST(TtvxCustomDataZone, SelectionTextInBothClipboardFormats)
     t.key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(Clipboard::UnicodeText(), QStringLiteral("a\tb\r\nc\td\r\n"));
     EXPECT_EQ(Clipboard::AnsiText(), QByteArray("a\tb\r\nc\td\r\n\0", 11));
+
+    // A character the code page lacks stays in the Unicode format; only the 8-bit one says "?".
+    t.z->texts = {{QStringLiteral("Łódź €"), "b"}, {"c", "d"}};
+    t.key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Clipboard::UnicodeText(), QStringLiteral("Łódź €\tb\r\nc\td\r\n"));
+    EXPECT_EQ(Clipboard::AnsiText(), QByteArray("?\xF3" "d? \x80\tb\r\nc\td\r\n\0", 16));
 }
 
 TEST(TtvxCustomDataZone, MouseSelectsAndExtends)

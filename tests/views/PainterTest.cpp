@@ -2,6 +2,9 @@
 
 #include "ViewsTestSupport.h"
 
+#include "engine/tvxDefaultSettings.h"
+#include "engine/tvxRes.h"
+
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -230,4 +233,42 @@ TEST(TtvxCustomGrid, SelectedCellShowsInTheRenderedGrid)
     // Cell (1, 2) spans client (90..180, 40..60); the zone's frame adds one pixel.
     EXPECT_EQ(QColor(img.pixel(1 + 120, 1 + 45)), QColor(0x0A, 0x24, 0x6A));
     EXPECT_EQ(QColor(img.pixel(1 + 30, 1 + 45)), QColor(Qt::white));
+}
+
+TEST(TtvxCustomGridPainter, SelectedHeaderCellsStandOutInEveryLook)
+{
+    for (TtvxPaintStyle look : {psDefault, psStandard, psFlat, psXP}) {
+        Scene s;
+        auto painter = CreateGridPainter(look);
+        TPoint tree, hier;
+        painter->DrawAxisCell(s.canvas, TRect(0, 0, 80, 30), QString(), 0, taLeftJustify, tsNormal,
+                              s.styles()->HeaderCells(), 100, tree, hier, nullptr, -1, true);
+        painter->DrawAxisCell(s.canvas, TRect(100, 0, 180, 30), QString(), 0, taLeftJustify, tsHot,
+                              s.styles()->HeaderCellsSelected(), 100, tree, hier, nullptr, -1, true);
+        const QImage img = s.done();
+        EXPECT_EQ(QColor(img.pixel(140, 15)), QColor(ColorToRGB(clBtnShadow))) << "look " << look;
+        EXPECT_NE(img.pixel(40, 15), img.pixel(140, 15)) << "look " << look;
+    }
+}
+
+TEST(TtvxCustomGrid, NewGridTakesTheStoredDefaultSizes)
+{
+    TtvxDefaultSettingsStore *store = GetDefaultSettings();
+    store->SetColWidth(120);
+    store->SetRowHeight(22);
+    TestGrid g;
+    store->SetColWidth(100);
+    store->SetRowHeight(18);
+    EXPECT_EQ(g.DefaultColWidth(), 120);
+    EXPECT_EQ(g.DefaultRowHeight(), 22);
+}
+
+TEST(TtvxCustomGrid, StyleNamesComeFromTheTextTable)
+{
+    TestGrid g;
+    const QString saved = GetResources()->Get(QStringLiteral("sDataCells"));
+    GetResources()->AddW(QStringLiteral("sDataCells"), QStringLiteral("Celdas"));
+    const QString name = g.Styles()->GetStyleName(5);
+    GetResources()->AddW(QStringLiteral("sDataCells"), saved);
+    EXPECT_EQ(name, QStringLiteral("Celdas"));
 }

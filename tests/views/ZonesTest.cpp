@@ -176,3 +176,26 @@ TEST(TZoneContainer, HintComesFromTheZoneUnderTheCursor)
     EXPECT_EQ(maxWidth, z->ClientWidth());
     EXPECT_FALSE(c.GetHint(TPoint(5, 5), hint, rect, maxWidth));
 }
+
+TEST(TZoneContainer, HeaderCoversTheCornerAboveTheScrollers)
+{
+    class StripZone : public TtvxGridZone {
+    public:
+        using TtvxGridZone::TtvxGridZone;
+        TZoneScrollers GetEnabledScrollers() const override { return zsLeft | zsRight; }
+    };
+    for (TtvxPaintStyle look : {psDefault, psStandard, psFlat, psXP}) {
+        TtvxCustomGrid g;
+        g.resize(200, 80);
+        g.SetPaintStyle(look);
+        TZone *z = g.Zones().AddZone(&MakeZone<StripZone>);
+        z->SetOptions(zoShowHeader | zoScrollable);
+        z->SetBoundingRect(TRect(0, 0, 200, 60));
+        QImage img(200, 80, QImage::Format_RGB32);
+        img.fill(QColor(255, 0, 255));
+        g.render(&img);
+        const TRect scroller = z->GetScrollerRect(zsRight);
+        const int y = (z->GetFrameWidth().Y + z->GetFrameRect().Top) / 2;  // the middle of the header band
+        EXPECT_NE(QColor(img.pixel(scroller.Left + 3, y)), QColor(255, 0, 255)) << "look " << look;
+    }
+}
