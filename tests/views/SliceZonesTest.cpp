@@ -1,0 +1,407 @@
+// The header, data and status zones of the slice grid on a real slice.
+#include "SliceGridFixture.h"
+
+#include "engine/tvxRes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const TtvxCellInfo *cellNamed(const TtvxSliceCustomAxisZone *AZone, const QString &AText)
+{
+    for (int i = 0; i < AZone->Cells().Count(); ++i)
+        if (AZone->Cells()[i]->Data().Text == AText)
+            return AZone->Cells()[i];
+    return nullptr;
+}
+
+// Ten distinct years and two regions.
+QByteArray tenYearsCsv()
+{
+    QByteArray csv = "Region:string,Year:integer,Amount:float\n";
+    for (int y = 0; y < 10; ++y)
+        csv += QByteArray(y % 2 ? "North," : "South,") + QByteArray::number(2010 + y) + ",1\n";
+    return csv;
+}
+
+} // namespace
+
+// --- header geometry ---
+
+TEST(TtvxSliceAxisZone, ParentsSpanTheirChildrenInTheStandardLayout)
+{
+    SliceGridScene s;
+    s.layout({"Region", "Product"}, {"Year"}, {"Amount"});
+    s.grid.YAxisZone()->SetAutoSize(false);
+    s.show();
+    const TtvxSliceYAxisZone *y = s.grid.YAxisZone();
+    EXPECT_EQ(y->RequiredSize(), 2 * 100 + 2);
+    const TtvxCellInfo *north = cellNamed(y, QStringLiteral("North"));
+    ASSERT_NE(north, nullptr);
+    EXPECT_EQ(north->BoundingRect().Left, 0);
+    EXPECT_EQ(north->BoundingRect().Right, 100);
+    // North spans its total and its four products, 18 pixels each, at level 1.
+    EXPECT_EQ(north->Data().TreeRect.SizeCell, 5);
+    EXPECT_EQ(north->BoundingRect().Height(), 5 * 18);
+    const TtvxCellInfo *first = y->Cells().GetItemByLastIndex(north->Data().TreeRect.Cell);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->BoundingRect().Top, north->BoundingRect().Top);
+    EXPECT_EQ(first->BoundingRect().Left, 100);
+    EXPECT_EQ(first->BoundingRect().Right, 200);
+}
+
+TEST(TtvxSliceAxisZone, TreeLikeRowsTakeTheTreeSizes)
+{
+    SliceGridScene s;
+    s.layout({"Region", "Product"}, {"Year"}, {"Amount"});
+    s.slice.YAxisContainer()->SetAxisType(at_Tree);
+    s.grid.YAxisZone()->SetAutoSize(false);
+    s.show();
+    const TtvxSliceYAxisZone *y = s.grid.YAxisZone();
+    // One level of 100 plus one spacing of 20, and the frame.
+    EXPECT_EQ(y->RequiredSize(), 100 + 20 + 2);
+    ASSERT_GT(y->Cells().Count(), 0);
+    EXPECT_EQ(y->Cells()[0]->BoundingRect().Width(), 120);
+    EXPECT_EQ(y->Cells()[0]->BoundingRect().Height(), 18);
+}
+
+TEST(TtvxSliceAxisZone, AWideParentWidensItsChildrenAndTheDataColumnsFollow)
+{
+    const QByteArray csv = "Region:string,Year:integer,Amount:float\n"
+                           "Región del norte del país con un nombre muy largo para una columna,2020,1\n"
+                           "Región del norte del país con un nombre muy largo para una columna,2021,2\n";
+    SliceGridScene s(csv.constData(), 900, 300);
+    s.layout({}, {"Region", "Year"}, {"Amount"});
+    s.show();
+    const TtvxSliceXAxisZone *x = s.grid.XAxisZone();
+    const TtvxCellInfo *parent = nullptr;
+    for (int i = 0; i < x->Cells().Count(); ++i)
+        if (x->Cells()[i]->Data().Text.startsWith(QStringLiteral("Región")))
+            parent = x->Cells()[i];
+    ASSERT_NE(parent, nullptr);
+    const TtvxCellRect &tr = parent->Data().TreeRect;
+    int sum = 0;
+    for (int k = tr.Cell; k < tr.Cell + tr.SizeCell; ++k) {
+        const TtvxCellInfo *child = x->Cells().GetItemByLastIndex(k);
+        ASSERT_NE(child, nullptr);
+        sum += child->BoundingRect().Width();
+        EXPECT_GT(child->BoundingRect().Width(), 100);
+        EXPECT_EQ(s.grid.DataZone()->GetColWidth(k), child->BoundingRect().Width());
+    }
+    EXPECT_EQ(sum, parent->BoundingRect().Width());
+    EXPECT_GT(parent->BoundingRect().Width(), tr.SizeCell * 100);
+}
+
+TEST(TtvxSliceAxisZone, LastScrollPositionOfTenColumnsInTwoHundredFifty)
+{
+    const QByteArray csv = tenYearsCsv();
+    SliceGridScene s(csv.constData());
+    s.layout({"Region"}, {"Year"}, {"Amount"});
+    s.slice.XAxisContainer()->SetGrandTotalPosition(tvtp_Hide);
+    s.show();
+    // Make the column headers' client area 250 pixels wide.
+    const int extra = s.grid.XAxisZone()->ClientWidth() - 250;
+    s.grid.resize(s.grid.width() - extra, s.grid.height());
+    ASSERT_EQ(s.grid.XAxisZone()->ClientWidth(), 250);
+    ASSERT_EQ(s.slice.ColCount(), 10);
+    EXPECT_EQ(s.grid.GetLastFirstVisibleCol(), 7);
+    EXPECT_EQ(s.grid.DataZone()->HorzScroll()->Max(), 8);
+}
+
+TEST(TtvxSliceAxisZone, ScrollingMovesTheHeadersByOneNode)
+{
+    const QByteArray csv = tenYearsCsv();
+    SliceGridScene s(csv.constData(), 500, 300);
+    s.layout({"Region"}, {"Year"}, {"Amount"});
+    s.show();
+    s.grid.DataZone()->SetFirstVisibleColValue(3);
+    s.paint();
+    EXPECT_EQ(s.grid.XAxisZone()->FirstVisibleItem(), 3);
+    // The year over the first shown column.
+    const TtvxSliceXAxisZone *x = s.grid.XAxisZone();
+    QString first;
+    for (int i = 0; i < x->Cells().Count(); ++i)
+        if (x->Cells()[i]->Data().TreeRect.Level == 0 && x->Cells()[i]->Data().TreeRect.Cell == 0)
+            first = x->Cells()[i]->Data().Text;
+    EXPECT_EQ(first, QStringLiteral("2012"));
+}
+
+TEST(TtvxSliceAxisZone, ScaleTwoHundredDoublesHeadersAndCells)
+{
+    const QByteArray csv = tenYearsCsv();
+    SliceGridScene s(csv.constData());
+    s.layout({"Region"}, {"Year"}, {"Amount"});
+    s.grid.XAxisZone()->SetAutoSize(false);
+    s.show();
+    const int rowHeaders = s.grid.YAxisZone()->RequiredSize();
+    s.grid.SetScale(200);
+    s.paint();
+    const TtvxCellInfo *first = s.grid.XAxisZone()->Cells().GetItemByLastIndex(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->BoundingRect().Width(), 200);
+    EXPECT_EQ(s.grid.DataZone()->GetColWidth(0), 200);
+    EXPECT_EQ(s.grid.DataZone()->GetColWidth(9), 200);  // beyond the laid-out headers
+    EXPECT_EQ(s.grid.DataZone()->GetRowHeight(1), 36);
+    EXPECT_EQ(s.grid.YAxisZone()->RequiredSize() - 2, 2 * (rowHeaders - 2));
+    // The stored sizes stay as they were.
+    EXPECT_EQ(s.grid.XAxisZone()->StoredItemSize(0), 100);
+}
+
+// --- the mouse on the headers ---
+
+TEST(TtvxSliceAxisZone, TreeButtonCollapsesANodeAndCtrlTheWholeLevel)
+{
+    SliceGridScene s;
+    s.layout({"Region", "Product"}, {"Year"}, {"Amount"});
+    s.show();
+    const int rows = s.slice.RowCount();
+    const TtvxCellInfo *north = cellNamed(s.grid.YAxisZone(), QStringLiteral("North"));
+    ASSERT_NE(north, nullptr);
+    ASSERT_GE(north->TreeButtonPos().X, 0);
+    const TPoint button = north->TreeButtonPos();
+    QTest::mouseClick(&s.grid, Qt::LeftButton, {}, SliceGridScene::at(s.grid.YAxisZone(), TPoint(button.X + 4, button.Y + 4)));
+    EXPECT_EQ(s.slice.RowCount(), rows - 4);
+    s.paint();
+    const TtvxCellInfo *south = cellNamed(s.grid.YAxisZone(), QStringLiteral("South"));
+    ASSERT_NE(south, nullptr);
+    const TPoint b2 = south->TreeButtonPos();
+    QTest::mouseClick(&s.grid, Qt::LeftButton, Qt::ControlModifier,
+                      SliceGridScene::at(s.grid.YAxisZone(), TPoint(b2.X + 4, b2.Y + 4)));
+    EXPECT_EQ(s.slice.RowCount(), 1 + 3);  // the grand total and three regions
+}
+
+TEST(TtvxSliceAxisZone, EdgeDragResizesOneColumnOrAllAndDoubleClickResets)
+{
+    SliceGridScene s;
+    s.layout({"Region"}, {"Year"}, {"Amount"});
+    s.grid.XAxisZone()->SetAutoSize(false);
+    s.show();
+    TtvxSliceXAxisZone *x = s.grid.XAxisZone();
+    auto rightEdge = [&](int k) {
+        const TRect r = x->Cells().GetItemByLastIndex(k)->BoundingRect();
+        return SliceGridScene::at(x, TPoint(r.Right - 1, r.Bottom - 5));
+    };
+    QPoint p = rightEdge(1);
+    QTest::mousePress(&s.grid, Qt::LeftButton, {}, p);
+    QTest::mouseMove(&s.grid, p + QPoint(30, 0));
+    QTest::mouseRelease(&s.grid, Qt::LeftButton, {}, p + QPoint(30, 0));
+    EXPECT_EQ(x->StoredItemSize(1), 130);
+    EXPECT_EQ(x->StoredItemSize(0), 100);
+    s.paint();
+    p = rightEdge(0);
+    QTest::mousePress(&s.grid, Qt::LeftButton, {}, p);
+    QTest::mouseMove(&s.grid, p + QPoint(-20, 0));
+    QTest::mouseRelease(&s.grid, Qt::LeftButton, Qt::ControlModifier, p + QPoint(-20, 0));
+    for (int k = 0; k < s.slice.ColCount(); ++k)
+        EXPECT_EQ(x->StoredItemSize(k), 80) << k;
+    s.paint();
+    // The pointer comes to the edge first, as a hand would bring it.
+    QTest::mouseMove(&s.grid, rightEdge(1));
+    QTest::mouseDClick(&s.grid, Qt::LeftButton, {}, rightEdge(1));
+    EXPECT_EQ(x->StoredItemSize(1), s.slice.DefaultColWidth());
+}
+
+TEST(TtvxSliceAxisZone, ResizingAtScaleTwoHundredStoresUnscaledSizes)
+{
+    SliceGridScene s;
+    s.layout({"Region"}, {"Year"}, {"Amount"});
+    s.grid.XAxisZone()->SetAutoSize(false);
+    s.grid.SetScale(200);
+    s.show();
+    TtvxSliceXAxisZone *x = s.grid.XAxisZone();
+    const TRect r = x->Cells().GetItemByLastIndex(0)->BoundingRect();
+    const QPoint p = SliceGridScene::at(x, TPoint(r.Right - 1, r.Bottom - 5));
+    QTest::mousePress(&s.grid, Qt::LeftButton, {}, p);
+    QTest::mouseMove(&s.grid, p + QPoint(40, 0));
+    QTest::mouseRelease(&s.grid, Qt::LeftButton, {}, p + QPoint(40, 0));
+    EXPECT_EQ(x->StoredItemSize(0), 100 + 20);
+}
+
+TEST(TtvxSliceAxisZone, BottomFrameSetsTheDeepestLevelAndTheDataFrameTheRowHeaders)
+{
+    SliceGridScene s;
+    s.layout({"Region"}, {"Year", "Product"}, {"Amount"});
+    s.show();
+    TtvxSliceXAxisZone *x = s.grid.XAxisZone();
+    const TRect xb = x->BoundingRect();
+    const QPoint p(xb.Left + 50, xb.Bottom - 1);
+    QTest::mousePress(&s.grid, Qt::LeftButton, {}, p);
+    QTest::mouseMove(&s.grid, p + QPoint(0, 12));
+    QTest::mouseRelease(&s.grid, Qt::LeftButton, {}, p + QPoint(0, 12));
+    EXPECT_EQ(x->StoredLevelSize(x->LastVisibleLevel()), 18 + 12);
+    EXPECT_EQ(x->StoredLevelSize(0), 18);
+
+    const int before = s.grid.YAxisZone()->StoredLevelSize(0);
+    const TRect db = s.grid.DataZone()->BoundingRect();
+    const QPoint q(db.Left, db.Top + 40);
+    QTest::mousePress(&s.grid, Qt::LeftButton, {}, q);
+    QTest::mouseMove(&s.grid, q + QPoint(25, 0));
+    QTest::mouseRelease(&s.grid, Qt::LeftButton, {}, q + QPoint(25, 0));
+    EXPECT_EQ(s.grid.YAxisZone()->StoredLevelSize(0), before + 25);
+}
+
+TEST(TtvxSliceAxisZone, AnEmptyRowZoneShowsTheUprightTextAndAnEmptyColumnZoneNone)
+{
+    SliceGridScene s;
+    s.layout({}, {}, {});
+    s.show();
+    const QImage img = s.paint();
+    EXPECT_EQ(s.grid.YAxisZone()->Cells().Count(), 0);
+    auto inkBox = [&](const TZone *z) {
+        const TRect cb = z->ClientBounds();
+        const QColor fill = ToQColor(s.grid.Styles()->HeaderCells()->FillColor());
+        int l = INT_MAX, t = INT_MAX, r = -1, b = -1;
+        for (int yy = cb.Top; yy < cb.Bottom; ++yy)
+            for (int xx = cb.Left; xx < cb.Right; ++xx)
+                if (QColor(img.pixel(xx, yy)) != fill) {
+                    l = std::min(l, xx), t = std::min(t, yy), r = std::max(r, xx), b = std::max(b, yy);
+                }
+        return r < 0 ? TRect() : TRect(l, t, r + 1, b + 1);
+    };
+    const TRect ink = inkBox(s.grid.YAxisZone());
+    EXPECT_GT(ink.Height(), 3 * ink.Width());
+    EXPECT_TRUE(inkBox(s.grid.XAxisZone()).IsEmpty());
+}
+
+TEST(TtvxSliceAxisZone, SelectedColumnsShowSelectedHeaders)
+{
+    SliceGridScene s;
+    s.layout({"Region"}, {"Year"}, {"Amount"});
+    s.show();
+    s.grid.DataZone()->SelectCols(1, 1);
+    s.paint();
+    auto drawn = [&](int k) -> const DrawnCell * {
+        const TRect want = s.grid.XAxisZone()->Cells().GetItemByLastIndex(k)->BoundingRect();
+        for (const DrawnCell &c : s.grid.painter->axis)
+            if (c.Rect == want)
+                return &c;
+        return nullptr;
+    };
+    ASSERT_NE(drawn(1), nullptr);
+    EXPECT_EQ(drawn(1)->Fill, s.grid.Styles()->HeaderCellsSelected()->FillColor());
+    EXPECT_EQ(drawn(1)->State, tsHot);
+    // Its year above it too; the other columns and their years look plain.
+    const DrawnCell *year = s.grid.painter->axisText(QStringLiteral("2020"));
+    ASSERT_NE(year, nullptr);
+    EXPECT_EQ(year->Fill, s.grid.Styles()->HeaderCellsSelected()->FillColor());
+    ASSERT_NE(drawn(2), nullptr);
+    EXPECT_EQ(drawn(2)->Fill, s.grid.Styles()->HeaderCells()->FillColor());
+    EXPECT_EQ(s.grid.painter->axisText(QStringLiteral("2021"))->Fill, s.grid.Styles()->HeaderCells()->FillColor());
+    // A click on a row header selects its rows.
+    const TtvxCellInfo *north = cellNamed(s.grid.YAxisZone(), QStringLiteral("North"));
+    ASSERT_NE(north, nullptr);
+    const TRect r = north->BoundingRect();
+    QTest::mouseClick(&s.grid, Qt::LeftButton, {},
+                      SliceGridScene::at(s.grid.YAxisZone(), TPoint(r.Left + 50, r.Top + 9)));
+    const int row = north->Data().TreeRect.Cell;
+    EXPECT_EQ(s.grid.GetSelection().Rect, (TDataRect{0, row, s.slice.ColCount() - 1, row}));
+}
+
+// --- data cells ---
+
+TEST(TtvxSliceDataZone, ShowsThePlaceholderUntilAMeasureShows)
+{
+    SliceGridScene s;
+    s.layout({"Region"}, {"Year"}, {});
+    s.show();
+    EXPECT_TRUE(s.grid.DataZone()->NeedsPlaceholder());
+    s.slice.MeasuresContainer()->AddMeasure(s.field("Amount"), "Amount", af_Sum);
+    s.slice.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+    EXPECT_FALSE(s.grid.DataZone()->NeedsPlaceholder());
+    s.slice.MeasuresContainer()->SetNoneVisible();
+    EXPECT_TRUE(s.grid.DataZone()->NeedsPlaceholder());
+}
+
+TEST(TtvxSliceDataZone, StylesOfSelectedTotalsAndFocusedCells)
+{
+    SliceGridScene s;
+    s.layout({"Region"}, {"Year"}, {"Amount"});
+    s.show();
+    TtvxSliceDataZone *d = s.grid.DataZone();
+    // Column 0 is the grand total; select from column 1 back over it.
+    d->SelectCell(1, 1, false);
+    QTest::keyClick(&s.grid, Qt::Key_Left, Qt::ShiftModifier);
+    s.paint();
+    const TtvxSliceGridStyles *st = s.grid.SliceStyles();
+    auto drawn = [&](int c, int r) -> const DrawnCell * {
+        const TRect want = d->DataPointToRect({c, r});
+        for (const DrawnCell &k : s.grid.painter->data)
+            if (k.Rect == want)
+                return &k;
+        return nullptr;
+    };
+    ASSERT_TRUE(d->GetMeasureCell(0, 1).IsTotal);
+    ASSERT_NE(drawn(0, 1), nullptr);
+    EXPECT_EQ(drawn(0, 1)->Fill, st->DataCellsSelected()->FillColor());
+    EXPECT_EQ(drawn(0, 2)->Fill, st->DataCellsTotals()->FillColor());
+    EXPECT_EQ(drawn(1, 1)->Fill, st->DataCells()->FillColor());  // focused: the normal look
+    EXPECT_TRUE(drawn(1, 1)->States & tcsFocused);
+    EXPECT_EQ(drawn(1, 1)->Text, s.slice.GetMeasureValueCaption(1, 1));
+}
+
+TEST(TtvxSliceDataZone, DoubleClickGoesToTheHandlerWithColumnAndRow)
+{
+    SliceGridScene s;
+    s.layout({"Region"}, {"Year"}, {"Amount"});
+    s.show();
+    int col = -1, row = -1;
+    s.grid.OnDataDblClick = [&](TtvxSliceDataZone *, int c, int r) { col = c, row = r; };
+    TtvxSliceDataZone *d = s.grid.DataZone();
+    const TRect r = d->DataPointToRect({2, 1});
+    const QPoint p = SliceGridScene::at(d, TPoint(r.Left + 10, r.Top + 5));
+    QTest::mouseMove(&s.grid, p);
+    QTest::mouseDClick(&s.grid, Qt::LeftButton, {}, p);
+    EXPECT_EQ(col, 2);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(s.slice.SelectedCol(), s.slice.XAxisContainer()->VisibleAxisNodes()->Index(2));
+}
+
+// --- the status bar ---
+
+TEST(TtvxSliceStatusZone, SectionsAndTextsWithoutASlice)
+{
+    RecordingGrid g;
+    g.resize(500, 200);
+    TtvxSliceStatusZone *z = g.StatusZone();
+    EXPECT_EQ(z->Height(), 21);
+    EXPECT_EQ(z->TopNText(), QStringLiteral("Active Top N filters: 0"));
+    EXPECT_EQ(z->AggregateTexts(), (QStringList{"Suma: ", "Cuenta: ", "Media: "}));
+    std::vector<TRect> r = z->SectionRects();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].Width(), 150);
+    EXPECT_EQ(r[2].Width(), 50);
+    EXPECT_EQ(r[1].Left, 151);
+    EXPECT_EQ(r[1].Right + 1, r[2].Left);
+    z->SetHasScale(false);
+    r = z->SectionRects();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1].Right, z->ClientWidth());
+}
+
+TEST(TtvxSliceStatusZone, AggregatesOfTheSelectionAndTheZoomButton)
+{
+    SliceGridScene s;
+    s.layout({"Region"}, {"Year"}, {"Amount"});
+    s.show();
+    TtvxSliceDataZone *d = s.grid.DataZone();
+    d->SelectCell(1, 1, false);
+    QTest::keyClick(&s.grid, Qt::Key_Right, Qt::ShiftModifier);
+    const Variant sum = s.slice.CalcFuncForSelectedArea(af_Sum, s.grid.GetSelection());
+    const QStringList texts = s.grid.StatusZone()->AggregateTexts();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Suma: "))) << texts[0].toStdString();
+    EXPECT_EQ(texts[1], QStringLiteral("Cuenta: 2"));
+    EXPECT_TRUE(texts[2].startsWith(QStringLiteral("Media: ")));
+    EXPECT_GT(texts[0].size(), 6);
+    EXPECT_TRUE(sum.IsNumeric());
+
+    int clicks = 0;
+    s.grid.StatusZone()->OnScaleClick = [&](TtvxSliceStatusZone *) { ++clicks; };
+    s.grid.SetScale(150);
+    const TRect zoom = s.grid.StatusZone()->SectionRects()[2];
+    const QPoint p = SliceGridScene::at(s.grid.StatusZone(), TPoint(zoom.Left + 10, 10));
+    QTest::mousePress(&s.grid, Qt::LeftButton, {}, p);
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseRelease(&s.grid, Qt::LeftButton, {}, p);
+    EXPECT_EQ(clicks, 1);
+}

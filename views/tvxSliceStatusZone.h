@@ -1,0 +1,66 @@
+#pragma once
+// The status bar of the slice grid: the active top-N rules, the aggregates of the selected
+// cells (laid out right to left in slots that never shrink) and the zoom button.
+
+#include "views/tvxSliceGridZone.h"
+
+#include "engine/tvxFormats.h"
+#include "slice/tvxSliceTypes.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+enum TtvxSliceStatusZoneClientPart { szpNone, szpTopN, szpScaleButton, szpLessScale, szpSlider, szpMoreScale };
+
+class TtvxSliceStatusZone : public TtvxSliceGridZone {
+public:
+    explicit TtvxSliceStatusZone(TZoneContainer *AOwner);
+    ~TtvxSliceStatusZone() override;
+
+    TtvxSetAgrFunc ArgFuncs() const { return FAgrFuncs; }
+    void SetArgFuncs(TtvxSetAgrFunc Value);
+    bool HasScale() const { return FHasScale; }
+    void SetHasScale(bool Value);
+    bool HasScaleSlider() const { return FHasScaleSlider; }
+    void SetHasScaleSlider(bool Value);
+    void FullUpdate() { Update(); }
+    int CurrentSection() const { return FCurrentSection; }
+    TtvxSliceStatusZoneClientPart ActiveClientPart() const { return FActiveClientPart; }
+
+    int SectionCount() const { return FHasScale || FHasScaleSlider ? 3 : 2; }
+    // The section rectangles for the current client width (client coordinates).
+    std::vector<TRect> SectionRects() const;
+    // The texts of the aggregate section, first the rightmost.
+    QStringList AggregateTexts() const;
+    QString TopNText() const;
+    void RepaintAggregates();
+
+    void ClientPaint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseLeave() override;
+
+    // Opens the top-N list and the zoom dialog; empty until those windows exist.
+    std::function<void(TtvxSliceStatusZone *Sender)> OnTopNClick;
+    std::function<void(TtvxSliceStatusZone *Sender)> OnScaleClick;
+
+private:
+    void HitTestAt(TPoint AClientPoint);
+    void InvalidateSection(int ASection);
+    void DrawTopN(const TRect &ARect);
+    void DrawAggregates(const TRect &ARect);
+    void DrawZoom(const TRect &ARect);
+    TtvxThemeState ButtonState(TtvxSliceStatusZoneClientPart APart) const;
+
+    std::array<int, 6> FFuncWidth{};   // widest text so far per function af_None .. af_Avg
+    std::vector<TRect> FSectionRects;  // of the last paint
+    TtvxSetAgrFunc FAgrFuncs{af_Sum, af_Count, af_Avg};
+    std::unique_ptr<TtvxFormat> FFormat;  // the aggregates' number format
+    bool FHasScaleSlider = false;
+    bool FHasScale = true;
+    int FCurrentSection = -1;
+    TtvxSliceStatusZoneClientPart FActiveClientPart = szpNone;
+    bool FLeftButtonDown = false;
+};
