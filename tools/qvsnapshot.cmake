@@ -14,3 +14,13 @@ set_tests_properties(qvsnapshot.scenes PROPERTIES LABELS views ENVIRONMENT "QT_Q
 add_test(NAME qvsnapshot.main_window
          COMMAND sh -c "d=$(mktemp -d) && ${PROJECT_SOURCE_DIR}/demo/make-demo $d/demo --only-empresa >/dev/null && mkdir -p '${PROJECT_BINARY_DIR}/test-artifacts' && $<TARGET_FILE:qvsnapshot> main-window --demo $d/demo --module 110 -o '${PROJECT_BINARY_DIR}/test-artifacts/main-window.png'; r=$?; rm -rf $d; test $r -eq 0 && test -s '${PROJECT_BINARY_DIR}/test-artifacts/main-window.png'")
 set_tests_properties(qvsnapshot.main_window PROPERTIES LABELS app ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+
+# The real grid on the twelve-record slice: its copy of all cells is qvpivot's plain text.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+target_link_libraries(qvsnapshot PRIVATE Qt6::Test)
+add_test(NAME qvsnapshot.slice_grid
+         COMMAND ${CMAKE_COMMAND} -DSNAPSHOT=$<TARGET_FILE:qvsnapshot> -DPIVOT=$<TARGET_FILE:qvpivot>
+                 -DCSV=${PROJECT_SOURCE_DIR}/tests/slice/fixtures/twelve_sales.csv
+                 -DOUT=${PROJECT_BINARY_DIR}/test-artifacts
+                 -P ${CMAKE_CURRENT_LIST_DIR}/qvsnapshot/slice_grid_check.cmake)
+set_tests_properties(qvsnapshot.slice_grid PROPERTIES LABELS views ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")

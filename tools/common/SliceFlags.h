@@ -2,7 +2,7 @@
 
 // The one way the shell tools name a slice:
 //   (--csv FILE | --cube FILE) [--rows F1,F2] [--cols F3] [--page F4]
-//   [--measures 'Field:agg,...'] [--filter 'Field=v1|v2'] [--hide-single-totals]
+//   [--measures 'Field:agg,...'] [--measures-at cols|rows] [--filter 'Field=v1|v2'] [--hide-single-totals]
 // Every total is shown unless --hide-single-totals keeps the slice's own rule.
 // Bad flags raise an Exception with a one-line message.
 
@@ -24,6 +24,7 @@
 struct TSliceFlags {
     QString Csv, CubeFile;
     QStringList Rows, Cols, Page, Measures, Filters;
+    QString MeasuresAt;  // the axis whose last level shows the measures; empty: the filter page
     bool HideSingleTotals = false;
 };
 
@@ -88,6 +89,8 @@ inline bool TakeSliceFlag(const QStringList &args, int &i, TSliceFlags &o)
         o.Page = slice_flags::SplitList(value());
     else if (a == QLatin1String("--measures"))
         o.Measures = slice_flags::SplitList(value());
+    else if (a == QLatin1String("--measures-at"))
+        o.MeasuresAt = value();
     else if (a == QLatin1String("--filter"))
         o.Filters << value();
     else if (a == QLatin1String("--hide-single-totals"))
@@ -101,6 +104,8 @@ inline void CheckSliceFlags(const TSliceFlags &o)
 {
     if (o.Csv.isEmpty() == o.CubeFile.isEmpty())
         slice_flags::Fail(QStringLiteral("give one of --csv FILE or --cube FILE"));
+    if (!o.MeasuresAt.isEmpty() && o.MeasuresAt != QLatin1String("cols") && o.MeasuresAt != QLatin1String("rows"))
+        slice_flags::Fail(QStringLiteral("--measures-at takes cols or rows"));
 }
 
 // Opens the cube the flags name, raising when it does not open.
@@ -132,6 +137,11 @@ inline void BuildFlagLayout(TtvxSlice &ASlice, const TSliceFlags &o)
         const QString name = colon < 0 ? m : m.left(colon);
         const TtvxAgrFunc agg = colon < 0 ? af_Sum : slice_flags::AggregateByName(m.mid(colon + 1));
         ASlice.MeasuresContainer()->AddMeasure(Field(ASlice, name), name, agg);
+    }
+    if (!o.MeasuresAt.isEmpty()) {
+        TtvxAxisContainer *axis = o.MeasuresAt == QLatin1String("cols") ? ASlice.XAxisContainer()
+                                                                         : ASlice.YAxisContainer();
+        axis->InsertMeasuresFieldAtPos(axis->Fields()->Count());
     }
     if (o.HideSingleTotals != ASlice.HideTotalForSingleValue())
         ASlice.SetHideTotalForSingleValue(o.HideSingleTotals);

@@ -2,6 +2,7 @@
 //   qvpivot (--csv FILE | --cube FILE) [--rows F1,F2] [--cols F3] [--page F4]
 //           [--measures 'Field:agg,...'] [--filter 'Field=v1|v2'] [--hide-single-totals]
 //           [--script FILE] [--language NAME] [--calc 'Caption=Procedure']... --print axes|cells|plain
+//           [--no-repeated-headers]
 // Every total is shown unless --hide-single-totals keeps the slice's own rule.
 // A script that stops with an error makes the exit status 1 (the cells are printed all the same).
 
@@ -25,6 +26,7 @@ struct Options {
     TSliceFlags Slice;
     QString Print, Script, Language;
     QStringList Calcs;
+    bool RepeatHeaders = true;
 };
 
 Options parse(const QStringList &args)
@@ -47,6 +49,8 @@ Options parse(const QStringList &args)
             o.Language = ScriptLanguageByName(value());
         else if (a == QLatin1String("--calc"))
             o.Calcs << value();
+        else if (a == QLatin1String("--no-repeated-headers"))
+            o.RepeatHeaders = false;
         else
             slice_flags::Fail(QStringLiteral("unknown argument %1").arg(a));
     }
@@ -80,7 +84,7 @@ int run(const Options &o)
     else if (o.Print == QLatin1String("cells"))
         PrintSliceCells(slice, out);
     else if (o.Print == QLatin1String("plain"))
-        PrintSlicePlain(slice, out);
+        PrintSlicePlain(slice, out, o.RepeatHeaders);
     else
         slice_flags::Fail(QStringLiteral("unknown --print %1").arg(o.Print));
     return scriptFailed ? 1 : 0;

@@ -76,7 +76,7 @@ void PrintSliceCells(TtvxSlice &ASlice, QTextStream &AOut)
     }
 }
 
-void PrintSlicePlain(TtvxSlice &ASlice, QTextStream &AOut)
+void PrintSlicePlain(TtvxSlice &ASlice, QTextStream &AOut, bool ARepeatHeaders)
 {
-    AOut << ASlice.GetAsPlainText(0, ASlice.RowCount() - 1, 0, ASlice.ColCount() - 1, true);
+    AOut << ASlice.GetAsPlainText(0, ASlice.RowCount() - 1, 0, ASlice.ColCount() - 1, ARepeatHeaders);
 }

@@ -11,8 +11,9 @@ class Variant;
 // the member captions from the top level down joined by " | " (empty for a grand
 // total); with the measures on the page every cell gives one line per measure.
 void PrintSliceCells(TtvxSlice &ASlice, QTextStream &AOut);
-// --print plain: the slice's plain text of all its visible cells, headers repeated.
-void PrintSlicePlain(TtvxSlice &ASlice, QTextStream &AOut);
+// --print plain: the slice's plain text of all its visible cells, headers repeated
+// unless ARepeatHeaders is false (the text the grid copies).
+void PrintSlicePlain(TtvxSlice &ASlice, QTextStream &AOut, bool ARepeatHeaders = true);
 // A value as --print cells writes it: integers as integers, floats in their
 // shortest exact form, texts as they are, NULL for Null and nothing for Empty.
 QString CellValueText(const Variant &AValue);

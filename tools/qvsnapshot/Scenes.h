@@ -24,3 +24,5 @@ QImage RenderWidget(QWidget *w);
 int RunMainWindow(const QStringList &AArgs);
 // qvsnapshot chart ARGS...: the chart of a real slice (ChartCommand.cpp).
 int RunChart(const QStringList &AArgs);
+// qvsnapshot slice-grid ARGS...: the real grid on a real slice (SliceGridCommand.cpp).
+int RunSliceGrid(const QStringList &AArgs);

@@ -1,4 +1,4 @@
-// qvsnapshot SCENE -o FILE.png | qvsnapshot --list
+// qvsnapshot SCENE -o FILE.png | qvsnapshot --list | qvsnapshot slice-grid ... (see SliceGridCommand.cpp)
 // Renders a scene of the views offscreen with a fixed style, font and resolution.
 
 #include "tools/qvsnapshot/Scenes.h"
@@ -44,8 +44,13 @@ int main(int argc, char **argv)
         return RunMainWindow(args);
     if (args.size() >= 2 && args[1] == QLatin1String("chart"))
         return RunChart(args);
+    if (args.size() >= 2 && args[1] == QLatin1String("slice-grid"))
+        return RunSliceGrid(args);
     if (args.size() != 4 || args[2] != QLatin1String("-o")) {
-        std::fprintf(stderr, "usage: qvsnapshot SCENE -o FILE.png\n       qvsnapshot --list\n");
+        std::fprintf(stderr, "usage: qvsnapshot SCENE -o FILE.png\n       qvsnapshot --list\n"
+                             "       qvsnapshot slice-grid (--csv FILE | --cube FILE) [--rows ..] [--cols ..]\n"
+                             "           [--measures ..] [--scale N] [--select C1,R1,C2,R2] -o FILE.png\n"
+                             "           [--clipboard FILE.txt]\n");
         return 2;
     }
     const auto it = Scenes().find(args[1]);

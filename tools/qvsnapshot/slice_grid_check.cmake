@@ -1,0 +1,34 @@
+# The grid's copy of every cell equals qvpivot's plain text without repeated headers, at
+# scale 100 and 200, and both snapshots are written.
+file(MAKE_DIRECTORY ${OUT})
+set(layout --csv ${CSV} --rows Region,Product --cols Year --measures Amount:sum --measures-at cols)
+foreach(scale 100 200)
+  execute_process(COMMAND ${SNAPSHOT} slice-grid ${layout} --scale ${scale} -o ${OUT}/slice-grid-${scale}.png
+                          --clipboard ${OUT}/slice-grid-${scale}.txt
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "qvsnapshot slice-grid failed at scale ${scale}: ${rc}")
+  endif()
+  file(SIZE ${OUT}/slice-grid-${scale}.png png_size)
+  if(png_size EQUAL 0)
+    message(FATAL_ERROR "qvsnapshot wrote an empty picture at scale ${scale}")
+  endif()
+endforeach()
+execute_process(COMMAND ${PIVOT} ${layout} --print plain --no-repeated-headers OUTPUT_FILE ${OUT}/slice-grid-pivot.txt
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "qvpivot failed: ${rc}")
+endif()
+foreach(scale 100 200)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/slice-grid-${scale}.txt ${OUT}/slice-grid-pivot.txt
+                  RESULT_VARIABLE diff)
+  if(NOT diff EQUAL 0)
+    message(FATAL_ERROR "the grid's copy ${OUT}/slice-grid-${scale}.txt differs from ${OUT}/slice-grid-pivot.txt")
+  endif()
+endforeach()
+# A bad flag is refused with a message.
+execute_process(COMMAND ${SNAPSHOT} slice-grid ${layout} --scale 0 -o ${OUT}/never.png RESULT_VARIABLE rc
+                ERROR_VARIABLE err)
+if(rc EQUAL 0 OR NOT err MATCHES "--scale")
+  message(FATAL_ERROR "qvsnapshot accepted --scale 0")
+endif()
