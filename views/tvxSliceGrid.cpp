@@ -1,6 +1,7 @@
 #include "views/tvxSliceGrid.h"
 
 #include "engine/tvxCube.h"
+#include "export/tvxExportFilter.h"
 #include "engine/tvxRes.h"
 
 #include <QApplication>
@@ -162,12 +163,14 @@ void TtvxSliceGrid::SetScale(int Value)
 
 // --- export and clipboard ---
 
+// The filter gets the slice and a copy of the grid's styles, and runs.
 bool TtvxSliceGrid::DoExport(TtvxCustomExportFilter *AFilter)
 {
-    // The export filters hand over the slice and a copy of the styles once they exist.
     if (!AFilter)
         return false;
-    return false;
+    AFilter->SetSlice(FSlice);
+    AFilter->SetStyles(FStyles.get());
+    return AFilter->PerformExport();
 }
 
 QString TtvxSliceGrid::GetClipboardText()

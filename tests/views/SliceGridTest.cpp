@@ -1,6 +1,7 @@
 #include "SliceGridFixture.h"
 
 #include "engine/tvxRes.h"
+#include "export/tvxExportFilter.h"
 #include "platform/vcl/Clipboard.h"
 
 #include <gtest/gtest.h>
@@ -225,4 +226,27 @@ TEST(TtvxSliceGrid, EveryPixelIsPaintedAndSelectedHeadersStandOutInTheDefaultLoo
     EXPECT_EQ(middle(selected), ToQColor(g.Styles()->HeaderCellsSelected()->FillColor()));
     EXPECT_NE(middle(plain), middle(selected));
     g.SetSlice(nullptr);
+}
+
+TEST(TtvxSliceGrid, ExportHandsTheFilterTheSliceAndACopyOfTheStyles)
+{
+    class Probe : public TtvxCustomExportFilter {
+    public:
+        Probe() : TtvxCustomExportFilter(TtvxNoRegister{}) {}
+        int runs = 0;
+
+    protected:
+        void Run() override { ++runs; }
+    };
+    SliceGridScene s;
+    s.layout({"Region"}, {"Year"}, {"Amount"});
+    s.grid.SetSlice(&s.slice);
+    Probe filter;
+    filter.SetShowDialog(false);
+    EXPECT_TRUE(s.grid.DoExport(&filter));
+    EXPECT_EQ(filter.runs, 1);
+    EXPECT_EQ(filter.Slice(), &s.slice);
+    ASSERT_NE(dynamic_cast<TtvxSliceGridStyles *>(filter.Styles()), nullptr);
+    EXPECT_NE(filter.Styles(), s.grid.Styles());
+    EXPECT_EQ(filter.Styles()->GetStyle(11)->FillColor(), s.grid.SliceStyles()->DataCellsTotals()->FillColor());
 }
