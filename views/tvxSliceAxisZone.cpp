@@ -267,10 +267,10 @@ void TtvxSliceCustomAxisZone::EnsureLayout()
     if (FCells->Valid() || !AxisContainer())
         return;
     FCurrentCellInfo = nullptr;
-    LayoutCells(*FCells, FFirstVisibleItem, true, true);
+    LayoutCells(*FCells, FFirstVisibleItem, true);
 }
 
-void TtvxSliceCustomAxisZone::LayoutCells(TtvxCellInfos &AList, int AFirstCell, bool AStopAtEdge, bool)
+void TtvxSliceCustomAxisZone::LayoutCells(TtvxCellInfos &AList, int AFirstCell, bool AStopAtEdge)
 {
     const TtvxAxisContainer *a = AxisContainer();
     AList.Clear();
@@ -369,7 +369,7 @@ int TtvxSliceCustomAxisZone::GetLastScrollItem(int AScrollLimit)
     temp.TreeLevelSize = FCells->TreeLevelSize;
     temp.TreeMeasureSize = FCells->TreeMeasureSize;
     const int from = std::max(AScrollLimit, 0);
-    LayoutCells(temp, from, false, false);
+    LayoutCells(temp, from, false);
     const int extent = ClientExtentAlong();
     int sum = 0;
     for (int k = temp.LastIndicesCount() - 1; k >= 0; --k) {

@@ -184,7 +184,7 @@ public:
 
 protected:
     // Header cells of the visible part, laid out from the first visible item.
-    void LayoutCells(TtvxCellInfos &AList, int AFirstCell, bool AStopAtEdge, bool ADraw);
+    void LayoutCells(TtvxCellInfos &AList, int AFirstCell, bool AStopAtEdge);
     bool PlaceCell(TtvxCellInfos &AList, const TtvxSliceDrawHeader &AData, bool AStopAtEdge);
     void AddMissingParents(TtvxCellInfos &AList, int AStopCell);
     TSize MeasureHeaderCell(const TtvxCellInfo &ACell, bool AGrowInHeight);

@@ -2,7 +2,6 @@
 
 #include "engine/tvxCube.h"
 #include "export/tvxExportFilter.h"
-#include "engine/tvxRes.h"
 
 #include <QApplication>
 #include <QStyle>
