@@ -27,7 +27,12 @@ enum TtvxThemeSortType { tstUp, tstDown, tstUnknown };
 #define QUELVA_TALIGNMENT
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 #endif
-enum TtvxCheckState { cbUnchecked, cbChecked, cbGrayed };
+// The platform's three-state check; the slice declares the same one.
+#ifndef QUELVA_TCHECKBOXSTATE
+#define QUELVA_TCHECKBOXSTATE
+enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+#endif
+using TtvxCheckState = TCheckBoxState;
 
 // The properties of an axis header cell that the painter reads (bits by the engine's ordinals).
 enum TtvxPaintCellAxisProperty : quint32 {
