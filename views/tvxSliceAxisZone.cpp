@@ -47,18 +47,39 @@ TtvxAxisContainer *TtvxSliceYAxisZone::AxisContainer() const
 
 // --- stored sizes: the slice keeps them unscaled ---
 
+namespace {
+// The slice stores sizes in 16 bits.
+qint16 StoredSize(int AValue)
+{
+    return qint16(std::clamp(AValue, 0, 32767));
+}
+} // namespace
+
 int TtvxSliceCustomAxisZone::StoredItemSize(int AItem) const
 {
-    TtvxAxisContainer *a = AxisContainer();
-    if (!a)
+    const TtvxSlice *s = Grid()->Slice();
+    if (!s)
         return IsColumnZone() ? Grid()->DefaultColWidth() : Grid()->DefaultRowHeight();
-    return a->GetCellSize(AItem);
+    return IsColumnZone() ? s->GetColWidth(AItem) : s->GetRowHeight(AItem);
 }
 
 void TtvxSliceCustomAxisZone::SetStoredItemSize(int AItem, int Value)
 {
-    if (TtvxAxisContainer *a = AxisContainer())
-        a->SetCellSize(AItem, qint16(std::clamp(Value, 0, 32767)));
+    TtvxSlice *s = Grid()->Slice();
+    if (!s)
+        return;
+    const qint16 v = StoredSize(Value);
+    IsColumnZone() ? s->SetColWidth(AItem, v) : s->SetRowHeight(AItem, v);
+}
+
+// One size for every column or row, additional totals included.
+void TtvxSliceCustomAxisZone::SetStoredItemSizes(int Value)
+{
+    TtvxSlice *s = Grid()->Slice();
+    if (!s)
+        return;
+    const qint16 v = StoredSize(Value);
+    IsColumnZone() ? s->SetColsWidth(v) : s->SetRowsHeight(v);
 }
 
 int TtvxSliceCustomAxisZone::StoredLevelSize(int AVisibleLevel) const
@@ -66,13 +87,13 @@ int TtvxSliceCustomAxisZone::StoredLevelSize(int AVisibleLevel) const
     const TtvxAxisContainer *a = AxisContainer();
     if (!a)
         return IsColumnZone() ? Grid()->DefaultRowHeight() : Grid()->DefaultColWidth();
-    return a->GetLevelSize(GetIndexOfVisibleLevel(a, qint16(AVisibleLevel)));
+    return a->GetVisibleLevelSize(qint16(AVisibleLevel));
 }
 
 void TtvxSliceCustomAxisZone::SetStoredLevelSize(int AVisibleLevel, int Value)
 {
     if (TtvxAxisContainer *a = AxisContainer())
-        a->SetLevelSize(GetIndexOfVisibleLevel(a, qint16(AVisibleLevel)), qint16(std::clamp(Value, 0, 32767)));
+        a->SetVisibleLevelSize(qint16(AVisibleLevel), StoredSize(Value));
 }
 
 // --- properties ---
@@ -227,14 +248,10 @@ void TtvxSliceCustomAxisZone::SetCellSize(const TtvxCellInfo *ACellInfo, TtvxSli
     TtvxSlice *slice = Grid()->Slice();
     const bool alongType = (ASizeType == scpXSizing) == IsColumnZone();
     if (alongType) {
-        if (ACellInfo) {
+        if (ACellInfo)
             SetStoredItemSize(GetItemAtPos(AlongEnd(ACellInfo->BoundingRect())), Value);
-            return;
-        }
-        slice->BeginUpdate();
-        for (int i = 0; i < a->VisibleNodeCount(); ++i)
-            SetStoredItemSize(i, Value);
-        slice->EndUpdate();
+        else
+            SetStoredItemSizes(Value);
         return;
     }
     if (a->AxisType() == at_Standard) {
@@ -279,13 +296,15 @@ void TtvxSliceCustomAxisZone::LayoutCells(TtvxCellInfos &AList, int AFirstCell, 
     AList.FirstCell = AFirstCell;
     AList.LastCell = a->VisibleNodeCount() - 1;
     int stopCell = -1;
-    TraverseAxis(a, qint16(AList.FirstLevel), qint16(AList.LastLevel), AFirstCell,
-                 [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
-                     const bool stop = PlaceCell(AList, h, AStopAtEdge);
-                     if (stop)
-                         stopCell = h.TreeRect.Cell + std::max(h.TreeRect.SizeCell, 1) - 1;
-                     return stop;
-                 });
+    a->TraverseAxis(
+        qint16(AList.FirstLevel), qint16(AList.LastLevel),
+        [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
+            const bool stop = PlaceCell(AList, h, AStopAtEdge);
+            if (stop)
+                stopCell = h.TreeRect.Cell + std::max(h.TreeRect.SizeCell, 1) - 1;
+            return stop;
+        },
+        AFirstCell);
     if (stopCell >= 0 && a->AxisType() == at_Standard)
         AddMissingParents(AList, stopCell);
     AList.SetValid(true);
@@ -338,20 +357,22 @@ void TtvxSliceCustomAxisZone::AddMissingParents(TtvxCellInfos &AList, int AStopC
     if (missing.empty())
         return;
     size_t found = 0;
-    TraverseAxis(AxisContainer(), qint16(missing.front()), qint16(missing.back()), AStopCell,
-                 [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
-                     if (h.TreeRect.Cell != AStopCell)
-                         return false;
-                     const auto it = std::find(missing.begin(), missing.end(), h.TreeRect.Level + AList.FirstLevel);
-                     if (it == missing.end())
-                         return false;
-                     TtvxSliceDrawHeader cut = h;
-                     const int start = startOf[size_t(it - missing.begin())];
-                     cut.TreeRect.Cell = AList.FirstCell + start;
-                     cut.TreeRect.SizeCell = last - start + 1;
-                     PlaceCell(AList, cut, false);
-                     return ++found == missing.size();
-                 });
+    AxisContainer()->TraverseAxis(
+        qint16(missing.front()), qint16(missing.back()),
+        [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
+            if (h.TreeRect.Cell != AStopCell)
+                return false;
+            const auto it = std::find(missing.begin(), missing.end(), h.TreeRect.Level + AList.FirstLevel);
+            if (it == missing.end())
+                return false;
+            TtvxSliceDrawHeader cut = h;
+            const int start = startOf[size_t(it - missing.begin())];
+            cut.TreeRect.Cell = AList.FirstCell + start;
+            cut.TreeRect.SizeCell = last - start + 1;
+            PlaceCell(AList, cut, false);
+            return ++found == missing.size();
+        },
+        AStopCell);
 }
 
 int TtvxSliceCustomAxisZone::GetLastScrollItem(int AScrollLimit)

@@ -151,6 +151,7 @@ public:
     int StoredLevelSize(int AVisibleLevel) const;
     void SetStoredItemSize(int AItem, int Value);
     void SetStoredLevelSize(int AVisibleLevel, int Value);
+    void SetStoredItemSizes(int Value);
     // The width (column zone) or height (row zone) of an item as shown.
     int GetItemSize(int AItem) const;
     int GetItemAtPos(int APos) const;
