@@ -5,6 +5,7 @@
 
 #include "views/tvxCustomControl.h"
 
+#include "slice/tvxChartsManager.h"
 #include "slice/tvxMeasureCell.h"
 
 #include "platform/chart/Chart.h"
@@ -48,7 +49,7 @@ using TtvxChartGetSeriesClassEvent = std::function<void(TtvxCustomChart *Sender,
                                                         const TChartSeriesClass *&ASeriesClass)>;
 using TtvxChartSeriesCreatedEvent = std::function<void(TtvxCustomChart *Sender, TChartSeries *AChartSeries)>;
 
-class TtvxCustomChart : public TtvxCustomControl, public TCustomChart {
+class TtvxCustomChart : public TtvxCustomControl, public TCustomChart, public ItvxChart {
 public:
     explicit TtvxCustomChart(QWidget *AParent = nullptr, TComponent *AOwner = nullptr);
     ~TtvxCustomChart() override;
@@ -116,9 +117,10 @@ public:
     void SaveToFile(const QString &AFileName);
     bool LoadFromFile(const QString &AFileName);
     void SaveToXML(TtvxXMLDocument &ADocument);
-    void SaveToXMLItem(TtvxXMLItem *AItem);
+    // The chart's part of a layout: the slice saves and loads its charts through these.
+    void SaveToXMLItem(TtvxXMLItem *AItem) override;
     bool LoadFromXML(TtvxXMLDocument &ADocument);
-    bool LoadFromXMLItem(TtvxXMLItem *AItem);
+    void LoadFromXMLItem(TtvxXMLItem *AItem) override;
     void SaveTemplate(const QString &ADefaultDirectory);
     void LoadTemplate(const QString &ADefaultDirectory);
 

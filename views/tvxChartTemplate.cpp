@@ -190,10 +190,11 @@ void TtvxCustomChart::SaveToXMLItem(TtvxXMLItem *AItem)
 
 bool TtvxCustomChart::LoadFromXML(TtvxXMLDocument &ADocument)
 {
-    return LoadFromXMLItem(ADocument.Root());
+    LoadFromXMLItem(ADocument.Root());
+    return true;
 }
 
-bool TtvxCustomChart::LoadFromXMLItem(TtvxXMLItem *AItem)
+void TtvxCustomChart::LoadFromXMLItem(TtvxXMLItem *AItem)
 {
     for (int i = 0; i < AItem->Count(); ++i) {
         TtvxXMLItem *child = AItem->Items(i);
@@ -203,7 +204,6 @@ bool TtvxCustomChart::LoadFromXMLItem(TtvxXMLItem *AItem)
             ReadView3D(child);
     }
     DoChangeChart();
-    return true;
 }
 
 void TtvxCustomChart::ReadXMLProperties(TtvxXMLItem *AItem)

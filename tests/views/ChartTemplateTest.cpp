@@ -98,6 +98,27 @@ TEST_F(ChartOnSlice, XmlTemplatesRoundTripTheSettings)
     EXPECT_EQ(xmlOf(copy).section('>', 2, -1), xml.section('>', 2, -1)); // all but the time stamp
 }
 
+TEST_F(ChartOnSlice, TheSliceKeepsItsChartsInALayout)
+{
+    ASSERT_EQ(Slice.ChartsManager()->Count(), 1);
+    EXPECT_EQ(Slice.ChartsManager()->GetChart(0), static_cast<ItvxChart *>(&Chart));
+    Chart.SettvSeriesType(stTPieSeries);
+    Chart.SetCategoriesFieldCount(2);
+    TtvxXMLItem layout;
+    Slice.ChartsManager()->SaveToXML(&layout);
+    ASSERT_EQ(layout.Count(), 1);
+    EXPECT_EQ(layout.Items(0)->Name(), QStringLiteral("chart"));
+
+    Chart.SettvSeriesType(stTLineSeries);
+    Chart.SetCategoriesFieldCount(1);
+    Slice.ChartsManager()->LoadFromXML(&layout);
+    EXPECT_EQ(Chart.tvSeriesType(), stTPieSeries);
+    EXPECT_EQ(Chart.CategoriesFieldCount(), 2);
+
+    Chart.SetSlice(nullptr); // a chart that leaves the slice is no longer one of its charts
+    EXPECT_EQ(Slice.ChartsManager()->Count(), 0);
+}
+
 TEST(ChartTemplate, ThreeDimensionalSettingsAreKeptIn3DOnly)
 {
     TtvxChart chart;
