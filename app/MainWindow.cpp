@@ -4,6 +4,9 @@
 #include "app/MainMenu.h"
 #include "app/MainToolImages.h"
 
+#include "views/tvxChart.h"
+#include "views/tvxChartToolBar.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
@@ -125,7 +128,25 @@ void TMainWindow::BuildTabs()
         page->layout()->setContentsMargins(0, 0, 0, 0);
         tabs_->addTab(page, t.caption);
     }
+    BuildChartTab(tabs_->widget(1));
     tabs_->setCurrentIndex(0);
+}
+
+// "Visualizar Gráfica": the chart's toolbar in a top strip, the slice's chart below it.
+void TMainWindow::BuildChartTab(QWidget *page)
+{
+    chart_ = new TtvxChart(page);
+    chart_->setObjectName(QStringLiteral("tvChart1"));
+    chart_->SetColor(clBtnFace);
+    chart_->Title().SetText({QStringLiteral("Propiedades del gráfico incorrectas")});
+    chart_->SetSlice(&form_.tvSlice1);
+    chart_->SetActive(true);
+    auto *toolBar = new TtvxChartToolBar(page);
+    toolBar->setObjectName(QStringLiteral("tvxChartToolBar1"));
+    toolBar->setFixedHeight(23);
+    toolBar->SetChart(chart_);
+    page->layout()->addWidget(toolBar);
+    page->layout()->addWidget(chart_);
 }
 
 void TMainWindow::BuildStatusBar()

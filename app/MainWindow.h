@@ -10,6 +10,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class TForm1;
+class TtvxChart;
 
 // The main window of the program: header, tool bar, the three tabs
 // (analysis grid, chart, source records), two status panels and the main
@@ -25,6 +26,7 @@ public:
     QAction *Action(const QString &component) const;
     QTabWidget *Tabs() const { return tabs_; }
     QLabel *StatusPanel(int index) const { return status_[index]; }
+    TtvxChart *Chart() const { return chart_; }
 
     // Shows the form's state again.
     void Refresh();
@@ -37,6 +39,7 @@ private:
     void BuildMenu();
     void BuildToolBar();
     void BuildTabs();
+    void BuildChartTab(QWidget *page);
     void BuildStatusBar();
     QAction *AddToolButton(const QString &component, const QString &handler);
 
@@ -45,5 +48,6 @@ private:
     QLabel *empresa_ = nullptr;
     QToolBar *toolBar_ = nullptr;
     QTabWidget *tabs_ = nullptr;
+    TtvxChart *chart_ = nullptr;
     QLabel *status_[2] = {nullptr, nullptr};
 };

@@ -9,6 +9,9 @@
 #include "platform/firebird/FbQuery.h"
 #include "platform/firebird/FbTransaction.h"
 
+#include "views/tvxChart.h"
+#include "views/tvxChartToolBar.h"
+
 #include "AppTestSupport.h"
 #include "ScriptedUi.h"
 
@@ -291,6 +294,24 @@ TEST_F(MainWindow, TheAboutBoxAndTheHelpPage)
     form.Click(QStringLiteral("Ayuda1Click"));
     ASSERT_EQ(ui.Urls.size(), 1u);
     EXPECT_EQ(ui.Urls[0].scheme(), QStringLiteral("https"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindow, TheChartTabDrawsTheSlice)
+{
+    TForm1 form(ui);
+    TMainWindow window(form);
+    ASSERT_TRUE(window.Chart());
+    EXPECT_EQ(window.Chart()->Slice(), &form.tvSlice1);
+    EXPECT_TRUE(window.Chart()->Active());
+    EXPECT_EQ(window.Chart()->Title().Text(), QStringList{QStringLiteral("Propiedades del gráfico incorrectas")});
+    auto *toolBar = window.Tabs()->widget(1)->findChild<TtvxChartToolBar *>(QStringLiteral("tvxChartToolBar1"));
+    ASSERT_TRUE(toolBar);
+    EXPECT_EQ(toolBar->Chart(), window.Chart());
+
 }
 
 } // namespace
