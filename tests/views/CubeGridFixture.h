@@ -62,6 +62,17 @@ inline QImage paintOnce(QWidget &AWidget)
     return img;
 }
 
+// A listener that counts the alerts a grid passes on.
+class ProbeListener : public TComponent, public ItvxListener {
+public:
+    int alerts = 0;
+    bool ExecuteAction(TtvxAction *) override
+    {
+        ++alerts;
+        return true;
+    }
+};
+
 // What a raw-records export saw: the rows' records and the columns' captions. Listed in
 // the export menus only when made with Listed.
 struct Listed {};

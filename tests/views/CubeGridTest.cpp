@@ -50,17 +50,6 @@ struct CubeGridTest : ::testing::Test {
     }
 };
 
-// A listener that counts the alerts a grid passes on.
-class ProbeListener : public TComponent, public ItvxListener {
-public:
-    int alerts = 0;
-    bool ExecuteAction(TtvxAction *) override
-    {
-        ++alerts;
-        return true;
-    }
-};
-
 TEST_F(CubeGridTest, WithoutCubeTheCaptionSaysSoAndNoRowShows)
 {
     grid.show();
