@@ -73,9 +73,15 @@ bool runFileDialog(TFileDialogRequest &r, QFileDialog::AcceptMode mode)
         dlg.setDefaultSuffix(r.DefaultExt);
     if (!r.FileName.isEmpty())
         dlg.selectFile(r.FileName);
+    if (!r.OverwritePrompt)
+        dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filters = dlg.nameFilters();
+    if (r.FilterIndex >= 1 && r.FilterIndex <= filters.size())
+        dlg.selectNameFilter(filters[r.FilterIndex - 1]);
     if (ExecModal(&dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return false;
     r.FileName = dlg.selectedFiles().first();
+    r.FilterIndex = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
     return true;
 }
 } // namespace

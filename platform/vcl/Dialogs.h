@@ -22,10 +22,12 @@ constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIg
 struct TFileDialogRequest {
     QString Title;
     QString Filter;       // "Cubes (*.mdc)|*.mdc|All (*.*)|*.*", the platform's form
-    int FilterIndex = 1;
+    int FilterIndex = 1;  // 1-based; the chosen line comes back here
     QString DefaultExt;
     QString InitialDir;
     QString FileName;
+    // Off when the caller writes under another name than the one chosen and asks itself.
+    bool OverwritePrompt = true;
 };
 
 class TDialogService {

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <gtest/gtest.h>
 
@@ -48,4 +49,30 @@ TEST(Dialogs, TheModalHookAnswersRealDialogs)
     EXPECT_EQ(Dialogs().MessageDlg(QStringLiteral("¿Borrar?"), mtWarning, mbYes | mbNo), mrNo);
     EXPECT_EQ(seen, QStringList{QStringLiteral("¿Borrar?")});
     SetModalHook(nullptr);
+}
+
+TEST(Dialogs, ASaveDialogTellsTheChosenFilterLine)
+{
+    bool confirms = true;
+    QString shownFilter;
+    SetModalHook([&](QDialog *d) {
+        auto *dlg = qobject_cast<QFileDialog *>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        confirms = !dlg->testOption(QFileDialog::DontConfirmOverwrite);
+        shownFilter = dlg->selectedNameFilter();
+        dlg->selectNameFilter(dlg->nameFilters().at(1));
+        dlg->selectFile(QStringLiteral("/tmp/x.txt"));
+        return int(QDialog::Accepted);
+    });
+    TFileDialogRequest r;
+    r.Filter = QStringLiteral("Cubos|*.mdc|Plantillas|*.mds");
+    r.FilterIndex = 1;
+    r.OverwritePrompt = false;
+    ASSERT_TRUE(Dialogs().SaveDialog(r));
+    SetModalHook(nullptr);
+    EXPECT_FALSE(confirms);
+    EXPECT_EQ(shownFilter, QStringLiteral("Cubos (*.mdc)"));
+    EXPECT_EQ(r.FilterIndex, 2);
+    EXPECT_EQ(r.FileName, QStringLiteral("/tmp/x.txt"));
 }
