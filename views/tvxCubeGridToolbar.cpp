@@ -2,8 +2,6 @@
 
 #include "views/tvxCubeGrid.h"
 
-#include "engine/tvxRes.h"
-
 // --- the item list ---
 
 TtvxToolbarItems &CubeGridToolbarItems()
@@ -24,52 +22,13 @@ void RegisterCubeGridToolbarItem(TtvxToolbarItemClass AItem)
 
 // --- toolbar ---
 
-TtvxCubeGridToolbar::TtvxCubeGridToolbar(QWidget *AParent, TComponent *AOwner) : TtvxCustomToolbar(AParent, AOwner)
+TtvxCubeGridToolbar::TtvxCubeGridToolbar(QWidget *AParent, TComponent *AOwner)
+    : TtvxViewToolbar<TtvxCubeGrid>(AParent, AOwner)
 {
     CreateButtons();
 }
 
-TtvxCubeGridToolbar::~TtvxCubeGridToolbar()
-{
-    SetCubeGrid(nullptr);
-}
-
-void TtvxCubeGridToolbar::SetCubeGrid(TtvxCubeGrid *Value)
-{
-    if (Value == FCubeGrid)
-        return;
-    if (FCubeGrid) {
-        FCubeGrid->ListnersManager()->RemoveListner(this);
-        FCubeGrid->RemoveFreeNotification(this);
-    }
-    FCubeGrid = Value;
-    if (FCubeGrid) {
-        FCubeGrid->FreeNotification(this);
-        FCubeGrid->ListnersManager()->AddListner(this);
-    }
-    UpdateButtons();
-}
-
-void TtvxCubeGridToolbar::Notification(TComponent *AComponent, TOperation Operation)
-{
-    TtvxCustomToolbar::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent && AComponent == FCubeGrid) {
-        FCubeGrid = nullptr;
-        UpdateButtons();
-    }
-}
-
-bool TtvxCubeGridToolbar::ExecuteAction(TtvxAction *Action)
-{
-    if (Action && dynamic_cast<TtvxCubeGrid *>(Action->Owner()))
-        UpdateButtons();
-    return true;
-}
-
-TImageList *TtvxCubeGridToolbar::GetImages()
-{
-    return GetResources()->ToolImages();
-}
+TtvxCubeGridToolbar::~TtvxCubeGridToolbar() = default;
 
 // --- items ---
 

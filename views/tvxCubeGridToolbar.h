@@ -3,6 +3,7 @@
 // notifications and is enabled while the grid has a cube.
 
 #include "views/tvxExportToolbarItem.h"
+#include "views/tvxViewToolbar.h"
 
 class TtvxCubeGrid;
 
@@ -10,23 +11,15 @@ class TtvxCubeGrid;
 TtvxToolbarItems &CubeGridToolbarItems();
 void RegisterCubeGridToolbarItem(TtvxToolbarItemClass AItem);
 
-class TtvxCubeGridToolbar : public TtvxCustomToolbar {
+class TtvxCubeGridToolbar : public TtvxViewToolbar<TtvxCubeGrid> {
 public:
     explicit TtvxCubeGridToolbar(QWidget *AParent = nullptr, TComponent *AOwner = nullptr);
-    ~TtvxCubeGridToolbar() override;
+    ~TtvxCubeGridToolbar() override;  // where the grid's class is known
 
-    TtvxCubeGrid *CubeGrid() const { return FCubeGrid; }
-    void SetCubeGrid(TtvxCubeGrid *Value);
+    TtvxCubeGrid *CubeGrid() const { return View(); }
+    void SetCubeGrid(TtvxCubeGrid *Value) { SetView(Value); }
 
     TtvxToolbarItems *GetItems() override { return &CubeGridToolbarItems(); }
-    TImageList *GetImages() override;
-    bool ExecuteAction(TtvxAction *Action) override;
-
-protected:
-    void Notification(TComponent *AComponent, TOperation Operation) override;
-
-private:
-    TtvxCubeGrid *FCubeGrid = nullptr;  // not owned; free-notification link
 };
 
 // Base of the cube-grid toolbar's items.
