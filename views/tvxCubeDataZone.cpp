@@ -37,6 +37,7 @@ bool TtvxCubeDataZone::HasData() const
 void TtvxCubeDataZone::RebuildColumns()
 {
     FColumns->Update(HasData() ? Grid()->Cube() : nullptr);
+    RebuildRows();
     FRowHeights.assign(size_t(std::max(0, GetRowCount())), 0);
 }
 

@@ -83,6 +83,10 @@ public:
     // Repaints the row indicators and the header row (after a selection change).
     void InvalidateHeaders();
 
+protected:
+    // Takes the rows afresh from the source before the row heights are reset.
+    virtual void RebuildRows() {}
+
 private:
     void PaintHeaderRow(QRegion &ARest);
     void PaintRows(QRegion &ARest);
