@@ -120,13 +120,18 @@ bool TtvxCustomToolbar::MenuItemClick(TtvxToolbarItemClass AItem, int AMenuIndex
     return useDefault;
 }
 
+TtvxToolButton *MenuButton(const TPopupMenu *AMenu)
+{
+    return AMenu ? dynamic_cast<TtvxToolButton *>(AMenu->Owner()) : nullptr;
+}
+
 TMenuItem *AddToolbarMenuEntry(TPopupMenu *AMenu, const QString &ACaption,
                                std::function<void(TtvxToolButton *AButton, TMenuItem *AEntry)> AAction)
 {
     TMenuItem *entry = AMenu->Items().Add(ACaption);
     entry->OnClick = [AMenu, action = std::move(AAction)](TMenuItem *AEntry) {
         // entry -> menu -> button -> toolbar
-        auto *button = dynamic_cast<TtvxToolButton *>(AMenu->Owner());
+        TtvxToolButton *button = MenuButton(AMenu);
         TtvxCustomToolbar *toolbar = button ? button->Toolbar() : nullptr;
         if (!toolbar)
             return;

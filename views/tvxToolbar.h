@@ -70,6 +70,9 @@ using TtvxCustomToolbarButtonClickEvent =
 using TtvxCustomToolbarMenuItemClickEvent =
     std::function<void(TtvxCustomToolbar *Sender, TtvxToolbarItemClass Button, int MenuIndex, bool &UseDefault)>;
 
+// The item button whose drop-down a menu is (the menu's owner), nullptr for another menu.
+TtvxToolButton *MenuButton(const TPopupMenu *AMenu);
+
 // Adds an entry to a button's drop-down menu (a menu owned by the button) whose click
 // runs AAction unless the toolbar's OnMenuItemClick takes it. The entry's MenuIndex is
 // its position in the menu when clicked, separators counted.
