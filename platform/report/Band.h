@@ -1,0 +1,28 @@
+#pragma once
+// A band: a horizontal strip of a page that the engine shows whole. The kinds are
+// those the program's templates use; a null band is a free strip that report
+// objects fill and show through the engine themselves.
+
+#include "platform/report/ReportComponent.h"
+
+enum TrpxBandKind : quint8 { bkReportTitle, bkPageHeader, bkMasterData, bkReportSummary, bkPageFooter, bkNull };
+
+class TrpxBand : public TrpxView {
+public:
+    explicit TrpxBand(TComponent *AOwner = nullptr, TrpxBandKind AKind = bkNull);
+
+    QString ClassName() const override { return QStringLiteral("TrpxBand"); }
+    void DefineProperties(TrpxPropFiler &AFiler) override;
+
+    TrpxBandKind Kind() const { return FKind; }
+    void SetKind(TrpxBandKind Value) { FKind = Value; }
+    // How often a master-data band is shown (it has no dataset of its own).
+    int RowCount() const { return FRowCount; }
+    void SetRowCount(int Value) { FRowCount = Value; }
+    // Report views placed on the band, in order.
+    std::vector<TrpxView *> Views() const;
+
+private:
+    TrpxBandKind FKind;
+    int FRowCount = 1;
+};

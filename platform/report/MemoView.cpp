@@ -1,0 +1,166 @@
+#include "platform/report/MemoView.h"
+
+#include "platform/report/Report.h"
+
+#include "platform/rtl/Format.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace {
+
+struct LaidLine {
+    QTextLine Line;
+    int Layout = 0;
+};
+
+// Lays out every paragraph of the text; the layouts stay alive in ALayouts for drawing.
+double layoutParagraphs(const QString &AText, const QFont &AFont, double AWrapWidth,
+                        std::vector<std::unique_ptr<QTextLayout>> &ALayouts, std::vector<LaidLine> &ALines,
+                        double &AMaxWidth)
+{
+    QString text = AText;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    const QFontMetricsF fm(AFont);
+    double y = 0;
+    AMaxWidth = 0;
+    QTextOption option;
+    option.setWrapMode(AWrapWidth > 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    for (const QString &p : paragraphs) {
+        auto layout = std::make_unique<QTextLayout>(p, AFont);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        for (;;) {
+            QTextLine line = layout->createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(AWrapWidth > 0 ? AWrapWidth : 1e6);
+            line.setPosition(QPointF(0, y));
+            y += fm.height();
+            AMaxWidth = std::max(AMaxWidth, line.naturalTextWidth());
+            ALines.push_back({line, int(ALayouts.size())});
+        }
+        layout->endLayout();
+        ALayouts.push_back(std::move(layout));
+    }
+    return y;
+}
+
+} // namespace
+
+QSizeF rpxTextSize(const QString &AText, const TFont &AFont, double AWrapWidth)
+{
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    std::vector<LaidLine> lines;
+    double maxWidth = 0;
+    const double h = layoutParagraphs(AText, AFont.ToQFont(), AWrapWidth, layouts, lines, maxWidth);
+    return QSizeF(std::ceil(maxWidth), std::ceil(h));
+}
+
+TrpxMemoView::TrpxMemoView(TComponent *AOwner) : TrpxView(AOwner)
+{
+    FFont.SetName(QStringLiteral("Arial"));
+    FFont.SetHeight(-13);
+}
+
+void TrpxMemoView::DefineProperties(TrpxPropFiler &AFiler)
+{
+    TrpxView::DefineProperties(AFiler);
+    AFiler.Prop(QStringLiteral("Text"), FText);
+    AFiler.Font(QStringLiteral("Font"), FFont);
+    AFiler.Enum(QStringLiteral("HAlign"), FHAlign, haBlock);
+    AFiler.Enum(QStringLiteral("VAlign"), FVAlign, vaCenter);
+    AFiler.Prop(QStringLiteral("WordWrap"), FWordWrap);
+    AFiler.Prop(QStringLiteral("AutoWidth"), FAutoWidth);
+    AFiler.Enum(QStringLiteral("StretchMode"), FStretchMode, smMaxHeight);
+    AFiler.Prop(QStringLiteral("GapX"), FGapX);
+    AFiler.Prop(QStringLiteral("GapY"), FGapY);
+    AFiler.Prop(QStringLiteral("Rotation"), FRotation);
+    AFiler.Prop(QStringLiteral("AllowExpressions"), FAllowExpressions);
+    AFiler.Prop(QStringLiteral("HighlightCondition"), FHighlightCondition);
+    AFiler.Prop(QStringLiteral("DisplayFormat"), FDisplayFormat);
+    if (AFiler.Reading() && (FGapX < 0 || FGapX > 1000 || FGapY < 0 || FGapY > 1000))
+        throw ERpxError(QStringLiteral("Invalid memo gaps"));
+}
+
+void TrpxMemoView::Assign(const TPersistent *Source)
+{
+    TrpxView::Assign(Source);
+    FValue = static_cast<const TrpxMemoView *>(Source)->FValue;
+}
+
+QString TrpxMemoView::FormattedValue() const
+{
+    if (!FDisplayFormat.isEmpty() && FValue.IsNumeric())
+        return FormatFloat(FDisplayFormat, FValue.AsDouble());
+    return VarToStr(FValue);
+}
+
+double TrpxMemoView::CalcHeight() const
+{
+    const double wrap = FWordWrap ? std::max(1.0, Width() - 2 * FGapX) : 0;
+    return rpxTextSize(FText, FFont, wrap).height() + 2 * FGapY + 1;
+}
+
+double TrpxMemoView::CalcWidth() const
+{
+    return rpxTextSize(FText, FFont, 0).width() + 2 * FGapX + 1;
+}
+
+void TrpxMemoView::GetData()
+{
+    if (FAllowExpressions && Report())
+        FText = Report()->Calc(FText);
+}
+
+void TrpxMemoView::Draw(QPainter &APainter, double AScaleX, double AScaleY, double AOffsetX, double AOffsetY)
+{
+    const QRectF r(AOffsetX + Left() * AScaleX, AOffsetY + Top() * AScaleY, Width() * AScaleX, Height() * AScaleY);
+    DrawMemoBackground(APainter, r);
+    DrawMemoExtras(APainter, r, AScaleX);
+    DrawText(APainter, r, AScaleX, AScaleY);
+    DrawFrame(APainter, r, AScaleX);
+}
+
+void TrpxMemoView::DrawMemoBackground(QPainter &APainter, const QRectF &ARect)
+{
+    DrawBackground(APainter, ARect);
+}
+
+void TrpxMemoView::DrawText(QPainter &APainter, const QRectF &ARect, double AScaleX, double AScaleY) const
+{
+    if (FText.isEmpty() || Width() <= 0 || Height() <= 0)
+        return;
+    const QFont font = FFont.ToQFont();
+    const double innerW = Width() - 2 * FGapX;
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    std::vector<LaidLine> lines;
+    double maxWidth = 0;
+    const double textH = layoutParagraphs(FText, font, FWordWrap ? std::max(1.0, innerW) : 0, layouts, lines, maxWidth);
+
+    // Laid out in report units, drawn through the painter's scale.
+    APainter.save();
+    APainter.setClipRect(ARect, Qt::IntersectClip);
+    APainter.translate(ARect.topLeft());
+    APainter.scale(AScaleX, AScaleY);
+    APainter.setPen(ToQColor(FFont.Color()));
+    double top = FGapY;
+    if (FVAlign == vaCenter)
+        top = (Height() - textH) / 2;
+    else if (FVAlign == vaBottom)
+        top = Height() - FGapY - textH;
+    for (const LaidLine &l : lines) {
+        double x = FGapX;
+        if (FHAlign == haRight)
+            x = Width() - FGapX - l.Line.naturalTextWidth();
+        else if (FHAlign == haCenter)
+            x = (Width() - l.Line.naturalTextWidth()) / 2;
+        l.Line.draw(&APainter, QPointF(x, top));
+    }
+    APainter.restore();
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The text object of a report: a rectangle with a background, a frame and a
+// text, which measures itself the same way it draws.
+
+#include "platform/report/ReportComponent.h"
+
+#include "platform/graphics/Font.h"
+#include "platform/rtl/Variant.h"
+
+#include <QSizeF>
+
+class TrpxMemoView : public TrpxView {
+public:
+    explicit TrpxMemoView(TComponent *AOwner = nullptr);
+
+    QString ClassName() const override { return QStringLiteral("TrpxMemoView"); }
+    void DefineProperties(TrpxPropFiler &AFiler) override;
+    void Assign(const TPersistent *Source) override;
+
+    QString Text() const { return FText; }
+    void SetText(const QString &Value) { FText = Value; }
+    // The value the memo prints (a data cell's value); not stored.
+    const Variant &Value() const { return FValue; }
+    void SetValue(const Variant &Value) { FValue = Value; }
+    TFont &Font() { return FFont; }
+    const TFont &Font() const { return FFont; }
+    void SetFont(const TFont &Value) { FFont.Assign(Value); }
+    TrpxHAlign HAlign() const { return FHAlign; }
+    void SetHAlign(TrpxHAlign Value) { FHAlign = Value; }
+    TrpxVAlign VAlign() const { return FVAlign; }
+    void SetVAlign(TrpxVAlign Value) { FVAlign = Value; }
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value) { FWordWrap = Value; }
+    bool AutoWidth() const { return FAutoWidth; }
+    void SetAutoWidth(bool Value) { FAutoWidth = Value; }
+    TrpxStretchMode StretchMode() const { return FStretchMode; }
+    void SetStretchMode(TrpxStretchMode Value) { FStretchMode = Value; }
+    double GapX() const { return FGapX; }
+    double GapY() const { return FGapY; }
+    void SetGapX(double Value) { FGapX = Value; }
+    void SetGapY(double Value) { FGapY = Value; }
+    int Rotation() const { return FRotation; }
+    void SetRotation(int Value) { FRotation = Value; }
+    // Whether "[...]" in the text is evaluated when the report is prepared.
+    bool AllowExpressions() const { return FAllowExpressions; }
+    void SetAllowExpressions(bool Value) { FAllowExpressions = Value; }
+    // A condition under which the memo takes another look; kept, never evaluated here.
+    QString HighlightCondition() const { return FHighlightCondition; }
+    void SetHighlightCondition(const QString &Value) { FHighlightCondition = Value; }
+    // A FormatFloat picture for numeric values shown by the designer.
+    QString DisplayFormat() const { return FDisplayFormat; }
+    void SetDisplayFormat(const QString &Value) { FDisplayFormat = Value; }
+    QString FormattedValue() const;
+
+    // --- measuring, in report units ---
+    // The height the text needs at the memo's width (wrapped when WordWrap is set), gaps included.
+    double CalcHeight() const;
+    // The width the text needs on one line per paragraph, gaps included.
+    double CalcWidth() const;
+
+    void GetData() override;
+    void Draw(QPainter &APainter, double AScaleX, double AScaleY, double AOffsetX, double AOffsetY) override;
+
+protected:
+    // The background of the memo (a subclass may paint a gradient instead).
+    virtual void DrawMemoBackground(QPainter &APainter, const QRectF &ARect);
+    // Drawn between the background and the text (highlight rules of the cross-tab's cells).
+    virtual void DrawMemoExtras(QPainter &APainter, const QRectF &ARect, double AScale) {}
+    void DrawText(QPainter &APainter, const QRectF &ARect, double AScaleX, double AScaleY) const;
+
+private:
+    QString FText;
+    Variant FValue;
+    TFont FFont;
+    TrpxHAlign FHAlign = haLeft;
+    TrpxVAlign FVAlign = vaTop;
+    bool FWordWrap = true;
+    bool FAutoWidth = false;
+    TrpxStretchMode FStretchMode = smDontStretch;
+    double FGapX = 2, FGapY = 1;
+    int FRotation = 0;
+    bool FAllowExpressions = true;
+    QString FHighlightCondition;
+    QString FDisplayFormat;
+};
+
+// Lays a text out in report units: lines wrapped at AWrapWidth (no wrapping when it is
+// not positive). Returns the size of the block.
+QSizeF rpxTextSize(const QString &AText, const TFont &AFont, double AWrapWidth);

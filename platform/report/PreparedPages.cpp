@@ -1,0 +1,72 @@
+#include "platform/report/PreparedPages.h"
+
+#include "platform/report/ReportPage.h"
+#include "platform/report/ReportRegistry.h"
+
+#include <QPainter>
+
+void TrpxPreparedPages::Clear()
+{
+    FPages.clear();
+    FCurPage = -1;
+    FAddPageAction = apAdd;
+}
+
+void TrpxPreparedPages::SetCurPage(int Value)
+{
+    if (FPages.empty())
+        return;
+    FCurPage = std::clamp(Value, 0, Count() - 1);
+}
+
+bool TrpxPreparedPages::AddPage(const TrpxReportPage &AFormat)
+{
+    if (FAddPageAction == apWriteOver && FCurPage + 1 < Count()) {
+        ++FCurPage;
+        return false;
+    }
+    auto page = std::make_unique<Page>();
+    page->PaperWidth = AFormat.PaperWidth();
+    page->PaperHeight = AFormat.PaperHeight();
+    page->LeftMargin = AFormat.LeftMargin();
+    page->TopMargin = AFormat.TopMargin();
+    page->ContentWidth = AFormat.PrintableWidth();
+    FPages.push_back(std::move(page));
+    FCurPage = Count() - 1;
+    return true;
+}
+
+TrpxView *TrpxPreparedPages::AddObject(const TrpxView *AObject, double ALeft, double ATop)
+{
+    if (FCurPage < 0)
+        throw ERpxError(QStringLiteral("No page to add an object to"));
+    auto *copy = dynamic_cast<TrpxView *>(rpx::CloneObject(AObject, nullptr));
+    std::unique_ptr<TrpxView> owned(copy);
+    if (!copy)
+        throw ERpxError(QStringLiteral("Object class %1 is not visual").arg(AObject->ClassName()));
+    copy->SetName(AObject->Name());
+    copy->SetLeft(ALeft);
+    copy->SetTop(ATop);
+    AddOwnedObject(std::move(owned));
+    for (int i = 0; i < AObject->ObjectCount(); ++i)
+        if (auto *inner = dynamic_cast<const TrpxView *>(AObject->Object(i)); inner && inner->Visible())
+            AddObject(inner, ALeft + inner->Left(), ATop + inner->Top());
+    return copy;
+}
+
+void TrpxPreparedPages::AddOwnedObject(std::unique_ptr<TrpxView> AObject)
+{
+    if (FCurPage < 0)
+        throw ERpxError(QStringLiteral("No page to add an object to"));
+    FPages[size_t(FCurPage)]->Objects.push_back(std::move(AObject));
+}
+
+void TrpxPreparedPages::PaintPage(int AIndex, QPainter &APainter, double AScale) const
+{
+    const Page &p = GetPage(AIndex);
+    const double ox = p.LeftMargin * rpxUnitsPerMm * AScale;
+    const double oy = p.TopMargin * rpxUnitsPerMm * AScale;
+    for (const auto &o : p.Objects)
+        if (o->Visible())
+            o->Draw(APainter, AScale, AScale, ox, oy);
+}

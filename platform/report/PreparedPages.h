@@ -1,0 +1,49 @@
+#pragma once
+// The pages a prepared report consists of: copies of the printed objects at their
+// place on each page, in report units from the top-left corner of the printable area.
+
+#include "platform/report/ReportComponent.h"
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+class TrpxReportPage;
+
+class TrpxPreparedPages {
+public:
+    struct Page {
+        double PaperWidth = 210, PaperHeight = 297; // millimetres
+        double LeftMargin = 10, TopMargin = 10;     // millimetres
+        double ContentWidth = 0;                    // report units; grows on an endless-width page
+        std::vector<std::unique_ptr<TrpxView>> Objects;
+    };
+
+    void Clear();
+    int Count() const { return int(FPages.size()); }
+    const Page &GetPage(int AIndex) const { return *FPages.at(size_t(AIndex)); }
+    Page &GetPage(int AIndex) { return *FPages.at(size_t(AIndex)); }
+
+    // The page objects are added to.
+    int CurPage() const { return FCurPage; }
+    void SetCurPage(int Value);
+    TrpxAddPageAction AddPageAction() const { return FAddPageAction; }
+    void SetAddPageAction(TrpxAddPageAction Value) { FAddPageAction = Value; }
+
+    // Moves to the next page: with apWriteOver onto the page after the current one when it
+    // exists, else a new page in AFormat is appended. True when a page was appended.
+    bool AddPage(const TrpxReportPage &AFormat);
+    // A copy of the object (and of the objects inside it) on the current page, at the given
+    // place; returns the copy.
+    TrpxView *AddObject(const TrpxView *AObject, double ALeft, double ATop);
+    // Takes an object made for the current page.
+    void AddOwnedObject(std::unique_ptr<TrpxView> AObject);
+
+    // Paints a page: AScale device units per report unit, with the paper's top-left at AOrigin.
+    void PaintPage(int AIndex, QPainter &APainter, double AScale) const;
+
+private:
+    std::vector<std::unique_ptr<Page>> FPages;
+    int FCurPage = -1;
+    TrpxAddPageAction FAddPageAction = apAdd;
+};

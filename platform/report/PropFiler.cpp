@@ -1,0 +1,120 @@
+#include "platform/report/PropFiler.h"
+
+#include <cmath>
+
+QString TrpxPropFiler::FloatText(double AValue)
+{
+    return QString::number(AValue, 'g', 15);
+}
+
+double TrpxPropFiler::ParseFloat(const QString &AName, const QString &AText)
+{
+    bool ok = false;
+    const double v = AText.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v) || std::fabs(v) > 1e9)
+        throw ERpxError(QStringLiteral("Invalid number '%1' for property %2").arg(AText.left(40), AName));
+    return v;
+}
+
+int TrpxPropFiler::ParseInt(const QString &AName, const QString &AText)
+{
+    bool ok = false;
+    const int v = AText.trimmed().toInt(&ok);
+    if (!ok)
+        throw ERpxError(QStringLiteral("Invalid integer '%1' for property %2").arg(AText.left(40), AName));
+    return v;
+}
+
+bool TrpxPropFiler::ParseBool(const QString &AName, const QString &AText)
+{
+    const QString t = AText.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t == QLatin1String("1") || t == QLatin1String("-1"))
+        return true;
+    if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0"))
+        return false;
+    throw ERpxError(QStringLiteral("Invalid boolean '%1' for property %2").arg(AText.left(40), AName));
+}
+
+void TrpxPropFiler::Prop(const QString &AName, QString &AValue)
+{
+    Text(AName, [&] { return AValue; }, [&](const QString &t) { AValue = t; });
+}
+
+void TrpxPropFiler::Prop(const QString &AName, double &AValue)
+{
+    Text(AName, [&] { return FloatText(AValue); }, [&](const QString &t) { AValue = ParseFloat(AName, t); });
+}
+
+void TrpxPropFiler::Prop(const QString &AName, int &AValue)
+{
+    Text(AName, [&] { return QString::number(AValue); }, [&](const QString &t) { AValue = ParseInt(AName, t); });
+}
+
+void TrpxPropFiler::Prop(const QString &AName, bool &AValue)
+{
+    Text(AName, [&] { return AValue ? QStringLiteral("True") : QStringLiteral("False"); },
+         [&](const QString &t) { AValue = ParseBool(AName, t); });
+}
+
+void TrpxPropFiler::Color(const QString &AName, TColor &AValue)
+{
+    Text(AName, [&] { return QString::number(qint64(AValue)); },
+         [&](const QString &t) {
+             bool ok = false;
+             const qint64 v = t.trimmed().toLongLong(&ok);
+             if (!ok || v < 0 || v > 0xFFFFFFFFLL)
+                 throw ERpxError(QStringLiteral("Invalid colour '%1' for property %2").arg(t.left(40), AName));
+             AValue = TColor(v);
+         });
+}
+
+void TrpxPropFiler::Frame(const QString &APrefix, TrpxFrame &AValue)
+{
+    int typ = AValue.Typ;
+    Prop(APrefix + QStringLiteral(".Typ"), typ);
+    if (typ < 0 || typ > ftAll)
+        throw ERpxError(QStringLiteral("Invalid frame sides %1").arg(typ));
+    AValue.Typ = quint8(typ);
+    Color(APrefix + QStringLiteral(".Color"), AValue.Color);
+    Prop(APrefix + QStringLiteral(".Width"), AValue.Width);
+    if (AValue.Width < 0 || AValue.Width > 100)
+        throw ERpxError(QStringLiteral("Invalid frame width"));
+    Enum(APrefix + QStringLiteral(".Style"), AValue.Style, frsDot);
+}
+
+void TrpxPropFiler::Font(const QString &APrefix, TFont &AValue)
+{
+    Text(APrefix + QStringLiteral(".Name"), [&] { return AValue.Name(); },
+         [&](const QString &t) { AValue.SetName(t.left(64)); });
+    Text(APrefix + QStringLiteral(".Height"), [&] { return QString::number(AValue.Height()); },
+         [&](const QString &t) {
+             const int h = ParseInt(APrefix + QStringLiteral(".Height"), t);
+             if (h < -500 || h > 500)
+                 throw ERpxError(QStringLiteral("Invalid font height %1").arg(h));
+             AValue.SetHeight(h);
+         });
+    Text(APrefix + QStringLiteral(".Style"), [&] { return QString::number(AValue.Style()); },
+         [&](const QString &t) { AValue.SetStyle(TFontStyles(ParseInt(APrefix, t) & 15)); });
+    TColor c = AValue.Color();
+    Color(APrefix + QStringLiteral(".Color"), c);
+    if (Reading())
+        AValue.SetColor(c);
+}
+
+void TrpxPropFiler::Double(const QString &AName, const std::function<double()> &AGet,
+                           const std::function<void(double)> &ASet)
+{
+    Text(AName, [&] { return FloatText(AGet()); }, [&](const QString &t) { ASet(ParseFloat(AName, t)); });
+}
+
+void TrpxPropFiler::Integer(const QString &AName, const std::function<int()> &AGet, const std::function<void(int)> &ASet)
+{
+    Text(AName, [&] { return QString::number(AGet()); }, [&](const QString &t) { ASet(ParseInt(AName, t)); });
+}
+
+void TrpxPropFiler::Boolean(const QString &AName, const std::function<bool()> &AGet,
+                            const std::function<void(bool)> &ASet)
+{
+    Text(AName, [&] { return AGet() ? QStringLiteral("True") : QStringLiteral("False"); },
+         [&](const QString &t) { ASet(ParseBool(AName, t)); });
+}

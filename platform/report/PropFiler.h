@@ -1,0 +1,57 @@
+#pragma once
+// How report objects store their properties: each class names its properties
+// once, in DefineProperties, and the same code serves writing and reading. A
+// property travels as text (an XML attribute of the report file); binary
+// values travel as bytes (base64 in the file).
+
+#include "platform/report/ReportTypes.h"
+
+#include "platform/graphics/Font.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class TrpxPropFiler {
+public:
+    virtual ~TrpxPropFiler() = default;
+
+    // True while a report file is read: the setters run, the getters do not.
+    virtual bool Reading() const = 0;
+    // The one primitive: a property by name, as text.
+    virtual void Text(const QString &AName, const std::function<QString()> &AGet,
+                      const std::function<void(const QString &)> &ASet) = 0;
+    // A named binary value (stored values such as a layout or a picture).
+    virtual void Binary(const QString &AName, const std::function<QByteArray()> &AGet,
+                        const std::function<void(const QByteArray &)> &ASet) = 0;
+
+    // Typed helpers over Text; a value that does not parse raises ERpxError.
+    void Prop(const QString &AName, QString &AValue);
+    void Prop(const QString &AName, double &AValue);
+    void Prop(const QString &AName, int &AValue);
+    void Prop(const QString &AName, bool &AValue);
+    void Color(const QString &AName, TColor &AValue);
+    void Frame(const QString &APrefix, TrpxFrame &AValue);
+    void Font(const QString &APrefix, TFont &AValue);
+    // An enumeration stored by ordinal, refused outside 0 .. AMax.
+    template <class E>
+    void Enum(const QString &AName, E &AValue, int AMax)
+    {
+        int v = int(AValue);
+        Prop(AName, v);
+        if (v < 0 || v > AMax)
+            throw ERpxError(QStringLiteral("Invalid value %1 for property %2").arg(v).arg(AName));
+        AValue = E(v);
+    }
+    // Through a getter and a setter, for properties whose writer has effects.
+    void Double(const QString &AName, const std::function<double()> &AGet, const std::function<void(double)> &ASet);
+    void Integer(const QString &AName, const std::function<int()> &AGet, const std::function<void(int)> &ASet);
+    void Boolean(const QString &AName, const std::function<bool()> &AGet, const std::function<void(bool)> &ASet);
+
+    // Text forms shared with other report values: "." as decimal separator, up to 15 digits.
+    static QString FloatText(double AValue);
+    static double ParseFloat(const QString &AName, const QString &AText);
+    static int ParseInt(const QString &AName, const QString &AText);
+    static bool ParseBool(const QString &AName, const QString &AText);
+};

@@ -1,0 +1,202 @@
+#include "platform/report/Report.h"
+
+#include "platform/report/ReportPage.h"
+#include "platform/report/ReportXml.h"
+
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
+
+#include <QFile>
+
+TrpxReport::TrpxReport(TComponent *AOwner) : TrpxComponent(AOwner), FEngine(*this) {}
+
+TrpxReport::~TrpxReport()
+{
+    // Prepared copies and pages go before the objects they were made from.
+    FPreparedPages.Clear();
+    DestroyComponents();
+}
+
+void TrpxReport::DefineProperties(TrpxPropFiler &AFiler)
+{
+    TrpxComponent::DefineProperties(AFiler);
+    AFiler.Prop(QStringLiteral("Title"), FTitle);
+    AFiler.Prop(QStringLiteral("ScriptLanguage"), FScriptLanguage);
+}
+
+std::vector<TrpxReportPage *> TrpxReport::Pages() const
+{
+    std::vector<TrpxReportPage *> out;
+    for (int i = 0; i < ObjectCount(); ++i)
+        if (auto *p = dynamic_cast<TrpxReportPage *>(Object(i)))
+            out.push_back(p);
+    return out;
+}
+
+TrpxComponent *TrpxReport::FindObject(const QString &AName) const
+{
+    if (AName.isEmpty())
+        return nullptr;
+    std::vector<TrpxComponent *> all;
+    AllObjects(all);
+    for (TrpxComponent *o : all)
+        if (o->Name().compare(AName, Qt::CaseInsensitive) == 0)
+            return o;
+    return nullptr;
+}
+
+void TrpxReport::Clear()
+{
+    FPreparedPages.Clear();
+    FScriptObjects.clear();
+    DestroyComponents();
+    FVariables.clear();
+    FGlobalVariables.clear();
+}
+
+// --- files ---
+
+void TrpxReport::LoadFromFile(const QString &AFileName)
+{
+    QFile f(AFileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ERpxError(QStringLiteral("Cannot open report file %1").arg(AFileName));
+    if (f.size() > rpxMaxReportFileSize)
+        throw ERpxError(QStringLiteral("Report file %1 is too large").arg(AFileName));
+    LoadFromBytes(f.readAll());
+    FFileName = AFileName;
+}
+
+void TrpxReport::SaveToFile(const QString &AFileName) const
+{
+    const QByteArray bytes = SaveToBytes();
+    SaveFileThroughRename(AFileName, [&](TStream &s) { s.WriteBuffer(bytes.constData(), bytes.size()); });
+}
+
+void TrpxReport::LoadFromBytes(const QByteArray &AData)
+{
+    Clear();
+    try {
+        rpxReadReport(*this, AData);
+    } catch (...) {
+        Clear();
+        throw;
+    }
+}
+
+QByteArray TrpxReport::SaveToBytes() const
+{
+    return rpxWriteReport(*this);
+}
+
+// --- variables ---
+
+void TrpxReport::SetVariable(const QString &AName, const QString &AExpression)
+{
+    for (auto &v : FVariables)
+        if (v.first.compare(AName, Qt::CaseInsensitive) == 0) {
+            v.second = AExpression;
+            return;
+        }
+    FVariables.append({AName, AExpression});
+}
+
+QString TrpxReport::Variable(const QString &AName) const
+{
+    for (const auto &v : FVariables)
+        if (v.first.compare(AName, Qt::CaseInsensitive) == 0)
+            return v.second;
+    return QString();
+}
+
+void TrpxReport::SetGlobalVariable(const QString &AName, const Variant &AValue)
+{
+    FGlobalVariables.insert(AName.toLower(), AValue);
+}
+
+Variant TrpxReport::GlobalVariable(const QString &AName) const
+{
+    return FGlobalVariables.value(AName.toLower());
+}
+
+namespace {
+
+// A variable's expression: a quoted text ('' inside for a quote), else the text itself.
+QString evaluateExpression(const QString &AExpression)
+{
+    const QString e = AExpression.trimmed();
+    if (e.size() >= 2 && e.startsWith(QLatin1Char('\'')) && e.endsWith(QLatin1Char('\'')))
+        return e.mid(1, e.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+    return e;
+}
+
+bool isVariable(const QList<std::pair<QString, QString>> &AVariables, const QString &AName)
+{
+    for (const auto &v : AVariables)
+        if (v.first.compare(AName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString TrpxReport::Calc(const QString &AText) const
+{
+    QString out;
+    int i = 0;
+    while (i < AText.size()) {
+        const int open = AText.indexOf(QLatin1Char('['), i);
+        const int close = open < 0 ? -1 : AText.indexOf(QLatin1Char(']'), open + 1);
+        if (open < 0 || close < 0) {
+            out += AText.mid(i);
+            break;
+        }
+        out += AText.mid(i, open - i);
+        const QString name = AText.mid(open + 1, close - open - 1).trimmed();
+        if (isVariable(FVariables, name))
+            out += evaluateExpression(Variable(name));
+        else if (FGlobalVariables.contains(name.toLower()))
+            out += VarToStr(GlobalVariable(name));
+        else if (name.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0)
+            out += DateToStr(Date());
+        else if (name.compare(QLatin1String("Time"), Qt::CaseInsensitive) == 0)
+            out += FormatDateTime(QStringLiteral("hh:nn:ss"), Now());
+        else
+            out += AText.mid(open, close - open + 1);
+        i = close + 1;
+    }
+    return out;
+}
+
+// --- preparing ---
+
+bool TrpxReport::Prepare()
+{
+    FTerminated = false;
+    FScriptObjects.clear();
+    std::vector<TrpxComponent *> all;
+    AllObjects(all);
+    for (TrpxComponent *o : all)
+        if (auto *v = dynamic_cast<TrpxView *>(o))
+            v->BeforeStartReport();
+    FEngine.Run();
+    return !FTerminated;
+}
+
+void TrpxReport::DoBeforePrint(TrpxView *AView)
+{
+    if (OnBeforePrint)
+        OnBeforePrint(AView);
+}
+
+void TrpxReport::AddScriptObject(const QString &AName, TrpxComponent *AObject)
+{
+    FScriptObjects.insert(AName.toLower(), AObject);
+}
+
+TrpxComponent *TrpxReport::ScriptObject(const QString &AName) const
+{
+    return FScriptObjects.value(AName.toLower());
+}

@@ -1,0 +1,98 @@
+#pragma once
+// A report: its pages with their bands and objects, its variables, the engine that
+// prepares it and the prepared pages it yields. Read from and written to report
+// files in our own XML form (extension ".rp3", ReportXml.h).
+
+#include "platform/report/PreparedPages.h"
+#include "platform/report/ReportComponent.h"
+#include "platform/report/ReportEngine.h"
+
+#include "platform/rtl/Variant.h"
+
+#include <QHash>
+
+#include <functional>
+#include <utility>
+
+class TrpxReportPage;
+
+class TrpxReport : public TrpxComponent {
+public:
+    explicit TrpxReport(TComponent *AOwner = nullptr);
+    ~TrpxReport() override;
+
+    QString ClassName() const override { return QStringLiteral("TrpxReport"); }
+    void DefineProperties(TrpxPropFiler &AFiler) override;
+
+    std::vector<TrpxReportPage *> Pages() const;
+    // Any object of the report by name (case-insensitive), or nullptr.
+    TrpxComponent *FindObject(const QString &AName) const;
+    // Removes every page and object, and the variables.
+    void Clear();
+
+    // --- files ---
+    void LoadFromFile(const QString &AFileName);
+    void SaveToFile(const QString &AFileName) const;
+    void LoadFromBytes(const QByteArray &AData);
+    QByteArray SaveToBytes() const;
+    QString FileName() const { return FFileName; }
+
+    // --- variables: expressions, such as a quoted text ---
+    void SetVariable(const QString &AName, const QString &AExpression);
+    QString Variable(const QString &AName) const;
+    const QList<std::pair<QString, QString>> &Variables() const { return FVariables; }
+    // Values the running objects keep up to date (the cross-tab's RowIndex and ColumnIndex).
+    void SetGlobalVariable(const QString &AName, const Variant &AValue);
+    Variant GlobalVariable(const QString &AName) const;
+    // The text with every "[expression]" replaced by its value: a variable, a global
+    // variable, Date or Time. Page numbers ([Page#], [TotalPages#]) are filled in when the
+    // report is prepared; an unknown name stays as it is.
+    QString Calc(const QString &AText) const;
+
+    // --- preparing ---
+    bool Prepare();
+    TrpxEngine &Engine() { return FEngine; }
+    TrpxPreparedPages &PreparedPages() { return FPreparedPages; }
+    const TrpxPreparedPages &PreparedPages() const { return FPreparedPages; }
+    // The user stopped the report.
+    bool Terminated() const { return FTerminated; }
+    void Terminate() { FTerminated = true; }
+    QString ProgressMessage() const { return FProgressMessage; }
+    void SetProgressMessage(const QString &Value) { FProgressMessage = Value; }
+    // The value and the object being printed, as report scripts see them.
+    Variant LocalValue() const { return FLocalValue; }
+    void SetLocalValue(const Variant &Value) { FLocalValue = Value; }
+    QString CurObject() const { return FCurObject; }
+    void SetCurObject(const QString &Value) { FCurObject = Value; }
+    // Runs before an object prints (a report script's before-print event).
+    std::function<void(TrpxView *)> OnBeforePrint;
+    void DoBeforePrint(TrpxView *AView);
+
+    // --- script ---
+    QString ScriptLanguage() const { return FScriptLanguage; }
+    void SetScriptLanguage(const QString &Value) { FScriptLanguage = Value; }
+    // Report scripts are not run here: preparing the script only collects the named objects.
+    void PrepareScript() {}
+    void AddScriptObject(const QString &AName, TrpxComponent *AObject);
+    TrpxComponent *ScriptObject(const QString &AName) const;
+    void ClearScriptObjects() { FScriptObjects.clear(); }
+
+    // --- output ---
+    // The report's title in exported documents and in the preview.
+    QString Title() const { return FTitle; }
+    void SetTitle(const QString &Value) { FTitle = Value; }
+
+private:
+    QString FFileName;
+    QString FTitle;
+    QString FScriptLanguage = QStringLiteral("PascalScript");
+    QList<std::pair<QString, QString>> FVariables;
+    QHash<QString, Variant> FGlobalVariables; // keys in lower case
+    QHash<QString, TrpxComponent *> FScriptObjects; // keys in lower case, not owned
+    TrpxEngine FEngine;
+    TrpxPreparedPages FPreparedPages;
+    bool FTerminated = false;
+    QString FProgressMessage;
+    Variant FLocalValue;
+    QString FCurObject;
+};

@@ -1,0 +1,127 @@
+#include "platform/report/ReportEngine.h"
+
+#include "platform/report/MemoView.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportPage.h"
+
+#include <QCoreApplication>
+
+void TrpxEngine::SetPageWidth(double Value)
+{
+    FPageWidth = Value;
+    TrpxPreparedPages &pages = FReport.PreparedPages();
+    if (pages.CurPage() >= 0)
+        pages.GetPage(pages.CurPage()).ContentWidth = Value;
+}
+
+void TrpxEngine::StartDesignPage(TrpxReportPage *APage)
+{
+    FPage = APage;
+    FPageWidth = APage->PrintableWidth();
+    FPageHeight = APage->PrintableHeight();
+    const TrpxBand *header = APage->FindBand(bkPageHeader);
+    const TrpxBand *footer = APage->FindBand(bkPageFooter);
+    FHeaderHeight = header ? header->Height() : 0;
+    FFooterHeight = footer ? footer->Height() : 0;
+}
+
+void TrpxEngine::NewPage()
+{
+    EndPage();
+    TrpxPreparedPages &pages = FReport.PreparedPages();
+    if (pages.AddPage(*FPage)) {
+        if (TrpxBand *header = FPage->FindBand(bkPageHeader))
+            ShowFixedBand(header, 0);
+        if (TrpxBand *footer = FPage->FindBand(bkPageFooter))
+            ShowFixedBand(footer, FPageHeight - FFooterHeight);
+    }
+    FCurY = FHeaderHeight;
+}
+
+void TrpxEngine::ShowFixedBand(TrpxBand *ABand, double ATop)
+{
+    for (TrpxView *v : ABand->Views()) {
+        FReport.DoBeforePrint(v);
+        v->GetData();
+        if (v->Visible())
+            FReport.PreparedPages().AddObject(v, ABand->Left() + v->Left(), ATop + v->Top());
+        v->AfterPrint();
+    }
+}
+
+void TrpxEngine::ShowBand(TrpxBand *ABand)
+{
+    TrpxPreparedPages &pages = FReport.PreparedPages();
+    if (ABand->Kind() == bkNull) {
+        for (TrpxView *v : ABand->Views())
+            if (v->Visible())
+                pages.AddObject(v, ABand->Left() + v->Left(), ABand->Top() + v->Top());
+        FCurY = ABand->Top() + ABand->Height();
+        return;
+    }
+    // A band that does not fit goes to the next page, unless it stands at the top already.
+    if (ABand->Height() > FreeSpace() && FCurY > FHeaderHeight)
+        NewPage();
+    const std::vector<TrpxView *> views = ABand->Views();
+    for (TrpxView *v : views) {
+        FReport.DoBeforePrint(v);
+        v->GetData();
+    }
+    // Objects that printed through the engine (a cross-tab) have moved CurY already.
+    const double top = FCurY;
+    double height = ABand->Height();
+    for (TrpxView *v : views) {
+        if (!v->Visible())
+            continue;
+        TrpxView *copy = pages.AddObject(v, ABand->Left() + v->Left(), top + v->Top());
+        if (auto *memo = dynamic_cast<TrpxMemoView *>(copy); memo && memo->StretchMode() != smDontStretch) {
+            memo->SetHeight(std::max(memo->Height(), memo->CalcHeight()));
+            height = std::max(height, v->Top() + memo->Height());
+        }
+    }
+    for (TrpxView *v : views)
+        v->AfterPrint();
+    FCurY = top + height;
+}
+
+void TrpxEngine::Run()
+{
+    TrpxPreparedPages &pages = FReport.PreparedPages();
+    pages.Clear();
+    for (TrpxReportPage *page : FReport.Pages()) {
+        if (FReport.Terminated())
+            break;
+        StartDesignPage(page);
+        pages.SetAddPageAction(apAdd);
+        NewPage();
+        const std::vector<TrpxBand *> bands = page->Bands();
+        for (TrpxBandKind kind : {bkReportTitle, bkMasterData, bkReportSummary})
+            for (TrpxBand *band : bands) {
+                if (band->Kind() != kind || FReport.Terminated())
+                    continue;
+                const int times = kind == bkMasterData ? band->RowCount() : 1;
+                for (int i = 0; i < times && !FReport.Terminated(); ++i)
+                    ShowBand(band);
+            }
+        EndPage();
+        pages.SetAddPageAction(apAdd);
+        pages.SetCurPage(pages.Count() - 1);
+    }
+    ResolvePageNumbers();
+}
+
+void TrpxEngine::ResolvePageNumbers()
+{
+    TrpxPreparedPages &pages = FReport.PreparedPages();
+    const QString total = QString::number(pages.Count());
+    for (int i = 0; i < pages.Count(); ++i)
+        for (auto &o : pages.GetPage(i).Objects)
+            if (auto *memo = dynamic_cast<TrpxMemoView *>(o.get()); memo && memo->AllowExpressions()) {
+                QString t = memo->Text();
+                if (!t.contains(QLatin1Char('#')))
+                    continue;
+                t.replace(QLatin1String("[Page#]"), QString::number(i + 1), Qt::CaseInsensitive);
+                t.replace(QLatin1String("[TotalPages#]"), total, Qt::CaseInsensitive);
+                memo->SetText(t);
+            }
+}

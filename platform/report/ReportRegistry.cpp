@@ -1,0 +1,180 @@
+#include "platform/report/ReportRegistry.h"
+
+#include "platform/report/Band.h"
+#include "platform/report/MemoView.h"
+#include "platform/report/PictureView.h"
+#include "platform/report/ReportPage.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+struct Registry {
+    std::recursive_mutex Lock;
+    QHash<QString, TrpxObjectInfo> Objects; // keys in lower case
+    QHash<QString, TrpxComponentEditor> Editors;
+    QHash<QString, QString> Texts;
+    std::vector<TrpxScriptModule *> Modules;
+
+    Registry()
+    {
+        add<TrpxMemoView>(QStringLiteral("TrpxMemoView"));
+        add<TrpxPictureView>(QStringLiteral("TrpxPictureView"));
+        add<TrpxReportPage>(QStringLiteral("TrpxReportPage"));
+        Objects.insert(QStringLiteral("trpxband"),
+                       {QStringLiteral("TrpxBand"), [](TComponent *o) { return new TrpxBand(o); }});
+        Texts.insert(QStringLiteral("prinvprop"), QStringLiteral("Valor no válido"));
+        Texts.insert(QStringLiteral("prnotassigned"), QStringLiteral("(No asignado)"));
+        Texts.insert(QStringLiteral("crbuildmx"), QStringLiteral("Construyendo la tabla cruzada..."));
+        Texts.insert(QStringLiteral("crstname"), QStringLiteral("Nombre del estilo"));
+    }
+
+    template <class T>
+    void add(const QString &AName)
+    {
+        Objects.insert(AName.toLower(), {AName, [](TComponent *o) { return new T(o); }});
+    }
+};
+
+// Never destroyed: report objects of application forms may unregister after exit handlers run.
+Registry &registry()
+{
+    static Registry *r = new Registry;
+    return *r;
+}
+
+} // namespace
+
+namespace rpx {
+
+void RegisterObject(const TrpxObjectInfo &AInfo)
+{
+    std::lock_guard g(registry().Lock);
+    registry().Objects.insert(AInfo.ClassName.toLower(), AInfo);
+}
+
+void UnregisterObject(const QString &AClassName)
+{
+    std::lock_guard g(registry().Lock);
+    registry().Objects.remove(AClassName.toLower());
+}
+
+const TrpxObjectInfo *FindObjectClass(const QString &AClassName)
+{
+    std::lock_guard g(registry().Lock);
+    const auto it = registry().Objects.constFind(AClassName.toLower());
+    return it == registry().Objects.constEnd() ? nullptr : &*it;
+}
+
+TrpxComponent *CreateObject(const QString &AClassName, TComponent *AOwner)
+{
+    TrpxObjectFactory create;
+    {
+        std::lock_guard g(registry().Lock);
+        const auto it = registry().Objects.constFind(AClassName.toLower());
+        if (it == registry().Objects.constEnd())
+            throw ERpxError(QStringLiteral("Unknown object class '%1'").arg(AClassName.left(64)));
+        create = it->Create;
+    }
+    return create(AOwner);
+}
+
+TrpxComponent *CloneObject(const TrpxComponent *AObject, TComponent *AOwner)
+{
+    TrpxComponent *copy = CreateObject(AObject->ClassName(), AOwner);
+    copy->Assign(AObject);
+    return copy;
+}
+
+void HideProperty(const QString &AClassName, const QString &AProperty)
+{
+    std::lock_guard g(registry().Lock);
+    auto it = registry().Objects.find(AClassName.toLower());
+    if (it != registry().Objects.end() && !it->HiddenProperties.contains(AProperty, Qt::CaseInsensitive))
+        it->HiddenProperties << AProperty;
+}
+
+bool IsPropertyHidden(const QString &AClassName, const QString &AProperty)
+{
+    const TrpxObjectInfo *info = FindObjectClass(AClassName);
+    return info && info->HiddenProperties.contains(AProperty, Qt::CaseInsensitive);
+}
+
+void RegisterComponentEditor(const QString &AClassName, TrpxComponentEditor AEditor)
+{
+    std::lock_guard g(registry().Lock);
+    registry().Editors.insert(AClassName.toLower(), std::move(AEditor));
+}
+
+void UnregisterComponentEditor(const QString &AClassName)
+{
+    std::lock_guard g(registry().Lock);
+    registry().Editors.remove(AClassName.toLower());
+}
+
+bool HasEditor(const QString &AClassName)
+{
+    std::lock_guard g(registry().Lock);
+    return registry().Editors.contains(AClassName.toLower());
+}
+
+bool EditObject(TrpxComponent *AObject, QWidget *ADesigner)
+{
+    TrpxComponentEditor editor;
+    {
+        std::lock_guard g(registry().Lock);
+        editor = registry().Editors.value(AObject->ClassName().toLower());
+    }
+    return editor && editor(AObject, ADesigner);
+}
+
+void SetText(const QString &AName, const QString &AText)
+{
+    std::lock_guard g(registry().Lock);
+    registry().Texts.insert(AName.toLower(), AText);
+}
+
+QString Text(const QString &AName)
+{
+    std::lock_guard g(registry().Lock);
+    return registry().Texts.value(AName.toLower());
+}
+
+void AddScriptModule(TrpxScriptModule *AModule)
+{
+    std::lock_guard g(registry().Lock);
+    auto &m = registry().Modules;
+    if (std::find(m.begin(), m.end(), AModule) == m.end())
+        m.push_back(AModule);
+}
+
+void RemoveScriptModule(TrpxScriptModule *AModule)
+{
+    std::lock_guard g(registry().Lock);
+    auto &m = registry().Modules;
+    m.erase(std::remove(m.begin(), m.end(), AModule), m.end());
+}
+
+Variant CallScriptMethod(TrpxComponent *AObject, const QString &AMember, const std::vector<Variant> &AArgs)
+{
+    Variant result = 0;
+    if (!AObject)
+        return result;
+    std::vector<TrpxScriptModule *> modules;
+    {
+        std::lock_guard g(registry().Lock);
+        modules = registry().Modules;
+    }
+    for (TrpxScriptModule *m : modules) {
+        result = 0;
+        if (m->CallMethod(AObject, AObject->ClassName(), AMember.toUpper(), AArgs, result))
+            return result;
+    }
+    return Variant(0);
+}
+
+} // namespace rpx

@@ -1,0 +1,70 @@
+#pragma once
+// What the report layer knows by name: the object classes it can create when it
+// reads a report file, the designer's facts about them, the editors that open
+// for an object, the texts of the engine, and the modules that make objects
+// reachable from report scripts. Process-wide and never destroyed, so that
+// objects that unregister late find it still there.
+
+#include "platform/report/ReportComponent.h"
+
+#include "platform/rtl/Variant.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+using TrpxObjectFactory = std::function<TrpxComponent *(TComponent *AOwner)>;
+
+struct TrpxObjectInfo {
+    QString ClassName;
+    TrpxObjectFactory Create;
+    int ButtonBitmap = -1;   // the designer's button image, -1 none
+    int ImageIndex = -1;
+    QStringList Categories;  // designer pages it is offered on
+    QString Category;        // the designer's named group, if any
+    QStringList HiddenProperties;
+};
+
+// A component editor: edits the object in a modal window owned by ADesigner; true when accepted.
+using TrpxComponentEditor = std::function<bool(TrpxComponent *AObject, QWidget *ADesigner)>;
+
+// A script module: answers calls of report scripts on objects (member names in upper case).
+// Returns false when the module does not know the object's class.
+class TrpxScriptModule {
+public:
+    virtual ~TrpxScriptModule() = default;
+    virtual bool CallMethod(TrpxComponent *AObject, const QString &AClassName, const QString &AMember,
+                            const std::vector<Variant> &AArgs, Variant &AResult) = 0;
+};
+
+namespace rpx {
+
+void RegisterObject(const TrpxObjectInfo &AInfo);
+void UnregisterObject(const QString &AClassName);
+const TrpxObjectInfo *FindObjectClass(const QString &AClassName);
+// A new object of the registered class, owned by AOwner; raises ERpxError for an unknown class.
+TrpxComponent *CreateObject(const QString &AClassName, TComponent *AOwner);
+// A copy of AObject (its stored properties, not its name), owned by AOwner.
+TrpxComponent *CloneObject(const TrpxComponent *AObject, TComponent *AOwner);
+void HideProperty(const QString &AClassName, const QString &AProperty);
+bool IsPropertyHidden(const QString &AClassName, const QString &AProperty);
+
+void RegisterComponentEditor(const QString &AClassName, TrpxComponentEditor AEditor);
+void UnregisterComponentEditor(const QString &AClassName);
+// Runs the editor of the object's class; false when there is none or it was cancelled.
+bool EditObject(TrpxComponent *AObject, QWidget *ADesigner);
+bool HasEditor(const QString &AClassName);
+
+// The engine's texts by name (descriptions, messages, event parameter lists).
+void SetText(const QString &AName, const QString &AText);
+QString Text(const QString &AName);
+
+void AddScriptModule(TrpxScriptModule *AModule);
+void RemoveScriptModule(TrpxScriptModule *AModule);
+// A script's call of AMember on AObject: 0 when no module answers or the object is none.
+Variant CallScriptMethod(TrpxComponent *AObject, const QString &AMember, const std::vector<Variant> &AArgs = {});
+
+} // namespace rpx

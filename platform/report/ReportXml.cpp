@@ -1,0 +1,275 @@
+#include "platform/report/ReportXml.h"
+
+#include "platform/report/MapFiler.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportRegistry.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+constexpr int maxValueChars = 24 * 1024 * 1024; // base64 of a binary value
+
+QString wrapError(const QXmlStreamReader &AReader, const QString &AWhy)
+{
+    return QStringLiteral("Invalid report file (line %1): %2").arg(AReader.lineNumber()).arg(AWhy);
+}
+
+// Applies properties (or one binary value) through the object's own DefineProperties.
+void applyProperties(TrpxComponent &AObject, TrpxMapFiler::TextMap &ATexts, TrpxMapFiler::BinaryMap &ABinaries)
+{
+    TrpxMapFiler in(true, ATexts, ABinaries);
+    AObject.DefineProperties(in);
+}
+
+} // namespace
+
+bool rpxNextElement(QXmlStreamReader &AReader)
+{
+    while (!AReader.atEnd()) {
+        const auto t = AReader.readNext();
+        if (t == QXmlStreamReader::StartElement)
+            return true;
+        if (t == QXmlStreamReader::EndElement)
+            return false;
+        if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference)
+            throw ERpxError(wrapError(AReader, QStringLiteral("document type declarations are not allowed")));
+        if (t == QXmlStreamReader::Characters && !AReader.isWhitespace())
+            throw ERpxError(wrapError(AReader, QStringLiteral("unexpected text")));
+    }
+    if (AReader.hasError())
+        throw ERpxError(wrapError(AReader, AReader.errorString()));
+    return false;
+}
+
+void rpxExpectRoot(QXmlStreamReader &AReader, const QString &ARoot)
+{
+    if (!rpxNextElement(AReader) || AReader.name() != ARoot)
+        throw ERpxError(wrapError(AReader, QStringLiteral("the root element is not %1").arg(ARoot)));
+}
+
+// --- reading objects ---
+
+void TrpxXmlObjectReader::Fail(const QString &AWhy) const
+{
+    throw ERpxError(wrapError(FReader, AWhy));
+}
+
+void TrpxXmlObjectReader::ReadInto(TrpxComponent &AInto)
+{
+    const QString cls = FReader.attributes().value(QLatin1String("class")).toString();
+    if (cls.compare(AInto.ClassName(), Qt::CaseInsensitive) != 0)
+        Fail(QStringLiteral("an object of class %1 where %2 was expected").arg(cls.left(64), AInto.ClassName()));
+    ReadBody(AInto, 0);
+}
+
+TrpxComponent *TrpxXmlObjectReader::ReadNew(TComponent *AOwner)
+{
+    return ReadNewAt(AOwner, 0);
+}
+
+TrpxComponent *TrpxXmlObjectReader::ReadNewAt(TComponent *AOwner, int ADepth)
+{
+    if (++FObjectCount > rpxMaxObjects)
+        Fail(QStringLiteral("too many objects"));
+    const QString cls = FReader.attributes().value(QLatin1String("class")).toString();
+    TrpxComponent *obj = nullptr;
+    try {
+        obj = rpx::CreateObject(cls, AOwner);
+    } catch (const Exception &e) {
+        Fail(e.Message);
+    }
+    // Without an owner nothing else holds it until the caller takes it.
+    std::unique_ptr<TrpxComponent> guard(AOwner ? nullptr : obj);
+    ReadBody(*obj, ADepth);
+    guard.release();
+    return obj;
+}
+
+void TrpxXmlObjectReader::ReadBody(TrpxComponent &AObject, int ADepth)
+{
+    if (ADepth > rpxMaxDepth)
+        Fail(QStringLiteral("objects nested too deeply"));
+    TrpxMapFiler::TextMap texts;
+    TrpxMapFiler::BinaryMap none;
+    QString name;
+    for (const QXmlStreamAttribute &a : FReader.attributes()) {
+        const QString key = a.name().toString().toLower();
+        if (key == QLatin1String("class"))
+            continue;
+        if (key == QLatin1String("name"))
+            name = a.value().toString();
+        else
+            texts.insert(key, a.value().toString());
+    }
+    try {
+        if (!name.isEmpty())
+            AObject.SetName(name.left(256));
+        applyProperties(AObject, texts, none);
+    } catch (const ERpxError &e) {
+        if (e.Message.startsWith(QLatin1String("Invalid report file")))
+            throw;
+        Fail(e.Message);
+    } catch (const Exception &e) {
+        Fail(e.Message);
+    }
+    FLoaded.push_back(&AObject);
+    while (rpxNextElement(FReader)) {
+        if (FReader.name() == QLatin1String("object")) {
+            ReadNewAt(&AObject, ADepth + 1);
+        } else if (FReader.name() == QLatin1String("value")) {
+            const QString valueName = FReader.attributes().value(QLatin1String("name")).toString();
+            const QString text = FReader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+            if (FReader.hasError())
+                Fail(FReader.errorString());
+            if (text.size() > maxValueChars)
+                Fail(QStringLiteral("value %1 is too large").arg(valueName.left(64)));
+            const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded)
+                Fail(QStringLiteral("value %1 is not base64").arg(valueName.left(64)));
+            TrpxMapFiler::TextMap noTexts;
+            TrpxMapFiler::BinaryMap binaries{{valueName.toLower(), *decoded}};
+            try {
+                applyProperties(AObject, noTexts, binaries);
+            } catch (const ERpxError &e) {
+                if (e.Message.startsWith(QLatin1String("Invalid report file")))
+                    throw;
+                Fail(QStringLiteral("value %1: %2").arg(valueName.left(64), e.Message));
+            } catch (const Exception &e) {
+                Fail(QStringLiteral("value %1: %2").arg(valueName.left(64), e.Message));
+            }
+        } else {
+            Fail(QStringLiteral("unexpected element %1").arg(FReader.name().toString().left(64)));
+        }
+    }
+    if (FReader.hasError())
+        Fail(FReader.errorString());
+}
+
+void TrpxXmlObjectReader::FinishLoading()
+{
+    for (TrpxComponent *o : FLoaded) {
+        try {
+            o->Loaded();
+        } catch (const ERpxError &) {
+            throw;
+        } catch (const Exception &e) {
+            throw ERpxError(QStringLiteral("Invalid report file: %1").arg(e.Message));
+        }
+    }
+    FLoaded.clear();
+}
+
+// --- writing objects ---
+
+void rpxWriteObject(QXmlStreamWriter &AWriter, const TrpxComponent &AObject)
+{
+    TrpxMapFiler::TextMap texts;
+    TrpxMapFiler::BinaryMap binaries;
+    TrpxMapFiler out(false, texts, binaries);
+    const_cast<TrpxComponent &>(AObject).DefineProperties(out);
+    AWriter.writeStartElement(QStringLiteral("object"));
+    AWriter.writeAttribute(QStringLiteral("class"), AObject.ClassName());
+    if (!AObject.Name().isEmpty())
+        AWriter.writeAttribute(QStringLiteral("name"), AObject.Name());
+    for (const QString &n : out.Order())
+        AWriter.writeAttribute(n, texts.value(n.toLower()));
+    for (const QString &n : out.BinaryOrder()) {
+        AWriter.writeStartElement(QStringLiteral("value"));
+        AWriter.writeAttribute(QStringLiteral("name"), n);
+        AWriter.writeCharacters(QString::fromLatin1(binaries.value(n.toLower()).toBase64()));
+        AWriter.writeEndElement();
+    }
+    for (int i = 0; i < AObject.ObjectCount(); ++i)
+        if (const TrpxComponent *child = AObject.Object(i))
+            rpxWriteObject(AWriter, *child);
+    AWriter.writeEndElement();
+}
+
+// --- whole reports ---
+
+void rpxReadReport(TrpxReport &AReport, const QByteArray &AData)
+{
+    if (AData.size() > rpxMaxReportFileSize)
+        throw ERpxError(QStringLiteral("Invalid report file: it is too large"));
+    QXmlStreamReader reader(AData);
+    rpxExpectRoot(reader, QStringLiteral("report"));
+    const QString version = reader.attributes().value(QLatin1String("version")).toString();
+    if (version != QLatin1String("1"))
+        throw ERpxError(wrapError(reader, QStringLiteral("unknown report file version '%1'").arg(version.left(16))));
+    TrpxXmlObjectReader objects(reader);
+    {
+        TrpxMapFiler::TextMap texts;
+        TrpxMapFiler::BinaryMap none;
+        for (const QXmlStreamAttribute &a : reader.attributes())
+            texts.insert(a.name().toString().toLower(), a.value().toString());
+        try {
+            applyProperties(AReport, texts, none);
+        } catch (const Exception &e) {
+            objects.Fail(e.Message);
+        }
+    }
+    int variables = 0;
+    while (rpxNextElement(reader)) {
+        if (reader.name() == QLatin1String("variable")) {
+            if (++variables > 1000)
+                objects.Fail(QStringLiteral("too many variables"));
+            const QString name = reader.attributes().value(QLatin1String("name")).toString().trimmed();
+            const QString value = reader.attributes().value(QLatin1String("value")).toString();
+            if (name.isEmpty())
+                objects.Fail(QStringLiteral("a variable without a name"));
+            AReport.SetVariable(name.left(256), value);
+            if (rpxNextElement(reader))
+                objects.Fail(QStringLiteral("unexpected element inside a variable"));
+        } else if (reader.name() == QLatin1String("object")) {
+            TrpxComponent *page = objects.ReadNew(&AReport);
+            if (page->ClassName() != QLatin1String("TrpxReportPage"))
+                objects.Fail(QStringLiteral("a report holds pages only, not %1").arg(page->ClassName()));
+        } else {
+            objects.Fail(QStringLiteral("unexpected element %1").arg(reader.name().toString().left(64)));
+        }
+    }
+    if (reader.hasError())
+        objects.Fail(reader.errorString());
+    // Nothing may follow the root element.
+    while (!reader.atEnd()) {
+        const auto t = reader.readNext();
+        if (t == QXmlStreamReader::StartElement || (t == QXmlStreamReader::Characters && !reader.isWhitespace()))
+            objects.Fail(QStringLiteral("content after the report"));
+    }
+    if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        objects.Fail(reader.errorString());
+    objects.FinishLoading();
+}
+
+QByteArray rpxWriteReport(const TrpxReport &AReport)
+{
+    QByteArray bytes;
+    QXmlStreamWriter w(&bytes);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(2);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("report"));
+    w.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
+    {
+        TrpxMapFiler::TextMap texts;
+        TrpxMapFiler::BinaryMap binaries;
+        TrpxMapFiler out(false, texts, binaries);
+        const_cast<TrpxReport &>(AReport).DefineProperties(out);
+        for (const QString &n : out.Order())
+            w.writeAttribute(n, texts.value(n.toLower()));
+    }
+    for (const auto &v : AReport.Variables()) {
+        w.writeStartElement(QStringLiteral("variable"));
+        w.writeAttribute(QStringLiteral("name"), v.first);
+        w.writeAttribute(QStringLiteral("value"), v.second);
+        w.writeEndElement();
+    }
+    for (int i = 0; i < AReport.ObjectCount(); ++i)
+        if (const TrpxComponent *child = AReport.Object(i))
+            rpxWriteObject(w, *child);
+    w.writeEndElement();
+    w.writeEndDocument();
+    return bytes;
+}

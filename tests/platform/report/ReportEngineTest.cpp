@@ -1,0 +1,168 @@
+// Preparing a report: bands flow down the pages, page headers and footers repeat,
+// variables and page numbers are filled in, and the output readers agree.
+#include "platform/report/Band.h"
+#include "platform/report/MemoView.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportOutput.h"
+#include "platform/report/ReportPage.h"
+#include "platform/report/StyleSheet.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TrpxMemoView *addMemo(TrpxBand *ABand, const QString &AText, double ATop = 0)
+{
+    auto *m = new TrpxMemoView(ABand);
+    m->SetBounds(0, ATop, 300, 20);
+    m->SetText(AText);
+    return m;
+}
+
+// A header, a footer with page numbers, and a data band shown ARows times.
+void buildListing(TrpxReport &AReport, int ARows)
+{
+    auto *page = new TrpxReportPage(&AReport);
+    auto *header = new TrpxBand(page, bkPageHeader);
+    header->SetHeight(30);
+    addMemo(header, QStringLiteral("Cubo [CUBO]"));
+    auto *footer = new TrpxBand(page, bkPageFooter);
+    footer->SetHeight(20);
+    addMemo(footer, QStringLiteral("Página [Page#] de [TotalPages#]"));
+    auto *data = new TrpxBand(page, bkMasterData);
+    data->SetHeight(100);
+    data->SetRowCount(ARows);
+    addMemo(data, QStringLiteral("fila"));
+}
+
+QStringList memoTexts(const TrpxReport &AReport, int APage)
+{
+    QStringList out;
+    for (const auto &o : AReport.PreparedPages().GetPage(APage).Objects)
+        if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()))
+            out << m->Text();
+    return out;
+}
+
+QString run(const QString &AProgram, const QStringList &AArgs)
+{
+    QProcess p;
+    p.start(AProgram, AArgs);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST(ReportEngine, BandsFlowOverPagesWithHeadersAndFooters)
+{
+    // A4 with 10 mm margins: 1046.9 units tall; 30 header + 20 footer leave 996.9, nine bands of 100 a page.
+    const struct {
+        int Rows, Pages;
+    } cases[] = {{1, 1}, {9, 1}, {10, 2}, {18, 2}, {19, 3}};
+    for (const auto &c : cases) {
+        TrpxReport report;
+        report.SetVariable(QStringLiteral("CUBO"), QStringLiteral("'Ventas ''23'"));
+        buildListing(report, c.Rows);
+        ASSERT_TRUE(report.Prepare());
+        ASSERT_EQ(report.PreparedPages().Count(), c.Pages) << c.Rows;
+        for (int p = 0; p < c.Pages; ++p) {
+            const QStringList texts = memoTexts(report, p);
+            EXPECT_TRUE(texts.contains(QStringLiteral("Cubo Ventas '23"))) << texts.join('|').toStdString();
+            EXPECT_TRUE(texts.contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(c.Pages)));
+        }
+    }
+}
+
+TEST(ReportEngine, WriteOverRevisitsPagesAndAddAppends)
+{
+    TrpxReport report;
+    auto *page = new TrpxReportPage(&report);
+    TrpxEngine &engine = report.Engine();
+    report.Prepare(); // an empty page
+    TrpxPreparedPages &pages = report.PreparedPages();
+    ASSERT_EQ(pages.Count(), 1);
+    pages.SetAddPageAction(apWriteOver);
+    engine.NewPage();
+    EXPECT_EQ(pages.Count(), 2);
+    pages.SetCurPage(0);
+    engine.NewPage();
+    EXPECT_EQ(pages.Count(), 2);
+    EXPECT_EQ(pages.CurPage(), 1);
+    pages.SetAddPageAction(apAdd);
+    pages.SetCurPage(0);
+    engine.NewPage();
+    EXPECT_EQ(pages.Count(), 3);
+    EXPECT_EQ(pages.CurPage(), 2);
+    (void)page;
+}
+
+TEST(ReportEngine, MemoMeasuresWrappedText)
+{
+    TrpxMemoView memo;
+    memo.SetBounds(0, 0, 60, 20);
+    memo.SetText(QStringLiteral("uno dos tres cuatro cinco seis"));
+    const double wide = memo.CalcWidth();
+    const double oneLine = TrpxMemoView().CalcHeight();
+    EXPECT_GT(wide, 60);
+    EXPECT_GT(memo.CalcHeight(), 2 * (oneLine - 3));
+    memo.SetWordWrap(false);
+    EXPECT_LT(memo.CalcHeight(), memo.CalcWidth());
+}
+
+TEST(ReportEngine, PdfHoldsThePagesAndTheirTexts)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+    TrpxReport report;
+    report.SetVariable(QStringLiteral("CUBO"), QStringLiteral("'Módulo de Ventas'"));
+    buildListing(report, 12);
+    report.Prepare();
+    rpxExportToPdf(report, pdf, {QStringLiteral("Reporte"), QString(), QStringLiteral("Análisis OLAP"), QString()});
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Reporte"))) << info.toStdString();
+    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Cubo Módulo de Ventas"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Página 2 de 2"))) << text.toStdString();
+}
+
+TEST(ReportEngine, RenderedPageShowsFilledMemo)
+{
+    TrpxReport report;
+    auto *page = new TrpxReportPage(&report);
+    auto *title = new TrpxBand(page, bkReportTitle);
+    title->SetHeight(50);
+    auto *m = addMemo(title, QString());
+    m->SetColor(clBlue);
+    m->Frame().Typ = ftAll;
+    report.Prepare();
+    const QImage image = rpxRenderPage(report, 0);
+    const double margin = 10 * rpxUnitsPerMm;
+    EXPECT_EQ(image.pixelColor(int(margin + 150), int(margin + 10)), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(int(margin + 150), int(margin + 40)), QColor(Qt::white));
+}
+
+TEST(StyleSheet, RoundTripAndApply)
+{
+    TrpxStyles sheet;
+    TrpxStyle &gray = sheet.FindOrAdd(QStringLiteral("Gray"));
+    TrpxStyleItem &cell = gray.FindOrAdd(QStringLiteral("cell"));
+    cell.Color = 15790320;
+    cell.FontStyle = fsBold;
+    cell.FrameColor = clWhite;
+    TrpxStyles again;
+    again.LoadFromXml(sheet.SaveToXml());
+    ASSERT_NE(again.Find(QStringLiteral("gray")), nullptr);
+    TrpxMemoView memo;
+    again.Find(QStringLiteral("Gray"))->Find(QStringLiteral("CELL"))->ApplyTo(memo);
+    EXPECT_EQ(memo.Color(), TColor(15790320));
+    EXPECT_EQ(memo.Font().Style(), fsBold);
+    EXPECT_EQ(memo.Frame().Color, clWhite);
+    EXPECT_EQ(memo.Frame().Typ, ftAll);
+    EXPECT_THROW(again.LoadFromXml("<stylesheet><x/></stylesheet>"), ERpxError);
+}

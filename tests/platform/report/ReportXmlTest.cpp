@@ -1,0 +1,126 @@
+// Report files: a round trip keeps every object and value, and malformed files are
+// refused with a clear error instead of a crash.
+#include "platform/report/Band.h"
+#include "platform/report/MemoView.h"
+#include "platform/report/PictureView.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportPage.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A page with a title band holding a styled memo and a picture, and a variable.
+void buildSmallReport(TrpxReport &AReport)
+{
+    AReport.SetTitle(QStringLiteral("Análisis"));
+    AReport.SetVariable(QStringLiteral("CUBO"), QStringLiteral("'Módulo de Ventas'"));
+    auto *page = new TrpxReportPage(&AReport);
+    page->SetName(QStringLiteral("Page1"));
+    page->SetMargins(12, 10, 8, 10);
+    auto *title = new TrpxBand(page, bkReportTitle);
+    title->SetName(QStringLiteral("Title1"));
+    title->SetBounds(0, 0, 700, 40);
+    auto *memo = new TrpxMemoView(title);
+    memo->SetName(QStringLiteral("Memo1"));
+    memo->SetBounds(10, 5, 300.5, 20);
+    memo->SetText(QStringLiteral("Cubo: [CUBO] <&> \"x\""));
+    memo->Font().SetStyle(fsBold);
+    memo->SetHAlign(haCenter);
+    memo->Frame().Typ = ftLeft | ftBottom;
+    memo->SetColor(0x00C0FF);
+    auto *picture = new TrpxPictureView(title);
+    picture->SetName(QStringLiteral("Picture1"));
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    picture->SetPicture(image);
+}
+
+} // namespace
+
+TEST(ReportXml, RoundTripKeepsObjectsAndValues)
+{
+    TrpxReport report;
+    buildSmallReport(report);
+    const QByteArray first = report.SaveToBytes();
+
+    TrpxReport again;
+    again.LoadFromBytes(first);
+    EXPECT_EQ(again.SaveToBytes(), first);
+    auto *memo = dynamic_cast<TrpxMemoView *>(again.FindObject(QStringLiteral("memo1")));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Text(), QStringLiteral("Cubo: [CUBO] <&> \"x\""));
+    EXPECT_DOUBLE_EQ(memo->Width(), 300.5);
+    EXPECT_EQ(memo->Font().Style(), fsBold);
+    EXPECT_EQ(memo->HAlign(), haCenter);
+    EXPECT_EQ(memo->Frame().Typ, ftLeft | ftBottom);
+    auto *picture = dynamic_cast<TrpxPictureView *>(again.FindObject(QStringLiteral("Picture1")));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Picture().pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(again.Variable(QStringLiteral("cubo")), QStringLiteral("'Módulo de Ventas'"));
+    EXPECT_EQ(again.Title(), QStringLiteral("Análisis"));
+}
+
+TEST(ReportXml, FileRoundTripThroughDisk)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.rp3"));
+    TrpxReport report;
+    buildSmallReport(report);
+    report.SaveToFile(path);
+    TrpxReport again;
+    again.LoadFromFile(path);
+    EXPECT_EQ(again.SaveToBytes(), report.SaveToBytes());
+    EXPECT_THROW(again.LoadFromFile(dir.filePath(QStringLiteral("missing.rp3"))), ERpxError);
+}
+
+TEST(ReportXml, MalformedFilesAreRefused)
+{
+    const QString page = QStringLiteral("<object class=\"TrpxReportPage\" name=\"P\">%1</object>");
+    auto report = [&](const QString &AInner) {
+        return QStringLiteral("<?xml version=\"1.0\"?><report version=\"1\">%1</report>").arg(AInner);
+    };
+    QString deep = QStringLiteral("<object class=\"TrpxMemoView\">");
+    for (int i = 0; i < 40; ++i)
+        deep += QStringLiteral("<object class=\"TrpxMemoView\">");
+    const struct {
+        const char *Why;
+        QString Text;
+        const char *Message;
+    } cases[] = {
+        {"empty", QString(), "line 1"},
+        {"other root", QStringLiteral("<stylesheet/>"), "root element"},
+        {"no version", QStringLiteral("<report/>"), "version"},
+        {"unknown class", report(page.arg(QStringLiteral("<object class=\"TNoSuch\"/>"))), "Unknown object class"},
+        {"bad number", report(page.arg(QStringLiteral("<object class=\"TrpxMemoView\" Left=\"1e400\"/>"))),
+         "Invalid number"},
+        {"bad enum", report(page.arg(QStringLiteral("<object class=\"TrpxMemoView\" HAlign=\"9\"/>"))),
+         "HAlign"},
+        {"bad paper", report(QStringLiteral("<object class=\"TrpxReportPage\" PaperWidth=\"0\"/>")), "paper"},
+        {"not a page", report(QStringLiteral("<object class=\"TrpxMemoView\"/>")), "pages only"},
+        {"dtd", QStringLiteral("<!DOCTYPE r [<!ENTITY a \"x\">]><report version=\"1\"/>"), "document type"},
+        {"unclosed", QStringLiteral("<report version=\"1\"><object class=\"TrpxReportPage\">"), "line"},
+        {"bad base64", report(page.arg(QStringLiteral("<object class=\"TrpxPictureView\"><value name=\"Picture\">@@</value></object>"))),
+         "base64"},
+        {"bad picture", report(page.arg(QStringLiteral("<object class=\"TrpxPictureView\"><value name=\"Picture\">AAAA</value></object>"))),
+         "picture"},
+        {"too deep", report(page.arg(deep)), "nested"},
+        {"duplicate names", report(page.arg(QStringLiteral("<object class=\"TrpxMemoView\" name=\"A\"/><object class=\"TrpxMemoView\" name=\"a\"/>"))),
+         "already exists"},
+        {"text inside", report(QStringLiteral("junk")), "unexpected text"},
+        {"stray element", report(QStringLiteral("<foo/>")), "unexpected element"},
+    };
+    for (const auto &c : cases) {
+        TrpxReport r;
+        try {
+            r.LoadFromBytes(c.Text.toUtf8());
+            ADD_FAILURE() << c.Why << ": accepted";
+        } catch (const ERpxError &e) {
+            EXPECT_TRUE(e.Message.contains(QLatin1String(c.Message), Qt::CaseInsensitive))
+                << c.Why << ": " << e.Message.toStdString();
+        }
+        EXPECT_EQ(r.ObjectCount(), 0) << c.Why;
+    }
+}
