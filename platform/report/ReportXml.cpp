@@ -5,6 +5,8 @@
 #include "platform/report/ReportRegistry.h"
 
 #include <QXmlStreamReader>
+
+#include <algorithm>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -149,6 +151,9 @@ void TrpxXmlObjectReader::ReadBody(TrpxComponent &AObject, int ADepth)
 
 void TrpxXmlObjectReader::FinishLoading()
 {
+    // Non-visual components (data sources) are ready before the objects that use them.
+    std::stable_partition(FLoaded.begin(), FLoaded.end(),
+                          [](TrpxComponent *o) { return dynamic_cast<TrpxDialogComponent *>(o) != nullptr; });
     for (TrpxComponent *o : FLoaded) {
         try {
             o->Loaded();

@@ -1,0 +1,3 @@
+#include "export/report/tvxpScript.h"
+
+void tvxpRegisterCrossEditor() {}

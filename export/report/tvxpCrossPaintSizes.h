@@ -1,0 +1,39 @@
+#pragma once
+// The size settings of a cross-tab (a slice-grid provider keeps one too): how
+// column widths and row heights are found, and the defaults, in report units.
+
+#include "platform/report/PropFiler.h"
+#include "platform/rtl/Object.h"
+
+class TtvxpCrossView;
+
+enum TtvxpCrossAutoSizeStyle : quint8 {
+    ssDefault, ssBySlice, ssAutoColWidth, ssAutoColWidthRestrict, ssAutoRowHeight, ssByMemoSize
+};
+
+class TtvxpCrossPaintSizes : public TPersistent {
+public:
+    explicit TtvxpCrossPaintSizes(TtvxpCrossView *ACross = nullptr) : FCross(ACross) {}
+
+    void Assign(const TPersistent *Source) override;
+
+    TtvxpCrossAutoSizeStyle AutoSizeStyle() const { return FAutoSizeStyle; }
+    void SetAutoSizeStyle(TtvxpCrossAutoSizeStyle Value);
+    qint32 MaxColWidth() const { return FMaxColWidth; }
+    void SetMaxColWidth(qint32 Value) { FMaxColWidth = Value; }
+    qint32 DefaultRowHeight() const { return FDefaultRowHeight; }
+    void SetDefaultRowHeight(qint32 Value);
+    qint32 DefaultColWidth() const { return FDefaultColWidth; }
+    void SetDefaultColWidth(qint32 Value);
+
+    // Stored as "PaintSizes.AutoSizeStyle" and so on.
+    void DefineProperties(TrpxPropFiler &AFiler, const QString &APrefix);
+
+private:
+    // A size setting changed: the owning cross-tab lays its templates out again.
+    void Changed(TtvxpCrossAutoSizeStyle AStyle);
+
+    TtvxpCrossView *FCross; // the owning cross-tab, or none
+    TtvxpCrossAutoSizeStyle FAutoSizeStyle = ssDefault;
+    qint32 FMaxColWidth = 80, FDefaultRowHeight = 18, FDefaultColWidth = 80;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// The report cube: a cube that lives in a report and is loaded from a cube file
+// (or the data source it is given), for cross-tabs and charts of that report.
+
+#include "platform/report/ReportComponent.h"
+
+#include <memory>
+
+class TtvxCube;
+
+class TtvxpCube : public TrpxDialogComponent {
+public:
+    explicit TtvxpCube(TComponent *AOwner = nullptr);
+    ~TtvxpCube() override;
+
+    QString ClassName() const override { return QStringLiteral("TtvxpCube"); }
+    QString GetDescription() const override;
+    void DefineProperties(TrpxPropFiler &AFiler) override;
+    void Loaded() override;
+
+    // The cube in use: the one set from outside, else the component's own.
+    TtvxCube *Cube() const;
+    void SetCube(TtvxCube *Value) { FExternalCube = Value; }
+    TtvxCube *OwnCube() const { return FCube.get(); }
+
+    QString FileName() const;
+    void SetFileName(const QString &Value);
+    bool Active() const;
+    // Loads or closes the own cube when it has a data source or a file; otherwise only
+    // the stored flag changes.
+    void SetActive(bool Value);
+    bool RunScriptInDesigner() const { return FRunScriptInDesigner; }
+    void SetRunScriptInDesigner(bool Value);
+    // Only a report database dataset may be assigned; we have none, so any object is refused
+    // with an error message and the value stays.
+    void SetDataset(TrpxComponent *Value);
+    TrpxComponent *Dataset() const { return nullptr; }
+
+private:
+    bool FRunScriptInDesigner = false;
+    std::unique_ptr<TtvxCube> FCube;
+    TtvxCube *FExternalCube = nullptr; // not owned
+    bool FLoadActive = false;          // the stored Active
+};

@@ -1,0 +1,90 @@
+#include "export/report/tvxpRegistration.h"
+
+#include "export/report/tvxpCrossView.h"
+#include "export/report/tvxpCube.h"
+#include "export/report/tvxpProviders.h"
+#include "export/report/tvxpScript.h"
+
+#include "platform/report/ReportRegistry.h"
+
+#include <mutex>
+
+namespace {
+
+template <class T>
+TrpxObjectInfo info(const QString &AName)
+{
+    TrpxObjectInfo i;
+    i.ClassName = AName;
+    i.Create = [](TComponent *AOwner) { return new T(AOwner); };
+    return i;
+}
+
+// The parameter lists of the cross-tab's script events, in the four script languages.
+QString eventText(const QString &APascal, const QString &ACpp, const QString &AParams)
+{
+    return QStringLiteral("PascalScript=%1\r\nC++Script=%2\r\nBasicScript=%3\r\nJScript=%3").arg(APascal, ACpp, AParams);
+}
+
+void registerAll()
+{
+    TrpxObjectInfo memo = info<TtvxpMemoView>(QStringLiteral("TtvxpMemoView"));
+    memo.ImageIndex = 2;
+    memo.Categories = {QStringLiteral("report pages")};
+    rpx::RegisterObject(memo);
+
+    TrpxObjectInfo cross = info<TtvxpCrossView>(QStringLiteral("TtvxpCrossView"));
+    cross.ButtonBitmap = 2;
+    cross.Categories = {QStringLiteral("report pages"), QStringLiteral("dot-matrix pages")};
+    cross.HiddenProperties = {QStringLiteral("SliceGridProviderName")};
+    rpx::RegisterObject(cross);
+
+    TrpxObjectInfo cube = info<TtvxpCube>(QStringLiteral("TtvxpCube"));
+    cube.ButtonBitmap = 1;
+    cube.Categories = {QStringLiteral("data pages"), QStringLiteral("dialog pages")};
+    cube.Category = QStringLiteral("Tavren 2");
+    rpx::RegisterObject(cube);
+
+    rpx::SetText(QStringLiteral("obfrcCrossView"), QStringLiteral("Tavren 2 Cross-tab object"));
+    rpx::SetText(QStringLiteral("obfrcCube"), QStringLiteral("Tavren 2 Cube object"));
+    rpx::SetText(QStringLiteral("TrpxPrintCellEvent"),
+                 eventText(QStringLiteral("(Memo: TrpxMemoView; RowIndex, ColumnIndex, CellIndex: Integer; RowValues, "
+                                          "ColumnValues, Value: Variant);"),
+                           QStringLiteral("(TrpxMemoView Memo, int RowIndex, int ColumnIndex, int CellIndex, variant "
+                                          "RowValues, variant ColumnValues, variant Value)"),
+                           QStringLiteral("(Memo, RowIndex, ColumnIndex, CellIndex, RowValues, ColumnValues, Value)")));
+    rpx::SetText(QStringLiteral("TrpxPrintHeaderEvent"),
+                 eventText(QStringLiteral("(Memo: TrpxMemoView; HeaderIndexes, HeaderValues, Value: Variant);"),
+                           QStringLiteral("(TrpxMemoView Memo, variant HeaderIndexes, variant HeaderValues, variant Value)"),
+                           QStringLiteral("(Memo, HeaderIndexes, HeaderValues, Value)")));
+    rpx::SetText(QStringLiteral("TrpxCalcWidthEvent"),
+                 eventText(QStringLiteral("(ColumnIndex: Integer; ColumnValues: Variant; var Width: Extended);"),
+                           QStringLiteral("(int ColumnIndex, variant ColumnValues, float &Width)"),
+                           QStringLiteral("(ColumnIndex, ColumnValues, Width)")));
+    rpx::SetText(QStringLiteral("TrpxCalcHeightEvent"),
+                 eventText(QStringLiteral("(RowIndex: Integer; RowValues: Variant; var Height: Extended);"),
+                           QStringLiteral("(int RowIndex, variant RowValues, float &Height)"),
+                           QStringLiteral("(RowIndex, RowValues, Height)")));
+    const std::pair<const char *, const char *> descriptions[] = {
+        {"propCube", "Fuente de datos multidimensional"},
+        {"propPaintSizes", "Algoritmo de cálculo de tamaño y sus valores"},
+        {"propShowNames", "Determina si la cruz mostrará los nombres de los campos"},
+        {"propAutoSizeStyle", "Algoritmo de cálculo de tamaño"},
+        {"propDefaultColWidth", "Anchura usada por todas las celdas cuando AutoSizeStyle=ssDefault"},
+        {"propDefaultRowHeight", "Altura usada por todas las celdas cuando AutoSizeStyle=ssDefault"},
+        {"propMaxColWidth", "Anchura máxima de columna que se aplica cuando AutoSizeStyle=ssAutoColWidthRestrict"},
+        {"propFileName", "Nombre de ficher del cubo existente"}};
+    for (const auto &[name, text] : descriptions)
+        rpx::SetText(QLatin1String(name), QString::fromUtf8(text));
+
+    rpx::AddScriptModule(&tvxpCrossScriptModule());
+    tvxpRegisterCrossEditor();
+}
+
+} // namespace
+
+void tvxpRegisterReportObjects()
+{
+    static std::once_flag once;
+    std::call_once(once, registerAll);
+}

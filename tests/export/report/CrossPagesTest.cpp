@@ -1,0 +1,206 @@
+// A cross-tab printed over pages: the bands it is cut into, the order of the
+// pages, the headers repeated on each, and every data cell printed once.
+#include "ReportTestSupport.h"
+
+#include "platform/report/ReportOutput.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// 80 customers by 12 products (13 columns with the total, 80 units each): wider and taller
+// than an A4 page with 10 mm margins (718 × 1047 units).
+struct BigTable : CrossReport {
+    SalesSlice Sales{80, 12};
+    BigTable()
+    {
+        Sales.Layout({"Customer"}, {"Product"}, {"Amount"}, "cols");
+        Cross->SetSlice(&Sales.Slice);
+    }
+    int PageOf(const QString &AText) const
+    {
+        for (int p = 0; p < Report.PreparedPages().Count(); ++p)
+            if (Texts(p).contains(AText))
+                return p;
+        return -1;
+    }
+};
+
+// The printed text of a number: the measure's default format, thousands separated, two decimals.
+QString money(int AValue)
+{
+    return QLocale(QLocale::English).toString(double(AValue), 'f', 2);
+}
+
+QString amount(int ACustomer, int AProduct)
+{
+    return money(ACustomer * 1000 + AProduct * 10 + 1);
+}
+
+const QString productNames = QStringLiteral("Product, Resúmenes");
+
+} // namespace
+
+TEST(CrossPages, CutsIntoColumnAndRowBands)
+{
+    BigTable t;
+    // Take the bands before they are cleared: print once, then recut by hand.
+    t.Report.Prepare();
+    // 80 of row headers and 13 columns of 80 (the grand total first): seven columns fit
+    // (80 + 8 × 80 = 720 > 718), the rest go to the next band with the row headers repeated.
+    const QStringList first = t.Texts(0);
+    EXPECT_TRUE(first.contains("Grand total"));
+    EXPECT_TRUE(first.contains("p05"));
+    EXPECT_FALSE(first.contains("p06"));
+    const QStringList second = t.Texts(1);
+    EXPECT_TRUE(second.contains("p06"));
+    EXPECT_TRUE(second.contains("p11"));
+    EXPECT_FALSE(second.contains("p05"));
+}
+
+TEST(CrossPages, AcrossThenDownPageOrderWithRepeatedHeaders)
+{
+    BigTable t;
+    ASSERT_TRUE(t.Report.Prepare());
+    const int pages = t.Report.PreparedPages().Count();
+    // Two column bands; 81 rows of 18 under a title of 40 and a header of 54 (names, products,
+    // measures): 52 rows on the first page, the rest on the next.
+    ASSERT_EQ(pages, 4);
+    // Across then down: row band 0 on pages 0-1, row band 1 on pages 2-3.
+    EXPECT_EQ(t.PageOf(amount(0, 0)), 0);
+    EXPECT_EQ(t.PageOf(amount(0, 11)), 1);
+    const int later = t.PageOf(amount(70, 0));
+    EXPECT_EQ(t.PageOf(amount(70, 11)), later + 1);
+    EXPECT_EQ(later % 2, 0);
+    for (int p = 0; p < pages; ++p) {
+        const QStringList texts = t.Texts(p);
+        // Column headers, the names memo and row headers repeat on every page.
+        EXPECT_TRUE(texts.contains(p % 2 == 0 ? "p00" : "p06")) << p;
+        EXPECT_TRUE(texts.contains(productNames)) << p;
+        EXPECT_TRUE(texts.contains("Customer")) << p;
+        EXPECT_TRUE(texts.contains(QRegularExpression("^c\\d\\d$"))) << p;
+    }
+}
+
+TEST(CrossPages, DownThenAcrossPageOrder)
+{
+    BigTable t;
+    t.Cross->SetDownThenAcross(true);
+    ASSERT_TRUE(t.Report.Prepare());
+    ASSERT_EQ(t.Report.PreparedPages().Count(), 4);
+    // Column band 0 down pages 0-1, then column band 1 on pages 2-3.
+    EXPECT_EQ(t.PageOf(amount(0, 0)), 0);
+    EXPECT_EQ(t.PageOf(amount(79, 0)), 1);
+    EXPECT_EQ(t.PageOf(amount(0, 11)), 2);
+    EXPECT_EQ(t.PageOf(amount(79, 11)), 3);
+    // Each later row band starts at the top of its page, under the repeated headers.
+    const TrpxMemoView *header = t.Find(1, "p00");
+    ASSERT_NE(header, nullptr);
+    EXPECT_LT(header->Top(), 40);
+}
+
+TEST(CrossPages, HeadersRepeatOnlyWhenAsked)
+{
+    const struct {
+        bool RepeatRows, RepeatColumns;
+    } cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+    for (const auto &c : cases) {
+        BigTable t;
+        t.Cross->SetRepeatRowHeaders(c.RepeatRows);
+        t.Cross->SetRepeatColumnHeaders(c.RepeatColumns);
+        t.Report.Prepare();
+        SCOPED_TRACE(testing::Message() << c.RepeatRows << c.RepeatColumns);
+        // Page 1: the second column band of the first rows.
+        EXPECT_EQ(t.Texts(1).contains("c00"), c.RepeatRows);
+        // Page 2: the first column band of later rows.
+        EXPECT_EQ(t.Texts(2).contains("p00"), c.RepeatColumns);
+        EXPECT_EQ(t.Texts(3).contains(productNames), c.RepeatColumns);
+        // Without repeated row headers the later column band starts at the page's left edge.
+        const TrpxMemoView *cell = t.Find(1, amount(0, 6));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->Left(), c.RepeatRows ? 80 : 0);
+    }
+}
+
+TEST(CrossPages, EveryDataCellPrintsOnce)
+{
+    BigTable t;
+    t.Report.Prepare();
+    const QStringList all = t.AllTexts();
+    for (int c = 0; c < 80; c += 7)
+        for (int p = 0; p < 12; ++p)
+            EXPECT_EQ(all.count(amount(c, p)), 1) << c << " " << p;
+}
+
+TEST(CrossPages, AHeaderSpanningTheCutIsSplit)
+{
+    CrossReport r;
+    SalesSlice s(3, 12);
+    s.Layout({"Customer"}, {"Year", "Product"}, {"Amount"}, "cols");
+    r.Cross->SetSlice(&s.Slice);
+    r.Report.Prepare();
+    // Columns: the grand total, then 2020's total and its six products, then 2021's. Seven
+    // columns fit beside the row headers, so the cut (at 640) runs through 2020's header,
+    // which spans from 160 to 720; the Year level lies under the title (40) and names (18).
+    auto yearHeader = [&](int APage, auto APred) -> const TrpxMemoView * {
+        for (const auto &o : r.Report.PreparedPages().GetPage(APage).Objects)
+            if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()); m && m->Top() == 58 && APred(*m))
+                return m;
+        return nullptr;
+    };
+    const TrpxMemoView *left = yearHeader(0, [](const TrpxMemoView &m) { return m.Left() + m.Width() == 640; });
+    const TrpxMemoView *right = yearHeader(1, [](const TrpxMemoView &m) { return m.Left() == 80; });
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_FALSE(left->Frame().Typ & ftRight);
+    EXPECT_FALSE(right->Frame().Typ & ftLeft);
+    EXPECT_TRUE(left->Text().isEmpty() != right->Text().isEmpty());
+}
+
+TEST(CrossPages, KeepTogetherStartsANewPage)
+{
+    for (const bool keep : {false, true}) {
+        CrossReport r;
+        SalesSlice s(20, 2);
+        s.Layout({"Customer"}, {"Product"}, {"Amount"}, "cols");
+        r.Cross->SetSlice(&s.Slice);
+        r.Cross->SetKeepTogether(keep);
+        r.Title->SetHeight(800); // leaves room for 12 rows of 18
+        r.Report.Prepare();
+        EXPECT_EQ(r.Report.PreparedPages().Count(), 2);
+        EXPECT_EQ(r.Texts(0).contains("c00"), !keep);
+        EXPECT_EQ(r.Texts(1).contains("c00"), keep);
+    }
+}
+
+TEST(CrossPages, EndlessWidthKeepsOneColumnBand)
+{
+    BigTable t;
+    t.Page->SetEndlessWidth(true);
+    t.Report.Prepare();
+    EXPECT_EQ(t.Report.PreparedPages().Count(), 2);
+    EXPECT_TRUE(t.Texts(0).contains("p11"));
+    EXPECT_GE(t.Report.PreparedPages().GetPage(0).ContentWidth, 80 + 13 * 80);
+}
+
+TEST(CrossPages, TheCubeVariableAndTheGridPrintInThePdf)
+{
+    CrossReport r;
+    SalesSlice s(3, 3);
+    s.Layout({"Customer"}, {"Product"}, {"Amount"}, "cols");
+    r.Cross->SetSlice(&s.Slice);
+    r.Report.Prepare();
+    const QStringList texts = r.Texts(0);
+    for (const QString &t : {QStringLiteral("c00"), QStringLiteral("p02"), QStringLiteral("Grand total"),
+                             QStringLiteral("Customer"), productNames, QStringLiteral("Amount")})
+        EXPECT_TRUE(texts.contains(t)) << t.toStdString();
+    // The grand total of all nine amounts.
+    int total = 0;
+    for (int c = 0; c < 3; ++c)
+        for (int p = 0; p < 3; ++p)
+            total += c * 1000 + p * 10 + 1;
+    EXPECT_TRUE(texts.contains(money(total))) << texts.join('|').toStdString();
+}

@@ -1,0 +1,24 @@
+// One application object for the whole test program (fonts and widgets need it).
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+class AppEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "test_export_report";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QApplication(argc, argv);
+    }
+};
+[[maybe_unused]] auto *const env = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+} // namespace
+
+// Fontconfig keeps its configuration until the process ends; that is not our leak.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
