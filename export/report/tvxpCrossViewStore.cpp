@@ -185,7 +185,8 @@ void TtvxpCrossView::ReadSizes(const QByteArray &AData)
 
 void TtvxpCrossView::ApplyDeferred()
 {
-    if (FLoadSchema.isEmpty() || !FCube || !FCube->Active())
+    // The cube is bound once the whole report is read, so every value may be waiting here.
+    if ((FLoadSchema.isEmpty() && FLoadMemos.isEmpty() && FLoadSizes.isEmpty()) || !FCube || !FCube->Active())
         return;
     // The layout's change alert rebuilds the template lists before the looks are read.
     const QByteArray schema = std::exchange(FLoadSchema, QByteArray());

@@ -5,6 +5,8 @@
 #include "export/report/tvxpProviders.h"
 #include "export/report/tvxpScript.h"
 
+#include "engine/tvxCubeFile.h"
+
 #include "platform/report/ReportRegistry.h"
 
 #include <mutex>
@@ -28,6 +30,9 @@ QString eventText(const QString &APascal, const QString &ACpp, const QString &AP
 
 void registerAll()
 {
+    // Report cubes load cube files.
+    tvxRegisterCubeFile();
+
     TrpxObjectInfo memo = info<TtvxpMemoView>(QStringLiteral("TtvxpMemoView"));
     memo.ImageIndex = 2;
     memo.Categories = {QStringLiteral("report pages")};

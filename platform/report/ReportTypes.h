@@ -35,6 +35,7 @@ enum TrpxAddPageAction : quint8 { apWriteOver, apAdd };
 
 struct TrpxPoint {
     double X = 0, Y = 0;
+    bool operator==(const TrpxPoint &) const = default;
 };
 
 // A report file or a report value that cannot be read, or a report that cannot be prepared.

@@ -54,6 +54,18 @@ struct SalesSlice {
         Source.OpenCube(Cube, writeSalesCsv(Dir.path(), ACustomers, AProducts));
         Slice.SetCube(&Cube);
     }
+    // A cube over the given typed CSV text.
+    explicit SalesSlice(const QByteArray &ACsv)
+    {
+        tvxpRegisterReportObjects();
+        const QString path = Dir.filePath(QStringLiteral("data.csv"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(ACsv);
+        f.close();
+        Source.OpenCube(Cube, path);
+        Slice.SetCube(&Cube);
+    }
     void Layout(const QStringList &ARows, const QStringList &ACols, const QStringList &AMeasures = {"Amount"},
                 const QString &AMeasuresAxis = QString())
     {
