@@ -1,0 +1,116 @@
+// qvreport: prints a slice through a report template into a PDF.
+//   qvreport (--csv FILE | --cube FILE) [--rows F1,F2] [--cols F3] [--page F4]
+//            [--measures 'Field:agg,...'] [--filter 'Field=v1|v2'] [--hide-single-totals]
+//            [--measures-on cols|rows] [--cubo NAME] --template T.rp3 --pdf OUT.pdf
+// The slice reaches the template as the main window's does: through the slice-grid
+// provider "tvxpSliceGridProvider1", in the grid's default colours. The measures stand
+// on the column axis unless --measures-on rows. CUBO is NAME (the data file's base name
+// when not given). Prints the page count; exits 1 with a one-line message on bad input.
+
+#include "tools/common/SliceFlags.h"
+
+#include "export/report/tvxpProviders.h"
+#include "export/report/tvxpRegistration.h"
+
+#include "views/tvxGridStyles.h"
+
+#include "platform/report/Report.h"
+#include "platform/report/ReportOutput.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+struct Options {
+    TSliceFlags Slice;
+    QString Template, Pdf, Cubo, MeasuresOn = QStringLiteral("cols");
+};
+
+Options parse(const QStringList &AArgs)
+{
+    Options o;
+    for (int i = 1; i < AArgs.size(); ++i) {
+        if (TakeSliceFlag(AArgs, i, o.Slice))
+            continue;
+        const QString &a = AArgs[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= AArgs.size())
+                throw Exception(QStringLiteral("%1 needs a value").arg(a));
+            return AArgs[++i];
+        };
+        if (a == QLatin1String("--template"))
+            o.Template = value();
+        else if (a == QLatin1String("--pdf"))
+            o.Pdf = value();
+        else if (a == QLatin1String("--cubo"))
+            o.Cubo = value();
+        else if (a == QLatin1String("--measures-on"))
+            o.MeasuresOn = value();
+        else
+            throw Exception(QStringLiteral("unknown argument %1").arg(a));
+    }
+    CheckSliceFlags(o.Slice);
+    if (o.Template.isEmpty() || o.Pdf.isEmpty())
+        throw Exception(QStringLiteral("give --template T.rp3 and --pdf OUT.pdf"));
+    if (o.MeasuresOn != QLatin1String("cols") && o.MeasuresOn != QLatin1String("rows"))
+        throw Exception(QStringLiteral("--measures-on takes cols or rows"));
+    if (o.Cubo.isEmpty())
+        o.Cubo = QFileInfo(o.Slice.Csv.isEmpty() ? o.Slice.CubeFile : o.Slice.Csv).completeBaseName();
+    return o;
+}
+
+// The tool's stand-in for the main window's slice grid.
+class ToolGrid : public ItvxpSliceGrid {
+public:
+    explicit ToolGrid(TtvxSlice *ASlice) : FSlice(ASlice) {}
+    TtvxSlice *GridSlice() const override { return FSlice; }
+    const TtvxSliceGridStyles *GridStyles() const override { return FStyles.get(); }
+
+private:
+    TtvxSlice *FSlice;
+    std::unique_ptr<TtvxSliceGridStyles> FStyles = TtvxCustomThemeStyles::Create<TtvxSliceGridStyles>(nullptr);
+};
+
+int run(const Options &o)
+{
+    tvxpRegisterReportObjects();
+    TCsvCubeSource source;
+    TtvxCube cube;
+    TtvxSlice slice;
+    slice.SetCube(&cube);
+    OpenFlagCube(o.Slice, source, cube);
+    BuildFlagLayout(slice, o.Slice);
+    // A cross-tab prints cells only while the measures stand on an axis.
+    TtvxAxisContainer *axis = o.MeasuresOn == QLatin1String("rows") ? slice.YAxisContainer() : slice.XAxisContainer();
+    axis->InsertMeasuresFieldAtPos(axis->Fields()->Count());
+    ToolGrid grid(&slice);
+    TtvxpSliceGridProvider provider;
+    provider.SetName(QStringLiteral("tvxpSliceGridProvider1"));
+    provider.SetSliceGrid(&grid);
+
+    TrpxReport report;
+    report.LoadFromFile(o.Template);
+    report.SetVariable(QStringLiteral("CUBO"), QLatin1Char('\'') + QString(o.Cubo).replace('\'', "''") + QLatin1Char('\''));
+    report.Prepare();
+    TrpxPdfOptions pdf;
+    pdf.Subject = QStringLiteral("Análisis OLAP");
+    pdf.Creator = QStringLiteral("Análisis Quelva");
+    rpxExportToPdf(report, o.Pdf, pdf);
+    QTextStream(stdout) << report.PreparedPages().Count() << " pages\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    try {
+        return run(parse(app.arguments()));
+    } catch (const Exception &e) {
+        QTextStream(stderr) << "qvreport: " << e.Message << '\n';
+        return 1;
+    }
+}
