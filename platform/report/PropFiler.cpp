@@ -25,6 +25,17 @@ int TrpxPropFiler::ParseInt(const QString &AName, const QString &AText)
     return v;
 }
 
+// Colours are written unsigned; older files hold system colours as negative
+// 32-bit numbers, which name the same colour.
+TColor TrpxPropFiler::ParseColor(const QString &AName, const QString &AText)
+{
+    bool ok = false;
+    const qint64 v = AText.trimmed().toLongLong(&ok);
+    if (!ok || v < -0x80000000LL || v > 0xFFFFFFFFLL)
+        throw ERpxError(QStringLiteral("Invalid colour '%1' for property %2").arg(AText.left(40), AName));
+    return TColor(quint32(v));
+}
+
 bool TrpxPropFiler::ParseBool(const QString &AName, const QString &AText)
 {
     const QString t = AText.trimmed();
@@ -59,13 +70,7 @@ void TrpxPropFiler::Prop(const QString &AName, bool &AValue)
 void TrpxPropFiler::Color(const QString &AName, TColor &AValue)
 {
     Text(AName, [&] { return QString::number(qint64(AValue)); },
-         [&](const QString &t) {
-             bool ok = false;
-             const qint64 v = t.trimmed().toLongLong(&ok);
-             if (!ok || v < 0 || v > 0xFFFFFFFFLL)
-                 throw ERpxError(QStringLiteral("Invalid colour '%1' for property %2").arg(t.left(40), AName));
-             AValue = TColor(v);
-         });
+         [&](const QString &t) { AValue = ParseColor(AName, t); });
 }
 
 void TrpxPropFiler::Frame(const QString &APrefix, TrpxFrame &AValue)

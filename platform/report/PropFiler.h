@@ -54,4 +54,5 @@ public:
     static double ParseFloat(const QString &AName, const QString &AText);
     static int ParseInt(const QString &AName, const QString &AText);
     static bool ParseBool(const QString &AName, const QString &AText);
+    static TColor ParseColor(const QString &AName, const QString &AText);
 };

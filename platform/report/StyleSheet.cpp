@@ -72,8 +72,7 @@ TColor colorAttribute(const QXmlStreamAttributes &AAttributes, const QString &AN
 {
     if (!AAttributes.hasAttribute(AName))
         return ADefault;
-    const qint64 v = TrpxPropFiler::ParseInt(AName, AAttributes.value(AName).toString());
-    return TColor(v);
+    return TrpxPropFiler::ParseColor(AName, AAttributes.value(AName).toString());
 }
 
 } // namespace
