@@ -868,7 +868,7 @@ const char tvxrcDesgn[] = R"tvxrc(<?xml version="1.0" encoding="utf-8"?>
   <StrRes Name="dbNotAssigned" Text="No asignado"/>
   <StrRes Name="3200" Text="Texto 3200 del diseñador"/>
   <StrRes Name="3201" Text="Texto 3201 del diseñador"/>
-  <StrRes Name="3202" Text="Texto 3202 del diseñador"/>
+  <StrRes Name="3202" Text="Opciones"/>
   <StrRes Name="3203" Text="Texto 3203 del diseñador"/>
   <StrRes Name="3204" Text="Texto 3204 del diseñador"/>
   <StrRes Name="3205" Text="Texto 3205 del diseñador"/>
@@ -943,7 +943,7 @@ const char tvxrcDesgn[] = R"tvxrc(<?xml version="1.0" encoding="utf-8"?>
   <StrRes Name="4003" Text="Texto 4003 del diseñador"/>
   <StrRes Name="4004" Text="Texto 4004 del diseñador"/>
   <StrRes Name="piEmpty" Text="Vacío"/>
-  <StrRes Name="4100" Text="Texto 4100 del diseñador"/>
+  <StrRes Name="4100" Text="Editor de caracteres"/>
   <StrRes Name="4101" Text="Texto 4101 del diseñador"/>
   <StrRes Name="4102" Text="Texto 4102 del diseñador"/>
   <StrRes Name="4103" Text="Texto 4103 del diseñador"/>
@@ -980,26 +980,26 @@ const char tvxrcDesgn[] = R"tvxrc(<?xml version="1.0" encoding="utf-8"?>
   <StrRes Name="4211" Text="Texto 4211 del diseñador"/>
   <StrRes Name="4212" Text="Texto 4212 del diseñador"/>
   <StrRes Name="4213" Text="Texto 4213 del diseñador"/>
-  <StrRes Name="4300" Text="Texto 4300 del diseñador"/>
+  <StrRes Name="4300" Text="Editor de datos cruzados"/>
   <StrRes Name="4301" Text="Texto 4301 del diseñador"/>
   <StrRes Name="4302" Text="Texto 4302 del diseñador"/>
   <StrRes Name="4303" Text="Texto 4303 del diseñador"/>
   <StrRes Name="4304" Text="Texto 4304 del diseñador"/>
   <StrRes Name="4305" Text="Texto 4305 del diseñador"/>
-  <StrRes Name="4306" Text="Texto 4306 del diseñador"/>
-  <StrRes Name="4307" Text="Texto 4307 del diseñador"/>
-  <StrRes Name="4308" Text="Texto 4308 del diseñador"/>
+  <StrRes Name="4306" Text="Estructura de datos cruzados"/>
+  <StrRes Name="4307" Text="Cabecera de fila"/>
+  <StrRes Name="4308" Text="Cabecera de columna"/>
   <StrRes Name="4309" Text="Texto 4309 del diseñador"/>
   <StrRes Name="4310" Text="Texto 4310 del diseñador"/>
   <StrRes Name="4311" Text="Texto 4311 del diseñador"/>
-  <StrRes Name="4312" Text="Texto 4312 del diseñador"/>
-  <StrRes Name="4313" Text="Texto 4313 del diseñador"/>
+  <StrRes Name="4312" Text="Seleccione estilo"/>
+  <StrRes Name="4313" Text="Salvar estilo actual..."/>
   <StrRes Name="4314" Text="Texto 4314 del diseñador"/>
-  <StrRes Name="4315" Text="Texto 4315 del diseñador"/>
+  <StrRes Name="4315" Text="Nombres de campos"/>
   <StrRes Name="4316" Text="Texto 4316 del diseñador"/>
-  <StrRes Name="4317" Text="Texto 4317 del diseñador"/>
-  <StrRes Name="4318" Text="Texto 4318 del diseñador"/>
-  <StrRes Name="4319" Text="Texto 4319 del diseñador"/>
+  <StrRes Name="4317" Text="Auto-ajustar"/>
+  <StrRes Name="4318" Text="Borde alrrededor celdas"/>
+  <StrRes Name="4319" Text="Imprimir abajo luego cuzado"/>
   <StrRes Name="4320" Text="Texto 4320 del diseñador"/>
   <StrRes Name="4321" Text="Texto 4321 del diseñador"/>
   <StrRes Name="4322" Text="Texto 4322 del diseñador"/>
@@ -1011,8 +1011,8 @@ const char tvxrcDesgn[] = R"tvxrc(<?xml version="1.0" encoding="utf-8"?>
   <StrRes Name="4328" Text="Texto 4328 del diseñador"/>
   <StrRes Name="4329" Text="Texto 4329 del diseñador"/>
   <StrRes Name="4330" Text="Texto 4330 del diseñador"/>
-  <StrRes Name="43161" Text="Texto 43161 del diseñador"/>
-  <StrRes Name="43160" Text="Texto 43160 del diseñador"/>
+  <StrRes Name="43161" Text="Volver a imprimir encabezados de columna en una nueva página"/>
+  <StrRes Name="43160" Text="Volver a imprimir encabezados de fila en una nueva página"/>
   <StrRes Name="crStName" Text="Nombre de estilo"/>
   <StrRes Name="crResize" Text="Ajustar tamaño"/>
   <StrRes Name="crSubtotal" Text="Subtotal"/>

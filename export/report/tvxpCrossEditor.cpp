@@ -1,3 +1,356 @@
+#include "export/report/tvxpCrossEditor.h"
+
+#include "export/report/tvxpCrossStyles.h"
+#include "export/report/tvxpCrossView.h"
+#include "export/report/tvxpCube.h"
+#include "export/report/tvxpProviders.h"
 #include "export/report/tvxpScript.h"
 
-void tvxpRegisterCrossEditor() {}
+#include "slice/tvxSlice.h"
+#include "slice/tvxSliceCubeField.h"
+
+#include "engine/tvxCubeField.h"
+#include "engine/tvxDataTypes.h"
+
+#include "engine/tvxRes.h"
+
+#include "platform/report/Report.h"
+#include "platform/report/ReportRegistry.h"
+#include "platform/rtl/Stream.h"
+#include "platform/vcl/Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+TtvxpSliceGridFactory &gridFactory()
+{
+    static TtvxpSliceGridFactory factory;
+    return factory;
+}
+
+QString text(const char *AKey)
+{
+    return GetResources()->Get(QLatin1String(AKey));
+}
+
+// The miniature of the templates.
+class PaintBoxWidget : public QWidget {
+public:
+    explicit PaintBoxWidget(QWidget *AParent) : QWidget(AParent) { setMinimumSize(300, 200); }
+    TtvxpCrossView *Cross = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().base());
+        if (Cross)
+            Cross->DrawCross(&p, 1, 1, 0, 0);
+    }
+};
+
+TtvxDataType fieldType(TtvxSliceField *AField)
+{
+    auto *cubeField = dynamic_cast<TtvxCommonSliceCubeField *>(AField);
+    auto *processor = cubeField ? dynamic_cast<TtvxDataTypeProcessor *>(cubeField->CommonCubeField()->DataTypeProcessor())
+                                : nullptr;
+    return processor ? processor->DataType() : tvdt_NotImplemented;
+}
+
+QByteArray sliceLayout(TtvxSlice *ASlice)
+{
+    TMemoryStream stream;
+    ASlice->SaveToStream(&stream, {});
+    return stream.Bytes();
+}
+
+} // namespace
+
+void tvxpSetSliceGridFactory(TtvxpSliceGridFactory AFactory)
+{
+    gridFactory() = std::move(AFactory);
+}
+
+// --- creation ---
+
+TtvxpCrossEditorForm::TtvxpCrossEditorForm(QWidget *AOwner) : QDialog(AOwner)
+{
+    tvxpLoadCrossStyles(FStyleSheet);
+    setWindowTitle(text("4300"));
+    auto *layout = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    StructureSheet = new QWidget;
+    new QVBoxLayout(StructureSheet);
+    PageControl1->addTab(StructureSheet, text("4306"));
+    auto *options = new QWidget;
+    auto *grid = new QGridLayout(options);
+    auto *styleB = new QToolButton(options);
+    styleB->setText(text("4312"));
+    StylePopup = new QMenu(styleB);
+    styleB->setMenu(StylePopup);
+    styleB->setPopupMode(QToolButton::InstantPopup);
+    grid->addWidget(styleB, 0, 0);
+    auto *paintBox = new PaintBoxWidget(options);
+    PaintBox = paintBox;
+    grid->addWidget(PaintBox, 1, 0, 9, 1);
+    auto check = [&](QCheckBox *&ABox, const char *AKey, int ARow) {
+        ABox = new QCheckBox(text(AKey), options);
+        grid->addWidget(ABox, ARow, 1);
+        connect(ABox, &QCheckBox::toggled, this, [this] { CBClick(); });
+    };
+    check(NamesCB, "4315", 1);
+    check(ColumnHeaderCB, "4308", 2);
+    check(RepeatColumnCB, "43161", 3);
+    check(RowHeaderCB, "4307", 4);
+    check(RepeatRowCB, "43160", 5);
+    check(BorderCB, "4318", 6);
+    check(DownAcrossCB, "4319", 7);
+    grid->addWidget(new QLabel(text("4317") + QLatin1Char(':'), options), 8, 1);
+    AutoSizeCB = new QComboBox(options);
+    for (const char *key : {"sAutoSize_Default", "sAutoSize_BySlice", "sAutoSize_ColWidth",
+                            "sAutoSize_ColWidthRestrict", "sAutoSize_RowHeight", "sAutoSize_ByMemoSize"})
+        AutoSizeCB->addItem(text(key));
+    grid->addWidget(AutoSizeCB, 9, 1);
+    connect(AutoSizeCB, &QComboBox::currentIndexChanged, this, [this] { CBClick(); });
+    PageControl1->addTab(options, text("3202"));
+    layout->addWidget(PageControl1);
+
+    auto *bottom = new QGridLayout;
+    CubeL = new QLabel(QStringLiteral("Cube"), this);
+    CubeCB = new QComboBox(this);
+    bottom->addWidget(CubeL, 0, 0);
+    bottom->addWidget(CubeCB, 0, 1);
+    bottom->addWidget(new QLabel(QStringLiteral("Grid:"), this), 1, 0);
+    GridCB = new QComboBox(this);
+    bottom->addWidget(GridCB, 1, 1);
+    auto *okB = new QPushButton(text("sOkBtn"), this);
+    auto *cancelB = new QPushButton(text("sCancelBtn"), this);
+    okB->setDefault(true);
+    connect(okB, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelB, &QPushButton::clicked, this, &QDialog::reject);
+    bottom->addWidget(okB, 0, 2);
+    bottom->addWidget(cancelB, 1, 2);
+    layout->addLayout(bottom);
+    connect(CubeCB, &QComboBox::activated, this, [this] { CubeCBClick(true); });
+    connect(GridCB, &QComboBox::activated, this, [this] { GridCBClick(true); });
+    connect(this, &QDialog::finished, this, [this] { FormHide(); });
+    BuildStyleMenu();
+}
+
+TtvxpCrossEditorForm::~TtvxpCrossEditorForm() = default;
+
+// --- the edited object ---
+
+TtvxSlice *TtvxpCrossEditorForm::EditedSlice() const
+{
+    if (!FCross)
+        return nullptr;
+    if (TtvxpSliceGridProvider *p = FCross->SliceGridProvider())
+        return p->SliceGrid() ? p->SliceGrid()->GridSlice() : nullptr;
+    return FCross->OwnSlice();
+}
+
+void TtvxpCrossEditorForm::ShowSlice(TtvxSlice *ASlice)
+{
+    delete GridHolder;
+    GridHolder = gridFactory() ? gridFactory()(StructureSheet, ASlice) : nullptr;
+    if (!GridHolder)
+        GridHolder = new QLabel(ASlice ? QStringLiteral("(rejilla no disponible)") : QString(), StructureSheet);
+    StructureSheet->layout()->addWidget(GridHolder);
+}
+
+void TtvxpCrossEditorForm::SetCross(TtvxpCrossView *Value)
+{
+    FCross = Value;
+    static_cast<PaintBoxWidget *>(PaintBox)->Cross = Value;
+    TtvxSlice *slice = EditedSlice();
+    ShowSlice(slice);
+    FHasOldSlice = slice != nullptr;
+    FOldSlice = slice ? sliceLayout(slice) : QByteArray();
+}
+
+void TtvxpCrossEditorForm::FormShow()
+{
+    if (!FCross)
+        return;
+    FCubes.clear();
+    FProviders.clear();
+    CubeCB->clear();
+    GridCB->clear();
+    for (const auto &[name, cube] : ListReportCubes(FCross->Report())) {
+        CubeCB->addItem(name);
+        FCubes.push_back(cube);
+    }
+    for (const auto &[name, provider] : ListSliceGridProviders()) {
+        GridCB->addItem(name);
+        FProviders.push_back(provider);
+    }
+    if (TtvxpSliceGridProvider *p = FCross->SliceGridProvider()) {
+        const auto it = std::find(FProviders.begin(), FProviders.end(), p);
+        GridCB->setCurrentIndex(it == FProviders.end() ? -1 : int(it - FProviders.begin()));
+        CubeCB->setCurrentIndex(-1);
+        GridCBClick(false);
+    } else {
+        const auto it = std::find(FCubes.begin(), FCubes.end(), FCross->Cube());
+        CubeCB->setCurrentIndex(FCubes.empty() ? -1 : it == FCubes.end() ? 0 : int(it - FCubes.begin()));
+        GridCB->setCurrentIndex(-1);
+        CubeCBClick(false);
+    }
+    FUpdating = true;
+    NamesCB->setChecked(FCross->ShowNames());
+    ColumnHeaderCB->setChecked(FCross->ShowColumnHeader());
+    RowHeaderCB->setChecked(FCross->ShowRowHeader());
+    AutoSizeCB->setCurrentIndex(FCross->PaintSizes()->AutoSizeStyle());
+    BorderCB->setChecked(FCross->Border());
+    DownAcrossCB->setChecked(FCross->DownThenAcross());
+    RepeatRowCB->setChecked(FCross->RepeatRowHeaders());
+    RepeatColumnCB->setChecked(FCross->RepeatColumnHeaders());
+    FUpdating = false;
+    CubeL->setVisible(true);
+}
+
+void TtvxpCrossEditorForm::CubeCBClick(bool AFromUser)
+{
+    const int i = CubeCB->currentIndex();
+    if (!FCross || i < 0 || size_t(i) >= FCubes.size())
+        return;
+    GridCB->setCurrentIndex(-1);
+    FCross->SetCube(FCubes[size_t(i)]);
+    TtvxSlice *slice = FCross->OwnSlice();
+    ShowSlice(slice);
+    // A slice without a layout gets a first one: numeric fields summed, the rest on the page.
+    if (slice->Active() && !slice->HaveLayout()) {
+        slice->BeginUpdate();
+        for (int f = 0; f < slice->SliceFieldCount(); ++f) {
+            TtvxSliceField *field = slice->GetSliceField(f);
+            switch (fieldType(field)) {
+            case tvdt_Integer: case tvdt_Byte: case tvdt_Word: case tvdt_SmallInteger: case tvdt_LargeInteger:
+            case tvdt_Double: case tvdt_BCD: case tvdt_Currency:
+                slice->MeasuresContainer()->AddMeasure(field, field->FieldName(), af_Sum, field->Caption());
+                break;
+            default:
+                slice->PageContainer()->AddFilterField(field);
+            }
+        }
+        slice->EndUpdate();
+    }
+    if (AFromUser)
+        PaintBox->update();
+}
+
+void TtvxpCrossEditorForm::GridCBClick(bool AFromUser)
+{
+    const int i = GridCB->currentIndex();
+    if (!FCross || i < 0 || size_t(i) >= FProviders.size())
+        return;
+    CubeCB->setCurrentIndex(-1);
+    FCross->SetSliceGridProvider(FProviders[size_t(i)]);
+    ShowSlice(EditedSlice());
+    if (AFromUser)
+        PaintBox->update();
+}
+
+void TtvxpCrossEditorForm::CBClick()
+{
+    if (FUpdating || !FCross)
+        return;
+    FCross->SetShowNames(NamesCB->isChecked());
+    FCross->SetShowColumnHeader(ColumnHeaderCB->isChecked());
+    FCross->SetShowRowHeader(RowHeaderCB->isChecked());
+    FCross->PaintSizes()->SetAutoSizeStyle(TtvxpCrossAutoSizeStyle(std::max(0, AutoSizeCB->currentIndex())));
+    FCross->SetBorder(BorderCB->isChecked());
+    FCross->SetDownThenAcross(DownAcrossCB->isChecked());
+    FCross->SetRepeatRowHeaders(RepeatRowCB->isChecked());
+    FCross->SetRepeatColumnHeaders(RepeatColumnCB->isChecked());
+    PaintBox->update();
+}
+
+// --- styles ---
+
+void TtvxpCrossEditorForm::BuildStyleMenu()
+{
+    StylePopup->clear();
+    for (int i = 0; i < FStyleSheet.Count(); ++i) {
+        const TrpxStyle &style = FStyleSheet.Item(i);
+        // The upper half shows the column headers' colour, the lower half the cells'.
+        QPixmap icon(16, 16);
+        QPainter p(&icon);
+        const TrpxStyleItem *column = style.Find(QStringLiteral("column"));
+        const TrpxStyleItem *cell = style.Find(QStringLiteral("cell"));
+        p.fillRect(0, 0, 16, 8, column && column->Color != clNone ? ToQColor(column->Color) : QColor(Qt::white));
+        p.fillRect(0, 8, 16, 8, cell && cell->Color != clNone ? ToQColor(cell->Color) : QColor(Qt::white));
+        p.setPen(QColor(0xC0, 0xC0, 0xC0));
+        p.drawRect(0, 0, 15, 15);
+        p.end();
+        const QString name = style.Name;
+        StylePopup->addAction(QIcon(icon), name, this, [this, name] { ApplyStyleNamed(name); });
+    }
+    StylePopup->addSeparator();
+    StylePopup->addAction(text("4313"), this, [this] { SaveStyleMIClick(); });
+}
+
+void TtvxpCrossEditorForm::ApplyStyleNamed(const QString &AName)
+{
+    if (TrpxStyle *style = FStyleSheet.Find(AName); style && FCross) {
+        FCross->ApplyStyle(*style);
+        PaintBox->update();
+    }
+}
+
+void TtvxpCrossEditorForm::SaveStyle(const QString &AName)
+{
+    if (AName.isEmpty() || !FCross)
+        return;
+    TrpxStyle &style = FStyleSheet.FindOrAdd(AName);
+    FCross->GetStyle(style);
+    FStyleSheet.SaveToFile(tvxpCrossStylesFile());
+    BuildStyleMenu();
+}
+
+void TtvxpCrossEditorForm::SaveStyleMIClick()
+{
+    QString name;
+    if (InputQuery(text("4313"), rpx::Text(QStringLiteral("crStName")), name))
+        SaveStyle(name);
+}
+
+void TtvxpCrossEditorForm::FormHide()
+{
+    // Cancel puts the layout back; options, source and styles stay as changed.
+    if (result() == QDialog::Accepted || !FHasOldSlice || FOldSlice.isEmpty())
+        return;
+    if (TtvxSlice *slice = EditedSlice()) {
+        TMemoryStream stream;
+        stream.WriteBuffer(FOldSlice.constData(), FOldSlice.size());
+        stream.SetPosition(0);
+        slice->LoadFromStream(&stream);
+    }
+}
+
+// --- the component editor ---
+
+bool tvxpEditCross(TtvxpCrossView *ACross, QWidget *ADesigner)
+{
+    TtvxpCrossEditorForm form(ADesigner);
+    form.SetCross(ACross);
+    form.FormShow();
+    return ExecModal(&form) == QDialog::Accepted;
+}
+
+void tvxpRegisterCrossEditor()
+{
+    rpx::RegisterComponentEditor(QStringLiteral("TtvxpCrossView"), [](TrpxComponent *AObject, QWidget *ADesigner) {
+        auto *cross = dynamic_cast<TtvxpCrossView *>(AObject);
+        return cross && tvxpEditCross(cross, ADesigner);
+    });
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The cross-tab's editor window: the slice's layout in a live grid (when the views
+// offer one), the source (a report cube or an application grid provider), the
+// print options, the size style, a miniature of the templates, and named colour
+// styles kept in "crossstyles.xml". It changes the object at once; Cancel puts back
+// only the layout the slice had when the window opened.
+
+#include "platform/report/StyleSheet.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+class TtvxSlice;
+class TtvxpCrossView;
+class TtvxpCube;
+class TtvxpSliceGridProvider;
+
+// What the views lend the editor: a slice grid with its toolbar showing ASlice (nullptr
+// for none). Set by the views; without it the structure page says so.
+using TtvxpSliceGridFactory = std::function<QWidget *(QWidget *AParent, TtvxSlice *ASlice)>;
+void tvxpSetSliceGridFactory(TtvxpSliceGridFactory AFactory);
+
+class TtvxpCrossEditorForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TtvxpCrossEditorForm(QWidget *AOwner = nullptr);
+    ~TtvxpCrossEditorForm() override;
+
+    void SetCross(TtvxpCrossView *Value);
+    // --- the window's handlers, callable as the user's actions ---
+    void FormShow();
+    void CubeCBClick(bool AFromUser = true);
+    void GridCBClick(bool AFromUser = true);
+    void CBClick();
+    void ApplyStyleNamed(const QString &AName);
+    // Saves the object's look as the named style (an empty name does nothing).
+    void SaveStyle(const QString &AName);
+    void SaveStyleMIClick();
+    void FormHide();
+
+    QComboBox *CubeCB = nullptr, *GridCB = nullptr, *AutoSizeCB = nullptr;
+    QCheckBox *NamesCB = nullptr, *ColumnHeaderCB = nullptr, *RepeatColumnCB = nullptr, *RowHeaderCB = nullptr,
+              *RepeatRowCB = nullptr, *BorderCB = nullptr, *DownAcrossCB = nullptr;
+    QMenu *StylePopup = nullptr;
+    QWidget *PaintBox = nullptr;
+    const TrpxStyles &StyleSheet() const { return FStyleSheet; }
+
+private:
+    void BuildStyleMenu();
+    void ShowSlice(TtvxSlice *ASlice);
+    TtvxSlice *EditedSlice() const;
+
+    TtvxpCrossView *FCross = nullptr;
+    TrpxStyles FStyleSheet;
+    QByteArray FOldSlice;      // the layout when the window opened
+    bool FHasOldSlice = false;
+    bool FUpdating = false;
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *StructureSheet = nullptr, *GridHolder = nullptr;
+    QLabel *CubeL = nullptr;
+    std::vector<TtvxpCube *> FCubes;
+    std::vector<TtvxpSliceGridProvider *> FProviders;
+};
+
+// The component editor: edits the object in the window, owned by the designer; true on OK.
+bool tvxpEditCross(TtvxpCrossView *ACross, QWidget *ADesigner);
