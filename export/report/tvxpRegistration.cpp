@@ -5,8 +5,6 @@
 #include "export/report/tvxpProviders.h"
 #include "export/report/tvxpScript.h"
 
-#include "engine/tvxCubeFile.h"
-
 #include "platform/report/ReportRegistry.h"
 
 #include <mutex>
@@ -30,9 +28,6 @@ QString eventText(const QString &APascal, const QString &ACpp, const QString &AP
 
 void registerAll()
 {
-    // Report cubes load cube files.
-    tvxRegisterCubeFile();
-
     TrpxObjectInfo memo = info<TtvxpMemoView>(QStringLiteral("TtvxpMemoView"));
     memo.ImageIndex = 2;
     memo.Categories = {QStringLiteral("report pages")};

@@ -4,8 +4,6 @@
 
 #include "export/report/tvxpCube.h"
 
-#include "engine/tvxCubeFile.h"
-
 #include "platform/rtl/Stream.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +18,7 @@ struct CubeReport : CrossReport {
 
     explicit CubeReport(bool AActive = true)
     {
-        tvxSaveCubeToFile(&Sales.Cube, CubeFile, TCompressionLevel::clDefault);
+        Sales.Cube.SaveToFile(CubeFile);
         Cube->SetName(QStringLiteral("Cube1"));
         Cube->SetFileName(CubeFile);
         Cube->SetActive(AActive);
