@@ -204,3 +204,18 @@ TEST(CrossPages, TheCubeVariableAndTheGridPrintInThePdf)
             total += c * 1000 + p * 10 + 1;
     EXPECT_TRUE(texts.contains(money(total))) << texts.join('|').toStdString();
 }
+
+TEST(CrossPages, AColumnWiderThanThePageGetsABandOfItsOwn)
+{
+    CrossReport r;
+    SalesSlice sales(2, 2);
+    sales.Layout({"Customer"}, {"Product"}, {"Amount"}, "cols");
+    r.Cross->SetSlice(&sales.Slice);
+    r.Cross->PaintSizes()->SetDefaultColWidth(900);
+    ASSERT_TRUE(r.Report.Prepare());
+    // The grand total, p00 and p01, one page each: no band is cut empty, no page is blank.
+    ASSERT_EQ(r.Report.PreparedPages().Count(), 3);
+    EXPECT_TRUE(r.Texts(0).contains(money(1 + 11)));
+    EXPECT_TRUE(r.Texts(1).contains(amount(0, 0)));
+    EXPECT_TRUE(r.Texts(2).contains(amount(0, 1)));
+}

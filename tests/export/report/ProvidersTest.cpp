@@ -5,6 +5,8 @@
 #include "export/report/tvxpCube.h"
 #include "export/report/tvxpProviders.h"
 
+#include "platform/report/ReportRegistry.h"
+
 #include "views/tvxGridStyles.h"
 
 #include <gtest/gtest.h>
@@ -109,4 +111,47 @@ TEST(Providers, ATemplatePrintsTheGridOfItsProviderInTheGridColours)
     auto *cross = dynamic_cast<TtvxpCrossView *>(loaded.FindObject(QStringLiteral("Cross1")));
     EXPECT_EQ(cross->Slice(), cross->OwnSlice());
     EXPECT_EQ(cross->CellMemoCount(), 1);
+}
+
+TEST(Providers, ReportCubeActiveFollowsItsSource)
+{
+    SalesSlice sales(2, 2);
+    const QString file = sales.Dir.filePath(QStringLiteral("sales.cube"));
+    sales.Cube.SaveToFile(file);
+
+    TtvxpCube fromFile;
+    fromFile.SetFileName(file);
+    fromFile.SetActive(true);
+    EXPECT_TRUE(fromFile.Active());
+    EXPECT_EQ(fromFile.OwnCube()->Fields()->Count(), sales.Cube.Fields()->Count());
+
+    TtvxpCube fromSource;
+    TCsvCubeSource csv;
+    csv.OpenCube(*fromSource.OwnCube(), writeSalesCsv(sales.Dir.path(), 1, 1));
+    fromSource.OwnCube()->SetActive(false);
+    fromSource.SetActive(true);
+    EXPECT_TRUE(fromSource.Active());
+
+    // Neither file nor source: only the stored flag changes.
+    TtvxpCube bare;
+    bare.SetActive(true);
+    EXPECT_FALSE(bare.Active());
+    EXPECT_FALSE(bare.OwnCube()->Active());
+
+    // A cube set from outside is the one reported.
+    TtvxpCube outside;
+    outside.SetCube(&sales.Cube);
+    EXPECT_EQ(outside.Cube(), &sales.Cube);
+    EXPECT_TRUE(outside.Active());
+}
+
+TEST(Providers, ScriptCallsDispatchInUpperCase)
+{
+    SalesSlice sales(2, 2);
+    CrossReport r;
+    EXPECT_EQ(rpx::CallScriptMethod(nullptr, QStringLiteral("slice")).AsInteger(), 0);
+    const Variant slice = rpx::CallScriptMethod(r.Cross, QStringLiteral("slice"));
+    EXPECT_EQ(quintptr(slice.AsInt64()), reinterpret_cast<quintptr>(r.Cross->OwnSlice()));
+    EXPECT_EQ(rpx::CallScriptMethod(r.Cross, QStringLiteral("SliceGridProvider")).AsInteger(), 0);
+    EXPECT_EQ(rpx::CallScriptMethod(r.Cross, QStringLiteral("nothing")).AsInteger(), 0);
 }
