@@ -1,4 +1,4 @@
-// One application object for the whole test program (fonts and widgets need it).
+// One application object for a test program of widgets (fonts and widgets need it).
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ public:
     void SetUp() override
     {
         static int argc = 1;
-        static char name[] = "test_export_report";
+        static char name[] = "quelva_tests";
         static char *argv[] = {name, nullptr};
         if (!QCoreApplication::instance())
             new QApplication(argc, argv);
