@@ -6,16 +6,17 @@
 #include <QDialog>
 
 class TtvxSlice;
+class TtvxSliceGrid;
 
 class TtvxChartDataManager : public QDialog {
 public:
     explicit TtvxChartDataManager(QWidget *AParent = nullptr);
 
-    TtvxSlice *Slice() const { return FSlice; }
-    void SetSlice(TtvxSlice *Value) { FSlice = Value; }
+    // The grid fills the form and is destroyed with it.
+    TtvxSliceGrid *Grid;
+
+    TtvxSlice *Slice() const;
+    void SetSlice(TtvxSlice *Value);
     // Shows the form modally; the argument has no effect.
     int Execute(bool AOnlyPageEdit);
-
-private:
-    TtvxSlice *FSlice = nullptr; // not owned
 };

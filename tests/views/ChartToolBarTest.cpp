@@ -1,6 +1,8 @@
 #include "ChartTestSupport.h"
 
+#include "views/tvxChartDataManager.h"
 #include "views/tvxChartEditor.h"
+#include "views/tvxSliceGrid.h"
 #include "views/tvxChartToolBar.h"
 
 #include "platform/graphics/ImageList.h"
@@ -249,6 +251,30 @@ TEST_F(ChartToolBarOnSlice, ThePropertiesButtonOpensTheDialogOnTheChart)
     Button(btProperties)->Click();
     SetModalHook(nullptr);
     EXPECT_EQ(shownFor, &Chart);
+}
+
+TEST_F(ChartToolBarOnSlice, TheDataManagerRearrangesTheChartsOwnSlice)
+{
+    int seriesWhileShown = -1;
+    int listenersWhileShown = -1;
+    SetModalHook([&](QDialog *ADialog) {
+        auto *manager = dynamic_cast<TtvxChartDataManager *>(ADialog);
+        if (!manager)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(manager->windowTitle(), QStringLiteral("Gestor de Datos"));
+        EXPECT_EQ(manager->Slice(), &Slice);
+        EXPECT_EQ(manager->Grid->parentWidget(), manager);
+        listenersWhileShown = Slice.ListnersManager()->Count();
+        manager->Grid->Slice()->MeasuresContainer()->AddMeasure(F("Units"), QStringLiteral("Count"), af_Count);
+        seriesWhileShown = Chart.SeriesCount();
+        return int(QDialog::Accepted);
+    });
+    const int listenersBefore = Slice.ListnersManager()->Count();
+    Button(btManager)->Click();
+    SetModalHook(nullptr);
+    EXPECT_EQ(listenersWhileShown, listenersBefore + 1); // the grid watched the slice
+    EXPECT_EQ(seriesWhileShown, 3);                      // and its change reached the chart
+    EXPECT_EQ(Slice.ListnersManager()->Count(), listenersBefore); // the form is gone
 }
 
 // --- the data-properties dialog ---
