@@ -1,5 +1,6 @@
 #include "views/tvxSliceDataZone.h"
 
+#include "views/tvxDetailGrid.h"
 #include "views/tvxSliceGrid.h"
 
 #include "engine/tvxRes.h"
@@ -281,9 +282,10 @@ void TtvxSliceDataZone::TransposeSelection()
 void TtvxSliceDataZone::DblClick(int X, int Y)
 {
     const TDataPoint p = PointToDataPoint(TPoint(X, Y));
-    // Without a handler the detail window of the cell would open; it is not offered yet.
     if (Grid()->OnDataDblClick)
         Grid()->OnDataDblClick(this, p.x, p.y);
+    else if (Grid()->Slice())
+        ShowCellDetails(Grid()->Slice(), Grid()->PaintStyle(), TPoint(p.x, p.y), Grid()->window());
     TtvxCustomDataZone::DblClick(X, Y);
 }
 

@@ -1,7 +1,12 @@
 // The header, data and status zones of the slice grid on a real slice.
 #include "SliceGridFixture.h"
 
+#include "views/tvxDetailGrid.h"
+
 #include "engine/tvxRes.h"
+#include "platform/vcl/Dialogs.h"
+
+#include <QDialog>
 
 #include <gtest/gtest.h>
 
@@ -354,6 +359,27 @@ TEST(TtvxSliceDataZone, DoubleClickGoesToTheHandlerWithColumnAndRow)
     EXPECT_EQ(col, 2);
     EXPECT_EQ(row, 1);
     EXPECT_EQ(s.slice.SelectedCol(), s.slice.XAxisContainer()->VisibleAxisNodes()->Index(2));
+}
+
+TEST(TtvxSliceDataZone, DoubleClickWithoutAHandlerListsTheCellsRecords)
+{
+    SliceGridScene s;
+    s.layout({"Region"}, {"Year"}, {"Amount"});
+    s.show();
+    QString caption;
+    SetModalHook([&](QDialog *AForm) {
+        caption = AForm->windowTitle();
+        auto *grid = AForm->findChild<TtvxDetailGrid *>();
+        EXPECT_TRUE(grid && grid->Slice() == &s.slice);
+        return int(QDialog::Rejected);
+    });
+    TtvxSliceDataZone *d = s.grid.DataZone();
+    const TRect r = d->DataPointToRect({0, 0});
+    const QPoint p = SliceGridScene::at(d, TPoint(r.Left + 10, r.Top + 5));
+    QTest::mouseMove(&s.grid, p);
+    QTest::mouseDClick(&s.grid, Qt::LeftButton, {}, p);
+    SetModalHook(nullptr);
+    EXPECT_EQ(caption, QStringLiteral("Detalle de celda"));
 }
 
 // --- the status bar ---
