@@ -4,8 +4,14 @@
 #include "app/MainMenu.h"
 #include "app/MainToolImages.h"
 
+#include "app/MainGridStyles.h"
+
 #include "views/tvxChart.h"
 #include "views/tvxChartToolBar.h"
+#include "views/tvxCubeGrid.h"
+#include "views/tvxGridStyles.h"
+#include "views/tvxSliceGrid.h"
+#include "views/tvxSliceGridToolbar.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -89,7 +95,7 @@ void TMainWindow::BuildHeader(QWidget *central)
 
 void TMainWindow::BuildToolBar()
 {
-    toolBar_ = new QToolBar(this);
+    toolBar_ = new TtvxSliceGridToolbar(this);
     toolBar_->setObjectName(QStringLiteral("tvxSliceGridToolbar1"));
     toolBar_->setIconSize(QSize(32, 32));
     toolBar_->addSeparator(); // ToolButton7
@@ -128,8 +134,35 @@ void TMainWindow::BuildTabs()
         page->layout()->setContentsMargins(0, 0, 0, 0);
         tabs_->addTab(page, t.caption);
     }
+    BuildAnalysisTab(tabs_->widget(0));
     BuildChartTab(tabs_->widget(1));
+    BuildSourceTab(tabs_->widget(2));
     tabs_->setCurrentIndex(0);
+}
+
+// "Análisis Quelva": the pivot grid of the program's slice, filling the tab; the main
+// tool bar works on it.
+void TMainWindow::BuildAnalysisTab(QWidget *page)
+{
+    grid_ = new TtvxSliceGrid(page);
+    grid_->setObjectName(QStringLiteral("tvGrid1"));
+    SetMainGridStyles(*grid_->SliceStyles());
+    grid_->SetSlice(&form_.tvSlice1);
+    page->layout()->addWidget(grid_);
+    toolBar_->SetSliceGrid(grid_);
+}
+
+// "Fuente de datos": an empty strip over the cube's records, drawn like the pivot grid.
+void TMainWindow::BuildSourceTab(QWidget *page)
+{
+    auto *strip = new QWidget(page);
+    strip->setFixedHeight(24);
+    sourceGrid_ = new TtvxCubeGrid(page);
+    sourceGrid_->setObjectName(QStringLiteral("tvSourceGrid1"));
+    sourceGrid_->SetStyles(grid_->SliceStyles());
+    sourceGrid_->SetCube(&form_.tvCube1);
+    page->layout()->addWidget(strip);
+    page->layout()->addWidget(sourceGrid_);
 }
 
 // "Visualizar Gráfica": the chart's toolbar in a top strip, the slice's chart below it.

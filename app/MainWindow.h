@@ -11,6 +11,9 @@ class QToolBar;
 class QToolButton;
 class TForm1;
 class TtvxChart;
+class TtvxCubeGrid;
+class TtvxSliceGrid;
+class TtvxSliceGridToolbar;
 
 // The main window of the program: header, tool bar, the three tabs
 // (analysis grid, chart, source records), two status panels and the main
@@ -27,6 +30,9 @@ public:
     QTabWidget *Tabs() const { return tabs_; }
     QLabel *StatusPanel(int index) const { return status_[index]; }
     TtvxChart *Chart() const { return chart_; }
+    TtvxSliceGrid *Grid() const { return grid_; }
+    TtvxCubeGrid *SourceGrid() const { return sourceGrid_; }
+    TtvxSliceGridToolbar *ToolBar() const { return toolBar_; }
 
     // Shows the form's state again.
     void Refresh();
@@ -39,15 +45,19 @@ private:
     void BuildMenu();
     void BuildToolBar();
     void BuildTabs();
+    void BuildAnalysisTab(QWidget *page);
     void BuildChartTab(QWidget *page);
+    void BuildSourceTab(QWidget *page);
     void BuildStatusBar();
     QAction *AddToolButton(const QString &component, const QString &handler);
 
     TForm1 &form_;
     std::map<QString, QAction *> actions_;
     QLabel *empresa_ = nullptr;
-    QToolBar *toolBar_ = nullptr;
+    TtvxSliceGridToolbar *toolBar_ = nullptr;
     QTabWidget *tabs_ = nullptr;
     TtvxChart *chart_ = nullptr;
+    TtvxSliceGrid *grid_ = nullptr;
+    TtvxCubeGrid *sourceGrid_ = nullptr;
     QLabel *status_[2] = {nullptr, nullptr};
 };

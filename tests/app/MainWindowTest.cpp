@@ -11,6 +11,10 @@
 
 #include "views/tvxChart.h"
 #include "views/tvxChartToolBar.h"
+#include "views/tvxCubeGrid.h"
+#include "views/tvxGridStyles.h"
+#include "views/tvxSliceGrid.h"
+#include "views/tvxSliceGridToolbar.h"
 
 #include "AppTestSupport.h"
 #include "ScriptedUi.h"
@@ -311,6 +315,27 @@ TEST_F(MainWindow, TheChartTabDrawsTheSlice)
     auto *toolBar = window.Tabs()->widget(1)->findChild<TtvxChartToolBar *>(QStringLiteral("tvxChartToolBar1"));
     ASSERT_TRUE(toolBar);
     EXPECT_EQ(toolBar->Chart(), window.Chart());
+}
+
+TEST_F(MainWindow, TheAnalysisAndSourceTabsShowTheOpenCube)
+{
+    TForm1 form(ui);
+    TMainWindow window(form);
+    openCube(form);
+    ASSERT_TRUE(window.Grid() && window.SourceGrid());
+    EXPECT_EQ(window.Grid()->parentWidget(), window.Tabs()->widget(0));
+    EXPECT_EQ(window.Grid()->Slice(), &form.tvSlice1);
+    EXPECT_EQ(window.ToolBar()->SliceGrid(), window.Grid());
+    // The application's buttons come after the grid tool bar's own ones.
+    const QList<QAction *> buttons = window.ToolBar()->actions();
+    EXPECT_GT(buttons.indexOf(window.Action(QStringLiteral("ToolButton1"))), SliceGridToolbarItems().Count());
+    // The source tab lists the cube's record in the pivot grid's look.
+    EXPECT_EQ(window.SourceGrid()->parentWidget(), window.Tabs()->widget(2));
+    EXPECT_EQ(window.SourceGrid()->Cube(), &form.tvCube1);
+    EXPECT_EQ(window.SourceGrid()->Styles()->CaptionArea()->FillColor(), TColor(15466495));
+    TtvxCubeDataZone *records = window.SourceGrid()->DataZone();
+    ASSERT_EQ(records->GetRowCount(), 1);
+    EXPECT_EQ(records->GetCellText(0, 0), QStringLiteral("Cañón"));
 
 }
 
