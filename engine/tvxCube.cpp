@@ -15,6 +15,35 @@
 
 #include <QDir>
 
+namespace {
+
+// Points a cube at another file or stream for one load or append and puts its
+// own source back afterwards, also when the load throws.
+class TSourceSwap {
+public:
+    TSourceSwap(TtvxCubeSource &ASource, QString &AFile, TStream *&AStream)
+        : FSource(ASource), FFile(AFile), FStream(AStream), FOldSource(ASource), FOldFile(AFile)
+    {
+    }
+    ~TSourceSwap()
+    {
+        FSource = FOldSource;
+        FFile = FOldFile;
+        FStream = nullptr; // a stream is the source of one call only
+    }
+    TSourceSwap(const TSourceSwap &) = delete;
+    TSourceSwap &operator=(const TSourceSwap &) = delete;
+
+private:
+    TtvxCubeSource &FSource;
+    QString &FFile;
+    TStream *&FStream;
+    const TtvxCubeSource FOldSource;
+    const QString FOldFile;
+};
+
+} // namespace
+
 // --- slices manager ---
 
 TtvxSlicesManager::~TtvxSlicesManager() = default;
@@ -252,38 +281,21 @@ void TtvxCube::Close()
 
 bool TtvxCube::LoadFromFile(const QString &ACubeFileName)
 {
-    const TtvxCubeSource oldSource = FCubeSource;
-    const QString oldFile = FCubeFile;
-    try {
-        SetActive(false);
-        FCubeSource = tvcs_CubeFile;
-        FCubeFile = ACubeFileName;
-        SetActive(true);
-    } catch (...) {
-        FCubeSource = oldSource;
-        FCubeFile = oldFile;
-        throw;
-    }
-    FCubeSource = oldSource;
-    FCubeFile = oldFile;
+    TSourceSwap swap(FCubeSource, FCubeFile, FCubeStream);
+    SetActive(false);
+    FCubeSource = tvcs_CubeFile;
+    FCubeFile = ACubeFileName;
+    SetActive(true);
     return Active();
 }
 
 bool TtvxCube::LoadFromStream(TStream *ACubeStream)
 {
-    const TtvxCubeSource oldSource = FCubeSource;
-    try {
-        SetActive(false);
-        FCubeSource = tvcs_CubeStream;
-        FCubeStream = ACubeStream;
-        SetActive(true);
-    } catch (...) {
-        FCubeSource = oldSource;
-        FCubeStream = nullptr;
-        throw;
-    }
-    FCubeSource = oldSource;
-    FCubeStream = nullptr;
+    TSourceSwap swap(FCubeSource, FCubeFile, FCubeStream);
+    SetActive(false);
+    FCubeSource = tvcs_CubeStream;
+    FCubeStream = ACubeStream;
+    SetActive(true);
     return Active();
 }
 
@@ -326,19 +338,10 @@ bool TtvxCube::AppendFromFile(const QString &ACubeFileName)
 {
     if (!Active())
         return false;
-    const TtvxCubeSource oldSource = FCubeSource;
-    const QString oldFile = FCubeFile;
+    TSourceSwap swap(FCubeSource, FCubeFile, FCubeStream);
     FCubeSource = tvcs_CubeFile;
     FCubeFile = ACubeFileName;
-    try {
-        AppendData();
-    } catch (...) {
-        FCubeSource = oldSource;
-        FCubeFile = oldFile;
-        throw;
-    }
-    FCubeSource = oldSource;
-    FCubeFile = oldFile;
+    AppendData();
     return Active();
 }
 
@@ -346,18 +349,10 @@ bool TtvxCube::AppendFromStream(TStream *ACubeStream)
 {
     if (!Active())
         return false;
-    const TtvxCubeSource oldSource = FCubeSource;
+    TSourceSwap swap(FCubeSource, FCubeFile, FCubeStream);
     FCubeSource = tvcs_CubeStream;
     FCubeStream = ACubeStream;
-    try {
-        AppendData();
-    } catch (...) {
-        FCubeSource = oldSource;
-        FCubeStream = nullptr;
-        throw;
-    }
-    FCubeSource = oldSource;
-    FCubeStream = nullptr;
+    AppendData();
     return Active();
 }
 
