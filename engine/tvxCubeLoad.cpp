@@ -8,6 +8,46 @@
 
 #include <algorithm>
 
+namespace {
+
+// A cube's data source, open for one pass: it is closed when the pass ends,
+// however it ends, and its open and close times go to the cube's statistics.
+class TOpenedSource {
+public:
+    TOpenedSource(TtvxDataSource *ASource, TtvxCubeTimeStat &AStat) : FSource(ASource), FStat(AStat)
+    {
+        FOpened = FSource->Open();
+        FStat.DBOpenTime += FSource->DBOpenTime();
+        FStat.OpenTime += FSource->OpenTime();
+    }
+    ~TOpenedSource()
+    {
+        FSource->Close();
+        FStat.DBCloseTime += FSource->DBCloseTime();
+    }
+    TOpenedSource(const TOpenedSource &) = delete;
+    TOpenedSource &operator=(const TOpenedSource &) = delete;
+
+    bool Opened() const { return FOpened; }
+    // Checks the source and readies its fields; a source in error raises.
+    void InitFields(bool ASkipFieldsWithError)
+    {
+        QString message;
+        if (!FSource->Test(message, ASkipFieldsWithError))
+            throw EtvError(0, message);
+        if (FSource->Fields()->Count() == 0)
+            FSource->AddFields();
+        FSource->InitFields(false);
+    }
+
+private:
+    TtvxDataSource *FSource;
+    TtvxCubeTimeStat &FStat;
+    bool FOpened = false;
+};
+
+} // namespace
+
 // --- loading from a data source ---
 
 void TtvxCube::LoadFromDataSource()
@@ -35,35 +75,16 @@ void TtvxCube::LoadFromDataSource()
     FFields = std::make_unique<TtvxMasterFields>(this);
     if (!FDataSource)
         return;
-    auto closeSource = [this] {
-        FDataSource->Close();
-        FTimeStat->DBCloseTime += FDataSource->DBCloseTime();
-    };
-    const bool opened = FDataSource->Open();
-    FTimeStat->DBOpenTime += FDataSource->DBOpenTime();
-    FTimeStat->OpenTime += FDataSource->OpenTime();
-    if (!opened) {
-        closeSource();
+    TOpenedSource source(FDataSource, *FTimeStat);
+    if (!source.Opened())
         return;
-    }
-    try {
-        QString message;
-        if (!FDataSource->Test(message, FSkipFieldsWithError))
-            throw EtvError(0, message);
-        if (FDataSource->Fields()->Count() == 0)
-            FDataSource->AddFields();
-        FDataSource->InitFields(false);
-        TtvxSourceFields *sources = FDataSource->Fields();
-        for (int i = 0; i < sources->Count(); ++i)
-            if (sources->GetField(i)->DataField()->Initialized())
-                FFields->AddField(sources->GetField(i));
-        FSourceHolder = std::make_unique<TtvxSourceHolder>(this);
-        RowLoop(false);
-    } catch (...) {
-        closeSource();
-        throw;
-    }
-    closeSource();
+    source.InitFields(FSkipFieldsWithError);
+    TtvxSourceFields *sources = FDataSource->Fields();
+    for (int i = 0; i < sources->Count(); ++i)
+        if (sources->GetField(i)->DataField()->Initialized())
+            FFields->AddField(sources->GetField(i));
+    FSourceHolder = std::make_unique<TtvxSourceHolder>(this);
+    RowLoop(false);
 }
 
 void TtvxCube::FinishField(TtvxCommonUVField *AField, bool ASplits)
@@ -289,32 +310,18 @@ void TtvxCube::AppendFromDataSource()
     };
     try {
         if (FDataSource) {
-            const bool opened = FDataSource->Open();
-            FTimeStat->DBOpenTime += FDataSource->DBOpenTime();
-            FTimeStat->OpenTime += FDataSource->OpenTime();
-            if (opened) {
-                try {
-                    QString message;
-                    if (!FDataSource->Test(message, FSkipFieldsWithError))
-                        throw EtvError(0, message);
-                    if (FDataSource->Fields()->Count() == 0)
-                        FDataSource->AddFields();
-                    FDataSource->InitFields(false);
-                    int linked = 0;
-                    TtvxSourceFields *sources = FDataSource->Fields();
-                    for (int i = 0; i < sources->Count(); ++i)
-                        if (sources->GetField(i)->DataField()->Initialized() &&
-                            FFields->LinkSourceField(sources->GetField(i)) >= 0)
-                            ++linked;
-                    if (linked > 0)
-                        RowLoop(true);
-                } catch (...) {
-                    FDataSource->Close();
-                    throw;
-                }
+            TOpenedSource source(FDataSource, *FTimeStat);
+            if (source.Opened()) {
+                source.InitFields(FSkipFieldsWithError);
+                int linked = 0;
+                TtvxSourceFields *sources = FDataSource->Fields();
+                for (int i = 0; i < sources->Count(); ++i)
+                    if (sources->GetField(i)->DataField()->Initialized() &&
+                        FFields->LinkSourceField(sources->GetField(i)) >= 0)
+                        ++linked;
+                if (linked > 0)
+                    RowLoop(true);
             }
-            FDataSource->Close();
-            FTimeStat->DBCloseTime += FDataSource->DBCloseTime();
         }
     } catch (...) {
         // A failed append leaves the cube as it was: no record and no value of it is kept.
