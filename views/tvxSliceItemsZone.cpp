@@ -1,9 +1,12 @@
 #include "views/tvxSliceItemsZone.h"
 
+#include "views/tvxFilterPopups.h"
 #include "views/tvxSliceGrid.h"
 
 #include "engine/tvxRes.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QRegion>
 
 // --- the strip base ---
@@ -11,6 +14,13 @@
 TtvxSliceCustomItemsZone::TtvxSliceCustomItemsZone(TZoneContainer *AOwner) : TtvxSliceGridZone(AOwner)
 {
     FHasFrame = false;
+}
+
+// An open popup must not call back into a zone that is gone (the grid may die first).
+TtvxSliceCustomItemsZone::~TtvxSliceCustomItemsZone()
+{
+    if (FPopupWindow)
+        FPopupWindow->OnDestroy = nullptr;
 }
 
 void TtvxSliceCustomItemsZone::SetSpacing(int Value)
@@ -111,7 +121,9 @@ void TtvxSliceCustomItemsZone::ClientPaint()
     QRegion outlines;
     for (size_t k = 0; k < rects.size(); ++k) {
         const int i = FFirstVisibleItem + int(k);
-        const TtvxThemeState state = i == FActiveIndex ? tsHot : tsNormal;
+        const bool heldHere = FLeftDown && (QGuiApplication::mouseButtons() & Qt::LeftButton);
+        const TtvxThemeState state =
+            i != FActiveIndex ? tsNormal : heldHere && FActiveClientPart == scpiNone ? tsPressed : tsHot;
         const TtvxThemeButtonOptions options = GetItemOptions(i);
         const TtvxCustomThemeStyle *style = g->Styles()->GetStyle(GetItemStyleIndex(i));
         p->DrawItemButton(c, rects[k], GetItemCaption(i), FImages, GetItemImageIndex(i), options,
@@ -119,7 +131,14 @@ void TtvxSliceCustomItemsZone::ClientPaint()
         if (options & tboHasDropDownButton) {
             const TRect drop = p->GetDropDownButtonRect(rects[k], options);
             if (drop.Left >= 0 && !drop.IsEmpty())
-                p->DrawDropDownButton(c, style, drop, options, GetItemSortType(i), tsNormal);
+            {
+                TtvxThemeState dropState = tsNormal;
+                if (i == FDropDownIndex || (i == FActiveIndex && heldHere && FActiveClientPart == scpiDropDownButton))
+                    dropState = tsPressed;
+                else if (i == FActiveIndex && FActiveClientPart == scpiDropDownButton)
+                    dropState = tsHot;
+                p->DrawDropDownButton(c, style, drop, options, GetItemSortType(i), dropState);
+            }
         }
     }
     if (ItemCount() == 0 && !GetEmptyText().isEmpty()) {
@@ -131,14 +150,102 @@ void TtvxSliceCustomItemsZone::ClientPaint()
     }
 }
 
+// --- mouse ---
+
+TtvxSliceItemsZoneClientPart TtvxSliceCustomItemsZone::PartAt(int AIndex, TPoint AClientPoint) const
+{
+    if (AIndex < 0)
+        return scpiNone;
+    const TRect r = ItemRects()[size_t(AIndex - FFirstVisibleItem)];
+    if (std::abs(AClientPoint.X - (r.Right - 1)) <= 1)
+        return scpiXSizing;
+    const TtvxThemeButtonOptions options = GetItemOptions(AIndex);
+    if (options & tboHasDropDownButton) {
+        const TRect drop = Grid()->Painter()->GetDropDownButtonRect(r, options);
+        if (!drop.IsEmpty() && drop.Contains(AClientPoint))
+            return scpiDropDownButton;
+    }
+    return scpiNone;
+}
+
+void TtvxSliceCustomItemsZone::UpdateHitTest(int X, int Y)
+{
+    FLastCursorPos = TPoint(X, Y);
+    const TPoint client = ZoneToClient(TPoint(X, Y));
+    const int index = FActivePart == zpBody ? GetItemIndexAt(client) : -1;
+    const TtvxSliceItemsZoneClientPart part = PartAt(index, client);
+    if (index != FActiveIndex || part != FActiveClientPart) {
+        FActiveIndex = index;
+        FActiveClientPart = part;
+        Invalidate(false, nullptr, false);
+    }
+    UpdateCursor();
+}
+
+void TtvxSliceCustomItemsZone::UpdateCursor()
+{
+    if (FActivePart != zpBody) {
+        TtvxSliceGridZone::UpdateCursor();
+        return;
+    }
+    FOwner->SetCursor(FActiveClientPart == scpiXSizing          ? crHSplit
+                      : FActiveClientPart == scpiDropDownButton ? crHandPoint
+                                                                : crDefault);
+}
+
+void TtvxSliceCustomItemsZone::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    TtvxSliceGridZone::MouseDown(Button, Shift, X, Y);
+    if (IsCaptured())
+        return;
+    FLeftDown = Button == mbLeft;
+    UpdateHitTest(X, Y);
+    if (Button != mbLeft || FActiveIndex < 0)
+        return;
+    switch (FActiveClientPart) {
+    case scpiXSizing:
+        FOwner->StartSizing(this, stHorzSizing, TPoint(X, Y));
+        break;
+    case scpiNone:
+        if (AllowDrag()) {
+            FDownPos = TPoint(X, Y);
+            FDragIndex = FActiveIndex;
+            CaptureMouse();
+        } else if (FDropDownFromWholeSurface) {
+            DropDown(FActiveIndex);
+        }
+        break;
+    case scpiDropDownButton:
+        DropDown(FActiveIndex);
+        break;
+    }
+}
+
 void TtvxSliceCustomItemsZone::MouseMove(TShiftState Shift, int X, int Y)
 {
     TtvxSliceGridZone::MouseMove(Shift, X, Y);
-    const int index = FActivePart == zpBody ? GetItemIndexAt(ZoneToClient(TPoint(X, Y))) : -1;
-    if (index != FActiveIndex) {
-        FActiveIndex = index;
-        Invalidate(false, nullptr, false);
+    if (FDownPos.X != -1) {
+        const int threshold = QApplication::startDragDistance();
+        if (std::abs(X - FDownPos.X) > threshold || std::abs(Y - FDownPos.Y) > threshold) {
+            FDownPos = TPoint(-1, -1);
+            FLeftDown = false;
+            ReleaseMouse();
+            Grid()->StartItemDrag(this, FDragIndex);
+            return;
+        }
     }
+    UpdateHitTest(X, Y);
+}
+
+void TtvxSliceCustomItemsZone::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    TtvxSliceGridZone::MouseUp(Button, Shift, X, Y);
+    if (IsCaptured())
+        ReleaseMouse();
+    FDownPos = TPoint(-1, -1);
+    FLeftDown = false;
+    UpdateHitTest(X, Y);
+    Invalidate(false, nullptr, false);
 }
 
 void TtvxSliceCustomItemsZone::MouseLeave()
@@ -149,6 +256,83 @@ void TtvxSliceCustomItemsZone::MouseLeave()
         Invalidate(false, nullptr, false);
     }
     FActiveClientPart = scpiNone;
+}
+
+void TtvxSliceCustomItemsZone::DblClick(int X, int Y)
+{
+    UpdateHitTest(X, Y);
+}
+
+// --- width sizing ---
+
+void TtvxSliceCustomItemsZone::BeginSizing(TSizingInfo &Info)
+{
+    Info.Data = FActiveIndex;
+}
+
+void TtvxSliceCustomItemsZone::Sizing(TSizingInfo &Info)
+{
+    // The button keeps at least one pixel.
+    const int index = int(Info.Data);
+    if (index < FFirstVisibleItem || index >= ItemCount())
+        return;
+    const TRect r = ItemRects()[size_t(index - FFirstVisibleItem)];
+    const TRect m = GetFrameRect();
+    Info.CurPoint.X = std::max(Info.CurPoint.X, r.Left + m.Left + 1);
+}
+
+void TtvxSliceCustomItemsZone::EndSizing(TSizingInfo &Info)
+{
+    const int index = int(Info.Data);
+    if (index < 0 || index >= ItemCount())
+        return;
+    const int delta = MulDiv(Info.CurPoint.X - Info.StartPoint.X, 100, Grid()->Scale());
+    SetItemWidth(index, GetItemWidth(index) + delta);
+    Update();
+    Invalidate(false, nullptr, false);
+}
+
+// --- drop-down ---
+
+void TtvxSliceCustomItemsZone::DropDown(int AIndex)
+{
+    if (FPopupWindow || AIndex < FFirstVisibleItem || AIndex >= ItemCount())
+        return;
+    FDropDownIndex = AIndex;
+    const TRect r = ItemRects()[size_t(AIndex - FFirstVisibleItem)];
+    const TRect m = GetFrameRect();
+    const TPoint lowerLeft = ZoneToScreen(TPoint(r.Left + m.Left, r.Bottom + m.Top));
+    TtvxPopupWindow *popup = CreateItemPopup(AIndex);
+    if (!popup) {
+        FDropDownIndex = -1;
+        return;
+    }
+    FPopupWindow = popup;
+    popup->OnDestroy = [this](TtvxPopupWindow *) {
+        FPopupWindow = nullptr;
+        FDropDownIndex = -1;
+        Invalidate(false, nullptr, false);
+    };
+    Grid()->PreparePopupWindow(popup);
+    popup->SetOptions(popup->Options() | pwoShowFooter | pwoAllowResize);
+    popup->PopupAt(lowerLeft);
+    Invalidate(false, nullptr, false);
+}
+
+int TtvxSliceCustomItemsZone::GetDropPosition(TPoint AClientPoint, bool &AAfter, int &AButton) const
+{
+    const std::vector<TRect> rects = ItemRects();
+    AAfter = false;
+    AButton = -1;
+    for (size_t k = 0; k < rects.size(); ++k) {
+        const TRect &r = rects[k];
+        if (AClientPoint.X < r.Right + FSpacing || k + 1 == rects.size()) {
+            AButton = FFirstVisibleItem + int(k);
+            AAfter = AClientPoint.X >= r.Left + r.Width() / 2;
+            return AButton + (AAfter ? 1 : 0);
+        }
+    }
+    return 0;
 }
 
 void TtvxSliceCustomItemsZone::GetHintInfo(TPoint P, QString &HintStr, TRect &HintRect)
@@ -275,7 +459,58 @@ QString TtvxSliceItemsZone::GetEmptyText() const
     return QString();
 }
 
+void TtvxSliceItemsZone::SetItemWidth(int AIndex, int AWidth)
+{
+    TObject *item = GetItem(AIndex);
+    if (auto *m = dynamic_cast<TtvxMeasuresContainer *>(item))
+        m->SetCaptionWidth(qint16(AWidth));
+    else if (auto *f = dynamic_cast<TtvxCommonFieldOfRegion *>(item))
+        f->SetCaptionWidth(qint16(AWidth));
+}
+
+TtvxPopupWindow *TtvxSliceItemsZone::CreateItemPopup(int AIndex)
+{
+    TObject *item = GetItem(AIndex);
+    if (auto *m = dynamic_cast<TtvxMeasuresContainer *>(item)) {
+        auto *popup = new TtvxMeasurePopup(Grid());
+        popup->SetContainer(m);
+        return popup;
+    }
+    auto *f = dynamic_cast<TtvxAxisField *>(item);
+    if (!f || !f->SliceField())
+        return nullptr;
+    auto *popup = new TtvxFilterPopup(Grid());
+    popup->SetField(f->SliceField());
+    return popup;
+}
+
+// A double click beside the drop-down arrow reverses an axis field's sort.
+void TtvxSliceItemsZone::DblClick(int X, int Y)
+{
+    TtvxSliceCustomItemsZone::DblClick(X, Y);
+    if (FActiveIndex < 0 || FActiveClientPart == scpiDropDownButton)
+        return;
+    if (auto *f = dynamic_cast<TtvxAxisField *>(GetItem(FActiveIndex))) {
+        f->SetSortDirection(f->SortDirection() == tvsd_Asc ? tvsd_Desc : tvsd_Asc);
+        Invalidate(false, nullptr, false);
+    }
+}
+
 // --- the field list button ---
+
+TtvxSliceFieldsZone::TtvxSliceFieldsZone(TZoneContainer *AOwner) : TtvxSliceCustomItemsZone(AOwner)
+{
+    FDropDownFromWholeSurface = true;
+}
+
+TtvxPopupWindow *TtvxSliceFieldsZone::CreateItemPopup(int)
+{
+    if (!Grid()->Slice())
+        return nullptr;
+    auto *popup = new TtvxSliceFieldsPopup(Grid());
+    popup->SetSlice(Grid()->Slice());
+    return popup;
+}
 
 int TtvxSliceFieldsZone::ItemCount() const
 {
