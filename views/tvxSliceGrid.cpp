@@ -1,5 +1,8 @@
 #include "views/tvxSliceGrid.h"
 
+#include "views/tvxFieldEditor.h"
+#include "views/tvxSliceGridDrag.h"
+
 #include "engine/tvxCube.h"
 #include "export/tvxExportFilter.h"
 

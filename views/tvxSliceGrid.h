@@ -14,6 +14,10 @@
 
 class TtvxCube;
 class TtvxCustomExportFilter;
+class TtvxPopupWindow;
+class TtvxSliceGridDragItem;
+class TtvxSliceGridPointer;
+class TtvxFieldEditor;
 
 class TtvxSliceGrid : public TtvxCustomGrid {
 public:
@@ -67,6 +71,23 @@ public:
         return AColumns ? static_cast<TtvxSliceCustomAxisZone *>(FXAxisZone) : FYAxisZone;
     }
 
+    // --- popups, the field list and drag and drop ---
+    // Gives a popup the grid's font, look and popup colours before it shows.
+    void PreparePopupWindow(TtvxPopupWindow *APopup);
+    void ShowFieldsEditor();
+    void HideFieldsEditor();
+    TtvxFieldEditor *FieldsEditor() const { return FFieldEditor; }
+    // Starts dragging a strip's button (the strip keeps the mouse meanwhile).
+    void StartItemDrag(TtvxSliceCustomItemsZone *AZone, int AIndex);
+    TtvxSliceGridDragItem *DragItem() const { return FDragItem.get(); }
+    TtvxSliceGridPointer *DropPointer() const { return FPointer.get(); }
+    // Whether a zone takes a dragged item (AHasItem False: a drag that carries nothing).
+    bool ZoneAcceptsDrag(TZone *AZone, TObject *AItem) const;
+    void DragOver(TObject *Source, int X, int Y, TDragState State, bool &Accept) override;
+    void DragDrop(TObject *Source, int X, int Y) override;
+    void DoEndDrag(TObject *Target, int X, int Y) override;
+    void AfterPaint() override;
+
     // --- change handling ---
     void ProcessChangeAlert(TtvxChangeAlert *AAlert);
     void ApplySliceChange(TtvxSliceChangeType AType, TtvxChangesInSlice AChanges, TtvxRegionsOfField ARegions);
@@ -105,4 +126,7 @@ private:
     TtvxSlice *FSlice = nullptr;     // not owned; free notification
     TtvxCube *FJoinedCube = nullptr; // not owned; free notification
     qint32 FScale = 100;
+    std::unique_ptr<TtvxSliceGridDragItem> FDragItem;  // the drag object of the strips
+    std::unique_ptr<TtvxSliceGridPointer> FPointer;    // the drop marker
+    TtvxFieldEditor *FFieldEditor = nullptr;           // owned as a component; made on first use
 };

@@ -1,0 +1,207 @@
+// Drag and drop on the slice grid with real mouse events past the drag distance: between
+// the strips, onto the headers, the data cells and the field list button, and out of the
+// slice-fields and measures popups.
+#include "SliceGridFixture.h"
+
+#include "views/tvxFilterPopups.h"
+#include "views/tvxSliceGridDrag.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// Presses at AFrom on ASource, moves past the drag distance, then over ATo (a point of
+// ATarget) and, unless AHoverOnly, releases there.
+void drag(QWidget *ASource, QPoint AFrom, QWidget *ATarget, QPoint ATo, const std::function<void()> &AWhileOver = {})
+{
+    const int d = QApplication::startDragDistance() + 3;
+    QTest::mouseMove(ASource, AFrom);
+    QTest::mousePress(ASource, Qt::LeftButton, {}, AFrom);
+    QTest::mouseMove(ASource, AFrom + QPoint(d, d));
+    const QPoint to = ASource->mapFromGlobal(ATarget->mapToGlobal(ATo));
+    QTest::mouseMove(ASource, to - QPoint(1, 0));
+    QTest::mouseMove(ASource, to);
+    if (AWhileOver)
+        AWhileOver();
+    QTest::mouseRelease(ASource, Qt::LeftButton, {}, to);
+}
+
+QStringList fieldsOf(const TtvxAxisContainer *AAxis)
+{
+    QStringList names;
+    for (int i = 0; i < AAxis->Fields()->Count(); ++i)
+        names << AAxis->Fields()->GetItem(i)->Caption();
+    return names;
+}
+
+// The centre of a strip's button, or a point in its left or right quarter, in grid coordinates.
+QPoint buttonPoint(const TtvxSliceCustomItemsZone *AZone, int AIndex, int AQuarter = 2)
+{
+    const TRect r = AZone->ItemRects()[size_t(AIndex - AZone->FirstVisibleItem())];
+    return SliceGridScene::at(AZone, TPoint(r.Left + r.Width() * AQuarter / 4, r.Top + r.Height() / 2));
+}
+
+QPoint zoneCentre(const TZone *AZone)
+{
+    return AZone->ClientBounds().ToQRect().center();
+}
+
+} // namespace
+
+TEST(TtvxSliceGridDrag, AFieldDroppedOnTheEmptyColumnStripBecomesTheFirstColumn)
+{
+    SliceGridScene s;
+    s.layout({"Product", "Region"}, {}, {});
+    s.show();
+    bool full = false;
+    drag(&s.grid, buttonPoint(s.grid.YDimsZone(), 1), &s.grid, zoneCentre(s.grid.XDimsZone()), [&] {
+        full = s.grid.DropPointer()->Active() && s.grid.DropPointer()->FullRect();
+    });
+    EXPECT_TRUE(full);
+    EXPECT_EQ(fieldsOf(s.slice.XAxisContainer()), QStringList({"Region"}));
+    EXPECT_EQ(fieldsOf(s.slice.YAxisContainer()), QStringList({"Product"}));
+    EXPECT_FALSE(s.grid.DropPointer()->Active());
+}
+
+TEST(TtvxSliceGridDrag, TheHalfOfTheButtonGivesThePosition)
+{
+    struct Case {
+        int quarter;
+        QStringList columns;
+    } cases[] = {{1, {"Year", "Product", "Region"}}, {3, {"Year", "Region", "Product"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.quarter);
+        SliceGridScene s;
+        s.layout({"Product"}, {"Year", "Region"}, {});
+        s.show();
+        bool thin = false;
+        drag(&s.grid, buttonPoint(s.grid.YDimsZone(), 0), &s.grid, buttonPoint(s.grid.XDimsZone(), 1, c.quarter),
+             [&] { thin = s.grid.DropPointer()->Active() && !s.grid.DropPointer()->FullRect(); });
+        EXPECT_TRUE(thin);
+        EXPECT_EQ(fieldsOf(s.slice.XAxisContainer()), c.columns);
+        EXPECT_TRUE(fieldsOf(s.slice.YAxisContainer()).isEmpty());
+    }
+}
+
+TEST(TtvxSliceGridDrag, AButtonMovesWithinItsStrip)
+{
+    SliceGridScene s;
+    s.layout({}, {"Year", "Region", "Product"}, {});
+    s.show();
+    drag(&s.grid, buttonPoint(s.grid.XDimsZone(), 0), &s.grid, buttonPoint(s.grid.XDimsZone(), 2, 3));
+    EXPECT_EQ(fieldsOf(s.slice.XAxisContainer()), QStringList({"Region", "Product", "Year"}));
+}
+
+TEST(TtvxSliceGridDrag, AFieldOnTheFieldListButtonLeavesTheLayoutButTheMeasuresDoNot)
+{
+    SliceGridScene s;
+    s.layout({"Product"}, {"Year"}, {"Amount"});
+    s.show();
+    TtvxSliceItemsZone *cols = s.grid.XDimsZone();
+    ASSERT_EQ(cols->ItemCount(), 2);  // Year and the measures
+    drag(&s.grid, buttonPoint(cols, 1), &s.grid, zoneCentre(s.grid.FieldsZone()));
+    EXPECT_EQ(cols->ItemCount(), 2);
+    EXPECT_EQ(s.slice.MeasuresContainer()->Count(), 1);
+    drag(&s.grid, buttonPoint(cols, 0), &s.grid, zoneCentre(s.grid.FieldsZone()));
+    EXPECT_TRUE(fieldsOf(s.slice.XAxisContainer()).isEmpty());
+    EXPECT_EQ(fieldsOf(s.slice.YAxisContainer()), QStringList({"Product"}));
+}
+
+TEST(TtvxSliceGridDrag, FieldsFromTheFieldsPopupBecomeSumsAndTheCounterACount)
+{
+    SliceGridScene s(twelveSalesCsv(), 700, 360);
+    s.layout({"Product"}, {"Year"}, {});
+    s.show();
+    struct Case {
+        int row;  // in the popup: 0 the counter, then the slice fields
+        const char *caption;
+        TtvxAgrFunc function;
+    } cases[] = {{0, "Contador sistema", af_Count}, {4, "Amount", af_Sum}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption);
+        s.grid.FieldsZone()->DropDown(0);
+        QCoreApplication::processEvents();
+        auto *popup = dynamic_cast<TtvxSliceFieldsPopup *>(s.grid.FieldsZone()->PopupWindow());
+        ASSERT_NE(popup, nullptr);
+        const QPoint row = popup->RowRect(c.row).ToQRect().center() + QPoint(1, 1);
+        // A point of the data cells outside the popup.
+        const QPoint target(s.grid.width() - 40, s.grid.height() - 60);
+        ASSERT_EQ(s.grid.Zones().GetZoneAt(target.x(), target.y()), s.grid.DataZone());
+        drag(popup, row, &s.grid, target);
+        const int n = s.slice.MeasuresContainer()->Count();
+        ASSERT_GE(n, 1);
+        const TtvxMeasureField *m = s.slice.MeasuresContainer()->GetMeasure(n - 1);
+        EXPECT_EQ(m->Caption(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(m->AgrFunc(), c.function);
+        popup->CloseUp(false);
+        flushDeletes();
+    }
+}
+
+TEST(TtvxSliceGridDrag, AMeasureGoesToTheRowsOnlyWithAField)
+{
+    SliceGridScene s(twelveSalesCsv(), 700, 360);
+    s.layout({"Product"}, {}, {"Amount"});
+    s.slice.MeasuresContainer()->AddMeasure(nullptr, QString(), af_Count, QStringLiteral("Contador sistema"));
+    s.show();
+    TtvxSliceItemsZone *cols = s.grid.XDimsZone();
+    struct Case {
+        int measure;
+        QStringList rows;
+    } cases[] = {{1, {"Product"}}, {0, {"Product", "Amount"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.measure);
+        cols->DropDown(0);
+        QCoreApplication::processEvents();
+        auto *popup = dynamic_cast<TtvxMeasurePopup *>(cols->PopupWindow());
+        ASSERT_NE(popup, nullptr);
+        const QPoint row = popup->RowRect(c.measure).ToQRect().center() + QPoint(40, 1);
+        const QPoint target = zoneCentre(s.grid.YAxisZone()) + QPoint(0, 60);
+        drag(popup, row, &s.grid, target);
+        EXPECT_EQ(fieldsOf(s.slice.YAxisContainer()), c.rows);
+        popup->CloseUp(false);
+        flushDeletes();
+    }
+}
+
+TEST(TtvxSliceGridDrag, ScrollersAppearAndStep)
+{
+    SliceGridScene s(twelveSalesCsv(), 260, 300);
+    s.layout({}, {"Year", "Region", "Product"}, {"Amount"});
+    s.show();
+    TtvxSliceItemsZone *cols = s.grid.XDimsZone();
+    EXPECT_EQ(cols->GetEnabledScrollers(), zsRight);
+    cols->Scroll(zsRight);
+    EXPECT_EQ(cols->FirstVisibleItem(), 1);
+    EXPECT_EQ(cols->GetEnabledScrollers(), zsLeft | zsRight);
+}
+
+TEST(TtvxSliceItemsZone, ADoubleClickReversesTheSortButNotOnTheArrow)
+{
+    SliceGridScene s;
+    s.layout({"Product"}, {}, {});
+    s.show();
+    TtvxSliceItemsZone *rows = s.grid.YDimsZone();
+    auto *product = dynamic_cast<TtvxAxisField *>(rows->GetItem(0));
+    ASSERT_NE(product, nullptr);
+    const TtvxSortDirection before = product->SortDirection();
+    const QPoint p = buttonPoint(rows, 0, 1);
+    QTest::mouseMove(&s.grid, p);
+    QTest::mouseDClick(&s.grid, Qt::LeftButton, {}, p);
+    EXPECT_NE(product->SortDirection(), before);
+    const TRect r = rows->ItemRects()[0];
+    const TRect drop = s.grid.Painter()->GetDropDownButtonRect(r, rows->GetItemOptions(0));
+    const QPoint arrow = SliceGridScene::at(rows, TPoint(drop.Left + 2, drop.Top + 2));
+    const TtvxSortDirection after = product->SortDirection();
+    QTest::mouseMove(&s.grid, arrow);
+    QTest::mouseDClick(&s.grid, Qt::LeftButton, {}, arrow);
+    EXPECT_EQ(product->SortDirection(), after);
+    flushDeletes();
+}
