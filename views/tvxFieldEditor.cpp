@@ -1,5 +1,8 @@
 #include "views/tvxFieldEditor.h"
 
+#include "views/tvxSliceGrid.h"
+#include "views/tvxSliceGridToolbar.h"
+
 #include "engine/tvxAlerts.h"
 #include "engine/tvxCube.h"
 #include "engine/tvxRes.h"
@@ -39,6 +42,15 @@ QStringList areaLines()
 }
 
 constexpr int FieldRole = Qt::UserRole + 1;
+
+// The toolbar's field list button opens the grid's field list.
+[[maybe_unused]] const bool openerSet = [] {
+    SetFieldListOpener([](TtvxSliceGrid *AGrid) {
+        if (AGrid)
+            AGrid->ShowFieldsEditor();
+    });
+    return true;
+}();
 } // namespace
 
 // --- drag item ---
@@ -180,8 +192,11 @@ bool TtvxFieldForm::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
     if (AWatched != FFieldTree->viewport())
         return QWidget::eventFilter(AWatched, AEvent);
+    const QEvent::Type type = AEvent->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
     auto *me = static_cast<QMouseEvent *>(AEvent);
-    switch (AEvent->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress:
         if (me->button() == Qt::RightButton) {
             if (QTreeWidgetItem *item = FFieldTree->itemAt(me->position().toPoint()))
