@@ -182,6 +182,10 @@ public:
     void GetSizingLine(TSizingInfo &Info) override;
     void GetHintInfo(TPoint P, QString &HintStr, TRect &HintRect) override;
     bool AcceptDrag(TtvxCustomDragItem *) override { return false; }
+    // The context menu for a header cell (nullptr: beside the cells).
+    std::unique_ptr<TPopupMenu> CreatePopupMenu() override;
+    void PreparePopupMenu(TtvxCellInfo *ACell);
+    void ContextPopup(int X, int Y, bool &Handled) override;
 
 protected:
     // Header cells of the visible part, laid out from the first visible item.

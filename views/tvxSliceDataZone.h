@@ -55,6 +55,10 @@ public:
     void AdjustSelectionAfterChange(bool ALoaded);
     // Columns and rows swapped places: so do the selection's.
     void TransposeSelection();
+    // The context menu for the cell at (ACol, ARow).
+    std::unique_ptr<TPopupMenu> CreatePopupMenu() override;
+    void PreparePopupMenu(int ACol, int ARow);
+    void ContextPopup(int X, int Y, bool &Handled) override;
 
     // --- zone overrides ---
     void ClientPaint() override;

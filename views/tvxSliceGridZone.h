@@ -53,6 +53,9 @@ public:
     void ClientPaint() override;
     // The text shown: the cube's caption, or a placeholder without a cube.
     QString CaptionText() const;
+    std::unique_ptr<TPopupMenu> CreatePopupMenu() override;
+    void PreparePopupMenu();
+    void ContextPopup(int X, int Y, bool &Handled) override;
 };
 
 // The properties of a header cell as the painter reads them.

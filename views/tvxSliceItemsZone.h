@@ -117,6 +117,10 @@ public:
     TtvxPopupWindow *CreateItemPopup(int AIndex) override;
     void DblClick(int X, int Y) override;
     TtvxCommonFieldsOfRegion *Fields() const { return FFields; }
+    // The context menu for a button (-1: beside the buttons).
+    std::unique_ptr<TPopupMenu> CreatePopupMenu() override;
+    void PreparePopupMenu(int AIndex);
+    void ContextPopup(int X, int Y, bool &Handled) override;
 
 private:
     bool MeasuresHere() const;

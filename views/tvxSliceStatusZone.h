@@ -41,6 +41,9 @@ public:
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseLeave() override;
+    std::unique_ptr<TPopupMenu> CreatePopupMenu() override;
+    void PreparePopupMenu();
+    void ContextPopup(int X, int Y, bool &Handled) override;
 
     // Opens the top-N list and the zoom dialog; empty until those windows exist.
     std::function<void(TtvxSliceStatusZone *Sender)> OnTopNClick;

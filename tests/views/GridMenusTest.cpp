@@ -1,0 +1,265 @@
+// The context menus of the slice grid: what each shows, checks and does, prepared apart
+// from being shown.
+#include "SliceGridFixture.h"
+
+#include "views/tvxSliceGridMenus.h"
+
+#include "engine/tvxGroups.h"
+#include "engine/tvxRes.h"
+#include "platform/vcl/Dialogs.h"
+
+#include <QContextMenuEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList visibleCaptions(TPopupMenu *AMenu)
+{
+    QStringList captions;
+    TMenuItem &root = AMenu->Items();
+    for (int i = 0; i < root.Count(); ++i)
+        if (root.Items(i)->Visible)
+            captions << root.Items(i)->Caption;
+    return captions;
+}
+
+QString res(const char *AKey)
+{
+    return GetResources()->Get(QString::fromLatin1(AKey));
+}
+
+TtvxCellInfo *cellNamed(TtvxSliceCustomAxisZone *AZone, const QString &AText)
+{
+    AZone->EnsureLayout();
+    for (int i = 0; i < AZone->Cells().Count(); ++i)
+        if (AZone->Cells()[i]->Data().Text == AText)
+            return AZone->Cells()[i];
+    return nullptr;
+}
+
+struct AnswerDialogs : TDialogService {
+    QString answer;
+    bool InputQuery(const QString &, const QString &, QString &value) override
+    {
+        value = answer;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(TtvxSliceGridMenus, BesideTheHeaderCellsOnlyTheAxisEntriesShow)
+{
+    SliceGridScene s;
+    s.layout({"Region"}, {"Year"}, {"Amount"});
+    s.show();
+    TtvxSliceYAxisZone *rows = s.grid.YAxisZone();
+    rows->PreparePopupMenu(nullptr);
+    EXPECT_EQ(visibleCaptions(rows->GetPopupMenu()),
+              QStringList({res("sShowHiddenNodes"), "-", res("sGrandTotal"), res("sAxisType")}));
+    // On a value: hide and filter it, and its grand total entries.
+    TtvxCellInfo *north = cellNamed(rows, QStringLiteral("North"));
+    ASSERT_NE(north, nullptr);
+    rows->PreparePopupMenu(north);
+    const QStringList onValue = visibleCaptions(rows->GetPopupMenu());
+    EXPECT_TRUE(onValue.contains(res("sFilterOutThisItem")));
+    EXPECT_TRUE(onValue.contains(res("sHideNode")));
+    EXPECT_TRUE(onValue.contains(res("sMoveToGroup")));
+    EXPECT_FALSE(onValue.contains(res("sDeleteGroup")));
+    rows->GetPopupMenu()->Items().Items(11)->Click();
+    EXPECT_EQ(s.field("Region")->UVFilteredValuesCount(), 1);
+}
+
+TEST(TtvxSliceGridMenus, AGrandTotalFunctionEntryTogglesItsFunction)
+{
+    SliceGridScene s;
+    s.layout({"Region"}, {"Year"}, {"Amount"});
+    s.show();
+    TtvxSliceYAxisZone *rows = s.grid.YAxisZone();
+    rows->PreparePopupMenu(nullptr);
+    TMenuItem *grand = rows->GetPopupMenu()->Items().Items(17);
+    ASSERT_EQ(grand->Count(), 20);
+    EXPECT_EQ(grand->Items(4)->Caption, QStringLiteral("Suma"));
+    EXPECT_EQ(grand->Items(19)->Caption, QStringLiteral("Calculation (detail)"));
+    grand->Items(5)->Click();  // entry 5 is function 2, the count
+    EXPECT_TRUE(s.slice.YAxisContainer()->AdditionalGrandTotalFunctions().Contains(af_Count));
+    rows->PreparePopupMenu(nullptr);
+    EXPECT_TRUE(grand->Items(5)->Checked);
+    EXPECT_TRUE(grand->Items(0)->Checked == (s.slice.YAxisContainer()->GrandTotalPosition() == tvtp_Before));
+    grand->Items(5)->Click();
+    EXPECT_FALSE(s.slice.YAxisContainer()->AdditionalGrandTotalFunctions().Contains(af_Count));
+}
+
+TEST(TtvxSliceGridMenus, PageFieldsHideSortTotalsCollapseAndTopN)
+{
+    SliceGridScene s;
+    s.layout({"Product"}, {}, {"Amount"});
+    s.slice.PageContainer()->AddFilterField(s.field("Region"));
+    s.show();
+    struct Case {
+        TtvxSliceItemsZone *zone;
+        QStringList shown;
+    } cases[] = {
+        {s.grid.PageDimsZone(),
+         {res("sAlignment"), res("sRename"), "-", res("sCustomFilter"), res("sClearFilter"), "-",
+          res("sCreateNewGroup"), res("sCreateOtherGroup"), res("sProperties")}},
+        {s.grid.YDimsZone(),
+         {res("sSort"), res("sTotals"), res("sAlignment"), res("sRename"), res("sMoveToPage"), "-",
+          res("sCustomFilter"), res("sClearFilter"), "-", res("sCollapse"), res("sExpand"), "-",
+          res("sCreateNewGroup"), res("sCreateOtherGroup"), res("sShowTopN"), res("sProperties")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.zone->Caption().toStdString());
+        c.zone->PreparePopupMenu(0);
+        EXPECT_EQ(visibleCaptions(c.zone->GetPopupMenu()), c.shown);
+    }
+    // Beside the buttons nothing shows.
+    s.grid.YDimsZone()->PreparePopupMenu(-1);
+    EXPECT_TRUE(visibleCaptions(s.grid.YDimsZone()->GetPopupMenu()).isEmpty());
+}
+
+TEST(TtvxSliceGridMenus, TheOtherGroupEntryGoesOnceTheOtherGroupExists)
+{
+    SliceGridScene s;
+    s.layout({"Product"}, {}, {"Amount"});
+    s.show();
+    TtvxSliceItemsZone *rows = s.grid.YDimsZone();
+    rows->PreparePopupMenu(0);
+    TMenuItem *other = rows->GetPopupMenu()->Items().Items(14);
+    ASSERT_TRUE(other->Visible);
+    AnswerDialogs answers;
+    answers.answer = QStringLiteral("Otros");
+    SetDialogService(&answers);
+    other->Click();
+    SetDialogService(nullptr);
+    rows->PreparePopupMenu(0);
+    EXPECT_FALSE(other->Visible);
+}
+
+TEST(TtvxSliceGridMenus, ATotalsFunctionEntryTogglesItsFunction)
+{
+    SliceGridScene s;
+    s.layout({"Region", "Product"}, {}, {"Amount"});
+    s.show();
+    TtvxSliceItemsZone *rows = s.grid.YDimsZone();
+    rows->PreparePopupMenu(0);
+    TMenuItem *totals = rows->GetPopupMenu()->Items().Items(1);
+    ASSERT_EQ(totals->Count(), 21);
+    totals->Items(5)->Click();  // entry 5 is function 1, the sum
+    auto *region = dynamic_cast<TtvxAxisField *>(rows->GetItem(0));
+    ASSERT_NE(region, nullptr);
+    EXPECT_TRUE(region->AdditionalTotalFunctions().Contains(af_Sum));
+    rows->PreparePopupMenu(0);
+    EXPECT_TRUE(totals->Items(5)->Checked);
+}
+
+// Renaming and deleting act on the same group: the one under the menu.
+TEST(TtvxSliceGridMenus, RenameAndDeleteGroupNameOneGroup)
+{
+    SliceGridScene s;
+    s.layout({"Product"}, {}, {"Amount"});
+    TtvxSliceField *product = s.field("Product");
+    product->SetCanGroup(true);
+    TtvxCommonGroupManager *groups = product->GroupManager();
+    ASSERT_NE(groups, nullptr);
+    groups->CreateGroup(QStringLiteral("Uno"));
+    groups->CreateGroup(QStringLiteral("Dos"));
+    // Dos holds the first values, Uno a later one: node and group numbers differ.
+    groups->AddUVInGroup(0, 1);
+    groups->AddUVInGroup(3, 0);
+    s.show();
+    s.grid.ApplySliceChange(scht_All, {}, {});
+    TtvxSliceYAxisZone *rows = s.grid.YAxisZone();
+    TtvxCellInfo *dos = cellNamed(rows, QStringLiteral("Dos"));
+    ASSERT_NE(dos, nullptr);
+    // The cell's node number is not its group's number: the two must not be mixed up.
+    EXPECT_NE(dos->Data().NodeIndex, dos->Data().ValueIndex);
+    rows->PreparePopupMenu(dos);
+    EXPECT_TRUE(rows->GetPopupMenu()->Items().Items(9)->Visible);
+    AnswerDialogs answers;
+    answers.answer = QStringLiteral("Dos bis");
+    SetDialogService(&answers);
+    rows->GetPopupMenu()->Items().Items(9)->Click();
+    SetDialogService(nullptr);
+    EXPECT_EQ(product->GetGroupCaption(1), QStringLiteral("Dos bis"));
+    EXPECT_EQ(product->GetGroupCaption(0), QStringLiteral("Uno"));
+    dos = cellNamed(rows, QStringLiteral("Dos bis"));
+    ASSERT_NE(dos, nullptr);
+    rows->PreparePopupMenu(dos);
+    rows->GetPopupMenu()->Items().Items(8)->Click();
+    ASSERT_EQ(product->GroupCount(), 1);
+    EXPECT_EQ(product->GetGroupCaption(0), QStringLiteral("Uno"));
+}
+
+TEST(TtvxSliceGridMenus, TheDataMenuShowsOnlyOverAMeasureAndChecksItsLook)
+{
+    SliceGridScene s;
+    s.layout({"Region"}, {"Year"}, {"Amount"});
+    s.show();
+    TtvxSliceDataZone *data = s.grid.DataZone();
+    data->PreparePopupMenu(0, 0);
+    TMenuItem &root = data->GetPopupMenu()->Items();
+    ASSERT_EQ(root.Count(), 11);
+    EXPECT_EQ(visibleCaptions(data->GetPopupMenu()).size(), 11);
+    EXPECT_TRUE(root.Items(0)->Items(2)->Checked);  // amounts stand right
+    EXPECT_TRUE(root.Items(1)->Items(0)->Checked);
+    root.Items(0)->Items(1)->Click();
+    EXPECT_EQ(s.slice.MeasuresContainer()->GetMeasure(0)->Alignment(), taCenter);
+    SliceGridScene empty;
+    empty.layout({"Region"}, {"Year"}, {});
+    empty.show();
+    empty.grid.DataZone()->PreparePopupMenu(0, 0);
+    EXPECT_TRUE(visibleCaptions(empty.grid.DataZone()->GetPopupMenu()).isEmpty());
+}
+
+TEST(TtvxSliceGridMenus, TheKeyboardDataMenuOpensAtTheFocusedCellsCorner)
+{
+    SliceGridScene s;
+    s.layout({"Region"}, {"Year"}, {"Amount"});
+    s.show();
+    TtvxSliceDataZone *data = s.grid.DataZone();
+    data->SelectCell(1, 1, true);
+    s.grid.SetKeyBoardZone(data);
+    QPoint shownAt;
+    SetPopupHook([&](TPopupMenu *, QPoint p) { shownAt = p; });
+    QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(0, 0));
+    QCoreApplication::sendEvent(&s.grid, &fromKeyboard);
+    SetPopupHook(nullptr);
+    const TRect cell = data->DataPointToRect(TDataPoint{1, 1});
+    const TPoint corner = data->ZoneToScreen(data->ClientToZone(TPoint(cell.Right, cell.Bottom)));
+    EXPECT_EQ(shownAt, corner.ToQPoint());
+    EXPECT_EQ(data->PopupCell().Col, 1);
+}
+
+TEST(TtvxSliceGridMenus, TheStatusMenuSwitchesAggregatesAndTheScale)
+{
+    SliceGridScene s;
+    s.show();
+    TtvxSliceStatusZone *status = s.grid.StatusZone();
+    status->PreparePopupMenu();
+    TMenuItem &root = status->GetPopupMenu()->Items();
+    EXPECT_EQ(root.Items(0)->Items(4)->Caption, QStringLiteral("Media"));
+    const bool hadMin = status->ArgFuncs().Contains(af_Min);
+    root.Items(0)->Items(2)->Click();
+    EXPECT_NE(status->ArgFuncs().Contains(af_Min), hadMin);
+    status->PreparePopupMenu();
+    EXPECT_EQ(root.Items(0)->Items(2)->Checked, !hadMin);
+    EXPECT_EQ(root.Items(2)->Checked, status->HasScale());
+    root.Items(3)->Click();
+    EXPECT_TRUE(status->HasScaleSlider());
+}
+
+TEST(TtvxSliceGridMenus, TheCaptionMenuRenamesTheCube)
+{
+    SliceGridScene s;
+    s.show();
+    TtvxSliceCaptionZone *caption = s.grid.CaptionZone();
+    caption->PreparePopupMenu();
+    ASSERT_TRUE(caption->GetPopupMenu()->Items().Items(0)->Visible);
+    AnswerDialogs answers;
+    answers.answer = QStringLiteral("Ventas");
+    SetDialogService(&answers);
+    caption->GetPopupMenu()->Items().Items(0)->Click();
+    SetDialogService(nullptr);
+    EXPECT_EQ(s.cube.Caption(), QStringLiteral("Ventas"));
+}
