@@ -1,0 +1,119 @@
+// Scenes of the grid's drop-downs over a real cube of twelve sales records: the value
+// filter of a field, the measures list, the field list window and a header's context menu.
+
+#include "tools/qvsnapshot/Scenes.h"
+#include "tools/common/CsvCube.h"
+
+#include "views/tvxFieldEditor.h"
+#include "views/tvxFilterPopups.h"
+#include "views/tvxSliceGrid.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+
+namespace {
+
+const char kSales[] = "Region:string,Product:string,Year:integer,Amount:float\n"
+                      "North,Apple,2020,10.5\nSouth,Pear,2021,3\n,Apple,2020,7\nNorth,Plum,2021,2.25\n"
+                      "South,Apple,2020,8\nNorth,Pear,2020,1\n,Plum,2021,4\nSouth,Kiwi,2021,6\n"
+                      "North,Apple,2021,9\nSouth,Pear,2020,5\nNorth,Kiwi,2020,12\n,Pear,2021,11\n";
+
+// Products on the rows, years on the columns, the sum and the count of the amounts,
+// shown in a grid; the source is declared before the cube it feeds.
+struct SalesGrid {
+    QTemporaryDir dir;
+    TCsvCubeSource source;
+    TtvxCube cube;
+    TtvxSlice slice;
+    TtvxSliceGrid grid;
+
+    SalesGrid()
+    {
+        const QString path = dir.filePath(QStringLiteral("sales.csv"));
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(kSales);
+        f.close();
+        cube.SetCaption(QStringLiteral("Ventas"));
+        slice.SetCube(&cube);
+        source.OpenCube(cube, path);
+        slice.BeginUpdate();
+        slice.YAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Product")), 0);
+        slice.XAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Year")), 0);
+        slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("Amount")),
+                                              QStringLiteral("Amount"), af_Sum, QStringLiteral("Importe"));
+        slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("Amount")),
+                                              QStringLiteral("Count"), af_Count, QStringLiteral("Cuenta"));
+        slice.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+        slice.EndUpdate();
+        slice.GetSliceFieldByName(QStringLiteral("Product"))->SetUVFilterOf(2, false);
+        slice.MeasuresContainer()->GetMeasure(1)->SetVisible(false);
+        grid.resize(560, 300);
+        grid.SetSlice(&slice);
+        grid.show();
+    }
+    ~SalesGrid() { grid.SetSlice(nullptr); }
+
+    // Opens a strip button's drop-down and renders it.
+    QImage dropDown(TtvxSliceCustomItemsZone *AZone, int AIndex)
+    {
+        AZone->DropDown(AIndex);
+        QCoreApplication::processEvents();
+        TtvxPopupWindow *popup = AZone->PopupWindow();
+        if (!popup)
+            return QImage();
+        const QImage img = RenderWidget(popup);
+        popup->CloseUp(true);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return img;
+    }
+};
+
+QImage filterPopupScene()
+{
+    SalesGrid g;
+    return g.dropDown(g.grid.YDimsZone(), 0);
+}
+
+QImage measuresPopupScene()
+{
+    SalesGrid g;
+    TtvxSliceItemsZone *cols = g.grid.XDimsZone();
+    for (int i = 0; i < cols->ItemCount(); ++i)
+        if (dynamic_cast<TtvxMeasuresContainer *>(cols->GetItem(i)))
+            return g.dropDown(cols, i);
+    return QImage();
+}
+
+QImage fieldListScene()
+{
+    SalesGrid g;
+    g.grid.ShowFieldsEditor();
+    TtvxFieldForm *form = g.grid.FieldsEditor()->Form();
+    const QImage img = RenderWidget(form);
+    g.grid.HideFieldsEditor();
+    return img;
+}
+
+// The row headers' menu over the first product, as Qt draws it.
+QImage headerMenuScene()
+{
+    SalesGrid g;
+    TtvxSliceYAxisZone *rows = g.grid.YAxisZone();
+    rows->EnsureLayout();
+    TtvxCellInfo *cell = rows->Cells().Count() > 0 ? rows->Cells()[0] : nullptr;
+    rows->PreparePopupMenu(cell);
+    QMenu menu;
+    rows->GetPopupMenu()->Fill(&menu);
+    menu.adjustSize();
+    return RenderWidget(&menu);
+}
+
+SceneRegistrar filterPopup("filter-popup", filterPopupScene);
+SceneRegistrar measuresPopup("measures-popup", measuresPopupScene);
+SceneRegistrar fieldList("field-list", fieldListScene);
+SceneRegistrar headerMenu("header-menu", headerMenuScene);
+
+} // namespace
