@@ -8,7 +8,6 @@
 #include <QPointer>
 
 class TtvxImagesPopup : public TtvxPopupWindow {
-    Q_OBJECT
 public:
     explicit TtvxImagesPopup(QWidget *AParent = nullptr);
 
@@ -55,7 +54,6 @@ private:
 };
 
 class TtvxImageCombo : public TCustomControl {
-    Q_OBJECT
 public:
     explicit TtvxImageCombo(QWidget *AParent = nullptr);
     ~TtvxImageCombo() override;

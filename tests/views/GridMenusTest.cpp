@@ -164,9 +164,8 @@ TEST(TtvxSliceGridMenus, RenameAndDeleteGroupNameOneGroup)
     ASSERT_NE(groups, nullptr);
     groups->CreateGroup(QStringLiteral("Uno"));
     groups->CreateGroup(QStringLiteral("Dos"));
-    // Dos holds the first values, Uno a later one: node and group numbers differ.
+    // Uno stays empty and shows no row: Dos is the first group row but group 1.
     groups->AddUVInGroup(0, 1);
-    groups->AddUVInGroup(3, 0);
     s.show();
     s.grid.ApplySliceChange(scht_All, {}, {});
     TtvxSliceYAxisZone *rows = s.grid.YAxisZone();
