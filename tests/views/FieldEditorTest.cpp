@@ -4,7 +4,7 @@
 #include "views/tvxFieldEditor.h"
 #include "views/tvxSliceGridToolbar.h"
 
-#include "platform/vcl/Dialogs.h"
+#include "AnswerDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,16 +19,6 @@ QTreeWidgetItem *itemNamed(QTreeWidget *ATree, const QString &AText)
     const auto found = ATree->findItems(AText, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.first();
 }
-
-// Answers every input box with a fixed text.
-struct AnswerDialogs : TDialogService {
-    QString answer;
-    bool InputQuery(const QString &, const QString &, QString &value) override
-    {
-        value = answer;
-        return true;
-    }
-};
 
 } // namespace
 

@@ -6,7 +6,7 @@
 
 #include "engine/tvxGroups.h"
 #include "engine/tvxRes.h"
-#include "platform/vcl/Dialogs.h"
+#include "AnswerDialogs.h"
 
 #include <QContextMenuEvent>
 #include <gtest/gtest.h>
@@ -36,15 +36,6 @@ TtvxCellInfo *cellNamed(TtvxSliceCustomAxisZone *AZone, const QString &AText)
             return AZone->Cells()[i];
     return nullptr;
 }
-
-struct AnswerDialogs : TDialogService {
-    QString answer;
-    bool InputQuery(const QString &, const QString &, QString &value) override
-    {
-        value = answer;
-        return true;
-    }
-};
 
 } // namespace
 

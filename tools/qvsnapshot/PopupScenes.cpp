@@ -2,43 +2,24 @@
 // filter of a field, the measures list, the field list window and a header's context menu.
 
 #include "tools/qvsnapshot/Scenes.h"
-#include "tools/common/CsvCube.h"
+#include "tools/qvsnapshot/SalesCube.h"
 
 #include "views/tvxFieldEditor.h"
 #include "views/tvxFilterPopups.h"
 #include "views/tvxSliceGrid.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QMenu>
-#include <QTemporaryDir>
 
 namespace {
 
-const char kSales[] = "Region:string,Product:string,Year:integer,Amount:float\n"
-                      "North,Apple,2020,10.5\nSouth,Pear,2021,3\n,Apple,2020,7\nNorth,Plum,2021,2.25\n"
-                      "South,Apple,2020,8\nNorth,Pear,2020,1\n,Plum,2021,4\nSouth,Kiwi,2021,6\n"
-                      "North,Apple,2021,9\nSouth,Pear,2020,5\nNorth,Kiwi,2020,12\n,Pear,2021,11\n";
-
 // Products on the rows, years on the columns, the sum and the count of the amounts,
-// shown in a grid; the source is declared before the cube it feeds.
-struct SalesGrid {
-    QTemporaryDir dir;
-    TCsvCubeSource source;
-    TtvxCube cube;
-    TtvxSlice slice;
+// shown in a grid.
+struct SalesGrid : SalesCube {
     TtvxSliceGrid grid;
 
     SalesGrid()
     {
-        const QString path = dir.filePath(QStringLiteral("sales.csv"));
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(kSales);
-        f.close();
-        cube.SetCaption(QStringLiteral("Ventas"));
-        slice.SetCube(&cube);
-        source.OpenCube(cube, path);
         slice.BeginUpdate();
         slice.YAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Product")), 0);
         slice.XAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Year")), 0);

@@ -2,7 +2,7 @@
 // raw-records grid and the information window.
 
 #include "tools/qvsnapshot/Scenes.h"
-#include "tools/common/CsvCube.h"
+#include "tools/qvsnapshot/SalesCube.h"
 
 #include "views/tvxCubeGrid.h"
 #include "views/tvxInfoForm.h"
@@ -19,29 +19,10 @@
 
 namespace {
 
-const char kSales[] = "Region:string,Product:string,Year:integer,Amount:float\n"
-                      "North,Apple,2020,10.5\nSouth,Pear,2021,3\n,Apple,2020,7\nNorth,Plum,2021,2.25\n"
-                      "South,Apple,2020,8\nNorth,Pear,2020,1\n,Plum,2021,4\nSouth,Kiwi,2021,6\n"
-                      "North,Apple,2021,9\nSouth,Pear,2020,5\nNorth,Kiwi,2020,12\n,Pear,2021,11\n";
-
-// The cube of the twelve records with regions on the rows, years on the columns and the
-// sum of the amounts; the source is declared before the cube it feeds.
-struct SalesPivot {
-    QTemporaryDir dir;
-    TCsvCubeSource source;
-    TtvxCube cube;
-    TtvxSlice slice;
-
+// Regions on the rows, years on the columns and the sum of the amounts.
+struct SalesPivot : SalesCube {
     SalesPivot()
     {
-        const QString path = dir.filePath(QStringLiteral("sales.csv"));
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(kSales);
-        f.close();
-        cube.SetCaption(QStringLiteral("Ventas"));
-        slice.SetCube(&cube);
-        source.OpenCube(cube, path);
         slice.BeginUpdate();
         slice.YAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Region")), 0);
         slice.XAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Year")), 0);
