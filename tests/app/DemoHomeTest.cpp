@@ -35,9 +35,11 @@ TEST(DemoHome, HoldsTheDemoEntryTheMainConnectionAndTheLayoutFolders)
     EXPECT_EQ(QFileInfo(form.ConfigStore.FileName()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
               QFileDevice::Permissions());
 
-    for (const TCubeCommand &c : CubeCommands())
-        if (!c.LayoutFolder.isEmpty())
+    for (const TCubeCommand &c : CubeCommands()) {
+        if (!c.LayoutFolder.isEmpty()) {
             EXPECT_TRUE(QFileInfo(demo.Home() + c.LayoutFolder).isDir()) << c.LayoutFolder.toStdString();
+        }
+    }
     EXPECT_TRUE(QFileInfo(form.PATH).isDir());
     EXPECT_TRUE(ui.Messages.empty());
 }

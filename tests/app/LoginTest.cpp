@@ -187,8 +187,9 @@ TEST_F(Login, TheErpVersionMustBeNewerThan1168)
         ASSERT_EQ(ui.Messages.size(), 1u) << c.setup;
         EXPECT_EQ(ui.Messages[0].Type, mtInformation);
         EXPECT_TRUE(ui.Messages[0].Text.startsWith(QString::fromUtf8(c.message))) << ui.Messages[0].Text.toStdString();
-        if (QByteArray(c.setup).startsWith("DROP"))
+        if (QByteArray(c.setup).startsWith("DROP")) {
             EXPECT_TRUE(ui.Messages[0].Text.contains(QStringLiteral("VERSIONES_DB")));
+        }
     }
 }
 
