@@ -17,9 +17,12 @@ TtvxAxisSourceTree::~TtvxAxisSourceTree() = default;
 // A node for key AKey: group indexes first, then value indexes; on a sub-group level key 0 is the
 // empty node, which carries its parent's key.
 void TtvxSourceTreeLevel::AppendNode(qint32 AKey, int AGroupCount, const TtvxSourceTreeLevel &AUp, qint32 AParent,
-                                     qint32 AFirstChild)
+                                     qint32 AFirstChild, qint32 AOtherKey)
 {
-    if (FLevelType == tvATLT_SubGroup) {
+    if (AKey == AOtherKey) {
+        Key.push_back(0);
+        NodeType.push_back(tvATNT_OtherValue);
+    } else if (FLevelType == tvATLT_SubGroup) {
         Key.push_back(AKey > 0 ? AKey - 1 : AUp.Key[size_t(AParent)]);
         NodeType.push_back(AKey > 0 ? tvATNT_SimpleValue : tvATNT_EmptyValue);
     } else {
@@ -78,8 +81,29 @@ TtvxAxisField *TtvxAxisSourceTree::FieldOfLevel(int ALevel) const
 
 int TtvxAxisSourceTree::GoodIndexOf(int ARecIndex) const
 {
+    return FAxisContainer->Slice()->GetGoodIndex(ARecIndex);
+}
+
+void TtvxAxisSourceTree::MarkTopNLevels()
+{
+    const TtvxTopNs *topNs = FAxisContainer->Slice()->TopNs();
+    const bool others = topNs && topNs->ActiveCount() > 0 && topNs->Step() == 1 && !topNs->AsFilter();
+    for (int i = 0; i < FLevelCount; ++i)
+        Level(i).FTopNCheck = others && Level(i).FLevelType != tvATLT_SubGroup &&
+                              FieldOfLevel(i)->TopNProcessor()->Active();
+}
+
+qint32 TtvxAxisSourceTree::KeyOtherRecords(int ALevel, std::vector<qint32> &AKeys, qint32 AMaxKey) const
+{
+    const TtvxTopNProcessor *rule = FieldOfLevel(ALevel)->TopNProcessor();
     const TtvxSliceSource *src = FAxisContainer->Slice()->Source();
-    return src ? src->GetGoodIndex(ARecIndex) : -1;
+    const qint32 other = AMaxKey + 1;
+    for (int r = 0; r < FFullRecordCount; ++r) {
+        const int g = src->GetGoodIndex(r);
+        if (g >= 0 && rule->GetIsOther(g))
+            AKeys[size_t(r)] = other;
+    }
+    return other;
 }
 
 void TtvxAxisSourceTree::ReadMeasures()
@@ -208,6 +232,7 @@ void TtvxAxisSourceTree::BuildSourceTree()
         TtvxSliceField *f = FieldOfLevel(i)->SliceField();
         Level(i).FLevelType = f && f->HasGroups() ? tvATLT_HasGroup : tvATLT_Simple;
     }
+    MarkTopNLevels();
     ReadMeasures();
     for (int i = -1; i < FLevelCount; ++i)
         PrepareLevel(i);
@@ -313,7 +338,9 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
     // outside its field's count, takes the general way below.
     bool anySubGroup = false;
     for (int i = 0; i < L; ++i)
-        anySubGroup = anySubGroup || Level(i).FLevelType == tvATLT_SubGroup;
+        anySubGroup = anySubGroup || Level(i).FLevelType == tvATLT_SubGroup || Level(i).FTopNCheck;
+    // The top-N Other node of a level keys after every value of it (-1: the level has none).
+    std::vector<qint32> otherKeys(static_cast<size_t>(L), -1);
     if (!anySubGroup) {
         ReserveBulk(combined, size_t(N));
         combined.resize(size_t(N));
@@ -448,6 +475,8 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
                 k[size_t(r)] = g >= 0 && g < G ? g : G + v;
                 maxKey = std::max(maxKey, k[size_t(r)]);
             }
+            if (Level(i).FTopNCheck)
+                maxKey = otherKeys[size_t(i)] = KeyOtherRecords(i, k, std::max(maxKey, G + f->UVCount() - 1));
             groups[size_t(i)] = G;
             keyRange[size_t(i)] = maxKey + 1;
         }
@@ -474,7 +503,7 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
     }
     // A key range not much wider than the record count: count the records per key instead of sorting.
     if (oneKey && range <= std::min<qint64>(qint64(N) * 2 + 4096, qint64(1) << 24)) {
-        FillNodesByCounting(N, range, keyRange, groups);
+        FillNodesByCounting(N, range, keyRange, groups, otherKeys);
         return;
     }
     clearNodes(Level(L - 1));
@@ -626,7 +655,7 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
             } else {
                 key = keyOf(i, r);
             }
-            lv.AppendNode(key, groups[size_t(i)], up, parent, i == L - 1 ? p : -1);
+            lv.AppendNode(key, groups[size_t(i)], up, parent, i == L - 1 ? p : -1, otherKeys[size_t(i)]);
             cur[size_t(i)] = idx;
         }
         if (oneGroup) {
@@ -645,7 +674,7 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
 // its leaf, and each record's leaf is read from it. The record list (ordered by leaf, ascending
 // within one) is only derived when asked for.
 void TtvxAxisSourceTree::FillNodesByCounting(int N, qint64 ARange, const std::vector<int> &AKeyRange,
-                                             const std::vector<int> &AGroups)
+                                             const std::vector<int> &AGroups, const std::vector<qint32> &AOtherKeys)
 {
     const int L = FLevelCount;
     const qint32 *key = FCombined.data();
@@ -683,6 +712,7 @@ void TtvxAxisSourceTree::FillNodesByCounting(int N, qint64 ARange, const std::ve
     const bool leafMembers = leaf.FLevelType == tvATLT_SubGroup;
     const qint32 R = AKeyRange[size_t(L - 1)];
     const qint32 G = AGroups[size_t(L - 1)];
+    const qint32 otherLeaf = AOtherKeys[size_t(L - 1)];
     const qint64 blocks = ARange / R; // one block of keys per combination of the levels above
     const size_t upper = size_t(std::max(L - 1, 0));
     std::vector<qint32> digit(upper, 0), cur(upper, -1);
@@ -702,7 +732,7 @@ void TtvxAxisSourceTree::FillNodesByCounting(int N, qint64 ARange, const std::ve
                 if (up.Count[size_t(parent)] == 0)
                     up.FirstChild[size_t(parent)] = idx;
                 ++up.Count[size_t(parent)];
-                lv.AppendNode(digit[i], AGroups[i], up, parent, -1);
+                lv.AppendNode(digit[i], AGroups[i], up, parent, -1, AOtherKeys[i]);
                 cur[i] = idx;
             }
             open = upper;
@@ -712,7 +742,10 @@ void TtvxAxisSourceTree::FillNodesByCounting(int N, qint64 ARange, const std::ve
             const qint32 firstLeaf = n;
             for (; k < R; ++k) {
                 const qint32 count = c[k];
-                if (leafMembers) {
+                if (k == otherLeaf) {
+                    lKey[n] = 0;
+                    lType[n] = tvATNT_OtherValue;
+                } else if (leafMembers) {
                     lKey[n] = k > 0 ? k - 1 : parentKey;
                     lType[n] = k > 0 ? tvATNT_SimpleValue : tvATNT_EmptyValue;
                 } else {
@@ -858,6 +891,14 @@ void TtvxAxisSourceTree::SetGroupExpanded(qint16 ARealLevel, qint32 ANodeIndex, 
     Restructure();
 }
 
+void TtvxAxisSourceTree::RebuildKeepingStates()
+{
+    if (AFilled)
+        Restructure();
+    else
+        BuildSourceTree();
+}
+
 // Rebuilds the nodes after a group was expanded or collapsed: a members level exists below a
 // group level exactly while one of its groups is expanded; every node that stays keeps its
 // states and sizes, a new empty members-level node takes its group-level parent's.
@@ -909,6 +950,7 @@ void TtvxAxisSourceTree::Restructure()
     FLevels = std::move(levels);
     FFieldIndexOfLevel = std::move(fields);
     FLevelCount = qint32(FFieldIndexOfLevel.size());
+    MarkTopNLevels();
     ReadMeasures();
     for (int i = -1; i < FLevelCount; ++i)
         PrepareLevel(i);
@@ -972,7 +1014,7 @@ void TtvxAxisSourceTree::IndexGoodRecords(bool AUseAxisLevels)
 {
     Q_UNUSED(AUseAxisLevels); // no members levels yet: tree level i is field i either way
     TtvxSlice *slice = FAxisContainer->Slice();
-    FGoodRecordCount = slice->Active() ? slice->Source()->GoodRecordCount() : 0;
+    FGoodRecordCount = slice->Active() ? slice->GoodRecordCount() : 0;
     const bool all = FFullRecordCount == FGoodRecordCount;
     const bool walk = FLevelCount > 0 && FFullRecordCount > 0;
     // With every record good the ordinal of record r is its position in the record list: when

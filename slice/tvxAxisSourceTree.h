@@ -40,8 +40,10 @@ struct TtvxSourceTreeLevel {
     int NodeCount() const { return int(Key.size()); }
     // Room for ACount nodes in every node list.
     void ReserveNodes(size_t ACount);
-    // Appends the node of key AKey (AGroupCount group keys come first) under node AParent of AUp.
-    void AppendNode(qint32 AKey, int AGroupCount, const TtvxSourceTreeLevel &AUp, qint32 AParent, qint32 AFirstChild);
+    // Appends the node of key AKey (AGroupCount group keys come first; AOtherKey, when not -1, is
+    // the top-N Other node's) under node AParent of AUp.
+    void AppendNode(qint32 AKey, int AGroupCount, const TtvxSourceTreeLevel &AUp, qint32 AParent, qint32 AFirstChild,
+                    qint32 AOtherKey = -1);
 };
 
 // The tree of the distinct value combinations of an axis's fields over all
@@ -55,6 +57,9 @@ public:
     // ClearTree, and the memory kept for the next build given back.
     void ReleaseStorage();
     void BuildSourceTree();
+    // Builds the nodes again for the top-N rules' current state (Other nodes formed or dropped),
+    // keeping every node's states and sizes and the expanded groups.
+    void RebuildKeepingStates();
     void IndexGoodRecords(bool AUseAxisLevels);
     void MeasuresChanged();
     // The per-measure state lists (collapsed, hidden, sizes) follow a measure inserted at AIndex,
@@ -110,7 +115,11 @@ private:
     NodePath PathOf(int ALevel, qint32 ANode) const;
     void FillNodes(const std::set<NodePath> &AExpandedGroups);
     void FillNodesByCounting(int ARecordCount, qint64 ARange, const std::vector<int> &AKeyRange,
-                             const std::vector<int> &AGroups);
+                             const std::vector<int> &AGroups, const std::vector<qint32> &AOtherKeys);
+    // The levels that form top-N Other nodes in this build.
+    void MarkTopNLevels();
+    // Gives the records that level ALevel's rule puts into Other the key after every other one.
+    qint32 KeyOtherRecords(int ALevel, std::vector<qint32> &AKeys, qint32 AMaxKey) const;
     // Derives the pending record list and ordinals from the leaf of each record.
     void WriteRecordLists() const;
     static void ResetLevel(TtvxSourceTreeLevel &ALevel);

@@ -30,7 +30,13 @@ TtvxMeasureField::TtvxMeasureField(TtvxCommonFieldsOfRegion *AOwner, TtvxAgrFunc
 {
 }
 
-TtvxMeasureField::~TtvxMeasureField() = default;
+TtvxMeasureField::~TtvxMeasureField()
+{
+    // However a measure goes, no top-N rule may keep ranking by it.
+    TtvxSlice *slice = FOwner && FOwner->Container() ? Slice() : nullptr;
+    if (TtvxTopNs *topNs = slice ? slice->TopNs() : nullptr)
+        topNs->ForgetMeasure(this);
+}
 
 void TtvxMeasureField::Init(TtvxAgrFunc AAgrFunc)
 {

@@ -121,6 +121,8 @@ void TtvxMeasuresContainer::DeleteMeasure(int AIndex)
     if (AIndex < 0 || AIndex >= Count())
         return;
     FSlice->StartChange();
+    if (TtvxTopNs *topNs = FSlice->TopNs())
+        topNs->RemoveMeasure(GetMeasure(AIndex));
     FreeMeasureCells(AIndex);
     FMeasureFields->DeleteAt(AIndex);
     if (TtvxAxisContainer *axis = Axis()) {
@@ -137,6 +139,8 @@ void TtvxMeasuresContainer::DeleteMeasures()
         return;
     FSlice->StartChange();
     for (int i = Count() - 1; i >= 0; --i) {
+        if (TtvxTopNs *topNs = FSlice->TopNs())
+            topNs->RemoveMeasure(GetMeasure(i));
         FreeMeasureCells(i);
         FMeasureFields->DeleteAt(i);
     }
@@ -382,7 +386,7 @@ void TtvxMeasuresContainer::BuildCells()
         || !source || !FSlice->Active())
         return;
 
-    const int good = source->GoodRecordCount();
+    const int good = FSlice->GoodRecordCount();
     // The input lives in the store so that its storage serves the next build again.
     TtvxMeasureCells::TBuildInput &in = FCells->BuildInput();
     std::vector<qint32> &absOfGood = in.AbsOfGood;
@@ -391,7 +395,7 @@ void TtvxMeasuresContainer::BuildCells()
     // Every record good: good index and record number coincide (as the axes read them too).
     const bool allGood = good == source->RecordCount();
     for (int g = 0; g < good; ++g)
-        absOfGood[size_t(g)] = allGood ? g : source->GetAbsoluteIndex(g);
+        absOfGood[size_t(g)] = allGood ? g : FSlice->GetAbsoluteIndex(g);
 
     std::vector<TtvxCellMeasure> &measures = in.Measures;
     measures.resize(size_t(Count()));

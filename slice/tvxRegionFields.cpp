@@ -254,37 +254,3 @@ void TtvxCommonFieldsOfRegion::Clear()
     while (!FFields.empty())
         FFields.pop_back();
 }
-
-// --- top-N ---
-
-TtvxTopNProcessor::TtvxTopNProcessor(TtvxAxisField *AAxisField, TtvxTopNs *ATopNs)
-    : FAxisField(AAxisField), FTopNs(ATopNs)
-{
-    if (FTopNs)
-        FTopNs->Register(this);
-}
-
-TtvxTopNProcessor::~TtvxTopNProcessor()
-{
-    if (FTopNs)
-        FTopNs->Unregister(this);
-}
-
-TtvxTopNs::~TtvxTopNs()
-{
-    for (TtvxTopNProcessor *p : FProcessors)
-        p->DetachTopNs();
-}
-
-int TtvxTopNs::ActiveCount() const
-{
-    int n = 0;
-    for (TtvxTopNProcessor *p : FProcessors)
-        n += p->Active() ? 1 : 0;
-    return n;
-}
-
-void TtvxTopNs::Unregister(TtvxTopNProcessor *AProcessor)
-{
-    std::erase(FProcessors, AProcessor);
-}

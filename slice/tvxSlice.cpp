@@ -64,6 +64,28 @@ void TtvxSlice::SetSource(TtvxSliceSource *Value)
     ApplyChanges({chs_SetCube});
 }
 
+int TtvxSlice::GoodRecordCount() const
+{
+    if (!Active())
+        return 0;
+    return FTopNsLink && FTopNsLink->FilterInForce() ? FTopNsLink->GoodRecCount() : FSource->GoodRecordCount();
+}
+
+int TtvxSlice::GetGoodIndex(int ARecIndex) const
+{
+    if (!FSource)
+        return -1;
+    const int g = FSource->GetGoodIndex(ARecIndex);
+    return FTopNsLink ? FTopNsLink->GetGoodTopNRec(g) : g;
+}
+
+int TtvxSlice::GetAbsoluteIndex(int AGoodIndex) const
+{
+    if (!FSource)
+        return -1;
+    return FSource->GetAbsoluteIndex(FTopNsLink ? FTopNsLink->GetGoodIndex(AGoodIndex) : AGoodIndex);
+}
+
 void TtvxSlice::SourceChanged(bool AOnlyFilters)
 {
     StartChange();
@@ -360,11 +382,10 @@ std::unique_ptr<TtvxSliceChangeAlert> TtvxSlice::RunApply()
     case TtvxApplyBranch::Filters: {
         const bool fo = plan.FiltersOnly;
         ClearComputed(true, fo);
-        FTopNsLink->Reset();
-        if (plan.RebuildX)
-            x->AxisSourceTree()->BuildSourceTree();
-        if (plan.RebuildY)
-            y->AxisSourceTree()->BuildSourceTree();
+        const bool otherX = FTopNsLink->AxisHasTopNCheck(x), otherY = FTopNsLink->AxisHasTopNCheck(y);
+        FTopNsLink->ResetTopN();
+        RebuildSourceTree(x, plan.RebuildX, otherX);
+        RebuildSourceTree(y, plan.RebuildY, otherY);
         x->AxisSourceTree()->IndexGoodRecords(fo);
         y->AxisSourceTree()->IndexGoodRecords(fo);
         if (fo) {
@@ -379,24 +400,27 @@ std::unique_ptr<TtvxSliceChangeAlert> TtvxSlice::RunApply()
         x->BuildAxisTree(fo);
         y->BuildAxisTree(fo);
         TimedBuildCells();
+        TopNSteps(fo, !FChanges.Contains(chs_Load));
         LoadSteps();
         SortSteps();
         x->UpdateVisibleCells();
         y->UpdateVisibleCells();
         break;
     }
-    case TtvxApplyBranch::Structural:
-        FTopNsLink->Reset();
-        if (plan.RebuildX) {
-            x->AxisSourceTree()->BuildSourceTree();
+    case TtvxApplyBranch::Structural: {
+        const bool otherX = FTopNsLink->AxisHasTopNCheck(x), otherY = FTopNsLink->AxisHasTopNCheck(y);
+        const bool rx = plan.RebuildX || otherX, ry = plan.RebuildY || otherY;
+        FTopNsLink->ResetTopN();
+        if (rx) {
+            RebuildSourceTree(x, plan.RebuildX, otherX);
             x->AxisSourceTree()->IndexGoodRecords(false);
             x->BuildAxisTree(false);
         } else if (plan.ReindexX) {
             x->AxisSourceTree()->IndexGoodRecords(false);
             x->BuildAxisTree(false);
         }
-        if (plan.RebuildY) {
-            y->AxisSourceTree()->BuildSourceTree();
+        if (ry) {
+            RebuildSourceTree(y, plan.RebuildY, otherY);
             y->AxisSourceTree()->IndexGoodRecords(false);
             y->BuildAxisTree(false);
         } else if (plan.ReindexY) {
@@ -406,17 +430,19 @@ std::unique_ptr<TtvxSliceChangeAlert> TtvxSlice::RunApply()
         // The measure operations keep the axes' per-measure lists in line themselves; this only
         // makes sure of it (it changes nothing when they are), without touching any node state.
         if (FChanges.Contains(chs_CapMeasures)) {
-            if (!plan.RebuildX && !plan.ReindexX)
+            if (!rx && !plan.ReindexX)
                 x->MeasuresChanged();
-            if (!plan.RebuildY && !plan.ReindexY)
+            if (!ry && !plan.ReindexY)
                 y->MeasuresChanged();
         }
         TimedBuildCells();
+        TopNSteps(false, false);
         LoadSteps();
         SortSteps();
         x->UpdateVisibleCells();
         y->UpdateVisibleCells();
         break;
+    }
     case TtvxApplyBranch::Display:
         if (plan.SortX)
             x->AxisSortTree()->SortAxisNodes();
@@ -431,6 +457,38 @@ std::unique_ptr<TtvxSliceChangeAlert> TtvxSlice::RunApply()
         break;
     }
     return std::make_unique<TtvxSliceChangeAlert>(SliceChangeTypeOf(FChanges), FChanges, plan.Regions);
+}
+
+// A changed field list builds the source tree anew; Other nodes to form or to drop rebuild it
+// keeping what the user set on its nodes (collapsed, hidden, sizes, expanded groups).
+void TtvxSlice::RebuildSourceTree(TtvxAxisContainer *AAxis, bool AFields, bool AOtherNodes)
+{
+    if (AFields)
+        AAxis->AxisSourceTree()->BuildSourceTree();
+    else if (AOtherNodes)
+        AAxis->AxisSourceTree()->RebuildKeepingStates();
+}
+
+// Both axes are indexed and built again in the second pass: a filtering rule changes the good
+// records of both, an Others rule the tree of its own axis.
+void TtvxSlice::TopNSteps(bool AUseAxisLevels, bool AFallBackBySelected)
+{
+    if (!FTopNsLink || FTopNsLink->ActiveCount() == 0)
+        return;
+    TtvxAxisContainer *x = FXAxisContainer.get();
+    TtvxAxisContainer *y = FYAxisContainer.get();
+    FTopNsLink->ComputeTopN();
+    RebuildSourceTree(x, false, FTopNsLink->NeedSortXAxis());
+    RebuildSourceTree(y, false, FTopNsLink->NeedSortYAxis());
+    x->AxisSourceTree()->IndexGoodRecords(AUseAxisLevels);
+    y->AxisSourceTree()->IndexGoodRecords(AUseAxisLevels);
+    if (AFallBackBySelected) {
+        FallBackBySelected(x);
+        FallBackBySelected(y);
+    }
+    x->BuildAxisTree(AUseAxisLevels);
+    y->BuildAxisTree(AUseAxisLevels);
+    TimedBuildCells();
 }
 
 void TtvxSlice::TimedBuildCells()
@@ -504,7 +562,7 @@ void TtvxSlice::RebuildFromCube()
     FallBackBySelected(FYAxisContainer.get());
     FXAxisContainer->AxisSourceTree()->BuildSourceTree();
     FYAxisContainer->AxisSourceTree()->BuildSourceTree();
-    FTopNsLink->SetStep(0);
+    FTopNsLink->ResetTopN();
     FXAxisContainer->AxisSourceTree()->IndexGoodRecords(false);
     FYAxisContainer->AxisSourceTree()->IndexGoodRecords(false);
     FXAxisContainer->BuildAxisTree(false);

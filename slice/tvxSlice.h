@@ -45,6 +45,12 @@ public:
     TtvxSliceSource *Source() const { return FSource; }
     void SetSource(TtvxSliceSource *Value);
     bool Active() const { return FSource && FSource->Active(); }
+    // The records the cells are computed on: the source's good records, or, in the second pass
+    // of a filtering top-N rule, the records it keeps (numbered in record order).
+    int GoodRecordCount() const;
+    // The good index of a cube record (-1 when it does not take part) and back.
+    int GetGoodIndex(int ARecIndex) const;
+    int GetAbsoluteIndex(int AGoodIndex) const;
     // The source announces a change: its filters (chs_FiltersChanged) or everything (chs_FilterManagerChanged).
     void SourceChanged(bool AOnlyFilters);
 
@@ -239,6 +245,9 @@ private:
     void TimedBuildCells();
     void LoadSteps();
     void SortSteps();
+    // The second pass of the top-N rules: ranks, trees again, cells again.
+    void TopNSteps(bool AUseAxisLevels, bool AFallBackBySelected);
+    void RebuildSourceTree(TtvxAxisContainer *AAxis, bool AFields, bool AOtherNodes);
     void FallBackBySelected(TtvxAxisContainer *AAxis);
 
     bool FDestroying = false;

@@ -2,52 +2,135 @@
 
 #include "platform/rtl/Object.h"
 
+#include <QString>
+
+#include <memory>
 #include <vector>
 
 class TtvxSlice;
+class TtvxAxisContainer;
 class TtvxAxisField;
+class TtvxMeasureField;
 class TtvxTopNs;
+class TtvxTree;
 
-// The top-N rule of one axis field. Only its switch lives here so far; the
-// rule itself (count, measure, Other member) comes with the cells.
+enum TtvxTopType : quint8 { ttMax, ttMin };
+
+// The top-N rule of one axis field: keeps, within each parent member, the
+// members with the N largest (or smallest) values of one measure; the others
+// are folded into an Other member or, as a filter, leave the slice.
 class TtvxTopNProcessor : public TObject {
 public:
     TtvxTopNProcessor(TtvxAxisField *AAxisField, TtvxTopNs *ATopNs);
     ~TtvxTopNProcessor() override;
 
-    bool Active() const { return FActive; }
-    // Stores the switch; the slice is told through chs_TopNChanged by the callers that need it.
-    void SetActive(bool Value) { FActive = Value; }
-    // True when the good record lies in this level's Other member.
-    bool IsOther(int AGoodIndex) const { Q_UNUSED(AGoodIndex); return false; }
     TtvxAxisField *AxisField() const { return FAxisField; }
+    TtvxMeasureField *Measure() const { return FMeasure; }
+    void SetMeasure(TtvxMeasureField *Value);
+    TtvxTopType TopType() const { return FTopType; }
+    void SetTopType(TtvxTopType Value);
+    int TopCount() const { return FTopCount; }
+    void SetTopCount(int Value);
+    bool CreateOthers() const { return FCreateOthers; }
+    // Switching Others off clears every rule of the slice first.
+    void SetCreateOthers(bool Value);
+    bool Active() const { return FActive; }
+    // Without a measure nothing happens; activating clears the rules it may not stand beside.
+    void SetActive(bool Value);
+    // "most 10 Importe / Vendedor (Create <others>)".
+    QString AsString() const;
+
+    // Whether a good record (indexed among the filter manager's good records) is Other.
+    bool GetIsOther(int ARecIndex) const;
+    bool IsOther(int ARecIndex) const { return GetIsOther(ARecIndex); }
+    void SetIsOther(int ARecIndex, bool Value);
+    // Marks sized for the current good records (all clear) while active, or dropped; ranks dropped.
+    void ResetMarks();
+    // The rank of every node of the rule's level at the last computation (0: not kept).
+    const std::vector<qint32> &RankList() const { return FRankList; }
+
     // The set forgets this processor (it is going away first).
     void DetachTopNs() { FTopNs = nullptr; }
 
 private:
-    TtvxAxisField *FAxisField; // not owned
-    TtvxTopNs *FTopNs;         // not owned; nullptr once the set is gone
+    friend class TtvxTopNs;
+    TtvxSlice *Slice() const;
+    TtvxAxisContainer *Axis() const;
+    // Closes a change of the rule with chs_TopNChanged.
+    void Changed();
+    void StoreInactive();
+    void MarkAllOther();
+
+    TtvxAxisField *FAxisField;           // not owned
+    TtvxTopNs *FTopNs;                   // not owned; nullptr once the set is gone
+    TtvxMeasureField *FMeasure = nullptr; // not owned; nullptr: no rule
+    qint32 FCount = 0;                   // records covered by FList
+    std::vector<quint8> FList;           // one bit per good record: set for Other
+    TtvxTopType FTopType = ttMax;
+    qint32 FTopCount = 0;
+    bool FCreateOthers = true;
     bool FActive = false;
+    std::vector<qint32> FRankList; // per node of the rule's level
 };
 
-// The slice's top-N rules.
+// The slice's top-N rules: at most one filtering rule and then no other, or
+// at most one Others rule per axis.
 class TtvxTopNs : public TObject {
 public:
     explicit TtvxTopNs(TtvxSlice *ASlice) : FSlice(ASlice) {}
     ~TtvxTopNs() override;
 
+    TtvxSlice *Slice() const { return FSlice; }
     int ActiveCount() const;
-    bool AsFilter() const { return false; }
+    bool AsFilter() const { return FAsFilter; }
+    TtvxTopNProcessor *FilterTopN() const { return FFilterTopN; }
     int Step() const { return FStep; }
     void SetStep(int Value) { FStep = Value; }
-    // Clears every processor's computed state and goes back to step 0.
-    void Reset() { FStep = 0; }
+    // Records kept by a filtering rule at the last computation.
+    int GoodRecCount() const { return FGoodRecCount; }
+
+    // Puts one rule on ADimension, clearing the rules it may not stand beside.
+    void SetTopN(TtvxAxisField *ADimension, TtvxMeasureField *AMeasure, bool ACreateOthers, int ATopCount,
+                 TtvxTopType ATopType);
+    void ClearTopN();
+    void ClearTopNInAxis(TtvxAxisContainer *AAxis);
+    // A measure goes away: every rule ranking by it is switched off and forgets it.
+    void RemoveMeasure(TtvxMeasureField *AMeasure);
+    // The same without a change of the slice (the measure is being freed); true when a rule was active.
+    bool ForgetMeasure(TtvxMeasureField *AMeasure);
+    // Top-level nodes carry the processors that have a measure: column fields, then row fields.
+    std::unique_ptr<TtvxTree> BuildTree() const;
+
+    // Good index under the filter manager of the AGoodTopNRec-th kept record, and back (-1: not kept).
+    int GetGoodIndex(int AGoodTopNRec) const;
+    int GetGoodTopNRec(int AGoodIndex) const;
+    bool NeedSortXAxis() const;
+    bool NeedSortYAxis() const;
+    // Whether a level of the axis's source tree forms Other nodes.
+    bool AxisHasTopNCheck(const TtvxAxisContainer *AAxis) const;
+    // Every processor's marks reset, step 0, no remapping.
+    void ResetTopN();
+    // Ranks the members of every active rule on the first cells and marks the Other records.
+    void ComputeTopN();
+    // Whether the second pass runs on the kept records of a filtering rule.
+    bool FilterInForce() const { return FStep == 1 && FAsFilter && FFilterTopN; }
 
     void Register(TtvxTopNProcessor *AProcessor) { FProcessors.push_back(AProcessor); }
     void Unregister(TtvxTopNProcessor *AProcessor);
 
 private:
+    friend class TtvxTopNProcessor;
+    bool NeedSortAxis(const TtvxAxisContainer *AAxis) const;
+    void ComputeRule(TtvxAxisContainer *AAxis, int AFieldIndex, TtvxTopNProcessor *ARule);
+    void FillGoodRecIndex();
+    void FreeRemapping();
+
     TtvxSlice *FSlice; // not owned
+    bool FAsFilter = false;
+    TtvxTopNProcessor *FFilterTopN = nullptr; // not owned
     int FStep = 0;
+    qint32 FGoodRecCount = 0;
+    std::vector<qint32> FGoodRecIndex;        // kept position -> good index
+    std::vector<qint32> FGoodRecIndexReverse; // good index -> kept position, -1 when not kept
     std::vector<TtvxTopNProcessor *> FProcessors; // not owned: each belongs to its axis field
 };

@@ -88,7 +88,9 @@ TEST_F(SliceRegions, AnActiveTopNRuleIsSwitchedOffOnThePage)
 {
     Slice.XAxisContainer()->InsertFieldAtPos(F("F0"), 0);
     TtvxAxisField *field = Slice.XAxisContainer()->Fields()->GetItem(0);
-    field->TopNProcessor()->SetActive(true);
+    Slice.MeasuresContainer()->AddMeasure(F("F1"), "F1", af_Count);
+    Slice.TopNs()->SetTopN(field, Slice.MeasuresContainer()->GetMeasure(0), true, 1, ttMax);
+    ASSERT_TRUE(field->TopNProcessor()->Active());
     Slice.PageContainer()->AddFilterField(F("F0"));
     EXPECT_FALSE(field->TopNProcessor()->Active());
 }

@@ -3,6 +3,7 @@
 // The one way the shell tools name a slice:
 //   (--csv FILE | --cube FILE) [--rows F1,F2] [--cols F3] [--page F4]
 //   [--measures 'Field:agg,...'] [--measures-at cols|rows] [--filter 'Field=v1|v2'] [--hide-single-totals]
+//   [--topn 'Field=N[,measure=Caption][,least][,others|filter]']
 // Every total is shown unless --hide-single-totals keeps the slice's own rule.
 // Bad flags raise an Exception with a one-line message.
 
@@ -26,6 +27,7 @@ struct TSliceFlags {
     QStringList Rows, Cols, Page, Measures, Filters;
     QString MeasuresAt;  // the axis whose last level shows the measures; empty: the filter page
     bool HideSingleTotals = false;
+    QString TopN; // one top-N rule on an axis field; empty: none
 };
 
 namespace slice_flags {
@@ -95,6 +97,8 @@ inline bool TakeSliceFlag(const QStringList &args, int &i, TSliceFlags &o)
         o.Filters << value();
     else if (a == QLatin1String("--hide-single-totals"))
         o.HideSingleTotals = true;
+    else if (a == QLatin1String("--topn"))
+        o.TopN = value();
     else
         return false;
     return true;
@@ -121,7 +125,54 @@ inline void OpenFlagCube(const TSliceFlags &o, TCsvCubeSource &ASource, TtvxCube
         slice_flags::Fail(QStringLiteral("the cube did not open"));
 }
 
-// Places the fields and measures and applies the value filters.
+// Puts the rule 'Field=N[,measure=Caption][,least][,others|filter]' on an axis field: the N
+// members with the most of the measure (the first one unless named) within each parent, the rest
+// folded into Other (the default, and with "others") or left out of the slice ("filter").
+inline void ApplyFlagTopN(TtvxSlice &ASlice, const QString &AText)
+{
+    const QStringList parts = AText.split(QLatin1Char(','));
+    const int eq = parts[0].indexOf(QLatin1Char('='));
+    bool ok = eq > 0;
+    const int n = ok ? parts[0].mid(eq + 1).trimmed().toInt(&ok) : 0;
+    if (!ok || n < 0)
+        slice_flags::Fail(
+            QStringLiteral("--topn reads Field=N[,measure=Caption][,least][,others|filter]: %1").arg(AText));
+    const QString name = parts[0].left(eq).trimmed();
+    TtvxAxisField *field = nullptr;
+    for (TtvxAxisContainer *axis : {ASlice.XAxisContainer(), ASlice.YAxisContainer()})
+        for (int i = 0; i < axis->Fields()->Count() && !field; ++i)
+            if (axis->Fields()->GetItem(i)->Name() == name)
+                field = axis->Fields()->GetItem(i);
+    if (!field)
+        slice_flags::Fail(QStringLiteral("--topn: %1 is no field of the rows or columns").arg(name));
+    TtvxMeasuresContainer *mc = ASlice.MeasuresContainer();
+    TtvxMeasureField *measure = mc->Count() > 0 ? mc->GetMeasure(0) : nullptr;
+    TtvxTopType type = ttMax;
+    bool others = true;
+    for (int k = 1; k < parts.size(); ++k) {
+        const QString option = parts[k].trimmed();
+        if (option.startsWith(QLatin1String("measure="))) {
+            const QString caption = option.mid(8);
+            measure = nullptr;
+            for (int m = 0; m < mc->Count() && !measure; ++m)
+                if (mc->GetMeasure(m)->Caption() == caption)
+                    measure = mc->GetMeasure(m);
+            if (!measure)
+                slice_flags::Fail(QStringLiteral("--topn: no measure %1").arg(caption));
+        } else if (option == QLatin1String("least")) {
+            type = ttMin;
+        } else if (option == QLatin1String("others") || option == QLatin1String("filter")) {
+            others = option == QLatin1String("others");
+        } else {
+            slice_flags::Fail(QStringLiteral("--topn: unknown option %1").arg(option));
+        }
+    }
+    if (!measure)
+        slice_flags::Fail(QStringLiteral("--topn needs a measure"));
+    ASlice.TopNs()->SetTopN(field, measure, others, n, type);
+}
+
+// Places the fields and measures and applies the value filters and the top-N rule.
 inline void BuildFlagLayout(TtvxSlice &ASlice, const TSliceFlags &o)
 {
     using slice_flags::Field;
@@ -147,6 +198,8 @@ inline void BuildFlagLayout(TtvxSlice &ASlice, const TSliceFlags &o)
         ASlice.SetHideTotalForSingleValue(o.HideSingleTotals);
     ASlice.EndUpdate();
 
+    if (!o.TopN.isEmpty())
+        ApplyFlagTopN(ASlice, o.TopN);
     // Value filters: only the listed captions pass; one filter change for all of them.
     if (o.Filters.isEmpty())
         return;

@@ -1,6 +1,7 @@
 // qvpivot: builds a slice from flags and prints it.
 //   qvpivot (--csv FILE | --cube FILE) [--rows F1,F2] [--cols F3] [--page F4]
 //           [--measures 'Field:agg,...'] [--filter 'Field=v1|v2'] [--hide-single-totals]
+//           [--topn 'Field=N[,measure=Caption][,least][,others|filter]']
 //           [--script FILE] [--language NAME] [--calc 'Caption=Procedure']... --print axes|cells|plain
 //           [--no-repeated-headers]
 // Every total is shown unless --hide-single-totals keeps the slice's own rule.
