@@ -104,6 +104,8 @@ public:
     qint32 SelectedIndexInLevel() const { return FSelectedIndexInLevel; }
     qint16 SelectedAdditionalTotalIndex() const { return FSelectedAdditionalTotalIndex; }
     TtvxAxisContainer *OtherAxis() const;
+    void SaveToXML(TtvxXMLItem *AItem) const override;
+    void LoadFromXML(TtvxXMLItem *AItem) override;
 
     // --- user state ---
     void SetExpanded(qint16 ARealLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool Value);

@@ -18,6 +18,9 @@ public:
     // Repaints the captions of the region (CaptionRegion).
     void SetAlignment(TAlignment Value);
     virtual TtvxRegionOfField CaptionRegion() const { return FRegion; }
+    // The region's element of a layout (tvxSliceLayoutXml.cpp), named after the region.
+    virtual void SaveToXML(TtvxXMLItem *AItem) const;
+    virtual void LoadFromXML(TtvxXMLItem *AItem);
 
 protected:
     TtvxSlice *FSlice; // the owner
@@ -53,6 +56,8 @@ public:
     void DeleteField(qint16 AIndex);
     // A drop level as a field index, and whether the field goes in front of the measures.
     qint16 LevelToFieldIndex(qint16 ALevel, bool &AFieldBeforeMeasures) const;
+    void SaveToXML(TtvxXMLItem *AItem) const override;
+    void LoadFromXML(TtvxXMLItem *AItem) override;
 
 protected:
     std::unique_ptr<TtvxAxisFields> FFields;

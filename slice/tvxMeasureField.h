@@ -74,6 +74,8 @@ public:
     TtvxFormat *DisplayFormat() const override { return FDisplayFormat.get(); }
     void SetDisplayFormat(const TtvxFormat *Value) override;
     void SetCaptionWidth(qint16 Value) override;
+    void SaveToXML(TtvxXMLItem *AItem) const override;
+    void LoadFromXML(TtvxXMLItem *AItem) override;
 
     // Where this measure's totals stand on a level of an axis (-1: the grand total).
     TtvxTotalPosition GetTotalPositionByLevel(bool AXAxis, qint16 ALevelIndex) const;

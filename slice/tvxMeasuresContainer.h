@@ -62,6 +62,8 @@ public:
     // --- the measures header ---
     // The measures' captions stand in the region that holds the measures.
     TtvxRegionOfField CaptionRegion() const override;
+    void SaveToXML(TtvxXMLItem *AItem) const override;
+    void LoadFromXML(TtvxXMLItem *AItem) override;
     QString Caption() const { return FCaption; }
     void SetCaption(const QString &Value) { FCaption = Value; }
     qint16 CaptionWidth() const;

@@ -14,6 +14,7 @@ class TtvxSliceContainer;
 class TtvxCommonFieldsOfRegion;
 class TtvxTopNProcessor;
 class TtvxFormat;
+class TtvxXMLItem;
 
 // A field placed in a region (page, axis or measures).
 class TtvxCommonFieldOfRegion : public TObject {
@@ -33,6 +34,9 @@ public:
     virtual void RegionChanged();
     virtual void RegionStructureChanged();
     virtual void Changed() { RegionChanged(); }
+    // The field's element of a layout (tvxSliceLayoutXml.cpp): the common part here, the rest by each kind.
+    virtual void SaveToXML(TtvxXMLItem *AItem) const;
+    virtual void LoadFromXML(TtvxXMLItem *AItem);
     void BeginUpdate();
     void EndUpdate();
 
@@ -74,6 +78,8 @@ public:
     bool CanGroup() const;
     TtvxFormat *DisplayFormat() const override;
     void SetDisplayFormat(const TtvxFormat *Value) override;
+    void SaveToXML(TtvxXMLItem *AItem) const override;
+    void LoadFromXML(TtvxXMLItem *AItem) override;
     bool GroupMemberField() const { return FGroupMemberField; }
     void SetGroupMemberField(bool Value) { FGroupMemberField = Value; }
 

@@ -798,8 +798,3 @@ void TtvxSlice::SetOnScriptError(TtvxOnScriptError AHandler)
 {
     FMeasuresContainer->SliceScript()->SetOnScriptError(std::move(AHandler));
 }
-
-// --- layout streams: written by the layout-file unit ---
-
-void TtvxSlice::SaveToStream(TStream *, TtvxItemsForStoreWithSlice) {}
-bool TtvxSlice::LoadFromStream(TStream *) { return false; }

@@ -29,6 +29,8 @@ using TtvxFieldsListSortCompare = std::function<int(const QString &AFieldName1, 
 // change by the stages its change kinds need.
 class TtvxCube;
 class TtvxFilterManager;
+class TtvxXMLDocument;
+class TtvxXMLItem;
 
 class TtvxSlice : public TtvxAbstractSlice {
 public:
@@ -218,9 +220,18 @@ public:
     // Milliseconds of the last cell computation.
     quint32 DataBuildTime() const { return FSliceTimeStat.DataBuildTime; }
 
-    // --- the abstract slice ---
+    // --- layouts (tvxSliceLayout.cpp) ---
+    // Writes the layout as XML with the optional items asked for.
     void SaveToStream(TStream *ASliceStream, TtvxItemsForStoreWithSlice AStoreItems) override;
+    // Reads an XML or a legacy binary layout; false for fewer than two bytes or an XML root that
+    // is not a slice. A damaged layout raises EtvError and leaves the slice as it was.
     bool LoadFromStream(TStream *ASliceStream) override;
+    void SaveToFile(const QString &AFileName, TtvxItemsForStoreWithSlice AStoreItems);
+    bool LoadFromFile(const QString &AFileName);
+    void SaveToXML(TtvxXMLDocument &XMLDoc, TtvxItemsForStoreWithSlice AStoreItems);
+    bool LoadFromXML(TtvxXMLDocument &XMLDoc);
+
+    // --- the abstract slice ---
     bool CubeIsEqual(TObject *ACube) override;
     void UpdateDisplayLabel(TObject *ACubeField, const QString &Value) override;
     void ClearFilterManager() override { SetFilterManager(nullptr); }
@@ -249,6 +260,8 @@ private:
     void TopNSteps(bool AUseAxisLevels, bool AFallBackBySelected);
     void RebuildSourceTree(TtvxAxisContainer *AAxis, bool AFields, bool AOtherNodes);
     void FallBackBySelected(TtvxAxisContainer *AAxis);
+    bool LoadLayout(TStream &AStream);
+    void ReadLayoutElement(TtvxXMLItem *AItem);
 
     bool FDestroying = false;
     bool FSplitChangeOpen = false; // a deleting-split alert opened a change that its closing alert ends

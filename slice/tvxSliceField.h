@@ -17,6 +17,7 @@ class TtvxCommonGroupManager;
 class TtvxFormat;
 class TtvxRanges;
 class TtvxSplitManager;
+class TtvxXMLItem;
 
 // The slice's view of one cube field: its distinct values, groups and value
 // filter, whatever kind of cube field stands behind it, plus the per-field
@@ -137,6 +138,10 @@ public:
     // The value tree of the filter popup; the caller owns it.
     TtvxTree *BuildUVTree(bool ShowAvailable) const;
 
+    // The field's "field" element of a layout (tvxSliceLayoutXml.cpp).
+    void SaveToXML(TtvxXMLItem *AItem) const;
+    void LoadFromXML(TtvxXMLItem *AItem);
+
 protected:
     TtvxSlice *FSlice; // the owning slice; not owned
     QString FCaption;  // empty: the field name
@@ -171,6 +176,9 @@ public:
     TtvxSliceField *GetItemByName(const QString &AName) const;
     TtvxSliceField *GetItemByCaption(const QString &ACaption) const;
     TtvxSliceField *GetItemByCubeField(const TObject *ACubeField) const;
+    // The "fields" element of a layout: every field's presentation state, in list order.
+    void SaveToXML(TtvxXMLItem *AItem) const;
+    void LoadFromXML(TtvxXMLItem *AItem);
     // The field list tree: derived fields under their stored field; the caller owns it.
     TtvxTree *BuildTree() const;
     // Installs the compare of an order (the custom one asks ACustom, when given).

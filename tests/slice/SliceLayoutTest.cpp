@@ -1,0 +1,254 @@
+#include "LayoutFixture.h"
+
+#include "slice/tvxSliceScript.h"
+
+#include "engine/tvxError.h"
+#include "engine/tvxFilters.h"
+#include "engine/tvxFormats.h"
+#include "engine/tvxGroups.h"
+#include "engine/tvxXml.h"
+#include "platform/rtl/Files.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SliceLayout : ::testing::Test, TLayoutSlice {
+    // A layout that uses every part of the format: renamed and resized fields, a page field,
+    // both axes with their settings and extra totals, the measures among the columns, three
+    // measures (one calculated, one with a record filter), a selection, zero hiding, a group
+    // and a value filter.
+    void BuildEveryFeature()
+    {
+        TtvxSliceScript *script = Slice.MeasuresContainer()->SliceScript();
+        Slice.BeginUpdate();
+        F("Region")->SetCaption(QStringLiteral("Zona"));
+        F("Region")->SetWidth(120);
+        F("Region")->SetPopupWidth(200);
+        F("Region")->SetPopupShowAvailable(true);
+        F("Product")->SetCanGroup(true);
+        TtvxCommonGroupManager *groups = F("Product")->GroupManager();
+        const int soft = groups->CreateGroup(QStringLiteral("Soft"))->Index;
+        groups->AddUVInGroup(1, soft);
+        groups->AddUVInGroup(3, soft);
+
+        TtvxAxisContainer *x = Slice.XAxisContainer();
+        TtvxAxisContainer *y = Slice.YAxisContainer();
+        Slice.PageContainer()->AddFilterField(F("Year"));
+        x->InsertFieldAtPos(F("Product"), 0);
+        y->InsertFieldAtPos(F("Region"), 0);
+        x->InsertMeasuresFieldAtPos(1);
+        y->SetGrandTotalPosition(tvtp_After);
+        y->SetAxisType(at_Tree);
+        y->SetAdditionalGrandTotalFunctions({af_Min, af_Max});
+        x->SetDefaultTypeSort(md_tsa_ByTotalValue);
+        TtvxAxisField *region = y->Fields()->GetItem(0);
+        region->SetSortDirection(tvsd_Desc);
+        region->SetTotalPosition(tvtp_Before);
+        region->SetAdditionalTotalFunctions({af_Count});
+        region->SetAdditionalTotalScriptFunction(QStringLiteral("Extra"));
+        region->SetAlignment(taCenter);
+
+        TtvxMeasuresContainer *mc = Slice.MeasuresContainer();
+        mc->SetCaption(QStringLiteral("Medidas"));
+        mc->AddMeasure(F("Amount"), QStringLiteral("Importe"), af_Sum, QStringLiteral("Importe total"));
+        TtvxFormat format;
+        format.TypeFormat()->SetKind(fkNumeric);
+        format.TypeFormat()->SetFormatStr(QStringLiteral("%.2f"));
+        mc->GetMeasure(0)->SetDisplayFormat(&format);
+        mc->AddMeasure(F("Amount"), QStringLiteral("Promedio"), af_Avg);
+        TtvxMeasureField *avg = mc->GetMeasure(1);
+        avg->SetUseDifferentAggForTotals(true);
+        avg->SetAgrFuncForTotals(af_Max);
+        avg->SetConflictResolve(tcrUseYAxis);
+        avg->SetCalcTotalsOnTotals(true);
+        avg->SetDisplayAs(da_ColPercentTotal);
+        avg->SetCaptionWidth(77);
+        script->AddCalcMeasure(QStringLiteral("Doble"), QStringLiteral("Doble"), af_Func, QStringLiteral("Doble"),
+                               QString(), QStringLiteral("  Result := Measures['Importe'].Value * 2;"));
+        script->AddCalculationScript(cst_MeasureFilter, QStringLiteral("Grandes"), QString(),
+                                     QStringLiteral("  Result := SliceFields['Amount'].CurrentValue > 4;"));
+        avg->SetFilterScriptFunction(QStringLiteral("Grandes"));
+        Slice.SetHideRowZeros(true);
+        Slice.EndUpdate();
+
+        TtvxFilterManager *fm = Slice.FilterManager();
+        fm->StartChange();
+        F("Region")->SetUVFilterOf(1, false); // North
+        fm->EndChange({chf_ActivedFilterChanged});
+        Slice.InternalSetSelected(1, 2, 1, -1, -1);
+    }
+};
+
+std::string Lines(const QString &AText, int AFirst, int AStop)
+{
+    return AText.split(QStringLiteral("\r\n")).mid(AFirst, AStop - AFirst).join(u'|').toStdString();
+}
+
+} // namespace
+
+TEST_F(SliceLayout, SaveLoadSaveGivesTheSameLayoutAndCells)
+{
+    BuildEveryFeature();
+    const QString layout = LayoutText();
+    const QString cells = Cells();
+    ASSERT_GT(Slice.RowCount(), 2);
+
+    // A second slice on the same cube takes the whole layout.
+    TtvxSlice other;
+    other.SetCube(&Cube);
+    const QByteArray bytes = layout.toUtf8();
+    TBytesStream s(bytes);
+    ASSERT_TRUE(other.LoadFromStream(&s));
+    EXPECT_EQ(LayoutText(other), layout);
+    EXPECT_EQ(Cells(other), cells);
+    EXPECT_EQ(other.XAxisContainer()->Fields()->GetItem(0)->SliceField()->FieldName(), "Product");
+    EXPECT_EQ(other.MeasuresContainer()->Container(), other.XAxisContainer());
+    EXPECT_EQ(other.YAxisContainer()->Fields()->GetItem(0)->AdditionalTotalScriptFunction(), "Extra");
+    EXPECT_EQ(other.SelectedMeasure(), 1);
+
+    // And the slice itself reads back what it wrote.
+    ASSERT_TRUE(Load(bytes));
+    EXPECT_EQ(LayoutText(), layout);
+    EXPECT_EQ(Cells(), cells);
+}
+
+TEST_F(SliceLayout, TheFileIsWellFormedXmlInTheWritingOrder)
+{
+    BuildEveryFeature();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ventas.mds"));
+    Slice.SaveToFile(path, {tvxiss_Groups, tvxiss_Filters, tvxiss_Charts});
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+
+    TtvxXMLDocument doc;
+    doc.LoadFromFile(path);
+    QStringList order;
+    for (int i = 0; i < doc.Root()->Count(); ++i)
+        order << doc.Root()->Items(i)->Name();
+    EXPECT_EQ(order.join(u','), "Script,fields,page_fields,xaxis_fields,yaxis_fields,measure_fields,topn,selection,"
+                                "options,groups,filters,charts");
+    const QString text = LayoutText();
+    EXPECT_TRUE(text.contains(QStringLiteral("HideRowZeros=\"-1\""))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("AgrFunc=\"af_Formula\"")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Region=\"X\"")));
+
+    ASSERT_TRUE(Slice.LoadFromFile(path));
+    EXPECT_EQ(Slice.MeasuresContainer()->Count(), 3);
+}
+
+TEST_F(SliceLayout, OptionalItemsAreWrittenOnlyWhenAsked)
+{
+    BuildEveryFeature();
+    const QString bare = LayoutText(Slice, {});
+    EXPECT_FALSE(bare.contains(QStringLiteral("<groups")));
+    EXPECT_FALSE(bare.contains(QStringLiteral("<filters")));
+    EXPECT_FALSE(bare.contains(QStringLiteral("<charts")));
+
+    // Loaded without them, the cube's groups and the filters stay as they are.
+    TtvxFilterManager *fm = Slice.FilterManager();
+    ASSERT_TRUE(Load(bare.toUtf8()));
+    EXPECT_EQ(F("Product")->GroupCount(), 1);
+    EXPECT_FALSE(F("Region")->GetUVFilterOf(1));
+    EXPECT_EQ(Slice.FilterManager(), fm);
+
+    // With them, the groups are replaced.
+    TtvxSlice plain;
+    plain.SetCube(&Cube);
+    ASSERT_EQ(F("Product")->GroupCount(), 1);
+    const QString noGroups = [&] {
+        Cube.ClearGroups();
+        return LayoutText(plain);
+    }();
+    F("Product")->SetCanGroup(true);
+    TtvxCommonGroupManager *g = F("Product")->GroupManager();
+    g->CreateGroup(QStringLiteral("Other"));
+    ASSERT_TRUE(Load(noGroups.toUtf8()));
+    EXPECT_EQ(F("Product")->GroupCount(), 0);
+}
+
+TEST_F(SliceLayout, ShortStreamsAndOtherRootsChangeNothing)
+{
+    BuildEveryFeature();
+    const QString before = LayoutText();
+    EXPECT_FALSE(Load(QByteArray()));
+    EXPECT_FALSE(Load(QByteArray("<")));
+    EXPECT_FALSE(Load(QByteArray("<?xml version=\"1.0\"?>\n<chart version=\"2\"/>")));
+    EXPECT_EQ(LayoutText(), before);
+}
+
+TEST_F(SliceLayout, UnknownNamesAreSkipped)
+{
+    const QByteArray layout = R"(<?xml version="1.0" encoding="utf-8"?>
+<slice version="2">
+  <mystery a="1"/>
+  <yaxis_fields alignment="taCenter" AxisType="at_Nothing">
+    <fields>
+      <field name="Nowhere" field_name="Nowhere"/>
+      <field name="Zona" caption="Zona" field_name="Region" SortDirection="tvsd_Desc"/>
+    </fields>
+  </yaxis_fields>
+  <measure_fields Region="X" Position="0">
+    <fields>
+      <field name="Registros" caption="Registros" field_name="Nada" AgrFunc="af_Count" Visible="-1"/>
+      <field name="Importe" caption="Importe" field_name="Amount" AgrFunc="af_Sum" Visible="-1"/>
+    </fields>
+  </measure_fields>
+</slice>)";
+    ASSERT_TRUE(Load(layout));
+    TtvxAxisContainer *y = Slice.YAxisContainer();
+    ASSERT_EQ(y->Fields()->Count(), 1);
+    EXPECT_EQ(y->Fields()->GetItem(0)->Name(), "Zona");
+    EXPECT_EQ(y->Fields()->GetItem(0)->SortDirection(), tvsd_Desc);
+    EXPECT_EQ(y->Alignment(), taCenter);
+    EXPECT_EQ(y->AxisType(), at_Standard); // an unknown name keeps the value
+    TtvxMeasuresContainer *mc = Slice.MeasuresContainer();
+    ASSERT_EQ(mc->Count(), 2);
+    EXPECT_EQ(mc->GetMeasure(0)->SliceField(), nullptr); // a measure without field
+    EXPECT_EQ(mc->Container(), Slice.XAxisContainer());
+    // Registros counts the records, Importe sums them; the regions run downwards.
+    EXPECT_EQ(Lines(Cells(), 1, 3), "Grand total\t12\t78.75|South\t4\t22.00");
+}
+
+TEST_F(SliceLayout, DamagedLayoutsRaiseAndLeaveTheSliceAsItWas)
+{
+    BuildEveryFeature();
+    const QString before = LayoutText();
+    const QString cells = Cells();
+    const QByteArray good = before.toUtf8();
+    for (const qsizetype cut : {qsizetype(10), good.size() / 2, good.size() - 20}) {
+        SCOPED_TRACE(cut);
+        EXPECT_THROW(Load(good.left(cut)), EtvError);
+        EXPECT_EQ(LayoutText(), before);
+        EXPECT_EQ(Cells(), cells);
+        EXPECT_FALSE(Slice.Loading());
+    }
+    // The slice still takes changes afterwards.
+    Slice.SetHideRowZeros(false);
+    EXPECT_FALSE(Slice.HideRowZeros());
+}
+
+TEST_F(SliceLayout, AScriptThatNeverEndsIsStoppedByItsBudget)
+{
+    const QByteArray layout = R"(<?xml version="1.0" encoding="utf-8"?>
+<slice version="2">
+  <Script ScriptLanguage="PascalScript" Code="procedure Loop(var Result: Variant);&#13;&#10;begin&#13;&#10;  while True do Result := 1;&#13;&#10;end;&#13;&#10;&#13;&#10;begin&#13;&#10;end.&#13;&#10;"/>
+  <yaxis_fields><fields><field name="Region" field_name="Region"/></fields></yaxis_fields>
+  <measure_fields><fields>
+    <field name="Loop" caption="Loop" field_name="" AgrFunc="af_Formula" ScriptFunction="Loop" Visible="-1"/>
+  </fields></measure_fields>
+</slice>)";
+    std::vector<QString> errors;
+    Slice.SetOnScriptError([&](TtvxCalcScriptType, const QString &AMessage) { errors.push_back(AMessage); });
+    ASSERT_TRUE(Load(layout));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(Slice.MeasuresContainer()->Count(), 1);
+    EXPECT_EQ(Slice.YAxisContainer()->Fields()->Count(), 1);
+}
