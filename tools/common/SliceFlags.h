@@ -4,6 +4,8 @@
 //   (--csv FILE | --cube FILE) [--rows F1,F2] [--cols F3] [--page F4]
 //   [--measures 'Field:agg,...'] [--measures-at cols|rows] [--filter 'Field=v1|v2'] [--hide-single-totals]
 //   [--topn 'Field=N[,measure=Caption][,least][,others|filter]']
+//   [--group 'Field=Caption:v1|v2'] [--layout FILE.mds]
+// --layout builds the slice from a layout file instead of the other flags.
 // Every total is shown unless --hide-single-totals keeps the slice's own rule.
 // Bad flags raise an Exception with a one-line message.
 
@@ -14,6 +16,7 @@
 #include "engine/tvxCube.h"
 #include "engine/tvxCubeFile.h"
 #include "engine/tvxFilters.h"
+#include "engine/tvxGroups.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 
@@ -24,7 +27,8 @@
 
 struct TSliceFlags {
     QString Csv, CubeFile;
-    QStringList Rows, Cols, Page, Measures, Filters;
+    QStringList Rows, Cols, Page, Measures, Filters, Groups;
+    QString Layout; // a layout file that gives the slice instead of the flags
     QString MeasuresAt;  // the axis whose last level shows the measures; empty: the filter page
     bool HideSingleTotals = false;
     QString TopN; // one top-N rule on an axis field; empty: none
@@ -95,6 +99,10 @@ inline bool TakeSliceFlag(const QStringList &args, int &i, TSliceFlags &o)
         o.MeasuresAt = value();
     else if (a == QLatin1String("--filter"))
         o.Filters << value();
+    else if (a == QLatin1String("--group"))
+        o.Groups << value();
+    else if (a == QLatin1String("--layout"))
+        o.Layout = value();
     else if (a == QLatin1String("--hide-single-totals"))
         o.HideSingleTotals = true;
     else if (a == QLatin1String("--topn"))
@@ -172,10 +180,32 @@ inline void ApplyFlagTopN(TtvxSlice &ASlice, const QString &AText)
     ASlice.TopNs()->SetTopN(field, measure, others, n, type);
 }
 
+// --group 'Field=Caption:v1|v2': a group of the cube field holding the values of those captions.
+inline void AddFlagGroups(TtvxSlice &ASlice, const TSliceFlags &o)
+{
+    for (const QString &g : o.Groups) {
+        const int eq = g.indexOf(QLatin1Char('='));
+        const int colon = g.indexOf(QLatin1Char(':'), eq + 1);
+        if (eq < 0 || colon < 0)
+            slice_flags::Fail(QStringLiteral("a group reads Field=Caption:v1|v2: %1").arg(g));
+        TtvxSliceField *f = slice_flags::Field(ASlice, g.left(eq));
+        f->SetCanGroup(true);
+        TtvxCommonGroupManager *groups = f->GroupManager();
+        if (!groups)
+            slice_flags::Fail(QStringLiteral("field %1 cannot group").arg(g.left(eq)));
+        const int group = groups->CreateGroup(g.mid(eq + 1, colon - eq - 1))->Index;
+        const QStringList members = g.mid(colon + 1).split(QLatin1Char('|'));
+        for (int v = 0; v < f->UVCount(); ++v)
+            if (members.contains(f->GetUVCaption(v)))
+                groups->AddUVInGroup(v, group);
+    }
+}
+
 // Places the fields and measures and applies the value filters and the top-N rule.
 inline void BuildFlagLayout(TtvxSlice &ASlice, const TSliceFlags &o)
 {
     using slice_flags::Field;
+    AddFlagGroups(ASlice, o);
     ASlice.BeginUpdate();
     for (const QString &n : o.Rows)
         ASlice.YAxisContainer()->InsertFieldAtPos(Field(ASlice, n), ASlice.YAxisContainer()->Fields()->Count());
@@ -229,6 +259,9 @@ struct TFlagSlice {
     {
         Slice.SetCube(&Cube);
         OpenFlagCube(o, Source, Cube);
-        BuildFlagLayout(Slice, o);
+        if (o.Layout.isEmpty())
+            BuildFlagLayout(Slice, o);
+        else if (!Slice.LoadFromFile(o.Layout))
+            slice_flags::Fail(QStringLiteral("%1 is not a layout").arg(o.Layout));
     }
 };

@@ -3,7 +3,8 @@
 //           [--measures 'Field:agg,...'] [--filter 'Field=v1|v2'] [--hide-single-totals]
 //           [--topn 'Field=N[,measure=Caption][,least][,others|filter]']
 //           [--script FILE] [--language NAME] [--calc 'Caption=Procedure']... --print axes|cells|plain
-//           [--no-repeated-headers]
+//           [--no-repeated-headers] [--save-layout FILE.mds]
+// --save-layout writes the slice, once built, as a layout file (groups and filters included).
 // Every total is shown unless --hide-single-totals keeps the slice's own rule.
 // A script that stops with an error makes the exit status 1 (the cells are printed all the same).
 
@@ -25,7 +26,7 @@ namespace {
 
 struct Options {
     TSliceFlags Slice;
-    QString Print, Script, Language;
+    QString Print, Script, Language, SaveLayout;
     QStringList Calcs;
     bool RepeatHeaders = true;
 };
@@ -50,13 +51,15 @@ Options parse(const QStringList &args)
             o.Language = ScriptLanguageByName(value());
         else if (a == QLatin1String("--calc"))
             o.Calcs << value();
+        else if (a == QLatin1String("--save-layout"))
+            o.SaveLayout = value();
         else if (a == QLatin1String("--no-repeated-headers"))
             o.RepeatHeaders = false;
         else
             slice_flags::Fail(QStringLiteral("unknown argument %1").arg(a));
     }
     CheckSliceFlags(o.Slice);
-    if (o.Print.isEmpty())
+    if (o.Print.isEmpty() && o.SaveLayout.isEmpty())
         slice_flags::Fail(QStringLiteral("--print is missing"));
     return o;
 }
@@ -80,13 +83,15 @@ int run(const Options &o)
     if ((!o.Script.isEmpty() || !o.Calcs.isEmpty())
         && !ApplyScriptOptions(slice, {o.Script, o.Language, o.Calcs}, err, scriptFailed))
         return 1;
+    if (!o.SaveLayout.isEmpty())
+        slice.SaveToFile(o.SaveLayout, {tvxiss_Groups, tvxiss_Filters, tvxiss_Charts});
     if (o.Print == QLatin1String("axes"))
         printAxes(slice, out);
     else if (o.Print == QLatin1String("cells"))
         PrintSliceCells(slice, out);
     else if (o.Print == QLatin1String("plain"))
         PrintSlicePlain(slice, out, o.RepeatHeaders);
-    else
+    else if (!o.Print.isEmpty())
         slice_flags::Fail(QStringLiteral("unknown --print %1").arg(o.Print));
     return scriptFailed ? 1 : 0;
 }
