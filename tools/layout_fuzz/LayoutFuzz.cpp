@@ -1,0 +1,53 @@
+// libFuzzer target: any bytes given to a slice as its layout (XML of either
+// version or the legacy binary form) must load or fail with an exception that
+// leaves the slice usable, never crash, overrun or allocate without bound.
+#include "tools/common/CsvCube.h"
+
+#include "slice/tvxSlice.h"
+
+#include "platform/rtl/Stream.h"
+
+#include <QCoreApplication>
+
+#include <cstdint>
+
+namespace {
+
+// The twelve sales records, loaded once; each input gets a fresh slice on them.
+struct Sales {
+    TCsvCubeSource Source;
+    TtvxCube Cube;
+    Sales() { Source.OpenCube(Cube, QStringLiteral(QUELVA_SOURCE_DIR "/tests/slice/fixtures/twelve_sales.csv")); }
+};
+
+Sales *sales = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    static int argc = 1;
+    static char name[] = "layout_fuzz";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static Sales loaded;
+    sales = &loaded;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    {
+        TtvxSlice slice;
+        slice.SetCube(&sales->Cube);
+        TBytesStream stream(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+        try {
+            slice.LoadFromStream(&stream);
+        } catch (const Exception &) {
+        }
+        // Whatever happened, the slice takes a change and rebuilds.
+        slice.SetHideRowZeros(!slice.HideRowZeros());
+    }
+    sales->Cube.ClearGroups(); // a layout may have replaced them
+    return 0;
+}
