@@ -6,6 +6,7 @@
 #include "AppTestSupport.h"
 #include "ScriptedUi.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -221,6 +222,62 @@ TEST_F(Commands, TheLayoutFolderNamesTheChosenFile)
         EXPECT_EQ(form.WPath, home.Path());
     }
     EXPECT_TRUE(form.tvCube1.Active());
+}
+
+// A layout saved into the module's folder (as the grid's toolbar saves one) is offered and
+// applied when the next cube is filled.
+TEST_F(Commands, ALayoutSavedInTheFolderComesBackOnTheNextCube)
+{
+    TForm1 form(ui);
+    loggedIn(form, 0, QStringLiteral("SYSDBA"));
+    openCube(form);
+    TtvxSlice &slice = form.tvSlice1;
+    slice.BeginUpdate();
+    slice.YAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("NOMBRE")), 0);
+    slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("IMPORTE")),
+                                          QStringLiteral("Importe"), af_Sum);
+    slice.EndUpdate();
+    ASSERT_TRUE(QDir(home.Path()).mkpath(QStringLiteral("EsquemasVentas")));
+    const QString saved = home.Path() + QStringLiteral("/EsquemasVentas/Por nombre.mds");
+    slice.SaveToFile(saved, {tvxiss_Groups, tvxiss_Filters, tvxiss_Charts});
+
+    openCube(form);
+    ASSERT_EQ(slice.YAxisContainer()->Fields()->Count(), 0);
+    ui.Files = {saved};
+    ui.Run([&] { form.CargaEsquema(QStringLiteral("/EsquemasVentas/")); });
+    EXPECT_EQ(form.tvCube1.Caption(), QStringLiteral("Nombre: Prueba  -  Esquema: Por nombre.mds"));
+    ASSERT_EQ(slice.YAxisContainer()->Fields()->Count(), 1);
+    EXPECT_EQ(slice.YAxisContainer()->Fields()->GetItem(0)->Name(), QStringLiteral("NOMBRE"));
+    ASSERT_EQ(slice.MeasuresContainer()->Count(), 1);
+    EXPECT_EQ(slice.GetMeasureValue(0, 0), Variant(1.5));
+}
+
+// The demo's sample layout of the sales module opens on the module's columns.
+TEST_F(Commands, TheSalesSampleLayoutOpensOnTheSalesColumns)
+{
+    TForm1 form(ui);
+    loggedIn(form, 0, QStringLiteral("SYSDBA"));
+    form.LoadQueryCube(QStringLiteral("SELECT 'Norte' AS ZONA_CLIENTE, 'Ana' AS VENDEDOR, "
+                                      "CAST('2021-03-01' AS DATE) AS FECHA, 10.5 AS VENTA_VE_IMPORTE "
+                                      "FROM RDB$DATABASE"),
+                       nullptr, [&] { form.CUBO = QStringLiteral("Módulo de Ventas"); });
+    ASSERT_TRUE(form.tvCube1.Active());
+    std::vector<QString> errors;
+    form.tvSlice1.SetOnScriptError([&](TtvxCalcScriptType, const QString &AMessage) { errors.push_back(AMessage); });
+    ui.Files = {QStringLiteral(QUELVA_SOURCE_DIR "/demo/layouts/EsquemasVentas/Ventas por zona y vendedor.mds")};
+    ui.Run([&] { form.CargaEsquema(QStringLiteral("/EsquemasVentas/")); });
+    EXPECT_EQ(form.tvCube1.Caption(),
+              QStringLiteral("Nombre: Módulo de Ventas  -  Esquema: Ventas por zona y vendedor.mds"));
+    TtvxSlice &slice = form.tvSlice1;
+    ASSERT_EQ(slice.YAxisContainer()->Fields()->Count(), 2);
+    EXPECT_EQ(slice.YAxisContainer()->Fields()->GetItem(1)->Caption(), QStringLiteral("Vendedor"));
+    ASSERT_EQ(slice.XAxisContainer()->Fields()->Count(), 1);
+    EXPECT_EQ(slice.XAxisContainer()->Fields()->GetItem(0)->SliceField()->FieldName(), QStringLiteral("#Year_FECHA"));
+    ASSERT_EQ(slice.MeasuresContainer()->Count(), 2);
+    EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
+    Variant share;
+    ASSERT_TRUE(slice.MeasuresContainer()->Cells().GetCell(-1, -1, 0, 0, 1, share));
+    EXPECT_EQ(share, Variant(100.0));
 }
 
 } // namespace
