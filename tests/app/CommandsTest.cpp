@@ -249,7 +249,9 @@ TEST_F(Commands, ALayoutSavedInTheFolderComesBackOnTheNextCube)
     ASSERT_EQ(slice.YAxisContainer()->Fields()->Count(), 1);
     EXPECT_EQ(slice.YAxisContainer()->Fields()->GetItem(0)->Name(), QStringLiteral("NOMBRE"));
     ASSERT_EQ(slice.MeasuresContainer()->Count(), 1);
-    EXPECT_EQ(slice.GetMeasureValue(0, 0), Variant(1.5));
+    Variant total;
+    ASSERT_TRUE(slice.MeasuresContainer()->Cells().GetCell(-1, -1, 0, 0, 0, total));
+    EXPECT_EQ(total, Variant(1.5));
 }
 
 // The demo's sample layout of the sales module opens on the module's columns.
