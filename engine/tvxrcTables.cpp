@@ -571,13 +571,13 @@ const char tvxrcDesgn[] = R"tvxrc(<?xml version="1.0" encoding="utf-8"?>
   <StrRes Name="2000" Text="Texto 2000 del diseñador"/>
   <StrRes Name="oiProp" Text="Propiedades"/>
   <StrRes Name="oiEvent" Text="Eventos"/>
-  <StrRes Name="2100" Text="Texto 2100 del diseñador"/>
+  <StrRes Name="2100" Text="Arbol de datos"/>
   <StrRes Name="2101" Text="Texto 2101 del diseñador"/>
-  <StrRes Name="2102" Text="Texto 2102 del diseñador"/>
-  <StrRes Name="2103" Text="Texto 2103 del diseñador"/>
+  <StrRes Name="2102" Text="Variables"/>
+  <StrRes Name="2103" Text="Funciones"/>
   <StrRes Name="2104" Text="Texto 2104 del diseñador"/>
   <StrRes Name="2105" Text="Texto 2105 del diseñador"/>
-  <StrRes Name="2106" Text="Texto 2106 del diseñador"/>
+  <StrRes Name="2106" Text="Clases"/>
   <StrRes Name="dtNoData" Text="Sin datos"/>
   <StrRes Name="dtNoData1" Text="dtNoData1"/>
   <StrRes Name="dtData" Text="Datos"/>
@@ -1029,10 +1029,10 @@ const char tvxrcDesgn[] = R"tvxrc(<?xml version="1.0" encoding="utf-8"?>
   <StrRes Name="4400" Text="Texto 4400 del diseñador"/>
   <StrRes Name="4401" Text="Texto 4401 del diseñador"/>
   <StrRes Name="4500" Text="Texto 4500 del diseñador"/>
-  <StrRes Name="4501" Text="Texto 4501 del diseñador"/>
-  <StrRes Name="4502" Text="Texto 4502 del diseñador"/>
-  <StrRes Name="4503" Text="Texto 4503 del diseñador"/>
-  <StrRes Name="4504" Text="Texto 4504 del diseñador"/>
+  <StrRes Name="4501" Text="Categoría"/>
+  <StrRes Name="4502" Text="Formato"/>
+  <StrRes Name="4503" Text="Formato texto:"/>
+  <StrRes Name="4504" Text="Separador de decimales:"/>
   <StrRes Name="fkText" Text="Texto (ninguno)"/>
   <StrRes Name="fkNumber" Text="Número"/>
   <StrRes Name="fkDateTime" Text="Fecha/Hora"/>
