@@ -1,0 +1,104 @@
+#include "views/tvxDialogControls.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <limits>
+
+// --- combo ---
+
+TtvxNotifyingCombo::TtvxNotifyingCombo(QWidget *AParent) : QComboBox(AParent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    lineEdit()->installEventFilter(this);
+}
+
+void TtvxNotifyingCombo::showPopup()
+{
+    if (OnDropDown) {
+        // Filling the list must not change the text the user typed.
+        const QString text = currentText();
+        OnDropDown();
+        setEditText(text);
+    }
+    QComboBox::showPopup();
+}
+
+bool TtvxNotifyingCombo::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == lineEdit() && AEvent->type() == QEvent::MouseButtonDblClick && OnDblClick) {
+        OnDblClick();
+        return true;
+    }
+    return QComboBox::eventFilter(AWatched, AEvent);
+}
+
+void TtvxNotifyingCombo::mouseDoubleClickEvent(QMouseEvent *AEvent)
+{
+    if (OnDblClick)
+        OnDblClick();
+    else
+        QComboBox::mouseDoubleClickEvent(AEvent);
+}
+
+// --- radio group ---
+
+TtvxRadioGroupBox::TtvxRadioGroupBox(QWidget *AParent) : QGroupBox(AParent), FButtons(new QButtonGroup(this))
+{
+    new QVBoxLayout(this);
+    connect(FButtons, &QButtonGroup::idClicked, this, [this](int AId) {
+        if (OnClick)
+            OnClick(AId);
+    });
+}
+
+void TtvxRadioGroupBox::SetItems(const QStringList &AItems)
+{
+    for (QAbstractButton *b : FButtons->buttons()) {
+        FButtons->removeButton(b);
+        delete b;
+    }
+    for (int i = 0; i < AItems.size(); ++i) {
+        auto *radio = new QRadioButton(AItems[i], this);
+        FButtons->addButton(radio, i);
+        layout()->addWidget(radio);
+    }
+}
+
+int TtvxRadioGroupBox::Count() const
+{
+    return int(FButtons->buttons().size());
+}
+
+QRadioButton *TtvxRadioGroupBox::Item(int AIndex) const
+{
+    return static_cast<QRadioButton *>(FButtons->button(AIndex));
+}
+
+int TtvxRadioGroupBox::ItemIndex() const
+{
+    return FButtons->checkedId();
+}
+
+void TtvxRadioGroupBox::SetItemIndex(int AIndex)
+{
+    if (QAbstractButton *b = FButtons->button(AIndex)) {
+        b->setChecked(true);
+    } else if (QAbstractButton *checked = FButtons->checkedButton()) {
+        FButtons->setExclusive(false);
+        checked->setChecked(false);
+        FButtons->setExclusive(true);
+    }
+}
+
+// --- spin edit ---
+
+TtvxUnlimitedSpinEdit::TtvxUnlimitedSpinEdit(QWidget *AParent) : QSpinBox(AParent)
+{
+    setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}

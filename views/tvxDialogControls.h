@@ -1,0 +1,48 @@
+#pragma once
+// Small controls the analysis dialogs share: an editable combo that tells when its
+// list drops down and when it is double-clicked, a captioned group of radio buttons
+// chosen by position, and a spin edit without limits.
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QSpinBox>
+
+#include <functional>
+
+class QButtonGroup;
+class QRadioButton;
+
+class TtvxNotifyingCombo : public QComboBox {
+public:
+    explicit TtvxNotifyingCombo(QWidget *AParent = nullptr);
+    void showPopup() override;
+
+    std::function<void()> OnDropDown; // before the list shows: fill it here
+    std::function<void()> OnDblClick;
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent *AEvent) override;
+};
+
+class TtvxRadioGroupBox : public QGroupBox {
+public:
+    explicit TtvxRadioGroupBox(QWidget *AParent = nullptr);
+    // Replaces the items by one radio button per text.
+    void SetItems(const QStringList &AItems);
+    int Count() const;
+    QRadioButton *Item(int AIndex) const;
+    int ItemIndex() const; // -1 when none is checked
+    void SetItemIndex(int AIndex);
+
+    std::function<void(int AIndex)> OnClick; // a user's click on an item
+
+private:
+    QButtonGroup *FButtons;
+};
+
+// A spin edit that takes any integer.
+class TtvxUnlimitedSpinEdit : public QSpinBox {
+public:
+    explicit TtvxUnlimitedSpinEdit(QWidget *AParent = nullptr);
+};
