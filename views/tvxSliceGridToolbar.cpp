@@ -1,6 +1,7 @@
 #include "views/tvxSliceGridToolbar.h"
 
 #include "views/tvxInfoForm.h"
+#include "views/tvxMeasureEditor.h"
 #include "views/tvxSliceGrid.h"
 
 #include "export/tvxExportFilter.h"
@@ -323,9 +324,13 @@ public:
             return;
         TtvxSliceGrid *grid = SliceGridOf(AButton->Toolbar());
         const int measure = grid->DataZone()->SelectedMeasure();
-        if (measure == -1 || !measureEditorOpener())
+        if (measure == -1)
             return;
-        measureEditorOpener()(grid, slice, slice->MeasuresContainer()->GetMeasure(measure), FPage);
+        TtvxMeasureField *field = slice->MeasuresContainer()->GetMeasure(measure);
+        if (measureEditorOpener())
+            measureEditorOpener()(grid, slice, field, FPage);
+        else
+            (new TtvxMeasureEditorForm(grid))->Execute(slice, field, FPage);
     }
 
 private:

@@ -18,8 +18,9 @@ class TtvxSliceGrid;
 TtvxToolbarItems &SliceGridToolbarItems();
 void RegisterSliceGridToolbarItem(TtvxToolbarItemClass AItem);
 
-// The measure editor and the field list window live in units of their own, which hand
-// the toolbar the way to open them when they start; until then those buttons do nothing.
+// The field list window lives in a unit of its own, which hands the toolbar the way to
+// open it when it starts; until then that button does nothing. The measure buttons open
+// the measure editor unless an opener is set (nullptr: the editor again).
 using TtvxMeasureEditorOpener =
     std::function<void(TtvxSliceGrid *AGrid, TtvxSlice *ASlice, TtvxMeasureField *AMeasure, int APage)>;
 using TtvxFieldListOpener = std::function<void(TtvxSliceGrid *AGrid)>;

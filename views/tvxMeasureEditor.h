@@ -1,0 +1,81 @@
+#pragma once
+// The measure editor: every property of one measure on five pages (general, totals,
+// filtering, highlight rules, display format). It works on its own copies until OK or
+// Apply; only a script procedure created by a double click reaches the slice at once.
+
+#include <QDialog>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QHeaderView;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class QToolBar;
+class TtvxFormatEditorFrame;
+class TtvxMeasureField;
+class TtvxNotifyingCombo;
+class TtvxRadioGroupBox;
+class TtvxSlice;
+class TtvxUnlimitedSpinEdit;
+
+class TtvxMeasureEditorForm : public QDialog {
+public:
+    explicit TtvxMeasureEditorForm(QWidget *AOwner = nullptr);
+    ~TtvxMeasureEditorForm() override;
+
+    // Shows the form on page PageIndex; on OK applies and answers true. The form frees
+    // itself once it has closed.
+    bool Execute(TtvxSlice *ASlice, TtvxMeasureField *AMeasure, int PageIndex);
+    // Writes every page into the measure in one recomputation (OK and Apply).
+    void ApplyChanges();
+
+    QTabWidget *Pages;
+    QWidget *PageGeneral, *PageTotals, *PageFiltering, *PageStyle, *PageFormat;
+    QPushButton *OkBtn, *CancelBtn, *ApplyBtn;
+    // General
+    QLabel *lblName, *lblCaption, *lblAggregate, *lblBaseField, *lblFunction, *lblOrder;
+    QLineEdit *edName, *edCaption;
+    QComboBox *cbAggregate, *cbBaseField;
+    TtvxNotifyingCombo *cbScriptFunction;
+    TtvxUnlimitedSpinEdit *edOrder;
+    QCheckBox *cbCalcAllCells;
+    // Totals
+    QCheckBox *cbUseDifferentAggregateForTotals;
+    QLabel *lblAggregateTotal, *lblFunctionTotal, *lblOrderTotal, *lblDefaultTotalPosition;
+    QComboBox *cbAggregateForTotals, *cbDefaultTotalPosition;
+    TtvxNotifyingCombo *cbScriptFunctionTotal;
+    TtvxUnlimitedSpinEdit *edOrderTotal;
+    QCheckBox *cbCalcAllCellsTotal, *cbCalcTotalsOnTotals, *cbUseXAxisTotalsAsBase;
+    TtvxRadioGroupBox *rbTotalsConflictResolving;
+    // Filtering
+    QLabel *lblFilterFunction;
+    TtvxNotifyingCombo *cbFilterFunction;
+    // Style
+    QToolBar *tbStyles;
+    QAction *actAdd, *actEdit, *actDelete, *actMoveUp, *actMoveDown;
+    QHeaderView *hdStyles;
+    QListWidget *lbStyles;
+    // Format
+    TtvxFormatEditorFrame *FormatFrame;
+
+private:
+    void BuildGeneralPage();
+    void BuildTotalsPage();
+    void BuildFilteringPage();
+    void BuildStylePage();
+    void SetTexts();
+    void LoadFromMeasure();
+    void GeneralEnabling();
+    void TotalsEnabling();
+    // The handler signature the combo's procedures have.
+    QString SignatureOf(const TtvxNotifyingCombo *ACombo) const;
+    void FillProcedures(TtvxNotifyingCombo *ACombo);
+    void EditProcedure(TtvxNotifyingCombo *ACombo, const QString &ASuffix);
+
+    TtvxSlice *FSlice = nullptr;          // not owned
+    TtvxMeasureField *FMeasure = nullptr; // not owned
+};
