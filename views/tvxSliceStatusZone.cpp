@@ -1,5 +1,6 @@
 #include "views/tvxSliceStatusZone.h"
 
+#include "views/tvxScaleDialog.h"
 #include "views/tvxSliceGrid.h"
 
 #include "engine/tvxRes.h"
@@ -241,6 +242,14 @@ void TtvxSliceStatusZone::MouseUp(TMouseButton Button, TShiftState Shift, int X,
         return;
     FLeftButtonDown = false;
     InvalidateSection(FCurrentSection);
-    if (FActiveClientPart == szpScaleButton && OnScaleClick)
+    if (FActiveClientPart != szpScaleButton)
+        return;
+    if (OnScaleClick) {
         OnScaleClick(this);
+        return;
+    }
+    auto *dialog = new TtvxScaleDialogForm(Grid());
+    dialog->SetScale(Grid()->Scale());
+    if (dialog->Execute())
+        Grid()->SetScale(dialog->Scale());
 }

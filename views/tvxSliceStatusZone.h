@@ -45,8 +45,9 @@ public:
     void PreparePopupMenu();
     void ContextPopup(int X, int Y, bool &Handled) override;
 
-    // Opens the top-N list and the zoom dialog; empty until those windows exist.
+    // Opens the top-N list; empty until that window exists.
     std::function<void(TtvxSliceStatusZone *Sender)> OnTopNClick;
+    // Replaces the scale dialog that a click on the scale button opens.
     std::function<void(TtvxSliceStatusZone *Sender)> OnScaleClick;
 
 private:

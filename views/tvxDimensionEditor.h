@@ -1,0 +1,43 @@
+#pragma once
+// The dimension editor: one axis field's caption, total position, sort direction,
+// additional totals and display format. The field changes only on OK or Apply.
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+class TtvxAxisField;
+class TtvxFormatEditorFrame;
+class TtvxSlice;
+
+class TtvxDimensionEditorForm : public QDialog {
+public:
+    explicit TtvxDimensionEditorForm(QWidget *AOwner = nullptr);
+
+    // Shows the form on page PageIndex; on OK applies and answers true. The form frees
+    // itself once it has closed.
+    bool Execute(TtvxSlice *ASlice, TtvxAxisField *ADimension, int PageIndex);
+    void ApplyChanges();
+
+    QTabWidget *Pages;
+    QWidget *PageGeneral, *PageFormat;
+    QLabel *lblCaption, *lblTotalPosition, *lblSortDirection, *lblAdditionalTotals;
+    QLineEdit *edCaption;
+    QComboBox *cbTotalPosition, *cbSortDirection;
+    QCheckBox *cbUseTotalPositionFromMeasure;
+    QListWidget *clbAdditionalTotals;
+    TtvxFormatEditorFrame *FormatFrame;
+    QPushButton *OkBtn, *CancelBtn, *ApplyBtn;
+
+private:
+    void SetTexts();
+    void LoadFromDimension();
+
+    TtvxSlice *FSlice = nullptr;          // not owned
+    TtvxAxisField *FDimension = nullptr;  // not owned
+};
