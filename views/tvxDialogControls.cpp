@@ -2,6 +2,9 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
 #include <QEvent>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -101,4 +104,56 @@ void TtvxRadioGroupBox::SetItemIndex(int AIndex)
 TtvxUnlimitedSpinEdit::TtvxUnlimitedSpinEdit(QWidget *AParent) : QSpinBox(AParent)
 {
     setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
+// --- date picker ---
+
+namespace {
+const QDate kDayZero(1899, 12, 30);
+constexpr qint64 kMSecsPerDay = 86400000;
+} // namespace
+
+TtvxCheckedDatePicker::TtvxCheckedDatePicker(QWidget *AParent)
+    : QWidget(AParent), Check(new QCheckBox(this)), Edit(new QDateTimeEdit(this))
+{
+    Edit->setCalendarPopup(true);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(Check);
+    layout->addWidget(Edit, 1);
+    auto changed = [this] {
+        if (OnChange)
+            OnChange();
+    };
+    connect(Check, &QCheckBox::toggled, this, changed);
+    connect(Edit, &QDateTimeEdit::dateTimeChanged, this, changed);
+}
+
+bool TtvxCheckedDatePicker::Checked() const
+{
+    return Check->isChecked();
+}
+
+void TtvxCheckedDatePicker::SetChecked(bool Value)
+{
+    const QSignalBlocker block(Check);
+    Check->setChecked(Value);
+}
+
+double TtvxCheckedDatePicker::DateTime() const
+{
+    const QDateTime value = Edit->dateTime();
+    const double days = double(kDayZero.daysTo(value.date()));
+    const double time = double(value.time().msecsSinceStartOfDay()) / kMSecsPerDay;
+    // Before day zero the time of day still counts forwards from midnight.
+    return days >= 0 ? days + time : days - time;
+}
+
+void TtvxCheckedDatePicker::SetDateTime(double Value)
+{
+    const qint64 days = qint64(Value);
+    const qint64 msecs = qRound64(std::abs(Value - double(days)) * kMSecsPerDay) % kMSecsPerDay;
+    const QSignalBlocker block(Edit);
+    Edit->setDateTime(QDateTime(kDayZero.addDays(days), QTime::fromMSecsSinceStartOfDay(int(msecs))));
 }

@@ -46,3 +46,22 @@ class TtvxUnlimitedSpinEdit : public QSpinBox {
 public:
     explicit TtvxUnlimitedSpinEdit(QWidget *AParent = nullptr);
 };
+
+class QCheckBox;
+class QDateTimeEdit;
+
+// A date picker with a check box in front: unchecked, the date stands for "no bound".
+class TtvxCheckedDatePicker : public QWidget {
+public:
+    explicit TtvxCheckedDatePicker(QWidget *AParent = nullptr);
+    bool Checked() const;
+    void SetChecked(bool Value);
+    // Days since 1899-12-30, the fraction the time of day.
+    double DateTime() const;
+    void SetDateTime(double Value);
+
+    std::function<void()> OnChange; // the user checked, unchecked or picked
+
+    QCheckBox *Check;
+    QDateTimeEdit *Edit;
+};

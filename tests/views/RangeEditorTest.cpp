@@ -1,0 +1,135 @@
+// The range frame and the ranges editor: which controls show for each condition, the
+// bounds a text gives, open date bounds, and deleting a range through its row.
+
+#include "DialogTestSupport.h"
+
+#include "views/tvxDialogControls.h"
+#include "views/tvxRangeEditorFrame.h"
+#include "views/tvxRangesEditor.h"
+
+#include "engine/tvxRange.h"
+#include "platform/rtl/Clock.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct RangeFrameTest : ::testing::Test {
+    TtvxRanges ranges;
+    TtvxRange *range = ranges.Add();
+    TtvxRangeEditorFrame frame;
+
+    void SetUp() override { frame.Localize(); }
+    // What shows, as a word per visible control.
+    QStringList shown() const
+    {
+        QStringList list;
+        const std::pair<QWidget *, const char *> controls[] = {
+            {frame.cbCondition, "condition"}, {frame.edRangeLow, "low"},        {frame.lblAnd, "and"},
+            {frame.edRangeHigh, "high"},      {frame.edDateRangeLow, "dateLow"}, {frame.edDateRangeHigh, "dateHigh"}};
+        for (const auto &[w, name] : controls)
+            if (w->isVisibleTo(&frame))
+                list << QLatin1String(name);
+        return list;
+    }
+};
+
+TEST_F(RangeFrameTest, EachConditionShowsItsControls)
+{
+    struct Case {
+        TtvxRangeCompareObject Object;
+        int Condition;
+        QStringList Shown;
+    };
+    const Case cases[] = {
+        {rcoNull, 0, {}},
+        {rcoNotNull, 0, {}},
+        {rcoValue, rvcBetween, {"condition", "low", "and", "high"}},
+        {rcoValue, rvcGreater, {"condition", "low"}},
+        {rcoText, rtcStartsWith, {"condition", "low"}},
+        {rcoDate, rvcBeyond, {"condition", "and", "dateLow", "dateHigh"}},
+        {rcoDate, rvcLess, {"condition", "dateLow"}},
+    };
+    frame.SetRange(range);
+    for (const Case &c : cases) {
+        frame.cbCompareObject->setCurrentIndex(c.Object);
+        frame.cbCondition->setCurrentIndex(c.Condition);
+        EXPECT_EQ(range->CompareObject(), c.Object);
+        EXPECT_EQ(shown(), c.Shown) << int(c.Object) << "/" << c.Condition;
+    }
+    EXPECT_EQ(frame.cbCompareObject->itemText(3), QStringLiteral("Empty"));
+}
+
+TEST_F(RangeFrameTest, ALowBoundThatIsNoNumberIsOpenAndKeepsTheText)
+{
+    frame.SetRange(range);
+    frame.cbCompareObject->setCurrentIndex(rcoValue);
+    frame.edRangeLow->setText(QStringLiteral("12.5"));
+    EXPECT_EQ(range->LowRange(), 12.5);
+    frame.edRangeLow->setText(QStringLiteral("mucho"));
+    EXPECT_TRUE(std::isinf(range->LowRange()) && range->LowRange() < 0);
+    EXPECT_EQ(range->Text(), QStringLiteral("mucho"));
+    frame.edRangeHigh->setText(QStringLiteral("x"));
+    EXPECT_TRUE(std::isinf(range->HighRange()) && range->HighRange() > 0);
+}
+
+TEST_F(RangeFrameTest, AnOpenDateBoundShowsTodayUncheckedUntilChecked)
+{
+    SetFixedNow(45000.25);
+    range->SetCompareObject(rcoDate);
+    range->SetValueCondition(rvcBetween);
+    range->SetLowRange(44000);
+    range->SetHighRange(INFINITY);
+    frame.SetRange(range);
+    EXPECT_TRUE(frame.edDateRangeLow->Checked());
+    EXPECT_EQ(frame.edDateRangeLow->DateTime(), 44000);
+    EXPECT_FALSE(frame.edDateRangeHigh->Checked());
+    EXPECT_EQ(frame.edDateRangeHigh->DateTime(), 45000.25);
+    frame.edDateRangeHigh->Check->click();
+    EXPECT_EQ(range->HighRange(), 45000.25);
+    SetFixedNow(std::nullopt);
+}
+
+TEST(RangesEditorTest, DeleteOnTheSecondRowRemovesTheThirdRangeAndShrinks)
+{
+    TtvxRanges ranges;
+    for (int i = 0; i < 3; ++i)
+        ranges.Add()->SetLowRange(i);
+    TtvxRangesEditor editor;
+    editor.SetRanges(&ranges);
+    ASSERT_EQ(editor.FrameCount(), 3);
+    const int height = editor.height();
+    editor.Operator(1)->FDelete->click();
+    EXPECT_EQ(ranges.Count(), 3) << "deferred";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ranges.Count(), 2);
+    EXPECT_EQ(ranges.Items(1)->LowRange(), 1);
+    EXPECT_EQ(editor.FrameCount(), 2);
+    EXPECT_EQ(height - editor.height(), 36 + editor.Operator(0)->Height());
+
+    editor.Operator(0)->FRadioOr->click();
+    EXPECT_EQ(ranges.GetOperator(0), rboOr);
+    editor.AddBtn->click();
+    EXPECT_EQ(editor.FrameCount(), 3);
+}
+
+TEST(RangesEditorTest, EditAnswersOk)
+{
+    TtvxRanges ranges;
+    ranges.Add();
+    ScopedModalHook hook([](QDialog *ADialog) {
+        EXPECT_EQ(ADialog->windowTitle(), QStringLiteral("Range editor"));
+        return int(mrOk);
+    });
+    EXPECT_TRUE(TtvxRangesEditor::Edit(&ranges));
+}
+
+} // namespace
