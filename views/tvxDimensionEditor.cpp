@@ -11,27 +11,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TtvxDimensionEditorForm::TtvxDimensionEditorForm(QWidget *AOwner) : QDialog(AOwner)
+TtvxDimensionEditorForm::TtvxDimensionEditorForm(QWidget *AOwner) : TtvxPagedEditorForm(AOwner)
 {
-    setMinimumSize(300, 389);
-    resize(394 + 12, 350 + 12);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    Pages = new QTabWidget(this);
-    Pages->setUsesScrollButtons(false);
-    PageGeneral = new QWidget;
-    PageFormat = new QWidget;
-    Pages->addTab(PageGeneral, QString());
-    Pages->addTab(PageFormat, QString());
-    layout->addWidget(Pages, 1);
+    PageGeneral = AddPage("PageGeneral");
+    PageFormat = AddPage("PageFormat");
 
     auto *g = new QGridLayout(PageGeneral);
     g->setColumnStretch(1, 1);
@@ -56,28 +45,11 @@ TtvxDimensionEditorForm::TtvxDimensionEditorForm(QWidget *AOwner) : QDialog(AOwn
     g->setRowStretch(5, 1);
     FormatFrame = new TtvxFormatEditorFrame(PageFormat);
     (new QVBoxLayout(PageFormat))->addWidget(FormatFrame);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OkBtn = new QPushButton(this);
-    CancelBtn = new QPushButton(this);
-    ApplyBtn = new QPushButton(this);
-    OkBtn->setDefault(true);
-    for (QPushButton *b : {OkBtn, CancelBtn, ApplyBtn})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
-    connect(OkBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(ApplyBtn, &QPushButton::clicked, this, [this] { ApplyChanges(); });
 }
 
 void TtvxDimensionEditorForm::SetTexts()
 {
-    const QString caption = FDimension->StoredCaption().isEmpty() ? FDimension->Name() : FDimension->StoredCaption();
-    setWindowTitle(tvxText("sDimensionEditor") + QStringLiteral(" [%1]").arg(caption));
-    OkBtn->setText(tvxText("sOkBtn"));
-    CancelBtn->setText(tvxText("sCancelBtn"));
-    ApplyBtn->setText(tvxText("sApplyBtn"));
+    SetCommonTexts("sDimensionEditor", FDimension->StoredCaption(), FDimension->Name());
     Pages->setTabText(0, tvxText("sGeneral"));
     Pages->setTabText(1, tvxText("sDisplayFormat"));
     lblCaption->setText(tvxLabelText("sCaption"));
@@ -102,16 +74,9 @@ bool TtvxDimensionEditorForm::Execute(TtvxSlice *ASlice, TtvxAxisField *ADimensi
 {
     FSlice = ASlice;
     FDimension = ADimension;
-    Pages->setCurrentIndex(PageIndex);
     SetTexts();
     LoadFromDimension();
-    // The texts decide how wide the page captions are.
-    resize(size().expandedTo(minimumSizeHint()));
-    const bool ok = ExecModal(this) == mrOk;
-    if (ok)
-        ApplyChanges();
-    deleteLater();
-    return ok;
+    return RunModal(PageIndex);
 }
 
 void TtvxDimensionEditorForm::LoadFromDimension()

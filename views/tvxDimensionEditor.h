@@ -2,29 +2,26 @@
 // The dimension editor: one axis field's caption, total position, sort direction,
 // additional totals and display format. The field changes only on OK or Apply.
 
-#include <QDialog>
+#include "views/tvxPagedEditorForm.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPushButton;
-class QTabWidget;
 class TtvxAxisField;
 class TtvxFormatEditorFrame;
 class TtvxSlice;
 
-class TtvxDimensionEditorForm : public QDialog {
+class TtvxDimensionEditorForm : public TtvxPagedEditorForm {
 public:
     explicit TtvxDimensionEditorForm(QWidget *AOwner = nullptr);
 
     // Shows the form on page PageIndex; on OK applies and answers true. The form frees
     // itself once it has closed.
     bool Execute(TtvxSlice *ASlice, TtvxAxisField *ADimension, int PageIndex);
-    void ApplyChanges();
+    void ApplyChanges() override;
 
-    QTabWidget *Pages;
     QWidget *PageGeneral, *PageFormat;
     QLabel *lblCaption, *lblTotalPosition, *lblSortDirection, *lblAdditionalTotals;
     QLineEdit *edCaption;
@@ -32,7 +29,6 @@ public:
     QCheckBox *cbUseTotalPositionFromMeasure;
     QListWidget *clbAdditionalTotals;
     TtvxFormatEditorFrame *FormatFrame;
-    QPushButton *OkBtn, *CancelBtn, *ApplyBtn;
 
 private:
     void SetTexts();

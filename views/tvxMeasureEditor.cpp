@@ -11,7 +11,6 @@
 #include "slice/tvxSliceField.h"
 
 #include "engine/tvxFormats.h"
-#include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
 #include "platform/vcl/Dialogs.h"
@@ -61,16 +60,6 @@ void addRow(QGridLayout *AGrid, QWidget *ALabel, QWidget *AControl)
     AGrid->addWidget(AControl, row, ALabel ? 1 : 0, 1, ALabel ? 1 : 2);
 }
 
-// Runs a user's command; its error is shown, as nothing may escape into the event loop.
-void ShowingErrors(const std::function<void()> &ACommand)
-{
-    try {
-        ACommand();
-    } catch (const Exception &E) {
-        MessageDlg(E.Message, mtError, mbOK);
-    }
-}
-
 template <class T>
 T *named(T *AWidget, const char *AName)
 {
@@ -80,42 +69,19 @@ T *named(T *AWidget, const char *AName)
 
 } // namespace
 
-TtvxMeasureEditorForm::TtvxMeasureEditorForm(QWidget *AOwner) : QDialog(AOwner)
+TtvxMeasureEditorForm::TtvxMeasureEditorForm(QWidget *AOwner) : TtvxPagedEditorForm(AOwner)
 {
-    setMinimumSize(300, 389);
-    resize(394 + 12, 350 + 12);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    Pages = named(new QTabWidget(this), "Pages");
-    // Every page's caption shows whole: the form grows to the tabs instead of scrolling them.
-    Pages->setUsesScrollButtons(false);
-    layout->addWidget(Pages, 1);
-    PageGeneral = new QWidget;
-    PageTotals = new QWidget;
-    PageFiltering = new QWidget;
-    PageStyle = new QWidget;
-    PageFormat = new QWidget;
-    for (QWidget *page : {PageGeneral, PageTotals, PageFiltering, PageStyle, PageFormat})
-        Pages->addTab(page, QString());
+    PageGeneral = AddPage("PageGeneral");
+    PageTotals = AddPage("PageTotals");
+    PageFiltering = AddPage("PageFiltering");
+    PageStyle = AddPage("PageStyle");
+    PageFormat = AddPage("PageFormat");
     BuildGeneralPage();
     BuildTotalsPage();
     BuildFilteringPage();
     BuildStylePage();
     FormatFrame = new TtvxFormatEditorFrame(PageFormat);
     (new QVBoxLayout(PageFormat))->addWidget(FormatFrame);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OkBtn = named(new QPushButton(this), "OkBtn");
-    CancelBtn = named(new QPushButton(this), "CancelBtn");
-    ApplyBtn = named(new QPushButton(this), "ApplyBtn");
-    OkBtn->setDefault(true);
-    for (QPushButton *b : {OkBtn, CancelBtn, ApplyBtn})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
-    connect(OkBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(ApplyBtn, &QPushButton::clicked, this, [this] { ShowingErrors([this] { ApplyChanges(); }); });
 }
 
 TtvxMeasureEditorForm::~TtvxMeasureEditorForm() = default;
@@ -229,11 +195,7 @@ void TtvxMeasureEditorForm::BuildStylePage()
 
 void TtvxMeasureEditorForm::SetTexts()
 {
-    const QString caption = FMeasure->StoredCaption().isEmpty() ? FMeasure->Name() : FMeasure->StoredCaption();
-    setWindowTitle(tvxText("sMeasureEditor") + QStringLiteral(" [%1]").arg(caption));
-    OkBtn->setText(tvxText("sOkBtn"));
-    CancelBtn->setText(tvxText("sCancelBtn"));
-    ApplyBtn->setText(tvxText("sApplyBtn"));
+    SetCommonTexts("sMeasureEditor", FMeasure->StoredCaption(), FMeasure->Name());
     const char *pageKeys[] = {"sGeneral", "sTotals", "sFiltering", "sDataMarker", "sDisplayFormat"};
     for (int i = 0; i < Pages->count(); ++i)
         Pages->setTabText(i, tvxText(pageKeys[i]));
@@ -265,6 +227,9 @@ void TtvxMeasureEditorForm::SetTexts()
         action->setText(tvxText(key));
         action->setToolTip(tvxText(key));
     }
+    const std::pair<QAction *, int> images[] = {{actAdd, 0}, {actEdit, 4}, {actDelete, 1}, {actMoveUp, 2}, {actMoveDown, 3}};
+    for (const auto &[action, image] : images)
+        action->setIcon(tvxImageIcon(GetResources()->HighlightsImages(), image));
     for (QComboBox *c : {cbAggregate, cbAggregateForTotals}) {
         const QSignalBlocker block(c);
         c->clear();
@@ -279,15 +244,8 @@ bool TtvxMeasureEditorForm::Execute(TtvxSlice *ASlice, TtvxMeasureField *AMeasur
     FSlice = ASlice;
     FMeasure = AMeasure;
     SetTexts();
-    Pages->setCurrentIndex(PageIndex);
     LoadFromMeasure();
-    // The texts decide how wide the page captions are.
-    resize(size().expandedTo(minimumSizeHint()));
-    const bool ok = ExecModal(this) == mrOk;
-    if (ok)
-        ApplyChanges();
-    deleteLater();
-    return ok;
+    return RunModal(PageIndex);
 }
 
 void TtvxMeasureEditorForm::LoadFromMeasure()

@@ -3,7 +3,7 @@
 // filtering, highlight rules, display format). It works on its own copies until OK or
 // Apply; only a script procedure created by a double click reaches the slice at once.
 
-#include <QDialog>
+#include "views/tvxPagedEditorForm.h"
 
 class QAction;
 class QCheckBox;
@@ -12,8 +12,6 @@ class QHeaderView;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPushButton;
-class QTabWidget;
 class QToolBar;
 class TtvxFormatEditorFrame;
 class TtvxMeasureField;
@@ -22,7 +20,7 @@ class TtvxRadioGroupBox;
 class TtvxSlice;
 class TtvxUnlimitedSpinEdit;
 
-class TtvxMeasureEditorForm : public QDialog {
+class TtvxMeasureEditorForm : public TtvxPagedEditorForm {
 public:
     explicit TtvxMeasureEditorForm(QWidget *AOwner = nullptr);
     ~TtvxMeasureEditorForm() override;
@@ -31,11 +29,9 @@ public:
     // itself once it has closed.
     bool Execute(TtvxSlice *ASlice, TtvxMeasureField *AMeasure, int PageIndex);
     // Writes every page into the measure in one recomputation (OK and Apply).
-    void ApplyChanges();
+    void ApplyChanges() override;
 
-    QTabWidget *Pages;
     QWidget *PageGeneral, *PageTotals, *PageFiltering, *PageStyle, *PageFormat;
-    QPushButton *OkBtn, *CancelBtn, *ApplyBtn;
     // General
     QLabel *lblName, *lblCaption, *lblAggregate, *lblBaseField, *lblFunction, *lblOrder;
     QLineEdit *edName, *edCaption;
