@@ -1,16 +1,26 @@
 #include "views/tvxDialogControls.h"
 
+#include "platform/graphics/ImageList.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <limits>
+
+QIcon tvxImageIcon(const TImageList *AImages, int AIndex)
+{
+    return AImages && AIndex >= 0 && AIndex < AImages->Count() ? QIcon(QPixmap::fromImage(AImages->GetImage(AIndex)))
+                                                               : QIcon();
+}
 
 // --- combo ---
 

@@ -11,6 +11,10 @@
 
 class QButtonGroup;
 class QRadioButton;
+class TImageList;
+
+// An image of an engine image list as an icon; an empty icon past its end.
+QIcon tvxImageIcon(const TImageList *AImages, int AIndex);
 
 class TtvxNotifyingCombo : public QComboBox {
 public:

@@ -1,6 +1,7 @@
 #include "views/tvxFormulaEditor.h"
 
 #include "views/tvxDataTreeForm.h"
+#include "views/tvxDialogControls.h"
 #include "views/tvxDialogTexts.h"
 
 #include "slice/tvxInterpreter.h"
@@ -10,7 +11,6 @@
 #include "slice/tvxSliceField.h"
 
 #include "engine/tvxComponent.h"
-#include "platform/graphics/ImageList.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
 #include "platform/script/Script.h"
@@ -34,8 +34,7 @@ constexpr std::pair<const char *, const char *> kSystemVariables[] = {
 
 QIcon toolImage(int AIndex)
 {
-    const TImageList *images = GetResources()->ToolImages();
-    return images && AIndex < images->Count() ? QIcon(QPixmap::fromImage(images->GetImage(AIndex))) : QIcon();
+    return tvxImageIcon(GetResources()->ToolImages(), AIndex);
 }
 
 // The lines of a text list as the memo shows them.
