@@ -6,6 +6,7 @@
 #include "app/CubeCommands.h"
 #include "app/LoginForm.h"
 #include "app/ModuleDialog.h"
+#include "app/RightsCommands.h"
 
 #include "engine/tvxCubeFile.h"
 
@@ -80,11 +81,13 @@ TForm1::TForm1(TUiPort &ui)
     fmConfigConexion_ = static_cast<TfmConfigConexion *>(&AddForm(std::make_unique<TfmConfigConexion>(*this)));
     fmConexion_ = static_cast<TfmConexion *>(&AddForm(std::make_unique<TfmConexion>(*this)));
     fmEmpresas_ = static_cast<TfmEmpresas *>(&AddForm(std::make_unique<TfmEmpresas>(*this)));
-    for (const TModuleDefinition &m : ModuleDefinitions())
-        AddForm(std::make_unique<TModuleDialog>(*this, m));
+    for (const auto *modules : {&ModuleDefinitions(), &MarketingModuleDefinitions()})
+        for (const TModuleDefinition &m : *modules)
+            AddForm(std::make_unique<TModuleDialog>(*this, m));
     AddForm(std::make_unique<TForm2>());
 
     RegisterHandlers();
+    AddRightsCommands(*this);
     FormCreate();
 }
 

@@ -1,52 +1,190 @@
-// The predefined modules: their dialogs, fixed queries and cubes.
+// The predefined and marketing modules: their dialogs, fixed queries, cubes
+// and upload preparation.
+#include "app/Form1.h"
 #include "app/ModuleDialog.h"
+#include "app/ModuleQueries.h"
 
 namespace {
 
-TModuleOption tipoVenta(const char *caption, const char *neta)
+QString text(const char *utf8)
 {
-    return {QStringLiteral("rgTipoVenta"), QString::fromUtf8(caption), QStringLiteral("TIPO_VENTA"),
-            {QString::fromUtf8(neta), QStringLiteral("Bruta")}, {QStringLiteral("N"), QStringLiteral("B")}, true};
+    return QString::fromUtf8(utf8);
+}
+
+QStringList words(const char *names)
+{
+    return QString::fromLatin1(names).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+TModuleOption tipoVenta(const char *caption, const char *param, const char *neta)
+{
+    return {QStringLiteral("rgTipoVenta"), text(caption), QString::fromLatin1(param),
+            {text(neta), QStringLiteral("Bruta")}, {QStringLiteral("N"), QStringLiteral("B")}, true};
 }
 
 TModuleOption tipoDesglose(const char *mensual, bool resetOnShow)
 {
     return {QStringLiteral("rgTipoDesglose"), QStringLiteral("Tipo de Desglose:"), QStringLiteral("DESGLOSE"),
-            {QString::fromUtf8(mensual), QStringLiteral("Diario, Semanal, Mensual, Trimestral, Anual")},
+            {text(mensual), QStringLiteral("Diario, Semanal, Mensual, Trimestral, Anual")},
             {QStringLiteral("M"), QStringLiteral("D")}, resetOnShow};
 }
 
-QStringList words(const char *text)
+TModuleOption tipoDocumento(const char *cargos, const char *creditos, const char *cargo, const char *credito)
 {
-    return QString::fromLatin1(text).split(QLatin1Char(' '));
+    return {QStringLiteral("rgTipoDocumento"), QStringLiteral("Tipo de Documentos:"), QStringLiteral("TIPO_DOCTO"),
+            {QStringLiteral("Todos los documentos"), text(cargos), text(creditos)},
+            {QStringLiteral("%"), QString::fromLatin1(cargo), QString::fromLatin1(credito)}, true};
 }
 
-TModuleDefinition ventas()
+// The upload of a module's rows: its key columns and its cloud table, named
+// with the company placeholder the command gave the dialog.
+std::function<void(const TModuleDialog &, TForm1 &)> upload(const char *keys, const char *table,
+                                                            std::function<bool(const TModuleDialog &)> when = {})
 {
+    return [=](const TModuleDialog &dialog, TForm1 &form1) {
+        if (when && !when(dialog))
+            return;
+        form1.gEnvDatos = QStringLiteral("S");
+        form1.gCampoLlave = QString::fromLatin1(keys);
+        form1.gTablaAmazon = QStringLiteral("QVX_") + dialog.FEmpresa + QString::fromLatin1(table);
+    };
+}
+
+TModuleDefinition module(const char *key, const char *form, const char *caption, const char *cube, bool cutOff,
+                         std::vector<TModuleOption> options, const char *fields, const char *uploadKeys,
+                         bool uploadKeysVisible)
+{
+    TModuleDefinition m;
+    m.Key = QString::fromLatin1(key);
+    m.FormName = QString::fromLatin1(form);
+    m.Caption = text(caption);
+    m.CubeName = text(cube);
+    m.Sql = ModuleQuery(m.Key);
+    m.CutOff = cutOff;
+    m.Options = std::move(options);
+    m.FieldList = words(fields);
+    m.UploadKeys = words(uploadKeys);
+    m.UploadKeysVisible = uploadKeysVisible;
+    return m;
+}
+
+const char *const kSalesFields = "ARTICULO CLAVE_ARTICULO CLAVE_CLIENTE CLIENTE GRUPO_LINEA LINEA_ARTICULO MONEDA "
+                                 "TIPO_CLIENTE UNIDAD VENDEDOR";
+
+std::vector<TModuleDefinition> predefined()
+{
+    std::vector<TModuleDefinition> all;
+    all.push_back(module("110", "fmVentas1", "Módulo de Ventas", "Módulo de Ventas", false,
+                         {tipoVenta("Tipo de Venta:", "TIPO_VENTA", "Neta"),
+                          tipoDesglose("Mensual, Trimestral, Anual", false)},
+                         (QByteArray(kSalesFields) + " VENTA_VE_IMPORTE VENTA_VE_UNID ZONA_CLIENTE").constData(),
+                         "ARTICULO CLIENTE FECHA MONEDA VENDEDOR", false));
+    all.push_back(module("111", "fmPDV1", "Módulo de Punto de Venta", "Módulo de Punto de Venta", false,
+                         {tipoVenta("Tipo de Venta:", "TIPO_VENTA", "Neta"),
+                          tipoDesglose("Mensual, Trimestral, Anual", false)},
+                         (QByteArray(kSalesFields) + " VENTA_PV_IMPORTE VENTA_PV_UNID ZONA_CLIENTE").constData(),
+                         "ARTICULO CLIENTE FECHA MONEDA", false));
+    all.push_back(module("112", "fmVentaPdv1", "Módulo de Ventas y Punto de Venta",
+                         "Módulo de Ventas y Punto de Venta (Artículos, Almacenes)", false,
+                         {tipoVenta("Tipo de Venta:", "TIPO_VENTA", "Neta")},
+                         "ALMACEN ARTICULO CLAVE_ARTICULO FECHA GRUPO_LINEA LINEA_ARTICULO UNIDAD VENTA_IMPORTE "
+                         "VENTA_UNID",
+                         "ALMACEN ARTICULO FECHA", false));
+    all.push_back(module("113", "fmVentaPdvInv1", "Módulo de Ventas, PDV e Inventarios",
+                         "Módulo de Ventas, PDV e Inventarios", false,
+                         {tipoVenta("Tipo de Compra:", "TIPO_VENTA", "Neta (AWS)")},
+                         "ALMACEN ARTICULO CAJA CAJERO CLAVE_SIS CLIENTE COSTO_IMPORTE FECHA FOLIO_VE_PV GRUPO_LINEA "
+                         "LINEA_ARTICULO MONEDA TIPO_CLIENTE UTILIDAD VENDEDOR VENTA_IMPORTE VENTA_UNID ZONA_CLIENTE",
+                         "ARTICULO CLAVE_SIS FOLIO_VE_PV", true));
+    all.back().PrepareUpload = upload("CLAVE_SIS, FOLIO_VE_PV, ARTICULO", "_VE_PV_IN_NETAS", [](const TModuleDialog &d) {
+        return d.OptionValue(QStringLiteral("TIPO_VENTA")) == QLatin1String("N");
+    });
+    all.push_back(module("114", "fmCxC1", "Módulo de Cuentas por Cobrar (Clientes)",
+                         "Módulo de Cuentas por Cobrar (Clientes)", true, {},
+                         "CLAVE_CLIENTE CLIENTE COBRADOR COND_PAGO DIAS_RECUPERACION FECHA MONEDA ROTACION "
+                         "SALDO_ANTICIPOS SALDO_CXC SALDO_PROMEDIO TIPO_CLIENTE VENDEDOR VENTAS_NETAS ZONA_CLIENTE",
+                         "", false));
+    all.push_back(module("115", "fmCxC2", "Módulo de Cuentas por Cobrar (Documentos)",
+                         "Módulo Cuentas por Cobrar (Documentos)", false,
+                         {tipoDocumento("Solo Cargos", "Solo Créditos", "C", "R")},
+                         "CARGOCREDITO CLAVE_CLIENTE CLIENTE COBRADOR CONCEPTO_CC COND_PAGO FECHA FOLIO IMPORTE "
+                         "MONEDA_CLIENTE SALDO TIPO_CLIENTE VENDEDOR ZONA_CLIENTE",
+                         "CONCEPTO_CC FOLIO", true));
+    all.back().PrepareUpload = upload("FOLIO, CONCEPTO_CC", "_DOCTOS_CC");
+    all.push_back(module("121", "fmCompras1", "Módulo de Compras", "Módulo de Compras", false,
+                         {tipoVenta("Tipo de Compra:", "TIPO_COMPRA", "Neta (AWS)"),
+                          tipoDesglose("Mensual, Trimestral, Anual (AWS)", true)},
+                         "ARTICULO CLAVE_ARTICULO CLAVE_PROV COMPRA_IMPORTE COMPRA_UNID FECHA GRUPO_LINEA "
+                         "LINEA_ARTICULO MONEDA PROVEEDOR TIPO_PROVEEDOR UNIDAD",
+                         "ARTICULO FECHA PROVEEDOR", true));
+    all.back().PrepareUpload = upload("PROVEEDOR, ARTICULO, FECHA", "_COMPRAS_NETAS_MENSUALES", [](const TModuleDialog &d) {
+        return d.OptionValue(QStringLiteral("TIPO_COMPRA")) == QLatin1String("N")
+               && d.OptionValue(QStringLiteral("DESGLOSE")) == QLatin1String("M");
+    });
+    all.push_back(module("122", "fmCXP1", "Módulo de Cuentas por Pagar (Proveedores)", "Módulo de Cuentas por Pagar",
+                         true, {},
+                         "CLAVE_PROV COMPRAS_NETAS DIAS_PLAZO FECHA MONEDA PROVEEDOR ROTACION SALDO_ANTICIPOS "
+                         "SALDO_CXP SALDO_PROMEDIO TIPO_PROV",
+                         "", false));
+    all.push_back(module("123", "fmCXP2", "Módulo de Cuentas por Pagar (Documentos)",
+                         "Módulo Cuentas por Pagar (Documentos)", false,
+                         {tipoDocumento("Solo Cargos", "Solo Créditos", "C", "R")},
+                         "CARGOCREDITO CLAVE_PROVEEDOR COD_PAGO CONCEPTO_CP FECHA FOLIO IMPORTE PROVEEDOR SALDO "
+                         "TIPO_PROVEEDOR",
+                         "CONCEPTO_CP FOLIO PROVEEDOR", true));
+    all.back().PrepareUpload = upload("PROVEEDOR, FOLIO, CONCEPTO_CP ", "_DOCTOS_CP");
+    all.push_back(module("131", "fmInvent1", "Módulo de Inventarios (Artículos)", "Módulo de Inventarios (Artículos)",
+                         true, {},
+                         "ALMACEN ARTICULO CLAVE_ARTICULO GRUPO_LINEA INV_PROMEDIO INV_UNIDADES INV_VALOR "
+                         "LINEA_ARTICULO ROTACION",
+                         "", false));
+    all.push_back(module("132", "fmInvent2", "Módulo de Inventarios (Documentos)", "Módulo de Inventarios (Documentos)",
+                         false, {tipoDocumento("Solo Entradas", "Solo Salidas", "E", "S")},
+                         "ALMACEN ARTICULO CENTRO_COSTO CLAVE_ARTICULO CONCEPTO_IN COSTO_TOTAL COSTO_UNITARIO "
+                         "ENTRADASALIDA FECHA FOLIO GRUPO_LINEA LINEA_ARTICULO UNIDAD UNIDADES",
+                         "ARTICULO CONCEPTO_IN FOLIO", true));
+    all.back().PrepareUpload = upload("CONCEPTO_IN, FOLIO, ARTICULO", "_DOCTOS_IN");
+    return all;
+}
+
+// The columns every marketing cube shares, after its own ones.
+const char *const kTaskFields = "ASUNTO AVANCE CALIFICACION CONCLUIDO ESTATUS FECHA_CONCLUIDA FECHA_CREACION FOLIO GIRO "
+                                "HORA_CONCLUIDA NOMBRE_COMERCIAL NOMBRE_CONTACTO ORIGEN PRIORIDAD TIPO_CONTACTO "
+                                "TIPO_TAREA USUARIO_CREADOR USUARIO_RESPONSABLE VALOR_ECONOMICO";
+
+TModuleDefinition marketing(const char *key, const char *form, const char *caption, const char *cube,
+                            const char *suffix, const QString &fields, const char *note)
+{
+    TModuleDefinition m = module(key, form, caption, cube, false, {}, "", "", false);
+    m.Sql = QualifyTaskColumns(m.Sql);
+    m.FieldList = fields.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    m.DateFromParam = QStringLiteral("F_FECHA_INICIAL_") + QString::fromLatin1(suffix);
+    m.DateToParam = QStringLiteral("F_FECHA_FINAL_") + QString::fromLatin1(suffix);
+    m.Note = text(note);
+    return m;
+}
+
+std::vector<TModuleDefinition> marketingModules()
+{
+    const QString task = QString::fromLatin1(kTaskFields);
+    QStringList opportunities = words(kTaskFields) + words("FECHA_INICIO HORA_INICIO HORAS_ACCIONES");
+    opportunities.sort();
     return {
-        QStringLiteral("110"),
-        QStringLiteral("fmVentas1"),
-        QStringLiteral("Módulo de Ventas"),
-        QStringLiteral("Módulo de Ventas"),
-        QStringLiteral(
-            "SELECT C.NOMBRE ARTICULO, D.NOMBRE LINEA_ARTICULO, E.NOMBRE GRUPO_LINEA, A.NOMBRE CLIENTE,F.NOMBRE "
-            "ZONA_CLIENTE, G.NOMBRE TIPO_CLIENTE, H.NOMBRE VENDEDOR, B.UNIDAD_VENTA UNIDAD, B.VENTA_UNID VENTA_VE_UNID, "
-            "B.VENTA_IMPORTE VENTA_VE_IMPORTE, B.FECHA FECHA, I.NOMBRE MONEDA, J.CLAVE_CLIENTE, K.CLAVE_ARTICULO FROM "
-            "CLIENTES A LEFT JOIN ORSP_VE_VENTAS_CLI(A.CLIENTE_ID, :FECHA_INICIAL, :FECHA_FINAL, :TIPO_VENTA, 'A', "
-            ":DESGLOSE) B ON (A.CLIENTE_ID = B.CLIENTE_ID) INNER JOIN ARTICULOS C ON (B.ARTICULO_ID = C.ARTICULO_ID) "
-            "LEFT JOIN LINEAS_ARTICULOS D ON (C.LINEA_ARTICULO_ID = D.LINEA_ARTICULO_ID) LEFT JOIN GRUPOS_LINEAS E ON "
-            "(D.GRUPO_LINEA_ID = E.GRUPO_LINEA_ID) LEFT JOIN ZONAS_CLIENTES F ON (A.ZONA_CLIENTE_ID = "
-            "F.ZONA_CLIENTE_ID) LEFT JOIN TIPOS_CLIENTES G ON (A.TIPO_CLIENTE_ID = G.TIPO_CLIENTE_ID) LEFT JOIN "
-            "VENDEDORES H ON (A.VENDEDOR_ID = H.VENDEDOR_ID) LEFT JOIN MONEDAS I ON (I.MONEDA_ID = A.MONEDA_ID) LEFT "
-            "JOIN GET_CLAVE_CLI(A.CLIENTE_ID) J ON (A.CLIENTE_ID = J.CLIENTE_ID) LEFT JOIN "
-            "GET_CLAVE_ART(C.ARTICULO_ID) K ON (C.ARTICULO_ID = K.ARTICULO_ID) WHERE B.ARTICULO_ID <> 0 "),
-        false,
-        {tipoVenta("Tipo de Venta:", "Neta"), tipoDesglose("Mensual, Trimestral, Anual", false)},
-        words("ARTICULO CLAVE_ARTICULO CLAVE_CLIENTE CLIENTE GRUPO_LINEA LINEA_ARTICULO MONEDA TIPO_CLIENTE UNIDAD "
-              "VENDEDOR VENTA_VE_IMPORTE VENTA_VE_UNID ZONA_CLIENTE"),
-        words("ARTICULO CLIENTE FECHA MONEDA VENDEDOR"),
-        false,
-        nullptr,
+        marketing("149", "fmVelmoFO1", "Velmomarketing Oportunidades y Fidelizaciones",
+                  "Velmomarketing Oportunidades y Fidelizaciones", "CREACION", opportunities.join(QLatin1Char(' ')), ""),
+        marketing("150", "fmVelmoAcciones1", "Velmomarketing Acciones de Oportunidades y Fidelizaciones",
+                  "Velmomarketing Acciones de Oportunidades y Fidelizaciones ", "ACCION",
+                  QStringLiteral("ACCION_FECHA ACCION_FECHA_CREACION ACCION_HORA_FINAL ACCION_HORA_INICIAL "
+                                 "ACCION_HORAS_TRABAJADAS ACCION_NOTA ACCION_USUARIO_CREADOR ")
+                      + task,
+                  "* Las variables sin prefijo ACCION pertenecen a la Oportunidad o a la Fidelización."),
+        marketing("151", "fmVelmoActividades1", "Velmomarketing Actividades de Oportunidades y Fidelizaciones",
+                  "Velmomarketing Actividades de Oportunidades y Fidelizaciones", "ACTIVIDAD",
+                  QStringLiteral("ACTIV_ACTIVIDAD ACTIV_CONTACTO ACTIV_FECHA_CREACION ACTIV_FECHA_FINAL "
+                                 "ACTIV_FECHA_INICIAL ACTIV_HORA_INICIAL ACTIV_NOTA ACTIV_USUARIO_CREADOR "
+                                 "ACTIV_USUARIO_RESPONSABLE ")
+                      + task,
+                  "* Las variables sin prefijo ACTIV pertenecen a la Oportunidad o a la Fidelización."),
     };
 }
 
@@ -54,6 +192,21 @@ TModuleDefinition ventas()
 
 const std::vector<TModuleDefinition> &ModuleDefinitions()
 {
-    static const std::vector<TModuleDefinition> modules = {ventas()};
+    static const std::vector<TModuleDefinition> modules = predefined();
     return modules;
+}
+
+const std::vector<TModuleDefinition> &MarketingModuleDefinitions()
+{
+    static const std::vector<TModuleDefinition> modules = marketingModules();
+    return modules;
+}
+
+const TModuleDefinition *FindModuleDefinition(const QString &key)
+{
+    for (const auto *list : {&ModuleDefinitions(), &MarketingModuleDefinitions()})
+        for (const TModuleDefinition &m : *list)
+            if (m.Key == key)
+                return &m;
+    return nullptr;
 }

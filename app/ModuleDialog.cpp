@@ -42,10 +42,10 @@ QString TModuleDialog::OptionValue(const QString &param) const
 void TModuleDialog::SetParams(TFbParams &params) const
 {
     if (definition_.CutOff)
-        params.ByName(QStringLiteral("FECHA_INICIAL")).SetAsString(QStringLiteral("01/01/1000"));
+        params.ByName(definition_.DateFromParam).SetAsString(QStringLiteral("01/01/1000"));
     else
-        params.ByName(QStringLiteral("FECHA_INICIAL")).SetAsDate(dbFechaIni.date());
-    params.ByName(QStringLiteral("FECHA_FINAL")).SetAsDate(dbFechaFin.date());
+        params.ByName(definition_.DateFromParam).SetAsDate(dbFechaIni.date());
+    params.ByName(definition_.DateToParam).SetAsDate(dbFechaFin.date());
     for (size_t i = 0; i < definition_.Options.size(); ++i)
         params.ByName(definition_.Options[i].Param).SetAsString(definition_.Options[i].Values.value(OptionIndex[i]));
 }

@@ -37,10 +37,18 @@ struct TModuleDefinition {
     bool UploadKeysVisible;
     // Prepares the upload of an uploadable module once its query opened.
     std::function<void(const TModuleDialog &dialog, TForm1 &form1)> PrepareUpload;
+    // The parameters the two date pickers fill; the marketing modules name their own.
+    QString DateFromParam = QStringLiteral("FECHA_INICIAL");
+    QString DateToParam = QStringLiteral("FECHA_FINAL");
+    QString Note; // a note under the period (the marketing dialogs)
 };
 
-// The modules the program offers, by right key.
+// The predefined modules the program offers, in the order of their keys.
 const std::vector<TModuleDefinition> &ModuleDefinitions();
+// The three marketing modules, run on a database of the catalogue.
+const std::vector<TModuleDefinition> &MarketingModuleDefinitions();
+// A module of either list by its key; nullptr for an unknown key.
+const TModuleDefinition *FindModuleDefinition(const QString &key);
 
 // The parameter dialog of a module. Accepting it refills the main window's
 // cube from the module's query; the dialog then ends with OK even when the

@@ -48,6 +48,8 @@ public:
             dates->addRow(QStringLiteral("al:"), to);
         }
         layout->addWidget(period);
+        if (!def.Note.isEmpty())
+            layout->addWidget(new QLabel(def.Note, this));
         for (size_t i = 0; i < def.Options.size(); ++i)
             layout->addWidget(optionGroup(def.Options[i], i));
         layout->addWidget(new QLabel(QStringLiteral("Lista de Campos del Cubo:"), this));

@@ -1,6 +1,8 @@
 -- Two years of documents up to today, from a seeded generator so that a
 -- company always gets the same figures for the same day. @SCALE@ multiplies
--- the number of sales, point-of-sale and purchase documents.
+-- the number of sales, point-of-sale and purchase documents. Today always has
+-- a sale, a point-of-sale ticket and a purchase, none cancelled, so that every
+-- module has rows for a period of today alone (its dialog's default).
 SET SQL DIALECT 3;
 CONNECT '@DB@' USER 'SYSDBA';
 SET TERM ^ ;
@@ -66,6 +68,7 @@ BEGIN
     -- --- sales ---
     S = MOD(S * 48271, 2147483647);
     N = MOD(S, 3 * ESCALA + 1);
+    IF (D = HOY AND N = 0) THEN N = 1;
     K = 0;
     WHILE (K < N) DO
     BEGIN
@@ -73,6 +76,7 @@ BEGIN
       S = MOD(S * 48271, 2147483647); TIPO = IIF(MOD(S, 100) < 5, 'D', 'F');
       S = MOD(S * 48271, 2147483647); EST = IIF(MOD(S, 100) < 3, 'C', 'N');
       S = MOD(S * 48271, 2147483647); ALM = 1 + MOD(S, 3);
+      IF (D = HOY AND K = 0) THEN BEGIN TIPO = 'F'; EST = 'N'; END
       SELECT C.VENDEDOR_ID, C.MONEDA_ID, C.COND_PAGO_ID, P.DIAS_PPAG FROM CLIENTES C
         LEFT JOIN CONDICIONES_PAGO P ON P.COND_PAGO_ID = C.COND_PAGO_ID
         WHERE C.CLIENTE_ID = :CLI INTO VEND, MON, COND, DIAS;
@@ -127,6 +131,7 @@ BEGIN
     -- --- point of sale ---
     S = MOD(S * 48271, 2147483647);
     N = MOD(S, 4 * ESCALA + 1);
+    IF (D = HOY AND N = 0) THEN N = 1;
     K = 0;
     WHILE (K < N) DO
     BEGIN
@@ -134,6 +139,7 @@ BEGIN
       S = MOD(S * 48271, 2147483647); TIPO = IIF(MOD(S, 100) < 3, 'D', 'V');
       S = MOD(S * 48271, 2147483647); EST = IIF(MOD(S, 100) < 2, 'C', 'N');
       S = MOD(S * 48271, 2147483647); CAJA = 1 + MOD(S, 3); CAJERO = 1 + MOD(S / 3, 4);
+      IF (D = HOY AND K = 0) THEN BEGIN TIPO = 'V'; EST = 'N'; END
       ALM = 3;
       SELECT VENDEDOR_ID, MONEDA_ID FROM CLIENTES WHERE CLIENTE_ID = :CLI INTO VEND, MON;
       DOC = GEN_ID(ID_DOCTOS, 1);
@@ -168,6 +174,7 @@ BEGIN
     -- --- purchases, payables and their stock entries ---
     S = MOD(S * 48271, 2147483647);
     N = MOD(S, ESCALA + 1);
+    IF (D = HOY AND N = 0) THEN N = 1;
     K = 0;
     WHILE (K < N) DO
     BEGIN
@@ -175,6 +182,7 @@ BEGIN
       S = MOD(S * 48271, 2147483647); TIPO = IIF(MOD(S, 100) < 4, 'D', 'C');
       S = MOD(S * 48271, 2147483647); EST = IIF(MOD(S, 100) < 2, 'C', 'N');
       S = MOD(S * 48271, 2147483647); ALM = 1 + MOD(S, 2);
+      IF (D = HOY AND K = 0) THEN BEGIN TIPO = 'C'; EST = 'N'; END
       SELECT MONEDA_ID, COND_PAGO_ID FROM PROVEEDORES WHERE PROVEEDOR_ID = :PRV INTO MON, COND;
       DOC = GEN_ID(ID_DOCTOS, 1);
       FOL = FOL + 1;

@@ -103,6 +103,22 @@ BEGIN
         DATEADD(:J * 2 + 1 DAY TO :F), TIME '11:30');
     END
   END
+  -- Today: a task concluded with an action and an activity, and an open one
+  -- with neither, so that a period of today alone has rows in every module.
+  I = I + 1;
+  INSERT INTO TAREAS VALUES (:I, 'T' || LPAD(:I, 6, '0'), 'Visita de presentación', 'VENDEDOR', 'SUPERVISOR', 25000,
+    'Prospecto', 3, 1, 1, 2, 'Contacto ' || :I, 100, CURRENT_DATE, TIME '09:15', CURRENT_DATE, TIME '18:00',
+    CAST(CURRENT_DATE || ' 09:15' AS TIMESTAMP));
+  ACC = ACC + 1;
+  INSERT INTO ACCIONES_TAREAS VALUES (:ACC, :I, CURRENT_DATE, TIME '10:00', TIME '11:30', 'Presentación del catálogo',
+    'VENDEDOR', CAST(CURRENT_DATE || ' 09:30' AS TIMESTAMP));
+  ACT = ACT + 1;
+  INSERT INTO ACTIVIDADES_TAREAS VALUES (:ACT, :I, 2, 1, 'Reunión con compras', 'SUPERVISOR', 'VENDEDOR',
+    CAST(CURRENT_DATE || ' 08:00' AS TIMESTAMP), CURRENT_DATE, CURRENT_DATE, TIME '12:00');
+  I = I + 1;
+  INSERT INTO TAREAS VALUES (:I, 'T' || LPAD(:I, 6, '0'), 'Cotización de mobiliario', 'SUPERVISOR', 'SUPERVISOR', 8000,
+    'Cliente', 1, 2, 2, 1, 'Contacto ' || :I, 10, CURRENT_DATE, TIME '16:40', NULL, NULL,
+    CAST(CURRENT_DATE || ' 16:40' AS TIMESTAMP));
 END^
 SET TERM ; ^
 COMMIT;

@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFont>
+#include <QLockFile>
 #include <QStyleFactory>
 
 #include <gtest/gtest.h>
@@ -84,17 +85,28 @@ extern "C" const char *__lsan_default_suppressions()
     return "leak:libfontconfig\n" QUELVA_FB_LEAK_SUPPRESSIONS;
 }
 
-QString DemoTemplateFolder()
+QString DemoTemplateFolder(bool full)
 {
+    if (full) {
+        // The same folder the demo databases' own tests build.
+        static const QString all = FbDemoFolder(QStringLiteral("quelva-demo-test-"), {});
+        return all;
+    }
     static const QString folder = FbDemoFolder(QStringLiteral("quelva-app-demo-"), {QStringLiteral("--only-empresa")});
     return folder;
 }
 
-TDemoCopy::TDemoCopy()
+TDemoCopy::TDemoCopy(bool full)
 {
-    const QString source = DemoTemplateFolder();
+    const QString source = DemoTemplateFolder(full);
     if (source.isEmpty() || !dir.isValid())
         return;
+    // The full demo's databases are opened by other test programs too: copy
+    // them between their turns.
+    QLockFile turn(source + QStringLiteral("/in-use.lock"));
+    turn.setStaleLockTime(0);
+    if (full)
+        turn.lock();
     copyTree(source + QStringLiteral("/datos"), dir.filePath(QStringLiteral("datos")));
     copyTree(source + QStringLiteral("/home"), dir.filePath(QStringLiteral("home")));
     datos = dir.filePath(QStringLiteral("datos")) + QLatin1Char('/');

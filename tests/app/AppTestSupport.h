@@ -7,21 +7,23 @@
 #include <QTemporaryDir>
 
 // The folder demo/make-demo built once (for the sources of the generator and
-// the day): DIR/datos and DIR/home. Empty when make-demo failed.
-QString DemoTemplateFolder();
+// the day): DIR/datos and DIR/home. Empty when make-demo failed. The full demo
+// adds the branch and the marketing databases to the company.
+QString DemoTemplateFolder(bool full = false);
 
 // A private copy of the demo for one test: its own databases and program
 // folder, with QUELVA_HOME pointing at the program folder and the registry
 // file inside it. The environment is restored when the copy goes.
 class TDemoCopy {
 public:
-    TDemoCopy();
+    explicit TDemoCopy(bool full = false);
     ~TDemoCopy();
     bool Valid() const { return !home.isEmpty(); }
     QString Root() const { return dir.path(); }
     QString Datos() const { return datos; } // with a trailing "/"
     QString Home() const { return home; }
     QString Company(const QString &name = QStringLiteral("EMPRESA_DEMO")) const { return datos + name + ".fdb"; }
+    QString Marketing() const { return Company(QStringLiteral("VELMO_MARKETING")); }
 
 private:
     QTemporaryDir dir;

@@ -11,6 +11,10 @@ inline void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';
 }
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '[' << l.join(QLatin1Char(',')).toStdString() << ']';
+}
 inline void PrintTo(const TShownMessage &m, std::ostream *os)
 {
     *os << "{" << int(m.Type) << ", \"" << m.Text.toStdString() << "\"}";

@@ -40,7 +40,7 @@ struct Connection {
 };
 
 // Runs a module query with its dialog's values and counts the rows.
-int runModuleQuery(Connection &c, const char *sql, bool cutOff, const QString &tipoVenta = QStringLiteral("N"),
+int runModuleQuery(Connection &c, const QByteArray &sql, bool cutOff, const QString &tipoVenta = QStringLiteral("N"),
                    const QString &desglose = QStringLiteral("M"))
 {
     TFbQuery q(&c.db, &c.tr);
@@ -95,22 +95,26 @@ TEST_F(DemoDatabases, EveryModuleQueryReturnsRows)
 {
     for (const QString &company : {QStringLiteral("EMPRESA_DEMO"), QStringLiteral("SUCURSAL_NORTE")}) {
         Connection c(datos + QLatin1Char('/') + company + QStringLiteral(".fdb"), QStringLiteral("SUPERVISOR"));
-        for (const DemoModuleQuery &m : kDemoModuleQueries) {
+        const std::vector<DemoModuleQuery> queries = DemoModuleQueries(false);
+        ASSERT_EQ(queries.size(), 11u);
+        for (const DemoModuleQuery &m : queries) {
             const QString key = QString::fromLatin1(m.key);
             const bool cutOff = key == QLatin1String("114") || key == QLatin1String("122") || key == QLatin1String("131");
-            EXPECT_GT(runModuleQuery(c, m.sql, cutOff), 0) << company.toStdString() << " module " << m.key;
+            EXPECT_GT(runModuleQuery(c, m.sql, cutOff), 0) << company.toStdString() << " module " << m.key.constData();
         }
         // The other options of the sales and purchases dialogs.
-        EXPECT_GT(runModuleQuery(c, kDemoModuleQueries[0].sql, false, QStringLiteral("B"), QStringLiteral("D")), 0);
-        EXPECT_GT(runModuleQuery(c, kDemoModuleQueries[6].sql, false, QStringLiteral("B"), QStringLiteral("D")), 0);
+        EXPECT_GT(runModuleQuery(c, queries[0].sql, false, QStringLiteral("B"), QStringLiteral("D")), 0);
+        EXPECT_GT(runModuleQuery(c, queries[6].sql, false, QStringLiteral("B"), QStringLiteral("D")), 0);
     }
 }
 
 TEST_F(DemoDatabases, MarketingQueriesReturnRows)
 {
     Connection c(datos + QStringLiteral("/VELMO_MARKETING.fdb"), QStringLiteral("SUPERVISOR"));
-    for (const DemoModuleQuery &m : kDemoMarketingQueries)
-        EXPECT_GT(runModuleQuery(c, m.sql, false), 0) << "module " << m.key;
+    const std::vector<DemoModuleQuery> queries = DemoModuleQueries(true);
+    ASSERT_EQ(queries.size(), 3u);
+    for (const DemoModuleQuery &m : queries)
+        EXPECT_GT(runModuleQuery(c, m.sql, false), 0) << "module " << m.key.constData();
 }
 
 TEST_F(DemoDatabases, SalesOfACustomerEqualTheLinesOfItsDocuments)

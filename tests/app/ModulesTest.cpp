@@ -1,0 +1,319 @@
+// The predefined and marketing modules: their fixed queries, their dialogs'
+// parameters and upload preparation, and each run on the demo databases.
+#include "app/CubeCommands.h"
+#include "app/Form1.h"
+#include "app/ModuleDialog.h"
+#include "app/ModuleQueries.h"
+
+#include "AppTestSupport.h"
+#include "ScriptedUi.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The names a select list gives its columns: each item's alias, or its column name.
+QStringList selectAliases(const QString &sql)
+{
+    // The list ends at the first FROM outside parentheses.
+    int depth = 0;
+    qsizetype from = 7;
+    for (; from < sql.size(); ++from) {
+        if (sql[from] == QLatin1Char('('))
+            ++depth;
+        else if (sql[from] == QLatin1Char(')'))
+            --depth;
+        else if (depth == 0 && sql.mid(from, 6) == QLatin1String(" FROM "))
+            break;
+    }
+    const QString list = sql.mid(7, from - 7);
+    QStringList items;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i] == QLatin1Char('('))
+            ++depth;
+        else if (list[i] == QLatin1Char(')'))
+            --depth;
+        else if (list[i] == QLatin1Char(',') && depth == 0) {
+            items << list.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    items << list.mid(start);
+    static const QRegularExpression lastName(QStringLiteral("(\\w+)\\s*$"));
+    QStringList names;
+    for (const QString &item : items)
+        names << lastName.match(item).captured(1).toUpper();
+    return names;
+}
+
+QStringList cubeFields(const TForm1 &form)
+{
+    QStringList names;
+    const TtvxMasterFields *fields = form.tvCube1.Fields();
+    for (int i = 0; i < fields->Count(); ++i)
+        names << fields->Field(i)->CubeFieldName().toUpper();
+    return names;
+}
+
+const TCubeCommand &commandOf(const QString &key)
+{
+    for (const TCubeCommand &c : CubeCommands())
+        if (c.Key == key && !c.Dialog.isEmpty() && FindModuleDefinition(key))
+            return c;
+    throw Exception(QStringLiteral("no command ") + key);
+}
+
+// The main window on demo databases, as after a login: the own tables on the
+// company, the cube query on `cube`.
+class Modules : public ::testing::Test {
+protected:
+    void open(TForm1 &form, const QString &cube, const QString &kind = QStringLiteral("MSP"))
+    {
+        for (auto [db, file] : {std::pair{&form.IBDatabase1, demo.Company()}, std::pair{&form.IBDatabase2, cube}}) {
+            db->DatabaseName = file;
+            db->SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+            db->Open();
+        }
+        form.trTrans2.SetActive(true);
+        form.TIPO_CONN = kind;
+        form.G_NomUsuario = QStringLiteral("SYSDBA");
+        form.Conectar_a_Base_Cat = [] { return true; };
+    }
+    // Runs a module's command with its dialog's defaults, or as `adjust` leaves them.
+    void run(TForm1 &form, const QString &key, std::function<void(TModuleDialog &)> adjust = {})
+    {
+        const TCubeCommand &command = commandOf(key);
+        ui.Confirmations.push_back(true); // close the cube of the module before
+        ui.OnForm<TModuleDialog>(command.Dialog, [this, adjust](TModuleDialog &dialog) {
+            if (adjust)
+                adjust(dialog);
+            ui.Press([&] { dialog.BitBtn2Click(); });
+        });
+        form.Click(command.Handler);
+    }
+
+    TDemoCopy demo{true};
+    TEmptyHome home;
+    TScriptedUi ui;
+};
+
+} // namespace
+
+TEST(ModuleQueries, TheFixedTextsByteForByte)
+{
+    // Length and digest of each text as the modules have always sent it,
+    // blanks at the end included.
+    const struct {
+        const char *key;
+        int length;
+        const char *sha256;
+    } texts[] = {
+        {"110", 1083, "dacd83172f5b63000570d0de50cda39ed031d6360ac7edc69fb8749a01566c6a"},
+        {"111", 1084, "0458b1261aa60cad6e9d678534b3b40f562bb45f9e434d4814b280b1f8808f5e"},
+        {"112", 508, "eed10677e295dcac9eb05e83fbd3d864172af42e42e47b1a18f0f100e60c474b"},
+        {"113", 2187, "91307b8f6fd409e950051f25b5e7dd1ccd8607377843838f227024927dd7d455"},
+        {"114", 895, "d7c8c0e2d308c3539ef499f7c8d58c31b239f8042f1f0c74760c9ffed5385ea9"},
+        {"115", 1211, "165439d4a32bea2c82679eea2f5fc1cdf37e319abe8a19b03050c134cca4a1da"},
+        {"121", 932, "6b4478a87cb9d896add6267f7355b1ddd1c1986ff4df4945fb82414aa29253d4"},
+        {"122", 558, "850803be5354e0a89edcb8d87cac667d41ef51b6d996ad1cb6c868e612bbba7e"},
+        {"123", 776, "1c2028464d8e402e5719f9ea294bb78bfa9f7c1aa0a656dfbe6a8136639dd592"},
+        {"131", 601, "eea54d57e678abd5dcf3f4325980a0264497af33fa1a78f7df99479a3c2ebdf7"},
+        {"132", 1252, "0db6527268f38d0b52f3c36b4cf8d9a9821ebf8ee16d2d0414cd83b6baf27b50"},
+        {"149", 1414, "cad24e226002aafe1f1515692135dcbb29b64d9adc2d6faf1d1ef753cf32bf59"},
+        {"150", 1702, "46c791e68b5ce3ea42f0c644cff622a650e8ab5fb345fd65995f89b8034deea3"},
+        {"151", 1975, "6d1755b18bde3d08ec70a484301c3a8e2157bdbf0f8b803e15f764243ebe6e8f"},
+    };
+    QFile file(QStringLiteral(QUELVA_SOURCE_DIR "/resources/modules/ModuleQueries.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    QStringList keys;
+    for (const auto &t : texts) {
+        const QString key = QString::fromLatin1(t.key);
+        keys << key;
+        const QByteArray sql = ModuleQuery(key).toUtf8();
+        EXPECT_EQ(sql.size(), t.length) << t.key;
+        EXPECT_EQ(QCryptographicHash::hash(sql, QCryptographicHash::Sha256).toHex(), QByteArray(t.sha256)) << t.key;
+        EXPECT_TRUE(data.contains(QByteArray(t.key) + " \"" + sql + "\"\n")) << t.key;
+        // The predefined modules send it unchanged.
+        if (const TModuleDefinition *m = FindModuleDefinition(key); m && key < QLatin1String("149"))
+            EXPECT_EQ(m->Sql.toUtf8(), sql) << t.key;
+    }
+    EXPECT_EQ(ModuleQueryKeys(), keys);
+    EXPECT_THROW(ModuleQuery(QStringLiteral("999")), Exception);
+}
+
+TEST(ModuleQueries, MarketingTaskColumnsAreQualified)
+{
+    EXPECT_EQ(QualifyTaskColumns(QStringLiteral("CASE WHEN (FECHA_CONCLUIDA IS NULL) THEN 'Sí' END CONCLUIDO, "
+                                                "FECHA_CONCLUIDA, HORA_CONCLUIDA, T.FECHA_HORA_CREACION, "
+                                                "A.FECHA_HORA_CREACION, EXTRACT(DAY FROM FECHA_HORA_CREACION) X")),
+              QStringLiteral("CASE WHEN (T.FECHA_CONCLUIDA IS NULL) THEN 'Sí' END CONCLUIDO, T.FECHA_CONCLUIDA, "
+                             "T.HORA_CONCLUIDA, T.FECHA_HORA_CREACION, A.FECHA_HORA_CREACION, "
+                             "EXTRACT(DAY FROM T.FECHA_HORA_CREACION) X"));
+    for (const TModuleDefinition &m : MarketingModuleDefinitions()) {
+        EXPECT_EQ(selectAliases(m.Sql), selectAliases(ModuleQuery(m.Key))) << m.Key.toStdString();
+        EXPECT_FALSE(m.Sql.contains(QRegularExpression(QStringLiteral("[^.\\w](FECHA_CONCLUIDA|HORA_CONCLUIDA)"))));
+    }
+}
+
+TEST_F(Modules, EachRunsOnBothCompaniesWithItsDefaults)
+{
+    ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
+    for (const QString &company : {QStringLiteral("EMPRESA_DEMO"), QStringLiteral("SUCURSAL_NORTE")}) {
+        TForm1 form(ui);
+        open(form, demo.Company(company));
+        for (const TModuleDefinition &m : ModuleDefinitions()) {
+            const std::string where = company.toStdString() + " " + m.Key.toStdString();
+            ui.Messages.clear();
+            run(form, m.Key);
+            ASSERT_TRUE(form.tvCube1.Active()) << where << " " << (ui.Messages.empty() ? "" : ui.Messages.back().Text.toStdString());
+            EXPECT_GT(form.tvCube1.SourceHolder()->RecordsCount(), 0) << where;
+            EXPECT_EQ(cubeFields(form), selectAliases(m.Sql)) << where;
+            EXPECT_EQ(form.CUBO, m.CubeName) << where;
+            EXPECT_EQ(form.dsDataset.SelectSQL(), m.Sql) << where;
+            EXPECT_EQ(form.tvCube1.Caption(), QStringLiteral("Nombre: ") + m.CubeName) << where;
+        }
+    }
+}
+
+TEST_F(Modules, OptionsBecomeParametersAndTheUploadIsPrepared)
+{
+    ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
+    TForm1 form(ui);
+    open(form, demo.Company());
+    auto param = [&](const char *name) { return form.dsDataset.Params().ByName(QString::fromLatin1(name)).Value; };
+    const QString e = QStringLiteral("DATOS_EMPRESA");
+    const struct {
+        const char *key;
+        std::vector<int> options; // the chosen item of each option group
+        const char *params;       // NAME=VALUE pairs the query receives
+        const char *envDatos, *campoLlave;
+        QString tabla;
+    } cases[] = {
+        {"110", {0, 0}, "TIPO_VENTA=N DESGLOSE=M", "N", "", ""},
+        {"110", {1, 1}, "TIPO_VENTA=B DESGLOSE=D", "N", "", ""},
+        {"113", {0}, "TIPO_VENTA=N", "S", "CLAVE_SIS, FOLIO_VE_PV, ARTICULO", "QVX_" + e + "_VE_PV_IN_NETAS"},
+        {"113", {1}, "TIPO_VENTA=B", "N", "", ""},
+        {"115", {2}, "TIPO_DOCTO=R", "S", "FOLIO, CONCEPTO_CC", "QVX_" + e + "_DOCTOS_CC"},
+        {"121", {0, 0}, "TIPO_COMPRA=N DESGLOSE=M", "S", "PROVEEDOR, ARTICULO, FECHA",
+         "QVX_" + e + "_COMPRAS_NETAS_MENSUALES"},
+        {"121", {0, 1}, "TIPO_COMPRA=N DESGLOSE=D", "N", "", ""},
+        {"123", {1}, "TIPO_DOCTO=C", "S", "PROVEEDOR, FOLIO, CONCEPTO_CP ", "QVX_" + e + "_DOCTOS_CP"},
+        {"132", {0}, "TIPO_DOCTO=%", "S", "CONCEPTO_IN, FOLIO, ARTICULO", "QVX_" + e + "_DOCTOS_IN"},
+    };
+    for (const auto &c : cases) {
+        run(form, QString::fromLatin1(c.key), [&](TModuleDialog &dialog) {
+            EXPECT_EQ(dialog.FEmpresa, commandOf(QString::fromLatin1(c.key)).UploadPlaceholder ? e : QString());
+            dialog.dbFechaIni = dialog.dbFechaIni.addYears(-1);
+            for (size_t i = 0; i < c.options.size(); ++i)
+                dialog.OptionIndex[i] = c.options[i];
+        });
+        ASSERT_TRUE(form.tvCube1.Active()) << c.key;
+        for (const QString &pair : QString::fromLatin1(c.params).split(QLatin1Char(' '))) {
+            const QStringList nv = pair.split(QLatin1Char('='));
+            EXPECT_EQ(param(qPrintable(nv[0])).toString(), nv[1]) << c.key << " " << c.params;
+        }
+        EXPECT_EQ(param("FECHA_INICIAL").toDate(), QDate::currentDate().addYears(-1)) << c.key;
+        EXPECT_EQ(param("FECHA_FINAL").toDate(), QDate::currentDate()) << c.key;
+        EXPECT_EQ(form.gEnvDatos, QString::fromLatin1(c.envDatos)) << c.key << " " << c.params;
+        EXPECT_EQ(form.gCampoLlave, QString::fromLatin1(c.campoLlave)) << c.key;
+        EXPECT_EQ(form.gTablaAmazon, c.tabla) << c.key;
+        EXPECT_EQ(form.tbtnSincronizarQuelvaNube.Enabled, form.gEnvDatos == QLatin1String("S")) << c.key;
+    }
+    // The cut-off modules send their fixed start as a text.
+    run(form, QStringLiteral("131"));
+    EXPECT_EQ(param("FECHA_INICIAL"), QVariant(QStringLiteral("01/01/1000")));
+}
+
+TEST_F(Modules, ReopeningResetsTheDialogButTheSalesBreakdown)
+{
+    TForm1 form(ui);
+    for (const char *key : {"110", "121", "115"}) {
+        auto &dialog = dynamic_cast<TModuleDialog &>(*form.FindForm(commandOf(QString::fromLatin1(key)).Dialog));
+        ui.OnForm<TModuleDialog>(dialog.Name(), [](TModuleDialog &d) {
+            std::fill(d.OptionIndex.begin(), d.OptionIndex.end(), 1);
+            d.dbFechaIni = d.dbFechaFin = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
+            d.ModalResult = mrCancel;
+        });
+        dialog.ShowModal(ui);
+        ui.OnForm<TModuleDialog>(dialog.Name(), [](TModuleDialog &d) { d.ModalResult = mrCancel; });
+        dialog.ShowModal(ui);
+        EXPECT_EQ(dialog.dbFechaIni.date(), QDate::currentDate()) << key;
+        EXPECT_EQ(dialog.dbFechaFin.date(), QDate::currentDate()) << key;
+        EXPECT_EQ(dialog.OptionIndex[0], 0) << key;
+        if (dialog.OptionIndex.size() > 1)
+            EXPECT_EQ(dialog.OptionIndex[1], QLatin1String(key) == QLatin1String("110") ? 1 : 0) << key;
+    }
+}
+
+TEST_F(Modules, AQueryErrorLeavesTheCubeClosedAndStillOffersTheLayouts)
+{
+    QTemporaryDir dir;
+    const QString shell = CreateErpShell(dir.filePath(QStringLiteral("sin_procedimientos.fdb")));
+    TForm1 form(ui);
+    open(form, shell);
+    run(form, QStringLiteral("110"));
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Type, mtError);
+    EXPECT_TRUE(ui.Messages[0].Text.contains(QStringLiteral("CLIENTES"))) << ui.Messages[0].Text.toStdString();
+    EXPECT_FALSE(form.tvCube1.Active());
+    EXPECT_FALSE(form.ToolButton1.Enabled);
+    ASSERT_EQ(ui.FileFolders.size(), 1u);
+    EXPECT_TRUE(ui.FileFolders[0].endsWith(QStringLiteral("/EsquemasVentas/")));
+}
+
+TEST_F(Modules, MarketingModulesRunOnTheCatalogueDatabase)
+{
+    ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
+    // The marketing product's tables may share the task columns the queries
+    // name without their relation.
+    ExecSql(demo.Marketing(), QStringLiteral("ALTER TABLE CLIENTES_COMPLEMENTOS ADD FECHA_CONCLUIDA DATE, "
+                                             "ADD HORA_CONCLUIDA TIME, ADD FECHA_HORA_CREACION TIMESTAMP"));
+    EXPECT_THROW(SelectValue(demo.Marketing(), QStringLiteral("SELECT COUNT(*) FROM (")
+                                                   + QString(ModuleQuery(QStringLiteral("149")))
+                                                         .replace(QRegularExpression(QStringLiteral(":F_\\w+")),
+                                                                  QStringLiteral("CURRENT_DATE"))
+                                                   + QStringLiteral(")")),
+                 Exception);
+
+    TForm1 form(ui);
+    open(form, demo.Marketing(), QStringLiteral("CAT"));
+    for (const TModuleDefinition &m : MarketingModuleDefinitions()) {
+        ui.Messages.clear();
+        run(form, m.Key);
+        ASSERT_TRUE(form.tvCube1.Active()) << m.Key.toStdString() << " "
+                                           << (ui.Messages.empty() ? "" : ui.Messages.back().Text.toStdString());
+        EXPECT_GT(form.tvCube1.SourceHolder()->RecordsCount(), 0) << m.Key.toStdString();
+        EXPECT_EQ(cubeFields(form), selectAliases(ModuleQuery(m.Key))) << m.Key.toStdString();
+        EXPECT_EQ(form.CUBO, m.CubeName);
+        EXPECT_EQ(form.gEnvDatos, QString()) << "no upload";
+        const TtvxCommonUVField *concluido = form.tvCube1.Fields()->Field(form.tvCube1.Fields()->FieldIndex(QStringLiteral("CONCLUIDO")));
+        QStringList values;
+        for (int v = 0; v < concluido->UVCount(); ++v)
+            values << concluido->GetCaptionValueAtIndex(v).trimmed();
+        values.sort();
+        // Today has a concluded task with an action and an activity, and an open one without.
+        if (m.Key == QLatin1String("149"))
+            EXPECT_EQ(values, QStringList({QStringLiteral("No"), QStringLiteral("Sí")}));
+        EXPECT_TRUE(values.contains(QStringLiteral("Sí"))) << m.Key.toStdString();
+        EXPECT_TRUE(QStringList({QStringLiteral("No"), QStringLiteral("Sí")}).contains(values.back()));
+    }
+    EXPECT_EQ(form.dsDataset.Params().ByName(QStringLiteral("F_FECHA_INICIAL_ACTIVIDAD")).Value.toDate(),
+              QDate::currentDate());
+}
+
+TEST_F(Modules, MarketingWithoutACatalogueConnectionIsRefused)
+{
+    TForm1 form(ui);
+    form.Conectar_a_Base_Cat = [] { return false; };
+    form.Click(commandOf(QStringLiteral("150")).Handler);
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Text, QStringLiteral("Es necesario conectarse a una base de Microsip para ejecutar un "
+                                                  "nuevo cubo. No es posible continuar."));
+    EXPECT_TRUE(ui.FormsShown.empty());
+}
