@@ -23,6 +23,7 @@ public:
 
     // --- fields ---
     QString EditUsuario = QStringLiteral("SYSDBA");
+    bool EditUsuarioEnabled = true; // off while the rights command forces a SYSDBA login
     QStringList ComBoxConexionItems; // the registry's connection names
     QString ComBoxConexion;          // the chosen connection's name (the combo's text)
     QString EditContrasenia;

@@ -71,6 +71,7 @@ protected:
     void Load() override
     {
         user->setText(login.EditUsuario);
+        user->setEnabled(login.EditUsuarioEnabled);
         password->setText(login.EditContrasenia);
         loadingCombo = true;
         connection->clear();
