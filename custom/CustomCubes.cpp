@@ -4,6 +4,7 @@
 #include "custom/CubosPer.h"
 #include "custom/CustomViews.h"
 #include "custom/Parametros.h"
+#include "custom/TiposCubos.h"
 
 #include "app/CubeCommands.h"
 #include "app/Form1.h"
@@ -58,6 +59,7 @@ void InstallCustomCubes(TForm1 &form1)
     list.fmCubosPerDet = &addForm(form1, std::make_unique<TfmCubosPerDet>());
     list.fmParametros = &addForm(form1, std::make_unique<TfmParametros>(form1, list));
     list.fmCubosDis = &addForm(form1, std::make_unique<TfmCubosDis>(form1));
+    addForm(form1, std::make_unique<TfmTiposCubos>(form1));
 
     for (const TListCommand &c : kListCommands) {
         const TCubeCommand *command = FindCubeCommand(QLatin1String(c.Handler));
