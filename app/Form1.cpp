@@ -1,6 +1,7 @@
 #include "app/Form1.h"
 
 #include "app/AboutForm.h"
+#include "app/Catalogue.h"
 #include "app/CompanyPicker.h"
 #include "app/ConnectionEntryEditor.h"
 #include "app/CubeCommands.h"
@@ -88,6 +89,7 @@ TForm1::TForm1(TUiPort &ui)
 
     RegisterHandlers();
     AddRightsCommands(*this);
+    AddCatalogueCommands(*this);
     FormCreate();
 }
 

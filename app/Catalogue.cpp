@@ -1,0 +1,284 @@
+// The main connection (the company that holds the own tables for databases
+// other than the ERP's) and the catalogue of those databases.
+#include "app/Catalogue.h"
+
+#include "app/AdminViews.h"
+#include "app/AppCipher.h"
+#include "app/CatalogueEditor.h"
+#include "app/Form1.h"
+
+#include "platform/firebird/FbConnectionError.h"
+
+namespace {
+
+const QString kQuelvaKey = QStringLiteral("\\SOFTWARE\\Quelva\\");
+const QString kAsignar = QStringLiteral("Para utilizar esta función tiene que \"Asignar una Conexión Principal\", "
+                                        "esta opción la encontrará en el Menu Herramientas. ");
+
+struct TMainValues {
+    QString servidor, datos, bd, user, password;
+};
+
+// Raises when a value is missing or the password cannot be deciphered.
+TMainValues readMainValues(const TForm1 &form)
+{
+    auto value = [&](const char *name) {
+        return form.ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QString::fromLatin1(name)).AsString();
+    };
+    TMainValues v{value("FB_SERVIDOR"), value("FB_DATOS"), value("FB_BD"), value("FB_USER"), QString()};
+    v.password = DescifrarTexto(value("FB_PASS"));
+    return v;
+}
+
+bool conectarBaseFireBirdPrincipal(TForm1 &form)
+{
+    TUiPort &ui = form.Ui();
+    TMainValues v;
+    try {
+        v = readMainValues(form);
+    } catch (const Exception &) {
+        ui.Information(QStringLiteral("Error al conectarse con la conexión principal. \r") + kAsignar);
+        return false;
+    }
+    TFbDatabase &db = form.IBDatabase1;
+    if (db.Connected()) {
+        // Statements go before their attachment does.
+        for (TFbQuery *q : {&form.dsWQuery1, &form.dsVersion}) {
+            q->Close();
+            q->SetSQL(q->SQL());
+        }
+        form.trTrans.Rollback();
+        form.trVersion.Rollback();
+        db.Close();
+    }
+    if (db.Connected())
+        return false;
+    db.DatabaseName = MainDatabaseName(v.servidor, v.datos, v.bd);
+    db.SetLoginParams(v.user, v.password);
+    try {
+        db.Open();
+    } catch (const EFbError &e) {
+        const QString text = FbConnectionErrorText(e.Message);
+        if (text == QLatin1String("El usuario o la contraseña no son válidos."))
+            ui.Information(text + QStringLiteral(" Configure correctamente su Conexión Principal"));
+        else
+            ui.Error(text);
+        return false;
+    }
+    form.trTrans.SetActive(true);
+    form.StatusPanels[0] = db.DatabaseName;
+    // The rights of the catalogue's commands stay those of the user who logged
+    // in to the ERP: the main connection always logs in as SYSDBA, and taking
+    // that name would let everyone pass every right check.
+    form.Verifica_Tabla();
+    form.VersionMsp();
+    form.Changed();
+    return true;
+}
+
+bool conectarABaseCat(TForm1 &form)
+{
+    if (form.TIPO_CONN == QLatin1String("CAT"))
+        return true;
+    form.Desconectar();
+    if (!conectarBaseFireBirdPrincipal(form))
+        return false;
+    auto &picker = dynamic_cast<TfmConexionCat &>(*form.FindForm(QStringLiteral("fmConexionCat")));
+    picker.ShowModal(form.Ui());
+    if (!picker.CONEXION)
+        return false;
+    form.TIPO_CONN = QStringLiteral("CAT");
+    form.Changed();
+    return true;
+}
+
+} // namespace
+
+QString MainDatabaseName(const QString &servidor, const QString &datos, const QString &bd)
+{
+    return (servidor.isEmpty() ? QString() : servidor + QLatin1Char(':')) + datos + bd;
+}
+
+// --- TfmConexionPpal ---
+
+TfmConexionPpal::TfmConexionPpal(TForm1 &form1)
+    : TAppForm(QStringLiteral("fmConexionPpal"), QStringLiteral("Definición de Conexión Principal Microsip")),
+      form1_(form1)
+{
+}
+
+void TfmConexionPpal::FormShow()
+{
+    Edit5.clear();
+    Edit6.clear();
+    Edit7.clear();
+    Edit9.clear();
+    Edit8 = QStringLiteral("SYSDBA");
+    ActiveControl = QStringLiteral("Edit5");
+    auto value = [&](const char *name) {
+        return form1_.ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QString::fromLatin1(name)).AsString();
+    };
+    // The saved server, folder and database show even when the password
+    // cannot be deciphered (an empty one never can); the password box then stays empty.
+    Edit5 = value("FB_SERVIDOR");
+    Edit6 = value("FB_DATOS");
+    Edit7 = value("FB_BD");
+    try {
+        Edit9 = DescifrarTexto(value("FB_PASS"));
+    } catch (const Exception &) {
+        Edit9.clear();
+    }
+}
+
+void TfmConexionPpal::btnAceptarClick()
+{
+    const struct {
+        const char *name;
+        QString value;
+    } values[] = {{"FB_SERVIDOR", Edit5}, {"FB_DATOS", Edit6}, {"FB_BD", Edit7}, {"FB_USER", Edit8},
+                  {"FB_PASS", Edit9.isEmpty() ? QString() : CifrarTexto(Edit9)}};
+    for (const auto &v : values)
+        if (!form1_.ConfigStore.SetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QString::fromLatin1(v.name),
+                                                rdString, Variant(v.value)))
+            return; // the store said why; the dialog stays open
+    ModalResult = mrOk;
+}
+
+// --- TfmConexionCat ---
+
+TfmConexionCat::TfmConexionCat(TForm1 &form1)
+    : TAppForm(QStringLiteral("fmConexionCat"), QStringLiteral("Conexión a otra base de datos")), form1_(form1),
+      trTrans(&form1.IBDatabase1), dsConexiones(&form1.IBDatabase1, &trTrans)
+{
+}
+
+void TfmConexionCat::FormShow()
+{
+    btnAceptarEnabled = false;
+    Edit5.clear();
+    Edit6.clear();
+    Edit7.clear();
+    Edit9.clear();
+    Edit8 = QStringLiteral("SYSDBA");
+    CONEXION = false;
+    ActiveControl = QStringLiteral("dbNombre");
+    btnAceptarEnabled = true;
+    Entries.clear();
+    Row = 0;
+    if (!trTrans.Active())
+        trTrans.StartTransaction();
+    dsConexiones.Close();
+    dsConexiones.SetSQL(QStringLiteral("SELECT * FROM QVX_CONEXIONES ORDER BY NOMBRE"));
+    dsConexiones.ExecQuery();
+    while (dsConexiones.Next()) {
+        auto text = [&](const char *name) { return dsConexiones.FieldByName(QString::fromLatin1(name)).toString(); };
+        Entries.push_back({text("NOMBRE"), text("USUARIO"), text("PASSWD"), text("STRING_CONN"), text("MOTOR")});
+    }
+    dsConexiones.Close();
+    try {
+        const TMainValues v = readMainValues(form1_);
+        Edit5 = v.servidor;
+        Edit6 = v.datos;
+        Edit7 = v.bd;
+        Edit8 = v.user;
+        Edit9 = v.password;
+    } catch (const Exception &) {
+        btnAceptarEnabled = false;
+        form1_.Ui().Information(kAsignar);
+    }
+}
+
+void TfmConexionCat::btnAceptarClick()
+{
+    if (Row < 0 || size_t(Row) >= Entries.size())
+        return;
+    const TEntry &entry = Entries[size_t(Row)];
+    auto &login = form1_.CatalogueLogin;
+    login.MOTOR = entry.MOTOR;
+    CONEXION = false;
+    if (entry.MOTOR == QLatin1String("FB")) {
+        // An entry without a stored password cannot be deciphered: the error
+        // box says so and the picker stays open.
+        const QString password = DescifrarTexto(entry.PASSWD);
+        login.bd = entry.STRING_CONN;
+        login.user = entry.USUARIO;
+        login.pass = password;
+        if (form1_.Conectar_Base_FireBird_Para_Cubo(entry.USUARIO, password, entry.STRING_CONN))
+            CONEXION = true;
+    } else if (entry.MOTOR == QLatin1String("MS")) {
+        OpenSqlServer(entry, entry.PASSWD.isEmpty() ? QString() : DescifrarTexto(entry.PASSWD));
+        CONEXION = form1_.MSConnection1.Connected();
+    }
+    ModalResult = mrOk;
+}
+
+// The entry's connect string names the server and database; user and password
+// go to the driver as login fields of their own, so that a ";" in either
+// cannot add keys to the string.
+void TfmConexionCat::OpenSqlServer(const TEntry &entry, const QString &password)
+{
+    TMSConnection &ms = form1_.MSConnection1;
+    if (ms.Connected())
+        ms.Close();
+    if (ms.Connected())
+        return;
+    auto &login = form1_.CatalogueLogin;
+    login.bd.clear();
+    login.user.clear();
+    login.pass.clear();
+    ms.Login = TMsLogin();
+    ms.SetConnectString(entry.STRING_CONN);
+    ms.Login.User = entry.USUARIO;
+    ms.Login.Password = password;
+    ms.Open();
+    form1_.StatusPanels[1] = entry.STRING_CONN;
+    form1_.Changed();
+}
+
+void TfmConexionCat::btnCancelarClick()
+{
+    CONEXION = false;
+    Close();
+}
+
+void TfmConexionCat::FormClose()
+{
+    dsConexiones.Close();
+    dsConexiones.SetSQL(dsConexiones.SQL());
+    trTrans.Rollback();
+}
+
+// --- commands ---
+
+void AddCatalogueCommands(TForm1 &form)
+{
+    static const bool viewsRegistered = [] {
+        RegisterFormViewMaker(MakeAdminView);
+        return true;
+    }();
+    Q_UNUSED(viewsRegistered);
+    form.AddForm(std::make_unique<TfmConexionPpal>(form));
+    form.AddForm(std::make_unique<TfmConexionCat>(form));
+    auto &editor = static_cast<TfmConexiones &>(form.AddForm(std::make_unique<TfmConexiones>(form)));
+    form.AddForm(std::make_unique<TfmPasswd>(editor));
+    form.Conectar_Base_FireBird_Principal = [&form] { return conectarBaseFireBirdPrincipal(form); };
+    form.Conectar_a_Base_Cat = [&form] { return conectarABaseCat(form); };
+    form.SetHandler(QStringLiteral("ConectarseaMSSQL1Click"), [&form] {
+        if (form.Esta_el_Cubo_cerrado() && conectarBaseFireBirdPrincipal(form))
+            conectarABaseCat(form);
+    });
+    form.SetHandler(QStringLiteral("CambiardeEmpresaMSSQL1Click"), [&form] {
+        if (!form.Esta_el_Cubo_cerrado())
+            return;
+        form.Desconectar();
+        if (conectarBaseFireBirdPrincipal(form))
+            conectarABaseCat(form);
+    });
+    form.SetHandler(QStringLiteral("DefinicindeConexinMicrosipPrincipal1Click"), [&form] {
+        if (!form.Esta_el_Cubo_cerrado())
+            return;
+        form.Desconectar();
+        form.TIPO_CONN.clear();
+        form.FindForm(QStringLiteral("fmConexionPpal"))->ShowModal(form.Ui());
+    });
+}

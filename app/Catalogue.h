@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/UiPort.h"
+
+#include "platform/firebird/FbQuery.h"
+#include "platform/firebird/FbTransaction.h"
+
+#include <vector>
+
+class TForm1;
+
+// The main connection's database name: server, ":" and the data folder with
+// the file; without a server the file alone, which the embedded engine opens.
+QString MainDatabaseName(const QString &servidor, const QString &datos, const QString &bd);
+
+// "Definición de Conexión Principal Microsip": the five main-connection
+// values of the configuration store.
+class TfmConexionPpal : public TAppForm {
+public:
+    explicit TfmConexionPpal(TForm1 &form1);
+    QString Edit5, Edit6, Edit7, Edit8, Edit9; // server, data folder, database, user, password
+    void btnAceptarClick();
+    void btnCancelarClick() { Close(); }
+
+protected:
+    void FormShow() override;
+
+private:
+    TForm1 &form1_;
+};
+
+// "Conexión a otra base de datos": picks an entry of the catalogue and opens
+// its database as the cube connection.
+class TfmConexionCat : public TAppForm {
+public:
+    explicit TfmConexionCat(TForm1 &form1);
+
+    struct TEntry {
+        QString NOMBRE, USUARIO, PASSWD, STRING_CONN, MOTOR;
+    };
+    std::vector<TEntry> Entries; // the catalogue, by name
+    int Row = 0;                 // the entry dbNombre shows
+    bool CONEXION = false;       // the last pick opened a connection
+    bool btnAceptarEnabled = false;
+    QString Edit5, Edit6, Edit7, Edit8, Edit9; // the main connection, read only
+
+    void btnAceptarClick();
+    void btnCancelarClick();
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    void OpenSqlServer(const TEntry &entry, const QString &password);
+
+    TForm1 &form1_;
+    TFbTransaction trTrans;
+    TFbQuery dsConexiones;
+};
+
+// Installs the main-connection and catalogue routines and their commands.
+void AddCatalogueCommands(TForm1 &form);

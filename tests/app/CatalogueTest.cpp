@@ -1,0 +1,219 @@
+// The main connection and the catalogue of connections on the demo: the
+// settings, the picker with a Firebird entry (the marketing database) and a
+// SQL Server one (a fake server, and one real refusal through FreeTDS).
+#include "app/AppCipher.h"
+#include "app/Catalogue.h"
+#include "app/CatalogueEditor.h"
+#include "app/Form1.h"
+#include "app/ModuleDialog.h"
+
+#include "AppTestSupport.h"
+#include "ScriptedUi.h"
+#include "platform/firebird/FbTestSupport.h"
+#include "platform/sqlserver/FakeMsDriver.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kQuelvaKey = QStringLiteral("\\SOFTWARE\\Quelva\\");
+
+class Catalogue : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
+        const QString insert = QStringLiteral("INSERT INTO QVX_CONEXIONES (CONEXION_ID, NOMBRE, USUARIO, PASSWD, "
+                                              "STRING_CONN, MOTOR) VALUES (%1, '%2', '%3', '%4', '%5', '%6')");
+        TForm1 form(ui);
+        ASSERT_TRUE(form.Conectar_Base_FireBird_Principal()); // makes the own tables
+        form.Desconectar();
+        ExecSql(demo.Company(), insert.arg(1).arg(QStringLiteral("Mercadotecnia"), QStringLiteral("SYSDBA"),
+                                                  CifrarTexto(QStringLiteral("masterkey")), demo.Marketing(),
+                                                  QStringLiteral("FB")));
+        // A password with a ";" that would add a key to a joined string.
+        ExecSql(demo.Company(), insert.arg(2).arg(QStringLiteral("Ventas SQL"), QStringLiteral("sa"),
+                                                  CifrarTexto(QStringLiteral("x;Initial Catalog=master")),
+                                                  QStringLiteral("Data Source = SERVIDOR; Initial Catalog= NOMBREBD"),
+                                                  QStringLiteral("MS")));
+        ExecSql(demo.Company(), insert.arg(3).arg(QStringLiteral("Sin servidor"), QStringLiteral("sa"), QString(),
+                                                  QStringLiteral("Data Source=127.0.0.1,%1; Connect Timeout=3")
+                                                      .arg(FbDeadPort()),
+                                                  QStringLiteral("MS")));
+        ui.Messages.clear();
+    }
+    // The picker's next showing takes the entry of that name.
+    void pick(const QString &name, bool expectClosed = true)
+    {
+        ui.OnForm<TfmConexionCat>(QStringLiteral("fmConexionCat"), [this, name, expectClosed](TfmConexionCat &p) {
+            EXPECT_EQ(p.Entries.size(), 3u);
+            EXPECT_EQ(p.Edit7, QStringLiteral("EMPRESA_DEMO.fdb"));
+            for (size_t i = 0; i < p.Entries.size(); ++i)
+                if (p.Entries[i].NOMBRE == name)
+                    p.Row = int(i);
+            ui.Press([&] { p.btnAceptarClick(); });
+            EXPECT_EQ(p.ModalResult == mrOk, expectClosed);
+            if (!expectClosed)
+                p.btnCancelarClick();
+        });
+    }
+
+    TDemoCopy demo{true};
+    TScriptedUi ui;
+};
+
+} // namespace
+
+TEST(MainConnection, DatabaseNames)
+{
+    EXPECT_EQ(MainDatabaseName(QStringLiteral("srv"), QStringLiteral("C:\\Datos\\"), QStringLiteral("EMP1.FDB")),
+              QStringLiteral("srv:C:\\Datos\\EMP1.FDB"));
+    EXPECT_EQ(MainDatabaseName(QString(), QStringLiteral("/datos/"), QStringLiteral("E.fdb")), QStringLiteral("/datos/E.fdb"));
+}
+
+TEST(MainConnection, WithoutSettingsTheCatalogueCommandsSaySo)
+{
+    TEmptyHome home;
+    TScriptedUi ui;
+    TForm1 form(ui);
+    form.Click(QStringLiteral("ConectarseaMSSQL1Click"));
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0], (TShownMessage{mtInformation,
+                                             QStringLiteral("Error al conectarse con la conexión principal. \rPara "
+                                                            "utilizar esta función tiene que \"Asignar una Conexión "
+                                                            "Principal\", esta opción la encontrará en el Menu "
+                                                            "Herramientas. ")}));
+    EXPECT_TRUE(form.TIPO_CONN.isEmpty());
+
+    // The settings dialog stores the password enciphered, or nothing at all.
+    for (const QString &password : {QStringLiteral("contraseña"), QString()}) {
+        ui.OnForm<TfmConexionPpal>(QStringLiteral("fmConexionPpal"), [&](TfmConexionPpal &d) {
+            EXPECT_EQ(d.Edit8, QStringLiteral("SYSDBA"));
+            d.Edit5 = QStringLiteral("srv");
+            d.Edit6 = QStringLiteral("C:\\Datos\\");
+            d.Edit7 = QStringLiteral("EMP1.FDB");
+            d.Edit9 = password;
+            d.btnAceptarClick();
+        });
+        form.Click(QStringLiteral("DefinicindeConexinMicrosipPrincipal1Click"));
+        const QString stored =
+            form.ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QStringLiteral("FB_PASS")).AsString();
+        EXPECT_EQ(stored, password.isEmpty() ? QString() : CifrarTexto(password));
+        EXPECT_EQ(form.ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QStringLiteral("FB_DATOS")).AsString(),
+                  QStringLiteral("C:\\Datos\\"));
+    }
+}
+
+TEST_F(Catalogue, AFirebirdEntryRunsTheMarketingModules)
+{
+    TForm1 form(ui);
+    form.G_UsuarioId = 0;
+    form.G_NomUsuario = QStringLiteral("SYSDBA");
+    pick(QStringLiteral("Mercadotecnia"));
+    ui.OnForm<TModuleDialog>(QStringLiteral("fmVelmoFO1"), [&](TModuleDialog &d) { ui.Press([&] { d.BitBtn2Click(); }); });
+    form.Click(QStringLiteral("Oportunidades1Click"));
+    EXPECT_EQ(form.TIPO_CONN, QStringLiteral("CAT"));
+    ASSERT_TRUE(form.tvCube1.Active()) << (ui.Messages.empty() ? "" : ui.Messages[0].Text.toStdString());
+    EXPECT_EQ(form.IBDatabase2.DatabaseName, demo.Marketing());
+    EXPECT_EQ(form.IBDatabase1.DatabaseName, demo.Company());
+    EXPECT_EQ(form.CatalogueLogin.MOTOR, QStringLiteral("FB"));
+    EXPECT_EQ(form.CatalogueLogin.pass, QStringLiteral("masterkey"));
+
+    // A cancelled pick leaves no catalogue connection.
+    form.Desconectar();
+    ui.Messages.clear();
+    ui.OnForm<TfmConexionCat>(QStringLiteral("fmConexionCat"), [](TfmConexionCat &p) { p.btnCancelarClick(); });
+    EXPECT_FALSE(form.Conectar_a_Base_Cat());
+    EXPECT_TRUE(form.TIPO_CONN.isEmpty());
+}
+
+TEST_F(Catalogue, TheRightsStayThoseOfTheErpUser)
+{
+    TForm1 form(ui);
+    form.G_UsuarioId = 2;
+    form.G_NomUsuario = QStringLiteral("VENDEDOR");
+    form.Click(QStringLiteral("CatlogodeConexiones1Click"));
+    EXPECT_EQ(form.G_NomUsuario, QStringLiteral("VENDEDOR"));
+    ASSERT_FALSE(ui.Messages.empty());
+    EXPECT_EQ(ui.Messages.back().Text, gMensajeSinDerecho);
+    EXPECT_TRUE(ui.FormsShown.empty());
+}
+
+TEST_F(Catalogue, SqlServerEntriesLogInWithUserAndPasswordApart)
+{
+    TFakeMsDriver server;
+    server.AcceptedPassword = QStringLiteral("x;Initial Catalog=master");
+    TForm1 form(ui);
+    form.MSConnection1.Driver = &server;
+    pick(QStringLiteral("Ventas SQL"));
+    EXPECT_TRUE(form.Conectar_a_Base_Cat());
+    ASSERT_EQ(server.Logins.size(), 1u);
+    EXPECT_EQ(server.Logins[0].Server, QStringLiteral("SERVIDOR"));
+    EXPECT_EQ(server.Logins[0].Database, QStringLiteral("NOMBREBD"));
+    EXPECT_EQ(server.Logins[0].User, QStringLiteral("sa"));
+    EXPECT_EQ(server.Logins[0].Password, QStringLiteral("x;Initial Catalog=master"));
+    EXPECT_EQ(form.CatalogueLogin.MOTOR, QStringLiteral("MS"));
+    EXPECT_TRUE(form.CatalogueLogin.bd.isEmpty());
+    EXPECT_EQ(form.TIPO_CONN, QStringLiteral("CAT"));
+}
+
+TEST_F(Catalogue, AServerThatCannotBeReachedKeepsThePickerOpen)
+{
+    TForm1 form(ui); // FreeTDS itself
+    pick(QStringLiteral("Sin servidor"), false);
+    EXPECT_FALSE(form.Conectar_a_Base_Cat());
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Type, mtError);
+    EXPECT_FALSE(form.MSConnection1.Connected());
+    EXPECT_TRUE(form.TIPO_CONN.isEmpty());
+}
+
+TEST_F(Catalogue, TheEditorRefusesEmptyAndRepeatedNamesAndEnciphersThePassword)
+{
+    TForm1 form(ui);
+    form.G_NomUsuario = QStringLiteral("SYSDBA");
+    ui.OnForm<TfmConexiones>(QStringLiteral("fmConexiones"), [&](TfmConexiones &d) {
+        TFbEditDataSet &data = d.dsConexiones;
+        EXPECT_EQ(data.RecordCount(), 3);
+        const struct {
+            const char *name, *motor, *message;
+        } refusals[] = {
+            {"", "FB", "Indique un nombre de tipo de cubo."},
+            {"Nueva", "", "Indique un nombre motor para el cubo."},
+            {"Mercadotecnia", "FB", "El nombre ya se encuentra registrado."},
+        };
+        for (const auto &r : refusals) {
+            data.Append();
+            data.SetValue(QStringLiteral("NOMBRE"), QString::fromUtf8(r.name));
+            data.SetValue(QStringLiteral("MOTOR"), QString::fromUtf8(r.motor));
+            ui.Messages.clear();
+            EXPECT_FALSE(data.Post()) << r.message;
+            ASSERT_EQ(ui.Messages.size(), 1u);
+            EXPECT_EQ(ui.Messages[0], (TShownMessage{mtInformation, QString::fromUtf8(r.message)}));
+            EXPECT_TRUE(data.Editing());
+            data.Cancel();
+        }
+        // A row keeps its own name.
+        data.First();
+        data.Edit();
+        data.SetValue(QStringLiteral("USUARIO"), QStringLiteral("SUPERVISOR"));
+        EXPECT_TRUE(data.Post());
+
+        data.Append();
+        data.SetValue(QStringLiteral("NOMBRE"), QStringLiteral("Nueva"));
+        data.SetValue(QStringLiteral("MOTOR"), QStringLiteral("FB"));
+        data.SetValue(QStringLiteral("STRING_CONN"), QStringLiteral("servidor:C:\\Microsip datos\\Datos\\Datos.fdb"));
+        ui.OnForm<TfmPasswd>(QStringLiteral("fmPasswd"), [](TfmPasswd &p) {
+            p.Edit1 = QStringLiteral("clave;1");
+            p.AceptarClick();
+        });
+        d.PasswdClick();
+        ui.Press([&] { d.GuardarYCerrarClick(); });
+        EXPECT_EQ(d.ModalResult, mrCancel);
+    });
+    form.Click(QStringLiteral("CatlogodeConexiones1Click"));
+    EXPECT_EQ(SelectValue(demo.Company(), QStringLiteral("SELECT PASSWD FROM QVX_CONEXIONES WHERE NOMBRE = 'Nueva'")).toString(),
+              CifrarTexto(QStringLiteral("clave;1")));
+    EXPECT_GT(SelectValue(demo.Company(), QStringLiteral("SELECT CONEXION_ID FROM QVX_CONEXIONES WHERE NOMBRE = 'Nueva'")).toInt(), 3);
+    EXPECT_EQ(SelectValue(demo.Company(), QStringLiteral("SELECT COUNT(*) FROM QVX_CONEXIONES WHERE USUARIO = 'SUPERVISOR'")).toInt(), 1);
+}
