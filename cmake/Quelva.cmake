@@ -35,3 +35,13 @@ function(quelva_benchmark name source)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# quelva_test_labels(NAME label...): every test of the GoogleTest program NAME
+# carries all these labels (its LABEL gives one; ctest reads the list after
+# the program's tests are discovered).
+function(quelva_test_labels name)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  string(JOIN ";" labels ${ARGN})
+  file(WRITE ${script} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()

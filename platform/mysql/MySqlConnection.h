@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/rtl/Exception.h"
+
+#include <QString>
+
+#include <memory>
+
+struct st_mysql;
+
+// An error of the MySQL client or server, with the server's message.
+QUELVA_DECLARE_EXCEPTION(EMySqlError, Exception)
+
+// A connection to a MySQL (or MariaDB) server in the Windows-1252 character
+// set ("latin1" on the server). LOAD DATA LOCAL INFILE is answered only for
+// the one file the program names with SetLocalInfile: a server that asks for
+// any other file is refused, so that a hostile server cannot read the
+// machine's files.
+class TMySqlConnection {
+public:
+    TMySqlConnection();
+    ~TMySqlConnection();
+    TMySqlConnection(const TMySqlConnection &) = delete;
+    TMySqlConnection &operator=(const TMySqlConnection &) = delete;
+
+    QString Protocol = QStringLiteral("mysql");
+    QString HostName;
+    int Port = 0; // 0: the client's default
+    QString Database;
+    QString User;
+    QString Password;
+
+    // Raises EMySqlError when the server cannot be reached or refuses the login.
+    void Connect();
+    void Disconnect();
+    bool Connected() const;
+
+    // The file a LOAD DATA LOCAL INFILE of this connection may send; empty: none.
+    void SetLocalInfile(const QString &fileName) { localInfile_ = fileName; }
+    QString LocalInfile() const { return localInfile_; }
+
+    // A text as the server reads it inside single quotes (the connection's
+    // character set and escaping rules).
+    QString EscapeString(const QString &text) const;
+
+    // The client handle, for the queries of this connection; raises when not connected.
+    st_mysql *Handle() const;
+    // Raises EMySqlError with the connection's last error.
+    [[noreturn]] void RaiseLastError() const;
+
+private:
+    st_mysql *mysql_ = nullptr;
+    QString localInfile_;
+};
