@@ -7,6 +7,7 @@
 #include "app/CubeCommands.h"
 #include "app/LoginForm.h"
 #include "app/ModuleDialog.h"
+#include "app/QuelvaNube.h"
 #include "app/RightsCommands.h"
 
 #include "engine/tvxCubeFile.h"
@@ -91,6 +92,7 @@ TForm1::TForm1(TUiPort &ui)
     AddRightsCommands(*this);
     AddCatalogueCommands(*this);
     FormCreate();
+    nube_ = std::make_unique<TQuelvaNube>(*this);
 }
 
 TForm1::~TForm1()

@@ -30,6 +30,7 @@ class TfmConfigConexion;
 class TfmEmpresas;
 class TfmConexion;
 class TForm2;
+class TQuelvaNube;
 struct TCubeCommand;
 
 // The texts both status panels show while nothing is connected.
@@ -175,4 +176,5 @@ private:
     TfmEmpresas *fmEmpresas_ = nullptr;
     TfmConexion *fmConexion_ = nullptr;
     std::map<QString, std::function<void()>> handlers_;
+    std::unique_ptr<TQuelvaNube> nube_; // the cloud commands; goes first, it uses the rest
 };

@@ -1,0 +1,314 @@
+#include "app/QuelvaNube.h"
+
+#include "app/AppCipher.h"
+#include "app/CloudFile.h"
+#include "app/Form1.h"
+#include "app/Form33.h"
+#include "app/LoginForm.h"
+#include "app/QuelvaNubeViews.h"
+#include "app/SplashScreen.h"
+
+const QString kNubeServidor = QStringLiteral("NUBE_SERVIDOR");
+const QString kNubePuerto = QStringLiteral("NUBE_PUERTO");
+const QString kNubeUsuario = QStringLiteral("NUBE_USUARIO");
+const QString kNubePassword = QStringLiteral("NUBE_PASSWORD");
+const QString kNubeEmpresa = QStringLiteral("NUBE_EMPRESA");
+
+namespace {
+
+const QString kQuelvaKey = QStringLiteral("\\SOFTWARE\\Quelva\\");
+const QString kRight = QStringLiteral("148");
+
+const QString kClaveInvalida =
+    QStringLiteral("La clave de empresa de Quelva en la Nube no está configurada o no es válida "
+                   "(de 1 a 40 letras, dígitos o \"_\").");
+
+QString setting(TForm1 &form1, const QString &name)
+{
+    return VarToStr(form1.ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, name)).trimmed();
+}
+
+} // namespace
+
+const std::vector<TCloudTable> &CloudTables()
+{
+    static const std::vector<TCloudTable> tables = {
+        {QStringLiteral("_VE_PV_IN_NETAS"), QStringLiteral("Ventas, PDV e Inventarios"),
+         QStringLiteral("CLAVE_SIS, FOLIO_VE_PV, ARTICULO")},
+        {QStringLiteral("_DOCTOS_CC"), QStringLiteral("Cuentas por Cobrar (Documentos)"),
+         QStringLiteral("FOLIO, CONCEPTO_CC")},
+        {QStringLiteral("_COMPRAS_NETAS_MENSUALES"), QStringLiteral("Compras"),
+         QStringLiteral("PROVEEDOR, ARTICULO, FECHA")},
+        {QStringLiteral("_DOCTOS_CP"), QStringLiteral("Cuentas por Pagar (Documentos)"),
+         QStringLiteral("PROVEEDOR, FOLIO, CONCEPTO_CP ")},
+        {QStringLiteral("_DOCTOS_IN"), QStringLiteral("Inventarios (Documentos)"),
+         QStringLiteral("CONCEPTO_IN, FOLIO, ARTICULO")},
+    };
+    return tables;
+}
+
+// --- life ---
+
+TQuelvaNube::TQuelvaNube(TForm1 &form1) : form1_(form1)
+{
+    RegisterQuelvaNubeViews();
+    form1_.AddForm(std::make_unique<TForm33>(form1_));
+    form1_.SetHandler(QStringLiteral("tbtnSincronizarQuelvaNubeClick"), [this] { tbtnSincronizarQuelvaNubeClick(); });
+    form1_.SetHandler(QStringLiteral("tbtnEnlaceQuelvaNubeClick"), [this] { tbtnEnlaceQuelvaNubeClick(); });
+    form1_.SetHandler(QStringLiteral("InicializarQuelvaNube1Click"), [this] { InicializarQuelvaNube1Click(); });
+}
+
+TQuelvaNube::~TQuelvaNube() = default;
+
+// --- connection ---
+
+void TQuelvaNube::DatosHost()
+{
+    gHostNameAmazon = setting(form1_, kNubeServidor);
+    gPortAmazon = setting(form1_, kNubePuerto).toInt();
+    gDatabaseAmazon = QStringLiteral("bd_sorvan_aplicaciones");
+    gUserAmazon = setting(form1_, kNubeUsuario);
+    const QString password = setting(form1_, kNubePassword);
+    gPasswordAmazon = password.isEmpty() ? QString() : DescifrarTexto(password);
+}
+
+void TQuelvaNube::DatosConexionAmazon()
+{
+    FConnection->Protocol = QStringLiteral("mysql");
+    FConnection->HostName = gHostNameAmazon;
+    FConnection->Port = gPortAmazon;
+    FConnection->Database = gDatabaseAmazon;
+    FConnection->User = gUserAmazon;
+    FConnection->Password = gPasswordAmazon;
+    FDataset->Close();
+}
+
+bool TQuelvaNube::Conectar_amazon()
+{
+    TUiPort &ui = form1_.Ui();
+    try {
+        FDataset.reset();
+        FConnection = std::make_unique<TMySqlConnection>();
+        FDataset = std::make_unique<TMySqlQuery>(FConnection.get());
+        DatosConexionAmazon();
+        if (!ConectarConDatos()) {
+            ui.Information(QStringLiteral("Error al conectar al servicio de Quelva en la Nube."));
+            return false;
+        }
+        if (!KeyEmpresaNube()) {
+            ui.Information(kClaveInvalida);
+            return false;
+        }
+        if (!RevisarTablasAWS()) {
+            ui.Information(QStringLiteral("No existen las tablas de Quelva en la Nube de la empresa ") +
+                           form1_.FEmpresa + QStringLiteral("."));
+            return false;
+        }
+        return true;
+    } catch (const std::exception &) {
+        ui.Information(QStringLiteral("Error general al conectar al servicio de Quelva en la Nube."));
+        return false;
+    }
+}
+
+// A refused or unreachable server leaves the connection closed. Without a
+// configured server or user nothing is tried: the client would otherwise
+// fall back to a local server and the system's user name.
+bool TQuelvaNube::ConectarConDatos()
+{
+    if (gHostNameAmazon.isEmpty() || gUserAmazon.isEmpty())
+        return false;
+    try {
+        FConnection->Connect();
+    } catch (const EMySqlError &) {
+        return false;
+    }
+    return FConnection->Connected();
+}
+
+bool TQuelvaNube::RevisarTablasAWS()
+{
+    try {
+        for (const TCloudTable &table : CloudTables())
+            if (!RevisarExisteTablaAWS(TableName(table)))
+                return false;
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool TQuelvaNube::RevisarExisteTablaAWS(const QString &Destino)
+{
+    try {
+        FDataset->Close();
+        FDataset->SQL = QStringLiteral("SELECT COUNT(*) AS CONTEO FROM ") + CloudQuotedName(Destino) +
+                        QStringLiteral(" LIMIT 1");
+        FDataset->Open();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void TQuelvaNube::DesconectarAmazon()
+{
+    if (!FConnection || !FConnection->Connected())
+        return;
+    try {
+        FConnection->Disconnect();
+    } catch (const std::exception &) {
+        form1_.Ui().Information(QStringLiteral("Error al desconectar servicio AWS."));
+    }
+}
+
+bool TQuelvaNube::KeyEmpresaNube()
+{
+    const QString key = setting(form1_, kNubeEmpresa);
+    form1_.FEmpresa = IsValidCloudCompanyKey(key) ? key : QString();
+    return !form1_.FEmpresa.isEmpty();
+}
+
+QString TQuelvaNube::TableName(const TCloudTable &table) const
+{
+    return QStringLiteral("QVX_") + form1_.FEmpresa + table.Suffix;
+}
+
+// --- upload ---
+
+void TQuelvaNube::tbtnSincronizarQuelvaNubeClick()
+{
+    if (!form1_.VerificaPermiso(kRight)) {
+        form1_.Ui().Information(gMensajeSinDerecho);
+        return;
+    }
+    if (!form1_.CubeQueryOpen())
+        return;
+    // The button is off while the rows travel, and on again however it ends.
+    struct Busy {
+        TForm1 &form;
+        explicit Busy(TForm1 &f) : form(f) { set(false, 19); }
+        ~Busy() { set(true, 17); }
+        void set(bool enabled, int image)
+        {
+            form.tbtnSincronizarQuelvaNube.Enabled = enabled;
+            form.tbtnSincronizarQuelvaNube.ImageIndex = image;
+            form.Changed();
+        }
+    } busy(form1_);
+    ProcesoAmazon();
+}
+
+void TQuelvaNube::ProcesoAmazon()
+{
+    TUiPort &ui = form1_.Ui();
+    if (form1_.gEnvDatos != QLatin1String("S"))
+        return;
+    // An invalid key never reaches the table name, so that the placeholder
+    // stays for a later try.
+    if (!KeyEmpresaNube()) {
+        ui.Information(kClaveInvalida);
+        return;
+    }
+    form1_.gTablaAmazon = form1_.gTablaAmazon.trimmed().replace(NomEmpresa(), form1_.FEmpresa);
+    if (form1_.gCampoLlave.isEmpty() || form1_.gTablaAmazon.isEmpty()) {
+        ui.Information(QStringLiteral("No es posible sincronizar información con el servicio AWS, no existe un cubo "
+                                      "de información abierto."));
+        return;
+    }
+    DatosHost();
+    if (!Conectar_amazon()) {
+        ui.Information(QStringLiteral("Conexión fallida, no es posible sincronizar información con el servicio AWS."));
+        DesconectarAmazon();
+        return;
+    }
+    if (ui.ConfirmYesNo(QStringLiteral("¿Está seguro que desea sincronizar información al servicio AWS?"))) {
+        try {
+            TfmSplashScreen splash(form1_, *this);
+            splash.Timer1.stop();
+            const TDataSet *query = form1_.tvxDBDataSet1.DataSet();
+            splash.FTotalReg = query ? std::max(query->RecordCount(), 0) : 0;
+            splash.FTablaAmazon = form1_.gTablaAmazon;
+            splash.FUsuario = form1_.fmConfigConexion().EditUsuario;
+            splash.ShowModal(ui);
+        } catch (const std::exception &) {
+            ui.Information(QStringLiteral("Ocurrió un error al crear el módulo para sincronizar información al "
+                                          "servicio AWS."));
+        }
+    }
+    DesconectarAmazon();
+}
+
+// --- emptying the company's tables ---
+
+void TQuelvaNube::InicializarQuelvaNube1Click()
+{
+    if (!form1_.Esta_el_Cubo_cerrado())
+        return;
+    TfmConfigConexion &login = form1_.fmConfigConexion();
+    form1_.Desconectar();
+    login.EditUsuario = QStringLiteral("SYSDBA");
+    login.EditUsuarioEnabled = false;
+    struct EnableUser {
+        TfmConfigConexion &login;
+        ~EnableUser() { login.EditUsuarioEnabled = true; }
+    } enableUser{login};
+    if (!form1_.Conectar_a_Base_Microsip())
+        return;
+    DatosHost();
+    if (Conectar_amazon())
+        InicializarTablas();
+    DesconectarAmazon();
+}
+
+void TQuelvaNube::InicializarTablas()
+{
+    TUiPort &ui = form1_.Ui();
+    if (!ui.ConfirmYesNo(QStringLiteral("¿Está seguro que desea inicializar Quelva en la Nube?")))
+        return;
+    try {
+        for (const TCloudTable &table : CloudTables())
+            if (!InicializarNube(TableName(table), table.MessageName))
+                return;
+        ui.Information(QStringLiteral("La inicialización de Quelva en la Nube terminó correctamente.\r"
+                                      "La actualización de datos en la caché web puede demorar hasta 12 horas."));
+    } catch (const std::exception &) {
+        ui.Information(QStringLiteral("Error general al inicializar Quelva en la Nube."));
+    }
+}
+
+bool TQuelvaNube::InicializarNube(const QString &NomTab, const QString &Cubo)
+{
+    try {
+        FDataset->Close();
+        FDataset->SQL = QStringLiteral("DELETE FROM ") + CloudQuotedName(NomTab) + QStringLiteral(" ");
+        FDataset->ExecSQL();
+        return true;
+    } catch (const std::exception &) {
+        form1_.Ui().Information(QStringLiteral("No fue posible inicializar cubo ") + Cubo +
+                                QStringLiteral("de Quelva en la Nube, verifique que no haya usuarios conectados."));
+        return false;
+    }
+}
+
+// --- dashboard link ---
+
+void TQuelvaNube::tbtnEnlaceQuelvaNubeClick()
+{
+    TUiPort &ui = form1_.Ui();
+    if (!form1_.Conectar_a_Base_Microsip()) {
+        ui.Information(
+            QStringLiteral("Es necesario conectarse a una base de Microsip para ver cubo. No es posible continuar."));
+        return;
+    }
+    if (!form1_.VerificaPermiso(kRight)) {
+        ui.Information(gMensajeSinDerecho);
+        return;
+    }
+    DatosHost();
+    const bool connected = Conectar_amazon();
+    DesconectarAmazon();
+    if (connected)
+        if (TAppForm *dashboard = form1_.FindForm(QStringLiteral("Form33")))
+            dashboard->ShowModal(ui);
+}

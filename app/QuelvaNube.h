@@ -1,0 +1,82 @@
+#pragma once
+// Quelva en la Nube: the upload of a module's rows to the company's tables in
+// the cloud MySQL database, the emptying of those tables, and the link to the
+// web dashboard that reads them.
+
+#include "platform/mysql/MySqlConnection.h"
+#include "platform/mysql/MySqlQuery.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class TForm1;
+
+// One of the company's cloud tables: "QVX_" + company key + Suffix.
+struct TCloudTable {
+    QString Suffix;      // "_DOCTOS_CC"
+    QString MessageName; // how the messages name it
+    QString KeyColumns;  // the upload's key columns, as the module lists them
+};
+
+// The five tables, in the order they are checked and emptied.
+const std::vector<TCloudTable> &CloudTables();
+
+// The cloud settings of the configuration file, under "\SOFTWARE\Quelva\".
+// None has a default: without a server, a user and a company key nothing is
+// sent anywhere.
+extern const QString kNubeServidor; // host name or address
+extern const QString kNubePuerto;   // port; empty or 0: the client's default
+extern const QString kNubeUsuario;
+extern const QString kNubePassword; // enciphered as the main connection's password
+extern const QString kNubeEmpresa;  // the company key of the table names
+
+// The cloud part of the main window: its connection routines and the three
+// commands (upload button, dashboard button, "Inicializar Quelva en la
+// Nube (AWS)"), which it installs on the window.
+class TQuelvaNube {
+public:
+    explicit TQuelvaNube(TForm1 &form1);
+    ~TQuelvaNube();
+
+    // --- connection settings, set by DatosHost before every connection ---
+    QString gHostNameAmazon;
+    int gPortAmazon = 0;
+    QString gDatabaseAmazon;
+    QString gUserAmazon;
+    QString gPasswordAmazon;
+    // The result of the last upload's file and load.
+    bool gMetadatosCorrecto = false;
+
+    // Created by each connection, dropped when the window goes.
+    std::unique_ptr<TMySqlConnection> FConnection;
+    std::unique_ptr<TMySqlQuery> FDataset;
+
+    // --- connection routines ---
+    void DatosHost();
+    void DatosConexionAmazon();
+    bool Conectar_amazon();
+    bool RevisarTablasAWS();
+    bool RevisarExisteTablaAWS(const QString &Destino);
+    void DesconectarAmazon();
+    // FEmpresa := the configured company key; false (and FEmpresa emptied)
+    // when it is missing or not a valid key.
+    bool KeyEmpresaNube();
+    static QString NomEmpresa() { return QStringLiteral("DATOS_EMPRESA"); }
+    // "QVX_" + the company key + the table's suffix.
+    QString TableName(const TCloudTable &table) const;
+
+    // --- commands ---
+    void tbtnSincronizarQuelvaNubeClick();
+    void ProcesoAmazon();
+    void InicializarQuelvaNube1Click();
+    bool InicializarNube(const QString &NomTab, const QString &Cubo);
+    void tbtnEnlaceQuelvaNubeClick();
+
+private:
+    void InicializarTablas();
+    bool ConectarConDatos();
+
+    TForm1 &form1_;
+};

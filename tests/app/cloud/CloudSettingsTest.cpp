@@ -1,0 +1,85 @@
+// Without the cloud settings nothing is sent anywhere, and a company key that
+// is not a plain name never reaches a table name.
+#include "app/Form1.h"
+#include "app/QuelvaNube.h"
+
+#include "platform/data/MemDataSet.h"
+
+#include "AppTestSupport.h"
+#include "CloudTestSupport.h"
+
+namespace {
+
+class CloudSettings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form.G_NomUsuario = QStringLiteral("SYSDBA");
+        query.AddField(QStringLiteral("FOLIO"), ftString);
+        query.AppendRecord({Variant(QStringLiteral("A1"))});
+        query.Open();
+        form.tvxDBDataSet1.SetDataSet(&query);
+        form.gEnvDatos = QStringLiteral("S");
+        form.gCampoLlave = QStringLiteral("FOLIO, CONCEPTO_CC");
+        form.gTablaAmazon = QStringLiteral("QVX_DATOS_EMPRESA_DOCTOS_CC");
+    }
+    void TearDown() override { form.tvxDBDataSet1.SetDataSet(nullptr); }
+    void set(const QString &name, const QString &value)
+    {
+        ASSERT_TRUE(form.ConfigStore.SetRegistryData(TRootKey::LocalMachine, QStringLiteral("\\SOFTWARE\\Quelva\\"),
+                                                     name, rdString, Variant(value)));
+    }
+
+    TEmptyHome home;
+    TScriptedUi ui;
+    TForm1 form{ui};
+    TMemDataSet query;
+};
+
+TEST_F(CloudSettings, NoServerOrUserNoConnection)
+{
+    set(kNubeEmpresa, QStringLiteral("K1"));
+    for (const char *configured : {"", "NUBE_SERVIDOR"}) {
+        if (*configured)
+            set(QString::fromLatin1(configured), QStringLiteral("127.0.0.1"));
+        ui.Messages.clear();
+        PressUpload(form, ui);
+        const std::vector<TShownMessage> told = {
+            {mtInformation, QStringLiteral("Error al conectar al servicio de Quelva en la Nube.")},
+            {mtInformation,
+             QStringLiteral("Conexión fallida, no es posible sincronizar información con el servicio AWS.")}};
+        EXPECT_EQ(ui.Messages, told) << configured;
+        EXPECT_EQ(form.gTablaAmazon, QStringLiteral("QVX_K1_DOCTOS_CC"));
+        EXPECT_TRUE(form.tbtnSincronizarQuelvaNube.Enabled);
+        ui.Confirmations.clear();
+    }
+}
+
+TEST_F(CloudSettings, AnInvalidCompanyKeyIsRefusedBeforeTheTableName)
+{
+    for (const QString &key : {QString(), QStringLiteral("K-1"), QStringLiteral("K1` ; DROP TABLE x; --"),
+                               QString(41, QLatin1Char('a'))}) {
+        set(kNubeEmpresa, key);
+        ui.Messages.clear();
+        PressUpload(form, ui);
+        ASSERT_EQ(ui.Messages.size(), 1u) << key.toStdString();
+        EXPECT_TRUE(ui.Messages[0].Text.startsWith(
+            QStringLiteral("La clave de empresa de Quelva en la Nube no está configurada o no es válida")));
+        EXPECT_EQ(form.gTablaAmazon, QStringLiteral("QVX_DATOS_EMPRESA_DOCTOS_CC"));
+        EXPECT_TRUE(form.FEmpresa.isEmpty());
+        ui.Confirmations.clear();
+    }
+}
+
+TEST_F(CloudSettings, NothingHappensWithoutAnUploadableCube)
+{
+    form.gEnvDatos = QStringLiteral("N");
+    PressUpload(form, ui);
+    form.gEnvDatos = QStringLiteral("S");
+    query.Close();
+    PressUpload(form, ui);
+    EXPECT_TRUE(ui.Messages.empty());
+    EXPECT_TRUE(ui.FormsShown.empty());
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+#pragma once
+// What the cloud tests share: the private server with the company's five
+// tables, the settings that point the program at it, and the upload as the
+// user runs it.
+
+#include "app/AppCipher.h"
+#include "app/ConfigStore.h"
+#include "app/Form1.h"
+#include "app/QuelvaNube.h"
+#include "app/SplashScreen.h"
+
+#include "platform/mysql/MySqlQuery.h"
+
+#include "MariaDbTestServer.h"
+#include "ScriptedUi.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+// The company key of the tests.
+inline const QString kCloudKey = QStringLiteral("K1");
+
+// A connection to the test server as the tests' own user, for setting up and reading back.
+inline void ConnectToTestServer(TMySqlConnection &connection, const TMariaDbTestServer &server)
+{
+    connection.HostName = TMariaDbTestServer::Host();
+    connection.Port = server.Port();
+    connection.Database = TMariaDbTestServer::Database();
+    connection.User = TMariaDbTestServer::User();
+    connection.Password = TMariaDbTestServer::Password();
+    connection.Connect();
+}
+
+inline void ExecCloudSql(TMySqlConnection &connection, const QString &sql)
+{
+    TMySqlQuery q(&connection);
+    q.SQL = sql;
+    q.ExecSQL();
+}
+
+// The rows of a select on the test server, each column by name.
+inline TMySqlQuery SelectCloud(TMySqlConnection &connection, const QString &sql)
+{
+    TMySqlQuery q(&connection);
+    q.SQL = sql;
+    q.Open();
+    return q;
+}
+
+// The company's five tables, as the cloud database's script makes them.
+inline void CreateCloudTables(TMySqlConnection &connection, const QString &key)
+{
+    QFile file(QStringLiteral(QUELVA_SOURCE_DIR "/resources/nube/tablas.sql"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString script = QString::fromUtf8(file.readAll());
+    script.replace(QStringLiteral("DATOS_EMPRESA"), key);
+    QStringList lines = script.split(QLatin1Char('\n'));
+    lines.removeIf([](const QString &l) { return l.trimmed().startsWith(QLatin1String("--")); });
+    for (const QString &statement : lines.join(QLatin1Char('\n')).split(QLatin1Char(';')))
+        if (!statement.trimmed().isEmpty())
+            ExecCloudSql(connection, statement);
+}
+
+// The cloud settings of the program folder, pointing at the test server.
+inline void WriteCloudSettings(const TMariaDbTestServer &server, const QString &key = kCloudKey)
+{
+    TConfigStore store;
+    const QString path = QStringLiteral("\\SOFTWARE\\Quelva\\");
+    const std::pair<QString, QString> values[] = {
+        {kNubeServidor, TMariaDbTestServer::Host()},
+        {kNubePuerto, QString::number(server.Port())},
+        {kNubeUsuario, TMariaDbTestServer::User()},
+        {kNubePassword, CifrarTexto(TMariaDbTestServer::Password())},
+        {kNubeEmpresa, key},
+    };
+    for (const auto &[name, value] : values)
+        ASSERT_TRUE(store.SetRegistryData(TRootKey::LocalMachine, path, name, rdString, Variant(value)));
+}
+
+// The upload button pressed and its question answered Yes; the progress
+// window runs as its window runs it.
+inline void PressUpload(TForm1 &form, TScriptedUi &ui)
+{
+    ui.Confirmations.push_back(true);
+    ui.OnForm<TfmSplashScreen>(QStringLiteral("fmSplashScreen"), [](TfmSplashScreen &splash) {
+        splash.FormActivate();
+        splash.Timer1Timer();
+    });
+    form.Click(QStringLiteral("tbtnSincronizarQuelvaNubeClick"));
+}

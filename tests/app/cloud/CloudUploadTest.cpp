@@ -1,0 +1,198 @@
+// The upload of a cube's rows into the company's cloud tables, on a private
+// MariaDB server: what arrives, what replaces, and what the user is told
+// when something is missing.
+#include "app/Form1.h"
+#include "app/QuelvaNube.h"
+
+#include "platform/data/MemDataSet.h"
+#include "platform/rtl/DateTime.h"
+
+#include "CloudTestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kSemicolonText = QStringLiteral("Cañón; O'Brien \\ 1\r\n2");
+const QString kSemicolonLoaded = QStringLiteral("Cañón; OBrien \\ 1\r\n2");
+
+// A program folder whose path needs escaping in the load statement.
+class QuotedHome {
+public:
+    QuotedHome() : saved(qgetenv("QUELVA_HOME"))
+    {
+        path = dir.filePath(QStringLiteral("Quelva's home"));
+        QDir().mkpath(path);
+        qputenv("QUELVA_HOME", path.toUtf8());
+    }
+    ~QuotedHome()
+    {
+        if (saved.isEmpty())
+            qunsetenv("QUELVA_HOME");
+        else
+            qputenv("QUELVA_HOME", saved);
+    }
+    QTemporaryDir dir;
+    QString path;
+    QByteArray saved;
+};
+
+class CloudUpload : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.Start()) << "scripts/mariadb-server did not start";
+        ConnectToTestServer(cloud, server);
+        CreateCloudTables(cloud, kCloudKey);
+        WriteCloudSettings(server);
+        form.G_NomUsuario = QStringLiteral("SYSDBA");
+    }
+
+    // A query shaped like the cloud table: its columns, typed as the module's query types them.
+    void shapeLike(TMemDataSet &query, const QString &table)
+    {
+        const TMySqlQuery columns = SelectCloud(cloud, QStringLiteral("SHOW COLUMNS FROM ") + table);
+        for (int i = 0; i < columns.RecordCount(); ++i) {
+            const QString type = columns.Value(i, QStringLiteral("Type")).toString();
+            const TFieldType fieldType = type.startsWith(QLatin1String("datetime")) ? ftDateTime
+                                         : type.startsWith(QLatin1String("decimal")) ? ftFloat
+                                                                                     : ftString;
+            query.AddField(columns.Value(i, QStringLiteral("Field")).toString(), fieldType);
+        }
+    }
+    // A row of values: texts (the key columns too) hold `text`, numbers `number`, dates a fixed day.
+    static std::vector<Variant> row(const TMemDataSet &query, const QString &text, double number)
+    {
+        std::vector<Variant> values;
+        for (int i = 0; i < query.FieldCount(); ++i) {
+            switch (query.Fields(i)->DataType()) {
+            case ftDateTime: values.push_back(Variant::FromDateTime(EncodeDateTime(2024, 1, 5, 10, 20, 30, 0))); break;
+            case ftFloat: values.push_back(Variant(number)); break;
+            default: values.push_back(Variant(text));
+            }
+        }
+        return values;
+    }
+    static std::vector<Variant> nullRow(const TMemDataSet &query)
+    {
+        return std::vector<Variant>(size_t(query.FieldCount()), Variant::Null());
+    }
+    void openCube(TMemDataSet &query, const TCloudTable &table)
+    {
+        form.gEnvDatos = QStringLiteral("S");
+        form.gCampoLlave = table.KeyColumns;
+        form.gTablaAmazon = QStringLiteral(" QVX_DATOS_EMPRESA") + table.Suffix;
+        query.Open();
+        form.tvxDBDataSet1.SetDataSet(&query);
+    }
+
+    QuotedHome home;
+    TMariaDbTestServer server;
+    TMySqlConnection cloud;
+    TScriptedUi ui;
+    TForm1 form{ui};
+};
+
+TEST_F(CloudUpload, EachTableGetsItsRowsWithNullsAccentsSemicolonsAndReplace)
+{
+    for (const TCloudTable &table : CloudTables()) {
+        SCOPED_TRACE(table.Suffix.toStdString());
+        const QString name = QStringLiteral("QVX_K1") + table.Suffix;
+        TMemDataSet query;
+        shapeLike(query, name);
+        query.AppendRecord(row(query, kSemicolonText, 1234.5));
+        query.AppendRecord(nullRow(query));
+        openCube(query, table);
+        ui.Messages.clear();
+
+        PressUpload(form, ui);
+
+        const std::vector<TShownMessage> told = {
+            {mtConfirmation, QStringLiteral("¿Está seguro que desea sincronizar información al servicio AWS?")},
+            {mtInformation, QStringLiteral("El proceso de sincronización al servicio AWS término correctamente.\r"
+                                           "Datos sincronizados: 2")}};
+        EXPECT_EQ(ui.Messages, told);
+        EXPECT_EQ(form.gTablaAmazon, name);
+        EXPECT_TRUE(form.tbtnSincronizarQuelvaNube.Enabled);
+        EXPECT_EQ(form.tbtnSincronizarQuelvaNube.ImageIndex, 17);
+        EXPECT_FALSE(QFile::exists(QDir(home.path).filePath(name + QStringLiteral("SYSDBA.txt"))));
+
+        TMySqlQuery loaded = SelectCloud(cloud, QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" ORDER BY 1 DESC"));
+        ASSERT_EQ(loaded.RecordCount(), 2);
+        for (int i = 0; i < query.FieldCount(); ++i) {
+            const TField &field = *query.Fields(i);
+            const QVariant full = loaded.Value(0, field.FieldName()), empty = loaded.Value(1, field.FieldName());
+            switch (field.DataType()) {
+            case ftDateTime:
+                EXPECT_EQ(full.toString(), QStringLiteral("2024-01-05 10:20:30"));
+                EXPECT_EQ(empty.toString(), QStringLiteral("1899-12-30 00:00:00"));
+                break;
+            case ftFloat:
+                EXPECT_EQ(full.toString(), QStringLiteral("1234.5000"));
+                EXPECT_FALSE(empty.isValid()) << "a null number loads as NULL";
+                break;
+            default:
+                EXPECT_EQ(full.toString(), kSemicolonLoaded) << field.FieldName().toStdString();
+                EXPECT_EQ(empty.toString(), QString());
+            }
+        }
+
+        // The same keys again: the rows are replaced, not added.
+        query.Close();
+        query.ClearRecords();
+        query.AppendRecord(row(query, kSemicolonText, 99));
+        query.Open();
+        PressUpload(form, ui);
+        EXPECT_EQ(ui.Messages.back().Text, QStringLiteral("El proceso de sincronización al servicio AWS término "
+                                                          "correctamente.\rDatos sincronizados: 1"));
+        EXPECT_EQ(form.gTablaAmazon, name);
+        loaded = SelectCloud(cloud, QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" ORDER BY 1 DESC"));
+        ASSERT_EQ(loaded.RecordCount(), 2);
+        for (int i = 0; i < query.FieldCount(); ++i) {
+            if (query.Fields(i)->DataType() == ftFloat) {
+                EXPECT_EQ(loaded.Value(0, query.Fields(i)->FieldName()).toString(), QStringLiteral("99.0000"));
+            }
+        }
+        form.tvxDBDataSet1.SetDataSet(nullptr);
+    }
+}
+
+TEST_F(CloudUpload, AFailedLoadIsToldAndLeavesTheFile)
+{
+    TMemDataSet query;
+    query.AddField(QStringLiteral("FOLIO"), ftString);
+    query.AddField(QStringLiteral("NO_EXISTE"), ftString);
+    query.AppendRecord({Variant(QStringLiteral("A1")), Variant(QStringLiteral("x"))});
+    openCube(query, CloudTables()[1]);
+
+    PressUpload(form, ui);
+
+    ASSERT_EQ(ui.Messages.size(), 2u);
+    EXPECT_TRUE(ui.Messages[1].Text.startsWith(QStringLiteral("Error al sincronizar datos al servicio AWS.\r")));
+    EXPECT_TRUE(ui.Messages[1].Text.contains(QStringLiteral("NO_EXISTE"))) << ui.Messages[1].Text.toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(home.path).filePath(QStringLiteral("QVX_K1_DOCTOS_CCSYSDBA.txt"))));
+    EXPECT_EQ(SelectCloud(cloud, QStringLiteral("SELECT * FROM QVX_K1_DOCTOS_CC")).RecordCount(), 0);
+    EXPECT_TRUE(form.tbtnSincronizarQuelvaNube.Enabled);
+    form.tvxDBDataSet1.SetDataSet(nullptr);
+}
+
+TEST_F(CloudUpload, AMissingTableStopsBeforeTheQuestion)
+{
+    ExecCloudSql(cloud, QStringLiteral("DROP TABLE QVX_K1_DOCTOS_CP"));
+    TMemDataSet query;
+    query.AddField(QStringLiteral("FOLIO"), ftString);
+    query.AppendRecord({Variant(QStringLiteral("A1"))});
+    openCube(query, CloudTables()[1]);
+
+    PressUpload(form, ui);
+
+    const std::vector<TShownMessage> told = {
+        {mtInformation, QStringLiteral("No existen las tablas de Quelva en la Nube de la empresa K1.")},
+        {mtInformation, QStringLiteral("Conexión fallida, no es posible sincronizar información con el servicio AWS.")}};
+    EXPECT_EQ(ui.Messages, told);
+    EXPECT_EQ(SelectCloud(cloud, QStringLiteral("SELECT * FROM QVX_K1_DOCTOS_CC")).RecordCount(), 0);
+    form.tvxDBDataSet1.SetDataSet(nullptr);
+}
+
+} // namespace
