@@ -7,6 +7,7 @@
 #include "app/SplashScreen.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -80,10 +81,12 @@ protected:
     {
         bar->setRange(splash.pbMetadatos.Min, splash.pbMetadatos.Max);
         bar->setValue(splash.pbMetadatos.Position);
-        // The upload runs inside the window's activation: it repaints as the bar steps.
-        if (uploading) {
+        // The upload runs inside the window's activation: it repaints as the
+        // bar steps, a few times a second (a step per row would slow a large upload).
+        if (uploading && sinceRepaint.hasExpired(100)) {
             bar->repaint();
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceRepaint.start();
         }
     }
 
@@ -97,6 +100,7 @@ protected:
             QApplication::setOverrideCursor(Qt::WaitCursor);
             waitCursor = true;
             uploading = true;
+            sinceRepaint.start();
             Call([this] { splash.FormActivate(); });
             uploading = false;
         });
@@ -113,6 +117,7 @@ private:
     TfmSplashScreen &splash;
     QProgressBar *bar;
     bool started = false, uploading = false, waitCursor = false;
+    QElapsedTimer sinceRepaint;
 };
 
 } // namespace

@@ -62,6 +62,8 @@ bool TfmSplashScreen::CrearTXT(const QString &Destino)
     TUiPort &ui = form1_.Ui();
     const QString fileName = FileName(Destino);
     try {
+        if (!nube_.FConnection || !nube_.FDataset)
+            throw EMySqlError(QStringLiteral("Not connected to the MySQL server"));
         int lines = 0;
         const QStringList columns = WriteFile(fileName, lines);
         TMySqlConnection &connection = *nube_.FConnection;

@@ -17,6 +17,7 @@ const QString kNeedsConnection = QStringLiteral(
     "Es necesario conectarse a una base de Microsip para ejecutar un nuevo cubo. No es posible continuar.");
 const QString kNoRight = QStringLiteral("Usted no tiene derecho a esta carpeta del sistema.");
 const QString kCloseCube = QStringLiteral("Actualmente tiene un Cubo Abierto, ¿Desea cerrar el Cubo actual?");
+const QString kCloudRight = QStringLiteral("148");
 
 class Commands : public ::testing::Test {
 protected:
@@ -114,6 +115,9 @@ TEST_F(Commands, AFailedConnectionStopsTheCommand)
             expected.push_back({mtCustom, QStringLiteral("No existen Conexiones!")});
         if (!c.SilentConnection)
             expected.push_back({mtInformation, kNeedsConnection});
+        if (c.Handler == QLatin1String("tbtnEnlaceQuelvaNubeClick")) // the dashboard link says it in its own words
+            expected.push_back({mtInformation, QStringLiteral("Es necesario conectarse a una base de Microsip para "
+                                                              "ver cubo. No es posible continuar.")});
         EXPECT_EQ(ui.Messages, expected) << c.Handler.toStdString();
     }
 }
@@ -138,6 +142,9 @@ TEST_F(Commands, EachCommandAsksToCloseTheCubeAndOffersItsFolder)
     loggedIn(form, 0, QStringLiteral("SYSDBA"));
     answerEveryDialog(form);
     for (const TCubeCommand &c : CubeCommands()) {
+        // The cloud commands go on to the cloud server: tests/app/cloud follow them there.
+        if (c.Key == kCloudRight)
+            continue;
         const std::string name = c.Handler.toStdString();
         // Answered No: a command that closes the cube stops there.
         form.TIPO_CONN = QStringLiteral("MSP"); // the catalogue command of the table before closed it

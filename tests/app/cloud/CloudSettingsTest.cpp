@@ -3,7 +3,13 @@
 #include "app/Form1.h"
 #include "app/QuelvaNube.h"
 
+#include "app/FormView.h"
+#include "app/SplashScreen.h"
+
 #include "platform/data/MemDataSet.h"
+
+#include <QElapsedTimer>
+#include <QProgressBar>
 
 #include "AppTestSupport.h"
 #include "CloudTestSupport.h"
@@ -80,6 +86,44 @@ TEST_F(CloudSettings, NothingHappensWithoutAnUploadableCube)
     PressUpload(form, ui);
     EXPECT_TRUE(ui.Messages.empty());
     EXPECT_TRUE(ui.FormsShown.empty());
+}
+
+// The progress window as the program shows it: once on the screen it runs
+// the upload (here without a connection, which it reports), and it closes
+// itself a second later.
+TEST_F(CloudSettings, TheProgressWindowUploadsOnceAndClosesItself)
+{
+    TQuelvaNube nube(form);
+    TfmSplashScreen splash(form, nube);
+    splash.FTotalReg = 7;
+    splash.FTablaAmazon = QStringLiteral("QVX_K1_DOCTOS_CC");
+    // The window the program's port would make, shown by the scripted one.
+    qint64 shownFor = 0;
+    bool frameless = false;
+    int barMaximum = 0;
+    Qt::Orientation barOrientation = Qt::Horizontal;
+    ui.OnForm<TfmSplashScreen>(QStringLiteral("fmSplashScreen"), [&](TfmSplashScreen &shown) {
+        std::unique_ptr<TFormView> view = CreateFormView(shown, ui, nullptr);
+        ASSERT_TRUE(view);
+        QElapsedTimer clock;
+        clock.start();
+        view->Run();
+        shownFor = clock.elapsed();
+        frameless = view->windowFlags() & Qt::FramelessWindowHint;
+        if (const auto *bar = view->findChild<QProgressBar *>(QStringLiteral("pbMetadatos"))) {
+            barMaximum = bar->maximum();
+            barOrientation = bar->orientation();
+        }
+    });
+    splash.ShowModal(ui);
+    EXPECT_GE(shownFor, 900);
+    EXPECT_TRUE(frameless);
+    EXPECT_EQ(barOrientation, Qt::Vertical);
+    EXPECT_EQ(barMaximum, 8);
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Text, QStringLiteral("Error al sincronizar datos al servicio AWS.\r"
+                                                  "Not connected to the MySQL server"));
+    EXPECT_FALSE(nube.gMetadatosCorrecto);
 }
 
 } // namespace
