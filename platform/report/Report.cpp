@@ -191,6 +191,12 @@ void TrpxReport::DoBeforePrint(TrpxView *AView)
         OnBeforePrint(AView);
 }
 
+void TrpxReport::RunProcedure(const QString &AName, std::vector<Variant> &AParams)
+{
+    if (OnRunProcedure && !AName.isEmpty())
+        OnRunProcedure(AName, AParams);
+}
+
 void TrpxReport::AddScriptObject(const QString &AName, TrpxComponent *AObject)
 {
     FScriptObjects.insert(AName.toLower(), AObject);

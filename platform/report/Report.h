@@ -76,6 +76,11 @@ public:
     void AddScriptObject(const QString &AName, TrpxComponent *AObject);
     TrpxComponent *ScriptObject(const QString &AName) const;
     void ClearScriptObjects() { FScriptObjects.clear(); }
+    // Runs a procedure of the report's script; var parameters come back changed. The
+    // report runs no script text itself: a script engine answers through OnRunProcedure,
+    // and without one nothing runs.
+    std::function<void(const QString &AName, std::vector<Variant> &AParams)> OnRunProcedure;
+    void RunProcedure(const QString &AName, std::vector<Variant> &AParams);
 
     // --- output ---
     // The report's title in exported documents and in the preview.

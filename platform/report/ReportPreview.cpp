@@ -10,14 +10,61 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
+
+// --- the page viewer ---
+
+TrpxPageView::TrpxPageView(const TrpxReport &AReport, QWidget *AParent) : QScrollArea(AParent), FReport(AReport)
+{
+    setAlignment(Qt::AlignCenter);
+    setBackgroundRole(QPalette::Dark);
+    FPageView = new QLabel;
+    setWidget(FPageView);
+    ShowPage(0);
+}
+
+int TrpxPageView::PageCount() const
+{
+    return FReport.PreparedPages().Count();
+}
+
+void TrpxPageView::ShowPage(int APage)
+{
+    const int count = PageCount();
+    FPage = count == 0 ? 0 : std::clamp(APage, 0, count - 1);
+    Redraw();
+}
+
+void TrpxPageView::SetZoom(double Value)
+{
+    FZoom = std::clamp(Value, 0.25, 4.0);
+    Redraw();
+}
+
+QString TrpxPageView::PageText() const
+{
+    const int count = PageCount();
+    return QStringLiteral("Página %1 de %2").arg(count == 0 ? 0 : FPage + 1).arg(count);
+}
+
+void TrpxPageView::Redraw()
+{
+    if (PageCount() == 0)
+        FPageView->clear();
+    else
+        FPageView->setPixmap(QPixmap::fromImage(rpxRenderPage(FReport, FPage, 96 * FZoom)));
+    FPageView->adjustSize();
+    emit PageShown();
+}
+
+// --- the preview window ---
 
 TrpxPreviewForm::TrpxPreviewForm(TrpxReport &AReport, QWidget *AParent) : QDialog(AParent), FReport(AReport)
 {
     setWindowTitle(AReport.Title().isEmpty() ? QStringLiteral("Vista previa") : AReport.Title());
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
+    FPages = new TrpxPageView(AReport, this);
     auto button = [&](const QString &AText, auto ASlot) {
         auto *b = new QPushButton(AText, this);
         b->setAutoDefault(false);
@@ -27,55 +74,23 @@ TrpxPreviewForm::TrpxPreviewForm(TrpxReport &AReport, QWidget *AParent) : QDialo
     };
     button(QStringLiteral("Imprimir..."), [this] { PrintReport(); });
     button(QStringLiteral("Exportar a PDF..."), [this] { ExportPdf(); });
-    button(QStringLiteral("<"), [this] { ShowPage(FPage - 1); });
-    FPageLabel = new QLabel(this);
+    button(QStringLiteral("<"), [this] { ShowPage(CurrentPage() - 1); });
+    FPageLabel = new QLabel(FPages->PageText(), this);
     bar->addWidget(FPageLabel);
-    button(QStringLiteral(">"), [this] { ShowPage(FPage + 1); });
-    button(QStringLiteral("-"), [this] { SetZoom(FZoom / 1.25); });
-    button(QStringLiteral("+"), [this] { SetZoom(FZoom * 1.25); });
+    button(QStringLiteral(">"), [this] { ShowPage(CurrentPage() + 1); });
+    button(QStringLiteral("-"), [this] { SetZoom(Zoom() / 1.25); });
+    button(QStringLiteral("+"), [this] { SetZoom(Zoom() * 1.25); });
     bar->addStretch();
     button(QStringLiteral("Cerrar"), [this] { accept(); });
+    connect(FPages, &TrpxPageView::PageShown, this, [this] { FPageLabel->setText(FPages->PageText()); });
     layout->addLayout(bar);
-    FScroll = new QScrollArea(this);
-    FScroll->setAlignment(Qt::AlignCenter);
-    FScroll->setBackgroundRole(QPalette::Dark);
-    FPageView = new QLabel;
-    FScroll->setWidget(FPageView);
-    layout->addWidget(FScroll);
+    layout->addWidget(FPages);
     resize(900, 1000);
-    ShowPage(0);
-}
-
-void TrpxPreviewForm::ShowPage(int APage)
-{
-    const int count = FReport.PreparedPages().Count();
-    FPage = count == 0 ? 0 : std::clamp(APage, 0, count - 1);
-    FPageLabel->setText(QStringLiteral("Página %1 de %2").arg(count == 0 ? 0 : FPage + 1).arg(count));
-    Redraw();
-}
-
-void TrpxPreviewForm::SetZoom(double Value)
-{
-    FZoom = std::clamp(Value, 0.25, 4.0);
-    Redraw();
-}
-
-void TrpxPreviewForm::Redraw()
-{
-    if (FReport.PreparedPages().Count() == 0) {
-        FPageView->clear();
-        return;
-    }
-    FPageView->setPixmap(QPixmap::fromImage(rpxRenderPage(FReport, FPage, 96 * FZoom)));
-    FPageView->adjustSize();
 }
 
 void TrpxPreviewForm::PrintReport()
 {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    if (ExecModal(&dialog) == QDialog::Accepted)
-        rpxPrint(FReport, printer);
+    rpxPrintWithDialog(FReport, this);
 }
 
 void TrpxPreviewForm::ExportPdf()
@@ -85,6 +100,14 @@ void TrpxPreviewForm::ExportPdf()
     request.DefaultExt = QStringLiteral("pdf");
     if (Dialogs().SaveDialog(request))
         rpxExportToPdf(FReport, request.FileName, PdfOptions);
+}
+
+void rpxPrintWithDialog(const TrpxReport &AReport, QWidget *AParent)
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, AParent);
+    if (ExecModal(&dialog) == QDialog::Accepted)
+        rpxPrint(AReport, printer);
 }
 
 void rpxShowPreview(TrpxReport &AReport, QWidget *AParent, const TrpxPdfOptions &APdfOptions)

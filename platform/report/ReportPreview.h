@@ -1,24 +1,53 @@
 #pragma once
 // The preview of a prepared report: one page at a time, with page navigation,
-// zoom, printing and PDF export.
+// zoom, printing and PDF export. The page viewer stands alone, so that windows of
+// the program can show prepared pages with buttons of their own.
 
 #include "platform/report/ReportOutput.h"
 
 #include <QDialog>
+#include <QScrollArea>
 
 class QLabel;
-class QScrollArea;
 class TrpxReport;
+
+// A prepared page of a report, rendered at the zoom, in a scrolling area.
+class TrpxPageView : public QScrollArea {
+    Q_OBJECT
+public:
+    TrpxPageView(const TrpxReport &AReport, QWidget *AParent = nullptr);
+
+    int CurrentPage() const { return FPage; }
+    int PageCount() const;
+    // Clamped to the pages there are.
+    void ShowPage(int APage);
+    double Zoom() const { return FZoom; }
+    // Clamped to 0.25 .. 4.
+    void SetZoom(double Value);
+    // "Página n de m".
+    QString PageText() const;
+
+signals:
+    void PageShown();
+
+private:
+    void Redraw();
+
+    const TrpxReport &FReport;
+    QLabel *FPageView;
+    int FPage = 0;
+    double FZoom = 1;
+};
 
 class TrpxPreviewForm : public QDialog {
     Q_OBJECT
 public:
     TrpxPreviewForm(TrpxReport &AReport, QWidget *AParent = nullptr);
 
-    int CurrentPage() const { return FPage; }
-    void ShowPage(int APage);
-    double Zoom() const { return FZoom; }
-    void SetZoom(double Value);
+    int CurrentPage() const { return FPages->CurrentPage(); }
+    void ShowPage(int APage) { FPages->ShowPage(APage); }
+    double Zoom() const { return FPages->Zoom(); }
+    void SetZoom(double Value) { FPages->SetZoom(Value); }
     // What the PDF button writes into the document's information.
     TrpxPdfOptions PdfOptions;
 
@@ -26,15 +55,12 @@ public:
     void ExportPdf();
 
 private:
-    void Redraw();
-
     TrpxReport &FReport;
-    QScrollArea *FScroll;
+    TrpxPageView *FPages;
     QLabel *FPageLabel;
-    QLabel *FPageView;
-    int FPage = 0;
-    double FZoom = 1;
 };
 
+// Asks for a printer in the print dialog and prints every prepared page on it.
+void rpxPrintWithDialog(const TrpxReport &AReport, QWidget *AParent = nullptr);
 // Prepares the report when it has no pages yet and shows the preview modally.
 void rpxShowPreview(TrpxReport &AReport, QWidget *AParent = nullptr, const TrpxPdfOptions &APdfOptions = {});
