@@ -1,6 +1,7 @@
 #include "export/report/tvxpCrossEditor.h"
 
 #include "export/report/tvxpCrossStyles.h"
+#include "export/report/tvxpEditorSlices.h"
 #include "export/report/tvxpCrossView.h"
 #include "export/report/tvxpCube.h"
 #include "export/report/tvxpProviders.h"
@@ -59,26 +60,21 @@ protected:
     }
 };
 
-TtvxDataType fieldType(TtvxSliceField *AField)
-{
-    auto *cubeField = dynamic_cast<TtvxCommonSliceCubeField *>(AField);
-    auto *processor = cubeField ? dynamic_cast<TtvxDataTypeProcessor *>(cubeField->CommonCubeField()->DataTypeProcessor())
-                                : nullptr;
-    return processor ? processor->DataType() : tvdt_NotImplemented;
-}
-
-QByteArray sliceLayout(TtvxSlice *ASlice)
-{
-    TMemoryStream stream;
-    ASlice->SaveToStream(&stream, {});
-    return stream.Bytes();
-}
-
 } // namespace
 
 void tvxpSetSliceGridFactory(TtvxpSliceGridFactory AFactory)
 {
     gridFactory() = std::move(AFactory);
+}
+
+QWidget *tvxpShowSliceGrid(QWidget *ASheet, QWidget *AOld, TtvxSlice *ASlice)
+{
+    delete AOld;
+    QWidget *grid = gridFactory() ? gridFactory()(ASheet, ASlice) : nullptr;
+    if (!grid)
+        grid = new QLabel(ASlice ? QStringLiteral("(rejilla no disponible)") : QString(), ASheet);
+    ASheet->layout()->addWidget(grid);
+    return grid;
 }
 
 // --- creation ---
@@ -162,11 +158,7 @@ TtvxSlice *TtvxpCrossEditorForm::EditedSlice() const
 
 void TtvxpCrossEditorForm::ShowSlice(TtvxSlice *ASlice)
 {
-    delete GridHolder;
-    GridHolder = gridFactory() ? gridFactory()(StructureSheet, ASlice) : nullptr;
-    if (!GridHolder)
-        GridHolder = new QLabel(ASlice ? QStringLiteral("(rejilla no disponible)") : QString(), StructureSheet);
-    StructureSheet->layout()->addWidget(GridHolder);
+    GridHolder = tvxpShowSliceGrid(StructureSheet, GridHolder, ASlice);
 }
 
 void TtvxpCrossEditorForm::SetCross(TtvxpCrossView *Value)
@@ -176,7 +168,7 @@ void TtvxpCrossEditorForm::SetCross(TtvxpCrossView *Value)
     TtvxSlice *slice = EditedSlice();
     ShowSlice(slice);
     FHasOldSlice = slice != nullptr;
-    FOldSlice = slice ? sliceLayout(slice) : QByteArray();
+    FOldSlice = slice ? tvxpSliceLayout(slice) : QByteArray();
 }
 
 void TtvxpCrossEditorForm::FormShow()
@@ -228,22 +220,7 @@ void TtvxpCrossEditorForm::CubeCBClick(bool AFromUser)
     FCross->SetCube(FCubes[size_t(i)]);
     TtvxSlice *slice = FCross->OwnSlice();
     ShowSlice(slice);
-    // A slice without a layout gets a first one: numeric fields summed, the rest on the page.
-    if (slice->Active() && !slice->HaveLayout()) {
-        slice->BeginUpdate();
-        for (int f = 0; f < slice->SliceFieldCount(); ++f) {
-            TtvxSliceField *field = slice->GetSliceField(f);
-            switch (fieldType(field)) {
-            case tvdt_Integer: case tvdt_Byte: case tvdt_Word: case tvdt_SmallInteger: case tvdt_LargeInteger:
-            case tvdt_Double: case tvdt_BCD: case tvdt_Currency:
-                slice->MeasuresContainer()->AddMeasure(field, field->FieldName(), af_Sum, field->Caption());
-                break;
-            default:
-                slice->PageContainer()->AddFilterField(field);
-            }
-        }
-        slice->EndUpdate();
-    }
+    tvxpMakeFirstLayout(slice);
     if (AFromUser)
         PaintBox->update();
 }
@@ -329,12 +306,8 @@ void TtvxpCrossEditorForm::FormHide()
     // Cancel puts the layout back; options, source and styles stay as changed.
     if (result() == QDialog::Accepted || !FHasOldSlice || FOldSlice.isEmpty())
         return;
-    if (TtvxSlice *slice = EditedSlice()) {
-        TMemoryStream stream;
-        stream.WriteBuffer(FOldSlice.constData(), FOldSlice.size());
-        stream.SetPosition(0);
-        slice->LoadFromStream(&stream);
-    }
+    if (TtvxSlice *slice = EditedSlice())
+        tvxpLoadSliceLayout(slice, FOldSlice);
 }
 
 // --- the component editor ---

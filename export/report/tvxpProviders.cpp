@@ -2,6 +2,8 @@
 
 #include "export/report/tvxpCube.h"
 
+#include "views/tvxChart.h"
+
 #include "platform/report/Report.h"
 #include "platform/report/ReportPage.h"
 #include "platform/report/ReportRegistry.h"
@@ -112,6 +114,35 @@ TrpxStyles *TtvxpSliceGridProvider::Styles()
     return styles;
 }
 
+TtvxpChartProvider::TtvxpChartProvider(TComponent *AOwner) : TtvxpCustomProvider(AOwner, ChartProviderList()) {}
+
+void TtvxpChartProvider::DefineProperties(TrpxPropFiler &AFiler)
+{
+    TtvxpCustomProvider::DefineProperties(AFiler);
+    AFiler.Prop(QStringLiteral("UseTVChartEvents"), FUseTVChartEvents);
+}
+
+void TtvxpChartProvider::SetChart(TtvxChart *Value)
+{
+    if (FChart && FChart != Value)
+        FChart->RemoveFreeNotification(this);
+    FChart = Value;
+    if (FChart)
+        FChart->FreeNotification(this);
+}
+
+TtvxSlice *TtvxpChartProvider::ChartSlice() const
+{
+    return FChart ? FChart->Slice() : nullptr;
+}
+
+void TtvxpChartProvider::Notification(TComponent *AComponent, TOperation Operation)
+{
+    if (Operation == opRemove && AComponent == FChart)
+        FChart = nullptr;
+    TtvxpCustomProvider::Notification(AComponent, Operation);
+}
+
 // --- lookups ---
 
 namespace {
@@ -122,25 +153,47 @@ bool sameName(const QString &A, const QString &B)
     return A.compare(B, Qt::CaseInsensitive) == 0 || A.toUpper() == B.toUpper();
 }
 
-} // namespace
-
-TtvxpSliceGridProvider *FindSliceGridProvider(const QString &AName)
+template <class P>
+P *findProvider(TtvxpGlobalProviderList &AList, const QString &AName)
 {
     if (AName.isEmpty())
         return nullptr;
-    for (TrpxComponent *c : SliceGridProviderList().Items())
-        if (auto *p = dynamic_cast<TtvxpSliceGridProvider *>(c); p && sameName(p->UserName(), AName))
+    for (TrpxComponent *c : AList.Items())
+        if (auto *p = dynamic_cast<P *>(c); p && sameName(p->UserName(), AName))
             return p;
     return nullptr;
 }
 
-std::vector<std::pair<QString, TtvxpSliceGridProvider *>> ListSliceGridProviders()
+template <class P>
+std::vector<std::pair<QString, P *>> listProviders(TtvxpGlobalProviderList &AList)
 {
-    std::vector<std::pair<QString, TtvxpSliceGridProvider *>> out;
-    for (TrpxComponent *c : SliceGridProviderList().Items())
-        if (auto *p = dynamic_cast<TtvxpSliceGridProvider *>(c); p && p->Enabled() && !p->UserName().isEmpty())
+    std::vector<std::pair<QString, P *>> out;
+    for (TrpxComponent *c : AList.Items())
+        if (auto *p = dynamic_cast<P *>(c); p && p->Enabled() && !p->UserName().isEmpty())
             out.emplace_back(p->UserName(), p);
     return out;
+}
+
+} // namespace
+
+TtvxpSliceGridProvider *FindSliceGridProvider(const QString &AName)
+{
+    return findProvider<TtvxpSliceGridProvider>(SliceGridProviderList(), AName);
+}
+
+TtvxpChartProvider *FindChartProvider(const QString &AName)
+{
+    return findProvider<TtvxpChartProvider>(ChartProviderList(), AName);
+}
+
+std::vector<std::pair<QString, TtvxpSliceGridProvider *>> ListSliceGridProviders()
+{
+    return listProviders<TtvxpSliceGridProvider>(SliceGridProviderList());
+}
+
+std::vector<std::pair<QString, TtvxpChartProvider *>> ListChartProviders()
+{
+    return listProviders<TtvxpChartProvider>(ChartProviderList());
 }
 
 std::vector<std::pair<QString, TtvxpCube *>> ListReportCubes(const TrpxReport *AReport)

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QObject;
+class TtvxChart;
 class TtvxSlice;
 class TtvxSliceGridStyles;
 class TrpxReport;
@@ -97,10 +98,37 @@ private:
     bool FUseReportPaintSizes = false;
 };
 
+// Offers an application chart to reports: report charts print its slice in its settings.
+class TtvxpChartProvider : public TtvxpCustomProvider {
+public:
+    explicit TtvxpChartProvider(TComponent *AOwner = nullptr);
+
+    QString ClassName() const override { return QStringLiteral("TtvxpChartProvider"); }
+    void DefineProperties(TrpxPropFiler &AFiler) override;
+
+    // The chart, or nullptr (also once it was destroyed).
+    TtvxChart *Chart() const { return FChart; }
+    void SetChart(TtvxChart *Value);
+    // Report charts take the application chart's event handlers too.
+    bool UseTVChartEvents() const { return FUseTVChartEvents; }
+    void SetUseTVChartEvents(bool Value) { FUseTVChartEvents = Value; }
+    // The chart's slice when the provider has a chart with one, else nullptr.
+    TtvxSlice *ChartSlice() const;
+
+protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+
+private:
+    TtvxChart *FChart = nullptr; // not owned; free-notification link
+    bool FUseTVChartEvents = true;
+};
+
 // The first provider in list order whose user name equals AName without regard to case.
 TtvxpSliceGridProvider *FindSliceGridProvider(const QString &AName);
+TtvxpChartProvider *FindChartProvider(const QString &AName);
 // The enabled providers that have a user name: (user name, provider), in list order.
 std::vector<std::pair<QString, TtvxpSliceGridProvider *>> ListSliceGridProviders();
+std::vector<std::pair<QString, TtvxpChartProvider *>> ListChartProviders();
 // The report cubes on the report's first page, by name, in page order.
 class TtvxpCube;
 std::vector<std::pair<QString, TtvxpCube *>> ListReportCubes(const TrpxReport *AReport);

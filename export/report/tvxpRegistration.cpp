@@ -1,5 +1,6 @@
 #include "export/report/tvxpRegistration.h"
 
+#include "export/report/tvxpChartView.h"
 #include "export/report/tvxpCrossView.h"
 #include "export/report/tvxpCube.h"
 #include "export/report/tvxpProviders.h"
@@ -81,10 +82,37 @@ void registerAll()
     tvxpRegisterCrossEditor();
 }
 
+void registerChart()
+{
+    TrpxObjectInfo chart = info<TtvxpChartView>(QStringLiteral("TtvxpChartView"));
+    chart.ButtonBitmap = 3;
+    chart.HiddenProperties = {QStringLiteral("tvxpChartProviderName")};
+    rpx::RegisterObject(chart);
+    rpx::SetText(QStringLiteral("obfrcChartView"), QStringLiteral("Tavren 2 Chart object"));
+    rpx::SetText(QStringLiteral("Trpx2ChartGetSeriesClassEvent"),
+                 eventText(QStringLiteral("(Sender: TtvxCustomChart; ASeriesIndex: integer; ASeriesTitle: string; var "
+                                          "ASeriesType: TtvxSeriesType);"),
+                           QStringLiteral("(TtvxCustomChart Sender, integer ASeriesIndex, string ASeriesTitle, "
+                                          "TtvxSeriesType ASeriesType)"),
+                           QStringLiteral("(Sender, ASeriesIndex, ASeriesTitle, ASeriesType)")));
+    rpx::SetText(QStringLiteral("Trpx2ChartSeriesCreatedEvent"),
+                 eventText(QStringLiteral("(Sender: TtvxCustomChart; AChartSeries: TChartSeries);"),
+                           QStringLiteral("(TtvxCustomChart Sender, TChartSeries AChartSeries)"),
+                           QStringLiteral("(Sender, AChartSeries)")));
+    rpx::SetText(QStringLiteral("Trpx2ChartFilledEvent"),
+                 eventText(QStringLiteral("(Sender: TtvxCustomChart);"), QStringLiteral("(TtvxCustomChart Sender)"),
+                           QStringLiteral("(Sender)")));
+    rpx::AddScriptModule(&tvxpChartScriptModule());
+    tvxpRegisterChartEditor();
+}
+
 } // namespace
 
 void tvxpRegisterReportObjects()
 {
     static std::once_flag once;
-    std::call_once(once, registerAll);
+    std::call_once(once, [] {
+        registerAll();
+        registerChart();
+    });
 }

@@ -1,0 +1,59 @@
+#pragma once
+// The chart object's editor window: the slice's layout in a live grid, the chart
+// with its toolbar, and the source (a report cube or an application chart
+// provider). It changes the object at once; OK copies the edited chart settings into
+// the object, Cancel puts back the layout and the chart settings it had when the
+// window opened.
+
+#include <QDialog>
+
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class TtvxChart;
+class TtvxChartToolBar;
+class TtvxSlice;
+class TtvxpChartProvider;
+class TtvxpChartView;
+class TtvxpCube;
+
+class TtvxpChartEditorForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TtvxpChartEditorForm(QWidget *AOwner = nullptr);
+    ~TtvxpChartEditorForm() override;
+
+    void SetChart(TtvxpChartView *Value);
+    // --- the window's handlers, callable as the user's actions ---
+    void FormShow();
+    void CubeCBClick();
+    void ChartCBClick();
+    // OK: the object takes the edited chart settings; otherwise the old ones come back.
+    void FormHide();
+
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *StructureSheet = nullptr, *ChartSheet = nullptr;
+    QComboBox *CubeCB = nullptr, *ChartCB = nullptr;
+    QLabel *CubeL = nullptr, *ChartL = nullptr;
+    QPushButton *OkB = nullptr, *CancelB = nullptr;
+    TtvxChart *tvxChart1 = nullptr;
+    TtvxChartToolBar *tvxChartToolBar1 = nullptr;
+
+private:
+    // The grid and the editor's chart show the object's slice in use, whose cube is opened.
+    void ShowSliceInUse();
+    void CopyChartEvents();
+
+    TtvxpChartView *FChart = nullptr;
+    QByteArray FOldSlice, FOldChart; // the layout and the chart settings when the window opened
+    std::vector<TtvxpCube *> FCubes;
+    std::vector<TtvxpChartProvider *> FProviders;
+    TtvxpCube *FShownCube = nullptr; // the report cube the grid shows, opened by the window
+    QWidget *GridHolder = nullptr;
+};
+
+// The component editor: edits the object in the window, owned by the designer; true on OK.
+bool tvxpEditChart(TtvxpChartView *AChart, QWidget *ADesigner);
