@@ -13,3 +13,13 @@ add_test(NAME qvreport.grid_pdf
                  -DOUT=${PROJECT_BINARY_DIR}/test-artifacts/qvreport_grid.pdf
                  -P ${CMAKE_CURRENT_LIST_DIR}/qvreport/grid_check.cmake)
 set_tests_properties(qvreport.grid_pdf PROPERTIES LABELS export ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+
+# The shipped chart template on the same CSV: one page holding the cube's name, the
+# measure and the chart, whose bars poppler renders in the first series colour.
+add_test(NAME qvreport.chart_pdf
+         COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:qvreport>
+                 -DCSV=${PROJECT_SOURCE_DIR}/tests/export/report/fixtures/report_sales.csv
+                 -DTEMPLATE=${PROJECT_SOURCE_DIR}/resources/Reportes/RepGrafica.rp3
+                 -DOUT=${PROJECT_BINARY_DIR}/test-artifacts/qvreport_chart.pdf
+                 -P ${CMAKE_CURRENT_LIST_DIR}/qvreport/chart_check.cmake)
+set_tests_properties(qvreport.chart_pdf PROPERTIES LABELS export ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")

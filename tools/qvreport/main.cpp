@@ -3,7 +3,8 @@
 //            [--measures 'Field:agg,...'] [--filter 'Field=v1|v2'] [--hide-single-totals]
 //            [--measures-on cols|rows] [--cubo NAME] --template T.rp3 --pdf OUT.pdf
 // The slice reaches the template as the main window's does: through the slice-grid
-// provider "tvxpSliceGridProvider1", in the grid's default colours. The measures stand
+// provider "tvxpSliceGridProvider1", in the grid's default colours, and through the
+// chart provider "tvxpChartProvider1", whose chart draws it in the default settings. The measures stand
 // on the column axis unless --measures-on rows. CUBO is NAME (the data file's base name
 // when not given). Prints the page count; exits 1 with a one-line message on bad input.
 
@@ -12,6 +13,7 @@
 #include "export/report/tvxpProviders.h"
 #include "export/report/tvxpRegistration.h"
 
+#include "views/tvxChart.h"
 #include "views/tvxGridStyles.h"
 
 #include "platform/report/Report.h"
@@ -89,6 +91,12 @@ int run(const Options &o)
     TtvxpSliceGridProvider provider;
     provider.SetName(QStringLiteral("tvxpSliceGridProvider1"));
     provider.SetSliceGrid(&grid);
+    TtvxChart chart;
+    chart.SetSlice(&slice);
+    chart.SetActive(true);
+    TtvxpChartProvider chartProvider;
+    chartProvider.SetName(QStringLiteral("tvxpChartProvider1"));
+    chartProvider.SetChart(&chart);
 
     TrpxReport report;
     report.LoadFromFile(o.Template);

@@ -1,7 +1,9 @@
 // libFuzzer target: any bytes given to the report template reader must load or fail
 // with an exception, never crash, overrun or allocate without bound. Cross-tabs read
 // their stored templates and sizes once bound to an active cube, so every loaded
-// cross-tab is bound to one before the input is done with.
+// cross-tab and chart is bound to one before the input is done with; charts then draw
+// themselves, playing any stored picture.
+#include "export/report/tvxpChartView.h"
 #include "export/report/tvxpCrossView.h"
 #include "export/report/tvxpCube.h"
 #include "export/report/tvxpRegistration.h"
@@ -13,6 +15,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -67,6 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (TrpxComponent *o : all)
             if (auto *cross = dynamic_cast<TtvxpCrossView *>(o))
                 cross->SetCube(cube);
+            else if (auto *chart = dynamic_cast<TtvxpChartView *>(o)) {
+                QImage image(64, 48, QImage::Format_RGB32);
+                QPainter painter(&image);
+                chart->Draw(painter, 0.1, 0.1, 0, 0);
+                chart->SetCube(cube);
+            }
     } catch (const Exception &) {
     }
     return 0;
