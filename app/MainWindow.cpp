@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/Form1.h"
+#include "app/Form1Reports.h"
 #include "app/MainMenu.h"
 #include "app/MainToolImages.h"
 
@@ -43,6 +44,7 @@ TMainWindow::TMainWindow(TForm1 &form, QWidget *parent) : QMainWindow(parent), f
     column->addWidget(tabs_, 1);
     BuildStatusBar();
     BuildMenu();
+    reports_ = std::make_unique<TForm1Reports>(form_, grid_, chart_);
 
     form_.OnChanged = [this] { Refresh(); };
     form_.OnCloseRequest = [this] { close(); };

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 #include <map>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -10,6 +11,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class TForm1;
+class TForm1Reports;
 class TtvxChart;
 class TtvxCubeGrid;
 class TtvxSliceGrid;
@@ -33,6 +35,8 @@ public:
     TtvxSliceGrid *Grid() const { return grid_; }
     TtvxCubeGrid *SourceGrid() const { return sourceGrid_; }
     TtvxSliceGridToolbar *ToolBar() const { return toolBar_; }
+    // The report components of the print commands.
+    TForm1Reports &Reports() const { return *reports_; }
 
     // Shows the form's state again.
     void Refresh();
@@ -60,4 +64,5 @@ private:
     TtvxSliceGrid *grid_ = nullptr;
     TtvxCubeGrid *sourceGrid_ = nullptr;
     QLabel *status_[2] = {nullptr, nullptr};
+    std::unique_ptr<TForm1Reports> reports_; // goes before the grid and the chart it offers to reports
 };

@@ -1,0 +1,52 @@
+#include "app/Form1Reports.h"
+
+#include "app/Form1.h"
+#include "app/ReportPreviewView.h"
+
+#include "export/report/tvxpRegistration.h"
+
+#include "views/tvxChart.h"
+#include "views/tvxSliceGrid.h"
+
+#include <mutex>
+
+TForm1Reports::TForm1Reports(TForm1 &form, TtvxSliceGrid *grid, TtvxChart *chart)
+    : form_(form), grid_(grid), preview_(form.Ui(), rpxReport1)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        tvxpRegisterReportObjects();
+        RegisterFormViewMaker(MakeReportPreviewView);
+    });
+    tvxpSliceGridProvider1.SetName(QStringLiteral("tvxpSliceGridProvider1"));
+    tvxpSliceGridProvider1.SetSliceGrid(this);
+    tvxpChartProvider1.SetName(QStringLiteral("tvxpChartProvider1"));
+    tvxpChartProvider1.SetChart(chart);
+    rpxReport1.SetScriptLanguage(QStringLiteral("PascalScript"));
+    form_.ShowReport = [this](TForm1 &, const QString &templateFile, const QString &cuboValue) {
+        ShowReport(templateFile, cuboValue);
+    };
+}
+
+TForm1Reports::~TForm1Reports()
+{
+    form_.ShowReport = nullptr;
+}
+
+TtvxSlice *TForm1Reports::GridSlice() const
+{
+    return grid_->Slice();
+}
+
+const TtvxSliceGridStyles *TForm1Reports::GridStyles() const
+{
+    return grid_->SliceStyles();
+}
+
+void TForm1Reports::ShowReport(const QString &templateFile, const QString &cuboValue)
+{
+    rpxReport1.LoadFromFile(templateFile);
+    rpxReport1.SetVariable(QStringLiteral("CUBO"), cuboValue);
+    rpxReport1.Prepare();
+    preview_.ShowModal(form_.Ui());
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/ReportPreviewForm.h"
+
+#include "export/report/tvxpProviders.h"
+
+#include "platform/report/Report.h"
+
+class TForm1;
+class TtvxChart;
+class TtvxSliceGrid;
+
+// The main window's report components: the report the print buttons load their
+// templates into, its preview, and the two providers through which the templates
+// reach the window's pivot grid and chart, under the names "tvxpSliceGridProvider1"
+// and "tvxpChartProvider1". While it lives, the form's print commands show reports.
+class TForm1Reports : public ItvxpSliceGrid {
+public:
+    TForm1Reports(TForm1 &form, TtvxSliceGrid *grid, TtvxChart *chart);
+    ~TForm1Reports() override;
+
+    TrpxReport rpxReport1;
+    TtvxpSliceGridProvider tvxpSliceGridProvider1;
+    TtvxpChartProvider tvxpChartProvider1;
+    TReportPreview &Preview() { return preview_; }
+
+    // Loads the template, sets CUBO to the quoted cube name, prepares the report and
+    // shows the preview. A template the report layer cannot read raises its error.
+    void ShowReport(const QString &templateFile, const QString &cuboValue);
+
+    // --- the pivot grid, as the grid provider offers it ---
+    TtvxSlice *GridSlice() const override;
+    const TtvxSliceGridStyles *GridStyles() const override;
+
+private:
+    TForm1 &form_;
+    TtvxSliceGrid *grid_; // the window's; lives longer than this
+    TReportPreview preview_;
+};

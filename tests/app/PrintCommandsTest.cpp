@@ -1,0 +1,121 @@
+// The print commands over the report layer: the grid, the chart and both through
+// the shipped templates, shown in the preview, exported to PDF and read back by
+// poppler's tools.
+#include "app/Form1.h"
+#include "app/Form1Reports.h"
+#include "app/MainWindow.h"
+
+#include "slice/tvxSlice.h"
+
+#include "AppTestSupport.h"
+#include "ScriptedUi.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
+}
+
+class PrintCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir(home.Path()).mkpath(QStringLiteral("Reportes")));
+        for (const char *name : {"RepGrid.rp3", "RepGrafica.rp3", "RepGridGrafica.rp3"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(QUELVA_SOURCE_DIR "/resources/Reportes/") + QLatin1String(name),
+                                    home.Path() + QStringLiteral("/Reportes/") + QLatin1String(name)));
+    }
+    // A cube of three customers and their sales, laid out with the customers on the rows.
+    void openCube(TForm1 &form)
+    {
+        form.IBDatabase2.DatabaseName = CreateErpShell(dir.filePath(QStringLiteral("empresa.fdb")));
+        form.IBDatabase2.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        form.IBDatabase2.Open();
+        form.LoadQueryCube(QStringLiteral("SELECT 'Cañón' AS CLIENTE, 1250.5 AS IMPORTE FROM RDB$DATABASE "
+                                          "UNION ALL SELECT 'Ñandú', 310 FROM RDB$DATABASE "
+                                          "UNION ALL SELECT 'Zorzal', 77.25 FROM RDB$DATABASE"),
+                           nullptr, [&] { form.CUBO = QStringLiteral("Módulo de Ventas"); });
+        TtvxSlice &slice = form.tvSlice1;
+        slice.BeginUpdate();
+        slice.YAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("CLIENTE")), 0);
+        slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("IMPORTE")),
+                                              QStringLiteral("IMPORTE"), af_Sum);
+        slice.XAxisContainer()->InsertMeasuresFieldAtPos(0);
+        slice.EndUpdate();
+    }
+    // Prints through a tool button and exports the preview to a PDF; its text.
+    QString printToPdf(TMainWindow &window, const QString &button, const QString &pdf, int *pages)
+    {
+        ui.OnForm<TReportPreview>(QStringLiteral("rpxPreview"), [&](TReportPreview &preview) {
+            *pages = preview.Report().PreparedPages().Count();
+            ui.Files.push_back(pdf);
+            ui.Press([&] { preview.ExportPdfClick(); });
+            ui.Press([&] { preview.CloseClick(); });
+        });
+        window.Action(button)->trigger();
+        return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    }
+
+    QTemporaryDir dir;
+    TEmptyHome home;
+    TScriptedUi ui;
+};
+
+} // namespace
+
+TEST_F(PrintCommands, EachButtonPrintsItsTemplateToPdf)
+{
+    TForm1 form(ui);
+    TMainWindow window(form);
+    openCube(form);
+    const struct {
+        const char *Button;
+        QStringList Texts;
+        int Pages;
+    } cases[] = {
+        {"ToolButton1", {"Cañón", "Ñandú", "Zorzal", "1,637.75", "Página 1 de 1"}, 1},
+        {"ToolButton4", {"IMPORTE", "Página 1 de 1"}, 1},
+        {"ToolButton6", {"Cañón", "1,637.75", "IMPORTE", "Página 1 de 1"}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Button);
+        const QString pdf = dir.filePath(QLatin1String(c.Button) + QStringLiteral(".pdf"));
+        int pages = 0;
+        const QString text = printToPdf(window, QString::fromLatin1(c.Button), pdf, &pages);
+        EXPECT_EQ(pages, c.Pages);
+        EXPECT_TRUE(text.contains(QStringLiteral("Módulo de Ventas"))) << text.toStdString();
+        for (const QString &t : c.Texts)
+            EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+        // The document's metadata names the subject.
+        const QString meta = run(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), pdf});
+        EXPECT_TRUE(meta.contains(QStringLiteral("Análisis OLAP"))) << meta.toStdString();
+    }
+    EXPECT_TRUE(ui.Messages.empty());
+}
+
+TEST_F(PrintCommands, ATemplateTheReportLayerCannotReadIsAnError)
+{
+    TForm1 form(ui);
+    TMainWindow window(form);
+    openCube(form);
+    QFile broken(home.Path() + QStringLiteral("/Reportes/RepGrafica.rp3"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("<report version=\"1\"><object class=\"Desconocida\"/></report>");
+    broken.close();
+    window.Action(QStringLiteral("ToolButton4"))->trigger();
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Type, mtError);
+    EXPECT_TRUE(ui.FormsShown.empty());
+}
