@@ -10,20 +10,27 @@ TReportPreview::TReportPreview(TUiPort &ui, TrpxReport &report)
     PdfOptions.Creator = QStringLiteral("Análisis Quelva");
 }
 
-void TReportPreview::ExportPdfClick()
+bool TReportPreview::ChooseFile(const QString &filter, const QString &extension, QString &fileName)
 {
     TFileDialogRequest request;
-    request.Filter = QStringLiteral("Archivo PDF (*.pdf)|*.pdf");
-    request.DefaultExt = QStringLiteral("pdf");
-    if (ui_.SaveDialog(request))
-        rpxExportToPdf(report_, request.FileName, PdfOptions);
+    request.Filter = filter;
+    request.DefaultExt = extension;
+    if (!ui_.SaveDialog(request))
+        return false;
+    fileName = request.FileName;
+    return true;
+}
+
+void TReportPreview::ExportPdfClick()
+{
+    QString file;
+    if (ChooseFile(QStringLiteral("Archivo PDF (*.pdf)|*.pdf"), QStringLiteral("pdf"), file))
+        rpxExportToPdf(report_, file, PdfOptions);
 }
 
 void TReportPreview::ExportJpegClick()
 {
-    TFileDialogRequest request;
-    request.Filter = QStringLiteral("Imagen JPEG (*.jpg)|*.jpg");
-    request.DefaultExt = QStringLiteral("jpg");
-    if (ui_.SaveDialog(request))
-        rpxExportToJpeg(report_, request.FileName, JpegQuality);
+    QString file;
+    if (ChooseFile(QStringLiteral("Imagen JPEG (*.jpg)|*.jpg"), QStringLiteral("jpg"), file))
+        rpxExportToJpeg(report_, file, JpegQuality);
 }

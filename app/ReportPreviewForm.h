@@ -24,6 +24,9 @@ public:
     void CloseClick() { ModalResult = mrOk; }
 
 private:
+    // The save dialog; false when the user cancelled.
+    bool ChooseFile(const QString &filter, const QString &extension, QString &fileName);
+
     TUiPort &ui_;
     TrpxReport &report_;
 };

@@ -2,7 +2,7 @@
 
 #include "export/report/tvxpChartView.h"
 #include "export/report/tvxpCube.h"
-#include "export/report/tvxpEditorSlices.h"
+#include "export/report/tvxpEditorSupport.h"
 #include "export/report/tvxpProviders.h"
 #include "export/report/tvxpScript.h"
 
@@ -13,8 +13,6 @@
 
 #include "engine/tvxRes.h"
 
-#include "platform/report/ReportRegistry.h"
-#include "platform/vcl/Dialogs.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -124,26 +122,15 @@ void TtvxpChartEditorForm::FormShow()
 {
     if (!FChart)
         return;
-    FCubes.clear();
-    FProviders.clear();
-    CubeCB->clear();
-    ChartCB->clear();
-    for (const auto &[name, cube] : ListReportCubes(FChart->Report())) {
-        CubeCB->addItem(name);
-        FCubes.push_back(cube);
-    }
-    for (const auto &[name, provider] : ListChartProviders()) {
-        ChartCB->addItem(name);
-        FProviders.push_back(provider);
-    }
-    if (TtvxpChartProvider *p = FChart->tvxpChartProvider()) {
-        const auto it = std::find(FProviders.begin(), FProviders.end(), p);
-        ChartCB->setCurrentIndex(it == FProviders.end() ? -1 : int(it - FProviders.begin()));
+    tvxpFillSourceList(*CubeCB, FCubes, ListReportCubes(FChart->Report()));
+    tvxpFillSourceList(*ChartCB, FProviders, ListChartProviders());
+    if (auto *p = FChart->tvxpChartProvider()) {
+        ChartCB->setCurrentIndex(tvxpSourceIndex(FProviders, p));
         CubeCB->setCurrentIndex(-1);
         ChartCBClick();
     } else {
-        const auto it = std::find(FCubes.begin(), FCubes.end(), FChart->Cube());
-        CubeCB->setCurrentIndex(FCubes.empty() ? -1 : it == FCubes.end() ? 0 : int(it - FCubes.begin()));
+        // The object's cube, else the first one.
+        CubeCB->setCurrentIndex(FCubes.empty() ? -1 : std::max(0, tvxpSourceIndex(FCubes, FChart->Cube())));
         ChartCB->setCurrentIndex(-1);
         CubeCBClick();
     }
@@ -221,18 +208,7 @@ void TtvxpChartEditorForm::FormHide()
 
 // --- the component editor ---
 
-bool tvxpEditChart(TtvxpChartView *AChart, QWidget *ADesigner)
-{
-    TtvxpChartEditorForm form(ADesigner);
-    form.SetChart(AChart);
-    form.FormShow();
-    return ExecModal(&form) == QDialog::Accepted;
-}
-
 void tvxpRegisterChartEditor()
 {
-    rpx::RegisterComponentEditor(QStringLiteral("TtvxpChartView"), [](TrpxComponent *AObject, QWidget *ADesigner) {
-        auto *chart = dynamic_cast<TtvxpChartView *>(AObject);
-        return chart && tvxpEditChart(chart, ADesigner);
-    });
+    tvxpRegisterEditor(QStringLiteral("TtvxpChartView"), &TtvxpChartEditorForm::SetChart);
 }

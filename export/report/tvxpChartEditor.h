@@ -54,6 +54,3 @@ private:
     TtvxpCube *FShownCube = nullptr; // the report cube the grid shows, opened by the window
     QWidget *GridHolder = nullptr;
 };
-
-// The component editor: edits the object in the window, owned by the designer; true on OK.
-bool tvxpEditChart(TtvxpChartView *AChart, QWidget *ADesigner);

@@ -1,23 +1,18 @@
 #include "export/report/tvxpCrossEditor.h"
 
 #include "export/report/tvxpCrossStyles.h"
-#include "export/report/tvxpEditorSlices.h"
 #include "export/report/tvxpCrossView.h"
 #include "export/report/tvxpCube.h"
+#include "export/report/tvxpEditorSupport.h"
 #include "export/report/tvxpProviders.h"
 #include "export/report/tvxpScript.h"
 
 #include "slice/tvxSlice.h"
-#include "slice/tvxSliceCubeField.h"
-
-#include "engine/tvxCubeField.h"
-#include "engine/tvxDataTypes.h"
 
 #include "engine/tvxRes.h"
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportRegistry.h"
-#include "platform/rtl/Stream.h"
 #include "platform/vcl/Dialogs.h"
 
 #include <QCheckBox>
@@ -175,26 +170,15 @@ void TtvxpCrossEditorForm::FormShow()
 {
     if (!FCross)
         return;
-    FCubes.clear();
-    FProviders.clear();
-    CubeCB->clear();
-    GridCB->clear();
-    for (const auto &[name, cube] : ListReportCubes(FCross->Report())) {
-        CubeCB->addItem(name);
-        FCubes.push_back(cube);
-    }
-    for (const auto &[name, provider] : ListSliceGridProviders()) {
-        GridCB->addItem(name);
-        FProviders.push_back(provider);
-    }
-    if (TtvxpSliceGridProvider *p = FCross->SliceGridProvider()) {
-        const auto it = std::find(FProviders.begin(), FProviders.end(), p);
-        GridCB->setCurrentIndex(it == FProviders.end() ? -1 : int(it - FProviders.begin()));
+    tvxpFillSourceList(*CubeCB, FCubes, ListReportCubes(FCross->Report()));
+    tvxpFillSourceList(*GridCB, FProviders, ListSliceGridProviders());
+    if (auto *p = FCross->SliceGridProvider()) {
+        GridCB->setCurrentIndex(tvxpSourceIndex(FProviders, p));
         CubeCB->setCurrentIndex(-1);
         GridCBClick(false);
     } else {
-        const auto it = std::find(FCubes.begin(), FCubes.end(), FCross->Cube());
-        CubeCB->setCurrentIndex(FCubes.empty() ? -1 : it == FCubes.end() ? 0 : int(it - FCubes.begin()));
+        // The object's cube, else the first one.
+        CubeCB->setCurrentIndex(FCubes.empty() ? -1 : std::max(0, tvxpSourceIndex(FCubes, FCross->Cube())));
         GridCB->setCurrentIndex(-1);
         CubeCBClick(false);
     }
@@ -312,18 +296,7 @@ void TtvxpCrossEditorForm::FormHide()
 
 // --- the component editor ---
 
-bool tvxpEditCross(TtvxpCrossView *ACross, QWidget *ADesigner)
-{
-    TtvxpCrossEditorForm form(ADesigner);
-    form.SetCross(ACross);
-    form.FormShow();
-    return ExecModal(&form) == QDialog::Accepted;
-}
-
 void tvxpRegisterCrossEditor()
 {
-    rpx::RegisterComponentEditor(QStringLiteral("TtvxpCrossView"), [](TrpxComponent *AObject, QWidget *ADesigner) {
-        auto *cross = dynamic_cast<TtvxpCrossView *>(AObject);
-        return cross && tvxpEditCross(cross, ADesigner);
-    });
+    tvxpRegisterEditor(QStringLiteral("TtvxpCrossView"), &TtvxpCrossEditorForm::SetCross);
 }

@@ -70,6 +70,3 @@ private:
     std::vector<TtvxpCube *> FCubes;
     std::vector<TtvxpSliceGridProvider *> FProviders;
 };
-
-// The component editor: edits the object in the window, owned by the designer; true on OK.
-bool tvxpEditCross(TtvxpCrossView *ACross, QWidget *ADesigner);

@@ -1,4 +1,4 @@
-#include "export/report/tvxpEditorSlices.h"
+#include "export/report/tvxpEditorSupport.h"
 
 #include "slice/tvxSlice.h"
 #include "slice/tvxSliceCubeField.h"

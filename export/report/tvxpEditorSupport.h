@@ -1,0 +1,65 @@
+#pragma once
+// What the report objects' editor windows share: the slice they edit (its layout
+// saved and put back, a first layout for a slice that has none, the live grid that
+// shows it), the lists of sources it may come from, and their registration as
+// component editors.
+
+#include "platform/report/ReportRegistry.h"
+#include "platform/vcl/Dialogs.h"
+
+#include <QByteArray>
+#include <QComboBox>
+#include <QDialog>
+
+#include <vector>
+
+class QWidget;
+class TtvxSlice;
+
+QByteArray tvxpSliceLayout(TtvxSlice *ASlice);
+void tvxpLoadSliceLayout(TtvxSlice *ASlice, const QByteArray &ALayout);
+// Every numeric field becomes a summed measure under its caption, every other field
+// goes to the filter page.
+void tvxpMakeFirstLayout(TtvxSlice *ASlice);
+// Replaces AOld (may be nullptr) on ASheet by a grid showing ASlice, made by the
+// views' grid factory (tvxpCrossEditor.h); a note when there is none. Returns it.
+QWidget *tvxpShowSliceGrid(QWidget *ASheet, QWidget *AOld, TtvxSlice *ASlice);
+
+// Fills ABox with the names and AItems with the objects of AEntries, in the same order.
+template <class T>
+void tvxpFillSourceList(QComboBox &ABox, std::vector<T *> &AItems, const std::vector<std::pair<QString, T *>> &AEntries)
+{
+    ABox.clear();
+    AItems.clear();
+    for (const auto &[name, item] : AEntries) {
+        ABox.addItem(name);
+        AItems.push_back(item);
+    }
+}
+
+// The position of AItem in AItems; -1 when it is not there.
+template <class T>
+int tvxpSourceIndex(const std::vector<T *> &AItems, const T *AItem)
+{
+    for (size_t i = 0; i < AItems.size(); ++i)
+        if (AItems[i] == AItem)
+            return int(i);
+    return -1;
+}
+
+// Registers the component editor of AClassName: a window of class F, owned by the
+// designer, edits the object (of class V, handed over by ASet); true when it closed
+// with OK.
+template <class V, class F>
+void tvxpRegisterEditor(const QString &AClassName, void (F::*ASet)(V *))
+{
+    rpx::RegisterComponentEditor(AClassName, [ASet](TrpxComponent *AObject, QWidget *ADesigner) {
+        auto *object = dynamic_cast<V *>(AObject);
+        if (!object)
+            return false;
+        F form(ADesigner);
+        (form.*ASet)(object);
+        form.FormShow();
+        return ExecModal(&form) == QDialog::Accepted;
+    });
+}
