@@ -113,6 +113,12 @@ TEST_F(Commands, AFailedConnectionStopsTheCommand)
         std::vector<TShownMessage> expected;
         if (c.Connection == TCommandConnection::Erp) // the login lists the ERP's connections: none here
             expected.push_back({mtCustom, QStringLiteral("No existen Conexiones!")});
+        if (c.Connection == TCommandConnection::Catalogue || c.Connection == TCommandConnection::Main ||
+            c.Connection == TCommandConnection::MainAlone) // the main connection is not set here
+            expected.push_back({mtInformation, QStringLiteral("Error al conectarse con la conexión principal. \rPara "
+                                                              "utilizar esta función tiene que \"Asignar una Conexión "
+                                                              "Principal\", esta opción la encontrará en el Menu "
+                                                              "Herramientas. ")});
         if (!c.SilentConnection)
             expected.push_back({mtInformation, kNeedsConnection});
         if (c.Handler == QLatin1String("tbtnEnlaceQuelvaNubeClick")) // the dashboard link says it in its own words
