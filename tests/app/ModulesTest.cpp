@@ -140,8 +140,9 @@ TEST(ModuleQueries, TheFixedTextsByteForByte)
         EXPECT_EQ(QCryptographicHash::hash(sql, QCryptographicHash::Sha256).toHex(), QByteArray(t.sha256)) << t.key;
         EXPECT_TRUE(data.contains(QByteArray(t.key) + " \"" + sql + "\"\n")) << t.key;
         // The predefined modules send it unchanged.
-        if (const TModuleDefinition *m = FindModuleDefinition(key); m && key < QLatin1String("149"))
+        if (const TModuleDefinition *m = FindModuleDefinition(key); m && key < QLatin1String("149")) {
             EXPECT_EQ(m->Sql.toUtf8(), sql) << t.key;
+        }
     }
     EXPECT_EQ(ModuleQueryKeys(), keys);
     EXPECT_THROW(ModuleQuery(QStringLiteral("999")), Exception);
@@ -246,8 +247,9 @@ TEST_F(Modules, ReopeningResetsTheDialogButTheSalesBreakdown)
         EXPECT_EQ(dialog.dbFechaIni.date(), QDate::currentDate()) << key;
         EXPECT_EQ(dialog.dbFechaFin.date(), QDate::currentDate()) << key;
         EXPECT_EQ(dialog.OptionIndex[0], 0) << key;
-        if (dialog.OptionIndex.size() > 1)
+        if (dialog.OptionIndex.size() > 1) {
             EXPECT_EQ(dialog.OptionIndex[1], QLatin1String(key) == QLatin1String("110") ? 1 : 0) << key;
+        }
     }
 }
 
@@ -298,8 +300,9 @@ TEST_F(Modules, MarketingModulesRunOnTheCatalogueDatabase)
             values << concluido->GetCaptionValueAtIndex(v).trimmed();
         values.sort();
         // Today has a concluded task with an action and an activity, and an open one without.
-        if (m.Key == QLatin1String("149"))
+        if (m.Key == QLatin1String("149")) {
             EXPECT_EQ(values, QStringList({QStringLiteral("No"), QStringLiteral("Sí")}));
+        }
         EXPECT_TRUE(values.contains(QStringLiteral("Sí"))) << m.Key.toStdString();
         EXPECT_TRUE(QStringList({QStringLiteral("No"), QStringLiteral("Sí")}).contains(values.back()));
     }

@@ -214,8 +214,9 @@ TEST_P(OlderLayout, LegacyLayoutsPlaceFieldsMeasuresAndFilters)
         ASSERT_TRUE(mc->Cells().GetCell(-1, -1, 0, 0, 1, doble2));
         EXPECT_DOUBLE_EQ(doble2.AsDouble(), importe.AsDouble() * 2);
     }
-    if (v >= 12)
+    if (v >= 12) {
         EXPECT_TRUE(script.contains(QStringLiteral("procedure func_f0(var Result: Variant);\r\nbegin Result := True; end;")));
+    }
     EXPECT_TRUE(errors.empty()) << qPrintable(errors.front());
 }
 

@@ -212,7 +212,7 @@ TEST(TtvxSliceGridMenus, TheKeyboardDataMenuOpensAtTheFocusedCellsCorner)
     s.grid.SetKeyBoardZone(data);
     QPoint shownAt;
     SetPopupHook([&](TPopupMenu *, QPoint p) { shownAt = p; });
-    QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(0, 0));
+    QContextMenuEvent fromKeyboard(QContextMenuEvent::Keyboard, QPoint(0, 0), s.grid.mapToGlobal(QPoint(0, 0)));
     QCoreApplication::sendEvent(&s.grid, &fromKeyboard);
     SetPopupHook(nullptr);
     const TRect cell = data->DataPointToRect(TDataPoint{1, 1});
