@@ -75,14 +75,20 @@ inline TtvxSliceField *Field(TtvxSlice &ASlice, const QString &AName)
 
 // Takes the slice flag at args[i] with its value, moving i past it; false when
 // args[i] names no slice flag.
+namespace slice_flags {
+// The value after the flag at args[i], stepping i onto it; a flag at the end fails.
+inline QString FlagValue(const QStringList &args, int &i)
+{
+    if (i + 1 >= args.size())
+        Fail(QStringLiteral("%1 needs a value").arg(args[i]));
+    return args[++i];
+}
+} // namespace slice_flags
+
 inline bool TakeSliceFlag(const QStringList &args, int &i, TSliceFlags &o)
 {
     const QString &a = args[i];
-    auto value = [&]() -> QString {
-        if (i + 1 >= args.size())
-            slice_flags::Fail(QStringLiteral("%1 needs a value").arg(a));
-        return args[++i];
-    };
+    auto value = [&] { return slice_flags::FlagValue(args, i); };
     if (a == QLatin1String("--csv"))
         o.Csv = value();
     else if (a == QLatin1String("--cube"))

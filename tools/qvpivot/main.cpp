@@ -38,11 +38,7 @@ Options parse(const QStringList &args)
         if (TakeSliceFlag(args, i, o.Slice))
             continue;
         const QString &a = args[i];
-        auto value = [&]() -> QString {
-            if (i + 1 >= args.size())
-                slice_flags::Fail(QStringLiteral("%1 needs a value").arg(a));
-            return args[++i];
-        };
+        auto value = [&] { return slice_flags::FlagValue(args, i); };
         if (a == QLatin1String("--print"))
             o.Print = value();
         else if (a == QLatin1String("--script"))
