@@ -1,11 +1,18 @@
 // A first-time user, end to end on the demo databases: a refused login on a
 // private server, the company picked, the own tables made, the sales module
-// run into the cube, a layout offered and opened.
+// run into the cube, a layout saved from the grid's toolbar and opened on the
+// next run, the grid printed to a PDF.
 #include "app/CompanyPicker.h"
 #include "app/Form1.h"
 #include "app/LoginForm.h"
 #include "app/MainWindow.h"
 #include "app/ModuleDialog.h"
+#include "app/ReportPreviewForm.h"
+
+#include "views/tvxSliceGrid.h"
+#include "views/tvxSliceGridToolbar.h"
+
+#include "platform/vcl/Menus.h"
 
 #include "slice/tvxSlice.h"
 
@@ -19,12 +26,38 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString kEntries = QStringLiteral("\\SOFTWARE\\Microsip\\Conexiones\\");
+
+// The grid's toolbar asks through the platform's dialogs, as the windowed program's
+// port does: here they answer from the scripted port.
+class TDialogsThroughPort : public TDialogService {
+public:
+    explicit TDialogsThroughPort(TUiPort &ui) : ui_(ui) { SetDialogService(this); }
+    ~TDialogsThroughPort() override { SetDialogService(nullptr); }
+    int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) override
+    {
+        return ui_.MessageDlg(text, type, buttons);
+    }
+    bool OpenDialog(TFileDialogRequest &request) override { return ui_.OpenDialog(request); }
+    bool SaveDialog(TFileDialogRequest &request) override { return ui_.SaveDialog(request); }
+
+private:
+    TUiPort &ui_;
+};
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
+}
 
 class FirstRun : public ::testing::Test {
 protected:
@@ -50,6 +83,7 @@ protected:
     TFbPrivateServer server;
     QString servedDatos;
     TScriptedUi ui;
+    TDialogsThroughPort dialogs{ui};
 };
 
 TEST_F(FirstRun, RunningTheSalesModule)
@@ -142,6 +176,48 @@ TEST_F(FirstRun, RunningTheSalesModule)
               (TShownMessage{mtConfirmation, QStringLiteral("Actualmente tiene un Cubo Abierto, ¿Desea cerrar el Cubo actual?")}));
     EXPECT_TRUE(form.tvCube1.Active());
     EXPECT_EQ(form.CUBO, QStringLiteral("Módulo de Ventas"));
+
+    // 9. The sellers' sales on the rows, saved by the layout entry of the grid's Save button.
+    TtvxSlice &slice = form.tvSlice1;
+    slice.BeginUpdate();
+    slice.YAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("VENDEDOR")), 0);
+    slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("VENTA_VE_IMPORTE")),
+                                          QStringLiteral("Importe"), af_Sum);
+    slice.EndUpdate();
+    Variant total;
+    ASSERT_TRUE(slice.MeasuresContainer()->Cells().GetCell(-1, -1, 0, 0, 0, total));
+    const QString layout = demo.Home() + QStringLiteral("/EsquemasVentas/Por vendedor.mds");
+    ui.Files.push_back(layout);
+    window.ToolBar()->ButtonOf(SliceGridToolbarItems().Items(0))->DropdownMenu()->Items().Items(1)->Click();
+    ASSERT_TRUE(QFile::exists(layout));
+
+    // 10. The module again, on a closed cube: the saved layout is chosen and named.
+    ui.Confirmations = {true};
+    ui.OnForm<TModuleDialog>(QStringLiteral("fmVentas1"), [&](TModuleDialog &dialog) {
+        dialog.dbFechaIni.setDate(from);
+        ui.Press([&] { dialog.BitBtn2Click(); });
+    });
+    ui.Files.push_back(layout);
+    form.Click(QStringLiteral("Cubo11Click"));
+    EXPECT_EQ(form.tvCube1.Caption(), QStringLiteral("Nombre: Módulo de Ventas  -  Esquema: Por vendedor.mds"));
+    ASSERT_EQ(slice.YAxisContainer()->Fields()->Count(), 1);
+    EXPECT_EQ(slice.YAxisContainer()->Fields()->GetItem(0)->Name(), QStringLiteral("VENDEDOR"));
+    Variant reopened;
+    ASSERT_TRUE(slice.MeasuresContainer()->Cells().GetCell(-1, -1, 0, 0, 0, reopened));
+    EXPECT_EQ(reopened, total);
+
+    // 11. The grid printed through its template and exported to a PDF.
+    const QString pdf = demo.Root() + QStringLiteral("/ventas.pdf");
+    ui.OnForm<TReportPreview>(QStringLiteral("rpxPreview"), [&](TReportPreview &preview) {
+        ui.Files.push_back(pdf);
+        ui.Press([&] { preview.ExportPdfClick(); });
+        ui.Press([&] { preview.CloseClick(); });
+    });
+    window.Action(QStringLiteral("ToolButton1"))->trigger();
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Módulo de Ventas"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Página 1 de"))) << text.toStdString();
+    EXPECT_EQ(ui.Messages.back().Type, mtConfirmation) << ui.Messages.back().Text.toStdString();
 }
 
 } // namespace
