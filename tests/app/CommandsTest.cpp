@@ -3,6 +3,8 @@
 #include "app/CubeCommands.h"
 #include "app/Form1.h"
 
+#include "engine/tvxFormats.h"
+
 #include "AppTestSupport.h"
 #include "ScriptedUi.h"
 
@@ -293,6 +295,10 @@ TEST_F(Commands, TheSalesSampleLayoutOpensOnTheSalesColumns)
     Variant share;
     ASSERT_TRUE(slice.MeasuresContainer()->Cells().GetCell(-1, -1, 0, 0, 1, share));
     EXPECT_EQ(share, Variant(100.0));
+    // The share shows two decimals, not every digit of the division.
+    const TtvxFormat *format = slice.MeasuresContainer()->Measures(1)->DisplayFormat();
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->FormatData(Variant(100.0 / 3), nullptr), QStringLiteral("33.33"));
 }
 
 } // namespace
