@@ -4,6 +4,7 @@
 
 #include "app/CubeCommands.h"
 #include "app/ModuleDialog.h"
+#include "app/RightsQuery.h"
 
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
@@ -30,13 +31,7 @@ qint32 TForm1::VerificaPermiso(const QString &ClaveObjeto)
 {
     if (G_NomUsuario == QLatin1String("SYSDBA"))
         return 1;
-    dsWQuery1.Close();
-    dsWQuery1.SetSQL(QStringLiteral("SELECT COUNT(USUARIO_ID) AS NREG FROM QVX_DERECHOS_USUARIOS\r\n"
-                                    "WHERE USUARIO_ID =:USUARIOID AND CLAVE_OBJETO =:CLVOBJ"));
-    dsWQuery1.Params.ByName(QStringLiteral("USUARIOID")).SetAsInteger(G_UsuarioId);
-    dsWQuery1.Params.ByName(QStringLiteral("CLVOBJ")).SetAsString(ClaveObjeto);
-    dsWQuery1.ExecQuery();
-    return dsWQuery1.Next() ? qint32(dsWQuery1.FieldByName(QStringLiteral("NREG")).toLongLong()) : 0;
+    return CountUserRights(dsWQuery1, G_UsuarioId, ClaveObjeto);
 }
 
 void TForm1::CargaEsquema(const QString &Ruta)

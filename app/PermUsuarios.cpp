@@ -5,6 +5,7 @@
 #include "app/AppCipher.h"
 #include "app/Form1.h"
 #include "app/LoginForm.h"
+#include "app/RightsQuery.h"
 
 #include "platform/firebird/FbConnectionError.h"
 
@@ -191,13 +192,7 @@ void TfmPermUsuarios::AbrirUsuarios()
 
 qint32 TfmPermUsuarios::ContarDerechos(qint32 usuario, const QString &clave)
 {
-    IBQuery2.Close();
-    IBQuery2.SetSQL(QStringLiteral("SELECT COUNT(CLAVE_OBJETO) AS NREG FROM QVX_DERECHOS_USUARIOS\r\n"
-                                   "WHERE USUARIO_ID =:USUARIOID AND CLAVE_OBJETO =:CLVOBJ"));
-    IBQuery2.Params.ByName(QStringLiteral("USUARIOID")).SetAsInteger(usuario);
-    IBQuery2.Params.ByName(QStringLiteral("CLVOBJ")).SetAsString(clave);
-    IBQuery2.ExecQuery();
-    const qint32 n = IBQuery2.Next() ? qint32(IBQuery2.FieldByName(QStringLiteral("NREG")).toLongLong()) : 0;
+    const qint32 n = CountUserRights(IBQuery2, usuario, clave);
     IBQuery2.Close();
     return n;
 }
