@@ -4,6 +4,7 @@
 
 #include "app/Catalogue.h"
 #include "app/CatalogueEditor.h"
+#include "app/DataSetGrid.h"
 #include "app/FormView.h"
 #include "app/PermUsuarios.h"
 #include "app/RightsCommands.h"
@@ -260,6 +261,36 @@ private:
     bool loading = false;
 };
 
+// "Catálogo de Conexiones a BDs": the catalogue's grid. The editor offers
+// only Firebird as engine; a stored password shows as stars.
+std::unique_ptr<TFormView> MakeConexionesView(TfmConexiones &f, TUiPort &ui, QWidget *parent)
+{
+    TDataSetColumn password{QStringLiteral("PASSWD"), QStringLiteral("Contraseña"), 12, true};
+    password.OnButton = [&f] { f.PasswdClick(); };
+    password.Shown = [](const QVariant &v) { return v.toString().isEmpty() ? QString() : QStringLiteral("********"); };
+    std::vector<TDataSetColumn> columns = {
+        {QStringLiteral("NOMBRE"), QStringLiteral("Nombre"), 20},
+        {QStringLiteral("STRING_CONN"), QStringLiteral("String de Conexión"), 70},
+        {QStringLiteral("MOTOR"), QStringLiteral("Motor"), 20, false, {QStringLiteral("Firebird")}, {QStringLiteral("FB")}},
+        {QStringLiteral("USUARIO"), QStringLiteral("Usuario"), 12},
+        password,
+    };
+    const std::vector<TToolBarButton> buttons = {
+        {QStringLiteral("tbGuardarYCerrar"), QStringLiteral("Guardar y Cerrar"), QStringLiteral("Guardar y cerrar"),
+         [&f] { f.GuardarYCerrarClick(); }},
+        {QStringLiteral("tbGuardar"), QStringLiteral("Guardar"), QStringLiteral("Guardar"), [&f] { f.GuardarClick(); }},
+        {QStringLiteral("tbCancelar"), QStringLiteral("Cancelar"), QStringLiteral("Cancelar y salir"),
+         [&f] { f.CancelarClick(); }},
+    };
+    const QStringList notes = {
+        QStringLiteral("Para eliminar un renglón presione las teclas Control + Suprimir."),
+        QStringLiteral("String de Conexión Ejemplo Firebird:  servidor:C:\\Microsip datos\\Datos\\Datos.fdb  "),
+        QStringLiteral("Ejemplo Microsoft SQL: Data Source = SERVIDOR; Initial Catalog= NOMBREBD"),
+    };
+    return std::make_unique<TDataSetGridView>(f, ui, parent, f.dsConexiones, QStringLiteral("dbConexiones"),
+                                              std::move(columns), buttons, notes);
+}
+
 } // namespace
 
 std::unique_ptr<TFormView> MakeAdminView(TAppForm &form, TUiPort &ui, QWidget *parent)
@@ -272,6 +303,8 @@ std::unique_ptr<TFormView> MakeAdminView(TAppForm &form, TUiPort &ui, QWidget *p
         return std::make_unique<TPasswordView<TfmPasswd>>(*f, ui, parent);
     if (auto *f = dynamic_cast<TfmConexionCat *>(&form))
         return std::make_unique<TConexionCatView>(*f, ui, parent);
+    if (auto *f = dynamic_cast<TfmConexiones *>(&form))
+        return MakeConexionesView(*f, ui, parent);
     if (auto *f = dynamic_cast<TfmPermUsuarios *>(&form))
         return std::make_unique<TPermUsuariosView>(*f, ui, parent);
     return nullptr;

@@ -10,6 +10,7 @@
 #include "platform/vcl/Dialogs.h"
 
 #include <QKeyEvent>
+#include <QToolButton>
 #include <vector>
 
 TFormView::TFormView(TAppForm &form, TUiPort &ui, QWidget *parent) : QDialog(parent), form_(form), ui_(ui)
@@ -64,6 +65,16 @@ bool IsEnterPress(const QEvent *event)
         return false;
     const int key = static_cast<const QKeyEvent *>(event)->key();
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+QToolButton *MakeToolButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
 }
 
 namespace {

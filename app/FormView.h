@@ -38,6 +38,10 @@ private:
 // True for a press of Enter (either key): the program's dialogs move the focus on with it.
 bool IsEnterPress(const QEvent *event);
 
+// A tool button of a form's tool bar: its caption, hint and component name.
+class QToolButton;
+QToolButton *MakeToolButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint);
+
 // Makes the window of a form; nullptr for a form without one.
 std::unique_ptr<TFormView> CreateFormView(TAppForm &form, TUiPort &ui, QWidget *parent);
 

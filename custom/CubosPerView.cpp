@@ -13,16 +13,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-QToolButton *MakeToolButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
-
 namespace {
 
 class TCubosPerView : public TFormView {

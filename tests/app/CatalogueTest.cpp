@@ -6,11 +6,21 @@
 #include "app/CatalogueEditor.h"
 #include "app/Form1.h"
 #include "app/ModuleDialog.h"
+#include "app/QtUiPort.h"
 
 #include "AppTestSupport.h"
 #include "ScriptedUi.h"
 #include "platform/firebird/FbTestSupport.h"
 #include "platform/sqlserver/FakeMsDriver.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -216,4 +226,119 @@ TEST_F(Catalogue, TheEditorRefusesEmptyAndRepeatedNamesAndEnciphersThePassword)
               CifrarTexto(QStringLiteral("clave;1")));
     EXPECT_GT(SelectValue(demo.Company(), QStringLiteral("SELECT CONEXION_ID FROM QVX_CONEXIONES WHERE NOMBRE = 'Nueva'")).toInt(), 3);
     EXPECT_EQ(SelectValue(demo.Company(), QStringLiteral("SELECT COUNT(*) FROM QVX_CONEXIONES WHERE USUARIO = 'SUPERVISOR'")).toInt(), 1);
+}
+
+namespace {
+
+// Types a value into a cell of a grid window as the user does: the cell's
+// editor, then Enter.
+void typeInto(QTableWidget *grid, int row, int column, const QString &text)
+{
+    grid->setCurrentCell(row, column);
+    grid->editItem(grid->item(row, column));
+    QWidget *editor = grid->indexWidget(grid->model()->index(row, column));
+    ASSERT_TRUE(editor) << row << "," << column;
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        line->selectAll();
+        QTest::keyClicks(line, text);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate hands the text over after the key
+}
+
+QToolButton *toolButton(QDialog *d, const char *name)
+{
+    auto *b = d->findChild<QToolButton *>(QString::fromLatin1(name));
+    EXPECT_TRUE(b) << name;
+    return b;
+}
+
+} // namespace
+
+TEST_F(Catalogue, TheEditorWindowTypesSavesAndDeletesEntries)
+{
+    TQtUiPort qt;
+    TForm1 form(qt);
+    form.G_NomUsuario = QStringLiteral("SYSDBA");
+    QStringList boxes;
+    SetModalHook([&](QDialog *d) -> int {
+        if (auto *box = qobject_cast<QMessageBox *>(d)) {
+            boxes << box->text();
+            return QMessageBox::Ok;
+        }
+        if (d->objectName() == QLatin1String("fmPasswd")) {
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("Indique su password:"));
+            QTest::keyClicks(d->findChild<QLineEdit *>(), QStringLiteral("clave;1"));
+            for (QPushButton *b : d->findChildren<QPushButton *>())
+                if (b->text() == QLatin1String("Aceptar"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            return d->result();
+        }
+        if (d->objectName() != QLatin1String("fmConexiones"))
+            return QDialog::Rejected;
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Catálogo de Conexiones a BDs"));
+        QStringList notes;
+        for (QLabel *l : d->findChildren<QLabel *>())
+            notes << l->text();
+        EXPECT_TRUE(notes.contains(QStringLiteral("String de Conexión Ejemplo Firebird:  servidor:C:\\Microsip "
+                                                  "datos\\Datos\\Datos.fdb  ")));
+        auto *grid = d->findChild<QTableWidget *>(QStringLiteral("dbConexiones"));
+        EXPECT_TRUE(grid);
+        if (!grid)
+            return QDialog::Rejected;
+        QStringList titles;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            titles << grid->horizontalHeaderItem(c)->text();
+        EXPECT_EQ(titles, QStringList({QStringLiteral("Nombre"), QStringLiteral("String de Conexión"), QStringLiteral("Motor"),
+                                       QStringLiteral("Usuario"), QStringLiteral("Contraseña")}));
+        // The entries by name, then the blank row; a stored password shows as stars.
+        EXPECT_EQ(grid->rowCount(), 4);
+        EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("Mercadotecnia"));
+        EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("Firebird"));
+        EXPECT_EQ(grid->item(0, 4)->text(), QStringLiteral("********"));
+        EXPECT_EQ(grid->item(1, 2)->text(), QStringLiteral("MS"));
+        EXPECT_EQ(grid->item(1, 4)->text(), QString());
+
+        // A new row without engine, then with a name taken: refused on "Guardar"
+        // and on leaving the row, the cursor staying on it.
+        typeInto(grid, 3, 0, QStringLiteral("Mercadotecnia"));
+        typeInto(grid, 3, 1, QStringLiteral("servidor:C:\\Microsip datos\\Datos\\Datos.fdb"));
+        QTest::mouseClick(toolButton(d, "tbGuardar"), Qt::LeftButton);
+        typeInto(grid, 3, 2, QString()); // the only engine offered
+        EXPECT_EQ(grid->item(3, 2)->text(), QStringLiteral("Firebird"));
+        QTest::mouseClick(toolButton(d, "tbGuardar"), Qt::LeftButton);
+        QTest::keyClick(grid, Qt::Key_Up);
+        EXPECT_EQ(boxes, QStringList({QStringLiteral("Indique un nombre motor para el cubo."),
+                                      QStringLiteral("El nombre ya se encuentra registrado."),
+                                      QStringLiteral("El nombre ya se encuentra registrado.")}));
+        EXPECT_EQ(grid->currentRow(), 3);
+        EXPECT_EQ(grid->rowCount(), 5) << "the new row and a blank one";
+
+        typeInto(grid, 3, 0, QStringLiteral("Nueva"));
+        typeInto(grid, 3, 3, QStringLiteral("SYSDBA"));
+        auto *passwd = grid->cellWidget(3, 4)->findChild<QToolButton *>(QStringLiteral("PASSWD"));
+        EXPECT_TRUE(passwd);
+        if (passwd)
+            QTest::mouseClick(passwd, Qt::LeftButton);
+        EXPECT_EQ(grid->item(3, 4)->text(), QStringLiteral("********"));
+        QTest::mouseClick(toolButton(d, "tbGuardar"), Qt::LeftButton);
+        EXPECT_EQ(boxes.size(), 3);
+        EXPECT_EQ(grid->rowCount(), 5) << "four entries and the blank row";
+        EXPECT_EQ(grid->item(1, 0)->text(), QStringLiteral("Nueva"));
+
+        // Control + Delete on "Sin servidor", then "Guardar y Cerrar".
+        grid->setCurrentCell(2, 0);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(grid->rowCount(), 4);
+        QTest::mouseClick(toolButton(d, "tbGuardarYCerrar"), Qt::LeftButton);
+        return d->result();
+    });
+    form.Click(QStringLiteral("CatlogodeConexiones1Click"));
+    SetModalHook(nullptr);
+    EXPECT_EQ(SelectValue(demo.Company(), QStringLiteral("SELECT PASSWD FROM QVX_CONEXIONES WHERE NOMBRE = 'Nueva'")).toString(),
+              CifrarTexto(QStringLiteral("clave;1")));
+    EXPECT_EQ(SelectValue(demo.Company(), QStringLiteral("SELECT MOTOR FROM QVX_CONEXIONES WHERE NOMBRE = 'Nueva'")).toString(),
+              QStringLiteral("FB"));
+    EXPECT_GT(SelectValue(demo.Company(), QStringLiteral("SELECT CONEXION_ID FROM QVX_CONEXIONES WHERE NOMBRE = 'Nueva'")).toInt(), 3);
+    EXPECT_EQ(SelectValue(demo.Company(), QStringLiteral("SELECT COUNT(*) FROM QVX_CONEXIONES WHERE NOMBRE = 'Sin servidor'")).toInt(), 0);
 }
