@@ -29,6 +29,8 @@ void registerViews()
                 return MakeParametrosView(*f, ui, parent);
             if (auto *f = dynamic_cast<TfmCubosDis *>(&form))
                 return MakeCubosDisView(*f, ui, parent);
+            if (auto *f = dynamic_cast<TfmTiposCubos *>(&form))
+                return MakeTiposCubosView(*f, ui, parent);
             return nullptr;
         });
         return true;

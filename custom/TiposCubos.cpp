@@ -66,23 +66,27 @@ bool TfmTiposCubos::BeforePost(TFbEditDataSet &data)
     return true;
 }
 
-void TfmTiposCubos::Guardar()
+// A refused post stops the button that saves: the row stays in edit for the
+// user to mend, instead of being dropped by the closing or the reloading.
+bool TfmTiposCubos::Guardar()
 {
     if (dsTiposCubos.Editing() && !dsTiposCubos.Post())
-        return;
+        return false;
     if (trTrans.Active())
         trTrans.CommitRetaining();
+    return true;
 }
 
 void TfmTiposCubos::tbAbrirClick()
 {
-    Guardar();
-    Close();
+    if (Guardar())
+        Close();
 }
 
 void TfmTiposCubos::ToolButton1Click()
 {
-    Guardar();
+    if (!Guardar())
+        return;
     dsTiposCubos.Close();
     dsTiposCubos.Open();
 }

@@ -21,7 +21,7 @@ public:
     void tbAbrirClick();      // "Guardar y Cerrar"
     void ToolButton1Click();  // "Guardar"
     void tbNuevoClick();      // "Cancelar"
-    void Guardar();
+    bool Guardar(); // false when the edited row was refused
 
 protected:
     void FormShow() override;

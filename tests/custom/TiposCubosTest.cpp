@@ -4,9 +4,17 @@
 #include "custom/TiposCubos.h"
 
 #include "app/Form1.h"
+#include "app/QtUiPort.h"
 
 #include "AppTestSupport.h"
 #include "ScriptedUi.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -87,4 +95,87 @@ TEST_F(TiposCubos, AddRefuseRenameCancelAndDelete)
         EXPECT_EQ(d.ModalResult, mrCancel);
     });
     EXPECT_EQ(count(QStringLiteral("1 = 1")), 0);
+}
+
+namespace {
+
+// Types a value into a cell of the grid as the user does: the cell's editor, then Enter.
+void typeInto(QTableWidget *grid, int row, const QString &text)
+{
+    grid->setCurrentCell(row, 0);
+    grid->editItem(grid->item(row, 0));
+    auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->model()->index(row, 0)));
+    ASSERT_TRUE(editor) << row;
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    if (text.isEmpty())
+        QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate hands the text over after the key
+}
+
+} // namespace
+
+TEST_F(TiposCubos, TheWindowAddsRefusesAndCancels)
+{
+    TQtUiPort qt;
+    TForm1 windowed(qt);
+    InstallCustomCubes(windowed);
+    windowed.G_NomUsuario = QStringLiteral("SYSDBA");
+    QStringList boxes;
+    int showing = 0;
+    SetModalHook([&](QDialog *d) -> int {
+        if (auto *box = qobject_cast<QMessageBox *>(d)) {
+            boxes << box->text();
+            return QMessageBox::Ok;
+        }
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Catálogo Tipos de Cubos"));
+        auto *grid = d->findChild<QTableWidget *>(QStringLiteral("dbTiposCubos"));
+        EXPECT_TRUE(grid);
+        if (!grid)
+            return QDialog::Rejected;
+        EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QStringLiteral("Nombre"));
+        const auto press = [d](const char *name) {
+            QTest::mouseClick(d->findChild<QToolButton *>(QString::fromLatin1(name)), Qt::LeftButton);
+        };
+        bool closed = false;
+        QObject::connect(d, &QDialog::finished, d, [&closed] { closed = true; });
+        if (++showing == 1) {
+            EXPECT_EQ(grid->rowCount(), 1) << "only the blank row";
+            typeInto(grid, 0, QStringLiteral("Ventas"));
+            press("ToolButton1"); // "Guardar": saved, the window stays with the list reloaded
+            EXPECT_EQ(grid->rowCount(), 2);
+            EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("Ventas"));
+            // The row posted with its own name finds itself: refused, and the
+            // window keeps the row in edit.
+            typeInto(grid, 0, QStringLiteral("Otro"));
+            typeInto(grid, 0, QStringLiteral("Ventas"));
+            press("ToolButton1");
+            EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("Ventas"));
+            QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier); // the row goes, edit and all
+            EXPECT_EQ(grid->rowCount(), 1);
+            // A new row without a name: "Guardar y Cerrar" is refused and the window stays.
+            typeInto(grid, 0, QStringLiteral("x"));
+            typeInto(grid, 0, QString());
+            press("tbAbrir");
+            EXPECT_EQ(boxes, QStringList({QStringLiteral("El nombre ya se encuentra registrado."),
+                                          QStringLiteral("Indique un nombre de tipo de cubo.")}));
+            EXPECT_FALSE(closed);
+            typeInto(grid, 0, QStringLiteral("Compras"));
+            press("tbNuevo"); // "Cancelar" discards what was not saved, the deletion too
+        } else {
+            EXPECT_EQ(grid->rowCount(), 2);
+            typeInto(grid, 1, QStringLiteral("Compras"));
+            press("tbAbrir");
+        }
+        EXPECT_TRUE(closed);
+        return d->result();
+    });
+    windowed.Click(QStringLiteral("Catlogodetiposdecubospersonalizados1Click"));
+    EXPECT_EQ(count(QStringLiteral("1 = 1")), 1);
+    EXPECT_EQ(count(QStringLiteral("NOMBRE = 'Ventas'")), 1) << "deleted, but not saved";
+    windowed.Click(QStringLiteral("Catlogodetiposdecubospersonalizados1Click"));
+    SetModalHook(nullptr);
+    EXPECT_EQ(showing, 2);
+    EXPECT_EQ(count(QStringLiteral("NOMBRE = 'Compras' AND TIPO_CUBO_ID > 0")), 1);
 }
