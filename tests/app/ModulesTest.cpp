@@ -4,13 +4,20 @@
 #include "app/Form1.h"
 #include "app/ModuleDialog.h"
 #include "app/ModuleQueries.h"
+#include "app/QtUiPort.h"
 
 #include "AppTestSupport.h"
 #include "ScriptedUi.h"
 
 #include <QCryptographicHash>
+#include <QDateEdit>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -319,4 +326,142 @@ TEST_F(Modules, MarketingWithoutACatalogueConnectionIsRefused)
     EXPECT_EQ(ui.Messages[0].Text, QStringLiteral("Es necesario conectarse a una base de Microsip para ejecutar un "
                                                   "nuevo cubo. No es posible continuar."));
     EXPECT_TRUE(ui.FormsShown.empty());
+}
+
+// --- the windows, driven with clicks through the platform's modal hook ---
+
+namespace {
+
+// What a module's window shows and what the test does in it.
+struct TWindowScript {
+    QStringList shown; // the windows and message boxes, in order
+    QStringList boxes; // the texts of the message boxes
+    std::function<void(QDialog *)> module;
+
+    int operator()(QDialog *d)
+    {
+        shown << d->objectName();
+        if (auto *box = qobject_cast<QMessageBox *>(d)) {
+            boxes << box->text();
+            return QMessageBox::Ok;
+        }
+        if (d->objectName().startsWith(QLatin1String("fm")) && module)
+            module(d);
+        return d->result(); // the layout folder: cancelled
+    }
+};
+
+QString checkedItem(QDialog *d, const char *group)
+{
+    auto *box = d->findChild<QGroupBox *>(QString::fromLatin1(group));
+    if (box)
+        for (QRadioButton *r : box->findChildren<QRadioButton *>())
+            if (r->isChecked())
+                return r->text();
+    return QString();
+}
+
+void click(QDialog *d, const QString &caption)
+{
+    for (QAbstractButton *b : d->findChildren<QAbstractButton *>())
+        if (b->text() == caption)
+            return QTest::mouseClick(b, Qt::LeftButton);
+    ADD_FAILURE() << caption.toStdString();
+}
+
+} // namespace
+
+TEST_F(Modules, TheSalesWindowShowsItsDefaultsAndCancelRunsNothing)
+{
+    ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
+    TQtUiPort qt;
+    TForm1 form(qt);
+    open(form, demo.Company());
+    const QDate today = QDate::currentDate();
+    int showing = 0;
+    TWindowScript script;
+    script.module = [&](QDialog *d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("fmVentas1"));
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Módulo de Ventas"));
+        EXPECT_EQ(d->findChild<QDateEdit *>(QStringLiteral("dbFechaIni"))->date(), today);
+        EXPECT_EQ(d->findChild<QDateEdit *>(QStringLiteral("dbFechaFin"))->date(), today);
+        // The sales type starts again at "Neta" on every showing; the breakdown keeps its choice.
+        EXPECT_EQ(checkedItem(d, "rgTipoVenta"), QStringLiteral("Neta"));
+        EXPECT_EQ(checkedItem(d, "rgTipoDesglose"), ++showing == 1 ? QStringLiteral("Mensual, Trimestral, Anual")
+                                                                   : QStringLiteral("Diario, Semanal, Mensual, Trimestral, Anual"));
+        if (showing == 1) {
+            d->findChild<QDateEdit *>(QStringLiteral("dbFechaIni"))->setDate(today.addYears(-2));
+            click(d, QStringLiteral("Bruta"));
+            click(d, QStringLiteral("Diario, Semanal, Mensual, Trimestral, Anual"));
+            click(d, QStringLiteral("Cancelar"));
+        } else {
+            d->findChild<QDateEdit *>(QStringLiteral("dbFechaIni"))->setDate(today.addYears(-1));
+            click(d, QStringLiteral("Aceptar"));
+        }
+    };
+    SetModalHook(std::ref(script));
+    form.Click(QStringLiteral("Cubo11Click"));
+    EXPECT_EQ(script.shown, QStringList{QStringLiteral("fmVentas1")}) << "no layout folder after Cancelar";
+    EXPECT_FALSE(form.tvCube1.Active());
+    EXPECT_TRUE(form.dsDataset.SelectSQL().isEmpty()) << "no query ran";
+
+    form.Click(QStringLiteral("Cubo11Click"));
+    SetModalHook(nullptr);
+    EXPECT_EQ(script.shown, QStringList({QStringLiteral("fmVentas1"), QStringLiteral("fmVentas1"), QStringLiteral("QFileDialog")}));
+    EXPECT_TRUE(script.boxes.isEmpty()) << script.boxes.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(form.tvCube1.Active());
+    auto param = [&](const char *name) { return form.dsDataset.Params().ByName(QString::fromLatin1(name)).Value; };
+    EXPECT_EQ(param("FECHA_INICIAL").toDate(), today.addYears(-1));
+    EXPECT_EQ(param("FECHA_FINAL").toDate(), today);
+    EXPECT_EQ(param("TIPO_VENTA").toString(), QStringLiteral("N"));
+    EXPECT_EQ(param("DESGLOSE").toString(), QStringLiteral("D"));
+}
+
+TEST_F(Modules, AUserWithoutTheRightNeverSeesTheWindow)
+{
+    ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
+    TQtUiPort qt;
+    TForm1 form(qt);
+    open(form, demo.Company());
+    ASSERT_TRUE(form.Verifica_Tabla());
+    form.G_UsuarioId = 2;
+    form.G_NomUsuario = QStringLiteral("VENDEDOR");
+    TWindowScript script;
+    SetModalHook(std::ref(script));
+    form.Click(QStringLiteral("Cubo11Click"));
+    SetModalHook(nullptr);
+    EXPECT_EQ(script.shown, QStringList{QString()}) << "one message box";
+    EXPECT_EQ(script.boxes, QStringList{QStringLiteral("Usted no tiene derecho a esta carpeta del sistema.")});
+    EXPECT_FALSE(form.tvCube1.Active());
+}
+
+TEST_F(Modules, TheMarketingActionsWindowSendsItsPeriod)
+{
+    ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
+    TQtUiPort qt;
+    TForm1 form(qt);
+    open(form, demo.Marketing(), QStringLiteral("CAT"));
+    const QDate today = QDate::currentDate();
+    TWindowScript script;
+    script.module = [&](QDialog *d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("fmVelmoAcciones1"));
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Velmomarketing Acciones de Oportunidades y Fidelizaciones"));
+        QStringList labels;
+        for (QLabel *l : d->findChildren<QLabel *>())
+            labels << l->text();
+        EXPECT_TRUE(labels.contains(
+            QStringLiteral("* Las variables sin prefijo ACCION pertenecen a la Oportunidad o a la Fidelización.")));
+        EXPECT_EQ(d->findChild<QDateEdit *>(QStringLiteral("dbFechaIni"))->date(), today);
+        d->findChild<QDateEdit *>(QStringLiteral("dbFechaIni"))->setDate(today.addMonths(-6));
+        click(d, QStringLiteral("Aceptar"));
+    };
+    SetModalHook(std::ref(script));
+    form.Click(commandOf(QStringLiteral("150")).Handler);
+    SetModalHook(nullptr);
+    EXPECT_TRUE(script.boxes.isEmpty()) << script.boxes.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(form.tvCube1.Active());
+    EXPECT_GT(form.tvCube1.SourceHolder()->RecordsCount(), 0);
+    EXPECT_EQ(form.CUBO, QStringLiteral("Velmomarketing Acciones de Oportunidades y Fidelizaciones "));
+    EXPECT_EQ(form.dsDataset.Params().ByName(QStringLiteral("F_FECHA_INICIAL_ACCION")).Value.toDate(), today.addMonths(-6));
+    EXPECT_EQ(form.dsDataset.Params().ByName(QStringLiteral("F_FECHA_FINAL_ACCION")).Value.toDate(), today);
 }
