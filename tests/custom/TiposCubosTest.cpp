@@ -165,7 +165,18 @@ TEST_F(TiposCubos, TheWindowAddsRefusesAndCancels)
             press("tbNuevo"); // "Cancelar" discards what was not saved, the deletion too
         } else {
             EXPECT_EQ(grid->rowCount(), 2);
+            // Leaving the grid for another control posts the new row.
+            d->show();
+            d->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+            grid->setFocus();
             typeInto(grid, 1, QStringLiteral("Compras"));
+            EXPECT_EQ(grid->rowCount(), 3) << "the new row and a blank one";
+            d->findChild<QToolButton *>(QStringLiteral("tbAbrir"))->setFocus();
+            const TFbEditDataSet &rows = dynamic_cast<TfmTiposCubos &>(*windowed.FindForm(d->objectName())).dsTiposCubos;
+            EXPECT_FALSE(rows.Editing());
+            EXPECT_EQ(rows.RecordCount(), 2);
+            EXPECT_EQ(grid->rowCount(), 3);
             press("tbAbrir");
         }
         EXPECT_TRUE(closed);
