@@ -505,3 +505,43 @@ void TtvxCubeFieldsPopup::SetCube(TtvxCube *Value)
     AddTreeStateFooter(this);
     SetOptions(FOptions | pwoShowFooter);
 }
+
+// --- top-N rules ---
+
+TtvxTopNDataProvider::TtvxTopNDataProvider(TtvxSlice *ASlice)
+    : TtvxCustomTreeProvider(ASlice && ASlice->TopNs() ? ASlice->TopNs()->BuildTree().release() : nullptr)
+{
+    Walk([](TtvxTreeNode *n) { n->Tag |= ntExpanded; });
+}
+
+TtvxTopNProcessor *TtvxTopNDataProvider::RuleOf(TtvxNode ANode)
+{
+    return ANode ? static_cast<TtvxTopNProcessor *>(N(ANode)->Data) : nullptr;
+}
+
+TtvxNodeKind TtvxTopNDataProvider::GetNodeKind(TtvxNode ANode)
+{
+    TtvxNodeKind kind = nkCheck;
+    if (OnGetNodeKind)
+        OnGetNodeKind(this, ANode, kind);
+    return kind;
+}
+
+QString TtvxTopNDataProvider::GetNodeText(TtvxNode ANode) const
+{
+    const TtvxTopNProcessor *rule = RuleOf(ANode);
+    return rule ? rule->AsString() : QString();
+}
+
+TtvxTopNPopup::TtvxTopNPopup(QWidget *AParent) : TtvxCustomFilterPopup(AParent)
+{
+    resize(160, height());
+}
+
+void TtvxTopNPopup::SetSlice(TtvxSlice *Value)
+{
+    SetDataProvider(nullptr);
+    SetDataProvider(new TtvxTopNDataProvider(Value));
+    AddTreeStateFooter(this);
+    SetOptions(FOptions | pwoShowFooter);
+}

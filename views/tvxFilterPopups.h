@@ -1,9 +1,9 @@
 #pragma once
 // The node popups the grids open: the value filter of a field, the list of measures with
-// their visibility and order, the list of slice fields to drag into the grid, and the
-// checklist of cube fields. Each pairs a popup with a node provider over the slice or
-// the cube. Footer images: 0 select all, 1 clear all, 2 inverse, 3 OK, 4 cancel,
-// 5 move up, 6 move down, 7 show available.
+// their visibility and order, the list of slice fields to drag into the grid, the
+// checklist of cube fields and the checklist of the slice's top-N rules. Each pairs a
+// popup with a node provider over the slice or the cube. Footer images: 0 select all,
+// 1 clear all, 2 inverse, 3 OK, 4 cancel, 5 move up, 6 move down, 7 show available.
 
 #include "views/tvxNodePopup.h"
 
@@ -14,6 +14,7 @@ class TtvxMeasureField;
 class TtvxMeasuresContainer;
 class TtvxSlice;
 class TtvxSliceField;
+class TtvxTopNProcessor;
 
 enum TtvxPopupUtilImage { puiSelectAll, puiClearAll, puiInverse, puiOk, puiCancel, puiMoveUp, puiMoveDown, puiShowAvailable };
 
@@ -105,7 +106,8 @@ private:
     TtvxMeasuresContainer *FContainer;  // not owned
 };
 
-// The measure editor a popup opens; the editor owns itself and frees itself later.
+// Replaces the measure editor a popup opens (nullptr: the editor again); the editor owns
+// itself and frees itself later.
 using TtvxPopupMeasureEditorOpener = std::function<QObject *(TtvxSlice *ASlice, TtvxMeasureField *AMeasure)>;
 void SetPopupMeasureEditorOpener(TtvxPopupMeasureEditorOpener AOpener);
 
@@ -161,6 +163,27 @@ public:
     {
         return static_cast<TtvxCubeFieldsDataProvider *>(DataProvider());
     }
+};
+
+// --- the top-N rules ---
+
+// One row per rule that has a measure; the check marks live in the rows alone, and the
+// popup's user reads them after it closes.
+class TtvxTopNDataProvider : public TtvxCustomTreeProvider {
+public:
+    explicit TtvxTopNDataProvider(TtvxSlice *ASlice);
+    static TtvxTopNProcessor *RuleOf(TtvxNode ANode);
+    bool IsTreeLike() const override { return false; }
+    TtvxNodeKind GetNodeKind(TtvxNode ANode) override;
+    QString GetNodeText(TtvxNode ANode) const override;
+};
+
+class TtvxTopNPopup : public TtvxCustomFilterPopup {
+    Q_OBJECT
+public:
+    explicit TtvxTopNPopup(QWidget *AParent = nullptr);
+    void SetSlice(TtvxSlice *Value);
+    TtvxTopNDataProvider *TreeProvider() const { return static_cast<TtvxTopNDataProvider *>(DataProvider()); }
 };
 
 // Select all, clear all, inverse, OK and cancel over a tree provider's own node states.

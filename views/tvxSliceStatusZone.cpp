@@ -1,9 +1,11 @@
 #include "views/tvxSliceStatusZone.h"
 
+#include "views/tvxFilterPopups.h"
 #include "views/tvxScaleDialog.h"
 #include "views/tvxSliceGrid.h"
 
 #include "engine/tvxRes.h"
+#include "slice/tvxSlice.h"
 #include "platform/rtl/Format.h"
 
 #include <QGuiApplication>
@@ -22,7 +24,15 @@ TtvxSliceStatusZone::TtvxSliceStatusZone(TZoneContainer *AOwner)
     FFormat->TypeFormat()->SetFormatStr(QStringLiteral("#0.##"));
 }
 
-TtvxSliceStatusZone::~TtvxSliceStatusZone() = default;
+// An open list must not call back into a zone that is gone (the grid may die first).
+TtvxSliceStatusZone::~TtvxSliceStatusZone()
+{
+    if (FPopupWindow) {
+        FPopupWindow->OnDestroy = nullptr;
+        if (auto *popup = dynamic_cast<TtvxTopNPopup *>(FPopupWindow.data()); popup && popup->DataProvider())
+            popup->DataProvider()->OnAfterCloseUp = nullptr;
+    }
+}
 
 void TtvxSliceStatusZone::SetArgFuncs(TtvxSetAgrFunc Value)
 {
@@ -112,6 +122,8 @@ void TtvxSliceStatusZone::InvalidateSection(int ASection)
 
 TtvxThemeState TtvxSliceStatusZone::ButtonState(TtvxSliceStatusZoneClientPart APart) const
 {
+    if (APart == szpTopN && FPopupWindow)
+        return tsPressed;
     if (FActiveClientPart != APart)
         return tsNormal;
     return FLeftButtonDown ? tsPressed : tsHot;
@@ -229,8 +241,8 @@ void TtvxSliceStatusZone::MouseDown(TMouseButton Button, TShiftState Shift, int 
         return;
     FLeftButtonDown = true;
     InvalidateSection(FCurrentSection);
-    if (FActiveClientPart == szpTopN && OnTopNClick)
-        OnTopNClick(this);
+    if (FActiveClientPart == szpTopN)
+        ShowTopNPopup();
 }
 
 // The zoom opens on the release over its button; a press alone does nothing.
@@ -252,4 +264,46 @@ void TtvxSliceStatusZone::MouseUp(TMouseButton Button, TShiftState Shift, int X,
     dialog->SetScale(Grid()->Scale());
     if (dialog->Execute())
         Grid()->SetScale(dialog->Scale());
+}
+
+// --- the top-N list ---
+
+void TtvxSliceStatusZone::ShowTopNPopup()
+{
+    if (FPopupWindow)
+        return;
+    auto *popup = new TtvxTopNPopup(Grid());
+    popup->SetSlice(Grid()->Slice());
+    Grid()->PreparePopupWindow(popup);
+    FPopupWindow = popup;
+    popup->OnDestroy = [this](TtvxPopupWindow *) {
+        FPopupWindow = nullptr;
+        InvalidateSection(0);
+    };
+    TtvxTopNDataProvider *rows = popup->TreeProvider();
+    rows->ForEach([](TtvxCustomNodeProvider *ASender, TtvxNode ANode, void *) {
+        const TtvxTopNProcessor *rule = TtvxTopNDataProvider::RuleOf(ANode);
+        ASender->SetNodeState(ANode, rule && rule->Active() ? cbChecked : cbUnchecked);
+    });
+    rows->OnAfterCloseUp = [this, popup](TtvxCustomNodeProvider *, bool ACancel) {
+        if (!ACancel)
+            ApplyTopNChecks(popup);
+    };
+    popup->SetOptions(popup->Options() | pwoShowFooter | pwoAllowResize);
+    // The list stands on the button: its lower-left corner at the section's top-left.
+    const std::vector<TRect> rects = SectionRects();
+    const TPoint corner = ZoneToScreen(ClientToZone(TPoint(rects[0].Left, rects[0].Top)));
+    popup->PopupAt(TPoint(corner.X, corner.Y - popup->height()));
+    InvalidateSection(0);
+}
+
+void TtvxSliceStatusZone::ApplyTopNChecks(TtvxTopNPopup *APopup)
+{
+    APopup->TreeProvider()->ForEach([](TtvxCustomNodeProvider *ASender, TtvxNode ANode, void *) {
+        TtvxTopNProcessor *rule = TtvxTopNDataProvider::RuleOf(ANode);
+        const bool checked = ASender->GetNodeState(ANode) == cbChecked;
+        if (rule && rule->Active() != checked)
+            rule->SetActive(checked);
+    });
+    InvalidateSection(0);
 }

@@ -7,9 +7,14 @@
 #include "engine/tvxFormats.h"
 #include "slice/tvxSliceTypes.h"
 
+#include <QPointer>
+
 #include <array>
 #include <memory>
 #include <vector>
+
+class TtvxPopupWindow;
+class TtvxTopNPopup;
 
 enum TtvxSliceStatusZoneClientPart { szpNone, szpTopN, szpScaleButton, szpLessScale, szpSlider, szpMoreScale };
 
@@ -45,8 +50,10 @@ public:
     void PreparePopupMenu();
     void ContextPopup(int X, int Y, bool &Handled) override;
 
-    // Opens the top-N list; empty until that window exists.
-    std::function<void(TtvxSliceStatusZone *Sender)> OnTopNClick;
+    // The open top-N list, or nullptr.
+    TtvxPopupWindow *PopupWindow() const { return FPopupWindow; }
+    // Opens the list of top-N rules above the button (nothing while one is open).
+    void ShowTopNPopup();
     // Replaces the scale dialog that a click on the scale button opens.
     std::function<void(TtvxSliceStatusZone *Sender)> OnScaleClick;
 
@@ -57,6 +64,8 @@ private:
     void DrawAggregates(const TRect &ARect);
     void DrawZoom(const TRect &ARect);
     TtvxThemeState ButtonState(TtvxSliceStatusZoneClientPart APart) const;
+    // A rule whose row was checked or unchecked in the list switches on or off.
+    void ApplyTopNChecks(TtvxTopNPopup *APopup);
 
     std::array<int, 6> FFuncWidth{};   // widest text so far per function af_None .. af_Avg
     std::vector<TRect> FSectionRects;  // of the last paint
@@ -67,4 +76,5 @@ private:
     int FCurrentSection = -1;
     TtvxSliceStatusZoneClientPart FActiveClientPart = szpNone;
     bool FLeftButtonDown = false;
+    QPointer<TtvxPopupWindow> FPopupWindow; // the open top-N list; it frees itself
 };
