@@ -99,9 +99,9 @@ int TtvxTopNDialogForm::TopCount() const
     return SpinEdit1->value();
 }
 
-int TtvxTopNDialogForm::TopType() const
+TtvxTopType TtvxTopNDialogForm::TopType() const
 {
-    return cbTopType->currentIndex();
+    return cbTopType->currentIndex() == 1 ? ttMin : ttMax;
 }
 
 bool TtvxTopNDialogForm::CreateOthers() const

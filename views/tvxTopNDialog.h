@@ -3,6 +3,8 @@
 // whether the rest gather in an "others" member. The caller reads the choice and sets
 // the rule on the slice.
 
+#include "slice/tvxTopNs.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -25,7 +27,7 @@ public:
     TtvxAxisField *Dimension() const;
     TtvxMeasureField *Measure() const;
     int TopCount() const;
-    int TopType() const; // the position in the list: most, least
+    TtvxTopType TopType() const; // the list's entries are the types in order: most, least
     bool CreateOthers() const;
 
     QLabel *lblDimension, *lblMeasure, *lblShow;

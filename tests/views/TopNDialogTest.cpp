@@ -58,7 +58,7 @@ TEST_F(TopNDialogTest, ListsTheAxisFieldsAndEveryMeasureWithMostAndFive)
     EXPECT_EQ(form.Dimension(), product);
     EXPECT_EQ(form.Measure(), scene.slice.MeasuresContainer()->GetMeasure(0));
     EXPECT_EQ(form.TopCount(), 3);
-    EXPECT_EQ(form.TopType(), 1);
+    EXPECT_EQ(form.TopType(), ttMin);
     EXPECT_TRUE(form.CreateOthers());
 }
 
