@@ -1,5 +1,6 @@
 #include "views/tvxFilterPopups.h"
 
+#include "views/tvxMeasureEditor.h"
 
 #include "engine/tvxCube.h"
 #include "engine/tvxCubeField.h"
@@ -314,10 +315,12 @@ void SetPopupMeasureEditorOpener(TtvxPopupMeasureEditorOpener AOpener)
 void TtvxSliceMeasureDataProvider::PerformDefaultNodeAction(TtvxNode ANode)
 {
     TtvxMeasureField *m = MeasureOf(ANode);
-    if (!m || !popupMeasureEditorOpener())
+    if (!m)
         return;
-    QPointer<QObject> editor = popupMeasureEditorOpener()(FContainer->Slice(), m);
-    Q_UNUSED(editor);
+    if (popupMeasureEditorOpener())
+        popupMeasureEditorOpener()(FContainer->Slice(), m);
+    else
+        (new TtvxMeasureEditorForm)->Execute(FContainer->Slice(), m, 0);
 }
 
 // --- measures popup ---

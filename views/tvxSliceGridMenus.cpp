@@ -68,7 +68,7 @@ int alignmentItem(TAlignment A)
 
 TtvxSliceGridDialogs &SliceGridDialogs()
 {
-    static TtvxSliceGridDialogs dialogs;
+    static TtvxSliceGridDialogs dialogs = StandardSliceGridDialogs();
     return dialogs;
 }
 
@@ -632,7 +632,13 @@ std::unique_ptr<TPopupMenu> TtvxSliceItemsZone::CreatePopupMenu()
         if (SliceGridDialogs().TopNDialog && field())
             SliceGridDialogs().TopNDialog(Grid(), axis(), field());
     });
-    addItem(&root, "sClearTopN");
+    addItem(&root, "sClearTopN", [field, slice](TMenuItem *) {
+        TtvxTopNs *rules = slice()->TopNs();
+        if (rules->AsFilter())
+            rules->ClearTopN();
+        else if (TtvxAxisField *f = field())
+            f->TopNProcessor()->SetActive(false);
+    });
     addItem(&root, "sProperties", [this, field, slice](TMenuItem *) {
         if (SliceGridDialogs().DimensionEditor && field())
             SliceGridDialogs().DimensionEditor(Grid(), slice(), field(), 0);
@@ -666,7 +672,8 @@ void TtvxSliceItemsZone::PreparePopupMenu(int AIndex)
     item(14)->Visible = hasValues && !(sf->HasGroups() && sf->GroupManager() && sf->GroupManager()->ExistsOther());
     item(15)->Visible = dynamic_cast<TtvxMeasuresContainer *>(button) != nullptr;
     item(16)->Visible = f && !page;
-    item(17)->Visible = false;
+    const TtvxTopNs *rules = Grid()->Slice() ? Grid()->Slice()->TopNs() : nullptr;
+    item(17)->Visible = f && !page && rules && (rules->AsFilter() || f->TopNProcessor()->Active());
     item(18)->Visible = f != nullptr;
     // Splits of dates and times.
     TMenuItem *splits = item(12);

@@ -1,7 +1,7 @@
 #pragma once
-// The context menus of the slice grid's zones share these: the dialogs the menus open,
-// which live in units of their own and register here when they start (until then those
-// entries do nothing), and the captions of the aggregate functions.
+// The context menus of the slice grid's zones share these: the dialogs the menus open
+// (the standard ones unless replaced, as tests do), and the captions of the aggregate
+// functions.
 
 #include <QString>
 #include <functional>
@@ -24,6 +24,8 @@ struct TtvxSliceGridDialogs {
     std::function<void(TtvxSliceGrid *AGrid, TtvxAxisContainer *AAxis, TtvxAxisField *AField)> TopNDialog;
 };
 TtvxSliceGridDialogs &SliceGridDialogs();
+// The measure, dimension, ranges and top-N dialogs of the views.
+TtvxSliceGridDialogs StandardSliceGridDialogs();
 
 // "Suma" … "Calculation (detail)" for aggregate functions 1 to 16.
 QString AgrFuncCaption(int AFunction);
