@@ -122,18 +122,9 @@ void TtvxpChartEditorForm::FormShow()
 {
     if (!FChart)
         return;
-    tvxpFillSourceList(*CubeCB, FCubes, ListReportCubes(FChart->Report()));
-    tvxpFillSourceList(*ChartCB, FProviders, ListChartProviders());
-    if (auto *p = FChart->tvxpChartProvider()) {
-        ChartCB->setCurrentIndex(tvxpSourceIndex(FProviders, p));
-        CubeCB->setCurrentIndex(-1);
-        ChartCBClick();
-    } else {
-        // The object's cube, else the first one.
-        CubeCB->setCurrentIndex(FCubes.empty() ? -1 : std::max(0, tvxpSourceIndex(FCubes, FChart->Cube())));
-        ChartCB->setCurrentIndex(-1);
-        CubeCBClick();
-    }
+    tvxpSelectSource(*CubeCB, FCubes, ListReportCubes(FChart->Report()), *ChartCB, FProviders, ListChartProviders(),
+                     FChart->tvxpChartProvider(), FChart->Cube(), [this] { ChartCBClick(); },
+                     [this] { CubeCBClick(); });
     CubeL->setVisible(true);
 }
 

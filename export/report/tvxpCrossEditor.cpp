@@ -170,18 +170,9 @@ void TtvxpCrossEditorForm::FormShow()
 {
     if (!FCross)
         return;
-    tvxpFillSourceList(*CubeCB, FCubes, ListReportCubes(FCross->Report()));
-    tvxpFillSourceList(*GridCB, FProviders, ListSliceGridProviders());
-    if (auto *p = FCross->SliceGridProvider()) {
-        GridCB->setCurrentIndex(tvxpSourceIndex(FProviders, p));
-        CubeCB->setCurrentIndex(-1);
-        GridCBClick(false);
-    } else {
-        // The object's cube, else the first one.
-        CubeCB->setCurrentIndex(FCubes.empty() ? -1 : std::max(0, tvxpSourceIndex(FCubes, FCross->Cube())));
-        GridCB->setCurrentIndex(-1);
-        CubeCBClick(false);
-    }
+    tvxpSelectSource(*CubeCB, FCubes, ListReportCubes(FCross->Report()), *GridCB, FProviders,
+                     ListSliceGridProviders(), FCross->SliceGridProvider(), FCross->Cube(),
+                     [this] { GridCBClick(false); }, [this] { CubeCBClick(false); });
     FUpdating = true;
     NamesCB->setChecked(FCross->ShowNames());
     ColumnHeaderCB->setChecked(FCross->ShowColumnHeader());

@@ -11,10 +11,13 @@
 #include <QComboBox>
 #include <QDialog>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 class QWidget;
 class TtvxSlice;
+class TtvxpCube;
 
 QByteArray tvxpSliceLayout(TtvxSlice *ASlice);
 void tvxpLoadSliceLayout(TtvxSlice *ASlice, const QByteArray &ALayout);
@@ -45,6 +48,29 @@ int tvxpSourceIndex(const std::vector<T *> &AItems, const T *AItem)
         if (AItems[i] == AItem)
             return int(i);
     return -1;
+}
+
+// Fills both source lists and selects where the object takes its slice from: the
+// provider it follows, else its own cube (the first one when it has none listed).
+// The other list is left without a selection; AShowProvider or AShowCube then shows it.
+template <class P>
+void tvxpSelectSource(QComboBox &ACubeBox, std::vector<TtvxpCube *> &ACubes,
+                      const std::vector<std::pair<QString, TtvxpCube *>> &ACubeEntries, QComboBox &AProviderBox,
+                      std::vector<P *> &AProviders, const std::vector<std::pair<QString, P *>> &AProviderEntries,
+                      const P *AProvider, const TtvxpCube *ACube, const std::function<void()> &AShowProvider,
+                      const std::function<void()> &AShowCube)
+{
+    tvxpFillSourceList(ACubeBox, ACubes, ACubeEntries);
+    tvxpFillSourceList(AProviderBox, AProviders, AProviderEntries);
+    if (AProvider) {
+        AProviderBox.setCurrentIndex(tvxpSourceIndex(AProviders, AProvider));
+        ACubeBox.setCurrentIndex(-1);
+        AShowProvider();
+    } else {
+        ACubeBox.setCurrentIndex(ACubes.empty() ? -1 : std::max(0, tvxpSourceIndex(ACubes, ACube)));
+        AProviderBox.setCurrentIndex(-1);
+        AShowCube();
+    }
 }
 
 // Registers the component editor of AClassName: a window of class F, owned by the
