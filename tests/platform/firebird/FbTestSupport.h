@@ -2,6 +2,8 @@
 
 #include "platform/firebird/FbClient.h"
 
+#include "PrivateServerScript.h"
+
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
@@ -44,11 +46,11 @@ public:
     ~TFbPrivateServer()
     {
         if (!host_.isEmpty())
-            script(QStringLiteral("stop"));
+            script_.Run(QStringLiteral("stop"));
     }
     bool Start()
     {
-        const QString out = script(QStringLiteral("start")).trimmed();
+        const QString out = script_.Run(QStringLiteral("start")).trimmed();
         if (out.startsWith(QLatin1String("127.0.0.1/")))
             host_ = out;
         return !host_.isEmpty();
@@ -57,19 +59,7 @@ public:
     QString Host() const { return host_; }
 
 private:
-    QString script(const QString &command)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUELVA_FBSERVER_DIR"), dir_.filePath(QStringLiteral("server")));
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral(QUELVA_SOURCE_DIR "/scripts/firebird-server"), {command});
-        p.waitForFinished(60000);
-        return QString::fromLocal8Bit(p.readAllStandardOutput());
-    }
-
-    QTemporaryDir dir_;
+    TPrivateServerScript script_{"firebird-server", "QUELVA_FBSERVER_DIR", 60000};
     QString host_;
 };
 
