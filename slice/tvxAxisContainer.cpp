@@ -455,24 +455,45 @@ void TtvxAxisContainer::FillLeafOfGoodRecords(int AGoodCount, qint32 *AOut) cons
 
 // --- state bytes ---
 
-quint8 &TtvxAxisContainer::SelfByte(int ALevel, qint32 AIndex, int AList)
+namespace {
+
+// A state byte, or a scratch byte for one that does not exist: marks set there go nowhere.
+quint8 &byteOr(quint8 *AByte, quint8 &AScratch)
 {
-    static quint8 none;
+    AScratch = 0;
+    return AByte ? *AByte : AScratch;
+}
+
+} // namespace
+
+quint8 *TtvxAxisContainer::SelfByte(int ALevel, qint32 AIndex, int AList)
+{
     TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(ALevel);
     const qint32 src = AxisTreeLevel(ALevel).Nodes[size_t(AIndex)].SSelfNode;
     if (AList >= int(sl.FPropSelf.size()) || size_t(src) >= sl.FPropSelf[size_t(AList)].size())
-        return none = 0;
-    return sl.FPropSelf[size_t(AList)][size_t(src)];
+        return nullptr;
+    return &sl.FPropSelf[size_t(AList)][size_t(src)];
 }
 
-quint8 &TtvxAxisContainer::TotalByte(int ALevel, qint32 AIndex, int AList)
+quint8 *TtvxAxisContainer::TotalByte(int ALevel, qint32 AIndex, int AList)
 {
-    static quint8 none;
     TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(ALevel);
     const qint32 src = AxisTreeLevel(ALevel).Nodes[size_t(AIndex)].SSelfNode;
     if (AList >= int(sl.FPropTotalSelf.size()) || size_t(src) >= sl.FPropTotalSelf[size_t(AList)].size())
-        return none = 0;
-    return sl.FPropTotalSelf[size_t(AList)][size_t(src)];
+        return nullptr;
+    return &sl.FPropTotalSelf[size_t(AList)][size_t(src)];
+}
+
+quint8 TtvxAxisContainer::SelfBits(int ALevel, qint32 AIndex, int AList)
+{
+    const quint8 *b = SelfByte(ALevel, AIndex, AList);
+    return b ? *b : 0;
+}
+
+quint8 TtvxAxisContainer::TotalBits(int ALevel, qint32 AIndex, int AList)
+{
+    const quint8 *b = TotalByte(ALevel, AIndex, AList);
+    return b ? *b : 0;
 }
 
 TtvxTotalPosition TtvxAxisContainer::TotalPositionOfLevel(int ALevel) const
@@ -484,7 +505,7 @@ TtvxTotalPosition TtvxAxisContainer::TotalPositionOfLevel(int ALevel) const
 
 bool TtvxAxisContainer::NodeIsCollapsedLeafLike(int ALevel, qint32 AIndex)
 {
-    const quint8 self = SelfByte(ALevel, AIndex);
+    const quint8 self = SelfBits(ALevel, AIndex);
     const qint32 src = SourceNodeOf(ALevel, AIndex);
     const quint8 type = FAxisSourceTree->Level(ALevel).NodeType[size_t(src)];
     return (self & tvxprop::Collapsed) && type != tvATNT_EmptyValue &&
@@ -594,8 +615,9 @@ bool TtvxAxisContainer::VisitNode(int l, qint32 idx, TtvxTotalPosition P, int AM
     const qint32 cell = AxisTreeLevel(l).IndexInLastLevel[size_t(idx)];
     const int A = GetCountAdditionalTotalFunctionsInLevel(l);
     const bool tree = FAxisType == at_Tree;
-    quint8 &tb = TotalByte(l, idx);
-    const quint8 self = SelfByte(l, idx);
+    quint8 noTotal;
+    quint8 &tb = byteOr(TotalByte(l, idx), noTotal);
+    const quint8 self = SelfBits(l, idx);
     int totalAt = -1, totalCount = 0;
     auto enterTotal = [&]() {
         if (l + 1 < FLevelCount)
@@ -625,10 +647,11 @@ bool TtvxAxisContainer::VisitNode(int l, qint32 idx, TtvxTotalPosition P, int AM
         }
         for (qint32 k = 0; k <= last - first && !leafRun; ++k) {
             const qint32 c = FAxisSortTree->ChildAt(cl, desc ? last - k : first + k);
-            quint8 &cself = SelfByte(cl, c);
+            quint8 noSelf;
+            quint8 &cself = byteOr(SelfByte(cl, c), noSelf);
             bool entered = false;
             // Below the measures level a node may be empty or hidden for this measure only.
-            const bool hiddenForMeasure = AMeasure >= 0 && (SelfByte(cl, c, AMeasure) & tvxprop::Hidden);
+            const bool hiddenForMeasure = AMeasure >= 0 && (SelfBits(cl, c, AMeasure) & tvxprop::Hidden);
             if (!(cself & tvxprop::Hidden) && !hiddenForMeasure) {
                 if (FMeasuresLevel >= 0 && AMeasure < 0 && cl == FMeasuresLevel - 1) {
                     entered = VisitBaseNode(cl, c);
@@ -746,7 +769,7 @@ void TtvxAxisContainer::AddEntries(qint32 ACell, int AAdditionalTotals, int AMea
     }
     const TtvxMeasuresContainer *mc = FSlice->MeasuresContainer();
     for (int i = 0; i < mc->Count(); ++i)
-        if (mc->GetMeasure(i)->Visible() && !(ALevel >= 0 && (TotalByte(ALevel, AIndex, i) & tvxprop::HiddenAsEmpty)))
+        if (mc->GetMeasure(i)->Visible() && !(ALevel >= 0 && (TotalBits(ALevel, AIndex, i) & tvxprop::HiddenAsEmpty)))
             add(i);
 }
 
@@ -822,17 +845,19 @@ void TtvxAxisContainer::SetExpanded(qint16 ARealLevel, qint32 ANodeIndex, qint16
     const int list = sl.FLevelPosType == tvATLPT_WMeasures_NotBaseLevel_Low_NotLastLevel ? std::max<int>(AMeasureIndex, 0) : 0;
     const bool onTotal = l == -1;
     const int tlist = l == -1 && sl.FLevelPosType != tvATLPT_WOMeasures_NotLastLevel ? std::max<int>(AMeasureIndex, 0) : 0;
-    quint8 &b = onTotal ? TotalByte(l, ANodeIndex, tlist) : SelfByte(l, ANodeIndex, list);
-    const bool expanded = !(b & tvxprop::Collapsed);
+    quint8 *b = onTotal ? TotalByte(l, ANodeIndex, tlist) : SelfByte(l, ANodeIndex, list);
+    if (!b)
+        return;
+    const bool expanded = !(*b & tvxprop::Collapsed);
     if (expanded == Value)
         return;
     FSlice->StartChange();
     if (Value) {
-        b &= quint8(~tvxprop::Collapsed);
+        *b &= quint8(~tvxprop::Collapsed);
         if (!onTotal)
             --sl.FCollapsedNodeCount;
     } else {
-        b |= tvxprop::Collapsed;
+        *b |= tvxprop::Collapsed;
         if (!onTotal)
             ++sl.FCollapsedNodeCount;
     }
@@ -887,12 +912,9 @@ void TtvxAxisContainer::SetHidden(qint16 ANodeLevel, qint32 ANodeIndex, qint16 A
     TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(ANodeLevel);
     const int m = FMeasuresLevel < 0 || AMeasureIndex < 0 ? 0 : AMeasureIndex;
     const int pt = sl.FLevelPosType;
-    quint8 *b = nullptr;
-    if (ATotalCell)
-        b = &TotalByte(ANodeLevel, ANodeIndex, pt <= 1 ? 0 : m);
-    else
-        b = &SelfByte(ANodeLevel, ANodeIndex, pt <= 2 ? 0 : m);
-    if (*b & tvxprop::HiddenByUser)
+    quint8 *b = ATotalCell ? TotalByte(ANodeLevel, ANodeIndex, pt <= 1 ? 0 : m)
+                           : SelfByte(ANodeLevel, ANodeIndex, pt <= 2 ? 0 : m);
+    if (!b || (*b & tvxprop::HiddenByUser))
         return;
     FSlice->StartChange();
     *b |= tvxprop::HiddenByUser;

@@ -184,8 +184,12 @@ private:
     void WriteCoordinate() const;
     bool LeavesFromSourceCurrent() const;
     void ApplyAxisKind(TtvxChangesInSlice AKinds);
-    quint8 &SelfByte(int ALevel, qint32 AIndex, int AList = 0);
-    quint8 &TotalByte(int ALevel, qint32 AIndex, int AList = 0);
+    // A node's state byte in one of its lists; nullptr where the level keeps none for it.
+    quint8 *SelfByte(int ALevel, qint32 AIndex, int AList = 0);
+    quint8 *TotalByte(int ALevel, qint32 AIndex, int AList = 0);
+    // The bits of those bytes; 0 where there is none.
+    quint8 SelfBits(int ALevel, qint32 AIndex, int AList = 0);
+    quint8 TotalBits(int ALevel, qint32 AIndex, int AList = 0);
     TtvxTotalPosition TotalPositionOfLevel(int ALevel) const;
     bool VisitNode(int ALevel, qint32 AIndex, TtvxTotalPosition P, int AMeasure);
     bool VisitBaseNode(int ALevel, qint32 AIndex);
