@@ -6,6 +6,7 @@
 #include "platform/rtl/Bcd.h"
 #include "platform/rtl/Cp1252.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Parallel.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -14,7 +15,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <atomic>
+#include <cerrno>
 #include <limits>
+#include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -202,8 +207,10 @@ Variant cellValue(const Cell &cell, const ColumnSpec &column, int line)
 // anything else through cellValue, which knows every form and every error.
 class TColumnWriter {
 public:
-    TColumnWriter(TMemDataSet::Column &AColumn, const ColumnSpec &ASpec, TField *AField)
-        : FColumn(AColumn), FSpec(ASpec), FField(AField), FText(isTextType(ASpec.type))
+    // AGeneral, when given, is held while an uncommon cell is read (writers
+    // of other threads share it).
+    TColumnWriter(TMemDataSet::Column &AColumn, const ColumnSpec &ASpec, TField *AField, std::mutex *AGeneral)
+        : FColumn(AColumn), FSpec(ASpec), FField(AField), FText(isTextType(ASpec.type)), FGeneral(AGeneral)
     {
     }
 
@@ -338,6 +345,9 @@ private:
 
     void WriteGeneral(std::string_view AText, bool AQuoted, int ALine)
     {
+        std::unique_lock<std::mutex> lock;
+        if (FGeneral)
+            lock = std::unique_lock<std::mutex>(*FGeneral);
         const Cell cell{utf8Text(AText), AQuoted};
         FColumn.append(cellValue(cell, FSpec, ALine), FField);
     }
@@ -346,36 +356,61 @@ private:
     const ColumnSpec &FSpec;
     TField *FField;
     bool FText;
+    std::mutex *FGeneral;
     TTextDictionary<char> FRaw;   // text cells as they stand in the file
     std::vector<quint32> FRawIds; // the column's text id of each
 };
+
+// Reads records into columns until the reader's end; ARows counts the
+// records written whole. Raises at a bad record.
+void writeRecords(TCsvRecordReader &AReader, std::vector<TColumnWriter> &AWriters, size_t &ARows)
+{
+    std::vector<TCsvCell> cells;
+    std::string scratch;
+    int line = 0;
+    while (AReader.Next(cells, line)) {
+        if (cells.size() == 1 && cells[0].Begin == cells[0].End && !cells[0].Quoted)
+            continue; // a blank line
+        if (cells.size() != AWriters.size())
+            throw ECsvError(QStringLiteral("Line %1: %2 cells where the header has %3")
+                                .arg(line).arg(cells.size()).arg(AWriters.size()));
+        for (size_t i = 0; i < AWriters.size(); ++i)
+            AWriters[i].Write(cells[i], line, scratch);
+        ++ARows;
+    }
+}
+
+std::vector<TColumnWriter> columnWriters(TMemDataSet &ADataSet, const std::vector<ColumnSpec> &AColumns,
+                                         const std::vector<TMemDataSet::Column *> &ATargets, size_t AExpectedRows,
+                                         std::mutex *AGeneral)
+{
+    std::vector<TColumnWriter> writers;
+    writers.reserve(AColumns.size());
+    for (size_t i = 0; i < AColumns.size(); ++i) {
+        ATargets[i]->reserve(AExpectedRows);
+        writers.emplace_back(*ATargets[i], AColumns[i], ADataSet.Fields(int(i)), AGeneral);
+    }
+    return writers;
+}
+
+std::vector<TMemDataSet::Column *> columnsOf(TMemDataSet &ADataSet, size_t ACount)
+{
+    std::vector<TMemDataSet::Column *> columns;
+    for (size_t i = 0; i < ACount; ++i)
+        columns.push_back(&ADataSet.ColumnStorage(int(i)));
+    return columns;
+}
 
 // Reads the records after the header into the dataset's columns. A bad
 // record raises; the records before it stay in the dataset.
 void readRecords(TMemDataSet &dataSet, const std::vector<ColumnSpec> &columns, TCsvRecordReader &reader,
                  size_t expectedRows)
 {
-    std::vector<TColumnWriter> writers;
-    writers.reserve(columns.size());
-    for (size_t i = 0; i < columns.size(); ++i) {
-        dataSet.ColumnStorage(int(i)).reserve(expectedRows);
-        writers.emplace_back(dataSet.ColumnStorage(int(i)), columns[i], dataSet.Fields(int(i)));
-    }
-    std::vector<TCsvCell> cells;
-    std::string scratch;
-    int line = 0;
+    std::vector<TColumnWriter> writers =
+        columnWriters(dataSet, columns, columnsOf(dataSet, columns.size()), expectedRows, nullptr);
     size_t rows = 0;
     try {
-        while (reader.Next(cells, line)) {
-            if (cells.size() == 1 && cells[0].Begin == cells[0].End && !cells[0].Quoted)
-                continue; // a blank line
-            if (cells.size() != columns.size())
-                throw ECsvError(QStringLiteral("Line %1: %2 cells where the header has %3")
-                                    .arg(line).arg(cells.size()).arg(columns.size()));
-            for (size_t i = 0; i < columns.size(); ++i)
-                writers[i].Write(cells[i], line, scratch);
-            ++rows;
-        }
+        writeRecords(reader, writers, rows);
     } catch (...) {
         for (size_t i = 0; i < columns.size(); ++i)
             dataSet.ColumnStorage(int(i)).truncate(rows);
@@ -383,6 +418,164 @@ void readRecords(TMemDataSet &dataSet, const std::vector<ColumnSpec> &columns, T
         throw;
     }
     dataSet.CommitBulkRows();
+}
+
+// --- reading in parts at once ---
+
+// Below this many bytes a part costs more than it saves.
+constexpr qint64 kMinPartBytes = 4 << 20;
+
+int partsFor(qint64 ABytes)
+{
+    return int(std::clamp<qint64>(ABytes / kMinPartBytes, 1, WorkerThreads()));
+}
+
+// The whole text of the device. A file is read in parts at once: the copy
+// out of the system's cache is a large share of a load. It is read rather
+// than mapped: a file cut short while it is read gives an error, not a fault.
+QByteArray readWhole(QIODevice &device, int parts)
+{
+    auto *file = qobject_cast<QFileDevice *>(&device);
+    const qint64 size = file ? file->size() : 0;
+    if (parts <= 1 || !file || file->handle() < 0 || file->pos() != 0 || size <= 0)
+        return device.readAll();
+    QByteArray bytes(size, Qt::Uninitialized);
+    char *data = bytes.data();
+    const int fd = file->handle();
+    std::atomic<bool> short_{false};
+    RunInParallel(parts, [&](int i) {
+        qint64 at = size * i / parts;
+        const qint64 to = size * (i + 1) / parts;
+        while (at < to) {
+            const ssize_t n = ::pread(fd, data + at, size_t(to - at), off_t(at));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                short_ = true;
+                return;
+            }
+            at += n;
+        }
+    });
+    if (short_) { // the file shrank: what it holds now, read once
+        file->seek(0);
+        return device.readAll();
+    }
+    file->seek(size);
+    bytes += device.readAll(); // what was added meanwhile, as a single read would see it
+    return bytes;
+}
+
+// One of near equal stretches of the text and what a scan of it found.
+struct TTextStretch {
+    const char *Begin;
+    const char *End;
+    bool Utf8 = true;
+    size_t Quotes = 0;
+    size_t LineFeeds = 0;
+};
+
+// The text cut into AParts stretches, each starting on the first byte of a
+// character, scanned at once (quotes are counted when there are parts).
+std::vector<TTextStretch> scanText(const char *ABegin, const char *AEnd, int AParts)
+{
+    std::vector<TTextStretch> stretches;
+    const char *from = ABegin;
+    for (int i = 1; i <= AParts; ++i) {
+        const char *to = i == AParts ? AEnd : std::max(from, ABegin + (AEnd - ABegin) * i / AParts);
+        while (to < AEnd && (static_cast<unsigned char>(*to) & 0xC0) == 0x80)
+            ++to; // a continuation byte belongs to the stretch (and the block) of its character
+        stretches.push_back({from, to});
+        from = to;
+    }
+    RunInParallel(AParts, [&](int i) {
+        TTextStretch &s = stretches[size_t(i)];
+        // A block at a time, so that the counts read it from the cache.
+        constexpr ptrdiff_t kBlock = 128 << 10;
+        for (const char *b = s.Begin; b < s.End && s.Utf8;) {
+            const char *e = s.End - b > kBlock ? b + kBlock : s.End;
+            while (e < s.End && (static_cast<unsigned char>(*e) & 0xC0) == 0x80)
+                ++e;
+            s.Utf8 = IsUtf8(b, e);
+            s.LineFeeds += size_t(std::count(b, e, '\n'));
+            if (AParts > 1)
+                s.Quotes += size_t(std::count(b, e, '"'));
+            b = e;
+        }
+    });
+    return stretches;
+}
+
+// Where the parts of the records start: the first at ARecords, each other
+// just after the first line feed from a stretch's start that an even number
+// of quotes goes before. Sound quoting puts that line feed outside quoted
+// cells, so it ends a record; where the quoting is not sound, a part fails
+// and the records are read again in one pass.
+std::vector<const char *> partStarts(const char *ARecords, const char *AEnd, const std::vector<TTextStretch> &AStretches)
+{
+    std::vector<const char *> starts{ARecords};
+    size_t quotes = 0; // before the stretch
+    for (const TTextStretch &s : AStretches) {
+        bool inQuotes = quotes % 2 != 0;
+        quotes += s.Quotes;
+        if (s.Begin <= starts.back())
+            continue;
+        for (const char *p = s.Begin; p < AEnd; ++p) {
+            if (*p == '"') {
+                inQuotes = !inQuotes;
+            } else if (*p == '\n' && !inQuotes) {
+                if (p + 1 < AEnd)
+                    starts.push_back(p + 1);
+                break;
+            }
+        }
+    }
+    return starts;
+}
+
+// Reads the records in parts at once: the first part into the dataset's
+// columns, each other into columns of its own, appended in order once every
+// part is read. The records and the texts' order come out as one pass would
+// give them. False when a part failed; the dataset's columns are empty then.
+bool readRecordsInParts(TMemDataSet &dataSet, const std::vector<ColumnSpec> &columns,
+                        const std::vector<const char *> &starts, const char *end, size_t expectedRows)
+{
+    const size_t parts = starts.size();
+    std::vector<std::vector<TMemDataSet::Column>> own(parts); // of the parts after the first
+    std::mutex general;
+    std::atomic<bool> failed{false};
+    RunInParallel(int(parts), [&](int k) {
+        try {
+            const char *to = size_t(k) + 1 < parts ? starts[size_t(k) + 1] : end;
+            TCsvRecordReader reader(starts[size_t(k)], to);
+            std::vector<TMemDataSet::Column *> targets = columnsOf(dataSet, columns.size());
+            size_t expected = expectedRows;
+            if (k > 0) {
+                for (TMemDataSet::Column *c : targets)
+                    own[size_t(k)].push_back(TMemDataSet::Column{c->type, c->storage, c->autoSize, {}, {}, {}, {}, {}, {}, {}, {}});
+                for (size_t i = 0; i < targets.size(); ++i)
+                    targets[i] = &own[size_t(k)][i];
+                expected = size_t(std::count(starts[size_t(k)], to, '\n')) + 1;
+            }
+            std::vector<TColumnWriter> writers = columnWriters(dataSet, columns, targets, expected, &general);
+            size_t rows = 0;
+            writeRecords(reader, writers, rows);
+        } catch (...) {
+            failed = true;
+        }
+    });
+    if (failed) {
+        for (size_t i = 0; i < columns.size(); ++i)
+            dataSet.ColumnStorage(int(i)).truncate(0);
+        return false;
+    }
+    for (size_t k = 1; k < parts; ++k) {
+        for (size_t i = 0; i < columns.size(); ++i)
+            dataSet.ColumnStorage(int(i)).appendRows(own[k][i]);
+        own[k].clear();
+    }
+    dataSet.CommitBulkRows();
+    return true;
 }
 
 } // namespace
@@ -402,16 +595,18 @@ TFieldType CsvTypeByName(const QString &name)
     return ftUnknown;
 }
 
-void LoadTypedCsvInto(TMemDataSet &dataSet, QIODevice &device)
+void LoadTypedCsvInto(TMemDataSet &dataSet, QIODevice &device, int parts)
 {
-    // Read whole rather than mapped: a file cut short while it is read must
-    // give an error, not a fault.
-    const QByteArray bytes = device.readAll();
+    const QByteArray bytes = readWhole(device, parts > 0 ? parts : partsFor(device.size()));
     const char *begin = bytes.constData();
     const qint64 size = bytes.size();
     const char *end = begin + size;
-    if (!IsUtf8(begin, end))
-        throw ECsvError(QStringLiteral("The file is not UTF-8 text"));
+    if (parts <= 0)
+        parts = partsFor(size);
+    const std::vector<TTextStretch> stretches = scanText(begin, end, parts);
+    for (const TTextStretch &s : stretches)
+        if (!s.Utf8)
+            throw ECsvError(QStringLiteral("The file is not UTF-8 text"));
     // A byte-order mark is dropped, even a doubled one (tools that add one to a file that has one).
     for (int mark = 0; mark < 2 && end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0; ++mark)
         begin += 3;
@@ -433,7 +628,14 @@ void LoadTypedCsvInto(TMemDataSet &dataSet, QIODevice &device)
         dataSet.AddField(column.name, column.type, column.size);
     }
     // Lines bound the records from above: the columns are sized once.
-    readRecords(dataSet, columns, reader, size_t(std::count(begin, end, '\n')) + 1);
+    size_t lines = 1;
+    for (const TTextStretch &s : stretches)
+        lines += s.LineFeeds;
+    const std::vector<const char *> starts = partStarts(reader.Pos(), end, stretches);
+    if (starts.size() > 1 && readRecordsInParts(dataSet, columns, starts, end, lines))
+        return;
+    // In one pass, also where a part failed: its error and the records before it are those of one pass.
+    readRecords(dataSet, columns, reader, lines);
 }
 
 std::unique_ptr<TMemDataSet> LoadTypedCsv(QIODevice &device, TComponent *owner)

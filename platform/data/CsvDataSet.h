@@ -22,8 +22,10 @@ QUELVA_DECLARE_EXCEPTION(ECsvError, Exception)
 // with ".". The dataset is returned closed.
 std::unique_ptr<TMemDataSet> LoadTypedCsv(QIODevice &device, TComponent *owner = nullptr);
 std::unique_ptr<TMemDataSet> LoadTypedCsv(const QString &path, TComponent *owner = nullptr);
-// Fills an existing dataset that has no fields yet.
-void LoadTypedCsvInto(TMemDataSet &dataSet, QIODevice &device);
+// Fills an existing dataset that has no fields yet. A large text is read in
+// parts at once, on several threads; parts > 0 sets their number (the
+// dataset is the same whatever it is).
+void LoadTypedCsvInto(TMemDataSet &dataSet, QIODevice &device, int parts = 0);
 
 // The field type of a type name of the header ("bcd" -> ftBCD); ftUnknown when unknown.
 TFieldType CsvTypeByName(const QString &name);

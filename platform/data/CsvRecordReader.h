@@ -27,6 +27,8 @@ public:
 
     // The next record; false at the end of the text.
     bool Next(std::vector<TCsvCell> &ACells, int &ALine);
+    // Where the next record starts.
+    const char *Pos() const { return FPos; }
 
 private:
     void ReadQuoted(TCsvCell &ACell, int AStartLine);

@@ -35,6 +35,9 @@ struct TMemDataSet::Column {
     void appendNull();
     void truncate(size_t rows);
     void reserve(size_t rows);
+    // Appends the rows of a column of the same type and storage; its texts
+    // join this column's distinct texts in the order they first appear.
+    void appendRows(const Column &other);
     // The longest text of the column, in characters (0 for other storage).
     int longestText() const;
 };

@@ -109,6 +109,43 @@ void TMemDataSet::Column::reserve(size_t count)
     }
 }
 
+namespace {
+
+template <class T>
+void appendAll(std::vector<T> &ATo, const std::vector<T> &AFrom)
+{
+    ATo.insert(ATo.end(), AFrom.begin(), AFrom.end());
+}
+
+// The other column's text ids as ids of ATo, each text added where it is new.
+template <class Char>
+void appendTextIds(std::vector<quint32> &AIds, TTextDictionary<Char> &ATo, const std::vector<quint32> &AOtherIds,
+                   const TTextDictionary<Char> &AOther)
+{
+    std::vector<quint32> ids(AOther.Count());
+    for (quint32 i = 0; i < AOther.Count(); ++i)
+        ids[i] = ATo.Intern(AOther.Text(i));
+    AIds.reserve(AIds.size() + AOtherIds.size());
+    for (quint32 id : AOtherIds)
+        AIds.push_back(ids[id]);
+}
+
+} // namespace
+
+void TMemDataSet::Column::appendRows(const Column &other)
+{
+    Q_ASSERT(other.type == type && other.storage == storage);
+    appendAll(nulls, other.nulls);
+    appendAll(ints, other.ints);
+    appendAll(floats, other.floats);
+    appendAll(bcds, other.bcds);
+    appendAll(stamps, other.stamps);
+    if (storage == TMemStorage::Ansi)
+        appendTextIds(textIds, ansi, other.textIds, other.ansi);
+    else if (storage == TMemStorage::Wide)
+        appendTextIds(textIds, wide, other.textIds, other.wide);
+}
+
 int TMemDataSet::Column::longestText() const
 {
     if (storage != TMemStorage::Ansi && storage != TMemStorage::Wide)

@@ -3,28 +3,77 @@
 #include "platform/rtl/DateTime.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
-std::unique_ptr<TMemDataSet> load(const QByteArray &text)
+std::unique_ptr<TMemDataSet> load(const QByteArray &text, int parts = 0)
 {
     QBuffer buffer;
     buffer.setData(text);
     buffer.open(QIODevice::ReadOnly);
-    auto ds = LoadTypedCsv(buffer);
+    auto ds = std::make_unique<TMemDataSet>();
+    LoadTypedCsvInto(*ds, buffer, parts);
     ds->Open();
     return ds;
 }
 
-QString errorOf(const QByteArray &text)
+QString errorOf(const QByteArray &text, int parts = 0)
 {
     try {
-        load(text);
+        load(text, parts);
     } catch (const ECsvError &e) {
         return e.Message;
     }
     return QStringLiteral("(no error)");
+}
+
+// Every cell of the dataset as text, null as a mark of its own, row by row;
+// then the fields' sizes.
+QStringList cellsOf(TMemDataSet &ds)
+{
+    QStringList cells;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            cells << (ds.Fields(i)->IsNull() ? QStringLiteral("<null>") : ds.Fields(i)->AsString());
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        cells << QString::number(ds.Fields(i)->Size());
+    return cells;
+}
+
+// A typed CSV of random records with every awkward form: quoted cells with
+// separators, doubled quotes and line breaks, texts outside ASCII, blank
+// lines, "\r\n" line ends, nulls and numbers in uncommon forms. ABad, when
+// given, goes in as a record of its own before record ABadAt.
+QByteArray awkwardCsv(int ARecords, unsigned ASeed, int ABadAt = -1, const char *ABad = nullptr)
+{
+    std::mt19937 rng(ASeed);
+    const char *const texts[] = {"Norte", "\"a, b\"", "\"dos\nlíneas\"", "\"\"\"x\"\"\"", "Bajío", "\"\"", "",
+                                 "\"r\r\nn\"", "Ñandú"};
+    const char *const numbers[] = {"1", "-7", "", " 12 ", "+3", "\xC2\xA0" "5", "\"42\""};
+    const char *const floats[] = {"1.5", "-.5", "1e3", "", " 2.25 ", "7"};
+    const char *const dates[] = {"2024-02-29", "", "2023-12-31", " 2024-01-01"};
+    QByteArray text = "Zona:string,Nombre:widestring,N:integer,F:float,D:date\n";
+    for (int r = 0; r < ARecords; ++r) {
+        if (r == ABadAt)
+            text += ABad;
+        if (rng() % 40 == 0)
+            text += rng() % 2 ? "\n" : "\r\n";
+        text += texts[rng() % std::size(texts)];
+        text += ',';
+        text += texts[rng() % std::size(texts)];
+        text += ',';
+        text += numbers[rng() % std::size(numbers)];
+        text += ',';
+        text += floats[rng() % std::size(floats)];
+        text += ',';
+        text += dates[rng() % std::size(dates)];
+        text += rng() % 3 ? "\n" : "\r\n";
+    }
+    return text;
 }
 
 } // namespace
@@ -98,7 +147,49 @@ TEST(LoadTypedCsv, ErrorsNameTheLine)
         {"A:string(99999999999)\n", "Line 1: column \"A\" declares the size 99999999999, above 65535"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(errorOf(c.text), QString::fromUtf8(c.message)) << c.text.toStdString();
+        for (int parts : {1, 3})
+            EXPECT_EQ(errorOf(c.text, parts), QString::fromUtf8(c.message)) << c.text.toStdString() << parts;
+}
+
+TEST(LoadTypedCsv, PartsReadAsOnePass)
+{
+    const QByteArray text = awkwardCsv(3000, 7);
+    auto one = load(text, 1);
+    ASSERT_EQ(one->RecordCount(), 3000);
+    const QStringList expected = cellsOf(*one);
+    for (int parts = 2; parts <= 9; ++parts) {
+        auto ds = load(text, parts);
+        EXPECT_EQ(cellsOf(*ds), expected) << parts;
+    }
+    // A file is also read in parts.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("awkward.csv")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    TMemDataSet fromFile;
+    LoadTypedCsvInto(fromFile, file, 5);
+    fromFile.Open();
+    EXPECT_EQ(cellsOf(fromFile), expected);
+}
+
+TEST(LoadTypedCsv, InPartsTheFirstBadRecordIsTheOneReported)
+{
+    // Faults near the end, in the middle and in the first part; an unclosed
+    // quote turns the rest of the text into one cell.
+    const struct { int at; const char *bad; } cases[] = {
+        {1999, "x,y,1,z,2024-01-01\n"},         {1000, "x,y,1,z,2024-01-01\n"},
+        {1000, "\"open,y,1,2,2024-01-01\n"},    {1000, "ab\"c,y,1,2,2024-01-01\n"},
+        {400, "x,y,1,2,2024-13-01\n"},          {700, "x,y,1\n"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray text = awkwardCsv(2000, 11, c.at, c.bad);
+        const QString expected = errorOf(text, 1);
+        EXPECT_NE(expected, "(no error)") << c.bad;
+        for (int parts : {2, 4, 7})
+            EXPECT_EQ(errorOf(text, parts), expected) << c.bad << parts;
+    }
 }
 
 TEST(LoadTypedCsv, MissingFileAndBom)
@@ -149,17 +240,19 @@ TEST(LoadTypedCsv, ManyDistinctTextsAndTheLongestSizesTheColumn)
 
 TEST(LoadTypedCsv, RowsBeforeABadRecordStay)
 {
-    TMemDataSet ds;
-    QBuffer buffer;
-    buffer.setData("A:string,B:integer\nlong text,1\nb,2\nc,x\n");
-    buffer.open(QIODevice::ReadOnly);
-    EXPECT_THROW(LoadTypedCsvInto(ds, buffer), ECsvError);
-    EXPECT_EQ(ds.RowCount(), 2);
-    EXPECT_EQ(ds.FieldByName("A")->Size(), 9);
-    ds.Open();
-    ds.Next();
-    EXPECT_EQ(ds.FieldByName("A")->AsString(), "b");
-    EXPECT_EQ(ds.FieldByName("B")->AsInteger(), 2);
+    for (int parts : {1, 3}) {
+        TMemDataSet ds;
+        QBuffer buffer;
+        buffer.setData("A:string,B:integer\nlong text,1\nb,2\nc,x\n");
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_THROW(LoadTypedCsvInto(ds, buffer, parts), ECsvError);
+        EXPECT_EQ(ds.RowCount(), 2);
+        EXPECT_EQ(ds.FieldByName("A")->Size(), 9);
+        ds.Open();
+        ds.Next();
+        EXPECT_EQ(ds.FieldByName("A")->AsString(), "b");
+        EXPECT_EQ(ds.FieldByName("B")->AsInteger(), 2);
+    }
 }
 
 TEST(CsvTypeByName, Names)
