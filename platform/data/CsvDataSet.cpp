@@ -569,11 +569,22 @@ bool readRecordsInParts(TMemDataSet &dataSet, const std::vector<ColumnSpec> &col
             dataSet.ColumnStorage(int(i)).truncate(0);
         return false;
     }
+    // The texts join the first part's in order; then every part copies its rows at once.
+    std::vector<size_t> at(parts + 1, dataSet.ColumnStorage(0).rows());
+    std::vector<std::vector<std::vector<quint32>>> textIds(parts, std::vector<std::vector<quint32>>(columns.size()));
     for (size_t k = 1; k < parts; ++k) {
+        at[k + 1] = at[k] + own[k][0].rows();
         for (size_t i = 0; i < columns.size(); ++i)
-            dataSet.ColumnStorage(int(i)).appendRows(own[k][i]);
-        own[k].clear();
+            textIds[k][i] = dataSet.ColumnStorage(int(i)).joinTexts(own[k][i]);
     }
+    for (size_t i = 0; i < columns.size(); ++i)
+        dataSet.ColumnStorage(int(i)).resizeRows(at[parts]);
+    RunInParallel(int(parts) - 1, [&](int part) {
+        const size_t k = size_t(part) + 1;
+        for (size_t i = 0; i < columns.size(); ++i)
+            dataSet.ColumnStorage(int(i)).copyRows(own[k][i], at[k], textIds[k][i]);
+        own[k].clear();
+    });
     dataSet.CommitBulkRows();
     return true;
 }

@@ -6,9 +6,41 @@
 #include "platform/data/MemDataSet.h"
 #include "platform/data/TextDictionary.h"
 
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 enum class TMemStorage { Int, Float, Bcd, Stamp, Ansi, Wide, None };
+
+// Leaves the elements a resize adds as their type leaves them by default
+// (numbers unwritten): rows copied in by several threads at once are first
+// touched by the thread that writes them, not by the one that makes room.
+template <class T>
+struct TUnfilledAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = TUnfilledAllocator<U>;
+    };
+    TUnfilledAllocator() = default;
+    template <class U>
+    TUnfilledAllocator(const TUnfilledAllocator<U> &) noexcept
+    {
+    }
+    template <class U>
+    void construct(U *AAt) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void *>(AAt)) U;
+    }
+    template <class U, class... Args>
+    void construct(U *AAt, Args &&...AArgs)
+    {
+        ::new (static_cast<void *>(AAt)) U(std::forward<Args>(AArgs)...);
+    }
+};
+
+template <class T>
+using TMemVector = std::vector<T, TUnfilledAllocator<T>>;
 
 TMemStorage MemStorageOf(TFieldType type);
 
@@ -16,14 +48,14 @@ struct TMemDataSet::Column {
     TFieldType type;
     TMemStorage storage;
     bool autoSize; // Size follows the longest text
-    std::vector<quint8> nulls;
-    std::vector<qint64> ints;
-    std::vector<double> floats;
-    std::vector<TBcd> bcds;
-    std::vector<TSQLTimeStamp> stamps;
+    TMemVector<quint8> nulls;
+    TMemVector<qint64> ints;
+    TMemVector<double> floats;
+    TMemVector<TBcd> bcds;
+    TMemVector<TSQLTimeStamp> stamps;
     // Texts: each row's id into the column's distinct texts, so that a
     // repeated value is stored once and a row costs four bytes.
-    std::vector<quint32> textIds;
+    TMemVector<quint32> textIds;
     TTextDictionary<char> ansi;
     TTextDictionary<char16_t> wide;
 
@@ -35,9 +67,15 @@ struct TMemDataSet::Column {
     void appendNull();
     void truncate(size_t rows);
     void reserve(size_t rows);
-    // Appends the rows of a column of the same type and storage; its texts
-    // join this column's distinct texts in the order they first appear.
-    void appendRows(const Column &other);
+    // Rows from columns of the same type and storage, in three steps that
+    // let the copies of several columns run at once: joinTexts adds another
+    // column's texts to this column's distinct texts (in the order they
+    // first appear) and answers their ids here; resizeRows makes room;
+    // copyRows copies another column's rows to row AAt, its text ids mapped
+    // through joinTexts' answer.
+    std::vector<quint32> joinTexts(const Column &other);
+    void resizeRows(size_t rows);
+    void copyRows(const Column &other, size_t at, const std::vector<quint32> &textIds);
     // The longest text of the column, in characters (0 for other storage).
     int longestText() const;
 };

@@ -111,39 +111,56 @@ void TMemDataSet::Column::reserve(size_t count)
 
 namespace {
 
-template <class T>
-void appendAll(std::vector<T> &ATo, const std::vector<T> &AFrom)
-{
-    ATo.insert(ATo.end(), AFrom.begin(), AFrom.end());
-}
-
-// The other column's text ids as ids of ATo, each text added where it is new.
 template <class Char>
-void appendTextIds(std::vector<quint32> &AIds, TTextDictionary<Char> &ATo, const std::vector<quint32> &AOtherIds,
-                   const TTextDictionary<Char> &AOther)
+std::vector<quint32> joinDictionary(TTextDictionary<Char> &ATo, const TTextDictionary<Char> &AOther)
 {
     std::vector<quint32> ids(AOther.Count());
     for (quint32 i = 0; i < AOther.Count(); ++i)
         ids[i] = ATo.Intern(AOther.Text(i));
-    AIds.reserve(AIds.size() + AOtherIds.size());
-    for (quint32 id : AOtherIds)
-        AIds.push_back(ids[id]);
+    return ids;
+}
+
+template <class T>
+void copyAt(TMemVector<T> &ATo, const TMemVector<T> &AFrom, size_t AAt)
+{
+    std::copy(AFrom.begin(), AFrom.end(), ATo.begin() + qsizetype(AAt));
 }
 
 } // namespace
 
-void TMemDataSet::Column::appendRows(const Column &other)
+std::vector<quint32> TMemDataSet::Column::joinTexts(const Column &other)
 {
-    Q_ASSERT(other.type == type && other.storage == storage);
-    appendAll(nulls, other.nulls);
-    appendAll(ints, other.ints);
-    appendAll(floats, other.floats);
-    appendAll(bcds, other.bcds);
-    appendAll(stamps, other.stamps);
     if (storage == TMemStorage::Ansi)
-        appendTextIds(textIds, ansi, other.textIds, other.ansi);
-    else if (storage == TMemStorage::Wide)
-        appendTextIds(textIds, wide, other.textIds, other.wide);
+        return joinDictionary(ansi, other.ansi);
+    if (storage == TMemStorage::Wide)
+        return joinDictionary(wide, other.wide);
+    return {};
+}
+
+void TMemDataSet::Column::resizeRows(size_t count)
+{
+    nulls.resize(count);
+    switch (storage) {
+    case TMemStorage::Int: ints.resize(count); break;
+    case TMemStorage::Float: floats.resize(count); break;
+    case TMemStorage::Bcd: bcds.resize(count); break;
+    case TMemStorage::Stamp: stamps.resize(count); break;
+    case TMemStorage::Ansi:
+    case TMemStorage::Wide: textIds.resize(count); break;
+    case TMemStorage::None: break;
+    }
+}
+
+void TMemDataSet::Column::copyRows(const Column &other, size_t at, const std::vector<quint32> &textIdMap)
+{
+    Q_ASSERT(other.type == type && other.storage == storage && at + other.rows() <= rows());
+    copyAt(nulls, other.nulls, at);
+    copyAt(ints, other.ints, at);
+    copyAt(floats, other.floats, at);
+    copyAt(bcds, other.bcds, at);
+    copyAt(stamps, other.stamps, at);
+    for (size_t r = 0; r < other.textIds.size(); ++r)
+        textIds[at + r] = textIdMap[other.textIds[r]];
 }
 
 int TMemDataSet::Column::longestText() const
