@@ -172,6 +172,8 @@ private:
     // True when an append added records.
     bool ReadCubeFile(const QString &AFileName, bool AAppend);
     void RowLoop(bool AAppend);
+    // The row loop of a first load where every field is plain: see tvxCubeLoad.cpp.
+    void ReadRowsInBlocks(const std::vector<TtvxCommonUVField *> &AFields);
     void FinishField(TtvxCommonUVField *AField, bool ASplits);
     void AppendFromDataSource();
     void SendAlertNow(TtvxChangeAlert *AAlert) { SendChange(AAlert); }

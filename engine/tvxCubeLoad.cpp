@@ -5,8 +5,11 @@
 #include "engine/tvxSplitPaths.h"
 
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/Parallel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -45,6 +48,45 @@ private:
     TtvxCubeTimeStat &FStat;
     bool FOpened = false;
 };
+
+// Rows of a block the row loop reads ahead (see TtvxCube::ReadRowsInBlocks).
+constexpr int kBlockRows = 8192;
+
+// A block of rows read from the source: each field's values and, once its
+// dictionary took them, their ids.
+struct TRowBlock {
+    int Rows = 0;
+    std::vector<int> Records;
+    std::vector<std::vector<TtvxValueBuffer>> Values; // by field, then row
+    std::vector<std::vector<quint32>> Ids;            // by field, then row
+
+    explicit TRowBlock(size_t AFields)
+        : Records(kBlockRows), Values(AFields, std::vector<TtvxValueBuffer>(kBlockRows)),
+          Ids(AFields, std::vector<quint32>(kBlockRows))
+    {
+    }
+};
+
+// Gives the block's values of the fields AFields to their dictionaries, in
+// row order, 64 at a time so that a group's hash lookups wait for memory together.
+void AddBlockValues(TRowBlock &ABlock, const std::vector<TtvxBaseUniqueValues *> &ADicts,
+                    const std::vector<size_t> &AFields)
+{
+    constexpr int kGroup = 64;
+    quint64 keys[kGroup];
+    for (size_t f : AFields) {
+        TtvxBaseUniqueValues *d = ADicts[f];
+        std::vector<TtvxValueBuffer> &values = ABlock.Values[f];
+        std::vector<quint32> &ids = ABlock.Ids[f];
+        for (int first = 0; first < ABlock.Rows; first += kGroup) {
+            const int n = std::min(kGroup, ABlock.Rows - first);
+            for (int r = 0; r < n; ++r)
+                keys[r] = d->LoadKey(&values[size_t(first + r)]);
+            for (int r = 0; r < n; ++r)
+                ids[size_t(first + r)] = d->AddValueIdByKey(&values[size_t(first + r)], keys[r]);
+        }
+    }
+}
 
 } // namespace
 
@@ -174,6 +216,12 @@ void TtvxCube::RowLoop(bool AAppend)
     }
     FTimeStat->DBMoveTime += GetTickCount() - t;
     InternalOnProgressStart(tvxpFetchingData);
+    const bool plainFields = !AAppend && !loaders.empty() &&
+                             std::all_of(loaders.begin(), loaders.end(), [](const TLoad &l) { return l.Batched; });
+    if (plainFields) {
+        ReadRowsInBlocks(now);
+        loaders.clear();
+    }
     // The clock is read once a batch, not twice a row: a batch's time goes to
     // reading values, less its cursor moves, whose time is sampled on one
     // row of the batch.
@@ -189,7 +237,7 @@ void TtvxCube::RowLoop(bool AAppend)
         moveSample = 0;
     };
     try {
-        while (!ds->Eof()) {
+        while (!plainFields && !ds->Eof()) {
             InternalOnProgress(tvxpFetchingData, row);
             const int rec = FSourceHolder->AddRecord();
             batchRecords[size_t(pending)] = rec;
@@ -220,9 +268,18 @@ void TtvxCube::RowLoop(bool AAppend)
     }
     InternalOnProgressStop(tvxpFetchingData);
 
-    if (!AAppend) {
+    if (plainFields) {
+        // Each field's dictionary and date parts are its own: the fields are finished at once.
+        std::atomic<size_t> next{0};
+        RunInParallel(std::min<int>(WorkerThreads(), int(now.size())), [&](int) {
+            for (size_t i = next++; i < now.size(); i = next++)
+                FinishField(now[i], true);
+        });
+    } else if (!AAppend) {
         for (auto *f : now)
             FinishField(f, true);
+    }
+    if (!AAppend) {
         for (auto *f : later)
             f->UniqueValues()->SetLoading(true);
     }
@@ -255,6 +312,96 @@ void TtvxCube::RowLoop(bool AAppend)
     FSourceHolder->Recapacity();
     FFields->DeleteLoaders();
     FCubeState = tvst_Active;
+}
+
+// The rows are read a block at a time. While the reading thread reads a
+// block, worker threads give the block before it to the dictionaries, each
+// dictionary on one thread and in row order, so that its ids come out as
+// one thread gives them. Only the reading thread writes the record columns
+// (it alone grows them): it takes a block's ids once the workers are done.
+void TtvxCube::ReadRowsInBlocks(const std::vector<TtvxCommonUVField *> &AFields)
+{
+    const size_t fields = AFields.size();
+    std::vector<TtvxDSDataLoader *> loaders;
+    std::vector<TtvxBaseUniqueValues *> dicts;
+    for (TtvxCommonUVField *f : AFields) {
+        loaders.push_back(static_cast<TtvxDSDataLoader *>(f->DataLoader()));
+        dicts.push_back(f->UniqueValues());
+    }
+    std::vector<size_t> every(fields);
+    for (size_t f = 0; f < fields; ++f)
+        every[f] = f;
+    // The fields dealt out to the workers, which start with the first full block.
+    const size_t workerCount = std::clamp<size_t>(size_t(WorkerThreads() - 1), 1, std::min<size_t>(fields, 4));
+    std::vector<std::vector<size_t>> shares(workerCount);
+    for (size_t f = 0; f < fields; ++f)
+        shares[f % workerCount].push_back(f);
+    std::vector<std::unique_ptr<TWorkerThread>> workers;
+
+    TRowBlock blocks[2] = {TRowBlock(fields), TRowBlock(fields)};
+    int reading = 0;          // the block being read
+    bool givenAway = false;   // the other block is with the workers
+    auto takeIds = [&](const TRowBlock &ABlock) {
+        for (size_t f = 0; f < fields; ++f) {
+            std::vector<quint32> &column = FSourceHolder->Column(AFields[f]->Index());
+            for (int r = 0; r < ABlock.Rows; ++r)
+                column[size_t(ABlock.Records[size_t(r)])] = ABlock.Ids[f][size_t(r)];
+        }
+    };
+    // Waits for every worker; answers the first failure.
+    auto waitForWorkers = [&] {
+        std::exception_ptr failure;
+        for (auto &w : workers)
+            if (std::exception_ptr e = w->Wait(); e && !failure)
+                failure = e;
+        return failure;
+    };
+    auto takeBack = [&] {
+        if (!givenAway)
+            return;
+        givenAway = false;
+        if (std::exception_ptr failure = waitForWorkers())
+            std::rethrow_exception(failure);
+        takeIds(blocks[1 - reading]);
+    };
+    auto giveAway = [&] {
+        if (workers.empty())
+            for (size_t w = 0; w < workerCount; ++w)
+                workers.push_back(std::make_unique<TWorkerThread>());
+        TRowBlock *block = &blocks[reading];
+        for (size_t w = 0; w < workerCount; ++w)
+            workers[w]->Post([block, &dicts, share = &shares[w]] { AddBlockValues(*block, dicts, *share); });
+        givenAway = true;
+        reading = 1 - reading;
+        blocks[reading].Rows = 0;
+    };
+
+    TtvxDataSet *ds = FDataSource->DataSet();
+    int row = 0;
+    quint32 blockStart = GetTickCount();
+    try {
+        while (!ds->Eof()) {
+            InternalOnProgress(tvxpFetchingData, row);
+            TRowBlock &block = blocks[reading];
+            const size_t r = size_t(block.Rows);
+            block.Records[r] = FSourceHolder->AddRecord();
+            for (size_t f = 0; f < fields; ++f)
+                loaders[f]->ReadValue(block.Values[f][r]);
+            ds->Next();
+            ++row;
+            if (++block.Rows == kBlockRows) {
+                takeBack();
+                giveAway();
+            }
+        }
+        takeBack();
+        AddBlockValues(blocks[reading], dicts, every);
+        takeIds(blocks[reading]);
+    } catch (...) {
+        waitForWorkers(); // the blocks stay theirs until they are done; the cube is given up
+        throw;
+    }
+    FTimeStat->DBGetDataTime += GetTickCount() - blockStart;
 }
 
 // Records appended from a data source get the null value in fields no column

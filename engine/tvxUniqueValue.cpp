@@ -12,6 +12,7 @@
 #include "platform/rtl/Clock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -602,8 +603,9 @@ bool TtvxBaseUniqueValues::Sort(bool AFirstStep)
         FListInValueOrder = false;
         result = true;
     }
+    // Fields of a load are sorted on several threads at once.
     if (TtvxCube *cube = Cube())
-        cube->TimeStat()->SortTime += GetTickCount() - t0;
+        std::atomic_ref<quint32>(cube->TimeStat()->SortTime).fetch_add(GetTickCount() - t0, std::memory_order_relaxed);
     return result;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -38,3 +41,67 @@ void RunInParallel(int ACount, const Work &AWork)
         if (f)
             std::rethrow_exception(f);
 }
+
+// A thread of its own that runs the jobs posted to it, one at a time.
+class TWorkerThread {
+public:
+    TWorkerThread() : FThread([this] { Run(); }) {}
+    ~TWorkerThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FStop = true;
+        }
+        FChanged.notify_all();
+        FThread.join();
+    }
+    TWorkerThread(const TWorkerThread &) = delete;
+    TWorkerThread &operator=(const TWorkerThread &) = delete;
+
+    // Hands AJob over; the job posted before must have been waited for.
+    void Post(std::function<void()> AJob)
+    {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FJob = std::move(AJob);
+            FFailure = nullptr;
+        }
+        FChanged.notify_all();
+    }
+    // Waits until the posted job has run; answers what it threw, if it did.
+    std::exception_ptr Wait()
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FChanged.wait(lock, [this] { return !FJob; });
+        return FFailure;
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        for (;;) {
+            FChanged.wait(lock, [this] { return FStop || FJob; });
+            if (!FJob)
+                return;
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                FJob();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+            FJob = nullptr;
+            FFailure = failure;
+            FChanged.notify_all();
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::function<void()> FJob;
+    std::exception_ptr FFailure;
+    bool FStop = false;
+    std::thread FThread; // last: it starts once the rest is ready
+};

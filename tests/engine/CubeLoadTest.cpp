@@ -673,7 +673,8 @@ TEST(TtvxCube, DatasetFailingMidBatch)
         int rows;
         int failAfter;
     };
-    for (const Case c : {Case{200, 0}, Case{200, 100}, Case{200, 198}}) {
+    // The last case fails while earlier blocks of rows are with the worker threads.
+    for (const Case c : {Case{200, 0}, Case{200, 100}, Case{200, 198}, Case{20000, 17000}}) {
         SCOPED_TRACE(c.failAfter);
         Fixture fx;
         auto failing = std::make_unique<FailingRows>();
@@ -737,6 +738,38 @@ TEST(TtvxCube, DatasetFailingMidBatch)
         EXPECT_TRUE(fx.cube->AppendData());
         EXPECT_EQ(fx.cube->SourceHolder()->RecordsCount(), 2 * c.rows);
         EXPECT_EQ(fx.field(QStringLiteral("Numero"))->UVCount(), 2 * c.rows);
+    }
+}
+
+// Enough rows for the dictionaries to take several blocks on worker
+// threads: every record keeps its own values.
+TEST(TtvxCube, ALoadOfManyRowsGivesEachRecordItsValues)
+{
+    Fixture fx;
+    fx.data->AddField(QStringLiteral("Region"), ftWideString);
+    fx.data->AddField(QStringLiteral("Importe"), ftFloat);
+    fx.data->AddField(QStringLiteral("Fecha"), ftDateTime);
+    fx.data->AddField(QStringLiteral("Numero"), ftInteger);
+    constexpr int kRows = 30000;
+    auto region = [](int r) { return r % 13 == 0 ? QString() : QStringLiteral("Región %1").arg(r * 7 % 101); };
+    auto amount = [](int r) { return double(r * 37 % 9973) / 4; };
+    for (int r = 0; r < kRows; ++r)
+        fx.data->AppendRecord({region(r).isNull() ? Variant::Null() : Variant(region(r)), Variant(amount(r)),
+                               Variant::FromDateTime(EncodeDate(2020, 1, 1) + r % 900), Variant(r)});
+    fx.cube->SetActive(true);
+    ASSERT_TRUE(fx.cube->Active());
+    ASSERT_EQ(fx.cube->SourceHolder()->RecordsCount(), kRows);
+    EXPECT_EQ(fx.field(QStringLiteral("Region"))->UVCount(), 102);
+    EXPECT_EQ(fx.field(QStringLiteral("Importe"))->UVCount(), 9973);
+    EXPECT_EQ(fx.field(QStringLiteral("Numero"))->UVCount(), kRows);
+    const TtvxCommonUVField *fields[] = {fx.field(QStringLiteral("Region")), fx.field(QStringLiteral("Importe")),
+                                         fx.field(QStringLiteral("Fecha")), fx.field(QStringLiteral("Numero"))};
+    for (int r = 0; r < kRows; ++r) {
+        const TtvxSourceHolder *h = fx.cube->SourceHolder();
+        ASSERT_EQ(VarToStr(h->GetUniqueValueAsVariant(r, fields[0])), region(r)) << r;
+        ASSERT_EQ(h->GetUniqueValueAsVariant(r, fields[1]).AsDouble(), amount(r)) << r;
+        ASSERT_EQ(h->GetUniqueValueAsVariant(r, fields[2]).AsDouble(), EncodeDate(2020, 1, 1) + r % 900) << r;
+        ASSERT_EQ(h->GetUniqueValueAsVariant(r, fields[3]).AsInt64(), r) << r;
     }
 }
 
