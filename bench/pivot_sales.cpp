@@ -1,8 +1,8 @@
 // The program's own path on sales records: a typed CSV loaded into a memory
 // dataset, a cube with date parts on it, and a slice with rows Zona > Vendedor >
 // Articulo, columns the year of Fecha, SUM(Importe) and COUNT(Cantidad), every
-// total shown; then Vendedor moved to the columns under the year. Runs at 1M and
-// 10M records (--benchmark_filter=/1000000/ runs the first size alone). The CSV
+// total shown; then Vendedor moved to the columns under the year. Runs at 1M
+// records, and at 10M too with --ten-million (minutes on a shared machine). The CSV
 // comes from a seeded generator and is written once into the build tree. Each
 // step prints its cell count and grand totals, so that a wrong shortcut shows.
 #include "slice/tvxSlice.h"
@@ -346,8 +346,18 @@ void RePivot(benchmark::State &AState)
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
+    bool tenMillion = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--ten-million") != 0) {
+            std::fprintf(stderr, "%s: unknown argument %s (benchmark flags, --ten-million)\n", argv[0], argv[i]);
+            return 2;
+        }
+        tenMillion = true;
+    }
     // Each size loads, pivots and re-pivots before the next one takes the memory.
     for (const int records : {1000000, 10000000}) {
+        if (records > 1000000 && !tenMillion)
+            break;
         const int repeats = records > 1000000 ? 2 : 5;
         benchmark::RegisterBenchmark("Load", Load)->Arg(records)->Iterations(records > 1000000 ? 1 : 3)
             ->UseManualTime()->Unit(benchmark::kMillisecond);
