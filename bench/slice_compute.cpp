@@ -4,6 +4,9 @@
 // The sum adds quarters (every partial sum exact, so totals may be taken from
 // the cells below them) or, in the "Cents" run, hundredths (sums that depend on
 // the order of addition, so every total is added up from its records).
+// The top-N runs rank 1,000 members under 100 parents (rows R100, R1000) by their
+// sum, with an Other member per parent or as a filter, against the same
+// recomputation without a rule.
 #include "slice/tvxSlice.h"
 
 #include <benchmark/benchmark.h>
@@ -131,8 +134,43 @@ void Recompute(benchmark::State &state, const char *ASum)
 void RecomputeAfterMove(benchmark::State &state) { Recompute(state, "Amount"); }
 void RecomputeAfterMoveCents(benchmark::State &state) { Recompute(state, "Cents"); }
 
+// Rows R100, R1000 and the sum; each iteration recomputes the slice (a filters change), with the
+// rule ATopN set up first (0: none, 1: Others, 2: filtering).
+void TopN(benchmark::State &state, int ATopN)
+{
+    TBenchSource source(int(state.range(0)));
+    TtvxSlice slice;
+    slice.SetSource(&source);
+    auto f = [&](const char *n) { return slice.GetSliceFieldByName(QString::fromLatin1(n)); };
+    slice.BeginUpdate();
+    slice.YAxisContainer()->InsertFieldAtPos(f("R100"), 0);
+    slice.YAxisContainer()->InsertFieldAtPos(f("R1000"), 1);
+    slice.MeasuresContainer()->AddMeasure(f("Amount"), "Amount", af_Sum);
+    slice.EndUpdate();
+    if (ATopN > 0)
+        slice.TopNs()->SetTopN(slice.YAxisContainer()->Fields()->GetItem(1), slice.MeasuresContainer()->GetMeasure(0),
+                               ATopN == 1, 5, ttMax);
+    double cellsMs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        slice.SourceChanged(true);
+        state.SetIterationTime(Seconds(start));
+        cellsMs += slice.TimeStat().DataBuildTime; // both cell builds of a top-N apply
+    }
+    state.counters["cells_ms"] = benchmark::Counter(cellsMs, benchmark::Counter::kAvgIterations);
+    state.counters["rows"] = double(slice.RowCount());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void TopNNone(benchmark::State &state) { TopN(state, 0); }
+void TopNOthers(benchmark::State &state) { TopN(state, 1); }
+void TopNFilter(benchmark::State &state) { TopN(state, 2); }
+
 BENCHMARK(FirstComputation)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(RecomputeAfterMove)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(RecomputeAfterMoveCents)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
+BENCHMARK(TopNNone)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(TopNOthers)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(TopNFilter)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -2,6 +2,7 @@
 
 #include "slice/tvxCellRanks.h"
 #include "slice/tvxCellStatistics.h"
+#include "slice/tvxHighlights.h"
 #include "slice/tvxMeasuresContainer.h"
 #include "slice/tvxSlice.h"
 #include "slice/tvxSliceCubeField.h"
@@ -30,6 +31,11 @@ TtvxMeasureField::TtvxMeasureField(TtvxCommonFieldsOfRegion *AOwner, TtvxAgrFunc
 {
 }
 
+void TtvxMeasureField::SetHighlights(const TtvxCustomHighlights *Value)
+{
+    FHighlights->Assign(Value);
+}
+
 TtvxMeasureField::~TtvxMeasureField()
 {
     // However a measure goes, no top-N rule may keep ranking by it.
@@ -43,6 +49,11 @@ void TtvxMeasureField::Init(TtvxAgrFunc AAgrFunc)
     FAgrFunc = FAgrFuncForTotals = AAgrFunc;
     FAlignment = taRightJustify;
     FDisplayFormat = std::make_unique<TtvxFormat>();
+    FHighlights = std::make_unique<TtvxMeasureHighlights>(this);
+    FHighlights->OnChange = [this](TObject *) {
+        if (FOwner && FOwner->Container() && Slice())
+            RegionChanged();
+    };
     // A measure on a cube field shows its values as the field does; copied before the
     // change event is bound, so that constructing asks for no recomputation.
     if (const auto *cf = dynamic_cast<const TtvxCommonSliceCubeField *>(FSliceField))

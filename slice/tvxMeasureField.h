@@ -8,6 +8,8 @@
 
 class TtvxCellRanks;
 class TtvxCellStatistics;
+class TtvxCustomHighlights;
+class TtvxMeasureHighlights;
 class TtvxFormat;
 class TtvxSliceField;
 
@@ -77,6 +79,11 @@ public:
     void SaveToXML(TtvxXMLItem *AItem) const override;
     void LoadFromXML(TtvxXMLItem *AItem) override;
 
+    // The conditional formatting of the cells; a change of a rule repaints them.
+    TtvxMeasureHighlights *Highlights() const { return FHighlights.get(); }
+    // Copies the rules (the measure editor works on a copy).
+    void SetHighlights(const TtvxCustomHighlights *Value);
+
     // Where this measure's totals stand on a level of an axis (-1: the grand total).
     TtvxTotalPosition GetTotalPositionByLevel(bool AXAxis, qint16 ALevelIndex) const;
 
@@ -113,6 +120,7 @@ private:
     TtvxDisplayAs FDisplayAs = da_Value;
     qint16 FHeight = 0, FWidth = 0; // header cell size; 0: the slice's default
     std::unique_ptr<TtvxFormat> FDisplayFormat;
+    std::unique_ptr<TtvxMeasureHighlights> FHighlights;
     std::unique_ptr<TtvxCellRanks> FRanks;                // nullptr until a rank display asks
     std::unique_ptr<TtvxCellStatistics> FCellHighlights;  // nullptr until highlight bounds ask
 };

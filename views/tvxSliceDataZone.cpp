@@ -3,6 +3,9 @@
 #include "views/tvxDetailGrid.h"
 #include "views/tvxSliceGrid.h"
 
+#include "slice/tvxHighlights.h"
+#include "slice/tvxMeasureField.h"
+
 #include "engine/tvxRes.h"
 
 #include <QRegion>
@@ -218,7 +221,7 @@ void TtvxSliceDataZone::DrawCell(const TtvxMeasureCell &ACell, TtvxThemeCellStat
         g->OnDrawDataCell(this, Canvas(), ARect, AStates, ACell);
         return;
     }
-    TtvxHighlightHookRec hook{ACell, {}};
+    TtvxHighlightHookRec hook{ACell, {}, g->Scale()};
     const QString text = GetCellText(ACell);
     GetCellStyle(ACell, AStates, FDrawStyle.get());
     ApplyHighlights(ACell, FDrawStyle.get(), hook);
@@ -228,18 +231,26 @@ void TtvxSliceDataZone::DrawCell(const TtvxMeasureCell &ACell, TtvxThemeCellStat
 }
 
 // The conditional highlight rules of the cell's measure: rules that draw themselves go to
-// the hook, the others merge their style into the cell's, later rules winning. The measures
-// of this slice engine carry no rules yet, so nothing applies.
-void TtvxSliceDataZone::ApplyHighlights(const TtvxMeasureCell &, TtvxCustomThemeStyle *, TtvxHighlightHookRec &) const
+// the hook, the others merge their style into the cell's, later rules winning.
+void TtvxSliceDataZone::ApplyHighlights(const TtvxMeasureCell &ACell, TtvxCustomThemeStyle *AStyle,
+                                        TtvxHighlightHookRec &AHook) const
 {
+    const TtvxSlice *s = Grid()->Slice();
+    const TtvxMeasuresContainer *mc = s ? s->MeasuresContainer() : nullptr;
+    if (!mc || ACell.MeasureIndex < 0 || ACell.MeasureIndex >= mc->Count())
+        return;
+    ApplyHighlightRules(mc->GetMeasure(ACell.MeasureIndex)->Highlights(), ACell, AStyle, AHook.CustomDrawn);
 }
 
-// Rules that draw themselves (bars, colour scales, icons) run on cells with a value only.
-void TtvxSliceDataZone::DrawCellHook(void *AHookData, TtvxCustomPainter *, TCanvas &, TRect &, bool &, bool &)
+// Rules that draw themselves (bars, icons) run on cells with a value only.
+void TtvxSliceDataZone::DrawCellHook(void *AHookData, TtvxCustomPainter *, TCanvas &ACanvas, TRect &ARect,
+                                     bool &CanDrawImage, bool &CanDrawText)
 {
     const auto *hook = static_cast<TtvxHighlightHookRec *>(AHookData);
     if (hook->Cell.Value.IsEmpty() || hook->Cell.Value.IsNull())
         return;
+    for (const TtvxCustomHighlight *rule : hook->CustomDrawn)
+        rule->DrawValue(ACanvas, hook->Scale, ARect, &hook->Cell, CanDrawImage, CanDrawText);
 }
 
 // --- selection ---

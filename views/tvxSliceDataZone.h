@@ -15,6 +15,7 @@ class TtvxCustomHighlight;
 struct TtvxHighlightHookRec {
     TtvxMeasureCell Cell;
     std::vector<TtvxCustomHighlight *> CustomDrawn;  // not owned
+    int Scale = 100;                                 // the grid's, in percent
 };
 
 class TtvxSliceDataZone : public TtvxCustomDataZone {
