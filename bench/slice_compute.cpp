@@ -170,7 +170,8 @@ BENCHMARK(FirstComputation)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(
 BENCHMARK(RecomputeAfterMove)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(RecomputeAfterMoveCents)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-} // namespace
 BENCHMARK(TopNNone)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(TopNOthers)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(TopNFilter)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "slice/tvxContinuousHighlight.h"
 
+#include "slice/tvxSliceLayout.h"
+
 #include "engine/tvxRes.h"
 #include "engine/tvxXml.h"
 #include "platform/graphics/GraphUtil.h"
@@ -8,6 +10,8 @@
 #include "platform/rtl/Format.h"
 
 #include <cmath>
+
+using namespace tvx_layout;
 
 namespace {
 
@@ -19,22 +23,6 @@ namespace {
 QString Res(const char *AKey)
 {
     return GetResources()->Get(QString::fromLatin1(AKey));
-}
-
-// Names of the enumerations as the layout files spell them.
-const char *const KindNames[] = {"chkTwoColorScale", "chkThreeColorScale", "chkBarChart", "chkIconSet"};
-const char *const ValueNames[] = {"chvBoundByRow",   "chvBoundByCol",      "chvNumber",         "chvPercentByRow",
-                                  "chvPercentByCol", "chvPercentileByRow", "chvPercentileByCol"};
-
-template <size_t N>
-int NameIndex(const char *const (&ANames)[N], const QString &AName, int ADefault)
-{
-    for (size_t i = 0; i < N; ++i)
-        if (AName.compare(QLatin1String(ANames[i]), Qt::CaseInsensitive) == 0)
-            return int(i);
-    bool ok = false;
-    const int n = AName.toInt(&ok);
-    return ok && n >= 0 && n < int(N) ? n : ADefault;
 }
 
 // The light tint of a data bar's colour: its luminance raised to the top.
@@ -463,13 +451,13 @@ void TtvxContinuousHighlight::DrawExample(TCanvas &ACanvas, const TRect &ARect) 
 void TtvxContinuousHighlight::SaveToXML(TtvxXMLItem *AItem) const
 {
     TtvxCustomHighlight::SaveToXML(AItem); // "ApplyTo" and the "STYLE" child come first
-    AItem->SetProp(QStringLiteral("Kind"), QString::fromLatin1(KindNames[FKind]));
+    WriteEnum(AItem, QStringLiteral("Kind"), FKind, ContinuousHighlightKindNames);
     AItem->SetFloatProp(QStringLiteral("MinValue"), FMinValue);
     AItem->SetFloatProp(QStringLiteral("MaxValue"), FMaxValue);
     AItem->SetFloatProp(QStringLiteral("MidValue"), FMidValue);
-    AItem->SetProp(QStringLiteral("MinValueType"), QString::fromLatin1(ValueNames[FMinValueType]));
-    AItem->SetProp(QStringLiteral("MaxValueType"), QString::fromLatin1(ValueNames[FMaxValueType]));
-    AItem->SetProp(QStringLiteral("MidValueType"), QString::fromLatin1(ValueNames[FMidValueType]));
+    WriteEnum(AItem, QStringLiteral("MinValueType"), FMinValueType, ContinuousHighlightValueNames);
+    WriteEnum(AItem, QStringLiteral("MaxValueType"), FMaxValueType, ContinuousHighlightValueNames);
+    WriteEnum(AItem, QStringLiteral("MidValueType"), FMidValueType, ContinuousHighlightValueNames);
     AItem->SetIntProp(QStringLiteral("MinValueColor"), qint32(FMinValueColor));
     AItem->SetIntProp(QStringLiteral("MaxValueColor"), qint32(FMaxValueColor));
     AItem->SetIntProp(QStringLiteral("MidValueColor"), qint32(FMidValueColor));
@@ -482,21 +470,21 @@ void TtvxContinuousHighlight::SaveToXML(TtvxXMLItem *AItem) const
         TtvxXMLItem *i = set->Add(QStringLiteral("ICON"));
         i->SetIntProp(QStringLiteral("ImageIndex"), icon.ImageIndex);
         i->SetFloatProp(QStringLiteral("ImageValue"), icon.Value);
-        i->SetProp(QStringLiteral("ImageValueType"), QString::fromLatin1(ValueNames[icon.ValueType]));
+        WriteEnum(i, QStringLiteral("ImageValueType"), icon.ValueType, ContinuousHighlightValueNames);
         i->SetBoolProp(QStringLiteral("ImageValueGE"), icon.GreaterEqual);
     }
 }
 
-// A bad icon-set number or image index in the file raises EListError (a clear error) instead of
-// leaving an icon rule that points at nothing.
+// A bad icon-set number or image index in the file, or an icon list shorter than the set, raises
+// EListError (a clear error) instead of leaving an icon rule that points at nothing.
 void TtvxContinuousHighlight::LoadFromXML(TtvxXMLItem *AItem)
 {
     BeginUpdate();
     TtvxCustomHighlight::LoadFromXML(AItem);
-    auto value = [AItem](const char *AName, int ADefault) {
-        return TtvxContinuousHighlightValue(NameIndex(ValueNames, AItem->GetProp(QString::fromLatin1(AName)), ADefault));
+    auto value = [AItem](const char *AName, TtvxContinuousHighlightValue ACurrent) {
+        return ReadEnum(AItem, QString::fromLatin1(AName), ACurrent, ContinuousHighlightValueNames);
     };
-    SetKind(TtvxContinuousHighlightKind(NameIndex(KindNames, AItem->GetProp(QStringLiteral("Kind")), FKind)));
+    SetKind(ReadEnum(AItem, QStringLiteral("Kind"), FKind, ContinuousHighlightKindNames));
     SetMinValue(AItem->GetFloatProp(QStringLiteral("MinValue")));
     SetMaxValue(AItem->GetFloatProp(QStringLiteral("MaxValue")));
     SetMidValue(AItem->GetFloatProp(QStringLiteral("MidValue")));
@@ -509,21 +497,27 @@ void TtvxContinuousHighlight::LoadFromXML(TtvxXMLItem *AItem)
     SetGradientDraw(AItem->GetBoolProp(QStringLiteral("GradientDraw")));
     SetFrameColor(TColor(AItem->GetIntProp(QStringLiteral("FrameColor"))));
     SetShowCellValue(AItem->GetBoolProp(QStringLiteral("ShowCellValue")));
-    const int at = AItem->Find(QStringLiteral("ICONSET"));
-    if (at >= 0) {
-        TtvxXMLItem *set = AItem->Items(at);
-        LoadIconSet(set->GetIntProp(QStringLiteral("Value")));
-        for (int i = 0; i < ImageCount() && i < set->Count(); ++i) {
-            TtvxXMLItem *icon = set->Items(i);
-            if (icon->Name().compare(QLatin1String("ICON"), Qt::CaseInsensitive) != 0)
-                continue;
-            SetImageIndex(i, icon->GetIntProp(QStringLiteral("ImageIndex")));
-            SetImageValue(i, icon->GetFloatProp(QStringLiteral("ImageValue")));
-            SetImageValueType(i, TtvxContinuousHighlightValue(
-                                     NameIndex(ValueNames, icon->GetProp(QStringLiteral("ImageValueType")),
-                                               FIcons[size_t(i)].ValueType)));
-            SetImageValueGE(i, icon->GetBoolProp(QStringLiteral("ImageValueGE")));
-        }
-    }
+    if (TtvxXMLItem *set = ChildAnyCase(AItem, QStringLiteral("ICONSET")))
+        LoadIcons(set);
     EndUpdate();
+}
+
+// "Value" picks the set (its default thresholds first); each "ICON" then sets the icon at its
+// position, another element leaves that icon at its defaults.
+void TtvxContinuousHighlight::LoadIcons(TtvxXMLItem *ASet)
+{
+    const int set = ASet->GetIntProp(QStringLiteral("Value"));
+    LoadIconSet(set);
+    if (ASet->Count() < ImageCount())
+        throw EListError(QStringLiteral("The icon set %1 lists %2 of its %3 icons").arg(set).arg(ASet->Count()).arg(ImageCount()));
+    for (int i = 0; i < ImageCount(); ++i) {
+        TtvxXMLItem *icon = ASet->Items(i);
+        if (icon->Name().compare(QLatin1String("ICON"), Qt::CaseInsensitive) != 0)
+            continue;
+        SetImageIndex(i, icon->GetIntProp(QStringLiteral("ImageIndex")));
+        SetImageValue(i, icon->GetFloatProp(QStringLiteral("ImageValue")));
+        SetImageValueType(i, ReadEnum(icon, QStringLiteral("ImageValueType"), FIcons[size_t(i)].ValueType,
+                                      ContinuousHighlightValueNames));
+        SetImageValueGE(i, icon->GetBoolProp(QStringLiteral("ImageValueGE")));
+    }
 }

@@ -121,6 +121,7 @@ private:
     const TtvxIconRule &Icon(int AIcon) const;
     TtvxIconRule &Icon(int AIcon);
     void LoadIconSet(int ASet);
+    void LoadIcons(TtvxXMLItem *ASet);
     // A bound by its type: AMax tells a max bound from a min bound for the two bound types.
     double BoundOf(const TtvxMeasureCell *ACell, TtvxContinuousHighlightValue AType, double ANumber, bool AMax) const;
     double CellValue(const TtvxMeasureCell *ACell) const;

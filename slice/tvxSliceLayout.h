@@ -32,6 +32,11 @@ inline constexpr const char *DisplayAsNames[] = {"da_Value",           "da_RowPe
                                                  "da_RowRank",         "da_ColRank"};
 inline constexpr const char *ConflictResolveNames[] = {"tcrEmptyValue", "tcrUseXAxis", "tcrUseYAxis"};
 inline constexpr const char *TopTypeNames[] = {"ttMax", "ttMin"};
+inline constexpr const char *ContinuousHighlightKindNames[] = {"chkTwoColorScale", "chkThreeColorScale", "chkBarChart",
+                                                               "chkIconSet"};
+inline constexpr const char *ContinuousHighlightValueNames[] = {
+    "chvBoundByRow",   "chvBoundByCol",      "chvNumber",         "chvPercentByRow",
+    "chvPercentByCol", "chvPercentileByRow", "chvPercentileByCol"};
 
 // The position of a name in ANames (any case), -1 when it is none of them.
 template <std::size_t N>
@@ -56,6 +61,13 @@ E ReadEnum(const TtvxXMLItem *AItem, const QString &AName, E ACurrent, const cha
 {
     const int i = NameIndex(AItem->GetProp(AName), ANames);
     return i < 0 ? ACurrent : E(i);
+}
+
+// The first child of that name in any case, nullptr when there is none.
+inline TtvxXMLItem *ChildAnyCase(TtvxXMLItem *AItem, const QString &AName)
+{
+    const int i = AItem->Find(AName);
+    return i < 0 ? nullptr : AItem->Items(i);
 }
 
 // The first "end." (any case) that closes a block, not the tail of a longer name, becomes

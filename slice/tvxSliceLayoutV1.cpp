@@ -14,12 +14,6 @@ namespace {
 
 const QString sMeasures = QStringLiteral("#MEASURES");
 
-TtvxXMLItem *ChildAnyCase(TtvxXMLItem *AItem, const QString &AName)
-{
-    const int i = AItem->Find(AName);
-    return i < 0 ? nullptr : AItem->Items(i);
-}
-
 // An entry of a region list: the measures pseudo-field takes position AIndex; a slice field is
 // appended. Returns the appended field, nullptr for the measures or an unknown name.
 TtvxAxisField *ReadRegionEntry(TtvxSlice &ASlice, TtvxFieldsContainer *AContainer, TtvxXMLItem *AEntry, int AIndex)

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -195,17 +197,47 @@ TEST(ContinuousHighlight, IconSetsAndIconNumbersOutsideTheirRangeRaise)
     EXPECT_NO_THROW(rule.SetImageIndex(0, 51));
 }
 
-TEST(ContinuousHighlight, ALayoutWithAnUnknownIconSetIsRefused)
+// An icon-set element of a layout: set ASet with AIcons "ICON" children of image index AImage.
+std::unique_ptr<TtvxXMLItem> IconSetElement(int ASet, int AIcons, int AImage)
 {
-    TtvxXMLItem root;
-    TtvxXMLItem *item = root.Add(QStringLiteral("TtvxContinuousHighlight"));
+    auto item = std::make_unique<TtvxXMLItem>();
+    item->SetName(QStringLiteral("TtvxContinuousHighlight"));
     item->SetProp(QStringLiteral("Kind"), QStringLiteral("chkIconSet"));
-    item->Add(QStringLiteral("ICONSET"))->SetIntProp(QStringLiteral("Value"), 25);
+    TtvxXMLItem *set = item->Add(QStringLiteral("ICONSET"));
+    set->SetIntProp(QStringLiteral("Value"), ASet);
+    for (int i = 0; i < AIcons; ++i)
+        set->Add(QStringLiteral("ICON"))->SetIntProp(QStringLiteral("ImageIndex"), AImage);
+    return item;
+}
+
+TEST(ContinuousHighlight, ALayoutWithABadIconSetIsRefused)
+{
+    const struct {
+        int Set, Icons, Image;
+        const char *Error;
+    } cases[] = {
+        {25, 3, 0, "no icon set 25"},
+        {-1, 3, 0, "no icon set -1"},
+        {2, 1, 0, "lists 1 of its 3 icons"},
+        {2, 3, 4000, "no icon image 4000"},
+        {2, 3, -2, "no icon image -2"},
+    };
+    for (const auto &c : cases) {
+        const auto item = IconSetElement(c.Set, c.Icons, c.Image);
+        TtvxContinuousHighlight rule;
+        try {
+            rule.LoadFromXML(item.get());
+            ADD_FAILURE() << c.Error;
+        } catch (const EListError &e) {
+            EXPECT_TRUE(e.Message.contains(QLatin1String(c.Error))) << qPrintable(e.Message);
+        }
+    }
+    // Five icons of set 19, read whole.
+    const auto good = IconSetElement(19, 5, 7);
     TtvxContinuousHighlight rule;
-    EXPECT_THROW(rule.LoadFromXML(item), EListError);
-    item->Items(0)->SetIntProp(QStringLiteral("Value"), 2);
-    item->Items(0)->Add(QStringLiteral("ICON"))->SetIntProp(QStringLiteral("ImageIndex"), 4000);
-    EXPECT_THROW(rule.LoadFromXML(item), EListError);
+    rule.LoadFromXML(good.get());
+    EXPECT_EQ(rule.ImageCount(), 5);
+    EXPECT_EQ(rule.ImageIndex(4), 7);
 }
 
 TEST(ContinuousHighlight, ImageInfoNamesTheNextThreshold)
@@ -332,9 +364,9 @@ TEST_F(MeasureHighlightsOnStores, TheDefaultMidColourSitsOnTheMedian)
 {
     auto *rule = Measure->Highlights()->Add<TtvxContinuousHighlight>();
     rule->SetKind(chkThreeColorScale);
-    // S2: 5, 5, 3; the median is 5.
-    const TtvxMeasureCell s2m1 = Cell("M1", "S2");
-    EXPECT_EQ(rule->GetStyleFor(&s2m1)->FillColor(), rule->MidValueColor());
+    // S1: 7, 9, 4; the median is 7.
+    const TtvxMeasureCell s1m1 = Cell("M1", "S1");
+    EXPECT_EQ(rule->GetStyleFor(&s1m1)->FillColor(), rule->MidValueColor());
     const TtvxMeasureCell s1m3 = Cell("M3", "S1");
     EXPECT_EQ(rule->GetStyleFor(&s1m3)->FillColor(), rule->MinValueColor());
 }
