@@ -5,6 +5,7 @@
 
 #include "slice/tvxSliceLayout.h"
 #include "slice/tvxSliceScript.h"
+#include "slice/tvxTopNs.h"
 
 #include "engine/tvxCube.h"
 #include "engine/tvxError.h"
@@ -58,7 +59,7 @@ void TtvxSlice::SaveToXML(TtvxXMLDocument &XMLDoc, TtvxItemsForStoreWithSlice AS
     FXAxisContainer->SaveToXML(root->Add());
     FYAxisContainer->SaveToXML(root->Add());
     FMeasuresContainer->SaveToXML(root->Add());
-    root->Add(QStringLiteral("topn"));
+    FTopNs->SaveToXML(root->Add(QStringLiteral("topn")));
 
     TtvxXMLItem *selection = root->Add(QStringLiteral("selection"));
     selection->SetIntProp(QStringLiteral("col"), FSelectedCol);
@@ -177,6 +178,8 @@ void TtvxSlice::ReadLayoutElement(TtvxXMLItem *AItem)
         FYAxisContainer->LoadFromXML(AItem);
     } else if (name == QLatin1String("measure_fields")) {
         FMeasuresContainer->LoadFromXML(AItem);
+    } else if (name == QLatin1String("topn")) {
+        FTopNs->LoadFromXML(AItem);
     } else if (name == QLatin1String("selection")) {
         InternalSetSelected(AItem->GetIntProp(QStringLiteral("measure")), AItem->GetIntProp(QStringLiteral("col")),
                             AItem->GetIntProp(QStringLiteral("row")), -1, -1);

@@ -2,6 +2,7 @@
 // themselves: slice fields, regions, region fields and measures.
 #include "slice/tvxSlice.h"
 
+#include "slice/tvxHighlights.h"
 #include "slice/tvxSliceLayout.h"
 
 #include "engine/tvxFormats.h"
@@ -185,7 +186,7 @@ void TtvxMeasureField::SaveToXML(TtvxXMLItem *AItem) const
     WriteEnum(AItem, QStringLiteral("ConflictResolve"), FConflictResolve, ConflictResolveNames);
     if (FDisplayFormat)
         FDisplayFormat->ToXML(AItem->Add(sDisplayFormat));
-    AItem->Add(QStringLiteral("HIGHLIGHTS"));
+    FHighlights->SaveToXML(AItem);
 }
 
 // The slice field is picked by the measures container, which made the measure on it.
@@ -210,6 +211,9 @@ void TtvxMeasureField::LoadFromXML(TtvxXMLItem *AItem)
     SetUseXAxisTotalsAsBase(AItem->GetBoolProp(QStringLiteral("UseXAxisTotalsAsBase")));
     SetConflictResolve(
         ReadEnum(AItem, QStringLiteral("ConflictResolve"), FConflictResolve, ConflictResolveNames));
+    for (int i = 0; i < AItem->Count(); ++i)
+        if (AItem->Items(i)->Name() == QLatin1String("HIGHLIGHTS"))
+            FHighlights->LoadFromXML(AItem->Items(i));
 }
 
 // --- regions ---

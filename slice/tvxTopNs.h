@@ -13,6 +13,7 @@ class TtvxAxisField;
 class TtvxMeasureField;
 class TtvxTopNs;
 class TtvxTree;
+class TtvxXMLItem;
 
 enum TtvxTopType : quint8 { ttMax, ttMin };
 
@@ -39,6 +40,8 @@ public:
     void SetActive(bool Value);
     // "most 10 Importe / Vendedor (Create <others>)".
     QString AsString() const;
+    // A "topnprocessor" element of a layout: field, measure, count, Others, most or least.
+    void SaveToXML(TtvxXMLItem *AItem) const;
 
     // Whether a good record (indexed among the filter manager's good records) is Other.
     bool GetIsOther(int ARecIndex) const;
@@ -98,6 +101,10 @@ public:
     void RemoveMeasure(TtvxMeasureField *AMeasure);
     // The same without a change of the slice (the measure is being freed); true when a rule was active.
     bool ForgetMeasure(TtvxMeasureField *AMeasure);
+    // The "topn" element of a layout: the active rules, column fields first. Loading puts each
+    // rule on as SetTopN does; a rule naming a field or measure the slice lacks is skipped.
+    void SaveToXML(TtvxXMLItem *AItem) const;
+    void LoadFromXML(const TtvxXMLItem *AItem);
     // Top-level nodes carry the processors that have a measure: column fields, then row fields.
     std::unique_ptr<TtvxTree> BuildTree() const;
 

@@ -1,5 +1,7 @@
 #include "LayoutFixture.h"
 
+#include "slice/tvxHighlights.h"
+#include "slice/tvxMeasureField.h"
 #include "slice/tvxSliceLayout.h"
 
 #include "engine/tvxError.h"
@@ -217,6 +219,16 @@ TEST_P(OlderLayout, LegacyLayoutsPlaceFieldsMeasuresAndFilters)
     if (v >= 12) {
         EXPECT_TRUE(script.contains(QStringLiteral("procedure func_f0(var Result: Variant);\r\nbegin Result := True; end;")));
     }
+    // The range (open below, up to 5) is a range highlight with the record's colours.
+    const TtvxMeasureHighlights *rules = mc->GetMeasure(0)->Highlights();
+    ASSERT_EQ(rules->Count(), 1);
+    const auto *range = dynamic_cast<const TtvxRangeHighlight *>(rules->Items(0));
+    ASSERT_NE(range, nullptr);
+    EXPECT_TRUE(range->AcceptValue(Variant(-1000.0)));
+    EXPECT_TRUE(range->AcceptValue(Variant(5.0)));
+    EXPECT_FALSE(range->AcceptValue(Variant(5.5)));
+    EXPECT_EQ(range->Style()->TextColor(), TColor(0xFF));
+    EXPECT_EQ(range->Style()->FillColor(), v >= 10 ? TColor(0xFF00) : clNone);
     EXPECT_TRUE(errors.empty()) << qPrintable(errors.front());
 }
 
@@ -250,7 +262,13 @@ TEST_F(VersionOneLayout, ProceduresRegionsAndFiltersAreMapped)
     <field field_name="Unknown" caption="?" order="1"/>
   </yaxis_fields>
   <measure_fields>
-    <measure field_name="Amount" caption="Importe" aggregate="af_Sum" calculated="0" display="da_Value" visible="-1" alignment="taRightJustify" filter="begin Result := SliceFields['Amount'].CurrentValue &gt; 4; END."/>
+    <measure field_name="Amount" caption="Importe" aggregate="af_Sum" calculated="0" display="da_Value" visible="-1" alignment="taRightJustify" filter="begin Result := SliceFields['Amount'].CurrentValue &gt; 4; END.">
+      <RANGES>
+        <range low="10" high="1.7e308" fill_color="65280" text_color="255"/>
+        <range low="2.5" high="3"/>
+        <range low="-1.7e308" high="1.7e308" fill_color="255"/>
+      </RANGES>
+    </measure>
     <measure field_name="" caption="Doble" aggregate="af_Max" calculated="-1" calculation_order="4" formula="begin Result := Measures['Importe'].Value * 2; END." visible="-1"/>
     <measure field_name="" caption="Vacia" aggregate="af_Formula" calculated="-1" visible="0"/>
   </measure_fields>
@@ -303,6 +321,21 @@ TEST_F(VersionOneLayout, ProceduresRegionsAndFiltersAreMapped)
     EXPECT_EQ(lines[2], "procedure func_1(var Result: Variant);");
     EXPECT_EQ(lines[3], "begin Result := Measures['Importe'].Value * 2; end;");
     EXPECT_EQ(lines[4], "procedure func_f0(var Result: Variant);");
+    // The ranges are range highlights: open bounds, and no colour where the file gives none.
+    const TtvxMeasureHighlights *rules = mc->GetMeasure(0)->Highlights();
+    ASSERT_EQ(rules->Count(), 3);
+    const struct {
+        double Value;
+        bool Accepted[3];
+    } values[] = {{10, {true, false, true}}, {9.5, {false, false, true}}, {2.5, {false, true, true}},
+                  {3.5, {false, false, true}}, {-1e300, {false, false, true}}};
+    for (const auto &c : values)
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(rules->Items(r)->AcceptValue(Variant(c.Value)), c.Accepted[r]) << c.Value << " rule " << r;
+    EXPECT_EQ(rules->Items(0)->Style()->FillColor(), TColor(0xFF00));
+    EXPECT_EQ(rules->Items(0)->Style()->TextColor(), TColor(0xFF));
+    EXPECT_EQ(rules->Items(1)->Style()->FillColor(), clNone);
+    EXPECT_EQ(rules->Items(1)->Style()->TextColor(), clNone);
     EXPECT_TRUE(errors.empty()) << qPrintable(errors.front());
     mc->GetMeasure(1)->SetUseDifferentAggForTotals(false);
     Variant importe, doble;

@@ -1,11 +1,15 @@
 #include "LayoutFixture.h"
 
+#include "slice/tvxContinuousHighlight.h"
+#include "slice/tvxMeasureField.h"
 #include "slice/tvxSliceScript.h"
+#include "slice/tvxTopNs.h"
 
 #include "engine/tvxError.h"
 #include "engine/tvxFilters.h"
 #include "engine/tvxFormats.h"
 #include "engine/tvxGroups.h"
+#include "engine/tvxRange.h"
 #include "engine/tvxXml.h"
 #include "platform/rtl/Files.h"
 
@@ -17,11 +21,37 @@
 
 namespace {
 
+// A range rule and an icon set with its own thresholds on one measure, a three-colour scale on
+// totals of the other.
+void AddHighlights(TtvxMeasureField *AFirst, TtvxMeasureField *ASecond)
+{
+    auto *range = AFirst->Highlights()->Add<TtvxRangeHighlight>();
+    range->Range()->SetValueCondition(rvcBeyond);
+    range->Range()->SetLowRange(5);
+    range->Range()->SetHighRange(12.5);
+    range->Style()->SetFillColor(clYellow);
+    range->Style()->Font()->SetStyle(fsBold);
+    auto *icons = AFirst->Highlights()->Add<TtvxContinuousHighlight>();
+    icons->SetKind(chkIconSet);
+    icons->SetIconSet(17);
+    icons->SetImageValue(3, 72.25);
+    icons->SetImageValueGE(3, false);
+    icons->SetImageValueType(4, chvPercentileByCol);
+    icons->SetShowCellValue(false);
+    auto *scale = ASecond->Highlights()->Add<TtvxContinuousHighlight>();
+    scale->SetKind(chkThreeColorScale);
+    scale->SetApplyTo({hatTotals, hatGrandTotal});
+    scale->SetMinValueType(chvNumber);
+    scale->SetMinValue(-2.5);
+    scale->SetMidValueColor(clSilver);
+    scale->SetFrameColor(clNone);
+}
+
 struct SliceLayout : ::testing::Test, TLayoutSlice {
     // A layout that uses every part of the format: renamed and resized fields, a page field,
     // both axes with their settings and extra totals, the measures among the columns, three
-    // measures (one calculated, one with a record filter), a selection, zero hiding, a group
-    // and a value filter.
+    // measures (one calculated, one with a record filter) with highlight rules of both kinds, a
+    // top-N rule with an Others member, a selection, zero hiding, a group and a value filter.
     void BuildEveryFeature()
     {
         TtvxSliceScript *script = Slice.MeasuresContainer()->SliceScript();
@@ -74,7 +104,9 @@ struct SliceLayout : ::testing::Test, TLayoutSlice {
                                      QStringLiteral("  Result := SliceFields['Amount'].CurrentValue > 4;"));
         avg->SetFilterScriptFunction(QStringLiteral("Grandes"));
         Slice.SetHideRowZeros(true);
+        AddHighlights(mc->GetMeasure(0), mc->GetMeasure(1));
         Slice.EndUpdate();
+        Slice.TopNs()->SetTopN(region, mc->GetMeasure(0), true, 2, ttMin);
 
         TtvxFilterManager *fm = Slice.FilterManager();
         fm->StartChange();
@@ -110,6 +142,15 @@ TEST_F(SliceLayout, SaveLoadSaveGivesTheSameLayoutAndCells)
     EXPECT_EQ(other.MeasuresContainer()->Container(), other.XAxisContainer());
     EXPECT_EQ(other.YAxisContainer()->Fields()->GetItem(0)->AdditionalTotalScriptFunction(), "Extra");
     EXPECT_EQ(other.SelectedMeasure(), 1);
+    // Top-N and the highlight rules came along.
+    ASSERT_EQ(other.TopNs()->ActiveCount(), 1);
+    const TtvxTopNProcessor *rule = other.YAxisContainer()->Fields()->GetItem(0)->TopNProcessor();
+    EXPECT_TRUE(rule->Active());
+    EXPECT_EQ(rule->TopType(), ttMin);
+    EXPECT_EQ(rule->Measure(), other.MeasuresContainer()->GetMeasure(0));
+    EXPECT_EQ(rule->AsString(), Slice.YAxisContainer()->Fields()->GetItem(0)->TopNProcessor()->AsString());
+    EXPECT_EQ(other.MeasuresContainer()->GetMeasure(0)->Highlights()->Count(), 2);
+    EXPECT_EQ(other.MeasuresContainer()->GetMeasure(1)->Highlights()->Count(), 1);
 
     // And the slice itself reads back what it wrote.
     ASSERT_TRUE(Load(bytes));
