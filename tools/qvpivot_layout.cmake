@@ -1,5 +1,5 @@
 # qvpivot's --save-layout and --layout: a slice built from flags (a value filter,
-# a group and a calculated measure) saved as a layout gives the same cells when
+# a group, a top-N rule and a calculated measure) saved as a layout gives the same cells when
 # the layout alone builds it again; xmllint reads the file.
 if(TARGET qvpivot)
   add_test(NAME qvpivot.layout_roundtrip

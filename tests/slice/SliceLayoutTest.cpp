@@ -258,6 +258,36 @@ TEST_F(SliceLayout, UnknownNamesAreSkipped)
     EXPECT_EQ(Lines(Cells(), 1, 3), "Grand total\t12\t78.75|South\t4\t22.00");
 }
 
+TEST_F(SliceLayout, TopNRulesNameTheirFieldAndMeasureAndAFilterRuleStandsAlone)
+{
+    const QByteArray layout = R"(<?xml version="1.0" encoding="utf-8"?>
+<slice version="2">
+  <xaxis_fields><fields><field name="Producto" field_name="Product"/></fields></xaxis_fields>
+  <yaxis_fields><fields><field name="Zona" field_name="Region"/></fields></yaxis_fields>
+  <measure_fields><fields>
+    <field name="Importe" caption="Importe" field_name="Amount" AgrFunc="af_Sum" Visible="-1"/>
+  </fields></measure_fields>
+  <topn>
+    <topnprocessor dimension="Nowhere" measure="Importe" topcount="1" createother="-1" toptype="ttMax"/>
+    <topnprocessor dimension="Zona" measure="Nothing" topcount="1" createother="-1" toptype="ttMax"/>
+    <topnprocessor dimension="Zona" measure="Importe" topcount="2" createother="-1" toptype="ttMin"/>
+    <topnprocessor dimension="Producto" measure="Importe" topcount="1" createother="0" toptype="ttMax"/>
+  </topn>
+</slice>)";
+    ASSERT_TRUE(Load(layout));
+    // The filtering rule, read last, clears the Others rule before it.
+    ASSERT_EQ(Slice.TopNs()->ActiveCount(), 1);
+    EXPECT_TRUE(Slice.TopNs()->AsFilter());
+    EXPECT_EQ(Slice.TopNs()->FilterTopN(), Slice.XAxisContainer()->Fields()->GetItem(0)->TopNProcessor());
+    EXPECT_FALSE(Slice.YAxisContainer()->Fields()->GetItem(0)->TopNProcessor()->Active());
+    // Only the active rule is written back.
+    const QString text = LayoutText();
+    EXPECT_EQ(text.count(QStringLiteral("<topnprocessor")), 1) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("dimension=\"Producto\" measure=\"Importe\" topcount=\"1\" "
+                                             "createother=\"0\" toptype=\"ttMax\"")))
+        << qPrintable(text);
+}
+
 TEST_F(SliceLayout, DamagedLayoutsRaiseAndLeaveTheSliceAsItWas)
 {
     BuildEveryFeature();
