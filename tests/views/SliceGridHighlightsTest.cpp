@@ -3,6 +3,8 @@
 #include "slice/tvxContinuousHighlight.h"
 #include "slice/tvxMeasureField.h"
 
+#include "engine/tvxRange.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,4 +69,76 @@ TEST_F(HighlightedRegions, DataBarsAreDrawnIntoTheCells)
     EXPECT_NE(Pixel(image, least, w / 3), QColor(Qt::blue));
     // Style rules leave the fill alone: the bar's cell keeps the grid's own background.
     EXPECT_EQ(least->Fill, north->Fill);
+}
+
+TEST_F(HighlightedRegions, RangeRulesMergeTheirStyleIntoTheMatchedCellsOnly)
+{
+    auto *big = s.slice.MeasuresContainer()->GetMeasure(0)->Highlights()->Add<TtvxRangeHighlight>();
+    big->Range()->SetValueCondition(rvcGreater);
+    big->Range()->SetLowRange(30);
+    big->Style()->SetFillColor(clYellow);
+    big->Style()->SetTextColor(clRed);
+    auto *later = s.slice.MeasuresContainer()->GetMeasure(0)->Highlights()->Add<TtvxRangeHighlight>();
+    later->Range()->SetValueCondition(rvcGreater);
+    later->Range()->SetLowRange(34);
+    later->Style()->SetFillColor(clAqua);
+    Rule->SetKind(chkBarChart); // drawn in the cell: leaves the fill to the ranges
+    s.paint();
+    const DrawnCell *north = Cell("34"), *least = Cell("22");
+    ASSERT_NE(north, nullptr);
+    ASSERT_NE(least, nullptr);
+    EXPECT_EQ(north->Fill, clAqua); // the later rule wins where both match
+    EXPECT_NE(least->Fill, clYellow);
+    EXPECT_NE(least->Fill, clAqua);
+}
+
+TEST_F(HighlightedRegions, IconsStandAtTheCellsLeftEdgeByTheirThresholds)
+{
+    Rule->SetKind(chkIconSet);
+    const QImage plain = [&] {
+        Rule->SetApplyTo({});
+        return s.paint();
+    }();
+    Rule->SetApplyTo({hatCells});
+    const QImage icons = s.paint();
+    const DrawnCell *north = Cell("34"), *least = Cell("22");
+    ASSERT_NE(north, nullptr);
+    ASSERT_NE(least, nullptr);
+    // Somewhere in the first 16 pixels of each cell an icon changed the picture, and the top
+    // and the bottom icon differ.
+    auto iconPixels = [&](const DrawnCell *ACell) {
+        QList<QRgb> changed;
+        for (int x = 1; x < 16; ++x)
+            if (Pixel(icons, ACell, x) != Pixel(plain, ACell, x))
+                changed << Pixel(icons, ACell, x).rgb();
+        return changed;
+    };
+    const QList<QRgb> top = iconPixels(north), bottom = iconPixels(least);
+    EXPECT_FALSE(top.isEmpty());
+    EXPECT_FALSE(bottom.isEmpty());
+    EXPECT_NE(top, bottom);
+}
+
+// Products by region leave two cells without records: Plum in the South, Kiwi in no region.
+TEST(SliceGridHighlights, CellsWithoutAValueGetNoBar)
+{
+    SliceGridScene s;
+    s.layout({"Region"}, {"Product"}, {"Amount"});
+    auto *bar = s.slice.MeasuresContainer()->GetMeasure(0)->Highlights()->Add<TtvxContinuousHighlight>();
+    bar->SetKind(chkBarChart);
+    bar->SetGradientDraw(false);
+    bar->SetFrameColor(clNone);
+    bar->SetMinValueColor(clBlue);
+    bar->SetApplyTo({hatCells, hatTotals, hatGrandTotal});
+    s.show();
+    const QImage image = s.paint();
+    int empty = 0, filled = 0;
+    for (const DrawnCell &c : s.grid.painter->data) {
+        const QPoint p = SliceGridScene::at(s.grid.DataZone(), TPoint(c.Rect.Left + 3, (c.Rect.Top + c.Rect.Bottom) / 2));
+        const bool blue = image.pixelColor(p) == QColor(Qt::blue);
+        EXPECT_EQ(blue, !c.Text.isEmpty()) << qPrintable(c.Text);
+        ++(c.Text.isEmpty() ? empty : filled);
+    }
+    EXPECT_EQ(empty, 2);
+    EXPECT_GT(filled, 10);
 }

@@ -32,3 +32,19 @@ execute_process(COMMAND ${SNAPSHOT} slice-grid ${layout} --scale 0 -o ${OUT}/nev
 if(rc EQUAL 0 OR NOT err MATCHES "--scale")
   message(FATAL_ERROR "qvsnapshot accepted --scale 0")
 endif()
+# A layout with a highlight rule of every kind draws (slice-grid-highlights.png, for people to
+# look at; the grid tests probe the pixels), and its cells copy as qvpivot prints them.
+set(highlights --csv ${CSV} --layout ${CMAKE_CURRENT_LIST_DIR}/slice_grid_highlights.mds)
+execute_process(COMMAND ${SNAPSHOT} slice-grid ${highlights} -o ${OUT}/slice-grid-highlights.png
+                        --clipboard ${OUT}/slice-grid-highlights.txt
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
+  message(FATAL_ERROR "qvsnapshot slice-grid with the highlights layout failed (${rc}): ${err}")
+endif()
+execute_process(COMMAND ${PIVOT} ${highlights} --print plain --no-repeated-headers
+                OUTPUT_FILE ${OUT}/slice-grid-highlights-pivot.txt RESULT_VARIABLE rc)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/slice-grid-highlights.txt
+                        ${OUT}/slice-grid-highlights-pivot.txt RESULT_VARIABLE diff)
+if(NOT rc EQUAL 0 OR NOT diff EQUAL 0)
+  message(FATAL_ERROR "the highlighted grid's copy differs from ${OUT}/slice-grid-highlights-pivot.txt")
+endif()
