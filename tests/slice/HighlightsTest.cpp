@@ -197,6 +197,8 @@ TEST(ContinuousHighlight, IconSetsAndIconNumbersOutsideTheirRangeRaise)
     EXPECT_NO_THROW(rule.SetImageIndex(0, 51));
 }
 
+namespace {
+
 // An icon-set element of a layout: set ASet with AIcons "ICON" children of image index AImage.
 std::unique_ptr<TtvxXMLItem> IconSetElement(int ASet, int AIcons, int AImage)
 {
@@ -209,6 +211,8 @@ std::unique_ptr<TtvxXMLItem> IconSetElement(int ASet, int AIcons, int AImage)
         set->Add(QStringLiteral("ICON"))->SetIntProp(QStringLiteral("ImageIndex"), AImage);
     return item;
 }
+
+} // namespace
 
 TEST(ContinuousHighlight, ALayoutWithABadIconSetIsRefused)
 {

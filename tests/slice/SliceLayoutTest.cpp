@@ -301,6 +301,22 @@ TEST_F(SliceLayout, DamagedLayoutsRaiseAndLeaveTheSliceAsItWas)
         EXPECT_EQ(Cells(), cells);
         EXPECT_FALSE(Slice.Loading());
     }
+    // A bad icon set, a short icon list or an image the icon list lacks: a clear error, and
+    // the slice as it was.
+    const QString icons = QStringLiteral("<ICON ImageIndex=\"22\"");
+    ASSERT_TRUE(before.contains(QStringLiteral("<ICONSET Value=\"17\"")) && before.contains(icons));
+    const QString shortList = QString(before).replace(QRegularExpression(QStringLiteral("<ICON [^>]*>")), QString());
+    for (const QString &bad : {QString(before).replace(QStringLiteral("<ICONSET Value=\"17\""),
+                                                       QStringLiteral("<ICONSET Value=\"25\"")),
+                               shortList, QString(before).replace(icons, QStringLiteral("<ICON ImageIndex=\"99\""))}) {
+        try {
+            Load(bad.toUtf8());
+            ADD_FAILURE() << "loaded";
+        } catch (const EtvError &e) {
+            EXPECT_TRUE(e.Message.contains(QStringLiteral("icon"))) << qPrintable(e.Message);
+        }
+        EXPECT_EQ(LayoutText(), before);
+    }
     // The slice still takes changes afterwards.
     Slice.SetHideRowZeros(false);
     EXPECT_FALSE(Slice.HideRowZeros());
