@@ -95,6 +95,8 @@ TEST_F(HighlightedRegions, RangeRulesMergeTheirStyleIntoTheMatchedCellsOnly)
 TEST_F(HighlightedRegions, IconsStandAtTheCellsLeftEdgeByTheirThresholds)
 {
     Rule->SetKind(chkIconSet);
+    for (int i = 0; i < Rule->ImageCount(); ++i)
+        Rule->SetImageValueType(i, chvPercentByCol);
     const QImage plain = [&] {
         Rule->SetApplyTo({});
         return s.paint();

@@ -83,12 +83,8 @@ void select(TtvxSliceGrid &AGrid, const QList<int> &ARect)
 
 int run(const Options &o)
 {
-    TCsvCubeSource source;
-    TtvxCube cube;
-    TtvxSlice slice;
-    slice.SetCube(&cube);
-    OpenFlagCube(o.Slice, source, cube);
-    BuildFlagLayout(slice, o.Slice);
+    TFlagSlice flagged(o.Slice); // the flags' layout, or the --layout file's
+    TtvxSlice &slice = flagged.Slice;
 
     TtvxSliceGrid grid;
     grid.resize(900, 520);

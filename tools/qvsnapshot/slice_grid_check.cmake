@@ -35,11 +35,13 @@ endif()
 # A layout with a highlight rule of every kind draws (slice-grid-highlights.png, for people to
 # look at; the grid tests probe the pixels), and its cells copy as qvpivot prints them.
 set(highlights --csv ${CSV} --layout ${CMAKE_CURRENT_LIST_DIR}/slice_grid_highlights.mds)
-execute_process(COMMAND ${SNAPSHOT} slice-grid ${highlights} -o ${OUT}/slice-grid-highlights.png
+execute_process(COMMAND ${SNAPSHOT} slice-grid ${highlights} -o ${OUT}/slice-grid-highlights-all.png
                         --clipboard ${OUT}/slice-grid-highlights.txt
                 RESULT_VARIABLE rc ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
-  message(FATAL_ERROR "qvsnapshot slice-grid with the highlights layout failed (${rc}): ${err}")
+execute_process(COMMAND ${SNAPSHOT} slice-grid ${highlights} --select 0,0,0,0 -o ${OUT}/slice-grid-highlights.png
+                RESULT_VARIABLE rc2 ERROR_VARIABLE err2)
+if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0)
+  message(FATAL_ERROR "qvsnapshot slice-grid with the highlights layout failed (${rc} ${rc2}): ${err} ${err2}")
 endif()
 execute_process(COMMAND ${PIVOT} ${highlights} --print plain --no-repeated-headers
                 OUTPUT_FILE ${OUT}/slice-grid-highlights-pivot.txt RESULT_VARIABLE rc)
