@@ -5,6 +5,7 @@
 #include "views/tvxFormatEditorFrame.h"
 #include "views/tvxFormulaEditor.h"
 
+#include "slice/tvxHighlights.h"
 #include "slice/tvxMeasureField.h"
 #include "slice/tvxScriptTemplates.h"
 #include "slice/tvxSlice.h"
@@ -189,6 +190,7 @@ void TtvxMeasureEditorForm::BuildStylePage()
     v->addWidget(tbStyles);
     v->addWidget(hdStyles);
     v->addWidget(lbStyles, 1);
+    BindRuleList();
 }
 
 // --- texts ---
@@ -281,6 +283,7 @@ void TtvxMeasureEditorForm::LoadFromMeasure()
 
     cbFilterFunction->setEditText(m->FilterScriptFunction());
     FormatFrame->SetFormat(m->DisplayFormat());
+    LoadRules(m->Highlights());
 }
 
 // --- enabling ---
@@ -351,6 +354,7 @@ void TtvxMeasureEditorForm::ApplyChanges()
 
     m->SetFilterScriptFunction(cbFilterFunction->currentText());
     m->SetDisplayFormat(FormatFrame->Format());
+    m->SetHighlights(FHighlightRules.get());
     m->EndUpdate();
 }
 

@@ -5,6 +5,8 @@
 
 #include "views/tvxPagedEditorForm.h"
 
+#include <memory>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -13,6 +15,8 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QToolBar;
+class TtvxCustomHighlight;
+class TtvxCustomHighlights;
 class TtvxFormatEditorFrame;
 class TtvxMeasureField;
 class TtvxNotifyingCombo;
@@ -58,6 +62,11 @@ public:
     // Format
     TtvxFormatEditorFrame *FormatFrame;
 
+    // The working copy of the measure's highlight rules, and the one selected (-1 none).
+    TtvxCustomHighlights *HighlightRules() const { return FHighlightRules.get(); }
+    int SelectedHighlight() const { return FSelectedHighlight; }
+    void SelectRule(int AIndex);
+
 private:
     void BuildGeneralPage();
     void BuildTotalsPage();
@@ -72,6 +81,19 @@ private:
     void FillProcedures(TtvxNotifyingCombo *ACombo);
     void EditProcedure(TtvxNotifyingCombo *ACombo, const QString &ASuffix);
 
+    // The Style page's rule list (tvxMeasureEditorRules.cpp).
+    void BindRuleList();
+    void LoadRules(const TtvxCustomHighlights *ARules);
+    void RefillRules();
+    void UpdateRuleActions();
+    void AddRule();
+    void EditRule();
+    void DeleteRule();
+    void MoveRule(int ADelta);
+
     TtvxSlice *FSlice = nullptr;          // not owned
     TtvxMeasureField *FMeasure = nullptr; // not owned
+    std::unique_ptr<TtvxCustomHighlights> FHighlightRules;
+    int FSelectedHighlight = -2;          // -2 before the first load
+    bool FBlockUpdate = false;            // the form moves the list's selection itself
 };
