@@ -439,7 +439,7 @@ void TtvxContinuousHighlightEditorFrame::Arrange()
         for (const std::vector<QWidget *> &column : columns) {
             auto *label = static_cast<QLabel *>(column[0]);
             placeLabel(label, x, top);
-            const int width = std::max(kListWidth, label->width());
+            const int width = std::max({kListWidth, label->width(), column[1]->sizeHint().width()});
             int rowY = top + label->height() + 2;
             for (size_t r = 1; r < column.size(); ++r, rowY += kRowHeight + kGap)
                 column[r]->setGeometry(x, rowY, width, kRowHeight);
