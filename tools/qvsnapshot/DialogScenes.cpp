@@ -1,13 +1,16 @@
 // Scenes of the analysis dialogs over the twelve sales records: every page of the
-// measure editor side by side, the formula editor on a handler, the format frame.
+// measure editor side by side, the formula editor on a handler, the format frame, the
+// highlight rule editor on each kind of rule.
 
 #include "tools/qvsnapshot/SalesCube.h"
 #include "tools/qvsnapshot/Scenes.h"
 
 #include "views/tvxFormatEditorFrame.h"
 #include "views/tvxFormulaEditor.h"
+#include "views/tvxHighlightRuleEditor.h"
 #include "views/tvxMeasureEditor.h"
 
+#include "slice/tvxContinuousHighlight.h"
 #include "slice/tvxMeasureField.h"
 #include "slice/tvxScriptTemplates.h"
 
@@ -105,8 +108,23 @@ QImage formatFrameScene()
     return RenderWidget(&frame);
 }
 
+// The rule editor on a three-colour scale, a data bar, an icon set and a range rule.
+QImage highlightEditorScene()
+{
+    std::vector<QImage> pages;
+    for (int kind : {chkThreeColorScale, chkBarChart, chkIconSet}) {
+        TtvxContinuousHighlight rule;
+        rule.SetKind(TtvxContinuousHighlightKind(kind));
+        pages.push_back(renderModal([&] { (new TtvxHighlightRuleEditorDialog)->Execute(&rule); }));
+    }
+    TtvxRangeHighlight range;
+    pages.push_back(renderModal([&] { (new TtvxHighlightRuleEditorDialog)->Execute(&range); }));
+    return sideBySide(pages);
+}
+
 SceneRegistrar measureEditor("measure-editor", measureEditorScene);
 SceneRegistrar formulaEditor("formula-editor", formulaEditorScene);
 SceneRegistrar formatFrame("format-frame", formatFrameScene);
+SceneRegistrar highlightEditor("highlight-editor", highlightEditorScene);
 
 } // namespace
