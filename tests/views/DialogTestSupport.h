@@ -12,6 +12,8 @@
 #include <QTabBar>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <functional>
 #include <ostream>
@@ -30,6 +32,18 @@ struct ScopedModalHook {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
+
+// A modal hook for dialogs of one class: AAnswer gets the dialog and gives its result; a
+// dialog of another class is a failure and is cancelled.
+template <class T, class Answer>
+TModalHook AnswerAs(Answer AAnswer)
+{
+    return [AAnswer](QDialog *ADialog) {
+        auto *dialog = dynamic_cast<T *>(ADialog);
+        EXPECT_NE(dialog, nullptr) << "another dialog than expected";
+        return dialog ? int(AAnswer(dialog)) : int(mrCancel);
+    };
+}
 
 class AnsweringDialogs : public TDialogService {
 public:

@@ -51,18 +51,14 @@ TEST(GridMenuDialogs, ShowTopNSetsTheDialogsRuleAndClearTopNSwitchesItOff)
     TtvxAxisField *product = s.slice.YAxisContainer()->Fields()->GetItem(1);
     EXPECT_FALSE(s.rowEntryVisible(1, kClearTopN));
     {
-        ScopedModalHook hook([](QDialog *ADialog) {
-            auto *f = dynamic_cast<TtvxTopNDialogForm *>(ADialog);
-            EXPECT_NE(f, nullptr);
-            if (!f)
-                return int(mrCancel);
+        ScopedModalHook hook(AnswerAs<TtvxTopNDialogForm>([](TtvxTopNDialogForm *f) {
             EXPECT_EQ(f->cbDimension->currentText(), QStringLiteral("Product"));
             f->SpinEdit1->setValue(2);
             f->cbTopType->setCurrentIndex(1);
             f->cbCreateOthers->setChecked(true);
             f->OkBtn->click();
             return f->result();
-        });
+        }));
         s.clickRowButtonEntry(1, kShowTopN);
     }
     TtvxTopNProcessor *rule = product->TopNProcessor();
@@ -99,15 +95,11 @@ TEST(GridMenuDialogs, AFilteringRuleIsClearedFromAnyField)
 TEST(GridMenuDialogs, FieldPropertiesOpenTheDimensionEditor)
 {
     MenuDialogsScene s;
-    ScopedModalHook hook([](QDialog *ADialog) {
-        auto *f = dynamic_cast<TtvxDimensionEditorForm *>(ADialog);
-        EXPECT_NE(f, nullptr);
-        if (!f)
-            return int(mrCancel);
+    ScopedModalHook hook(AnswerAs<TtvxDimensionEditorForm>([](TtvxDimensionEditorForm *f) {
         EXPECT_EQ(f->edCaption->text(), QStringLiteral("Region"));
         f->edCaption->setText(QStringLiteral("Región"));
         return int(mrOk);
-    });
+    }));
     s.clickRowButtonEntry(0, kFieldProperties);
     EXPECT_EQ(s.slice.YAxisContainer()->Fields()->GetItem(0)->Caption(), QStringLiteral("Región"));
 }
@@ -115,14 +107,10 @@ TEST(GridMenuDialogs, FieldPropertiesOpenTheDimensionEditor)
 TEST(GridMenuDialogs, CellPropertiesOpenTheMeasureEditor)
 {
     MenuDialogsScene s;
-    ScopedModalHook hook([](QDialog *ADialog) {
-        auto *f = dynamic_cast<TtvxMeasureEditorForm *>(ADialog);
-        EXPECT_NE(f, nullptr);
-        if (!f)
-            return int(mrCancel);
+    ScopedModalHook hook(AnswerAs<TtvxMeasureEditorForm>([](TtvxMeasureEditorForm *f) {
         f->edCaption->setText(QStringLiteral("Importe"));
         return int(mrOk);
-    });
+    }));
     TtvxSliceDataZone *data = s.grid.DataZone();
     data->PreparePopupMenu(0, 0);
     data->GetPopupMenu()->Items().Items(10)->Click();
@@ -137,16 +125,12 @@ TEST(GridMenuDialogs, AddNewMeasureAddsTheEditedMeasureOnOkOnly)
     const int measuresButton = 2;
     ASSERT_NE(dynamic_cast<TtvxMeasuresContainer *>(s.grid.YDimsZone()->GetItem(measuresButton)), nullptr);
     for (int reply : {int(mrCancel), int(mrOk)}) {
-        ScopedModalHook hook([reply](QDialog *ADialog) {
-            auto *f = dynamic_cast<TtvxMeasureEditorForm *>(ADialog);
-            EXPECT_NE(f, nullptr);
-            if (!f)
-                return int(mrCancel);
+        ScopedModalHook hook(AnswerAs<TtvxMeasureEditorForm>([reply](TtvxMeasureEditorForm *f) {
             f->cbAggregate->setCurrentIndex(af_Max - 1);
             f->cbBaseField->setCurrentIndex(f->cbBaseField->findText(QStringLiteral("Amount")));
             f->edCaption->setText(QStringLiteral("Mayor"));
             return reply;
-        });
+        }));
         s.clickRowButtonEntry(measuresButton, kAddNewMeasure);
     }
     TtvxMeasuresContainer *measures = s.slice.MeasuresContainer();
@@ -161,16 +145,12 @@ TEST(GridMenuDialogs, TheMeasuresPopupOpensTheMeasureEditor)
     MenuDialogsScene s;
     QPointer<QDialog> opened;
     {
-        ScopedModalHook hook([&opened](QDialog *ADialog) {
-            opened = ADialog;
-            auto *f = dynamic_cast<TtvxMeasureEditorForm *>(ADialog);
-            EXPECT_NE(f, nullptr);
-            if (!f)
-                return int(mrCancel);
+        ScopedModalHook hook(AnswerAs<TtvxMeasureEditorForm>([&opened](TtvxMeasureEditorForm *f) {
+            opened = f;
             EXPECT_EQ(f->Pages->currentIndex(), 0);
             f->edCaption->setText(QStringLiteral("Importe"));
             return int(mrOk);
-        });
+        }));
         auto popup = std::make_unique<TtvxMeasurePopup>();
         popup->SetContainer(s.slice.MeasuresContainer());
         popup->DataProvider()->PerformDefaultNodeAction(TtvxSliceMeasureDataProvider::NodeOf(0));
