@@ -15,7 +15,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QToolBar;
-class TtvxCustomHighlight;
 class TtvxCustomHighlights;
 class TtvxFormatEditorFrame;
 class TtvxMeasureField;
