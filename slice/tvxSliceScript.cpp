@@ -75,12 +75,12 @@ int TtvxSliceScript::AddCalcMeasure(const QString &AName, const QString &ACaptio
     return measures->Count() > before ? before : -1;
 }
 
-int TtvxSliceScript::AddCalcMeasureSpec(const QString &ASpec)
+int TtvxSliceScript::AddCalcMeasureFromText(const QString &AText)
 {
-    const qsizetype eq = ASpec.indexOf(u'=');
-    const QString caption = ASpec.left(eq).trimmed(), procedure = ASpec.mid(eq + 1).trimmed();
+    const qsizetype eq = AText.indexOf(u'=');
+    const QString caption = AText.left(eq).trimmed(), procedure = AText.mid(eq + 1).trimmed();
     if (eq < 0 || caption.isEmpty() || procedure.isEmpty())
-        throw Exception(QStringLiteral("A calculated measure is given as Caption=Procedure: \"%1\"").arg(ASpec));
+        throw Exception(QStringLiteral("A calculated measure is given as Caption=Procedure: \"%1\"").arg(AText));
     const TtvxScriptStringList &script = *Script();
     TtvxAgrFunc func = af_Func;
     if (FindScriptProcedure(script, ScriptLanguage(), procedure, tvxGetValue2) >= 0)

@@ -46,7 +46,7 @@ public:
     // A calculated measure from "Caption=Procedure" bound to a procedure the script already has
     // (a per-record formula when it has the Final parameter). Returns the measure's index; raises
     // Exception for a text without "=" or a procedure the script lacks.
-    int AddCalcMeasureSpec(const QString &ASpec);
+    int AddCalcMeasureFromText(const QString &AText);
 
     // --- the computation (called by the measures container around the store's build) ---
     TtvxMeasureCells::TRecordFilter BeforeBuild(TtvxMeasureCells &ACells, const TtvxCellAxis &ABase,

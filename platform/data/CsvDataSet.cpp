@@ -35,13 +35,13 @@ QString utf8Text(std::string_view bytes)
     return decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
-struct ColumnSpec {
+struct ColumnHeader {
     QString name;
     TFieldType type;
     int size;
 };
 
-ColumnSpec parseHeaderCell(const QString &cell, int column)
+ColumnHeader parseHeaderCell(const QString &cell, int column)
 {
     static const QRegularExpression re(QStringLiteral("^(.+):\\s*([A-Za-z]+)\\s*(?:\\(\\s*(\\d+)\\s*\\))?\\s*$"));
     const QRegularExpressionMatch m = re.match(cell);
@@ -52,7 +52,7 @@ ColumnSpec parseHeaderCell(const QString &cell, int column)
     if (size > MaxFieldSize)
         throw ECsvError(QStringLiteral("Line 1: column \"%1\" declares the size %2, above %3")
                             .arg(m.captured(1).trimmed(), m.captured(3)).arg(MaxFieldSize));
-    ColumnSpec parsed{m.captured(1).trimmed(), CsvTypeByName(m.captured(2)), int(size)};
+    ColumnHeader parsed{m.captured(1).trimmed(), CsvTypeByName(m.captured(2)), int(size)};
     if (parsed.type == ftUnknown)
         throw ECsvError(QStringLiteral("Line 1: column \"%1\" has the unknown type \"%2\"").arg(parsed.name, m.captured(2)));
     if (parsed.name.isEmpty())
@@ -117,7 +117,7 @@ bool isTextType(TFieldType t)
 }
 
 // The cell as a value of the column's type; raises with the line for bad text.
-Variant cellValue(const Cell &cell, const ColumnSpec &column, int line)
+Variant cellValue(const Cell &cell, const ColumnHeader &column, int line)
 {
     if (!cell.quoted && cell.text.isEmpty())
         return Variant::Null();
@@ -209,8 +209,8 @@ class TColumnWriter {
 public:
     // AGeneral, when given, is held while an uncommon cell is read (writers
     // of other threads share it).
-    TColumnWriter(TMemDataSet::Column &AColumn, const ColumnSpec &ASpec, TField *AField, std::mutex *AGeneral)
-        : FColumn(AColumn), FSpec(ASpec), FField(AField), FText(isTextType(ASpec.type)), FGeneral(AGeneral)
+    TColumnWriter(TMemDataSet::Column &AColumn, const ColumnHeader &AHeader, TField *AField, std::mutex *AGeneral)
+        : FColumn(AColumn), FHeader(AHeader), FField(AField), FText(isTextType(AHeader.type)), FGeneral(AGeneral)
     {
     }
 
@@ -277,7 +277,7 @@ private:
             WriteNull();
             return true;
         }
-        switch (FSpec.type) {
+        switch (FHeader.type) {
         case ftInteger:
         case ftSmallint:
         case ftWord:
@@ -285,9 +285,9 @@ private:
             qint64 v;
             if (!CsvFast::ParseInteger(b, e, v))
                 return false;
-            if ((FSpec.type == ftInteger && (v < INT32_MIN || v > INT32_MAX)) ||
-                (FSpec.type == ftSmallint && (v < INT16_MIN || v > INT16_MAX)) ||
-                (FSpec.type == ftWord && (v < 0 || v > 65535)))
+            if ((FHeader.type == ftInteger && (v < INT32_MIN || v > INT32_MAX)) ||
+                (FHeader.type == ftSmallint && (v < INT16_MIN || v > INT16_MAX)) ||
+                (FHeader.type == ftWord && (v < 0 || v > 65535)))
                 return false;
             FColumn.ints.push_back(v);
             break;
@@ -317,7 +317,7 @@ private:
         case ftTime:
         case ftDateTime: {
             TDateTime v;
-            if (!(FSpec.type == ftTime ? CsvFast::ParseTime(b, e, v) : CsvFast::ParseDateTime(b, e, v, nullptr)))
+            if (!(FHeader.type == ftTime ? CsvFast::ParseTime(b, e, v) : CsvFast::ParseDateTime(b, e, v, nullptr)))
                 return false;
             FColumn.floats.push_back(v);
             break;
@@ -349,11 +349,11 @@ private:
         if (FGeneral)
             lock = std::unique_lock<std::mutex>(*FGeneral);
         const Cell cell{utf8Text(AText), AQuoted};
-        FColumn.append(cellValue(cell, FSpec, ALine), FField);
+        FColumn.append(cellValue(cell, FHeader, ALine), FField);
     }
 
     TMemDataSet::Column &FColumn;
-    const ColumnSpec &FSpec;
+    const ColumnHeader &FHeader;
     TField *FField;
     bool FText;
     std::mutex *FGeneral;
@@ -380,7 +380,7 @@ void writeRecords(TCsvRecordReader &AReader, std::vector<TColumnWriter> &AWriter
     }
 }
 
-std::vector<TColumnWriter> columnWriters(TMemDataSet &ADataSet, const std::vector<ColumnSpec> &AColumns,
+std::vector<TColumnWriter> columnWriters(TMemDataSet &ADataSet, const std::vector<ColumnHeader> &AColumns,
                                          const std::vector<TMemDataSet::Column *> &ATargets, size_t AExpectedRows,
                                          std::mutex *AGeneral)
 {
@@ -403,7 +403,7 @@ std::vector<TMemDataSet::Column *> columnsOf(TMemDataSet &ADataSet, size_t ACoun
 
 // Reads the records after the header into the dataset's columns. A bad
 // record raises; the records before it stay in the dataset.
-void readRecords(TMemDataSet &dataSet, const std::vector<ColumnSpec> &columns, TCsvRecordReader &reader,
+void readRecords(TMemDataSet &dataSet, const std::vector<ColumnHeader> &columns, TCsvRecordReader &reader,
                  size_t expectedRows)
 {
     std::vector<TColumnWriter> writers =
@@ -537,7 +537,7 @@ std::vector<const char *> partStarts(const char *ARecords, const char *AEnd, con
 // columns, each other into columns of its own, appended in order once every
 // part is read. The records and the texts' order come out as one pass would
 // give them. False when a part failed; the dataset's columns are empty then.
-bool readRecordsInParts(TMemDataSet &dataSet, const std::vector<ColumnSpec> &columns,
+bool readRecordsInParts(TMemDataSet &dataSet, const std::vector<ColumnHeader> &columns,
                         const std::vector<const char *> &starts, const char *end, size_t expectedRows)
 {
     const size_t parts = starts.size();
@@ -628,12 +628,12 @@ void LoadTypedCsvInto(TMemDataSet &dataSet, QIODevice &device, int parts)
     int line = 0;
     if (!reader.Next(cells, line))
         throw ECsvError(QStringLiteral("Line 1: the header row is missing"));
-    std::vector<ColumnSpec> columns;
+    std::vector<ColumnHeader> columns;
     for (size_t i = 0; i < cells.size(); ++i) {
         const std::string_view text = CsvCellText(cells[i], scratch);
         columns.push_back(parseHeaderCell(utf8Text(text), int(i)));
     }
-    for (const ColumnSpec &column : columns) {
+    for (const ColumnHeader &column : columns) {
         if (dataSet.FindField(column.name))
             throw ECsvError(QStringLiteral("Line 1: the column \"%1\" appears twice").arg(column.name));
         dataSet.AddField(column.name, column.type, column.size);

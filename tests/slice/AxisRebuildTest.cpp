@@ -8,13 +8,13 @@
 
 namespace {
 
-std::vector<TArrayFieldSpec> RandomFields(int ARecords)
+std::vector<TArrayFieldData> RandomFields(int ARecords)
 {
     std::mt19937 rng(11);
     const int counts[4] = {3, 5, 7, 4};
-    std::vector<TArrayFieldSpec> fields;
+    std::vector<TArrayFieldData> fields;
     for (int f = 0; f < 4; ++f) {
-        TArrayFieldSpec s = RandomFieldSpec(rng, f, counts[f], ARecords);
+        TArrayFieldData s = RandomFieldData(rng, f, counts[f], ARecords);
         if (f == 2) { // two groups over some values
             s.GroupCaptions = {"g0", "g1"};
             for (int v = 0; v < counts[f]; ++v)
@@ -130,7 +130,7 @@ TEST(AxisRebuild, MovesBackAndForthReadLikeAFreshSlice)
 TEST(AxisRebuild, TotalsOfSingleValuesDroppedAfterRebuilds)
 {
     // Every F1 value lies under one F0 value, so each F0 total has a single child.
-    std::vector<TArrayFieldSpec> fields = {
+    std::vector<TArrayFieldData> fields = {
         {"F0", {"a", "b", "c"}, {0, 0, 1, 1, 2, 2, 0, 1}, {}, {}},
         {"F1", {"x", "y", "z"}, {0, 0, 1, 1, 2, 2, 0, 1}, {}, {}},
         {"F3", {"p", "q"}, {0, 1, 0, 1, 0, 1, 1, 0}, {}, {}},

@@ -9,11 +9,11 @@ namespace {
 
 // Random records over fields of the given value counts; every third field of more than three
 // values groups its first two values (so both grouped and plain levels occur).
-std::vector<TArrayFieldSpec> RandomFields(std::mt19937 &ARng, const std::vector<int> &AValueCounts, int ARecords)
+std::vector<TArrayFieldData> RandomFields(std::mt19937 &ARng, const std::vector<int> &AValueCounts, int ARecords)
 {
-    std::vector<TArrayFieldSpec> fields;
+    std::vector<TArrayFieldData> fields;
     for (size_t f = 0; f < AValueCounts.size(); ++f) {
-        TArrayFieldSpec s = RandomFieldSpec(ARng, int(f), AValueCounts[f], ARecords);
+        TArrayFieldData s = RandomFieldData(ARng, int(f), AValueCounts[f], ARecords);
         if (f % 3 == 2 && AValueCounts[f] > 3) {
             s.GroupOf.assign(size_t(AValueCounts[f]), -1);
             s.GroupOf[0] = s.GroupOf[1] = 0;
@@ -52,11 +52,11 @@ struct Case {
 
 // Whether a record's values are those of a source-tree node path (a group node stands for
 // every value of its group).
-bool RecordHoldsPath(const std::vector<TArrayFieldSpec> &AFields, int AFieldBase, int ARecord,
+bool RecordHoldsPath(const std::vector<TArrayFieldData> &AFields, int AFieldBase, int ARecord,
                      const std::vector<int> &APath)
 {
     for (size_t l = 0; l < APath.size(); ++l) {
-        const TArrayFieldSpec &f = AFields[size_t(AFieldBase) + l];
+        const TArrayFieldData &f = AFields[size_t(AFieldBase) + l];
         const int v = f.Column[size_t(ARecord)];
         const bool grouped = v < int(f.GroupOf.size()) && f.GroupOf[size_t(v)] >= 0;
         if (APath[l] != (grouped ? -1 : v))

@@ -16,7 +16,7 @@ const Variant N = Variant::Null();
 //   S3    .   1   .   .
 //   S4 null   3   .   .
 //   S5    3   1   4   2
-std::vector<TArrayFieldSpec> monthRecords()
+std::vector<TArrayFieldData> monthRecords()
 {
     return {
         {"Store", {"S1", "S2", "S3", "S4", "S5"}, {0, 0, 0, 0, 1, 1, 1, 2, 3, 3, 4, 4, 4, 4}, {}, {}},

@@ -318,7 +318,7 @@ namespace {
 //        M1  M2  M3
 //   S1    7   9   4
 //   S2    5   5   3
-std::vector<TArrayFieldSpec> storeMonths()
+std::vector<TArrayFieldData> storeMonths()
 {
     return {
         {"Store", {"S1", "S2"}, {0, 0, 0, 1, 1, 1}, {}, {}},

@@ -7,7 +7,7 @@
 // Records of text fields plus an amount per record.
 class TAmountSource : public TArraySource {
 public:
-    TAmountSource(std::vector<TArrayFieldSpec> AFields, std::vector<Variant> AAmounts)
+    TAmountSource(std::vector<TArrayFieldData> AFields, std::vector<Variant> AAmounts)
         : TArraySource(std::move(AFields), int(AAmounts.size())), FAmounts(std::move(AAmounts))
     {
     }

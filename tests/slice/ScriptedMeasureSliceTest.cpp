@@ -254,8 +254,8 @@ TEST_F(ScriptedMeasureSliceTest, calculatedMeasuresFromCommandLineSpecs)
                  "  if VarIsEmpty(Result) then Result := 1 else if not Final then Result := Result + 1;\nend;\n\n"
                  "begin\n\nend.");
     Script->SetScript(&text);
-    const int doble = Script->AddCalcMeasureSpec("Ventas x2 = Doble");
-    const int cuenta = Script->AddCalcMeasureSpec("Registros=Cuenta");
+    const int doble = Script->AddCalcMeasureFromText("Ventas x2 = Doble");
+    const int cuenta = Script->AddCalcMeasureFromText("Registros=Cuenta");
     EXPECT_EQ(MC->GetMeasure(doble)->Caption(), "Ventas x2");
     EXPECT_EQ(MC->GetMeasure(doble)->AgrFunc(), af_Func);
     EXPECT_EQ(MC->GetMeasure(cuenta)->AgrFunc(), af_FormulaDetail);
@@ -265,8 +265,8 @@ TEST_F(ScriptedMeasureSliceTest, calculatedMeasuresFromCommandLineSpecs)
     EXPECT_DOUBLE_EQ(v.AsDouble(), 157.0);
     ASSERT_TRUE(MC->Cells().GetCell(-1, -1, 0, 0, cuenta, v));
     EXPECT_EQ(v, Variant(12));
-    EXPECT_THROW(Script->AddCalcMeasureSpec("Sin igual"), Exception);
-    EXPECT_THROW(Script->AddCalcMeasureSpec("X=NoExiste"), Exception);
+    EXPECT_THROW(Script->AddCalcMeasureFromText("Sin igual"), Exception);
+    EXPECT_THROW(Script->AddCalcMeasureFromText("X=NoExiste"), Exception);
     EXPECT_TRUE(Errors.empty());
 }
 
@@ -525,8 +525,8 @@ TEST_P(ScriptLanguagesSliceTest, theSameHandlersGiveTheSameCells)
 {
     UseScript(GetParam().Handlers);
     Slice.BeginUpdate();
-    const int margen = Script->AddCalcMeasureSpec("Margen %=Margen");
-    const int conteo = Script->AddCalcMeasureSpec("Conteo=Conteo");
+    const int margen = Script->AddCalcMeasureFromText("Margen %=Margen");
+    const int conteo = Script->AddCalcMeasureFromText("Conteo=Conteo");
     const int norte = MC->AddMeasure(F("Ventas"), "VentasNorte", af_Sum);
     MC->GetMeasure(norte)->SetFilterScriptFunction("SoloNorte");
     Slice.YAxisContainer()->SetAdditionalGrandTotalFunctions({af_Func});
@@ -572,7 +572,7 @@ TEST_P(ScriptLanguagesSliceTest, anErrorOnLineThreeIsReportedAtTheSamePlace)
         Slice.BeginUpdate();
         if (MC->Count() > 2)
             MC->DeleteMeasure(2);
-        Script->AddCalcMeasureSpec("Margen=Margen");
+        Script->AddCalcMeasureFromText("Margen=Margen");
         Slice.EndUpdate();
         ASSERT_FALSE(Errors.empty());
         for (const auto &e : Errors)   // once per failing scope

@@ -219,9 +219,9 @@ TEST(SliceAxisSourceTree, MatchesANaiveGroupingOnRandomRecords)
 {
     std::mt19937 rng(7);
     const int n = 500;
-    std::vector<TArrayFieldSpec> fields;
+    std::vector<TArrayFieldData> fields;
     for (int f = 0; f < 3; ++f) {
-        TArrayFieldSpec s;
+        TArrayFieldData s;
         s.Name = QStringLiteral("F%1").arg(f);
         const int k = 2 + f * 3;
         for (int v = 0; v < k; ++v)

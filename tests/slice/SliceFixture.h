@@ -39,7 +39,7 @@ private:
     QStringList FGroupCaptions;
 };
 
-struct TArrayFieldSpec {
+struct TArrayFieldData {
     QString Name;
     QStringList Captions;
     std::vector<int> Column;
@@ -48,9 +48,9 @@ struct TArrayFieldSpec {
 };
 
 // Field "F<AIndex>" of AValueCount values "v0", "v1", ..., one drawn at random for each of ARecords records.
-inline TArrayFieldSpec RandomFieldSpec(std::mt19937 &ARng, int AIndex, int AValueCount, int ARecords)
+inline TArrayFieldData RandomFieldData(std::mt19937 &ARng, int AIndex, int AValueCount, int ARecords)
 {
-    TArrayFieldSpec s;
+    TArrayFieldData s;
     s.Name = QStringLiteral("F%1").arg(AIndex);
     for (int v = 0; v < AValueCount; ++v)
         s.Captions << QStringLiteral("v%1").arg(v);
@@ -62,7 +62,7 @@ inline TArrayFieldSpec RandomFieldSpec(std::mt19937 &ARng, int AIndex, int AValu
 // Records and the filter's good-record maps, as a cube behind its filter manager gives them.
 class TArraySource : public TtvxSliceSource {
 public:
-    explicit TArraySource(std::vector<TArrayFieldSpec> AFields, int ARecordCount)
+    explicit TArraySource(std::vector<TArrayFieldData> AFields, int ARecordCount)
         : FFields(std::move(AFields)), FRecordCount(ARecordCount)
     {
         SetPassing(std::vector<bool>(size_t(ARecordCount), true));
@@ -90,7 +90,7 @@ public:
     bool FActive = true;
 
 private:
-    std::vector<TArrayFieldSpec> FFields;
+    std::vector<TArrayFieldData> FFields;
     int FRecordCount;
     std::vector<int> FGood, FAbsolute;
 };
@@ -103,7 +103,7 @@ private:
 //   3  North   Plum    2021     9  South   Pear    2020
 //   4  South   Apple   2020    10  North   Kiwi    2020
 //   5  North   Pear    2020    11  null    Pear    2021
-inline std::vector<TArrayFieldSpec> twelveSalesRecords()
+inline std::vector<TArrayFieldData> twelveSalesRecords()
 {
     return {
         {"Region", {"(null)", "North", "South"}, {1, 2, 0, 1, 2, 1, 0, 2, 1, 2, 1, 0}, {}, {}},

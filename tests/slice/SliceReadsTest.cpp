@@ -19,7 +19,7 @@ const Variant N = Variant::Null();
 // Sums by region and city (rows) and year (columns); the same cities stand under both regions.
 //   East/A: 2020 1, 2021 2, 2022 3     West/A: 2021 8
 //   East/B: 2020 4,         2022 6     West/B: 2020 10, 2021 20, 2022 30
-std::vector<TArrayFieldSpec> storeRecords()
+std::vector<TArrayFieldData> storeRecords()
 {
     return {
         {"Region", {"East", "West"}, {0, 0, 0, 0, 0, 1, 1, 1, 1}, {}, {}},

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-std::vector<TArrayFieldSpec> fourFields()
+std::vector<TArrayFieldData> fourFields()
 {
-    std::vector<TArrayFieldSpec> f;
+    std::vector<TArrayFieldData> f;
     for (const char *n : {"F0", "F1", "F2", "New"})
         f.push_back({QString::fromLatin1(n), {"a", "b"}, {0, 1}, {}, {}});
     return f;

@@ -20,7 +20,7 @@ QString RowValues(TtvxSlice &ASlice)
 // Sales by zone and vendor, one amount per record:
 //   Z1: A 30, B 15 + 5, C 20, D 10      (by sum: 30, 20, 20, 10)
 //   Z2: A 5, B 50, E 40                 (by sum: 5, 50, 40)
-std::vector<TArrayFieldSpec> zoneVendorRecords()
+std::vector<TArrayFieldData> zoneVendorRecords()
 {
     return {
         {"Zone", {"Z1", "Z2"}, {0, 0, 0, 0, 0, 1, 1, 1}, {}, {}},

@@ -40,7 +40,7 @@ bool ApplyScriptOptions(TtvxSlice &ASlice, const TScriptOptions &AOptions, QText
     bool ok = true;
     for (const QString &calc : AOptions.Calcs) {
         try {
-            script->AddCalcMeasureSpec(calc);
+            script->AddCalcMeasureFromText(calc);
         } catch (const Exception &e) {
             AErr << e.Message << Qt::endl;
             ok = false;
