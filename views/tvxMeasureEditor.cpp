@@ -114,9 +114,14 @@ void TtvxMeasureEditorForm::BuildGeneralPage()
     addRow(g, nullptr, cbCalcAllCells);
     g->setRowStretch(g->rowCount(), 1);
     connect(cbAggregate, &QComboBox::currentIndexChanged, this, [this] { GeneralEnabling(); });
-    cbScriptFunction->OnDropDown = [this] { FillProcedures(cbScriptFunction); };
-    cbScriptFunction->OnDblClick = [this] {
-        ShowingErrors([this] { EditProcedure(cbScriptFunction, QStringLiteral("OnGetValue")); });
+    WireProcedureCombo(cbScriptFunction, QStringLiteral("OnGetValue"));
+}
+
+void TtvxMeasureEditorForm::WireProcedureCombo(TtvxNotifyingCombo *ACombo, const QString &ASuffix)
+{
+    ACombo->OnDropDown = [this, ACombo] { FillProcedures(ACombo); };
+    ACombo->OnDblClick = [this, ACombo, ASuffix] {
+        ShowingErrors([this, ACombo, &ASuffix] { EditProcedure(ACombo, ASuffix); });
     };
 }
 
@@ -150,10 +155,7 @@ void TtvxMeasureEditorForm::BuildTotalsPage()
     connect(cbAggregateForTotals, &QComboBox::currentIndexChanged, this, [this] { TotalsEnabling(); });
     connect(cbCalcTotalsOnTotals, &QCheckBox::clicked, this,
             [this] { cbUseXAxisTotalsAsBase->setEnabled(cbCalcTotalsOnTotals->isChecked()); });
-    cbScriptFunctionTotal->OnDropDown = [this] { FillProcedures(cbScriptFunctionTotal); };
-    cbScriptFunctionTotal->OnDblClick = [this] {
-        ShowingErrors([this] { EditProcedure(cbScriptFunctionTotal, QStringLiteral("OnGetTotalValue")); });
-    };
+    WireProcedureCombo(cbScriptFunctionTotal, QStringLiteral("OnGetTotalValue"));
 }
 
 void TtvxMeasureEditorForm::BuildFilteringPage()
@@ -163,10 +165,7 @@ void TtvxMeasureEditorForm::BuildFilteringPage()
     cbFilterFunction = named(new TtvxNotifyingCombo(PageFiltering), "cbFilterFunction");
     addRow(g, lblFilterFunction, cbFilterFunction);
     g->setRowStretch(g->rowCount(), 1);
-    cbFilterFunction->OnDropDown = [this] { FillProcedures(cbFilterFunction); };
-    cbFilterFunction->OnDblClick = [this] {
-        ShowingErrors([this] { EditProcedure(cbFilterFunction, QStringLiteral("OnFilter")); });
-    };
+    WireProcedureCombo(cbFilterFunction, QStringLiteral("OnFilter"));
 }
 
 void TtvxMeasureEditorForm::BuildStylePage()

@@ -78,6 +78,9 @@ private:
     // The handler signature the combo's procedures have.
     QString SignatureOf(const TtvxNotifyingCombo *ACombo) const;
     void FillProcedures(TtvxNotifyingCombo *ACombo);
+    // The combo lists the script's procedures when dropped down and opens the
+    // procedure named "<measure>ASuffix" in the formula editor on a double click.
+    void WireProcedureCombo(TtvxNotifyingCombo *ACombo, const QString &ASuffix);
     void EditProcedure(TtvxNotifyingCombo *ACombo, const QString &ASuffix);
 
     // The Style page's rule list (tvxMeasureEditorRules.cpp).
