@@ -66,22 +66,7 @@ std::pair<QString, QString> firstAccentedText(TDataSet &query)
     return {};
 }
 
-class CloudModules : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
-        ASSERT_TRUE(server.Start()) << "scripts/mariadb-server did not start";
-        ConnectToTestServer(cloud, server);
-        CreateCloudTables(cloud, kCloudKey);
-        WriteCloudSettings(server);
-    }
-
-    TDemoCopy demo;
-    TMariaDbTestServer server;
-    TMySqlConnection cloud;
-    TScriptedUi ui;
-};
+using CloudModules = TCloudTest;
 
 TEST_F(CloudModules, EachModuleUploadsOneRowPerKeyAndReplaces)
 {

@@ -11,16 +11,8 @@
 
 namespace {
 
-class CloudOnTheErp : public ::testing::Test {
+class CloudOnTheErp : public TCloudTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
-        ASSERT_TRUE(server.Start()) << "scripts/mariadb-server did not start";
-        ConnectToTestServer(cloud, server);
-        CreateCloudTables(cloud, kCloudKey);
-        WriteCloudSettings(server);
-    }
     // The ERP login on the demo entry and its first company.
     void scriptLogin(bool *userLocked = nullptr)
     {
@@ -40,11 +32,6 @@ protected:
             .Value(0, QStringLiteral("N"))
             .toInt();
     }
-
-    TDemoCopy demo;
-    TMariaDbTestServer server;
-    TMySqlConnection cloud;
-    TScriptedUi ui;
 };
 
 TEST_F(CloudOnTheErp, InitializationEmptiesTheTablesInOrderUntilOneFails)

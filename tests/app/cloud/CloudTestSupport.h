@@ -11,6 +11,7 @@
 
 #include "platform/mysql/MySqlQuery.h"
 
+#include "AppTestSupport.h"
 #include "MariaDbTestServer.h"
 #include "ScriptedUi.h"
 
@@ -89,3 +90,22 @@ inline void PressUpload(TForm1 &form, TScriptedUi &ui)
     });
     form.Click(QStringLiteral("tbtnSincronizarQuelvaNubeClick"));
 }
+
+// A copy of the demo, the private server with the company's tables, and the
+// settings that point the program at it.
+class TCloudTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
+        ASSERT_TRUE(server.Start()) << "scripts/mariadb-server did not start";
+        ConnectToTestServer(cloud, server);
+        CreateCloudTables(cloud, kCloudKey);
+        WriteCloudSettings(server);
+    }
+
+    TDemoCopy demo;
+    TMariaDbTestServer server;
+    TMySqlConnection cloud;
+    TScriptedUi ui;
+};
