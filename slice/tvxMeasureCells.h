@@ -1,6 +1,8 @@
 #pragma once
 
 #include "slice/tvxAggregates.h"
+#include "slice/tvxCellBuildScratch.h"
+#include "slice/tvxCellRowOrder.h"
 
 #include <functional>
 #include <memory>
@@ -137,35 +139,74 @@ private:
     struct LevelPair;
     struct MeasureData;
     struct Feeder;
+    struct RowWalk;
 
     int PairIndex(int ABaseLevel, int ASecondLevel) const { return (ABaseLevel + 1) * (FSecondLevels + 1) + ASecondLevel + 1; }
     const LevelPair *Pair(int ABaseLevel, int ASecondLevel) const;
     // The position of cell (i, j) for one measure: direct where the measure creates all cells.
     bool MeasureCell(int AMeasure, int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel,
                      qint32 AIndexInSecondLevel, qint32 &ACell) const;
-    void PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeasureDef);
-    void SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond);
-    void BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, const std::vector<quint8> &ADense);
-    void SizeColumns(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered);
-    void FeedRows(int ABaseLevel, int APassKind, const std::vector<Feeder> &AFeeders);
+    qint32 ParentNode(bool ABaseAxis, int ALevel, qint32 ANode) const;
+    const TtvxAggregateColumn *AdditionalColumn(bool ABaseAxis, int ABaseLevel, int ASecondLevel, int AMeasure,
+                                                int AAdditionalTotal) const;
+
+    // --- the steps of a build, in order (tvxMeasureCellsBuild.cpp) ---
+    void TakeAxes(const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond);
+    std::vector<quint8> SizePairs(const std::vector<TtvxCellMeasure> &AMeasures);
+    int PrepareMeasures(const std::vector<TtvxCellMeasure> &AMeasures);
+    void TakeFilterVerdicts(const TRecordFilter &AFilter, size_t ARecords);
+    void StartRecordLists(const std::vector<qint32> &AAbsOfGood, size_t ARecords);
+    bool FeedBaseLevel(int ABaseLevel, bool AFromChildRows, const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond,
+                       const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered, const std::vector<quint8> &ADense);
+    void FindUpNodeOfGood(const TtvxCellAxis &ASecond, size_t ARecords);
+    void DeriveCoarserBaseLevels(const std::vector<TtvxCellMeasure> &AMeasures);
+    bool AnyVariance() const;
+    void RunTotalsPasses(int APassCount, bool AVariance);
+    void FinishColumns();
+    // The plan of a base level's walk.
     // True when every cell of a coarser base level may be taken from the cells of its child rows:
     // record counts, and sums whose every partial sum is exact (so any order gives the same bits).
     bool TotalsFromChildRows(const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered,
                              const std::vector<quint8> &ADense, size_t ARecords) const;
-    void DeriveRows(int ABaseLevel);
-    void MergeChildSums(int ABaseLevel);
-    void LendStorage(size_t APair, size_t ANeed, size_t ABuiltFrom, size_t ABuiltTo);
     void ChooseFusedSums(int ABaseLevel, bool AAllLevels, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered,
                          const std::vector<quint8> &ADense);
-    void SetFusedSums(int ABaseLevel);
     bool LeafPairReadsRecords(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered) const;
     bool OnlySumsOfDoubles(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered) const;
     bool HasAdditionalTotals() const; // on any level of either axis
+
+    // --- row structure (tvxMeasureCellsRows.cpp) ---
+    void SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond);
+    void BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, const std::vector<quint8> &ADense);
+    void StartRowPairs(const RowWalk &AWalk, const std::vector<quint8> &ADense);
+    void PrepareRowTables(RowWalk &AWalk);
+    void CountLongRowLeaves(const RowWalk &AWalk, qint32 AFrom, qint32 ATo);
+    void CountShortRowLeaves(const RowWalk &AWalk, qint32 AFrom, qint32 ATo);
+    void ReadLeafCounts(const RowWalk &AWalk);
+    void GatherRowAncestors(const RowWalk &AWalk);
+    void EmitRowCells(RowWalk &AWalk);
+    void LinkRowCellsUp(const RowWalk &AWalk);
+    void TakeRowFusedSums(const RowWalk &AWalk);
+    void MarkRecordUpCells(const RowWalk &AWalk, qint32 AFrom, qint32 ATo);
+    void MarkRecordLeafCells(const RowWalk &AWalk, qint32 AFrom, qint32 ATo);
+    void LendStorage(size_t APair, size_t ANeed, size_t ABuiltFrom, size_t ABuiltTo);
+    void FindChildRows(int ABaseLevel);
+    void DeriveRows(int ABaseLevel);
+    void UnionChildRowsByBitmap(LevelPair &APair, const LevelPair &AChild, int ASecondLevel, qint32 AFrom, qint32 ATo,
+                                const std::vector<const TtvxAggregateColumn *> &AFused);
+    void UnionChildRowsBySort(LevelPair &APair, const LevelPair &AChild, int ASecondLevel, qint32 AFrom, qint32 ATo,
+                              const std::vector<const TtvxAggregateColumn *> &AFused);
+
+    // --- feeding (tvxMeasureCellsFeed.cpp) ---
+    void PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeasureDef);
+    void TypeGoodValues(const std::vector<TtvxCellMeasure> &AMeasures, size_t ARecords);
+    void SizeColumns(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered);
+    bool FeedColumns(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered);
+    void FeedRows(int ABaseLevel, int APassKind, const std::vector<Feeder> &AFeeders);
+    void SetFusedSums(int ABaseLevel);
+    void MergeChildSums(int ABaseLevel);
     void TotalsFromSubTotals(int APass, int APassKind);
-    qint32 ParentNode(bool ABaseAxis, int ALevel, qint32 ANode) const;
-    const TtvxAggregateColumn *AdditionalColumn(bool ABaseAxis, int ABaseLevel, int ASecondLevel, int AMeasure,
-                                                int AAdditionalTotal) const;
-    // The record lists grouped by second leaf are made on the first request.
+
+    // --- record lists (tvxMeasureCellsRecords.cpp): made on the first request ---
     void EnsureBaseOrder() const;
     void EnsureRecGood() const;
     void EnsureSecondOrder() const;
@@ -194,48 +235,7 @@ private:
     mutable bool FSecondAncReady = false;
     bool FBaseAxisIsX = true;
 
-    // Build scratch, kept so that a rebuild reuses its memory.
     TBuildInput FInput;
-    std::vector<qint32> FIdentity;             // 0, 1, 2, ...
-    std::vector<qint32> FKey, FRowStart, FSortedSecond;
-    mutable std::vector<qint32> FCursor, FSortedGood;
-    const qint32 *FRecGood = nullptr;          // the records of the current base level, row by row
-    mutable bool FRecGoodReady = true;         // false: FSortedGood is made on the first detail request
-    const qint32 *FRecSecond = nullptr;        // their second leaf nodes
-    // Per second level (+1), the row's nodes ascending, their record counts, and for the level
-    // below each node's place in that list.
-    std::vector<std::vector<qint32>> FTouched, FNodeRecords, FParentPos;
-    // [second level+1][cell of the level below]: its cell on that level (the base level's pairs).
-    std::vector<std::vector<qint32>> FUpCell;
-    std::vector<qint32> FLeafIndex, FFirstSeen, FLevelCell;
-    std::vector<quint64> FLeafBits; // the leaves a long row touches, one bit per leaf node
-    // Rows taken from child rows: per node of the level below, its first child row; per level pair
-    // (second level+1), the cell that takes each cell of the child rows; word ranks of FLeafBits.
-    std::vector<qint32> FChildStart, FWordRank, FChildCells;
-    std::vector<std::vector<qint32>> FTargetOf;
-    // Per record of the current base level: its leaf cell (made on the first detail request where
-    // the sums were fused), its cell one level up.
-    mutable std::vector<qint32> FLeafCellOf;
-    mutable bool FLeafCellOfReady = false;
-    std::vector<qint32> FLeafUpOf;
-    // Sums of doubles added up per leaf node during a base level's row count (see ChooseFusedSums):
-    // the measures, the running count and sums of every leaf node, and per measure and second
-    // level (+1) the sums of one base level's cells in cell order.
-    static constexpr size_t MaxFusedSums = 4;
-    std::vector<int> FFusedSums;
-    bool FFuseAll = false; // every second level of the fused sums from the leaf cells, not just the leaves
-    // Whether a column of the current base level's leaf pair reads records one by one; where none
-    // does, records reach their cells one level up through their node there: per good record
-    // (and per record of the current rows) that node, and per node its cell in the current row.
-    bool FLeafFed = true;
-    // Every column of the current base level that reads records sums doubles: the sort leaves out
-    // the good index and the kind of each record.
-    bool FLeanSort = false;
-    std::vector<qint32> FUpOfGood, FSortedUp, FCellOfUpNode;
-    const qint32 *FRecUp = nullptr;
-    std::vector<double> FLeafSums;
-    size_t FLeafSumsStride = 0;
-    bool FLeafSumsClean = false; // every entry holds 0 and -0 (each row resets what it touched)
-    std::vector<std::vector<std::vector<double>>> FPairSums;
-    std::vector<qint32> FCellOf;
+    TtvxCellBuildScratch FScratch;
+    mutable TtvxCellRowOrder FRows; // completed on the first detail request
 };

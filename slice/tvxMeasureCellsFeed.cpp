@@ -1,0 +1,408 @@
+// Feeding the cells: each measure's plan per level pair, its typed values, its columns sized
+// and fed from the records row by row, and the totals taken from other cells.
+
+#include "slice/tvxMeasureCells.h"
+
+#include "slice/tvxMeasureCellsStorage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+// One aggregate column fed from the records of one level pair.
+struct TtvxMeasureCells::Feeder {
+    TtvxAggregateColumn *Column = nullptr;
+    int SecondLevel = -1;
+    const TtvxCellMeasure *Def = nullptr;
+    const MeasureData *Data = nullptr;
+    const quint8 *Passes = nullptr; // the measure filter's verdict per good record, or none
+    const double *Values = nullptr; // per record in row order: its plain double
+    const quint8 *Kinds = nullptr;  // and its kind
+};
+
+void TtvxMeasureCells::PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeasureDef)
+{
+    MeasureData &m = *FMeasures[size_t(AMeasure)];
+    const int pairCount = FPairCount;
+    const int bLeaf = FBaseLevels - 1, sLeaf = FSecondLevels - 1;
+    m.Func.assign(size_t(pairCount), af_None);
+    m.Pass.assign(size_t(pairCount), 0);
+    m.CreateAll.assign(size_t(pairCount), 0);
+    m.UseTotalOfBase.assign(size_t(pairCount), 0);
+    m.PassCount = 1;
+    m.Cells.resize(size_t(pairCount));
+    m.BaseAdd.resize(size_t(pairCount));
+    m.SecondAdd.resize(size_t(pairCount));
+    for (int b = bLeaf; b >= -1; --b) {
+        for (int s = sLeaf; s >= -1; --s) {
+            const int p = PairIndex(b, s);
+            const bool leafPair = b == bLeaf && s == sLeaf;
+            const TtvxAgrFunc f = AMeasureDef.UseDifferentAggForTotals && !leafPair ? AMeasureDef.AgrFuncForTotals
+                                                                                 : AMeasureDef.AgrFunc;
+            m.Func[size_t(p)] = f;
+            m.CreateAll[size_t(p)] = tvxcells::CreatesAllCells(AMeasureDef, leafPair) ? 1 : 0;
+            bool use = f != af_Func && AMeasureDef.CalcTotalsOnTotals && !leafPair;
+            bool useBase = false;
+            if (use) {
+                if (s == sLeaf) {
+                    useBase = true;
+                } else if (b == bLeaf) {
+                    useBase = false;
+                } else {
+                    const bool a = m.Func[size_t(PairIndex(b + 1, s))] != af_None;
+                    const bool c = m.Func[size_t(PairIndex(b, s + 1))] != af_None;
+                    if (a && c)
+                        useBase = FBaseAxisIsX == AMeasureDef.UseXAxisTotalsAsBase;
+                    else if (a || c)
+                        useBase = a;
+                    else
+                        use = false;
+                }
+            }
+            if (use) {
+                const int source = useBase ? PairIndex(b + 1, s) : PairIndex(b, s + 1);
+                m.Pass[size_t(p)] = 1 + m.Pass[size_t(source)];
+                m.UseTotalOfBase[size_t(p)] = useBase ? 1 : 0;
+                m.PassCount = std::max(m.PassCount, m.Pass[size_t(p)] + 1);
+            }
+        }
+    }
+    m.Doubles.clear();
+    m.Kinds.clear();
+    m.Finite = true;
+    m.MaxAbs = 0;
+    m.LowestBit = std::numeric_limits<int>::max();
+    if (AMeasureDef.HasSource) {
+        m.Doubles.resize(AMeasureDef.UVValues.size());
+        m.Kinds.resize(AMeasureDef.UVValues.size());
+        for (size_t uv = 0; uv < AMeasureDef.UVValues.size(); ++uv) {
+            const Variant &v = AMeasureDef.UVValues[uv];
+            m.Kinds[uv] = v.IsNullOrEmpty() ? 0 : v.VarType() == varDouble ? 2 : 1;
+            m.Doubles[uv] = m.Kinds[uv] == 2 ? v.RawDouble() : 0.0;
+            const double d = std::fabs(m.Doubles[uv]);
+            if (!std::isfinite(d)) {
+                m.Finite = false;
+            } else if (d != 0) {
+                int exponent;
+                const double fraction = std::frexp(d, &exponent);
+                const auto mantissa = quint64(std::ldexp(fraction, 53));
+                m.LowestBit = std::min(m.LowestBit, exponent - 53 + __builtin_ctzll(mantissa));
+                m.MaxAbs = std::max(m.MaxAbs, d);
+            }
+        }
+    }
+}
+
+// The typed value of every good record, for measures that read records, and the kinds met.
+void TtvxMeasureCells::TypeGoodValues(const std::vector<TtvxCellMeasure> &AMeasures, size_t ARecords)
+{
+    for (int mi = 0; mi < FMeasureCount; ++mi) {
+        const TtvxCellMeasure &def = AMeasures[size_t(mi)];
+        MeasureData &m = *FMeasures[size_t(mi)];
+        if (!def.HasSource || def.AgrFunc == af_Func) {
+            m.GoodValue.clear();
+            m.GoodKind.clear();
+            continue;
+        }
+        const size_t records = ARecords;
+        ReserveBulk(m.GoodValue, records);
+        ReserveBulk(m.GoodKind, records);
+        m.GoodValue.resize(records);
+        m.GoodKind.resize(records);
+        quint8 met = 0;
+        for (size_t g = 0; g < records; ++g) {
+            const qint32 uv = def.UVOfRecord[g];
+            m.GoodValue[g] = m.Doubles[size_t(uv)];
+            m.GoodKind[g] = m.Kinds[size_t(uv)];
+            met |= quint8(1u << m.GoodKind[g]);
+        }
+        m.KindsMet = met;
+        m.NullAndEmpty = false;
+        if (met & 1) {
+            bool null = false, empty = false;
+            for (size_t g = 0; g < records && !(null && empty); ++g) {
+                const Variant &v = def.UVValues[size_t(def.UVOfRecord[g])];
+                null = null || v.IsNull();
+                empty = empty || v.IsEmpty();
+            }
+            m.NullAndEmpty = null && empty;
+        }
+    }
+}
+
+// Feeds every column of base level ABaseLevel that reads records (a variance in two rounds: the
+// means first). True when some column fed takes a variance.
+bool TtvxMeasureCells::FeedColumns(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered)
+{
+    std::vector<Feeder> feeders;
+    bool variance = false;
+    for (int mi = 0; mi < FMeasureCount; ++mi) {
+        const TtvxCellMeasure &def = AMeasures[size_t(mi)];
+        MeasureData &m = *FMeasures[size_t(mi)];
+        if (def.AgrFunc == af_Func)
+            continue; // a calculated measure gets no record values, even with a source field
+        const bool counted = !def.HasSource && !AFiltered;
+        const bool fused = std::find(FScratch.FusedSums.begin(), FScratch.FusedSums.end(), mi) != FScratch.FusedSums.end();
+        if (fused && FScratch.FuseAll)
+            continue;
+        const quint8 *passes = FScratch.Passes.empty() ? nullptr : FScratch.Passes[size_t(mi)].data();
+        const bool sorted = ABaseLevel >= 0;
+        const double *values = (sorted ? m.SortedValue : m.GoodValue).data();
+        const quint8 *kinds = sorted && FScratch.LeanSort ? nullptr : (sorted ? m.SortedKind : m.GoodKind).data();
+        for (int s = -1; s < FSecondLevels; ++s) {
+            const size_t p = size_t(PairIndex(ABaseLevel, s));
+            if (m.Pass[p] != 0)
+                continue;
+            auto add = [&](TtvxAggregateColumn &AColumn) {
+                const TtvxAgrFunc f = AColumn.AgrFunc();
+                variance = variance || TtvxAggregateColumn::IsVariance(f);
+                if (f == af_Func || f == af_None || (counted && f == af_Count))
+                    return;
+                feeders.push_back({&AColumn, s, &def, &m, passes, values, kinds});
+            };
+            if (!fused || s != FSecondLevels - 1)
+                add(m.Cells[p]);
+            for (TtvxAggregateColumn &c : m.BaseAdd[p])
+                add(c);
+            for (TtvxAggregateColumn &c : m.SecondAdd[p])
+                add(c);
+        }
+    }
+    if (variance) {
+        FeedRows(ABaseLevel, 1, feeders);
+        for (const Feeder &f : feeders)
+            f.Column->TakeMeans();
+    }
+    FeedRows(ABaseLevel, 2, feeders);
+    return variance;
+}
+
+// Every column of the pairs (ABaseLevel, s) gets its cell count; a record count without
+// source field and filter is the cell's record count, set here once.
+void TtvxMeasureCells::SizeColumns(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered)
+{
+    for (int s = -1; s < FSecondLevels; ++s) {
+        const size_t p = size_t(PairIndex(ABaseLevel, s));
+        const LevelPair &pair = FPairs[p];
+        const size_t n = size_t(pair.CellCount());
+        for (int mi = 0; mi < FMeasureCount; ++mi) {
+            MeasureData &m = *FMeasures[size_t(mi)];
+            const TtvxCellMeasure &def = AMeasures[size_t(mi)];
+            const bool counted = !def.HasSource && !AFiltered && def.AgrFunc != af_Func && m.Pass[p] == 0;
+            auto size = [&](TtvxAggregateColumn &AColumn, TtvxAgrFunc AFunc) {
+                m.Take(AColumn, n);
+                if (counted && AFunc == af_Count)
+                    AColumn.ResetToCounts(pair.Count.data(), n);
+                else
+                    AColumn.Reset(AFunc, n);
+            };
+            if ((FScratch.FuseAll || s == FSecondLevels - 1)
+                && std::find(FScratch.FusedSums.begin(), FScratch.FusedSums.end(), mi) != FScratch.FusedSums.end())
+                m.Take(m.Cells[p], n); // SetFusedSums fills it
+            else
+                size(m.Cells[p], m.Func[p]);
+            const std::vector<TtvxAgrFunc> &baseAdd = FBaseAdditional[size_t(ABaseLevel + 1)];
+            const std::vector<TtvxAgrFunc> &secondAdd = FSecondAdditional[size_t(s + 1)];
+            const bool hasBaseAdd = ABaseLevel != FBaseLevels - 1, hasSecondAdd = s != FSecondLevels - 1;
+            m.BaseAdd[p].resize(hasBaseAdd ? baseAdd.size() : 0);
+            for (size_t k = 0; k < m.BaseAdd[p].size(); ++k)
+                size(m.BaseAdd[p][k], baseAdd[k]);
+            m.SecondAdd[p].resize(hasSecondAdd ? secondAdd.size() : 0);
+            for (size_t k = 0; k < m.SecondAdd[p].size(); ++k)
+                size(m.SecondAdd[p][k], secondAdd[k]);
+        }
+    }
+}
+
+// One walk over the records of base level ABaseLevel, row by row and in good-record order within
+// a row, feeding every column of the pairs (ABaseLevel, s).
+void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector<Feeder> &AFeeders)
+{
+    const int sLeaf = FSecondLevels - 1;
+    std::vector<std::vector<const Feeder *>> bySecond(size_t(sLeaf + 2));
+    for (const Feeder &f : AFeeders)
+        if (APassKind != 1 || TtvxAggregateColumn::IsVariance(f.Column->AgrFunc()))
+            bySecond[size_t(f.SecondLevel + 1)].push_back(&f);
+    bool any = false;
+    for (const auto &list : bySecond)
+        any = any || !list.empty();
+    if (!any)
+        return;
+    // The coarsest level that is fed; the levels between it and the leaves are derived in a chain.
+    int lowest = sLeaf;
+    for (int s = sLeaf; s >= -1; --s)
+        if (!bySecond[size_t(s + 1)].empty())
+            lowest = s;
+    FScratch.CellOf.resize(size_t(tvxcells::ChunkRecords) * size_t(sLeaf + 1));
+    std::vector<const qint32 *> levelCells(size_t(sLeaf + 2), nullptr);
+    const Variant one(1);
+    const qint32 rows = qint32(FRows.RowStart.size()) - 1;
+    const LevelPair &totalPair = FPairs[size_t(PairIndex(ABaseLevel, -1))];
+    for (qint32 i = 0; i < rows; ++i) {
+        const qint32 from = FRows.RowStart[size_t(i)], to = FRows.RowStart[size_t(i) + 1];
+        if (from == to)
+            continue;
+        for (qint32 chunk = from; chunk < to; chunk += tvxcells::ChunkRecords) {
+            const qint32 n = std::min(tvxcells::ChunkRecords, to - chunk);
+            const qint32 *goods = FRows.RecGood + chunk;
+            levelCells[size_t(sLeaf + 1)] = FRows.LeafCellOf.data() + chunk;
+            for (int s = sLeaf - 1; s >= lowest; --s) {
+                qint32 *out = FScratch.CellOf.data() + size_t(tvxcells::ChunkRecords) * size_t(s + 1);
+                if (s >= 0 && s == sLeaf - 1) { // found with the leaf cell
+                    levelCells[size_t(s + 1)] = FScratch.LeafUpOf.data() + chunk;
+                    continue;
+                }
+                if (s < 0) { // the row's total: one cell for the whole row
+                    std::fill_n(out, n, totalPair.RowStart[size_t(i)]);
+                } else {
+                    const qint32 *up = FScratch.UpCell[size_t(s + 1)].data();
+                    const qint32 *finer = levelCells[size_t(s + 2)];
+                    for (qint32 k = 0; k < n; ++k)
+                        out[k] = up[finer[k]];
+                }
+                levelCells[size_t(s + 1)] = out;
+            }
+            for (int s = -1; s <= sLeaf; ++s) {
+                const auto &feeders = bySecond[size_t(s + 1)];
+                if (feeders.empty())
+                    continue;
+                const qint32 *cells = levelCells[size_t(s + 1)];
+                for (const Feeder *f : feeders) {
+                    TtvxAggregateColumn &c = *f->Column;
+                    const quint8 *passes = f->Passes;
+                    if (!f->Def->HasSource) {
+                        for (qint32 k = 0; k < n; ++k) {
+                            if (passes && !passes[goods[k]])
+                                continue;
+                            if (!c.TryCountOne(size_t(cells[k])))
+                                c.Accumulate(size_t(cells[k]), one, APassKind, -1);
+                        }
+                        continue;
+                    }
+                    const qint32 *uvOf = f->Def->UVOfRecord.data();
+                    const quint8 *kinds = f->Kinds ? f->Kinds + chunk : nullptr; // none: every value a double
+                    const double *doubles = f->Values + chunk;
+                    const Variant *values = f->Def->UVValues.data();
+                    if (s < 0 && !passes) {
+                        // One cell for the whole row: runs of doubles add up in a register.
+                        const size_t cell = size_t(cells[0]);
+                        for (qint32 k = 0; k < n;) {
+                            const qint32 took = c.SumDoubleRun(cell, doubles + k, kinds ? kinds + k : nullptr, n - k);
+                            if (took > 0) {
+                                k += took;
+                                continue;
+                            }
+                            if ((kinds && kinds[k] == 0) || !c.TryCountOne(cell)) {
+                                const qint32 uv = uvOf[goods[k]];
+                                c.Accumulate(cell, values[uv], APassKind, uv);
+                            }
+                            ++k;
+                        }
+                        continue;
+                    }
+                    // The leaf level of a long row spreads over more cells than the caches hold:
+                    // the cells a few records ahead are asked for early.
+                    const bool ahead = s == sLeaf && c.Size() > tvxcells::PrefetchCells;
+                    for (qint32 k = 0; k < n; ++k) {
+                        if (ahead && k + tvxcells::PrefetchDistance < n)
+                            c.Prefetch(size_t(cells[k + tvxcells::PrefetchDistance]));
+                        const qint32 g = goods[k]; // left out of a lean sort: then read, never used
+                        if (passes && !passes[g])
+                            continue;
+                        const size_t cell = size_t(cells[k]);
+                        const quint8 kind = kinds ? kinds[k] : 2;
+                        if (kind == 2 && c.TrySumDouble(cell, doubles[k]))
+                            continue;
+                        if (kind != 0 && c.TryCountOne(cell))
+                            continue;
+                        const qint32 uv = uvOf[g];
+                        c.Accumulate(cell, values[uv], APassKind, uv);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The fused sums of the pairs (ABaseLevel, every second level, or the leaf level alone), gathered
+// in cell order.
+void TtvxMeasureCells::SetFusedSums(int ABaseLevel)
+{
+    for (size_t k = 0; k < FScratch.FusedSums.size(); ++k)
+        for (int s = FScratch.FuseAll ? -1 : FSecondLevels - 1; s < FSecondLevels; ++s) {
+            const std::vector<double> &sums = FScratch.PairSums[k][size_t(s + 1)];
+            FMeasures[size_t(FScratch.FusedSums[k])]->Cells[size_t(PairIndex(ABaseLevel, s))].ResetToDoubles(af_Sum, sums.data(),
+                                                                                                   sums.size());
+        }
+}
+
+// The sums of the pairs (ABaseLevel, every second level) from the cells of the child rows. A row
+// is merged block of cells by block, each child row advancing through its cells bound for that
+// block (they ascend), so that the cells written stay in cache.
+void TtvxMeasureCells::MergeChildSums(int ABaseLevel)
+{
+    constexpr qint32 BlockCells = 4096;
+    std::vector<std::pair<TtvxAggregateColumn *, const TtvxAggregateColumn *>> sums;
+    const qint32 rows = qint32(FScratch.ChildStart.size()) - 1;
+    for (int s = -1; s < FSecondLevels; ++s) {
+        const size_t p = size_t(PairIndex(ABaseLevel, s)), childPair = size_t(PairIndex(ABaseLevel + 1, s));
+        sums.clear();
+        for (int mi = 0; mi < FMeasureCount; ++mi) {
+            MeasureData &m = *FMeasures[size_t(mi)];
+            if (m.Func[p] == af_Sum)
+                sums.emplace_back(&m.Cells[p], &m.Cells[childPair]);
+        }
+        if (sums.empty())
+            continue;
+        const LevelPair &pair = FPairs[p], &child = FPairs[childPair];
+        const qint32 *target = FScratch.TargetOf[size_t(s + 1)].data();
+        for (qint32 i = 0; i < rows; ++i) {
+            const qint32 firstChild = FScratch.ChildStart[size_t(i)], endChild = FScratch.ChildStart[size_t(i) + 1];
+            FScratch.ChildCells.assign(child.RowStart.begin() + firstChild, child.RowStart.begin() + endChild);
+            for (qint32 block = pair.RowStart[size_t(i)]; block < pair.RowStart[size_t(i) + 1]; block += BlockCells) {
+                const qint32 blockEnd = block + BlockCells;
+                for (qint32 k = firstChild; k < endChild; ++k) {
+                    qint32 &c = FScratch.ChildCells[size_t(k - firstChild)];
+                    const qint32 end = child.RowStart[size_t(k) + 1];
+                    qint32 stop = c;
+                    for (const auto &[to, from] : sums)
+                        stop = to->MergeSums(*from, target, c, end, blockEnd);
+                    c = stop;
+                }
+            }
+        }
+    }
+}
+
+void TtvxMeasureCells::TotalsFromSubTotals(int APass, int APassKind)
+{
+    for (int mi = 0; mi < FMeasureCount; ++mi) {
+        MeasureData &m = *FMeasures[size_t(mi)];
+        for (size_t p = 0; p < size_t(FPairCount); ++p) {
+            if (m.Pass[p] != APass || m.Func[p] == af_Func)
+                continue;
+            TtvxAggregateColumn &target = m.Cells[p];
+            if (APassKind == 1 && !TtvxAggregateColumn::IsVariance(target.AgrFunc()))
+                continue;
+            const LevelPair &tp = FPairs[p];
+            const bool useBase = m.UseTotalOfBase[p] != 0;
+            const int srcB = useBase ? tp.BaseLevel + 1 : tp.BaseLevel;
+            const int srcS = useBase ? tp.SecondLevel : tp.SecondLevel + 1;
+            const size_t sp = size_t(PairIndex(srcB, srcS));
+            const LevelPair &source = FPairs[sp];
+            const TtvxAggregateColumn &sourceCells = m.Cells[sp];
+            for (qint32 i = 0; i + 1 < qint32(source.RowStart.size()); ++i) {
+                for (qint32 c = source.RowStart[size_t(i)]; c < source.RowStart[size_t(i) + 1]; ++c) {
+                    if (source.Count[size_t(c)] == 0)
+                        continue; // a cell of a pair holding every combination, without records
+                    const qint32 j = source.Second[size_t(c)];
+                    const qint32 ti = useBase ? ParentNode(true, srcB, i) : i;
+                    const qint32 tj = useBase ? j : ParentNode(false, srcS, j);
+                    qint32 cell;
+                    if (FindCellInLevel(tp.BaseLevel, tp.SecondLevel, ti, tj, cell))
+                        target.Accumulate(size_t(cell), sourceCells.FinishState(size_t(c)), APassKind, -1);
+                }
+            }
+        }
+    }
+}
