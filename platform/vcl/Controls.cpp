@@ -172,7 +172,7 @@ TPoint TCustomControl::ClientToScreen(TPoint p) const
 
 void TCustomControl::BeginDrag(bool immediate, TDragObject *dragObject)
 {
-    DragManager().BeginDrag(this, dragObject, immediate);
+    DragManager().BeginDrag(this, dragObject, immediate, m_mouseGlobal);
 }
 
 void TCustomControl::paintEvent(QPaintEvent *)
@@ -185,12 +185,14 @@ void TCustomControl::paintEvent(QPaintEvent *)
 
 void TCustomControl::mousePressEvent(QMouseEvent *e)
 {
+    m_mouseGlobal = e->globalPosition().toPoint();
     const QPoint p = e->position().toPoint();
     MouseDown(MouseButtonFrom(e->button()), ShiftStateFrom(e->modifiers(), e->buttons()), p.x(), p.y());
 }
 
 void TCustomControl::mouseMoveEvent(QMouseEvent *e)
 {
+    m_mouseGlobal = e->globalPosition().toPoint();
     const QPoint p = e->position().toPoint();
     MouseMove(ShiftStateFrom(e->modifiers(), e->buttons()), p.x(), p.y());
 }

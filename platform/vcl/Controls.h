@@ -110,6 +110,7 @@ private:
     TFont m_font;
     TCursor m_cursor = crDefault;
     bool m_capture = false;
+    QPoint m_mouseGlobal;  // screen position of the last mouse press or move: where a drag begins
 };
 
 TMouseButton MouseButtonFrom(Qt::MouseButton b);

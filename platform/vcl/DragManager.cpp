@@ -1,6 +1,7 @@
 #include "platform/vcl/DragManager.h"
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/DragImageWindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -42,7 +43,12 @@ void TDragManager::ControlDestroyed(TCustomControl *c)
     }
 }
 
-void TDragManager::BeginDrag(TCustomControl *source, TDragObject *object, bool)
+QWidget *TDragManager::DragImage() const
+{
+    return m_image;
+}
+
+void TDragManager::BeginDrag(TCustomControl *source, TDragObject *object, bool, QPoint globalPos)
 {
     if (m_object || !object)
         return;
@@ -53,6 +59,19 @@ void TDragManager::BeginDrag(TCustomControl *source, TDragObject *object, bool)
     qApp->installEventFilter(this);
     if (source)
         source->setCursor(CursorFor(crDrag));
+    showDragImage(globalPos);
+}
+
+// The first picture of the drag object's image list floats beside the cursor until the drag ends.
+void TDragManager::showDragImage(QPoint globalPos)
+{
+    TDragImageList *images = m_object->GetDragImages();
+    if (!m_object->AlwaysShowDragImages || !images || images->Count() == 0)
+        return;
+    m_image = new TDragImageWindow;
+    m_image->SetImage(images->GetImage(0));
+    m_image->FollowCursor(globalPos);
+    m_image->show();
 }
 
 TCustomControl *TDragManager::controlAt(QPoint globalPos) const
@@ -98,6 +117,8 @@ void TDragManager::DragTo(QPoint globalPos)
     }
     if (m_source)
         m_source->setCursor(CursorFor(m_accepted ? crDrag : crNoDrop));
+    if (m_image)
+        m_image->FollowCursor(globalPos);
 }
 
 void TDragManager::Drop(QPoint globalPos)
@@ -132,6 +153,11 @@ void TDragManager::finish(TObject *target, QPoint local)
     m_target = nullptr;
     m_accepted = false;
     qApp->removeEventFilter(this);
+    if (m_image) {
+        m_image->hide();
+        m_image->deleteLater();
+        m_image = nullptr;
+    }
     if (source)
         source->setCursor(CursorFor(source->Cursor()));
     object->EndDrag(target, local.x(), local.y());

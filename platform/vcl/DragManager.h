@@ -5,9 +5,12 @@
 
 #include "platform/graphics/ImageList.h"
 #include "platform/rtl/Object.h"
+#include "platform/vcl/DragImageWindow.h"
 
+#include <QCursor>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <unordered_set>
 
 class TCustomControl;
@@ -41,8 +44,11 @@ public:
     TCustomControl *Source() const { return m_source; }
     TCustomControl *Target() const { return m_target; }
     bool Accepted() const { return m_accepted; }
+    // The window of the drag image while a drag shows one, else nullptr.
+    QWidget *DragImage() const;
 
-    void BeginDrag(TCustomControl *source, TDragObject *object, bool immediate);
+    // globalPos: where the cursor stands as the drag begins; the drag image starts there.
+    void BeginDrag(TCustomControl *source, TDragObject *object, bool immediate, QPoint globalPos = QCursor::pos());
     // Screen positions; the event filter calls these for mouse moves, releases and Escape.
     void DragTo(QPoint globalPos);
     void Drop(QPoint globalPos);
@@ -57,12 +63,14 @@ protected:
 private:
     TCustomControl *controlAt(QPoint globalPos) const;
     void finish(TObject *target, QPoint local);
+    void showDragImage(QPoint globalPos);
 
     TDragObject *m_object = nullptr;  // not owned: the source keeps its drag object
     TCustomControl *m_source = nullptr;
     TCustomControl *m_target = nullptr;
     bool m_accepted = false;
     std::unordered_set<TCustomControl *> m_controls;  // every live control, for hit tests
+    QPointer<TDragImageWindow> m_image;                // one per drag that has an image; freed at its end
 };
 
 TDragManager &DragManager();

@@ -7,6 +7,7 @@
 #include "views/tvxSliceGridDrag.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -168,6 +169,46 @@ TEST(TtvxSliceGridDrag, AMeasureGoesToTheRowsOnlyWithAField)
         EXPECT_EQ(fieldsOf(s.slice.YAxisContainer()), c.rows);
         popup->CloseUp(false);
         flushDeletes();
+    }
+}
+
+TEST(TtvxSliceGridDrag, TheButtonsImageFollowsTheCursorUntilTheDragEnds)
+{
+    enum End { Drop, Escape };
+    for (End end : {Drop, Escape}) {
+        SCOPED_TRACE(end == Drop ? "drop" : "escape");
+        SliceGridScene s;
+        s.layout({"Product", "Region"}, {}, {});
+        s.show();
+        TtvxSliceItemsZone *rows = s.grid.YDimsZone();
+        const QPoint from = buttonPoint(rows, 1);
+        QTest::mouseMove(&s.grid, from);
+        QTest::mousePress(&s.grid, Qt::LeftButton, {}, from);
+        EXPECT_FALSE(DragManager().DragImage());  // not before the drag distance
+        const QPoint started = from + QPoint(QApplication::startDragDistance() + 3, 0);
+        QTest::mouseMove(&s.grid, started);
+        QPointer<QWidget> image = DragManager().DragImage();
+        ASSERT_TRUE(image);
+        EXPECT_TRUE(image->isVisible());
+        EXPECT_EQ(image->size(), QSize(rows->GetItemWidth(1), rows->ClientHeight() - 2 * rows->Spacing()));
+        EXPECT_EQ(image->pos(), s.grid.mapToGlobal(started));
+        const QImage drawn = image->grab().toImage();
+        EXPECT_EQ(qAlpha(drawn.pixel(drawn.width() / 2, drawn.height() / 2)), 255);
+        const QPoint over = zoneCentre(s.grid.XDimsZone());
+        QTest::mouseMove(&s.grid, over);
+        EXPECT_EQ(image->pos(), s.grid.mapToGlobal(over));
+        if (end == Drop)
+            QTest::mouseRelease(&s.grid, Qt::LeftButton, {}, over);
+        else
+            QTest::keyClick(&s.grid, Qt::Key_Escape);
+        EXPECT_FALSE(DragManager().Dragging());
+        EXPECT_FALSE(DragManager().DragImage());
+        EXPECT_TRUE(!image || !image->isVisible());
+        flushDeletes();
+        EXPECT_FALSE(image);
+        EXPECT_EQ(fieldsOf(s.slice.XAxisContainer()), end == Drop ? QStringList({"Region"}) : QStringList());
+        if (end == Escape)
+            QTest::mouseRelease(&s.grid, Qt::LeftButton, {}, over);
     }
 }
 

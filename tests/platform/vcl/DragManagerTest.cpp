@@ -79,3 +79,36 @@ TEST(DragManager, ARefusingTargetGetsNoDrop)
     EXPECT_FALSE(w.source.log.contains(QStringLiteral("drop 5,5")));
     EXPECT_EQ(w.target.log.last(), QStringLiteral("end nowhere"));
 }
+
+TEST(DragManager, OnlyADragObjectWithAnImageShowsOneBesideTheCursor)
+{
+    for (bool withImage : {true, false}) {
+        SCOPED_TRACE(withImage);
+        TwoWindows w;
+        TDragImageList images;
+        if (withImage) {
+            QImage picture(30, 12, QImage::Format_ARGB32);
+            picture.fill(Qt::red);
+            images.SetSize(30, 12);
+            images.AddImage(picture);
+        }
+        struct ImageObject : TDragControlObject {
+            using TDragControlObject::TDragControlObject;
+            TDragImageList *images = nullptr;
+            TDragImageList *GetDragImages() override { return images; }
+        } object(&w.source);
+        object.images = &images;
+        object.AlwaysShowDragImages = true;
+        DragManager().BeginDrag(&w.source, &object, true, w.source.mapToGlobal(QPoint(10, 10)));
+        QWidget *image = DragManager().DragImage();
+        EXPECT_EQ(image != nullptr, withImage);
+        if (image) {
+            EXPECT_TRUE(image->isVisible());
+            EXPECT_EQ(image->geometry(), QRect(w.source.mapToGlobal(QPoint(10, 10)), QSize(30, 12)));
+            DragManager().DragTo(w.target.mapToGlobal(QPoint(20, 30)));
+            EXPECT_EQ(image->pos(), w.target.mapToGlobal(QPoint(20, 30)));
+        }
+        DragManager().Cancel();
+        EXPECT_FALSE(DragManager().DragImage());
+    }
+}
