@@ -1,6 +1,6 @@
 #include "views/tvxCubeGrid.h"
 
-#include "views/tvxCubeColumnChooser.h"
+#include "views/tvxFilterPopups.h"
 
 #include "engine/tvxCube.h"
 #include "engine/tvxRes.h"
@@ -19,8 +19,9 @@ TtvxCubeDataZone::~TtvxCubeDataZone()
 {
     // An open chooser outlives the zone only until the grid's widgets go; it must not call back.
     if (FPopupWindow) {
-        FPopupWindow->OnCloseUp = nullptr;
-        QObject::disconnect(FPopupDestroyed);
+        FPopupWindow->OnDestroy = nullptr;
+        if (FPopupWindow->DataProvider())
+            FPopupWindow->DataProvider()->OnAfterCloseUp = nullptr;
     }
 }
 
@@ -363,36 +364,47 @@ void TtvxCubeDataZone::ContextPopup(int X, int Y, bool &Handled)
 
 // --- the column chooser ---
 
-TtvxCubeColumnChooser *TtvxCubeDataZone::ColumnChooser() const
+TtvxCubeFieldsPopup *TtvxCubeDataZone::ColumnChooser() const
 {
     return FPopupWindow;
 }
 
+// A check per cube field, checked while its column shows; OK or a press outside applies the
+// checks, Cancel or Escape leaves the columns as they were.
 void TtvxCubeDataZone::ShowColumnChooser()
 {
-    auto *chooser = new TtvxCubeColumnChooser(Grid());
+    auto *chooser = new TtvxCubeFieldsPopup(Grid());
     chooser->SetCube(HasData() ? Grid()->Cube() : nullptr);
-    for (int i = 0; i < chooser->NodeCount(); ++i) {
-        const TtvxCubeDataColumn *col = FColumns->GetFieldItem(chooser->NodeField(i));
-        chooser->SetChecked(i, col && col->Visible);
-    }
-    chooser->OnCloseUp = [this](TtvxCubeColumnChooser *Sender, bool AAccepted) {
-        if (!AAccepted)
-            return;
-        for (int i = 0; i < Sender->NodeCount(); ++i)
-            if (TtvxCubeDataColumn *col = FColumns->GetFieldItem(Sender->NodeField(i)))
-                col->Visible = Sender->Checked(i);
-        BeginSelectionChange();
-        EndSelectionChange();
-        UpdateScrollBars(true, true);
-        Invalidate(false, nullptr, false);
+    TtvxCubeFieldsDataProvider *nodes = chooser->TreeProvider();
+    nodes->OnGetNodeKind = [](TtvxCustomNodeProvider *, TtvxNode, TtvxNodeKind &AKind) { AKind = nkCheck; };
+    nodes->ForEach([this](TtvxCustomNodeProvider *ASender, TtvxNode ANode, void *AField) {
+        const TtvxCubeDataColumn *col = FColumns->GetFieldItem(static_cast<TtvxCommonField *>(AField));
+        ASender->SetNodeState(ANode, col && col->Visible ? cbChecked : cbUnchecked);
+    });
+    nodes->OnAfterCloseUp = [this, chooser](TtvxCustomNodeProvider *, bool ACancel) {
+        if (!ACancel)
+            ApplyColumnChooser(chooser);
     };
-    FPopupDestroyed = QObject::connect(chooser, &QObject::destroyed, Grid(), [this] {
+    chooser->OnDestroy = [this](TtvxPopupWindow *) {
+        FPopupWindow = nullptr;
         const TRect corner = GetCornerRect();
         Invalidate(false, &corner, true);
-    });
+    };
+    chooser->SetOptions(chooser->Options() | pwoShowFooter | pwoAllowResize);
     FPopupWindow = chooser;
     const TRect corner = GetCornerRect();
     const TPoint at = ZoneToScreen(ClientToZone(TPoint(corner.Left, corner.Bottom)));
-    chooser->PopupAt(QPoint(at.X, at.Y));
+    chooser->PopupAt(at);
+}
+
+void TtvxCubeDataZone::ApplyColumnChooser(TtvxCubeFieldsPopup *AChooser)
+{
+    AChooser->TreeProvider()->ForEach([this](TtvxCustomNodeProvider *ASender, TtvxNode ANode, void *AField) {
+        if (TtvxCubeDataColumn *col = FColumns->GetFieldItem(static_cast<TtvxCommonField *>(AField)))
+            col->Visible = ASender->GetNodeState(ANode) == cbChecked;
+    });
+    BeginSelectionChange();
+    EndSelectionChange();
+    UpdateScrollBars(true, true);
+    Invalidate(false, nullptr, false);
 }

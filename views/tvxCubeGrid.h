@@ -14,7 +14,7 @@
 
 class TtvxCube;
 class TtvxCubeGrid;
-class TtvxCubeColumnChooser;
+class TtvxCubeFieldsPopup;
 class TtvxCustomExportFilter;
 
 // The caption line: the cube's caption.
@@ -59,7 +59,7 @@ public:
 
     // --- the column chooser ---
     void ShowColumnChooser();
-    TtvxCubeColumnChooser *ColumnChooser() const;
+    TtvxCubeFieldsPopup *ColumnChooser() const;
 
     // --- counts and sizes ---
     int GetColCount() const override;
@@ -93,12 +93,11 @@ private:
     void FillRest(const QRegion &ARest);
     TtvxThemeState HeaderState(const TtvxCubeHeaderHit &AHit, bool ASelected) const;
     void SetHotHeader(const TtvxCubeHeaderHit &AHit);
-    void ApplyColumnChooser(const std::vector<bool> &AVisible);
+    void ApplyColumnChooser(TtvxCubeFieldsPopup *AChooser);
 
     std::unique_ptr<TtvxCubeDataColumns> FColumns;  // one entry per cube field
     std::vector<int> FRowHeights;                   // per row; 0 = the grid's default height
-    QPointer<TtvxCubeColumnChooser> FPopupWindow;   // the open column chooser; it frees itself
-    QMetaObject::Connection FPopupDestroyed;        // repaints the corner when the chooser goes
+    QPointer<TtvxCubeFieldsPopup> FPopupWindow;     // the open column chooser; it frees itself
     TtvxCubeHeaderHit FHotHeader;                   // the header cell under the mouse
     bool FHeaderPressed = false;                    // the left button went down on FHotHeader
 };

@@ -3,15 +3,48 @@
 
 #include "CubeGridFixture.h"
 
-#include "views/tvxCubeColumnChooser.h"
+#include "views/tvxFilterPopups.h"
 
 #include "platform/vcl/Clipboard.h"
 
-#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
+
+// The column chooser's rows, depth first: every node of the cube's field tree shows.
+int rowCount(TtvxCubeFieldsPopup *AChooser)
+{
+    return AChooser->TreeProvider()->GetVisibleNodeCount();
+}
+TtvxNode row(TtvxCubeFieldsPopup *AChooser, int ARow)
+{
+    return AChooser->TreeProvider()->GetVisibleByIndex(ARow);
+}
+const TtvxCommonField *rowField(TtvxCubeFieldsPopup *AChooser, int ARow)
+{
+    return static_cast<const TtvxCommonField *>(static_cast<TtvxTreeNode *>(row(AChooser, ARow))->Data);
+}
+bool checked(TtvxCubeFieldsPopup *AChooser, int ARow)
+{
+    return AChooser->TreeProvider()->GetNodeState(row(AChooser, ARow)) == cbChecked;
+}
+void setChecked(TtvxCubeFieldsPopup *AChooser, int ARow, bool AChecked)
+{
+    AChooser->TreeProvider()->SetNodeState(row(AChooser, ARow), AChecked ? cbChecked : cbUnchecked);
+}
+// Clicks the footer button that shows AImage.
+void clickFooter(TtvxCubeFieldsPopup *AChooser, TtvxPopupUtilImage AImage)
+{
+    for (int i = 0; i < AChooser->FooterControlCount(); ++i)
+        if (auto *b = dynamic_cast<TtvxPopupButton *>(AChooser->FooterControl(i)); b && b->ImageIndex() == AImage) {
+            const QPoint c = AChooser->FooterControlRect(i).ToQRect().center();
+            QTest::mouseMove(AChooser, c);
+            QTest::mouseClick(AChooser, Qt::LeftButton, {}, c);
+            return;
+        }
+    ADD_FAILURE() << "no footer button " << int(AImage);
+}
 
 struct CubeGridTest : ::testing::Test {
     CsvCube data;
@@ -43,9 +76,10 @@ struct CubeGridTest : ::testing::Test {
             out << grid.DataZone()->ColumnAt(c)->Field->CubeFieldDisplayLabel();
         return out;
     }
-    TtvxCubeColumnChooser *openChooser()
+    TtvxCubeFieldsPopup *openChooser()
     {
         QTest::mouseClick(&grid, Qt::LeftButton, {}, at(9, 9));
+        QCoreApplication::processEvents();  // the popup shows from the event loop
         return grid.DataZone()->ColumnChooser();
     }
 };
@@ -136,12 +170,12 @@ TEST_F(CubeGridTest, HeaderHitTestFindsCornerHeadersAndEdges)
 TEST_F(CubeGridTest, ColumnUncheckedInTheChooserLeavesGridAndExport)
 {
     show(6);
-    TtvxCubeColumnChooser *chooser = openChooser();
+    TtvxCubeFieldsPopup *chooser = openChooser();
     ASSERT_TRUE(chooser);
-    ASSERT_EQ(chooser->NodeCount(), 3);
-    EXPECT_EQ(chooser->NodeField(0)->CubeFieldDisplayLabel(), QStringLiteral("Region"));
-    chooser->SetChecked(0, false);
-    QTest::mouseClick(chooser->findChild<QPushButton *>(QStringLiteral("OkButton")), Qt::LeftButton);
+    ASSERT_EQ(rowCount(chooser), 3);
+    EXPECT_EQ(rowField(chooser, 0)->CubeFieldDisplayLabel(), QStringLiteral("Region"));
+    setChecked(chooser, 0, false);
+    clickFooter(chooser, puiOk);
     EXPECT_EQ(headers(), (QStringList{"Units", "Amount"}));
     paint();
     EXPECT_FALSE(grid.painter->cell(QStringLiteral("R1")));
@@ -155,9 +189,9 @@ TEST_F(CubeGridTest, ColumnUncheckedInTheChooserLeavesGridAndExport)
 TEST_F(CubeGridTest, EscapeInTheChooserChangesNothing)
 {
     show(6);
-    TtvxCubeColumnChooser *chooser = openChooser();
+    TtvxCubeFieldsPopup *chooser = openChooser();
     ASSERT_TRUE(chooser);
-    chooser->SetChecked(1, false);
+    setChecked(chooser, 1, false);
     QTest::keyClick(chooser, Qt::Key_Escape);
     EXPECT_EQ(headers(), (QStringList{"Region", "Units", "Amount"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -168,14 +202,32 @@ TEST_F(CubeGridTest, ChooserOpensWithTheVisibleColumnsChecked)
 {
     show(2);
     grid.DataZone()->ColumnAt(2)->Visible = false;
-    TtvxCubeColumnChooser *chooser = openChooser();
+    TtvxCubeFieldsPopup *chooser = openChooser();
     ASSERT_TRUE(chooser);
-    EXPECT_TRUE(chooser->Checked(0));
-    EXPECT_FALSE(chooser->Checked(2));
+    EXPECT_TRUE(checked(chooser, 0));
+    EXPECT_FALSE(checked(chooser, 2));
     // A second click on the corner while it is open opens no other one.
     QTest::mouseClick(&grid, Qt::LeftButton, {}, at(9, 9));
     EXPECT_EQ(grid.DataZone()->ColumnChooser(), chooser);
-    chooser->CloseUp(false);
+    chooser->Cancel();
+}
+
+TEST_F(CubeGridTest, TheChooserIsTheCubeFieldsCheckListAndAPressOutsideApplies)
+{
+    show(3);
+    TtvxCubeFieldsPopup *chooser = openChooser();
+    ASSERT_TRUE(chooser);
+    EXPECT_TRUE(chooser->isVisible());
+    const TRect corner = grid.DataZone()->GetCornerRect();
+    EXPECT_EQ(chooser->pos(), grid.mapToGlobal(at(corner.Left, corner.Bottom)));
+    EXPECT_EQ(chooser->Options() & (pwoShowFooter | pwoAllowResize), pwoShowFooter | pwoAllowResize);
+    for (int i = 0; i < rowCount(chooser); ++i)
+        EXPECT_EQ(chooser->TreeProvider()->GetNodeKind(row(chooser, i)), nkCheck);
+    setChecked(chooser, 2, false);
+    QTest::mousePress(chooser, Qt::LeftButton, {}, QPoint(-20, -20));
+    EXPECT_EQ(headers(), (QStringList{"Region", "Units"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(grid.DataZone()->ColumnChooser());
 }
 
 TEST_F(CubeGridTest, ReopeningTheCubeResetsColumnsAndWidths)
