@@ -192,12 +192,13 @@ TtvxContinuousHighlightValue TtvxContinuousHighlight::ImageValueType(int AIcon) 
     return Icon(AIcon).ValueType;
 }
 
-// An image index must name a picture of the icon list: a layout file may hold any number.
+// An image index must name a picture of the icon list, or be -1 for a threshold that shows no
+// icon: a layout file may hold any number.
 void TtvxContinuousHighlight::SetImageIndex(int AIcon, int Value)
 {
     TtvxIconRule &icon = Icon(AIcon);
     const TImageList *images = ImageList();
-    if (Value < 0 || (images && Value >= images->Count()))
+    if (Value < -1 || (images && Value >= images->Count()))
         throw EListError(QStringLiteral("There is no icon image %1").arg(Value));
     if (Store(icon.ImageIndex, Value))
         DoChange();

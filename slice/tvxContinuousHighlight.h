@@ -80,6 +80,7 @@ public:
     int ImageCount() const { return int(FIcons.size()); }
     // The icon rules by icon number; every one raises EListError outside 0 .. ImageCount-1.
     int ImageIndex(int AIcon) const;
+    // -1: the icon's threshold shows no picture; another number must name one of ImageList.
     void SetImageIndex(int AIcon, int Value);
     double ImageValue(int AIcon) const;
     void SetImageValue(int AIcon, double Value);

@@ -343,12 +343,9 @@ void TtvxContinuousHighlightEditorFrame::RebuildIconRows(int ACount)
         row.Icon = new TtvxImageCombo(this);
         row.Icon->SetImages(rule->ImageList());
         row.Icon->SetNoImageText(tvxText("sNoIcon"));
+        // "No icon" (-1) is a choice too: that threshold then shows no picture.
         row.Icon->OnChange = [this, rule, i](TtvxImageCombo *ACombo) {
-            // Every icon of a rule keeps an image: "no icon" leaves the one it had.
-            if (ACombo->ImageIndex() < 0)
-                ACombo->SetImageIndex(rule->ImageIndex(i));
-            else
-                WriteFrom(ACombo, [&] { rule->SetImageIndex(i, ACombo->ImageIndex()); });
+            WriteFrom(ACombo, [&] { rule->SetImageIndex(i, ACombo->ImageIndex()); });
         };
         row.Info = new QLabel(tvxText("sIfValue"), this);
         if (i > 0) {

@@ -8,6 +8,7 @@
 #include "engine/tvxRange.h"
 #include "engine/tvxXml.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/ImageList.h"
 #include "platform/rtl/Exception.h"
 
 #include <QImage>
@@ -195,6 +196,44 @@ TEST(ContinuousHighlight, IconSetsAndIconNumbersOutsideTheirRangeRaise)
     EXPECT_THROW(rule.SetImageValue(3, 1), EListError);
     EXPECT_THROW(rule.SetImageIndex(0, 52), EListError); // the list has 52 pictures
     EXPECT_NO_THROW(rule.SetImageIndex(0, 51));
+}
+
+TEST(ContinuousHighlight, AnIconWithoutImageDrawsNothingAndSurvivesTheLayout)
+{
+    TFixedRules rules;
+    auto *rule = rules.Add<TtvxContinuousHighlight>();
+    rule->SetKind(chkIconSet);
+    rule->SetImageIndex(2, -1);
+    EXPECT_EQ(rule->ImageIndex(2), -1);
+    EXPECT_THROW(rule->SetImageIndex(2, -2), EListError);
+    EXPECT_EQ(rule->ImageIndex(2), -1);
+
+    QImage image(60, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    TCanvas canvas(&p);
+    TRect r(0, 0, 60, 20);
+    bool drawImage = true, drawText = true;
+    const TtvxMeasureCell cell = CellOf(90); // icon 2
+    rule->DrawValue(canvas, 100, r, &cell, drawImage, drawText);
+    p.end();
+    EXPECT_EQ(image, [] {
+        QImage blank(60, 20, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        return blank;
+    }());
+    // The value still starts after the icon's place, in line with the other cells.
+    EXPECT_EQ(r.Left, rule->ImageList()->Width());
+    EXPECT_TRUE(drawText);
+
+    TtvxXMLItem root;
+    rules.SaveToXML(&root);
+    TtvxCustomHighlights loaded;
+    loaded.LoadFromXML(root.Items(0));
+    auto *back = dynamic_cast<TtvxContinuousHighlight *>(loaded.Items(0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->ImageIndex(2), -1);
+    EXPECT_EQ(back->ImageIndex(1), rule->ImageIndex(1));
 }
 
 namespace {

@@ -186,6 +186,10 @@ TEST(ContinuousHighlightFrame, IconRowsRunFromTheLastIconDown)
     EXPECT_EQ(f.rule->ImageValue(2), 40);
     rows[2].Rule->setCurrentIndex(1);
     EXPECT_FALSE(f.rule->ImageValueGE(2));
+    // "No icon" in a row leaves its threshold without a picture.
+    rows[1].Icon->SetImageIndex(-1);
+    EXPECT_EQ(f.rule->ImageIndex(1), -1);
+    EXPECT_EQ(rows[1].Icon->ImageIndex(), -1);
 }
 
 TEST(ContinuousHighlightFrame, ReverseOrderSwapsTheOuterIconsOfThree)
