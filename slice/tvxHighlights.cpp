@@ -232,6 +232,21 @@ void TtvxCustomHighlights::Delete(int AIndex)
     Update(nullptr);
 }
 
+void TtvxCustomHighlights::Move(int AFrom, int ATo)
+{
+    for (int index : {AFrom, ATo})
+        if (index < 0 || index >= Count())
+            throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    if (AFrom == ATo)
+        return;
+    const auto from = FItems.begin() + AFrom, to = FItems.begin() + ATo;
+    if (AFrom < ATo)
+        std::rotate(from, from + 1, to + 1);
+    else
+        std::rotate(to, from, from + 1);
+    Update(nullptr);
+}
+
 void TtvxCustomHighlights::Clear()
 {
     if (FItems.empty())

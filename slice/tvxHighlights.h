@@ -120,6 +120,8 @@ public:
         return static_cast<T *>(Append(std::make_unique<T>(this)));
     }
     void Delete(int AIndex);
+    // The rule at AFrom goes to position ATo, the ones between close up; EListError outside.
+    void Move(int AFrom, int ATo);
     void Clear();
     void Assign(const TPersistent *Source) override;
     void BeginUpdate() { ++FUpdateCount; }

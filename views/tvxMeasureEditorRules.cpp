@@ -142,10 +142,11 @@ void TtvxMeasureEditorForm::EditRule()
         rule->Assign(result);
     } else {
         // A rule of another class takes the old one's place.
-        TtvxCustomHighlights rules;
-        for (int i = 0; i < FHighlightRules->Count(); ++i)
-            addCopy(rules, i == FSelectedHighlight ? result : FHighlightRules->Items(i));
-        FHighlightRules->Assign(&rules);
+        FHighlightRules->BeginUpdate();
+        FHighlightRules->Delete(FSelectedHighlight);
+        addCopy(*FHighlightRules, result);
+        FHighlightRules->Move(FHighlightRules->Count() - 1, FSelectedHighlight);
+        FHighlightRules->EndUpdate();
         RefillRules();
     }
     lbStyles->viewport()->update();
@@ -169,14 +170,7 @@ void TtvxMeasureEditorForm::MoveRule(int ADelta)
     const int from = FSelectedHighlight, to = from + ADelta;
     if (from < 0 || to < 0 || to >= FHighlightRules->Count())
         return;
-    std::vector<const TtvxCustomHighlight *> order;
-    for (int i = 0; i < FHighlightRules->Count(); ++i)
-        order.push_back(FHighlightRules->Items(i));
-    std::swap(order[size_t(from)], order[size_t(to)]);
-    TtvxCustomHighlights rules;
-    for (const TtvxCustomHighlight *rule : order)
-        addCopy(rules, rule);
-    FHighlightRules->Assign(&rules);
+    FHighlightRules->Move(from, to);
     FSelectedHighlight = to;
     RefillRules();
 }

@@ -81,6 +81,30 @@ TEST(HighlightRules, ChangesInsideAnUpdateSignalOnce)
     EXPECT_EQ(ruleSignals, 1);
 }
 
+TEST(HighlightRules, ARuleMovesToAnotherPlaceInTheList)
+{
+    const struct {
+        int From, To;
+        const char *Order;
+    } cases[] = {{0, 2, "BCA"}, {2, 0, "CAB"}, {1, 0, "BAC"}, {1, 2, "ACB"}, {1, 1, "ABC"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Order);
+        TtvxCustomHighlights rules;
+        for (double v : {'A', 'B', 'C'})
+            rules.Add<TtvxContinuousHighlight>()->SetMinValue(v);
+        int changes = 0;
+        rules.OnChange = [&](TObject *) { ++changes; };
+        rules.Move(c.From, c.To);
+        QString order;
+        for (int i = 0; i < rules.Count(); ++i)
+            order += QChar(int(static_cast<TtvxContinuousHighlight *>(rules.Items(i))->MinValue()));
+        EXPECT_EQ(order, QLatin1String(c.Order));
+        EXPECT_EQ(changes, c.From == c.To ? 0 : 1);
+        EXPECT_THROW(rules.Move(0, 3), EListError);
+        EXPECT_THROW(rules.Move(-1, 0), EListError);
+    }
+}
+
 TEST(HighlightRules, LaterStylesWinAndUnsetValuesLeaveEarlierOnes)
 {
     TtvxCustomHighlights rules;
