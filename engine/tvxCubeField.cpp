@@ -14,6 +14,7 @@
 #include "platform/rtl/Format.h"
 
 #include <algorithm>
+#include <limits>
 
 // --- enumeration names ---
 
@@ -918,7 +919,14 @@ int TtvxSourceHolder::GetUniqueValueIndex(int ARow, const TtvxCommonField *AFiel
     const quint32 slot = SlotValue(ARow, base->Index());
     if (slot == tvxEmptySlot)
         return -1;
-    int pos = base->UniqueValues()->EntryById(slot)->Index;
+    return IndexOfBaseEntry(AField, base->UniqueValues()->EntryById(slot)->Index);
+}
+
+// The value index in AField of position APos of its base field's dictionary, through the chain
+// of attributes and date or time parts that derives AField.
+int TtvxSourceHolder::IndexOfBaseEntry(const TtvxCommonField *AField, int APos)
+{
+    int pos = APos;
     if (AField->Level() == 0)
         return pos;
     const auto &map = AField->MasterFieldsMap();
@@ -933,6 +941,34 @@ int TtvxSourceHolder::GetUniqueValueIndex(int ARow, const TtvxCommonField *AFiel
         return AField->MasterField()->UniqueValues()->SplitManager()->AttributesManager()->GetAttributeUVIndex(
             AField->AttributeIndex(), pos);
     return pos;
+}
+
+// Each record's answer is GetUniqueValueIndex's, but the derivation runs once per dictionary entry
+// that some record holds (on its first record), not once per record: a record then costs a read of
+// its slot and of a table as large as the dictionary.
+void TtvxSourceHolder::FillUniqueValueIndexes(const TtvxCommonField *AField, int ACount, qint32 *AOut) const
+{
+    const TtvxCommonUVField *base = AField->Level() == 0 ? static_cast<const TtvxCommonUVField *>(AField)
+                                                         : AField->MasterFieldsMap().front();
+    if (base->Index() >= BaseFieldsCount() || !base->UniqueValues()) {
+        std::fill_n(AOut, ACount, -1);
+        return;
+    }
+    const TtvxBaseUniqueValues *values = base->UniqueValues();
+    constexpr qint32 NotYet = std::numeric_limits<qint32>::min();
+    std::vector<qint32> ofId(values->IdCount(), NotYet);
+    const quint32 *column = FColumns[size_t(base->Index())].data();
+    for (int r = 0; r < ACount; ++r) {
+        const quint32 slot = column[r];
+        if (slot == tvxEmptySlot) {
+            AOut[r] = -1;
+            continue;
+        }
+        qint32 &index = ofId[slot];
+        if (index == NotYet)
+            index = IndexOfBaseEntry(AField, values->EntryById(slot)->Index);
+        AOut[r] = index;
+    }
 }
 
 QString TtvxSourceHolder::GetUniqueValueCaption(int ARow, const TtvxCommonField *AField) const

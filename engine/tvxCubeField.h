@@ -389,12 +389,15 @@ public:
     std::vector<quint32> &Column(int AField) { return FColumns[size_t(AField)]; }
 
     int GetUniqueValueIndex(int ARow, const TtvxCommonField *AField) const;
+    // GetUniqueValueIndex of records 0 .. ACount-1 into AOut.
+    void FillUniqueValueIndexes(const TtvxCommonField *AField, int ACount, qint32 *AOut) const;
     QString GetUniqueValueCaption(int ARow, const TtvxCommonField *AField) const;
     Variant GetUniqueValueAsVariant(int ARow, const TtvxCommonField *AField) const;
     int GetUniqueValueIndexAndAsVariant(int ARow, const TtvxCommonField *AField, Variant &AVariantValue) const;
     size_t MemoryBytes() const;
 
 private:
+    static int IndexOfBaseEntry(const TtvxCommonField *AField, int APos);
     void Reserve(int ACapacity);
     TtvxCube *FCube; // not owned
     int FRecordsCount = 0;

@@ -72,9 +72,7 @@ int TtvxCommonSliceCubeField::GetUVIndexFromRec(int ARecIndex) const
 
 void TtvxCommonSliceCubeField::FillUVIndexes(int ACount, qint32 *AOut) const
 {
-    const TtvxSourceHolder *h = FCubeField->Cube()->SourceHolder();
-    for (int r = 0; r < ACount; ++r)
-        AOut[r] = h->GetUniqueValueIndex(r, FCubeField);
+    FCubeField->Cube()->SourceHolder()->FillUniqueValueIndexes(FCubeField, ACount, AOut);
 }
 
 Variant TtvxCommonSliceCubeField::GetUVValueFromRec(int ARecIndex) const
