@@ -45,6 +45,9 @@ struct TtvxCellMeasure {
     bool HasSource = false;          // false: every record counts as the integer 1
     std::vector<Variant> UVValues;   // the source field's values by dictionary index
     std::vector<qint32> UVOfRecord;  // per good record, its value's dictionary index
+    // Names the contents of UVValues and UVOfRecord: a build that meets the serial of the last
+    // build's input for this measure reuses the typed values it made of them. 0: always read.
+    quint64 ValuesSerial = 0;
 };
 
 // The computed cells of a slice: for every pair of levels (base level b,

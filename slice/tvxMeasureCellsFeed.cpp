@@ -67,6 +67,10 @@ void TtvxMeasureCells::PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeas
             }
         }
     }
+    if (AMeasureDef.HasSource && AMeasureDef.ValuesSerial != 0 && m.TableSerial == AMeasureDef.ValuesSerial)
+        return; // the typed values of the last build stand
+    m.TableSerial = AMeasureDef.HasSource ? AMeasureDef.ValuesSerial : 0;
+    m.GoodSerial = 0;
     m.Doubles.clear();
     m.Kinds.clear();
     m.Finite = true;
@@ -102,8 +106,12 @@ void TtvxMeasureCells::TypeGoodValues(const std::vector<TtvxCellMeasure> &AMeasu
         if (!def.HasSource || def.AgrFunc == af_Func) {
             m.GoodValue.clear();
             m.GoodKind.clear();
+            m.GoodSerial = 0;
             continue;
         }
+        if (def.ValuesSerial != 0 && m.GoodSerial == def.ValuesSerial && m.GoodValue.size() == ARecords)
+            continue; // the record values of the last build stand
+        m.GoodSerial = def.ValuesSerial;
         const size_t records = ARecords;
         ReserveBulk(m.GoodValue, records);
         ReserveBulk(m.GoodKind, records);

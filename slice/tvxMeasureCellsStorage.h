@@ -51,6 +51,9 @@ struct TtvxMeasureCells::MeasureData {
     // were met (a Sum without numbers then depends on their order).
     quint8 KindsMet = 0;
     bool NullAndEmpty = false;
+    // The ValuesSerial of the input that Doubles .. LowestBit, and GoodValue .. NullAndEmpty, were
+    // made from (0: none), so that a rebuild on the same values skips making them again.
+    quint64 TableSerial = 0, GoodSerial = 0;
     // Columns of the last build, handed out again by size: the layouts of successive builds
     // differ, and a pair's column would otherwise grow into fresh memory.
     std::vector<TtvxAggregateColumn> Pool;

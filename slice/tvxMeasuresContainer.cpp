@@ -417,9 +417,19 @@ void TtvxMeasuresContainer::BuildCells()
         if (!sf) {
             d.UVValues.clear();
             d.UVOfRecord.clear();
+            d.ValuesSerial = 0;
             continue;
         }
         const int uvCount = sf->UVCount();
+        // A field keeps its values while it lives (the slice replaces its fields when the cube
+        // changes), and every record is good again: the values and record values stand.
+        const TValueTableKey key{sf->Serial(), uvCount, good};
+        if (allGood && d.ValuesSerial != 0 && size_t(m) < FValueTables.size() && FValueTables[size_t(m)] == key)
+            continue;
+        if (FValueTables.size() < size_t(Count()))
+            FValueTables.resize(size_t(Count()));
+        FValueTables[size_t(m)] = allGood ? key : TValueTableKey();
+        d.ValuesSerial = ++FValuesSerial;
         d.UVValues.resize(size_t(uvCount) + 1); // one more: a record without an entry reads as Empty
         d.UVValues[size_t(uvCount)] = Variant();
         for (int uv = 0; uv < uvCount; ++uv)

@@ -125,6 +125,15 @@ private:
     bool FBaseAxisIsX = true;
     bool FIsCleared = true;
     int FSaveCountMeasures = 0;
+    // Per measure of the last build where every record was good, whose values (slice field,
+    // value count, record count) its cell input holds; ValuesSerial of that input names them.
+    struct TValueTableKey {
+        quint64 Field = 0;
+        int Values = -1, Records = -1;
+        bool operator==(const TValueTableKey &) const = default;
+    };
+    std::vector<TValueTableKey> FValueTables;
+    quint64 FValuesSerial = 0;
     std::unique_ptr<TtvxMeasureCells> FCells;
     std::unique_ptr<TtvxSliceScript> FSliceScript; // the slice's script and its part of the computation
 };

@@ -9,9 +9,15 @@
 
 #include <QCollator>
 
+#include <atomic>
+
 // --- slice field ---
 
-TtvxSliceField::TtvxSliceField(TtvxSlice *ASlice) : FSlice(ASlice)
+namespace {
+std::atomic<quint64> gNextSliceFieldSerial{1};
+} // namespace
+
+TtvxSliceField::TtvxSliceField(TtvxSlice *ASlice) : FSlice(ASlice), FSerial(gNextSliceFieldSerial++)
 {
     if (ASlice) {
         FPopUpWidth = qint16(ASlice->PopupWidthDefault());

@@ -101,6 +101,9 @@ public:
     QString CurrentCaption() const;
     // The value index of records 0 .. ACount-1 into AOut, for whole-column passes.
     virtual void FillUVIndexes(int ACount, qint32 *AOut) const;
+    // Unique to this field object in the process (never reused, unlike its address): what a cache
+    // of the field's values keys by.
+    quint64 Serial() const { return FSerial; }
     // The cube field behind the slice field and its master (for derived fields); nullptr when none.
     virtual TObject *CubeField() const { return nullptr; }
     virtual TObject *MasterCubeField() const { return nullptr; }
@@ -153,6 +156,7 @@ protected:
 
 private:
     void SetSize(qint16 &AStored, qint16 Value, int ADefault, TtvxChangeInSlice AKind);
+    quint64 FSerial;
 };
 
 // One slice field per cube field, kept in the order the slice chooses; owns its fields.
