@@ -163,6 +163,8 @@ public:
     }
     // A count reached by ACount values (the record count of a cell): what as many TryCountOne give.
     void SetCount(size_t ACell, qint64 ACount) { FValue.SetInt(ACell, ACount, false); }
+    // Takes one off a count set by SetCount (a record without a value among the cell's records).
+    void UncountOne(size_t ACell) { FValue.SetInt(ACell, FValue.RawInt64(ACell) - 1, false); }
     // The same, also for the first value of a cell without one (Empty or Null becomes the value).
     bool TrySumDouble(size_t ACell, double AValue)
     {

@@ -18,6 +18,9 @@ struct TtvxMeasureCells::Feeder {
     const quint8 *Passes = nullptr; // the measure filter's verdict per good record, or none
     const double *Values = nullptr; // per record in row order: its plain double
     const quint8 *Kinds = nullptr;  // and its kind
+    // A count of values whose cells start from their record counts: only the records without a
+    // value are fed, each taking one off (a count is exact in any order).
+    bool UncountNulls = false;
 };
 
 void TtvxMeasureCells::PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeasureDef)
@@ -166,7 +169,7 @@ bool TtvxMeasureCells::FeedColumns(int ABaseLevel, const std::vector<TtvxCellMea
                 variance = variance || TtvxAggregateColumn::IsVariance(f);
                 if (f == af_Func || f == af_None || (counted && f == af_Count))
                     return;
-                feeders.push_back({&AColumn, s, &def, &m, passes, values, kinds});
+                feeders.push_back({&AColumn, s, &def, &m, passes, values, kinds, f == af_Count && !passes});
             };
             if (!fused || s != FSecondLevels - 1)
                 add(m.Cells[p]);
@@ -181,6 +184,13 @@ bool TtvxMeasureCells::FeedColumns(int ABaseLevel, const std::vector<TtvxCellMea
         for (const Feeder &f : feeders)
             f.Column->TakeMeans();
     }
+    for (const Feeder &f : feeders)
+        if (f.UncountNulls) {
+            const LevelPair &pair = FPairs[size_t(PairIndex(ABaseLevel, f.SecondLevel))];
+            for (qint32 c = 0; c < pair.CellCount(); ++c)
+                if (pair.Count[size_t(c)] > 0)
+                    f.Column->SetCount(size_t(c), pair.Count[size_t(c)]);
+        }
     FeedRows(ABaseLevel, 2, feeders);
     return variance;
 }
@@ -278,6 +288,13 @@ void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector
                 for (const Feeder *f : feeders) {
                     TtvxAggregateColumn &c = *f->Column;
                     const quint8 *passes = f->Passes;
+                    if (f->UncountNulls) {
+                        const quint8 *kinds = f->Kinds ? f->Kinds + chunk : nullptr; // none: every value a double
+                        for (qint32 k = 0; kinds && k < n; ++k)
+                            if (kinds[k] == 0)
+                                c.UncountOne(size_t(cells[k]));
+                        continue;
+                    }
                     if (!f->Def->HasSource) {
                         for (qint32 k = 0; k < n; ++k) {
                             if (passes && !passes[goods[k]])
