@@ -123,6 +123,23 @@ TEST(MeasureCellsStore, FirstAndLastFollowRecordOrderInTotals)
     EXPECT_EQ(last, Variant(1));
 }
 
+TEST(MeasureCellsStore, ACountOverOnlyNullValuesIsZeroNotEmpty)
+{
+    twelveSalesRecords f;
+    for (int r : {0, 3, 9, 11}) // every record of region A in month 1 of 2023
+        f.Amount[size_t(r)] = Variant::Null();
+    TtvxMeasureCells cells;
+    cells.Build(f.Base, f.Second, {f.Measure(af_Count)}, f.Abs, true);
+    Variant count;
+    ASSERT_TRUE(cells.GetCell(0, 1, 0, 0, 0, count));
+    EXPECT_EQ(count.VarType(), varInteger);
+    EXPECT_EQ(count.AsInt64(), 0);
+    ASSERT_TRUE(cells.GetCell(0, -1, 0, 0, 0, count));
+    EXPECT_EQ(count.AsInt64(), 3); // region A: seven records, four of them Null
+    ASSERT_TRUE(cells.GetCell(-1, -1, 0, 0, 0, count));
+    EXPECT_EQ(count.AsInt64(), 8);
+}
+
 TEST(MeasureCellsStore, TotalsOnTotalsAverageTheSubTotals)
 {
     twelveSalesRecords f;
