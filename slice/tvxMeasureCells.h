@@ -103,6 +103,10 @@ public:
     // False when the cell does not exist (which differs from a cell holding Null).
     bool GetCell(int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel, qint32 AIndexInSecondLevel, int AMeasure,
                  Variant &AValue) const;
+    // Every cell of one row of a level pair that GetCell finds for AMeasure, second nodes ascending:
+    // one walk of the row instead of a search per cell.
+    void ForEachCellOfRow(int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel, int AMeasure,
+                          const std::function<void(qint32 AIndexInSecondLevel, const Variant &AValue)> &AProc) const;
     bool GetBaseAdditionalTotalCell(int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel,
                                     qint32 AIndexInSecondLevel, int AMeasure, int AAdditionalTotal,
                                     Variant &AValue) const;

@@ -75,6 +75,27 @@ bool TtvxMeasureCells::GetCell(int ABaseLevel, int ASecondLevel, qint32 AIndexIn
     return true;
 }
 
+void TtvxMeasureCells::ForEachCellOfRow(int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel, int AMeasure,
+                                        const std::function<void(qint32, const Variant &)> &AProc) const
+{
+    const LevelPair *pair = Pair(ABaseLevel, ASecondLevel);
+    if (!pair || AMeasure < 0 || AMeasure >= FMeasureCount || AIndexInBaseLevel < 0
+        || AIndexInBaseLevel + 1 >= qint32(pair->RowStart.size()))
+        return;
+    const size_t p = size_t(PairIndex(ABaseLevel, ASecondLevel));
+    const TtvxAggregateColumn &cells = FMeasures[size_t(AMeasure)]->Cells[p];
+    // As MeasureCell and FindCellInLevel place a cell: row-major where every combination is
+    // stored, else by the row's list of second nodes.
+    const bool all = FMeasures[size_t(AMeasure)]->CreateAll[p];
+    const qint32 rowStart = pair->RowStart[size_t(AIndexInBaseLevel)];
+    const qint32 rowEnd = pair->RowStart[size_t(AIndexInBaseLevel) + 1];
+    for (qint32 c = rowStart; c < rowEnd; ++c) {
+        if (!all && pair->Dense && pair->Count[size_t(c)] == 0)
+            continue;
+        AProc(all || pair->Dense ? c - rowStart : pair->Second[size_t(c)], cells.Value(size_t(c)));
+    }
+}
+
 const TtvxAggregateColumn *TtvxMeasureCells::AdditionalColumn(bool ABaseAxis, int ABaseLevel, int ASecondLevel,
                                                               int AMeasure, int AAdditionalTotal) const
 {
