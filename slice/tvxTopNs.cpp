@@ -11,6 +11,8 @@
 #include "platform/rtl/Format.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 // --- the rule of one field ---
 
@@ -148,13 +150,6 @@ QString TtvxTopNProcessor::AsString() const
 }
 
 // --- marks ---
-
-bool TtvxTopNProcessor::GetIsOther(int ARecIndex) const
-{
-    if (FCount <= 0 || ARecIndex < 0 || ARecIndex >= FCount)
-        return false;
-    return (FList[size_t(ARecIndex) >> 3] >> (ARecIndex & 7)) & 1;
-}
 
 void TtvxTopNProcessor::SetIsOther(int ARecIndex, bool Value)
 {
@@ -320,13 +315,6 @@ int TtvxTopNs::GetGoodIndex(int AGoodTopNRec) const
     return AGoodTopNRec < FGoodRecCount ? FGoodRecIndex[size_t(AGoodTopNRec)] : -1;
 }
 
-int TtvxTopNs::GetGoodTopNRec(int AGoodIndex) const
-{
-    if (AGoodIndex < 0 || !FilterInForce())
-        return AGoodIndex;
-    return size_t(AGoodIndex) < FGoodRecIndexReverse.size() ? FGoodRecIndexReverse[size_t(AGoodIndex)] : -1;
-}
-
 bool TtvxTopNs::NeedSortAxis(const TtvxAxisContainer *AAxis) const
 {
     if (FAsFilter || ActiveCount() == 0)
@@ -363,6 +351,8 @@ void TtvxTopNs::FreeRemapping()
     FGoodRecIndex.shrink_to_fit();
     FGoodRecIndexReverse.clear();
     FGoodRecIndexReverse.shrink_to_fit();
+    FLeafOfRecord.clear();
+    FLeafOfRecord.shrink_to_fit();
 }
 
 void TtvxTopNs::ResetTopN()
@@ -370,7 +360,9 @@ void TtvxTopNs::ResetTopN()
     for (TtvxTopNProcessor *p : FProcessors)
         p->ResetMarks();
     FStep = 0;
-    FreeRemapping();
+    // The remapping keeps its storage for the computation that follows (it is refilled whole).
+    FGoodRecCount = 0;
+    FGoodRecIndex.clear();
 }
 
 // --- computation ---
@@ -389,6 +381,78 @@ void TtvxTopNs::ComputeTopN()
         FillGoodRecIndex();
 }
 
+namespace {
+
+// Doubles in the cells' total order: NaN first and equal to itself, -0 equal to 0.
+int CompareDoubleKeys(double a, double b)
+{
+    const bool na = std::isnan(a), nb = std::isnan(b);
+    if (na || nb)
+        return na && nb ? 0 : (na ? -1 : 1);
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int CompareIntegerKeys(qint64 a, qint64 b) { return a < b ? -1 : (b < a ? 1 : 0); }
+
+// The distinct values of one parent's group that get a rank, best first, at most ATopCount of
+// them: a short list takes each value that beats its worst entry; a long one comes from a sort.
+template <class T, class Compare>
+void BestDistinct(const T *AKeys, size_t ACount, qint32 ATopCount, bool AMost, Compare ACompare, std::vector<T> &ABest)
+{
+    auto better = [&](const T &a, const T &b) { return AMost ? ACompare(a, b) > 0 : ACompare(a, b) < 0; };
+    const size_t top = size_t(std::max(ATopCount, 0));
+    ABest.clear();
+    if (top == 0)
+        return;
+    if (top > 32) {
+        ABest.assign(AKeys, AKeys + ACount);
+        std::sort(ABest.begin(), ABest.end(), better);
+        ABest.erase(std::unique(ABest.begin(), ABest.end(), [&](const T &a, const T &b) { return ACompare(a, b) == 0; }),
+                    ABest.end());
+        if (ABest.size() > top)
+            ABest.resize(top);
+        return;
+    }
+    for (size_t k = 0; k < ACount; ++k) {
+        const T &v = AKeys[k];
+        if (ABest.size() == top && !better(v, ABest.back()))
+            continue;
+        const auto at = std::lower_bound(ABest.begin(), ABest.end(), v, better);
+        if (at != ABest.end() && ACompare(*at, v) == 0)
+            continue;
+        ABest.insert(at, v);
+        if (ABest.size() > top)
+            ABest.pop_back();
+    }
+}
+
+// Dense ranks of a level's nodes per parent from their keys (nodes without a stored cell left
+// out): a node's rank is one more than the count of distinct better values under its parent.
+template <class T, class Compare>
+void RankByKeys(const std::vector<T> &AKeys, const std::vector<qint32> &ANodes, const std::vector<qint32> &AParents,
+                qint32 ATopCount, bool AMost, Compare ACompare, std::vector<qint32> &ARanks)
+{
+    auto better = [&](const T &a, const T &b) { return AMost ? ACompare(a, b) > 0 : ACompare(a, b) < 0; };
+    std::vector<T> best;
+    for (size_t from = 0; from < AKeys.size();) {
+        size_t to = from + 1;
+        while (to < AKeys.size() && AParents[to] == AParents[from])
+            ++to;
+        BestDistinct(AKeys.data() + from, to - from, ATopCount, AMost, ACompare, best);
+        for (size_t k = from; k < to && !best.empty(); ++k) {
+            const T &v = AKeys[k];
+            if (better(best.back(), v))
+                continue;
+            const auto at = std::lower_bound(best.begin(), best.end(), v, better);
+            if (at != best.end() && ACompare(*at, v) == 0)
+                ARanks[size_t(ANodes[k])] = qint32(at - best.begin()) + 1;
+        }
+        from = to;
+    }
+}
+
+} // namespace
+
 // Ranks the nodes of the rule's field level by the measure at the other axis's grand total, then
 // unmarks the records below a kept node: one pass over the good records through their leaves.
 void TtvxTopNs::ComputeRule(TtvxAxisContainer *AAxis, int AFieldIndex, TtvxTopNProcessor *ARule)
@@ -403,24 +467,75 @@ void TtvxTopNs::ComputeRule(TtvxAxisContainer *AAxis, int AFieldIndex, TtvxTopNP
     if (measure < 0 || level < 0 || level >= AAxis->LevelCount() || mc->IsCleared() || !AAxis->HasAxisTree())
         return;
     const TtvxAxisTreeLevel &tl = AAxis->AxisTreeLevel(level);
-    const bool isBase = mc->BaseContainer() == AAxis;
     std::vector<qint32> &ranks = ARule->FRankList;
     ranks.assign(size_t(tl.Count()), 0);
+    RankLevel(AAxis, level, measure, ARule);
+    UnmarkKeptRecords(AAxis, level, ARule);
+}
 
+// The level's stored cells at the other axis's grand total, grouped by parent. Numbers of one
+// kind compare as plain numbers; anything else compares as the cells' values.
+void TtvxTopNs::RankLevel(const TtvxAxisContainer *AAxis, int ALevel, int AMeasure, TtvxTopNProcessor *ARule) const
+{
+    const TtvxMeasuresContainer *mc = FSlice->MeasuresContainer();
+    const TtvxAxisTreeLevel &tl = AAxis->AxisTreeLevel(ALevel);
+    const bool isBase = mc->BaseContainer() == AAxis;
+    const bool most = ARule->TopType() == ttMax;
+    std::vector<qint32> nodes, parents;
+    std::vector<double> doubles;
+    std::vector<qint64> integers;
+    bool allDoubles = true, allIntegers = true;
+    // A node without a cell is never kept.
+    auto take = [&](qint32 j, const Variant &v) {
+        nodes.push_back(j);
+        parents.push_back(tl.Nodes[size_t(j)].IndParent);
+        const ::VarType type = v.VarType();
+        allDoubles = allDoubles && type == varDouble;
+        allIntegers = allIntegers && (type == varInteger || type == varInt64 || type == varSmallint ||
+                                      type == varShortInt || type == varByte || type == varWord || type == varLongWord);
+        if (allDoubles)
+            doubles.push_back(v.RawDouble());
+        if (allIntegers)
+            integers.push_back(v.AsInt64());
+    };
+    if (isBase) {
+        Variant v;
+        for (qint32 j = 0; j < tl.Count(); ++j)
+            if (mc->GetCell(ALevel, -1, AMeasure, 0, j, v))
+                take(j, v);
+    } else {
+        // The other axis's grand total is one row of the cells: read in one walk.
+        mc->Cells().ForEachCellOfRow(-1, ALevel, 0, AMeasure, take);
+    }
+    if (allDoubles) {
+        RankByKeys(doubles, nodes, parents, ARule->TopCount(), most, CompareDoubleKeys, ARule->FRankList);
+        return;
+    }
+    if (allIntegers) {
+        RankByKeys(integers, nodes, parents, ARule->TopCount(), most, CompareIntegerKeys, ARule->FRankList);
+        return;
+    }
+    RankVariants(nodes, parents, mc, isBase, ALevel, AMeasure, ARule);
+}
+
+// Values of mixed kinds: each parent's group is sorted by the cells' comparison (a merge sort,
+// which stays inside the list even where two kinds do not order strictly) and ranked from its best end.
+void TtvxTopNs::RankVariants(const std::vector<qint32> &ANodes, const std::vector<qint32> &AParents,
+                             const TtvxMeasuresContainer *AMC, bool AIsBase, int ALevel, int AMeasure,
+                             TtvxTopNProcessor *ARule)
+{
     std::vector<Variant> values;
-    std::vector<qint32> nodes, order, scratch;
-    Variant v;
-    for (qint32 j = 0; j < tl.Count();) {
-        const qint32 parent = tl.Nodes[size_t(j)].IndParent;
-        values.clear();
-        nodes.clear();
-        for (; j < tl.Count() && tl.Nodes[size_t(j)].IndParent == parent; ++j) {
-            const bool stored = isBase ? mc->GetCell(level, -1, measure, 0, j, v)
-                                       : mc->GetCell(-1, level, measure, j, 0, v);
-            if (!stored)
-                continue; // no cell: never kept
-            values.push_back(v);
-            nodes.push_back(j);
+    std::vector<qint32> order, scratch;
+    for (size_t from = 0; from < ANodes.size();) {
+        size_t to = from + 1;
+        while (to < ANodes.size() && AParents[to] == AParents[from])
+            ++to;
+        values.assign(to - from, Variant());
+        for (size_t k = from; k < to; ++k) {
+            if (AIsBase)
+                AMC->GetCell(ALevel, -1, AMeasure, 0, ANodes[k], values[k - from]);
+            else
+                AMC->GetCell(-1, ALevel, AMeasure, ANodes[k], 0, values[k - from]);
         }
         SortAscending(values, order, scratch, [](const Variant &a, const Variant &b) { return VarCompareTotal(a, b); });
         // Dense ranks from the best end: equal values share a rank, so ties at the boundary stay.
@@ -432,41 +547,65 @@ void TtvxTopNs::ComputeRule(TtvxAxisContainer *AAxis, int AFieldIndex, TtvxTopNP
                 ++rank;
             if (rank > ARule->TopCount())
                 break;
-            ranks[size_t(nodes[at])] = rank;
+            ARule->FRankList[size_t(ANodes[from + at])] = rank;
             previous = &values[at];
         }
+        from = to;
     }
+}
 
-    // Whether each leaf lies below a kept node of the rule's level.
+// Each good record's leaf says whether it lies below a kept node; the marks are written a byte
+// (eight records) at a time.
+void TtvxTopNs::UnmarkKeptRecords(const TtvxAxisContainer *AAxis, int ALevel, TtvxTopNProcessor *ARule)
+{
+    const std::vector<qint32> &ranks = ARule->FRankList;
     const int last = AAxis->LevelCount() - 1;
     const TtvxAxisTreeLevel &leaves = AAxis->AxisTreeLevel(last);
     std::vector<quint8> keptLeaf(size_t(leaves.Count()), 0);
     for (qint32 k = 0; k < leaves.Count(); ++k) {
         qint32 node = k;
-        for (int l = last; l > level; --l)
+        for (int l = last; l > ALevel; --l)
             node = AAxis->AxisTreeLevel(l).Nodes[size_t(node)].IndParent;
         keptLeaf[size_t(k)] = ranks[size_t(node)] > 0 ? 1 : 0;
     }
-    const int good = std::min(AAxis->AxisSourceTree()->GoodRecordCount(), ARule->FCount);
-    std::vector<qint32> leafOf(size_t(std::max(good, 0)));
-    AAxis->FillLeafOfGoodRecords(good, leafOf.data());
-    for (int g = 0; g < good; ++g) {
-        const qint32 leaf = leafOf[size_t(g)];
-        if (size_t(leaf) < keptLeaf.size() && keptLeaf[size_t(leaf)])
-            ARule->SetIsOther(g, false);
+    const int good = std::max(std::min(AAxis->AxisSourceTree()->GoodRecordCount(), ARule->FCount), 0);
+    // Sized once and kept: no fill of a fresh list on every computation.
+    if (FLeafOfRecord.size() < size_t(good))
+        FLeafOfRecord.resize(size_t(good));
+    const qint32 *leafOf = FLeafOfRecord.data();
+    AAxis->FillLeafOfGoodRecords(good, FLeafOfRecord.data());
+    quint8 *marks = ARule->FList.data();
+    qint32 kept = 0;
+    for (int from = 0; from < good; from += 8) {
+        const int n = std::min(8, good - from);
+        unsigned other = 0xFF;
+        for (int b = 0; b < n; ++b) {
+            const qint32 leaf = leafOf[from + b];
+            if (size_t(leaf) < keptLeaf.size() && keptLeaf[size_t(leaf)])
+                other &= ~(1u << b);
+        }
+        marks[from >> 3] = quint8(other);
+        kept += n - std::popcount(other & ((1u << n) - 1));
     }
+    FGoodRecCount += kept;
 }
 
 void TtvxTopNs::FillGoodRecIndex()
 {
     const TtvxTopNProcessor *rule = FFilterTopN;
+    const qint32 count = std::max(rule->FCount, 0);
     FGoodRecIndex.clear();
     FGoodRecIndex.reserve(size_t(std::max(FGoodRecCount, 0)));
-    FGoodRecIndexReverse.assign(size_t(std::max(rule->FCount, 0)), -1);
-    for (qint32 g = 0; g < rule->FCount; ++g) {
-        if (rule->GetIsOther(g))
+    // Every entry is written below: a list of the same length is not filled first.
+    FGoodRecIndexReverse.resize(size_t(count));
+    qint32 *reverse = FGoodRecIndexReverse.data();
+    const quint8 *marks = rule->FList.data();
+    for (qint32 g = 0; g < count; ++g) {
+        if ((marks[size_t(g) >> 3] >> (g & 7)) & 1) {
+            reverse[g] = -1;
             continue;
-        FGoodRecIndexReverse[size_t(g)] = qint32(FGoodRecIndex.size());
+        }
+        reverse[g] = qint32(FGoodRecIndex.size());
         FGoodRecIndex.push_back(g);
     }
     FGoodRecCount = qint32(FGoodRecIndex.size());

@@ -11,6 +11,7 @@ class TtvxSlice;
 class TtvxAxisContainer;
 class TtvxAxisField;
 class TtvxMeasureField;
+class TtvxMeasuresContainer;
 class TtvxTopNs;
 class TtvxTree;
 class TtvxXMLItem;
@@ -44,7 +45,12 @@ public:
     void SaveToXML(TtvxXMLItem *AItem) const;
 
     // Whether a good record (indexed among the filter manager's good records) is Other.
-    bool GetIsOther(int ARecIndex) const;
+    bool GetIsOther(int ARecIndex) const
+    {
+        if (FCount <= 0 || ARecIndex < 0 || ARecIndex >= FCount)
+            return false;
+        return (FList[size_t(ARecIndex) >> 3] >> (ARecIndex & 7)) & 1;
+    }
     bool IsOther(int ARecIndex) const { return GetIsOther(ARecIndex); }
     void SetIsOther(int ARecIndex, bool Value);
     // Marks sized for the current good records (all clear) while active, or dropped; ranks dropped.
@@ -110,7 +116,12 @@ public:
 
     // Good index under the filter manager of the AGoodTopNRec-th kept record, and back (-1: not kept).
     int GetGoodIndex(int AGoodTopNRec) const;
-    int GetGoodTopNRec(int AGoodIndex) const;
+    int GetGoodTopNRec(int AGoodIndex) const
+    {
+        if (AGoodIndex < 0 || !FilterInForce())
+            return AGoodIndex;
+        return size_t(AGoodIndex) < FGoodRecIndexReverse.size() ? FGoodRecIndexReverse[size_t(AGoodIndex)] : -1;
+    }
     bool NeedSortXAxis() const;
     bool NeedSortYAxis() const;
     // Whether a level of the axis's source tree forms Other nodes.
@@ -129,6 +140,11 @@ private:
     friend class TtvxTopNProcessor;
     bool NeedSortAxis(const TtvxAxisContainer *AAxis) const;
     void ComputeRule(TtvxAxisContainer *AAxis, int AFieldIndex, TtvxTopNProcessor *ARule);
+    void RankLevel(const TtvxAxisContainer *AAxis, int ALevel, int AMeasure, TtvxTopNProcessor *ARule) const;
+    static void RankVariants(const std::vector<qint32> &ANodes, const std::vector<qint32> &AParents,
+                             const TtvxMeasuresContainer *AMC, bool AIsBase, int ALevel, int AMeasure,
+                             TtvxTopNProcessor *ARule);
+    void UnmarkKeptRecords(const TtvxAxisContainer *AAxis, int ALevel, TtvxTopNProcessor *ARule);
     void FillGoodRecIndex();
     void FreeRemapping();
 
@@ -140,4 +156,5 @@ private:
     std::vector<qint32> FGoodRecIndex;        // kept position -> good index
     std::vector<qint32> FGoodRecIndexReverse; // good index -> kept position, -1 when not kept
     std::vector<TtvxTopNProcessor *> FProcessors; // not owned: each belongs to its axis field
+    std::vector<qint32> FLeafOfRecord;            // scratch of the unmarking, kept between computations
 };
