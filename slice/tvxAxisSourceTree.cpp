@@ -899,37 +899,78 @@ void TtvxAxisSourceTree::RebuildKeepingStates()
         BuildSourceTree();
 }
 
-// Rebuilds the nodes after a group was expanded or collapsed: a members level exists below a
-// group level exactly while one of its groups is expanded; every node that stays keeps its
-// states and sizes, a new empty members-level node takes its group-level parent's.
+namespace {
+
+// Siblings come out of a build in key order: empty child, groups, values, Other last.
+int SiblingOrder(quint8 AType)
+{
+    switch (AType) {
+    case tvATNT_EmptyValue: return 0;
+    case tvATNT_GroupValue: return 1;
+    case tvATNT_OtherValue: return 3;
+    default: return 2;
+    }
+}
+
+} // namespace
+
+// The old node of every node of a level (-1: none), from the old node of every parent: the
+// children of a parent and of its old self are walked side by side in their sibling order.
+void TtvxAxisSourceTree::MatchChildren(const TtvxSourceTreeLevel &AUp, const TtvxSourceTreeLevel &AOldUp,
+                                       const TtvxSourceTreeLevel &ALevel, const TtvxSourceTreeLevel &AOldLevel,
+                                       const std::vector<qint32> &AOldOfParent, std::vector<qint32> &AOldOf)
+{
+    AOldOf.assign(size_t(ALevel.NodeCount()), -1);
+    for (qint32 p = 0; p < AUp.NodeCount() && size_t(p) < AOldOfParent.size(); ++p) {
+        const qint32 op = AOldOfParent[size_t(p)];
+        if (op < 0 || op >= AOldUp.NodeCount())
+            continue;
+        qint32 a = AUp.FirstChild[size_t(p)], o = AOldUp.FirstChild[size_t(op)];
+        const qint32 aEnd = std::min(a + AUp.Count[size_t(p)], ALevel.NodeCount());
+        const qint32 oEnd = std::min(o + AOldUp.Count[size_t(op)], AOldLevel.NodeCount());
+        a = std::max(a, 0);
+        o = std::max(o, 0);
+        while (a < aEnd && o < oEnd) {
+            const std::pair<int, qint32> x{SiblingOrder(ALevel.NodeType[size_t(a)]), ALevel.Key[size_t(a)]};
+            const std::pair<int, qint32> y{SiblingOrder(AOldLevel.NodeType[size_t(o)]), AOldLevel.Key[size_t(o)]};
+            if (x < y) {
+                ++a;
+            } else if (y < x) {
+                ++o;
+            } else {
+                AOldOf[size_t(a++)] = o++;
+            }
+        }
+    }
+}
+
+// Rebuilds the nodes after a group was expanded or collapsed, or when top-N Other nodes come or
+// go: a members level exists below a group level exactly while one of its groups is expanded;
+// every node that stays keeps its states and sizes, a new empty members-level node takes its
+// group-level parent's.
 void TtvxAxisSourceTree::Restructure()
 {
-    // Snapshot the old levels and the identity of each old node.
-    std::vector<TtvxSourceTreeLevel> old = FLevels;
     std::vector<qint16> oldFields = FFieldIndexOfLevel;
-    std::map<NodePath, std::pair<int, qint32>> where;
     std::set<NodePath> expanded;
     for (int i = 0; i < FLevelCount; ++i) {
         const TtvxSourceTreeLevel &l = Level(i);
+        if (l.FLevelType != tvATLT_HasGroup)
+            continue;
         for (qint32 j = 0; j < l.NodeCount(); ++j) {
-            NodePath path = PathOf(i, j);
-            if (l.FLevelType == tvATLT_HasGroup && l.NodeType[size_t(j)] == tvATNT_GroupValue) {
-                bool any = false;
-                for (const auto &self : l.FPropSelf)
-                    any = any || (self[size_t(j)] & tvxprop::GroupExpanded);
-                if (any)
-                    expanded.insert(path);
-            }
-            where.emplace(std::move(path), std::make_pair(i, j));
+            if (l.NodeType[size_t(j)] != tvATNT_GroupValue)
+                continue;
+            bool any = false;
+            for (const auto &self : l.FPropSelf)
+                any = any || (self[size_t(j)] & tvxprop::GroupExpanded);
+            if (any)
+                expanded.insert(PathOf(i, j));
         }
     }
     // The levels: each field level, followed by a members level when one of its groups is expanded.
     std::vector<TtvxSourceTreeLevel> levels(1);
-    levels[0] = std::move(old[0]);
-    old[0] = levels[0];
     std::vector<qint16> fields;
     for (int i = 0; i < FLevelCount; ++i) {
-        const TtvxSourceTreeLevel &ol = old[size_t(i + 1)];
+        const TtvxSourceTreeLevel &ol = Level(i);
         if (ol.FLevelType == tvATLT_SubGroup)
             continue;
         TtvxSourceTreeLevel nl;
@@ -947,6 +988,19 @@ void TtvxAxisSourceTree::Restructure()
             fields.push_back(oldFields[size_t(i)]);
         }
     }
+    // The same levels as before: a node is its old self when its parent is and it has the same
+    // type and key. Otherwise nodes are matched by their paths.
+    bool sameLevels = fields == oldFields;
+    for (int i = 0; sameLevels && i < FLevelCount; ++i)
+        sameLevels = levels[size_t(i + 1)].FLevelType == Level(i).FLevelType;
+    std::map<NodePath, std::pair<int, qint32>> where;
+    if (!sameLevels)
+        for (int i = 0; i < FLevelCount; ++i)
+            for (qint32 j = 0; j < Level(i).NodeCount(); ++j)
+                where.emplace(PathOf(i, j), std::make_pair(i, j));
+    std::vector<TtvxSourceTreeLevel> old = std::move(FLevels);
+    levels[0] = std::move(old[0]);
+    old[0] = levels[0];
     FLevels = std::move(levels);
     FFieldIndexOfLevel = std::move(fields);
     FLevelCount = qint32(FFieldIndexOfLevel.size());
@@ -979,12 +1033,22 @@ void TtvxAxisSourceTree::Restructure()
         copyLists(d.FAdditionalTotalWidths, dj, s.FAdditionalTotalWidths, sj);
         copyLists(d.FAdditionalTotalHeights, dj, s.FAdditionalTotalHeights, sj);
     };
+    std::vector<qint32> oldOfParent{0}, oldOf; // the grand total stays itself
     for (int i = 0; i < FLevelCount; ++i) {
         TtvxSourceTreeLevel &l = Level(i);
+        if (sameLevels) {
+            MatchChildren(Level(i - 1), old[size_t(i)], l, old[size_t(i + 1)], oldOfParent, oldOf);
+            oldOfParent.swap(oldOf);
+        }
         for (qint32 j = 0; j < l.NodeCount(); ++j) {
-            const auto it = where.find(PathOf(i, j));
-            if (it != where.end()) {
-                copyNode(l, size_t(j), old[size_t(it->second.first + 1)], size_t(it->second.second), false);
+            std::pair<int, qint32> from{i, sameLevels ? oldOfParent[size_t(j)] : -1};
+            if (!sameLevels) {
+                const auto it = where.find(PathOf(i, j));
+                if (it != where.end())
+                    from = it->second;
+            }
+            if (from.second >= 0) {
+                copyNode(l, size_t(j), old[size_t(from.first + 1)], size_t(from.second), false);
             } else if (l.NodeType[size_t(j)] == tvATNT_EmptyValue) {
                 // A new empty child stands in for its parent on the members level.
                 copyNode(l, size_t(j), Level(i - 1), size_t(l.Parent[size_t(j)]), false);

@@ -124,6 +124,9 @@ private:
     void WriteRecordLists() const;
     static void ResetLevel(TtvxSourceTreeLevel &ALevel);
     void Restructure();
+    static void MatchChildren(const TtvxSourceTreeLevel &AUp, const TtvxSourceTreeLevel &AOldUp,
+                              const TtvxSourceTreeLevel &ALevel, const TtvxSourceTreeLevel &AOldLevel,
+                              const std::vector<qint32> &AOldOfParent, std::vector<qint32> &AOldOf);
     void PrepareLevel(int ALevel);
     void ResizeLists(int ALevel);
     void ReadMeasures();

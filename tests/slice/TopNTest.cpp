@@ -130,6 +130,19 @@ TEST_F(TopNOnVendors, ZeroKeepsNoMember)
     EXPECT_EQ(Slice.GetDetailRecordsCount(0, 0), 0);
 }
 
+TEST_F(TopNOnVendors, TheNodesThatStayKeepTheirStatesAcrossTheRebuilds)
+{
+    // Z2 collapsed before the rule, while it forms its Other node and after the rule goes.
+    Y()->SetExpanded(0, 1, -1, false);
+    const QString collapsed = Rows();
+    Rule(1, true);
+    EXPECT_EQ(Rows().toStdString(), "Grand total=175, Z1 | Total=80, Z1 | A=30, Z1 | Other=50, Z2=95");
+    Slice.SourceChanged(true);
+    EXPECT_EQ(Rows().toStdString(), "Grand total=175, Z1 | Total=80, Z1 | A=30, Z1 | Other=50, Z2=95");
+    TopNs()->ClearTopN();
+    EXPECT_EQ(Rows(), collapsed);
+}
+
 TEST_F(TopNOnVendors, ClearingGivesBackEveryMember)
 {
     Rule(1, true);
