@@ -93,17 +93,22 @@ void TtvxAxisSourceTree::MarkTopNLevels()
                               FieldOfLevel(i)->TopNProcessor()->Active();
 }
 
-qint32 TtvxAxisSourceTree::KeyOtherRecords(int ALevel, std::vector<qint32> &AKeys, qint32 AMaxKey) const
+void TtvxAxisSourceTree::KeyOtherRecords(int ALevel, qint32 *AKeys, qint32 AOther) const
 {
     const TtvxTopNProcessor *rule = FieldOfLevel(ALevel)->TopNProcessor();
     const TtvxSliceSource *src = FAxisContainer->Slice()->Source();
-    const qint32 other = AMaxKey + 1;
+    // With every record good a record's good index is the record's own.
+    if (src->GoodRecordCount() == FFullRecordCount) {
+        for (int r = 0; r < FFullRecordCount; ++r)
+            if (rule->GetIsOther(r))
+                AKeys[r] = AOther;
+        return;
+    }
     for (int r = 0; r < FFullRecordCount; ++r) {
         const int g = src->GetGoodIndex(r);
         if (g >= 0 && rule->GetIsOther(g))
-            AKeys[size_t(r)] = other;
+            AKeys[r] = AOther;
     }
-    return other;
 }
 
 void TtvxAxisSourceTree::ReadMeasures()
@@ -338,7 +343,7 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
     // outside its field's count, takes the general way below.
     bool anySubGroup = false;
     for (int i = 0; i < L; ++i)
-        anySubGroup = anySubGroup || Level(i).FLevelType == tvATLT_SubGroup || Level(i).FTopNCheck;
+        anySubGroup = anySubGroup || Level(i).FLevelType == tvATLT_SubGroup;
     // The top-N Other node of a level keys after every value of it (-1: the level has none).
     std::vector<qint32> otherKeys(static_cast<size_t>(L), -1);
     if (!anySubGroup) {
@@ -350,7 +355,10 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
             TtvxSliceField *f = FieldOfLevel(i)->SliceField();
             const bool grouped = Level(i).FLevelType == tvATLT_HasGroup;
             const int G = grouped ? f->GroupCount() : 0;
-            const qint64 radix = qint64(G) + std::max(f->UVCount(), 1);
+            // A level's Other records read as the value after the last, so they key after every value.
+            const bool others = Level(i).FTopNCheck;
+            const qint32 otherValue = std::max(f->UVCount(), 1);
+            const qint64 radix = qint64(G) + otherValue + (others ? 1 : 0);
             range *= radix;
             if (range > 0x7FFFFFFF) {
                 oneKey = false;
@@ -370,6 +378,16 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
                 f->FillUVIndexes(N, uv.data());
             if (i == 0)
                 in = out;
+            if (others) {
+                // A value index past the field's count would read as Other: the general way takes it.
+                qint32 *values = i == 0 ? out : uv.data();
+                if (*std::max_element(values, values + N) >= otherValue) {
+                    oneKey = false;
+                    break;
+                }
+                KeyOtherRecords(i, values, otherValue);
+                otherKeys[size_t(i)] = G + otherValue;
+            }
             const qint32 R = qint32(radix);
             qint32 maxKey = 0;
             // A plain first level keeps its raw value indexes until the second level folds them in.
@@ -475,8 +493,10 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
                 k[size_t(r)] = g >= 0 && g < G ? g : G + v;
                 maxKey = std::max(maxKey, k[size_t(r)]);
             }
-            if (Level(i).FTopNCheck)
-                maxKey = otherKeys[size_t(i)] = KeyOtherRecords(i, k, std::max(maxKey, G + f->UVCount() - 1));
+            if (Level(i).FTopNCheck) {
+                maxKey = otherKeys[size_t(i)] = std::max(maxKey, G + f->UVCount() - 1) + 1;
+                KeyOtherRecords(i, k.data(), maxKey);
+            }
             groups[size_t(i)] = G;
             keyRange[size_t(i)] = maxKey + 1;
         }

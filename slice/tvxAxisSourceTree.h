@@ -118,8 +118,8 @@ private:
                              const std::vector<int> &AGroups, const std::vector<qint32> &AOtherKeys);
     // The levels that form top-N Other nodes in this build.
     void MarkTopNLevels();
-    // Gives the records that level ALevel's rule puts into Other the key after every other one.
-    qint32 KeyOtherRecords(int ALevel, std::vector<qint32> &AKeys, qint32 AMaxKey) const;
+    // Gives the records that level ALevel's rule puts into Other the key AOther (one per record in AKeys).
+    void KeyOtherRecords(int ALevel, qint32 *AKeys, qint32 AOther) const;
     // Derives the pending record list and ordinals from the leaf of each record.
     void WriteRecordLists() const;
     static void ResetLevel(TtvxSourceTreeLevel &ALevel);
