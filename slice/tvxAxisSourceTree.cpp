@@ -1143,12 +1143,16 @@ void TtvxAxisSourceTree::IndexGoodRecords(bool AUseAxisLevels)
                 leaf.Good[size_t(j)] = leaf.Count[size_t(j)] > 0 ? 1 : 0;
             leaf.FGoodNodeCount = qint32(std::count(leaf.Good.begin(), leaf.Good.end(), quint8(1)));
         } else {
+            // Every record of the source good (a top-N filter removes some): a record's good index
+            // is its position among the kept records, read straight from the rules.
+            const TtvxTopNs *topNs = slice->TopNs();
+            const bool sourceAllGood = slice->Source()->GoodRecordCount() == FFullRecordCount;
             for (int j = 0; j < leaf.NodeCount(); ++j) {
                 const qint32 from = leaf.FirstChild[size_t(j)];
                 const qint32 to = from + leaf.Count[size_t(j)];
                 for (qint32 p = from; p < to; ++p) {
                     const qint32 r = FRecords[size_t(p)];
-                    const int g = all ? r : GoodIndexOf(r);
+                    const int g = !sourceAllGood ? GoodIndexOf(r) : topNs ? topNs->GetGoodTopNRec(r) : r;
                     if (g >= 0 && g < FGoodRecordCount) {
                         FSourceOrderIndexes[size_t(g)] = n++;
                         leaf.Good[size_t(j)] = 1;
