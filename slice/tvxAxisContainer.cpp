@@ -309,14 +309,18 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
             FLeavesSerial = st->BuildSerial();
             n = qint32(FCoordinate.size());
         }
+        // Counted good records per leaf (under a top-N filter) give the runs as well.
+        const qint32 *goodOfLeaf = st->GoodCountOfLeaves();
         for (int j = 0; j < leaf.NodeCount() && !FCoordinatePending; ++j) {
             const qint32 a = leafIdentity ? j : axisIndex[size_t(L - 1)][size_t(j)];
             if (a < 0)
                 continue;
             const qint32 from = leaf.FirstChild[size_t(j)];
-            if (all) {
-                // Every record of the leaf is good: its run of coordinates is the leaf itself.
-                const qint32 run = qint32(std::min<qint64>(leaf.Count[size_t(j)], qint64(FCoordinate.size()) - n));
+            if (all || goodOfLeaf) {
+                // Every record of the leaf is good (or their count is known): its run of
+                // coordinates is the leaf itself.
+                const qint32 good = all ? leaf.Count[size_t(j)] : goodOfLeaf[j];
+                const qint32 run = qint32(std::min<qint64>(good, qint64(FCoordinate.size()) - n));
                 std::fill(FCoordinate.begin() + n, FCoordinate.begin() + n + run, a);
                 n += run;
                 continue;

@@ -65,6 +65,7 @@ void TtvxAxisSourceTree::ClearTree()
     FSourceOrderIndexes.clear();
     FRecordsPending = FOrderPending = false;
     FKeyLeavesValid = FKeyIsLeaf = false;
+    FKeptOfLeafValid = false;
     FFieldIndexOfLevel.clear();
     FLevelCount = 0;
     FGoodRecordCount = 0;
@@ -288,6 +289,7 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
     FFullRecordCount = slice->Active() ? slice->Source()->RecordCount() : 0;
     FRecordsPending = FOrderPending = false;
     FKeyLeavesValid = FKeyIsLeaf = false;
+    FKeptOfLeafValid = false;
     ++FBuildSerial;
     // The last level's node lists keep their length: the way that fills them sizes them (a count
     // by key overwrites them in place, without filling them with zeros first).
@@ -1094,6 +1096,36 @@ void TtvxAxisSourceTree::Restructure()
 
 // --- good records ---
 
+// Each kept record's ordinal in the tree's order: counted per leaf, then numbered leaf by leaf
+// (within a leaf by record, as the kept positions ascend with the records).
+void TtvxAxisSourceTree::OrderKeptRecords(const TtvxTopNs &ATopNs)
+{
+    TtvxSourceTreeLevel &leaf = Level(FLevelCount - 1);
+    const qint32 *key = FCombined.data();
+    const qint32 *leafOfKey = FKeyIsLeaf ? nullptr : FKeyTable.data();
+    std::vector<qint32> leafOfKept(size_t(FGoodRecordCount), -1), next(size_t(leaf.NodeCount()) + 1, 0);
+    for (qint32 g = 0; g < FGoodRecordCount; ++g) {
+        const int r = ATopNs.GetGoodIndex(g);
+        if (r < 0 || r >= FFullRecordCount)
+            continue;
+        const qint32 l = leafOfKey ? leafOfKey[key[r]] : key[r];
+        if (l < 0 || l >= leaf.NodeCount())
+            continue;
+        leafOfKept[size_t(g)] = l;
+        ++next[size_t(l) + 1];
+    }
+    FKeptOfLeaf.assign(next.begin() + 1, next.end());
+    FKeptOfLeafValid = true;
+    for (qint32 j = 0; j < leaf.NodeCount(); ++j) {
+        leaf.Good[size_t(j)] = next[size_t(j) + 1] > 0 ? 1 : 0;
+        leaf.FGoodNodeCount += leaf.Good[size_t(j)];
+        next[size_t(j) + 1] += next[size_t(j)];
+    }
+    for (qint32 g = 0; g < FGoodRecordCount; ++g)
+        if (leafOfKept[size_t(g)] >= 0)
+            FSourceOrderIndexes[size_t(g)] = next[size_t(leafOfKept[size_t(g)])]++;
+}
+
 void TtvxAxisSourceTree::IndexGoodRecords(bool AUseAxisLevels)
 {
     Q_UNUSED(AUseAxisLevels); // no members levels yet: tree level i is field i either way
@@ -1104,6 +1136,7 @@ void TtvxAxisSourceTree::IndexGoodRecords(bool AUseAxisLevels)
     // With every record good the ordinal of record r is its position in the record list: when
     // that list is still to be derived, so are the ordinals (both in one pass, if ever asked for).
     FOrderPending = false;
+    FKeptOfLeafValid = false;
     const bool orderLater = walk && all && FRecordsPending;
     // With every record good the walk below writes every entry: no fill is needed first (nor any
     // sizing, when the ordinals come later).
@@ -1114,7 +1147,12 @@ void TtvxAxisSourceTree::IndexGoodRecords(bool AUseAxisLevels)
         else
             FSourceOrderIndexes.assign(size_t(FGoodRecordCount), 0);
     }
-    if (walk && !all && FRecordsPending)
+    // Under a top-N filter over a source whose every record is good, the few kept records are
+    // placed through their leaves (known from their keys): the record list is not walked whole.
+    const TtvxTopNs *topNs = slice->TopNs();
+    const bool sourceAllGood = slice->Active() && slice->Source()->GoodRecordCount() == FFullRecordCount;
+    const bool keptOnly = walk && !all && FKeyLeavesValid && sourceAllGood && topNs && topNs->FilterInForce();
+    if (walk && !all && FRecordsPending && !keptOnly)
         WriteRecordLists(); // the walk below reads the records
     // The axis tree's build writes every coordinate (and zeros those it does not reach).
     std::vector<qint32> &coord = FAxisContainer->CoordinateArray();
@@ -1142,11 +1180,11 @@ void TtvxAxisSourceTree::IndexGoodRecords(bool AUseAxisLevels)
             for (int j = 0; j < leaf.NodeCount(); ++j)
                 leaf.Good[size_t(j)] = leaf.Count[size_t(j)] > 0 ? 1 : 0;
             leaf.FGoodNodeCount = qint32(std::count(leaf.Good.begin(), leaf.Good.end(), quint8(1)));
+        } else if (keptOnly) {
+            OrderKeptRecords(*topNs);
         } else {
             // Every record of the source good (a top-N filter removes some): a record's good index
             // is its position among the kept records, read straight from the rules.
-            const TtvxTopNs *topNs = slice->TopNs();
-            const bool sourceAllGood = slice->Source()->GoodRecordCount() == FFullRecordCount;
             for (int j = 0; j < leaf.NodeCount(); ++j) {
                 const qint32 from = leaf.FirstChild[size_t(j)];
                 const qint32 to = from + leaf.Count[size_t(j)];

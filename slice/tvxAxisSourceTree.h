@@ -9,6 +9,7 @@
 
 class TtvxAxisContainer;
 class TtvxAxisField;
+class TtvxTopNs;
 
 // One level of an axis source tree: its nodes in depth-first order (a node's
 // position is its IndexInProp) and the per-node state lists addressed by it.
@@ -93,6 +94,8 @@ public:
     // Whether the last build counted the records per key instead of sorting them: the leaf of
     // each record is then known without the record list.
     bool KnowsLeafOfRecords() const { return FKeyLeavesValid; }
+    // The good records of each leaf when the last indexing counted them (under a top-N filter), else null.
+    const qint32 *GoodCountOfLeaves() const { return FKeptOfLeafValid ? FKeptOfLeaf.data() : nullptr; }
     // The leaf (its index on the last level) of records 0 .. ACount-1 (at most FullRecordCount),
     // when KnowsLeafOfRecords.
     void FillLeafOfRecords(int ACount, qint32 *AOut) const;
@@ -124,6 +127,7 @@ private:
     void WriteRecordLists() const;
     static void ResetLevel(TtvxSourceTreeLevel &ALevel);
     void Restructure();
+    void OrderKeptRecords(const TtvxTopNs &ATopNs);
     static void MatchChildren(const TtvxSourceTreeLevel &AUp, const TtvxSourceTreeLevel &AOldUp,
                               const TtvxSourceTreeLevel &ALevel, const TtvxSourceTreeLevel &AOldLevel,
                               const std::vector<qint32> &AOldOfParent, std::vector<qint32> &AOldOf);
@@ -147,6 +151,8 @@ private:
     // leaf; with every key of the range present the key is the leaf itself.
     bool FKeyLeavesValid = false;
     bool FKeyIsLeaf = false;
+    std::vector<qint32> FKeptOfLeaf; // good records per leaf, from OrderKeptRecords
+    bool FKeptOfLeafValid = false;
     quint32 FBuildSerial = 0;
     qint32 FLevelCount = 0;
     std::vector<qint16> FFieldIndexOfLevel;

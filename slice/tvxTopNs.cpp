@@ -485,6 +485,9 @@ void TtvxTopNs::RankLevel(const TtvxAxisContainer *AAxis, int ALevel, int AMeasu
     std::vector<double> doubles;
     std::vector<qint64> integers;
     bool allDoubles = true, allIntegers = true;
+    for (auto *list : {&nodes, &parents})
+        list->reserve(size_t(tl.Count()));
+    doubles.reserve(size_t(tl.Count()));
     // A node without a cell is never kept.
     auto take = [&](qint32 j, const Variant &v) {
         nodes.push_back(j);
