@@ -48,11 +48,11 @@ void drawHeaderText(TCanvas &c, const TRect &r, const QString &text)
                                     DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_NOPREFIX);
 }
 
-bool g_themesEnabled = true;
+bool gThemesEnabled = true;
 
 QStyle *qtStyle()
 {
-    if (!g_themesEnabled || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (!gThemesEnabled || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return nullptr;
     return QApplication::style();
 }
@@ -83,7 +83,7 @@ void prepare(Option &o, const TRect &r, TtvxThemeState s)
 
 void SetThemesEnabled(bool AEnabled)
 {
-    g_themesEnabled = AEnabled;
+    gThemesEnabled = AEnabled;
 }
 
 bool ThemeServicesEnabled()

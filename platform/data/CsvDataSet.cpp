@@ -442,7 +442,7 @@ QByteArray readWhole(QIODevice &device, int parts)
     QByteArray bytes(size, Qt::Uninitialized);
     char *data = bytes.data();
     const int fd = file->handle();
-    std::atomic<bool> short_{false};
+    std::atomic<bool> shrank{false};
     RunInParallel(parts, [&](int i) {
         qint64 at = size * i / parts;
         const qint64 to = size * (i + 1) / parts;
@@ -451,13 +451,13 @@ QByteArray readWhole(QIODevice &device, int parts)
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
-                short_ = true;
+                shrank = true;
                 return;
             }
             at += n;
         }
     });
-    if (short_) { // the file shrank: what it holds now, read once
+    if (shrank) { // the file shrank: what it holds now, read once
         file->seek(0);
         return device.readAll();
     }

@@ -79,7 +79,7 @@ void TFbDatabase::Open()
     fb.attach_database(status, static_cast<short>(path.size()), path.constData(), &h,
                        static_cast<short>(dpb.size()), dpb.constData());
     fb.Check(status);
-    handle_ = h;
+    FHandle = h;
 }
 
 void TFbDatabase::CreateDatabase(const QString &charset, int pageSize)
@@ -113,13 +113,13 @@ void TFbDatabase::Close()
     if (!Connected())
         return;
     // Copy: a rollback unregisters the transaction from this list.
-    std::vector<TFbTransaction *> active = transactions_;
+    std::vector<TFbTransaction *> active = FTransactions;
     for (TFbTransaction *t : active)
         t->Rollback();
     const FbClient &fb = FbClient::Get();
     ISC_STATUS_ARRAY status{};
-    fb.detach_database(status, &handle_);
-    handle_ = 0;
+    fb.detach_database(status, &FHandle);
+    FHandle = 0;
     fb.Check(status);
 }
 
@@ -132,7 +132,7 @@ void TFbDatabase::ExecuteImmediate(const QString &sql)
         const FbClient &fb = FbClient::Get();
         const QByteArray text = sql.toUtf8();
         ISC_STATUS_ARRAY status{};
-        fb.dsql_execute_immediate(status, &handle_, tr.Handle(), 0, text.constData(),
+        fb.dsql_execute_immediate(status, &FHandle, tr.Handle(), 0, text.constData(),
                                   static_cast<unsigned short>(SQLDialect), nullptr);
         fb.Check(status);
         tr.Commit();

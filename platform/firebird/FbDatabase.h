@@ -34,19 +34,19 @@ public:
 
     void Open();
     void Close(); // rolls back the transactions still active on it
-    bool Connected() const { return handle_ != 0; }
+    bool Connected() const { return FHandle != 0; }
     void SetConnected(bool value) { value ? Open() : Close(); }
 
     // Runs one statement without parameters or result in a transaction of its
     // own (DDL, grants); the transaction is committed.
     void ExecuteImmediate(const QString &sql);
 
-    isc_db_handle *Handle() { return &handle_; }
+    isc_db_handle *Handle() { return &FHandle; }
 
 private:
     friend class TFbTransaction;
     QString ParamValue(const QString &name) const;
 
-    isc_db_handle handle_ = 0;
-    std::vector<TFbTransaction *> transactions_; // started on this attachment, not owned
+    isc_db_handle FHandle = 0;
+    std::vector<TFbTransaction *> FTransactions; // started on this attachment, not owned
 };

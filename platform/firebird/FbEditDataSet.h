@@ -24,7 +24,7 @@ public:
     TFbEditDataSet &operator=(const TFbEditDataSet &) = delete;
 
     void SetSelectSQL(const QString &sql); // closes the dataset
-    TFbParams &Params() { return select_.Params; }
+    TFbParams &Params() { return FSelect.Params; }
     QString InsertSQL, UpdateSQL, DeleteSQL;
     QStringList RequiredFields; // a post without a value for one of them is refused
     // False abandons the post and leaves the row in edit; the hook shows its own message.
@@ -34,14 +34,14 @@ public:
 
     void Open();
     void Close(); // a row being edited is discarded
-    bool Active() const { return state_ != dsInactive; }
-    TDataSetState State() const { return state_; }
-    bool Editing() const { return state_ == dsEdit || state_ == dsInsert; }
+    bool Active() const { return FState != dsInactive; }
+    TDataSetState State() const { return FState; }
+    bool Editing() const { return FState == dsEdit || FState == dsInsert; }
 
-    int RecordCount() const { return int(rows_.size()); }
-    bool IsEmpty() const { return rows_.empty() && state_ != dsInsert; }
+    int RecordCount() const { return int(FRows.size()); }
+    bool IsEmpty() const { return FRows.empty() && FState != dsInsert; }
     // 0-based row under the cursor; -1 when there is none.
-    int RecNo() const { return current_; }
+    int RecNo() const { return FCurrent; }
     void SetRecNo(int row); // posts a row being edited first
     void First() { SetRecNo(0); }
 
@@ -58,7 +58,7 @@ public:
     // Deletes the row under the cursor; raises EDatabaseError on an empty dataset.
     void Delete();
 
-    QStringList FieldNames() const { return fields_; }
+    QStringList FieldNames() const { return FFields; }
     // The row under the cursor (the edited one while editing); an invalid
     // QVariant for NULL and for a dataset without a row.
     QVariant Value(const QString &field) const;
@@ -74,10 +74,10 @@ private:
     int FieldIndex(const QString &field) const; // raises EDatabaseError when missing
     void Run(const QString &sql, const std::vector<QVariant> &values, const std::vector<QVariant> &old);
 
-    TFbQuery select_, write_;
-    QStringList fields_;
-    std::vector<std::vector<QVariant>> rows_;
-    std::vector<QVariant> buffer_; // the row being edited or inserted
-    int current_ = -1;
-    TDataSetState state_ = dsInactive;
+    TFbQuery FSelect, FWrite;
+    QStringList FFields;
+    std::vector<std::vector<QVariant>> FRows;
+    std::vector<QVariant> FBuffer; // the row being edited or inserted
+    int FCurrent = -1;
+    TDataSetState FState = dsInactive;
 };

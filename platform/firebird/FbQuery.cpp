@@ -150,7 +150,7 @@ void TFbParam::SetValue(const Variant &v)
 TFbParam *TFbParams::FindParam(const QString &name)
 {
     const QString key = name.toUpper();
-    for (TFbParam &p : items_)
+    for (TFbParam &p : FItems)
         if (p.Name == key)
             return &p;
     return nullptr;
@@ -166,7 +166,7 @@ TFbParam &TFbParams::ByName(const QString &name)
 void TFbParams::Add(const QString &name)
 {
     if (!FindParam(name))
-        items_.push_back(TFbParam{name.toUpper(), QVariant()});
+        FItems.push_back(TFbParam{name.toUpper(), QVariant()});
 }
 
 // --- descriptor areas ---
@@ -217,47 +217,47 @@ TFbQuery::~TFbQuery()
 void TFbQuery::SetSQL(const QString &sql)
 {
     FreeStatement();
-    sql_ = sql;
+    FSql = sql;
     TFbParams old = std::move(Params);
     Params.Clear();
-    markerNames_.clear();
+    FMarkerNames.clear();
     if (ParamCheck) {
         FbParsedSql parsed = FbParseParams(sql);
-        serverText_ = parsed.Text;
-        markerNames_ = parsed.Names;
-        for (const QString &name : markerNames_) {
+        FServerText = parsed.Text;
+        FMarkerNames = parsed.Names;
+        for (const QString &name : FMarkerNames) {
             Params.Add(name);
             if (TFbParam *was = old.FindParam(name))
                 Params.ByName(name).Value = was->Value;
         }
     } else {
-        serverText_ = sql;
+        FServerText = sql;
     }
 }
 
 void TFbQuery::FreeStatement()
 {
-    cursorOpen_ = false;
-    hasRow_ = false;
-    prepared_ = false;
-    columns_.clear();
-    row_.clear();
-    rowRead_ = true;
-    if (stmt_ != 0) {
+    FCursorOpen = false;
+    FHasRow = false;
+    FPrepared = false;
+    FColumns.clear();
+    FRow.clear();
+    FRowRead = true;
+    if (FStmt != 0) {
         ISC_STATUS_ARRAY status{};
-        FbClient::Get().dsql_free_statement(status, &stmt_, DSQL_drop);
-        stmt_ = 0;
+        FbClient::Get().dsql_free_statement(status, &FStmt, DSQL_drop);
+        FStmt = 0;
     }
 }
 
 bool TFbQuery::IsSelect() const
 {
-    return stmtType_ == isc_info_sql_stmt_select || stmtType_ == isc_info_sql_stmt_select_for_upd;
+    return FStmtType == isc_info_sql_stmt_select || FStmtType == isc_info_sql_stmt_select_for_upd;
 }
 
 void TFbQuery::Prepare()
 {
-    if (prepared_)
+    if (FPrepared)
         return;
     if (!Database || !Database->Connected())
         throw EFbError(QStringLiteral("Database not connected"));
@@ -267,13 +267,13 @@ void TFbQuery::Prepare()
         Transaction->StartTransaction();
     const FbClient &fb = FbClient::Get();
     ISC_STATUS_ARRAY status{};
-    fb.dsql_allocate_statement(status, Database->Handle(), &stmt_);
+    fb.dsql_allocate_statement(status, Database->Handle(), &FStmt);
     fb.Check(status);
 
-    out_ = std::make_unique<Sqlda>(8);
-    const QByteArray text = serverText_.toUtf8();
-    fb.dsql_prepare(status, Transaction->Handle(), &stmt_, 0, text.constData(),
-                    static_cast<unsigned short>(Database->SQLDialect), out_->Da());
+    FOut = std::make_unique<Sqlda>(8);
+    const QByteArray text = FServerText.toUtf8();
+    fb.dsql_prepare(status, Transaction->Handle(), &FStmt, 0, text.constData(),
+                    static_cast<unsigned short>(Database->SQLDialect), FOut->Da());
     if (status[0] == 1 && status[1] != 0) {
         const QString message = fb.StatusText(status);
         const long code = fb.sqlcode(status);
@@ -281,36 +281,36 @@ void TFbQuery::Prepare()
         FreeStatement();
         throw EFbError(message, code, gds);
     }
-    if (out_->Da()->sqld > out_->Da()->sqln) {
-        out_->Resize(out_->Da()->sqld);
-        fb.dsql_describe(status, &stmt_, SQLDA_VERSION1, out_->Da());
+    if (FOut->Da()->sqld > FOut->Da()->sqln) {
+        FOut->Resize(FOut->Da()->sqld);
+        fb.dsql_describe(status, &FStmt, SQLDA_VERSION1, FOut->Da());
         fb.Check(status);
     }
-    out_->Allocate();
+    FOut->Allocate();
 
     // Statement type, so that selects open a cursor and procedures return a row.
     static const char items[] = {isc_info_sql_stmt_type};
     char info[16] = {};
-    fb.dsql_sql_info(status, &stmt_, sizeof items, items, sizeof info, info);
+    fb.dsql_sql_info(status, &FStmt, sizeof items, items, sizeof info, info);
     fb.Check(status);
-    stmtType_ = 0;
+    FStmtType = 0;
     if (info[0] == isc_info_sql_stmt_type) {
         const short len = static_cast<short>(fb.vax_integer(info + 1, 2));
-        stmtType_ = static_cast<int>(fb.vax_integer(info + 3, len));
+        FStmtType = static_cast<int>(fb.vax_integer(info + 3, len));
     }
 
-    in_ = std::make_unique<Sqlda>(static_cast<int>(markerNames_.size()));
-    fb.dsql_describe_bind(status, &stmt_, SQLDA_VERSION1, in_->Da());
+    FIn = std::make_unique<Sqlda>(static_cast<int>(FMarkerNames.size()));
+    fb.dsql_describe_bind(status, &FStmt, SQLDA_VERSION1, FIn->Da());
     fb.Check(status);
-    if (in_->Da()->sqld > in_->Da()->sqln) {
-        in_->Resize(in_->Da()->sqld);
-        fb.dsql_describe_bind(status, &stmt_, SQLDA_VERSION1, in_->Da());
+    if (FIn->Da()->sqld > FIn->Da()->sqln) {
+        FIn->Resize(FIn->Da()->sqld);
+        fb.dsql_describe_bind(status, &FStmt, SQLDA_VERSION1, FIn->Da());
         fb.Check(status);
     }
 
-    columns_.clear();
-    for (int i = 0; i < out_->Da()->sqld; ++i) {
-        const XSQLVAR &v = out_->Da()->sqlvar[i];
+    FColumns.clear();
+    for (int i = 0; i < FOut->Da()->sqld; ++i) {
+        const XSQLVAR &v = FOut->Da()->sqlvar[i];
         TFbColumn c;
         c.Name = QString::fromUtf8(v.aliasname, v.aliasname_length);
         c.FieldName = QString::fromUtf8(v.sqlname, v.sqlname_length);
@@ -350,18 +350,18 @@ void TFbQuery::Prepare()
         case SQL_BOOLEAN: c.FieldType = ftBoolean; break;
         default: c.FieldType = ftUnknown; break;
         }
-        columns_.push_back(c);
+        FColumns.push_back(c);
     }
-    row_.assign(columns_.size(), QVariant());
-    rowRead_ = true;
-    lazyRows_ = std::none_of(columns_.begin(), columns_.end(), [](const TFbColumn &c) { return c.SqlType == SQL_BLOB; });
-    prepared_ = true;
+    FRow.assign(FColumns.size(), QVariant());
+    FRowRead = true;
+    FLazyRows = std::none_of(FColumns.begin(), FColumns.end(), [](const TFbColumn &c) { return c.SqlType == SQL_BLOB; });
+    FPrepared = true;
 }
 
 int TFbQuery::FieldIndex(const QString &name) const
 {
-    for (size_t i = 0; i < columns_.size(); ++i)
-        if (columns_[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+    for (size_t i = 0; i < FColumns.size(); ++i)
+        if (FColumns[i].Name.compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
     return -1;
 }
@@ -376,15 +376,15 @@ QVariant TFbQuery::FieldByName(const QString &name) const
 
 void TFbQuery::BindInput()
 {
-    XSQLDA *da = in_->Da();
-    in_->data.assign(size_t(da->sqld), {});
-    in_->ind.assign(size_t(da->sqld), 0);
+    XSQLDA *da = FIn->Da();
+    FIn->data.assign(size_t(da->sqld), {});
+    FIn->ind.assign(size_t(da->sqld), 0);
     for (int i = 0; i < da->sqld; ++i) {
         XSQLVAR &v = da->sqlvar[i];
-        std::vector<char> &buf = in_->data[size_t(i)];
-        short &ind = in_->ind[size_t(i)];
+        std::vector<char> &buf = FIn->data[size_t(i)];
+        short &ind = FIn->ind[size_t(i)];
         v.sqlind = &ind;
-        const TFbParam *p = i < markerNames_.size() ? Params.FindParam(markerNames_[i]) : nullptr;
+        const TFbParam *p = i < FMarkerNames.size() ? Params.FindParam(FMarkerNames[i]) : nullptr;
         if (!p || p->IsNull()) {
             buf.assign(std::max<size_t>(size_t(v.sqllen) + 2, 8), 0);
             v.sqldata = buf.data();
@@ -529,80 +529,80 @@ void TFbQuery::ExecQuery()
     BindInput();
     const FbClient &fb = FbClient::Get();
     ISC_STATUS_ARRAY status{};
-    if (stmtType_ == isc_info_sql_stmt_exec_procedure && out_->Da()->sqld > 0) {
-        fb.dsql_execute2(status, Transaction->Handle(), &stmt_, SQLDA_VERSION1, in_->Da(), out_->Da());
+    if (FStmtType == isc_info_sql_stmt_exec_procedure && FOut->Da()->sqld > 0) {
+        fb.dsql_execute2(status, Transaction->Handle(), &FStmt, SQLDA_VERSION1, FIn->Da(), FOut->Da());
         fb.Check(status);
         ReadRow();
-        hasRow_ = true;
+        FHasRow = true;
         return;
     }
-    fb.dsql_execute(status, Transaction->Handle(), &stmt_, SQLDA_VERSION1, in_->Da());
+    fb.dsql_execute(status, Transaction->Handle(), &FStmt, SQLDA_VERSION1, FIn->Da());
     fb.Check(status);
-    cursorOpen_ = IsSelect();
+    FCursorOpen = IsSelect();
 }
 
 bool TFbQuery::Next()
 {
-    if (!cursorOpen_) {
-        hasRow_ = false;
+    if (!FCursorOpen) {
+        FHasRow = false;
         return false;
     }
     const FbClient &fb = FbClient::Get();
     ISC_STATUS_ARRAY status{};
-    const ISC_STATUS rc = fb.dsql_fetch(status, &stmt_, SQLDA_VERSION1, out_->Da());
+    const ISC_STATUS rc = fb.dsql_fetch(status, &FStmt, SQLDA_VERSION1, FOut->Da());
     if (rc == 100) {
         // The buffers still hold the last row: its values stay readable.
-        if (!rowRead_)
+        if (!FRowRead)
             ReadRow();
-        hasRow_ = false;
+        FHasRow = false;
         return false;
     }
     fb.Check(status);
-    if (lazyRows_)
-        rowRead_ = false;
+    if (FLazyRows)
+        FRowRead = false;
     else
         ReadRow();
-    hasRow_ = true;
+    FHasRow = true;
     return true;
 }
 
 void TFbQuery::Close()
 {
-    hasRow_ = false;
-    if (cursorOpen_) {
-        cursorOpen_ = false;
+    FHasRow = false;
+    if (FCursorOpen) {
+        FCursorOpen = false;
         // The end of the transaction may have closed the cursor already; what
         // the server says about closing it again does not matter.
         ISC_STATUS_ARRAY status{};
-        FbClient::Get().dsql_free_statement(status, &stmt_, DSQL_close);
+        FbClient::Get().dsql_free_statement(status, &FStmt, DSQL_close);
     }
 }
 
 bool TFbQuery::RawIsNull(int i) const
 {
-    const XSQLVAR &v = out_->Da()->sqlvar[i];
+    const XSQLVAR &v = FOut->Da()->sqlvar[i];
     return (v.sqltype & 1) && *v.sqlind == -1;
 }
 
 const char *TFbQuery::RawData(int i) const
 {
-    return out_->Da()->sqlvar[i].sqldata;
+    return FOut->Da()->sqlvar[i].sqldata;
 }
 
 void TFbQuery::ReadRow() const
 {
-    rowRead_ = true;
+    FRowRead = true;
     const FbClient &fb = FbClient::Get();
-    XSQLDA *da = out_->Da();
+    XSQLDA *da = FOut->Da();
     for (int i = 0; i < da->sqld; ++i) {
         const XSQLVAR &v = da->sqlvar[i];
-        QVariant &out = row_[size_t(i)];
+        QVariant &out = FRow[size_t(i)];
         if ((v.sqltype & 1) && *v.sqlind == -1) {
             out = QVariant();
             continue;
         }
         const char *p = v.sqldata;
-        const TFbColumn &c = columns_[size_t(i)];
+        const TFbColumn &c = FColumns[size_t(i)];
         switch (c.SqlType) {
         case SQL_SHORT: {
             ISC_SHORT x;

@@ -47,14 +47,14 @@ public:
 // The parameters of a statement, found by name without regard to case.
 class TFbParams {
 public:
-    int Count() const { return static_cast<int>(items_.size()); }
-    TFbParam &Param(int i) { return items_[static_cast<size_t>(i)]; }
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TFbParam &Param(int i) { return FItems[static_cast<size_t>(i)]; }
     TFbParam *FindParam(const QString &name);
     TFbParam &ByName(const QString &name); // raises EFbError when missing
-    void Clear() { items_.clear(); }
+    void Clear() { FItems.clear(); }
     void Add(const QString &name);
 private:
-    std::vector<TFbParam> items_;
+    std::vector<TFbParam> FItems;
 };
 
 // How one result column is typed.
@@ -89,20 +89,20 @@ public:
     // Sets the text; the parameters are found at once, and values already set
     // for names that remain are kept.
     void SetSQL(const QString &sql);
-    const QString &SQL() const { return sql_; }
+    const QString &SQL() const { return FSql; }
     TFbParams Params;
 
     void Prepare();
-    bool Prepared() const { return prepared_; }
+    bool Prepared() const { return FPrepared; }
     void ExecQuery();          // runs; a select is then positioned before its first row
     bool Next();               // the next row of a select; false at the end
     void Close();              // releases the cursor (the statement stays prepared)
-    bool Open() const { return cursorOpen_; }
+    bool Open() const { return FCursorOpen; }
     bool IsSelect() const;
-    bool HasRow() const { return hasRow_; }
+    bool HasRow() const { return FHasRow; }
 
-    int FieldCount() const { return static_cast<int>(columns_.size()); }
-    const TFbColumn &Column(int i) const { return columns_[static_cast<size_t>(i)]; }
+    int FieldCount() const { return static_cast<int>(FColumns.size()); }
+    const TFbColumn &Column(int i) const { return FColumns[static_cast<size_t>(i)]; }
     int FieldIndex(const QString &name) const; // -1 when missing
     // The current row's value: invalid QVariant for NULL; int/qint64 for
     // integers, the unscaled qint64 for NUMERIC (see Column().Scale), double,
@@ -110,9 +110,9 @@ public:
     // meaning "as stored"), bool, QByteArray for binary blobs.
     QVariant Value(int i) const
     {
-        if (!rowRead_)
+        if (!FRowRead)
             ReadRow();
-        return row_[static_cast<size_t>(i)];
+        return FRow[static_cast<size_t>(i)];
     }
     // The current row's value as the server sent it, for readers that convert
     // it themselves: whether it is null, and its bytes in the column's SqlType
@@ -127,26 +127,26 @@ private:
     struct Sqlda;
     void FreeStatement();
     void BindInput();
-    // Converts the fetched row into row_. A select without blobs converts
+    // Converts the fetched row into FRow. A select without blobs converts
     // only when a value is asked for, so that readers of raw data pay nothing.
     void ReadRow() const;
     ISC_QUAD CreateTextBlob(const QByteArray &utf8);
 
-    QString sql_;
-    QStringList markerNames_; // one per "?" in order
-    QString serverText_;
+    QString FSql;
+    QStringList FMarkerNames; // one per "?" in order
+    QString FServerText;
 
-    isc_stmt_handle stmt_ = 0;
-    int stmtType_ = 0;
-    std::unique_ptr<Sqlda> in_;
-    std::unique_ptr<Sqlda> out_;
-    std::vector<TFbColumn> columns_;
-    mutable std::vector<QVariant> row_;
-    mutable bool rowRead_ = true; // row_ holds the fetched row
-    bool lazyRows_ = false;       // no blob columns: rows are converted when asked for
-    bool prepared_ = false;
-    bool cursorOpen_ = false;
-    bool hasRow_ = false;
+    isc_stmt_handle FStmt = 0;
+    int FStmtType = 0;
+    std::unique_ptr<Sqlda> FIn;
+    std::unique_ptr<Sqlda> FOut;
+    std::vector<TFbColumn> FColumns;
+    mutable std::vector<QVariant> FRow;
+    mutable bool FRowRead = true; // FRow holds the fetched row
+    bool FLazyRows = false;       // no blob columns: rows are converted when asked for
+    bool FPrepared = false;
+    bool FCursorOpen = false;
+    bool FHasRow = false;
 };
 
 // NUMERIC text of an unscaled value: (12345, -2) -> "123.45".

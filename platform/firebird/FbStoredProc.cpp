@@ -6,7 +6,7 @@
 void TFbStoredProc::Prepare()
 {
     const QString name = StoredProcName.trimmed().toUpper();
-    if (preparedFor_ == name && !name.isEmpty())
+    if (FPreparedFor == name && !name.isEmpty())
         return;
     TFbQuery inputs(Database, Transaction);
     inputs.SetSQL(QStringLiteral(
@@ -25,20 +25,20 @@ void TFbStoredProc::Prepare()
             markers << QLatin1Char(':') + n;
         sql += QLatin1Char('(') + markers.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
-    query_.Database = Database;
-    query_.Transaction = Transaction;
-    query_.SetSQL(sql);
-    preparedFor_ = name;
+    FQuery.Database = Database;
+    FQuery.Transaction = Transaction;
+    FQuery.SetSQL(sql);
+    FPreparedFor = name;
 }
 
 TFbParams &TFbStoredProc::Params()
 {
     Prepare();
-    return query_.Params;
+    return FQuery.Params;
 }
 
 void TFbStoredProc::ExecProc()
 {
     Prepare();
-    query_.ExecQuery();
+    FQuery.ExecQuery();
 }

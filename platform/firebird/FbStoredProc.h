@@ -17,10 +17,10 @@ public:
     void Prepare();
     TFbParams &Params();
     void ExecProc();
-    QVariant FieldByName(const QString &name) const { return query_.FieldByName(name); }
-    const TFbQuery &Query() const { return query_; }
+    QVariant FieldByName(const QString &name) const { return FQuery.FieldByName(name); }
+    const TFbQuery &Query() const { return FQuery; }
 
 private:
-    TFbQuery query_;
-    QString preparedFor_; // the procedure the statement was built for
+    TFbQuery FQuery;
+    QString FPreparedFor; // the procedure the statement was built for
 };

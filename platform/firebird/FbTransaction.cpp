@@ -37,16 +37,16 @@ void TFbTransaction::StartTransaction()
         int tpbLength;
         const char *tpb;
     } teb{Database->Handle(), static_cast<int>(sizeof tpb), tpb};
-    fb.start_multiple(status, &handle_, 1, &teb);
+    fb.start_multiple(status, &FHandle, 1, &teb);
     fb.Check(status);
-    Database->transactions_.push_back(this);
+    Database->FTransactions.push_back(this);
 }
 
 void TFbTransaction::Forget()
 {
-    handle_ = 0;
+    FHandle = 0;
     if (Database) {
-        auto &list = Database->transactions_;
+        auto &list = Database->FTransactions;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
 }
@@ -57,7 +57,7 @@ void TFbTransaction::Commit()
         return;
     const FbClient &fb = FbClient::Get();
     ISC_STATUS_ARRAY status{};
-    fb.commit_transaction(status, &handle_);
+    fb.commit_transaction(status, &FHandle);
     fb.Check(status);
     Forget();
 }
@@ -68,7 +68,7 @@ void TFbTransaction::CommitRetaining()
         return;
     const FbClient &fb = FbClient::Get();
     ISC_STATUS_ARRAY status{};
-    fb.commit_retaining(status, &handle_);
+    fb.commit_retaining(status, &FHandle);
     fb.Check(status);
 }
 
@@ -78,7 +78,7 @@ void TFbTransaction::Rollback()
         return;
     const FbClient &fb = FbClient::Get();
     ISC_STATUS_ARRAY status{};
-    fb.rollback_transaction(status, &handle_);
+    fb.rollback_transaction(status, &FHandle);
     Forget(); // a failed rollback (lost attachment) leaves nothing to roll back
     fb.Check(status);
 }

@@ -23,12 +23,12 @@ public:
     void Commit();
     void CommitRetaining();
     void Rollback(); // does nothing when not active
-    bool Active() const { return handle_ != 0; }
+    bool Active() const { return FHandle != 0; }
     void SetActive(bool value);
 
-    isc_tr_handle *Handle() { return &handle_; }
+    isc_tr_handle *Handle() { return &FHandle; }
 
 private:
     void Forget();
-    isc_tr_handle handle_ = 0;
+    isc_tr_handle FHandle = 0;
 };

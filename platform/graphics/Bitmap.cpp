@@ -22,42 +22,42 @@ TBitmap::~TBitmap()
 
 void TBitmap::endPainting()
 {
-    if (m_canvas)
-        m_canvas->SetPainter(nullptr);
-    if (m_painter)
-        m_painter->end();
-    m_painter.reset();
+    if (FCanvas)
+        FCanvas->SetPainter(nullptr);
+    if (FPainter)
+        FPainter->end();
+    FPainter.reset();
 }
 
 void TBitmap::SetSize(int width, int height)
 {
     endPainting();
-    m_image = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_ARGB32_Premultiplied);
-    m_image.fill(Qt::white);
+    FImage = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_ARGB32_Premultiplied);
+    FImage.fill(Qt::white);
 }
 
 TCanvas &TBitmap::Canvas()
 {
-    if (!m_canvas)
-        m_canvas = std::make_unique<TCanvas>();
-    if (!m_painter && !m_image.isNull()) {
-        m_painter = std::make_unique<QPainter>(&m_image);
+    if (!FCanvas)
+        FCanvas = std::make_unique<TCanvas>();
+    if (!FPainter && !FImage.isNull()) {
+        FPainter = std::make_unique<QPainter>(&FImage);
         // Keep font, pen and brush across painter restarts.
-        m_canvas->SetPainter(m_painter.get());
+        FCanvas->SetPainter(FPainter.get());
     }
-    return *m_canvas;
+    return *FCanvas;
 }
 
 const QImage &TBitmap::Image()
 {
     endPainting();
-    return m_image;
+    return FImage;
 }
 
 void TBitmap::SetImage(const QImage &image)
 {
     endPainting();
-    m_image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    FImage = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 namespace {

@@ -13,11 +13,11 @@ public:
     explicit TBitmap(const QImage &image);
     ~TBitmap();
 
-    int Width() const { return m_image.width(); }
-    int Height() const { return m_image.height(); }
+    int Width() const { return FImage.width(); }
+    int Height() const { return FImage.height(); }
     // A new size clears the picture to white.
     void SetSize(int width, int height);
-    bool Empty() const { return m_image.isNull(); }
+    bool Empty() const { return FImage.isNull(); }
 
     // The canvas paints into the picture until Image() is read.
     TCanvas &Canvas();
@@ -30,9 +30,9 @@ public:
 private:
     void endPainting();
 
-    QImage m_image;
-    std::unique_ptr<QPainter> m_painter;
-    std::unique_ptr<TCanvas> m_canvas;
+    QImage FImage;
+    std::unique_ptr<QPainter> FPainter;
+    std::unique_ptr<TCanvas> FCanvas;
 };
 
 // Pictures the program draws in code, looked up by resource name.

@@ -15,15 +15,15 @@ TCanvas::~TCanvas() = default;
 
 void TCanvas::SetPainter(QPainter *painter)
 {
-    m_painter = painter;
-    m_windowOrg = TPoint();
-    m_hasClip = false;
-    m_clip = QRegion();
-    if (m_painter) {
-        m_painter->setRenderHint(QPainter::Antialiasing, false);
-        m_painter->setRenderHint(QPainter::TextAntialiasing, false);
-        m_painter->resetTransform();
-        m_painter->setClipping(false);
+    FPainter = painter;
+    FWindowOrg = TPoint();
+    FHasClip = false;
+    FClip = QRegion();
+    if (FPainter) {
+        FPainter->setRenderHint(QPainter::Antialiasing, false);
+        FPainter->setRenderHint(QPainter::TextAntialiasing, false);
+        FPainter->resetTransform();
+        FPainter->setClipping(false);
     }
 }
 
@@ -31,55 +31,55 @@ void TCanvas::SetPainter(QPainter *painter)
 
 void TCanvas::applyState()
 {
-    m_painter->setTransform(QTransform::fromTranslate(-m_windowOrg.X, -m_windowOrg.Y));
-    if (m_hasClip) {
+    FPainter->setTransform(QTransform::fromTranslate(-FWindowOrg.X, -FWindowOrg.Y));
+    if (FHasClip) {
         // The clip lives in device coordinates; the region must be moved into logical ones.
-        m_painter->setClipRegion(m_clip.translated(m_windowOrg.X, m_windowOrg.Y));
+        FPainter->setClipRegion(FClip.translated(FWindowOrg.X, FWindowOrg.Y));
     } else {
-        m_painter->setClipping(false);
+        FPainter->setClipping(false);
     }
 }
 
 void TCanvas::SetWindowOrg(TPoint org)
 {
-    m_windowOrg = org;
+    FWindowOrg = org;
 }
 
 void TCanvas::IntersectClipRect(const TRect &r)
 {
-    const QRegion dev(r.ToQRect().translated(-m_windowOrg.X, -m_windowOrg.Y));
-    if (m_hasClip)
-        m_clip = m_clip.intersected(dev);
+    const QRegion dev(r.ToQRect().translated(-FWindowOrg.X, -FWindowOrg.Y));
+    if (FHasClip)
+        FClip = FClip.intersected(dev);
     else
-        m_clip = dev;
-    m_hasClip = true;
+        FClip = dev;
+    FHasClip = true;
 }
 
 void TCanvas::ExcludeClipRect(const TRect &r)
 {
-    const QRect dev = r.ToQRect().translated(-m_windowOrg.X, -m_windowOrg.Y);
-    if (!m_hasClip) {
-        m_clip = QRegion(-100000, -100000, 200000, 200000);
-        m_hasClip = true;
+    const QRect dev = r.ToQRect().translated(-FWindowOrg.X, -FWindowOrg.Y);
+    if (!FHasClip) {
+        FClip = QRegion(-100000, -100000, 200000, 200000);
+        FHasClip = true;
     }
-    m_clip = m_clip.subtracted(QRegion(dev));
+    FClip = FClip.subtracted(QRegion(dev));
 }
 
 void TCanvas::SelectClipRegion(const QRegion &deviceRegion)
 {
-    m_clip = deviceRegion;
-    m_hasClip = true;
+    FClip = deviceRegion;
+    FHasClip = true;
 }
 
 void TCanvas::ResetClip()
 {
-    m_hasClip = false;
-    m_clip = QRegion();
+    FHasClip = false;
+    FClip = QRegion();
 }
 
 QPainter::CompositionMode TCanvas::penComposition() const
 {
-    switch (m_pen.Mode) {
+    switch (FPen.Mode) {
     case pmXor:
         return QPainter::RasterOp_SourceXorDestination;
     case pmNot:
@@ -92,32 +92,32 @@ QPainter::CompositionMode TCanvas::penComposition() const
 
 QColor TCanvas::penQColor() const
 {
-    if (m_pen.Mode == pmNot)
+    if (FPen.Mode == pmNot)
         return QColor(0, 0, 0);
-    return ToQColor(m_pen.Color);
+    return ToQColor(FPen.Color);
 }
 
 void TCanvas::fillDevice(const QRect &logical, const QColor &c)
 {
-    m_painter->fillRect(logical, c);
+    FPainter->fillRect(logical, c);
 }
 
 // --- drawing ---
 
 void TCanvas::FillRect(const TRect &r)
 {
-    if (!m_painter || r.IsEmpty() || m_brush.Style == bsClear)
+    if (!FPainter || r.IsEmpty() || FBrush.Style == bsClear)
         return;
     applyState();
-    fillDevice(r.ToQRect(), ToQColor(m_brush.Color));
+    fillDevice(r.ToQRect(), ToQColor(FBrush.Color));
 }
 
 void TCanvas::FrameRect(const TRect &r)
 {
-    if (!m_painter || r.IsEmpty())
+    if (!FPainter || r.IsEmpty())
         return;
     applyState();
-    const QColor c = ToQColor(m_brush.Color);
+    const QColor c = ToQColor(FBrush.Color);
     fillDevice(QRect(r.Left, r.Top, r.Width(), 1), c);
     fillDevice(QRect(r.Left, r.Bottom - 1, r.Width(), 1), c);
     fillDevice(QRect(r.Left, r.Top, 1, r.Height()), c);
@@ -126,12 +126,12 @@ void TCanvas::FrameRect(const TRect &r)
 
 void TCanvas::Rectangle(const TRect &r)
 {
-    if (!m_painter || r.IsEmpty())
+    if (!FPainter || r.IsEmpty())
         return;
     applyState();
-    if (m_brush.Style != bsClear)
-        fillDevice(r.Inflated(-1, -1).ToQRect(), ToQColor(m_brush.Color));
-    if (m_pen.Style != psClear) {
+    if (FBrush.Style != bsClear)
+        fillDevice(r.Inflated(-1, -1).ToQRect(), ToQColor(FBrush.Color));
+    if (FPen.Style != psClear) {
         MoveTo(r.Left, r.Top);
         LineTo(r.Right - 1, r.Top);
         LineTo(r.Right - 1, r.Bottom - 1);
@@ -142,30 +142,30 @@ void TCanvas::Rectangle(const TRect &r)
 
 void TCanvas::Ellipse(const TRect &r)
 {
-    if (!m_painter || r.IsEmpty())
+    if (!FPainter || r.IsEmpty())
         return;
     applyState();
-    m_painter->save();
-    m_painter->setPen(m_pen.Style == psClear ? QPen(Qt::NoPen) : QPen(penQColor(), 0));
-    m_painter->setBrush(m_brush.Style == bsClear ? QBrush(Qt::NoBrush) : QBrush(ToQColor(m_brush.Color)));
-    m_painter->drawEllipse(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
-    m_painter->restore();
+    FPainter->save();
+    FPainter->setPen(FPen.Style == psClear ? QPen(Qt::NoPen) : QPen(penQColor(), 0));
+    FPainter->setBrush(FBrush.Style == bsClear ? QBrush(Qt::NoBrush) : QBrush(ToQColor(FBrush.Color)));
+    FPainter->drawEllipse(QRect(r.Left, r.Top, r.Width() - 1, r.Height() - 1));
+    FPainter->restore();
 }
 
 void TCanvas::MoveTo(int x, int y)
 {
-    m_penPos = TPoint(x, y);
-    m_dotPhase = 0;
+    FPenPos = TPoint(x, y);
+    FDotPhase = 0;
 }
 
 void TCanvas::plotPixel(int x, int y)
 {
-    if (m_pen.Style == psDot) {
-        const bool on = (m_dotPhase++ % 2) == 0;
+    if (FPen.Style == psDot) {
+        const bool on = (FDotPhase++ % 2) == 0;
         if (!on)
             return;
     }
-    m_painter->fillRect(QRect(x, y, m_pen.Width > 1 ? m_pen.Width : 1, m_pen.Width > 1 ? m_pen.Width : 1),
+    FPainter->fillRect(QRect(x, y, FPen.Width > 1 ? FPen.Width : 1, FPen.Width > 1 ? FPen.Width : 1),
                         penQColor());
 }
 
@@ -192,88 +192,88 @@ void TCanvas::plotLine(int x1, int y1, int x2, int y2)
 
 void TCanvas::LineTo(int x, int y)
 {
-    if (m_painter && m_pen.Style != psClear) {
+    if (FPainter && FPen.Style != psClear) {
         applyState();
-        m_painter->save();
-        m_painter->setCompositionMode(penComposition());
-        const int w = std::max(1, m_pen.Width);
-        if (m_pen.Style == psSolid && (m_penPos.Y == y || m_penPos.X == x)) {
+        FPainter->save();
+        FPainter->setCompositionMode(penComposition());
+        const int w = std::max(1, FPen.Width);
+        if (FPen.Style == psSolid && (FPenPos.Y == y || FPenPos.X == x)) {
             // Straight lines in one rectangle: exact and fast.
-            if (m_penPos.Y == y && m_penPos.X != x) {
-                const int l = std::min(m_penPos.X, x + (x < m_penPos.X ? 1 : 0));
-                const int r = std::max(m_penPos.X + 1, x + (x < m_penPos.X ? 1 : 0));
-                m_painter->fillRect(QRect(l, y - (w - 1) / 2, r - l, w), penQColor());
-            } else if (m_penPos.X == x && m_penPos.Y != y) {
-                const int t = std::min(m_penPos.Y, y + (y < m_penPos.Y ? 1 : 0));
-                const int b = std::max(m_penPos.Y + 1, y + (y < m_penPos.Y ? 1 : 0));
-                m_painter->fillRect(QRect(x - (w - 1) / 2, t, w, b - t), penQColor());
+            if (FPenPos.Y == y && FPenPos.X != x) {
+                const int l = std::min(FPenPos.X, x + (x < FPenPos.X ? 1 : 0));
+                const int r = std::max(FPenPos.X + 1, x + (x < FPenPos.X ? 1 : 0));
+                FPainter->fillRect(QRect(l, y - (w - 1) / 2, r - l, w), penQColor());
+            } else if (FPenPos.X == x && FPenPos.Y != y) {
+                const int t = std::min(FPenPos.Y, y + (y < FPenPos.Y ? 1 : 0));
+                const int b = std::max(FPenPos.Y + 1, y + (y < FPenPos.Y ? 1 : 0));
+                FPainter->fillRect(QRect(x - (w - 1) / 2, t, w, b - t), penQColor());
             }
         } else {
-            plotLine(m_penPos.X, m_penPos.Y, x, y);
+            plotLine(FPenPos.X, FPenPos.Y, x, y);
         }
-        m_painter->restore();
+        FPainter->restore();
     }
-    m_penPos = TPoint(x, y);
+    FPenPos = TPoint(x, y);
 }
 
 void TCanvas::Polyline(const std::vector<TPoint> &points)
 {
     if (points.empty())
         return;
-    const TPoint saved = m_penPos;
+    const TPoint saved = FPenPos;
     MoveTo(points[0].X, points[0].Y);
     for (size_t i = 1; i < points.size(); ++i)
         LineTo(points[i].X, points[i].Y);
-    m_penPos = saved;
+    FPenPos = saved;
 }
 
 void TCanvas::Polygon(const std::vector<TPoint> &points)
 {
-    if (!m_painter || points.size() < 2)
+    if (!FPainter || points.size() < 2)
         return;
     applyState();
     QPolygon poly;
     for (const TPoint &p : points)
         poly << p.ToQPoint();
-    m_painter->save();
-    m_painter->setPen(m_pen.Style == psClear ? QPen(Qt::NoPen) : QPen(penQColor(), 0));
-    m_painter->setBrush(m_brush.Style == bsClear ? QBrush(Qt::NoBrush) : QBrush(ToQColor(m_brush.Color)));
-    m_painter->drawPolygon(poly);
-    m_painter->restore();
+    FPainter->save();
+    FPainter->setPen(FPen.Style == psClear ? QPen(Qt::NoPen) : QPen(penQColor(), 0));
+    FPainter->setBrush(FBrush.Style == bsClear ? QBrush(Qt::NoBrush) : QBrush(ToQColor(FBrush.Color)));
+    FPainter->drawPolygon(poly);
+    FPainter->restore();
 }
 
 void TCanvas::SetPixel(int x, int y, TColor c)
 {
-    if (!m_painter)
+    if (!FPainter)
         return;
     applyState();
-    m_painter->fillRect(QRect(x, y, 1, 1), ToQColor(c));
+    FPainter->fillRect(QRect(x, y, 1, 1), ToQColor(c));
 }
 
 void TCanvas::TextOut(int x, int y, const QString &text)
 {
-    if (!m_painter)
+    if (!FPainter)
         return;
     const TSize ext = TextExtent(text);
     TextRect(TRect(x, y, x + ext.cx, y + ext.cy), x, y, text);
-    m_penPos = TPoint(x + ext.cx, y);
+    FPenPos = TPoint(x + ext.cx, y);
 }
 
 void TCanvas::TextRect(const TRect &r, int x, int y, const QString &text)
 {
-    if (!m_painter)
+    if (!FPainter)
         return;
     applyState();
-    m_painter->save();
-    m_painter->setClipRect(r.ToQRect(), Qt::IntersectClip);
-    const QFont f = m_font.ToQFont();
-    m_painter->setFont(f);
+    FPainter->save();
+    FPainter->setClipRect(r.ToQRect(), Qt::IntersectClip);
+    const QFont f = FFont.ToQFont();
+    FPainter->setFont(f);
     const QFontMetrics fm(f);
-    if (m_bkMode == bkOpaque && m_brush.Style != bsClear)
-        m_painter->fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), ToQColor(m_brush.Color));
-    m_painter->setPen(ToQColor(m_font.Color()));
-    m_painter->drawText(QPoint(x, y + fm.ascent()), text);
-    m_painter->restore();
+    if (FBkMode == bkOpaque && FBrush.Style != bsClear)
+        FPainter->fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), ToQColor(FBrush.Color));
+    FPainter->setPen(ToQColor(FFont.Color()));
+    FPainter->drawText(QPoint(x, y + fm.ascent()), text);
+    FPainter->restore();
 }
 
 QString StripMnemonic(const QString &text)
@@ -338,7 +338,7 @@ int TCanvas::DrawText(const QString &rawText, TRect &r, quint32 flags)
     }
     if (flags & DT_EXPANDTABS)
         text.replace(QLatin1Char('\t'), QLatin1String("        "));
-    const QFont f = m_font.ToQFont();
+    const QFont f = FFont.ToQFont();
     const QFontMetrics fm(f);
     const int lineHeight = fm.height();
     const bool single = flags & DT_SINGLELINE;
@@ -367,7 +367,7 @@ int TCanvas::DrawText(const QString &rawText, TRect &r, quint32 flags)
         r.Bottom = r.Top + textHeight;
         return textHeight;
     }
-    if (!m_painter)
+    if (!FPainter)
         return textHeight;
 
     int y = r.Top;
@@ -378,11 +378,11 @@ int TCanvas::DrawText(const QString &rawText, TRect &r, quint32 flags)
             y = r.Bottom - lineHeight;
     }
     applyState();
-    m_painter->save();
+    FPainter->save();
     if (!(flags & DT_NOCLIP))
-        m_painter->setClipRect(r.ToQRect(), Qt::IntersectClip);
-    m_painter->setFont(f);
-    m_painter->setPen(ToQColor(m_font.Color()));
+        FPainter->setClipRect(r.ToQRect(), Qt::IntersectClip);
+    FPainter->setFont(f);
+    FPainter->setPen(ToQColor(FFont.Color()));
     for (const QString &l : lines) {
         const int w = fm.horizontalAdvance(l);
         int x = r.Left;
@@ -390,63 +390,63 @@ int TCanvas::DrawText(const QString &rawText, TRect &r, quint32 flags)
             x = r.Left + (r.Width() - w) / 2;
         else if (flags & DT_RIGHT)
             x = r.Right - w;
-        if (m_bkMode == bkOpaque && m_brush.Style != bsClear)
-            m_painter->fillRect(QRect(x, y, w, lineHeight), ToQColor(m_brush.Color));
-        m_painter->drawText(QPoint(x, y + fm.ascent()), l);
+        if (FBkMode == bkOpaque && FBrush.Style != bsClear)
+            FPainter->fillRect(QRect(x, y, w, lineHeight), ToQColor(FBrush.Color));
+        FPainter->drawText(QPoint(x, y + fm.ascent()), l);
         if (mnemonicIndex >= 0 && mnemonicIndex < l.size() && lines.size() == 1) {
             const int ux = x + fm.horizontalAdvance(l.left(mnemonicIndex));
             const int uw = fm.horizontalAdvance(l.mid(mnemonicIndex, 1));
-            m_painter->fillRect(QRect(ux, y + fm.ascent() + 1, uw, 1), ToQColor(m_font.Color()));
+            FPainter->fillRect(QRect(ux, y + fm.ascent() + 1, uw, 1), ToQColor(FFont.Color()));
         }
         y += lineHeight;
     }
-    m_painter->restore();
+    FPainter->restore();
     return textHeight;
 }
 
 void TCanvas::Draw(int x, int y, const QImage &image)
 {
-    if (!m_painter || image.isNull())
+    if (!FPainter || image.isNull())
         return;
     applyState();
-    m_painter->drawImage(QPoint(x, y), image);
+    FPainter->drawImage(QPoint(x, y), image);
 }
 
 void TCanvas::StretchDraw(const TRect &r, const QImage &image)
 {
-    if (!m_painter || image.isNull() || r.IsEmpty())
+    if (!FPainter || image.isNull() || r.IsEmpty())
         return;
     applyState();
-    m_painter->save();
-    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    m_painter->drawImage(r.ToQRect(), image);
-    m_painter->restore();
+    FPainter->save();
+    FPainter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    FPainter->drawImage(r.ToQRect(), image);
+    FPainter->restore();
 }
 
 void TCanvas::DrawFocusRect(const TRect &r)
 {
-    if (!m_painter || r.IsEmpty())
+    if (!FPainter || r.IsEmpty())
         return;
     applyState();
     // Every second pixel inverted, as the platform's focus rectangle.
-    m_painter->save();
-    m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    FPainter->save();
+    FPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     const QColor white(255, 255, 255);
     for (int x = r.Left; x < r.Right; x += 2) {
-        m_painter->fillRect(QRect(x, r.Top, 1, 1), white);
-        m_painter->fillRect(QRect(x, r.Bottom - 1, 1, 1), white);
+        FPainter->fillRect(QRect(x, r.Top, 1, 1), white);
+        FPainter->fillRect(QRect(x, r.Bottom - 1, 1, 1), white);
     }
     for (int y = r.Top + 2; y < r.Bottom - 1; y += 2) {
-        m_painter->fillRect(QRect(r.Left, y, 1, 1), white);
-        m_painter->fillRect(QRect(r.Right - 1, y, 1, 1), white);
+        FPainter->fillRect(QRect(r.Left, y, 1, 1), white);
+        FPainter->fillRect(QRect(r.Right - 1, y, 1, 1), white);
     }
-    m_painter->restore();
+    FPainter->restore();
 }
 
 // --- measuring ---
 
 TSize TCanvas::TextExtent(const QString &text) const
 {
-    const QFontMetrics fm(m_font.ToQFont());
+    const QFontMetrics fm(FFont.ToQFont());
     return TSize(fm.horizontalAdvance(text), fm.height());
 }

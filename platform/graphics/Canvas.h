@@ -41,16 +41,16 @@ public:
     TCanvas(const TCanvas &) = delete;
     TCanvas &operator=(const TCanvas &) = delete;
 
-    QPainter *Painter() const { return m_painter; }
+    QPainter *Painter() const { return FPainter; }
     // Binds another painter (or none); the window origin and clip start afresh.
     void SetPainter(QPainter *painter);
 
-    TFont &Font() { return m_font; }
-    const TFont &Font() const { return m_font; }
-    TPen &Pen() { return m_pen; }
-    TBrush &Brush() { return m_brush; }
-    TBkMode BkMode() const { return m_bkMode; }
-    void SetBkMode(TBkMode m) { m_bkMode = m; }
+    TFont &Font() { return FFont; }
+    const TFont &Font() const { return FFont; }
+    TPen &Pen() { return FPen; }
+    TBrush &Brush() { return FBrush; }
+    TBkMode BkMode() const { return FBkMode; }
+    void SetBkMode(TBkMode m) { FBkMode = m; }
 
     // --- drawing ---
     virtual void FillRect(const TRect &r);
@@ -72,14 +72,14 @@ public:
     virtual void StretchDraw(const TRect &r, const QImage &image);
     virtual void DrawFocusRect(const TRect &r);
 
-    TPoint PenPos() const { return m_penPos; }
+    TPoint PenPos() const { return FPenPos; }
     // The painter set up with this canvas's origin and clip, for drawing that only Qt
     // can do (style elements); null without a painter.
     QPainter *PreparedPainter()
     {
-        if (m_painter)
+        if (FPainter)
             applyState();
-        return m_painter;
+        return FPainter;
     }
 
     // --- measuring ---
@@ -89,7 +89,7 @@ public:
 
     // --- clip and origin ---
     // The logical point drawn at device (0, 0).
-    TPoint WindowOrg() const { return m_windowOrg; }
+    TPoint WindowOrg() const { return FWindowOrg; }
     void SetWindowOrg(TPoint org);
     // Clips to r (logical coordinates) intersected with any clip in force.
     void IntersectClipRect(const TRect &r);
@@ -97,8 +97,8 @@ public:
     // Replaces the clip by a region in device coordinates.
     void SelectClipRegion(const QRegion &deviceRegion);
     void ResetClip();
-    bool HasClip() const { return m_hasClip; }
-    QRegion ClipRegion() const { return m_clip; }
+    bool HasClip() const { return FHasClip; }
+    QRegion ClipRegion() const { return FClip; }
 
 protected:
     // Device-rectangle helpers for the drawing code.
@@ -110,16 +110,16 @@ protected:
     QColor penQColor() const;
 
 private:
-    QPainter *m_painter = nullptr;
-    TFont m_font;
-    TPen m_pen;
-    TBrush m_brush;
-    TBkMode m_bkMode = bkOpaque;
-    TPoint m_penPos;
-    TPoint m_windowOrg;
-    bool m_hasClip = false;
-    QRegion m_clip;  // device coordinates
-    int m_dotPhase = 0;  // running pixel count of a dotted pen
+    QPainter *FPainter = nullptr;
+    TFont FFont;
+    TPen FPen;
+    TBrush FBrush;
+    TBkMode FBkMode = bkOpaque;
+    TPoint FPenPos;
+    TPoint FWindowOrg;
+    bool FHasClip = false;
+    QRegion FClip;  // device coordinates
+    int FDotPhase = 0;  // running pixel count of a dotted pen
 };
 
 // Strips mnemonic markers the way the platform does without DT_NOPREFIX.

@@ -2,11 +2,11 @@
 
 #include "platform/graphics/Rect.h"
 
-TFont::TFont() : m_name(QStringLiteral("Tahoma")), m_height(-11), m_color(clWindowText) {}
+TFont::TFont() : FName(QStringLiteral("Tahoma")), FHeight(-11), FColor(clWindowText) {}
 
 TFont::TFont(const TFont &other)
-    : m_name(other.m_name), m_height(other.m_height), m_style(other.m_style), m_color(other.m_color),
-      m_charset(other.m_charset), m_pitch(other.m_pitch)
+    : FName(other.FName), FHeight(other.FHeight), FStyle(other.FStyle), FColor(other.FColor),
+      FCharset(other.FCharset), FPitch(other.FPitch)
 {
 }
 
@@ -20,14 +20,14 @@ void TFont::Assign(const TFont &other)
 {
     if (this == &other)
         return;
-    const bool same = m_name == other.m_name && m_height == other.m_height && m_style == other.m_style
-                      && m_color == other.m_color && m_charset == other.m_charset && m_pitch == other.m_pitch;
-    m_name = other.m_name;
-    m_height = other.m_height;
-    m_style = other.m_style;
-    m_color = other.m_color;
-    m_charset = other.m_charset;
-    m_pitch = other.m_pitch;
+    const bool same = FName == other.FName && FHeight == other.FHeight && FStyle == other.FStyle
+                      && FColor == other.FColor && FCharset == other.FCharset && FPitch == other.FPitch;
+    FName = other.FName;
+    FHeight = other.FHeight;
+    FStyle = other.FStyle;
+    FColor = other.FColor;
+    FCharset = other.FCharset;
+    FPitch = other.FPitch;
     if (!same)
         Changed();
 }
@@ -40,23 +40,23 @@ void TFont::Changed()
 
 void TFont::SetName(const QString &v)
 {
-    if (v != m_name) {
-        m_name = v;
+    if (v != FName) {
+        FName = v;
         Changed();
     }
 }
 
 void TFont::SetHeight(int v)
 {
-    if (v != m_height) {
-        m_height = v;
+    if (v != FHeight) {
+        FHeight = v;
         Changed();
     }
 }
 
 int TFont::Size() const
 {
-    return -MulDiv(m_height, 72, ScreenPixelsPerInch);
+    return -MulDiv(FHeight, 72, ScreenPixelsPerInch);
 }
 
 void TFont::SetSize(int points)
@@ -66,49 +66,49 @@ void TFont::SetSize(int points)
 
 void TFont::SetStyle(TFontStyles v)
 {
-    if (v != m_style) {
-        m_style = v;
+    if (v != FStyle) {
+        FStyle = v;
         Changed();
     }
 }
 
 void TFont::SetColor(TColor v)
 {
-    if (v != m_color) {
-        m_color = v;
+    if (v != FColor) {
+        FColor = v;
         Changed();
     }
 }
 
 void TFont::SetCharset(TFontCharset v)
 {
-    if (v != m_charset) {
-        m_charset = v;
+    if (v != FCharset) {
+        FCharset = v;
         Changed();
     }
 }
 
 void TFont::SetPitch(TFontPitch v)
 {
-    if (v != m_pitch) {
-        m_pitch = v;
+    if (v != FPitch) {
+        FPitch = v;
         Changed();
     }
 }
 
 QFont TFont::ToQFont() const
 {
-    QFont f(m_name.isEmpty() ? QStringLiteral("Tahoma") : m_name);
+    QFont f(FName.isEmpty() ? QStringLiteral("Tahoma") : FName);
     // A positive height counts the internal leading as well; take the usual share for the glyphs.
-    int px = m_height < 0 ? -m_height : (m_height * 4 + 2) / 5;
+    int px = FHeight < 0 ? -FHeight : (FHeight * 4 + 2) / 5;
     if (px <= 0)
         px = 11;
     f.setPixelSize(px);
-    f.setBold(m_style & fsBold);
-    f.setItalic(m_style & fsItalic);
-    f.setUnderline(m_style & fsUnderline);
-    f.setStrikeOut(m_style & fsStrikeOut);
-    if (m_pitch == fpFixed)
+    f.setBold(FStyle & fsBold);
+    f.setItalic(FStyle & fsItalic);
+    f.setUnderline(FStyle & fsUnderline);
+    f.setStrikeOut(FStyle & fsStrikeOut);
+    if (FPitch == fpFixed)
         f.setFixedPitch(true);
     f.setStyleStrategy(QFont::NoAntialias);
     return f;

@@ -25,20 +25,20 @@ public:
 
     void Assign(const TFont &other);
 
-    QString Name() const { return m_name; }
+    QString Name() const { return FName; }
     void SetName(const QString &v);
     // Height in pixels: negative for the character height, the platform convention.
-    int Height() const { return m_height; }
+    int Height() const { return FHeight; }
     void SetHeight(int v);
     int Size() const;
     void SetSize(int points);
-    TFontStyles Style() const { return m_style; }
+    TFontStyles Style() const { return FStyle; }
     void SetStyle(TFontStyles v);
-    TColor Color() const { return m_color; }
+    TColor Color() const { return FColor; }
     void SetColor(TColor v);
-    TFontCharset Charset() const { return m_charset; }
+    TFontCharset Charset() const { return FCharset; }
     void SetCharset(TFontCharset v);
-    TFontPitch Pitch() const { return m_pitch; }
+    TFontPitch Pitch() const { return FPitch; }
     void SetPitch(TFontPitch v);
 
     QFont ToQFont() const;
@@ -49,12 +49,12 @@ public:
 private:
     void Changed();
 
-    QString m_name;
-    int m_height;
-    TFontStyles m_style = 0;
-    TColor m_color;
-    TFontCharset m_charset = DEFAULT_CHARSET;
-    TFontPitch m_pitch = fpDefault;
+    QString FName;
+    int FHeight;
+    TFontStyles FStyle = 0;
+    TColor FColor;
+    TFontCharset FCharset = DEFAULT_CHARSET;
+    TFontPitch FPitch = fpDefault;
 };
 
 enum TPenStyle : quint8 { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };

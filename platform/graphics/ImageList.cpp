@@ -1,31 +1,31 @@
 #include "platform/graphics/ImageList.h"
 
-TImageList::TImageList(int width, int height) : m_width(width), m_height(height) {}
+TImageList::TImageList(int width, int height) : FWidth(width), FHeight(height) {}
 
 TImageList::~TImageList() = default;
 
 void TImageList::SetSize(int width, int height)
 {
-    m_width = width;
-    m_height = height;
-    m_images.clear();
+    FWidth = width;
+    FHeight = height;
+    FImages.clear();
 }
 
 int TImageList::AddImage(const QImage &image)
 {
-    m_images.push_back(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    FImages.push_back(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     return Count() - 1;
 }
 
 int TImageList::Add(TBitmap *image, TBitmap *mask)
 {
-    if (!image || image->Empty() || m_width <= 0)
+    if (!image || image->Empty() || FWidth <= 0)
         return -1;
     const QImage src = image->Image().convertToFormat(QImage::Format_ARGB32);
     const QImage m = mask && !mask->Empty() ? mask->Image().convertToFormat(QImage::Format_RGB32) : QImage();
     int first = -1;
-    for (int x0 = 0; x0 + m_width <= src.width(); x0 += m_width) {
-        QImage piece = src.copy(x0, 0, m_width, m_height);
+    for (int x0 = 0; x0 + FWidth <= src.width(); x0 += FWidth) {
+        QImage piece = src.copy(x0, 0, FWidth, FHeight);
         if (!m.isNull())
             for (int y = 0; y < piece.height(); ++y)
                 for (int x = 0; x < piece.width(); ++x)
@@ -40,13 +40,13 @@ int TImageList::Add(TBitmap *image, TBitmap *mask)
 
 int TImageList::AddMasked(TBitmap *image, TColor transparent)
 {
-    if (!image || image->Empty() || m_width <= 0)
+    if (!image || image->Empty() || FWidth <= 0)
         return -1;
     const QImage src = image->Image().convertToFormat(QImage::Format_ARGB32);
     const QRgb key = ToQColor(transparent).rgb() & 0xFFFFFF;
     int first = -1;
-    for (int x0 = 0; x0 + m_width <= src.width(); x0 += m_width) {
-        QImage piece = src.copy(x0, 0, m_width, m_height);
+    for (int x0 = 0; x0 + FWidth <= src.width(); x0 += FWidth) {
+        QImage piece = src.copy(x0, 0, FWidth, FHeight);
         for (int y = 0; y < piece.height(); ++y)
             for (int x = 0; x < piece.width(); ++x)
                 if ((piece.pixel(x, y) & 0xFFFFFF) == key)
@@ -62,7 +62,7 @@ QImage TImageList::GetImage(int index) const
 {
     if (index < 0 || index >= Count())
         return QImage();
-    return m_images[size_t(index)];
+    return FImages[size_t(index)];
 }
 
 void TImageList::Draw(TCanvas &canvas, int x, int y, int index, bool enabled) const

@@ -11,12 +11,12 @@ public:
     TImageList(int width = 16, int height = 16);
     virtual ~TImageList();
 
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
     // A new size empties the list.
     void SetSize(int width, int height);
-    int Count() const { return int(m_images.size()); }
-    void Clear() { m_images.clear(); }
+    int Count() const { return int(FImages.size()); }
+    void Clear() { FImages.clear(); }
 
     // Cuts the bitmap into images of the list's width; a mask (white = transparent) may be given.
     int Add(TBitmap *image, TBitmap *mask);
@@ -28,9 +28,9 @@ public:
     void Draw(TCanvas &canvas, int x, int y, int index, bool enabled = true) const;
 
 private:
-    int m_width;
-    int m_height;
-    std::vector<QImage> m_images;
+    int FWidth;
+    int FHeight;
+    std::vector<QImage> FImages;
 };
 
 // The image shown under the cursor while dragging.

@@ -90,38 +90,38 @@ TMySqlConnection::~TMySqlConnection()
 void TMySqlConnection::Connect()
 {
     Disconnect();
-    mysql_ = mysql_init(nullptr);
-    if (!mysql_)
+    FMysql = mysql_init(nullptr);
+    if (!FMysql)
         throw EMySqlError(QStringLiteral("Out of memory for the MySQL client"));
     const unsigned int timeout = 20;
     const unsigned int localInfile = 1;
-    mysql_options(mysql_, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    mysql_options(mysql_, MYSQL_SET_CHARSET_NAME, "latin1");
-    mysql_options(mysql_, MYSQL_OPT_LOCAL_INFILE, &localInfile);
-    mysql_set_local_infile_handler(mysql_, infileInit, infileRead, infileEnd, infileError, this);
+    mysql_options(FMysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_options(FMysql, MYSQL_SET_CHARSET_NAME, "latin1");
+    mysql_options(FMysql, MYSQL_OPT_LOCAL_INFILE, &localInfile);
+    mysql_set_local_infile_handler(FMysql, infileInit, infileRead, infileEnd, infileError, this);
 
     const QByteArray host = UnicodeToCp1252(HostName), user = UnicodeToCp1252(User),
                      password = UnicodeToCp1252(Password), database = UnicodeToCp1252(Database);
-    if (!mysql_real_connect(mysql_, host.constData(), user.constData(), password.constData(),
+    if (!mysql_real_connect(FMysql, host.constData(), user.constData(), password.constData(),
                             database.isEmpty() ? nullptr : database.constData(), unsigned(Port), nullptr, 0)) {
-        const QString message = Cp1252ToUnicode(QByteArray(mysql_error(mysql_)));
-        mysql_close(mysql_);
-        mysql_ = nullptr;
+        const QString message = Cp1252ToUnicode(QByteArray(mysql_error(FMysql)));
+        mysql_close(FMysql);
+        FMysql = nullptr;
         throw EMySqlError(message);
     }
 }
 
 void TMySqlConnection::Disconnect()
 {
-    if (!mysql_)
+    if (!FMysql)
         return;
-    mysql_close(mysql_);
-    mysql_ = nullptr;
+    mysql_close(FMysql);
+    FMysql = nullptr;
 }
 
 bool TMySqlConnection::Connected() const
 {
-    return mysql_ != nullptr;
+    return FMysql != nullptr;
 }
 
 // --- helpers of the queries ---
@@ -137,9 +137,9 @@ QString TMySqlConnection::EscapeString(const QString &text) const
 
 st_mysql *TMySqlConnection::Handle() const
 {
-    if (!mysql_)
+    if (!FMysql)
         throw EMySqlError(QStringLiteral("Not connected to the MySQL server"));
-    return mysql_;
+    return FMysql;
 }
 
 void TMySqlConnection::RaiseLastError() const

@@ -36,8 +36,8 @@ public:
     bool Connected() const;
 
     // The file a LOAD DATA LOCAL INFILE of this connection may send; empty: none.
-    void SetLocalInfile(const QString &fileName) { localInfile_ = fileName; }
-    QString LocalInfile() const { return localInfile_; }
+    void SetLocalInfile(const QString &fileName) { FLocalInfile = fileName; }
+    QString LocalInfile() const { return FLocalInfile; }
 
     // A text as the server reads it inside single quotes (the connection's
     // character set and escaping rules).
@@ -49,6 +49,6 @@ public:
     [[noreturn]] void RaiseLastError() const;
 
 private:
-    st_mysql *mysql_ = nullptr;
-    QString localInfile_;
+    st_mysql *FMysql = nullptr;
+    QString FLocalInfile;
 };

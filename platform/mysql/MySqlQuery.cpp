@@ -30,16 +30,16 @@ void TMySqlQuery::Open()
     const unsigned int columns = mysql_num_fields(result.get());
     const MYSQL_FIELD *fields = mysql_fetch_fields(result.get());
     for (unsigned int i = 0; i < columns; ++i)
-        fields_ << Cp1252ToUnicode(QByteArray(fields[i].name));
+        FFields << Cp1252ToUnicode(QByteArray(fields[i].name));
     while (MYSQL_ROW row = mysql_fetch_row(result.get())) {
         const unsigned long *lengths = mysql_fetch_lengths(result.get());
         std::vector<QVariant> values(columns);
         for (unsigned int i = 0; i < columns; ++i)
             if (row[i])
                 values[i] = Cp1252ToUnicode(row[i], qsizetype(lengths[i]));
-        rows_.push_back(std::move(values));
+        FRows.push_back(std::move(values));
     }
-    active_ = true;
+    FActive = true;
 }
 
 void TMySqlQuery::ExecSQL()
@@ -51,25 +51,25 @@ void TMySqlQuery::ExecSQL()
         mysql_free_result(result);
     else if (mysql_field_count(mysql) != 0)
         Connection->RaiseLastError();
-    rowsAffected_ = qint64(mysql_affected_rows(mysql));
+    FRowsAffected = qint64(mysql_affected_rows(mysql));
 }
 
 void TMySqlQuery::Close()
 {
-    fields_.clear();
-    rows_.clear();
-    rowsAffected_ = 0;
-    active_ = false;
+    FFields.clear();
+    FRows.clear();
+    FRowsAffected = 0;
+    FActive = false;
 }
 
 QVariant TMySqlQuery::Value(int row, const QString &field) const
 {
     // Column names compare without regard to case, as the server's do.
     qsizetype column = -1;
-    for (qsizetype i = 0; i < fields_.size() && column < 0; ++i)
-        if (fields_[i].compare(field, Qt::CaseInsensitive) == 0)
+    for (qsizetype i = 0; i < FFields.size() && column < 0; ++i)
+        if (FFields[i].compare(field, Qt::CaseInsensitive) == 0)
             column = i;
     if (column < 0 || row < 0 || row >= RecordCount())
         throw EMySqlError(QStringLiteral("No value '%1' in row %2").arg(field).arg(row));
-    return rows_[size_t(row)][size_t(column)];
+    return FRows[size_t(row)][size_t(column)];
 }

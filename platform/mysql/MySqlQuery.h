@@ -20,12 +20,12 @@ public:
     void Open();
     void ExecSQL();
     void Close();
-    bool Active() const { return active_; }
+    bool Active() const { return FActive; }
 
     // Rows the last ExecSQL changed (a replaced row counts twice, as the server counts it).
-    qint64 RowsAffected() const { return rowsAffected_; }
-    int RecordCount() const { return int(rows_.size()); }
-    QStringList FieldNames() const { return fields_; }
+    qint64 RowsAffected() const { return FRowsAffected; }
+    int RecordCount() const { return int(FRows.size()); }
+    QStringList FieldNames() const { return FFields; }
     // A value of the open result by row and column name; an invalid QVariant
     // for NULL. Raises EMySqlError for an unknown column.
     QVariant Value(int row, const QString &field) const;
@@ -33,8 +33,8 @@ public:
 private:
     void Run();
 
-    QStringList fields_;
-    std::vector<std::vector<QVariant>> rows_;
-    qint64 rowsAffected_ = 0;
-    bool active_ = false;
+    QStringList FFields;
+    std::vector<std::vector<QVariant>> FRows;
+    qint64 FRowsAffected = 0;
+    bool FActive = false;
 };

@@ -69,7 +69,7 @@ TRegDataType typeByName(QStringView s)
 // --- life ---
 
 TRegistry::TRegistry(const QString &fileName)
-    : fileName_(fileName.isEmpty() ? DefaultFileName() : fileName), root_(std::make_unique<Node>())
+    : FFileName(fileName.isEmpty() ? DefaultFileName() : fileName), FRoot(std::make_unique<Node>())
 {
     Load();
 }
@@ -85,19 +85,19 @@ QString TRegistry::DefaultFileName()
 
 void TRegistry::Load()
 {
-    root_ = std::make_unique<Node>();
-    QFile f(fileName_);
+    FRoot = std::make_unique<Node>();
+    QFile f(FFileName);
     if (!f.exists())
         return;
     if (!f.open(QIODevice::ReadOnly))
-        throw ERegistryException(QStringLiteral("No se puede leer el archivo del registro \"%1\".").arg(fileName_));
+        throw ERegistryException(QStringLiteral("No se puede leer el archivo del registro \"%1\".").arg(FFileName));
     QXmlStreamReader xml(&f);
     std::vector<Node *> stack;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
             if (xml.name() == QLatin1String("Registro")) {
-                stack.push_back(root_.get());
+                stack.push_back(FRoot.get());
             } else if (xml.name() == QLatin1String("Clave") && !stack.empty()) {
                 auto node = std::make_unique<Node>();
                 node->name = xml.attributes().value(QLatin1String("Nombre")).toString();
@@ -118,7 +118,7 @@ void TRegistry::Load()
     }
     if (xml.hasError())
         throw ERegistryException(QStringLiteral("El archivo del registro \"%1\" no es válido: %2")
-                                     .arg(fileName_, xml.errorString()));
+                                     .arg(FFileName, xml.errorString()));
 }
 
 void TRegistry::Save()
@@ -144,13 +144,13 @@ void TRegistry::Save()
             xml.writeEndElement();
         }
     };
-    write(*root_);
+    write(*FRoot);
     xml.writeEndElement();
     xml.writeEndDocument();
     try {
-        SaveFileThroughRename(fileName_, [&](TStream &s) { s.WriteBytes(out); });
+        SaveFileThroughRename(FFileName, [&](TStream &s) { s.WriteBytes(out); });
     } catch (const Exception &e) {
-        throw ERegistryException(QStringLiteral("No se puede escribir en el registro \"%1\": %2").arg(fileName_, e.Message));
+        throw ERegistryException(QStringLiteral("No se puede escribir en el registro \"%1\": %2").arg(FFileName, e.Message));
     }
 }
 
@@ -158,7 +158,7 @@ void TRegistry::Save()
 
 TRegistry::Node *TRegistry::Find(const QString &key, bool create) const
 {
-    Node *n = root_.get();
+    Node *n = FRoot.get();
     for (const QString &part : splitPath(key)) {
         Node *c = n->Child(part);
         if (!c) {
@@ -182,9 +182,9 @@ bool TRegistry::OpenKey(const QString &key, bool canCreate)
     Find(key, true);
     if (!existed)
         Save();
-    current_ = splitPath(key).join(QLatin1Char('\\'));
-    open_ = true;
-    readOnly_ = false;
+    FCurrent = splitPath(key).join(QLatin1Char('\\'));
+    FOpen = true;
+    FReadOnly = false;
     return true;
 }
 
@@ -193,16 +193,16 @@ bool TRegistry::OpenKeyReadOnly(const QString &key)
     Load();
     if (!Find(key, false))
         return false;
-    current_ = splitPath(key).join(QLatin1Char('\\'));
-    open_ = true;
-    readOnly_ = true;
+    FCurrent = splitPath(key).join(QLatin1Char('\\'));
+    FOpen = true;
+    FReadOnly = true;
     return true;
 }
 
 void TRegistry::CloseKey()
 {
-    open_ = false;
-    current_.clear();
+    FOpen = false;
+    FCurrent.clear();
 }
 
 bool TRegistry::KeyExists(const QString &key) const
@@ -233,7 +233,7 @@ bool TRegistry::DeleteKey(const QString &key)
 
 TRegistry::Node *TRegistry::Open() const
 {
-    Node *n = open_ ? Find(current_, false) : nullptr;
+    Node *n = FOpen ? Find(FCurrent, false) : nullptr;
     if (!n)
         throw ERegistryException(QStringLiteral("No hay una clave del registro abierta."));
     return n;
@@ -272,9 +272,9 @@ QString TRegistry::ReadString(const QString &name) const
 {
     const Node::Value *v = Open()->FindValue(name);
     if (!v)
-        throw ERegistryException(QStringLiteral("No existe el valor \"%1\" en la clave \\%2 del registro.").arg(name, current_));
+        throw ERegistryException(QStringLiteral("No existe el valor \"%1\" en la clave \\%2 del registro.").arg(name, FCurrent));
     if (v->type != rdString && v->type != rdExpandString)
-        throw ERegistryException(QStringLiteral("El valor \"%1\" de la clave \\%2 del registro no es un texto.").arg(name, current_));
+        throw ERegistryException(QStringLiteral("El valor \"%1\" de la clave \\%2 del registro no es un texto.").arg(name, FCurrent));
     return v->text;
 }
 
@@ -282,11 +282,11 @@ qint32 TRegistry::ReadInteger(const QString &name) const
 {
     const Node::Value *v = Open()->FindValue(name);
     if (!v)
-        throw ERegistryException(QStringLiteral("No existe el valor \"%1\" en la clave \\%2 del registro.").arg(name, current_));
+        throw ERegistryException(QStringLiteral("No existe el valor \"%1\" en la clave \\%2 del registro.").arg(name, FCurrent));
     bool ok = false;
     const qint32 n = v->text.toInt(&ok);
     if (v->type != rdInteger || !ok)
-        throw ERegistryException(QStringLiteral("El valor \"%1\" de la clave \\%2 del registro no es un entero.").arg(name, current_));
+        throw ERegistryException(QStringLiteral("El valor \"%1\" de la clave \\%2 del registro no es un entero.").arg(name, FCurrent));
     return n;
 }
 
@@ -294,16 +294,16 @@ QByteArray TRegistry::ReadBinaryData(const QString &name) const
 {
     const Node::Value *v = Open()->FindValue(name);
     if (!v)
-        throw ERegistryException(QStringLiteral("No existe el valor \"%1\" en la clave \\%2 del registro.").arg(name, current_));
+        throw ERegistryException(QStringLiteral("No existe el valor \"%1\" en la clave \\%2 del registro.").arg(name, FCurrent));
     if (v->type != rdBinary)
-        throw ERegistryException(QStringLiteral("El valor \"%1\" de la clave \\%2 del registro no es binario.").arg(name, current_));
+        throw ERegistryException(QStringLiteral("El valor \"%1\" de la clave \\%2 del registro no es binario.").arg(name, FCurrent));
     return QByteArray::fromHex(v->text.toLatin1());
 }
 
 void TRegistry::WriteValue(const QString &name, TRegDataType type, const QString &text)
 {
-    if (readOnly_)
-        throw ERegistryException(QStringLiteral("La clave \\%1 del registro se abrió sólo para lectura.").arg(current_));
+    if (FReadOnly)
+        throw ERegistryException(QStringLiteral("La clave \\%1 del registro se abrió sólo para lectura.").arg(FCurrent));
     Node *n = Open();
     for (Node::Value &v : n->values) {
         if (v.name.compare(name, Qt::CaseInsensitive) == 0) {

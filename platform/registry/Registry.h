@@ -33,14 +33,14 @@ public:
     TRegistry &operator=(const TRegistry &) = delete;
 
     static QString DefaultFileName();
-    QString FileName() const { return fileName_; }
+    QString FileName() const { return FFileName; }
     TRootKey RootKey = TRootKey::LocalMachine;
 
     // Opens a key; with canCreate missing keys are made. False when it does not exist.
     bool OpenKey(const QString &key, bool canCreate);
     bool OpenKeyReadOnly(const QString &key);
     void CloseKey();
-    QString CurrentPath() const { return current_; }
+    QString CurrentPath() const { return FCurrent; }
     bool KeyExists(const QString &key) const;
     // Removes a key with its subkeys and values; false when it was not there.
     bool DeleteKey(const QString &key);
@@ -70,11 +70,11 @@ private:
     void Load();
     void Save();
 
-    QString fileName_;
-    std::unique_ptr<Node> root_;
-    QString current_; // the open key's path, without surrounding backslashes; empty: none
-    bool open_ = false;
-    bool readOnly_ = false;
+    QString FFileName;
+    std::unique_ptr<Node> FRoot;
+    QString FCurrent; // the open key's path, without surrounding backslashes; empty: none
+    bool FOpen = false;
+    bool FReadOnly = false;
 };
 
 class Variant;

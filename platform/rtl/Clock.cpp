@@ -9,8 +9,8 @@
 
 namespace {
 
-std::mutex clockMutex;
-std::optional<TDateTime> fixedNow; // guarded by clockMutex
+std::mutex gClockMutex;
+std::optional<TDateTime> gFixedNow; // guarded by gClockMutex
 
 } // namespace
 
@@ -26,9 +26,9 @@ TDateTime DaysSinceEpoch(int year, int month, int day, int msecOfDay)
 TDateTime Now()
 {
     {
-        std::lock_guard lock(clockMutex);
-        if (fixedNow)
-            return *fixedNow;
+        std::lock_guard lock(gClockMutex);
+        if (gFixedNow)
+            return *gFixedNow;
     }
     const QDateTime now = QDateTime::currentDateTime();
     const QDate d = now.date();
@@ -48,14 +48,14 @@ TDateTime Time()
 
 void SetFixedNow(std::optional<TDateTime> value)
 {
-    std::lock_guard lock(clockMutex);
-    fixedNow = value;
+    std::lock_guard lock(gClockMutex);
+    gFixedNow = value;
 }
 
 std::optional<TDateTime> FixedNow()
 {
-    std::lock_guard lock(clockMutex);
-    return fixedNow;
+    std::lock_guard lock(gClockMutex);
+    return gFixedNow;
 }
 
 quint32 GetTickCount()

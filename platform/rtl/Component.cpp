@@ -20,46 +20,46 @@ TComponent::~TComponent()
 
 void TComponent::Destroying()
 {
-    if (state_ & csDestroying)
+    if (FState & csDestroying)
         return;
-    state_ |= csDestroying;
-    for (TComponent *c : components_)
+    FState |= csDestroying;
+    for (TComponent *c : FComponents)
         c->Destroying();
 }
 
 void TComponent::BeforeDestruction()
 {
-    if (departed_)
+    if (FDeparted)
         return;
-    departed_ = true;
+    FDeparted = true;
     Destroying();
 
     // A subscriber's Notification may remove entries (its own or others'),
     // so walk by index and re-check the bound after every call.
-    for (int i = int(freeNotifies_.size()) - 1; i >= 0; --i) {
-        if (i >= int(freeNotifies_.size()))
-            i = int(freeNotifies_.size()) - 1;
+    for (int i = int(FFreeNotifies.size()) - 1; i >= 0; --i) {
+        if (i >= int(FFreeNotifies.size()))
+            i = int(FFreeNotifies.size()) - 1;
         if (i < 0)
             break;
-        freeNotifies_[i]->Notification(this, opRemove);
+        FFreeNotifies[i]->Notification(this, opRemove);
     }
     // An override that did not call the base would keep a dangling link.
-    const std::vector<TComponent *> rest = std::move(freeNotifies_);
-    freeNotifies_.clear();
+    const std::vector<TComponent *> rest = std::move(FFreeNotifies);
+    FFreeNotifies.clear();
     for (TComponent *c : rest)
         c->removeNotification(this);
 
-    if (owner_)
-        owner_->RemoveComponent(this);
+    if (FOwner)
+        FOwner->RemoveComponent(this);
 }
 
 void TComponent::DestroyComponents()
 {
-    while (!components_.empty()) {
-        TComponent *c = components_.back();
+    while (!FComponents.empty()) {
+        TComponent *c = FComponents.back();
         // Siblings watching c were told through the free-notification lists
         // unless they share our ownership; those hear it from the broadcast.
-        if (c->state_ & csFreeNotification)
+        if (c->FState & csFreeNotification)
             RemoveComponent(c);
         else
             removeItem(c);
@@ -71,28 +71,28 @@ void TComponent::DestroyComponents()
 
 void TComponent::SetName(const QString &name)
 {
-    if (name == name_)
+    if (name == FName)
         return;
-    if (owner_ && !name.isEmpty()) {
-        TComponent *other = owner_->FindComponent(name);
+    if (FOwner && !name.isEmpty()) {
+        TComponent *other = FOwner->FindComponent(name);
         if (other && other != this)
             throw EComponentError(QStringLiteral("A component named %1 already exists").arg(name));
     }
-    name_ = name;
+    FName = name;
 }
 
 TComponent *TComponent::Components(int index) const
 {
-    if (index < 0 || index >= int(components_.size()))
+    if (index < 0 || index >= int(FComponents.size()))
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return components_[size_t(index)];
+    return FComponents[size_t(index)];
 }
 
 int TComponent::ComponentIndex() const
 {
-    if (!owner_)
+    if (!FOwner)
         return -1;
-    const auto &list = owner_->components_;
+    const auto &list = FOwner->FComponents;
     const auto it = std::find(list.begin(), list.end(), this);
     return it == list.end() ? -1 : int(it - list.begin());
 }
@@ -101,8 +101,8 @@ TComponent *TComponent::FindComponent(const QString &name) const
 {
     if (name.isEmpty())
         return nullptr;
-    for (TComponent *c : components_) {
-        if (c->name_.compare(name, Qt::CaseInsensitive) == 0)
+    for (TComponent *c : FComponents) {
+        if (c->FName.compare(name, Qt::CaseInsensitive) == 0)
             return c;
     }
     return nullptr;
@@ -110,20 +110,20 @@ TComponent *TComponent::FindComponent(const QString &name) const
 
 void TComponent::InsertComponent(TComponent *component)
 {
-    if (!component || component->owner_ == this)
+    if (!component || component->FOwner == this)
         return;
-    if (!component->name_.isEmpty() && FindComponent(component->name_))
+    if (!component->FName.isEmpty() && FindComponent(component->FName))
         throw EComponentError(
-            QStringLiteral("A component named %1 already exists").arg(component->name_));
-    if (component->owner_)
-        component->owner_->RemoveComponent(component);
+            QStringLiteral("A component named %1 already exists").arg(component->FName));
+    if (component->FOwner)
+        component->FOwner->RemoveComponent(component);
     insertItem(component);
     Notification(component, opInsert);
 }
 
 void TComponent::RemoveComponent(TComponent *component)
 {
-    if (!component || component->owner_ != this)
+    if (!component || component->FOwner != this)
         return;
     Notification(component, opRemove);
     removeItem(component);
@@ -131,16 +131,16 @@ void TComponent::RemoveComponent(TComponent *component)
 
 void TComponent::insertItem(TComponent *component)
 {
-    components_.push_back(component);
-    component->owner_ = this;
+    FComponents.push_back(component);
+    component->FOwner = this;
 }
 
 void TComponent::removeItem(TComponent *component)
 {
-    const auto it = std::find(components_.begin(), components_.end(), component);
-    if (it != components_.end())
-        components_.erase(it);
-    component->owner_ = nullptr;
+    const auto it = std::find(FComponents.begin(), FComponents.end(), component);
+    if (it != FComponents.end())
+        FComponents.erase(it);
+    component->FOwner = nullptr;
 }
 
 // --- free notification ---
@@ -150,13 +150,13 @@ void TComponent::FreeNotification(TComponent *component)
     if (!component || component == this)
         return;
     // Components of one owner hear of each other through the owner.
-    if (!owner_ || component->owner_ != owner_) {
-        if (std::find(freeNotifies_.begin(), freeNotifies_.end(), component) == freeNotifies_.end()) {
-            freeNotifies_.push_back(component);
+    if (!FOwner || component->FOwner != FOwner) {
+        if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), component) == FFreeNotifies.end()) {
+            FFreeNotifies.push_back(component);
             component->FreeNotification(this);
         }
     }
-    state_ |= csFreeNotification;
+    FState |= csFreeNotification;
 }
 
 void TComponent::RemoveFreeNotification(TComponent *component)
@@ -169,9 +169,9 @@ void TComponent::RemoveFreeNotification(TComponent *component)
 
 void TComponent::removeNotification(TComponent *component)
 {
-    const auto it = std::find(freeNotifies_.begin(), freeNotifies_.end(), component);
-    if (it != freeNotifies_.end())
-        freeNotifies_.erase(it);
+    const auto it = std::find(FFreeNotifies.begin(), FFreeNotifies.end(), component);
+    if (it != FFreeNotifies.end())
+        FFreeNotifies.erase(it);
 }
 
 void TComponent::Notification(TComponent *component, TOperation operation)
@@ -179,11 +179,11 @@ void TComponent::Notification(TComponent *component, TOperation operation)
     if (operation == opRemove && component)
         RemoveFreeNotification(component);
     // Owned components may leave during the walk: re-check the bound.
-    for (int i = int(components_.size()) - 1; i >= 0; --i) {
-        if (i >= int(components_.size()))
-            i = int(components_.size()) - 1;
+    for (int i = int(FComponents.size()) - 1; i >= 0; --i) {
+        if (i >= int(FComponents.size()))
+            i = int(FComponents.size()) - 1;
         if (i < 0)
             break;
-        components_[size_t(i)]->Notification(component, operation);
+        FComponents[size_t(i)]->Notification(component, operation);
     }
 }

@@ -33,17 +33,17 @@ public:
     TComponent(const TComponent &) = delete;
     TComponent &operator=(const TComponent &) = delete;
 
-    TComponent *Owner() const { return owner_; }
+    TComponent *Owner() const { return FOwner; }
 
-    QString Name() const { return name_; }
+    QString Name() const { return FName; }
     // Raises EComponentError when the owner already has a component of that
     // name (compared without case).
     virtual void SetName(const QString &name);
 
-    int Tag() const { return tag_; }
-    void SetTag(int tag) { tag_ = tag; }
+    int Tag() const { return FTag; }
+    void SetTag(int tag) { FTag = tag; }
 
-    int ComponentCount() const { return int(components_.size()); }
+    int ComponentCount() const { return int(FComponents.size()); }
     // Raises EListError outside 0..ComponentCount()-1.
     TComponent *Components(int index) const;
     // Position in the owner's list, -1 without an owner.
@@ -66,9 +66,9 @@ public:
     void FreeNotification(TComponent *component);
     void RemoveFreeNotification(TComponent *component);
 
-    TComponentState ComponentState() const { return state_; }
+    TComponentState ComponentState() const { return FState; }
     // True once destruction has begun; callees use it to skip work.
-    bool IsDestroying() const { return (state_ & csDestroying) != 0; }
+    bool IsDestroying() const { return (FState & csDestroying) != 0; }
     // Marks this component and everything it owns as being destroyed.
     void Destroying();
 
@@ -85,18 +85,18 @@ protected:
     // base, which drops the subscription and passes the call on.
     virtual void Notification(TComponent *component, TOperation operation);
 
-    void SetComponentState(TComponentState state) { state_ = state; }
+    void SetComponentState(TComponentState state) { FState = state; }
 
 private:
     void insertItem(TComponent *component);
     void removeItem(TComponent *component);
     void removeNotification(TComponent *component);
 
-    TComponent *owner_ = nullptr;
-    QString name_;
-    int tag_ = 0;
-    TComponentState state_ = 0;
-    bool departed_ = false;                   // BeforeDestruction has run
-    std::vector<TComponent *> components_;    // owned: freed by DestroyComponents
-    std::vector<TComponent *> freeNotifies_;  // links both ways, not owned
+    TComponent *FOwner = nullptr;
+    QString FName;
+    int FTag = 0;
+    TComponentState FState = 0;
+    bool FDeparted = false;                   // BeforeDestruction has run
+    std::vector<TComponent *> FComponents;    // owned: freed by DestroyComponents
+    std::vector<TComponent *> FFreeNotifies;  // links both ways, not owned
 };

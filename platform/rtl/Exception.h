@@ -7,13 +7,13 @@
 // coded errors. Message is what the user is shown.
 class Exception : public std::exception {
 public:
-    explicit Exception(QString message) : Message(std::move(message)), utf8_(Message.toUtf8()) {}
-    const char *what() const noexcept override { return utf8_.constData(); }
+    explicit Exception(QString message) : Message(std::move(message)), FUtf8(Message.toUtf8()) {}
+    const char *what() const noexcept override { return FUtf8.constData(); }
 
     QString Message;
 
 private:
-    QByteArray utf8_; // what() must outlive the call
+    QByteArray FUtf8; // what() must outlive the call
 };
 
 // The run-time library's own error kinds, named as the callers expect them.

@@ -4,8 +4,8 @@
 
 namespace {
 
-TFormatSettings *g_settings = nullptr;
-quint32 g_generation = 0;
+TFormatSettings *gSettings = nullptr;
+quint32 gGeneration = 0;
 
 // Finds where the number and the sign sit in QLocale's currency texts and
 // answers the classic CurrencyFormat / NegCurrFormat codes.
@@ -183,11 +183,11 @@ TFormatSettings FormatSettingsFromLocale(const QLocale &locale)
 
 TFormatSettings &FormatSettings()
 {
-    if (!g_settings) {
+    if (!gSettings) {
         static TFormatSettings settings = FormatSettingsFromLocale(QLocale(QLocale::Spanish, QLocale::Mexico));
-        g_settings = &settings;
+        gSettings = &settings;
     }
-    return *g_settings;
+    return *gSettings;
 }
 
 void SetFormatSettingsFromLocale(const QLocale &locale)
@@ -198,10 +198,10 @@ void SetFormatSettingsFromLocale(const QLocale &locale)
 
 quint32 FormatSettingsGeneration()
 {
-    return g_generation;
+    return gGeneration;
 }
 
 void FormatSettingsChanged()
 {
-    ++g_generation;
+    ++gGeneration;
 }

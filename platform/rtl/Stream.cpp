@@ -114,11 +114,11 @@ qint64 TStream::CopyFrom(TStream &src, qint64 count)
 
 qint64 TMemoryStream::Read(void *buffer, qint64 count)
 {
-    if (count <= 0 || position_ >= data_.size())
+    if (count <= 0 || FPosition >= FData.size())
         return 0;
-    const qint64 n = std::min(count, qint64(data_.size()) - position_);
-    std::memcpy(buffer, data_.constData() + position_, size_t(n));
-    position_ += n;
+    const qint64 n = std::min(count, qint64(FData.size()) - FPosition);
+    std::memcpy(buffer, FData.constData() + FPosition, size_t(n));
+    FPosition += n;
     return n;
 }
 
@@ -126,18 +126,18 @@ qint64 TMemoryStream::Write(const void *buffer, qint64 count)
 {
     if (count <= 0)
         return 0;
-    const qint64 end = position_ + count;
-    if (end > data_.size()) {
-        if (end > data_.capacity())
-            data_.reserve(std::max<qint64>(end, qint64(data_.capacity()) * 2));
-        const qsizetype old = data_.size();
-        data_.resize(end);
+    const qint64 end = FPosition + count;
+    if (end > FData.size()) {
+        if (end > FData.capacity())
+            FData.reserve(std::max<qint64>(end, qint64(FData.capacity()) * 2));
+        const qsizetype old = FData.size();
+        FData.resize(end);
         // A gap left by seeking beyond the end reads as zeros.
-        if (position_ > old)
-            std::memset(data_.data() + old, 0, size_t(position_ - old));
+        if (FPosition > old)
+            std::memset(FData.data() + old, 0, size_t(FPosition - old));
     }
-    std::memcpy(data_.data() + position_, buffer, size_t(count));
-    position_ = end;
+    std::memcpy(FData.data() + FPosition, buffer, size_t(count));
+    FPosition = end;
     return count;
 }
 
@@ -145,36 +145,36 @@ qint64 TMemoryStream::Seek(qint64 offset, TSeekOrigin origin)
 {
     qint64 target = offset;
     if (origin == soCurrent)
-        target += position_;
+        target += FPosition;
     else if (origin == soEnd)
-        target += data_.size();
+        target += FData.size();
     if (target < 0)
         throw EStreamError(QStringLiteral("Stream seek error"));
-    position_ = target;
-    return position_;
+    FPosition = target;
+    return FPosition;
 }
 
 void TMemoryStream::SetSize(qint64 size)
 {
     if (size < 0)
         throw EStreamError(QStringLiteral("Stream seek error"));
-    const qsizetype old = data_.size();
-    data_.resize(size);
+    const qsizetype old = FData.size();
+    FData.resize(size);
     if (size > old)
-        std::memset(data_.data() + old, 0, size_t(size - old));
-    position_ = std::min(position_, size);
+        std::memset(FData.data() + old, 0, size_t(size - old));
+    FPosition = std::min(FPosition, size);
 }
 
 void TMemoryStream::Clear()
 {
-    data_.clear();
-    position_ = 0;
+    FData.clear();
+    FPosition = 0;
 }
 
 void TMemoryStream::setBytes(QByteArray bytes)
 {
-    data_ = std::move(bytes);
-    position_ = 0;
+    FData = std::move(bytes);
+    FPosition = 0;
 }
 
 void TMemoryStream::LoadFromStream(TStream &src)
@@ -188,7 +188,7 @@ void TMemoryStream::LoadFromStream(TStream &src)
     } else {
         TMemoryStream collected;
         collected.CopyFrom(src, 0);
-        bytes = collected.data_;
+        bytes = collected.FData;
     }
     setBytes(std::move(bytes));
 }
@@ -201,7 +201,7 @@ void TMemoryStream::LoadFromFile(const QString &fileName)
 
 void TMemoryStream::SaveToStream(TStream &dest) const
 {
-    dest.WriteBuffer(data_.constData(), data_.size());
+    dest.WriteBuffer(FData.constData(), FData.size());
 }
 
 void TMemoryStream::SaveToFile(const QString &fileName) const
@@ -223,12 +223,12 @@ QString TStringStream::DataString() const
 
 // --- THandleStream ---
 
-THandleStream::THandleStream(int handle) : handle_(handle) {}
+THandleStream::THandleStream(int handle) : FHandle(handle) {}
 
 THandleStream::~THandleStream()
 {
-    if (handle_ >= 0)
-        ::close(handle_);
+    if (FHandle >= 0)
+        ::close(FHandle);
 }
 
 qint64 THandleStream::Read(void *buffer, qint64 count)
@@ -236,7 +236,7 @@ qint64 THandleStream::Read(void *buffer, qint64 count)
     if (count <= 0)
         return 0;
     for (;;) {
-        const ssize_t n = ::read(handle_, buffer, size_t(count));
+        const ssize_t n = ::read(FHandle, buffer, size_t(count));
         if (n >= 0)
             return n;
         if (errno != EINTR)
@@ -249,7 +249,7 @@ qint64 THandleStream::Write(const void *buffer, qint64 count)
     auto *in = static_cast<const char *>(buffer);
     qint64 done = 0;
     while (done < count) {
-        const ssize_t n = ::write(handle_, in + done, size_t(count - done));
+        const ssize_t n = ::write(FHandle, in + done, size_t(count - done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -263,7 +263,7 @@ qint64 THandleStream::Write(const void *buffer, qint64 count)
 qint64 THandleStream::Seek(qint64 offset, TSeekOrigin origin)
 {
     const int whence = origin == soBeginning ? SEEK_SET : origin == soCurrent ? SEEK_CUR : SEEK_END;
-    const off_t result = ::lseek(handle_, off_t(offset), whence);
+    const off_t result = ::lseek(FHandle, off_t(offset), whence);
     if (result < 0)
         throw EStreamError(QStringLiteral("Stream seek error. %1").arg(systemError(errno)));
     return qint64(result);
@@ -272,14 +272,14 @@ qint64 THandleStream::Seek(qint64 offset, TSeekOrigin origin)
 qint64 THandleStream::Size()
 {
     struct stat st {};
-    if (::fstat(handle_, &st) != 0)
+    if (::fstat(FHandle, &st) != 0)
         throw EStreamError(QStringLiteral("Stream seek error. %1").arg(systemError(errno)));
     return qint64(st.st_size);
 }
 
 void THandleStream::SetSize(qint64 size)
 {
-    if (size < 0 || ::ftruncate(handle_, off_t(size)) != 0)
+    if (size < 0 || ::ftruncate(FHandle, off_t(size)) != 0)
         throw EStreamError(QStringLiteral("Stream write error. %1").arg(systemError(errno)));
     if (Position() > size)
         SetPosition(size);
@@ -287,19 +287,19 @@ void THandleStream::SetSize(qint64 size)
 
 void THandleStream::Sync()
 {
-    if (::fsync(handle_) != 0)
+    if (::fsync(FHandle) != 0)
         throw EFileError(QStringLiteral("Stream write error. %1").arg(systemError(errno)));
 }
 
 // --- TFileStream ---
 
 TFileStream::TFileStream(const QString &fileName, quint16 mode, unsigned rights)
-    : fileName_(fileName)
+    : FFileName(fileName)
 {
     const QByteArray path = QFile::encodeName(fileName);
     if (mode == fmCreate || (mode & 0xFF00) == fmCreate) {
-        handle_ = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode_t(rights));
-        if (handle_ < 0)
+        FHandle = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode_t(rights));
+        if (FHandle < 0)
             throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, systemError(errno)));
         return;
     }
@@ -309,15 +309,15 @@ TFileStream::TFileStream(const QString &fileName, quint16 mode, unsigned rights)
     case fmOpenReadWrite: flags |= O_RDWR; break;
     default: flags |= O_RDONLY; break;
     }
-    handle_ = ::open(path.constData(), flags);
-    if (handle_ >= 0) {
+    FHandle = ::open(path.constData(), flags);
+    if (FHandle >= 0) {
         struct stat st {};
-        if (::fstat(handle_, &st) == 0 && S_ISDIR(st.st_mode)) {
-            ::close(handle_);
-            handle_ = -1;
+        if (::fstat(FHandle, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(FHandle);
+            FHandle = -1;
             errno = EISDIR;
         }
     }
-    if (handle_ < 0)
+    if (FHandle < 0)
         throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, systemError(errno)));
 }

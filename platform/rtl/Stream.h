@@ -43,13 +43,13 @@ public:
     qint64 Read(void *buffer, qint64 count) override;
     qint64 Write(const void *buffer, qint64 count) override;
     qint64 Seek(qint64 offset, TSeekOrigin origin) override;
-    qint64 Size() override { return data_.size(); }
+    qint64 Size() override { return FData.size(); }
     void SetSize(qint64 size) override;
 
-    char *Memory() { return data_.data(); }
-    const char *Memory() const { return data_.constData(); }
+    char *Memory() { return FData.data(); }
+    const char *Memory() const { return FData.constData(); }
     // The contents (shared, cheap until either side changes).
-    const QByteArray &Bytes() const { return data_; }
+    const QByteArray &Bytes() const { return FData; }
     void Clear();
 
     // Replace the contents with the whole of `src` (from position 0) or a file;
@@ -64,8 +64,8 @@ protected:
     void setBytes(QByteArray bytes);
 
 private:
-    QByteArray data_;     // size() is the stream size
-    qint64 position_ = 0; // may lie beyond the end until the next write
+    QByteArray FData;     // size() is the stream size
+    qint64 FPosition = 0; // may lie beyond the end until the next write
 };
 
 // A memory stream that starts with given bytes.
@@ -106,13 +106,13 @@ public:
     qint64 Size() override;
     void SetSize(qint64 size) override;
 
-    int Handle() const { return handle_; }
+    int Handle() const { return FHandle; }
     // Flushes the file to disk; raises EFileError on failure.
     void Sync();
 
 protected:
     THandleStream() = default;
-    int handle_ = -1;
+    int FHandle = -1;
 };
 
 // A file opened or created by name. Failures raise EFileError naming the
@@ -121,8 +121,8 @@ class TFileStream : public THandleStream {
 public:
     // `rights` are the permissions of a created file (before the umask).
     TFileStream(const QString &fileName, quint16 mode, unsigned rights = 0666);
-    QString FileName() const { return fileName_; }
+    QString FileName() const { return FFileName; }
 
 private:
-    QString fileName_;
+    QString FFileName;
 };

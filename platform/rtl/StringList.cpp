@@ -359,17 +359,17 @@ QStringList TStrings::ToStringList() const
 
 void TStrings::BeginUpdate()
 {
-    if (updateCount_ == 0)
+    if (FUpdateCount == 0)
         SetUpdateState(true);
-    ++updateCount_;
+    ++FUpdateCount;
 }
 
 void TStrings::EndUpdate()
 {
-    if (updateCount_ <= 0)
+    if (FUpdateCount <= 0)
         return;
-    --updateCount_;
-    if (updateCount_ == 0)
+    --FUpdateCount;
+    if (FUpdateCount == 0)
         SetUpdateState(false);
 }
 
@@ -416,21 +416,21 @@ void TStrings::SaveToFile(const QString &fileName) const
 
 // --- TStringList ---
 
-TStringList::TStringList(bool ownsObjects) : ownsObjects_(ownsObjects) {}
+TStringList::TStringList(bool ownsObjects) : FOwnsObjects(ownsObjects) {}
 
 TStringList::~TStringList()
 {
     OnChange = nullptr;
     OnChanging = nullptr;
-    if (ownsObjects_) {
-        for (Item &item : items_)
+    if (FOwnsObjects) {
+        for (Item &item : FItems)
             delete std::exchange(item.object, nullptr);
     }
 }
 
 void TStringList::checkIndex(int index) const
 {
-    if (index < 0 || index >= int(items_.size()))
+    if (index < 0 || index >= int(FItems.size()))
         ListIndexError(index);
 }
 
@@ -456,29 +456,29 @@ void TStringList::SetUpdateState(bool updating)
 
 int TStringList::CompareStrings(const QString &a, const QString &b) const
 {
-    return caseSensitive_ ? AnsiCompareStr(a, b) : AnsiCompareText(a, b);
+    return FCaseSensitive ? AnsiCompareStr(a, b) : AnsiCompareText(a, b);
 }
 
 QString TStringList::Strings(int index) const
 {
     checkIndex(index);
-    return items_[size_t(index)].string;
+    return FItems[size_t(index)].string;
 }
 
 void TStringList::SetStrings(int index, const QString &s)
 {
-    if (sorted_)
+    if (FSorted)
         throw EListError(QStringLiteral("Operation not allowed on sorted list"));
     checkIndex(index);
     Changing();
-    items_[size_t(index)].string = s;
+    FItems[size_t(index)].string = s;
     Changed();
 }
 
 TObject *TStringList::Objects(int index) const
 {
     checkIndex(index);
-    return items_[size_t(index)].object;
+    return FItems[size_t(index)].object;
 }
 
 void TStringList::SetObjects(int index, TObject *object)
@@ -487,17 +487,17 @@ void TStringList::SetObjects(int index, TObject *object)
     // Replacing never frees the old object, even in an owning list: callers
     // clear a slot this way to take the object out before deleting the line.
     Changing();
-    items_[size_t(index)].object = object;
+    FItems[size_t(index)].object = object;
     Changed();
 }
 
 int TStringList::AddObject(const QString &s, TObject *object)
 {
-    int index = int(items_.size());
-    if (sorted_ && Find(s, index)) {
-        if (duplicates_ == dupIgnore)
+    int index = int(FItems.size());
+    if (FSorted && Find(s, index)) {
+        if (FDuplicates == dupIgnore)
             return index;
-        if (duplicates_ == dupError)
+        if (FDuplicates == dupError)
             throw EListError(QStringLiteral("String list does not allow duplicates"));
     }
     InsertItem(index, s, object);
@@ -506,9 +506,9 @@ int TStringList::AddObject(const QString &s, TObject *object)
 
 void TStringList::Insert(int index, const QString &s)
 {
-    if (sorted_)
+    if (FSorted)
         throw EListError(QStringLiteral("Operation not allowed on sorted list"));
-    if (index < 0 || index > int(items_.size()))
+    if (index < 0 || index > int(FItems.size()))
         ListIndexError(index);
     InsertItem(index, s, nullptr);
 }
@@ -516,7 +516,7 @@ void TStringList::Insert(int index, const QString &s)
 void TStringList::InsertItem(int index, const QString &s, TObject *object)
 {
     Changing();
-    items_.insert(items_.begin() + index, Item{s, object});
+    FItems.insert(FItems.begin() + index, Item{s, object});
     Changed();
 }
 
@@ -524,21 +524,21 @@ void TStringList::Delete(int index)
 {
     checkIndex(index);
     Changing();
-    TObject *object = items_[size_t(index)].object;
-    items_.erase(items_.begin() + index);
-    if (ownsObjects_)
+    TObject *object = FItems[size_t(index)].object;
+    FItems.erase(FItems.begin() + index);
+    if (FOwnsObjects)
         delete object;
     Changed();
 }
 
 void TStringList::Clear()
 {
-    if (items_.empty())
+    if (FItems.empty())
         return;
     Changing();
-    std::vector<Item> old = std::move(items_);
-    items_.clear();
-    if (ownsObjects_) {
+    std::vector<Item> old = std::move(FItems);
+    FItems.clear();
+    if (FOwnsObjects) {
         for (Item &item : old)
             delete item.object;
     }
@@ -551,13 +551,13 @@ void TStringList::Move(int curIndex, int newIndex)
         return;
     checkIndex(curIndex);
     checkIndex(newIndex);
-    if (sorted_)
+    if (FSorted)
         throw EListError(QStringLiteral("Operation not allowed on sorted list"));
     // Moving keeps the object, so an owning list must not free it on the way.
     Changing();
-    Item item = std::move(items_[size_t(curIndex)]);
-    items_.erase(items_.begin() + curIndex);
-    items_.insert(items_.begin() + newIndex, std::move(item));
+    Item item = std::move(FItems[size_t(curIndex)]);
+    FItems.erase(FItems.begin() + curIndex);
+    FItems.insert(FItems.begin() + newIndex, std::move(item));
     Changed();
 }
 
@@ -572,12 +572,12 @@ void TStringList::Exchange(int index1, int index2)
 
 void TStringList::ExchangeItems(int index1, int index2)
 {
-    std::swap(items_[size_t(index1)], items_[size_t(index2)]);
+    std::swap(FItems[size_t(index1)], FItems[size_t(index2)]);
 }
 
 int TStringList::IndexOf(const QString &s) const
 {
-    if (!sorted_)
+    if (!FSorted)
         return TStrings::IndexOf(s);
     int index = 0;
     return Find(s, index) ? index : -1;
@@ -587,17 +587,17 @@ bool TStringList::Find(const QString &s, int &index) const
 {
     bool found = false;
     int l = 0;
-    int h = int(items_.size()) - 1;
+    int h = int(FItems.size()) - 1;
     while (l <= h) {
         const int i = (l + h) >> 1;
-        const int c = CompareStrings(items_[size_t(i)].string, s);
+        const int c = CompareStrings(FItems[size_t(i)].string, s);
         if (c < 0) {
             l = i + 1;
         } else {
             h = i - 1;
             if (c == 0) {
                 found = true;
-                if (duplicates_ != dupAccept)
+                if (FDuplicates != dupAccept)
                     l = i;
             }
         }
@@ -610,39 +610,39 @@ bool TStringList::Find(const QString &s, int &index) const
 
 void TStringList::SetSorted(bool sorted)
 {
-    if (sorted_ == sorted)
+    if (FSorted == sorted)
         return;
     if (sorted)
         Sort();
-    sorted_ = sorted;
+    FSorted = sorted;
 }
 
 void TStringList::SetCaseSensitive(bool caseSensitive)
 {
-    if (caseSensitive_ == caseSensitive)
+    if (FCaseSensitive == caseSensitive)
         return;
-    caseSensitive_ = caseSensitive;
-    if (sorted_) {
+    FCaseSensitive = caseSensitive;
+    if (FSorted) {
         // Sort() leaves a list alone that is already marked sorted.
-        sorted_ = false;
+        FSorted = false;
         Sort();
-        sorted_ = true;
+        FSorted = true;
     }
 }
 
 void TStringList::Sort()
 {
     CustomSort([](TStringList *list, int i, int j) {
-        return list->CompareStrings(list->items_[size_t(i)].string, list->items_[size_t(j)].string);
+        return list->CompareStrings(list->FItems[size_t(i)].string, list->FItems[size_t(j)].string);
     });
 }
 
 void TStringList::CustomSort(const TStringListSortCompare &compare)
 {
-    if (sorted_ || items_.size() <= 1)
+    if (FSorted || FItems.size() <= 1)
         return;
     Changing();
-    quickSort(0, int(items_.size()) - 1, compare);
+    quickSort(0, int(FItems.size()) - 1, compare);
     Changed();
 }
 

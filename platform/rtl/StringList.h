@@ -61,7 +61,7 @@ public:
     // Modifications between BeginUpdate and EndUpdate report one change.
     void BeginUpdate();
     void EndUpdate();
-    int UpdateCount() const { return updateCount_; }
+    int UpdateCount() const { return FUpdateCount; }
 
     // UTF-8 text. Reading skips a byte order mark and takes text that is not
     // valid UTF-8 as Windows-1252.
@@ -80,7 +80,7 @@ protected:
     [[noreturn]] static void ListIndexError(int index);
 
 private:
-    int updateCount_ = 0;
+    int FUpdateCount = 0;
 };
 
 // The concrete list: optionally sorted (binary search in Find and IndexOf),
@@ -93,7 +93,7 @@ public:
     explicit TStringList(bool ownsObjects = false);
     ~TStringList() override;
 
-    int Count() const override { return int(items_.size()); }
+    int Count() const override { return int(FItems.size()); }
     QString Strings(int index) const override;
     // Raises EListError "Operation not allowed on sorted list" when sorted.
     void SetStrings(int index, const QString &s) override;
@@ -117,16 +117,16 @@ public:
     virtual void Sort();
     virtual void CustomSort(const TStringListSortCompare &compare);
 
-    bool Sorted() const { return sorted_; }
+    bool Sorted() const { return FSorted; }
     void SetSorted(bool sorted);
-    bool CaseSensitive() const { return caseSensitive_; }
+    bool CaseSensitive() const { return FCaseSensitive; }
     void SetCaseSensitive(bool caseSensitive);
     // Applies to adding to a sorted list; dupError raises EListError
     // "String list does not allow duplicates".
-    TDuplicates Duplicates() const { return duplicates_; }
-    void SetDuplicates(TDuplicates duplicates) { duplicates_ = duplicates; }
-    bool OwnsObjects() const { return ownsObjects_; }
-    void SetOwnsObjects(bool owns) { ownsObjects_ = owns; }
+    TDuplicates Duplicates() const { return FDuplicates; }
+    void SetDuplicates(TDuplicates duplicates) { FDuplicates = duplicates; }
+    bool OwnsObjects() const { return FOwnsObjects; }
+    void SetOwnsObjects(bool owns) { FOwnsObjects = owns; }
 
     TNotifyEvent OnChange;
     TNotifyEvent OnChanging;
@@ -148,11 +148,11 @@ private:
     void checkIndex(int index) const;
     void quickSort(int l, int r, const TStringListSortCompare &compare);
 
-    std::vector<Item> items_;
-    bool sorted_ = false;
-    bool caseSensitive_ = false;
-    bool ownsObjects_ = false;
-    TDuplicates duplicates_ = dupIgnore;
+    std::vector<Item> FItems;
+    bool FSorted = false;
+    bool FCaseSensitive = false;
+    bool FOwnsObjects = false;
+    TDuplicates FDuplicates = dupIgnore;
 };
 
 // Locale-aware comparison of the user's locale (QLocale()), as the lists use it.

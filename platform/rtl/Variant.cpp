@@ -6,7 +6,7 @@
 
 // --- lifetime ---
 
-Variant::Variant(const TBcd &value) : type_(varFMTBcd), bcd_(new TBcd(value)) {}
+Variant::Variant(const TBcd &value) : FType(varFMTBcd), FBcd(new TBcd(value)) {}
 
 Variant &Variant::assignSlow(const Variant &other)
 {
@@ -29,35 +29,35 @@ Variant &Variant::moveAssignSlow(Variant &&other) noexcept
 
 void Variant::destroy() noexcept
 {
-    switch (type_) {
-    case varOleStr: s_.~QString(); break;
-    case varString: a_.~QByteArray(); break;
-    case varFMTBcd: delete bcd_; break;
+    switch (FType) {
+    case varOleStr: FString.~QString(); break;
+    case varString: FAnsi.~QByteArray(); break;
+    case varFMTBcd: delete FBcd; break;
     default: break;
     }
 }
 
 void Variant::copyFrom(const Variant &other)
 {
-    switch (other.type_) {
-    case varOleStr: new (&s_) QString(other.s_); break;
-    case varString: new (&a_) QByteArray(other.a_); break;
-    case varFMTBcd: bcd_ = new TBcd(*other.bcd_); break;
+    switch (other.FType) {
+    case varOleStr: new (&FString) QString(other.FString); break;
+    case varString: new (&FAnsi) QByteArray(other.FAnsi); break;
+    case varFMTBcd: FBcd = new TBcd(*other.FBcd); break;
     default: copyRaw(other); break;
     }
-    type_ = other.type_;
+    FType = other.FType;
 }
 
 void Variant::moveFrom(Variant &&other) noexcept
 {
-    const ::VarType type = other.type_; // a moved decimal empties `other` below
-    switch (other.type_) {
-    case varOleStr: new (&s_) QString(std::move(other.s_)); break;
-    case varString: new (&a_) QByteArray(std::move(other.a_)); break;
-    case varFMTBcd: bcd_ = other.bcd_; other.type_ = varEmpty; other.i64_ = 0; break;
+    const ::VarType type = other.FType; // a moved decimal empties `other` below
+    switch (other.FType) {
+    case varOleStr: new (&FString) QString(std::move(other.FString)); break;
+    case varString: new (&FAnsi) QByteArray(std::move(other.FAnsi)); break;
+    case varFMTBcd: FBcd = other.FBcd; other.FType = varEmpty; other.FInt64 = 0; break;
     default: copyRaw(other); break;
     }
-    type_ = type;
+    FType = type;
 }
 
 // --- factories ---
@@ -65,16 +65,16 @@ void Variant::moveFrom(Variant &&other) noexcept
 Variant Variant::FromDateTime(TDateTime value) noexcept
 {
     Variant v;
-    v.type_ = varDate;
-    v.d_ = value;
+    v.FType = varDate;
+    v.FDouble = value;
     return v;
 }
 
 Variant Variant::FromCurrency(qint64 scaled) noexcept
 {
     Variant v;
-    v.type_ = varCurrency;
-    v.i64_ = scaled;
+    v.FType = varCurrency;
+    v.FInt64 = scaled;
     return v;
 }
 
@@ -86,40 +86,40 @@ Variant Variant::FromCurrencyDouble(double value)
 Variant Variant::FromSmallint(qint16 value) noexcept
 {
     Variant v;
-    v.type_ = varSmallint;
-    v.i64_ = value;
+    v.FType = varSmallint;
+    v.FInt64 = value;
     return v;
 }
 
 Variant Variant::FromShortInt(qint8 value) noexcept
 {
     Variant v;
-    v.type_ = varShortInt;
-    v.i64_ = value;
+    v.FType = varShortInt;
+    v.FInt64 = value;
     return v;
 }
 
 Variant Variant::FromByte(quint8 value) noexcept
 {
     Variant v;
-    v.type_ = varByte;
-    v.i64_ = value;
+    v.FType = varByte;
+    v.FInt64 = value;
     return v;
 }
 
 Variant Variant::FromWord(quint16 value) noexcept
 {
     Variant v;
-    v.type_ = varWord;
-    v.i64_ = value;
+    v.FType = varWord;
+    v.FInt64 = value;
     return v;
 }
 
 Variant Variant::FromLongWord(quint32 value) noexcept
 {
     Variant v;
-    v.type_ = varLongWord;
-    v.i64_ = value;
+    v.FType = varLongWord;
+    v.FInt64 = value;
     return v;
 }
 
@@ -131,8 +131,8 @@ Variant Variant::FromInt64(qint64 value) noexcept
 Variant Variant::FromError(qint32 code) noexcept
 {
     Variant v;
-    v.type_ = varError;
-    v.i64_ = code;
+    v.FType = varError;
+    v.FInt64 = code;
     return v;
 }
 
@@ -140,7 +140,7 @@ Variant Variant::FromError(qint32 code) noexcept
 
 bool Variant::IsOrdinal() const noexcept
 {
-    switch (type_) {
+    switch (FType) {
     case varSmallint: case varInteger: case varBoolean: case varShortInt: case varByte:
     case varWord: case varLongWord: case varInt64:
         return true;
@@ -151,7 +151,7 @@ bool Variant::IsOrdinal() const noexcept
 
 bool Variant::IsFloat() const noexcept
 {
-    return type_ == varSingle || type_ == varDouble || type_ == varCurrency || type_ == varFMTBcd;
+    return FType == varSingle || FType == varDouble || FType == varCurrency || FType == varFMTBcd;
 }
 
 bool Variant::IsNumeric() const noexcept

@@ -45,47 +45,47 @@ Variant VarNegate(const Variant &a);
 // strings; a packed decimal sits on the heap. Copying copies the value.
 class Variant {
 public:
-    Variant() noexcept : type_(varEmpty), i64_(0) {}
-    Variant(bool value) noexcept : type_(varBoolean), i64_(0) { b_ = value; }
-    Variant(int value) noexcept : type_(varInteger), i64_(value) {}
-    Variant(unsigned int value) noexcept : type_(varLongWord), i64_(value) {}
-    Variant(long value) noexcept : type_(varInt64), i64_(value) {}
-    Variant(long long value) noexcept : type_(varInt64), i64_(value) {}
-    Variant(unsigned long value) noexcept : type_(varInt64), i64_(qint64(value)) {}
-    Variant(unsigned long long value) noexcept : type_(varInt64), i64_(qint64(value)) {}
-    Variant(float value) noexcept : type_(varSingle), i64_(0) { f_ = value; }
-    Variant(double value) noexcept : type_(varDouble), d_(value) {}
-    Variant(const QString &value) : type_(varOleStr), s_(value) {}
-    Variant(QString &&value) noexcept : type_(varOleStr), s_(std::move(value)) {}
-    Variant(const char16_t *value) : type_(varOleStr), s_(QString::fromUtf16(value)) {}
-    Variant(const char *utf8) : type_(varOleStr), s_(QString::fromUtf8(utf8)) {}
-    Variant(QLatin1String value) : type_(varOleStr), s_(value) {}
-    Variant(const QByteArray &cp1252) : type_(varString), a_(cp1252) {}
-    Variant(QByteArray &&cp1252) noexcept : type_(varString), a_(std::move(cp1252)) {}
+    Variant() noexcept : FType(varEmpty), FInt64(0) {}
+    Variant(bool value) noexcept : FType(varBoolean), FInt64(0) { FBoolean = value; }
+    Variant(int value) noexcept : FType(varInteger), FInt64(value) {}
+    Variant(unsigned int value) noexcept : FType(varLongWord), FInt64(value) {}
+    Variant(long value) noexcept : FType(varInt64), FInt64(value) {}
+    Variant(long long value) noexcept : FType(varInt64), FInt64(value) {}
+    Variant(unsigned long value) noexcept : FType(varInt64), FInt64(qint64(value)) {}
+    Variant(unsigned long long value) noexcept : FType(varInt64), FInt64(qint64(value)) {}
+    Variant(float value) noexcept : FType(varSingle), FInt64(0) { FSingle = value; }
+    Variant(double value) noexcept : FType(varDouble), FDouble(value) {}
+    Variant(const QString &value) : FType(varOleStr), FString(value) {}
+    Variant(QString &&value) noexcept : FType(varOleStr), FString(std::move(value)) {}
+    Variant(const char16_t *value) : FType(varOleStr), FString(QString::fromUtf16(value)) {}
+    Variant(const char *utf8) : FType(varOleStr), FString(QString::fromUtf8(utf8)) {}
+    Variant(QLatin1String value) : FType(varOleStr), FString(value) {}
+    Variant(const QByteArray &cp1252) : FType(varString), FAnsi(cp1252) {}
+    Variant(QByteArray &&cp1252) noexcept : FType(varString), FAnsi(std::move(cp1252)) {}
     Variant(const TBcd &value);
-    Variant(const TSQLTimeStamp &value) noexcept : type_(varSQLTimeStamp), ts_(value) {}
+    Variant(const TSQLTimeStamp &value) noexcept : FType(varSQLTimeStamp), FTimeStamp(value) {}
     // Other pointers would silently become Booleans.
     template <class T> Variant(T *) = delete;
 
     // Numbers, dates and time stamps copy as plain bytes; only texts and decimals take the slow path.
-    Variant(const Variant &other) : type_(other.type_)
+    Variant(const Variant &other) : FType(other.FType)
     {
-        if (isPlain(other.type_))
+        if (isPlain(other.FType))
             copyRaw(other);
         else
             copyFrom(other);
     }
-    Variant(Variant &&other) noexcept : type_(other.type_)
+    Variant(Variant &&other) noexcept : FType(other.FType)
     {
-        if (isPlain(other.type_))
+        if (isPlain(other.FType))
             copyRaw(other);
         else
             moveFrom(std::move(other));
     }
     Variant &operator=(const Variant &other)
     {
-        if (isPlain(type_) && isPlain(other.type_)) {
-            type_ = other.type_;
+        if (isPlain(FType) && isPlain(other.FType)) {
+            FType = other.FType;
             copyRaw(other);
             return *this;
         }
@@ -93,8 +93,8 @@ public:
     }
     Variant &operator=(Variant &&other) noexcept
     {
-        if (isPlain(type_) && isPlain(other.type_)) {
-            type_ = other.type_;
+        if (isPlain(FType) && isPlain(other.FType)) {
+            FType = other.FType;
             copyRaw(other);
             return *this;
         }
@@ -102,11 +102,11 @@ public:
     }
     ~Variant()
     {
-        if (!isPlain(type_))
+        if (!isPlain(FType))
             destroy();
     }
 
-    static Variant Null() noexcept { Variant v; v.type_ = varNull; return v; }
+    static Variant Null() noexcept { Variant v; v.FType = varNull; return v; }
     static Variant FromDateTime(TDateTime value) noexcept;
     static Variant FromCurrency(qint64 scaled) noexcept;     // value x 10000
     static Variant FromCurrencyDouble(double value);         // rounds to 4 decimals; EVariantError on overflow
@@ -119,12 +119,12 @@ public:
     static Variant FromSingle(float value) noexcept { return Variant(value); }
     static Variant FromError(qint32 code) noexcept;
 
-    ::VarType VarType() const noexcept { return type_; }
-    bool IsNull() const noexcept { return type_ == varNull; }
-    bool IsEmpty() const noexcept { return type_ == varEmpty; }
-    bool IsClear() const noexcept { return type_ == varEmpty; }
-    bool IsNullOrEmpty() const noexcept { return type_ <= varNull; }
-    bool IsText() const noexcept { return type_ == varOleStr || type_ == varString; }
+    ::VarType VarType() const noexcept { return FType; }
+    bool IsNull() const noexcept { return FType == varNull; }
+    bool IsEmpty() const noexcept { return FType == varEmpty; }
+    bool IsClear() const noexcept { return FType == varEmpty; }
+    bool IsNullOrEmpty() const noexcept { return FType <= varNull; }
+    bool IsText() const noexcept { return FType == varOleStr || FType == varString; }
     bool IsOrdinal() const noexcept;   // integer kinds and Boolean
     bool IsFloat() const noexcept;     // Single, Double, Currency, FMTBcd
     bool IsNumeric() const noexcept;   // ordinal or float (not dates)
@@ -146,21 +146,21 @@ public:
     Variant AsType(::VarType target) const;
 
     // Unchecked reads of the stored value, for code that has checked VarType().
-    qint64 RawInt64() const noexcept { return i64_; }     // every integer kind, Currency (scaled), Error
-    double RawDouble() const noexcept { return d_; }      // Double, Date
-    float RawSingle() const noexcept { return f_; }
-    bool RawBoolean() const noexcept { return b_; }
-    const QString &RawString() const noexcept { return s_; }      // varOleStr only
-    const QByteArray &RawAnsi() const noexcept { return a_; }     // varString only
-    const TBcd &RawBcd() const noexcept { return *bcd_; }         // varFMTBcd only
-    const TSQLTimeStamp &RawSQLTimeStamp() const noexcept { return ts_; }
+    qint64 RawInt64() const noexcept { return FInt64; }     // every integer kind, Currency (scaled), Error
+    double RawDouble() const noexcept { return FDouble; }      // Double, Date
+    float RawSingle() const noexcept { return FSingle; }
+    bool RawBoolean() const noexcept { return FBoolean; }
+    const QString &RawString() const noexcept { return FString; }      // varOleStr only
+    const QByteArray &RawAnsi() const noexcept { return FAnsi; }     // varString only
+    const TBcd &RawBcd() const noexcept { return *FBcd; }         // varFMTBcd only
+    const TSQLTimeStamp &RawSQLTimeStamp() const noexcept { return FTimeStamp; }
 
     void Clear() noexcept
     {
-        if (!isPlain(type_))
+        if (!isPlain(FType))
             destroy();
-        type_ = varEmpty;
-        i64_ = 0;
+        FType = varEmpty;
+        FInt64 = 0;
     }
 
     // Hidden friends: found only when a Variant takes part, so they never hijack other types' operators.
@@ -184,7 +184,7 @@ private:
     void copyRaw(const Variant &other) noexcept
     {
         if (this != &other)
-            std::memcpy(raw_, other.raw_, sizeof raw_);
+            std::memcpy(FRaw, other.FRaw, sizeof FRaw);
     }
     void destroy() noexcept;
     Variant &assignSlow(const Variant &other);
@@ -192,17 +192,17 @@ private:
     void copyFrom(const Variant &other);
     void moveFrom(Variant &&other) noexcept;
 
-    ::VarType type_;
+    ::VarType FType;
     union {
-        qint64 i64_;       // integer kinds (normalised to their range), Currency x 10000, Error
-        double d_;         // Double, Date
-        float f_;          // Single
-        bool b_;           // Boolean
-        QString s_;        // OleStr
-        QByteArray a_;     // String
-        TBcd *bcd_;        // FMTBcd, owned
-        TSQLTimeStamp ts_; // SQLTimeStamp
-        alignas(8) unsigned char raw_[sizeof(QString)]; // the bytes of a plain payload, for copying
+        qint64 FInt64;       // integer kinds (normalised to their range), Currency x 10000, Error
+        double FDouble;         // Double, Date
+        float FSingle;          // Single
+        bool FBoolean;           // Boolean
+        QString FString;        // OleStr
+        QByteArray FAnsi;     // String
+        TBcd *FBcd;        // FMTBcd, owned
+        TSQLTimeStamp FTimeStamp; // SQLTimeStamp
+        alignas(8) unsigned char FRaw[sizeof(QString)]; // the bytes of a plain payload, for copying
     };
 };
 

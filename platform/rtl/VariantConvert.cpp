@@ -119,36 +119,36 @@ qint64 checkedRange(qint64 v, qint64 lo, qint64 hi)
 
 qint64 Variant::AsInt64() const
 {
-    switch (type_) {
+    switch (FType) {
     case varEmpty: return 0;
     case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
     case varLongWord: case varInt64:
-        return i64_;
-    case varBoolean: return b_ ? -1 : 0;
-    case varSingle: return roundToInt64(f_);
-    case varDouble: case varDate: return roundToInt64(d_);
-    case varCurrency: return roundToInt64(double(i64_) / 10000.0);
+        return FInt64;
+    case varBoolean: return FBoolean ? -1 : 0;
+    case varSingle: return roundToInt64(FSingle);
+    case varDouble: case varDate: return roundToInt64(FDouble);
+    case varCurrency: return roundToInt64(double(FInt64) / 10000.0);
     case varOleStr: case varString: {
         qint64 v;
         if (!textToInt64(AsString(), v))
-            castError(type_, varInt64);
+            castError(FType, varInt64);
         return v;
     }
     case varSQLTimeStamp: return roundToInt64(AsDouble());
     case varFMTBcd: {
         qint64 v;
-        if (!BcdToInt64(*bcd_, v))
+        if (!BcdToInt64(*FBcd, v))
             overflowError();
         return v;
     }
     default:
-        castError(type_, varInt64);
+        castError(FType, varInt64);
     }
 }
 
 qint32 Variant::AsInteger() const
 {
-    switch (type_) {
+    switch (FType) {
     case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
     case varLongWord: case varInt64: case varSingle: case varDouble: case varDate: case varCurrency:
     case varFMTBcd: case varEmpty: case varBoolean: case varSQLTimeStamp:
@@ -157,54 +157,54 @@ qint32 Variant::AsInteger() const
     case varOleStr: case varString: {
         qint64 v;
         if (!textToInt64(AsString(), v))
-            castError(type_, varInteger);
+            castError(FType, varInteger);
         return qint32(checkedRange(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
     }
     default:
-        castError(type_, varInteger);
+        castError(FType, varInteger);
     }
 }
 
 double Variant::AsDouble() const
 {
-    switch (type_) {
+    switch (FType) {
     case varEmpty: return 0.0;
     case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
     case varLongWord: case varInt64:
-        return double(i64_);
-    case varBoolean: return b_ ? -1.0 : 0.0;
-    case varSingle: return double(f_);
-    case varDouble: case varDate: return d_;
-    case varCurrency: return double(i64_) / 10000.0;
+        return double(FInt64);
+    case varBoolean: return FBoolean ? -1.0 : 0.0;
+    case varSingle: return double(FSingle);
+    case varDouble: case varDate: return FDouble;
+    case varCurrency: return double(FInt64) / 10000.0;
     case varOleStr: case varString: {
         double v;
-        if (!textToDouble(type_ == varOleStr ? s_ : Cp1252ToUnicode(a_), v))
-            castError(type_, varDouble);
+        if (!textToDouble(FType == varOleStr ? FString : Cp1252ToUnicode(FAnsi), v))
+            castError(FType, varDouble);
         return v;
     }
-    case varFMTBcd: return BcdToDouble(*bcd_);
+    case varFMTBcd: return BcdToDouble(*FBcd);
     case varSQLTimeStamp: {
         TDateTime v;
-        if (!TrySQLTimeStampToDateTime(ts_, v))
-            castError(type_, varDouble);
+        if (!TrySQLTimeStampToDateTime(FTimeStamp, v))
+            castError(FType, varDouble);
         return v;
     }
     default:
-        castError(type_, varDouble);
+        castError(FType, varDouble);
     }
 }
 
 bool Variant::AsBoolean() const
 {
-    switch (type_) {
+    switch (FType) {
     case varEmpty: return false;
-    case varBoolean: return b_;
+    case varBoolean: return FBoolean;
     case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
     case varLongWord: case varInt64: case varCurrency:
-        return i64_ != 0;
-    case varSingle: return f_ != 0.0f;
-    case varDouble: case varDate: return d_ != 0.0;
-    case varFMTBcd: return !BcdIsZero(*bcd_);
+        return FInt64 != 0;
+    case varSingle: return FSingle != 0.0f;
+    case varDouble: case varDate: return FDouble != 0.0;
+    case varFMTBcd: return !BcdIsZero(*FBcd);
     case varSQLTimeStamp: return AsDouble() != 0.0;
     case varOleStr: case varString: {
         const QString s = AsString().trimmed();
@@ -214,49 +214,49 @@ bool Variant::AsBoolean() const
             return false;
         double v;
         if (!textToDouble(s, v))
-            castError(type_, varBoolean);
+            castError(FType, varBoolean);
         return v != 0.0;
     }
     default:
-        castError(type_, varBoolean);
+        castError(FType, varBoolean);
     }
 }
 
 QString Variant::AsString() const
 {
-    switch (type_) {
+    switch (FType) {
     case varEmpty: return QString();
-    case varOleStr: return s_;
-    case varString: return Cp1252ToUnicode(a_);
+    case varOleStr: return FString;
+    case varString: return Cp1252ToUnicode(FAnsi);
     case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
     case varLongWord: case varInt64:
-        return QString::number(i64_);
-    case varBoolean: return b_ ? QStringLiteral("True") : QStringLiteral("False");
-    case varSingle: return FloatToStrF(double(f_), ffGeneral, 7, 0);
-    case varDouble: return FloatToStr(d_);
-    case varCurrency: return CurrToStr(i64_);
+        return QString::number(FInt64);
+    case varBoolean: return FBoolean ? QStringLiteral("True") : QStringLiteral("False");
+    case varSingle: return FloatToStrF(double(FSingle), ffGeneral, 7, 0);
+    case varDouble: return FloatToStr(FDouble);
+    case varCurrency: return CurrToStr(FInt64);
     case varDate:
         // A time alone (day 0, 1899-12-30) shows no date.
-        return DateTimeToTimeStamp(d_).Date == DateDelta ? TimeToStr(d_) : DateTimeToStr(d_);
-    case varFMTBcd: return BcdToStr(*bcd_);
+        return DateTimeToTimeStamp(FDouble).Date == DateDelta ? TimeToStr(FDouble) : DateTimeToStr(FDouble);
+    case varFMTBcd: return BcdToStr(*FBcd);
     case varSQLTimeStamp: return DateTimeToStr(AsDateTime());
     default:
-        castError(type_, varOleStr);
+        castError(FType, varOleStr);
     }
 }
 
 QByteArray Variant::AsAnsiString() const
 {
-    if (type_ == varString)
-        return a_;
-    if (type_ == varNull || type_ == varError)
-        castError(type_, varString);
+    if (FType == varString)
+        return FAnsi;
+    if (FType == varNull || FType == varError)
+        castError(FType, varString);
     return UnicodeToCp1252(AsString());
 }
 
 TDateTime Variant::AsDateTime() const
 {
-    switch (type_) {
+    switch (FType) {
     case varOleStr: case varString: {
         const QString s = AsString();
         TDateTime v;
@@ -265,16 +265,16 @@ TDateTime Variant::AsDateTime() const
         double d;
         if (textToDouble(s, d))
             return d;
-        castError(type_, varDate);
+        castError(FType, varDate);
     }
     case varSQLTimeStamp: {
         TDateTime v;
-        if (!TrySQLTimeStampToDateTime(ts_, v))
-            castError(type_, varDate);
+        if (!TrySQLTimeStampToDateTime(FTimeStamp, v))
+            castError(FType, varDate);
         return v;
     }
     case varNull: case varError:
-        castError(type_, varDate);
+        castError(FType, varDate);
     default:
         return AsDouble();
     }
@@ -282,20 +282,20 @@ TDateTime Variant::AsDateTime() const
 
 qint64 Variant::AsCurrency() const
 {
-    switch (type_) {
+    switch (FType) {
     case varEmpty: return 0;
-    case varCurrency: return i64_;
+    case varCurrency: return FInt64;
     case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
     case varLongWord: case varInt64: {
-        if (i64_ > std::numeric_limits<qint64>::max() / 10000 || i64_ < std::numeric_limits<qint64>::min() / 10000)
+        if (FInt64 > std::numeric_limits<qint64>::max() / 10000 || FInt64 < std::numeric_limits<qint64>::min() / 10000)
             overflowError();
-        return i64_ * 10000;
+        return FInt64 * 10000;
     }
-    case varBoolean: return b_ ? -10000 : 0;
+    case varBoolean: return FBoolean ? -10000 : 0;
     case varFMTBcd: {
         // Exact: through the decimal digits rounded to four places.
         TBcd rounded;
-        if (!NormalizeBcd(*bcd_, rounded, 64, 4))
+        if (!NormalizeBcd(*FBcd, rounded, 64, 4))
             overflowError();
         const QString digits = BcdToStrDot(rounded).remove(QLatin1Char('.'));
         bool ok = false;
@@ -310,11 +310,11 @@ qint64 Variant::AsCurrency() const
             return v;
         double d;
         if (!textToDouble(AsString(), d))
-            castError(type_, varCurrency);
+            castError(FType, varCurrency);
         return doubleToCurrency(d);
     }
     case varNull: case varError:
-        castError(type_, varCurrency);
+        castError(FType, varCurrency);
     default:
         return doubleToCurrency(AsDouble());
     }
@@ -322,14 +322,14 @@ qint64 Variant::AsCurrency() const
 
 TBcd Variant::AsBcd() const
 {
-    switch (type_) {
-    case varFMTBcd: return *bcd_;
+    switch (FType) {
+    case varFMTBcd: return *FBcd;
     case varEmpty: return BcdFromInt64(0);
     case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
     case varLongWord: case varInt64: case varBoolean:
         return BcdFromInt64(AsInt64());
     case varCurrency: {
-        TBcd b = BcdFromInt64(i64_);
+        TBcd b = BcdFromInt64(FInt64);
         TBcd scaled;
         // The scaled integer with its last four digits as decimals.
         QString text = BcdToStrDot(b);
@@ -350,15 +350,15 @@ TBcd Variant::AsBcd() const
             return b;
         double d;
         if (!textToDouble(AsString(), d) || !TryDoubleToBcd(d, b))
-            castError(type_, varFMTBcd);
+            castError(FType, varFMTBcd);
         return b;
     }
     case varNull: case varError: case varSQLTimeStamp:
-        castError(type_, varFMTBcd);
+        castError(FType, varFMTBcd);
     default: {
         TBcd b;
         if (!TryDoubleToBcd(AsDouble(), b))
-            castError(type_, varFMTBcd);
+            castError(FType, varFMTBcd);
         return b;
     }
     }
@@ -366,23 +366,23 @@ TBcd Variant::AsBcd() const
 
 TSQLTimeStamp Variant::AsSQLTimeStamp() const
 {
-    if (type_ == varSQLTimeStamp)
-        return ts_;
-    if (type_ == varNull || type_ == varError || type_ == varFMTBcd)
-        castError(type_, varSQLTimeStamp);
+    if (FType == varSQLTimeStamp)
+        return FTimeStamp;
+    if (FType == varNull || FType == varError || FType == varFMTBcd)
+        castError(FType, varSQLTimeStamp);
     return DateTimeToSQLTimeStamp(AsDateTime());
 }
 
 Variant Variant::AsType(::VarType target) const
 {
-    if (target == type_)
+    if (target == FType)
         return *this;
     if (target == varEmpty)
         return Variant();
     if (target == varNull)
         return Null();
-    if (type_ == varNull || type_ == varError)
-        castError(type_, target);
+    if (FType == varNull || FType == varError)
+        castError(FType, target);
     switch (target) {
     case varSmallint: return FromSmallint(qint16(checkedRange(AsInteger(), -32768, 32767)));
     case varInteger: return Variant(int(AsInteger()));
@@ -406,7 +406,7 @@ Variant Variant::AsType(::VarType target) const
     case varFMTBcd: return Variant(AsBcd());
     case varSQLTimeStamp: return Variant(AsSQLTimeStamp());
     default:
-        castError(type_, target);
+        castError(FType, target);
     }
 }
 

@@ -41,13 +41,13 @@ constexpr qint64 kMaxChunk = std::numeric_limits<uInt>::max() / 2;
 // --- compression ---
 
 TZCompressionStream::TZCompressionStream(TStream &dest, TZCompressionLevel level)
-    : dest_(dest), z_(std::make_unique<ZStreamState>()), buffer_(new unsigned char[kBufferSize])
+    : FDest(dest), FZState(std::make_unique<ZStreamState>()), FBuffer(new unsigned char[kBufferSize])
 {
-    const int rc = deflateInit(&z_->z, zlibLevel(level));
+    const int rc = deflateInit(&FZState->z, zlibLevel(level));
     if (rc != Z_OK)
         throw EZlibError(QStringLiteral("Cannot start compression (%1)").arg(QString::fromLatin1(zError(rc))));
-    z_->z.next_out = buffer_.get();
-    z_->z.avail_out = uInt(kBufferSize);
+    FZState->z.next_out = FBuffer.get();
+    FZState->z.avail_out = uInt(kBufferSize);
 }
 
 TZCompressionStream::~TZCompressionStream()
@@ -57,55 +57,55 @@ TZCompressionStream::~TZCompressionStream()
     } catch (...) {
         // A destructor cannot report; callers that care call Finish().
     }
-    deflateEnd(&z_->z);
+    deflateEnd(&FZState->z);
 }
 
 void TZCompressionStream::flushOutput()
 {
-    const qint64 pending = kBufferSize - qint64(z_->z.avail_out);
+    const qint64 pending = kBufferSize - qint64(FZState->z.avail_out);
     if (pending > 0) {
-        dest_.WriteBuffer(buffer_.get(), pending);
-        totalOut_ += pending;
+        FDest.WriteBuffer(FBuffer.get(), pending);
+        FTotalOut += pending;
     }
-    z_->z.next_out = buffer_.get();
-    z_->z.avail_out = uInt(kBufferSize);
+    FZState->z.next_out = FBuffer.get();
+    FZState->z.avail_out = uInt(kBufferSize);
 }
 
 qint64 TZCompressionStream::Write(const void *buffer, qint64 count)
 {
-    if (finished_)
+    if (FFinished)
         throw EZlibError(QStringLiteral("Invalid ZStream operation"));
     auto *in = static_cast<const unsigned char *>(buffer);
     qint64 left = count;
     while (left > 0) {
         const qint64 chunk = std::min(left, kMaxChunk);
-        z_->z.next_in = const_cast<unsigned char *>(in);
-        z_->z.avail_in = uInt(chunk);
-        while (z_->z.avail_in > 0) {
-            const int rc = deflate(&z_->z, Z_NO_FLUSH);
+        FZState->z.next_in = const_cast<unsigned char *>(in);
+        FZState->z.avail_in = uInt(chunk);
+        while (FZState->z.avail_in > 0) {
+            const int rc = deflate(&FZState->z, Z_NO_FLUSH);
             if (rc != Z_OK && rc != Z_BUF_ERROR)
-                zlibError(z_->z, rc);
-            if (z_->z.avail_out == 0)
+                zlibError(FZState->z, rc);
+            if (FZState->z.avail_out == 0)
                 flushOutput();
         }
         in += chunk;
         left -= chunk;
     }
-    totalIn_ += count;
+    FTotalIn += count;
     return count;
 }
 
 void TZCompressionStream::Finish()
 {
-    if (finished_)
+    if (FFinished)
         return;
-    finished_ = true;
-    z_->z.next_in = nullptr;
-    z_->z.avail_in = 0;
+    FFinished = true;
+    FZState->z.next_in = nullptr;
+    FZState->z.avail_in = 0;
     for (;;) {
-        const int rc = deflate(&z_->z, Z_FINISH);
+        const int rc = deflate(&FZState->z, Z_FINISH);
         if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
-            zlibError(z_->z, rc);
+            zlibError(FZState->z, rc);
         if (rc == Z_STREAM_END) {
             flushOutput();
             break;
@@ -122,69 +122,69 @@ qint64 TZCompressionStream::Read(void *, qint64)
 qint64 TZCompressionStream::Seek(qint64 offset, TSeekOrigin origin)
 {
     if (offset == 0 && origin == soCurrent)
-        return totalIn_;
+        return FTotalIn;
     throw EZlibError(QStringLiteral("Invalid ZStream operation"));
 }
 
 double TZCompressionStream::CompressionRate() const
 {
-    if (totalIn_ == 0)
+    if (FTotalIn == 0)
         return 0;
-    return (1.0 - double(totalOut_) / double(totalIn_)) * 100.0;
+    return (1.0 - double(FTotalOut) / double(FTotalIn)) * 100.0;
 }
 
 // --- decompression ---
 
 TZDecompressionStream::TZDecompressionStream(TStream &source)
-    : source_(source), sourceStart_(source.Position()), z_(std::make_unique<ZStreamState>()),
-      buffer_(new unsigned char[kBufferSize])
+    : FSource(source), FSourceStart(source.Position()), FZState(std::make_unique<ZStreamState>()),
+      FBuffer(new unsigned char[kBufferSize])
 {
-    const int rc = inflateInit(&z_->z);
+    const int rc = inflateInit(&FZState->z);
     if (rc != Z_OK)
         throw EZlibError(QStringLiteral("Cannot start decompression (%1)").arg(QString::fromLatin1(zError(rc))));
 }
 
 TZDecompressionStream::~TZDecompressionStream()
 {
-    inflateEnd(&z_->z);
+    inflateEnd(&FZState->z);
 }
 
 qint64 TZDecompressionStream::Read(void *buffer, qint64 count)
 {
     auto *out = static_cast<unsigned char *>(buffer);
     qint64 done = 0;
-    while (done < count && !ended_) {
-        if (z_->z.avail_in == 0) {
-            const qint64 n = source_.Read(buffer_.get(), kBufferSize);
+    while (done < count && !FEnded) {
+        if (FZState->z.avail_in == 0) {
+            const qint64 n = FSource.Read(FBuffer.get(), kBufferSize);
             if (n <= 0)
                 throw EReadError(QStringLiteral("Compressed data ends too early"));
-            z_->z.next_in = buffer_.get();
-            z_->z.avail_in = uInt(n);
+            FZState->z.next_in = FBuffer.get();
+            FZState->z.avail_in = uInt(n);
         }
         const qint64 chunk = std::min(count - done, kMaxChunk);
-        z_->z.next_out = out + done;
-        z_->z.avail_out = uInt(chunk);
-        const int rc = inflate(&z_->z, Z_NO_FLUSH);
-        const qint64 produced = chunk - qint64(z_->z.avail_out);
+        FZState->z.next_out = out + done;
+        FZState->z.avail_out = uInt(chunk);
+        const int rc = inflate(&FZState->z, Z_NO_FLUSH);
+        const qint64 produced = chunk - qint64(FZState->z.avail_out);
         done += produced;
         if (rc == Z_STREAM_END) {
-            ended_ = true;
+            FEnded = true;
             // Hand back what was read beyond the end of the compressed data.
-            if (z_->z.avail_in > 0) {
+            if (FZState->z.avail_in > 0) {
                 try {
-                    source_.Seek(-qint64(z_->z.avail_in), soCurrent);
+                    FSource.Seek(-qint64(FZState->z.avail_in), soCurrent);
                 } catch (const EStreamError &) {
                     // A forward-only source cannot take them back; nothing follows then.
                 }
-                z_->z.avail_in = 0;
+                FZState->z.avail_in = 0;
             }
         } else if (rc == Z_NEED_DICT) {
-            zlibError(z_->z, Z_DATA_ERROR);
+            zlibError(FZState->z, Z_DATA_ERROR);
         } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            zlibError(z_->z, rc);
+            zlibError(FZState->z, rc);
         }
     }
-    position_ += done;
+    FPosition += done;
     return done;
 }
 
@@ -195,12 +195,12 @@ qint64 TZDecompressionStream::Write(const void *, qint64)
 
 void TZDecompressionStream::reset()
 {
-    source_.SetPosition(sourceStart_);
-    inflateReset(&z_->z);
-    z_->z.next_in = nullptr;
-    z_->z.avail_in = 0;
-    position_ = 0;
-    ended_ = false;
+    FSource.SetPosition(FSourceStart);
+    inflateReset(&FZState->z);
+    FZState->z.next_in = nullptr;
+    FZState->z.avail_in = 0;
+    FPosition = 0;
+    FEnded = false;
 }
 
 void TZDecompressionStream::skip(qint64 count)
@@ -217,15 +217,15 @@ void TZDecompressionStream::skip(qint64 count)
 qint64 TZDecompressionStream::Seek(qint64 offset, TSeekOrigin origin)
 {
     if (origin == soBeginning && offset >= 0) {
-        if (offset < position_)
+        if (offset < FPosition)
             reset();
-        skip(offset - position_);
+        skip(offset - FPosition);
     } else if (origin == soCurrent && offset >= 0) {
         skip(offset);
     } else {
         throw EZlibError(QStringLiteral("Invalid ZStream operation"));
     }
-    return position_;
+    return FPosition;
 }
 
 // --- whole buffers ---

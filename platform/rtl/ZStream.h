@@ -20,7 +20,7 @@ public:
     qint64 Write(const void *buffer, qint64 count) override;
     // Only Seek(0, soCurrent): the number of bytes written so far.
     qint64 Seek(qint64 offset, TSeekOrigin origin) override;
-    qint64 Size() override { return totalIn_; }
+    qint64 Size() override { return FTotalIn; }
 
     void Finish();
     // Compressed size over uncompressed size in percent saved, as classic.
@@ -29,12 +29,12 @@ public:
 private:
     void flushOutput();
 
-    TStream &dest_;
-    std::unique_ptr<ZStreamState> z_;
-    std::unique_ptr<unsigned char[]> buffer_; // compressed bytes waiting for dest
-    qint64 totalIn_ = 0;
-    qint64 totalOut_ = 0;
-    bool finished_ = false;
+    TStream &FDest;
+    std::unique_ptr<ZStreamState> FZState;
+    std::unique_ptr<unsigned char[]> FBuffer; // compressed bytes waiting for dest
+    qint64 FTotalIn = 0;
+    qint64 FTotalOut = 0;
+    bool FFinished = false;
 };
 
 // Reads the zlib data that `source` holds from its current position,
@@ -57,12 +57,12 @@ private:
     void reset();
     void skip(qint64 count);
 
-    TStream &source_;
-    qint64 sourceStart_;                      // where the compressed data begins
-    std::unique_ptr<ZStreamState> z_;
-    std::unique_ptr<unsigned char[]> buffer_; // compressed bytes read ahead
-    qint64 position_ = 0;                     // uncompressed bytes delivered
-    bool ended_ = false;                      // the compressed data is complete
+    TStream &FSource;
+    qint64 FSourceStart;                      // where the compressed data begins
+    std::unique_ptr<ZStreamState> FZState;
+    std::unique_ptr<unsigned char[]> FBuffer; // compressed bytes read ahead
+    qint64 FPosition = 0;                     // uncompressed bytes delivered
+    bool FEnded = false;                      // the compressed data is complete
 };
 
 // Whole-buffer helpers for small blocks.

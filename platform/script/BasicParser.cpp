@@ -36,12 +36,12 @@ bool TBasicParser::IsReserved(const QString &lower) const
 
 bool TBasicParser::AtLineEnd() const
 {
-    return AtEnd() || tok_.Kind == TScriptTokenKind::Newline || AtSymbol(":");
+    return AtEnd() || FTok.Kind == TScriptTokenKind::Newline || AtSymbol(":");
 }
 
 void TBasicParser::SkipLineEnds()
 {
-    while (tok_.Kind == TScriptTokenKind::Newline || AtSymbol(":"))
+    while (FTok.Kind == TScriptTokenKind::Newline || AtSymbol(":"))
         Advance();
 }
 
@@ -94,9 +94,9 @@ ProcDecl TBasicParser::ParseProc()
         proc.ResultType = ParseAsType();
     EndLine();
     std::vector<StmtPtr> body;
-    proc_ = &proc;
+    FProc = &proc;
     ParseStatements(body);
-    proc_ = nullptr;
+    FProc = nullptr;
     proc.Body = Wrap(std::move(body), proc);
     ExpectEnd(proc.IsFunction ? "function" : "sub");
     return proc;
@@ -109,8 +109,8 @@ void TBasicParser::ParseParams(ProcDecl &proc)
         return;
     do {
         Param p;
-        p.Line = tok_.Line;
-        p.Column = tok_.Column;
+        p.Line = FTok.Line;
+        p.Column = FTok.Column;
         p.ByRef = !Accept("byval");
         if (p.ByRef)
             Accept("byref");
@@ -127,9 +127,9 @@ QString TBasicParser::ParseAsType()
 {
     if (!Accept("as"))
         return {};
-    if (tok_.Kind != TScriptTokenKind::Ident)
+    if (FTok.Kind != TScriptTokenKind::Ident)
         FailExpected(QStringLiteral("Type name"));
-    QString name = tok_.Text;
+    QString name = FTok.Text;
     Advance();
     return name;
 }
@@ -139,8 +139,8 @@ std::vector<VarDecl> TBasicParser::ParseDimList()
     std::vector<VarDecl> out;
     do {
         VarDecl v;
-        v.Line = tok_.Line;
-        v.Column = tok_.Column;
+        v.Line = FTok.Line;
+        v.Column = FTok.Column;
         v.Name = ExpectIdent();
         if (AtSymbol("("))
             Fail(QStringLiteral("Arrays with bounds are not supported: use Array(...)"));
@@ -157,8 +157,8 @@ void TBasicParser::ParseConsts(std::vector<ConstDecl> &out)
     Expect("const");
     do {
         ConstDecl c;
-        c.Line = tok_.Line;
-        c.Column = tok_.Column;
+        c.Line = FTok.Line;
+        c.Column = FTok.Column;
         c.Name = ExpectIdent();
         ParseAsType();
         Expect("=");
@@ -180,9 +180,9 @@ void TBasicParser::ParseStatements(std::vector<StmtPtr> &out)
             if (AtKeyword(w))
                 return;
         if (AtKeyword("const")) {
-            if (!proc_)
+            if (!FProc)
                 Fail(QStringLiteral("Const is allowed at the top of the text or in a procedure"));
-            ParseConsts(proc_->Consts);
+            ParseConsts(FProc->Consts);
         } else {
             out.push_back(ParseStatement());
         }
@@ -199,7 +199,7 @@ void TBasicParser::ExpectEnd(const char *what)
 StmtPtr TBasicParser::ParseStatement()
 {
     DepthGuard guard(*this);
-    const int line = tok_.Line, column = tok_.Column;
+    const int line = FTok.Line, column = FTok.Column;
     StmtPtr s;
     if (AtKeyword("if")) {
         s = ParseIf();
@@ -231,12 +231,12 @@ StmtPtr TBasicParser::ParseIf()
 {
     auto s = Open("if", StmtKind::If);
     s->Value = ParseExpression();
-    const TScriptToken then = tok_;
+    const TScriptToken then = FTok;
     Expect("then");
     if (!AtLineEnd() || AtSymbol(":")) {
         // If c Then a : b Else c : d, all on one line
         auto inlineList = [this](std::vector<StmtPtr> &out) {
-            while (!AtEnd() && tok_.Kind != TScriptTokenKind::Newline && !AtKeyword("else")) {
+            while (!AtEnd() && FTok.Kind != TScriptTokenKind::Newline && !AtKeyword("else")) {
                 if (!Accept(":"))
                     out.push_back(ParseStatement());
             }
@@ -255,7 +255,7 @@ StmtPtr TBasicParser::ParseIf()
     s->Body.push_back(Wrap(std::move(body), Pos(then)));
     Stmt *last = s.get();
     while (AtKeyword("elseif")) {
-        const TScriptToken at = tok_;
+        const TScriptToken at = FTok;
         Advance();
         auto next = std::make_unique<Stmt>();
         next->Kind = StmtKind::If;
@@ -271,7 +271,7 @@ StmtPtr TBasicParser::ParseIf()
         last = raw;
     }
     if (AtKeyword("else")) {
-        const TScriptToken at = tok_;
+        const TScriptToken at = FTok;
         Advance();
         std::vector<StmtPtr> part;
         ParseStatements(part);
@@ -295,7 +295,7 @@ StmtPtr TBasicParser::ParseFor()
     s->Limit = ParseExpression();
     if (Accept("step"))
         s->Step = ParseExpression();
-    const TScriptToken at = tok_;
+    const TScriptToken at = FTok;
     std::vector<StmtPtr> body;
     ParseStatements(body);
     s->Body.push_back(Wrap(std::move(body), Pos(at)));
@@ -309,7 +309,7 @@ StmtPtr TBasicParser::ParseWhile()
 {
     auto s = Open("while", StmtKind::While);
     s->Value = ParseExpression();
-    const TScriptToken at = tok_;
+    const TScriptToken at = FTok;
     std::vector<StmtPtr> body;
     ParseStatements(body);
     s->Body.push_back(Wrap(std::move(body), Pos(at)));
@@ -322,12 +322,12 @@ StmtPtr TBasicParser::ParseWhile()
 // an endless one.
 StmtPtr TBasicParser::ParseDo()
 {
-    const TScriptToken at = tok_;
+    const TScriptToken at = FTok;
     Expect("do");
     auto condition = [this]() -> ExprPtr {
         if (!AtKeyword("while") && !AtKeyword("until"))
             return nullptr;
-        const TScriptToken word = tok_;
+        const TScriptToken word = FTok;
         Advance();
         ExprPtr c = ParseExpression();
         return word.IsKeyword("until") ? MakeUnary(Op::LNot, std::move(c), word) : std::move(c);
@@ -364,7 +364,7 @@ StmtPtr TBasicParser::ParseSelect()
     EndLine();
     SkipLineEnds();
     while (AtKeyword("case")) {
-        const TScriptToken at = tok_;
+        const TScriptToken at = FTok;
         Advance();
         if (Accept("else")) {
             ParseStatements(s->Else);

@@ -64,5 +64,5 @@ private:
     ScriptAst::ExprPtr ParseUnary();
     ScriptAst::ExprPtr ParsePrimary();
 
-    ScriptAst::ProcDecl *proc_ = nullptr;   // the procedure being read (its Const lines go there)
+    ScriptAst::ProcDecl *FProc = nullptr;   // the procedure being read (its Const lines go there)
 };

@@ -35,7 +35,7 @@ bool Assignable(const Expr &e)
 } // namespace
 
 TCLikeParser::TCLikeParser(const QString &text, Dialect dialect)
-    : TScriptParserBase(text, TScriptSyntax::CLike), dialect_(dialect)
+    : TScriptParserBase(text, TScriptSyntax::CLike), FDialect(dialect)
 {
 }
 
@@ -55,16 +55,16 @@ Program TCLikeParser::Parse()
     program.ValuesToRefParams = true;
     auto main = Make<Stmt>();
     main->Kind = StmtKind::Block;
-    main->BlockScope = dialect_ == CppScript;
+    main->BlockScope = FDialect == CppScript;
     while (!AtEnd()) {
-        const TScriptToken at = tok_;
-        if (dialect_ == JScript && Accept("function")) {
+        const TScriptToken at = FTok;
+        if (FDialect == JScript && Accept("function")) {
             program.Procs.push_back(ParseFunction(QString(), Pos(at)));
-        } else if (dialect_ == JScript && Accept("var")) {
+        } else if (FDialect == JScript && Accept("var")) {
             for (VarDecl &v : ParseDeclarators(QString()))
                 program.Vars.push_back(std::move(v));
             EndStatement();
-        } else if (dialect_ == CppScript && AtDeclaration()) {
+        } else if (FDialect == CppScript && AtDeclaration()) {
             const QString type = ParseTypeName();
             if (PeekToken().IsSymbol("(")) {
                 program.Procs.push_back(ParseFunction(type, Pos(at)));
@@ -83,7 +83,7 @@ Program TCLikeParser::Parse()
 
 bool TCLikeParser::AtDeclaration()
 {
-    if (dialect_ == JScript)
+    if (FDialect == JScript)
         return AtKeyword("var");
     if (!AtName())
         return false;
@@ -93,9 +93,9 @@ bool TCLikeParser::AtDeclaration()
 
 QString TCLikeParser::ParseTypeName()
 {
-    if (tok_.Kind != TScriptTokenKind::Ident)
+    if (FTok.Kind != TScriptTokenKind::Ident)
         FailExpected(QStringLiteral("Type name"));
-    QString name = tok_.Text;
+    QString name = FTok.Text;
     Advance();
     return name;
 }
@@ -108,20 +108,20 @@ ProcDecl TCLikeParser::ParseFunction(const QString &resultType, const Node &at)
     proc.Name = ExpectIdent();
     proc.ImplicitResult = false;
     proc.NameIsResult = false;
-    proc.WriteBackParams = dialect_ == JScript;
-    if (dialect_ == CppScript && resultType.compare(QLatin1String("void"), Qt::CaseInsensitive) != 0) {
+    proc.WriteBackParams = FDialect == JScript;
+    if (FDialect == CppScript && resultType.compare(QLatin1String("void"), Qt::CaseInsensitive) != 0) {
         proc.IsFunction = true;
         proc.ResultType = resultType;
     }
     ParseParams(proc);
     if (!AtSymbol("{"))
         FailExpected(QStringLiteral("'{'"));
-    inFunction_ = true;
-    returnsValue_ = false;
+    FInFunction = true;
+    FReturnsValue = false;
     proc.Body = ParseBlock();
-    inFunction_ = false;
-    if (dialect_ == JScript)
-        proc.IsFunction = returnsValue_;
+    FInFunction = false;
+    if (FDialect == JScript)
+        proc.IsFunction = FReturnsValue;
     return proc;
 }
 
@@ -130,16 +130,16 @@ void TCLikeParser::ParseParams(ProcDecl &proc)
     Expect("(");
     if (Accept(")"))
         return;
-    if (dialect_ == CppScript && AtKeyword("void") && PeekToken().IsSymbol(")")) {
+    if (FDialect == CppScript && AtKeyword("void") && PeekToken().IsSymbol(")")) {
         Advance();
         Advance();
         return;
     }
     do {
         Param p;
-        p.Line = tok_.Line;
-        p.Column = tok_.Column;
-        if (dialect_ == CppScript) {
+        p.Line = FTok.Line;
+        p.Column = FTok.Column;
+        if (FDialect == CppScript) {
             p.IsConst = Accept("const");
             p.TypeName = ParseTypeName();
             p.ByRef = Accept("&");
@@ -157,8 +157,8 @@ std::vector<VarDecl> TCLikeParser::ParseDeclarators(const QString &type)
     std::vector<VarDecl> out;
     do {
         VarDecl v;
-        v.Line = tok_.Line;
-        v.Column = tok_.Column;
+        v.Line = FTok.Line;
+        v.Column = FTok.Column;
         v.Name = ExpectIdent();
         v.TypeName = type;
         if (Accept("="))
@@ -175,7 +175,7 @@ void TCLikeParser::EndStatement()
     if (Accept(";"))
         return;
     // JScript supplies a missing ";" where a line or a block ends.
-    if (dialect_ == JScript && (AtSymbol("}") || AtEnd() || tok_.Line > prevLine_))
+    if (FDialect == JScript && (AtSymbol("}") || AtEnd() || FTok.Line > FPrevLine))
         return;
     FailExpected(QStringLiteral("';'"));
 }
@@ -183,7 +183,7 @@ void TCLikeParser::EndStatement()
 StmtPtr TCLikeParser::ParseStatement()
 {
     DepthGuard guard(*this);
-    const int line = tok_.Line, column = tok_.Column;
+    const int line = FTok.Line, column = FTok.Column;
     StmtPtr s;
     if (AtSymbol("{")) {
         s = ParseBlock();
@@ -209,10 +209,10 @@ StmtPtr TCLikeParser::ParseStatement()
     } else if (Accept("return")) {
         s = std::make_unique<Stmt>();
         s->Kind = StmtKind::Return;
-        const bool lineEnds = dialect_ == JScript && tok_.Line > prevLine_;
+        const bool lineEnds = FDialect == JScript && FTok.Line > FPrevLine;
         if (!AtSymbol(";") && !AtSymbol("}") && !AtEnd() && !lineEnds) {
             s->Value = ParseExpression();
-            returnsValue_ = true;
+            FReturnsValue = true;
         }
         EndStatement();
     } else if (Accept("throw")) {
@@ -238,7 +238,7 @@ StmtPtr TCLikeParser::ParseBlock()
 {
     auto block = Make<Stmt>();
     block->Kind = StmtKind::Block;
-    block->BlockScope = dialect_ == CppScript;
+    block->BlockScope = FDialect == CppScript;
     Expect("{");
     while (!AtSymbol("}")) {
         if (AtEnd())
@@ -254,8 +254,8 @@ StmtPtr TCLikeParser::ParseDeclaration()
     auto s = Make<Stmt>();
     s->Kind = StmtKind::Declare;
     // C++: every declaration gives its type's value; JScript keeps what "var x;" already holds.
-    s->ResetEachTime = dialect_ == CppScript;
-    const QString type = dialect_ == JScript ? (Advance(), QString()) : ParseTypeName();
+    s->ResetEachTime = FDialect == CppScript;
+    const QString type = FDialect == JScript ? (Advance(), QString()) : ParseTypeName();
     s->Decls = ParseDeclarators(type);
     return s;
 }
@@ -291,7 +291,7 @@ StmtPtr TCLikeParser::ParseDo()
 {
     auto s = Open("do", StmtKind::Repeat);
     s->Body.push_back(ParseStatement());
-    const TScriptToken at = tok_;
+    const TScriptToken at = FTok;
     Expect("while");
     s->Value = MakeUnary(Op::LNot, ParseCondition(), at);
     EndStatement();
@@ -303,7 +303,7 @@ StmtPtr TCLikeParser::ParseFor()
 {
     auto outer = Make<Stmt>();
     outer->Kind = StmtKind::Block;
-    outer->BlockScope = dialect_ == CppScript;
+    outer->BlockScope = FDialect == CppScript;
     Expect("for");
     Expect("(");
     if (AtDeclaration())
@@ -327,7 +327,7 @@ StmtPtr TCLikeParser::ParseFor()
 void TCLikeParser::ParseSimpleList(std::vector<StmtPtr> &out, const char *end)
 {
     do {
-        const int line = tok_.Line, column = tok_.Column;
+        const int line = FTok.Line, column = FTok.Column;
         out.push_back(ParseSimple());
         out.back()->Line = line;
         out.back()->Column = column;
@@ -404,7 +404,7 @@ StmtPtr TCLikeParser::ParseSimple()
         return e;
     };
     if (AtSymbol("++") || AtSymbol("--")) {   // ++x
-        const TScriptToken at = tok_;
+        const TScriptToken at = FTok;
         Advance();
         ExprPtr target = ParsePrimary();
         if (!Assignable(*target))
@@ -433,7 +433,7 @@ StmtPtr TCLikeParser::ParseSimple()
             continue;
         if (!Assignable(*target))
             throw EScriptError(QStringLiteral("Left side cannot be assigned to"), target->Line, target->Column);
-        const TScriptToken at = tok_;
+        const TScriptToken at = FTok;
         Advance();
         ExprPtr operand = c.text[1] == '=' ? ParseExpression() : one();
         s->Kind = StmtKind::Assign;
@@ -495,7 +495,7 @@ ExprPtr TCLikeParser::ParsePrimary()
         ParseArgs(e->Args, "]");
         return e;
     }
-    if (dialect_ == JScript && Accept("undefined")) {
+    if (FDialect == JScript && Accept("undefined")) {
         e->Literal = LiteralKind::Unassigned;
         return e;
     }

@@ -60,7 +60,7 @@ private:
     ScriptAst::ExprPtr ParseUnary();
     ScriptAst::ExprPtr ParsePrimary();
 
-    Dialect dialect_;
-    bool inFunction_ = false;
-    bool returnsValue_ = false;   // JScript: the function being read returns a value
+    Dialect FDialect;
+    bool FInFunction = false;
+    bool FReturnsValue = false;   // JScript: the function being read returns a value
 };

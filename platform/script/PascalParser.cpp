@@ -45,7 +45,7 @@ Program TPascalParser::Parse()
         program.Main = ParseBlock();
         Expect(".");
     }
-    if (tok_.Kind != TScriptTokenKind::End)
+    if (FTok.Kind != TScriptTokenKind::End)
         FailExpected(program.Main ? QStringLiteral("End of text") : QStringLiteral("'begin'"));
     return program;
 }
@@ -55,7 +55,7 @@ void TPascalParser::ParseUses()
     // Units are named for compatibility only: everything is built in.
     Expect("uses");
     do {
-        if (tok_.Kind == TScriptTokenKind::String)
+        if (FTok.Kind == TScriptTokenKind::String)
             Advance();
         else
             ExpectIdent();
@@ -68,8 +68,8 @@ void TPascalParser::ParseConsts(std::vector<ConstDecl> &out)
     Expect("const");
     do {
         ConstDecl c;
-        c.Line = tok_.Line;
-        c.Column = tok_.Column;
+        c.Line = FTok.Line;
+        c.Column = FTok.Column;
         c.Name = ExpectIdent();
         if (Accept(":"))
             ParseTypeName();
@@ -87,8 +87,8 @@ void TPascalParser::ParseVars(std::vector<VarDecl> &out)
         std::vector<VarDecl> group;
         do {
             VarDecl v;
-            v.Line = tok_.Line;
-            v.Column = tok_.Column;
+            v.Line = FTok.Line;
+            v.Column = FTok.Column;
             v.Name = ExpectIdent();
             group.push_back(std::move(v));
         } while (Accept(","));
@@ -115,16 +115,16 @@ QString TPascalParser::ParseTypeName()
     // "array of T" and "String" and dotted names are all just type names here.
     if (Accept("array")) {
         if (Accept("[")) {
-            while (!AtSymbol("]") && tok_.Kind != TScriptTokenKind::End)
+            while (!AtSymbol("]") && FTok.Kind != TScriptTokenKind::End)
                 Advance();
             Expect("]");
         }
         Expect("of");
         return QStringLiteral("array of ") + ParseTypeName();
     }
-    if (tok_.Kind != TScriptTokenKind::Ident)
+    if (FTok.Kind != TScriptTokenKind::Ident)
         FailExpected(QStringLiteral("Type name"));
-    QString name = tok_.Text;
+    QString name = FTok.Text;
     Advance();
     while (Accept("."))
         name += QLatin1Char('.') + ExpectIdent();
@@ -163,15 +163,15 @@ void TPascalParser::ParseParams(ProcDecl &proc)
         return;
     do {
         bool byRef = false, isConst = false;
-        if (Accept("var") || (tok_.IsKeyword("out") && (Advance(), true)))
+        if (Accept("var") || (FTok.IsKeyword("out") && (Advance(), true)))
             byRef = true;
         else if (Accept("const"))
             isConst = true;
         std::vector<Param> group;
         do {
             Param p;
-            p.Line = tok_.Line;
-            p.Column = tok_.Column;
+            p.Line = FTok.Line;
+            p.Column = FTok.Column;
             p.Name = ExpectIdent();
             p.ByRef = byRef;
             p.IsConst = isConst;
@@ -199,8 +199,8 @@ StmtPtr TPascalParser::ParseBlock()
 {
     auto block = std::make_unique<Stmt>();
     block->Kind = StmtKind::Block;
-    block->Line = tok_.Line;
-    block->Column = tok_.Column;
+    block->Line = FTok.Line;
+    block->Column = FTok.Column;
     Expect("begin");
     static const char *const ends[] = {"end", nullptr};
     ParseStatementList(block->Body, ends);
@@ -211,10 +211,10 @@ StmtPtr TPascalParser::ParseBlock()
 void TPascalParser::ParseStatementList(std::vector<StmtPtr> &out, const char *const *terminators)
 {
     auto atEnd = [&] {
-        if (tok_.Kind == TScriptTokenKind::End)
+        if (FTok.Kind == TScriptTokenKind::End)
             return true;
         for (const char *const *t = terminators; *t; ++t)
-            if (tok_.IsKeyword(*t))
+            if (FTok.IsKeyword(*t))
                 return true;
         return false;
     };
@@ -233,7 +233,7 @@ void TPascalParser::ParseStatementList(std::vector<StmtPtr> &out, const char *co
 StmtPtr TPascalParser::ParseStatement()
 {
     DepthGuard guard(*this);
-    int line = tok_.Line, column = tok_.Column;
+    int line = FTok.Line, column = FTok.Column;
     StmtPtr s;
     if (AtKeyword("begin")) {
         s = ParseBlock();
@@ -254,18 +254,18 @@ StmtPtr TPascalParser::ParseStatement()
         s = std::make_unique<Stmt>();
         s->Kind = StmtKind::Raise;
         if (!AtSymbol(";") && !AtKeyword("end") && !AtKeyword("else") && !AtKeyword("until")
-            && !AtKeyword("except") && !AtKeyword("finally") && tok_.Kind != TScriptTokenKind::End)
+            && !AtKeyword("except") && !AtKeyword("finally") && FTok.Kind != TScriptTokenKind::End)
             s->Value = ParseExpression();
     } else if (AtSymbol(";") || AtKeyword("end") || AtKeyword("else") || AtKeyword("until")
                || AtKeyword("except") || AtKeyword("finally")) {
         s = std::make_unique<Stmt>();
         s->Kind = StmtKind::Empty;
-    } else if (tok_.Kind == TScriptTokenKind::Ident
-               && (tok_.Lower == QLatin1String("exit") || tok_.Lower == QLatin1String("break")
-                   || tok_.Lower == QLatin1String("continue"))) {
+    } else if (FTok.Kind == TScriptTokenKind::Ident
+               && (FTok.Lower == QLatin1String("exit") || FTok.Lower == QLatin1String("break")
+                   || FTok.Lower == QLatin1String("continue"))) {
         s = std::make_unique<Stmt>();
-        s->Kind = tok_.Lower == QLatin1String("exit")    ? StmtKind::Exit
-                  : tok_.Lower == QLatin1String("break") ? StmtKind::Break
+        s->Kind = FTok.Lower == QLatin1String("exit")    ? StmtKind::Exit
+                  : FTok.Lower == QLatin1String("break") ? StmtKind::Break
                                                           : StmtKind::Continue;
         Advance();
     } else {
@@ -335,8 +335,8 @@ StmtPtr TPascalParser::ParseFor()
     auto s = Open("for", StmtKind::For);
     auto var = std::make_unique<Expr>();
     var->Kind = ExprKind::Name;
-    var->Line = tok_.Line;
-    var->Column = tok_.Column;
+    var->Line = FTok.Line;
+    var->Column = FTok.Column;
     var->Name = ExpectIdent();
     s->Target = std::move(var);
     Expect(":=");
@@ -398,7 +398,7 @@ ExprPtr TPascalParser::ParseExpression()
     if (!MatchOp({{"=", Op::Eq}, {"<>", Op::Ne}, {"<", Op::Lt}, {"<=", Op::Le}, {">", Op::Gt}, {">=", Op::Ge}, {"in", Op::In}},
                  op))
         return left;
-    const TScriptToken at = tok_;
+    const TScriptToken at = FTok;
     Advance();
     return MakeBinary(op, std::move(left), ParseSimple(), at);
 }
@@ -418,7 +418,7 @@ ExprPtr TPascalParser::ParseTerm()
 ExprPtr TPascalParser::ParseFactor()
 {
     DepthGuard guard(*this);
-    const TScriptToken at = tok_;
+    const TScriptToken at = FTok;
     if (Accept("[")) {
         auto e = std::make_unique<Expr>();
         e->Kind = ExprKind::Array;

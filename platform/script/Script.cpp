@@ -10,7 +10,7 @@
 #include <atomic>
 #include <new>
 
-static std::atomic<quint64> g_serial{0};
+static std::atomic<quint64> gSerial{0};
 
 const TScriptClass *ScriptObjectClass()
 {
@@ -27,7 +27,7 @@ const TScriptClass *ScriptPersistentClass()
 void TScriptImpl::DropCompiled()
 {
     Compiled = false;
-    Serial = ++g_serial;
+    Serial = ++gSerial;
     ParentSerials.clear();
     Kept.clear();
     ProcByName.clear();

@@ -3,15 +3,15 @@
 #include "platform/script/ScriptError.h"
 
 TScriptClass::TScriptClass(const QString &name, const TScriptClass *ancestor)
-    : name_(name), ancestor_(ancestor)
+    : FName(name), FAncestor(ancestor)
 {
 }
 
 TScriptMember &TScriptClass::Add(std::unique_ptr<TScriptMember> m)
 {
     TScriptMember &ref = *m;
-    byName_.insert(m->Name.toLower(), m.get());
-    members_.push_back(std::move(m));
+    FByName.insert(m->Name.toLower(), m.get());
+    FMembers.push_back(std::move(m));
     return ref;
 }
 
@@ -48,7 +48,7 @@ TScriptClass &TScriptClass::AddIndexedProperty(const QString &name, const QStrin
     m->Set = std::move(set);
     TScriptMember &added = Add(std::move(m));
     if (isDefault)
-        default_ = &added;
+        FDefault = &added;
     return *this;
 }
 
@@ -95,9 +95,9 @@ TScriptClass &TScriptClass::AddMethod(const QString &declaration, TScriptMethod 
 
 const TScriptMember *TScriptClass::FindMember(const QString &lowerName) const
 {
-    for (const TScriptClass *c = this; c; c = c->ancestor_) {
-        auto it = c->byName_.constFind(lowerName);
-        if (it != c->byName_.constEnd())
+    for (const TScriptClass *c = this; c; c = c->FAncestor) {
+        auto it = c->FByName.constFind(lowerName);
+        if (it != c->FByName.constEnd())
             return it.value();
     }
     return nullptr;
@@ -105,15 +105,15 @@ const TScriptMember *TScriptClass::FindMember(const QString &lowerName) const
 
 const TScriptMember *TScriptClass::DefaultProperty() const
 {
-    for (const TScriptClass *c = this; c; c = c->ancestor_)
-        if (c->default_)
-            return c->default_;
+    for (const TScriptClass *c = this; c; c = c->FAncestor)
+        if (c->FDefault)
+            return c->FDefault;
     return nullptr;
 }
 
 bool TScriptClass::InheritsFrom(const TScriptClass *cls) const
 {
-    for (const TScriptClass *c = this; c; c = c->ancestor_)
+    for (const TScriptClass *c = this; c; c = c->FAncestor)
         if (c == cls)
             return true;
     return false;

@@ -45,8 +45,8 @@ class TScriptClass {
 public:
     TScriptClass(const QString &name, const TScriptClass *ancestor);
 
-    const QString &Name() const { return name_; }
-    const TScriptClass *Ancestor() const { return ancestor_; }
+    const QString &Name() const { return FName; }
+    const TScriptClass *Ancestor() const { return FAncestor; }
 
     // A plain property.
     TScriptClass &AddProperty(const QString &name, const QString &type, TScriptGetter get,
@@ -68,16 +68,16 @@ public:
     // By name (folded), here or in an ancestor; null when absent.
     const TScriptMember *FindMember(const QString &lowerName) const;
     const TScriptMember *DefaultProperty() const;
-    const std::vector<std::unique_ptr<TScriptMember>> &Members() const { return members_; }
+    const std::vector<std::unique_ptr<TScriptMember>> &Members() const { return FMembers; }
     // True when this class is cls or descends from it.
     bool InheritsFrom(const TScriptClass *cls) const;
 
 private:
     TScriptMember &Add(std::unique_ptr<TScriptMember> m);
 
-    QString name_;
-    const TScriptClass *ancestor_;
-    std::vector<std::unique_ptr<TScriptMember>> members_;
-    QHash<QString, const TScriptMember *> byName_;   // folded name -> member
-    const TScriptMember *default_ = nullptr;          // own default property
+    QString FName;
+    const TScriptClass *FAncestor;
+    std::vector<std::unique_ptr<TScriptMember>> FMembers;
+    QHash<QString, const TScriptMember *> FByName;   // folded name -> member
+    const TScriptMember *FDefault = nullptr;          // own default property
 };

@@ -5,7 +5,7 @@
 using namespace ScriptAst;
 namespace Rt = ScriptRt;
 
-TScriptCompiler::TScriptCompiler(TScript &script) : script_(script), d_(*script.d) {}
+TScriptCompiler::TScriptCompiler(TScript &script) : FScript(script), FImpl(*script.d) {}
 
 void TScriptCompiler::Fail(const QString &message, const Node &at)
 {
@@ -52,24 +52,24 @@ bool TScriptCompiler::LookupIn(const TScriptImpl &d, const QString &lower, Symbo
 TScriptCompiler::Symbol TScriptCompiler::Lookup(const QString &lower) const
 {
     Symbol s;
-    if (scope_) {
-        auto it = scope_->Names.constFind(lower);
-        if (it != scope_->Names.constEnd())
+    if (FScope) {
+        auto it = FScope->Names.constFind(lower);
+        if (it != FScope->Names.constEnd())
             return it.value();
     }
-    if (LookupIn(d_, lower, s))
+    if (LookupIn(FImpl, lower, s))
         return s;
-    for (TScript *p = d_.Parent; p; p = p->d->Parent)
+    for (TScript *p = FImpl.Parent; p; p = p->d->Parent)
         if (LookupIn(*p->d, lower, s))
             return s;
-    for (const TScriptImpl *r = &d_; r; r = r->Parent ? r->Parent->d.get() : nullptr) {
+    for (const TScriptImpl *r = &FImpl; r; r = r->Parent ? r->Parent->d.get() : nullptr) {
         if (auto it = r->VarByName.constFind(lower); it != r->VarByName.constEnd()) {
             s.SymKind = Symbol::Global;
             s.Address = &it.value()->Value;
             return s;
         }
     }
-    for (const TScriptImpl *r = &d_; r; r = r->Parent ? r->Parent->d.get() : nullptr) {
+    for (const TScriptImpl *r = &FImpl; r; r = r->Parent ? r->Parent->d.get() : nullptr) {
         if (auto it = r->Consts.constFind(lower); it != r->Consts.constEnd()) {
             s.SymKind = Symbol::Const;
             s.Value = it.value();
@@ -125,9 +125,9 @@ TScriptValue TScriptCompiler::DefaultFor(const QString &typeName, const Node &at
     if (t == QLatin1String("tdatetime") || t == QLatin1String("tdate") || t == QLatin1String("ttime")
         || t == QLatin1String("date"))
         return TScriptValue(Variant::FromDateTime(0));
-    if (const TScriptClass *c = script_.FindClass(typeName))
+    if (const TScriptClass *c = FScript.FindClass(typeName))
         return TScriptValue::Object(nullptr, c);
-    for (const TScriptImpl *r = &d_; r; r = r->Parent ? r->Parent->d.get() : nullptr)
+    for (const TScriptImpl *r = &FImpl; r; r = r->Parent ? r->Parent->d.get() : nullptr)
         for (const TScriptImpl::EnumType &e : r->Enums)
             if (e.Name.compare(typeName, Qt::CaseInsensitive) == 0)
                 return TScriptValue(Variant(0));
@@ -141,13 +141,13 @@ TScriptValue TScriptCompiler::Evaluate(const Expr &e)
         bool &flag;
         bool saved;
         ~ConstOnly() { flag = saved; }
-    } guard{constOnly_, constOnly_};
-    constOnly_ = true;
+    } guard{FConstOnly, FConstOnly};
+    FConstOnly = true;
     Rt::ExprPtr node = CompileExpr(e);
     Rt::Context ctx;
     ctx.StepsLeft = 1'000'000;
-    ctx.BytesLeft = d_.MemoryBudget;
-    ctx.MaxText = d_.MaxTextLength;
+    ctx.BytesLeft = FImpl.MemoryBudget;
+    ctx.MaxText = FImpl.MaxTextLength;
     TScriptValue v;
     try {
         Rt::ActiveContext active(ctx);
@@ -166,49 +166,49 @@ TScriptValue TScriptCompiler::Evaluate(const Expr &e)
 
 void TScriptCompiler::Compile(const Program &program)
 {
-    parensIndex_ = program.ParensIndex;
-    valuesToRefParams_ = program.ValuesToRefParams;
+    FParensIndex = program.ParensIndex;
+    FValuesToRefParams = program.ValuesToRefParams;
     // Globals first, so that procedures anywhere in the text can use them.
     for (const ConstDecl &c : program.Consts) {
         QString lower = c.Name.toLower();
-        if (d_.ScriptConsts.contains(lower))
+        if (FImpl.ScriptConsts.contains(lower))
             Fail(QStringLiteral("Identifier redeclared: '%1'").arg(c.Name), c);
-        d_.ScriptConsts.insert(lower, Evaluate(*c.Value));
+        FImpl.ScriptConsts.insert(lower, Evaluate(*c.Value));
     }
-    d_.GlobalCount = int(program.Vars.size());
-    d_.Globals.reset(new TScriptValue[std::max(d_.GlobalCount, 1)]);
-    for (int i = 0; i < d_.GlobalCount; ++i) {
+    FImpl.GlobalCount = int(program.Vars.size());
+    FImpl.Globals.reset(new TScriptValue[std::max(FImpl.GlobalCount, 1)]);
+    for (int i = 0; i < FImpl.GlobalCount; ++i) {
         const VarDecl &v = program.Vars[i];
         QString lower = v.Name.toLower();
-        if (d_.GlobalByName.contains(lower) || d_.ScriptConsts.contains(lower))
+        if (FImpl.GlobalByName.contains(lower) || FImpl.ScriptConsts.contains(lower))
             Fail(QStringLiteral("Identifier redeclared: '%1'").arg(v.Name), v);
-        d_.Globals[i] = DefaultFor(v.TypeName, v);
-        d_.GlobalByName.insert(lower, i);
+        FImpl.Globals[i] = DefaultFor(v.TypeName, v);
+        FImpl.GlobalByName.insert(lower, i);
     }
     for (const ProcDecl &p : program.Procs)
         DeclareProc(p);
-    for (int i = 0; i < d_.GlobalCount; ++i)
+    for (int i = 0; i < FImpl.GlobalCount; ++i)
         if (program.Vars[i].Init)
-            d_.Globals[i] = Evaluate(*program.Vars[i].Init);
+            FImpl.Globals[i] = Evaluate(*program.Vars[i].Init);
     for (size_t i = 0; i < program.Procs.size(); ++i)
-        CompileProc(program.Procs[i], *d_.Procs[i]);
+        CompileProc(program.Procs[i], *FImpl.Procs[i]);
     if (program.Main) {
         // Checked like a procedure of its own, so that its locals have slots.
-        d_.MainProc = std::make_unique<TScriptProcedure>();
-        d_.MainProc->Owner = &script_;
+        FImpl.MainProc = std::make_unique<TScriptProcedure>();
+        FImpl.MainProc->Owner = &FScript;
         Scope scope;
-        scope.Proc = d_.MainProc.get();
-        scope_ = &scope;
-        loopDepth_ = switchDepth_ = 0;
-        d_.Kept.push_back(CompileStmt(*program.Main));
-        scope_ = nullptr;
+        scope.Proc = FImpl.MainProc.get();
+        FScope = &scope;
+        FLoopDepth = FSwitchDepth = 0;
+        FImpl.Kept.push_back(CompileStmt(*program.Main));
+        FScope = nullptr;
     }
 }
 
 void TScriptCompiler::DeclareProc(const ProcDecl &decl)
 {
     QString lower = decl.Name.toLower();
-    if (d_.ProcByName.contains(lower) || d_.GlobalByName.contains(lower) || d_.ScriptConsts.contains(lower))
+    if (FImpl.ProcByName.contains(lower) || FImpl.GlobalByName.contains(lower) || FImpl.ScriptConsts.contains(lower))
         Fail(QStringLiteral("Identifier redeclared: '%1'").arg(decl.Name), decl);
     auto proc = std::make_unique<TScriptProcedure>();
     proc->Name = decl.Name;
@@ -216,7 +216,7 @@ void TScriptCompiler::DeclareProc(const ProcDecl &decl)
     proc->ResultType = decl.ResultType;
     proc->Line = decl.Line;
     proc->Column = decl.Column;
-    proc->Owner = &script_;
+    proc->Owner = &FScript;
     proc->WriteBackParams = decl.WriteBackParams;
     for (const ScriptAst::Param &p : decl.Params) {
         TScriptProcedure::Param q;
@@ -233,8 +233,8 @@ void TScriptCompiler::DeclareProc(const ProcDecl &decl)
         }
         proc->Params.push_back(std::move(q));
     }
-    d_.ProcByName.insert(lower, proc.get());
-    d_.Procs.push_back(std::move(proc));
+    FImpl.ProcByName.insert(lower, proc.get());
+    FImpl.Procs.push_back(std::move(proc));
 }
 
 void TScriptCompiler::CompileProc(const ProcDecl &decl, TScriptProcedure &proc)
@@ -270,7 +270,7 @@ void TScriptCompiler::CompileProc(const ProcDecl &decl, TScriptProcedure &proc)
         if (decl.NameIsResult)
             scope.FunctionName = proc.Name.toLower();
     }
-    scope_ = &scope;
+    FScope = &scope;
     for (const ConstDecl &c : decl.Consts) {
         Symbol s;
         s.SymKind = Symbol::Const;
@@ -290,21 +290,21 @@ void TScriptCompiler::CompileProc(const ProcDecl &decl, TScriptProcedure &proc)
     // Initialised locals take their constant value at every call.
     for (auto &[slot, v] : inits)
         proc.SlotInit[slot] = Evaluate(*v->Init);
-    loopDepth_ = switchDepth_ = 0;
+    FLoopDepth = FSwitchDepth = 0;
     proc.Body = CompileStmt(*decl.Body);
-    scope_ = nullptr;
+    FScope = nullptr;
 }
 
 int TScriptCompiler::NewSlot(const TScriptValue &init)
 {
-    Q_ASSERT(scope_);
-    scope_->Proc->SlotInit.push_back(init);
-    return scope_->Proc->SlotCount++;
+    Q_ASSERT(FScope);
+    FScope->Proc->SlotInit.push_back(init);
+    return FScope->Proc->SlotCount++;
 }
 
 bool TScriptCompiler::IndexesVariable(const Expr &e) const
 {
-    if (!parensIndex_ || e.Kind != ExprKind::Call || e.Object->Kind != ExprKind::Name)
+    if (!FParensIndex || e.Kind != ExprKind::Call || e.Object->Kind != ExprKind::Name)
         return false;
     const Symbol::Kind k = Lookup(e.Object->Name.toLower()).SymKind;
     return k == Symbol::Slot || k == Symbol::Ref || k == Symbol::Global;
@@ -387,7 +387,7 @@ Rt::ExprPtr TScriptCompiler::CompileExpr(const Expr &e)
 Rt::ExprPtr TScriptCompiler::CompileName(const Expr &e)
 {
     Symbol s = Lookup(e.Name.toLower());
-    if (constOnly_ && (s.SymKind == Symbol::Slot || s.SymKind == Symbol::Ref
+    if (FConstOnly && (s.SymKind == Symbol::Slot || s.SymKind == Symbol::Ref
                        || s.SymKind == Symbol::Global || s.SymKind == Symbol::Proc))
         Fail(QStringLiteral("Constant expression expected"), e);
     switch (s.SymKind) {
@@ -433,12 +433,12 @@ Rt::ExprPtr TScriptCompiler::CompileCall(const Expr &callee, const std::vector<E
             x->Message = CompileExpr(*args[0]);
             return x;
         }
-        return CompileMember(callee, &args, false, !parensIndex_);
+        return CompileMember(callee, &args, false, !FParensIndex);
     }
     if (callee.Kind != ExprKind::Name)
         Fail(QStringLiteral("Procedure or function expected"), callee);
     Symbol s = Lookup(callee.Name.toLower());
-    if (constOnly_ && s.SymKind == Symbol::Proc)
+    if (FConstOnly && s.SymKind == Symbol::Proc)
         Fail(QStringLiteral("Constant expression expected"), callee);
     if (s.SymKind == Symbol::Proc) {
         const TScriptProcedure &p = *s.Procedure;
@@ -497,7 +497,7 @@ std::unique_ptr<Rt::MemberExpr> TScriptCompiler::CompileMember(const Expr &membe
 
 Rt::ExprPtr TScriptCompiler::CompileRefArgument(const Expr &e)
 {
-    if (!valuesToRefParams_)
+    if (!FValuesToRefParams)
         return CompileVariable(e, "var parameter");
     if (e.Kind == ExprKind::Name) {
         const Symbol::Kind k = Lookup(e.Name.toLower()).SymKind;
@@ -542,9 +542,9 @@ Rt::StmtPtr TScriptCompiler::CompileAssign(const Stmt &s)
         QString lower = t.Name.toLower();
         Symbol sym = Lookup(lower);
         // Inside function F, "F := x" sets its result.
-        if (scope_ && !scope_->FunctionName.isEmpty() && lower == scope_->FunctionName) {
+        if (FScope && !FScope->FunctionName.isEmpty() && lower == FScope->FunctionName) {
             sym.SymKind = Symbol::Slot;
-            sym.Index = scope_->Proc->ResultSlot;
+            sym.Index = FScope->Proc->ResultSlot;
         }
         auto a = At<Rt::AssignStmt>(s);
         switch (sym.SymKind) {
@@ -576,7 +576,7 @@ Rt::StmtPtr TScriptCompiler::CompileAssign(const Stmt &s)
     }
     // Basic writes "X(i) = v" and "obj.P(i) = v" for indexed targets.
     const bool indexLike = t.Kind == ExprKind::Index
-                        || (parensIndex_ && t.Kind == ExprKind::Call
+                        || (FParensIndex && t.Kind == ExprKind::Call
                             && (t.Object->Kind == ExprKind::Member || IndexesVariable(t)));
     if (t.Kind == ExprKind::Member || (indexLike && t.Object->Kind == ExprKind::Member)) {
         auto a = At<Rt::SetMemberStmt>(s);
@@ -666,11 +666,11 @@ Rt::StmtPtr TScriptCompiler::CompileStmt(const Stmt &s)
     }
     case StmtKind::Repeat: {
         auto x = At<Rt::RepeatStmt>(s);
-        ++loopDepth_;
+        ++FLoopDepth;
         x->Body = CompileList(s.Body, s);
         if (s.Body.empty())
             x->Body = At<Rt::BlockStmt>(s);
-        --loopDepth_;
+        --FLoopDepth;
         x->Cond = CompileExpr(*s.Value);
         return x;
     }
@@ -678,8 +678,8 @@ Rt::StmtPtr TScriptCompiler::CompileStmt(const Stmt &s)
     case StmtKind::Break:
     case StmtKind::Continue: {
         auto x = At<Rt::FlowStmt>(s);
-        if ((s.Kind == StmtKind::Continue && loopDepth_ == 0)
-            || (s.Kind == StmtKind::Break && loopDepth_ == 0 && switchDepth_ == 0))
+        if ((s.Kind == StmtKind::Continue && FLoopDepth == 0)
+            || (s.Kind == StmtKind::Break && FLoopDepth == 0 && FSwitchDepth == 0))
             Fail(QStringLiteral("BREAK or CONTINUE outside of a loop"), s);
         x->Kind = s.Kind == StmtKind::Exit ? Rt::Flow::Exit
                   : s.Kind == StmtKind::Break ? Rt::Flow::Break : Rt::Flow::Continue;
@@ -717,12 +717,12 @@ TScriptCompiler::NestedNames::~NestedNames()
 Rt::StmtPtr TScriptCompiler::CompileBlock(const Stmt &s)
 {
     auto b = At<Rt::BlockStmt>(s);
-    if (!s.BlockScope || !scope_) {
+    if (!s.BlockScope || !FScope) {
         for (const StmtPtr &x : s.Body)
             b->Body.push_back(CompileStmt(*x));
         return b;
     }
-    NestedNames nested(*scope_);
+    NestedNames nested(*FScope);
     for (const StmtPtr &x : s.Body)
         b->Body.push_back(CompileStmt(*x));
     return b;
@@ -743,14 +743,14 @@ Rt::StmtPtr TScriptCompiler::CompileDeclare(const Stmt &s)
             init = std::move(c);
         }
         // Declared again in the same block: the same variable.
-        Symbol sym = scope_->Names.value(lower);
-        if (!scope_->BlockNames.contains(lower) || sym.SymKind != Symbol::Slot) {
+        Symbol sym = FScope->Names.value(lower);
+        if (!FScope->BlockNames.contains(lower) || sym.SymKind != Symbol::Slot) {
             sym = Symbol();
             sym.SymKind = Symbol::Slot;
             sym.Index = NewSlot(initial);
         }
-        scope_->Names.insert(lower, sym);
-        scope_->BlockNames.insert(lower);
+        FScope->Names.insert(lower, sym);
+        FScope->BlockNames.insert(lower);
         if (init) {
             auto a = At<Rt::AssignStmt>(v);
             auto target = At<Rt::LocalExpr>(v);
@@ -765,9 +765,9 @@ Rt::StmtPtr TScriptCompiler::CompileDeclare(const Stmt &s)
 
 Rt::StmtPtr TScriptCompiler::CompileLoopBody(const Stmt &body)
 {
-    ++loopDepth_;
+    ++FLoopDepth;
     Rt::StmtPtr r = CompileStmt(body);
-    --loopDepth_;
+    --FLoopDepth;
     return r;
 }
 
@@ -792,11 +792,11 @@ Rt::StmtPtr TScriptCompiler::CompileSwitch(const Stmt &s)
         for (const CaseLabel &l : b.Labels)
             x->Labels.push_back({CompileExpr(*l.Low), b.Target});
     }
-    NestedNames nested(*scope_);
-    ++switchDepth_;
+    NestedNames nested(*FScope);
+    ++FSwitchDepth;
     for (const StmtPtr &b : s.Body)
         x->Body.push_back(CompileStmt(*b));
-    --switchDepth_;
+    --FSwitchDepth;
     return x;
 }
 
@@ -804,10 +804,10 @@ Rt::StmtPtr TScriptCompiler::CompileReturn(const Stmt &s)
 {
     auto x = At<Rt::ReturnStmt>(s);
     if (s.Value) {
-        if (scope_->Proc->ResultSlot < 0)
+        if (FScope->Proc->ResultSlot < 0)
             Fail(QStringLiteral("A procedure cannot return a value"), s);
         x->Value = CompileExpr(*s.Value);
-        x->Slot = scope_->Proc->ResultSlot;
+        x->Slot = FScope->Proc->ResultSlot;
     }
     return x;
 }
@@ -821,11 +821,11 @@ Rt::StmtPtr TScriptCompiler::CompileTryExcept(const Stmt &s)
         return x;
     }
     // catch (e): e holds the message inside the handler only.
-    NestedNames nested(*scope_);
+    NestedNames nested(*FScope);
     Symbol sym;
     sym.SymKind = Symbol::Slot;
     sym.Index = NewSlot(TScriptValue());
-    scope_->Names.insert(s.Target->Name.toLower(), sym);
+    FScope->Names.insert(s.Target->Name.toLower(), sym);
     auto message = At<Rt::LocalExpr>(*s.Target);
     message->Index = sym.Index;
     x->Message = std::move(message);

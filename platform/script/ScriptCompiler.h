@@ -79,12 +79,12 @@ private:
 
     [[noreturn]] static void Fail(const QString &message, const ScriptAst::Node &at);
 
-    TScript &script_;
-    TScriptImpl &d_;
-    Scope *scope_ = nullptr;
-    int loopDepth_ = 0;
-    int switchDepth_ = 0;      // break also leaves a switch
-    bool constOnly_ = false;   // compiling a constant: no variables, no procedure calls
-    bool parensIndex_ = false;        // ScriptAst::Program::ParensIndex
-    bool valuesToRefParams_ = false;  // ScriptAst::Program::ValuesToRefParams
+    TScript &FScript;
+    TScriptImpl &FImpl;
+    Scope *FScope = nullptr;
+    int FLoopDepth = 0;
+    int FSwitchDepth = 0;      // break also leaves a switch
+    bool FConstOnly = false;   // compiling a constant: no variables, no procedure calls
+    bool FParensIndex = false;        // ScriptAst::Program::ParensIndex
+    bool FValuesToRefParams = false;  // ScriptAst::Program::ValuesToRefParams
 };

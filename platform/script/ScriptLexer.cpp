@@ -2,24 +2,24 @@
 
 #include "platform/script/ScriptError.h"
 
-TScriptLexer::TScriptLexer(const QString &text, TScriptSyntax syntax) : text_(text), syntax_(syntax) {}
+TScriptLexer::TScriptLexer(const QString &text, TScriptSyntax syntax) : FText(text), FSyntax(syntax) {}
 
 QChar TScriptLexer::Peek(int ahead) const
 {
-    int at = pos_ + ahead;
-    return at < text_.size() ? text_[at] : QChar();
+    int at = FPos + ahead;
+    return at < FText.size() ? FText[at] : QChar();
 }
 
 void TScriptLexer::Advance(int count)
 {
-    for (; count > 0 && pos_ < text_.size(); --count) {
-        if (text_[pos_] == QLatin1Char('\n')) {
-            ++line_;
-            column_ = 1;
+    for (; count > 0 && FPos < FText.size(); --count) {
+        if (FText[FPos] == QLatin1Char('\n')) {
+            ++FLine;
+            FColumn = 1;
         } else {
-            ++column_;
+            ++FColumn;
         }
-        ++pos_;
+        ++FPos;
     }
 }
 
@@ -49,7 +49,7 @@ static int HexDigit(QChar c)
 void TScriptLexer::SkipBlock(const char *close, int line, int column)
 {
     const QLatin1String end(close);
-    while (!Peek().isNull() && QStringView(text_).mid(pos_, end.size()) != end)
+    while (!Peek().isNull() && QStringView(FText).mid(FPos, end.size()) != end)
         Advance();
     if (Peek().isNull())
         throw EScriptError(QStringLiteral("Unterminated comment"), line, column);
@@ -68,12 +68,12 @@ void TScriptLexer::SkipBlanksAndComments()
         const QChar c = Peek();
         if (c.isNull())
             return;
-        const int line = line_, column = column_;
-        if (c == QLatin1Char('\n') && syntax_ == TScriptSyntax::Basic) {
+        const int line = FLine, column = FColumn;
+        if (c == QLatin1Char('\n') && FSyntax == TScriptSyntax::Basic) {
             return;   // a token of its own
         } else if (c.isSpace()) {
             Advance();
-        } else if (syntax_ == TScriptSyntax::Basic) {
+        } else if (FSyntax == TScriptSyntax::Basic) {
             if (c == QLatin1Char('\'')) {
                 SkipToLineEnd();
             } else if (c == QLatin1Char('_') && !IsIdentPart(Peek(1))) {
@@ -89,12 +89,12 @@ void TScriptLexer::SkipBlanksAndComments()
             }
         } else if (c == QLatin1Char('/') && Peek(1) == QLatin1Char('/')) {
             SkipToLineEnd();
-        } else if (syntax_ == TScriptSyntax::CLike && c == QLatin1Char('/') && Peek(1) == QLatin1Char('*')) {
+        } else if (FSyntax == TScriptSyntax::CLike && c == QLatin1Char('/') && Peek(1) == QLatin1Char('*')) {
             Advance(2);
             SkipBlock("*/", line, column);
-        } else if (syntax_ == TScriptSyntax::Pascal && c == QLatin1Char('{')) {
+        } else if (FSyntax == TScriptSyntax::Pascal && c == QLatin1Char('{')) {
             SkipBlock("}", line, column);
-        } else if (syntax_ == TScriptSyntax::Pascal && c == QLatin1Char('(') && Peek(1) == QLatin1Char('*')) {
+        } else if (FSyntax == TScriptSyntax::Pascal && c == QLatin1Char('(') && Peek(1) == QLatin1Char('*')) {
             Advance(2);
             SkipBlock("*)", line, column);
         } else {
@@ -110,8 +110,8 @@ TScriptToken TScriptLexer::Next()
     for (;;) {
         SkipBlanksAndComments();
         TScriptToken t;
-        t.Line = line_;
-        t.Column = column_;
+        t.Line = FLine;
+        t.Column = FColumn;
         const QChar c = Peek();
         if (c.isNull())
             return t;
@@ -122,20 +122,20 @@ TScriptToken TScriptLexer::Next()
             return t;
         }
         if (IsIdentStart(c)) {
-            const int start = pos_;
+            const int start = FPos;
             while (IsIdentPart(Peek()))
                 Advance();
             t.Kind = TScriptTokenKind::Ident;
-            t.Text = text_.mid(start, pos_ - start);
+            t.Text = FText.mid(start, FPos - start);
             t.Lower = t.Text.toLower();
-            if (syntax_ == TScriptSyntax::Basic && t.Lower == QLatin1String("rem")) {
+            if (FSyntax == TScriptSyntax::Basic && t.Lower == QLatin1String("rem")) {
                 SkipToLineEnd();
                 continue;
             }
             return t;
         }
-        const bool hexPrefix = (syntax_ == TScriptSyntax::Pascal && c == QLatin1Char('$') && HexDigit(Peek(1)) >= 0)
-                            || (syntax_ == TScriptSyntax::Basic && c == QLatin1Char('&')
+        const bool hexPrefix = (FSyntax == TScriptSyntax::Pascal && c == QLatin1Char('$') && HexDigit(Peek(1)) >= 0)
+                            || (FSyntax == TScriptSyntax::Basic && c == QLatin1Char('&')
                                 && (Peek(1) == QLatin1Char('H') || Peek(1) == QLatin1Char('h')) && HexDigit(Peek(2)) >= 0);
         if (c.isDigit() || hexPrefix) {
             TScriptToken n = Number();
@@ -143,18 +143,18 @@ TScriptToken TScriptLexer::Next()
             n.Column = t.Column;
             return n;
         }
-        const bool quote = syntax_ == TScriptSyntax::Pascal
+        const bool quote = FSyntax == TScriptSyntax::Pascal
                                ? c == QLatin1Char('\'') || c == QLatin1Char('#')
-                               : c == QLatin1Char('"') || (syntax_ == TScriptSyntax::CLike && c == QLatin1Char('\''));
+                               : c == QLatin1Char('"') || (FSyntax == TScriptSyntax::CLike && c == QLatin1Char('\''));
         if (quote) {
-            TScriptToken s = syntax_ == TScriptSyntax::Pascal ? PascalText() : QuotedText();
+            TScriptToken s = FSyntax == TScriptSyntax::Pascal ? PascalText() : QuotedText();
             s.Line = t.Line;
             s.Column = t.Column;
             return s;
         }
         if (Symbol(t))
             return t;
-        throw EScriptError(QStringLiteral("Unexpected character '%1'").arg(c), line_, column_);
+        throw EScriptError(QStringLiteral("Unexpected character '%1'").arg(c), FLine, FColumn);
     }
 }
 
@@ -173,11 +173,11 @@ bool TScriptLexer::Symbol(TScriptToken &t)
         {cLong, "+-*/%=<>()[]{},;:.!&"},
         {basicLong, "+-*/\\&=<>(),.:"},
     };
-    const Set &set = sets[int(syntax_)];
+    const Set &set = sets[int(FSyntax)];
     t.Kind = TScriptTokenKind::Symbol;
     for (const char *const *sym = set.longer; *sym; ++sym) {
         const QLatin1String s(*sym);
-        if (QStringView(text_).mid(pos_, s.size()) == s) {
+        if (QStringView(FText).mid(FPos, s.size()) == s) {
             Advance(int(s.size()));
             t.Text = s;
             return true;
@@ -196,7 +196,7 @@ TScriptToken TScriptLexer::Number()
 {
     TScriptToken t;
     const bool hex = Peek() == QLatin1Char('$') || Peek() == QLatin1Char('&')
-                  || (syntax_ == TScriptSyntax::CLike && Peek() == QLatin1Char('0')
+                  || (FSyntax == TScriptSyntax::CLike && Peek() == QLatin1Char('0')
                       && (Peek(1) == QLatin1Char('x') || Peek(1) == QLatin1Char('X')) && HexDigit(Peek(2)) >= 0);
     if (hex) {
         Advance(Peek() == QLatin1Char('$') ? 1 : 2);
@@ -209,7 +209,7 @@ TScriptToken TScriptLexer::Number()
         t.IntValue = qint64(value);
         return t;
     }
-    int start = pos_;
+    int start = FPos;
     while (Peek().isDigit())
         Advance();
     bool isFloat = false;
@@ -228,7 +228,7 @@ TScriptToken TScriptLexer::Number()
         while (Peek().isDigit())
             Advance();
     }
-    QString digits = text_.mid(start, pos_ - start);
+    QString digits = FText.mid(start, FPos - start);
     if (!isFloat) {
         bool ok = false;
         qint64 value = digits.toLongLong(&ok);
@@ -250,7 +250,7 @@ TScriptToken TScriptLexer::PascalText()
     t.Kind = TScriptTokenKind::String;
     for (;;) {
         if (Peek() == QLatin1Char('\'')) {
-            int line = line_, column = column_;
+            int line = FLine, column = FColumn;
             Advance();
             for (;;) {
                 QChar c = Peek();
@@ -265,7 +265,7 @@ TScriptToken TScriptLexer::PascalText()
                 t.Text += c;
             }
         } else if (Peek() == QLatin1Char('#')) {
-            int line = line_, column = column_;
+            int line = FLine, column = FColumn;
             Advance();
             uint code = 0;
             bool any = false;
@@ -302,9 +302,9 @@ TScriptToken TScriptLexer::QuotedText()
 {
     TScriptToken t;
     t.Kind = TScriptTokenKind::String;
-    const int line = line_, column = column_;
+    const int line = FLine, column = FColumn;
     const QChar quote = Peek();
-    const bool escapes = syntax_ == TScriptSyntax::CLike;
+    const bool escapes = FSyntax == TScriptSyntax::CLike;
     Advance();
     for (;;) {
         const QChar c = Peek();
@@ -330,7 +330,7 @@ TScriptToken TScriptLexer::QuotedText()
                 uint code = 0;
                 for (int i = 0; i < digits; ++i) {
                     if (HexDigit(Peek()) < 0)
-                        throw EScriptError(QStringLiteral("Invalid character code"), line_, column_);
+                        throw EScriptError(QStringLiteral("Invalid character code"), FLine, FColumn);
                     code = code * 16 + HexDigit(Peek());
                     Advance();
                 }

@@ -57,9 +57,9 @@ private:
     QChar Peek(int ahead = 0) const;
     void Advance(int count = 1);
 
-    QString text_;
-    TScriptSyntax syntax_;
-    int pos_ = 0;
-    int line_ = 1;
-    int column_ = 1;
+    QString FText;
+    TScriptSyntax FSyntax;
+    int FPos = 0;
+    int FLine = 1;
+    int FColumn = 1;
 };

@@ -289,7 +289,7 @@ void fFormatDateTime(std::span<TScriptValue> a, TScriptValue &r)
     r.SetVariant(Variant(FormatDateTime(mask, VarToDateTime(Arg(a, 1)))));
 }
 
-const TScriptFunctionInfo g_functions[] = {
+const TScriptFunctionInfo gFunctions[] = {
     {"IntToStr", "ctConv", "function IntToStr(i: Integer): String", "Convierte un número entero en texto.", 1, 1, fIntToStr, 0},
     {"StrToInt", "ctConv", "function StrToInt(s: String): Integer", "Convierte un texto en número entero.", 1, 1, fStrToInt, 0},
     {"StrToIntDef", "ctConv", "function StrToIntDef(s: String; Default: Integer): Integer", "Convierte un texto en número entero; si no es válido devuelve Default.", 2, 2, fStrToIntDef, 0},
@@ -334,7 +334,7 @@ const TScriptFunctionInfo g_functions[] = {
 const struct {
     const char *key;
     const char *text;
-} g_categories[] = {
+} gCategories[] = {
     {"ctConv", "Conversión"},
     {"ctVariant", "Variantes"},
     {"ctString", "Texto"},
@@ -346,14 +346,14 @@ const struct {
 
 std::span<const TScriptFunctionInfo> ScriptFunctions()
 {
-    return g_functions;
+    return gFunctions;
 }
 
 const TScriptFunctionInfo *FindScriptFunction(const QString &lowerName)
 {
     static const QHash<QString, const TScriptFunctionInfo *> byName = [] {
         QHash<QString, const TScriptFunctionInfo *> h;
-        for (const TScriptFunctionInfo &f : g_functions)
+        for (const TScriptFunctionInfo &f : gFunctions)
             h.insert(QString::fromLatin1(f.Name).toLower(), &f);
         return h;
     }();
@@ -375,7 +375,7 @@ bool FindScriptLibraryConstant(const QString &lowerName, Variant &value)
 
 QString ScriptEngineText(const QString &key)
 {
-    for (const auto &c : g_categories)
+    for (const auto &c : gCategories)
         if (key == QLatin1String(c.key))
             return QString::fromUtf8(c.text);
     if (key.startsWith(QLatin1Char('d')))
@@ -388,11 +388,11 @@ TScriptDescItem ScriptFunctionsDescription()
 {
     TScriptDescItem root;
     root.Name = QStringLiteral("Functions");
-    for (const auto &c : g_categories) {
+    for (const auto &c : gCategories) {
         TScriptDescItem cat;
         cat.Name = QStringLiteral("Category");
         cat.Text = QLatin1String(c.key);
-        for (const TScriptFunctionInfo &f : g_functions) {
+        for (const TScriptFunctionInfo &f : gFunctions) {
             if (qstrcmp(f.Category, c.key) != 0)
                 continue;
             TScriptDescItem fn;

@@ -4,31 +4,31 @@
 
 using namespace ScriptAst;
 
-TScriptParserBase::TScriptParserBase(const QString &text, TScriptSyntax syntax) : lexer_(text, syntax)
+TScriptParserBase::TScriptParserBase(const QString &text, TScriptSyntax syntax) : FLexer(text, syntax)
 {
-    tok_ = lexer_.Next();
+    FTok = FLexer.Next();
 }
 
 // --- tokens ---
 
 void TScriptParserBase::Advance()
 {
-    prevLine_ = tok_.Line;
-    if (hasNext_) {
-        tok_ = std::move(next_);
-        hasNext_ = false;
+    FPrevLine = FTok.Line;
+    if (FHasNext) {
+        FTok = std::move(FNext);
+        FHasNext = false;
     } else {
-        tok_ = lexer_.Next();
+        FTok = FLexer.Next();
     }
 }
 
 const TScriptToken &TScriptParserBase::PeekToken()
 {
-    if (!hasNext_) {
-        next_ = lexer_.Next();
-        hasNext_ = true;
+    if (!FHasNext) {
+        FNext = FLexer.Next();
+        FHasNext = true;
     }
-    return next_;
+    return FNext;
 }
 
 static bool IsSymbolText(const char *s)
@@ -39,7 +39,7 @@ static bool IsSymbolText(const char *s)
 bool TScriptParserBase::MatchOp(std::initializer_list<OpWord> ops, Op &op) const
 {
     for (const OpWord &w : ops) {
-        if (IsSymbolText(w.Text) ? tok_.IsSymbol(w.Text) : tok_.IsKeyword(w.Text)) {
+        if (IsSymbolText(w.Text) ? FTok.IsSymbol(w.Text) : FTok.IsKeyword(w.Text)) {
             op = w.Oper;
             return true;
         }
@@ -49,7 +49,7 @@ bool TScriptParserBase::MatchOp(std::initializer_list<OpWord> ops, Op &op) const
 
 bool TScriptParserBase::Accept(const char *s)
 {
-    bool match = IsSymbolText(s) ? tok_.IsSymbol(s) : tok_.IsKeyword(s);
+    bool match = IsSymbolText(s) ? FTok.IsSymbol(s) : FTok.IsKeyword(s);
     if (match)
         Advance();
     return match;
@@ -63,18 +63,18 @@ void TScriptParserBase::Expect(const char *s)
 
 void TScriptParserBase::Fail(const QString &message) const
 {
-    throw EScriptError(message, tok_.Line, tok_.Column);
+    throw EScriptError(message, FTok.Line, FTok.Column);
 }
 
 void TScriptParserBase::FailExpected(const QString &what) const
 {
     QString found;
-    switch (tok_.Kind) {
+    switch (FTok.Kind) {
     case TScriptTokenKind::End: found = QStringLiteral("end of text"); break;
     case TScriptTokenKind::Newline: found = QStringLiteral("end of line"); break;
-    case TScriptTokenKind::Integer: found = QStringLiteral("'%1'").arg(tok_.IntValue); break;
-    case TScriptTokenKind::Float: found = QStringLiteral("'%1'").arg(QString::number(tok_.FloatValue)); break;
-    default: found = QStringLiteral("'%1'").arg(tok_.Text); break;
+    case TScriptTokenKind::Integer: found = QStringLiteral("'%1'").arg(FTok.IntValue); break;
+    case TScriptTokenKind::Float: found = QStringLiteral("'%1'").arg(QString::number(FTok.FloatValue)); break;
+    default: found = QStringLiteral("'%1'").arg(FTok.Text); break;
     }
     Fail(QStringLiteral("%1 expected but %2 found").arg(what, found));
 }
@@ -83,7 +83,7 @@ QString TScriptParserBase::ExpectIdent()
 {
     if (!AtName())
         FailExpected(QStringLiteral("Identifier"));
-    QString name = tok_.Text;
+    QString name = FTok.Text;
     Advance();
     return name;
 }
@@ -93,8 +93,8 @@ QString TScriptParserBase::ExpectIdent()
 ProcDecl TScriptParserBase::OpenProc()
 {
     ProcDecl proc;
-    proc.Line = tok_.Line;
-    proc.Column = tok_.Column;
+    proc.Line = FTok.Line;
+    proc.Column = FTok.Column;
     proc.IsFunction = AtKeyword("function");
     Advance();
     proc.Name = ExpectIdent();
@@ -115,17 +115,17 @@ StmtPtr TScriptParserBase::Open(const char *keyword, StmtKind kind)
 
 TScriptParserBase::DepthGuard::DepthGuard(TScriptParserBase &parser) : p(parser)
 {
-    if (++p.depth_ > MaxDepth) {
-        --p.depth_;
+    if (++p.FDepth > MaxDepth) {
+        --p.FDepth;
         p.Fail(QStringLiteral("Nesting too deep"));
     }
 }
 
 void TScriptParserBase::ChainDepth::Deeper()
 {
-    ++p.depth_;
+    ++p.FDepth;
     ++count;
-    if (p.depth_ > MaxDepth)
+    if (p.FDepth > MaxDepth)
         p.Fail(QStringLiteral("Nesting too deep"));
 }
 
@@ -157,20 +157,20 @@ ExprPtr TScriptParserBase::MakeUnary(Op op, ExprPtr operand, const TScriptToken 
 ExprPtr TScriptParserBase::ParseOperand(bool brackets)
 {
     auto e = Make<Expr>();
-    switch (tok_.Kind) {
+    switch (FTok.Kind) {
     case TScriptTokenKind::Integer:
         e->Literal = LiteralKind::Integer;
-        e->IntValue = tok_.IntValue;
+        e->IntValue = FTok.IntValue;
         Advance();
         return e;
     case TScriptTokenKind::Float:
         e->Literal = LiteralKind::Float;
-        e->FloatValue = tok_.FloatValue;
+        e->FloatValue = FTok.FloatValue;
         Advance();
         return e;
     case TScriptTokenKind::String:
         e->Literal = LiteralKind::String;
-        e->Name = tok_.Text;
+        e->Name = FTok.Text;
         Advance();
         return ParsePostfix(std::move(e), brackets);
     case TScriptTokenKind::Symbol:
@@ -180,10 +180,10 @@ ExprPtr TScriptParserBase::ParseOperand(bool brackets)
         Expect(")");
         return ParsePostfix(std::move(e), brackets);
     case TScriptTokenKind::Ident:
-        if (IsReserved(tok_.Lower))
+        if (IsReserved(FTok.Lower))
             return nullptr;
         e->Kind = ExprKind::Name;
-        e->Name = tok_.Text;
+        e->Name = FTok.Text;
         Advance();
         return ParsePostfix(std::move(e), brackets);
     case TScriptTokenKind::End:
@@ -197,7 +197,7 @@ ExprPtr TScriptParserBase::ParsePostfix(ExprPtr e, bool brackets)
 {
     ChainDepth chain(*this);
     for (;;) {
-        TScriptToken at = tok_;
+        TScriptToken at = FTok;
         const bool index = brackets && AtSymbol("[");
         if (!AtSymbol(".") && !index && !AtSymbol("("))
             return e;
@@ -205,9 +205,9 @@ ExprPtr TScriptParserBase::ParsePostfix(ExprPtr e, bool brackets)
         if (Accept(".")) {
             auto m = Make<Expr>();
             m->Kind = ExprKind::Member;
-            if (tok_.Kind != TScriptTokenKind::Ident)
+            if (FTok.Kind != TScriptTokenKind::Ident)
                 FailExpected(QStringLiteral("Identifier"));
-            m->Name = tok_.Text;   // members may be named like keywords
+            m->Name = FTok.Text;   // members may be named like keywords
             Advance();
             m->Object = std::move(e);
             e = std::move(m);

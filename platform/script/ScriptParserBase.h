@@ -27,10 +27,10 @@ protected:
     QString ExpectIdent();
     [[noreturn]] void Fail(const QString &message) const;
     [[noreturn]] void FailExpected(const QString &what) const;
-    bool AtKeyword(const char *keyword) const { return tok_.IsKeyword(keyword); }
-    bool AtSymbol(const char *symbol) const { return tok_.IsSymbol(symbol); }
-    bool AtEnd() const { return tok_.Kind == TScriptTokenKind::End; }
-    bool AtName() const { return tok_.Kind == TScriptTokenKind::Ident && !IsReserved(tok_.Lower); }
+    bool AtKeyword(const char *keyword) const { return FTok.IsKeyword(keyword); }
+    bool AtSymbol(const char *symbol) const { return FTok.IsSymbol(symbol); }
+    bool AtEnd() const { return FTok.Kind == TScriptTokenKind::End; }
+    bool AtName() const { return FTok.Kind == TScriptTokenKind::Ident && !IsReserved(FTok.Lower); }
 
     // --- declarations ---
     // A procedure's header up to its name: the keyword ("function" makes a
@@ -45,8 +45,8 @@ protected:
     template <class T> std::unique_ptr<T> Make() const
     {
         auto p = std::make_unique<T>();
-        p->Line = tok_.Line;
-        p->Column = tok_.Column;
+        p->Line = FTok.Line;
+        p->Column = FTok.Column;
         return p;
     }
     static ScriptAst::ExprPtr MakeBinary(ScriptAst::Op op, ScriptAst::ExprPtr l, ScriptAst::ExprPtr r,
@@ -67,7 +67,7 @@ protected:
         ChainDepth chain(*this);
         ScriptAst::Op op;
         while (match(op)) {
-            TScriptToken at = tok_;
+            TScriptToken at = FTok;
             Advance();
             chain.Deeper();
             left = MakeBinary(op, std::move(left), operand(), at);
@@ -93,7 +93,7 @@ protected:
     template <class Operand> ScriptAst::ExprPtr ParsePrefixed(std::initializer_list<OpWord> ops, Operand operand)
     {
         DepthGuard guard(*this);
-        const TScriptToken at = tok_;
+        const TScriptToken at = FTok;
         ScriptAst::Op op;
         if (!MatchOp(ops, op))
             return operand();
@@ -108,23 +108,23 @@ protected:
     struct DepthGuard {
         TScriptParserBase &p;
         explicit DepthGuard(TScriptParserBase &parser);
-        ~DepthGuard() { --p.depth_; }
+        ~DepthGuard() { --p.FDepth; }
     };
     struct ChainDepth {
         TScriptParserBase &p;
         int count = 0;
         explicit ChainDepth(TScriptParserBase &parser) : p(parser) {}
-        ~ChainDepth() { p.depth_ -= count; }
+        ~ChainDepth() { p.FDepth -= count; }
         void Deeper();
     };
 
-    TScriptToken tok_;
-    int prevLine_ = 1;   // line of the token before tok_
+    TScriptToken FTok;
+    int FPrevLine = 1;   // line of the token before FTok
 
 private:
-    TScriptLexer lexer_;
-    TScriptToken next_;
-    bool hasNext_ = false;
+    TScriptLexer FLexer;
+    TScriptToken FNext;
+    bool FHasNext = false;
     static constexpr int MaxDepth = 1000;
-    int depth_ = 0;   // nesting of statements and expressions, bounded to protect the stack
+    int FDepth = 0;   // nesting of statements and expressions, bounded to protect the stack
 };

@@ -58,7 +58,7 @@ bool Truth(const TScriptValue &v)
 
 namespace {
 
-thread_local Context *t_active = nullptr;
+thread_local Context *gActiveContext = nullptr;
 
 qint64 TextLength(const Variant &v)
 {
@@ -81,19 +81,19 @@ void Spend(Context &ctx, qint64 bytes)
 
 } // namespace
 
-ActiveContext::ActiveContext(Context &ctx) : saved_(std::exchange(t_active, &ctx)) {}
+ActiveContext::ActiveContext(Context &ctx) : FSaved(std::exchange(gActiveContext, &ctx)) {}
 
 ActiveContext::~ActiveContext()
 {
-    t_active = saved_;
+    gActiveContext = FSaved;
 }
 
 void ReserveText(qint64 chars)
 {
-    const qint64 limit = t_active ? t_active->MaxText : Context().MaxText;
+    const qint64 limit = gActiveContext ? gActiveContext->MaxText : Context().MaxText;
     if (chars > limit)
         throw MemoryExceeded{true};
-    if (t_active && chars * 2 > t_active->BytesLeft)
+    if (gActiveContext && chars * 2 > gActiveContext->BytesLeft)
         throw MemoryExceeded{false};
 }
 
@@ -804,27 +804,27 @@ Flow RaiseStmt::Exec(Context &ctx)
 // --- calls ---
 
 Frame::Frame(const TScriptProcedure &proc)
-    : count_(proc.SlotCount), inline_(proc.SlotCount <= InlineSlots && proc.RefCount <= InlineRefs)
+    : FCount(proc.SlotCount), FInline(proc.SlotCount <= InlineSlots && proc.RefCount <= InlineRefs)
 {
-    if (inline_) {
-        Slots = reinterpret_cast<TScriptValue *>(slotBuf_);
-        for (int i = 0; i < count_; ++i)
+    if (FInline) {
+        Slots = reinterpret_cast<TScriptValue *>(FSlotBuf);
+        for (int i = 0; i < FCount; ++i)
             new (&Slots[i]) TScriptValue(proc.SlotInit[i]);
-        Refs = refBuf_;
+        Refs = FRefBuf;
     } else {
-        heapSlots_.reset(new TScriptValue[std::max(count_, 1)]);
-        heapRefs_.reset(new TScriptValue *[std::max(proc.RefCount, 1)]);
-        Slots = heapSlots_.get();
-        Refs = heapRefs_.get();
-        for (int i = 0; i < count_; ++i)
+        FHeapSlots.reset(new TScriptValue[std::max(FCount, 1)]);
+        FHeapRefs.reset(new TScriptValue *[std::max(proc.RefCount, 1)]);
+        Slots = FHeapSlots.get();
+        Refs = FHeapRefs.get();
+        for (int i = 0; i < FCount; ++i)
             Slots[i] = proc.SlotInit[i];
     }
 }
 
 Frame::~Frame()
 {
-    if (inline_)
-        for (int i = 0; i < count_; ++i)
+    if (FInline)
+        for (int i = 0; i < FCount; ++i)
             Slots[i].~TScriptValue();
 }
 

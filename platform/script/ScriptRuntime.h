@@ -115,7 +115,7 @@ public:
     ActiveContext &operator=(const ActiveContext &) = delete;
 
 private:
-    Context *saved_;
+    Context *FSaved;
 };
 // Raises MemoryExceeded when a text of `chars` characters is more than the
 // running script may make; called before building a text whose size is known.
@@ -373,12 +373,12 @@ public:
 private:
     static constexpr int InlineSlots = 10;
     static constexpr int InlineRefs = 6;
-    int count_;
-    bool inline_;
-    alignas(TScriptValue) unsigned char slotBuf_[InlineSlots * sizeof(TScriptValue)];
-    TScriptValue *refBuf_[InlineRefs];
-    std::unique_ptr<TScriptValue[]> heapSlots_;
-    std::unique_ptr<TScriptValue *[]> heapRefs_;
+    int FCount;
+    bool FInline;
+    alignas(TScriptValue) unsigned char FSlotBuf[InlineSlots * sizeof(TScriptValue)];
+    TScriptValue *FRefBuf[InlineRefs];
+    std::unique_ptr<TScriptValue[]> FHeapSlots;
+    std::unique_ptr<TScriptValue *[]> FHeapRefs;
 };
 
 // Runs a procedure whose frame the caller has filled.

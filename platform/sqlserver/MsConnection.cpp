@@ -78,19 +78,19 @@ void TMSConnection::SetConnectString(const QString &text)
 
 void TMSConnection::Open()
 {
-    if (session_)
+    if (FSession)
         return;
-    session_ = (Driver ? *Driver : FreeTdsDriver()).Connect(Login);
+    FSession = (Driver ? *Driver : FreeTdsDriver()).Connect(Login);
 }
 
 void TMSConnection::Close()
 {
-    session_.reset();
+    FSession.reset();
 }
 
 TMsSession &TMSConnection::Session()
 {
-    if (!session_)
+    if (!FSession)
         throw EMsError(QStringLiteral("The SQL Server connection is not open"));
-    return *session_;
+    return *FSession;
 }

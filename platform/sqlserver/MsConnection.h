@@ -24,10 +24,10 @@ public:
 
     void Open();  // raises EMsError when the login fails
     void Close();
-    bool Connected() const { return session_ != nullptr; }
+    bool Connected() const { return FSession != nullptr; }
     // The open session; raises EMsError when the connection is closed.
     TMsSession &Session();
 
 private:
-    std::unique_ptr<TMsSession> session_;
+    std::unique_ptr<TMsSession> FSession;
 };

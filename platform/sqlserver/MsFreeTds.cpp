@@ -18,14 +18,14 @@ namespace {
 
 // db-lib reports through process-wide handlers; the last texts are kept per
 // thread and read right after the call that failed.
-thread_local QStringList lastMessages;
+thread_local QStringList gLastMessages;
 
 int onError(DBPROCESS *, int, int, int, char *dberrstr, char *oserrstr)
 {
     if (dberrstr)
-        lastMessages << QString::fromUtf8(dberrstr);
+        gLastMessages << QString::fromUtf8(dberrstr);
     if (oserrstr && *oserrstr)
-        lastMessages << QString::fromUtf8(oserrstr);
+        gLastMessages << QString::fromUtf8(oserrstr);
     return INT_CANCEL;
 }
 
@@ -33,14 +33,14 @@ int onMessage(DBPROCESS *, DBINT, int, int severity, char *msgtext, char *, char
 {
     // Severity 10 and below are information (a changed database, a language).
     if (severity > 10 && msgtext)
-        lastMessages << QString::fromUtf8(msgtext);
+        gLastMessages << QString::fromUtf8(msgtext);
     return 0;
 }
 
 [[noreturn]] void fail(const QString &fallback)
 {
-    const QString text = lastMessages.isEmpty() ? fallback : lastMessages.join(QLatin1Char('\n'));
-    lastMessages.clear();
+    const QString text = gLastMessages.isEmpty() ? fallback : gLastMessages.join(QLatin1Char('\n'));
+    gLastMessages.clear();
     throw EMsError(text);
 }
 
@@ -166,33 +166,33 @@ TMsColumn columnOf(DBPROCESS *proc, int column)
 
 class TFreeTdsSession : public TMsSession {
 public:
-    explicit TFreeTdsSession(DBPROCESS *proc) : proc_(proc) {}
-    ~TFreeTdsSession() override { dbclose(proc_); }
+    explicit TFreeTdsSession(DBPROCESS *proc) : FProc(proc) {}
+    ~TFreeTdsSession() override { dbclose(FProc); }
 
     TMsResult Execute(const QString &sql, const std::vector<TMsParamValue> &params) override
     {
-        lastMessages.clear();
+        gLastMessages.clear();
         const QByteArray text = MsExecuteSqlText(sql, params).toUtf8();
-        if (dbcmd(proc_, text.constData()) == FAIL || dbsqlexec(proc_) == FAIL) {
-            dbcancel(proc_);
+        if (dbcmd(FProc, text.constData()) == FAIL || dbsqlexec(FProc) == FAIL) {
+            dbcancel(FProc);
             fail(QStringLiteral("The statement failed"));
         }
         TMsResult result;
         bool taken = false;
         RETCODE rc;
-        while ((rc = dbresults(proc_)) != NO_MORE_RESULTS) {
+        while ((rc = dbresults(FProc)) != NO_MORE_RESULTS) {
             if (rc == FAIL) {
-                dbcancel(proc_);
+                dbcancel(FProc);
                 fail(QStringLiteral("The statement failed"));
             }
-            const int columns = dbnumcols(proc_);
+            const int columns = dbnumcols(FProc);
             const bool take = !taken && columns > 0;
             if (take) {
                 taken = true;
                 for (int c = 1; c <= columns; ++c)
-                    result.Columns.push_back(columnOf(proc_, c));
+                    result.Columns.push_back(columnOf(FProc, c));
             }
-            while ((rc = dbnextrow(proc_)) != NO_MORE_ROWS) {
+            while ((rc = dbnextrow(FProc)) != NO_MORE_ROWS) {
                 if (rc == FAIL)
                     fail(QStringLiteral("A row could not be read"));
                 if (!take)
@@ -200,7 +200,7 @@ public:
                 std::vector<QVariant> row;
                 row.reserve(size_t(columns));
                 for (int c = 1; c <= columns; ++c)
-                    row.push_back(readValue(proc_, c, result.Columns[size_t(c - 1)].FieldType));
+                    row.push_back(readValue(FProc, c, result.Columns[size_t(c - 1)].FieldType));
                 result.Rows.push_back(std::move(row));
             }
         }
@@ -208,7 +208,7 @@ public:
     }
 
 private:
-    DBPROCESS *proc_;
+    DBPROCESS *FProc;
 };
 
 class TFreeTds : public TMsDriver {
@@ -216,7 +216,7 @@ public:
     std::unique_ptr<TMsSession> Connect(const TMsLogin &login) override
     {
         initLibrary();
-        lastMessages.clear();
+        gLastMessages.clear();
         LOGINREC *rec = dblogin();
         if (!rec)
             fail(QStringLiteral("Out of memory"));

@@ -26,7 +26,7 @@ TDateTime toDateTime(const QDate &d, const QTime &t)
 TMsParam *TMsParams::FindParam(const QString &name)
 {
     const QString key = name.toUpper();
-    for (TMsParam &p : items_)
+    for (TMsParam &p : FItems)
         if (p.Name == key)
             return &p;
     return nullptr;
@@ -49,7 +49,7 @@ void TMsParams::SetNames(const QStringList &names)
             p.Value = old->Value;
         next.push_back(p);
     }
-    items_ = std::move(next);
+    FItems = std::move(next);
 }
 
 // --- fields ---
@@ -59,12 +59,12 @@ class TMsField : public TField {
 public:
     TMsField(TMSQuery *query, int column, const TMsColumn &c)
         : TField(query, c.Name, c.FieldType, c.FieldType == ftString || c.FieldType == ftBCD ? c.Size : 0),
-          query_(query), column_(column) {}
+          FQuery(query), FColumn(column) {}
 
     QVariant Raw() const
     {
-        const std::vector<QVariant> *row = query_->CurrentRow();
-        return row ? (*row)[size_t(column_)] : QVariant();
+        const std::vector<QVariant> *row = FQuery->CurrentRow();
+        return row ? (*row)[size_t(FColumn)] : QVariant();
     }
     bool IsNull() const override { return !Raw().isValid(); }
 
@@ -121,8 +121,8 @@ public:
     }
 
 private:
-    TMSQuery *query_; // owner
-    int column_;
+    TMSQuery *FQuery; // owner
+    int FColumn;
 };
 
 // --- query ---
@@ -137,15 +137,15 @@ TMSQuery::~TMSQuery()
 void TMSQuery::SetSQL(const QString &sql)
 {
     Close();
-    sql_ = sql;
+    FSql = sql;
     const MsParsedSql parsed = MsParseParams(sql);
-    serverText_ = parsed.Text;
+    FServerText = parsed.Text;
     Params.SetNames(parsed.Names);
 }
 
 const std::vector<QVariant> *TMSQuery::CurrentRow() const
 {
-    return cursor_ >= 0 && size_t(cursor_) < result_.Rows.size() ? &result_.Rows[size_t(cursor_)] : nullptr;
+    return FCursor >= 0 && size_t(FCursor) < FResult.Rows.size() ? &FResult.Rows[size_t(FCursor)] : nullptr;
 }
 
 void TMSQuery::InternalOpen()
@@ -155,30 +155,30 @@ void TMSQuery::InternalOpen()
     std::vector<TMsParamValue> values;
     for (int i = 0; i < Params.Count(); ++i)
         values.push_back({Params.Param(i).Name, Params.Param(i).Value});
-    result_ = Connection->Session().Execute(serverText_, values);
+    FResult = Connection->Session().Execute(FServerText, values);
     ClearFields();
-    for (size_t i = 0; i < result_.Columns.size(); ++i)
-        AddFieldObject(std::make_unique<TMsField>(this, int(i), result_.Columns[i]));
-    cursor_ = -1;
+    for (size_t i = 0; i < FResult.Columns.size(); ++i)
+        AddFieldObject(std::make_unique<TMsField>(this, int(i), FResult.Columns[i]));
+    FCursor = -1;
 }
 
 void TMSQuery::InternalClose()
 {
-    result_ = TMsResult();
-    cursor_ = -1;
+    FResult = TMsResult();
+    FCursor = -1;
     ClearFields();
 }
 
 bool TMSQuery::InternalFirst()
 {
-    cursor_ = result_.Rows.empty() ? -1 : 0;
-    return cursor_ == 0;
+    FCursor = FResult.Rows.empty() ? -1 : 0;
+    return FCursor == 0;
 }
 
 bool TMSQuery::InternalNext()
 {
-    if (cursor_ + 1 >= int(result_.Rows.size()))
+    if (FCursor + 1 >= int(FResult.Rows.size()))
         return false;
-    ++cursor_;
+    ++FCursor;
     return true;
 }

@@ -27,15 +27,15 @@ public:
 // The parameters of a statement, found by name without regard to case.
 class TMsParams {
 public:
-    int Count() const { return int(items_.size()); }
-    TMsParam &Param(int i) { return items_[size_t(i)]; }
+    int Count() const { return int(FItems.size()); }
+    TMsParam &Param(int i) { return FItems[size_t(i)]; }
     TMsParam *FindParam(const QString &name);
     TMsParam &ByName(const QString &name); // raises EMsError when missing
     // Keeps the values of the names that stay.
     void SetNames(const QStringList &names);
 
 private:
-    std::vector<TMsParam> items_;
+    std::vector<TMsParam> FItems;
 };
 
 // A select with ":NAME" parameters on a SQL Server connection, as a dataset.
@@ -49,7 +49,7 @@ public:
 
     // Setting the text closes the query.
     void SetSQL(const QString &sql);
-    const QString &SQL() const { return sql_; }
+    const QString &SQL() const { return FSql; }
     TMsParams Params;
     TMsParam &ParamByName(const QString &name) { return Params.ByName(name); }
 
@@ -61,11 +61,11 @@ protected:
     void InternalClose() override;
     bool InternalFirst() override;
     bool InternalNext() override;
-    int InternalRecordCount() const override { return int(result_.Rows.size()); }
+    int InternalRecordCount() const override { return int(FResult.Rows.size()); }
 
 private:
-    QString sql_;
-    QString serverText_; // the text with "@NAME" markers
-    TMsResult result_;
-    int cursor_ = -1;
+    QString FSql;
+    QString FServerText; // the text with "@NAME" markers
+    TMsResult FResult;
+    int FCursor = -1;
 };

@@ -118,16 +118,16 @@ QCursor CursorFor(TCursor c)
 // --- control ---
 
 TCustomControl::TCustomControl(QWidget *parent, TComponent *owner)
-    : QWidget(parent), TComponent(owner), m_canvas(std::make_unique<TCanvas>())
+    : QWidget(parent), TComponent(owner), FCanvas(std::make_unique<TCanvas>())
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_font.OnChange = [this](TFont *) {
-        m_canvas->Font().Assign(m_font);
+    FFont.OnChange = [this](TFont *) {
+        FCanvas->Font().Assign(FFont);
         FontChanged();
     };
-    m_canvas->Font().Assign(m_font);
+    FCanvas->Font().Assign(FFont);
     DragManager().ControlCreated(this);
 }
 
@@ -140,17 +140,17 @@ TCustomControl::~TCustomControl()
 
 void TCustomControl::SetCursor(TCursor c)
 {
-    if (c == m_cursor)
+    if (c == FCursor)
         return;
-    m_cursor = c;
+    FCursor = c;
     setCursor(CursorFor(c));
 }
 
 void TCustomControl::SetMouseCapture(bool v)
 {
-    if (v == m_capture)
+    if (v == FCapture)
         return;
-    m_capture = v;
+    FCapture = v;
     // Qt already sends moves to the pressed widget; the flag is what the views read.
 }
 
@@ -172,27 +172,27 @@ TPoint TCustomControl::ClientToScreen(TPoint p) const
 
 void TCustomControl::BeginDrag(bool immediate, TDragObject *dragObject)
 {
-    DragManager().BeginDrag(this, dragObject, immediate, m_mouseGlobal);
+    DragManager().BeginDrag(this, dragObject, immediate, FMouseGlobal);
 }
 
 void TCustomControl::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    m_canvas->SetPainter(&painter);
+    FCanvas->SetPainter(&painter);
     Paint();
-    m_canvas->SetPainter(nullptr);
+    FCanvas->SetPainter(nullptr);
 }
 
 void TCustomControl::mousePressEvent(QMouseEvent *e)
 {
-    m_mouseGlobal = e->globalPosition().toPoint();
+    FMouseGlobal = e->globalPosition().toPoint();
     const QPoint p = e->position().toPoint();
     MouseDown(MouseButtonFrom(e->button()), ShiftStateFrom(e->modifiers(), e->buttons()), p.x(), p.y());
 }
 
 void TCustomControl::mouseMoveEvent(QMouseEvent *e)
 {
-    m_mouseGlobal = e->globalPosition().toPoint();
+    FMouseGlobal = e->globalPosition().toPoint();
     const QPoint p = e->position().toPoint();
     MouseMove(ShiftStateFrom(e->modifiers(), e->buttons()), p.x(), p.y());
 }

@@ -48,14 +48,14 @@ public:
     ~TCustomControl() override;
 
     // The canvas paints while Paint runs; outside it only measures with the control's font.
-    TCanvas &Canvas() { return *m_canvas; }
-    TFont &Font() { return m_font; }
+    TCanvas &Canvas() { return *FCanvas; }
+    TFont &Font() { return FFont; }
     bool HandleAllocated() const { return true; }
 
-    TCursor Cursor() const { return m_cursor; }
+    TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor c);
 
-    bool MouseCapture() const { return m_capture; }
+    bool MouseCapture() const { return FCapture; }
     void SetMouseCapture(bool v);
 
     // The platform's Invalidate of a part (Erase is kept for the callers' sake).
@@ -106,11 +106,11 @@ protected:
     bool event(QEvent *e) override;
 
 private:
-    std::unique_ptr<TCanvas> m_canvas;
-    TFont m_font;
-    TCursor m_cursor = crDefault;
-    bool m_capture = false;
-    QPoint m_mouseGlobal;  // screen position of the last mouse press or move: where a drag begins
+    std::unique_ptr<TCanvas> FCanvas;
+    TFont FFont;
+    TCursor FCursor = crDefault;
+    bool FCapture = false;
+    QPoint FMouseGlobal;  // screen position of the last mouse press or move: where a drag begins
 };
 
 TMouseButton MouseButtonFrom(Qt::MouseButton b);

@@ -97,29 +97,29 @@ bool TDialogService::SaveDialog(TFileDialogRequest &request)
 }
 
 namespace {
-TDialogService *g_service = nullptr;
-TModalHook g_modalHook;
+TDialogService *gService = nullptr;
+TModalHook gModalHook;
 } // namespace
 
 TDialogService &Dialogs()
 {
     static TDialogService standard;
-    return g_service ? *g_service : standard;
+    return gService ? *gService : standard;
 }
 
 void SetDialogService(TDialogService *service)
 {
-    g_service = service;
+    gService = service;
 }
 
 void SetModalHook(TModalHook hook)
 {
-    g_modalHook = std::move(hook);
+    gModalHook = std::move(hook);
 }
 
 int ExecModal(QDialog *dialog)
 {
-    if (g_modalHook)
-        return g_modalHook(dialog);
+    if (gModalHook)
+        return gModalHook(dialog);
     return dialog->exec();
 }

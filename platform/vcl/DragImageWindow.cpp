@@ -14,7 +14,7 @@ TDragImageWindow::TDragImageWindow()
 
 void TDragImageWindow::SetImage(const QImage &image)
 {
-    m_image = image;
+    FImage = image;
     resize(image.size());
     update();
 }
@@ -23,5 +23,5 @@ void TDragImageWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(0, 0, m_image);
+    painter.drawImage(0, 0, FImage);
 }

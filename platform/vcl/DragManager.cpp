@@ -17,8 +17,8 @@ TDragObject::~TDragObject()
 
 void TDragControlObject::EndDrag(TObject *target, int x, int y)
 {
-    if (m_control)
-        m_control->DoEndDrag(target, x, y);
+    if (FControl)
+        FControl->DoEndDrag(target, x, y);
 }
 
 TDragManager &DragManager()
@@ -29,33 +29,33 @@ TDragManager &DragManager()
 
 void TDragManager::ControlCreated(TCustomControl *c)
 {
-    m_controls.insert(c);
+    FControls.insert(c);
 }
 
 void TDragManager::ControlDestroyed(TCustomControl *c)
 {
-    m_controls.erase(c);
-    if (c == m_target)
-        m_target = nullptr;
-    if (c == m_source) {
-        m_source = nullptr;
+    FControls.erase(c);
+    if (c == FTarget)
+        FTarget = nullptr;
+    if (c == FSource) {
+        FSource = nullptr;
         Cancel();
     }
 }
 
 QWidget *TDragManager::DragImage() const
 {
-    return m_image;
+    return FImage;
 }
 
 void TDragManager::BeginDrag(TCustomControl *source, TDragObject *object, bool, QPoint globalPos)
 {
-    if (m_object || !object)
+    if (FObject || !object)
         return;
-    m_object = object;
-    m_source = source;
-    m_target = nullptr;
-    m_accepted = false;
+    FObject = object;
+    FSource = source;
+    FTarget = nullptr;
+    FAccepted = false;
     qApp->installEventFilter(this);
     if (source)
         source->setCursor(CursorFor(crDrag));
@@ -65,20 +65,20 @@ void TDragManager::BeginDrag(TCustomControl *source, TDragObject *object, bool, 
 // The first picture of the drag object's image list floats beside the cursor until the drag ends.
 void TDragManager::showDragImage(QPoint globalPos)
 {
-    TDragImageList *images = m_object->GetDragImages();
-    if (!m_object->AlwaysShowDragImages || !images || images->Count() == 0)
+    TDragImageList *images = FObject->GetDragImages();
+    if (!FObject->AlwaysShowDragImages || !images || images->Count() == 0)
         return;
-    m_image = new TDragImageWindow;
-    m_image->SetImage(images->GetImage(0));
-    m_image->FollowCursor(globalPos);
-    m_image->show();
+    FImage = new TDragImageWindow;
+    FImage->SetImage(images->GetImage(0));
+    FImage->FollowCursor(globalPos);
+    FImage->show();
 }
 
 TCustomControl *TDragManager::controlAt(QPoint globalPos) const
 {
     // The deepest visible control under the point: a child lies inside its parent.
     TCustomControl *best = nullptr;
-    for (TCustomControl *c : m_controls) {
+    for (TCustomControl *c : FControls) {
         if (!c->isVisible())
             continue;
         const QRect r(c->mapToGlobal(QPoint(0, 0)), c->size());
@@ -92,71 +92,71 @@ TCustomControl *TDragManager::controlAt(QPoint globalPos) const
 
 void TDragManager::DragTo(QPoint globalPos)
 {
-    if (!m_object)
+    if (!FObject)
         return;
     TCustomControl *over = controlAt(globalPos);
-    if (over != m_target) {
-        if (m_target) {
-            const QPoint p = m_target->mapFromGlobal(globalPos);
+    if (over != FTarget) {
+        if (FTarget) {
+            const QPoint p = FTarget->mapFromGlobal(globalPos);
             bool accept = false;
-            m_target->DragOver(m_object, p.x(), p.y(), dsDragLeave, accept);
+            FTarget->DragOver(FObject, p.x(), p.y(), dsDragLeave, accept);
         }
-        m_target = over;
-        m_accepted = false;
-        if (m_target) {
-            const QPoint p = m_target->mapFromGlobal(globalPos);
+        FTarget = over;
+        FAccepted = false;
+        if (FTarget) {
+            const QPoint p = FTarget->mapFromGlobal(globalPos);
             bool accept = false;
-            m_target->DragOver(m_object, p.x(), p.y(), dsDragEnter, accept);
-            m_accepted = accept;
+            FTarget->DragOver(FObject, p.x(), p.y(), dsDragEnter, accept);
+            FAccepted = accept;
         }
-    } else if (m_target) {
-        const QPoint p = m_target->mapFromGlobal(globalPos);
+    } else if (FTarget) {
+        const QPoint p = FTarget->mapFromGlobal(globalPos);
         bool accept = false;
-        m_target->DragOver(m_object, p.x(), p.y(), dsDragMove, accept);
-        m_accepted = accept;
+        FTarget->DragOver(FObject, p.x(), p.y(), dsDragMove, accept);
+        FAccepted = accept;
     }
-    if (m_source)
-        m_source->setCursor(CursorFor(m_accepted ? crDrag : crNoDrop));
-    if (m_image)
-        m_image->FollowCursor(globalPos);
+    if (FSource)
+        FSource->setCursor(CursorFor(FAccepted ? crDrag : crNoDrop));
+    if (FImage)
+        FImage->FollowCursor(globalPos);
 }
 
 void TDragManager::Drop(QPoint globalPos)
 {
-    if (!m_object)
+    if (!FObject)
         return;
     DragTo(globalPos);
-    TCustomControl *target = m_accepted ? m_target : nullptr;
+    TCustomControl *target = FAccepted ? FTarget : nullptr;
     const QPoint p = target ? target->mapFromGlobal(globalPos) : QPoint();
     if (target)
-        target->DragDrop(m_object, p.x(), p.y());
+        target->DragDrop(FObject, p.x(), p.y());
     finish(target, p);
 }
 
 void TDragManager::Cancel()
 {
-    if (!m_object)
+    if (!FObject)
         return;
-    if (m_target) {
+    if (FTarget) {
         bool accept = false;
-        m_target->DragOver(m_object, 0, 0, dsDragLeave, accept);
+        FTarget->DragOver(FObject, 0, 0, dsDragLeave, accept);
     }
     finish(nullptr, QPoint());
 }
 
 void TDragManager::finish(TObject *target, QPoint local)
 {
-    TDragObject *object = m_object;
-    TCustomControl *source = m_source;
-    m_object = nullptr;
-    m_source = nullptr;
-    m_target = nullptr;
-    m_accepted = false;
+    TDragObject *object = FObject;
+    TCustomControl *source = FSource;
+    FObject = nullptr;
+    FSource = nullptr;
+    FTarget = nullptr;
+    FAccepted = false;
     qApp->removeEventFilter(this);
-    if (m_image) {
-        m_image->hide();
-        m_image->deleteLater();
-        m_image = nullptr;
+    if (FImage) {
+        FImage->hide();
+        FImage->deleteLater();
+        FImage = nullptr;
     }
     if (source)
         source->setCursor(CursorFor(source->Cursor()));
@@ -165,7 +165,7 @@ void TDragManager::finish(TObject *target, QPoint local)
 
 bool TDragManager::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_object || !watched->isWidgetType())
+    if (!FObject || !watched->isWidgetType())
         return false;
     switch (event->type()) {
     case QEvent::MouseMove:

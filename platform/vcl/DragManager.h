@@ -28,22 +28,22 @@ public:
 // A drag object that belongs to a control; the end of its drag is told to that control.
 class TDragControlObject : public TDragObject {
 public:
-    explicit TDragControlObject(TCustomControl *control) : m_control(control) {}
-    TCustomControl *Control() const { return m_control; }
+    explicit TDragControlObject(TCustomControl *control) : FControl(control) {}
+    TCustomControl *Control() const { return FControl; }
     void EndDrag(TObject *target, int x, int y) override;
 
 private:
-    TCustomControl *m_control;  // not owned
+    TCustomControl *FControl;  // not owned
 };
 
 class TDragManager : public QObject {
     Q_OBJECT
 public:
-    bool Dragging() const { return m_object != nullptr; }
-    TDragObject *DragObject() const { return m_object; }
-    TCustomControl *Source() const { return m_source; }
-    TCustomControl *Target() const { return m_target; }
-    bool Accepted() const { return m_accepted; }
+    bool Dragging() const { return FObject != nullptr; }
+    TDragObject *DragObject() const { return FObject; }
+    TCustomControl *Source() const { return FSource; }
+    TCustomControl *Target() const { return FTarget; }
+    bool Accepted() const { return FAccepted; }
     // The window of the drag image while a drag shows one, else nullptr.
     QWidget *DragImage() const;
 
@@ -65,12 +65,12 @@ private:
     void finish(TObject *target, QPoint local);
     void showDragImage(QPoint globalPos);
 
-    TDragObject *m_object = nullptr;  // not owned: the source keeps its drag object
-    TCustomControl *m_source = nullptr;
-    TCustomControl *m_target = nullptr;
-    bool m_accepted = false;
-    std::unordered_set<TCustomControl *> m_controls;  // every live control, for hit tests
-    QPointer<TDragImageWindow> m_image;                // one per drag that has an image; freed at its end
+    TDragObject *FObject = nullptr;  // not owned: the source keeps its drag object
+    TCustomControl *FSource = nullptr;
+    TCustomControl *FTarget = nullptr;
+    bool FAccepted = false;
+    std::unordered_set<TCustomControl *> FControls;  // every live control, for hit tests
+    QPointer<TDragImageWindow> FImage;                // one per drag that has an image; freed at its end
 };
 
 TDragManager &DragManager();

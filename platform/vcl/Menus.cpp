@@ -5,13 +5,13 @@
 
 TMenuItem *TMenuItem::Add(const QString &caption)
 {
-    m_items.push_back(std::make_unique<TMenuItem>());
-    m_items.back()->Caption = caption;
-    return m_items.back().get();
+    FItems.push_back(std::make_unique<TMenuItem>());
+    FItems.back()->Caption = caption;
+    return FItems.back().get();
 }
 
 namespace {
-TPopupHook g_popupHook;
+TPopupHook gPopupHook;
 
 void fill(QMenu *menu, TMenuItem &item)
 {
@@ -38,19 +38,19 @@ void fill(QMenu *menu, TMenuItem &item)
 
 void SetPopupHook(TPopupHook hook)
 {
-    g_popupHook = std::move(hook);
+    gPopupHook = std::move(hook);
 }
 
 void TPopupMenu::Popup(int x, int y)
 {
     if (OnPopup)
         OnPopup(this);
-    if (g_popupHook) {
-        g_popupHook(this, QPoint(x, y));
+    if (gPopupHook) {
+        gPopupHook(this, QPoint(x, y));
         return;
     }
     QMenu menu;
-    fill(&menu, m_root);
+    fill(&menu, FRoot);
     menu.exec(QPoint(x, y));
 }
 
@@ -59,5 +59,5 @@ void TPopupMenu::Fill(QMenu *menu)
     if (OnPopup)
         OnPopup(this);
     menu->clear();
-    fill(menu, m_root);
+    fill(menu, FRoot);
 }

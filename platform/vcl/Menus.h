@@ -24,10 +24,10 @@ public:
     int ImageIndex = -1;
     std::function<void(TMenuItem *sender)> OnClick;
 
-    int Count() const { return int(m_items.size()); }
-    TMenuItem *Items(int i) const { return m_items[size_t(i)].get(); }
+    int Count() const { return int(FItems.size()); }
+    TMenuItem *Items(int i) const { return FItems[size_t(i)].get(); }
     TMenuItem *Add(const QString &caption);
-    void Clear() { m_items.clear(); }
+    void Clear() { FItems.clear(); }
     void Click()
     {
         if (OnClick)
@@ -35,13 +35,13 @@ public:
     }
 
 private:
-    std::vector<std::unique_ptr<TMenuItem>> m_items;
+    std::vector<std::unique_ptr<TMenuItem>> FItems;
 };
 
 class TPopupMenu : public TComponent {
 public:
     explicit TPopupMenu(TComponent *owner = nullptr) : TComponent(owner) {}
-    TMenuItem &Items() { return m_root; }
+    TMenuItem &Items() { return FRoot; }
     // Shows the menu at a screen point: through the hook when set, else a QMenu.
     void Popup(int x, int y);
     // Fills a Qt menu that Qt shows itself (a tool button's drop-down), after OnPopup.
@@ -49,7 +49,7 @@ public:
     std::function<void(TPopupMenu *sender)> OnPopup;
 
 private:
-    TMenuItem m_root;
+    TMenuItem FRoot;
 };
 
 using TPopupHook = std::function<void(TPopupMenu *, QPoint)>;

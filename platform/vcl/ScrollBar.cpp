@@ -1,7 +1,7 @@
 #include "platform/vcl/ScrollBar.h"
 
 TScrollBar::TScrollBar(TScrollBarKind kind, QWidget *parent)
-    : QScrollBar(kind == sbHorizontal ? Qt::Horizontal : Qt::Vertical, parent), m_kind(kind)
+    : QScrollBar(kind == sbHorizontal ? Qt::Horizontal : Qt::Vertical, parent), FKind(kind)
 {
     setFocusPolicy(Qt::NoFocus);
     setRange(0, 100);

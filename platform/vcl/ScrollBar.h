@@ -15,7 +15,7 @@ class TScrollBar : public QScrollBar, public TObject {
 public:
     TScrollBar(TScrollBarKind kind, QWidget *parent);
 
-    TScrollBarKind Kind() const { return m_kind; }
+    TScrollBarKind Kind() const { return FKind; }
     int Position() const { return value(); }
     void SetPosition(int v);
     int Min() const { return minimum(); }
@@ -36,6 +36,6 @@ public:
 private:
     void userAction(int action);
 
-    TScrollBarKind m_kind;
-    bool m_inUserAction = false;
+    TScrollBarKind FKind;
+    bool FInUserAction = false;
 };

@@ -20,7 +20,7 @@ struct Sales {
     Sales() { Source.OpenCube(Cube, QStringLiteral(QUELVA_SOURCE_DIR "/tests/slice/fixtures/twelve_sales.csv")); }
 };
 
-Sales *sales = nullptr;
+Sales *gSales = nullptr;
 
 } // namespace
 
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static char *argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     static Sales loaded;
-    sales = &loaded;
+    gSales = &loaded;
     return 0;
 }
 
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     {
         TtvxSlice slice;
-        slice.SetCube(&sales->Cube);
+        slice.SetCube(&gSales->Cube);
         TBytesStream stream(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
         try {
             slice.LoadFromStream(&stream);
@@ -48,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Whatever happened, the slice takes a change and rebuilds.
         slice.SetHideRowZeros(!slice.HideRowZeros());
     }
-    sales->Cube.ClearGroups(); // a layout may have replaced them
+    gSales->Cube.ClearGroups(); // a layout may have replaced them
     return 0;
 }

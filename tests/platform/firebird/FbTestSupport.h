@@ -45,22 +45,22 @@ class TFbPrivateServer {
 public:
     ~TFbPrivateServer()
     {
-        if (!host_.isEmpty())
-            script_.Run(QStringLiteral("stop"));
+        if (!FHost.isEmpty())
+            FScript.Run(QStringLiteral("stop"));
     }
     bool Start()
     {
-        const QString out = script_.Run(QStringLiteral("start")).trimmed();
+        const QString out = FScript.Run(QStringLiteral("start")).trimmed();
         if (out.startsWith(QLatin1String("127.0.0.1/")))
-            host_ = out;
-        return !host_.isEmpty();
+            FHost = out;
+        return !FHost.isEmpty();
     }
     // "127.0.0.1/port", the server part of a database name.
-    QString Host() const { return host_; }
+    QString Host() const { return FHost; }
 
 private:
-    TPrivateServerScript script_{"firebird-server", "QUELVA_FBSERVER_DIR", 60000};
-    QString host_;
+    TPrivateServerScript FScript{"firebird-server", "QUELVA_FBSERVER_DIR", 60000};
+    QString FHost;
 };
 
 // The folder demo/make-demo fills with `args`, made once in the temporary

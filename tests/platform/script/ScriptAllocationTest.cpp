@@ -8,12 +8,12 @@
 #include <new>
 
 namespace {
-std::atomic<long> g_allocations{0};
+std::atomic<long> gAllocations{0};
 }
 
 void *operator new(std::size_t size)
 {
-    ++g_allocations;
+    ++gAllocations;
     if (void *p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
@@ -37,7 +37,7 @@ struct Cell {
 
 } // namespace
 
-TEST(ScriptAllocation, aCalculatedMeasureCallAllocatesNothingInAnyLanguage)
+TEST(ScriptAllocation, ACalculatedMeasureCallAllocatesNothingInAnyLanguage)
 {
     const struct {
         const char *language, *text;
@@ -77,17 +77,17 @@ TEST(ScriptAllocation, aCalculatedMeasureCallAllocatesNothingInAnyLanguage)
         s.AddObject(QStringLiteral("Measures"), QStringLiteral("TMeasures"), &dummy);
         s.SetLanguage(QString::fromLatin1(h.language));
         s.SetText(QString::fromLatin1(h.text));
-        long beforeCompile = g_allocations.load();
+        long beforeCompile = gAllocations.load();
         ASSERT_TRUE(s.Compile()) << h.language << ": " << s.ErrorMessage().toStdString();
-        ASSERT_GT(g_allocations.load(), beforeCompile);   // the counter does count
+        ASSERT_GT(gAllocations.load(), beforeCompile);   // the counter does count
         const TScriptProcedure *calc = s.FindProcedure(QStringLiteral("Calc"));
         Variant result;
         Variant *args[] = {&result};
         s.Call(calc, args);   // warm up
-        long before = g_allocations.load();
+        long before = gAllocations.load();
         for (int i = 0; i < 1000; ++i)
             s.Call(calc, args);
-        EXPECT_EQ(g_allocations.load() - before, 0) << h.language;
+        EXPECT_EQ(gAllocations.load() - before, 0) << h.language;
         EXPECT_EQ(VarToStr(result), QStringLiteral("125")) << h.language;
     }
 }

@@ -30,17 +30,17 @@ public:
 private:
     class Session : public TMsSession {
     public:
-        explicit Session(TFakeMsDriver &driver) : driver_(driver) {}
+        explicit Session(TFakeMsDriver &driver) : FDriver(driver) {}
         TMsResult Execute(const QString &sql, const std::vector<TMsParamValue> &params) override
         {
-            driver_.Calls.push_back({sql, params});
-            const auto it = driver_.Results.find(sql);
-            if (it == driver_.Results.end())
+            FDriver.Calls.push_back({sql, params});
+            const auto it = FDriver.Results.find(sql);
+            if (it == FDriver.Results.end())
                 throw EMsError(QStringLiteral("Incorrect syntax near '%1'.").arg(sql.section(QLatin1Char(' '), 0, 0)));
             return it->second;
         }
 
     private:
-        TFakeMsDriver &driver_;
+        TFakeMsDriver &FDriver;
     };
 };

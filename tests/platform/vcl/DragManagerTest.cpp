@@ -9,27 +9,27 @@ namespace {
 // A control that starts a drag on mouse down and logs what the drag manager tells it.
 class DragLogControl : public TCustomControl {
 public:
-    explicit DragLogControl(bool accepts) : m_accepts(accepts), m_object(this)
+    explicit DragLogControl(bool accepts) : FAccepts(accepts), FObject(this)
     {
         resize(100, 60);
     }
     QStringList log;
-    TDragControlObject &object() { return m_object; }
+    TDragControlObject &object() { return FObject; }
 
 protected:
-    void MouseDown(TMouseButton, TShiftState, int, int) override { BeginDrag(true, &m_object); }
+    void MouseDown(TMouseButton, TShiftState, int, int) override { BeginDrag(true, &FObject); }
     void DragOver(TObject *, int x, int y, TDragState state, bool &accept) override
     {
         static const char *names[] = {"enter", "leave", "move"};
         log << QStringLiteral("%1 %2,%3").arg(QLatin1String(names[state])).arg(x).arg(y);
-        accept = m_accepts;
+        accept = FAccepts;
     }
     void DragDrop(TObject *, int x, int y) override { log << QStringLiteral("drop %1,%2").arg(x).arg(y); }
     void DoEndDrag(TObject *target, int, int) override { log << (target ? QStringLiteral("end on target") : QStringLiteral("end nowhere")); }
 
 private:
-    bool m_accepts;
-    TDragControlObject m_object;
+    bool FAccepts;
+    TDragControlObject FObject;
 };
 
 struct TwoWindows {
