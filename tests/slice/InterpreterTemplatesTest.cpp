@@ -25,7 +25,7 @@ void Fill(TStrings &s, const QStringList &lines)
 
 } // namespace
 
-TEST(ScriptTemplatesTest, templateValues)
+TEST(ScriptTemplatesTest, TemplateValues)
 {
     struct Case {
         const char *Language, *Name, *Value;
@@ -43,7 +43,7 @@ TEST(ScriptTemplatesTest, templateValues)
         EXPECT_EQ(GetScriptTemplateValue(c.Language, c.Name), QString::fromUtf8(c.Value)) << c.Language << " " << c.Name;
 }
 
-TEST(ScriptTemplatesTest, methodParams)
+TEST(ScriptTemplatesTest, MethodParams)
 {
     struct Case {
         const char *Type, *Language, *Params;
@@ -61,7 +61,7 @@ TEST(ScriptTemplatesTest, methodParams)
         EXPECT_EQ(GetScriptMethodParams(c.Type, c.Language), QString::fromUtf8(c.Params)) << c.Type << " " << c.Language;
 }
 
-TEST(ScriptTemplatesTest, emptyScripts)
+TEST(ScriptTemplatesTest, EmptyScripts)
 {
     TStringList s;
     struct Case {
@@ -80,7 +80,7 @@ TEST(ScriptTemplatesTest, emptyScripts)
     }
 }
 
-TEST(ScriptTemplatesTest, pascalProcedureGoesBeforeTheMainBlock)
+TEST(ScriptTemplatesTest, PascalProcedureGoesBeforeTheMainBlock)
 {
     TStringList s;
     Fill(s, {"procedure A(var Result: Variant);", "begin", "  Result := 1;", "end;", "", "begin", "", "end."});
@@ -94,7 +94,7 @@ TEST(ScriptTemplatesTest, pascalProcedureGoesBeforeTheMainBlock)
     EXPECT_EQ(FindScriptProcedure(s, "PascalScript", "C", tvxGetValue), -1);
 }
 
-TEST(ScriptTemplatesTest, mainBlockWithNestedBlocks)
+TEST(ScriptTemplatesTest, MainBlockWithNestedBlocks)
 {
     TStringList s;
     Fill(s, {"var X: Integer;", "begin", "  if X = 0 then", "  begin", "    X := 1;", "  end;", "end."});
@@ -114,7 +114,7 @@ TEST(ScriptTemplatesTest, mainBlockWithNestedBlocks)
     EXPECT_EQ(Lines(s), QStringList({"begin", "", "end."}));
 }
 
-TEST(ScriptTemplatesTest, cppProcedure)
+TEST(ScriptTemplatesTest, CppProcedure)
 {
     TStringList s;
     MakeEmptyScript(s, "C++Script");
@@ -126,7 +126,7 @@ TEST(ScriptTemplatesTest, cppProcedure)
 
 // Languages without a closing main block take new handlers at the end, also
 // when the script is empty, and never inside the previous handler.
-TEST(ScriptTemplatesTest, basicAndJScriptAppendAtTheEnd)
+TEST(ScriptTemplatesTest, BasicAndJScriptAppendAtTheEnd)
 {
     for (const char *language : {"BasicScript", "JScript"}) {
         TStringList s;
@@ -148,7 +148,7 @@ TEST(ScriptTemplatesTest, basicAndJScriptAppendAtTheEnd)
     }
 }
 
-TEST(ScriptTemplatesTest, listingHandlers)
+TEST(ScriptTemplatesTest, ListingHandlers)
 {
     TStringList s;
     Fill(s, {"PROCEDURE Upper(VAR RESULT: VARIANT);", "procedure Detail(var Result: Variant; const Final: Boolean);",
@@ -164,7 +164,7 @@ TEST(ScriptTemplatesTest, listingHandlers)
     EXPECT_EQ(FindScriptProcedure(s, "PascalScript", "Indented", tvxGetValue), -1);
 }
 
-TEST(ScriptTemplatesTest, bodyWithDeclarations)
+TEST(ScriptTemplatesTest, BodyWithDeclarations)
 {
     TStringList s;
     MakeEmptyScript(s, "PascalScript");
@@ -178,7 +178,7 @@ TEST(ScriptTemplatesTest, bodyWithDeclarations)
 
 // What the helpers write compiles in its language: an empty handler of each
 // kind, and one with declarations and a body, called like the slice calls them.
-TEST(ScriptTemplatesTest, generatedHandlersCompileInEveryLanguage)
+TEST(ScriptTemplatesTest, GeneratedHandlersCompileInEveryLanguage)
 {
     const struct {
         const char *Language, *Declarations, *Code;

@@ -70,7 +70,7 @@ protected:
 
 } // namespace
 
-TEST_F(InterpreterTest, startsWithTheEmptyPascalProgram)
+TEST_F(InterpreterTest, StartsWithTheEmptyPascalProgram)
 {
     EXPECT_EQ(in->GetScriptLanguage(), "PascalScript");
     EXPECT_EQ(Lines(*in->GetScript()), QStringList({"begin", "", "end."}));
@@ -78,7 +78,7 @@ TEST_F(InterpreterTest, startsWithTheEmptyPascalProgram)
     EXPECT_TRUE(in->Compile()) << in->GetErrorMsg().toStdString();
 }
 
-TEST_F(InterpreterTest, compilesOnlyAfterAChange)
+TEST_F(InterpreterTest, CompilesOnlyAfterAChange)
 {
     SetScript({"procedure A(var Result: Variant);", "begin", "  Result := Twice(21);", "end;", "", "begin", "", "end."});
     ASSERT_TRUE(in->Compile()) << in->GetErrorMsg().toStdString();
@@ -103,7 +103,7 @@ TEST_F(InterpreterTest, compilesOnlyAfterAChange)
     EXPECT_FALSE(dynamic_cast<TtvxFSInterpreter &>(*in).ScriptChanged());
 }
 
-TEST_F(InterpreterTest, withoutCommonScriptCompilesAgainstTheLibrary)
+TEST_F(InterpreterTest, WithoutCommonScriptCompilesAgainstTheLibrary)
 {
     owner.HasCommon = false;
     SetScript({"procedure A(var Result: Variant);", "begin", "  Result := UpperCase('norte') + IntToStr(1 + 2);",
@@ -117,7 +117,7 @@ TEST_F(InterpreterTest, withoutCommonScriptCompilesAgainstTheLibrary)
     EXPECT_NE(in->GetFunctionPointer("a"), nullptr);
 }
 
-TEST_F(InterpreterTest, resultAndFinalAreTheHandlerParameters)
+TEST_F(InterpreterTest, ResultAndFinalAreTheHandlerParameters)
 {
     SetScript({"procedure Counter(var Result: Variant; const Final: Boolean);", "begin",
                "  if Final then Result := Result * 100", "  else if VarIsEmpty(Result) then Result := 1",
@@ -139,7 +139,7 @@ TEST_F(InterpreterTest, resultAndFinalAreTheHandlerParameters)
     EXPECT_TRUE(none.IsEmpty());
 }
 
-TEST_F(InterpreterTest, errorsAreReportedAndNeverStick)
+TEST_F(InterpreterTest, ErrorsAreReportedAndNeverStick)
 {
     SetScript({"procedure A(var Result: Variant);", "begin", "  Result := 1 +;", "end;", "", "begin", "", "end."});
     EXPECT_FALSE(in->Compile());
@@ -165,7 +165,7 @@ TEST_F(InterpreterTest, errorsAreReportedAndNeverStick)
     EXPECT_TRUE(in->Compile()) << in->GetErrorMsg().toStdString();
 }
 
-TEST_F(InterpreterTest, languages)
+TEST_F(InterpreterTest, Languages)
 {
     in->SetScriptLanguage("");
     EXPECT_EQ(in->GetScriptLanguage(), "PascalScript");
@@ -185,7 +185,7 @@ TEST_F(InterpreterTest, languages)
     EXPECT_EQ(in->GetErrorMsg(), "Unknown script language \"Cobol\"");
 }
 
-TEST_F(InterpreterTest, clearEmptiesTheScript)
+TEST_F(InterpreterTest, ClearEmptiesTheScript)
 {
     ASSERT_TRUE(in->Compile());
     in->Clear();
@@ -193,7 +193,7 @@ TEST_F(InterpreterTest, clearEmptiesTheScript)
     EXPECT_EQ(in->GetScript()->Count(), 0);
 }
 
-TEST_F(InterpreterTest, variablesAreDeclaredBeforeEveryCompile)
+TEST_F(InterpreterTest, VariablesAreDeclaredBeforeEveryCompile)
 {
     auto *fs = dynamic_cast<TtvxFSInterpreter *>(in.get());
     fs->OnInitVariables = [](ItvInterpreter *i) { i->AddVariable("Rate", "Variant", Variant(0.5)); };
@@ -203,7 +203,7 @@ TEST_F(InterpreterTest, variablesAreDeclaredBeforeEveryCompile)
     EXPECT_EQ(CallGetValue(*in, "A"), Variant(5.0));
 }
 
-TEST_F(InterpreterTest, enumFunctionsListsParameterlessVariantFunctions)
+TEST_F(InterpreterTest, EnumFunctionsListsParameterlessVariantFunctions)
 {
     SetScript({"function F: Variant;", "begin", "  Result := 1;", "end;", "function G(X: Integer): Variant;",
                "begin", "  Result := X;", "end;", "function H: Integer;", "begin", "  Result := 1;", "end;", "",
@@ -214,7 +214,7 @@ TEST_F(InterpreterTest, enumFunctionsListsParameterlessVariantFunctions)
     EXPECT_EQ(Lines(names), QStringList({"F"}));
 }
 
-TEST_F(InterpreterTest, generatedHandlersCompileAndRun)
+TEST_F(InterpreterTest, GeneratedHandlersCompileAndRun)
 {
     TtvxScriptStringList &script = *in->GetScript();
     AddScriptProcedureWithBody(script, "PascalScript", tvxGetValue, "  Result := Twice(V);", "var\n  V: Integer;",
@@ -226,7 +226,7 @@ TEST_F(InterpreterTest, generatedHandlersCompileAndRun)
     EXPECT_NE(in->GetFunctionPointer("Detalle"), nullptr);
 }
 
-TEST_F(InterpreterTest, commonScriptFromAnotherComponent)
+TEST_F(InterpreterTest, CommonScriptFromAnotherComponent)
 {
     ScriptOwner cube;
     SetLines(cube.Common, {"function Triple(X: Variant): Variant;", "begin", "  Result := X * 3;", "end;", "",

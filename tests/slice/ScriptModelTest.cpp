@@ -122,7 +122,7 @@ protected:
 
 } // namespace
 
-TEST_F(ScriptModelTest, snippets)
+TEST_F(ScriptModelTest, Snippets)
 {
     struct Case {
         const char *Body;
@@ -197,7 +197,7 @@ TEST_F(ScriptModelTest, snippets)
     }
 }
 
-TEST_F(ScriptModelTest, itemsAreCachedUntilReset)
+TEST_F(ScriptModelTest, ItemsAreCachedUntilReset)
 {
     TMeasure *a = objects.Measures->ItemByName("Ventas");
     EXPECT_EQ(objects.Measures->ItemByName("VENTAS"), a);
@@ -213,13 +213,13 @@ TEST_F(ScriptModelTest, itemsAreCachedUntilReset)
     EXPECT_EQ(objects.SliceFields->FRow, -1);
 }
 
-TEST_F(ScriptModelTest, nilObjectsFailInTheScript)
+TEST_F(ScriptModelTest, NilObjectsFailInTheScript)
 {
     EXPECT_THROW(Run("Result := Measures['Nada'].Value"), EScriptError);
     EXPECT_EQ(Run("Result := Measures['Ventas'].Value"), Variant(1023)); // usable again
 }
 
-TEST_F(ScriptModelTest, withoutSliceTheObjectsAreEmpty)
+TEST_F(ScriptModelTest, WithoutSliceTheObjectsAreEmpty)
 {
     objects.SetSlice(nullptr);
     EXPECT_EQ(Run("Result := Measures.Count + Dimensions.Count + SliceFields.Count"), Variant(0));

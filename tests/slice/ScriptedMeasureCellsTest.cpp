@@ -236,7 +236,7 @@ protected:
 
 } // namespace
 
-TEST_F(ScriptedMeasureCellsTest, marginOnEveryPairOfLevels)
+TEST_F(ScriptedMeasureCellsTest, MarginOnEveryPairOfLevels)
 {
     Build({Scripted("Margen", af_Func, "Margen")}, {salesByZoneAndYear::Calculated()});
     int checked = 0;
@@ -258,7 +258,7 @@ TEST_F(ScriptedMeasureCellsTest, marginOnEveryPairOfLevels)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(ScriptedMeasureCellsTest, measureFilterByZone)
+TEST_F(ScriptedMeasureCellsTest, MeasureFilterByZone)
 {
     TtvxScriptedMeasure norte{"VentasNorte", "Ventas del norte"};
     norte.FilterScriptFunction = "SoloNorte";
@@ -282,7 +282,7 @@ TEST_F(ScriptedMeasureCellsTest, measureFilterByZone)
     });
 }
 
-TEST_F(ScriptedMeasureCellsTest, growthAgainstThePreviousYear)
+TEST_F(ScriptedMeasureCellsTest, GrowthAgainstThePreviousYear)
 {
     Build({Scripted("Crecimiento", af_Func, "Crecimiento")}, {salesByZoneAndYear::Calculated()});
     ForEveryCell([&](int b, int s, int i, int j, const auto &recs) {
@@ -298,7 +298,7 @@ TEST_F(ScriptedMeasureCellsTest, growthAgainstThePreviousYear)
     });
 }
 
-TEST_F(ScriptedMeasureCellsTest, counterWithFinalAndCustomObject)
+TEST_F(ScriptedMeasureCellsTest, CounterWithFinalAndCustomObject)
 {
     Build({Scripted("Conteo", af_FormulaDetail, "Conteo")}, {f.Source(af_FormulaDetail)});
     ForEveryCell([&](int b, int s, int i, int j, const auto &recs) {
@@ -315,7 +315,7 @@ TEST_F(ScriptedMeasureCellsTest, counterWithFinalAndCustomObject)
 }
 
 // Formulas read finished values: the average, not its running sum.
-TEST_F(ScriptedMeasureCellsTest, formulasReadFinishedAverages)
+TEST_F(ScriptedMeasureCellsTest, FormulasReadFinishedAverages)
 {
     Build({{"Promedio", "Promedio"}, Scripted("PromedioDoble", af_Func, "PromedioDoble")},
           {f.Source(af_Avg), salesByZoneAndYear::Calculated()});
@@ -333,7 +333,7 @@ TEST_F(ScriptedMeasureCellsTest, formulasReadFinishedAverages)
 
 // A calculated measure with a source field and a sum for totals: the totals
 // add the calculated leaves only, the records do not count twice.
-TEST_F(ScriptedMeasureCellsTest, calculatedLeavesFeedTotalsOfAnotherAggregate)
+TEST_F(ScriptedMeasureCellsTest, CalculatedLeavesFeedTotalsOfAnotherAggregate)
 {
     TtvxScriptedMeasure margen = Scripted("Margen", af_Func, "Margen");
     margen.UseDifferentAggForTotals = true;
@@ -363,7 +363,7 @@ TEST_F(ScriptedMeasureCellsTest, calculatedLeavesFeedTotalsOfAnotherAggregate)
     EXPECT_NEAR(zone.AsDouble(), zoneExpected, 1e-9);
 }
 
-TEST_F(ScriptedMeasureCellsTest, runawayLoopIsStoppedAndReportedOncePerScope)
+TEST_F(ScriptedMeasureCellsTest, RunawayLoopIsStoppedAndReportedOncePerScope)
 {
     runner.Interpreter().GetObject()->SetStepBudget(20000);
     TtvxScriptedMeasure filtered{"VentasBucle", "VentasBucle"};
@@ -397,7 +397,7 @@ TEST_F(ScriptedMeasureCellsTest, runawayLoopIsStoppedAndReportedOncePerScope)
 }
 
 // What a formula reads of the other cells: dimension values, totals over chosen dimensions, a cell by path.
-TEST_F(ScriptedMeasureCellsTest, readsAcrossTheCells)
+TEST_F(ScriptedMeasureCellsTest, ReadsAcrossTheCells)
 {
     Build({Scripted("Lectura", af_Func, "Lectura")}, {salesByZoneAndYear::Calculated()});
     auto sum = [&](int AYear, int AZone) {
@@ -418,7 +418,7 @@ TEST_F(ScriptedMeasureCellsTest, readsAcrossTheCells)
 }
 
 // A per-record formula meets only the records its measure filter lets through.
-TEST_F(ScriptedMeasureCellsTest, counterBehindAFilter)
+TEST_F(ScriptedMeasureCellsTest, CounterBehindAFilter)
 {
     TtvxScriptedMeasure conteo = Scripted("Conteo", af_FormulaDetail, "Conteo");
     conteo.FilterScriptFunction = "SoloNorte";
@@ -439,7 +439,7 @@ TEST_F(ScriptedMeasureCellsTest, counterBehindAFilter)
 
 // A calculated measure gets no record values, even with a source field: its
 // additional totals that are not formulas stay empty.
-TEST_F(ScriptedMeasureCellsTest, calculatedMeasureWithASourceTakesNoRecords)
+TEST_F(ScriptedMeasureCellsTest, CalculatedMeasureWithASourceTakesNoRecords)
 {
     f.Rows.AdditionalTotals = {{}, {af_Sum}, {}};
     Build({Scripted("Margen", af_Func, "Margen")}, {f.Source(af_Func)});
@@ -455,7 +455,7 @@ TEST_F(ScriptedMeasureCellsTest, calculatedMeasureWithASourceTakesNoRecords)
 // An offset counted at the zone level from a product row: the same product in
 // the next zone (node order here), the column kept; nothing from the last zone
 // or from the rows' grand total.
-TEST_F(ScriptedMeasureCellsTest, rowOffsetCountedAtTheZoneLevel)
+TEST_F(ScriptedMeasureCellsTest, RowOffsetCountedAtTheZoneLevel)
 {
     Build({Scripted("OtraZona", af_Func, "OtraZona")}, {salesByZoneAndYear::Calculated()});
     int found = 0;

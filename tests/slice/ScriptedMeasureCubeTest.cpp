@@ -80,7 +80,7 @@ struct ScriptedMeasureCubeTest : ::testing::Test, TTwelveSalesCube {
 
 } // namespace
 
-TEST_F(ScriptedMeasureCubeTest, shareOfTheGrandTotalThroughTheCommonScript)
+TEST_F(ScriptedMeasureCubeTest, ShareOfTheGrandTotalThroughTheCommonScript)
 {
     const int m = Script->AddCalcMeasure(
         "Parte", "Parte %", af_Func, "Parte", "",
@@ -110,7 +110,7 @@ TEST_F(ScriptedMeasureCubeTest, shareOfTheGrandTotalThroughTheCommonScript)
     EXPECT_EQ(v, Variant(7));
 }
 
-TEST_F(ScriptedMeasureCubeTest, filterAndGrowthOnTheCube)
+TEST_F(ScriptedMeasureCubeTest, FilterAndGrowthOnTheCube)
 {
     Slice.BeginUpdate();
     const int north = Slice.MeasuresContainer()->AddMeasure(Slice.GetSliceFieldByName("Amount"), "North", af_Sum);
@@ -160,7 +160,7 @@ TEST_F(ScriptedMeasureCubeTest, filterAndGrowthOnTheCube)
 }
 
 // A slice field tells scripts how many of its values the value filter excludes.
-TEST_F(ScriptedMeasureCubeTest, filterCountOfTheSliceFields)
+TEST_F(ScriptedMeasureCubeTest, FilterCountOfTheSliceFields)
 {
     const int m = Script->AddCalcMeasure("Filtros", "Filtros", af_Func, "Filtros", "",
                                          "  Result := SliceFields['Region'].FilterCount * 10 + "

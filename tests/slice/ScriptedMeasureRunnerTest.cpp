@@ -106,7 +106,7 @@ end.)";
 
 } // namespace
 
-TEST_F(ScriptedMeasureRunnerTest, calculatedCells)
+TEST_F(ScriptedMeasureRunnerTest, CalculatedCells)
 {
     SetScript(kScript);
     ASSERT_TRUE(runner.BeginBuild()) << runner.Interpreter().GetErrorMsg().toStdString();
@@ -120,7 +120,7 @@ TEST_F(ScriptedMeasureRunnerTest, calculatedCells)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(ScriptedMeasureRunnerTest, failingScopesAreReportedOncePerBuild)
+TEST_F(ScriptedMeasureRunnerTest, FailingScopesAreReportedOncePerBuild)
 {
     SetScript(kScript);
     runner.Interpreter().GetObject()->SetStepBudget(20000);
@@ -142,7 +142,7 @@ TEST_F(ScriptedMeasureRunnerTest, failingScopesAreReportedOncePerBuild)
     }
 }
 
-TEST_F(ScriptedMeasureRunnerTest, aScriptThatDoesNotCompileIsReportedOnce)
+TEST_F(ScriptedMeasureRunnerTest, AScriptThatDoesNotCompileIsReportedOnce)
 {
     SetScript("procedure Doble(var Result: Variant);\nbegin\n  Result := ;\nend;\n\nbegin\nend.");
     EXPECT_FALSE(runner.BeginBuild());
@@ -160,7 +160,7 @@ TEST_F(ScriptedMeasureRunnerTest, aScriptThatDoesNotCompileIsReportedOnce)
     EXPECT_EQ(errors.size(), 1u);
 }
 
-TEST_F(ScriptedMeasureRunnerTest, filterByTheCurrentRecord)
+TEST_F(ScriptedMeasureRunnerTest, FilterByTheCurrentRecord)
 {
     SetScript(kScript);
     ASSERT_TRUE(runner.BeginBuild());
@@ -175,7 +175,7 @@ TEST_F(ScriptedMeasureRunnerTest, filterByTheCurrentRecord)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(ScriptedMeasureRunnerTest, perRecordFormulaWithFinalAndCustomObject)
+TEST_F(ScriptedMeasureRunnerTest, PerRecordFormulaWithFinalAndCustomObject)
 {
     SetScript(kScript);
     ASSERT_TRUE(runner.BeginBuild());
@@ -191,7 +191,7 @@ TEST_F(ScriptedMeasureRunnerTest, perRecordFormulaWithFinalAndCustomObject)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(ScriptedMeasureRunnerTest, aFilterResultThatIsNoBooleanIsReported)
+TEST_F(ScriptedMeasureRunnerTest, AFilterResultThatIsNoBooleanIsReported)
 {
     SetScript(kScript);
     runner.Interpreter().GetObject()->SetStepBudget(20000);

@@ -161,7 +161,7 @@ struct ScriptedMeasureSliceTest : ::testing::Test {
 
 } // namespace
 
-TEST_F(ScriptedMeasureSliceTest, marginMeasureOnEveryPairOfLevels)
+TEST_F(ScriptedMeasureSliceTest, MarginMeasureOnEveryPairOfLevels)
 {
     const int m = Script->AddCalcMeasure(
         "Margen", "Margen %", af_Sum, "Margen", "",
@@ -181,7 +181,7 @@ TEST_F(ScriptedMeasureSliceTest, marginMeasureOnEveryPairOfLevels)
     EXPECT_TRUE(Errors.empty()) << Errors[0].second.toStdString();
 }
 
-TEST_F(ScriptedMeasureSliceTest, filterByRegion)
+TEST_F(ScriptedMeasureSliceTest, FilterByRegion)
 {
     Slice.BeginUpdate();
     const int m = MC->AddMeasure(F("Ventas"), "VentasNorte", af_Sum);
@@ -206,7 +206,7 @@ TEST_F(ScriptedMeasureSliceTest, filterByRegion)
     EXPECT_TRUE(Errors.empty());
 }
 
-TEST_F(ScriptedMeasureSliceTest, perRecordCounterWithFinal)
+TEST_F(ScriptedMeasureSliceTest, PerRecordCounterWithFinal)
 {
     const int m = Script->AddCalcMeasure("Conteo", "Conteo", af_FormulaDetail, "Conteo", "",
                                          "  if Final then Result := Result * 10\n"
@@ -218,7 +218,7 @@ TEST_F(ScriptedMeasureSliceTest, perRecordCounterWithFinal)
     });
 }
 
-TEST_F(ScriptedMeasureSliceTest, runawayLoopReportedOnceAndTheSliceComputesAgain)
+TEST_F(ScriptedMeasureSliceTest, RunawayLoopReportedOnceAndTheSliceComputesAgain)
 {
     Script->Interpreter().GetObject()->SetStepBudget(20000);
     Slice.BeginUpdate();
@@ -246,7 +246,7 @@ TEST_F(ScriptedMeasureSliceTest, runawayLoopReportedOnceAndTheSliceComputesAgain
     EXPECT_DOUBLE_EQ(v.AsDouble(), 78.5);
 }
 
-TEST_F(ScriptedMeasureSliceTest, calculatedMeasuresFromCommandLineSpecs)
+TEST_F(ScriptedMeasureSliceTest, CalculatedMeasuresFromCommandLineSpecs)
 {
     TStringList text;
     text.SetText("procedure Doble(var Result: Variant);\nbegin\n  Result := Measures['Ventas'].Value * 2;\nend;\n\n"
@@ -272,7 +272,7 @@ TEST_F(ScriptedMeasureSliceTest, calculatedMeasuresFromCommandLineSpecs)
 
 // A dimension reads its node's value (a number here) and its header caption;
 // a measure's text is the cell's text in the measure's display format.
-TEST_F(ScriptedMeasureSliceTest, dimensionValuesAndFormattedMeasureTexts)
+TEST_F(ScriptedMeasureSliceTest, DimensionValuesAndFormattedMeasureTexts)
 {
     Slice.BeginUpdate();
     Slice.XAxisContainer()->InsertFieldAtPos(F("Anio"), 0);
@@ -304,7 +304,7 @@ TEST_F(ScriptedMeasureSliceTest, dimensionValuesAndFormattedMeasureTexts)
 // Offsets counted at another level: from a product row, the same product in
 // the next region in display order (descending: South, North, the null
 // region), the column kept.
-TEST_F(ScriptedMeasureSliceTest, rowOffsetCountedAtTheRegionLevel)
+TEST_F(ScriptedMeasureSliceTest, RowOffsetCountedAtTheRegionLevel)
 {
     Slice.BeginUpdate();
     Slice.YAxisContainer()->DeleteField(1); // Product, whose groups would add a level
@@ -341,7 +341,7 @@ TEST_F(ScriptedMeasureSliceTest, rowOffsetCountedAtTheRegionLevel)
 
 // The row axis's formula additional grand total runs the axis's own procedure
 // for every column.
-TEST_F(ScriptedMeasureSliceTest, formulaAdditionalGrandTotal)
+TEST_F(ScriptedMeasureSliceTest, FormulaAdditionalGrandTotal)
 {
     Slice.BeginUpdate();
     Script->AddCalculationScript(cst_MeasureFormula, "MargenTotal", "",
@@ -364,7 +364,7 @@ TEST_F(ScriptedMeasureSliceTest, formulaAdditionalGrandTotal)
 }
 
 // A per-record formula's additional total meets the cell's records through the formula too.
-TEST_F(ScriptedMeasureSliceTest, perRecordFormulaAdditionalTotal)
+TEST_F(ScriptedMeasureSliceTest, PerRecordFormulaAdditionalTotal)
 {
     Slice.BeginUpdate();
     Slice.YAxisContainer()->Fields()->GetItem(0)->SetAdditionalTotalFunctions({af_FormulaDetail});
@@ -388,7 +388,7 @@ TEST_F(ScriptedMeasureSliceTest, perRecordFormulaAdditionalTotal)
 // A calculated measure that computes all cells is evaluated for every node
 // combination, its formula additional totals too; a calculated measure beside
 // it still meets only the cells that hold records.
-TEST_F(ScriptedMeasureSliceTest, calcAllCellsOnEveryCombination)
+TEST_F(ScriptedMeasureSliceTest, CalcAllCellsOnEveryCombination)
 {
     Slice.BeginUpdate();
     Slice.YAxisContainer()->DeleteField(1);
@@ -433,7 +433,7 @@ TEST_F(ScriptedMeasureSliceTest, calcAllCellsOnEveryCombination)
 }
 
 // With every record filtered out, a measure that computes all cells is still evaluated.
-TEST_F(ScriptedMeasureSliceTest, calcAllCellsWithoutGoodRecords)
+TEST_F(ScriptedMeasureSliceTest, CalcAllCellsWithoutGoodRecords)
 {
     Slice.BeginUpdate();
     const int todas = Script->AddCalcMeasure("Todas", "Todas", af_Func, "Todas", "",
@@ -521,7 +521,7 @@ struct ScriptLanguagesSliceTest : ScriptedMeasureSliceTest, ::testing::WithParam
 
 } // namespace
 
-TEST_P(ScriptLanguagesSliceTest, theSameHandlersGiveTheSameCells)
+TEST_P(ScriptLanguagesSliceTest, TheSameHandlersGiveTheSameCells)
 {
     UseScript(GetParam().Handlers);
     Slice.BeginUpdate();
@@ -560,7 +560,7 @@ TEST_P(ScriptLanguagesSliceTest, theSameHandlersGiveTheSameCells)
     EXPECT_EQ(totals, 3);
 }
 
-TEST_P(ScriptLanguagesSliceTest, anErrorOnLineThreeIsReportedAtTheSamePlace)
+TEST_P(ScriptLanguagesSliceTest, AnErrorOnLineThreeIsReportedAtTheSamePlace)
 {
     const struct {
         const char *Text, *Message;

@@ -64,7 +64,7 @@ void CheckRows(std::span<const Row> rows, const std::function<void(TScript &)> &
 
 } // namespace
 
-TEST(ScriptLanguages, expressionsComputeAlike)
+TEST(ScriptLanguages, ExpressionsComputeAlike)
 {
     static const Row rows[] = {
         {{"Result := 1 + 2 * 3 - 4 / 2", "Result = 1 + 2 * 3 - 4 / 2;", "Result = 1 + 2 * 3 - 4 / 2",
@@ -112,7 +112,7 @@ TEST(ScriptLanguages, expressionsComputeAlike)
     CheckRows(rows);
 }
 
-TEST(ScriptLanguages, statementsRunAlike)
+TEST(ScriptLanguages, StatementsRunAlike)
 {
     static const Row rows[] = {
         {{"Result := 0;\nfor i := 1 to 10 do Result := Result + i;",
@@ -187,7 +187,7 @@ TEST(ScriptLanguages, statementsRunAlike)
     EXPECT_EQ(RunCalc(s, Basic, "Result = 5\nExit Sub\nResult = 6", nullptr), "Integer 5");
 }
 
-TEST(ScriptLanguages, proceduresFunctionsAndGlobals)
+TEST(ScriptLanguages, ProceduresFunctionsAndGlobals)
 {
     static const Row rows[] = {
         {{"i := 1; AddTo(i, 5); Result := Twice(i) + Twice(1 + 1)",
@@ -224,7 +224,7 @@ TEST(ScriptLanguages, proceduresFunctionsAndGlobals)
     EXPECT_EQ(RunCalc(s, JS, rows[4].code[JS], nullptr), "Integer 3");
 }
 
-TEST(ScriptLanguages, theObjectModelReadsAlike)
+TEST(ScriptLanguages, TheObjectModelReadsAlike)
 {
     static const Row rows[] = {
         {{"Result := Measures['Importe'].Value / Measures['cantidad'].Value",
@@ -267,7 +267,7 @@ TEST(ScriptLanguages, theObjectModelReadsAlike)
 
 // --- errors and limits ---
 
-TEST(ScriptLanguages, errorsOnLineThreeAtTheSamePlace)
+TEST(ScriptLanguages, ErrorsOnLineThreeAtTheSamePlace)
 {
     struct Case {
         const char *line3[LanguageCount];
@@ -309,7 +309,7 @@ TEST(ScriptLanguages, errorsOnLineThreeAtTheSamePlace)
     }
 }
 
-TEST(ScriptLanguages, stepBudgetAndDepthCapsHoldEverywhere)
+TEST(ScriptLanguages, StepBudgetAndDepthCapsHoldEverywhere)
 {
     static const Row loops[] = {
         {{"  while True do Result := 1;", "  while (true) Result = 1;", "  Do: Result = 1: Loop", "  while (true) Result = 1;"},
@@ -341,7 +341,7 @@ TEST(ScriptLanguages, stepBudgetAndDepthCapsHoldEverywhere)
     }
 }
 
-TEST(ScriptLanguages, aRunawayTextStopsAtItsLengthLimit)
+TEST(ScriptLanguages, ARunawayTextStopsAtItsLengthLimit)
 {
     // Doubling a text 40 times takes few steps but would need terabytes.
     static const Row rows[] = {
@@ -373,7 +373,7 @@ TEST(ScriptLanguages, aRunawayTextStopsAtItsLengthLimit)
     }
 }
 
-TEST(ScriptLanguages, oneCallMayNotAllocateMoreThanTheBudget)
+TEST(ScriptLanguages, OneCallMayNotAllocateMoreThanTheBudget)
 {
     for (int l = 0; l < LanguageCount; ++l) {
         static const char *const loops[] = {
@@ -397,7 +397,7 @@ TEST(ScriptLanguages, oneCallMayNotAllocateMoreThanTheBudget)
 
 // What calls leave in the globals is weighed too: a global that grows call by
 // call is stopped once it holds more than the budget.
-TEST(ScriptLanguages, globalsMayNotHoldMoreThanTheBudget)
+TEST(ScriptLanguages, GlobalsMayNotHoldMoreThanTheBudget)
 {
     TScript s;
     s.SetMemoryBudget(8 << 20);

@@ -115,7 +115,7 @@ QString Mutated(QString text, const QString &alphabet, QRandomGenerator &rng)
 
 } // namespace
 
-TEST(ScriptRobustness, theSampleRuns)
+TEST(ScriptRobustness, TheSampleRuns)
 {
     TScript s;
     s.SetText(QString::fromUtf8(kSample));
@@ -125,7 +125,7 @@ TEST(ScriptRobustness, theSampleRuns)
     EXPECT_EQ(VarToStr(args[0]), QStringLiteral("2b2.5-3a"));
 }
 
-TEST(ScriptRobustness, theSamplesOfTheOtherLanguagesRun)
+TEST(ScriptRobustness, TheSamplesOfTheOtherLanguagesRun)
 {
     const struct {
         const char *language, *text, *expected;
@@ -142,7 +142,7 @@ TEST(ScriptRobustness, theSamplesOfTheOtherLanguagesRun)
     }
 }
 
-TEST(ScriptRobustness, mutatedTextsNeverCrash)
+TEST(ScriptRobustness, MutatedTextsNeverCrash)
 {
     const struct {
         const char *language, *text, *alphabet;
@@ -161,7 +161,7 @@ TEST(ScriptRobustness, mutatedTextsNeverCrash)
     }
 }
 
-TEST(ScriptRobustness, deepNestingIsAnErrorNotAStackOverflow)
+TEST(ScriptRobustness, DeepNestingIsAnErrorNotAStackOverflow)
 {
     const QString deepParens = QStringLiteral("function F: Variant; begin Result := ") + QString(100000, QLatin1Char('('))
                                + QStringLiteral("1") + QString(100000, QLatin1Char(')')) + QStringLiteral("; end;");
@@ -191,7 +191,7 @@ TEST(ScriptRobustness, deepNestingIsAnErrorNotAStackOverflow)
     EXPECT_EQ(VarToStr(s.Call(QStringLiteral("F"), none)), QStringLiteral("500"));
 }
 
-TEST(ScriptRobustness, constantsMustBeConstant)
+TEST(ScriptRobustness, ConstantsMustBeConstant)
 {
     static const char *const texts[] = {
         "procedure P(x: Integer); const c = x + 1; begin end;",

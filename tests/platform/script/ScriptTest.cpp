@@ -29,7 +29,7 @@ struct Snippet {
 
 } // namespace
 
-TEST(ScriptSnippets, computeLikeCells)
+TEST(ScriptSnippets, ComputeLikeCells)
 {
     static const Snippet cases[] = {
         // precedence
@@ -119,7 +119,7 @@ TEST(ScriptSnippets, computeLikeCells)
     }
 }
 
-TEST(ScriptSnippets, loopsAndLocals)
+TEST(ScriptSnippets, LoopsAndLocals)
 {
     static const Snippet cases[] = {
         {"Result := 0; for i := 1 to 10 do Result := Result + i", "Integer 55"},
@@ -157,7 +157,7 @@ TEST(ScriptSnippets, loopsAndLocals)
     }
 }
 
-TEST(ScriptHandlers, resultIsBoundByReference)
+TEST(ScriptHandlers, ResultIsBoundByReference)
 {
     TScript s;
     s.SetText(QStringLiteral(
@@ -188,7 +188,7 @@ TEST(ScriptHandlers, resultIsBoundByReference)
     EXPECT_TRUE(s.Call(nullptr, {}).IsEmpty());
 }
 
-TEST(ScriptHandlers, globalsKeepValuesAndTheMainBlockIsNotRun)
+TEST(ScriptHandlers, GlobalsKeepValuesAndTheMainBlockIsNotRun)
 {
     TScript s;
     s.SetText(QStringLiteral("var Counter: Integer;\n"
@@ -201,7 +201,7 @@ TEST(ScriptHandlers, globalsKeepValuesAndTheMainBlockIsNotRun)
     EXPECT_EQ(Show(args[0]), QStringLiteral("Integer 2"));
 }
 
-TEST(ScriptParent, childCallsIntoTheCommonScript)
+TEST(ScriptParent, ChildCallsIntoTheCommonScript)
 {
     TScript common;
     common.SetText(QStringLiteral("const Rate = 16;\nvar Shared: Integer;\n"
@@ -233,7 +233,7 @@ TEST(ScriptParent, childCallsIntoTheCommonScript)
     EXPECT_EQ(VarToStr(args[0]), QStringLiteral("own 117"));
 }
 
-TEST(ScriptErrors, compileErrorsCarryThePosition)
+TEST(ScriptErrors, CompileErrorsCarryThePosition)
 {
     struct Case {
         const char *text;
@@ -262,7 +262,7 @@ TEST(ScriptErrors, compileErrorsCarryThePosition)
     }
 }
 
-TEST(ScriptErrors, everyLanguageCompilesAndAnUnknownOneFailsClearly)
+TEST(ScriptErrors, EveryLanguageCompilesAndAnUnknownOneFailsClearly)
 {
     TScript s;
     EXPECT_EQ(TScript::Languages(), QStringList({"PascalScript", "C++Script", "BasicScript", "JScript"}));
@@ -281,7 +281,7 @@ TEST(ScriptErrors, everyLanguageCompilesAndAnUnknownOneFailsClearly)
     EXPECT_EQ(s.Language(), QStringLiteral("PascalScript"));
 }
 
-TEST(ScriptErrors, runTimeErrorsRaiseWithPosition)
+TEST(ScriptErrors, RunTimeErrorsRaiseWithPosition)
 {
     TScript s;
     s.SetText(QStringLiteral("procedure P(var Result: Variant);\nbegin\n  Result := 1;\n  Result := Result div 0;\nend;\n"
@@ -307,7 +307,7 @@ TEST(ScriptErrors, runTimeErrorsRaiseWithPosition)
     }
 }
 
-TEST(ScriptErrors, stepBudgetStopsARunawayLoop)
+TEST(ScriptErrors, StepBudgetStopsARunawayLoop)
 {
     TScript s;
     s.SetText(QStringLiteral("var n: Integer;\n"
@@ -336,7 +336,7 @@ TEST(ScriptErrors, stepBudgetStopsARunawayLoop)
 
 // --- host objects ---
 
-TEST(ScriptHostObjects, defaultAndIndexedPropertiesOfASmallModel)
+TEST(ScriptHostObjects, DefaultAndIndexedPropertiesOfASmallModel)
 {
     FakeMeasures model{{{"Importe", Variant(150.0)}, {"Cantidad", Variant(3)}}};
     FakeCustom custom;
@@ -382,7 +382,7 @@ TEST(ScriptHostObjects, defaultAndIndexedPropertiesOfASmallModel)
     EXPECT_EQ(s.ErrorMessage(), QStringLiteral("Object is nil: cannot use 'Value'"));
 }
 
-TEST(ScriptHostObjects, variablesCanChangeWithoutRecompiling)
+TEST(ScriptHostObjects, VariablesCanChangeWithoutRecompiling)
 {
     FakeMeasures first{{{"X", Variant(1)}}};
     FakeMeasures second{{{"X", Variant(2)}}};
@@ -404,7 +404,7 @@ TEST(ScriptHostObjects, variablesCanChangeWithoutRecompiling)
     EXPECT_NE(s.FindClass(QStringLiteral("tmeasures")), nullptr);
 }
 
-TEST(ScriptDescription, listsFunctionsByCategoryAndTheRegisteredClasses)
+TEST(ScriptDescription, ListsFunctionsByCategoryAndTheRegisteredClasses)
 {
     TScript s;
     RegisterFakeModel(s);
