@@ -45,3 +45,35 @@ function(quelva_test_labels name)
   file(WRITE ${script} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
+
+# quelva_fuzz_target(NAME SOURCE file LABEL label RUNS n MAX_LEN n LIBS dep... [INSTRUMENT lib...]
+#                    [CORPUS dir] [SETUP command...] [ENVIRONMENT var=value...]): a libFuzzer target
+# (clang, -DQUELVA_FUZZ=ON) with the INSTRUMENT libraries compiled for coverage, and a
+# brief ctest run NAME_seeds over a corpus in the build folder that the SETUP shell
+# commands fill (HEX_SEEDS file: one seed a line, written as hex).
+function(quelva_fuzz_target name)
+  cmake_parse_arguments(ARG "" "SOURCE;LABEL;RUNS;MAX_LEN;CORPUS;HEX_SEEDS"
+                        "LIBS;INSTRUMENT;SETUP;ENVIRONMENT" ${ARGN})
+  foreach(lib IN LISTS ARG_INSTRUMENT)
+    target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
+  endforeach()
+  add_executable(${name} ${ARG_SOURCE})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE QUELVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(NOT ARG_CORPUS)
+    set(ARG_CORPUS ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  endif()
+  if(ARG_HEX_SEEDS)
+    list(APPEND ARG_SETUP "/usr/bin/python3 '${PROJECT_SOURCE_DIR}/cmake/hex_seeds.py' '${ARG_HEX_SEEDS}' '${ARG_CORPUS}'")
+  endif()
+  string(JOIN " && " setup "mkdir -p '${ARG_CORPUS}'" ${ARG_SETUP})
+  add_test(NAME ${name}_seeds
+           COMMAND sh -c "${setup} && $<TARGET_FILE:${name}> -runs=${ARG_RUNS} -max_len=${ARG_MAX_LEN} -rss_limit_mb=2048 '${ARG_CORPUS}'")
+  set_tests_properties(${name}_seeds PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 900)
+  if(ARG_ENVIRONMENT)
+    set_tests_properties(${name}_seeds PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+endfunction()
