@@ -1,4 +1,5 @@
 #include "SliceFixture.h"
+#include "SliceLayoutBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,7 @@ public:
     }
 };
 
-struct HideZerosOnTwelve : ::testing::Test {
+struct HideZerosOnTwelve : ::testing::Test, TFieldByName<HideZerosOnTwelve> {
     TZeroSource Source;
     TtvxSlice Slice;
     void SetUp() override
@@ -134,7 +135,6 @@ struct HideZerosOnTwelve : ::testing::Test {
         Slice.XAxisContainer()->AddMeasuresField();
         Slice.EndUpdate();
     }
-    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
     QString Rows() { return AxisVisibleLines(Slice.YAxisContainer()).join('\n'); }
     QString Cols() { return AxisVisibleLines(Slice.XAxisContainer()).join('\n'); }
 };

@@ -1,4 +1,5 @@
 #include "ReadsTestSupport.h"
+#include "SliceLayoutBuilder.h"
 
 #include "slice/tvxCellRanks.h"
 #include "slice/tvxCellStatistics.h"
@@ -24,7 +25,7 @@ std::vector<TArrayFieldData> monthRecords()
     };
 }
 
-struct CellRanksOnStores : ::testing::Test {
+struct CellRanksOnStores : ::testing::Test, TFieldByName<CellRanksOnStores> {
     TAmountSource Source{monthRecords(), {7, 9, 9, 4, 5, 5, 3, 1, N, 3, 3, 1, 4, 2}};
     TtvxSlice Slice;
     TtvxMeasuresContainer *MC = nullptr;
@@ -33,14 +34,11 @@ struct CellRanksOnStores : ::testing::Test {
     {
         Slice.SetSource(&Source);
         MC = Slice.MeasuresContainer();
-        Slice.BeginUpdate();
-        Slice.YAxisContainer()->InsertFieldAtPos(F(StoresAcross ? "Month" : "Store"), 0);
-        Slice.XAxisContainer()->InsertFieldAtPos(F(StoresAcross ? "Store" : "Month"), 0);
-        MC->AddMeasure(F("Amount"), "Amount", af_Sum);
-        Slice.XAxisContainer()->AddMeasuresField();
-        Slice.EndUpdate();
+        LayOut(Slice, {.Rows = {StoresAcross ? "Month" : "Store"},
+                       .Cols = {StoresAcross ? "Store" : "Month"},
+                       .Measures = {{"Amount", "Amount", af_Sum}},
+                       .MeasuresOnCols = true});
     }
-    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
     int Col(const QString &APath) const { return ColumnOfPath(Slice, APath); }
     int Row(const QString &APath) const { return RowOfPath(Slice, APath); }
     // The texts of a row (or a column) of cells, "." where a cell is missing.

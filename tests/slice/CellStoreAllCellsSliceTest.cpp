@@ -1,4 +1,5 @@
 #include "SliceFixture.h"
+#include "SliceLayoutBuilder.h"
 
 #include "slice/tvxSliceScript.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 // Regions x products on the rows, years on the columns: several combinations hold no record
 // (no (null) region sold a Kiwi, for one).
-struct CellStoreAllCellsSlice : ::testing::Test {
+struct CellStoreAllCellsSlice : ::testing::Test, TFieldByName<CellStoreAllCellsSlice> {
     TArraySource Source{twelveSalesRecords(), 12};
     TtvxSlice Slice;
     TtvxMeasuresContainer *MC = nullptr;
@@ -27,7 +28,6 @@ struct CellStoreAllCellsSlice : ::testing::Test {
         MC->GetMeasure(Calc)->SetCalcAllCells(AAllCells);
         Slice.EndUpdate();
     }
-    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
 
     // Per level pair: (combinations, cells with records, cells with a calculated value).
     std::vector<std::array<int, 3>> Census() const

@@ -1,4 +1,5 @@
 #include "SliceFixture.h"
+#include "SliceLayoutBuilder.h"
 
 #include "slice/tvxHeaders.h"
 
@@ -24,11 +25,10 @@ QString Line(const TtvxSliceDrawHeader &r)
         .arg(r.Text, bits.join(QLatin1Char(',')));
 }
 
-struct HeaderTraversal : ::testing::Test {
+struct HeaderTraversal : ::testing::Test, TFieldByName<HeaderTraversal> {
     TArraySource Source{twelveSalesRecords(), 12};
     TtvxSlice Slice;
     void SetUp() override { Slice.SetSource(&Source); }
-    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
     TtvxAxisContainer *Y() { return Slice.YAxisContainer(); }
     TtvxAxisContainer *X() { return Slice.XAxisContainer(); }
     void RowsRegionYear()

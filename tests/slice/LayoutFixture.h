@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CubeFixture.h"
+#include "SliceLayoutBuilder.h"
 
 #include "slice/tvxSlice.h"
 
@@ -10,7 +11,7 @@
 #include <QString>
 
 // A slice on the twelve-sales cube and what layout tests compare of it.
-struct TLayoutSlice : TTwelveSalesCube {
+struct TLayoutSlice : TTwelveSalesCube, TFieldByName<TLayoutSlice> {
     TtvxSlice Slice;
 
     TLayoutSlice()
@@ -18,7 +19,6 @@ struct TLayoutSlice : TTwelveSalesCube {
         Slice.SetCube(&Cube);
         Cube.SetActive(true);
     }
-    TtvxSliceField *F(const char *AName) const { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
 
     // The layout as text, without the timestamps (the only part that differs between two saves).
     static QString LayoutText(TtvxSlice &ASlice, TtvxItemsForStoreWithSlice AItems = {tvxiss_Groups, tvxiss_Filters,

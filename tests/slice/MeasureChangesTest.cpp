@@ -1,10 +1,11 @@
 #include "SliceFixture.h"
+#include "SliceLayoutBuilder.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 // Rows: Region, the measures A (records) and B (products), then Year; columns: Product.
-struct MeasureChangesOnTwelve : ::testing::Test {
+struct MeasureChangesOnTwelve : ::testing::Test, TFieldByName<MeasureChangesOnTwelve> {
     TArraySource Source{twelveSalesRecords(), 12};
     TtvxSlice Slice;
     TAlertLog Log;
@@ -13,17 +14,12 @@ struct MeasureChangesOnTwelve : ::testing::Test {
     {
         Slice.SetSource(&Source);
         MC = Slice.MeasuresContainer();
-        Slice.BeginUpdate();
-        Y()->InsertFieldAtPos(F("Region"), 0);
-        Y()->InsertFieldAtPos(F("Year"), 1);
-        Slice.XAxisContainer()->InsertFieldAtPos(F("Product"), 0);
-        MC->AddMeasure(F("Year"), "A", af_Count, "A");
-        MC->AddMeasure(F("Product"), "B", af_CountOfUnique, "B");
-        Y()->InsertMeasuresField(1);
-        Slice.EndUpdate();
+        LayOut(Slice, {.Rows = {"Region", "Year"},
+                       .Cols = {"Product"},
+                       .Measures = {{"Year", "A", af_Count, "A"}, {"Product", "B", af_CountOfUnique, "B"}},
+                       .MeasuresOnRowsAt = 1});
         Log.Attach(Slice);
     }
-    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
     TtvxAxisContainer *Y() { return Slice.YAxisContainer(); }
     QString Rows() { return AxisVisibleLines(Y()).join('\n'); }
     int Row(const QString &APath) { return RowOfPath(Slice, APath); }

@@ -1,4 +1,5 @@
 #include "SliceFixture.h"
+#include "SliceLayoutBuilder.h"
 
 #include "platform/rtl/Format.h"
 
@@ -39,7 +40,7 @@ public:
     }
 };
 
-struct QueriesOnTwelve : ::testing::Test {
+struct QueriesOnTwelve : ::testing::Test, TFieldByName<QueriesOnTwelve> {
     TSalesSource Source;
     TtvxSlice Slice;
     TtvxMeasuresContainer *MC = nullptr;
@@ -47,14 +48,11 @@ struct QueriesOnTwelve : ::testing::Test {
     {
         Slice.SetSource(&Source);
         MC = Slice.MeasuresContainer();
-        Slice.BeginUpdate();
-        Slice.YAxisContainer()->InsertFieldAtPos(F("Region"), 0);
-        Slice.XAxisContainer()->InsertFieldAtPos(F("Year"), 0);
-        MC->AddMeasure(F("Amount"), "Amount", af_Sum);
-        Slice.XAxisContainer()->AddMeasuresField();
-        Slice.EndUpdate();
+        LayOut(Slice, {.Rows = {"Region"},
+                       .Cols = {"Year"},
+                       .Measures = {{"Amount", "Amount", af_Sum}},
+                       .MeasuresOnCols = true});
     }
-    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
     int Col(const QString &APath) const { return ColumnOfPath(Slice, APath); }
     int Row(const QString &APath) const { return RowOfPath(Slice, APath); }
     TtvxMeasureCell Cell(int ACol, int ARow)

@@ -1,4 +1,5 @@
 #include "SliceFixture.h"
+#include "SliceLayoutBuilder.h"
 
 #include "engine/tvxRes.h"
 
@@ -6,7 +7,7 @@
 
 namespace {
 
-struct MeasuresOnTwelve : ::testing::Test {
+struct MeasuresOnTwelve : ::testing::Test, TFieldByName<MeasuresOnTwelve> {
     TArraySource Source{twelveSalesRecords(), 12};
     TtvxSlice Slice;
     TAlertLog Log;
@@ -15,15 +16,12 @@ struct MeasuresOnTwelve : ::testing::Test {
     {
         Slice.SetSource(&Source);
         MC = Slice.MeasuresContainer();
-        Slice.BeginUpdate();
-        Slice.YAxisContainer()->InsertFieldAtPos(F("Region"), 0);
-        MC->AddMeasure(F("Product"), "A", af_CountOfUnique, "A");
-        MC->AddMeasure(F("Year"), "B", af_Count, "B");
-        MC->AddMeasure(F("Product"), "C", af_ListOfUnique, "C");
-        Slice.EndUpdate();
+        LayOut(Slice, {.Rows = {"Region"},
+                       .Measures = {{"Product", "A", af_CountOfUnique, "A"},
+                                    {"Year", "B", af_Count, "B"},
+                                    {"Product", "C", af_ListOfUnique, "C"}}});
         Log.Attach(Slice);
     }
-    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
     QStringList Names()
     {
         QStringList n;

@@ -1,4 +1,5 @@
 #include "SliceFixture.h"
+#include "SliceLayoutBuilder.h"
 
 #include "slice/tvxScriptTemplates.h"
 #include "slice/tvxSliceScript.h"
@@ -65,7 +66,7 @@ public:
     }
 };
 
-struct ScriptedMeasureSliceTest : ::testing::Test {
+struct ScriptedMeasureSliceTest : ::testing::Test, TFieldByName<ScriptedMeasureSliceTest> {
     TScriptSalesSource Source;
     TtvxSlice Slice;
     TtvxMeasuresContainer *MC = nullptr;
@@ -87,7 +88,6 @@ struct ScriptedMeasureSliceTest : ::testing::Test {
         Slice.XAxisContainer()->AddMeasuresField();
         Slice.EndUpdate();
     }
-    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
 
     // Every stored cell of measure AMeasure with the records behind it.
     template <class Proc>

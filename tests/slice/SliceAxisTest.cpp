@@ -1,4 +1,5 @@
 #include "SliceFixture.h"
+#include "SliceLayoutBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,10 @@
 #include <random>
 
 namespace {
-struct AxisOnTwelve : ::testing::Test {
+struct AxisOnTwelve : ::testing::Test, TFieldByName<AxisOnTwelve> {
     TArraySource Source{twelveSalesRecords(), 12};
     TtvxSlice Slice;
     void SetUp() override { Slice.SetSource(&Source); }
-    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
     TtvxAxisContainer *Y() { return Slice.YAxisContainer(); }
     TtvxAxisContainer *X() { return Slice.XAxisContainer(); }
     QStringList Rows() { return AxisVisibleLines(Y()); }

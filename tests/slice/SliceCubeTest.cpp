@@ -1,4 +1,5 @@
 #include "SliceFixture.h"
+#include "SliceLayoutBuilder.h"
 #include "CubeFixture.h"
 
 #include "slice/tvxSliceCubeField.h"
@@ -13,7 +14,7 @@
 
 namespace {
 // The twelve sales records as a typed CSV loaded into a cube.
-struct SliceOnCube : ::testing::Test, TTwelveSalesCube {
+struct SliceOnCube : ::testing::Test, TTwelveSalesCube, TFieldByName<SliceOnCube> {
     TtvxSlice Slice;
     TAlertLog Log;
     void SetUp() override
@@ -23,7 +24,6 @@ struct SliceOnCube : ::testing::Test, TTwelveSalesCube {
         Cube.SetActive(true);
         ASSERT_TRUE(Cube.Active());
     }
-    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
 };
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "SliceFixture.h"
+#include "SliceLayoutBuilder.h"
 #include "CubeFixture.h"
 
 #include "slice/tvxSliceCubeField.h"
@@ -14,7 +15,7 @@
 namespace {
 // The twelve sales records in a cube: Region (null, North, South), Product (Apple, Kiwi, Pear,
 // Plum), Year, Amount.
-struct FieldsOnCube : ::testing::Test, TTwelveSalesCube {
+struct FieldsOnCube : ::testing::Test, TTwelveSalesCube, TFieldByName<FieldsOnCube> {
     TtvxSlice Slice;
     TAlertLog Log;
     void SetUp() override
@@ -25,7 +26,6 @@ struct FieldsOnCube : ::testing::Test, TTwelveSalesCube {
         Slice.YAxisContainer()->InsertFieldAtPos(F("Product"), 0);
         Log.Attach(Slice);
     }
-    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
     int Good() { return Slice.FilterManager()->GoodRecCount(); }
     // One line per node, "tag:data", indented by depth.
     static QStringList TreeLines(const TtvxTree &ATree)

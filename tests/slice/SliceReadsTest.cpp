@@ -1,4 +1,5 @@
 #include "ReadsTestSupport.h"
+#include "SliceLayoutBuilder.h"
 #include "CubeFixture.h"
 
 #include "slice/tvxCellRanks.h"
@@ -28,7 +29,7 @@ std::vector<TArrayFieldData> storeRecords()
     };
 }
 
-struct SliceReadsOnStores : ::testing::Test {
+struct SliceReadsOnStores : ::testing::Test, TFieldByName<SliceReadsOnStores> {
     TAmountSource Source{storeRecords(), {1, 2, 3, 4, 6, 8, 10, 20, 30}};
     TtvxSlice Slice;
     TtvxMeasuresContainer *MC = nullptr;
@@ -36,14 +37,8 @@ struct SliceReadsOnStores : ::testing::Test {
     {
         Slice.SetSource(&Source);
         MC = Slice.MeasuresContainer();
-        Slice.BeginUpdate();
-        Slice.YAxisContainer()->InsertFieldAtPos(F("Region"), 0);
-        Slice.YAxisContainer()->InsertFieldAtPos(F("City"), 1);
-        Slice.XAxisContainer()->InsertFieldAtPos(F("Year"), 0);
-        MC->AddMeasure(F("Amount"), "Amount", af_Sum);
-        Slice.EndUpdate();
+        LayOut(Slice, {.Rows = {"Region", "City"}, .Cols = {"Year"}, .Measures = {{"Amount", "Amount", af_Sum}}});
     }
-    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
     TNodePos Row(std::initializer_list<const char *> APath) { return NodeOfPath(Slice.YAxisContainer(), APath); }
     TNodePos Col(std::initializer_list<const char *> APath) { return NodeOfPath(Slice.XAxisContainer(), APath); }
     bool BaseIsX() const { return MC->BaseAxisIsX(); }
@@ -212,7 +207,7 @@ TEST_F(SliceReadsOnStores, AMeasureWithEveryCombinationIsReadWhereNoRecordIs)
 
 // --- a measure on a cube field ---
 
-struct SliceReadsOnCube : ::testing::Test, TTwelveSalesCube {
+struct SliceReadsOnCube : ::testing::Test, TTwelveSalesCube, TFieldByName<SliceReadsOnCube> {
     TtvxSlice Slice;
     void SetUp() override
     {
@@ -220,7 +215,6 @@ struct SliceReadsOnCube : ::testing::Test, TTwelveSalesCube {
         Cube.SetActive(true);
         ASSERT_TRUE(Cube.Active());
     }
-    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
 };
 
 TEST_F(SliceReadsOnCube, AMeasureShowsItsCubeFieldsDisplayFormat)

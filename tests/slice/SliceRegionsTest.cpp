@@ -1,4 +1,5 @@
 #include "SliceFixture.h"
+#include "SliceLayoutBuilder.h"
 
 #include "platform/rtl/Exception.h"
 
@@ -13,7 +14,7 @@ std::vector<TArrayFieldData> fourFields()
     return f;
 }
 
-struct SliceRegions : ::testing::Test {
+struct SliceRegions : ::testing::Test, TFieldByName<SliceRegions> {
     TArraySource Source{fourFields(), 2};
     TtvxSlice Slice;
     TAlertLog Log;
@@ -22,7 +23,6 @@ struct SliceRegions : ::testing::Test {
         Slice.SetSource(&Source);
         Log.Attach(Slice);
     }
-    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
     // The region's levels as the views show them, the measures pseudo-field as "M".
     QString Levels(TtvxFieldsContainer *c)
     {

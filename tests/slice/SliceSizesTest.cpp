@@ -1,4 +1,5 @@
 #include "SliceFixture.h"
+#include "SliceLayoutBuilder.h"
 
 #include "slice/tvxHeaders.h"
 
@@ -8,7 +9,7 @@
 
 namespace {
 // Columns: Region, Product, then the measures (a count and a second count); rows: Year.
-struct SizesOnTwelve : ::testing::Test {
+struct SizesOnTwelve : ::testing::Test, TFieldByName<SizesOnTwelve> {
     TArraySource Source{twelveSalesRecords(), 12};
     TtvxSlice Slice;
     TAlertLog Log;
@@ -25,7 +26,6 @@ struct SizesOnTwelve : ::testing::Test {
         Slice.EndUpdate();
         Log.Attach(Slice);
     }
-    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
     TtvxAxisContainer *X() { return Slice.XAxisContainer(); }
 };
 } // namespace

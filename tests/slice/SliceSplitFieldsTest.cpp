@@ -1,4 +1,5 @@
 #include "SliceFixture.h"
+#include "SliceLayoutBuilder.h"
 
 #include "slice/tvxSliceCubeField.h"
 
@@ -11,7 +12,7 @@
 
 namespace {
 // Four dated sales in a cube whose dates get the year and month parts.
-struct SplitsOnDatedSales : ::testing::Test {
+struct SplitsOnDatedSales : ::testing::Test, TFieldByName<SplitsOnDatedSales> {
     std::unique_ptr<TMemDataSet> Data =
         LoadTypedCsv(QStringLiteral(QUELVA_SOURCE_DIR "/tests/slice/fixtures/dated_sales.csv"));
     TtvxDBDataSet Rows;
@@ -32,7 +33,6 @@ struct SplitsOnDatedSales : ::testing::Test {
         Log.Attach(Slice);
     }
     void TearDown() override { Slice.SetCube(nullptr); }
-    TtvxSliceField *F(const QString &AName) { return Slice.GetSliceFieldByName(AName); }
     TtvxCommonUVField *Fecha() { return static_cast<TtvxCommonUVField *>(Cube.Fields()->ItemsAtName("Fecha")); }
     QStringList Rows_() { return AxisVisibleLines(Slice.YAxisContainer()); }
 };

@@ -1,4 +1,5 @@
 #include "SliceFixture.h"
+#include "SliceLayoutBuilder.h"
 
 #include "slice/tvxScriptTemplates.h"
 #include "slice/tvxSliceScript.h"
@@ -8,7 +9,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct SliceOnTwelve : ::testing::Test {
+struct SliceOnTwelve : ::testing::Test, TFieldByName<SliceOnTwelve> {
     TArraySource Source{twelveSalesRecords(), 12};
     TtvxSlice Slice;
     TAlertLog Log;
@@ -17,7 +18,6 @@ struct SliceOnTwelve : ::testing::Test {
         Slice.SetSource(&Source);
         Log.Attach(Slice);
     }
-    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
     QStringList Rows() { return AxisVisibleLines(Slice.YAxisContainer()); }
     QStringList Cols() { return AxisVisibleLines(Slice.XAxisContainer()); }
 };

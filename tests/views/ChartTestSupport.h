@@ -9,6 +9,7 @@
 //   Oeste  2024 Enero   abc  null   6
 
 #include "views/tvxChart.h"
+#include "../slice/SliceLayoutBuilder.h"
 
 #include "tools/common/CsvCube.h"
 
@@ -25,7 +26,7 @@ struct SixSalesCube {
 
 // The chart tests open the cube with a slice and an active chart on it; members go
 // before the cube they listen to.
-struct ChartOnSlice : ::testing::Test, SixSalesCube {
+struct ChartOnSlice : ::testing::Test, SixSalesCube, TFieldByName<ChartOnSlice> {
     TtvxSlice Slice;
     TtvxChart Chart;
     int Fills = 0; // OnChartFilled calls
@@ -40,7 +41,6 @@ struct ChartOnSlice : ::testing::Test, SixSalesCube {
         Chart.SetSlice(&Slice);
         Chart.SetActive(true);
     }
-    TtvxSliceField *F(const char *AName) { return Slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
     // Rows, columns and summed measures, in one change.
     void Layout(QStringList ARows, QStringList ACols, QStringList AMeasures)
     {
