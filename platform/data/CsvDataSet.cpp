@@ -150,16 +150,14 @@ Variant cellValue(const Cell &cell, const ColumnHeader &column, int line)
     }
     case ftFloat:
     case ftCurrency: {
-        static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-        const double v = t.toDouble(&ok);
-        if (!ok || !number.match(t).hasMatch())
+        double v = 0;
+        if (!CsvFast::IsCsvNumber(t.cbegin(), t.cend(), CsvFast::CsvNumber) || !NumberToDouble(t.cbegin(), t.cend(), v))
             throw bad("number");
         return Variant(v);
     }
     case ftBCD: {
-        static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
         TBcd b;
-        if (!decimal.match(t).hasMatch() || !TryStrToBcd(t, b))
+        if (!CsvFast::IsCsvNumber(t.cbegin(), t.cend(), CsvFast::CsvDecimal) || !TryStrToBcd(t, b))
             throw bad("decimal");
         return Variant(b);
     }

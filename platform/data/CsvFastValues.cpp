@@ -1,7 +1,5 @@
 #include "platform/data/CsvFastValues.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -97,43 +95,12 @@ bool ParseInteger(const char *ABegin, const char *AEnd, qint64 &AValue)
 
 bool ParseFloat(const char *ABegin, const char *AEnd, double &AValue)
 {
-    const char *p = ABegin;
-    if (p < AEnd && (*p == '-' || *p == '+'))
-        ++p;
-    const char *number = *ABegin == '+' ? ABegin + 1 : ABegin;
-    const int whole = skipDigits(p, AEnd);
-    int fraction = 0;
-    if (p < AEnd && *p == '.') {
-        ++p;
-        fraction = skipDigits(p, AEnd);
-    }
-    if (whole == 0 && fraction == 0)
-        return false;
-    if (p < AEnd && (*p == 'e' || *p == 'E')) {
-        ++p;
-        if (p < AEnd && (*p == '-' || *p == '+'))
-            ++p;
-        if (skipDigits(p, AEnd) == 0)
-            return false;
-    }
-    if (p != AEnd)
-        return false;
-    const auto r = std::from_chars(number, AEnd, AValue);
-    return r.ec == std::errc() && r.ptr == AEnd && std::isfinite(AValue);
+    return IsCsvNumber(ABegin, AEnd, CsvNumber) && NumberToDouble(ABegin, AEnd, AValue);
 }
 
 bool IsDecimal(const char *ABegin, const char *AEnd)
 {
-    const char *p = ABegin;
-    if (p < AEnd && (*p == '-' || *p == '+'))
-        ++p;
-    const int whole = skipDigits(p, AEnd);
-    int fraction = 0;
-    if (p < AEnd && *p == '.') {
-        ++p;
-        fraction = skipDigits(p, AEnd);
-    }
-    return (whole > 0 || fraction > 0) && p == AEnd;
+    return IsCsvNumber(ABegin, AEnd, CsvDecimal);
 }
 
 bool ParseDate(const char *ABegin, const char *AEnd, TDateTime &AValue)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/NumberScan.h"
 #include "platform/rtl/SqlTimeStamp.h"
 
 #include <QtGlobal>
@@ -10,6 +11,16 @@
 // then takes the general path, which knows every form and every error: what
 // these accept, they read to the same value.
 namespace CsvFast {
+
+// Numbers in a typed CSV: a sign, and a point with digits on one side only, are fine.
+inline constexpr TNumberSyntax CsvNumber{.Sign = true, .BareSeparator = true};
+inline constexpr TNumberSyntax CsvDecimal{.Sign = true, .BareSeparator = true, .Exponent = false};
+// Whether all of [ABegin, AEnd) is one number of ASyntax.
+template <class TChar>
+bool IsCsvNumber(const TChar *ABegin, const TChar *AEnd, TNumberSyntax ASyntax)
+{
+    return ABegin < AEnd && ScanNumber(ABegin, AEnd, ASyntax).Length == AEnd - ABegin;
+}
 
 // Narrows [ABegin, AEnd) to leave out ASCII blanks (space, tab, line breaks) at both ends.
 void TrimBlanks(const char *&ABegin, const char *&AEnd);

@@ -1,5 +1,7 @@
 #include "platform/script/ScriptLexer.h"
 
+#include "platform/rtl/NumberScan.h"
+
 #include "platform/script/ScriptError.h"
 
 TScriptLexer::TScriptLexer(const QString &text, TScriptSyntax syntax) : FText(text), FSyntax(syntax) {}
@@ -209,37 +211,18 @@ TScriptToken TScriptLexer::Number()
         t.IntValue = qint64(value);
         return t;
     }
-    int start = FPos;
-    while (Peek().isDigit())
-        Advance();
-    bool isFloat = false;
     // "1..5" is a range, not the float "1." followed by ".5"
-    if (Peek() == QLatin1Char('.') && Peek(1).isDigit()) {
-        isFloat = true;
-        Advance();
-        while (Peek().isDigit())
-            Advance();
-    }
-    if ((Peek() == QLatin1Char('e') || Peek() == QLatin1Char('E'))
-        && (Peek(1).isDigit()
-            || ((Peek(1) == QLatin1Char('+') || Peek(1) == QLatin1Char('-')) && Peek(2).isDigit()))) {
-        isFloat = true;
-        Advance(2);
-        while (Peek().isDigit())
-            Advance();
-    }
-    QString digits = FText.mid(start, FPos - start);
-    if (!isFloat) {
-        bool ok = false;
-        qint64 value = digits.toLongLong(&ok);
-        if (ok) {
-            t.Kind = TScriptTokenKind::Integer;
-            t.IntValue = value;
-            return t;
-        }
+    const QChar *at = FText.constData() + FPos;
+    const TNumberScan scan = ScanNumber(at, FText.constData() + FText.size(), TNumberSyntax{});
+    if (scan.Length == 0)
+        throw EScriptError(QStringLiteral("Unexpected character '%1'").arg(Peek()), FLine, FColumn);
+    Advance(int(scan.Length));
+    if (!scan.IsFloat && NumberToInt64(at, at + scan.Length, t.IntValue)) {
+        t.Kind = TScriptTokenKind::Integer;
+        return t;
     }
     t.Kind = TScriptTokenKind::Float;
-    t.FloatValue = digits.toDouble();
+    NumberToDouble(at, at + scan.Length, t.FloatValue); // out of range: the infinity or zero it stands for
     return t;
 }
 
