@@ -10,6 +10,7 @@
 // Bad flags raise an Exception with a one-line message.
 
 #include "tools/common/CsvCube.h"
+#include "tools/common/ToolFlags.h"
 
 #include "slice/tvxSlice.h"
 
@@ -116,6 +117,13 @@ inline bool TakeSliceFlag(const QStringList &args, int &i, TSliceFlags &o)
     else
         return false;
     return true;
+}
+
+// Reads a tool's command line from AFirst on: the slice flags, then the tool's own AFlags.
+inline void ReadSliceToolFlags(const QStringList &AArgs, int AFirst, TSliceFlags &ASlice,
+                               const std::vector<TToolFlag> &AFlags)
+{
+    ReadToolFlags(AArgs, AFirst, AFlags, [&](int &i) { return TakeSliceFlag(AArgs, i, ASlice); });
 }
 
 inline void CheckSliceFlags(const TSliceFlags &o)

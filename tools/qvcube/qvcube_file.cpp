@@ -6,6 +6,7 @@
 
 #include "engine/tvxCubeFile.h"
 #include "tools/common/CsvCube.h"
+#include "tools/common/ToolFlags.h"
 
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
@@ -37,39 +38,30 @@ struct Options {
 Options parse(const QStringList &args)
 {
     Options o;
-    for (int i = 2; i < args.size(); ++i) {
-        const QString &a = args[i];
-        auto value = [&]() -> QString {
-            if (i + 1 >= args.size())
-                throw Exception(QStringLiteral("%1 needs a value").arg(a));
-            return args[++i];
-        };
-        if (a == QLatin1String("--compress")) {
-            const QString v = value();
-            static const QStringList names{QStringLiteral("none"), QStringLiteral("fastest"),
-                                           QStringLiteral("default"), QStringLiteral("max")};
-            const int k = int(names.indexOf(v));
-            if (k < 0)
-                throw Exception(QStringLiteral("unknown compression \"%1\" (none, fastest, default, max)").arg(v));
-            o.Level = TCompressionLevel(k);
-        } else if (a == QLatin1String("--now")) {
-            const QString v = value();
-            const QDateTime dt = QDateTime::fromString(v, Qt::ISODate);
-            if (!dt.isValid())
-                throw Exception(QStringLiteral("bad --now \"%1\" (YYYY-MM-DDThh:mm:ss)").arg(v));
-            const QDate d = dt.date();
-            const QTime t = dt.time();
-            SetFixedNow(EncodeDate(d.year(), d.month(), d.day()) + EncodeTime(t.hour(), t.minute(), t.second(), 0));
-        } else if (a == QLatin1String("--csv")) {
-            o.Csv = value();
-        } else if (a == QLatin1String("--out")) {
-            o.Out = value();
-        } else if (a.startsWith(QLatin1String("--"))) {
+    auto compress = [&](const QString &v) {
+        static const QStringList names{QStringLiteral("none"), QStringLiteral("fastest"),
+                                       QStringLiteral("default"), QStringLiteral("max")};
+        const int k = int(names.indexOf(v));
+        if (k < 0)
+            throw Exception(QStringLiteral("unknown compression \"%1\" (none, fastest, default, max)").arg(v));
+        o.Level = TCompressionLevel(k);
+    };
+    auto now = [](const QString &v) {
+        const QDateTime dt = QDateTime::fromString(v, Qt::ISODate);
+        if (!dt.isValid())
+            throw Exception(QStringLiteral("bad --now \"%1\" (YYYY-MM-DDThh:mm:ss)").arg(v));
+        const QDate d = dt.date();
+        const QTime t = dt.time();
+        SetFixedNow(EncodeDate(d.year(), d.month(), d.day()) + EncodeTime(t.hour(), t.minute(), t.second(), 0));
+    };
+    auto plain = [&](const QString &a) {
+        if (a.startsWith(QLatin1String("--")))
             throw Exception(QStringLiteral("unknown option %1").arg(a));
-        } else {
-            o.Plain << a;
-        }
-    }
+        o.Plain << a;
+    };
+    ReadToolFlags(args, 2,
+                  {{"--compress", compress}, {"--now", now}, {"--csv", FlagInto(o.Csv)}, {"--out", FlagInto(o.Out)}},
+                  {}, plain);
     return o;
 }
 

@@ -32,24 +32,12 @@ struct Options {
 Options parse(const QStringList &args)
 {
     Options o;
-    for (int i = 1; i < args.size(); ++i) {
-        if (TakeSliceFlag(args, i, o.Slice))
-            continue;
-        const QString &a = args[i];
-        auto value = [&] { return slice_flags::FlagValue(args, i); };
-        if (a == QLatin1String("--format"))
-            o.Format = value();
-        else if (a == QLatin1String("-o"))
-            o.Out = value();
-        else if (a == QLatin1String("--password"))
-            o.Password = value();
-        else if (a == QLatin1String("--caption"))
-            o.Caption = value();
-        else if (a == QLatin1String("--repeat-values"))
-            o.RepeatValues = true;
-        else
-            slice_flags::Fail(QStringLiteral("unknown argument %1").arg(a));
-    }
+    ReadSliceToolFlags(args, 1, o.Slice,
+                       {{"--format", FlagInto(o.Format)},
+                        {"-o", FlagInto(o.Out)},
+                        {"--password", [&](const QString &v) { o.Password = v; }},
+                        {"--caption", FlagInto(o.Caption)},
+                        {"--repeat-values", [&](const QString &) { o.RepeatValues = true; }, true}});
     CheckSliceFlags(o.Slice);
     if (o.Format.isEmpty() || o.Out.isEmpty())
         slice_flags::Fail(QStringLiteral("give --format and -o OUT"));

@@ -39,24 +39,12 @@ struct Options {
 Options parse(const QStringList &args)
 {
     Options o;
-    for (int i = 1; i < args.size(); ++i) {
-        if (TakeSliceFlag(args, i, o.Slice))
-            continue;
-        const QString &a = args[i];
-        auto value = [&] { return slice_flags::FlagValue(args, i); };
-        if (a == QLatin1String("--demo"))
-            o.Demo = value();
-        else if (a == QLatin1String("--module"))
-            o.Module = value();
-        else if (a == QLatin1String("--company"))
-            o.Company = value();
-        else if (a == QLatin1String("--param"))
-            o.Params << value();
-        else if (a == QLatin1String("--print"))
-            o.Print = value();
-        else
-            slice_flags::Fail(QStringLiteral("unknown argument %1").arg(a));
-    }
+    ReadSliceToolFlags(args, 1, o.Slice,
+                       {{"--demo", FlagInto(o.Demo)},
+                        {"--module", FlagInto(o.Module)},
+                        {"--company", FlagInto(o.Company)},
+                        {"--param", FlagAppend(o.Params)},
+                        {"--print", FlagInto(o.Print)}});
     if (o.Demo.isEmpty() || o.Module.isEmpty() || o.Print.isEmpty())
         slice_flags::Fail(QStringLiteral("give --demo DIR, --module N and --print fields|count|cells"));
     if (!o.Slice.Csv.isEmpty() || !o.Slice.CubeFile.isEmpty())

@@ -34,26 +34,13 @@ struct Options {
 Options parse(const QStringList &args)
 {
     Options o;
-    for (int i = 1; i < args.size(); ++i) {
-        if (TakeSliceFlag(args, i, o.Slice))
-            continue;
-        const QString &a = args[i];
-        auto value = [&] { return slice_flags::FlagValue(args, i); };
-        if (a == QLatin1String("--print"))
-            o.Print = value();
-        else if (a == QLatin1String("--script"))
-            o.Script = value();
-        else if (a == QLatin1String("--language"))
-            o.Language = ScriptLanguageByName(value());
-        else if (a == QLatin1String("--calc"))
-            o.Calcs << value();
-        else if (a == QLatin1String("--save-layout"))
-            o.SaveLayout = value();
-        else if (a == QLatin1String("--no-repeated-headers"))
-            o.RepeatHeaders = false;
-        else
-            slice_flags::Fail(QStringLiteral("unknown argument %1").arg(a));
-    }
+    ReadSliceToolFlags(args, 1, o.Slice,
+                       {{"--print", FlagInto(o.Print)},
+                        {"--script", FlagInto(o.Script)},
+                        {"--language", [&](const QString &v) { o.Language = ScriptLanguageByName(v); }},
+                        {"--calc", FlagAppend(o.Calcs)},
+                        {"--save-layout", FlagInto(o.SaveLayout)},
+                        {"--no-repeated-headers", [&](const QString &) { o.RepeatHeaders = false; }, true}});
     CheckSliceFlags(o.Slice);
     if (o.Print.isEmpty() && o.SaveLayout.isEmpty())
         slice_flags::Fail(QStringLiteral("--print is missing"));

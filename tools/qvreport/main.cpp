@@ -33,26 +33,11 @@ struct Options {
 Options parse(const QStringList &AArgs)
 {
     Options o;
-    for (int i = 1; i < AArgs.size(); ++i) {
-        if (TakeSliceFlag(AArgs, i, o.Slice))
-            continue;
-        const QString &a = AArgs[i];
-        auto value = [&]() -> QString {
-            if (i + 1 >= AArgs.size())
-                throw Exception(QStringLiteral("%1 needs a value").arg(a));
-            return AArgs[++i];
-        };
-        if (a == QLatin1String("--template"))
-            o.Template = value();
-        else if (a == QLatin1String("--pdf"))
-            o.Pdf = value();
-        else if (a == QLatin1String("--cubo"))
-            o.Cubo = value();
-        else if (a == QLatin1String("--measures-on"))
-            o.MeasuresOn = value();
-        else
-            throw Exception(QStringLiteral("unknown argument %1").arg(a));
-    }
+    ReadSliceToolFlags(AArgs, 1, o.Slice,
+                       {{"--template", FlagInto(o.Template)},
+                        {"--pdf", FlagInto(o.Pdf)},
+                        {"--cubo", FlagInto(o.Cubo)},
+                        {"--measures-on", FlagInto(o.MeasuresOn)}});
     CheckSliceFlags(o.Slice);
     if (o.Template.isEmpty() || o.Pdf.isEmpty())
         throw Exception(QStringLiteral("give --template T.rp3 and --pdf OUT.pdf"));

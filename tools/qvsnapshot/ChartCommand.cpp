@@ -42,28 +42,12 @@ QSize sizeByText(const QString &AText)
 ChartOptions parse(const QStringList &AArgs)
 {
     ChartOptions o;
-    for (int i = 2; i < AArgs.size(); ++i) {
-        const QString &a = AArgs[i];
-        auto value = [&]() -> QString {
-            if (i + 1 >= AArgs.size())
-                throw Exception(QStringLiteral("%1 needs a value").arg(a));
-            return AArgs[++i];
-        };
-        if (TakeSliceFlag(AArgs, i, o.Slice))
-            continue;
-        if (a == QLatin1String("-o"))
-            o.Output = value();
-        else if (a == QLatin1String("--type"))
-            o.Type = value();
-        else if (a == QLatin1String("--template"))
-            o.Template = value();
-        else if (a == QLatin1String("--save-template"))
-            o.SaveTemplate = value();
-        else if (a == QLatin1String("--size"))
-            o.Size = sizeByText(value());
-        else
-            throw Exception(QStringLiteral("unknown argument %1").arg(a));
-    }
+    ReadSliceToolFlags(AArgs, 2, o.Slice,
+                       {{"-o", FlagInto(o.Output)},
+                        {"--type", FlagInto(o.Type)},
+                        {"--template", FlagInto(o.Template)},
+                        {"--save-template", FlagInto(o.SaveTemplate)},
+                        {"--size", [&](const QString &v) { o.Size = sizeByText(v); }}});
     CheckSliceFlags(o.Slice);
     if (o.Output.isEmpty())
         throw Exception(QStringLiteral("-o FILE.png is missing"));

@@ -5,6 +5,7 @@
 // last two years and opens the first layout of the module's folder.
 
 #include "tools/qvsnapshot/Scenes.h"
+#include "tools/common/ToolFlags.h"
 
 #include "app/CompanyPicker.h"
 #include "app/CubeCommands.h"
@@ -30,19 +31,10 @@ struct Options {
 
 bool parse(const QStringList &args, Options &o)
 {
-    for (int i = 2; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (i + 1 >= args.size())
-            return false;
-        const QString value = args[++i];
-        if (a == QLatin1String("--demo"))
-            o.Demo = value;
-        else if (a == QLatin1String("--module"))
-            o.Module = value;
-        else if (a == QLatin1String("-o"))
-            o.Output = value;
-        else
-            return false;
+    try {
+        ReadToolFlags(args, 2, {{"--demo", FlagInto(o.Demo)}, {"--module", FlagInto(o.Module)}, {"-o", FlagInto(o.Output)}});
+    } catch (const Exception &) {
+        return false; // the caller shows the usage
     }
     return !o.Output.isEmpty() && (o.Module.isEmpty() || !o.Demo.isEmpty());
 }

@@ -31,37 +31,27 @@ struct Options {
 Options parse(const QStringList &args)
 {
     Options o;
-    for (int i = 2; i < args.size(); ++i) {
-        if (TakeSliceFlag(args, i, o.Slice))
-            continue;
-        const QString &a = args[i];
-        auto value = [&]() -> QString {
-            if (i + 1 >= args.size())
-                Fail(QStringLiteral("%1 needs a value").arg(a));
-            return args[++i];
-        };
-        if (a == QLatin1String("-o")) {
-            o.Output = value();
-        } else if (a == QLatin1String("--clipboard")) {
-            o.Clipboard = value();
-        } else if (a == QLatin1String("--scale")) {
+    auto scale = [&](const QString &v) {
+        bool ok = false;
+        o.Scale = v.toInt(&ok);
+        if (!ok || o.Scale < 10 || o.Scale > 400)
+            Fail(QStringLiteral("--scale takes a percentage from 10 to 400"));
+    };
+    auto select = [&](const QString &v) {
+        for (const QString &n : slice_flags::SplitList(v)) {
             bool ok = false;
-            o.Scale = value().toInt(&ok);
-            if (!ok || o.Scale < 10 || o.Scale > 400)
-                Fail(QStringLiteral("--scale takes a percentage from 10 to 400"));
-        } else if (a == QLatin1String("--select")) {
-            for (const QString &n : slice_flags::SplitList(value())) {
-                bool ok = false;
-                o.Select << n.toInt(&ok);
-                if (!ok || o.Select.last() < 0)
-                    Fail(QStringLiteral("--select takes C1,R1,C2,R2"));
-            }
-            if (o.Select.size() != 4)
+            o.Select << n.toInt(&ok);
+            if (!ok || o.Select.last() < 0)
                 Fail(QStringLiteral("--select takes C1,R1,C2,R2"));
-        } else {
-            Fail(QStringLiteral("unknown argument %1").arg(a));
         }
-    }
+        if (o.Select.size() != 4)
+            Fail(QStringLiteral("--select takes C1,R1,C2,R2"));
+    };
+    ReadSliceToolFlags(args, 2, o.Slice,
+                       {{"-o", FlagInto(o.Output)},
+                        {"--clipboard", FlagInto(o.Clipboard)},
+                        {"--scale", scale},
+                        {"--select", select}});
     CheckSliceFlags(o.Slice);
     if (o.Output.isEmpty())
         Fail(QStringLiteral("-o FILE.png is missing"));
