@@ -1,5 +1,6 @@
 #include "platform/firebird/FbDataSet.h"
 
+#include "platform/data/DriverDates.h"
 #include "platform/rtl/Bcd.h"
 #include "platform/rtl/Cp1252.h"
 
@@ -7,8 +8,6 @@
 #include <cstring>
 
 namespace {
-
-const QDate kDayZero(1899, 12, 30);
 
 // ISC_DATE's day 0 (1858-11-17) as a day of the platform's count.
 constexpr qint64 kIscDayZero = 15018;
@@ -19,13 +18,6 @@ double dayFraction(ISC_TIME t)
 {
     const qint64 ms = qint64(t / 10);
     return ms < 86400000 ? double(ms) / 86400000.0 : 0.0;
-}
-
-TDateTime toDateTime(const QDate &d, const QTime &t)
-{
-    const double days = double(kDayZero.daysTo(d));
-    const double frac = t.isValid() ? double(t.msecsSinceStartOfDay()) / 86400000.0 : 0.0;
-    return days < 0 ? days - frac : days + frac;
 }
 
 } // namespace
@@ -52,12 +44,9 @@ public:
         case ftBCD: return Variant(StrToBcd(FbScaledToString(v.toLongLong(), scale)));
         case ftFloat: return Variant(v.toDouble());
         case ftBoolean: return Variant(v.toBool());
-        case ftDate: return Variant::FromDateTime(toDateTime(v.toDate(), QTime()));
-        case ftTime: return Variant::FromDateTime(toDateTime(kDayZero, v.toTime()));
-        case ftDateTime: {
-            const QDateTime dt = v.toDateTime();
-            return Variant::FromDateTime(toDateTime(dt.date(), dt.time()));
-        }
+        case ftDate:
+        case ftTime:
+        case ftDateTime: return Variant::FromDateTime(DriverDateTime(v, DataType()));
         case ftString:
         case ftMemo: return Variant(UnicodeToCp1252(v.toString()));
         case ftBytes:
@@ -173,13 +162,9 @@ private:
         case ftFloat: put(v.toDouble()); break;
         case ftBoolean: put(quint16(v.toBool() ? 1 : 0)); break;
         case ftBCD: put(StrToBcd(FbScaledToString(v.toLongLong(), scale))); break;
-        case ftDate: put(DateTimeToRawDate(toDateTime(v.toDate(), QTime()))); break;
-        case ftTime: put(DateTimeToRawTime(toDateTime(kDayZero, v.toTime()))); break;
-        case ftDateTime: {
-            const QDateTime dt = v.toDateTime();
-            put(DateTimeToRawDateTime(toDateTime(dt.date(), dt.time())));
-            break;
-        }
+        case ftDate: put(DateTimeToRawDate(DriverDateTime(v, ftDate))); break;
+        case ftTime: put(DateTimeToRawTime(DriverDateTime(v, ftTime))); break;
+        case ftDateTime: put(DateTimeToRawDateTime(DriverDateTime(v, ftDateTime))); break;
         case ftString: {
             // Clipped to the column size, as a fixed-width buffer holds it.
             const QByteArray s = UnicodeToCp1252(v.toString());

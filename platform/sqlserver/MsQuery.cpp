@@ -3,23 +3,11 @@
 #include "platform/sqlserver/MsConnection.h"
 #include "platform/sqlserver/MsSqlParams.h"
 
+#include "platform/data/DriverDates.h"
 #include "platform/rtl/Bcd.h"
 #include "platform/rtl/Cp1252.h"
 
 #include <cstring>
-
-namespace {
-
-const QDate kDayZero(1899, 12, 30);
-
-TDateTime toDateTime(const QDate &d, const QTime &t)
-{
-    const double days = double(kDayZero.daysTo(d));
-    const double frac = t.isValid() ? double(t.msecsSinceStartOfDay()) / 86400000.0 : 0.0;
-    return days < 0 ? days - frac : days + frac;
-}
-
-} // namespace
 
 // --- parameters ---
 
@@ -81,12 +69,9 @@ public:
         case ftFloat:
         case ftCurrency: return Variant(v.toDouble());
         case ftBCD: return Variant(StrToBcd(v.toString()));
-        case ftDate: return Variant::FromDateTime(toDateTime(v.toDate(), QTime()));
-        case ftTime: return Variant::FromDateTime(toDateTime(kDayZero, v.toTime()));
-        case ftDateTime: {
-            const QDateTime dt = v.toDateTime();
-            return Variant::FromDateTime(toDateTime(dt.date(), dt.time()));
-        }
+        case ftDate:
+        case ftTime:
+        case ftDateTime: return Variant::FromDateTime(DriverDateTime(v, DataType()));
         case ftBlob: return Variant(v.toByteArray());
         default: return Variant(UnicodeToCp1252(v.toString()));
         }
