@@ -1,5 +1,7 @@
 #include "engine/tvxCube.h"
 
+#include "platform/rtl/WatchedLink.h"
+
 #include "engine/tvxAttributes.h"
 #include "engine/tvxCubeFile.h"
 #include "engine/tvxDefaultSettings.h"
@@ -204,13 +206,7 @@ void TtvxCube::Notification(TComponent *AComponent, TOperation Operation)
 
 void TtvxCube::SetDataSource(TtvxDataSource *Value)
 {
-    if (Value == FDataSource)
-        return;
-    if (FDataSource)
-        FDataSource->RemoveFreeNotification(this);
-    FDataSource = Value;
-    if (FDataSource)
-        FDataSource->FreeNotification(this);
+    SwapWatchedLink(this, FDataSource, Value);
 }
 
 void TtvxCube::SetCaption(const QString &Value)

@@ -1,5 +1,7 @@
 #include "engine/tvxDataSource.h"
 
+#include "platform/rtl/WatchedLink.h"
+
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
@@ -44,14 +46,8 @@ TtvxDBDataSet::~TtvxDBDataSet()
 
 void TtvxDBDataSet::SetDataSet(TDataSet *Value)
 {
-    if (Value == FDataSet)
-        return;
-    if (FDataSet)
-        FDataSet->RemoveFreeNotification(this);
-    FDataSet = Value;
-    if (FDataSet)
-        FDataSet->FreeNotification(this);
-    ++FGeneration;
+    if (SwapWatchedLink(this, FDataSet, Value))
+        ++FGeneration;
 }
 
 void TtvxDBDataSet::Notification(TComponent *AComponent, TOperation Operation)
@@ -617,13 +613,7 @@ TtvxDataSource::~TtvxDataSource()
 
 void TtvxDataSource::SetDataSet(TtvxDataSet *Value)
 {
-    if (FDataSet == Value)
-        return;
-    if (FDataSet)
-        FDataSet->RemoveFreeNotification(this);
-    FDataSet = Value;
-    if (FDataSet)
-        FDataSet->FreeNotification(this);
+    SwapWatchedLink(this, FDataSet, Value);
 }
 
 void TtvxDataSource::WatchDataSet(TtvxDataSet *ADataSet)

@@ -1,5 +1,7 @@
 #include "export/tvxExportFilter.h"
 
+#include "platform/rtl/WatchedLink.h"
+
 #include "slice/tvxSlice.h"
 
 #include "engine/tvxCube.h"
@@ -58,13 +60,7 @@ void TtvxCustomExportFilter::Notification(TComponent *AComponent, TOperation Ope
 
 void TtvxCustomExportFilter::SetSlice(TtvxSlice *Value)
 {
-    if (FSlice != Value) {
-        if (FSlice)
-            FSlice->RemoveFreeNotification(this);
-        FSlice = Value;
-        if (FSlice)
-            FSlice->FreeNotification(this);
-    }
+    SwapWatchedLink(this, FSlice, Value);
     OnGetCubeRowCount = nullptr;
     OnGetCubeRowIndex = nullptr;
     OnGetCubeColumns = nullptr;
@@ -73,13 +69,7 @@ void TtvxCustomExportFilter::SetSlice(TtvxSlice *Value)
 
 void TtvxCustomExportFilter::SetCube(TtvxCube *Value)
 {
-    if (FCube != Value) {
-        if (FCube)
-            FCube->RemoveFreeNotification(this);
-        FCube = Value;
-        if (FCube)
-            FCube->FreeNotification(this);
-    }
+    SwapWatchedLink(this, FCube, Value);
     FCubeDataColumns->Clear();
 }
 

@@ -1,5 +1,7 @@
 #include "slice/tvxSlice.h"
 
+#include "platform/rtl/WatchedLink.h"
+
 #include "slice/tvxSliceCubeField.h"
 #include "slice/tvxSliceScript.h"
 
@@ -103,11 +105,7 @@ void TtvxSlice::SetCube(TtvxCube *Value)
         return;
     if (!FDestroying)
         StartChange();
-    if (FCube)
-        FCube->RemoveFreeNotification(this);
-    FCube = Value;
-    if (FCube)
-        FCube->FreeNotification(this);
+    SwapWatchedLink(this, FCube, Value);
     const bool own = FFilterManager && FFilterManager->Owner() == this;
     if (Value) {
         if (own || (FFilterManager && !FFilterManager->Cube()))

@@ -1,5 +1,7 @@
 #include "export/report/tvxpChartView.h"
 
+#include "platform/rtl/WatchedLink.h"
+
 #include "export/report/tvxpCube.h"
 #include "export/report/tvxpProviders.h"
 #include "export/report/tvxpScript.h"
@@ -152,15 +154,12 @@ void TtvxpChartView::PointEventsHere()
 
 void TtvxpChartView::SetCube(TtvxpCube *Value)
 {
-    if (FCube && FCube != Value)
-        FCube->RemoveFreeNotification(this);
-    FCube = Value;
+    SwapWatchedLink(this, FCube, Value);
     if (Value) {
         Chart()->SetSlice(FSlice.get());
         PointEventsHere();
         FSlice->SetCube(Value->Cube());
         SettvxpChartProvider(nullptr);
-        Value->FreeNotification(this);
     } else {
         FSlice->SetCube(nullptr);
     }
@@ -169,11 +168,8 @@ void TtvxpChartView::SetCube(TtvxpCube *Value)
 
 void TtvxpChartView::SettvxpChartProvider(TtvxpChartProvider *Value)
 {
-    if (FtvxpChartProvider && FtvxpChartProvider != Value)
-        FtvxpChartProvider->RemoveFreeNotification(this);
-    FtvxpChartProvider = Value;
+    SwapWatchedLink(this, FtvxpChartProvider, Value);
     if (Value) {
-        Value->FreeNotification(this);
         SetCube(nullptr);
         FtvxpChartProviderName = Value->UserName();
     } else {
@@ -192,13 +188,9 @@ void TtvxpChartView::SettvxpChartProviderName(const QString &Value)
     // A name that matches no provider leaves the object on its own slice, without a message.
     FtvxpChartProviderName = Value;
     TtvxpChartProvider *provider = FindChartProvider(Value);
-    if (FtvxpChartProvider && FtvxpChartProvider != provider)
-        FtvxpChartProvider->RemoveFreeNotification(this);
-    FtvxpChartProvider = provider;
-    if (provider) {
-        provider->FreeNotification(this);
+    SwapWatchedLink(this, FtvxpChartProvider, provider);
+    if (provider)
         SetCube(nullptr);
-    }
     BindChart();
 }
 

@@ -1,5 +1,7 @@
 #include "export/report/tvxpCrossView.h"
 
+#include "platform/rtl/WatchedLink.h"
+
 #include "export/report/tvxpCube.h"
 #include "export/report/tvxpProviders.h"
 
@@ -149,13 +151,10 @@ void TtvxpCrossView::SetShowNames(bool Value)
 
 void TtvxpCrossView::SetCube(TtvxpCube *Value)
 {
-    if (FCube && FCube != Value)
-        FCube->RemoveFreeNotification(this);
-    FCube = Value;
+    SwapWatchedLink(this, FCube, Value);
     if (Value) {
         FOwnSlice->SetCube(Value->Cube());
         SetSliceGridProvider(nullptr);
-        Value->FreeNotification(this);
     } else {
         FOwnSlice->SetCube(nullptr);
     }
@@ -169,11 +168,8 @@ TtvxpSliceGridProvider *TtvxpCrossView::SliceGridProvider() const
 
 void TtvxpCrossView::SetSliceGridProvider(TtvxpSliceGridProvider *Value)
 {
-    if (FSliceGridProvider && FSliceGridProvider != Value)
-        FSliceGridProvider->RemoveFreeNotification(this);
-    FSliceGridProvider = Value;
+    SwapWatchedLink(this, FSliceGridProvider, Value);
     if (Value) {
-        Value->FreeNotification(this);
         SetCube(nullptr);
         FSliceGridProviderName = Value->UserName();
     } else {
@@ -190,22 +186,14 @@ void TtvxpCrossView::SetSliceGridProviderName(const QString &Value)
 {
     FSliceGridProviderName = Value;
     TtvxpSliceGridProvider *provider = FindSliceGridProvider(Value);
-    if (FSliceGridProvider && FSliceGridProvider != provider)
-        FSliceGridProvider->RemoveFreeNotification(this);
-    FSliceGridProvider = provider;
-    if (provider) {
-        provider->FreeNotification(this);
+    SwapWatchedLink(this, FSliceGridProvider, provider);
+    if (provider)
         SetCube(nullptr);
-    }
 }
 
 void TtvxpCrossView::SetNextCross(TtvxpCrossView *Value)
 {
-    if (FNextCross && FNextCross != Value)
-        FNextCross->RemoveFreeNotification(this);
-    FNextCross = Value == this ? nullptr : Value;
-    if (FNextCross)
-        FNextCross->FreeNotification(this);
+    SwapWatchedLink(this, FNextCross, Value == this ? nullptr : Value);
 }
 
 // --- levels ---

@@ -1,5 +1,7 @@
 #include "export/report/tvxpProviders.h"
 
+#include "platform/rtl/WatchedLink.h"
+
 #include "export/report/tvxpCube.h"
 
 #include "views/tvxChart.h"
@@ -124,11 +126,7 @@ void TtvxpChartProvider::DefineProperties(TrpxPropFiler &AFiler)
 
 void TtvxpChartProvider::SetChart(TtvxChart *Value)
 {
-    if (FChart && FChart != Value)
-        FChart->RemoveFreeNotification(this);
-    FChart = Value;
-    if (FChart)
-        FChart->FreeNotification(this);
+    SwapWatchedLink(this, FChart, Value);
 }
 
 TtvxSlice *TtvxpChartProvider::ChartSlice() const
