@@ -211,7 +211,7 @@ TScriptToken TScriptLexer::Number()
         t.IntValue = qint64(value);
         return t;
     }
-    // "1..5" is a range, not the float "1." followed by ".5"
+    // No sign (an operator) and no bare point: "1..5" is a range, not "1." and ".5".
     const QChar *at = FText.constData() + FPos;
     const TNumberScan scan = ScanNumber(at, FText.constData() + FText.size(), TNumberSyntax{});
     if (scan.Length == 0)
