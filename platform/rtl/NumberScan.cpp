@@ -1,7 +1,7 @@
 #include "platform/rtl/NumberScan.h"
 
 #include <QByteArray>
-#include <QLatin1String>
+#include <QString>
 #include <charconv>
 
 bool NumberToDouble(const char *ABegin, const char *AEnd, double &AValue)
@@ -12,7 +12,8 @@ bool NumberToDouble(const char *ABegin, const char *AEnd, double &AValue)
         return r.ptr == AEnd;
     if (r.ec == std::errc::result_out_of_range) {
         bool ok = false;
-        AValue = QLatin1String(ABegin, qsizetype(AEnd - ABegin)).toDouble(&ok); // the saturated value
+        // QString's conversion gives the infinity or zero that QLatin1String's does not.
+        AValue = QString::fromLatin1(ABegin, qsizetype(AEnd - ABegin)).toDouble(&ok);
     }
     return false;
 }
