@@ -113,11 +113,12 @@ void TtvxComponent::FinishChange()
         OnStopChange(this);
 }
 
-void TtvxComponent::SendChange(TtvxChangeAlert *AChangeAlert)
+void TtvxComponent::SendChange(std::unique_ptr<TtvxChangeAlert> AChangeAlert)
 {
+    TtvxChangeAlert *alert = AChangeAlert.get();
     // The action owns the alert from here on, also when a listener raises.
-    std::unique_ptr<TtvxAction> action(TtvxAction::CreateTVAction(this, AChangeAlert));
+    std::unique_ptr<TtvxAction> action(TtvxAction::CreateTVAction(this, AChangeAlert.release()));
     FListnersManager->SendAction(action.get());
     if (OnChanged)
-        OnChanged(this, AChangeAlert);
+        OnChanged(this, alert);
 }

@@ -107,7 +107,8 @@ public:
 
     bool ExecuteAction(TtvxAction *Action) override { return false; }
 
-    virtual void SendChange(TtvxChangeAlert *AChangeAlert);
+    // Hands the alert to the listeners and OnChanged; it is freed afterwards.
+    virtual void SendChange(std::unique_ptr<TtvxChangeAlert> AChangeAlert);
     virtual void StartChange();
     virtual void ListnerAdded(TComponent *AComponent) {}
     virtual void ListnerRemoved(TComponent *AComponent) {}

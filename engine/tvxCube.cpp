@@ -214,7 +214,7 @@ void TtvxCube::SetCaption(const QString &Value)
     if (Value == FCaption)
         return;
     FCaption = Value;
-    SendChange(new TtvxCubeChangeAlert(ccht_NeedRedraw, {chc_Caption}));
+    SendChange(std::make_unique<TtvxCubeChangeAlert>(ccht_NeedRedraw, TtvxChangesInCube{chc_Caption}));
 }
 
 // --- opening and closing ---
@@ -249,7 +249,7 @@ void TtvxCube::Open()
     default: break;
     }
     if (Active()) {
-        SendChange(new TtvxCubeChangeAlert(ccht_All, {chc_AfterOpen}));
+        SendChange(std::make_unique<TtvxCubeChangeAlert>(ccht_All, TtvxChangesInCube{chc_AfterOpen}));
         if (AfterOpen)
             AfterOpen(this);
         FSlicesManager->RestoreSlices();
@@ -270,7 +270,7 @@ void TtvxCube::Close()
     FFields = std::make_unique<TtvxMasterFields>(this);
     FSourceHolder = std::make_unique<TtvxSourceHolder>(this);
     FCubeState = tvst_NotActive;
-    SendChange(new TtvxCubeChangeAlert(ccht_All, {chc_AfterClose}));
+    SendChange(std::make_unique<TtvxCubeChangeAlert>(ccht_All, TtvxChangesInCube{chc_AfterClose}));
     if (AfterClose)
         AfterClose(this);
 }
@@ -375,7 +375,7 @@ bool TtvxCube::AppendData()
     }
     FTimeStat->FullTime += GetTickCount() - t0;
     if (appended && Active())
-        SendChange(new TtvxCubeChangeAlert(ccht_ChangesInData, {chc_AppendedData}));
+        SendChange(std::make_unique<TtvxCubeChangeAlert>(ccht_ChangesInData, TtvxChangesInCube{chc_AppendedData}));
     return appended;
 }
 
@@ -461,13 +461,13 @@ void TtvxCube::EndChange(TtvxChangesInCube AChanges, int AFieldIndex, TObject *A
             }
     }
     const TtvxChangesInCube splitKinds{chc_ChangedSplits, chc_AddedOneSplit, chc_DeletingOneSplit, chc_DeletedOneSplit};
-    TtvxChangeAlert *alert;
+    std::unique_ptr<TtvxChangeAlert> alert;
     if ((S - splitKinds).IsEmpty())
-        alert = new TtvxCubeSplitsChangeAlert(CubeChangeTypeOf(S), S, fi, m, si);
+        alert = std::make_unique<TtvxCubeSplitsChangeAlert>(CubeChangeTypeOf(S), S, fi, m, si);
     else
-        alert = new TtvxCubeChangeAlert(CubeChangeTypeOf(S), S, fi);
+        alert = std::make_unique<TtvxCubeChangeAlert>(CubeChangeTypeOf(S), S, fi);
     FChanges.Clear();
-    SendChange(alert);
+    SendChange(std::move(alert));
     FinishChange();
 }
 

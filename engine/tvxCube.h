@@ -176,7 +176,7 @@ private:
     void ReadRowsInBlocks(const std::vector<TtvxCommonUVField *> &AFields);
     void FinishField(TtvxCommonUVField *AField, bool ASplits);
     void AppendFromDataSource();
-    void SendAlertNow(TtvxChangeAlert *AAlert) { SendChange(AAlert); }
+    void SendAlertNow(std::unique_ptr<TtvxChangeAlert> AAlert) { SendChange(std::move(AAlert)); }
     void FillUnlinkedSlots(int AFirstRecord);
 
     TtvxDataSource *FDataSource = nullptr; // not owned

@@ -478,5 +478,5 @@ void TtvxCube::AppendFromDataSource()
     }
     finish();
     if (FSourceHolder->RecordsCount() > before)
-        SendChange(new TtvxCubeChangeAlert(ccht_ChangesInData, {chc_AppendedData}));
+        SendChange(std::make_unique<TtvxCubeChangeAlert>(ccht_ChangesInData, TtvxChangesInCube{chc_AppendedData}));
 }

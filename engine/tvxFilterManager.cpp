@@ -375,7 +375,7 @@ void TtvxFilterManager::EndChange(TtvxChangesInFilters AChanges)
     }
     const TtvxChangesInFilters sent = FChanges;
     FChanges.Clear();
-    SendChange(new TtvxFiltersChangeAlert(FiltersChangeTypeOf(sent), sent, -1));
+    SendChange(std::make_unique<TtvxFiltersChangeAlert>(FiltersChangeTypeOf(sent), sent, -1));
     FinishChange();
 }
 

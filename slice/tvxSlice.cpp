@@ -323,7 +323,7 @@ void TtvxSlice::ApplyChanges(TtvxChangesInSlice AChanges)
     }
     // The computed state is complete: a listener that fails leaves it to the others as it is.
     try {
-        SendChange(alert.release());
+        SendChange(std::move(alert));
     } catch (...) {
         FChanges.Clear();
         --FChangeSemaphore;

@@ -164,7 +164,7 @@ void TtvxCubeGrid::RefreshData()
     FDataZone->RebuildColumns();
     FDataZone->UpdateScrollBars(true, true);
     update();
-    SendChange(new TtvxChangeAlert(at_Cube));
+    SendChange(std::make_unique<TtvxChangeAlert>(at_Cube));
 }
 
 bool TtvxCubeGrid::ExecuteAction(TtvxAction *Action)

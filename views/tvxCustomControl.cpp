@@ -42,12 +42,14 @@ TtvxCustomControl::~TtvxCustomControl()
     TtvxCustomDragItem::ControlDestroyed(this);
 }
 
-void TtvxCustomControl::SendChange(TtvxChangeAlert *AChangeAlert)
+void TtvxCustomControl::SendChange(std::unique_ptr<TtvxChangeAlert> AChangeAlert)
 {
-    std::unique_ptr<TtvxAction> action(TtvxAction::CreateTVAction(this, AChangeAlert));
+    TtvxChangeAlert *alert = AChangeAlert.get();
+    // The action owns the alert from here on, also when a listener raises.
+    std::unique_ptr<TtvxAction> action(TtvxAction::CreateTVAction(this, AChangeAlert.release()));
     FListnersManager->SendAction(action.get());
     if (OnChanged)
-        OnChanged(this, AChangeAlert);
+        OnChanged(this, alert);
 }
 
 void TtvxCustomControl::StartChange()

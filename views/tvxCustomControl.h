@@ -34,7 +34,7 @@ public:
     bool ExecuteAction(TtvxAction *) override { return false; }
 
     // Hands the alert to the listeners and OnChanged; the alert is freed afterwards.
-    virtual void SendChange(TtvxChangeAlert *AChangeAlert);
+    virtual void SendChange(std::unique_ptr<TtvxChangeAlert> AChangeAlert);
     virtual void StartChange();
     virtual void ListnerAdded(TComponent *AComponent) {}
     virtual void ListnerRemoved(TComponent *AComponent) {}

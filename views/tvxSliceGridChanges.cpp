@@ -87,7 +87,7 @@ void TtvxSliceGrid::ApplySliceChange(TtvxSliceChangeType AType, TtvxChangesInSli
         update();
         break;
     }
-    SendChange(new TtvxChangeAlert(at_Slice));
+    SendChange(std::make_unique<TtvxChangeAlert>(at_Slice));
 }
 
 void TtvxSliceGrid::RefreshDataZone(TtvxChangesInSlice AChanges)

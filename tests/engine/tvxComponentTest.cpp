@@ -15,7 +15,7 @@ public:
     void EndChange(TtvxChangesInCube changes)
     {
         if (EndChangeMerge(pending, changes)) {
-            SendChange(new TtvxCubeChangeAlert(CubeChangeTypeOf(pending), pending));
+            SendChange(std::make_unique<TtvxCubeChangeAlert>(CubeChangeTypeOf(pending), pending));
             pending.Clear();
             FinishChange();
         }
@@ -123,12 +123,12 @@ TEST(TtvxListnersManager, SelfRemovalDuringDeliveryReachesEveryoneElseOnce)
     b.onReceive = [&](TtvxAction *) { c.ListnersManager()->RemoveListner(&b); };   // itself
     d.onReceive = [&](TtvxAction *) { c.ListnersManager()->RemoveListner(&e); };   // a later one
     a.interested = false; // not interested: delivery goes on
-    c.SendChange(new TtvxChangeAlert(at_Cube));
+    c.SendChange(std::make_unique<TtvxChangeAlert>(at_Cube));
     EXPECT_EQ(log, (std::vector<QString>{"a", "b", "d"}));
     EXPECT_EQ(c.ListnersManager()->Count(), 2);
 
     log.clear();
-    c.SendChange(new TtvxChangeAlert(at_Cube));
+    c.SendChange(std::make_unique<TtvxChangeAlert>(at_Cube));
     EXPECT_EQ(log, (std::vector<QString>{"a", "d"}));
 }
 
@@ -164,7 +164,7 @@ TEST(TtvxListnersManager, FreedListenersAndFreedSenders)
     }
     // A listener freed without leaving is dropped, never called again.
     EXPECT_EQ(sender->ListnersManager()->Count(), 0);
-    sender->SendChange(new TtvxChangeAlert(at_Cube));
+    sender->SendChange(std::make_unique<TtvxChangeAlert>(at_Cube));
     EXPECT_TRUE(log.empty());
 
     // A watching component hears of the sender's end while the list still exists.

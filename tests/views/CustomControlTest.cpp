@@ -69,7 +69,7 @@ TEST(TtvxCustomControl, SendChangeServesListenersThenOnChangedThenFrees)
         log << QStringLiteral("changed %1").arg(freed ? QStringLiteral("freed") : QStringLiteral("alive"));
         EXPECT_EQ(sender, &c);
     };
-    c.SendChange(new TrackedAlert(freed));
+    c.SendChange(std::make_unique<TrackedAlert>(freed));
     EXPECT_EQ(log, (QStringList{"a alert 2", "b alert 2", "changed alive"}));
     EXPECT_TRUE(freed);
     c.ListnersManager()->RemoveListner(&a);
