@@ -746,9 +746,9 @@ int TtvxMasterFields::AddField(TtvxSourceField *ASourceField)
     return i;
 }
 
-TtvxTree *TtvxMasterFields::BuildTree() const
+std::unique_ptr<TtvxTree> TtvxMasterFields::BuildTree() const
 {
-    auto *tree = new TtvxTree();
+    auto tree = std::make_unique<TtvxTree>();
     std::function<void(const TtvxFields *, PtvxTreeNode)> add = [&](const TtvxFields *list, PtvxTreeNode parent) {
         for (int i = 0; i < list->Count(); ++i) {
             PtvxTreeNode n = tree->AddChild(parent);

@@ -3,6 +3,7 @@
 #include "engine/tvxDataSource.h"
 #include "engine/tvxDataTypes.h"
 #include "engine/tvxList.h"
+#include "engine/tvxTree.h"
 #include "engine/tvxUniqueValue.h"
 
 #include <QString>
@@ -17,7 +18,6 @@ class TtvxAttributeFields;
 class TtvxSourceRecord;
 class TtvxStandardPathUniqueValues;
 class TtvxCommonGroupManager;
-class TtvxTree;
 class TtvxXMLDocument;
 class TtvxXMLItem;
 class TStream;
@@ -339,7 +339,7 @@ public:
     TtvxCommonUVField *Field(int AIndex) const { return static_cast<TtvxCommonUVField *>(Items(AIndex)); }
     int AddField(TtvxSourceField *ASourceField);
     // One top node per base field, sub-fields below; the caller frees the tree.
-    TtvxTree *BuildTree() const;
+    std::unique_ptr<TtvxTree> BuildTree() const;
     void WriteSchemaXML(TtvxXMLDocument &ADoc) const;
     void LoadSchemaXML(TtvxXMLDocument &ADoc);
     int LinkSourceField(TtvxSourceField *ASourceField);

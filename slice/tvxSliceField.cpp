@@ -173,7 +173,7 @@ void TtvxSliceField::SetShowAllValues(bool Value)
     FSlice->ApplyChanges({region == rf_CapXAx ? chs_CapXAxis : chs_CapYAxis});
 }
 
-TtvxTree *TtvxSliceField::BuildUVTree(bool ShowAvailable) const
+std::unique_ptr<TtvxTree> TtvxSliceField::BuildUVTree(bool ShowAvailable) const
 {
     auto tree = std::make_unique<TtvxTree>();
     auto add = [&](PtvxTreeNode parent, int data, int tag) {
@@ -197,7 +197,7 @@ TtvxTree *TtvxSliceField::BuildUVTree(bool ShowAvailable) const
                 add(nullptr, v, 256);
         }
     }
-    return tree.release();
+    return tree;
 }
 
 // --- slice field list ---
@@ -263,7 +263,7 @@ TtvxSliceField *TtvxSliceFields::GetItemByCubeField(const TObject *ACubeField) c
     return i < 0 ? nullptr : GetItem(i);
 }
 
-TtvxTree *TtvxSliceFields::BuildTree() const
+std::unique_ptr<TtvxTree> TtvxSliceFields::BuildTree() const
 {
     auto tree = std::make_unique<TtvxTree>();
     for (int i = 0; i < Count(); ++i) {
@@ -274,7 +274,7 @@ TtvxTree *TtvxSliceFields::BuildTree() const
                 parent = tree->FindByData(mf);
         tree->AddChild(parent)->Data = f;
     }
-    return tree.release();
+    return tree;
 }
 
 void TtvxSliceFields::SetFieldsOrder(TtvxFieldsOrder AOrder, std::function<int(const QString &, const QString &)> ACustom)

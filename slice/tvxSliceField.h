@@ -139,7 +139,7 @@ public:
     void SetShowAllValues(bool Value);
 
     // The value tree of the filter popup; the caller owns it.
-    TtvxTree *BuildUVTree(bool ShowAvailable) const;
+    std::unique_ptr<TtvxTree> BuildUVTree(bool ShowAvailable) const;
 
     // The field's "field" element of a layout (tvxSliceLayoutXml.cpp).
     void SaveToXML(TtvxXMLItem *AItem) const;
@@ -184,7 +184,7 @@ public:
     void SaveToXML(TtvxXMLItem *AItem) const;
     void LoadFromXML(TtvxXMLItem *AItem);
     // The field list tree: derived fields under their stored field; the caller owns it.
-    TtvxTree *BuildTree() const;
+    std::unique_ptr<TtvxTree> BuildTree() const;
     // Installs the compare of an order (the custom one asks ACustom, when given).
     void SetFieldsOrder(TtvxFieldsOrder AOrder,
                         std::function<int(const QString &, const QString &)> ACustom = {});

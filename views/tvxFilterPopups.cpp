@@ -512,7 +512,7 @@ void TtvxCubeFieldsPopup::SetCube(TtvxCube *Value)
 // --- top-N rules ---
 
 TtvxTopNDataProvider::TtvxTopNDataProvider(TtvxSlice *ASlice)
-    : TtvxCustomTreeProvider(ASlice && ASlice->TopNs() ? ASlice->TopNs()->BuildTree().release() : nullptr)
+    : TtvxCustomTreeProvider(ASlice && ASlice->TopNs() ? ASlice->TopNs()->BuildTree() : nullptr)
 {
     Walk([](TtvxTreeNode *n) { n->Tag |= ntExpanded; });
 }

@@ -72,7 +72,7 @@ enum : qint32 { ntExpanded = 1, ntChecked = 2, ntGrayed = 4 };
 class TtvxCustomTreeProvider : public TtvxCustomNodeProvider {
 public:
     // Takes the tree (may be nullptr: no nodes).
-    explicit TtvxCustomTreeProvider(TtvxTree *ATree = nullptr) : FTree(ATree) {}
+    explicit TtvxCustomTreeProvider(std::unique_ptr<TtvxTree> ATree = nullptr) : FTree(std::move(ATree)) {}
     TtvxTree *Tree() const { return FTree.get(); }
 
     TtvxNode GetFirstNode() const override { return FTree ? FTree->First() : nullptr; }

@@ -18,8 +18,8 @@ void flushDeletes()
 // A tree of texts: each node's Data is its text's index.
 class TextTreeProvider : public TtvxCustomTreeProvider {
 public:
-    explicit TextTreeProvider(TtvxTree *ATree, std::vector<QString> ATexts)
-        : TtvxCustomTreeProvider(ATree), texts(std::move(ATexts))
+    explicit TextTreeProvider(std::unique_ptr<TtvxTree> ATree, std::vector<QString> ATexts)
+        : TtvxCustomTreeProvider(std::move(ATree)), texts(std::move(ATexts))
     {
     }
     QString GetNodeText(TtvxNode ANode) const override
@@ -33,7 +33,7 @@ public:
 // Top-level nodes of the given texts; "a/b" puts b under the top node a (collapsed).
 TextTreeProvider *treeOf(const QStringList &AItems)
 {
-    auto *tree = new TtvxTree;
+    auto tree = std::make_unique<TtvxTree>();
     std::vector<QString> texts;
     for (const QString &item : AItems) {
         const QStringList parts = item.split(QLatin1Char('/'));
@@ -46,7 +46,7 @@ TextTreeProvider *treeOf(const QStringList &AItems)
         n->Data = reinterpret_cast<void *>(quintptr(texts.size()));
         texts.push_back(parts.last());
     }
-    return new TextTreeProvider(tree, texts);
+    return new TextTreeProvider(std::move(tree), texts);
 }
 
 QString textOf(TtvxCustomNodePopup &APopup, TtvxNode ANode)
