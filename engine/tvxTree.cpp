@@ -1,16 +1,15 @@
 #include "engine/tvxTree.h"
 
-TtvxTree::TtvxTree() : FRoot(new TtvxTreeNode) {}
+TtvxTree::TtvxTree() : FRoot(std::make_unique<TtvxTreeNode>()) {}
 
 TtvxTree::~TtvxTree()
 {
     Clear();
-    delete FRoot;
 }
 
 PtvxTreeNode TtvxTree::AddChild(PtvxTreeNode AParent)
 {
-    PtvxTreeNode parent = AParent ? AParent : FRoot;
+    PtvxTreeNode parent = AParent ? AParent : FRoot.get();
     auto *node = new TtvxTreeNode;
     node->Parent = parent;
     node->PrevSibling = parent->LastChild;
@@ -60,9 +59,9 @@ PtvxTreeNode TtvxTree::FindByData(const void *AData) const
             continue;
         }
         // Climb until a following sibling exists.
-        while (node && node != FRoot && !node->NextSibling)
+        while (node && node != FRoot.get() && !node->NextSibling)
             node = node->Parent;
-        node = (node && node != FRoot) ? node->NextSibling : nullptr;
+        node = (node && node != FRoot.get()) ? node->NextSibling : nullptr;
     }
     return nullptr;
 }
@@ -78,10 +77,10 @@ void TtvxTree::Clear()
         }
         PtvxTreeNode next = node->NextSibling;
         PtvxTreeNode parent = node->Parent;
-        if (parent && parent != FRoot)
+        if (parent && parent != FRoot.get())
             parent->FirstChild = next;
         delete node;
-        node = next ? next : (parent != FRoot ? parent : nullptr);
+        node = next ? next : (parent != FRoot.get() ? parent : nullptr);
         if (node == parent && parent)
             node->FirstChild = nullptr;
     }

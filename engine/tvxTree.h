@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <memory>
+
 struct TtvxTreeNode;
 using PtvxTreeNode = TtvxTreeNode *;
 
@@ -31,9 +33,9 @@ public:
     PtvxTreeNode FindByData(const void *AData) const;
     void Clear();
 
-    PtvxTreeNode Root() const { return FRoot; }
+    PtvxTreeNode Root() const { return FRoot.get(); }
     PtvxTreeNode First() const { return FRoot->FirstChild; }
 
 private:
-    PtvxTreeNode FRoot; // the hidden root, owned
+    std::unique_ptr<TtvxTreeNode> FRoot; // the hidden root
 };
