@@ -63,8 +63,8 @@ public:
     int LastVisibleCol() const { return GetLastVisibleCol(); }
     int LastVisibleRow() const { return GetLastVisibleRow(); }
     const TtvxGridSelection &SelectedArea() const { return FSelection; }
-    TScrollBar *HorzScroll() const { return FHorzScroll; }
-    TScrollBar *VertScroll() const { return FVertScroll; }
+    TScrollBar *HorzScroll() const { return FHorzScroll.get(); }
+    TScrollBar *VertScroll() const { return FVertScroll.get(); }
     const TtvxCustomDataZonePointInfo &PointInfo() const { return FPointInfo; }
 
     void EnsureVisible(int ACol, int ARow);
@@ -140,8 +140,9 @@ protected:
     bool FInUpdate = false;
     qint32 FFirstVisibleRow = 0;
     qint32 FFirstVisibleCol = 0;
-    TScrollBar *FHorzScroll;  // owned by the zone (deleted in its destructor), parented to the grid
-    TScrollBar *FVertScroll;
+    // Owned by the zone, shown on the grid (their Qt parent).
+    std::unique_ptr<TScrollBar> FHorzScroll;
+    std::unique_ptr<TScrollBar> FVertScroll;
     TtvxGridSelection FSaveSelection;  // the selection at the last notification
     TtvxGridSelection FSelection;
     TtvxCustomDataZonePointInfo FPointInfo;

@@ -7,9 +7,9 @@
 
 TtvxCustomDataZone::TtvxCustomDataZone(TZoneContainer *AOwner) : TtvxGridZone(AOwner)
 {
-    FHorzScroll = new TScrollBar(sbHorizontal, AOwner);
-    FVertScroll = new TScrollBar(sbVertical, AOwner);
-    for (TScrollBar *bar : {FHorzScroll, FVertScroll}) {
+    FHorzScroll = std::make_unique<TScrollBar>(sbHorizontal, AOwner);
+    FVertScroll = std::make_unique<TScrollBar>(sbVertical, AOwner);
+    for (TScrollBar *bar : {FHorzScroll.get(), FVertScroll.get()}) {
         bar->SetEnabled(false);
         bar->OnScroll = [this](TObject *s, TScrollCode code, int &pos) { ScrollBarScroll(s, code, pos); };
         bar->OnChange = [this](TObject *s) { Grid()->ScrollBarChange(s); };
@@ -17,11 +17,7 @@ TtvxCustomDataZone::TtvxCustomDataZone(TZoneContainer *AOwner) : TtvxGridZone(AO
     ClearSelection();
 }
 
-TtvxCustomDataZone::~TtvxCustomDataZone()
-{
-    delete FHorzScroll;
-    delete FVertScroll;
-}
+TtvxCustomDataZone::~TtvxCustomDataZone() = default;
 
 void TtvxCustomDataZone::ClearSelection()
 {
@@ -158,13 +154,13 @@ int TtvxCustomDataZone::GetLastShownRow(bool AFullyVisible) const
 void TtvxCustomDataZone::SetFirstVisibleCol(int Value)
 {
     if (Value != FFirstVisibleCol)
-        Grid()->SetScrollPos(this, FHorzScroll, Value);
+        Grid()->SetScrollPos(this, FHorzScroll.get(), Value);
 }
 
 void TtvxCustomDataZone::SetFirstVisibleRow(int Value)
 {
     if (Value != FFirstVisibleRow)
-        Grid()->SetScrollPos(this, FVertScroll, Value);
+        Grid()->SetScrollPos(this, FVertScroll.get(), Value);
 }
 
 // --- scroll bars ---
@@ -200,13 +196,13 @@ void TtvxCustomDataZone::UpdateScrollBars(bool AHorizontal, bool AVertical)
                 FFirstVisibleRow = limit;
                 p = limit;
             } else {
-                p = g->GetScrollParam(this, FVertScroll, spPosition);
+                p = g->GetScrollParam(this, FVertScroll.get(), spPosition);
             }
             p = std::min(p, GetLastVisibleRow());
-            g->SetScrollParams(this, FVertScroll, p, 0, std::max(p, limit + 1), 1,
+            g->SetScrollParams(this, FVertScroll.get(), p, 0, std::max(p, limit + 1), 1,
                                GetLastVisibleRow() - FFirstVisibleRow);
         } else {
-            g->SetScrollParams(this, FVertScroll, 0, 0, 0, 1, 1);
+            g->SetScrollParams(this, FVertScroll.get(), 0, 0, 0, 1, 1);
             FVertScroll->SetEnabled(false);
         }
     }
@@ -219,13 +215,13 @@ void TtvxCustomDataZone::UpdateScrollBars(bool AHorizontal, bool AVertical)
                 FFirstVisibleCol = limit;
                 p = limit;
             } else {
-                p = g->GetScrollParam(this, FHorzScroll, spPosition);
+                p = g->GetScrollParam(this, FHorzScroll.get(), spPosition);
             }
             p = std::min(p, GetLastVisibleCol());
-            g->SetScrollParams(this, FHorzScroll, p, 0, std::max(p, limit + 1), 1,
+            g->SetScrollParams(this, FHorzScroll.get(), p, 0, std::max(p, limit + 1), 1,
                                GetLastVisibleCol() - FFirstVisibleCol);
         } else {
-            g->SetScrollParams(this, FHorzScroll, 0, 0, 0, 1, 1);
+            g->SetScrollParams(this, FHorzScroll.get(), 0, 0, 0, 1, 1);
             FHorzScroll->SetEnabled(false);
         }
     }
@@ -233,13 +229,13 @@ void TtvxCustomDataZone::UpdateScrollBars(bool AHorizontal, bool AVertical)
 
 void TtvxCustomDataZone::ScrollBarScroll(TObject *Sender, TScrollCode ScrollCode, int &ScrollPos)
 {
-    if (Sender == FHorzScroll) {
+    if (Sender == FHorzScroll.get()) {
         if (ScrollPos != FFirstVisibleCol) {
             FFirstVisibleCol = ScrollPos;
             Invalidate(false, nullptr, false);
         }
         Grid()->Scrolled(this, false, ScrollPos, ScrollCode);
-    } else if (Sender == FVertScroll) {
+    } else if (Sender == FVertScroll.get()) {
         if (ScrollPos != FFirstVisibleRow) {
             FFirstVisibleRow = ScrollPos;
             Invalidate(false, nullptr, false);
@@ -675,10 +671,10 @@ void TtvxCustomDataZone::KeyDown(quint16 &Key, TShiftState Shift)
     const bool ctrl = Shift & ssCtrl, shift = Shift & ssShift;
     TtvxCustomGrid *g = Grid();
     int c = FFirstVisibleCol, r = FFirstVisibleRow;
-    const int hpage = g->GetScrollParam(this, FHorzScroll, spLargeChange);
-    const int vpage = g->GetScrollParam(this, FVertScroll, spLargeChange);
-    const int hmax = g->GetScrollParam(this, FHorzScroll, spMax);
-    const int vmax = g->GetScrollParam(this, FVertScroll, spMax);
+    const int hpage = g->GetScrollParam(this, FHorzScroll.get(), spLargeChange);
+    const int vpage = g->GetScrollParam(this, FVertScroll.get(), spLargeChange);
+    const int hmax = g->GetScrollParam(this, FHorzScroll.get(), spMax);
+    const int vmax = g->GetScrollParam(this, FVertScroll.get(), spMax);
     bool navigated = false;
     switch (Key) {
     case VK::LEFT:

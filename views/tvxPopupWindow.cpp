@@ -74,14 +74,13 @@ void TtvxPopupWindow::SetOptions(TtvxPopupWindowOptions Value)
         return;
     FOptions = Value;
     if ((FOptions & pwoVertScroll) && !FScrollBar) {
-        FScrollBar = new TScrollBar(sbVertical, this);
+        FScrollBar = std::make_unique<TScrollBar>(sbVertical, this);
         FScrollBar->setFocusPolicy(Qt::NoFocus);
         FScrollBar->OnChange = [this](TObject *) { ScrollBarChange(); };
         FScrollBar->OnScroll = [this](TObject *, TScrollCode code, int &pos) { ScrollBarScroll(code, pos); };
         FScrollBar->show();
     } else if (!(FOptions & pwoVertScroll) && FScrollBar) {
-        delete FScrollBar;
-        FScrollBar = nullptr;
+        FScrollBar.reset();
     }
     Resized();
     OptionsChanged();

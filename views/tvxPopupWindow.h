@@ -78,7 +78,7 @@ public:
     void SetPaintStyle(TtvxPaintStyle Value);
     TtvxPopupStyles *Styles() const { return FStyles.get(); }
     void SetStyles(const TtvxPopupStyles *Value);
-    TScrollBar *ScrollBar() const { return FScrollBar; }
+    TScrollBar *ScrollBar() const { return FScrollBar.get(); }
     TtvxPopupWindowPart ActivePart() const { return FActivePart; }
     bool ClosedUp() const { return FClosedUp; }
 
@@ -157,7 +157,7 @@ protected:
     bool FInResize = false;
     TPoint FStartMousePos;  // screen coordinates
     TSize FStartSize;
-    TScrollBar *FScrollBar = nullptr;  // a child widget; exists with pwoVertScroll
+    std::unique_ptr<TScrollBar> FScrollBar; // shown on the popup (its Qt parent); exists with pwoVertScroll
     std::unique_ptr<TtvxPopupStyles> FStyles;
     std::vector<std::unique_ptr<TtvxPopupControl>> FFooterControls;  // in creation order
     int FActiveFooterControl = -1;
