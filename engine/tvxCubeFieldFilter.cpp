@@ -427,7 +427,7 @@ TtvxCubeFieldFilter::TtvxCubeFieldFilter(TtvxUVFilter *AUVFilter, TtvxCubeFieldF
     FUVAvailableCount = FNewFilterArray->GetUVCount();
     if (TtvxAttributeFields *subs = AField->Fields())
         for (int i = 0; i < subs->Count(); ++i)
-            FCubeFieldFilters->Add(new TtvxCubeFieldFilter(AUVFilter, this, subs->Items(i)));
+            FCubeFieldFilters->Add(std::make_unique<TtvxCubeFieldFilter>(AUVFilter, this, subs->Items(i)));
 }
 
 TtvxCubeFieldFilter::~TtvxCubeFieldFilter() = default;
@@ -593,13 +593,13 @@ void TtvxCubeFieldFilter::RebuildSubFilters()
     FCubeFieldFilters->Clear();
     if (TtvxAttributeFields *subs = FField->Fields())
         for (int i = 0; i < subs->Count(); ++i)
-            FCubeFieldFilters->Add(new TtvxCubeFieldFilter(FUVFilter, this, subs->Items(i)));
+            FCubeFieldFilters->Add(std::make_unique<TtvxCubeFieldFilter>(FUVFilter, this, subs->Items(i)));
 }
 
 void TtvxCubeFieldFilter::InsertSubFilter(int AIndex, TtvxCommonField *AField)
 {
     AIndex = std::clamp(AIndex, 0, FCubeFieldFilters->Count());
-    FCubeFieldFilters->Insert(AIndex, new TtvxCubeFieldFilter(FUVFilter, this, AField));
+    FCubeFieldFilters->Insert(AIndex, std::make_unique<TtvxCubeFieldFilter>(FUVFilter, this, AField));
 }
 
 void TtvxCubeFieldFilter::DeleteSubFilter(int AIndex)

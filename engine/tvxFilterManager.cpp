@@ -62,7 +62,7 @@ void TtvxUVFilter::AddFieldFilters()
         return;
     TtvxMasterFields *fields = cube->Fields();
     for (int i = FCubeFieldFilters->Count(); i < fields->Count(); ++i)
-        FCubeFieldFilters->Add(new TtvxCubeFieldFilter(this, nullptr, fields->Items(i)));
+        FCubeFieldFilters->Add(std::make_unique<TtvxCubeFieldFilter>(this, nullptr, fields->Items(i)));
 }
 
 void TtvxUVFilter::DeleteFieldFilter(int AIndex)
@@ -144,7 +144,7 @@ TtvxCubeFieldFilter *TtvxUVFilter::GetCubeFieldFilter(const TtvxCommonField *AFi
 TtvxFilterManager::TtvxFilterManager(TComponent *AOwner)
     : TtvxComponent(AOwner), FFilters(std::make_unique<TtvxFilters>(this))
 {
-    FFilters->Add(new TtvxUVFilter(this));
+    FFilters->Add(std::make_unique<TtvxUVFilter>(this));
     AfterConstruction();
 }
 
@@ -288,7 +288,7 @@ int TtvxFilterManager::AddFilter(std::unique_ptr<TtvxFilter> AFilter)
     if (GetFilterIndexByName(AFilter->Name()) >= 0)
         return -1;
     StartChange();
-    const int index = FFilters->Add(AFilter.release());
+    const int index = FFilters->Add(std::move(AFilter));
     EndChange({chf_ActivedFilterChanged});
     return index;
 }

@@ -3,6 +3,7 @@
 #include "engine/tvxComponent.h"
 #include "engine/tvxCubeField.h"
 #include "engine/tvxList.h"
+#include "platform/rtl/OwnedList.h"
 
 #include <QString>
 #include <memory>
@@ -112,10 +113,8 @@ public:
     bool GetIsNull(int AUVIndex) const override;
 };
 
-class TtvxCubeFieldFilters : public TtvxList {
+class TtvxCubeFieldFilters : public TOwnedList<TtvxCubeFieldFilter> {
 public:
-    TtvxCubeFieldFilters() { SetAutoFree(true); }
-    TtvxCubeFieldFilter *Items(int AIndex) const { return static_cast<TtvxCubeFieldFilter *>(FList[size_t(AIndex)]); }
     // The first filter whose field is AName of the kind AType ("uvfield",
     // "datepathfield", "timepathfield"); -1 when none.
     int FindField(const QString &AName, const QString &AType) const;
@@ -270,10 +269,9 @@ private:
     qint32 FCountFilteredFields = 0;
 };
 
-class TtvxFilters : public TtvxList {
+class TtvxFilters : public TOwnedList<TtvxFilter> {
 public:
-    explicit TtvxFilters(TtvxFilterManager *AFilterManager) : FFilterManager(AFilterManager) { SetAutoFree(true); }
-    TtvxFilter *Items(int AIndex) const { return static_cast<TtvxFilter *>(Get(AIndex)); }
+    explicit TtvxFilters(TtvxFilterManager *AFilterManager) : FFilterManager(AFilterManager) {}
     TtvxFilterManager *FilterManager() const { return FFilterManager; }
 
 private:

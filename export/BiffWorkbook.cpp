@@ -116,21 +116,21 @@ void TBiffWorkbook::AddSheet(std::unique_ptr<TBiffSheet> sheet)
 // Equal hashes only make candidates: contents decide, so that two texts whose
 // hashes collide stay two strings.
 template <class T>
-int TBiffWorkbook::addShared(TObjList<T> &list, TListHashTable &table, std::unique_ptr<T> obj, quint32 hash)
+int TBiffWorkbook::addShared(TOwnedList<T> &list, TListHashTable &table, std::unique_ptr<T> obj, quint32 hash)
 {
     const qint64 index = list.Count();
     const auto first = table.SetValue(qint32(hash), index);
     if (first) {
         qint64 at = *first;
         for (;;) {
-            T *candidate = list[at];
+            T *candidate = list[int(at)];
             if (candidate->Equals(*obj))
                 return int(at);
             if (candidate->NextSame < 0)
                 break;
             at = candidate->NextSame;
         }
-        list[at]->NextSame = index;
+        list[int(at)]->NextSame = index;
     }
     list.Add(std::move(obj));
     return int(index);

@@ -6,7 +6,8 @@
 #include "export/BiffUCS.h"
 #include "export/BiffXF.h"
 #include "export/ListHashTable.h"
-#include "export/ObjList.h"
+
+#include "platform/rtl/OwnedList.h"
 
 #include <QString>
 
@@ -79,17 +80,17 @@ public:
 
 private:
     template <class T>
-    int addShared(TObjList<T> &list, TListHashTable &table, std::unique_ptr<T> obj, quint32 hash);
+    int addShared(TOwnedList<T> &list, TListHashTable &table, std::unique_ptr<T> obj, quint32 hash);
     void flushGlobals(TBiffStream &stream);
 
-    TObjList<TBiffUCS> FStrings;   // shared strings
+    TOwnedList<TBiffUCS> FStrings;   // shared strings
     TListHashTable SSTHash;
-    TObjList<TBiffSheet> Sheets;
-    TObjList<TBiffStyle> Styles;
-    TObjList<TBiffUCS> FFormats;   // custom number formats; Tag is the format index
-    TObjList<TBiffFont> Fonts;
+    TOwnedList<TBiffSheet> Sheets;
+    TOwnedList<TBiffStyle> Styles;
+    TOwnedList<TBiffUCS> FFormats;   // custom number formats; Tag is the format index
+    TOwnedList<TBiffFont> Fonts;
     TListHashTable FontHash;
-    TObjList<TBiffXF> XFs;
+    TOwnedList<TBiffXF> XFs;
     TListHashTable XFHash;
     std::array<quint32, 64> FPalette{}; // 0x00BBGGRR
     int FPalUsed = 0;                   // entries in use
