@@ -156,6 +156,9 @@ private:
     qint32 ParentNode(bool ABaseAxis, int ALevel, qint32 ANode) const;
     const TtvxAggregateColumn *AdditionalColumn(bool ABaseAxis, int ABaseLevel, int ASecondLevel, int AMeasure,
                                                 int AAdditionalTotal) const;
+    // One additional total of cell (i, j), kept along the base (ABaseAxis) or the second axis.
+    bool AdditionalTotalCell(bool ABaseAxis, int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel,
+                             qint32 AIndexInSecondLevel, int AMeasure, int AAdditionalTotal, Variant &AValue) const;
 
     // --- the steps of a build, in order (tvxMeasureCellsBuild.cpp) ---
     void TakeAxes(const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond);

@@ -107,12 +107,13 @@ const TtvxAggregateColumn *TtvxMeasureCells::AdditionalColumn(bool ABaseAxis, in
     return size_t(AAdditionalTotal) < list.size() ? &list[size_t(AAdditionalTotal)] : nullptr;
 }
 
-bool TtvxMeasureCells::GetBaseAdditionalTotalCell(int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel,
-                                                  qint32 AIndexInSecondLevel, int AMeasure, int AAdditionalTotal,
-                                                  Variant &AValue) const
+bool TtvxMeasureCells::AdditionalTotalCell(bool ABaseAxis, int ABaseLevel, int ASecondLevel,
+                                           qint32 AIndexInBaseLevel, qint32 AIndexInSecondLevel, int AMeasure,
+                                           int AAdditionalTotal, Variant &AValue) const
 {
     AValue.Clear();
-    const TtvxAggregateColumn *column = AdditionalColumn(true, ABaseLevel, ASecondLevel, AMeasure, AAdditionalTotal);
+    const TtvxAggregateColumn *column =
+        AdditionalColumn(ABaseAxis, ABaseLevel, ASecondLevel, AMeasure, AAdditionalTotal);
     qint32 cell;
     if (!column || !MeasureCell(AMeasure, ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, cell))
         return false;
@@ -120,17 +121,20 @@ bool TtvxMeasureCells::GetBaseAdditionalTotalCell(int ABaseLevel, int ASecondLev
     return true;
 }
 
+bool TtvxMeasureCells::GetBaseAdditionalTotalCell(int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel,
+                                                  qint32 AIndexInSecondLevel, int AMeasure, int AAdditionalTotal,
+                                                  Variant &AValue) const
+{
+    return AdditionalTotalCell(true, ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, AMeasure,
+                               AAdditionalTotal, AValue);
+}
+
 bool TtvxMeasureCells::GetSecondAdditionalTotalCell(int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel,
                                                     qint32 AIndexInSecondLevel, int AMeasure, int AAdditionalTotal,
                                                     Variant &AValue) const
 {
-    AValue.Clear();
-    const TtvxAggregateColumn *column = AdditionalColumn(false, ABaseLevel, ASecondLevel, AMeasure, AAdditionalTotal);
-    qint32 cell;
-    if (!column || !MeasureCell(AMeasure, ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, cell))
-        return false;
-    AValue = column->Value(size_t(cell));
-    return true;
+    return AdditionalTotalCell(false, ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, AMeasure,
+                               AAdditionalTotal, AValue);
 }
 
 TtvxAgrFunc TtvxMeasureCells::BaseAdditionalTotalFunction(int ABaseLevel, int AAdditionalTotal) const
