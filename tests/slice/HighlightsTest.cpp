@@ -34,6 +34,20 @@ TtvxMeasureCell CellOf(double AValue)
     return c;
 }
 
+// Draws a cell holding AValue through ARule on a white image as wide as ARect.
+QImage DrawnCell(const TtvxContinuousHighlight *ARule, double AValue, TRect &ARect, bool &ADrawImage,
+                 bool &ADrawText)
+{
+    QImage image(ARect.Right, ARect.Bottom, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    TCanvas canvas(&p);
+    const TtvxMeasureCell cell = CellOf(AValue);
+    ARule->DrawValue(canvas, 100, ARect, &cell, ADrawImage, ADrawText);
+    p.end();
+    return image;
+}
+
 } // namespace
 
 TEST(HighlightRegistry, FindsClassesByTheirExactName)
@@ -232,15 +246,9 @@ TEST(ContinuousHighlight, AnIconWithoutImageDrawsNothingAndSurvivesTheLayout)
     EXPECT_THROW(rule->SetImageIndex(2, -2), EListError);
     EXPECT_EQ(rule->ImageIndex(2), -1);
 
-    QImage image(60, 20, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    TCanvas canvas(&p);
     TRect r(0, 0, 60, 20);
     bool drawImage = true, drawText = true;
-    const TtvxMeasureCell cell = CellOf(90); // icon 2
-    rule->DrawValue(canvas, 100, r, &cell, drawImage, drawText);
-    p.end();
+    const QImage image = DrawnCell(rule, 90, r, drawImage, drawText); // icon 2
     EXPECT_EQ(image, [] {
         QImage blank(60, 20, QImage::Format_RGB32);
         blank.fill(Qt::white);
@@ -324,15 +332,9 @@ TEST(ContinuousHighlight, WithoutTheCellValueNothingOfTheCellIsDrawn)
     rule->SetKind(chkBarChart);
     rule->SetShowCellValue(false);
     EXPECT_TRUE(rule->HideValue());
-    QImage image(100, 20, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    TCanvas canvas(&p);
     TRect r(0, 0, 100, 20);
     bool image_ = true, text = true;
-    const TtvxMeasureCell cell = CellOf(50);
-    rule->DrawValue(canvas, 100, r, &cell, image_, text);
-    p.end();
+    const QImage image = DrawnCell(rule, 50, r, image_, text);
     EXPECT_FALSE(image_);
     EXPECT_FALSE(text);
     // The bar reaches 55 pixels: a frame at its end, white beyond.
