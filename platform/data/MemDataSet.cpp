@@ -95,18 +95,29 @@ void TMemDataSet::Column::truncate(size_t count)
     cut(textIds);
 }
 
-void TMemDataSet::Column::reserve(size_t count)
+namespace {
+
+// Applies AAction to the null flags and to the one value vector the column's storage uses.
+template <class Action>
+void forStoredVectors(TMemDataSet::Column &AColumn, Action AAction)
 {
-    nulls.reserve(count);
-    switch (storage) {
-    case TMemStorage::Int: ints.reserve(count); break;
-    case TMemStorage::Float: floats.reserve(count); break;
-    case TMemStorage::Bcd: bcds.reserve(count); break;
-    case TMemStorage::Stamp: stamps.reserve(count); break;
+    AAction(AColumn.nulls);
+    switch (AColumn.storage) {
+    case TMemStorage::Int: AAction(AColumn.ints); break;
+    case TMemStorage::Float: AAction(AColumn.floats); break;
+    case TMemStorage::Bcd: AAction(AColumn.bcds); break;
+    case TMemStorage::Stamp: AAction(AColumn.stamps); break;
     case TMemStorage::Ansi:
-    case TMemStorage::Wide: textIds.reserve(count); break;
+    case TMemStorage::Wide: AAction(AColumn.textIds); break;
     case TMemStorage::None: break;
     }
+}
+
+} // namespace
+
+void TMemDataSet::Column::reserve(size_t count)
+{
+    forStoredVectors(*this, [count](auto &v) { v.reserve(count); });
 }
 
 namespace {
@@ -139,16 +150,7 @@ std::vector<quint32> TMemDataSet::Column::joinTexts(const Column &other)
 
 void TMemDataSet::Column::resizeRows(size_t count)
 {
-    nulls.resize(count);
-    switch (storage) {
-    case TMemStorage::Int: ints.resize(count); break;
-    case TMemStorage::Float: floats.resize(count); break;
-    case TMemStorage::Bcd: bcds.resize(count); break;
-    case TMemStorage::Stamp: stamps.resize(count); break;
-    case TMemStorage::Ansi:
-    case TMemStorage::Wide: textIds.resize(count); break;
-    case TMemStorage::None: break;
-    }
+    forStoredVectors(*this, [count](auto &v) { v.resize(count); });
 }
 
 void TMemDataSet::Column::copyRows(const Column &other, size_t at, const std::vector<quint32> &textIdMap)
