@@ -28,11 +28,23 @@ public:
         Check(AIndex, Count());
         FItems.insert(FItems.begin() + AIndex, std::move(AItem));
     }
-    void Delete(int AIndex)
+    void Delete(int AIndex) { Extract(AIndex); }
+    // Takes the item out without freeing it.
+    std::unique_ptr<T> Extract(int AIndex)
     {
         Check(AIndex, Count() - 1);
-        const std::unique_ptr<T> gone = std::move(FItems[size_t(AIndex)]);
+        std::unique_ptr<T> item = std::move(FItems[size_t(AIndex)]);
         FItems.erase(FItems.begin() + AIndex);
+        return item;
+    }
+    // Moves an item to another position; the others keep their order.
+    void Move(int ACurIndex, int ANewIndex)
+    {
+        Check(ACurIndex, Count() - 1);
+        Check(ANewIndex, Count() - 1);
+        std::unique_ptr<T> item = std::move(FItems[size_t(ACurIndex)]);
+        FItems.erase(FItems.begin() + ACurIndex);
+        FItems.insert(FItems.begin() + ANewIndex, std::move(item));
     }
     // Frees the items from the last to the first.
     void Clear()

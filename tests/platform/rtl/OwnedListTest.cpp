@@ -33,6 +33,33 @@ TEST_F(OwnedListTest, DeleteFreesTheItemOnceTheListNoLongerHoldsIt)
     EXPECT_EQ(List.Items(1)->Name, "c");
 }
 
+TEST_F(OwnedListTest, ExtractHandsTheItemOverWithoutFreeingIt)
+{
+    Fill({"a", "b"});
+    std::unique_ptr<Logged> taken = List.Extract(0);
+    EXPECT_TRUE(Log.isEmpty());
+    EXPECT_EQ(taken->Name, "a");
+    EXPECT_EQ(List.Count(), 1);
+    EXPECT_THROW(List.Extract(1), EListError);
+    taken.reset();
+    EXPECT_EQ(Log, QStringList{"a/1"});
+}
+
+TEST_F(OwnedListTest, MoveKeepsTheOtherItemsInOrderAndFreesNothing)
+{
+    Fill({"a", "b", "c", "d"});
+    List.Move(0, 2);
+    List.Move(3, 1);
+    QStringList names;
+    for (const auto &item : List)
+        names << item->Name;
+    EXPECT_EQ(names, (QStringList{"b", "d", "c", "a"}));
+    EXPECT_THROW(List.Move(4, 0), EListError);
+    EXPECT_THROW(List.Move(0, 4), EListError);
+    EXPECT_EQ(List.Count(), 4);
+    EXPECT_TRUE(Log.isEmpty());
+}
+
 TEST_F(OwnedListTest, ClearFreesFromTheLastToTheFirstOnAnEmptyList)
 {
     Fill({"a", "b"});
