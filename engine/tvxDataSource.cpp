@@ -573,8 +573,7 @@ TtvxSourceFields::~TtvxSourceFields() = default;
 
 TtvxSourceField *TtvxSourceFields::Add()
 {
-    FItems.push_back(std::make_unique<TtvxSourceField>(this));
-    return FItems.back().get();
+    return FItems[FItems.Add(std::make_unique<TtvxSourceField>(this))];
 }
 
 void TtvxSourceFields::Assign(const TPersistent *Source)

@@ -5,6 +5,7 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/rtl/Component.h"
+#include "platform/rtl/OwnedList.h"
 
 #include <QString>
 #include <QStringList>
@@ -374,10 +375,10 @@ public:
     void Assign(const TPersistent *Source) override;
 
     TtvxSourceField *Add();
-    void Clear() { FItems.clear(); }
-    void Delete(int AIndex) { FItems.erase(FItems.begin() + AIndex); }
-    int Count() const { return int(FItems.size()); }
-    TtvxSourceField *GetField(int AIndex) const { return FItems[size_t(AIndex)].get(); }
+    void Clear() { FItems.Clear(); }
+    void Delete(int AIndex) { FItems.Delete(AIndex); }
+    int Count() const { return FItems.Count(); }
+    TtvxSourceField *GetField(int AIndex) const { return FItems.Items(AIndex); }
     TtvxSourceField *GetFieldByName(const QString &AFieldName) const;
     TtvxDataSource *DataSource() const { return FDataSource; }
     TtvxSplitProperty *SplitProperty() const { return FSplitProperty; }
@@ -386,7 +387,7 @@ public:
 private:
     TtvxDataSource *FDataSource;       // not owned
     TtvxSplitProperty *FSplitProperty; // not owned
-    std::vector<std::unique_ptr<TtvxSourceField>> FItems;
+    TOwnedList<TtvxSourceField> FItems;
 };
 
 // --- data source ---

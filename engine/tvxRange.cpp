@@ -244,27 +244,23 @@ TtvxRanges::TtvxRanges() = default;
 TtvxRanges::~TtvxRanges()
 {
     FUpdateCount = 1; // no events while the ranges go
-    std::vector<std::unique_ptr<TtvxRange>> items;
-    items.swap(FItems);
-    for (auto &item : items)
+    for (const auto &item : FItems)
         item->FCollection = nullptr;
+    FItems.Clear();
 }
 
 void TtvxRanges::Insert(TtvxRange *AItem)
 {
     AItem->FCollection = this;
-    FItems.emplace_back(AItem);
+    FItems.Add(std::unique_ptr<TtvxRange>(AItem));
     Changed();
 }
 
+// The range is being freed: the list lets it go without freeing it again.
 void TtvxRanges::Remove(TtvxRange *AItem)
 {
-    for (auto it = FItems.begin(); it != FItems.end(); ++it)
-        if (it->get() == AItem) {
-            it->release();
-            FItems.erase(it);
-            break;
-        }
+    if (const int i = FItems.IndexOf(AItem); i >= 0)
+        FItems.Extract(i).release();
     AItem->FCollection = nullptr;
     Changed();
 }
@@ -294,13 +290,6 @@ TtvxRange *TtvxRanges::Add()
     return range;
 }
 
-TtvxRange *TtvxRanges::Items(int AIndex) const
-{
-    if (AIndex < 0 || AIndex >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(AIndex));
-    return FItems[size_t(AIndex)].get();
-}
-
 void TtvxRanges::Delete(int AIndex)
 {
     delete Items(AIndex); // leaves the collection, which announces the change
@@ -308,11 +297,11 @@ void TtvxRanges::Delete(int AIndex)
 
 void TtvxRanges::Clear()
 {
-    if (FItems.empty())
+    if (Count() == 0)
         return;
     BeginUpdate();
-    while (!FItems.empty())
-        delete FItems.back().get();
+    while (Count() > 0)
+        delete FItems.Last(); // leaves the collection as it goes
     EndUpdate();
 }
 
@@ -357,10 +346,10 @@ void TtvxRanges::Assign(const TPersistent *Source)
 
 bool TtvxRanges::Match(const Variant &AValue) const
 {
-    if (FItems.empty())
+    if (Count() == 0)
         return true;
     bool r = FItems[0]->Match(AValue);
-    for (size_t i = 1; i < FItems.size(); ++i) {
+    for (int i = 1; i < Count(); ++i) {
         // Strictly left to right, no precedence; the last range's operator is unused.
         if (FItems[i - 1]->FOperator == rboAnd) {
             if (r)

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/rtl/Object.h"
+#include "platform/rtl/OwnedList.h"
 #include "platform/rtl/Variant.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 class TtvxXMLItem;
 class TtvxRanges;
@@ -92,8 +92,8 @@ public:
     ~TtvxRanges() override;
 
     TtvxRange *Add();
-    int Count() const { return int(FItems.size()); }
-    TtvxRange *Items(int AIndex) const;
+    int Count() const { return FItems.Count(); }
+    TtvxRange *Items(int AIndex) const { return FItems.Items(AIndex); }
     TtvxRange *GetItem(int AIndex) const { return Items(AIndex); }
     void Delete(int AIndex);
     void Clear();
@@ -120,7 +120,7 @@ private:
     void Insert(TtvxRange *AItem);
     void Remove(TtvxRange *AItem);
 
-    std::vector<std::unique_ptr<TtvxRange>> FItems;
+    TOwnedList<TtvxRange> FItems;
     TtvxRangeCompareObject FDefaultCompareObject = rcoValue;
     int FUpdateCount = 0;
 };

@@ -22,22 +22,16 @@ TtvxXMLItem::~TtvxXMLItem()
 
 void TtvxXMLItem::Detach(TtvxXMLItem *AChild)
 {
-    for (auto it = FItems.begin(); it != FItems.end(); ++it)
-        if (it->get() == AChild) {
-            it->release();
-            FItems.erase(it);
-            break;
-        }
+    if (const int i = FItems.IndexOf(AChild); i >= 0)
+        FItems.Extract(i).release(); // the child is being freed or moves to another parent
     AChild->FParent = nullptr;
 }
 
 void TtvxXMLItem::Clear()
 {
-    std::vector<std::unique_ptr<TtvxXMLItem>> items;
-    items.swap(FItems);
-    for (auto &child : items)
+    for (const auto &child : FItems)
         child->FParent = nullptr; // freed below without touching our list
-    items.clear();
+    FItems.Clear();
     if (FUnloadable)
         FLoaded = false;
 }
@@ -47,7 +41,7 @@ TtvxXMLItem *TtvxXMLItem::Add()
     auto child = std::make_unique<TtvxXMLItem>();
     TtvxXMLItem *result = child.get();
     result->FParent = this;
-    FItems.push_back(std::move(child));
+    FItems.Add(std::move(child));
     return result;
 }
 
@@ -63,46 +57,37 @@ void TtvxXMLItem::AddItem(TtvxXMLItem *AItem)
     if (AItem->FParent)
         AItem->FParent->Detach(AItem);
     AItem->FParent = this;
-    FItems.emplace_back(AItem);
+    FItems.Add(std::unique_ptr<TtvxXMLItem>(AItem));
 }
 
 void TtvxXMLItem::InsertItem(int AIndex, TtvxXMLItem *AItem)
 {
     AddItem(AItem);
-    if (AIndex < 0 || AIndex >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(AIndex));
-    std::unique_ptr<TtvxXMLItem> moved = std::move(FItems.back());
-    FItems.pop_back();
-    FItems.insert(FItems.begin() + AIndex, std::move(moved));
+    FItems.Move(Count() - 1, AIndex);
 }
 
 TtvxXMLItem *TtvxXMLItem::GetItems(int AIndex) const
 {
-    if (AIndex < 0 || AIndex >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(AIndex));
-    return FItems[size_t(AIndex)].get();
+    return FItems.Items(AIndex);
 }
 
 int TtvxXMLItem::IndexOf(const TtvxXMLItem *AItem) const
 {
-    for (size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i].get() == AItem)
-            return int(i);
-    return -1;
+    return FItems.IndexOf(AItem);
 }
 
 int TtvxXMLItem::Find(const QString &AName) const
 {
-    for (size_t i = 0; i < FItems.size(); ++i)
+    for (int i = 0; i < Count(); ++i)
         if (FItems[i]->FName.compare(AName, Qt::CaseInsensitive) == 0)
-            return int(i);
+            return i;
     return -1;
 }
 
 TtvxXMLItem *TtvxXMLItem::FindItem(const QString &AName)
 {
     const int i = Find(AName);
-    return i >= 0 ? FItems[size_t(i)].get() : Add(AName);
+    return i >= 0 ? FItems[i] : Add(AName);
 }
 
 TtvxXMLItem *TtvxXMLItem::Root()

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/OwnedList.h"
 
 #include <QByteArray>
 #include <QString>
@@ -35,7 +36,7 @@ public:
     void InsertItem(int AIndex, TtvxXMLItem *AItem);
     TtvxXMLItem *GetItems(int AIndex) const; // raises EListError outside 0..Count-1
     TtvxXMLItem *Items(int AIndex) const { return GetItems(AIndex); }
-    int Count() const { return int(FItems.size()); }
+    int Count() const { return FItems.Count(); }
     int IndexOf(const TtvxXMLItem *AItem) const;
     int Find(const QString &AName) const; // first child of that name, any case; -1 when none
     TtvxXMLItem *FindItem(const QString &AName); // Find, or a new child of that name
@@ -80,7 +81,7 @@ private:
     void *FData = nullptr;        // free for the caller
     quint8 FHiOffset = 0;         // with FLoOffset: stream position of an item left on disk
     qint32 FLoOffset = 0;
-    std::vector<std::unique_ptr<TtvxXMLItem>> FItems;
+    TOwnedList<TtvxXMLItem> FItems;
     bool FLoaded = true;
     bool FModified = false;
     QString FName;
