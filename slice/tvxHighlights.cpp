@@ -10,9 +10,6 @@
 #include "engine/tvxRange.h"
 #include "engine/tvxRes.h"
 #include "engine/tvxXml.h"
-#include "platform/rtl/Exception.h"
-
-#include <algorithm>
 
 TtvxHighlightApplyToEnum HighlightKindOf(const TtvxMeasureCell &ACell)
 {
@@ -214,9 +211,9 @@ TtvxCustomHighlights::~TtvxCustomHighlights() = default;
 
 TtvxCustomHighlight *TtvxCustomHighlights::Append(std::unique_ptr<TtvxCustomHighlight> AItem)
 {
-    FItems.push_back(std::move(AItem));
+    TtvxCustomHighlight *item = FItems[FItems.Add(std::move(AItem))];
     Update(nullptr);
-    return FItems.back().get();
+    return item;
 }
 
 TtvxCustomHighlight *TtvxCustomHighlights::Add(const TtvxHighlightClass &AClass)
@@ -226,32 +223,22 @@ TtvxCustomHighlight *TtvxCustomHighlights::Add(const TtvxHighlightClass &AClass)
 
 void TtvxCustomHighlights::Delete(int AIndex)
 {
-    if (AIndex < 0 || AIndex >= Count())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(AIndex));
-    FItems.erase(FItems.begin() + AIndex);
+    FItems.Delete(AIndex);
     Update(nullptr);
 }
 
 void TtvxCustomHighlights::Move(int AFrom, int ATo)
 {
-    for (int index : {AFrom, ATo})
-        if (index < 0 || index >= Count())
-            throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    if (AFrom == ATo)
-        return;
-    const auto from = FItems.begin() + AFrom, to = FItems.begin() + ATo;
-    if (AFrom < ATo)
-        std::rotate(from, from + 1, to + 1);
-    else
-        std::rotate(to, from, from + 1);
-    Update(nullptr);
+    FItems.Move(AFrom, ATo);
+    if (AFrom != ATo)
+        Update(nullptr);
 }
 
 void TtvxCustomHighlights::Clear()
 {
-    if (FItems.empty())
+    if (Count() == 0)
         return;
-    FItems.clear();
+    FItems.Clear();
     Update(nullptr);
 }
 
@@ -263,7 +250,7 @@ void TtvxCustomHighlights::Assign(const TPersistent *Source)
         return;
     }
     BeginUpdate();
-    FItems.clear();
+    FItems.Clear();
     for (const auto &item : source->FItems) {
         const TtvxHighlightClass *c = FindHighlightClass(item->ClassName());
         if (!c)
@@ -296,7 +283,7 @@ void TtvxCustomHighlights::SaveToXML(TtvxXMLItem *AParent) const
 void TtvxCustomHighlights::LoadFromXML(TtvxXMLItem *AItem)
 {
     BeginUpdate();
-    FItems.clear();
+    FItems.Clear();
     if (AItem->Name().compare(QLatin1String("HIGHLIGHTS"), Qt::CaseInsensitive) == 0)
         for (int i = 0; i < AItem->Count(); ++i)
             if (const TtvxHighlightClass *c = FindHighlightClass(AItem->Items(i)->Name()))

@@ -7,6 +7,7 @@
 #include "engine/tvxThemeStyle.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/rtl/Object.h"
+#include "platform/rtl/OwnedList.h"
 #include "engine/tvxAlerts.h"
 
 #include <functional>
@@ -110,8 +111,8 @@ public:
     TtvxCustomHighlights();
     ~TtvxCustomHighlights() override;
 
-    int Count() const { return int(FItems.size()); }
-    TtvxCustomHighlight *Items(int AIndex) const { return FItems.at(size_t(AIndex)).get(); }
+    int Count() const { return FItems.Count(); }
+    TtvxCustomHighlight *Items(int AIndex) const { return FItems.Items(AIndex); }
     // A new rule of the class, last in the collection.
     TtvxCustomHighlight *Add(const TtvxHighlightClass &AClass);
     template <class T>
@@ -144,7 +145,7 @@ public:
 private:
     TtvxCustomHighlight *Append(std::unique_ptr<TtvxCustomHighlight> AItem);
 
-    std::vector<std::unique_ptr<TtvxCustomHighlight>> FItems;
+    TOwnedList<TtvxCustomHighlight> FItems;
     int FUpdateCount = 0;
 };
 

@@ -2,8 +2,6 @@
 
 #include "slice/tvxSlice.h"
 
-#include "engine/tvxList.h"
-
 // --- field of a region ---
 
 TtvxCommonFieldOfRegion::TtvxCommonFieldOfRegion(TtvxCommonFieldsOfRegion *AOwner, const QString &AName,
@@ -173,29 +171,14 @@ TtvxCommonFieldsOfRegion::~TtvxCommonFieldsOfRegion()
     Clear();
 }
 
-void TtvxCommonFieldsOfRegion::CheckIndex(int Index, int Limit) const
-{
-    if (Index < 0 || Index > Limit)
-        TtvxList::Error(QStringLiteral("List index out of bounds (%d)"), Index);
-}
-
-TtvxCommonFieldOfRegion *TtvxCommonFieldsOfRegion::GetItem(int Index) const
-{
-    CheckIndex(Index, int(FFields.size()) - 1);
-    return FFields[size_t(Index)].get();
-}
-
 qint16 TtvxCommonFieldsOfRegion::GetIndexOf(const TtvxCommonFieldOfRegion *AField) const
 {
-    for (size_t i = 0; i < FFields.size(); ++i)
-        if (FFields[i].get() == AField)
-            return qint16(i);
-    return -1;
+    return qint16(FFields.IndexOf(AField));
 }
 
 qint16 TtvxCommonFieldsOfRegion::GetIndexByName(const QString &AFieldName) const
 {
-    for (size_t i = 0; i < FFields.size(); ++i)
+    for (int i = 0; i < Count(); ++i)
         if (FFields[i]->Name() == AFieldName)
             return qint16(i);
     return -1;
@@ -203,54 +186,36 @@ qint16 TtvxCommonFieldsOfRegion::GetIndexByName(const QString &AFieldName) const
 
 qint16 TtvxCommonFieldsOfRegion::IndexOfSliceField(const TtvxSliceField *ASliceField) const
 {
-    for (size_t i = 0; i < FFields.size(); ++i)
-        if (auto *f = dynamic_cast<TtvxAxisField *>(FFields[i].get()); f && f->SliceField() == ASliceField)
+    for (int i = 0; i < Count(); ++i)
+        if (auto *f = dynamic_cast<TtvxAxisField *>(FFields[i]); f && f->SliceField() == ASliceField)
             return qint16(i);
     return -1;
 }
 
 int TtvxCommonFieldsOfRegion::Append(TtvxCommonFieldOfRegion *AField)
 {
-    FFields.emplace_back(AField);
+    const int i = FFields.Add(std::unique_ptr<TtvxCommonFieldOfRegion>(AField));
     AField->SetOwner(this);
-    return int(FFields.size()) - 1;
+    return i;
 }
 
 void TtvxCommonFieldsOfRegion::InsertAt(int Index, TtvxCommonFieldOfRegion *AField)
 {
-    std::unique_ptr<TtvxCommonFieldOfRegion> owned(AField);
-    CheckIndex(Index, int(FFields.size()));
-    FFields.insert(FFields.begin() + Index, std::move(owned));
+    FFields.Insert(Index, std::unique_ptr<TtvxCommonFieldOfRegion>(AField));
     AField->SetOwner(this);
 }
 
 void TtvxCommonFieldsOfRegion::DeleteAt(int Index)
 {
-    CheckIndex(Index, int(FFields.size()) - 1);
-    std::unique_ptr<TtvxCommonFieldOfRegion> gone = std::move(FFields[size_t(Index)]);
-    FFields.erase(FFields.begin() + Index);
+    FFields.Delete(Index);
 }
 
 TtvxCommonFieldOfRegion *TtvxCommonFieldsOfRegion::Extract(int Index)
 {
-    CheckIndex(Index, int(FFields.size()) - 1);
-    TtvxCommonFieldOfRegion *f = FFields[size_t(Index)].release();
-    FFields.erase(FFields.begin() + Index);
-    return f;
+    return FFields.Extract(Index).release();
 }
 
 void TtvxCommonFieldsOfRegion::Move(int CurIndex, int NewIndex)
 {
-    CheckIndex(CurIndex, int(FFields.size()) - 1);
-    CheckIndex(NewIndex, int(FFields.size()) - 1);
-    std::unique_ptr<TtvxCommonFieldOfRegion> f = std::move(FFields[size_t(CurIndex)]);
-    FFields.erase(FFields.begin() + CurIndex);
-    FFields.insert(FFields.begin() + NewIndex, std::move(f));
-}
-
-void TtvxCommonFieldsOfRegion::Clear()
-{
-    // Last first, so that a field's destructor never sees a half-moved list.
-    while (!FFields.empty())
-        FFields.pop_back();
+    FFields.Move(CurIndex, NewIndex);
 }

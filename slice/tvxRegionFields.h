@@ -3,10 +3,10 @@
 #include "slice/tvxSliceTypes.h"
 
 #include "platform/rtl/Object.h"
+#include "platform/rtl/OwnedList.h"
 
 #include <QString>
 #include <memory>
-#include <vector>
 
 class TtvxSlice;
 class TtvxSliceField;
@@ -116,9 +116,9 @@ public:
     ~TtvxCommonFieldsOfRegion() override;
 
     TtvxSliceContainer *Container() const { return FContainer; }
-    qint16 Count() const { return qint16(FFields.size()); }
+    qint16 Count() const { return qint16(FFields.Count()); }
     // Raises EListError outside 0 .. Count-1.
-    TtvxCommonFieldOfRegion *GetItem(int Index) const;
+    TtvxCommonFieldOfRegion *GetItem(int Index) const { return FFields.Items(Index); }
     TtvxCommonFieldOfRegion *Items(int Index) const { return GetItem(Index); }
     qint16 GetIndexOf(const TtvxCommonFieldOfRegion *AField) const;
     qint16 IndexOf(const TtvxCommonFieldOfRegion *AField) const { return GetIndexOf(AField); }
@@ -133,12 +133,10 @@ public:
     // Takes a field out without freeing it; the caller owns it.
     TtvxCommonFieldOfRegion *Extract(int Index);
     void Move(int CurIndex, int NewIndex);
-    void Clear();
+    void Clear() { FFields.Clear(); }
 
 private:
-    void CheckIndex(int Index, int Limit) const;
-
-    std::vector<std::unique_ptr<TtvxCommonFieldOfRegion>> FFields;
+    TOwnedList<TtvxCommonFieldOfRegion> FFields;
     TtvxSliceContainer *FContainer; // not owned
 };
 
