@@ -578,7 +578,6 @@ void TtvxCommonTimePathField::LinkToMaster()
 
 TtvxFields::TtvxFields(TtvxCube *ACube) : FCube(ACube)
 {
-    SetAutoFree(true);
 }
 
 TtvxFields::~TtvxFields()
@@ -602,8 +601,8 @@ int TtvxFields::FieldIndex(const QString &AFieldName) const
 
 int TtvxFields::AppendField(std::unique_ptr<TtvxCommonField> AField)
 {
-    TtvxCommonField *f = AField.release();
-    const int i = Add(f);
+    TtvxCommonField *f = AField.get();
+    const int i = Add(std::move(AField));
     f->SetIndex(i);
     return i;
 }

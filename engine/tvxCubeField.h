@@ -2,9 +2,9 @@
 
 #include "engine/tvxDataSource.h"
 #include "engine/tvxDataTypes.h"
-#include "engine/tvxList.h"
 #include "engine/tvxTree.h"
 #include "engine/tvxUniqueValue.h"
+#include "platform/rtl/OwnedList.h"
 
 #include <QString>
 #include <functional>
@@ -306,12 +306,11 @@ private:
 
 // --- field lists ---
 
-class TtvxFields : public TtvxList {
+class TtvxFields : public TOwnedList<TtvxCommonField> {
 public:
     explicit TtvxFields(TtvxCube *ACube);
-    ~TtvxFields() override;
+    virtual ~TtvxFields();
 
-    TtvxCommonField *Items(int AIndex) const { return static_cast<TtvxCommonField *>(Get(AIndex)); }
     TtvxCommonField *ItemsAtName(const QString &AName) const;
     int FieldIndex(const QString &AFieldName) const;
     TtvxCube *Cube() const { return FCube; }

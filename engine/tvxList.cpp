@@ -26,14 +26,6 @@ TtvxList::TtvxList(int AAddBy) : TtvxList()
         fAddBy = AAddBy;
 }
 
-TtvxList::~TtvxList()
-{
-    // Virtual dispatch has ended here; free what we hold directly.
-    for (int i = FCount - 1; i >= 0; --i)
-        if (FList[i] && FAutoFree)
-            delete static_cast<TObject *>(FList[i]);
-}
-
 void TtvxList::Error(const QString &Msg, int Data)
 {
     QString text = Msg;
@@ -56,10 +48,7 @@ void *TtvxList::Get(int Index) const
 void TtvxList::Put(int Index, void *Item)
 {
     CheckIndex(Index, FCount - 1);
-    void *old = FList[Index];
     FList[Index] = Item;
-    if (old && old != Item)
-        Notify(old, lnDeleted);
 }
 
 void TtvxList::SetCapacity(int Value)
@@ -72,12 +61,6 @@ void TtvxList::SetCapacity(int Value)
     if (Value == 0)
         std::vector<void *>().swap(FList);
     FCapacity = Value;
-}
-
-void TtvxList::Notify(void *Item, int Action)
-{
-    if (Action == lnDeleted && FAutoFree && Item)
-        delete static_cast<TObject *>(Item);
 }
 
 void TtvxList::Grow()
@@ -96,13 +79,6 @@ void TtvxList::Grow()
 
 void TtvxList::Clear()
 {
-    for (int i = FCount - 1; i >= 0; --i) {
-        void *item = FList[i];
-        if (item) {
-            FList[i] = nullptr; // a raising Notify must not see it again
-            Notify(item, lnDeleted);
-        }
-    }
     FCount = 0;
     SetCapacity(0);
 }
@@ -110,12 +86,9 @@ void TtvxList::Clear()
 void TtvxList::Delete(int Index)
 {
     CheckIndex(Index, FCount - 1);
-    void *item = FList[Index];
     --FCount;
     std::copy(FList.begin() + Index + 1, FList.begin() + FCount + 1, FList.begin() + Index);
     FList[FCount] = nullptr;
-    if (item)
-        Notify(item, lnDeleted);
 }
 
 int TtvxList::Add(void *Item)
@@ -145,7 +118,6 @@ void TtvxList::Move(int CurIndex, int NewIndex)
     CheckIndex(NewIndex, FCount - 1);
     CheckIndex(CurIndex, FCount - 1);
     void *item = FList[CurIndex];
-    FList[CurIndex] = nullptr; // so that Delete does not free it
     Delete(CurIndex);
     Insert(NewIndex, nullptr);
     FList[NewIndex] = item;
@@ -322,7 +294,6 @@ void TtvxOrderList::Delete(int Index)
     FlushPending();
     const int oldCount = FCount;
     const int p = FOrder[Index];
-    // Keep the maps consistent before the item goes, so that a raising Notify leaves a sound list.
     for (int b = Index + 1; b < oldCount; ++b)
         FIndex[FOrder[b]] = b - 1;
     std::copy(FOrder.begin() + Index + 1, FOrder.begin() + oldCount, FOrder.begin() + Index);

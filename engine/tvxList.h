@@ -9,20 +9,17 @@
 // Compares the items at two base indexes: negative, zero or positive.
 using TtvxIntegerCompare = std::function<int(int AIndex1, int AIndex2)>;
 
-// An ordered list of untyped pointers with the engine's growth rule.
-// With AutoFree on, the items are TObject descendants and are deleted when
-// removed or overwritten.
+// An ordered list of untyped pointers with the engine's growth rule. It owns
+// nothing: an owning list is TOwnedList, or TtvxOwnedOrderList with an order.
 class TtvxList : public TPersistent {
 public:
     TtvxList();
     explicit TtvxList(int AAddBy);
-    ~TtvxList() override;
     TtvxList(const TtvxList &) = delete;
     TtvxList &operator=(const TtvxList &) = delete;
 
     virtual void Put(int Index, void *Item);
     virtual void SetCapacity(int Value);
-    virtual void Notify(void *Item, int Action);
     [[noreturn]] static void Error(const QString &Msg, int Data);
     virtual void Clear();
     virtual void Delete(int Index);
@@ -38,17 +35,11 @@ public:
     void *const *List() const { return FList.data(); }
     int Count() const { return FCount; }
     int Capacity() const { return FCapacity; }
-    bool AutoFree() const { return FAutoFree; }
-    void SetAutoFree(bool Value) { FAutoFree = Value; }
-
-    // Notify's only action: the item left the list.
-    static constexpr int lnDeleted = 2;
 
 protected:
     void Grow();
     void CheckIndex(int Index, int Limit) const;
 
-    bool FAutoFree = false;
     std::vector<void *> FList; // size() == FCapacity
     int FCount = 0;
     int FCapacity = 0;

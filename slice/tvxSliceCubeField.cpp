@@ -276,15 +276,15 @@ TtvxSliceTimeSplitCubeField::TtvxSliceTimeSplitCubeField(TtvxSlice *ASlice, Ttvx
 {
 }
 
-TtvxSliceField *CreateSliceCubeField(TtvxSlice *ASlice, TtvxCommonField *ACubeField)
+std::unique_ptr<TtvxSliceField> CreateSliceCubeField(TtvxSlice *ASlice, TtvxCommonField *ACubeField)
 {
     if (dynamic_cast<TtvxCommonDatePathField *>(ACubeField))
-        return new TtvxSliceDateSplitCubeField(ASlice, ACubeField);
+        return std::make_unique<TtvxSliceDateSplitCubeField>(ASlice, ACubeField);
     if (dynamic_cast<TtvxCommonTimePathField *>(ACubeField))
-        return new TtvxSliceTimeSplitCubeField(ASlice, ACubeField);
+        return std::make_unique<TtvxSliceTimeSplitCubeField>(ASlice, ACubeField);
     if (dynamic_cast<TtvxAttributeField *>(ACubeField))
-        return new TtvxSliceAttributeCubeField(ASlice, ACubeField);
-    return new TtvxCommonUVSliceCubeField(ASlice, ACubeField);
+        return std::make_unique<TtvxSliceAttributeCubeField>(ASlice, ACubeField);
+    return std::make_unique<TtvxCommonUVSliceCubeField>(ASlice, ACubeField);
 }
 
 int AddCubeField(TtvxSliceFields *AFields, TtvxCommonField *ACubeField)

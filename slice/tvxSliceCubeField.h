@@ -119,7 +119,7 @@ private:
 };
 
 // The slice field of a cube field, by the cube field's class.
-TtvxSliceField *CreateSliceCubeField(TtvxSlice *ASlice, TtvxCommonField *ACubeField);
+std::unique_ptr<TtvxSliceField> CreateSliceCubeField(TtvxSlice *ASlice, TtvxCommonField *ACubeField);
 // Adds the slice field of a cube field and, depth first, those of its derived fields;
 // returns the count before the call.
 int AddCubeField(TtvxSliceFields *AFields, TtvxCommonField *ACubeField);

@@ -202,20 +202,14 @@ std::unique_ptr<TtvxTree> TtvxSliceField::BuildUVTree(bool ShowAvailable) const
 
 // --- slice field list ---
 
-TtvxSliceFields::TtvxSliceFields(TtvxSlice *ASlice) : TtvxOrderList(true), FSlice(ASlice)
+TtvxSliceFields::TtvxSliceFields(TtvxSlice *ASlice) : TtvxOwnedOrderList(true), FSlice(ASlice)
 {
-    SetAutoFree(true);
     SetFieldsOrder(tvfloByDataSet);
 }
 
-TtvxSliceFields::~TtvxSliceFields()
+int TtvxSliceFields::AddField(std::unique_ptr<TtvxSliceField> AField)
 {
-    Clear();
-}
-
-int TtvxSliceFields::AddField(TtvxSliceField *AField)
-{
-    return Add(AField);
+    return Add(std::move(AField));
 }
 
 int TtvxSliceFields::IndexOfField(const QString &s) const

@@ -3,7 +3,7 @@
 #include "slice/tvxSliceTypes.h"
 
 #include "engine/tvxFilters.h"
-#include "engine/tvxList.h"
+#include "engine/tvxOwnedOrderList.h"
 #include "engine/tvxTree.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/Variant.h"
@@ -160,18 +160,15 @@ private:
 };
 
 // One slice field per cube field, kept in the order the slice chooses; owns its fields.
-class TtvxSliceFields : public TtvxOrderList {
+// The field list zone of the views shows the list itself as its one item, hence TPersistent.
+class TtvxSliceFields : public TPersistent, public TtvxOwnedOrderList<TtvxSliceField> {
 public:
     explicit TtvxSliceFields(TtvxSlice *ASlice);
-    ~TtvxSliceFields() override;
 
     // Adds a field; returns its base index.
-    int AddField(TtvxSliceField *AField);
-    TtvxSliceField *GetItem(int Index) const { return static_cast<TtvxSliceField *>(Get(Index)); }
-    TtvxSliceField *GetItemsByOrder(int Order) const
-    {
-        return static_cast<TtvxSliceField *>(TtvxOrderList::GetItemsByOrder(Order));
-    }
+    int AddField(std::unique_ptr<TtvxSliceField> AField);
+    TtvxSliceField *GetItem(int Index) const { return Items(Index); }
+    TtvxSliceField *GetItemsByOrder(int Order) const { return ItemsByOrder(Order); }
     int IndexOfField(const QString &s) const;
     bool Find(const QString &S, int &AIndex) const { AIndex = IndexOfField(S); return AIndex != -1; }
     int IndexOfCubeField(const TObject *ACubeField) const;

@@ -1,6 +1,9 @@
 #include "engine/tvxList.h"
+#include "engine/tvxOwnedOrderList.h"
 
 #include "platform/rtl/Exception.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -8,13 +11,6 @@
 #include <random>
 
 namespace {
-
-// Counts its own deletions, to see which items a list frees.
-struct Tracked : TObject {
-    explicit Tracked(int *deaths) : deaths(deaths) {}
-    ~Tracked() override { ++*deaths; }
-    int *deaths;
-};
 
 void *P(intptr_t i) { return reinterpret_cast<void *>(i); }
 
@@ -80,32 +76,6 @@ TEST(TtvxList, IndexErrorsNameTheIndexAndLeaveTheList)
     }
     list.Insert(2, P(3)); // Insert(Count) appends
     EXPECT_EQ(list.Get(2), P(3));
-}
-
-TEST(TtvxList, AutoFreeFreesOnlyRealItemsThatLeave)
-{
-    int deaths = 0;
-    {
-        TtvxList list;
-        list.SetAutoFree(true);
-        list.Add(nullptr);
-        list.Delete(0); // nil: nothing to free
-        list.Add(nullptr);
-        list.Put(0, new Tracked(&deaths)); // over a nil slot
-        EXPECT_EQ(deaths, 0);
-        list.Add(new Tracked(&deaths));
-        list.Move(0, 1); // moving never frees
-        EXPECT_EQ(deaths, 0);
-        list.Put(0, new Tracked(&deaths)); // the replaced item goes
-        EXPECT_EQ(deaths, 1);
-        list.Delete(0);
-        EXPECT_EQ(deaths, 2);
-        list.Add(new Tracked(&deaths));
-        list.Clear();
-        EXPECT_EQ(deaths, 4);
-        list.Add(new Tracked(&deaths));
-    }
-    EXPECT_EQ(deaths, 5); // and the list's end frees the rest
 }
 
 TEST(TtvxList, MoveKeepsTheOtherItemsInOrder)
@@ -344,4 +314,42 @@ TEST(TtvxOrderList, ARaisingCompareLeavesTheWaitingItemsToPlaceLater)
         for (int k = 0; k < adds; ++k)
             EXPECT_EQ(list.GetIndexAtOrder(k), adds - 1 - k) << adds;
     }
+}
+
+// --- owning order list ---
+
+namespace {
+
+// A value that logs its freeing, with how many items its list still held then.
+struct Logged {
+    int Value;
+    QStringList *Log;
+    const TtvxOwnedOrderList<Logged> *List;
+    ~Logged() { *Log << QStringLiteral("%1/%2").arg(Value).arg(List->Count()); }
+};
+
+} // namespace
+
+TEST(TtvxOwnedOrderList, FreesWhatLeavesAndKeepsTheOrderOfTheRest)
+{
+    QStringList log;
+    {
+        TtvxOwnedOrderList<Logged> list(true);
+        list.SetCompare([&list](int a, int b) { return CompareIntegers(list.Items(a)->Value, list.Items(b)->Value); });
+        for (int v : {30, 10, 20, 40})
+            list.Add(std::make_unique<Logged>(v, &log, &list));
+        EXPECT_EQ(list.ItemsByOrder(0)->Value, 10);
+        list.Delete(1);
+        EXPECT_EQ(log, QStringList{"10/3"});
+        EXPECT_EQ(list.ItemsByOrder(0)->Value, 20);
+        EXPECT_EQ(list.GetIndexAtOrder(0), 1);
+        EXPECT_EQ(list.GetOrderAtIndex(0), 1);
+        EXPECT_EQ(list.IndexOf(list.ItemsByOrder(2)), 2);
+        EXPECT_THROW(list.Delete(3), EListError);
+        EXPECT_EQ(list.Count(), 3);
+        list.Clear();
+        EXPECT_EQ(log, (QStringList{"10/3", "40/0", "20/0", "30/0"}));
+        list.Add(std::make_unique<Logged>(50, &log, &list));
+    }
+    EXPECT_EQ(log.last(), "50/0"); // and the list's end frees the rest
 }

@@ -118,7 +118,7 @@ public:
     {
         TArraySource::AddSliceFields(ASlice, AFields);
         const Variant N = Variant::Null();
-        AFields->AddField(new TAmountField(ASlice, {10, 0, 3, N, 0, 1, 0, 0, 0, 0, 8, N}));
+        AFields->AddField(std::make_unique<TAmountField>(ASlice, std::vector<Variant>{10, 0, 3, N, 0, 1, 0, 0, 0, 0, 8, N}));
     }
 };
 

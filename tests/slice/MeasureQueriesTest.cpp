@@ -35,8 +35,8 @@ public:
     {
         TArraySource::AddSliceFields(ASlice, AFields);
         //                  0   1   2   3    4  5  6   7    8   9  10  11   (year: 0 1 0 1 0 0 1 1 1 0 0 1)
-        AFields->AddField(new TNumberField(ASlice, "Amount", {10, 5, 3, -5, 7, 1, 4, 6, -10, 2, 8, N}));
-        AFields->AddField(new TNumberField(ASlice, "Cost", {1, N, 2, N, 3, 4, N, N, N, 5, 6, N}));
+        AFields->AddField(std::make_unique<TNumberField>(ASlice, "Amount", std::vector<Variant>{10, 5, 3, -5, 7, 1, 4, 6, -10, 2, 8, N}));
+        AFields->AddField(std::make_unique<TNumberField>(ASlice, "Cost", std::vector<Variant>{1, N, 2, N, 3, 4, N, N, N, 5, 6, N}));
     }
 };
 

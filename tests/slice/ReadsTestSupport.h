@@ -14,7 +14,7 @@ public:
     void AddSliceFields(TtvxSlice *ASlice, TtvxSliceFields *AFields) override
     {
         TArraySource::AddSliceFields(ASlice, AFields);
-        AFields->AddField(new TAmountField(ASlice, FAmounts));
+        AFields->AddField(std::make_unique<TAmountField>(ASlice, FAmounts));
     }
 
 private:

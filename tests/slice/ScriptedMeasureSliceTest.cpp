@@ -59,10 +59,10 @@ public:
     void AddSliceFields(TtvxSlice *ASlice, TtvxSliceFields *AFields) override
     {
         TArraySource::AddSliceFields(ASlice, AFields);
-        AFields->AddField(new TAmountField(ASlice, "Ventas", kVentas));
-        AFields->AddField(new TAmountField(ASlice, "Costo", kCosto));
-        AFields->AddField(new TFiscalYearField(ASlice));
-        AFields->AddField(new TArrayField(ASlice, "Prod", {"Apple", "Kiwi", "Pear", "Plum"}, kProductOf));
+        AFields->AddField(std::make_unique<TAmountField>(ASlice, "Ventas", kVentas));
+        AFields->AddField(std::make_unique<TAmountField>(ASlice, "Costo", kCosto));
+        AFields->AddField(std::make_unique<TFiscalYearField>(ASlice));
+        AFields->AddField(std::make_unique<TArrayField>(ASlice, "Prod", QStringList{"Apple", "Kiwi", "Pear", "Plum"}, kProductOf));
     }
 };
 

@@ -75,7 +75,7 @@ public:
     void AddSliceFields(TtvxSlice *ASlice, TtvxSliceFields *AFields) override
     {
         for (const auto &f : FFields)
-            AFields->AddField(new TArrayField(ASlice, f.Name, f.Captions, f.Column, f.GroupOf, f.GroupCaptions));
+            AFields->AddField(std::make_unique<TArrayField>(ASlice, f.Name, f.Captions, f.Column, f.GroupOf, f.GroupCaptions));
     }
     void SetPassing(const std::vector<bool> &APass)
     {
