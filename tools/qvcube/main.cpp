@@ -3,25 +3,17 @@
 //                            per cube field: name, type, distinct values (null included)
 
 #include "tools/common/CsvCube.h"
-
-#include "platform/rtl/Exception.h"
+#include "tools/common/ToolMain.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
 #include <cstdio>
 
-namespace {
+// qvcube_file.cpp: one line per cube field, sub-fields after their field.
+void printFields(QTextStream &out, const TtvxFields *AFields);
 
-void printFields(QTextStream &out, const TtvxFields *AFields)
-{
-    for (int i = 0; i < AFields->Count(); ++i) {
-        const TtvxCommonField *f = AFields->Items(i);
-        out << f->CubeFieldName() << '\t' << tvxDataTypeName(f->DataType()) << '\t' << f->UVCount() << '\n';
-        if (f->Fields())
-            printFields(out, f->Fields());
-    }
-}
+namespace {
 
 int load(const QString &ACsv)
 {
@@ -48,14 +40,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (const int rc = qvcubeFileCommand(args); rc >= 0)
         return rc;
-    if (args.size() == 4 && args[1] == QLatin1String("load") && args[2] == QLatin1String("--csv")) {
-        try {
-            return load(args[3]);
-        } catch (const Exception &e) {
-            std::fprintf(stderr, "qvcube: %s\n", qPrintable(e.Message));
-            return 1;
-        }
-    }
+    if (args.size() == 4 && args[1] == QLatin1String("load") && args[2] == QLatin1String("--csv"))
+        return RunTool("qvcube", [&] { return load(args[3]); });
     std::fprintf(stderr, "usage: qvcube load --csv FILE\n");
     return 2;
 }

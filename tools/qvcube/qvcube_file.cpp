@@ -7,6 +7,7 @@
 #include "engine/tvxCubeFile.h"
 #include "tools/common/CsvCube.h"
 #include "tools/common/ToolFlags.h"
+#include "tools/common/ToolMain.h"
 
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
@@ -17,8 +18,7 @@
 
 #include <cstdio>
 
-namespace {
-
+// One line per cube field, sub-fields after their field: name, type, distinct values.
 void printFields(QTextStream &out, const TtvxFields *AFields)
 {
     for (int i = 0; i < AFields->Count(); ++i) {
@@ -28,6 +28,8 @@ void printFields(QTextStream &out, const TtvxFields *AFields)
             printFields(out, f->Fields());
     }
 }
+
+namespace {
 
 struct Options {
     TCompressionLevel Level = TCompressionLevel::clMax;
@@ -120,15 +122,12 @@ int qvcubeFileCommand(const QStringList &args)
     const QString &command = args[1];
     if (command != QLatin1String("save") && command != QLatin1String("info") && command != QLatin1String("resave"))
         return -1;
-    try {
+    return RunTool("qvcube", [&] {
         const Options o = parse(args);
         if (command == QLatin1String("save"))
             return save(o);
         if (command == QLatin1String("info"))
             return info(o);
         return resave(o);
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "qvcube: %s\n", qPrintable(e.Message));
-        return 1;
-    }
+    });
 }

@@ -6,6 +6,7 @@
 //            -o OUT [--password PW] [--repeat-values] [--caption TEXT]
 
 #include "tools/common/SliceFlags.h"
+#include "tools/common/ToolMain.h"
 
 #include "export/tvxBIFFExport.h"
 #include "export/tvxHTMLExport.h"
@@ -15,7 +16,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -103,10 +103,5 @@ int run(const Options &o)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    try {
-        return run(parse(app.arguments()));
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "qvexport: %s\n", qPrintable(e.Message));
-        return 1;
-    }
+    return RunTool("qvexport", [&] { return run(parse(app.arguments())); });
 }

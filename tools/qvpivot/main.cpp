@@ -11,16 +11,13 @@
 #include "tools/qvpivot/qvpivot_cells.h"
 #include "tools/qvpivot/qvpivot_script.h"
 #include "tools/common/SliceFlags.h"
+#include "tools/common/ToolMain.h"
 
 #include "slice/tvxAxisPaths.h"
 #include "slice/tvxSlice.h"
 
-#include "platform/rtl/Exception.h"
-
 #include <QCoreApplication>
 #include <QTextStream>
-
-#include <cstdio>
 
 namespace {
 
@@ -84,10 +81,5 @@ int run(const Options &o)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    try {
-        return run(parse(app.arguments()));
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "qvpivot: %s\n", qPrintable(e.Message));
-        return 1;
-    }
+    return RunTool("qvpivot", [&] { return run(parse(app.arguments())); });
 }

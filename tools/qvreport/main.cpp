@@ -9,6 +9,7 @@
 // when not given). Prints the page count; exits 1 with a one-line message on bad input.
 
 #include "tools/common/SliceFlags.h"
+#include "tools/common/ToolMain.h"
 
 #include "export/report/tvxpProviders.h"
 #include "export/report/tvxpRegistration.h"
@@ -100,10 +101,5 @@ int run(const Options &o)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    try {
-        return run(parse(app.arguments()));
-    } catch (const Exception &e) {
-        QTextStream(stderr) << "qvreport: " << e.Message << '\n';
-        return 1;
-    }
+    return RunTool("qvreport", [&] { return run(parse(app.arguments())); });
 }

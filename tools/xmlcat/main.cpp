@@ -2,6 +2,7 @@
 // Writing its own output again gives the same bytes.
 
 #include "engine/tvxXml.h"
+#include "tools/common/ToolMain.h"
 
 #include "platform/rtl/Stream.h"
 
@@ -15,7 +16,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: xmlcat IN OUT\n");
         return 2;
     }
-    try {
+    return RunTool("xmlcat", [&] {
         TtvxXMLDocument doc;
         {
             TFileStream in(QString::fromLocal8Bit(argv[1]), fmOpenRead);
@@ -24,9 +25,6 @@ int main(int argc, char **argv)
         doc.SetAutoIndent(true);
         TFileStream out(QString::fromLocal8Bit(argv[2]), fmCreate);
         doc.SaveToStream(out);
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "xmlcat: %s\n", qPrintable(e.Message));
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }
