@@ -1,20 +1,15 @@
-#include "SliceFixture.h"
-#include "SliceLayoutBuilder.h"
+#include "TwelveSalesSlice.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 // Rows: Product (Kiwi and Plum grouped as "Soft"), then Year, over the twelve sales records.
-struct AxisGroupsOnTwelve : ::testing::Test {
-    TArraySource Source{twelveSalesRecords(), 12};
-    TtvxSlice Slice;
+struct AxisGroupsOnTwelve : TTwelveSalesSlice {
     void SetUp() override
     {
-        Slice.SetSource(&Source);
-        Y()->InsertFieldAtPos(Slice.GetSliceFieldByName(QStringLiteral("Product")), 0);
-        Y()->InsertFieldAtPos(Slice.GetSliceFieldByName(QStringLiteral("Year")), 1);
+        Y()->InsertFieldAtPos(F("Product"), 0);
+        Y()->InsertFieldAtPos(F("Year"), 1);
     }
-    TtvxAxisContainer *Y() { return Slice.YAxisContainer(); }
     const TtvxAxisSourceTree *St() { return Y()->AxisSourceTree(); }
     QStringList Rows() { return AxisVisibleLines(Y()); }
     // The axis-tree index of the node captioned ACaption on tree level ALevel.

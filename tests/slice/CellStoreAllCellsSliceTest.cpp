@@ -1,5 +1,4 @@
-#include "SliceFixture.h"
-#include "SliceLayoutBuilder.h"
+#include "TwelveSalesSlice.h"
 
 #include "slice/tvxSliceScript.h"
 
@@ -9,20 +8,15 @@ namespace {
 
 // Regions x products on the rows, years on the columns: several combinations hold no record
 // (no (null) region sold a Kiwi, for one).
-struct CellStoreAllCellsSlice : ::testing::Test, TFieldByName<CellStoreAllCellsSlice> {
-    TArraySource Source{twelveSalesRecords(), 12};
-    TtvxSlice Slice;
-    TtvxMeasuresContainer *MC = nullptr;
+struct CellStoreAllCellsSlice : TTwelveSalesSlice {
     int Calc = -1;
 
     void Lay(bool AAllCells)
     {
-        Slice.SetSource(&Source);
-        MC = Slice.MeasuresContainer();
         Slice.BeginUpdate();
-        Slice.YAxisContainer()->InsertFieldAtPos(F("Region"), 0);
-        Slice.YAxisContainer()->InsertFieldAtPos(F("Product"), 1);
-        Slice.XAxisContainer()->InsertFieldAtPos(F("Year"), 0);
+        Y()->InsertFieldAtPos(F("Region"), 0);
+        Y()->InsertFieldAtPos(F("Product"), 1);
+        X()->InsertFieldAtPos(F("Year"), 0);
         MC->AddMeasure(nullptr, "Count", af_Count);
         Calc = MC->SliceScript()->AddCalcMeasure("One", "One", af_Sum, "One", "", "  Result := 1;");
         MC->GetMeasure(Calc)->SetCalcAllCells(AAllCells);

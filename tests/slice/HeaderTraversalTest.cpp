@@ -1,5 +1,4 @@
-#include "SliceFixture.h"
-#include "SliceLayoutBuilder.h"
+#include "TwelveSalesSlice.h"
 
 #include "slice/tvxHeaders.h"
 
@@ -25,17 +24,7 @@ QString Line(const TtvxSliceDrawHeader &r)
         .arg(r.Text, bits.join(QLatin1Char(',')));
 }
 
-struct HeaderTraversal : ::testing::Test, TFieldByName<HeaderTraversal> {
-    TArraySource Source{twelveSalesRecords(), 12};
-    TtvxSlice Slice;
-    void SetUp() override { Slice.SetSource(&Source); }
-    TtvxAxisContainer *Y() { return Slice.YAxisContainer(); }
-    TtvxAxisContainer *X() { return Slice.XAxisContainer(); }
-    void RowsRegionYear()
-    {
-        Y()->InsertFieldAtPos(F("Region"), 0);
-        Y()->InsertFieldAtPos(F("Year"), 1);
-    }
+struct HeaderTraversal : TTwelveSalesSlice {
     std::vector<TtvxSliceDrawHeader> Records;
     QStringList Walk(TtvxAxisContainer *AAxis, qint16 AStart = 0, qint16 AStop = -1, qint32 ACell = 0,
                      int AStopAfter = -1)
@@ -158,11 +147,7 @@ TEST_F(HeaderTraversal, MeasuresLevelAndTheSortMark)
 {
     Y()->InsertFieldAtPos(F("Region"), 0);
     X()->InsertFieldAtPos(F("Year"), 0);
-    Slice.BeginUpdate();
-    Slice.MeasuresContainer()->AddMeasure(F("Year"), QStringLiteral("A"), af_Count, QStringLiteral("A"));
-    Slice.MeasuresContainer()->AddMeasure(F("Year"), QStringLiteral("B"), af_Count, QStringLiteral("B"));
-    Y()->InsertMeasuresField(1);
-    Slice.EndUpdate();
+    CountsAAndBOnRows();
     ASSERT_EQ(Y()->MeasuresLevel(), 1);
     const QStringList cells = Walk(Y());
     EXPECT_EQ(cells.mid(0, 3), (QStringList{"1+1 0+1 A {0,3,18}", "1+1 1+1 B {0,3,18}", "0+1 0+2 Grand total {1,5}"}));

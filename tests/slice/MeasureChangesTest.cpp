@@ -1,26 +1,19 @@
-#include "SliceFixture.h"
-#include "SliceLayoutBuilder.h"
+#include "TwelveSalesSlice.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 // Rows: Region, the measures A (records) and B (products), then Year; columns: Product.
-struct MeasureChangesOnTwelve : ::testing::Test, TFieldByName<MeasureChangesOnTwelve> {
-    TArraySource Source{twelveSalesRecords(), 12};
-    TtvxSlice Slice;
+struct MeasureChangesOnTwelve : TTwelveSalesSlice {
     TAlertLog Log;
-    TtvxMeasuresContainer *MC = nullptr;
     void SetUp() override
     {
-        Slice.SetSource(&Source);
-        MC = Slice.MeasuresContainer();
         LayOut(Slice, {.Rows = {"Region", "Year"},
                        .Cols = {"Product"},
                        .Measures = {{"Year", "A", af_Count, "A"}, {"Product", "B", af_CountOfUnique, "B"}},
                        .MeasuresOnRowsAt = 1});
         Log.Attach(Slice);
     }
-    TtvxAxisContainer *Y() { return Slice.YAxisContainer(); }
     QString Rows() { return AxisVisibleLines(Y()).join('\n'); }
     int Row(const QString &APath) { return RowOfPath(Slice, APath); }
     // The axis-tree index of the Year node AYear under the Region node ARegion.

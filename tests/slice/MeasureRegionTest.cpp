@@ -1,5 +1,4 @@
-#include "SliceFixture.h"
-#include "SliceLayoutBuilder.h"
+#include "TwelveSalesSlice.h"
 
 #include "engine/tvxRes.h"
 
@@ -7,15 +6,10 @@
 
 namespace {
 
-struct MeasuresOnTwelve : ::testing::Test, TFieldByName<MeasuresOnTwelve> {
-    TArraySource Source{twelveSalesRecords(), 12};
-    TtvxSlice Slice;
+struct MeasuresOnTwelve : TTwelveSalesSlice {
     TAlertLog Log;
-    TtvxMeasuresContainer *MC = nullptr;
     void SetUp() override
     {
-        Slice.SetSource(&Source);
-        MC = Slice.MeasuresContainer();
         LayOut(Slice, {.Rows = {"Region"},
                        .Measures = {{"Product", "A", af_CountOfUnique, "A"},
                                     {"Year", "B", af_Count, "B"},

@@ -1,5 +1,4 @@
-#include "SliceFixture.h"
-#include "SliceLayoutBuilder.h"
+#include "TwelveSalesSlice.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +8,8 @@
 #include <random>
 
 namespace {
-struct AxisOnTwelve : ::testing::Test, TFieldByName<AxisOnTwelve> {
-    TArraySource Source{twelveSalesRecords(), 12};
-    TtvxSlice Slice;
-    void SetUp() override { Slice.SetSource(&Source); }
-    TtvxAxisContainer *Y() { return Slice.YAxisContainer(); }
-    TtvxAxisContainer *X() { return Slice.XAxisContainer(); }
+struct AxisOnTwelve : TTwelveSalesSlice {
     QStringList Rows() { return AxisVisibleLines(Y()); }
-    void RowsRegionYear()
-    {
-        Y()->InsertFieldAtPos(F("Region"), 0);
-        Y()->InsertFieldAtPos(F("Year"), 1);
-    }
     // "key:type" of every node of a source level, in stored order.
     QStringList Nodes(int ALevel)
     {
@@ -262,11 +251,7 @@ TEST(SliceAxisSourceTree, MatchesANaiveGroupingOnRandomRecords)
 TEST_F(AxisOnTwelve, MeasuresOnTheAxisInnermostAndOutermost)
 {
     Y()->InsertFieldAtPos(F("Region"), 0);
-    Slice.BeginUpdate();
-    Slice.MeasuresContainer()->AddMeasure(F("Year"), QStringLiteral("A"), af_Count, QStringLiteral("A"));
-    Slice.MeasuresContainer()->AddMeasure(F("Year"), QStringLiteral("B"), af_Count, QStringLiteral("B"));
-    Y()->InsertMeasuresField(1);
-    Slice.EndUpdate();
+    CountsAAndBOnRows();
     ASSERT_EQ(Y()->MeasuresLevel(), 1);
     EXPECT_EQ(Rows(), (QStringList{"-1\tGrand total | A", "-1\tGrand total | B", "0\t(null) | A", "0\t(null) | B",
                                    "0\tNorth | A", "0\tNorth | B", "0\tSouth | A", "0\tSouth | B"}));

@@ -112,7 +112,6 @@ inline std::vector<TArrayFieldData> twelveSalesRecords()
     };
 }
 
-// Collects the slice's alerts.
 // One numeric value per record (its own dictionary entry), Null where given; named "Amount".
 class TAmountField : public TtvxSliceField {
 public:
@@ -147,6 +146,7 @@ inline int RowOfPath(const TtvxSlice &ASlice, const QString &APath)
     return -1;
 }
 
+// Collects the slice's alerts.
 struct TAlertLog {
     struct Entry {
         TtvxSliceChangeType Type;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "slice/tvxMeasuresContainer.h"
-#include "SliceLayoutBuilder.h"
 #include "slice/tvxSlice.h"
 
 #include <QString>

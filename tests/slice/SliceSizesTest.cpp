@@ -1,5 +1,4 @@
-#include "SliceFixture.h"
-#include "SliceLayoutBuilder.h"
+#include "TwelveSalesSlice.h"
 
 #include "slice/tvxHeaders.h"
 
@@ -9,24 +8,20 @@
 
 namespace {
 // Columns: Region, Product, then the measures (a count and a second count); rows: Year.
-struct SizesOnTwelve : ::testing::Test, TFieldByName<SizesOnTwelve> {
-    TArraySource Source{twelveSalesRecords(), 12};
-    TtvxSlice Slice;
+struct SizesOnTwelve : TTwelveSalesSlice {
     TAlertLog Log;
     void SetUp() override
     {
-        Slice.SetSource(&Source);
         Slice.BeginUpdate();
         X()->InsertFieldAtPos(F("Region"), 0);
         X()->InsertFieldAtPos(F("Product"), 1);
-        Slice.YAxisContainer()->InsertFieldAtPos(F("Year"), 0);
-        Slice.MeasuresContainer()->AddMeasure(F("Year"), "Records", af_Count);
-        Slice.MeasuresContainer()->AddMeasure(F("Product"), "Products", af_Count);
+        Y()->InsertFieldAtPos(F("Year"), 0);
+        MC->AddMeasure(F("Year"), "Records", af_Count);
+        MC->AddMeasure(F("Product"), "Products", af_Count);
         X()->AddMeasuresField();
         Slice.EndUpdate();
         Log.Attach(Slice);
     }
-    TtvxAxisContainer *X() { return Slice.XAxisContainer(); }
 };
 } // namespace
 

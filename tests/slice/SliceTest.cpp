@@ -1,5 +1,4 @@
-#include "SliceFixture.h"
-#include "SliceLayoutBuilder.h"
+#include "TwelveSalesSlice.h"
 
 #include "slice/tvxScriptTemplates.h"
 #include "slice/tvxSliceScript.h"
@@ -9,17 +8,11 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct SliceOnTwelve : ::testing::Test, TFieldByName<SliceOnTwelve> {
-    TArraySource Source{twelveSalesRecords(), 12};
-    TtvxSlice Slice;
+struct SliceOnTwelve : TTwelveSalesSlice {
     TAlertLog Log;
-    void SetUp() override
-    {
-        Slice.SetSource(&Source);
-        Log.Attach(Slice);
-    }
-    QStringList Rows() { return AxisVisibleLines(Slice.YAxisContainer()); }
-    QStringList Cols() { return AxisVisibleLines(Slice.XAxisContainer()); }
+    void SetUp() override { Log.Attach(Slice); }
+    QStringList Rows() { return AxisVisibleLines(Y()); }
+    QStringList Cols() { return AxisVisibleLines(X()); }
 };
 } // namespace
 
