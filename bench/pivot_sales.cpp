@@ -25,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <malloc.h>
 #include <time.h>
 
 #ifndef QUELVA_BENCH_DATA_DIR
@@ -178,6 +179,9 @@ struct TSales {
         Cube->SetActive(true);
         ACubeSeconds = Seconds(t1);
         CubeCpuSeconds = CpuSeconds() - c1;
+        // Memory the load freed and the allocator kept for later goes back
+        // first, so that the figure is what the cube holds.
+        malloc_trim(0);
         size_t rss1, peak1;
         MemoryNow(rss1, peak1);
         // The dataset is the cube's source only while it loads.
