@@ -124,8 +124,9 @@ void TtvxBaseUniqueValues::BuildLoadHash()
 
 void TtvxBaseUniqueValues::FreeLoadHash()
 {
-    FHashSlots = {};
-    FHashKeys = {};
+    // Assigned a new vector, not "= {}", which empties the vector but keeps its memory.
+    FHashSlots = decltype(FHashSlots)();
+    FHashKeys = decltype(FHashKeys)();
     FHashUsed = 0;
 }
 
@@ -146,7 +147,7 @@ void TtvxBaseUniqueValues::HashGrow()
             tvxReserveLarge(FById, size_t(expected) + 1);
             tvxReserveLarge(FList, size_t(expected) + 1);
             FKeyArray = false;
-            FHashKeys = {};
+            FHashKeys = decltype(FHashKeys)();
         }
     }
     FLookupsAtGrow = FLookups;
@@ -235,8 +236,8 @@ void TtvxBaseUniqueValues::EndAppend()
     if (!FAppendHash)
         return;
     FAppendHash = false;
-    FHashSlots = {};
-    FHashKeys = {};
+    FHashSlots = decltype(FHashSlots)();
+    FHashKeys = decltype(FHashKeys)();
     FHashUsed = 0;
 }
 
@@ -621,6 +622,7 @@ void TtvxBaseUniqueValues::Recapacity()
 {
     FCapacity = Count();
     FList.shrink_to_fit();
+    FById.shrink_to_fit(); // a load sized it for the rows it expected
     FSplitManager->Recapacity(false);
 }
 
@@ -645,7 +647,7 @@ void TtvxBaseUniqueValues::FreeIndexList()
 {
     // A list kept in attribute order needs its value-order index for lookups.
     if (FListInValueOrder)
-        FIndexList = {};
+        FIndexList = decltype(FIndexList)();
 }
 
 // --- lookups ---

@@ -317,3 +317,22 @@ TEST(TtvxBaseUniqueValues, ValuesAfterTheLoadHashWasFreed)
         EXPECT_EQ(d->Count(), 101) << type;
     }
 }
+
+// A loaded dictionary holds its entries and their lists: the load's hash
+// table, sized for the values it took, is given back, as is the room a load
+// reserved for the rows it expected.
+TEST(TtvxBaseUniqueValues, ALoadedDictionaryGivesBackItsLoadMemory)
+{
+    auto f = fieldOf(tvdt_Double);
+    TtvxBaseUniqueValues *d = f->UniqueValues();
+    constexpr int kValues = 40000;
+    d->SetExpectedRows(4 * kValues);
+    d->SetLoading(true);
+    for (int i = 0; i < kValues; ++i)
+        add(d, Variant(i * 0.5));
+    finishLoading(d);
+    d->Recapacity();
+    ASSERT_EQ(d->Count(), kValues);
+    // An entry (id, index and value) and its place in the two lists: 32 bytes.
+    EXPECT_LE(d->MemoryBytes(), size_t(kValues) * 32 + 4096);
+}
