@@ -525,25 +525,14 @@ void TtvxBaseUniqueValues::ValueOrder(std::vector<int> &AOrder) const
 
 void TtvxBaseUniqueValues::ApplyOrder(const std::vector<int> &AOrder, bool AOnlyMasterFilled)
 {
-    // In place, cycle by cycle: a second list would be as large as the first.
+    // Gathered into a new list: each entry is read independently of the one
+    // before, where following the cycles in place waits for one read at a time.
     Q_ASSERT(AOrder.size() == FList.size());
-    std::vector<bool> done(FList.size());
-    for (size_t start = 0; start < FList.size(); ++start) {
-        if (done[start])
-            continue;
-        const PtvxCommonUV first = FList[start];
-        size_t i = start;
-        for (;;) {
-            done[i] = true;
-            const size_t from = size_t(AOrder[i]);
-            if (from == start) {
-                FList[i] = first;
-                break;
-            }
-            FList[i] = FList[from];
-            i = from;
-        }
-    }
+    std::vector<PtvxCommonUV> ordered;
+    tvxReserveLarge(ordered, FList.size());
+    for (const int from : AOrder)
+        ordered.push_back(FList[size_t(from)]);
+    FList.swap(ordered);
     FSplitManager->Reordered(AOrder, AOnlyMasterFilled);
     if (!AOnlyMasterFilled) {
         if (FCustomCaptionManager)
