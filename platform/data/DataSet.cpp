@@ -102,6 +102,16 @@ int TField::Index() const
     return FDataSet ? FDataSet->IndexOfField(this) : -1;
 }
 
+bool TField::GetDataAt(int, void *) const
+{
+    throw EDatabaseError(QStringLiteral("Field '%1' cannot be read without the cursor").arg(FFieldName));
+}
+
+quint32 TField::StoredValueAt(int) const
+{
+    throw EDatabaseError(QStringLiteral("Field '%1' does not number its values").arg(FFieldName));
+}
+
 bool TField::IsBlob() const
 {
     switch (FDataType) {

@@ -60,6 +60,19 @@ public:
     // the raw forms above are the only ones.
     virtual bool GetData(void *buffer, bool nativeFormat = true) const = 0;
 
+    // Datasets that hold every row in memory let a reader take a column's
+    // rows without the cursor, from several threads at once (one reader a
+    // column). RowsAtHand tells whether this column can; GetDataAt is GetData
+    // of row ARow (0 = the first), wherever the cursor stands.
+    virtual bool RowsAtHand() const { return false; }
+    virtual bool GetDataAt(int ARow, void *buffer) const;
+    // A column that stores each distinct value once numbers them: rows with
+    // the same number give the same data. Answers how many numbers there are
+    // (0: the column does not number its values); StoredValueAt is a row's
+    // number, 0 for a null row.
+    virtual quint32 StoredValueCount() const { return 0; }
+    virtual quint32 StoredValueAt(int ARow) const;
+
     // Conversions of Value(); a null value gives "", 0, false.
     QString AsString() const;
     qint32 AsInteger() const;

@@ -5,6 +5,7 @@
 #include "platform/rtl/Cp1252.h"
 
 #include <cstring>
+#include <typeinfo>
 
 // --- column storage ---
 
@@ -236,7 +237,17 @@ public:
     bool GetData(void *buffer, bool) const override
     {
         const int row = mem->CurrentRow();
-        if (row < 0 || col->nulls[size_t(row)])
+        return row >= 0 && GetDataAt(row, buffer);
+    }
+
+    // A dataset derived from this one may move its cursor its own way (skip
+    // or refuse rows): only the plain memory dataset's rows are its columns.
+    bool RowsAtHand() const override { return typeid(*mem) == typeid(TMemDataSet); }
+
+    bool GetDataAt(int row, void *buffer) const override
+    {
+        Q_ASSERT(row >= 0 && row < mem->RowCount());
+        if (col->nulls[size_t(row)])
             return false;
         const size_t r = size_t(row);
         auto put = [buffer](auto v) { std::memcpy(buffer, &v, sizeof v); };
@@ -278,6 +289,22 @@ public:
         default: return false;
         }
         return true;
+    }
+
+    // Texts are stored once each: a row's number is its text's id + 1.
+    quint32 StoredValueCount() const override
+    {
+        switch (col->storage) {
+        case TMemStorage::Ansi: return col->ansi.Count() + 1;
+        case TMemStorage::Wide: return col->wide.Count() + 1;
+        default: return 0;
+        }
+    }
+
+    quint32 StoredValueAt(int row) const override
+    {
+        Q_ASSERT(StoredValueCount() > 0 && row >= 0 && row < mem->RowCount());
+        return col->nulls[size_t(row)] ? 0 : col->textIds[size_t(row)] + 1;
     }
 
 private:

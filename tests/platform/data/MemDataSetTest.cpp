@@ -118,6 +118,40 @@ TEST(TMemDataSet, RawDatesAndTimes)
     }
 }
 
+// Every row of every column reads without the cursor as GetData reads it at
+// the row; texts number their distinct values (0 for null). A derived
+// dataset, which may move its cursor its own way, keeps its rows to the cursor.
+TEST(TMemDataSet, RowsReadWithoutTheCursor)
+{
+    auto ds = threeSales();
+    ds->AppendRecord({QByteArray("Norte"), 5, Variant(StrToBcd("1")), Variant::Null(), QStringLiteral("x"), true});
+    ds->Open();
+    for (int r = 0; r < ds->RecordCount(); ++r, ds->Next())
+        for (int f = 0; f < ds->FieldCount(); ++f) {
+            const TField *field = ds->Fields(f);
+            ASSERT_TRUE(field->RowsAtHand());
+            char atCursor[64] = {}, atRow[64] = {};
+            EXPECT_EQ(field->GetDataAt(r, atRow), field->GetData(atCursor)) << r << ' ' << f;
+            EXPECT_EQ(std::memcmp(atRow, atCursor, sizeof atRow), 0) << r << ' ' << f;
+        }
+    ds->First();
+    for (const char *text : {"Region", "Nombre"}) {
+        const TField *field = ds->FieldByName(text);
+        EXPECT_EQ(field->StoredValueCount(), 4u) << text;
+        const quint32 numbers[] = {field->StoredValueAt(0), field->StoredValueAt(1), field->StoredValueAt(2),
+                                   field->StoredValueAt(3)};
+        EXPECT_EQ(numbers[1], 0u) << text;
+        EXPECT_NE(numbers[0], numbers[2]) << text;
+        EXPECT_EQ(numbers[0] == numbers[3], std::string_view(text) == "Region") << text;
+    }
+    EXPECT_EQ(ds->FieldByName("Cantidad")->StoredValueCount(), 0u);
+
+    class Derived : public TMemDataSet {};
+    Derived derived;
+    derived.AddField("A", ftInteger);
+    EXPECT_FALSE(derived.Fields(0)->RowsAtHand());
+}
+
 TEST(TDataSet, FieldLookupAndErrors)
 {
     auto ds = threeSales();
