@@ -173,6 +173,7 @@ private:
     bool ReadCubeFile(const QString &AFileName, bool AAppend);
     void RowLoop(bool AAppend);
     // The row loop of a first load where every field is plain: see tvxCubeLoad.cpp.
+    bool ReadColumnsAtHand(const std::vector<TtvxCommonUVField *> &AFields);
     void ReadRowsInBlocks(const std::vector<TtvxCommonUVField *> &AFields);
     void FinishField(TtvxCommonUVField *AField, bool ASplits);
     void AppendFromDataSource();

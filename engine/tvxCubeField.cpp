@@ -163,6 +163,19 @@ void TtvxDSDataLoader::ReadValue(TtvxValueBuffer &ABuffer)
     }
 }
 
+TField *TtvxDSDataLoader::ColumnAtHand() const
+{
+    if (FSourceField->SourceFieldType() != tvxsft_Reference)
+        return nullptr;
+    auto *rf = dynamic_cast<TtvxReferenceDataField *>(FSourceField->DataField());
+    return rf ? rf->ColumnAtHand() : nullptr;
+}
+
+void TtvxDSDataLoader::ReadValueAt(const TField *AColumn, int ARow, TtvxValueBuffer &ABuffer) const
+{
+    static_cast<const TtvxReferenceDataField *>(FSourceField->DataField())->ReadRawAt(AColumn, ARow, ABuffer);
+}
+
 void TtvxDSDataLoader::LoadValue(quint32 &ASlot, TtvxSourceRecord *)
 {
     ReadValue(FBuffer);

@@ -69,6 +69,11 @@ public:
     void LoadValue(quint32 &ASlot, TtvxSourceRecord *ASourceRecord) override;
     // Reads this record's value (converted to the field's type) without adding it.
     void ReadValue(TtvxValueBuffer &ABuffer);
+    // The source column when its rows can be read without the cursor, each
+    // as ReadValue reads it (see TtvxReferenceDataField::ColumnAtHand);
+    // nullptr otherwise. ReadValueAt then reads row ARow of it.
+    TField *ColumnAtHand() const;
+    void ReadValueAt(const TField *AColumn, int ARow, TtvxValueBuffer &ABuffer) const;
     void Relink() override;
     TtvxSourceField *SourceField() const { return FSourceField; }
     void SetSourceField(TtvxSourceField *Value) { FSourceField = Value; }

@@ -88,6 +88,41 @@ void AddBlockValues(TRowBlock &ABlock, const std::vector<TtvxBaseUniqueValues *>
     }
 }
 
+// Reads the column AColumn of the source into the dictionary ADict, in row
+// order, and the ids it gives into AIds. A column that numbers its values
+// is looked up once per number; other columns a group of rows at a time,
+// as AddBlockValues does.
+void ReadColumn(const TtvxDSDataLoader &ALoader, const TField &AColumn, TtvxBaseUniqueValues &ADict, quint32 *AIds,
+                int ARows)
+{
+    if (const quint32 numbers = AColumn.StoredValueCount(); numbers > 0) {
+        ADict.SetExpectedRows(int(numbers));
+        std::vector<quint32> idOfNumber(numbers, tvxEmptySlot);
+        TtvxValueBuffer value;
+        for (int r = 0; r < ARows; ++r) {
+            quint32 &id = idOfNumber[AColumn.StoredValueAt(r)];
+            if (id == tvxEmptySlot) {
+                ALoader.ReadValueAt(&AColumn, r, value);
+                id = ADict.AddValueId(&value);
+            }
+            AIds[r] = id;
+        }
+        return;
+    }
+    constexpr int kGroup = 64;
+    TtvxValueBuffer values[kGroup];
+    quint64 keys[kGroup];
+    for (int first = 0; first < ARows; first += kGroup) {
+        const int n = std::min(kGroup, ARows - first);
+        for (int r = 0; r < n; ++r) {
+            ALoader.ReadValueAt(&AColumn, first + r, values[r]);
+            keys[r] = ADict.LoadKey(&values[r]);
+        }
+        for (int r = 0; r < n; ++r)
+            AIds[first + r] = ADict.AddValueIdByKey(&values[r], keys[r]);
+    }
+}
+
 } // namespace
 
 // --- loading from a data source ---
@@ -206,20 +241,23 @@ void TtvxCube::RowLoop(bool AAppend)
     TtvxDataSet *ds = FDataSource->DataSet();
     quint32 t = GetTickCount();
     ds->First();
+    FTimeStat->DBMoveTime += GetTickCount() - t;
+    InternalOnProgressStart(tvxpFetchingData);
+    const bool plainFields = !AAppend && !loaders.empty() &&
+                             std::all_of(loaders.begin(), loaders.end(), [](const TLoad &l) { return l.Batched; });
+    // Columns read at once size their record columns themselves; the fields' dictionaries are finished too.
+    const bool finished = plainFields && ReadColumnsAtHand(now);
     // A source that knows its size lets the record columns and the fastest
     // growing dictionaries be sized once.
-    if (const int expected = ds->RecordCountHint(); expected > 0) {
+    if (const int expected = ds->RecordCountHint(); expected > 0 && !finished) {
         FSourceHolder->ReserveRecords(firstRecord + expected);
         for (TLoad &l : loaders)
             if (l.Batched)
                 l.Dict->SetExpectedRows(expected);
     }
-    FTimeStat->DBMoveTime += GetTickCount() - t;
-    InternalOnProgressStart(tvxpFetchingData);
-    const bool plainFields = !AAppend && !loaders.empty() &&
-                             std::all_of(loaders.begin(), loaders.end(), [](const TLoad &l) { return l.Batched; });
     if (plainFields) {
-        ReadRowsInBlocks(now);
+        if (!finished)
+            ReadRowsInBlocks(now);
         loaders.clear();
     }
     // The clock is read once a batch, not twice a row: a batch's time goes to
@@ -271,10 +309,11 @@ void TtvxCube::RowLoop(bool AAppend)
     if (plainFields) {
         // Each field's dictionary and date parts are its own: the fields are finished at once.
         std::atomic<size_t> next{0};
-        RunInParallel(std::min<int>(WorkerThreads(), int(now.size())), [&](int) {
-            for (size_t i = next++; i < now.size(); i = next++)
-                FinishField(now[i], true);
-        });
+        if (!finished)
+            RunInParallel(std::min<int>(WorkerThreads(), int(now.size())), [&](int) {
+                for (size_t i = next++; i < now.size(); i = next++)
+                    FinishField(now[i], true);
+            });
     } else if (!AAppend) {
         for (auto *f : now)
             FinishField(f, true);
@@ -312,6 +351,54 @@ void TtvxCube::RowLoop(bool AAppend)
     FSourceHolder->Recapacity();
     FFields->DeleteLoaders();
     FCubeState = tvst_Active;
+}
+
+// A source that holds its rows at hand is read a column at a time: each
+// field, on a thread of its own, reads its column into its dictionary in
+// row order (so that the ids are those the row loop gives), writes the ids
+// into its record column and finishes its dictionary. False, with nothing
+// read, when some column cannot be read so.
+bool TtvxCube::ReadColumnsAtHand(const std::vector<TtvxCommonUVField *> &AFields)
+{
+    const int rows = FDataSource->DataSet()->RowsAtHand();
+    if (rows < 0)
+        return false;
+    struct TColumnRead {
+        TtvxCommonUVField *Field;
+        const TtvxDSDataLoader *Loader;
+        const TField *Column;
+    };
+    std::vector<TColumnRead> reads;
+    for (TtvxCommonUVField *f : AFields) {
+        const auto *loader = static_cast<const TtvxDSDataLoader *>(f->DataLoader());
+        const TField *column = loader->ColumnAtHand();
+        if (!column)
+            return false;
+        reads.push_back({f, loader, column});
+    }
+    // Columns looked up row by row cost the most: they start first.
+    std::stable_partition(reads.begin(), reads.end(),
+                          [](const TColumnRead &r) { return r.Column->StoredValueCount() == 0; });
+    const quint32 t0 = GetTickCount();
+    const int first = FSourceHolder->RecordsCount();
+    std::atomic<size_t> next{0};
+    RunInParallel(std::min<int>(WorkerThreads(), int(reads.size())), [&](int) {
+        for (size_t i = next++; i < reads.size(); i = next++) {
+            const TColumnRead &read = reads[i];
+            // Each record column grows on the thread that writes it, which touches its memory first.
+            std::vector<quint32> &column = FSourceHolder->Column(read.Field->Index());
+            tvxReserveLarge(column, size_t(first + rows));
+            column.resize(size_t(first + rows), tvxEmptySlot);
+            quint32 *ids = column.data() + first;
+            read.Field->UniqueValues()->SetExpectedRows(rows);
+            ReadColumn(*read.Loader, *read.Column, *read.Field->UniqueValues(), ids, rows);
+            FinishField(read.Field, true);
+        }
+    });
+    FSourceHolder->AddRecords(rows); // counts them, and grows the columns no field read
+    FTimeStat->DBGetDataTime += GetTickCount() - t0;
+    InternalOnProgress(tvxpFetchingData, rows);
+    return true;
 }
 
 // The rows are read a block at a time. While the reading thread reads a

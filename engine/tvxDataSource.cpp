@@ -100,6 +100,13 @@ int TtvxDBDataSet::RecordCountHint() const
     return FDataSet && FDataSet->Active() ? FDataSet->RecordCount() : -1;
 }
 
+int TtvxDBDataSet::RowsAtHand() const
+{
+    if (!FDataSet || !FDataSet->Active() || (FUseMultiLoad && OnGetNextDataset))
+        return -1;
+    return FDataSet->RecordCount();
+}
+
 bool TtvxDBDataSet::Eof()
 {
     if (!FDataSet)
@@ -254,11 +261,13 @@ bool TtvxReferenceDataField::Init()
                 category = DataFieldClassCategory(f, ds->UseGetDataInInheritedClasses());
             }
     FInitialized = category != tvfcc_Error;
+    FRawProcessor = nullptr;
     if (category == tvfcc_Value)
         GetData = [this](TtvxValueBuffer &B) { return ReadValue(B); };
-    else if (category == tvfcc_GetData)
+    else if (category == tvfcc_GetData) {
+        FRawProcessor = ProcessorClass(FDataFieldType);
         GetData = [this](TtvxValueBuffer &B) { return ReadRaw(B); };
-    else {
+    } else {
         FDBField = nullptr;
         FDBDataSet = nullptr;
         FDataFieldDisplayLabel.clear();
@@ -303,7 +312,23 @@ bool TtvxReferenceDataField::ReadRaw(TtvxValueBuffer &ABuffer)
         ABuffer.SetNull();
         return false;
     }
-    ProcessorClass(FDataFieldType)->CorrectBuffer(ABuffer);
+    FRawProcessor->CorrectBuffer(ABuffer);
+    return true;
+}
+
+TField *TtvxReferenceDataField::ColumnAtHand()
+{
+    TField *f = CurrentColumn();
+    return f && FRawProcessor && !FConvert && FDBDataSet->RowsAtHand() >= 0 && f->RowsAtHand() ? f : nullptr;
+}
+
+bool TtvxReferenceDataField::ReadRawAt(const TField *AColumn, int ARow, TtvxValueBuffer &ABuffer) const
+{
+    if (!AColumn->GetDataAt(ARow, ABuffer.Alloc(size_t(std::max(AColumn->DataSize(), 1))))) {
+        ABuffer.SetNull();
+        return false;
+    }
+    FRawProcessor->CorrectBuffer(ABuffer);
     return true;
 }
 

@@ -70,6 +70,10 @@ public:
     virtual int FieldCount() const { return 0; }
     // Rows the open source is expected to give (for sizing); -1 when unknown.
     virtual int RecordCountHint() const { return -1; }
+    // Rows the open source holds at hand: every one of them, readable without
+    // the cursor where its columns can (see TField::RowsAtHand); -1 when it
+    // cannot say (rows still to be fetched, or more datasets to come).
+    virtual int RowsAtHand() const { return -1; }
     virtual TtvxDataFieldPropery DataFieldAt(int AIndex) const = 0;
     virtual TtvxDataFieldPropery DataFieldByName(const QString &AFieldName) const = 0;
     virtual TtvxFieldClassCategory DataFieldClassCategoryAt(int AFieldIndex) const = 0;
@@ -93,6 +97,7 @@ public:
     bool Active() const override { return FDataSet && FDataSet->Active(); }
     int FieldCount() const override { return FDataSet ? FDataSet->FieldCount() : 0; }
     int RecordCountHint() const override;
+    int RowsAtHand() const override;
     TtvxDataFieldPropery DataFieldAt(int AIndex) const override;
     TtvxDataFieldPropery DataFieldByName(const QString &AFieldName) const override;
     TtvxFieldClassCategory DataFieldClassCategoryAt(int AFieldIndex) const override;
@@ -178,6 +183,12 @@ public:
     void SetConvert(bool Value);
     const QString &DataFieldName() const { return FDataFieldName; }
     void SetDataFieldName(const QString &Value);
+    // The bound column when its rows can be read raw without the cursor (see
+    // TtvxDataSet::RowsAtHand); nullptr otherwise.
+    TField *ColumnAtHand();
+    // GetData's value of row ARow of that column. Readers of different
+    // columns may run at once, each with its own buffer.
+    bool ReadRawAt(const TField *AColumn, int ARow, TtvxValueBuffer &ABuffer) const;
 
 private:
     bool ReadValue(TtvxValueBuffer &ABuffer);
@@ -193,6 +204,8 @@ private:
     bool FUseNativeFormat = true;
     TField *FDBField = nullptr;        // bound column; not owned
     TtvxDBDataSet *FDBDataSet = nullptr; // its row source; not owned
+    // The column's type as read raw, made on binding: readers on other threads never create it.
+    const TtvxDataTypeProcessor *FRawProcessor = nullptr;
     quint32 FBoundGeneration = 0;
     bool FTestOk = false;
 };

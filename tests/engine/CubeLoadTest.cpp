@@ -7,6 +7,7 @@
 #include "engine/tvxXml.h"
 
 #include "platform/data/MemDataSet.h"
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/Stream.h"
@@ -771,6 +772,59 @@ TEST(TtvxCube, ALoadOfManyRowsGivesEachRecordItsValues)
         ASSERT_EQ(h->GetUniqueValueAsVariant(r, fields[2]).AsDouble(), EncodeDate(2020, 1, 1) + r % 900) << r;
         ASSERT_EQ(h->GetUniqueValueAsVariant(r, fields[3]).AsInt64(), r) << r;
     }
+}
+
+// A memory dataset is read a column at a time, each column on a thread of
+// its own, and tells its progress once; the same rows read through the
+// cursor (a chain that ends at once) give the same cube, id for id, and
+// the same saved file.
+TEST(TtvxCube, ColumnsReadAtOnceGiveTheCubeOfTheRowLoop)
+{
+    struct FixedNow {
+        FixedNow() { SetFixedNow(EncodeDate(2024, 3, 5)); } // the saved files' date
+        ~FixedNow() { SetFixedNow(std::nullopt); }
+    } fixedNow;
+    Fixture byColumn, byRow;
+    chainTo(byRow, {});
+    constexpr int kRows = 20000; // past the size at which a dictionary sizes itself for the rows to come
+    const char *const regions[] = {"Norte", "NORTE", "", "Sur", "Región Ñ"};
+    for (Fixture *fx : {&byColumn, &byRow}) {
+        fx->data->AddField(QStringLiteral("Region"), ftString);
+        fx->data->AddField(QStringLiteral("Ancho"), ftWideString, 4);
+        fx->data->AddField(QStringLiteral("Numero"), ftInteger);
+        fx->data->AddField(QStringLiteral("Importe"), ftFloat);
+        fx->data->AddField(QStringLiteral("Fecha"), ftDate);
+        fx->data->AddField(QStringLiteral("Momento"), ftDateTime);
+        fx->data->AddField(QStringLiteral("Decimal"), ftBCD);
+        for (int r = 0; r < kRows; ++r) {
+            const bool nulls = r % 17 == 3;
+            auto orNull = [nulls](Variant v) { return nulls ? Variant::Null() : v; };
+            fx->data->AppendRecord(
+                {orNull(Variant(QString::fromUtf8(regions[r % 5]))),
+                 orNull(Variant(QStringLiteral("Texto %1").arg(r % 300))), orNull(Variant(r * 7 % 19001)),
+                 orNull(Variant(r % 2 ? -0.0 : double(r % 5000) / 8)), orNull(Variant::FromDateTime(EncodeDate(2020, 1, 1) + r % 800)),
+                 orNull(Variant::FromDateTime(EncodeDate(2023, 1, 1) + double(r) / 96)),
+                 orNull(Variant(StrToBcd(QString::number(r % 1000) + QStringLiteral(".25"))))});
+        }
+        int progressCalls = 0;
+        fx->cube->OnProgress = [&](TtvxCube *, TtvxProgressType, int) { ++progressCalls; };
+        fx->cube->SetActive(true);
+        ASSERT_TRUE(fx->cube->Active());
+        EXPECT_EQ(progressCalls, fx == &byColumn ? 1 : kRows);
+    }
+    const TtvxSourceHolder *column = byColumn.cube->SourceHolder(), *row = byRow.cube->SourceHolder();
+    ASSERT_EQ(column->RecordsCount(), kRows);
+    ASSERT_EQ(row->RecordsCount(), kRows);
+    for (int f = 0; f < byRow.cube->Fields()->Count(); ++f) {
+        SCOPED_TRACE(qPrintable(byRow.cube->Fields()->Items(f)->CubeFieldName()));
+        EXPECT_EQ(byColumn.captions(byColumn.cube->Fields()->Items(f)), byRow.captions(byRow.cube->Fields()->Items(f)));
+        for (int r = 0; r < kRows; ++r)
+            ASSERT_EQ(column->SlotValue(r, f), row->SlotValue(r, f)) << r;
+    }
+    TMemoryStream a, b;
+    byColumn.cube->SaveToStream(a, TCompressionLevel::clNone);
+    byRow.cube->SaveToStream(b, TCompressionLevel::clNone);
+    EXPECT_EQ(a.Bytes(), b.Bytes());
 }
 
 // A dataset in a chain that holds no row is passed over, not taken for the end.
