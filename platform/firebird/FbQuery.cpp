@@ -4,14 +4,18 @@
 #include "platform/firebird/FbSqlParams.h"
 #include "platform/firebird/FbTransaction.h"
 #include "platform/rtl/Bcd.h"
+#include "platform/rtl/Parallel.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/Variant.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <utility>
 
 // --- values ---
 
@@ -200,6 +204,109 @@ struct TFbQuery::Sqlda {
     }
 };
 
+// --- reading ahead ---
+
+// The rows of a select fetched ahead on a thread of its own, a block at a
+// time, while the reader converts the rows of the block before (a fetch
+// from the embedded server costs as much as the reader's work on the row).
+// The thread fetches into buffers of its own, laid out as the statement's,
+// and copies each row into the block; the reader copies a row back into the
+// statement's buffers, where every accessor finds it as if fetched there.
+// A failed fetch is raised to the reader after the rows before it.
+class TFbQuery::TReadAhead {
+public:
+    TReadAhead(isc_stmt_handle *AStmt, const Sqlda &AShape) : FStmt(AStmt), FOwn(AShape)
+    {
+        FOwn.Allocate();
+        for (const std::vector<char> &data : FOwn.data) {
+            FOffsets.push_back(FRowBytes);
+            FRowBytes += data.size() + sizeof(short);
+        }
+        for (TBlock &b : FBlocks)
+            b.Bytes.resize(FRowBytes * kBlockRows);
+        FWorker.Post([this] { Fill(FBlocks[0]); });
+    }
+    ~TReadAhead() { FStop = true; } // the worker, destroyed first, then ends at its next row
+    TReadAhead(const TReadAhead &) = delete;
+    TReadAhead &operator=(const TReadAhead &) = delete;
+
+    // Copies the next row into ATarget's buffers; false at the end of the rows.
+    bool Next(XSQLDA *ATarget)
+    {
+        for (;;) {
+            if (FReading && FRow < FReading->Rows) {
+                const char *row = FReading->Bytes.data() + size_t(FRow++) * FRowBytes;
+                for (int i = 0; i < ATarget->sqld; ++i) {
+                    const XSQLVAR &v = ATarget->sqlvar[i];
+                    const size_t size = FOwn.data[size_t(i)].size();
+                    std::memcpy(v.sqldata, row + FOffsets[size_t(i)], size);
+                    std::memcpy(v.sqlind, row + FOffsets[size_t(i)] + size, sizeof(short));
+                }
+                return true;
+            }
+            if (FReading && FReading->Last) {
+                if (std::exception_ptr failure = std::exchange(FReading->Failure, nullptr))
+                    std::rethrow_exception(failure);
+                return false;
+            }
+            FWorker.Wait(); // Fill raises nothing: a failure stays with its block
+            TBlock &filled = FBlocks[FFilling];
+            if (!filled.Last) {
+                FFilling = 1 - FFilling;
+                FWorker.Post([this, &next = FBlocks[FFilling]] { Fill(next); });
+            }
+            FReading = &filled;
+            FRow = 0;
+        }
+    }
+
+private:
+    static constexpr int kBlockRows = 2048;
+    struct TBlock {
+        std::vector<char> Bytes;
+        int Rows = 0;
+        bool Last = false; // the rows end after this block
+        std::exception_ptr Failure;
+    };
+
+    void Fill(TBlock &ABlock)
+    {
+        const FbClient &fb = FbClient::Get();
+        ABlock.Rows = 0;
+        while (ABlock.Rows < kBlockRows && !FStop) {
+            ISC_STATUS_ARRAY status{};
+            if (fb.dsql_fetch(status, FStmt, SQLDA_VERSION1, FOwn.Da()) == 100) {
+                ABlock.Last = true;
+                return;
+            }
+            try {
+                fb.Check(status);
+            } catch (...) {
+                ABlock.Failure = std::current_exception();
+                ABlock.Last = true;
+                return;
+            }
+            char *row = ABlock.Bytes.data() + size_t(ABlock.Rows++) * FRowBytes;
+            for (size_t i = 0; i < FOffsets.size(); ++i) {
+                const std::vector<char> &data = FOwn.data[i];
+                std::memcpy(row + FOffsets[i], data.data(), data.size());
+                std::memcpy(row + FOffsets[i] + data.size(), &FOwn.ind[i], sizeof(short));
+            }
+        }
+    }
+
+    isc_stmt_handle *FStmt;
+    Sqlda FOwn;                   // the thread's fetch buffers
+    std::vector<size_t> FOffsets; // of each column in a row: its bytes, then its null flag
+    size_t FRowBytes = 0;
+    TBlock FBlocks[2];
+    int FFilling = 0;             // the block with the thread
+    TBlock *FReading = nullptr;   // the reader's block
+    int FRow = 0;                 // the reader's next row in it
+    std::atomic<bool> FStop{false};
+    TWorkerThread FWorker;        // last: destroyed first, while the blocks are there
+};
+
 // --- statement ---
 
 TFbQuery::TFbQuery() = default;
@@ -237,6 +344,7 @@ void TFbQuery::SetSQL(const QString &sql)
 
 void TFbQuery::FreeStatement()
 {
+    StopReadAhead();
     FCursorOpen = false;
     FHasRow = false;
     FPrepared = false;
@@ -541,9 +649,39 @@ void TFbQuery::ExecQuery()
     FCursorOpen = IsSelect();
 }
 
+void TFbQuery::StopReadAhead()
+{
+    FReadAhead.reset();
+    FRowsFetched = 0;
+}
+
 bool TFbQuery::Next()
 {
     if (!FCursorOpen) {
+        FHasRow = false;
+        return false;
+    }
+    // A select of many rows without blobs (whose reading would share the
+    // connection with the fetches) goes on reading ahead.
+    constexpr int kReadAheadAfter = 4096;
+    if (!FReadAhead && FLazyRows && IsSelect() && ++FRowsFetched > kReadAheadAfter)
+        FReadAhead = std::make_unique<TReadAhead>(&FStmt, *FOut);
+    if (FReadAhead) {
+        bool more = false;
+        try {
+            more = FReadAhead->Next(FOut->Da());
+        } catch (...) {
+            StopReadAhead();
+            throw;
+        }
+        if (more) {
+            FRowRead = false;
+            FHasRow = true;
+            return true;
+        }
+        StopReadAhead(); // at the end, as a fetch of its own would be
+        if (!FRowRead)
+            ReadRow();
         FHasRow = false;
         return false;
     }
@@ -568,6 +706,7 @@ bool TFbQuery::Next()
 
 void TFbQuery::Close()
 {
+    StopReadAhead();
     FHasRow = false;
     if (FCursorOpen) {
         FCursorOpen = false;

@@ -125,7 +125,10 @@ public:
 
 private:
     struct Sqlda;
+    class TReadAhead;
     void FreeStatement();
+    // Ends the fetching ahead of a cursor (see TReadAhead), waiting for its thread.
+    void StopReadAhead();
     void BindInput();
     // Converts the fetched row into FRow. A select without blobs converts
     // only when a value is asked for, so that readers of raw data pay nothing.
@@ -144,6 +147,8 @@ private:
     mutable std::vector<QVariant> FRow;
     mutable bool FRowRead = true; // FRow holds the fetched row
     bool FLazyRows = false;       // no blob columns: rows are converted when asked for
+    std::unique_ptr<TReadAhead> FReadAhead; // rows of a long select fetched on a thread of their own
+    int FRowsFetched = 0;         // by this cursor, up to the point where it reads ahead
     bool FPrepared = false;
     bool FCursorOpen = false;
     bool FHasRow = false;

@@ -405,3 +405,49 @@ TEST_F(FbEmbedded, RawDataAgreesWithTheValues)
         }
     EXPECT_EQ(rowsRead, 4);
 }
+
+// A select of more rows than a few blocks goes on fetching them on a thread
+// of its own: every row comes in order with its values, a dataset closed or
+// run again part way starts afresh, and a fetch that fails is raised after
+// the rows before it.
+TEST_F(FbEmbedded, LongSelectsReadAheadInOrder)
+{
+    constexpr int kRows = 12000;
+    TFbQuery fill(&db, &tr);
+    fill.ParamCheck = false;
+    fill.SetSQL(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN I = I + 1;"
+                               " INSERT INTO TIPOS (I, V, DP) VALUES (:I, 'Fila ' || :I, :I * 0.5); END END")
+                    .arg(kRows));
+    fill.ExecQuery();
+    tr.Commit();
+
+    TFbDataSet ds;
+    ds.SetDatabase(&db);
+    ds.SetTransaction(&tr);
+    ds.SetSelectSQL(QStringLiteral("SELECT I, V, DP FROM TIPOS ORDER BY I"));
+    for (const int stopAt : {kRows, 6000, kRows}) {
+        SCOPED_TRACE(stopAt);
+        ds.Open();
+        int rows = 0;
+        for (; !ds.Eof() && rows < stopAt; ds.Next(), ++rows) {
+            ASSERT_EQ(ds.Fields(0)->AsInteger(), rows + 1);
+            ASSERT_EQ(ds.Fields(1)->AsString(), QStringLiteral("Fila %1").arg(rows + 1));
+            ASSERT_EQ(ds.Fields(2)->AsFloat(), (rows + 1) * 0.5);
+        }
+        EXPECT_EQ(rows, stopAt);
+        EXPECT_EQ(ds.Eof(), stopAt == kRows);
+        ds.Close();
+    }
+
+    ds.SetSelectSQL(QStringLiteral("SELECT I, 1 / (I - 8000) FROM TIPOS"));
+    ds.Open();
+    int rows = 0;
+    EXPECT_THROW(
+        for (; !ds.Eof(); ds.Next()) {
+            ASSERT_EQ(ds.Fields(0)->AsInteger(), ++rows);
+        },
+        EFbError);
+    EXPECT_EQ(rows, 7999);
+    ds.Close();
+    tr.Commit();
+}
