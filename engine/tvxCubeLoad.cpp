@@ -471,16 +471,19 @@ void TtvxCube::ReadRowsInBlocks(const std::vector<TtvxCommonUVField *> &AFields)
             InternalOnProgress(tvxpFetchingData, row);
             TRowBlock &block = blocks[reading];
             const size_t r = size_t(block.Rows);
-            block.Records[r] = FSourceHolder->AddRecord();
+            // A block's records are added together, once it is read.
+            block.Records[r] = FSourceHolder->RecordsCount() + block.Rows;
             for (size_t f = 0; f < fields; ++f)
                 loaders[f]->ReadValue(block.Values[f][r]);
             ds->Next();
             ++row;
             if (++block.Rows == kBlockRows) {
+                FSourceHolder->AddRecords(block.Rows);
                 takeBack();
                 giveAway();
             }
         }
+        FSourceHolder->AddRecords(blocks[reading].Rows);
         takeBack();
         AddBlockValues(blocks[reading], dicts, every);
         takeIds(blocks[reading]);
