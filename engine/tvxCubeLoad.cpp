@@ -246,7 +246,8 @@ void TtvxCube::RowLoop(bool AAppend)
     const bool plainFields = !AAppend && !loaders.empty() &&
                              std::all_of(loaders.begin(), loaders.end(), [](const TLoad &l) { return l.Batched; });
     // Columns read at once size their record columns themselves; the fields' dictionaries are finished too.
-    const bool finished = plainFields && ReadColumnsAtHand(now);
+    // A listener to the progress gets its event per row, so it keeps the row loop.
+    const bool finished = plainFields && !OnProgress && ReadColumnsAtHand(now);
     // A source that knows its size lets the record columns and the fastest
     // growing dictionaries be sized once.
     if (const int expected = ds->RecordCountHint(); expected > 0 && !finished) {
@@ -397,7 +398,6 @@ bool TtvxCube::ReadColumnsAtHand(const std::vector<TtvxCommonUVField *> &AFields
     });
     FSourceHolder->AddRecords(rows); // counts them, and grows the columns no field read
     FTimeStat->DBGetDataTime += GetTickCount() - t0;
-    InternalOnProgress(tvxpFetchingData, rows);
     return true;
 }
 

@@ -775,20 +775,23 @@ TEST(TtvxCube, ALoadOfManyRowsGivesEachRecordItsValues)
 }
 
 // A memory dataset is read a column at a time, each column on a thread of
-// its own, and tells its progress once; the same rows read through the
-// cursor (a chain that ends at once) give the same cube, id for id, and
-// the same saved file.
+// its own; the same rows read through the cursor (a chain that ends at once,
+// or a cube whose progress someone follows row by row) give the same cube,
+// id for id, and the same saved file.
 TEST(TtvxCube, ColumnsReadAtOnceGiveTheCubeOfTheRowLoop)
 {
     struct FixedNow {
         FixedNow() { SetFixedNow(EncodeDate(2024, 3, 5)); } // the saved files' date
         ~FixedNow() { SetFixedNow(std::nullopt); }
     } fixedNow;
-    Fixture byColumn, byRow;
+    // A chained source and a progress listener both keep the row loop.
+    Fixture byColumn, byRow, listened;
     chainTo(byRow, {});
+    int progressCalls = 0;
+    listened.cube->OnProgress = [&](TtvxCube *, TtvxProgressType, int) { ++progressCalls; };
     constexpr int kRows = 20000; // past the size at which a dictionary sizes itself for the rows to come
     const char *const regions[] = {"Norte", "NORTE", "", "Sur", "Región Ñ"};
-    for (Fixture *fx : {&byColumn, &byRow}) {
+    for (Fixture *fx : {&byColumn, &byRow, &listened}) {
         fx->data->AddField(QStringLiteral("Region"), ftString);
         fx->data->AddField(QStringLiteral("Ancho"), ftWideString, 4);
         fx->data->AddField(QStringLiteral("Numero"), ftInteger);
@@ -806,25 +809,27 @@ TEST(TtvxCube, ColumnsReadAtOnceGiveTheCubeOfTheRowLoop)
                  orNull(Variant::FromDateTime(EncodeDate(2023, 1, 1) + double(r) / 96)),
                  orNull(Variant(StrToBcd(QString::number(r % 1000) + QStringLiteral(".25"))))});
         }
-        int progressCalls = 0;
-        fx->cube->OnProgress = [&](TtvxCube *, TtvxProgressType, int) { ++progressCalls; };
         fx->cube->SetActive(true);
         ASSERT_TRUE(fx->cube->Active());
-        EXPECT_EQ(progressCalls, fx == &byColumn ? 1 : kRows);
     }
-    const TtvxSourceHolder *column = byColumn.cube->SourceHolder(), *row = byRow.cube->SourceHolder();
-    ASSERT_EQ(column->RecordsCount(), kRows);
+    EXPECT_EQ(progressCalls, kRows);
+    const TtvxSourceHolder *row = byRow.cube->SourceHolder();
     ASSERT_EQ(row->RecordsCount(), kRows);
-    for (int f = 0; f < byRow.cube->Fields()->Count(); ++f) {
-        SCOPED_TRACE(qPrintable(byRow.cube->Fields()->Items(f)->CubeFieldName()));
-        EXPECT_EQ(byColumn.captions(byColumn.cube->Fields()->Items(f)), byRow.captions(byRow.cube->Fields()->Items(f)));
-        for (int r = 0; r < kRows; ++r)
-            ASSERT_EQ(column->SlotValue(r, f), row->SlotValue(r, f)) << r;
+    TMemoryStream rowFile;
+    byRow.cube->SaveToStream(rowFile, TCompressionLevel::clNone);
+    for (Fixture *fx : {&byColumn, &listened}) {
+        const TtvxSourceHolder *other = fx->cube->SourceHolder();
+        ASSERT_EQ(other->RecordsCount(), kRows);
+        for (int f = 0; f < byRow.cube->Fields()->Count(); ++f) {
+            SCOPED_TRACE(qPrintable(byRow.cube->Fields()->Items(f)->CubeFieldName()));
+            EXPECT_EQ(fx->captions(fx->cube->Fields()->Items(f)), byRow.captions(byRow.cube->Fields()->Items(f)));
+            for (int r = 0; r < kRows; ++r)
+                ASSERT_EQ(other->SlotValue(r, f), row->SlotValue(r, f)) << r;
+        }
+        TMemoryStream file;
+        fx->cube->SaveToStream(file, TCompressionLevel::clNone);
+        EXPECT_EQ(file.Bytes(), rowFile.Bytes());
     }
-    TMemoryStream a, b;
-    byColumn.cube->SaveToStream(a, TCompressionLevel::clNone);
-    byRow.cube->SaveToStream(b, TCompressionLevel::clNone);
-    EXPECT_EQ(a.Bytes(), b.Bytes());
 }
 
 // A dataset in a chain that holds no row is passed over, not taken for the end.
