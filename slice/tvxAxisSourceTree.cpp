@@ -49,8 +49,9 @@ void TtvxAxisSourceTree::ReleaseStorage()
     auto drop = [](auto &AStorage) { std::decay_t<decltype(AStorage)>().swap(AStorage); };
     drop(FSpareLevels);
     drop(FKeys);
+    FPlain = TPlainNodes();
     for (auto *v : {&FUV, &FPerm, &FTmp, &FCombined, &FSortedKey, &FTmpKey, &FCounts, &FHistograms, &FKeyTable,
-                    &FNextOfLeaf, &FLeafScratch, &FRecords, &FSourceOrderIndexes})
+                    &FFoldedTable, &FNextOfLeaf, &FLeafScratch, &FRecords, &FSourceOrderIndexes})
         drop(*v);
     FLevels.clear();
     FLevels.shrink_to_fit();
@@ -66,6 +67,9 @@ void TtvxAxisSourceTree::ClearTree()
     FRecordsPending = FOrderPending = false;
     FKeyLeavesValid = FKeyIsLeaf = false;
     FKeptOfLeafValid = false;
+    FFoldedFromKeys = false;
+    FKeyRadix.clear();
+    FPlain.Levels.clear();
     FFieldIndexOfLevel.clear();
     FLevelCount = 0;
     FGoodRecordCount = 0;
@@ -283,27 +287,44 @@ TtvxAxisSourceTree::NodePath TtvxAxisSourceTree::PathOf(int ALevel, qint32 ANode
 // Children thus come out in key order (groups, then values, Other last) and each leaf's
 // records ascending. On a members level a record of an expanded group keys by its own value;
 // every other record gets the single empty child of its node on the group level.
-void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
+namespace {
+
+void ClearNodeLists(TtvxSourceTreeLevel &ALevel)
+{
+    ALevel.Key.clear();
+    ALevel.NodeType.clear();
+    ALevel.Parent.clear();
+    ALevel.FirstChild.clear();
+    ALevel.Count.clear();
+}
+
+void SwapNodeLists(TtvxSourceTreeLevel &A, TtvxSourceTreeLevel &B)
+{
+    A.Key.swap(B.Key);
+    A.NodeType.swap(B.NodeType);
+    A.Parent.swap(B.Parent);
+    A.FirstChild.swap(B.FirstChild);
+    A.Count.swap(B.Count);
+}
+
+} // namespace
+
+void TtvxAxisSourceTree::StartFill()
 {
     TtvxSlice *slice = FAxisContainer->Slice();
     FFullRecordCount = slice->Active() ? slice->Source()->RecordCount() : 0;
     FRecordsPending = FOrderPending = false;
     FKeyLeavesValid = FKeyIsLeaf = false;
     FKeptOfLeafValid = false;
+    FFoldedFromKeys = false;
+    FKeyRadix.clear();
     ++FBuildSerial;
     // The last level's node lists keep their length: the way that fills them sizes them (a count
     // by key overwrites them in place, without filling them with zeros first).
-    auto clearNodes = [](TtvxSourceTreeLevel &l) {
-        l.Key.clear();
-        l.NodeType.clear();
-        l.Parent.clear();
-        l.FirstChild.clear();
-        l.Count.clear();
-    };
     for (int i = -1; i < FLevelCount; ++i) {
         TtvxSourceTreeLevel &l = Level(i);
         if (i < FLevelCount - 1)
-            clearNodes(l);
+            ClearNodeLists(l);
         l.Good.clear();
     }
     TtvxSourceTreeLevel &gt = Level(-1);
@@ -313,17 +334,23 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
     gt.FirstChild = {0};
     gt.Count = {0};
     gt.FGoodNodeCount = gt.FFullNodeCount = 1;
+}
 
+void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
+{
+    StartFill();
+    // A fill from the records leaves no plain tree to go back to.
+    FPlain.Levels.clear();
     const int N = FFullRecordCount;
     if (N > 0 && FLevelCount == 0) {
         FRecords.resize(size_t(N));
         for (int r = 0; r < N; ++r)
             FRecords[size_t(r)] = r;
-        gt.Count[0] = N;
+        Level(-1).Count[0] = N;
         return;
     }
     if (N <= 0) {
-        clearNodes(Level(FLevelCount - 1));
+        ClearNodeLists(Level(FLevelCount - 1));
         FRecords.clear();
         return;
     }
@@ -528,7 +555,7 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
         FillNodesByCounting(N, range, keyRange, groups, otherKeys);
         return;
     }
-    clearNodes(Level(L - 1));
+    ClearNodeLists(Level(L - 1));
     for (std::vector<qint32> *v : {&perm, &tmp})
         ReserveBulk(*v, size_t(N));
     perm.resize(size_t(N));
@@ -698,7 +725,6 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
 void TtvxAxisSourceTree::FillNodesByCounting(int N, qint64 ARange, const std::vector<int> &AKeyRange,
                                              const std::vector<int> &AGroups, const std::vector<qint32> &AOtherKeys)
 {
-    const int L = FLevelCount;
     const qint32 *key = FCombined.data();
     std::vector<qint32> &table = FKeyTable;
     ReserveBulk(table, size_t(ARange));
@@ -706,8 +732,28 @@ void TtvxAxisSourceTree::FillNodesByCounting(int N, qint64 ARange, const std::ve
     qint32 *t = table.data();
     for (int r = 0; r < N; ++r)
         ++t[key[r]];
+    NodesFromKeyCounts(table, AKeyRange, AGroups, AOtherKeys);
+    FKeyRadix.assign(AKeyRange.begin(), AKeyRange.end());
+    FKeyGroups.assign(AGroups.begin(), AGroups.end());
+    FKeyOther = AOtherKeys;
+    // Each record's leaf is read from the table when asked for (mostly straight into the cell store).
+    FKeyLeavesValid = true;
+    FKeyIsLeaf = qint64(Level(FLevelCount - 1).NodeCount()) == ARange;
+    // The record list keeps the permutation's storage for when it is written.
+    FRecords.swap(FPerm);
+    FRecordsPending = true;
+}
+
+// The nodes of the keys present in ATable (its count of records per key over the whole key range),
+// in key order, as a sort of the records would give them; ATable then maps each key to its leaf.
+void TtvxAxisSourceTree::NodesFromKeyCounts(std::vector<qint32> &ATable, const std::vector<int> &AKeyRange,
+                                            const std::vector<int> &AGroups, const std::vector<qint32> &AOtherKeys)
+{
+    const int L = FLevelCount;
+    const qint64 range = qint64(ATable.size());
+    qint32 *t = ATable.data();
     qint32 leaves = 0;
-    for (qint64 k = 0; k < ARange; ++k)
+    for (qint64 k = 0; k < range; ++k)
         leaves += t[k] != 0 ? 1 : 0;
     // Levels above the leaves grow node by node; a level has at most as many nodes as key
     // combinations down to it and as leaves.
@@ -735,7 +781,7 @@ void TtvxAxisSourceTree::FillNodesByCounting(int N, qint64 ARange, const std::ve
     const qint32 R = AKeyRange[size_t(L - 1)];
     const qint32 G = AGroups[size_t(L - 1)];
     const qint32 otherLeaf = AOtherKeys[size_t(L - 1)];
-    const qint64 blocks = ARange / R; // one block of keys per combination of the levels above
+    const qint64 blocks = range / R; // one block of keys per combination of the levels above
     const size_t upper = size_t(std::max(L - 1, 0));
     std::vector<qint32> digit(upper, 0), cur(upper, -1);
     size_t open = 0; // the levels above whose node for the current block exists
@@ -797,12 +843,6 @@ void TtvxAxisSourceTree::FillNodesByCounting(int N, qint64 ARange, const std::ve
     for (auto *v : {&leaf.Key, &leaf.Parent, &leaf.FirstChild, &leaf.Count})
         v->resize(size_t(n));
     leaf.NodeType.resize(size_t(n));
-    // Each record's leaf is read from the table when asked for (mostly straight into the cell store).
-    FKeyLeavesValid = true;
-    FKeyIsLeaf = qint64(n) == ARange;
-    // The record list keeps the permutation's storage for when it is written.
-    FRecords.swap(FPerm);
-    FRecordsPending = true;
 }
 
 void TtvxAxisSourceTree::FillLeafOfRecords(int ACount, qint32 *AOut) const
@@ -882,6 +922,130 @@ void TtvxAxisSourceTree::ResetLevel(TtvxSourceTreeLevel &ALevel)
     zeroLists(ALevel.FAdditionalTotalWidths, fresh.FAdditionalTotalWidths);
     zeroLists(ALevel.FAdditionalTotalHeights, fresh.FAdditionalTotalHeights);
     ALevel = std::move(fresh);
+}
+
+// --- Other nodes folded from the keys ---
+
+// Only a plain tree counted by one key over levels without members levels folds, with every record
+// good (a record then goes to Other exactly when its node on the rule's level is not kept) and the
+// ranks taken on this very tree.
+bool TtvxAxisSourceTree::CanFoldFromKeys(const std::vector<TtvxSourceTreeLevel> &AOld) const
+{
+    const int L = FLevelCount;
+    const TtvxSlice *slice = FAxisContainer->Slice();
+    if (L <= 0 || !FKeyLeavesValid || FFoldedFromKeys || FKeyRadix.size() != size_t(L) || AOld.size() != size_t(L + 1)
+        || !slice->Active() || FFullRecordCount != slice->Source()->RecordCount()
+        || FGoodRecordCount != FFullRecordCount || slice->Source()->GoodRecordCount() != FFullRecordCount)
+        return false;
+    bool any = false;
+    for (int i = 0; i < L; ++i) {
+        const TtvxSourceTreeLevel &l = Level(i);
+        if (l.FLevelType == tvATLT_SubGroup || FKeyOther[size_t(i)] >= 0)
+            return false;
+        if (!l.FTopNCheck)
+            continue;
+        const TtvxTopNProcessor *rule = FieldOfLevel(i)->TopNProcessor();
+        if (rule->RankedTreeSerial() != FBuildSerial || rule->RankList().size() != size_t(AOld[size_t(i + 1)].NodeCount()))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// Every node's key prefix is its parent's times the level's radix plus its own digit; on a rule's
+// level a node that is not kept takes the Other digit (the radix of the plain keys) in the folded
+// prefix. The folded keys are counted from the plain leaves' record counts, their nodes made as a
+// fill would make them, and each plain key then maps to the leaf of its folded key.
+bool TtvxAxisSourceTree::FoldOthersFromKeys(const std::vector<TtvxSourceTreeLevel> &AOld)
+{
+    if (!CanFoldFromKeys(AOld))
+        return false;
+    const int L = FLevelCount;
+    std::vector<int> radix = FKeyRadix;
+    std::vector<qint32> other(size_t(L), -1);
+    qint64 range = 1;
+    for (int i = 0; i < L; ++i) {
+        if (Level(i).FTopNCheck) {
+            other[size_t(i)] = FKeyRadix[size_t(i)];
+            ++radix[size_t(i)];
+        }
+        range *= radix[size_t(i)];
+        if (range > (qint64(1) << 24))
+            return false;
+    }
+    std::vector<qint32> plain{0}, folded{0}, plainUp, foldedUp;
+    for (int i = 0; i < L; ++i) {
+        const TtvxSourceTreeLevel &l = AOld[size_t(i + 1)];
+        const bool rule = Level(i).FTopNCheck;
+        const std::vector<qint32> *ranks = rule ? &FieldOfLevel(i)->TopNProcessor()->RankList() : nullptr;
+        const qint32 G = FKeyGroups[size_t(i)];
+        plainUp.swap(plain);
+        foldedUp.swap(folded);
+        plain.resize(size_t(l.NodeCount()));
+        folded.resize(size_t(l.NodeCount()));
+        for (qint32 j = 0; j < l.NodeCount(); ++j) {
+            const qint32 p = l.Parent[size_t(j)];
+            const qint32 digit = l.NodeType[size_t(j)] == tvATNT_GroupValue ? l.Key[size_t(j)] : G + l.Key[size_t(j)];
+            const bool toOther = rule && (*ranks)[size_t(j)] <= 0;
+            plain[size_t(j)] = plainUp[size_t(p)] * FKeyRadix[size_t(i)] + digit;
+            folded[size_t(j)] = foldedUp[size_t(p)] * radix[size_t(i)] + (toOther ? other[size_t(i)] : digit);
+        }
+    }
+    const TtvxSourceTreeLevel &oldLeaf = AOld[size_t(L)];
+    ReserveBulk(FFoldedTable, size_t(range));
+    FFoldedTable.assign(size_t(range), 0);
+    for (qint32 j = 0; j < oldLeaf.NodeCount(); ++j)
+        FFoldedTable[size_t(folded[size_t(j)])] += oldLeaf.Count[size_t(j)];
+    // The records keep their plain keys, and so the digits of the plain fill.
+    std::vector<int> plainRadix;
+    plainRadix.swap(FKeyRadix);
+    const bool keyIsLeaf = FKeyIsLeaf;
+    StartFill();
+    FKeyRadix.swap(plainRadix);
+    NodesFromKeyCounts(FFoldedTable, radix, FKeyGroups, other);
+    // The plain keys' table waits for the way back.
+    FPlain.KeyTable.swap(FKeyTable);
+    FPlain.KeyIsLeaf = keyIsLeaf;
+    FKeyTable.assign(FPlain.KeyTable.size(), 0);
+    for (qint32 j = 0; j < oldLeaf.NodeCount(); ++j)
+        FKeyTable[size_t(plain[size_t(j)])] = FFoldedTable[size_t(folded[size_t(j)])];
+    FKeyLeavesValid = true;
+    FKeyIsLeaf = false;
+    FRecordsPending = true;
+    FFoldedFromKeys = true;
+    return true;
+}
+
+void TtvxAxisSourceTree::KeepPlainNodes(std::vector<TtvxSourceTreeLevel> &AOld)
+{
+    FPlain.Levels.resize(AOld.size());
+    for (size_t i = 0; i < AOld.size(); ++i)
+        SwapNodeLists(FPlain.Levels[i], AOld[i]);
+}
+
+// The way back needs the very levels the fold started from, over the same records.
+bool TtvxAxisSourceTree::RestorePlainNodes()
+{
+    const int L = FLevelCount;
+    const TtvxSlice *slice = FAxisContainer->Slice();
+    if (!FFoldedFromKeys || FPlain.Levels.size() != size_t(L + 1) || !slice->Active()
+        || FFullRecordCount != slice->Source()->RecordCount())
+        return false;
+    for (int i = 0; i < L; ++i)
+        if (Level(i).FTopNCheck || Level(i).FLevelType == tvATLT_SubGroup)
+            return false;
+    std::vector<int> plainRadix;
+    plainRadix.swap(FKeyRadix);
+    StartFill();
+    FKeyRadix.swap(plainRadix);
+    for (int i = -1; i < L; ++i)
+        SwapNodeLists(Level(i), FPlain.Levels[size_t(i + 1)]);
+    FPlain.Levels.clear();
+    FKeyTable.swap(FPlain.KeyTable);
+    FKeyLeavesValid = true;
+    FKeyIsLeaf = FPlain.KeyIsLeaf;
+    FRecordsPending = true;
+    return true;
 }
 
 // --- group expansion ---
@@ -1030,7 +1194,11 @@ void TtvxAxisSourceTree::Restructure()
     ReadMeasures();
     for (int i = -1; i < FLevelCount; ++i)
         PrepareLevel(i);
-    FillNodes(expanded);
+    // Other nodes that come or go over the same levels are folded from the keys, or the plain
+    // tree they were folded from comes back, when the records need not be read again.
+    const bool folded = sameLevels && FoldOthersFromKeys(old);
+    if (!folded && !(sameLevels && RestorePlainNodes()))
+        FillNodes(expanded);
     for (int i = -1; i < FLevelCount; ++i) {
         TtvxSourceTreeLevel &l = Level(i);
         l.FFullNodeCount = l.NodeCount();
@@ -1079,6 +1247,8 @@ void TtvxAxisSourceTree::Restructure()
             }
         }
     }
+    if (folded)
+        KeepPlainNodes(old);
     for (int i = -1; i < FLevelCount; ++i) {
         TtvxSourceTreeLevel &l = Level(i);
         l.FHiddenCount = 0;

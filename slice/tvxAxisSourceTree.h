@@ -119,6 +119,19 @@ private:
     void FillNodes(const std::set<NodePath> &AExpandedGroups);
     void FillNodesByCounting(int ARecordCount, qint64 ARange, const std::vector<int> &AKeyRange,
                              const std::vector<int> &AGroups, const std::vector<qint32> &AOtherKeys);
+    void NodesFromKeyCounts(std::vector<qint32> &ATable, const std::vector<int> &AKeyRange,
+                            const std::vector<int> &AGroups, const std::vector<qint32> &AOtherKeys);
+    // Empties the node lists of every level (the last level's keep their length) and sets up the
+    // grand total for a fill; the record lists and key tables of the last fill no longer hold.
+    void StartFill();
+    // The Other nodes folded into the plain tree AOld (the levels before a rebuild) from its keys,
+    // without reading a record; false when the tree must be filled from the records instead.
+    bool FoldOthersFromKeys(const std::vector<TtvxSourceTreeLevel> &AOld);
+    bool CanFoldFromKeys(const std::vector<TtvxSourceTreeLevel> &AOld) const;
+    // The plain tree kept by the last fold, back in place of the Others tree; false when there is none.
+    bool RestorePlainNodes();
+    // Keeps the node lists of the plain tree that the Others tree was folded from.
+    void KeepPlainNodes(std::vector<TtvxSourceTreeLevel> &AOld);
     // The levels that form top-N Other nodes in this build.
     void MarkTopNLevels();
     // Gives the records that level ALevel's rule puts into Other the key AOther (one per record in AKeys).
@@ -161,9 +174,22 @@ private:
     qint16 FMeasuresCount = 0;
     qint16 FMeasuresLevel = -1;
     bool AFilled = false;
+    // The digits of the keys of the last counting fill: per level its radix, group count and
+    // Other digit (-1: none).
+    std::vector<int> FKeyRadix, FKeyGroups;
+    std::vector<qint32> FKeyOther;
+    // The nodes were folded into Other nodes from the keys of the plain tree kept in FPlain: the
+    // records keep their plain keys, and FKeyTable maps each to its leaf in the folded tree.
+    bool FFoldedFromKeys = false;
+    struct TPlainNodes {
+        std::vector<TtvxSourceTreeLevel> Levels; // node lists only; element i+1 holds level i
+        std::vector<qint32> KeyTable;
+        bool KeyIsLeaf = false;
+    } FPlain;
     // Scratch of FillNodes, kept for the next build.
     std::vector<std::vector<qint32>> FKeys;
     std::vector<TtvxSourceTreeLevel> FSpareLevels; // emptied levels beyond the current count, by position
-    std::vector<qint32> FUV, FPerm, FTmp, FCombined, FSortedKey, FTmpKey, FCounts, FHistograms, FKeyTable;
+    std::vector<qint32> FUV, FPerm, FTmp, FCombined, FSortedKey, FTmpKey, FCounts, FHistograms, FKeyTable,
+        FFoldedTable;
     mutable std::vector<qint32> FNextOfLeaf, FLeafScratch;
 };

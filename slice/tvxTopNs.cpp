@@ -469,6 +469,7 @@ void TtvxTopNs::ComputeRule(TtvxAxisContainer *AAxis, int AFieldIndex, TtvxTopNP
     const TtvxAxisTreeLevel &tl = AAxis->AxisTreeLevel(level);
     std::vector<qint32> &ranks = ARule->FRankList;
     ranks.assign(size_t(tl.Count()), 0);
+    ARule->FRankedTreeSerial = AAxis->AxisSourceTree()->BuildSerial();
     RankLevel(AAxis, level, measure, ARule);
     UnmarkKeptRecords(AAxis, level, ARule);
 }

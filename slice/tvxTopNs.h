@@ -57,6 +57,8 @@ public:
     void ResetMarks();
     // The rank of every node of the rule's level at the last computation (0: not kept).
     const std::vector<qint32> &RankList() const { return FRankList; }
+    // The build of the axis's source tree whose nodes the ranks were taken on.
+    quint32 RankedTreeSerial() const { return FRankedTreeSerial; }
 
     // The set forgets this processor (it is going away first).
     void DetachTopNs() { FTopNs = nullptr; }
@@ -80,6 +82,7 @@ private:
     bool FCreateOthers = true;
     bool FActive = false;
     std::vector<qint32> FRankList; // per node of the rule's level
+    quint32 FRankedTreeSerial = 0;
 };
 
 // The slice's top-N rules: at most one filtering rule and then no other, or

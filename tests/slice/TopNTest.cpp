@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <set>
+#include <tuple>
+
 namespace {
 
 QString RowValues(TtvxSlice &ASlice)
@@ -262,4 +267,72 @@ TEST(TopNLevels, TheRuleRanksItsOwnFieldBelowAMembersLevel)
     EXPECT_TRUE(rows.contains("Soft | Kiwi | 2020=11"));
     EXPECT_TRUE(rows.contains("Soft | Kiwi | Other=8"));
     EXPECT_TRUE(rows.contains("Soft | Plum | 2021=11"));
+}
+
+namespace {
+
+// The records of a three-level axis in the order of its leaves, grouped by hand: value v of the
+// middle field keys as its group 0 when AGrouped[v], else as 1 + v; the members whose record
+// count is not among the ATopCount largest under their parent key as AOther.
+std::vector<qint32> NaiveRecordOrder(const std::vector<TArrayFieldData> &AFields, const std::vector<bool> &AGrouped,
+                                     int ATopCount)
+{
+    const size_t n = AFields[0].Column.size();
+    auto middleKey = [&](size_t r) {
+        const int v = AFields[1].Column[r];
+        return AGrouped[size_t(v)] ? 0 : 1 + v;
+    };
+    std::map<std::pair<int, int>, int> counts;
+    for (size_t r = 0; r < n; ++r)
+        ++counts[{AFields[0].Column[r], middleKey(r)}];
+    std::map<int, std::set<int, std::greater<>>> distinct; // per parent key, its distinct counts
+    for (const auto &[key, count] : counts)
+        distinct[key.first].insert(count);
+    const int other = 1000;
+    std::map<std::tuple<int, int, int>, std::vector<qint32>> leaves;
+    for (size_t r = 0; r < n; ++r) {
+        const int parent = AFields[0].Column[r], middle = middleKey(r);
+        const auto &best = distinct[parent];
+        const int rank = int(std::distance(best.begin(), best.find(counts[{parent, middle}]))) + 1;
+        const int folded = ATopCount < 0 || rank <= ATopCount ? middle : other;
+        leaves[{parent, folded, AFields[2].Column[r]}].push_back(qint32(r));
+    }
+    std::vector<qint32> order;
+    for (const auto &[key, records] : leaves)
+        order.insert(order.end(), records.begin(), records.end());
+    return order;
+}
+
+} // namespace
+
+// Random records under an Others rule on a grouped middle field: the axis's records come in the
+// order of a grouping by hand, each time the rule is computed again and once it is cleared.
+TEST(TopNOnRandomRecords, TheOtherNodesHoldTheRecordsOfTheMembersLeftOut)
+{
+    for (unsigned seed : {3u, 5u, 8u}) {
+        std::mt19937 rng(seed);
+        const int n = 400;
+        std::vector<TArrayFieldData> fields{RandomFieldData(rng, 0, 3, n), RandomFieldData(rng, 1, 9, n),
+                                            RandomFieldData(rng, 2, 4, n)};
+        const std::vector<bool> grouped{true, false, false, true, false, false, false, false, false};
+        fields[1].GroupCaptions = {"g0"};
+        for (bool g : grouped)
+            fields[1].GroupOf.push_back(g ? 0 : -1);
+        TArraySource source(fields, n);
+        TtvxSlice slice;
+        slice.SetSource(&source);
+        TtvxAxisContainer *y = slice.YAxisContainer();
+        slice.BeginUpdate();
+        for (int f = 0; f < 3; ++f)
+            y->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("F%1").arg(f)), qint16(f));
+        slice.MeasuresContainer()->AddMeasure(nullptr, "Count", af_Count);
+        slice.EndUpdate();
+        slice.TopNs()->SetTopN(y->Fields()->GetItem(1), slice.MeasuresContainer()->GetMeasure(0), true, 2, ttMax);
+        const std::vector<qint32> folded = NaiveRecordOrder(fields, grouped, 2);
+        EXPECT_EQ(y->AxisSourceTree()->Records(), folded) << seed;
+        slice.SourceChanged(true);
+        EXPECT_EQ(y->AxisSourceTree()->Records(), folded) << seed;
+        slice.TopNs()->ClearTopN();
+        EXPECT_EQ(y->AxisSourceTree()->Records(), NaiveRecordOrder(fields, grouped, -1)) << seed;
+    }
 }
