@@ -65,6 +65,9 @@ public:
     // record's leaf its key); nullptr otherwise. GoodRecordCount entries, valid until the axis is
     // built again.
     const qint32 *LeafOfGoodRecordsInPlace() const;
+    // Whether the leaves of the good records come straight from the source tree's keys (every
+    // record good, the source tree unchanged since this axis was built).
+    bool LeavesFromSourceCurrent() const;
     qint16 LevelOfCell(qint32 ACell) const { return FLevelOf[size_t(ACell)]; }
     qint32 IndexInLevelOfCell(qint32 ACell) const { return FIndexInLevel[size_t(ACell)]; }
     qint32 IndexOfParent(qint32 ACell) const { return FIndexOfParent[size_t(ACell)]; }
@@ -182,7 +185,6 @@ public:
 
 private:
     void WriteCoordinate() const;
-    bool LeavesFromSourceCurrent() const;
     void ApplyAxisKind(TtvxChangesInSlice AKinds);
     // A node's state byte in one of its lists; nullptr where the level keeps none for it.
     quint8 *SelfByte(int ALevel, qint32 AIndex, int AList = 0);

@@ -573,6 +573,10 @@ void TtvxTopNs::UnmarkKeptRecords(const TtvxAxisContainer *AAxis, int ALevel, Tt
         keptLeaf[size_t(k)] = ranks[size_t(node)] > 0 ? 1 : 0;
     }
     const int good = std::max(std::min(AAxis->AxisSourceTree()->GoodRecordCount(), ARule->FCount), 0);
+    if (AAxis->LeavesFromSourceCurrent()) {
+        FGoodRecCount += AAxis->AxisSourceTree()->MarkRecordsOffLeaves(keptLeaf, good, ARule->FList.data());
+        return;
+    }
     // Sized once and kept: no fill of a fresh list on every computation.
     if (FLeafOfRecord.size() < size_t(good))
         FLeafOfRecord.resize(size_t(good));
