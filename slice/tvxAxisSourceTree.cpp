@@ -69,7 +69,7 @@ void TtvxAxisSourceTree::ClearTree()
     FKeyLeavesValid = FKeyIsLeaf = false;
     FKeptOfLeafValid = false;
     FFoldedFromKeys = false;
-    FKeyRadix.clear();
+    FKeyDigits = TKeyDigits(0);
     FPlain.Levels.clear();
     FFieldIndexOfLevel.clear();
     FLevelCount = 0;
@@ -249,6 +249,7 @@ void TtvxAxisSourceTree::BuildSourceTree()
         PrepareLevel(i);
     Level(-1).FUseCollapsedFromSliceField = false;
     FillNodes({});
+    CheckNodes();
     for (int i = -1; i < FLevelCount; ++i) {
         TtvxSourceTreeLevel &l = Level(i);
         l.FFullNodeCount = l.NodeCount();
@@ -318,7 +319,7 @@ void TtvxAxisSourceTree::StartFill()
     FKeyLeavesValid = FKeyIsLeaf = false;
     FKeptOfLeafValid = false;
     FFoldedFromKeys = false;
-    FKeyRadix.clear();
+    FKeyDigits = TKeyDigits(0);
     ++FBuildSerial;
     // The last level's node lists keep their length: the way that fills them sizes them (a count
     // by key overwrites them in place, without filling them with zeros first).
@@ -343,336 +344,403 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
     // A fill from the records leaves no plain tree to go back to.
     FPlain.Levels.clear();
     const int N = FFullRecordCount;
-    if (N > 0 && FLevelCount == 0) {
+    if (N <= 0 || FLevelCount == 0) {
+        FillWithoutLevels(N);
+        return;
+    }
+    // The scratch columns stay allocated between builds (a rebuild then touches no fresh memory).
+    ReserveBulk(FUV, size_t(N));
+    FUV.resize(size_t(N));
+    TKeyDigits digits(FLevelCount);
+    bool oneKey = !HasMembersLevel() && FoldKeysWhileReading(N, digits);
+    if (!oneKey) {
+        KeyEveryLevel(N, AExpandedGroups, digits);
+        oneKey = CombineLevelKeys(N, digits);
+    }
+    const qint64 range = oneKey ? digits.KeyRange() : 0; // one key fits 31 bits
+    // A key range not much wider than the record count: count the records per key instead of sorting.
+    if (oneKey && range <= std::min<qint64>(qint64(N) * 2 + 4096, qint64(1) << 24)) {
+        FillNodesByCounting(N, range, digits);
+        return;
+    }
+    ClearNodeLists(Level(FLevelCount - 1));
+    for (std::vector<qint32> *v : {&FPerm, &FTmp}) {
+        ReserveBulk(*v, size_t(N));
+        v->resize(size_t(N));
+    }
+    bool bucketRuns = false;
+    if (oneKey)
+        bucketRuns = SortByOneKey(N, range);
+    else
+        SortLevelByLevel(N, digits);
+    OpenNodesInOrder(N, oneKey, bucketRuns, digits);
+    FRecords.swap(FPerm);
+}
+
+// Without field levels the grand total holds every record in order; without records there are no
+// nodes below it.
+void TtvxAxisSourceTree::FillWithoutLevels(int N)
+{
+    if (N > 0) {
         FRecords.resize(size_t(N));
         for (int r = 0; r < N; ++r)
             FRecords[size_t(r)] = r;
         Level(-1).Count[0] = N;
         return;
     }
-    if (N <= 0) {
-        ClearNodeLists(Level(FLevelCount - 1));
-        FRecords.clear();
-        return;
-    }
-    const int L = FLevelCount;
-    // The scratch columns stay allocated between builds (a rebuild then touches no fresh memory).
-    std::vector<std::vector<qint32>> &keys = FKeys;
-    std::vector<int> groups(static_cast<size_t>(L), 0), keyRange(static_cast<size_t>(L), 1);
-    std::vector<qint32> &uv = FUV;
-    ReserveBulk(uv, size_t(N));
-    uv.resize(size_t(N));
-    std::vector<qint32> &perm = FPerm, &tmp = FTmp, &combined = FCombined, &sortedKey = FSortedKey;
-    std::vector<qint32> &counts = FCounts;
-    bool bucketRuns = false; // the sort's one histogram lists the keys' runs in order
+    ClearNodeLists(Level(FLevelCount - 1));
+    FRecords.clear();
+}
+
+bool TtvxAxisSourceTree::HasMembersLevel() const
+{
+    for (int i = 0; i < FLevelCount; ++i)
+        if (Level(i).FLevelType == tvATLT_SubGroup)
+            return true;
+    return false;
+}
+
+qint64 TtvxAxisSourceTree::TKeyDigits::KeyRange() const
+{
     qint64 range = 1;
-    bool oneKey = false;
-    // Without members levels every level's key folds straight into one mixed-radix key while the
-    // level's values are read (radix: the level's group count plus its value count); the
-    // per-level key columns are then never written. A key too wide for 31 bits, or a value index
-    // outside its field's count, takes the general way below.
-    bool anySubGroup = false;
-    for (int i = 0; i < L; ++i)
-        anySubGroup = anySubGroup || Level(i).FLevelType == tvATLT_SubGroup;
-    // The top-N Other node of a level keys after every value of it (-1: the level has none).
-    std::vector<qint32> otherKeys(static_cast<size_t>(L), -1);
-    if (!anySubGroup) {
-        ReserveBulk(combined, size_t(N));
-        combined.resize(size_t(N));
-        oneKey = true;
-        bool rawFirst = false;
-        for (int i = 0; i < L && oneKey; ++i) {
-            TtvxSliceField *f = FieldOfLevel(i)->SliceField();
-            const bool grouped = Level(i).FLevelType == tvATLT_HasGroup;
-            const int G = grouped ? f->GroupCount() : 0;
-            // A level's Other records read as the value after the last, so they key after every value.
-            const bool others = Level(i).FTopNCheck;
-            const qint32 otherValue = std::max(f->UVCount(), 1);
-            const qint64 radix = qint64(G) + otherValue + (others ? 1 : 0);
-            range *= radix;
-            if (range > 0x7FFFFFFF) {
-                oneKey = false;
-                break;
-            }
-            std::vector<qint32> groupOf;
-            if (grouped) {
-                groupOf.resize(size_t(std::max(f->UVCount(), 0)));
-                for (size_t v = 0; v < groupOf.size(); ++v)
-                    groupOf[v] = f->GetGroupIndexOfUV(int(v));
-            }
-            qint32 *out = combined.data();
-            const qint32 *in = uv.data();
-            if (i == 0)
-                f->FillUVIndexes(N, out);
-            else
-                f->FillUVIndexes(N, uv.data());
-            if (i == 0)
-                in = out;
-            if (others) {
-                // A value index past the field's count would read as Other: the general way takes it.
-                qint32 *values = i == 0 ? out : uv.data();
-                if (*std::max_element(values, values + N) >= otherValue) {
-                    oneKey = false;
-                    break;
-                }
-                KeyOtherRecords(i, values, otherValue);
-                otherKeys[size_t(i)] = G + otherValue;
-            }
-            const qint32 R = qint32(radix);
-            qint32 maxKey = 0;
-            // A plain first level keeps its raw value indexes until the second level folds them in.
-            const bool rawPrev = i == 1 && rawFirst;
-            const qint32 R0 = keyRange[0];
-            qint32 maxPrev = 0;
-            auto head = [&](qint32 o) {
-                if (!rawPrev)
-                    return o;
-                const qint32 v = std::max(o, 0);
-                maxPrev = std::max(maxPrev, v);
-                return std::min(v, R0 - 1);
-            };
-            if (i == 0 && !grouped && L >= 2) {
-                rawFirst = true;
-                keyRange[0] = R;
-                continue;
-            }
-            if (grouped) {
-                for (int r = 0; r < N; ++r) {
-                    const qint32 v = std::max(in[r], 0);
-                    const qint32 g = size_t(v) < groupOf.size() ? groupOf[size_t(v)] : -1;
-                    const qint32 k = g >= 0 && g < G ? g : G + v;
-                    maxKey = std::max(maxKey, k);
-                    out[r] = i == 0 ? k : head(out[r]) * R + std::min(k, R - 1);
-                }
-            } else if (i == 0) {
-                for (int r = 0; r < N; ++r) {
-                    const qint32 k = std::max(in[r], 0);
-                    maxKey = std::max(maxKey, k);
-                    out[r] = k;
-                }
-            } else {
-                for (int r = 0; r < N; ++r) {
-                    const qint32 k = std::max(in[r], 0);
-                    maxKey = std::max(maxKey, k);
-                    out[r] = head(out[r]) * R + std::min(k, R - 1);
-                }
-            }
-            if (maxKey >= R || (rawPrev && maxPrev >= R0)) {
-                oneKey = false;
-                break;
-            }
-            groups[size_t(i)] = G;
-            keyRange[size_t(i)] = R;
-        }
+    for (int r : Range)
+        range *= r;
+    return range;
+}
+
+// The group of every value of AField (-1: none).
+static std::vector<qint32> GroupOfValues(const TtvxSliceField *AField)
+{
+    std::vector<qint32> groupOf(size_t(std::max(AField->UVCount(), 0)));
+    for (size_t v = 0; v < groupOf.size(); ++v)
+        groupOf[v] = AField->GetGroupIndexOfUV(int(v));
+    return groupOf;
+}
+
+// Without members levels every level's key folds straight into one mixed-radix key while the
+// level's values are read (radix: the level's group count plus its value count); the per-level key
+// columns are then never written. False when the general way must key the levels apart.
+bool TtvxAxisSourceTree::FoldKeysWhileReading(int N, TKeyDigits &ADigits)
+{
+    ReserveBulk(FCombined, size_t(N));
+    FCombined.resize(size_t(N));
+    bool rawFirst = false;
+    qint64 range = 1;
+    for (int i = 0; i < FLevelCount; ++i)
+        if (!FoldLevelKey(i, N, rawFirst, range, ADigits))
+            return false;
+    return true;
+}
+
+// Level i's digit folded into every record's key. A key too wide for 31 bits, or a value index
+// outside its field's count, returns false.
+bool TtvxAxisSourceTree::FoldLevelKey(int i, int N, bool &ARawFirst, qint64 &ARange, TKeyDigits &ADigits)
+{
+    TtvxSliceField *f = FieldOfLevel(i)->SliceField();
+    const bool grouped = Level(i).FLevelType == tvATLT_HasGroup;
+    const int G = grouped ? f->GroupCount() : 0;
+    // A level's Other records read as the value after the last, so they key after every value.
+    const bool others = Level(i).FTopNCheck;
+    const qint32 otherValue = std::max(f->UVCount(), 1);
+    const qint64 radix = qint64(G) + otherValue + (others ? 1 : 0);
+    ARange *= radix;
+    if (ARange > 0x7FFFFFFF)
+        return false;
+    const std::vector<qint32> groupOf = grouped ? GroupOfValues(f) : std::vector<qint32>();
+    qint32 *out = FCombined.data();
+    // The first level reads straight into the keys, the others into the value scratch.
+    qint32 *in = i == 0 ? out : FUV.data();
+    f->FillUVIndexes(N, in);
+    if (others) {
+        // A value index past the field's count would read as Other: the general way takes it.
+        if (*std::max_element(in, in + N) >= otherValue)
+            return false;
+        KeyOtherRecords(i, in, otherValue);
+        ADigits.Other[size_t(i)] = G + otherValue;
     }
-    if (!oneKey) {
-        if (keys.size() < size_t(L))
-            keys.resize(size_t(L)); // never shrunk: a deeper axis later reuses the columns
-        for (int i = 0; i < L; ++i) {
-            auto &k = keys[size_t(i)];
-            ReserveBulk(k, size_t(N));
-            k.resize(size_t(N));
-        }
-        for (int i = 0; i < L; ++i) {
-            TtvxSliceField *f = FieldOfLevel(i)->SliceField();
-            f->FillUVIndexes(N, uv.data());
-            qint32 maxKey = 0;
-            auto &k = keys[size_t(i)];
-            if (Level(i).FLevelType == tvATLT_SubGroup) {
-                // Key 0: the empty child; v + 1: member v of an expanded group.
-                const auto &up = keys[size_t(i - 1)];
-                const int G = groups[size_t(i - 1)];
-                std::vector<qint64> prefix;
-                for (int r = 0; r < N; ++r) {
-                    k[size_t(r)] = 0;
-                    if (up[size_t(r)] >= G || AExpandedGroups.empty())
-                        continue;
-                    prefix.clear();
-                    for (int j = 0; j < i; ++j) {
-                        const qint32 kj = keys[size_t(j)][size_t(r)];
-                        const int Gj = groups[size_t(j)];
-                        if (Level(j).FLevelType == tvATLT_SubGroup) {
-                            if (kj > 0)
-                                prefix.push_back(PathElement(FFieldIndexOfLevel[size_t(j)], tvATNT_SimpleValue, kj - 1));
-                        } else {
-                            prefix.push_back(PathElement(FFieldIndexOfLevel[size_t(j)],
-                                                         kj < Gj ? tvATNT_GroupValue : tvATNT_SimpleValue,
-                                                         kj < Gj ? kj : kj - Gj));
-                        }
-                    }
-                    if (AExpandedGroups.count(prefix))
-                        k[size_t(r)] = std::max(uv[size_t(r)], 0) + 1;
-                    maxKey = std::max(maxKey, k[size_t(r)]);
-                }
-                groups[size_t(i)] = 0;
-                keyRange[size_t(i)] = maxKey + 1;
-                continue;
-            }
-            const bool grouped = Level(i).FLevelType == tvATLT_HasGroup;
-            const int G = grouped ? f->GroupCount() : 0;
-            // Group g keys as g, value v as G + v; the group of each value is looked up once.
-            std::vector<qint32> groupOf;
-            if (grouped) {
-                groupOf.resize(size_t(std::max(f->UVCount(), 0)));
-                for (size_t v = 0; v < groupOf.size(); ++v)
-                    groupOf[v] = f->GetGroupIndexOfUV(int(v));
-            }
-            for (int r = 0; r < N; ++r) {
-                const qint32 v = std::max(uv[size_t(r)], 0);
-                const qint32 g = size_t(v) < groupOf.size() ? groupOf[size_t(v)] : -1;
-                k[size_t(r)] = g >= 0 && g < G ? g : G + v;
-                maxKey = std::max(maxKey, k[size_t(r)]);
-            }
-            if (Level(i).FTopNCheck) {
-                maxKey = otherKeys[size_t(i)] = std::max(maxKey, G + f->UVCount() - 1) + 1;
-                KeyOtherRecords(i, k.data(), maxKey);
-            }
-            groups[size_t(i)] = G;
-            keyRange[size_t(i)] = maxKey + 1;
-        }
-        // The records sort on one mixed-radix key over all levels (when it fits 31 bits) by an LSD
-        // radix sort of digits of at most 11 bits: every pass is stable and its buckets stay in cache.
-        // A wider key sorts level by level, deepest first.
-        range = 1;
-        oneKey = true;
-        for (int i = 0; i < L && oneKey; ++i) {
-            range *= keyRange[size_t(i)];
-            oneKey = range <= 0x7FFFFFFF;
-        }
-        if (oneKey) {
-            ReserveBulk(combined, size_t(N));
-            combined.resize(size_t(N));
-            std::copy(keys[0].begin(), keys[0].begin() + N, combined.begin());
-            for (int i = 1; i < L; ++i) {
-                const qint32 mult = keyRange[size_t(i)];
-                const qint32 *k = keys[size_t(i)].data();
-                for (int r = 0; r < N; ++r)
-                    combined[size_t(r)] = combined[size_t(r)] * mult + k[r];
-            }
-        }
+    const qint32 R = qint32(radix);
+    // A plain first level keeps its raw value indexes until the second level folds them in.
+    if (i == 0 && !grouped && FLevelCount >= 2) {
+        ARawFirst = true;
+        ADigits.Range[0] = R;
+        return true;
     }
-    // A key range not much wider than the record count: count the records per key instead of sorting.
-    if (oneKey && range <= std::min<qint64>(qint64(N) * 2 + 4096, qint64(1) << 24)) {
-        FillNodesByCounting(N, range, keyRange, groups, otherKeys);
-        return;
-    }
-    ClearNodeLists(Level(L - 1));
-    for (std::vector<qint32> *v : {&perm, &tmp})
-        ReserveBulk(*v, size_t(N));
-    perm.resize(size_t(N));
-    tmp.resize(size_t(N));
-    if (oneKey) {
-        for (std::vector<qint32> *v : {&sortedKey, &FTmpKey})
-            ReserveBulk(*v, size_t(N));
-        sortedKey.resize(size_t(N));
-        FTmpKey.resize(size_t(N));
-        int bits = 0;
-        while ((qint64(1) << bits) < range)
-            ++bits;
-        const int passes = std::max(1, (bits + 10) / 11);
-        const int digitBits = (bits + passes - 1) / passes;
-        const qint32 mask = qint32((1u << digitBits) - 1);
-        // A digit's histogram does not depend on the order: all of them come from one read.
-        const size_t stride = size_t(mask) + 2;
-        std::vector<qint32> &histograms = FHistograms;
-        histograms.assign(stride * size_t(passes), 0);
-        {
-            const qint32 *keyAt = combined.data();
-            qint32 *h0 = histograms.data();
-            if (passes == 1) {
-                for (int q = 0; q < N; ++q)
-                    ++h0[size_t(keyAt[q] & mask) + 1];
-            } else {
-                qint32 *h1 = h0 + stride;
-                qint32 *h2 = passes > 2 ? h1 + stride : nullptr;
-                for (int q = 0; q < N; ++q) {
-                    const qint32 key = keyAt[q];
-                    ++h0[size_t(key & mask) + 1];
-                    ++h1[size_t((key >> digitBits) & mask) + 1];
-                    if (h2)
-                        ++h2[size_t((key >> (2 * digitBits)) & mask) + 1];
-                }
-            }
+    const bool rawPrev = i == 1 && ARawFirst;
+    const qint32 R0 = ADigits.Range[0];
+    qint32 maxKey = 0, maxPrev = 0;
+    auto head = [&](qint32 o) {
+        if (!rawPrev)
+            return o;
+        const qint32 v = std::max(o, 0);
+        maxPrev = std::max(maxPrev, v);
+        return std::min(v, R0 - 1);
+    };
+    if (grouped) {
+        for (int r = 0; r < N; ++r) {
+            const qint32 v = std::max(in[r], 0);
+            const qint32 g = size_t(v) < groupOf.size() ? groupOf[size_t(v)] : -1;
+            const qint32 k = g >= 0 && g < G ? g : G + v;
+            maxKey = std::max(maxKey, k);
+            out[r] = i == 0 ? k : head(out[r]) * R + std::min(k, R - 1);
         }
-        for (int pass = 0; pass < passes; ++pass) {
-            const int shift = pass * digitBits;
-            counts.assign(histograms.begin() + qint64(stride) * pass, histograms.begin() + qint64(stride) * (pass + 1));
-            for (size_t c = 1; c < counts.size(); ++c)
-                counts[c] += counts[c - 1];
-            if (pass == 0 && passes == 1) {
-                // One digit is the whole key: its histogram gives every leaf's run, no sorted keys needed.
-                bucketRuns = true;
-                for (int r = 0; r < N; ++r)
-                    perm[size_t(counts[size_t(combined[size_t(r)])]++)] = r;
-            } else if (pass == 0) {
-                for (int r = 0; r < N; ++r) {
-                    const qint32 key = combined[size_t(r)];
-                    const qint32 at = counts[size_t((key >> shift) & mask)]++;
-                    perm[size_t(at)] = r;
-                    sortedKey[size_t(at)] = key;
-                }
-            } else {
-                for (int q = 0; q < N; ++q) {
-                    const qint32 key = sortedKey[size_t(q)];
-                    const qint32 at = counts[size_t((key >> shift) & mask)]++;
-                    tmp[size_t(at)] = perm[size_t(q)];
-                    FTmpKey[size_t(at)] = key;
-                }
-                perm.swap(tmp);
-                sortedKey.swap(FTmpKey);
-            }
+    } else if (i == 0) {
+        for (int r = 0; r < N; ++r) {
+            const qint32 k = std::max(in[r], 0);
+            maxKey = std::max(maxKey, k);
+            out[r] = k;
         }
     } else {
-        for (int r = 0; r < N; ++r)
-            perm[size_t(r)] = r;
-        for (int i = L - 1; i >= 0; --i) {
-            const auto &k = keys[size_t(i)];
-            counts.assign(size_t(keyRange[size_t(i)]) + 1, 0);
-            for (qint32 r : perm)
-                ++counts[size_t(k[size_t(r)]) + 1];
-            for (size_t c = 1; c < counts.size(); ++c)
-                counts[c] += counts[c - 1];
-            for (qint32 r : perm)
-                tmp[size_t(counts[size_t(k[size_t(r)])]++)] = r;
-            perm.swap(tmp);
+        for (int r = 0; r < N; ++r) {
+            const qint32 k = std::max(in[r], 0);
+            maxKey = std::max(maxKey, k);
+            out[r] = head(out[r]) * R + std::min(k, R - 1);
         }
     }
-    // With one key, an equal key means the same leaf.
-    const bool oneGroup = oneKey;
+    if (maxKey >= R || (rawPrev && maxPrev >= R0))
+        return false;
+    ADigits.Groups[size_t(i)] = G;
+    ADigits.Range[size_t(i)] = R;
+    return true;
+}
 
-    // With one key a level's key is a digit of it: no look-up by record is needed.
+// One key column per level: group g keys as g, value v as G + v, Other after every value.
+void TtvxAxisSourceTree::KeyEveryLevel(int N, const std::set<NodePath> &AExpandedGroups, TKeyDigits &ADigits)
+{
+    const int L = FLevelCount;
+    if (FKeys.size() < size_t(L))
+        FKeys.resize(size_t(L)); // never shrunk: a deeper axis later reuses the columns
+    for (int i = 0; i < L; ++i) {
+        auto &k = FKeys[size_t(i)];
+        ReserveBulk(k, size_t(N));
+        k.resize(size_t(N));
+    }
+    for (int i = 0; i < L; ++i) {
+        FieldOfLevel(i)->SliceField()->FillUVIndexes(N, FUV.data());
+        if (Level(i).FLevelType == tvATLT_SubGroup)
+            KeyMembersLevel(i, N, AExpandedGroups, ADigits);
+        else
+            KeyFieldLevel(i, N, ADigits);
+    }
+}
+
+// On a members level key 0 is the empty child; v + 1 is member v of an expanded group.
+void TtvxAxisSourceTree::KeyMembersLevel(int i, int N, const std::set<NodePath> &AExpandedGroups,
+                                         TKeyDigits &ADigits)
+{
+    auto &k = FKeys[size_t(i)];
+    const auto &up = FKeys[size_t(i - 1)];
+    const int G = ADigits.Groups[size_t(i - 1)];
+    qint32 maxKey = 0;
+    std::vector<qint64> prefix;
+    for (int r = 0; r < N; ++r) {
+        k[size_t(r)] = 0;
+        if (up[size_t(r)] >= G || AExpandedGroups.empty())
+            continue;
+        prefix.clear();
+        for (int j = 0; j < i; ++j) {
+            const qint32 kj = FKeys[size_t(j)][size_t(r)];
+            const int Gj = ADigits.Groups[size_t(j)];
+            if (Level(j).FLevelType == tvATLT_SubGroup) {
+                if (kj > 0)
+                    prefix.push_back(PathElement(FFieldIndexOfLevel[size_t(j)], tvATNT_SimpleValue, kj - 1));
+            } else {
+                prefix.push_back(PathElement(FFieldIndexOfLevel[size_t(j)], kj < Gj ? tvATNT_GroupValue : tvATNT_SimpleValue,
+                                             kj < Gj ? kj : kj - Gj));
+            }
+        }
+        if (AExpandedGroups.count(prefix))
+            k[size_t(r)] = std::max(FUV[size_t(r)], 0) + 1;
+        maxKey = std::max(maxKey, k[size_t(r)]);
+    }
+    ADigits.Groups[size_t(i)] = 0;
+    ADigits.Range[size_t(i)] = maxKey + 1;
+}
+
+void TtvxAxisSourceTree::KeyFieldLevel(int i, int N, TKeyDigits &ADigits)
+{
+    const TtvxSliceField *f = FieldOfLevel(i)->SliceField();
+    auto &k = FKeys[size_t(i)];
+    const bool grouped = Level(i).FLevelType == tvATLT_HasGroup;
+    const int G = grouped ? f->GroupCount() : 0;
+    // The group of each value is looked up once.
+    const std::vector<qint32> groupOf = grouped ? GroupOfValues(f) : std::vector<qint32>();
+    qint32 maxKey = 0;
+    for (int r = 0; r < N; ++r) {
+        const qint32 v = std::max(FUV[size_t(r)], 0);
+        const qint32 g = size_t(v) < groupOf.size() ? groupOf[size_t(v)] : -1;
+        k[size_t(r)] = g >= 0 && g < G ? g : G + v;
+        maxKey = std::max(maxKey, k[size_t(r)]);
+    }
+    if (Level(i).FTopNCheck) {
+        maxKey = ADigits.Other[size_t(i)] = std::max(maxKey, G + f->UVCount() - 1) + 1;
+        KeyOtherRecords(i, k.data(), maxKey);
+    }
+    ADigits.Groups[size_t(i)] = G;
+    ADigits.Range[size_t(i)] = maxKey + 1;
+}
+
+// The level keys combined into one mixed-radix key per record, when it fits 31 bits.
+bool TtvxAxisSourceTree::CombineLevelKeys(int N, const TKeyDigits &ADigits)
+{
+    qint64 range = 1;
+    for (int i = 0; i < FLevelCount; ++i) {
+        range *= ADigits.Range[size_t(i)];
+        if (range > 0x7FFFFFFF)
+            return false;
+    }
+    ReserveBulk(FCombined, size_t(N));
+    FCombined.resize(size_t(N));
+    std::copy(FKeys[0].begin(), FKeys[0].begin() + N, FCombined.begin());
+    for (int i = 1; i < FLevelCount; ++i) {
+        const qint32 mult = ADigits.Range[size_t(i)];
+        const qint32 *k = FKeys[size_t(i)].data();
+        for (int r = 0; r < N; ++r)
+            FCombined[size_t(r)] = FCombined[size_t(r)] * mult + k[r];
+    }
+    return true;
+}
+
+// The records sorted on their one key by an LSD radix sort of digits of at most 11 bits: every pass
+// is stable and its buckets stay in cache. True when one digit was the whole key: its histogram
+// (in FHistograms) then gives every leaf's run, and no sorted keys are written.
+bool TtvxAxisSourceTree::SortByOneKey(int N, qint64 ARange)
+{
+    for (std::vector<qint32> *v : {&FSortedKey, &FTmpKey}) {
+        ReserveBulk(*v, size_t(N));
+        v->resize(size_t(N));
+    }
+    int bits = 0;
+    while ((qint64(1) << bits) < ARange)
+        ++bits;
+    const int passes = std::max(1, (bits + 10) / 11);
+    const int digitBits = (bits + passes - 1) / passes;
+    const qint32 mask = qint32((1u << digitBits) - 1);
+    const size_t stride = size_t(mask) + 2;
+    CountDigits(N, passes, digitBits, mask);
+    const qint32 *combined = FCombined.data();
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = pass * digitBits;
+        FCounts.assign(FHistograms.begin() + qint64(stride) * pass, FHistograms.begin() + qint64(stride) * (pass + 1));
+        for (size_t c = 1; c < FCounts.size(); ++c)
+            FCounts[c] += FCounts[c - 1];
+        qint32 *counts = FCounts.data();
+        if (pass == 0 && passes == 1) {
+            for (int r = 0; r < N; ++r)
+                FPerm[size_t(counts[combined[r]]++)] = r;
+            return true;
+        }
+        if (pass == 0) {
+            for (int r = 0; r < N; ++r) {
+                const qint32 key = combined[r];
+                const qint32 at = counts[(key >> shift) & mask]++;
+                FPerm[size_t(at)] = r;
+                FSortedKey[size_t(at)] = key;
+            }
+            continue;
+        }
+        for (int q = 0; q < N; ++q) {
+            const qint32 key = FSortedKey[size_t(q)];
+            const qint32 at = counts[(key >> shift) & mask]++;
+            FTmp[size_t(at)] = FPerm[size_t(q)];
+            FTmpKey[size_t(at)] = key;
+        }
+        FPerm.swap(FTmp);
+        FSortedKey.swap(FTmpKey);
+    }
+    return false;
+}
+
+// A digit's histogram does not depend on the order: all of them come from one read of the keys,
+// each shifted by one entry (FHistograms, APasses blocks).
+void TtvxAxisSourceTree::CountDigits(int N, int APasses, int ADigitBits, qint32 AMask)
+{
+    const size_t stride = size_t(AMask) + 2;
+    FHistograms.assign(stride * size_t(APasses), 0);
+    const qint32 *keyAt = FCombined.data();
+    qint32 *h0 = FHistograms.data();
+    if (APasses == 1) {
+        for (int q = 0; q < N; ++q)
+            ++h0[size_t(keyAt[q] & AMask) + 1];
+        return;
+    }
+    qint32 *h1 = h0 + stride;
+    qint32 *h2 = APasses > 2 ? h1 + stride : nullptr;
+    for (int q = 0; q < N; ++q) {
+        const qint32 key = keyAt[q];
+        ++h0[size_t(key & AMask) + 1];
+        ++h1[size_t((key >> ADigitBits) & AMask) + 1];
+        if (h2)
+            ++h2[size_t((key >> (2 * ADigitBits)) & AMask) + 1];
+    }
+}
+
+// A key too wide for one: a stable counting sort per level, deepest level first.
+void TtvxAxisSourceTree::SortLevelByLevel(int N, const TKeyDigits &ADigits)
+{
+    for (int r = 0; r < N; ++r)
+        FPerm[size_t(r)] = r;
+    for (int i = FLevelCount - 1; i >= 0; --i) {
+        const auto &k = FKeys[size_t(i)];
+        FCounts.assign(size_t(ADigits.Range[size_t(i)]) + 1, 0);
+        for (qint32 r : FPerm)
+            ++FCounts[size_t(k[size_t(r)]) + 1];
+        for (size_t c = 1; c < FCounts.size(); ++c)
+            FCounts[c] += FCounts[c - 1];
+        for (qint32 r : FPerm)
+            FTmp[size_t(FCounts[size_t(k[size_t(r)])]++)] = r;
+        FPerm.swap(FTmp);
+    }
+}
+
+// Appends the node of key AKey under node AParent of the level above, as the next child of it.
+qint32 TtvxAxisSourceTree::AppendChild(int ALevel, qint32 AParent, qint32 AKey, qint32 AFirstChild,
+                                       const TKeyDigits &ADigits)
+{
+    TtvxSourceTreeLevel &lv = Level(ALevel);
+    TtvxSourceTreeLevel &up = Level(ALevel - 1);
+    const qint32 idx = lv.NodeCount();
+    if (up.Count[size_t(AParent)] == 0)
+        up.FirstChild[size_t(AParent)] = idx;
+    ++up.Count[size_t(AParent)];
+    lv.AppendNode(AKey, ADigits.Groups[size_t(ALevel)], up, AParent, AFirstChild, ADigits.Other[size_t(ALevel)]);
+    return idx;
+}
+
+// One pass over the sorted records opens a node on every level from the first whose key changes.
+// With one key an equal key means the same leaf, and a level's key is a digit of it: the current
+// node of level i holds the keys [first[i + 1], first[i + 1] + below[i]); a sorted key leaves a node
+// when it reaches the node's end, and a new node's digit is the key's offset in its parent's range
+// over below[i] (no division on the leaf level).
+void TtvxAxisSourceTree::OpenNodesInOrder(int N, bool AOneKey, bool ABucketRuns, const TKeyDigits &ADigits)
+{
+    const int L = FLevelCount;
     std::vector<qint32> below(static_cast<size_t>(L), 1); // the product of the key ranges below a level
     for (int i = L - 2; i >= 0; --i)
-        below[size_t(i)] = below[size_t(i + 1)] * keyRange[size_t(i + 1)];
-    auto keyOf = [&](int i, qint32 r) { return keys[size_t(i)][size_t(r)]; };
+        below[size_t(i)] = below[size_t(i + 1)] * ADigits.Range[size_t(i + 1)];
     // A level has at most as many nodes as records and as key combinations down to it.
     qint64 combinations = 1;
     for (int i = 0; i < L; ++i) {
-        combinations = std::min<qint64>(combinations * keyRange[size_t(i)], N);
-        TtvxSourceTreeLevel &lv = Level(i);
-        const size_t bound = size_t(combinations);
-        lv.ReserveNodes(bound);
+        combinations = std::min<qint64>(combinations * ADigits.Range[size_t(i)], N);
+        Level(i).ReserveNodes(size_t(combinations));
     }
+    const qint32 *perm = FPerm.data();
     std::vector<qint32> cur(static_cast<size_t>(L), -1);
-    // With one key, the current node of level i holds the keys [first[i + 1], first[i + 1] + below[i]);
-    // a sorted key leaves a node when it reaches the node's end, and a new node's digit is the
-    // key's offset in its parent's range over below[i]: no division on the leaf level.
     std::vector<qint64> first(static_cast<size_t>(L) + 1, 0), end(static_cast<size_t>(L), 0);
-    const qint32 *runCounts = FHistograms.data() + 1; // the count of key k, with bucketRuns
+    const qint32 *runCounts = FHistograms.data() + 1; // the count of key k, with bucket runs
     qint32 bucket = 0;
     for (int p = 0; p < N; ++p) {
-        const qint32 r = perm[size_t(p)];
+        const qint32 r = perm[p];
         int d = 0;
         qint64 runKey = 0; // with one key: this leaf's key and its records, the run from p
         int runLength = 1;
-        if (oneGroup) {
-            if (bucketRuns) {
+        if (AOneKey) {
+            if (ABucketRuns) {
                 while (runCounts[bucket] == 0)
                     ++bucket;
                 runKey = bucket;
                 runLength = runCounts[bucket++];
             } else {
-                const qint32 *sk = sortedKey.data();
+                const qint32 *sk = FSortedKey.data();
                 runKey = sk[p];
                 int q = p + 1;
                 while (q < N && sk[q] == runKey)
@@ -683,48 +751,34 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
                 while (d < L && runKey < end[size_t(d)])
                     ++d;
         } else if (p > 0) {
-            const qint32 prev = perm[size_t(p - 1)];
-            while (d < L && keys[size_t(d)][size_t(r)] == keys[size_t(d)][size_t(prev)])
+            const qint32 prev = perm[p - 1];
+            while (d < L && FKeys[size_t(d)][size_t(r)] == FKeys[size_t(d)][size_t(prev)])
                 ++d;
         }
         for (int i = d; i < L; ++i) {
-            TtvxSourceTreeLevel &lv = Level(i);
-            TtvxSourceTreeLevel &up = Level(i - 1);
-            const qint32 parent = i == 0 ? 0 : cur[size_t(i - 1)];
-            const qint32 idx = lv.NodeCount();
-            if (up.Count[size_t(parent)] == 0)
-                up.FirstChild[size_t(parent)] = idx;
-            ++up.Count[size_t(parent)];
             qint32 key;
-            if (oneGroup) {
+            if (AOneKey) {
                 const qint64 offset = runKey - first[size_t(i)];
                 const qint32 digit = i == L - 1 ? qint32(offset) : qint32(offset / below[size_t(i)]);
                 first[size_t(i) + 1] = first[size_t(i)] + qint64(digit) * below[size_t(i)];
                 end[size_t(i)] = first[size_t(i) + 1] + below[size_t(i)];
                 key = digit;
             } else {
-                key = keyOf(i, r);
+                key = FKeys[size_t(i)][size_t(r)];
             }
-            lv.AppendNode(key, groups[size_t(i)], up, parent, i == L - 1 ? p : -1, otherKeys[size_t(i)]);
-            cur[size_t(i)] = idx;
+            cur[size_t(i)] = AppendChild(i, i == 0 ? 0 : cur[size_t(i - 1)], key, i == L - 1 ? p : -1, ADigits);
         }
-        if (oneGroup) {
-            // The leaf's records are the run of equal keys that starts here.
-            Level(L - 1).Count[size_t(cur[size_t(L - 1)])] += runLength;
-            p += runLength - 1;
-        } else {
-            ++Level(L - 1).Count[size_t(cur[size_t(L - 1)])];
-        }
+        // With one key the leaf's records are the run of equal keys that starts here.
+        Level(L - 1).Count[size_t(cur[size_t(L - 1)])] += runLength;
+        p += runLength - 1;
     }
-    FRecords.swap(perm);
 }
 
 // The records counted per key in a table over the whole key range: the leaves are the keys present,
 // in key order, so the nodes come out as the sort would give them; the table then maps each key to
 // its leaf, and each record's leaf is read from it. The record list (ordered by leaf, ascending
 // within one) is only derived when asked for.
-void TtvxAxisSourceTree::FillNodesByCounting(int N, qint64 ARange, const std::vector<int> &AKeyRange,
-                                             const std::vector<int> &AGroups, const std::vector<qint32> &AOtherKeys)
+void TtvxAxisSourceTree::FillNodesByCounting(int N, qint64 ARange, const TKeyDigits &ADigits)
 {
     const qint32 *key = FCombined.data();
     std::vector<qint32> &table = FKeyTable;
@@ -733,10 +787,8 @@ void TtvxAxisSourceTree::FillNodesByCounting(int N, qint64 ARange, const std::ve
     qint32 *t = table.data();
     for (int r = 0; r < N; ++r)
         ++t[key[r]];
-    NodesFromKeyCounts(table, AKeyRange, AGroups, AOtherKeys);
-    FKeyRadix.assign(AKeyRange.begin(), AKeyRange.end());
-    FKeyGroups.assign(AGroups.begin(), AGroups.end());
-    FKeyOther = AOtherKeys;
+    NodesFromKeyCounts(table, ADigits);
+    FKeyDigits = ADigits;
     // Each record's leaf is read from the table when asked for (mostly straight into the cell store).
     FKeyLeavesValid = true;
     FKeyIsLeaf = qint64(Level(FLevelCount - 1).NodeCount()) == ARange;
@@ -747,8 +799,7 @@ void TtvxAxisSourceTree::FillNodesByCounting(int N, qint64 ARange, const std::ve
 
 // The nodes of the keys present in ATable (its count of records per key over the whole key range),
 // in key order, as a sort of the records would give them; ATable then maps each key to its leaf.
-void TtvxAxisSourceTree::NodesFromKeyCounts(std::vector<qint32> &ATable, const std::vector<int> &AKeyRange,
-                                            const std::vector<int> &AGroups, const std::vector<qint32> &AOtherKeys)
+void TtvxAxisSourceTree::NodesFromKeyCounts(std::vector<qint32> &ATable, const TKeyDigits &ADigits)
 {
     const int L = FLevelCount;
     const qint64 range = qint64(ATable.size());
@@ -760,7 +811,7 @@ void TtvxAxisSourceTree::NodesFromKeyCounts(std::vector<qint32> &ATable, const s
     // combinations down to it and as leaves.
     qint64 combinations = 1;
     for (int i = 0; i < L - 1; ++i) {
-        combinations = std::min<qint64>(combinations * AKeyRange[size_t(i)], leaves);
+        combinations = std::min<qint64>(combinations * ADigits.Range[size_t(i)], leaves);
         TtvxSourceTreeLevel &lv = Level(i);
         const size_t bound = size_t(combinations);
         lv.ReserveNodes(bound);
@@ -779,9 +830,9 @@ void TtvxAxisSourceTree::NodesFromKeyCounts(std::vector<qint32> &ATable, const s
     qint32 *lCount = leaf.Count.data();
     quint8 *lType = leaf.NodeType.data();
     const bool leafMembers = leaf.FLevelType == tvATLT_SubGroup;
-    const qint32 R = AKeyRange[size_t(L - 1)];
-    const qint32 G = AGroups[size_t(L - 1)];
-    const qint32 otherLeaf = AOtherKeys[size_t(L - 1)];
+    const qint32 R = ADigits.Range[size_t(L - 1)];
+    const qint32 G = ADigits.Groups[size_t(L - 1)];
+    const qint32 otherLeaf = ADigits.Other[size_t(L - 1)];
     const qint64 blocks = range / R; // one block of keys per combination of the levels above
     const size_t upper = size_t(std::max(L - 1, 0));
     std::vector<qint32> digit(upper, 0), cur(upper, -1);
@@ -793,17 +844,8 @@ void TtvxAxisSourceTree::NodesFromKeyCounts(std::vector<qint32> &ATable, const s
         while (k < R && c[k] == 0)
             ++k;
         if (k < R) {
-            for (size_t i = open; i < upper; ++i) {
-                TtvxSourceTreeLevel &lv = Level(int(i));
-                TtvxSourceTreeLevel &up = Level(int(i) - 1);
-                const qint32 parent = i == 0 ? 0 : cur[i - 1];
-                const qint32 idx = lv.NodeCount();
-                if (up.Count[size_t(parent)] == 0)
-                    up.FirstChild[size_t(parent)] = idx;
-                ++up.Count[size_t(parent)];
-                lv.AppendNode(digit[i], AGroups[i], up, parent, -1, AOtherKeys[i]);
-                cur[i] = idx;
-            }
+            for (size_t i = open; i < upper; ++i)
+                cur[i] = AppendChild(int(i), i == 0 ? 0 : cur[i - 1], digit[i], -1, ADigits);
             open = upper;
             const qint32 parent = upper > 0 ? cur[upper - 1] : 0;
             TtvxSourceTreeLevel &up = Level(L - 2);
@@ -834,7 +876,7 @@ void TtvxAxisSourceTree::NodesFromKeyCounts(std::vector<qint32> &ATable, const s
         }
         // The next block: the deepest level above that does not wrap around changes its node.
         for (size_t i = upper; i-- > 0;) {
-            if (++digit[i] < AKeyRange[i]) {
+            if (++digit[i] < ADigits.Range[i]) {
                 open = std::min(open, i);
                 break;
             }
@@ -844,6 +886,34 @@ void TtvxAxisSourceTree::NodesFromKeyCounts(std::vector<qint32> &ATable, const s
     for (auto *v : {&leaf.Key, &leaf.Parent, &leaf.FirstChild, &leaf.Count})
         v->resize(size_t(n));
     leaf.NodeType.resize(size_t(n));
+}
+
+// The shape every fill leaves: parallel node lists; every level's nodes in their parents' order,
+// each parent's children contiguous below it; the leaves' record runs back to back over every record.
+void TtvxAxisSourceTree::CheckNodes() const
+{
+#ifndef QT_NO_DEBUG
+    qint64 records = 0;
+    for (int i = -1; i < FLevelCount; ++i) {
+        const TtvxSourceTreeLevel &l = Level(i);
+        const size_t n = l.Key.size();
+        Q_ASSERT(l.NodeType.size() == n && l.Parent.size() == n && l.FirstChild.size() == n && l.Count.size() == n);
+        Q_ASSERT(i < 0 || std::is_sorted(l.Parent.begin(), l.Parent.end()));
+        for (size_t j = 0; j < n; ++j) {
+            if (i == FLevelCount - 1) {
+                Q_ASSERT(l.FirstChild[j] == records);
+                records += l.Count[j];
+                continue;
+            }
+            const TtvxSourceTreeLevel &down = Level(i + 1);
+            Q_ASSERT(l.Count[j] == 0
+                     || (l.FirstChild[j] >= 0 && l.FirstChild[j] + l.Count[j] <= down.NodeCount()
+                         && down.Parent[size_t(l.FirstChild[j])] == qint32(j)
+                         && down.Parent[size_t(l.FirstChild[j] + l.Count[j] - 1)] == qint32(j)));
+        }
+    }
+    Q_ASSERT(records == std::max<qint64>(FFullRecordCount, 0));
+#endif
 }
 
 void TtvxAxisSourceTree::FillLeafOfRecords(int ACount, qint32 *AOut) const
@@ -959,16 +1029,16 @@ bool TtvxAxisSourceTree::CanFoldFromKeys(const std::vector<TtvxSourceTreeLevel> 
 {
     const int L = FLevelCount;
     const TtvxSlice *slice = FAxisContainer->Slice();
-    if (L <= 0 || !FKeyLeavesValid || FFoldedFromKeys || FKeyRadix.size() != size_t(L) || AOld.size() != size_t(L + 1)
+    if (L <= 0 || !FKeyLeavesValid || FFoldedFromKeys || FKeyDigits.Range.size() != size_t(L)
+        || AOld.size() != size_t(L + 1) || HasMembersLevel()
         || !slice->Active() || FFullRecordCount != slice->Source()->RecordCount()
         || FGoodRecordCount != FFullRecordCount || slice->Source()->GoodRecordCount() != FFullRecordCount)
         return false;
     bool any = false;
     for (int i = 0; i < L; ++i) {
-        const TtvxSourceTreeLevel &l = Level(i);
-        if (l.FLevelType == tvATLT_SubGroup || FKeyOther[size_t(i)] >= 0)
+        if (FKeyDigits.Other[size_t(i)] >= 0)
             return false;
-        if (!l.FTopNCheck)
+        if (!Level(i).FTopNCheck)
             continue;
         const TtvxTopNProcessor *rule = FieldOfLevel(i)->TopNProcessor();
         if (rule->RankedTreeSerial() != FBuildSerial || rule->RankList().size() != size_t(AOld[size_t(i + 1)].NodeCount()))
@@ -987,24 +1057,20 @@ bool TtvxAxisSourceTree::FoldOthersFromKeys(const std::vector<TtvxSourceTreeLeve
     if (!CanFoldFromKeys(AOld))
         return false;
     const int L = FLevelCount;
-    std::vector<int> radix = FKeyRadix;
-    std::vector<qint32> other(size_t(L), -1);
-    qint64 range = 1;
-    for (int i = 0; i < L; ++i) {
-        if (Level(i).FTopNCheck) {
-            other[size_t(i)] = FKeyRadix[size_t(i)];
-            ++radix[size_t(i)];
-        }
-        range *= radix[size_t(i)];
-        if (range > (qint64(1) << 24))
-            return false;
-    }
+    const TKeyDigits &plainDigits = FKeyDigits;
+    TKeyDigits digits = plainDigits;
+    for (int i = 0; i < L; ++i)
+        if (Level(i).FTopNCheck)
+            digits.Other[size_t(i)] = digits.Range[size_t(i)]++;
+    const qint64 range = digits.KeyRange();
+    if (range > (qint64(1) << 24))
+        return false;
     std::vector<qint32> plain{0}, folded{0}, plainUp, foldedUp;
     for (int i = 0; i < L; ++i) {
         const TtvxSourceTreeLevel &l = AOld[size_t(i + 1)];
         const bool rule = Level(i).FTopNCheck;
         const std::vector<qint32> *ranks = rule ? &FieldOfLevel(i)->TopNProcessor()->RankList() : nullptr;
-        const qint32 G = FKeyGroups[size_t(i)];
+        const qint32 G = plainDigits.Groups[size_t(i)];
         plainUp.swap(plain);
         foldedUp.swap(folded);
         plain.resize(size_t(l.NodeCount()));
@@ -1013,8 +1079,8 @@ bool TtvxAxisSourceTree::FoldOthersFromKeys(const std::vector<TtvxSourceTreeLeve
             const qint32 p = l.Parent[size_t(j)];
             const qint32 digit = l.NodeType[size_t(j)] == tvATNT_GroupValue ? l.Key[size_t(j)] : G + l.Key[size_t(j)];
             const bool toOther = rule && (*ranks)[size_t(j)] <= 0;
-            plain[size_t(j)] = plainUp[size_t(p)] * FKeyRadix[size_t(i)] + digit;
-            folded[size_t(j)] = foldedUp[size_t(p)] * radix[size_t(i)] + (toOther ? other[size_t(i)] : digit);
+            plain[size_t(j)] = plainUp[size_t(p)] * plainDigits.Range[size_t(i)] + digit;
+            folded[size_t(j)] = foldedUp[size_t(p)] * digits.Range[size_t(i)] + (toOther ? digits.Other[size_t(i)] : digit);
         }
     }
     const TtvxSourceTreeLevel &oldLeaf = AOld[size_t(L)];
@@ -1023,12 +1089,11 @@ bool TtvxAxisSourceTree::FoldOthersFromKeys(const std::vector<TtvxSourceTreeLeve
     for (qint32 j = 0; j < oldLeaf.NodeCount(); ++j)
         FFoldedTable[size_t(folded[size_t(j)])] += oldLeaf.Count[size_t(j)];
     // The records keep their plain keys, and so the digits of the plain fill.
-    std::vector<int> plainRadix;
-    plainRadix.swap(FKeyRadix);
+    TKeyDigits kept = std::move(FKeyDigits);
     const bool keyIsLeaf = FKeyIsLeaf;
     StartFill();
-    FKeyRadix.swap(plainRadix);
-    NodesFromKeyCounts(FFoldedTable, radix, FKeyGroups, other);
+    FKeyDigits = std::move(kept);
+    NodesFromKeyCounts(FFoldedTable, digits);
     // The plain keys' table waits for the way back.
     FPlain.KeyTable.swap(FKeyTable);
     FPlain.KeyIsLeaf = keyIsLeaf;
@@ -1054,16 +1119,15 @@ bool TtvxAxisSourceTree::RestorePlainNodes()
 {
     const int L = FLevelCount;
     const TtvxSlice *slice = FAxisContainer->Slice();
-    if (!FFoldedFromKeys || FPlain.Levels.size() != size_t(L + 1) || !slice->Active()
+    if (!FFoldedFromKeys || FPlain.Levels.size() != size_t(L + 1) || HasMembersLevel() || !slice->Active()
         || FFullRecordCount != slice->Source()->RecordCount())
         return false;
     for (int i = 0; i < L; ++i)
-        if (Level(i).FTopNCheck || Level(i).FLevelType == tvATLT_SubGroup)
+        if (Level(i).FTopNCheck)
             return false;
-    std::vector<int> plainRadix;
-    plainRadix.swap(FKeyRadix);
+    TKeyDigits kept = std::move(FKeyDigits);
     StartFill();
-    FKeyRadix.swap(plainRadix);
+    FKeyDigits = std::move(kept);
     for (int i = -1; i < L; ++i)
         SwapNodeLists(Level(i), FPlain.Levels[size_t(i + 1)]);
     FPlain.Levels.clear();
@@ -1225,6 +1289,7 @@ void TtvxAxisSourceTree::Restructure()
     const bool folded = sameLevels && FoldOthersFromKeys(old);
     if (!folded && !(sameLevels && RestorePlainNodes()))
         FillNodes(expanded);
+    CheckNodes();
     for (int i = -1; i < FLevelCount; ++i) {
         TtvxSourceTreeLevel &l = Level(i);
         l.FFullNodeCount = l.NodeCount();

@@ -120,11 +120,40 @@ public:
 private:
     using NodePath = std::vector<qint64>;
     NodePath PathOf(int ALevel, qint32 ANode) const;
+    // The digits of the records' keys: per level its group count, the range of its keys and the
+    // key of its top-N Other node (-1: none).
+    struct TKeyDigits {
+        explicit TKeyDigits(int ALevels)
+            : Groups(size_t(ALevels), 0), Range(size_t(ALevels), 1), Other(size_t(ALevels), -1)
+        {
+        }
+        std::vector<int> Groups, Range;
+        std::vector<qint32> Other;
+        // The range of the mixed-radix key over all levels.
+        qint64 KeyRange() const;
+    };
+    // The steps of a fill from the records, in order: each record's key (one key folded while the
+    // values are read, else a column per level combined afterwards), then a count per key, or a
+    // sort and one pass that opens the nodes.
     void FillNodes(const std::set<NodePath> &AExpandedGroups);
-    void FillNodesByCounting(int ARecordCount, qint64 ARange, const std::vector<int> &AKeyRange,
-                             const std::vector<int> &AGroups, const std::vector<qint32> &AOtherKeys);
-    void NodesFromKeyCounts(std::vector<qint32> &ATable, const std::vector<int> &AKeyRange,
-                            const std::vector<int> &AGroups, const std::vector<qint32> &AOtherKeys);
+    void FillWithoutLevels(int ARecordCount);
+    bool HasMembersLevel() const;
+    bool FoldKeysWhileReading(int ARecordCount, TKeyDigits &ADigits);
+    bool FoldLevelKey(int ALevel, int ARecordCount, bool &ARawFirst, qint64 &ARange, TKeyDigits &ADigits);
+    void KeyEveryLevel(int ARecordCount, const std::set<NodePath> &AExpandedGroups, TKeyDigits &ADigits);
+    void KeyMembersLevel(int ALevel, int ARecordCount, const std::set<NodePath> &AExpandedGroups,
+                         TKeyDigits &ADigits);
+    void KeyFieldLevel(int ALevel, int ARecordCount, TKeyDigits &ADigits);
+    bool CombineLevelKeys(int ARecordCount, const TKeyDigits &ADigits);
+    bool SortByOneKey(int ARecordCount, qint64 ARange);
+    void CountDigits(int ARecordCount, int APasses, int ADigitBits, qint32 AMask);
+    void SortLevelByLevel(int ARecordCount, const TKeyDigits &ADigits);
+    void OpenNodesInOrder(int ARecordCount, bool AOneKey, bool ABucketRuns, const TKeyDigits &ADigits);
+    qint32 AppendChild(int ALevel, qint32 AParent, qint32 AKey, qint32 AFirstChild, const TKeyDigits &ADigits);
+    void FillNodesByCounting(int ARecordCount, qint64 ARange, const TKeyDigits &ADigits);
+    void NodesFromKeyCounts(std::vector<qint32> &ATable, const TKeyDigits &ADigits);
+    // Debug builds check the filled tree's shape.
+    void CheckNodes() const;
     // Empties the node lists of every level (the last level's keep their length) and sets up the
     // grand total for a fill; the record lists and key tables of the last fill no longer hold.
     void StartFill();
@@ -178,10 +207,8 @@ private:
     qint16 FMeasuresCount = 0;
     qint16 FMeasuresLevel = -1;
     bool AFilled = false;
-    // The digits of the keys of the last counting fill: per level its radix, group count and
-    // Other digit (-1: none).
-    std::vector<int> FKeyRadix, FKeyGroups;
-    std::vector<qint32> FKeyOther;
+    // The digits of the records' keys at the last counting fill (no levels: none).
+    TKeyDigits FKeyDigits{0};
     // The nodes were folded into Other nodes from the keys of the plain tree kept in FPlain: the
     // records keep their plain keys, and FKeyTable maps each to its leaf in the folded tree.
     bool FFoldedFromKeys = false;
