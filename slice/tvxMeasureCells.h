@@ -208,7 +208,8 @@ private:
 
     // --- feeding (tvxMeasureCellsFeed.cpp) ---
     void PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeasureDef);
-    void TypeGoodValues(const std::vector<TtvxCellMeasure> &AMeasures, size_t ARecords);
+    void TypeGoodValues(const std::vector<TtvxCellMeasure> &AMeasures, size_t ARecords, bool AFiltered);
+    bool CountsOnly(int AMeasure, bool AFiltered) const;
     void SizeColumns(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered);
     bool FeedColumns(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered);
     void FeedRows(int ABaseLevel, int APassKind, const std::vector<Feeder> &AFeeders);

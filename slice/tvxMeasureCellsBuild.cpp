@@ -24,7 +24,7 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
     const std::vector<quint8> dense = SizePairs(AMeasures);
     const int passCount = PrepareMeasures(AMeasures);
     TakeFilterVerdicts(AFilter, records);
-    TypeGoodValues(AMeasures, records);
+    TypeGoodValues(AMeasures, records, filtered);
     StartRecordLists(AAbsOfGood, records);
     // Where the totals allow it only the base leaf level reads the records; the coarser base
     // levels are taken from their child rows afterwards.

@@ -100,8 +100,9 @@ void TtvxMeasureCells::PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeas
     }
 }
 
-// The typed value of every good record, for measures that read records, and the kinds met.
-void TtvxMeasureCells::TypeGoodValues(const std::vector<TtvxCellMeasure> &AMeasures, size_t ARecords)
+// The typed value of every good record, for measures that read records, and the kinds met; a
+// measure that only counts its records' values needs their kinds alone.
+void TtvxMeasureCells::TypeGoodValues(const std::vector<TtvxCellMeasure> &AMeasures, size_t ARecords, bool AFiltered)
 {
     for (int mi = 0; mi < FMeasureCount; ++mi) {
         const TtvxCellMeasure &def = AMeasures[size_t(mi)];
@@ -112,21 +113,30 @@ void TtvxMeasureCells::TypeGoodValues(const std::vector<TtvxCellMeasure> &AMeasu
             m.GoodSerial = 0;
             continue;
         }
-        if (def.ValuesSerial != 0 && m.GoodSerial == def.ValuesSerial && m.GoodValue.size() == ARecords)
+        const bool values = !CountsOnly(mi, AFiltered);
+        m.ReadsValues = values;
+        if (def.ValuesSerial != 0 && m.GoodSerial == def.ValuesSerial && m.GoodKind.size() == ARecords
+            && (!values || m.GoodValue.size() == ARecords))
             continue; // the record values of the last build stand
         m.GoodSerial = def.ValuesSerial;
         const size_t records = ARecords;
-        ReserveBulk(m.GoodValue, records);
         ReserveBulk(m.GoodKind, records);
-        m.GoodValue.resize(records);
         m.GoodKind.resize(records);
+        if (values) {
+            ReserveBulk(m.GoodValue, records);
+            m.GoodValue.resize(records);
+        } else {
+            m.GoodValue.clear();
+        }
         quint8 met = 0;
         for (size_t g = 0; g < records; ++g) {
             const qint32 uv = def.UVOfRecord[g];
-            m.GoodValue[g] = m.Doubles[size_t(uv)];
             m.GoodKind[g] = m.Kinds[size_t(uv)];
             met |= quint8(1u << m.GoodKind[g]);
         }
+        if (values)
+            for (size_t g = 0; g < records; ++g)
+                m.GoodValue[g] = m.Doubles[size_t(def.UVOfRecord[g])];
         m.KindsMet = met;
         m.NullAndEmpty = false;
         if (met & 1) {
@@ -139,6 +149,24 @@ void TtvxMeasureCells::TypeGoodValues(const std::vector<TtvxCellMeasure> &AMeasu
             m.NullAndEmpty = null && empty;
         }
     }
+}
+
+// Whether every column of a measure that reads records is a count without a filter, which the
+// walk feeds from the records' kinds alone (see FeedColumns).
+bool TtvxMeasureCells::CountsOnly(int AMeasure, bool AFiltered) const
+{
+    if (AFiltered)
+        return false;
+    const MeasureData &m = *FMeasures[size_t(AMeasure)];
+    for (size_t p = 0; p < size_t(FPairCount); ++p)
+        if (m.Pass[p] == 0 && m.Func[p] != af_Count && m.Func[p] != af_Func && m.Func[p] != af_None)
+            return false;
+    for (const auto *lists : {&FBaseAdditional, &FSecondAdditional})
+        for (const auto &list : *lists)
+            for (TtvxAgrFunc f : list)
+                if (f != af_Count)
+                    return false;
+    return true;
 }
 
 // Feeds every column of base level ABaseLevel that reads records (a variance in two rounds: the

@@ -71,9 +71,11 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
         MeasureData &m = *FMeasures[size_t(mi)];
         if (m.GoodValue.empty() && m.GoodKind.empty())
             continue;
-        ReserveBulk(m.SortedValue, records);
+        if (m.ReadsValues) {
+            ReserveBulk(m.SortedValue, records);
+            m.SortedValue.resize(records);
+        }
         ReserveBulk(m.SortedKind, records);
-        m.SortedValue.resize(records);
         m.SortedKind.resize(records);
         typed = &m;
         ++typedCount;
@@ -113,7 +115,7 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
         cursor = FRows.Cursor.data();
     }
     FRows.RecGoodReady = true;
-    if (typedCount == 1) {
+    if (typedCount == 1 && typed->ReadsValues) {
         const double *value = typed->GoodValue.data();
         const quint8 *kind = typed->GoodKind.data();
         double *sortedValue = typed->SortedValue.data();
@@ -123,6 +125,15 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
             sortedGood[at] = qint32(g);
             sortedSecond[at] = second[g];
             sortedValue[at] = value[g];
+            sortedKind[at] = kind[g];
+        }
+    } else if (typedCount == 1) { // a count: the kinds alone
+        const quint8 *kind = typed->GoodKind.data();
+        quint8 *sortedKind = typed->SortedKind.data();
+        for (size_t g = 0; g < records; ++g) {
+            const qint32 at = cursor[key[g]]++;
+            sortedGood[at] = qint32(g);
+            sortedSecond[at] = second[g];
             sortedKind[at] = kind[g];
         }
     } else {
@@ -137,11 +148,15 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
                 continue;
             FRows.Cursor.assign(FRows.RowStart.begin(), FRows.RowStart.end() - 1);
             cursor = FRows.Cursor.data();
-            for (size_t g = 0; g < records; ++g) {
-                const qint32 at = cursor[key[g]]++;
-                m.SortedValue[size_t(at)] = m.GoodValue[g];
-                m.SortedKind[size_t(at)] = m.GoodKind[g];
-            }
+            if (m.ReadsValues)
+                for (size_t g = 0; g < records; ++g) {
+                    const qint32 at = cursor[key[g]]++;
+                    m.SortedValue[size_t(at)] = m.GoodValue[g];
+                    m.SortedKind[size_t(at)] = m.GoodKind[g];
+                }
+            else
+                for (size_t g = 0; g < records; ++g)
+                    m.SortedKind[size_t(cursor[key[g]]++)] = m.GoodKind[g];
         }
     }
 }
