@@ -44,9 +44,15 @@ struct TtvxCellMeasure {
     bool CreateAllCellsForTotals = false;
     bool HasSource = false;          // false: every record counts as the integer 1
     std::vector<Variant> UVValues;   // the source field's values by dictionary index
+    // The same values typed, where the caller has them (else the store types UVValues): per
+    // dictionary index the plain double and the kind (0 no value, 1 another value, 2 a double).
+    // With them UVValues may stay empty where every value a record reads is a plain double.
+    std::vector<double> UVDoubles;
+    std::vector<quint8> UVKinds;
     std::vector<qint32> UVOfRecord;  // per good record, its value's dictionary index
-    // Names the contents of UVValues and UVOfRecord: a build that meets the serial of the last
-    // build's input for this measure reuses the typed values it made of them. 0: always read.
+    // Names the contents of the values (variants or typed) and UVOfRecord: a build that meets the
+    // serial of the last build's input for this measure reuses the typed values it made of them.
+    // 0: always read.
     quint64 ValuesSerial = 0;
 };
 
@@ -208,6 +214,8 @@ private:
 
     // --- feeding (tvxMeasureCellsFeed.cpp) ---
     void PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeasureDef);
+    static void PointAtTypedValues(MeasureData &AData, const TtvxCellMeasure &AMeasureDef);
+    static void ScanDoubles(MeasureData &AData);
     void TypeGoodValues(const std::vector<TtvxCellMeasure> &AMeasures, size_t ARecords, bool AFiltered);
     bool CountsOnly(int AMeasure, bool AFiltered) const;
     void SizeColumns(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered);

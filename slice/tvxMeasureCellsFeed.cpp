@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 // One aggregate column fed from the records of one level pair.
@@ -21,6 +22,18 @@ struct TtvxMeasureCells::Feeder {
     // A count of values whose cells start from their record counts: only the records without a
     // value are fed, each taking one off (a count is exact in any order).
     bool UncountNulls = false;
+
+    // The general rule for one record's value: a value the caller gave as a double alone is
+    // the same value as a variant.
+    void Accumulate(size_t ACell, qint32 AUV, int APassKind) const
+    {
+        if (Data->VariantOf)
+            Column->Accumulate(ACell, Data->VariantOf[AUV], APassKind, AUV);
+        else {
+            Q_ASSERT(Data->KindOf[AUV] == 2);
+            Column->Accumulate(ACell, Variant(Data->DoubleOf[AUV]), APassKind, AUV);
+        }
+    }
 };
 
 void TtvxMeasureCells::PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeasureDef)
@@ -70,8 +83,10 @@ void TtvxMeasureCells::PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeas
             }
         }
     }
-    if (AMeasureDef.HasSource && AMeasureDef.ValuesSerial != 0 && m.TableSerial == AMeasureDef.ValuesSerial)
+    if (AMeasureDef.HasSource && AMeasureDef.ValuesSerial != 0 && m.TableSerial == AMeasureDef.ValuesSerial) {
+        PointAtTypedValues(m, AMeasureDef);
         return; // the typed values of the last build stand
+    }
     m.TableSerial = AMeasureDef.HasSource ? AMeasureDef.ValuesSerial : 0;
     m.GoodSerial = 0;
     m.Doubles.clear();
@@ -79,23 +94,48 @@ void TtvxMeasureCells::PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeas
     m.Finite = true;
     m.MaxAbs = 0;
     m.LowestBit = std::numeric_limits<int>::max();
-    if (AMeasureDef.HasSource) {
+    if (AMeasureDef.HasSource && AMeasureDef.UVKinds.empty()) { // typed here from the variants
         m.Doubles.resize(AMeasureDef.UVValues.size());
         m.Kinds.resize(AMeasureDef.UVValues.size());
         for (size_t uv = 0; uv < AMeasureDef.UVValues.size(); ++uv) {
             const Variant &v = AMeasureDef.UVValues[uv];
             m.Kinds[uv] = v.IsNullOrEmpty() ? 0 : v.VarType() == varDouble ? 2 : 1;
             m.Doubles[uv] = m.Kinds[uv] == 2 ? v.RawDouble() : 0.0;
-            const double d = std::fabs(m.Doubles[uv]);
-            if (!std::isfinite(d)) {
-                m.Finite = false;
-            } else if (d != 0) {
-                int exponent;
-                const double fraction = std::frexp(d, &exponent);
-                const auto mantissa = quint64(std::ldexp(fraction, 53));
-                m.LowestBit = std::min(m.LowestBit, exponent - 53 + __builtin_ctzll(mantissa));
-                m.MaxAbs = std::max(m.MaxAbs, d);
-            }
+        }
+    }
+    PointAtTypedValues(m, AMeasureDef);
+    if (AMeasureDef.HasSource)
+        ScanDoubles(m);
+}
+
+// The typed values the build reads: the caller's where it gave them, else those made of its variants.
+void TtvxMeasureCells::PointAtTypedValues(MeasureData &AData, const TtvxCellMeasure &AMeasureDef)
+{
+    const bool given = !AMeasureDef.UVKinds.empty();
+    Q_ASSERT(!given || AMeasureDef.UVDoubles.size() == AMeasureDef.UVKinds.size());
+    AData.ValueCount = given ? AMeasureDef.UVKinds.size() : AData.Kinds.size();
+    AData.DoubleOf = given ? AMeasureDef.UVDoubles.data() : AData.Doubles.data();
+    AData.KindOf = given ? AMeasureDef.UVKinds.data() : AData.Kinds.data();
+    AData.VariantOf = AMeasureDef.UVValues.empty() ? nullptr : AMeasureDef.UVValues.data();
+}
+
+// Whether the values are all finite, their largest magnitude and the weight of the lowest bit set
+// in any of them (read from the bits: the exponent, and the lowest bit of the significand).
+void TtvxMeasureCells::ScanDoubles(MeasureData &AData)
+{
+    for (size_t uv = 0; uv < AData.ValueCount; ++uv) {
+        const double d = std::fabs(AData.DoubleOf[uv]);
+        if (!std::isfinite(d)) {
+            AData.Finite = false;
+        } else if (d != 0) {
+            quint64 bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            const int exponent = int(bits >> 52);
+            const quint64 significand = bits & ((quint64(1) << 52) - 1);
+            const int lowest = exponent == 0 ? -1074 + __builtin_ctzll(significand)
+                                             : exponent - 1075 + __builtin_ctzll(significand | (quint64(1) << 52));
+            AData.LowestBit = std::min(AData.LowestBit, lowest);
+            AData.MaxAbs = std::max(AData.MaxAbs, d);
         }
     }
 }
@@ -131,18 +171,19 @@ void TtvxMeasureCells::TypeGoodValues(const std::vector<TtvxCellMeasure> &AMeasu
         quint8 met = 0;
         for (size_t g = 0; g < records; ++g) {
             const qint32 uv = def.UVOfRecord[g];
-            m.GoodKind[g] = m.Kinds[size_t(uv)];
+            m.GoodKind[g] = m.KindOf[size_t(uv)];
             met |= quint8(1u << m.GoodKind[g]);
         }
         if (values)
             for (size_t g = 0; g < records; ++g)
-                m.GoodValue[g] = m.Doubles[size_t(def.UVOfRecord[g])];
+                m.GoodValue[g] = m.DoubleOf[size_t(def.UVOfRecord[g])];
         m.KindsMet = met;
         m.NullAndEmpty = false;
-        if (met & 1) {
+        Q_ASSERT(!(met & 1) || m.VariantOf); // a value without a double comes as a variant
+        if ((met & 1) && m.VariantOf) {
             bool null = false, empty = false;
             for (size_t g = 0; g < records && !(null && empty); ++g) {
-                const Variant &v = def.UVValues[size_t(def.UVOfRecord[g])];
+                const Variant &v = m.VariantOf[size_t(def.UVOfRecord[g])];
                 null = null || v.IsNull();
                 empty = empty || v.IsEmpty();
             }
@@ -335,7 +376,6 @@ void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector
                     const qint32 *uvOf = f->Def->UVOfRecord.data();
                     const quint8 *kinds = f->Kinds ? f->Kinds + chunk : nullptr; // none: every value a double
                     const double *doubles = f->Values + chunk;
-                    const Variant *values = f->Def->UVValues.data();
                     if (s < 0 && !passes) {
                         // One cell for the whole row: runs of doubles add up in a register.
                         const size_t cell = size_t(cells[0]);
@@ -345,10 +385,8 @@ void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector
                                 k += took;
                                 continue;
                             }
-                            if ((kinds && kinds[k] == 0) || !c.TryCountOne(cell)) {
-                                const qint32 uv = uvOf[goods[k]];
-                                c.Accumulate(cell, values[uv], APassKind, uv);
-                            }
+                            if ((kinds && kinds[k] == 0) || !c.TryCountOne(cell))
+                                f->Accumulate(cell, uvOf[goods[k]], APassKind);
                             ++k;
                         }
                         continue;
@@ -368,8 +406,7 @@ void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector
                             continue;
                         if (kind != 0 && c.TryCountOne(cell))
                             continue;
-                        const qint32 uv = uvOf[g];
-                        c.Accumulate(cell, values[uv], APassKind, uv);
+                        f->Accumulate(cell, uvOf[g], APassKind);
                     }
                 }
             }

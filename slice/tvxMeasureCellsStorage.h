@@ -39,6 +39,11 @@ struct TtvxMeasureCells::MeasureData {
     // value, 2 a double), for the typed paths of the record walk.
     std::vector<double> Doubles;
     std::vector<quint8> Kinds;
+    // What the build reads: those, or the caller's typed values; the caller's variants, if any.
+    const double *DoubleOf = nullptr;
+    const quint8 *KindOf = nullptr;
+    const Variant *VariantOf = nullptr;
+    size_t ValueCount = 0;
     // The same per good record, and per record of the current base level's row order.
     std::vector<double> GoodValue, SortedValue;
     std::vector<quint8> GoodKind, SortedKind;

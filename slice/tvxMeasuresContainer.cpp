@@ -371,6 +371,39 @@ void FillCellAxis(const TtvxAxisContainer &AAxis, int AGoodCount, TtvxCellAxis &
     AAxis.FillLeafOfGoodRecords(AGoodCount, a.LeafOfRecord.data());
 }
 
+// A measure field's values by dictionary index, one more at the end for a record without an
+// entry (Empty): typed, and as variants too unless every value a record reads is a plain double
+// (a large dictionary of amounts then makes no variant at all).
+void FillMeasureValues(const TtvxSliceField &AField, int AUVCount, bool AWithoutEntry, TtvxCellMeasure &AOut)
+{
+    const size_t count = size_t(AUVCount) + 1;
+    ReserveBulk(AOut.UVDoubles, count);
+    ReserveBulk(AOut.UVKinds, count);
+    AOut.UVDoubles.resize(count);
+    AOut.UVKinds.resize(count);
+    AOut.UVKinds[size_t(AUVCount)] = 0;
+    AOut.UVDoubles[size_t(AUVCount)] = 0.0;
+    AOut.UVValues.clear();
+    // The variants from the first value that is not a plain double on; those before it are doubles.
+    auto startVariants = [&](int AUpTo) {
+        AOut.UVValues.resize(count);
+        for (int uv = 0; uv < AUpTo; ++uv)
+            AOut.UVValues[size_t(uv)] = Variant(AOut.UVDoubles[size_t(uv)]);
+    };
+    for (int uv = 0; uv < AUVCount; ++uv) {
+        Variant v = AField.GetUVValue(uv);
+        const quint8 kind = v.IsNullOrEmpty() ? 0 : v.VarType() == varDouble ? 2 : 1;
+        AOut.UVKinds[size_t(uv)] = kind;
+        AOut.UVDoubles[size_t(uv)] = kind == 2 ? v.RawDouble() : 0.0;
+        if (kind != 2 && AOut.UVValues.empty())
+            startVariants(uv);
+        if (!AOut.UVValues.empty())
+            AOut.UVValues[size_t(uv)] = std::move(v);
+    }
+    if (AWithoutEntry && AOut.UVValues.empty())
+        startVariants(AUVCount);
+}
+
 } // namespace
 
 void TtvxMeasuresContainer::BuildCells()
@@ -416,6 +449,8 @@ void TtvxMeasuresContainer::BuildCells()
         d.HasSource = sf != nullptr;
         if (!sf) {
             d.UVValues.clear();
+            d.UVDoubles.clear();
+            d.UVKinds.clear();
             d.UVOfRecord.clear();
             d.ValuesSerial = 0;
             continue;
@@ -430,25 +465,26 @@ void TtvxMeasuresContainer::BuildCells()
             FValueTables.resize(size_t(Count()));
         FValueTables[size_t(m)] = allGood ? key : TValueTableKey();
         d.ValuesSerial = ++FValuesSerial;
-        d.UVValues.resize(size_t(uvCount) + 1); // one more: a record without an entry reads as Empty
-        d.UVValues[size_t(uvCount)] = Variant();
-        for (int uv = 0; uv < uvCount; ++uv)
-            d.UVValues[size_t(uv)] = sf->GetUVValue(uv);
         ReserveBulk(d.UVOfRecord, size_t(good));
         d.UVOfRecord.resize(size_t(good));
+        bool withoutEntry = false; // some record has no entry (it reads as Empty)
         if (allGood) { // straight into place
             sf->FillUVIndexes(good, d.UVOfRecord.data());
-            for (qint32 &uv : d.UVOfRecord)
+            for (qint32 &uv : d.UVOfRecord) {
+                withoutEntry = withoutEntry || uv < 0 || uv >= uvCount;
                 uv = uv >= 0 && uv < uvCount ? uv : uvCount;
-            continue;
+            }
+        } else {
+            ReserveBulk(uvOfRecord, size_t(source->RecordCount()));
+            uvOfRecord.resize(size_t(source->RecordCount()));
+            sf->FillUVIndexes(source->RecordCount(), uvOfRecord.data());
+            for (int g = 0; g < good; ++g) {
+                const qint32 uv = uvOfRecord[size_t(absOfGood[size_t(g)])];
+                withoutEntry = withoutEntry || uv < 0 || uv >= uvCount;
+                d.UVOfRecord[size_t(g)] = uv >= 0 && uv < uvCount ? uv : uvCount;
+            }
         }
-        ReserveBulk(uvOfRecord, size_t(source->RecordCount()));
-        uvOfRecord.resize(size_t(source->RecordCount()));
-        sf->FillUVIndexes(source->RecordCount(), uvOfRecord.data());
-        for (int g = 0; g < good; ++g) {
-            const qint32 uv = uvOfRecord[size_t(absOfGood[size_t(g)])];
-            d.UVOfRecord[size_t(g)] = uv >= 0 && uv < uvCount ? uv : uvCount;
-        }
+        FillMeasureValues(*sf, uvCount, withoutEntry, d);
     }
     TtvxCellAxis &baseAxis = in.Base, &secondAxis = in.Second;
     FillCellAxis(*base, good, baseAxis);
