@@ -4,6 +4,7 @@
 
 #include "engine/tvxDataTypes.h"
 #include "platform/rtl/Variant.h"
+#include "slice/tvxRecordBuffer.h"
 
 #include <cstdint>
 #include <cstring>
@@ -12,10 +13,13 @@
 
 // Grows AVector's storage to ACount elements; a large block is offered huge pages, mapped as it is
 // first written (a build may leave part of the room unused).
-template <class T>
-void ReserveBulk(std::vector<T> &AVector, size_t ACount)
+template <class T, class TAllocator>
+void ReserveBulk(std::vector<T, TAllocator> &AVector, size_t ACount)
 {
-    tvxReserveLarge(AVector, ACount, false);
+    if (AVector.capacity() >= ACount)
+        return;
+    AVector.reserve(ACount);
+    tvxPrepareLargeBuffer(AVector.data() + AVector.size(), (AVector.capacity() - AVector.size()) * sizeof(T), false);
 }
 
 // 0 for Empty, Null and texts; otherwise the value as a number (raises EVariantError when it is none).

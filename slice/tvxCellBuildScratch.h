@@ -1,5 +1,7 @@
 #pragma once
 
+#include "slice/tvxRecordBuffer.h"
+
 #include <QtGlobal>
 
 #include <cstddef>
@@ -11,7 +13,7 @@ struct TtvxCellBuildScratch {
     // Sums of doubles added up per leaf node during a base level's row count (see ChooseFusedSums).
     static constexpr size_t MaxFusedSums = 4;
 
-    std::vector<qint32> Identity; // 0, 1, 2, ...: the good records of the grand total row
+    TtvxRecordBuffer<qint32> Identity; // 0, 1, 2, ...: the good records of the grand total row
     // Per second level (+1), the row's nodes ascending, their record counts, and for the level
     // below each node's place in that list.
     std::vector<std::vector<qint32>> Touched, NodeRecords, ParentPos;
@@ -27,7 +29,7 @@ struct TtvxCellBuildScratch {
     std::vector<qint32> ChildStart, WordRank, ChildCells;
     std::vector<std::vector<qint32>> TargetOf;
     // Per record of the current base level: its cell one second level up.
-    std::vector<qint32> LeafUpOf;
+    TtvxRecordBuffer<qint32> LeafUpOf;
     // The measures whose sums are fused into the row count, and whether every second level of
     // them comes from the leaf cells (not just the leaves).
     std::vector<int> FusedSums;
@@ -39,7 +41,8 @@ struct TtvxCellBuildScratch {
     // Every column of the current base level that reads records sums doubles: the sort leaves out
     // the good index and the kind of each record.
     bool LeanSort = false;
-    std::vector<qint32> UpOfGood, SortedUp, CellOfUpNode;
+    TtvxRecordBuffer<qint32> UpOfGood, SortedUp;
+    std::vector<qint32> CellOfUpNode;
     const qint32 *RecUp = nullptr;
     // The running count and fused sums of every leaf node, side by side; per fused measure and
     // second level (+1) the sums of one base level's cells in cell order.

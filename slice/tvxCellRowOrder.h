@@ -1,5 +1,7 @@
 #pragma once
 
+#include "slice/tvxRecordBuffer.h"
+
 #include <QtGlobal>
 
 #include <vector>
@@ -9,14 +11,14 @@
 // cells are made from it on the first request.
 struct TtvxCellRowOrder {
     std::vector<qint32> RowStart; // per row, its first record; one more entry at the end
-    std::vector<qint32> Key;      // per good record, its row
+    TtvxRecordBuffer<qint32> Key; // per good record, its row
     std::vector<qint32> Cursor;   // the running write position of each row during a sort
-    std::vector<qint32> SortedGood, SortedSecond;
+    TtvxRecordBuffer<qint32> SortedGood, SortedSecond;
     const qint32 *RecGood = nullptr;   // per record in row order, its good index
     bool RecGoodReady = true;          // false: SortedGood is made on the first detail request
     const qint32 *RecSecond = nullptr; // per record in row order, its second leaf node
     // Per record in row order, its leaf cell (made on the first detail request where the sums
     // were fused).
-    std::vector<qint32> LeafCellOf;
+    TtvxRecordBuffer<qint32> LeafCellOf;
     bool LeafCellOfReady = false;
 };

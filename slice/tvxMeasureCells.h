@@ -47,8 +47,8 @@ struct TtvxCellMeasure {
     // The same values typed, where the caller has them (else the store types UVValues): per
     // dictionary index the plain double and the kind (0 no value, 1 another value, 2 a double).
     // With them UVValues may stay empty where every value a record reads is a plain double.
-    std::vector<double> UVDoubles;
-    std::vector<quint8> UVKinds;
+    TtvxRecordBuffer<double> UVDoubles;
+    TtvxRecordBuffer<quint8> UVKinds;
     std::vector<qint32> UVOfRecord;  // per good record, its value's dictionary index
     // Names the contents of the values (variants or typed) and UVOfRecord: a build that meets the
     // serial of the last build's input for this measure reuses the typed values it made of them.
@@ -243,10 +243,10 @@ private:
     std::vector<std::vector<qint32>> FBaseParentsCopy, FSecondParentsCopy; // of a caller's input
     const std::vector<std::vector<qint32>> *FBaseTree = &FBaseParentsCopy, *FSecondTree = &FSecondParentsCopy;
     std::vector<std::vector<TtvxAgrFunc>> FBaseAdditional, FSecondAdditional;
-    mutable std::vector<qint32> FBaseOrder;   // cube records grouped by base leaf, then second leaf
+    mutable TtvxRecordBuffer<qint32> FBaseOrder; // cube records grouped by base leaf, then second leaf
     mutable bool FBaseOrderReady = false;
     std::vector<qint32> FAbsOfGood;           // the cube record of every good record
-    mutable std::vector<qint32> FSecondOrder; // cube records grouped by second leaf, then base leaf
+    mutable TtvxRecordBuffer<qint32> FSecondOrder; // cube records grouped by second leaf, then base leaf
     mutable bool FSecondOrderReady = false;
     // [level+1][leaf]: the leaf's ancestor there; the second axis's on the first detail request.
     std::vector<std::vector<qint32>> FBaseAnc;

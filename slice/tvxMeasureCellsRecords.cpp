@@ -99,7 +99,7 @@ void TtvxMeasureCells::ForEachDetailRecord(int ABaseLevel, int ASecondLevel, qin
         EnsureSecondStarts(ABaseLevel);
     else
         EnsureBaseOrder();
-    auto run = [&](const std::vector<qint32> &AOrder, const LevelPair &APair, qint32 ACell) {
+    auto run = [&](const TtvxRecordBuffer<qint32> &AOrder, const LevelPair &APair, qint32 ACell) {
         const qint32 start = APair.Start[size_t(ACell)];
         for (qint32 r = 0; r < APair.Count[size_t(ACell)]; ++r)
             AProc(AOrder[size_t(start + r)]);

@@ -45,8 +45,8 @@ struct TtvxMeasureCells::MeasureData {
     const Variant *VariantOf = nullptr;
     size_t ValueCount = 0;
     // The same per good record, and per record of the current base level's row order.
-    std::vector<double> GoodValue, SortedValue;
-    std::vector<quint8> GoodKind, SortedKind;
+    TtvxRecordBuffer<double> GoodValue, SortedValue;
+    TtvxRecordBuffer<quint8> GoodKind, SortedKind;
     bool ReadsValues = true; // false: every column that reads records counts them (kinds alone)
     // Of the values of the dictionary: all finite, the largest magnitude and the weight of the
     // lowest bit set in any of them (all partial sums of n values are exact below 2^53 of it).
