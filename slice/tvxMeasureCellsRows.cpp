@@ -48,25 +48,17 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
     const qint32 rows = ABase.NodeCount(ABaseLevel);
     const qint32 *anc = FBaseAnc[size_t(ABaseLevel + 1)].data();
     const qint32 *leafOf = ABase.LeafOfRecord.data();
-    ReserveBulk(FRows.Key, records);
-    FRows.Key.resize(records);
-    FRows.RowStart.assign(size_t(rows) + 1, 0);
-    for (size_t g = 0; g < records; ++g) {
-        const qint32 key = anc[leafOf[g]];
-        FRows.Key[g] = key;
-        ++FRows.RowStart[size_t(key) + 1];
-    }
-    for (size_t r = 1; r < FRows.RowStart.size(); ++r)
-        FRows.RowStart[r] += FRows.RowStart[r - 1];
-    FRows.Cursor.assign(FRows.RowStart.begin(), FRows.RowStart.end() - 1);
-    ReserveBulk(FRows.SortedGood, records);
-    ReserveBulk(FRows.SortedSecond, records);
-    FRows.SortedGood.resize(records);
-    FRows.SortedSecond.resize(records);
-    const qint32 *second = ASecond.LeafOfRecord.data();
     // The typed values travel along in the same scatter, so that the walk reads them in sequence.
-    MeasureData *typed = nullptr;
-    int typedCount = 0;
+    struct TCarried {
+        const double *Value;
+        double *SortedValue; // nullptr: a count, which reads the kinds alone
+        const quint8 *Kind;
+        quint8 *SortedKind;
+    };
+    constexpr size_t MaxCarried = 4; // measures carried in the one scatter
+    TCarried carried[MaxCarried];
+    size_t carriedCount = 0;
+    std::vector<TCarried> moreCarried; // past those
     for (int mi = 0; mi < FMeasureCount; ++mi) {
         MeasureData &m = *FMeasures[size_t(mi)];
         if (m.GoodValue.empty() && m.GoodKind.empty())
@@ -77,12 +69,41 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
         }
         ReserveBulk(m.SortedKind, records);
         m.SortedKind.resize(records);
-        typed = &m;
-        ++typedCount;
+        const TCarried c{m.GoodValue.data(), m.ReadsValues ? m.SortedValue.data() : nullptr, m.GoodKind.data(),
+                         m.SortedKind.data()};
+        if (carriedCount < MaxCarried)
+            carried[carriedCount++] = c;
+        else
+            moreCarried.push_back(c);
     }
+    // The lean sort leaves the good indexes to the first detail request, which sorts again by the
+    // rows kept here; the other sorts read a record's row from its leaf (a small table) twice.
+    const bool lean = FScratch.LeanSort && carriedCount == 1 && moreCarried.empty();
+    FRows.RowStart.assign(size_t(rows) + 1, 0);
+    qint32 *counts = FRows.RowStart.data() + 1;
+    if (lean) {
+        ReserveBulk(FRows.Key, records);
+        FRows.Key.resize(records);
+        for (size_t g = 0; g < records; ++g) {
+            const qint32 key = anc[leafOf[g]];
+            FRows.Key[g] = key;
+            ++counts[key];
+        }
+    } else {
+        FRows.Key.clear();
+        for (size_t g = 0; g < records; ++g)
+            ++counts[anc[leafOf[g]]];
+    }
+    for (size_t r = 1; r < FRows.RowStart.size(); ++r)
+        FRows.RowStart[r] += FRows.RowStart[r - 1];
+    FRows.Cursor.assign(FRows.RowStart.begin(), FRows.RowStart.end() - 1);
+    ReserveBulk(FRows.SortedGood, records);
+    ReserveBulk(FRows.SortedSecond, records);
+    FRows.SortedGood.resize(records);
+    FRows.SortedSecond.resize(records);
+    const qint32 *second = ASecond.LeafOfRecord.data();
     qint32 *cursor = FRows.Cursor.data();
     qint32 *sortedGood = FRows.SortedGood.data(), *sortedSecond = FRows.SortedSecond.data();
-    const qint32 *key = FRows.Key.data();
     FRows.RecGood = FRows.SortedGood.data();
     FRows.RecSecond = FRows.SortedSecond.data();
     const qint32 *up = FScratch.UpOfGood.empty() ? nullptr : FScratch.UpOfGood.data();
@@ -93,11 +114,12 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
         sortedUp = FScratch.SortedUp.data();
         FScratch.RecUp = sortedUp;
     }
-    if (FScratch.LeanSort && typedCount == 1) {
+    if (lean) {
         // Sums of doubles alone read neither the good index nor the kind of a record (the first
         // is made on the first detail request).
-        const double *value = typed->GoodValue.data();
-        double *sortedValue = typed->SortedValue.data();
+        const double *value = carried[0].Value;
+        double *sortedValue = carried[0].SortedValue;
+        const qint32 *key = FRows.Key.data();
         for (size_t g = 0; g < records; ++g) {
             const qint32 at = cursor[key[g]]++;
             sortedSecond[at] = second[g];
@@ -108,55 +130,29 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
         FRows.RecGoodReady = false;
         return;
     }
-    if (up) {
-        for (size_t g = 0; g < records; ++g)
-            sortedUp[size_t(cursor[key[g]]++)] = up[g];
+    FRows.RecGoodReady = true;
+    // One scatter for the good indexes, the second leaves and every measure's values.
+    for (size_t g = 0; g < records; ++g) {
+        const qint32 at = cursor[anc[leafOf[g]]]++;
+        sortedGood[at] = qint32(g);
+        sortedSecond[at] = second[g];
+        if (up)
+            sortedUp[at] = up[g];
+        for (size_t k = 0; k < carriedCount; ++k) {
+            const TCarried &c = carried[k];
+            if (c.SortedValue)
+                c.SortedValue[at] = c.Value[g];
+            c.SortedKind[at] = c.Kind[g];
+        }
+    }
+    for (const TCarried &c : moreCarried) { // rare: a scatter per measure
         FRows.Cursor.assign(FRows.RowStart.begin(), FRows.RowStart.end() - 1);
         cursor = FRows.Cursor.data();
-    }
-    FRows.RecGoodReady = true;
-    if (typedCount == 1 && typed->ReadsValues) {
-        const double *value = typed->GoodValue.data();
-        const quint8 *kind = typed->GoodKind.data();
-        double *sortedValue = typed->SortedValue.data();
-        quint8 *sortedKind = typed->SortedKind.data();
         for (size_t g = 0; g < records; ++g) {
-            const qint32 at = cursor[key[g]]++;
-            sortedGood[at] = qint32(g);
-            sortedSecond[at] = second[g];
-            sortedValue[at] = value[g];
-            sortedKind[at] = kind[g];
-        }
-    } else if (typedCount == 1) { // a count: the kinds alone
-        const quint8 *kind = typed->GoodKind.data();
-        quint8 *sortedKind = typed->SortedKind.data();
-        for (size_t g = 0; g < records; ++g) {
-            const qint32 at = cursor[key[g]]++;
-            sortedGood[at] = qint32(g);
-            sortedSecond[at] = second[g];
-            sortedKind[at] = kind[g];
-        }
-    } else {
-        for (size_t g = 0; g < records; ++g) {
-            const qint32 at = cursor[key[g]]++;
-            sortedGood[at] = qint32(g);
-            sortedSecond[at] = second[g];
-        }
-        for (int mi = 0; typedCount > 1 && mi < FMeasureCount; ++mi) {
-            MeasureData &m = *FMeasures[size_t(mi)];
-            if (m.GoodValue.empty() && m.GoodKind.empty())
-                continue;
-            FRows.Cursor.assign(FRows.RowStart.begin(), FRows.RowStart.end() - 1);
-            cursor = FRows.Cursor.data();
-            if (m.ReadsValues)
-                for (size_t g = 0; g < records; ++g) {
-                    const qint32 at = cursor[key[g]]++;
-                    m.SortedValue[size_t(at)] = m.GoodValue[g];
-                    m.SortedKind[size_t(at)] = m.GoodKind[g];
-                }
-            else
-                for (size_t g = 0; g < records; ++g)
-                    m.SortedKind[size_t(cursor[key[g]]++)] = m.GoodKind[g];
+            const qint32 at = cursor[anc[leafOf[g]]]++;
+            if (c.SortedValue)
+                c.SortedValue[at] = c.Value[g];
+            c.SortedKind[at] = c.Kind[g];
         }
     }
 }
