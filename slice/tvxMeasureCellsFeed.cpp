@@ -36,6 +36,43 @@ struct TtvxMeasureCells::Feeder {
     }
 };
 
+namespace {
+
+// The positions of the records without a value (kind 0) among the kinds of one chunk.
+struct TNullList {
+    const quint8 *Kinds = nullptr;
+    std::vector<qint32> At;
+};
+
+// The records without a value of a chunk, found once for every second level of a count that
+// takes them off: they are few, and the kinds are read eight at a time.
+const std::vector<qint32> &NullsOfChunk(const quint8 *AKinds, qint32 ACount, std::vector<TNullList> &ALists)
+{
+    for (const TNullList &list : ALists)
+        if (list.Kinds == AKinds)
+            return list.At;
+    ALists.emplace_back();
+    TNullList &list = ALists.back();
+    list.Kinds = AKinds;
+    constexpr quint64 Ones = 0x0101010101010101ULL, Highs = 0x8080808080808080ULL;
+    qint32 k = 0;
+    for (; k + 8 <= ACount; k += 8) {
+        quint64 word;
+        std::memcpy(&word, AKinds + k, sizeof word);
+        if (((word - Ones) & ~word & Highs) == 0)
+            continue; // no zero byte among the eight
+        for (qint32 j = k; j < k + 8; ++j)
+            if (AKinds[j] == 0)
+                list.At.push_back(j);
+    }
+    for (; k < ACount; ++k)
+        if (AKinds[k] == 0)
+            list.At.push_back(k);
+    return list.At;
+}
+
+} // namespace
+
 void TtvxMeasureCells::PrepareMeasure(int AMeasure, const TtvxCellMeasure &AMeasureDef)
 {
     MeasureData &m = *FMeasures[size_t(AMeasure)];
@@ -323,6 +360,7 @@ void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector
     FScratch.CellOf.resize(size_t(tvxcells::ChunkRecords) * size_t(sLeaf + 1));
     std::vector<const qint32 *> levelCells(size_t(sLeaf + 2), nullptr);
     const Variant one(1);
+    std::vector<TNullList> nullLists; // of the current chunk
     const qint32 rows = qint32(FRows.RowStart.size()) - 1;
     const LevelPair &totalPair = FPairs[size_t(PairIndex(ABaseLevel, -1))];
     for (qint32 i = 0; i < rows; ++i) {
@@ -332,6 +370,7 @@ void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector
         for (qint32 chunk = from; chunk < to; chunk += tvxcells::ChunkRecords) {
             const qint32 n = std::min(tvxcells::ChunkRecords, to - chunk);
             const qint32 *goods = FRows.RecGood + chunk;
+            nullLists.clear();
             levelCells[size_t(sLeaf + 1)] = FRows.LeafCellOf.data() + chunk;
             for (int s = sLeaf - 1; s >= lowest; --s) {
                 qint32 *out = FScratch.CellOf.data() + size_t(tvxcells::ChunkRecords) * size_t(s + 1);
@@ -358,9 +397,8 @@ void TtvxMeasureCells::FeedRows(int ABaseLevel, int APassKind, const std::vector
                     TtvxAggregateColumn &c = *f->Column;
                     const quint8 *passes = f->Passes;
                     if (f->UncountNulls) {
-                        const quint8 *kinds = f->Kinds ? f->Kinds + chunk : nullptr; // none: every value a double
-                        for (qint32 k = 0; kinds && k < n; ++k)
-                            if (kinds[k] == 0)
+                        if (f->Kinds) // none: every value a double
+                            for (const qint32 k : NullsOfChunk(f->Kinds + chunk, n, nullLists))
                                 c.UncountOne(size_t(cells[k]));
                         continue;
                     }
