@@ -265,7 +265,9 @@ bool TtvxMeasureCells::FeedColumns(int ABaseLevel, const std::vector<TtvxCellMea
         const quint8 *passes = FScratch.Passes.empty() ? nullptr : FScratch.Passes[size_t(mi)].data();
         const bool sorted = ABaseLevel >= 0;
         const double *values = (sorted ? m.SortedValue : m.GoodValue).data();
-        const quint8 *kinds = sorted && FScratch.LeanSort ? nullptr : (sorted ? m.SortedKind : m.GoodKind).data();
+        // No kinds where every record holds a double (the sort leaves them out then).
+        const quint8 *kinds = (sorted && FScratch.LeanSort) || m.KindsMet == 4 ? nullptr
+                                                                               : (sorted ? m.SortedKind : m.GoodKind).data();
         for (int s = -1; s < FSecondLevels; ++s) {
             const size_t p = size_t(PairIndex(ABaseLevel, s));
             if (m.Pass[p] != 0)

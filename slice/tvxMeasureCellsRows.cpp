@@ -53,7 +53,7 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
         const double *Value;
         double *SortedValue; // nullptr: a count, which reads the kinds alone
         const quint8 *Kind;
-        quint8 *SortedKind;
+        quint8 *SortedKind; // nullptr: every record holds a double, the walk needs no kinds
     };
     constexpr size_t MaxCarried = 4; // measures carried in the one scatter
     TCarried carried[MaxCarried];
@@ -67,10 +67,13 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
             ReserveBulk(m.SortedValue, records);
             m.SortedValue.resize(records);
         }
-        ReserveBulk(m.SortedKind, records);
-        m.SortedKind.resize(records);
+        const bool kinds = m.KindsMet != 4;
+        if (kinds) {
+            ReserveBulk(m.SortedKind, records);
+            m.SortedKind.resize(records);
+        }
         const TCarried c{m.GoodValue.data(), m.ReadsValues ? m.SortedValue.data() : nullptr, m.GoodKind.data(),
-                         m.SortedKind.data()};
+                         kinds ? m.SortedKind.data() : nullptr};
         if (carriedCount < MaxCarried)
             carried[carriedCount++] = c;
         else
@@ -142,7 +145,8 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
             const TCarried &c = carried[k];
             if (c.SortedValue)
                 c.SortedValue[at] = c.Value[g];
-            c.SortedKind[at] = c.Kind[g];
+            if (c.SortedKind)
+                c.SortedKind[at] = c.Kind[g];
         }
     }
     for (const TCarried &c : moreCarried) { // rare: a scatter per measure
@@ -152,7 +156,8 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
             const qint32 at = cursor[anc[leafOf[g]]]++;
             if (c.SortedValue)
                 c.SortedValue[at] = c.Value[g];
-            c.SortedKind[at] = c.Kind[g];
+            if (c.SortedKind)
+                c.SortedKind[at] = c.Kind[g];
         }
     }
 }
