@@ -5,42 +5,17 @@
 
 #include "platform/data/MemDataSet.h"
 #include "platform/data/TextDictionary.h"
+#include "platform/rtl/UnfilledAllocator.h"
 
 #include <memory>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 enum class TMemStorage { Int, Float, Bcd, Stamp, Ansi, Wide, None };
 
-// Leaves the elements a resize adds as their type leaves them by default
-// (numbers unwritten): rows copied in by several threads at once are first
-// touched by the thread that writes them, not by the one that makes room.
+// Rows copied in by several threads at once are first touched by the thread
+// that writes them, not by the one that makes room.
 template <class T>
-struct TUnfilledAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = TUnfilledAllocator<U>;
-    };
-    TUnfilledAllocator() = default;
-    template <class U>
-    TUnfilledAllocator(const TUnfilledAllocator<U> &) noexcept
-    {
-    }
-    template <class U>
-    void construct(U *AAt) noexcept(std::is_nothrow_default_constructible_v<U>)
-    {
-        ::new (static_cast<void *>(AAt)) U;
-    }
-    template <class U, class... Args>
-    void construct(U *AAt, Args &&...AArgs)
-    {
-        ::new (static_cast<void *>(AAt)) U(std::forward<Args>(AArgs)...);
-    }
-};
-
-template <class T>
-using TMemVector = std::vector<T, TUnfilledAllocator<T>>;
+using TMemVector = TUnfilledVector<T>;
 
 TMemStorage MemStorageOf(TFieldType type);
 
