@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include <chrono>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -59,7 +60,7 @@ public:
         const char *names[4] = {"Region", "Customer", "Month", "Amount"};
         const int counts[4] = {50, 1000, 12, 1000};
         for (int f = 0; f < 4; ++f)
-            AFields->AddField(new TIndexField(ASlice, QString::fromLatin1(names[f]), counts[f], &FColumns[f]));
+            AFields->AddField(std::make_unique<TIndexField>(ASlice, QString::fromLatin1(names[f]), counts[f], &FColumns[f]));
     }
 
 private:

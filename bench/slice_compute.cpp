@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -65,7 +66,7 @@ public:
         const int counts[6] = {10, 100, 1000, 12, 100000, 100000};
         const int divisors[6] = {0, 0, 0, 0, 4, 100};
         for (int f = 0; f < 6; ++f)
-            AFields->AddField(new TColumnField(ASlice, names[f], counts[f], &FColumns[f < 5 ? f : 4], divisors[f]));
+            AFields->AddField(std::make_unique<TColumnField>(ASlice, names[f], counts[f], &FColumns[f < 5 ? f : 4], divisors[f]));
     }
 
 private:
