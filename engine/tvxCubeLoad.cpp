@@ -67,31 +67,42 @@ struct TRowBlock {
     }
 };
 
-// Gives the block's values of the fields AFields to their dictionaries, in
-// row order, 64 at a time so that a group's hash lookups wait for memory together.
+// Values looked up in a dictionary together, so that their hash lookups wait for memory together.
+constexpr int kLookupGroup = 64;
+
+// Gives ARows values to ADict in row order and their ids to AIds, a group
+// of kLookupGroup at a time. AValueOf(r) answers row r's value; it may
+// reuse a buffer kLookupGroup rows on.
+template <class TValueOf>
+void AddValuesInGroups(TtvxBaseUniqueValues &ADict, int ARows, TValueOf AValueOf, quint32 *AIds)
+{
+    TtvxValueBuffer *values[kLookupGroup];
+    quint64 keys[kLookupGroup];
+    for (int first = 0; first < ARows; first += kLookupGroup) {
+        const int n = std::min(kLookupGroup, ARows - first);
+        for (int r = 0; r < n; ++r) {
+            values[r] = &AValueOf(first + r);
+            keys[r] = ADict.LoadKey(values[r]);
+        }
+        for (int r = 0; r < n; ++r)
+            AIds[first + r] = ADict.AddValueIdByKey(values[r], keys[r]);
+    }
+}
+
+// Gives the block's values of the fields AFields to their dictionaries, in row order.
 void AddBlockValues(TRowBlock &ABlock, const std::vector<TtvxBaseUniqueValues *> &ADicts,
                     const std::vector<size_t> &AFields)
 {
-    constexpr int kGroup = 64;
-    quint64 keys[kGroup];
     for (size_t f : AFields) {
-        TtvxBaseUniqueValues *d = ADicts[f];
         std::vector<TtvxValueBuffer> &values = ABlock.Values[f];
-        std::vector<quint32> &ids = ABlock.Ids[f];
-        for (int first = 0; first < ABlock.Rows; first += kGroup) {
-            const int n = std::min(kGroup, ABlock.Rows - first);
-            for (int r = 0; r < n; ++r)
-                keys[r] = d->LoadKey(&values[size_t(first + r)]);
-            for (int r = 0; r < n; ++r)
-                ids[size_t(first + r)] = d->AddValueIdByKey(&values[size_t(first + r)], keys[r]);
-        }
+        AddValuesInGroups(*ADicts[f], ABlock.Rows, [&values](int r) -> TtvxValueBuffer & { return values[size_t(r)]; },
+                          ABlock.Ids[f].data());
     }
 }
 
 // Reads the column AColumn of the source into the dictionary ADict, in row
 // order, and the ids it gives into AIds. A column that numbers its values
-// is looked up once per number; other columns a group of rows at a time,
-// as AddBlockValues does.
+// is looked up once per number; other columns a group of rows at a time.
 void ReadColumn(const TtvxDSDataLoader &ALoader, const TField &AColumn, TtvxBaseUniqueValues &ADict, quint32 *AIds,
                 int ARows)
 {
@@ -109,18 +120,15 @@ void ReadColumn(const TtvxDSDataLoader &ALoader, const TField &AColumn, TtvxBase
         }
         return;
     }
-    constexpr int kGroup = 64;
-    TtvxValueBuffer values[kGroup];
-    quint64 keys[kGroup];
-    for (int first = 0; first < ARows; first += kGroup) {
-        const int n = std::min(kGroup, ARows - first);
-        for (int r = 0; r < n; ++r) {
-            ALoader.ReadValueAt(&AColumn, first + r, values[r]);
-            keys[r] = ADict.LoadKey(&values[r]);
-        }
-        for (int r = 0; r < n; ++r)
-            AIds[first + r] = ADict.AddValueIdByKey(&values[r], keys[r]);
-    }
+    TtvxValueBuffer values[kLookupGroup];
+    AddValuesInGroups(
+        ADict, ARows,
+        [&](int r) -> TtvxValueBuffer & {
+            TtvxValueBuffer &value = values[r % kLookupGroup];
+            ALoader.ReadValueAt(&AColumn, r, value);
+            return value;
+        },
+        AIds);
 }
 
 } // namespace
