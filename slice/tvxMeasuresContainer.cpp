@@ -422,17 +422,11 @@ void TtvxMeasuresContainer::BuildCells()
     const int good = FSlice->GoodRecordCount();
     // The input lives in the store so that its storage serves the next build again.
     TtvxMeasureCells::TBuildInput &in = FCells->BuildInput();
+    const bool allGood = FillAbsOfGood(good);
     std::vector<qint32> &absOfGood = in.AbsOfGood;
-    ReserveBulk(absOfGood, size_t(good));
-    absOfGood.resize(size_t(good));
-    // Every record good: good index and record number coincide (as the axes read them too).
-    const bool allGood = good == source->RecordCount();
-    for (int g = 0; g < good; ++g)
-        absOfGood[size_t(g)] = allGood ? g : FSlice->GetAbsoluteIndex(g);
 
     std::vector<TtvxCellMeasure> &measures = in.Measures;
     measures.resize(size_t(Count()));
-    std::vector<qint32> &uvOfRecord = in.Scratch;
     for (int m = 0; m < Count(); ++m) {
         const TtvxMeasureField *f = GetMeasure(m);
         TtvxCellMeasure &d = measures[size_t(m)];
@@ -445,46 +439,7 @@ void TtvxMeasuresContainer::BuildCells()
         auto calculated = [](TtvxAgrFunc F) { return F == af_Func || F == af_FormulaDetail; };
         d.CreateAllCells = f->CalcAllCells() && calculated(d.AgrFunc);
         d.CreateAllCellsForTotals = f->CalcAllCellsForTotals() && calculated(d.AgrFuncForTotals);
-        const TtvxSliceField *sf = f->SliceField();
-        d.HasSource = sf != nullptr;
-        if (!sf) {
-            d.UVValues.clear();
-            d.UVDoubles.clear();
-            d.UVKinds.clear();
-            d.UVOfRecord.clear();
-            d.ValuesSerial = 0;
-            continue;
-        }
-        const int uvCount = sf->UVCount();
-        // A field keeps its values while it lives (the slice replaces its fields when the cube
-        // changes), and every record is good again: the values and record values stand.
-        const TValueTableKey key{sf->Serial(), uvCount, good};
-        if (allGood && d.ValuesSerial != 0 && size_t(m) < FValueTables.size() && FValueTables[size_t(m)] == key)
-            continue;
-        if (FValueTables.size() < size_t(Count()))
-            FValueTables.resize(size_t(Count()));
-        FValueTables[size_t(m)] = allGood ? key : TValueTableKey();
-        d.ValuesSerial = ++FValuesSerial;
-        ReserveBulk(d.UVOfRecord, size_t(good));
-        d.UVOfRecord.resize(size_t(good));
-        bool withoutEntry = false; // some record has no entry (it reads as Empty)
-        if (allGood) { // straight into place
-            sf->FillUVIndexes(good, d.UVOfRecord.data());
-            for (qint32 &uv : d.UVOfRecord) {
-                withoutEntry = withoutEntry || uv < 0 || uv >= uvCount;
-                uv = uv >= 0 && uv < uvCount ? uv : uvCount;
-            }
-        } else {
-            ReserveBulk(uvOfRecord, size_t(source->RecordCount()));
-            uvOfRecord.resize(size_t(source->RecordCount()));
-            sf->FillUVIndexes(source->RecordCount(), uvOfRecord.data());
-            for (int g = 0; g < good; ++g) {
-                const qint32 uv = uvOfRecord[size_t(absOfGood[size_t(g)])];
-                withoutEntry = withoutEntry || uv < 0 || uv >= uvCount;
-                d.UVOfRecord[size_t(g)] = uv >= 0 && uv < uvCount ? uv : uvCount;
-            }
-        }
-        FillMeasureValues(*sf, uvCount, withoutEntry, d);
+        PrepareMeasureValues(m, good, allGood);
     }
     TtvxCellAxis &baseAxis = in.Base, &secondAxis = in.Second;
     FillCellAxis(*base, good, baseAxis);
@@ -493,6 +448,84 @@ void TtvxMeasuresContainer::BuildCells()
         SliceScript()->BeforeBuild(*FCells, baseAxis, secondAxis, absOfGood, FBaseAxisIsX);
     FCells->Build(baseAxis, secondAxis, measures, absOfGood, FBaseAxisIsX, filter);
     FSliceScript->AfterBuild();
+}
+
+// The good records' record numbers into the build input; true when every record is good (good
+// index and record number then coincide, as the axes read them too).
+bool TtvxMeasuresContainer::FillAbsOfGood(int AGood)
+{
+    std::vector<qint32> &absOfGood = FCells->BuildInput().AbsOfGood;
+    ReserveBulk(absOfGood, size_t(AGood));
+    absOfGood.resize(size_t(AGood));
+    const bool allGood = AGood == FSlice->Source()->RecordCount();
+    for (int g = 0; g < AGood; ++g)
+        absOfGood[size_t(g)] = allGood ? g : FSlice->GetAbsoluteIndex(g);
+    return allGood;
+}
+
+// One measure's record values and typed dictionary values in the build input, kept from the last
+// build where they stand.
+void TtvxMeasuresContainer::PrepareMeasureValues(int AMeasure, int AGood, bool AAllGood)
+{
+    TtvxMeasureCells::TBuildInput &in = FCells->BuildInput();
+    TtvxCellMeasure &d = in.Measures[size_t(AMeasure)];
+    const std::vector<qint32> &absOfGood = in.AbsOfGood;
+    std::vector<qint32> &uvOfRecord = in.Scratch;
+    const TtvxSliceSource *source = FSlice->Source();
+    const TtvxSliceField *sf = GetMeasure(AMeasure)->SliceField();
+    d.HasSource = sf != nullptr;
+    if (!sf) {
+        d.UVValues.clear();
+        d.UVDoubles.clear();
+        d.UVKinds.clear();
+        d.UVOfRecord.clear();
+        d.ValuesSerial = 0;
+        return;
+    }
+    const int uvCount = sf->UVCount();
+    // A field keeps its values while it lives (the slice replaces its fields when the cube
+    // changes), and every record is good again: the values and record values stand.
+    const TValueTableKey key{sf->Serial(), uvCount, AGood};
+    if (AAllGood && d.ValuesSerial != 0 && size_t(AMeasure) < FValueTables.size()
+        && FValueTables[size_t(AMeasure)] == key)
+        return;
+    if (FValueTables.size() < size_t(Count()))
+        FValueTables.resize(size_t(Count()));
+    FValueTables[size_t(AMeasure)] = AAllGood ? key : TValueTableKey();
+    d.ValuesSerial = ++FValuesSerial;
+    ReserveBulk(d.UVOfRecord, size_t(AGood));
+    d.UVOfRecord.resize(size_t(AGood));
+    bool withoutEntry = false; // some record has no entry (it reads as Empty)
+    if (AAllGood) { // straight into place
+        sf->FillUVIndexes(AGood, d.UVOfRecord.data());
+        for (qint32 &uv : d.UVOfRecord) {
+            withoutEntry = withoutEntry || uv < 0 || uv >= uvCount;
+            uv = uv >= 0 && uv < uvCount ? uv : uvCount;
+        }
+    } else {
+        ReserveBulk(uvOfRecord, size_t(source->RecordCount()));
+        uvOfRecord.resize(size_t(source->RecordCount()));
+        sf->FillUVIndexes(source->RecordCount(), uvOfRecord.data());
+        for (int g = 0; g < AGood; ++g) {
+            const qint32 uv = uvOfRecord[size_t(absOfGood[size_t(g)])];
+            withoutEntry = withoutEntry || uv < 0 || uv >= uvCount;
+            d.UVOfRecord[size_t(g)] = uv >= 0 && uv < uvCount ? uv : uvCount;
+        }
+    }
+    FillMeasureValues(*sf, uvCount, withoutEntry, d);
+}
+
+const TtvxCellMeasure *TtvxMeasuresContainer::MeasureValues(int AMeasure)
+{
+    if (AMeasure < 0 || AMeasure >= Count() || !FSlice->Source() || !FSlice->Active())
+        return nullptr;
+    const int good = FSlice->GoodRecordCount();
+    const bool allGood = FillAbsOfGood(good);
+    std::vector<TtvxCellMeasure> &measures = FCells->BuildInput().Measures;
+    if (measures.size() < size_t(Count()))
+        measures.resize(size_t(Count()));
+    PrepareMeasureValues(AMeasure, good, allGood);
+    return measures[size_t(AMeasure)].HasSource ? &measures[size_t(AMeasure)] : nullptr;
 }
 
 TtvxSliceScript *TtvxMeasuresContainer::SliceScript()

@@ -89,6 +89,10 @@ public:
     // Forgets one measure's cells; the other measures' cells stay readable at their new indexes.
     void FreeMeasureCells(int AMeasureIndex);
     const TtvxMeasureCells &Cells() const { return *FCells; }
+    // A measure's values as the next build reads them, made now or kept from the last build:
+    // per good record its dictionary index, per index the double and its kind. nullptr for a
+    // measure without a field, or without an active source.
+    const TtvxCellMeasure *MeasureValues(int AMeasure);
     // The slice's script, made on first use; its handlers run inside BuildCells.
     TtvxSliceScript *SliceScript();
     // The stored cell of (base level, second level, measure, second index, base index); false when
@@ -115,6 +119,8 @@ private:
     TtvxAxisContainer *Axis() const;
     void FollowSortKeys(const std::function<int(int AMeasure)> &AMap);
     void PlaceChanged(TtvxFieldsContainer *AContainer, TtvxChangesInSlice &AChanges) const;
+    bool FillAbsOfGood(int AGood);
+    void PrepareMeasureValues(int AMeasure, int AGood, bool AAllGood);
 
     std::unique_ptr<TtvxCommonFieldsOfRegion> FMeasureFields;
     TtvxFieldsContainer *FContainer = nullptr; // holds the measures pseudo-field; not owned
