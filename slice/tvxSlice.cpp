@@ -397,8 +397,7 @@ std::unique_ptr<TtvxSliceChangeAlert> TtvxSlice::RunApply()
         }
         x->BuildAxisTree(fo);
         y->BuildAxisTree(fo);
-        TimedBuildCells();
-        TopNSteps(fo, !FChanges.Contains(chs_Load));
+        CellSteps(fo, !FChanges.Contains(chs_Load));
         LoadSteps();
         SortSteps();
         x->UpdateVisibleCells();
@@ -433,8 +432,7 @@ std::unique_ptr<TtvxSliceChangeAlert> TtvxSlice::RunApply()
             if (!ry && !plan.ReindexY)
                 y->MeasuresChanged();
         }
-        TimedBuildCells();
-        TopNSteps(false, false);
+        CellSteps(false, false);
         LoadSteps();
         SortSteps();
         x->UpdateVisibleCells();
@@ -467,15 +465,22 @@ void TtvxSlice::RebuildSourceTree(TtvxAxisContainer *AAxis, bool AFields, bool A
         AAxis->AxisSourceTree()->RebuildKeepingStates();
 }
 
-// Both axes are indexed and built again in the second pass: a filtering rule changes the good
-// records of both, an Others rule the tree of its own axis.
-void TtvxSlice::TopNSteps(bool AUseAxisLevels, bool AFallBackBySelected)
+// Under top-N rules the first pass only ranks the members: on totals added up straight from the
+// records where they are plain, else on a full cell build. Both axes are indexed and built again
+// in the second pass: a filtering rule changes the good records of both, an Others rule the tree
+// of its own axis.
+void TtvxSlice::CellSteps(bool AUseAxisLevels, bool AFallBackBySelected)
 {
-    if (!FTopNsLink || FTopNsLink->ActiveCount() == 0)
+    if (!FTopNsLink || FTopNsLink->ActiveCount() == 0) {
+        TimedBuildCells();
         return;
+    }
     TtvxAxisContainer *x = FXAxisContainer.get();
     TtvxAxisContainer *y = FYAxisContainer.get();
-    FTopNsLink->ComputeTopN();
+    if (!FTopNsLink->ComputeTopNFromTotals()) {
+        TimedBuildCells();
+        FTopNsLink->ComputeTopN();
+    }
     RebuildSourceTree(x, false, FTopNsLink->NeedSortXAxis());
     RebuildSourceTree(y, false, FTopNsLink->NeedSortYAxis());
     x->AxisSourceTree()->IndexGoodRecords(AUseAxisLevels);

@@ -256,8 +256,8 @@ private:
     void TimedBuildCells();
     void LoadSteps();
     void SortSteps();
-    // The second pass of the top-N rules: ranks, trees again, cells again.
-    void TopNSteps(bool AUseAxisLevels, bool AFallBackBySelected);
+    // The cells, in two passes under top-N rules: the ranks, then trees and cells again.
+    void CellSteps(bool AUseAxisLevels, bool AFallBackBySelected);
     void RebuildSourceTree(TtvxAxisContainer *AAxis, bool AFields, bool AOtherNodes);
     void FallBackBySelected(TtvxAxisContainer *AAxis);
     bool LoadLayout(TStream &AStream);

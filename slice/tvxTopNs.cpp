@@ -367,18 +367,68 @@ void TtvxTopNs::ResetTopN()
 
 // --- computation ---
 
-void TtvxTopNs::ComputeTopN()
+template <class F>
+void TtvxTopNs::ForEachRule(F AVisit) const
 {
-    FStep = 1;
-    FGoodRecCount = 0;
     for (TtvxAxisContainer *axis : {FSlice->XAxisContainer(), FSlice->YAxisContainer()})
         for (int i = 0; i < axis->Fields()->Count(); ++i) {
             TtvxTopNProcessor *p = axis->Fields()->GetItem(i)->TopNProcessor();
             if (p->Active() && p->Measure())
-                ComputeRule(axis, i, p);
+                AVisit(axis, i, p);
         }
+}
+
+void TtvxTopNs::ComputeTopN()
+{
+    FRankedFromTotals = false;
+    FStep = 1;
+    FGoodRecCount = 0;
+    ForEachRule([this](TtvxAxisContainer *AAxis, int AField, TtvxTopNProcessor *ARule) {
+        ComputeRule(AAxis, AField, ARule, nullptr);
+    });
     if (FFilterTopN && FAsFilter)
         FillGoodRecIndex();
+}
+
+// The totals read the good records of the first pass: the step moves on once every rule is done.
+bool TtvxTopNs::ComputeTopNFromTotals()
+{
+    FRankedFromTotals = false;
+    if (!FRankFromTotals || !RulesRankOnPlainTotals())
+        return false;
+    FGoodRecCount = 0;
+    const TtvxMeasuresContainer *mc = FSlice->MeasuresContainer();
+    bool plain = true;
+    ForEachRule([&](TtvxAxisContainer *AAxis, int AField, TtvxTopNProcessor *ARule) {
+        plain = plain && FTotals.Take(*FSlice, *AAxis, AAxis->GetLevelOfRegionFieldAbs(AField),
+                                      mc->MeasureFields()->GetIndexOf(ARule->Measure()));
+        if (plain)
+            ComputeRule(AAxis, AField, ARule, &FTotals);
+    });
+    if (!plain)
+        return false;
+    FStep = 1;
+    if (FFilterTopN && FAsFilter)
+        FillGoodRecIndex();
+    FRankedFromTotals = true;
+    return true;
+}
+
+// Every rule ranks by a plain total on a level of its axis, and the full pass would build cells.
+bool TtvxTopNs::RulesRankOnPlainTotals() const
+{
+    const TtvxMeasuresContainer *mc = FSlice->MeasuresContainer();
+    const TtvxAxisContainer *x = FSlice->XAxisContainer(), *y = FSlice->YAxisContainer();
+    if (!FSlice->Active() || !FSlice->Source() || x->CellsCount() == 0 || y->CellsCount() == 0 || !x->HasAxisTree()
+        || !y->HasAxisTree())
+        return false;
+    bool plain = true;
+    ForEachRule([&](const TtvxAxisContainer *AAxis, int AField, const TtvxTopNProcessor *ARule) {
+        const int level = AAxis->GetLevelOfRegionFieldAbs(AField);
+        plain = plain && mc->MeasureFields()->GetIndexOf(ARule->Measure()) >= 0 && level >= 0
+             && level < AAxis->LevelCount() && TtvxTopNTotals::Plain(*FSlice, *ARule->Measure());
+    });
+    return plain;
 }
 
 namespace {
@@ -455,7 +505,8 @@ void RankByKeys(const std::vector<T> &AKeys, const std::vector<qint32> &ANodes, 
 
 // Ranks the nodes of the rule's field level by the measure at the other axis's grand total, then
 // unmarks the records below a kept node: one pass over the good records through their leaves.
-void TtvxTopNs::ComputeRule(TtvxAxisContainer *AAxis, int AFieldIndex, TtvxTopNProcessor *ARule)
+void TtvxTopNs::ComputeRule(TtvxAxisContainer *AAxis, int AFieldIndex, TtvxTopNProcessor *ARule,
+                            const TtvxTopNTotals *ATotals)
 {
     if (ARule->FCount <= 0)
         ARule->ResetMarks();
@@ -464,14 +515,30 @@ void TtvxTopNs::ComputeRule(TtvxAxisContainer *AAxis, int AFieldIndex, TtvxTopNP
     const int measure = mc->MeasureFields()->GetIndexOf(ARule->Measure());
     // The field's own tree level: members levels and the measures level in front shift it.
     const int level = AAxis->GetLevelOfRegionFieldAbs(AFieldIndex);
-    if (measure < 0 || level < 0 || level >= AAxis->LevelCount() || mc->IsCleared() || !AAxis->HasAxisTree())
+    if (measure < 0 || level < 0 || level >= AAxis->LevelCount() || (!ATotals && mc->IsCleared())
+        || !AAxis->HasAxisTree())
         return;
     const TtvxAxisTreeLevel &tl = AAxis->AxisTreeLevel(level);
     std::vector<qint32> &ranks = ARule->FRankList;
     ranks.assign(size_t(tl.Count()), 0);
     ARule->FRankedTreeSerial = AAxis->AxisSourceTree()->BuildSerial();
-    RankLevel(AAxis, level, measure, ARule);
+    if (ATotals)
+        RankTotals(*ATotals, ARule);
+    else
+        RankLevel(AAxis, level, measure, ARule);
     UnmarkKeptRecords(AAxis, level, ARule);
+}
+
+// The totals are what the cells would hold: doubles for sums, integers for counts.
+void TtvxTopNs::RankTotals(const TtvxTopNTotals &ATotals, TtvxTopNProcessor *ARule)
+{
+    const bool most = ARule->TopType() == ttMax;
+    if (ATotals.IsCount())
+        RankByKeys(ATotals.Counts(), ATotals.Nodes(), ATotals.Parents(), ARule->TopCount(), most, CompareIntegerKeys,
+                   ARule->FRankList);
+    else
+        RankByKeys(ATotals.Sums(), ATotals.Nodes(), ATotals.Parents(), ARule->TopCount(), most, CompareDoubleKeys,
+                   ARule->FRankList);
 }
 
 // The level's stored cells at the other axis's grand total, grouped by parent. Numbers of one

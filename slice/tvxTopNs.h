@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/rtl/Object.h"
+#include "slice/tvxTopNsTotals.h"
 
 #include <QString>
 
@@ -133,6 +134,14 @@ public:
     void ResetTopN();
     // Ranks the members of every active rule on the first cells and marks the Other records.
     void ComputeTopN();
+    // The same without the first cells, where every rule ranks by plain totals (see TtvxTopNTotals):
+    // they are added up from the good records. False where some rule needs the cells; the caller
+    // then builds them and calls ComputeTopN.
+    bool ComputeTopNFromTotals();
+    // Off, every computation ranks on a full cell build (checks compare the two ways).
+    void SetRankFromTotals(bool Value) { FRankFromTotals = Value; }
+    // Whether the last computation ranked on totals from the records.
+    bool RankedFromTotals() const { return FRankedFromTotals; }
     // Whether the second pass runs on the kept records of a filtering rule.
     bool FilterInForce() const { return FStep == 1 && FAsFilter && FFilterTopN; }
 
@@ -142,7 +151,14 @@ public:
 private:
     friend class TtvxTopNProcessor;
     bool NeedSortAxis(const TtvxAxisContainer *AAxis) const;
-    void ComputeRule(TtvxAxisContainer *AAxis, int AFieldIndex, TtvxTopNProcessor *ARule);
+    // The rules to compute, in order: column fields, then row fields.
+    template <class F>
+    void ForEachRule(F AVisit) const;
+    bool RulesRankOnPlainTotals() const;
+    // ATotals: the rule's totals from the records; nullptr: rank on the cells.
+    void ComputeRule(TtvxAxisContainer *AAxis, int AFieldIndex, TtvxTopNProcessor *ARule,
+                     const TtvxTopNTotals *ATotals);
+    static void RankTotals(const TtvxTopNTotals &ATotals, TtvxTopNProcessor *ARule);
     void RankLevel(const TtvxAxisContainer *AAxis, int ALevel, int AMeasure, TtvxTopNProcessor *ARule) const;
     static void RankVariants(const std::vector<qint32> &ANodes, const std::vector<qint32> &AParents,
                              const TtvxMeasuresContainer *AMC, bool AIsBase, int ALevel, int AMeasure,
@@ -160,4 +176,7 @@ private:
     std::vector<qint32> FGoodRecIndexReverse; // good index -> kept position, -1 when not kept
     std::vector<TtvxTopNProcessor *> FProcessors; // not owned: each belongs to its axis field
     std::vector<qint32> FLeafOfRecord;            // scratch of the unmarking, kept between computations
+    TtvxTopNTotals FTotals;                       // scratch of the first pass on totals
+    bool FRankFromTotals = true;
+    bool FRankedFromTotals = false;
 };

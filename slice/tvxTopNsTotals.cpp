@@ -1,0 +1,133 @@
+#include "slice/tvxTopNsTotals.h"
+
+#include "slice/tvxAxisContainer.h"
+#include "slice/tvxMeasureField.h"
+#include "slice/tvxMeasuresContainer.h"
+#include "slice/tvxScriptedCells.h"
+#include "slice/tvxSlice.h"
+
+namespace {
+
+// Whether the slice's script would run in a cell build, by the build's own rule, read over every
+// measure and every axis field (the build reads the fields of the tree levels: never fewer).
+bool ScriptTakesPart(const TtvxSlice &ASlice)
+{
+    const TtvxMeasuresContainer *mc = ASlice.MeasuresContainer();
+    std::vector<TtvxScriptedMeasure> measures(size_t(mc->Count()));
+    for (int m = 0; m < mc->Count(); ++m) {
+        const TtvxMeasureField *f = mc->GetMeasure(m);
+        TtvxScriptedMeasure &s = measures[size_t(m)];
+        s.AgrFunc = f->AgrFunc();
+        s.UseDifferentAggForTotals = f->UseDifferentAggForTotals();
+        s.AgrFuncForTotals = f->AgrFuncForTotals();
+        s.FilterScriptFunction = f->FilterScriptFunction();
+    }
+    TtvxScriptedAxis axes[2];
+    const TtvxAxisContainer *containers[2] = {ASlice.XAxisContainer(), ASlice.YAxisContainer()};
+    for (int a = 0; a < 2; ++a) {
+        axes[a].AdditionalTotalScripts << containers[a]->AdditionalGrandTotalScriptFunction();
+        for (int i = 0; i < containers[a]->Fields()->Count(); ++i)
+            axes[a].AdditionalTotalScripts << containers[a]->Fields()->GetItem(i)->AdditionalTotalScriptFunction();
+    }
+    return TtvxScriptedCells::HasScripts(measures, {&axes[0], &axes[1]});
+}
+
+} // namespace
+
+bool TtvxTopNTotals::Plain(const TtvxSlice &ASlice, const TtvxMeasureField &AMeasure)
+{
+    const TtvxAgrFunc f = AMeasure.AgrFunc();
+    if (!((f == af_Sum && AMeasure.SliceField()) || f == af_Count))
+        return false;
+    if ((AMeasure.UseDifferentAggForTotals() && AMeasure.AgrFuncForTotals() != f) || AMeasure.CalcTotalsOnTotals())
+        return false;
+    return !ScriptTakesPart(ASlice);
+}
+
+bool TtvxTopNTotals::Take(TtvxSlice &ASlice, const TtvxAxisContainer &AAxis, int ALevel, int AMeasure)
+{
+    TtvxMeasuresContainer *mc = ASlice.MeasuresContainer();
+    FIsCount = mc->GetMeasure(AMeasure)->AgrFunc() == af_Count;
+    // Read before the leaves: the values' good records are the slice's at this moment.
+    const TtvxCellMeasure *values = mc->MeasureValues(AMeasure);
+    const qint32 uvCount = values ? qint32(values->UVKinds.size()) - 1 : 0;
+    // Some value of the field is not plain (a record without an entry is checked below).
+    for (qint32 uv = 0; uv < uvCount; ++uv)
+        if (values->UVKinds[size_t(uv)] != 2 && !(FIsCount && values->UVKinds[size_t(uv)] == 1))
+            return false;
+    const int good = ASlice.GoodRecordCount();
+    if (size_t(good) > FLeafOfRecord.size())
+        FLeafOfRecord.resize(size_t(good));
+    AAxis.FillLeafOfGoodRecords(good, FLeafOfRecord.data());
+    const bool leafLevel = ALevel == AAxis.LevelCount() - 1;
+    if (!leafLevel)
+        NodesAtLevel(AAxis, ALevel);
+    const size_t nodes = size_t(AAxis.AxisTreeLevel(ALevel).Count());
+    const qint32 *nodeOfLeaf = FNodeOfLeaf.data();
+    const qint32 *leafOf = FLeafOfRecord.data();
+    auto nodeOf = [&](int g) { return size_t(leafLevel ? leafOf[g] : nodeOfLeaf[leafOf[g]]); };
+    if (FIsCount) { // a count of records, or of values where every record has one
+        FCountOfNode.assign(nodes, 0);
+        qint64 *counts = FCountOfNode.data();
+        const qint32 *uvOf = values ? values->UVOfRecord.data() : nullptr;
+        for (int g = 0; g < good; ++g) {
+            if (uvOf && uvOf[g] >= uvCount)
+                return false;
+            ++counts[nodeOf(g)];
+        }
+        Collect(AAxis, ALevel);
+        return true;
+    }
+    // A cell's sum starts from its first value and adds the others in record order.
+    FSumOfNode.resize(nodes);
+    FHasSum.assign((nodes + 63) / 64, 0);
+    double *sums = FSumOfNode.data();
+    quint64 *has = FHasSum.data();
+    const qint32 *uvOf = values->UVOfRecord.data();
+    const double *doubles = values->UVDoubles.data();
+    for (int g = 0; g < good; ++g) {
+        const qint32 uv = uvOf[g];
+        if (uv >= uvCount)
+            return false;
+        const size_t node = nodeOf(g);
+        const quint64 bit = quint64(1) << (node & 63);
+        sums[node] = (has[node >> 6] & bit) ? sums[node] + doubles[uv] : doubles[uv];
+        has[node >> 6] |= bit;
+    }
+    Collect(AAxis, ALevel);
+    return true;
+}
+
+// Every leaf's ancestor on the level.
+void TtvxTopNTotals::NodesAtLevel(const TtvxAxisContainer &AAxis, int ALevel)
+{
+    const int last = AAxis.LevelCount() - 1;
+    const TtvxAxisTreeLevel &leaves = AAxis.AxisTreeLevel(last);
+    FNodeOfLeaf.resize(size_t(leaves.Count()));
+    for (qint32 k = 0; k < leaves.Count(); ++k) {
+        qint32 node = k;
+        for (int l = last; l > ALevel; --l)
+            node = AAxis.AxisTreeLevel(l).Nodes[size_t(node)].IndParent;
+        FNodeOfLeaf[size_t(k)] = node;
+    }
+}
+
+// The nodes that hold records, with their parents and totals.
+void TtvxTopNTotals::Collect(const TtvxAxisContainer &AAxis, int ALevel)
+{
+    const TtvxAxisTreeLevel &level = AAxis.AxisTreeLevel(ALevel);
+    for (auto *list : {&FNodes, &FParents})
+        list->clear();
+    FSums.clear();
+    FCounts.clear();
+    for (qint32 j = 0; j < level.Count(); ++j) {
+        if (FIsCount ? FCountOfNode[size_t(j)] == 0 : !((FHasSum[size_t(j) >> 6] >> (j & 63)) & 1))
+            continue;
+        FNodes.push_back(j);
+        FParents.push_back(level.Nodes[size_t(j)].IndParent);
+        if (FIsCount)
+            FCounts.push_back(FCountOfNode[size_t(j)]);
+        else
+            FSums.push_back(FSumOfNode[size_t(j)]);
+    }
+}
