@@ -78,21 +78,26 @@ bool TtvxTopNTotals::Take(TtvxSlice &ASlice, const TtvxAxisContainer &AAxis, int
         Collect(AAxis, ALevel);
         return true;
     }
-    // A cell's sum starts from its first value and adds the others in record order.
-    FSumOfNode.resize(nodes);
+    // The cells add in record order from the first value on; starting from 0 instead changes only
+    // the sign of a zero sum, which ranks equal.
+    FSumOfNode.assign(nodes, 0.0);
     FHasSum.assign((nodes + 63) / 64, 0);
     double *sums = FSumOfNode.data();
     quint64 *has = FHasSum.data();
     const qint32 *uvOf = values->UVOfRecord.data();
     const double *doubles = values->UVDoubles.data();
+    constexpr int Ahead = 16; // records whose value and node are asked for ahead of their use
     for (int g = 0; g < good; ++g) {
+        if (g + Ahead < good) {
+            __builtin_prefetch(doubles + uvOf[g + Ahead]);
+            __builtin_prefetch(sums + nodeOf(g + Ahead), 1);
+        }
         const qint32 uv = uvOf[g];
         if (uv >= uvCount)
             return false;
         const size_t node = nodeOf(g);
-        const quint64 bit = quint64(1) << (node & 63);
-        sums[node] = (has[node >> 6] & bit) ? sums[node] + doubles[uv] : doubles[uv];
-        has[node >> 6] |= bit;
+        sums[node] += doubles[uv];
+        has[node >> 6] |= quint64(1) << (node & 63);
     }
     Collect(AAxis, ALevel);
     return true;

@@ -39,6 +39,7 @@ QString Outcome(TtvxSlice &ASlice, const TtvxTopNProcessor *ARule)
 
 enum class Amounts {
     OrderDependent, // doubles whose sums depend on the order of addition
+    SignedZeros,    // -0, 0 and a few quarters: many equal sums, some of them -0
     WithNull,       // the same with one Null
     Integers,
 };
@@ -48,8 +49,11 @@ std::vector<Variant> DrawAmounts(std::mt19937 &ARng, Amounts AKind, int ACount)
     std::vector<Variant> values;
     for (int r = 0; r < ACount; ++r) {
         const double d = double(ARng() % 100000) / 7.0 + 1e-3;
+        const double zerosAndQuarters[] = {-0.0, 0.0, -0.0, 0.25, -0.25};
         if (AKind == Amounts::Integers)
             values.emplace_back(int(ARng() % 50));
+        else if (AKind == Amounts::SignedZeros)
+            values.emplace_back(zerosAndQuarters[ARng() % 5]);
         else
             values.emplace_back(AKind == Amounts::WithNull && r == ACount / 2 ? Variant::Null() : Variant(d));
     }
@@ -101,6 +105,7 @@ const std::vector<TTotalsCase> &TotalsCases()
 {
     static const std::vector<TTotalsCase> cases{
         {"sum of doubles", af_Sum, true, Amounts::OrderDependent, {}, true},
+        {"sum of signed zeros", af_Sum, true, Amounts::SignedZeros, {}, true},
         {"count of records", af_Count, false, Amounts::OrderDependent, {}, true},
         {"count of doubles", af_Count, true, Amounts::OrderDependent, {}, true},
         {"totals by the same sum", af_Sum, true, Amounts::OrderDependent,
