@@ -406,30 +406,26 @@ std::unique_ptr<TtvxSliceChangeAlert> TtvxSlice::RunApply()
     }
     case TtvxApplyBranch::Structural: {
         const bool otherX = FTopNsLink->AxisHasTopNCheck(x), otherY = FTopNsLink->AxisHasTopNCheck(y);
-        const bool rx = plan.RebuildX || otherX, ry = plan.RebuildY || otherY;
+        // Under a filtering rule the axes hold only the kept records: both are indexed again.
+        const bool kept = FTopNsLink->FilterInForce();
+        const bool ix = plan.RebuildX || otherX || plan.ReindexX || kept;
+        const bool iy = plan.RebuildY || otherY || plan.ReindexY || kept;
         FTopNsLink->ResetTopN();
-        if (rx) {
-            RebuildSourceTree(x, plan.RebuildX, otherX);
-            x->AxisSourceTree()->IndexGoodRecords(false);
-            x->BuildAxisTree(false);
-        } else if (plan.ReindexX) {
-            x->AxisSourceTree()->IndexGoodRecords(false);
-            x->BuildAxisTree(false);
-        }
-        if (ry) {
-            RebuildSourceTree(y, plan.RebuildY, otherY);
-            y->AxisSourceTree()->IndexGoodRecords(false);
-            y->BuildAxisTree(false);
-        } else if (plan.ReindexY) {
-            y->AxisSourceTree()->IndexGoodRecords(false);
-            y->BuildAxisTree(false);
-        }
+        auto axisSteps = [this](TtvxAxisContainer *AAxis, bool AFields, bool AOtherNodes, bool AIndex) {
+            RebuildSourceTree(AAxis, AFields, AOtherNodes);
+            if (AIndex) {
+                AAxis->AxisSourceTree()->IndexGoodRecords(false);
+                AAxis->BuildAxisTree(false);
+            }
+        };
+        axisSteps(x, plan.RebuildX, otherX, ix);
+        axisSteps(y, plan.RebuildY, otherY, iy);
         // The measure operations keep the axes' per-measure lists in line themselves; this only
         // makes sure of it (it changes nothing when they are), without touching any node state.
         if (FChanges.Contains(chs_CapMeasures)) {
-            if (!rx && !plan.ReindexX)
+            if (!ix)
                 x->MeasuresChanged();
-            if (!ry && !plan.ReindexY)
+            if (!iy)
                 y->MeasuresChanged();
         }
         CellSteps(false, false);

@@ -125,6 +125,22 @@ TEST_F(TopNOnVendors, AFilterRemapsOnTopOfTheFilterManager)
     EXPECT_EQ(TopNs()->GetGoodIndex(-2), -2);
 }
 
+// A measure added or deleted under a filtering rule: the rule ranks all the records again, as
+// it did before (the axes had been indexed on the kept records alone).
+TEST_F(TopNOnVendors, AFilterStaysThroughMeasureChanges)
+{
+    for (bool onTotals : {true, false}) {
+        TopNs()->SetRankFromTotals(onTotals);
+        Rule(2, false);
+        const QString kept = Rows();
+        MC()->AddMeasure(F("Amount"), "Count", af_Count);
+        EXPECT_EQ(Rows(), kept) << onTotals;
+        MC()->DeleteMeasure(1);
+        EXPECT_EQ(Rows(), kept) << onTotals;
+        TopNs()->ClearTopN();
+    }
+}
+
 TEST_F(TopNOnVendors, ZeroKeepsNoMember)
 {
     Rule(0, true);
@@ -336,3 +352,4 @@ TEST(TopNOnRandomRecords, TheOtherNodesHoldTheRecordsOfTheMembersLeftOut)
         EXPECT_EQ(y->AxisSourceTree()->Records(), NaiveRecordOrder(fields, grouped, -1)) << seed;
     }
 }
+
