@@ -50,12 +50,16 @@ bool TtvxTopNTotals::Take(TtvxSlice &ASlice, const TtvxAxisContainer &AAxis, int
     FIsCount = mc->GetMeasure(AMeasure)->AgrFunc() == af_Count;
     // Read before the leaves: the values' good records are the slice's at this moment.
     const TtvxCellMeasure *values = mc->MeasureValues(AMeasure);
+    if (!values && !FIsCount)
+        return false;
     const qint32 uvCount = values ? qint32(values->UVKinds.size()) - 1 : 0;
     // Some value of the field is not plain (a record without an entry is checked below).
     for (qint32 uv = 0; uv < uvCount; ++uv)
         if (values->UVKinds[size_t(uv)] != 2 && !(FIsCount && values->UVKinds[size_t(uv)] == 1))
             return false;
     const int good = ASlice.GoodRecordCount();
+    if (good > 0 && AAxis.AxisTreeLevel(AAxis.LevelCount() - 1).Count() == 0)
+        return false; // records without a leaf: left to the cells
     if (size_t(good) > FLeafOfRecord.size())
         FLeafOfRecord.resize(size_t(good));
     AAxis.FillLeafOfGoodRecords(good, FLeafOfRecord.data());
