@@ -397,7 +397,7 @@ std::unique_ptr<TtvxSliceChangeAlert> TtvxSlice::RunApply()
         }
         x->BuildAxisTree(fo);
         y->BuildAxisTree(fo);
-        CellSteps(fo, !FChanges.Contains(chs_Load));
+        CellSteps(fo, !FChanges.Contains(chs_Load), true, true);
         LoadSteps();
         SortSteps();
         x->UpdateVisibleCells();
@@ -428,7 +428,7 @@ std::unique_ptr<TtvxSliceChangeAlert> TtvxSlice::RunApply()
             if (!iy)
                 y->MeasuresChanged();
         }
-        CellSteps(false, false);
+        CellSteps(false, false, ix, iy);
         LoadSteps();
         SortSteps();
         x->UpdateVisibleCells();
@@ -462,10 +462,11 @@ void TtvxSlice::RebuildSourceTree(TtvxAxisContainer *AAxis, bool AFields, bool A
 }
 
 // Under top-N rules the first pass only ranks the members: on totals added up straight from the
-// records where they are plain, else on a full cell build. Both axes are indexed and built again
-// in the second pass: a filtering rule changes the good records of both, an Others rule the tree
-// of its own axis.
-void TtvxSlice::CellSteps(bool AUseAxisLevels, bool AFallBackBySelected)
+// records where they are plain, else on a full cell build. In the second pass an Others rule
+// changes the tree of its own axis, a filtering rule the good records of both. An axis whose
+// source tree, good records and sort stay as the first pass had them, and which this apply
+// indexed and built (AXBuilt, AYBuilt) the same way, keeps that index and tree.
+void TtvxSlice::CellSteps(bool AUseAxisLevels, bool AFallBackBySelected, bool AXBuilt, bool AYBuilt)
 {
     if (!FTopNsLink || FTopNsLink->ActiveCount() == 0) {
         TimedBuildCells();
@@ -477,16 +478,26 @@ void TtvxSlice::CellSteps(bool AUseAxisLevels, bool AFallBackBySelected)
         TimedBuildCells();
         FTopNsLink->ComputeTopN();
     }
-    RebuildSourceTree(x, false, FTopNsLink->NeedSortXAxis());
-    RebuildSourceTree(y, false, FTopNsLink->NeedSortYAxis());
-    x->AxisSourceTree()->IndexGoodRecords(AUseAxisLevels);
-    y->AxisSourceTree()->IndexGoodRecords(AUseAxisLevels);
+    const bool otherX = FTopNsLink->NeedSortXAxis(), otherY = FTopNsLink->NeedSortYAxis();
+    auto keeps = [&](const TtvxAxisContainer *AAxis, bool ABuilt, bool AOtherNodes) {
+        return ABuilt && !AOtherNodes && !FTopNsLink->FilterInForce()
+            && (!AFallBackBySelected || AAxis->DefaultTypeSort() != md_tsa_BySelected);
+    };
+    const bool keepX = keeps(x, AXBuilt, otherX), keepY = keeps(y, AYBuilt, otherY);
+    RebuildSourceTree(x, false, otherX);
+    RebuildSourceTree(y, false, otherY);
+    if (!keepX)
+        x->AxisSourceTree()->IndexGoodRecords(AUseAxisLevels);
+    if (!keepY)
+        y->AxisSourceTree()->IndexGoodRecords(AUseAxisLevels);
     if (AFallBackBySelected) {
         FallBackBySelected(x);
         FallBackBySelected(y);
     }
-    x->BuildAxisTree(AUseAxisLevels);
-    y->BuildAxisTree(AUseAxisLevels);
+    if (!keepX)
+        x->BuildAxisTree(AUseAxisLevels);
+    if (!keepY)
+        y->BuildAxisTree(AUseAxisLevels);
     TimedBuildCells();
 }
 

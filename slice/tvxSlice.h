@@ -257,7 +257,8 @@ private:
     void LoadSteps();
     void SortSteps();
     // The cells, in two passes under top-N rules: the ranks, then trees and cells again.
-    void CellSteps(bool AUseAxisLevels, bool AFallBackBySelected);
+    // AXBuilt, AYBuilt: the axis was indexed and built in this apply.
+    void CellSteps(bool AUseAxisLevels, bool AFallBackBySelected, bool AXBuilt, bool AYBuilt);
     void RebuildSourceTree(TtvxAxisContainer *AAxis, bool AFields, bool AOtherNodes);
     void FallBackBySelected(TtvxAxisContainer *AAxis);
     bool LoadLayout(TStream &AStream);

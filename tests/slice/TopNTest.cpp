@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -353,3 +354,83 @@ TEST(TopNOnRandomRecords, TheOtherNodesHoldTheRecordsOfTheMembersLeftOut)
     }
 }
 
+
+namespace {
+
+// An axis as the cells and the grid read it: its tree, the leaf of every good record, its cells.
+QString AxisState(const TtvxSlice &ASlice, const TtvxAxisContainer *AAxis, int AVisibleCells)
+{
+    QStringList out;
+    for (int l = -1; l < AAxis->LevelCount(); ++l) {
+        out << QStringLiteral("level %1:").arg(l);
+        for (const TtvxAxisTreeNode &n : AAxis->AxisTreeLevel(l).Nodes)
+            out << QString::number(n.IndParent);
+    }
+    std::vector<qint32> leaves(size_t(ASlice.GoodRecordCount()));
+    AAxis->FillLeafOfGoodRecords(int(leaves.size()), leaves.data());
+    out << QStringLiteral("leaves:");
+    for (qint32 leaf : leaves)
+        out << QString::number(leaf);
+    for (int c = 0; c < AVisibleCells; ++c)
+        out << AxisCellPath(AAxis, c);
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+// An Others rule changes the tree of its own axis only: the other axis is what it is without any
+// rule, after every kind of recomputation (the second pass keeps that axis as the first built it).
+TEST(TopNOnRandomRecords, TheAxisWithoutARuleIsTheSameAsWithoutAnyRule)
+{
+    std::mt19937 rng(11);
+    const int n = 300;
+    TArraySource source({RandomFieldData(rng, 0, 3, n), RandomFieldData(rng, 1, 9, n), RandomFieldData(rng, 2, 4, n),
+                         RandomFieldData(rng, 3, 5, n)},
+                        n);
+    std::vector<bool> passing(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r)
+        passing[size_t(r)] = r % 4 != 2;
+    for (bool ruleOnRows : {true, false}) {
+        TtvxSlice ruled, plain;
+        for (TtvxSlice *s : {&ruled, &plain}) {
+            s->SetSource(&source);
+            s->BeginUpdate();
+            for (int f = 0; f < 3; ++f)
+                s->YAxisContainer()->InsertFieldAtPos(s->GetSliceFieldByName(QStringLiteral("F%1").arg(f)), qint16(f));
+            s->XAxisContainer()->InsertFieldAtPos(s->GetSliceFieldByName(QStringLiteral("F3")), 0);
+            s->XAxisContainer()->AddMeasuresField();
+            s->MeasuresContainer()->AddMeasure(nullptr, "Count", af_Count);
+            s->EndUpdate();
+        }
+        TtvxAxisContainer *ruledAxis = ruleOnRows ? ruled.YAxisContainer() : ruled.XAxisContainer();
+        ruled.TopNs()->SetTopN(ruledAxis->Fields()->GetItem(ruleOnRows ? 1 : 0),
+                               ruled.MeasuresContainer()->GetMeasure(0), true, 2, ttMax);
+        auto check = [&](const char *AStep) {
+            if (ruleOnRows)
+                EXPECT_EQ(AxisState(ruled, ruled.XAxisContainer(), ruled.ColCount()),
+                          AxisState(plain, plain.XAxisContainer(), plain.ColCount()))
+                    << AStep;
+            else
+                EXPECT_EQ(AxisState(ruled, ruled.YAxisContainer(), ruled.RowCount()),
+                          AxisState(plain, plain.YAxisContainer(), plain.RowCount()))
+                    << AStep;
+        };
+        check("rule put on");
+        auto both = [&](const std::function<void(TtvxSlice &)> &AStep) {
+            AStep(ruled);
+            AStep(plain);
+        };
+        both([](TtvxSlice &s) { s.SourceChanged(true); });
+        check("filters changed");
+        source.SetPassing(passing);
+        both([](TtvxSlice &s) { s.SourceChanged(true); });
+        check("records filtered");
+        both([](TtvxSlice &s) { s.MeasuresContainer()->AddMeasure(nullptr, "Count 2", af_Count); });
+        check("measure added");
+        both([](TtvxSlice &s) { s.YAxisContainer()->DeleteField(2); });
+        check("row field removed");
+        source.SetPassing(std::vector<bool>(size_t(n), true));
+        both([](TtvxSlice &s) { s.SourceChanged(true); });
+        check("every record again");
+    }
+}
