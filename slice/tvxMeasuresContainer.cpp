@@ -390,7 +390,11 @@ void FillMeasureValues(const TtvxSliceField &AField, int AUVCount, bool AWithout
         for (int uv = 0; uv < AUpTo; ++uv)
             AOut.UVValues[size_t(uv)] = Variant(AOut.UVDoubles[size_t(uv)]);
     };
-    for (int uv = 0; uv < AUVCount; ++uv) {
+    // A field of plain doubles hands them over at once.
+    const bool doubles = AField.FillUVDoubles(AUVCount, AOut.UVDoubles.data());
+    if (doubles)
+        std::fill_n(AOut.UVKinds.begin(), AUVCount, quint8(2));
+    for (int uv = 0; uv < AUVCount && !doubles; ++uv) {
         Variant v = AField.GetUVValue(uv);
         const quint8 kind = v.IsNullOrEmpty() ? 0 : v.VarType() == varDouble ? 2 : 1;
         AOut.UVKinds[size_t(uv)] = kind;

@@ -9,6 +9,11 @@
 #include "engine/tvxSplitPaths.h"
 #include "engine/tvxUniqueValue.h"
 
+#include "platform/rtl/Parallel.h"
+
+#include <algorithm>
+#include <cstring>
+
 // --- cube-backed slice field ---
 
 TtvxCommonSliceCubeField::TtvxCommonSliceCubeField(TtvxSlice *ASlice, TtvxCommonField *ACubeField)
@@ -73,6 +78,35 @@ int TtvxCommonSliceCubeField::GetUVIndexFromRec(int ARecIndex) const
 void TtvxCommonSliceCubeField::FillUVIndexes(int ACount, qint32 *AOut) const
 {
     FCubeField->Cube()->SourceHolder()->FillUniqueValueIndexes(FCubeField, ACount, AOut);
+}
+
+// A dictionary of doubles without a null entry is read straight from its entries, in parallel
+// blocks: in value order the entries lie scattered through memory, and a read of each as a
+// variant waits for one of them at a time.
+bool TtvxCommonSliceCubeField::FillUVDoubles(int ACount, double *AOut) const
+{
+    const auto *field = dynamic_cast<const TtvxCommonUVField *>(FCubeField);
+    const TtvxBaseUniqueValues *values = field ? field->UniqueValues() : nullptr;
+    if (!values || values->Count() != ACount || values->NullValue())
+        return false;
+    const TtvxDataType type = values->DataTypeProcessor()->DataType();
+    if (type != tvdt_Double && type != tvdt_Currency)
+        return false;
+    const PtvxCommonUV *entries = values->List().data();
+    constexpr int Ahead = 16; // entries asked for before they are read
+    auto readBlock = [&](int AFrom, int ATo) {
+        for (int i = AFrom; i < ATo; ++i) {
+            if (i + Ahead < ATo)
+                __builtin_prefetch(UVValuePart(entries[i + Ahead]));
+            std::memcpy(&AOut[i], UVValuePart(entries[i]), sizeof(double));
+        }
+    };
+    constexpr int MinBlock = 1 << 16;
+    const int blocks = std::clamp(ACount / MinBlock, 1, WorkerThreads());
+    RunInParallel(blocks, [&](int b) {
+        readBlock(int(qint64(ACount) * b / blocks), int(qint64(ACount) * (b + 1) / blocks));
+    });
+    return true;
 }
 
 Variant TtvxCommonSliceCubeField::GetUVValueFromRec(int ARecIndex) const

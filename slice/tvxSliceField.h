@@ -101,6 +101,14 @@ public:
     QString CurrentCaption() const;
     // The value index of records 0 .. ACount-1 into AOut, for whole-column passes.
     virtual void FillUVIndexes(int ACount, qint32 *AOut) const;
+    // When every one of the field's ACount values is a plain double (GetUVValue gives a double,
+    // never null), writes them in value order into AOut and answers true; else answers false.
+    virtual bool FillUVDoubles(int ACount, double *AOut) const
+    {
+        Q_UNUSED(ACount);
+        Q_UNUSED(AOut);
+        return false;
+    }
     // Unique to this field object in the process (never reused, unlike its address): what a cache
     // of the field's values keys by.
     quint64 Serial() const { return FSerial; }

@@ -186,6 +186,23 @@ TEST_F(FieldsOnCube, KindDataTypeAndFormatComeFromTheCubeField)
     EXPECT_TRUE(F("Product")->DisplayFormat()->Equal(&upper));
 }
 
+TEST_F(FieldsOnCube, AFieldOfPlainDoublesHandsItsValuesOverAtOnce)
+{
+    TtvxSliceField *amount = F("Amount");
+    std::vector<double> doubles(size_t(amount->UVCount()), -1.0);
+    ASSERT_TRUE(amount->FillUVDoubles(amount->UVCount(), doubles.data()));
+    for (int uv = 0; uv < amount->UVCount(); ++uv) {
+        const Variant v = amount->GetUVValue(uv);
+        ASSERT_EQ(v.VarType(), varDouble) << uv;
+        EXPECT_EQ(doubles[size_t(uv)], v.RawDouble()) << uv;
+    }
+    // Integers, texts with a null, or a count that is not the field's: the values one by one.
+    std::vector<double> any(16);
+    EXPECT_FALSE(F("Year")->FillUVDoubles(F("Year")->UVCount(), any.data()));
+    EXPECT_FALSE(F("Region")->FillUVDoubles(F("Region")->UVCount(), any.data()));
+    EXPECT_FALSE(amount->FillUVDoubles(amount->UVCount() - 1, any.data()));
+}
+
 TEST_F(FieldsOnCube, TheCurrentRecordIsTheOneLeftByTheScripts)
 {
     // Record 0 before any script ran.
