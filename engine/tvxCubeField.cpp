@@ -958,7 +958,8 @@ int TtvxSourceHolder::IndexOfBaseEntry(const TtvxCommonField *AField, int APos)
 // Each record's answer is GetUniqueValueIndex's, but the derivation runs once per dictionary entry
 // that some record holds (on its first record), not once per record: a record then costs a read of
 // its slot and of a table as large as the dictionary.
-void TtvxSourceHolder::FillUniqueValueIndexes(const TtvxCommonField *AField, int ACount, qint32 *AOut) const
+void TtvxSourceHolder::FillUniqueValueIndexes(const TtvxCommonField *AField, int AFirst, int ACount,
+                                              qint32 *AOut) const
 {
     const TtvxCommonUVField *base = AField->Level() == 0 ? static_cast<const TtvxCommonUVField *>(AField)
                                                          : AField->MasterFieldsMap().front();
@@ -969,7 +970,7 @@ void TtvxSourceHolder::FillUniqueValueIndexes(const TtvxCommonField *AField, int
     const TtvxBaseUniqueValues *values = base->UniqueValues();
     constexpr qint32 NotYet = std::numeric_limits<qint32>::min();
     std::vector<qint32> ofId(values->IdCount(), NotYet);
-    const quint32 *column = FColumns[size_t(base->Index())].data();
+    const quint32 *column = FColumns[size_t(base->Index())].data() + AFirst;
     for (int r = 0; r < ACount; ++r) {
         const quint32 slot = column[r];
         if (slot == tvxEmptySlot) {

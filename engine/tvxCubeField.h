@@ -393,8 +393,8 @@ public:
     std::vector<quint32> &Column(int AField) { return FColumns[size_t(AField)]; }
 
     int GetUniqueValueIndex(int ARow, const TtvxCommonField *AField) const;
-    // GetUniqueValueIndex of records 0 .. ACount-1 into AOut.
-    void FillUniqueValueIndexes(const TtvxCommonField *AField, int ACount, qint32 *AOut) const;
+    // GetUniqueValueIndex of records AFirst .. AFirst+ACount-1 into AOut.
+    void FillUniqueValueIndexes(const TtvxCommonField *AField, int AFirst, int ACount, qint32 *AOut) const;
     QString GetUniqueValueCaption(int ARow, const TtvxCommonField *AField) const;
     Variant GetUniqueValueAsVariant(int ARow, const TtvxCommonField *AField) const;
     int GetUniqueValueIndexAndAsVariant(int ARow, const TtvxCommonField *AField, Variant &AVariantValue) const;

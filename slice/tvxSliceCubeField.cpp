@@ -10,6 +10,7 @@
 #include "engine/tvxUniqueValue.h"
 
 #include "platform/rtl/Parallel.h"
+#include "platform/rtl/UnfilledAllocator.h"
 
 #include <algorithm>
 #include <cstring>
@@ -75,9 +76,46 @@ int TtvxCommonSliceCubeField::GetUVIndexFromRec(int ARecIndex) const
     return FCubeField->Cube()->SourceHolder()->GetUniqueValueIndex(ARecIndex, FCubeField);
 }
 
+// The records are read in parallel blocks. A field of the cube's own records maps the ids of its
+// dictionary through one table, made first in parallel; a derived field's blocks each map them
+// through a table of their own (a block then takes at least as many records as there are ids).
 void TtvxCommonSliceCubeField::FillUVIndexes(int ACount, qint32 *AOut) const
 {
-    FCubeField->Cube()->SourceHolder()->FillUniqueValueIndexes(FCubeField, ACount, AOut);
+    const TtvxSourceHolder *holder = FCubeField->Cube()->SourceHolder();
+    const bool own = FCubeField->Level() == 0;
+    const TtvxCommonUVField *base = own ? dynamic_cast<const TtvxCommonUVField *>(FCubeField)
+                                        : FCubeField->MasterFieldsMap().front();
+    const TtvxBaseUniqueValues *values = base ? base->UniqueValues() : nullptr;
+    const qint64 ids = values ? values->IdCount() : 0;
+    const auto blocksOf = [](qint64 ACount, qint64 AMinBlock) {
+        return int(std::clamp<qint64>(ACount / AMinBlock, 1, WorkerThreads()));
+    };
+    constexpr qint64 MinBlock = 1 << 15;
+    if (!own || !values || base->Index() >= holder->BaseFieldsCount()) {
+        const int blocks = blocksOf(ACount, std::max(MinBlock, ids));
+        RunInParallel(blocks, [&](int b) {
+            const int from = int(qint64(ACount) * b / blocks), to = int(qint64(ACount) * (b + 1) / blocks);
+            holder->FillUniqueValueIndexes(FCubeField, from, to - from, AOut + from);
+        });
+        return;
+    }
+    TUnfilledVector<qint32> indexOfId(static_cast<size_t>(ids));
+    const int idBlocks = blocksOf(ids, MinBlock);
+    RunInParallel(idBlocks, [&](int b) {
+        for (qint64 id = ids * b / idBlocks; id < ids * (b + 1) / idBlocks; ++id) {
+            const TtvxCommonUV *entry = values->EntryById(quint32(id));
+            indexOfId[size_t(id)] = entry ? entry->Index : -1;
+        }
+    });
+    const int field = base->Index();
+    const int blocks = blocksOf(ACount, MinBlock);
+    RunInParallel(blocks, [&](int b) {
+        const qint32 *index = indexOfId.data();
+        for (int r = int(qint64(ACount) * b / blocks); r < int(qint64(ACount) * (b + 1) / blocks); ++r) {
+            const quint32 slot = holder->SlotValue(r, field);
+            AOut[r] = slot == tvxEmptySlot ? -1 : index[slot];
+        }
+    });
 }
 
 // A dictionary of doubles without a null entry is read straight from its entries, in parallel
