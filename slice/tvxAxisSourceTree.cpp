@@ -51,7 +51,9 @@ void TtvxAxisSourceTree::ReleaseStorage()
     drop(FSpareLevels);
     drop(FKeys);
     FPlain = TPlainNodes();
-    for (auto *v : {&FUV, &FPerm, &FTmp, &FCombined, &FSortedKey, &FTmpKey, &FCounts, &FHistograms, &FKeyTable,
+    drop(FUV);
+    drop(FCombined);
+    for (auto *v : {&FPerm, &FTmp, &FSortedKey, &FTmpKey, &FCounts, &FHistograms, &FKeyTable,
                     &FFoldedTable, &FNextOfLeaf, &FLeafScratch, &FRecords, &FSourceOrderIndexes})
         drop(*v);
     FLevels.clear();

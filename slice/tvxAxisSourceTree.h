@@ -3,6 +3,7 @@
 #include "slice/tvxSliceTypes.h"
 
 #include "platform/rtl/Object.h"
+#include "platform/rtl/UnfilledAllocator.h"
 
 #include <set>
 #include <vector>
@@ -220,8 +221,9 @@ private:
     // Scratch of FillNodes, kept for the next build.
     std::vector<std::vector<qint32>> FKeys;
     std::vector<TtvxSourceTreeLevel> FSpareLevels; // emptied levels beyond the current count, by position
-    std::vector<qint32> FUV, FPerm, FTmp, FCombined, FSortedKey, FTmpKey, FCounts, FHistograms, FKeyTable,
-        FFoldedTable;
+    // The value and key columns are written whole right after they grow: never filled first.
+    TUnfilledVector<qint32> FUV, FCombined;
+    std::vector<qint32> FPerm, FTmp, FSortedKey, FTmpKey, FCounts, FHistograms, FKeyTable, FFoldedTable;
     mutable std::vector<qint32> FNextOfLeaf, FLeafScratch;
     mutable std::vector<quint8> FFlagOfKey;
 };
