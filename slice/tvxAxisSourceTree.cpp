@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <map>
+#include <numeric>
 
 TtvxAxisSourceTree::TtvxAxisSourceTree(TtvxAxisContainer *AAxisContainer) : FAxisContainer(AAxisContainer)
 {
@@ -379,14 +380,13 @@ void TtvxAxisSourceTree::FillNodes(const std::set<NodePath> &AExpandedGroups)
     FRecords.swap(FPerm);
 }
 
-// Without field levels the grand total holds every record in order; without records there are no
-// nodes below it.
+// Without field levels the grand total holds every record in order (the list is written when first
+// read); without records there are no nodes below it.
 void TtvxAxisSourceTree::FillWithoutLevels(int N)
 {
     if (N > 0) {
-        FRecords.resize(size_t(N));
-        for (int r = 0; r < N; ++r)
-            FRecords[size_t(r)] = r;
+        FRecords.clear();
+        FRecordsPending = true;
         Level(-1).Count[0] = N;
         return;
     }
@@ -959,6 +959,20 @@ qint32 TtvxAxisSourceTree::MarkRecordsOffLeaves(const std::vector<quint8> &AFlag
 void TtvxAxisSourceTree::WriteRecordLists() const
 {
     const int N = FFullRecordCount;
+    if (FLevelCount == 0) {
+        // Without levels record r is the r-th, and good record g the g-th.
+        auto identity = [](std::vector<qint32> &AList, int ACount) {
+            ReserveBulk(AList, size_t(ACount));
+            AList.resize(size_t(ACount));
+            std::iota(AList.begin(), AList.end(), 0);
+        };
+        if (FRecordsPending)
+            identity(FRecords, N);
+        if (FOrderPending)
+            identity(FSourceOrderIndexes, FGoodRecordCount);
+        FRecordsPending = FOrderPending = false;
+        return;
+    }
     if (FRecordsPending) {
         ReserveBulk(FLeafScratch, size_t(N));
         FLeafScratch.resize(size_t(N));
@@ -1400,7 +1414,8 @@ void TtvxAxisSourceTree::IndexGoodRecords(bool AUseAxisLevels)
     // that list is still to be derived, so are the ordinals (both in one pass, if ever asked for).
     FOrderPending = false;
     FKeptOfLeafValid = false;
-    const bool orderLater = walk && all && FRecordsPending;
+    // Without levels the ordinal of good record g is g: written when first read.
+    const bool orderLater = (walk && all && FRecordsPending) || FLevelCount == 0;
     // With every record good the walk below writes every entry: no fill is needed first (nor any
     // sizing, when the ordinals come later).
     if (!orderLater) {
@@ -1496,6 +1511,8 @@ void TtvxAxisSourceTree::IndexGoodRecords(bool AUseAxisLevels)
         }
         if (Level(-1).FGoodNodeCount == 0)
             Level(-1).FGoodNodeCount = Level(-1).FFullNodeCount = 1;
+    } else if (FLevelCount == 0) {
+        FOrderPending = true;
     } else {
         for (int g = 0; g < FGoodRecordCount; ++g)
             FSourceOrderIndexes[size_t(g)] = g;
