@@ -85,6 +85,8 @@ void AddValuesInGroups(TtvxBaseUniqueValues &ADict, int ARows, TValueOf AValueOf
             keys[r] = ADict.LoadKey(values[r]);
         }
         for (int r = 0; r < n; ++r)
+            ADict.PrefetchMatch(keys[r]);
+        for (int r = 0; r < n; ++r)
             AIds[first + r] = ADict.AddValueIdByKey(values[r], keys[r]);
     }
 }

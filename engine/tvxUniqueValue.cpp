@@ -113,7 +113,6 @@ inline quint32 tagOf(quint64 AKey, bool AKeyOnly)
 void TtvxBaseUniqueValues::BuildLoadHash()
 {
     FKeyOnly = FTypeProcessor->KeyOnly();
-    FKeyArray = FKeyOnly;
     FHashSlots.assign(1024, THashSlot{0, 0});
     FHashKeys.clear();
     FHashUsed = 0;
@@ -135,19 +134,20 @@ void TtvxBaseUniqueValues::HashGrow()
     size_t size = FHashSlots.size() * 2;
     // A dictionary that took a new value from nearly every row since its last
     // growth goes on doing so: size it (and its lists) once for the rows still
-    // to come instead of doubling step by step.
+    // to come instead of doubling step by step. The lists' room is mapped only
+    // as it is written: a guess that proves too high costs no memory.
     if (FLoading && FExpectedRows > 0 && FHashUsed >= 16384) {
         const qint64 window = FLookups - FLookupsAtGrow;
         const qint64 added = qint64(FHashUsed) - qint64(FUsedAtGrow);
         if (window > 0 && added * 10 >= window * 9) {
             const qint64 left = std::max<qint64>(FExpectedRows - FLookups, 0);
             const qint64 expected = qint64(FHashUsed) + left * added / window + 1;
-            while (qint64(size) < expected * 2)
+            while (!HashRoomFor(size, size_t(expected)))
                 size *= 2;
-            tvxReserveLarge(FById, size_t(expected) + 1);
-            tvxReserveLarge(FList, size_t(expected) + 1);
-            FKeyArray = false;
-            FHashKeys = decltype(FHashKeys)();
+            tvxReserveLarge(FById, size_t(expected) + 1, false);
+            tvxReserveLarge(FList, size_t(expected) + 1, false);
+            if (FKeyOnly)
+                tvxReserveLarge(FHashKeys, size_t(expected) + 1, false);
         }
     }
     FLookupsAtGrow = FLookups;
@@ -168,7 +168,7 @@ void TtvxBaseUniqueValues::HashGrow()
 
 void TtvxBaseUniqueValues::HashInsert(quint32 AId, quint64 AKey)
 {
-    if ((FHashUsed + 1) * 2 > FHashSlots.size())
+    if (!HashRoomFor(FHashSlots.size(), size_t(FHashUsed) + 1))
         HashGrow();
     const size_t mask = FHashSlots.size() - 1;
     const quint32 tag = tagOf(AKey, FKeyOnly);
@@ -177,7 +177,7 @@ void TtvxBaseUniqueValues::HashInsert(quint32 AId, quint64 AKey)
         i = (i + 1) & mask;
     FHashSlots[i] = THashSlot{tag, AId + 1};
     ++FHashUsed;
-    if (FKeyArray) {
+    if (FKeyOnly) {
         if (AId >= FHashKeys.size())
             FHashKeys.resize(size_t(AId) + 1);
         FHashKeys[AId] = AKey;
@@ -195,10 +195,29 @@ qint64 TtvxBaseUniqueValues::HashFind(const void *AValue, quint64 AKey) const
             return -1;
         if (s.Tag != tag)
             continue;
-        if (FKeyArray ? FHashKeys[s.Id1 - 1] == AKey
-            : FKeyOnly ? FTypeProcessor->CanonicalKey(FTypeProcessor->ValueOf(FById[s.Id1 - 1])) == AKey
-                       : FTypeProcessor->SameValue(FTypeProcessor->ValueOf(FById[s.Id1 - 1]), AValue))
+        if (FKeyOnly ? FHashKeys[s.Id1 - 1] == AKey
+                     : FTypeProcessor->SameValue(FTypeProcessor->ValueOf(FById[s.Id1 - 1]), AValue))
             return qint64(s.Id1 - 1);
+    }
+}
+
+void TtvxBaseUniqueValues::PrefetchMatch(quint64 AKey) const
+{
+    if (FHashSlots.empty())
+        return;
+    const size_t mask = FHashSlots.size() - 1;
+    const quint32 tag = tagOf(AKey, FKeyOnly);
+    for (size_t i = tag & mask;; i = (i + 1) & mask) {
+        const THashSlot &s = FHashSlots[i];
+        if (!s.Id1)
+            return;
+        if (s.Tag == tag) {
+            if (FKeyOnly)
+                __builtin_prefetch(&FHashKeys[s.Id1 - 1]);
+            else
+                __builtin_prefetch(FById[s.Id1 - 1]);
+            return;
+        }
     }
 }
 
@@ -221,7 +240,6 @@ void TtvxBaseUniqueValues::BeginAppend()
     if (FLoading || FAppendHash)
         return;
     FKeyOnly = FTypeProcessor->KeyOnly();
-    FKeyArray = FKeyOnly;
     FHashSlots.assign(1024, THashSlot{0, 0});
     FHashKeys.clear();
     FHashUsed = 0;

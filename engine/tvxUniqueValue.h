@@ -46,6 +46,9 @@ public:
     // slot, so that a batch of lookups waits for memory once, not per value;
     // AddValueIdByKey then adds the value (only while loading).
     quint64 LoadKey(const TtvxValueBuffer *AValue) const;
+    // Between the two: fetches ahead what the lookup of a key whose slot is
+    // at hand compares it with, so that those waits overlap too.
+    void PrefetchMatch(quint64 AKey) const;
     quint32 AddValueIdByKey(const TtvxValueBuffer *AValue, quint64 AKey);
     // Rows this load is expected to add (-1: unknown), so that a dictionary
     // that proves to take a new value from nearly every row is sized once.
@@ -192,15 +195,15 @@ protected:
     // Keys of key-only types by entry id, so that a lookup confirms a match
     // without reaching for the entry itself.
     std::vector<quint64> FHashKeys;
+    // Whether ASlots slots hold AUsed keys: up to three quarters full, which
+    // keeps probes short (eight slots a cache line) and large tables small.
+    static bool HashRoomFor(size_t ASlots, size_t AUsed) { return AUsed * 4 <= ASlots * 3; }
     quint32 FHashUsed = 0;
     qint64 FExpectedRows = -1;   // rows the load is expected to add; -1 unknown
     qint64 FLookups = 0;         // values looked up while loading
     qint64 FLookupsAtGrow = 0;   // FLookups when the hash last grew
     quint32 FUsedAtGrow = 0;     // FHashUsed when the hash last grew
     bool FKeyOnly = false; // keys alone decide equality
-    // FHashKeys is kept: dropped for a dictionary that takes a new value from
-    // nearly every row, where lookups seldom find a match to confirm.
-    bool FKeyArray = false;
     bool FAppendHash = false; // the hash serves an append outside loading
 };
 
