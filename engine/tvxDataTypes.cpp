@@ -10,9 +10,6 @@
 #include "platform/rtl/StreamIO.h"
 
 #include <QCollator>
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#endif
 #include <QLocale>
 #include <new>
 #include <algorithm>
@@ -151,31 +148,6 @@ int tvxCompareTextLocale(const QString &A, const QString &B)
 }
 
 // --- arena ---
-
-void tvxPrepareLargeBuffer(void *AData, size_t ABytes, bool APopulate)
-{
-#ifdef MADV_HUGEPAGE
-    if (!AData || ABytes < (size_t(1) << 20))
-        return;
-    constexpr quintptr kHuge = quintptr(2) << 20;
-    constexpr quintptr kPage = 4096;
-    const quintptr begin = quintptr(AData), end = quintptr(AData) + ABytes;
-    const quintptr from = (begin + kHuge - 1) & ~(kHuge - 1), to = end & ~(kHuge - 1);
-    // Both calls are hints: where they fail, pages come one fault at a time.
-    if (to > from)
-        madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-    if (!APopulate)
-        return;
-    const quintptr first = begin & ~(kPage - 1), last = (end + kPage - 1) & ~(kPage - 1);
-    madvise(reinterpret_cast<void *>(first), size_t(last - first), MADV_POPULATE_WRITE);
-#endif
-#else
-    Q_UNUSED(AData);
-    Q_UNUSED(ABytes);
-    Q_UNUSED(APopulate);
-#endif
-}
 
 void *TtvxArena::Allocate(size_t ASize)
 {

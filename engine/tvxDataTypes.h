@@ -5,6 +5,7 @@
 #include "engine/tvxTypes.h"
 
 #include "platform/data/FieldType.h"
+#include "platform/rtl/LargeBuffer.h"
 #include "platform/rtl/Variant.h"
 
 #include <QByteArray>
@@ -59,13 +60,11 @@ private:
     bool FNull = true;
 };
 
-// Prepares a large buffer that is about to be written whole: its 2 MB-aligned
-// inside is backed by huge pages and all of it is mapped in one call. A load
-// of a million records writes hundreds of megabytes once, and a fault per
-// 4 KB page costs more than the work done on the page. Buffers under 1 MB
-// are left alone.
-// APopulate false: huge pages only, mapped as they are first written.
-void tvxPrepareLargeBuffer(void *AData, size_t ABytes, bool APopulate = true);
+// See PrepareLargeBuffer.
+inline void tvxPrepareLargeBuffer(void *AData, size_t ABytes, bool APopulate = true)
+{
+    PrepareLargeBuffer(AData, ABytes, APopulate);
+}
 
 // Reserves room for ACount elements, preparing the buffer when it is large;
 // APopulate false when the room may stay partly unused (growth ahead of need).

@@ -6,6 +6,7 @@
 #include "platform/rtl/Bcd.h"
 #include "platform/rtl/Cp1252.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/LargeBuffer.h"
 #include "platform/rtl/Parallel.h"
 
 #include <QFile>
@@ -439,6 +440,7 @@ QByteArray readWhole(QIODevice &device, int parts)
         return device.readAll();
     QByteArray bytes(size, Qt::Uninitialized);
     char *data = bytes.data();
+    PrepareLargeBuffer(data, size_t(size), false); // each part maps its own pages as it reads
     const int fd = file->handle();
     std::atomic<bool> shrank{false};
     RunInParallel(parts, [&](int i) {

@@ -3,6 +3,7 @@
 #include "platform/data/MemColumn.h"
 
 #include "platform/rtl/Cp1252.h"
+#include "platform/rtl/LargeBuffer.h"
 
 #include <cstring>
 #include <typeinfo>
@@ -118,7 +119,13 @@ void forStoredVectors(TMemDataSet::Column &AColumn, Action AAction)
 
 void TMemDataSet::Column::reserve(size_t count)
 {
-    forStoredVectors(*this, [count](auto &v) { v.reserve(count); });
+    forStoredVectors(*this, [count](auto &v) {
+        if (v.capacity() >= count)
+            return;
+        v.reserve(count);
+        // Huge pages, mapped as the rows are written: millions of rows fault once per 2 MB, not per 4 KB.
+        PrepareLargeBuffer(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(v[0]), false);
+    });
 }
 
 namespace {
