@@ -49,11 +49,11 @@ void TtvxValueColumn::Reset(size_t ACount)
     FSlots.resize(ACount);
 }
 
-void TtvxValueColumn::ResetToCounts(const qint32 *ACounts, size_t ACount)
+void TtvxValueColumn::ResetToCounts(const qint32 *ACounts, size_t ACount, bool AZeroCounts)
 {
     Prepare(ACount);
     for (size_t c = 0; c < ACount; ++c)
-        FSlots.push_back(Slot{ACounts[c], ACounts[c] > 0 ? quint8(varInteger) : quint8(varEmpty)});
+        FSlots.push_back(Slot{ACounts[c], ACounts[c] > 0 || AZeroCounts ? quint8(varInteger) : quint8(varEmpty)});
 }
 
 void TtvxValueColumn::ResetToDoubles(const double *AValues, size_t ACount)
@@ -162,6 +162,12 @@ void TtvxAggregateColumn::ResetToCounts(const qint32 *ACounts, size_t ACount)
 {
     Reset(af_Count, 0);
     FValue.ResetToCounts(ACounts, ACount);
+}
+
+void TtvxAggregateColumn::ResetToValueCounts(const qint32 *ACounts, size_t ACount)
+{
+    Reset(af_Count, 0);
+    FValue.ResetToCounts(ACounts, ACount, true);
 }
 
 void TtvxAggregateColumn::ResetToDoubles(TtvxAgrFunc AAgrFunc, const double *AValues, size_t ACount)

@@ -44,8 +44,8 @@ public:
     void ShrinkToFit();
     // ACount cells without value; the storage of earlier builds is kept.
     void Reset(size_t ACount);
-    // ACount cells holding integer counts (Empty where 0), or doubles; written once each.
-    void ResetToCounts(const qint32 *ACounts, size_t ACount);
+    // ACount cells holding integer counts (Empty where 0 unless AZeroCounts), or doubles; written once each.
+    void ResetToCounts(const qint32 *ACounts, size_t ACount, bool AZeroCounts = false);
     void ResetToDoubles(const double *AValues, size_t ACount);
 
     quint8 Tag(size_t AIndex) const { return FSlots[AIndex].Tag; }
@@ -143,6 +143,9 @@ public:
     void Reset(TtvxAgrFunc AAgrFunc, size_t ACount);
     // The same for af_Count, its cells holding the record counts of ACounts (Empty where 0).
     void ResetToCounts(const qint32 *ACounts, size_t ACount);
+    // The same for a count of values: every cell was reached by records, so 0 is a count too (the
+    // records held no value), as SetCount and UncountOne leave it.
+    void ResetToValueCounts(const qint32 *ACounts, size_t ACount);
     // The same, its cells holding the doubles of AValues.
     void ResetToDoubles(TtvxAgrFunc AAgrFunc, const double *AValues, size_t ACount);
 

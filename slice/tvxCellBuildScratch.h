@@ -53,4 +53,22 @@ struct TtvxCellBuildScratch {
     std::vector<qint32> CellOf; // per record of a chunk and second level, its cell
     // Per measure, the measure filter's verdict on every good record; empty without a filter.
     std::vector<std::vector<quint8>> Passes;
+
+    // Base levels added up in tables indexed by node (see FillDenseLevels). Per level pair its
+    // place in the tables: its table has Rows x Columns entries from Offset on.
+    struct DensePair {
+        int BaseLevel = -1, SecondLevel = -1;
+        qint32 Rows = 0, Columns = 0;
+        size_t Offset = 0;
+    };
+    std::vector<DensePair> DensePairs;
+    std::vector<std::vector<double>> DenseSums; // per measure summed, the sum of every entry
+    // The record count of every entry, then per measure counted with values missing, the records
+    // without a value.
+    std::vector<std::vector<qint32>> DenseCounts;
+    // Per second level (+1), the entry of each cell of the pair being compacted; the values of a
+    // column gathered in cell order.
+    std::vector<std::vector<qint32>> DenseEntries;
+    std::vector<double> DenseDoubles;
+    std::vector<qint32> DenseIntegers;
 };

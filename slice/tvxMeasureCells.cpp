@@ -39,7 +39,8 @@ void TtvxMeasureCells::ReleaseStorage()
     FRows = TtvxCellRowOrder();
     Drop(FBaseOrder);
     Drop(FSecondOrder);
-    Drop(FAbsOfGood);
+    Drop(FAbsOfGoodCopy);
+    FAbsOfGood = nullptr;
     Drop(FBaseAnc);
     Drop(FSecondAnc);
     FBaseOrderReady = FSecondOrderReady = FSecondAncReady = false;

@@ -69,8 +69,11 @@ struct TtvxCellMeasure {
 // distinct lists and float sums exactly as a walk in good-record order gives
 // them. Where every total is a record count or a sum exact in any order, only
 // the base leaf level reads records and the coarser base levels merge their
-// child rows. Every buffer stays allocated for the next build (ReleaseStorage
-// gives it back).
+// child rows. Base levels with few node combinations, where every column
+// that reads records is a count or a sum of plain doubles, skip the sort:
+// each record adds straight into a table per level pair indexed by node, in
+// good-record order too. Every buffer stays allocated for the next build
+// (ReleaseStorage gives it back).
 class TtvxMeasureCells {
 public:
     TtvxMeasureCells();
@@ -87,6 +90,14 @@ public:
     // Clear, and gives back the memory kept for the next build (when the cube closes).
     void ReleaseStorage();
     bool Built() const { return FBuilt; }
+    // The most entries (the nodes of a base level times the nodes of every second level) with which
+    // a base level is added up in tables indexed by node instead of sorted by base node; by
+    // default the larger of 65536 and a quarter of the records (tests compare the ways).
+    void SetDenseEntryLimit(size_t ALimit)
+    {
+        FDenseEntryLimit = ALimit;
+        FDenseLimitSet = true;
+    }
 
     // Storage for the caller's build input, kept across builds so that a rebuild reuses it.
     struct TBuildInput {
@@ -190,6 +201,22 @@ private:
     bool OnlySumsOfDoubles(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered) const;
     bool HasAdditionalTotals() const; // on any level of either axis
 
+    // --- base levels added up in tables indexed by node (tvxMeasureCellsDense.cpp) ---
+    int LastDenseBaseLevel(const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered,
+                           const std::vector<quint8> &ADense, size_t ARecords) const;
+    bool DenseFeedable(const std::vector<TtvxCellMeasure> &AMeasures) const;
+    void FillDenseLevels(int ALastLevel, const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond,
+                         const std::vector<TtvxCellMeasure> &AMeasures);
+    void PlanDenseTables(int ALastLevel, const std::vector<TtvxCellMeasure> &AMeasures, std::vector<int> &ASummed,
+                         std::vector<int> &ACounted);
+    void AddUpDenseTables(const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond, const std::vector<int> &ASummed,
+                          const std::vector<int> &ACounted);
+    void KeepLeafEntries(const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond);
+    void DeriveDenseCounts(int ALastLevel);
+    void CompactDensePair(size_t ADensePair);
+    void FillDenseColumns(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures,
+                          const std::vector<int> &ASummed, const std::vector<int> &ACounted);
+
     // --- row structure (tvxMeasureCellsRows.cpp) ---
     void SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond);
     void BuildRows(int ABaseLevel, const TtvxCellAxis &ASecond, const std::vector<quint8> &ADense);
@@ -232,6 +259,8 @@ private:
     void EnsureSecondStarts(int ABaseLevel) const;
 
     bool FBuilt = false;
+    size_t FDenseEntryLimit = 0;
+    bool FDenseLimitSet = false;
     int FBaseLevels = 0, FSecondLevels = 0; // level counts of the axes at the build
     int FMeasureCount = 0;
     std::vector<LevelPair> FPairs;          // by PairIndex; kept across builds for their storage
@@ -245,7 +274,10 @@ private:
     std::vector<std::vector<TtvxAgrFunc>> FBaseAdditional, FSecondAdditional;
     mutable TtvxRecordBuffer<qint32> FBaseOrder; // cube records grouped by base leaf, then second leaf
     mutable bool FBaseOrderReady = false;
-    std::vector<qint32> FAbsOfGood;           // the cube record of every good record
+    // The cube record of every good record: the store's own build input read in place, another
+    // caller's copied.
+    std::vector<qint32> FAbsOfGoodCopy;
+    const qint32 *FAbsOfGood = nullptr;
     mutable TtvxRecordBuffer<qint32> FSecondOrder; // cube records grouped by second leaf, then base leaf
     mutable bool FSecondOrderReady = false;
     // [level+1][leaf]: the leaf's ancestor there; the second axis's on the first detail request.

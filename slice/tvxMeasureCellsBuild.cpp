@@ -26,16 +26,20 @@ void TtvxMeasureCells::Build(const TtvxCellAxis &ABase, const TtvxCellAxis &ASec
     TakeFilterVerdicts(AFilter, records);
     TypeGoodValues(AMeasures, records, filtered);
     StartRecordLists(AAbsOfGood, records);
-    // Where the totals allow it only the base leaf level reads the records; the coarser base
-    // levels are taken from their child rows afterwards.
-    const bool fromChildRows = TotalsFromChildRows(AMeasures, filtered, dense, records);
+    // The coarse base levels whose node combinations are few are added up in tables indexed by
+    // node. Where the totals allow it, and some level does not fit, only the base leaf level reads
+    // the records; the coarser base levels are taken from their child rows afterwards.
+    const int lastDense = LastDenseBaseLevel(AMeasures, filtered, dense, records);
+    const bool fromChildRows = lastDense < FBaseLevels - 1 && TotalsFromChildRows(AMeasures, filtered, dense, records);
+    if (lastDense >= -1 && !fromChildRows)
+        FillDenseLevels(lastDense, ABase, ASecond, AMeasures);
     FScratch.UpOfGood.clear();
     FScratch.PairSums.resize(TtvxCellBuildScratch::MaxFusedSums);
     for (auto &levels : FScratch.PairSums)
         if (levels.size() < size_t(FSecondLevels + 1))
             levels.resize(size_t(FSecondLevels + 1));
     bool variance = false;
-    for (int b = fromChildRows ? FBaseLevels - 1 : -1; b < FBaseLevels; ++b)
+    for (int b = fromChildRows ? FBaseLevels - 1 : lastDense + 1; b < FBaseLevels; ++b)
         variance = FeedBaseLevel(b, fromChildRows, ABase, ASecond, AMeasures, filtered, dense) || variance;
     if (fromChildRows)
         DeriveCoarserBaseLevels(AMeasures);
@@ -115,14 +119,20 @@ void TtvxMeasureCells::TakeFilterVerdicts(const TRecordFilter &AFilter, size_t A
 }
 
 // The record lists behind the cells start empty: they are made from the build's last walk on the
-// first request.
+// first request. The store's own build input stays as it is until the next build: its record
+// numbers are read in place; another caller's are copied.
 void TtvxMeasureCells::StartRecordLists(const std::vector<qint32> &AAbsOfGood, size_t ARecords)
 {
     ReserveBulk(FBaseOrder, ARecords);
     FBaseOrder.resize(ARecords);
     FBaseOrderReady = false;
-    ReserveBulk(FAbsOfGood, ARecords);
-    FAbsOfGood.assign(AAbsOfGood.begin(), AAbsOfGood.end());
+    if (&AAbsOfGood == &FInput.AbsOfGood) {
+        FAbsOfGood = AAbsOfGood.data();
+        return;
+    }
+    ReserveBulk(FAbsOfGoodCopy, ARecords);
+    FAbsOfGoodCopy.assign(AAbsOfGood.begin(), AAbsOfGood.end());
+    FAbsOfGood = FAbsOfGoodCopy.data();
 }
 
 // One base level read from the records: its records sorted by base node, its rows, its columns

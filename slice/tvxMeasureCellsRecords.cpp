@@ -7,13 +7,23 @@
 #include <algorithm>
 
 // FBaseOrder from the base leaf walk of the build (the last one, whose row order and leaf cells
-// are still at hand): each leaf cell's records in good-record order, cell after cell.
+// are still at hand), or from the records' leaves where the base leaf level was added up in
+// tables: each leaf cell's records in good-record order, cell after cell.
 void TtvxMeasureCells::EnsureBaseOrder() const
 {
     if (FBaseOrderReady)
         return;
     FBaseOrderReady = true;
     const LevelPair &leaf = FPairs[size_t(PairIndex(FBaseLevels - 1, FSecondLevels - 1))];
+    if (FRows.FromEntries) { // the leaf level was added up in a table: each record's entry there
+        std::vector<qint32> cursor(leaf.Start.begin(), leaf.Start.end());
+        const size_t columns = SecondParents()[size_t(FSecondLevels)].size();
+        for (size_t g = 0; g < FBaseOrder.size(); ++g) {
+            const size_t entry = size_t(FRows.BaseLeafOf[g]) * columns + size_t(FRows.SecondLeafOf[g]);
+            FBaseOrder[size_t(cursor[size_t(FRows.CellOfEntry[entry])]++)] = FAbsOfGood[g];
+        }
+        return;
+    }
     if (!FRows.LeafCellOfReady) { // each record's leaf cell: its second leaf among its row's cells
         FRows.LeafCellOfReady = true;
         for (size_t i = 0; i + 1 < FRows.RowStart.size(); ++i) {

@@ -31,6 +31,7 @@ void TtvxMeasureCells::LevelPair::CheckShape(qint32 ARows) const
 void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond)
 {
     const size_t records = ABase.LeafOfRecord.size();
+    FRows.FromEntries = false;
     FRows.RecSecond = ASecond.LeafOfRecord.data();
     if (FScratch.Identity.size() != records) {
         ReserveBulk(FScratch.Identity, records);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -73,10 +75,12 @@ Variant DrawValue(std::mt19937 &ARng, Values AKind)
 
 // Every pair of levels of random layouts (long rows that scan the leaf level, short rows that
 // sort their few leaves, deep and flat second axes) against the grouping done record by record:
-// double sums bit for bit in record order, counts, the minimum and the records behind each cell.
-// Sums whose order cannot change them take the store's shortcut through child rows; the others,
-// and every layout with a minimum, read the records for every pair. One store serves every
-// layout in turn, as a slice rebuilds it.
+// double sums bit for bit in record order, counts (of records, and of values with Nulls among
+// them), the minimum and the records behind each cell. Sums of doubles alone are added up in
+// tables indexed by node, or with the base levels sorted by base node, or both; sums whose order
+// cannot change them take the store's shortcut through child rows when sorted; the others, and
+// every layout with a minimum, read the records for every pair. One store serves every layout in
+// turn, as a slice rebuilds it.
 TEST(MeasureCellsRandomLayouts, EveryPairMatchesTheRecordByRecordGrouping)
 {
     const Layout layouts[] = {
@@ -88,36 +92,50 @@ TEST(MeasureCellsRandomLayouts, EveryPairMatchesTheRecordByRecordGrouping)
         {6, {2}, {2, 2, 2, 50}, 5000},   // four second levels
         {7, {3, 40}, {2, 500}, 4000},    // a coarse base level over sparse child rows
     };
+    // How the base levels are added up: in tables indexed by node where they fit (every level of
+    // these small layouts), sorted by base node, or the grand total row alone in a table.
+    enum class Ways { Tables, Sorted, GrandTotalInTable };
     TtvxMeasureCells cells;
+    for (const Ways ways : {Ways::Tables, Ways::Sorted, Ways::GrandTotalInTable})
     for (const Values kind :
          {Values::OrderDependent, Values::Exact, Values::EmptyAndExact, Values::ExactDoubles, Values::TooLarge})
     for (const Layout &l : layouts) {
-        SCOPED_TRACE(testing::Message() << "seed " << l.Seed << " values " << int(kind));
+        SCOPED_TRACE(testing::Message() << "seed " << l.Seed << " values " << int(kind) << " ways " << int(ways));
         std::mt19937 rng(l.Seed);
         TtvxCellAxis base = RandomAxis(rng, l.Base), second = RandomAxis(rng, l.Second);
         std::vector<qint32> abs;
-        std::vector<Variant> values;
-        TtvxCellMeasure sum, count, minimum;
+        std::vector<Variant> values, countedValues;
+        TtvxCellMeasure sum, count, valueCount, minimum;
         sum.AgrFunc = sum.AgrFuncForTotals = af_Sum;
         minimum.AgrFunc = minimum.AgrFuncForTotals = af_Min;
         count.AgrFunc = count.AgrFuncForTotals = af_Count;
+        valueCount.AgrFunc = valueCount.AgrFuncForTotals = af_Count;
         count.HasSource = false;
-        sum.HasSource = minimum.HasSource = true;
+        sum.HasSource = minimum.HasSource = valueCount.HasSource = true;
         for (int r = 0; r < l.Records; ++r) {
             base.LeafOfRecord.push_back(qint32(rng() % unsigned(base.NodeCount(base.LeafLevel()))));
             second.LeafOfRecord.push_back(qint32(rng() % unsigned(second.NodeCount(second.LeafLevel()))));
             abs.push_back(r);
             values.push_back(DrawValue(rng, kind));
+            countedValues.push_back(rng() % 5 == 0 ? Variant::Null() : Variant(r));
             sum.UVOfRecord.push_back(r);
         }
         sum.UVValues = values;
         minimum.UVValues = values;
         minimum.UVOfRecord = sum.UVOfRecord;
+        valueCount.UVValues = countedValues;
+        valueCount.UVOfRecord = sum.UVOfRecord;
+        size_t secondNodes = 0;
+        for (const auto &level : second.Parents)
+            secondNodes += level.size();
+        cells.SetDenseEntryLimit(ways == Ways::Tables   ? std::numeric_limits<size_t>::max()
+                                 : ways == Ways::Sorted ? 0
+                                                        : secondNodes);
         const bool withMinimum = kind == Values::OrderDependent;
         if (withMinimum)
-            cells.Build(base, second, {sum, count, minimum}, abs, true);
+            cells.Build(base, second, {sum, count, valueCount, minimum}, abs, true);
         else
-            cells.Build(base, second, {sum, count}, abs, true);
+            cells.Build(base, second, {sum, count, valueCount}, abs, true);
 
         for (int b = -1; b < base.LevelCount; ++b)
             for (int s = -1; s < second.LevelCount; ++s) {
@@ -144,11 +162,12 @@ TEST(MeasureCellsRandomLayouts, EveryPairMatchesTheRecordByRecordGrouping)
                             least = n == 0 ? v : std::min(least, v);
                             ++n;
                         }
-                    Variant gotSum, gotCount, gotMin;
+                    Variant gotSum, gotCount, gotValueCount, gotMin;
                     ASSERT_TRUE(cells.GetCell(b, s, key.first, key.second, 0, gotSum));
                     cells.GetCell(b, s, key.first, key.second, 1, gotCount);
+                    cells.GetCell(b, s, key.first, key.second, 2, gotValueCount);
                     if (withMinimum)
-                        cells.GetCell(b, s, key.first, key.second, 2, gotMin);
+                        cells.GetCell(b, s, key.first, key.second, 3, gotMin);
                     if (n == 0) {
                         EXPECT_EQ(gotSum.VarType(), null ? varNull : varEmpty);
                     } else {
@@ -160,6 +179,12 @@ TEST(MeasureCellsRandomLayouts, EveryPairMatchesTheRecordByRecordGrouping)
                         }
                     }
                     EXPECT_EQ(gotCount, Variant(int(records.size())));
+                    // A count of values is 0, not Empty, where the cell's records hold none.
+                    const auto valued = std::count_if(records.begin(), records.end(), [&](int ARecord) {
+                        return !countedValues[size_t(ARecord)].IsNull();
+                    });
+                    EXPECT_EQ(gotValueCount.VarType(), varInteger);
+                    EXPECT_EQ(gotValueCount, Variant(int(valued)));
                     ASSERT_EQ(cells.GetDetailRecordsCount(b, s, key.first, key.second), int(records.size()));
                     std::vector<int> listed;
                     cells.ForEachDetailRecord(b, s, key.first, key.second,
