@@ -459,11 +459,16 @@ void TtvxMeasuresContainer::BuildCells()
 bool TtvxMeasuresContainer::FillAbsOfGood(int AGood)
 {
     std::vector<qint32> &absOfGood = FCells->BuildInput().AbsOfGood;
-    ReserveBulk(absOfGood, size_t(AGood));
-    absOfGood.resize(size_t(AGood));
+    // Every record good: good index and record number coincide (as the axes read them too), and
+    // the numbers of the last build stand when it had every record good too.
     const bool allGood = AGood == FSlice->Source()->RecordCount();
-    for (int g = 0; g < AGood; ++g)
-        absOfGood[size_t(g)] = allGood ? g : FSlice->GetAbsoluteIndex(g);
+    if (!allGood || !FAbsOfGoodIdentity || absOfGood.size() != size_t(AGood)) {
+        ReserveBulk(absOfGood, size_t(AGood));
+        absOfGood.resize(size_t(AGood));
+        for (int g = 0; g < AGood; ++g)
+            absOfGood[size_t(g)] = allGood ? g : FSlice->GetAbsoluteIndex(g);
+    }
+    FAbsOfGoodIdentity = allGood;
     return allGood;
 }
 

@@ -140,6 +140,8 @@ private:
     };
     std::vector<TValueTableKey> FValueTables;
     quint64 FValuesSerial = 0;
+    // The build input's record numbers are 0, 1, 2, ... (every record good at the last build).
+    bool FAbsOfGoodIdentity = false;
     std::unique_ptr<TtvxMeasureCells> FCells;
     std::unique_ptr<TtvxSliceScript> FSliceScript; // the slice's script and its part of the computation
 };
