@@ -87,31 +87,24 @@ void TtvxCommonSliceCubeField::FillUVIndexes(int ACount, qint32 *AOut) const
                                         : FCubeField->MasterFieldsMap().front();
     const TtvxBaseUniqueValues *values = base ? base->UniqueValues() : nullptr;
     const qint64 ids = values ? values->IdCount() : 0;
-    const auto blocksOf = [](qint64 ACount, qint64 AMinBlock) {
-        return int(std::clamp<qint64>(ACount / AMinBlock, 1, WorkerThreads()));
-    };
     constexpr qint64 MinBlock = 1 << 15;
     if (!own || !values || base->Index() >= holder->BaseFieldsCount()) {
-        const int blocks = blocksOf(ACount, std::max(MinBlock, ids));
-        RunInParallel(blocks, [&](int b) {
-            const int from = int(qint64(ACount) * b / blocks), to = int(qint64(ACount) * (b + 1) / blocks);
-            holder->FillUniqueValueIndexes(FCubeField, from, to - from, AOut + from);
+        RunInBlocks(ACount, std::max(MinBlock, ids), [&](qint64 AFrom, qint64 ATo) {
+            holder->FillUniqueValueIndexes(FCubeField, int(AFrom), int(ATo - AFrom), AOut + AFrom);
         });
         return;
     }
     TUnfilledVector<qint32> indexOfId(static_cast<size_t>(ids));
-    const int idBlocks = blocksOf(ids, MinBlock);
-    RunInParallel(idBlocks, [&](int b) {
-        for (qint64 id = ids * b / idBlocks; id < ids * (b + 1) / idBlocks; ++id) {
+    RunInBlocks(ids, MinBlock, [&](qint64 AFrom, qint64 ATo) {
+        for (qint64 id = AFrom; id < ATo; ++id) {
             const TtvxCommonUV *entry = values->EntryById(quint32(id));
             indexOfId[size_t(id)] = entry ? entry->Index : -1;
         }
     });
     const int field = base->Index();
-    const int blocks = blocksOf(ACount, MinBlock);
-    RunInParallel(blocks, [&](int b) {
+    RunInBlocks(ACount, MinBlock, [&](qint64 AFrom, qint64 ATo) {
         const qint32 *index = indexOfId.data();
-        for (int r = int(qint64(ACount) * b / blocks); r < int(qint64(ACount) * (b + 1) / blocks); ++r) {
+        for (int r = int(AFrom); r < int(ATo); ++r) {
             const quint32 slot = holder->SlotValue(r, field);
             AOut[r] = slot == tvxEmptySlot ? -1 : index[slot];
         }
@@ -132,17 +125,12 @@ bool TtvxCommonSliceCubeField::FillUVDoubles(int ACount, double *AOut) const
         return false;
     const PtvxCommonUV *entries = values->List().data();
     constexpr int Ahead = 16; // entries asked for before they are read
-    auto readBlock = [&](int AFrom, int ATo) {
-        for (int i = AFrom; i < ATo; ++i) {
+    RunInBlocks(ACount, 1 << 16, [&](qint64 AFrom, qint64 ATo) {
+        for (qint64 i = AFrom; i < ATo; ++i) {
             if (i + Ahead < ATo)
                 __builtin_prefetch(UVValuePart(entries[i + Ahead]));
             std::memcpy(&AOut[i], UVValuePart(entries[i]), sizeof(double));
         }
-    };
-    constexpr int MinBlock = 1 << 16;
-    const int blocks = std::clamp(ACount / MinBlock, 1, WorkerThreads());
-    RunInParallel(blocks, [&](int b) {
-        readBlock(int(qint64(ACount) * b / blocks), int(qint64(ACount) * (b + 1) / blocks));
     });
     return true;
 }

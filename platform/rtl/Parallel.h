@@ -42,6 +42,15 @@ void RunInParallel(int ACount, const Work &AWork)
             std::rethrow_exception(f);
 }
 
+// Splits [0, ACount) into even blocks of at least AMinBlock items, at most
+// one per worker thread, and runs AWork(from, to) on each at once.
+template <class Work>
+void RunInBlocks(long long ACount, long long AMinBlock, const Work &AWork)
+{
+    const int blocks = int(std::clamp<long long>(ACount / std::max(AMinBlock, 1LL), 1, WorkerThreads()));
+    RunInParallel(blocks, [&](int b) { AWork(ACount * b / blocks, ACount * (b + 1) / blocks); });
+}
+
 // A thread of its own that runs the jobs posted to it, one at a time.
 class TWorkerThread {
 public:
