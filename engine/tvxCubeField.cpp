@@ -12,6 +12,8 @@
 
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Parallel.h"
+#include "platform/rtl/UnfilledAllocator.h"
 
 #include <algorithm>
 #include <limits>
@@ -955,22 +957,58 @@ int TtvxSourceHolder::IndexOfBaseEntry(const TtvxCommonField *AField, int APos)
     return pos;
 }
 
-// Each record's answer is GetUniqueValueIndex's, but the derivation runs once per dictionary entry
-// that some record holds (on its first record), not once per record: a record then costs a read of
-// its slot and of a table as large as the dictionary.
-void TtvxSourceHolder::FillUniqueValueIndexes(const TtvxCommonField *AField, int AFirst, int ACount,
-                                              qint32 *AOut) const
+// Each record's answer is GetUniqueValueIndex's, read in parallel blocks. A field of the cube's
+// own records maps the ids of its dictionary through one table, made first in parallel; a derived
+// field's blocks each map them through a table of their own (a block then takes at least as many
+// records as there are ids).
+void TtvxSourceHolder::FillUniqueValueIndexes(const TtvxCommonField *AField, int ACount, qint32 *AOut) const
 {
-    const TtvxCommonUVField *base = AField->Level() == 0 ? static_cast<const TtvxCommonUVField *>(AField)
+    const TtvxCommonUVField *base = AField->Level() == 0 ? dynamic_cast<const TtvxCommonUVField *>(AField)
                                                          : AField->MasterFieldsMap().front();
-    if (base->Index() >= BaseFieldsCount() || !base->UniqueValues()) {
+    if (!base || base->Index() >= BaseFieldsCount() || !base->UniqueValues()) {
         std::fill_n(AOut, ACount, -1);
         return;
     }
-    const TtvxBaseUniqueValues *values = base->UniqueValues();
+    const qint64 ids = base->UniqueValues()->IdCount();
+    constexpr qint64 MinBlock = 1 << 15;
+    if (AField->Level() == 0) {
+        FillOwnUniqueValueIndexes(base, ACount, AOut, MinBlock);
+        return;
+    }
+    RunInBlocks(ACount, std::max(MinBlock, ids), [&](qint64 AFrom, qint64 ATo) {
+        FillDerivedUniqueValueIndexes(AField, base, int(AFrom), int(ATo - AFrom), AOut + AFrom);
+    });
+}
+
+void TtvxSourceHolder::FillOwnUniqueValueIndexes(const TtvxCommonUVField *AField, int ACount, qint32 *AOut,
+                                                 qint64 AMinBlock) const
+{
+    const TtvxBaseUniqueValues *values = AField->UniqueValues();
+    TUnfilledVector<qint32> indexOfId(size_t(values->IdCount()));
+    RunInBlocks(qint64(indexOfId.size()), AMinBlock, [&](qint64 AFrom, qint64 ATo) {
+        for (qint64 id = AFrom; id < ATo; ++id) {
+            const TtvxCommonUV *entry = values->EntryById(quint32(id));
+            indexOfId[size_t(id)] = entry ? entry->Index : -1;
+        }
+    });
+    const quint32 *column = FColumns[size_t(AField->Index())].data();
+    RunInBlocks(ACount, AMinBlock, [&](qint64 AFrom, qint64 ATo) {
+        const qint32 *index = indexOfId.data();
+        for (qint64 r = AFrom; r < ATo; ++r)
+            AOut[r] = column[r] == tvxEmptySlot ? -1 : index[column[r]];
+    });
+}
+
+// The derivation runs once per dictionary entry that some record of the block holds (on its first
+// record), not once per record: a record then costs a read of its slot and of a table as large as
+// the dictionary.
+void TtvxSourceHolder::FillDerivedUniqueValueIndexes(const TtvxCommonField *AField, const TtvxCommonUVField *ABase,
+                                                     int AFirst, int ACount, qint32 *AOut) const
+{
+    const TtvxBaseUniqueValues *values = ABase->UniqueValues();
     constexpr qint32 NotYet = std::numeric_limits<qint32>::min();
     std::vector<qint32> ofId(values->IdCount(), NotYet);
-    const quint32 *column = FColumns[size_t(base->Index())].data() + AFirst;
+    const quint32 *column = FColumns[size_t(ABase->Index())].data() + AFirst;
     for (int r = 0; r < ACount; ++r) {
         const quint32 slot = column[r];
         if (slot == tvxEmptySlot) {

@@ -393,8 +393,8 @@ public:
     std::vector<quint32> &Column(int AField) { return FColumns[size_t(AField)]; }
 
     int GetUniqueValueIndex(int ARow, const TtvxCommonField *AField) const;
-    // GetUniqueValueIndex of records AFirst .. AFirst+ACount-1 into AOut.
-    void FillUniqueValueIndexes(const TtvxCommonField *AField, int AFirst, int ACount, qint32 *AOut) const;
+    // GetUniqueValueIndex of the first ACount records into AOut.
+    void FillUniqueValueIndexes(const TtvxCommonField *AField, int ACount, qint32 *AOut) const;
     QString GetUniqueValueCaption(int ARow, const TtvxCommonField *AField) const;
     Variant GetUniqueValueAsVariant(int ARow, const TtvxCommonField *AField) const;
     int GetUniqueValueIndexAndAsVariant(int ARow, const TtvxCommonField *AField, Variant &AVariantValue) const;
@@ -402,6 +402,9 @@ public:
 
 private:
     static int IndexOfBaseEntry(const TtvxCommonField *AField, int APos);
+    void FillOwnUniqueValueIndexes(const TtvxCommonUVField *AField, int ACount, qint32 *AOut, qint64 AMinBlock) const;
+    void FillDerivedUniqueValueIndexes(const TtvxCommonField *AField, const TtvxCommonUVField *ABase, int AFirst,
+                                       int ACount, qint32 *AOut) const;
     void Reserve(int ACapacity);
     TtvxCube *FCube; // not owned
     int FRecordsCount = 0;

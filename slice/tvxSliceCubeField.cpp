@@ -10,7 +10,6 @@
 #include "engine/tvxUniqueValue.h"
 
 #include "platform/rtl/Parallel.h"
-#include "platform/rtl/UnfilledAllocator.h"
 
 #include <algorithm>
 #include <cstring>
@@ -76,39 +75,9 @@ int TtvxCommonSliceCubeField::GetUVIndexFromRec(int ARecIndex) const
     return FCubeField->Cube()->SourceHolder()->GetUniqueValueIndex(ARecIndex, FCubeField);
 }
 
-// The records are read in parallel blocks. A field of the cube's own records maps the ids of its
-// dictionary through one table, made first in parallel; a derived field's blocks each map them
-// through a table of their own (a block then takes at least as many records as there are ids).
 void TtvxCommonSliceCubeField::FillUVIndexes(int ACount, qint32 *AOut) const
 {
-    const TtvxSourceHolder *holder = FCubeField->Cube()->SourceHolder();
-    const bool own = FCubeField->Level() == 0;
-    const TtvxCommonUVField *base = own ? dynamic_cast<const TtvxCommonUVField *>(FCubeField)
-                                        : FCubeField->MasterFieldsMap().front();
-    const TtvxBaseUniqueValues *values = base ? base->UniqueValues() : nullptr;
-    const qint64 ids = values ? values->IdCount() : 0;
-    constexpr qint64 MinBlock = 1 << 15;
-    if (!own || !values || base->Index() >= holder->BaseFieldsCount()) {
-        RunInBlocks(ACount, std::max(MinBlock, ids), [&](qint64 AFrom, qint64 ATo) {
-            holder->FillUniqueValueIndexes(FCubeField, int(AFrom), int(ATo - AFrom), AOut + AFrom);
-        });
-        return;
-    }
-    TUnfilledVector<qint32> indexOfId(static_cast<size_t>(ids));
-    RunInBlocks(ids, MinBlock, [&](qint64 AFrom, qint64 ATo) {
-        for (qint64 id = AFrom; id < ATo; ++id) {
-            const TtvxCommonUV *entry = values->EntryById(quint32(id));
-            indexOfId[size_t(id)] = entry ? entry->Index : -1;
-        }
-    });
-    const int field = base->Index();
-    RunInBlocks(ACount, MinBlock, [&](qint64 AFrom, qint64 ATo) {
-        const qint32 *index = indexOfId.data();
-        for (int r = int(AFrom); r < int(ATo); ++r) {
-            const quint32 slot = holder->SlotValue(r, field);
-            AOut[r] = slot == tvxEmptySlot ? -1 : index[slot];
-        }
-    });
+    FCubeField->Cube()->SourceHolder()->FillUniqueValueIndexes(FCubeField, ACount, AOut);
 }
 
 // A dictionary of doubles without a null entry is read straight from its entries, in parallel
