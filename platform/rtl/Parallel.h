@@ -15,31 +15,25 @@ inline int WorkerThreads()
     return std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
 }
 
-// Runs AWork(0) .. AWork(ACount - 1) at once, each on a thread of its own
-// (the first on the calling thread), and waits for every one. The first
+// Runs ATask(0) .. ATask(ACount - 1) on the calling thread and on the idle
+// threads of a pool kept for the life of the process (WorkerThreads() - 1 of
+// them, started on first use), and waits for every one. Each index runs
+// once; which thread runs it is left open, so a task must not wait for
+// another task of the same call. A task may itself run tasks: the thread
+// that asks takes its own tasks as long as no other thread has. The first
 // call, by index, that threw has its exception rethrown after all ended.
+void RunTasks(int ACount, const std::function<void(int)> &ATask);
+
+// Runs AWork(0) .. AWork(ACount - 1) at once where threads are free (see
+// RunTasks), and waits for every one.
 template <class Work>
 void RunInParallel(int ACount, const Work &AWork)
 {
-    std::vector<std::exception_ptr> failures(size_t(std::max(ACount, 0)));
-    auto run = [&](int i) {
-        try {
-            AWork(i);
-        } catch (...) {
-            failures[size_t(i)] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    threads.reserve(failures.size());
-    for (int i = 1; i < ACount; ++i)
-        threads.emplace_back(run, i);
-    if (ACount > 0)
-        run(0);
-    for (std::thread &t : threads)
-        t.join();
-    for (const std::exception_ptr &f : failures)
-        if (f)
-            std::rethrow_exception(f);
+    if (ACount == 1) {
+        AWork(0);
+        return;
+    }
+    RunTasks(ACount, [&AWork](int i) { AWork(i); });
 }
 
 // Splits [0, ACount) into even blocks of at least AMinBlock items, at most
