@@ -202,66 +202,71 @@ Variant cellValue(const Cell &cell, const ColumnHeader &column, int line)
 
 // --- writing cells into the dataset's columns ---
 
-// Writes one column's cells into its storage: the common forms directly,
-// anything else through cellValue, which knows every form and every error.
+// Writes one column's cells into its storage, each into the row it is
+// given: the common forms directly, anything else through cellValue, which
+// knows every form and every error.
 class TColumnWriter {
 public:
-    // AGeneral, when given, is held while an uncommon cell is read (writers
-    // of other threads share it).
-    TColumnWriter(TMemDataSet::Column &AColumn, const ColumnHeader &AHeader, TField *AField, std::mutex *AGeneral)
-        : FColumn(AColumn), FHeader(AHeader), FField(AField), FText(isTextType(AHeader.type)), FGeneral(AGeneral)
+    // AColumn takes the values, ATexts the distinct texts their ids point
+    // into (AColumn itself, or a column of the writer's own). AGeneral, when
+    // given, is held while an uncommon cell is read (writers of other threads
+    // share it).
+    TColumnWriter(TMemDataSet::Column &AColumn, TMemDataSet::Column &ATexts, const ColumnHeader &AHeader,
+                  TField *AField, std::mutex *AGeneral)
+        : FColumn(AColumn), FTexts(ATexts), FHeader(AHeader), FField(AField), FText(isTextType(AHeader.type)),
+          FGeneral(AGeneral)
     {
     }
 
-    void Write(const TCsvCell &ACell, int ALine, std::string &AScratch)
+    void Write(const TCsvCell &ACell, size_t ARow, int ALine, std::string &AScratch)
     {
         const std::string_view text = CsvCellText(ACell, AScratch);
         if (!ACell.Quoted && text.empty()) {
-            WriteNull();
+            WriteNull(ARow);
             return;
         }
         if (FText) {
-            FColumn.textIds.push_back(TextId(text, ACell.Ascii));
-            FColumn.nulls.push_back(0);
+            FColumn.textIds[ARow] = TextId(text, ACell.Ascii);
+            FColumn.nulls[ARow] = 0;
             return;
         }
         const char *b = text.data();
         const char *e = b + text.size();
         CsvFast::TrimBlanks(b, e);
-        if (!ACell.Ascii || !WriteAscii(b, e))
-            WriteGeneral(text, ACell.Quoted, ALine);
+        if (!ACell.Ascii || !WriteAscii(b, e, ARow))
+            WriteGeneral(text, ACell.Quoted, ALine, ARow);
     }
 
 private:
-    void WriteNull()
+    void WriteNull(size_t ARow)
     {
         switch (FColumn.storage) {
-        case TMemStorage::Int: FColumn.ints.push_back(0); break;
-        case TMemStorage::Float: FColumn.floats.push_back(0); break;
-        case TMemStorage::Bcd: FColumn.bcds.push_back(TBcd{}); break;
-        case TMemStorage::Stamp: FColumn.stamps.push_back(TSQLTimeStamp{}); break;
-        case TMemStorage::Ansi: FColumn.textIds.push_back(FColumn.ansi.Intern({})); break;
-        case TMemStorage::Wide: FColumn.textIds.push_back(FColumn.wide.Intern({})); break;
+        case TMemStorage::Int: FColumn.ints[ARow] = 0; break;
+        case TMemStorage::Float: FColumn.floats[ARow] = 0; break;
+        case TMemStorage::Bcd: FColumn.bcds[ARow] = TBcd{}; break;
+        case TMemStorage::Stamp: FColumn.stamps[ARow] = TSQLTimeStamp{}; break;
+        case TMemStorage::Ansi: FColumn.textIds[ARow] = FTexts.ansi.Intern({}); break;
+        case TMemStorage::Wide: FColumn.textIds[ARow] = FTexts.wide.Intern({}); break;
         case TMemStorage::None: break;
         }
-        FColumn.nulls.push_back(1);
+        FColumn.nulls[ARow] = 1;
     }
 
-    // The column's text id of a cell's text. Texts outside ASCII are
-    // converted once per distinct form, found again through FRaw.
+    // The text id of a cell's text. Texts outside ASCII are converted once
+    // per distinct form, found again through FRaw.
     quint32 TextId(std::string_view AText, bool AAscii)
     {
         if (AAscii && FColumn.storage == TMemStorage::Ansi)
-            return FColumn.ansi.Intern(AText); // ASCII is its own single-byte text
+            return FTexts.ansi.Intern(AText); // ASCII is its own single-byte text
         bool added;
         const quint32 raw = FRaw.Intern(AText, added);
         if (added) {
             const QString text = utf8Text(AText);
             if (FColumn.storage == TMemStorage::Ansi) {
                 const QByteArray bytes = UnicodeToCp1252(text);
-                FRawIds.push_back(FColumn.ansi.Intern(std::string_view(bytes.constData(), size_t(bytes.size()))));
+                FRawIds.push_back(FTexts.ansi.Intern(std::string_view(bytes.constData(), size_t(bytes.size()))));
             } else {
-                FRawIds.push_back(FColumn.wide.Intern(
+                FRawIds.push_back(FTexts.wide.Intern(
                     std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()))));
             }
         }
@@ -270,10 +275,10 @@ private:
 
     // A non-empty ASCII value without blanks around it; false when it is not
     // in a common form (nothing written then).
-    bool WriteAscii(const char *b, const char *e)
+    bool WriteAscii(const char *b, const char *e, size_t ARow)
     {
         if (b == e) {
-            WriteNull();
+            WriteNull(ARow);
             return true;
         }
         switch (FHeader.type) {
@@ -288,7 +293,7 @@ private:
                 (FHeader.type == ftSmallint && (v < INT16_MIN || v > INT16_MAX)) ||
                 (FHeader.type == ftWord && (v < 0 || v > 65535)))
                 return false;
-            FColumn.ints.push_back(v);
+            FColumn.ints[ARow] = v;
             break;
         }
         case ftFloat:
@@ -296,21 +301,21 @@ private:
             double v;
             if (!CsvFast::ParseFloat(b, e, v))
                 return false;
-            FColumn.floats.push_back(v);
+            FColumn.floats[ARow] = v;
             break;
         }
         case ftBCD: {
             TBcd v;
             if (!CsvFast::IsDecimal(b, e) || !TryStrToBcd(QString::fromLatin1(b, qsizetype(e - b)), v))
                 return false;
-            FColumn.bcds.push_back(v);
+            FColumn.bcds[ARow] = v;
             break;
         }
         case ftDate: {
             TDateTime v;
             if (!CsvFast::ParseDate(b, e, v))
                 return false;
-            FColumn.floats.push_back(double(qint64(v)));
+            FColumn.floats[ARow] = double(qint64(v));
             break;
         }
         case ftTime:
@@ -318,7 +323,7 @@ private:
             TDateTime v;
             if (!(FHeader.type == ftTime ? CsvFast::ParseTime(b, e, v) : CsvFast::ParseDateTime(b, e, v, nullptr)))
                 return false;
-            FColumn.floats.push_back(v);
+            FColumn.floats[ARow] = v;
             break;
         }
         case ftTimeStamp: {
@@ -326,43 +331,49 @@ private:
             TSQLTimeStamp stamp;
             if (!CsvFast::ParseDateTime(b, e, v, &stamp))
                 return false;
-            FColumn.stamps.push_back(stamp);
+            FColumn.stamps[ARow] = stamp;
             break;
         }
         case ftBoolean: {
             bool v;
             if (!CsvFast::ParseBoolean(b, e, v))
                 return false;
-            FColumn.ints.push_back(v ? 1 : 0);
+            FColumn.ints[ARow] = v ? 1 : 0;
             break;
         }
         default: return false;
         }
-        FColumn.nulls.push_back(0);
+        FColumn.nulls[ARow] = 0;
         return true;
     }
 
-    void WriteGeneral(std::string_view AText, bool AQuoted, int ALine)
+    // Only cells of columns other than texts come here: the column's distinct texts are not touched.
+    void WriteGeneral(std::string_view AText, bool AQuoted, int ALine, size_t ARow)
     {
         std::unique_lock<std::mutex> lock;
         if (FGeneral)
             lock = std::unique_lock<std::mutex>(*FGeneral);
         const Cell cell{utf8Text(AText), AQuoted};
-        FColumn.append(cellValue(cell, FHeader, ALine), FField);
+        FColumn.setRow(ARow, cellValue(cell, FHeader, ALine), FField);
     }
 
     TMemDataSet::Column &FColumn;
+    TMemDataSet::Column &FTexts;
     const ColumnHeader &FHeader;
     TField *FField;
     bool FText;
     std::mutex *FGeneral;
     TTextDictionary<char> FRaw;   // text cells as they stand in the file
-    std::vector<quint32> FRawIds; // the column's text id of each
+    std::vector<quint32> FRawIds; // the text id of each
 };
 
-// Reads records into columns until the reader's end; ARows counts the
-// records written whole. Raises at a bad record.
-void writeRecords(TCsvRecordReader &AReader, std::vector<TColumnWriter> &AWriters, size_t &ARows)
+// Writes the reader's records into the writers' columns from row ARow on,
+// until the reader's end; ARow ends after the last record written whole.
+// At ALimit rows the columns AGrowing grow; without them the part fails
+// (more records than line feeds: lines that end in a lone carriage return),
+// and the records are read again in one pass. Raises at a bad record.
+void writeRecords(TCsvRecordReader &AReader, std::vector<TColumnWriter> &AWriters, size_t &ARow, size_t ALimit,
+                  const std::vector<TMemDataSet::Column *> *AGrowing)
 {
     std::vector<TCsvCell> cells;
     std::string scratch;
@@ -373,23 +384,17 @@ void writeRecords(TCsvRecordReader &AReader, std::vector<TColumnWriter> &AWriter
         if (cells.size() != AWriters.size())
             throw ECsvError(QStringLiteral("Line %1: %2 cells where the header has %3")
                                 .arg(line).arg(cells.size()).arg(AWriters.size()));
+        if (ARow == ALimit) {
+            if (!AGrowing)
+                throw ECsvError(QStringLiteral("Line %1: more records than lines").arg(line));
+            ALimit = std::max<size_t>(16, ALimit * 2);
+            for (TMemDataSet::Column *c : *AGrowing)
+                c->resizeRows(ALimit);
+        }
         for (size_t i = 0; i < AWriters.size(); ++i)
-            AWriters[i].Write(cells[i], line, scratch);
-        ++ARows;
+            AWriters[i].Write(cells[i], ARow, line, scratch);
+        ++ARow;
     }
-}
-
-std::vector<TColumnWriter> columnWriters(TMemDataSet &ADataSet, const std::vector<ColumnHeader> &AColumns,
-                                         const std::vector<TMemDataSet::Column *> &ATargets, size_t AExpectedRows,
-                                         std::mutex *AGeneral)
-{
-    std::vector<TColumnWriter> writers;
-    writers.reserve(AColumns.size());
-    for (size_t i = 0; i < AColumns.size(); ++i) {
-        ATargets[i]->reserve(AExpectedRows);
-        writers.emplace_back(*ATargets[i], AColumns[i], ADataSet.Fields(int(i)), AGeneral);
-    }
-    return writers;
 }
 
 std::vector<TMemDataSet::Column *> columnsOf(TMemDataSet &ADataSet, size_t ACount)
@@ -400,22 +405,35 @@ std::vector<TMemDataSet::Column *> columnsOf(TMemDataSet &ADataSet, size_t ACoun
     return columns;
 }
 
-// Reads the records after the header into the dataset's columns. A bad
-// record raises; the records before it stay in the dataset.
+void truncateColumns(const std::vector<TMemDataSet::Column *> &AColumns, size_t ARows)
+{
+    for (TMemDataSet::Column *c : AColumns)
+        c->truncate(ARows);
+}
+
+// Reads the records after the header into the dataset's columns, which
+// make room for AExpectedRows first and grow if more come. A bad record
+// raises; the records before it stay in the dataset.
 void readRecords(TMemDataSet &dataSet, const std::vector<ColumnHeader> &columns, TCsvRecordReader &reader,
                  size_t expectedRows)
 {
-    std::vector<TColumnWriter> writers =
-        columnWriters(dataSet, columns, columnsOf(dataSet, columns.size()), expectedRows, nullptr);
-    size_t rows = 0;
+    const std::vector<TMemDataSet::Column *> targets = columnsOf(dataSet, columns.size());
+    size_t rows = targets.front()->rows();
+    const size_t limit = rows + expectedRows;
+    std::vector<TColumnWriter> writers;
+    writers.reserve(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) {
+        targets[i]->resizeRows(limit);
+        writers.emplace_back(*targets[i], *targets[i], columns[i], dataSet.Fields(int(i)), nullptr);
+    }
     try {
-        writeRecords(reader, writers, rows);
+        writeRecords(reader, writers, rows, limit, &targets);
     } catch (...) {
-        for (size_t i = 0; i < columns.size(); ++i)
-            dataSet.ColumnStorage(int(i)).truncate(rows);
+        truncateColumns(targets, rows);
         dataSet.CommitBulkRows();
         throw;
     }
+    truncateColumns(targets, rows);
     dataSet.CommitBulkRows();
 }
 
@@ -533,58 +551,98 @@ std::vector<const char *> partStarts(const char *ARecords, const char *AEnd, con
     return starts;
 }
 
-// Reads the records in parts at once: the first part into the dataset's
-// columns, each other into columns of its own, appended in order once every
-// part is read. The records and the texts' order come out as one pass would
-// give them. False when a part failed; the dataset's columns are empty then.
+// Line feeds in the text before AAt, from the stretches' counts.
+size_t lineFeedsBefore(const char *AAt, const std::vector<TTextStretch> &AStretches)
+{
+    size_t feeds = 0;
+    for (const TTextStretch &s : AStretches) {
+        if (s.End <= AAt) {
+            feeds += s.LineFeeds;
+            continue;
+        }
+        if (s.Begin < AAt)
+            feeds += size_t(std::count(s.Begin, AAt, '\n'));
+        break;
+    }
+    return feeds;
+}
+
+// Reads the records in parts at once, each straight into its rows of the
+// dataset's columns: a part's room is the line feeds in it (a record ends
+// at one), one more for the last. The first part's texts go into the
+// columns' distinct texts, each other part's into its own, joined in order
+// once every part is read; rooms that were not filled are closed then. The
+// records and the texts' order come out as one pass would give them. False
+// when a part failed; the dataset's columns are empty then.
 bool readRecordsInParts(TMemDataSet &dataSet, const std::vector<ColumnHeader> &columns,
-                        const std::vector<const char *> &starts, const char *end, size_t expectedRows)
+                        const std::vector<const char *> &starts, const char *end,
+                        const std::vector<TTextStretch> &stretches)
 {
     const size_t parts = starts.size();
-    std::vector<std::vector<TMemDataSet::Column>> own(parts); // of the parts after the first
+    const std::vector<TMemDataSet::Column *> targets = columnsOf(dataSet, columns.size());
+    std::vector<size_t> first(parts + 1, targets.front()->rows()); // each part's first row
+    size_t feeds = lineFeedsBefore(starts[0], stretches);
+    for (size_t k = 0; k < parts; ++k) {
+        const size_t next = k + 1 < parts ? lineFeedsBefore(starts[k + 1], stretches) : lineFeedsBefore(end, stretches) + 1;
+        first[k + 1] = first[k] + (next - feeds);
+        feeds = next;
+    }
+    for (TMemDataSet::Column *c : targets)
+        c->resizeRows(first[parts]);
+    std::vector<std::vector<TMemDataSet::Column>> own(parts); // the texts of the parts after the first
+    std::vector<size_t> rows(parts, 0);
     std::mutex general;
     std::atomic<bool> failed{false};
-    RunInParallel(int(parts), [&](int k) {
+    RunInParallel(int(parts), [&](int part) {
+        const size_t k = size_t(part);
         try {
-            const char *to = size_t(k) + 1 < parts ? starts[size_t(k) + 1] : end;
-            TCsvRecordReader reader(starts[size_t(k)], to);
-            std::vector<TMemDataSet::Column *> targets = columnsOf(dataSet, columns.size());
-            size_t expected = expectedRows;
-            if (k > 0) {
-                for (TMemDataSet::Column *c : targets)
-                    own[size_t(k)].push_back(TMemDataSet::Column{c->type, c->storage, c->autoSize, {}, {}, {}, {}, {}, {}, {}, {}});
-                for (size_t i = 0; i < targets.size(); ++i)
-                    targets[i] = &own[size_t(k)][i];
-                expected = size_t(std::count(starts[size_t(k)], to, '\n')) + 1;
+            TCsvRecordReader reader(starts[k], k + 1 < parts ? starts[k + 1] : end);
+            std::vector<TColumnWriter> writers;
+            writers.reserve(columns.size());
+            own[k].reserve(columns.size());
+            for (size_t i = 0; i < columns.size(); ++i) {
+                TMemDataSet::Column *texts = targets[i];
+                if (k > 0) {
+                    own[k].push_back(TMemDataSet::Column{texts->type, texts->storage, texts->autoSize, {}, {}, {}, {}, {}, {}, {}, {}});
+                    texts = &own[k].back();
+                }
+                writers.emplace_back(*targets[i], *texts, columns[i], dataSet.Fields(int(i)), &general);
             }
-            std::vector<TColumnWriter> writers = columnWriters(dataSet, columns, targets, expected, &general);
-            size_t rows = 0;
-            writeRecords(reader, writers, rows);
+            size_t row = first[k];
+            writeRecords(reader, writers, row, first[k + 1], nullptr);
+            rows[k] = row - first[k];
         } catch (...) {
             failed = true;
         }
     });
     if (failed) {
-        for (size_t i = 0; i < columns.size(); ++i)
-            dataSet.ColumnStorage(int(i)).truncate(0);
+        truncateColumns(targets, first[0]);
         return false;
     }
-    // The texts join the first part's in order; then every part copies its rows at once.
-    std::vector<size_t> at(parts + 1, dataSet.ColumnStorage(0).rows());
+    // The texts join the first part's in order; then every part maps its text ids at once.
     std::vector<std::vector<std::vector<quint32>>> textIds(parts, std::vector<std::vector<quint32>>(columns.size()));
-    for (size_t k = 1; k < parts; ++k) {
-        at[k + 1] = at[k] + own[k][0].rows();
-        for (size_t i = 0; i < columns.size(); ++i)
-            textIds[k][i] = dataSet.ColumnStorage(int(i)).joinTexts(own[k][i]);
-    }
-    for (size_t i = 0; i < columns.size(); ++i)
-        dataSet.ColumnStorage(int(i)).resizeRows(at[parts]);
+    for (size_t k = 1; k < parts; ++k)
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (targets[i]->storage == TMemStorage::Ansi)
+                textIds[k][i] = targets[i]->joinTexts(own[k][i].ansi);
+            else if (targets[i]->storage == TMemStorage::Wide)
+                textIds[k][i] = targets[i]->joinTexts(own[k][i].wide);
+        }
     RunInParallel(int(parts) - 1, [&](int part) {
         const size_t k = size_t(part) + 1;
         for (size_t i = 0; i < columns.size(); ++i)
-            dataSet.ColumnStorage(int(i)).copyRows(own[k][i], at[k], textIds[k][i]);
-        own[k].clear();
+            if (!textIds[k][i].empty())
+                targets[i]->remapTextIds(first[k], rows[k], textIds[k][i]);
     });
+    // Rooms left unfilled (blank lines, line breaks inside quotes, the last part's spare row) close up.
+    size_t at = first[0] + rows[0];
+    for (size_t k = 1; k < parts; ++k) {
+        if (first[k] != at)
+            for (TMemDataSet::Column *c : targets)
+                c->moveRows(first[k], rows[k], at);
+        at += rows[k];
+    }
+    truncateColumns(targets, at);
     dataSet.CommitBulkRows();
     return true;
 }
@@ -643,7 +701,7 @@ void LoadTypedCsvInto(TMemDataSet &dataSet, QIODevice &device, int parts)
     for (const TTextStretch &s : stretches)
         lines += s.LineFeeds;
     const std::vector<const char *> starts = partStarts(reader.Pos(), end, stretches);
-    if (starts.size() > 1 && readRecordsInParts(dataSet, columns, starts, end, lines))
+    if (starts.size() > 1 && readRecordsInParts(dataSet, columns, starts, end, stretches))
         return;
     // In one pass, also where a part failed: its error and the records before it are those of one pass.
     readRecords(dataSet, columns, reader, lines);

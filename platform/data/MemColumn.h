@@ -39,18 +39,22 @@ struct TMemDataSet::Column {
     // column's type; a failing conversion raises and leaves the column as it was.
     // AField's size grows with the texts of an auto-sized column.
     void append(const Variant &value, TField *field);
+    // The same into row ARow, which the column already holds.
+    void setRow(size_t row, const Variant &value, TField *field);
     void appendNull();
     void truncate(size_t rows);
     void reserve(size_t rows);
-    // Rows from columns of the same type and storage, in three steps that
-    // let the copies of several columns run at once: joinTexts adds another
-    // column's texts to this column's distinct texts (in the order they
-    // first appear) and answers their ids here; resizeRows makes room;
-    // copyRows copies another column's rows to row AAt, its text ids mapped
-    // through joinTexts' answer.
-    std::vector<quint32> joinTexts(const Column &other);
+    // Rows written in place by several threads at once: resizeRows makes
+    // room (rows not yet written hold no value); each thread writes its own
+    // rows, the texts of all but the first into distinct texts of its own;
+    // joinTexts then adds those texts to this column's (in the order they
+    // first appear) and answers their ids here, which remapTextIds puts in
+    // place of the thread's own ids; moveRows closes the room a thread left.
     void resizeRows(size_t rows);
-    void copyRows(const Column &other, size_t at, const std::vector<quint32> &textIds);
+    template <class Char>
+    std::vector<quint32> joinTexts(const TTextDictionary<Char> &other);
+    void remapTextIds(size_t from, size_t count, const std::vector<quint32> &ids);
+    void moveRows(size_t from, size_t count, size_t to);
     // The longest text of the column, in characters (0 for other storage).
     int longestText() const;
 };

@@ -5,7 +5,9 @@
 #include "platform/rtl/Cp1252.h"
 #include "platform/rtl/LargeBuffer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <typeinfo>
 
 // --- column storage ---
@@ -43,6 +45,20 @@ TMemStorage MemStorageOf(TFieldType type)
 
 void TMemDataSet::Column::append(const Variant &v, TField *field)
 {
+    const size_t row = rows();
+    if (row == nulls.capacity())
+        reserve(std::max<size_t>(16, row * 2)); // room grows geometrically, row by row
+    resizeRows(row + 1);
+    try {
+        setRow(row, v, field);
+    } catch (...) {
+        resizeRows(row);
+        throw;
+    }
+}
+
+void TMemDataSet::Column::setRow(size_t row, const Variant &v, TField *field)
+{
     const bool isNull = v.IsNullOrEmpty();
     // The value first, so that a failing conversion leaves the column untouched.
     switch (storage) {
@@ -50,7 +66,7 @@ void TMemDataSet::Column::append(const Variant &v, TField *field)
         qint64 x = 0;
         if (!isNull)
             x = type == ftBoolean ? qint64(v.AsBoolean()) : v.AsInt64();
-        ints.push_back(x);
+        ints[row] = x;
         break;
     }
     case TMemStorage::Float: {
@@ -59,28 +75,28 @@ void TMemDataSet::Column::append(const Variant &v, TField *field)
             x = (type == ftDate || type == ftTime || type == ftDateTime) ? v.AsDateTime() : v.AsDouble();
         if (!isNull && type == ftDate)
             x = double(qint64(x));
-        floats.push_back(x);
+        floats[row] = x;
         break;
     }
-    case TMemStorage::Bcd: bcds.push_back(isNull ? TBcd{} : v.AsBcd()); break;
-    case TMemStorage::Stamp: stamps.push_back(isNull ? TSQLTimeStamp{} : v.AsSQLTimeStamp()); break;
+    case TMemStorage::Bcd: bcds[row] = isNull ? TBcd{} : v.AsBcd(); break;
+    case TMemStorage::Stamp: stamps[row] = isNull ? TSQLTimeStamp{} : v.AsSQLTimeStamp(); break;
     case TMemStorage::Ansi: {
         const QByteArray s = isNull ? QByteArray() : v.AsAnsiString();
         if (autoSize && s.size() > field->Size())
             field->SetSize(int(s.size()));
-        textIds.push_back(ansi.Intern(std::string_view(s.constData(), size_t(s.size()))));
+        textIds[row] = ansi.Intern(std::string_view(s.constData(), size_t(s.size())));
         break;
     }
     case TMemStorage::Wide: {
         const QString s = isNull ? QString() : v.AsString();
         if (autoSize && s.size() > field->Size())
             field->SetSize(int(s.size()));
-        textIds.push_back(wide.Intern(std::u16string_view(reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size()))));
+        textIds[row] = wide.Intern(std::u16string_view(reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size())));
         break;
     }
     case TMemStorage::None: break;
     }
-    nulls.push_back(isNull ? 1 : 0);
+    nulls[row] = isNull ? 1 : 0;
 }
 
 void TMemDataSet::Column::truncate(size_t count)
@@ -128,49 +144,43 @@ void TMemDataSet::Column::reserve(size_t count)
     });
 }
 
-namespace {
-
 template <class Char>
-std::vector<quint32> joinDictionary(TTextDictionary<Char> &ATo, const TTextDictionary<Char> &AOther)
+std::vector<quint32> TMemDataSet::Column::joinTexts(const TTextDictionary<Char> &other)
 {
-    std::vector<quint32> ids(AOther.Count());
-    for (quint32 i = 0; i < AOther.Count(); ++i)
-        ids[i] = ATo.Intern(AOther.Text(i));
+    TTextDictionary<Char> &to = [this]() -> TTextDictionary<Char> & {
+        if constexpr (std::is_same_v<Char, char>)
+            return ansi;
+        else
+            return wide;
+    }();
+    std::vector<quint32> ids(other.Count());
+    for (quint32 i = 0; i < other.Count(); ++i)
+        ids[i] = to.Intern(other.Text(i));
     return ids;
 }
 
-template <class T>
-void copyAt(TMemVector<T> &ATo, const TMemVector<T> &AFrom, size_t AAt)
-{
-    std::copy(AFrom.begin(), AFrom.end(), ATo.begin() + qsizetype(AAt));
-}
-
-} // namespace
-
-std::vector<quint32> TMemDataSet::Column::joinTexts(const Column &other)
-{
-    if (storage == TMemStorage::Ansi)
-        return joinDictionary(ansi, other.ansi);
-    if (storage == TMemStorage::Wide)
-        return joinDictionary(wide, other.wide);
-    return {};
-}
+template std::vector<quint32> TMemDataSet::Column::joinTexts(const TTextDictionary<char> &);
+template std::vector<quint32> TMemDataSet::Column::joinTexts(const TTextDictionary<char16_t> &);
 
 void TMemDataSet::Column::resizeRows(size_t count)
 {
+    reserve(count);
     forStoredVectors(*this, [count](auto &v) { v.resize(count); });
 }
 
-void TMemDataSet::Column::copyRows(const Column &other, size_t at, const std::vector<quint32> &textIdMap)
+void TMemDataSet::Column::remapTextIds(size_t from, size_t count, const std::vector<quint32> &ids)
 {
-    Q_ASSERT(other.type == type && other.storage == storage && at + other.rows() <= rows());
-    copyAt(nulls, other.nulls, at);
-    copyAt(ints, other.ints, at);
-    copyAt(floats, other.floats, at);
-    copyAt(bcds, other.bcds, at);
-    copyAt(stamps, other.stamps, at);
-    for (size_t r = 0; r < other.textIds.size(); ++r)
-        textIds[at + r] = textIdMap[other.textIds[r]];
+    Q_ASSERT(from + count <= textIds.size() || count == 0);
+    for (size_t r = from; r < from + count; ++r)
+        textIds[r] = ids[textIds[r]];
+}
+
+void TMemDataSet::Column::moveRows(size_t from, size_t count, size_t to)
+{
+    forStoredVectors(*this, [=](auto &v) {
+        Q_ASSERT(from + count <= v.size() && to + count <= v.size());
+        std::copy_n(v.begin() + qsizetype(from), count, v.begin() + qsizetype(to)); // to < from: a forward copy
+    });
 }
 
 int TMemDataSet::Column::longestText() const

@@ -174,6 +174,19 @@ TEST(LoadTypedCsv, PartsReadAsOnePass)
     EXPECT_EQ(cellsOf(fromFile), expected);
 }
 
+TEST(LoadTypedCsv, PartsWithMoreRecordsThanLineFeedsReadAsOnePass)
+{
+    // Lines that end in a lone carriage return: a part holds more records than line feeds.
+    QByteArray text = "Zona:string,N:integer\n";
+    for (int r = 0; r < 2000; ++r)
+        text += "Z" + QByteArray::number(r % 17) + "," + QByteArray::number(r) + (r % 5 == 0 ? "\n" : "\r");
+    auto one = load(text, 1);
+    ASSERT_EQ(one->RecordCount(), 2000);
+    const QStringList expected = cellsOf(*one);
+    for (int parts : {2, 5})
+        EXPECT_EQ(cellsOf(*load(text, parts)), expected) << parts;
+}
+
 TEST(LoadTypedCsv, InPartsTheFirstBadRecordIsTheOneReported)
 {
     // Faults near the end, in the middle and in the first part; an unclosed
