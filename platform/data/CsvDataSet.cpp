@@ -1,6 +1,7 @@
 #include "platform/data/CsvDataSet.h"
 
 #include "platform/data/CsvFastValues.h"
+#include "platform/data/CsvFileParts.h"
 #include "platform/data/CsvRecordReader.h"
 #include "platform/data/MemColumn.h"
 #include "platform/rtl/Bcd.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <atomic>
 #include <cerrno>
 #include <limits>
@@ -567,26 +569,24 @@ size_t lineFeedsBefore(const char *AAt, const std::vector<TTextStretch> &AStretc
     return feeds;
 }
 
+// Each part's text, handed to AParse a piece at a time; pieces end at the end of a record.
+using TPartText = std::function<void(size_t APart, const std::function<void(const char *, const char *)> &AParse)>;
+
 // Reads the records in parts at once, each straight into its rows of the
-// dataset's columns: a part's room is the line feeds in it (a record ends
-// at one), one more for the last. The first part's texts go into the
-// columns' distinct texts, each other part's into its own, joined in order
-// once every part is read; rooms that were not filled are closed then. The
-// records and the texts' order come out as one pass would give them. False
-// when a part failed; the dataset's columns are empty then.
+// dataset's columns: a part's room is ARooms' (the line feeds in it bound
+// its records). The first part's texts go into the columns' distinct
+// texts, each other part's into its own, joined in order once every part
+// is read; rooms that were not filled are closed then. The records and the
+// texts' order come out as one pass would give them. False when a part
+// failed; the dataset's columns are empty then.
 bool readRecordsInParts(TMemDataSet &dataSet, const std::vector<ColumnHeader> &columns,
-                        const std::vector<const char *> &starts, const char *end,
-                        const std::vector<TTextStretch> &stretches)
+                        const std::vector<size_t> &rooms, const TPartText &partText)
 {
-    const size_t parts = starts.size();
+    const size_t parts = rooms.size();
     const std::vector<TMemDataSet::Column *> targets = columnsOf(dataSet, columns.size());
     std::vector<size_t> first(parts + 1, targets.front()->rows()); // each part's first row
-    size_t feeds = lineFeedsBefore(starts[0], stretches);
-    for (size_t k = 0; k < parts; ++k) {
-        const size_t next = k + 1 < parts ? lineFeedsBefore(starts[k + 1], stretches) : lineFeedsBefore(end, stretches) + 1;
-        first[k + 1] = first[k] + (next - feeds);
-        feeds = next;
-    }
+    for (size_t k = 0; k < parts; ++k)
+        first[k + 1] = first[k] + rooms[k];
     for (TMemDataSet::Column *c : targets)
         c->resizeRows(first[parts]);
     std::vector<std::vector<TMemDataSet::Column>> own(parts); // the texts of the parts after the first
@@ -596,7 +596,6 @@ bool readRecordsInParts(TMemDataSet &dataSet, const std::vector<ColumnHeader> &c
     RunInParallel(int(parts), [&](int part) {
         const size_t k = size_t(part);
         try {
-            TCsvRecordReader reader(starts[k], k + 1 < parts ? starts[k + 1] : end);
             std::vector<TColumnWriter> writers;
             writers.reserve(columns.size());
             own[k].reserve(columns.size());
@@ -609,7 +608,10 @@ bool readRecordsInParts(TMemDataSet &dataSet, const std::vector<ColumnHeader> &c
                 writers.emplace_back(*targets[i], *texts, columns[i], dataSet.Fields(int(i)), &general);
             }
             size_t row = first[k];
-            writeRecords(reader, writers, row, first[k + 1], nullptr);
+            partText(k, [&](const char *ABegin, const char *AEnd) {
+                TCsvRecordReader reader(ABegin, AEnd);
+                writeRecords(reader, writers, row, first[k + 1], nullptr);
+            });
             rows[k] = row - first[k];
         } catch (...) {
             failed = true;
@@ -664,23 +666,19 @@ TFieldType CsvTypeByName(const QString &name)
     return ftUnknown;
 }
 
-void LoadTypedCsvInto(TMemDataSet &dataSet, QIODevice &device, int parts)
-{
-    const QByteArray bytes = readWhole(device, parts > 0 ? parts : partsFor(device.size()));
-    const char *begin = bytes.constData();
-    const qint64 size = bytes.size();
-    const char *end = begin + size;
-    if (parts <= 0)
-        parts = partsFor(size);
-    const std::vector<TTextStretch> stretches = scanText(begin, end, parts);
-    for (const TTextStretch &s : stretches)
-        if (!s.Utf8)
-            throw ECsvError(QStringLiteral("The file is not UTF-8 text"));
-    // A byte-order mark is dropped, even a doubled one (tools that add one to a file that has one).
-    for (int mark = 0; mark < 2 && end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0; ++mark)
-        begin += 3;
+namespace {
 
-    TCsvRecordReader reader(begin, end);
+// The text after a byte-order mark, even a doubled one (tools that add one to a file that has one).
+const char *afterByteOrderMarks(const char *ABegin, const char *AEnd)
+{
+    for (int mark = 0; mark < 2 && AEnd - ABegin >= 3 && std::memcmp(ABegin, "\xEF\xBB\xBF", 3) == 0; ++mark)
+        ABegin += 3;
+    return ABegin;
+}
+
+// Reads the header row and adds its columns to the dataset.
+std::vector<ColumnHeader> readHeader(TMemDataSet &dataSet, TCsvRecordReader &reader)
+{
     std::vector<TCsvCell> cells;
     std::string scratch;
     int line = 0;
@@ -696,13 +694,91 @@ void LoadTypedCsvInto(TMemDataSet &dataSet, QIODevice &device, int parts)
             throw ECsvError(QStringLiteral("Line 1: the column \"%1\" appears twice").arg(column.name));
         dataSet.AddField(column.name, column.type, column.size);
     }
+    return columns;
+}
+
+// A file large enough for parts is read in parts straight from the file
+// (see TCsvFileParts), the records as of its size when the load starts.
+// False, with nothing read, where that does not apply: the text is read
+// whole then. Where a part fails, the records are read again in one pass
+// over the whole text, whose error and records before it are those of one pass.
+bool loadFileInParts(TMemDataSet &dataSet, QIODevice &device, int parts)
+{
+    auto *file = qobject_cast<QFileDevice *>(&device);
+    if (parts <= 1 || !file || file->handle() < 0 || file->pos() != 0 || file->size() <= 0)
+        return false;
+    const int fd = file->handle();
+    TCsvFileParts scan;
+    if (!ScanCsvFile(fd, file->size(), parts, scan) || scan.Starts.size() < 2)
+        return false;
+    const char *headEnd = scan.Head.data() + scan.Head.size();
+    TCsvRecordReader head(afterByteOrderMarks(scan.Head.data(), headEnd), headEnd);
+    {
+        // The header row must end where the records start (not at a lone carriage return).
+        TCsvRecordReader probe = head;
+        std::vector<TCsvCell> cells;
+        int line = 0;
+        try {
+            if (!probe.Next(cells, line) || probe.Pos() != headEnd)
+                return false;
+        } catch (const ECsvError &) {
+            return false;
+        }
+    }
+    const std::vector<ColumnHeader> columns = readHeader(dataSet, head);
+    std::vector<size_t> rooms = scan.LineFeeds;
+    rooms.back() += 1; // the last record may end without a line feed
+    if (readRecordsInParts(dataSet, columns, rooms, [&](size_t k, const auto &AParse) {
+            ReadCsvFilePart(fd, scan.Starts[k], k + 1 < scan.Starts.size() ? scan.Starts[k + 1] : scan.End, AParse);
+        }))
+        return true;
+    const QByteArray bytes = readWhole(device, parts);
+    const char *end = bytes.constData() + bytes.size();
+    TCsvRecordReader reader(afterByteOrderMarks(bytes.constData(), end), end);
+    std::vector<TCsvCell> cells;
+    int line = 0;
+    reader.Next(cells, line); // the header, read above
+    readRecords(dataSet, columns, reader, size_t(std::count(bytes.constData(), end, '\n')) + 1);
+    return true;
+}
+
+} // namespace
+
+void LoadTypedCsvInto(TMemDataSet &dataSet, QIODevice &device, int parts)
+{
+    const int partsOfDevice = parts > 0 ? parts : partsFor(device.size());
+    if (loadFileInParts(dataSet, device, partsOfDevice))
+        return;
+    const QByteArray bytes = readWhole(device, partsOfDevice);
+    const char *begin = bytes.constData();
+    const char *end = begin + bytes.size();
+    if (parts <= 0) // a device that did not know its size
+        parts = partsFor(bytes.size());
+    const std::vector<TTextStretch> stretches = scanText(begin, end, parts);
+    for (const TTextStretch &s : stretches)
+        if (!s.Utf8)
+            throw ECsvError(QStringLiteral("The file is not UTF-8 text"));
+    TCsvRecordReader reader(afterByteOrderMarks(begin, end), end);
+    const std::vector<ColumnHeader> columns = readHeader(dataSet, reader);
     // Lines bound the records from above: the columns are sized once.
     size_t lines = 1;
     for (const TTextStretch &s : stretches)
         lines += s.LineFeeds;
     const std::vector<const char *> starts = partStarts(reader.Pos(), end, stretches);
-    if (starts.size() > 1 && readRecordsInParts(dataSet, columns, starts, end, stretches))
-        return;
+    if (starts.size() > 1) {
+        // A part's room: the line feeds in it, one more for the last.
+        std::vector<size_t> rooms;
+        size_t feeds = lineFeedsBefore(starts[0], stretches);
+        for (size_t k = 0; k < starts.size(); ++k) {
+            const size_t next = lineFeedsBefore(k + 1 < starts.size() ? starts[k + 1] : end, stretches);
+            rooms.push_back(next - feeds + (k + 1 == starts.size() ? 1 : 0));
+            feeds = next;
+        }
+        if (readRecordsInParts(dataSet, columns, rooms, [&](size_t k, const auto &AParse) {
+                AParse(starts[k], k + 1 < starts.size() ? starts[k + 1] : end);
+            }))
+            return;
+    }
     // In one pass, also where a part failed: its error and the records before it are those of one pass.
     readRecords(dataSet, columns, reader, lines);
 }

@@ -174,6 +174,30 @@ TEST(LoadTypedCsv, PartsReadAsOnePass)
     EXPECT_EQ(cellsOf(fromFile), expected);
 }
 
+TEST(LoadTypedCsv, AFileReadInPiecesReadsAsOnePass)
+{
+    // Parts of a file go through small buffers a piece at a time; a record
+    // longer than a piece (a quoted cell with line breaks) makes its buffer grow.
+    QByteArray longCell = "\"";
+    for (int i = 0; i < 3000; ++i)
+        longCell += "línea " + QByteArray::number(i) + (i % 7 ? " " : "\n");
+    const QByteArray text = awkwardCsv(4000, 23, 2500, (longCell + "\",y,1,2,2024-01-01\n").constData());
+    const QStringList expected = cellsOf(*load(text, 1));
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("pieces.csv")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    for (int parts : {2, 3, 8}) {
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        TMemDataSet fromFile;
+        LoadTypedCsvInto(fromFile, file, parts);
+        file.close();
+        fromFile.Open();
+        EXPECT_EQ(cellsOf(fromFile), expected) << parts;
+    }
+}
+
 TEST(LoadTypedCsv, PartsWithMoreRecordsThanLineFeedsReadAsOnePass)
 {
     // Lines that end in a lone carriage return: a part holds more records than line feeds.
