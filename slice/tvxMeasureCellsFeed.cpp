@@ -5,7 +5,10 @@
 
 #include "slice/tvxMeasureCellsStorage.h"
 
+#include "platform/rtl/Parallel.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -205,28 +208,63 @@ void TtvxMeasureCells::TypeGoodValues(const std::vector<TtvxCellMeasure> &AMeasu
         } else {
             m.GoodValue.clear();
         }
-        quint8 met = 0;
-        for (size_t g = 0; g < records; ++g) {
-            const qint32 uv = def.UVOfRecord[g];
-            m.GoodKind[g] = m.KindOf[size_t(uv)];
-            met |= quint8(1u << m.GoodKind[g]);
-        }
-        if (values)
-            for (size_t g = 0; g < records; ++g)
-                m.GoodValue[g] = m.DoubleOf[size_t(def.UVOfRecord[g])];
-        m.KindsMet = met;
+        m.KindsMet = TypeRecordBlocks(def, m, records, values);
         m.NullAndEmpty = false;
-        Q_ASSERT(!(met & 1) || m.VariantOf); // a value without a double comes as a variant
-        if ((met & 1) && m.VariantOf) {
-            bool null = false, empty = false;
-            for (size_t g = 0; g < records && !(null && empty); ++g) {
-                const Variant &v = m.VariantOf[size_t(def.UVOfRecord[g])];
-                null = null || v.IsNull();
-                empty = empty || v.IsEmpty();
-            }
-            m.NullAndEmpty = null && empty;
-        }
+        Q_ASSERT(!(m.KindsMet & 1) || m.VariantOf); // a value without a double comes as a variant
+        if ((m.KindsMet & 1) && m.VariantOf)
+            m.NullAndEmpty = NullAndEmptyMet(def, m, records);
     }
+}
+
+// The kind (and, with AValues, the plain double) of every good record, in parallel blocks; the
+// kinds met, as a bit per kind. A gather from a large dictionary waits on memory at every record:
+// blocks of records overlap those waits.
+quint8 TtvxMeasureCells::TypeRecordBlocks(const TtvxCellMeasure &ADef, MeasureData &AData, size_t ARecords,
+                                          bool AValues)
+{
+    std::atomic<unsigned> met{0};
+    const qint32 *uvOf = ADef.UVOfRecord.data();
+    const quint8 *kindOf = AData.KindOf;
+    const double *doubleOf = AData.DoubleOf;
+    quint8 *kinds = AData.GoodKind.data();
+    double *doubles = AValues ? AData.GoodValue.data() : nullptr;
+    RunInBlocks(qint64(ARecords), RecordBlockRecords(), [&](qint64 AFrom, qint64 ATo) {
+        quint8 seen = 0;
+        for (qint64 g = AFrom; g < ATo; ++g) {
+            const quint8 kind = kindOf[size_t(uvOf[g])];
+            kinds[g] = kind;
+            seen |= quint8(1u << kind);
+        }
+        if (doubles)
+            for (qint64 g = AFrom; g < ATo; ++g)
+                doubles[g] = doubleOf[size_t(uvOf[g])];
+        met.fetch_or(seen);
+    });
+    return quint8(met.load());
+}
+
+// Whether the good records hold both a Null and an Empty (a Sum without numbers then depends on
+// their order): each dictionary value is looked at once, then each record's value through it.
+bool TtvxMeasureCells::NullAndEmptyMet(const TtvxCellMeasure &ADef, const MeasureData &AData, size_t ARecords)
+{
+    std::vector<quint8> flagOf(AData.ValueCount, 0); // bit 0: Null, bit 1: Empty
+    for (size_t uv = 0; uv < AData.ValueCount; ++uv)
+        if (AData.KindOf[uv] == 0)
+            flagOf[uv] = quint8((AData.VariantOf[uv].IsNull() ? 1 : 0) | (AData.VariantOf[uv].IsEmpty() ? 2 : 0));
+    quint8 seen = 0;
+    for (size_t uv = 0; uv < flagOf.size(); ++uv)
+        seen |= flagOf[uv];
+    if (seen != 3)
+        return false; // the dictionary itself lacks one of them
+    std::atomic<unsigned> met{0};
+    const qint32 *uvOf = ADef.UVOfRecord.data();
+    RunInBlocks(qint64(ARecords), RecordBlockRecords(), [&](qint64 AFrom, qint64 ATo) {
+        quint8 block = 0;
+        for (qint64 g = AFrom; g < ATo && block != 3; ++g)
+            block |= flagOf[size_t(uvOf[g])];
+        met.fetch_or(block);
+    });
+    return met.load() == 3;
 }
 
 // Whether every column of a measure that reads records is a count without a filter, which the

@@ -93,10 +93,12 @@ TEST(MeasureCellsRandomLayouts, EveryPairMatchesTheRecordByRecordGrouping)
         {7, {3, 40}, {2, 500}, 4000},    // a coarse base level over sparse child rows
     };
     // How the base levels are added up: in tables indexed by node where they fit (every level of
-    // these small layouts), sorted by base node, or the grand total row alone in a table.
-    enum class Ways { Tables, Sorted, GrandTotalInTable };
+    // these small layouts), sorted by base node, or the grand total row alone in a table; sorted
+    // again with the passes over the records in blocks of a few records on many threads.
+    enum class Ways { Tables, Sorted, GrandTotalInTable, SortedInSmallBlocks };
     TtvxMeasureCells cells;
-    for (const Ways ways : {Ways::Tables, Ways::Sorted, Ways::GrandTotalInTable})
+    const qint64 defaultBlock = RecordBlockRecords();
+    for (const Ways ways : {Ways::Tables, Ways::Sorted, Ways::GrandTotalInTable, Ways::SortedInSmallBlocks})
     for (const Values kind :
          {Values::OrderDependent, Values::Exact, Values::EmptyAndExact, Values::ExactDoubles, Values::TooLarge})
     for (const Layout &l : layouts) {
@@ -128,9 +130,10 @@ TEST(MeasureCellsRandomLayouts, EveryPairMatchesTheRecordByRecordGrouping)
         size_t secondNodes = 0;
         for (const auto &level : second.Parents)
             secondNodes += level.size();
-        cells.SetDenseEntryLimit(ways == Ways::Tables   ? std::numeric_limits<size_t>::max()
-                                 : ways == Ways::Sorted ? 0
-                                                        : secondNodes);
+        cells.SetDenseEntryLimit(ways == Ways::Tables                ? std::numeric_limits<size_t>::max()
+                                 : ways == Ways::GrandTotalInTable ? secondNodes
+                                                                   : 0);
+        gtvxRecordBlock = ways == Ways::SortedInSmallBlocks ? 61 : defaultBlock;
         const bool withMinimum = kind == Values::OrderDependent;
         if (withMinimum)
             cells.Build(base, second, {sum, count, valueCount, minimum}, abs, true);
@@ -194,6 +197,7 @@ TEST(MeasureCellsRandomLayouts, EveryPairMatchesTheRecordByRecordGrouping)
                 }
             }
     }
+    gtvxRecordBlock = defaultBlock;
 }
 
 } // namespace
