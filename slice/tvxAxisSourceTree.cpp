@@ -2,11 +2,16 @@
 
 #include "slice/tvxAggregates.h"
 #include "slice/tvxAxisContainer.h"
+#include "slice/tvxRecordBuffer.h"
 #include "slice/tvxSlice.h"
 
+#include "platform/rtl/Parallel.h"
+
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <map>
+#include <mutex>
 #include <numeric>
 
 TtvxAxisSourceTree::TtvxAxisSourceTree(TtvxAxisContainer *AAxisContainer) : FAxisContainer(AAxisContainer)
@@ -469,34 +474,47 @@ bool TtvxAxisSourceTree::FoldLevelKey(int i, int N, bool &ARawFirst, qint64 &ARa
     }
     const bool rawPrev = i == 1 && ARawFirst;
     const qint32 R0 = ADigits.Range[0];
+    // The records fold in parallel blocks; each block's largest key and head are kept apart and
+    // compared afterwards, so the result does not depend on the threads.
+    std::vector<std::pair<qint32, qint32>> blockMax(size_t(WorkerThreads()), {0, 0});
+    std::atomic<int> nextBlock{0};
+    RunInBlocks(N, RecordBlockRecords(), [&](qint64 AFrom, qint64 ATo) {
+        qint32 maxKey = 0, maxPrev = 0;
+        auto head = [&](qint32 o) {
+            if (!rawPrev)
+                return o;
+            const qint32 v = std::max(o, 0);
+            maxPrev = std::max(maxPrev, v);
+            return std::min(v, R0 - 1);
+        };
+        const int from = int(AFrom), to = int(ATo);
+        if (grouped) {
+            for (int r = from; r < to; ++r) {
+                const qint32 v = std::max(in[r], 0);
+                const qint32 g = size_t(v) < groupOf.size() ? groupOf[size_t(v)] : -1;
+                const qint32 k = g >= 0 && g < G ? g : G + v;
+                maxKey = std::max(maxKey, k);
+                out[r] = i == 0 ? k : head(out[r]) * R + std::min(k, R - 1);
+            }
+        } else if (i == 0) {
+            for (int r = from; r < to; ++r) {
+                const qint32 k = std::max(in[r], 0);
+                maxKey = std::max(maxKey, k);
+                out[r] = k;
+            }
+        } else {
+            for (int r = from; r < to; ++r) {
+                const qint32 k = std::max(in[r], 0);
+                maxKey = std::max(maxKey, k);
+                out[r] = head(out[r]) * R + std::min(k, R - 1);
+            }
+        }
+        blockMax[size_t(nextBlock++)] = {maxKey, maxPrev};
+    });
     qint32 maxKey = 0, maxPrev = 0;
-    auto head = [&](qint32 o) {
-        if (!rawPrev)
-            return o;
-        const qint32 v = std::max(o, 0);
-        maxPrev = std::max(maxPrev, v);
-        return std::min(v, R0 - 1);
-    };
-    if (grouped) {
-        for (int r = 0; r < N; ++r) {
-            const qint32 v = std::max(in[r], 0);
-            const qint32 g = size_t(v) < groupOf.size() ? groupOf[size_t(v)] : -1;
-            const qint32 k = g >= 0 && g < G ? g : G + v;
-            maxKey = std::max(maxKey, k);
-            out[r] = i == 0 ? k : head(out[r]) * R + std::min(k, R - 1);
-        }
-    } else if (i == 0) {
-        for (int r = 0; r < N; ++r) {
-            const qint32 k = std::max(in[r], 0);
-            maxKey = std::max(maxKey, k);
-            out[r] = k;
-        }
-    } else {
-        for (int r = 0; r < N; ++r) {
-            const qint32 k = std::max(in[r], 0);
-            maxKey = std::max(maxKey, k);
-            out[r] = head(out[r]) * R + std::min(k, R - 1);
-        }
+    for (const auto &[k, p] : blockMax) {
+        maxKey = std::max(maxKey, k);
+        maxPrev = std::max(maxPrev, p);
     }
     if (maxKey >= R || (rawPrev && maxPrev >= R0))
         return false;
@@ -782,14 +800,8 @@ void TtvxAxisSourceTree::OpenNodesInOrder(int N, bool AOneKey, bool ABucketRuns,
 // within one) is only derived when asked for.
 void TtvxAxisSourceTree::FillNodesByCounting(int N, qint64 ARange, const TKeyDigits &ADigits)
 {
-    const qint32 *key = FCombined.data();
-    std::vector<qint32> &table = FKeyTable;
-    ReserveBulk(table, size_t(ARange));
-    table.assign(size_t(ARange), 0);
-    qint32 *t = table.data();
-    for (int r = 0; r < N; ++r)
-        ++t[key[r]];
-    NodesFromKeyCounts(table, ADigits);
+    CountKeys(N, ARange);
+    NodesFromKeyCounts(FKeyTable, ADigits);
     FKeyDigits = ADigits;
     // Each record's leaf is read from the table when asked for (mostly straight into the cell store).
     FKeyLeavesValid = true;
@@ -797,6 +809,33 @@ void TtvxAxisSourceTree::FillNodesByCounting(int N, qint64 ARange, const TKeyDig
     // The record list keeps the permutation's storage for when it is written.
     FRecords.swap(FPerm);
     FRecordsPending = true;
+}
+
+// The records of every key of the range in FKeyTable. A small range is counted in parallel blocks,
+// a table per block, and the tables are added up (counts: any order gives the same).
+void TtvxAxisSourceTree::CountKeys(int N, qint64 ARange)
+{
+    const qint32 *key = FCombined.data();
+    std::vector<qint32> &table = FKeyTable;
+    ReserveBulk(table, size_t(ARange));
+    table.assign(size_t(ARange), 0);
+    const qint64 blockRecords = std::max(RecordBlockRecords(), ARange * 8);
+    if (N < 2 * blockRecords) {
+        qint32 *t = table.data();
+        for (int r = 0; r < N; ++r)
+            ++t[key[r]];
+        return;
+    }
+    std::mutex adding;
+    RunInBlocks(N, blockRecords, [&](qint64 AFrom, qint64 ATo) {
+        std::vector<qint32> counts(size_t(ARange), 0);
+        qint32 *t = counts.data();
+        for (qint64 r = AFrom; r < ATo; ++r)
+            ++t[key[r]];
+        const std::lock_guard<std::mutex> lock(adding);
+        for (qint64 k = 0; k < ARange; ++k)
+            table[size_t(k)] += t[k];
+    });
 }
 
 // The nodes of the keys present in ATable (its count of records per key over the whole key range),
@@ -923,12 +962,15 @@ void TtvxAxisSourceTree::FillLeafOfRecords(int ACount, qint32 *AOut) const
     const qint32 *key = FCombined.data();
     ACount = std::clamp(ACount, 0, FFullRecordCount);
     if (FKeyIsLeaf) {
-        std::copy(key, key + ACount, AOut);
+        RunInBlocks(ACount, RecordBlockRecords(),
+                    [&](qint64 AFrom, qint64 ATo) { std::copy(key + AFrom, key + ATo, AOut + AFrom); });
         return;
     }
     const qint32 *leafOfKey = FKeyTable.data();
-    for (int r = 0; r < ACount; ++r)
-        AOut[r] = leafOfKey[key[r]];
+    RunInBlocks(ACount, RecordBlockRecords(), [&](qint64 AFrom, qint64 ATo) {
+        for (qint64 r = AFrom; r < ATo; ++r)
+            AOut[r] = leafOfKey[key[r]];
+    });
 }
 
 // The flag of each record's leaf is read through its key: one look-up per record in a byte table.

@@ -152,6 +152,7 @@ private:
     void OpenNodesInOrder(int ARecordCount, bool AOneKey, bool ABucketRuns, const TKeyDigits &ADigits);
     qint32 AppendChild(int ALevel, qint32 AParent, qint32 AKey, qint32 AFirstChild, const TKeyDigits &ADigits);
     void FillNodesByCounting(int ARecordCount, qint64 ARange, const TKeyDigits &ADigits);
+    void CountKeys(int ARecordCount, qint64 ARange);
     void NodesFromKeyCounts(std::vector<qint32> &ATable, const TKeyDigits &ADigits);
     // Debug builds check the filled tree's shape.
     void CheckNodes() const;

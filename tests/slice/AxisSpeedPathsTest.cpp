@@ -1,5 +1,7 @@
 #include "SliceFixture.h"
 
+#include "slice/tvxRecordBuffer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,8 +97,11 @@ TEST(AxisSpeedPaths, LeafOfEveryGoodRecordHoldsItsValues)
         {8, {6, 50000}, 1, 30000, 1},                // many distinct leaves on the columns
         {9, {40, 30, 20}, 3, 30000, 2},              // a key range below the records, deep
     };
+    // The passes over the records run on one thread, then in blocks of a few records on many.
+    for (const qint64 block : {RecordBlockRecords(), qint64(97)})
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "seed " << c.Seed);
+        SCOPED_TRACE(testing::Message() << "seed " << c.Seed << " block " << block);
+        const qint64 defaultBlock = gtvxRecordBlock.exchange(block);
         std::mt19937 rng(c.Seed);
         const auto fields = RandomFields(rng, c.ValueCounts, c.Records);
         TArraySource source(fields, c.Records);
@@ -171,6 +176,7 @@ TEST(AxisSpeedPaths, LeafOfEveryGoodRecordHoldsItsValues)
                 }
             }
         }
+        gtvxRecordBlock = defaultBlock;
     }
 }
 
