@@ -225,7 +225,10 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
         if (!build || i < 0)
             FAxisTree[size_t(i + 1)].Nodes.clear();
     FAxisTree[0].Nodes.push_back({0, -1, -1, -1});
-    FCoordinatePending = false;
+    // Without levels every coordinate is 0: the list is written when first read, like the runs
+    // of leaves whose records are all good.
+    FCoordinatePending = L == 0;
+    const size_t goodCount = size_t(std::max(st->GoodRecordCount(), 0));
     FLeavesFromSource = false;
     qint32 written = 0; // coordinates written; the rest are zeroed
 
@@ -307,7 +310,8 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
             FCoordinatePending = true;
             FLeavesFromSource = st->KnowsLeafOfRecords();
             FLeavesSerial = st->BuildSerial();
-            n = qint32(FCoordinate.size());
+        } else {
+            FCoordinate.resize(goodCount);
         }
         // Counted good records per leaf (under a top-N filter) give the runs as well.
         const qint32 *goodOfLeaf = st->GoodCountOfLeaves();
@@ -334,7 +338,10 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
         }
         written = n;
     }
-    std::fill(FCoordinate.begin() + std::min<qint64>(written, qint64(FCoordinate.size())), FCoordinate.end(), 0);
+    if (!FCoordinatePending) {
+        FCoordinate.resize(goodCount);
+        std::fill(FCoordinate.begin() + std::min<qint64>(written, qint64(FCoordinate.size())), FCoordinate.end(), 0);
+    }
 
     // Cells: the grand total, then every node depth-first in pre-order.
     FCellsCount = 0;
@@ -408,6 +415,11 @@ void TtvxAxisContainer::SyncMeasuresLevel()
 void TtvxAxisContainer::WriteCoordinate() const
 {
     FCoordinatePending = false;
+    FCoordinate.resize(size_t(std::max(FAxisSourceTree->GoodRecordCount(), 0)));
+    if (FLevelCount == 0) {
+        std::fill(FCoordinate.begin(), FCoordinate.end(), 0);
+        return;
+    }
     const TtvxSourceTreeLevel &leaf = FAxisSourceTree->Level(FLevelCount - 1);
     qint64 n = 0;
     const qint64 size = qint64(FCoordinate.size());
@@ -442,7 +454,7 @@ void TtvxAxisContainer::FillLeafOfGoodRecords(int AGoodCount, qint32 *AOut) cons
         std::fill(AOut + n, AOut + AGoodCount, 0);
         return;
     }
-    if (FLevelCount == 0 && !FCoordinatePending) {
+    if (FLevelCount == 0) {
         // Only the grand total: every coordinate is 0.
         std::fill(AOut, AOut + AGoodCount, 0);
         return;

@@ -57,7 +57,6 @@ public:
             WriteCoordinate();
         return FCoordinate;
     }
-    std::vector<qint32> &CoordinateArray() { return FCoordinate; }
     // The leaf node of every good record (what Coordinate()[SourceOrderIndexes()[g]] gives; 0 where
     // the record has no ordinal), written to AOut[0..AGoodCount).
     void FillLeafOfGoodRecords(int AGoodCount, qint32 *AOut) const;

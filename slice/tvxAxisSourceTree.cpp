@@ -1474,10 +1474,6 @@ void TtvxAxisSourceTree::IndexGoodRecords(bool AUseAxisLevels)
     const bool keptOnly = walk && !all && FKeyLeavesValid && sourceAllGood && topNs && topNs->FilterInForce();
     if (walk && !all && FRecordsPending && !keptOnly)
         WriteRecordLists(); // the walk below reads the records
-    // The axis tree's build writes every coordinate (and zeros those it does not reach).
-    std::vector<qint32> &coord = FAxisContainer->CoordinateArray();
-    ReserveBulk(coord, size_t(FGoodRecordCount));
-    coord.resize(size_t(FGoodRecordCount));
     if (walk) {
         for (int i = -1; i < FLevelCount; ++i) {
             TtvxSourceTreeLevel &l = Level(i);

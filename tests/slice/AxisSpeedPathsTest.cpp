@@ -190,6 +190,7 @@ TEST(AxisSpeedPaths, AnAxisWithoutFieldsPutsEveryRecordInTheGrandTotal)
     std::vector<qint32> leaves(12, -1);
     slice.XAxisContainer()->FillLeafOfGoodRecords(12, leaves.data());
     EXPECT_EQ(leaves, std::vector<qint32>(12, 0));
+    EXPECT_EQ(slice.XAxisContainer()->Coordinate(), std::vector<qint32>(12, 0)); // written when read
     slice.YAxisContainer()->FillLeafOfGoodRecords(12, leaves.data());
     // Regions: null 0, North 1, South 2.
     EXPECT_EQ(leaves, (std::vector<qint32>{1, 2, 0, 1, 2, 1, 0, 2, 1, 2, 1, 0}));
