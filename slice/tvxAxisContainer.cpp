@@ -3,7 +3,10 @@
 #include "slice/tvxAggregates.h"
 #include "slice/tvxMeasureField.h"
 #include "slice/tvxMeasuresContainer.h"
+#include "slice/tvxRecordBuffer.h"
 #include "slice/tvxSlice.h"
+
+#include "platform/rtl/Parallel.h"
 
 #include <algorithm>
 
@@ -455,8 +458,10 @@ void TtvxAxisContainer::FillLeafOfGoodRecords(int AGoodCount, qint32 *AOut) cons
         return;
     }
     if (FLevelCount == 0) {
-        // Only the grand total: every coordinate is 0.
-        std::fill(AOut, AOut + AGoodCount, 0);
+        // Only the grand total: every coordinate is 0 (the blocks' pages are first written by
+        // their own threads).
+        RunInBlocks(AGoodCount, RecordBlockRecords(),
+                    [AOut](qint64 AFrom, qint64 ATo) { std::fill(AOut + AFrom, AOut + ATo, 0); });
         return;
     }
     const std::vector<qint32> &order = st->SourceOrderIndexes();
