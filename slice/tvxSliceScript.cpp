@@ -109,21 +109,37 @@ TtvxScriptedMeasure TtvxSliceScript::MeasureOf(int AIndex) const
 
 namespace {
 
+// The field of a level of the axis tree; nullptr for a level without one.
+const TtvxAxisField *LevelField(const TtvxAxisContainer *AAxis, int ALevel)
+{
+    const TtvxAxisTreeLevel &level = AAxis->AxisTreeLevel(ALevel);
+    return level.RegionFieldIndex >= 0 && level.RegionFieldIndex < AAxis->Fields()->Count()
+             ? AAxis->Fields()->GetItem(level.RegionFieldIndex)
+             : nullptr;
+}
+
+// The additional-total procedures of an axis: the grand total's, then those of the first
+// ALevelCount tree levels' fields.
+QStringList AdditionalTotalScriptsOf(const TtvxAxisContainer *AAxis, int ALevelCount)
+{
+    QStringList scripts{AAxis->AdditionalGrandTotalScriptFunction()};
+    for (int l = 0; l < ALevelCount; ++l) {
+        const TtvxAxisField *field = LevelField(AAxis, l);
+        scripts << (field ? field->AdditionalTotalScriptFunction() : QString());
+    }
+    return scripts;
+}
+
 TtvxScriptedAxis AxisOf(const TtvxSlice *ASlice, const TtvxAxisContainer *AAxis, const TtvxCellAxis &ATree)
 {
     TtvxScriptedAxis a;
     a.Tree = &ATree;
-    a.AdditionalTotalScripts << AAxis->AdditionalGrandTotalScriptFunction();
+    a.AdditionalTotalScripts = AdditionalTotalScriptsOf(AAxis, ATree.LevelCount);
     for (int l = 0; l < ATree.LevelCount; ++l) {
-        const TtvxAxisTreeLevel &level = AAxis->AxisTreeLevel(l);
-        const TtvxAxisField *field =
-            level.RegionFieldIndex >= 0 && level.RegionFieldIndex < AAxis->Fields()->Count()
-                ? AAxis->Fields()->GetItem(level.RegionFieldIndex)
-                : nullptr;
+        const TtvxAxisField *field = LevelField(AAxis, l);
         a.Names << (field ? field->Name() : QString());
         a.Captions << (field ? field->Caption() : QString());
-        a.HasGroup.push_back(level.LevelType == tvATLT_HasGroup);
-        a.AdditionalTotalScripts << (field ? field->AdditionalTotalScriptFunction() : QString());
+        a.HasGroup.push_back(AAxis->AxisTreeLevel(l).LevelType == tvATLT_HasGroup);
     }
     // A node's value is its field's value (a group or Other node: its caption); its caption the header text.
     const bool x = AAxis == ASlice->XAxisContainer();
@@ -152,20 +168,36 @@ TtvxScriptedAxis AxisOf(const TtvxSlice *ASlice, const TtvxAxisContainer *AAxis,
 
 } // namespace
 
-TtvxMeasureCells::TRecordFilter TtvxSliceScript::BeforeBuild(TtvxMeasureCells &ACells, const TtvxCellAxis &ABase,
-                                                             const TtvxCellAxis &ASecond,
-                                                             const std::vector<qint32> &AAbsOfGood, bool ABaseAxisIsX)
+std::vector<TtvxScriptedMeasure> TtvxSliceScript::Measures() const
 {
     std::vector<TtvxScriptedMeasure> measures;
     for (int m = 0; m < FSlice->MeasuresContainer()->Count(); ++m)
         measures.push_back(MeasureOf(m));
+    return measures;
+}
+
+// The build reads the fields of the tree levels (an axis without a tree has its grand total only).
+bool TtvxSliceScript::RunsInBuild() const
+{
+    TtvxScriptedAxis axes[2];
+    const TtvxAxisContainer *containers[2] = {FSlice->XAxisContainer(), FSlice->YAxisContainer()};
+    for (int a = 0; a < 2; ++a)
+        axes[a].AdditionalTotalScripts =
+            AdditionalTotalScriptsOf(containers[a], containers[a]->HasAxisTree() ? containers[a]->LevelCount() : 0);
+    return TtvxScriptedCells::HasScripts(Measures(), {&axes[0], &axes[1]});
+}
+
+TtvxMeasureCells::TRecordFilter TtvxSliceScript::BeforeBuild(TtvxMeasureCells &ACells, const TtvxCellAxis &ABase,
+                                                             const TtvxCellAxis &ASecond,
+                                                             const std::vector<qint32> &AAbsOfGood, bool ABaseAxisIsX)
+{
+    FActive = RunsInBuild();
+    if (!FActive)
+        return {};
+    std::vector<TtvxScriptedMeasure> measures = Measures();
     const TtvxAxisContainer *x = FSlice->XAxisContainer(), *y = FSlice->YAxisContainer();
     TtvxScriptedAxis base = AxisOf(FSlice, ABaseAxisIsX ? x : y, ABase);
     TtvxScriptedAxis second = AxisOf(FSlice, ABaseAxisIsX ? y : x, ASecond);
-    // A slice without handlers computes as if it had no script.
-    FActive = TtvxScriptedCells::HasScripts(measures, {&base, &second});
-    if (!FActive)
-        return {};
 
     TtvxScriptedFields fields;
     for (int i = 0; i < FSlice->SliceFieldCount(); ++i) {

@@ -49,6 +49,10 @@ public:
     int AddCalcMeasureFromText(const QString &AText);
 
     // --- the computation (called by the measures container around the store's build) ---
+    // Whether the next cell build runs scripts: a calculated measure, a measure filter, or a
+    // scripted additional total on a level of either axis tree. A build without them computes
+    // as if the slice had no script.
+    bool RunsInBuild() const;
     TtvxMeasureCells::TRecordFilter BeforeBuild(TtvxMeasureCells &ACells, const TtvxCellAxis &ABase,
                                                 const TtvxCellAxis &ASecond, const std::vector<qint32> &AAbsOfGood,
                                                 bool ABaseAxisIsX);
@@ -56,6 +60,7 @@ public:
 
 private:
     TtvxScriptedMeasure MeasureOf(int AIndex) const;
+    std::vector<TtvxScriptedMeasure> Measures() const;
 
     TtvxSlice *FSlice; // not owned
     mutable TtvxScriptRunner FRunner;

@@ -3,36 +3,8 @@
 #include "slice/tvxAxisContainer.h"
 #include "slice/tvxMeasureField.h"
 #include "slice/tvxMeasuresContainer.h"
-#include "slice/tvxScriptedCells.h"
 #include "slice/tvxSlice.h"
-
-namespace {
-
-// Whether the slice's script would run in a cell build, by the build's own rule, read over every
-// measure and every axis field (the build reads the fields of the tree levels: never fewer).
-bool ScriptTakesPart(const TtvxSlice &ASlice)
-{
-    const TtvxMeasuresContainer *mc = ASlice.MeasuresContainer();
-    std::vector<TtvxScriptedMeasure> measures(size_t(mc->Count()));
-    for (int m = 0; m < mc->Count(); ++m) {
-        const TtvxMeasureField *f = mc->GetMeasure(m);
-        TtvxScriptedMeasure &s = measures[size_t(m)];
-        s.AgrFunc = f->AgrFunc();
-        s.UseDifferentAggForTotals = f->UseDifferentAggForTotals();
-        s.AgrFuncForTotals = f->AgrFuncForTotals();
-        s.FilterScriptFunction = f->FilterScriptFunction();
-    }
-    TtvxScriptedAxis axes[2];
-    const TtvxAxisContainer *containers[2] = {ASlice.XAxisContainer(), ASlice.YAxisContainer()};
-    for (int a = 0; a < 2; ++a) {
-        axes[a].AdditionalTotalScripts << containers[a]->AdditionalGrandTotalScriptFunction();
-        for (int i = 0; i < containers[a]->Fields()->Count(); ++i)
-            axes[a].AdditionalTotalScripts << containers[a]->Fields()->GetItem(i)->AdditionalTotalScriptFunction();
-    }
-    return TtvxScriptedCells::HasScripts(measures, {&axes[0], &axes[1]});
-}
-
-} // namespace
+#include "slice/tvxSliceScript.h"
 
 bool TtvxTopNTotals::Plain(const TtvxSlice &ASlice, const TtvxMeasureField &AMeasure)
 {
@@ -41,7 +13,7 @@ bool TtvxTopNTotals::Plain(const TtvxSlice &ASlice, const TtvxMeasureField &AMea
         return false;
     if ((AMeasure.UseDifferentAggForTotals() && AMeasure.AgrFuncForTotals() != f) || AMeasure.CalcTotalsOnTotals())
         return false;
-    return !ScriptTakesPart(ASlice);
+    return !ASlice.MeasuresContainer()->SliceScript()->RunsInBuild();
 }
 
 bool TtvxTopNTotals::Take(TtvxSlice &ASlice, const TtvxAxisContainer &AAxis, int ALevel, int AMeasure)
