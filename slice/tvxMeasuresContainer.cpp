@@ -315,6 +315,8 @@ void TtvxMeasuresContainer::ReleaseCellStorage()
 {
     ClearCells();
     FCells->ReleaseStorage();
+    FRecordValues.clear();
+    FRecordValues.shrink_to_fit();
 }
 
 void TtvxMeasuresContainer::ClearCells()
@@ -459,29 +461,55 @@ void TtvxMeasuresContainer::BuildCells()
 bool TtvxMeasuresContainer::FillAbsOfGood(int AGood)
 {
     std::vector<qint32> &absOfGood = FCells->BuildInput().AbsOfGood;
-    // Every record good: good index and record number coincide (as the axes read them too), and
-    // the numbers of the last build stand when it had every record good too.
+    // Every record good: the numbers of the last build stand when it had every record good too.
     const bool allGood = AGood == FSlice->Source()->RecordCount();
-    if (!allGood || !FAbsOfGoodIdentity || absOfGood.size() != size_t(AGood)) {
-        ReserveBulk(absOfGood, size_t(AGood));
-        absOfGood.resize(size_t(AGood));
-        for (int g = 0; g < AGood; ++g)
-            absOfGood[size_t(g)] = allGood ? g : FSlice->GetAbsoluteIndex(g);
+    if (allGood && FAbsOfGoodIdentity && absOfGood.size() == size_t(AGood))
+        return true;
+    bool same = !FAbsOfGoodIdentity && !allGood && absOfGood.size() == size_t(AGood);
+    ReserveBulk(absOfGood, size_t(AGood));
+    absOfGood.resize(size_t(AGood));
+    for (int g = 0; g < AGood; ++g) {
+        const qint32 r = allGood ? g : FSlice->GetAbsoluteIndex(g);
+        same = same && absOfGood[size_t(g)] == r;
+        absOfGood[size_t(g)] = r;
     }
+    if (!same)
+        ++FAbsOfGoodSerial;
     FAbsOfGoodIdentity = allGood;
     return allGood;
 }
 
+// Every record's value index, and the typed dictionary values, into the build input.
+void TtvxMeasuresContainer::ReadRecordValues(const TtvxSliceField &AField, const TValueTableKey &AKey,
+                                             TRecordValues &AValues, TtvxCellMeasure &AInput)
+{
+    const int records = AKey.Records, uvCount = AKey.Values;
+    ReserveBulk(AInput.UVOfRecord, size_t(records));
+    AInput.UVOfRecord.resize(size_t(records));
+    AField.FillUVIndexes(records, AInput.UVOfRecord.data());
+    bool withoutEntry = false; // some record has no entry (it reads as Empty)
+    for (qint32 &uv : AInput.UVOfRecord) {
+        withoutEntry = withoutEntry || uv < 0 || uv >= uvCount;
+        uv = uv >= 0 && uv < uvCount ? uv : uvCount;
+    }
+    FillMeasureValues(AField, uvCount, withoutEntry, AInput);
+    AValues.Key = AKey;
+    AValues.AllSerial = ++FValuesSerial;
+    AValues.InputHoldsAll = true;
+    AValues.SubsetSerial = 0;
+}
+
 // One measure's record values and typed dictionary values in the build input, kept from the last
-// build where they stand.
+// build where they stand. A subset of the records reads the values of every record by number
+// (a value the cells read as a variant where some record lacks an entry is the same value).
 void TtvxMeasuresContainer::PrepareMeasureValues(int AMeasure, int AGood, bool AAllGood)
 {
     TtvxMeasureCells::TBuildInput &in = FCells->BuildInput();
     TtvxCellMeasure &d = in.Measures[size_t(AMeasure)];
-    const std::vector<qint32> &absOfGood = in.AbsOfGood;
-    std::vector<qint32> &uvOfRecord = in.Scratch;
-    const TtvxSliceSource *source = FSlice->Source();
     const TtvxSliceField *sf = GetMeasure(AMeasure)->SliceField();
+    if (FRecordValues.size() < size_t(Count()))
+        FRecordValues.resize(size_t(Count()));
+    TRecordValues &rv = FRecordValues[size_t(AMeasure)];
     d.HasSource = sf != nullptr;
     if (!sf) {
         d.UVValues.clear();
@@ -489,39 +517,34 @@ void TtvxMeasuresContainer::PrepareMeasureValues(int AMeasure, int AGood, bool A
         d.UVKinds.clear();
         d.UVOfRecord.clear();
         d.ValuesSerial = 0;
+        rv = TRecordValues();
         return;
     }
-    const int uvCount = sf->UVCount();
     // A field keeps its values while it lives (the slice replaces its fields when the cube
-    // changes), and every record is good again: the values and record values stand.
-    const TValueTableKey key{sf->Serial(), uvCount, AGood};
-    if (AAllGood && d.ValuesSerial != 0 && size_t(AMeasure) < FValueTables.size()
-        && FValueTables[size_t(AMeasure)] == key)
-        return;
-    if (FValueTables.size() < size_t(Count()))
-        FValueTables.resize(size_t(Count()));
-    FValueTables[size_t(AMeasure)] = AAllGood ? key : TValueTableKey();
-    d.ValuesSerial = ++FValuesSerial;
-    ReserveBulk(d.UVOfRecord, size_t(AGood));
-    d.UVOfRecord.resize(size_t(AGood));
-    bool withoutEntry = false; // some record has no entry (it reads as Empty)
-    if (AAllGood) { // straight into place
-        sf->FillUVIndexes(AGood, d.UVOfRecord.data());
-        for (qint32 &uv : d.UVOfRecord) {
-            withoutEntry = withoutEntry || uv < 0 || uv >= uvCount;
-            uv = uv >= 0 && uv < uvCount ? uv : uvCount;
-        }
-    } else {
-        ReserveBulk(uvOfRecord, size_t(source->RecordCount()));
-        uvOfRecord.resize(size_t(source->RecordCount()));
-        sf->FillUVIndexes(source->RecordCount(), uvOfRecord.data());
-        for (int g = 0; g < AGood; ++g) {
-            const qint32 uv = uvOfRecord[size_t(absOfGood[size_t(g)])];
-            withoutEntry = withoutEntry || uv < 0 || uv >= uvCount;
-            d.UVOfRecord[size_t(g)] = uv >= 0 && uv < uvCount ? uv : uvCount;
-        }
+    // changes); the input holds what was put there unless the store started afresh.
+    const TValueTableKey key{sf->Serial(), sf->UVCount(), FSlice->Source()->RecordCount()};
+    const quint64 held = rv.InputHoldsAll ? rv.AllSerial : rv.SubsetSerial;
+    if (rv.Key != key || held == 0 || d.ValuesSerial != held)
+        ReadRecordValues(*sf, key, rv, d);
+    if (rv.InputHoldsAll != AAllGood) {
+        std::swap(d.UVOfRecord, rv.Aside);
+        rv.InputHoldsAll = AAllGood;
     }
-    FillMeasureValues(*sf, uvCount, withoutEntry, d);
+    if (AAllGood) {
+        d.ValuesSerial = rv.AllSerial;
+        return;
+    }
+    if (rv.SubsetSerial == 0 || rv.SubsetOfGood != FAbsOfGoodSerial) {
+        const std::vector<qint32> &absOfGood = in.AbsOfGood;
+        const qint32 *all = rv.Aside.data();
+        ReserveBulk(d.UVOfRecord, size_t(AGood));
+        d.UVOfRecord.resize(size_t(AGood));
+        for (int g = 0; g < AGood; ++g)
+            d.UVOfRecord[size_t(g)] = all[absOfGood[size_t(g)]];
+        rv.SubsetSerial = ++FValuesSerial;
+        rv.SubsetOfGood = FAbsOfGoodSerial;
+    }
+    d.ValuesSerial = rv.SubsetSerial;
 }
 
 const TtvxCellMeasure *TtvxMeasuresContainer::MeasureValues(int AMeasure)
@@ -529,7 +552,10 @@ const TtvxCellMeasure *TtvxMeasuresContainer::MeasureValues(int AMeasure)
     if (AMeasure < 0 || AMeasure >= Count() || !FSlice->Source() || !FSlice->Active())
         return nullptr;
     const int good = FSlice->GoodRecordCount();
-    const bool allGood = FillAbsOfGood(good);
+    // The record numbers are read for a subset of the records alone.
+    const bool allGood = good == FSlice->Source()->RecordCount();
+    if (!allGood)
+        FillAbsOfGood(good);
     std::vector<TtvxCellMeasure> &measures = FCells->BuildInput().Measures;
     if (measures.size() < size_t(Count()))
         measures.resize(size_t(Count()));

@@ -131,17 +131,31 @@ private:
     bool FBaseAxisIsX = true;
     bool FIsCleared = true;
     int FSaveCountMeasures = 0;
-    // Per measure of the last build where every record was good, whose values (slice field,
-    // value count, record count) its cell input holds; ValuesSerial of that input names them.
+    // Per measure, the values read for every record of the source: the build input holds them
+    // while every record is good, and keeps them while their field, its value count and the record
+    // count stay. A build on fewer good records takes its record values from them (set aside
+    // meanwhile), and keeps that subset while the good records stay the same.
     struct TValueTableKey {
         quint64 Field = 0;
         int Values = -1, Records = -1;
         bool operator==(const TValueTableKey &) const = default;
     };
-    std::vector<TValueTableKey> FValueTables;
+    struct TRecordValues {
+        TValueTableKey Key;
+        quint64 AllSerial = 0;         // ValuesSerial of the input with every record's values
+        bool InputHoldsAll = true;     // else it holds a subset, and Aside every record's values
+        std::vector<qint32> Aside;     // the list the input does not hold at the moment
+        quint64 SubsetSerial = 0;      // ValuesSerial of the subset last taken (0: none)
+        quint64 SubsetOfGood = 0;      // FAbsOfGoodSerial of the good records it was taken for
+    };
+    void ReadRecordValues(const TtvxSliceField &AField, const TValueTableKey &AKey, TRecordValues &AValues,
+                          TtvxCellMeasure &AInput);
+    std::vector<TRecordValues> FRecordValues;
     quint64 FValuesSerial = 0;
     // The build input's record numbers are 0, 1, 2, ... (every record good at the last build).
     bool FAbsOfGoodIdentity = false;
+    // Names the contents of the build input's record numbers: it moves on whenever they change.
+    quint64 FAbsOfGoodSerial = 0;
     std::unique_ptr<TtvxMeasureCells> FCells;
     std::unique_ptr<TtvxSliceScript> FSliceScript; // the slice's script and its part of the computation
 };
