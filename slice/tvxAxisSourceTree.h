@@ -107,6 +107,11 @@ public:
     // The leaf of every record in place when it is the record's own key (every key of the count
     // present); nullptr otherwise. FullRecordCount entries, valid until the next build.
     const qint32 *LeafOfRecordsInPlace() const { return FKeyLeavesValid && FKeyIsLeaf ? FCombined.data() : nullptr; }
+    // Each record's key (FullRecordCount entries), the count of keys and the leaf of a key that
+    // some record has, when KnowsLeafOfRecords: a table per key then serves every record in one read.
+    const qint32 *KeyOfRecords() const { return FCombined.data(); }
+    qint32 KeyCount() const { return qint32(FKeyTable.size()); }
+    qint32 LeafOfKey(qint32 AKey) const { return FKeyIsLeaf ? AKey : FKeyTable[size_t(AKey)]; }
     // Counts the builds of the nodes, so that a reader can tell whether FillLeafOfRecords still
     // belongs to the tree it saw.
     quint32 BuildSerial() const { return FBuildSerial; }

@@ -11,8 +11,8 @@
 #include "platform/rtl/Format.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 // --- the rule of one field ---
 
@@ -351,8 +351,9 @@ void TtvxTopNs::FreeRemapping()
     FGoodRecIndex.shrink_to_fit();
     FGoodRecIndexReverse.clear();
     FGoodRecIndexReverse.shrink_to_fit();
-    FLeafOfRecord.clear();
-    FLeafOfRecord.shrink_to_fit();
+    FRecordNodes.Release();
+    FKeptOfIndex.clear();
+    FKeptOfIndex.shrink_to_fit();
 }
 
 void TtvxTopNs::ResetTopN()
@@ -526,7 +527,7 @@ void TtvxTopNs::ComputeRule(TtvxAxisContainer *AAxis, int AFieldIndex, TtvxTopNP
         RankTotals(*ATotals, ARule);
     else
         RankLevel(AAxis, level, measure, ARule);
-    UnmarkKeptRecords(AAxis, level, ARule);
+    UnmarkKeptRecords(AAxis, level, ARule, ATotals ? &ATotals->RecordNodes() : nullptr);
 }
 
 // The totals are what the cells would hold: doubles for sums, integers for counts.
@@ -625,42 +626,35 @@ void TtvxTopNs::RankVariants(const std::vector<qint32> &ANodes, const std::vecto
     }
 }
 
-// Each good record's leaf says whether it lies below a kept node; the marks are written a byte
-// (eight records) at a time.
-void TtvxTopNs::UnmarkKeptRecords(const TtvxAxisContainer *AAxis, int ALevel, TtvxTopNProcessor *ARule)
+// Each good record's node says whether it is kept, read through a table per index; the marks are
+// written a byte (eight records) at a time.
+void TtvxTopNs::UnmarkKeptRecords(const TtvxAxisContainer *AAxis, int ALevel, TtvxTopNProcessor *ARule,
+                                  const TtvxRecordNodes *ANodes)
 {
+    int good = std::max(std::min(AAxis->AxisSourceTree()->GoodRecordCount(), ARule->FCount), 0);
+    if (!ANodes) {
+        FRecordNodes.Prepare(*AAxis, ALevel, good);
+        ANodes = &FRecordNodes;
+    }
+    good = std::min(good, ANodes->Count());
     const std::vector<qint32> &ranks = ARule->FRankList;
-    const int last = AAxis->LevelCount() - 1;
-    const TtvxAxisTreeLevel &leaves = AAxis->AxisTreeLevel(last);
-    std::vector<quint8> keptLeaf(size_t(leaves.Count()), 0);
-    for (qint32 k = 0; k < leaves.Count(); ++k) {
-        qint32 node = k;
-        for (int l = last; l > ALevel; --l)
-            node = AAxis->AxisTreeLevel(l).Nodes[size_t(node)].IndParent;
-        keptLeaf[size_t(k)] = ranks[size_t(node)] > 0 ? 1 : 0;
-    }
-    const int good = std::max(std::min(AAxis->AxisSourceTree()->GoodRecordCount(), ARule->FCount), 0);
-    if (AAxis->LeavesFromSourceCurrent()) {
-        FGoodRecCount += AAxis->AxisSourceTree()->MarkRecordsOffLeaves(keptLeaf, good, ARule->FList.data());
-        return;
-    }
-    // Sized once and kept: no fill of a fresh list on every computation.
-    if (FLeafOfRecord.size() < size_t(good))
-        FLeafOfRecord.resize(size_t(good));
-    const qint32 *leafOf = FLeafOfRecord.data();
-    AAxis->FillLeafOfGoodRecords(good, FLeafOfRecord.data());
+    const std::vector<qint32> &table = ANodes->Table();
+    FKeptOfIndex.resize(table.size());
+    for (size_t i = 0; i < table.size(); ++i)
+        FKeptOfIndex[i] = size_t(table[i]) < ranks.size() && ranks[size_t(table[i])] > 0 ? 1 : 0;
+    const quint8 *keptOf = FKeptOfIndex.data();
+    const qint32 *index = ANodes->Index();
     quint8 *marks = ARule->FList.data();
     qint32 kept = 0;
     for (int from = 0; from < good; from += 8) {
         const int n = std::min(8, good - from);
         unsigned other = 0xFF;
         for (int b = 0; b < n; ++b) {
-            const qint32 leaf = leafOf[from + b];
-            if (size_t(leaf) < keptLeaf.size() && keptLeaf[size_t(leaf)])
-                other &= ~(1u << b);
+            const unsigned k = keptOf[index[from + b]];
+            other &= ~(k << b);
+            kept += qint32(k);
         }
         marks[from >> 3] = quint8(other);
-        kept += n - std::popcount(other & ((1u << n) - 1));
     }
     FGoodRecCount += kept;
 }
@@ -675,13 +669,29 @@ void TtvxTopNs::FillGoodRecIndex()
     FGoodRecIndexReverse.resize(size_t(count));
     qint32 *reverse = FGoodRecIndexReverse.data();
     const quint8 *marks = rule->FList.data();
-    for (qint32 g = 0; g < count; ++g) {
-        if ((marks[size_t(g) >> 3] >> (g & 7)) & 1) {
-            reverse[g] = -1;
+    auto take = [&](qint32 AFrom, qint32 ATo) {
+        for (qint32 g = AFrom; g < ATo; ++g) {
+            if ((marks[size_t(g) >> 3] >> (g & 7)) & 1) {
+                reverse[g] = -1;
+                continue;
+            }
+            reverse[g] = qint32(FGoodRecIndex.size());
+            FGoodRecIndex.push_back(g);
+        }
+    };
+    // Runs of 64 Other records (the most of them under a small N) are passed over at once.
+    constexpr qint32 Run = 64;
+    qint32 from = 0;
+    for (; from + Run <= count; from += Run) {
+        quint64 word;
+        std::memcpy(&word, marks + (size_t(from) >> 3), sizeof word);
+        if (word != ~quint64(0)) {
+            take(from, from + Run);
             continue;
         }
-        reverse[g] = qint32(FGoodRecIndex.size());
-        FGoodRecIndex.push_back(g);
+        for (qint32 k = 0; k < Run; ++k)
+            reverse[from + k] = -1;
     }
+    take(from, count);
     FGoodRecCount = qint32(FGoodRecIndex.size());
 }

@@ -163,7 +163,9 @@ private:
     static void RankVariants(const std::vector<qint32> &ANodes, const std::vector<qint32> &AParents,
                              const TtvxMeasuresContainer *AMC, bool AIsBase, int ALevel, int AMeasure,
                              TtvxTopNProcessor *ARule);
-    void UnmarkKeptRecords(const TtvxAxisContainer *AAxis, int ALevel, TtvxTopNProcessor *ARule);
+    // ANodes: the good records' nodes on ALevel where the totals just read them; nullptr: read here.
+    void UnmarkKeptRecords(const TtvxAxisContainer *AAxis, int ALevel, TtvxTopNProcessor *ARule,
+                           const TtvxRecordNodes *ANodes);
     void FillGoodRecIndex();
     void FreeRemapping();
 
@@ -175,7 +177,8 @@ private:
     std::vector<qint32> FGoodRecIndex;        // kept position -> good index
     std::vector<qint32> FGoodRecIndexReverse; // good index -> kept position, -1 when not kept
     std::vector<TtvxTopNProcessor *> FProcessors; // not owned: each belongs to its axis field
-    std::vector<qint32> FLeafOfRecord;            // scratch of the unmarking, kept between computations
+    TtvxRecordNodes FRecordNodes;                 // scratch of the unmarking, kept between computations
+    std::vector<quint8> FKeptOfIndex;
     TtvxTopNTotals FTotals;                       // scratch of the first pass on totals
     bool FRankFromTotals = true;
     bool FRankedFromTotals = false;

@@ -1,10 +1,13 @@
 #include "slice/tvxTopNsTotals.h"
 
 #include "slice/tvxAxisContainer.h"
+#include "slice/tvxAxisSourceTree.h"
 #include "slice/tvxMeasureField.h"
 #include "slice/tvxMeasuresContainer.h"
 #include "slice/tvxSlice.h"
 #include "slice/tvxSliceScript.h"
+
+#include <algorithm>
 
 bool TtvxTopNTotals::Plain(const TtvxSlice &ASlice, const TtvxMeasureField &AMeasure)
 {
@@ -32,16 +35,12 @@ bool TtvxTopNTotals::Take(TtvxSlice &ASlice, const TtvxAxisContainer &AAxis, int
     const int good = ASlice.GoodRecordCount();
     if (good > 0 && AAxis.AxisTreeLevel(AAxis.LevelCount() - 1).Count() == 0)
         return false; // records without a leaf: left to the cells
-    if (size_t(good) > FLeafOfRecord.size())
-        FLeafOfRecord.resize(size_t(good));
-    AAxis.FillLeafOfGoodRecords(good, FLeafOfRecord.data());
-    const bool leafLevel = ALevel == AAxis.LevelCount() - 1;
-    if (!leafLevel)
-        NodesAtLevel(AAxis, ALevel);
-    const size_t nodes = size_t(AAxis.AxisTreeLevel(ALevel).Count());
-    const qint32 *nodeOfLeaf = FNodeOfLeaf.data();
-    const qint32 *leafOf = FLeafOfRecord.data();
-    auto nodeOf = [&](int g) { return size_t(leafLevel ? leafOf[g] : nodeOfLeaf[leafOf[g]]); };
+    FRecordNodes.Prepare(AAxis, ALevel, good);
+    // A slot past the level's nodes for a key without a leaf (no record has one).
+    const size_t nodes = size_t(AAxis.AxisTreeLevel(ALevel).Count()) + 1;
+    const qint32 *index = FRecordNodes.Index();
+    const qint32 *table = FRecordNodes.Table().data();
+    auto nodeOf = [&](int g) { return size_t(table[index[g]]); };
     if (FIsCount) { // a count of records, or of values where every record has one
         FCountOfNode.assign(nodes, 0);
         qint64 *counts = FCountOfNode.data();
@@ -79,11 +78,13 @@ bool TtvxTopNTotals::Take(TtvxSlice &ASlice, const TtvxAxisContainer &AAxis, int
     return true;
 }
 
-// Every leaf's ancestor on the level.
-void TtvxTopNTotals::NodesAtLevel(const TtvxAxisContainer &AAxis, int ALevel)
+void TtvxRecordNodes::Prepare(const TtvxAxisContainer &AAxis, int ALevel, int AGood)
 {
     const int last = AAxis.LevelCount() - 1;
     const TtvxAxisTreeLevel &leaves = AAxis.AxisTreeLevel(last);
+    const qint32 none = AAxis.AxisTreeLevel(ALevel).Count();
+    FCount = std::max(AGood, 0);
+    // Every leaf's ancestor on the level.
     FNodeOfLeaf.resize(size_t(leaves.Count()));
     for (qint32 k = 0; k < leaves.Count(); ++k) {
         qint32 node = k;
@@ -91,6 +92,31 @@ void TtvxTopNTotals::NodesAtLevel(const TtvxAxisContainer &AAxis, int ALevel)
             node = AAxis.AxisTreeLevel(l).Nodes[size_t(node)].IndParent;
         FNodeOfLeaf[size_t(k)] = node;
     }
+    if (AAxis.LeavesFromSourceCurrent()) {
+        const TtvxAxisSourceTree &st = *AAxis.AxisSourceTree();
+        FTable.resize(size_t(st.KeyCount()));
+        for (qint32 k = 0; k < st.KeyCount(); ++k) {
+            const qint32 leaf = st.LeafOfKey(k);
+            FTable[size_t(k)] = leaf >= 0 && leaf < leaves.Count() ? FNodeOfLeaf[size_t(leaf)] : none;
+        }
+        FIndex = st.KeyOfRecords();
+        return;
+    }
+    if (FLeafOfRecord.size() < size_t(AGood))
+        FLeafOfRecord.resize(size_t(AGood));
+    AAxis.FillLeafOfGoodRecords(AGood, FLeafOfRecord.data());
+    FTable.swap(FNodeOfLeaf);
+    FIndex = FLeafOfRecord.data();
+}
+
+void TtvxRecordNodes::Release()
+{
+    for (auto *list : {&FTable, &FNodeOfLeaf, &FLeafOfRecord}) {
+        list->clear();
+        list->shrink_to_fit();
+    }
+    FIndex = nullptr;
+    FCount = 0;
 }
 
 // The nodes that hold records, with their parents and totals.

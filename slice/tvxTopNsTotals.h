@@ -8,6 +8,24 @@ class TtvxSlice;
 class TtvxAxisContainer;
 class TtvxMeasureField;
 
+// Each good record's node on one level of an axis tree, as an index per record and a table from
+// index to node: the record's key in the source tree where that knows the leaf of every record
+// (no list of leaves is written), else its leaf. A node past the level's last is none.
+class TtvxRecordNodes {
+public:
+    void Prepare(const TtvxAxisContainer &AAxis, int ALevel, int AGood);
+    int Count() const { return FCount; }
+    const qint32 *Index() const { return FIndex; }
+    const std::vector<qint32> &Table() const { return FTable; }
+    // The table's storage back.
+    void Release();
+
+private:
+    int FCount = 0;
+    const qint32 *FIndex = nullptr;
+    std::vector<qint32> FTable, FNodeOfLeaf, FLeafOfRecord; // scratch kept between computations
+};
+
 // The totals a top-N rule ranks its members by (its measure at the other axis's grand total, for
 // every node of the rule's level) added up straight from the good records, without a cell build.
 // Only totals that are plain aggregates of a node's records are taken this way: a sum of plain
@@ -30,9 +48,10 @@ public:
     // Per entry of Nodes: the sum, or the count.
     const std::vector<double> &Sums() const { return FSums; }
     const std::vector<qint64> &Counts() const { return FCounts; }
+    // The good records' nodes on the level the totals were taken on.
+    const TtvxRecordNodes &RecordNodes() const { return FRecordNodes; }
 
 private:
-    void NodesAtLevel(const TtvxAxisContainer &AAxis, int ALevel);
     void Collect(const TtvxAxisContainer &AAxis, int ALevel);
 
     bool FIsCount = false;
@@ -40,7 +59,7 @@ private:
     std::vector<double> FSums;
     std::vector<qint64> FCounts;
     // Scratch kept between computations.
-    std::vector<qint32> FLeafOfRecord, FNodeOfLeaf;
+    TtvxRecordNodes FRecordNodes;
     std::vector<double> FSumOfNode;
     std::vector<quint64> FHasSum; // a bit per node: its sum has its first value
     std::vector<qint64> FCountOfNode;
