@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -971,31 +970,6 @@ void TtvxAxisSourceTree::FillLeafOfRecords(int ACount, qint32 *AOut) const
         for (qint64 r = AFrom; r < ATo; ++r)
             AOut[r] = leafOfKey[key[r]];
     });
-}
-
-// The flag of each record's leaf is read through its key: one look-up per record in a byte table.
-qint32 TtvxAxisSourceTree::MarkRecordsOffLeaves(const std::vector<quint8> &AFlagOfLeaf, int ACount,
-                                                quint8 *AMarks) const
-{
-    ACount = std::clamp(ACount, 0, FFullRecordCount);
-    const qint32 *key = FCombined.data();
-    const size_t keys = FKeyTable.size();
-    FFlagOfKey.resize(keys);
-    for (size_t k = 0; k < keys; ++k) {
-        const qint32 leaf = FKeyIsLeaf ? qint32(k) : FKeyTable[k];
-        FFlagOfKey[k] = size_t(leaf) < AFlagOfLeaf.size() ? AFlagOfLeaf[size_t(leaf)] : 0;
-    }
-    const quint8 *flag = FFlagOfKey.data();
-    qint32 kept = 0;
-    for (int from = 0; from < ACount; from += 8) {
-        const int n = std::min(8, ACount - from);
-        unsigned off = 0xFF;
-        for (int b = 0; b < n; ++b)
-            off &= ~(unsigned(flag[key[from + b]] != 0) << b);
-        AMarks[from >> 3] = quint8(off);
-        kept += n - std::popcount(off & ((1u << n) - 1));
-    }
-    return kept;
 }
 
 void TtvxAxisSourceTree::WriteRecordLists() const

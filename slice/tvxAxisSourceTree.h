@@ -100,10 +100,6 @@ public:
     // The leaf (its index on the last level) of records 0 .. ACount-1 (at most FullRecordCount),
     // when KnowsLeafOfRecords.
     void FillLeafOfRecords(int ACount, qint32 *AOut) const;
-    // Sets bit r of AMarks (eight records to a byte, the bits past ACount in the last byte too) for
-    // each record r < ACount whose leaf's entry in AFlagOfLeaf is 0, clears it for the others, and
-    // returns their count; when KnowsLeafOfRecords.
-    qint32 MarkRecordsOffLeaves(const std::vector<quint8> &AFlagOfLeaf, int ACount, quint8 *AMarks) const;
     // The leaf of every record in place when it is the record's own key (every key of the count
     // present); nullptr otherwise. FullRecordCount entries, valid until the next build.
     const qint32 *LeafOfRecordsInPlace() const { return FKeyLeavesValid && FKeyIsLeaf ? FCombined.data() : nullptr; }
@@ -231,5 +227,4 @@ private:
     TUnfilledVector<qint32> FUV, FCombined;
     std::vector<qint32> FPerm, FTmp, FSortedKey, FTmpKey, FCounts, FHistograms, FKeyTable, FFoldedTable;
     mutable std::vector<qint32> FNextOfLeaf, FLeafScratch;
-    mutable std::vector<quint8> FFlagOfKey;
 };

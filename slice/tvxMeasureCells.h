@@ -104,7 +104,6 @@ public:
         TtvxCellAxis Base, Second;
         std::vector<TtvxCellMeasure> Measures;
         std::vector<qint32> AbsOfGood;
-        std::vector<qint32> Scratch;
     };
     TBuildInput &BuildInput() { return FInput; }
     int MeasureCount() const { return FMeasureCount; }
