@@ -57,22 +57,8 @@ const FbClient &FbClient::Get()
                            .arg(gLibraryName, QString::fromLocal8Bit(why ? why : "")));
     }
     auto c = std::make_unique<FbClient>();
-    bool ok = bind(lib, "isc_attach_database", c->attach_database)
-        && bind(lib, "isc_detach_database", c->detach_database)
-        && bind(lib, "isc_start_multiple", c->start_multiple)
-        && bind(lib, "isc_commit_transaction", c->commit_transaction)
-        && bind(lib, "isc_commit_retaining", c->commit_retaining)
-        && bind(lib, "isc_rollback_transaction", c->rollback_transaction)
-        && bind(lib, "isc_dsql_allocate_statement", c->dsql_allocate_statement)
-        && bind(lib, "isc_dsql_prepare", c->dsql_prepare)
-        && bind(lib, "isc_dsql_describe", c->dsql_describe)
-        && bind(lib, "isc_dsql_describe_bind", c->dsql_describe_bind)
-        && bind(lib, "isc_dsql_execute", c->dsql_execute)
-        && bind(lib, "isc_dsql_execute2", c->dsql_execute2)
+    bool ok = bind(lib, "isc_detach_database", c->detach_database)
         && bind(lib, "isc_dsql_execute_immediate", c->dsql_execute_immediate)
-        && bind(lib, "isc_dsql_fetch", c->dsql_fetch)
-        && bind(lib, "isc_dsql_free_statement", c->dsql_free_statement)
-        && bind(lib, "isc_dsql_sql_info", c->dsql_sql_info)
         && bind(lib, "isc_open_blob2", c->open_blob2)
         && bind(lib, "isc_create_blob2", c->create_blob2)
         && bind(lib, "isc_get_segment", c->get_segment)
@@ -80,8 +66,11 @@ const FbClient &FbClient::Get()
         && bind(lib, "isc_close_blob", c->close_blob)
         && bind(lib, "fb_interpret", c->interpret)
         && bind(lib, "isc_sqlcode", c->sqlcode)
-        && bind(lib, "isc_vax_integer", c->vax_integer)
-        && bind(lib, "fb_shutdown", c->shutdown);
+        && bind(lib, "fb_shutdown", c->shutdown)
+        && bind(lib, "fb_get_database_handle", c->get_database_handle)
+        && bind(lib, "fb_get_transaction_handle", c->get_transaction_handle);
+    decltype(&Firebird::fb_get_master_interface) masterOf = nullptr;
+    ok = ok && bind(lib, "fb_get_master_interface", masterOf) && (c->master = masterOf()) != nullptr;
     if (!ok) {
         dlclose(lib);
         throw EFbError(QStringLiteral("Unable to load library fbclient (%1): an entry point is missing")

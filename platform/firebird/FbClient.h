@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <ibase.h>
+#include <firebird/Interface.h>
 
 // A failure reported by the Firebird client or server; Message is the
 // driver's whole text, which the connection dialogs match against.
@@ -20,22 +21,8 @@ public:
 // opened at run time so that a machine without it still starts and gets a
 // clear message ("load library fbclient") at the first connection.
 struct FbClient {
-    decltype(&isc_attach_database) attach_database;
     decltype(&isc_detach_database) detach_database;
-    decltype(&isc_start_multiple) start_multiple;
-    decltype(&isc_commit_transaction) commit_transaction;
-    decltype(&isc_commit_retaining) commit_retaining;
-    decltype(&isc_rollback_transaction) rollback_transaction;
-    decltype(&isc_dsql_allocate_statement) dsql_allocate_statement;
-    decltype(&isc_dsql_prepare) dsql_prepare;
-    decltype(&isc_dsql_describe) dsql_describe;
-    decltype(&isc_dsql_describe_bind) dsql_describe_bind;
-    decltype(&isc_dsql_execute) dsql_execute;
-    decltype(&isc_dsql_execute2) dsql_execute2;
     decltype(&isc_dsql_execute_immediate) dsql_execute_immediate;
-    decltype(&isc_dsql_fetch) dsql_fetch;
-    decltype(&isc_dsql_free_statement) dsql_free_statement;
-    decltype(&isc_dsql_sql_info) dsql_sql_info;
     decltype(&isc_open_blob2) open_blob2;
     decltype(&isc_create_blob2) create_blob2;
     decltype(&isc_get_segment) get_segment;
@@ -43,8 +30,13 @@ struct FbClient {
     decltype(&isc_close_blob) close_blob;
     decltype(&fb_interpret) interpret;
     decltype(&isc_sqlcode) sqlcode;
-    decltype(&isc_vax_integer) vax_integer;
     decltype(&fb_shutdown) shutdown;
+    // The object interface: attachments, transactions and statements are made
+    // through it (a fetch costs less there), and handed to the calls above as
+    // handles where those still serve.
+    Firebird::IMaster *master;
+    decltype(&fb_get_database_handle) get_database_handle;
+    decltype(&fb_get_transaction_handle) get_transaction_handle;
 
     // The loaded library; raises EFbError "... load library fbclient ..." when
     // it cannot be found or lacks an entry point.
@@ -63,6 +55,58 @@ struct FbClient {
     void Check(const ISC_STATUS *status) const;
     QString StatusText(const ISC_STATUS *status) const;
 };
+
+// The status of calls through the object interface: Check() raises EFbError
+// as FbClient::Check does for a status vector (same text and codes).
+class TFbStatus {
+public:
+    TFbStatus() : FStatus(FbClient::Get().master->getStatus()), FWrapper(FStatus) {}
+    ~TFbStatus() { FStatus->dispose(); }
+    TFbStatus(const TFbStatus &) = delete;
+    TFbStatus &operator=(const TFbStatus &) = delete;
+
+    Firebird::CheckStatusWrapper *operator&() { return &FWrapper; }
+    bool Failed() const { return (FWrapper.getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
+    const ISC_STATUS *Errors() const { return FWrapper.getErrors(); }
+    void Check() const
+    {
+        if (Failed())
+            FbClient::Get().Check(Errors());
+    }
+    void Clear() { FWrapper.init(); } // before the next call with the same status
+
+private:
+    Firebird::IStatus *FStatus;
+    Firebird::CheckStatusWrapper FWrapper;
+};
+
+// Ends AObject through AEnd (free, close, detach, rollback: calls that let
+// the object go when they succeed); when the call fails, the object is only
+// let go. AStatus tells how the call went.
+template <class T, class TEnd>
+void FbEnd(T *AObject, TEnd AEnd, TFbStatus &AStatus)
+{
+    AEnd(AObject, &AStatus);
+    if (AStatus.Failed())
+        AObject->release();
+}
+
+// The handle of a new object, for the calls that take one (AGet: one of
+// FbClient's get_..._handle); without one the object is ended through AEnd
+// and the failure raised.
+template <class THandle, class T, class TGet, class TEnd>
+THandle FbHandleOf(T *AObject, TGet AGet, TEnd AEnd)
+{
+    ISC_STATUS_ARRAY status{};
+    THandle handle = 0;
+    AGet(status, &handle, AObject);
+    if (status[0] == 1 && status[1] != 0) {
+        TFbStatus ignored;
+        FbEnd(AObject, AEnd, ignored);
+        FbClient::Get().Check(status);
+    }
+    return handle;
+}
 
 // The client library speaks UTF-8 to us; databases keep their own character set.
 inline constexpr const char *FbConnectionCharset = "UTF8";

@@ -1,5 +1,6 @@
 #include "platform/firebird/FbDatabase.h"
 
+#include "platform/firebird/FbQuery.h"
 #include "platform/firebird/FbTransaction.h"
 
 #include <algorithm>
@@ -14,6 +15,10 @@ void addDpbString(QByteArray &dpb, char tag, const QByteArray &value)
     dpb.append(static_cast<char>(value.size()));
     dpb.append(value);
 }
+
+const auto detach = [](Firebird::IAttachment *AAttachment, Firebird::CheckStatusWrapper *AStatus) {
+    AAttachment->detach(AStatus);
+};
 
 } // namespace
 
@@ -74,11 +79,14 @@ void TFbDatabase::Open()
         dpb.append(static_cast<char>((dialect >> (8 * i)) & 0xFF));
 
     const QByteArray path = DatabaseName.toUtf8();
-    ISC_STATUS_ARRAY status{};
-    isc_db_handle h = 0;
-    fb.attach_database(status, static_cast<short>(path.size()), path.constData(), &h,
-                       static_cast<short>(dpb.size()), dpb.constData());
-    fb.Check(status);
+    TFbStatus st;
+    Firebird::IProvider *provider = fb.master->getDispatcher();
+    Firebird::IAttachment *attachment =
+        provider->attachDatabase(&st, path.constData(), unsigned(dpb.size()), reinterpret_cast<const unsigned char *>(dpb.constData()));
+    provider->release();
+    st.Check();
+    const isc_db_handle h = FbHandleOf<isc_db_handle>(attachment, fb.get_database_handle, detach);
+    FAttachment = attachment;
     FHandle = h;
 }
 
@@ -116,11 +124,15 @@ void TFbDatabase::Close()
     std::vector<TFbTransaction *> active = FTransactions;
     for (TFbTransaction *t : active)
         t->Rollback();
-    const FbClient &fb = FbClient::Get();
-    ISC_STATUS_ARRAY status{};
-    fb.detach_database(status, &FHandle);
+    // Copy: dropping a statement unlists its query.
+    const std::vector<TFbQuery *> prepared = FStatements;
+    for (TFbQuery *q : prepared)
+        q->DropStatement();
+    TFbStatus st;
+    FbEnd(FAttachment, detach, st);
+    FAttachment = nullptr;
     FHandle = 0;
-    fb.Check(status);
+    st.Check();
 }
 
 void TFbDatabase::ExecuteImmediate(const QString &sql)

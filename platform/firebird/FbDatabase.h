@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class TFbQuery;
 class TFbTransaction;
 
 // One attachment to a Firebird database. A plain path opens the file through
@@ -42,11 +43,15 @@ public:
     void ExecuteImmediate(const QString &sql);
 
     isc_db_handle *Handle() { return &FHandle; }
+    Firebird::IAttachment *Attachment() const { return FAttachment; }
 
 private:
     friend class TFbTransaction;
+    friend class TFbQuery;
     QString ParamValue(const QString &name) const;
 
-    isc_db_handle FHandle = 0;
+    isc_db_handle FHandle = 0; // the attachment's handle, for the calls that take one
+    Firebird::IAttachment *FAttachment = nullptr;
     std::vector<TFbTransaction *> FTransactions; // started on this attachment, not owned
+    std::vector<TFbQuery *> FStatements;         // queries with a statement prepared on it, not owned
 };

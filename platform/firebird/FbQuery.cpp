@@ -177,8 +177,8 @@ void TFbParams::Add(const QString &name)
 
 struct TFbQuery::Sqlda {
     std::vector<char> mem;                 // the XSQLDA itself
-    std::vector<std::vector<char>> data;   // one buffer per variable
-    std::vector<short> ind;                // null indicators
+    std::vector<std::vector<char>> data;   // one buffer per variable (parameters)
+    std::vector<short> ind;                // null indicators (parameters)
     explicit Sqlda(int n) { Resize(n); }
     XSQLDA *Da() { return reinterpret_cast<XSQLDA *>(mem.data()); }
     void Resize(int n)
@@ -188,21 +188,40 @@ struct TFbQuery::Sqlda {
         Da()->version = SQLDA_VERSION1;
         Da()->sqln = static_cast<ISC_SHORT>(n);
     }
-    // Points every variable at a buffer big enough for its described type.
-    void Allocate()
+    // Describes the fields of AMeta, as a describe call fills the area: a
+    // text's character set stands in its sub-type. With AMessage, each
+    // variable points at its place in that message (its null flag too).
+    void Describe(Firebird::IMessageMetadata *AMeta, char *AMessage = nullptr)
     {
-        const int n = Da()->sqld;
-        data.assign(static_cast<size_t>(n), {});
-        ind.assign(static_cast<size_t>(n), 0);
+        TFbStatus st;
+        const int n = int(AMeta->getCount(&st));
+        st.Check();
+        Resize(n);
+        Da()->sqld = static_cast<ISC_SHORT>(n);
         for (int i = 0; i < n; ++i) {
             XSQLVAR &v = Da()->sqlvar[i];
-            size_t size = static_cast<size_t>(v.sqllen) + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0);
-            data[size_t(i)].assign(std::max<size_t>(size, 8), 0);
-            v.sqldata = data[size_t(i)].data();
-            v.sqlind = &ind[size_t(i)];
+            const unsigned type = AMeta->getType(&st, unsigned(i));
+            const bool text = type == SQL_TEXT || type == SQL_VARYING;
+            v.sqltype = static_cast<ISC_SHORT>(type | (AMeta->isNullable(&st, unsigned(i)) ? 1 : 0));
+            v.sqlsubtype = static_cast<ISC_SHORT>(text ? int(AMeta->getCharSet(&st, unsigned(i)))
+                                                       : AMeta->getSubType(&st, unsigned(i)));
+            v.sqllen = static_cast<ISC_SHORT>(AMeta->getLength(&st, unsigned(i)));
+            v.sqlscale = static_cast<ISC_SHORT>(AMeta->getScale(&st, unsigned(i)));
+            if (AMessage) {
+                v.sqldata = AMessage + AMeta->getOffset(&st, unsigned(i));
+                v.sqlind = reinterpret_cast<short *>(AMessage + AMeta->getNullOffset(&st, unsigned(i)));
+            }
+            st.Check();
         }
     }
 };
+
+// A message of the object interface, aligned for every field it holds.
+void TFbQuery::TMessage::Resize(unsigned ABytes)
+{
+    Bytes = ABytes;
+    Words.resize(ABytes / sizeof(quint64) + 1);
+}
 
 // --- reading ahead ---
 
@@ -215,33 +234,23 @@ struct TFbQuery::Sqlda {
 // A failed fetch is raised to the reader after the rows before it.
 class TFbQuery::TReadAhead {
 public:
-    TReadAhead(isc_stmt_handle *AStmt, const Sqlda &AShape) : FStmt(AStmt), FOwn(AShape)
+    TReadAhead(Firebird::IResultSet *ACursor, unsigned AMessageBytes)
+        : FCursor(ACursor), FMessageBytes(AMessageBytes), FRowWords(AMessageBytes / sizeof(quint64) + 1)
     {
-        FOwn.Allocate();
-        for (const std::vector<char> &data : FOwn.data) {
-            FOffsets.push_back(FRowBytes);
-            FRowBytes += data.size() + sizeof(short);
-        }
         for (TBlock &b : FBlocks)
-            b.Bytes.resize(FRowBytes * kBlockRows);
+            b.Words.resize(FRowWords * kBlockRows);
         FWorker.Post([this] { Fill(FBlocks[0]); });
     }
     ~TReadAhead() { FStop = true; } // the worker, destroyed first, then ends at its next row
     TReadAhead(const TReadAhead &) = delete;
     TReadAhead &operator=(const TReadAhead &) = delete;
 
-    // Copies the next row into ATarget's buffers; false at the end of the rows.
-    bool Next(XSQLDA *ATarget)
+    // Copies the next row into the message ATarget; false at the end of the rows.
+    bool Next(char *ATarget)
     {
         for (;;) {
             if (FReading && FRow < FReading->Rows) {
-                const char *row = FReading->Bytes.data() + size_t(FRow++) * FRowBytes;
-                for (int i = 0; i < ATarget->sqld; ++i) {
-                    const XSQLVAR &v = ATarget->sqlvar[i];
-                    const size_t size = FOwn.data[size_t(i)].size();
-                    std::memcpy(v.sqldata, row + FOffsets[size_t(i)], size);
-                    std::memcpy(v.sqlind, row + FOffsets[size_t(i)] + size, sizeof(short));
-                }
+                std::memcpy(ATarget, FReading->Words.data() + size_t(FRow++) * FRowWords, FMessageBytes);
                 return true;
             }
             if (FReading && FReading->Last) {
@@ -263,42 +272,37 @@ public:
 private:
     static constexpr int kBlockRows = 2048;
     struct TBlock {
-        std::vector<char> Bytes;
+        std::vector<quint64> Words; // the rows' messages, each aligned as the statement's
         int Rows = 0;
         bool Last = false; // the rows end after this block
         std::exception_ptr Failure;
     };
 
+    // Fetches rows straight into the block.
     void Fill(TBlock &ABlock)
     {
-        const FbClient &fb = FbClient::Get();
         ABlock.Rows = 0;
-        while (ABlock.Rows < kBlockRows && !FStop) {
-            ISC_STATUS_ARRAY status{};
-            if (fb.dsql_fetch(status, FStmt, SQLDA_VERSION1, FOwn.Da()) == 100) {
-                ABlock.Last = true;
-                return;
+        try {
+            TFbStatus st;
+            while (ABlock.Rows < kBlockRows && !FStop) {
+                st.Clear();
+                const int rc = FCursor->fetchNext(&st, ABlock.Words.data() + size_t(ABlock.Rows) * FRowWords);
+                st.Check();
+                if (rc == Firebird::IStatus::RESULT_NO_DATA) {
+                    ABlock.Last = true;
+                    return;
+                }
+                ++ABlock.Rows;
             }
-            try {
-                fb.Check(status);
-            } catch (...) {
-                ABlock.Failure = std::current_exception();
-                ABlock.Last = true;
-                return;
-            }
-            char *row = ABlock.Bytes.data() + size_t(ABlock.Rows++) * FRowBytes;
-            for (size_t i = 0; i < FOffsets.size(); ++i) {
-                const std::vector<char> &data = FOwn.data[i];
-                std::memcpy(row + FOffsets[i], data.data(), data.size());
-                std::memcpy(row + FOffsets[i] + data.size(), &FOwn.ind[i], sizeof(short));
-            }
+        } catch (...) {
+            ABlock.Failure = std::current_exception();
+            ABlock.Last = true;
         }
     }
 
-    isc_stmt_handle *FStmt;
-    Sqlda FOwn;                   // the thread's fetch buffers
-    std::vector<size_t> FOffsets; // of each column in a row: its bytes, then its null flag
-    size_t FRowBytes = 0;
+    Firebird::IResultSet *FCursor; // not owned
+    unsigned FMessageBytes;
+    size_t FRowWords;              // a row's room in a block
     TBlock FBlocks[2];
     int FFilling = 0;             // the block with the thread
     TBlock *FReading = nullptr;   // the reader's block
@@ -344,18 +348,48 @@ void TFbQuery::SetSQL(const QString &sql)
 
 void TFbQuery::FreeStatement()
 {
-    StopReadAhead();
-    FCursorOpen = false;
+    DropStatement();
     FHasRow = false;
-    FPrepared = false;
     FColumns.clear();
     FRow.clear();
     FRowRead = true;
-    if (FStmt != 0) {
-        ISC_STATUS_ARRAY status{};
-        FbClient::Get().dsql_free_statement(status, &FStmt, DSQL_drop);
-        FStmt = 0;
+}
+
+void TFbQuery::DropStatement()
+{
+    CloseCursor();
+    FPrepared = false;
+    for (Firebird::IMessageMetadata **meta : {&FOutMeta, &FInMeta})
+        if (*meta) {
+            (*meta)->release();
+            *meta = nullptr;
+        }
+    if (FStatement) {
+        TFbStatus st;
+        FbEnd(FStatement, [](auto *AStatement, auto *AStatus) { AStatement->free(AStatus); }, st);
+        FStatement = nullptr;
+        std::erase(FStatementDatabase->FStatements, this);
+        FStatementDatabase = nullptr;
     }
+}
+
+void TFbQuery::CloseCursor()
+{
+    FCursorOpen = false;
+    EndCursor();
+}
+
+void TFbQuery::EndCursor()
+{
+    StopReadAhead();
+    if (!FCursor)
+        return;
+    // What the server says about closing the cursor does not matter.
+    TFbStatus st;
+    FbEnd(FCursor, [](auto *ACursor, auto *AStatus) { ACursor->close(AStatus); }, st);
+    FCursor = nullptr;
+    std::erase(FCursorTransaction->FCursors, this);
+    FCursorTransaction = nullptr;
 }
 
 bool TFbQuery::IsSelect() const
@@ -374,55 +408,42 @@ void TFbQuery::Prepare()
     if (!Transaction->Active())
         Transaction->StartTransaction();
     const FbClient &fb = FbClient::Get();
-    ISC_STATUS_ARRAY status{};
-    fb.dsql_allocate_statement(status, Database->Handle(), &FStmt);
-    fb.Check(status);
-
-    FOut = std::make_unique<Sqlda>(8);
+    TFbStatus st;
     const QByteArray text = FServerText.toUtf8();
-    fb.dsql_prepare(status, Transaction->Handle(), &FStmt, 0, text.constData(),
-                    static_cast<unsigned short>(Database->SQLDialect), FOut->Da());
-    if (status[0] == 1 && status[1] != 0) {
-        const QString message = fb.StatusText(status);
-        const long code = fb.sqlcode(status);
-        const long gds = static_cast<long>(status[1]);
+    FStatement = Database->Attachment()->prepare(&st, Transaction->Interface(), 0, text.constData(),
+                                                 unsigned(Database->SQLDialect),
+                                                 Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    if (FStatement) {
+        FStatementDatabase = Database;
+        Database->FStatements.push_back(this);
+    }
+    if (st.Failed()) {
+        const QString message = fb.StatusText(st.Errors());
+        const long code = fb.sqlcode(st.Errors());
+        const long gds = static_cast<long>(st.Errors()[1]);
         FreeStatement();
         throw EFbError(message, code, gds);
     }
-    if (FOut->Da()->sqld > FOut->Da()->sqln) {
-        FOut->Resize(FOut->Da()->sqld);
-        fb.dsql_describe(status, &FStmt, SQLDA_VERSION1, FOut->Da());
-        fb.Check(status);
-    }
-    FOut->Allocate();
-
-    // Statement type, so that selects open a cursor and procedures return a row.
-    static const char items[] = {isc_info_sql_stmt_type};
-    char info[16] = {};
-    fb.dsql_sql_info(status, &FStmt, sizeof items, items, sizeof info, info);
-    fb.Check(status);
-    FStmtType = 0;
-    if (info[0] == isc_info_sql_stmt_type) {
-        const short len = static_cast<short>(fb.vax_integer(info + 1, 2));
-        FStmtType = static_cast<int>(fb.vax_integer(info + 3, len));
-    }
-
-    FIn = std::make_unique<Sqlda>(static_cast<int>(FMarkerNames.size()));
-    fb.dsql_describe_bind(status, &FStmt, SQLDA_VERSION1, FIn->Da());
-    fb.Check(status);
-    if (FIn->Da()->sqld > FIn->Da()->sqln) {
-        FIn->Resize(FIn->Da()->sqld);
-        fb.dsql_describe_bind(status, &FStmt, SQLDA_VERSION1, FIn->Da());
-        fb.Check(status);
-    }
+    FStmtType = int(FStatement->getType(&st));
+    FOutMeta = FStatement->getOutputMetadata(&st);
+    st.Check();
+    FInMeta = FStatement->getInputMetadata(&st);
+    st.Check();
+    FOutMessage.Resize(FOutMeta->getMessageLength(&st));
+    st.Check();
+    FOut = std::make_unique<Sqlda>(0);
+    FOut->Describe(FOutMeta, FOutMessage.Data());
+    FIn = std::make_unique<Sqlda>(0);
+    FIn->Describe(FInMeta);
 
     FColumns.clear();
     for (int i = 0; i < FOut->Da()->sqld; ++i) {
         const XSQLVAR &v = FOut->Da()->sqlvar[i];
         TFbColumn c;
-        c.Name = QString::fromUtf8(v.aliasname, v.aliasname_length);
-        c.FieldName = QString::fromUtf8(v.sqlname, v.sqlname_length);
-        c.RelationName = QString::fromUtf8(v.relname, v.relname_length);
+        c.Name = QString::fromUtf8(FOutMeta->getAlias(&st, unsigned(i)));
+        c.FieldName = QString::fromUtf8(FOutMeta->getField(&st, unsigned(i)));
+        c.RelationName = QString::fromUtf8(FOutMeta->getRelation(&st, unsigned(i)));
+        st.Check();
         c.SqlType = static_cast<short>(v.sqltype & ~1);
         c.Scale = v.sqlscale;
         c.SubType = v.sqlsubtype;
@@ -628,6 +649,53 @@ ISC_QUAD TFbQuery::CreateTextBlob(const QByteArray &utf8)
     return id;
 }
 
+// The bound parameters (see BindInput) as a message of their own types.
+Firebird::IMessageMetadata *TFbQuery::InputMessage(TMessage &AMessage)
+{
+    XSQLDA *da = FIn->Da();
+    if (da->sqld == 0)
+        return nullptr;
+    const FbClient &fb = FbClient::Get();
+    TFbStatus st;
+    Firebird::IMetadataBuilder *builder = fb.master->getMetadataBuilder(&st, unsigned(da->sqld));
+    st.Check();
+    for (int i = 0; i < da->sqld; ++i) {
+        const XSQLVAR &v = da->sqlvar[i];
+        const unsigned type = unsigned(v.sqltype & ~1);
+        builder->setType(&st, unsigned(i), type | 1);
+        if (type == SQL_TEXT || type == SQL_VARYING)
+            builder->setCharSet(&st, unsigned(i), unsigned(v.sqlsubtype & 0xFF));
+        else
+            builder->setSubType(&st, unsigned(i), v.sqlsubtype);
+        builder->setLength(&st, unsigned(i), unsigned(v.sqllen));
+        builder->setScale(&st, unsigned(i), v.sqlscale);
+    }
+    Firebird::IMessageMetadata *meta = st.Failed() ? nullptr : builder->getMetadata(&st);
+    builder->release();
+    st.Check();
+    AMessage.Resize(meta->getMessageLength(&st));
+    for (int i = 0; i < da->sqld && !st.Failed(); ++i) {
+        const XSQLVAR &v = da->sqlvar[i];
+        char *data = AMessage.Data() + meta->getOffset(&st, unsigned(i));
+        const short flag = (v.sqltype & 1) && *v.sqlind == -1 ? short(-1) : short(0);
+        std::memcpy(AMessage.Data() + meta->getNullOffset(&st, unsigned(i)), &flag, sizeof flag);
+        if (flag != 0)
+            continue;
+        size_t size = size_t(v.sqllen);
+        if ((v.sqltype & ~1) == SQL_VARYING) {
+            unsigned short n;
+            std::memcpy(&n, v.sqldata, sizeof n);
+            size = sizeof n + n;
+        }
+        std::memcpy(data, v.sqldata, size);
+    }
+    if (st.Failed()) {
+        meta->release();
+        st.Check();
+    }
+    return meta;
+}
+
 void TFbQuery::ExecQuery()
 {
     Prepare();
@@ -635,18 +703,35 @@ void TFbQuery::ExecQuery()
     if (!Transaction->Active())
         Transaction->StartTransaction();
     BindInput();
-    const FbClient &fb = FbClient::Get();
-    ISC_STATUS_ARRAY status{};
+    TMessage input;
+    Firebird::IMessageMetadata *inMeta = InputMessage(input);
+    struct TRelease {
+        Firebird::IMessageMetadata *Meta;
+        ~TRelease()
+        {
+            if (Meta)
+                Meta->release();
+        }
+    } release{inMeta};
+    TFbStatus st;
+    Firebird::ITransaction *tr = Transaction->Interface();
     if (FStmtType == isc_info_sql_stmt_exec_procedure && FOut->Da()->sqld > 0) {
-        fb.dsql_execute2(status, Transaction->Handle(), &FStmt, SQLDA_VERSION1, FIn->Da(), FOut->Da());
-        fb.Check(status);
+        FStatement->execute(&st, tr, inMeta, input.Data(), FOutMeta, FOutMessage.Data());
+        st.Check();
         ReadRow();
         FHasRow = true;
         return;
     }
-    fb.dsql_execute(status, Transaction->Handle(), &FStmt, SQLDA_VERSION1, FIn->Da());
-    fb.Check(status);
-    FCursorOpen = IsSelect();
+    if (IsSelect()) {
+        FCursor = FStatement->openCursor(&st, tr, inMeta, input.Data(), FOutMeta, 0);
+        st.Check();
+        FCursorTransaction = Transaction;
+        Transaction->FCursors.push_back(this);
+        FCursorOpen = true;
+        return;
+    }
+    FStatement->execute(&st, tr, inMeta, input.Data(), nullptr, nullptr);
+    st.Check();
 }
 
 void TFbQuery::StopReadAhead()
@@ -661,15 +746,17 @@ bool TFbQuery::Next()
         FHasRow = false;
         return false;
     }
+    if (!FCursor)
+        throw EFbError(QStringLiteral("The cursor was closed with its transaction"));
     // A select of many rows without blobs (whose reading would share the
     // connection with the fetches) goes on reading ahead.
     constexpr int kReadAheadAfter = 4096;
     if (!FReadAhead && FLazyRows && IsSelect() && ++FRowsFetched > kReadAheadAfter)
-        FReadAhead = std::make_unique<TReadAhead>(&FStmt, *FOut);
+        FReadAhead = std::make_unique<TReadAhead>(FCursor, FOutMessage.Bytes);
     if (FReadAhead) {
         bool more = false;
         try {
-            more = FReadAhead->Next(FOut->Da());
+            more = FReadAhead->Next(FOutMessage.Data());
         } catch (...) {
             StopReadAhead();
             throw;
@@ -685,17 +772,22 @@ bool TFbQuery::Next()
         FHasRow = false;
         return false;
     }
-    const FbClient &fb = FbClient::Get();
-    ISC_STATUS_ARRAY status{};
-    const ISC_STATUS rc = fb.dsql_fetch(status, &FStmt, SQLDA_VERSION1, FOut->Da());
-    if (rc == 100) {
-        // The buffers still hold the last row: its values stay readable.
+    // Fetched aside: at the end the statement's message still holds the last
+    // row, whose values stay readable.
+    if (!FFetchStatus)
+        FFetchStatus = std::make_unique<TFbStatus>();
+    FFetchStatus->Clear();
+    if (FFetched.Bytes != FOutMessage.Bytes)
+        FFetched.Resize(FOutMessage.Bytes);
+    const int rc = FCursor->fetchNext(&*FFetchStatus, FFetched.Data());
+    FFetchStatus->Check();
+    if (rc == Firebird::IStatus::RESULT_NO_DATA) {
         if (!FRowRead)
             ReadRow();
         FHasRow = false;
         return false;
     }
-    fb.Check(status);
+    std::memcpy(FOutMessage.Data(), FFetched.Data(), FOutMessage.Bytes);
     if (FLazyRows)
         FRowRead = false;
     else
@@ -706,15 +798,8 @@ bool TFbQuery::Next()
 
 void TFbQuery::Close()
 {
-    StopReadAhead();
     FHasRow = false;
-    if (FCursorOpen) {
-        FCursorOpen = false;
-        // The end of the transaction may have closed the cursor already; what
-        // the server says about closing it again does not matter.
-        ISC_STATUS_ARRAY status{};
-        FbClient::Get().dsql_free_statement(status, &FStmt, DSQL_close);
-    }
+    CloseCursor();
 }
 
 bool TFbQuery::RawIsNull(int i) const

@@ -126,7 +126,30 @@ public:
 private:
     struct Sqlda;
     class TReadAhead;
+    // A message of the object interface: a row's fields (or a call's
+    // parameters) at the offsets its metadata gives, aligned for each.
+    struct TMessage {
+        std::vector<quint64> Words;
+        unsigned Bytes = 0;
+        void Resize(unsigned ABytes);
+        char *Data() { return reinterpret_cast<char *>(Words.data()); }
+    };
+    // The client library frees the cursors opened in a transaction when the
+    // transaction ends, and the statements prepared on an attachment when it
+    // detaches: touching either afterwards is touching freed memory (a
+    // closed cursor's mutex, reused, hangs the close). So the transaction
+    // ends its open cursors first (EndCursor) and the database its prepared
+    // statements (DropStatement); each is listed with them meanwhile.
+    friend class TFbTransaction;
+    friend class TFbDatabase;
     void FreeStatement();
+    // Lets the client's statement (and cursor) go; the columns and the last
+    // row stay readable, and the text is prepared again when it runs next.
+    void DropStatement();
+    void CloseCursor();
+    // Lets the client's cursor go; a select still open then refuses Next().
+    void EndCursor();
+    Firebird::IMessageMetadata *InputMessage(TMessage &AMessage);
     // Ends the fetching ahead of a cursor (see TReadAhead), waiting for its thread.
     void StopReadAhead();
     void BindInput();
@@ -139,10 +162,18 @@ private:
     QStringList FMarkerNames; // one per "?" in order
     QString FServerText;
 
-    isc_stmt_handle FStmt = 0;
+    Firebird::IStatement *FStatement = nullptr;
+    TFbDatabase *FStatementDatabase = nullptr; // the statement was prepared on it
+    Firebird::IResultSet *FCursor = nullptr;
+    TFbTransaction *FCursorTransaction = nullptr; // the cursor was opened in it
+    Firebird::IMessageMetadata *FInMeta = nullptr;  // the parameters as described
+    Firebird::IMessageMetadata *FOutMeta = nullptr;
     int FStmtType = 0;
-    std::unique_ptr<Sqlda> FIn;
-    std::unique_ptr<Sqlda> FOut;
+    std::unique_ptr<Sqlda> FIn;  // the parameters, bound
+    std::unique_ptr<Sqlda> FOut; // the fields, over FOutMessage
+    TMessage FOutMessage;        // the current row
+    TMessage FFetched;           // a row fetched, before it becomes current
+    std::unique_ptr<TFbStatus> FFetchStatus;
     std::vector<TFbColumn> FColumns;
     mutable std::vector<QVariant> FRow;
     mutable bool FRowRead = true; // FRow holds the fetched row

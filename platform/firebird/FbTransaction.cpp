@@ -1,8 +1,15 @@
 #include "platform/firebird/FbTransaction.h"
 
 #include "platform/firebird/FbDatabase.h"
+#include "platform/firebird/FbQuery.h"
 
-#include <algorithm>
+namespace {
+
+const auto rollback = [](Firebird::ITransaction *ATransaction, Firebird::CheckStatusWrapper *AStatus) {
+    ATransaction->rollback(AStatus);
+};
+
+} // namespace
 
 TFbTransaction::~TFbTransaction()
 {
@@ -28,37 +35,41 @@ void TFbTransaction::StartTransaction()
     if (Active())
         throw EFbError(QStringLiteral("Transaction is active"));
     const FbClient &fb = FbClient::Get();
-    const char tpb[] = {isc_tpb_version3, ReadOnly ? char(isc_tpb_read) : char(isc_tpb_write),
-                        isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
-    ISC_STATUS_ARRAY status{};
-    // One transaction-existence block per database, as the client expects it.
-    struct Teb {
-        isc_db_handle *db;
-        int tpbLength;
-        const char *tpb;
-    } teb{Database->Handle(), static_cast<int>(sizeof tpb), tpb};
-    fb.start_multiple(status, &FHandle, 1, &teb);
-    fb.Check(status);
+    const unsigned char tpb[] = {isc_tpb_version3, static_cast<unsigned char>(ReadOnly ? isc_tpb_read : isc_tpb_write),
+                                 isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+    TFbStatus st;
+    Firebird::ITransaction *transaction = Database->Attachment()->startTransaction(&st, sizeof tpb, tpb);
+    st.Check();
+    FHandle = FbHandleOf<isc_tr_handle>(transaction, fb.get_transaction_handle, rollback);
+    FTransaction = transaction;
     Database->FTransactions.push_back(this);
 }
 
 void TFbTransaction::Forget()
 {
     FHandle = 0;
-    if (Database) {
-        auto &list = Database->FTransactions;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    }
+    FTransaction = nullptr;
+    if (Database)
+        std::erase(Database->FTransactions, this);
 }
 
+void TFbTransaction::EndCursors()
+{
+    // Copy: ending a cursor unlists its query.
+    const std::vector<TFbQuery *> open = FCursors;
+    for (TFbQuery *q : open)
+        q->EndCursor();
+}
+
+// Commit, rollback and the like let the interface go when they succeed.
 void TFbTransaction::Commit()
 {
     if (!Active())
         return;
-    const FbClient &fb = FbClient::Get();
-    ISC_STATUS_ARRAY status{};
-    fb.commit_transaction(status, &FHandle);
-    fb.Check(status);
+    EndCursors();
+    TFbStatus st;
+    FTransaction->commit(&st);
+    st.Check();
     Forget();
 }
 
@@ -66,19 +77,18 @@ void TFbTransaction::CommitRetaining()
 {
     if (!Active())
         return;
-    const FbClient &fb = FbClient::Get();
-    ISC_STATUS_ARRAY status{};
-    fb.commit_retaining(status, &FHandle);
-    fb.Check(status);
+    TFbStatus st;
+    FTransaction->commitRetaining(&st);
+    st.Check();
 }
 
 void TFbTransaction::Rollback()
 {
     if (!Active())
         return;
-    const FbClient &fb = FbClient::Get();
-    ISC_STATUS_ARRAY status{};
-    fb.rollback_transaction(status, &FHandle);
+    EndCursors();
+    TFbStatus st;
+    FbEnd(FTransaction, rollback, st);
     Forget(); // a failed rollback (lost attachment) leaves nothing to roll back
-    fb.Check(status);
+    st.Check();
 }

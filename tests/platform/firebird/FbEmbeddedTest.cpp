@@ -299,6 +299,61 @@ TEST_F(FbEmbedded, ClosingAfterTheTransactionEndedIsQuiet)
     EXPECT_NO_THROW(ds.Close());
 }
 
+// The client library frees a cursor when its transaction ends, and a
+// statement when its attachment does; other cursors and statements then
+// take their memory. A cursor left open over a commit or a rollback (on a
+// long select, with its rows being fetched ahead on a thread), and a
+// statement left prepared over a detach, are let go quietly later without
+// touching the cursor that took their place, the last row staying
+// readable, and the statement runs again once attached.
+TEST_F(FbEmbedded, CursorsAndStatementsOutliveTheirTransactionAndAttachment)
+{
+    TFbQuery fill(&db, &tr);
+    fill.ParamCheck = false;
+    fill.SetSQL(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 9000) DO BEGIN I = I + 1;"
+                               " INSERT INTO TIPOS (I) VALUES (:I); END END"));
+    fill.ExecQuery();
+    tr.Commit();
+    TFbQuery other(&db, &tr);
+    auto openOther = [&] {
+        other.SetSQL(QStringLiteral("SELECT I FROM TIPOS ORDER BY I"));
+        other.ExecQuery();
+        ASSERT_TRUE(other.Next());
+    };
+    for (const bool commit : {true, false})
+        for (const int rows : {1, 6000}) {
+            SCOPED_TRACE(testing::Message() << commit << " " << rows);
+            TFbQuery q(&db, &tr);
+            q.SetSQL(QStringLiteral("SELECT I FROM TIPOS ORDER BY I"));
+            q.ExecQuery();
+            for (int i = 0; i < rows; ++i)
+                ASSERT_TRUE(q.Next());
+            commit ? tr.Commit() : tr.Rollback();
+            openOther();
+            EXPECT_EQ(q.Value(0).toInt(), rows);
+            EXPECT_THROW(q.Next(), EFbError);
+            EXPECT_NO_THROW(q.Close());
+            EXPECT_FALSE(q.Next());
+            ASSERT_TRUE(other.Next());
+            EXPECT_EQ(other.Value(0).toInt(), 2);
+            other.Close();
+            tr.Commit();
+        }
+
+    TFbQuery kept(&db, &tr);
+    kept.SetSQL(QStringLiteral("SELECT COUNT(*) FROM TIPOS"));
+    kept.ExecQuery();
+    ASSERT_TRUE(kept.Next());
+    db.Close();
+    db.Open();
+    openOther();
+    EXPECT_EQ(kept.Value(0).toInt(), 9000);
+    kept.ExecQuery();
+    ASSERT_TRUE(kept.Next());
+    EXPECT_EQ(kept.Value(0).toInt(), 9000);
+    tr.Commit();
+}
+
 TEST_F(FbEmbedded, DayFirstTextsForDatesAreReadAsTheDatesTheyMean)
 {
     const std::pair<const char *, QDate> cases[] = {
