@@ -4,6 +4,7 @@
 // per second and the distinct values of some fields, so that a wrong shortcut
 // shows. QUELVA_FB_LOAD_DB names another database with the same tables.
 #include "engine/tvxCube.h"
+#include "engine/tvxCubeField.h"
 #include "engine/tvxDataSource.h"
 
 #include "platform/firebird/FbClient.h"
@@ -130,7 +131,9 @@ void CubeLoad(benchmark::State &AState)
         cube.SetActive(true);
         AState.SetIterationTime(Seconds(t0));
         records = cube.Active() ? cube.SourceHolder()->RecordsCount() : 0;
-        std::fprintf(stderr, "cube: %d records;", records);
+        const TtvxCubeTimeStat &took = *cube.TimeStat();
+        std::fprintf(stderr, "cube: %d records (ms: open %u, rows %u, sort %u, all %u);", records, took.DBOpenTime,
+                     took.DBGetDataTime + took.DBMoveTime, took.SortTime, took.FullTime);
         for (int i = 0; i < cube.Fields()->Count() && i < 6; ++i)
             std::fprintf(stderr, " %s %d", qPrintable(cube.Fields()->Field(i)->CubeFieldName()),
                          cube.Fields()->Field(i)->UniqueValues()->Count());
