@@ -4,7 +4,6 @@
 #include "platform/firebird/FbSqlParams.h"
 #include "platform/firebird/FbTransaction.h"
 #include "platform/rtl/Bcd.h"
-#include "platform/rtl/Parallel.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/Variant.h"
 
@@ -13,8 +12,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 // --- values ---
@@ -225,23 +227,35 @@ void TFbQuery::TMessage::Resize(unsigned ABytes)
 
 // --- reading ahead ---
 
-// The rows of a select fetched ahead on a thread of its own, a block at a
-// time, while the reader converts the rows of the block before (a fetch
+// The rows of a select fetched ahead on a thread of its own into a ring of
+// blocks, while the reader converts the rows of the blocks before (a fetch
 // from the embedded server costs as much as the reader's work on the row).
-// The thread fetches into buffers of its own, laid out as the statement's,
-// and copies each row into the block; the reader copies a row back into the
-// statement's buffers, where every accessor finds it as if fetched there.
-// A failed fetch is raised to the reader after the rows before it.
+// The ring is deep, so that the fetching thread, which sets the pace, goes
+// on while the reader is held up now and then (a record column growing, a
+// block handed to the dictionaries). The thread fetches each row straight
+// into its block, laid out as the statement's message; the reader copies a
+// row into the statement's message, where every accessor finds it as if
+// fetched there. A failed fetch is raised to the reader after the rows
+// before it.
 class TFbQuery::TReadAhead {
 public:
     TReadAhead(Firebird::IResultSet *ACursor, unsigned AMessageBytes)
-        : FCursor(ACursor), FMessageBytes(AMessageBytes), FRowWords(AMessageBytes / sizeof(quint64) + 1)
+        : FCursor(ACursor), FMessageBytes(AMessageBytes), FRowWords(AMessageBytes / sizeof(quint64) + 1),
+          FBlockRows(int(std::clamp<size_t>(kRingBytes / kBlocks / (FRowWords * sizeof(quint64)), 1, kMaxBlockRows)))
     {
         for (TBlock &b : FBlocks)
-            b.Words.resize(FRowWords * kBlockRows);
-        FWorker.Post([this] { Fill(FBlocks[0]); });
+            b.Words.resize(FRowWords * size_t(FBlockRows));
+        FThread = std::thread([this] { Run(); });
     }
-    ~TReadAhead() { FStop = true; } // the worker, destroyed first, then ends at its next row
+    ~TReadAhead()
+    {
+        {
+            std::lock_guard<std::mutex> lock(FMutex);
+            FStop = true; // the thread ends at its next row
+        }
+        FFreed.notify_one();
+        FThread.join();
+    }
     TReadAhead(const TReadAhead &) = delete;
     TReadAhead &operator=(const TReadAhead &) = delete;
 
@@ -258,19 +272,22 @@ public:
                     std::rethrow_exception(failure);
                 return false;
             }
-            FWorker.Wait(); // Fill raises nothing: a failure stays with its block
-            TBlock &filled = FBlocks[FFilling];
-            if (!filled.Last) {
-                FFilling = 1 - FFilling;
-                FWorker.Post([this, &next = FBlocks[FFilling]] { Fill(next); });
+            std::unique_lock<std::mutex> lock(FMutex);
+            if (FReading) {
+                FReading = nullptr;
+                ++FDone;
+                FFreed.notify_one();
             }
-            FReading = &filled;
+            FFilledOne.wait(lock, [this] { return FFilled > FDone; });
+            FReading = &FBlocks[FDone % kBlocks];
             FRow = 0;
         }
     }
 
 private:
-    static constexpr int kBlockRows = 2048;
+    static constexpr size_t kBlocks = 16;
+    static constexpr size_t kMaxBlockRows = 2048;
+    static constexpr size_t kRingBytes = size_t(8) << 20; // wide rows get shorter blocks
     struct TBlock {
         std::vector<quint64> Words; // the rows' messages, each aligned as the statement's
         int Rows = 0;
@@ -278,13 +295,35 @@ private:
         std::exception_ptr Failure;
     };
 
-    // Fetches rows straight into the block.
+    // Fills the ring's blocks in turn, each once the reader is done with it.
+    void Run()
+    {
+        for (size_t n = 0;; ++n) {
+            {
+                std::unique_lock<std::mutex> lock(FMutex);
+                FFreed.wait(lock, [this, n] { return FStop || n - FDone < kBlocks; });
+                if (FStop)
+                    return;
+            }
+            TBlock &block = FBlocks[n % kBlocks];
+            Fill(block);
+            {
+                std::lock_guard<std::mutex> lock(FMutex);
+                FFilled = n + 1;
+            }
+            FFilledOne.notify_one();
+            if (block.Last)
+                return;
+        }
+    }
+
+    // Fetches rows straight into the block; raises nothing (a failure stays with the block).
     void Fill(TBlock &ABlock)
     {
         ABlock.Rows = 0;
         try {
             TFbStatus st;
-            while (ABlock.Rows < kBlockRows && !FStop) {
+            while (ABlock.Rows < FBlockRows && !FStop) {
                 st.Clear();
                 const int rc = FCursor->fetchNext(&st, ABlock.Words.data() + size_t(ABlock.Rows) * FRowWords);
                 st.Check();
@@ -302,13 +341,18 @@ private:
 
     Firebird::IResultSet *FCursor; // not owned
     unsigned FMessageBytes;
-    size_t FRowWords;              // a row's room in a block
-    TBlock FBlocks[2];
-    int FFilling = 0;             // the block with the thread
-    TBlock *FReading = nullptr;   // the reader's block
-    int FRow = 0;                 // the reader's next row in it
+    size_t FRowWords; // a row's room in a block
+    int FBlockRows;
+    TBlock FBlocks[kBlocks];
+    std::mutex FMutex;
+    std::condition_variable FFreed;     // the reader is done with a block
+    std::condition_variable FFilledOne; // the thread filled a block
+    size_t FFilled = 0;                 // blocks filled, under FMutex
+    size_t FDone = 0;                   // blocks read through, under FMutex
     std::atomic<bool> FStop{false};
-    TWorkerThread FWorker;        // last: destroyed first, while the blocks are there
+    TBlock *FReading = nullptr; // the reader's block
+    int FRow = 0;               // the reader's next row in it
+    std::thread FThread;        // last: started once the rest is there
 };
 
 // --- statement ---

@@ -463,11 +463,12 @@ TEST_F(FbEmbedded, RawDataAgreesWithTheValues)
 
 // A select of more rows than a few blocks goes on fetching them on a thread
 // of its own: every row comes in order with its values, a dataset closed or
-// run again part way starts afresh, and a fetch that fails is raised after
-// the rows before it.
+// run again part way (the thread waiting for room, with more rows than its
+// blocks hold) starts afresh, and a fetch that fails is raised after the
+// rows before it.
 TEST_F(FbEmbedded, LongSelectsReadAheadInOrder)
 {
-    constexpr int kRows = 12000;
+    constexpr int kRows = 40000;
     TFbQuery fill(&db, &tr);
     fill.ParamCheck = false;
     fill.SetSQL(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN I = I + 1;"
