@@ -222,7 +222,7 @@ struct TFbQuery::Sqlda {
 void TFbQuery::TMessage::Resize(unsigned ABytes)
 {
     Bytes = ABytes;
-    Words.resize(ABytes / sizeof(quint64) + 1);
+    Words.resize(WordsFor(ABytes));
 }
 
 // --- reading ahead ---
@@ -240,7 +240,7 @@ void TFbQuery::TMessage::Resize(unsigned ABytes)
 class TFbQuery::TReadAhead {
 public:
     TReadAhead(Firebird::IResultSet *ACursor, unsigned AMessageBytes)
-        : FCursor(ACursor), FMessageBytes(AMessageBytes), FRowWords(AMessageBytes / sizeof(quint64) + 1),
+        : FCursor(ACursor), FMessageBytes(AMessageBytes), FRowWords(TMessage::WordsFor(AMessageBytes)),
           FBlockRows(int(std::clamp<size_t>(kRingBytes / kBlocks / (FRowWords * sizeof(quint64)), 1, kMaxBlockRows)))
     {
         for (TBlock &b : FBlocks)

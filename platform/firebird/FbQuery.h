@@ -132,6 +132,8 @@ private:
         std::vector<quint64> Words;
         unsigned Bytes = 0;
         void Resize(unsigned ABytes);
+        // The aligned words that hold a message of ABytes.
+        static size_t WordsFor(unsigned ABytes) { return ABytes / sizeof(quint64) + 1; }
         char *Data() { return reinterpret_cast<char *>(Words.data()); }
     };
     // The client library frees the cursors opened in a transaction when the
