@@ -176,25 +176,27 @@ std::vector<TtvxScriptedMeasure> TtvxSliceScript::Measures() const
     return measures;
 }
 
+bool TtvxSliceScript::RunsInBuild() const { return RunsWith(Measures()); }
+
 // The build reads the fields of the tree levels (an axis without a tree has its grand total only).
-bool TtvxSliceScript::RunsInBuild() const
+bool TtvxSliceScript::RunsWith(const std::vector<TtvxScriptedMeasure> &AMeasures) const
 {
     TtvxScriptedAxis axes[2];
     const TtvxAxisContainer *containers[2] = {FSlice->XAxisContainer(), FSlice->YAxisContainer()};
     for (int a = 0; a < 2; ++a)
         axes[a].AdditionalTotalScripts =
             AdditionalTotalScriptsOf(containers[a], containers[a]->HasAxisTree() ? containers[a]->LevelCount() : 0);
-    return TtvxScriptedCells::HasScripts(Measures(), {&axes[0], &axes[1]});
+    return TtvxScriptedCells::HasScripts(AMeasures, {&axes[0], &axes[1]});
 }
 
 TtvxMeasureCells::TRecordFilter TtvxSliceScript::BeforeBuild(TtvxMeasureCells &ACells, const TtvxCellAxis &ABase,
                                                              const TtvxCellAxis &ASecond,
                                                              const std::vector<qint32> &AAbsOfGood, bool ABaseAxisIsX)
 {
-    FActive = RunsInBuild();
+    std::vector<TtvxScriptedMeasure> measures = Measures();
+    FActive = RunsWith(measures);
     if (!FActive)
         return {};
-    std::vector<TtvxScriptedMeasure> measures = Measures();
     const TtvxAxisContainer *x = FSlice->XAxisContainer(), *y = FSlice->YAxisContainer();
     TtvxScriptedAxis base = AxisOf(FSlice, ABaseAxisIsX ? x : y, ABase);
     TtvxScriptedAxis second = AxisOf(FSlice, ABaseAxisIsX ? y : x, ASecond);

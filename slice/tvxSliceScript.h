@@ -61,6 +61,7 @@ public:
 private:
     TtvxScriptedMeasure MeasureOf(int AIndex) const;
     std::vector<TtvxScriptedMeasure> Measures() const;
+    bool RunsWith(const std::vector<TtvxScriptedMeasure> &AMeasures) const;
 
     TtvxSlice *FSlice; // not owned
     mutable TtvxScriptRunner FRunner;
