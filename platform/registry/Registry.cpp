@@ -1,12 +1,12 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/registry/SettingsXml.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
 
 #include <QDir>
 #include <QFile>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
+#include <QFileInfo>
 
 #include <vector>
 
@@ -40,6 +40,10 @@ struct TRegistry::Node {
 
 namespace {
 
+// Subkeys below the root a key may have, so that the file reads back (the
+// root element and a value's element take the other two levels).
+constexpr int kMaxKeyLevels = TSettingsXmlReader::kMaxDepth - 2;
+
 QStringList splitPath(const QString &key)
 {
     return key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
@@ -71,7 +75,11 @@ TRegDataType typeByName(QStringView s)
 TRegistry::TRegistry(const QString &fileName)
     : FFileName(fileName.isEmpty() ? DefaultFileName() : fileName), FRoot(std::make_unique<Node>())
 {
-    Load();
+    try {
+        Load();
+    } catch (const ERegistryException &) {
+        // Kept in LoadError(): the program starts without the entries and says why.
+    }
 }
 
 TRegistry::~TRegistry() = default;
@@ -86,67 +94,63 @@ QString TRegistry::DefaultFileName()
 void TRegistry::Load()
 {
     FRoot = std::make_unique<Node>();
-    QFile f(FFileName);
-    if (!f.exists())
+    FLoadError.clear();
+    if (!QFileInfo::exists(FFileName))
         return;
-    if (!f.open(QIODevice::ReadOnly))
-        throw ERegistryException(QStringLiteral("No se puede leer el archivo del registro \"%1\".").arg(FFileName));
-    QXmlStreamReader xml(&f);
-    std::vector<Node *> stack;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            if (xml.name() == QLatin1String("Registro")) {
-                stack.push_back(FRoot.get());
-            } else if (xml.name() == QLatin1String("Clave") && !stack.empty()) {
+    try {
+        TSettingsXmlReader reader(FFileName, QStringLiteral("archivo del registro"), QStringLiteral("Registro"));
+        const QXmlStreamReader &xml = reader.Xml();
+        std::vector<Node *> stack{FRoot.get()};
+        while (reader.ReadNext()) {
+            if (xml.isStartElement() && xml.name() == QLatin1String("Clave")) {
                 auto node = std::make_unique<Node>();
                 node->name = xml.attributes().value(QLatin1String("Nombre")).toString();
                 Node *raw = node.get();
                 stack.back()->children.push_back(std::move(node));
                 stack.push_back(raw);
-            } else if (xml.name() == QLatin1String("Valor") && !stack.empty()) {
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("Valor")) {
                 Node::Value v;
                 v.name = xml.attributes().value(QLatin1String("Nombre")).toString();
                 v.type = typeByName(xml.attributes().value(QLatin1String("Tipo")));
-                v.text = xml.readElementText();
+                v.text = reader.ReadElementText();
                 stack.back()->values.push_back(v);
-            }
-        } else if (xml.isEndElement()) {
-            if ((xml.name() == QLatin1String("Clave") || xml.name() == QLatin1String("Registro")) && !stack.empty())
+            } else if (xml.isEndElement() && xml.name() == QLatin1String("Clave")) {
                 stack.pop_back();
+            }
         }
+    } catch (const Exception &e) {
+        // Nothing of a damaged file is used, and nothing is saved over it.
+        FRoot = std::make_unique<Node>();
+        FLoadError = e.Message;
+        throw ERegistryException(e.Message);
     }
-    if (xml.hasError())
-        throw ERegistryException(QStringLiteral("El archivo del registro \"%1\" no es válido: %2")
-                                     .arg(FFileName, xml.errorString()));
 }
 
 void TRegistry::Save()
 {
+    if (!FLoadError.isEmpty())
+        throw ERegistryException(FLoadError + QStringLiteral(" No se guardó el cambio: el archivo se deja como está."));
     QByteArray out;
-    QXmlStreamWriter xml(&out);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(2);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("Registro"));
+    TSettingsXmlWriter xml(&out);
+    xml.StartElement(QStringLiteral("Registro"));
+    // Keys nest no deeper than the reader allows, so recursion is safe.
     std::function<void(const Node &)> write = [&](const Node &n) {
         for (const Node::Value &v : n.values) {
-            xml.writeStartElement(QStringLiteral("Valor"));
-            xml.writeAttribute(QStringLiteral("Nombre"), v.name);
-            xml.writeAttribute(QStringLiteral("Tipo"), QLatin1String(typeName(v.type)));
-            xml.writeCharacters(v.text);
-            xml.writeEndElement();
+            xml.StartElement(QStringLiteral("Valor"));
+            xml.Xml().writeAttribute(QStringLiteral("Nombre"), v.name);
+            xml.Xml().writeAttribute(QStringLiteral("Tipo"), QLatin1String(typeName(v.type)));
+            xml.Xml().writeCharacters(v.text);
+            xml.EndElement();
         }
         for (const auto &c : n.children) {
-            xml.writeStartElement(QStringLiteral("Clave"));
-            xml.writeAttribute(QStringLiteral("Nombre"), c->name);
+            xml.StartElement(QStringLiteral("Clave"));
+            xml.Xml().writeAttribute(QStringLiteral("Nombre"), c->name);
             write(*c);
-            xml.writeEndElement();
+            xml.EndElement();
         }
     };
     write(*FRoot);
-    xml.writeEndElement();
-    xml.writeEndDocument();
+    xml.EndDocument();
     try {
         SaveFileThroughRename(FFileName, [&](TStream &s) { s.WriteBytes(out); });
     } catch (const Exception &e) {
@@ -176,6 +180,9 @@ TRegistry::Node *TRegistry::Find(const QString &key, bool create) const
 bool TRegistry::OpenKey(const QString &key, bool canCreate)
 {
     Load(); // another program may have changed it
+    if (canCreate && splitPath(key).size() > kMaxKeyLevels)
+        throw ERegistryException(
+            QStringLiteral("La clave del registro \"%1\" tiene más de %2 niveles.").arg(key).arg(kMaxKeyLevels));
     const bool existed = Find(key, false) != nullptr;
     if (!existed && !canCreate)
         return false;

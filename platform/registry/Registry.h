@@ -34,9 +34,15 @@ public:
 
     static QString DefaultFileName();
     QString FileName() const { return FFileName; }
+    // Why the file could not be used when it was last read (it names the
+    // file); empty when it read well or does not exist. While it is set the
+    // tree is empty and nothing is saved over the file.
+    QString LoadError() const { return FLoadError; }
     TRootKey RootKey = TRootKey::LocalMachine;
 
-    // Opens a key; with canCreate missing keys are made. False when it does not exist.
+    // Opens a key; with canCreate missing keys are made. False when it does
+    // not exist. Opening reads the file anew and raises ERegistryException
+    // when it cannot be used (the constructor keeps that in LoadError()).
     bool OpenKey(const QString &key, bool canCreate);
     bool OpenKeyReadOnly(const QString &key);
     void CloseKey();
@@ -71,6 +77,7 @@ private:
     void Save();
 
     QString FFileName;
+    QString FLoadError;
     std::unique_ptr<Node> FRoot;
     QString FCurrent; // the open key's path, without surrounding backslashes; empty: none
     bool FOpen = false;

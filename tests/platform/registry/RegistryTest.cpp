@@ -2,9 +2,12 @@
 
 #include "platform/rtl/Variant.h"
 
+#include "DamagedFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -116,4 +119,78 @@ TEST_F(RegistryFile, AFailedWriteRaisesAndKeepsTheFile)
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+}
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A registry file whose keys nest `levels` deep, each named "k".
+QByteArray nestedKeys(int levels)
+{
+    return "<Registro>" + QByteArray("<Clave Nombre=\"k\">").repeated(levels) + QByteArray("</Clave>").repeated(levels)
+           + "</Registro>";
+}
+
+} // namespace
+
+TEST_F(RegistryFile, AFileThatCannotBeUsedIsReportedAndNeverWrittenOver)
+{
+    const TDamagedFile cases[] = {
+        {"cut short", "<Registro><Clave Nombre=\"SOFTWARE\">", "no es un XML válido"},
+        {"another root", "<Otro><Clave Nombre=\"SOFTWARE\"/></Otro>", "su elemento principal es \"Otro\""},
+        {"only a blank", " ", "no es un XML válido"},
+        {"nested 100,000 deep", nestedKeys(100000), "más de 32 niveles"},
+        {"a folder", QByteArray(), "es una carpeta"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(PutDamagedFile(path(), c.content));
+        TRegistry reg(path()); // the program starts: no exception, the fault kept
+        EXPECT_TRUE(reg.LoadError().contains(path())) << reg.LoadError().toStdString();
+        EXPECT_TRUE(reg.LoadError().contains(QString::fromUtf8(c.fault))) << reg.LoadError().toStdString();
+        EXPECT_FALSE(reg.KeyExists(QStringLiteral("\\SOFTWARE")));
+        try {
+            reg.OpenKeyReadOnly(kConexiones);
+            FAIL() << "read a file that cannot be used";
+        } catch (const ERegistryException &e) {
+            EXPECT_EQ(e.Message, reg.LoadError());
+        }
+        EXPECT_THROW(SetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\Nueva"), Variant(1),
+                                     rdInteger, QStringLiteral("Protocolo")),
+                     ERegistryException);
+        EXPECT_THROW(reg.DeleteKey(kConexiones), ERegistryException);
+        EXPECT_TRUE(StillAsPut(path(), c.content));
+    }
+}
+
+TEST_F(RegistryFile, KeysAsDeepAsTheFileAllowsAreKeptAndNoDeeper)
+{
+    // The root and a value take two of the 32 levels.
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(nestedKeys(30));
+    }
+    TRegistry reg(path());
+    EXPECT_EQ(reg.LoadError(), QString());
+    const QString deepest = QStringLiteral("\\k").repeated(30);
+    SetRegistryData(reg, TRootKey::LocalMachine, deepest, Variant(7), rdInteger, QStringLiteral("Protocolo"));
+    TRegistry again(path());
+    EXPECT_EQ(again.LoadError(), QString());
+    EXPECT_EQ(GetRegistryData(again, TRootKey::LocalMachine, deepest, QStringLiteral("Protocolo")).AsInteger(), 7);
+    // One level more could not be read back: it is refused, and the file stays as it was.
+    const QByteArray before = readAll(path());
+    try {
+        SetRegistryData(again, TRootKey::LocalMachine, deepest + QStringLiteral("\\k"), Variant(8), rdInteger,
+                        QStringLiteral("Protocolo"));
+        FAIL() << "a key deeper than the file allows was written";
+    } catch (const ERegistryException &e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("más de 30 niveles"))) << e.Message.toStdString();
+    }
+    EXPECT_EQ(readAll(path()), before);
 }

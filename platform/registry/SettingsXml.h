@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <vector>
+
+// Reads one of the program's small XML files of settings (the registry file,
+// Quelva_Params.xml) token by token, with the checks such a file needs before
+// its contents are trusted: the file opens (a folder or an unreadable file is
+// refused with the reason), its outermost element has the expected name,
+// nothing is nested deeper than kMaxDepth and the XML is well formed. Every
+// fault raises Exception with a message that names the file, so a damaged
+// file is never taken for an empty one and a tree built from it stays shallow.
+class TSettingsXmlReader {
+public:
+    // Far deeper than these files ever go (the settings 4 levels, the
+    // registry 6 and a level per subkey), shallow enough that their trees
+    // are freed and written back without stack or size trouble.
+    static constexpr int kMaxDepth = 32;
+
+    // kind: the file as the messages name it after an article, for instance
+    // "archivo del registro".
+    TSettingsXmlReader(const QString &fileName, const QString &kind, const QString &rootName);
+
+    // Moves to the next token; false after the end of the document.
+    bool ReadNext();
+    // At a start element: its text, up to its end element (then the current token).
+    QString ReadElementText();
+    const QXmlStreamReader &Xml() const { return xml_; }
+
+private:
+    [[noreturn]] void Damaged(const QString &reason) const;
+    void CheckError() const;
+
+    QString fileName_;
+    QString kind_;
+    QString rootName_;
+    QFile file_;
+    QXmlStreamReader xml_;
+    int depth_ = 0;      // elements open at the current token
+    bool sawRoot_ = false;
+};
+
+// Writes such a file laid out as the program always has (a line per element,
+// two blanks of indent per level) down to kMaxLaidOutLevel; deeper elements
+// follow one another on their parent's line. A deep file so keeps about the
+// size it was read with, where the indent would make it grow with the square
+// of its depth. Attributes and text go through Xml().
+class TSettingsXmlWriter {
+public:
+    // Deeper than any element the program writes itself (the root is level 0).
+    static constexpr size_t kMaxLaidOutLevel = 8;
+
+    // Writes the XML declaration (version 1.0, UTF-8) into out.
+    explicit TSettingsXmlWriter(QByteArray *out);
+
+    void StartElement(const QString &name);
+    void EndElement();
+    // Closes the document with a line end.
+    void EndDocument();
+    QXmlStreamWriter &Xml() { return xml_; }
+
+private:
+    void NewLine(size_t level);
+
+    QXmlStreamWriter xml_;
+    std::vector<bool> hasChildren_; // per open element: whether an element was written inside it
+};
