@@ -1,13 +1,12 @@
 #include "app/ConfigStore.h"
 
+#include "platform/registry/SettingsXml.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Stream.h"
 
 #include <QDir>
 #include <QFile>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <memory>
 #include <vector>
@@ -43,16 +42,16 @@ struct Element {
     }
 };
 
+const QString kFileKind = QStringLiteral("archivo de configuración");
+
+// The file's tree; raises, naming the file, when it cannot be used.
 std::unique_ptr<Element> parse(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("No se puede abrir %1").arg(path));
-    QXmlStreamReader xml(&f);
+    TSettingsXmlReader reader(path, kFileKind, QStringLiteral("DatosAplicacion"));
+    const QXmlStreamReader &xml = reader.Xml();
     std::unique_ptr<Element> root;
     std::vector<Element *> stack;
-    while (!xml.atEnd()) {
-        xml.readNext();
+    while (reader.ReadNext()) {
         if (xml.isStartElement()) {
             Element *e;
             if (stack.empty()) {
@@ -73,39 +72,49 @@ std::unique_ptr<Element> parse(const QString &path)
             stack.pop_back();
         }
     }
-    if (xml.hasError())
-        throw Exception(QStringLiteral("%1 (línea %2, columna %3)")
-                            .arg(xml.errorString()).arg(xml.lineNumber()).arg(xml.columnNumber()));
-    if (!root)
-        throw Exception(QStringLiteral("El archivo %1 no tiene elementos").arg(path));
     return root;
 }
 
-void write(QXmlStreamWriter &xml, const Element &e)
+// The file's tree, or nullptr when there is none or it cannot be used;
+// `fault` then says why (empty for a missing file).
+std::unique_ptr<Element> readFile(const QString &path, QString &fault)
 {
-    xml.writeStartElement(e.name);
-    xml.writeAttributes(e.attributes);
+    fault.clear();
+    try {
+        return QFile::exists(path) ? parse(path) : nullptr;
+    } catch (const Exception &e) {
+        fault = e.Message;
+        return nullptr;
+    }
+}
+
+void write(TSettingsXmlWriter &xml, const Element &e)
+{
+    xml.StartElement(e.name);
+    xml.Xml().writeAttributes(e.attributes);
     if (e.children.empty()) {
         if (!e.text.isEmpty())
-            xml.writeCharacters(e.text);
+            xml.Xml().writeCharacters(e.text);
     } else {
         for (const auto &c : e.children)
             write(xml, *c);
     }
-    xml.writeEndElement();
+    xml.EndElement();
 }
 
-// Written through a temporary file, owner-only: the file holds an enciphered password.
+// Written through a temporary file, owner-only: the file holds an enciphered
+// password. The tree is as shallow as the reader allows, so recursion is safe.
 void save(const QString &path, const Element &root)
 {
     QByteArray out;
-    QXmlStreamWriter xml(&out);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(2);
-    xml.writeStartDocument(QStringLiteral("1.0"));
+    TSettingsXmlWriter xml(&out);
     write(xml, root);
-    xml.writeEndDocument();
-    SaveFileThroughRename(path, [&](TStream &s) { s.WriteBytes(out); }, 0600);
+    xml.EndDocument();
+    try {
+        SaveFileThroughRename(path, [&](TStream &s) { s.WriteBytes(out); }, 0600);
+    } catch (const Exception &e) {
+        throw Exception(QStringLiteral("No se puede guardar el %1 \"%2\": %3").arg(kFileKind, path, e.Message));
+    }
 }
 
 // The entry name of a key path: the path without the ERP's connection key.
@@ -150,32 +159,52 @@ void TConfigStore::CrearArchivo() const
     save(FileName(), root);
 }
 
+QString TConfigStore::Notice(const QString &fault, bool tell) const
+{
+    if (fault.isEmpty()) {
+        toldFault_.clear();
+        return QString();
+    }
+    const QString notice =
+        fault + QStringLiteral("\rEl archivo se deja como está y sus valores no se usan mientras no se corrija.");
+    if (tell && fault != toldFault_ && OnError)
+        OnError(notice);
+    toldFault_ = fault;
+    return notice;
+}
+
+QString TConfigStore::CheckFile() const
+{
+    QString fault;
+    readFile(FileName(), fault);
+    return Notice(fault, false);
+}
+
 Variant TConfigStore::GetRegistryData(TRootKey, const QString &NombreRuta, const QString &Value) const
 {
     const QString element = Biblioteca(Value);
     const QString entry = entryName(NombreRuta);
     const QString ruta = NombreRuta + QLatin1Char('\\');
-    QString found;
-    try {
-        if (!QFile::exists(FileName()))
-            throw Exception(QStringLiteral("no file"));
-        const std::unique_ptr<Element> root = parse(FileName());
-        for (const auto &section : root->children) {
-            if (section->name == QLatin1String("Conexiones")) {
-                for (const auto &c : section->children)
-                    if (c->name == QLatin1String("Conexion") && sameText(c->ChildText(QStringLiteral("Nombre")), entry))
-                        found = c->ChildText(element);
-            } else if (section->name == QLatin1String("Parametros")) {
-                for (const auto &p : section->children)
-                    if (p->name == QLatin1String("Parametro") && sameText(p->ChildText(QStringLiteral("Ruta")), ruta)
-                        && sameText(p->ChildText(QStringLiteral("Nombre")), element))
-                        found = p->ChildText(QStringLiteral("Valor"));
-            }
-        }
-    } catch (const Exception &) {
+    QString fault;
+    const std::unique_ptr<Element> root = readFile(FileName(), fault);
+    Notice(fault, true);
+    if (!root) {
         if (sameText(element, QStringLiteral("Tipo")) || sameText(element, QStringLiteral("Protocolo")))
             return Variant(0);
         return Variant(QString());
+    }
+    QString found;
+    for (const auto &section : root->children) {
+        if (section->name == QLatin1String("Conexiones")) {
+            for (const auto &c : section->children)
+                if (c->name == QLatin1String("Conexion") && sameText(c->ChildText(QStringLiteral("Nombre")), entry))
+                    found = c->ChildText(element);
+        } else if (section->name == QLatin1String("Parametros")) {
+            for (const auto &p : section->children)
+                if (p->name == QLatin1String("Parametro") && sameText(p->ChildText(QStringLiteral("Ruta")), ruta)
+                    && sameText(p->ChildText(QStringLiteral("Nombre")), element))
+                    found = p->ChildText(QStringLiteral("Valor"));
+        }
     }
     int n = 0;
     if (TryStrToInt(found, n))
@@ -236,7 +265,7 @@ bool TConfigStore::SetRegistryData(TRootKey, const QString &NombreRuta, const QS
         return true;
     } catch (const Exception &e) {
         if (OnError)
-            OnError(QStringLiteral("Error:") + e.Message);
+            OnError(QStringLiteral("Error:") + e.Message + QStringLiteral("\rEl valor no se guardó; el archivo se deja como estaba."));
         return false;
     }
 }

@@ -12,9 +12,9 @@
 // name). ERP connection entries ("\SOFTWARE\Microsip\Conexiones\<name>") go
 // to DatosAplicacion/Conexiones/Conexion elements, everything else to
 // DatosAplicacion/Parametros/Parametro (Ruta, Nombre, Valor). The store keeps
-// no state: every call loads the file and every write saves all of it. The
-// file holds the enciphered main-connection password, so it is written
-// owner-only.
+// no values between calls: every call loads the file and every write saves
+// all of it. The file holds the enciphered main-connection password, so it
+// is written owner-only.
 class TConfigStore {
 public:
     // folder: where the file lives; empty means the program folder.
@@ -23,12 +23,19 @@ public:
     QString FileName() const;
 
     // The value, as an integer when its text reads as one, else the text
-    // (empty when nothing matched). Without a readable file "Tipo" and
-    // "Protocolo" read 0 and everything else "".
+    // (empty when nothing matched). Without a usable file "Tipo" and
+    // "Protocolo" read 0 and everything else "". A file that is there but
+    // cannot be used (damaged, unreadable, a folder) is reported through
+    // OnError once, until it reads well again.
     Variant GetRegistryData(TRootKey RootKey, const QString &NombreRuta, const QString &Value) const;
+    // Reads the file and returns the notice of a file that cannot be used
+    // (naming it), which then counts as told; "" when the file is usable or
+    // missing. The caller shows it (the program does at start).
+    QString CheckFile() const;
     // Stores Data as its text (RootKey and RegDataType are accepted and not
-    // used). A failure is reported through OnError as "Error:" and the
-    // reason, and false is returned; the file is then left as it was.
+    // used). A failure, a damaged file included, is reported through OnError
+    // as "Error:" and the reason naming the file, and false is returned; the
+    // file is then left as it was.
     bool SetRegistryData(TRootKey RootKey, const QString &NombreRuta, const QString &Value,
                          TRegDataType RegDataType, const Variant &Data);
     // Creates the file holding only the empty root.
@@ -36,11 +43,17 @@ public:
     // The element that holds a registry value name.
     static QString Biblioteca(const QString &Value);
 
-    // Shows the failure of a write (the caller's information box).
+    // Shows a failure of a write or a file that cannot be used (the caller's information box).
     std::function<void(const QString &message)> OnError;
 
 private:
+    // The notice of a fault of the file, shown through OnError when `tell`
+    // and it was not told already; an empty fault (a usable file) forgets
+    // what was told.
+    QString Notice(const QString &fault, bool tell) const;
+
     QString folder_;
+    mutable QString toldFault_; // the fault last reported, so that it is told once
 };
 
 // The holder of these routines as the rest of the program names it.

@@ -2,6 +2,9 @@
 
 #include "app/AppCipher.h"
 
+#include "DamagedFile.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -147,4 +150,79 @@ TEST_F(ConfigStoreFile, AnUnreadableFileGivesDefaultsAndRefusesWrites)
                                        Variant(QStringLiteral("x.fdb"))));
     EXPECT_TRUE(shown.startsWith(QLatin1String("Error:"))) << shown.toStdString();
     EXPECT_EQ(fileText(), QStringLiteral("<DatosAplicacion><Parametros><Parametro>"));
+}
+
+namespace {
+
+// A settings file whose one extra section holds elements nested `levels` deep.
+QByteArray nestedSettings(int levels)
+{
+    return "<DatosAplicacion><Extra>" + QByteArray("<n>").repeated(levels) + QByteArray("</n>").repeated(levels)
+           + "</Extra></DatosAplicacion>";
+}
+
+} // namespace
+
+TEST_F(ConfigStoreFile, AFileThatCannotBeUsedIsToldOnceAndNeverWrittenOver)
+{
+    const TDamagedFile cases[] = {
+        {"cut short", "<DatosAplicacion><Parametros><Parametro>", "no es un XML válido"},
+        {"another root", "<Ajustes><Parametros/></Ajustes>", "su elemento principal es \"Ajustes\""},
+        {"nested 100,000 deep", nestedSettings(100000), "más de 32 niveles"},
+        {"a folder", QByteArray(), "es una carpeta"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(PutDamagedFile(store.FileName(), c.content));
+        TConfigStore fresh{dir.path()}; // the program starts anew
+        std::vector<QString> shown;
+        fresh.OnError = [&](const QString &m) { shown.push_back(m); };
+        EXPECT_EQ(VarToStr(fresh.GetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"))), QString());
+        EXPECT_EQ(fresh.GetRegistryData(TRootKey::LocalMachine, kEntry + QStringLiteral("X"), QStringLiteral("Tipo de acceso"))
+                      .AsInteger(),
+                  0);
+        ASSERT_EQ(shown.size(), 1u) << "told once";
+        const QString named = QStringLiteral("archivo de configuración \"%1\"").arg(store.FileName());
+        EXPECT_TRUE(shown[0].contains(named)) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(QString::fromUtf8(c.fault))) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(QStringLiteral("se deja como está"))) << shown[0].toStdString();
+        EXPECT_EQ(fresh.CheckFile(), shown[0]);
+
+        EXPECT_FALSE(fresh.SetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"), rdString,
+                                           Variant(QStringLiteral("x.fdb"))));
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Error:"))) << shown[1].toStdString();
+        EXPECT_TRUE(shown[1].contains(named)) << shown[1].toStdString();
+        EXPECT_TRUE(StillAsPut(store.FileName(), c.content));
+    }
+    // Mended, the file is used again; a new fault is told again.
+    QDir(store.FileName()).removeRecursively();
+    std::vector<QString> shown;
+    store.OnError = [&](const QString &m) { shown.push_back(m); };
+    ASSERT_TRUE(store.SetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"), rdString,
+                                      Variant(QStringLiteral("x.fdb"))));
+    EXPECT_EQ(VarToStr(store.GetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"))), QStringLiteral("x.fdb"));
+    EXPECT_EQ(store.CheckFile(), QString());
+    QFile::remove(store.FileName());
+    QDir().mkdir(store.FileName());
+    store.GetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"));
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(ConfigStoreFile, ElementsAsDeepAsTheFileAllowsAreKeptAndWrittenCompactly)
+{
+    const QByteArray deepest = nestedSettings(30); // with the root and its section: 32 levels
+    {
+        QFile f(store.FileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(deepest);
+    }
+    EXPECT_EQ(store.CheckFile(), QString());
+    ASSERT_TRUE(store.SetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"), rdString,
+                                      Variant(QStringLiteral("x.fdb"))));
+    EXPECT_EQ(VarToStr(store.GetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"))), QStringLiteral("x.fdb"));
+    EXPECT_EQ(fileText().count(QStringLiteral("<n")), 30) << fileText().toStdString();
+    // Only the first levels are laid out on lines of their own: the file
+    // keeps about its size (the new value and the indent of those levels).
+    EXPECT_LT(fileText().size(), deepest.size() + 400) << fileText().toStdString();
 }
