@@ -112,7 +112,8 @@ void TfmConexion::WriteEntry(const QString &name)
         {kServidor, rdString, Variant(EditServidor)},
     };
     for (const auto &v : values)
-        form1_.ConfigStore.SetRegistryData(TRootKey::LocalMachine, key, v.valueName, v.type, v.value);
+        if (!form1_.ConfigStore.SetRegistryData(TRootKey::LocalMachine, key, v.valueName, v.type, v.value))
+            break; // the store said why; the next values would fail alike
     for (const auto &v : values)
         SetRegistryData(form1_.Registry, TRootKey::LocalMachine, key, v.value, v.type, v.valueName);
 }
