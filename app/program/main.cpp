@@ -5,25 +5,41 @@
 #include "app/Form1.h"
 #include "app/MainWindow.h"
 #include "app/QtUiPort.h"
+#include "app/QuelvaApplication.h"
 #include "custom/CustomCubes.h"
 #include "platform/firebird/FbClient.h"
 #include "platform/firebird/FbSanitizerDefaults.h"
+#include "platform/rtl/Exception.h"
 
-#include <QApplication>
+namespace {
+
+// Builds the window and runs the message loop; the exit code.
+int run(TQtUiPort &ui)
+{
+    TForm1 form(ui);
+    InstallCustomCubes(form);
+    TMainWindow window(form);
+    window.showMaximized();
+    return QApplication::exec();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TQtUiPort ui;
+    TQuelvaApplication app(argc, argv, ui);
     QApplication::setApplicationName(QStringLiteral("quelva"));
     QApplication::setApplicationDisplayName(QStringLiteral("Análisis Quelva"));
-    int result = 0;
-    {
-        TQtUiPort ui;
-        TForm1 form(ui);
-        InstallCustomCubes(form);
-        TMainWindow window(form);
-        window.showMaximized();
-        result = QApplication::exec();
+    int result = 1;
+    // A start that fails says why and ends the program cleanly.
+    const QString cannotStart = QStringLiteral("Análisis Quelva no puede iniciar.\r");
+    try {
+        result = run(ui);
+    } catch (const Exception &e) {
+        ui.Error(cannotStart + e.Message);
+    } catch (const std::exception &e) {
+        ui.Error(cannotStart + QString::fromUtf8(e.what()));
     }
     // Its connections closed, the Firebird client stops before the process
     // ends, so none of its threads is still ending during the exit.

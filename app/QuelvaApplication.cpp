@@ -1,0 +1,19 @@
+#include "app/QuelvaApplication.h"
+
+#include "app/UiPort.h"
+
+#include "platform/rtl/Exception.h"
+
+TQuelvaApplication::TQuelvaApplication(int &argc, char **argv, TUiPort &ui) : QApplication(argc, argv), ui_(ui) {}
+
+bool TQuelvaApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const Exception &e) {
+        ui_.Error(e.Message);
+    } catch (const std::exception &e) {
+        ui_.Error(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
