@@ -6,10 +6,13 @@
 #include "app/MainWindow.h"
 #include "app/QtUiPort.h"
 #include "app/QuelvaApplication.h"
+#include "app/StartupCheck.h"
 #include "custom/CustomCubes.h"
 #include "platform/firebird/FbClient.h"
 #include "platform/firebird/FbSanitizerDefaults.h"
 #include "platform/rtl/Exception.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -20,6 +23,8 @@ int run(TQtUiPort &ui)
     InstallCustomCubes(form);
     TMainWindow window(form);
     window.showMaximized();
+    // Once the window is up: what could not be read at start.
+    QTimer::singleShot(0, &window, [&form] { ReportStartupFaults(form); });
     return QApplication::exec();
 }
 
