@@ -7,6 +7,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/rtl/FormatSettings.h"
 
+#include <algorithm>
 #include <cmath>
 
 // --- the cache ---
@@ -115,7 +116,124 @@ QString CurrencyCode(const QString &ANumber, const TFormatSettings &ASettings)
     }
 }
 
+bool StartsWithCI(const QString &AText, int AAt, QLatin1String AWhat)
+{
+    return AText.mid(AAt, AWhat.size()).compare(AWhat, Qt::CaseInsensitive) == 0;
+}
+
+// Characters that stand for themselves in an Excel date code; any other literal is escaped.
+bool IsPlainDateLiteral(QChar c)
+{
+    return QStringLiteral(" /:-.,").contains(c);
+}
+
+void AppendExcelDateCode(QString &AOut, const QString &APicture, const TFormatSettings &ASettings, int ADepth);
+
+// One run of a picture letter as Excel writes it; false for a letter that stands for nothing.
+bool AppendDateRun(QString &AOut, QChar ALetter, int ARun, const TFormatSettings &ASettings, int ADepth)
+{
+    switch (ALetter.unicode()) {
+    case 'Y': AOut += ARun <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy"); break;
+    case 'M': AOut += QString(std::min(ARun, 4), QLatin1Char('m')); break;
+    case 'D':
+        if (ARun <= 4)
+            AOut += QString(ARun, QLatin1Char('d'));
+        else
+            AppendExcelDateCode(AOut, ARun == 5 ? ASettings.ShortDateFormat : ASettings.LongDateFormat, ASettings,
+                                ADepth + 1);
+        break;
+    case 'E': AOut += ARun == 1 ? QStringLiteral("yyyy") : QStringLiteral("yy"); break;
+    case 'G': break; // the era name: Excel has none
+    case 'H': AOut += QString(std::min(ARun, 2), QLatin1Char('h')); break;
+    case 'N': AOut += QString(std::min(ARun, 2), QLatin1Char('m')); break; // after an hour Excel reads minutes
+    case 'S': AOut += QString(std::min(ARun, 2), QLatin1Char('s')); break;
+    case 'Z': AOut += QString(std::min(ARun, 3), QLatin1Char('0')); break;
+    case 'T':
+        AppendExcelDateCode(AOut, ARun == 1 ? ASettings.ShortTimeFormat : ASettings.LongTimeFormat, ASettings,
+                            ADepth + 1);
+        break;
+    case 'C':
+        AppendExcelDateCode(AOut, ASettings.ShortDateFormat, ASettings, ADepth + 1);
+        AOut += QLatin1Char(' ');
+        AppendExcelDateCode(AOut, ASettings.LongTimeFormat, ASettings, ADepth + 1);
+        break;
+    default: return false;
+    }
+    return true;
+}
+
+// The am/pm markers and "aaaa" (the year in Spanish pictures); answers how many characters it read.
+int AppendDateA(QString &AOut, const QString &APicture, int AAt)
+{
+    if (StartsWithCI(APicture, AAt, QLatin1String("am/pm"))) {
+        AOut += APicture.mid(AAt, 5); // the picture's letter case is the text's, in Excel too
+        return 5;
+    }
+    if (StartsWithCI(APicture, AAt, QLatin1String("a/p"))) {
+        AOut += APicture.mid(AAt, 3);
+        return 3;
+    }
+    if (StartsWithCI(APicture, AAt, QLatin1String("ampm"))) {
+        AOut += QStringLiteral("AM/PM");
+        return 4;
+    }
+    if (StartsWithCI(APicture, AAt, QLatin1String("aaaa"))) {
+        AOut += QStringLiteral("yyyy");
+        return 4;
+    }
+    AOut += QLatin1Char('\\') + APicture[AAt];
+    return 1;
+}
+
+void AppendExcelDateCode(QString &AOut, const QString &APicture, const TFormatSettings &ASettings, int ADepth)
+{
+    if (ADepth > 2)
+        return;
+    QChar last = QLatin1Char(' '); // the last directive letter: "m" after an hour means minutes
+    for (int i = 0; i < APicture.size();) {
+        const QChar c = APicture[i];
+        QChar letter = c.toUpper();
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            int end = int(APicture.indexOf(c, i + 1));
+            if (end < 0)
+                end = int(APicture.size());
+            const QString text = APicture.mid(i + 1, end - i - 1).remove(QLatin1Char('"'));
+            if (!text.isEmpty())
+                AOut += QLatin1Char('"') + text + QLatin1Char('"');
+            i = end + 1;
+        } else if (letter >= QLatin1Char('A') && letter <= QLatin1Char('Z') && c.unicode() < 128) {
+            if (letter == QLatin1Char('A')) {
+                i += AppendDateA(AOut, APicture, i);
+                last = letter;
+                continue;
+            }
+            int run = 1;
+            while (i + run < APicture.size() && APicture[i + run].toUpper() == letter)
+                ++run;
+            if (letter == QLatin1Char('M') && last == QLatin1Char('H'))
+                letter = QLatin1Char('N');
+            if (!AppendDateRun(AOut, letter, run, ASettings, ADepth))
+                for (int k = 0; k < run; ++k)
+                    AOut += QLatin1Char('\\') + APicture[i + k];
+            last = letter;
+            i += run;
+        } else {
+            if (!IsPlainDateLiteral(c))
+                AOut += QLatin1Char('\\');
+            AOut += c;
+            ++i;
+        }
+    }
+}
+
 } // namespace
+
+QString ExcelDateCode(const QString &APicture, const TFormatSettings &ASettings)
+{
+    QString out;
+    AppendExcelDateCode(out, APicture, ASettings, 0);
+    return out;
+}
 
 TtvxExcelFormat ExcelFormatOf(int AKind, const QString &AFormatStr, const TFormatSettings &ASettings)
 {
@@ -126,6 +244,8 @@ TtvxExcelFormat ExcelFormatOf(int AKind, const QString &AFormatStr, const TForma
             return {22, {}}; // the built-in date and time format
         return {0, {}};
     }
+    if (AKind == fkDateTime)
+        return {0, ExcelDateCode(AFormatStr, ASettings)};
     if (!AFormatStr.startsWith(QLatin1Char('%')))
         return {0, AFormatStr};
     // "%[width][.decimals]letter": the decimals count stands between the first "." and the last letter.

@@ -50,3 +50,7 @@ private:
 // The Excel number format of a display format's kind and text; the currency
 // symbol and its place come from the given settings.
 TtvxExcelFormat ExcelFormatOf(int AKind, const QString &AFormatStr, const TFormatSettings &ASettings);
+// A date and time picture of the program ("dd/mm/yyyy hh:nn", "t", "ampm"...) as an
+// Excel date code: minutes as "mm", milliseconds as "000", the named short and long
+// formats of the settings spelt out, literal letters escaped.
+QString ExcelDateCode(const QString &APicture, const TFormatSettings &ASettings);

@@ -54,6 +54,32 @@ TEST(ExcelFormats, DisplayFormatsBecomeExcelCodes)
     EXPECT_EQ(ExcelFormatOf(fkNumeric, QStringLiteral("%.2m"), fs).Code, QStringLiteral("#,##0.00 \"€\""));
 }
 
+TEST(ExcelFormats, DatePicturesBecomeExcelDateCodes)
+{
+    TFormatSettings fs;
+    fs.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    fs.LongTimeFormat = QStringLiteral("hh:nn:ss");
+    fs.ShortTimeFormat = QStringLiteral("h:nn ampm");
+    const std::pair<const char *, const char *> cases[] = {
+        {"dd/MM/yyyy", "dd/mm/yyyy"},
+        {"dd/mm/yy hh:nn", "dd/mm/yy hh:mm"},
+        {"hh:mm AMPM", "hh:mm AM/PM"},
+        {"h:nn am/pm", "h:mm am/pm"},
+        {"yyyy-mm-dd\"T\"hh:nn:ss.zzz", "yyyy-mm-dd\"T\"hh:mm:ss.000"},
+        {"dddd d 'de' mmmm 'de' aaaa", "dddd d \"de\" mmmm \"de\" yyyy"},
+        {"c", "dd/mm/yyyy hh:mm:ss"},
+        {"ddddd t", "dd/mm/yyyy h:mm AM/PM"},
+        {"hh\"h\"nn", "hh\"h\"mm"},
+        {"dd#mm", "dd\\#mm"},
+        {"hh:nn Q", "hh:mm \\Q"},
+    };
+    for (const auto &[picture, code] : cases) {
+        const TtvxExcelFormat f = ExcelFormatOf(fkDateTime, QString::fromUtf8(picture), fs);
+        EXPECT_EQ(f.BuiltIn, 0) << picture;
+        EXPECT_EQ(f.Code, QString::fromUtf8(code)) << picture;
+    }
+}
+
 TEST(BIFFExport, SheetNamesHoldNoForbiddenCharacterAndAtMost31)
 {
     EXPECT_EQ(TtvxBIFFExport::SheetName(QStringLiteral("Nombre: Ventas  -  Esquema: a/b?.mds")),
