@@ -51,3 +51,26 @@ bool IsNumberValue(const Variant &AValue)
 {
     return AValue.IsNumeric() && AValue.VarType() != varBoolean;
 }
+
+QString XMLCleanText(const QString &AText)
+{
+    QString out;
+    out.reserve(AText.size());
+    for (int i = 0; i < AText.size(); ++i) {
+        const QChar c = AText[i];
+        const char16_t u = c.unicode();
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r')
+            continue;
+        if (u == 0xFFFE || u == 0xFFFF)
+            continue;
+        if (c.isHighSurrogate() && i + 1 < AText.size() && AText[i + 1].isLowSurrogate()) {
+            out += c;
+            out += AText[++i];
+            continue;
+        }
+        if (c.isSurrogate())
+            continue;
+        out += c;
+    }
+    return out;
+}

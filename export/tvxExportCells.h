@@ -34,3 +34,8 @@ TtvxExportCell ClassifyCell(const TtvxSlice &ASlice, const TtvxMeasureCell &ACel
 
 // Numbers of a sheet or a table: integers, floats, currency and BCD (not dates, not Booleans).
 bool IsNumberValue(const Variant &AValue);
+
+// The text with the characters XML 1.0 cannot hold left out (C0 controls but tab,
+// line feed and carriage return, lone surrogates, U+FFFE and U+FFFF); the HTML
+// page leaves them out too.
+QString XMLCleanText(const QString &AText);

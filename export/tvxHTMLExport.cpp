@@ -27,7 +27,7 @@ const QString CRLF = QStringLiteral("\r\n");
 
 QString Nbsp(const QString &AText)
 {
-    return AText.trimmed().isEmpty() ? QStringLiteral("&nbsp;") : HTMLEscape(AText);
+    return XMLCleanText(AText).trimmed().isEmpty() ? QStringLiteral("&nbsp;") : HTMLEscape(AText);
 }
 
 } // namespace
@@ -36,7 +36,7 @@ QString HTMLEscape(const QString &AText)
 {
     QString out;
     out.reserve(AText.size());
-    for (const QChar c : AText) {
+    for (const QChar c : XMLCleanText(AText)) {
         if (c == QLatin1Char('&'))
             out += QStringLiteral("&amp;");
         else if (c == QLatin1Char('<'))
@@ -218,7 +218,7 @@ void TtvxHTMLExport::WriteStyles()
         WriteLine(QStringLiteral("  vertical-align: top;"));
         const TFont *font = s->Font();
         QString family = font->Name();
-        family.remove(QRegularExpression(QStringLiteral("[<>{};]")));
+        family = XMLCleanText(family).remove(QRegularExpression(QStringLiteral("[<>{};]")));
         WriteLine(QStringLiteral(" font-family: ") + family + QLatin1Char(';'));
         WriteLine(QStringLiteral(" font-size: %1px;").arg(std::nearbyint(font->Size() * 96.0 / 72.0)));
         QString flags;

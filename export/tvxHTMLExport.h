@@ -68,5 +68,6 @@ private:
     TtvxExportTarget FTarget;
 };
 
-// "&", "<" and ">" as character references: exported texts come from the data.
+// "&", "<" and ">" as character references, and without the control characters a
+// page cannot hold: exported texts come from the data.
 QString HTMLEscape(const QString &AText);

@@ -1,5 +1,6 @@
 #include "export/tvxXMLExport.h"
 
+#include "export/tvxExportCells.h"
 #include "export/tvxExportDialogs.h"
 
 #include "slice/tvxSlice.h"
@@ -61,29 +62,6 @@ QString Escaped(QChar c)
 }
 
 } // namespace
-
-QString XMLCleanText(const QString &AText)
-{
-    QString out;
-    out.reserve(AText.size());
-    for (int i = 0; i < AText.size(); ++i) {
-        const QChar c = AText[i];
-        const char16_t u = c.unicode();
-        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r')
-            continue;
-        if (u == 0xFFFE || u == 0xFFFF)
-            continue;
-        if (c.isHighSurrogate() && i + 1 < AText.size() && AText[i + 1].isLowSurrogate()) {
-            out += c;
-            out += AText[++i];
-            continue;
-        }
-        if (c.isSurrogate())
-            continue;
-        out += c;
-    }
-    return out;
-}
 
 // --- life and dialog ---
 

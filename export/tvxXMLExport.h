@@ -76,7 +76,3 @@ private:
     QStringList FColumnNames;
     TtvxExportTarget FTarget;
 };
-
-// The text with the characters XML 1.0 cannot hold left out (C0 controls but tab,
-// line feed and carriage return, lone surrogates, U+FFFE and U+FFFF).
-QString XMLCleanText(const QString &AText);

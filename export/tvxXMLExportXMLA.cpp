@@ -2,6 +2,8 @@
 // dataset schema, the axes' hierarchies and one cell per non-empty value.
 #include "export/tvxXMLExport.h"
 
+#include "export/tvxExportCells.h"
+
 #include "slice/tvxSlice.h"
 
 #include "engine/tvxCube.h"

@@ -182,10 +182,11 @@ TEST(BIFFExport, TooManyColumnsIsRefusedAndTheOldFileStays)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file is left";
 }
 
-TEST(HTMLExport, MarkupInTextsIsEscaped)
+TEST(HTMLExport, MarkupInTextsIsEscapedAndControlCharactersLeftOut)
 {
     EXPECT_EQ(HTMLEscape(QStringLiteral("<script>a & b</script>")),
               QStringLiteral("&lt;script&gt;a &amp; b&lt;/script&gt;"));
+    EXPECT_EQ(HTMLEscape(QStringLiteral("bell\x07 <x>\x1b\tok\x0c")), QStringLiteral("bell &lt;x&gt;\tok"));
 }
 
 TEST(HTMLExport, NumbersTakeTheLocaleSeparatorAndLeaveTheProcessSettingsAlone)
