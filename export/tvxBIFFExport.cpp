@@ -8,6 +8,7 @@
 #include "slice/tvxSlice.h"
 
 #include "engine/tvxCube.h"
+#include "engine/tvxFormats.h"
 #include "engine/tvxRes.h"
 #include "engine/tvxUtils.h"
 #include "platform/rtl/DateTime.h"
@@ -22,6 +23,16 @@
 std::function<int(TtvxBIFFExport *, TtvxBIFFExportOptions &)> TtvxBIFFExport::OptionsDialog = ShowBIFFExportDialog;
 
 namespace {
+
+// Days since 1899-12-30 as Excel's 1900 date system counts them: the same from
+// 1 March 1900 on, and a bare time of day as it is; false for earlier dates.
+bool ExcelDateSerial(double ADays, double &ASerial)
+{
+    if (!((ADays >= 0 && ADays < 1) || ADays >= 61))
+        return false;
+    ASerial = ADays;
+    return true;
+}
 
 QDateTime LocalDateTime(TDateTime AValue)
 {
@@ -48,6 +59,8 @@ TtvxBIFFExport::TtvxBIFFExport(TtvxNoRegister ANoRegister) : TtvxCustomExportFil
 void TtvxBIFFExport::Init()
 {
     FStyleCache = std::make_unique<TtvxBiffStyleCache>();
+    FDateTimeFormat = std::make_unique<TtvxFormat>();
+    FDateTimeFormat->TypeFormat()->SetKind(fkDateTime);
     SetDefaultExt(QStringLiteral(".xls"));
     SetFilterDesc(QStringLiteral("Microsoft Excel 97/2000/XP (*.xls)|*.xls|All files|*.*"));
 }
@@ -225,6 +238,18 @@ void TtvxBIFFExport::WriteTextCell(int ACol, int ARow, int AXF, const QString &A
     FCurrentSheet->AddCell(std::make_unique<TBiffTextCell>(ARow, ACol, AXF, FWB->AddString(AText)));
 }
 
+void TtvxBIFFExport::WriteDateCell(int ACol, int ARow, const TtvxCustomThemeStyle *AStyle, TAlignment AAlignment,
+                                   const TtvxFormat *AFormat, double ADate, const QString &AText)
+{
+    const bool dateFormat = AFormat && AFormat->TypeFormat()->Kind() == fkDateTime;
+    const int xf = FStyleCache->GetStyleID(AStyle, AAlignment, dateFormat ? AFormat : FDateTimeFormat.get());
+    double serial = 0;
+    if (ExcelDateSerial(ADate, serial))
+        FCurrentSheet->AddCell(std::make_unique<TBiffNumberCell>(ARow, ACol, xf, serial));
+    else
+        WriteTextCell(ACol, ARow, xf, AText);
+}
+
 void TtvxBIFFExport::WriteHeaderCell(int ACol, int ARow, int AXF, int AStringIndex, int ARowCount, int AColCount)
 {
     FCurrentSheet->AddCell(std::make_unique<TBiffTextCell>(ARow, ACol, AXF, AStringIndex));
@@ -265,16 +290,32 @@ std::unique_ptr<TBiffSheet> TtvxBIFFExport::ExportCube(TBiffWorkbook &AWorkbook)
         const int record = GetCubeRowIndex(r);
         for (int c = 0; c < colCount; ++c) {
             const TtvxCommonField *field = columns->GetVisItem(c)->Field;
-            const Variant value = records->GetUniqueValueAsVariant(record, field);
-            if (IsNumberValue(value)) {
-                const int xf = FStyleCache->GetStyleID(Style(5), taRightJustify, field->DisplayFormat());
-                sheet->AddCell(std::make_unique<TBiffNumberCell>(r + 1, c, xf, value.AsDouble()));
-            } else {
-                const int xf = FStyleCache->GetStyleID(Style(5), taLeftJustify, field->DisplayFormat());
-                WriteTextCell(c, r + 1, xf, records->GetUniqueValueCaption(record, field));
-            }
+            ExportRecordCell(c, r + 1, RawRecordCell(*records, record, field), field);
         }
         DoProgress(r);
     }
     return sheet;
+}
+
+void TtvxBIFFExport::ExportRecordCell(int ACol, int ARow, const TtvxRawCell &ACell, const TtvxCommonField *AField)
+{
+    // A date or time part holds codes, not values in its master's format: its numbers take none.
+    const TtvxFormat *format = dynamic_cast<const TtvxCommonStdPathField *>(AField) ? nullptr : AField->DisplayFormat();
+    const bool text = AField->DataType() == tvdt_String || AField->DataType() == tvdt_WideString;
+    switch (ACell.Kind) {
+    case TtvxCellKind::Blank:
+        FCurrentSheet->AddCell(std::make_unique<TBiffCell>(
+            ARow, ACol, FStyleCache->GetStyleID(Style(5), text ? taLeftJustify : taRightJustify, nullptr)));
+        break;
+    case TtvxCellKind::Number:
+        FCurrentSheet->AddCell(std::make_unique<TBiffNumberCell>(
+            ARow, ACol, FStyleCache->GetStyleID(Style(5), taRightJustify, format), ACell.Number));
+        break;
+    case TtvxCellKind::Date:
+        WriteDateCell(ACol, ARow, Style(5), taRightJustify, format, ACell.Number, ACell.Text);
+        break;
+    default:
+        WriteTextCell(ACol, ARow, FStyleCache->GetStyleID(Style(5), taLeftJustify, format), ACell.Text);
+        break;
+    }
 }

@@ -10,6 +10,9 @@
 
 class TBiffSheet;
 class TBiffWorkbook;
+class TtvxCommonField;
+class TtvxFormat;
+struct TtvxRawCell;
 struct TtvxSliceDrawHeader;
 
 // The document properties and options the options dialog edits.
@@ -64,10 +67,15 @@ private:
     std::unique_ptr<TBiffSheet> ExportSlice(TBiffWorkbook &AWorkbook);
     std::unique_ptr<TBiffSheet> ExportCube(TBiffWorkbook &AWorkbook);
     void ExportSliceData();
+    void ExportRecordCell(int ACol, int ARow, const TtvxRawCell &ACell, const TtvxCommonField *AField);
     bool ExportColumnHeader(const TtvxSliceDrawHeader &AHeader);
     bool ExportRowHeader(const TtvxSliceDrawHeader &AHeader);
     void WriteHeaderCell(int ACol, int ARow, int AXF, int AStringIndex, int ARowCount, int AColCount);
     void WriteTextCell(int ACol, int ARow, int AXF, const QString &AText);
+    // A date with its time as a number in a date format (AFormat when it formats dates,
+    // else the built-in date and time); a date Excel cannot hold goes as AText.
+    void WriteDateCell(int ACol, int ARow, const TtvxCustomThemeStyle *AStyle, TAlignment AAlignment,
+                       const TtvxFormat *AFormat, double ADate, const QString &AText);
     const TtvxCustomThemeStyle *Style(int AIndex) const;
     // Refuses a sheet beyond the 65536 rows and 256 columns of the file format.
     static void CheckLimits(qint64 ARows, qint64 ACols);
@@ -78,6 +86,7 @@ private:
     TBiffSheet *FCurrentSheet = nullptr; // the sheet the header routines write to
     int FStartCol = 0, FStartRow = 0;    // offsets added to the header coordinates
     std::unique_ptr<TtvxBiffStyleCache> FStyleCache;
+    std::unique_ptr<TtvxFormat> FDateTimeFormat; // for dates whose own format is none or no date format
     int FAccess = 0;                     // document security value
     QString FPassword;                   // empty: no encryption
     bool FRepeatValues = false;

@@ -67,11 +67,17 @@ void TtvxBIFFExport::ExportSliceData()
         for (int c = 0; c < slice->ColCount(); ++c) {
             slice->GetMeasureCell(c, r, cell);
             const TtvxExportCell how = ClassifyCell(*slice, cell);
-            const int xf = FStyleCache->GetStyleID(Style(cell.IsTotal || cell.IsGrandTotal ? 11 : 5), cell.Alignment,
-                                                   how.Format);
+            const TtvxCustomThemeStyle *style = Style(cell.IsTotal || cell.IsGrandTotal ? 11 : 5);
             const int col = c + FStartCol, row = r + FStartRow;
+            if (how.Kind == TtvxCellKind::Date) {
+                WriteDateCell(col, row, style, cell.Alignment, how.Format, cell.Value.AsDateTime(), cell.StrValue);
+                continue;
+            }
+            const int xf = FStyleCache->GetStyleID(style, cell.Alignment, how.Format);
             int rank = 0;
-            if (how.Kind == TtvxCellKind::Rank && TryStrToInt(cell.StrValue.trimmed(), rank))
+            if (how.Kind == TtvxCellKind::Blank)
+                FCurrentSheet->AddCell(std::make_unique<TBiffCell>(row, col, xf));
+            else if (how.Kind == TtvxCellKind::Rank && TryStrToInt(cell.StrValue.trimmed(), rank))
                 FCurrentSheet->AddCell(std::make_unique<TBiffNumberCell>(row, col, xf, double(rank)));
             else if (how.Kind == TtvxCellKind::Number)
                 FCurrentSheet->AddCell(std::make_unique<TBiffNumberCell>(row, col, xf, cell.Value.AsDouble()));

@@ -3,6 +3,10 @@
 #include "slice/tvxHeaders.h"
 #include "slice/tvxSlice.h"
 
+#include "engine/tvxCubeField.h"
+#include "engine/tvxFormats.h"
+#include "platform/rtl/Format.h"
+
 std::vector<TtvxLevelCaption> VisibleLevelCaptions(const TtvxSlice &ASlice, const TtvxAxisContainer *AAxis)
 {
     std::vector<TtvxLevelCaption> out;
@@ -42,14 +46,50 @@ TtvxExportCell ClassifyCell(const TtvxSlice &ASlice, const TtvxMeasureCell &ACel
             break;
         }
     }
+    const TtvxFormat *format = measure ? measure->DisplayFormat() : nullptr;
     if (IsNumberValue(ACell.Value))
-        return {TtvxCellKind::Number, measure ? measure->DisplayFormat() : nullptr};
+        return {TtvxCellKind::Number, format};
+    if (IsDateValue(ACell.Value)) {
+        const bool dateFormat = format && format->TypeFormat()->Kind() == fkDateTime;
+        return {TtvxCellKind::Date, dateFormat ? format : nullptr};
+    }
+    if (ACell.Value.IsNullOrEmpty() && ACell.StrValue.trimmed().isEmpty())
+        return {TtvxCellKind::Blank, nullptr};
     return {TtvxCellKind::Text, nullptr};
 }
 
 bool IsNumberValue(const Variant &AValue)
 {
     return AValue.IsNumeric() && AValue.VarType() != varBoolean;
+}
+
+bool IsDateValue(const Variant &AValue)
+{
+    return AValue.VarType() == varDate || AValue.VarType() == varSQLTimeStamp;
+}
+
+TtvxRawCell RawRecordCell(const TtvxSourceHolder &ARecords, int ARecord, const TtvxCommonField *AField)
+{
+    const Variant value = ARecords.GetUniqueValueAsVariant(ARecord, AField);
+    if (value.IsNullOrEmpty())
+        return {};
+    const QString text = ARecords.GetUniqueValueCaption(ARecord, AField);
+    if (dynamic_cast<const TtvxCommonStdPathField *>(AField)) {
+        // A part's value is a code (115 for week 15 of the year, 1 for Monday, 0 for a null
+        // date): the caption is the value, and a part of a null is null.
+        const TtvxCommonField *master = AField->MasterField();
+        int number = 0;
+        if ((master && ARecords.GetUniqueValueAsVariant(ARecord, master).IsNullOrEmpty()) || text.trimmed().isEmpty())
+            return {};
+        if (TryStrToInt(text.trimmed(), number))
+            return {TtvxCellKind::Number, double(number), text};
+        return {TtvxCellKind::Text, 0, text};
+    }
+    if (IsDateValue(value))
+        return {TtvxCellKind::Date, value.AsDateTime(), text};
+    if (IsNumberValue(value))
+        return {TtvxCellKind::Number, value.AsDouble(), text};
+    return {TtvxCellKind::Text, 0, text};
 }
 
 QString XMLCleanText(const QString &AText)

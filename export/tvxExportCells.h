@@ -9,8 +9,10 @@
 #include <vector>
 
 class TtvxAxisContainer;
+class TtvxCommonField;
 class TtvxFormat;
 class TtvxSlice;
+class TtvxSourceHolder;
 
 // The caption of one visible level of an axis, in level order.
 struct TtvxLevelCaption {
@@ -22,18 +24,32 @@ std::vector<TtvxLevelCaption> VisibleLevelCaptions(const TtvxSlice &ASlice, cons
 // The last real level to walk with TraverseAxis over the whole axis.
 qint16 LastHeaderLevel(const TtvxAxisContainer *AAxis);
 
-enum class TtvxCellKind { Percent, Rank, Number, Text };
+enum class TtvxCellKind { Percent, Rank, Number, Date, Text, Blank };
 
 // How a data cell is exported: a percentage as its display text, a rank as a
-// whole number, a numeric value as a number with its measure's format, anything else as text.
+// whole number, a numeric value as a number with its measure's format, a date
+// (the least or last date of a date field) as a date with its time, a cell
+// without a value as an empty cell, anything else as text.
 struct TtvxExportCell {
     TtvxCellKind Kind = TtvxCellKind::Text;
-    const TtvxFormat *Format = nullptr; // the measure's display format for a number; not owned
+    // The measure's display format for a number, and for a date when it is a date format; not owned.
+    const TtvxFormat *Format = nullptr;
 };
 TtvxExportCell ClassifyCell(const TtvxSlice &ASlice, const TtvxMeasureCell &ACell);
 
 // Numbers of a sheet or a table: integers, floats, currency and BCD (not dates, not Booleans).
 bool IsNumberValue(const Variant &AValue);
+bool IsDateValue(const Variant &AValue);
+
+// One value of a raw-records export, typed, with the text the records grid shows for it.
+struct TtvxRawCell {
+    TtvxCellKind Kind = TtvxCellKind::Blank; // Number, Date, Text or Blank
+    double Number = 0;                       // a number, or a date as days since 1899-12-30
+    QString Text;                            // the grid's text; empty for a blank
+};
+// A null is blank; a date or time keeps its time; a date or time part (week,
+// day of week...) is what the grid shows: its number as a number, a name as text.
+TtvxRawCell RawRecordCell(const TtvxSourceHolder &ARecords, int ARecord, const TtvxCommonField *AField);
 
 // The text with the characters XML 1.0 cannot hold left out (C0 controls but tab,
 // line feed and carriage return, lone surrogates, U+FFFE and U+FFFF); the HTML

@@ -248,9 +248,9 @@ void TtvxHTMLExport::WriteFoot()
     WriteLine(QStringLiteral("</HTML>"));
 }
 
-QString TtvxHTMLExport::NumberText(const Variant &AValue) const
+QString TtvxHTMLExport::NumberText(double AValue) const
 {
-    return FloatToStr(AValue.AsDouble(), FNumberSettings);
+    return FloatToStr(AValue, FNumberSettings);
 }
 
 // --- tables ---
@@ -297,7 +297,7 @@ void TtvxHTMLExport::PerformExportSlice()
             const TtvxCellKind kind = ClassifyCell(*slice, cell).Kind;
             const bool raw = FExportFormat == hfExcel && kind != TtvxCellKind::Percent && kind != TtvxCellKind::Rank &&
                              IsNumberValue(cell.Value);
-            const QString d = DataCell(raw ? NumberText(cell.Value) : cell.StrValue,
+            const QString d = DataCell(raw ? NumberText(cell.Value.AsDouble()) : cell.StrValue,
                                        cell.IsTotal || cell.IsGrandTotal ? 11 : 5, cell.Alignment);
             cells += cells.isEmpty() ? d : CRLF + d;
         }
@@ -356,10 +356,9 @@ void TtvxHTMLExport::PerformExportCube()
         for (int c = 0; c < colCount; ++c) {
             const TtvxCommonField *field = columns->GetVisItem(c)->Field;
             const bool text = field->DataType() == tvdt_String || field->DataType() == tvdt_WideString;
-            const Variant value = records->GetUniqueValueAsVariant(record, field);
-            const QString shown = FExportFormat == hfExcel && IsNumberValue(value)
-                                      ? NumberText(value)
-                                      : records->GetUniqueValueCaption(record, field);
+            const TtvxRawCell cell = RawRecordCell(*records, record, field);
+            const QString shown =
+                FExportFormat == hfExcel && cell.Kind == TtvxCellKind::Number ? NumberText(cell.Number) : cell.Text;
             cells << DataCell(shown, 5, text ? taLeftJustify : taRightJustify);
         }
         TableRow(cells.join(CRLF));

@@ -57,7 +57,7 @@ private:
     void PerformExportCube();
     bool HTMLColumnHeader(const TtvxSliceDrawHeader &AHeader);
     bool HTMLRowHeader(const TtvxSliceDrawHeader &AHeader);
-    QString NumberText(const Variant &AValue) const;
+    QString NumberText(double AValue) const;
 
     TtvxHTMLFormat FExportFormat = hfHTML;
     QStringList ATempArray;            // the table rows being assembled, cells joined by CR LF

@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """Exports slices with qvexport and reads every file back with outside readers.
 
-usage: check_exports.py QVEXPORT QVPIVOT CSV OUTDIR
+usage: check_exports.py QVEXPORT QVPIVOT CSV OUTDIR DATED_CSV
 
 The workbook (xlrd; msoffcrypto-tool for the encrypted one) and the HTML table
 (html5lib) must show, cell for cell, what `qvpivot --print plain` prints for
 the same slice, merged and spanned headers expanded; every XML dialect must be
 well-formed for xmllint, the DataSet also valid against its own inline schema.
+The raw records of DATED_CSV keep their types: dates with their times in the
+field's date format, empty cells for nulls, date parts as the grid shows them,
+no control character in the HTML.
 Prints one line per failed check and "N passed, N failed" at the end.
 """
 import io
@@ -19,7 +22,7 @@ import html5lib
 import msoffcrypto
 import xlrd
 
-QVEXPORT, QVPIVOT, CSV, OUTDIR = sys.argv[1:5]
+QVEXPORT, QVPIVOT, CSV, OUTDIR, DATED_CSV = sys.argv[1:6]
 os.makedirs(OUTDIR, exist_ok=True)
 passed = failed = 0
 
@@ -188,6 +191,58 @@ open(schema_path, "w", encoding="utf-8").write(schema)
 open(instance_path, "w", encoding="utf-8").write(instance)
 p = subprocess.run(["xmllint", "--noout", "--schema", schema_path, instance_path], capture_output=True, text=True)
 check(p.returncode == 0, "dataset schema: %s" % p.stderr.strip()[-500:])
+
+# Raw records keep their types. DATED_CSV: 2024-04-08 04:47 (a Monday of week 15), a
+# record whose date and note are null, and 2024-12-31 13:05:30 with a bell in its note.
+BLANK = (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK)
+path = os.path.join(OUTDIR, "dated_raw.xls")
+run([QVEXPORT, "--csv", DATED_CSV, "--format", "xls-raw", "-o", path])
+book = xlrd.open_workbook(path, formatting_info=True)
+sh = book.sheet_by_index(0)
+labels = [sh.cell_value(0, c) for c in range(sh.ncols)]
+sold, note, amount = labels.index("Sold"), labels.index("Note"), labels.index("Amount")
+for row, when in ((1, (2024, 4, 8, 4, 47, 0)), (3, (2024, 12, 31, 13, 5, 30))):
+    cell = sh.cell(row, sold)
+    check(cell.ctype == xlrd.XL_CELL_DATE, "dated_raw.xls Sold row %d: type %d" % (row, cell.ctype))
+    if cell.ctype == xlrd.XL_CELL_DATE:
+        got = xlrd.xldate_as_tuple(cell.value, book.datemode)
+        check(got == when, "dated_raw.xls Sold row %d: %r != %r" % (row, got, when))
+    fmt = book.format_map[book.xf_list[cell.xf_index].format_key].format_str
+    check(fmt == "dd/mm/yyyy", "dated_raw.xls Sold row %d: format %r" % (row, fmt))
+check(sh.cell(1, amount).ctype == xlrd.XL_CELL_NUMBER and sh.cell(1, amount).value == 10.5, "dated_raw.xls Amount")
+for label in labels[1:]:
+    if label != "Amount":
+        check(sh.cell(2, labels.index(label)).ctype in BLANK,
+              "dated_raw.xls %s of the null record: %r" % (label, sh.cell(2, labels.index(label))))
+parts = {"Semana_númeroSold": [15.0, None, "1 (Next Year)"], "Día_semana_Sold": ["lunes", None, "martes"],
+         "Año_Sold": [2024.0, None, 2024.0], "Hora_Sold": [4.0, None, 13.0], "Mes_Sold": ["abril", None, "diciembre"]}
+for label, want in parts.items():
+    got = [sh.cell_value(r, labels.index(label)) or None for r in (1, 2, 3)]
+    check(got == want, "dated_raw.xls %s: %r != %r" % (label, got, want))
+
+path = os.path.join(OUTDIR, "dated_max.xls")
+run([QVEXPORT, "--csv", DATED_CSV, "--rows", "Region", "--measures", "Sold:max", "--measures-at", "cols", "--format", "xls", "-o", path])
+book = xlrd.open_workbook(path, formatting_info=True)
+sh = book.sheet_by_index(0)
+rows = {sh.cell_value(r, 0): sh.cell(r, 1) for r in range(sh.nrows)}
+for region, when in (("Grand total", (2024, 12, 31, 13, 5, 30)), ("North", (2024, 12, 31, 13, 5, 30))):
+    cell = rows.get(region)
+    ok = cell is not None and cell.ctype == xlrd.XL_CELL_DATE
+    check(ok and xlrd.xldate_as_tuple(cell.value, book.datemode) == when, "dated_max.xls %s: %r" % (region, cell))
+check("South" in rows and rows["South"].ctype in BLANK, "dated_max.xls South: %r" % rows.get("South"))
+
+for fmt in ("html-raw", "html-excel-raw"):
+    path = os.path.join(OUTDIR, "dated_%s.html" % fmt)
+    run([QVEXPORT, "--csv", DATED_CSV, "--format", fmt, "-o", path])
+    raw = open(path, "rb").read()
+    check(re.search(rb"[\x00-\x08\x0b\x0c\x0e-\x1f]", raw) is None, "%s holds a control character" % fmt)
+    grid, _ = html_grid(path)
+    header = grid[0]
+    cells = [dict(zip(header, row)) for row in grid[1:]]
+    check([c["Note"] for c in cells] == ["plain", "\xa0", "bellhere"], "%s Note: %r" % (fmt, [c["Note"] for c in cells]))
+    check([c["Sold"] for c in cells][1] == "\xa0", "%s Sold of the null record: %r" % (fmt, cells[1]["Sold"]))
+    got = [c["Semana_númeroSold"] for c in cells] + [c["Día_semana_Sold"] for c in cells]
+    check(got == ["15", "\xa0", "1 (Next Year)", "lunes", "\xa0", "martes"], "%s date parts: %r" % (fmt, got))
 
 print("%d passed, %d failed" % (passed, failed))
 sys.exit(1 if failed else 0)
