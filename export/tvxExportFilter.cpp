@@ -170,6 +170,7 @@ QString TtvxCustomExportFilter::GetTitle(TtvxExportTitle ExportTitle)
 
 void TtvxCustomExportFilter::PrepareSaveDialog(TFileDialogRequest &Dialog) const
 {
+    Dialog.OverwritePrompt = FOverwritePrompt;
     Dialog.FileName = FName;
     Dialog.Filter = FFilterDesc;
     Dialog.DefaultExt = FDefaultExt;
