@@ -223,7 +223,7 @@ void TtvxBIFFExport::Finish()
         throw;
     }
     if (FOpenAfterExport && !Stream())
-        OpenDocument(FileName());
+        OpenExportedFile();
 }
 
 // --- cells ---

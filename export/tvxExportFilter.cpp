@@ -5,6 +5,7 @@
 #include "slice/tvxSlice.h"
 
 #include "engine/tvxCube.h"
+#include "engine/tvxUtils.h"
 #include "platform/rtl/Clock.h"
 #include "platform/vcl/Dialogs.h"
 
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <typeinfo>
+
+std::function<bool(const QString &)> TtvxCustomExportFilter::DocumentOpener = OpenDocument;
 
 // --- life ---
 
@@ -132,6 +135,16 @@ void TtvxCustomExportFilter::DoProgress(int Progress)
 {
     if (FShowProgress && FCube)
         FCube->InternalOnProgress(tvxpExporting, Progress);
+}
+
+void TtvxCustomExportFilter::OpenExportedFile()
+{
+    if (DocumentOpener && DocumentOpener(FName))
+        return;
+    MessageDlg(QStringLiteral("El archivo se exportó a \"%1\", pero no se pudo abrir: ningún programa está "
+                              "configurado para abrir este tipo de archivo.")
+                   .arg(QDir::toNativeSeparators(FName)),
+               mtWarning, mbOK);
 }
 
 QString TtvxCustomExportFilter::ResolvedFileName() const

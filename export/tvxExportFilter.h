@@ -91,6 +91,9 @@ public:
     TtvxExportGetCubeRowIndexEvent OnGetCubeRowIndex;
     TtvxExportGetCubeColumnsEvent OnGetCubeColumns;
 
+    // Opens a file with the program set for its kind, false when there is none; tests replace it.
+    static std::function<bool(const QString &)> DocumentOpener;
+
 protected:
     // The steps of an export; the base dialog accepts, Start says yes, Run and Finish do nothing.
     virtual int ShowModal();
@@ -102,6 +105,8 @@ protected:
     bool RunFailed() const { return FRunFailed; }
     // FileName with DefaultPath in front when it names no folder.
     QString ResolvedFileName() const;
+    // Opens the written file with the program set for its kind; tells the user when none is.
+    void OpenExportedFile();
 
     void Notification(TComponent *AComponent, TOperation Operation) override;
 

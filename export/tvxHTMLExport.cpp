@@ -128,7 +128,7 @@ void TtvxHTMLExport::Finish()
     }
     FTarget.Commit(page);
     if (FOpenAfterExport && !Stream())
-        OpenDocument(FileName());
+        OpenExportedFile();
 }
 
 // --- markup ---

@@ -154,7 +154,7 @@ void TtvxXMLExport::Finish()
     xml->SaveToStream(bytes);
     FTarget.Commit(bytes.Bytes());
     if (FOpenAfterExport && !Stream())
-        OpenDocument(FileName());
+        OpenExportedFile();
 }
 
 // --- names and values ---
