@@ -26,6 +26,19 @@
 
 #include <map>
 
+// The slice flags as a tool's usage lists them, after its own line that names them SLICE.
+inline QString SliceFlagsUsage()
+{
+    return QStringLiteral(
+        "SLICE names the slice:\n"
+        "  (--csv FILE | --cube FILE) [--rows F1,F2] [--cols F3] [--page F4]\n"
+        "  [--measures 'Field:agg,...'] [--measures-at cols|rows] [--filter 'Field=v1|v2']...\n"
+        "  [--group 'Field=Caption:v1|v2']... [--topn 'Field=N[,measure=Caption][,least][,others|filter]']\n"
+        "  [--hide-single-totals] [--layout FILE.mds]\n"
+        "  agg: sum count min max avg mul var stddev vars stddevs countunique first listunique last\n"
+        "  --layout builds the slice from a layout file instead of the other flags.\n");
+}
+
 struct TSliceFlags {
     QString Csv, CubeFile;
     QStringList Rows, Cols, Page, Measures, Filters, Groups;

@@ -34,14 +34,23 @@ int load(const QString &ACsv)
 // qvcube_file.cpp: save, info and resave; -1 when the command is none of them.
 int qvcubeFileCommand(const QStringList &args);
 
+const char Usage[] =
+    "usage: qvcube load --csv FILE\n"
+    "       qvcube save --csv FILE --out CUBE.mdc [--compress none|fastest|default|max] [--now YYYY-MM-DDThh:mm:ss]\n"
+    "       qvcube info CUBE.mdc\n"
+    "       qvcube resave IN.mdc OUT.mdc [--compress LEVEL] [--now YYYY-MM-DDThh:mm:ss]\n"
+    "load and info print one line per cube field (name, type, distinct values); info adds the\n"
+    "record count. --now fixes the clock behind every timestamp written.\n";
+
 int main(int argc, char **argv)
 {
+    if (AnswerHelp(argc, argv, QLatin1String(Usage)))
+        return 0;
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (const int rc = qvcubeFileCommand(args); rc >= 0)
         return rc;
     if (args.size() == 4 && args[1] == QLatin1String("load") && args[2] == QLatin1String("--csv"))
         return RunTool("qvcube", [&] { return load(args[3]); });
-    std::fprintf(stderr, "usage: qvcube load --csv FILE\n");
-    return 2;
+    return RefuseUsage(QLatin1String(Usage));
 }

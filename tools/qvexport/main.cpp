@@ -100,8 +100,15 @@ int run(const Options &o)
 
 } // namespace
 
+const char Usage[] =
+    "usage: qvexport SLICE --format FORMAT -o OUT [--password PW] [--repeat-values] [--caption TEXT]\n"
+    "Runs one exporter on the slice. FORMAT: xls, html, html-excel, xml-rowset, xml-dataset,\n"
+    "xml-datapacket or xmla; a \"-raw\" suffix exports the cube's records instead of the pivot.\n";
+
 int main(int argc, char **argv)
 {
+    if (AnswerHelp(argc, argv, QLatin1String(Usage) + SliceFlagsUsage()))
+        return 0;
     QCoreApplication app(argc, argv);
     return RunTool("qvexport", [&] { return run(parse(app.arguments())); });
 }

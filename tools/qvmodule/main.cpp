@@ -11,6 +11,7 @@
 // qvpivot --print cells does.
 
 #include "tools/common/SliceFlags.h"
+#include "tools/common/ToolMain.h"
 #include "tools/qvpivot/qvpivot_cells.h"
 
 #include "app/CubeCommands.h"
@@ -145,8 +146,17 @@ int run(const Options &o)
 
 } // namespace
 
+const char Usage[] =
+    "usage: qvmodule --demo DIR --module N [--company NAME] [--param NAME=VALUE]...\n"
+    "                [--rows F1,F2] [--cols F3] [--measures 'Field:agg,...'] [--filter 'Field=v1|v2']\n"
+    "                --print fields|count|cells\n"
+    "Runs an analysis module on a folder made by demo/make-demo and prints what its cube holds.\n"
+    "--param gives a date (yyyy-MM-dd) or an option's value (TIPO_VENTA=B).\n";
+
 int main(int argc, char **argv)
 {
+    if (AnswerHelp(argc, argv, QLatin1String(Usage)))
+        return 0;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -78,8 +78,16 @@ int run(const Options &o)
 
 } // namespace
 
+const char Usage[] =
+    "usage: qvpivot SLICE [--script FILE] [--language NAME] [--calc 'Caption=Procedure']...\n"
+    "               [--print axes|cells|plain] [--no-repeated-headers] [--save-layout FILE.mds]\n"
+    "Builds the slice and prints it (--print) or saves it as a layout file (--save-layout).\n"
+    "A script that stops with an error makes the exit status 1.\n";
+
 int main(int argc, char **argv)
 {
+    if (AnswerHelp(argc, argv, QLatin1String(Usage) + SliceFlagsUsage()))
+        return 0;
     QCoreApplication app(argc, argv);
     return RunTool("qvpivot", [&] { return run(parse(app.arguments())); });
 }

@@ -98,8 +98,14 @@ int run(const Options &o)
 
 } // namespace
 
+const char Usage[] =
+    "usage: qvreport SLICE [--measures-on cols|rows] [--cubo NAME] --template T.rp3 --pdf OUT.pdf\n"
+    "Prints the slice through a report template into a PDF and prints the page count.\n";
+
 int main(int argc, char **argv)
 {
+    if (AnswerHelp(argc, argv, QLatin1String(Usage) + SliceFlagsUsage()))
+        return 0;
     QApplication app(argc, argv);
     return RunTool("qvreport", [&] { return run(parse(app.arguments())); });
 }

@@ -2,6 +2,8 @@
 // Renders a scene of the views offscreen with a fixed style, font and resolution.
 
 #include "tools/qvsnapshot/Scenes.h"
+#include "tools/common/SliceFlags.h"
+#include "tools/common/ToolMain.h"
 
 #include <QApplication>
 #include <QFont>
@@ -26,8 +28,20 @@ QImage RenderWidget(QWidget *w)
     return img;
 }
 
+const char Usage[] =
+    "usage: qvsnapshot SCENE -o FILE.png\n"
+    "       qvsnapshot --list\n"
+    "       qvsnapshot slice-grid SLICE [--scale N] [--select C1,R1,C2,R2] -o FILE.png [--clipboard FILE.txt]\n"
+    "       qvsnapshot chart SLICE [--type bar|line|area|point|pie|hbar] [--template T.xml] [--size WxH]\n"
+    "                  -o FILE.png [--save-template T.xml]\n"
+    "       qvsnapshot main-window [--demo DIR [--module KEY]] -o FILE.png\n"
+    "Renders a scene of the views, the real grid or chart of a slice, or the program's main\n"
+    "window offscreen into a PNG; --list names the scenes.\n";
+
 int main(int argc, char **argv)
 {
+    if (AnswerHelp(argc, argv, QLatin1String(Usage) + SliceFlagsUsage()))
+        return 0;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -46,13 +60,8 @@ int main(int argc, char **argv)
         return RunChart(args);
     if (args.size() >= 2 && args[1] == QLatin1String("slice-grid"))
         return RunSliceGrid(args);
-    if (args.size() != 4 || args[2] != QLatin1String("-o")) {
-        std::fprintf(stderr, "usage: qvsnapshot SCENE -o FILE.png\n       qvsnapshot --list\n"
-                             "       qvsnapshot slice-grid (--csv FILE | --cube FILE) [--rows ..] [--cols ..]\n"
-                             "           [--measures ..] [--scale N] [--select C1,R1,C2,R2] -o FILE.png\n"
-                             "           [--clipboard FILE.txt]\n");
-        return 2;
-    }
+    if (args.size() != 4 || args[2] != QLatin1String("-o"))
+        return RefuseUsage(QLatin1String(Usage));
     const auto it = Scenes().find(args[1]);
     if (it == Scenes().end()) {
         std::fprintf(stderr, "qvsnapshot: no scene named %s (see --list)\n", qPrintable(args[1]));

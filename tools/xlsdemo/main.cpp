@@ -1,6 +1,8 @@
 // xlsdemo OUTDIR [--password PW]: writes the fixture workbooks (plain, styled,
 // long strings, encrypted, larger than 8 MB) and a manifest of their contents.
 #include "tools/xlsdemo/XlsFixtures.h"
+#include "tools/common/ToolFlags.h"
+#include "tools/common/ToolMain.h"
 
 #include "platform/rtl/Exception.h"
 
@@ -10,33 +12,52 @@
 
 #include <cstdio>
 
+namespace {
+
+const char Usage[] =
+    "usage: xlsdemo OUTDIR [--password PW]\n"
+    "Writes the fixture workbooks (plain, styled, long strings, encrypted, larger than 8 MB)\n"
+    "and a manifest of their contents into OUTDIR, made when missing.\n";
+
+struct Options {
+    QString Folder;
+    QString Password = QStringLiteral("Contraseña 2026");
+};
+
+// False, with the reason on stderr, for a command line that names no one folder.
+bool parse(const QStringList &AArgs, Options &o)
+{
+    QStringList folders;
+    try {
+        ReadToolFlags(AArgs, 1, {{"--password", FlagInto(o.Password)}}, {}, [&](const QString &AArg) {
+            if (AArg.startsWith(QLatin1Char('-')))
+                throw Exception(QStringLiteral("unknown option %1").arg(AArg));
+            folders << AArg;
+        });
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "xlsdemo: %s\n", qPrintable(e.Message));
+        return false;
+    }
+    if (folders.size() != 1 || o.Password.isEmpty())
+        return false;
+    o.Folder = folders[0];
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (AnswerHelp(argc, argv, QLatin1String(Usage)))
+        return 0;
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    QString password = QStringLiteral("Contraseña 2026");
-    const int at = int(args.indexOf(QStringLiteral("--password")));
-    if (at >= 0) {
-        if (at + 1 >= args.size()) {
-            std::fprintf(stderr, "--password needs a value\n");
-            return 2;
-        }
-        password = args.at(at + 1);
-        args.remove(at, 2);
-    }
-    if (args.size() != 1 || password.isEmpty()) {
-        std::fprintf(stderr, "usage: xlsdemo OUTDIR [--password PW]\n");
-        return 2;
-    }
-    if (!QDir().mkpath(args.at(0))) {
-        std::fprintf(stderr, "cannot create %s\n", qPrintable(args.at(0)));
-        return 1;
-    }
-    try {
-        XlsFixtures(args.at(0), password).WriteAll();
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+    Options o;
+    if (!parse(app.arguments(), o))
+        return RefuseUsage(QLatin1String(Usage));
+    return RunTool("xlsdemo", [&] {
+        if (!QDir().mkpath(o.Folder))
+            throw Exception(QStringLiteral("cannot create %1").arg(o.Folder));
+        XlsFixtures(o.Folder, o.Password).WriteAll();
+        return 0;
+    });
 }

@@ -10,12 +10,20 @@
 
 #include <cstdio>
 
+namespace {
+
+const char Usage[] =
+    "usage: xmlcat IN OUT\n"
+    "Reads an engine XML file and writes it again, indented; its own output gives the same bytes.\n";
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: xmlcat IN OUT\n");
-        return 2;
-    }
+    if (AnswerHelp(argc, argv, QLatin1String(Usage)))
+        return 0;
+    if (argc != 3)
+        return RefuseUsage(QLatin1String(Usage));
     return RunTool("xmlcat", [&] {
         TtvxXMLDocument doc;
         {
