@@ -6,7 +6,7 @@ class TForm1;
 
 // The editor of one entry of the ERP's list of connections. It writes every
 // value twice: into the program's configuration file, from which it reads an
-// entry back, and into the registry stand-in that the login lists.
+// entry back, and into the registry file that the login lists.
 class TfmConexion : public TAppForm {
 public:
     explicit TfmConexion(TForm1 &form1);

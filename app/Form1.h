@@ -52,7 +52,7 @@ struct TToolButtonState {
 // under a script as in the window.
 class TForm1 : public TAppForm {
 public:
-    // The registry stand-in file comes from QUELVA_REGISTRY, else the default
+    // The registry file comes from QUELVA_REGISTRY, else the default
     // one in the program folder.
     explicit TForm1(TUiPort &ui);
     ~TForm1() override; // FormDestroy

@@ -6,8 +6,8 @@
 #include <QString>
 #include <vector>
 
-// A dataset held in memory, one typed array per column: the stand-in for a
-// database query in tests, tools and benchmarks.
+// A dataset held in memory, one typed array per column: a database query's
+// rows without a database, for tests, tools and benchmarks.
 class TMemDataSet : public TDataSet {
 public:
     struct Column; // one column's storage (MemColumn.h)

@@ -1,5 +1,5 @@
 #pragma once
-// A drawing surface in the original platform's terms over any QPainter: pen, brush
+// A drawing surface with a classic desktop API over any QPainter: pen, brush
 // and font objects, rectangles with exclusive right/bottom edges, lines that leave
 // out their last pixel, the platform's text-drawing flags, a clip and a window origin.
 // Without a painter the canvas still measures text (for layout before painting).

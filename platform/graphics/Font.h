@@ -1,5 +1,5 @@
 #pragma once
-// Font, pen and brush of a canvas, in the original platform's terms.
+// Font, pen and brush of a canvas: the drawing attributes the views set.
 
 #include "platform/graphics/Color.h"
 

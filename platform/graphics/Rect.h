@@ -1,5 +1,5 @@
 #pragma once
-// Points, sizes and rectangles in the original platform's convention: a
+// Points, sizes and rectangles of the views and the canvas. A
 // rectangle's right and bottom edges lie outside it (Width = Right - Left).
 // QRect counts its right edge inside, so always convert through ToQRect/FromQRect.
 

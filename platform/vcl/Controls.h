@@ -1,5 +1,5 @@
 #pragma once
-// A windowed control in the original platform's terms over QWidget: Qt's paint, mouse,
+// A windowed control with a classic desktop API over QWidget: Qt's paint, mouse,
 // wheel, key, context-menu, hint, leave and font events arrive as the virtuals the
 // views override (Paint, MouseDown, KeyDown...), with the platform's key codes and
 // shift state, and a canvas that paints with the platform's conventions.

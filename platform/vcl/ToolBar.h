@@ -1,5 +1,5 @@
 #pragma once
-// Tool bars in the original platform's terms over QToolBar: buttons that are plain,
+// Tool bars with a classic desktop API over QToolBar: buttons that are plain,
 // check (with AllowAllUp) or drop-down (with a popup menu), and dividers. A button
 // keeps its own state (Enabled, Down, Visible, ImageIndex, Hint) and mirrors it on
 // its Qt button, so tests read and click buttons without a window.

@@ -1,5 +1,5 @@
 // The ERP connection entry editor over the configuration file and the
-// registry stand-in.
+// registry file.
 #include "app/ConnectionEntryEditor.h"
 #include "app/Form1.h"
 #include "app/LoginForm.h"

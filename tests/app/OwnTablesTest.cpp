@@ -26,7 +26,7 @@ protected:
         form.IBDatabase1.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
         form.IBDatabase1.Open();
     }
-    // A database as an older program left it: the version table and steps 1 to n.
+    // A database as an earlier version left it: the version table and steps 1 to n.
     void upgradeTo(int version)
     {
         TFbDatabase db;

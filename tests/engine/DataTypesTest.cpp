@@ -11,7 +11,7 @@
 
 namespace {
 
-// A dictionary stand-in that only answers the case rule.
+// A dictionary that only answers the case rule.
 struct CaseOwner : TtvxProcessorOwner {
     bool ignore = false;
     bool OwnerIgnoreCase() const override { return ignore; }

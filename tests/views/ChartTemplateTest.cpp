@@ -31,7 +31,7 @@ QByteArray chartXml(const QString &AProperties, const QString &AExtra = {})
         .toUtf8();
 }
 
-// A binary template as the older program wrote it.
+// A template in the binary form that earlier versions wrote.
 struct Legacy {
     TBytesStream Bytes;
     explicit Legacy(quint16 AVersion, const QByteArray &AClass = "TLineSeries")

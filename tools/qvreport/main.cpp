@@ -49,7 +49,7 @@ Options parse(const QStringList &AArgs)
     return o;
 }
 
-// The tool's stand-in for the main window's slice grid.
+// The grid a report prints from, without a window: the slice and the default grid styles.
 class ToolGrid : public ItvxpSliceGrid {
 public:
     explicit ToolGrid(TtvxSlice *ASlice) : FSlice(ASlice) {}

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the script tests share: a value shown with its type, and a tiny
-// stand-in for a slice's script objects (the region enumeration, measures by
+// model of a slice's script objects (the region enumeration, measures by
 // name and index through a default property, a two- and a four-index
 // property, a method taking an array, and a custom object with a writable
 // value).
