@@ -31,7 +31,15 @@ class TtvxpSliceGridProvider;
 class TtvxSlice;
 class TtvxSliceGridStyles;
 struct TtvxSliceDrawHeader;
+struct TtvxCellRect;
 class ItvxpSliceGrid;
+
+// Where a table is cut into page-wide bands: a band's first and last column, its left
+// edge on the page, where it starts in the table and where the next band starts.
+struct TtvxpColumnCut {
+    int First = 0, Last = -1;
+    double Offset = 0, Shift = 0, Cut = 1e12;
+};
 
 // One piece of a cut table: a band and the first and last column (or row) it holds.
 struct TrpxCutBand {
@@ -209,8 +217,6 @@ private:
     void ApplyDeferred();
 
     // tvxpCrossViewSizes.cpp
-    double LayoutColWidth(int ACol);
-    double LayoutRowHeight(int ARow);
     double LayoutHeadLevelHeight(int ALevel);
     double LayoutHeadLevelWidth(int ALevel);
     double ByMemoColWidth(int ACol);
@@ -219,12 +225,32 @@ private:
     double MeasureNoWrap(bool AWrap);
     double MeasureWidth(double AHeight);
     double MeasureWrapped(double AWidth);
+    // The widest word of the measuring memo's text, gaps included.
+    double MeasureLongestWord();
+    // The width a header spans: its columns, or its row levels.
+    double HeaderSpanWidth(const TtvxCellRect &ARect, bool AColumns);
     void MeasureHeader(const TtvxSliceDrawHeader &AHeader, bool AColumns);
+    // The height a header's caption needs wrapped in the width it spans now.
+    void MeasureHeaderHeight(const TtvxSliceDrawHeader &AHeader, bool AColumns);
+    void TraverseHeaders(void (TtvxpCrossView::*AMeasure)(const TtvxSliceDrawHeader &, bool));
     void MeasureCells();
+    // The steps of CalcSizes: start values by style, the templates' sizes (ssByMemoSize),
+    // defaults for what nothing measured, a table narrowed to its page where it fits, and
+    // names that keep their whole text.
+    void StartSizes();
+    void TakeMemoSizes();
+    void FillUnmeasured();
+    bool FitColumnsToPage();
+    void FitNames();
+    double NarrowestColumnBand();
     void SpreadColumnWidth(int AFirst, int ACount, double AWidth);
     void SpreadRowHeight(int AFirst, int ACount, double AHeight);
 
     // tvxpCrossViewPages.cpp
+    // The column bands of the page being prepared, from the column widths alone.
+    std::vector<TtvxpColumnCut> ColumnCuts();
+    // A column's width when cutting: a column without width takes the default.
+    double CutColWidth(int ACol);
     void BuildCross();
     void CutColumnBands();
     void CutRowBands();
@@ -273,6 +299,8 @@ private:
     std::vector<TrpxPoint> FHeadColSize, FHeadRowSize, FColSize, FRowSize; // design sizes
     std::vector<double> FCrossTraversRowBottom, FCrossHeadColHeight, FCrossHeadRowWidth, FCrossColWidth,
         FCrossRowHeight;                            // computed for each print
+    std::vector<double> FMinColWidth, FMinHeadRowWidth; // the narrowest a column or row level may get:
+                                                        // its widest value and its captions' longest word
     std::unique_ptr<TtvxpMemoView> FCalcMemo;       // measures texts
     std::unique_ptr<TtvxCustomThemeStyle> FCalcStyle; // the style of the data cell being built
     double FMinYNamesHeight = 0;

@@ -365,7 +365,7 @@ void TtvxpCrossView::AddHeaderCell(const TtvxSliceDrawHeader &AHeader, bool ACol
             return FCrossTraversRowBottom[size_t(std::clamp(ALevel, 0, int(FCrossTraversRowBottom.size()) - 1))];
         };
         const bool lastLevel = AHeader.CellProperties.Contains(pca_LastLevel);
-        const double height = lastLevel ? LayoutRowHeight(tr.Cell) : bottom(level + 1) - bottom(level);
+        const double height = lastLevel ? GetRowHeight(tr.Cell) : bottom(level + 1) - bottom(level);
         memo->SetBounds(left, bottom(level), width, height);
         bottom(level) += height;
         if (lastLevel)
@@ -440,6 +440,39 @@ void TtvxpCrossView::FlushBand(bool AColumns, double AOffset, double ACut, doubl
     (AColumns ? FColumnBands : FRowBands).push_back({std::move(band), AFirst, ALast});
 }
 
+double TtvxpCrossView::CutColWidth(int ACol)
+{
+    const double w = GetColWidth(ACol);
+    return w == 0 ? DefaultColWidthInternal() : w;
+}
+
+std::vector<TtvxpColumnCut> TtvxpCrossView::ColumnCuts()
+{
+    TrpxEngine &engine = Report()->Engine();
+    const int cols = FSlice->ColCount();
+    std::vector<TtvxpColumnCut> cuts;
+    TtvxpColumnCut band{0, cols - 1, RowHeaderWidth(), -Left()};
+    if (engine.Page() && engine.Page()->EndlessWidth()) {
+        cuts.push_back(band);
+        return cuts;
+    }
+    double room = engine.PageWidth() - band.Offset;
+    double x = 0;
+    for (int c = 0; c < cols; ++c) {
+        // A band always keeps its first column, even one wider than the page.
+        if (x + CutColWidth(c) - band.Shift > room && c > band.First) {
+            band.Last = c - 1;
+            band.Cut = x;
+            cuts.push_back(band);
+            band = {c, cols - 1, FRepeatRowHeaders ? RowHeaderWidth() : 0, x};
+            room = engine.PageWidth() - band.Offset;
+        }
+        x += CutColWidth(c);
+    }
+    cuts.push_back(band);
+    return cuts;
+}
+
 void TtvxpCrossView::CutColumnBands()
 {
     TrpxEngine &engine = Report()->Engine();
@@ -447,7 +480,7 @@ void TtvxpCrossView::CutColumnBands()
     const int cols = FSlice->ColCount();
     FColumnLefts.assign(size_t(cols + 1), 0);
     for (int c = 0; c < cols; ++c)
-        FColumnLefts[size_t(c + 1)] = FColumnLefts[size_t(c)] + LayoutColWidth(c);
+        FColumnLefts[size_t(c + 1)] = FColumnLefts[size_t(c)] + GetColWidth(c);
     LargeBand = std::make_unique<TrpxBand>(nullptr, bkNull);
     TtvxAxisContainer *x = FSlice->XAxisContainer();
     TraverseAxis(x, 0, qint16(std::max<int>(x->RealLevelCount(), 1) - 1), 0,
@@ -455,34 +488,16 @@ void TtvxpCrossView::CutColumnBands()
                      AddHeaderCell(h, true);
                      return false;
                  });
-    auto width = [&](int c) {
-        const double w = GetColWidth(c);
-        return w == 0 ? DefaultColWidthInternal() : w;
-    };
-    double o = RowHeaderWidth();
-    double r = engine.PageWidth() - o;
-    double s = -Left();
-    int f = 0;
-    double xPos = 0;
+    const std::vector<TtvxpColumnCut> cuts = ColumnCuts();
     if (engine.Page() && engine.Page()->EndlessWidth()) {
+        double width = 0;
         for (int c = 0; c < cols; ++c)
-            xPos += width(c);
-        if (xPos - s + o > engine.PageWidth())
-            engine.SetPageWidth(xPos - s + o);
-    } else {
-        for (int c = 0; c < cols; ++c) {
-            // A band always keeps its first column, even one wider than the page.
-            if (xPos + width(c) - s > r && c > f) {
-                FlushBand(true, o, xPos, s, f, c - 1);
-                s = xPos;
-                o = FRepeatRowHeaders ? RowHeaderWidth() : 0;
-                r = engine.PageWidth() - o;
-                f = c;
-            }
-            xPos += width(c);
-        }
+            width += CutColWidth(c);
+        if (width - cuts[0].Shift + cuts[0].Offset > engine.PageWidth())
+            engine.SetPageWidth(width - cuts[0].Shift + cuts[0].Offset);
     }
-    FlushBand(true, o, 1e12, s, f, cols - 1);
+    for (const TtvxpColumnCut &cut : cuts)
+        FlushBand(true, cut.Offset, cut.Cut, cut.Shift, cut.First, cut.Last);
     LargeBand.reset();
 }
 

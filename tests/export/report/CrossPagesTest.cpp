@@ -12,13 +12,17 @@
 namespace {
 
 // 80 customers by 12 products (13 columns with the total, 80 units each): wider and taller
-// than an A4 page with 10 mm margins (718 × 1047 units).
+// than an A4 page with 10 mm margins (718 × 1047 units). The cells print in a font small
+// enough that every value, the column totals of some 3,000,000 included, keeps to the
+// default width on one line.
 struct BigTable : CrossReport {
     SalesSlice Sales{80, 12};
     BigTable()
     {
-        Sales.Layout({"Customer"}, {"Product"}, {"Amount"}, "cols");
-        Cross->SetSlice(&Sales.Slice);
+        Cross->OwnSlice()->SetCube(&Sales.Cube);
+        SalesSlice::LayOut(*Cross->OwnSlice(), {"Customer"}, {"Product"}, {"Amount"}, "cols");
+        for (int i = 0; i < Cross->CellMemoCount(); ++i)
+            Cross->GetCellMemos(i)->Font().SetHeight(-9);
     }
     int PageOf(const QString &AText) const
     {
@@ -41,6 +45,32 @@ QString amount(int ACustomer, int AProduct)
 }
 
 const QString productNames = QStringLiteral("Product, Resúmenes");
+
+// Every text the cross-tab printed has the room it needs: no value wraps or is cut, no
+// caption loses a line.
+void expectEveryTextFits(const CrossReport &AReport)
+{
+    const TrpxPreparedPages &pages = AReport.Report.PreparedPages();
+    for (int p = 0; p < pages.Count(); ++p)
+        for (const auto &o : pages.GetPage(p).Objects)
+            if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()); m && m->Visible() && !m->Text().isEmpty()) {
+                EXPECT_LE(m->CalcHeight(), m->Height() + 1)
+                    << m->Text().toStdString() << " on page " << p << " in " << m->Width() << " × " << m->Height();
+            }
+}
+
+// Customers of several words by products, the measure on the columns, every amount given.
+QByteArray salesOf(const QStringList &ACustomers, const QStringList &AProducts, double ABase)
+{
+    QByteArray csv = "Customer:string,Product:string,Amount:float\n";
+    for (int c = 0; c < ACustomers.size(); ++c)
+        for (int p = 0; p < AProducts.size(); ++p)
+            csv += QStringLiteral("%1,%2,%3\n")
+                       .arg(ACustomers[c], AProducts[p])
+                       .arg(ABase + c * 1000 + p, 0, 'f', 2)
+                       .toUtf8();
+    return csv;
+}
 
 } // namespace
 
@@ -144,10 +174,12 @@ TEST(CrossPages, AHeaderSpanningTheCutIsSplit)
     r.Report.Prepare();
     // Columns: the grand total, then 2020's total and its six products, then 2021's. Seven
     // columns fit beside the row headers, so the cut (at 640) runs through 2020's header,
-    // which spans from 160 to 720; the Year level lies under the title (40) and names (18).
+    // which spans from 160 to 720; the Year level lies under the title (40) and the names
+    // (as high as they need in the narrowest band, the last one of a single column).
+    const double yearTop = 40 + r.Cross->NamesHeight();
     auto yearHeader = [&](int APage, auto APred) -> const TrpxMemoView * {
         for (const auto &o : r.Report.PreparedPages().GetPage(APage).Objects)
-            if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()); m && m->Top() == 58 && APred(*m))
+            if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()); m && m->Top() == yearTop && APred(*m))
                 return m;
         return nullptr;
     };
@@ -218,4 +250,52 @@ TEST(CrossPages, AColumnWiderThanThePageGetsABandOfItsOwn)
     EXPECT_TRUE(r.Texts(0).contains(money(1 + 11)));
     EXPECT_TRUE(r.Texts(1).contains(amount(0, 0)));
     EXPECT_TRUE(r.Texts(2).contains(amount(0, 1)));
+}
+
+TEST(CrossPages, ATableALittleWiderThanItsPageIsNarrowedToFit)
+{
+    QStringList products;
+    for (int p = 1; p <= 6; ++p)
+        products << QStringLiteral("Producto de limpieza para el hogar %1").arg(p);
+    CrossReport r;
+    SalesSlice sales(salesOf({QStringLiteral("Ana"), QStringLiteral("Luis")}, products, 10));
+    sales.Layout({"Customer"}, {"Product"}, {"Amount"}, "cols");
+    r.Cross->SetSlice(&sales.Slice);
+    r.Cross->PaintSizes()->SetAutoSizeStyle(ssAutoColWidth);
+    ASSERT_TRUE(r.Report.Prepare());
+    // Each caption on one line would need far more than the page: the captions wrap
+    // between words instead, and all seven columns stay on the one page.
+    EXPECT_EQ(r.Report.PreparedPages().Count(), 1);
+    const QStringList texts = r.Texts(0);
+    for (const QString &p : products)
+        EXPECT_TRUE(texts.contains(p)) << p.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Grand total")));
+    expectEveryTextFits(r);
+}
+
+TEST(CrossPages, NothingPrintedIsCutInTheMeasuredSizes)
+{
+    const QStringList customers = {QStringLiteral("María Ángeles Pérez"),
+                                   QStringLiteral("Guadalupe Fernández de la Torre"), QStringLiteral("c3")};
+    QStringList products;
+    for (int p = 0; p < 9; ++p)
+        products << QStringLiteral("p%1").arg(p);
+    CrossReport r;
+    SalesSlice sales(salesOf(customers, products, 6490567690.0));
+    sales.Layout({"Customer"}, {"Product"}, {"Amount"}, "cols");
+    r.Cross->SetSlice(&sales.Slice);
+    r.Cross->PaintSizes()->SetAutoSizeStyle(ssAutoColWidthRestrict);
+    ASSERT_TRUE(r.Report.Prepare());
+    // Ten columns of amounts in the billions need more than one page.
+    EXPECT_GE(r.Report.PreparedPages().Count(), 2);
+    const QStringList all = r.AllTexts();
+    TtvxMeasureCell cell;
+    for (int c = 0; c < sales.Slice.ColCount(); ++c)
+        for (int row = 0; row < sales.Slice.RowCount(); ++row) {
+            sales.Slice.GetMeasureCell(c, row, cell);
+            EXPECT_EQ(all.count(cell.StrValue), 1) << cell.StrValue.toStdString();
+        }
+    for (const QString &customer : customers)
+        EXPECT_TRUE(all.contains(customer)) << customer.toStdString();
+    expectEveryTextFits(r);
 }

@@ -7,12 +7,30 @@ namespace {
 
 const QString longName = QStringLiteral("A product with a very long name indeed");
 
+QByteArray twoProducts()
+{
+    return QByteArray("Customer:string,Product:string,Amount:float\n"
+                      "c1,short,1\nc1,") + longName.toUtf8() + "," + QByteArray("2\nc2,short,3\n");
+}
+
+// Amounts in the billions, a customer of several words and a product of one long word.
+QByteArray billions()
+{
+    return QStringLiteral("Customer:string,Product:string,Amount:float\n"
+                          "María Ángeles Pérez,short,6490567690\n"
+                          "María Ángeles Pérez,Electrodomésticos,6490567.69\n"
+                          "c2,short,1\n")
+        .toUtf8();
+}
+
+const QString typeNames[] = {"ssDefault", "ssBySlice", "ssAutoColWidth", "ssAutoColWidthRestrict", "ssAutoRowHeight",
+                             "ssByMemoSize"};
+
 // Two customers by two products, one of them with a long name; the measure on the columns.
 struct SizedCross {
-    SalesSlice Sales{QByteArray("Customer:string,Product:string,Amount:float\n"
-                                "c1,short,1\nc1,") + longName.toUtf8() + "," + QByteArray("2\nc2,short,3\n")};
+    SalesSlice Sales;
     TtvxpCrossView Cross;
-    SizedCross(TtvxpCrossAutoSizeStyle AStyle)
+    SizedCross(TtvxpCrossAutoSizeStyle AStyle, const QByteArray &ACsv = twoProducts()) : Sales(ACsv)
     {
         Cross.OwnSlice()->SetCube(&Sales.Cube);
         SalesSlice::LayOut(*Cross.OwnSlice(), {"Customer"}, {"Product"}, {"Amount"}, "cols");
@@ -36,6 +54,28 @@ struct SizedCross {
         TrpxMemoView m;
         m.SetText(AText);
         return m.CalcWidth();
+    }
+    // The height of a text wrapped in a width, and on one line.
+    static double Wrapped(const QString &AText, double AWidth, bool AWrap = true)
+    {
+        TrpxMemoView m;
+        m.SetText(AText);
+        m.SetWidth(AWidth);
+        m.SetWordWrap(AWrap);
+        return m.CalcHeight();
+    }
+    // The row whose cell in some column prints AValue; -1 when none does.
+    int RowOf(const QString &AValue)
+    {
+        TtvxSlice &s = *Cross.OwnSlice();
+        TtvxMeasureCell cell;
+        for (int c = 0; c < s.ColCount(); ++c)
+            for (int r = 0; r < s.RowCount(); ++r) {
+                s.GetMeasureCell(c, r, cell);
+                if (cell.StrValue == AValue)
+                    return r;
+            }
+        return -1;
     }
 };
 
@@ -107,4 +147,56 @@ TEST(CrossSizes, ByMemoSizeTakesTheTemplateSizes)
     const int c = s.LongColumn();
     EXPECT_EQ(s.Cross.GetColWidth(c), 111);
     EXPECT_EQ(s.Cross.GetRowHeight(1), 27);
+}
+
+TEST(CrossSizes, ValuesStayWholeOnOneLineInEveryStyle)
+{
+    for (int style = ssDefault; style <= ssByMemoSize; ++style) {
+        SCOPED_TRACE(typeNames[style].toStdString());
+        SizedCross s(TtvxpCrossAutoSizeStyle(style), billions());
+        TtvxSlice &slice = *s.Cross.OwnSlice();
+        TtvxMeasureCell cell;
+        int checked = 0;
+        for (int c = 0; c < slice.ColCount(); ++c)
+            for (int r = 0; r < slice.RowCount(); ++r) {
+                slice.GetMeasureCell(c, r, cell);
+                if (cell.StrValue.isEmpty())
+                    continue;
+                ++checked;
+                // In its column's width the value takes no more room than on one line.
+                const double width = s.Cross.GetColWidth(c);
+                EXPECT_EQ(SizedCross::Wrapped(cell.StrValue, width), SizedCross::Wrapped(cell.StrValue, width, false))
+                    << cell.StrValue.toStdString() << " in " << width;
+            }
+        EXPECT_GT(checked, 6);
+        ASSERT_GE(s.RowOf(QStringLiteral("6,490,567,690.00")), 0);
+    }
+}
+
+TEST(CrossSizes, CaptionsWrapBetweenWordsAndTheirRowsGrow)
+{
+    SizedCross s(ssAutoColWidthRestrict, billions());
+    const QString name = QStringLiteral("María Ángeles Pérez");
+    // The customer level keeps to the limit of 80, wide enough for the longest word.
+    const double level = s.Cross.RowHeaderWidth();
+    EXPECT_LE(level, 80);
+    EXPECT_GE(level, s.TextWidth(QStringLiteral("Ángeles")));
+    EXPECT_LT(level, s.TextWidth(name));
+    // The customer's row grows to the lines of the wrapped name.
+    const int row = s.RowOf(QStringLiteral("6,490,567,690.00"));
+    ASSERT_GE(row, 0);
+    EXPECT_GE(s.Cross.GetRowHeight(row), SizedCross::Wrapped(name, level));
+    EXPECT_GT(SizedCross::Wrapped(name, level), SizedCross::Wrapped(name, level, false));
+    // A one-word product wider than the limit widens its column rather than break.
+    const int c = [&] {
+        TtvxMeasureCell cell;
+        for (int col = 0; col < s.Cross.OwnSlice()->ColCount(); ++col) {
+            s.Cross.OwnSlice()->GetMeasureCell(col, row, cell);
+            if (cell.StrValue == QLatin1String("6,490,567.69"))
+                return col;
+        }
+        return -1;
+    }();
+    ASSERT_GE(c, 0);
+    EXPECT_GE(s.Cross.GetColWidth(c), s.TextWidth(QStringLiteral("Electrodomésticos")));
 }
