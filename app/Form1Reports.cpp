@@ -20,6 +20,7 @@ TForm1Reports::TForm1Reports(TForm1 &form, TtvxSliceGrid *grid, TtvxChart *chart
     });
     tvxpSliceGridProvider1.SetName(QStringLiteral("tvxpSliceGridProvider1"));
     tvxpSliceGridProvider1.SetSliceGrid(this);
+    tvxpMeasureProviderSizes(tvxpSliceGridProvider1);
     tvxpChartProvider1.SetName(QStringLiteral("tvxpChartProvider1"));
     tvxpChartProvider1.SetChart(chart);
     rpxReport1.SetScriptLanguage(QStringLiteral("PascalScript"));

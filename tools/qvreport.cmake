@@ -23,3 +23,11 @@ add_test(NAME qvreport.chart_pdf
                  -DOUT=${PROJECT_BINARY_DIR}/test-artifacts/qvreport_chart.pdf
                  -P ${CMAKE_CURRENT_LIST_DIR}/qvreport/chart_check.cmake)
 set_tests_properties(qvreport.chart_pdf PROPERTIES LABELS export ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+
+# Amounts in the billions through the shipped grid template, sized as the main window
+# sizes its grid: pdftotext finds every value and total whole, and every customer's name.
+add_test(NAME qvreport.whole_values
+         COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/validate/report/check_whole_values.py
+                 $<TARGET_FILE:qvreport> ${PROJECT_SOURCE_DIR}/resources/Reportes/RepGrid.rp3
+                 ${PROJECT_BINARY_DIR}/test-artifacts/qvreport_whole_values)
+set_tests_properties(qvreport.whole_values PROPERTIES LABELS export ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")

@@ -9,16 +9,24 @@ void TtvxpCrossPaintSizes::Assign(const TPersistent *Source)
         TPersistent::Assign(Source);
         return;
     }
+    const bool set = FSet;
     SetAutoSizeStyle(src->FAutoSizeStyle);
     SetMaxColWidth(src->FMaxColWidth);
     SetDefaultRowHeight(src->FDefaultRowHeight);
     SetDefaultColWidth(src->FDefaultColWidth);
+    FSet = set;
 }
 
 void TtvxpCrossPaintSizes::SetAutoSizeStyle(TtvxpCrossAutoSizeStyle Value)
 {
     FAutoSizeStyle = Value;
     Changed(Value);
+}
+
+void TtvxpCrossPaintSizes::SetMaxColWidth(qint32 Value)
+{
+    FMaxColWidth = Value;
+    FSet = true;
 }
 
 void TtvxpCrossPaintSizes::SetDefaultRowHeight(qint32 Value)
@@ -35,12 +43,16 @@ void TtvxpCrossPaintSizes::SetDefaultColWidth(qint32 Value)
 
 void TtvxpCrossPaintSizes::Changed(TtvxpCrossAutoSizeStyle AStyle)
 {
+    FSet = true;
     if (FCross && AStyle != ssByMemoSize)
         FCross->ResetDesignSizes();
 }
 
 void TtvxpCrossPaintSizes::DefineProperties(TrpxPropFiler &AFiler, const QString &APrefix)
 {
+    // Sizes never set are not written, so that a saved template goes on following its provider.
+    if (!AFiler.Reading() && !FSet)
+        return;
     AFiler.Integer(APrefix + QStringLiteral(".AutoSizeStyle"), [this] { return int(FAutoSizeStyle); },
                    [this](int v) {
                        if (v < ssDefault || v > ssByMemoSize)

@@ -15,18 +15,23 @@ class TtvxpCrossPaintSizes : public TPersistent {
 public:
     explicit TtvxpCrossPaintSizes(TtvxpCrossView *ACross = nullptr) : FCross(ACross) {}
 
+    // Copies the four values; whether they count as set stays as it was.
     void Assign(const TPersistent *Source) override;
 
     TtvxpCrossAutoSizeStyle AutoSizeStyle() const { return FAutoSizeStyle; }
     void SetAutoSizeStyle(TtvxpCrossAutoSizeStyle Value);
     qint32 MaxColWidth() const { return FMaxColWidth; }
-    void SetMaxColWidth(qint32 Value) { FMaxColWidth = Value; }
+    void SetMaxColWidth(qint32 Value);
     qint32 DefaultRowHeight() const { return FDefaultRowHeight; }
     void SetDefaultRowHeight(qint32 Value);
     qint32 DefaultColWidth() const { return FDefaultColWidth; }
     void SetDefaultColWidth(qint32 Value);
 
-    // Stored as "PaintSizes.AutoSizeStyle" and so on.
+    // Whether the values were set (read from a report file, or by code or the editor),
+    // rather than left at their defaults or copied from a provider.
+    bool IsSet() const { return FSet; }
+
+    // Stored as "PaintSizes.AutoSizeStyle" and so on, when they are set.
     void DefineProperties(TrpxPropFiler &AFiler, const QString &APrefix);
 
 private:
@@ -36,4 +41,5 @@ private:
     TtvxpCrossView *FCross; // the owning cross-tab, or none
     TtvxpCrossAutoSizeStyle FAutoSizeStyle = ssDefault;
     qint32 FMaxColWidth = 80, FDefaultRowHeight = 18, FDefaultColWidth = 80;
+    bool FSet = false;
 };

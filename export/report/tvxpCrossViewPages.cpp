@@ -71,7 +71,8 @@ void TtvxpCrossView::GetData()
         TrpxStyles *sheet = FSliceGridProvider->Styles();
         if (!sheet)
             ImportColorFromGrid(grid);
-        if (!FSliceGridProvider->UseReportPaintSizes())
+        // Sizes the template sets stand; the provider's fill in for a template that sets none.
+        if (!FSliceGridProvider->UseReportPaintSizes() && !FPaintSizes->IsSet())
             FPaintSizes->Assign(FSliceGridProvider->PaintSizes());
         UpdateMemoLists();
         if (sheet && sheet->Count() > 0)

@@ -94,6 +94,12 @@ void TtvxpSliceGridProvider::DefineProperties(TrpxPropFiler &AFiler)
     FPaintSizes->DefineProperties(AFiler, QStringLiteral("PaintSizes"));
 }
 
+void tvxpMeasureProviderSizes(TtvxpSliceGridProvider &AProvider, int AMaxColWidth)
+{
+    AProvider.PaintSizes()->SetAutoSizeStyle(ssAutoColWidthRestrict);
+    AProvider.PaintSizes()->SetMaxColWidth(AMaxColWidth);
+}
+
 ItvxpSliceGrid *TtvxpSliceGridProvider::SliceGrid() const
 {
     if (FSliceGridIsObject && !FSliceGridObject)

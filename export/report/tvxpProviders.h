@@ -98,6 +98,11 @@ private:
     bool FUseReportPaintSizes = false;
 };
 
+// The sizes the program gives the grid it offers to report templates that set none of their
+// own: measured from the texts, values whole on one line, captions wrapped between words within
+// AMaxColWidth, the table narrowed to its page where it fits.
+void tvxpMeasureProviderSizes(TtvxpSliceGridProvider &AProvider, int AMaxColWidth = 120);
+
 // Offers an application chart to reports: report charts print its slice in its settings.
 class TtvxpChartProvider : public TtvxpCustomProvider {
 public:

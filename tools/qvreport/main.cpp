@@ -3,9 +3,9 @@
 //            [--measures 'Field:agg,...'] [--filter 'Field=v1|v2'] [--hide-single-totals]
 //            [--measures-on cols|rows] [--cubo NAME] --template T.rp3 --pdf OUT.pdf
 // The slice reaches the template as the main window's does: through the slice-grid
-// provider "tvxpSliceGridProvider1", in the grid's default colours, and through the
-// chart provider "tvxpChartProvider1", whose chart draws it in the default settings. The measures stand
-// on the column axis unless --measures-on rows. CUBO is NAME (the data file's base name
+// provider "tvxpSliceGridProvider1", in the grid's default colours and the window's
+// measured sizes, and through the chart provider "tvxpChartProvider1", whose chart draws
+// it in the default settings. The measures stand on the column axis unless --measures-on rows. CUBO is NAME (the data file's base name
 // when not given). Prints the page count; exits 1 with a one-line message on bad input.
 
 #include "tools/common/SliceFlags.h"
@@ -77,6 +77,7 @@ int run(const Options &o)
     TtvxpSliceGridProvider provider;
     provider.SetName(QStringLiteral("tvxpSliceGridProvider1"));
     provider.SetSliceGrid(&grid);
+    tvxpMeasureProviderSizes(provider);
     TtvxChart chart;
     chart.SetSlice(&slice);
     chart.SetActive(true);

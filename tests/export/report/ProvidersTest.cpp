@@ -113,6 +113,40 @@ TEST(Providers, ATemplatePrintsTheGridOfItsProviderInTheGridColours)
     EXPECT_EQ(cross->CellMemoCount(), 1);
 }
 
+TEST(Providers, SizesATemplateSetsStandOverItsProviders)
+{
+    SalesSlice sales(3, 3);
+    sales.Layout({"Customer"}, {"Product"}, {"Amount"}, "cols");
+    FakeGrid grid;
+    grid.Slice = &sales.Slice;
+    TtvxpSliceGridProvider provider;
+    provider.SetName(QStringLiteral("tvxpSliceGridProvider1"));
+    provider.SetSliceGrid(&grid);
+    for (const bool templateSets : {false, true}) {
+        SCOPED_TRACE(templateSets);
+        CrossReport r;
+        r.Cross->SetSliceGridProviderName(QStringLiteral("tvxpSliceGridProvider1"));
+        if (templateSets)
+            r.Cross->PaintSizes()->SetDefaultColWidth(120);
+        // Sizes never set are not stored: the template goes on following its provider.
+        const QByteArray file = r.Report.SaveToBytes();
+        EXPECT_EQ(file.contains("PaintSizes.DefaultColWidth"), templateSets);
+        TrpxReport loaded;
+        loaded.LoadFromBytes(file);
+        // The provider's sizes as they are at each print, unless the template set its own.
+        for (const int providerWidth : {90, 95}) {
+            provider.PaintSizes()->SetDefaultColWidth(providerWidth);
+            ASSERT_TRUE(loaded.Prepare());
+            const TrpxMemoView *cell = nullptr;
+            for (const auto &o : loaded.PreparedPages().GetPage(0).Objects)
+                if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()); m && m->Text() == QLatin1String("1.00"))
+                    cell = m;
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->Width(), templateSets ? 120 : providerWidth);
+        }
+    }
+}
+
 TEST(Providers, ReportCubeActiveFollowsItsSource)
 {
     SalesSlice sales(2, 2);
