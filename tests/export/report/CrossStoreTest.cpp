@@ -4,6 +4,7 @@
 
 #include "export/report/tvxpCube.h"
 
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Stream.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,11 @@ struct CubeReport : CrossReport {
 
 TEST(CrossStore, RoundTripKeepsLooksAndSizes)
 {
+    // The layout carries the time it was saved: both saves happen at the same moment.
+    SetFixedNow(DaysSinceEpoch(2024, 4, 8, 0));
+    struct Unfix {
+        ~Unfix() { SetFixedNow(std::nullopt); }
+    } unfix;
     CubeReport r;
     ASSERT_TRUE(r.Cube->Active());
     // Sizes made under one default and kept (by memo size) after the default changed.
