@@ -28,12 +28,6 @@
 
 namespace {
 
-TtvxpSliceGridFactory &gridFactory()
-{
-    static TtvxpSliceGridFactory factory;
-    return factory;
-}
-
 QString text(const char *AKey)
 {
     return GetResources()->Get(QLatin1String(AKey));
@@ -56,21 +50,6 @@ protected:
 };
 
 } // namespace
-
-void tvxpSetSliceGridFactory(TtvxpSliceGridFactory AFactory)
-{
-    gridFactory() = std::move(AFactory);
-}
-
-QWidget *tvxpShowSliceGrid(QWidget *ASheet, QWidget *AOld, TtvxSlice *ASlice)
-{
-    delete AOld;
-    QWidget *grid = gridFactory() ? gridFactory()(ASheet, ASlice) : nullptr;
-    if (!grid)
-        grid = new QLabel(ASlice ? QStringLiteral("(rejilla no disponible)") : QString(), ASheet);
-    ASheet->layout()->addWidget(grid);
-    return grid;
-}
 
 // --- creation ---
 

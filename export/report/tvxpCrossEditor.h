@@ -1,6 +1,5 @@
 #pragma once
-// The cross-tab's editor window: the slice's layout in a live grid (when the views
-// offer one), the source (a report cube or an application grid provider), the
+// The cross-tab's editor window: the slice's layout in a live grid, the source (a report cube or an application grid provider), the
 // print options, the size style, a miniature of the templates, and named colour
 // styles kept in "crossstyles.xml". It changes the object at once; Cancel puts back
 // only the layout the slice had when the window opened.
@@ -23,11 +22,6 @@ class TtvxSlice;
 class TtvxpCrossView;
 class TtvxpCube;
 class TtvxpSliceGridProvider;
-
-// What the views lend the editor: a slice grid with its toolbar showing ASlice (nullptr
-// for none). Set by the views; without it the structure page says so.
-using TtvxpSliceGridFactory = std::function<QWidget *(QWidget *AParent, TtvxSlice *ASlice)>;
-void tvxpSetSliceGridFactory(TtvxpSliceGridFactory AFactory);
 
 class TtvxpCrossEditorForm : public QDialog {
     Q_OBJECT

@@ -1,5 +1,8 @@
 #include "export/report/tvxpEditorSupport.h"
 
+#include "views/tvxSliceGrid.h"
+#include "views/tvxSliceGridToolbar.h"
+
 #include "slice/tvxSlice.h"
 #include "slice/tvxSliceCubeField.h"
 
@@ -7,6 +10,9 @@
 #include "engine/tvxDataTypes.h"
 
 #include "platform/rtl/Stream.h"
+
+#include <QLayout>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -52,4 +58,22 @@ void tvxpMakeFirstLayout(TtvxSlice *ASlice)
         }
     }
     ASlice->EndUpdate();
+}
+
+QWidget *tvxpShowSliceGrid(QWidget *ASheet, QWidget *AOld, TtvxSlice *ASlice)
+{
+    delete AOld;
+    auto *holder = new QWidget(ASheet);
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *toolbar = new TtvxSliceGridToolbar(holder);
+    auto *grid = new TtvxSliceGrid(holder);
+    grid->setObjectName(QStringLiteral("tvxSliceGrid1"));
+    grid->SetPaintStyle(psFlat);
+    grid->SetSlice(ASlice);
+    toolbar->SetSliceGrid(grid);
+    layout->addWidget(toolbar);
+    layout->addWidget(grid, 1);
+    ASheet->layout()->addWidget(holder);
+    return holder;
 }

@@ -24,8 +24,8 @@ void tvxpLoadSliceLayout(TtvxSlice *ASlice, const QByteArray &ALayout);
 // Every numeric field becomes a summed measure under its caption, every other field
 // goes to the filter page.
 void tvxpMakeFirstLayout(TtvxSlice *ASlice);
-// Replaces AOld (may be nullptr) on ASheet by a grid showing ASlice, made by the
-// views' grid factory (tvxpCrossEditor.h); a note when there is none. Returns it.
+// Replaces AOld (may be nullptr) on ASheet by a slice grid in the flat look under its
+// toolbar, showing ASlice (nothing for nullptr). Returns it.
 QWidget *tvxpShowSliceGrid(QWidget *ASheet, QWidget *AOld, TtvxSlice *ASlice);
 
 // Fills ABox with the names and AItems with the objects of AEntries, in the same order.

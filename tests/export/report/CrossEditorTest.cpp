@@ -6,6 +6,9 @@
 #include "export/report/tvxpCrossStyles.h"
 #include "export/report/tvxpCube.h"
 
+#include "views/tvxSliceGrid.h"
+#include "views/tvxSliceGridToolbar.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -87,6 +90,11 @@ TEST(CrossEditor, ChoosingACubeGivesAFirstLayout)
     TtvxSlice &slice = *r.Cross->OwnSlice();
     EXPECT_EQ(slice.MeasuresContainer()->Count(), 2);
     EXPECT_EQ(slice.PageContainer()->Fields()->Count(), 2);
+    // The structure page arranges that slice in a live grid under its toolbar.
+    auto *grid = form.findChild<TtvxSliceGrid *>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->Slice(), &slice);
+    EXPECT_NE(form.findChild<TtvxSliceGridToolbar *>(), nullptr);
 }
 
 TEST(CrossEditor, SavedStyleReplacesOneOfTheSameName)
