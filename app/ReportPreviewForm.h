@@ -4,11 +4,15 @@
 
 #include "platform/report/ReportOutput.h"
 
+#include <vector>
+
+class QWidget;
+class TrpxComponent;
 class TrpxReport;
 
 // The preview of a prepared report as the program shows it: its pages, and the
-// commands that export them to a PDF document or to JPEG pictures, print them and
-// close the preview. The files are chosen through the UI port.
+// commands that export them to a PDF document or to JPEG pictures, print them, edit
+// the report's objects and close the preview. The files are chosen through the UI port.
 class TReportPreview : public TAppForm {
 public:
     TReportPreview(TUiPort &ui, TrpxReport &report);
@@ -21,6 +25,11 @@ public:
 
     void ExportPdfClick();
     void ExportJpegClick();
+    // The report's objects that have an editor (its cross-tabs and charts), in page order.
+    std::vector<TrpxComponent *> EditableObjects() const;
+    // Opens the object's editor in a window owned by AOwner, then prepares the report anew,
+    // so that the pages shown and printed hold the change. True when the editor took OK.
+    bool EditClick(TrpxComponent *object, QWidget *owner = nullptr);
     void CloseClick() { ModalResult = mrOk; }
 
 private:

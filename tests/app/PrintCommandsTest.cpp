@@ -5,12 +5,18 @@
 #include "app/Form1Reports.h"
 #include "app/MainWindow.h"
 
+#include "export/report/tvxpChartEditor.h"
+#include "export/report/tvxpCrossEditor.h"
+
 #include "slice/tvxSlice.h"
+
+#include "platform/vcl/Dialogs.h"
 
 #include "AppTestSupport.h"
 #include "ScriptedUi.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -118,4 +124,68 @@ TEST_F(PrintCommands, ATemplateTheReportLayerCannotReadIsAnError)
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0].Type, mtError);
     EXPECT_TRUE(ui.FormsShown.empty());
+}
+
+TEST_F(PrintCommands, AReportChangedInItsEditorPrintsTheChange)
+{
+    TForm1 form(ui);
+    TMainWindow window(form);
+    openCube(form);
+    const QString pdf = dir.filePath(QStringLiteral("editado.pdf"));
+    QStringList editors;
+    ui.OnForm<TReportPreview>(QStringLiteral("rpxPreview"), [&](TReportPreview &preview) {
+        const std::vector<TrpxComponent *> objects = preview.EditableObjects();
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects[0]->ClassName(), QStringLiteral("TtvxpCrossView"));
+        // The user leaves out the row headers in the cross-tab's editor and takes OK.
+        SetModalHook([&](QDialog *d) -> int {
+            auto *editor = dynamic_cast<TtvxpCrossEditorForm *>(d);
+            editors << (editor ? QStringLiteral("cross") : QString());
+            if (!editor)
+                return QDialog::Rejected;
+            EXPECT_TRUE(editor->RowHeaderCB->isChecked());
+            editor->RowHeaderCB->setChecked(false);
+            return QDialog::Accepted;
+        });
+        ui.Press([&] { EXPECT_TRUE(preview.EditClick(objects[0])); });
+        SetModalHook(nullptr);
+        ui.Files.push_back(pdf);
+        ui.Press([&] { preview.ExportPdfClick(); });
+        ui.Press([&] { preview.CloseClick(); });
+    });
+    window.Action(QStringLiteral("ToolButton1"))->trigger();
+    EXPECT_EQ(editors, QStringList{QStringLiteral("cross")});
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    // The customers were the row headers; the amounts and their total still print.
+    EXPECT_FALSE(text.contains(QStringLiteral("Ñandú"))) << text.toStdString();
+    for (const QString &t : {QStringLiteral("1,250.50"), QStringLiteral("1,637.75")})
+        EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+    EXPECT_TRUE(ui.Messages.empty());
+}
+
+TEST_F(PrintCommands, ThePreviewOpensTheEditorOfEitherObject)
+{
+    TForm1 form(ui);
+    TMainWindow window(form);
+    openCube(form);
+    QStringList editors;
+    ui.OnForm<TReportPreview>(QStringLiteral("rpxPreview"), [&](TReportPreview &preview) {
+        const std::vector<TrpxComponent *> objects = preview.EditableObjects();
+        ASSERT_EQ(objects.size(), 2u);
+        SetModalHook([&](QDialog *d) -> int {
+            editors << (dynamic_cast<TtvxpCrossEditorForm *>(d)   ? QStringLiteral("cross")
+                        : dynamic_cast<TtvxpChartEditorForm *>(d) ? QStringLiteral("chart")
+                                                                   : QStringLiteral("other"));
+            return QDialog::Rejected;
+        });
+        for (TrpxComponent *o : objects)
+            ui.Press([&] { EXPECT_FALSE(preview.EditClick(o)); });
+        SetModalHook(nullptr);
+        // The report is prepared anew after each editor: still its one page.
+        EXPECT_EQ(preview.Report().PreparedPages().Count(), 1);
+        ui.Press([&] { preview.CloseClick(); });
+    });
+    window.Action(QStringLiteral("ToolButton6"))->trigger();
+    EXPECT_EQ(editors, (QStringList{QStringLiteral("cross"), QStringLiteral("chart")}));
+    EXPECT_TRUE(ui.Messages.empty());
 }
