@@ -441,14 +441,23 @@ void TtvxpCrossView::FillUnmeasured()
         for (double &v : *a)
             if (v < 0)
                 v = defH;
+    if (!measuredWidthStyle(FPaintSizes->AutoSizeStyle()))
+        return;
     // The row names take the words of their captions too.
-    if (measuredWidthStyle(FPaintSizes->AutoSizeStyle()))
-        for (size_t k = 2; k < FCornerMemos.size() && k - 2 < FCrossHeadRowWidth.size(); ++k) {
-            TakeTemplate(*FCornerMemos[k], FCornerMemos[k]->Text());
-            const double word = MeasureLongestWord();
-            FCrossHeadRowWidth[k - 2] = std::max(FCrossHeadRowWidth[k - 2], word);
-            FMinHeadRowWidth[k - 2] = std::max(FMinHeadRowWidth[k - 2], word);
-        }
+    for (size_t k = 2; k < FCornerMemos.size() && k - 2 < FCrossHeadRowWidth.size(); ++k) {
+        TakeTemplate(*FCornerMemos[k], FCornerMemos[k]->Text());
+        const double word = MeasureLongestWord();
+        FCrossHeadRowWidth[k - 2] = std::max(FCrossHeadRowWidth[k - 2], word);
+        FMinHeadRowWidth[k - 2] = std::max(FMinHeadRowWidth[k - 2], word);
+    }
+    // The column names stand over all the columns, which together hold their longest word.
+    const int cols = int(FCrossColWidth.size());
+    if (FCornerMemos.size() > 1 && cols > 0 && !FCornerMemos[1]->Text().isEmpty()) {
+        TakeTemplate(*FCornerMemos[1], FCornerMemos[1]->Text());
+        const double word = MeasureLongestWord();
+        SpreadColumnWidth(0, cols, word);
+        spreadMinimum(FMinColWidth, 0, cols, word);
+    }
 }
 
 bool TtvxpCrossView::FitColumnsToPage()

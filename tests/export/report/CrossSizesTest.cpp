@@ -200,3 +200,18 @@ TEST(CrossSizes, CaptionsWrapBetweenWordsAndTheirRowsGrow)
     ASSERT_GE(c, 0);
     EXPECT_GE(s.Cross.GetColWidth(c), s.TextWidth(QStringLiteral("Electrodomésticos")));
 }
+
+TEST(CrossSizes, AColumnHoldsTheLongestWordOfTheNamesAboveIt)
+{
+    // One column of small values under the measures' caption, a single long word.
+    SalesSlice sales(QByteArray("Customer:string,Amount:float\nc1,1\nc2,2\n"));
+    TtvxpCrossView cross;
+    cross.OwnSlice()->SetCube(&sales.Cube);
+    SalesSlice::LayOut(*cross.OwnSlice(), {"Customer"}, {}, {"Amount"}, "cols");
+    cross.PaintSizes()->SetAutoSizeStyle(ssAutoColWidthRestrict);
+    cross.CalcSizes();
+    const QString names = cross.GetCornerMemos(1)->Text();
+    ASSERT_FALSE(names.isEmpty());
+    ASSERT_FALSE(names.contains(QLatin1Char(' ')));
+    EXPECT_EQ(SizedCross::Wrapped(names, cross.GetColWidth(0)), SizedCross::Wrapped(names, cross.GetColWidth(0), false));
+}
