@@ -3,10 +3,34 @@
 #include "export/report/tvxpChartView.h"
 #include "export/report/tvxpCrossView.h"
 
+#include "views/tvxChart.h"
+
+#include "platform/report/ReportScript.h"
+
+#include "platform/script/Script.h"
+
+namespace {
+
+// A report object of the class the call names, or nullptr.
+template <class T>
+T *reportObject(void *AObject, const QString &AClassName, const QString &AExpected)
+{
+    return AClassName == AExpected ? dynamic_cast<T *>(static_cast<TrpxComponent *>(AObject)) : nullptr;
+}
+
+} // namespace
+
 Variant tvxpObjectRef(const void *AObject)
 {
     return qint64(reinterpret_cast<quintptr>(AObject));
 }
+
+Variant tvxpObjectRef(const TrpxComponent *AObject)
+{
+    return tvxpObjectRef(static_cast<const void *>(AObject));
+}
+
+// --- the cross-tab ---
 
 TtvxpCrossScriptModule &tvxpCrossScriptModule()
 {
@@ -14,21 +38,43 @@ TtvxpCrossScriptModule &tvxpCrossScriptModule()
     return *module;
 }
 
-bool TtvxpCrossScriptModule::CallMethod(TrpxComponent *AObject, const QString &AClassName, const QString &AMember,
+void TtvxpCrossScriptModule::RegisterScript(TScript &AScript)
+{
+    TScriptClass *grid = AScript.AddClass(QStringLiteral("TtvxCustomGrid"), QStringLiteral("TCustomControl"));
+    AScript.AddClass(QStringLiteral("TtvxSliceGrid"), grid->Name());
+    AScript.AddClass(QStringLiteral("TtvxCube"), QStringLiteral("TComponent"));
+    AScript.AddEnum(QStringLiteral("TtvxRegionOfField"),
+                    {QStringLiteral("rf_Page"), QStringLiteral("rf_CapXAx"), QStringLiteral("rf_CapYAx"),
+                     QStringLiteral("rf_CapFacts"), QStringLiteral("rf_None")});
+    AScript.AddClass(QStringLiteral("TtvxCommonFieldsOfRegion"), QStringLiteral("TObject"));
+    AScript.AddClass(QStringLiteral("TtvxComponent"), QStringLiteral("TComponent"));
+    AScript.AddClass(QStringLiteral("TtvxAbstractSlice"), QStringLiteral("TtvxComponent"));
+    AScript.AddClass(QStringLiteral("TtvxSlice"), QStringLiteral("TtvxAbstractSlice"));
+    AScript.AddClass(QStringLiteral("TtvxpCube"), QStringLiteral("TrpxDialogComponent"));
+    AScript.AddClass(QStringLiteral("TtvxpSliceGridProvider"), QStringLiteral("TrpxDialogComponent"));
+    TScriptClass *cross = AScript.AddClass(QStringLiteral("TtvxpCrossView"), QStringLiteral("TrpxView"));
+    rpxAddScriptMethod(AScript, *cross, QStringLiteral("Update"), QStringLiteral("procedure Update"));
+    rpxAddScriptProperty(AScript, *cross, QStringLiteral("Slice"), QStringLiteral("TtvxSlice"));
+    rpxAddScriptProperty(AScript, *cross, QStringLiteral("SliceGridProvider"), QStringLiteral("TtvxpSliceGridProvider"));
+}
+
+bool TtvxpCrossScriptModule::CallMethod(void *AObject, const QString &AClassName, const QString &AMember,
                                         const std::vector<Variant> &, Variant &AResult)
 {
-    auto *cross = dynamic_cast<TtvxpCrossView *>(AObject);
-    if (!cross || AClassName != QLatin1String("TtvxpCrossView"))
+    auto *cross = reportObject<TtvxpCrossView>(AObject, AClassName, QStringLiteral("TtvxpCrossView"));
+    if (!cross)
         return false;
     AResult = 0;
     if (AMember == QLatin1String("UPDATE"))
         cross->Update();
     else if (AMember == QLatin1String("SLICE"))
-        AResult = tvxpObjectRef(cross->OwnSlice());
+        AResult = tvxpObjectRef(static_cast<const void *>(cross->OwnSlice()));
     else if (AMember == QLatin1String("SLICEGRIDPROVIDER"))
         AResult = tvxpObjectRef(cross->SliceGridProvider());
     return true;
 }
+
+// --- the chart object ---
 
 TtvxpChartScriptModule &tvxpChartScriptModule()
 {
@@ -36,15 +82,29 @@ TtvxpChartScriptModule &tvxpChartScriptModule()
     return *module;
 }
 
-bool TtvxpChartScriptModule::CallMethod(TrpxComponent *AObject, const QString &AClassName, const QString &AMember,
+void TtvxpChartScriptModule::RegisterScript(TScript &AScript)
+{
+    AScript.AddEnum(QStringLiteral("TtvxSeriesType"),
+                    {QStringLiteral("stTBarSeries"), QStringLiteral("stTLineSeries"), QStringLiteral("stTPointSeries"),
+                     QStringLiteral("stTAreaSeries"), QStringLiteral("stTPieSeries"),
+                     QStringLiteral("stTHorizBarSeries")});
+    AScript.AddClass(QStringLiteral("TtvxCustomChart"), QStringLiteral("TCustomChart"));
+    AScript.AddClass(QStringLiteral("TtvxChart"), QStringLiteral("TtvxCustomChart"));
+    AScript.AddClass(QStringLiteral("TtvxpChartProvider"), QStringLiteral("TrpxDialogComponent"));
+    TScriptClass *view = AScript.AddClass(QStringLiteral("TtvxpChartView"), QStringLiteral("TrpxChartView"));
+    rpxAddScriptProperty(AScript, *view, QStringLiteral("Chart"), QStringLiteral("TtvxChart"));
+    rpxAddScriptProperty(AScript, *view, QStringLiteral("tvxpChartProvider"), QStringLiteral("TtvxpChartProvider"));
+}
+
+bool TtvxpChartScriptModule::CallMethod(void *AObject, const QString &AClassName, const QString &AMember,
                                         const std::vector<Variant> &, Variant &AResult)
 {
-    auto *chart = dynamic_cast<TtvxpChartView *>(AObject);
-    if (!chart || AClassName != QLatin1String("TtvxpChartView"))
+    auto *chart = reportObject<TtvxpChartView>(AObject, AClassName, QStringLiteral("TtvxpChartView"));
+    if (!chart)
         return false;
     AResult = 0;
     if (AMember == QLatin1String("CHART"))
-        AResult = tvxpObjectRef(chart->Chart());
+        AResult = tvxpObjectRef(static_cast<const void *>(chart->Chart()));
     else if (AMember == QLatin1String("TVXPCHARTPROVIDER"))
         AResult = tvxpObjectRef(chart->tvxpChartProvider());
     return true;

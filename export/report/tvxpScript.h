@@ -1,25 +1,29 @@
 #pragma once
-// What report scripts reach of the cross-tab: calls by upper-case member name
-// ("UPDATE", "SLICE", "SLICEGRIDPROVIDER").
+// What report scripts reach of the report objects: the classes each module makes
+// known to a report's script, and the calls they answer by upper-case member name.
 
 #include "platform/report/ReportRegistry.h"
 
-// An object reference as report scripts get it: the object's address; 0 is none.
+// An object reference as report scripts get it: the object's address; 0 is none. A
+// report object is referred to by its address as a report object.
 Variant tvxpObjectRef(const void *AObject);
+Variant tvxpObjectRef(const TrpxComponent *AObject);
 
+// The cross-tab, its slice and sources: "UPDATE", "SLICE" and "SLICEGRIDPROVIDER".
 class TtvxpCrossScriptModule : public TrpxScriptModule {
 public:
-    bool CallMethod(TrpxComponent *AObject, const QString &AClassName, const QString &AMember,
+    void RegisterScript(TScript &AScript) override;
+    bool CallMethod(void *AObject, const QString &AClassName, const QString &AMember,
                     const std::vector<Variant> &AArgs, Variant &AResult) override;
 };
 
 TtvxpCrossScriptModule &tvxpCrossScriptModule();
 
-// What report scripts reach of the chart object: its inner chart ("CHART") and its
-// provider ("TVXPCHARTPROVIDER").
+// The chart object: its inner chart ("CHART") and its provider ("TVXPCHARTPROVIDER").
 class TtvxpChartScriptModule : public TrpxScriptModule {
 public:
-    bool CallMethod(TrpxComponent *AObject, const QString &AClassName, const QString &AMember,
+    void RegisterScript(TScript &AScript) override;
+    bool CallMethod(void *AObject, const QString &AClassName, const QString &AMember,
                     const std::vector<Variant> &AArgs, Variant &AResult) override;
 };
 

@@ -51,9 +51,11 @@ void TrpxReport::Clear()
 {
     FPreparedPages.Clear();
     FScriptObjects.clear();
+    FScript.Clear();
     DestroyComponents();
     FVariables.clear();
     FGlobalVariables.clear();
+    FScriptText.clear();
 }
 
 // --- files ---
@@ -114,6 +116,7 @@ QString TrpxReport::Variable(const QString &AName) const
 void TrpxReport::SetGlobalVariable(const QString &AName, const Variant &AValue)
 {
     FGlobalVariables.insert(AName.toLower(), AValue);
+    FScript.SetVariable(AName, AValue);
 }
 
 Variant TrpxReport::GlobalVariable(const QString &AName) const
@@ -176,11 +179,13 @@ bool TrpxReport::Prepare()
 {
     FTerminated = false;
     FScriptObjects.clear();
+    FScript.Clear();
     std::vector<TrpxComponent *> all;
     AllObjects(all);
     for (TrpxComponent *o : all)
         if (auto *v = dynamic_cast<TrpxView *>(o))
             v->BeforeStartReport();
+    PrepareScript();
     FEngine.Run();
     return !FTerminated;
 }
@@ -189,17 +194,44 @@ void TrpxReport::DoBeforePrint(TrpxView *AView)
 {
     if (OnBeforePrint)
         OnBeforePrint(AView);
+    if (!AView->OnBeforePrint().isEmpty()) {
+        std::vector<Variant> params{qint64(reinterpret_cast<quintptr>(static_cast<TrpxComponent *>(AView)))};
+        RunProcedure(AView->OnBeforePrint(), params);
+    }
+}
+
+// --- script ---
+
+void TrpxReport::PrepareScript()
+{
+    FScript.Prepare(*this);
 }
 
 void TrpxReport::RunProcedure(const QString &AName, std::vector<Variant> &AParams)
 {
-    if (OnRunProcedure && !AName.isEmpty())
+    if (AName.isEmpty())
+        return;
+    if (OnRunProcedure)
         OnRunProcedure(AName, AParams);
+    else
+        FScript.RunProcedure(AName, AParams);
 }
 
 void TrpxReport::AddScriptObject(const QString &AName, TrpxComponent *AObject)
 {
     FScriptObjects.insert(AName.toLower(), AObject);
+    FScript.AddObject(AName, AObject);
+}
+
+void TrpxReport::RemoveScriptObject(const TrpxComponent *AObject)
+{
+    for (auto it = FScriptObjects.begin(); it != FScriptObjects.end();)
+        if (it.value() == AObject) {
+            FScript.AddObject(it.key(), nullptr);
+            it = FScriptObjects.erase(it);
+        } else {
+            ++it;
+        }
 }
 
 TrpxComponent *TrpxReport::ScriptObject(const QString &AName) const

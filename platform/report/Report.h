@@ -6,6 +6,7 @@
 #include "platform/report/PreparedPages.h"
 #include "platform/report/ReportComponent.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/report/ReportScript.h"
 
 #include "platform/rtl/Variant.h"
 
@@ -44,6 +45,8 @@ public:
     // Values the running objects keep up to date (the cross-tab's RowIndex and ColumnIndex).
     void SetGlobalVariable(const QString &AName, const Variant &AValue);
     Variant GlobalVariable(const QString &AName) const;
+    // Keys in lower case.
+    const QHash<QString, Variant> &GlobalVariables() const { return FGlobalVariables; }
     // The text with every "[expression]" replaced by its value: a variable, a global
     // variable, Date or Time. Page numbers ([Page#], [TotalPages#]) are filled in when the
     // report is prepared; an unknown name stays as it is.
@@ -64,21 +67,28 @@ public:
     void SetLocalValue(const Variant &Value) { FLocalValue = Value; }
     QString CurObject() const { return FCurObject; }
     void SetCurObject(const QString &Value) { FCurObject = Value; }
-    // Runs before an object prints (a report script's before-print event).
+    // Runs before an object prints: this hook, then the object's before-print procedure.
     std::function<void(TrpxView *)> OnBeforePrint;
     void DoBeforePrint(TrpxView *AView);
 
     // --- script ---
+    // The report's script, compiled when the report is prepared (ReportScript.h).
     QString ScriptLanguage() const { return FScriptLanguage; }
     void SetScriptLanguage(const QString &Value) { FScriptLanguage = Value; }
-    // Report scripts are not run here: preparing the script only collects the named objects.
-    void PrepareScript() {}
+    QString ScriptText() const { return FScriptText; }
+    void SetScriptText(const QString &Value) { FScriptText = Value; }
+    // Compiles the script with the objects named so far; raises ERpxError on an error.
+    void PrepareScript();
+    // Objects the script reaches by name besides the report's own (a cross-tab's templates).
     void AddScriptObject(const QString &AName, TrpxComponent *AObject);
+    // An object that goes away: the script no longer reaches it.
+    void RemoveScriptObject(const TrpxComponent *AObject);
     TrpxComponent *ScriptObject(const QString &AName) const;
+    // Keys in lower case.
+    const QHash<QString, TrpxComponent *> &ScriptObjects() const { return FScriptObjects; }
     void ClearScriptObjects() { FScriptObjects.clear(); }
-    // Runs a procedure of the report's script; var parameters come back changed. The
-    // report runs no script text itself: a script engine answers through OnRunProcedure,
-    // and without one nothing runs.
+    // Runs a procedure of the report's script; var parameters come back changed. A host may
+    // answer instead through OnRunProcedure.
     std::function<void(const QString &AName, std::vector<Variant> &AParams)> OnRunProcedure;
     void RunProcedure(const QString &AName, std::vector<Variant> &AParams);
 
@@ -91,6 +101,8 @@ private:
     QString FFileName;
     QString FTitle;
     QString FScriptLanguage = QStringLiteral("PascalScript");
+    QString FScriptText;
+    TrpxReportScript FScript;
     QList<std::pair<QString, QString>> FVariables;
     QHash<QString, Variant> FGlobalVariables; // keys in lower case
     QHash<QString, TrpxComponent *> FScriptObjects; // keys in lower case, not owned

@@ -159,22 +159,29 @@ void RemoveScriptModule(TrpxScriptModule *AModule)
     m.erase(std::remove(m.begin(), m.end(), AModule), m.end());
 }
 
-Variant CallScriptMethod(TrpxComponent *AObject, const QString &AMember, const std::vector<Variant> &AArgs)
+std::vector<TrpxScriptModule *> ScriptModules()
+{
+    std::lock_guard g(registry().Lock);
+    return registry().Modules;
+}
+
+Variant CallScriptMethod(void *AObject, const QString &AClassName, const QString &AMember,
+                         const std::vector<Variant> &AArgs)
 {
     Variant result = 0;
     if (!AObject)
         return result;
-    std::vector<TrpxScriptModule *> modules;
-    {
-        std::lock_guard g(registry().Lock);
-        modules = registry().Modules;
-    }
-    for (TrpxScriptModule *m : modules) {
+    for (TrpxScriptModule *m : ScriptModules()) {
         result = 0;
-        if (m->CallMethod(AObject, AObject->ClassName(), AMember.toUpper(), AArgs, result))
+        if (m->CallMethod(AObject, AClassName, AMember.toUpper(), AArgs, result))
             return result;
     }
     return Variant(0);
+}
+
+Variant CallScriptMethod(TrpxComponent *AObject, const QString &AMember, const std::vector<Variant> &AArgs)
+{
+    return AObject ? CallScriptMethod(AObject, AObject->ClassName(), AMember, AArgs) : Variant(0);
 }
 
 } // namespace rpx

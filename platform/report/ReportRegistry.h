@@ -31,12 +31,19 @@ struct TrpxObjectInfo {
 // A component editor: edits the object in a modal window owned by ADesigner; true when accepted.
 using TrpxComponentEditor = std::function<bool(TrpxComponent *AObject, QWidget *ADesigner)>;
 
-// A script module: answers calls of report scripts on objects (member names in upper case).
-// Returns false when the module does not know the object's class.
+class TScript;
+
+// A script module: makes classes known to report scripts, and answers their calls on
+// objects (member names in upper case). AObject is a report object (a TrpxComponent)
+// for the classes of report objects, else an object of the class AClassName names.
+// CallMethod returns false when the module does not know the object's class.
 class TrpxScriptModule {
 public:
     virtual ~TrpxScriptModule() = default;
-    virtual bool CallMethod(TrpxComponent *AObject, const QString &AClassName, const QString &AMember,
+    // Registers the module's classes, enumerations and members with a report's script
+    // (ReportScript.h helps to route the members to CallMethod).
+    virtual void RegisterScript(TScript &AScript) = 0;
+    virtual bool CallMethod(void *AObject, const QString &AClassName, const QString &AMember,
                             const std::vector<Variant> &AArgs, Variant &AResult) = 0;
 };
 
@@ -64,7 +71,13 @@ QString Text(const QString &AName);
 
 void AddScriptModule(TrpxScriptModule *AModule);
 void RemoveScriptModule(TrpxScriptModule *AModule);
-// A script's call of AMember on AObject: 0 when no module answers or the object is none.
+// The modules in the order they were added.
+std::vector<TrpxScriptModule *> ScriptModules();
+// A script's call of AMember on AObject of class AClassName: 0 when no module answers or the
+// object is none.
+Variant CallScriptMethod(void *AObject, const QString &AClassName, const QString &AMember,
+                         const std::vector<Variant> &AArgs = {});
+// The same on a report object, by its own class name.
 Variant CallScriptMethod(TrpxComponent *AObject, const QString &AMember, const std::vector<Variant> &AArgs = {});
 
 } // namespace rpx

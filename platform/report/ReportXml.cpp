@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int maxValueChars = 24 * 1024 * 1024; // base64 of a binary value
+constexpr int maxScriptChars = 1024 * 1024;
 
 QString wrapError(const QXmlStreamReader &AReader, const QString &AWhy)
 {
@@ -227,6 +228,13 @@ void rpxReadReport(TrpxReport &AReport, const QByteArray &AData)
             AReport.SetVariable(name.left(256), value);
             if (rpxNextElement(reader))
                 objects.Fail(QStringLiteral("unexpected element inside a variable"));
+        } else if (reader.name() == QLatin1String("script")) {
+            const QString text = reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+            if (reader.hasError())
+                objects.Fail(reader.errorString());
+            if (text.size() > maxScriptChars)
+                objects.Fail(QStringLiteral("the script is too large"));
+            AReport.SetScriptText(text);
         } else if (reader.name() == QLatin1String("object")) {
             TrpxComponent *page = objects.ReadNew(&AReport);
             if (page->ClassName() != QLatin1String("TrpxReportPage"))
@@ -271,6 +279,8 @@ QByteArray rpxWriteReport(const TrpxReport &AReport)
         w.writeAttribute(QStringLiteral("value"), v.second);
         w.writeEndElement();
     }
+    if (!AReport.ScriptText().isEmpty())
+        w.writeTextElement(QStringLiteral("script"), AReport.ScriptText());
     for (int i = 0; i < AReport.ObjectCount(); ++i)
         if (const TrpxComponent *child = AReport.Object(i))
             rpxWriteObject(w, *child);

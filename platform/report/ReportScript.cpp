@@ -1,0 +1,190 @@
+#include "platform/report/ReportScript.h"
+
+#include "platform/report/ChartView.h"
+#include "platform/report/MemoView.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportRegistry.h"
+
+#include "platform/script/Script.h"
+
+namespace {
+
+TrpxComponent *component(void *ASelf)
+{
+    return static_cast<TrpxComponent *>(ASelf);
+}
+
+QString text(const TScriptValue &AValue)
+{
+    return AValue.IsVariant() ? VarToStr(AValue.AsVariant()) : QString();
+}
+
+// The classes of the report layer, and the platform classes the modules' classes derive from.
+void registerReportClasses(TScript &AScript)
+{
+    AScript.AddClass(QStringLiteral("TComponent"));
+    AScript.AddClass(QStringLiteral("TCustomControl"), QStringLiteral("TComponent"));
+    AScript.AddClass(QStringLiteral("TCustomChart"), QStringLiteral("TComponent"));
+    AScript.AddClass(QStringLiteral("TChartSeries"), QStringLiteral("TComponent"));
+    AScript.AddClass(QStringLiteral("TrpxComponent"), QStringLiteral("TComponent"))
+        ->AddProperty(QStringLiteral("Name"), QStringLiteral("string"),
+                      [](void *self, auto, TScriptValue &r) { r.SetVariant(component(self)->Name()); });
+    AScript.AddClass(QStringLiteral("TrpxView"), QStringLiteral("TrpxComponent"))
+        ->AddProperty(
+            QStringLiteral("Visible"), QStringLiteral("Boolean"),
+            [](void *self, auto, TScriptValue &r) { r.SetVariant(static_cast<TrpxView *>(component(self))->Visible()); },
+            [](void *self, auto, const TScriptValue &v) {
+                static_cast<TrpxView *>(component(self))->SetVisible(v.IsVariant() && v.AsVariant().AsBoolean());
+            });
+    AScript.AddClass(QStringLiteral("TrpxMemoView"), QStringLiteral("TrpxView"))
+        ->AddProperty(
+            QStringLiteral("Text"), QStringLiteral("string"),
+            [](void *self, auto, TScriptValue &r) { r.SetVariant(static_cast<TrpxMemoView *>(component(self))->Text()); },
+            [](void *self, auto, const TScriptValue &v) {
+                static_cast<TrpxMemoView *>(component(self))->SetText(text(v));
+            });
+    AScript.AddClass(QStringLiteral("TrpxChartView"), QStringLiteral("TrpxView"));
+    AScript.AddClass(QStringLiteral("TrpxDialogComponent"), QStringLiteral("TrpxComponent"));
+}
+
+// Arguments as the script modules take them: plain values; objects by their address.
+std::vector<Variant> moduleArgs(std::span<const TScriptValue> AArgs)
+{
+    std::vector<Variant> out;
+    for (const TScriptValue &a : AArgs)
+        out.push_back(a.IsObject() ? Variant(qint64(reinterpret_cast<quintptr>(a.Obj))) : a.AsVariant());
+    return out;
+}
+
+// A module's answer as the script sees it: an object of the member's class type, or the value.
+TScriptValue scriptResult(const TScript &AScript, const QString &AType, const Variant &AResult)
+{
+    const TScriptClass *cls = AScript.FindClass(AType);
+    if (!cls)
+        return AResult;
+    void *object = AResult.IsOrdinal() ? reinterpret_cast<void *>(quintptr(AResult.AsInt64())) : nullptr;
+    if (!object)
+        return TScriptValue::Nil();
+    const TScriptClass *report = AScript.FindClass(QStringLiteral("TrpxComponent"));
+    if (report && cls->InheritsFrom(report))
+        cls = rpxScriptClassOf(AScript, component(object));
+    return TScriptValue::Object(object, cls);
+}
+
+// Calls the modules for a member of AClass: report objects go by their own class name.
+auto moduleCall(const TScript &AScript, const TScriptClass &AClass, const QString &AMember, const QString &AType)
+{
+    const TScriptClass *report = AScript.FindClass(QStringLiteral("TrpxComponent"));
+    const bool isReportObject = report && AClass.InheritsFrom(report);
+    const QString className = AClass.Name();
+    return [&AScript, isReportObject, className, AMember, AType](void *self, std::span<const TScriptValue> args,
+                                                                  TScriptValue &result) {
+        const QString cls = isReportObject ? component(self)->ClassName() : className;
+        result = scriptResult(AScript, AType, rpx::CallScriptMethod(self, cls, AMember, moduleArgs(args)));
+    };
+}
+
+} // namespace
+
+const TScriptClass *rpxScriptClassOf(const TScript &AScript, const TrpxComponent *AObject)
+{
+    if (const TScriptClass *own = AScript.FindClass(AObject->ClassName()))
+        return own;
+    const char *layer = dynamic_cast<const TrpxMemoView *>(AObject)        ? "TrpxMemoView"
+                        : dynamic_cast<const TrpxChartView *>(AObject)     ? "TrpxChartView"
+                        : dynamic_cast<const TrpxView *>(AObject)          ? "TrpxView"
+                        : dynamic_cast<const TrpxDialogComponent *>(AObject) ? "TrpxDialogComponent"
+                                                                           : "TrpxComponent";
+    return AScript.FindClass(QLatin1String(layer));
+}
+
+void rpxAddScriptProperty(TScript &AScript, TScriptClass &AClass, const QString &AName, const QString &AType,
+                          const QStringList &AIndexTypes)
+{
+    const QString member = AName.toUpper() + (AIndexTypes.isEmpty() ? QString() : QStringLiteral(".GET"));
+    auto call = moduleCall(AScript, AClass, member, AType);
+    TScriptGetter get = [call](void *self, std::span<const TScriptValue> index, TScriptValue &result) {
+        call(self, index, result);
+    };
+    if (AIndexTypes.isEmpty())
+        AClass.AddProperty(AName, AType, std::move(get));
+    else
+        AClass.AddIndexedProperty(AName, AIndexTypes, AType, std::move(get));
+}
+
+void rpxAddScriptMethod(TScript &AScript, TScriptClass &AClass, const QString &AName, const QString &ADeclaration)
+{
+    AClass.AddMethod(ADeclaration, moduleCall(AScript, AClass, AName.toUpper(), QString()));
+}
+
+// --- the report's script ---
+
+TrpxReportScript::TrpxReportScript() = default;
+TrpxReportScript::~TrpxReportScript() = default;
+
+void TrpxReportScript::Clear()
+{
+    FPrepared = false;
+    FScript.reset();
+}
+
+void TrpxReportScript::Prepare(TrpxReport &AReport)
+{
+    Clear();
+    if (AReport.ScriptText().trimmed().isEmpty())
+        return;
+    FScript = std::make_unique<TScript>();
+    FScript->SetLanguage(AReport.ScriptLanguage());
+    registerReportClasses(*FScript);
+    for (TrpxScriptModule *module : rpx::ScriptModules())
+        module->RegisterScript(*FScript);
+    // The report's objects by name; then those the objects registered (a cross-tab's templates).
+    std::vector<TrpxComponent *> all;
+    AReport.AllObjects(all);
+    for (TrpxComponent *o : all)
+        if (!o->Name().isEmpty())
+            AddObject(o->Name(), o);
+    for (const auto &[name, object] : AReport.ScriptObjects().asKeyValueRange())
+        AddObject(name, object);
+    for (const auto &[name, value] : AReport.GlobalVariables().asKeyValueRange())
+        FScript->AddVariable(name, value);
+    FScript->SetText(AReport.ScriptText());
+    if (!FScript->Compile())
+        throw ERpxError(QStringLiteral("El script del reporte tiene un error en la línea %1: %2")
+                            .arg(FScript->ErrorLine())
+                            .arg(FScript->ErrorMessage()));
+    FPrepared = true;
+}
+
+void TrpxReportScript::AddObject(const QString &AName, TrpxComponent *AObject)
+{
+    // Once compiled, only names the script knows change: a new one would drop its code.
+    if (!FScript || (FPrepared && !FScript->Variable(AName)))
+        return;
+    if (!AObject)
+        FScript->AddObject(AName, QStringLiteral("TrpxComponent"), nullptr);
+    else if (const TScriptClass *cls = rpxScriptClassOf(*FScript, AObject))
+        FScript->AddObject(AName, cls->Name(), AObject);
+}
+
+void TrpxReportScript::RunProcedure(const QString &AName, std::vector<Variant> &AParams)
+{
+    if (!FPrepared)
+        throw ERpxError(QStringLiteral("El reporte no tiene script para el procedimiento %1").arg(AName));
+    if (!FScript->FindProcedure(AName))
+        throw ERpxError(QStringLiteral("El script del reporte no tiene el procedimiento %1").arg(AName));
+    try {
+        FScript->Call(AName, AParams);
+    } catch (const EScriptError &e) {
+        throw ERpxError(QStringLiteral("Error en el script del reporte, procedimiento %1 (línea %2): %3")
+                            .arg(AName)
+                            .arg(e.Line)
+                            .arg(e.Message));
+    }
+}
+
+void TrpxReportScript::SetVariable(const QString &AName, const Variant &AValue)
+{
+    if (FPrepared && FScript->Variable(AName))
+        FScript->AddVariable(AName, AValue);
+}

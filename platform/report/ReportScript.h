@@ -1,0 +1,57 @@
+#pragma once
+// A report's script: its text compiled by the program's script engine in the report's
+// language, with the report's named objects, its global variables and the classes of
+// the report layer and of every script module visible to it. The report runs its
+// event procedures through it.
+
+#include "platform/rtl/Variant.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TScript;
+class TScriptClass;
+class TrpxComponent;
+class TrpxReport;
+
+class TrpxReportScript {
+public:
+    TrpxReportScript();
+    ~TrpxReportScript();
+
+    // Compiles the report's script afresh; raises ERpxError naming the line of an error.
+    // A report without script text compiles nothing, and runs no procedure.
+    void Prepare(TrpxReport &AReport);
+    bool Prepared() const { return FPrepared; }
+    // Drops the compiled script.
+    void Clear();
+    // Runs a procedure; var parameters come back changed. A procedure the script lacks, or
+    // an error while it runs, raises ERpxError.
+    void RunProcedure(const QString &AName, std::vector<Variant> &AParams);
+    // Keeps a global variable of the report up to date in the script (one it was
+    // compiled with).
+    void SetVariable(const QString &AName, const Variant &AValue);
+    // Keeps a named object up to date in the script; nullptr makes the name nil. Once
+    // compiled, names the script was not compiled with are left out.
+    void AddObject(const QString &AName, TrpxComponent *AObject);
+
+private:
+    std::unique_ptr<TScript> FScript;
+    bool FPrepared = false;
+};
+
+// --- what script modules use to make their classes known (ReportRegistry.h) ---
+
+// The script class of a report object: its own when registered, else the nearest
+// class of the report layer it derives from.
+const TScriptClass *rpxScriptClassOf(const TScript &AScript, const TrpxComponent *AObject);
+// A read-only property of AClass, answered by the script modules under its upper-case
+// name (an indexed property under NAME.GET, its indexes as arguments). A result of a
+// class type becomes that object (0 is nil).
+void rpxAddScriptProperty(TScript &AScript, TScriptClass &AClass, const QString &AName, const QString &AType,
+                          const QStringList &AIndexTypes = {});
+// A method of AClass from its Pascal declaration, answered the same way under its name.
+void rpxAddScriptMethod(TScript &AScript, TScriptClass &AClass, const QString &AName, const QString &ADeclaration);

@@ -1,0 +1,78 @@
+// What report scripts reach of the report objects, run by the program's script
+// engine: the chart object's script events.
+#include "ReportTestSupport.h"
+
+#include "export/report/tvxpChartView.h"
+#include "export/report/tvxpProviders.h"
+
+#include "views/tvxChart.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A memo in its own band whose before-print procedure is AProcedure.
+TrpxMemoView *scriptedMemo(TrpxReportPage *APage, TrpxBandKind AKind, const QString &AName, const QString &AProcedure)
+{
+    auto *band = new TrpxBand(APage, AKind);
+    band->SetName(AName + QStringLiteral("Band"));
+    band->SetHeight(24);
+    auto *memo = new TrpxMemoView(band);
+    memo->SetName(AName);
+    memo->SetBounds(0, 0, 600, 20);
+    memo->SetOnBeforePrint(AProcedure);
+    return memo;
+}
+
+QString printedText(const TrpxReport &AReport, const TrpxMemoView *AMemo)
+{
+    for (int p = 0; p < AReport.PreparedPages().Count(); ++p)
+        for (const auto &o : AReport.PreparedPages().GetPage(p).Objects)
+            if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()); m && m->Top() >= 0 && m->Width() == AMemo->Width() &&
+                                                                 m->OnBeforePrint() == AMemo->OnBeforePrint())
+                return m->Text();
+    return QString();
+}
+
+} // namespace
+
+TEST(ScriptBindings, TheChartObjectsScriptEventsFire)
+{
+    SalesSlice sales(3, 4);
+    sales.Layout({"Customer"}, {}, {"Amount"});
+    TtvxChart application;
+    application.SetSlice(&sales.Slice);
+    application.SetActive(true);
+    TtvxpChartProvider provider;
+    provider.SetName(QStringLiteral("AppChart"));
+    provider.SetChart(&application);
+
+    CrossReport r;
+    auto *view = new TtvxpChartView(r.Data);
+    view->SetName(QStringLiteral("Grafica1"));
+    view->SetBounds(0, 30, 400, 250);
+    r.Data->SetHeight(300);
+    view->SettvxpChartProvider(&provider);
+    view->OnGetSeriesClass = QStringLiteral("ElegirSerie");
+    view->OnChartFilled = QStringLiteral("Llena");
+    view->OnSeriesCreated = QStringLiteral("Creada");
+    TrpxMemoView *memo = scriptedMemo(r.Page, bkReportSummary, QStringLiteral("Memo1"), QStringLiteral("Resumen"));
+    r.Report.SetScriptText(QStringLiteral(
+        "var\n  Llenas, Creadas: Integer;\n"
+        "procedure ElegirSerie(Sender: TtvxCustomChart; ASeriesIndex: integer; ASeriesTitle: string;\n"
+        "  var ASeriesType: TtvxSeriesType);\n"
+        "begin\n  ASeriesType := stTPieSeries;\nend;\n"
+        "procedure Llena(Sender: TtvxCustomChart);\nbegin\n  Llenas := Llenas + 1;\nend;\n"
+        "procedure Creada(Sender: TtvxCustomChart; AChartSeries: TChartSeries);\n"
+        "begin\n  Creadas := Creadas + 1;\nend;\n"
+        "procedure Resumen(Sender: Variant);\n"
+        "begin\n  Memo1.Text := IntToStr(Llenas) + ' ' + IntToStr(Creadas);\nend;\n"));
+    ASSERT_TRUE(r.Report.Prepare());
+    ASSERT_GT(view->Chart()->SeriesCount(), 0);
+    EXPECT_EQ(&view->Chart()->Series(0)->ClassType(), &TPieSeries::StaticClass());
+    // Filled at least once, one series created each time.
+    const QStringList counts = printedText(r.Report, memo).split(QLatin1Char(' '));
+    ASSERT_EQ(counts.size(), 2);
+    EXPECT_GE(counts[0].toInt(), 1);
+    EXPECT_EQ(counts[1].toInt(), counts[0].toInt() * view->Chart()->SeriesCount());
+}

@@ -1,0 +1,113 @@
+// A report's script: kept in the report file, compiled by the program's script engine
+// in the report's language, reaching the report's objects and global variables by
+// name, and running the objects' before-print procedures.
+#include "platform/report/Band.h"
+#include "platform/report/MemoView.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportPage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One page with a title memo "Memo1" whose before-print procedure is "Titulo".
+struct ScriptedReport {
+    TrpxReport Report;
+    TrpxReportPage *Page = new TrpxReportPage(&Report);
+    TrpxBand *Title = new TrpxBand(Page, bkReportTitle);
+    TrpxMemoView *Memo = new TrpxMemoView(Title);
+
+    ScriptedReport()
+    {
+        Page->SetName(QStringLiteral("Page1"));
+        Title->SetName(QStringLiteral("Title1"));
+        Title->SetHeight(30);
+        Memo->SetName(QStringLiteral("Memo1"));
+        Memo->SetBounds(0, 0, 300, 20);
+        Memo->SetText(QStringLiteral("sin script"));
+        Memo->SetOnBeforePrint(QStringLiteral("Titulo"));
+    }
+    QString Printed() const
+    {
+        for (const auto &o : Report.PreparedPages().GetPage(0).Objects)
+            if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()))
+                return m->Text();
+        return QString();
+    }
+};
+
+} // namespace
+
+TEST(ReportScript, ABeforePrintProcedureRunsInTheReportsLanguage)
+{
+    const struct {
+        const char *Language;
+        const char *Text;
+    } cases[] = {
+        {"PascalScript", "procedure Titulo(Sender: Variant);\nbegin\n  Memo1.Text := 'Ventas de ' + IntToStr(Mes);\nend;\n"},
+        {"C++Script", "void Titulo(variant Sender)\n{\n  Memo1.Text = \"Ventas de \" + IntToStr(Mes);\n}\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Language);
+        ScriptedReport r;
+        r.Report.SetScriptLanguage(QLatin1String(c.Language));
+        r.Report.SetScriptText(QLatin1String(c.Text));
+        // A global variable of the report is a variable of its script.
+        r.Report.SetGlobalVariable(QStringLiteral("Mes"), 4);
+        ASSERT_TRUE(r.Report.Prepare());
+        EXPECT_EQ(r.Printed(), QStringLiteral("Ventas de 4"));
+    }
+}
+
+TEST(ReportScript, TheScriptTravelsWithTheReportFile)
+{
+    ScriptedReport r;
+    const QString script = QStringLiteral("procedure Titulo(Sender: Variant);\nbegin\n  Memo1.Text := 'a < b & c';\nend;\n");
+    r.Report.SetScriptText(script);
+    const QByteArray file = r.Report.SaveToBytes();
+    EXPECT_TRUE(file.contains("<script>"));
+    TrpxReport again;
+    again.LoadFromBytes(file);
+    EXPECT_EQ(again.ScriptText(), script);
+    ASSERT_TRUE(again.Prepare());
+    ASSERT_EQ(again.PreparedPages().GetPage(0).Objects.size(), 1u);
+    EXPECT_EQ(dynamic_cast<TrpxMemoView &>(*again.PreparedPages().GetPage(0).Objects[0]).Text(),
+              QStringLiteral("a < b & c"));
+    // A report without script writes none.
+    ScriptedReport plain;
+    EXPECT_FALSE(plain.Report.SaveToBytes().contains("<script"));
+}
+
+TEST(ReportScript, ABrokenScriptIsAClearError)
+{
+    const struct {
+        const char *Why, *Text, *Message;
+    } cases[] = {
+        {"does not compile", "procedure Titulo(Sender: Variant);\nbegin\n  Memo1.Text := ;\nend;\n", "línea 3"},
+        {"lacks the procedure", "procedure Otro;\nbegin\nend;\n", "no tiene el procedimiento Titulo"},
+        {"fails while it runs", "procedure Titulo(Sender: Variant);\nbegin\n  Memo1.Text := IntToStr(1 div 0);\nend;\n",
+         "procedimiento Titulo"},
+        {"is missing", "", "no tiene script para el procedimiento Titulo"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Why);
+        ScriptedReport r;
+        r.Report.SetScriptText(QString::fromUtf8(c.Text));
+        try {
+            r.Report.Prepare();
+            ADD_FAILURE() << "no error";
+        } catch (const ERpxError &e) {
+            EXPECT_TRUE(e.Message.contains(QString::fromUtf8(c.Message))) << e.Message.toStdString();
+        }
+    }
+}
+
+TEST(ReportScript, AHostMayAnswerTheProceduresItself)
+{
+    ScriptedReport r;
+    QStringList called;
+    r.Report.OnRunProcedure = [&](const QString &AName, std::vector<Variant> &) { called << AName; };
+    ASSERT_TRUE(r.Report.Prepare());
+    EXPECT_EQ(called, QStringList{QStringLiteral("Titulo")});
+    EXPECT_EQ(r.Printed(), QStringLiteral("sin script"));
+}
