@@ -5,6 +5,9 @@
 
 #include "views/tvxChart.h"
 
+#include "slice/tvxRegionFields.h"
+#include "slice/tvxSlice.h"
+
 #include "platform/report/ReportScript.h"
 
 #include "platform/script/Script.h"
@@ -16,6 +19,15 @@ template <class T>
 T *reportObject(void *AObject, const QString &AClassName, const QString &AExpected)
 {
     return AClassName == AExpected ? dynamic_cast<T *>(static_cast<TrpxComponent *>(AObject)) : nullptr;
+}
+
+// The region a script passes as a TtvxRegionOfField value, or rf_None.
+TtvxRegionOfField region(const std::vector<Variant> &AArgs)
+{
+    if (AArgs.empty() || !AArgs[0].IsOrdinal())
+        return rf_None;
+    const qint64 r = AArgs[0].AsInt64();
+    return r >= rf_Page && r < rf_None ? TtvxRegionOfField(r) : rf_None;
 }
 
 } // namespace
@@ -46,10 +58,13 @@ void TtvxpCrossScriptModule::RegisterScript(TScript &AScript)
     AScript.AddEnum(QStringLiteral("TtvxRegionOfField"),
                     {QStringLiteral("rf_Page"), QStringLiteral("rf_CapXAx"), QStringLiteral("rf_CapYAx"),
                      QStringLiteral("rf_CapFacts"), QStringLiteral("rf_None")});
-    AScript.AddClass(QStringLiteral("TtvxCommonFieldsOfRegion"), QStringLiteral("TObject"));
+    TScriptClass *fields = AScript.AddClass(QStringLiteral("TtvxCommonFieldsOfRegion"), QStringLiteral("TObject"));
+    rpxAddScriptProperty(AScript, *fields, QStringLiteral("Count"), QStringLiteral("integer"));
     AScript.AddClass(QStringLiteral("TtvxComponent"), QStringLiteral("TComponent"));
     AScript.AddClass(QStringLiteral("TtvxAbstractSlice"), QStringLiteral("TtvxComponent"));
-    AScript.AddClass(QStringLiteral("TtvxSlice"), QStringLiteral("TtvxAbstractSlice"));
+    TScriptClass *slice = AScript.AddClass(QStringLiteral("TtvxSlice"), QStringLiteral("TtvxAbstractSlice"));
+    rpxAddScriptProperty(AScript, *slice, QStringLiteral("FieldsOfRegion"), QStringLiteral("TtvxCommonFieldsOfRegion"),
+                         {QStringLiteral("TtvxRegionOfField")});
     AScript.AddClass(QStringLiteral("TtvxpCube"), QStringLiteral("TrpxDialogComponent"));
     AScript.AddClass(QStringLiteral("TtvxpSliceGridProvider"), QStringLiteral("TrpxDialogComponent"));
     TScriptClass *cross = AScript.AddClass(QStringLiteral("TtvxpCrossView"), QStringLiteral("TrpxView"));
@@ -59,8 +74,20 @@ void TtvxpCrossScriptModule::RegisterScript(TScript &AScript)
 }
 
 bool TtvxpCrossScriptModule::CallMethod(void *AObject, const QString &AClassName, const QString &AMember,
-                                        const std::vector<Variant> &, Variant &AResult)
+                                        const std::vector<Variant> &AArgs, Variant &AResult)
 {
+    if (AClassName == QLatin1String("TtvxSlice")) {
+        AResult = 0;
+        if (AMember == QLatin1String("FIELDSOFREGION.GET") && region(AArgs) != rf_None)
+            AResult = tvxpObjectRef(static_cast<TtvxSlice *>(AObject)->GetFieldsOfRegion(region(AArgs)));
+        return true;
+    }
+    if (AClassName == QLatin1String("TtvxCommonFieldsOfRegion")) {
+        AResult = 0;
+        if (AMember == QLatin1String("COUNT"))
+            AResult = int(static_cast<TtvxCommonFieldsOfRegion *>(AObject)->Count());
+        return true;
+    }
     auto *cross = reportObject<TtvxpCrossView>(AObject, AClassName, QStringLiteral("TtvxpCrossView"));
     if (!cross)
         return false;
@@ -68,7 +95,7 @@ bool TtvxpCrossScriptModule::CallMethod(void *AObject, const QString &AClassName
     if (AMember == QLatin1String("UPDATE"))
         cross->Update();
     else if (AMember == QLatin1String("SLICE"))
-        AResult = tvxpObjectRef(static_cast<const void *>(cross->OwnSlice()));
+        AResult = tvxpObjectRef(cross->OwnSlice());
     else if (AMember == QLatin1String("SLICEGRIDPROVIDER"))
         AResult = tvxpObjectRef(cross->SliceGridProvider());
     return true;
@@ -104,7 +131,7 @@ bool TtvxpChartScriptModule::CallMethod(void *AObject, const QString &AClassName
         return false;
     AResult = 0;
     if (AMember == QLatin1String("CHART"))
-        AResult = tvxpObjectRef(static_cast<const void *>(chart->Chart()));
+        AResult = tvxpObjectRef(chart->Chart());
     else if (AMember == QLatin1String("TVXPCHARTPROVIDER"))
         AResult = tvxpObjectRef(chart->tvxpChartProvider());
     return true;

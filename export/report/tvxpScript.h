@@ -9,7 +9,8 @@
 Variant tvxpObjectRef(const void *AObject);
 Variant tvxpObjectRef(const TrpxComponent *AObject);
 
-// The cross-tab, its slice and sources: "UPDATE", "SLICE" and "SLICEGRIDPROVIDER".
+// The cross-tab, its slice and sources: "UPDATE", "SLICE" and "SLICEGRIDPROVIDER" on a
+// cross-tab, "FIELDSOFREGION.GET" on a slice, "COUNT" on the fields of a region.
 class TtvxpCrossScriptModule : public TrpxScriptModule {
 public:
     void RegisterScript(TScript &AScript) override;

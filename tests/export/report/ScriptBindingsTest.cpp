@@ -1,11 +1,15 @@
 // What report scripts reach of the report objects, run by the program's script
-// engine: the chart object's script events.
+// engine: the fields of a slice's regions, and the chart object's script events.
 #include "ReportTestSupport.h"
 
 #include "export/report/tvxpChartView.h"
 #include "export/report/tvxpProviders.h"
 
 #include "views/tvxChart.h"
+
+#include "slice/tvxRegionFields.h"
+
+#include "platform/report/ReportRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +39,27 @@ QString printedText(const TrpxReport &AReport, const TrpxMemoView *AMemo)
 }
 
 } // namespace
+
+TEST(ScriptBindings, FieldsOfRegionAndCountAnswerOnASlice)
+{
+    SalesSlice sales(2, 3);
+    sales.Layout({"Customer"}, {"Year", "Product"}, {"Amount"}, "cols");
+    auto call = [](void *AObject, const char *AClass, const char *AMember, std::vector<Variant> AArgs = {}) {
+        return rpx::CallScriptMethod(AObject, QLatin1String(AClass), QLatin1String(AMember), AArgs);
+    };
+    const Variant rows = call(&sales.Slice, "TtvxSlice", "FieldsOfRegion.Get", {int(rf_CapYAx)});
+    EXPECT_EQ(rows.AsInt64(), qint64(reinterpret_cast<quintptr>(sales.Slice.GetFieldsOfRegion(rf_CapYAx))));
+    auto *fields = reinterpret_cast<void *>(quintptr(rows.AsInt64()));
+    EXPECT_EQ(call(fields, "TtvxCommonFieldsOfRegion", "COUNT").AsInteger(), 1);
+    const Variant facts = call(&sales.Slice, "TtvxSlice", "FIELDSOFREGION.GET", {int(rf_CapFacts)});
+    EXPECT_EQ(call(reinterpret_cast<void *>(quintptr(facts.AsInt64())), "TtvxCommonFieldsOfRegion", "COUNT").AsInteger(),
+              1);
+    // A region outside the enumeration, no region, or no object: 0.
+    EXPECT_EQ(call(&sales.Slice, "TtvxSlice", "FIELDSOFREGION.GET", {int(rf_None)}).AsInteger(), 0);
+    EXPECT_EQ(call(&sales.Slice, "TtvxSlice", "FIELDSOFREGION.GET").AsInteger(), 0);
+    EXPECT_EQ(call(nullptr, "TtvxSlice", "FIELDSOFREGION.GET", {int(rf_CapYAx)}).AsInteger(), 0);
+    EXPECT_EQ(call(fields, "TtvxCommonFieldsOfRegion", "NOTHING").AsInteger(), 0);
+}
 
 TEST(ScriptBindings, TheChartObjectsScriptEventsFire)
 {
