@@ -334,8 +334,16 @@ void TtvxpCrossView::ResizeMemoLists()
     const int columnPairs = std::max(0, ColumnLevels() - (FMeasurePlace == 0 ? 1 : 0));
     const int rowPairs = std::max(0, RowLevels() - (FMeasurePlace == 1 ? 1 : 0));
     auto resize = [&](MemoList &AList, int ACount, const std::function<void(TtvxpMemoView &, int)> &AInit) {
-        while (int(AList.size()) > ACount)
+        while (int(AList.size()) > ACount) {
+            // A template that goes, and what lies in it, is no longer reachable from the report's script.
+            if (TrpxReport *report = Report()) {
+                const TtvxpMemoView *gone = AList.back().get();
+                report->RemoveScriptObject(gone);
+                for (int i = 0; i < gone->ObjectCount(); ++i)
+                    report->RemoveScriptObject(gone->Object(i));
+            }
             AList.pop_back();
+        }
         while (int(AList.size()) < ACount) {
             AList.push_back(CreateMemo());
             AInit(*AList.back(), int(AList.size()) - 1);

@@ -34,6 +34,11 @@ void TtvxpCrossView::BeforeStartReport()
 {
     TrpxView::BeforeStartReport();
     PrepareMemos(true);
+    // The indexes of the cell being printed, known to the report's script from the start.
+    if (TrpxReport *report = Report()) {
+        report->SetGlobalVariable(QStringLiteral("RowIndex"), 0);
+        report->SetGlobalVariable(QStringLiteral("ColumnIndex"), 0);
+    }
 }
 
 void TtvxpCrossView::AddSourceObjects()

@@ -1,5 +1,6 @@
 // What report scripts reach of the report objects, run by the program's script
-// engine: the fields of a slice's regions, and the chart object's script events.
+// engine: the cross-tab, its slice and the fields of its regions, its templates,
+// and the chart object's script events.
 #include "ReportTestSupport.h"
 
 #include "export/report/tvxpChartView.h"
@@ -59,6 +60,37 @@ TEST(ScriptBindings, FieldsOfRegionAndCountAnswerOnASlice)
     EXPECT_EQ(call(&sales.Slice, "TtvxSlice", "FIELDSOFREGION.GET").AsInteger(), 0);
     EXPECT_EQ(call(nullptr, "TtvxSlice", "FIELDSOFREGION.GET", {int(rf_CapYAx)}).AsInteger(), 0);
     EXPECT_EQ(call(fields, "TtvxCommonFieldsOfRegion", "NOTHING").AsInteger(), 0);
+}
+
+TEST(ScriptBindings, AReportScriptReachesTheCrossTabItsSliceAndItsTemplates)
+{
+    CrossReport r;
+    SalesSlice sales(3, 4);
+    r.Cross->OwnSlice()->SetCube(&sales.Cube);
+    SalesSlice::LayOut(*r.Cross->OwnSlice(), {"Customer"}, {"Year", "Product"}, {"Amount"}, "cols");
+    TrpxMemoView *memo = scriptedMemo(r.Page, bkReportSummary, QStringLiteral("Memo1"), QStringLiteral("Resumen"));
+    r.Report.SetScriptText(QStringLiteral(
+        "procedure Resumen(Sender: Variant);\n"
+        "begin\n"
+        "  Memo1.Text := IntToStr(Cross1.Slice.FieldsOfRegion[rf_CapYAx].Count) + '/' +\n"
+        "    IntToStr(Cross1.Slice.FieldsOfRegion[rf_CapXAx].Count) + '/' +\n"
+        "    IntToStr(Cross1.Slice.FieldsOfRegion[rf_CapFacts].Count) + ' ' + Cross1Corner1.Text;\n"
+        "  if Cross1.SliceGridProvider = nil then\n"
+        "    Memo1.Text := Memo1.Text + ' (propio)';\n"
+        "  Memo1.Text := Memo1.Text + ', celda ' + IntToStr(RowIndex) + ':' + IntToStr(ColumnIndex);\n"
+        "end;\n"));
+    ASSERT_TRUE(r.Report.Prepare());
+    TtvxSlice &slice = *r.Cross->OwnSlice();
+    // The indexes of the last cell the cross-tab printed.
+    const QString want = QStringLiteral("%1/%2/%3 %4 (propio), celda %5:%6")
+                             .arg(slice.GetFieldsOfRegion(rf_CapYAx)->Count())
+                             .arg(slice.GetFieldsOfRegion(rf_CapXAx)->Count())
+                             .arg(slice.GetFieldsOfRegion(rf_CapFacts)->Count())
+                             .arg(r.Cross->GetCornerMemos(1)->Text())
+                             .arg(slice.RowCount() - 1)
+                             .arg(slice.ColCount() - 1);
+    EXPECT_EQ(printedText(r.Report, memo), want);
+    EXPECT_TRUE(want.startsWith(QStringLiteral("1/2/1 Year, Product"))) << want.toStdString();
 }
 
 TEST(ScriptBindings, TheChartObjectsScriptEventsFire)
