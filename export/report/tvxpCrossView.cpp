@@ -322,9 +322,11 @@ QString TtvxpCrossView::LevelCaption(const TtvxAxisContainer *AAxis, int AVisibl
 
 QString TtvxpCrossView::JoinedColumnCaptions() const
 {
+    // A level without caption adds no separator of its own.
     QStringList captions;
     for (int i = 0; i < ColumnLevels(); ++i)
-        captions << LevelCaption(FSlice->XAxisContainer(), i);
+        if (const QString caption = LevelCaption(FSlice->XAxisContainer(), i); !caption.isEmpty())
+            captions << caption;
     return captions.join(QStringLiteral(", "));
 }
 

@@ -86,6 +86,10 @@ TEST(CrossTemplates, CornerTextsNameTheLevels)
     EXPECT_EQ(x.GetCornerMemos(1)->Text(), QStringLiteral("Year, Resúmenes"));
     EXPECT_EQ(x.GetCornerMemos(2)->Text(), QStringLiteral("Customer"));
     EXPECT_EQ(x.GetCornerMemos(3)->Text(), QStringLiteral("Product"));
+    // A level without caption leaves no stray separator.
+    o.Cross.OwnSlice()->MeasuresContainer()->SetCaption(QString());
+    o.Cross.UpdateMemoLists();
+    EXPECT_EQ(x.GetCornerMemos(1)->Text(), QStringLiteral("Year"));
 }
 
 TEST(CrossTemplates, StylesApplyAndAreReadBack)
