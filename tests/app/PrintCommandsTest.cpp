@@ -7,9 +7,14 @@
 
 #include "export/report/tvxpChartEditor.h"
 #include "export/report/tvxpCrossEditor.h"
+#include "export/report/tvxpRegistration.h"
 
 #include "slice/tvxSlice.h"
 
+#include "platform/report/Band.h"
+#include "platform/report/MemoView.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportPage.h"
 #include "platform/vcl/Dialogs.h"
 
 #include "AppTestSupport.h"
@@ -124,6 +129,43 @@ TEST_F(PrintCommands, ATemplateTheReportLayerCannotReadIsAnError)
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0].Type, mtError);
     EXPECT_TRUE(ui.FormsShown.empty());
+}
+
+TEST_F(PrintCommands, ATemplatesScriptRunsWhenItPrints)
+{
+    // The grid template with a summary whose script counts the cells the cross-tab printed.
+    tvxpRegisterReportObjects();
+    const QString file = home.Path() + QStringLiteral("/Reportes/RepGrid.rp3");
+    {
+        TrpxReport report;
+        report.LoadFromFile(file);
+        auto *page = dynamic_cast<TrpxReportPage *>(report.FindObject(QStringLiteral("Page1")));
+        ASSERT_NE(page, nullptr);
+        auto *summary = new TrpxBand(page, bkReportSummary);
+        summary->SetName(QStringLiteral("Resumen1"));
+        summary->SetHeight(24);
+        auto *memo = new TrpxMemoView(summary);
+        memo->SetName(QStringLiteral("Celdas"));
+        memo->SetBounds(0, 0, 300, 20);
+        memo->SetOnBeforePrint(QStringLiteral("Contar"));
+        report.SetScriptText(QStringLiteral("procedure Contar(Sender: Variant);\n"
+                                            "begin\n"
+                                            "  Celdas.Text := 'Celdas: ' + IntToStr((RowIndex + 1) * (ColumnIndex + 1));\n"
+                                            "end;\n"));
+        report.SaveToFile(file);
+    }
+    TForm1 form(ui);
+    TMainWindow window(form);
+    openCube(form);
+    int pages = 0;
+    const QString text = printToPdf(window, QStringLiteral("ToolButton1"), dir.filePath(QStringLiteral("script.pdf")),
+                                    &pages);
+    // The last cell printed is the last of the slice: four rows (the grand total and three customers).
+    const int cells = form.tvSlice1.RowCount() * form.tvSlice1.ColCount();
+    EXPECT_EQ(form.tvSlice1.RowCount(), 4);
+    EXPECT_TRUE(text.contains(QStringLiteral("Celdas: %1").arg(cells))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Ñandú"))) << text.toStdString();
+    EXPECT_TRUE(ui.Messages.empty());
 }
 
 TEST_F(PrintCommands, AReportChangedInItsEditorPrintsTheChange)
