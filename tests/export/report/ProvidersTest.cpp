@@ -101,10 +101,7 @@ TEST(Providers, ATemplatePrintsTheGridOfItsProviderInTheGridColours)
     TrpxReport loaded;
     loaded.LoadFromBytes(r.Report.SaveToBytes());
     ASSERT_TRUE(loaded.Prepare());
-    const TrpxMemoView *cell = nullptr;
-    for (const auto &o : loaded.PreparedPages().GetPage(0).Objects)
-        if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()); m && m->Text() == QLatin1String("1.00"))
-            cell = m;
+    const TrpxMemoView *cell = findPrinted(loaded, 0, QStringLiteral("1.00"));
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->Color(), TColor(0x00E0FF));
     // The cross-tab is back on its own, empty slice afterwards.
@@ -137,10 +134,7 @@ TEST(Providers, SizesATemplateSetsStandOverItsProviders)
         for (const int providerWidth : {90, 95}) {
             provider.PaintSizes()->SetDefaultColWidth(providerWidth);
             ASSERT_TRUE(loaded.Prepare());
-            const TrpxMemoView *cell = nullptr;
-            for (const auto &o : loaded.PreparedPages().GetPage(0).Objects)
-                if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()); m && m->Text() == QLatin1String("1.00"))
-                    cell = m;
+            const TrpxMemoView *cell = findPrinted(loaded, 0, QStringLiteral("1.00"));
             ASSERT_NE(cell, nullptr);
             EXPECT_EQ(cell->Width(), templateSets ? 120 : providerWidth);
         }

@@ -93,6 +93,15 @@ struct SalesSlice {
     }
 };
 
+// The prepared memo with that text on a page of a report, or nullptr.
+inline const TrpxMemoView *findPrinted(const TrpxReport &AReport, int APage, const QString &AText)
+{
+    for (const auto &o : AReport.PreparedPages().GetPage(APage).Objects)
+        if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()); m && m->Text() == AText)
+            return m;
+    return nullptr;
+}
+
 // A report of one A4 page whose master-data band holds a cross-tab.
 struct CrossReport {
     TrpxReport Report;
@@ -129,11 +138,5 @@ struct CrossReport {
         return out;
     }
     // The prepared memo with that text on a page, or nullptr.
-    const TrpxMemoView *Find(int APage, const QString &AText) const
-    {
-        for (const auto &o : Report.PreparedPages().GetPage(APage).Objects)
-            if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()); m && m->Text() == AText)
-                return m;
-        return nullptr;
-    }
+    const TrpxMemoView *Find(int APage, const QString &AText) const { return findPrinted(Report, APage, AText); }
 };
