@@ -5,8 +5,9 @@
 // The slice reaches the template as the main window's does: through the slice-grid
 // provider "tvxpSliceGridProvider1", in the grid's default colours and the window's
 // measured sizes, and through the chart provider "tvxpChartProvider1", whose chart draws
-// it in the default settings. The measures stand on the column axis unless --measures-on rows. CUBO is NAME (the data file's base name
-// when not given). Prints the page count; exits 1 with a one-line message on bad input.
+// it in the default settings. The measures stand on the column axis unless --measures-on
+// rows. CUBO is NAME (the data file's base name when not given). Prints the page count;
+// exits 1 with a one-line message on bad input.
 
 #include "tools/common/SliceFlags.h"
 #include "tools/common/ToolMain.h"
