@@ -22,6 +22,9 @@ struct TScriptFunctionInfo {
     unsigned RefMask;          // bit i: argument i is a var parameter (written back)
 };
 
+// The most arguments a library function takes.
+inline constexpr int MaxScriptFunctionArgs = 8;
+
 // The library every script sees after its own names. Sandboxed on purpose:
 // nothing here touches files, processes, the network or the user interface.
 std::span<const TScriptFunctionInfo> ScriptFunctions();

@@ -97,6 +97,13 @@ void ReserveText(qint64 chars)
         throw MemoryExceeded{false};
 }
 
+void ReserveItems(qint64 count)
+{
+    const qint64 left = gActiveContext ? gActiveContext->BytesLeft : Context().BytesLeft;
+    if (count > left / kValueBytes)
+        throw MemoryExceeded{false};
+}
+
 void Charge(Context &ctx, const TScriptValue &v)
 {
     if (v.IsArray()) {
@@ -348,9 +355,14 @@ void CallExpr::Eval(Context &ctx, TScriptValue &out)
         out = TScriptValue();
 }
 
+// The arguments are evaluated left to right into copies, var parameters too;
+// the function works on the copies and only when it succeeds are the var
+// parameters written back, each counted against the budget like any new
+// value. So a function that fails leaves the variables as they were, and one
+// variable given twice ends with the later parameter's value.
 void BuiltinExpr::Eval(Context &ctx, TScriptValue &out)
 {
-    std::array<TScriptValue, 8> args;
+    std::array<TScriptValue, MaxScriptFunctionArgs> args;
     size_t n = Args.size();
     for (size_t i = 0; i < n; ++i)
         Args[i]->Eval(ctx, args[i]);
@@ -360,8 +372,12 @@ void BuiltinExpr::Eval(Context &ctx, TScriptValue &out)
         Charge(ctx, out);
         if (Info->RefMask)
             for (size_t i = 0; i < n; ++i)
-                if (Info->RefMask & (1u << i))
-                    *Args[i]->Ref(ctx) = std::move(args[i]);
+                if (Info->RefMask & (1u << i)) {
+                    Charge(ctx, args[i]);
+                    TScriptValue *variable = Args[i]->Ref(ctx);
+                    Q_ASSERT(variable);   // the compiler passes only variables here
+                    *variable = std::move(args[i]);
+                }
     } catch (...) {
         Mark(ctx);
         throw;

@@ -120,6 +120,9 @@ private:
 // Raises MemoryExceeded when a text of `chars` characters is more than the
 // running script may make; called before building a text whose size is known.
 void ReserveText(qint64 chars);
+// Raises MemoryExceeded when an array of `count` items is more than the
+// running script may make; called before building it.
+void ReserveItems(qint64 count);
 // Counts a value a script operation made against the budget of the running
 // script (texts by their length, arrays by their items).
 void Charge(Context &ctx, const TScriptValue &v);
