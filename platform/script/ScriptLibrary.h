@@ -25,11 +25,15 @@ struct TScriptFunctionInfo {
 // The most arguments a library function takes.
 inline constexpr int MaxScriptFunctionArgs = 8;
 
-// The library every script sees after its own names. Sandboxed on purpose:
-// nothing here touches files, processes, the network or the user interface.
-std::span<const TScriptFunctionInfo> ScriptFunctions();
+// The library every script sees after its own names, in the order the
+// formula editor lists it. Sandboxed on purpose: nothing here touches files,
+// processes, the network or the user interface (a formula runs once per
+// cell, so it may not stop to ask), and nothing runs without the step and
+// memory budgets of the script that calls it.
+const std::vector<const TScriptFunctionInfo *> &ScriptFunctions();
 const TScriptFunctionInfo *FindScriptFunction(const QString &lowerName);
-// Constants of the library (rfReplaceAll, rfIgnoreCase).
+// Constants of the library: rfReplaceAll and rfIgnoreCase for StringReplace,
+// the type codes of VarType (varInteger, varOleStr, ...).
 bool FindScriptLibraryConstant(const QString &lowerName, Variant &value);
 
 // The engine's own texts: category captions ("ctConv" -> "Conversión") and

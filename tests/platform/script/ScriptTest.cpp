@@ -418,7 +418,7 @@ TEST(ScriptDescription, ListsFunctionsByCategoryAndTheRegisteredClasses)
         if (c.Text == QLatin1String("ctConv"))
             conv = &c;
     }
-    EXPECT_EQ(categories, QStringList({"Conversión", "Variantes", "Texto", "Matemáticas", "Fecha y hora"}));
+    EXPECT_EQ(categories, QStringList({"Conversión", "Formato", "Fecha y hora", "Texto", "Matemáticas", "Otras"}));
     ASSERT_NE(conv, nullptr);
     EXPECT_EQ(conv->Items[0].Text, QStringLiteral("function IntToStr(i: Integer): String"));
     EXPECT_EQ(ScriptEngineText(conv->Items[0].Description), QStringLiteral("Convierte un número entero en texto."));
