@@ -63,6 +63,15 @@ QStringList LinesOf(const QString &AText)
     return r;
 }
 
+// The text of a header from its "(" on holds the method type's parameter
+// text: that text, then nothing or the body written on the same line
+// ("void f(Variant &Result) { Result = 1; }"). The parameter text ends the
+// parameter list, so whatever follows it can only be the body.
+bool HasParams(const QString &ARest, const QString &AParams)
+{
+    return !AParams.isEmpty() && ARest.startsWith(AParams, Qt::CaseInsensitive);
+}
+
 [[noreturn]] void RaiseCantFindProc()
 {
     throw Exception(GetResources()->Get(QStringLiteral("dsCantFindProc")));
@@ -140,8 +149,7 @@ void ListScriptProcedures(const TStrings &AScript, const QString &ALanguage, con
         if (paren < 0)
             continue;
         const QString name = tail.left(paren).trimmed();
-        const QString rest = tail.mid(paren).trimmed().left(255);
-        if (rest.compare(params, Qt::CaseInsensitive) == 0)
+        if (HasParams(tail.mid(paren).trimmed().left(255), params))
             AResult.Add(name);
     }
 }
@@ -158,8 +166,7 @@ int FindScriptProcedure(const TStrings &AScript, const QString &ALanguage, const
         const QString line = AScript.Strings(i);
         if (!line.toUpper().startsWith(key))
             continue;
-        const QString rest = (u'(' + line.mid(key.size())).trimmed();
-        if (rest.compare(params, Qt::CaseInsensitive) == 0)
+        if (HasParams((u'(' + line.mid(key.size())).trimmed(), params))
             return i;
     }
     return -1;

@@ -30,7 +30,7 @@ QString GetScriptTemplateValue(const QString &ALanguage, const QString &AName);
 QString GetScriptMethodParams(const QString &AMethodType, const QString &ALanguage);
 
 // Clears AResult and adds the name of every procedure whose header has the
-// method type's parameter text.
+// method type's parameter text (its body may follow on the same line).
 void ListScriptProcedures(const TStrings &AScript, const QString &ALanguage, const QString &AMethodType,
                           TStrings &AResult);
 // The line of the named procedure's header with that parameter text; -1 when absent.

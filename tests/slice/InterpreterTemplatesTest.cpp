@@ -164,6 +164,33 @@ TEST(ScriptTemplatesTest, ListingHandlers)
     EXPECT_EQ(FindScriptProcedure(s, "PascalScript", "Indented", tvxGetValue), -1);
 }
 
+// A handler written on one line is found by its header; one whose parameters
+// only begin like the method type's is not.
+TEST(ScriptTemplatesTest, OneLineHandlers)
+{
+    struct Case {
+        const char *Language, *Line, *Other;
+    };
+    static const Case cases[] = {
+        {"C++Script", "void Doble(Variant &Result) { Result = Measures[\"Ventas\"].Value * 2; }",
+         "void Otra(Variant &Result, bool Final) { }"},
+        {"JScript", "function Doble(Result) { Result = Measures['Ventas'].Value * 2; }",
+         "function Otra(Result, Final) { }"},
+        {"PascalScript", "procedure Doble(var Result: Variant); begin Result := 2; end;",
+         "procedure Otra(var Result: Variant; const Final: Boolean); begin end;"},
+    };
+    for (const Case &c : cases) {
+        TStringList s;
+        Fill(s, {QString::fromUtf8(c.Other), QString::fromUtf8(c.Line)});
+        EXPECT_EQ(FindScriptProcedure(s, c.Language, "Doble", tvxGetValue), 1) << c.Language;
+        EXPECT_EQ(FindScriptProcedure(s, c.Language, "Otra", tvxGetValue), -1) << c.Language;
+        EXPECT_EQ(FindScriptProcedure(s, c.Language, "Otra", tvxGetValue2), 0) << c.Language;
+        TStringList names;
+        ListScriptProcedures(s, c.Language, tvxGetValue, names);
+        EXPECT_EQ(Lines(names), QStringList({"Doble"})) << c.Language;
+    }
+}
+
 TEST(ScriptTemplatesTest, BodyWithDeclarations)
 {
     TStringList s;

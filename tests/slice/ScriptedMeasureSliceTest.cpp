@@ -6,6 +6,8 @@
 
 #include "platform/script/Script.h"
 
+#include "ScriptInFourLanguages.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -578,6 +580,46 @@ TEST_P(ScriptLanguagesSliceTest, AnErrorOnLineThreeIsReportedAtTheSamePlace)
         for (const auto &e : Errors)   // once per failing scope
             EXPECT_EQ(e.second.toStdString(), c.Message);
     }
+}
+
+// One formula that calls the library's counters, text, date, check and
+// mathematical functions, the whole script written on one line (Basic has
+// its statements on lines of their own): every cell shows Ventas when each
+// call gives what it should.
+TEST_P(ScriptLanguagesSliceTest, AOneLineFormulaUsingTheLibraryComputes)
+{
+    const QStringList statements = {
+        "s = \"abcdef\"", "Delete(s, 2, 3)", "Insert(\"X\", s, 2)", "SetLength(s, 3)", // "aXe"
+        "i = 1", "Inc(i, 2)", "Dec(i)",                                                   // 2
+        "k = Length(s) + i + Ord(Chr(65))",                                               // 3 + 2 + 65
+        "k = k + Round(Sin(0) + Cos(0) + Tan(0) + ArcTan(0) + Pi) + Trunc(Random)",       // 4 + 0
+        "k = k + DaysInMonth(2024, 2) + IIF(IsLeapYear(2024), 1, 0)",                     // 29 + 1
+        "k = k + IIF(ValidInt(\"7\"), 1, 0) + IIF(ValidFloat(\"7.5\"), 1, 0) + IIF(ValidDate(\"29/02/2024\"), 1, 0)",
+        "k = k + CompareText(\"a\", \"B\") + Pos(\"Cd\", NameCase(\"ab cd\"))",           // -1 + 4
+        "k = k + YearOf(StrToDate(DateToStr(EncodeDate(2024, 2, 29))))",                 // 2024
+        "k = k + Length(TimeToStr(EncodeTime(1, 2, 3, 0)))",                              // 8
+        "k = k + Length(DateTimeToStr(StrToDateTime(\"29/02/2024 01:02:03\")))",         // 19
+        "k = k + Round(StrToTime(\"12:00\") * 24) + StrToInt64(\"5\") + VarType(\"x\")",    // 12 + 5 + 8
+        "k = k + Length(FormatMaskText(\"000-0000;0;_\", \"5551234\"))",                  // 8
+    };
+    int language = 0;
+    while (QLatin1String(ScriptText::kLanguageNames[language]) != QLatin1String(GetParam().Language))
+        ++language;
+    QString text = ScriptText::Handler(language, {"s", "i", "k"}, statements,
+                                       QStringLiteral("Measures[\"Ventas\"].Value + k - 2194"));
+    if (language != ScriptText::Basic)
+        text.replace(u'\n', u' ');
+    UseScript(text.toUtf8().constData());
+    Slice.BeginUpdate();
+    const int todo = Script->AddCalcMeasureFromText("Todo=Calc");
+    Slice.EndUpdate();
+    ASSERT_TRUE(Errors.empty()) << Errors[0].second.toStdString();
+    int cells = 0;
+    for (const Cell &c : StoredCells()) {
+        EXPECT_NEAR(ValueAt(c, todo).AsDouble(), Sum(kVentas, c.Records), 1e-9);
+        ++cells;
+    }
+    EXPECT_GT(cells, 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, ScriptLanguagesSliceTest, ::testing::ValuesIn(kLanguageScripts),
