@@ -3,7 +3,12 @@
 
 #include "platform/script/Script.h"
 
+#include "ScriptInFourLanguages.h"
+
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 
 namespace {
 
@@ -224,4 +229,107 @@ TEST_F(ScriptModelTest, WithoutSliceTheObjectsAreEmpty)
     objects.SetSlice(nullptr);
     EXPECT_EQ(Run("Result := Measures.Count + Dimensions.Count + SliceFields.Count"), Variant(0));
     EXPECT_EQ(Run("Result := Measures['Ventas'] = nil"), Variant(true));
+}
+
+// Every member of every class the formula editor lists, read once in each of
+// the four languages.
+TEST_F(ScriptModelTest, EveryClassMemberReadsAlikeInTheFourLanguages)
+{
+    struct Read {
+        const char *Class;   // the class whose members the row reads
+        QStringList Statements;
+        const char *Result;
+        const char *Expected;
+    };
+    static const Read reads[] = {
+        {"TMeasures", {}, "Measures.ItemByName[\"costo\"].CurrentValue", "Integer 2023"},
+        {"TMeasures", {}, "Measures.ItemByCaption[\"ventas NETAS\"].FieldName + Measures.Items[1].FieldName",
+         "OleStr VentasCosto"},
+        {"TMeasures", {}, "Measures.DetailValue[1, \"Zona\"] + IntToStr(Measures.RecordCount)", "OleStr Zona13"},
+        {"TMeasures", {"Measures.PrepareDetailInfo()"}, "Measures.Count", "Integer 2"},
+        {"TMeasures", {}, "Measures.XLevel * 10 + Measures.YLevel + Measures.Row * 100 + Measures.Col * 1000", "Integer 2"},
+        {"TMeasures", {}, "Measures.CurrentMeasureName + IntToStr(Measures.CurrentMeasureIndex)", "OleStr Costo1"},
+        {"TMeasure", {}, "Measures[\"Ventas\"].FieldName + Measures[\"Ventas\"].Caption + Measures[\"Costo\"].CurrentCaption",
+         "OleStr VentasVentas netas$2023"},
+        {"TMeasure", {}, "Measures[\"Ventas\"].Value + Measures[\"Costo\"].CurrentValue", "Integer 3046"},
+        {"TMeasure", {}, "Measures[\"Ventas\"].ColOffsetValue[-1] + \" \" + Measures[\"Costo\"].RowOffsetValue[2]",
+         "OleStr 0:-1,0,-2,-2 1:0,2,-2,-2"},
+        {"TMeasure", {},
+         "Measures[\"Ventas\"].ColRowOffsetValue[1, -1] + \" \" + Measures[\"Ventas\"].ColRowOffsetValueWLevel[1, 2, 0, 1]",
+         "OleStr 0:1,-1,-2,-2 0:1,2,0,1"},
+        {"TMeasure", {},
+         "Measures[\"Ventas\"].ColOffsetValueWithDimValue[2020] + Measures[\"Ventas\"].RowOffsetValueWithDimValue[\"A\"]",
+         "OleStr 0X=20200Y=A"},
+        {"TMeasure", {},
+         "Measures[\"Ventas\"].GetValueWithColDimValues([2020, \"Q1\"]) + Measures[\"Costo\"].GetValueWithRowDimValues([\"G\"])",
+         "OleStr 0X/2020/Q11Y/G"},
+        {"TMeasure", {}, "Measures[\"Ventas\"].TotalValueForDims[\" Anio , Producto\"]", "OleStr 0[Anio|Producto]"},
+        {"TDimensions", {}, "Dimensions.Count", "Integer 5"},
+        {"TDimensions", {}, "Dimensions.Items[0].FieldName + Dimensions.Items[4].FieldName", "OleStr ZonaAnio"},
+        {"TDimensions", {}, "Dimensions.ItemByName[\"anio\"].FieldName + Dimensions.ItemByCaption[\"cap producto\"].FieldName",
+         "OleStr AnioProducto"},
+        {"TDimensions", {}, "Dimensions.XAxisItems[0].Caption + Dimensions.YAxisItems[1].CurrentValue",
+         "OleStr Cap AnioY2:3@1"},
+        {"TDimensions", {}, "IIF(Dimensions.IsTotalByCol, 1, 0) + IIF(Dimensions.IsTotalByRow, 10, 0)", "Integer 0"},
+        {"TDimensions", {}, "Dimensions.XLevel * 10 + Dimensions.YLevel + Dimensions.Row * 100 + Dimensions.Col * 1000",
+         "Integer 2"},
+        {"TDimensions", {}, "Dimensions.XAxisLevelsCount * 10 + Dimensions.YAxisLevelsCount", "Integer 13"},
+        {"TDimension", {}, "Dimensions[\"Anio\"].FieldName + Dimensions[\"Anio\"].Caption", "OleStr AnioCap Anio"},
+        {"TDimension", {}, "Dimensions[\"Anio\"].CurrentValue + Dimensions[\"Anio\"].Value + Dimensions[\"Anio\"].CurrentCaption",
+         "OleStr X0:2@0X0:2@0cX0:2@0"},
+        {"TDimension", {}, "Dimensions[\"Grupo\"].SubGroup.CurrentValue", "OleStr Y2:3@1"},
+        {"TtvxSliceFields", {}, "SliceFields.ItemByName[\"Zona\"].FieldName + SliceFields.Items[1].FieldName", "OleStr ZonaProducto"},
+        {"TtvxSliceFields", {}, "SliceFields.ItemByCaption[\"Producto vendido\"].FieldName + IntToStr(SliceFields.Count)",
+         "OleStr Producto2"},
+        {"TtvxSliceField", {}, "SliceFields[\"Zona\"].CurrentValue + SliceFields[\"Producto\"].Value", "Integer 81"},
+        {"TtvxSliceField", {}, "SliceFields[\"Zona\"].FieldName + SliceFields[\"Zona\"].Caption + SliceFields[\"Producto\"].CurrentCaption",
+         "OleStr ZonaZona de ventar4f1"},
+        {"TtvxSliceField", {},
+         "SliceFields[\"zona\"].FilterCount * 10 + IIF(SliceFields[\"Zona\"].IsFiltered, 1, 0) + IIF(SliceFields[\"Producto\"].IsFiltered, 100, 0)",
+         "Integer 21"},
+        {"TtvxCustomObject", {"i = IIF(CustomObject.ValueIsNil, 1, 0)", "CustomObject.Value = 12"},
+         "CustomObject.Value + i + IIF(CustomObject.ValueIsNil, 100, 0)", "Int64 13"},
+        {"", {}, "rf_Page + rf_CapYAx * 10 + rf_None * 100", "Integer 420"},
+    };
+    std::map<QString, std::set<QString>> read;   // class -> the members its rows name
+    static const QRegularExpression name(QStringLiteral("\\.([A-Za-z_][A-Za-z_0-9]*)"));
+    for (const Read &r : reads) {
+        const QString result = QString::fromUtf8(r.Result);
+        for (int l = 0; l < ScriptText::LanguageCount; ++l) {
+            in->SetScriptLanguage(QString::fromLatin1(ScriptText::kLanguageNames[l]));
+            TStringList text;
+            text.SetText(ScriptText::Handler(l, {"i"}, r.Statements, result));
+            in->SetScript(&text);
+            std::string got;
+            if (!in->Compile()) {
+                got = "compile error " + in->GetErrorMsg().toStdString();
+            } else {
+                Variant value;
+                const Variant params[] = {Variant()};
+                try {
+                    in->CallFunction(in->GetFunctionPointer("Calc"), params, value);
+                    got = (VarTypeName(value.VarType()) + u' ' + VarToStr(value)).toStdString();
+                } catch (const Exception &e) {
+                    got = "run-time error " + e.Message.toStdString();
+                }
+            }
+            EXPECT_EQ(got, r.Expected) << ScriptText::kLanguageNames[l] << ":\n" << text.Text().toStdString();
+            objects.CustomObject->FValue = 0;
+        }
+        const QStringList parts = QStringList(r.Statements) << result;
+        for (const QString &part : parts)
+            for (auto it = name.globalMatch(part); it.hasNext();)
+                read[QString::fromLatin1(r.Class)].insert(it.next().captured(1).toLower());
+    }
+    // Every member of every class listed; a default property also reads through [ ].
+    const TScriptDescItem description = in->GetObject()->Description();
+    const TScriptDescItem *classes = description.Find(QStringLiteral("Classes"));
+    ASSERT_NE(classes, nullptr);
+    for (const TScriptDescItem &c : classes->Items) {
+        const QString cls = c.Text.section(u' ', 0, 0);
+        for (const TScriptDescItem &member : c.Items) {
+            const QString m = member.Text.section(u' ', 1, 1).section(u'[', 0, 0).section(u':', 0, 0).section(u'(', 0, 0);
+            EXPECT_TRUE(read[cls].count(m.toLower())) << cls.toStdString() << "." << m.toStdString() << " is not read";
+        }
+    }
 }
