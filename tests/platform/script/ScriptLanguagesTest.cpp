@@ -37,15 +37,7 @@ std::string RunCalc(TScript &s, int language, const char *code, const char *decl
 {
     s.SetLanguage(QString::fromLatin1(kNames[language]));
     s.SetText(Handler(language, QString::fromUtf8(code), decls ? QString::fromUtf8(decls) : QString()));
-    if (!s.Compile())
-        return QStringLiteral("compile error %1 at %2:%3").arg(s.ErrorMessage()).arg(s.ErrorLine()).arg(s.ErrorColumn()).toStdString();
-    std::vector<Variant> args(1);
-    try {
-        s.Call(QStringLiteral("Calc"), args);
-    } catch (const EScriptError &e) {
-        return QStringLiteral("run-time error %1 at %2:%3").arg(e.Message).arg(e.Line).arg(e.Column).toStdString();
-    }
-    return Show(args[0]).toStdString();
+    return CompileAndCallCalc(s);
 }
 
 void CheckRows(std::span<const Row> rows, const std::function<void(TScript &)> &prepare = {})

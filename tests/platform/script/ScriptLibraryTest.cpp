@@ -14,21 +14,15 @@ namespace {
 
 const QStringList kLocals = {"s", "i", "a", "y", "m", "d", "h", "n", "sec", "z"};
 
-// Compiles Calc around the statements and runs it once: the result, or what went wrong.
+// Compiles Calc around the statements and runs it once: the result, or what
+// went wrong (without its position, which differs by language).
 std::string RunCalc(int language, const QStringList &statements, const QString &result)
 {
     TScript s;
     s.SetLanguage(QString::fromLatin1(kLanguageNames[language]));
     s.SetText(Handler(language, kLocals, statements, result));
-    if (!s.Compile())
-        return QStringLiteral("compile error %1 at %2:%3").arg(s.ErrorMessage()).arg(s.ErrorLine()).arg(s.ErrorColumn()).toStdString();
-    std::vector<Variant> args(1);
-    try {
-        s.Call(QStringLiteral("Calc"), args);
-    } catch (const EScriptError &e) {
-        return QStringLiteral("run-time error %1").arg(e.Message).toStdString();
-    }
-    return Show(args[0]).toStdString();
+    const std::string got = CompileAndCallCalc(s);
+    return got.substr(0, got.rfind(" at "));
 }
 
 struct Call {
@@ -152,13 +146,7 @@ TEST_F(ScriptLibrary, VarParametersWriteBackIntoVariables)
          "run-time error The script was stopped after using more than 512 MB of memory"},
         {{"DecodeDate(EncodeDate(2024, 2, 29), y, y, y)"}, "y", "Integer 29"},
     };
-    for (const Call &c : calls) {
-        for (int l = 0; l < LanguageCount; ++l) {
-            const std::string got = RunCalc(l, c.Statements, QString::fromUtf8(c.Result));
-            // The position of a compile error differs by language.
-            EXPECT_EQ(got.substr(0, got.find(" at ")), c.Expected) << kLanguageNames[l];
-        }
-    }
+    CheckCalls(calls);
 }
 
 TEST_F(ScriptLibrary, FormatMaskTextPutsTheLiteralsIn)

@@ -7,12 +7,28 @@
 // value).
 #include "platform/script/Script.h"
 
+#include <string>
 #include <vector>
 
 // "<type name> <text>", e.g. "Integer 7".
 inline QString Show(const Variant &v)
 {
     return VarTypeName(v.VarType()) + QLatin1Char(' ') + VarToStr(v);
+}
+
+// Compiles the script and calls Calc(Result) once: the result shown with its
+// type, or the compile or run-time error with its position.
+inline std::string CompileAndCallCalc(TScript &s)
+{
+    if (!s.Compile())
+        return QStringLiteral("compile error %1 at %2:%3").arg(s.ErrorMessage()).arg(s.ErrorLine()).arg(s.ErrorColumn()).toStdString();
+    std::vector<Variant> args(1);
+    try {
+        s.Call(QStringLiteral("Calc"), args);
+    } catch (const EScriptError &e) {
+        return QStringLiteral("run-time error %1 at %2:%3").arg(e.Message).arg(e.Line).arg(e.Column).toStdString();
+    }
+    return Show(args[0]).toStdString();
 }
 
 // The measures: a name -> value table.
