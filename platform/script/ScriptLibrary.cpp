@@ -25,17 +25,20 @@ QString TextArg(std::span<TScriptValue> args, size_t i)
     return VarToStr(Arg(args, i));
 }
 
-qint64 WholeArg(std::span<TScriptValue> args, size_t i, const char *function, bool emptyIsZero)
+qint64 WholeArg(std::span<TScriptValue> args, size_t i, const char *function)
 {
     const Variant &v = Arg(args, i);
-    if (emptyIsZero && v.IsEmpty())
-        return 0;
-    if (v.VarType() == varBoolean || !v.IsOrdinal())
-        throw EScriptError(QStringLiteral("%1: argument %2 must be a whole number, not %3")
-                               .arg(QLatin1String(function))
-                               .arg(i + 1)
-                               .arg(VarTypeName(v.VarType())));
-    return v.AsInt64();
+    if (v.VarType() != varBoolean && v.IsOrdinal())
+        return v.AsInt64();
+    if (v.IsFloat()) {
+        const double d = v.AsDouble();
+        if (d == std::trunc(d) && d >= -9.2233720368547758e18 && d < 9.2233720368547758e18)
+            return qint64(d);
+    }
+    throw EScriptError(QStringLiteral("%1: argument %2 must be a whole number, not %3")
+                           .arg(QLatin1String(function))
+                           .arg(i + 1)
+                           .arg(v.IsFloat() ? VarToStr(v) : VarTypeName(v.VarType())));
 }
 
 Variant IntResult(qint64 i)

@@ -14,10 +14,16 @@ namespace {
 
 // --- counters ---
 
-// Inc and Dec: the variable (unassigned counts as 0) moved by the step.
+// Inc and Dec: the variable moved by the step. It holds a whole number, or
+// nothing yet (counted as 0): a counter never silently turns into a float.
 void Step(std::span<TScriptValue> a, const char *function, int sign)
 {
-    const qint64 x = WholeArg(a, 0, function, true);
+    const Variant &v = Arg(a, 0);
+    if (!v.IsEmpty() && (v.VarType() == varBoolean || !v.IsOrdinal()))
+        throw EScriptError(QStringLiteral("%1: the variable must hold a whole number, not %2")
+                               .arg(QLatin1String(function))
+                               .arg(VarTypeName(v.VarType())));
+    const qint64 x = v.IsEmpty() ? 0 : v.AsInt64();
     const qint64 step = a.size() > 1 ? WholeArg(a, 1, function) : 1;
     qint64 moved;
     if (sign > 0 ? __builtin_add_overflow(x, step, &moved) : __builtin_sub_overflow(x, step, &moved))

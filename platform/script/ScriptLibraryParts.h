@@ -29,9 +29,9 @@ std::span<const TScriptFunctionInfo> OtherFunctions();        // ctOther
 const Variant &Arg(std::span<TScriptValue> args, size_t i);
 // Argument i as text (Null and Unassigned give an empty text).
 QString TextArg(std::span<TScriptValue> args, size_t i);
-// Argument i as a whole number: an integer kind, or Unassigned as 0 when
-// emptyIsZero; anything else (a float, a text, Null) raises EScriptError.
-qint64 WholeArg(std::span<TScriptValue> args, size_t i, const char *function, bool emptyIsZero = false);
+// Argument i as a whole number: an integer kind, or a float without a
+// fraction; anything else (a fraction, a text, Null) raises EScriptError.
+qint64 WholeArg(std::span<TScriptValue> args, size_t i, const char *function);
 // The smallest integer variant that holds i.
 Variant IntResult(qint64 i);
 // r, or EScriptError when it is no number or infinite.
