@@ -6,6 +6,7 @@
 #include "platform/script/ScriptError.h"
 #include "platform/script/ScriptRuntime.h"
 
+#include <limits>
 #include <random>
 
 using namespace ScriptLib;
@@ -135,7 +136,7 @@ void fVarArrayCreate(std::span<TScriptValue> a, TScriptValue &r)
     if (high < -1)
         throw EScriptError(QStringLiteral("VarArrayCreate: the high bound may not be below -1 (%1)").arg(high));
     const Variant item = DefaultOfType(WholeArg(a, 1, "VarArrayCreate"));
-    ScriptRt::ReserveItems(high + 1);
+    ScriptRt::ReserveItems(std::min(high, std::numeric_limits<qint64>::max() - 1) + 1);
     r = TScriptValue::Array(std::vector<TScriptValue>(size_t(high + 1), TScriptValue(item)));
 }
 void fVarType(std::span<TScriptValue> a, TScriptValue &r)

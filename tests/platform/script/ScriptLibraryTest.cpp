@@ -138,6 +138,8 @@ TEST_F(ScriptLibrary, VarParametersWriteBackIntoVariables)
         {{"i = 1", "Inc(i, 1.5)"}, "i", "run-time error Inc: argument 2 must be a whole number, not 1.5"},
         {{"i = 1.5", "Inc(i)"}, "i", "run-time error Inc: the variable must hold a whole number, not Double"},
         {{"i = 1", "Inc(i, 2.0)"}, "i + DaysInMonth(2024.0, 2)", "Integer 32"},
+        {{"a = VarArrayCreate([0, 9223372036854775807], varVariant)"}, "1",
+         "run-time error The script was stopped after using more than 512 MB of memory"},
         {{"i = 9223372036854775807", "Inc(i)"}, "i", "run-time error Inc: integer overflow"},
         {{"Inc(i)", "Inc(i)"}, "i", "Integer 2"},
         {{"s = \"ab\"", "SetLength(s, 4)"}, "s + \"|\"", "OleStr ab  |"},
