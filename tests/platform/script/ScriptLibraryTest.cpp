@@ -3,6 +3,9 @@
 #include "ScriptTestSupport.h"
 
 #include "platform/rtl/Clock.h"
+#include "platform/script/ScriptLibrary.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +128,34 @@ TEST_F(ScriptLibrary, EveryFunctionComputesAlikeInTheFourLanguages)
     const std::set<QString> called = CheckCalls(calls);
     for (const TScriptFunctionInfo *f : ScriptFunctions())
         EXPECT_TRUE(called.count(QString::fromLatin1(f->Name).toLower())) << f->Name << " is not called";
+}
+
+// The designer texts name the functions of the library, from IntToStr to
+// YearOf, each under its own name. Every one is in the library (so the table
+// above calls it in the four languages), but for the dialogs, the outside
+// objects and the report's variables and aggregates, which a formula of a
+// slice cannot use and the formula editor does not list.
+TEST(ScriptLibraryNames, EveryFunctionTheDesignerTextsNameIsInTheLibrary)
+{
+    static const std::set<QString> leftOut = {"showmessage", "inputbox", "inputquery", "messagedlg", "createoleobject",
+                                              "get", "set", "sum", "avg", "count"};
+    QFile f(QStringLiteral(QUELVA_SOURCE_DIR "/resources/texts/tvxrcDesgn.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    const qsizetype first = lines.indexOf(QStringLiteral("IntToStr=IntToStr"));
+    const qsizetype last = lines.indexOf(QStringLiteral("YearOf=YearOf"));
+    ASSERT_GE(first, 0);
+    ASSERT_GT(last, first);
+    int named = 0;
+    for (qsizetype i = first; i <= last; ++i) {
+        const QString key = lines[i].section(u'=', 0, 0);
+        if (lines[i] != key + u'=' + key)
+            continue;   // a group caption
+        ++named;
+        const bool inLibrary = FindScriptFunction(key.toLower()) != nullptr;
+        EXPECT_NE(inLibrary, leftOut.count(key.toLower()) == 1) << key.toStdString();
+    }
+    EXPECT_EQ(named, 78);
 }
 
 // Var parameters take variables only; the value a call leaves is written back
