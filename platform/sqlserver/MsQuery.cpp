@@ -112,6 +112,33 @@ private:
 
 // --- query ---
 
+namespace {
+
+const QString kRollbackIfOpen = QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION");
+
+// Runs the statement inside a transaction that is rolled back once its rows
+// are in. Batches of their own: a text that breaks off its batch cannot skip
+// the rollback, and XACT_ABORT undoes everything at the first error.
+TMsResult executeRolledBack(TMsSession &session, const QString &text, const std::vector<TMsParamValue> &values)
+{
+    session.Execute(QStringLiteral("SET XACT_ABORT ON; BEGIN TRANSACTION"), {});
+    TMsResult result;
+    try {
+        result = session.Execute(text, values);
+    } catch (const Exception &) {
+        try {
+            session.Execute(kRollbackIfOpen, {});
+        } catch (const Exception &) {
+            // The statement's own error says more; the server ends the transaction with the session.
+        }
+        throw;
+    }
+    session.Execute(kRollbackIfOpen, {});
+    return result;
+}
+
+} // namespace
+
 TMSQuery::TMSQuery(TComponent *owner) : TDataSet(owner) {}
 
 TMSQuery::~TMSQuery()
@@ -140,7 +167,8 @@ void TMSQuery::InternalOpen()
     std::vector<TMsParamValue> values;
     for (int i = 0; i < Params.Count(); ++i)
         values.push_back({Params.Param(i).Name, Params.Param(i).Value});
-    FResult = Connection->Session().Execute(FServerText, values);
+    TMsSession &session = Connection->Session();
+    FResult = ReadOnly ? executeRolledBack(session, FServerText, values) : session.Execute(FServerText, values);
     ClearFields();
     for (size_t i = 0; i < FResult.Columns.size(); ++i)
         AddFieldObject(std::make_unique<TMsField>(this, int(i), FResult.Columns[i]));

@@ -46,6 +46,10 @@ public:
     ~TMSQuery() override;
 
     TMSConnection *Connection = nullptr; // not owned
+    // Reads inside a transaction that is always rolled back once the rows are
+    // in (SET XACT_ABORT ON, BEGIN TRANSACTION ... ROLLBACK): whatever the
+    // statement changes is undone, also when it fails half-way.
+    bool ReadOnly = false;
 
     // Setting the text closes the query.
     void SetSQL(const QString &sql);

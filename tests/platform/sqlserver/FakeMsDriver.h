@@ -1,6 +1,7 @@
 #pragma once
 // A SQL Server that answers from a table: the logins it accepts, and for each
-// statement text the result it gives. It records what it was sent.
+// statement text the result it gives (a transaction's beginning or end
+// gives none). It records what it was sent.
 
 #include "platform/sqlserver/MsDriver.h"
 
@@ -35,6 +36,9 @@ private:
         {
             FDriver.Calls.push_back({sql, params});
             const auto it = FDriver.Results.find(sql);
+            // Transaction control gives no rows.
+            if (it == FDriver.Results.end() && sql.contains(QLatin1String("TRANSACTION")))
+                return {};
             if (it == FDriver.Results.end())
                 throw EMsError(QStringLiteral("Incorrect syntax near '%1'.").arg(sql.section(QLatin1Char(' '), 0, 0)));
             return it->second;

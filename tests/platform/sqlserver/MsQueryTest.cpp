@@ -131,6 +131,38 @@ TEST(MsQuery, RowsOfTheServerReadAsATypedDataset)
     EXPECT_FALSE(query.Active());
 }
 
+TEST(MsQuery, AReadOnlyQueryIsRolledBackAfterItsRowsAlsoWhenItFails)
+{
+    TFakeMsDriver server;
+    server.Results[QStringLiteral("SELECT N FROM T")] = {{{QStringLiteral("N"), ftInteger, 0}}, {{1}, {2}}};
+    TMSConnection connection;
+    connection.Driver = &server;
+    connection.Login.User = QStringLiteral("sa");
+    connection.Open();
+    TMSQuery query;
+    query.Connection = &connection;
+    query.ReadOnly = true;
+    const QString begin = QStringLiteral("SET XACT_ABORT ON; BEGIN TRANSACTION");
+    const QString rollback = QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION");
+    auto sent = [&] {
+        QStringList texts;
+        for (const TFakeMsDriver::Call &c : server.Calls)
+            texts << c.Sql;
+        server.Calls.clear();
+        return texts;
+    };
+
+    query.SetSQL(QStringLiteral("SELECT N FROM T"));
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 2);
+    EXPECT_EQ(sent(), QStringList({begin, QStringLiteral("SELECT N FROM T"), rollback}));
+
+    query.SetSQL(QStringLiteral("SELECT X FROM NADA"));
+    EXPECT_THROW(query.Open(), EMsError);
+    EXPECT_EQ(sent(), QStringList({begin, QStringLiteral("SELECT X FROM NADA"), rollback}));
+    EXPECT_FALSE(query.Active());
+}
+
 TEST(MsConnection, AWrongLoginIsRefusedByTheServer)
 {
     TFakeMsDriver server;
