@@ -179,6 +179,54 @@ TEST_F(FbEmbedded, SeveralTransactionsOnOneConnection)
     EXPECT_FALSE(t2.Active());
 }
 
+TEST_F(FbEmbedded, AReadOnlyTransactionWritesInNoWay)
+{
+    TFbScript s;
+    s.Database = &db;
+    s.Transaction = &tr;
+    s.Script = QStringLiteral("INSERT INTO TIPOS (I) VALUES (1);\n"
+                              "SET TERM ^ ;\n"
+                              "CREATE PROCEDURE BORRA RETURNS (N INTEGER) AS BEGIN DELETE FROM TIPOS; N = 1; SUSPEND; END^\n"
+                              "CREATE PROCEDURE BORRA_APARTE RETURNS (N INTEGER) AS BEGIN\n"
+                              "  IN AUTONOMOUS TRANSACTION DO DELETE FROM TIPOS; N = 1; SUSPEND; END^\n"
+                              "SET TERM ; ^\n"
+                              "COMMIT;\n");
+    s.ExecuteScript();
+    tr.Commit();
+    // Autonomous transactions, and the statements they run, inherit the read-only mode.
+    const char *writes[] = {
+        "DELETE FROM TIPOS",
+        "SELECT N FROM BORRA",
+        "SELECT N FROM BORRA_APARTE",
+        "EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN EXECUTE STATEMENT 'DELETE FROM TIPOS' "
+        "WITH AUTONOMOUS TRANSACTION; N = 1; SUSPEND; END",
+        "EXECUTE BLOCK AS BEGIN IN AUTONOMOUS TRANSACTION DO UPDATE TIPOS SET I = 2; END",
+    };
+    TFbTransaction readOnly(&db);
+    readOnly.ReadOnly = true;
+    for (const char *sql : writes) {
+        readOnly.StartTransaction();
+        TFbQuery q(&db, &readOnly);
+        q.SetSQL(QString::fromLatin1(sql));
+        try {
+            q.ExecQuery();
+            while (q.Next()) {
+            }
+            ADD_FAILURE() << "written: " << sql;
+        } catch (const EFbError &e) {
+            EXPECT_TRUE(e.Message.contains(QStringLiteral("read-only transaction"))) << e.Message.toStdString();
+        }
+        readOnly.Rollback();
+    }
+    tr.StartTransaction();
+    TFbQuery count(&db, &tr);
+    count.SetSQL(QStringLiteral("SELECT COUNT(*), MAX(I) FROM TIPOS"));
+    count.ExecQuery();
+    ASSERT_TRUE(count.Next());
+    EXPECT_EQ(count.Value(0).toLongLong(), 1);
+    EXPECT_EQ(count.Value(1).toLongLong(), 1);
+}
+
 TEST_F(FbEmbedded, ServerErrorTextsArePassedOnWhole)
 {
     TFbQuery q(&db, &tr);
