@@ -13,6 +13,16 @@ extern const QString kConsultaCorrecta;
 // comment too) is refused.
 bool ConsultaAlteraDatos(const QString &consulta);
 
+// True when the text is one select, possibly led by WITH's common table
+// expressions: a single statement (a semicolon may only end it) that begins
+// with SELECT, selects INTO nothing and locks no rows. Blocks, executable
+// procedures and several statements are refused; a Firebird selectable
+// procedure is read with a select, like a table.
+bool ConsultaDeLectura(const QString &consulta);
+// What a custom cube, its lookups and its test runs accept: neither of the
+// words above nor anything but one select.
+bool ConsultaPermitida(const QString &consulta);
+
 // "La consulta no se pudo ejecutar..." with the database's message, as both
 // test commands of the designer report a failure.
 QString ConsultaFallida(const QString &message);

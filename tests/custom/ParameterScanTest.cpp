@@ -70,6 +70,40 @@ TEST(CustomSql, WordsThatChangeDataAreFoundAnywhere)
         EXPECT_EQ(ConsultaAlteraDatos(QString::fromUtf8(text)), refused) << text;
 }
 
+TEST(CustomSql, OnlyOneSelectIsAQueryThatReads)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"SELECT A, B FROM T WHERE A > :N_A", true},
+        {"  -- ventas\r\n/* del mes */ select * from t;", true},
+        {"SELECT * FROM ORSP_VE_VENTAS(:F_DESDE, :F_HASTA)", true}, // a selectable procedure
+        {"WITH RECURSIVE R (N) AS (SELECT 1 FROM RDB$DATABASE UNION ALL SELECT N + 1 FROM R WHERE N < 3),\n"
+         "  \"Otra\" AS (SELECT 'x;y' AS C FROM RDB$DATABASE)\nSELECT * FROM R, \"Otra\"",
+         true},
+        {"SELECT 'a;b', \"c;d\", [e;f], q'{g';h}' FROM T -- ;", true},
+        {"SELECT * FROM T WITH (NOLOCK)", true},
+        {"EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN EXECUTE STATEMENT 'DELETE FROM QVX_CONFIG' "
+         "WITH AUTONOMOUS TRANSACTION; N = 1; SUSPEND; END",
+         false},
+        {"EXECUTE PROCEDURE GEN_CATALOGO_ID", false},
+        {"EXEC sp_borra", false},
+        {"SELECT 1 FROM T; DROP TABLE T", false},
+        {"SELECT 1 FROM T; ;", true},
+        {"SELECT * INTO NUEVA FROM T", false},
+        {"SELECT * FROM T WITH LOCK", false},
+        {"WITH X AS (SELECT 1 AS A FROM T) MERGE INTO T USING X ON 1 = 1", false},
+        {"WITH X AS SELECT 1 FROM T", false},
+        {"(SELECT 1 FROM T)", false},
+        {"SELECT 'sin cerrar FROM T", false},
+        {"SELECT 1 FROM T /* sin cerrar", false},
+        {"", false},
+    };
+    for (const auto &[text, reads] : cases)
+        EXPECT_EQ(ConsultaDeLectura(QString::fromUtf8(text)), reads) << text;
+    // The words of the older check still refuse what they find.
+    EXPECT_FALSE(ConsultaPermitida(QStringLiteral("SELECT UPDATED_AT FROM T")));
+    EXPECT_TRUE(ConsultaPermitida(QStringLiteral("SELECT NOMBRE FROM CLIENTES")));
+}
+
 TEST(CustomSql, TheTestFailureCarriesTheDatabasesText)
 {
     EXPECT_EQ(ConsultaFallida(QStringLiteral("Token unknown")),

@@ -1,0 +1,205 @@
+// Whether a custom cube's text is one select: read token by token, so that
+// words inside literals, quoted names and comments count for nothing.
+#include "custom/CustomSql.h"
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+struct TSqlToken {
+    enum Kind { Word, Name, Literal, Symbol };
+    Kind kind;
+    QString text; // a word upper-cased; a symbol's one character
+};
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#') ||
+           c == QLatin1Char('@');
+}
+
+// Where a quoted part that began at `open` ends (after its closing quote); a
+// doubled closing quote stays inside. -1 when it is never closed.
+qsizetype quotedEnd(const QString &sql, qsizetype open, QChar close)
+{
+    for (qsizetype j = open + 1; j < sql.size(); ++j) {
+        if (sql[j] != close)
+            continue;
+        if (j + 1 < sql.size() && sql[j + 1] == close) {
+            ++j;
+            continue;
+        }
+        return j + 1;
+    }
+    return -1;
+}
+
+// Firebird's q'{...}' literal: the delimiter after the quote, closed by its
+// partner and a quote. -1 when it is never closed.
+qsizetype alternativeLiteralEnd(const QString &sql, qsizetype q)
+{
+    if (q + 2 >= sql.size() || sql[q + 2].isSpace())
+        return -1;
+    static const QString opening = QStringLiteral("([{<"), closing = QStringLiteral(")]}>");
+    const QChar delimiter = sql[q + 2];
+    const qsizetype pair = opening.indexOf(delimiter);
+    const QChar close = pair >= 0 ? closing[pair] : delimiter;
+    for (qsizetype j = q + 3; j + 1 < sql.size(); ++j)
+        if (sql[j] == close && sql[j + 1] == QLatin1Char('\''))
+            return j + 2;
+    return -1;
+}
+
+// The tokens of a text; nothing when a comment, literal or quoted name is left open.
+std::optional<std::vector<TSqlToken>> sqlTokens(const QString &sql)
+{
+    std::vector<TSqlToken> tokens;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        const QChar next = i + 1 < n ? sql[i + 1] : QChar();
+        qsizetype end = i + 1;
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            end = sql.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? n : end;
+            continue;
+        }
+        if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            end = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0)
+                return std::nullopt;
+            i = end + 2;
+            continue;
+        }
+        TSqlToken token{TSqlToken::Symbol, QString(c)};
+        if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && next == QLatin1Char('\'')) {
+            end = alternativeLiteralEnd(sql, i);
+            token.kind = TSqlToken::Literal;
+        } else if (c == QLatin1Char('\'')) {
+            end = quotedEnd(sql, i, c);
+            token.kind = TSqlToken::Literal;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('[')) {
+            end = quotedEnd(sql, i, c == QLatin1Char('[') ? QLatin1Char(']') : c);
+            token.kind = TSqlToken::Name;
+        } else if (isWordChar(c)) {
+            while (end < n && isWordChar(sql[end]))
+                ++end;
+            token = {TSqlToken::Word, sql.mid(i, end - i).toUpper()};
+        }
+        if (end < 0)
+            return std::nullopt;
+        tokens.push_back(token);
+        i = end;
+    }
+    return tokens;
+}
+
+// Reads a statement's tokens from the front.
+class TTokenCursor {
+public:
+    explicit TTokenCursor(const std::vector<TSqlToken> &tokens) : tokens_(tokens) {}
+
+    bool Word(const char *word) { return Take(TSqlToken::Word, QLatin1String(word)); }
+    bool Symbol(char symbol) { return Take(TSqlToken::Symbol, QString(QLatin1Char(symbol))); }
+    bool At(char symbol) const { return Is(pos_, TSqlToken::Symbol, QString(QLatin1Char(symbol))); }
+    // A plain or quoted name.
+    bool Name()
+    {
+        if (pos_ >= tokens_.size() || (tokens_[pos_].kind != TSqlToken::Word && tokens_[pos_].kind != TSqlToken::Name))
+            return false;
+        ++pos_;
+        return true;
+    }
+    // A part in parentheses, whatever it holds.
+    bool Group()
+    {
+        if (!Symbol('('))
+            return false;
+        for (int depth = 1; pos_ < tokens_.size(); ++pos_) {
+            if (At('('))
+                ++depth;
+            else if (At(')') && --depth == 0) {
+                ++pos_;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    bool Is(size_t at, TSqlToken::Kind kind, const QString &text) const
+    {
+        return at < tokens_.size() && tokens_[at].kind == kind && tokens_[at].text == text;
+    }
+    bool Take(TSqlToken::Kind kind, const QString &text)
+    {
+        if (!Is(pos_, kind, text))
+            return false;
+        ++pos_;
+        return true;
+    }
+
+    const std::vector<TSqlToken> &tokens_;
+    size_t pos_ = 0;
+};
+
+// "WITH [RECURSIVE] name [(columns)] AS (...) [, ...]": the common table
+// expressions before the statement itself.
+bool skipCommonTableExpressions(TTokenCursor &c)
+{
+    c.Word("RECURSIVE");
+    do {
+        if (!c.Name())
+            return false;
+        if (c.At('(') && !c.Group())
+            return false;
+        if (!c.Word("AS") || !c.Group())
+            return false;
+    } while (c.Symbol(','));
+    return true;
+}
+
+// Words that make a select write or lock: SELECT ... INTO a table, and
+// Firebird's WITH LOCK.
+bool writesOrLocks(const std::vector<TSqlToken> &tokens)
+{
+    auto word = [&](size_t i, const char *w) {
+        return i < tokens.size() && tokens[i].kind == TSqlToken::Word && tokens[i].text == QLatin1String(w);
+    };
+    for (size_t i = 0; i < tokens.size(); ++i)
+        if (word(i, "INTO") || (word(i, "WITH") && word(i + 1, "LOCK")))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool ConsultaDeLectura(const QString &consulta)
+{
+    std::optional<std::vector<TSqlToken>> tokens = sqlTokens(consulta);
+    if (!tokens)
+        return false;
+    // One statement: a semicolon may only end it.
+    while (!tokens->empty() && tokens->back().kind == TSqlToken::Symbol && tokens->back().text == QLatin1String(";"))
+        tokens->pop_back();
+    for (const TSqlToken &t : *tokens)
+        if (t.kind == TSqlToken::Symbol && t.text == QLatin1String(";"))
+            return false;
+    if (writesOrLocks(*tokens))
+        return false;
+    TTokenCursor c(*tokens);
+    if (c.Word("WITH") && !skipCommonTableExpressions(c))
+        return false;
+    return c.Word("SELECT");
+}
+
+bool ConsultaPermitida(const QString &consulta)
+{
+    return !ConsultaAlteraDatos(consulta) && ConsultaDeLectura(consulta);
+}
