@@ -8,6 +8,8 @@ void TForm1::LoadQueryCube(const QString &sql, const std::function<void(TFbParam
     // A SQL Server custom cube may have left the adapter on its own query.
     tvxDBDataSet1.SetDataSet(&dsDataset);
     dsDataset.Close();
+    // A Firebird custom cube may have left the query on its read-only transaction.
+    dsDataset.SetTransaction(&trTrans2);
     // The cube takes its fields afresh from the new query.
     dsoConsulta.DeleteFields();
     dsDataset.SetSelectSQL(sql);

@@ -27,7 +27,7 @@ TfmCubosDis::TfmCubosDis(TForm1 &form1)
       spGenId(&form1.IBDatabase1, &trTrans), IBQuery2(&form1.IBDatabase1, &trTrans),
       IBQuery1(&form1.IBDatabase2, &trTrans2), form1_(form1)
 {
-    // The test runs execute the user's text before it is checked: they may read only.
+    // The test runs execute the user's text: they may read only.
     trTrans2.ReadOnly = true;
     spGenId.StoredProcName = QStringLiteral("GEN_CATALOGO_ID");
 
@@ -269,7 +269,7 @@ bool TfmCubosDis::Guardar()
         form1_.Ui().Information(QStringLiteral("Seleccione la Conexión para el Cubo de Información."));
         return false;
     }
-    if (ConsultaAlteraDatos(dsCubo.AsString(QStringLiteral("CONSULTA")))) {
+    if (!ConsultaPermitida(dsCubo.AsString(QStringLiteral("CONSULTA")))) {
         form1_.Ui().Information(kSoloConsultas);
         return false;
     }
@@ -311,11 +311,17 @@ void TfmCubosDis::ToolButton2Click()
 
 bool TfmCubosDis::TestQuery(const QString &sql, bool onSqlServer)
 {
+    // Only what a cube may hold runs, and only to read.
+    if (!ConsultaPermitida(sql)) {
+        form1_.Ui().Information(kSoloConsultas);
+        return false;
+    }
     try {
         if (onSqlServer) {
             TMSQuery &query = form1_.MSQuery1;
             query.Close();
             query.SetSQL(sql);
+            query.ReadOnly = true;
             query.Open();
         } else {
             IBQuery1.Close();

@@ -10,8 +10,10 @@ const QString kEsquemasPersonalizados = QStringLiteral("/EsquemasPersonalizados/
 
 TfmCubosPer::TfmCubosPer(TForm1 &form1)
     : TAppForm(QStringLiteral("fmCubosPer"), QStringLiteral("Cubos Personalizados")), trTrans(&form1.IBDatabase1),
-      dsCubos(&form1.IBDatabase1, &trTrans), IBQuery1(&form1.IBDatabase1, &trTrans), form1_(form1)
+      trConsulta(&form1.IBDatabase2), dsCubos(&form1.IBDatabase1, &trTrans), IBQuery1(&form1.IBDatabase1, &trTrans),
+      form1_(form1)
 {
+    trConsulta.ReadOnly = true;
     dsCubos.SetSelectSQL(QStringLiteral(
         "SELECT A.* FROM QVX_CUBOS A\r\n"
         "WHERE (A.TIPO_CUBO_ID IN (SELECT P.TIPO_CUBO_ID FROM QVX_PERMISOS_USUARIOS_TC P WHERE P.USUARIO_ID = :USUARIO_ID)\r\n"
@@ -20,7 +22,14 @@ TfmCubosPer::TfmCubosPer(TForm1 &form1)
         "ORDER BY A.CLAVE"));
 }
 
-TfmCubosPer::~TfmCubosPer() = default;
+TfmCubosPer::~TfmCubosPer()
+{
+    // The main window's query outlives this transaction: it goes back to its own.
+    if (form1_.dsDataset.Transaction() == &trConsulta) {
+        form1_.dsDataset.Close();
+        form1_.dsDataset.SetTransaction(&form1_.trTrans2);
+    }
+}
 
 TfmCubosPerDet::TfmCubosPerDet()
     : TAppForm(QStringLiteral("fmCubosPerDet"), QStringLiteral("Cubos Personalizados Detalle"))
@@ -111,7 +120,8 @@ void TfmCubosPer::tbAbrirClick()
     }
     const QString nombre = dsCubos.AsString(QStringLiteral("NOMBRE"));
     const QString consulta = dsCubos.AsString(QStringLiteral("CONSULTA"));
-    if (ConsultaAlteraDatos(consulta)) {
+    // Stored behind the designer's back, or before it checked as it does now.
+    if (!ConsultaPermitida(consulta)) {
         form1_.Ui().Information(kSoloConsultas);
         return;
     }
@@ -138,12 +148,17 @@ void TfmCubosPer::CloseCube()
 void TfmCubosPer::RunFirebird(const QString &nombre, const QString &consulta)
 {
     form1_.tvxDBDataSet1.SetDataSet(&form1_.dsDataset);
+    // A fresh read-only transaction for each run; the modules' queries go
+    // back to the cube connection's own transaction (TForm1::LoadQueryCube).
+    trConsulta.Rollback();
+    trConsulta.StartTransaction();
+    form1_.dsDataset.SetTransaction(&trConsulta);
     form1_.dsDataset.SetSelectSQL(consulta);
     form1_.dsDataset.Prepare(); // a text the server refuses reaches the error box here
     if (!form1_.dsDataset.Prepared())
         return;
-    // The word check cannot see every statement that writes (a procedure, a
-    // block); the server knows what kind of statement the text is.
+    // The text check reads the text as this program does; the server says
+    // what kind of statement it really is.
     if (!form1_.dsDataset.Query().IsSelect()) {
         form1_.Ui().Information(kSoloConsultas);
         return;
@@ -158,6 +173,7 @@ void TfmCubosPer::RunFirebird(const QString &nombre, const QString &consulta)
 void TfmCubosPer::RunSqlServer(const QString &nombre, const QString &consulta)
 {
     form1_.MSQuery1.SetSQL(consulta);
+    form1_.MSQuery1.ReadOnly = true;
     if (!AskParameters(nombre, consulta, MOTOR))
         return;
     form1_.MSQuery1.Open();

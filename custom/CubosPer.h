@@ -25,6 +25,9 @@ public:
     QString TIPO_CONN; // "MSP" or "CAT": whose cubes are listed
     QString MOTOR;     // "FB" Firebird (also when empty) or "MS" SQL Server: where the cube query runs
     TFbTransaction trTrans;
+    // The cube connection's read-only transaction in which a Firebird cube's
+    // query runs: whatever its text calls may read, never write.
+    TFbTransaction trConsulta;
     TFbEditDataSet dsCubos; // read only
     TFbQuery IBQuery1;      // lent to the parameter dialog
     QString Label1;

@@ -139,6 +139,10 @@ bool TfmParametros::AddDinamico(const TScannedParam &p)
     lookup.Close();
     if (!found)
         return true; // no lookup list: no input line, the parameter stays null
+    if (!ConsultaPermitida(sql)) {
+        form1_.Ui().Information(kSoloConsultas);
+        return false;
+    }
     TfrDinamico &frame = addFrame(Dinamicos, ScrollBox1, std::make_unique<TfrDinamico>(form1_), p);
     frame.dsDinamico.SetSQL(sql);
     frame.LookupField = field;

@@ -190,13 +190,98 @@ TEST_F(CustomCubes, TheTestRunsCannotChangeTheDatabase)
     design([&](TfmCubosDis &d) {
         fill(d, QStringLiteral("X"), QStringLiteral("EXECUTE BLOCK AS BEGIN\r\n  UPDATE MONEDAS SET NOMBRE = 'X';\r\nEND"));
         ui.Press([&] { d.SpeedButton2Click(); });
-        EXPECT_TRUE(lastMessage().startsWith(
-            QStringLiteral("La consulta no se pudo ejecutar. Verifique su sintaxis. \r\rError:  ")))
-            << lastMessage().toStdString();
+        EXPECT_EQ(lastMessage(), kSoloConsultas);
         ui.Press([&] { d.tbSalirClick(); });
     });
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MONEDAS WHERE NOMBRE = 'X'")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS")), 0); // nothing saved
+}
+
+namespace {
+
+// A block that no word gives away: its statement runs in a transaction of its own.
+const QString kAutonomousBlock = QStringLiteral(
+    "EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN\r\n"
+    "  EXECUTE STATEMENT 'DEL' || 'ETE FROM QVX_CONFIG' WITH AUTONOMOUS TRANSACTION;\r\n"
+    "  N = 1;\r\n  SUSPEND;\r\nEND");
+
+} // namespace
+
+TEST_F(CustomCubes, NoCubeLookupOrTestRunChangesAnyTable)
+{
+    ExecSql(file, QStringLiteral("INSERT INTO QVX_CONFIG (CONFIG_ID, URL) VALUES (1, 'https://tablero')"));
+    // Selectable procedures that write, in the caller's transaction and in one of their own.
+    ExecSql(file, QStringLiteral("CREATE PROCEDURE PRUEBA_BORRA RETURNS (N INTEGER) AS BEGIN "
+                                 "DELETE FROM QVX_CONFIG; N = 1; SUSPEND; END"));
+    ExecSql(file, QStringLiteral("CREATE PROCEDURE PRUEBA_AUTONOMA RETURNS (NOMBRE VARCHAR(10)) AS BEGIN "
+                                 "IN AUTONOMOUS TRANSACTION DO DELETE FROM QVX_CONFIG; NOMBRE = 'x'; SUSPEND; END"));
+    // Cubes stored behind the designer's back.
+    const QString insert = QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) "
+                                          "VALUES (%1, '%2', 'Cubo %2', '%3', 'MSP')");
+    auto store = [&](int id, const char *clave, const QString &sql) {
+        QString quoted = sql;
+        ExecSql(file, insert.arg(id).arg(QLatin1String(clave), quoted.replace(QLatin1Char('\''), QLatin1String("''"))));
+    };
+    store(9201, "BLOQUE", kAutonomousBlock);
+    store(9202, "BORRA", QStringLiteral("SELECT N FROM PRUEBA_BORRA"));
+    store(9203, "AUTONOMA", QStringLiteral("SELECT NOMBRE FROM PRUEBA_AUTONOMA"));
+    store(9204, "LISTA", QStringLiteral("SELECT NOMBRE FROM CLIENTES WHERE NOMBRE = :D_CLIENTE"));
+    store(9205, "LISTA2", QStringLiteral("SELECT NOMBRE FROM CLIENTES WHERE NOMBRE = :D_CLIENTE"));
+    ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBO_DET (CUBO_DET_ID, CUBO_ID, PARAMETRO, CAMPO, CONSULTA) VALUES "
+                                 "(9301, 9204, 'D_CLIENTE', 'N', '%1')")
+                      .arg(QString(kAutonomousBlock).replace(QLatin1Char('\''), QLatin1String("''"))));
+    ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBO_DET (CUBO_DET_ID, CUBO_ID, PARAMETRO, CAMPO, CONSULTA) VALUES "
+                                 "(9302, 9205, 'D_CLIENTE', 'NOMBRE', 'SELECT NOMBRE FROM PRUEBA_AUTONOMA')"));
+
+    // Every table's rows, to compare afterwards.
+    const QStringList tables = SelectValue(file, QStringLiteral("SELECT LIST(TRIM(RDB$RELATION_NAME), ',') FROM "
+                                                                "RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 AND "
+                                                                "RDB$VIEW_BLR IS NULL"))
+                                   .toString()
+                                   .split(QLatin1Char(','));
+    auto rowsOfEveryTable = [&] {
+        QStringList rows;
+        for (const QString &t : tables)
+            rows << t + QLatin1Char('=') + QString::number(count(QStringLiteral("SELECT COUNT(*) FROM ") + t));
+        return rows;
+    };
+    const QStringList before = rowsOfEveryTable();
+    ASSERT_TRUE(before.contains(QStringLiteral("QVX_CONFIG=1")));
+
+    // The designer neither tests nor saves the block.
+    design([&](TfmCubosDis &d) {
+        fill(d, QStringLiteral("NUEVO"), kAutonomousBlock);
+        ui.Press([&] { d.SpeedButton2Click(); });
+        EXPECT_EQ(lastMessage(), kSoloConsultas);
+        ui.Press([&] { d.tbGuardarClick(); });
+        EXPECT_EQ(lastMessage(), kSoloConsultas);
+        EXPECT_EQ(d.ModalResult, mrNone);
+        // A procedure is tested read-only: the server refuses its change.
+        d.SetCuboField(QStringLiteral("CONSULTA"), QStringLiteral("SELECT N FROM PRUEBA_BORRA"));
+        ui.Press([&] { d.SpeedButton2Click(); });
+        EXPECT_TRUE(lastMessage().contains(QStringLiteral("read-only transaction"))) << lastMessage().toStdString();
+        ui.Press([&] { d.tbSalirClick(); });
+    });
+
+    run(QStringLiteral("BLOQUE"), nullptr);
+    EXPECT_EQ(lastMessage(), kSoloConsultas);
+    for (const char *clave : {"BORRA", "AUTONOMA"}) {
+        run(QLatin1String(clave), nullptr);
+        EXPECT_EQ(ui.Messages.back().Type, mtError) << clave;
+        EXPECT_TRUE(lastMessage().contains(QStringLiteral("read-only transaction"))) << lastMessage().toStdString();
+        EXPECT_FALSE(form.tvCube1.Active()) << clave;
+    }
+    run(QStringLiteral("LISTA"), nullptr);
+    EXPECT_EQ(lastMessage(), kSoloConsultas);
+    run(QStringLiteral("LISTA2"), nullptr);
+    EXPECT_EQ(lastMessage(), QStringLiteral("Campo o consulta de parámetro dinámico con error. Parámetro: D_CLIENTE."));
+    EXPECT_FALSE(form.tvCube1.Active());
+
+    EXPECT_EQ(rowsOfEveryTable(), before);
+
+    // A module's query afterwards runs in the cube connection's own transaction again.
+    form.LoadQueryCube(QStringLiteral("SELECT NOMBRE FROM CLIENTES"), nullptr, nullptr);
+    EXPECT_EQ(form.dsDataset.Transaction(), &form.trTrans2);
 }
 
 TEST_F(CustomCubes, ALookupListFeedsItsParameterAndGoesWithTheCube)
@@ -352,11 +437,10 @@ TEST_F(CustomCubes, ASqlServerCubeRunsOnItsOwnQueryAndLeavesTheAdapterToTheNext)
     form.MSConnection1.Driver = &server;
     form.MSConnection1.Login.User = QStringLiteral("sa");
     form.MSConnection1.Login.Password = QStringLiteral("secreta");
-    form.Conectar_a_Base_Cat = [&] {
-        form.MSConnection1.Open();
-        form.CatalogueLogin.MOTOR = QStringLiteral("MS");
-        return true;
-    };
+    // As after the catalogue's picker chose the entry.
+    form.MSConnection1.Open();
+    form.CatalogueLogin.MOTOR = QStringLiteral("MS");
+    form.TIPO_CONN = QStringLiteral("CAT");
     ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) VALUES "
                                  "(9100, 'MS', 'Ventas SQL', 'SELECT NOMBRE, IMPORTE FROM VENTAS WHERE NOMBRE = "
                                  ":C_NOMBRE', 'CAT')"));
@@ -370,10 +454,13 @@ TEST_F(CustomCubes, ASqlServerCubeRunsOnItsOwnQueryAndLeavesTheAdapterToTheNext)
 
     ASSERT_TRUE(form.tvCube1.Active()) << lastMessage().toStdString();
     EXPECT_EQ(form.tvCube1.SourceHolder()->RecordsCount(), 2);
-    ASSERT_FALSE(server.Calls.empty());
-    EXPECT_EQ(server.Calls.back().Sql, sent);
-    ASSERT_EQ(server.Calls.back().Params.size(), 1u);
-    EXPECT_EQ(server.Calls.back().Params[0].Value.toString(), QStringLiteral("Cañón"));
+    // Read in a transaction rolled back after the rows.
+    ASSERT_EQ(server.Calls.size(), 3u);
+    EXPECT_EQ(server.Calls[0].Sql, QStringLiteral("SET XACT_ABORT ON; BEGIN TRANSACTION"));
+    EXPECT_EQ(server.Calls[1].Sql, sent);
+    EXPECT_EQ(server.Calls[2].Sql, QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"));
+    ASSERT_EQ(server.Calls[1].Params.size(), 1u);
+    EXPECT_EQ(server.Calls[1].Params[0].Value.toString(), QStringLiteral("Cañón"));
 
     // The next query cube reads dsDataset again.
     form.LoadQueryCube(QStringLiteral("SELECT 'x' AS A FROM RDB$DATABASE"), nullptr, nullptr);
