@@ -6,15 +6,6 @@
 
 #include "platform/firebird/FbConnectionError.h"
 
-namespace {
-
-bool isSysdba(const QString &user)
-{
-    return user.toUpper() == QLatin1String("SYSDBA");
-}
-
-} // namespace
-
 void TForm1::CloseQuery(TFbQuery &query)
 {
     // Setting the text again drops the statement while its attachment is
@@ -120,10 +111,8 @@ bool TForm1::Conectar_Base_FireBird_Para_Cubo(const QString &user, const QString
         }
         trTrans2.SetActive(true);
         StatusPanels[1] = databaseName;
-        if (isSysdba(user)) {
-            G_UsuarioId = 0;
-            G_NomUsuario = QStringLiteral("SYSDBA");
-        }
+        // The user and password are this connection's database login only:
+        // the user whose rights count stays the one who logged in to the ERP.
         Changed();
         return true;
     } catch (const Exception &e) {

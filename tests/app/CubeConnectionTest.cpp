@@ -23,13 +23,15 @@ TEST_F(CubeConnection, OpensTheDatabaseAndShowsItsName)
 {
     const QString file = CreateErpShell(dir.filePath(QStringLiteral("empresa.fdb")));
     TForm1 form(ui);
+    form.G_UsuarioId = 7;
     form.G_NomUsuario = QStringLiteral("ANA");
     EXPECT_FALSE(form.Conectar_Base_FireBird_Para_Cubo(QStringLiteral("sysdba"), QStringLiteral("x"), QString()));
     EXPECT_TRUE(form.Conectar_Base_FireBird_Para_Cubo(QStringLiteral("sysdba"), QStringLiteral("x"), file));
     EXPECT_TRUE(form.trTrans2.Active());
     EXPECT_EQ(form.StatusPanels[1], file);
-    EXPECT_EQ(form.G_NomUsuario, QStringLiteral("SYSDBA"));
-    EXPECT_EQ(form.G_UsuarioId, 0);
+    // SYSDBA is this connection's database login, not the user whose rights count.
+    EXPECT_EQ(form.G_NomUsuario, QStringLiteral("ANA"));
+    EXPECT_EQ(form.G_UsuarioId, 7);
     EXPECT_TRUE(ui.Messages.empty());
 }
 
