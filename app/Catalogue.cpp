@@ -76,13 +76,8 @@ bool conectarBaseFireBirdPrincipal(TForm1 &form)
     return true;
 }
 
-bool conectarABaseCat(TForm1 &form)
+bool elegirConexionCat(TForm1 &form)
 {
-    if (form.TIPO_CONN == QLatin1String("CAT"))
-        return true;
-    form.Desconectar();
-    if (!conectarBaseFireBirdPrincipal(form))
-        return false;
     auto &picker = dynamic_cast<TfmConexionCat &>(*form.FindForm(QStringLiteral("fmConexionCat")));
     picker.ShowModal(form.Ui());
     if (!picker.CONEXION)
@@ -90,6 +85,14 @@ bool conectarABaseCat(TForm1 &form)
     form.TIPO_CONN = QStringLiteral("CAT");
     form.Changed();
     return true;
+}
+
+bool conectarABaseCat(TForm1 &form)
+{
+    if (form.TIPO_CONN == QLatin1String("CAT"))
+        return true;
+    form.Desconectar();
+    return conectarBaseFireBirdPrincipal(form) && elegirConexionCat(form);
 }
 
 } // namespace
@@ -263,6 +266,7 @@ void AddCatalogueCommands(TForm1 &form)
     form.AddForm(std::make_unique<TfmPasswd>(editor));
     form.Conectar_Base_FireBird_Principal = [&form] { return conectarBaseFireBirdPrincipal(form); };
     form.Conectar_a_Base_Cat = [&form] { return conectarABaseCat(form); };
+    form.Elegir_Conexion_Cat = [&form] { return elegirConexionCat(form); };
     form.SetHandler(QStringLiteral("ConectarseaMSSQL1Click"), [&form] {
         if (form.Esta_el_Cubo_cerrado() && conectarBaseFireBirdPrincipal(form))
             conectarABaseCat(form);

@@ -63,7 +63,9 @@ public:
     QString FEmpresa;     // company key of the cloud tables
     QString PATH;         // report folder, with a trailing separator
     QString CUBO;         // name of the open cube: cube caption and report variable
-    QString G_NomUsuario; // upper-cased current user; "SYSDBA" passes every right check
+    // The user whose rights decide every command: set by the ERP login alone;
+    // the database logins of the connections never change it.
+    QString G_NomUsuario; // upper-cased; "SYSDBA" passes every right check
     QString TIPO_CONN;    // "MSP" (ERP company), "CAT" (catalogue connection) or empty
     QString WPath;        // program folder, set by the layout chooser
     qint32 G_UsuarioId = 0;
@@ -132,6 +134,9 @@ public:
     // The catalogue and the main connection; without them a command that
     // needs them fails as a refused connection does.
     std::function<bool()> Conectar_a_Base_Cat;
+    // Its second half: on the open main connection the user picks an entry of
+    // the catalogue, whose database becomes the cube connection and the kind "CAT".
+    std::function<bool()> Elegir_Conexion_Cat;
     std::function<bool()> Conectar_Base_FireBird_Principal;
 
     // --- own tables (Form1OwnTables.cpp) ---

@@ -11,6 +11,44 @@
 
 #include <QFileInfo>
 
+namespace {
+
+// Makes the connection the command needs; for a catalogue command that has
+// still to pick its entry, only the main connection.
+bool connectFor(TForm1 &form, const TCubeCommand &command, bool picksEntry)
+{
+    switch (command.Connection) {
+    case TCommandConnection::Erp: return form.Conectar_a_Base_Microsip();
+    case TCommandConnection::Catalogue:
+        if (!picksEntry)
+            return true;
+        form.Desconectar();
+        break;
+    case TCommandConnection::MainAlone: form.Desconectar(); break;
+    case TCommandConnection::Main: break;
+    case TCommandConnection::None: return true;
+    }
+    return form.Conectar_Base_FireBird_Principal && form.Conectar_Base_FireBird_Principal();
+}
+
+void needsConnection(TForm1 &form, const TCubeCommand &command)
+{
+    if (!command.SilentConnection)
+        form.Ui().Information(QStringLiteral("Es necesario conectarse a una base de Microsip para ejecutar un nuevo "
+                                             "cubo. No es posible continuar."));
+}
+
+// The right of the user who logged in to the ERP; a refusal is told here.
+bool rightGranted(TForm1 &form, const TCubeCommand &command)
+{
+    if (form.VerificaPermiso(command.Key))
+        return true;
+    form.Ui().Information(gMensajeSinDerecho);
+    return false;
+}
+
+} // namespace
+
 bool TForm1::Esta_el_Cubo_cerrado()
 {
     if (!tvCube1.Active())
@@ -60,26 +98,17 @@ void TForm1::RunCubeCommand(const TCubeCommand &command)
 {
     if (command.ClosesCube && !Esta_el_Cubo_cerrado())
         return;
-
-    bool connected = true;
-    switch (command.Connection) {
-    case TCommandConnection::Erp: connected = Conectar_a_Base_Microsip(); break;
-    case TCommandConnection::Catalogue: connected = Conectar_a_Base_Cat && Conectar_a_Base_Cat(); break;
-    case TCommandConnection::MainAlone: Desconectar(); [[fallthrough]];
-    case TCommandConnection::Main:
-        connected = Conectar_Base_FireBird_Principal && Conectar_Base_FireBird_Principal();
-        break;
-    case TCommandConnection::None: break;
-    }
-    if (!connected) {
-        if (!command.SilentConnection)
-            ui_.Information(QStringLiteral("Es necesario conectarse a una base de Microsip para ejecutar un nuevo cubo. "
-                                           "No es posible continuar."));
+    // A catalogue command checks its right on the main connection, before any
+    // entry is picked: the entry's database and login are the cube's, never the user's.
+    const bool picksEntry = command.Connection == TCommandConnection::Catalogue && TIPO_CONN != QLatin1String("CAT");
+    if (!connectFor(*this, command, picksEntry)) {
+        needsConnection(*this, command);
         return;
     }
-
-    if (!VerificaPermiso(command.Key)) {
-        ui_.Information(gMensajeSinDerecho);
+    if (!rightGranted(*this, command))
+        return;
+    if (picksEntry && !(Elegir_Conexion_Cat && Elegir_Conexion_Cat())) {
+        needsConnection(*this, command);
         return;
     }
     if (command.ResetsUpload) {

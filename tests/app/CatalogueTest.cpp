@@ -4,7 +4,10 @@
 #include "app/AppCipher.h"
 #include "app/Catalogue.h"
 #include "app/CatalogueEditor.h"
+#include "app/CompanyPicker.h"
+#include "app/CubeCommands.h"
 #include "app/Form1.h"
+#include "app/LoginForm.h"
 #include "app/ModuleDialog.h"
 #include "app/QtUiPort.h"
 
@@ -21,6 +24,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +152,65 @@ TEST_F(Catalogue, TheRightsStayThoseOfTheErpUser)
     ASSERT_FALSE(ui.Messages.empty());
     EXPECT_EQ(ui.Messages.back().Text, gMensajeSinDerecho);
     EXPECT_TRUE(ui.FormsShown.empty());
+}
+
+namespace {
+
+// The commands whose right is checked on the main connection: the catalogue's
+// modules and custom cubes, the cube types and the catalogue itself.
+std::vector<QString> mainConnectionCommands()
+{
+    std::vector<QString> handlers;
+    for (const TCubeCommand &c : CubeCommands())
+        if (c.Connection == TCommandConnection::Catalogue || c.Connection == TCommandConnection::Main ||
+            c.Connection == TCommandConnection::MainAlone)
+            handlers.push_back(c.Handler);
+    return handlers;
+}
+
+} // namespace
+
+TEST_F(Catalogue, AUserWithoutRightsOpensNothingThroughTheCatalogue)
+{
+    TForm1 form(ui);
+    // VENDEDOR logs in to the ERP; no row of QVX_DERECHOS_USUARIOS is his.
+    ui.OnForm<TfmConfigConexion>(QStringLiteral("fmConfigConexion"), [&](TfmConfigConexion &login) {
+        login.EditUsuario = QStringLiteral("VENDEDOR");
+        login.ComBoxConexion = QStringLiteral("Demo");
+        login.EditContrasenia = QStringLiteral("vendedor");
+        ui.Press([&] { login.btnAceptarClick(); });
+    });
+    ui.OnForm<TfmEmpresas>(QStringLiteral("fmEmpresas"), [&](TfmEmpresas &picker) { ui.Press([&] { picker.btnAceptarClick(); }); });
+    ASSERT_TRUE(form.Conectar_a_Base_Microsip());
+    ASSERT_EQ(form.G_UsuarioId, 2);
+    ASSERT_EQ(form.G_NomUsuario, QStringLiteral("VENDEDOR"));
+
+    // Refused on the main connection, before any entry of the catalogue is offered.
+    const std::vector<QString> commands = mainConnectionCommands();
+    ASSERT_EQ(commands.size(), 7u);
+    for (const QString &handler : commands) {
+        ui.Messages.clear();
+        form.Click(handler);
+        EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, gMensajeSinDerecho}})) << handler.toStdString();
+        EXPECT_NE(form.TIPO_CONN, QStringLiteral("CAT")) << handler.toStdString();
+    }
+    EXPECT_EQ(std::count(ui.FormsShown.begin(), ui.FormsShown.end(), QStringLiteral("fmConexionCat")), 0);
+    EXPECT_EQ(std::count(ui.FormsShown.begin(), ui.FormsShown.end(), QStringLiteral("fmPasswdPpal")), 0);
+
+    // Connected through the catalogue (a connection needs no right) as the
+    // entry's SYSDBA: the user stays VENDEDOR and is still refused.
+    pick(QStringLiteral("Mercadotecnia"));
+    form.Click(QStringLiteral("ConectarseaMSSQL1Click"));
+    ASSERT_EQ(form.TIPO_CONN, QStringLiteral("CAT"));
+    EXPECT_EQ(form.IBDatabase2.DatabaseName, demo.Marketing());
+    EXPECT_EQ(form.G_UsuarioId, 2);
+    EXPECT_EQ(form.G_NomUsuario, QStringLiteral("VENDEDOR"));
+    for (const char *handler : {"Oportunidades1Click", "CubosPersonalizadorMSSQL1Click"}) {
+        ui.Messages.clear();
+        form.Click(QLatin1String(handler));
+        EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, gMensajeSinDerecho}})) << handler;
+    }
+    EXPECT_FALSE(form.tvCube1.Active());
 }
 
 TEST_F(Catalogue, SqlServerEntriesLogInWithUserAndPasswordApart)

@@ -54,6 +54,10 @@ protected:
             connect(form);
             return true;
         };
+        form.Elegir_Conexion_Cat = [&form] {
+            form.TIPO_CONN = QStringLiteral("CAT");
+            return true;
+        };
     }
     void openCube(TForm1 &form)
     {

@@ -320,11 +320,17 @@ TEST_F(Modules, MarketingModulesRunOnTheCatalogueDatabase)
 TEST_F(Modules, MarketingWithoutACatalogueConnectionIsRefused)
 {
     TForm1 form(ui);
-    form.Conectar_a_Base_Cat = [] { return false; };
-    form.Click(commandOf(QStringLiteral("150")).Handler);
-    ASSERT_EQ(ui.Messages.size(), 1u);
-    EXPECT_EQ(ui.Messages[0].Text, QStringLiteral("Es necesario conectarse a una base de Microsip para ejecutar un "
-                                                  "nuevo cubo. No es posible continuar."));
+    form.G_NomUsuario = QStringLiteral("SYSDBA");
+    form.Elegir_Conexion_Cat = [] { return false; };
+    // Without the main connection, and with it but no entry picked.
+    for (const bool mainOpens : {false, true}) {
+        form.Conectar_Base_FireBird_Principal = [mainOpens] { return mainOpens; };
+        ui.Messages.clear();
+        form.Click(commandOf(QStringLiteral("150")).Handler);
+        ASSERT_EQ(ui.Messages.size(), 1u) << mainOpens;
+        EXPECT_EQ(ui.Messages[0].Text, QStringLiteral("Es necesario conectarse a una base de Microsip para ejecutar un "
+                                                      "nuevo cubo. No es posible continuar."));
+    }
     EXPECT_TRUE(ui.FormsShown.empty());
 }
 
