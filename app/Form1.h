@@ -63,12 +63,14 @@ public:
     QString FEmpresa;     // company key of the cloud tables
     QString PATH;         // report folder, with a trailing separator
     QString CUBO;         // name of the open cube: cube caption and report variable
-    // The user whose rights decide every command: set by the ERP login alone;
+    // The user whose rights decide every command: set by the ERP login alone
+    // (or, before any, by the main connection's SYSDBA password typed in);
     // the database logins of the connections never change it.
     QString G_NomUsuario; // upper-cased; "SYSDBA" passes every right check
     QString TIPO_CONN;    // "MSP" (ERP company), "CAT" (catalogue connection) or empty
     QString WPath;        // program folder, set by the layout chooser
-    qint32 G_UsuarioId = 0;
+    static constexpr qint32 kNadieConectado = -1; // G_UsuarioId until someone logs in: holds no right
+    qint32 G_UsuarioId = kNadieConectado;
     QString gTablaAmazon; // cloud table of the open cube, with the placeholder "DATOS_EMPRESA"
     QString gCampoLlave;  // key columns of the open cube's upload
     QString gEnvDatos;    // "S" when the open cube may be uploaded

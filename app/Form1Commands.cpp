@@ -4,6 +4,7 @@
 
 #include "app/CubeCommands.h"
 #include "app/ModuleDialog.h"
+#include "app/RightsCommands.h"
 #include "app/RightsQuery.h"
 
 #include "platform/rtl/Files.h"
@@ -38,11 +39,27 @@ void needsConnection(TForm1 &form, const TCubeCommand &command)
                                              "cubo. No es posible continuar."));
 }
 
-// The right of the user who logged in to the ERP; a refusal is told here.
+// The right of the user who logged in to the ERP. Before anyone has, a
+// command on the main connection lets in the administrator who types that
+// connection's SYSDBA password; the session is then SYSDBA's until an ERP
+// login. A refusal is told here.
 bool rightGranted(TForm1 &form, const TCubeCommand &command)
 {
     if (form.VerificaPermiso(command.Key))
         return true;
+    const bool onMain = command.Connection == TCommandConnection::Catalogue ||
+                        command.Connection == TCommandConnection::Main ||
+                        command.Connection == TCommandConnection::MainAlone;
+    if (form.G_UsuarioId == TForm1::kNadieConectado && onMain) {
+        switch (ConfirmaPasswordPrincipal(form)) {
+        case TPasswordPrincipal::Confirmado:
+            form.G_UsuarioId = 0;
+            form.G_NomUsuario = QStringLiteral("SYSDBA");
+            return true;
+        case TPasswordPrincipal::Rechazado: return false; // the prompt said why
+        case TPasswordPrincipal::Cancelado: break;
+        }
+    }
     form.Ui().Information(gMensajeSinDerecho);
     return false;
 }

@@ -1,5 +1,6 @@
 // The commands that open the rights dialog: on an ERP company with a SYSDBA
-// login, and on the main connection after the SYSDBA password is confirmed.
+// login, and on the main connection after the SYSDBA password is confirmed;
+// and that confirmation itself.
 #include "app/RightsCommands.h"
 
 #include "app/AppCipher.h"
@@ -38,30 +39,8 @@ void Permisoausuarios1Click(TForm1 &form)
         return;
     if (!form.Conectar_Base_FireBird_Principal || !form.Conectar_Base_FireBird_Principal())
         return;
-    const QString undefined = QStringLiteral("Defina la conexión principal antes de continuar. ");
-    QString stored;
-    try {
-        stored = form.ConfigStore.GetRegistryData(TRootKey::LocalMachine, QStringLiteral("\\SOFTWARE\\Quelva\\"),
-                                                  QStringLiteral("FB_PASS"))
-                     .AsString();
-    } catch (const Exception &) {
-        form.Ui().MessageDlg(undefined, mtInformation, mbOK | mbCancel);
+    if (ConfirmaPasswordPrincipal(form) != TPasswordPrincipal::Confirmado)
         return;
-    }
-    if (stored.isEmpty()) {
-        form.Ui().MessageDlg(undefined, mtInformation, mbOK | mbCancel);
-        return;
-    }
-    auto &prompt = dynamic_cast<TfmPasswdPpal &>(*form.FindForm(QStringLiteral("fmPasswdPpal")));
-    prompt.ShowModal(form.Ui());
-    if (prompt.Edit1.isEmpty())
-        return;
-    if (prompt.Edit1 != stored) {
-        form.Ui().MessageDlg(QStringLiteral("El password de SYSDBA de la conexión principal es inválido. Se cancela "
-                                            "la operación. "),
-                             mtInformation, mbOK | mbCancel);
-        return;
-    }
     form.TIPO_CONN.clear();
     rightsDialog(form).TIPO_CONN = QStringLiteral("CAT");
     rightsDialog(form).ShowModal(form.Ui());
@@ -89,6 +68,34 @@ void TfmPasswdPpal::CancelarClick()
 {
     Edit1.clear();
     ModalResult = mrCancel;
+}
+
+TPasswordPrincipal ConfirmaPasswordPrincipal(TForm1 &form)
+{
+    const QString undefined = QStringLiteral("Defina la conexión principal antes de continuar. ");
+    QString stored;
+    try {
+        stored = form.ConfigStore.GetRegistryData(TRootKey::LocalMachine, QStringLiteral("\\SOFTWARE\\Quelva\\"),
+                                                  QStringLiteral("FB_PASS"))
+                     .AsString();
+    } catch (const Exception &) {
+        // Unreadable counts as not stored.
+    }
+    if (stored.isEmpty()) {
+        form.Ui().MessageDlg(undefined, mtInformation, mbOK | mbCancel);
+        return TPasswordPrincipal::Rechazado;
+    }
+    auto &prompt = dynamic_cast<TfmPasswdPpal &>(*form.FindForm(QStringLiteral("fmPasswdPpal")));
+    prompt.ShowModal(form.Ui());
+    if (prompt.Edit1.isEmpty())
+        return TPasswordPrincipal::Cancelado;
+    if (prompt.Edit1 != stored) {
+        form.Ui().MessageDlg(QStringLiteral("El password de SYSDBA de la conexión principal es inválido. Se cancela "
+                                            "la operación. "),
+                             mtInformation, mbOK | mbCancel);
+        return TPasswordPrincipal::Rechazado;
+    }
+    return TPasswordPrincipal::Confirmado;
 }
 
 void AddRightsCommands(TForm1 &form)

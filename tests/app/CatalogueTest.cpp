@@ -10,6 +10,7 @@
 #include "app/LoginForm.h"
 #include "app/ModuleDialog.h"
 #include "app/QtUiPort.h"
+#include "app/RightsCommands.h"
 
 #include "AppTestSupport.h"
 #include "ScriptedUi.h"
@@ -211,6 +212,46 @@ TEST_F(Catalogue, AUserWithoutRightsOpensNothingThroughTheCatalogue)
         EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, gMensajeSinDerecho}})) << handler;
     }
     EXPECT_FALSE(form.tvCube1.Active());
+}
+
+TEST_F(Catalogue, BeforeAnErpLoginTheAdministratorTypesTheMainConnectionsPassword)
+{
+    TForm1 form(ui);
+    ASSERT_EQ(form.G_UsuarioId, TForm1::kNadieConectado);
+    // The prompt cancelled: nobody holds a right.
+    for (const QString &handler : mainConnectionCommands()) {
+        ui.Messages.clear();
+        form.Click(handler);
+        EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, gMensajeSinDerecho}})) << handler.toStdString();
+        EXPECT_EQ(ui.FormsShown.back(), QStringLiteral("fmPasswdPpal")) << handler.toStdString();
+    }
+    auto typed = [&](const char *password) {
+        ui.OnForm<TfmPasswdPpal>(QStringLiteral("fmPasswdPpal"), [password](TfmPasswdPpal &p) {
+            p.Edit1 = QString::fromLatin1(password);
+            p.AceptarClick();
+        });
+    };
+    typed("otra");
+    ui.Messages.clear();
+    form.Click(QStringLiteral("CatlogodeConexiones1Click"));
+    EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, QStringLiteral(
+                                                            "El password de SYSDBA de la conexión principal es "
+                                                            "inválido. Se cancela la operación. ")}}));
+    EXPECT_EQ(form.G_UsuarioId, TForm1::kNadieConectado);
+
+    // The right password: the catalogue opens, and the session is SYSDBA's.
+    typed("masterkey");
+    ui.OnForm<TfmConexiones>(QStringLiteral("fmConexiones"), [&](TfmConexiones &d) { d.Close(); });
+    form.Click(QStringLiteral("CatlogodeConexiones1Click"));
+    EXPECT_EQ(ui.FormsShown.back(), QStringLiteral("fmConexiones"));
+    EXPECT_EQ(form.G_UsuarioId, 0);
+    EXPECT_EQ(form.G_NomUsuario, QStringLiteral("SYSDBA"));
+    const size_t prompts = std::count(ui.FormsShown.begin(), ui.FormsShown.end(), QStringLiteral("fmPasswdPpal"));
+    pick(QStringLiteral("Mercadotecnia"));
+    ui.OnForm<TModuleDialog>(QStringLiteral("fmVelmoFO1"), [&](TModuleDialog &d) { ui.Press([&] { d.BitBtn2Click(); }); });
+    form.Click(QStringLiteral("Oportunidades1Click"));
+    EXPECT_TRUE(form.tvCube1.Active());
+    EXPECT_EQ(std::count(ui.FormsShown.begin(), ui.FormsShown.end(), QStringLiteral("fmPasswdPpal")), prompts);
 }
 
 TEST_F(Catalogue, SqlServerEntriesLogInWithUserAndPasswordApart)
