@@ -171,7 +171,7 @@ std::vector<QString> mainConnectionCommands()
 
 } // namespace
 
-TEST_F(Catalogue, AUserWithoutRightsOpensNothingThroughTheCatalogue)
+TEST_F(Catalogue, AUserWithoutRightsOpensNoCatalogueOrCustomCubeCommand)
 {
     TForm1 form(ui);
     // VENDEDOR logs in to the ERP; no row of QVX_DERECHOS_USUARIOS is his.
@@ -185,6 +185,16 @@ TEST_F(Catalogue, AUserWithoutRightsOpensNothingThroughTheCatalogue)
     ASSERT_TRUE(form.Conectar_a_Base_Microsip());
     ASSERT_EQ(form.G_UsuarioId, 2);
     ASSERT_EQ(form.G_NomUsuario, QStringLiteral("VENDEDOR"));
+
+    // Refused on the ERP company: the modules, the custom cubes, their designer and types.
+    for (const TCubeCommand &c : CubeCommands()) {
+        if (c.Connection != TCommandConnection::Erp)
+            continue;
+        ui.Messages.clear();
+        form.Click(c.Handler);
+        EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, gMensajeSinDerecho}})) << c.Handler.toStdString();
+        EXPECT_EQ(form.TIPO_CONN, QStringLiteral("MSP")) << c.Handler.toStdString();
+    }
 
     // Refused on the main connection, before any entry of the catalogue is offered.
     const std::vector<QString> commands = mainConnectionCommands();
@@ -212,6 +222,12 @@ TEST_F(Catalogue, AUserWithoutRightsOpensNothingThroughTheCatalogue)
         EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, gMensajeSinDerecho}})) << handler;
     }
     EXPECT_FALSE(form.tvCube1.Active());
+    // Not one command's window was shown.
+    for (const TCubeCommand &c : CubeCommands()) {
+        if (c.Dialog.isEmpty())
+            continue;
+        EXPECT_EQ(std::count(ui.FormsShown.begin(), ui.FormsShown.end(), c.Dialog), 0) << c.Handler.toStdString();
+    }
 }
 
 TEST_F(Catalogue, BeforeAnErpLoginTheAdministratorTypesTheMainConnectionsPassword)
