@@ -15,7 +15,7 @@ bool ConsultaAlteraDatos(const QString &consulta);
 
 // True when the text is one select, possibly led by WITH's common table
 // expressions: a single statement (a semicolon may only end it) that begins
-// with SELECT, selects INTO nothing and locks no rows. Blocks, executable
+// with SELECT, selects INTO nothing, locks no rows and steps no generator. Blocks, executable
 // procedures and several statements are refused; a Firebird selectable
 // procedure is read with a select, like a table.
 bool ConsultaDeLectura(const QString &consulta);

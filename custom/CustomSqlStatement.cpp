@@ -165,15 +165,17 @@ bool skipCommonTableExpressions(TTokenCursor &c)
     return true;
 }
 
-// Words that make a select write or lock: SELECT ... INTO a table, and
-// Firebird's WITH LOCK.
+// Words that make a select write or lock: SELECT ... INTO a table,
+// Firebird's WITH LOCK, and a generator or sequence stepped on, which no
+// transaction undoes, read-only or not.
 bool writesOrLocks(const std::vector<TSqlToken> &tokens)
 {
     auto word = [&](size_t i, const char *w) {
         return i < tokens.size() && tokens[i].kind == TSqlToken::Word && tokens[i].text == QLatin1String(w);
     };
     for (size_t i = 0; i < tokens.size(); ++i)
-        if (word(i, "INTO") || (word(i, "WITH") && word(i + 1, "LOCK")))
+        if (word(i, "INTO") || (word(i, "WITH") && word(i + 1, "LOCK")) || word(i, "GEN_ID") ||
+            (word(i, "NEXT") && word(i + 1, "VALUE") && word(i + 2, "FOR")))
             return true;
     return false;
 }

@@ -90,6 +90,9 @@ TEST(CustomSql, OnlyOneSelectIsAQueryThatReads)
         {"SELECT 1 FROM T; ;", true},
         {"SELECT * INTO NUEVA FROM T", false},
         {"SELECT * FROM T WITH LOCK", false},
+        {"SELECT GEN_ID(ID_CATALOGOS, -1000) FROM RDB$DATABASE", false}, // no transaction undoes it
+        {"SELECT NEXT VALUE FOR ID_CATALOGOS FROM RDB$DATABASE", false},
+        {"SELECT 'GEN_ID(G, 1)' AS \"NEXT VALUE FOR\" FROM T", true},
         {"WITH X AS (SELECT 1 AS A FROM T) MERGE INTO T USING X ON 1 = 1", false},
         {"WITH X AS SELECT 1 FROM T", false},
         {"(SELECT 1 FROM T)", false},
