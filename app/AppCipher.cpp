@@ -130,8 +130,38 @@ QByteArray DecodificarBase64(const QString &text)
     return out;
 }
 
+bool CifrableTexto(const QString &Str)
+{
+    for (const QChar c : Str) {
+        bool ok = false;
+        CharToCp1252(c.unicode(), &ok);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+int LongitudCifrada(int plainLength)
+{
+    const int bytes = 4 + (plainLength + 15) / 16 * 16;
+    return (bytes + 2) / 3 * 4;
+}
+
+int LongitudMaximaCifrable(int storedLength)
+{
+    // Each block of 16 characters adds the same stored length: the longest
+    // fitting text fills its last block.
+    int blocks = 0;
+    while (LongitudCifrada((blocks + 1) * 16) <= storedLength)
+        ++blocks;
+    return blocks * 16;
+}
+
 QString CifrarTexto(const QString &Str, const QString & /*Clave*/)
 {
+    if (!CifrableTexto(Str))
+        throw ECipherError(QStringLiteral("La contraseña contiene caracteres que no se pueden guardar. Use solo "
+                                          "letras, dígitos y signos del alfabeto occidental (Windows-1252)."));
     const QByteArray plain = UnicodeToCp1252(Str);
     const quint32 n = static_cast<quint32>(plain.size());
     QByteArray padded = plain;

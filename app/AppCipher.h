@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/rtl/Exception.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,8 +13,20 @@
 // and nothing more: the key is in the program, ECB shows equal blocks, and
 // nothing detects tampering. Files holding such texts are written owner-only.
 
+// A password that the stored format cannot hold: it has a character outside
+// Windows-1252, which would come back as "?".
+QUELVA_DECLARE_EXCEPTION(ECipherError, Exception)
+
 // Enciphers Str. Clave is accepted for the callers' sake and not used.
+// Raises ECipherError, with a message for the user, when Str has a
+// character outside Windows-1252.
 QString CifrarTexto(const QString &Str, const QString &Clave = QString());
+// True when every character of Str is one of Windows-1252.
+bool CifrableTexto(const QString &Str);
+// The length of the stored text of a plain text of `plainLength` characters.
+int LongitudCifrada(int plainLength);
+// The longest plain text whose stored text fits in `storedLength` characters.
+int LongitudMaximaCifrable(int storedLength);
 // Deciphers a stored text; characters outside the Base64 alphabet (blanks,
 // line breaks, padding) are skipped. Raises EReadError when it holds fewer
 // than the four length bytes (an empty text among them).

@@ -92,6 +92,11 @@ void TfmConexiones::PasswdClick()
         prompt->ShowModal(form1_.Ui());
 }
 
+TUiPort &TfmConexiones::Ui()
+{
+    return form1_.Ui();
+}
+
 void TfmConexiones::FormClose()
 {
     // Setting the select again drops its statement while the attachment is
@@ -115,11 +120,25 @@ void TfmPasswd::FormShow()
     ActiveControl = QStringLiteral("Edit1");
 }
 
+// A password the column cannot hold is refused here, with the limit, and the
+// prompt stays open: the database would refuse the whole row on saving.
 void TfmPasswd::AceptarClick()
 {
+    const int limit = LongitudMaximaCifrable(kPasswdColumnLength);
+    if (Edit1.size() > limit) {
+        editor_.Ui().Information(QStringLiteral("La contraseña no puede tener más de %1 caracteres.").arg(limit));
+        return;
+    }
+    QString stored;
+    try {
+        stored = CifrarTexto(Edit1);
+    } catch (const ECipherError &e) {
+        editor_.Ui().Information(e.Message);
+        return;
+    }
     TFbEditDataSet &data = editor_.dsConexiones;
     if (!data.Editing())
         data.Edit();
-    data.SetValue(QStringLiteral("PASSWD"), CifrarTexto(Edit1));
+    data.SetValue(QStringLiteral("PASSWD"), stored);
     ModalResult = mrOk;
 }

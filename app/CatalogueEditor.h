@@ -22,6 +22,7 @@ public:
     void CancelarClick() { Close(); }
     // The password column's button: "Indique su password:".
     void PasswdClick();
+    TUiPort &Ui();
 
 protected:
     void FormShow() override;
@@ -38,6 +39,9 @@ private:
 // "Indique su password:": the typed password goes into the edited entry enciphered.
 class TfmPasswd : public TAppForm {
 public:
+    // The length of the column PASSWD of QVX_CONEXIONES, which holds the enciphered text.
+    static constexpr int kPasswdColumnLength = 50;
+
     explicit TfmPasswd(TfmConexiones &editor);
     QString Edit1;
     void AceptarClick();

@@ -63,3 +63,32 @@ TEST(AppCipherBase64, EncodesAndDecodesLeniently)
     EXPECT_EQ(DecodificarBase64(QStringLiteral("Zm9v\nYg")), QByteArray("foob"));
     EXPECT_EQ(DecodificarBase64(QStringLiteral("Zm9vY")), QByteArray("foo").left(0)); // 5 sextets: nothing
 }
+
+// A character outside Windows-1252 would be stored as "?": such a password
+// is refused, with a message for the user.
+TEST(AppCipher, CharactersOutsideTheCodePageAreRefused)
+{
+    for (const QString &password : {QStringLiteral("contraseña€"), QStringLiteral("ÿ\u0081")})
+        EXPECT_TRUE(CifrableTexto(password)) << password.toStdString();
+    for (const QString &password : {QStringLiteral("łódź"), QStringLiteral("clave\u2603"), QStringLiteral("😀")}) {
+        EXPECT_FALSE(CifrableTexto(password)) << password.toStdString();
+        try {
+            CifrarTexto(password);
+            ADD_FAILURE() << "enciphered " << password.toStdString();
+        } catch (const ECipherError &e) {
+            EXPECT_TRUE(e.Message.startsWith(QStringLiteral("La contraseña contiene caracteres que no se pueden "
+                                                            "guardar.")));
+        }
+    }
+}
+
+TEST(AppCipher, StoredLengthsAndTheLongestTextAColumnHolds)
+{
+    for (int length : {0, 1, 15, 16, 17, 32, 33, 100})
+        EXPECT_EQ(LongitudCifrada(length), CifrarTexto(QString(length, QLatin1Char('x'))).size()) << length;
+    EXPECT_EQ(LongitudMaximaCifrable(50), 32); // QVX_CONEXIONES.PASSWD
+    EXPECT_EQ(LongitudMaximaCifrable(48), 32);
+    EXPECT_EQ(LongitudMaximaCifrable(47), 16);
+    EXPECT_EQ(LongitudMaximaCifrable(27), 0);
+}
+
