@@ -99,6 +99,15 @@ void TMySqlConnection::Connect()
     mysql_options(FMysql, MYSQL_SET_CHARSET_NAME, "latin1");
     mysql_options(FMysql, MYSQL_OPT_LOCAL_INFILE, &localInfile);
     mysql_set_local_infile_handler(FMysql, infileInit, infileRead, infileEnd, infileError, this);
+    const QByteArray ca = QFile::encodeName(TlsCa);
+    if (UseTls) {
+        const my_bool enforce = 1, verify = VerifyServerCert ? 1 : 0;
+        mysql_optionsv(FMysql, MYSQL_OPT_SSL_ENFORCE, &enforce);
+        mysql_optionsv(FMysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+        // Given a CA the client checks the chain; unchecked means not at all.
+        if (VerifyServerCert && !ca.isEmpty())
+            mysql_optionsv(FMysql, MYSQL_OPT_SSL_CA, ca.constData());
+    }
 
     const QByteArray host = UnicodeToCp1252(HostName), user = UnicodeToCp1252(User),
                      password = UnicodeToCp1252(Password), database = UnicodeToCp1252(Database);
@@ -122,6 +131,12 @@ void TMySqlConnection::Disconnect()
 bool TMySqlConnection::Connected() const
 {
     return FMysql != nullptr;
+}
+
+QString TMySqlConnection::TlsCipher() const
+{
+    const char *cipher = FMysql ? mysql_get_ssl_cipher(FMysql) : nullptr;
+    return cipher ? QString::fromLatin1(cipher) : QString();
 }
 
 // --- helpers of the queries ---

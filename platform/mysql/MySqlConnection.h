@@ -29,11 +29,20 @@ public:
     QString Database;
     QString User;
     QString Password;
+    // TLS. With UseTls the connection is encrypted or not made at all;
+    // TlsCa names the CA certificate (PEM) the server's certificate must come
+    // from, empty for the system's CAs; VerifyServerCert checks that
+    // certificate and that it names HostName, so that no one else can answer.
+    bool UseTls = false;
+    QString TlsCa;
+    bool VerifyServerCert = true;
 
     // Raises EMySqlError when the server cannot be reached or refuses the login.
     void Connect();
     void Disconnect();
     bool Connected() const;
+    // The cipher of an encrypted connection; empty when it is not encrypted.
+    QString TlsCipher() const;
 
     // The file a LOAD DATA LOCAL INFILE of this connection may send; empty: none.
     void SetLocalInfile(const QString &fileName) { FLocalInfile = fileName; }
