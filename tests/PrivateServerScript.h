@@ -16,15 +16,15 @@ public:
           folderVariable_(QLatin1String(AFolderVariable)), timeoutMs_(ATimeoutMs)
     {
     }
-    // Runs the script with ACommand; its standard output.
-    QString Run(const QString &ACommand)
+    // Runs the script with ACommand and AArguments; its standard output.
+    QString Run(const QString &ACommand, const QStringList &AArguments = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(folderVariable_, dir_.filePath(QStringLiteral("server")));
         QProcess p;
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(script_, {ACommand});
+        p.start(script_, QStringList{ACommand} + AArguments);
         p.waitForFinished(timeoutMs_);
         return QString::fromLocal8Bit(p.readAllStandardOutput());
     }
