@@ -13,6 +13,9 @@ const QString kNubePuerto = QStringLiteral("NUBE_PUERTO");
 const QString kNubeUsuario = QStringLiteral("NUBE_USUARIO");
 const QString kNubePassword = QStringLiteral("NUBE_PASSWORD");
 const QString kNubeEmpresa = QStringLiteral("NUBE_EMPRESA");
+const QString kNubeSsl = QStringLiteral("NUBE_SSL");
+const QString kNubeSslCa = QStringLiteral("NUBE_SSL_CA");
+const QString kNubeSslVerificar = QStringLiteral("NUBE_SSL_VERIFICAR");
 
 namespace {
 
@@ -68,6 +71,9 @@ void TQuelvaNube::DatosHost()
     gPortAmazon = setting(form1_, kNubePuerto).toInt();
     gDatabaseAmazon = QStringLiteral("bd_sorvan_aplicaciones");
     gUserAmazon = setting(form1_, kNubeUsuario);
+    gSslAmazon = setting(form1_, kNubeSsl).compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
+    gSslCaAmazon = setting(form1_, kNubeSslCa);
+    gSslVerificarAmazon = setting(form1_, kNubeSslVerificar).compare(QLatin1String("N"), Qt::CaseInsensitive) != 0;
     const QString password = setting(form1_, kNubePassword);
     gPasswordAmazon = password.isEmpty() ? QString() : DescifrarTexto(password);
 }
@@ -80,6 +86,9 @@ void TQuelvaNube::DatosConexionAmazon()
     FConnection->Database = gDatabaseAmazon;
     FConnection->User = gUserAmazon;
     FConnection->Password = gPasswordAmazon;
+    FConnection->UseTls = gSslAmazon;
+    FConnection->TlsCa = gSslCaAmazon;
+    FConnection->VerifyServerCert = gSslVerificarAmazon;
     FDataset->Close();
 }
 
@@ -92,7 +101,8 @@ bool TQuelvaNube::Conectar_amazon()
         FDataset = std::make_unique<TMySqlQuery>(FConnection.get());
         DatosConexionAmazon();
         if (!ConectarConDatos()) {
-            ui.Information(QStringLiteral("Error al conectar al servicio de Quelva en la Nube."));
+            ui.Information(QStringLiteral("Error al conectar al servicio de Quelva en la Nube.") +
+                           (FConnectError.isEmpty() ? QString() : QStringLiteral("\r") + FConnectError));
             return false;
         }
         if (!KeyEmpresaNube()) {
@@ -116,11 +126,13 @@ bool TQuelvaNube::Conectar_amazon()
 // fall back to a local server and the system's user name.
 bool TQuelvaNube::ConectarConDatos()
 {
+    FConnectError.clear();
     if (gHostNameAmazon.isEmpty() || gUserAmazon.isEmpty())
         return false;
     try {
         FConnection->Connect();
-    } catch (const EMySqlError &) {
+    } catch (const EMySqlError &e) {
+        FConnectError = e.Message;
         return false;
     }
     return FConnection->Connected();

@@ -31,6 +31,13 @@ extern const QString kNubePuerto;   // port; empty or 0: the client's default
 extern const QString kNubeUsuario;
 extern const QString kNubePassword; // enciphered as the main connection's password
 extern const QString kNubeEmpresa;  // the company key of the table names
+// TLS: NUBE_SSL "S" encrypts the connection (or makes none); NUBE_SSL_CA
+// names the CA certificate (PEM) of the server's certificate, empty for the
+// system's CAs; NUBE_SSL_VERIFICAR "N" skips checking that certificate and
+// its name (encrypted, but anyone may answer).
+extern const QString kNubeSsl;
+extern const QString kNubeSslCa;
+extern const QString kNubeSslVerificar;
 
 // The cloud part of the main window: its connection routines and the three
 // commands (upload button, dashboard button, "Inicializar Quelva en la
@@ -46,6 +53,9 @@ public:
     QString gDatabaseAmazon;
     QString gUserAmazon;
     QString gPasswordAmazon;
+    bool gSslAmazon = false;
+    QString gSslCaAmazon;
+    bool gSslVerificarAmazon = true;
     // The result of the last upload's file and load.
     bool gMetadatosCorrecto = false;
 
@@ -77,6 +87,8 @@ public:
 private:
     void InicializarTablas();
     bool ConectarConDatos();
+
+    QString FConnectError; // why the last connection failed, when the client said
 
     TForm1 &form1_;
 };

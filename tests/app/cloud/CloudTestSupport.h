@@ -63,11 +63,23 @@ inline void CreateCloudTables(TMySqlConnection &connection, const QString &key)
             ExecCloudSql(connection, statement);
 }
 
+inline qint64 CloudRows(TMySqlConnection &connection, const QString &table)
+{
+    return SelectCloud(connection, QStringLiteral("SELECT COUNT(*) AS N FROM ") + table)
+        .Value(0, QStringLiteral("N"))
+        .toLongLong();
+}
+
 // The cloud settings of the program folder, pointing at the test server.
-inline void WriteCloudSettings(const TMariaDbTestServer &server, const QString &key = kCloudKey)
+inline void WriteCloudSetting(const QString &name, const QString &value)
 {
     TConfigStore store;
-    const QString path = QStringLiteral("\\SOFTWARE\\Quelva\\");
+    ASSERT_TRUE(store.SetRegistryData(TRootKey::LocalMachine, QStringLiteral("\\SOFTWARE\\Quelva\\"), name,
+                                      rdString, Variant(value)));
+}
+
+inline void WriteCloudSettings(const TMariaDbTestServer &server, const QString &key = kCloudKey)
+{
     const std::pair<QString, QString> values[] = {
         {kNubeServidor, TMariaDbTestServer::Host()},
         {kNubePuerto, QString::number(server.Port())},
@@ -76,7 +88,7 @@ inline void WriteCloudSettings(const TMariaDbTestServer &server, const QString &
         {kNubeEmpresa, key},
     };
     for (const auto &[name, value] : values)
-        ASSERT_TRUE(store.SetRegistryData(TRootKey::LocalMachine, path, name, rdString, Variant(value)));
+        WriteCloudSetting(name, value);
 }
 
 // The upload button pressed and its question answered Yes; the progress
