@@ -157,6 +157,23 @@ int LongitudMaximaCifrable(int storedLength)
     return blocks * 16;
 }
 
+bool EsTextoCifrado(const QString &Str)
+{
+    for (const QChar c : Str) {
+        const char16_t u = c.unicode();
+        const bool base64 = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+' ||
+                            u == '/' || u == '=';
+        if (!base64 && !c.isSpace())
+            return false;
+    }
+    const QByteArray bytes = DecodificarBase64(Str);
+    if (bytes.size() < 4)
+        return false;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const quint32 n = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+    return quint64(bytes.size() - 4) == (quint64(n) + 15) / 16 * 16;
+}
+
 QString CifrarTexto(const QString &Str, const QString & /*Clave*/)
 {
     if (!CifrableTexto(Str))

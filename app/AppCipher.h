@@ -27,6 +27,10 @@ bool CifrableTexto(const QString &Str);
 int LongitudCifrada(int plainLength);
 // The longest plain text whose stored text fits in `storedLength` characters.
 int LongitudMaximaCifrable(int storedLength);
+// True when Str has the shape CifrarTexto gives (Base64 of a length and as
+// many whole blocks as that length needs), so that it deciphers to what was
+// stored; false for a damaged text or a password typed in plain.
+bool EsTextoCifrado(const QString &Str);
 // Deciphers a stored text; characters outside the Base64 alphabet (blanks,
 // line breaks, padding) are skipped. Raises EReadError when it holds fewer
 // than the four length bytes (an empty text among them).

@@ -25,6 +25,9 @@ const QString kRight = QStringLiteral("148");
 const QString kClaveInvalida =
     QStringLiteral("La clave de empresa de Quelva en la Nube no está configurada o no es válida "
                    "(de 1 a 40 letras, dígitos o \"_\").");
+const QString kPasswordIlegible =
+    QStringLiteral("No se puede descifrar la contraseña de Quelva en la Nube (NUBE_PASSWORD en Quelva_Params.xml): "
+                   "no está cifrada o está dañada.");
 
 QString setting(TForm1 &form1, const QString &name)
 {
@@ -65,7 +68,7 @@ TQuelvaNube::~TQuelvaNube() = default;
 
 // --- connection ---
 
-void TQuelvaNube::DatosHost()
+bool TQuelvaNube::DatosHost()
 {
     gHostNameAmazon = setting(form1_, kNubeServidor);
     gPortAmazon = setting(form1_, kNubePuerto).toInt();
@@ -75,7 +78,14 @@ void TQuelvaNube::DatosHost()
     gSslCaAmazon = setting(form1_, kNubeSslCa);
     gSslVerificarAmazon = setting(form1_, kNubeSslVerificar).compare(QLatin1String("N"), Qt::CaseInsensitive) != 0;
     const QString password = setting(form1_, kNubePassword);
+    // A damaged or plain password would otherwise be sent deciphered into garbage.
+    if (!password.isEmpty() && !EsTextoCifrado(password)) {
+        gPasswordAmazon.clear();
+        form1_.Ui().Information(kPasswordIlegible);
+        return false;
+    }
     gPasswordAmazon = password.isEmpty() ? QString() : DescifrarTexto(password);
+    return true;
 }
 
 void TQuelvaNube::DatosConexionAmazon()
@@ -228,7 +238,8 @@ void TQuelvaNube::ProcesoAmazon()
                                       "de información abierto."));
         return;
     }
-    DatosHost();
+    if (!DatosHost())
+        return;
     if (!Conectar_amazon()) {
         ui.Information(QStringLiteral("Conexión fallida, no es posible sincronizar información con el servicio AWS."));
         DesconectarAmazon();
@@ -267,8 +278,7 @@ void TQuelvaNube::InicializarQuelvaNube1Click()
     } enableUser{login};
     if (!form1_.Conectar_a_Base_Microsip())
         return;
-    DatosHost();
-    if (Conectar_amazon())
+    if (DatosHost() && Conectar_amazon())
         InicializarTablas();
     DesconectarAmazon();
 }
@@ -317,7 +327,8 @@ void TQuelvaNube::tbtnEnlaceQuelvaNubeClick()
         ui.Information(gMensajeSinDerecho);
         return;
     }
-    DatosHost();
+    if (!DatosHost())
+        return;
     const bool connected = Conectar_amazon();
     DesconectarAmazon();
     if (connected)

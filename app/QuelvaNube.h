@@ -64,7 +64,8 @@ public:
     std::unique_ptr<TMySqlQuery> FDataset;
 
     // --- connection routines ---
-    void DatosHost();
+    // False, after telling the user, when the stored password cannot be deciphered.
+    bool DatosHost();
     void DatosConexionAmazon();
     bool Conectar_amazon();
     bool RevisarTablasAWS();

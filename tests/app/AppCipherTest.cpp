@@ -92,3 +92,13 @@ TEST(AppCipher, StoredLengthsAndTheLongestTextAColumnHolds)
     EXPECT_EQ(LongitudMaximaCifrable(27), 0);
 }
 
+TEST(AppCipher, StoredTextsAreToldFromPlainOrDamagedOnes)
+{
+    const QString stored = CifrarTexto(QStringLiteral("nube"));
+    for (const QString &text : {stored, QStringLiteral(" CQAAAISK\r\ncUlVe1Xs v1YiZLkC\n+co= \n"),
+                                CifrarTexto(QString()), CifrarTexto(QString(40, QLatin1Char('x')))})
+        EXPECT_TRUE(EsTextoCifrado(text)) << text.toStdString();
+    for (const QString &text : {QString(), QStringLiteral("nube"), QStringLiteral("secreto1"), stored.left(20),
+                                stored + QStringLiteral("AAAA"), QStringLiteral("ñ") + stored})
+        EXPECT_FALSE(EsTextoCifrado(text)) << text.toStdString();
+}

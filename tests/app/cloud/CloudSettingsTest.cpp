@@ -77,6 +77,27 @@ TEST_F(CloudSettings, AnInvalidCompanyKeyIsRefusedBeforeTheTableName)
     }
 }
 
+// A password typed into the file in plain, or damaged, is told as such
+// instead of being sent deciphered into something else.
+TEST_F(CloudSettings, AnUndecipherablePasswordIsToldAsSuch)
+{
+    set(kNubeEmpresa, QStringLiteral("K1"));
+    set(kNubeServidor, QStringLiteral("127.0.0.1"));
+    set(kNubeUsuario, QStringLiteral("quelva"));
+    const QString stored = CifrarTexto(QStringLiteral("nube"));
+    for (const QString &password : {QStringLiteral("nube"), QStringLiteral("secreto1"), stored.left(stored.size() - 8),
+                                    stored + QStringLiteral("AAAA"), QStringLiteral("ñ") + stored}) {
+        set(kNubePassword, password);
+        ui.Messages.clear();
+        PressUpload(form, ui);
+        const std::vector<TShownMessage> told = {
+            {mtInformation, QStringLiteral("No se puede descifrar la contraseña de Quelva en la Nube (NUBE_PASSWORD en "
+                                           "Quelva_Params.xml): no está cifrada o está dañada.")}};
+        EXPECT_EQ(ui.Messages, told) << password.toStdString();
+        ui.Confirmations.clear();
+    }
+}
+
 TEST_F(CloudSettings, NothingHappensWithoutAnUploadableCube)
 {
     form.gEnvDatos = QStringLiteral("N");
