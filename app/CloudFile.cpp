@@ -4,8 +4,10 @@
 #include "platform/rtl/Bcd.h"
 #include "platform/rtl/Cp1252.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 namespace {
@@ -118,4 +120,22 @@ QString CloudLoadStatement(const QString &escapedPath, const QString &table, con
         QStringLiteral("(") + quoted.join(QLatin1Char(',')) + QStringLiteral(")"),
     };
     return lines.join(QStringLiteral("\r\n"));
+}
+
+// --- the file ---
+
+TCloudUploadFile::TCloudUploadFile(const QString &name)
+    : dir_(QDir(QDir::tempPath()).filePath(QStringLiteral("quelva-nube-XXXXXX")))
+{
+    if (!dir_.isValid())
+        throw EFileError(QStringLiteral("Cannot create a temporary folder in \"%1\". %2")
+                             .arg(QDir::tempPath(), dir_.errorString()));
+    path_ = dir_.filePath(QString(name).replace(QLatin1Char('/'), QLatin1Char('_')));
+}
+
+void TCloudUploadFile::Open(QFile &file) const
+{
+    file.setFileName(path_);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path_, file.errorString()));
 }

@@ -2,8 +2,10 @@
 // The text file and the statement of an upload to the cloud database.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 class TDataSet;
 class TField;
@@ -35,3 +37,20 @@ QByteArray CloudFileLine(const TDataSet &query);
 // quoted text), REPLACE into the table, ";" between fields, CR LF between
 // lines, and the columns by name.
 QString CloudLoadStatement(const QString &escapedPath, const QString &table, const QStringList &columns);
+
+// The upload file, in a temporary folder of this user's alone (mode 0700),
+// created for the owner only (0600): the rows may be what others should not
+// read. The folder and the file go with this object, however the upload ends.
+class TCloudUploadFile {
+public:
+    // `name` is the file's name in the folder ("/" in it becomes "_").
+    // Raises EFileError when the folder cannot be made.
+    explicit TCloudUploadFile(const QString &name);
+    QString Path() const { return path_; }
+    // Creates the file for writing; raises EFileError when it cannot.
+    void Open(QFile &file) const;
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};

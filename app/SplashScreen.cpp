@@ -4,9 +4,8 @@
 #include "app/Form1.h"
 #include "app/QuelvaNube.h"
 
-#include "platform/rtl/Files.h"
+#include "platform/rtl/Exception.h"
 
-#include <QDir>
 #include <QFile>
 
 TfmSplashScreen::TfmSplashScreen(TForm1 &form1, TQuelvaNube &nube)
@@ -54,30 +53,29 @@ void TfmSplashScreen::IncrementaBarra()
 
 QString TfmSplashScreen::FileName(const QString &Destino) const
 {
-    return QDir(ProgramFolder()).filePath(Destino + FUsuario + QStringLiteral(".txt"));
+    return Destino + FUsuario + QStringLiteral(".txt");
 }
 
 bool TfmSplashScreen::CrearTXT(const QString &Destino)
 {
     TUiPort &ui = form1_.Ui();
-    const QString fileName = FileName(Destino);
     try {
         if (!nube_.FConnection || !nube_.FDataset)
             throw EMySqlError(QStringLiteral("Not connected to the MySQL server"));
+        const TCloudUploadFile upload(FileName(Destino));
         int lines = 0;
-        const QStringList columns = WriteFile(fileName, lines);
+        const QStringList columns = WriteFile(upload, lines);
         TMySqlConnection &connection = *nube_.FConnection;
         TMySqlQuery &load = *nube_.FDataset;
         load.Close();
-        load.SQL = CloudLoadStatement(connection.EscapeString(fileName), Destino, columns);
+        load.SQL = CloudLoadStatement(connection.EscapeString(upload.Path()), Destino, columns);
         // The server may read this file and no other, and only during this load.
-        connection.SetLocalInfile(fileName);
+        connection.SetLocalInfile(upload.Path());
         struct Forget {
             TMySqlConnection &c;
             ~Forget() { c.SetLocalInfile(QString()); }
         } forget{connection};
         load.ExecSQL();
-        QFile::remove(fileName);
         IncrementaBarra();
         ui.Information(QStringLiteral("El proceso de sincronización al servicio AWS término correctamente.\r"
                                       "Datos sincronizados: ") +
@@ -91,12 +89,10 @@ bool TfmSplashScreen::CrearTXT(const QString &Destino)
 }
 
 // Writes every row of the cube's query and returns the column names.
-QStringList TfmSplashScreen::WriteFile(const QString &fileName, int &lines)
+QStringList TfmSplashScreen::WriteFile(const TCloudUploadFile &upload, int &lines)
 {
-    QFile::remove(fileName);
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    QFile file;
+    upload.Open(file);
     TDataSet *query = form1_.tvxDBDataSet1.DataSet();
     QStringList columns;
     if (!query)
@@ -113,6 +109,6 @@ QStringList TfmSplashScreen::WriteFile(const QString &fileName, int &lines)
         query->Next();
     }
     if (!file.flush())
-        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(upload.Path(), file.errorString()));
     return columns;
 }

@@ -4,6 +4,7 @@
 
 #include <QTimer>
 
+class TCloudUploadFile;
 class TForm1;
 class TQuelvaNube;
 
@@ -30,9 +31,9 @@ public:
     void Timer1Timer();
     void IncrementaBarra();
     // Writes the file of the table and loads it; false, after telling the
-    // user, when anything failed (the file is then left for a look).
+    // user, when anything failed. The file is removed either way.
     bool CrearTXT(const QString &Destino);
-    // The upload file of a table: in the program folder, table + user + ".txt".
+    // The name of a table's upload file: table + user + ".txt".
     QString FileName(const QString &Destino) const;
 
 protected:
@@ -40,7 +41,7 @@ protected:
     void FormClose() override;
 
 private:
-    QStringList WriteFile(const QString &fileName, int &lines);
+    QStringList WriteFile(const TCloudUploadFile &upload, int &lines);
 
     TForm1 &form1_;
     TQuelvaNube &nube_;

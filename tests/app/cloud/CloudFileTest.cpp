@@ -6,6 +6,10 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,6 +98,39 @@ TEST(CloudFile, CompanyKeys)
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsValidCloudCompanyKey(c.key), c.valid) << c.key.toStdString();
+}
+
+// The upload file lies in a folder of the user's alone, is readable by him
+// only, and goes with its folder.
+TEST(CloudFile, TheUploadFileIsPrivateAndGoes)
+{
+    QTemporaryDir temp;
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toUtf8());
+    QString folder, path;
+    {
+        const TCloudUploadFile upload(QStringLiteral("QVX_K1_DOCTOS_CC../../fuera/SYSDBA.txt"));
+        path = upload.Path();
+        folder = QFileInfo(path).absolutePath();
+        EXPECT_EQ(QFileInfo(folder).absolutePath(), QDir(temp.path()).absolutePath()) << path.toStdString();
+        EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("QVX_K1_DOCTOS_CC.._.._fuera_SYSDBA.txt"));
+        QFile file;
+        upload.Open(file);
+        file.write("x\r\n");
+        file.close();
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        EXPECT_FALSE(QFileInfo(folder).permissions() & others);
+        EXPECT_FALSE(QFileInfo(path).permissions() & others);
+        EXPECT_TRUE(QFileInfo(path).permissions() & QFileDevice::ReadOwner);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    if (saved.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", saved);
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 #include "MariaDbTestServer.h"
 #include "ScriptedUi.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,34 @@ inline qint64 CloudRows(TMySqlConnection &connection, const QString &table)
         .Value(0, QStringLiteral("N"))
         .toLongLong();
 }
+
+// A temporary folder of the test's own as the system's (TMPDIR), so that
+// what an upload leaves there shows. Made after the server has started: its
+// script keeps a template there.
+class TPrivateTemp {
+public:
+    TPrivateTemp() : saved(qgetenv("TMPDIR")) { qputenv("TMPDIR", dir.path().toUtf8()); }
+    ~TPrivateTemp()
+    {
+        if (saved.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", saved);
+    }
+    // What the folder holds, at any depth.
+    QStringList Entries() const
+    {
+        QStringList entries;
+        QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries << it.next();
+        return entries;
+    }
+
+private:
+    QTemporaryDir dir;
+    QByteArray saved;
+};
 
 // The cloud settings of the program folder, pointing at the test server.
 inline void WriteCloudSetting(const QString &name, const QString &value)

@@ -106,7 +106,11 @@ TEST_F(CloudUpload, EachTableGetsItsRowsWithNullsAccentsSemicolonsAndReplace)
         openCube(query, table);
         ui.Messages.clear();
 
-        PressUpload(form, ui);
+        {
+            TPrivateTemp temp;
+            PressUpload(form, ui);
+            EXPECT_TRUE(temp.Entries().isEmpty()) << temp.Entries().join(' ').toStdString();
+        }
 
         const std::vector<TShownMessage> told = {
             {mtConfirmation, QStringLiteral("¿Está seguro que desea sincronizar información al servicio AWS?")},
@@ -116,7 +120,8 @@ TEST_F(CloudUpload, EachTableGetsItsRowsWithNullsAccentsSemicolonsAndReplace)
         EXPECT_EQ(form.gTablaAmazon, name);
         EXPECT_TRUE(form.tbtnSincronizarQuelvaNube.Enabled);
         EXPECT_EQ(form.tbtnSincronizarQuelvaNube.ImageIndex, 17);
-        EXPECT_FALSE(QFile::exists(QDir(home.path).filePath(name + QStringLiteral("SYSDBA.txt"))));
+        EXPECT_TRUE(QDir(home.path).entryList({QStringLiteral("*.txt")}, QDir::Files).isEmpty())
+            << "nothing is written next to the program";
 
         TMySqlQuery loaded = SelectCloud(cloud, QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" ORDER BY 1 DESC"));
         ASSERT_EQ(loaded.RecordCount(), 2);
@@ -158,7 +163,7 @@ TEST_F(CloudUpload, EachTableGetsItsRowsWithNullsAccentsSemicolonsAndReplace)
     }
 }
 
-TEST_F(CloudUpload, AFailedLoadIsToldAndLeavesTheFile)
+TEST_F(CloudUpload, AFailedLoadIsToldAndTheFileRemoved)
 {
     TMemDataSet query;
     query.AddField(QStringLiteral("FOLIO"), ftString);
@@ -166,12 +171,13 @@ TEST_F(CloudUpload, AFailedLoadIsToldAndLeavesTheFile)
     query.AppendRecord({Variant(QStringLiteral("A1")), Variant(QStringLiteral("x"))});
     openCube(query, CloudTables()[1]);
 
+    TPrivateTemp temp;
     PressUpload(form, ui);
 
     ASSERT_EQ(ui.Messages.size(), 2u);
     EXPECT_TRUE(ui.Messages[1].Text.startsWith(QStringLiteral("Error al sincronizar datos al servicio AWS.\r")));
     EXPECT_TRUE(ui.Messages[1].Text.contains(QStringLiteral("NO_EXISTE"))) << ui.Messages[1].Text.toStdString();
-    EXPECT_TRUE(QFile::exists(QDir(home.path).filePath(QStringLiteral("QVX_K1_DOCTOS_CCSYSDBA.txt"))));
+    EXPECT_TRUE(temp.Entries().isEmpty()) << temp.Entries().join(' ').toStdString();
     EXPECT_EQ(SelectCloud(cloud, QStringLiteral("SELECT * FROM QVX_K1_DOCTOS_CC")).RecordCount(), 0);
     EXPECT_TRUE(form.tbtnSincronizarQuelvaNube.Enabled);
     form.tvxDBDataSet1.SetDataSet(nullptr);
