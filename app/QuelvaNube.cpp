@@ -5,6 +5,7 @@
 #include "app/Form1.h"
 #include "app/Form33.h"
 #include "app/LoginForm.h"
+#include "app/QuelvaNubeCarga.h"
 #include "app/QuelvaNubeViews.h"
 #include "app/SplashScreen.h"
 
@@ -196,6 +197,37 @@ QString TQuelvaNube::TableName(const TCloudTable &table) const
     return QStringLiteral("QVX_") + form1_.FEmpresa + table.Suffix;
 }
 
+const TCloudTable *TQuelvaNube::TableNamed(const QString &name) const
+{
+    for (const TCloudTable &table : CloudTables())
+        if (TableName(table) == name)
+            return &table;
+    return nullptr;
+}
+
+bool TQuelvaNube::TablaConservaRenglones(const QString &Destino)
+{
+    const TCloudTable *table = TableNamed(Destino);
+    try {
+        if (table && CloudTableKeepsEveryLine(*FConnection, Destino, CloudKeyColumns(table->KeyColumns)))
+            return true;
+    } catch (const std::exception &) {
+    }
+    form1_.Ui().Information(QStringLiteral("La tabla %1 de Quelva en la Nube no conserva los renglones de igual clave. "
+                                           "Ejecute \"Inicializar Quelva en la Nube (AWS)\" antes de sincronizar.")
+                                .arg(Destino));
+    return false;
+}
+
+qint64 TQuelvaNube::CargarArchivo(const QString &fileName, const QString &Destino, const QStringList &columns,
+                                  qint64 lines)
+{
+    const TCloudTable *table = TableNamed(Destino);
+    if (!table)
+        throw EMySqlError(QStringLiteral("%1 no es una tabla de Quelva en la Nube.").arg(Destino));
+    return LoadCloudFile(*FConnection, fileName, Destino, columns, CloudKeyColumns(table->KeyColumns), lines);
+}
+
 // --- upload ---
 
 void TQuelvaNube::tbtnSincronizarQuelvaNubeClick()
@@ -245,6 +277,10 @@ void TQuelvaNube::ProcesoAmazon()
         DesconectarAmazon();
         return;
     }
+    if (!TablaConservaRenglones(form1_.gTablaAmazon)) {
+        DesconectarAmazon();
+        return;
+    }
     if (ui.ConfirmYesNo(QStringLiteral("¿Está seguro que desea sincronizar información al servicio AWS?"))) {
         try {
             TfmSplashScreen splash(form1_, *this);
@@ -290,7 +326,7 @@ void TQuelvaNube::InicializarTablas()
         return;
     try {
         for (const TCloudTable &table : CloudTables())
-            if (!InicializarNube(TableName(table), table.MessageName))
+            if (!InicializarNube(TableName(table), table.MessageName) || !PrepararClave(table))
                 return;
         ui.Information(QStringLiteral("La inicialización de Quelva en la Nube terminó correctamente.\r"
                                       "La actualización de datos en la caché web puede demorar hasta 12 horas."));
@@ -309,6 +345,22 @@ bool TQuelvaNube::InicializarNube(const QString &NomTab, const QString &Cubo)
     } catch (const std::exception &) {
         form1_.Ui().Information(QStringLiteral("No fue posible inicializar cubo ") + Cubo +
                                 QStringLiteral("de Quelva en la Nube, verifique que no haya usuarios conectados."));
+        return false;
+    }
+}
+
+// Tables made before RENGLON get it, and the key that keeps every line, now
+// that they are empty.
+bool TQuelvaNube::PrepararClave(const TCloudTable &table)
+{
+    try {
+        WidenCloudTableKey(*FConnection, TableName(table), CloudKeyColumns(table.KeyColumns));
+        return true;
+    } catch (const std::exception &e) {
+        form1_.Ui().Information(QStringLiteral("No fue posible preparar la tabla %1 de Quelva en la Nube para "
+                                               "conservar todos los renglones.\r")
+                                    .arg(TableName(table)) +
+                                QString::fromUtf8(e.what()));
         return false;
     }
 }

@@ -77,17 +77,25 @@ public:
     static QString NomEmpresa() { return QStringLiteral("DATOS_EMPRESA"); }
     // "QVX_" + the company key + the table's suffix.
     QString TableName(const TCloudTable &table) const;
+    // The company's table of that name; null for another name.
+    const TCloudTable *TableNamed(const QString &name) const;
+    // Loads an upload file into a table of the company, keeping every line;
+    // the lines the table holds now. Raises on any failure.
+    qint64 CargarArchivo(const QString &fileName, const QString &Destino, const QStringList &columns, qint64 lines);
 
     // --- commands ---
     void tbtnSincronizarQuelvaNubeClick();
     void ProcesoAmazon();
     void InicializarQuelvaNube1Click();
     bool InicializarNube(const QString &NomTab, const QString &Cubo);
+    // Gives a table made before RENGLON its wider key; false after telling the user.
+    bool PrepararClave(const TCloudTable &table);
     void tbtnEnlaceQuelvaNubeClick();
 
 private:
     void InicializarTablas();
     bool ConectarConDatos();
+    bool TablaConservaRenglones(const QString &Destino);
 
     QString FConnectError; // why the last connection failed, when the client said
 

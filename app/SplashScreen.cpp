@@ -65,21 +65,11 @@ bool TfmSplashScreen::CrearTXT(const QString &Destino)
         const TCloudUploadFile upload(FileName(Destino));
         int lines = 0;
         const QStringList columns = WriteFile(upload, lines);
-        TMySqlConnection &connection = *nube_.FConnection;
-        TMySqlQuery &load = *nube_.FDataset;
-        load.Close();
-        load.SQL = CloudLoadStatement(connection.EscapeString(upload.Path()), Destino, columns);
-        // The server may read this file and no other, and only during this load.
-        connection.SetLocalInfile(upload.Path());
-        struct Forget {
-            TMySqlConnection &c;
-            ~Forget() { c.SetLocalInfile(QString()); }
-        } forget{connection};
-        load.ExecSQL();
+        const qint64 held = nube_.CargarArchivo(upload.Path(), Destino, columns, lines);
         IncrementaBarra();
         ui.Information(QStringLiteral("El proceso de sincronización al servicio AWS término correctamente.\r"
                                       "Datos sincronizados: ") +
-                       QString::number(lines));
+                       QString::number(held));
         return true;
     } catch (const std::exception &e) {
         ui.Information(QStringLiteral("Error al sincronizar datos al servicio AWS.\r") +

@@ -1,6 +1,6 @@
 // Each of the five uploadable modules, run on the demo company and uploaded
-// to the private server: every row arrives once per key, and a second upload
-// of the same cube replaces instead of adding.
+// to the private server: every row arrives, lines of equal upload key
+// included, and a second upload of the same cube replaces instead of adding.
 #include "app/CloudFile.h"
 #include "app/CompanyPicker.h"
 #include "app/Form1.h"
@@ -10,7 +10,6 @@
 #include "AppTestSupport.h"
 #include "CloudTestSupport.h"
 
-#include <set>
 
 namespace {
 
@@ -28,32 +27,6 @@ const TUploadModule kModules[] = {
     {"MdulodeInventariosDocumentos1Click", "fmInvent2", "QVX_K1_DOCTOS_IN"},
 };
 
-// A key value as the server's latin1 collation compares it: case, trailing
-// blanks and accents do not count.
-QString comparable(const QString &text)
-{
-    QString out;
-    for (const QChar c : text.normalized(QString::NormalizationForm_D))
-        if (c.category() != QChar::Mark_NonSpacing)
-            out += c.toUpper();
-    while (out.endsWith(QLatin1Char(' ')))
-        out.chop(1);
-    return out;
-}
-
-// How many rows the cube's query gives for distinct upload keys.
-int distinctKeys(TDataSet &query, const QString &keyColumns)
-{
-    std::set<QString> keys;
-    for (query.First(); !query.Eof(); query.Next()) {
-        QString key;
-        for (const QString &column : keyColumns.split(QLatin1Char(',')))
-            key += comparable(CloudFieldText(*query.FieldByName(column.trimmed()))) + QLatin1Char('\t');
-        keys.insert(key);
-    }
-    return int(keys.size());
-}
-
 // The first text of the query with a letter outside ASCII, and its column.
 std::pair<QString, QString> firstAccentedText(TDataSet &query)
 {
@@ -68,7 +41,7 @@ std::pair<QString, QString> firstAccentedText(TDataSet &query)
 
 using CloudModules = TCloudTest;
 
-TEST_F(CloudModules, EachModuleUploadsOneRowPerKeyAndReplaces)
+TEST_F(CloudModules, EachModuleUploadsEveryRowAndReplaces)
 {
     TForm1 form(ui);
     ui.OnForm<TfmConfigConexion>(QStringLiteral("fmConfigConexion"), [this](TfmConfigConexion &login) {
@@ -98,8 +71,6 @@ TEST_F(CloudModules, EachModuleUploadsOneRowPerKeyAndReplaces)
         ASSERT_TRUE(form.tbtnSincronizarQuelvaNube.Enabled);
         const int rows = form.tvCube1.SourceHolder()->RecordsCount();
         ASSERT_GT(rows, 0);
-        const int keys = distinctKeys(form.dsDataset, form.gCampoLlave);
-
         const auto accented = firstAccentedText(form.dsDataset);
 
         ui.Messages.clear();
@@ -112,7 +83,7 @@ TEST_F(CloudModules, EachModuleUploadsOneRowPerKeyAndReplaces)
             EXPECT_EQ(SelectCloud(cloud, QStringLiteral("SELECT COUNT(*) AS N FROM ") + QString::fromLatin1(m.table))
                           .Value(0, QStringLiteral("N"))
                           .toInt(),
-                      keys)
+                      rows)
                 << "upload " << upload;
         }
         // The demo's names keep their accents on the way.

@@ -5,6 +5,7 @@
 #include "app/Form1.h"
 #include "app/Form33.h"
 #include "app/LoginForm.h"
+#include "app/QuelvaNubeCarga.h"
 
 #include "AppTestSupport.h"
 #include "CloudTestSupport.h"
@@ -70,6 +71,37 @@ TEST_F(CloudOnTheErp, InitializationEmptiesTheTablesInOrderUntilOneFails)
                                                   "horas."));
     for (const TCloudTable &t : CloudTables())
         EXPECT_EQ(rows(t.Suffix), 0) << t.Suffix.toStdString();
+}
+
+// Tables made before RENGLON are emptied and given the key that keeps every
+// line; a second initialization finds nothing more to change.
+TEST_F(CloudOnTheErp, InitializationWidensTheKeysOfOlderTables)
+{
+    for (const TCloudTable &t : CloudTables()) {
+        const QString name = QStringLiteral("QVX_K1") + t.Suffix;
+        NarrowCloudTable(cloud, name, t.KeyColumns);
+        ExecCloudSql(cloud, QStringLiteral("INSERT INTO ") + name + QStringLiteral(" (FECHA) VALUES (NOW())"));
+        EXPECT_FALSE(CloudTableKeepsEveryLine(cloud, name, CloudKeyColumns(t.KeyColumns))) << name.toStdString();
+    }
+    TForm1 form(ui);
+    for (int run = 0; run < 2; ++run) {
+        scriptLogin();
+        ui.Confirmations.push_back(true);
+        ui.Messages.clear();
+        form.Click(QStringLiteral("InicializarQuelvaNube1Click"));
+        ASSERT_EQ(ui.Messages.size(), 2u) << ui.Messages.back().Text.toStdString();
+        EXPECT_TRUE(ui.Messages[1].Text.startsWith(QStringLiteral("La inicialización de Quelva en la Nube terminó "
+                                                                  "correctamente.")));
+        for (const TCloudTable &t : CloudTables()) {
+            const QString name = QStringLiteral("QVX_K1") + t.Suffix;
+            EXPECT_EQ(rows(t.Suffix), 0) << name.toStdString();
+            EXPECT_TRUE(CloudTableKeepsEveryLine(cloud, name, CloudKeyColumns(t.KeyColumns))) << name.toStdString();
+            EXPECT_EQ(SelectCloud(cloud, QStringLiteral("SHOW INDEX FROM ") + name + QStringLiteral(" WHERE Non_unique = 0"))
+                          .RecordCount(),
+                      CloudKeyColumns(t.KeyColumns).size() + 1)
+                << "one unique key, on the upload key and RENGLON: " << name.toStdString();
+        }
+    }
 }
 
 TEST_F(CloudOnTheErp, TheDashboardAddressIsKeptAndOpened)

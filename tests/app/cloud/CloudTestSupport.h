@@ -65,6 +65,15 @@ inline void CreateCloudTables(TMySqlConnection &connection, const QString &key)
             ExecCloudSql(connection, statement);
 }
 
+// A table as made before RENGLON: its unique key on the upload key alone.
+inline void NarrowCloudTable(TMySqlConnection &connection, const QString &table, const QString &keyList)
+{
+    ExecCloudSql(connection, QStringLiteral("ALTER TABLE ") + table +
+                                 QStringLiteral(" DROP INDEX UK_RENGLONES, DROP COLUMN RENGLON, ADD UNIQUE KEY "
+                                                "UK_ANTERIOR (") +
+                                 keyList + QStringLiteral(")"));
+}
+
 inline qint64 CloudRows(TMySqlConnection &connection, const QString &table)
 {
     return SelectCloud(connection, QStringLiteral("SELECT COUNT(*) AS N FROM ") + table)

@@ -54,6 +54,8 @@ protected:
     {
         const TMySqlQuery columns = SelectCloud(cloud, QStringLiteral("SHOW COLUMNS FROM ") + table);
         for (int i = 0; i < columns.RecordCount(); ++i) {
+            if (columns.Value(i, QStringLiteral("Field")).toString() == QLatin1String("RENGLON"))
+                continue; // the upload's own, no query has it
             const QString type = columns.Value(i, QStringLiteral("Type")).toString();
             const TFieldType fieldType = type.startsWith(QLatin1String("datetime")) ? ftDateTime
                                          : type.startsWith(QLatin1String("decimal")) ? ftFloat
@@ -180,6 +182,72 @@ TEST_F(CloudUpload, AFailedLoadIsToldAndTheFileRemoved)
     EXPECT_TRUE(temp.Entries().isEmpty()) << temp.Entries().join(' ').toStdString();
     EXPECT_EQ(SelectCloud(cloud, QStringLiteral("SELECT * FROM QVX_K1_DOCTOS_CC")).RecordCount(), 0);
     EXPECT_TRUE(form.tbtnSincronizarQuelvaNube.Enabled);
+    form.tvxDBDataSet1.SetDataSet(nullptr);
+}
+
+// Lines of one document and article that differ only in their cost centre,
+// or not at all, each arrive; the server's count is the one told; a second
+// upload of the same lines replaces them.
+TEST_F(CloudUpload, LinesOfEqualKeyAllArriveAndAreReplacedAsAWhole)
+{
+    const TCloudTable &table = CloudTables()[4];
+    ASSERT_EQ(table.Suffix, QStringLiteral("_DOCTOS_IN"));
+    TMemDataSet query;
+    for (const char *column : {"CONCEPTO_IN", "FOLIO", "ARTICULO", "CENTRO_COSTO"})
+        query.AddField(QString::fromLatin1(column), ftString);
+    query.AddField(QStringLiteral("UNIDADES"), ftFloat);
+    const auto line = [](const QString &concepto, const QString &centro, double unidades) {
+        return std::vector<Variant>{Variant(concepto), Variant(QStringLiteral("F-1")), Variant(QStringLiteral("Tornillo")),
+                                    Variant(centro), Variant(unidades)};
+    };
+    // The server compares keys without regard to case or trailing blanks.
+    query.AppendRecord(line(QStringLiteral("Entrada"), QStringLiteral("Norte"), 1));
+    query.AppendRecord(line(QStringLiteral("Entrada"), QStringLiteral("Sur"), 2));
+    query.AppendRecord(line(QStringLiteral("ENTRADA "), QStringLiteral("Sur"), 2));
+    query.AppendRecord(line(QStringLiteral("Salida"), QStringLiteral("Norte"), 4));
+    openCube(query, table);
+
+    for (int upload = 0; upload < 2; ++upload) {
+        ui.Messages.clear();
+        PressUpload(form, ui);
+        ASSERT_FALSE(ui.Messages.empty());
+        EXPECT_EQ(ui.Messages.back().Text, QStringLiteral("El proceso de sincronización al servicio AWS término "
+                                                          "correctamente.\rDatos sincronizados: 4"))
+            << "upload " << upload;
+        const TMySqlQuery held = SelectCloud(
+            cloud, QStringLiteral("SELECT CONCEPTO_IN, CENTRO_COSTO, RENGLON, UNIDADES FROM QVX_K1_DOCTOS_IN "
+                                  "ORDER BY UPPER(TRIM(CONCEPTO_IN)), RENGLON"));
+        ASSERT_EQ(held.RecordCount(), 4) << "upload " << upload;
+        const char *expected[][3] = {{"Norte", "1", "1.0000"}, {"Sur", "2", "2.0000"}, {"Sur", "3", "2.0000"},
+                                     {"Norte", "1", "4.0000"}};
+        for (int row = 0; row < 4; ++row) {
+            EXPECT_EQ(held.Value(row, QStringLiteral("CENTRO_COSTO")).toString(), QLatin1String(expected[row][0]));
+            EXPECT_EQ(held.Value(row, QStringLiteral("RENGLON")).toString(), QLatin1String(expected[row][1]));
+            EXPECT_EQ(held.Value(row, QStringLiteral("UNIDADES")).toString(), QLatin1String(expected[row][2]));
+        }
+    }
+    form.tvxDBDataSet1.SetDataSet(nullptr);
+}
+
+// A table still keyed as before RENGLON would merge such lines: the upload
+// stops before the question and says what to do.
+TEST_F(CloudUpload, ATableWithTheNarrowKeyIsRefusedBeforeTheQuestion)
+{
+    const TCloudTable &table = CloudTables()[4];
+    NarrowCloudTable(cloud, QStringLiteral("QVX_K1_DOCTOS_IN"), table.KeyColumns);
+    TMemDataSet query;
+    query.AddField(QStringLiteral("FOLIO"), ftString);
+    query.AppendRecord({Variant(QStringLiteral("F-1"))});
+    openCube(query, table);
+
+    PressUpload(form, ui);
+
+    const std::vector<TShownMessage> told = {
+        {mtInformation, QStringLiteral("La tabla QVX_K1_DOCTOS_IN de Quelva en la Nube no conserva los renglones de "
+                                       "igual clave. Ejecute \"Inicializar Quelva en la Nube (AWS)\" antes de "
+                                       "sincronizar.")}};
+    EXPECT_EQ(ui.Messages, told);
+    EXPECT_EQ(CloudRows(cloud, QStringLiteral("QVX_K1_DOCTOS_IN")), 0);
     form.tvxDBDataSet1.SetDataSet(nullptr);
 }
 

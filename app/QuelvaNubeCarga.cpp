@@ -1,0 +1,173 @@
+#include "app/QuelvaNubeCarga.h"
+
+#include "app/CloudFile.h"
+
+#include "platform/mysql/MySqlQuery.h"
+
+#include <QSet>
+
+#include <map>
+
+const QString kRenglon = QStringLiteral("RENGLON");
+
+namespace {
+
+// The session table an upload is read into first, and its line number.
+const QString kCarga = QStringLiteral("QVX_CARGA");
+const QString kLinea = QStringLiteral("QVX_LINEA");
+
+void exec(TMySqlConnection &connection, const QString &sql)
+{
+    TMySqlQuery query(&connection);
+    query.SQL = sql;
+    query.ExecSQL();
+}
+
+QString quotedList(const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted << CloudQuotedName(name);
+    return quoted.join(QLatin1Char(','));
+}
+
+// Column names compare without regard to case, as the server compares them.
+QSet<QString> upper(const QStringList &names)
+{
+    QSet<QString> set;
+    for (const QString &name : names)
+        set.insert(name.toUpper());
+    return set;
+}
+
+bool hasColumn(TMySqlConnection &connection, const QString &table, const QString &column)
+{
+    TMySqlQuery query(&connection);
+    query.SQL = QStringLiteral("SHOW COLUMNS FROM ") + CloudQuotedName(table);
+    query.Open();
+    for (int row = 0; row < query.RecordCount(); ++row)
+        if (query.Value(row, QStringLiteral("Field")).toString().compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The table's unique keys by name, each with its columns upper-cased.
+std::map<QString, QSet<QString>> uniqueKeys(TMySqlConnection &connection, const QString &table)
+{
+    TMySqlQuery query(&connection);
+    query.SQL = QStringLiteral("SHOW INDEX FROM ") + CloudQuotedName(table);
+    query.Open();
+    std::map<QString, QSet<QString>> keys;
+    for (int row = 0; row < query.RecordCount(); ++row)
+        if (query.Value(row, QStringLiteral("Non_unique")).toInt() == 0)
+            keys[query.Value(row, QStringLiteral("Key_name")).toString()].insert(
+                query.Value(row, QStringLiteral("Column_name")).toString().toUpper());
+    return keys;
+}
+
+// A unique key on part of the wide key's columns merges lines the wide key keeps apart.
+bool narrower(const QSet<QString> &columns, const QSet<QString> &wide)
+{
+    return columns != wide && wide.contains(columns);
+}
+
+qint64 count(TMySqlConnection &connection, const QString &table)
+{
+    TMySqlQuery query(&connection);
+    query.SQL = QStringLiteral("SELECT COUNT(*) AS N FROM ") + CloudQuotedName(table);
+    query.Open();
+    return query.Value(0, QStringLiteral("N")).toLongLong();
+}
+
+} // namespace
+
+QStringList CloudKeyColumns(const QString &keyList)
+{
+    QStringList columns;
+    for (const QString &column : keyList.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!column.trimmed().isEmpty())
+            columns << column.trimmed();
+    return columns;
+}
+
+// --- the table's key ---
+
+bool CloudTableKeepsEveryLine(TMySqlConnection &connection, const QString &table, const QStringList &key)
+{
+    if (!hasColumn(connection, table, kRenglon))
+        return false;
+    const QSet<QString> wide = upper(key + QStringList{kRenglon});
+    bool widened = false;
+    for (const auto &[name, columns] : uniqueKeys(connection, table)) {
+        if (narrower(columns, wide))
+            return false;
+        widened = widened || columns == wide;
+    }
+    return widened;
+}
+
+void WidenCloudTableKey(TMySqlConnection &connection, const QString &table, const QStringList &key)
+{
+    if (!hasColumn(connection, table, kRenglon))
+        exec(connection, QStringLiteral("ALTER TABLE ") + CloudQuotedName(table) + QStringLiteral(" ADD COLUMN ") +
+                             CloudQuotedName(kRenglon) + QStringLiteral(" INT NOT NULL DEFAULT 1"));
+    const QSet<QString> wide = upper(key + QStringList{kRenglon});
+    QStringList changes;
+    bool widened = false;
+    for (const auto &[name, columns] : uniqueKeys(connection, table)) {
+        if (narrower(columns, wide))
+            changes << (name == QLatin1String("PRIMARY") ? QStringLiteral("DROP PRIMARY KEY")
+                                                         : QStringLiteral("DROP INDEX ") + CloudQuotedName(name));
+        widened = widened || columns == wide;
+    }
+    if (!widened)
+        changes << QStringLiteral("ADD UNIQUE KEY ") + CloudQuotedName(QStringLiteral("UK_RENGLONES")) +
+                       QStringLiteral(" (") + quotedList(key + QStringList{kRenglon}) + QStringLiteral(")");
+    // One statement: the table never stands without a unique key.
+    if (!changes.isEmpty())
+        exec(connection, QStringLiteral("ALTER TABLE ") + CloudQuotedName(table) + QLatin1Char(' ') +
+                             changes.join(QStringLiteral(", ")));
+}
+
+// --- the load ---
+
+qint64 LoadCloudFile(TMySqlConnection &connection, const QString &fileName, const QString &table,
+                     const QStringList &columns, const QStringList &key, qint64 lines)
+{
+    if (lines == 0)
+        return 0;
+    const QString carga = CloudQuotedName(kCarga);
+    exec(connection, QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + carga);
+    // The table's own columns, with the line's place in the file before them.
+    exec(connection, QStringLiteral("CREATE TEMPORARY TABLE ") + carga + QStringLiteral(" (") +
+                         CloudQuotedName(kLinea) + QStringLiteral(" INT NOT NULL AUTO_INCREMENT PRIMARY KEY) SELECT ") +
+                         quotedList(columns) + QStringLiteral(" FROM ") + CloudQuotedName(table) +
+                         QStringLiteral(" LIMIT 0"));
+    {
+        // The server may read this file and no other, and only during this load.
+        connection.SetLocalInfile(fileName);
+        struct Forget {
+            TMySqlConnection &c;
+            ~Forget() { c.SetLocalInfile(QString()); }
+        } forget{connection};
+        exec(connection, CloudLoadStatement(connection.EscapeString(fileName), kCarga, columns));
+    }
+    const qint64 read = count(connection, kCarga);
+    if (read != lines)
+        throw EMySqlError(QStringLiteral("El servidor leyó %1 de los %2 renglones del archivo; no se guardó ninguno.")
+                              .arg(read)
+                              .arg(lines));
+    // A key column the file lacks holds the same default on every line.
+    QStringList partition;
+    for (const QString &column : key)
+        if (columns.contains(column, Qt::CaseInsensitive))
+            partition << column;
+    const QString numbered = QStringLiteral("ROW_NUMBER() OVER (") +
+                             (partition.isEmpty() ? QString() : QStringLiteral("PARTITION BY ") + quotedList(partition)) +
+                             QStringLiteral(" ORDER BY ") + CloudQuotedName(kLinea) + QStringLiteral(")");
+    exec(connection, QStringLiteral("REPLACE INTO ") + CloudQuotedName(table) + QStringLiteral(" (") +
+                         quotedList(columns + QStringList{kRenglon}) + QStringLiteral(") SELECT ") +
+                         quotedList(columns) + QStringLiteral(", ") + numbered + QStringLiteral(" FROM ") + carga);
+    exec(connection, QStringLiteral("DROP TEMPORARY TABLE ") + carga);
+    return read;
+}
