@@ -168,6 +168,11 @@ void TfmCubosDis::NewAuditedRow(TFbEditDataSet &ds)
 
 bool TfmCubosDis::BeforePostCubo(TFbEditDataSet &ds)
 {
+    // Said here in words, before the data layer refuses the row in its own.
+    if (ds.AsString(QStringLiteral("CLAVE")).isEmpty() || ds.AsString(QStringLiteral("NOMBRE")).isEmpty()) {
+        form1_.Ui().Information(QStringLiteral("Indique la clave y el nombre del cubo."));
+        return false;
+    }
     if (ds.IsNull(QStringLiteral("CUBO_ID")))
         ds.SetValue(QStringLiteral("CUBO_ID"), CUBO_ID);
     ds.SetValue(QStringLiteral("TIPO_CONN"), dbTIPO_CONN);

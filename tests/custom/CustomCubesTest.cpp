@@ -118,6 +118,14 @@ protected:
         d.SetCuboDetField(QStringLiteral("CAMPO"), campo);
         d.SetCuboDetField(QStringLiteral("CONSULTA"), sql);
     }
+    // A query builder of a shell script, in the program folder.
+    void writeBuilder(const QByteArray &script)
+    {
+        QFile f(demo.Home() + QStringLiteral("/Brovek.exe"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + script);
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     qint64 count(const QString &sql) { return SelectValue(file, sql).toLongLong(); }
     QString lastMessage() const { return ui.Messages.empty() ? QString() : ui.Messages.back().Text; }
 
@@ -357,11 +365,7 @@ TEST_F(CustomCubes, TheQueryBuilderEditsTheQueryWithoutSeeingThePassword)
 
 TEST_F(CustomCubes, ClosingWhileTheBuilderRunsAsksFirst)
 {
-    QFile f(demo.Home() + QStringLiteral("/Brovek.exe"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\nexec sleep 30\n");
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    f.close();
+    writeBuilder("exec sleep 30\n");
     ui.Confirmations = {false, true};
     design([&](TfmCubosDis &d) {
         ui.Press([&] { d.ToolButton1Click(); });
@@ -424,6 +428,26 @@ TEST_F(CustomCubes, TheExchangeFileCarriesACubeToAnotherKeyUnchanged)
         EXPECT_EQ(d.dsCuboDet.RecordCount(), 2);
         ui.Press([&] { d.tbSalirClick(); });
     }, QStringLiteral("COPIA"));
+}
+
+// The query builder's text comes back into a cube without key: the user is
+// asked for it in Spanish, the text stays, and the cube saves once it is given.
+TEST_F(CustomCubes, TheBuilderReturningToACubeWithoutKeyAsksForIt)
+{
+    writeBuilder("printf 'SELECT NOMBRE FROM CLIENTES\\n' > \"$3\"\n");
+    design([&](TfmCubosDis &d) {
+        ui.Press([&] { d.ToolButton1Click(); });
+        ASSERT_TRUE(waitFor([&] { return d.ToolButton1Enabled; }));
+        EXPECT_EQ(lastMessage(), QStringLiteral("Indique la clave y el nombre del cubo."));
+        EXPECT_EQ(ui.Messages.back().Type, mtInformation);
+        EXPECT_TRUE(d.dsCubo.Editing());
+        EXPECT_EQ(d.dsCubo.AsString(QStringLiteral("CONSULTA")), QStringLiteral("SELECT NOMBRE FROM CLIENTES\r\n"));
+        d.SetCuboField(QStringLiteral("CLAVE"), QStringLiteral("B"));
+        d.SetCuboField(QStringLiteral("NOMBRE"), QStringLiteral("Del constructor"));
+        ui.Press([&] { d.tbGuardarClick(); });
+        EXPECT_EQ(d.ModalResult, mrCancel);
+    });
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'B'")), 1);
 }
 
 TEST_F(CustomCubes, ASqlServerCubeRunsOnItsOwnQueryAndLeavesTheAdapterToTheNext)
