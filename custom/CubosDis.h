@@ -14,6 +14,7 @@
 #include <memory>
 
 class TForm1;
+class TXMLCuboType;
 
 // The environment variable through which the query builder gets the
 // password: a command line is readable by every user of the machine.
@@ -98,6 +99,10 @@ private:
     void ReleaseBuilder();
     void ReloadFromBuilder();
     void CloseDesigner();
+    // The exchange file's import: the rows of a bound file, and taking them back.
+    bool ImportFrom(const TXMLCuboType &cubo);
+    void UndoImport();
+    void RunOnCubes(const QString &sql); // a statement on the own tables, in trTrans
 
     TForm1 &form1_;
     std::unique_ptr<QTemporaryDir> exchangeDir_;

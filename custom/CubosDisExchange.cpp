@@ -77,9 +77,42 @@ void TfmCubosDis::ToolButton4Click()
 
     TNuevoCuboXML xml;
     xml.LoadFromFile(request.FileName); // a malformed file changes nothing
+    const TXMLCuboType cubo = xml.GetCubos().Cubo(); // nor does a file of another root
+    const TXMLENCABEZADOType header = cubo.ENCABEZADO();
+    if (header.Get_ENC_CLAVE().isEmpty() || header.Get_ENC_NOMBRE().isEmpty()) {
+        form1_.Ui().Information(QStringLiteral("El archivo no trae la clave y el nombre del cubo (elemento "
+                                               "ENCABEZADO con ENC_CLAVE y ENC_NOMBRE). No se importó nada."));
+        return;
+    }
     dsCubo.Edit();
-    const TXMLCuboType cubo = xml.GetCubos().Cubo();
+    // What the import writes can be taken back as a whole: a refused lookup
+    // row leaves the cube's lookups, and its header, as they were.
+    RunOnCubes(QStringLiteral("SAVEPOINT QVX_IMPORTACION"));
+    try {
+        if (!ImportFrom(cubo)) {
+            UndoImport();
+            form1_.Ui().Information(QStringLiteral("No se importó el cubo: sus datos quedaron como estaban."));
+            return;
+        }
+    } catch (...) {
+        UndoImport();
+        throw;
+    }
+    RunOnCubes(QStringLiteral("RELEASE SAVEPOINT QVX_IMPORTACION"));
+    if (Post_Cubos())
+        form1_.Ui().Information(QStringLiteral("El cubo se cargo correctamente."));
+}
 
+void TfmCubosDis::RunOnCubes(const QString &sql)
+{
+    IBQuery2.Close();
+    IBQuery2.SetSQL(sql);
+    IBQuery2.ExecQuery();
+    IBQuery2.Close();
+}
+
+bool TfmCubosDis::ImportFrom(const TXMLCuboType &cubo)
+{
     IBQuery2.Close();
     IBQuery2.SetSQL(QStringLiteral("DELETE FROM QVX_CUBO_DET WHERE CUBO_ID = :CUBO_ID"));
     IBQuery2.Params.ByName(QStringLiteral("CUBO_ID")).SetAsInteger(CUBO_ID);
@@ -109,12 +142,19 @@ void TfmCubosDis::ToolButton4Click()
         dsCuboDet.SetValue(QStringLiteral("PARAMETRO"), detail.Get_DET_PARAMETRO());
         dsCuboDet.SetValue(QStringLiteral("CAMPO"), detail.Get_DET_CAMPO());
         dsCuboDet.SetValue(QStringLiteral("CONSULTA"), detail.Get_DET_CONSULTA());
-        if (!dsCuboDet.Post()) {
-            dsCuboDet.Cancel();
-            Changed();
-            return; // the rest of the file is not read
-        }
+        if (!dsCuboDet.Post())
+            return false; // the rest of the file is not read
     }
-    form1_.Ui().Information(QStringLiteral("El cubo se cargo correctamente."));
-    Post_Cubos();
+    return true;
+}
+
+void TfmCubosDis::UndoImport()
+{
+    if (dsCuboDet.Editing())
+        dsCuboDet.Cancel();
+    RunOnCubes(QStringLiteral("ROLLBACK TO SAVEPOINT QVX_IMPORTACION"));
+    dsCuboDet.Close();
+    dsCuboDet.Open();
+    dsCubo.Cancel();
+    Changed();
 }

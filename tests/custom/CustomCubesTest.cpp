@@ -430,6 +430,64 @@ TEST_F(CustomCubes, TheExchangeFileCarriesACubeToAnotherKeyUnchanged)
     }, QStringLiteral("COPIA"));
 }
 
+// An import that cannot be completed says so in Spanish, claims no success
+// and leaves the cube and its lookups as they were, also for a later save.
+TEST_F(CustomCubes, AFailedImportChangesNothing)
+{
+    design([&](TfmCubosDis &d) {
+        fill(d, QStringLiteral("CON"), QStringLiteral("SELECT NOMBRE FROM CLIENTES"));
+        addLookup(d, QStringLiteral("D_UNO"), QStringLiteral("NOMBRE"), QStringLiteral("SELECT NOMBRE FROM CLIENTES"));
+        addLookup(d, QStringLiteral("D_DOS"), QStringLiteral("NOMBRE"), QStringLiteral("SELECT NOMBRE FROM VENDEDORES"));
+        ui.Press([&] { d.tbGuardarClick(); });
+    });
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBO_DET")), 2);
+
+    const auto exchangeFile = [&](const QString &name, const QByteArray &cubo) {
+        const QString path = demo.Root() + QLatin1Char('/') + name;
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("<Cubos><Cubo>" + cubo + "</Cubo></Cubos>");
+        return path;
+    };
+    const QString headerless = exchangeFile(QStringLiteral("sin_encabezado.xml"),
+                                            "<DETALLE1 DET_PARAMETRO=\"D_X\" DET_CAMPO=\"NOMBRE\" "
+                                            "DET_CONSULTA=\"SELECT NOMBRE FROM CLIENTES\"/>");
+    const QString badLookup = exchangeFile(
+        QStringLiteral("consulta_mala.xml"),
+        "<ENCABEZADO ENC_CLAVE=\"OTRA\" ENC_NOMBRE=\"Otra\" ENC_CONSULTA=\"SELECT 1 FROM RDB$DATABASE\"/>"
+        "<DETALLE1 DET_PARAMETRO=\"D_X\" DET_CAMPO=\"NOMBRE\" DET_CONSULTA=\"SELECT NOMBRE FROM CLIENTES\"/>"
+        "<DETALLE2 DET_PARAMETRO=\"D_Y\" DET_CAMPO=\"NOMBRE\" DET_CONSULTA=\"SELEC NOMBRE FROM\"/>");
+    ui.Confirmations = {true, true};
+    design([&](TfmCubosDis &d) {
+        ui.Files.push_back(headerless);
+        ui.Press([&] { d.ToolButton4Click(); });
+        EXPECT_EQ(ui.Messages.back(),
+                  (TShownMessage{mtInformation, QStringLiteral("El archivo no trae la clave y el nombre del cubo "
+                                                               "(elemento ENCABEZADO con ENC_CLAVE y ENC_NOMBRE). No "
+                                                               "se importó nada.")}));
+        ui.Files.push_back(badLookup);
+        ui.Press([&] { d.ToolButton4Click(); });
+        ASSERT_GE(ui.Messages.size(), 2u);
+        EXPECT_TRUE(ui.Messages[ui.Messages.size() - 2].Text.startsWith(QStringLiteral("La consulta no se pudo ejecutar.")))
+            << ui.Messages[ui.Messages.size() - 2].Text.toStdString();
+        EXPECT_EQ(lastMessage(), QStringLiteral("No se importó el cubo: sus datos quedaron como estaban."));
+        for (const TShownMessage &m : ui.Messages)
+            EXPECT_NE(m.Text, QStringLiteral("El cubo se cargo correctamente."));
+        EXPECT_EQ(d.dsCubo.AsString(QStringLiteral("CLAVE")), QStringLiteral("CON"));
+        EXPECT_FALSE(d.dsCubo.Editing());
+        ASSERT_EQ(d.dsCuboDet.RecordCount(), 2);
+        EXPECT_EQ(d.dsCuboDet.RowValue(0, QStringLiteral("PARAMETRO")).toString() +
+                      d.dsCuboDet.RowValue(1, QStringLiteral("PARAMETRO")).toString(),
+                  QStringLiteral("D_UNOD_DOS"));
+        ui.Press([&] { d.tbGuardarClick(); });
+        EXPECT_EQ(d.ModalResult, mrCancel);
+    }, QStringLiteral("CON"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBO_DET D JOIN QVX_CUBOS C ON C.CUBO_ID = D.CUBO_ID "
+                                   "WHERE C.CLAVE = 'CON'")),
+              2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'OTRA'")), 0);
+}
+
 // The query builder's text comes back into a cube without key: the user is
 // asked for it in Spanish, the text stays, and the cube saves once it is given.
 TEST_F(CustomCubes, TheBuilderReturningToACubeWithoutKeyAsksForIt)
