@@ -51,12 +51,26 @@ void TNuevoCuboXML::LoadFromFile(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("No es posible abrir el archivo \"%1\". %2").arg(fileName, file.errorString()));
     const QByteArray bytes = file.readAll();
+    // A first pass that stops at what the document reader would choke on:
+    // the document reader's time grows much faster than the depth.
     QXmlStreamReader reader(bytes);
+    int depth = 0;
     while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::DTD)
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
             throw Exception(QStringLiteral("El archivo \"%1\" no es válido: trae una definición de tipo de documento "
                                            "(DTD), que no se acepta.")
                                 .arg(fileName));
+        case QXmlStreamReader::StartElement:
+            if (++depth > kMaxDepth)
+                throw Exception(QStringLiteral("El archivo \"%1\" no es válido: sus elementos se anidan en más de %2 "
+                                               "niveles.")
+                                    .arg(fileName)
+                                    .arg(kMaxDepth));
+            break;
+        case QXmlStreamReader::EndElement: --depth; break;
+        default: break;
+        }
     }
     if (reader.hasError())
         throw Exception(QStringLiteral("El archivo \"%1\" no es un XML válido: %2 (línea %3, columna %4).")

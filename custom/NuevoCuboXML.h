@@ -76,7 +76,11 @@ public:
 // and no entity grows the text.
 class TNuevoCuboXML {
 public:
-    // Raises Exception with what is wrong (unreadable, malformed, a DTD).
+    // The deepest nesting of elements a file may have; a cube needs three.
+    static constexpr int kMaxDepth = 32;
+
+    // Raises Exception with what is wrong (unreadable, malformed, a DTD,
+    // elements nested deeper than kMaxDepth).
     void LoadFromFile(const QString &fileName);
     // Through a temporary file and a rename: a failed save leaves the old file.
     void SaveToFile(const QString &fileName) const;

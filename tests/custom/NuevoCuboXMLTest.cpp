@@ -98,4 +98,29 @@ TEST_F(NuevoCuboXML, ARootOtherThanCubosCannotBeBound)
     }
 }
 
+// A file nested deeper than any cube needs is refused before the document
+// reader sees it, however deep it goes.
+TEST_F(NuevoCuboXML, DeepNestingIsRefusedFirst)
+{
+    const auto nested = [](int levels) {
+        QByteArray bytes = "<Cubos><Cubo>";
+        for (int i = 2; i < levels; ++i)
+            bytes += "<a>";
+        for (int i = 2; i < levels; ++i)
+            bytes += "</a>";
+        return bytes + "</Cubo></Cubos>";
+    };
+    TNuevoCuboXML xml;
+    xml.LoadFromFile(write(nested(TNuevoCuboXML::kMaxDepth)));
+    for (int levels : {TNuevoCuboXML::kMaxDepth + 1, 1000000}) {
+        try {
+            xml.LoadFromFile(write(nested(levels)));
+            ADD_FAILURE() << "accepted " << levels << " levels";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message.contains(QStringLiteral("sus elementos se anidan en más de 32 niveles")))
+                << e.Message.toStdString();
+        }
+    }
+}
+
 } // namespace
