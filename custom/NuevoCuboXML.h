@@ -84,6 +84,11 @@ public:
     void LoadFromFile(const QString &fileName);
     // Through a temporary file and a rename: a failed save leaves the old file.
     void SaveToFile(const QString &fileName) const;
+    // The document in the encoding its declaration names: UTF-8,
+    // windows-1252 or ISO-8859-1 (a character the encoding lacks as a
+    // character reference); under any other declaration it is written in
+    // UTF-8 and declared so.
+    QByteArray EncodedText() const;
     // The root bound as Cubos; raises Exception when the root is another element.
     TXMLCubosType GetCubos();
 

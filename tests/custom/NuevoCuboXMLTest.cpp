@@ -4,6 +4,7 @@
 #include "platform/rtl/Exception.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -120,6 +121,51 @@ TEST_F(NuevoCuboXML, DeepNestingIsRefusedFirst)
             EXPECT_TRUE(e.Message.contains(QStringLiteral("sus elementos se anidan en más de 32 niveles")))
                 << e.Message.toStdString();
         }
+    }
+}
+
+// A template's declared encoding is the one written (a character it lacks
+// as a reference); one the writer does not know is declared anew as UTF-8.
+TEST_F(NuevoCuboXML, TheFileIsWrittenInTheEncodingItDeclares)
+{
+    const QString name = QStringLiteral("Año día €");
+    const QString query = QStringLiteral("SELECT 'łódź ☃ 😀' FROM T");
+    const struct {
+        const char *declared, *written;
+        QByteArray nameBytes;
+    } cases[] = {
+        {"windows-1252", "windows-1252", "A\xf1o d\xed" "a \x80"},
+        {"ISO-8859-1", "ISO-8859-1", "A\xf1o d\xed" "a &#x20ac;"},
+        {"UTF-8", "UTF-8", name.toUtf8()},
+        {"UTF-7", "UTF-8", name.toUtf8()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.declared);
+        TNuevoCuboXML xml;
+        xml.LoadFromFile(write(QByteArray("<?xml version=\"1.0\" encoding=\"") + c.declared +
+                               "\"?>\n<Cubos Version=\"1\"/>\n"));
+        TXMLENCABEZADOType header = xml.GetCubos().Cubo().ENCABEZADO();
+        header.Set_ENC_NOMBRE(name);
+        header.Set_ENC_CONSULTA(query);
+        const QString saved = dir.filePath(QStringLiteral("salida.xml"));
+        xml.SaveToFile(saved);
+
+        const QByteArray bytes = read(saved);
+        const QByteArray declaration = bytes.left(bytes.indexOf('\n')).replace('\'', '"');
+        EXPECT_EQ(declaration, QByteArray("<?xml version=\"1.0\" encoding=\"") + c.written + "\"?>");
+        EXPECT_TRUE(bytes.contains("ENC_NOMBRE=\"" + c.nameBytes + "\"")) << bytes.constData();
+        TNuevoCuboXML back;
+        back.LoadFromFile(saved);
+        EXPECT_EQ(back.GetCubos().Cubo().ENCABEZADO().Get_ENC_NOMBRE(), name);
+        EXPECT_EQ(back.GetCubos().Cubo().ENCABEZADO().Get_ENC_CONSULTA(), query);
+        // An outside reader agrees.
+        QProcess lint;
+        lint.start(QStringLiteral("xmllint"), {QStringLiteral("--encode"), QStringLiteral("UTF-8"), saved});
+        ASSERT_TRUE(lint.waitForFinished(30000));
+        EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().constData();
+        const QString linted = QString::fromUtf8(lint.readAllStandardOutput());
+        EXPECT_TRUE(linted.contains(QStringLiteral("ENC_NOMBRE=\"") + name + QLatin1Char('"'))) << linted.toStdString();
+        EXPECT_TRUE(linted.contains(query)) << linted.toStdString();
     }
 }
 
