@@ -15,6 +15,10 @@ namespace {
 // The session table an upload is read into first, and its line number.
 const QString kCarga = QStringLiteral("QVX_CARGA");
 const QString kLinea = QStringLiteral("QVX_LINEA");
+// The names of a statement over the table and the upload's keys.
+const QString kHeld = QStringLiteral("QVX_T");
+const QString kLoaded = QStringLiteral("QVX_C");
+const QString kLineas = QStringLiteral("QVX_LINEAS");
 
 void exec(TMySqlConnection &connection, const QString &sql)
 {
@@ -71,12 +75,50 @@ bool narrower(const QSet<QString> &columns, const QSet<QString> &wide)
     return columns != wide && wide.contains(columns);
 }
 
-qint64 count(TMySqlConnection &connection, const QString &table)
+// The rows of a FROM clause.
+qint64 count(TMySqlConnection &connection, const QString &from)
 {
     TMySqlQuery query(&connection);
-    query.SQL = QStringLiteral("SELECT COUNT(*) AS N FROM ") + CloudQuotedName(table);
+    query.SQL = QStringLiteral("SELECT COUNT(*) AS N FROM ") + from;
     query.Open();
     return query.Value(0, QStringLiteral("N")).toLongLong();
+}
+
+QString qualified(const QString &alias, const QString &column)
+{
+    return alias + QLatin1Char('.') + CloudQuotedName(column);
+}
+
+// The table's rows of the upload's keys (`held`), each beside the number
+// of lines of its key in the upload (`loaded`.QVX_LINEAS).
+QString uploadedKeys(const QString &table, const QStringList &partition, const QStringList &absent)
+{
+    QString counted = QStringLiteral("SELECT ") + (partition.isEmpty() ? QString() : quotedList(partition) + QLatin1Char(',')) +
+                      QStringLiteral(" COUNT(*) AS ") + CloudQuotedName(kLineas) + QStringLiteral(" FROM ") +
+                      CloudQuotedName(kCarga);
+    if (!partition.isEmpty())
+        counted += QStringLiteral(" GROUP BY ") + quotedList(partition);
+    QStringList match{QStringLiteral("TRUE")};
+    for (const QString &column : partition)
+        match << qualified(kHeld, column) + QStringLiteral(" = ") + qualified(kLoaded, column);
+    for (const QString &column : absent)
+        match << qualified(kHeld, column) + QStringLiteral(" <=> DEFAULT(") + qualified(kHeld, column) + QLatin1Char(')');
+    return CloudQuotedName(table) + QStringLiteral(" AS ") + kHeld + QStringLiteral(" JOIN (") + counted + QStringLiteral(") AS ") + kLoaded + QStringLiteral(" ON ") +
+           match.join(QStringLiteral(" AND "));
+}
+
+// Moves the upload's lines into the table, each numbered among the lines of
+// its key in the order of the file.
+void replaceNumbered(TMySqlConnection &connection, const QString &table, const QStringList &columns,
+                     const QStringList &partition)
+{
+    const QString numbered = QStringLiteral("ROW_NUMBER() OVER (") +
+                             (partition.isEmpty() ? QString() : QStringLiteral("PARTITION BY ") + quotedList(partition)) +
+                             QStringLiteral(" ORDER BY ") + CloudQuotedName(kLinea) + QStringLiteral(")");
+    exec(connection, QStringLiteral("REPLACE INTO ") + CloudQuotedName(table) + QStringLiteral(" (") +
+                         quotedList(columns + QStringList{kRenglon}) + QStringLiteral(") SELECT ") +
+                         quotedList(columns) + QStringLiteral(", ") + numbered + QStringLiteral(" FROM ") +
+                         CloudQuotedName(kCarga));
 }
 
 } // namespace
@@ -152,22 +194,31 @@ qint64 LoadCloudFile(TMySqlConnection &connection, const QString &fileName, cons
         } forget{connection};
         exec(connection, CloudLoadStatement(connection.EscapeString(fileName), kCarga, columns));
     }
-    const qint64 read = count(connection, kCarga);
+    const qint64 read = count(connection, CloudQuotedName(kCarga));
     if (read != lines)
         throw EMySqlError(QStringLiteral("El servidor leyó %1 de los %2 renglones del archivo; no se guardó ninguno.")
                               .arg(read)
                               .arg(lines));
-    // A key column the file lacks holds the same default on every line.
-    QStringList partition;
+    // A key column the file lacks holds its default on every line.
+    QStringList partition, absent;
     for (const QString &column : key)
-        if (columns.contains(column, Qt::CaseInsensitive))
-            partition << column;
-    const QString numbered = QStringLiteral("ROW_NUMBER() OVER (") +
-                             (partition.isEmpty() ? QString() : QStringLiteral("PARTITION BY ") + quotedList(partition)) +
-                             QStringLiteral(" ORDER BY ") + CloudQuotedName(kLinea) + QStringLiteral(")");
-    exec(connection, QStringLiteral("REPLACE INTO ") + CloudQuotedName(table) + QStringLiteral(" (") +
-                         quotedList(columns + QStringList{kRenglon}) + QStringLiteral(") SELECT ") +
-                         quotedList(columns) + QStringLiteral(", ") + numbered + QStringLiteral(" FROM ") + carga);
-    exec(connection, QStringLiteral("DROP TEMPORARY TABLE ") + carga);
-    return read;
+        (columns.contains(column, Qt::CaseInsensitive) ? partition : absent) << column;
+    exec(connection, QStringLiteral("START TRANSACTION"));
+    try {
+        replaceNumbered(connection, table, columns, partition);
+        const QString keys = uploadedKeys(table, partition, absent);
+        // A key with fewer lines than before keeps no line of the earlier upload.
+        exec(connection, QStringLiteral("DELETE ") + kHeld + QStringLiteral(" FROM ") + keys + QStringLiteral(" WHERE ") +
+                             qualified(kHeld, kRenglon) + QStringLiteral(" > ") + qualified(kLoaded, kLineas));
+        const qint64 held = count(connection, keys);
+        exec(connection, QStringLiteral("COMMIT"));
+        exec(connection, QStringLiteral("DROP TEMPORARY TABLE ") + carga);
+        return held;
+    } catch (...) {
+        try {
+            exec(connection, QStringLiteral("ROLLBACK"));
+        } catch (const EMySqlError &) {
+        }
+        throw;
+    }
 }

@@ -26,7 +26,9 @@ void WidenCloudTableKey(TMySqlConnection &connection, const QString &table, cons
 
 // Loads the upload file, whose `lines` lines hold `columns`, into the table:
 // first into a table of this session, then, numbered, into the table by
-// REPLACE. Returns the lines the table holds now. Raises EMySqlError, with
-// the table unchanged, when the server read another number of lines.
+// REPLACE, in one transaction that also removes the earlier lines of a key
+// that now has fewer. Returns the rows the table holds of the upload's keys.
+// Raises EMySqlError, with the table unchanged, when the server read another
+// number of lines or a statement failed.
 qint64 LoadCloudFile(TMySqlConnection &connection, const QString &fileName, const QString &table,
                      const QStringList &columns, const QStringList &key, qint64 lines);

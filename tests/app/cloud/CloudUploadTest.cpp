@@ -186,47 +186,53 @@ TEST_F(CloudUpload, AFailedLoadIsToldAndTheFileRemoved)
 }
 
 // Lines of one document and article that differ only in their cost centre,
-// or not at all, each arrive; the server's count is the one told; a second
-// upload of the same lines replaces them.
+// or not at all, each arrive; the message tells what the table holds of the
+// upload's keys; an upload replaces the lines of its keys as a whole, the
+// surplus of an earlier, longer one included; other documents stay.
 TEST_F(CloudUpload, LinesOfEqualKeyAllArriveAndAreReplacedAsAWhole)
 {
     const TCloudTable &table = CloudTables()[4];
     ASSERT_EQ(table.Suffix, QStringLiteral("_DOCTOS_IN"));
-    TMemDataSet query;
-    for (const char *column : {"CONCEPTO_IN", "FOLIO", "ARTICULO", "CENTRO_COSTO"})
-        query.AddField(QString::fromLatin1(column), ftString);
-    query.AddField(QStringLiteral("UNIDADES"), ftFloat);
-    const auto line = [](const QString &concepto, const QString &centro, double unidades) {
-        return std::vector<Variant>{Variant(concepto), Variant(QStringLiteral("F-1")), Variant(QStringLiteral("Tornillo")),
-                                    Variant(centro), Variant(unidades)};
+    ExecCloudSql(cloud, QStringLiteral("INSERT INTO QVX_K1_DOCTOS_IN (CONCEPTO_IN, FOLIO, ARTICULO, CENTRO_COSTO, "
+                                       "UNIDADES) VALUES ('Entrada', 'F-2', 'Tornillo', 'Otro', 9)"));
+    struct Line {
+        const char *concepto, *centro;
+        double unidades;
+        int renglon; // as the table numbers it
     };
     // The server compares keys without regard to case or trailing blanks.
-    query.AppendRecord(line(QStringLiteral("Entrada"), QStringLiteral("Norte"), 1));
-    query.AppendRecord(line(QStringLiteral("Entrada"), QStringLiteral("Sur"), 2));
-    query.AppendRecord(line(QStringLiteral("ENTRADA "), QStringLiteral("Sur"), 2));
-    query.AppendRecord(line(QStringLiteral("Salida"), QStringLiteral("Norte"), 4));
-    openCube(query, table);
-
-    for (int upload = 0; upload < 2; ++upload) {
+    const std::vector<Line> four = {{"Entrada", "Norte", 1, 1}, {"Entrada", "Sur", 2, 2}, {"ENTRADA ", "Sur", 3, 3},
+                                    {"Salida", "Norte", 4, 1}};
+    const std::vector<Line> three = {four[0], four[1], four[3]};
+    for (const std::vector<Line> &upload : {four, four, three}) {
+        TMemDataSet query;
+        for (const char *column : {"CONCEPTO_IN", "FOLIO", "ARTICULO", "CENTRO_COSTO"})
+            query.AddField(QString::fromLatin1(column), ftString);
+        query.AddField(QStringLiteral("UNIDADES"), ftFloat);
+        for (const Line &l : upload)
+            query.AppendRecord({Variant(QString::fromLatin1(l.concepto)), Variant(QStringLiteral("F-1")),
+                                Variant(QStringLiteral("Tornillo")), Variant(QString::fromLatin1(l.centro)),
+                                Variant(l.unidades)});
+        openCube(query, table);
         ui.Messages.clear();
         PressUpload(form, ui);
+        form.tvxDBDataSet1.SetDataSet(nullptr);
         ASSERT_FALSE(ui.Messages.empty());
         EXPECT_EQ(ui.Messages.back().Text, QStringLiteral("El proceso de sincronización al servicio AWS término "
-                                                          "correctamente.\rDatos sincronizados: 4"))
-            << "upload " << upload;
+                                                          "correctamente.\rDatos sincronizados: ") +
+                                               QString::number(upload.size()));
         const TMySqlQuery held = SelectCloud(
-            cloud, QStringLiteral("SELECT CONCEPTO_IN, CENTRO_COSTO, RENGLON, UNIDADES FROM QVX_K1_DOCTOS_IN "
+            cloud, QStringLiteral("SELECT CENTRO_COSTO, RENGLON, UNIDADES FROM QVX_K1_DOCTOS_IN WHERE FOLIO = 'F-1' "
                                   "ORDER BY UPPER(TRIM(CONCEPTO_IN)), RENGLON"));
-        ASSERT_EQ(held.RecordCount(), 4) << "upload " << upload;
-        const char *expected[][3] = {{"Norte", "1", "1.0000"}, {"Sur", "2", "2.0000"}, {"Sur", "3", "2.0000"},
-                                     {"Norte", "1", "4.0000"}};
-        for (int row = 0; row < 4; ++row) {
-            EXPECT_EQ(held.Value(row, QStringLiteral("CENTRO_COSTO")).toString(), QLatin1String(expected[row][0]));
-            EXPECT_EQ(held.Value(row, QStringLiteral("RENGLON")).toString(), QLatin1String(expected[row][1]));
-            EXPECT_EQ(held.Value(row, QStringLiteral("UNIDADES")).toString(), QLatin1String(expected[row][2]));
+        ASSERT_EQ(held.RecordCount(), int(upload.size()));
+        for (int row = 0; row < held.RecordCount(); ++row) {
+            const Line &l = upload[size_t(row)];
+            EXPECT_EQ(held.Value(row, QStringLiteral("CENTRO_COSTO")).toString(), QLatin1String(l.centro)) << row;
+            EXPECT_EQ(held.Value(row, QStringLiteral("RENGLON")).toInt(), l.renglon) << row;
+            EXPECT_EQ(held.Value(row, QStringLiteral("UNIDADES")).toDouble(), l.unidades) << row;
         }
+        EXPECT_EQ(CloudRows(cloud, QStringLiteral("QVX_K1_DOCTOS_IN")), qint64(upload.size()) + 1);
     }
-    form.tvxDBDataSet1.SetDataSet(nullptr);
 }
 
 // A table still keyed as before RENGLON would merge such lines: the upload
