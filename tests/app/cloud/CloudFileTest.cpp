@@ -6,9 +6,10 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 
+#include "CloudTestSupport.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -104,15 +105,13 @@ TEST(CloudFile, CompanyKeys)
 // only, and goes with its folder.
 TEST(CloudFile, TheUploadFileIsPrivateAndGoes)
 {
-    QTemporaryDir temp;
-    const QByteArray saved = qgetenv("TMPDIR");
-    qputenv("TMPDIR", temp.path().toUtf8());
+    const TPrivateTemp temp;
     QString folder, path;
     {
         const TCloudUploadFile upload(QStringLiteral("QVX_K1_DOCTOS_CC../../fuera/SYSDBA.txt"));
         path = upload.Path();
         folder = QFileInfo(path).absolutePath();
-        EXPECT_EQ(QFileInfo(folder).absolutePath(), QDir(temp.path()).absolutePath()) << path.toStdString();
+        EXPECT_EQ(QFileInfo(folder).absolutePath(), QDir(temp.Path()).absolutePath()) << path.toStdString();
         EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("QVX_K1_DOCTOS_CC.._.._fuera_SYSDBA.txt"));
         QFile file;
         upload.Open(file);
@@ -127,10 +126,7 @@ TEST(CloudFile, TheUploadFileIsPrivateAndGoes)
     }
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(QFileInfo::exists(folder));
-    if (saved.isEmpty())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", saved);
+    EXPECT_TRUE(temp.Entries().isEmpty()) << temp.Entries().join(' ').toStdString();
 }
 
 } // namespace

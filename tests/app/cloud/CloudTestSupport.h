@@ -94,6 +94,7 @@ public:
         else
             qputenv("TMPDIR", saved);
     }
+    QString Path() const { return dir.path(); }
     // What the folder holds, at any depth.
     QStringList Entries() const
     {
