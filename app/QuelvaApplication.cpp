@@ -3,8 +3,12 @@
 #include "app/UiPort.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/vcl/QtTranslations.h"
 
-TQuelvaApplication::TQuelvaApplication(int &argc, char **argv, TUiPort &ui) : QApplication(argc, argv), ui_(ui) {}
+TQuelvaApplication::TQuelvaApplication(int &argc, char **argv, TUiPort &ui) : QApplication(argc, argv), ui_(ui)
+{
+    InstallQtSpanishTranslations(*this);
+}
 
 bool TQuelvaApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -5,6 +5,8 @@
 #include "tools/common/SliceFlags.h"
 #include "tools/common/ToolMain.h"
 
+#include "platform/vcl/QtTranslations.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QPainter>
@@ -45,6 +47,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    InstallQtSpanishTranslations(app);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
 
