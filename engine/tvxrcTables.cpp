@@ -1418,96 +1418,96 @@ const char tvxrcDesgn[] = R"tvxrc(<?xml version="1.0" encoding="utf-8"?>
 const char tvxrcExports[] = R"tvxrc(<?xml version="1.0" encoding="utf-8"?>
 <Resources CodePage="1252">
   <StrRes Name="8000" Text="Exportar Excel"/>
-  <StrRes Name="8001" Text="Texto 8001 de exportación"/>
-  <StrRes Name="8002" Text="Texto 8002 de exportación"/>
-  <StrRes Name="8003" Text="Texto 8003 de exportación"/>
-  <StrRes Name="8004" Text="Texto 8004 de exportación"/>
-  <StrRes Name="8005" Text="Texto 8005 de exportación"/>
-  <StrRes Name="8006" Text="Texto 8006 de exportación"/>
-  <StrRes Name="8007" Text="Texto 8007 de exportación"/>
-  <StrRes Name="8008" Text="Texto 8008 de exportación"/>
-  <StrRes Name="8009" Text="Texto 8009 de exportación"/>
-  <StrRes Name="8010" Text="Texto 8010 de exportación"/>
-  <StrRes Name="8100" Text="Texto 8100 de exportación"/>
-  <StrRes Name="8101" Text="Texto 8101 de exportación"/>
-  <StrRes Name="8102" Text="Texto 8102 de exportación"/>
-  <StrRes Name="8103" Text="Texto 8103 de exportación"/>
-  <StrRes Name="8104" Text="Texto 8104 de exportación"/>
-  <StrRes Name="8105" Text="Texto 8105 de exportación"/>
-  <StrRes Name="8106" Text="Texto 8106 de exportación"/>
-  <StrRes Name="8200" Text="Texto 8200 de exportación"/>
-  <StrRes Name="8201" Text="Texto 8201 de exportación"/>
-  <StrRes Name="8202" Text="Texto 8202 de exportación"/>
-  <StrRes Name="8203" Text="Texto 8203 de exportación"/>
-  <StrRes Name="8204" Text="Texto 8204 de exportación"/>
-  <StrRes Name="8205" Text="Texto 8205 de exportación"/>
-  <StrRes Name="8206" Text="Texto 8206 de exportación"/>
-  <StrRes Name="8207" Text="Texto 8207 de exportación"/>
-  <StrRes Name="8208" Text="Texto 8208 de exportación"/>
-  <StrRes Name="8209" Text="Texto 8209 de exportación"/>
+  <StrRes Name="8001" Text="Opciones"/>
+  <StrRes Name="8002" Text="Estilos"/>
+  <StrRes Name="8003" Text="Imágenes"/>
+  <StrRes Name="8004" Text="Combinar celdas"/>
+  <StrRes Name="8005" Text="Ajustar el texto en las celdas"/>
+  <StrRes Name="8006" Text="Exportar a una sola hoja"/>
+  <StrRes Name="8007" Text="Saltos de página"/>
+  <StrRes Name="8008" Text="Ajustar el ancho de las columnas"/>
+  <StrRes Name="8009" Text="Archivo de Excel (*.xls)|*.xls"/>
+  <StrRes Name="8010" Text=".xls"/>
+  <StrRes Name="8100" Text="Exportar a Excel (XML)"/>
+  <StrRes Name="8101" Text="Estilos"/>
+  <StrRes Name="8102" Text="Tablas de varias páginas"/>
+  <StrRes Name="8103" Text="Ajustar al ancho de la página"/>
+  <StrRes Name="8104" Text="Solo datos"/>
+  <StrRes Name="8105" Text="Tabla de Excel XML (*.xls)|*.xls"/>
+  <StrRes Name="8106" Text=".xls"/>
+  <StrRes Name="8200" Text="Exportar a HTML"/>
+  <StrRes Name="8201" Text="Estilos"/>
+  <StrRes Name="8202" Text="Imágenes"/>
+  <StrRes Name="8203" Text="Varios archivos"/>
+  <StrRes Name="8204" Text="Navegador de páginas"/>
+  <StrRes Name="8205" Text="Centrar en la página"/>
+  <StrRes Name="8206" Text="Fondo"/>
+  <StrRes Name="8207" Text="Ajustar el ancho de las columnas"/>
+  <StrRes Name="8208" Text="Título de la página"/>
+  <StrRes Name="8209" Text="Codificación UTF-8"/>
   <StrRes Name="8210" Text="Archivo HTML (*.html)|*.html"/>
   <StrRes Name="8211" Text=".html"/>
-  <StrRes Name="8300" Text="Texto 8300 de exportación"/>
-  <StrRes Name="8301" Text="Texto 8301 de exportación"/>
-  <StrRes Name="8302" Text="Texto 8302 de exportación"/>
-  <StrRes Name="8303" Text="Texto 8303 de exportación"/>
-  <StrRes Name="8304" Text="Texto 8304 de exportación"/>
-  <StrRes Name="8305" Text="Texto 8305 de exportación"/>
-  <StrRes Name="8306" Text="Texto 8306 de exportación"/>
-  <StrRes Name="8307" Text="Texto 8307 de exportación"/>
-  <StrRes Name="8308" Text="Texto 8308 de exportación"/>
-  <StrRes Name="8309" Text="Texto 8309 de exportación"/>
-  <StrRes Name="8310" Text="Texto 8310 de exportación"/>
-  <StrRes Name="8311" Text="Texto 8311 de exportación"/>
-  <StrRes Name="8312" Text="Texto 8312 de exportación"/>
-  <StrRes Name="8313" Text="Texto 8313 de exportación"/>
-  <StrRes Name="8314" Text="Texto 8314 de exportación"/>
-  <StrRes Name="8315" Text="Texto 8315 de exportación"/>
-  <StrRes Name="8316" Text="Texto 8316 de exportación"/>
-  <StrRes Name="8317" Text="Texto 8317 de exportación"/>
-  <StrRes Name="8318" Text="Texto 8318 de exportación"/>
-  <StrRes Name="8319" Text="Texto 8319 de exportación"/>
-  <StrRes Name="8320" Text="Texto 8320 de exportación"/>
-  <StrRes Name="8321" Text="Texto 8321 de exportación"/>
-  <StrRes Name="8322" Text="Texto 8322 de exportación"/>
-  <StrRes Name="8323" Text="Texto 8323 de exportación"/>
-  <StrRes Name="8324" Text="Texto 8324 de exportación"/>
-  <StrRes Name="8325" Text="Texto 8325 de exportación"/>
-  <StrRes Name="8326" Text="Texto 8326 de exportación"/>
-  <StrRes Name="8400" Text="Texto 8400 de exportación"/>
-  <StrRes Name="8401" Text="Texto 8401 de exportación"/>
-  <StrRes Name="8402" Text="Texto 8402 de exportación"/>
-  <StrRes Name="8403" Text="Texto 8403 de exportación"/>
-  <StrRes Name="8404" Text="Texto 8404 de exportación"/>
-  <StrRes Name="8405" Text="Texto 8405 de exportación"/>
-  <StrRes Name="8406" Text="Texto 8406 de exportación"/>
-  <StrRes Name="8407" Text="Texto 8407 de exportación"/>
-  <StrRes Name="8408" Text="Texto 8408 de exportación"/>
-  <StrRes Name="8409" Text="Texto 8409 de exportación"/>
-  <StrRes Name="8410" Text="Texto 8410 de exportación"/>
-  <StrRes Name="8411" Text="Texto 8411 de exportación"/>
-  <StrRes Name="8500" Text="Texto 8500 de exportación"/>
-  <StrRes Name="8501" Text="Texto 8501 de exportación"/>
-  <StrRes Name="8502" Text="Texto 8502 de exportación"/>
-  <StrRes Name="8503" Text="Texto 8503 de exportación"/>
-  <StrRes Name="8504" Text="Texto 8504 de exportación"/>
-  <StrRes Name="8505" Text="Texto 8505 de exportación"/>
-  <StrRes Name="8600" Text="Texto 8600 de exportación"/>
-  <StrRes Name="8601" Text="Texto 8601 de exportación"/>
-  <StrRes Name="8602" Text="Texto 8602 de exportación"/>
-  <StrRes Name="8603" Text="Texto 8603 de exportación"/>
-  <StrRes Name="8604" Text="Texto 8604 de exportación"/>
-  <StrRes Name="8605" Text="Texto 8605 de exportación"/>
-  <StrRes Name="8606" Text="Texto 8606 de exportación"/>
-  <StrRes Name="8700" Text="Texto 8700 de exportación"/>
-  <StrRes Name="8701" Text="Texto 8701 de exportación"/>
-  <StrRes Name="8702" Text="Texto 8702 de exportación"/>
-  <StrRes Name="8703" Text="Texto 8703 de exportación"/>
-  <StrRes Name="8704" Text="Texto 8704 de exportación"/>
+  <StrRes Name="8300" Text="Exportar a PDF"/>
+  <StrRes Name="8301" Text="Opciones"/>
+  <StrRes Name="8302" Text="Comprimir"/>
+  <StrRes Name="8303" Text="Incrustar las fuentes"/>
+  <StrRes Name="8304" Text="Imágenes"/>
+  <StrRes Name="8305" Text="Fondo"/>
+  <StrRes Name="8306" Text="Imprimir al abrir"/>
+  <StrRes Name="8307" Text="Información"/>
+  <StrRes Name="8308" Text="Título"/>
+  <StrRes Name="8309" Text="Autor"/>
+  <StrRes Name="8310" Text="Asunto"/>
+  <StrRes Name="8311" Text="Palabras clave"/>
+  <StrRes Name="8312" Text="Creador"/>
+  <StrRes Name="8313" Text="Productor"/>
+  <StrRes Name="8314" Text="Seguridad"/>
+  <StrRes Name="8315" Text="Contraseña del propietario"/>
+  <StrRes Name="8316" Text="Contraseña del usuario"/>
+  <StrRes Name="8317" Text="Permitir imprimir"/>
+  <StrRes Name="8318" Text="Permitir modificar"/>
+  <StrRes Name="8319" Text="Permitir copiar"/>
+  <StrRes Name="8320" Text="Permitir anotar"/>
+  <StrRes Name="8321" Text="Visor"/>
+  <StrRes Name="8322" Text="Ocultar la barra de herramientas"/>
+  <StrRes Name="8323" Text="Ocultar la barra de menús"/>
+  <StrRes Name="8324" Text="Ajustar a la ventana"/>
+  <StrRes Name="8325" Text="Archivo PDF (*.pdf)|*.pdf"/>
+  <StrRes Name="8326" Text=".pdf"/>
+  <StrRes Name="8400" Text="Exportar a texto"/>
+  <StrRes Name="8401" Text="Vista previa"/>
+  <StrRes Name="8402" Text="Escala horizontal"/>
+  <StrRes Name="8403" Text="Escala vertical"/>
+  <StrRes Name="8404" Text="Saltos de página"/>
+  <StrRes Name="8405" Text="Marcos"/>
+  <StrRes Name="8406" Text="Solo datos"/>
+  <StrRes Name="8407" Text="Tipo de marco"/>
+  <StrRes Name="8408" Text="Codificación OEM"/>
+  <StrRes Name="8409" Text="Líneas en blanco"/>
+  <StrRes Name="8410" Text="Archivo de texto (*.txt)|*.txt"/>
+  <StrRes Name="8411" Text=".txt"/>
+  <StrRes Name="8500" Text="Exportar a RTF"/>
+  <StrRes Name="8501" Text="Imágenes"/>
+  <StrRes Name="8502" Text="Tablas de varias páginas"/>
+  <StrRes Name="8503" Text="Ajustar el ancho de las columnas"/>
+  <StrRes Name="8504" Text="Archivo RTF (*.rtf)|*.rtf"/>
+  <StrRes Name="8505" Text=".rtf"/>
+  <StrRes Name="8600" Text="Exportar a imagen"/>
+  <StrRes Name="8601" Text="Resolución (ppp)"/>
+  <StrRes Name="8602" Text="Calidad JPEG (%)"/>
+  <StrRes Name="8603" Text="Monocromo"/>
+  <StrRes Name="8604" Text="Recortar los márgenes"/>
+  <StrRes Name="8605" Text="Un archivo por página"/>
+  <StrRes Name="8606" Text="Página"/>
+  <StrRes Name="8700" Text="Rango de páginas"/>
+  <StrRes Name="8701" Text="Todas"/>
+  <StrRes Name="8702" Text="Página actual"/>
+  <StrRes Name="8703" Text="Páginas:"/>
+  <StrRes Name="8704" Text="Escriba los números de página o los intervalos separados por comas, por ejemplo: 1,3,5-12"/>
   <StrRes Name="8705" Text="Abrir después de exportar"/>
-  <StrRes Name="8706" Text="Texto 8706 de exportación"/>
-  <StrRes Name="8707" Text="Texto 8707 de exportación"/>
-  <StrRes Name="8708" Text="Texto 8708 de exportación"/>
+  <StrRes Name="8706" Text="Opciones de exportación"/>
+  <StrRes Name="8707" Text="Exportar a"/>
+  <StrRes Name="8708" Text="Sobrescribir el archivo existente"/>
   <StrRes Name="RTFexport" Text="Archivo RTF"/>
   <StrRes Name="BMPexport" Text="Imagen BMP"/>
   <StrRes Name="JPEGexport" Text="Imagen JPEG"/>
@@ -1532,132 +1532,132 @@ const char tvxrcExports[] = R"tvxrc(<?xml version="1.0" encoding="utf-8"?>
   <StrRes Name="HTMLNavRefresh" Text="Actualizar"/>
   <StrRes Name="HTMLNavPrint" Text="Imprimir"/>
   <StrRes Name="HTMLNavTotal" Text="Total de páginas"/>
-  <StrRes Name="8800" Text="Texto 8800 de exportación"/>
-  <StrRes Name="8801" Text="Texto 8801 de exportación"/>
-  <StrRes Name="8802" Text="Texto 8802 de exportación"/>
+  <StrRes Name="8800" Text="Exportar a texto simple"/>
+  <StrRes Name="8801" Text="Saltos de página"/>
+  <StrRes Name="8802" Text="Marcos"/>
   <StrRes Name="SimpleTextExport" Text="Archivo de texto simple"/>
-  <StrRes Name="8850" Text="Texto 8850 de exportación"/>
-  <StrRes Name="8851" Text="Texto 8851 de exportación"/>
-  <StrRes Name="8852" Text="Texto 8852 de exportación"/>
-  <StrRes Name="8853" Text="Texto 8853 de exportación"/>
+  <StrRes Name="8850" Text="Exportar a CSV"/>
+  <StrRes Name="8851" Text="Separador"/>
+  <StrRes Name="8852" Text="Codificación OEM"/>
+  <StrRes Name="8853" Text="Archivo CSV (*.csv)|*.csv"/>
   <StrRes Name="CSVExport" Text="Archivo CSV"/>
-  <StrRes Name="8900" Text="Texto 8900 de exportación"/>
-  <StrRes Name="8901" Text="Texto 8901 de exportación"/>
-  <StrRes Name="8902" Text="Texto 8902 de exportación"/>
-  <StrRes Name="8903" Text="Texto 8903 de exportación"/>
-  <StrRes Name="8904" Text="Texto 8904 de exportación"/>
-  <StrRes Name="8905" Text="Texto 8905 de exportación"/>
-  <StrRes Name="8906" Text="Texto 8906 de exportación"/>
-  <StrRes Name="8907" Text="Texto 8907 de exportación"/>
-  <StrRes Name="8908" Text="Texto 8908 de exportación"/>
-  <StrRes Name="8909" Text="Texto 8909 de exportación"/>
-  <StrRes Name="8910" Text="Texto 8910 de exportación"/>
-  <StrRes Name="8911" Text="Texto 8911 de exportación"/>
-  <StrRes Name="8912" Text="Texto 8912 de exportación"/>
-  <StrRes Name="8913" Text="Texto 8913 de exportación"/>
-  <StrRes Name="8914" Text="Texto 8914 de exportación"/>
-  <StrRes Name="8915" Text="Texto 8915 de exportación"/>
-  <StrRes Name="8916" Text="Texto 8916 de exportación"/>
-  <StrRes Name="8917" Text="Texto 8917 de exportación"/>
-  <StrRes Name="8918" Text="Texto 8918 de exportación"/>
-  <StrRes Name="8919" Text="Texto 8919 de exportación"/>
-  <StrRes Name="8920" Text="Texto 8920 de exportación"/>
-  <StrRes Name="8921" Text="Texto 8921 de exportación"/>
-  <StrRes Name="8922" Text="Texto 8922 de exportación"/>
-  <StrRes Name="8923" Text="Texto 8923 de exportación"/>
-  <StrRes Name="8924" Text="Texto 8924 de exportación"/>
+  <StrRes Name="8900" Text="Enviar por correo electrónico"/>
+  <StrRes Name="8901" Text="Correo electrónico"/>
+  <StrRes Name="8902" Text="Para"/>
+  <StrRes Name="8903" Text="Asunto"/>
+  <StrRes Name="8904" Text="Mensaje"/>
+  <StrRes Name="8905" Text="Archivo adjunto"/>
+  <StrRes Name="8906" Text="Formato del archivo"/>
+  <StrRes Name="8907" Text="Cuenta"/>
+  <StrRes Name="8908" Text="Nombre"/>
+  <StrRes Name="8909" Text="Dirección de respuesta"/>
+  <StrRes Name="8910" Text="Organización"/>
+  <StrRes Name="8911" Text="Servidor SMTP"/>
+  <StrRes Name="8912" Text="Puerto"/>
+  <StrRes Name="8913" Text="Usuario"/>
+  <StrRes Name="8914" Text="Contraseña"/>
+  <StrRes Name="8915" Text="Firma"/>
+  <StrRes Name="8916" Text="Usar el programa de correo del sistema"/>
+  <StrRes Name="8917" Text="Recordar la configuración de la cuenta"/>
+  <StrRes Name="8918" Text="Comprimir el archivo adjunto"/>
+  <StrRes Name="8919" Text="Enviar"/>
+  <StrRes Name="8920" Text="Conectando con el servidor de correo..."/>
+  <StrRes Name="8921" Text="Enviando el mensaje..."/>
+  <StrRes Name="8922" Text="El mensaje se envió correctamente."/>
+  <StrRes Name="8923" Text="No se pudo enviar el mensaje."/>
+  <StrRes Name="8924" Text="Escriba la dirección de correo del destinatario."/>
   <StrRes Name="EmailExport" Text="Correo electrónico"/>
   <StrRes Name="ReportEngineFile" Text="Archivo de reporte"/>
   <StrRes Name="GifexportFilter" Text="Imagen GIF (*.gif)|*.gif"/>
   <StrRes Name="GIFexport" Text="Imagen GIF"/>
-  <StrRes Name="8950" Text="Texto 8950 de exportación"/>
-  <StrRes Name="8951" Text="Texto 8951 de exportación"/>
-  <StrRes Name="8952" Text="Texto 8952 de exportación"/>
-  <StrRes Name="8953" Text="Texto 8953 de exportación"/>
-  <StrRes Name="8954" Text="Texto 8954 de exportación"/>
+  <StrRes Name="8950" Text="Exportar a OpenDocument"/>
+  <StrRes Name="8951" Text="Saltos de página"/>
+  <StrRes Name="8952" Text="Ajustar el ancho de las columnas"/>
+  <StrRes Name="8953" Text="Imágenes"/>
+  <StrRes Name="8954" Text="Creador"/>
   <StrRes Name="ODSExportFilter" Text="Hoja de cálculo OpenDocument (*.ods)|*.ods"/>
   <StrRes Name="ODSExport" Text="Hoja de cálculo OpenDocument"/>
   <StrRes Name="ODTExportFilter" Text="Texto OpenDocument (*.odt)|*.odt"/>
   <StrRes Name="ODTExport" Text="Texto OpenDocument"/>
-  <StrRes Name="8960" Text="Texto 8960 de exportación"/>
-  <StrRes Name="8961" Text="Texto 8961 de exportación"/>
-  <StrRes Name="8962" Text="Texto 8962 de exportación"/>
-  <StrRes Name="8963" Text="Texto 8963 de exportación"/>
-  <StrRes Name="8964" Text="Texto 8964 de exportación"/>
-  <StrRes Name="8965" Text="Texto 8965 de exportación"/>
-  <StrRes Name="8966" Text="Texto 8966 de exportación"/>
-  <StrRes Name="8967" Text="Texto 8967 de exportación"/>
-  <StrRes Name="8968" Text="Texto 8968 de exportación"/>
-  <StrRes Name="8969" Text="Texto 8969 de exportación"/>
-  <StrRes Name="8970" Text="Texto 8970 de exportación"/>
-  <StrRes Name="8971" Text="Texto 8971 de exportación"/>
-  <StrRes Name="8972" Text="Texto 8972 de exportación"/>
-  <StrRes Name="8973" Text="Texto 8973 de exportación"/>
-  <StrRes Name="8974" Text="Texto 8974 de exportación"/>
-  <StrRes Name="8975" Text="Texto 8975 de exportación"/>
-  <StrRes Name="8976" Text="Texto 8976 de exportación"/>
-  <StrRes Name="8977" Text="Texto 8977 de exportación"/>
-  <StrRes Name="8978" Text="Texto 8978 de exportación"/>
-  <StrRes Name="8979" Text="Texto 8979 de exportación"/>
-  <StrRes Name="8980" Text="Texto 8980 de exportación"/>
-  <StrRes Name="8981" Text="Texto 8981 de exportación"/>
-  <StrRes Name="8982" Text="Texto 8982 de exportación"/>
-  <StrRes Name="8983" Text="Texto 8983 de exportación"/>
-  <StrRes Name="8984" Text="Texto 8984 de exportación"/>
-  <StrRes Name="8985" Text="Texto 8985 de exportación"/>
-  <StrRes Name="8986" Text="Texto 8986 de exportación"/>
-  <StrRes Name="8987" Text="Texto 8987 de exportación"/>
-  <StrRes Name="8988" Text="Texto 8988 de exportación"/>
-  <StrRes Name="8989" Text="Texto 8989 de exportación"/>
-  <StrRes Name="9000" Text="Texto 9000 de exportación"/>
-  <StrRes Name="9001" Text="Texto 9001 de exportación"/>
-  <StrRes Name="9002" Text="Texto 9002 de exportación"/>
-  <StrRes Name="9003" Text="Texto 9003 de exportación"/>
-  <StrRes Name="9004" Text="Texto 9004 de exportación"/>
-  <StrRes Name="9101" Text="Texto 9101 de exportación"/>
-  <StrRes Name="9102" Text="Texto 9102 de exportación"/>
-  <StrRes Name="9103" Text="Texto 9103 de exportación"/>
-  <StrRes Name="9104" Text="Texto 9104 de exportación"/>
-  <StrRes Name="9105" Text="Texto 9105 de exportación"/>
-  <StrRes Name="9106" Text="Texto 9106 de exportación"/>
-  <StrRes Name="9107" Text="Texto 9107 de exportación"/>
-  <StrRes Name="9108" Text="Texto 9108 de exportación"/>
-  <StrRes Name="9109" Text="Texto 9109 de exportación"/>
-  <StrRes Name="9110" Text="Texto 9110 de exportación"/>
-  <StrRes Name="9111" Text="Texto 9111 de exportación"/>
+  <StrRes Name="8960" Text="Configuración de página"/>
+  <StrRes Name="8961" Text="Tamaño del papel"/>
+  <StrRes Name="8962" Text="Ancho"/>
+  <StrRes Name="8963" Text="Alto"/>
+  <StrRes Name="8964" Text="Orientación"/>
+  <StrRes Name="8965" Text="Vertical"/>
+  <StrRes Name="8966" Text="Horizontal"/>
+  <StrRes Name="8967" Text="Márgenes"/>
+  <StrRes Name="8968" Text="Izquierdo"/>
+  <StrRes Name="8969" Text="Derecho"/>
+  <StrRes Name="8970" Text="Superior"/>
+  <StrRes Name="8971" Text="Inferior"/>
+  <StrRes Name="8972" Text="Encabezado"/>
+  <StrRes Name="8973" Text="Pie de página"/>
+  <StrRes Name="8974" Text="Escala"/>
+  <StrRes Name="8975" Text="Ajustar a la página"/>
+  <StrRes Name="8976" Text="Páginas de ancho"/>
+  <StrRes Name="8977" Text="Páginas de alto"/>
+  <StrRes Name="8978" Text="Centrar horizontalmente"/>
+  <StrRes Name="8979" Text="Centrar verticalmente"/>
+  <StrRes Name="8980" Text="Orden de las páginas"/>
+  <StrRes Name="8981" Text="Primero hacia abajo"/>
+  <StrRes Name="8982" Text="Primero hacia la derecha"/>
+  <StrRes Name="8983" Text="Imprimir títulos"/>
+  <StrRes Name="8984" Text="Filas que se repiten"/>
+  <StrRes Name="8985" Text="Columnas que se repiten"/>
+  <StrRes Name="8986" Text="Color de fondo"/>
+  <StrRes Name="8987" Text="Blanco y negro"/>
+  <StrRes Name="8988" Text="Calidad de borrador"/>
+  <StrRes Name="8989" Text="Unidades: milímetros"/>
+  <StrRes Name="9000" Text="Exportar a XML"/>
+  <StrRes Name="9001" Text="Formato XML"/>
+  <StrRes Name="9002" Text="Incluir el esquema"/>
+  <StrRes Name="9003" Text="Codificación"/>
+  <StrRes Name="9004" Text="Sangrar el texto"/>
+  <StrRes Name="9101" Text="Exportar a Excel 2007"/>
+  <StrRes Name="9102" Text="Hoja"/>
+  <StrRes Name="9103" Text="Libro de Excel (*.xlsx)|*.xlsx"/>
+  <StrRes Name="9104" Text=".xlsx"/>
+  <StrRes Name="9105" Text="Exportar los formatos de número"/>
+  <StrRes Name="9106" Text="Exportar las fórmulas"/>
+  <StrRes Name="9107" Text="Inmovilizar los encabezados"/>
+  <StrRes Name="9108" Text="Una hoja por página"/>
+  <StrRes Name="9109" Text="Ajustar el ancho de las columnas"/>
+  <StrRes Name="9110" Text="Nombre de la hoja"/>
+  <StrRes Name="9111" Text="Libro de Excel 2007"/>
   <StrRes Name="9151" Text="Fichero Excel 97/2000/XP"/>
   <StrRes Name="9152" Text="Fichero Auto creado"/>
-  <StrRes Name="9153" Text="Texto 9153 de exportación"/>
-  <StrRes Name="9154" Text="Texto 9154 de exportación"/>
+  <StrRes Name="9153" Text="Opciones"/>
+  <StrRes Name="9154" Text="Exportar a Excel 97/2000/XP"/>
   <StrRes Name="9155" Text="Líneas de Regilla"/>
-  <StrRes Name="9156" Text="Texto 9156 de exportación"/>
-  <StrRes Name="9157" Text="Texto 9157 de exportación"/>
-  <StrRes Name="9158" Text="Texto 9158 de exportación"/>
-  <StrRes Name="9159" Text="Texto 9159 de exportación"/>
-  <StrRes Name="9160" Text="Texto 9160 de exportación"/>
-  <StrRes Name="9161" Text="Texto 9161 de exportación"/>
+  <StrRes Name="9156" Text="Combinar las celdas de los encabezados"/>
+  <StrRes Name="9157" Text="Ajustar el ancho de las columnas"/>
+  <StrRes Name="9158" Text="Inmovilizar los encabezados"/>
+  <StrRes Name="9159" Text="Archivo de Excel 97/2000/XP (*.xls)|*.xls"/>
+  <StrRes Name="9160" Text=".xls"/>
+  <StrRes Name="9161" Text="Propiedades del documento"/>
   <StrRes Name="9162" Text="Autor"/>
   <StrRes Name="9163" Text="Comentarios"/>
   <StrRes Name="9164" Text="Keywords"/>
-  <StrRes Name="9165" Text="Revision"/>
-  <StrRes Name="9166" Text="Texto 9166 de exportación"/>
+  <StrRes Name="9165" Text="Revisión"/>
+  <StrRes Name="9166" Text="Fecha de creación"/>
   <StrRes Name="9167" Text="Aplicación"/>
   <StrRes Name="9168" Text="Asunto"/>
   <StrRes Name="9169" Text="Categoría"/>
   <StrRes Name="9170" Text="Compañía"/>
-  <StrRes Name="9171" Text="Titulo"/>
+  <StrRes Name="9171" Text="Título"/>
   <StrRes Name="9172" Text="Administrador"/>
   <StrRes Name="9173" Text="General"/>
   <StrRes Name="9174" Text="Información"/>
   <StrRes Name="9175" Text="Protección"/>
   <StrRes Name="9176" Text="Contraseña"/>
-  <StrRes Name="9177" Text="Texto 9177 de exportación"/>
+  <StrRes Name="9177" Text="La contraseña protege el documento: sin ella no se puede abrir. Debe tener menos de 256 caracteres; déjela en blanco para no proteger el documento."/>
   <StrRes Name="9178" Text="Confirmación"/>
   <StrRes Name="9179" Text="La confirmación de la contraseña no coincide. Escriba la contraseña de nuevo."/>
   <StrRes Name="9180" Text="Se intenta establecer una contraseña de %d caracteres. El máximo permitido es de %d caracteres."/>
-  <StrRes Name="9181" Text="Texto 9181 de exportación"/>
-  <StrRes Name="9200" Text="Texto 9200 de exportación"/>
-  <StrRes Name="9201" Text="Texto 9201 de exportación"/>
+  <StrRes Name="9181" Text="Cifrando el libro..."/>
+  <StrRes Name="9200" Text="La exportación terminó correctamente."/>
+  <StrRes Name="9201" Text="No se pudo terminar la exportación."/>
   <StrRes Name="expMailAddr" Text="Dirección de correo"/>
   <StrRes Name="sExport" Text="Exportar"/>
   <StrRes Name="sXMLExport" Text="XML Export"/>

@@ -3,6 +3,7 @@
 #include "engine/tvxXml.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,23 @@ TEST(ResourcesLookup, BuiltInTablesHoldTheirSourceTexts)
     TtvxResources *res = GetResources();
     for (auto it = last.cbegin(); it != last.cend(); ++it)
         EXPECT_EQ(res->Get(it.key()), it.value()) << it.key().toStdString();
+}
+
+TEST(ResourcesLookup, ExportTextsAreRealTexts)
+{
+    // No export text is a numbered stand-in; the password note of the Excel dialog is one.
+    TtvxResources exports;
+    exports.AddXML(tvxBuiltInTable(2));
+    const QRegularExpression standIn(QStringLiteral("^Texto \\d+ de exportaci\u00f3n$"));
+    QFile source(QStringLiteral(QUELVA_SOURCE_DIR "/resources/texts/tvxrcExports.txt"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    for (const QString &line : QString::fromUtf8(source.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        const QString key = line.left(line.indexOf(u'='));
+        EXPECT_FALSE(standIn.match(exports.Get(key)).hasMatch()) << key.toStdString();
+    }
+    EXPECT_EQ(exports.Count(), 249);
+    EXPECT_TRUE(GetResources()->Get("9177").contains(QStringLiteral("256"))) << GetResources()->Get("9177").toStdString();
+    EXPECT_EQ(GetResources()->Get("9171"), QStringLiteral("T\u00edtulo"));
 }
 
 TEST(ResourcesTable, ReferencesAreResolvedTwice)
