@@ -73,7 +73,7 @@ public:
         box(rows, QStringLiteral("Usuario:"), f.Edit8, false, true)->setEnabled(false);
         box(rows, QStringLiteral("Contraseña:"), f.Edit9, true);
         layout->addWidget(group);
-        auto *note = new QLabel(QStringLiteral("* Esta empresa se utiliza para gestionar permisos, catalogo de conexiónes "
+        auto *note = new QLabel(QStringLiteral("* Esta empresa se utiliza para gestionar permisos, catálogo de conexiones "
                                                "y cubos de información de distintas bases de datos."),
                                 this);
         note->setWordWrap(true);

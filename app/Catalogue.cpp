@@ -13,7 +13,7 @@ namespace {
 
 const QString kQuelvaKey = QStringLiteral("\\SOFTWARE\\Quelva\\");
 const QString kAsignar = QStringLiteral("Para utilizar esta función tiene que \"Asignar una Conexión Principal\", "
-                                        "esta opción la encontrará en el Menu Herramientas. ");
+                                        "esta opción la encontrará en el Menú Herramientas. ");
 
 struct TMainValues {
     QString servidor, datos, bd, user, password;

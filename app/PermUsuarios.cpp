@@ -109,7 +109,7 @@ void TfmPermUsuarios::OpenSystemConnection()
             password = DescifrarTexto(value("FB_PASS"));
         } catch (const Exception &) {
             form1_.Ui().Information(QStringLiteral("Para utilizar esta función tiene que \"Asignar una Conexión "
-                                                   "Principal\", esta opción la encontrará en el Menu Herramientas. "));
+                                                   "Principal\", esta opción la encontrará en el Menú Herramientas. "));
             return;
         }
         if (system.Connected())

@@ -111,7 +111,7 @@ bool TfmCubosDis::FormCloseQuery()
     Timer1.stop();
     if (builder_ && builder_->state() != QProcess::NotRunning) {
         const int answer = form1_.Ui().MessageDlg(
-            QStringLiteral("El Constructor de consultas esta abierto.\r\r¿Deseas terminar la aplicación.?"),
+            QStringLiteral("El Constructor de consultas está abierto.\r\r¿Deseas terminar la aplicación.?"),
             mtConfirmation, mbYes | mbNo);
         if (answer != mrYes) {
             // The designer stays open and keeps waiting for the builder.
@@ -297,7 +297,7 @@ void TfmCubosDis::ToolButton5Click()
 
 void TfmCubosDis::ToolButton2Click()
 {
-    if (!form1_.Ui().ConfirmYesNo(QStringLiteral("¿Esta seguro de eliminar el Cubo?")))
+    if (!form1_.Ui().ConfirmYesNo(QStringLiteral("¿Está seguro de eliminar el Cubo?")))
         return;
     const QVariant id = dsCubo.Value(QStringLiteral("CUBO_ID"));
     dsCubo.Delete();

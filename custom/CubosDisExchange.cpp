@@ -63,13 +63,13 @@ void TfmCubosDis::ToolButton3Click()
     }
     xml.SaveToFile(request.FileName);
     dsCuboDet.First();
-    form1_.Ui().Information(QStringLiteral("El cubo se guardo correctamente."));
+    form1_.Ui().Information(QStringLiteral("El cubo se guardó correctamente."));
 }
 
 void TfmCubosDis::ToolButton4Click()
 {
     if (!dsCubo.AsString(QStringLiteral("CLAVE")).isEmpty() &&
-        !form1_.Ui().ConfirmYesNo(QStringLiteral("¿Esta seguro de sustituir los datos del cubo existente?")))
+        !form1_.Ui().ConfirmYesNo(QStringLiteral("¿Está seguro de sustituir los datos del cubo existente?")))
         return;
     TFileDialogRequest request = xmlFileRequest();
     if (!form1_.Ui().OpenDialog(request) || request.FileName.isEmpty() || !QFileInfo(request.FileName).isFile())
@@ -100,7 +100,7 @@ void TfmCubosDis::ToolButton4Click()
     }
     RunOnCubes(QStringLiteral("RELEASE SAVEPOINT QVX_IMPORTACION"));
     if (Post_Cubos())
-        form1_.Ui().Information(QStringLiteral("El cubo se cargo correctamente."));
+        form1_.Ui().Information(QStringLiteral("El cubo se cargó correctamente."));
 }
 
 void TfmCubosDis::RunOnCubes(const QString &sql)

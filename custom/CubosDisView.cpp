@@ -60,7 +60,7 @@ public:
         layout->addWidget(sql, 2);
 
         auto *detailRow = new QHBoxLayout;
-        detailLabel = new QLabel(QStringLiteral("Detalle de Parámetros Dinamicos:"), this);
+        detailLabel = new QLabel(QStringLiteral("Detalle de Parámetros Dinámicos:"), this);
         detailRow->addWidget(detailLabel);
         detailRow->addStretch();
         testDetail = MakeToolButton(this, QStringLiteral("SpeedButton1"), QStringLiteral("Verificar"),
@@ -70,7 +70,7 @@ public:
         details = new QTableWidget(0, 3, this);
         details->setObjectName(QStringLiteral("dbCubosDet"));
         details->setHorizontalHeaderLabels(
-            {QStringLiteral("Nombre de Parámetro"), QStringLiteral("Campo de Busqueda"), QStringLiteral("Consulta")});
+            {QStringLiteral("Nombre de Parámetro"), QStringLiteral("Campo de Búsqueda"), QStringLiteral("Consulta")});
         const int charWidth = details->fontMetrics().averageCharWidth();
         details->setColumnWidth(0, 20 * charWidth);
         details->setColumnWidth(1, 20 * charWidth);

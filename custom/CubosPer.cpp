@@ -127,7 +127,7 @@ void TfmCubosPer::tbAbrirClick()
     }
     CloseCube();
     if (consulta.isEmpty()) {
-        form1_.Ui().Information(QStringLiteral("Su consulta esta vacía. No es posible continuar."));
+        form1_.Ui().Information(QStringLiteral("Su consulta está vacía. No es posible continuar."));
         return;
     }
     if (MOTOR.isEmpty() || MOTOR == QLatin1String("FB"))

@@ -4,7 +4,7 @@
 
 const QString kSoloConsultas = QStringLiteral("La consulta contiene funciones de SQL que pueden alterar la base de "
                                               "datos. Quelva solo permite funciones tipo Select.");
-const QString kConsultaCorrecta = QStringLiteral("La consulta se ejecuto correctamente.");
+const QString kConsultaCorrecta = QStringLiteral("La consulta se ejecutó correctamente.");
 
 bool ConsultaAlteraDatos(const QString &consulta)
 {

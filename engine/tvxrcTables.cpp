@@ -153,7 +153,7 @@ const char tvxrcStrings[] = R"tvxrc(<?xml version="1.0" encoding="utf-8"?>
   <StrRes Name="sSumPrefix" Text="Suma de "/>
   <StrRes Name="sCountPrefix" Text="Cuenta de"/>
   <StrRes Name="sMinPrefix" Text="Mínimo de"/>
-  <StrRes Name="sMaxPrefix" Text="Maximo de"/>
+  <StrRes Name="sMaxPrefix" Text="Máximo de"/>
   <StrRes Name="sAvgPrefix" Text="Media de"/>
   <StrRes Name="sMulPrefix" Text="Multiplicación de "/>
   <StrRes Name="sVariancePrefix" Text="Varianza de "/>
@@ -571,7 +571,7 @@ const char tvxrcDesgn[] = R"tvxrc(<?xml version="1.0" encoding="utf-8"?>
   <StrRes Name="2000" Text="Texto 2000 del diseñador"/>
   <StrRes Name="oiProp" Text="Propiedades"/>
   <StrRes Name="oiEvent" Text="Eventos"/>
-  <StrRes Name="2100" Text="Arbol de datos"/>
+  <StrRes Name="2100" Text="Árbol de datos"/>
   <StrRes Name="2101" Text="Texto 2101 del diseñador"/>
   <StrRes Name="2102" Text="Variables"/>
   <StrRes Name="2103" Text="Funciones"/>

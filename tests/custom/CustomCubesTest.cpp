@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kCorrecta = QStringLiteral("La consulta se ejecuto correctamente.");
+const QString kCorrecta = QStringLiteral("La consulta se ejecutó correctamente.");
 const QString kSalesSql = QStringLiteral(
     "SELECT V.FOLIO, V.FECHA, D.PRECIO_TOTAL_NETO AS IMPORTE\r\n"
     "FROM DOCTOS_VE V JOIN DOCTOS_VE_DET D ON D.DOCTO_VE_ID = V.DOCTO_VE_ID\r\n"
@@ -370,7 +370,7 @@ TEST_F(CustomCubes, ClosingWhileTheBuilderRunsAsksFirst)
     design([&](TfmCubosDis &d) {
         ui.Press([&] { d.ToolButton1Click(); });
         ui.Press([&] { d.tbSalirClick(); });
-        EXPECT_EQ(lastMessage(), QStringLiteral("El Constructor de consultas esta abierto.\r\r¿Deseas terminar la aplicación.?"));
+        EXPECT_EQ(lastMessage(), QStringLiteral("El Constructor de consultas está abierto.\r\r¿Deseas terminar la aplicación.?"));
         EXPECT_EQ(d.ModalResult, mrNone); // No keeps the designer
         ui.Press([&] { d.tbSalirClick(); });
         EXPECT_EQ(d.ModalResult, mrCancel);
@@ -390,7 +390,7 @@ TEST_F(CustomCubes, TheExchangeFileCarriesACubeToAnotherKeyUnchanged)
         ui.Press([&] { d.ToolButton5Click(); });
         ui.Files.push_back(exported);
         ui.Press([&] { d.ToolButton3Click(); });
-        EXPECT_EQ(lastMessage(), QStringLiteral("El cubo se guardo correctamente."));
+        EXPECT_EQ(lastMessage(), QStringLiteral("El cubo se guardó correctamente."));
         ui.Press([&] { d.tbSalirClick(); });
     });
     ASSERT_TRUE(QFileInfo(exported).isFile());
@@ -472,7 +472,7 @@ TEST_F(CustomCubes, AFailedImportChangesNothing)
             << ui.Messages[ui.Messages.size() - 2].Text.toStdString();
         EXPECT_EQ(lastMessage(), QStringLiteral("No se importó el cubo: sus datos quedaron como estaban."));
         for (const TShownMessage &m : ui.Messages)
-            EXPECT_NE(m.Text, QStringLiteral("El cubo se cargo correctamente."));
+            EXPECT_NE(m.Text, QStringLiteral("El cubo se cargó correctamente."));
         EXPECT_EQ(d.dsCubo.AsString(QStringLiteral("CLAVE")), QStringLiteral("CON"));
         EXPECT_FALSE(d.dsCubo.Editing());
         ASSERT_EQ(d.dsCuboDet.RecordCount(), 2);
