@@ -1,6 +1,7 @@
 #include "platform/vcl/Menus.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 
 TMenuItem *TMenuItem::Add(const QString &caption)
@@ -13,12 +14,16 @@ TMenuItem *TMenuItem::Add(const QString &caption)
 namespace {
 TPopupHook gPopupHook;
 
+// Radio items next to each other form one group and show radio marks.
 void fill(QMenu *menu, TMenuItem &item)
 {
+    QActionGroup *radios = nullptr;
     for (int i = 0; i < item.Count(); ++i) {
         TMenuItem *child = item.Items(i);
         if (!child->Visible)
             continue;
+        if (!child->RadioItem || child->Caption == QLatin1String("-"))
+            radios = nullptr;
         if (child->Caption == QLatin1String("-")) {
             menu->addSeparator();
             continue;
@@ -30,6 +35,11 @@ void fill(QMenu *menu, TMenuItem &item)
         QAction *a = menu->addAction(child->Caption);
         a->setEnabled(child->Enabled);
         a->setCheckable(child->Checked || child->RadioItem);
+        if (child->RadioItem) {
+            if (!radios)
+                radios = new QActionGroup(menu);
+            radios->addAction(a);
+        }
         a->setChecked(child->Checked);
         QObject::connect(a, &QAction::triggered, [child] { child->Click(); });
     }
