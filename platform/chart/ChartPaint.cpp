@@ -72,7 +72,11 @@ void paintSeries(const TChartLayout &L, QPainter &P)
                 P.drawPolyline(run.data(), int(run.size()));
     }
     P.setRenderHint(QPainter::Antialiasing, false);
-    // Pointers over the lines.
+}
+
+// Pointers over the lines; a pointer on the plot's edge shows whole.
+void paintPointers(const TChartLayout &L, QPainter &P)
+{
     for (const TChartShape &s : L.Shapes)
         if (s.Painted && s.Vertex) {
             P.setBrush(ToQColor(s.Color));
@@ -130,6 +134,7 @@ void PaintChart(const TCustomChart &AChart, const TChartLayout &ALayout, QPainte
     P.setClipRect(ALayout.PlotRect.adjusted(-1, -1, 1, 1), Qt::IntersectClip);
     paintSeries(ALayout, P);
     P.restore();
+    paintPointers(ALayout, P);
     paintMarks(ALayout, P);
     paintLegend(ALayout, P);
     P.restore();

@@ -257,3 +257,20 @@ TEST(ChartPainting, DrawsEachBarInItsSeriesColour)
     // The legend's boxes carry the same colours.
     EXPECT_EQ(image.pixelColor(L.LegendItems[1].Symbol.center().toPoint()), ToQColor(TCustomChart::PaletteColor(1)));
 }
+
+TEST(ChartPainting, APointerAtTheMaximumShowsWhole)
+{
+    TwoSeriesChart<TPointSeries> c;
+    const TChartLayout L = c.Layout();
+    const QImage image = c.Chart.ToImage(kBounds.size().toSize());
+    const TChartShape *top = nullptr;
+    for (const TChartShape &s : L.Shapes)
+        if (s.Vertex && s.Series == c.A && s.PointIndex == 2)
+            top = &s;
+    ASSERT_NE(top, nullptr);
+    const QRectF pointer = top->Path.boundingRect();
+    ASSERT_LT(pointer.top() + 1, L.PlotRect.top() - 1) << "the maximum stands on the plot's top edge";
+    // The pointer's row above the plot is drawn: its black outline, then its colour.
+    const QPoint above(int(pointer.center().x()), int(pointer.top()) + 1);
+    EXPECT_EQ(image.pixelColor(above), ToQColor(TCustomChart::PaletteColor(0))) << above.x() << "," << above.y();
+}
