@@ -11,6 +11,11 @@ namespace {
 constexpr int kCaptionHeight = 20;
 constexpr int kStatusHeight = 21;
 constexpr int kRowSectionWidth = 100;
+
+int scrollBarExtent()
+{
+    return QApplication::style() ? QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
+}
 } // namespace
 
 // --- caption zone ---
@@ -221,6 +226,20 @@ void TtvxCubeGrid::ZoneChanged(TZone *)
     ArrangeZones();
 }
 
+int TtvxCubeGrid::HeightForRows(int ARows) const
+{
+    const TRect frame = FDataZone->GetFrameRect();
+    int h = frame.Top + frame.Bottom + FDataZone->GetDataOffset().Y + scrollBarExtent();
+    if (FCaptionZone->Visible())
+        h += kCaptionHeight;
+    if (FStatusZone->Visible())
+        h += kStatusHeight;
+    const int rows = std::min(ARows, FDataZone->GetRowCount());
+    for (int i = 0; i < rows; ++i)
+        h += FDataZone->GetRowHeight(i);
+    return h;
+}
+
 // Caption on top, status line at the bottom, the records between them less the room of
 // the data zone's scroll bars.
 void TtvxCubeGrid::ArrangeZones()
@@ -233,7 +252,7 @@ void TtvxCubeGrid::ArrangeZones()
     FStatusZone->SetBoundingRect(TRect(0, h - kStatusHeight, w, h));
     const int top = FCaptionZone->Visible() ? kCaptionHeight : 0;
     const int bottom = FStatusZone->Visible() ? h - kStatusHeight : h;
-    const int bar = QApplication::style() ? QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
+    const int bar = scrollBarExtent();
     FDataZone->SetBoundingRect(TRect(0, top, std::max(0, w - bar), std::max(top, bottom - bar)));
     FInUpdate = false;
     update();

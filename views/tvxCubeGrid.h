@@ -141,6 +141,9 @@ public:
     void RefreshData();
     // Exports the grid's rows and visible columns through the filter; False for none.
     bool Export(TtvxCustomExportFilter *AFilter);
+    // The height that shows the caption, the header row, the first ARows rows (fewer when
+    // the grid has fewer), the horizontal scroll bar and the status line.
+    int HeightForRows(int ARows) const;
 
     QString GetClipboardText() override;
     void NotifySelectionChanged(TZone *Sender, const TtvxGridSelection &OldSelection) override;

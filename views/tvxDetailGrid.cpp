@@ -8,6 +8,7 @@
 #include "platform/vcl/Dialogs.h"
 
 #include <QDialog>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -93,12 +94,19 @@ void TtvxDetailGrid::Notification(TComponent *AComponent, TOperation Operation)
 
 // --- the window ---
 
-void ShowCellDetails(TtvxSlice *ASlice, TtvxPaintStyle APaintStyle, TPoint ACell, QWidget *AOwnerForm)
+namespace {
+constexpr int kDetailWidth = 500;
+constexpr int kDetailMaxRows = 20; // more rows scroll
+} // namespace
+
+// The window opens as tall as its toolbar and its rows need, up to twenty rows and two
+// thirds of the screen.
+std::unique_ptr<QDialog> CreateCellDetailsForm(TtvxSlice *ASlice, TtvxPaintStyle APaintStyle, TPoint ACell,
+                                               QWidget *AOwnerForm)
 {
     auto form = std::make_unique<QDialog>(AOwnerForm);
     form->setWindowTitle(GetResources()->Get(QStringLiteral("sDetailGridCaption")));
     form->setMinimumSize(30, 70);
-    form->resize(500, form->sizeHint().height());
     auto *layout = new QVBoxLayout(form.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -113,5 +121,14 @@ void ShowCellDetails(TtvxSlice *ASlice, TtvxPaintStyle APaintStyle, TPoint ACell
     toolbar->SetCubeGrid(grid);
     grid->setFocus();
 
-    ExecModal(form.get());
+    int height = toolbar->sizeHint().height() + grid->HeightForRows(kDetailMaxRows);
+    if (const QScreen *screen = form->screen())
+        height = std::min(height, screen->availableGeometry().height() * 2 / 3);
+    form->resize(kDetailWidth, std::max(height, form->minimumHeight()));
+    return form;
+}
+
+void ShowCellDetails(TtvxSlice *ASlice, TtvxPaintStyle APaintStyle, TPoint ACell, QWidget *AOwnerForm)
+{
+    ExecModal(CreateCellDetailsForm(ASlice, APaintStyle, ACell, AOwnerForm).get());
 }

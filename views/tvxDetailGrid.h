@@ -5,8 +5,10 @@
 
 #include "views/tvxCubeGrid.h"
 
+#include <memory>
 #include <vector>
 
+class QDialog;
 class TtvxSlice;
 
 // Has data while it names a slice and a cell; the rows are that cell's records, taken
@@ -51,6 +53,9 @@ protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
 };
 
-// The window of a pivot cell's records: an export toolbar over a detail grid, shown
-// modally and freed when it closes. AOwnerForm centres it; nullptr for the screen.
+// The window of a pivot cell's records: an export toolbar over a detail grid, sized to
+// show its rows. AOwnerForm centres it; nullptr for the screen.
+std::unique_ptr<QDialog> CreateCellDetailsForm(TtvxSlice *ASlice, TtvxPaintStyle APaintStyle, TPoint ACell,
+                                               QWidget *AOwnerForm = nullptr);
+// That window, shown modally and freed when it closes.
 void ShowCellDetails(TtvxSlice *ASlice, TtvxPaintStyle APaintStyle, TPoint ACell, QWidget *AOwnerForm = nullptr);

@@ -10,6 +10,7 @@
 
 #include "platform/vcl/Dialogs.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <gtest/gtest.h>
 
@@ -106,6 +107,23 @@ TEST_F(DetailGridTest, AFreedSliceLeavesAnEmptyGrid)
     }
     EXPECT_EQ(grid.Slice(), nullptr);
     EXPECT_EQ(grid.DataZone()->GetRowCount(), 0);
+}
+
+TEST_F(DetailGridTest, TheWindowOpensTallEnoughForItsRows)
+{
+    pivot();
+    std::unique_ptr<QDialog> form = CreateCellDetailsForm(&slice, psFlat, TPoint(0, 0));
+    auto *grid = form->findChild<TtvxDetailGrid *>();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->DataZone()->GetRowCount(), 7);
+    EXPECT_EQ(grid->HeightForRows(7) - grid->HeightForRows(0), 7 * grid->DefaultRowHeight());
+    EXPECT_EQ(grid->HeightForRows(50), grid->HeightForRows(7)) << "no room past the last row";
+    EXPECT_EQ(form->width(), 500);
+    form->show();
+    QCoreApplication::processEvents();
+    TtvxCubeDataZone *zone = grid->DataZone();
+    EXPECT_GE(zone->ClientHeight(), zone->GetDataOffset().Y + 7 * grid->DefaultRowHeight())
+        << "every row shows: window " << form->height() << ", grid " << grid->height();
 }
 
 TEST_F(DetailGridTest, TheWindowExportsOnlyTheCellsRecordsWithTheChosenColumns)

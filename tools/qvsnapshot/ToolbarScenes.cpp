@@ -1,10 +1,11 @@
 // Scenes over a real cube of twelve sales records: the pivot grid under its toolbar, the
-// raw-records grid and the information window.
+// raw-records grid, the records of a cell and the information window.
 
 #include "tools/qvsnapshot/Scenes.h"
 #include "tools/qvsnapshot/SalesCube.h"
 
 #include "views/tvxCubeGrid.h"
+#include "views/tvxDetailGrid.h"
 #include "views/tvxInfoForm.h"
 #include "views/tvxSliceGrid.h"
 #include "views/tvxSliceGridToolbar.h"
@@ -63,6 +64,14 @@ QImage rawGridScene()
     return RenderWidget(&grid);
 }
 
+// The window of the grand total's records (all twelve), as it opens.
+QImage cellDetailsScene()
+{
+    SalesPivot pivot;
+    std::unique_ptr<QDialog> form = CreateCellDetailsForm(&pivot.slice, psFlat, TPoint(0, 0));
+    return RenderWidget(form.get());
+}
+
 QImage informationScene()
 {
     SalesPivot pivot;
@@ -82,5 +91,6 @@ QImage informationScene()
 SceneRegistrar toolbar("toolbar", toolbarScene);
 SceneRegistrar rawGrid("raw-grid", rawGridScene);
 SceneRegistrar information("information", informationScene);
+SceneRegistrar cellDetails("cell-details", cellDetailsScene);
 
 } // namespace
