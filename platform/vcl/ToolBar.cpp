@@ -49,10 +49,16 @@ void TToolButton::Sync()
     FWidget->setChecked(FStyle == tbsCheck && FDown);
     FWidget->setPopupMode(FStyle == tbsDropDown ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
     TImageList *images = FToolBar ? FToolBar->Images() : nullptr;
-    if (images && FImageIndex >= 0 && FImageIndex < images->Count())
-        FWidget->setIcon(QIcon(QPixmap::fromImage(images->GetImage(FImageIndex))));
-    else
+    if (images && FImageIndex >= 0 && FImageIndex < images->Count()) {
+        // Every button of a bar shows its picture at the bar's one icon size.
+        QImage image = images->GetImage(FImageIndex);
+        const QSize size = FToolBar->iconSize();
+        if (image.size() != size)
+            image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        FWidget->setIcon(QIcon(QPixmap::fromImage(image)));
+    } else {
         FWidget->setIcon(QIcon());
+    }
 }
 
 // --- bar ---
@@ -60,6 +66,10 @@ void TToolButton::Sync()
 TToolBar::TToolBar(QWidget *AParent, TComponent *AOwner) : QToolBar(AParent), TComponent(AOwner)
 {
     setIconSize(QSize(16, 16));
+    connect(this, &QToolBar::iconSizeChanged, this, [this] {
+        for (TToolButton *b : FButtons)
+            b->Sync();
+    });
 }
 
 TToolBar::~TToolBar()
