@@ -6,6 +6,7 @@
 #include "engine/tvxAlerts.h"
 #include "engine/tvxCube.h"
 #include "engine/tvxRes.h"
+#include "platform/graphics/ImageListIcon.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/DragManager.h"
 #include "platform/vcl/Menus.h"
@@ -51,6 +52,9 @@ constexpr int FieldRole = Qt::UserRole + 1;
     });
     return true;
 }();
+
+constexpr int kCubeImage = 0, kFieldImage = 2; // in the engine's field images
+
 } // namespace
 
 // --- drag item ---
@@ -123,6 +127,7 @@ void TtvxFieldForm::RebuildTree()
     const QString caption = cube && !cube->Caption().isEmpty() ? cube->Caption() : res("sDefCubeCaption");
     auto *top = new QTreeWidgetItem(FFieldTree, QStringList(caption));
     top->setData(0, FieldRole, QVariant::fromValue<void *>(nullptr));
+    top->setIcon(0, ImageListIcon(GetResources()->FieldsImages(), kCubeImage));
     if (slice) {
         std::unique_ptr<TtvxTree> tree(slice->SliceFields()->BuildTree());
         std::function<void(PtvxTreeNode, QTreeWidgetItem *)> copy = [&](PtvxTreeNode n, QTreeWidgetItem *parent) {
@@ -130,6 +135,7 @@ void TtvxFieldForm::RebuildTree()
                 auto *f = static_cast<TtvxSliceField *>(n->Data);
                 auto *item = new QTreeWidgetItem(parent, QStringList(f->Caption()));
                 item->setData(0, FieldRole, QVariant::fromValue<void *>(f));
+                item->setIcon(0, ImageListIcon(GetResources()->FieldsImages(), kFieldImage));
                 copy(n->FirstChild, item);
             }
         };

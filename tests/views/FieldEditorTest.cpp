@@ -55,6 +55,21 @@ TEST(TtvxFieldEditor, TheAddButtonPutsTheFieldIntoTheChosenArea)
     EXPECT_EQ(s.slice.YAxisContainer()->Fields()->Count(), 1);
 }
 
+TEST(TtvxFieldEditor, TheCubeAndItsFieldsShowTheirImages)
+{
+    SliceGridScene s;
+    s.show();
+    TtvxFieldEditor editor;
+    editor.SetSlice(&s.slice);
+    editor.Show();
+    QTreeWidget *tree = editor.Form()->FieldTree();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_FALSE(tree->topLevelItem(0)->icon(0).isNull());
+    const QTreeWidgetItem *region = itemNamed(tree, QStringLiteral("Region"));
+    ASSERT_NE(region, nullptr);
+    EXPECT_FALSE(region->icon(0).isNull());
+}
+
 TEST(TtvxFieldEditor, ARenameReachesTheStrips)
 {
     SliceGridScene s;
