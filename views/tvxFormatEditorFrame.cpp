@@ -20,6 +20,8 @@ constexpr const char *kCategoryKeys[] = {"fkText", "fkNumber", "fkDateTime", "fk
 constexpr int kPredefinedPerCategory = 10;
 // Where an entry of the format list keeps its format string.
 constexpr int kFormatRole = Qt::UserRole;
+// Room beside the longest entry of a list for its scroll bar.
+constexpr int kListMargin = 24;
 
 QListWidget *listIn(QGroupBox *ABox)
 {
@@ -92,6 +94,8 @@ void TtvxFormatEditorFrame::SetFormat(const TtvxFormat *AFormat)
     CategoryLB->clear();
     for (const char *key : kCategoryKeys)
         CategoryLB->addItem(tvxText(key));
+    // The categories take the width their names need; the formats, which are longer, the rest.
+    CategoryLB->setFixedWidth(CategoryLB->sizeHintForColumn(0) + 2 * CategoryLB->frameWidth() + kListMargin);
     const TtvxTypeFormat *tf = FFormat->TypeFormat();
     CategoryLB->setCurrentRow(tf->Kind() < CategoryLB->count() ? tf->Kind() : -1);
     FormatE->setText(tf->FormatStr());

@@ -10,6 +10,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,6 +108,18 @@ TEST(FormatFrameTest, TheDateEntriesFormatAsTheirExamples)
         EXPECT_EQ(read->FormatData(value), expected[i]) << frame.FormatE->text().toStdString();
     }
     fs = saved;
+}
+
+TEST(FormatFrameTest, TheFormatListIsWideEnoughForTheDateEntries)
+{
+    TtvxFormatEditorFrame frame;
+    const auto date = formatOf(fkDateTime, QString());
+    frame.SetFormat(date.get());
+    frame.resize(394, 300);  // the page of the editors' forms
+    frame.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(frame.FormatLB->sizeHintForColumn(0), frame.FormatLB->viewport()->width());
+    EXPECT_LE(frame.CategoryLB->sizeHintForColumn(0), frame.CategoryLB->viewport()->width());
 }
 
 TEST(FormatFrameTest, CustomIsReadOnlyAndUnchangedWithoutAChoice)
