@@ -257,10 +257,13 @@ void TtvxSliceGrid::ArrangeZones()
     const int rowHeaders = FYAxisZone->RequiredSize();
     const int bar = QApplication::style() ? QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
     const int dataRight = w - bar;
-    const TRect xStrip(rowHeaders, page.Bottom, dataRight, page.Bottom + FXDimsZone->RequiredSize());
+    // The field list button shows its whole caption; the column strip starts after it.
+    const int fieldsButton = FFieldsZone->ItemCount() > 0 ? FFieldsZone->ShownItemWidth(0) + FFieldsZone->Spacing() : 0;
+    const int fieldsRight = std::max(std::min(DefaultColWidth(), rowHeaders), fieldsButton);
+    const TRect xStrip(std::max(rowHeaders, fieldsRight), page.Bottom, dataRight,
+                       page.Bottom + FXDimsZone->RequiredSize());
     FXDimsZone->SetBoundingRect(xStrip);
-    FFieldsZone->SetBoundingRect(
-        TRect(0, page.Bottom, std::min(DefaultColWidth(), rowHeaders), page.Bottom + FFieldsZone->RequiredSize()));
+    FFieldsZone->SetBoundingRect(TRect(0, page.Bottom, fieldsRight, page.Bottom + FFieldsZone->RequiredSize()));
 
     const int yStripHeight = FYDimsZone->RequiredSize();
     const int headersBottom = xStrip.Bottom + std::max(FXAxisZone->RequiredSize(), yStripHeight);

@@ -155,7 +155,7 @@ void TtvxSliceGrid::StartItemDrag(TtvxSliceCustomItemsZone *AZone, int AIndex)
     if (!FDragItem)
         FDragItem = std::make_unique<TtvxSliceGridDragItem>(this);
     // The drag image: the button as drawn, and a mask that is black inside its outline.
-    const int w = std::max(1, AZone->GetItemWidth(AIndex));
+    const int w = std::max(1, AZone->ShownItemWidth(AIndex));
     const int h = std::max(1, AZone->ClientHeight() - 2 * AZone->Spacing());
     TBitmap image(w, h);
     QRegion outline;

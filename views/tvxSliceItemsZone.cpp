@@ -3,9 +3,15 @@
 #include "views/tvxFilterPopups.h"
 #include "views/tvxSliceGrid.h"
 
+#include "slice/tvxAxisContainer.h"
+
 #include "engine/tvxRes.h"
+#include "engine/tvxThemeStyle.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/ImageList.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QRegion>
 
@@ -53,13 +59,40 @@ int TtvxSliceCustomItemsZone::GetItemImageIndex(int AIndex)
     return index;
 }
 
+int TtvxSliceCustomItemsZone::ShownItemWidth(int AIndex) const
+{
+    return std::max(GetItemWidth(AIndex), CaptionFitWidth(AIndex));
+}
+
+// The caption between the button's frame and text margins on the left and the drop-down
+// arrow, the sort arrow and the image beside it; the sort arrow shows on wide buttons only.
+int TtvxSliceCustomItemsZone::CaptionFitWidth(int AIndex) const
+{
+    constexpr int kMargins = 8, kSortArrow = 12, kNarrowestWithSortArrow = 47, kProbeWidth = 400;
+    const TtvxCustomThemeStyle *style = Grid()->Styles()->GetStyle(GetItemStyleIndex(AIndex));
+    const QFont font = style ? style->Font()->ToQFont() : Grid()->font();
+    int width = QFontMetrics(font).horizontalAdvance(GetItemCaption(AIndex)) + kMargins + FSpacing;
+    const TtvxThemeButtonOptions options = GetItemOptions(AIndex);
+    if (options & tboHasDropDownButton) {
+        const TRect probe(0, FSpacing, kProbeWidth, std::max(ClientHeight() - FSpacing, FSpacing + 16));
+        const TRect drop = Grid()->Painter()->GetDropDownButtonRect(probe, options);
+        if (drop.Left >= 0)
+            width += probe.Right - drop.Left + 1;
+    }
+    if (options & tboHasSortArrow)
+        width = std::max(width + kSortArrow, kNarrowestWithSortArrow + FSpacing);
+    if (FImages && Grid()->OnGetItemImageIndex)
+        width += FImages->Width() + 2;
+    return width;
+}
+
 std::vector<TRect> TtvxSliceCustomItemsZone::ItemRects() const
 {
     std::vector<TRect> rects;
     const TRect client = ClientRect();
     int left = FSpacing;
     for (int i = FFirstVisibleItem; i < ItemCount() && left < client.Right; ++i) {
-        const int w = std::max(0, GetItemWidth(i) - FSpacing);
+        const int w = std::max(0, ShownItemWidth(i) - FSpacing);
         TRect r(left, FSpacing, std::min(left + w, client.Right), client.Bottom - FSpacing);
         rects.push_back(r);
         left += w + FSpacing;
@@ -81,7 +114,7 @@ void TtvxSliceCustomItemsZone::Update()
     TtvxSliceGridZone::Update();
     int sum = 0;
     for (int i = FFirstVisibleItem; i < ItemCount(); ++i)
-        sum += GetItemWidth(i);
+        sum += ShownItemWidth(i);
     TZoneScrollers needed = 0;
     if (sum > Width() && ItemCount() > 1)
         needed |= zsRight;
@@ -287,7 +320,7 @@ void TtvxSliceCustomItemsZone::EndSizing(TSizingInfo &Info)
     if (index < 0 || index >= ItemCount())
         return;
     const int delta = MulDiv(Info.CurPoint.X - Info.StartPoint.X, 100, Grid()->Scale());
-    SetItemWidth(index, GetItemWidth(index) + delta);
+    SetItemWidth(index, std::max(GetItemWidth(index), CaptionFitWidth(index)) + delta);
     Update();
     Invalidate(false, nullptr, false);
 }
@@ -396,12 +429,34 @@ TObject *TtvxSliceItemsZone::GetItem(int AIndex) const
 
 int TtvxSliceItemsZone::GetItemWidth(int AIndex) const
 {
+    if (const int level = HeaderLevelOf(AIndex); level >= 0)
+        return Grid()->Slice()->YAxisContainer()->GetVisibleLevelSize(qint16(level));
     TObject *item = GetItem(AIndex);
     if (auto *m = dynamic_cast<TtvxMeasuresContainer *>(item))
         return m->CaptionWidth();
     if (auto *f = dynamic_cast<TtvxCommonFieldOfRegion *>(item))
         return f->CaptionWidth();
     return 0;
+}
+
+int TtvxSliceItemsZone::HeaderLevelOf(int AIndex) const
+{
+    const TtvxSlice *s = Grid()->Slice();
+    if (FRegion != rf_CapYAx || !s)
+        return -1;
+    const TtvxAxisContainer *rows = s->YAxisContainer();
+    if (rows->AxisType() != at_Standard || rows->VisibleLevelCount() != ItemCount())
+        return -1;
+    return AIndex >= 0 && AIndex < ItemCount() ? AIndex : -1;
+}
+
+// A row-strip button is as wide as the row header column below it.
+int TtvxSliceItemsZone::ShownItemWidth(int AIndex) const
+{
+    const int level = HeaderLevelOf(AIndex);
+    if (level < 0)
+        return TtvxSliceCustomItemsZone::ShownItemWidth(AIndex);
+    return Grid()->Rescale(GetItemWidth(AIndex));
 }
 
 TtvxThemeButtonOptions TtvxSliceItemsZone::GetItemOptions(int AIndex) const
@@ -461,6 +516,8 @@ QString TtvxSliceItemsZone::GetEmptyText() const
 
 void TtvxSliceItemsZone::SetItemWidth(int AIndex, int AWidth)
 {
+    if (const int level = HeaderLevelOf(AIndex); level >= 0)
+        Grid()->Slice()->YAxisContainer()->SetVisibleLevelSize(qint16(level), qint16(AWidth));
     TObject *item = GetItem(AIndex);
     if (auto *m = dynamic_cast<TtvxMeasuresContainer *>(item))
         m->SetCaptionWidth(qint16(AWidth));

@@ -46,6 +46,10 @@ public:
     virtual QString GetEmptyText() const { return QString(); }
     virtual bool AllowDrag() const { return false; }
     virtual void SetItemWidth(int, int) {}
+    // The width a button takes: its stored width, widened to show its whole caption.
+    virtual int ShownItemWidth(int AIndex) const;
+    // The width that shows a button's caption, arrows and image uncut.
+    int CaptionFitWidth(int AIndex) const;
     // The popup of a button (owned by the grid; it frees itself), nullptr when none.
     virtual TtvxPopupWindow *CreateItemPopup(int) { return nullptr; }
     int GetItemImageIndex(int AIndex);
@@ -114,6 +118,7 @@ public:
     QString GetEmptyText() const override;
     bool AllowDrag() const override { return true; }
     void SetItemWidth(int AIndex, int AWidth) override;
+    int ShownItemWidth(int AIndex) const override;
     TtvxPopupWindow *CreateItemPopup(int AIndex) override;
     void DblClick(int X, int Y) override;
     TtvxCommonFieldsOfRegion *Fields() const { return FFields; }
@@ -124,6 +129,9 @@ public:
 
 private:
     bool MeasuresHere() const;
+    // The row header column a row-strip button stands over: its visible level, -1 for
+    // none (another strip, a tree-like axis, or levels that do not match the buttons).
+    int HeaderLevelOf(int AIndex) const;
     TtvxCommonFieldsOfRegion *FFields = nullptr;  // the slice's, not owned
     TtvxRegionOfField FRegion = rf_None;
 };

@@ -190,7 +190,7 @@ TEST(TtvxSliceGridDrag, TheButtonsImageFollowsTheCursorUntilTheDragEnds)
         QPointer<QWidget> image = DragManager().DragImage();
         ASSERT_TRUE(image);
         EXPECT_TRUE(image->isVisible());
-        EXPECT_EQ(image->size(), QSize(rows->GetItemWidth(1), rows->ClientHeight() - 2 * rows->Spacing()));
+        EXPECT_EQ(image->size(), QSize(rows->ShownItemWidth(1), rows->ClientHeight() - 2 * rows->Spacing()));
         EXPECT_EQ(image->pos(), s.grid.mapToGlobal(started));
         const QImage drawn = image->grab().toImage();
         EXPECT_EQ(qAlpha(drawn.pixel(drawn.width() / 2, drawn.height() / 2)), 255);
@@ -245,4 +245,53 @@ TEST(TtvxSliceItemsZone, ADoubleClickReversesTheSortButNotOnTheArrow)
     QTest::mouseDClick(&s.grid, Qt::LeftButton, {}, arrow);
     EXPECT_EQ(product->SortDirection(), after);
     flushDeletes();
+}
+
+TEST(TtvxSliceItemsZone, ButtonsWidenToShowTheirWholeCaptions)
+{
+    SliceGridScene s;
+    s.layout({}, {"Region"}, {"Amount"});
+    s.show();
+    TtvxSliceItemsZone *cols = s.grid.XDimsZone();
+    auto *region = dynamic_cast<TtvxAxisField *>(cols->GetItem(0));
+    ASSERT_NE(region, nullptr);
+    region->SetCaption(QStringLiteral("Región de ventas del cliente"));
+    s.paint();
+    TtvxSliceFieldsZone *list = s.grid.FieldsZone();
+    struct {
+        TtvxSliceCustomItemsZone *zone;
+        int index;
+    } buttons[] = {{cols, 0}, {cols, 1}, {list, 0}};
+    for (const auto &b : buttons) {
+        const QString caption = b.zone->GetItemCaption(b.index);
+        SCOPED_TRACE(caption.toStdString());
+        const int textWidth = s.grid.fontMetrics().horizontalAdvance(caption);
+        EXPECT_GT(b.zone->CaptionFitWidth(b.index), textWidth);
+        EXPECT_GE(b.zone->ShownItemWidth(b.index), b.zone->CaptionFitWidth(b.index));
+        EXPECT_GE(b.zone->ShownItemWidth(b.index), b.zone->GetItemWidth(b.index)) << "never narrower than set";
+    }
+    EXPECT_GT(cols->ShownItemWidth(0), 100);
+    const std::vector<TRect> rects = cols->ItemRects();
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0].Width(), cols->ShownItemWidth(0) - cols->Spacing());
+    EXPECT_EQ(rects[1].Left, rects[0].Right + cols->Spacing());
+}
+
+TEST(TtvxSliceItemsZone, RowButtonsStandOverTheirHeaderColumns)
+{
+    SliceGridScene s;
+    s.layout({"Region", "Product"}, {}, {"Amount"});
+    s.show();
+    TtvxSliceItemsZone *rows = s.grid.YDimsZone();
+    TtvxAxisContainer *axis = s.slice.YAxisContainer();
+    axis->SetVisibleLevelSize(0, 150);
+    s.paint();
+    EXPECT_EQ(rows->ShownItemWidth(0), 150);
+    EXPECT_EQ(rows->ShownItemWidth(1), axis->GetVisibleLevelSize(1));
+    EXPECT_EQ(rows->ItemRects()[1].Left, 150 + rows->Spacing());
+    rows->SetItemWidth(1, 130);  // widening a button widens its column
+    EXPECT_EQ(axis->GetVisibleLevelSize(1), 130);
+    s.grid.SetScale(200);
+    s.paint();
+    EXPECT_EQ(rows->ShownItemWidth(0), 300) << "the columns' zoom";
 }
