@@ -476,6 +476,15 @@ void TtvxXPGridPainter::DrawHeader(TCanvas &ACanvas, const TRect &ARect, const Q
     DrawText(ACanvas, r, AText, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_NOPREFIX);
 }
 
+// The themed drop-down rectangle holds the sort arrow left of the filter glyph.
+TRect TtvxXPGridPainter::GetSortArrowRect(const TRect &ADropDownRect, TtvxThemeButtonOptions Options)
+{
+    if (!FThemesEnabled || !(Options & tboHasSortArrow) || ADropDownRect.Left < 0)
+        return TRect();
+    const int glyphLeft = ADropDownRect.Right - 4 - UtilImages()->Width();
+    return TRect(ADropDownRect.Left, ADropDownRect.Top, glyphLeft, ADropDownRect.Bottom);
+}
+
 void TtvxXPGridPainter::DrawItemButton(TCanvas &ACanvas, const TRect &ARect, const QString &AText,
                                        const TImageList *AImageList, int AImageIndex, TtvxThemeButtonOptions Options,
                                        TtvxThemeSortType ASortType, TtvxThemeState AState,

@@ -64,6 +64,9 @@ public:
     bool ThemesEnabled() const { return FThemesEnabled; }
 
     TRect GetDropDownButtonRect(const TRect &ARect, TtvxThemeButtonOptions Options) override;
+    // The part of a drop-down rectangle that shows the sort arrow (themed: left of the filter
+    // glyph); empty where the sort arrow stands beside the drop-down button.
+    TRect GetSortArrowRect(const TRect &ADropDownRect, TtvxThemeButtonOptions Options);
     TSize GetItemButtonThemeSpacing() override { return TSize(2, 2); }
     int GetScrollButtonSize() override { return 10; }
     void DrawAxisItem(TCanvas &ACanvas, const TRect &ARect, TtvxThemeState AState,

@@ -1,6 +1,7 @@
 #include "views/tvxSliceItemsZone.h"
 
 #include "views/tvxFilterPopups.h"
+#include "views/tvxPainterLooks.h"
 #include "views/tvxSliceGrid.h"
 
 #include "slice/tvxAxisContainer.h"
@@ -194,8 +195,13 @@ TtvxSliceItemsZoneClientPart TtvxSliceCustomItemsZone::PartAt(int AIndex, TPoint
         return scpiXSizing;
     const TtvxThemeButtonOptions options = GetItemOptions(AIndex);
     if (options & tboHasDropDownButton) {
-        const TRect drop = Grid()->Painter()->GetDropDownButtonRect(r, options);
-        if (!drop.IsEmpty() && drop.Contains(AClientPoint))
+        // The sort arrow is no part of the drop-down button: a double click on it reverses the sort.
+        TtvxCustomGridPainter *painter = Grid()->Painter();
+        const TRect drop = painter->GetDropDownButtonRect(r, options);
+        auto *themed = dynamic_cast<TtvxXPGridPainter *>(painter);
+        const TRect sortArrow = themed ? themed->GetSortArrowRect(drop, options) : TRect();
+        const bool onSortArrow = !sortArrow.IsEmpty() && sortArrow.Contains(AClientPoint);
+        if (!drop.IsEmpty() && drop.Contains(AClientPoint) && !onSortArrow)
             return scpiDropDownButton;
     }
     return scpiNone;

@@ -295,3 +295,40 @@ TEST(TtvxSliceItemsZone, RowButtonsStandOverTheirHeaderColumns)
     s.paint();
     EXPECT_EQ(rows->ShownItemWidth(0), 300) << "the columns' zoom";
 }
+
+TEST(TtvxSliceItemsZone, TheSortArrowOfTheThemedLookIsNoPartOfTheDropDownButton)
+{
+    SliceGridScene s;
+    s.layout({"Product"}, {}, {});
+    s.grid.SetPaintStyle(psXP);  // the recording painter is gone: no s.paint()
+    s.grid.SetSlice(&s.slice);
+    s.grid.show();
+    QCoreApplication::processEvents();
+    auto *xp = dynamic_cast<TtvxXPGridPainter *>(s.grid.Painter());
+    ASSERT_NE(xp, nullptr);
+    if (!xp->ThemesEnabled())
+        GTEST_SKIP() << "the themed look draws as the standard one here";
+    TtvxSliceItemsZone *rows = s.grid.YDimsZone();
+    const TtvxThemeButtonOptions options = rows->GetItemOptions(0);
+    ASSERT_TRUE(options & tboHasSortArrow);
+    ASSERT_TRUE(options & tboHasDropDownButton);
+    const TRect drop = xp->GetDropDownButtonRect(rows->ItemRects()[0], options);
+    const TRect sortArrow = xp->GetSortArrowRect(drop, options);
+    ASSERT_FALSE(sortArrow.IsEmpty());
+    EXPECT_EQ(sortArrow.Left, drop.Left);
+    EXPECT_LT(sortArrow.Right, drop.Right);
+    EXPECT_TRUE(xp->GetSortArrowRect(drop, tboHasDropDownButton).IsEmpty());
+
+    auto *product = dynamic_cast<TtvxAxisField *>(rows->GetItem(0));
+    const TtvxSortDirection before = product->SortDirection();
+    const QPoint onSort = SliceGridScene::at(rows, TPoint(sortArrow.Left + 2, (sortArrow.Top + sortArrow.Bottom) / 2));
+    const QPoint onGlyph = SliceGridScene::at(rows, TPoint(drop.Right - 4, (drop.Top + drop.Bottom) / 2));
+    QTest::mouseMove(&s.grid, onGlyph);
+    EXPECT_EQ(rows->ActiveClientPart(), scpiDropDownButton);
+    QTest::mouseMove(&s.grid, onSort);
+    EXPECT_EQ(rows->ActiveClientPart(), scpiNone);
+    QTest::mouseDClick(&s.grid, Qt::LeftButton, {}, onSort);
+    EXPECT_NE(product->SortDirection(), before) << "a double click on the sort arrow reverses the sort";
+    EXPECT_EQ(rows->PopupWindow(), nullptr) << "and opens no filter";
+    flushDeletes();
+}
