@@ -1,5 +1,6 @@
 // Scenes of the grid's drop-downs over a real cube of twelve sales records: the value
-// filter of a field, the measures list, the field list window and a header's context menu.
+// filter of a field, the measures list, the field list window, a header's context menu
+// and the list of top-N rules.
 
 #include "tools/qvsnapshot/Scenes.h"
 #include "tools/qvsnapshot/SalesCube.h"
@@ -7,6 +8,9 @@
 #include "views/tvxFieldEditor.h"
 #include "views/tvxFilterPopups.h"
 #include "views/tvxSliceGrid.h"
+#include "views/tvxSliceStatusZone.h"
+
+#include "slice/tvxTopNs.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -92,7 +96,26 @@ QImage headerMenuScene()
     return RenderWidget(&menu);
 }
 
+// The top-N list of the status bar with the products' rule: the two best by the sum.
+QImage topNPopupScene()
+{
+    SalesGrid g;
+    TtvxAxisField *product = g.slice.YAxisContainer()->Fields()->GetItem(0);
+    g.slice.TopNs()->SetTopN(product, g.slice.MeasuresContainer()->GetMeasure(0), true, 2, ttMax);
+    TtvxSliceStatusZone *status = g.grid.StatusZone();
+    status->ShowTopNPopup();
+    QCoreApplication::processEvents();
+    TtvxPopupWindow *popup = status->PopupWindow();
+    if (!popup)
+        return QImage();
+    const QImage img = RenderWidget(popup);
+    popup->CloseUp(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return img;
+}
+
 SceneRegistrar filterPopup("filter-popup", filterPopupScene);
+SceneRegistrar topNPopup("topn-popup", topNPopupScene);
 SceneRegistrar measuresPopup("measures-popup", measuresPopupScene);
 SceneRegistrar fieldList("field-list", fieldListScene);
 SceneRegistrar headerMenu("header-menu", headerMenuScene);
