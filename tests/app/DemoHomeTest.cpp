@@ -7,11 +7,35 @@
 #include "AppTestSupport.h"
 #include "ScriptedUi.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The captions of a layout that are empty: its fields', its measures' and the
+// measures button's; "unreadable" for a file that is no well-formed XML.
+QStringList emptyCaptions(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("unreadable")};
+    QStringList empty;
+    QXmlStreamReader xml(&f);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if ((xml.name() == u"field" || xml.name() == u"measure_fields") && a.value(QLatin1String("caption")).trimmed().isEmpty())
+            empty << xml.name().toString() + QLatin1Char(' ') + a.value(QLatin1String("name")).toString();
+    }
+    if (xml.hasError())
+        empty << QStringLiteral("unreadable");
+    return empty;
+}
 
 TEST(DemoHome, HoldsTheDemoEntryTheMainConnectionAndTheLayoutFolders)
 {
@@ -38,6 +62,10 @@ TEST(DemoHome, HoldsTheDemoEntryTheMainConnectionAndTheLayoutFolders)
     for (const TCubeCommand &c : CubeCommands()) {
         if (!c.LayoutFolder.isEmpty()) {
             EXPECT_TRUE(QFileInfo(demo.Home() + c.LayoutFolder).isDir()) << c.LayoutFolder.toStdString();
+            const QFileInfoList layouts = QDir(demo.Home() + c.LayoutFolder).entryInfoList({QStringLiteral("*.mds")});
+            EXPECT_FALSE(layouts.isEmpty()) << "no sample layout in " << c.LayoutFolder.toStdString();
+            for (const QFileInfo &layout : layouts)
+                EXPECT_EQ(emptyCaptions(layout.filePath()), QStringList()) << layout.fileName().toStdString();
         }
     }
     EXPECT_TRUE(QFileInfo(form.PATH).isDir());
