@@ -133,6 +133,7 @@ QString render(const Picture &p, const DecimalDigits &d, const TFormatSettings &
     int fracSeen = 0;
     bool afterPoint = false;
     bool pointWritten = false;
+    bool exponentWritten = false; // the number is complete: later placeholders show nothing
     const QString &t = p.text;
     const qsizetype n = t.size();
     auto writeIntDigit = [&](int count) {
@@ -160,6 +161,8 @@ QString render(const Picture &p, const DecimalDigits &d, const TFormatSettings &
         }
         switch (c.unicode()) {
         case '0': case '#':
+            if (exponentWritten)
+                break;
             if (!afterPoint) {
                 // The first placeholder takes the digits beyond the placeholder count.
                 const int remainingPlaceholders = p.intPlaceholders - intSeen;
@@ -193,6 +196,7 @@ QString render(const Picture &p, const DecimalDigits &d, const TFormatSettings &
                 else if (p.expPlus)
                     out += QLatin1Char('+');
                 out += QString::number(std::abs(exponent)).rightJustified(p.expDigits, QLatin1Char('0'));
+                exponentWritten = true;
                 qsizetype j = i + 2;
                 while (j < n && t.at(j) == QLatin1Char('0'))
                     ++j;

@@ -171,6 +171,21 @@ TEST_F(FormatEsMx, PicturesTable)
     EXPECT_EQ(FormatCurr("#,##0.00", 12345678), QStringLiteral("1,234.57"));
 }
 
+TEST_F(FormatEsMx, PlaceholdersAfterTheExponentShowNothing)
+{
+    const struct { const char *picture; double value; const char *expected; } cases[] = {
+        {"E-#", 1.0, "E0"},
+        {"#E-#", 1.0, "1E0"},
+        {"#E-#", 1234.5, "1E3"},
+        {"0.0E+00#", 12345.0, "1.2E+04"},
+        {"0E+0#.#0", -25.0, "-3E+1"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.picture), c.value), QString::fromUtf8(c.expected))
+            << c.picture << " " << c.value;
+    EXPECT_EQ(FormatCurr("#E-#", 10000), QStringLiteral("1E0"));
+}
+
 TEST_F(FormatEsMx, PicturesUseTheLocaleSeparators)
 {
     TFormatSettings de = FormatSettingsFromLocale(QLocale(QLocale::German, QLocale::Germany));
