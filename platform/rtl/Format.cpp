@@ -664,20 +664,22 @@ QString Format(const QString &fmt, const std::vector<Variant> &args, const TForm
         return args[next++];
     };
     // Reads a number, or '*' taking an integer argument; -1 when neither is there.
+    // Widths and precisions beyond a million characters are refused.
+    constexpr qint64 maxNumber = 1000000;
     auto readNumber = [&](qsizetype &i) -> int {
         if (i < n && fmt.at(i) == QLatin1Char('*')) {
             ++i;
             const Variant &a = takeArg();
-            if (!isIntegerArg(a))
+            if (!isIntegerArg(a) || a.RawInt64() > maxNumber)
                 badFormat(fmt);
-            return int(a.RawInt64());
+            return int(qMax<qint64>(a.RawInt64(), -1));
         }
         if (i >= n || !fmt.at(i).isDigit())
             return -1;
         qint64 v = 0;
         while (i < n && fmt.at(i).unicode() >= '0' && fmt.at(i).unicode() <= '9') {
             v = v * 10 + (fmt.at(i).unicode() - '0');
-            if (v > 1000000)
+            if (v > maxNumber)
                 badFormat(fmt);
             ++i;
         }

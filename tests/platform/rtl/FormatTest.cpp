@@ -186,6 +186,41 @@ TEST_F(FormatEsMx, PlaceholdersAfterTheExponentShowNothing)
     EXPECT_EQ(FormatCurr("#E-#", 10000), QStringLiteral("1E0"));
 }
 
+TEST_F(FormatEsMx, AnyPictureGivesATextOrRaisesAConversionError)
+{
+    const char *const pictures[] = {
+        "", ";", ";;", ";;;", "E", "E+", "E-", "e+0", "E-#", "#E-#", "#E-#.#", ".E+0", ",E-", "0E+0E+0#",
+        "0.0E+00.00#", "E+0000000000", "#.#.#", "\"", "'", "0'", "'0", "\"0;", "%", "%%", "%*", "%-", "%.",
+        "%1:", "%0:%", "%.*f", "%*.*f", "%-*d", "%999999s", "%1000001d", "a/p", "am/pm", "ampm", "A", "aaaa",
+        "c", "t", "tt", "dddddd", "ddddddd", "mmmmm", "hm", "hmm", "nn", "zzzz", "yyyyy", "g", "gg", "e", "ee",
+        "dd/mm/yyyy hh:nn:ss.zzz AMPM", "\"\"''", "#,##0.00;(#,##0.00);\"cero\"", "0;;",
+    };
+    const double values[] = {0.0, 1.0, -1.0, 0.5, 1234.5678, -1e-10, 1e17, 1e300, -1e300};
+    const Variant args[] = {Variant(7), Variant(2.5), Variant(QStringLiteral("texto")), Variant::FromCurrency(12345)};
+    for (const char *picture : pictures) {
+        const QString p = QString::fromUtf8(picture);
+        for (double v : values) {
+            EXPECT_NO_THROW((void)FormatFloat(p, v)) << picture << " " << v;
+            EXPECT_NO_THROW((void)FormatCurr(p, qint64(v > 1e15 || v < -1e15 ? 0 : v * 10000))) << picture;
+            try {
+                (void)FormatDateTime(p, v);
+            } catch (const EConvertError &) {
+                EXPECT_TRUE(std::abs(v) > 1e10) << picture << " " << v; // only dates no time stamp holds
+            }
+        }
+        for (size_t n = 0; n <= std::size(args); ++n) {
+            try {
+                (void)Format(p, std::vector<Variant>(args, args + n));
+            } catch (const EConvertError &) {
+            }
+        }
+    }
+    // A width or precision taken from the arguments is bounded as a written one is.
+    EXPECT_THROW(Format("%*d", {2000000000, 1}), EConvertError);
+    EXPECT_THROW(Format("%.*s", {2000000000, "a"}), EConvertError);
+    EXPECT_EQ(Format("%*d|", {-2000000000, 42}), QStringLiteral("42|"));
+}
+
 TEST_F(FormatEsMx, PicturesUseTheLocaleSeparators)
 {
     TFormatSettings de = FormatSettingsFromLocale(QLocale(QLocale::German, QLocale::Germany));
