@@ -871,10 +871,29 @@ void TtvxSourceHolder::TruncateRecords(int ACount)
     FRecordsCount = ACount;
 }
 
+namespace {
+
+// Raises when AMore records after ACount would pass the largest count a cube holds.
+void checkRoomFor(int ACount, int AMore)
+{
+    if (AMore > std::numeric_limits<int>::max() - ACount)
+        throw EtvError(0, QStringLiteral("El cubo no puede contener más de %1 registros.")
+                              .arg(std::numeric_limits<int>::max()));
+}
+
+// A capacity AStep records larger, up to that largest count.
+int grownCapacity(int ACapacity, int AStep)
+{
+    return int(std::min<qint64>(qint64(ACapacity) + AStep, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
 int TtvxSourceHolder::AddRecord()
 {
+    checkRoomFor(FRecordsCount, 1);
     if (FRecordsCount == FCapacity)
-        Reserve(FCapacity + 10000);
+        Reserve(grownCapacity(FCapacity, 10000));
     for (auto &c : FColumns)
         c.push_back(tvxEmptySlot);
     return FRecordsCount++;
@@ -884,8 +903,9 @@ void TtvxSourceHolder::AddRecords(int ACount)
 {
     if (ACount < 1)
         return;
+    checkRoomFor(FRecordsCount, ACount);
     if (FRecordsCount + ACount > FCapacity)
-        Reserve(FCapacity + std::max(ACount > 9999 ? ACount : 10000, FRecordsCount + ACount - FCapacity));
+        Reserve(grownCapacity(FCapacity, std::max(ACount > 9999 ? ACount : 10000, FRecordsCount + ACount - FCapacity)));
     for (auto &c : FColumns)
         c.resize(size_t(FRecordsCount + ACount), tvxEmptySlot);
     FRecordsCount += ACount;

@@ -11,6 +11,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -191,6 +192,10 @@ private:
         const qint32 records = R.ReadCount(qint64(4) * f, "record count");
         if (records == 0 || f == 0)
             return 0;
+        if (records > std::numeric_limits<int>::max() - holder->RecordsCount())
+            R.Fail(QStringLiteral("%1 records more than the cube's %2 exceed what a cube can hold")
+                       .arg(records)
+                       .arg(holder->RecordsCount()));
         std::vector<const Stored *> maps(static_cast<size_t>(f), nullptr);
         for (int b = 0; b < f; ++b)
             if (fields->Items(b)->Saved())

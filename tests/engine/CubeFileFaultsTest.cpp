@@ -3,12 +3,15 @@
 #include "engine/tvxCubeFile.h"
 
 #include "CubeTestCubes.h"
+#include "engine/tvxError.h"
 #include "engine/tvxStreams.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/StreamIO.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -197,4 +200,15 @@ TEST(CubeFileFaults, NothingIsReadPastWhatTheFileDeclares)
     QByteArray hugeSchema = good;
     hugeSchema.replace(20, 4, int32(200 << 20));
     EXPECT_TRUE(loadError("MDC2" + qCompress(hugeSchema.mid(4)).mid(4)).contains(QStringLiteral("limit")));
+}
+
+TEST(CubeFileFaults, RecordCountsPastTheLargestAreRefusedBeforeAdding)
+{
+    TtvxSourceHolder holder(nullptr); // no fields: counting alone
+    holder.AddRecords(std::numeric_limits<int>::max() - 1);
+    holder.AddRecord();
+    EXPECT_EQ(holder.RecordsCount(), std::numeric_limits<int>::max());
+    EXPECT_THROW(holder.AddRecords(1), EtvError);
+    EXPECT_THROW(holder.AddRecord(), EtvError);
+    EXPECT_EQ(holder.RecordsCount(), std::numeric_limits<int>::max());
 }
