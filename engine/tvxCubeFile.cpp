@@ -49,15 +49,65 @@ void TtvxCubeFileReader::ReadBytes(void *ABuffer, qint64 ACount)
     FStream.ReadBuffer(ABuffer, ACount);
 }
 
+void TtvxCubeFileReader::LimitInflatedBody(qint64 AFieldCount)
+{
+    if (FSize >= 0)
+        return;
+    const qint64 room = std::min(std::max<qint64>(AFieldCount, 1) * tvxMaxInflatedPerField, tvxMaxInflatedBody);
+    FLimit = FStream.Position() + room;
+}
+
+qint64 TtvxCubeFileReader::RoomLeft() const
+{
+    if (FSize >= 0)
+        return BytesLeft();
+    if (FLimit < 0)
+        return -1;
+    return std::max<qint64>(0, FLimit - FStream.Position());
+}
+
 qint32 TtvxCubeFileReader::ReadCount(qint64 AElementBytes, const char *AWhat)
 {
     const qint32 n = ReadInt32();
     if (n < 0)
         Fail(QStringLiteral("negative %1 (%2)").arg(QLatin1String(AWhat)).arg(n));
-    const qint64 left = BytesLeft();
-    if (left >= 0 && qint64(n) * std::max<qint64>(AElementBytes, 0) > left)
-        Fail(QStringLiteral("%1 %2 exceeds the data left").arg(QLatin1String(AWhat)).arg(n));
+    const qint64 room = RoomLeft();
+    if (room >= 0 && qint64(n) * std::max<qint64>(AElementBytes, 0) > room) {
+        if (FSize >= 0)
+            Fail(QStringLiteral("%1 %2 exceeds the data left").arg(QLatin1String(AWhat)).arg(n));
+        Fail(QStringLiteral("%1 %2 exceeds the limit of what a compressed body may hold")
+                 .arg(QLatin1String(AWhat))
+                 .arg(n));
+    }
     return n;
+}
+
+qint32 TtvxCubeFileReader::ReadEntryCount(qint64 AEntryBytes, const TtvxCommonField *AField)
+{
+    const qint32 n = ReadCount(AEntryBytes, "dictionary size");
+    if (AEntryBytes <= 0 && n > 2)
+        Fail(QStringLiteral("field \"%1\" with %2 entries that hold no value").arg(AField->CubeFieldName()).arg(n));
+    return n;
+}
+
+qint64 tvxMinStoredValueBytes(TtvxDataType AType)
+{
+    switch (AType) {
+    case tvdt_Error:
+    case tvdt_NotImplemented: return 0;
+    case tvdt_Byte:
+    case tvdt_Boolean: return 1;
+    case tvdt_Word:
+    case tvdt_SmallInteger:
+    case tvdt_String:
+    case tvdt_WideString: return 2;
+    case tvdt_Integer:
+    case tvdt_Date:
+    case tvdt_Time: return 4;
+    case tvdt_TimeStamp: return 16;
+    case tvdt_BCD: return 34;
+    default: return 8;
+    }
 }
 
 qint32 TtvxCubeFileReader::ReadPosition(qint32 ACount, const char *AWhat)
@@ -209,6 +259,15 @@ TtvxCubeFileHeader tvxReadBodyHeader(TtvxCubeFileReader &AReader)
         h.Minor = digits(v + 2, 1);
     }
     return h;
+}
+
+qint64 tvxCountFields(const TtvxFields *AFields)
+{
+    qint64 n = AFields->Count();
+    for (int i = 0; i < AFields->Count(); ++i)
+        if (const TtvxFields *sub = AFields->Items(i)->Fields())
+            n += tvxCountFields(sub);
+    return n;
 }
 
 bool tvxSavedInFile(const TtvxCommonField *AField)

@@ -23,6 +23,14 @@ enum TtvxCubeFileLayout { cfl_None, cfl_New, cfl_Old };
 // layout) or more saved slices are refused before anything is read for them.
 inline constexpr qint64 tvxMaxCubeFileBlock = 64 * 1024 * 1024;
 inline constexpr qint32 tvxMaxSavedSlices = 1024;
+// What a compressed body may inflate to past its field list: so much for each
+// field it declares, and never more than the whole limit. A few bytes of zlib
+// data can stand for gigabytes, so counts are checked against this instead of
+// the bytes left, which an inflating stream does not know.
+inline constexpr qint64 tvxMaxInflatedPerField = qint64(256) * 1024 * 1024;
+inline constexpr qint64 tvxMaxInflatedBody = qint64(4) * 1024 * 1024 * 1024;
+// The older layout lists its fields before anything else: no cube has more.
+inline constexpr qint32 tvxMaxOldCubeFields = 65535;
 
 struct TtvxCubeFileHeader {
     TtvxCubeFileLayout Layout = cfl_None;
@@ -40,8 +48,17 @@ public:
     TStream &Stream() const { return FStream; }
     // -1 when unknown.
     qint64 BytesLeft() const;
-    // An i32 count of elements of at least AElementBytes bytes each.
+    // A body of unknown size (an inflating one) holding AFieldCount fields may
+    // deliver what the inflate limit allows from here on.
+    void LimitInflatedBody(qint64 AFieldCount);
+    // What the rest of the body can hold: the bytes left, else what the inflate
+    // limit leaves; -1 when neither is known.
+    qint64 RoomLeft() const;
+    // An i32 count of elements of at least AElementBytes bytes each, bounded by RoomLeft.
     qint32 ReadCount(qint64 AElementBytes, const char *AWhat);
+    // The same for dictionary entries of AField: entries that take no bytes (a
+    // type without stored values) are at most two, the null and the one value.
+    qint32 ReadEntryCount(qint64 AEntryBytes, const TtvxCommonField *AField);
     // An i32 position inside 0..ACount-1.
     qint32 ReadPosition(qint32 ACount, const char *AWhat);
     quint8 ReadByte();
@@ -59,8 +76,14 @@ public:
 
 private:
     TStream &FStream;
-    qint64 FSize = -1; // the stream's size, -1 when unknown
+    qint64 FSize = -1;  // the stream's size, -1 when unknown
+    qint64 FLimit = -1; // the position an inflating body may not pass, -1 when not set
 };
+
+// Smallest number of bytes a stored value of the type takes in the newer layout (texts: the length).
+qint64 tvxMinStoredValueBytes(TtvxDataType AType);
+// The fields of a field tree, at every level.
+qint64 tvxCountFields(const TtvxFields *AFields);
 
 // --- the envelope ---
 

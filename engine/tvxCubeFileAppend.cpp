@@ -72,7 +72,7 @@ private:
         if (!uv)
             R.Fail(QStringLiteral("field \"%1\" has no dictionary").arg(AField->CubeFieldName()));
         Stored &st = FStored[AField];
-        st.Count = R.ReadCount(0, "dictionary size");
+        st.Count = R.ReadEntryCount(tvxMinStoredValueBytes(AField->DataType()), AField);
         const bool hasNull = R.ReadByte() != 0;
         TtvxValueBuffer buffer;
         for (qint32 i = 0; i < st.Count; ++i) {
@@ -153,7 +153,7 @@ private:
         for (qint16 &v : values)
             v = p->ReadValue(R.Stream());
         const qint64 bytes = qint64(FStored[AField->MasterField()].Count) * w;
-        if (R.BytesLeft() >= 0 && bytes > R.BytesLeft())
+        if (R.RoomLeft() >= 0 && bytes > R.RoomLeft())
             R.Fail(QStringLiteral("part values of \"%1\" exceed the data left").arg(AField->CubeFieldName()));
         R.Stream().Seek(bytes, soCurrent);
         if (R.ReadByte() == 0)
@@ -274,10 +274,12 @@ bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream)
         return false;
     {
         TtvxCubeFileReader reader(*body);
+        reader.LimitInflatedBody(tvxCountFields(ACube->Fields()));
         Appender(ACube, reader, false).Run();
     }
     openBodyForAppend(ACube, AStream, start, inflater, body);
     TtvxCubeFileReader reader(*body);
+    reader.LimitInflatedBody(tvxCountFields(ACube->Fields()));
     ACube->RaiseSemaphore();
     struct Lower {
         TtvxCube *c;

@@ -37,6 +37,38 @@ int oldVarType(int AColumnType)
     }
 }
 
+// Smallest number of bytes StreamReadTypedVariant takes for a variant type.
+qint64 oldValueMinBytes(int AVarType)
+{
+    switch (AVarType) {
+    case varByte: case varBoolean: return 1;
+    case varSmallint: case varString: case varOleStr: return 2;
+    case varInteger: return 4;
+    case varDouble: case varCurrency: case varDate: case varInt64: return 8;
+    case varSQLTimeStamp: return 16;
+    case varFMTBcd: return 34;
+    default: return 0;
+    }
+}
+
+// A dictionary's entries must fit in what is left of the body (a null entry 0
+// has no value bytes); entries that take no bytes at all are at most two, the
+// null and the one value.
+void checkOldEntryCount(TtvxCubeFileReader &R, const TtvxCommonField *AField, qint32 ACount, bool AHasNull,
+                        qint64 AValueBytes, qint64 ACaptionBytes)
+{
+    const qint64 values = ACount - (AHasNull && ACount > 0 ? 1 : 0);
+    const qint64 room = R.RoomLeft();
+    if (room >= 0 && values * AValueBytes + qint64(ACount) * ACaptionBytes > room)
+        R.Fail(QStringLiteral("dictionary of \"%1\" with %2 entries exceeds the data left")
+                   .arg(AField->CubeFieldName())
+                   .arg(ACount));
+    if (AValueBytes + ACaptionBytes == 0 && ACount > 2)
+        R.Fail(QStringLiteral("field \"%1\" with %2 entries that hold no value")
+                   .arg(AField->CubeFieldName())
+                   .arg(ACount));
+}
+
 struct OldField {
     QString Name, Caption;
     int ColumnType = 0;
@@ -77,6 +109,8 @@ bool tvxReadOldCubeBody(TtvxCube *ACube, TtvxCubeFileReader &R, const TtvxCubeFi
         return false;
 
     const qint32 count = R.ReadCount(6, "field count");
+    if (count > tvxMaxOldCubeFields)
+        R.Fail(QStringLiteral("%1 fields, more than a cube holds").arg(count));
     std::vector<OldField> olds;
     for (qint32 i = 0; i < count; ++i) {
         OldField f;
@@ -112,6 +146,7 @@ bool tvxReadOldCubeBody(TtvxCube *ACube, TtvxCubeFileReader &R, const TtvxCubeFi
         olds.push_back(f);
     }
 
+    R.LimitInflatedBody(qint64(olds.size()));
     TtvxMasterFields *fields = ACube->Fields();
     const QString nullText = GetResources()->Get(QStringLiteral("sNULL"));
     for (const OldField &o : olds) {
@@ -144,9 +179,10 @@ bool tvxReadOldCubeBody(TtvxCube *ACube, TtvxCubeFileReader &R, const TtvxCubeFi
         TtvxBaseUniqueValues *uv = f->UniqueValues();
         if (!uv)
             R.Fail(QStringLiteral("field \"%1\" has no usable type").arg(f->CubeFieldName()));
-        const qint32 c = R.ReadCount(captionsOn ? 2 : 0, "dictionary size");
+        const qint32 c = R.ReadCount(0, "dictionary size");
         const bool hasNull = R.ReadByte() != 0;
         const int varType = oldVarType(olds[k].ColumnType);
+        checkOldEntryCount(R, f, c, hasNull, oldValueMinBytes(varType), captionsOn ? 2 : 0);
         std::vector<PtvxCommonUV> stored;
         std::vector<QString> captions;
         uv->SetLoading(true);

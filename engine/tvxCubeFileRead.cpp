@@ -16,27 +16,6 @@
 
 namespace {
 
-// Smallest number of bytes a stored value of the type takes (texts: the length).
-qint64 minValueBytes(TtvxDataType AType)
-{
-    switch (AType) {
-    case tvdt_Error:
-    case tvdt_NotImplemented: return 0;
-    case tvdt_Byte:
-    case tvdt_Boolean: return 1;
-    case tvdt_Word:
-    case tvdt_SmallInteger:
-    case tvdt_String:
-    case tvdt_WideString: return 2;
-    case tvdt_Integer:
-    case tvdt_Date:
-    case tvdt_Time: return 4;
-    case tvdt_TimeStamp: return 16;
-    case tvdt_BCD: return 34;
-    default: return 8;
-    }
-}
-
 // What the reader knows of one dictionary after its block: stored position -> entry.
 struct StoredDictionary {
     std::vector<PtvxCommonUV> Entries;
@@ -82,6 +61,7 @@ void BodyReader::ReadNewLayout(const TtvxCubeFileHeader &AHeader)
         FCube->Fields()->LoadSchemaXML(schema);
     }
     TtvxMasterFields *fields = FCube->Fields();
+    R.LimitInflatedBody(tvxCountFields(fields));
     FIdOfPosition.assign(size_t(fields->Count()), {});
 
     FCube->RaiseSemaphore();
@@ -163,7 +143,7 @@ void BodyReader::ReadDictionaryBlock(TtvxCommonUVField *AField)
     if (!uv)
         R.Fail(QStringLiteral("field \"%1\" has no dictionary").arg(AField->CubeFieldName()));
     TtvxDataTypeProcessor *proc = uv->DataTypeProcessor();
-    const qint32 count = R.ReadCount(minValueBytes(AField->DataType()), "dictionary size");
+    const qint32 count = R.ReadEntryCount(tvxMinStoredValueBytes(AField->DataType()), AField);
     const bool hasNull = R.ReadByte() != 0;
 
     // Values arrive in stored order; entries are collected as they come, so a
@@ -191,7 +171,7 @@ void BodyReader::ReadDictionaryBlock(TtvxCommonUVField *AField)
         TtvxBaseUniqueValues *master = attr->MasterField()->UniqueValues();
         TtvxAttributesManager *am = master->SplitManager()->AttributesManager();
         const int m = master->Count();
-        if (R.BytesLeft() >= 0 && qint64(m) * 4 > R.BytesLeft())
+        if (R.RoomLeft() >= 0 && qint64(m) * 4 > R.RoomLeft())
             R.Fail(QStringLiteral("attribute map of \"%1\" exceeds the data left").arg(AField->CubeFieldName()));
         for (int p = 0; p < m; ++p) {
             const qint32 sp = R.ReadPosition(count, "attribute position");
@@ -260,7 +240,7 @@ void BodyReader::ReadPartBlock(TtvxCommonStdPathField *AField)
     if (c > p->MaxCountUV() || (c == 0 && masterCount > 0))
         R.Fail(QStringLiteral("part \"%1\" with %2 values").arg(AField->CubeFieldName()).arg(c));
     const qint64 bytes = c > 0 ? (qint64(c) + masterCount) * p->UValueSize() : 0;
-    if (R.BytesLeft() >= 0 && bytes > R.BytesLeft())
+    if (R.RoomLeft() >= 0 && bytes > R.RoomLeft())
         R.Fail(QStringLiteral("part values of \"%1\" exceed the data left").arg(AField->CubeFieldName()));
     // The part processor reads its own count: hand it the piece through memory,
     // copied in slices so that only data that really arrives is held.
@@ -357,6 +337,7 @@ bool tvxReadCubeStream(TtvxCube *ACube, TStream &AStream)
     if (!body)
         return false;
     TtvxCubeFileReader reader(*body);
+    reader.LimitInflatedBody(1); // until the fields are known
     const TtvxCubeFileHeader header = tvxReadBodyHeader(reader);
     switch (header.Layout) {
     case cfl_New: {

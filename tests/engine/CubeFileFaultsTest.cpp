@@ -133,17 +133,29 @@ TEST(CubeFileFaults, SchemasThatNoDataCanFillAreRefused)
     EXPECT_TRUE(error.contains(QStringLiteral("\"#Year_E\""))) << error.toStdString();
 }
 
+namespace {
+
+// An older-layout file of version 1.AMinor, up to its one field's record: a
+// column of the given type code, standing for no date part.
+void writeOldField(TMemoryStream &s, char AMinor, const QString &AName, quint8 AColumnType)
+{
+    const char header[] = {'M', 'D', 'C', '2', 'M', 'D', 'C', 'u', 'b', 'e', ' ', '1', '.', AMinor};
+    s.WriteBuffer(header, 14);
+    StreamWriteInt32(s, 1);                 // one field
+    StreamWriteAnsiString(s, AName);
+    StreamWriteAnsiString(s, AName);
+    StreamWriteAnsiString(s, QString());    // the precision of the oldest files
+    StreamWriteByte(s, AColumnType);
+    StreamWriteByte(s, 0);
+    StreamWriteByte(s, 0);                  // no date part
+}
+
+} // namespace
+
 TEST(CubeFileFaults, AnOldFileWithADateFarBeyond9999IsRefused)
 {
     TMemoryStream s;
-    s.WriteBuffer("MDC2MDCube 1.0", 14);
-    StreamWriteInt32(s, 1);                 // one field
-    StreamWriteAnsiString(s, QStringLiteral("D"));
-    StreamWriteAnsiString(s, QStringLiteral("Fecha"));
-    StreamWriteAnsiString(s, QString());    // the precision of the oldest files
-    StreamWriteByte(s, 9);                  // a date column
-    StreamWriteByte(s, 0);
-    StreamWriteByte(s, 0);                  // no date part
+    writeOldField(s, '0', QStringLiteral("D"), 9); // a date column
     StreamWriteInt32(s, 1);                 // one value, no null
     StreamWriteByte(s, 0);
     StreamWriteDouble(s, 1e158);
@@ -200,6 +212,65 @@ TEST(CubeFileFaults, NothingIsReadPastWhatTheFileDeclares)
     QByteArray hugeSchema = good;
     hugeSchema.replace(20, 4, int32(200 << 20));
     EXPECT_TRUE(loadError("MDC2" + qCompress(hugeSchema.mid(4)).mid(4)).contains(QStringLiteral("limit")));
+}
+
+namespace {
+
+// The same file with its body compressed.
+QByteArray compressed(const QByteArray &APlain)
+{
+    return "MDC2" + qCompress(APlain.mid(4)).mid(4);
+}
+
+// One integer field holding the value 0 once, then the records block that ARecords
+// begins: a compressed file when asked.
+QByteArray oneIntegerFile(const QByteArray &ARecords, bool ACompressed)
+{
+    TMemoryStream s;
+    StreamWriteInt32(s, 1);
+    StreamWriteByte(s, 0);
+    StreamWriteInt32(s, 0);
+    StreamWriteByte(s, 0);
+    StreamWriteByte(s, 0);
+    s.WriteBuffer(ARecords.constData(), ARecords.size());
+    const QByteArray plain = cubeFile("<Field CubeFieldName=\"F\" DataType=\"tvdt_Integer\" Saved=\"-1\"/>", s.Bytes());
+    return ACompressed ? compressed(plain) : plain;
+}
+
+} // namespace
+
+TEST(CubeFileFaults, CountsBeyondWhatTheRestOfTheFileCanHoldAreRefusedAtOnce)
+{
+    // Zeros compress a thousandfold: the counts are refused before anything grows.
+    const QByteArray zeros(1 << 16, '\0');
+    const QByteArray manyRecords = oneIntegerFile(int32(0x7fffffff) + zeros, true);
+    EXPECT_LT(manyRecords.size(), 4096);
+    bool active = true;
+    const QString records = loadError(manyRecords, &active);
+    EXPECT_TRUE(records.contains(QStringLiteral("record count 2147483647 exceeds the limit"))) << records.toStdString();
+    EXPECT_FALSE(active);
+    const QByteArray integerField = "<Field CubeFieldName=\"F\" DataType=\"tvdt_Integer\" Saved=\"-1\"/>";
+    const QByteArray manyEntries = compressed(cubeFile(integerField, int32(0x7fffffff) + zeros));
+    const QString entries = loadError(manyEntries);
+    EXPECT_TRUE(entries.contains(QStringLiteral("dictionary size 2147483647 exceeds the limit")))
+        << entries.toStdString();
+
+    // Entries that take no bytes at all: a plain file of a few bytes declaring billions.
+    const QByteArray unknownField = "<Field CubeFieldName=\"E\" DataType=\"tvdt_NotImplemented\" Saved=\"-1\"/>";
+    const QString noBytes = loadError(cubeFile(unknownField, int32(0x7fffffff) + QByteArray(16, '\0')));
+    EXPECT_TRUE(noBytes.contains(QStringLiteral("field \"E\" with 2147483647 entries"))) << noBytes.toStdString();
+    TMemoryStream old;
+    writeOldField(old, '1', QStringLiteral("U"), 0); // an unknown column: its values take no bytes
+    StreamWriteInt32(old, 0x7fffffff);               // entries, without captions in 1.1
+    StreamWriteByte(old, 0);
+    const QString oldNoBytes = loadError(old.Bytes());
+    EXPECT_TRUE(oldNoBytes.contains(QStringLiteral("field \"U\" with 2147483647 entries")))
+        << oldNoBytes.toStdString();
+
+    // What a compressed body may hold grows with its fields; a real one loads.
+    const QByteArray threeRecords = int32(3) + QByteArray(12, '\0') + QByteArray(5, '\0'); // no groups, no slices
+    EXPECT_EQ(loadError(oneIntegerFile(threeRecords, true), &active), QString());
+    EXPECT_TRUE(active);
 }
 
 TEST(CubeFileFaults, RecordCountsPastTheLargestAreRefusedBeforeAdding)
