@@ -301,15 +301,21 @@ bool TtvxCube::ReadCubeFile(const QString &AFileName, bool AAppend)
     QString path = AFileName;
     if (path.lastIndexOf(QLatin1Char('/')) > 0 && QDir::isRelativePath(path))
         path = QDir(ProgramFolder()).filePath(path);
+    if (AAppend) {
+        // A failed append says why; the cube keeps its records.
+        try {
+            TFileStream stream(path, fmOpenRead | fmShareDenyNone);
+            return tvxAppendCubeStream(this, stream);
+        } catch (const Exception &e) {
+            tvxRaiseAppendFailure(AFileName, e);
+        }
+    }
     try {
         TFileStream stream(path, fmOpenRead | fmShareDenyNone);
-        if (AAppend)
-            return tvxAppendCubeStream(this, stream);
         LoadCubeStream(stream);
     } catch (const Exception &) {
         // errors of a cube file are not reported; a failed load leaves the cube inactive
-        if (!AAppend)
-            FCubeState = tvst_NotActive;
+        FCubeState = tvst_NotActive;
     }
     return false;
 }
@@ -365,10 +371,15 @@ bool TtvxCube::AppendData()
     const quint32 t0 = GetTickCount();
     bool appended = false;
     try {
-        if (FCubeSource == tvcs_CubeFile)
+        if (FCubeSource == tvcs_CubeFile) {
             appended = ReadCubeFile(FCubeFile, true);
-        else if (FCubeStream)
-            appended = tvxAppendCubeStream(this, *FCubeStream);
+        } else if (FCubeStream) {
+            try {
+                appended = tvxAppendCubeStream(this, *FCubeStream);
+            } catch (const Exception &e) {
+                tvxRaiseAppendFailure(QString(), e);
+            }
+        }
     } catch (...) {
         FTimeStat->FullTime += GetTickCount() - t0;
         throw;

@@ -107,6 +107,9 @@ bool tvxReadCubeStream(TtvxCube *ACube, TStream &AStream);
 bool tvxReadOldCubeBody(TtvxCube *ACube, TtvxCubeFileReader &AReader, const TtvxCubeFileHeader &AHeader);
 // Appends the records of a cube file with the same fields; false when nothing was appended.
 bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream);
+// Raises the error of an append that failed (a damaged or truncated file) as an
+// EtvError that names the file (AFileName empty: a stream) and says why.
+[[noreturn]] void tvxRaiseAppendFailure(const QString &AFileName, const Exception &AError);
 
 // Whether the file carries the field's values: it is saved and so is every
 // master above it (the reader knows a master's entries only when they are stored).

@@ -2,6 +2,7 @@
 #include "engine/tvxCubeFile.h"
 
 #include "engine/tvxAttributes.h"
+#include "engine/tvxError.h"
 #include "engine/tvxGroups.h"
 #include "engine/tvxSplitPaths.h"
 #include "engine/tvxStreams.h"
@@ -259,6 +260,15 @@ bool openBodyForAppend(TtvxCube *ACube, TStream &AStream, qint64 AStart, std::un
 }
 
 } // namespace
+
+void tvxRaiseAppendFailure(const QString &AFileName, const Exception &AError)
+{
+    if (dynamic_cast<const EtvError *>(&AError))
+        throw EtvError(static_cast<const EtvError &>(AError));
+    const QString source = AFileName.isEmpty() ? QStringLiteral("del cubo")
+                                               : QStringLiteral("de \"%1\"").arg(AFileName);
+    throw EtvError(0, QStringLiteral("No se anexaron los registros %1: %2").arg(source, AError.Message));
+}
 
 bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream)
 {

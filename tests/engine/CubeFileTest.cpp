@@ -399,6 +399,35 @@ TEST(CubeFileTest, AppendRefusesOtherSchemasAndBadFilesWithoutChange)
     EXPECT_EQ(a->Cube->Fields()->Items(0)->UVCount(), 2);
 }
 
+TEST(CubeFileTest, AppendingADamagedFileFailsWithAMessageAndKeepsTheRecords)
+{
+    FixedClock clock;
+    auto a = fiveNullFive();
+    const QByteArray own = saved(a->Cube.get(), TCompressionLevel::clNone);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cortado.mdc"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(own.left(own.size() - 10)); // ends inside the records
+    f.close();
+    for (const bool fromFile : {true, false}) {
+        TBytesStream s(own.left(own.size() - 10));
+        try {
+            if (fromFile)
+                a->Cube->AppendFromFile(path);
+            else
+                a->Cube->AppendFromStream(&s);
+            ADD_FAILURE() << "no error";
+        } catch (const EtvError &e) {
+            EXPECT_TRUE(e.Message.startsWith(QStringLiteral("No se anexaron los registros")))
+                << e.Message.toStdString();
+            EXPECT_EQ(e.Message.contains(path), fromFile) << e.Message.toStdString();
+        }
+        EXPECT_TRUE(a->Cube->Active());
+        EXPECT_EQ(a->Cube->SourceHolder()->RecordsCount(), 3);
+    }
+}
+
 TEST(CubeFileTest, TextsCaptionsAndGroupsSurviveARoundTrip)
 {
     FixedClock clock;
