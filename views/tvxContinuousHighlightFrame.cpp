@@ -146,7 +146,7 @@ TtvxContinuousHighlightEditorFrame::TtvxContinuousHighlightEditorFrame(QWidget *
         {edMidValue, &TtvxContinuousHighlight::SetMidValue},
         {edMaxValue, &TtvxContinuousHighlight::SetMaxValue}};
     for (auto [edit, setter] : edits)
-        connect(edit, &QLineEdit::textChanged, this, [this, rule, edit, setter](const QString &AText) {
+        connect(edit, &QLineEdit::textChanged, this, [this, rule, edit = edit, setter = setter](const QString &AText) {
             WriteFrom(edit, [&] { (rule->*setter)(numberOf(AText)); });
         });
     const std::pair<TtvxColorBox *, void (TtvxContinuousHighlight::*)(TColor)> colors[] = {
@@ -155,7 +155,9 @@ TtvxContinuousHighlightEditorFrame::TtvxContinuousHighlightEditorFrame(QWidget *
         {cbMaxValueColor, &TtvxContinuousHighlight::SetMaxValueColor},
         {cbFrameColor, &TtvxContinuousHighlight::SetFrameColor}};
     for (auto [box, setter] : colors)
-        box->OnChange = [this, rule, box, setter] { WriteFrom(box, [&] { (rule->*setter)(box->Selected()); }); };
+        box->OnChange = [this, rule, box = box, setter = setter] {
+            WriteFrom(box, [&] { (rule->*setter)(box->Selected()); });
+        };
     connect(cbShowCellValue, &QCheckBox::toggled, this,
             [this, rule](bool AOn) { WriteFrom(cbShowCellValue, [&] { rule->SetShowCellValue(AOn); }); });
     connect(cbGradientDraw, &QCheckBox::toggled, this,
