@@ -49,11 +49,13 @@ endfunction()
 # quelva_fuzz_target(NAME SOURCE file LABEL label RUNS n MAX_LEN n LIBS dep... [INSTRUMENT lib...]
 #                    [CORPUS dir] [SETUP command...] [ENVIRONMENT var=value...]): a libFuzzer target
 # (clang, -DQUELVA_FUZZ=ON) with the INSTRUMENT libraries compiled for coverage, and a
-# brief ctest run NAME_seeds over a corpus in the build folder that the SETUP shell
-# commands fill (HEX_SEEDS file: one seed a line, written as hex).
+# brief ctest run NAME_seeds (labels LABEL and fuzz) over a corpus in the build folder
+# that the SETUP shell commands fill (HEX_SEEDS file: one seed a line, written as hex;
+# SEED_FILES: files copied as they are). The target joins quelva_fuzz, and
+# fuzz/NAME.run in the build folder tells scripts/fuzz how to run it.
 function(quelva_fuzz_target name)
   cmake_parse_arguments(ARG "" "SOURCE;LABEL;RUNS;MAX_LEN;CORPUS;HEX_SEEDS"
-                        "LIBS;INSTRUMENT;SETUP;ENVIRONMENT" ${ARGN})
+                        "LIBS;INSTRUMENT;SETUP;ENVIRONMENT;SEED_FILES" ${ARGN})
   foreach(lib IN LISTS ARG_INSTRUMENT)
     target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
   endforeach()
@@ -69,11 +71,22 @@ function(quelva_fuzz_target name)
   if(ARG_HEX_SEEDS)
     list(APPEND ARG_SETUP "/usr/bin/python3 '${PROJECT_SOURCE_DIR}/cmake/hex_seeds.py' '${ARG_HEX_SEEDS}' '${ARG_CORPUS}'")
   endif()
+  if(ARG_SEED_FILES)
+    list(JOIN ARG_SEED_FILES "' '" seed_list)
+    list(APPEND ARG_SETUP "cp '${seed_list}' '${ARG_CORPUS}/'")
+  endif()
   string(JOIN " && " setup "mkdir -p '${ARG_CORPUS}'" ${ARG_SETUP})
   add_test(NAME ${name}_seeds
            COMMAND sh -c "${setup} && $<TARGET_FILE:${name}> -runs=${ARG_RUNS} -max_len=${ARG_MAX_LEN} -rss_limit_mb=2048 '${ARG_CORPUS}'")
-  set_tests_properties(${name}_seeds PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 900)
+  set_tests_properties(${name}_seeds PROPERTIES LABELS "${ARG_LABEL};fuzz" TIMEOUT 900)
   if(ARG_ENVIRONMENT)
     set_tests_properties(${name}_seeds PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
+  if(NOT TARGET quelva_fuzz)
+    add_custom_target(quelva_fuzz)
+  endif()
+  add_dependencies(quelva_fuzz ${name})
+  string(JOIN " " environment ${ARG_ENVIRONMENT})
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/fuzz/${name}.run
+       CONTENT "program='$<TARGET_FILE:${name}>'\ncorpus='${ARG_CORPUS}'\nmax_len=${ARG_MAX_LEN}\nenvironment='${environment}'\n")
 endfunction()
