@@ -1,0 +1,79 @@
+// libFuzzer target: any bytes given as the connection registry's file
+// ("Quelva_Registro.xml") load or fail with ERegistryException, never crash,
+// overrun or allocate without bound. A tree that loads is walked (up to 200
+// keys, every value read by its kind), then one value is written back.
+#include "platform/registry/Registry.h"
+
+#include "platform/rtl/Variant.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+
+namespace {
+
+QTemporaryDir *gDir = nullptr;
+
+// Visits the key and the keys below it, at most AVisits keys in all. A name
+// that is empty or holds a backslash names no key below (the path would lead
+// back or elsewhere) and is passed over.
+void walk(TRegistry &AReg, const QString &AKey, int &AVisits)
+{
+    if (--AVisits < 0 || !AReg.OpenKeyReadOnly(AKey))
+        return;
+    for (const QString &name : AReg.GetValueNames()) {
+        try {
+            switch (AReg.GetDataType(name)) {
+            case rdInteger: (void)AReg.ReadInteger(name); break;
+            case rdBinary: (void)AReg.ReadBinaryData(name); break;
+            default: (void)AReg.ReadString(name); break;
+            }
+        } catch (const ERegistryException &) {
+        }
+    }
+    const QStringList keys = AReg.GetKeyNames();
+    for (const QString &k : keys)
+        if (!k.isEmpty() && !k.contains(QLatin1Char('\\')))
+            walk(AReg, AKey + QLatin1Char('\\') + k, AVisits);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    static int argc = 1;
+    static char name[] = "registry_fuzz";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static QTemporaryDir dir;
+    gDir = &dir;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString path = gDir->filePath(QStringLiteral("Quelva_Registro.xml"));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        f.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    try {
+        TRegistry reg(path);
+        int visits = 200;
+        walk(reg, QString(), visits);
+        (void)GetRegistryData(reg, TRootKey::LocalMachine, QStringLiteral("\\SOFTWARE\\Microsip\\Conexiones\\Demo"),
+                              QStringLiteral("Servidor"));
+    } catch (const ERegistryException &) {
+    }
+    try {
+        TRegistry reg(path);
+        if (reg.OpenKey(QStringLiteral("\\SOFTWARE\\Microsip\\Conexiones\\Nueva"), true))
+            reg.WriteString(QStringLiteral("Servidor"), QStringLiteral("localhost"));
+    } catch (const ERegistryException &) {
+    }
+    return 0;
+}
