@@ -1,0 +1,54 @@
+#pragma once
+
+// What the cube fuzz targets do with a cube that loaded: read every caption of
+// every field, every record's value of every field and the groups, then save
+// it and load what it saved, which must give the same number of records.
+
+#include "engine/tvxCubeFile.h"
+#include "engine/tvxGroups.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+inline void fuzzReadFields(const TtvxFields *AFields, const TtvxSourceHolder *AHolder)
+{
+    for (int i = 0; i < AFields->Count(); ++i) {
+        const TtvxCommonField *f = AFields->Items(i);
+        for (int v = 0; v < f->UVCount(); ++v) {
+            (void)f->GetCaptionValueAtIndex(v);
+            (void)f->GetValueAsVariantAtIndex(v);
+        }
+        for (int g = 0; g < f->GroupCount(); ++g) {
+            (void)f->GetGroupCaption(g);
+            for (int m = 0; m < f->GetGroupUVCount(g); ++m)
+                (void)f->GetUVCaptionInGroup(g, m);
+        }
+        for (int r = 0; r < AHolder->RecordsCount(); ++r) {
+            (void)AHolder->GetUniqueValueCaption(r, f);
+            (void)AHolder->GetUniqueValueAsVariant(r, f);
+        }
+        if (f->Fields())
+            fuzzReadFields(f->Fields(), AHolder);
+    }
+}
+
+inline void fuzzReadThrough(TtvxCube &ACube)
+{
+    fuzzReadFields(ACube.Fields(), ACube.SourceHolder());
+    TMemoryStream saved;
+    try {
+        ACube.SaveToStream(saved, TCompressionLevel::clNone);
+    } catch (const Exception &) {
+        return; // what no cube file can hold (a text past 65535 bytes) is refused
+    }
+    saved.SetPosition(0);
+    TtvxCube again;
+    try {
+        again.LoadFromStream(&saved);
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "a saved cube does not load: %s\n", qPrintable(e.Message));
+        std::abort();
+    }
+    if (!again.Active() || again.SourceHolder()->RecordsCount() != ACube.SourceHolder()->RecordsCount())
+        std::abort();
+}
