@@ -4,15 +4,11 @@
 // reported through OnError.
 #include "app/ConfigStore.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
+#include "tools/common/FuzzSupport.h"
 
 #include <cstdint>
 
 namespace {
-
-QTemporaryDir *gDir = nullptr;
 
 // Values the program reads: its own parameters and an ERP connection entry.
 const struct {
@@ -31,24 +27,15 @@ const struct {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static int argc = 1;
-    static char name[] = "config_fuzz";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    static QTemporaryDir dir;
-    gDir = &dir;
+    fuzzStartApplication();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    TConfigStore store(gDir->path());
-    {
-        QFile f(store.FileName());
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        f.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
+    TConfigStore store(fuzzFolder().path());
+    if (fuzzWriteFile(QStringLiteral("Quelva_Params.xml"), data, size).isEmpty())
+        return 0;
     store.OnError = [](const QString &) {};
     for (const auto &r : kReads)
         (void)store.GetRegistryData(TRootKey::LocalMachine, QString::fromUtf8(r.Path), QString::fromUtf8(r.Value));

@@ -6,41 +6,23 @@
 
 #include "platform/rtl/Exception.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include "tools/common/FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-QTemporaryDir *gDir = nullptr;
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static int argc = 1;
-    static char name[] = "crossstyle_fuzz";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    static QTemporaryDir dir;
-    gDir = &dir;
-    qputenv("QUELVA_HOME", QFile::encodeName(dir.path())); // the style file's program folder
+    fuzzStartApplication();
+    qputenv("QUELVA_HOME", QFile::encodeName(fuzzFolder().path())); // the style file's program folder
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    {
-        QFile f(QDir(gDir->path()).filePath(QStringLiteral("crossstyles.xml")));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        f.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
+    if (fuzzWriteFile(QStringLiteral("crossstyles.xml"), data, size).isEmpty())
+        return 0;
     TrpxStyles sheet;
     try {
         tvxpLoadCrossStyles(sheet);

@@ -6,8 +6,9 @@
 
 #include "platform/rtl/Variant.h"
 
+#include "tools/common/FuzzSupport.h"
+
 #include <QBuffer>
-#include <QCoreApplication>
 
 #include <cstdint>
 #include <cstdio>
@@ -46,10 +47,7 @@ QString readAll(const QByteArray &ABytes, int AParts)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static int argc = 1;
-    static char name[] = "csv_fuzz";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    fuzzStartApplication();
     return 0;
 }
 

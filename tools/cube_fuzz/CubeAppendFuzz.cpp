@@ -5,8 +5,7 @@
 #include "tools/cube_fuzz/CubeReadThrough.h"
 
 #include "tools/common/CsvCube.h"
-
-#include <QCoreApplication>
+#include "tools/common/FuzzSupport.h"
 
 #include <cstdint>
 
@@ -18,10 +17,7 @@ QByteArray *gBase = nullptr; // the seed's cube, saved plainly
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static int argc = 1;
-    static char name[] = "cube_append_fuzz";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    fuzzStartApplication();
     static QByteArray base;
     TCsvCubeSource source;
     TtvxCube cube;

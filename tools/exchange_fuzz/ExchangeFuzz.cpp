@@ -6,38 +6,21 @@
 
 #include "platform/rtl/Exception.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
+#include "tools/common/FuzzSupport.h"
 
 #include <cstdint>
 
-namespace {
-
-QTemporaryDir *gDir = nullptr;
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static int argc = 1;
-    static char name[] = "exchange_fuzz";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    static QTemporaryDir dir;
-    gDir = &dir;
+    fuzzStartApplication();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = gDir->filePath(QStringLiteral("cubo.xml"));
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        f.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
+    const QString path = fuzzWriteFile(QStringLiteral("cubo.xml"), data, size);
+    if (path.isEmpty())
+        return 0;
     try {
         TNuevoCuboXML xml;
         xml.LoadFromFile(path);
@@ -55,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             (void)detail.Get_DET_CAMPO();
             detail.Set_DET_CONSULTA(detail.Get_DET_CONSULTA());
         }
-        xml.SaveToFile(gDir->filePath(QStringLiteral("exportado.xml")));
+        xml.SaveToFile(fuzzFolder().filePath(QStringLiteral("exportado.xml")));
     } catch (const Exception &) {
     }
     return 0;

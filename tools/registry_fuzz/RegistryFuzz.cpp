@@ -6,15 +6,11 @@
 
 #include "platform/rtl/Variant.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
+#include "tools/common/FuzzSupport.h"
 
 #include <cstdint>
 
 namespace {
-
-QTemporaryDir *gDir = nullptr;
 
 // Visits the key and the keys below it, at most AVisits keys in all. A name
 // that is empty or holds a backslash names no key below (the path would lead
@@ -43,24 +39,15 @@ void walk(TRegistry &AReg, const QString &AKey, int &AVisits)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static int argc = 1;
-    static char name[] = "registry_fuzz";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    static QTemporaryDir dir;
-    gDir = &dir;
+    fuzzStartApplication();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = gDir->filePath(QStringLiteral("Quelva_Registro.xml"));
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        f.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
+    const QString path = fuzzWriteFile(QStringLiteral("Quelva_Registro.xml"), data, size);
+    if (path.isEmpty())
+        return 0;
     try {
         TRegistry reg(path);
         int visits = 200;

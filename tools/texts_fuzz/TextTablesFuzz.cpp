@@ -6,7 +6,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 
-#include <QCoreApplication>
+#include "tools/common/FuzzSupport.h"
 
 #include <cstdint>
 
@@ -18,10 +18,7 @@ TtvxResources *gTexts = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static int argc = 1;
-    static char name[] = "texts_fuzz";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    fuzzStartApplication();
     static TtvxResources texts;
     gTexts = &texts;
     return 0;
