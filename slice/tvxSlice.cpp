@@ -534,11 +534,15 @@ void TtvxSlice::LoadSteps()
     record(FYAxisContainer.get(), FXAxisContainer.get(), FSelectedCol, FSelectedColAdditionalTotal);
 }
 
+// An axis sorted by values is sorted again on the new cells; one whose sort type changed in
+// this apply (back to its own order, when the measure it was sorted by went away) as well.
 void TtvxSlice::SortSteps()
 {
-    for (TtvxAxisContainer *ax : {FXAxisContainer.get(), FYAxisContainer.get()})
-        if (ax->DefaultTypeSort() != md_tsa_ByAxisValue)
+    for (TtvxAxisContainer *ax : {FXAxisContainer.get(), FYAxisContainer.get()}) {
+        const TtvxChangeInSlice typeSort = ax == FXAxisContainer.get() ? chs_XTypeSort : chs_YTypeSort;
+        if (ax->DefaultTypeSort() != md_tsa_ByAxisValue || FChanges.Contains(typeSort))
             ax->AxisSortTree()->SortAxisNodes();
+    }
 }
 
 void TtvxSlice::ClearComputed(bool AKeepFields, bool AKeepLevels)

@@ -88,6 +88,37 @@ TEST_F(MeasureChangesOnTwelve, MovingOrDeletingMeasuresKeepsTheSortKeyOnItsMeasu
     EXPECT_EQ(Slice.XAxisContainer()->DefaultTypeSort(), md_tsa_ByAxisValue);
 }
 
+// The columns sorted by a measure used to keep its order after it was deleted, while their sort
+// type said they followed their own values.
+TEST_F(MeasureChangesOnTwelve, DeletingTheSortMeasureReturnsTheAxisToItsOrder)
+{
+    TtvxAxisContainer *x = Slice.XAxisContainer();
+    const QStringList axisOrder = AxisVisibleLines(x);
+    Slice.InternalSetSelected(1, -1, -1, -1, -1); // B: the products of each column, two in Soft
+    x->SetDefaultTypeSort(md_tsa_ByTotalValue);
+    ASSERT_NE(AxisVisibleLines(x), axisOrder);
+    MC->DeleteMeasure(1);
+    EXPECT_EQ(x->DefaultTypeSort(), md_tsa_ByAxisValue);
+    EXPECT_EQ(AxisVisibleLines(x), axisOrder);
+}
+
+// Sorting again by the total, with another measure selected, sorts by that measure.
+TEST_F(MeasureChangesOnTwelve, SortingByTheTotalAgainFollowsTheSelectedMeasure)
+{
+    TtvxAxisContainer *x = Slice.XAxisContainer();
+    Slice.InternalSetSelected(1, -1, -1, -1, -1);
+    x->SetDefaultTypeSort(md_tsa_ByTotalValue);
+    const QStringList byB = AxisVisibleLines(x);
+    Slice.InternalSetSelected(0, -1, -1, -1, -1);
+    x->SetDefaultTypeSort(md_tsa_ByTotalValue);
+    EXPECT_EQ(Y()->SelectedMeasureIndex(), 0);
+    const QStringList byA = AxisVisibleLines(x);
+    EXPECT_NE(byA, byB) << byA.join(' ').toStdString();
+    Slice.InternalSetSelected(1, -1, -1, -1, -1);
+    x->SetDefaultTypeSort(md_tsa_ByTotalValue);
+    EXPECT_EQ(AxisVisibleLines(x), byB);
+}
+
 TEST_F(MeasureChangesOnTwelve, AMovedMeasureKeepsItsCellsWithoutARecomputation)
 {
     const QString before = Slice.GetAsPlainText(0, Slice.RowCount() - 1, 0, Slice.ColCount() - 1, true);
