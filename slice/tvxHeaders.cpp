@@ -5,6 +5,8 @@
 
 #include "engine/tvxRes.h"
 
+#include <algorithm>
+
 namespace {
 QString res(const char *AKey)
 {
@@ -16,11 +18,11 @@ enum class Kind { Node, Total, Measure };
 // One header a visible cell lies under, from the top down.
 struct PathItem {
     Kind K;
-    int RealLevel;
-    int TreeLevel; // -1: the grand total
-    qint32 Index;  // index in the tree level
-    int Measure;
-    int AddTotal;
+    int RealLevel; // the real level where the header starts
+    int TreeLevel; // the node's tree level (-1: the grand total); a measure's: that of the node it belongs to
+    qint32 Index;  // the node's index in that tree level
+    int Measure;   // a measure header's measure; for the others, the measure whose copy of the subtree holds them
+    int AddTotal;  // the additional total of a total header (or of the cell a measure header closes); else -1
     bool operator==(const PathItem &) const = default;
 };
 
@@ -64,63 +66,91 @@ int realOf(const TtvxAxisContainer *A, int ATreeLevel)
     return m >= 0 && ATreeLevel >= m ? ATreeLevel + 1 : ATreeLevel;
 }
 
+// Whether the visible entry of a node is the node itself (on the last level, collapsed or without
+// children) rather than its total.
+bool standsForItself(const TtvxAxisContainer *A, int ALevel, qint32 AIndex)
+{
+    return ALevel >= 0 && (ALevel == A->LevelCount() - 1 || collapsedLeaf(A, ALevel, AIndex) ||
+                           A->AxisTreeLevel(ALevel).Nodes[size_t(AIndex)].IndFirst < 0);
+}
+
+// Whether a node's entry for a measure is the node's measure cell: the measures are the node's
+// children (a base-level node, or the root when the measures come first) and nothing shows below them.
+bool isMeasureCell(const TtvxAxisContainer *A, int ALevel, qint32 AIndex)
+{
+    const int m = A->MeasuresLevel();
+    return m >= 0 && ALevel == m - 1 && (m == A->LevelCount() || standsForItself(A, ALevel, AIndex));
+}
+
+// The member headers above and of a cell, from level 0 down.
+std::vector<PathItem> memberHeaders(const TtvxAxisContainer *A, qint32 ACell)
+{
+    std::vector<PathItem> path;
+    for (qint32 c = ACell; c > 0; c = A->IndexOfParent(c)) {
+        const int l = A->LevelOfCell(c);
+        path.push_back(PathItem{Kind::Node, realOf(A, l), l, A->IndexInLevelOfCell(c), -1, -1});
+    }
+    std::reverse(path.begin(), path.end());
+    // The empty member under an ungrouped value or a folded group is not drawn: its parent spans
+    // the members level as well (a members level never comes first).
+    std::erase_if(path, [A](const PathItem &p) {
+        return A->AxisTreeLevel(p.TreeLevel).LevelType == tvATLT_SubGroup &&
+               nodeType(A, p.TreeLevel, p.Index) == tvATNT_EmptyValue;
+    });
+    return path;
+}
+
+// The measure header goes where the measures level lies among the headers; it belongs to the
+// last member above it, and the headers below it to that measure's copy of the subtree.
+void insertMeasureHeader(const TtvxAxisContainer *A, std::vector<PathItem> &APath, int AMeasure)
+{
+    const int level = A->MeasuresLevel();
+    auto at = std::find_if(APath.begin(), APath.end(), [level](const PathItem &p) { return p.RealLevel > level; });
+    PathItem measure{Kind::Measure, level, -1, 0, AMeasure, -1};
+    for (auto p = APath.begin(); p != at; ++p)
+        if (p->K == Kind::Node) {
+            measure.TreeLevel = p->TreeLevel;
+            measure.Index = p->Index;
+        }
+    at = APath.insert(at, measure);
+    for (++at; at != APath.end(); ++at)
+        at->Measure = AMeasure;
+}
+
+// The headers of a visible cell from the top down; the last is the cell's own, reaching down to
+// the innermost level.
 std::vector<PathItem> pathOf(const TtvxAxisContainer *A, int AVisIndex)
 {
     const TtvxVisibleAxisNodes *vis = A->VisibleAxisNodes();
     const qint32 cell = vis->Index(AVisIndex);
     const int level = A->LevelOfCell(cell);
     const qint32 index = A->IndexInLevelOfCell(cell);
-    const int measure = A->MeasuresLevel() >= 0 ? vis->MeasureIndex(AVisIndex) : -1;
-    std::vector<PathItem> path;
-    for (qint32 c = cell; c > 0; c = A->IndexOfParent(c)) {
-        const int l = A->LevelOfCell(c);
-        path.insert(path.begin(), PathItem{Kind::Node, realOf(A, l), l, A->IndexInLevelOfCell(c), -1, -1});
-    }
-    const bool isNode = level >= 0 && (level == A->LevelCount() - 1 || collapsedLeaf(A, level, index) ||
-                                       A->AxisTreeLevel(level).Nodes[size_t(index)].IndFirst < 0);
-    // The empty member under an ungrouped value or a folded group is not drawn: its
-    // parent spans the members level as well.
-    for (size_t j = 0; j < path.size();) {
-        const PathItem &p = path[j];
-        if (j > 0 && A->AxisTreeLevel(p.TreeLevel).LevelType == tvATLT_SubGroup &&
-            nodeType(A, p.TreeLevel, p.Index) == tvATNT_EmptyValue)
-            path.erase(path.begin() + qsizetype(j));
-        else
-            ++j;
-    }
     const int at = vis->AdditionalTotalIndex(AVisIndex);
-    if (!isNode)
-        path.push_back(PathItem{Kind::Total, realOf(A, level + 1), level, index, -1, at});
-    else
+    std::vector<PathItem> path = memberHeaders(A, cell);
+    const bool measureCell = isMeasureCell(A, level, index);
+    if (!measureCell && standsForItself(A, level, index))
         path.back().AddTotal = at;
-    if (measure >= 0) {
-        const int m = A->MeasuresLevel();
-        auto it = path.begin();
-        while (it != path.end() && it->RealLevel < m)
-            ++it;
-        path.insert(it, PathItem{Kind::Measure, m, level, index, measure, -1});
-    }
-    // Items below a measure belong to that measure's copy of the subtree.
-    int mm = -1;
-    for (PathItem &p : path) {
-        if (p.K == Kind::Measure)
-            mm = p.Measure;
-        else
-            p.Measure = mm;
+    else if (!measureCell)
+        path.push_back(PathItem{Kind::Total, realOf(A, level + 1), level, index, -1, at});
+    if (A->MeasuresLevel() >= 0) {
+        insertMeasureHeader(A, path, vis->MeasureIndex(AVisIndex));
+        if (path.back().K == Kind::Measure)
+            path.back().AddTotal = at;
     }
     return path;
 }
 
+// Turns the headers of the paths into the records handed to the drawing side.
 struct Walker {
     const TtvxAxisContainer *A;
-    int Start, Stop;
-    const TtvxSliceAxisDrawCellProc &Proc;
 
-    TAlignment alignmentOf(int ATreeLevel) const
+    TAlignment alignmentOf(const PathItem &P) const
     {
-        if (ATreeLevel < 0)
+        if (P.K == Kind::Measure)
+            return A->Slice()->MeasuresContainer()->GetMeasure(P.Measure)->Alignment();
+        if (P.TreeLevel < 0)
             return A->Alignment();
-        return A->Fields()->GetItem(A->AxisSourceTree()->FieldIndexOfLevel(ATreeLevel))->Alignment();
+        return A->Fields()->GetItem(A->AxisSourceTree()->FieldIndexOfLevel(P.TreeLevel))->Alignment();
     }
 
     // The visible header level where real level AReal starts: levels that show nothing (below
@@ -133,12 +163,15 @@ struct Walker {
         return n;
     }
 
+    // The header P over the visible cells AFirstPos .. AFirstPos + ASize - 1; ALast: it is the
+    // cell's own header and reaches the innermost level, else it ends where ANextLevel starts.
     TtvxSliceDrawHeader record(const PathItem &P, bool ALast, int AFirstPos, int ASize, int ANextLevel) const
     {
         TtvxSliceDrawHeader r;
         const int level = visibleStart(P.RealLevel);
+        const int end = ALast ? A->VisibleLevelCount() : visibleStart(ANextLevel);
         r.TreeRect.Level = qint16(level);
-        r.TreeRect.SizeLevel = qint16(std::max((ALast ? A->VisibleLevelCount() : visibleStart(ANextLevel)) - level, 1));
+        r.TreeRect.SizeLevel = qint16(std::max(end - level, 1));
         r.TreeRect.Cell = AFirstPos;
         r.TreeRect.SizeCell = ASize;
         r.Level = qint16(P.RealLevel);
@@ -146,81 +179,118 @@ struct Walker {
         r.NodeIndex = P.Index;
         r.Cell = A->AxisTreeLevel(P.TreeLevel).IndexInLastLevel[size_t(P.Index)];
         r.TotalIndex = qint16(P.AddTotal);
-        r.Alignment = alignmentOf(P.TreeLevel);
-        TtvxPropertiesOfCellAxis &s = r.CellProperties;
+        r.Alignment = alignmentOf(P);
         switch (P.K) {
         case Kind::Measure:
-            r.MeasureIndex = qint16(P.Measure);
-            r.Text = A->Slice()->MeasuresContainer()->GetMeasure(P.Measure)->Caption();
-            s = ALast ? TtvxPropertiesOfCellAxis{pca_Simple, pca_LastLevel, pca_MeasureCell}
-                      : TtvxPropertiesOfCellAxis{pca_Expanded, pca_MeasureCell};
+            describeMeasure(P, ALast, r);
             break;
-        case Kind::Total: {
-            r.ValueIndex = -2;
-            if (P.TreeLevel < 0) {
-                r.Alignment = A->Alignment();
-                r.Text = res("sGrandTotal");
-                const bool folded = totalByte(A, -1, 0) & tvxprop::Collapsed;
-                s = {pca_GrandTotal, pca_LastLevel, folded ? pca_Collapsed : pca_Expanded};
-            } else {
-                r.Text = AxisTotalCaption(A, P.TreeLevel, P.Index);
-                s = {pca_LastLevel, pca_StartTotal};
-            }
-            if (P.AddTotal >= 0)
-                r.Text += QLatin1Char(' ') +
-                          AgrFuncCaption(A->GetAdditionalTotalFunctionInLevel(P.TreeLevel, qint16(P.AddTotal)));
-            if (!ALast)
-                s -= pca_LastLevel;
+        case Kind::Total:
+            describeTotal(P, ALast, r);
+            break;
+        case Kind::Node:
+            describeNode(P, ALast, ANextLevel - P.RealLevel > 1, r);
             break;
         }
-        case Kind::Node: {
-            r.ValueIndex = nodeKey(A, P.TreeLevel, P.Index);
-            r.Text = AxisNodeCaption(A, P.TreeLevel, P.Index);
-            const TtvxAxisTreeLevel &tl = A->AxisTreeLevel(P.TreeLevel);
-            const quint8 type = nodeType(A, P.TreeLevel, P.Index);
-            const bool groupLevel = tl.LevelType == tvATLT_HasGroup;
-            const bool membersLevel = tl.LevelType == tvATLT_SubGroup;
-            const bool lastLevel = P.TreeLevel == A->LevelCount() - 1;
-            const bool collapsed = !lastLevel && collapsedLeaf(A, P.TreeLevel, P.Index);
-            const bool spansMembers = ANextLevel - P.RealLevel > 1;
-            if (!ALast && collapsed) {
-                // Folded above the measures level: only its measure cells lie below it.
-                s = {pca_Collapsed};
-            } else if (!ALast) {
-                if (groupLevel && type == tvATNT_GroupValue)
-                    s = spansMembers ? TtvxPropertiesOfCellAxis{pca_Expanded, pca_GCollapsed}
-                                     : TtvxPropertiesOfCellAxis{pca_GExpanded};
-                else if (groupLevel)
-                    s = {pca_Expanded, pca_GSingle};
-                else
-                    s = {pca_Expanded};
-            } else {
-                s = {pca_LastLevel};
-                if (collapsed)
-                    s += pca_Collapsed;
-                if (groupLevel)
-                    s += type == tvATNT_GroupValue ? pca_GCollapsed : pca_GSingle;
-                else if (lastLevel || membersLevel)
-                    s += pca_Simple;
-            }
-            if (!ALast && membersLevel)
-                s += pca_Simple;
-            if (type == tvATNT_OtherValue)
-                s += pca_Other;
-            break;
-        }
-        }
-        if (s.Contains(pca_LastLevel) && P.K != Kind::Measure) {
-            const TtvxAxisContainer *other = A->OtherAxis();
-            const TtvxTypeSortAxis ts = other ? other->DefaultTypeSort() : md_tsa_ByAxisValue;
-            if (ts == md_tsa_ByTotalValue && s.Contains(pca_GrandTotal))
-                s += pca_Sort;
-            else if (ts == md_tsa_BySelected && A->SelectedLevelIndex() == P.TreeLevel &&
-                     A->SelectedIndexInLevel() == P.Index && A->SelectedAdditionalTotalIndex() == P.AddTotal)
-                s += pca_Sort;
-        }
+        markSort(P, r);
         return r;
     }
+
+    void describeMeasure(const PathItem &P, bool ALast, TtvxSliceDrawHeader &r) const
+    {
+        r.MeasureIndex = qint16(P.Measure);
+        r.Text = A->Slice()->MeasuresContainer()->GetMeasure(P.Measure)->Caption();
+        if (!ALast)
+            r.CellProperties = {pca_Expanded, pca_MeasureCell};
+        else if (A->MeasuresLevel() == A->LevelCount()) // the innermost level
+            r.CellProperties = {pca_Simple, pca_LastLevel, pca_MeasureCell};
+        else // the measure cell of a node that shows nothing below it
+            r.CellProperties = {pca_LastLevel, pca_MeasureCell};
+    }
+
+    void describeTotal(const PathItem &P, bool ALast, TtvxSliceDrawHeader &r) const
+    {
+        TtvxPropertiesOfCellAxis &s = r.CellProperties;
+        r.ValueIndex = -2;
+        if (P.TreeLevel < 0) {
+            r.Alignment = A->Alignment();
+            r.Text = res("sGrandTotal");
+            const bool folded = totalByte(A, -1, 0) & tvxprop::Collapsed;
+            s = {pca_GrandTotal, pca_LastLevel, folded ? pca_Collapsed : pca_Expanded};
+        } else {
+            r.Text = AxisTotalCaption(A, P.TreeLevel, P.Index);
+            s = {pca_LastLevel, pca_StartTotal};
+        }
+        if (P.AddTotal >= 0)
+            r.Text += QLatin1Char(' ') +
+                      AgrFuncCaption(A->GetAdditionalTotalFunctionInLevel(P.TreeLevel, qint16(P.AddTotal)));
+        if (!ALast)
+            s -= pca_LastLevel;
+    }
+
+    // ASpansMembers: a group-level node whose header covers the members level too.
+    void describeNode(const PathItem &P, bool ALast, bool ASpansMembers, TtvxSliceDrawHeader &r) const
+    {
+        TtvxPropertiesOfCellAxis &s = r.CellProperties;
+        r.ValueIndex = nodeKey(A, P.TreeLevel, P.Index);
+        r.Text = AxisNodeCaption(A, P.TreeLevel, P.Index);
+        const TtvxAxisTreeLevel &tl = A->AxisTreeLevel(P.TreeLevel);
+        const quint8 type = nodeType(A, P.TreeLevel, P.Index);
+        const bool groupLevel = tl.LevelType == tvATLT_HasGroup;
+        const bool membersLevel = tl.LevelType == tvATLT_SubGroup;
+        const bool lastLevel = P.TreeLevel == A->LevelCount() - 1;
+        const bool collapsed = !lastLevel && collapsedLeaf(A, P.TreeLevel, P.Index);
+        if (!ALast && collapsed) {
+            // Folded above the measures level: only its measure cells lie below it.
+            s = {pca_Collapsed};
+        } else if (!ALast) {
+            if (groupLevel && type == tvATNT_GroupValue)
+                s = ASpansMembers ? TtvxPropertiesOfCellAxis{pca_Expanded, pca_GCollapsed}
+                                  : TtvxPropertiesOfCellAxis{pca_GExpanded};
+            else if (groupLevel)
+                s = {pca_Expanded, pca_GSingle};
+            else if (lastLevel) // only its measures lie below it, and they do not fold
+                s = {pca_Simple};
+            else
+                s = {pca_Expanded};
+        } else {
+            s = {pca_LastLevel};
+            if (collapsed)
+                s += pca_Collapsed;
+            if (groupLevel)
+                s += type == tvATNT_GroupValue ? pca_GCollapsed : pca_GSingle;
+            else if (lastLevel || membersLevel)
+                s += pca_Simple;
+        }
+        if (!ALast && membersLevel)
+            s += pca_Simple;
+        if (type == tvATNT_OtherValue)
+            s += pca_Other;
+    }
+
+    // The cell whose values the other axis is sorted by; under the measures only the cells of the
+    // measure it sorts by.
+    void markSort(const PathItem &P, TtvxSliceDrawHeader &r) const
+    {
+        const TtvxAxisContainer *other = A->OtherAxis();
+        const TtvxTypeSortAxis ts = other ? other->DefaultTypeSort() : md_tsa_ByAxisValue;
+        if (!r.CellProperties.Contains(pca_LastLevel) || ts == md_tsa_ByAxisValue)
+            return;
+        if (P.Measure >= 0 && P.Measure != std::max<int>(A->SelectedMeasureIndex(), 0))
+            return;
+        const bool sorted = ts == md_tsa_ByTotalValue
+                                ? P.TreeLevel < 0 && P.AddTotal < 0
+                                : A->SelectedLevelIndex() == P.TreeLevel && A->SelectedIndexInLevel() == P.Index &&
+                                      A->SelectedAdditionalTotalIndex() == P.AddTotal;
+        if (sorted)
+            r.CellProperties += pca_Sort;
+    }
+};
+
+// A header whose span is still growing while the walk goes on below it.
+struct OpenHeader {
+    PathItem Item;
+    int First;     // the first visible cell it covers
+    int NextLevel; // the real level of the header below it
 };
 } // namespace
 
@@ -237,6 +307,9 @@ TtvxSliceDrawHeaderResult TraverseAxis(const TtvxAxisContainer *AAxis, qint16 AS
     return result;
 }
 
+// Each visible cell's path of headers is compared with the headers still open: those that differ
+// are closed (reported with their span), the new ones opened, and the cell's own header reported.
+// The header levels AStartLevel .. AStopLevel count the levels shown (TreeRect.Level).
 void TraverseAxis_Grid(const TtvxAxisContainer *AAxis, qint16 AStartLevel, qint16 AStopLevel, qint32 AStartCell,
                        const TtvxSliceAxisDrawCellProc &ADrawProc)
 {
@@ -245,48 +318,31 @@ void TraverseAxis_Grid(const TtvxAxisContainer *AAxis, qint16 AStartLevel, qint1
     if (AStartCell < 0 || AStartCell >= count || AStartLevel < 0 || AStopLevel < AStartLevel ||
         AStopLevel >= std::max(levels, 1))
         return;
-    Walker w{AAxis, AStartLevel, AStopLevel, ADrawProc};
-    // Open headers (path prefix) and the first visible position each covers.
-    std::vector<PathItem> open;
-    std::vector<int> firstPos, nextLevels; // nextLevels: where the header below it starts
-    auto emitAt = [&](size_t j, bool last, int endPos, int nextLevel) {
-        const PathItem &p = open[j];
-        if (p.RealLevel < AStartLevel || p.RealLevel > AStopLevel)
+    const Walker w{AAxis};
+    auto report = [&](const PathItem &P, bool ALast, int AFirst, int AEnd, int ANextLevel) {
+        const int level = w.visibleStart(P.RealLevel);
+        if (level < AStartLevel || level > AStopLevel)
             return false;
-        const TtvxSliceDrawHeader r = w.record(p, last, firstPos[j], endPos - firstPos[j], nextLevel);
-        return ADrawProc(AAxis, r);
+        return ADrawProc(AAxis, w.record(P, ALast, AFirst, AEnd - AFirst, ANextLevel));
     };
-    // Closes the open headers from the innermost down to depth AKeep.
-    auto close = [&](size_t AKeep, int endPos) {
-        while (open.size() > AKeep) {
-            const size_t j = open.size() - 1;
-            if (emitAt(j, false, endPos, nextLevels[j]))
+    std::vector<OpenHeader> open;
+    // Closes the open headers from the innermost down to depth AKeep; true when the callback stops.
+    auto close = [&](size_t AKeep, int AEnd) {
+        for (; open.size() > AKeep; open.pop_back())
+            if (report(open.back().Item, false, open.back().First, AEnd, open.back().NextLevel))
                 return true;
-            open.pop_back();
-            firstPos.pop_back();
-            nextLevels.pop_back();
-        }
         return false;
     };
     for (int v = AStartCell; v < count; ++v) {
         const std::vector<PathItem> path = pathOf(AAxis, v);
         size_t common = 0;
-        while (common + 1 < path.size() && common < open.size() && open[common] == path[common])
+        while (common + 1 < path.size() && common < open.size() && open[common].Item == path[common])
             ++common;
         if (close(common, v))
             return;
-        for (size_t j = common; j + 1 < path.size(); ++j) {
-            open.push_back(path[j]);
-            firstPos.push_back(v);
-            nextLevels.push_back(path[j + 1].RealLevel);
-        }
-        // The leaf of this visible cell, drawn at once.
-        open.push_back(path.back());
-        firstPos.push_back(v);
-        const bool stop = emitAt(open.size() - 1, true, v + 1, AAxis->VisibleLevelCount());
-        open.pop_back();
-        firstPos.pop_back();
-        if (stop)
+        for (size_t j = common; j + 1 < path.size(); ++j)
+            open.push_back(OpenHeader{path[j], v, path[j + 1].RealLevel});
+        if (report(path.back(), true, v, v + 1, 0))
             return;
     }
     close(0, count);
@@ -297,7 +353,7 @@ void TraverseAxis_Tree(const TtvxAxisContainer *AAxis, qint32 AStartCell, const 
     const int count = AAxis->VisibleNodeCount();
     if (AStartCell < 0 || AStartCell >= count)
         return;
-    Walker w{AAxis, 0, 0, ADrawProc};
+    const Walker w{AAxis};
     for (int v = AStartCell; v < count; ++v) {
         const std::vector<PathItem> path = pathOf(AAxis, v);
         PathItem p = path.back();

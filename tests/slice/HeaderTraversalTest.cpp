@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace {
 // "level+sizeLevel cell+sizeCell text {bits}" of one header record.
 QString Line(const TtvxSliceDrawHeader &r)
@@ -152,7 +154,8 @@ TEST_F(HeaderTraversal, MeasuresLevelAndTheSortMark)
     const QStringList cells = Walk(Y());
     EXPECT_EQ(cells.mid(0, 3), (QStringList{"1+1 0+1 A {0,3,18}", "1+1 1+1 B {0,3,18}", "0+1 0+2 Grand total {1,5}"}));
     EXPECT_EQ(Records[1].MeasureIndex, 1);
-    EXPECT_EQ(cells.last(), "0+1 6+2 South {5}");
+    // A region's measures do not fold (they are the innermost level): it has no button.
+    EXPECT_EQ(cells.last(), "0+1 6+2 South {0}");
 
     // A folded node above the measures level keeps its measure cells below it.
     {
@@ -287,3 +290,106 @@ TEST_F(HeaderTraversal, HeaderSpansCountVisibleLevelsOnly)
         EXPECT_LE(r.TreeRect.Level + r.TreeRect.SizeLevel, Y()->VisibleLevelCount()) << r.Text.toStdString();
     }
 }
+
+// --- the header rectangles of one layout after another ---
+
+namespace {
+
+// A layout of the table: the fields of each axis ("M" places the measures A and B, counts of
+// Year), a change made afterwards, and the headers the walk of one axis reports.
+struct HeaderLayoutCase {
+    const char *Name;
+    QStringList Rows, Cols;
+    std::function<void(TtvxSlice &)> Then; // empty: none
+    bool WalkColumns;
+    QStringList Expected;
+};
+
+// North's five records only (one region, two years), every total shown.
+struct HeaderLayouts : HeaderTraversal, ::testing::WithParamInterface<HeaderLayoutCase> {
+    HeaderLayouts()
+    {
+        Source.SetPassing({true, false, false, true, false, true, false, false, true, false, true, false});
+        Slice.SourceChanged(true);
+        Slice.SetHideTotalForSingleValue(false);
+    }
+    void Place(TtvxAxisContainer *AAxis, const QStringList &ANames)
+    {
+        for (int i = 0; i < ANames.size(); ++i) {
+            if (ANames[i] == QLatin1String("M"))
+                AAxis->InsertMeasuresField(qint16(i));
+            else
+                AAxis->InsertFieldAtPos(F(ANames[i]), i);
+        }
+    }
+    void Lay(const HeaderLayoutCase &ACase)
+    {
+        Slice.BeginUpdate();
+        MC->AddMeasure(F("Year"), QStringLiteral("A"), af_Count, QStringLiteral("A"));
+        MC->AddMeasure(F("Year"), QStringLiteral("B"), af_Count, QStringLiteral("B"));
+        Place(Y(), ACase.Rows);
+        Place(X(), ACase.Cols);
+        Slice.EndUpdate();
+        if (ACase.Then)
+            ACase.Then(Slice);
+    }
+};
+
+const HeaderLayoutCase headerLayouts[] = {
+    {"MeasuresAloneOnTheColumns", {}, {"M"}, {}, true, {"0+1 0+1 A {0,3,18}", "0+1 1+1 B {0,3,18}"}},
+    {"MeasuresAboveAColumnField", {}, {"M", "Year"}, {}, true,
+     {"1+1 0+1 Grand total {1,3,5}", "1+1 1+1 2020 {0,3}", "1+1 2+1 2021 {0,3}", "0+1 0+3 A {5,18}",
+      "1+1 3+1 Grand total {1,3,5}", "1+1 4+1 2020 {0,3}", "1+1 5+1 2021 {0,3}", "0+1 3+3 B {5,18}"}},
+    {"MeasuresLastOnTheColumns", {}, {"Year", "M"}, {}, true,
+     {"1+1 0+1 A {0,3,18}", "1+1 1+1 B {0,3,18}", "0+1 0+2 Grand total {1,5}", "1+1 2+1 A {0,3,18}",
+      "1+1 3+1 B {0,3,18}", "0+1 2+2 2020 {0}", "1+1 4+1 A {0,3,18}", "1+1 5+1 B {0,3,18}", "0+1 4+2 2021 {0}"}},
+    {"MeasuresFirstOnTheRows", {"M", "Region", "Year"}, {}, {}, false,
+     {"1+2 0+1 Grand total {1,3,5}", "2+1 1+1 Total {3,4}", "2+1 2+1 2020 {0,3}", "2+1 3+1 2021 {0,3}",
+      "1+1 1+3 North {5}", "0+1 0+4 A {5,18}", "1+2 4+1 Grand total {1,3,5}", "2+1 5+1 Total {3,4}",
+      "2+1 6+1 2020 {0,3}", "2+1 7+1 2021 {0,3}", "1+1 5+3 North {5}", "0+1 4+4 B {5,18}"}},
+    {"MeasuresBetweenTwoRowFields", {"Region", "M", "Year"}, {}, {}, false,
+     {"1+2 0+1 A {3,18}", "1+2 1+1 B {3,18}", "0+1 0+2 Grand total {1,5}", "2+1 2+1 Total {3,4}",
+      "2+1 3+1 2020 {0,3}", "2+1 4+1 2021 {0,3}", "1+1 2+3 A {5,18}", "2+1 5+1 Total {3,4}", "2+1 6+1 2020 {0,3}",
+      "2+1 7+1 2021 {0,3}", "1+1 5+3 B {5,18}", "0+1 2+6 North {5}"}},
+    {"MeasuresInnermostOnTheRows", {"Region", "Year", "M"}, {}, {}, false,
+     {"2+1 0+1 A {0,3,18}", "2+1 1+1 B {0,3,18}", "0+2 0+2 Grand total {1,5}", "2+1 2+1 A {0,3,18}",
+      "2+1 3+1 B {0,3,18}", "1+1 2+2 Total {4}", "2+1 4+1 A {0,3,18}", "2+1 5+1 B {0,3,18}", "1+1 4+2 2020 {0}",
+      "2+1 6+1 A {0,3,18}", "2+1 7+1 B {0,3,18}", "1+1 6+2 2021 {0}", "0+1 2+6 North {5}"}},
+    // The level below the folded grand total shows nothing and takes no header column.
+    {"FoldedGrandTotalAboveInnermostMeasures", {"Region", "Year", "M"}, {},
+     [](TtvxSlice &s) { s.YAxisContainer()->SetExpandedLevel(-1, false); }, false,
+     {"1+1 0+1 A {0,3,18}", "1+1 1+1 B {0,3,18}", "0+1 0+2 Grand total {1,6}"}},
+    {"CollapsedMembersHideTheLevelBelow", {"Region", "Year", "M"}, {},
+     [](TtvxSlice &s) { s.YAxisContainer()->SetExpandedLevel(0, false); }, false,
+     {"1+1 0+1 A {0,3,18}", "1+1 1+1 B {0,3,18}", "0+1 0+2 Grand total {1,5}", "1+1 2+1 A {0,3,18}",
+      "1+1 3+1 B {0,3,18}", "0+1 2+2 North {6}"}},
+    {"AMemberHiddenByTheUser", {}, {"Year"},
+     [](TtvxSlice &s) { s.XAxisContainer()->SetHidden(0, 0, -1, false, -1); }, true,
+     {"0+1 0+1 Grand total {1,3,5}", "0+1 1+1 2021 {0,3}"}},
+};
+
+} // namespace
+
+// The grid asks for the levels it shows, the exporters for every real level: both get the same
+// headers, and the cells' own headers cover each visible cell once, within the levels shown.
+TEST_P(HeaderLayouts, HeaderRectangles)
+{
+    Lay(GetParam());
+    TtvxAxisContainer *axis = GetParam().WalkColumns ? X() : Y();
+    const QStringList shown = Walk(axis, 0, qint16(axis->VisibleLevelCount() - 1));
+    EXPECT_EQ(shown, GetParam().Expected) << shown.join(QLatin1Char('\n')).toStdString();
+    std::vector<int> covered(size_t(axis->VisibleNodeCount()), 0);
+    for (const TtvxSliceDrawHeader &r : Records) {
+        EXPECT_GE(r.TreeRect.SizeLevel, 1) << r.Text.toStdString();
+        EXPECT_LE(r.TreeRect.Level + r.TreeRect.SizeLevel, axis->VisibleLevelCount()) << r.Text.toStdString();
+        if (r.CellProperties.Contains(pca_LastLevel))
+            ++covered[size_t(r.TreeRect.Cell)];
+    }
+    EXPECT_EQ(covered, std::vector<int>(covered.size(), 1));
+    EXPECT_EQ(Walk(axis), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, HeaderLayouts, ::testing::ValuesIn(headerLayouts),
+                         [](const ::testing::TestParamInfo<HeaderLayoutCase> &AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });
