@@ -284,6 +284,40 @@ struct Walker {
         if (sorted)
             r.CellProperties += pca_Sort;
     }
+
+    // Tree layout: the row of a visible cell, indented by the depth of its node; a node's row is
+    // its total, an additional total goes under its node.
+    TtvxSliceDrawHeader treeRow(PathItem P, int AVisIndex) const
+    {
+        const bool nodeRow = P.K == Kind::Node || (P.AddTotal < 0 && P.TreeLevel >= 0);
+        if (nodeRow)
+            P.K = Kind::Node;
+        TtvxSliceDrawHeader r = record(P, true, AVisIndex, 1, 0);
+        const int depth = !nodeRow && P.AddTotal >= 0 ? realOf(A, P.TreeLevel + 1)
+                          : P.TreeLevel < 0            ? 0
+                                                       : realOf(A, P.TreeLevel);
+        r.Level = r.TreeRect.Level = qint16(depth);
+        r.TreeRect.SizeLevel = 1;
+        if (nodeRow && !standsForItself(A, P.TreeLevel, P.Index)) {
+            r.CellProperties -= pca_Collapsed;
+            r.CellProperties += pca_Expanded;
+        }
+        return r;
+    }
+
+    // Tree layout: the measure of a row, in a column (row) of its own after the deepest level.
+    TtvxSliceDrawHeader treeMeasure(const PathItem &P, const TtvxSliceDrawHeader &ARow) const
+    {
+        TtvxSliceDrawHeader r = record(P, true, ARow.TreeRect.Cell, 1, 0);
+        r.CellProperties = {pca_LastLevel, pca_TreeMeasureCell, pca_MeasureCell};
+        r.Level = r.TreeRect.Level = A->MeasuresLevel();
+        r.TreeRect.SizeLevel = 1;
+        r.Cell = ARow.Cell;
+        r.NodeLevel = ARow.NodeLevel;
+        r.NodeIndex = ARow.NodeIndex;
+        r.TotalIndex = ARow.TotalIndex;
+        return r;
+    }
 };
 
 // A header whose span is still growing while the walk goes on below it.
@@ -356,25 +390,25 @@ void TraverseAxis_Tree(const TtvxAxisContainer *AAxis, qint32 AStartCell, const 
     const Walker w{AAxis};
     for (int v = AStartCell; v < count; ++v) {
         const std::vector<PathItem> path = pathOf(AAxis, v);
-        PathItem p = path.back();
-        for (auto it = path.rbegin(); it != path.rend(); ++it)
-            if (it->K != Kind::Measure) {
-                p = *it;
-                break;
+        const auto measure =
+            std::find_if(path.begin(), path.end(), [](const PathItem &p) { return p.K == Kind::Measure; });
+        const auto own = std::find_if(path.rbegin(), path.rend(), [](const PathItem &p) { return p.K != Kind::Measure; });
+        // Without fields the measures alone make the rows.
+        TtvxSliceDrawHeader row;
+        if (own != path.rend()) {
+            row = w.treeRow(*own, v);
+            if (measure != path.end()) {
+                row.MeasureIndex = qint16(measure->Measure);
+                row.CellProperties += pca_TreeCellWithMeasure;
             }
-        const bool withMeasure = path.back().K == Kind::Measure;
-        p.RealLevel = 0;
-        TtvxSliceDrawHeader r = w.record(p, true, v, 1, 1);
-        r.TreeRect.SizeLevel = 1;
-        if (withMeasure) {
-            r.MeasureIndex = qint16(path.back().Measure);
-            r.CellProperties += pca_TreeCellWithMeasure;
+            if (ADrawProc(AAxis, row))
+                return;
+        } else {
+            row.Cell = 0;
+            row.NodeLevel = -1;
+            row.TreeRect.Cell = v;
         }
-        if (p.K == Kind::Node && p.TreeLevel < AAxis->LevelCount() - 1 && !collapsedLeaf(AAxis, p.TreeLevel, p.Index)) {
-            r.CellProperties -= pca_Collapsed;
-            r.CellProperties += pca_Expanded;
-        }
-        if (ADrawProc(AAxis, r))
+        if (measure != path.end() && ADrawProc(AAxis, w.treeMeasure(*measure, row)))
             return;
     }
 }

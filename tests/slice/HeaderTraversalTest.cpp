@@ -133,16 +133,37 @@ TEST_F(HeaderTraversal, GroupLevelMarksGroupsAndUngroupedValues)
     EXPECT_EQ(Records[size_t(north - 3)].ValueIndex, 0); // the group's index
 }
 
+// Each row carries its node's own caption, its level tells the indentation, and a parent
+// comes before its children, expanded or folded.
 TEST_F(HeaderTraversal, TreeLayoutOneColumnNodeFirst)
 {
     RowsRegionYear();
     Y()->SetAxisType(at_Tree);
-    const QStringList cells = Walk(Y());
-    ASSERT_EQ(cells.size(), 10);
-    EXPECT_EQ(cells[0], "0+1 0+1 Grand total {1,3,5}");
+    Y()->SetExpanded(0, 2, 0, false); // South
+    EXPECT_EQ(Walk(Y()), (QStringList{"0+1 0+1 Grand total {1,3,5}", "0+1 1+1 (null) {3,5}", "1+1 2+1 2020 {0,3}",
+                                      "1+1 3+1 2021 {0,3}", "0+1 4+1 North {3,5}", "1+1 5+1 2020 {0,3}",
+                                      "1+1 6+1 2021 {0,3}", "0+1 7+1 South {3,6}"}));
     EXPECT_EQ(Records[1].NodeLevel, 0);
+    EXPECT_EQ(Records[1].NodeIndex, 0);
     EXPECT_EQ(Records[2].NodeLevel, 1);
-    EXPECT_EQ(cells[2], "0+1 2+1 2020 {0,3}");
+    EXPECT_EQ(Records[7].Level, 0); // the real level its button expands
+}
+
+// With the measures on a tree axis each row also gets its measure, in a cell of its own.
+TEST_F(HeaderTraversal, TreeLayoutGivesEachRowItsMeasure)
+{
+    RowsRegionYear();
+    CountsAAndBOnRows(); // region > measures > year
+    Y()->SetAxisType(at_Tree);
+    const QStringList cells = Walk(Y());
+    EXPECT_EQ(cells.mid(0, 8), (QStringList{"0+1 0+1 Grand total {1,3,5,16}", "1+1 0+1 A {3,15,18}",
+                                            "0+1 1+1 Grand total {1,3,5,16}", "1+1 1+1 B {3,15,18}",
+                                            "0+1 2+1 (null) {3,5,16}", "1+1 2+1 A {3,15,18}",
+                                            "2+1 3+1 2020 {0,3,16}", "1+1 3+1 A {3,15,18}"}))
+        << cells.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Records[3].MeasureIndex, 1);
+    EXPECT_EQ(Records[2].MeasureIndex, 1);
+    EXPECT_EQ(Records[5].Cell, Records[4].Cell);
 }
 
 TEST_F(HeaderTraversal, MeasuresLevelAndTheSortMark)
