@@ -1,0 +1,74 @@
+#include "SliceFixture.h"
+#include "SliceLayoutBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Three records: a zone whose caption holds " | ", another zone, two years.
+std::vector<TArrayFieldData> zoneRecords()
+{
+    return {
+        {"Zona", {"Norte | Este", "Sur"}, {0, 0, 1}, {}, {}},
+        {"Year", {"2020", "2021"}, {0, 1, 0}, {}, {}},
+    };
+}
+
+struct PlainText : ::testing::Test, TFieldByName<PlainText> {
+    TArraySource Source{zoneRecords(), 3};
+    TtvxSlice Slice;
+    PlainText()
+    {
+        Slice.SetSource(&Source);
+        Slice.SetHideTotalForSingleValue(false);
+    }
+    // The header columns (or lines) of each line: the first AHeaders pieces.
+    QStringList Headers(int AStartRow, int AStopRow, int AStartCol, int AStopCol, bool AClone, int AHeaders) const
+    {
+        QStringList out;
+        const QString text = Slice.GetAsPlainText(AStartRow, AStopRow, AStartCol, AStopCol, AClone);
+        for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            out << line.section(QLatin1Char('\t'), 0, AHeaders - 1);
+        return out;
+    }
+    QStringList AllHeaders(bool AClone, int AHeaders) const
+    {
+        return Headers(0, Slice.RowCount() - 1, 0, Slice.ColCount() - 1, AClone, AHeaders);
+    }
+};
+
+// Every row keeps its member and total captions, whole, in the column of its level.
+TEST_F(PlainText, RowsKeepTheirMembersAndTotals)
+{
+    LayOut(Slice, {.Rows = {"Zona", "Year"}, .Measures = {{"Year", "Registros", af_Count, "Registros"}}, .MeasuresOnCols = true});
+    EXPECT_EQ(AllHeaders(false, 3),
+              (QStringList{"\t\tRegistros", "Grand total\t\t3", "Norte | Este\tTotal\t2", "\t2020\t1", "\t2021\t1",
+                           "Sur\tTotal\t1", "\t2020\t1"}));
+    EXPECT_EQ(AllHeaders(true, 2), (QStringList{"\t", "Grand total\tGrand total", "Norte | Este\tTotal",
+                                                "Norte | Este\t2020", "Norte | Este\t2021", "Sur\tTotal", "Sur\t2020"}));
+    // A parent whose rows go on past the range still heads the rows copied.
+    EXPECT_EQ(Headers(2, 3, 0, 0, false, 2), (QStringList{"\t", "Norte | Este\t2020", "\t2021"}));
+}
+
+// The measures first: their captions in the first header column, spanning their rows.
+TEST_F(PlainText, MeasuresFirstOnTheRows)
+{
+    LayOut(Slice, {.Rows = {"Zona"},
+                   .Cols = {"Year"},
+                   .Measures = {{"Year", "A", af_Count, "A"}, {"Year", "B", af_Count, "B"}},
+                   .MeasuresOnRowsAt = 0});
+    EXPECT_EQ(AllHeaders(false, 5), (QStringList{"\t\tGrand total\t2020\t2021", "A\tGrand total\t3\t2\t1",
+                                                 "\tNorte | Este\t2\t1\t1", "\tSur\t1\t1\t", "B\tGrand total\t3\t2\t1",
+                                                 "\tNorte | Este\t2\t1\t1", "\tSur\t1\t1\t"}));
+}
+
+// Measures alone on the columns: each column under its own caption.
+TEST_F(PlainText, MeasuresAloneOnTheColumns)
+{
+    LayOut(Slice, {.Rows = {"Zona"},
+                   .Measures = {{"Year", "A", af_Count, "A"}, {"Year", "B", af_CountOfUnique, "B"}},
+                   .MeasuresOnCols = true});
+    EXPECT_EQ(AllHeaders(false, 3), (QStringList{"\tA\tB", "Grand total\t3\t2", "Norte | Este\t2\t2", "Sur\t1\t1"}));
+}
+
+} // namespace
