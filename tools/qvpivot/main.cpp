@@ -7,6 +7,7 @@
 // --save-layout writes the slice, once built, as a layout file (groups and filters included).
 // Every total is shown unless --hide-single-totals keeps the slice's own rule.
 // A script that stops with an error makes the exit status 1 (the cells are printed all the same).
+// --print plain shows measures that sit on the filter page after the column fields.
 
 #include "tools/qvpivot/qvpivot_cells.h"
 #include "tools/qvpivot/qvpivot_script.h"

@@ -78,5 +78,12 @@ void PrintSliceCells(TtvxSlice &ASlice, QTextStream &AOut)
 
 void PrintSlicePlain(TtvxSlice &ASlice, QTextStream &AOut, bool ARepeatHeaders)
 {
+    // The grid shows no values while the measures sit on the filter page: they go after the
+    // column fields, as --measures-at cols puts them.
+    TtvxMeasuresContainer *mc = ASlice.MeasuresContainer();
+    if (mc->Count() > 0 && !mc->InAxis()) {
+        TtvxAxisContainer *x = ASlice.XAxisContainer();
+        x->InsertMeasuresFieldAtPos(x->Fields()->Count());
+    }
     AOut << ASlice.GetAsPlainText(0, ASlice.RowCount() - 1, 0, ASlice.ColCount() - 1, ARepeatHeaders);
 }

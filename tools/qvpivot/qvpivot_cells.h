@@ -12,7 +12,8 @@ class Variant;
 // total); with the measures on the page every cell gives one line per measure.
 void PrintSliceCells(TtvxSlice &ASlice, QTextStream &AOut);
 // --print plain: the slice's plain text of all its visible cells, headers repeated
-// unless ARepeatHeaders is false (the text the grid copies).
+// unless ARepeatHeaders is false (the text the grid copies). Measures on the filter page
+// show no values: they are put after the column fields first.
 void PrintSlicePlain(TtvxSlice &ASlice, QTextStream &AOut, bool ARepeatHeaders = true);
 // A value as --print cells writes it: integers as integers, floats in their
 // shortest exact form, texts as they are, NULL for Null and nothing for Empty.
