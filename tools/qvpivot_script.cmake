@@ -11,3 +11,11 @@ if(TARGET qvpivot)
                    -P ${CMAKE_CURRENT_LIST_DIR}/qvpivot/script_golden.cmake)
   set_tests_properties(qvpivot.script_golden PROPERTIES LABELS slice ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endif()
+if(TARGET qvpivot)
+  add_test(NAME qvpivot.script_error_once
+           COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:qvpivot>
+                   -DCSV=${PROJECT_SOURCE_DIR}/tests/slice/fixtures/twelve_sales.csv
+                   -DDIR=${PROJECT_BINARY_DIR}/test-artifacts/qvpivot_script_error
+                   -P ${CMAKE_CURRENT_LIST_DIR}/qvpivot/script_error_once.cmake)
+  set_tests_properties(qvpivot.script_error_once PROPERTIES LABELS slice ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endif()

@@ -6,7 +6,8 @@
 //           [--no-repeated-headers] [--save-layout FILE.mds]
 // --save-layout writes the slice, once built, as a layout file (groups and filters included).
 // Every total is shown unless --hide-single-totals keeps the slice's own rule.
-// A script that stops with an error makes the exit status 1 (the cells are printed all the same).
+// A script that stops with an error makes the exit status 1 (the cells are printed all the same);
+// each script error is printed once.
 // --print plain shows measures that sit on the filter page after the column fields.
 
 #include "tools/qvpivot/qvpivot_cells.h"

@@ -7,7 +7,10 @@
 #include "platform/script/Script.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTextStream>
+
+#include <memory>
 
 QString ScriptLanguageByName(const QString &AName)
 {
@@ -20,10 +23,17 @@ QString ScriptLanguageByName(const QString &AName)
 bool ApplyScriptOptions(TtvxSlice &ASlice, const TScriptOptions &AOptions, QTextStream &AErr, bool &AScriptFailed)
 {
     TtvxSliceScript *script = ASlice.MeasuresContainer()->SliceScript();
-    script->SetOnScriptError([&AErr, &AScriptFailed](TtvxCalcScriptType AKind, const QString &AMessage) {
+    // The slice tells a failure once per failing scope (each level pair of each measure): the
+    // same message is printed once.
+    auto told = std::make_shared<QSet<QString>>();
+    script->SetOnScriptError([&AErr, &AScriptFailed, told](TtvxCalcScriptType AKind, const QString &AMessage) {
         static const char *const kinds[] = {"formula", "per-record formula", "measure filter"};
-        AErr << "script error (" << kinds[AKind] << "): " << AMessage << Qt::endl;
         AScriptFailed = true;
+        const QString line = QStringLiteral("script error (%1): %2").arg(QLatin1String(kinds[AKind]), AMessage);
+        if (told->contains(line))
+            return;
+        told->insert(line);
+        AErr << line << Qt::endl;
     });
     script->SetScriptLanguage(AOptions.Language);
     if (!AOptions.File.isEmpty()) {
