@@ -13,6 +13,8 @@
 #include "engine/tvxComponent.h"
 #include "engine/tvxDefaultSettings.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -23,6 +25,9 @@ struct TtvxSliceTimeStat {
 };
 
 using TtvxFieldsListSortCompare = std::function<int(const QString &AFieldName1, const QString &AFieldName2)>;
+class TtvxSlice;
+// Told, once a layout has loaded, of each part it had to leave out.
+using TtvxOnLayoutWarning = std::function<void(TtvxSlice *Sender, const QString &AMessage)>;
 
 // The pivot of one cube: cube fields placed on the filter page, the column
 // axis, the row axis and the measures; rebuilt at the end of every outermost
@@ -230,6 +235,10 @@ public:
     bool LoadFromFile(const QString &AFileName);
     void SaveToXML(TtvxXMLDocument &XMLDoc, TtvxItemsForStoreWithSlice AStoreItems);
     bool LoadFromXML(TtvxXMLDocument &XMLDoc);
+    // A measure whose cube field is missing is left out of a layout being read, and said so.
+    TtvxOnLayoutWarning OnLayoutWarning;
+    // The readers note what they leave out; LoadFromStream tells OnLayoutWarning when the load succeeds.
+    void NoteLayoutWarning(const QString &AMessage);
 
     // --- the abstract slice ---
     bool CubeIsEqual(TObject *ACube) override;
@@ -274,6 +283,7 @@ private:
     std::unique_ptr<TtvxSliceFields> FSliceFields;
     std::unique_ptr<TtvxChartsManager> FChartsManager;
     bool FLoading = false;
+    QStringList FLayoutWarnings; // what the layout being read left out
     TtvxSliceTimeStat FSliceTimeStat, FSliceTimeStatStart;
     std::unique_ptr<TtvxTopNs> FTopNs;
     TtvxTopNs *FTopNsLink = nullptr; // FTopNs while it may be called; cleared first on destruction

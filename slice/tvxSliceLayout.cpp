@@ -18,6 +18,8 @@
 
 #include <QtEndian>
 
+#include <utility>
+
 namespace {
 
 const TtvxItemsForStoreWithSlice AllStoreItems{tvxiss_Groups, tvxiss_Filters, tvxiss_Charts};
@@ -36,6 +38,26 @@ private:
 bool IsIdentChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_';
+}
+
+// Whether a slice document ends with its root's end tag, or is one empty root element. The XML
+// reader keeps a document that stops between two tags as far as it goes, so a layout cut short
+// would load without its later parts.
+bool EndsWithRootEnd(const QByteArray &ADocument)
+{
+    QByteArray text = ADocument;
+    while (text.endsWith('\0')) // trailing NULs carry nothing
+        text.chop(1);
+    text = text.trimmed();
+    const qsizetype open = text.lastIndexOf('<');
+    if (open < 0 || !text.endsWith('>'))
+        return false;
+    const QByteArray tag = text.mid(open + 1, text.size() - open - 2).trimmed().toLower();
+    if (tag == "/slice")
+        return true;
+    // "<slice .../>" as the only element: nothing after the declaration but the root.
+    return tag.endsWith('/') && (tag.startsWith("slice ") || tag == "slice/") &&
+           text.left(open).trimmed().endsWith("?>");
 }
 
 } // namespace
@@ -116,18 +138,33 @@ bool TtvxSlice::LoadFromStream(TStream *ASliceStream)
     SaveToStream(&before, AllStoreItems);
     const qint32 depth = FChangeCount;
     const TtvxChangesInSlice pending = FChanges;
+    FLayoutWarnings.clear();
+    bool loaded = false;
     try {
-        return LoadLayout(*ASliceStream);
+        loaded = LoadLayout(*ASliceStream);
     } catch (const Exception &e) {
         FChangeCount = depth;
         FChanges = pending;
+        FLayoutWarnings.clear();
         before.SetPosition(0);
         try {
             LoadLayout(before);
         } catch (const Exception &) {
         }
-        throw EtvError(0, QStringLiteral("Invalid layout file: %1").arg(e.Message));
+        FLayoutWarnings.clear();
+        throw EtvError(0, QStringLiteral("El esquema no es válido: %1").arg(e.Message));
     }
+    // What the layout left out is told once it has loaded.
+    const QStringList warnings = std::exchange(FLayoutWarnings, {});
+    if (OnLayoutWarning)
+        for (const QString &w : warnings)
+            OnLayoutWarning(this, w);
+    return loaded;
+}
+
+void TtvxSlice::NoteLayoutWarning(const QString &AMessage)
+{
+    FLayoutWarnings.append(AMessage);
 }
 
 bool TtvxSlice::LoadLayout(TStream &AStream)
@@ -138,8 +175,13 @@ bool TtvxSlice::LoadLayout(TStream &AStream)
     version = qFromLittleEndian(version);
     if (version == 0x3F3C) { // "<?"
         AStream.Seek(-2, soCurrent);
+        QByteArray bytes(AStream.Size() - AStream.Position(), '\0');
+        AStream.ReadBuffer(bytes.data(), bytes.size());
+        TBytesStream document(bytes);
         TtvxXMLDocument doc;
-        doc.LoadFromStream(AStream);
+        doc.LoadFromStream(document);
+        if (doc.Root()->Name() == QLatin1String("slice") && !EndsWithRootEnd(bytes))
+            throw EtvError(0, QStringLiteral("está incompleto, termina antes de </slice>"));
         return LoadFromXML(doc);
     }
     return tvx_layout::LoadLegacy(*this, AStream, version);
@@ -217,6 +259,12 @@ void InsertGeneratedProcedure(TtvxSlice &ASlice, const QString &AName, const QSt
     TStrings *script = ASlice.GetScript();
     script->Insert(0, ABody.isEmpty() ? QStringLiteral("begin end;") : ReplaceProgramEnd(ABody));
     script->Insert(0, QStringLiteral("procedure %1(var Result: Variant);").arg(AName));
+}
+
+void LeaveOutMeasure(TtvxSlice &ASlice, const QString &ACaption, const QString &AFieldName)
+{
+    ASlice.NoteLayoutWarning(
+        QStringLiteral("Se omitió la medida \"%1\": el cubo no tiene el campo \"%2\".").arg(ACaption, AFieldName));
 }
 
 void UsePascalScript(TtvxSlice &ASlice)

@@ -78,6 +78,9 @@ QString ReplaceProgramEnd(const QString &ABody);
 // AName and ABody (an empty body gives "begin end;").
 void InsertGeneratedProcedure(TtvxSlice &ASlice, const QString &AName, const QString &ABody);
 
+// A measure whose cube field AFieldName the slice lacks is not made: the load notes it and goes on.
+void LeaveOutMeasure(TtvxSlice &ASlice, const QString &ACaption, const QString &AFieldName);
+
 // Older layouts generate Pascal: the script that Clear reset for the current language becomes
 // an empty PascalScript program first.
 void UsePascalScript(TtvxSlice &ASlice);

@@ -184,8 +184,10 @@ void LegacyReader::ReadMeasure()
         InsertGeneratedProcedure(FSlice, procedure, formula);
     } else if (!name.isEmpty()) {
         TtvxSliceField *sliceField = FSlice.GetSliceFieldByName(name);
-        if (!sliceField)
+        if (!sliceField) {
+            LeaveOutMeasure(FSlice, caption, name);
             return;
+        }
         i = measures->AddMeasure(sliceField, caption, knownAggregate ? TtvxAgrFunc(aggregate) : af_Sum, caption);
     } else {
         i = measures->AddMeasure(nullptr, caption, af_Count, caption);

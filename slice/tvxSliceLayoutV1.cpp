@@ -68,9 +68,14 @@ void ReadMeasure(TtvxSlice &ASlice, TtvxXMLItem *AEntry)
     const QString caption = AEntry->GetProp(QStringLiteral("caption"));
     const QString name = AEntry->PropExists(QStringLiteral("rfname")) ? AEntry->GetProp(QStringLiteral("rfname"))
                                                                       : caption;
+    const QString fieldName = AEntry->GetProp(QStringLiteral("field_name"));
+    TtvxSliceField *sliceField = ASlice.GetSliceFieldByName(fieldName);
+    if (!sliceField && !fieldName.isEmpty() && !calculated) {
+        LeaveOutMeasure(ASlice, caption, fieldName);
+        return;
+    }
     TtvxMeasuresContainer *measures = ASlice.MeasuresContainer();
-    const int i = measures->AddMeasure(ASlice.GetSliceFieldByName(AEntry->GetProp(QStringLiteral("field_name"))),
-                                       name, calculated ? af_Func : aggregate, caption);
+    const int i = measures->AddMeasure(sliceField, name, calculated ? af_Func : aggregate, caption);
     TtvxMeasureField *measure = measures->GetMeasure(i);
     if (calculated) {
         const QString procedure = QStringLiteral("func_%1").arg(i);

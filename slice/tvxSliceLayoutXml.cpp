@@ -334,7 +334,13 @@ void TtvxMeasuresContainer::LoadFromXML(TtvxXMLItem *AItem)
     if (TtvxXMLItem *fields = Child(AItem, sFields)) {
         for (int i = 0; i < fields->Count(); ++i) {
             TtvxXMLItem *child = fields->Items(i);
-            TtvxSliceField *sliceField = FSlice->GetSliceFieldByName(child->GetProp(sFieldName));
+            const QString fieldName = child->GetProp(sFieldName);
+            TtvxSliceField *sliceField = FSlice->GetSliceFieldByName(fieldName);
+            // Without its field a measure would count records under its own caption.
+            if (!sliceField && !fieldName.isEmpty()) {
+                LeaveOutMeasure(*FSlice, child->GetProp(sCaption), fieldName);
+                continue;
+            }
             const int index = AddMeasure(new TtvxMeasureField(FMeasureFields.get(), sliceField, QString(),
                                                               QString(), af_Sum));
             GetMeasure(index)->LoadFromXML(child);

@@ -10,3 +10,12 @@ if(TARGET qvpivot)
                    -P ${CMAKE_CURRENT_LIST_DIR}/qvpivot/layout_roundtrip.cmake)
   set_tests_properties(qvpivot.layout_roundtrip PROPERTIES LABELS slice ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endif()
+# Layouts qvpivot refuses, or loads without what the cube lacks.
+if(TARGET qvpivot)
+  add_test(NAME qvpivot.layout_faults
+           COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:qvpivot>
+                   -DCSV=${PROJECT_SOURCE_DIR}/tests/slice/fixtures/twelve_sales.csv
+                   -DDIR=${PROJECT_BINARY_DIR}/test-artifacts/qvpivot_layout_faults
+                   -P ${CMAKE_CURRENT_LIST_DIR}/qvpivot/layout_faults.cmake)
+  set_tests_properties(qvpivot.layout_faults PROPERTIES LABELS slice ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endif()

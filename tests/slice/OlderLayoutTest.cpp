@@ -271,6 +271,7 @@ TEST_F(VersionOneLayout, ProceduresRegionsAndFiltersAreMapped)
     </measure>
     <measure field_name="" caption="Doble" aggregate="af_Max" calculated="-1" calculation_order="4" formula="begin Result := Measures['Importe'].Value * 2; END." visible="-1"/>
     <measure field_name="" caption="Vacia" aggregate="af_Formula" calculated="-1" visible="0"/>
+    <measure field_name="Costo" caption="Costo" aggregate="af_Sum" calculated="0" visible="-1"/>
   </measure_fields>
   <fields>
     <field name="Product" caption="Productos" Width="90" SaveFiltersByValue="0" SaveFiltersEnabledValues="0" tvVarType="tvvtString"><value id="2"/><value id="99"/></field>
@@ -282,7 +283,11 @@ TEST_F(VersionOneLayout, ProceduresRegionsAndFiltersAreMapped)
     Slice.SetScriptLanguage(QStringLiteral("JScript"));
     std::vector<QString> errors;
     Slice.SetOnScriptError([&](TtvxCalcScriptType, const QString &AMessage) { errors.push_back(AMessage); });
+    QStringList warnings;
+    Slice.OnLayoutWarning = [&](TtvxSlice *, const QString &AMessage) { warnings << AMessage; };
     ASSERT_TRUE(Load(layout));
+    // A measure whose field the cube lacks is left out, and said so.
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Se omitió la medida \"Costo\": el cubo no tiene el campo \"Costo\".")});
 
     EXPECT_EQ(Slice.SelectedMeasure(), 1);
     TtvxAxisContainer *x = Slice.XAxisContainer();

@@ -238,12 +238,18 @@ TEST_F(SliceLayout, UnknownNamesAreSkipped)
   </yaxis_fields>
   <measure_fields Region="X" Position="0">
     <fields>
-      <field name="Registros" caption="Registros" field_name="Nada" AgrFunc="af_Count" Visible="-1"/>
+      <field name="Registros" caption="Registros" field_name="" AgrFunc="af_Count" Visible="-1"/>
+      <field name="Costo" caption="Costo" field_name="Nada" AgrFunc="af_Sum" Visible="-1"/>
       <field name="Importe" caption="Importe" field_name="Amount" AgrFunc="af_Sum" Visible="-1"/>
     </fields>
   </measure_fields>
 </slice>)";
+    QStringList warnings;
+    Slice.OnLayoutWarning = [&](TtvxSlice *, const QString &AMessage) { warnings << AMessage; };
     ASSERT_TRUE(Load(layout));
+    // A measure whose cube field is missing is left out and said so: it would count records
+    // under its caption.
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Se omitió la medida \"Costo\": el cubo no tiene el campo \"Nada\".")});
     TtvxAxisContainer *y = Slice.YAxisContainer();
     ASSERT_EQ(y->Fields()->Count(), 1);
     EXPECT_EQ(y->Fields()->GetItem(0)->Name(), "Zona");
@@ -294,9 +300,20 @@ TEST_F(SliceLayout, DamagedLayoutsRaiseAndLeaveTheSliceAsItWas)
     const QString before = LayoutText();
     const QString cells = Cells();
     const QByteArray good = before.toUtf8();
-    for (const qsizetype cut : {qsizetype(10), good.size() / 2, good.size() - 20}) {
+    std::vector<qsizetype> cuts{qsizetype(10), good.size() / 2, good.size() - 20};
+    // Cut between two tags the XML still reads: before the top-N rule, the groups and the
+    // filters, or before the end tag of the root alone.
+    for (const char *tag : {"<topn", "<groups", "<filters", "</slice>"})
+        cuts.push_back(good.indexOf(tag));
+    for (const qsizetype cut : cuts) {
         SCOPED_TRACE(cut);
-        EXPECT_THROW(Load(good.left(cut)), EtvError);
+        ASSERT_GT(cut, 0);
+        try {
+            Load(good.left(cut));
+            ADD_FAILURE() << "loaded";
+        } catch (const EtvError &e) {
+            EXPECT_TRUE(e.Message.startsWith(QStringLiteral("El esquema no es válido"))) << qPrintable(e.Message);
+        }
         EXPECT_EQ(LayoutText(), before);
         EXPECT_EQ(Cells(), cells);
         EXPECT_FALSE(Slice.Loading());

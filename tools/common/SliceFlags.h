@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <cstdio>
 #include <map>
 
 // The slice flags as a tool's usage lists them, after its own line that names them SLICE.
@@ -284,6 +285,10 @@ struct TFlagSlice {
 
     explicit TFlagSlice(const TSliceFlags &o)
     {
+        // What a layout leaves out (a measure whose field the cube lacks) goes to stderr.
+        Slice.OnLayoutWarning = [](TtvxSlice *, const QString &AMessage) {
+            std::fprintf(stderr, "%s\n", qPrintable(AMessage));
+        };
         Slice.SetCube(&Cube);
         OpenFlagCube(o, Source, Cube);
         if (o.Layout.isEmpty())

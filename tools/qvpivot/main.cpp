@@ -9,6 +9,7 @@
 // A script that stops with an error makes the exit status 1 (the cells are printed all the same);
 // each script error is printed once.
 // --print plain shows measures that sit on the filter page after the column fields.
+// A layout that leaves a measure out says so on stderr.
 
 #include "tools/qvpivot/qvpivot_cells.h"
 #include "tools/qvpivot/qvpivot_script.h"
