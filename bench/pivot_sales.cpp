@@ -2,9 +2,14 @@
 // dataset, a cube with date parts on it, and a slice with rows Zona > Vendedor >
 // Articulo, columns the year of Fecha, SUM(Importe) and COUNT(Cantidad), every
 // total shown; then Vendedor moved to the columns under the year. Runs at 1M
-// records, and at 10M too with --ten-million (minutes on a shared machine). The CSV
-// comes from a seeded generator and is written once into the build tree. Each
-// step prints its cell count and grand totals, so that a wrong shortcut shows.
+// records, and at 10M too with --ten-million (minutes on a shared machine), on
+// two shapes of data: "dates", whose Fecha is a plain date and whose amounts are
+// never empty, and "stamps", shaped like the ERP's sales: Fecha a time stamp to
+// the second (about 1.5 lines a document share one) and Importe and Costo empty
+// in 2 % of records each. The CSVs come from a seeded generator and are written
+// once into the build tree. Each step prints its cell count and grand totals, so
+// that a wrong shortcut shows; the pivot prints the first one after the load
+// apart, and every step its best run beside the mean.
 #include "slice/tvxSlice.h"
 
 #include "engine/tvxCube.h"
@@ -61,17 +66,37 @@ constexpr int kVendedores = 22;
 constexpr int kArticulos = 180;
 constexpr int kDays = 731; // 2023-01-01 .. 2024-12-31
 
-// Writes the sales CSV of ARecords records (the same seed gives the same file)
-// and answers the raw size of its column data: texts as single-byte text with
-// their terminator, a 4-byte date, a 4-byte integer and two doubles a record.
-size_t WriteSalesCsv(const QString &APath, int ARecords)
+enum class TShape { Dates, Stamps };
+
+const char *ShapeName(TShape AShape)
+{
+    return AShape == TShape::Dates ? "dates" : "stamps";
+}
+
+// A document's time stamp: a day of the two years and a second of its opening hours.
+struct TStamp {
+    int Day = 0;
+    int Second = 0;
+};
+
+// Writes the sales CSV of ARecords records in AShape (the same seed gives the
+// same file) and answers the raw size of its column data: texts as single-byte
+// text with their terminator, a 4-byte date (an 8-byte time stamp), a 4-byte
+// integer and two doubles a record.
+size_t WriteSalesCsv(const QString &APath, int ARecords, TShape AShape)
 {
     std::mt19937_64 rng(20240531);
+    std::mt19937_64 stampRng(20240601); // apart, so that the dates shape stays as it was
     QFile out(APath + QStringLiteral(".part"));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write %s", qPrintable(APath));
-    std::string buf = "Zona:string,Vendedor:string,Articulo:string,Fecha:date,Cantidad:integer,Importe:float,Costo:float\n";
+    const bool stamps = AShape == TShape::Stamps;
+    std::string buf = stamps ? "Zona:string,Vendedor:string,Articulo:string,Fecha:timestamp,Cantidad:integer,"
+                               "Importe:float,Costo:float\n"
+                             : "Zona:string,Vendedor:string,Articulo:string,Fecha:date,Cantidad:integer,"
+                               "Importe:float,Costo:float\n";
     size_t raw = 0;
+    TStamp stamp;
     auto number = [&buf](auto v) {
         char text[32];
         buf.append(text, std::to_chars(text, text + sizeof text, v).ptr);
@@ -90,18 +115,33 @@ size_t WriteSalesCsv(const QString &APath, int ARecords)
         const int cantidad = int(rng() % 40) + 1;
         const double importe = double(rng() % 5000000) / 100.0;
         const double costo = double(rng() % 3000000) / 100.0;
-        char names[64];
-        const int n = std::snprintf(names, sizeof names, "%s,Vendedor %02d,Artículo %03d,%s,", zona.Utf8, vendedor,
-                                    articulo, dates[day]);
+        bool nullImporte = false, nullCosto = false;
+        char names[96];
+        int n;
+        if (stamps) {
+            // A new document two times in three, else another line of the last one.
+            if (i == 0 || stampRng() % 3 != 0)
+                stamp = {int(stampRng() % kDays), 8 * 3600 + int(stampRng() % (12 * 3600))};
+            nullImporte = stampRng() % 50 == 0;
+            nullCosto = stampRng() % 50 == 0;
+            n = std::snprintf(names, sizeof names, "%s,Vendedor %02d,Artículo %03d,%s %02d:%02d:%02d,", zona.Utf8,
+                              vendedor, articulo, dates[stamp.Day], stamp.Second / 3600, stamp.Second / 60 % 60,
+                              stamp.Second % 60);
+        } else {
+            n = std::snprintf(names, sizeof names, "%s,Vendedor %02d,Artículo %03d,%s,", zona.Utf8, vendedor, articulo,
+                              dates[day]);
+        }
         buf.append(names, size_t(n));
         if (!nullCantidad)
             number(cantidad);
         buf += ',';
-        number(importe);
+        if (!nullImporte)
+            number(importe);
         buf += ',';
-        number(costo);
+        if (!nullCosto)
+            number(costo);
         buf += '\n';
-        raw += zona.Bytes + 1 + 12 + 13 + 4 + 4 + 8 + 8;
+        raw += zona.Bytes + 1 + 12 + 13 + (stamps ? 8 : 4) + 4 + 8 + 8;
         if (buf.size() > (1 << 22)) {
             out.write(buf.data(), qint64(buf.size()));
             buf.clear();
@@ -117,11 +157,14 @@ size_t WriteSalesCsv(const QString &APath, int ARecords)
     return raw;
 }
 
-// The CSV of ARecords records in the build tree, written the first time; its raw size beside it.
-QString SalesCsv(int ARecords, size_t &ARawBytes)
+// The CSV of ARecords records in AShape in the build tree, written the first
+// time; its raw size beside it.
+QString SalesCsv(int ARecords, TShape AShape, size_t &ARawBytes)
 {
     QDir().mkpath(QStringLiteral(QUELVA_BENCH_DATA_DIR));
-    const QString path = QStringLiteral(QUELVA_BENCH_DATA_DIR "/sales_%1.csv").arg(ARecords);
+    const QString path = AShape == TShape::Dates
+                             ? QStringLiteral(QUELVA_BENCH_DATA_DIR "/sales_%1.csv").arg(ARecords)
+                             : QStringLiteral(QUELVA_BENCH_DATA_DIR "/sales_stamps_%1.csv").arg(ARecords);
     QFile rawFile(path + QStringLiteral(".raw"));
     if (QFile::exists(path) && rawFile.open(QIODevice::ReadOnly)) {
         ARawBytes = rawFile.readAll().trimmed().toULongLong();
@@ -130,7 +173,7 @@ QString SalesCsv(int ARecords, size_t &ARawBytes)
         rawFile.close();
     }
     std::fprintf(stderr, "writing %s\n", qPrintable(path));
-    ARawBytes = WriteSalesCsv(path, ARecords);
+    ARawBytes = WriteSalesCsv(path, ARecords, AShape);
     if (!rawFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("cannot write %s", qPrintable(rawFile.fileName()));
     rawFile.write(QByteArray::number(qulonglong(ARawBytes)));
@@ -141,6 +184,7 @@ QString SalesCsv(int ARecords, size_t &ARawBytes)
 
 struct TSales {
     int Records = 0;
+    TShape Shape = TShape::Dates;
     size_t RawBytes = 0;
     // Declared in the order they are built, so that each goes before what it uses.
     std::unique_ptr<TtvxDBDataSet> Rows;
@@ -194,14 +238,15 @@ struct TSales {
     }
 };
 
-std::unique_ptr<TSales> gSales; // the cube of the size running now
+std::unique_ptr<TSales> gSales; // the cube of the size and shape running now
 
-TSales &Sales(int ARecords)
+TSales &Sales(int ARecords, TShape AShape)
 {
-    if (!gSales || gSales->Records != ARecords) {
-        gSales.reset(); // one size in memory at a time
+    if (!gSales || gSales->Records != ARecords || gSales->Shape != AShape) {
+        gSales.reset(); // one cube in memory at a time
         gSales = std::make_unique<TSales>();
         gSales->Records = ARecords;
+        gSales->Shape = AShape;
     }
     return *gSales;
 }
@@ -246,7 +291,8 @@ void MoveVendedorToColumns(TtvxSlice &ASlice)
 }
 
 // Cells shown and the grand totals of both measures, printed and checked.
-void Report(TtvxSlice &ASlice, const char *AStep, int ARecords, long AExpectedCells, benchmark::State &AState)
+void Report(TtvxSlice &ASlice, const char *AStep, const TSales &ASales, long AExpectedCells,
+            benchmark::State &AState)
 {
     const long cells = long(ASlice.RowCount()) * ASlice.ColCount();
     auto grand = [&](const TtvxAxisContainer *AAxis, int ACount) {
@@ -263,8 +309,8 @@ void Report(TtvxSlice &ASlice, const char *AStep, int ARecords, long AExpectedCe
     if (row >= 0 && col >= 0 && ASlice.ColRowToDataCellPos(col, row, b, s, bi, si))
         for (int m = 0; m < 2; ++m)
             ASlice.MeasuresContainer()->Cells().GetCell(b, s, bi, si, m, totals[m]);
-    std::fprintf(stderr, "%s %d: %ld cells (%d x %d), SUM(Importe) %.2f, COUNT(Cantidad) %lld\n", AStep, ARecords,
-                 cells, ASlice.RowCount(), ASlice.ColCount(), totals[0].IsEmpty() ? -1.0 : totals[0].AsDouble(),
+    std::fprintf(stderr, "%s %s %d: %ld cells (%d x %d), SUM(Importe) %.2f, COUNT(Cantidad) %lld\n", AStep,
+                 ShapeName(ASales.Shape), ASales.Records, cells, ASlice.RowCount(), ASlice.ColCount(), totals[0].IsEmpty() ? -1.0 : totals[0].AsDouble(),
                  totals[1].IsEmpty() ? -1LL : (long long)totals[1].AsInt64());
     AState.counters["cells"] = double(cells);
     if (cells != AExpectedCells)
@@ -273,12 +319,12 @@ void Report(TtvxSlice &ASlice, const char *AStep, int ARecords, long AExpectedCe
 
 // --- the benchmarks ---
 
-void Load(benchmark::State &AState)
+void Load(benchmark::State &AState, TShape AShape)
 {
     const int records = int(AState.range(0));
-    TSales &sales = Sales(records);
-    const QString path = SalesCsv(records, sales.RawBytes);
-    double csv = 0, cube = 0, csvCpu = 0, cubeCpu = 0;
+    TSales &sales = Sales(records, AShape);
+    const QString path = SalesCsv(records, AShape, sales.RawBytes);
+    double csv = 0, cube = 0, csvCpu = 0, cubeCpu = 0, best = 1e9, bestCsv = 0, bestCube = 0;
     size_t held = 0, peak = 0;
     for (auto _ : AState) {
         double c, k;
@@ -287,6 +333,11 @@ void Load(benchmark::State &AState)
         AState.SetIterationTime(c + k);
         csv += c;
         cube += k;
+        if (c + k < best) {
+            best = c + k;
+            bestCsv = c;
+            bestCube = k;
+        }
         csvCpu += sales.CsvCpuSeconds;
         cubeCpu += sales.CubeCpuSeconds;
         held = std::max(held, h);
@@ -295,6 +346,8 @@ void Load(benchmark::State &AState)
     const double n = double(AState.iterations());
     AState.counters["csv_ms"] = csv / n * 1000;
     AState.counters["cube_ms"] = cube / n * 1000;
+    AState.counters["best_csv_ms"] = bestCsv * 1000;
+    AState.counters["best_cube_ms"] = bestCube * 1000;
     AState.counters["csv_cpu_ms"] = csvCpu / n * 1000;
     AState.counters["cube_cpu_ms"] = cubeCpu / n * 1000;
     AState.counters["records_per_s"] = double(records) * n / (csv + cube);
@@ -304,40 +357,50 @@ void Load(benchmark::State &AState)
 }
 
 // Times AStep on a fresh slice of the loaded cube, after AUntimed; the
-// wall clock is the iteration's time, the processor time a counter.
+// wall clock is the iteration's time, the processor time a counter. The
+// first run (the first after the load, when the step runs right after it)
+// and the best of the others are counters too.
 template <class Untimed, class Step>
-void TimeSliceStep(benchmark::State &AState, const char *AName, long AExpectedCells, Untimed AUntimed, Step AStep)
+void TimeSliceStep(benchmark::State &AState, TShape AShape, const char *AName, long AExpectedCells,
+                   Untimed AUntimed, Step AStep)
 {
     const int records = int(AState.range(0));
-    TSales &sales = Sales(records);
+    TSales &sales = Sales(records, AShape);
     if (!sales.Cube || !sales.Cube->Active())
         qFatal("run the load of %d records first", records);
-    double cpu = 0;
+    double cpu = 0, first = -1, bestNext = -1;
     for (auto _ : AState) {
         sales.Slice = std::make_unique<TtvxSlice>();
         AUntimed(sales);
         const Clock::time_point t0 = Clock::now();
         const double c0 = CpuSeconds();
         AStep(sales);
-        AState.SetIterationTime(Seconds(t0));
+        const double took = Seconds(t0);
+        AState.SetIterationTime(took);
         cpu += CpuSeconds() - c0;
+        if (first < 0)
+            first = took;
+        else if (bestNext < 0 || took < bestNext)
+            bestNext = took;
     }
     AState.counters["cpu_ms"] = cpu / double(AState.iterations()) * 1000;
-    Report(*sales.Slice, AName, records, AExpectedCells, AState);
+    AState.counters["first_ms"] = first * 1000;
+    AState.counters["best_next_ms"] = bestNext * 1000;
+    Report(*sales.Slice, AName, sales, AExpectedCells, AState);
 }
 
-void Pivot(benchmark::State &AState)
+void Pivot(benchmark::State &AState, TShape AShape)
 {
-    TimeSliceStep(AState, "pivot", 71697, [](TSales &) {}, [](TSales &ASales) {
+    TimeSliceStep(AState, AShape, "pivot", 71697, [](TSales &) {}, [](TSales &ASales) {
         ASales.Slice->SetCube(ASales.Cube.get());
         FirstLayout(*ASales.Slice);
     });
 }
 
-void RePivot(benchmark::State &AState)
+void RePivot(benchmark::State &AState, TShape AShape)
 {
     TimeSliceStep(
-        AState, "re-pivot", 51089,
+        AState, AShape, "re-pivot", 51089,
         [](TSales &ASales) {
             ASales.Slice->SetCube(ASales.Cube.get());
             FirstLayout(*ASales.Slice);
@@ -358,17 +421,20 @@ int main(int argc, char **argv)
         }
         tenMillion = true;
     }
-    // Each size loads, pivots and re-pivots before the next one takes the memory.
+    // Each size and shape loads, pivots and re-pivots before the next one takes the memory.
     for (const int records : {1000000, 10000000}) {
         if (records > 1000000 && !tenMillion)
             break;
         const int repeats = records > 1000000 ? 2 : 5;
-        benchmark::RegisterBenchmark("Load", Load)->Arg(records)->Iterations(records > 1000000 ? 1 : 3)
-            ->UseManualTime()->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("Pivot", Pivot)->Arg(records)->Iterations(repeats)
-            ->UseManualTime()->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("RePivot", RePivot)->Arg(records)->Iterations(repeats)
-            ->UseManualTime()->Unit(benchmark::kMillisecond);
+        for (const TShape shape : {TShape::Dates, TShape::Stamps}) {
+            const std::string name = ShapeName(shape);
+            benchmark::RegisterBenchmark(("Load/" + name).c_str(), Load, shape)->Arg(records)
+                ->Iterations(records > 1000000 ? 1 : 3)->UseManualTime()->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("Pivot/" + name).c_str(), Pivot, shape)->Arg(records)
+                ->Iterations(repeats)->UseManualTime()->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("RePivot/" + name).c_str(), RePivot, shape)->Arg(records)
+                ->Iterations(repeats)->UseManualTime()->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::RunSpecifiedBenchmarks();
     gSales.reset();
