@@ -392,10 +392,18 @@ void FillMeasureValues(const TtvxSliceField &AField, int AUVCount, bool AWithout
         for (int uv = 0; uv < AUpTo; ++uv)
             AOut.UVValues[size_t(uv)] = Variant(AOut.UVDoubles[size_t(uv)]);
     };
-    // A field of plain doubles hands them over at once.
-    const bool doubles = AField.FillUVDoubles(AUVCount, AOut.UVDoubles.data());
-    if (doubles)
+    // A field of plain doubles hands them over at once; its null value, if any, is the one
+    // value that is not a double, so that every value then goes as a variant too.
+    int nullIndex = -1;
+    const bool doubles = AField.FillUVDoubles(AUVCount, AOut.UVDoubles.data(), nullIndex);
+    if (doubles) {
         std::fill_n(AOut.UVKinds.begin(), AUVCount, quint8(2));
+        if (nullIndex >= 0) {
+            AOut.UVKinds[size_t(nullIndex)] = 0;
+            startVariants(AUVCount);
+            AOut.UVValues[size_t(nullIndex)] = AField.GetUVValue(nullIndex);
+        }
+    }
     for (int uv = 0; uv < AUVCount && !doubles; ++uv) {
         Variant v = AField.GetUVValue(uv);
         const quint8 kind = v.IsNullOrEmpty() ? 0 : v.VarType() == varDouble ? 2 : 1;

@@ -80,27 +80,34 @@ void TtvxCommonSliceCubeField::FillUVIndexes(int ACount, qint32 *AOut) const
     FCubeField->Cube()->SourceHolder()->FillUniqueValueIndexes(FCubeField, ACount, AOut);
 }
 
-// A dictionary of doubles without a null entry is read straight from its entries, in parallel
-// blocks: in value order the entries lie scattered through memory, and a read of each as a
-// variant waits for one of them at a time.
-bool TtvxCommonSliceCubeField::FillUVDoubles(int ACount, double *AOut) const
+// A dictionary of doubles (with or without a null entry) is read straight from its entries, in
+// parallel blocks: in value order the entries lie scattered through memory, and a read of each
+// as a variant waits for one of them at a time.
+bool TtvxCommonSliceCubeField::FillUVDoubles(int ACount, double *AOut, int &ANullIndex) const
 {
+    ANullIndex = -1;
     const auto *field = dynamic_cast<const TtvxCommonUVField *>(FCubeField);
     const TtvxBaseUniqueValues *values = field ? field->UniqueValues() : nullptr;
-    if (!values || values->Count() != ACount || values->NullValue())
+    if (!values || values->Count() != ACount)
         return false;
     const TtvxDataType type = values->DataTypeProcessor()->DataType();
     if (type != tvdt_Double && type != tvdt_Currency)
         return false;
     const PtvxCommonUV *entries = values->List().data();
+    const PtvxCommonUV null = values->NullValue();
     constexpr int Ahead = 16; // entries asked for before they are read
     RunInBlocks(ACount, 1 << 16, [&](qint64 AFrom, qint64 ATo) {
         for (qint64 i = AFrom; i < ATo; ++i) {
-            if (i + Ahead < ATo)
+            if (i + Ahead < ATo && entries[i + Ahead] != null)
                 __builtin_prefetch(UVValuePart(entries[i + Ahead]));
-            std::memcpy(&AOut[i], UVValuePart(entries[i]), sizeof(double));
+            if (entries[i] == null)
+                AOut[i] = 0.0;
+            else
+                std::memcpy(&AOut[i], UVValuePart(entries[i]), sizeof(double));
         }
     });
+    if (null)
+        ANullIndex = null->Index;
     return true;
 }
 

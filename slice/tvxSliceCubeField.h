@@ -34,7 +34,7 @@ public:
     QString GetUVCaptionFromRec(int ARecIndex) const override;
     int GetUVIndexAndVariantFromRec(int ARecIndex, Variant &AVariantValue) const override;
     void FillUVIndexes(int ACount, qint32 *AOut) const override;
-    bool FillUVDoubles(int ACount, double *AOut) const override;
+    bool FillUVDoubles(int ACount, double *AOut, int &ANullIndex) const override;
     void SetCanGroup(bool Value) override;
     void SetGroupCaption(int AGroupIndex, const QString &Value) override;
     int GetGroupIndexByOrder(int AOrder) const override;

@@ -101,12 +101,14 @@ public:
     QString CurrentCaption() const;
     // The value index of records 0 .. ACount-1 into AOut, for whole-column passes.
     virtual void FillUVIndexes(int ACount, qint32 *AOut) const;
-    // When every one of the field's ACount values is a plain double (GetUVValue gives a double,
-    // never null), writes them in value order into AOut and answers true; else answers false.
-    virtual bool FillUVDoubles(int ACount, double *AOut) const
+    // When every one of the field's ACount values is a plain double (GetUVValue gives a double)
+    // but at most the null value, writes them in value order into AOut (0 for the null value),
+    // sets ANullIndex to the null value's index (-1 for none) and answers true; else answers false.
+    virtual bool FillUVDoubles(int ACount, double *AOut, int &ANullIndex) const
     {
         Q_UNUSED(ACount);
         Q_UNUSED(AOut);
+        ANullIndex = -1;
         return false;
     }
     // Unique to this field object in the process (never reused, unlike its address): what a cache

@@ -190,7 +190,9 @@ TEST_F(FieldsOnCube, AFieldOfPlainDoublesHandsItsValuesOverAtOnce)
 {
     TtvxSliceField *amount = F("Amount");
     std::vector<double> doubles(size_t(amount->UVCount()), -1.0);
-    ASSERT_TRUE(amount->FillUVDoubles(amount->UVCount(), doubles.data()));
+    int null = 0;
+    ASSERT_TRUE(amount->FillUVDoubles(amount->UVCount(), doubles.data(), null));
+    EXPECT_EQ(null, -1);
     for (int uv = 0; uv < amount->UVCount(); ++uv) {
         const Variant v = amount->GetUVValue(uv);
         ASSERT_EQ(v.VarType(), varDouble) << uv;
@@ -198,9 +200,9 @@ TEST_F(FieldsOnCube, AFieldOfPlainDoublesHandsItsValuesOverAtOnce)
     }
     // Integers, texts with a null, or a count that is not the field's: the values one by one.
     std::vector<double> any(16);
-    EXPECT_FALSE(F("Year")->FillUVDoubles(F("Year")->UVCount(), any.data()));
-    EXPECT_FALSE(F("Region")->FillUVDoubles(F("Region")->UVCount(), any.data()));
-    EXPECT_FALSE(amount->FillUVDoubles(amount->UVCount() - 1, any.data()));
+    EXPECT_FALSE(F("Year")->FillUVDoubles(F("Year")->UVCount(), any.data(), null));
+    EXPECT_FALSE(F("Region")->FillUVDoubles(F("Region")->UVCount(), any.data(), null));
+    EXPECT_FALSE(amount->FillUVDoubles(amount->UVCount() - 1, any.data(), null));
 }
 
 TEST_F(FieldsOnCube, TheCurrentRecordIsTheOneLeftByTheScripts)
