@@ -977,10 +977,22 @@ int TtvxSourceHolder::IndexOfBaseEntry(const TtvxCommonField *AField, int APos)
     return pos;
 }
 
-// Each record's answer is GetUniqueValueIndex's, read in parallel blocks. A field of the cube's
-// own records maps the ids of its dictionary through one table, made first in parallel; a derived
-// field's blocks each map them through a table of their own (a block then takes at least as many
-// records as there are ids).
+namespace {
+// Each record's entry in AIndexOfId (a table by the ids of its field's dictionary) into AOut, in
+// parallel blocks; -1 for an empty slot.
+void MapSlots(const quint32 *AColumn, const qint32 *AIndexOfId, int ACount, qint32 *AOut, qint64 AMinBlock)
+{
+    RunInBlocks(ACount, AMinBlock, [&](qint64 AFrom, qint64 ATo) {
+        for (qint64 r = AFrom; r < ATo; ++r)
+            AOut[r] = AColumn[r] == tvxEmptySlot ? -1 : AIndexOfId[AColumn[r]];
+    });
+}
+} // namespace
+
+// Each record's answer is GetUniqueValueIndex's, read in parallel blocks through one table of the
+// answers by the ids of the base field's dictionary, made first in parallel too: a derived field
+// (a date part of a time stamp, an attribute) is worked out once per distinct value, and a record
+// then costs a read of its slot and of the table.
 void TtvxSourceHolder::FillUniqueValueIndexes(const TtvxCommonField *AField, int ACount, qint32 *AOut) const
 {
     const TtvxCommonUVField *base = AField->Level() == 0 ? dynamic_cast<const TtvxCommonUVField *>(AField)
@@ -989,15 +1001,17 @@ void TtvxSourceHolder::FillUniqueValueIndexes(const TtvxCommonField *AField, int
         std::fill_n(AOut, ACount, -1);
         return;
     }
-    const qint64 ids = base->UniqueValues()->IdCount();
     constexpr qint64 MinBlock = 1 << 15;
     if (AField->Level() == 0) {
         FillOwnUniqueValueIndexes(base, ACount, AOut, MinBlock);
         return;
     }
-    RunInBlocks(ACount, std::max(MinBlock, ids), [&](qint64 AFrom, qint64 ATo) {
-        FillDerivedUniqueValueIndexes(AField, base, int(AFrom), int(ATo - AFrom), AOut + AFrom);
+    // A derivation costs more than a read: smaller blocks of ids.
+    TUnfilledVector<qint32> indexOfId(size_t(base->UniqueValues()->IdCount()));
+    RunInBlocks(qint64(indexOfId.size()), MinBlock / 8, [&](qint64 AFrom, qint64 ATo) {
+        FillDerivedUniqueValueIndexes(AField, base, int(AFrom), int(ATo - AFrom), indexOfId.data() + AFrom);
     });
+    MapSlots(FColumns[size_t(base->Index())].data(), indexOfId.data(), ACount, AOut, MinBlock);
 }
 
 void TtvxSourceHolder::FillOwnUniqueValueIndexes(const TtvxCommonUVField *AField, int ACount, qint32 *AOut,
@@ -1011,34 +1025,18 @@ void TtvxSourceHolder::FillOwnUniqueValueIndexes(const TtvxCommonUVField *AField
             indexOfId[size_t(id)] = entry ? entry->Index : -1;
         }
     });
-    const quint32 *column = FColumns[size_t(AField->Index())].data();
-    RunInBlocks(ACount, AMinBlock, [&](qint64 AFrom, qint64 ATo) {
-        const qint32 *index = indexOfId.data();
-        for (qint64 r = AFrom; r < ATo; ++r)
-            AOut[r] = column[r] == tvxEmptySlot ? -1 : index[column[r]];
-    });
+    MapSlots(FColumns[size_t(AField->Index())].data(), indexOfId.data(), ACount, AOut, AMinBlock);
 }
 
-// The derivation runs once per dictionary entry that some record of the block holds (on its first
-// record), not once per record: a record then costs a read of its slot and of a table as large as
-// the dictionary.
+// AField's answer for the entries of ABase's dictionary with the ids AFirst .. AFirst + ACount - 1
+// into AOut (-1 for an id without an entry).
 void TtvxSourceHolder::FillDerivedUniqueValueIndexes(const TtvxCommonField *AField, const TtvxCommonUVField *ABase,
                                                      int AFirst, int ACount, qint32 *AOut) const
 {
     const TtvxBaseUniqueValues *values = ABase->UniqueValues();
-    constexpr qint32 NotYet = std::numeric_limits<qint32>::min();
-    std::vector<qint32> ofId(values->IdCount(), NotYet);
-    const quint32 *column = FColumns[size_t(ABase->Index())].data() + AFirst;
-    for (int r = 0; r < ACount; ++r) {
-        const quint32 slot = column[r];
-        if (slot == tvxEmptySlot) {
-            AOut[r] = -1;
-            continue;
-        }
-        qint32 &index = ofId[slot];
-        if (index == NotYet)
-            index = IndexOfBaseEntry(AField, values->EntryById(slot)->Index);
-        AOut[r] = index;
+    for (int i = 0; i < ACount; ++i) {
+        const TtvxCommonUV *entry = values->EntryById(quint32(AFirst + i));
+        AOut[i] = entry ? IndexOfBaseEntry(AField, entry->Index) : -1;
     }
 }
 

@@ -120,10 +120,47 @@ qint16 tvxTimePartValue(qint64 t, TtvxTimeType AType)
 }
 
 namespace {
+// The day number of a time stamp's date (0 for the all-zero date of the servers, which carries a
+// time alone); false when the stamp is no valid one, as tvxStoredValueInRange decides. The many
+// time stamps of one day come in a row in value order: the date is worked out once for them.
+bool stampDay(const TSQLTimeStamp &AStamp, qint64 &ADay)
+{
+    if (AStamp.Hour >= 24 || AStamp.Minute >= 60 || AStamp.Second >= 60 || AStamp.Fractions >= 1000)
+        return false;
+    if (AStamp.Year == 0 && AStamp.Month == 0 && AStamp.Day == 0) {
+        ADay = 0;
+        return true;
+    }
+    struct TLastDate {
+        quint16 Year = 0, Month = 0, Day = 0;
+        bool Valid = false;
+        qint64 DayNumber = 0;
+    };
+    thread_local TLastDate last;
+    if (AStamp.Year != last.Year || AStamp.Month != last.Month || AStamp.Day != last.Day) {
+        TDateTime dt = 0;
+        last = {AStamp.Year, AStamp.Month, AStamp.Day, TryEncodeDate(AStamp.Year, AStamp.Month, AStamp.Day, dt), 0};
+        if (last.Valid)
+            last.DayNumber = DateTimeToTimeStamp(dt).Date;
+    }
+    ADay = last.DayNumber;
+    return last.Valid;
+}
+
 // Day number and milliseconds of a master value; false when the type has no
 // date (or time), or the value lies outside the dates the parts can hold.
 bool masterMoment(TtvxDataType AType, const void *AValue, qint64 &ADay, qint64 &AMs, TSQLTimeStamp *AStamp)
 {
+    if (AType == tvdt_TimeStamp) {
+        TSQLTimeStamp s;
+        std::memcpy(&s, AValue, sizeof s);
+        if (!stampDay(s, ADay))
+            return false;
+        if (AStamp)
+            *AStamp = s;
+        AMs = qint64(s.Hour) * 3600000 + s.Minute * 60000 + s.Second * 1000 + s.Fractions;
+        return true;
+    }
     if (!tvxStoredValueInRange(AType, AValue))
         return false;
     switch (AType) {
@@ -149,18 +186,24 @@ bool masterMoment(TtvxDataType AType, const void *AValue, qint64 &ADay, qint64 &
         AMs = v;
         return true;
     }
-    case tvdt_TimeStamp: {
-        TSQLTimeStamp s;
-        std::memcpy(&s, AValue, sizeof s);
-        if (AStamp)
-            *AStamp = s;
-        TDateTime dt = 0;
-        ADay = TryEncodeDate(qint16(s.Year), s.Month, s.Day, dt) ? DateTimeToTimeStamp(dt).Date : 0;
-        AMs = qint64(s.Hour) * 3600000 + s.Minute * 60000 + s.Second * 1000 + s.Fractions;
-        return true;
-    }
     default: return false;
     }
+}
+
+// tvxDecodeDateParts, worked out once for the values of one day that come in a row.
+TtvxDateParts datePartsOf(qint64 ADay, bool ADayOfWeekISO, bool AWeekNumberISO, bool AWithWeek)
+{
+    struct TLastParts {
+        qint64 Day = -1;
+        bool DayOfWeekISO = false, WeekNumberISO = false, WithWeek = false;
+        TtvxDateParts Parts;
+    };
+    thread_local TLastParts last;
+    if (ADay != last.Day || ADayOfWeekISO != last.DayOfWeekISO || AWeekNumberISO != last.WeekNumberISO
+        || AWithWeek != last.WithWeek)
+        last = {ADay, ADayOfWeekISO, AWeekNumberISO, AWithWeek,
+                tvxDecodeDateParts(ADay, ADayOfWeekISO, AWeekNumberISO, AWithWeek)};
+    return last.Parts;
 }
 } // namespace
 
@@ -313,8 +356,8 @@ void TtvxStandardPathsManager::AddPathValues(PtvxCommonUV AUValue, int APosition
         if (ok) {
             TtvxCube *cube = FUniqueValues->Cube();
             const bool withWeek = FPathFields[odt_WeekNumber] != nullptr;
-            parts = tvxDecodeDateParts(day, cube ? cube->DayOfWeekISO8601() : true,
-                                       cube ? cube->WeekNumberISO8601() : true, withWeek);
+            parts = datePartsOf(day, cube ? cube->DayOfWeekISO8601() : true, cube ? cube->WeekNumberISO8601() : true,
+                                withWeek);
         }
         for (int p : selected)
             put(p, ok ? tvxDatePartValue(parts, TtvxDateType(p)) : qint16(0));
