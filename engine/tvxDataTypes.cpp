@@ -613,6 +613,21 @@ public:
     }
     quint64 CanonicalHash(const void *A) const override { return hashBytes(A, sizeof(TSQLTimeStamp)); }
     bool SameValue(const void *A, const void *B) const override { return CompareValues(A, B) == 0; }
+    // Sixteen bytes that sort as CompareValues does: the parts from the year down, big-endian
+    // (the first eight bytes hold the date and the hour), the fraction last (a stored one is
+    // below a thousand, where its difference and its order agree).
+    int OrderKeySize() const override { return 16; }
+    void OrderKey(const void *A, quint8 *AKey) const override
+    {
+        const auto t = load<TSQLTimeStamp>(A);
+        const quint16 parts[] = {t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second};
+        for (int i = 0; i < 6; ++i) {
+            AKey[2 * i] = quint8(parts[i] >> 8);
+            AKey[2 * i + 1] = quint8(parts[i]);
+        }
+        for (int i = 0; i < 4; ++i)
+            AKey[12 + i] = quint8(t.Fractions >> (24 - 8 * i));
+    }
 };
 
 // --- texts ---
