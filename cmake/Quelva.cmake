@@ -25,6 +25,7 @@ function(quelva_tests name)
     QUELVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUELVA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
 
