@@ -97,7 +97,7 @@ TEST(MainConnection, WithoutSettingsTheCatalogueCommandsSaySo)
     EXPECT_EQ(ui.Messages[0], (TShownMessage{mtInformation,
                                              QStringLiteral("Error al conectarse con la conexión principal. \rPara "
                                                             "utilizar esta función tiene que \"Asignar una Conexión "
-                                                            "Principal\", esta opción la encontrará en el Menu "
+                                                            "Principal\", esta opción la encontrará en el Menú "
                                                             "Herramientas. ")}));
     EXPECT_TRUE(form.TIPO_CONN.isEmpty());
 

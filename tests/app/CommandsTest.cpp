@@ -123,7 +123,7 @@ TEST_F(Commands, AFailedConnectionStopsTheCommand)
             c.Connection == TCommandConnection::MainAlone) // the main connection is not set here
             expected.push_back({mtInformation, QStringLiteral("Error al conectarse con la conexión principal. \rPara "
                                                               "utilizar esta función tiene que \"Asignar una Conexión "
-                                                              "Principal\", esta opción la encontrará en el Menu "
+                                                              "Principal\", esta opción la encontrará en el Menú "
                                                               "Herramientas. ")});
         if (!c.SilentConnection)
             expected.push_back({mtInformation, kNeedsConnection});
