@@ -456,7 +456,7 @@ TEST_F(CustomCubes, AFailedImportChangesNothing)
         QStringLiteral("consulta_mala.xml"),
         "<ENCABEZADO ENC_CLAVE=\"OTRA\" ENC_NOMBRE=\"Otra\" ENC_CONSULTA=\"SELECT 1 FROM RDB$DATABASE\"/>"
         "<DETALLE1 DET_PARAMETRO=\"D_X\" DET_CAMPO=\"NOMBRE\" DET_CONSULTA=\"SELECT NOMBRE FROM CLIENTES\"/>"
-        "<DETALLE2 DET_PARAMETRO=\"D_Y\" DET_CAMPO=\"NOMBRE\" DET_CONSULTA=\"SELEC NOMBRE FROM\"/>");
+        "<DETALLE2 DET_PARAMETRO=\"D_Y\" DET_CAMPO=\"NOMBRE\" DET_CONSULTA=\"SELECT NOMBRE FROM NO_EXISTE\"/>");
     ui.Confirmations = {true, true};
     design([&](TfmCubosDis &d) {
         ui.Files.push_back(headerless);
