@@ -43,11 +43,14 @@ def run(args):
     return p.stdout
 
 
-# Layouts: (name, slice flags, visible column levels, visible row levels).
+# Layouts: (name, slice flags, visible column levels, visible row levels). The measures sit on
+# the columns: on the filter page the grid, and so the exports, show no values.
 LAYOUTS = [
-    ("region_year", ["--rows", "Region,Product", "--cols", "Year", "--measures", "Amount,Price"], 2, 2),
-    ("rows_only", ["--rows", "Region", "--measures", "Amount"], 0, 1),
-    ("two_col_levels", ["--rows", "Product", "--cols", "Region,Year", "--measures", "Amount:count"], 2, 1),
+    ("region_year", ["--rows", "Region,Product", "--cols", "Year", "--measures", "Amount,Price", "--measures-at", "cols"],
+     2, 2),
+    ("rows_only", ["--rows", "Region", "--measures", "Amount", "--measures-at", "cols"], 1, 1),
+    ("two_col_levels", ["--rows", "Product", "--cols", "Region,Year", "--measures", "Amount:count", "--measures-at", "cols"],
+     3, 1),
 ]
 
 
@@ -57,7 +60,8 @@ def plain_lines(flags):
 
 
 def number_text(text):
-    t = text.replace(",", "")
+    """A number as the plain text shows it, thousands separators and currency sign aside."""
+    t = text.replace(",", "").replace("$", "")
     try:
         return float(t)
     except ValueError:
