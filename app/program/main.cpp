@@ -11,6 +11,7 @@
 #include "platform/firebird/FbClient.h"
 #include "platform/firebird/FbSanitizerDefaults.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/ProcessObjects.h"
 
 #include <QTimer>
 
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
 {
     TQtUiPort ui;
     TQuelvaApplication app(argc, argv, ui);
+    TProcessObjects processObjects; // freed after the window, before the application
     QApplication::setApplicationName(QStringLiteral("quelva"));
     QApplication::setApplicationDisplayName(QStringLiteral("Análisis Quelva"));
     int result = 1;

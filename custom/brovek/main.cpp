@@ -3,6 +3,7 @@
 // The password of USER is read from the environment variable BROVEK_PASSWORD.
 // The query in FILE is shown and, on "Aceptar", written back to it.
 #include "custom/brovek/BrovekWindow.h"
+#include "platform/rtl/ProcessObjects.h"
 
 #include "platform/firebird/FbClient.h"
 #include "platform/firebird/FbSanitizerDefaults.h"
@@ -16,6 +17,7 @@ QUELVA_FB_SANITIZER_DEFAULTS()
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    TProcessObjects processObjects;
     const QStringList args = QApplication::arguments().mid(1);
     if (args.size() != 3) {
         std::fputs("usage: Brovek.exe USER DATABASE FILE (password in BROVEK_PASSWORD)\n", stderr);

@@ -4,6 +4,7 @@
 #include "views/tvxChart.h"
 
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/ProcessObjects.h"
 
 #include <QApplication>
 
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static char name[] = "chart_template_fuzz";
     static char *argv[] = {name, nullptr};
     static QApplication app(argc, argv);
+    static TProcessObjects processObjects;
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "tools/common/CsvCube.h"
 #include "tools/common/ToolMain.h"
+#include "platform/rtl/ProcessObjects.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -47,6 +48,7 @@ int main(int argc, char **argv)
     if (AnswerHelp(argc, argv, QLatin1String(Usage)))
         return 0;
     QCoreApplication app(argc, argv);
+    TProcessObjects processObjects;
     const QStringList args = app.arguments();
     if (const int rc = qvcubeFileCommand(args); rc >= 0)
         return rc;

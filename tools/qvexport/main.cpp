@@ -12,6 +12,7 @@
 #include "export/tvxHTMLExport.h"
 #include "export/tvxXMLExport.h"
 #include "views/tvxGridStyles.h"
+#include "platform/rtl/ProcessObjects.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -110,5 +111,6 @@ int main(int argc, char **argv)
     if (AnswerHelp(argc, argv, QLatin1String(Usage) + SliceFlagsUsage()))
         return 0;
     QCoreApplication app(argc, argv);
+    TProcessObjects processObjects;
     return RunTool("qvexport", [&] { return run(parse(app.arguments())); });
 }

@@ -22,6 +22,7 @@
 #include "engine/tvxDataTypes.h"
 #include "platform/firebird/FbClient.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/ProcessObjects.h"
 
 #include <QApplication>
 #include <QDir>
@@ -160,6 +161,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    TProcessObjects processObjects;
     int status = 1;
     try {
         status = run(parse(app.arguments()));

@@ -18,6 +18,7 @@
 
 #include "slice/tvxAxisPaths.h"
 #include "slice/tvxSlice.h"
+#include "platform/rtl/ProcessObjects.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -92,5 +93,6 @@ int main(int argc, char **argv)
     if (AnswerHelp(argc, argv, QLatin1String(Usage) + SliceFlagsUsage()))
         return 0;
     QCoreApplication app(argc, argv);
+    TProcessObjects processObjects;
     return RunTool("qvpivot", [&] { return run(parse(app.arguments())); });
 }

@@ -20,6 +20,7 @@
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
+#include "platform/rtl/ProcessObjects.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -109,5 +110,6 @@ int main(int argc, char **argv)
     if (AnswerHelp(argc, argv, QLatin1String(Usage) + SliceFlagsUsage()))
         return 0;
     QApplication app(argc, argv);
+    TProcessObjects processObjects;
     return RunTool("qvreport", [&] { return run(parse(app.arguments())); });
 }

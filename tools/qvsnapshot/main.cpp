@@ -4,6 +4,7 @@
 #include "tools/qvsnapshot/Scenes.h"
 #include "tools/common/SliceFlags.h"
 #include "tools/common/ToolMain.h"
+#include "platform/rtl/ProcessObjects.h"
 
 #include "platform/vcl/QtTranslations.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     InstallQtSpanishTranslations(app);
+    TProcessObjects processObjects;
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
 

@@ -12,6 +12,7 @@
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportPage.h"
+#include "platform/rtl/ProcessObjects.h"
 
 #include <QApplication>
 #include <QFile>
@@ -48,6 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static char name[] = "report_template_fuzz";
     static char *argv[] = {name, nullptr};
     static QApplication app(argc, argv);
+    static TProcessObjects processObjects;
     tvxpRegisterReportObjects();
     activeCube();
     return 0;

@@ -5,6 +5,7 @@
 #include "tools/common/ToolMain.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/ProcessObjects.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,6 +52,7 @@ int main(int argc, char **argv)
     if (AnswerHelp(argc, argv, QLatin1String(Usage)))
         return 0;
     QCoreApplication app(argc, argv);
+    TProcessObjects processObjects;
     Options o;
     if (!parse(app.arguments(), o))
         return RefuseUsage(QLatin1String(Usage));
