@@ -2,6 +2,8 @@
 
 #include "platform/vcl/DragManager.h"
 
+#include "platform/rtl/ProcessObjects.h"
+
 #include <QContextMenuEvent>
 #include <QHash>
 #include <QHelpEvent>
@@ -135,7 +137,9 @@ TCustomControl::~TCustomControl()
 {
     // Watchers of this control must hear of its end while it is still whole.
     BeforeDestruction();
-    DragManager().ControlDestroyed(this);
+    // A control freed after the process objects has no drag manager to leave.
+    if (TDragManager *manager = TProcessObjects::Find<TDragManager>())
+        manager->ControlDestroyed(this);
 }
 
 void TCustomControl::SetCursor(TCursor c)

@@ -3,6 +3,8 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/DragImageWindow.h"
 
+#include "platform/rtl/ProcessObjects.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,8 +13,9 @@ TDragObject::TDragObject() = default;
 
 TDragObject::~TDragObject()
 {
-    if (DragManager().DragObject() == this)
-        DragManager().Cancel();
+    TDragManager *manager = TProcessObjects::Find<TDragManager>();
+    if (manager && manager->DragObject() == this)
+        manager->Cancel();
 }
 
 void TDragControlObject::EndDrag(TObject *target, int x, int y)
@@ -23,8 +26,7 @@ void TDragControlObject::EndDrag(TObject *target, int x, int y)
 
 TDragManager &DragManager()
 {
-    static TDragManager *manager = new TDragManager;  // lives for the process
-    return *manager;
+    return TProcessObjects::Get<TDragManager>();
 }
 
 void TDragManager::ControlCreated(TCustomControl *c)

@@ -73,4 +73,5 @@ private:
     QPointer<TDragImageWindow> FImage;                // one per drag that has an image; freed at its end
 };
 
+// The process's drag manager, one of the installed process objects.
 TDragManager &DragManager();
