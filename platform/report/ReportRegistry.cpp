@@ -5,6 +5,8 @@
 #include "platform/report/PictureView.h"
 #include "platform/report/ReportPage.h"
 
+#include "platform/rtl/ProcessObjects.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -40,11 +42,15 @@ struct Registry {
     }
 };
 
-// Never destroyed: report objects of application forms may unregister after exit handlers run.
 Registry &registry()
 {
-    static Registry *r = new Registry;
-    return *r;
+    return TProcessObjects::Get<Registry>();
+}
+
+// Leaving the registry: once the process objects are freed there is nothing to leave.
+Registry *registryToLeave()
+{
+    return TProcessObjects::Find<Registry>();
 }
 
 } // namespace
@@ -59,8 +65,11 @@ void RegisterObject(const TrpxObjectInfo &AInfo)
 
 void UnregisterObject(const QString &AClassName)
 {
-    std::lock_guard g(registry().Lock);
-    registry().Objects.remove(AClassName.toLower());
+    Registry *r = registryToLeave();
+    if (!r)
+        return;
+    std::lock_guard g(r->Lock);
+    r->Objects.remove(AClassName.toLower());
 }
 
 const TrpxObjectInfo *FindObjectClass(const QString &AClassName)
@@ -112,8 +121,11 @@ void RegisterComponentEditor(const QString &AClassName, TrpxComponentEditor AEdi
 
 void UnregisterComponentEditor(const QString &AClassName)
 {
-    std::lock_guard g(registry().Lock);
-    registry().Editors.remove(AClassName.toLower());
+    Registry *r = registryToLeave();
+    if (!r)
+        return;
+    std::lock_guard g(r->Lock);
+    r->Editors.remove(AClassName.toLower());
 }
 
 bool HasEditor(const QString &AClassName)
@@ -154,8 +166,11 @@ void AddScriptModule(TrpxScriptModule *AModule)
 
 void RemoveScriptModule(TrpxScriptModule *AModule)
 {
-    std::lock_guard g(registry().Lock);
-    auto &m = registry().Modules;
+    Registry *r = registryToLeave();
+    if (!r)
+        return;
+    std::lock_guard g(r->Lock);
+    auto &m = r->Modules;
     m.erase(std::remove(m.begin(), m.end(), AModule), m.end());
 }
 

@@ -2,8 +2,8 @@
 // What the report layer knows by name: the object classes it can create when it
 // reads a report file, the designer's facts about them, the editors that open
 // for an object, the texts of the engine, and the modules that make objects
-// reachable from report scripts. Process-wide and never destroyed, so that
-// objects that unregister late find it still there.
+// reachable from report scripts. One of the installed process objects; what
+// unregisters after they are freed has nothing to leave.
 
 #include "platform/report/ReportComponent.h"
 
