@@ -7,6 +7,7 @@
 #include "engine/tvxCube.h"
 #include "engine/tvxUtils.h"
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/ProcessObjects.h"
 #include "platform/vcl/Dialogs.h"
 
 #include <QDir>
@@ -42,8 +43,9 @@ TtvxCustomExportFilter::~TtvxCustomExportFilter()
 {
     FCubeDataColumns.reset();
     FStyles.reset();
-    if (!FNoRegister)
-        GetExportFilterCollection()->Unregister(this);
+    // A filter freed after the process objects has no collection to leave.
+    if (TtvxExportFilterCollection *filters = TProcessObjects::Find<TtvxExportFilterCollection>(); filters && !FNoRegister)
+        filters->Unregister(this);
 }
 
 void TtvxCustomExportFilter::Notification(TComponent *AComponent, TOperation Operation)
@@ -232,6 +234,5 @@ void TtvxExportFilterCollection::Unregister(TtvxCustomExportFilter *Filter)
 
 TtvxExportFilterCollection *GetExportFilterCollection()
 {
-    static auto *collection = new TtvxExportFilterCollection;
-    return collection;
+    return &TProcessObjects::Get<TtvxExportFilterCollection>();
 }

@@ -149,6 +149,5 @@ private:
     std::vector<std::unique_ptr<TtvxExportFilterItem>> FItems;
 };
 
-// The one collection, made on first use and never destroyed, so that a filter
-// freed during shutdown still finds it.
+// The process's collection, one of the installed process objects, made on first use.
 TtvxExportFilterCollection *GetExportFilterCollection();
