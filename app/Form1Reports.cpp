@@ -13,11 +13,9 @@
 TForm1Reports::TForm1Reports(TForm1 &form, TtvxSliceGrid *grid, TtvxChart *chart)
     : form_(form), grid_(grid), preview_(form.Ui(), rpxReport1)
 {
+    tvxpRegisterReportObjects();
     static std::once_flag once;
-    std::call_once(once, [] {
-        tvxpRegisterReportObjects();
-        RegisterFormViewMaker(MakeReportPreviewView);
-    });
+    std::call_once(once, [] { RegisterFormViewMaker(MakeReportPreviewView); });
     tvxpSliceGridProvider1.SetName(QStringLiteral("tvxpSliceGridProvider1"));
     tvxpSliceGridProvider1.SetSliceGrid(this);
     tvxpMeasureProviderSizes(tvxpSliceGridProvider1);

@@ -10,6 +10,8 @@
 #include "platform/report/ReportPage.h"
 #include "platform/report/ReportRegistry.h"
 
+#include "platform/rtl/ProcessObjects.h"
+
 #include <QCollator>
 #include <QObject>
 
@@ -34,17 +36,20 @@ std::vector<TrpxComponent *> TtvxpGlobalProviderList::Items()
     return FItems;
 }
 
-// Never destroyed, so that providers on forms freed at exit still find their list.
+namespace {
+// The two lists are two process objects, each of its own type.
+struct TSliceGridProviderList : TtvxpGlobalProviderList {};
+struct TChartProviderList : TtvxpGlobalProviderList {};
+} // namespace
+
 TtvxpGlobalProviderList &SliceGridProviderList()
 {
-    static auto *list = new TtvxpGlobalProviderList;
-    return *list;
+    return TProcessObjects::Get<TSliceGridProviderList>();
 }
 
 TtvxpGlobalProviderList &ChartProviderList()
 {
-    static auto *list = new TtvxpGlobalProviderList;
-    return *list;
+    return TProcessObjects::Get<TChartProviderList>();
 }
 
 // --- providers ---

@@ -30,7 +30,8 @@ public:
     virtual const TtvxSliceGridStyles *GridStyles() const = 0;
 };
 
-// A list of providers guarded by its own lock; the two lists live as long as the process.
+// A list of providers guarded by its own lock. The two lists are installed
+// process objects; a provider goes before them, as the forms that hold it do.
 class TtvxpGlobalProviderList {
 public:
     void Lock() { FLock.lock(); }

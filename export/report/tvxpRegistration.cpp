@@ -8,7 +8,7 @@
 
 #include "platform/report/ReportRegistry.h"
 
-#include <mutex>
+#include "platform/rtl/ProcessObjects.h"
 
 namespace {
 
@@ -106,13 +106,19 @@ void registerChart()
     tvxpRegisterChartEditor();
 }
 
+// A process object that registers on being made: once for each owner of the
+// process objects, into that owner's report registry.
+struct TReportObjectsRegistration {
+    TReportObjectsRegistration()
+    {
+        registerAll();
+        registerChart();
+    }
+};
+
 } // namespace
 
 void tvxpRegisterReportObjects()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        registerAll();
-        registerChart();
-    });
+    TProcessObjects::Get<TReportObjectsRegistration>();
 }

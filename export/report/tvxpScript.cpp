@@ -12,6 +12,8 @@
 
 #include "platform/script/Script.h"
 
+#include "platform/rtl/ProcessObjects.h"
+
 namespace {
 
 // A report object of the class the call names, or nullptr.
@@ -46,8 +48,7 @@ Variant tvxpObjectRef(const TrpxComponent *AObject)
 
 TtvxpCrossScriptModule &tvxpCrossScriptModule()
 {
-    static auto *module = new TtvxpCrossScriptModule;
-    return *module;
+    return TProcessObjects::Get<TtvxpCrossScriptModule>();
 }
 
 void TtvxpCrossScriptModule::RegisterScript(TScript &AScript)
@@ -105,8 +106,7 @@ bool TtvxpCrossScriptModule::CallMethod(void *AObject, const QString &AClassName
 
 TtvxpChartScriptModule &tvxpChartScriptModule()
 {
-    static auto *module = new TtvxpChartScriptModule;
-    return *module;
+    return TProcessObjects::Get<TtvxpChartScriptModule>();
 }
 
 void TtvxpChartScriptModule::RegisterScript(TScript &AScript)
