@@ -44,7 +44,8 @@ TtvxCustomExportFilter::~TtvxCustomExportFilter()
     FCubeDataColumns.reset();
     FStyles.reset();
     // A filter freed after the process objects has no collection to leave.
-    if (TtvxExportFilterCollection *filters = TProcessObjects::Find<TtvxExportFilterCollection>(); filters && !FNoRegister)
+    TtvxExportFilterCollection *filters = TProcessObjects::Find<TtvxExportFilterCollection>();
+    if (filters && !FNoRegister)
         filters->Unregister(this);
 }
 
