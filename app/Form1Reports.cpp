@@ -3,7 +3,7 @@
 #include "app/Form1.h"
 #include "app/ReportPreviewView.h"
 
-#include "export/report/tvxpRegistration.h"
+#include "report/tvxpRegistration.h"
 
 #include "views/tvxChart.h"
 #include "views/tvxSliceGrid.h"

@@ -2,7 +2,7 @@
 
 #include "app/ReportPreviewForm.h"
 
-#include "export/report/tvxpProviders.h"
+#include "report/tvxpProviders.h"
 
 #include "platform/report/Report.h"
 

@@ -7,7 +7,7 @@
 #include "app/ModuleDialog.h"
 #include "app/FormViews.h"
 
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QKeyEvent>
 #include <QToolButton>

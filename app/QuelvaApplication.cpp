@@ -3,7 +3,7 @@
 #include "app/UiPort.h"
 
 #include "platform/rtl/Exception.h"
-#include "platform/vcl/QtTranslations.h"
+#include "platform/widgets/QtTranslations.h"
 
 TQuelvaApplication::TQuelvaApplication(int &argc, char **argv, TUiPort &ui) : QApplication(argc, argv), ui_(ui)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #include "export/tvxExportDialogs.h"
 
 #include "engine/tvxRes.h"
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

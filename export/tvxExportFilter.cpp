@@ -8,7 +8,7 @@
 #include "engine/tvxUtils.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/ProcessObjects.h"
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>

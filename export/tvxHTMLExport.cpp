@@ -11,7 +11,7 @@
 #include "engine/tvxRes.h"
 #include "engine/tvxUtils.h"
 #include "platform/rtl/Format.h"
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QLocale>
 #include <QRegularExpression>

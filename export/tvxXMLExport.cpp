@@ -12,7 +12,7 @@
 #include "engine/tvxXml.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Stream.h"
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -3,6 +3,6 @@
 # instrumented for coverage; the seed holds two styles in the file's form.
 if(QUELVA_FUZZ)
   quelva_fuzz_target(crossstyle_fuzz SOURCE ${CMAKE_CURRENT_LIST_DIR}/crossstyle_fuzz/CrossStyleFuzz.cpp
-    LABEL export RUNS 20000 MAX_LEN 8192 LIBS export_report INSTRUMENT platform_report export_report
+    LABEL export RUNS 20000 MAX_LEN 8192 LIBS report INSTRUMENT platform_report report
     SEED_FILES ${CMAKE_CURRENT_LIST_DIR}/crossstyle_fuzz/seed.xml)
 endif()

@@ -1,14 +1,14 @@
 # qvreport: prints a slice through a report template into a PDF.
 add_executable(qvreport ${CMAKE_CURRENT_SOURCE_DIR}/qvreport/main.cpp)
 target_include_directories(qvreport PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(qvreport PRIVATE export_report platform_data Qt6::Widgets)
+target_link_libraries(qvreport PRIVATE report platform_data Qt6::Widgets)
 set_target_properties(qvreport PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tools)
 
 # The shipped grid template on a typed CSV: pdfinfo counts the pages, pdftotext finds
 # every member caption and the grand total.
 add_test(NAME qvreport.grid_pdf
          COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:qvreport>
-                 -DCSV=${PROJECT_SOURCE_DIR}/tests/export/report/fixtures/report_sales.csv
+                 -DCSV=${PROJECT_SOURCE_DIR}/tests/report/fixtures/report_sales.csv
                  -DTEMPLATE=${PROJECT_SOURCE_DIR}/resources/Reportes/RepGrid.rp3
                  -DOUT=${PROJECT_BINARY_DIR}/test-artifacts/qvreport_grid.pdf
                  -P ${CMAKE_CURRENT_LIST_DIR}/qvreport/grid_check.cmake)
@@ -18,7 +18,7 @@ set_tests_properties(qvreport.grid_pdf PROPERTIES LABELS export ENVIRONMENT "QT_
 # measure and the chart, whose bars poppler renders in the first series colour.
 add_test(NAME qvreport.chart_pdf
          COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:qvreport>
-                 -DCSV=${PROJECT_SOURCE_DIR}/tests/export/report/fixtures/report_sales.csv
+                 -DCSV=${PROJECT_SOURCE_DIR}/tests/report/fixtures/report_sales.csv
                  -DTEMPLATE=${PROJECT_SOURCE_DIR}/resources/Reportes/RepGrafica.rp3
                  -DOUT=${PROJECT_BINARY_DIR}/test-artifacts/qvreport_chart.pdf
                  -P ${CMAKE_CURRENT_LIST_DIR}/qvreport/chart_check.cmake)

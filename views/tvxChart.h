@@ -9,8 +9,8 @@
 #include "slice/tvxMeasureCell.h"
 
 #include "platform/chart/Chart.h"
-#include "platform/vcl/Dialogs.h"
-#include "platform/vcl/Menus.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Menus.h"
 
 #include <functional>
 #include <memory>

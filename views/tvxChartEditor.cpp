@@ -3,7 +3,7 @@
 #include "views/tvxChart.h"
 
 #include "engine/tvxRes.h"
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

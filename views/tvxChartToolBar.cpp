@@ -8,7 +8,7 @@
 
 #include "engine/tvxRes.h"
 #include "platform/graphics/ImageList.h"
-#include "platform/vcl/Menus.h"
+#include "platform/widgets/Menus.h"
 
 // --- toolbar ---
 

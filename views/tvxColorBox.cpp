@@ -1,6 +1,6 @@
 #include "views/tvxColorBox.h"
 
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QColorDialog>
 #include <QPainter>

@@ -5,8 +5,8 @@
 
 #include "engine/tvxComponent.h"
 #include "platform/graphics/ImageList.h"
-#include "platform/vcl/Controls.h"
-#include "platform/vcl/DragManager.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/DragManager.h"
 
 #include <memory>
 #include <vector>

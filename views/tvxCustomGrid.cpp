@@ -2,7 +2,7 @@
 
 #include "views/tvxPainterLooks.h"
 #include "engine/tvxDefaultSettings.h"
-#include "platform/vcl/Clipboard.h"
+#include "platform/widgets/Clipboard.h"
 
 #include <QGuiApplication>
 

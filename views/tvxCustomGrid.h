@@ -8,7 +8,7 @@
 #include "views/tvxGridStyles.h"
 #include "views/tvxZones.h"
 #include "slice/tvxMeasureCell.h"
-#include "platform/vcl/ScrollBar.h"
+#include "platform/widgets/ScrollBar.h"
 
 #include <functional>
 #include <memory>

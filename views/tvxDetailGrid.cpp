@@ -5,7 +5,7 @@
 #include "slice/tvxSlice.h"
 
 #include "engine/tvxRes.h"
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QDialog>
 #include <QScreen>

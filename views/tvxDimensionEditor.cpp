@@ -6,7 +6,7 @@
 #include "slice/tvxRegionFields.h"
 #include "slice/tvxSliceTypes.h"
 
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "export/tvxExportFilter.h"
 
 #include "engine/tvxRes.h"
-#include "platform/vcl/Menus.h"
+#include "platform/widgets/Menus.h"
 
 QString TtvxExportToolbarItem::GetHint() const
 {

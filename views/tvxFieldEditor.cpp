@@ -7,9 +7,9 @@
 #include "engine/tvxCube.h"
 #include "engine/tvxRes.h"
 #include "platform/graphics/ImageListIcon.h"
-#include "platform/vcl/Dialogs.h"
-#include "platform/vcl/DragManager.h"
-#include "platform/vcl/Menus.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/DragManager.h"
+#include "platform/widgets/Menus.h"
 #include "slice/tvxSlice.h"
 
 #include <QApplication>

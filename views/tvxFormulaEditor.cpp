@@ -14,8 +14,8 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
 #include "platform/script/Script.h"
-#include "platform/vcl/Dialogs.h"
-#include "platform/vcl/SyntaxMemo.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/SyntaxMemo.h"
 
 #include <QAction>
 #include <QComboBox>

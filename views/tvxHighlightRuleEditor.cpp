@@ -4,7 +4,7 @@
 #include "views/tvxHighlightEditorFrame.h"
 
 #include "slice/tvxHighlights.h"
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "engine/tvxCube.h"
 #include "engine/tvxRes.h"
 #include "platform/rtl/Format.h"
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -14,7 +14,7 @@
 #include "engine/tvxFormats.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -8,7 +8,7 @@
 
 #include "slice/tvxHighlights.h"
 #include "platform/graphics/Canvas.h"
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QAction>
 #include <QListWidget>

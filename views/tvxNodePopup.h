@@ -9,7 +9,7 @@
 #include "views/tvxPopupWindow.h"
 
 #include "engine/tvxTree.h"
-#include "platform/vcl/Menus.h"
+#include "platform/widgets/Menus.h"
 
 #include <functional>
 #include <memory>

@@ -10,8 +10,8 @@
 #include "views/tvxGridPainter.h"
 #include "views/tvxGridStyles.h"
 
-#include "platform/vcl/Controls.h"
-#include "platform/vcl/ScrollBar.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/ScrollBar.h"
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "views/tvxDialogTexts.h"
 #include "views/tvxRangeEditorFrame.h"
 
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "views/tvxDialogControls.h"
 #include "views/tvxDialogTexts.h"
 
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QPushButton>
 #include <QRadioButton>

@@ -13,7 +13,7 @@
 #include "engine/tvxRes.h"
 #include "engine/tvxSplitPaths.h"
 #include "engine/tvxAttributes.h"
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 namespace {
 QString res(const char *AKey)

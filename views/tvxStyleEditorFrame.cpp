@@ -6,7 +6,7 @@
 #include "engine/tvxThemeStyle.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/rtl/Format.h"
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "views/tvxToolbar.h"
 
-#include "platform/vcl/Menus.h"
+#include "platform/widgets/Menus.h"
 
 #include <algorithm>
 

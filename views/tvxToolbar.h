@@ -6,7 +6,7 @@
 
 #include "engine/tvxAlerts.h"
 
-#include "platform/vcl/ToolBar.h"
+#include "platform/widgets/ToolBar.h"
 
 #include <QString>
 #include <functional>

@@ -7,7 +7,7 @@
 #include "slice/tvxMeasuresContainer.h"
 #include "slice/tvxSlice.h"
 
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

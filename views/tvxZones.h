@@ -6,7 +6,7 @@
 // interactive resizing of a zone edge with a rubber line.
 
 #include "views/tvxCustomControl.h"
-#include "platform/vcl/Menus.h"
+#include "platform/widgets/Menus.h"
 
 #include <cstdint>
 #include <functional>

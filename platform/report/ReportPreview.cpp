@@ -2,7 +2,7 @@
 
 #include "platform/report/Report.h"
 
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

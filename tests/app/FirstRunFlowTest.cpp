@@ -12,7 +12,7 @@
 #include "views/tvxSliceGrid.h"
 #include "views/tvxSliceGridToolbar.h"
 
-#include "platform/vcl/Menus.h"
+#include "platform/widgets/Menus.h"
 
 #include "slice/tvxSlice.h"
 

@@ -5,9 +5,9 @@
 #include "app/Form1Reports.h"
 #include "app/MainWindow.h"
 
-#include "export/report/tvxpChartEditor.h"
-#include "export/report/tvxpCrossEditor.h"
-#include "export/report/tvxpRegistration.h"
+#include "report/tvxpChartEditor.h"
+#include "report/tvxpCrossEditor.h"
+#include "report/tvxpRegistration.h"
 
 #include "slice/tvxSlice.h"
 
@@ -15,7 +15,7 @@
 #include "platform/report/MemoView.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPage.h"
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include "AppTestSupport.h"
 #include "ScriptedUi.h"

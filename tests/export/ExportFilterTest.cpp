@@ -7,7 +7,7 @@
 #include "views/tvxGridStyles.h"
 
 #include "engine/tvxCube.h"
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QStringList>
 

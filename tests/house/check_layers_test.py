@@ -24,10 +24,10 @@ def run(root):
 
 clean = {
     'platform/rtl/A.h': '#pragma once\n#include <QtCore/QString>\n#include <vector>\n',
-    'platform/vcl/W.h': '#include "platform/graphics/G.h"\n#include <platform/rtl/A.h>\n',
+    'platform/widgets/W.h': '#include "platform/graphics/G.h"\n#include <platform/rtl/A.h>\n',
     'engine/B.h': '#include "platform/rtl/A.h"\n',
     'views/C.cpp': '#include "slice/D.h"\n#include "export/E.h"\n#include "Local.h"\n',
-    'export/report/F.cpp': '#include "views/C.h"\n',
+    'report/F.cpp': '#include "views/C.h"\n',
     'custom/G.cpp': '#include "app/H.h"\n',
     'app/program/main.cpp': '#include "custom/G.h"\n',
 }
@@ -37,7 +37,7 @@ if r.returncode != 0:
     failures.append('a clean tree failed: ' + r.stderr)
 for path, include in [('slice/Up.h', 'views/C.h'), ('export/Up.cpp', 'views/C.h'),
                       ('app/Up.cpp', 'custom/G.h'), ('engine/Up.cpp', 'tools/common/X.h'),
-                      ('slice/Angle.h', '<views/C.h>'), ('platform/rtl/Up.h', 'platform/vcl/W.h'),
+                      ('slice/Angle.h', '<views/C.h>'), ('platform/rtl/Up.h', 'platform/widgets/W.h'),
                       ('platform/graphics/Up.cpp', '<platform/report/R.h>'),
                       ('platform/mysql/Side.cpp', 'platform/firebird/F.h')]:
     line = '#include %s\n' % (include if include.startswith('<') else '"%s"' % include)

@@ -1,7 +1,7 @@
 #pragma once
 // A dialog service that answers every input box with one fixed text and OK.
 
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 struct AnswerDialogs : TDialogService {
     QString answer;

@@ -2,7 +2,7 @@
 
 #include "engine/tvxRes.h"
 #include "platform/chart/ChartLayout.h"
-#include "platform/vcl/Menus.h"
+#include "platform/widgets/Menus.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 #include "engine/tvxXml.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StreamIO.h"
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QDir>
 #include <QTemporaryDir>

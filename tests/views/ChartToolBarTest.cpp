@@ -6,8 +6,8 @@
 #include "views/tvxChartToolBar.h"
 
 #include "platform/graphics/ImageList.h"
-#include "platform/vcl/Dialogs.h"
-#include "platform/vcl/Menus.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Menus.h"
 
 #include <QCheckBox>
 #include <QClipboard>

@@ -5,7 +5,7 @@
 
 #include "views/tvxFilterPopups.h"
 
-#include "platform/vcl/Clipboard.h"
+#include "platform/widgets/Clipboard.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "views/tvxCubeGridToolbar.h"
 
-#include "platform/vcl/Menus.h"
+#include "platform/widgets/Menus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ViewsTestSupport.h"
 
-#include "platform/vcl/Clipboard.h"
+#include "platform/widgets/Clipboard.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

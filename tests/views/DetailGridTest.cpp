@@ -8,7 +8,7 @@
 
 #include "slice/tvxSlice.h"
 
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -3,7 +3,7 @@
 // service that records messages and answers from a queue, and a look-up of a
 // dialog's children by name.
 
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QAbstractButton>

@@ -10,7 +10,7 @@
 #include "slice/tvxScriptTemplates.h"
 
 #include "platform/rtl/StringList.h"
-#include "platform/vcl/SyntaxMemo.h"
+#include "platform/widgets/SyntaxMemo.h"
 
 #include <QAction>
 #include <QComboBox>

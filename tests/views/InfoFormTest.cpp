@@ -7,7 +7,7 @@
 #include "slice/tvxSlice.h"
 
 #include "platform/rtl/FormatSettings.h"
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>

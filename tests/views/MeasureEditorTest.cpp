@@ -14,7 +14,7 @@
 
 #include "engine/tvxFormats.h"
 #include "platform/rtl/StringList.h"
-#include "platform/vcl/SyntaxMemo.h"
+#include "platform/widgets/SyntaxMemo.h"
 
 #include <QCheckBox>
 #include <QComboBox>

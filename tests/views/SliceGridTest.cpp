@@ -2,7 +2,7 @@
 
 #include "engine/tvxRes.h"
 #include "export/tvxExportFilter.h"
-#include "platform/vcl/Clipboard.h"
+#include "platform/widgets/Clipboard.h"
 
 #include <gtest/gtest.h>
 

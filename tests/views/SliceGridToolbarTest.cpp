@@ -11,8 +11,8 @@
 #include "engine/tvxCubeFile.h"
 #include "engine/tvxRes.h"
 #include "platform/rtl/Stream.h"
-#include "platform/vcl/Dialogs.h"
-#include "platform/vcl/Menus.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Menus.h"
 
 #include <QDialog>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "views/tvxDetailGrid.h"
 
 #include "engine/tvxRes.h"
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 
 #include "views/tvxToolbar.h"
 
-#include "platform/vcl/Menus.h"
+#include "platform/widgets/Menus.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // ("crossstyles.xml" in the program folder) load or fail with an Exception,
 // never crash, overrun or allocate without bound. A sheet that loads is
 // written and read back to the same styles.
-#include "export/report/tvxpCrossStyles.h"
+#include "report/tvxpCrossStyles.h"
 
 #include "platform/rtl/Exception.h"
 

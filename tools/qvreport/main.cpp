@@ -12,8 +12,8 @@
 #include "tools/common/SliceFlags.h"
 #include "tools/common/ToolMain.h"
 
-#include "export/report/tvxpProviders.h"
-#include "export/report/tvxpRegistration.h"
+#include "report/tvxpProviders.h"
+#include "report/tvxpRegistration.h"
 
 #include "views/tvxChart.h"
 #include "views/tvxGridStyles.h"

@@ -16,7 +16,7 @@
 
 #include "engine/tvxFormats.h"
 #include "platform/rtl/StringList.h"
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QPainter>

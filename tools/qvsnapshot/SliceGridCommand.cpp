@@ -9,7 +9,7 @@
 
 #include "views/tvxSliceGrid.h"
 
-#include "platform/vcl/Clipboard.h"
+#include "platform/widgets/Clipboard.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "views/tvxSliceGrid.h"
 #include "views/tvxSliceGridToolbar.h"
 
-#include "platform/vcl/Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QDialog>

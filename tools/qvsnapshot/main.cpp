@@ -6,7 +6,7 @@
 #include "tools/common/ToolMain.h"
 #include "platform/rtl/ProcessObjects.h"
 
-#include "platform/vcl/QtTranslations.h"
+#include "platform/widgets/QtTranslations.h"
 
 #include <QApplication>
 #include <QFont>

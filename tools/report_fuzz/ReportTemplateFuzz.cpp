@@ -3,10 +3,10 @@
 // their stored templates and sizes once bound to an active cube, so every loaded
 // cross-tab and chart is bound to one before the input is done with; charts then draw
 // themselves, playing any stored picture.
-#include "export/report/tvxpChartView.h"
-#include "export/report/tvxpCrossView.h"
-#include "export/report/tvxpCube.h"
-#include "export/report/tvxpRegistration.h"
+#include "report/tvxpChartView.h"
+#include "report/tvxpCrossView.h"
+#include "report/tvxpCube.h"
+#include "report/tvxpRegistration.h"
 
 #include "tools/common/CsvCube.h"
 

@@ -1,0 +1,125 @@
+#include "platform/widgets/Dialogs.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+TDialogService::~TDialogService() = default;
+
+int TDialogService::MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons)
+{
+    QMessageBox box;
+    box.setText(text);
+    switch (type) {
+    case mtWarning: box.setIcon(QMessageBox::Warning); break;
+    case mtError: box.setIcon(QMessageBox::Critical); break;
+    case mtInformation: box.setIcon(QMessageBox::Information); break;
+    case mtConfirmation: box.setIcon(QMessageBox::Question); break;
+    default: break;
+    }
+    struct Map { TMsgDlgBtn b; QMessageBox::StandardButton q; int result; };
+    const Map map[] = {{mbYes, QMessageBox::Yes, mrYes}, {mbNo, QMessageBox::No, mrNo},
+                       {mbOK, QMessageBox::Ok, mrOk}, {mbCancel, QMessageBox::Cancel, mrCancel},
+                       {mbAbort, QMessageBox::Abort, mrAbort}, {mbRetry, QMessageBox::Retry, mrRetry},
+                       {mbIgnore, QMessageBox::Ignore, mrIgnore}, {mbAll, QMessageBox::YesToAll, mrAll},
+                       {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll}};
+    for (const Map &m : map)
+        if (buttons & m.b)
+            box.addButton(m.q);
+    ExecModal(&box);
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (const Map &m : map)
+        if (m.q == clicked)
+            return m.result;
+    return mrCancel;
+}
+
+void TDialogService::ShowMessage(const QString &text)
+{
+    QMessageBox box;
+    box.setText(text);
+    ExecModal(&box);
+}
+
+bool TDialogService::InputQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    QInputDialog dlg;
+    dlg.setWindowTitle(caption);
+    dlg.setLabelText(prompt);
+    dlg.setTextValue(value);
+    if (ExecModal(&dlg) != QDialog::Accepted)
+        return false;
+    value = dlg.textValue();
+    return true;
+}
+
+namespace {
+// "Text (*.txt)|*.txt|All|*.*" -> Qt's ";;" form.
+QString qtFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        out << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
+    return out.join(QLatin1String(";;"));
+}
+
+bool runFileDialog(TFileDialogRequest &r, QFileDialog::AcceptMode mode)
+{
+    QFileDialog dlg(nullptr, r.Title, r.InitialDir, qtFilter(r.Filter));
+    dlg.setAcceptMode(mode);
+    if (!r.DefaultExt.isEmpty())
+        dlg.setDefaultSuffix(r.DefaultExt);
+    if (!r.FileName.isEmpty())
+        dlg.selectFile(r.FileName);
+    if (!r.OverwritePrompt)
+        dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filters = dlg.nameFilters();
+    if (r.FilterIndex >= 1 && r.FilterIndex <= filters.size())
+        dlg.selectNameFilter(filters[r.FilterIndex - 1]);
+    if (ExecModal(&dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    r.FileName = dlg.selectedFiles().first();
+    r.FilterIndex = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
+    return true;
+}
+} // namespace
+
+bool TDialogService::OpenDialog(TFileDialogRequest &request)
+{
+    return runFileDialog(request, QFileDialog::AcceptOpen);
+}
+
+bool TDialogService::SaveDialog(TFileDialogRequest &request)
+{
+    return runFileDialog(request, QFileDialog::AcceptSave);
+}
+
+namespace {
+TDialogService *gService = nullptr;
+TModalHook gModalHook;
+} // namespace
+
+TDialogService &Dialogs()
+{
+    static TDialogService standard;
+    return gService ? *gService : standard;
+}
+
+void SetDialogService(TDialogService *service)
+{
+    gService = service;
+}
+
+void SetModalHook(TModalHook hook)
+{
+    gModalHook = std::move(hook);
+}
+
+int ExecModal(QDialog *dialog)
+{
+    if (gModalHook)
+        return gModalHook(dialog);
+    return dialog->exec();
+}

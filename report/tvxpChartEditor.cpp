@@ -1,0 +1,205 @@
+#include "report/tvxpChartEditor.h"
+
+#include "report/tvxpChartView.h"
+#include "report/tvxpCube.h"
+#include "report/tvxpEditorSupport.h"
+#include "report/tvxpProviders.h"
+#include "report/tvxpScript.h"
+
+#include "views/tvxChart.h"
+#include "views/tvxChartToolBar.h"
+
+#include "slice/tvxSlice.h"
+
+#include "engine/tvxRes.h"
+
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString text(const char *AKey)
+{
+    return GetResources()->Get(QLatin1String(AKey));
+}
+
+} // namespace
+
+// --- creation ---
+
+TtvxpChartEditorForm::TtvxpChartEditorForm(QWidget *AOwner) : QDialog(AOwner)
+{
+    // The chart editor's own caption (the cross-tab editor's caption named the wrong window).
+    setWindowTitle(text("4100"));
+    auto *layout = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    StructureSheet = new QWidget;
+    new QVBoxLayout(StructureSheet);
+    PageControl1->addTab(StructureSheet, text("4306"));
+    ChartSheet = new QWidget;
+    auto *chartLayout = new QVBoxLayout(ChartSheet);
+    tvxChart1 = new TtvxChart(ChartSheet);
+    tvxChart1->Title().SetText({QStringLiteral("Chart properties are not correct")});
+    tvxChart1->SetColor(clBtnFace);
+    tvxChart1->SettvSeriesType(stTBarSeries);
+    tvxChart1->SetStackType(mbSide);
+    tvxChart1->SetLogType(ltSimple);
+    tvxChart1->SetMarksShowStyle(ssNone);
+    tvxChart1->SetSkipNullPoints(false);
+    tvxChart1->SetAllSeriesMarksStyle(smsLabelValue);
+    tvxChart1->SetActive(true);
+    tvxChartToolBar1 = new TtvxChartToolBar(ChartSheet);
+    tvxChartToolBar1->SetChart(tvxChart1);
+    chartLayout->addWidget(tvxChartToolBar1);
+    chartLayout->addWidget(tvxChart1, 1);
+    PageControl1->addTab(ChartSheet, text("4100"));
+    layout->addWidget(PageControl1);
+
+    auto *bottom = new QGridLayout;
+    CubeL = new QLabel(QStringLiteral("Cube"), this);
+    CubeCB = new QComboBox(this);
+    bottom->addWidget(CubeL, 0, 0);
+    bottom->addWidget(CubeCB, 0, 1);
+    ChartL = new QLabel(QStringLiteral("Chart:"), this);
+    ChartCB = new QComboBox(this);
+    bottom->addWidget(ChartL, 1, 0);
+    bottom->addWidget(ChartCB, 1, 1);
+    OkB = new QPushButton(text("sOkBtn"), this);
+    CancelB = new QPushButton(text("sCancelBtn"), this);
+    OkB->setDefault(true);
+    connect(OkB, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelB, &QPushButton::clicked, this, &QDialog::reject);
+    bottom->addWidget(OkB, 0, 2);
+    bottom->addWidget(CancelB, 1, 2);
+    layout->addLayout(bottom);
+    connect(CubeCB, &QComboBox::activated, this, [this] { CubeCBClick(); });
+    connect(ChartCB, &QComboBox::activated, this, [this] { ChartCBClick(); });
+    connect(this, &QDialog::finished, this, [this] { FormHide(); });
+}
+
+TtvxpChartEditorForm::~TtvxpChartEditorForm()
+{
+    // The editor's chart leaves the slice before the window's children go.
+    tvxChartToolBar1->SetChart(nullptr);
+    tvxChart1->SetSlice(nullptr);
+}
+
+// --- the edited object ---
+
+void TtvxpChartEditorForm::CopyChartEvents()
+{
+    TtvxChart *inner = FChart->Chart();
+    tvxChart1->OnGetSeriesClass = inner->OnGetSeriesClass;
+    tvxChart1->OnSeriesCreated = inner->OnSeriesCreated;
+    tvxChart1->OnChartFilled = inner->OnChartFilled;
+}
+
+void TtvxpChartEditorForm::SetChart(TtvxpChartView *Value)
+{
+    FChart = Value;
+    if (!Value) {
+        tvxChart1->SetSlice(nullptr);
+        GridHolder = tvxpShowSliceGrid(StructureSheet, GridHolder, nullptr);
+        FOldSlice.clear();
+        FOldChart.clear();
+        return;
+    }
+    TtvxSlice *slice = Value->Slice();
+    GridHolder = tvxpShowSliceGrid(StructureSheet, GridHolder, slice);
+    tvxChart1->SetSlice(slice);
+    FOldSlice = slice ? tvxpSliceLayout(slice) : QByteArray();
+    FOldChart = tvxpChartSettings(*Value->Chart());
+    CopyChartEvents();
+    tvxpLoadChartSettings(*tvxChart1, FOldChart);
+}
+
+void TtvxpChartEditorForm::FormShow()
+{
+    if (!FChart)
+        return;
+    tvxpSelectSource(*CubeCB, FCubes, ListReportCubes(FChart->Report()), *ChartCB, FProviders, ListChartProviders(),
+                     FChart->tvxpChartProvider(), FChart->Cube(), [this] { ChartCBClick(); },
+                     [this] { CubeCBClick(); });
+    CubeL->setVisible(true);
+}
+
+void TtvxpChartEditorForm::ShowSliceInUse()
+{
+    TtvxSlice *slice = FChart->Slice();
+    GridHolder = tvxpShowSliceGrid(StructureSheet, GridHolder, slice);
+    tvxChart1->SetSlice(slice);
+    tvxChart1->SetActive(true);
+}
+
+void TtvxpChartEditorForm::CubeCBClick()
+{
+    const int i = CubeCB->currentIndex();
+    if (!FChart || i < 0 || size_t(i) >= FCubes.size())
+        return;
+    ChartCB->setCurrentIndex(-1);
+    TtvxpCube *cube = FCubes[size_t(i)];
+    FChart->SetCube(cube);
+    // The report cube shown before is closed; an application's cube is never touched.
+    if (FShownCube && FShownCube != cube)
+        FShownCube->SetActive(false);
+    FShownCube = cube;
+    cube->SetActive(true);
+    ShowSliceInUse();
+    TtvxSlice *slice = FChart->Slice();
+    if (!FOldSlice.isEmpty()) {
+        try {
+            tvxpLoadSliceLayout(slice, FOldSlice);
+        } catch (const Exception &) {
+            // A layout of another cube does not fit this one: the slice keeps its own.
+        }
+    }
+    if (!FOldChart.isEmpty())
+        tvxpLoadChartSettings(*tvxChart1, FOldChart);
+    tvxpMakeFirstLayout(slice);
+}
+
+void TtvxpChartEditorForm::ChartCBClick()
+{
+    const int i = ChartCB->currentIndex();
+    if (!FChart || i < 0 || size_t(i) >= FProviders.size())
+        return;
+    CubeCB->setCurrentIndex(-1);
+    TtvxpChartProvider *provider = FProviders[size_t(i)];
+    FChart->SettvxpChartProvider(provider);
+    if (FShownCube)
+        FShownCube->SetActive(false);
+    FShownCube = nullptr;
+    ShowSliceInUse();
+    FOldChart = tvxpChartSettings(*FChart->Chart());
+    if (provider->UseTVChartEvents())
+        CopyChartEvents();
+    tvxpLoadChartSettings(*tvxChart1, FOldChart);
+    if (TtvxSlice *slice = FChart->Slice())
+        tvxpMakeFirstLayout(slice);
+}
+
+void TtvxpChartEditorForm::FormHide()
+{
+    if (!FChart)
+        return;
+    if (result() == QDialog::Accepted) {
+        tvxpLoadChartSettings(*FChart->Chart(), tvxpChartSettings(*tvxChart1));
+        return;
+    }
+    if (TtvxSlice *slice = FChart->Slice(); slice && !FOldSlice.isEmpty())
+        tvxpLoadSliceLayout(slice, FOldSlice);
+    if (!FOldChart.isEmpty())
+        tvxpLoadChartSettings(*FChart->Chart(), FOldChart);
+}
+
+// --- the component editor ---
+
+void tvxpRegisterChartEditor()
+{
+    tvxpRegisterEditor(QStringLiteral("TtvxpChartView"), &TtvxpChartEditorForm::SetChart);
+}

@@ -1,0 +1,306 @@
+#include "report/tvxpChartView.h"
+
+#include "platform/rtl/WatchedLink.h"
+
+#include "report/tvxpCube.h"
+#include "report/tvxpProviders.h"
+#include "report/tvxpScript.h"
+
+#include "views/tvxChart.h"
+
+#include "slice/tvxSlice.h"
+
+#include "platform/report/Report.h"
+#include "platform/report/ReportRegistry.h"
+
+#include <QPainter>
+
+// --- lifecycle ---
+
+TtvxpChartView::TtvxpChartView(TComponent *AOwner) : TrpxChartView(AOwner), FSlice(std::make_unique<TtvxSlice>(nullptr))
+{
+    FSlice->ListnersManager()->AddListner(this);
+    RecreateChart();
+}
+
+TtvxpChartView::~TtvxpChartView()
+{
+    BeforeDestruction();
+    FEMF.reset();
+    // The inner chart leaves the slices it listens to before they go.
+    DestroyChart();
+    FSlice->ListnersManager()->RemoveListner(this);
+    FSlice.reset();
+}
+
+std::unique_ptr<TCustomChart> TtvxpChartView::CreateChart()
+{
+    return std::make_unique<TtvxChart>();
+}
+
+void TtvxpChartView::ChartRecreated()
+{
+    BindChart();
+    PointEventsHere();
+}
+
+TtvxChart *TtvxpChartView::Chart() const
+{
+    return static_cast<TtvxChart *>(TrpxChartView::Chart());
+}
+
+QString TtvxpChartView::GetDescription() const
+{
+    return rpx::Text(QStringLiteral("obfrcChartView"));
+}
+
+void TtvxpChartView::Notification(TComponent *AComponent, TOperation Operation)
+{
+    if (Operation == opRemove) {
+        if (AComponent == FCube)
+            SetCube(nullptr);
+        // A provider that goes leaves the object on its own slice.
+        if (AComponent == FtvxpChartProvider) {
+            FtvxpChartProvider = nullptr;
+            BindChart();
+        }
+    }
+    TrpxChartView::Notification(AComponent, Operation);
+}
+
+bool TtvxpChartView::ExecuteAction(TtvxAction *Action)
+{
+    if (!Action || !dynamic_cast<TtvxSliceChangeAlert *>(Action->ChangeAlert()))
+        return false;
+    Chart()->SetActive(true);
+    return true;
+}
+
+// --- properties ---
+
+void TtvxpChartView::DefineProperties(TrpxPropFiler &AFiler)
+{
+    TrpxChartView::DefineProperties(AFiler);
+    AFiler.Text(QStringLiteral("Cube"), [this] { return FCube ? FCube->Name() : QString(); },
+                [this](const QString &v) {
+                    // Components of the same report are found once the whole file is read.
+                    FLoadCubeName = v;
+                });
+    AFiler.Text(QStringLiteral("tvxpChartProviderName"), [this] { return tvxpChartProviderName(); },
+                [this](const QString &v) { SettvxpChartProviderName(v); });
+    AFiler.Prop(QStringLiteral("OnGetSeriesClass"), OnGetSeriesClass);
+    AFiler.Prop(QStringLiteral("OnSeriesCreated"), OnSeriesCreated);
+    AFiler.Prop(QStringLiteral("OnChartFilled"), OnChartFilled);
+    AFiler.Binary(QStringLiteral("Schema"), [this] { return SchemaValue(); },
+                  [this](const QByteArray &v) { ReadSchema(v); });
+    AFiler.Binary(QStringLiteral("ChartProp"), [this] { return ChartPropValue(); },
+                  [this](const QByteArray &v) { ReadChartProp(v); });
+    AFiler.Binary(QStringLiteral("EMF"), [this] { return EMFValue(); }, [this](const QByteArray &v) { ReadEMF(v); });
+}
+
+void TtvxpChartView::Loaded()
+{
+    if (TrpxReport *report = Report(); report && !FLoadCubeName.isEmpty())
+        if (auto *cube = dynamic_cast<TtvxpCube *>(report->FindObject(FLoadCubeName)))
+            SetCube(cube);
+    FLoadCubeName.clear();
+    ApplyKeptSchema();
+    BindChart();
+}
+
+// --- sources ---
+
+TtvxSlice *TtvxpChartView::Slice() const
+{
+    if (FExternalSlice)
+        return FExternalSlice;
+    if (TtvxChart *chart = ProviderChart())
+        return chart->Slice();
+    return FSlice.get();
+}
+
+void TtvxpChartView::SetSlice(TtvxSlice *Value)
+{
+    FExternalSlice = Value;
+    BindChart();
+}
+
+TtvxChart *TtvxpChartView::ProviderChart() const
+{
+    TtvxChart *chart = FtvxpChartProvider ? FtvxpChartProvider->Chart() : nullptr;
+    return chart && chart->Slice() ? chart : nullptr;
+}
+
+TtvxChart *TtvxpChartView::ProviderEventsChart() const
+{
+    TtvxChart *chart = FtvxpChartProvider ? FtvxpChartProvider->Chart() : nullptr;
+    return chart && FtvxpChartProvider->UseTVChartEvents() ? chart : nullptr;
+}
+
+void TtvxpChartView::BindChart()
+{
+    if (Chart())
+        Chart()->SetSlice(Slice());
+}
+
+void TtvxpChartView::PointEventsHere()
+{
+    TtvxChart *chart = Chart();
+    chart->OnGetSeriesClass = [this](TtvxCustomChart *Sender, int AIndex, const QString &ATitle,
+                                     const TChartSeriesClass *&AClass) { GetSeriesClass(Sender, AIndex, ATitle, AClass); };
+    chart->OnChartFilled = [this](TtvxCustomChart *Sender) { ChartFilled(Sender); };
+    chart->OnSeriesCreated = [this](TtvxCustomChart *Sender, TChartSeries *ASeries) { SeriesCreated(Sender, ASeries); };
+}
+
+void TtvxpChartView::SetCube(TtvxpCube *Value)
+{
+    SwapWatchedLink(this, FCube, Value);
+    if (Value) {
+        Chart()->SetSlice(FSlice.get());
+        PointEventsHere();
+        FSlice->SetCube(Value->Cube());
+        SettvxpChartProvider(nullptr);
+    } else {
+        FSlice->SetCube(nullptr);
+    }
+    ApplyKeptSchema();
+}
+
+void TtvxpChartView::SettvxpChartProvider(TtvxpChartProvider *Value)
+{
+    SwapWatchedLink(this, FtvxpChartProvider, Value);
+    if (Value) {
+        SetCube(nullptr);
+        FtvxpChartProviderName = Value->UserName();
+    } else {
+        FtvxpChartProviderName.clear();
+    }
+    BindChart();
+}
+
+QString TtvxpChartView::tvxpChartProviderName() const
+{
+    return FtvxpChartProvider ? FtvxpChartProvider->UserName() : FtvxpChartProviderName;
+}
+
+void TtvxpChartView::SettvxpChartProviderName(const QString &Value)
+{
+    // A name that matches no provider leaves the object on its own slice, without a message.
+    FtvxpChartProviderName = Value;
+    TtvxpChartProvider *provider = FindChartProvider(Value);
+    SwapWatchedLink(this, FtvxpChartProvider, provider);
+    if (provider)
+        SetCube(nullptr);
+    BindChart();
+}
+
+void TtvxpChartView::ApplyKeptSchema()
+{
+    if (FLoadSchema.isEmpty() || !FCube || !FCube->Active())
+        return;
+    ReadSchema(std::exchange(FLoadSchema, QByteArray()));
+    BindChart();
+}
+
+// --- printing ---
+
+void TtvxpChartView::GetData()
+{
+    TrpxChartView::GetData();
+    TtvxSlice *slice = Slice();
+    // Without a laid-out slice the object prints what its chart shows, with no new picture.
+    if (!slice || !slice->Cube() || !slice->HaveLayout())
+        return;
+    if (TrpxReport *report = Report())
+        report->SetProgressMessage(rpx::Text(QStringLiteral("crBuildMx")));
+    TtvxChart *chart = Chart();
+    chart->SetSlice(slice);
+    if (TtvxChart *application = ProviderChart()) {
+        // The printed chart looks like the one on screen now.
+        const QByteArray settings = tvxpChartSettings(*application);
+        PointEventsHere();
+        tvxpLoadChartSettings(*chart, settings);
+    }
+    chart->SetActive(false);
+    chart->SetActive(true);
+    chart->SetColor(Color() == clNone ? clWhite : Color());
+    const QRect bounds(0, 0, qRound(Width()), qRound(Height()));
+    FEMF = std::make_unique<QPicture>();
+    QPainter painter(FEMF.get());
+    chart->Draw(painter, bounds);
+    painter.end();
+    FEMF->setBoundingRect(bounds);
+}
+
+void TtvxpChartView::Draw(QPainter &APainter, double AScaleX, double AScaleY, double AOffsetX, double AOffsetY)
+{
+    if (!FEMF) {
+        TrpxChartView::Draw(APainter, AScaleX, AScaleY, AOffsetX, AOffsetY);
+        return;
+    }
+    const QRectF r = DeviceRect(AScaleX, AScaleY, AOffsetX, AOffsetY);
+    DrawBackground(APainter, r);
+    const QRect source = FEMF->boundingRect();
+    if (source.width() > 0 && source.height() > 0 && r.width() >= 1 && r.height() >= 1) {
+        // The picture is stretched over the object's rectangle. Played on a device of
+        // another resolution it grows by the ratio of the two: that is taken back here.
+        const QPaintDevice *device = APainter.device();
+        const double fx = device ? double(FEMF->logicalDpiX()) / device->logicalDpiX() : 1;
+        const double fy = device ? double(FEMF->logicalDpiY()) / device->logicalDpiY() : 1;
+        APainter.save();
+        APainter.translate(r.topLeft());
+        APainter.scale(fx * r.width() / source.width(), fy * r.height() / source.height());
+        APainter.drawPicture(-source.topLeft(), *FEMF);
+        APainter.restore();
+    }
+    DrawFrame(APainter, r, AScaleX);
+}
+
+void TtvxpChartView::AfterPrint()
+{
+    TrpxChartView::AfterPrint();
+    FEMF.reset();
+}
+
+// --- the inner chart's events ---
+
+void TtvxpChartView::ChartFilled(TtvxCustomChart *Sender)
+{
+    if (TtvxChart *application = ProviderEventsChart(); application && application->OnChartFilled)
+        application->OnChartFilled(Sender);
+    if (TrpxReport *report = Report(); report && !OnChartFilled.isEmpty()) {
+        std::vector<Variant> params{tvxpObjectRef(Sender)};
+        report->RunProcedure(OnChartFilled, params);
+    }
+}
+
+void TtvxpChartView::GetSeriesClass(TtvxCustomChart *Sender, int ASeriesIndex, const QString &ASeriesTitle,
+                                    const TChartSeriesClass *&ASeriesClass)
+{
+    if (TtvxChart *application = ProviderEventsChart(); application && application->OnGetSeriesClass)
+        application->OnGetSeriesClass(Sender, ASeriesIndex, ASeriesTitle, ASeriesClass);
+    TrpxReport *report = Report();
+    if (!report || OnGetSeriesClass.isEmpty())
+        return;
+    std::vector<Variant> params{tvxpObjectRef(Sender), ASeriesIndex, ASeriesTitle,
+                                int(SeriesClassToSeriesType(ASeriesClass))};
+    report->RunProcedure(OnGetSeriesClass, params);
+    // A series type the table does not hold becomes the bar series.
+    int type = stTBarSeries;
+    try {
+        if (params.size() > 3 && params[3].IsOrdinal())
+            type = params[3].AsInteger();
+    } catch (const Exception &) {
+    }
+    ASeriesClass = SeriesTypeClasses(type) ? SeriesTypeClasses(type) : SeriesTypeClasses(stTBarSeries);
+}
+
+void TtvxpChartView::SeriesCreated(TtvxCustomChart *Sender, TChartSeries *AChartSeries)
+{
+    if (TtvxChart *application = ProviderEventsChart(); application && application->OnSeriesCreated)
+        application->OnSeriesCreated(Sender, AChartSeries);
+    if (TrpxReport *report = Report(); report && !OnSeriesCreated.isEmpty()) {
+        std::vector<Variant> params{tvxpObjectRef(Sender), tvxpObjectRef(AChartSeries)};
+        report->RunProcedure(OnSeriesCreated, params);
+    }
+}

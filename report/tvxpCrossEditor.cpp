@@ -1,0 +1,272 @@
+#include "report/tvxpCrossEditor.h"
+
+#include "report/tvxpCrossStyles.h"
+#include "report/tvxpCrossView.h"
+#include "report/tvxpCube.h"
+#include "report/tvxpEditorSupport.h"
+#include "report/tvxpProviders.h"
+#include "report/tvxpScript.h"
+
+#include "slice/tvxSlice.h"
+
+#include "engine/tvxRes.h"
+
+#include "platform/report/Report.h"
+#include "platform/report/ReportRegistry.h"
+#include "platform/widgets/Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString text(const char *AKey)
+{
+    return GetResources()->Get(QLatin1String(AKey));
+}
+
+// The miniature of the templates.
+class PaintBoxWidget : public QWidget {
+public:
+    explicit PaintBoxWidget(QWidget *AParent) : QWidget(AParent) { setMinimumSize(300, 200); }
+    TtvxpCrossView *Cross = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().base());
+        if (Cross)
+            Cross->DrawCross(&p, 1, 1, 0, 0);
+    }
+};
+
+} // namespace
+
+// --- creation ---
+
+TtvxpCrossEditorForm::TtvxpCrossEditorForm(QWidget *AOwner) : QDialog(AOwner)
+{
+    tvxpLoadCrossStyles(FStyleSheet);
+    setWindowTitle(text("4300"));
+    auto *layout = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    StructureSheet = new QWidget;
+    new QVBoxLayout(StructureSheet);
+    PageControl1->addTab(StructureSheet, text("4306"));
+    auto *options = new QWidget;
+    auto *grid = new QGridLayout(options);
+    auto *styleB = new QToolButton(options);
+    styleB->setText(text("4312"));
+    StylePopup = new QMenu(styleB);
+    styleB->setMenu(StylePopup);
+    styleB->setPopupMode(QToolButton::InstantPopup);
+    grid->addWidget(styleB, 0, 0);
+    auto *paintBox = new PaintBoxWidget(options);
+    PaintBox = paintBox;
+    grid->addWidget(PaintBox, 1, 0, 9, 1);
+    auto check = [&](QCheckBox *&ABox, const char *AKey, int ARow) {
+        ABox = new QCheckBox(text(AKey), options);
+        grid->addWidget(ABox, ARow, 1);
+        connect(ABox, &QCheckBox::toggled, this, [this] { CBClick(); });
+    };
+    check(NamesCB, "4315", 1);
+    check(ColumnHeaderCB, "4308", 2);
+    check(RepeatColumnCB, "43161", 3);
+    check(RowHeaderCB, "4307", 4);
+    check(RepeatRowCB, "43160", 5);
+    check(BorderCB, "4318", 6);
+    check(DownAcrossCB, "4319", 7);
+    grid->addWidget(new QLabel(text("4317") + QLatin1Char(':'), options), 8, 1);
+    AutoSizeCB = new QComboBox(options);
+    for (const char *key : {"sAutoSize_Default", "sAutoSize_BySlice", "sAutoSize_ColWidth",
+                            "sAutoSize_ColWidthRestrict", "sAutoSize_RowHeight", "sAutoSize_ByMemoSize"})
+        AutoSizeCB->addItem(text(key));
+    grid->addWidget(AutoSizeCB, 9, 1);
+    connect(AutoSizeCB, &QComboBox::currentIndexChanged, this, [this] { CBClick(); });
+    PageControl1->addTab(options, text("3202"));
+    layout->addWidget(PageControl1);
+
+    auto *bottom = new QGridLayout;
+    CubeL = new QLabel(QStringLiteral("Cube"), this);
+    CubeCB = new QComboBox(this);
+    bottom->addWidget(CubeL, 0, 0);
+    bottom->addWidget(CubeCB, 0, 1);
+    bottom->addWidget(new QLabel(QStringLiteral("Grid:"), this), 1, 0);
+    GridCB = new QComboBox(this);
+    bottom->addWidget(GridCB, 1, 1);
+    auto *okB = new QPushButton(text("sOkBtn"), this);
+    auto *cancelB = new QPushButton(text("sCancelBtn"), this);
+    okB->setDefault(true);
+    connect(okB, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelB, &QPushButton::clicked, this, &QDialog::reject);
+    bottom->addWidget(okB, 0, 2);
+    bottom->addWidget(cancelB, 1, 2);
+    layout->addLayout(bottom);
+    connect(CubeCB, &QComboBox::activated, this, [this] { CubeCBClick(true); });
+    connect(GridCB, &QComboBox::activated, this, [this] { GridCBClick(true); });
+    connect(this, &QDialog::finished, this, [this] { FormHide(); });
+    BuildStyleMenu();
+}
+
+TtvxpCrossEditorForm::~TtvxpCrossEditorForm() = default;
+
+// --- the edited object ---
+
+TtvxSlice *TtvxpCrossEditorForm::EditedSlice() const
+{
+    if (!FCross)
+        return nullptr;
+    if (TtvxpSliceGridProvider *p = FCross->SliceGridProvider())
+        return p->SliceGrid() ? p->SliceGrid()->GridSlice() : nullptr;
+    return FCross->OwnSlice();
+}
+
+void TtvxpCrossEditorForm::ShowSlice(TtvxSlice *ASlice)
+{
+    GridHolder = tvxpShowSliceGrid(StructureSheet, GridHolder, ASlice);
+}
+
+void TtvxpCrossEditorForm::SetCross(TtvxpCrossView *Value)
+{
+    FCross = Value;
+    static_cast<PaintBoxWidget *>(PaintBox)->Cross = Value;
+    TtvxSlice *slice = EditedSlice();
+    ShowSlice(slice);
+    FHasOldSlice = slice != nullptr;
+    FOldSlice = slice ? tvxpSliceLayout(slice) : QByteArray();
+}
+
+void TtvxpCrossEditorForm::FormShow()
+{
+    if (!FCross)
+        return;
+    tvxpSelectSource(*CubeCB, FCubes, ListReportCubes(FCross->Report()), *GridCB, FProviders,
+                     ListSliceGridProviders(), FCross->SliceGridProvider(), FCross->Cube(),
+                     [this] { GridCBClick(false); }, [this] { CubeCBClick(false); });
+    FUpdating = true;
+    NamesCB->setChecked(FCross->ShowNames());
+    ColumnHeaderCB->setChecked(FCross->ShowColumnHeader());
+    RowHeaderCB->setChecked(FCross->ShowRowHeader());
+    AutoSizeCB->setCurrentIndex(FCross->PaintSizes()->AutoSizeStyle());
+    BorderCB->setChecked(FCross->Border());
+    DownAcrossCB->setChecked(FCross->DownThenAcross());
+    RepeatRowCB->setChecked(FCross->RepeatRowHeaders());
+    RepeatColumnCB->setChecked(FCross->RepeatColumnHeaders());
+    FUpdating = false;
+    CubeL->setVisible(true);
+}
+
+void TtvxpCrossEditorForm::CubeCBClick(bool AFromUser)
+{
+    const int i = CubeCB->currentIndex();
+    if (!FCross || i < 0 || size_t(i) >= FCubes.size())
+        return;
+    GridCB->setCurrentIndex(-1);
+    FCross->SetCube(FCubes[size_t(i)]);
+    TtvxSlice *slice = FCross->OwnSlice();
+    ShowSlice(slice);
+    tvxpMakeFirstLayout(slice);
+    if (AFromUser)
+        PaintBox->update();
+}
+
+void TtvxpCrossEditorForm::GridCBClick(bool AFromUser)
+{
+    const int i = GridCB->currentIndex();
+    if (!FCross || i < 0 || size_t(i) >= FProviders.size())
+        return;
+    CubeCB->setCurrentIndex(-1);
+    FCross->SetSliceGridProvider(FProviders[size_t(i)]);
+    ShowSlice(EditedSlice());
+    if (AFromUser)
+        PaintBox->update();
+}
+
+void TtvxpCrossEditorForm::CBClick()
+{
+    if (FUpdating || !FCross)
+        return;
+    FCross->SetShowNames(NamesCB->isChecked());
+    FCross->SetShowColumnHeader(ColumnHeaderCB->isChecked());
+    FCross->SetShowRowHeader(RowHeaderCB->isChecked());
+    FCross->PaintSizes()->SetAutoSizeStyle(TtvxpCrossAutoSizeStyle(std::max(0, AutoSizeCB->currentIndex())));
+    FCross->SetBorder(BorderCB->isChecked());
+    FCross->SetDownThenAcross(DownAcrossCB->isChecked());
+    FCross->SetRepeatRowHeaders(RepeatRowCB->isChecked());
+    FCross->SetRepeatColumnHeaders(RepeatColumnCB->isChecked());
+    PaintBox->update();
+}
+
+// --- styles ---
+
+void TtvxpCrossEditorForm::BuildStyleMenu()
+{
+    StylePopup->clear();
+    for (int i = 0; i < FStyleSheet.Count(); ++i) {
+        const TrpxStyle &style = FStyleSheet.Item(i);
+        // The upper half shows the column headers' colour, the lower half the cells'.
+        QPixmap icon(16, 16);
+        QPainter p(&icon);
+        const TrpxStyleItem *column = style.Find(QStringLiteral("column"));
+        const TrpxStyleItem *cell = style.Find(QStringLiteral("cell"));
+        p.fillRect(0, 0, 16, 8, column && column->Color != clNone ? ToQColor(column->Color) : QColor(Qt::white));
+        p.fillRect(0, 8, 16, 8, cell && cell->Color != clNone ? ToQColor(cell->Color) : QColor(Qt::white));
+        p.setPen(QColor(0xC0, 0xC0, 0xC0));
+        p.drawRect(0, 0, 15, 15);
+        p.end();
+        const QString name = style.Name;
+        StylePopup->addAction(QIcon(icon), name, this, [this, name] { ApplyStyleNamed(name); });
+    }
+    StylePopup->addSeparator();
+    StylePopup->addAction(text("4313"), this, [this] { SaveStyleMIClick(); });
+}
+
+void TtvxpCrossEditorForm::ApplyStyleNamed(const QString &AName)
+{
+    if (TrpxStyle *style = FStyleSheet.Find(AName); style && FCross) {
+        FCross->ApplyStyle(*style);
+        PaintBox->update();
+    }
+}
+
+void TtvxpCrossEditorForm::SaveStyle(const QString &AName)
+{
+    if (AName.isEmpty() || !FCross)
+        return;
+    TrpxStyle &style = FStyleSheet.FindOrAdd(AName);
+    FCross->GetStyle(style);
+    FStyleSheet.SaveToFile(tvxpCrossStylesFile());
+    BuildStyleMenu();
+}
+
+void TtvxpCrossEditorForm::SaveStyleMIClick()
+{
+    QString name;
+    if (InputQuery(text("4313"), rpx::Text(QStringLiteral("crStName")), name))
+        SaveStyle(name);
+}
+
+void TtvxpCrossEditorForm::FormHide()
+{
+    // Cancel puts the layout back; options, source and styles stay as changed.
+    if (result() == QDialog::Accepted || !FHasOldSlice || FOldSlice.isEmpty())
+        return;
+    if (TtvxSlice *slice = EditedSlice())
+        tvxpLoadSliceLayout(slice, FOldSlice);
+}
+
+// --- the component editor ---
+
+void tvxpRegisterCrossEditor()
+{
+    tvxpRegisterEditor(QStringLiteral("TtvxpCrossView"), &TtvxpCrossEditorForm::SetCross);
+}

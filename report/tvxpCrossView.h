@@ -1,0 +1,314 @@
+#pragma once
+// The cross-tab report object: prints a slice as a table of a corner, column
+// headers, row headers and data cells. It keeps one template memo per kind of
+// cell, which the user styles in the designer; every printed cell is a copy of
+// its template. Its slice is its own (bound to a report cube), the slice of an
+// application grid offered by a slice-grid provider, or one set by code.
+//
+// The object's phases are split over several files behind this header:
+// tvxpCrossView.cpp (sources and templates), tvxpCrossViewStore.cpp (stored
+// values), tvxpCrossViewSizes.cpp (sizes), tvxpCrossViewPages.cpp (printing),
+// tvxpCrossViewDesign.cpp (design sizes and the designer's miniature).
+
+#include "report/tvxpCrossPaintSizes.h"
+#include "report/tvxpMemoView.h"
+
+#include "engine/tvxAlerts.h"
+
+#include "platform/report/Band.h"
+#include "platform/report/StyleSheet.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class TrpxStyles;
+class TtvxAxisContainer;
+class TtvxCustomThemeStyle;
+class TtvxpCube;
+class TtvxpSliceGridProvider;
+class TtvxSlice;
+class TtvxSliceGridStyles;
+struct TtvxSliceDrawHeader;
+struct TtvxCellRect;
+class ItvxpSliceGrid;
+
+// Where a table is cut into page-wide bands: a band's first and last column, its left
+// edge on the page, where it starts in the table and where the next band starts.
+struct TtvxpColumnCut {
+    int First = 0, Last = -1;
+    double Offset = 0, Shift = 0, Cut = 1e12;
+};
+
+// One piece of a cut table: a band and the first and last column (or row) it holds.
+struct TrpxCutBand {
+    std::unique_ptr<TrpxBand> Band;
+    int FromIndex = 0, ToIndex = -1;
+};
+using TrpxCutBands = std::vector<TrpxCutBand>;
+
+class TtvxpCrossView : public TrpxView, public ItvxListener {
+public:
+    using MemoList = std::vector<std::unique_ptr<TtvxpMemoView>>;
+
+    explicit TtvxpCrossView(TComponent *AOwner = nullptr);
+    ~TtvxpCrossView() override;
+
+    QString ClassName() const override { return QStringLiteral("TtvxpCrossView"); }
+    QString GetDescription() const override;
+    void DefineProperties(TrpxPropFiler &AFiler) override;
+    void Loaded() override;
+    bool ExecuteAction(TtvxAction *Action) override;
+
+    // --- sources ---
+    TtvxpCube *Cube() const { return FCube; }
+    void SetCube(TtvxpCube *Value);
+    TtvxpSliceGridProvider *SliceGridProvider() const;
+    void SetSliceGridProvider(TtvxpSliceGridProvider *Value);
+    QString SliceGridProviderName() const;
+    void SetSliceGridProviderName(const QString &Value);
+    // A slice set by code; printed instead of the own one.
+    void SetSlice(TtvxSlice *Value) { FExternalSlice = Value; }
+    // The own slice.
+    TtvxSlice *OwnSlice() const { return FOwnSlice.get(); }
+    // The slice the object works on now (the own slice between prints).
+    TtvxSlice *Slice() const { return FSlice; }
+    TtvxpCrossView *NextCross() const { return FNextCross; }
+    void SetNextCross(TtvxpCrossView *Value);
+    // Loads the report cube anew and keeps the layout, templates and sizes (script "Update").
+    void Update();
+
+    // --- options ---
+    bool DownThenAcross() const { return FDownThenAcross; }
+    void SetDownThenAcross(bool Value) { FDownThenAcross = Value; }
+    bool RepeatRowHeaders() const { return FRepeatRowHeaders; }
+    void SetRepeatRowHeaders(bool Value) { FRepeatRowHeaders = Value; }
+    bool RepeatColumnHeaders() const { return FRepeatColumnHeaders; }
+    void SetRepeatColumnHeaders(bool Value) { FRepeatColumnHeaders = Value; }
+    bool ShowColumnHeader() const { return FShowColumnHeader; }
+    void SetShowColumnHeader(bool Value);
+    bool ShowRowHeader() const { return FShowRowHeader; }
+    void SetShowRowHeader(bool Value);
+    bool ShowNames() const { return FShowNames; }
+    void SetShowNames(bool Value);
+    bool Border() const { return FBorder; }
+    void SetBorder(bool Value) { FBorder = Value; }
+    bool KeepTogether() const { return FKeepTogether; }
+    void SetKeepTogether(bool Value) { FKeepTogether = Value; }
+    double NextCrossGap() const { return FNextCrossGap; }
+    void SetNextCrossGap(double Value) { FNextCrossGap = Value; }
+    qint32 GapX() const { return FGapX; }
+    qint32 GapY() const { return FGapY; }
+    void SetGapX(qint32 Value) { FGapX = Value; }
+    void SetGapY(qint32 Value) { FGapY = Value; }
+    bool DotMatrix() const { return false; }
+    TtvxpCrossPaintSizes *PaintSizes() const { return FPaintSizes.get(); }
+    // Script procedures named in the template; kept, never called.
+    QString OnPrintCell, OnPrintColumnHeader, OnPrintRowHeader;
+
+    // --- levels of the slice in use ---
+    int ColumnLevels() const;
+    int RowLevels() const;
+    int CellLevels() const;
+    // -1 no axis, 0 the column axis, 1 the row axis; and the visible level of the measures there.
+    int MeasurePlace() const { return FMeasurePlace; }
+    int MeasureIndex() const { return FMeasureIndex; }
+    // The data-cell template matrix: a columns by b rows.
+    int TemplateColumns() const;
+    int TemplateRows() const;
+
+    // --- templates ---
+    int CellMemoCount() const { return int(FCellMemos.size()); }
+    int CellHeaderMemoCount() const { return int(FCellHeaderMemos.size()); }
+    int ColumnMemoCount() const { return int(FColumnMemos.size()); }
+    int RowMemoCount() const { return int(FRowMemos.size()); }
+    int CornerMemoCount() const { return int(FCornerMemos.size()); }
+    TtvxpMemoView *GetCellMemos(int AIndex) const { return FCellMemos.at(size_t(AIndex)).get(); }
+    TtvxpMemoView *GetCellHeaderMemos(int AIndex) const { return FCellHeaderMemos.at(size_t(AIndex)).get(); }
+    TtvxpMemoView *GetColumnMemos(int AIndex) const { return FColumnMemos.at(size_t(AIndex)).get(); }
+    TtvxpMemoView *GetColumnTotalMemos(int AIndex) const { return FColumnTotalMemos.at(size_t(AIndex)).get(); }
+    TtvxpMemoView *GetCornerMemos(int AIndex) const { return FCornerMemos.at(size_t(AIndex)).get(); }
+    TtvxpMemoView *GetRowMemos(int AIndex) const { return FRowMemos.at(size_t(AIndex)).get(); }
+    TtvxpMemoView *GetRowTotalMemos(int AIndex) const { return FRowTotalMemos.at(size_t(AIndex)).get(); }
+    // The style-sheet item name of data-cell template AIndex ("cell", "cellcoltotal", ...).
+    QString CellStyleName(int AIndex) const;
+    void UpdateMemoLists();
+    void PrepareMemos(bool ARegister);
+    void ApplyStyle(const TrpxStyle &AStyle);
+    void GetStyle(TrpxStyle &AStyle) const;
+    void ImportColorFromGrid(const ItvxpSliceGrid *AGrid);
+    void ClearColorFromGrid() { FUseGridColors = false; }
+    bool UseGridColors() const { return FUseGridColors; }
+
+    // --- sizes (tvxpCrossViewSizes.cpp) ---
+    double GetColWidth(int AIndex);
+    double GetRowHeight(int AIndex);
+    void SetColWidth(int, double) {}
+    void SetRowHeight(int, double) {}
+    double NamesHeight() const;
+    double ColumnHeaderHeight();
+    double ColumnHeaderHeightWOLast();
+    double RowHeaderWidth();
+    double DefaultColWidthInternal() const;
+    double DefaultRowHeightInternal() const;
+    void CalcSizes();
+
+    // --- printing (tvxpCrossViewPages.cpp) ---
+    void BeforeStartReport() override;
+    void GetData() override;
+    void AddSourceObjects() override;
+    const TrpxCutBands &ColumnBands() const { return FColumnBands; }
+    const TrpxCutBands &RowBands() const { return FRowBands; }
+
+    // --- design (tvxpCrossViewDesign.cpp) ---
+    const std::vector<TrpxPoint> &HeadColSize() const { return FHeadColSize; }
+    const std::vector<TrpxPoint> &HeadRowSize() const { return FHeadRowSize; }
+    const std::vector<TrpxPoint> &ColSize() const { return FColSize; }
+    const std::vector<TrpxPoint> &RowSize() const { return FRowSize; }
+    void ResetDesignSizes();
+    void CorrectDesignSizes();
+    void ArrangeMemos();
+    void Draw(QPainter &APainter, double AScaleX, double AScaleY, double AOffsetX, double AOffsetY) override;
+    // Draws the templates (or only measures them without a painter); the table's size.
+    TrpxPoint DrawCross(QPainter *APainter, double AScaleX, double AScaleY, double AOffsetX, double AOffsetY);
+    bool ContainerAdd(TrpxComponent *AObj) override;
+    bool ContainerMouseDown(double AX, double AY) override;
+    void ContainerMouseMove(double AX, double AY) override;
+    void ContainerMouseUp(double AX, double AY) override;
+    std::vector<TrpxView *> GetContainerObjects() const override;
+    // The cursor the designer shows after a mouse move: 0 normal, 1 column split, 2 row split.
+    int DesignCursor() const { return FDesignCursor; }
+
+protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+
+private:
+    friend class TtvxpCrossLayout;
+
+    // tvxpCrossView.cpp
+    std::unique_ptr<TtvxpMemoView> CreateMemo(TComponent *AOwner = nullptr) const;
+    void BindOwnSlice();
+    void ResizeMemoLists();
+    void ResetCornerTexts();
+    void ApplyGridStyles();
+    void ApplyThemeStyle(TtvxpMemoView &AMemo, const TtvxCustomThemeStyle &AStyle) const;
+    bool GetCellGridStyle(const TtvxMeasureCell &ACell, TtvxCustomThemeStyle &AStyle) const;
+    QString LevelCaption(const TtvxAxisContainer *AAxis, int AVisibleLevel) const;
+    QString JoinedColumnCaptions() const;
+    // Kinds of a visible column or row (the template matrix column or row it uses).
+    int ColumnKind(int ACol) const;
+    int RowKind(int ARow) const;
+    int AxisKind(const TtvxAxisContainer *AAxis, int AVisIndex, int ALevels, bool AMeasuresHere) const;
+    TtvxpMemoView *CellTemplate(int ACol, int ARow) const;
+    // The template of a header cell, or nullptr (an axis without visible levels).
+    TtvxpMemoView *HeaderTemplate(const TtvxSliceDrawHeader &AHeader, bool AColumns) const;
+    int VisibleLevelOf(const TtvxAxisContainer *AAxis, int ARealLevel) const;
+    int VisibleMeasureIndex(int AMeasureIndex) const;
+    void AllTemplates(std::vector<TtvxpMemoView *> &AList) const;
+
+    // tvxpCrossViewStore.cpp
+    QByteArray SchemaValue() const;
+    void ReadSchema(const QByteArray &AData);
+    QByteArray MemosValue() const;
+    void ReadMemos(const QByteArray &AData);
+    QByteArray SizesValue() const;
+    void ReadSizes(const QByteArray &AData);
+    void ApplyDeferred();
+
+    // tvxpCrossViewSizes.cpp
+    double LayoutHeadLevelHeight(int ALevel);
+    double LayoutHeadLevelWidth(int ALevel);
+    double ByMemoColWidth(int ACol);
+    double ByMemoRowHeight(int ARow);
+    void TakeTemplate(const TtvxpMemoView &ATemplate, const QString &AText);
+    double MeasureNoWrap(bool AWrap);
+    double MeasureWidth(double AHeight);
+    double MeasureWrapped(double AWidth);
+    // The widest word of the measuring memo's text, gaps included.
+    double MeasureLongestWord();
+    // The width a header spans: its columns, or its row levels.
+    double HeaderSpanWidth(const TtvxCellRect &ARect, bool AColumns);
+    void MeasureHeader(const TtvxSliceDrawHeader &AHeader, bool AColumns);
+    // The height a header's caption needs wrapped in the width it spans now.
+    void MeasureHeaderHeight(const TtvxSliceDrawHeader &AHeader, bool AColumns);
+    void TraverseHeaders(void (TtvxpCrossView::*AMeasure)(const TtvxSliceDrawHeader &, bool));
+    void MeasureCells();
+    // The steps of CalcSizes: start values by style, the templates' sizes (ssByMemoSize),
+    // defaults for what nothing measured, a table narrowed to its page where it fits, and
+    // names that keep their whole text.
+    void StartSizes();
+    void TakeMemoSizes();
+    void FillUnmeasured();
+    bool FitColumnsToPage();
+    void FitNames();
+    double NarrowestColumnBand();
+    void SpreadColumnWidth(int AFirst, int ACount, double AWidth);
+    void SpreadRowHeight(int AFirst, int ACount, double AHeight);
+
+    // tvxpCrossViewPages.cpp
+    // The column bands of the page being prepared, from the column widths alone.
+    std::vector<TtvxpColumnCut> ColumnCuts();
+    // A column's width when cutting: a column without width takes the default.
+    double CutColWidth(int ACol);
+    void BuildCross();
+    void CutColumnBands();
+    void CutRowBands();
+    void AddHeaderCell(const TtvxSliceDrawHeader &AHeader, bool AColumns);
+    void FlushBand(bool AColumns, double AOffset, double ACut, double AShift, int AFirst, int ALast);
+    void PrintPagePart(int ARowBand, int AColumnBand);
+    void PrintNamesMemos(bool AColumnNames, double AX, double AY, double AWidth);
+    std::unique_ptr<TrpxBand> MakeCellRow(int ARow, int AColumnBand);
+    void CopyInnerObjects(const TrpxView &ATemplate, TrpxBand &ABand, double ADx, double ADy) const;
+    void RunBeforePrint(TrpxView &AMemo, const QString &AName);
+    void PrintCornerMemo(TtvxpMemoView &AMemo, double ALeft, double ATop, double AWidth, double AHeight);
+
+    // tvxpCrossViewDesign.cpp
+    TrpxPoint MeasureTable();
+    void DrawMemo(QPainter *APainter, TrpxView &AMemo, bool AInner, double AScaleX, double AScaleY, TrpxPoint &AMax);
+    bool HitGridLine(double AX, double AY, int &ALine, bool &AHorizontal) const;
+    void DragHorizontalLine(double ADy);
+    void DragVerticalLine(double ADx);
+
+    double FMaxHeight = 0;
+    TtvxpCube *FCube = nullptr;                     // not owned; free-notification link
+    std::unique_ptr<TtvxSlice> FOwnSlice;           // the object listens to it
+    TtvxSlice *FSlice = nullptr;                    // the slice in use
+    TtvxSlice *FExternalSlice = nullptr;            // not owned
+    QByteArray FLoadSchema, FLoadMemos, FLoadSizes; // stored values not applied yet
+    TrpxCutBands FColumnBands, FRowBands;
+    bool FDownThenAcross = false, FRepeatRowHeaders = true, FRepeatColumnHeaders = true;
+    bool FShowColumnHeader = true, FShowRowHeader = true, FShowNames = true, FBorder = true;
+    std::unique_ptr<TrpxBand> LargeBand;            // the work band while cutting
+    std::vector<TrpxView *> FAllMemos;              // drawn by the last DrawCross; not owned
+    MemoList FCellMemos, FCellHeaderMemos, FColumnMemos, FColumnTotalMemos, FCornerMemos, FRowMemos,
+        FRowTotalMemos;
+    std::vector<double> FGridX, FGridY;             // template edges of the last drawing
+    int FGridUsed = -1;                             // 0 vertical, 1 horizontal line dragged; -1 none
+    TrpxPoint FFirstMousePos, FLastMousePos;
+    qint32 FMovingObjects = -1;                     // the dragged line's memo in FAllMemos
+    bool FMouseDown = false;
+    int FDesignCursor = 0;
+    qint32 FGapY = 3, FGapX = 3;
+    qint32 FMeasurePlace = -1, FMeasureIndex = -1;
+    std::unique_ptr<TtvxSliceGridStyles> FGridStyles; // a copy of the imported grid styles
+    bool FUseGridColors = false, FUseGridAlign = false;
+    double FNextCrossGap = 0;
+    TtvxpCrossView *FNextCross = nullptr;           // not owned; free-notification link
+    bool FKeepTogether = false;
+    std::vector<TrpxPoint> FHeadColSize, FHeadRowSize, FColSize, FRowSize; // design sizes
+    std::vector<double> FCrossTraversRowBottom, FCrossHeadColHeight, FCrossHeadRowWidth, FCrossColWidth,
+        FCrossRowHeight;                            // computed for each print
+    std::vector<double> FMinColWidth, FMinHeadRowWidth; // the narrowest a column or row level may get:
+                                                        // its widest value and its captions' longest word
+    std::unique_ptr<TtvxpMemoView> FCalcMemo;       // measures texts
+    std::unique_ptr<TtvxCustomThemeStyle> FCalcStyle; // the style of the data cell being built
+    double FMinYNamesHeight = 0;
+    std::unique_ptr<TtvxpCrossPaintSizes> FPaintSizes;
+    TtvxpSliceGridProvider *FSliceGridProvider = nullptr; // not owned; free-notification link
+    QString FSliceGridProviderName;
+    QString FLoadCubeName, FLoadNextCrossName; // read from the file, bound once the report is read
+    // Printing state.
+    double FRunningY = 0, FMaxRight = 0, FCellsX = 0;
+    std::vector<double> FColumnLefts; // the left edge of every column while cutting, and the end
+};

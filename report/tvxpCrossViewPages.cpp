@@ -1,0 +1,549 @@
+// Printing a cross-tab: the table is laid out in bands of header cells, cut into
+// page-sized column and row bands, and handed to the engine page by page with
+// the headers repeated as asked; each data row is a band of cell memos.
+#include "report/tvxpCrossView.h"
+
+#include "report/tvxpProviders.h"
+
+#include "slice/tvxHeaders.h"
+#include "slice/tvxSlice.h"
+
+#include "platform/report/Report.h"
+#include "platform/report/ReportPage.h"
+#include "platform/report/ReportRegistry.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The part of a cut where a memo that reaches beyond it is still left whole.
+constexpr double cutTolerance = 5;
+
+double sumOf(const std::vector<double> &APrefix, int AFrom, int ATo)
+{
+    AFrom = std::clamp(AFrom, 0, int(APrefix.size()) - 1);
+    ATo = std::clamp(ATo, AFrom, int(APrefix.size()) - 1);
+    return APrefix[size_t(ATo)] - APrefix[size_t(AFrom)];
+}
+
+} // namespace
+
+// --- report hooks ---
+
+void TtvxpCrossView::BeforeStartReport()
+{
+    TrpxView::BeforeStartReport();
+    PrepareMemos(true);
+    // The indexes of the cell being printed, known to the report's script from the start.
+    if (TrpxReport *report = Report()) {
+        report->SetGlobalVariable(QStringLiteral("RowIndex"), 0);
+        report->SetGlobalVariable(QStringLiteral("ColumnIndex"), 0);
+    }
+}
+
+void TtvxpCrossView::AddSourceObjects()
+{
+    // Prepared cells are full copies of their templates: nothing to hand to the pages.
+}
+
+void TtvxpCrossView::GetData()
+{
+    TrpxView::GetData();
+    TtvxSlice *own = FOwnSlice.get();
+    FUseGridAlign = false;
+    bool swapped = false;
+    // The own slice comes back, also when printing fails; the templates follow it again.
+    struct Restore {
+        TtvxpCrossView *Cross;
+        TtvxSlice *Own;
+        bool &Swapped;
+        ~Restore()
+        {
+            Cross->FSlice = Own;
+            if (Swapped)
+                Cross->UpdateMemoLists();
+        }
+    } restore{this, own, swapped};
+    if (FExternalSlice) {
+        FSlice = FExternalSlice;
+        swapped = true;
+        UpdateMemoLists();
+    } else if (ItvxpSliceGrid *grid = FSliceGridProvider ? FSliceGridProvider->SliceGrid() : nullptr;
+               grid && grid->GridSlice()) {
+        FUseGridAlign = true;
+        FSlice = grid->GridSlice();
+        swapped = true;
+        TrpxStyles *sheet = FSliceGridProvider->Styles();
+        if (!sheet)
+            ImportColorFromGrid(grid);
+        // Sizes the template sets stand; the provider's fill in for a template that sets none.
+        if (!FSliceGridProvider->UseReportPaintSizes() && !FPaintSizes->IsSet())
+            FPaintSizes->Assign(FSliceGridProvider->PaintSizes());
+        UpdateMemoLists();
+        if (sheet && sheet->Count() > 0)
+            ApplyStyle(sheet->Item(0));
+    }
+    if (FSlice->Active() && FSlice->HaveLayout()) {
+        if (TrpxReport *report = Report())
+            report->SetProgressMessage(rpx::Text(QStringLiteral("crBuildMx")));
+        BuildCross();
+    }
+}
+
+// --- the page loops ---
+
+void TtvxpCrossView::BuildCross()
+{
+    TrpxReport *report = Report();
+    if (!report)
+        throw ERpxError(QStringLiteral("A cross-tab prints only inside a report"));
+    TrpxEngine &engine = report->Engine();
+    TrpxPreparedPages &pages = report->PreparedPages();
+    CalcSizes();
+    AddSourceObjects();
+    CutColumnBands();
+    CutRowBands();
+    const int p0 = pages.CurPage();
+    const double startY = engine.CurY();
+    FRunningY = startY;
+    report->SetGlobalVariable(QStringLiteral("RowIndex"), 0);
+    report->SetGlobalVariable(QStringLiteral("ColumnIndex"), 0);
+    const int columnBands = int(FColumnBands.size()), rowBands = int(FRowBands.size());
+    int p = p0;
+    // Progress and the stop button stay alive; user input waits, so nothing changes the slice meanwhile.
+    auto keepAlive = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    if (FDownThenAcross) {
+        for (int i = 0; i < columnBands; ++i) {
+            for (int j = 0; j < rowBands; ++j) {
+                pages.SetCurPage(p + j);
+                PrintPagePart(j, i);
+                if (j < rowBands - 1) {
+                    engine.NewPage();
+                    // The next row band starts at the top of its page.
+                    FRunningY = engine.CurY();
+                }
+            }
+            if (i < columnBands - 1)
+                engine.NewPage();
+            FRunningY = engine.CurY();
+            p += rowBands;
+            keepAlive();
+            if (report->Terminated())
+                break;
+        }
+    } else {
+        for (int i = 0; i < rowBands; ++i) {
+            for (int j = 0; j < columnBands; ++j) {
+                pages.SetCurPage(p + j);
+                FMaxRight = 0;
+                PrintPagePart(i, j);
+                if (j == columnBands - 1) {
+                    if (FNextCross)
+                        FNextCross->SetLeft(FMaxRight + FNextCrossGap);
+                } else {
+                    pages.SetAddPageAction(apWriteOver);
+                    engine.NewPage();
+                }
+            }
+            if (i == rowBands - 1) {
+                p += columnBands;
+            } else {
+                pages.SetAddPageAction(apAdd);
+                engine.NewPage();
+                p = pages.CurPage();
+            }
+            FRunningY = engine.CurY();
+            keepAlive();
+            if (report->Terminated())
+                break;
+        }
+    }
+    if (dynamic_cast<TrpxBand *>(Parent()))
+        FRunningY -= Height();
+    if (columnBands > 1)
+        engine.EndPage();
+    if (FNextCross) {
+        pages.SetCurPage(columnBands + p0 - 1);
+        pages.SetAddPageAction(apAdd);
+        engine.SetCurY(startY);
+    } else {
+        pages.SetCurPage(p - columnBands);
+        pages.SetAddPageAction(apAdd);
+        engine.SetCurY(FRunningY);
+    }
+    FColumnBands.clear();
+    FRowBands.clear();
+}
+
+void TtvxpCrossView::PrintPagePart(int ARowBand, int AColumnBand)
+{
+    TrpxEngine &engine = Report()->Engine();
+    const bool columnHeaderHere = FRepeatColumnHeaders || ARowBand == 0;
+    const bool rowHeaderHere = FRepeatRowHeaders || AColumnBand == 0;
+    if (FShowColumnHeader && columnHeaderHere) {
+        TrpxBand &band = *FColumnBands[size_t(AColumnBand)].Band;
+        band.SetTop(FRunningY);
+        engine.ShowBand(&band);
+        if (FShowNames) {
+            double m = 0;
+            for (TrpxView *v : band.Views())
+                m = std::max(m, v->Left() + v->Width());
+            const double x0 = AColumnBand == 0 ? Left() : (FRepeatRowHeaders ? 0 : -RowHeaderWidth());
+            const double width = AColumnBand > 0 && !FRepeatRowHeaders ? m - RowHeaderWidth() : m;
+            PrintNamesMemos(true, x0, FRunningY, width);
+        }
+    }
+    if (FShowRowHeader && rowHeaderHere) {
+        TrpxBand &band = *FRowBands[size_t(ARowBand)].Band;
+        band.SetLeft(AColumnBand == 0 ? Left() : 0);
+        const double top = band.Top();
+        band.SetTop(top + FRunningY);
+        engine.ShowBand(&band);
+        band.SetTop(top);
+        const double cornerTop = top + FRunningY - ColumnHeaderHeight();
+        if (FShowNames && FShowColumnHeader && columnHeaderHere)
+            PrintNamesMemos(false, band.Left(), cornerTop, 0);
+        if (FShowColumnHeader && columnHeaderHere)
+            PrintCornerMemo(*FCornerMemos[0], band.Left(), cornerTop, RowHeaderWidth(), NamesHeight());
+    }
+    engine.SetCurY(columnHeaderHere ? FRunningY + ColumnHeaderHeight() : FRunningY);
+    FCellsX = rowHeaderHere ? RowHeaderWidth() + (AColumnBand == 0 ? Left() : 0) : 0;
+    const TrpxCutBand &rows = FRowBands[size_t(ARowBand)];
+    for (int r = rows.FromIndex; r <= rows.ToIndex; ++r) {
+        std::unique_ptr<TrpxBand> row = MakeCellRow(r, AColumnBand);
+        row->SetTop(engine.CurY());
+        engine.ShowBand(row.get());
+    }
+}
+
+void TtvxpCrossView::PrintCornerMemo(TtvxpMemoView &AMemo, double ALeft, double ATop, double AWidth, double AHeight)
+{
+    RunBeforePrint(AMemo, AMemo.Name());
+    if (AWidth <= 0 || AHeight <= 0)
+        return;
+    TrpxView *copy = Report()->PreparedPages().AddObject(&AMemo, ALeft, ATop);
+    copy->SetWidth(AWidth);
+    copy->SetHeight(AHeight);
+    copy->SetVisible(true);
+}
+
+void TtvxpCrossView::PrintNamesMemos(bool AColumnNames, double AX, double AY, double AWidth)
+{
+    if (AColumnNames) {
+        TtvxpMemoView &names = *FCornerMemos[1];
+        if (FMeasurePlace < 0 && names.Text().isEmpty())
+            return;
+        PrintCornerMemo(names, RowHeaderWidth() + AX, AY, AWidth != 0 ? AWidth - AX : DefaultColWidthInternal(),
+                        NamesHeight());
+        return;
+    }
+    double left = AX;
+    for (size_t k = 2; k < FCornerMemos.size(); ++k) {
+        const double w = LayoutHeadLevelWidth(int(k) - 2);
+        PrintCornerMemo(*FCornerMemos[k], left, AY + NamesHeight(), w, ColumnHeaderHeight() - NamesHeight());
+        left += w;
+    }
+}
+
+void TtvxpCrossView::RunBeforePrint(TrpxView &AMemo, const QString &AName)
+{
+    TrpxReport *report = Report();
+    if (!report)
+        return;
+    if (auto *memo = dynamic_cast<TrpxMemoView *>(&AMemo))
+        report->SetLocalValue(memo->Value());
+    report->SetCurObject(AName);
+    report->DoBeforePrint(&AMemo);
+}
+
+// --- data rows ---
+
+void TtvxpCrossView::CopyInnerObjects(const TrpxView &ATemplate, TrpxBand &ABand, double ADx, double ADy) const
+{
+    for (int i = 0; i < ATemplate.ObjectCount(); ++i) {
+        const auto *inner = dynamic_cast<const TrpxView *>(ATemplate.Object(i));
+        if (!inner)
+            continue;
+        auto *copy = static_cast<TrpxView *>(rpx::CloneObject(inner, &ABand));
+        copy->SetLeft(ADx + inner->Left());
+        copy->SetTop(ADy + inner->Top());
+        const_cast<TtvxpCrossView *>(this)->RunBeforePrint(*copy, inner->Name());
+    }
+}
+
+std::unique_ptr<TrpxBand> TtvxpCrossView::MakeCellRow(int ARow, int AColumnBand)
+{
+    auto band = std::make_unique<TrpxBand>(nullptr, bkNull);
+    const double height = GetRowHeight(ARow);
+    band->SetHeight(height);
+    const TrpxCutBand &columns = FColumnBands[size_t(AColumnBand)];
+    TrpxReport *report = Report();
+    TtvxMeasureCell cell;
+    double x0 = 0;
+    for (int c = columns.FromIndex; c <= columns.ToIndex; ++c) {
+        const TtvxpMemoView *tmpl = CellTemplate(c, ARow);
+        std::unique_ptr<TtvxpMemoView> owned = CreateMemo();
+        TtvxpMemoView *memo = owned.get();
+        memo->SetParent(band.get());
+        owned.release();
+        FSlice->GetMeasureCell(c, ARow, cell);
+        bool gridStyle = false;
+        if (tmpl) {
+            memo->Assign(tmpl);
+            memo->SetAutoWidth(false);
+            memo->SetCell(cell);
+            memo->SetValue(cell.Value.IsEmpty() ? Variant(0) : cell.Value);
+            memo->SetText(cell.StrValue);
+            gridStyle = GetCellGridStyle(cell, *FCalcStyle);
+        }
+        const TAlignment al = FUseGridAlign ? cell.Alignment : taRightJustify;
+        memo->SetHAlign(al == taLeftJustify ? haLeft : al == taCenter ? haCenter : haRight);
+        if (gridStyle)
+            ApplyThemeStyle(*memo, *FCalcStyle);
+        memo->SetRotation(0);
+        const double width = GetColWidth(c);
+        memo->SetBounds(FCellsX + x0, 0, width, height);
+        FMaxRight = std::max(FMaxRight, FCellsX + x0 + width);
+        memo->SetVisible(width != 0 && height != 0);
+        if (!tmpl) {
+            memo->Frame().Typ = 0;
+        } else if (FBorder) {
+            if (ARow == 0)
+                memo->Frame().Typ |= ftTop;
+            if (c == 0)
+                memo->Frame().Typ |= ftLeft;
+            if (c == FSlice->ColCount() - 1)
+                memo->Frame().Typ |= ftRight;
+            if (ARow == FSlice->RowCount() - 1)
+                memo->Frame().Typ |= ftBottom;
+        }
+        if (report) {
+            report->SetGlobalVariable(QStringLiteral("RowIndex"), ARow);
+            report->SetGlobalVariable(QStringLiteral("ColumnIndex"), c);
+        }
+        RunBeforePrint(*memo, tmpl ? tmpl->Name() : QString());
+        if (tmpl)
+            CopyInnerObjects(*tmpl, *band, memo->Left(), memo->Top());
+        x0 += width;
+    }
+    return band;
+}
+
+// --- cutting ---
+
+void TtvxpCrossView::AddHeaderCell(const TtvxSliceDrawHeader &AHeader, bool AColumns)
+{
+    auto *memo = CreateMemo(LargeBand.get()).release();
+    const TtvxpMemoView *tmpl = HeaderTemplate(AHeader, AColumns);
+    const TtvxpMemoView *names = FCornerMemos.size() > (AColumns ? 1u : 2u) ? FCornerMemos[AColumns ? 1 : 2].get()
+                                                                            : nullptr;
+    if (!tmpl) {
+        memo->Frame().Typ = 0;
+    } else {
+        memo->Assign(tmpl);
+        for (int i = 0; i < tmpl->ObjectCount(); ++i)
+            if (const TrpxComponent *inner = tmpl->Object(i))
+                rpx::CloneObject(inner, memo);
+    }
+    memo->SetAutoWidth(false);
+    if (tmpl && names && !names->Text().isEmpty())
+        memo->SetText(AHeader.Text);
+    memo->SetHighlightCondition(QString());
+    const TtvxCellRect &tr = AHeader.TreeRect;
+    const TtvxAxisContainer *axis = AColumns ? FSlice->XAxisContainer() : FSlice->YAxisContainer();
+    const int level = VisibleLevelOf(axis, tr.Level);
+    const int levelEnd = level + std::max<int>(tr.SizeLevel, 1);
+    if (AColumns) {
+        double top = NamesHeight(), height = 0;
+        for (int l = 0; l < level; ++l)
+            top += LayoutHeadLevelHeight(l);
+        for (int l = level; l < levelEnd && l < std::max(1, ColumnLevels()); ++l)
+            height += ColumnLevels() == 0 ? DefaultRowHeightInternal() : LayoutHeadLevelHeight(l);
+        memo->SetBounds(sumOf(FColumnLefts, 0, tr.Cell), top, sumOf(FColumnLefts, tr.Cell, tr.Cell + tr.SizeCell),
+                        height);
+    } else {
+        double left = 0, width = 0;
+        for (int l = 0; l < level; ++l)
+            left += LayoutHeadLevelWidth(l);
+        for (int l = level; l < levelEnd; ++l)
+            width += LayoutHeadLevelWidth(l);
+        auto bottom = [&](int ALevel) -> double & {
+            return FCrossTraversRowBottom[size_t(std::clamp(ALevel, 0, int(FCrossTraversRowBottom.size()) - 1))];
+        };
+        const bool lastLevel = AHeader.CellProperties.Contains(pca_LastLevel);
+        const double height = lastLevel ? GetRowHeight(tr.Cell) : bottom(level + 1) - bottom(level);
+        memo->SetBounds(left, bottom(level), width, height);
+        bottom(level) += height;
+        if (lastLevel)
+            for (int l = level + 1; l < int(FCrossTraversRowBottom.size()); ++l)
+                bottom(l) = bottom(level);
+        FMaxHeight = std::max(FMaxHeight, memo->Top() + memo->Height());
+    }
+    memo->SetVisible(memo->Width() != 0 && memo->Height() != 0);
+    RunBeforePrint(*memo, tmpl ? tmpl->Name() : QString());
+    for (int i = 0; i < memo->ObjectCount(); ++i)
+        if (auto *inner = dynamic_cast<TrpxView *>(memo->Object(i)))
+            RunBeforePrint(*inner, inner->Name());
+}
+
+void TtvxpCrossView::FlushBand(bool AColumns, double AOffset, double ACut, double AShift, int AFirst, int ALast)
+{
+    auto band = std::make_unique<TrpxBand>(nullptr, bkNull);
+    if (AColumns)
+        band->SetLeft(AOffset);
+    else
+        band->SetTop(AOffset);
+    const std::vector<TrpxView *> memos = LargeBand->Views();
+    for (TrpxView *v : memos) {
+        auto *memo = dynamic_cast<TtvxpMemoView *>(v);
+        const double start = AColumns ? v->Left() : v->Top();
+        const double size = AColumns ? v->Width() : v->Height();
+        if (!memo || start >= ACut)
+            continue;
+        TtvxpMemoView *placed = memo;
+        if (start + size <= ACut + cutTolerance) {
+            memo->SetParent(band.get());
+            memo->SetVisible(size > 0);
+        } else {
+            // Split at the cut: the copy takes the part before it, the memo keeps the rest.
+            auto *copy = static_cast<TtvxpMemoView *>(rpx::CloneObject(memo, band.get()));
+            if (AColumns) {
+                copy->SetWidth(ACut - start);
+                memo->SetWidth(size - (ACut - start));
+                memo->SetLeft(ACut);
+                copy->Frame().Typ &= ~ftRight;
+                memo->Frame().Typ &= ~ftLeft;
+                // The text stays in one part only: the first one when it has room there.
+                if (copy->CalcWidth() > copy->Width())
+                    copy->SetText(QString());
+                if (!copy->Text().isEmpty()) {
+                    memo->SetText(QString());
+                } else if (memo->CalcWidth() > memo->Width() && copy->Width() >= memo->Width()) {
+                    copy->SetText(memo->Text());
+                    memo->SetText(QString());
+                }
+            } else {
+                copy->SetHeight(ACut - start);
+                memo->SetHeight(size - (ACut - start));
+                memo->SetTop(ACut);
+                copy->Frame().Typ &= ~ftBottom;
+                memo->Frame().Typ &= ~ftTop;
+            }
+            placed = copy;
+        }
+        if (AColumns)
+            placed->SetLeft(placed->Left() - AShift);
+        else
+            placed->SetTop(placed->Top() - AShift);
+    }
+    double extent = 0;
+    for (TrpxView *v : band->Views())
+        extent = std::max(extent, AColumns ? v->Top() + v->Height() : v->Left() + v->Width());
+    if (AColumns)
+        band->SetHeight(extent);
+    else
+        band->SetWidth(extent);
+    (AColumns ? FColumnBands : FRowBands).push_back({std::move(band), AFirst, ALast});
+}
+
+double TtvxpCrossView::CutColWidth(int ACol)
+{
+    const double w = GetColWidth(ACol);
+    return w == 0 ? DefaultColWidthInternal() : w;
+}
+
+std::vector<TtvxpColumnCut> TtvxpCrossView::ColumnCuts()
+{
+    TrpxEngine &engine = Report()->Engine();
+    const int cols = FSlice->ColCount();
+    std::vector<TtvxpColumnCut> cuts;
+    TtvxpColumnCut band{0, cols - 1, RowHeaderWidth(), -Left()};
+    if (engine.Page() && engine.Page()->EndlessWidth()) {
+        cuts.push_back(band);
+        return cuts;
+    }
+    double room = engine.PageWidth() - band.Offset;
+    double x = 0;
+    for (int c = 0; c < cols; ++c) {
+        // A band always keeps its first column, even one wider than the page.
+        if (x + CutColWidth(c) - band.Shift > room && c > band.First) {
+            band.Last = c - 1;
+            band.Cut = x;
+            cuts.push_back(band);
+            band = {c, cols - 1, FRepeatRowHeaders ? RowHeaderWidth() : 0, x};
+            room = engine.PageWidth() - band.Offset;
+        }
+        x += CutColWidth(c);
+    }
+    cuts.push_back(band);
+    return cuts;
+}
+
+void TtvxpCrossView::CutColumnBands()
+{
+    TrpxEngine &engine = Report()->Engine();
+    FColumnBands.clear();
+    const int cols = FSlice->ColCount();
+    FColumnLefts.assign(size_t(cols + 1), 0);
+    for (int c = 0; c < cols; ++c)
+        FColumnLefts[size_t(c + 1)] = FColumnLefts[size_t(c)] + GetColWidth(c);
+    LargeBand = std::make_unique<TrpxBand>(nullptr, bkNull);
+    TtvxAxisContainer *x = FSlice->XAxisContainer();
+    TraverseAxis(x, 0, qint16(std::max<int>(x->RealLevelCount(), 1) - 1), 0,
+                 [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
+                     AddHeaderCell(h, true);
+                     return false;
+                 });
+    const std::vector<TtvxpColumnCut> cuts = ColumnCuts();
+    if (engine.Page() && engine.Page()->EndlessWidth()) {
+        double width = 0;
+        for (int c = 0; c < cols; ++c)
+            width += CutColWidth(c);
+        if (width - cuts[0].Shift + cuts[0].Offset > engine.PageWidth())
+            engine.SetPageWidth(width - cuts[0].Shift + cuts[0].Offset);
+    }
+    for (const TtvxpColumnCut &cut : cuts)
+        FlushBand(true, cut.Offset, cut.Cut, cut.Shift, cut.First, cut.Last);
+    LargeBand.reset();
+}
+
+void TtvxpCrossView::CutRowBands()
+{
+    TrpxEngine &engine = Report()->Engine();
+    FRowBands.clear();
+    LargeBand = std::make_unique<TrpxBand>(nullptr, bkNull);
+    FMaxHeight = 0;
+    std::fill(FCrossTraversRowBottom.begin(), FCrossTraversRowBottom.end(), 0.0);
+    TtvxAxisContainer *y = FSlice->YAxisContainer();
+    TraverseAxis(y, 0, qint16(std::max<int>(y->RealLevelCount(), 1) - 1), 0,
+                 [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
+                     AddHeaderCell(h, false);
+                     return false;
+                 });
+    double o = ColumnHeaderHeight();
+    double r = engine.FreeSpace() - o;
+    // A table kept together, or one whose first row has no room left here, starts on a new page.
+    const bool firstRowFits = FSlice->RowCount() == 0 || GetRowHeight(0) <= r;
+    if (((r < FMaxHeight && FKeepTogether) || !firstRowFits) && engine.CurY() > engine.HeaderHeight()) {
+        engine.NewPage();
+        r = engine.FreeSpace() - o;
+    }
+    double s = 0, yPos = 0;
+    int f = 0;
+    const int rows = FSlice->RowCount();
+    for (int i = 0; i < rows; ++i) {
+        const double h = GetRowHeight(i);
+        yPos += h;
+        // A band always keeps its first row, even one taller than the page.
+        if (yPos - s > r && i > f) {
+            const double cut = yPos - h;
+            FlushBand(false, o, cut, s, f, i - 1);
+            s = cut;
+            o = FRepeatColumnHeaders ? ColumnHeaderHeight() : 0;
+            r = engine.PageHeight() - engine.HeaderHeight() - engine.FooterHeight() - o;
+            f = i;
+        }
+    }
+    FlushBand(false, o, 1e12, s, f, rows - 1);
+    LargeBand.reset();
+}

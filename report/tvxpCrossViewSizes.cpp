@@ -1,0 +1,563 @@
+// The sizes of a printed cross-tab: column widths, row heights and header level
+// sizes, by the size style of its settings. Whatever the style, a value is never
+// wrapped or cut: its column is at least as wide as the value on one line.
+#include "report/tvxpCrossView.h"
+
+#include "slice/tvxHeaders.h"
+#include "slice/tvxSlice.h"
+
+#include "platform/report/Report.h"
+#include "platform/report/ReportPage.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+bool measuredStyle(TtvxpCrossAutoSizeStyle AStyle)
+{
+    return AStyle == ssAutoColWidth || AStyle == ssAutoColWidthRestrict || AStyle == ssAutoRowHeight;
+}
+
+// The styles that measure the widths too, and may narrow a table to its page.
+bool measuredWidthStyle(TtvxpCrossAutoSizeStyle AStyle)
+{
+    return AStyle == ssAutoColWidth || AStyle == ssAutoColWidthRestrict;
+}
+
+double at(const std::vector<double> &AArray, int AIndex)
+{
+    return AIndex >= 0 && size_t(AIndex) < AArray.size() ? AArray[size_t(AIndex)] : 0;
+}
+
+bool has(const std::vector<double> &AArray, int AIndex)
+{
+    return AIndex >= 0 && size_t(AIndex) < AArray.size();
+}
+
+// Raises each of ACount entries from AFirst so that together they hold at least AValue.
+void spreadMinimum(std::vector<double> &AArray, int AFirst, int ACount, double AValue)
+{
+    for (int i = AFirst; i < AFirst + ACount; ++i)
+        if (has(AArray, i))
+            AArray[size_t(i)] = std::max(AArray[size_t(i)], std::ceil(AValue / ACount));
+}
+
+} // namespace
+
+// --- defaults ---
+
+double TtvxpCrossView::DefaultColWidthInternal() const
+{
+    if (FPaintSizes->AutoSizeStyle() == ssBySlice && FSlice)
+        return FSlice->DefaultColWidth();
+    return FPaintSizes->DefaultColWidth();
+}
+
+double TtvxpCrossView::DefaultRowHeightInternal() const
+{
+    if (FPaintSizes->AutoSizeStyle() == ssBySlice && FSlice)
+        return FSlice->DefaultRowHeight();
+    return FPaintSizes->DefaultRowHeight();
+}
+
+// --- sizes ---
+// Once CalcSizes has run for a print, every size comes from its arrays; before, from the
+// settings, the slice or the templates as the style says.
+
+double TtvxpCrossView::ByMemoColWidth(int ACol)
+{
+    const size_t i = size_t(std::clamp(ColumnKind(ACol), 0, TemplateColumns() - 1));
+    return i < FCellMemos.size() ? FCellMemos[i]->Width() : DefaultColWidthInternal();
+}
+
+double TtvxpCrossView::ByMemoRowHeight(int ARow)
+{
+    // The memo that starts the row's line of the template matrix.
+    const size_t i = FMeasurePlace < 0 ? 0 : size_t(std::clamp(RowKind(ARow), 0, TemplateRows() - 1) * TemplateColumns());
+    return i < FCellMemos.size() ? FCellMemos[i]->Height() : DefaultRowHeightInternal();
+}
+
+double TtvxpCrossView::GetColWidth(int AIndex)
+{
+    if (has(FCrossColWidth, AIndex))
+        return qRound(FCrossColWidth[size_t(AIndex)]);
+    switch (FPaintSizes->AutoSizeStyle()) {
+    case ssBySlice:
+        return FSlice ? FSlice->XAxisContainer()->GetCellSize(AIndex) : DefaultColWidthInternal();
+    case ssByMemoSize:
+        return ByMemoColWidth(AIndex);
+    default:
+        return DefaultColWidthInternal();
+    }
+}
+
+double TtvxpCrossView::GetRowHeight(int AIndex)
+{
+    if (has(FCrossRowHeight, AIndex))
+        return qRound(FCrossRowHeight[size_t(AIndex)]);
+    switch (FPaintSizes->AutoSizeStyle()) {
+    case ssBySlice:
+        return FSlice ? FSlice->YAxisContainer()->GetCellSize(AIndex) : DefaultRowHeightInternal();
+    case ssByMemoSize:
+        return ByMemoRowHeight(AIndex);
+    default:
+        return DefaultRowHeightInternal();
+    }
+}
+
+double TtvxpCrossView::LayoutHeadLevelHeight(int ALevel)
+{
+    if (has(FCrossHeadColHeight, ALevel + 1))
+        return qRound(FCrossHeadColHeight[size_t(ALevel + 1)]);
+    if (FPaintSizes->AutoSizeStyle() == ssBySlice) {
+        const TtvxAxisContainer *x = FSlice->XAxisContainer();
+        return x->GetLevelSize(GetIndexOfVisibleLevel(x, qint16(ALevel)));
+    }
+    return DefaultRowHeightInternal();
+}
+
+double TtvxpCrossView::LayoutHeadLevelWidth(int ALevel)
+{
+    if (has(FCrossHeadRowWidth, ALevel))
+        return qRound(FCrossHeadRowWidth[size_t(ALevel)]);
+    if (FPaintSizes->AutoSizeStyle() == ssBySlice) {
+        const TtvxAxisContainer *y = FSlice->YAxisContainer();
+        return y->GetLevelSize(GetIndexOfVisibleLevel(y, qint16(ALevel)));
+    }
+    return DefaultColWidthInternal();
+}
+
+double TtvxpCrossView::NamesHeight() const
+{
+    return FShowNames && FShowColumnHeader ? at(FCrossHeadColHeight, 0) : 0;
+}
+
+double TtvxpCrossView::ColumnHeaderHeight()
+{
+    if (!FShowColumnHeader)
+        return 0;
+    double h = NamesHeight();
+    for (int i = 0; i < ColumnLevels(); ++i)
+        h += LayoutHeadLevelHeight(i);
+    if (ColumnLevels() == 0)
+        h += DefaultRowHeightInternal();
+    return h;
+}
+
+double TtvxpCrossView::ColumnHeaderHeightWOLast()
+{
+    if (!FShowColumnHeader)
+        return 0;
+    double h = NamesHeight();
+    for (int i = 0; i + 1 < ColumnLevels(); ++i)
+        h += LayoutHeadLevelHeight(i);
+    return h;
+}
+
+double TtvxpCrossView::RowHeaderWidth()
+{
+    if (!FShowRowHeader || RowLevels() == 0)
+        return 0;
+    double w = 0;
+    for (int i = 0; i < RowLevels(); ++i)
+        w += LayoutHeadLevelWidth(i);
+    return w;
+}
+
+// --- measuring ---
+
+void TtvxpCrossView::TakeTemplate(const TtvxpMemoView &ATemplate, const QString &AText)
+{
+    FCalcMemo->Assign(&ATemplate);
+    FCalcMemo->SetText(AText);
+}
+
+double TtvxpCrossView::MeasureNoWrap(bool AWrap)
+{
+    const bool wrap = FCalcMemo->WordWrap();
+    FCalcMemo->SetWordWrap(AWrap);
+    const double h = FCalcMemo->CalcHeight();
+    FCalcMemo->SetWordWrap(wrap);
+    return h;
+}
+
+double TtvxpCrossView::MeasureWidth(double)
+{
+    return FCalcMemo->CalcWidth();
+}
+
+double TtvxpCrossView::MeasureWrapped(double AWidth)
+{
+    const double width = FCalcMemo->Width();
+    const bool wrap = FCalcMemo->WordWrap();
+    FCalcMemo->SetWidth(AWidth);
+    FCalcMemo->SetWordWrap(true);
+    const double h = FCalcMemo->CalcHeight();
+    FCalcMemo->SetWidth(width);
+    FCalcMemo->SetWordWrap(wrap);
+    return h;
+}
+
+double TtvxpCrossView::MeasureLongestWord()
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const double gaps = 2 * FCalcMemo->GapX() + 1;
+    double widest = 0;
+    for (const QString &word : FCalcMemo->Text().split(blanks, Qt::SkipEmptyParts))
+        widest = std::max(widest, rpxTextSize(word, FCalcMemo->Font(), 0).width() + gaps);
+    return widest;
+}
+
+void TtvxpCrossView::SpreadColumnWidth(int AFirst, int ACount, double AWidth)
+{
+    if (ACount <= 0)
+        return;
+    if (ACount == 1) {
+        if (AWidth > FCrossColWidth[size_t(AFirst)])
+            FCrossColWidth[size_t(AFirst)] = AWidth;
+        return;
+    }
+    double sum = 0;
+    for (int i = AFirst; i < AFirst + ACount; ++i)
+        sum += std::max(0.0, FCrossColWidth[size_t(i)]);
+    if (AWidth > sum)
+        for (int i = AFirst; i < AFirst + ACount; ++i)
+            FCrossColWidth[size_t(i)] = std::max(0.0, FCrossColWidth[size_t(i)]) + (AWidth - sum) / ACount;
+}
+
+void TtvxpCrossView::SpreadRowHeight(int AFirst, int ACount, double AHeight)
+{
+    if (ACount <= 0)
+        return;
+    if (ACount == 1) {
+        if (AHeight > FCrossRowHeight[size_t(AFirst)])
+            FCrossRowHeight[size_t(AFirst)] = AHeight;
+        return;
+    }
+    double sum = 0;
+    for (int i = AFirst; i < AFirst + ACount; ++i)
+        sum += std::max(0.0, FCrossRowHeight[size_t(i)]);
+    if (AHeight > sum)
+        for (int i = AFirst; i < AFirst + ACount; ++i)
+            FCrossRowHeight[size_t(i)] = std::max(0.0, FCrossRowHeight[size_t(i)]) + (AHeight - sum) / ACount;
+}
+
+double TtvxpCrossView::HeaderSpanWidth(const TtvxCellRect &ARect, bool AColumns)
+{
+    double w = 0;
+    if (AColumns)
+        for (int c = ARect.Cell; c < ARect.Cell + ARect.SizeCell; ++c)
+            w += GetColWidth(c);
+    else
+        for (int l = ARect.Level; l < ARect.Level + ARect.SizeLevel; ++l)
+            w += LayoutHeadLevelWidth(l);
+    return w;
+}
+
+void TtvxpCrossView::MeasureHeader(const TtvxSliceDrawHeader &AHeader, bool AColumns)
+{
+    const TtvxpMemoView *tmpl = HeaderTemplate(AHeader, AColumns);
+    if (!tmpl)
+        return;
+    TakeTemplate(*tmpl, AHeader.Text);
+    const TtvxpCrossAutoSizeStyle style = FPaintSizes->AutoSizeStyle();
+    const TtvxCellRect &tr = AHeader.TreeRect;
+    double w = 0, h = 0;
+    if (measuredWidthStyle(style)) {
+        // A caption wraps between words only: its column never gets narrower than its longest word.
+        const double word = MeasureLongestWord();
+        if (AColumns)
+            spreadMinimum(FMinColWidth, tr.Cell, tr.SizeCell, word);
+        else
+            spreadMinimum(FMinHeadRowWidth, tr.Level, std::max<int>(tr.SizeLevel, 1), word);
+        h = MeasureNoWrap(false);
+        w = MeasureWidth(h);
+        if (style == ssAutoColWidthRestrict) {
+            double limit = FPaintSizes->MaxColWidth();
+            if (AColumns)
+                for (int c = tr.Cell + 1; c < tr.Cell + tr.SizeCell; ++c)
+                    limit += GetColWidth(c);
+            else
+                for (int l = tr.Level + 1; l < tr.Level + tr.SizeLevel; ++l)
+                    limit += LayoutHeadLevelWidth(l);
+            w = std::min(w, std::max(limit, word));
+            h = MeasureWrapped(w);
+        }
+    } else {
+        w = HeaderSpanWidth(tr, AColumns);
+        h = MeasureWrapped(w);
+    }
+    const bool widths = style != ssAutoRowHeight;
+    if (AColumns) {
+        double &levelHeight = FCrossHeadColHeight[size_t(std::clamp<int>(tr.Level + 1, 0, int(FCrossHeadColHeight.size()) - 1))];
+        levelHeight = std::max(levelHeight, h);
+        if (widths)
+            SpreadColumnWidth(tr.Cell, std::min<int>(tr.SizeCell, int(FCrossColWidth.size()) - tr.Cell), w);
+    } else {
+        if (widths && tr.Level < int(FCrossHeadRowWidth.size()))
+            FCrossHeadRowWidth[size_t(tr.Level)] = std::max(FCrossHeadRowWidth[size_t(tr.Level)], w);
+        SpreadRowHeight(tr.Cell, std::min<int>(tr.SizeCell, int(FCrossRowHeight.size()) - tr.Cell), h);
+    }
+}
+
+void TtvxpCrossView::MeasureHeaderHeight(const TtvxSliceDrawHeader &AHeader, bool AColumns)
+{
+    const TtvxpMemoView *tmpl = HeaderTemplate(AHeader, AColumns);
+    if (!tmpl)
+        return;
+    TakeTemplate(*tmpl, AHeader.Text);
+    const TtvxCellRect &tr = AHeader.TreeRect;
+    const double h = MeasureWrapped(HeaderSpanWidth(tr, AColumns));
+    if (AColumns) {
+        double &levelHeight = FCrossHeadColHeight[size_t(std::clamp<int>(tr.Level + 1, 0, int(FCrossHeadColHeight.size()) - 1))];
+        levelHeight = std::max(levelHeight, h);
+    } else {
+        SpreadRowHeight(tr.Cell, std::min<int>(tr.SizeCell, int(FCrossRowHeight.size()) - tr.Cell), h);
+    }
+}
+
+void TtvxpCrossView::TraverseHeaders(void (TtvxpCrossView::*AMeasure)(const TtvxSliceDrawHeader &, bool))
+{
+    const auto traverse = [&](TtvxAxisContainer *AAxis, bool AColumns) {
+        const int last = std::max<int>(AAxis->RealLevelCount(), 1) - 1;
+        TraverseAxis(AAxis, 0, qint16(last), 0, [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
+            (this->*AMeasure)(h, AColumns);
+            return false;
+        });
+    };
+    traverse(FSlice->XAxisContainer(), true);
+    traverse(FSlice->YAxisContainer(), false);
+}
+
+void TtvxpCrossView::MeasureCells()
+{
+    // Every value stays on one line, in every style: its column is at least as wide as the
+    // value. The measured styles make its row at least one line high as well.
+    const bool heights = measuredStyle(FPaintSizes->AutoSizeStyle());
+    const TtvxpMemoView *taken = nullptr;
+    TtvxMeasureCell cell;
+    for (int c = 0; c < FSlice->ColCount(); ++c)
+        for (int r = 0; r < FSlice->RowCount(); ++r) {
+            const TtvxpMemoView *tmpl = CellTemplate(c, r);
+            if (!tmpl)
+                continue;
+            FSlice->GetMeasureCell(c, r, cell);
+            // Cells of one kind share their template: it is taken once.
+            if (tmpl != taken)
+                TakeTemplate(*tmpl, cell.StrValue);
+            else
+                FCalcMemo->SetText(cell.StrValue);
+            taken = tmpl;
+            if (GetCellGridStyle(cell, *FCalcStyle))
+                FCalcMemo->SetFont(*FCalcStyle->Font());
+            const double w = MeasureWidth(0);
+            FCrossColWidth[size_t(c)] = std::max(FCrossColWidth[size_t(c)], w);
+            FMinColWidth[size_t(c)] = std::max(FMinColWidth[size_t(c)], w);
+            if (heights)
+                FCrossRowHeight[size_t(r)] = std::max(FCrossRowHeight[size_t(r)], MeasureNoWrap(false));
+        }
+}
+
+// --- the steps of CalcSizes ---
+
+void TtvxpCrossView::StartSizes()
+{
+    const TtvxpCrossAutoSizeStyle style = FPaintSizes->AutoSizeStyle();
+    const int cols = FSlice->ColCount(), rows = FSlice->RowCount();
+    FCrossHeadColHeight.assign(size_t(ColumnLevels() + 1), 0);
+    FCrossHeadRowWidth.assign(size_t(RowLevels()), 0);
+    FCrossTraversRowBottom.assign(size_t(RowLevels() + 1), 0);
+    FCrossColWidth.assign(size_t(cols), 0);
+    FCrossRowHeight.assign(size_t(rows), 0);
+    FMinColWidth.assign(size_t(cols), 0);
+    FMinHeadRowWidth.assign(size_t(RowLevels()), 0);
+    const double defW = DefaultColWidthInternal(), defH = DefaultRowHeightInternal();
+    if (style == ssAutoColWidth || style == ssAutoColWidthRestrict) {
+        for (auto *a : {&FCrossHeadColHeight, &FCrossHeadRowWidth, &FCrossColWidth, &FCrossRowHeight})
+            std::fill(a->begin(), a->end(), -1.0);
+    } else if (style == ssAutoRowHeight) {
+        std::fill(FCrossHeadColHeight.begin(), FCrossHeadColHeight.end(), -1.0);
+        std::fill(FCrossRowHeight.begin(), FCrossRowHeight.end(), -1.0);
+        std::fill(FCrossHeadRowWidth.begin(), FCrossHeadRowWidth.end(), defW);
+        std::fill(FCrossColWidth.begin(), FCrossColWidth.end(), defW);
+    } else if (style == ssBySlice) {
+        // The grid's own sizes, as its user left them.
+        const TtvxAxisContainer *x = FSlice->XAxisContainer();
+        const TtvxAxisContainer *y = FSlice->YAxisContainer();
+        FCrossHeadColHeight[0] = defH;
+        for (int i = 0; i < ColumnLevels(); ++i)
+            FCrossHeadColHeight[size_t(i + 1)] = x->GetLevelSize(GetIndexOfVisibleLevel(x, qint16(i)));
+        for (int i = 0; i < RowLevels(); ++i)
+            FCrossHeadRowWidth[size_t(i)] = y->GetLevelSize(GetIndexOfVisibleLevel(y, qint16(i)));
+        for (int c = 0; c < cols; ++c)
+            FCrossColWidth[size_t(c)] = x->GetCellSize(c);
+        for (int r = 0; r < rows; ++r)
+            FCrossRowHeight[size_t(r)] = y->GetCellSize(r);
+    } else {
+        std::fill(FCrossHeadColHeight.begin(), FCrossHeadColHeight.end(), defH);
+        std::fill(FCrossRowHeight.begin(), FCrossRowHeight.end(), defH);
+        std::fill(FCrossHeadRowWidth.begin(), FCrossHeadRowWidth.end(), defW);
+        std::fill(FCrossColWidth.begin(), FCrossColWidth.end(), defW);
+    }
+}
+
+void TtvxpCrossView::TakeMemoSizes()
+{
+    const double defW = DefaultColWidthInternal(), defH = DefaultRowHeightInternal();
+    for (int c = 0; c < FSlice->ColCount(); ++c)
+        FCrossColWidth[size_t(c)] = ByMemoColWidth(c);
+    for (int r = 0; r < FSlice->RowCount(); ++r)
+        FCrossRowHeight[size_t(r)] = ByMemoRowHeight(r);
+    FCrossHeadColHeight[0] = FCornerMemos[1]->Height();
+    for (int i = 0; i < ColumnLevels(); ++i) {
+        double h = defH;
+        if (FMeasurePlace == 0 && i == FMeasureIndex)
+            h = FCellHeaderMemos.empty() ? defH : FCellHeaderMemos[0]->Height();
+        else if (const int m = FMeasurePlace == 0 && i > FMeasureIndex ? i - 1 : i; m < ColumnMemoCount())
+            h = FColumnMemos[size_t(m)]->Height();
+        FCrossHeadColHeight[size_t(i + 1)] = h;
+    }
+    for (int i = 0; i < RowLevels(); ++i) {
+        double w = defW;
+        if (FMeasurePlace == 1 && i == FMeasureIndex)
+            w = FCellHeaderMemos.empty() ? defW : FCellHeaderMemos[0]->Width();
+        else if (const int m = FMeasurePlace == 1 && i > FMeasureIndex ? i - 1 : i; m < RowMemoCount())
+            w = FRowMemos[size_t(m)]->Width();
+        FCrossHeadRowWidth[size_t(i)] = w;
+    }
+}
+
+void TtvxpCrossView::FillUnmeasured()
+{
+    // Whatever nothing measured (no template) falls back to the defaults.
+    const double defW = DefaultColWidthInternal(), defH = DefaultRowHeightInternal();
+    for (auto *a : {&FCrossColWidth, &FCrossHeadRowWidth})
+        for (double &v : *a)
+            if (v < 0)
+                v = defW;
+    for (auto *a : {&FCrossRowHeight, &FCrossHeadColHeight})
+        for (double &v : *a)
+            if (v < 0)
+                v = defH;
+    if (!measuredWidthStyle(FPaintSizes->AutoSizeStyle()))
+        return;
+    // The row names take the words of their captions too.
+    for (size_t k = 2; k < FCornerMemos.size() && k - 2 < FCrossHeadRowWidth.size(); ++k) {
+        TakeTemplate(*FCornerMemos[k], FCornerMemos[k]->Text());
+        const double word = MeasureLongestWord();
+        FCrossHeadRowWidth[k - 2] = std::max(FCrossHeadRowWidth[k - 2], word);
+        FMinHeadRowWidth[k - 2] = std::max(FMinHeadRowWidth[k - 2], word);
+    }
+    // The column names stand over all the columns, which together hold their longest word.
+    const int cols = int(FCrossColWidth.size());
+    if (FCornerMemos.size() > 1 && cols > 0 && !FCornerMemos[1]->Text().isEmpty()) {
+        TakeTemplate(*FCornerMemos[1], FCornerMemos[1]->Text());
+        const double word = MeasureLongestWord();
+        SpreadColumnWidth(0, cols, word);
+        spreadMinimum(FMinColWidth, 0, cols, word);
+    }
+}
+
+bool TtvxpCrossView::FitColumnsToPage()
+{
+    TrpxReport *report = Report();
+    TrpxEngine *engine = report ? &report->Engine() : nullptr;
+    if (!engine || !engine->Page() || engine->Page()->EndlessWidth())
+        return false;
+    // The widths on the first page: the row header levels, then the columns.
+    std::vector<double *> widths;
+    std::vector<double> minima;
+    if (FShowRowHeader && RowLevels() > 0)
+        for (size_t i = 0; i < FCrossHeadRowWidth.size(); ++i) {
+            widths.push_back(&FCrossHeadRowWidth[i]);
+            minima.push_back(FMinHeadRowWidth[i]);
+        }
+    for (size_t c = 0; c < FCrossColWidth.size(); ++c) {
+        widths.push_back(&FCrossColWidth[c]);
+        minima.push_back(FMinColWidth[c]);
+    }
+    double total = 0, need = 0;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        *widths[i] = std::ceil(*widths[i]);
+        minima[i] = std::min(std::ceil(minima[i]), *widths[i]);
+        total += *widths[i];
+        need += minima[i];
+    }
+    const double room = std::floor(engine->PageWidth() - Left());
+    if (total <= room || need > room)
+        return false;
+    // Every width gives up the same share of what it holds beyond its minimum.
+    const double share = (room - need) / (total - need);
+    for (size_t i = 0; i < widths.size(); ++i)
+        *widths[i] = minima[i] + std::floor((*widths[i] - minima[i]) * share);
+    return true;
+}
+
+void TtvxpCrossView::FitNames()
+{
+    const TtvxpCrossAutoSizeStyle style = FPaintSizes->AutoSizeStyle();
+    // The row names stand beside the column header levels: the last level grows to hold them.
+    if (style == ssBySlice || measuredStyle(style)) {
+        FMinYNamesHeight = DefaultRowHeightInternal();
+        for (size_t k = 2; k < FCornerMemos.size(); ++k) {
+            TakeTemplate(*FCornerMemos[k], FCornerMemos[k]->Text());
+            FMinYNamesHeight = std::max(FMinYNamesHeight, MeasureWrapped(LayoutHeadLevelWidth(int(k) - 2)));
+        }
+        const int last = ColumnLevels() - 1;
+        if (last >= 0) {
+            double above = 0;
+            for (int i = 0; i < last; ++i)
+                above += LayoutHeadLevelHeight(i);
+            if (FMinYNamesHeight > above + LayoutHeadLevelHeight(last))
+                FCrossHeadColHeight[size_t(last + 1)] = std::trunc(FMinYNamesHeight - above);
+        }
+    }
+    // The column names are printed over each column band: when they wrap in the narrowest
+    // one, the names row grows to hold every line.
+    if (FCornerMemos.size() < 2 || FCornerMemos[1]->Text().isEmpty() || FCrossHeadColHeight.empty())
+        return;
+    TakeTemplate(*FCornerMemos[1], FCornerMemos[1]->Text());
+    const double wrapped = MeasureWrapped(NarrowestColumnBand());
+    if (wrapped > MeasureNoWrap(false))
+        FCrossHeadColHeight[0] = std::max(FCrossHeadColHeight[0], wrapped);
+}
+
+double TtvxpCrossView::NarrowestColumnBand()
+{
+    std::vector<TtvxpColumnCut> cuts;
+    if (TrpxReport *report = Report(); report && report->Engine().Page())
+        cuts = ColumnCuts();
+    else
+        cuts.push_back({0, FSlice->ColCount() - 1});
+    double narrowest = -1;
+    for (const TtvxpColumnCut &cut : cuts) {
+        double w = 0;
+        for (int c = cut.First; c <= cut.Last; ++c)
+            w += GetColWidth(c);
+        narrowest = narrowest < 0 ? w : std::min(narrowest, w);
+    }
+    return narrowest > 0 ? narrowest : DefaultColWidthInternal();
+}
+
+void TtvxpCrossView::CalcSizes()
+{
+    const TtvxpCrossAutoSizeStyle style = FPaintSizes->AutoSizeStyle();
+    StartSizes();
+    if (measuredStyle(style)) {
+        TakeTemplate(*FCornerMemos[1], FCornerMemos[1]->Text());
+        FCrossHeadColHeight[0] = std::max({FCrossHeadColHeight[0], MeasureNoWrap(false), DefaultRowHeightInternal()});
+        TraverseHeaders(&TtvxpCrossView::MeasureHeader);
+    }
+    if (style == ssByMemoSize)
+        TakeMemoSizes();
+    if (FMeasurePlace >= 0)
+        MeasureCells();
+    if (measuredStyle(style))
+        FillUnmeasured();
+    // Narrower columns wrap their captions into more lines.
+    if (measuredWidthStyle(style) && FitColumnsToPage())
+        TraverseHeaders(&TtvxpCrossView::MeasureHeaderHeight);
+    FitNames();
+}

@@ -1,0 +1,210 @@
+// The cross-tab's stored values: the layout of its own slice ("Schema"), its
+// templates ("Memos") and its design sizes ("MemoSizes"). Values that cannot be
+// applied yet (no active report cube) are kept until they can.
+#include "report/tvxpCrossView.h"
+
+#include "report/tvxpCube.h"
+
+#include "slice/tvxSlice.h"
+
+#include "engine/tvxCube.h"
+
+#include "platform/report/PropFiler.h"
+#include "platform/report/ReportXml.h"
+#include "platform/rtl/Stream.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const char *const memoGroups[] = {"cellmemos",   "cellheadermemos", "columnmemos",  "columntotalmemos",
+                                  "cornermemos", "rowmemos",        "rowtotalmemos"};
+const char *const sizeGroups[][2] = {
+    {"head_col_sizes", "head_col_size"}, {"head_row_sizes", "head_row_size"},
+    {"col_sizes", "col_size"}, {"row_sizes", "row_size"}};
+
+} // namespace
+
+// --- Schema ---
+
+QByteArray TtvxpCrossView::SchemaValue() const
+{
+    if (!FOwnSlice->Active())
+        return QByteArray();
+    TMemoryStream stream;
+    FOwnSlice->SaveToStream(&stream, {});
+    return stream.Bytes();
+}
+
+void TtvxpCrossView::ReadSchema(const QByteArray &AData)
+{
+    if (AData.isEmpty())
+        return;
+    if (!FOwnSlice->Cube()) {
+        FLoadSchema = AData;
+        return;
+    }
+    TMemoryStream stream;
+    stream.WriteBuffer(AData.constData(), AData.size());
+    stream.SetPosition(0);
+    FOwnSlice->LoadFromStream(&stream);
+}
+
+// --- Memos ---
+
+QByteArray TtvxpCrossView::MemosValue() const
+{
+    QByteArray bytes;
+    QXmlStreamWriter w(&bytes);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("tvcross"));
+    const MemoList *lists[] = {&FCellMemos,   &FCellHeaderMemos, &FColumnMemos,  &FColumnTotalMemos,
+                               &FCornerMemos, &FRowMemos,        &FRowTotalMemos};
+    for (size_t g = 0; g < 7; ++g) {
+        w.writeStartElement(QLatin1String(memoGroups[g]));
+        for (const auto &m : *lists[g]) {
+            w.writeStartElement(QStringLiteral("memo"));
+            rpxWriteObject(w, *m);
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndDocument();
+    return bytes;
+}
+
+void TtvxpCrossView::ReadMemos(const QByteArray &AData)
+{
+    if (AData.isEmpty())
+        return;
+    if (!FOwnSlice->Cube()) {
+        FLoadMemos = AData;
+        return;
+    }
+    MemoList *lists[] = {&FCellMemos,   &FCellHeaderMemos, &FColumnMemos,  &FColumnTotalMemos,
+                         &FCornerMemos, &FRowMemos,        &FRowTotalMemos};
+    QXmlStreamReader r(AData);
+    rpxExpectRoot(r, QStringLiteral("tvcross"));
+    TrpxXmlObjectReader objects(r);
+    while (rpxNextElement(r)) {
+        int group = -1;
+        for (int g = 0; g < 7; ++g)
+            if (r.name() == QLatin1String(memoGroups[g]))
+                group = g;
+        if (group < 0)
+            objects.Fail(QStringLiteral("unexpected element %1 in Memos").arg(r.name().toString().left(64)));
+        size_t i = 0;
+        while (rpxNextElement(r)) {
+            if (r.name() != QLatin1String("memo") || !rpxNextElement(r) || r.name() != QLatin1String("object"))
+                objects.Fail(QStringLiteral("a memo element holds one object"));
+            if (i < lists[group]->size()) {
+                // A template takes the stored look from a plain start.
+                TtvxpMemoView &m = *(*lists[group])[i];
+                m.SetColor(clNone);
+                m.Frame() = TrpxFrame{0, clBlack, 1, frsSolid};
+                m.Font().SetStyle(0);
+                m.SetHAlign(haLeft);
+                m.SetVAlign(vaTop);
+                for (int k = m.ObjectCount() - 1; k >= 0; --k)
+                    delete m.Object(k);
+                objects.ReadInto(m);
+            } else {
+                r.skipCurrentElement();
+            }
+            if (rpxNextElement(r))
+                objects.Fail(QStringLiteral("a memo element holds one object"));
+            ++i;
+        }
+    }
+    objects.FinishLoading();
+}
+
+// --- MemoSizes ---
+
+QByteArray TtvxpCrossView::SizesValue() const
+{
+    QByteArray bytes;
+    QXmlStreamWriter w(&bytes);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("memo_sizes"));
+    const std::vector<TrpxPoint> *arrays[] = {&FHeadColSize, &FHeadRowSize, &FColSize, &FRowSize};
+    for (size_t g = 0; g < 4; ++g) {
+        w.writeStartElement(QLatin1String(sizeGroups[g][0]));
+        for (const TrpxPoint &p : *arrays[g]) {
+            w.writeStartElement(QLatin1String(sizeGroups[g][1]));
+            // Always "." as the decimal separator, whatever the locale.
+            w.writeAttribute(QStringLiteral("X"), TrpxPropFiler::FloatText(p.X));
+            w.writeAttribute(QStringLiteral("Y"), TrpxPropFiler::FloatText(p.Y));
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndDocument();
+    return bytes;
+}
+
+void TtvxpCrossView::ReadSizes(const QByteArray &AData)
+{
+    if (AData.isEmpty())
+        return;
+    if (!FOwnSlice->Cube()) {
+        FLoadSizes = AData;
+        return;
+    }
+    std::vector<TrpxPoint> *arrays[] = {&FHeadColSize, &FHeadRowSize, &FColSize, &FRowSize};
+    QXmlStreamReader r(AData);
+    rpxExpectRoot(r, QStringLiteral("memo_sizes"));
+    while (rpxNextElement(r)) {
+        int group = -1;
+        for (int g = 0; g < 4; ++g)
+            if (r.name() == QLatin1String(sizeGroups[g][0]))
+                group = g;
+        if (group < 0)
+            throw ERpxError(QStringLiteral("Invalid MemoSizes (line %1)").arg(r.lineNumber()));
+        size_t i = 0;
+        while (rpxNextElement(r)) {
+            if (i < arrays[group]->size()) {
+                const QXmlStreamAttributes a = r.attributes();
+                const double x = TrpxPropFiler::ParseFloat(QStringLiteral("X"), a.value(QLatin1String("X")).toString());
+                const double y = TrpxPropFiler::ParseFloat(QStringLiteral("Y"), a.value(QLatin1String("Y")).toString());
+                (*arrays[group])[i] = {x, y};
+            }
+            r.skipCurrentElement();
+            ++i;
+        }
+    }
+    if (r.hasError())
+        throw ERpxError(QStringLiteral("Invalid MemoSizes (line %1): %2").arg(r.lineNumber()).arg(r.errorString()));
+    ArrangeMemos();
+}
+
+// --- deferred values ---
+
+void TtvxpCrossView::ApplyDeferred()
+{
+    // The cube is bound once the whole report is read, so every value may be waiting here.
+    if ((FLoadSchema.isEmpty() && FLoadMemos.isEmpty() && FLoadSizes.isEmpty()) || !FCube || !FCube->Active())
+        return;
+    // The layout's change alert rebuilds the template lists before the looks are read.
+    const QByteArray schema = std::exchange(FLoadSchema, QByteArray());
+    const QByteArray memos = std::exchange(FLoadMemos, QByteArray());
+    const QByteArray sizes = std::exchange(FLoadSizes, QByteArray());
+    ReadSchema(schema);
+    ReadMemos(memos);
+    ReadSizes(sizes);
+}
+
+void TtvxpCrossView::Update()
+{
+    if (!FCube)
+        return;
+    const QByteArray schema = SchemaValue(), memos = MemosValue(), sizes = SizesValue();
+    FCube->SetActive(false);
+    FCube->SetActive(true);
+    ReadSchema(schema);
+    ReadMemos(memos);
+    ReadSizes(sizes);
+}

@@ -1,0 +1,79 @@
+#include "report/tvxpEditorSupport.h"
+
+#include "views/tvxSliceGrid.h"
+#include "views/tvxSliceGridToolbar.h"
+
+#include "slice/tvxSlice.h"
+#include "slice/tvxSliceCubeField.h"
+
+#include "engine/tvxCubeField.h"
+#include "engine/tvxDataTypes.h"
+
+#include "platform/rtl/Stream.h"
+
+#include <QLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+TtvxDataType fieldType(TtvxSliceField *AField)
+{
+    auto *cubeField = dynamic_cast<TtvxCommonSliceCubeField *>(AField);
+    auto *processor = cubeField ? dynamic_cast<TtvxDataTypeProcessor *>(cubeField->CommonCubeField()->DataTypeProcessor())
+                                : nullptr;
+    return processor ? processor->DataType() : tvdt_NotImplemented;
+}
+
+} // namespace
+
+QByteArray tvxpSliceLayout(TtvxSlice *ASlice)
+{
+    TMemoryStream stream;
+    ASlice->SaveToStream(&stream, {});
+    return stream.Bytes();
+}
+
+void tvxpLoadSliceLayout(TtvxSlice *ASlice, const QByteArray &ALayout)
+{
+    TMemoryStream stream;
+    stream.WriteBytes(ALayout);
+    stream.SetPosition(0);
+    ASlice->LoadFromStream(&stream);
+}
+
+void tvxpMakeFirstLayout(TtvxSlice *ASlice)
+{
+    if (!ASlice->Active() || ASlice->HaveLayout())
+        return;
+    ASlice->BeginUpdate();
+    for (int f = 0; f < ASlice->SliceFieldCount(); ++f) {
+        TtvxSliceField *field = ASlice->GetSliceField(f);
+        switch (fieldType(field)) {
+        case tvdt_Integer: case tvdt_Byte: case tvdt_Word: case tvdt_SmallInteger: case tvdt_LargeInteger:
+        case tvdt_Double: case tvdt_BCD: case tvdt_Currency:
+            ASlice->MeasuresContainer()->AddMeasure(field, field->FieldName(), af_Sum, field->Caption());
+            break;
+        default:
+            ASlice->PageContainer()->AddFilterField(field);
+        }
+    }
+    ASlice->EndUpdate();
+}
+
+QWidget *tvxpShowSliceGrid(QWidget *ASheet, QWidget *AOld, TtvxSlice *ASlice)
+{
+    delete AOld;
+    auto *holder = new QWidget(ASheet);
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *toolbar = new TtvxSliceGridToolbar(holder);
+    auto *grid = new TtvxSliceGrid(holder);
+    grid->setObjectName(QStringLiteral("tvxSliceGrid1"));
+    grid->SetPaintStyle(psFlat);
+    grid->SetSlice(ASlice);
+    toolbar->SetSliceGrid(grid);
+    layout->addWidget(toolbar);
+    layout->addWidget(grid, 1);
+    ASheet->layout()->addWidget(holder);
+    return holder;
+}

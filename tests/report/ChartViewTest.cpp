@@ -1,0 +1,430 @@
+// The report chart object: its sources, the application chart's settings and
+// handlers, the picture it prints, its stored values, script events, the shipped
+// chart templates and its editor window.
+#include "ReportTestSupport.h"
+
+#include "report/tvxpChartEditor.h"
+#include "report/tvxpChartView.h"
+#include "report/tvxpCube.h"
+#include "report/tvxpProviders.h"
+
+#include "views/tvxChart.h"
+#include "views/tvxGridStyles.h"
+
+#include "engine/tvxRes.h"
+
+#include "platform/report/ReportOutput.h"
+#include "platform/report/ReportRegistry.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Pixels of AImage inside ARect within a small distance of the colour.
+int pixelsNear(const QImage &AImage, const QRect &ARect, TColor AColor)
+{
+    const QColor want = ToQColor(AColor);
+    int n = 0;
+    const QRect r = ARect.intersected(AImage.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = AImage.pixelColor(x, y);
+            if (std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) + std::abs(c.blue() - want.blue()) < 24)
+                ++n;
+        }
+    return n;
+}
+
+// The bytes of a stored value of the first object that has one of that name.
+QByteArray storedValue(const QByteArray &AFile, const char *AName)
+{
+    const QByteArray open = QByteArray("<value name=\"") + AName + "\">";
+    const int at = AFile.indexOf(open);
+    if (at < 0)
+        return QByteArray();
+    const int from = at + open.size();
+    return QByteArray::fromBase64(AFile.mid(from, AFile.indexOf('<', from) - from));
+}
+
+QImage drawn(TtvxpChartView &AView)
+{
+    QImage image(int(AView.Width()) + 20, int(AView.Height()) + 20, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QPainter p(&image);
+    AView.Draw(p, 1, 1, 10 - AView.Left(), 10 - AView.Top());
+    return image;
+}
+
+// The application's chart of the sales slice, offered under the provider's name.
+struct ApplicationChart {
+    SalesSlice Sales{3, 4};
+    TtvxChart Chart;
+    TtvxpChartProvider Provider;
+    ApplicationChart()
+    {
+        Sales.Layout({"Customer"}, {}, {"Amount"});
+        Chart.SetSlice(&Sales.Slice);
+        Chart.SetActive(true);
+        Provider.SetName(QStringLiteral("AppChart"));
+        Provider.SetChart(&Chart);
+    }
+};
+
+// A report of one page whose master-data band holds a chart object.
+struct ChartReport {
+    TrpxReport Report;
+    TrpxReportPage *Page = new TrpxReportPage(&Report);
+    TrpxBand *Data = new TrpxBand(Page, bkMasterData);
+    TtvxpChartView *View = new TtvxpChartView(Data);
+    ChartReport()
+    {
+        tvxpRegisterReportObjects();
+        Page->SetName(QStringLiteral("Page1"));
+        Data->SetName(QStringLiteral("Data1"));
+        Data->SetHeight(300);
+        View->SetName(QStringLiteral("Chart1"));
+        View->SetBounds(0, 0, 400, 250);
+    }
+    static TtvxpChartView *Find(const TrpxReport &AReport)
+    {
+        return dynamic_cast<TtvxpChartView *>(AReport.FindObject(QStringLiteral("Chart1")));
+    }
+};
+
+} // namespace
+
+TEST(ChartView, TheSliceInUseFollowsTheSource)
+{
+    ApplicationChart app;
+    ChartReport r;
+    TtvxpChartView &v = *r.View;
+    EXPECT_EQ(v.Slice(), v.OwnSlice());
+    v.SettvxpChartProviderName(QStringLiteral("appchart"));
+    EXPECT_EQ(v.tvxpChartProvider(), &app.Provider);
+    EXPECT_EQ(v.Slice(), &app.Sales.Slice);
+    EXPECT_EQ(v.Chart()->Slice(), &app.Sales.Slice);
+    TtvxSlice outside;
+    v.SetSlice(&outside);
+    EXPECT_EQ(v.Chart()->Slice(), &outside);
+    v.SetSlice(nullptr);
+    // A name no provider has leaves the object on its own slice, without a message.
+    v.SettvxpChartProviderName(QStringLiteral("nadie"));
+    EXPECT_EQ(v.tvxpChartProvider(), nullptr);
+    EXPECT_EQ(v.tvxpChartProviderName(), QStringLiteral("nadie"));
+    EXPECT_EQ(v.Chart()->Slice(), v.OwnSlice());
+}
+
+TEST(ChartView, AProviderThatGoesLeavesTheObjectOnItsOwnSlice)
+{
+    auto app = std::make_unique<ApplicationChart>();
+    ChartReport r;
+    r.View->SettvxpChartProvider(&app->Provider);
+    app.reset();
+    EXPECT_EQ(r.View->tvxpChartProvider(), nullptr);
+    EXPECT_EQ(r.View->Slice(), r.View->OwnSlice());
+    EXPECT_EQ(r.View->Chart()->Slice(), r.View->OwnSlice());
+    r.Report.Prepare();
+    EXPECT_EQ(r.View->EMF(), nullptr);
+}
+
+TEST(ChartView, TheApplicationChartsSettingsBeatTheStoredOnes)
+{
+    ApplicationChart app;
+    app.Chart.SettvSeriesType(stTLineSeries);
+    QByteArray file;
+    {
+        ChartReport stored;
+        stored.View->Chart()->SettvSeriesType(stTPieSeries);
+        file = stored.Report.SaveToBytes();
+    }
+    // Read without the provider, the stored settings hold.
+    {
+        TrpxReport report;
+        report.LoadFromBytes(file);
+        EXPECT_EQ(ChartReport::Find(report)->Chart()->tvSeriesType(), stTPieSeries);
+    }
+    file.replace("tvxpChartProviderName=\"\"", "tvxpChartProviderName=\"AppChart\"");
+    TrpxReport report;
+    report.LoadFromBytes(file);
+    TtvxpChartView *v = ChartReport::Find(report);
+    ASSERT_EQ(v->tvxpChartProvider(), &app.Provider);
+    EXPECT_EQ(v->Chart()->tvSeriesType(), stTLineSeries);
+    // Changed on screen after the template was read: the print follows the screen.
+    app.Chart.SettvSeriesType(stTAreaSeries);
+    report.Prepare();
+    ASSERT_GT(v->Chart()->SeriesCount(), 0);
+    EXPECT_EQ(v->Chart()->tvSeriesType(), stTAreaSeries);
+    EXPECT_TRUE(dynamic_cast<TAreaSeries *>(v->Chart()->Series(0)));
+}
+
+TEST(ChartView, TheApplicationChartsHandlersRunOnlyWhenAsked)
+{
+    for (const bool use : {true, false}) {
+        SCOPED_TRACE(use);
+        ApplicationChart app;
+        int calls = 0;
+        app.Chart.OnGetSeriesClass = [&](TtvxCustomChart *, int, const QString &, const TChartSeriesClass *&) {
+            ++calls;
+        };
+        app.Chart.OnChartFilled = [&](TtvxCustomChart *) { ++calls; };
+        app.Provider.SetUseTVChartEvents(use);
+        ChartReport r;
+        r.View->SettvxpChartProvider(&app.Provider);
+        calls = 0;
+        r.Report.Prepare();
+        EXPECT_EQ(calls > 0, use) << calls;
+    }
+}
+
+TEST(ChartView, ItPrintsAPictureOfItsChartOnWhiteUnlessColoured)
+{
+    ApplicationChart app;
+    ChartReport r;
+    r.View->SettvxpChartProvider(&app.Provider);
+    r.View->GetData();
+    ASSERT_NE(r.View->EMF(), nullptr);
+    EXPECT_EQ(r.View->Chart()->Color(), clWhite);
+    const QImage image = drawn(*r.View);
+    const QRect area(10, 10, 400, 250);
+    EXPECT_GT(pixelsNear(image, area, TCustomChart::PaletteColor(0)), 500);
+    EXPECT_GT(pixelsNear(image, area, clWhite), 10000);
+    r.View->AfterPrint();
+    EXPECT_EQ(r.View->EMF(), nullptr);
+
+    r.View->SetColor(clYellow);
+    r.View->GetData();
+    EXPECT_EQ(r.View->Chart()->Color(), clYellow);
+    EXPECT_GT(pixelsNear(drawn(*r.View), area, clYellow), 10000);
+}
+
+TEST(ChartView, TheStoredPictureDrawsTheSamePixels)
+{
+    ApplicationChart app;
+    ChartReport r;
+    r.View->SettvxpChartProvider(&app.Provider);
+    r.View->GetData();
+    const QImage before = drawn(*r.View);
+    // The prepared page holds a copy of it; a report file holds the picture too.
+    std::unique_ptr<TrpxComponent> copy(rpx::CloneObject(r.View, nullptr));
+    EXPECT_EQ(drawn(*static_cast<TtvxpChartView *>(copy.get())), before);
+    TrpxReport reread;
+    reread.LoadFromBytes(r.Report.SaveToBytes());
+    TtvxpChartView *v = ChartReport::Find(reread);
+    ASSERT_NE(v->EMF(), nullptr);
+    EXPECT_EQ(drawn(*v), before);
+    // A value that is no picture is refused.
+    QByteArray bad = r.Report.SaveToBytes();
+    const int at = bad.indexOf("UVBJQ");  // "QPIC" in base64
+    ASSERT_GE(at, 0);
+    bad.replace(at, 5, "WFhYW");
+    TrpxReport refused;
+    EXPECT_THROW(refused.LoadFromBytes(bad), ERpxError);
+}
+
+TEST(ChartView, AScriptEventChoosesTheSeriesType)
+{
+    const struct {
+        const char *Why;
+        Variant Type;
+        const TChartSeriesClass *Want;
+    } cases[] = {
+        {"pie", int(stTPieSeries), &TPieSeries::StaticClass()},
+        {"a type beyond the table", 99, &TBarSeries::StaticClass()},
+        {"no number", QStringLiteral("pie"), &TBarSeries::StaticClass()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Why);
+        ApplicationChart app;
+        app.Chart.SettvSeriesType(stTLineSeries);
+        ChartReport r;
+        r.View->SettvxpChartProvider(&app.Provider);
+        r.View->OnGetSeriesClass = QStringLiteral("ElegirSerie");
+        QStringList seen;
+        r.Report.OnRunProcedure = [&](const QString &AName, std::vector<Variant> &AParams) {
+            seen << AName;
+            ASSERT_EQ(AParams.size(), 4u);
+            EXPECT_EQ(AParams[3].AsInteger(), int(stTLineSeries));
+            AParams[3] = c.Type;
+        };
+        r.View->GetData();
+        EXPECT_EQ(seen.value(0), QStringLiteral("ElegirSerie"));
+        ASSERT_GT(r.View->Chart()->SeriesCount(), 0);
+        EXPECT_EQ(&r.View->Chart()->Series(0)->ClassType(), c.Want);
+    }
+}
+
+TEST(ChartView, NoLayoutIsStoredUnlessTheOwnSliceIsActive)
+{
+    ChartReport r;
+    auto *cube = new TtvxpCube(r.Page);
+    cube->SetName(QStringLiteral("Cube1"));
+    {
+        ApplicationChart app;
+        r.View->SettvxpChartProvider(&app.Provider);
+        EXPECT_EQ(storedValue(r.Report.SaveToBytes(), "Schema"), QByteArray());
+    }
+    r.View->SetCube(cube);
+    EXPECT_FALSE(cube->Active());
+    EXPECT_EQ(storedValue(r.Report.SaveToBytes(), "Schema"), QByteArray());
+    // The cube is found by name when the file is read back.
+    TrpxReport reread;
+    reread.LoadFromBytes(r.Report.SaveToBytes());
+    EXPECT_EQ(ChartReport::Find(reread)->Cube(), reread.FindObject(QStringLiteral("Cube1")));
+}
+
+TEST(ChartView, ScriptsReachTheInnerChartAndTheProvider)
+{
+    ApplicationChart app;
+    ChartReport r;
+    r.View->SettvxpChartProvider(&app.Provider);
+    auto ref = [](const void *p) { return Variant(qint64(reinterpret_cast<quintptr>(p))); };
+    EXPECT_EQ(rpx::CallScriptMethod(r.View, QStringLiteral("CHART")), ref(r.View->Chart()));
+    EXPECT_EQ(rpx::CallScriptMethod(r.View, QStringLiteral("TVXPCHARTPROVIDER")), ref(&app.Provider));
+    EXPECT_EQ(rpx::CallScriptMethod(nullptr, QStringLiteral("CHART")), Variant(0));
+    EXPECT_EQ(r.View->GetDescription(), QStringLiteral("Tavren 2 Chart object"));
+    EXPECT_TRUE(rpx::IsPropertyHidden(QStringLiteral("TtvxpChartView"), QStringLiteral("tvxpChartProviderName")));
+    EXPECT_TRUE(rpx::HasEditor(QStringLiteral("TtvxpChartView")));
+}
+
+// --- the shipped templates ---
+
+namespace {
+
+struct ToolGrid : ItvxpSliceGrid {
+    TtvxSlice *Slice = nullptr;
+    std::unique_ptr<TtvxSliceGridStyles> Styles = TtvxCustomThemeStyles::Create<TtvxSliceGridStyles>(nullptr);
+    TtvxSlice *GridSlice() const override { return Slice; }
+    const TtvxSliceGridStyles *GridStyles() const override { return Styles.get(); }
+};
+
+// The main window's providers over a sales slice with the measures on the columns.
+struct MainWindowProviders {
+    SalesSlice Sales;
+    ToolGrid Grid;
+    TtvxpSliceGridProvider GridProvider;
+    TtvxChart Chart;
+    TtvxpChartProvider ChartProvider;
+    explicit MainWindowProviders(int ACustomers = 12) : Sales(ACustomers, 3)
+    {
+        Sales.Layout({"Customer"}, {}, {"Amount"}, QStringLiteral("cols"));
+        Grid.Slice = &Sales.Slice;
+        GridProvider.SetName(QStringLiteral("tvxpSliceGridProvider1"));
+        GridProvider.SetSliceGrid(&Grid);
+        Chart.SetSlice(&Sales.Slice);
+        Chart.SetActive(true);
+        ChartProvider.SetName(QStringLiteral("tvxpChartProvider1"));
+        ChartProvider.SetChart(&Chart);
+    }
+};
+
+QString shippedTemplate(const char *AName)
+{
+    return QStringLiteral(QUELVA_SOURCE_DIR "/resources/Reportes/") + QLatin1String(AName);
+}
+
+// The chart object's rectangle on a page rendered at 96 dpi.
+QRect chartRect(const TrpxReport &AReport, int APage)
+{
+    const auto &page = AReport.PreparedPages().GetPage(APage);
+    for (const auto &o : page.Objects)
+        if (dynamic_cast<TtvxpChartView *>(o.get())) {
+            const double mm = rpxUnitsPerMm;
+            return QRectF(page.LeftMargin * mm + o->Left(), page.TopMargin * mm + o->Top(), o->Width(), o->Height())
+                .toRect();
+        }
+    return QRect();
+}
+
+} // namespace
+
+TEST(ChartTemplates, TheChartPageHoldsTheChart)
+{
+    MainWindowProviders app;
+    TrpxReport report;
+    report.LoadFromFile(shippedTemplate("RepGrafica.rp3"));
+    report.SetVariable(QStringLiteral("CUBO"), QStringLiteral("'Módulo de Ventas'"));
+    report.Prepare();
+    ASSERT_EQ(report.PreparedPages().Count(), 1);
+    const QRect area = chartRect(report, 0);
+    ASSERT_FALSE(area.isEmpty());
+    const QImage page = rpxRenderPage(report, 0);
+    page.save(QStringLiteral(QUELVA_BINARY_DIR "/test-artifacts/RepGrafica.png"));
+    EXPECT_GT(pixelsNear(page, area, TCustomChart::PaletteColor(0)), 5000);
+    // Nothing of the palette's first colour lies outside the chart.
+    EXPECT_EQ(pixelsNear(page, QRect(0, area.bottom() + 2, page.width(), page.height()), TCustomChart::PaletteColor(0)), 0);
+}
+
+TEST(ChartTemplates, TheGridAndChartTemplatePrintsBoth)
+{
+    // The chart follows the grid, on a page of its own when the grid leaves no room.
+    const struct {
+        int Customers, Pages;
+    } cases[] = {{12, 1}, {50, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Customers);
+        MainWindowProviders app(c.Customers);
+        TrpxReport report;
+        report.LoadFromFile(shippedTemplate("RepGridGrafica.rp3"));
+        report.Prepare();
+        const int pages = report.PreparedPages().Count();
+        ASSERT_EQ(pages, c.Pages);
+        QStringList texts;
+        for (int p = 0; p < pages; ++p)
+            for (const auto &o : report.PreparedPages().GetPage(p).Objects)
+                if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()))
+                    texts << m->Text();
+        EXPECT_TRUE(texts.contains(QStringLiteral("c%1").arg(c.Customers - 1)));
+        EXPECT_TRUE(chartRect(report, 0).isEmpty() == (c.Pages > 1));
+        const QRect area = chartRect(report, pages - 1);
+        ASSERT_FALSE(area.isEmpty());
+        EXPECT_GT(pixelsNear(rpxRenderPage(report, pages - 1), area, TCustomChart::PaletteColor(0)), 5000);
+    }
+}
+
+// --- the editor ---
+
+TEST(ChartEditor, CancelPutsBackTheSettingsOkKeepsTheEdit)
+{
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        SalesSlice sales(3, 4);
+        ChartReport r;
+        auto *cube = new TtvxpCube(r.Page);
+        cube->SetName(QStringLiteral("Cube1"));
+        cube->SetCube(&sales.Cube);
+        r.View->SetCube(cube);
+        SalesSlice::LayOut(*r.View->OwnSlice(), {"Product"}, {}, {"Amount"});
+        r.View->Chart()->SettvSeriesType(stTLineSeries);
+
+        TtvxpChartEditorForm form;
+        EXPECT_EQ(form.windowTitle(), GetResources()->Get(QStringLiteral("4100")));
+        form.SetChart(r.View);
+        form.FormShow();
+        EXPECT_EQ(form.CubeCB->currentText(), QStringLiteral("Cube1"));
+        EXPECT_EQ(form.tvxChart1->Slice(), r.View->OwnSlice());
+        EXPECT_EQ(form.tvxChart1->tvSeriesType(), stTLineSeries);
+        form.tvxChart1->SettvSeriesType(stTPieSeries);
+        form.done(ok ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(r.View->Chart()->tvSeriesType(), ok ? stTPieSeries : stTLineSeries);
+    }
+}
+
+TEST(ChartEditor, ChoosingAProviderShowsTheApplicationsSlice)
+{
+    ApplicationChart app;
+    ChartReport r;
+    TtvxpChartEditorForm form;
+    form.SetChart(r.View);
+    form.FormShow();
+    const int i = form.ChartCB->findText(QStringLiteral("AppChart"));
+    ASSERT_GE(i, 0);
+    form.ChartCB->setCurrentIndex(i);
+    form.ChartCBClick();
+    EXPECT_EQ(r.View->tvxpChartProvider(), &app.Provider);
+    EXPECT_EQ(form.tvxChart1->Slice(), &app.Sales.Slice);
+    EXPECT_GT(form.tvxChart1->SeriesCount(), 0);
+}

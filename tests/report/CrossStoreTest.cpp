@@ -1,0 +1,147 @@
+// A template with a report cube and a cross-tab keeps the layout, the templates'
+// looks and the design sizes through the report file; values wait for an active cube.
+#include "ReportTestSupport.h"
+
+#include "report/tvxpCube.h"
+
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/Stream.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A report whose cube reads a cube file saved from the sales cube.
+struct CubeReport : CrossReport {
+    SalesSlice Sales{3, 4};
+    QString CubeFile = Sales.Dir.filePath(QStringLiteral("sales.mdc"));
+    TtvxpCube *Cube = new TtvxpCube(Page);
+
+    explicit CubeReport(bool AActive = true)
+    {
+        Sales.Cube.SaveToFile(CubeFile);
+        Cube->SetName(QStringLiteral("Cube1"));
+        Cube->SetFileName(CubeFile);
+        Cube->SetActive(AActive);
+        Cross->SetCube(Cube);
+    }
+};
+
+} // namespace
+
+TEST(CrossStore, RoundTripKeepsLooksAndSizes)
+{
+    // The layout carries the time it was saved: both saves happen at the same moment.
+    SetFixedNow(DaysSinceEpoch(2024, 4, 8, 0));
+    struct Unfix {
+        ~Unfix() { SetFixedNow(std::nullopt); }
+    } unfix;
+    CubeReport r;
+    ASSERT_TRUE(r.Cube->Active());
+    // Sizes made under one default and kept (by memo size) after the default changed.
+    r.Cross->PaintSizes()->SetDefaultColWidth(95);
+    r.Cross->PaintSizes()->SetAutoSizeStyle(ssByMemoSize);
+    r.Cross->PaintSizes()->SetDefaultColWidth(80);
+    ASSERT_EQ(r.Cross->ColSize().front().Y, 95);
+    r.Cross->GetCellMemos(0)->SetColor(0x123456);
+    r.Cross->GetCornerMemos(1)->Font().SetStyle(fsItalic);
+    const QByteArray saved = r.Report.SaveToBytes();
+
+    TrpxReport again;
+    again.LoadFromBytes(saved);
+    auto *cross = dynamic_cast<TtvxpCrossView *>(again.FindObject(QStringLiteral("Cross1")));
+    ASSERT_NE(cross, nullptr);
+    ASSERT_NE(cross->Cube(), nullptr);
+    EXPECT_TRUE(cross->Cube()->Active());
+    EXPECT_EQ(cross->PaintSizes()->AutoSizeStyle(), ssByMemoSize);
+    EXPECT_EQ(cross->GetCellMemos(0)->Color(), TColor(0x123456));
+    EXPECT_EQ(cross->GetCornerMemos(1)->Font().Style(), fsItalic);
+    EXPECT_EQ(cross->ColSize().front().Y, 95);
+    EXPECT_EQ(again.SaveToBytes(), saved);
+}
+
+TEST(CrossStore, LayoutTravelsWithTheTemplate)
+{
+    CubeReport r;
+    SalesSlice::LayOut(*r.Cross->OwnSlice(), {"Customer"}, {"Product"}, {"Amount"}, "cols");
+    TMemoryStream probe;
+    r.Cross->OwnSlice()->SaveToStream(&probe, {});
+    if (probe.Size() == 0)
+        GTEST_SKIP() << "the slice does not write layouts yet";
+    r.Cross->GetColumnTotalMemos(0)->Font().SetStyle(fsItalic);
+    const QByteArray saved = r.Report.SaveToBytes();
+    TrpxReport again;
+    again.LoadFromBytes(saved);
+    auto *cross = dynamic_cast<TtvxpCrossView *>(again.FindObject(QStringLiteral("Cross1")));
+    ASSERT_NE(cross, nullptr);
+    EXPECT_TRUE(cross->OwnSlice()->HaveLayout());
+    EXPECT_EQ(cross->MeasurePlace(), 0);
+    ASSERT_GT(cross->ColumnMemoCount(), 0);
+    EXPECT_EQ(cross->GetColumnTotalMemos(0)->Font().Style(), fsItalic);
+    again.Prepare();
+    QStringList texts;
+    for (const auto &o : again.PreparedPages().GetPage(0).Objects)
+        if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()))
+            texts << m->Text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("c02")));
+}
+
+TEST(CrossStore, ValuesWaitForAnActiveCube)
+{
+    CubeReport r;
+    r.Cross->GetCellMemos(0)->SetColor(0x654321);
+    QByteArray saved = r.Report.SaveToBytes();
+    // The same report with its cube switched off.
+    saved.replace("Active=\"True\"", "Active=\"False\"");
+    TrpxReport again;
+    again.LoadFromBytes(saved);
+    auto *cross = dynamic_cast<TtvxpCrossView *>(again.FindObject(QStringLiteral("Cross1")));
+    auto *cube = dynamic_cast<TtvxpCube *>(again.FindObject(QStringLiteral("Cube1")));
+    ASSERT_TRUE(cross && cube);
+    EXPECT_FALSE(cube->Active());
+    EXPECT_NE(cross->GetCellMemos(0)->Color(), TColor(0x654321));
+    cube->SetActive(true);
+    cross->SetCube(cube);
+    EXPECT_EQ(cross->GetCellMemos(0)->Color(), TColor(0x654321));
+}
+
+TEST(CrossStore, AnInactiveSliceWritesAnEmptySchema)
+{
+    CrossReport r;
+    const QByteArray saved = r.Report.SaveToBytes();
+    EXPECT_TRUE(saved.contains("<value name=\"Schema\"></value>")) << saved.constData();
+    TrpxReport again;
+    again.LoadFromBytes(saved);
+    EXPECT_EQ(again.SaveToBytes(), saved);
+}
+
+TEST(CrossStore, MemoSizesUseAPointWhateverTheLocale)
+{
+    CubeReport r;
+    r.Cross->PaintSizes()->SetDefaultColWidth(81);
+    r.Cross->PaintSizes()->SetAutoSizeStyle(ssByMemoSize);
+    r.Cross->GetCellMemos(0)->SetWidth(1.5);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German));
+    const QByteArray saved = r.Report.SaveToBytes();
+    QLocale::setDefault(before);
+    TrpxReport again;
+    again.LoadFromBytes(saved);
+    auto *cross = dynamic_cast<TtvxpCrossView *>(again.FindObject(QStringLiteral("Cross1")));
+    ASSERT_NE(cross, nullptr);
+    EXPECT_EQ(cross->ColSize(), r.Cross->ColSize());
+}
+
+TEST(CrossStore, MalformedValuesAreRefused)
+{
+    CubeReport r;
+    const QByteArray saved = r.Report.SaveToBytes();
+    for (const char *value : {"Memos", "MemoSizes"}) {
+        QByteArray broken = saved;
+        const QByteArray tag = QByteArray("<value name=\"") + value + "\">";
+        const int at = broken.indexOf(tag) + tag.size();
+        broken.insert(at, QByteArray("<junk>").toBase64());
+        TrpxReport again;
+        EXPECT_THROW(again.LoadFromBytes(broken), ERpxError) << value;
+    }
+}

@@ -1,0 +1,185 @@
+// Slice-grid providers: found by user name, listed for the designer, and the road
+// by which a template prints the application's grid.
+#include "ReportTestSupport.h"
+
+#include "report/tvxpCube.h"
+#include "report/tvxpProviders.h"
+
+#include "platform/report/ReportRegistry.h"
+
+#include "views/tvxGridStyles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An application grid as the provider sees it.
+struct FakeGrid : ItvxpSliceGrid {
+    TtvxSlice *Slice = nullptr;
+    std::unique_ptr<TtvxSliceGridStyles> Styles = TtvxCustomThemeStyles::Create<TtvxSliceGridStyles>(nullptr);
+    TtvxSlice *GridSlice() const override { return Slice; }
+    const TtvxSliceGridStyles *GridStyles() const override { return Styles.get(); }
+};
+
+} // namespace
+
+TEST(Providers, LookupIsCaseInsensitiveAndTheFirstWins)
+{
+    TtvxpSliceGridProvider first, second, off, unnamed;
+    first.SetUserName(QStringLiteral("Rejilla"));
+    second.SetUserName(QStringLiteral("REJILLA"));
+    off.SetUserName(QStringLiteral("Apagada"));
+    off.SetEnabled(false);
+    EXPECT_EQ(FindSliceGridProvider(QStringLiteral("rejilla")), &first);
+    EXPECT_EQ(FindSliceGridProvider(QStringLiteral("apagada")), &off);
+    EXPECT_EQ(FindSliceGridProvider(QString()), nullptr);
+    EXPECT_EQ(FindSliceGridProvider(QStringLiteral("nadie")), nullptr);
+    QStringList listed;
+    for (const auto &[name, provider] : ListSliceGridProviders())
+        listed << name;
+    EXPECT_TRUE(listed.contains(QStringLiteral("Rejilla")));
+    EXPECT_FALSE(listed.contains(QStringLiteral("Apagada")));
+    EXPECT_EQ(listed.count(QString()), 0);
+}
+
+TEST(Providers, UserNameFollowsTheComponentNameUntilSet)
+{
+    TtvxpSliceGridProvider p;
+    p.SetName(QStringLiteral("tvxpSliceGridProvider1"));
+    EXPECT_EQ(p.UserName(), QStringLiteral("tvxpSliceGridProvider1"));
+    p.SetName(QStringLiteral("Renamed"));
+    EXPECT_EQ(p.UserName(), QStringLiteral("Renamed"));
+    p.SetUserName(QStringLiteral("Own"));
+    p.SetName(QStringLiteral("Again"));
+    EXPECT_EQ(p.UserName(), QStringLiteral("Own"));
+    EXPECT_THROW(p.SetUserName(QStringLiteral("   ")), ERpxError);
+    EXPECT_EQ(p.UserName(), QStringLiteral("Own"));
+}
+
+TEST(Providers, CubeAndProviderExcludeEachOther)
+{
+    CrossReport r;
+    TtvxpSliceGridProvider provider;
+    provider.SetUserName(QStringLiteral("GridOne"));
+    auto *cube = new TtvxpCube(r.Page);
+    r.Cross->SetCube(cube);
+    r.Cross->SetSliceGridProviderName(QStringLiteral("nobody"));
+    EXPECT_EQ(r.Cross->Cube(), cube);
+    EXPECT_EQ(r.Cross->SliceGridProviderName(), QStringLiteral("nobody"));
+    r.Cross->SetSliceGridProvider(&provider);
+    EXPECT_EQ(r.Cross->Cube(), nullptr);
+    EXPECT_EQ(r.Cross->SliceGridProviderName(), QStringLiteral("GridOne"));
+    r.Cross->SetCube(cube);
+    EXPECT_EQ(r.Cross->SliceGridProvider(), nullptr);
+}
+
+TEST(Providers, AProviderGoingAwayLeavesNoLink)
+{
+    CrossReport r;
+    auto provider = std::make_unique<TtvxpSliceGridProvider>();
+    provider->SetUserName(QStringLiteral("Temporary"));
+    r.Cross->SetSliceGridProviderName(QStringLiteral("temporary"));
+    EXPECT_EQ(r.Cross->SliceGridProvider(), provider.get());
+    provider.reset();
+    EXPECT_EQ(r.Cross->SliceGridProvider(), nullptr);
+    EXPECT_NO_THROW(r.Report.Prepare());
+}
+
+TEST(Providers, ATemplatePrintsTheGridOfItsProviderInTheGridColours)
+{
+    SalesSlice sales(3, 3);
+    sales.Layout({"Customer"}, {"Product"}, {"Amount"}, "cols");
+    FakeGrid grid;
+    grid.Slice = &sales.Slice;
+    grid.Styles->GetStyle(5)->SetFillColor(0x00E0FF);
+    TtvxpSliceGridProvider provider;
+    provider.SetName(QStringLiteral("tvxpSliceGridProvider1"));
+    provider.SetSliceGrid(&grid);
+
+    CrossReport r;
+    r.Cross->SetSliceGridProviderName(QStringLiteral("TVXPSLICEGRIDPROVIDER1"));
+    TrpxReport loaded;
+    loaded.LoadFromBytes(r.Report.SaveToBytes());
+    ASSERT_TRUE(loaded.Prepare());
+    const TrpxMemoView *cell = findPrinted(loaded, 0, QStringLiteral("1.00"));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->Color(), TColor(0x00E0FF));
+    // The cross-tab is back on its own, empty slice afterwards.
+    auto *cross = dynamic_cast<TtvxpCrossView *>(loaded.FindObject(QStringLiteral("Cross1")));
+    EXPECT_EQ(cross->Slice(), cross->OwnSlice());
+    EXPECT_EQ(cross->CellMemoCount(), 1);
+}
+
+TEST(Providers, SizesATemplateSetsStandOverItsProviders)
+{
+    SalesSlice sales(3, 3);
+    sales.Layout({"Customer"}, {"Product"}, {"Amount"}, "cols");
+    FakeGrid grid;
+    grid.Slice = &sales.Slice;
+    TtvxpSliceGridProvider provider;
+    provider.SetName(QStringLiteral("tvxpSliceGridProvider1"));
+    provider.SetSliceGrid(&grid);
+    for (const bool templateSets : {false, true}) {
+        SCOPED_TRACE(templateSets);
+        CrossReport r;
+        r.Cross->SetSliceGridProviderName(QStringLiteral("tvxpSliceGridProvider1"));
+        if (templateSets)
+            r.Cross->PaintSizes()->SetDefaultColWidth(120);
+        // Sizes never set are not stored: the template goes on following its provider.
+        const QByteArray file = r.Report.SaveToBytes();
+        EXPECT_EQ(file.contains("PaintSizes.DefaultColWidth"), templateSets);
+        TrpxReport loaded;
+        loaded.LoadFromBytes(file);
+        // The provider's sizes as they are at each print, unless the template set its own.
+        for (const int providerWidth : {90, 95}) {
+            provider.PaintSizes()->SetDefaultColWidth(providerWidth);
+            ASSERT_TRUE(loaded.Prepare());
+            const TrpxMemoView *cell = findPrinted(loaded, 0, QStringLiteral("1.00"));
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->Width(), templateSets ? 120 : providerWidth);
+        }
+    }
+}
+
+TEST(Providers, ReportCubeActiveFollowsItsSource)
+{
+    SalesSlice sales(2, 2);
+    const QString file = sales.Dir.filePath(QStringLiteral("sales.cube"));
+    sales.Cube.SaveToFile(file);
+
+    TtvxpCube fromFile;
+    fromFile.SetFileName(file);
+    fromFile.SetActive(true);
+    EXPECT_TRUE(fromFile.Active());
+    EXPECT_EQ(fromFile.OwnCube()->Fields()->Count(), sales.Cube.Fields()->Count());
+
+    TtvxpCube fromSource;
+    TCsvCubeSource csv;
+    csv.OpenCube(*fromSource.OwnCube(), writeSalesCsv(sales.Dir.path(), 1, 1));
+    fromSource.OwnCube()->SetActive(false);
+    fromSource.SetActive(true);
+    EXPECT_TRUE(fromSource.Active());
+
+    // Neither file nor source: only the stored flag changes.
+    TtvxpCube bare;
+    bare.SetActive(true);
+    EXPECT_FALSE(bare.Active());
+    EXPECT_FALSE(bare.OwnCube()->Active());
+
+    // A cube set from outside is the one reported.
+    TtvxpCube outside;
+    outside.SetCube(&sales.Cube);
+    EXPECT_EQ(outside.Cube(), &sales.Cube);
+    EXPECT_TRUE(outside.Active());
+}
+
+TEST(Providers, ScriptCallsDispatchInUpperCase)
+{
+    SalesSlice sales(2, 2);
+    CrossReport r;
+    EXPECT_EQ(rpx::CallScriptMethod(nullptr, QStringLiteral("slice")).AsInteger(), 0);
+    const Variant slice = rpx::CallScriptMethod(r.Cross, QStringLiteral("slice"));
+    EXPECT_EQ(quintptr(slice.AsInt64()), reinterpret_cast<quintptr>(r.Cross->OwnSlice()));
+    EXPECT_EQ(rpx::CallScriptMethod(r.Cross, QStringLiteral("SliceGridProvider")).AsInteger(), 0);
+    EXPECT_EQ(rpx::CallScriptMethod(r.Cross, QStringLiteral("nothing")).AsInteger(), 0);
+}

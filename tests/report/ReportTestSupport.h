@@ -1,0 +1,142 @@
+#pragma once
+// Fixtures of the report objects' tests: a cube made from a generated typed CSV,
+// a slice laid out on it, and a report whose cross-tab prints that slice.
+
+#include "report/tvxpCrossView.h"
+#include "report/tvxpRegistration.h"
+
+#include "tools/common/CsvCube.h"
+
+#include "slice/tvxSlice.h"
+
+#include "engine/tvxCube.h"
+
+#include "platform/report/Band.h"
+#include "platform/report/MemoView.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportPage.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Sales of ACustomers customers (c00, c01, ...) over AProducts products (p00, ...) in two
+// years; every amount is distinct, so that each printed cell can be found by its text.
+inline QString writeSalesCsv(const QString &AFolder, int ACustomers, int AProducts)
+{
+    const QString path = AFolder + QStringLiteral("/sales.csv");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QByteArray text = "Customer:string,Product:string,Year:integer,Amount:float\n";
+    for (int c = 0; c < ACustomers; ++c)
+        for (int p = 0; p < AProducts; ++p)
+            text += QStringLiteral("c%1,p%2,%3,%4\n")
+                        .arg(c, 2, 10, QLatin1Char('0'))
+                        .arg(p, 2, 10, QLatin1Char('0'))
+                        .arg(2020 + p % 2)
+                        .arg(c * 1000 + p * 10 + 1)
+                        .toUtf8();
+    f.write(text);
+    return path;
+}
+
+// A cube over the generated CSV and a slice on it.
+struct SalesSlice {
+    QTemporaryDir Dir;
+    TCsvCubeSource Source;
+    TtvxCube Cube{nullptr};
+    TtvxSlice Slice{nullptr};
+
+    SalesSlice(int ACustomers, int AProducts)
+    {
+        tvxpRegisterReportObjects();
+        Source.OpenCube(Cube, writeSalesCsv(Dir.path(), ACustomers, AProducts));
+        Slice.SetCube(&Cube);
+    }
+    // A cube over the given typed CSV text.
+    explicit SalesSlice(const QByteArray &ACsv)
+    {
+        tvxpRegisterReportObjects();
+        const QString path = Dir.filePath(QStringLiteral("data.csv"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(ACsv);
+        f.close();
+        Source.OpenCube(Cube, path);
+        Slice.SetCube(&Cube);
+    }
+    void Layout(const QStringList &ARows, const QStringList &ACols, const QStringList &AMeasures = {"Amount"},
+                const QString &AMeasuresAxis = QString())
+    {
+        LayOut(Slice, ARows, ACols, AMeasures, AMeasuresAxis);
+    }
+    // Rows and columns by field name, summed measures; the measures go to AMeasuresAxis
+    // ("cols", "rows" or nothing).
+    static void LayOut(TtvxSlice &ASlice, const QStringList &ARows, const QStringList &ACols,
+                       const QStringList &AMeasures = {"Amount"}, const QString &AMeasuresAxis = QString())
+    {
+        auto f = [&](const QString &AName) { return ASlice.GetSliceFieldByName(AName); };
+        ASlice.BeginUpdate();
+        for (const QString &r : ARows)
+            ASlice.YAxisContainer()->InsertFieldAtPos(f(r), ASlice.YAxisContainer()->Fields()->Count());
+        for (const QString &c : ACols)
+            ASlice.XAxisContainer()->InsertFieldAtPos(f(c), ASlice.XAxisContainer()->Fields()->Count());
+        for (const QString &m : AMeasures)
+            ASlice.MeasuresContainer()->AddMeasure(f(m), m, af_Sum);
+        if (AMeasuresAxis == QLatin1String("cols"))
+            ASlice.XAxisContainer()->InsertMeasuresFieldAtPos(ASlice.XAxisContainer()->Fields()->Count());
+        else if (AMeasuresAxis == QLatin1String("rows"))
+            ASlice.YAxisContainer()->InsertMeasuresFieldAtPos(ASlice.YAxisContainer()->Fields()->Count());
+        ASlice.SetHideTotalForSingleValue(false);
+        ASlice.EndUpdate();
+    }
+};
+
+// The prepared memo with that text on a page of a report, or nullptr.
+inline const TrpxMemoView *findPrinted(const TrpxReport &AReport, int APage, const QString &AText)
+{
+    for (const auto &o : AReport.PreparedPages().GetPage(APage).Objects)
+        if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()); m && m->Text() == AText)
+            return m;
+    return nullptr;
+}
+
+// A report of one A4 page whose master-data band holds a cross-tab.
+struct CrossReport {
+    TrpxReport Report;
+    TrpxReportPage *Page = new TrpxReportPage(&Report);
+    TrpxBand *Title = new TrpxBand(Page, bkReportTitle);
+    TrpxBand *Data = new TrpxBand(Page, bkMasterData);
+    TtvxpCrossView *Cross = new TtvxpCrossView(Data);
+
+    CrossReport()
+    {
+        tvxpRegisterReportObjects();
+        Page->SetName(QStringLiteral("Page1"));
+        Title->SetName(QStringLiteral("Title1"));
+        Title->SetHeight(40);
+        Data->SetName(QStringLiteral("Data1"));
+        Data->SetHeight(20);
+        Cross->SetName(QStringLiteral("Cross1"));
+        Cross->SetBounds(0, 0, 200, 20);
+    }
+    // The texts of the memos on a prepared page.
+    QStringList Texts(int APage) const
+    {
+        QStringList out;
+        for (const auto &o : Report.PreparedPages().GetPage(APage).Objects)
+            if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()); m && m->Visible())
+                out << m->Text();
+        return out;
+    }
+    QStringList AllTexts() const
+    {
+        QStringList out;
+        for (int p = 0; p < Report.PreparedPages().Count(); ++p)
+            out << Texts(p);
+        return out;
+    }
+    // The prepared memo with that text on a page, or nullptr.
+    const TrpxMemoView *Find(int APage, const QString &AText) const { return findPrinted(Report, APage, AText); }
+};
