@@ -143,6 +143,8 @@ void TForm1::SetupCube()
     tvxDefaultSettings1.SetFormat(tvCube1.Formats());
     tvSlice1.SetFieldsOrder(tvfloByDataSet);
     tvSlice1.SetCube(&tvCube1);
+    // What a layout leaves out (a measure whose field the cube lacks) is told once it has loaded.
+    tvSlice1.OnLayoutWarning = [this](TtvxSlice *, const QString &AMessage) { ui_.Information(AMessage); };
 
     tvCube1.BeforeOpen = [this](TObject *) {
         if (!tvCube1.CubeFile().isEmpty())

@@ -274,6 +274,37 @@ TEST_F(Commands, ALayoutSavedInTheFolderComesBackOnTheNextCube)
 }
 
 // The demo's sample layout of the sales module opens on the module's columns.
+// A layout whose measure names a field the cube lacks loads without that measure, and the
+// user is told which one was left out.
+TEST_F(Commands, ALayoutMeasureWithoutItsFieldIsLeftOutAndTold)
+{
+    TForm1 form(ui);
+    loggedIn(form, 0, QStringLiteral("SYSDBA"));
+    openCube(form);
+    ASSERT_TRUE(QDir(home.Path()).mkpath(QStringLiteral("EsquemasVentas")));
+    const QString file = home.Path() + QStringLiteral("/EsquemasVentas/Sin campo.mds");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"(<?xml version="1.0" encoding="utf-8"?>
+<slice version="2">
+  <measure_fields Region="X" Position="0">
+    <fields>
+      <field name="Costo" caption="Costo" field_name="NADA" AgrFunc="af_Sum" Visible="-1"/>
+      <field name="Importe" caption="Importe" field_name="IMPORTE" AgrFunc="af_Sum" Visible="-1"/>
+    </fields>
+  </measure_fields>
+</slice>)");
+    f.close();
+    ui.Files = {file};
+    ui.Run([&] { form.CargaEsquema(QStringLiteral("/EsquemasVentas/")); });
+    ASSERT_FALSE(ui.Messages.empty());
+    EXPECT_EQ(ui.Messages.back(),
+              (TShownMessage{mtInformation,
+                             QStringLiteral("Se omitió la medida \"Costo\": el cubo no tiene el campo \"NADA\".")}));
+    ASSERT_EQ(form.tvSlice1.MeasuresContainer()->Count(), 1);
+    EXPECT_EQ(form.tvSlice1.MeasuresContainer()->GetMeasure(0)->Caption(), QStringLiteral("Importe"));
+}
+
 TEST_F(Commands, TheSalesSampleLayoutOpensOnTheSalesColumns)
 {
     TForm1 form(ui);
