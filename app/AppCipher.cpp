@@ -3,6 +3,7 @@
 #include "export/Crypto.h"
 #include "platform/rtl/Cp1252.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/ProcessObjects.h"
 
 #include <array>
 
@@ -10,10 +11,14 @@ namespace {
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+// The key text in use, one per process objects' owner.
+struct TCipherKeyText {
+    QString Text = DefaultCipherKeyText();
+};
+
 QString &keyText()
 {
-    static QString text = DefaultCipherKeyText();
-    return text;
+    return TProcessObjects::Get<TCipherKeyText>().Text;
 }
 
 // The 32-byte AES key: the first bytes of the key text's UTF-16LE form, as

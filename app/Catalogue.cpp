@@ -8,6 +8,7 @@
 #include "app/Form1.h"
 
 #include "platform/firebird/FbConnectionError.h"
+#include "platform/rtl/ProcessObjects.h"
 
 namespace {
 
@@ -253,13 +254,19 @@ void TfmConexionCat::FormClose()
 
 // --- commands ---
 
+namespace {
+
+// The administration dialogs' windows among the form views, added once per
+// process objects' owner.
+struct TAdminViewsRegistration {
+    TAdminViewsRegistration() { RegisterFormViewMaker(MakeAdminView); }
+};
+
+} // namespace
+
 void AddCatalogueCommands(TForm1 &form)
 {
-    static const bool viewsRegistered = [] {
-        RegisterFormViewMaker(MakeAdminView);
-        return true;
-    }();
-    Q_UNUSED(viewsRegistered);
+    TProcessObjects::Get<TAdminViewsRegistration>();
     form.AddForm(std::make_unique<TfmConexionPpal>(form));
     form.AddForm(std::make_unique<TfmConexionCat>(form));
     auto &editor = static_cast<TfmConexiones &>(form.AddForm(std::make_unique<TfmConexiones>(form)));

@@ -8,14 +8,22 @@
 #include "views/tvxChart.h"
 #include "views/tvxSliceGrid.h"
 
-#include <mutex>
+#include "platform/rtl/ProcessObjects.h"
+
+namespace {
+
+// The preview's window among the form views, added once per process objects' owner.
+struct TReportPreviewViewRegistration {
+    TReportPreviewViewRegistration() { RegisterFormViewMaker(MakeReportPreviewView); }
+};
+
+} // namespace
 
 TForm1Reports::TForm1Reports(TForm1 &form, TtvxSliceGrid *grid, TtvxChart *chart)
     : form_(form), grid_(grid), preview_(form.Ui(), rpxReport1)
 {
     tvxpRegisterReportObjects();
-    static std::once_flag once;
-    std::call_once(once, [] { RegisterFormViewMaker(MakeReportPreviewView); });
+    TProcessObjects::Get<TReportPreviewViewRegistration>();
     tvxpSliceGridProvider1.SetName(QStringLiteral("tvxpSliceGridProvider1"));
     tvxpSliceGridProvider1.SetSliceGrid(this);
     tvxpMeasureProviderSizes(tvxpSliceGridProvider1);

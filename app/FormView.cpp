@@ -7,6 +7,7 @@
 #include "app/ModuleDialog.h"
 #include "app/FormViews.h"
 
+#include "platform/rtl/ProcessObjects.h"
 #include "platform/widgets/Dialogs.h"
 
 #include <QKeyEvent>
@@ -79,10 +80,14 @@ QToolButton *MakeToolButton(QWidget *parent, const QString &name, const QString 
 
 namespace {
 
+// The makers the parts of the program added, in the order they came.
+struct TFormViewMakers {
+    std::vector<TFormViewMaker> Makers;
+};
+
 std::vector<TFormViewMaker> &formViewMakers()
 {
-    static std::vector<TFormViewMaker> makers;
-    return makers;
+    return TProcessObjects::Get<TFormViewMakers>().Makers;
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "app/MainToolImages.h"
 #include "app/SplashScreen.h"
 
+#include "platform/rtl/ProcessObjects.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -122,9 +124,12 @@ private:
 
 } // namespace
 
-void RegisterQuelvaNubeViews()
-{
-    static const bool registered = [] {
+namespace {
+
+// The cloud forms' windows among the form views, added once per process objects' owner.
+struct TQuelvaNubeViewsRegistration {
+    TQuelvaNubeViewsRegistration()
+    {
         RegisterFormViewMaker([](TAppForm &form, TUiPort &ui, QWidget *parent) -> std::unique_ptr<TFormView> {
             if (auto *f = dynamic_cast<TForm33 *>(&form))
                 return std::make_unique<TForm33View>(*f, ui, parent);
@@ -132,7 +137,12 @@ void RegisterQuelvaNubeViews()
                 return std::make_unique<TSplashScreenView>(*f, ui, parent);
             return nullptr;
         });
-        return true;
-    }();
-    Q_UNUSED(registered);
+    }
+};
+
+} // namespace
+
+void RegisterQuelvaNubeViews()
+{
+    TProcessObjects::Get<TQuelvaNubeViewsRegistration>();
 }

@@ -9,6 +9,8 @@
 #include "app/CubeCommands.h"
 #include "app/Form1.h"
 
+#include "platform/rtl/ProcessObjects.h"
+
 namespace {
 
 template <class Form>
@@ -17,9 +19,10 @@ Form &addForm(TForm1 &form1, std::unique_ptr<Form> form)
     return static_cast<Form &>(form1.AddForm(std::move(form)));
 }
 
-void registerViews()
-{
-    static const bool registered = [] {
+// The custom cubes' windows among the form views, added once per process objects' owner.
+struct TCustomCubeViewsRegistration {
+    TCustomCubeViewsRegistration()
+    {
         RegisterFormViewMaker([](TAppForm &form, TUiPort &ui, QWidget *parent) -> std::unique_ptr<TFormView> {
             if (auto *f = dynamic_cast<TfmCubosPer *>(&form))
                 return MakeCubosPerView(*f, ui, parent);
@@ -33,9 +36,12 @@ void registerViews()
                 return MakeTiposCubosView(*f, ui, parent);
             return nullptr;
         });
-        return true;
-    }();
-    Q_UNUSED(registered);
+    }
+};
+
+void registerViews()
+{
+    TProcessObjects::Get<TCustomCubeViewsRegistration>();
 }
 
 // What each menu command that opens the list sets before the list shows.
