@@ -4,8 +4,12 @@
 
 #include "app/AdminViews.h"
 #include "app/AppCipher.h"
+#include "app/AppForms.h"
+#include "app/AppState.h"
 #include "app/CatalogueEditor.h"
-#include "app/Form1.h"
+#include "app/CommandTable.h"
+#include "app/Connections.h"
+#include "app/CubeService.h"
 
 #include "platform/firebird/FbConnectionError.h"
 #include "platform/rtl/ProcessObjects.h"
@@ -16,40 +20,48 @@ const QString kQuelvaKey = QStringLiteral("\\SOFTWARE\\Quelva\\");
 const QString kAsignar = QStringLiteral("Para utilizar esta función tiene que \"Asignar una Conexión Principal\", "
                                         "esta opción la encontrará en el Menú Herramientas. ");
 
+// What the connection routines work with.
+struct TCatalogueParts {
+    TAppState &state;
+    TAppForms &forms;
+    TConnections &connections;
+};
+
 struct TMainValues {
     QString servidor, datos, bd, user, password;
 };
 
 // Raises when a value is missing or the password cannot be deciphered.
-TMainValues readMainValues(const TForm1 &form)
+TMainValues readMainValues(const TAppState &state)
 {
     auto value = [&](const char *name) {
-        return form.ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QString::fromLatin1(name)).AsString();
+        return state.ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QString::fromLatin1(name))
+            .AsString();
     };
     TMainValues v{value("FB_SERVIDOR"), value("FB_DATOS"), value("FB_BD"), value("FB_USER"), QString()};
     v.password = DescifrarTexto(value("FB_PASS"));
     return v;
 }
 
-bool conectarBaseFireBirdPrincipal(TForm1 &form)
+bool conectarBaseFireBirdPrincipal(const TCatalogueParts &parts)
 {
-    TUiPort &ui = form.Ui();
+    TUiPort &ui = parts.state.Ui();
     TMainValues v;
     try {
-        v = readMainValues(form);
+        v = readMainValues(parts.state);
     } catch (const Exception &) {
         ui.Information(QStringLiteral("Error al conectarse con la conexión principal. \r") + kAsignar);
         return false;
     }
-    TFbDatabase &db = form.IBDatabase1;
+    TFbDatabase &db = parts.state.IBDatabase1;
     if (db.Connected()) {
         // Statements go before their attachment does.
-        for (TFbQuery *q : {&form.dsWQuery1, &form.dsVersion}) {
+        for (TFbQuery *q : {&parts.state.dsWQuery1, &parts.state.dsVersion}) {
             q->Close();
             q->SetSQL(q->SQL());
         }
-        form.trTrans.Rollback();
-        form.trVersion.Rollback();
+        parts.state.trTrans.Rollback();
+        parts.state.trVersion.Rollback();
         db.Close();
     }
     if (db.Connected())
@@ -66,34 +78,34 @@ bool conectarBaseFireBirdPrincipal(TForm1 &form)
             ui.Error(text);
         return false;
     }
-    form.trTrans.SetActive(true);
-    form.StatusPanels[0] = db.DatabaseName;
+    parts.state.trTrans.SetActive(true);
+    parts.state.StatusPanels[0] = db.DatabaseName;
     // The rights of the catalogue's commands stay those of the user who logged
     // in to the ERP: the main connection always logs in as SYSDBA, and taking
     // that name would let everyone pass every right check.
-    form.Verifica_Tabla();
-    form.VersionMsp();
-    form.Changed();
+    parts.connections.Verifica_Tabla();
+    parts.connections.VersionMsp();
+    parts.state.Changed();
     return true;
 }
 
-bool elegirConexionCat(TForm1 &form)
+bool elegirConexionCat(const TCatalogueParts &parts)
 {
-    auto &picker = dynamic_cast<TfmConexionCat &>(*form.FindForm(QStringLiteral("fmConexionCat")));
-    picker.ShowModal(form.Ui());
+    auto &picker = dynamic_cast<TfmConexionCat &>(*parts.forms.FindForm(QStringLiteral("fmConexionCat")));
+    picker.ShowModal(parts.state.Ui());
     if (!picker.CONEXION)
         return false;
-    form.TIPO_CONN = QStringLiteral("CAT");
-    form.Changed();
+    parts.state.TIPO_CONN = QStringLiteral("CAT");
+    parts.state.Changed();
     return true;
 }
 
-bool conectarABaseCat(TForm1 &form)
+bool conectarABaseCat(const TCatalogueParts &parts)
 {
-    if (form.TIPO_CONN == QLatin1String("CAT"))
+    if (parts.state.TIPO_CONN == QLatin1String("CAT"))
         return true;
-    form.Desconectar();
-    return conectarBaseFireBirdPrincipal(form) && elegirConexionCat(form);
+    parts.connections.Desconectar();
+    return conectarBaseFireBirdPrincipal(parts) && elegirConexionCat(parts);
 }
 
 } // namespace
@@ -105,9 +117,9 @@ QString MainDatabaseName(const QString &servidor, const QString &datos, const QS
 
 // --- TfmConexionPpal ---
 
-TfmConexionPpal::TfmConexionPpal(TForm1 &form1)
+TfmConexionPpal::TfmConexionPpal(TAppState &state)
     : TAppForm(QStringLiteral("fmConexionPpal"), QStringLiteral("Definición de Conexión Principal Microsip")),
-      form1_(form1)
+      state_(state)
 {
 }
 
@@ -120,7 +132,8 @@ void TfmConexionPpal::FormShow()
     Edit8 = QStringLiteral("SYSDBA");
     ActiveControl = QStringLiteral("Edit5");
     auto value = [&](const char *name) {
-        return form1_.ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QString::fromLatin1(name)).AsString();
+        return state_.ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QString::fromLatin1(name))
+            .AsString();
     };
     // The saved server, folder and database show even when the password
     // cannot be deciphered (an empty one never can); the password box then stays empty.
@@ -142,7 +155,7 @@ void TfmConexionPpal::btnAceptarClick()
     } values[] = {{"FB_SERVIDOR", Edit5}, {"FB_DATOS", Edit6}, {"FB_BD", Edit7}, {"FB_USER", Edit8},
                   {"FB_PASS", Edit9.isEmpty() ? QString() : CifrarTexto(Edit9)}};
     for (const auto &v : values)
-        if (!form1_.ConfigStore.SetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QString::fromLatin1(v.name),
+        if (!state_.ConfigStore.SetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QString::fromLatin1(v.name),
                                                 rdString, Variant(v.value)))
             return; // the store said why; the dialog stays open
     ModalResult = mrOk;
@@ -150,9 +163,9 @@ void TfmConexionPpal::btnAceptarClick()
 
 // --- TfmConexionCat ---
 
-TfmConexionCat::TfmConexionCat(TForm1 &form1)
-    : TAppForm(QStringLiteral("fmConexionCat"), QStringLiteral("Conexión a otra base de datos")), form1_(form1),
-      trTrans(&form1.IBDatabase1), dsConexiones(&form1.IBDatabase1, &trTrans)
+TfmConexionCat::TfmConexionCat(TAppState &state, TConnections &connections)
+    : TAppForm(QStringLiteral("fmConexionCat"), QStringLiteral("Conexión a otra base de datos")), state_(state),
+      connections_(connections), trTrans(&state.IBDatabase1), dsConexiones(&state.IBDatabase1, &trTrans)
 {
 }
 
@@ -180,7 +193,7 @@ void TfmConexionCat::FormShow()
     }
     dsConexiones.Close();
     try {
-        const TMainValues v = readMainValues(form1_);
+        const TMainValues v = readMainValues(state_);
         Edit5 = v.servidor;
         Edit6 = v.datos;
         Edit7 = v.bd;
@@ -188,7 +201,7 @@ void TfmConexionCat::FormShow()
         Edit9 = v.password;
     } catch (const Exception &) {
         btnAceptarEnabled = false;
-        form1_.Ui().Information(kAsignar);
+        state_.Ui().Information(kAsignar);
     }
 }
 
@@ -197,7 +210,7 @@ void TfmConexionCat::btnAceptarClick()
     if (Row < 0 || size_t(Row) >= Entries.size())
         return;
     const TEntry &entry = Entries[size_t(Row)];
-    auto &login = form1_.CatalogueLogin;
+    auto &login = state_.CatalogueLogin;
     login.MOTOR = entry.MOTOR;
     CONEXION = false;
     if (entry.MOTOR == QLatin1String("FB")) {
@@ -207,11 +220,11 @@ void TfmConexionCat::btnAceptarClick()
         login.bd = entry.STRING_CONN;
         login.user = entry.USUARIO;
         login.pass = password;
-        if (form1_.Conectar_Base_FireBird_Para_Cubo(entry.USUARIO, password, entry.STRING_CONN))
+        if (connections_.Conectar_Base_FireBird_Para_Cubo(entry.USUARIO, password, entry.STRING_CONN))
             CONEXION = true;
     } else if (entry.MOTOR == QLatin1String("MS")) {
         OpenSqlServer(entry, entry.PASSWD.isEmpty() ? QString() : DescifrarTexto(entry.PASSWD));
-        CONEXION = form1_.MSConnection1.Connected();
+        CONEXION = state_.MSConnection1.Connected();
     }
     ModalResult = mrOk;
 }
@@ -221,12 +234,12 @@ void TfmConexionCat::btnAceptarClick()
 // cannot add keys to the string.
 void TfmConexionCat::OpenSqlServer(const TEntry &entry, const QString &password)
 {
-    TMSConnection &ms = form1_.MSConnection1;
+    TMSConnection &ms = state_.MSConnection1;
     if (ms.Connected())
         ms.Close();
     if (ms.Connected())
         return;
-    auto &login = form1_.CatalogueLogin;
+    auto &login = state_.CatalogueLogin;
     login.bd.clear();
     login.user.clear();
     login.pass.clear();
@@ -235,8 +248,8 @@ void TfmConexionCat::OpenSqlServer(const TEntry &entry, const QString &password)
     ms.Login.User = entry.USUARIO;
     ms.Login.Password = password;
     ms.Open();
-    form1_.StatusPanels[1] = entry.STRING_CONN;
-    form1_.Changed();
+    state_.StatusPanels[1] = entry.STRING_CONN;
+    state_.Changed();
 }
 
 void TfmConexionCat::btnCancelarClick()
@@ -264,32 +277,34 @@ struct TAdminViewsRegistration {
 
 } // namespace
 
-void AddCatalogueCommands(TForm1 &form)
+void AddCatalogueCommands(TAppState &state, TAppForms &forms, TConnections &connections, TCubeService &cubes,
+                          TCommandTable &commands)
 {
     TProcessObjects::Get<TAdminViewsRegistration>();
-    form.AddForm(std::make_unique<TfmConexionPpal>(form));
-    form.AddForm(std::make_unique<TfmConexionCat>(form));
-    auto &editor = static_cast<TfmConexiones &>(form.AddForm(std::make_unique<TfmConexiones>(form)));
-    form.AddForm(std::make_unique<TfmPasswd>(editor));
-    form.Conectar_Base_FireBird_Principal = [&form] { return conectarBaseFireBirdPrincipal(form); };
-    form.Conectar_a_Base_Cat = [&form] { return conectarABaseCat(form); };
-    form.Elegir_Conexion_Cat = [&form] { return elegirConexionCat(form); };
-    form.SetHandler(QStringLiteral("ConectarseaMSSQL1Click"), [&form] {
-        if (form.Esta_el_Cubo_cerrado() && conectarBaseFireBirdPrincipal(form))
-            conectarABaseCat(form);
+    forms.AddForm(std::make_unique<TfmConexionPpal>(state));
+    forms.AddForm(std::make_unique<TfmConexionCat>(state, connections));
+    auto &editor = forms.Add(std::make_unique<TfmConexiones>(state, forms));
+    forms.AddForm(std::make_unique<TfmPasswd>(editor));
+    const TCatalogueParts parts{state, forms, connections};
+    connections.Conectar_Base_FireBird_Principal = [parts] { return conectarBaseFireBirdPrincipal(parts); };
+    connections.Conectar_a_Base_Cat = [parts] { return conectarABaseCat(parts); };
+    connections.Elegir_Conexion_Cat = [parts] { return elegirConexionCat(parts); };
+    commands.SetHandler(QStringLiteral("ConectarseaMSSQL1Click"), [parts, &cubes] {
+        if (cubes.Esta_el_Cubo_cerrado() && conectarBaseFireBirdPrincipal(parts))
+            conectarABaseCat(parts);
     });
-    form.SetHandler(QStringLiteral("CambiardeEmpresaMSSQL1Click"), [&form] {
-        if (!form.Esta_el_Cubo_cerrado())
+    commands.SetHandler(QStringLiteral("CambiardeEmpresaMSSQL1Click"), [parts, &cubes] {
+        if (!cubes.Esta_el_Cubo_cerrado())
             return;
-        form.Desconectar();
-        if (conectarBaseFireBirdPrincipal(form))
-            conectarABaseCat(form);
+        parts.connections.Desconectar();
+        if (conectarBaseFireBirdPrincipal(parts))
+            conectarABaseCat(parts);
     });
-    form.SetHandler(QStringLiteral("DefinicindeConexinMicrosipPrincipal1Click"), [&form] {
-        if (!form.Esta_el_Cubo_cerrado())
+    commands.SetHandler(QStringLiteral("DefinicindeConexinMicrosipPrincipal1Click"), [parts, &cubes] {
+        if (!cubes.Esta_el_Cubo_cerrado())
             return;
-        form.Desconectar();
-        form.TIPO_CONN.clear();
-        form.FindForm(QStringLiteral("fmConexionPpal"))->ShowModal(form.Ui());
+        parts.connections.Desconectar();
+        parts.state.TIPO_CONN.clear();
+        parts.forms.FindForm(QStringLiteral("fmConexionPpal"))->ShowModal(parts.state.Ui());
     });
 }

@@ -7,7 +7,11 @@
 
 #include <vector>
 
-class TForm1;
+class TAppForms;
+class TAppState;
+class TCommandTable;
+class TConnections;
+class TCubeService;
 
 // The main connection's database name: server, ":" and the data folder with
 // the file; without a server the file alone, which the embedded engine opens.
@@ -17,7 +21,7 @@ QString MainDatabaseName(const QString &servidor, const QString &datos, const QS
 // values of the configuration store.
 class TfmConexionPpal : public TAppForm {
 public:
-    explicit TfmConexionPpal(TForm1 &form1);
+    explicit TfmConexionPpal(TAppState &state);
     QString Edit5, Edit6, Edit7, Edit8, Edit9; // server, data folder, database, user, password
     void btnAceptarClick();
     void btnCancelarClick() { Close(); }
@@ -26,14 +30,14 @@ protected:
     void FormShow() override;
 
 private:
-    TForm1 &form1_;
+    TAppState &state_;
 };
 
 // "Conexión a otra base de datos": picks an entry of the catalogue and opens
 // its database as the cube connection.
 class TfmConexionCat : public TAppForm {
 public:
-    explicit TfmConexionCat(TForm1 &form1);
+    TfmConexionCat(TAppState &state, TConnections &connections);
 
     struct TEntry {
         QString NOMBRE, USUARIO, PASSWD, STRING_CONN, MOTOR;
@@ -54,10 +58,12 @@ protected:
 private:
     void OpenSqlServer(const TEntry &entry, const QString &password);
 
-    TForm1 &form1_;
+    TAppState &state_;
+    TConnections &connections_;
     TFbTransaction trTrans;
     TFbQuery dsConexiones;
 };
 
 // Installs the main-connection and catalogue routines and their commands.
-void AddCatalogueCommands(TForm1 &form);
+void AddCatalogueCommands(TAppState &state, TAppForms &forms, TConnections &connections, TCubeService &cubes,
+                          TCommandTable &commands);

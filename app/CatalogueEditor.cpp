@@ -1,12 +1,13 @@
 #include "app/CatalogueEditor.h"
 
 #include "app/AppCipher.h"
-#include "app/Form1.h"
+#include "app/AppForms.h"
+#include "app/AppState.h"
 
-TfmConexiones::TfmConexiones(TForm1 &form1)
+TfmConexiones::TfmConexiones(TAppState &state, TAppForms &forms)
     : TAppForm(QStringLiteral("fmConexiones"), QStringLiteral("Catálogo de Conexiones a BDs")),
-      trTrans(&form1.IBDatabase1), dsConexiones(&form1.IBDatabase1, &trTrans), form1_(form1),
-      spGenId(&form1.IBDatabase1, &trTrans), IBQuery1(&form1.IBDatabase1, &trTrans)
+      trTrans(&state.IBDatabase1), dsConexiones(&state.IBDatabase1, &trTrans), state_(state), forms_(forms),
+      spGenId(&state.IBDatabase1, &trTrans), IBQuery1(&state.IBDatabase1, &trTrans)
 {
     dsConexiones.SetSelectSQL(QStringLiteral("SELECT *\r\nFROM QVX_CONEXIONES\r\nORDER BY NOMBRE"));
     dsConexiones.InsertSQL = QStringLiteral(
@@ -40,7 +41,7 @@ bool TfmConexiones::BeforePost(TFbEditDataSet &data)
         spGenId.ExecQuery();
         data.SetValue(QStringLiteral("CONEXION_ID"), spGenId.FieldByName(QStringLiteral("CATALOGO_ID")));
     }
-    TUiPort &ui = form1_.Ui();
+    TUiPort &ui = state_.Ui();
     if (data.AsString(QStringLiteral("NOMBRE")).isEmpty()) {
         ui.Information(QStringLiteral("Indique un nombre de tipo de cubo."));
         return false;
@@ -88,13 +89,13 @@ void TfmConexiones::GuardarYCerrarClick()
 
 void TfmConexiones::PasswdClick()
 {
-    if (TAppForm *prompt = form1_.FindForm(QStringLiteral("fmPasswd")))
-        prompt->ShowModal(form1_.Ui());
+    if (TAppForm *prompt = forms_.FindForm(QStringLiteral("fmPasswd")))
+        prompt->ShowModal(state_.Ui());
 }
 
 TUiPort &TfmConexiones::Ui()
 {
-    return form1_.Ui();
+    return state_.Ui();
 }
 
 void TfmConexiones::FormClose()

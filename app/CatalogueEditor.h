@@ -6,13 +6,14 @@
 #include "platform/firebird/FbQuery.h"
 #include "platform/firebird/FbTransaction.h"
 
-class TForm1;
+class TAppForms;
+class TAppState;
 
 // "Catálogo de Conexiones a BDs": the entries of QVX_CONEXIONES on the main
 // connection, edited inside one transaction that "Guardar" commits.
 class TfmConexiones : public TAppForm {
 public:
-    explicit TfmConexiones(TForm1 &form1);
+    explicit TfmConexiones(TAppState &state, TAppForms &forms);
 
     TFbTransaction trTrans;
     TFbEditDataSet dsConexiones;
@@ -32,7 +33,8 @@ private:
     bool BeforePost(TFbEditDataSet &data);
     bool Post();
 
-    TForm1 &form1_;
+    TAppState &state_;
+    TAppForms &forms_;
     TFbQuery spGenId, IBQuery1;
 };
 

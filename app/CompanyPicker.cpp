@@ -1,16 +1,16 @@
 #include "app/CompanyPicker.h"
 
-#include "app/Form1.h"
+#include "app/AppForms.h"
 #include "app/LoginForm.h"
 
-TfmEmpresas::TfmEmpresas(TForm1 &form1)
-    : TAppForm(QStringLiteral("fmEmpresas"), QStringLiteral("Seleccionar empresa")), form1_(form1)
+TfmEmpresas::TfmEmpresas(TAppForms &forms)
+    : TAppForm(QStringLiteral("fmEmpresas"), QStringLiteral("Seleccionar empresa")), forms_(forms)
 {
 }
 
 const QStringList &TfmEmpresas::Companies() const
 {
-    return form1_.fmConfigConexion().Empresas;
+    return forms_.fmConfigConexion().Empresas;
 }
 
 void TfmEmpresas::FormShow()
@@ -37,12 +37,12 @@ void TfmEmpresas::dbEmpresasKeyPress(const QString &text)
 void TfmEmpresas::btnAceptarClick()
 {
     // An empty list has no current row: nothing is chosen.
-    form1_.fmConfigConexion().NombreEmpresa = Companies().value(Row);
+    forms_.fmConfigConexion().NombreEmpresa = Companies().value(Row);
     ModalResult = mrOk;
 }
 
 void TfmEmpresas::btnCancelarClick()
 {
-    form1_.fmConfigConexion().NombreEmpresa = QStringLiteral("_NINGUNA_");
+    forms_.fmConfigConexion().NombreEmpresa = QStringLiteral("_NINGUNA_");
     ModalResult = mrCancel;
 }

@@ -4,13 +4,13 @@
 
 #include <QStringList>
 
-class TForm1;
+class TAppForms;
 
 // "Seleccionar empresa": the companies of the last login, one of which the
 // user picks. Typing searches the list by the start of the name.
 class TfmEmpresas : public TAppForm {
 public:
-    explicit TfmEmpresas(TForm1 &form1);
+    explicit TfmEmpresas(TAppForms &forms);
 
     // The companies of the last login (the login's list).
     const QStringList &Companies() const;
@@ -28,5 +28,5 @@ protected:
     void FormShow() override;
 
 private:
-    TForm1 &form1_;
+    TAppForms &forms_;
 };

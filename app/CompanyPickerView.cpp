@@ -1,6 +1,5 @@
 // The window of the company picker.
 #include "app/CompanyPicker.h"
-#include "app/Form1.h"
 #include "app/FormViews.h"
 #include "app/LoginForm.h"
 

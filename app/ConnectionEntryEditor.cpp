@@ -1,6 +1,7 @@
 #include "app/ConnectionEntryEditor.h"
 
-#include "app/Form1.h"
+#include "app/AppForms.h"
+#include "app/AppState.h"
 #include "app/LoginForm.h"
 
 #include "platform/rtl/Variant.h"
@@ -17,7 +18,10 @@ const QString kServidor = QStringLiteral("Nombre del servidor");
 
 } // namespace
 
-TfmConexion::TfmConexion(TForm1 &form1) : TAppForm(QStringLiteral("fmConexion")), form1_(form1) {}
+TfmConexion::TfmConexion(TAppState &state, TAppForms &forms)
+    : TAppForm(QStringLiteral("fmConexion")), state_(state), forms_(forms)
+{
+}
 
 const QStringList &TfmConexion::TiposConexion()
 {
@@ -56,7 +60,7 @@ void TfmConexion::FormShow()
     EditNombreEnabled = false;
     Changed();
     const QString key = kEntryKey + NombreConexion;
-    const TConfigStore &store = form1_.ConfigStore;
+    const TConfigStore &store = state_.ConfigStore;
     // An entry the file lacks reads as empty text, which is no number: the error box says so.
     const qint32 tipo = store.GetRegistryData(TRootKey::LocalMachine, key, kTipo).AsInteger();
     if (tipo != 0 && tipo != 1)
@@ -83,7 +87,7 @@ bool TfmConexion::RefuseEmptyName(const QString &name)
     // An empty name would address the list of connections itself.
     if (!name.trimmed().isEmpty())
         return false;
-    form1_.Ui().Information(QStringLiteral("Indique el nombre de la conexión."));
+    state_.Ui().Information(QStringLiteral("Indique el nombre de la conexión."));
     return true;
 }
 
@@ -112,10 +116,10 @@ void TfmConexion::WriteEntry(const QString &name)
         {kServidor, rdString, Variant(EditServidor)},
     };
     for (const auto &v : values)
-        if (!form1_.ConfigStore.SetRegistryData(TRootKey::LocalMachine, key, v.valueName, v.type, v.value))
+        if (!state_.ConfigStore.SetRegistryData(TRootKey::LocalMachine, key, v.valueName, v.type, v.value))
             break; // the store said why; the next values would fail alike
     for (const auto &v : values)
-        SetRegistryData(form1_.Registry, TRootKey::LocalMachine, key, v.value, v.type, v.valueName);
+        SetRegistryData(state_.Registry, TRootKey::LocalMachine, key, v.value, v.type, v.valueName);
 }
 
 void TfmConexion::btnEliminarClick()
@@ -123,7 +127,7 @@ void TfmConexion::btnEliminarClick()
     if (RefuseEmptyName(EditNombre))
         return;
     try {
-        form1_.Registry.DeleteKey(kEntryKey + EditNombre);
+        state_.Registry.DeleteKey(kEntryKey + EditNombre);
     } catch (const Exception &) {
         // A key that cannot be deleted stays; the list shows what is there.
     }
@@ -133,5 +137,5 @@ void TfmConexion::btnEliminarClick()
 
 void TfmConexion::ReloadLoginList()
 {
-    form1_.fmConfigConexion().ObtenerConexiones();
+    forms_.fmConfigConexion().ObtenerConexiones();
 }

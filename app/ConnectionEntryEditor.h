@@ -2,14 +2,15 @@
 
 #include "app/UiPort.h"
 
-class TForm1;
+class TAppForms;
+class TAppState;
 
 // The editor of one entry of the ERP's list of connections. It writes every
 // value twice: into the program's configuration file, from which it reads an
 // entry back, and into the registry file that the login lists.
 class TfmConexion : public TAppForm {
 public:
-    explicit TfmConexion(TForm1 &form1);
+    explicit TfmConexion(TAppState &state, TAppForms &forms);
 
     // "A" edits the entry NombreConexion; any other value makes a new entry.
     QString Modo;
@@ -44,5 +45,6 @@ private:
     void WriteEntry(const QString &name);
     void ReloadLoginList();
 
-    TForm1 &form1_;
+    TAppState &state_;
+    TAppForms &forms_;
 };

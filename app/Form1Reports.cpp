@@ -1,6 +1,6 @@
 #include "app/Form1Reports.h"
 
-#include "app/Form1.h"
+#include "app/Printing.h"
 #include "app/ReportPreviewView.h"
 
 #include "report/tvxpRegistration.h"
@@ -19,8 +19,8 @@ struct TReportPreviewViewRegistration {
 
 } // namespace
 
-TForm1Reports::TForm1Reports(TForm1 &form, TtvxSliceGrid *grid, TtvxChart *chart)
-    : form_(form), grid_(grid), preview_(form.Ui(), rpxReport1)
+TForm1Reports::TForm1Reports(TPrinting &printing, TUiPort &ui, TtvxSliceGrid *grid, TtvxChart *chart)
+    : printing_(printing), ui_(ui), grid_(grid), preview_(ui, rpxReport1)
 {
     tvxpRegisterReportObjects();
     TProcessObjects::Get<TReportPreviewViewRegistration>();
@@ -30,14 +30,14 @@ TForm1Reports::TForm1Reports(TForm1 &form, TtvxSliceGrid *grid, TtvxChart *chart
     tvxpChartProvider1.SetName(QStringLiteral("tvxpChartProvider1"));
     tvxpChartProvider1.SetChart(chart);
     rpxReport1.SetScriptLanguage(QStringLiteral("PascalScript"));
-    form_.ShowReport = [this](TForm1 &, const QString &templateFile, const QString &cuboValue) {
+    printing_.ShowReport = [this](const QString &templateFile, const QString &cuboValue) {
         ShowReport(templateFile, cuboValue);
     };
 }
 
 TForm1Reports::~TForm1Reports()
 {
-    form_.ShowReport = nullptr;
+    printing_.ShowReport = nullptr;
 }
 
 TtvxSlice *TForm1Reports::GridSlice() const
@@ -55,5 +55,5 @@ void TForm1Reports::ShowReport(const QString &templateFile, const QString &cuboV
     rpxReport1.LoadFromFile(templateFile);
     rpxReport1.SetVariable(QStringLiteral("CUBO"), cuboValue);
     rpxReport1.Prepare();
-    preview_.ShowModal(form_.Ui());
+    preview_.ShowModal(ui_);
 }

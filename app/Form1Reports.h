@@ -6,17 +6,17 @@
 
 #include "platform/report/Report.h"
 
-class TForm1;
+class TPrinting;
 class TtvxChart;
 class TtvxSliceGrid;
 
 // The main window's report components: the report the print buttons load their
 // templates into, its preview, and the two providers through which the templates
 // reach the window's pivot grid and chart, under the names "tvxpSliceGridProvider1"
-// and "tvxpChartProvider1". While it lives, the form's print commands show reports.
+// and "tvxpChartProvider1". While it lives, the print commands show reports.
 class TForm1Reports : public ItvxpSliceGrid {
 public:
-    TForm1Reports(TForm1 &form, TtvxSliceGrid *grid, TtvxChart *chart);
+    TForm1Reports(TPrinting &printing, TUiPort &ui, TtvxSliceGrid *grid, TtvxChart *chart);
     ~TForm1Reports() override;
 
     TrpxReport rpxReport1;
@@ -33,7 +33,8 @@ public:
     const TtvxSliceGridStyles *GridStyles() const override;
 
 private:
-    TForm1 &form_;
+    TPrinting &printing_;
+    TUiPort &ui_;
     TtvxSliceGrid *grid_; // the window's; lives longer than this
     TReportPreview preview_;
 };

@@ -1,6 +1,6 @@
 #include "app/Form33.h"
 
-#include "app/Form1.h"
+#include "app/AppState.h"
 
 #include <QUrl>
 
@@ -19,9 +19,9 @@ QUrl dashboardUrl(const QString &text)
 
 } // namespace
 
-TForm33::TForm33(TForm1 &form1)
-    : TAppForm(QStringLiteral("Form33"), QStringLiteral("Quelva Nube")), trTrans(&form1.IBDatabase1),
-      dsConfig(&form1.IBDatabase1, &trTrans), spCatId(&form1.IBDatabase1, &trTrans), form1_(form1)
+TForm33::TForm33(TAppState &state)
+    : TAppForm(QStringLiteral("Form33"), QStringLiteral("Quelva Nube")), trTrans(&state.IBDatabase1),
+      dsConfig(&state.IBDatabase1, &trTrans), spCatId(&state.IBDatabase1, &trTrans), state_(state)
 {
     dsConfig.SetSelectSQL(QStringLiteral("SELECT *\r\nFROM QVX_CONFIG A"));
     dsConfig.InsertSQL = QStringLiteral("INSERT INTO QVX_CONFIG (CONFIG_ID, URL)\r\nVALUES (:CONFIG_ID, :URL)");
@@ -72,13 +72,13 @@ void TForm33::tbVerTableroClick()
     Guardar(QStringLiteral("S"));
     const QUrl url = dashboardUrl(DBEdit1);
     if (!url.isEmpty())
-        form1_.Ui().OpenUrl(url);
+        state_.Ui().OpenUrl(url);
     Close();
 }
 
 void TForm33::Guardar(const QString &MostrarMsg)
 {
-    TUiPort &ui = form1_.Ui();
+    TUiPort &ui = state_.Ui();
     if (dashboardUrl(DBEdit1).isEmpty()) {
         ui.Information(QStringLiteral("URL incorrecta."));
         return;

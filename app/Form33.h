@@ -6,13 +6,13 @@
 #include "platform/firebird/FbStoredProc.h"
 #include "platform/firebird/FbTransaction.h"
 
-class TForm1;
+class TAppState;
 
 // "Quelva Nube": the web address of the company's dashboard, kept in the own
 // table QVX_CONFIG (one row), and opened in the browser.
 class TForm33 : public TAppForm {
 public:
-    explicit TForm33(TForm1 &form1);
+    explicit TForm33(TAppState &state);
 
     TFbTransaction trTrans;
     TFbEditDataSet dsConfig;
@@ -33,5 +33,5 @@ protected:
     void FormClose() override;
 
 private:
-    TForm1 &form1_;
+    TAppState &state_;
 };

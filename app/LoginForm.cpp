@@ -1,8 +1,10 @@
 #include "app/LoginForm.h"
 
+#include "app/AppForms.h"
+#include "app/AppState.h"
 #include "app/CompanyPicker.h"
 #include "app/ConnectionEntryEditor.h"
-#include "app/Form1.h"
+#include "app/Connections.h"
 
 #include "platform/firebird/FbConnectionError.h"
 #include "platform/rtl/Variant.h"
@@ -30,10 +32,10 @@ QString trimmedText(const QVariant &v)
 
 } // namespace
 
-TfmConfigConexion::TfmConfigConexion(TForm1 &form1)
+TfmConfigConexion::TfmConfigConexion(TAppState &state, TConnections &connections, TAppForms &forms)
     : TAppForm(QStringLiteral("fmConfigConexion"), QStringLiteral("Conexión a Empresa Microsip")),
       IBTransaction2(&IBDatabase2), ibquery1(&IBDatabase2, &IBTransaction2), ibquery2(&IBDatabase2, &IBTransaction2),
-      form1_(form1)
+      state_(state), connections_(connections), forms_(forms)
 {
 }
 
@@ -53,7 +55,7 @@ void TfmConfigConexion::FocusUser()
 void TfmConfigConexion::ObtenerConexiones()
 {
     ComBoxConexionItems.clear();
-    TRegistry &reg = form1_.Registry;
+    TRegistry &reg = state_.Registry;
     reg.RootKey = TRootKey::LocalMachine;
     if (reg.OpenKeyReadOnly(kConexionesKey)) {
         ComBoxConexionItems = reg.GetKeyNames();
@@ -62,42 +64,42 @@ void TfmConfigConexion::ObtenerConexiones()
     ComBoxConexion = ComBoxConexionItems.value(0);
     Changed();
     if (ComBoxConexionItems.isEmpty())
-        form1_.Ui().ShowMessage(QStringLiteral("No existen Conexiones!"));
+        state_.Ui().ShowMessage(QStringLiteral("No existen Conexiones!"));
 }
 
 void TfmConfigConexion::btnAceptarClick()
 {
     if (EditUsuario.isEmpty() || EditContrasenia.isEmpty()) {
-        form1_.Ui().Information(QStringLiteral("Especifíque un usuario y una contraseña."));
+        state_.Ui().Information(QStringLiteral("Especifíque un usuario y una contraseña."));
         return;
     }
     Conectar();
-    if (form1_.IBDatabase1.Connected())
+    if (state_.IBDatabase1.Connected())
         ModalResult = mrOk;
 }
 
 void TfmConfigConexion::AbrirConexionClick()
 {
-    TfmConexion &editor = form1_.fmConexion();
+    TfmConexion &editor = forms_.fmConexion();
     editor.Modo = QStringLiteral("A");
     editor.NombreConexion = ComBoxConexion;
     editor.Caption = QStringLiteral("Abrir conexión");
-    editor.ShowModal(form1_.Ui());
+    editor.ShowModal(state_.Ui());
 }
 
 void TfmConfigConexion::NuevaConexionClick()
 {
-    TfmConexion &editor = form1_.fmConexion();
+    TfmConexion &editor = forms_.fmConexion();
     editor.Modo = QStringLiteral("I");
     editor.Caption = QStringLiteral("Nueva conexión");
-    editor.ShowModal(form1_.Ui());
+    editor.ShowModal(state_.Ui());
 }
 
 // --- the login ---
 
 QString TfmConfigConexion::DatabasePrefixAndFolder(const QString &connection) const
 {
-    TRegistry &reg = form1_.Registry;
+    TRegistry &reg = state_.Registry;
     const QString key = kConexionesKey + QLatin1Char('\\') + connection;
     const Variant tipo = GetRegistryData(reg, TRootKey::LocalMachine, key, QStringLiteral("Tipo de Acceso"));
     const QString folder =
@@ -115,7 +117,7 @@ QString TfmConfigConexion::SystemDatabaseName(const QString &prefixAndFolder)
 
 void TfmConfigConexion::Conectar()
 {
-    TUiPort &ui = form1_.Ui();
+    TUiPort &ui = state_.Ui();
     if (IBDatabase2.Connected()) {
         ibquery1.SetSQL(QString());
         ibquery2.SetSQL(QString());
@@ -149,12 +151,12 @@ void TfmConfigConexion::Conectar()
         ibquery2.SetSQL(QStringLiteral("SELECT NOMBRE_CORTO FROM EMPRESAS"));
         ibquery2.ExecQuery();
     }
-    form1_.fmEmpresas().ShowModal(ui);
+    forms_.fmEmpresas().ShowModal(ui);
 
     if (NombreEmpresa != kNinguna && !NombreEmpresa.isEmpty()) {
-        TFbDatabase &company = form1_.IBDatabase1;
+        TFbDatabase &company = state_.IBDatabase1;
         if (company.Connected())
-            form1_.Desconectar();
+            connections_.Desconectar();
         company.DatabaseName = base + NombreEmpresa + QStringLiteral(".fdb");
         company.SetLoginParams(EditUsuario, EditContrasenia);
         try {
@@ -164,11 +166,11 @@ void TfmConfigConexion::Conectar()
             FocusUser();
             return;
         }
-        form1_.trTrans.SetActive(true);
-        form1_.StatusPanels[0] = company.DatabaseName;
-        form1_.lblEmpresa = NombreEmpresa;
+        state_.trTrans.SetActive(true);
+        state_.StatusPanels[0] = company.DatabaseName;
+        state_.lblEmpresa = NombreEmpresa;
         ReadCurrentUser(EditUsuario.toUpper());
-        form1_.Changed();
+        state_.Changed();
     }
     ibquery1.Close();
     ibquery2.Close();
@@ -213,10 +215,10 @@ void TfmConfigConexion::ReadCurrentUser(const QString &user)
         name = trimmedText(ibquery1.FieldByName(QStringLiteral("NOMBRE"))).toUpper();
     }
     if (id != 0) {
-        form1_.G_UsuarioId = id;
-        form1_.G_NomUsuario = name;
+        state_.G_UsuarioId = id;
+        state_.G_NomUsuario = name;
     } else {
-        form1_.G_UsuarioId = 0;
-        form1_.G_NomUsuario = user == QLatin1String("SYSDBA") ? user : QString();
+        state_.G_UsuarioId = 0;
+        state_.G_NomUsuario = user == QLatin1String("SYSDBA") ? user : QString();
     }
 }

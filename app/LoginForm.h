@@ -8,7 +8,9 @@
 
 #include <QStringList>
 
-class TForm1;
+class TAppForms;
+class TAppState;
+class TConnections;
 
 // The key of the ERP's list of connections, one subkey per connection.
 extern const QString kConexionesKey;
@@ -19,7 +21,7 @@ extern const QString kConexionesKey;
 // opens that company on the main window's own-tables connection.
 class TfmConfigConexion : public TAppForm {
 public:
-    explicit TfmConfigConexion(TForm1 &form1);
+    explicit TfmConfigConexion(TAppState &state, TConnections &connections, TAppForms &forms);
 
     // --- fields ---
     QString EditUsuario = QStringLiteral("SYSDBA");
@@ -59,5 +61,7 @@ private:
     void ReadCurrentUser(const QString &user);
     void FocusUser();
 
-    TForm1 &form1_;
+    TAppState &state_;
+    TConnections &connections_;
+    TAppForms &forms_;
 };

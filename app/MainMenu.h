@@ -12,7 +12,7 @@ struct TMenuEntry {
     QString Component;
     QString Caption; // "-" for a separator
     bool Visible;
-    QString Handler; // the TForm1 handler it runs; empty for menus and separators
+    QString Handler; // the command it clicks; empty for menus and separators
 };
 
 // The main menu, in display order within each menu.

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/AppServices.h"
 #include "app/Form1.h"
 #include "app/Form1Reports.h"
 #include "app/MainMenu.h"
@@ -23,10 +24,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-TMainWindow::TMainWindow(TForm1 &form, QWidget *parent) : QMainWindow(parent), form_(form)
+TMainWindow::TMainWindow(TAppServices &app, QWidget *parent)
+    : QMainWindow(parent), app_(app), form_(std::make_unique<TForm1>(app))
 {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(form.Caption);
+    setObjectName(form_->Name());
+    setWindowTitle(form_->Caption);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
@@ -44,17 +46,17 @@ TMainWindow::TMainWindow(TForm1 &form, QWidget *parent) : QMainWindow(parent), f
     column->addWidget(tabs_, 1);
     BuildStatusBar();
     BuildMenu();
-    reports_ = std::make_unique<TForm1Reports>(form_, grid_, chart_);
+    reports_ = std::make_unique<TForm1Reports>(app_.Printing(), app_.State().Ui(), grid_, chart_);
 
-    form_.OnChanged = [this] { Refresh(); };
-    form_.OnCloseRequest = [this] { close(); };
+    form_->OnChanged = [this] { Refresh(); };
+    form_->OnCloseRequest = [this] { close(); };
     Refresh();
 }
 
 TMainWindow::~TMainWindow()
 {
-    form_.OnChanged = nullptr;
-    form_.OnCloseRequest = nullptr;
+    form_->OnChanged = nullptr;
+    form_->OnCloseRequest = nullptr;
 }
 
 QAction *TMainWindow::Action(const QString &component) const
@@ -114,7 +116,7 @@ QAction *TMainWindow::AddToolButton(const QString &component, const QString &han
 {
     QAction *action = toolBar_->addAction(QString());
     action->setObjectName(component);
-    connect(action, &QAction::triggered, this, [this, handler] { form_.Click(handler); });
+    connect(action, &QAction::triggered, this, [this, handler] { app_.Commands().Click(handler); });
     actions_[component] = action;
     return action;
 }
@@ -149,7 +151,7 @@ void TMainWindow::BuildAnalysisTab(QWidget *page)
     grid_ = new TtvxSliceGrid(page);
     grid_->setObjectName(QStringLiteral("tvGrid1"));
     SetMainGridStyles(*grid_->SliceStyles());
-    grid_->SetSlice(&form_.tvSlice1);
+    grid_->SetSlice(&app_.State().tvSlice1);
     page->layout()->addWidget(grid_);
     toolBar_->SetSliceGrid(grid_);
 }
@@ -162,7 +164,7 @@ void TMainWindow::BuildSourceTab(QWidget *page)
     sourceGrid_ = new TtvxCubeGrid(page);
     sourceGrid_->setObjectName(QStringLiteral("tvSourceGrid1"));
     sourceGrid_->SetStyles(grid_->SliceStyles());
-    sourceGrid_->SetCube(&form_.tvCube1);
+    sourceGrid_->SetCube(&app_.State().tvCube1);
     page->layout()->addWidget(strip);
     page->layout()->addWidget(sourceGrid_);
 }
@@ -174,7 +176,7 @@ void TMainWindow::BuildChartTab(QWidget *page)
     chart_->setObjectName(QStringLiteral("tvChart1"));
     chart_->SetColor(clBtnFace);
     chart_->Title().SetText({QStringLiteral("Propiedades del gráfico incorrectas")});
-    chart_->SetSlice(&form_.tvSlice1);
+    chart_->SetSlice(&app_.State().tvSlice1);
     chart_->SetActive(true);
     auto *toolBar = new TtvxChartToolBar(page);
     toolBar->setObjectName(QStringLiteral("tvxChartToolBar1"));
@@ -211,7 +213,7 @@ void TMainWindow::BuildMenu()
         } else {
             action = parent->addAction(e.Caption);
             const QString handler = e.Handler;
-            connect(action, &QAction::triggered, this, [this, handler] { form_.Click(handler); });
+            connect(action, &QAction::triggered, this, [this, handler] { app_.Commands().Click(handler); });
         }
         action->setObjectName(e.Component);
         action->setVisible(e.Visible);
@@ -223,14 +225,15 @@ void TMainWindow::BuildMenu()
 
 void TMainWindow::Refresh()
 {
-    status_[0]->setText(form_.StatusPanels[0]);
-    status_[1]->setText(form_.StatusPanels[1]);
-    empresa_->setText(form_.lblEmpresa);
+    const TAppState &state = app_.State();
+    status_[0]->setText(state.StatusPanels[0]);
+    status_[1]->setText(state.StatusPanels[1]);
+    empresa_->setText(state.lblEmpresa);
     const std::pair<const char *, const TToolButtonState *> buttons[] = {
-        {"ToolButton1", &form_.ToolButton1},
-        {"ToolButton4", &form_.ToolButton4},
-        {"ToolButton6", &form_.ToolButton6},
-        {"tbtnSincronizarQuelvaNube", &form_.tbtnSincronizarQuelvaNube},
+        {"ToolButton1", &state.ToolButton1},
+        {"ToolButton4", &state.ToolButton4},
+        {"ToolButton6", &state.ToolButton6},
+        {"tbtnSincronizarQuelvaNube", &state.tbtnSincronizarQuelvaNube},
     };
     for (const auto &[name, state] : buttons) {
         QAction *action = Action(QString::fromLatin1(name));
@@ -241,6 +244,6 @@ void TMainWindow::Refresh()
 
 void TMainWindow::closeEvent(QCloseEvent *event)
 {
-    // FormClose ends the program; the form's destruction closes the cube and the connections.
+    // FormClose ends the program; the services' destruction closes the cube and the connections.
     event->accept();
 }

@@ -10,6 +10,7 @@ class QLabel;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+class TAppServices;
 class TForm1;
 class TForm1Reports;
 class TtvxChart;
@@ -19,14 +20,15 @@ class TtvxSliceGridToolbar;
 
 // The main window of the program: header, tool bar, the three tabs
 // (analysis grid, chart, source records), two status panels and the main
-// menu. It shows the state of TForm1 and runs its handlers.
+// menu. It shows the program's state and clicks its commands; its
+// controller (TForm1) tells it when the state changed and when to close.
 class TMainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMainWindow(TForm1 &form, QWidget *parent = nullptr);
+    explicit TMainWindow(TAppServices &app, QWidget *parent = nullptr);
     ~TMainWindow() override;
 
-    TForm1 &Form() const { return form_; }
+    TForm1 &Form() const { return *form_; }
     // A menu entry or tool button by its component name.
     QAction *Action(const QString &component) const;
     QTabWidget *Tabs() const { return tabs_; }
@@ -38,7 +40,7 @@ public:
     // The report components of the print commands.
     TForm1Reports &Reports() const { return *reports_; }
 
-    // Shows the form's state again.
+    // Shows the state again.
     void Refresh();
 
 protected:
@@ -55,7 +57,8 @@ private:
     void BuildStatusBar();
     QAction *AddToolButton(const QString &component, const QString &handler);
 
-    TForm1 &form_;
+    TAppServices &app_;
+    std::unique_ptr<TForm1> form_;
     std::map<QString, QAction *> actions_;
     QLabel *empresa_ = nullptr;
     TtvxSliceGridToolbar *toolBar_ = nullptr;

@@ -1,7 +1,8 @@
 // The predefined and marketing modules: their dialogs, fixed queries, cubes
 // and upload preparation.
-#include "app/Form1.h"
 #include "app/ModuleDialog.h"
+
+#include "app/AppState.h"
 #include "app/ModuleQueries.h"
 
 namespace {
@@ -38,15 +39,15 @@ TModuleOption tipoDocumento(const char *cargos, const char *creditos, const char
 
 // The upload of a module's rows: its key columns and its cloud table, named
 // with the company placeholder the command gave the dialog.
-std::function<void(const TModuleDialog &, TForm1 &)> upload(const char *keys, const char *table,
-                                                            std::function<bool(const TModuleDialog &)> when = {})
+std::function<void(const TModuleDialog &, TAppState &)> upload(const char *keys, const char *table,
+                                                               std::function<bool(const TModuleDialog &)> when = {})
 {
-    return [=](const TModuleDialog &dialog, TForm1 &form1) {
+    return [=](const TModuleDialog &dialog, TAppState &state) {
         if (when && !when(dialog))
             return;
-        form1.gEnvDatos = QStringLiteral("S");
-        form1.gCampoLlave = QString::fromLatin1(keys);
-        form1.gTablaAmazon = QStringLiteral("QVX_") + dialog.FEmpresa + QString::fromLatin1(table);
+        state.gEnvDatos = QStringLiteral("S");
+        state.gCampoLlave = QString::fromLatin1(keys);
+        state.gTablaAmazon = QStringLiteral("QVX_") + dialog.FEmpresa + QString::fromLatin1(table);
     };
 }
 

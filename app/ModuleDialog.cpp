@@ -1,6 +1,7 @@
 #include "app/ModuleDialog.h"
 
-#include "app/Form1.h"
+#include "app/AppState.h"
+#include "app/CubeService.h"
 
 #include "platform/firebird/FbQuery.h"
 #include "platform/rtl/Clock.h"
@@ -16,9 +17,9 @@ QDateTime now()
 
 } // namespace
 
-TModuleDialog::TModuleDialog(TForm1 &form1, const TModuleDefinition &definition)
-    : TAppForm(definition.FormName, definition.Caption), OptionIndex(definition.Options.size(), 0), form1_(form1),
-      definition_(definition)
+TModuleDialog::TModuleDialog(TAppState &state, TCubeService &cubes, const TModuleDefinition &definition)
+    : TAppForm(definition.FormName, definition.Caption), OptionIndex(definition.Options.size(), 0), state_(state),
+      cubes_(cubes), definition_(definition)
 {
 }
 
@@ -54,13 +55,13 @@ void TModuleDialog::BitBtn2Click()
 {
     // The button carries OK before its handler runs.
     ModalResult = mrOk;
-    form1_.Ui().Run([this] {
-        form1_.LoadQueryCube(
+    state_.Ui().Run([this] {
+        cubes_.LoadQueryCube(
             definition_.Sql, [this](TFbParams &params) { SetParams(params); },
             [this] {
-                form1_.CUBO = definition_.CubeName;
+                state_.CUBO = definition_.CubeName;
                 if (definition_.PrepareUpload)
-                    definition_.PrepareUpload(*this, form1_);
+                    definition_.PrepareUpload(*this, state_);
             });
     });
 }

@@ -8,7 +8,8 @@
 #include <functional>
 #include <vector>
 
-class TForm1;
+class TAppState;
+class TCubeService;
 class TModuleDialog;
 class TFbParams;
 
@@ -36,7 +37,7 @@ struct TModuleDefinition {
     QStringList UploadKeys; // "AWS-Llave:"
     bool UploadKeysVisible;
     // Prepares the upload of an uploadable module once its query opened.
-    std::function<void(const TModuleDialog &dialog, TForm1 &form1)> PrepareUpload;
+    std::function<void(const TModuleDialog &dialog, TAppState &state)> PrepareUpload;
     // The parameters the two date pickers fill; the marketing modules name their own.
     QString DateFromParam = QStringLiteral("FECHA_INICIAL");
     QString DateToParam = QStringLiteral("FECHA_FINAL");
@@ -55,7 +56,7 @@ const TModuleDefinition *FindModuleDefinition(const QString &key);
 // query failed, so that the command still offers the layout folder.
 class TModuleDialog : public TAppForm {
 public:
-    TModuleDialog(TForm1 &form1, const TModuleDefinition &definition);
+    TModuleDialog(TAppState &state, TCubeService &cubes, const TModuleDefinition &definition);
 
     const TModuleDefinition &Definition() const { return definition_; }
 
@@ -75,6 +76,7 @@ protected:
     void FormShow() override;
 
 private:
-    TForm1 &form1_;
+    TAppState &state_;
+    TCubeService &cubes_;
     const TModuleDefinition &definition_;
 };

@@ -3,7 +3,8 @@
 #include "app/PermUsuarios.h"
 
 #include "app/AppCipher.h"
-#include "app/Form1.h"
+#include "app/AppForms.h"
+#include "app/AppState.h"
 #include "app/LoginForm.h"
 #include "app/RightsQuery.h"
 
@@ -64,11 +65,11 @@ TPermNode *findNode(TPermNode &node, const QString &key)
 
 } // namespace
 
-TfmPermUsuarios::TfmPermUsuarios(TForm1 &form1)
-    : TAppForm(QStringLiteral("fmPermUsuarios"), QStringLiteral("Permisos de usuarios")), form1_(form1),
-      trTrans(&form1.IBDatabase1), trTransAux(&form1.IBDatabase1), trUsuarios(&form1.fmConfigConexion().IBDatabase2),
-      IBQuery1(&form1.IBDatabase1, &trTrans), IBQuery2(&form1.IBDatabase1, &trTrans),
-      IBQuery1Aux(&form1.IBDatabase1, &trTransAux), dsUsuarios(&form1.fmConfigConexion().IBDatabase2, &trUsuarios)
+TfmPermUsuarios::TfmPermUsuarios(TAppState &state, TAppForms &forms)
+    : TAppForm(QStringLiteral("fmPermUsuarios"), QStringLiteral("Permisos de usuarios")), state_(state), forms_(forms),
+      trTrans(&state.IBDatabase1), trTransAux(&state.IBDatabase1), trUsuarios(&forms.fmConfigConexion().IBDatabase2),
+      IBQuery1(&state.IBDatabase1, &trTrans), IBQuery2(&state.IBDatabase1, &trTrans),
+      IBQuery1Aux(&state.IBDatabase1, &trTransAux), dsUsuarios(&forms.fmConfigConexion().IBDatabase2, &trUsuarios)
 {
 }
 
@@ -94,21 +95,22 @@ void TfmPermUsuarios::FormShow()
 // server and folder for the catalogue.
 void TfmPermUsuarios::OpenSystemConnection()
 {
-    TfmConfigConexion &login = form1_.fmConfigConexion();
+    TfmConfigConexion &login = forms_.fmConfigConexion();
     TFbDatabase &system = login.IBDatabase2;
     if (TIPO_CONN == QLatin1String("CAT")) {
         QString servidor, datos, user, password;
         try {
             const QString key = QStringLiteral("\\SOFTWARE\\Quelva\\");
             auto value = [&](const char *name) {
-                return form1_.ConfigStore.GetRegistryData(TRootKey::LocalMachine, key, QString::fromLatin1(name)).AsString();
+                return state_.ConfigStore.GetRegistryData(TRootKey::LocalMachine, key, QString::fromLatin1(name))
+                    .AsString();
             };
             servidor = value("FB_SERVIDOR");
             datos = value("FB_DATOS");
             user = value("FB_USER");
             password = DescifrarTexto(value("FB_PASS"));
         } catch (const Exception &) {
-            form1_.Ui().Information(QStringLiteral("Para utilizar esta función tiene que \"Asignar una Conexión "
+            state_.Ui().Information(QStringLiteral("Para utilizar esta función tiene que \"Asignar una Conexión "
                                                    "Principal\", esta opción la encontrará en el Menú Herramientas. "));
             return;
         }
@@ -124,13 +126,13 @@ void TfmPermUsuarios::OpenSystemConnection()
     try {
         system.Open();
     } catch (const EFbError &e) {
-        form1_.Ui().Error(FbConnectionErrorText(e.Message));
+        state_.Ui().Error(FbConnectionErrorText(e.Message));
     }
 }
 
 void TfmPermUsuarios::FormClose()
 {
-    TFbDatabase &system = form1_.fmConfigConexion().IBDatabase2;
+    TFbDatabase &system = forms_.fmConfigConexion().IBDatabase2;
     for (TFbQuery *q : {&IBQuery1, &IBQuery2, &IBQuery1Aux, &dsUsuarios}) {
         q->Close();
         q->SetSQL(q->SQL());
@@ -179,7 +181,7 @@ void TfmPermUsuarios::SembrarPermisos()
 void TfmPermUsuarios::AbrirUsuarios()
 {
     Usuarios.clear();
-    if (!form1_.fmConfigConexion().IBDatabase2.Connected())
+    if (!forms_.fmConfigConexion().IBDatabase2.Connected())
         return;
     if (!trUsuarios.Active())
         trUsuarios.StartTransaction();
@@ -330,7 +332,7 @@ bool TfmPermUsuarios::AgregarTipo(const QString &nombre)
     const bool repeated = IBQuery1.Next() && IBQuery1.FieldByName(QStringLiteral("PERMISO_USU_TC_ID")).toInt() > 0;
     IBQuery1.Close();
     if (repeated) {
-        form1_.Ui().Information(QStringLiteral("El tipo de cubo ya se encuentra registrado."));
+        state_.Ui().Information(QStringLiteral("El tipo de cubo ya se encuentra registrado."));
         return false;
     }
     IBQuery1.SetSQL(QStringLiteral("INSERT INTO QVX_PERMISOS_USUARIOS_TC (PERMISO_USU_TC_ID, USUARIO_ID, TIPO_CUBO_ID) "
@@ -365,13 +367,13 @@ bool TfmPermUsuarios::Guardar()
         if (!Usuarios.empty())
             AplicarArbol();
         trTrans.Commit();
-        form1_.Ui().Information(QStringLiteral("Los permisos del usuario: ") + nombre
-                                + QStringLiteral(" han sido guardados correctamente."));
+        state_.Ui().Information(QStringLiteral("Los permisos del usuario: ") + nombre +
+                                QStringLiteral(" han sido guardados correctamente."));
         return true;
     } catch (const Exception &) {
         trTrans.Rollback();
-        form1_.Ui().Information(QStringLiteral("Ocurrió un error al guardar los permisos del usuario: ") + nombre
-                                + QStringLiteral(" cierre la aplicación e intentelo nuevamente."));
+        state_.Ui().Information(QStringLiteral("Ocurrió un error al guardar los permisos del usuario: ") + nombre +
+                                QStringLiteral(" cierre la aplicación e intentelo nuevamente."));
         return false;
     }
 }
@@ -420,7 +422,7 @@ void TfmPermUsuarios::OtorgarDerechos(const QString &usuario)
 {
     static const QRegularExpression plainName(QStringLiteral("^[A-Z][A-Z0-9_$]{0,30}$"));
     if (!plainName.match(usuario).hasMatch()) {
-        form1_.Ui().Error(QStringLiteral("El nombre de usuario no es válido para otorgar derechos: ") + usuario);
+        state_.Ui().Error(QStringLiteral("El nombre de usuario no es válido para otorgar derechos: ") + usuario);
         return;
     }
     auto names = [this](const QString &sql) {

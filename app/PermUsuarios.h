@@ -7,7 +7,8 @@
 
 #include <vector>
 
-class TForm1;
+class TAppForms;
+class TAppState;
 
 // A node of the rights tree: a command object of QVX_PERMISOS_USUARIOS.
 struct TPermNode {
@@ -22,7 +23,7 @@ struct TPermNode {
 // QVX_PERMISOS_USUARIOS_TC), and the database rights of a user.
 class TfmPermUsuarios : public TAppForm {
 public:
-    explicit TfmPermUsuarios(TForm1 &form1);
+    explicit TfmPermUsuarios(TAppState &state, TAppForms &forms);
 
     QString TIPO_CONN; // "MSP" or "CAT", set by the opening command
 
@@ -77,7 +78,8 @@ private:
     qint32 ContarDerechos(qint32 usuario, const QString &clave);
     void Exec(TFbQuery &query, const QString &sql);
 
-    TForm1 &form1_;
+    TAppState &state_;
+    TAppForms &forms_;
     TFbTransaction trTrans, trTransAux, trUsuarios;
     TFbQuery IBQuery1, IBQuery2, IBQuery1Aux, dsUsuarios;
 };

@@ -1,12 +1,17 @@
 #include "app/QuelvaNube.h"
 
 #include "app/AppCipher.h"
+#include "app/AppForms.h"
+#include "app/AppState.h"
 #include "app/CloudFile.h"
-#include "app/Form1.h"
+#include "app/CommandTable.h"
+#include "app/Connections.h"
+#include "app/CubeService.h"
 #include "app/Form33.h"
 #include "app/LoginForm.h"
 #include "app/QuelvaNubeCarga.h"
 #include "app/QuelvaNubeViews.h"
+#include "app/RightsCommands.h"
 #include "app/SplashScreen.h"
 
 const QString kNubeServidor = QStringLiteral("NUBE_SERVIDOR");
@@ -30,9 +35,9 @@ const QString kPasswordIlegible =
     QStringLiteral("No se puede descifrar la contraseña de Quelva en la Nube (NUBE_PASSWORD en Quelva_Params.xml): "
                    "no está cifrada o está dañada.");
 
-QString setting(TForm1 &form1, const QString &name)
+QString setting(const TAppState &state, const QString &name)
 {
-    return VarToStr(form1.ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, name)).trimmed();
+    return VarToStr(state.ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, name)).trimmed();
 }
 
 } // namespace
@@ -56,13 +61,15 @@ const std::vector<TCloudTable> &CloudTables()
 
 // --- life ---
 
-TQuelvaNube::TQuelvaNube(TForm1 &form1) : form1_(form1)
+TQuelvaNube::TQuelvaNube(TAppState &state, TAppForms &forms, TConnections &connections, TCubeService &cubes,
+                         TCommandTable &commands)
+    : state_(state), forms_(forms), connections_(connections), cubes_(cubes)
 {
     RegisterQuelvaNubeViews();
-    form1_.AddForm(std::make_unique<TForm33>(form1_));
-    form1_.SetHandler(QStringLiteral("tbtnSincronizarQuelvaNubeClick"), [this] { tbtnSincronizarQuelvaNubeClick(); });
-    form1_.SetHandler(QStringLiteral("tbtnEnlaceQuelvaNubeClick"), [this] { tbtnEnlaceQuelvaNubeClick(); });
-    form1_.SetHandler(QStringLiteral("InicializarQuelvaNube1Click"), [this] { InicializarQuelvaNube1Click(); });
+    forms_.AddForm(std::make_unique<TForm33>(state_));
+    commands.SetHandler(QStringLiteral("tbtnSincronizarQuelvaNubeClick"), [this] { tbtnSincronizarQuelvaNubeClick(); });
+    commands.SetHandler(QStringLiteral("tbtnEnlaceQuelvaNubeClick"), [this] { tbtnEnlaceQuelvaNubeClick(); });
+    commands.SetHandler(QStringLiteral("InicializarQuelvaNube1Click"), [this] { InicializarQuelvaNube1Click(); });
 }
 
 TQuelvaNube::~TQuelvaNube() = default;
@@ -71,18 +78,18 @@ TQuelvaNube::~TQuelvaNube() = default;
 
 bool TQuelvaNube::DatosHost()
 {
-    gHostNameAmazon = setting(form1_, kNubeServidor);
-    gPortAmazon = setting(form1_, kNubePuerto).toInt();
+    gHostNameAmazon = setting(state_, kNubeServidor);
+    gPortAmazon = setting(state_, kNubePuerto).toInt();
     gDatabaseAmazon = QStringLiteral("bd_sorvan_aplicaciones");
-    gUserAmazon = setting(form1_, kNubeUsuario);
-    gSslAmazon = setting(form1_, kNubeSsl).compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
-    gSslCaAmazon = setting(form1_, kNubeSslCa);
-    gSslVerificarAmazon = setting(form1_, kNubeSslVerificar).compare(QLatin1String("N"), Qt::CaseInsensitive) != 0;
-    const QString password = setting(form1_, kNubePassword);
+    gUserAmazon = setting(state_, kNubeUsuario);
+    gSslAmazon = setting(state_, kNubeSsl).compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
+    gSslCaAmazon = setting(state_, kNubeSslCa);
+    gSslVerificarAmazon = setting(state_, kNubeSslVerificar).compare(QLatin1String("N"), Qt::CaseInsensitive) != 0;
+    const QString password = setting(state_, kNubePassword);
     // A damaged or plain password would otherwise be sent deciphered into garbage.
     if (!password.isEmpty() && !EsTextoCifrado(password)) {
         gPasswordAmazon.clear();
-        form1_.Ui().Information(kPasswordIlegible);
+        state_.Ui().Information(kPasswordIlegible);
         return false;
     }
     gPasswordAmazon = password.isEmpty() ? QString() : DescifrarTexto(password);
@@ -105,7 +112,7 @@ void TQuelvaNube::DatosConexionAmazon()
 
 bool TQuelvaNube::Conectar_amazon()
 {
-    TUiPort &ui = form1_.Ui();
+    TUiPort &ui = state_.Ui();
     try {
         FDataset.reset();
         FConnection = std::make_unique<TMySqlConnection>();
@@ -122,7 +129,7 @@ bool TQuelvaNube::Conectar_amazon()
         }
         if (!RevisarTablasAWS()) {
             ui.Information(QStringLiteral("No existen las tablas de Quelva en la Nube de la empresa ") +
-                           form1_.FEmpresa + QStringLiteral("."));
+                           state_.FEmpresa + QStringLiteral("."));
             return false;
         }
         return true;
@@ -181,20 +188,20 @@ void TQuelvaNube::DesconectarAmazon()
     try {
         FConnection->Disconnect();
     } catch (const std::exception &) {
-        form1_.Ui().Information(QStringLiteral("Error al desconectar servicio AWS."));
+        state_.Ui().Information(QStringLiteral("Error al desconectar servicio AWS."));
     }
 }
 
 bool TQuelvaNube::KeyEmpresaNube()
 {
-    const QString key = setting(form1_, kNubeEmpresa);
-    form1_.FEmpresa = IsValidCloudCompanyKey(key) ? key : QString();
-    return !form1_.FEmpresa.isEmpty();
+    const QString key = setting(state_, kNubeEmpresa);
+    state_.FEmpresa = IsValidCloudCompanyKey(key) ? key : QString();
+    return !state_.FEmpresa.isEmpty();
 }
 
 QString TQuelvaNube::TableName(const TCloudTable &table) const
 {
-    return QStringLiteral("QVX_") + form1_.FEmpresa + table.Suffix;
+    return QStringLiteral("QVX_") + state_.FEmpresa + table.Suffix;
 }
 
 const TCloudTable *TQuelvaNube::TableNamed(const QString &name) const
@@ -213,7 +220,7 @@ bool TQuelvaNube::TablaConservaRenglones(const QString &Destino)
             return true;
     } catch (const std::exception &) {
     }
-    form1_.Ui().Information(QStringLiteral("La tabla %1 de Quelva en la Nube no conserva los renglones de igual clave. "
+    state_.Ui().Information(QStringLiteral("La tabla %1 de Quelva en la Nube no conserva los renglones de igual clave. "
                                            "Ejecute \"Inicializar Quelva en la Nube (AWS)\" antes de sincronizar.")
                                 .arg(Destino));
     return false;
@@ -232,31 +239,25 @@ qint64 TQuelvaNube::CargarArchivo(const QString &fileName, const QString &Destin
 
 void TQuelvaNube::tbtnSincronizarQuelvaNubeClick()
 {
-    if (!form1_.VerificaPermiso(kRight)) {
-        form1_.Ui().Information(gMensajeSinDerecho);
+    if (!VerificaPermiso(state_, kRight)) {
+        state_.Ui().Information(gMensajeSinDerecho);
         return;
     }
-    if (!form1_.CubeQueryOpen())
+    if (!state_.CubeQueryOpen())
         return;
     // The button is off while the rows travel, and on again however it ends.
     struct Busy {
-        TForm1 &form;
-        explicit Busy(TForm1 &f) : form(f) { set(false, 19); }
-        ~Busy() { set(true, 17); }
-        void set(bool enabled, int image)
-        {
-            form.tbtnSincronizarQuelvaNube.Enabled = enabled;
-            form.tbtnSincronizarQuelvaNube.ImageIndex = image;
-            form.Changed();
-        }
-    } busy(form1_);
+        TAppState &state;
+        explicit Busy(TAppState &s) : state(s) { state.ShowUploadButton(false); }
+        ~Busy() { state.ShowUploadButton(true); }
+    } busy(state_);
     ProcesoAmazon();
 }
 
 void TQuelvaNube::ProcesoAmazon()
 {
-    TUiPort &ui = form1_.Ui();
-    if (form1_.gEnvDatos != QLatin1String("S"))
+    TUiPort &ui = state_.Ui();
+    if (state_.gEnvDatos != QLatin1String("S"))
         return;
     // An invalid key never reaches the table name, so that the placeholder
     // stays for a later try.
@@ -264,8 +265,8 @@ void TQuelvaNube::ProcesoAmazon()
         ui.Information(kClaveInvalida);
         return;
     }
-    form1_.gTablaAmazon = form1_.gTablaAmazon.trimmed().replace(NomEmpresa(), form1_.FEmpresa);
-    if (form1_.gCampoLlave.isEmpty() || form1_.gTablaAmazon.isEmpty()) {
+    state_.gTablaAmazon = state_.gTablaAmazon.trimmed().replace(NomEmpresa(), state_.FEmpresa);
+    if (state_.gCampoLlave.isEmpty() || state_.gTablaAmazon.isEmpty()) {
         ui.Information(QStringLiteral("No es posible sincronizar información con el servicio AWS, no existe un cubo "
                                       "de información abierto."));
         return;
@@ -277,18 +278,18 @@ void TQuelvaNube::ProcesoAmazon()
         DesconectarAmazon();
         return;
     }
-    if (!TablaConservaRenglones(form1_.gTablaAmazon)) {
+    if (!TablaConservaRenglones(state_.gTablaAmazon)) {
         DesconectarAmazon();
         return;
     }
     if (ui.ConfirmYesNo(QStringLiteral("¿Está seguro que desea sincronizar información al servicio AWS?"))) {
         try {
-            TfmSplashScreen splash(form1_, *this);
+            TfmSplashScreen splash(state_, *this);
             splash.Timer1.stop();
-            const TDataSet *query = form1_.tvxDBDataSet1.DataSet();
+            const TDataSet *query = state_.tvxDBDataSet1.DataSet();
             splash.FTotalReg = query ? std::max(query->RecordCount(), 0) : 0;
-            splash.FTablaAmazon = form1_.gTablaAmazon;
-            splash.FUsuario = form1_.fmConfigConexion().EditUsuario;
+            splash.FTablaAmazon = state_.gTablaAmazon;
+            splash.FUsuario = forms_.fmConfigConexion().EditUsuario;
             splash.ShowModal(ui);
         } catch (const std::exception &) {
             ui.Information(QStringLiteral("Ocurrió un error al crear el módulo para sincronizar información al "
@@ -302,17 +303,17 @@ void TQuelvaNube::ProcesoAmazon()
 
 void TQuelvaNube::InicializarQuelvaNube1Click()
 {
-    if (!form1_.Esta_el_Cubo_cerrado())
+    if (!cubes_.Esta_el_Cubo_cerrado())
         return;
-    TfmConfigConexion &login = form1_.fmConfigConexion();
-    form1_.Desconectar();
+    TfmConfigConexion &login = forms_.fmConfigConexion();
+    connections_.Desconectar();
     login.EditUsuario = QStringLiteral("SYSDBA");
     login.EditUsuarioEnabled = false;
     struct EnableUser {
         TfmConfigConexion &login;
         ~EnableUser() { login.EditUsuarioEnabled = true; }
     } enableUser{login};
-    if (!form1_.Conectar_a_Base_Microsip())
+    if (!connections_.Conectar_a_Base_Microsip())
         return;
     if (DatosHost() && Conectar_amazon())
         InicializarTablas();
@@ -321,7 +322,7 @@ void TQuelvaNube::InicializarQuelvaNube1Click()
 
 void TQuelvaNube::InicializarTablas()
 {
-    TUiPort &ui = form1_.Ui();
+    TUiPort &ui = state_.Ui();
     if (!ui.ConfirmYesNo(QStringLiteral("¿Está seguro que desea inicializar Quelva en la Nube?")))
         return;
     try {
@@ -343,7 +344,7 @@ bool TQuelvaNube::InicializarNube(const QString &NomTab, const QString &Cubo)
         FDataset->ExecSQL();
         return true;
     } catch (const std::exception &) {
-        form1_.Ui().Information(QStringLiteral("No fue posible inicializar cubo ") + Cubo +
+        state_.Ui().Information(QStringLiteral("No fue posible inicializar cubo ") + Cubo +
                                 QStringLiteral("de Quelva en la Nube, verifique que no haya usuarios conectados."));
         return false;
     }
@@ -357,7 +358,7 @@ bool TQuelvaNube::PrepararClave(const TCloudTable &table)
         WidenCloudTableKey(*FConnection, TableName(table), CloudKeyColumns(table.KeyColumns));
         return true;
     } catch (const std::exception &e) {
-        form1_.Ui().Information(QStringLiteral("No fue posible preparar la tabla %1 de Quelva en la Nube para "
+        state_.Ui().Information(QStringLiteral("No fue posible preparar la tabla %1 de Quelva en la Nube para "
                                                "conservar todos los renglones.\r")
                                     .arg(TableName(table)) +
                                 QString::fromUtf8(e.what()));
@@ -369,13 +370,13 @@ bool TQuelvaNube::PrepararClave(const TCloudTable &table)
 
 void TQuelvaNube::tbtnEnlaceQuelvaNubeClick()
 {
-    TUiPort &ui = form1_.Ui();
-    if (!form1_.Conectar_a_Base_Microsip()) {
+    TUiPort &ui = state_.Ui();
+    if (!connections_.Conectar_a_Base_Microsip()) {
         ui.Information(
             QStringLiteral("Es necesario conectarse a una base de Microsip para ver cubo. No es posible continuar."));
         return;
     }
-    if (!form1_.VerificaPermiso(kRight)) {
+    if (!VerificaPermiso(state_, kRight)) {
         ui.Information(gMensajeSinDerecho);
         return;
     }
@@ -384,6 +385,6 @@ void TQuelvaNube::tbtnEnlaceQuelvaNubeClick()
     const bool connected = Conectar_amazon();
     DesconectarAmazon();
     if (connected)
-        if (TAppForm *dashboard = form1_.FindForm(QStringLiteral("Form33")))
+        if (TAppForm *dashboard = forms_.FindForm(QStringLiteral("Form33")))
             dashboard->ShowModal(ui);
 }

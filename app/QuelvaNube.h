@@ -11,7 +11,11 @@
 #include <memory>
 #include <vector>
 
-class TForm1;
+class TAppForms;
+class TAppState;
+class TCommandTable;
+class TConnections;
+class TCubeService;
 
 // One of the company's cloud tables: "QVX_" + company key + Suffix.
 struct TCloudTable {
@@ -44,7 +48,9 @@ extern const QString kNubeSslVerificar;
 // Nube (AWS)"), which it installs on the window.
 class TQuelvaNube {
 public:
-    explicit TQuelvaNube(TForm1 &form1);
+    // Installs its commands in the table.
+    TQuelvaNube(TAppState &state, TAppForms &forms, TConnections &connections, TCubeService &cubes,
+                TCommandTable &commands);
     ~TQuelvaNube();
 
     // --- connection settings, set by DatosHost before every connection ---
@@ -99,5 +105,8 @@ private:
 
     QString FConnectError; // why the last connection failed, when the client said
 
-    TForm1 &form1_;
+    TAppState &state_;
+    TAppForms &forms_;
+    TConnections &connections_;
+    TCubeService &cubes_;
 };

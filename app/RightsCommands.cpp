@@ -4,46 +4,61 @@
 #include "app/RightsCommands.h"
 
 #include "app/AppCipher.h"
-#include "app/Form1.h"
+#include "app/AppForms.h"
+#include "app/AppState.h"
+#include "app/CommandTable.h"
+#include "app/Connections.h"
+#include "app/CubeService.h"
 #include "app/LoginForm.h"
 #include "app/PermUsuarios.h"
+#include "app/RightsQuery.h"
+
+const QString gMensajeSinDerecho = QStringLiteral("Usted no tiene derecho a esta carpeta del sistema.");
 
 namespace {
 
-TfmPermUsuarios &rightsDialog(TForm1 &form)
+// What the two commands work with.
+struct TRightsCommandParts {
+    TAppState &state;
+    TAppForms &forms;
+    TConnections &connections;
+    TCubeService &cubes;
+};
+
+TfmPermUsuarios &rightsDialog(const TAppForms &forms)
 {
-    return dynamic_cast<TfmPermUsuarios &>(*form.FindForm(QStringLiteral("fmPermUsuarios")));
+    return dynamic_cast<TfmPermUsuarios &>(*forms.FindForm(QStringLiteral("fmPermUsuarios")));
 }
 
-void PermisosaUsuarios1Click(TForm1 &form)
+void PermisosaUsuarios1Click(const TRightsCommandParts &parts)
 {
-    if (!form.Esta_el_Cubo_cerrado())
+    if (!parts.cubes.Esta_el_Cubo_cerrado())
         return;
-    form.Desconectar();
-    TfmConfigConexion &login = form.fmConfigConexion();
+    parts.connections.Desconectar();
+    TfmConfigConexion &login = parts.forms.fmConfigConexion();
     login.EditUsuario = QStringLiteral("SYSDBA");
     login.EditUsuarioEnabled = false;
     struct Enable {
         TfmConfigConexion &login;
         ~Enable() { login.EditUsuarioEnabled = true; }
     } enableAgain{login};
-    if (!form.Conectar_a_Base_Microsip())
+    if (!parts.connections.Conectar_a_Base_Microsip())
         return;
-    rightsDialog(form).TIPO_CONN = QStringLiteral("MSP");
-    rightsDialog(form).ShowModal(form.Ui());
+    rightsDialog(parts.forms).TIPO_CONN = QStringLiteral("MSP");
+    rightsDialog(parts.forms).ShowModal(parts.state.Ui());
 }
 
-void Permisoausuarios1Click(TForm1 &form)
+void Permisoausuarios1Click(const TRightsCommandParts &parts)
 {
-    if (!form.Esta_el_Cubo_cerrado())
+    if (!parts.cubes.Esta_el_Cubo_cerrado())
         return;
-    if (!form.Conectar_Base_FireBird_Principal || !form.Conectar_Base_FireBird_Principal())
+    if (!parts.connections.Conectar_Base_FireBird_Principal || !parts.connections.Conectar_Base_FireBird_Principal())
         return;
-    if (ConfirmaPasswordPrincipal(form) != TPasswordPrincipal::Confirmado)
+    if (ConfirmaPasswordPrincipal(parts.state, parts.forms) != TPasswordPrincipal::Confirmado)
         return;
-    form.TIPO_CONN.clear();
-    rightsDialog(form).TIPO_CONN = QStringLiteral("CAT");
-    rightsDialog(form).ShowModal(form.Ui());
+    parts.state.TIPO_CONN.clear();
+    rightsDialog(parts.forms).TIPO_CONN = QStringLiteral("CAT");
+    rightsDialog(parts.forms).ShowModal(parts.state.Ui());
 }
 
 } // namespace
@@ -70,38 +85,48 @@ void TfmPasswdPpal::CancelarClick()
     ModalResult = mrCancel;
 }
 
-TPasswordPrincipal ConfirmaPasswordPrincipal(TForm1 &form)
+qint32 VerificaPermiso(TAppState &state, const QString &ClaveObjeto)
+{
+    if (state.G_NomUsuario == QLatin1String("SYSDBA"))
+        return 1;
+    return CountUserRights(state.dsWQuery1, state.G_UsuarioId, ClaveObjeto);
+}
+
+TPasswordPrincipal ConfirmaPasswordPrincipal(TAppState &state, const TAppForms &forms)
 {
     const QString undefined = QStringLiteral("Defina la conexión principal antes de continuar. ");
     QString stored;
     try {
-        stored = form.ConfigStore.GetRegistryData(TRootKey::LocalMachine, QStringLiteral("\\SOFTWARE\\Quelva\\"),
-                                                  QStringLiteral("FB_PASS"))
+        stored = state.ConfigStore
+                     .GetRegistryData(TRootKey::LocalMachine, QStringLiteral("\\SOFTWARE\\Quelva\\"),
+                                      QStringLiteral("FB_PASS"))
                      .AsString();
     } catch (const Exception &) {
         // Unreadable counts as not stored.
     }
     if (stored.isEmpty()) {
-        form.Ui().MessageDlg(undefined, mtInformation, mbOK | mbCancel);
+        state.Ui().MessageDlg(undefined, mtInformation, mbOK | mbCancel);
         return TPasswordPrincipal::Rechazado;
     }
-    auto &prompt = dynamic_cast<TfmPasswdPpal &>(*form.FindForm(QStringLiteral("fmPasswdPpal")));
-    prompt.ShowModal(form.Ui());
+    auto &prompt = dynamic_cast<TfmPasswdPpal &>(*forms.FindForm(QStringLiteral("fmPasswdPpal")));
+    prompt.ShowModal(state.Ui());
     if (prompt.Edit1.isEmpty())
         return TPasswordPrincipal::Cancelado;
     if (prompt.Edit1 != stored) {
-        form.Ui().MessageDlg(QStringLiteral("El password de SYSDBA de la conexión principal es inválido. Se cancela "
-                                            "la operación. "),
-                             mtInformation, mbOK | mbCancel);
+        state.Ui().MessageDlg(QStringLiteral("El password de SYSDBA de la conexión principal es inválido. Se cancela "
+                                             "la operación. "),
+                              mtInformation, mbOK | mbCancel);
         return TPasswordPrincipal::Rechazado;
     }
     return TPasswordPrincipal::Confirmado;
 }
 
-void AddRightsCommands(TForm1 &form)
+void AddRightsCommands(TAppState &state, TAppForms &forms, TConnections &connections, TCubeService &cubes,
+                       TCommandTable &commands)
 {
-    form.AddForm(std::make_unique<TfmPermUsuarios>(form));
-    form.AddForm(std::make_unique<TfmPasswdPpal>());
-    form.SetHandler(QStringLiteral("PermisosaUsuarios1Click"), [&form] { PermisosaUsuarios1Click(form); });
-    form.SetHandler(QStringLiteral("Permisoausuarios1Click"), [&form] { Permisoausuarios1Click(form); });
+    forms.AddForm(std::make_unique<TfmPermUsuarios>(state, forms));
+    forms.AddForm(std::make_unique<TfmPasswdPpal>());
+    const TRightsCommandParts parts{state, forms, connections, cubes};
+    commands.SetHandler(QStringLiteral("PermisosaUsuarios1Click"), [parts] { PermisosaUsuarios1Click(parts); });
+    commands.SetHandler(QStringLiteral("Permisoausuarios1Click"), [parts] { Permisoausuarios1Click(parts); });
 }

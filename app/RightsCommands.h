@@ -2,7 +2,18 @@
 
 #include "app/UiPort.h"
 
-class TForm1;
+class TAppForms;
+class TAppState;
+class TCommandTable;
+class TConnections;
+class TCubeService;
+
+// Shown by every command whose right check fails.
+extern const QString gMensajeSinDerecho;
+
+// Above 0 when the user who logged in holds the right of the key; "SYSDBA"
+// holds every right.
+qint32 VerificaPermiso(TAppState &state, const QString &ClaveObjeto);
 
 // "Indique el password de SYSDBA:": the typed password comes back enciphered,
 // so that it compares with the stored one; empty when cancelled.
@@ -25,7 +36,8 @@ enum class TPasswordPrincipal {
 };
 // Asks for the main connection's SYSDBA password ("Indique el password de
 // SYSDBA:") and compares it with the stored one.
-TPasswordPrincipal ConfirmaPasswordPrincipal(TForm1 &form);
+TPasswordPrincipal ConfirmaPasswordPrincipal(TAppState &state, const TAppForms &forms);
 
 // Adds the rights dialog, the password prompt and the two commands that open them.
-void AddRightsCommands(TForm1 &form);
+void AddRightsCommands(TAppState &state, TAppForms &forms, TConnections &connections, TCubeService &cubes,
+                       TCommandTable &commands);

@@ -1,15 +1,15 @@
 #include "app/SplashScreen.h"
 
+#include "app/AppState.h"
 #include "app/CloudFile.h"
-#include "app/Form1.h"
 #include "app/QuelvaNube.h"
 
 #include "platform/rtl/Exception.h"
 
 #include <QFile>
 
-TfmSplashScreen::TfmSplashScreen(TForm1 &form1, TQuelvaNube &nube)
-    : TAppForm(QStringLiteral("fmSplashScreen")), form1_(form1), nube_(nube)
+TfmSplashScreen::TfmSplashScreen(TAppState &state, TQuelvaNube &nube)
+    : TAppForm(QStringLiteral("fmSplashScreen")), state_(state), nube_(nube)
 {
     Timer1.setInterval(1000);
     Timer1.setSingleShot(true);
@@ -58,7 +58,7 @@ QString TfmSplashScreen::FileName(const QString &Destino) const
 
 bool TfmSplashScreen::CrearTXT(const QString &Destino)
 {
-    TUiPort &ui = form1_.Ui();
+    TUiPort &ui = state_.Ui();
     try {
         if (!nube_.FConnection || !nube_.FDataset)
             throw EMySqlError(QStringLiteral("Not connected to the MySQL server"));
@@ -83,7 +83,7 @@ QStringList TfmSplashScreen::WriteFile(const TCloudUploadFile &upload, int &line
 {
     QFile file;
     upload.Open(file);
-    TDataSet *query = form1_.tvxDBDataSet1.DataSet();
+    TDataSet *query = state_.tvxDBDataSet1.DataSet();
     QStringList columns;
     if (!query)
         return columns;

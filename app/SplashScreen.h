@@ -5,7 +5,7 @@
 #include <QTimer>
 
 class TCloudUploadFile;
-class TForm1;
+class TAppState;
 class TQuelvaNube;
 
 // The progress window of an upload: once shown and active it writes the open
@@ -13,7 +13,7 @@ class TQuelvaNube;
 // second later. A new one is made for every upload.
 class TfmSplashScreen : public TAppForm {
 public:
-    TfmSplashScreen(TForm1 &form1, TQuelvaNube &nube);
+    TfmSplashScreen(TAppState &state, TQuelvaNube &nube);
 
     int FTotalReg = 0;     // rows to send
     QString FTablaAmazon;  // the target table
@@ -43,6 +43,6 @@ protected:
 private:
     QStringList WriteFile(const TCloudUploadFile &upload, int &lines);
 
-    TForm1 &form1_;
+    TAppState &state_;
     TQuelvaNube &nube_;
 };

@@ -1,22 +1,22 @@
 #include "app/StartupCheck.h"
 
-#include "app/Form1.h"
+#include "app/AppState.h"
 
 #include <QtGlobal>
 
-void ReportStartupFaults(TForm1 &form)
+void ReportStartupFaults(TAppState &state)
 {
-    const QString registry = form.Registry.LoadError();
+    const QString registry = state.Registry.LoadError();
     const QString notices[] = {
         registry.isEmpty() ? QString()
                            : registry + QStringLiteral("\rEl programa sigue sin la lista de conexiones; el archivo se "
                                                        "deja como está."),
-        form.ConfigStore.CheckFile(),
+        state.ConfigStore.CheckFile(),
     };
     for (const QString &notice : notices) {
         if (notice.isEmpty())
             continue;
         qWarning().noquote() << QString(notice).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        form.Ui().Error(notice);
+        state.Ui().Error(notice);
     }
 }

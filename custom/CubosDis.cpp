@@ -2,7 +2,7 @@
 
 #include "custom/CustomSql.h"
 
-#include "app/Form1.h"
+#include "app/AppState.h"
 
 #include "platform/rtl/Clock.h"
 
@@ -20,12 +20,12 @@ QDateTime now()
 
 } // namespace
 
-TfmCubosDis::TfmCubosDis(TForm1 &form1)
+TfmCubosDis::TfmCubosDis(TAppState &state, TAppForms &forms)
     : TAppForm(QStringLiteral("fmCubosDis"), QStringLiteral("Diseño de Cubos Personalizados")),
-      trTrans(&form1.IBDatabase1), trTrans2(&form1.IBDatabase2), dsCubo(&form1.IBDatabase1, &trTrans),
-      dsCuboDet(&form1.IBDatabase1, &trTrans), dsTiposCubos(&form1.IBDatabase1, &trTrans),
-      spGenId(&form1.IBDatabase1, &trTrans), IBQuery2(&form1.IBDatabase1, &trTrans),
-      IBQuery1(&form1.IBDatabase2, &trTrans2), form1_(form1)
+      trTrans(&state.IBDatabase1), trTrans2(&state.IBDatabase2), dsCubo(&state.IBDatabase1, &trTrans),
+      dsCuboDet(&state.IBDatabase1, &trTrans), dsTiposCubos(&state.IBDatabase1, &trTrans),
+      spGenId(&state.IBDatabase1, &trTrans), IBQuery2(&state.IBDatabase1, &trTrans),
+      IBQuery1(&state.IBDatabase2, &trTrans2), state_(state), forms_(forms)
 {
     // The test runs execute the user's text: they may read only.
     trTrans2.ReadOnly = true;
@@ -64,7 +64,7 @@ TfmCubosDis::TfmCubosDis(TForm1 &form1)
 
     Timer1.setInterval(200);
     Timer1.setSingleShot(true);
-    QObject::connect(&Timer1, &QTimer::timeout, [this] { form1_.Ui().Run([this] { Timer1Timer(); }); });
+    QObject::connect(&Timer1, &QTimer::timeout, [this] { state_.Ui().Run([this] { Timer1Timer(); }); });
 }
 
 TfmCubosDis::~TfmCubosDis()
@@ -81,7 +81,7 @@ void TfmCubosDis::FormShow()
     SetBuilderButtons(true);
     if (!trTrans.Active())
         trTrans.StartTransaction();
-    if (!trTrans2.Active() && form1_.IBDatabase2.Connected())
+    if (!trTrans2.Active() && state_.IBDatabase2.Connected())
         trTrans2.StartTransaction();
     if (CUBO_ID == 0)
         CUBO_ID = NewId(); // used up even when nothing is saved
@@ -110,7 +110,7 @@ bool TfmCubosDis::FormCloseQuery()
 {
     Timer1.stop();
     if (builder_ && builder_->state() != QProcess::NotRunning) {
-        const int answer = form1_.Ui().MessageDlg(
+        const int answer = state_.Ui().MessageDlg(
             QStringLiteral("El Constructor de consultas está abierto.\r\r¿Deseas terminar la aplicación.?"),
             mtConfirmation, mbYes | mbNo);
         if (answer != mrYes) {
@@ -162,15 +162,15 @@ void TfmCubosDis::NewAuditedRow(TFbEditDataSet &ds)
     const QDateTime stamp = now();
     ds.SetValue(QStringLiteral("FECHA_HORA_CREACION"), stamp);
     ds.SetValue(QStringLiteral("FECHA_HORA_ULT_MODIF"), stamp);
-    ds.SetValue(QStringLiteral("USUARIO_CREADOR"), form1_.G_NomUsuario);
-    ds.SetValue(QStringLiteral("USUARIO_ULT_MODIF"), form1_.G_NomUsuario);
+    ds.SetValue(QStringLiteral("USUARIO_CREADOR"), state_.G_NomUsuario);
+    ds.SetValue(QStringLiteral("USUARIO_ULT_MODIF"), state_.G_NomUsuario);
 }
 
 bool TfmCubosDis::BeforePostCubo(TFbEditDataSet &ds)
 {
     // Said here in words, before the data layer refuses the row in its own.
     if (ds.AsString(QStringLiteral("CLAVE")).isEmpty() || ds.AsString(QStringLiteral("NOMBRE")).isEmpty()) {
-        form1_.Ui().Information(QStringLiteral("Indique la clave y el nombre del cubo."));
+        state_.Ui().Information(QStringLiteral("Indique la clave y el nombre del cubo."));
         return false;
     }
     if (ds.IsNull(QStringLiteral("CUBO_ID")))
@@ -184,7 +184,7 @@ bool TfmCubosDis::BeforePostCubo(TFbEditDataSet &ds)
     const bool taken = IBQuery2.Next() && IBQuery2.Value(0).toLongLong() > 0;
     IBQuery2.Close();
     if (taken) {
-        form1_.Ui().Information(
+        state_.Ui().Information(
             QStringLiteral("La clave del cubo ya se encuentra registrada, puede cambiar la clave del cubo."));
         return false;
     }
@@ -198,7 +198,7 @@ bool TfmCubosDis::BeforePostCuboDet(TFbEditDataSet &ds)
     ds.SetValue(QStringLiteral("CUBO_ID"), CUBO_ID);
     for (const char *field : {"CAMPO", "CONSULTA", "PARAMETRO"}) {
         if (ds.AsString(QLatin1String(field)).isEmpty()) {
-            form1_.Ui().Information(QStringLiteral("Falta un parámetro por registrar."));
+            state_.Ui().Information(QStringLiteral("Falta un parámetro por registrar."));
             return false;
         }
     }
@@ -271,11 +271,11 @@ bool TfmCubosDis::Guardar()
     if (!Post_Cubos())
         return false;
     if (dbTIPO_CONN.isEmpty()) {
-        form1_.Ui().Information(QStringLiteral("Seleccione la Conexión para el Cubo de Información."));
+        state_.Ui().Information(QStringLiteral("Seleccione la Conexión para el Cubo de Información."));
         return false;
     }
     if (!ConsultaPermitida(dsCubo.AsString(QStringLiteral("CONSULTA")))) {
-        form1_.Ui().Information(kSoloConsultas);
+        state_.Ui().Information(kSoloConsultas);
         return false;
     }
     trTrans.Commit();
@@ -297,7 +297,7 @@ void TfmCubosDis::ToolButton5Click()
 
 void TfmCubosDis::ToolButton2Click()
 {
-    if (!form1_.Ui().ConfirmYesNo(QStringLiteral("¿Está seguro de eliminar el Cubo?")))
+    if (!state_.Ui().ConfirmYesNo(QStringLiteral("¿Está seguro de eliminar el Cubo?")))
         return;
     const QVariant id = dsCubo.Value(QStringLiteral("CUBO_ID"));
     dsCubo.Delete();
@@ -318,12 +318,12 @@ bool TfmCubosDis::TestQuery(const QString &sql, bool onSqlServer)
 {
     // Only what a cube may hold runs, and only to read.
     if (!ConsultaPermitida(sql)) {
-        form1_.Ui().Information(kSoloConsultas);
+        state_.Ui().Information(kSoloConsultas);
         return false;
     }
     try {
         if (onSqlServer) {
-            TMSQuery &query = form1_.MSQuery1;
+            TMSQuery &query = state_.MSQuery1;
             query.Close();
             query.SetSQL(sql);
             query.ReadOnly = true;
@@ -337,7 +337,7 @@ bool TfmCubosDis::TestQuery(const QString &sql, bool onSqlServer)
         }
         return true;
     } catch (const Exception &e) {
-        form1_.Ui().Error(ConsultaFallida(e.Message));
+        state_.Ui().Error(ConsultaFallida(e.Message));
         return false;
     }
 }
@@ -347,7 +347,7 @@ void TfmCubosDis::SpeedButton2Click()
     if (!dsCuboDet.Active() || !Post_Cubos())
         return;
     if (TestQuery(dsCubo.AsString(QStringLiteral("CONSULTA")), MOTOR == QLatin1String("MS")))
-        form1_.Ui().Information(kConsultaCorrecta);
+        state_.Ui().Information(kConsultaCorrecta);
 }
 
 void TfmCubosDis::SpeedButton1Click()
@@ -355,5 +355,5 @@ void TfmCubosDis::SpeedButton1Click()
     if (!dsCuboDet.Active() || !Post_Cubos())
         return;
     if (TestQuery(dsCuboDet.AsString(QStringLiteral("CONSULTA")), false))
-        form1_.Ui().Information(kConsultaCorrecta);
+        state_.Ui().Information(kConsultaCorrecta);
 }

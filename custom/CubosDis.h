@@ -13,7 +13,8 @@
 
 #include <memory>
 
-class TForm1;
+class TAppForms;
+class TAppState;
 class TXMLCuboType;
 
 // The environment variable through which the query builder gets the
@@ -26,7 +27,7 @@ extern const char *const kBuilderPasswordVariable;
 // query builder.
 class TfmCubosDis : public TAppForm {
 public:
-    explicit TfmCubosDis(TForm1 &form1);
+    TfmCubosDis(TAppState &state, TAppForms &forms);
     ~TfmCubosDis() override;
 
     qint32 CUBO_ID = 0; // 0 asks for a new cube
@@ -104,7 +105,8 @@ private:
     void UndoImport();
     void RunOnCubes(const QString &sql); // a statement on the own tables, in trTrans
 
-    TForm1 &form1_;
+    TAppState &state_;
+    TAppForms &forms_;
     std::unique_ptr<QTemporaryDir> exchangeDir_;
     std::unique_ptr<QProcess> builder_; // the running query builder, until released
 };

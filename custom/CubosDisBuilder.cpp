@@ -5,7 +5,8 @@
 
 #include "custom/CustomSql.h"
 
-#include "app/Form1.h"
+#include "app/AppForms.h"
+#include "app/AppState.h"
 #include "app/LoginForm.h"
 
 #include "platform/rtl/Files.h"
@@ -43,17 +44,17 @@ void TfmCubosDis::ToolButton1Click()
     }
     const QString program = QDir(ProgramFolder()).filePath(QStringLiteral("Brovek.exe"));
     if (!QFile::exists(program)) {
-        form1_.Ui().Information(QStringLiteral("No se encuentra el programa Brovek.exe. No es posible continuar."));
+        state_.Ui().Information(QStringLiteral("No se encuentra el programa Brovek.exe. No es posible continuar."));
         return;
     }
     if (TIPO_CONN == QLatin1String("MSP")) {
-        bd = form1_.IBDatabase2.DatabaseName;
-        user = form1_.fmConfigConexion().EditUsuario;
-        pass = form1_.fmConfigConexion().EditContrasenia;
+        bd = state_.IBDatabase2.DatabaseName;
+        user = forms_.fmConfigConexion().EditUsuario;
+        pass = forms_.fmConfigConexion().EditContrasenia;
     } else {
-        bd = form1_.CatalogueLogin.bd;
-        user = form1_.CatalogueLogin.user;
-        pass = form1_.CatalogueLogin.pass;
+        bd = state_.CatalogueLogin.bd;
+        user = state_.CatalogueLogin.user;
+        pass = state_.CatalogueLogin.pass;
     }
     builder_ = std::make_unique<QProcess>();
     builder_->setProgram(program);
@@ -64,7 +65,7 @@ void TfmCubosDis::ToolButton1Click()
     builder_->start();
     if (!builder_->waitForStarted()) {
         builder_.reset();
-        form1_.Ui().MessageDlg(QStringLiteral("No se pudo iniciar el constructor de consultas. Aplicación"), mtWarning,
+        state_.Ui().MessageDlg(QStringLiteral("No se pudo iniciar el constructor de consultas. Aplicación"), mtWarning,
                                mbOK);
         return;
     }

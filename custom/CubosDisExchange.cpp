@@ -4,7 +4,7 @@
 
 #include "custom/NuevoCuboXML.h"
 
-#include "app/Form1.h"
+#include "app/AppState.h"
 
 #include "platform/rtl/Files.h"
 
@@ -27,17 +27,17 @@ TFileDialogRequest xmlFileRequest()
 void TfmCubosDis::ToolButton3Click()
 {
     if (dsCubo.Editing()) {
-        form1_.Ui().Information(QStringLiteral("Guarde su información antes de continuar."));
+        state_.Ui().Information(QStringLiteral("Guarde su información antes de continuar."));
         return;
     }
     const QString templateFile = QDir(ProgramFolder()).filePath(QStringLiteral("NuevoCubo.xml"));
     if (!QFileInfo(templateFile).isFile()) {
-        form1_.Ui().Information(QStringLiteral(
+        state_.Ui().Information(QStringLiteral(
             "El archivo de sistema NuevoCubo.xml no existe. Copie el archivo o reinstale la aplicación."));
         return;
     }
     TFileDialogRequest request = xmlFileRequest();
-    if (!form1_.Ui().SaveDialog(request) || request.FileName.isEmpty())
+    if (!state_.Ui().SaveDialog(request) || request.FileName.isEmpty())
         return;
 
     TNuevoCuboXML xml;
@@ -63,16 +63,16 @@ void TfmCubosDis::ToolButton3Click()
     }
     xml.SaveToFile(request.FileName);
     dsCuboDet.First();
-    form1_.Ui().Information(QStringLiteral("El cubo se guardó correctamente."));
+    state_.Ui().Information(QStringLiteral("El cubo se guardó correctamente."));
 }
 
 void TfmCubosDis::ToolButton4Click()
 {
     if (!dsCubo.AsString(QStringLiteral("CLAVE")).isEmpty() &&
-        !form1_.Ui().ConfirmYesNo(QStringLiteral("¿Está seguro de sustituir los datos del cubo existente?")))
+        !state_.Ui().ConfirmYesNo(QStringLiteral("¿Está seguro de sustituir los datos del cubo existente?")))
         return;
     TFileDialogRequest request = xmlFileRequest();
-    if (!form1_.Ui().OpenDialog(request) || request.FileName.isEmpty() || !QFileInfo(request.FileName).isFile())
+    if (!state_.Ui().OpenDialog(request) || request.FileName.isEmpty() || !QFileInfo(request.FileName).isFile())
         return;
 
     TNuevoCuboXML xml;
@@ -80,7 +80,7 @@ void TfmCubosDis::ToolButton4Click()
     const TXMLCuboType cubo = xml.GetCubos().Cubo(); // nor does a file of another root
     const TXMLENCABEZADOType header = cubo.ENCABEZADO();
     if (header.Get_ENC_CLAVE().isEmpty() || header.Get_ENC_NOMBRE().isEmpty()) {
-        form1_.Ui().Information(QStringLiteral("El archivo no trae la clave y el nombre del cubo (elemento "
+        state_.Ui().Information(QStringLiteral("El archivo no trae la clave y el nombre del cubo (elemento "
                                                "ENCABEZADO con ENC_CLAVE y ENC_NOMBRE). No se importó nada."));
         return;
     }
@@ -91,7 +91,7 @@ void TfmCubosDis::ToolButton4Click()
     try {
         if (!ImportFrom(cubo)) {
             UndoImport();
-            form1_.Ui().Information(QStringLiteral("No se importó el cubo: sus datos quedaron como estaban."));
+            state_.Ui().Information(QStringLiteral("No se importó el cubo: sus datos quedaron como estaban."));
             return;
         }
     } catch (...) {
@@ -100,7 +100,7 @@ void TfmCubosDis::ToolButton4Click()
     }
     RunOnCubes(QStringLiteral("RELEASE SAVEPOINT QVX_IMPORTACION"));
     if (Post_Cubos())
-        form1_.Ui().Information(QStringLiteral("El cubo se cargó correctamente."));
+        state_.Ui().Information(QStringLiteral("El cubo se cargó correctamente."));
 }
 
 void TfmCubosDis::RunOnCubes(const QString &sql)

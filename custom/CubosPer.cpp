@@ -4,14 +4,15 @@
 #include "custom/CustomSql.h"
 #include "custom/Parametros.h"
 
-#include "app/Form1.h"
+#include "app/AppState.h"
+#include "app/CubeService.h"
 
 const QString kEsquemasPersonalizados = QStringLiteral("/EsquemasPersonalizados/");
 
-TfmCubosPer::TfmCubosPer(TForm1 &form1)
-    : TAppForm(QStringLiteral("fmCubosPer"), QStringLiteral("Cubos Personalizados")), trTrans(&form1.IBDatabase1),
-      trConsulta(&form1.IBDatabase2), dsCubos(&form1.IBDatabase1, &trTrans), IBQuery1(&form1.IBDatabase1, &trTrans),
-      form1_(form1)
+TfmCubosPer::TfmCubosPer(TAppState &state, TCubeService &cubes)
+    : TAppForm(QStringLiteral("fmCubosPer"), QStringLiteral("Cubos Personalizados")), trTrans(&state.IBDatabase1),
+      trConsulta(&state.IBDatabase2), dsCubos(&state.IBDatabase1, &trTrans), IBQuery1(&state.IBDatabase1, &trTrans),
+      state_(state), cubes_(cubes)
 {
     trConsulta.ReadOnly = true;
     dsCubos.SetSelectSQL(QStringLiteral(
@@ -25,9 +26,9 @@ TfmCubosPer::TfmCubosPer(TForm1 &form1)
 TfmCubosPer::~TfmCubosPer()
 {
     // The main window's query outlives this transaction: it goes back to its own.
-    if (form1_.dsDataset.Transaction() == &trConsulta) {
-        form1_.dsDataset.Close();
-        form1_.dsDataset.SetTransaction(&form1_.trTrans2);
+    if (state_.dsDataset.Transaction() == &trConsulta) {
+        state_.dsDataset.Close();
+        state_.dsDataset.SetTransaction(&state_.trTrans2);
     }
 }
 
@@ -40,13 +41,13 @@ TfmCubosPerDet::TfmCubosPerDet()
 
 void TfmCubosPer::FormShow()
 {
-    if (!form1_.IBDatabase1.Connected()) {
+    if (!state_.IBDatabase1.Connected()) {
         Close();
         return;
     }
     // A catalogue command leaves the engine as the catalogue's picker chose it.
     if (TIPO_CONN == QLatin1String("CAT"))
-        MOTOR = form1_.CatalogueLogin.MOTOR;
+        MOTOR = state_.CatalogueLogin.MOTOR;
     if (!trTrans.Active())
         trTrans.StartTransaction();
     OpenList();
@@ -55,7 +56,7 @@ void TfmCubosPer::FormShow()
 void TfmCubosPer::OpenList()
 {
     dsCubos.Close();
-    dsCubos.Params().ByName(QStringLiteral("USUARIO_ID")).SetAsInteger(form1_.G_UsuarioId);
+    dsCubos.Params().ByName(QStringLiteral("USUARIO_ID")).SetAsInteger(state_.G_UsuarioId);
     dsCubos.Params().ByName(QStringLiteral("TIPO_CONN")).SetAsString(TIPO_CONN);
     Label1 = QStringLiteral("Cubos para: ") + (TIPO_CONN == QLatin1String("MSP")
                                                    ? QStringLiteral("Conexión Clásica de Microsip ")
@@ -81,7 +82,7 @@ void TfmCubosPer::dbCubosDblClick()
     if (!fmCubosPerDet)
         return;
     fmCubosPerDet->Memo1 = dsCubos.Active() ? dsCubos.AsString(QStringLiteral("CONSULTA")) : QString();
-    fmCubosPerDet->ShowModal(form1_.Ui());
+    fmCubosPerDet->ShowModal(state_.Ui());
 }
 
 // --- the designer ---
@@ -106,7 +107,7 @@ void TfmCubosPer::ShowDesigner(qint32 cuboId)
     fmCubosDis->TIPO_CONN = TIPO_CONN;
     fmCubosDis->CUBO_ID = cuboId;
     fmCubosDis->ToolButton1Visible = MOTOR == QLatin1String("FB");
-    fmCubosDis->ShowModal(form1_.Ui());
+    fmCubosDis->ShowModal(state_.Ui());
     OpenList();
 }
 
@@ -115,19 +116,19 @@ void TfmCubosPer::ShowDesigner(qint32 cuboId)
 void TfmCubosPer::tbAbrirClick()
 {
     if (CurrentCuboId() <= 0) {
-        form1_.Ui().Information(QStringLiteral("Seleccione un Cubo Personalizado antes de continuar."));
+        state_.Ui().Information(QStringLiteral("Seleccione un Cubo Personalizado antes de continuar."));
         return;
     }
     const QString nombre = dsCubos.AsString(QStringLiteral("NOMBRE"));
     const QString consulta = dsCubos.AsString(QStringLiteral("CONSULTA"));
     // Stored behind the designer's back, or before it checked as it does now.
     if (!ConsultaPermitida(consulta)) {
-        form1_.Ui().Information(kSoloConsultas);
+        state_.Ui().Information(kSoloConsultas);
         return;
     }
     CloseCube();
     if (consulta.isEmpty()) {
-        form1_.Ui().Information(QStringLiteral("Su consulta está vacía. No es posible continuar."));
+        state_.Ui().Information(QStringLiteral("Su consulta está vacía. No es posible continuar."));
         return;
     }
     if (MOTOR.isEmpty() || MOTOR == QLatin1String("FB"))
@@ -138,47 +139,47 @@ void TfmCubosPer::tbAbrirClick()
 
 void TfmCubosPer::CloseCube()
 {
-    form1_.tvCube1.SetActive(false);
-    form1_.tvCube1.Close();
-    form1_.dsDataset.Close();
-    form1_.dsoConsulta.DeleteFields();
-    form1_.MSQuery1.Close();
+    state_.tvCube1.SetActive(false);
+    state_.tvCube1.Close();
+    state_.dsDataset.Close();
+    state_.dsoConsulta.DeleteFields();
+    state_.MSQuery1.Close();
 }
 
 void TfmCubosPer::RunFirebird(const QString &nombre, const QString &consulta)
 {
-    form1_.tvxDBDataSet1.SetDataSet(&form1_.dsDataset);
+    state_.tvxDBDataSet1.SetDataSet(&state_.dsDataset);
     // A fresh read-only transaction for each run; the modules' queries go
-    // back to the cube connection's own transaction (TForm1::LoadQueryCube).
+    // back to the cube connection's own transaction (TCubeService::LoadQueryCube).
     trConsulta.Rollback();
     trConsulta.StartTransaction();
-    form1_.dsDataset.SetTransaction(&trConsulta);
-    form1_.dsDataset.SetSelectSQL(consulta);
-    form1_.dsDataset.Prepare(); // a text the server refuses reaches the error box here
-    if (!form1_.dsDataset.Prepared())
+    state_.dsDataset.SetTransaction(&trConsulta);
+    state_.dsDataset.SetSelectSQL(consulta);
+    state_.dsDataset.Prepare(); // a text the server refuses reaches the error box here
+    if (!state_.dsDataset.Prepared())
         return;
     // The text check reads the text as this program does; the server says
     // what kind of statement it really is.
-    if (!form1_.dsDataset.Query().IsSelect()) {
-        form1_.Ui().Information(kSoloConsultas);
+    if (!state_.dsDataset.Query().IsSelect()) {
+        state_.Ui().Information(kSoloConsultas);
         return;
     }
     // An empty engine runs here as Firebird, so the dialog fills dsDataset too.
     if (!AskParameters(nombre, consulta, QStringLiteral("FB")))
         return;
-    form1_.dsDataset.Open();
+    state_.dsDataset.Open();
     OpenCube(nombre);
 }
 
 void TfmCubosPer::RunSqlServer(const QString &nombre, const QString &consulta)
 {
-    form1_.MSQuery1.SetSQL(consulta);
-    form1_.MSQuery1.ReadOnly = true;
+    state_.MSQuery1.SetSQL(consulta);
+    state_.MSQuery1.ReadOnly = true;
     if (!AskParameters(nombre, consulta, MOTOR))
         return;
-    form1_.MSQuery1.Open();
+    state_.MSQuery1.Open();
     // Only while this cube is loaded: the next query cube binds dsDataset again.
-    form1_.tvxDBDataSet1.SetDataSet(&form1_.MSQuery1);
+    state_.tvxDBDataSet1.SetDataSet(&state_.MSQuery1);
     OpenCube(nombre);
 }
 
@@ -189,17 +190,17 @@ bool TfmCubosPer::AskParameters(const QString &nombre, const QString &consulta, 
     fmParametros->Label2 = nombre;
     fmParametros->Memo1 = MemoLines(consulta);
     fmParametros->MOTOR = motor;
-    fmParametros->ShowModal(form1_.Ui());
+    fmParametros->ShowModal(state_.Ui());
     return fmParametros->EJECUTAR;
 }
 
 void TfmCubosPer::OpenCube(const QString &nombre)
 {
-    form1_.CUBO = nombre;
-    form1_.tvCube1.Close();
-    form1_.tvCube1.SetCubeSource(tvcs_DataSource);
-    form1_.tvCube1.SetDataSource(&form1_.dsoConsulta);
-    form1_.tvCube1.Open();
-    form1_.CargaEsquema(kEsquemasPersonalizados);
+    state_.CUBO = nombre;
+    state_.tvCube1.Close();
+    state_.tvCube1.SetCubeSource(tvcs_DataSource);
+    state_.tvCube1.SetDataSource(&state_.dsoConsulta);
+    state_.tvCube1.Open();
+    cubes_.CargaEsquema(kEsquemasPersonalizados);
     ModalResult = mrOk;
 }

@@ -6,7 +6,8 @@
 #include "platform/firebird/FbQuery.h"
 #include "platform/firebird/FbTransaction.h"
 
-class TForm1;
+class TAppState;
+class TCubeService;
 class TfmParametros;
 class TfmCubosDis;
 class TfmCubosPerDet;
@@ -19,7 +20,7 @@ extern const QString kEsquemasPersonalizados;
 // reach the designer.
 class TfmCubosPer : public TAppForm {
 public:
-    explicit TfmCubosPer(TForm1 &form1);
+    explicit TfmCubosPer(TAppState &state, TCubeService &cubes);
     ~TfmCubosPer() override;
 
     QString TIPO_CONN; // "MSP" or "CAT": whose cubes are listed
@@ -60,7 +61,8 @@ private:
     bool AskParameters(const QString &nombre, const QString &consulta, const QString &motor);
     void OpenCube(const QString &nombre);
 
-    TForm1 &form1_;
+    TAppState &state_;
+    TCubeService &cubes_;
 };
 
 // "Cubos Personalizados Detalle": the SQL of the list's current cube, read only.

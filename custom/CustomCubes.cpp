@@ -6,18 +6,15 @@
 #include "custom/Parametros.h"
 #include "custom/TiposCubos.h"
 
+#include "app/AppForms.h"
+#include "app/AppState.h"
+#include "app/CommandTable.h"
 #include "app/CubeCommands.h"
-#include "app/Form1.h"
+#include "app/CubeService.h"
 
 #include "platform/rtl/ProcessObjects.h"
 
 namespace {
-
-template <class Form>
-Form &addForm(TForm1 &form1, std::unique_ptr<Form> form)
-{
-    return static_cast<Form &>(form1.AddForm(std::move(form)));
-}
 
 // The custom cubes' windows among the form views, added once per process objects' owner.
 struct TCustomCubeViewsRegistration {
@@ -60,14 +57,14 @@ const TListCommand kListCommands[] = {
 
 } // namespace
 
-void InstallCustomCubes(TForm1 &form1)
+void InstallCustomCubes(TAppState &state, TAppForms &forms, TCubeService &cubes, TCommandTable &commands)
 {
     registerViews();
-    TfmCubosPer &list = addForm(form1, std::make_unique<TfmCubosPer>(form1));
-    list.fmCubosPerDet = &addForm(form1, std::make_unique<TfmCubosPerDet>());
-    list.fmParametros = &addForm(form1, std::make_unique<TfmParametros>(form1, list));
-    list.fmCubosDis = &addForm(form1, std::make_unique<TfmCubosDis>(form1));
-    addForm(form1, std::make_unique<TfmTiposCubos>(form1));
+    TfmCubosPer &list = forms.Add(std::make_unique<TfmCubosPer>(state, cubes));
+    list.fmCubosPerDet = &forms.Add(std::make_unique<TfmCubosPerDet>());
+    list.fmParametros = &forms.Add(std::make_unique<TfmParametros>(state, list));
+    list.fmCubosDis = &forms.Add(std::make_unique<TfmCubosDis>(state, forms));
+    forms.Add(std::make_unique<TfmTiposCubos>(state));
 
     for (const TListCommand &c : kListCommands) {
         const TCubeCommand *command = FindCubeCommand(QLatin1String(c.Handler));
@@ -76,12 +73,12 @@ void InstallCustomCubes(TForm1 &form1)
         // The list offers the layout folder itself once a cube ran.
         TCubeCommand run = *command;
         run.LayoutFolder.clear();
-        form1.SetHandler(run.Handler, [&form1, &list, run, c] {
+        commands.SetHandler(run.Handler, [&cubes, &list, run, c] {
             list.TIPO_CONN = QLatin1String(c.TipoConn);
             if (list.TIPO_CONN == QLatin1String("MSP"))
                 list.MOTOR = QStringLiteral("FB");
             list.tbNuevoVisible = list.tbModificarVisible = c.Design;
-            form1.RunCubeCommand(run);
+            cubes.RunCubeCommand(run);
         });
     }
 }

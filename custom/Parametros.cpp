@@ -4,7 +4,7 @@
 #include "custom/CustomSql.h"
 #include "custom/ParameterScan.h"
 
-#include "app/Form1.h"
+#include "app/AppState.h"
 
 #include "platform/rtl/Clock.h"
 
@@ -41,7 +41,7 @@ const QStringList TfrBoolean::Items = {QStringLiteral("Sí"), QStringLiteral("No
 
 TParamFrame::~TParamFrame() = default;
 
-TfrDinamico::TfrDinamico(TForm1 &form1) : trTrans(&form1.IBDatabase1), dsDinamico(&form1.IBDatabase1, &trTrans)
+TfrDinamico::TfrDinamico(TAppState &state) : trTrans(&state.IBDatabase1), dsDinamico(&state.IBDatabase1, &trTrans)
 {
     // The lookup is the user's own text: it may read, never change anything.
     trTrans.ReadOnly = true;
@@ -60,9 +60,8 @@ void TfrDinamico::Open()
 
 // --- the dialog ---
 
-TfmParametros::TfmParametros(TForm1 &form1, TfmCubosPer &list)
-    : TAppForm(QStringLiteral("fmParametros"), QStringLiteral("Parámetros de la consulta")), form1_(form1),
-      list_(list)
+TfmParametros::TfmParametros(TAppState &state, TfmCubosPer &list)
+    : TAppForm(QStringLiteral("fmParametros"), QStringLiteral("Parámetros de la consulta")), state_(state), list_(list)
 {
 }
 
@@ -95,7 +94,7 @@ void TfmParametros::Analiza_Consulta()
     CONSULTA = Memo1.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     const TParameterScan scan = ScanParameters(CONSULTA, Firebird());
     for (int i = 0; i < scan.FailedChecks; ++i)
-        form1_.Ui().Error(kParametrosInvalidos);
+        state_.Ui().Error(kParametrosInvalidos);
     for (const TScannedParam &p : scan.Params) {
         switch (p.Type.unicode()) {
         case 'F': addFrame(Fechas, ScrollBox1, std::make_unique<TfrFecha>(), p).dbFecha = today(); break;
@@ -140,16 +139,16 @@ bool TfmParametros::AddDinamico(const TScannedParam &p)
     if (!found)
         return true; // no lookup list: no input line, the parameter stays null
     if (!ConsultaPermitida(sql)) {
-        form1_.Ui().Information(kSoloConsultas);
+        state_.Ui().Information(kSoloConsultas);
         return false;
     }
-    TfrDinamico &frame = addFrame(Dinamicos, ScrollBox1, std::make_unique<TfrDinamico>(form1_), p);
+    TfrDinamico &frame = addFrame(Dinamicos, ScrollBox1, std::make_unique<TfrDinamico>(state_), p);
     frame.dsDinamico.SetSQL(sql);
     frame.LookupField = field;
     try {
         frame.Open();
     } catch (const Exception &) {
-        form1_.Ui().Error(QStringLiteral("Campo o consulta de parámetro dinámico con error. Parámetro: ") + name +
+        state_.Ui().Error(QStringLiteral("Campo o consulta de parámetro dinámico con error. Parámetro: ") + name +
                           QLatin1Char('.'));
         return false;
     }
@@ -172,10 +171,10 @@ void TfmParametros::AssignTo(Params &params) const
 void TfmParametros::Asigna_Valores()
 {
     if (!Firebird()) {
-        AssignTo(form1_.MSQuery1.Params);
+        AssignTo(state_.MSQuery1.Params);
         return;
     }
-    TFbParams &params = form1_.dsDataset.Params();
+    TFbParams &params = state_.dsDataset.Params();
     AssignTo(params);
     for (const auto &f : Dinamicos)
         params.ByName(f->NOMBRE_PARAM).SetAsString(f->Text());

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class TForm1;
+class TAppState;
 class TfmCubosPer;
 struct TScannedParam;
 
@@ -50,7 +50,7 @@ public:
 // connection in a read-only transaction of its own.
 class TfrDinamico : public TParamFrame {
 public:
-    explicit TfrDinamico(TForm1 &form1);
+    explicit TfrDinamico(TAppState &state);
     TFbTransaction trTrans;
     TFbQuery dsDinamico;
     QString LookupField; // the column whose values are offered and handed over
@@ -70,7 +70,7 @@ extern const QString kNumericMask;
 // query declares; "Aceptar" hands the values to the query about to run.
 class TfmParametros : public TAppForm {
 public:
-    TfmParametros(TForm1 &form1, TfmCubosPer &list);
+    TfmParametros(TAppState &state, TfmCubosPer &list);
     ~TfmParametros() override;
 
     QString Label2;      // the cube's name
@@ -109,6 +109,6 @@ private:
     bool AddDinamico(const TScannedParam &p);
     template <class Params> void AssignTo(Params &params) const;
 
-    TForm1 &form1_;
+    TAppState &state_;
     TfmCubosPer &list_;
 };

@@ -1,11 +1,11 @@
 #include "custom/TiposCubos.h"
 
-#include "app/Form1.h"
+#include "app/AppState.h"
 
-TfmTiposCubos::TfmTiposCubos(TForm1 &form1)
-    : TAppForm(QStringLiteral("fmTiposCubos"), QStringLiteral("Catálogo Tipos de Cubos")), trTrans(&form1.IBDatabase1),
-      dsTiposCubos(&form1.IBDatabase1, &trTrans), form1_(form1), spGenId(&form1.IBDatabase1, &trTrans),
-      IBQuery1(&form1.IBDatabase1, &trTrans)
+TfmTiposCubos::TfmTiposCubos(TAppState &state)
+    : TAppForm(QStringLiteral("fmTiposCubos"), QStringLiteral("Catálogo Tipos de Cubos")), trTrans(&state.IBDatabase1),
+      dsTiposCubos(&state.IBDatabase1, &trTrans), state_(state), spGenId(&state.IBDatabase1, &trTrans),
+      IBQuery1(&state.IBDatabase1, &trTrans)
 {
     dsTiposCubos.SetSelectSQL(QStringLiteral("SELECT * FROM QVX_TIPOS_CUBOS ORDER BY NOMBRE"));
     const QString columns = QStringLiteral("TIPO_CUBO_ID, NOMBRE, USUARIO_CREADOR, FECHA_HORA_CREACION, "
@@ -50,7 +50,7 @@ bool TfmTiposCubos::BeforePost(TFbEditDataSet &data)
     }
     const QString nombre = data.AsString(QStringLiteral("NOMBRE"));
     if (nombre.isEmpty()) {
-        form1_.Ui().Information(QStringLiteral("Indique un nombre de tipo de cubo."));
+        state_.Ui().Information(QStringLiteral("Indique un nombre de tipo de cubo."));
         return false;
     }
     IBQuery1.Close();
@@ -60,7 +60,7 @@ bool TfmTiposCubos::BeforePost(TFbEditDataSet &data)
     const bool taken = IBQuery1.Next() && IBQuery1.FieldByName(QStringLiteral("TIPO_CUBO_ID")).toInt() > 0;
     IBQuery1.Close();
     if (taken) {
-        form1_.Ui().Information(QStringLiteral("El nombre ya se encuentra registrado."));
+        state_.Ui().Information(QStringLiteral("El nombre ya se encuentra registrado."));
         return false;
     }
     return true;

@@ -6,14 +6,14 @@
 #include "platform/firebird/FbQuery.h"
 #include "platform/firebird/FbTransaction.h"
 
-class TForm1;
+class TAppState;
 
 // "Catálogo Tipos de Cubos": the cube types of the connected database
 // (QVX_TIPOS_CUBOS), added, renamed and deleted inside one transaction that
 // only "Guardar" makes permanent.
 class TfmTiposCubos : public TAppForm {
 public:
-    explicit TfmTiposCubos(TForm1 &form1);
+    explicit TfmTiposCubos(TAppState &state);
 
     TFbTransaction trTrans;
     TFbEditDataSet dsTiposCubos;
@@ -30,6 +30,6 @@ protected:
 private:
     bool BeforePost(TFbEditDataSet &data);
 
-    TForm1 &form1_;
+    TAppState &state_;
     TFbQuery spGenId, IBQuery1;
 };

@@ -2,7 +2,7 @@
 // QUELVA_HOME (or the folder of this executable) and the ERP's list of
 // connections is the registry file named by QUELVA_REGISTRY (or the one in
 // that folder).
-#include "app/Form1.h"
+#include "app/AppServices.h"
 #include "app/MainWindow.h"
 #include "app/QtUiPort.h"
 #include "app/QuelvaApplication.h"
@@ -20,12 +20,12 @@ namespace {
 // Builds the window and runs the message loop; the exit code.
 int run(TQtUiPort &ui)
 {
-    TForm1 form(ui);
-    InstallCustomCubes(form);
-    TMainWindow window(form);
+    TAppServices app(ui);
+    InstallCustomCubes(app.State(), app.Forms(), app.Cubes(), app.Commands());
+    TMainWindow window(app);
     window.showMaximized();
     // Once the window is up: what could not be read at start.
-    QTimer::singleShot(0, &window, [&form] { ReportStartupFaults(form); });
+    QTimer::singleShot(0, &window, [&app] { ReportStartupFaults(app.State()); });
     return QApplication::exec();
 }
 

@@ -2,9 +2,9 @@
 // PASSWD cannot hold is refused in the prompt, with the limit, and the
 // longest password it can hold is saved and read back.
 #include "app/AppCipher.h"
+#include "app/AppServices.h"
 #include "app/Catalogue.h"
 #include "app/CatalogueEditor.h"
-#include "app/Form1.h"
 
 #include "AppTestSupport.h"
 #include "ScriptedUi.h"
@@ -18,9 +18,9 @@ TEST(CataloguePassword, TheColumnsLimitIsToldInThePromptAndTheLongestPasswordSav
     TDemoCopy demo;
     ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
     TScriptedUi ui;
-    TForm1 form(ui);
-    ASSERT_TRUE(form.Conectar_Base_FireBird_Principal()); // makes the own tables
-    auto *editor = dynamic_cast<TfmConexiones *>(form.FindForm(QStringLiteral("fmConexiones")));
+    TAppServices form(ui);
+    ASSERT_TRUE(form.Connections().Conectar_Base_FireBird_Principal()); // makes the own tables
+    auto *editor = dynamic_cast<TfmConexiones *>(form.Forms().FindForm(QStringLiteral("fmConexiones")));
     ASSERT_TRUE(editor);
     const QString longest(32, QLatin1Char('x'));
     ui.OnForm<TfmConexiones>(QStringLiteral("fmConexiones"), [&](TfmConexiones &d) {
@@ -68,9 +68,10 @@ TEST(CataloguePassword, TheMainConnectionRefusesAPasswordOutsideTheCodePage)
     TDemoCopy demo;
     ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
     TScriptedUi ui;
-    TForm1 form(ui);
+    TAppServices form(ui);
     const auto stored = [&] {
-        return form.ConfigStore
+        return form.State()
+            .ConfigStore
             .GetRegistryData(TRootKey::LocalMachine, QStringLiteral("\\SOFTWARE\\Quelva\\"), QStringLiteral("FB_PASS"))
             .AsString();
     };
@@ -81,7 +82,7 @@ TEST(CataloguePassword, TheMainConnectionRefusesAPasswordOutsideTheCodePage)
         EXPECT_EQ(d.ModalResult, mrNone);
         d.btnCancelarClick();
     });
-    form.FindForm(QStringLiteral("fmConexionPpal"))->ShowModal(ui);
+    form.Forms().FindForm(QStringLiteral("fmConexionPpal"))->ShowModal(ui);
     ASSERT_FALSE(ui.Messages.empty());
     EXPECT_TRUE(ui.Messages.back().Text.startsWith(QStringLiteral("La contraseña contiene caracteres que no se pueden "
                                                                   "guardar.")));

@@ -2,11 +2,11 @@
 // settings, the picker with a Firebird entry (the marketing database) and a
 // SQL Server one (a fake server, and one real refusal through FreeTDS).
 #include "app/AppCipher.h"
+#include "app/AppServices.h"
 #include "app/Catalogue.h"
 #include "app/CatalogueEditor.h"
 #include "app/CompanyPicker.h"
 #include "app/CubeCommands.h"
-#include "app/Form1.h"
 #include "app/LoginForm.h"
 #include "app/ModuleDialog.h"
 #include "app/QtUiPort.h"
@@ -41,9 +41,9 @@ protected:
         ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
         const QString insert = QStringLiteral("INSERT INTO QVX_CONEXIONES (CONEXION_ID, NOMBRE, USUARIO, PASSWD, "
                                               "STRING_CONN, MOTOR) VALUES (%1, '%2', '%3', '%4', '%5', '%6')");
-        TForm1 form(ui);
-        ASSERT_TRUE(form.Conectar_Base_FireBird_Principal()); // makes the own tables
-        form.Desconectar();
+        TAppServices form(ui);
+        ASSERT_TRUE(form.Connections().Conectar_Base_FireBird_Principal()); // makes the own tables
+        form.Connections().Desconectar();
         ExecSql(demo.Company(), insert.arg(1).arg(QStringLiteral("Mercadotecnia"), QStringLiteral("SYSDBA"),
                                                   CifrarTexto(QStringLiteral("masterkey")), demo.Marketing(),
                                                   QStringLiteral("FB")));
@@ -91,15 +91,15 @@ TEST(MainConnection, WithoutSettingsTheCatalogueCommandsSaySo)
 {
     TEmptyHome home;
     TScriptedUi ui;
-    TForm1 form(ui);
-    form.Click(QStringLiteral("ConectarseaMSSQL1Click"));
+    TAppServices form(ui);
+    form.Commands().Click(QStringLiteral("ConectarseaMSSQL1Click"));
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0], (TShownMessage{mtInformation,
                                              QStringLiteral("Error al conectarse con la conexión principal. \rPara "
                                                             "utilizar esta función tiene que \"Asignar una Conexión "
                                                             "Principal\", esta opción la encontrará en el Menú "
                                                             "Herramientas. ")}));
-    EXPECT_TRUE(form.TIPO_CONN.isEmpty());
+    EXPECT_TRUE(form.State().TIPO_CONN.isEmpty());
 
     // The settings dialog stores the password enciphered, or nothing at all.
     for (const QString &password : {QStringLiteral("contraseña"), QString()}) {
@@ -111,45 +111,49 @@ TEST(MainConnection, WithoutSettingsTheCatalogueCommandsSaySo)
             d.Edit9 = password;
             d.btnAceptarClick();
         });
-        form.Click(QStringLiteral("DefinicindeConexinMicrosipPrincipal1Click"));
+        form.Commands().Click(QStringLiteral("DefinicindeConexinMicrosipPrincipal1Click"));
         const QString stored =
-            form.ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QStringLiteral("FB_PASS")).AsString();
+            form.State()
+                .ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QStringLiteral("FB_PASS"))
+                .AsString();
         EXPECT_EQ(stored, password.isEmpty() ? QString() : CifrarTexto(password));
-        EXPECT_EQ(form.ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QStringLiteral("FB_DATOS")).AsString(),
+        EXPECT_EQ(form.State()
+                      .ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QStringLiteral("FB_DATOS"))
+                      .AsString(),
                   QStringLiteral("C:\\Datos\\"));
     }
 }
 
 TEST_F(Catalogue, AFirebirdEntryRunsTheMarketingModules)
 {
-    TForm1 form(ui);
-    form.G_UsuarioId = 0;
-    form.G_NomUsuario = QStringLiteral("SYSDBA");
+    TAppServices form(ui);
+    form.State().G_UsuarioId = 0;
+    form.State().G_NomUsuario = QStringLiteral("SYSDBA");
     pick(QStringLiteral("Mercadotecnia"));
     ui.OnForm<TModuleDialog>(QStringLiteral("fmVelmoFO1"), [&](TModuleDialog &d) { ui.Press([&] { d.BitBtn2Click(); }); });
-    form.Click(QStringLiteral("Oportunidades1Click"));
-    EXPECT_EQ(form.TIPO_CONN, QStringLiteral("CAT"));
-    ASSERT_TRUE(form.tvCube1.Active()) << (ui.Messages.empty() ? "" : ui.Messages[0].Text.toStdString());
-    EXPECT_EQ(form.IBDatabase2.DatabaseName, demo.Marketing());
-    EXPECT_EQ(form.IBDatabase1.DatabaseName, demo.Company());
-    EXPECT_EQ(form.CatalogueLogin.MOTOR, QStringLiteral("FB"));
-    EXPECT_EQ(form.CatalogueLogin.pass, QStringLiteral("masterkey"));
+    form.Commands().Click(QStringLiteral("Oportunidades1Click"));
+    EXPECT_EQ(form.State().TIPO_CONN, QStringLiteral("CAT"));
+    ASSERT_TRUE(form.State().tvCube1.Active()) << (ui.Messages.empty() ? "" : ui.Messages[0].Text.toStdString());
+    EXPECT_EQ(form.State().IBDatabase2.DatabaseName, demo.Marketing());
+    EXPECT_EQ(form.State().IBDatabase1.DatabaseName, demo.Company());
+    EXPECT_EQ(form.State().CatalogueLogin.MOTOR, QStringLiteral("FB"));
+    EXPECT_EQ(form.State().CatalogueLogin.pass, QStringLiteral("masterkey"));
 
     // A cancelled pick leaves no catalogue connection.
-    form.Desconectar();
+    form.Connections().Desconectar();
     ui.Messages.clear();
     ui.OnForm<TfmConexionCat>(QStringLiteral("fmConexionCat"), [](TfmConexionCat &p) { p.btnCancelarClick(); });
-    EXPECT_FALSE(form.Conectar_a_Base_Cat());
-    EXPECT_TRUE(form.TIPO_CONN.isEmpty());
+    EXPECT_FALSE(form.Connections().Conectar_a_Base_Cat());
+    EXPECT_TRUE(form.State().TIPO_CONN.isEmpty());
 }
 
 TEST_F(Catalogue, TheRightsStayThoseOfTheErpUser)
 {
-    TForm1 form(ui);
-    form.G_UsuarioId = 2;
-    form.G_NomUsuario = QStringLiteral("VENDEDOR");
-    form.Click(QStringLiteral("CatlogodeConexiones1Click"));
-    EXPECT_EQ(form.G_NomUsuario, QStringLiteral("VENDEDOR"));
+    TAppServices form(ui);
+    form.State().G_UsuarioId = 2;
+    form.State().G_NomUsuario = QStringLiteral("VENDEDOR");
+    form.Commands().Click(QStringLiteral("CatlogodeConexiones1Click"));
+    EXPECT_EQ(form.State().G_NomUsuario, QStringLiteral("VENDEDOR"));
     ASSERT_FALSE(ui.Messages.empty());
     EXPECT_EQ(ui.Messages.back().Text, gMensajeSinDerecho);
     EXPECT_TRUE(ui.FormsShown.empty());
@@ -173,7 +177,7 @@ std::vector<QString> mainConnectionCommands()
 
 TEST_F(Catalogue, AUserWithoutRightsOpensNoCatalogueOrCustomCubeCommand)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     // VENDEDOR logs in to the ERP; no row of QVX_DERECHOS_USUARIOS is his.
     ui.OnForm<TfmConfigConexion>(QStringLiteral("fmConfigConexion"), [&](TfmConfigConexion &login) {
         login.EditUsuario = QStringLiteral("VENDEDOR");
@@ -182,18 +186,18 @@ TEST_F(Catalogue, AUserWithoutRightsOpensNoCatalogueOrCustomCubeCommand)
         ui.Press([&] { login.btnAceptarClick(); });
     });
     ui.OnForm<TfmEmpresas>(QStringLiteral("fmEmpresas"), [&](TfmEmpresas &picker) { ui.Press([&] { picker.btnAceptarClick(); }); });
-    ASSERT_TRUE(form.Conectar_a_Base_Microsip());
-    ASSERT_EQ(form.G_UsuarioId, 2);
-    ASSERT_EQ(form.G_NomUsuario, QStringLiteral("VENDEDOR"));
+    ASSERT_TRUE(form.Connections().Conectar_a_Base_Microsip());
+    ASSERT_EQ(form.State().G_UsuarioId, 2);
+    ASSERT_EQ(form.State().G_NomUsuario, QStringLiteral("VENDEDOR"));
 
     // Refused on the ERP company: the modules, the custom cubes, their designer and types.
     for (const TCubeCommand &c : CubeCommands()) {
         if (c.Connection != TCommandConnection::Erp)
             continue;
         ui.Messages.clear();
-        form.Click(c.Handler);
+        form.Commands().Click(c.Handler);
         EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, gMensajeSinDerecho}})) << c.Handler.toStdString();
-        EXPECT_EQ(form.TIPO_CONN, QStringLiteral("MSP")) << c.Handler.toStdString();
+        EXPECT_EQ(form.State().TIPO_CONN, QStringLiteral("MSP")) << c.Handler.toStdString();
     }
 
     // Refused on the main connection, before any entry of the catalogue is offered.
@@ -201,9 +205,9 @@ TEST_F(Catalogue, AUserWithoutRightsOpensNoCatalogueOrCustomCubeCommand)
     ASSERT_EQ(commands.size(), 7u);
     for (const QString &handler : commands) {
         ui.Messages.clear();
-        form.Click(handler);
+        form.Commands().Click(handler);
         EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, gMensajeSinDerecho}})) << handler.toStdString();
-        EXPECT_NE(form.TIPO_CONN, QStringLiteral("CAT")) << handler.toStdString();
+        EXPECT_NE(form.State().TIPO_CONN, QStringLiteral("CAT")) << handler.toStdString();
     }
     EXPECT_EQ(std::count(ui.FormsShown.begin(), ui.FormsShown.end(), QStringLiteral("fmConexionCat")), 0);
     EXPECT_EQ(std::count(ui.FormsShown.begin(), ui.FormsShown.end(), QStringLiteral("fmPasswdPpal")), 0);
@@ -211,17 +215,17 @@ TEST_F(Catalogue, AUserWithoutRightsOpensNoCatalogueOrCustomCubeCommand)
     // Connected through the catalogue (a connection needs no right) as the
     // entry's SYSDBA: the user stays VENDEDOR and is still refused.
     pick(QStringLiteral("Mercadotecnia"));
-    form.Click(QStringLiteral("ConectarseaMSSQL1Click"));
-    ASSERT_EQ(form.TIPO_CONN, QStringLiteral("CAT"));
-    EXPECT_EQ(form.IBDatabase2.DatabaseName, demo.Marketing());
-    EXPECT_EQ(form.G_UsuarioId, 2);
-    EXPECT_EQ(form.G_NomUsuario, QStringLiteral("VENDEDOR"));
+    form.Commands().Click(QStringLiteral("ConectarseaMSSQL1Click"));
+    ASSERT_EQ(form.State().TIPO_CONN, QStringLiteral("CAT"));
+    EXPECT_EQ(form.State().IBDatabase2.DatabaseName, demo.Marketing());
+    EXPECT_EQ(form.State().G_UsuarioId, 2);
+    EXPECT_EQ(form.State().G_NomUsuario, QStringLiteral("VENDEDOR"));
     for (const char *handler : {"Oportunidades1Click", "CubosPersonalizadorMSSQL1Click"}) {
         ui.Messages.clear();
-        form.Click(QLatin1String(handler));
+        form.Commands().Click(QLatin1String(handler));
         EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, gMensajeSinDerecho}})) << handler;
     }
-    EXPECT_FALSE(form.tvCube1.Active());
+    EXPECT_FALSE(form.State().tvCube1.Active());
     // Not one command's window was shown.
     for (const TCubeCommand &c : CubeCommands()) {
         if (c.Dialog.isEmpty())
@@ -232,12 +236,12 @@ TEST_F(Catalogue, AUserWithoutRightsOpensNoCatalogueOrCustomCubeCommand)
 
 TEST_F(Catalogue, BeforeAnErpLoginTheAdministratorTypesTheMainConnectionsPassword)
 {
-    TForm1 form(ui);
-    ASSERT_EQ(form.G_UsuarioId, TForm1::kNadieConectado);
+    TAppServices form(ui);
+    ASSERT_EQ(form.State().G_UsuarioId, TAppState::kNadieConectado);
     // The prompt cancelled: nobody holds a right.
     for (const QString &handler : mainConnectionCommands()) {
         ui.Messages.clear();
-        form.Click(handler);
+        form.Commands().Click(handler);
         EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, gMensajeSinDerecho}})) << handler.toStdString();
         EXPECT_EQ(ui.FormsShown.back(), QStringLiteral("fmPasswdPpal")) << handler.toStdString();
     }
@@ -249,24 +253,24 @@ TEST_F(Catalogue, BeforeAnErpLoginTheAdministratorTypesTheMainConnectionsPasswor
     };
     typed("otra");
     ui.Messages.clear();
-    form.Click(QStringLiteral("CatlogodeConexiones1Click"));
+    form.Commands().Click(QStringLiteral("CatlogodeConexiones1Click"));
     EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, QStringLiteral(
                                                             "El password de SYSDBA de la conexión principal es "
                                                             "inválido. Se cancela la operación. ")}}));
-    EXPECT_EQ(form.G_UsuarioId, TForm1::kNadieConectado);
+    EXPECT_EQ(form.State().G_UsuarioId, TAppState::kNadieConectado);
 
     // The right password: the catalogue opens, and the session is SYSDBA's.
     typed("masterkey");
     ui.OnForm<TfmConexiones>(QStringLiteral("fmConexiones"), [&](TfmConexiones &d) { d.Close(); });
-    form.Click(QStringLiteral("CatlogodeConexiones1Click"));
+    form.Commands().Click(QStringLiteral("CatlogodeConexiones1Click"));
     EXPECT_EQ(ui.FormsShown.back(), QStringLiteral("fmConexiones"));
-    EXPECT_EQ(form.G_UsuarioId, 0);
-    EXPECT_EQ(form.G_NomUsuario, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(form.State().G_UsuarioId, 0);
+    EXPECT_EQ(form.State().G_NomUsuario, QStringLiteral("SYSDBA"));
     const size_t prompts = std::count(ui.FormsShown.begin(), ui.FormsShown.end(), QStringLiteral("fmPasswdPpal"));
     pick(QStringLiteral("Mercadotecnia"));
     ui.OnForm<TModuleDialog>(QStringLiteral("fmVelmoFO1"), [&](TModuleDialog &d) { ui.Press([&] { d.BitBtn2Click(); }); });
-    form.Click(QStringLiteral("Oportunidades1Click"));
-    EXPECT_TRUE(form.tvCube1.Active());
+    form.Commands().Click(QStringLiteral("Oportunidades1Click"));
+    EXPECT_TRUE(form.State().tvCube1.Active());
     EXPECT_EQ(std::count(ui.FormsShown.begin(), ui.FormsShown.end(), QStringLiteral("fmPasswdPpal")), prompts);
 }
 
@@ -274,35 +278,35 @@ TEST_F(Catalogue, SqlServerEntriesLogInWithUserAndPasswordApart)
 {
     TFakeMsDriver server;
     server.AcceptedPassword = QStringLiteral("x;Initial Catalog=master");
-    TForm1 form(ui);
-    form.MSConnection1.Driver = &server;
+    TAppServices form(ui);
+    form.State().MSConnection1.Driver = &server;
     pick(QStringLiteral("Ventas SQL"));
-    EXPECT_TRUE(form.Conectar_a_Base_Cat());
+    EXPECT_TRUE(form.Connections().Conectar_a_Base_Cat());
     ASSERT_EQ(server.Logins.size(), 1u);
     EXPECT_EQ(server.Logins[0].Server, QStringLiteral("SERVIDOR"));
     EXPECT_EQ(server.Logins[0].Database, QStringLiteral("NOMBREBD"));
     EXPECT_EQ(server.Logins[0].User, QStringLiteral("sa"));
     EXPECT_EQ(server.Logins[0].Password, QStringLiteral("x;Initial Catalog=master"));
-    EXPECT_EQ(form.CatalogueLogin.MOTOR, QStringLiteral("MS"));
-    EXPECT_TRUE(form.CatalogueLogin.bd.isEmpty());
-    EXPECT_EQ(form.TIPO_CONN, QStringLiteral("CAT"));
+    EXPECT_EQ(form.State().CatalogueLogin.MOTOR, QStringLiteral("MS"));
+    EXPECT_TRUE(form.State().CatalogueLogin.bd.isEmpty());
+    EXPECT_EQ(form.State().TIPO_CONN, QStringLiteral("CAT"));
 }
 
 TEST_F(Catalogue, AServerThatCannotBeReachedKeepsThePickerOpen)
 {
-    TForm1 form(ui); // FreeTDS itself
+    TAppServices form(ui); // FreeTDS itself
     pick(QStringLiteral("Sin servidor"), false);
-    EXPECT_FALSE(form.Conectar_a_Base_Cat());
+    EXPECT_FALSE(form.Connections().Conectar_a_Base_Cat());
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0].Type, mtError);
-    EXPECT_FALSE(form.MSConnection1.Connected());
-    EXPECT_TRUE(form.TIPO_CONN.isEmpty());
+    EXPECT_FALSE(form.State().MSConnection1.Connected());
+    EXPECT_TRUE(form.State().TIPO_CONN.isEmpty());
 }
 
 TEST_F(Catalogue, TheEditorRefusesEmptyAndRepeatedNamesAndEnciphersThePassword)
 {
-    TForm1 form(ui);
-    form.G_NomUsuario = QStringLiteral("SYSDBA");
+    TAppServices form(ui);
+    form.State().G_NomUsuario = QStringLiteral("SYSDBA");
     ui.OnForm<TfmConexiones>(QStringLiteral("fmConexiones"), [&](TfmConexiones &d) {
         TFbEditDataSet &data = d.dsConexiones;
         EXPECT_EQ(data.RecordCount(), 3);
@@ -342,7 +346,7 @@ TEST_F(Catalogue, TheEditorRefusesEmptyAndRepeatedNamesAndEnciphersThePassword)
         ui.Press([&] { d.GuardarYCerrarClick(); });
         EXPECT_EQ(d.ModalResult, mrCancel);
     });
-    form.Click(QStringLiteral("CatlogodeConexiones1Click"));
+    form.Commands().Click(QStringLiteral("CatlogodeConexiones1Click"));
     EXPECT_EQ(SelectValue(demo.Company(), QStringLiteral("SELECT PASSWD FROM QVX_CONEXIONES WHERE NOMBRE = 'Nueva'")).toString(),
               CifrarTexto(QStringLiteral("clave;1")));
     EXPECT_GT(SelectValue(demo.Company(), QStringLiteral("SELECT CONEXION_ID FROM QVX_CONEXIONES WHERE NOMBRE = 'Nueva'")).toInt(), 3);
@@ -379,8 +383,8 @@ QToolButton *toolButton(QDialog *d, const char *name)
 TEST_F(Catalogue, TheEditorWindowTypesSavesAndDeletesEntries)
 {
     TQtUiPort qt;
-    TForm1 form(qt);
-    form.G_NomUsuario = QStringLiteral("SYSDBA");
+    TAppServices form(qt);
+    form.State().G_NomUsuario = QStringLiteral("SYSDBA");
     QStringList boxes;
     SetModalHook([&](QDialog *d) -> int {
         if (auto *box = qobject_cast<QMessageBox *>(d)) {
@@ -454,7 +458,7 @@ TEST_F(Catalogue, TheEditorWindowTypesSavesAndDeletesEntries)
         QTest::mouseClick(toolButton(d, "tbGuardarYCerrar"), Qt::LeftButton);
         return d->result();
     });
-    form.Click(QStringLiteral("CatlogodeConexiones1Click"));
+    form.Commands().Click(QStringLiteral("CatlogodeConexiones1Click"));
     SetModalHook(nullptr);
     EXPECT_EQ(SelectValue(demo.Company(), QStringLiteral("SELECT PASSWD FROM QVX_CONEXIONES WHERE NOMBRE = 'Nueva'")).toString(),
               CifrarTexto(QStringLiteral("clave;1")));

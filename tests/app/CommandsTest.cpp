@@ -1,7 +1,8 @@
 // How every cube command begins (the open cube, the connection, the right)
 // and the layout folder it offers, on a real company-like database.
+#include "app/AppServices.h"
 #include "app/CubeCommands.h"
-#include "app/Form1.h"
+#include "app/RightsCommands.h"
 
 #include "engine/tvxFormats.h"
 
@@ -27,16 +28,16 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         file = CreateErpShell(dir.filePath(QStringLiteral("empresa.fdb")));
-        TForm1 form(ui);
+        TAppServices form(ui);
         connect(form);
-        form.Verifica_Tabla();
+        form.Connections().Verifica_Tabla();
         ExecSql(file, QStringLiteral("INSERT INTO QVX_DERECHOS_USUARIOS VALUES (7, '110')"));
         ExecSql(file, QStringLiteral("INSERT INTO QVX_DERECHOS_USUARIOS VALUES (0, '121')"));
     }
     // Both connections of the main window on the database, as after a login.
-    void connect(TForm1 &form)
+    void connect(TAppServices &form)
     {
-        for (TFbDatabase *db : {&form.IBDatabase1, &form.IBDatabase2}) {
+        for (TFbDatabase *db : {&form.State().IBDatabase1, &form.State().IBDatabase2}) {
             if (db->Connected())
                 continue;
             db->DatabaseName = file;
@@ -44,35 +45,35 @@ protected:
             db->Open();
         }
     }
-    void loggedIn(TForm1 &form, qint32 id, const QString &name)
+    void loggedIn(TAppServices &form, qint32 id, const QString &name)
     {
         connect(form);
-        form.TIPO_CONN = QStringLiteral("MSP");
-        form.G_UsuarioId = id;
-        form.G_NomUsuario = name;
-        form.Conectar_a_Base_Cat = form.Conectar_Base_FireBird_Principal = [this, &form] {
+        form.State().TIPO_CONN = QStringLiteral("MSP");
+        form.State().G_UsuarioId = id;
+        form.State().G_NomUsuario = name;
+        form.Connections().Conectar_a_Base_Cat = form.Connections().Conectar_Base_FireBird_Principal = [this, &form] {
             connect(form);
             return true;
         };
-        form.Elegir_Conexion_Cat = [&form] {
-            form.TIPO_CONN = QStringLiteral("CAT");
+        form.Connections().Elegir_Conexion_Cat = [&form] {
+            form.State().TIPO_CONN = QStringLiteral("CAT");
             return true;
         };
     }
-    void openCube(TForm1 &form)
+    void openCube(TAppServices &form)
     {
-        form.LoadQueryCube(QStringLiteral("SELECT 'Cañón' AS NOMBRE, 1.5 AS IMPORTE FROM RDB$DATABASE"), nullptr,
-                           [&] { form.CUBO = QStringLiteral("Prueba"); });
-        ASSERT_TRUE(form.tvCube1.Active());
+        form.Cubes().LoadQueryCube(QStringLiteral("SELECT 'Cañón' AS NOMBRE, 1.5 AS IMPORTE FROM RDB$DATABASE"),
+                                   nullptr, [&] { form.State().CUBO = QStringLiteral("Prueba"); });
+        ASSERT_TRUE(form.State().tvCube1.Active());
     }
     // A dialog of each command that answers OK: the program's own where it has one.
-    void answerEveryDialog(TForm1 &form)
+    void answerEveryDialog(TAppServices &form)
     {
         for (const TCubeCommand &c : CubeCommands()) {
             if (c.Dialog.isEmpty())
                 continue;
-            if (!form.FindForm(c.Dialog))
-                form.AddForm(std::make_unique<TAppForm>(c.Dialog));
+            if (!form.Forms().FindForm(c.Dialog))
+                form.Forms().AddForm(std::make_unique<TAppForm>(c.Dialog));
             ui.Forms[c.Dialog].push_back([](TAppForm &f) { f.ModalResult = mrOk; });
         }
     }
@@ -85,7 +86,7 @@ protected:
 
 TEST_F(Commands, RightsComeFromTheOwnTablesButSysdbaPassesAll)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     connect(form);
     const struct {
         qint32 id;
@@ -98,18 +99,18 @@ TEST_F(Commands, RightsComeFromTheOwnTablesButSysdbaPassesAll)
         {0, "", "110", false},      {8, "sysdba", "110", false},
     };
     for (const auto &c : cases) {
-        form.G_UsuarioId = c.id;
-        form.G_NomUsuario = QString::fromLatin1(c.name);
-        EXPECT_EQ(form.VerificaPermiso(QString::fromLatin1(c.key)) != 0, c.allowed) << c.name << " " << c.key;
+        form.State().G_UsuarioId = c.id;
+        form.State().G_NomUsuario = QString::fromLatin1(c.name);
+        EXPECT_EQ(VerificaPermiso(form.State(), QString::fromLatin1(c.key)) != 0, c.allowed) << c.name << " " << c.key;
     }
 }
 
 TEST_F(Commands, AFailedConnectionStopsTheCommand)
 {
-    TForm1 form(ui); // nothing connected, the login closed with its close box
+    TAppServices form(ui); // nothing connected, the login closed with its close box
     for (const TCubeCommand &c : CubeCommands()) {
         ui.Messages.clear();
-        form.Click(c.Handler);
+        form.Commands().Click(c.Handler);
         if (c.Connection == TCommandConnection::None) {
             // Its right check needs the own tables: the error box says they are not there.
             ASSERT_EQ(ui.Messages.size(), 1u) << c.Handler.toStdString();
@@ -136,13 +137,13 @@ TEST_F(Commands, AFailedConnectionStopsTheCommand)
 
 TEST_F(Commands, AMissingRightIsRefused)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     loggedIn(form, 8, QStringLiteral("BETO"));
     answerEveryDialog(form);
     for (const TCubeCommand &c : CubeCommands()) {
         ui.Messages.clear();
-        form.TIPO_CONN = QStringLiteral("MSP"); // the catalogue command of the table before closed it
-        form.Click(c.Handler);
+        form.State().TIPO_CONN = QStringLiteral("MSP"); // the catalogue command of the table before closed it
+        form.Commands().Click(c.Handler);
         EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, kNoRight}})) << c.Handler.toStdString();
     }
     EXPECT_TRUE(ui.FileFolders.empty());
@@ -150,7 +151,7 @@ TEST_F(Commands, AMissingRightIsRefused)
 
 TEST_F(Commands, EachCommandAsksToCloseTheCubeAndOffersItsFolder)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     loggedIn(form, 0, QStringLiteral("SYSDBA"));
     answerEveryDialog(form);
     for (const TCubeCommand &c : CubeCommands()) {
@@ -159,28 +160,28 @@ TEST_F(Commands, EachCommandAsksToCloseTheCubeAndOffersItsFolder)
             continue;
         const std::string name = c.Handler.toStdString();
         // Answered No: a command that closes the cube stops there.
-        form.TIPO_CONN = QStringLiteral("MSP"); // the catalogue command of the table before closed it
+        form.State().TIPO_CONN = QStringLiteral("MSP"); // the catalogue command of the table before closed it
         openCube(form);
         ui.Messages.clear();
         ui.FileFolders.clear();
         ui.Confirmations = {false};
-        form.gEnvDatos = QStringLiteral("S");
+        form.State().gEnvDatos = QStringLiteral("S");
         const size_t shown = ui.FormsShown.size();
-        form.Click(c.Handler);
+        form.Commands().Click(c.Handler);
         if (c.ClosesCube) {
             EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtConfirmation, kCloseCube}})) << name;
-            EXPECT_TRUE(form.tvCube1.Active()) << name;
+            EXPECT_TRUE(form.State().tvCube1.Active()) << name;
             EXPECT_EQ(ui.FormsShown.size(), shown) << name;
-            EXPECT_EQ(form.gEnvDatos, QStringLiteral("S")) << name;
+            EXPECT_EQ(form.State().gEnvDatos, QStringLiteral("S")) << name;
             // Answered Yes: the command goes on.
             ui.Messages.clear();
             ui.Confirmations = {true};
-            form.Click(c.Handler);
-            EXPECT_FALSE(form.tvCube1.Active()) << name;
+            form.Commands().Click(c.Handler);
+            EXPECT_FALSE(form.State().tvCube1.Active()) << name;
         } else {
             EXPECT_TRUE(ui.Messages.empty()) << name;
         }
-        EXPECT_EQ(form.gEnvDatos, QLatin1String(c.ResetsUpload ? "N" : "S")) << name;
+        EXPECT_EQ(form.State().gEnvDatos, QLatin1String(c.ResetsUpload ? "N" : "S")) << name;
         if (c.Dialog.isEmpty())
             continue;
         EXPECT_EQ(ui.FormsShown.back(), c.Dialog) << name;
@@ -192,32 +193,32 @@ TEST_F(Commands, EachCommandAsksToCloseTheCubeAndOffersItsFolder)
 
 TEST_F(Commands, ClosingTheCubeKeepsTheUploadFlag)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     loggedIn(form, 0, QStringLiteral("SYSDBA"));
     openCube(form);
-    form.gEnvDatos = QStringLiteral("S");
-    form.gCampoLlave = QStringLiteral("FOLIO, CONCEPTO_CC");
-    form.gTablaAmazon = QStringLiteral("QVX_DATOS_EMPRESA_DOCTOS_CC");
+    form.State().gEnvDatos = QStringLiteral("S");
+    form.State().gCampoLlave = QStringLiteral("FOLIO, CONCEPTO_CC");
+    form.State().gTablaAmazon = QStringLiteral("QVX_DATOS_EMPRESA_DOCTOS_CC");
 
     ui.Confirmations = {false};
-    EXPECT_FALSE(form.Esta_el_Cubo_cerrado());
-    EXPECT_TRUE(form.tvCube1.Active());
-    EXPECT_EQ(form.CUBO, QStringLiteral("Prueba"));
-    EXPECT_FALSE(form.gCampoLlave.isEmpty());
+    EXPECT_FALSE(form.Cubes().Esta_el_Cubo_cerrado());
+    EXPECT_TRUE(form.State().tvCube1.Active());
+    EXPECT_EQ(form.State().CUBO, QStringLiteral("Prueba"));
+    EXPECT_FALSE(form.State().gCampoLlave.isEmpty());
 
     ui.Confirmations = {true};
-    EXPECT_TRUE(form.Esta_el_Cubo_cerrado());
-    EXPECT_FALSE(form.tvCube1.Active());
-    EXPECT_TRUE(form.CUBO.isEmpty());
-    EXPECT_TRUE(form.gCampoLlave.isEmpty());
-    EXPECT_TRUE(form.gTablaAmazon.isEmpty());
-    EXPECT_EQ(form.gEnvDatos, QStringLiteral("S"));
-    EXPECT_TRUE(form.tvCube1.Caption().isEmpty());
+    EXPECT_TRUE(form.Cubes().Esta_el_Cubo_cerrado());
+    EXPECT_FALSE(form.State().tvCube1.Active());
+    EXPECT_TRUE(form.State().CUBO.isEmpty());
+    EXPECT_TRUE(form.State().gCampoLlave.isEmpty());
+    EXPECT_TRUE(form.State().gTablaAmazon.isEmpty());
+    EXPECT_EQ(form.State().gEnvDatos, QStringLiteral("S"));
+    EXPECT_TRUE(form.State().tvCube1.Caption().isEmpty());
 }
 
 TEST_F(Commands, TheLayoutFolderNamesTheChosenFile)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     loggedIn(form, 0, QStringLiteral("SYSDBA"));
     openCube(form);
     const QString garbage = dir.filePath(QStringLiteral("basura.mds"));
@@ -235,22 +236,22 @@ TEST_F(Commands, TheLayoutFolderNamesTheChosenFile)
     };
     for (const auto &c : cases) {
         ui.Files = {c.chosen};
-        ui.Run([&] { form.CargaEsquema(QStringLiteral("/EsquemasVentas/")); });
-        EXPECT_EQ(form.tvCube1.Caption(), c.caption) << c.chosen.toStdString();
+        ui.Run([&] { form.Cubes().CargaEsquema(QStringLiteral("/EsquemasVentas/")); });
+        EXPECT_EQ(form.State().tvCube1.Caption(), c.caption) << c.chosen.toStdString();
         EXPECT_EQ(ui.FileFolders.back(), home.Path() + QStringLiteral("/EsquemasVentas/"));
-        EXPECT_EQ(form.WPath, home.Path());
+        EXPECT_EQ(form.State().WPath, home.Path());
     }
-    EXPECT_TRUE(form.tvCube1.Active());
+    EXPECT_TRUE(form.State().tvCube1.Active());
 }
 
 // A layout saved into the module's folder (as the grid's toolbar saves one) is offered and
 // applied when the next cube is filled.
 TEST_F(Commands, ALayoutSavedInTheFolderComesBackOnTheNextCube)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     loggedIn(form, 0, QStringLiteral("SYSDBA"));
     openCube(form);
-    TtvxSlice &slice = form.tvSlice1;
+    TtvxSlice &slice = form.State().tvSlice1;
     slice.BeginUpdate();
     slice.YAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("NOMBRE")), 0);
     slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("IMPORTE")),
@@ -263,8 +264,8 @@ TEST_F(Commands, ALayoutSavedInTheFolderComesBackOnTheNextCube)
     openCube(form);
     ASSERT_EQ(slice.YAxisContainer()->Fields()->Count(), 0);
     ui.Files = {saved};
-    ui.Run([&] { form.CargaEsquema(QStringLiteral("/EsquemasVentas/")); });
-    EXPECT_EQ(form.tvCube1.Caption(), QStringLiteral("Nombre: Prueba  -  Esquema: Por nombre.mds"));
+    ui.Run([&] { form.Cubes().CargaEsquema(QStringLiteral("/EsquemasVentas/")); });
+    EXPECT_EQ(form.State().tvCube1.Caption(), QStringLiteral("Nombre: Prueba  -  Esquema: Por nombre.mds"));
     ASSERT_EQ(slice.YAxisContainer()->Fields()->Count(), 1);
     EXPECT_EQ(slice.YAxisContainer()->Fields()->GetItem(0)->Name(), QStringLiteral("NOMBRE"));
     ASSERT_EQ(slice.MeasuresContainer()->Count(), 1);
@@ -278,7 +279,7 @@ TEST_F(Commands, ALayoutSavedInTheFolderComesBackOnTheNextCube)
 // user is told which one was left out.
 TEST_F(Commands, ALayoutMeasureWithoutItsFieldIsLeftOutAndTold)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     loggedIn(form, 0, QStringLiteral("SYSDBA"));
     openCube(form);
     ASSERT_TRUE(QDir(home.Path()).mkpath(QStringLiteral("EsquemasVentas")));
@@ -296,31 +297,32 @@ TEST_F(Commands, ALayoutMeasureWithoutItsFieldIsLeftOutAndTold)
 </slice>)");
     f.close();
     ui.Files = {file};
-    ui.Run([&] { form.CargaEsquema(QStringLiteral("/EsquemasVentas/")); });
+    ui.Run([&] { form.Cubes().CargaEsquema(QStringLiteral("/EsquemasVentas/")); });
     ASSERT_FALSE(ui.Messages.empty());
     EXPECT_EQ(ui.Messages.back(),
               (TShownMessage{mtInformation,
                              QStringLiteral("Se omitió la medida \"Costo\": el cubo no tiene el campo \"NADA\".")}));
-    ASSERT_EQ(form.tvSlice1.MeasuresContainer()->Count(), 1);
-    EXPECT_EQ(form.tvSlice1.MeasuresContainer()->GetMeasure(0)->Caption(), QStringLiteral("Importe"));
+    ASSERT_EQ(form.State().tvSlice1.MeasuresContainer()->Count(), 1);
+    EXPECT_EQ(form.State().tvSlice1.MeasuresContainer()->GetMeasure(0)->Caption(), QStringLiteral("Importe"));
 }
 
 TEST_F(Commands, TheSalesSampleLayoutOpensOnTheSalesColumns)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     loggedIn(form, 0, QStringLiteral("SYSDBA"));
-    form.LoadQueryCube(QStringLiteral("SELECT 'Norte' AS ZONA_CLIENTE, 'Ana' AS VENDEDOR, "
-                                      "CAST('2021-03-01' AS DATE) AS FECHA, 10.5 AS VENTA_VE_IMPORTE "
-                                      "FROM RDB$DATABASE"),
-                       nullptr, [&] { form.CUBO = QStringLiteral("Módulo de Ventas"); });
-    ASSERT_TRUE(form.tvCube1.Active());
+    form.Cubes().LoadQueryCube(QStringLiteral("SELECT 'Norte' AS ZONA_CLIENTE, 'Ana' AS VENDEDOR, "
+                                              "CAST('2021-03-01' AS DATE) AS FECHA, 10.5 AS VENTA_VE_IMPORTE "
+                                              "FROM RDB$DATABASE"),
+                               nullptr, [&] { form.State().CUBO = QStringLiteral("Módulo de Ventas"); });
+    ASSERT_TRUE(form.State().tvCube1.Active());
     std::vector<QString> errors;
-    form.tvSlice1.SetOnScriptError([&](TtvxCalcScriptType, const QString &AMessage) { errors.push_back(AMessage); });
+    form.State().tvSlice1.SetOnScriptError(
+        [&](TtvxCalcScriptType, const QString &AMessage) { errors.push_back(AMessage); });
     ui.Files = {QStringLiteral(QUELVA_SOURCE_DIR "/demo/layouts/EsquemasVentas/Ventas por zona y vendedor.mds")};
-    ui.Run([&] { form.CargaEsquema(QStringLiteral("/EsquemasVentas/")); });
-    EXPECT_EQ(form.tvCube1.Caption(),
+    ui.Run([&] { form.Cubes().CargaEsquema(QStringLiteral("/EsquemasVentas/")); });
+    EXPECT_EQ(form.State().tvCube1.Caption(),
               QStringLiteral("Nombre: Módulo de Ventas  -  Esquema: Ventas por zona y vendedor.mds"));
-    TtvxSlice &slice = form.tvSlice1;
+    TtvxSlice &slice = form.State().tvSlice1;
     ASSERT_EQ(slice.YAxisContainer()->Fields()->Count(), 2);
     EXPECT_EQ(slice.YAxisContainer()->Fields()->GetItem(1)->Caption(), QStringLiteral("Vendedor"));
     ASSERT_EQ(slice.XAxisContainer()->Fields()->Count(), 1);

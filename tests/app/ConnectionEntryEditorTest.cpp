@@ -1,7 +1,7 @@
 // The ERP connection entry editor over the configuration file and the
 // registry file.
 #include "app/ConnectionEntryEditor.h"
-#include "app/Form1.h"
+#include "app/AppServices.h"
 #include "app/LoginForm.h"
 
 #include "AppTestSupport.h"
@@ -19,23 +19,24 @@ const QString kKey = QStringLiteral("\\SOFTWARE\\Microsip\\Conexiones\\");
 
 class EntryEditor : public ::testing::Test {
 public:
-    Variant fromRegistry(TForm1 &form, const QString &entry, const char *value)
+    Variant fromRegistry(TAppServices &form, const QString &entry, const char *value)
     {
-        return GetRegistryData(form.Registry, TRootKey::LocalMachine, kKey + entry, QString::fromLatin1(value));
+        return GetRegistryData(form.State().Registry, TRootKey::LocalMachine, kKey + entry, QString::fromLatin1(value));
     }
-    Variant fromFile(TForm1 &form, const QString &entry, const char *value)
+    Variant fromFile(TAppServices &form, const QString &entry, const char *value)
     {
-        return form.ConfigStore.GetRegistryData(TRootKey::LocalMachine, kKey + entry, QString::fromLatin1(value));
+        return form.State().ConfigStore.GetRegistryData(TRootKey::LocalMachine, kKey + entry,
+                                                        QString::fromLatin1(value));
     }
     // Shows the editor as the login's menu does, running `script` on it.
-    void edit(TForm1 &form, const char *mode, const QString &entry, std::function<void(TfmConexion &)> script)
+    void edit(TAppServices &form, const char *mode, const QString &entry, std::function<void(TfmConexion &)> script)
     {
         ui.OnForm<TfmConexion>(QStringLiteral("fmConexion"), std::move(script));
-        form.fmConfigConexion().ComBoxConexion = entry;
+        form.Forms().fmConfigConexion().ComBoxConexion = entry;
         if (QByteArray(mode) == "A")
-            form.fmConfigConexion().AbrirConexionClick();
+            form.Forms().fmConfigConexion().AbrirConexionClick();
         else
-            form.fmConfigConexion().NuevaConexionClick();
+            form.Forms().fmConfigConexion().NuevaConexionClick();
     }
 
     TEmptyHome home;
@@ -44,7 +45,7 @@ public:
 
 TEST_F(EntryEditor, ANewEntryWithItsDefaultsReachesBothStoresAndTheLogin)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     edit(form, "I", QString(), [&](TfmConexion &e) {
         EXPECT_EQ(e.Caption, QStringLiteral("Nueva conexión"));
         EXPECT_EQ(e.EditNombre, QStringLiteral("Local"));
@@ -62,12 +63,12 @@ TEST_F(EntryEditor, ANewEntryWithItsDefaultsReachesBothStoresAndTheLogin)
         EXPECT_EQ(VarToStr((this->*read)(form, local, "Directorio de datos")), TfmConexion::DefaultDataFolder());
         EXPECT_EQ(VarToStr((this->*read)(form, local, "Nombre del servidor")), QString());
     }
-    EXPECT_EQ(form.fmConfigConexion().ComBoxConexionItems, QStringList{local});
+    EXPECT_EQ(form.Forms().fmConfigConexion().ComBoxConexionItems, QStringList{local});
 }
 
 TEST_F(EntryEditor, AnEntryOpensFromTheConfigurationFileAndKeepsItsName)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     edit(form, "I", QString(), [&](TfmConexion &e) {
         e.EditNombre = QStringLiteral("Oficina");
         e.cbTipoConexionClick(1);
@@ -89,16 +90,16 @@ TEST_F(EntryEditor, AnEntryOpensFromTheConfigurationFileAndKeepsItsName)
         ui.Press([&] { e.btnAceptarClick(); });
     });
     EXPECT_EQ(VarToStr(fromRegistry(form, QStringLiteral("Oficina"), "Directorio de datos")), QStringLiteral("/nuevos/"));
-    EXPECT_FALSE(form.Registry.KeyExists(kKey + QStringLiteral("Otra")));
+    EXPECT_FALSE(form.State().Registry.KeyExists(kKey + QStringLiteral("Otra")));
     EXPECT_TRUE(ui.Messages.empty());
 }
 
 TEST_F(EntryEditor, AnEntryTheFileLacks)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     // Made by the ERP itself: in the registry only.
-    SetRegistryData(form.Registry, TRootKey::LocalMachine, kKey + QStringLiteral("DelErp"), Variant(qint32(1)), rdInteger,
-                    QStringLiteral("Tipo de acceso"));
+    SetRegistryData(form.State().Registry, TRootKey::LocalMachine, kKey + QStringLiteral("DelErp"), Variant(qint32(1)),
+                    rdInteger, QStringLiteral("Tipo de acceso"));
     // No configuration file at all: it opens as a remote entry with empty fields.
     edit(form, "A", QStringLiteral("DelErp"), [&](TfmConexion &e) {
         EXPECT_EQ(e.cbTipoConexion, 1);
@@ -107,7 +108,7 @@ TEST_F(EntryEditor, AnEntryTheFileLacks)
     });
     EXPECT_TRUE(ui.Messages.empty());
     // With a file that lacks it, the type is no number: the error box says so.
-    form.ConfigStore.CrearArchivo();
+    form.State().ConfigStore.CrearArchivo();
     edit(form, "A", QStringLiteral("DelErp"), [&](TfmConexion &e) { e.Close(); });
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0].Type, mtError);
@@ -115,7 +116,7 @@ TEST_F(EntryEditor, AnEntryTheFileLacks)
 
 TEST_F(EntryEditor, DeletingRemovesTheRegistryKeyOnly)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     for (const char *name : {"Uno", "Dos"}) {
         edit(form, "I", QString(), [&](TfmConexion &e) {
             e.EditNombre = QString::fromLatin1(name);
@@ -123,14 +124,14 @@ TEST_F(EntryEditor, DeletingRemovesTheRegistryKeyOnly)
         });
     }
     edit(form, "A", QStringLiteral("Uno"), [&](TfmConexion &e) { ui.Press([&] { e.btnEliminarClick(); }); });
-    EXPECT_FALSE(form.Registry.KeyExists(kKey + QStringLiteral("Uno")));
-    EXPECT_EQ(form.fmConfigConexion().ComBoxConexionItems, QStringList{QStringLiteral("Dos")});
+    EXPECT_FALSE(form.State().Registry.KeyExists(kKey + QStringLiteral("Uno")));
+    EXPECT_EQ(form.Forms().fmConfigConexion().ComBoxConexionItems, QStringList{QStringLiteral("Dos")});
     EXPECT_EQ(VarToStr(fromFile(form, QStringLiteral("Uno"), "Directorio de datos")), TfmConexion::DefaultDataFolder());
 }
 
 TEST_F(EntryEditor, AnEmptyNameIsRefusedAndTheListStays)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     edit(form, "I", QString(), [&](TfmConexion &e) { ui.Press([&] { e.btnAceptarClick(); }); });
     for (const bool deleting : {false, true}) {
         ui.Messages.clear();
@@ -141,7 +142,7 @@ TEST_F(EntryEditor, AnEmptyNameIsRefusedAndTheListStays)
             e.Close();
         });
         EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, QStringLiteral("Indique el nombre de la conexión.")}}));
-        EXPECT_TRUE(form.Registry.KeyExists(kKey + QStringLiteral("Local")));
+        EXPECT_TRUE(form.State().Registry.KeyExists(kKey + QStringLiteral("Local")));
     }
 }
 
@@ -152,7 +153,7 @@ TEST_F(EntryEditor, ARegistryThatCannotBeWrittenGivesItsError)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     qputenv("QUELVA_REGISTRY", (home.Path() + QStringLiteral("/archivo/registro.xml")).toUtf8());
-    TForm1 form(ui);
+    TAppServices form(ui);
     qunsetenv("QUELVA_REGISTRY");
     edit(form, "I", QString(), [&](TfmConexion &e) {
         ui.Press([&] { e.btnAceptarClick(); });

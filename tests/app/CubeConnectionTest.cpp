@@ -1,5 +1,5 @@
 // The cube connection and what the user reads when it fails.
-#include "app/Form1.h"
+#include "app/AppServices.h"
 
 #include "platform/firebird/FbClient.h"
 
@@ -22,16 +22,18 @@ protected:
 TEST_F(CubeConnection, OpensTheDatabaseAndShowsItsName)
 {
     const QString file = CreateErpShell(dir.filePath(QStringLiteral("empresa.fdb")));
-    TForm1 form(ui);
-    form.G_UsuarioId = 7;
-    form.G_NomUsuario = QStringLiteral("ANA");
-    EXPECT_FALSE(form.Conectar_Base_FireBird_Para_Cubo(QStringLiteral("sysdba"), QStringLiteral("x"), QString()));
-    EXPECT_TRUE(form.Conectar_Base_FireBird_Para_Cubo(QStringLiteral("sysdba"), QStringLiteral("x"), file));
-    EXPECT_TRUE(form.trTrans2.Active());
-    EXPECT_EQ(form.StatusPanels[1], file);
+    TAppServices form(ui);
+    form.State().G_UsuarioId = 7;
+    form.State().G_NomUsuario = QStringLiteral("ANA");
+    EXPECT_FALSE(
+        form.Connections().Conectar_Base_FireBird_Para_Cubo(QStringLiteral("sysdba"), QStringLiteral("x"), QString()));
+    EXPECT_TRUE(
+        form.Connections().Conectar_Base_FireBird_Para_Cubo(QStringLiteral("sysdba"), QStringLiteral("x"), file));
+    EXPECT_TRUE(form.State().trTrans2.Active());
+    EXPECT_EQ(form.State().StatusPanels[1], file);
     // SYSDBA is this connection's database login, not the user whose rights count.
-    EXPECT_EQ(form.G_NomUsuario, QStringLiteral("ANA"));
-    EXPECT_EQ(form.G_UsuarioId, 7);
+    EXPECT_EQ(form.State().G_NomUsuario, QStringLiteral("ANA"));
+    EXPECT_EQ(form.State().G_UsuarioId, 7);
     EXPECT_TRUE(ui.Messages.empty());
 }
 
@@ -47,16 +49,17 @@ TEST_F(CubeConnection, FailuresAreToldInTheUsersWords)
         {dir.filePath(QStringLiteral("x.fdb")), "libfbclient-no-existe.so",
          "No es posible cargar la librería fbclient.dll. \rIntente copiarla a la carpeta del programa e intente nuevamente."},
     };
-    TForm1 form(ui);
+    TAppServices form(ui);
     for (const auto &c : cases) {
         ui.Messages.clear();
         if (c.library)
             FbClient::SetLibraryName(QString::fromLatin1(c.library));
-        EXPECT_FALSE(form.Conectar_Base_FireBird_Para_Cubo(QStringLiteral("SYSDBA"), QStringLiteral("x"), c.database));
+        EXPECT_FALSE(form.Connections().Conectar_Base_FireBird_Para_Cubo(QStringLiteral("SYSDBA"), QStringLiteral("x"),
+                                                                         c.database));
         if (c.library)
             FbClient::SetLibraryName(QStringLiteral("libfbclient.so.2"));
         EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtError, QString::fromUtf8(c.shown)}}));
-        EXPECT_EQ(form.StatusPanels[1], QStringLiteral("Sin Conexión para Cubo"));
+        EXPECT_EQ(form.State().StatusPanels[1], QStringLiteral("Sin Conexión para Cubo"));
     }
 }
 

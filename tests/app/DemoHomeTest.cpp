@@ -1,7 +1,7 @@
 // The program's folder that demo/make-demo writes.
 #include "app/AppCipher.h"
+#include "app/AppServices.h"
 #include "app/CubeCommands.h"
-#include "app/Form1.h"
 #include "app/LoginForm.h"
 
 #include "AppTestSupport.h"
@@ -42,21 +42,23 @@ TEST(DemoHome, HoldsTheDemoEntryTheMainConnectionAndTheLayoutFolders)
     TDemoCopy demo;
     ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
     TScriptedUi ui;
-    TForm1 form(ui);
-    form.fmConfigConexion().ObtenerConexiones();
-    EXPECT_EQ(form.fmConfigConexion().ComBoxConexionItems, QStringList{QStringLiteral("Demo")});
-    EXPECT_EQ(form.fmConfigConexion().DatabasePrefixAndFolder(QStringLiteral("Demo")), demo.Datos());
+    TAppServices form(ui);
+    form.Forms().fmConfigConexion().ObtenerConexiones();
+    EXPECT_EQ(form.Forms().fmConfigConexion().ComBoxConexionItems, QStringList{QStringLiteral("Demo")});
+    EXPECT_EQ(form.Forms().fmConfigConexion().DatabasePrefixAndFolder(QStringLiteral("Demo")), demo.Datos());
 
     const QString quelva = QStringLiteral("\\SOFTWARE\\Quelva\\");
     auto setting = [&](const char *name) {
-        return VarToStr(form.ConfigStore.GetRegistryData(TRootKey::LocalMachine, quelva, QString::fromLatin1(name)));
+        return VarToStr(
+            form.State().ConfigStore.GetRegistryData(TRootKey::LocalMachine, quelva, QString::fromLatin1(name)));
     };
     EXPECT_EQ(setting("FB_SERVIDOR"), QString());
     EXPECT_EQ(setting("FB_DATOS"), demo.Datos());
     EXPECT_EQ(setting("FB_BD"), QStringLiteral("EMPRESA_DEMO.fdb"));
     EXPECT_EQ(setting("FB_USER"), QStringLiteral("SYSDBA"));
     EXPECT_EQ(DescifrarTexto(setting("FB_PASS")), QStringLiteral("masterkey"));
-    EXPECT_EQ(QFileInfo(form.ConfigStore.FileName()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+    EXPECT_EQ(QFileInfo(form.State().ConfigStore.FileName()).permissions() &
+                  (QFileDevice::ReadOther | QFileDevice::ReadGroup),
               QFileDevice::Permissions());
 
     for (const TCubeCommand &c : CubeCommands()) {
@@ -68,7 +70,7 @@ TEST(DemoHome, HoldsTheDemoEntryTheMainConnectionAndTheLayoutFolders)
                 EXPECT_EQ(emptyCaptions(layout.filePath()), QStringList()) << layout.fileName().toStdString();
         }
     }
-    EXPECT_TRUE(QFileInfo(form.PATH).isDir());
+    EXPECT_TRUE(QFileInfo(form.State().PATH).isDir());
     EXPECT_TRUE(ui.Messages.empty());
 }
 

@@ -3,7 +3,7 @@
 // run into the cube, a layout saved from the grid's toolbar and opened on the
 // next run, the grid printed to a PDF.
 #include "app/CompanyPicker.h"
-#include "app/Form1.h"
+#include "app/AppServices.h"
 #include "app/LoginForm.h"
 #include "app/MainWindow.h"
 #include "app/ModuleDialog.h"
@@ -88,7 +88,7 @@ protected:
 
 TEST_F(FirstRun, RunningTheSalesModule)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     TMainWindow window(form);
 
     // 1. Nothing connected, nothing to print or upload.
@@ -140,45 +140,45 @@ TEST_F(FirstRun, RunningTheSalesModule)
         {mtError, QStringLiteral("El usuario o la contraseña no son válidos.")}};
     EXPECT_EQ(ui.Messages, expected);
     // 5. The company is open; its own tables are at the last version.
-    EXPECT_EQ(form.TIPO_CONN, QStringLiteral("MSP"));
-    EXPECT_EQ(form.G_NomUsuario, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(form.State().TIPO_CONN, QStringLiteral("MSP"));
+    EXPECT_EQ(form.State().G_NomUsuario, QStringLiteral("SYSDBA"));
     EXPECT_EQ(window.StatusPanel(0)->text(), demo.Company());
     EXPECT_EQ(window.StatusPanel(1)->text(), demo.Company());
-    EXPECT_EQ(form.lblEmpresa, QStringLiteral("EMPRESA_DEMO"));
+    EXPECT_EQ(form.State().lblEmpresa, QStringLiteral("EMPRESA_DEMO"));
     EXPECT_EQ(SelectValue(demo.Company(), QStringLiteral("SELECT MAX(VERSION) FROM QVX_VERSION")).toInt(), 6);
 
     // 6. The cube holds the module's rows, printing is on, the upload is not (110 uploads nothing).
-    ASSERT_TRUE(form.tvCube1.Active());
+    ASSERT_TRUE(form.State().tvCube1.Active());
     // As many records as the module's query gives for the dialog's values.
-    QString query = form.dsDataset.SelectSQL();
+    QString query = form.State().dsDataset.SelectSQL();
     query.replace(QStringLiteral(":FECHA_INICIAL"), QLatin1Char('\'') + from.toString(Qt::ISODate) + QLatin1Char('\''))
         .replace(QStringLiteral(":FECHA_FINAL"), QLatin1Char('\'') + to.toString(Qt::ISODate) + QLatin1Char('\''))
         .replace(QStringLiteral(":TIPO_VENTA"), QStringLiteral("'N'"))
         .replace(QStringLiteral(":DESGLOSE"), QStringLiteral("'M'"));
     const int rows = SelectValue(demo.Company(), QStringLiteral("SELECT COUNT(*) FROM (") + query + QLatin1Char(')')).toInt();
-    EXPECT_GT(form.tvCube1.SourceHolder()->RecordsCount(), 100);
-    EXPECT_EQ(form.tvCube1.SourceHolder()->RecordsCount(), rows);
-    EXPECT_GE(form.tvCube1.Fields()->FieldIndex(QStringLiteral("VENTA_VE_IMPORTE")), 0);
-    EXPECT_EQ(form.CUBO, QStringLiteral("Módulo de Ventas"));
+    EXPECT_GT(form.State().tvCube1.SourceHolder()->RecordsCount(), 100);
+    EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), rows);
+    EXPECT_GE(form.State().tvCube1.Fields()->FieldIndex(QStringLiteral("VENTA_VE_IMPORTE")), 0);
+    EXPECT_EQ(form.State().CUBO, QStringLiteral("Módulo de Ventas"));
     for (const char *button : {"ToolButton1", "ToolButton4", "ToolButton6"})
         EXPECT_TRUE(window.Action(QString::fromLatin1(button))->isEnabled()) << button;
     EXPECT_FALSE(window.Action(QStringLiteral("tbtnSincronizarQuelvaNube"))->isEnabled());
-    EXPECT_EQ(form.tbtnSincronizarQuelvaNube.ImageIndex, 19);
+    EXPECT_EQ(form.State().tbtnSincronizarQuelvaNube.ImageIndex, 19);
 
     // 7. The layout folder of the module was offered.
     ASSERT_EQ(ui.FileFolders.size(), 1u);
     EXPECT_EQ(ui.FileFolders[0], demo.Home() + QStringLiteral("/EsquemasVentas/"));
-    EXPECT_EQ(form.tvCube1.Caption(), QStringLiteral("Nombre: Módulo de Ventas"));
+    EXPECT_EQ(form.State().tvCube1.Caption(), QStringLiteral("Nombre: Módulo de Ventas"));
 
     // 8. The next module asks to close the cube; No keeps everything.
-    form.Click(QStringLiteral("Cubo11Click"));
+    form.Commands().Click(QStringLiteral("Cubo11Click"));
     EXPECT_EQ(ui.Messages.back(),
               (TShownMessage{mtConfirmation, QStringLiteral("Actualmente tiene un Cubo Abierto, ¿Desea cerrar el Cubo actual?")}));
-    EXPECT_TRUE(form.tvCube1.Active());
-    EXPECT_EQ(form.CUBO, QStringLiteral("Módulo de Ventas"));
+    EXPECT_TRUE(form.State().tvCube1.Active());
+    EXPECT_EQ(form.State().CUBO, QStringLiteral("Módulo de Ventas"));
 
     // 9. The sellers' sales on the rows, saved by the layout entry of the grid's Save button.
-    TtvxSlice &slice = form.tvSlice1;
+    TtvxSlice &slice = form.State().tvSlice1;
     slice.BeginUpdate();
     slice.YAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("VENDEDOR")), 0);
     slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("VENTA_VE_IMPORTE")),
@@ -198,8 +198,8 @@ TEST_F(FirstRun, RunningTheSalesModule)
         ui.Press([&] { dialog.BitBtn2Click(); });
     });
     ui.Files.push_back(layout);
-    form.Click(QStringLiteral("Cubo11Click"));
-    EXPECT_EQ(form.tvCube1.Caption(), QStringLiteral("Nombre: Módulo de Ventas  -  Esquema: Por vendedor.mds"));
+    form.Commands().Click(QStringLiteral("Cubo11Click"));
+    EXPECT_EQ(form.State().tvCube1.Caption(), QStringLiteral("Nombre: Módulo de Ventas  -  Esquema: Por vendedor.mds"));
     ASSERT_EQ(slice.YAxisContainer()->Fields()->Count(), 1);
     EXPECT_EQ(slice.YAxisContainer()->Fields()->GetItem(0)->Name(), QStringLiteral("VENDEDOR"));
     Variant reopened;

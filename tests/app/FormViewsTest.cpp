@@ -1,6 +1,6 @@
 // The windows of the dialogs, driven with keys and clicks through the
 // platform's modal hook, on the demo databases.
-#include "app/Form1.h"
+#include "app/AppServices.h"
 #include "app/QtUiPort.h"
 
 #include "AppTestSupport.h"
@@ -83,19 +83,20 @@ TEST_F(FormViews, LoginPickerAndModuleByKeysAndClicks)
         return d->result();
     });
     TQtUiPort ui;
-    TForm1 form(ui);
-    form.Click(QStringLiteral("Cubo11Click"));
+    TAppServices form(ui);
+    form.Commands().Click(QStringLiteral("Cubo11Click"));
 
     // The message box has no name; after the module the layout folder is
     // offered, and cancelling it keeps the cube as it stands.
     EXPECT_EQ(shown, QStringList({QStringLiteral("fmConfigConexion"), QStringLiteral(""), QStringLiteral("fmEmpresas"),
                                   QStringLiteral("fmVentas1"), QStringLiteral("QFileDialog")}));
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Especifíque un usuario y una contraseña.")});
-    EXPECT_EQ(form.TIPO_CONN, QStringLiteral("MSP"));
-    EXPECT_EQ(form.lblEmpresa, QStringLiteral("EMPRESA_DEMO"));
-    ASSERT_TRUE(form.tvCube1.Active());
-    EXPECT_EQ(form.dsDataset.Params().ByName(QStringLiteral("TIPO_VENTA")).Value.toString(), QStringLiteral("B"));
-    EXPECT_EQ(form.dsDataset.Params().ByName(QStringLiteral("FECHA_INICIAL")).Value.toDate(),
+    EXPECT_EQ(form.State().TIPO_CONN, QStringLiteral("MSP"));
+    EXPECT_EQ(form.State().lblEmpresa, QStringLiteral("EMPRESA_DEMO"));
+    ASSERT_TRUE(form.State().tvCube1.Active());
+    EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("TIPO_VENTA")).Value.toString(),
+              QStringLiteral("B"));
+    EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("FECHA_INICIAL")).Value.toDate(),
               QDate::currentDate().addYears(-1));
 }
 

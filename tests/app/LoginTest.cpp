@@ -1,7 +1,7 @@
 // The ERP login, the company picker and the version check on the demo's
 // real system and company databases.
 #include "app/CompanyPicker.h"
-#include "app/Form1.h"
+#include "app/AppServices.h"
 #include "app/LoginForm.h"
 
 #include "AppTestSupport.h"
@@ -19,7 +19,7 @@ protected:
 
     // Logs in through the dialog; the picker takes `company` ("" closes it
     // with its close box, "-" cancels) and records what it listed.
-    void login(TForm1 &form, const QString &user, const QString &password, const QString &company)
+    void login(TAppServices &form, const QString &user, const QString &password, const QString &company)
     {
         ui.OnForm<TfmConfigConexion>(QStringLiteral("fmConfigConexion"), [&](TfmConfigConexion &dialog) {
             dialog.EditUsuario = user;
@@ -35,13 +35,13 @@ protected:
                 ui.Press([&] { picker.btnAceptarClick(); });
             }
         });
-        form.fmConfigConexion().ShowModal(ui);
+        form.Forms().fmConfigConexion().ShowModal(ui);
     }
-    QString currentRole(TForm1 &form)
+    QString currentRole(TAppServices &form)
     {
-        form.dsWQuery1.SetSQL(QStringLiteral("SELECT CURRENT_ROLE FROM RDB$DATABASE"));
-        form.dsWQuery1.ExecQuery();
-        return form.dsWQuery1.Next() ? form.dsWQuery1.Value(0).toString().trimmed() : QString();
+        form.State().dsWQuery1.SetSQL(QStringLiteral("SELECT CURRENT_ROLE FROM RDB$DATABASE"));
+        form.State().dsWQuery1.ExecQuery();
+        return form.State().dsWQuery1.Next() ? form.State().dsWQuery1.Value(0).toString().trimmed() : QString();
     }
 
     TDemoCopy demo;
@@ -64,15 +64,15 @@ TEST_F(Login, EachUserSeesTheCompaniesItMayOpen)
         {"VENDEDOR", {QStringLiteral("EMPRESA_DEMO")}, 2, "VENDEDOR", "USUARIO_MICROSIP"},
     };
     for (const auto &c : cases) {
-        TForm1 form(ui);
+        TAppServices form(ui);
         login(form, QString::fromLatin1(c.user), QStringLiteral("clave"), QStringLiteral("EMPRESA_DEMO"));
         EXPECT_EQ(listed, c.companies) << c.user;
-        ASSERT_TRUE(form.IBDatabase1.Connected()) << c.user;
-        EXPECT_EQ(form.IBDatabase1.DatabaseName, demo.Company());
-        EXPECT_EQ(form.G_UsuarioId, c.id) << c.user;
-        EXPECT_EQ(form.G_NomUsuario, QString::fromLatin1(c.name));
+        ASSERT_TRUE(form.State().IBDatabase1.Connected()) << c.user;
+        EXPECT_EQ(form.State().IBDatabase1.DatabaseName, demo.Company());
+        EXPECT_EQ(form.State().G_UsuarioId, c.id) << c.user;
+        EXPECT_EQ(form.State().G_NomUsuario, QString::fromLatin1(c.name));
         EXPECT_EQ(currentRole(form), QString::fromLatin1(c.role)) << c.user;
-        EXPECT_EQ(form.lblEmpresa, QStringLiteral("EMPRESA_DEMO"));
+        EXPECT_EQ(form.State().lblEmpresa, QStringLiteral("EMPRESA_DEMO"));
     }
     EXPECT_TRUE(ui.Messages.empty());
 }
@@ -81,18 +81,18 @@ TEST_F(Login, AUserWithoutCompaniesIsToldSo)
 {
     {
         const char *user = "INVITADO";
-        TForm1 form(ui);
+        TAppServices form(ui);
         login(form, QString::fromLatin1(user), QStringLiteral("clave"), QStringLiteral("EMPRESA_DEMO"));
         EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, kNoCompanies}})) << user;
-        EXPECT_FALSE(form.IBDatabase1.Connected());
-        EXPECT_FALSE(form.fmConfigConexion().IBDatabase2.Connected());
+        EXPECT_FALSE(form.State().IBDatabase1.Connected());
+        EXPECT_FALSE(form.Forms().fmConfigConexion().IBDatabase2.Connected());
     }
 }
 
 TEST_F(Login, EmptyUserOrPasswordKeepTheDialogOpen)
 {
-    TForm1 form(ui);
-    TfmConfigConexion &dialog = form.fmConfigConexion();
+    TAppServices form(ui);
+    TfmConfigConexion &dialog = form.Forms().fmConfigConexion();
     for (const auto &[user, password] : {std::pair{QString(), QStringLiteral("x")}, std::pair{QStringLiteral("SYSDBA"), QString()}}) {
         dialog.EditUsuario = user;
         dialog.EditContrasenia = password;
@@ -106,27 +106,28 @@ TEST_F(Login, EmptyUserOrPasswordKeepTheDialogOpen)
 
 TEST_F(Login, ThePickerClosedOrCancelled)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     // Closed with its close box at the first login: no company.
     login(form, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), QString());
-    EXPECT_FALSE(form.IBDatabase1.Connected());
+    EXPECT_FALSE(form.State().IBDatabase1.Connected());
     // Chosen, then closed at the next login: the previous company opens again.
     login(form, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), QStringLiteral("EMPRESA_DEMO"));
-    form.Desconectar();
+    form.Connections().Desconectar();
     login(form, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), QString());
-    EXPECT_TRUE(form.IBDatabase1.Connected());
-    form.Desconectar();
+    EXPECT_TRUE(form.State().IBDatabase1.Connected());
+    form.Connections().Desconectar();
     // Cancelled: nothing opens.
     login(form, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), QStringLiteral("-"));
-    EXPECT_EQ(form.fmConfigConexion().NombreEmpresa, QStringLiteral("_NINGUNA_"));
-    EXPECT_FALSE(form.IBDatabase1.Connected());
+    EXPECT_EQ(form.Forms().fmConfigConexion().NombreEmpresa, QStringLiteral("_NINGUNA_"));
+    EXPECT_FALSE(form.State().IBDatabase1.Connected());
 }
 
 TEST_F(Login, ThePickerSearchesByTheStartOfTheName)
 {
-    TForm1 form(ui);
-    form.fmConfigConexion().Empresas = {QStringLiteral("ALFA"), QStringLiteral("BETA"), QStringLiteral("BRAVO")};
-    TfmEmpresas &picker = form.fmEmpresas();
+    TAppServices form(ui);
+    form.Forms().fmConfigConexion().Empresas = {QStringLiteral("ALFA"), QStringLiteral("BETA"),
+                                                QStringLiteral("BRAVO")};
+    TfmEmpresas &picker = form.Forms().fmEmpresas();
     for (const auto &[typed, row] : {std::pair{"b", 1}, std::pair{"Z", 1}, std::pair{"A", 0}, std::pair{"br", 2}}) {
         picker.dbEmpresasKeyPress(QString::fromLatin1(typed));
         EXPECT_EQ(picker.Row, row) << typed;
@@ -135,28 +136,28 @@ TEST_F(Login, ThePickerSearchesByTheStartOfTheName)
 
 TEST_F(Login, ASecondConnectAsksNothing)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     login(form, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), QStringLiteral("EMPRESA_DEMO"));
-    form.Desconectar();
+    form.Connections().Desconectar();
     ui.OnForm<TfmConfigConexion>(QStringLiteral("fmConfigConexion"), [&](TfmConfigConexion &dialog) {
         dialog.EditContrasenia = QStringLiteral("masterkey");
         ui.Press([&] { dialog.btnAceptarClick(); });
     });
     ui.OnForm<TfmEmpresas>(QStringLiteral("fmEmpresas"), [&](TfmEmpresas &picker) { ui.Press([&] { picker.btnAceptarClick(); }); });
-    form.Click(QStringLiteral("ConectarseaMicrosip1Click"));
-    ASSERT_EQ(form.TIPO_CONN, QStringLiteral("MSP"));
+    form.Commands().Click(QStringLiteral("ConectarseaMicrosip1Click"));
+    ASSERT_EQ(form.State().TIPO_CONN, QStringLiteral("MSP"));
     const size_t shown = ui.FormsShown.size();
-    form.Click(QStringLiteral("ConectarseaMicrosip1Click"));
+    form.Commands().Click(QStringLiteral("ConectarseaMicrosip1Click"));
     EXPECT_EQ(ui.FormsShown.size(), shown);
-    EXPECT_EQ(form.TIPO_CONN, QStringLiteral("MSP"));
+    EXPECT_EQ(form.State().TIPO_CONN, QStringLiteral("MSP"));
     // Disconnecting closes both connections and resets the panels.
-    form.Desconectar();
-    EXPECT_FALSE(form.IBDatabase1.Connected());
-    EXPECT_FALSE(form.IBDatabase2.Connected());
-    EXPECT_TRUE(form.TIPO_CONN.isEmpty());
-    EXPECT_EQ(form.StatusPanels[0], QStringLiteral("Sin Conexión Microsip"));
-    EXPECT_EQ(form.StatusPanels[1], QStringLiteral("Sin Conexión para Cubo"));
-    EXPECT_TRUE(form.lblEmpresa.isEmpty());
+    form.Connections().Desconectar();
+    EXPECT_FALSE(form.State().IBDatabase1.Connected());
+    EXPECT_FALSE(form.State().IBDatabase2.Connected());
+    EXPECT_TRUE(form.State().TIPO_CONN.isEmpty());
+    EXPECT_EQ(form.State().StatusPanels[0], QStringLiteral("Sin Conexión Microsip"));
+    EXPECT_EQ(form.State().StatusPanels[1], QStringLiteral("Sin Conexión para Cubo"));
+    EXPECT_TRUE(form.State().lblEmpresa.isEmpty());
 }
 
 TEST_F(Login, TheErpVersionMustBeNewerThan1168)
@@ -175,11 +176,11 @@ TEST_F(Login, TheErpVersionMustBeNewerThan1168)
     for (const auto &c : cases) {
         ExecSql(demo.Company(), QString::fromLatin1(c.setup));
         ui.Messages.clear();
-        TForm1 form(ui);
-        form.IBDatabase1.DatabaseName = demo.Company();
-        form.IBDatabase1.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-        form.IBDatabase1.Open();
-        EXPECT_EQ(form.VersionMsp(), c.accepted) << c.setup;
+        TAppServices form(ui);
+        form.State().IBDatabase1.DatabaseName = demo.Company();
+        form.State().IBDatabase1.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        form.State().IBDatabase1.Open();
+        EXPECT_EQ(form.Connections().VersionMsp(), c.accepted) << c.setup;
         if (c.accepted) {
             EXPECT_TRUE(ui.Messages.empty());
             continue;
@@ -195,7 +196,7 @@ TEST_F(Login, TheErpVersionMustBeNewerThan1168)
 
 TEST_F(Login, ARegistryEntryNamesTheDatabases)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     const QString key = QStringLiteral("\\SOFTWARE\\Microsip\\Conexiones\\Prueba");
     const struct {
         Variant tipo;
@@ -206,15 +207,15 @@ TEST_F(Login, ARegistryEntryNamesTheDatabases)
         {Variant(qint32(1)), "/d/System/Config.fdb"},
         {Variant(QStringLiteral("x")), "/d/System/Config.fdb"},
     };
-    SetRegistryData(form.Registry, TRootKey::LocalMachine, key, Variant(QStringLiteral("srv")), rdString,
+    SetRegistryData(form.State().Registry, TRootKey::LocalMachine, key, Variant(QStringLiteral("srv")), rdString,
                     QStringLiteral("Nombre del servidor"));
-    SetRegistryData(form.Registry, TRootKey::LocalMachine, key, Variant(QStringLiteral("/d/")), rdString,
+    SetRegistryData(form.State().Registry, TRootKey::LocalMachine, key, Variant(QStringLiteral("/d/")), rdString,
                     QStringLiteral("Directorio de datos"));
     for (const auto &c : cases) {
-        SetRegistryData(form.Registry, TRootKey::LocalMachine, key, c.tipo, c.tipo.IsText() ? rdString : rdInteger,
-                        QStringLiteral("Tipo de acceso"));
+        SetRegistryData(form.State().Registry, TRootKey::LocalMachine, key, c.tipo,
+                        c.tipo.IsText() ? rdString : rdInteger, QStringLiteral("Tipo de acceso"));
         EXPECT_EQ(TfmConfigConexion::SystemDatabaseName(
-                      form.fmConfigConexion().DatabasePrefixAndFolder(QStringLiteral("Prueba"))),
+                      form.Forms().fmConfigConexion().DatabasePrefixAndFolder(QStringLiteral("Prueba"))),
                   QString::fromLatin1(c.expected));
     }
 }

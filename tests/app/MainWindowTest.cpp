@@ -1,6 +1,6 @@
 // The main window: its menu, tool buttons and panels, the cube events that
 // switch printing and upload, the print commands, closing.
-#include "app/Form1.h"
+#include "app/AppServices.h"
 #include "app/MainWindow.h"
 
 #include "engine/tvxCubeFile.h"
@@ -38,19 +38,19 @@ protected:
         ASSERT_TRUE(dir.isValid());
         file = CreateErpShell(dir.filePath(QStringLiteral("empresa.fdb")));
     }
-    void openCube(TForm1 &form)
+    void openCube(TAppServices &form)
     {
-        if (!form.IBDatabase2.Connected()) {
-            form.IBDatabase2.DatabaseName = file;
-            form.IBDatabase2.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-            form.IBDatabase2.Open();
+        if (!form.State().IBDatabase2.Connected()) {
+            form.State().IBDatabase2.DatabaseName = file;
+            form.State().IBDatabase2.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+            form.State().IBDatabase2.Open();
         }
-        form.LoadQueryCube(QStringLiteral("SELECT 'Cañón' AS NOMBRE, 1.5 AS IMPORTE FROM RDB$DATABASE"), nullptr,
-                           [&] { form.CUBO = QStringLiteral("Módulo de Ventas"); });
+        form.Cubes().LoadQueryCube(QStringLiteral("SELECT 'Cañón' AS NOMBRE, 1.5 AS IMPORTE FROM RDB$DATABASE"),
+                                   nullptr, [&] { form.State().CUBO = QStringLiteral("Módulo de Ventas"); });
     }
-    bool printing(const TForm1 &form) const
+    bool printing(TAppServices &form) const
     {
-        return form.ToolButton1.Enabled && form.ToolButton4.Enabled && form.ToolButton6.Enabled;
+        return form.State().ToolButton1.Enabled && form.State().ToolButton4.Enabled && form.State().ToolButton6.Enabled;
     }
 
     QTemporaryDir dir;
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(MainWindow, TheMenuAsTheProgramHasAlwaysShownIt)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     TMainWindow window(form);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Procesamiento Analítico en Línea    V3.00.01"));
     // (parent, component, caption, visible); hidden entries exist all the same.
@@ -133,82 +133,82 @@ TEST_F(MainWindow, TheMenuAsTheProgramHasAlwaysShownIt)
 
 TEST_F(MainWindow, ACubeFromAQueryTurnsPrintingOnAndTheUploadWhereAllowed)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     TMainWindow window(form);
     EXPECT_FALSE(printing(form));
     for (const auto &[envDatos, image] : {std::pair{"N", 19}, std::pair{"S", 17}}) {
-        form.gEnvDatos = QString::fromLatin1(envDatos);
+        form.State().gEnvDatos = QString::fromLatin1(envDatos);
         openCube(form);
         EXPECT_TRUE(printing(form)) << envDatos;
         EXPECT_EQ(window.Action(QStringLiteral("ToolButton1"))->isEnabled(), true);
-        EXPECT_EQ(form.tbtnSincronizarQuelvaNube.Enabled, image == 17) << envDatos;
+        EXPECT_EQ(form.State().tbtnSincronizarQuelvaNube.Enabled, image == 17) << envDatos;
         EXPECT_EQ(window.Action(QStringLiteral("tbtnSincronizarQuelvaNube"))->isEnabled(), image == 17);
-        EXPECT_EQ(form.tbtnSincronizarQuelvaNube.ImageIndex, image);
+        EXPECT_EQ(form.State().tbtnSincronizarQuelvaNube.ImageIndex, image);
     }
     // Closing the cube turns both off again.
-    form.tvCube1.SetActive(false);
+    form.State().tvCube1.SetActive(false);
     EXPECT_FALSE(printing(form));
-    EXPECT_FALSE(form.tbtnSincronizarQuelvaNube.Enabled);
-    EXPECT_EQ(form.tbtnSincronizarQuelvaNube.ImageIndex, 19);
+    EXPECT_FALSE(form.State().tbtnSincronizarQuelvaNube.Enabled);
+    EXPECT_EQ(form.State().tbtnSincronizarQuelvaNube.ImageIndex, 19);
 }
 
 TEST_F(MainWindow, ACubeFileIsCaptionedByItsNameAndNotPrinted)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     openCube(form);
     const QString cubeFile = dir.filePath(QStringLiteral("ventas.mdc"));
-    form.tvCube1.SetCubeFileCompressionLevel(TCompressionLevel::clDefault);
-    form.tvCube1.SaveToFile(cubeFile);
-    form.dsDataset.Close();
-    form.tvCube1.SetActive(false);
+    form.State().tvCube1.SetCubeFileCompressionLevel(TCompressionLevel::clDefault);
+    form.State().tvCube1.SaveToFile(cubeFile);
+    form.State().dsDataset.Close();
+    form.State().tvCube1.SetActive(false);
     // The caption of the opening; the file then brings the caption it was saved with.
     QString opening;
-    const TtvxNotifyEvent beforeOpen = form.tvCube1.BeforeOpen;
-    form.tvCube1.BeforeOpen = [&](TObject *sender) {
+    const TtvxNotifyEvent beforeOpen = form.State().tvCube1.BeforeOpen;
+    form.State().tvCube1.BeforeOpen = [&](TObject *sender) {
         beforeOpen(sender);
-        opening = form.tvCube1.Caption();
+        opening = form.State().tvCube1.Caption();
     };
-    ASSERT_TRUE(form.tvCube1.LoadFromFile(cubeFile));
+    ASSERT_TRUE(form.State().tvCube1.LoadFromFile(cubeFile));
     EXPECT_EQ(opening, QStringLiteral("  ") + cubeFile);
     EXPECT_FALSE(printing(form));
-    EXPECT_FALSE(form.tbtnSincronizarQuelvaNube.Enabled);
+    EXPECT_FALSE(form.State().tbtnSincronizarQuelvaNube.Enabled);
 }
 
 TEST_F(MainWindow, ACubeFromAnotherQueryOfTheProgramPrintsToo)
 {
     // A cube filled through the adapter from another open query (a SQL
     // Server custom cube does this) enables printing although dsDataset is closed.
-    TForm1 form(ui);
+    TAppServices form(ui);
     TMemDataSet rows;
     rows.AddField(QStringLiteral("NOMBRE"), ftString, 20);
     rows.Open();
     rows.AppendRecord({Variant(QStringLiteral("Ñandú"))});
-    form.tvxDBDataSet1.SetDataSet(&rows);
-    form.tvCube1.SetCubeSource(tvcs_DataSource);
-    form.tvCube1.SetActive(true);
-    ASSERT_TRUE(form.tvCube1.Active());
-    EXPECT_FALSE(form.dsDataset.Active());
+    form.State().tvxDBDataSet1.SetDataSet(&rows);
+    form.State().tvCube1.SetCubeSource(tvcs_DataSource);
+    form.State().tvCube1.SetActive(true);
+    ASSERT_TRUE(form.State().tvCube1.Active());
+    EXPECT_FALSE(form.State().dsDataset.Active());
     EXPECT_TRUE(printing(form));
-    form.tvCube1.SetActive(false);
-    form.tvxDBDataSet1.SetDataSet(&form.dsDataset);
+    form.State().tvCube1.SetActive(false);
+    form.State().tvxDBDataSet1.SetDataSet(&form.State().dsDataset);
 }
 
 TEST_F(MainWindow, ThePrintButtonsNeedTheirTemplates)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     std::vector<std::pair<QString, QString>> reports;
-    form.ShowReport = [&](TForm1 &, const QString &templateFile, const QString &cubo) {
+    form.Printing().ShowReport = [&](const QString &templateFile, const QString &cubo) {
         reports.emplace_back(QFileInfo(templateFile).fileName(), cubo);
     };
     const char *handlers[] = {"ToolButton1Click", "ToolButton4Click", "ToolButton6Click"};
     // No cube: the buttons do nothing.
     for (const char *h : handlers)
-        form.Click(QString::fromLatin1(h));
+        form.Commands().Click(QString::fromLatin1(h));
     EXPECT_TRUE(ui.Messages.empty());
 
     openCube(form);
     for (const char *h : handlers)
-        form.Click(QString::fromLatin1(h));
+        form.Commands().Click(QString::fromLatin1(h));
     const TShownMessage missing{mtError, QStringLiteral("No se encuentran el archivo de la forma. Verifique su instalación.")};
     EXPECT_EQ(ui.Messages, std::vector<TShownMessage>(3, missing));
     EXPECT_TRUE(reports.empty());
@@ -219,21 +219,22 @@ TEST_F(MainWindow, ThePrintButtonsNeedTheirTemplates)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     for (const char *h : handlers)
-        form.Click(QString::fromLatin1(h));
+        form.Commands().Click(QString::fromLatin1(h));
     const QString cubo = QStringLiteral("'Módulo de Ventas'");
     EXPECT_EQ(reports, (std::vector<std::pair<QString, QString>>{{QStringLiteral("RepGrid.rp3"), cubo},
                                                                   {QStringLiteral("RepGrafica.rp3"), cubo},
                                                                   {QStringLiteral("RepGridGrafica.rp3"), cubo}}));
     // A quote in a custom cube's name stays inside the one quoted text.
-    form.CUBO = QStringLiteral("Ventas de 'Norte'");
-    form.Click(QStringLiteral("ToolButton1Click"));
+    form.State().CUBO = QStringLiteral("Ventas de 'Norte'");
+    form.Commands().Click(QStringLiteral("ToolButton1Click"));
     EXPECT_EQ(reports.back().second, QStringLiteral("'Ventas de ''Norte'''"));
 }
 
 TEST_F(MainWindow, TheCubeAndTheViewsShowDatesDayFirstAndAPointForDecimals)
 {
-    TForm1 form(ui);
-    for (const TtvxDefaultFormat *formats : {form.tvCube1.Formats(), form.tvxDefaultSettings1.Format()}) {
+    TAppServices form(ui);
+    for (const TtvxDefaultFormat *formats :
+         {form.State().tvCube1.Formats(), form.State().tvxDefaultSettings1.Format()}) {
         EXPECT_EQ(formats->DateFormat()->FormatStr(), QStringLiteral("dd/MM/yyyy"));
         EXPECT_EQ(formats->TimeFormat()->FormatStr(), QStringLiteral("hh:mm AMPM"));
         EXPECT_EQ(formats->CurrencyFormat()->FormatStr(), QStringLiteral("%2.2m"));
@@ -247,40 +248,45 @@ TEST_F(MainWindow, TheThreeExportersJoinTheExportMenuInOrder)
     TtvxExportFilterCollection *filters = GetExportFilterCollection();
     const int before = filters->Count();
     {
-        TForm1 form(ui);
+        TAppServices form(ui);
         ASSERT_EQ(filters->Count(), before + 3);
-        EXPECT_EQ(filters->Items(before)->Filter, &form.tvxBIFFExport1);
-        EXPECT_EQ(filters->Items(before + 1)->Filter, &form.tvxXMLExport1);
-        EXPECT_EQ(filters->Items(before + 2)->Filter, &form.tvxHTMLExport1);
-        EXPECT_TRUE(form.tvxBIFFExport1.OpenAfterExport());
-        EXPECT_EQ(form.tvxBIFFExport1.Author, QStringLiteral("Módulo Quelva"));
-        EXPECT_EQ(form.tvxHTMLExport1.HTMLFormat(), hfHTML);
-        EXPECT_FALSE(form.tvxHTMLExport1.RepeatValues());
+        EXPECT_EQ(filters->Items(before)->Filter, &form.State().tvxBIFFExport1);
+        EXPECT_EQ(filters->Items(before + 1)->Filter, &form.State().tvxXMLExport1);
+        EXPECT_EQ(filters->Items(before + 2)->Filter, &form.State().tvxHTMLExport1);
+        EXPECT_TRUE(form.State().tvxBIFFExport1.OpenAfterExport());
+        EXPECT_EQ(form.State().tvxBIFFExport1.Author, QStringLiteral("Módulo Quelva"));
+        EXPECT_EQ(form.State().tvxHTMLExport1.HTMLFormat(), hfHTML);
+        EXPECT_FALSE(form.State().tvxHTMLExport1.RepeatValues());
     }
     EXPECT_EQ(filters->Count(), before);
 }
 
 TEST_F(MainWindow, SalirAsksFirst)
 {
-    TForm1 form(ui);
-    int closeRequests = 0;
-    form.OnCloseRequest = [&] { ++closeRequests; };
-    ui.Confirmations = {false, true};
-    form.Click(QStringLiteral("Salir2Click"));
-    EXPECT_EQ(closeRequests, 0);
-    form.Click(QStringLiteral("Salir2Click"));
-    EXPECT_EQ(closeRequests, 1);
-    EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>(2, {mtConfirmation, QStringLiteral("¿Desea salir del sistema?")})));
+    TAppServices form(ui);
+    {
+        TMainWindow window(form);
+        window.show();
+        ui.Confirmations = {false, true};
+        form.Commands().Click(QStringLiteral("Salir2Click"));
+        EXPECT_TRUE(window.isVisible());
+        form.Commands().Click(QStringLiteral("Salir2Click"));
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(ui.Messages,
+                  (std::vector<TShownMessage>(2, {mtConfirmation, QStringLiteral("¿Desea salir del sistema?")})));
+    }
+    // Without the window there is nothing to leave: the command goes with it.
+    EXPECT_FALSE(form.Commands().HasHandler(QStringLiteral("Salir2Click")));
 }
 
 TEST_F(MainWindow, ClosingTheProgramDetachesEveryConnection)
 {
     {
-        TForm1 form(ui);
-        form.IBDatabase1.DatabaseName = file;
-        form.IBDatabase1.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-        form.IBDatabase1.Open();
-        form.trTrans.StartTransaction();
+        TAppServices form(ui);
+        form.State().IBDatabase1.DatabaseName = file;
+        form.State().IBDatabase1.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        form.State().IBDatabase1.Open();
+        form.State().trTrans.StartTransaction();
         openCube(form);
     }
     EXPECT_EQ(SelectValue(file, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
@@ -291,11 +297,11 @@ TEST_F(MainWindow, ClosingTheProgramDetachesEveryConnection)
 
 TEST_F(MainWindow, TheAboutBoxAndTheHelpPage)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     ui.Forms[QStringLiteral("Form2")].push_back([](TAppForm &about) { about.Close(); });
-    form.Click(QStringLiteral("AcercadeQuelva1Click"));
+    form.Commands().Click(QStringLiteral("AcercadeQuelva1Click"));
     EXPECT_EQ(ui.FormsShown, std::vector<QString>{QStringLiteral("Form2")});
-    form.Click(QStringLiteral("Ayuda1Click"));
+    form.Commands().Click(QStringLiteral("Ayuda1Click"));
     ASSERT_EQ(ui.Urls.size(), 1u);
     EXPECT_EQ(ui.Urls[0].scheme(), QStringLiteral("https"));
 }
@@ -306,10 +312,10 @@ namespace {
 
 TEST_F(MainWindow, TheChartTabDrawsTheSlice)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     TMainWindow window(form);
     ASSERT_TRUE(window.Chart());
-    EXPECT_EQ(window.Chart()->Slice(), &form.tvSlice1);
+    EXPECT_EQ(window.Chart()->Slice(), &form.State().tvSlice1);
     EXPECT_TRUE(window.Chart()->Active());
     EXPECT_EQ(window.Chart()->Title().Text(), QStringList{QStringLiteral("Propiedades del gráfico incorrectas")});
     auto *toolBar = window.Tabs()->widget(1)->findChild<TtvxChartToolBar *>(QStringLiteral("tvxChartToolBar1"));
@@ -319,19 +325,19 @@ TEST_F(MainWindow, TheChartTabDrawsTheSlice)
 
 TEST_F(MainWindow, TheAnalysisAndSourceTabsShowTheOpenCube)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     TMainWindow window(form);
     openCube(form);
     ASSERT_TRUE(window.Grid() && window.SourceGrid());
     EXPECT_EQ(window.Grid()->parentWidget(), window.Tabs()->widget(0));
-    EXPECT_EQ(window.Grid()->Slice(), &form.tvSlice1);
+    EXPECT_EQ(window.Grid()->Slice(), &form.State().tvSlice1);
     EXPECT_EQ(window.ToolBar()->SliceGrid(), window.Grid());
     // The application's buttons come after the grid tool bar's own ones.
     const QList<QAction *> buttons = window.ToolBar()->actions();
     EXPECT_GT(buttons.indexOf(window.Action(QStringLiteral("ToolButton1"))), SliceGridToolbarItems().Count());
     // The source tab lists the cube's record in the pivot grid's look.
     EXPECT_EQ(window.SourceGrid()->parentWidget(), window.Tabs()->widget(2));
-    EXPECT_EQ(window.SourceGrid()->Cube(), &form.tvCube1);
+    EXPECT_EQ(window.SourceGrid()->Cube(), &form.State().tvCube1);
     EXPECT_EQ(window.SourceGrid()->Styles()->CaptionArea()->FillColor(), TColor(15466495));
     TtvxCubeDataZone *records = window.SourceGrid()->DataZone();
     ASSERT_EQ(records->GetRowCount(), 1);

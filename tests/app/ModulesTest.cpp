@@ -1,7 +1,7 @@
 // The predefined and marketing modules: their fixed queries, their dialogs'
 // parameters and upload preparation, and each run on the demo databases.
 #include "app/CubeCommands.h"
-#include "app/Form1.h"
+#include "app/AppServices.h"
 #include "app/ModuleDialog.h"
 #include "app/ModuleQueries.h"
 #include "app/QtUiPort.h"
@@ -58,10 +58,10 @@ QStringList selectAliases(const QString &sql)
     return names;
 }
 
-QStringList cubeFields(const TForm1 &form)
+QStringList cubeFields(TAppServices &form)
 {
     QStringList names;
-    const TtvxMasterFields *fields = form.tvCube1.Fields();
+    const TtvxMasterFields *fields = form.State().tvCube1.Fields();
     for (int i = 0; i < fields->Count(); ++i)
         names << fields->Field(i)->CubeFieldName().toUpper();
     return names;
@@ -79,20 +79,21 @@ const TCubeCommand &commandOf(const QString &key)
 // company, the cube query on `cube`.
 class Modules : public ::testing::Test {
 protected:
-    void open(TForm1 &form, const QString &cube, const QString &kind = QStringLiteral("MSP"))
+    void open(TAppServices &form, const QString &cube, const QString &kind = QStringLiteral("MSP"))
     {
-        for (auto [db, file] : {std::pair{&form.IBDatabase1, demo.Company()}, std::pair{&form.IBDatabase2, cube}}) {
+        for (auto [db, file] :
+             {std::pair{&form.State().IBDatabase1, demo.Company()}, std::pair{&form.State().IBDatabase2, cube}}) {
             db->DatabaseName = file;
             db->SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
             db->Open();
         }
-        form.trTrans2.SetActive(true);
-        form.TIPO_CONN = kind;
-        form.G_NomUsuario = QStringLiteral("SYSDBA");
-        form.Conectar_a_Base_Cat = [] { return true; };
+        form.State().trTrans2.SetActive(true);
+        form.State().TIPO_CONN = kind;
+        form.State().G_NomUsuario = QStringLiteral("SYSDBA");
+        form.Connections().Conectar_a_Base_Cat = [] { return true; };
     }
     // Runs a module's command with its dialog's defaults, or as `adjust` leaves them.
-    void run(TForm1 &form, const QString &key, std::function<void(TModuleDialog &)> adjust = {})
+    void run(TAppServices &form, const QString &key, std::function<void(TModuleDialog &)> adjust = {})
     {
         const TCubeCommand &command = commandOf(key);
         ui.Confirmations.push_back(true); // close the cube of the module before
@@ -101,7 +102,7 @@ protected:
                 adjust(dialog);
             ui.Press([&] { dialog.BitBtn2Click(); });
         });
-        form.Click(command.Handler);
+        form.Commands().Click(command.Handler);
     }
 
     TDemoCopy demo{true};
@@ -173,18 +174,19 @@ TEST_F(Modules, EachRunsOnBothCompaniesWithItsDefaults)
 {
     ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
     for (const QString &company : {QStringLiteral("EMPRESA_DEMO"), QStringLiteral("SUCURSAL_NORTE")}) {
-        TForm1 form(ui);
+        TAppServices form(ui);
         open(form, demo.Company(company));
         for (const TModuleDefinition &m : ModuleDefinitions()) {
             const std::string where = company.toStdString() + " " + m.Key.toStdString();
             ui.Messages.clear();
             run(form, m.Key);
-            ASSERT_TRUE(form.tvCube1.Active()) << where << " " << (ui.Messages.empty() ? "" : ui.Messages.back().Text.toStdString());
-            EXPECT_GT(form.tvCube1.SourceHolder()->RecordsCount(), 0) << where;
+            ASSERT_TRUE(form.State().tvCube1.Active())
+                << where << " " << (ui.Messages.empty() ? "" : ui.Messages.back().Text.toStdString());
+            EXPECT_GT(form.State().tvCube1.SourceHolder()->RecordsCount(), 0) << where;
             EXPECT_EQ(cubeFields(form), selectAliases(m.Sql)) << where;
-            EXPECT_EQ(form.CUBO, m.CubeName) << where;
-            EXPECT_EQ(form.dsDataset.SelectSQL(), m.Sql) << where;
-            EXPECT_EQ(form.tvCube1.Caption(), QStringLiteral("Nombre: ") + m.CubeName) << where;
+            EXPECT_EQ(form.State().CUBO, m.CubeName) << where;
+            EXPECT_EQ(form.State().dsDataset.SelectSQL(), m.Sql) << where;
+            EXPECT_EQ(form.State().tvCube1.Caption(), QStringLiteral("Nombre: ") + m.CubeName) << where;
         }
     }
 }
@@ -192,9 +194,11 @@ TEST_F(Modules, EachRunsOnBothCompaniesWithItsDefaults)
 TEST_F(Modules, OptionsBecomeParametersAndTheUploadIsPrepared)
 {
     ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
-    TForm1 form(ui);
+    TAppServices form(ui);
     open(form, demo.Company());
-    auto param = [&](const char *name) { return form.dsDataset.Params().ByName(QString::fromLatin1(name)).Value; };
+    auto param = [&](const char *name) {
+        return form.State().dsDataset.Params().ByName(QString::fromLatin1(name)).Value;
+    };
     const QString e = QStringLiteral("DATOS_EMPRESA");
     const struct {
         const char *key;
@@ -221,17 +225,18 @@ TEST_F(Modules, OptionsBecomeParametersAndTheUploadIsPrepared)
             for (size_t i = 0; i < c.options.size(); ++i)
                 dialog.OptionIndex[i] = c.options[i];
         });
-        ASSERT_TRUE(form.tvCube1.Active()) << c.key;
+        ASSERT_TRUE(form.State().tvCube1.Active()) << c.key;
         for (const QString &pair : QString::fromLatin1(c.params).split(QLatin1Char(' '))) {
             const QStringList nv = pair.split(QLatin1Char('='));
             EXPECT_EQ(param(qPrintable(nv[0])).toString(), nv[1]) << c.key << " " << c.params;
         }
         EXPECT_EQ(param("FECHA_INICIAL").toDate(), QDate::currentDate().addYears(-1)) << c.key;
         EXPECT_EQ(param("FECHA_FINAL").toDate(), QDate::currentDate()) << c.key;
-        EXPECT_EQ(form.gEnvDatos, QString::fromLatin1(c.envDatos)) << c.key << " " << c.params;
-        EXPECT_EQ(form.gCampoLlave, QString::fromLatin1(c.campoLlave)) << c.key;
-        EXPECT_EQ(form.gTablaAmazon, c.tabla) << c.key;
-        EXPECT_EQ(form.tbtnSincronizarQuelvaNube.Enabled, form.gEnvDatos == QLatin1String("S")) << c.key;
+        EXPECT_EQ(form.State().gEnvDatos, QString::fromLatin1(c.envDatos)) << c.key << " " << c.params;
+        EXPECT_EQ(form.State().gCampoLlave, QString::fromLatin1(c.campoLlave)) << c.key;
+        EXPECT_EQ(form.State().gTablaAmazon, c.tabla) << c.key;
+        EXPECT_EQ(form.State().tbtnSincronizarQuelvaNube.Enabled, form.State().gEnvDatos == QLatin1String("S"))
+            << c.key;
     }
     // The cut-off modules send their fixed start as a text.
     run(form, QStringLiteral("131"));
@@ -240,9 +245,10 @@ TEST_F(Modules, OptionsBecomeParametersAndTheUploadIsPrepared)
 
 TEST_F(Modules, ReopeningResetsTheDialogButTheSalesBreakdown)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     for (const char *key : {"110", "121", "115"}) {
-        auto &dialog = dynamic_cast<TModuleDialog &>(*form.FindForm(commandOf(QString::fromLatin1(key)).Dialog));
+        auto &dialog =
+            dynamic_cast<TModuleDialog &>(*form.Forms().FindForm(commandOf(QString::fromLatin1(key)).Dialog));
         ui.OnForm<TModuleDialog>(dialog.Name(), [](TModuleDialog &d) {
             std::fill(d.OptionIndex.begin(), d.OptionIndex.end(), 1);
             d.dbFechaIni = d.dbFechaFin = QDateTime(QDate(2020, 1, 1), QTime(0, 0));
@@ -264,14 +270,14 @@ TEST_F(Modules, AQueryErrorLeavesTheCubeClosedAndStillOffersTheLayouts)
 {
     QTemporaryDir dir;
     const QString shell = CreateErpShell(dir.filePath(QStringLiteral("sin_procedimientos.fdb")));
-    TForm1 form(ui);
+    TAppServices form(ui);
     open(form, shell);
     run(form, QStringLiteral("110"));
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0].Type, mtError);
     EXPECT_TRUE(ui.Messages[0].Text.contains(QStringLiteral("CLIENTES"))) << ui.Messages[0].Text.toStdString();
-    EXPECT_FALSE(form.tvCube1.Active());
-    EXPECT_FALSE(form.ToolButton1.Enabled);
+    EXPECT_FALSE(form.State().tvCube1.Active());
+    EXPECT_FALSE(form.State().ToolButton1.Enabled);
     ASSERT_EQ(ui.FileFolders.size(), 1u);
     EXPECT_TRUE(ui.FileFolders[0].endsWith(QStringLiteral("/EsquemasVentas/")));
 }
@@ -290,18 +296,19 @@ TEST_F(Modules, MarketingModulesRunOnTheCatalogueDatabase)
                                                    + QStringLiteral(")")),
                  Exception);
 
-    TForm1 form(ui);
+    TAppServices form(ui);
     open(form, demo.Marketing(), QStringLiteral("CAT"));
     for (const TModuleDefinition &m : MarketingModuleDefinitions()) {
         ui.Messages.clear();
         run(form, m.Key);
-        ASSERT_TRUE(form.tvCube1.Active()) << m.Key.toStdString() << " "
-                                           << (ui.Messages.empty() ? "" : ui.Messages.back().Text.toStdString());
-        EXPECT_GT(form.tvCube1.SourceHolder()->RecordsCount(), 0) << m.Key.toStdString();
+        ASSERT_TRUE(form.State().tvCube1.Active())
+            << m.Key.toStdString() << " " << (ui.Messages.empty() ? "" : ui.Messages.back().Text.toStdString());
+        EXPECT_GT(form.State().tvCube1.SourceHolder()->RecordsCount(), 0) << m.Key.toStdString();
         EXPECT_EQ(cubeFields(form), selectAliases(ModuleQuery(m.Key))) << m.Key.toStdString();
-        EXPECT_EQ(form.CUBO, m.CubeName);
-        EXPECT_EQ(form.gEnvDatos, QString()) << "no upload";
-        const TtvxCommonUVField *concluido = form.tvCube1.Fields()->Field(form.tvCube1.Fields()->FieldIndex(QStringLiteral("CONCLUIDO")));
+        EXPECT_EQ(form.State().CUBO, m.CubeName);
+        EXPECT_EQ(form.State().gEnvDatos, QString()) << "no upload";
+        const TtvxCommonUVField *concluido = form.State().tvCube1.Fields()->Field(
+            form.State().tvCube1.Fields()->FieldIndex(QStringLiteral("CONCLUIDO")));
         QStringList values;
         for (int v = 0; v < concluido->UVCount(); ++v)
             values << concluido->GetCaptionValueAtIndex(v).trimmed();
@@ -313,20 +320,20 @@ TEST_F(Modules, MarketingModulesRunOnTheCatalogueDatabase)
         EXPECT_TRUE(values.contains(QStringLiteral("Sí"))) << m.Key.toStdString();
         EXPECT_TRUE(QStringList({QStringLiteral("No"), QStringLiteral("Sí")}).contains(values.back()));
     }
-    EXPECT_EQ(form.dsDataset.Params().ByName(QStringLiteral("F_FECHA_INICIAL_ACTIVIDAD")).Value.toDate(),
+    EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("F_FECHA_INICIAL_ACTIVIDAD")).Value.toDate(),
               QDate::currentDate());
 }
 
 TEST_F(Modules, MarketingWithoutACatalogueConnectionIsRefused)
 {
-    TForm1 form(ui);
-    form.G_NomUsuario = QStringLiteral("SYSDBA");
-    form.Elegir_Conexion_Cat = [] { return false; };
+    TAppServices form(ui);
+    form.State().G_NomUsuario = QStringLiteral("SYSDBA");
+    form.Connections().Elegir_Conexion_Cat = [] { return false; };
     // Without the main connection, and with it but no entry picked.
     for (const bool mainOpens : {false, true}) {
-        form.Conectar_Base_FireBird_Principal = [mainOpens] { return mainOpens; };
+        form.Connections().Conectar_Base_FireBird_Principal = [mainOpens] { return mainOpens; };
         ui.Messages.clear();
-        form.Click(commandOf(QStringLiteral("150")).Handler);
+        form.Commands().Click(commandOf(QStringLiteral("150")).Handler);
         ASSERT_EQ(ui.Messages.size(), 1u) << mainOpens;
         EXPECT_EQ(ui.Messages[0].Text, QStringLiteral("Es necesario conectarse a una base de Microsip para ejecutar un "
                                                       "nuevo cubo. No es posible continuar."));
@@ -381,7 +388,7 @@ TEST_F(Modules, TheSalesWindowShowsItsDefaultsAndCancelRunsNothing)
 {
     ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
     TQtUiPort qt;
-    TForm1 form(qt);
+    TAppServices form(qt);
     open(form, demo.Company());
     const QDate today = QDate::currentDate();
     int showing = 0;
@@ -406,17 +413,19 @@ TEST_F(Modules, TheSalesWindowShowsItsDefaultsAndCancelRunsNothing)
         }
     };
     SetModalHook(std::ref(script));
-    form.Click(QStringLiteral("Cubo11Click"));
+    form.Commands().Click(QStringLiteral("Cubo11Click"));
     EXPECT_EQ(script.shown, QStringList{QStringLiteral("fmVentas1")}) << "no layout folder after Cancelar";
-    EXPECT_FALSE(form.tvCube1.Active());
-    EXPECT_TRUE(form.dsDataset.SelectSQL().isEmpty()) << "no query ran";
+    EXPECT_FALSE(form.State().tvCube1.Active());
+    EXPECT_TRUE(form.State().dsDataset.SelectSQL().isEmpty()) << "no query ran";
 
-    form.Click(QStringLiteral("Cubo11Click"));
+    form.Commands().Click(QStringLiteral("Cubo11Click"));
     SetModalHook(nullptr);
     EXPECT_EQ(script.shown, QStringList({QStringLiteral("fmVentas1"), QStringLiteral("fmVentas1"), QStringLiteral("QFileDialog")}));
     EXPECT_TRUE(script.boxes.isEmpty()) << script.boxes.join(QLatin1Char('|')).toStdString();
-    ASSERT_TRUE(form.tvCube1.Active());
-    auto param = [&](const char *name) { return form.dsDataset.Params().ByName(QString::fromLatin1(name)).Value; };
+    ASSERT_TRUE(form.State().tvCube1.Active());
+    auto param = [&](const char *name) {
+        return form.State().dsDataset.Params().ByName(QString::fromLatin1(name)).Value;
+    };
     EXPECT_EQ(param("FECHA_INICIAL").toDate(), today.addYears(-1));
     EXPECT_EQ(param("FECHA_FINAL").toDate(), today);
     EXPECT_EQ(param("TIPO_VENTA").toString(), QStringLiteral("N"));
@@ -427,25 +436,25 @@ TEST_F(Modules, AUserWithoutTheRightNeverSeesTheWindow)
 {
     ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
     TQtUiPort qt;
-    TForm1 form(qt);
+    TAppServices form(qt);
     open(form, demo.Company());
-    ASSERT_TRUE(form.Verifica_Tabla());
-    form.G_UsuarioId = 2;
-    form.G_NomUsuario = QStringLiteral("VENDEDOR");
+    ASSERT_TRUE(form.Connections().Verifica_Tabla());
+    form.State().G_UsuarioId = 2;
+    form.State().G_NomUsuario = QStringLiteral("VENDEDOR");
     TWindowScript script;
     SetModalHook(std::ref(script));
-    form.Click(QStringLiteral("Cubo11Click"));
+    form.Commands().Click(QStringLiteral("Cubo11Click"));
     SetModalHook(nullptr);
     EXPECT_EQ(script.shown, QStringList{QString()}) << "one message box";
     EXPECT_EQ(script.boxes, QStringList{QStringLiteral("Usted no tiene derecho a esta carpeta del sistema.")});
-    EXPECT_FALSE(form.tvCube1.Active());
+    EXPECT_FALSE(form.State().tvCube1.Active());
 }
 
 TEST_F(Modules, TheMarketingActionsWindowSendsItsPeriod)
 {
     ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
     TQtUiPort qt;
-    TForm1 form(qt);
+    TAppServices form(qt);
     open(form, demo.Marketing(), QStringLiteral("CAT"));
     const QDate today = QDate::currentDate();
     TWindowScript script;
@@ -462,12 +471,13 @@ TEST_F(Modules, TheMarketingActionsWindowSendsItsPeriod)
         click(d, QStringLiteral("Aceptar"));
     };
     SetModalHook(std::ref(script));
-    form.Click(commandOf(QStringLiteral("150")).Handler);
+    form.Commands().Click(commandOf(QStringLiteral("150")).Handler);
     SetModalHook(nullptr);
     EXPECT_TRUE(script.boxes.isEmpty()) << script.boxes.join(QLatin1Char('|')).toStdString();
-    ASSERT_TRUE(form.tvCube1.Active());
-    EXPECT_GT(form.tvCube1.SourceHolder()->RecordsCount(), 0);
-    EXPECT_EQ(form.CUBO, QStringLiteral("Velmomarketing Acciones de Oportunidades y Fidelizaciones "));
-    EXPECT_EQ(form.dsDataset.Params().ByName(QStringLiteral("F_FECHA_INICIAL_ACCION")).Value.toDate(), today.addMonths(-6));
-    EXPECT_EQ(form.dsDataset.Params().ByName(QStringLiteral("F_FECHA_FINAL_ACCION")).Value.toDate(), today);
+    ASSERT_TRUE(form.State().tvCube1.Active());
+    EXPECT_GT(form.State().tvCube1.SourceHolder()->RecordsCount(), 0);
+    EXPECT_EQ(form.State().CUBO, QStringLiteral("Velmomarketing Acciones de Oportunidades y Fidelizaciones "));
+    EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("F_FECHA_INICIAL_ACCION")).Value.toDate(),
+              today.addMonths(-6));
+    EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("F_FECHA_FINAL_ACCION")).Value.toDate(), today);
 }

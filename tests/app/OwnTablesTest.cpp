@@ -1,5 +1,5 @@
 // The own tables created and upgraded in a real embedded database.
-#include "app/Form1.h"
+#include "app/AppServices.h"
 #include "app/OwnTableSteps.h"
 
 #include "platform/firebird/FbQuery.h"
@@ -20,11 +20,11 @@ protected:
         file = CreateErpShell(dir.filePath(QStringLiteral("empresa%1.fdb").arg(++databases)));
     }
     // The main window's own-tables connection on the database.
-    void connect(TForm1 &form)
+    void connect(TAppServices &form)
     {
-        form.IBDatabase1.DatabaseName = file;
-        form.IBDatabase1.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-        form.IBDatabase1.Open();
+        form.State().IBDatabase1.DatabaseName = file;
+        form.State().IBDatabase1.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        form.State().IBDatabase1.Open();
     }
     // A database as an earlier version left it: the version table and steps 1 to n.
     void upgradeTo(int version)
@@ -61,9 +61,9 @@ protected:
 TEST_F(OwnTables, AFreshDatabaseReachesTheLastStep)
 {
     {
-        TForm1 form(ui);
+        TAppServices form(ui);
         connect(form);
-        EXPECT_TRUE(form.Verifica_Tabla());
+        EXPECT_TRUE(form.Connections().Verifica_Tabla());
     }
     EXPECT_TRUE(ui.Messages.empty()) << ui.Messages.front().Text.toStdString();
     EXPECT_EQ(version(), 6);
@@ -88,9 +88,9 @@ TEST_F(OwnTables, AnOlderDatabaseGetsOnlyTheStepsItLacks)
     upgradeTo(3);
     ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE) VALUES (-1, 'VIEJO', 'Cubo viejo')"));
     {
-        TForm1 form(ui);
+        TAppServices form(ui);
         connect(form);
-        form.Verifica_Tabla();
+        form.Connections().Verifica_Tabla();
     }
     EXPECT_TRUE(ui.Messages.empty());
     EXPECT_EQ(version(), 6);
@@ -108,9 +108,9 @@ TEST_F(OwnTables, AFailedStepStopsTheUpgradeAndIsTriedAgain)
         "Error al actualizar al Paso 4. Verifique que no haya usuarios conectados y vuelva a intentarlo.");
     for (int attempt = 1; attempt <= 2; ++attempt) {
         ui.Messages.clear();
-        TForm1 form(ui);
+        TAppServices form(ui);
         connect(form);
-        form.Verifica_Tabla();
+        form.Connections().Verifica_Tabla();
         ASSERT_EQ(ui.Messages.size(), 1u) << "attempt " << attempt;
         EXPECT_EQ(ui.Messages[0], (TShownMessage{mtError, paso4}));
         EXPECT_EQ(version(), 3);
@@ -128,9 +128,9 @@ TEST_F(OwnTables, ADatabaseAtOrPastTheLastStepIsLeftAlone)
             ExecSql(file, QStringLiteral("INSERT INTO QVX_VERSION(VERSION_ID, VERSION) VALUES(-1, 9)"));
         const int rows = SelectValue(file, QStringLiteral("SELECT COUNT(*) FROM QVX_VERSION")).toInt();
         {
-            TForm1 form(ui);
+            TAppServices form(ui);
             connect(form);
-            form.Verifica_Tabla();
+            form.Connections().Verifica_Tabla();
         }
         EXPECT_TRUE(ui.Messages.empty());
         EXPECT_EQ(version(), start);

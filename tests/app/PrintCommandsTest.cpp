@@ -1,7 +1,7 @@
 // The print commands over the report layer: the grid, the chart and both through
 // the shipped templates, shown in the preview, exported to PDF and read back by
 // poppler's tools.
-#include "app/Form1.h"
+#include "app/AppServices.h"
 #include "app/Form1Reports.h"
 #include "app/MainWindow.h"
 
@@ -49,16 +49,16 @@ protected:
                                     home.Path() + QStringLiteral("/Reportes/") + QLatin1String(name)));
     }
     // A cube of three customers and their sales, laid out with the customers on the rows.
-    void openCube(TForm1 &form)
+    void openCube(TAppServices &form)
     {
-        form.IBDatabase2.DatabaseName = CreateErpShell(dir.filePath(QStringLiteral("empresa.fdb")));
-        form.IBDatabase2.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-        form.IBDatabase2.Open();
-        form.LoadQueryCube(QStringLiteral("SELECT 'Cañón' AS CLIENTE, 1250.5 AS IMPORTE FROM RDB$DATABASE "
-                                          "UNION ALL SELECT 'Ñandú', 310 FROM RDB$DATABASE "
-                                          "UNION ALL SELECT 'Zorzal', 77.25 FROM RDB$DATABASE"),
-                           nullptr, [&] { form.CUBO = QStringLiteral("Módulo de Ventas"); });
-        TtvxSlice &slice = form.tvSlice1;
+        form.State().IBDatabase2.DatabaseName = CreateErpShell(dir.filePath(QStringLiteral("empresa.fdb")));
+        form.State().IBDatabase2.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        form.State().IBDatabase2.Open();
+        form.Cubes().LoadQueryCube(QStringLiteral("SELECT 'Cañón' AS CLIENTE, 1250.5 AS IMPORTE FROM RDB$DATABASE "
+                                                  "UNION ALL SELECT 'Ñandú', 310 FROM RDB$DATABASE "
+                                                  "UNION ALL SELECT 'Zorzal', 77.25 FROM RDB$DATABASE"),
+                                   nullptr, [&] { form.State().CUBO = QStringLiteral("Módulo de Ventas"); });
+        TtvxSlice &slice = form.State().tvSlice1;
         slice.BeginUpdate();
         slice.YAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("CLIENTE")), 0);
         slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("IMPORTE")),
@@ -88,7 +88,7 @@ protected:
 
 TEST_F(PrintCommands, EachButtonPrintsItsTemplateToPdf)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     TMainWindow window(form);
     openCube(form);
     const struct {
@@ -118,7 +118,7 @@ TEST_F(PrintCommands, EachButtonPrintsItsTemplateToPdf)
 
 TEST_F(PrintCommands, ATemplateTheReportLayerCannotReadIsAnError)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     TMainWindow window(form);
     openCube(form);
     QFile broken(home.Path() + QStringLiteral("/Reportes/RepGrafica.rp3"));
@@ -154,15 +154,15 @@ TEST_F(PrintCommands, ATemplatesScriptRunsWhenItPrints)
                                             "end;\n"));
         report.SaveToFile(file);
     }
-    TForm1 form(ui);
+    TAppServices form(ui);
     TMainWindow window(form);
     openCube(form);
     int pages = 0;
     const QString text = printToPdf(window, QStringLiteral("ToolButton1"), dir.filePath(QStringLiteral("script.pdf")),
                                     &pages);
     // The last cell printed is the last of the slice: four rows (the grand total and three customers).
-    const int cells = form.tvSlice1.RowCount() * form.tvSlice1.ColCount();
-    EXPECT_EQ(form.tvSlice1.RowCount(), 4);
+    const int cells = form.State().tvSlice1.RowCount() * form.State().tvSlice1.ColCount();
+    EXPECT_EQ(form.State().tvSlice1.RowCount(), 4);
     EXPECT_TRUE(text.contains(QStringLiteral("Celdas: %1").arg(cells))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Ñandú"))) << text.toStdString();
     EXPECT_TRUE(ui.Messages.empty());
@@ -170,7 +170,7 @@ TEST_F(PrintCommands, ATemplatesScriptRunsWhenItPrints)
 
 TEST_F(PrintCommands, AReportChangedInItsEditorPrintsTheChange)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     TMainWindow window(form);
     openCube(form);
     const QString pdf = dir.filePath(QStringLiteral("editado.pdf"));
@@ -207,7 +207,7 @@ TEST_F(PrintCommands, AReportChangedInItsEditorPrintsTheChange)
 
 TEST_F(PrintCommands, ThePreviewOpensTheEditorOfEitherObject)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     TMainWindow window(form);
     openCube(form);
     QStringList editors;

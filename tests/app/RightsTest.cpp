@@ -1,11 +1,11 @@
 // Users and rights on the demo: seeding the rights objects, the tree of a
 // user, saving it, the user's cube types, the database grants and the
 // commands that open the dialog.
-#include "app/Form1.h"
+#include "app/AppServices.h"
+#include "app/AppCipher.h"
 #include "app/LoginForm.h"
 #include "app/PermUsuarios.h"
 #include "app/RightsCommands.h"
-#include "app/AppCipher.h"
 
 #include "AppTestSupport.h"
 #include "ScriptedUi.h"
@@ -20,20 +20,20 @@ class Rights : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed"; }
     // The company's own tables and the system database, as after a SYSDBA login.
-    void open(TForm1 &form)
+    void open(TAppServices &form)
     {
-        form.IBDatabase1.DatabaseName = demo.Company();
-        form.IBDatabase1.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-        form.IBDatabase1.Open();
-        ASSERT_TRUE(form.Verifica_Tabla());
-        TFbDatabase &system = form.fmConfigConexion().IBDatabase2;
+        form.State().IBDatabase1.DatabaseName = demo.Company();
+        form.State().IBDatabase1.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        form.State().IBDatabase1.Open();
+        ASSERT_TRUE(form.Connections().Verifica_Tabla());
+        TFbDatabase &system = form.Forms().fmConfigConexion().IBDatabase2;
         system.DatabaseName = demo.Datos() + QStringLiteral("System/Config.fdb");
         system.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-        form.G_NomUsuario = QStringLiteral("SYSDBA");
+        form.State().G_NomUsuario = QStringLiteral("SYSDBA");
     }
-    TfmPermUsuarios &dialog(TForm1 &form)
+    TfmPermUsuarios &dialog(TAppServices &form)
     {
-        return dynamic_cast<TfmPermUsuarios &>(*form.FindForm(QStringLiteral("fmPermUsuarios")));
+        return dynamic_cast<TfmPermUsuarios &>(*form.Forms().FindForm(QStringLiteral("fmPermUsuarios")));
     }
     int count(const QString &sql) { return SelectValue(demo.Company(), sql).toInt(); }
 
@@ -46,7 +46,7 @@ protected:
 TEST_F(Rights, SeedingTheTreeAndSavingAUsersTicks)
 {
     {
-        TForm1 form(ui);
+        TAppServices form(ui);
         open(form);
         TfmPermUsuarios &perm = dialog(form);
         perm.TIPO_CONN = QStringLiteral("MSP");
@@ -73,7 +73,7 @@ TEST_F(Rights, SeedingTheTreeAndSavingAUsersTicks)
             d.Node(QStringLiteral("132"))->Checked = false;
             ui.Press([&] { d.GuardarClick(); });
         });
-        form.FindForm(perm.Name())->ShowModal(ui);
+        form.Forms().FindForm(perm.Name())->ShowModal(ui);
         EXPECT_EQ(perm.ModalResult, mrCancel);
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_PERMISOS_USUARIOS")), 21);
@@ -85,35 +85,35 @@ TEST_F(Rights, SeedingTheTreeAndSavingAUsersTicks)
     // A second showing leaves the 21 objects; 20 of them are seeded again.
     ExecSql(demo.Company(), QStringLiteral("UPDATE QVX_PERMISOS_USUARIOS SET POSICION = 99 WHERE CLAVE_OBJETO = '142'"));
     for (int round = 0; round < 2; ++round) {
-        TForm1 form(ui);
+        TAppServices form(ui);
         open(form);
         dialog(form).TIPO_CONN = QStringLiteral("MSP");
         ui.OnForm<TfmPermUsuarios>(QStringLiteral("fmPermUsuarios"), [&](TfmPermUsuarios &d) { d.SalirClick(); });
-        form.FindForm(QStringLiteral("fmPermUsuarios"))->ShowModal(ui);
+        form.Forms().FindForm(QStringLiteral("fmPermUsuarios"))->ShowModal(ui);
         EXPECT_EQ(count(QStringLiteral("SELECT POSICION FROM QVX_PERMISOS_USUARIOS WHERE CLAVE_OBJETO = '142'")),
                   round == 0 ? 99 : 2);
         ExecSql(demo.Company(), QStringLiteral("DELETE FROM QVX_PERMISOS_USUARIOS WHERE CLAVE_OBJETO = '100'"));
     }
 
     // The user without right 110 is refused by the sales command.
-    TForm1 form(ui);
+    TAppServices form(ui);
     open(form);
-    form.IBDatabase2.DatabaseName = demo.Company();
-    form.IBDatabase2.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-    form.IBDatabase2.Open();
-    form.TIPO_CONN = QStringLiteral("MSP");
-    form.G_UsuarioId = 2;
-    form.G_NomUsuario = QStringLiteral("VENDEDOR");
+    form.State().IBDatabase2.DatabaseName = demo.Company();
+    form.State().IBDatabase2.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    form.State().IBDatabase2.Open();
+    form.State().TIPO_CONN = QStringLiteral("MSP");
+    form.State().G_UsuarioId = 2;
+    form.State().G_NomUsuario = QStringLiteral("VENDEDOR");
     ui.Messages.clear();
-    form.Click(QStringLiteral("Cubo11Click"));
+    form.Commands().Click(QStringLiteral("Cubo11Click"));
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0], (TShownMessage{mtInformation, kNoRight}));
-    EXPECT_NE(form.VerificaPermiso(QStringLiteral("121")), 0);
+    EXPECT_NE(VerificaPermiso(form.State(), QStringLiteral("121")), 0);
 }
 
 TEST_F(Rights, CubeTypesOfAUserAreNotRepeated)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     open(form);
     ExecSql(demo.Company(), QStringLiteral("INSERT INTO QVX_TIPOS_CUBOS (TIPO_CUBO_ID, NOMBRE) VALUES (-1, 'Ventas')"));
     TfmPermUsuarios &perm = dialog(form);
@@ -132,7 +132,7 @@ TEST_F(Rights, CubeTypesOfAUserAreNotRepeated)
 
 TEST_F(Rights, GrantsGoToAPlainNameQuotedWithoutGrantOptionOrSystemObjects)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     open(form);
     ExecSql(demo.Company(), QStringLiteral("CREATE TABLE \"RARA\"\"TABLA\" (X INTEGER)"));
     TfmPermUsuarios &perm = dialog(form);
@@ -164,8 +164,8 @@ TEST_F(Rights, GrantsGoToAPlainNameQuotedWithoutGrantOptionOrSystemObjects)
 
 TEST_F(Rights, TheCatalogueCommandAsksForTheMainPassword)
 {
-    TForm1 form(ui);
-    form.Conectar_Base_FireBird_Principal = [&] {
+    TAppServices form(ui);
+    form.Connections().Conectar_Base_FireBird_Principal = [&] {
         open(form);
         return true;
     };
@@ -177,20 +177,21 @@ TEST_F(Rights, TheCatalogueCommandAsksForTheMainPassword)
     };
     const QString key = QStringLiteral("\\SOFTWARE\\Quelva\\");
     const QString undefined = QStringLiteral("Defina la conexión principal antes de continuar. ");
-    form.ConfigStore.SetRegistryData(TRootKey::LocalMachine, key, QStringLiteral("FB_PASS"), rdString, Variant(QString()));
-    form.Click(QStringLiteral("Permisoausuarios1Click"));
+    form.State().ConfigStore.SetRegistryData(TRootKey::LocalMachine, key, QStringLiteral("FB_PASS"), rdString,
+                                             Variant(QString()));
+    form.Commands().Click(QStringLiteral("Permisoausuarios1Click"));
     EXPECT_EQ(ui.Messages.back().Text, undefined);
 
-    form.ConfigStore.SetRegistryData(TRootKey::LocalMachine, key, QStringLiteral("FB_PASS"), rdString,
-                                     Variant(CifrarTexto(QStringLiteral("masterkey"))));
+    form.State().ConfigStore.SetRegistryData(TRootKey::LocalMachine, key, QStringLiteral("FB_PASS"), rdString,
+                                             Variant(CifrarTexto(QStringLiteral("masterkey"))));
     ui.Messages.clear();
     typed(QStringLiteral("otra"), true);
-    form.Click(QStringLiteral("Permisoausuarios1Click"));
+    form.Commands().Click(QStringLiteral("Permisoausuarios1Click"));
     ASSERT_EQ(ui.Messages.size(), 1u);
     EXPECT_EQ(ui.Messages[0].Text, QStringLiteral("El password de SYSDBA de la conexión principal es inválido. Se "
                                                   "cancela la operación. "));
     typed(QStringLiteral("masterkey"), false);
-    form.Click(QStringLiteral("Permisoausuarios1Click"));
+    form.Commands().Click(QStringLiteral("Permisoausuarios1Click"));
     EXPECT_EQ(ui.Messages.size(), 1u) << "a cancelled prompt says nothing";
 
     // The right password opens the dialog on the main connection's system database.
@@ -201,7 +202,7 @@ TEST_F(Rights, TheCatalogueCommandAsksForTheMainPassword)
         users = d.Usuarios.size();
         d.SalirClick();
     });
-    form.Click(QStringLiteral("Permisoausuarios1Click"));
+    form.Commands().Click(QStringLiteral("Permisoausuarios1Click"));
     EXPECT_EQ(users, 3u);
     EXPECT_EQ(ui.Messages.size(), 1u);
 }

@@ -2,7 +2,7 @@
 // fault, once, and the program goes on without its entries.
 #include "app/StartupCheck.h"
 
-#include "app/Form1.h"
+#include "app/AppServices.h"
 
 #include "AppTestSupport.h"
 #include "DamagedFile.h"
@@ -22,8 +22,8 @@ TEST(StartupCheck, EachFileThatCannotBeUsedIsNamedOnceAndTheProgramGoesOn)
     ASSERT_TRUE(PutDamagedFile(settings, QByteArray())); // a folder
 
     TScriptedUi ui;
-    TForm1 form(ui); // reading the registry file at start raises nothing
-    ReportStartupFaults(form);
+    TAppServices form(ui); // reading the registry file at start raises nothing
+    ReportStartupFaults(form.State());
     ASSERT_EQ(ui.Messages.size(), 2u);
     EXPECT_EQ(ui.Messages[0].Type, mtError);
     EXPECT_TRUE(ui.Messages[0].Text.startsWith(QStringLiteral("El archivo del registro \"%1\" está dañado").arg(registry)))
@@ -34,13 +34,14 @@ TEST(StartupCheck, EachFileThatCannotBeUsedIsNamedOnceAndTheProgramGoesOn)
         << ui.Messages[1].Text.toStdString();
 
     // The settings were told about: reading them again says nothing more.
-    form.ConfigStore.GetRegistryData(TRootKey::LocalMachine, QStringLiteral("\\SOFTWARE\\Quelva\\"), QStringLiteral("FB_BD"));
+    form.State().ConfigStore.GetRegistryData(TRootKey::LocalMachine, QStringLiteral("\\SOFTWARE\\Quelva\\"),
+                                             QStringLiteral("FB_BD"));
     EXPECT_EQ(ui.Messages.size(), 2u);
     // The login finds no connections, says why, and the file stays as it was.
-    form.Click(QStringLiteral("ConectarseaMicrosip1Click"));
+    form.Commands().Click(QStringLiteral("ConectarseaMicrosip1Click"));
     ASSERT_EQ(ui.Messages.size(), 3u);
     EXPECT_TRUE(ui.Messages[2].Text.contains(registry)) << ui.Messages[2].Text.toStdString();
-    EXPECT_FALSE(form.IBDatabase1.Connected());
+    EXPECT_FALSE(form.State().IBDatabase1.Connected());
     EXPECT_TRUE(StillAsPut(registry, damaged));
 }
 
@@ -48,9 +49,9 @@ TEST(StartupCheck, SoundOrMissingFilesSayNothing)
 {
     TEmptyHome home;
     TScriptedUi ui;
-    TForm1 form(ui);
-    ReportStartupFaults(form);
-    form.ConfigStore.CrearArchivo();
-    ReportStartupFaults(form);
+    TAppServices form(ui);
+    ReportStartupFaults(form.State());
+    form.State().ConfigStore.CrearArchivo();
+    ReportStartupFaults(form.State());
     EXPECT_TRUE(ui.Messages.empty());
 }

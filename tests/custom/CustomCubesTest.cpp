@@ -7,7 +7,7 @@
 #include "custom/CustomSql.h"
 #include "custom/Parametros.h"
 
-#include "app/Form1.h"
+#include "app/AppServices.h"
 #include "app/LoginForm.h"
 
 #include "AppTestSupport.h"
@@ -50,19 +50,19 @@ protected:
     {
         ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
         file = demo.Company();
-        for (TFbDatabase *db : {&form.IBDatabase1, &form.IBDatabase2}) {
+        for (TFbDatabase *db : {&form.State().IBDatabase1, &form.State().IBDatabase2}) {
             db->DatabaseName = file;
             db->SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
             db->Open();
         }
-        ASSERT_TRUE(form.Verifica_Tabla());
+        ASSERT_TRUE(form.Connections().Verifica_Tabla());
         // As after the ERP login.
-        form.TIPO_CONN = QStringLiteral("MSP");
-        form.G_UsuarioId = 0;
-        form.G_NomUsuario = QStringLiteral("SYSDBA");
-        form.fmConfigConexion().EditUsuario = QStringLiteral("SYSDBA");
-        form.fmConfigConexion().EditContrasenia = QStringLiteral("masterkey");
-        InstallCustomCubes(form);
+        form.State().TIPO_CONN = QStringLiteral("MSP");
+        form.State().G_UsuarioId = 0;
+        form.State().G_NomUsuario = QStringLiteral("SYSDBA");
+        form.Forms().fmConfigConexion().EditUsuario = QStringLiteral("SYSDBA");
+        form.Forms().fmConfigConexion().EditContrasenia = QStringLiteral("masterkey");
+        InstallCustomCubes(form.State(), form.Forms(), form.Cubes(), form.Commands());
     }
 
     // One showing of the designer from the design command's list: a new
@@ -80,7 +80,7 @@ protected:
             list.Close();
         });
         ui.OnForm<TfmCubosDis>(QStringLiteral("fmCubosDis"), script);
-        form.Click(QStringLiteral("DiseodeCubos1Click"));
+        form.Commands().Click(QStringLiteral("DiseodeCubos1Click"));
     }
     // Runs the cube with the given key from a run command's list.
     void run(const QString &clave, const std::function<void(TfmParametros &)> &parameters,
@@ -96,7 +96,7 @@ protected:
         });
         if (parameters)
             ui.OnForm<TfmParametros>(QStringLiteral("fmParametros"), parameters);
-        form.Click(command);
+        form.Commands().Click(command);
     }
     static void select(TfmCubosPer &list, const QString &clave)
     {
@@ -131,7 +131,7 @@ protected:
 
     TDemoCopy demo;
     TScriptedUi ui;
-    TForm1 form{ui};
+    TAppServices form{ui};
     QString file;
 };
 
@@ -158,14 +158,14 @@ TEST_F(CustomCubes, DesignedVerifiedSavedAndRunWithItsParameter)
         ui.Press([&] { p.btnAceptarClick(); });
     });
 
-    ASSERT_TRUE(form.tvCube1.Active()) << lastMessage().toStdString();
-    EXPECT_EQ(form.CUBO, QStringLiteral("Cubo VENTAS"));
+    ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
+    EXPECT_EQ(form.State().CUBO, QStringLiteral("Cubo VENTAS"));
     const qint64 expected = count(QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE V JOIN DOCTOS_VE_DET D "
                                                  "ON D.DOCTO_VE_ID = V.DOCTO_VE_ID WHERE V.FECHA >= '%1'")
                                       .arg(desde.toString(Qt::ISODate)));
     EXPECT_GT(expected, 0);
-    EXPECT_EQ(form.tvCube1.SourceHolder()->RecordsCount(), expected);
-    EXPECT_GE(form.tvCube1.Fields()->FieldIndex(QStringLiteral("IMPORTE")), 0);
+    EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), expected);
+    EXPECT_GE(form.State().tvCube1.Fields()->FieldIndex(QStringLiteral("IMPORTE")), 0);
     ASSERT_FALSE(ui.FileFolders.empty());
     EXPECT_TRUE(ui.FileFolders.back().endsWith(QStringLiteral("/EsquemasPersonalizados/")));
 }
@@ -184,11 +184,11 @@ TEST_F(CustomCubes, RefusedTextsStopTheRunBeforeAnythingIsAsked)
     // No word gives it away, but the server knows it is no select.
     run(QStringLiteral("B"), nullptr);
     EXPECT_EQ(lastMessage(), kSoloConsultas);
-    EXPECT_FALSE(form.tvCube1.Active());
+    EXPECT_FALSE(form.State().tvCube1.Active());
     // Without parameters the dialog is never shown.
     const size_t messages = ui.Messages.size();
     run(QStringLiteral("C"), nullptr);
-    EXPECT_TRUE(form.tvCube1.Active());
+    EXPECT_TRUE(form.State().tvCube1.Active());
     EXPECT_EQ(ui.Messages.size(), messages);
     EXPECT_EQ(std::count(ui.FormsShown.begin(), ui.FormsShown.end(), QStringLiteral("fmParametros")), 0);
 }
@@ -277,19 +277,19 @@ TEST_F(CustomCubes, NoCubeLookupOrTestRunChangesAnyTable)
         run(QLatin1String(clave), nullptr);
         EXPECT_EQ(ui.Messages.back().Type, mtError) << clave;
         EXPECT_TRUE(lastMessage().contains(QStringLiteral("read-only transaction"))) << lastMessage().toStdString();
-        EXPECT_FALSE(form.tvCube1.Active()) << clave;
+        EXPECT_FALSE(form.State().tvCube1.Active()) << clave;
     }
     run(QStringLiteral("LISTA"), nullptr);
     EXPECT_EQ(lastMessage(), kSoloConsultas);
     run(QStringLiteral("LISTA2"), nullptr);
     EXPECT_EQ(lastMessage(), QStringLiteral("Campo o consulta de parámetro dinámico con error. Parámetro: D_CLIENTE."));
-    EXPECT_FALSE(form.tvCube1.Active());
+    EXPECT_FALSE(form.State().tvCube1.Active());
 
     EXPECT_EQ(rowsOfEveryTable(), before);
 
     // A module's query afterwards runs in the cube connection's own transaction again.
-    form.LoadQueryCube(QStringLiteral("SELECT NOMBRE FROM CLIENTES"), nullptr, nullptr);
-    EXPECT_EQ(form.dsDataset.Transaction(), &form.trTrans2);
+    form.Cubes().LoadQueryCube(QStringLiteral("SELECT NOMBRE FROM CLIENTES"), nullptr, nullptr);
+    EXPECT_EQ(form.State().dsDataset.Transaction(), &form.State().trTrans2);
 }
 
 TEST_F(CustomCubes, ALookupListFeedsItsParameterAndGoesWithTheCube)
@@ -314,8 +314,8 @@ TEST_F(CustomCubes, ALookupListFeedsItsParameterAndGoesWithTheCube)
         p.Dinamicos[0]->ItemIndex = 0;
         ui.Press([&] { p.btnAceptarClick(); });
     });
-    ASSERT_TRUE(form.tvCube1.Active()) << lastMessage().toStdString();
-    EXPECT_EQ(form.tvCube1.SourceHolder()->RecordsCount(),
+    ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
+    EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(),
               count(QStringLiteral("SELECT COUNT(*) FROM CLIENTES WHERE NOMBRE = '%1'").arg(cliente)));
 
     ui.Confirmations = {true, true}; // close the open cube, then delete
@@ -516,13 +516,13 @@ TEST_F(CustomCubes, ASqlServerCubeRunsOnItsOwnQueryAndLeavesTheAdapterToTheNext)
     const QString sent = QStringLiteral("SELECT NOMBRE, IMPORTE FROM VENTAS WHERE NOMBRE = @C_NOMBRE");
     server.Results[sent] = {{{QStringLiteral("NOMBRE"), ftString, 40}, {QStringLiteral("IMPORTE"), ftFloat, 0}},
                            {{QStringLiteral("Cañón"), 1.5}, {QStringLiteral("Cañón"), 2.5}}};
-    form.MSConnection1.Driver = &server;
-    form.MSConnection1.Login.User = QStringLiteral("sa");
-    form.MSConnection1.Login.Password = QStringLiteral("secreta");
+    form.State().MSConnection1.Driver = &server;
+    form.State().MSConnection1.Login.User = QStringLiteral("sa");
+    form.State().MSConnection1.Login.Password = QStringLiteral("secreta");
     // As after the catalogue's picker chose the entry.
-    form.MSConnection1.Open();
-    form.CatalogueLogin.MOTOR = QStringLiteral("MS");
-    form.TIPO_CONN = QStringLiteral("CAT");
+    form.State().MSConnection1.Open();
+    form.State().CatalogueLogin.MOTOR = QStringLiteral("MS");
+    form.State().TIPO_CONN = QStringLiteral("CAT");
     ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) VALUES "
                                  "(9100, 'MS', 'Ventas SQL', 'SELECT NOMBRE, IMPORTE FROM VENTAS WHERE NOMBRE = "
                                  ":C_NOMBRE', 'CAT')"));
@@ -534,8 +534,8 @@ TEST_F(CustomCubes, ASqlServerCubeRunsOnItsOwnQueryAndLeavesTheAdapterToTheNext)
         ui.Press([&] { p.btnAceptarClick(); });
     }, QStringLiteral("CubosPersonalizadorMSSQL1Click"));
 
-    ASSERT_TRUE(form.tvCube1.Active()) << lastMessage().toStdString();
-    EXPECT_EQ(form.tvCube1.SourceHolder()->RecordsCount(), 2);
+    ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
+    EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), 2);
     // Read in a transaction rolled back after the rows.
     ASSERT_EQ(server.Calls.size(), 3u);
     EXPECT_EQ(server.Calls[0].Sql, QStringLiteral("SET XACT_ABORT ON; BEGIN TRANSACTION"));
@@ -545,10 +545,10 @@ TEST_F(CustomCubes, ASqlServerCubeRunsOnItsOwnQueryAndLeavesTheAdapterToTheNext)
     EXPECT_EQ(server.Calls[1].Params[0].Value.toString(), QStringLiteral("Cañón"));
 
     // The next query cube reads dsDataset again.
-    form.LoadQueryCube(QStringLiteral("SELECT 'x' AS A FROM RDB$DATABASE"), nullptr, nullptr);
-    ASSERT_TRUE(form.tvCube1.Active());
-    EXPECT_EQ(form.tvCube1.SourceHolder()->RecordsCount(), 1);
-    EXPECT_GE(form.tvCube1.Fields()->FieldIndex(QStringLiteral("A")), 0);
+    form.Cubes().LoadQueryCube(QStringLiteral("SELECT 'x' AS A FROM RDB$DATABASE"), nullptr, nullptr);
+    ASSERT_TRUE(form.State().tvCube1.Active());
+    EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), 1);
+    EXPECT_GE(form.State().tvCube1.Fields()->FieldIndex(QStringLiteral("A")), 0);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "custom/CustomCubes.h"
 #include "custom/TiposCubos.h"
 
-#include "app/Form1.h"
+#include "app/AppServices.h"
 #include "app/QtUiPort.h"
 
 #include "AppTestSupport.h"
@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
-        InstallCustomCubes(form);
+        InstallCustomCubes(form.State(), form.Forms(), form.Cubes(), form.Commands());
     }
     int count(const QString &where)
     {
@@ -35,19 +35,19 @@ protected:
     void show(const std::function<void(TfmTiposCubos &)> &script)
     {
         ui.OnForm<TfmTiposCubos>(QStringLiteral("fmTiposCubos"), script);
-        form.Click(QStringLiteral("Catlogodetiposdecubospersonalizados1Click"));
+        form.Commands().Click(QStringLiteral("Catlogodetiposdecubospersonalizados1Click"));
     }
 
     TDemoCopy demo;
     TScriptedUi ui;
-    TForm1 form{ui};
+    TAppServices form{ui};
 };
 
 } // namespace
 
 TEST_F(TiposCubos, AddRefuseRenameCancelAndDelete)
 {
-    form.G_NomUsuario = QStringLiteral("SYSDBA");
+    form.State().G_NomUsuario = QStringLiteral("SYSDBA");
     show([&](TfmTiposCubos &d) {
         EXPECT_EQ(d.dsTiposCubos.RecordCount(), 0);
         d.dsTiposCubos.Append();
@@ -85,7 +85,7 @@ TEST_F(TiposCubos, AddRefuseRenameCancelAndDelete)
     });
     EXPECT_EQ(count(QStringLiteral("NOMBRE = 'Ventas'")), 1);
     EXPECT_EQ(count(QStringLiteral("NOMBRE = 'Sin guardar'")), 0);
-    EXPECT_EQ(form.StatusPanels[0], demo.Company()) << "the main connection's database";
+    EXPECT_EQ(form.State().StatusPanels[0], demo.Company()) << "the main connection's database";
 
     show([&](TfmTiposCubos &d) {
         ASSERT_EQ(d.dsTiposCubos.RecordCount(), 1);
@@ -119,9 +119,9 @@ void typeInto(QTableWidget *grid, int row, const QString &text)
 TEST_F(TiposCubos, TheWindowAddsRefusesAndCancels)
 {
     TQtUiPort qt;
-    TForm1 windowed(qt);
-    InstallCustomCubes(windowed);
-    windowed.G_NomUsuario = QStringLiteral("SYSDBA");
+    TAppServices windowed(qt);
+    InstallCustomCubes(windowed.State(), windowed.Forms(), windowed.Cubes(), windowed.Commands());
+    windowed.State().G_NomUsuario = QStringLiteral("SYSDBA");
     QStringList boxes;
     int showing = 0;
     SetModalHook([&](QDialog *d) -> int {
@@ -173,7 +173,8 @@ TEST_F(TiposCubos, TheWindowAddsRefusesAndCancels)
             typeInto(grid, 1, QStringLiteral("Compras"));
             EXPECT_EQ(grid->rowCount(), 3) << "the new row and a blank one";
             d->findChild<QToolButton *>(QStringLiteral("tbAbrir"))->setFocus();
-            const TFbEditDataSet &rows = dynamic_cast<TfmTiposCubos &>(*windowed.FindForm(d->objectName())).dsTiposCubos;
+            const TFbEditDataSet &rows =
+                dynamic_cast<TfmTiposCubos &>(*windowed.Forms().FindForm(d->objectName())).dsTiposCubos;
             EXPECT_FALSE(rows.Editing());
             EXPECT_EQ(rows.RecordCount(), 2);
             EXPECT_EQ(grid->rowCount(), 3);
@@ -182,10 +183,10 @@ TEST_F(TiposCubos, TheWindowAddsRefusesAndCancels)
         EXPECT_TRUE(closed);
         return d->result();
     });
-    windowed.Click(QStringLiteral("Catlogodetiposdecubospersonalizados1Click"));
+    windowed.Commands().Click(QStringLiteral("Catlogodetiposdecubospersonalizados1Click"));
     EXPECT_EQ(count(QStringLiteral("1 = 1")), 1);
     EXPECT_EQ(count(QStringLiteral("NOMBRE = 'Ventas'")), 1) << "deleted, but not saved";
-    windowed.Click(QStringLiteral("Catlogodetiposdecubospersonalizados1Click"));
+    windowed.Commands().Click(QStringLiteral("Catlogodetiposdecubospersonalizados1Click"));
     SetModalHook(nullptr);
     EXPECT_EQ(showing, 2);
     EXPECT_EQ(count(QStringLiteral("NOMBRE = 'Compras' AND TIPO_CUBO_ID > 0")), 1);

@@ -14,8 +14,8 @@
 #include "tools/common/ToolMain.h"
 #include "tools/qvpivot/qvpivot_cells.h"
 
+#include "app/AppServices.h"
 #include "app/CubeCommands.h"
-#include "app/Form1.h"
 #include "app/ModuleDialog.h"
 #include "app/ScriptedUiPort.h"
 
@@ -90,20 +90,20 @@ void openDatabase(TFbDatabase &db, const QString &file)
 
 // Runs the module's command as a user would with its dialog answered; the
 // first message the program shows ends the run as an error.
-void runModule(TForm1 &form, TScriptedUiPort &ui, const Options &o)
+void runModule(TAppServices &app, TScriptedUiPort &ui, const Options &o)
 {
     const TModuleDefinition *def = FindModuleDefinition(o.Module);
     if (!def)
         slice_flags::Fail(QStringLiteral("no module %1").arg(o.Module));
     const bool marketing = o.Module >= QLatin1String("149");
     const QString datos = QDir(o.Demo).filePath(QStringLiteral("datos")) + QLatin1Char('/');
-    openDatabase(form.IBDatabase1, datos + o.Company + QStringLiteral(".fdb"));
-    openDatabase(form.IBDatabase2, marketing ? datos + QStringLiteral("VELMO_MARKETING.fdb")
-                                             : datos + o.Company + QStringLiteral(".fdb"));
-    form.trTrans2.SetActive(true);
-    form.TIPO_CONN = marketing ? QStringLiteral("CAT") : QStringLiteral("MSP");
-    form.G_NomUsuario = QStringLiteral("SYSDBA");
-    form.Conectar_a_Base_Cat = [] { return true; };
+    openDatabase(app.State().IBDatabase1, datos + o.Company + QStringLiteral(".fdb"));
+    openDatabase(app.State().IBDatabase2, marketing ? datos + QStringLiteral("VELMO_MARKETING.fdb")
+                                                    : datos + o.Company + QStringLiteral(".fdb"));
+    app.State().trTrans2.SetActive(true);
+    app.State().TIPO_CONN = marketing ? QStringLiteral("CAT") : QStringLiteral("MSP");
+    app.State().G_NomUsuario = QStringLiteral("SYSDBA");
+    app.Connections().Conectar_a_Base_Cat = [] { return true; };
 
     ui.OnForm<TModuleDialog>(def->FormName, [&](TModuleDialog &dialog) {
         for (const QString &p : o.Params)
@@ -112,10 +112,10 @@ void runModule(TForm1 &form, TScriptedUiPort &ui, const Options &o)
     });
     for (const TCubeCommand &c : CubeCommands())
         if (c.Dialog == def->FormName)
-            form.Click(c.Handler);
+            app.Commands().Click(c.Handler);
     if (!ui.Messages.empty())
         throw Exception(ui.Messages.front().Text);
-    if (!form.tvCube1.Active())
+    if (!app.State().tvCube1.Active())
         throw Exception(QStringLiteral("the cube did not open"));
 }
 
@@ -124,24 +124,24 @@ int run(const Options &o)
     // The layout folders are offered in the demo's own program folder.
     qputenv("QUELVA_HOME", QDir(o.Demo).filePath(QStringLiteral("home")).toUtf8());
     TScriptedUiPort ui;
-    TForm1 form(ui);
-    runModule(form, ui, o);
+    TAppServices app(ui);
+    runModule(app, ui, o);
 
     QTextStream out(stdout);
     if (o.Print == QLatin1String("fields")) {
-        const TtvxMasterFields *fields = form.tvCube1.Fields();
+        const TtvxMasterFields *fields = app.State().tvCube1.Fields();
         for (int i = 0; i < fields->Count(); ++i)
             out << fields->Field(i)->CubeFieldName() << '\t' << tvxDataTypeIdent(fields->Field(i)->DataType()) << '\n';
     } else if (o.Print == QLatin1String("count")) {
-        out << form.tvCube1.SourceHolder()->RecordsCount() << '\n';
+        out << app.State().tvCube1.SourceHolder()->RecordsCount() << '\n';
     } else if (o.Print == QLatin1String("cells")) {
-        BuildFlagLayout(form.tvSlice1, o.Slice);
-        PrintSliceCells(form.tvSlice1, out);
+        BuildFlagLayout(app.State().tvSlice1, o.Slice);
+        PrintSliceCells(app.State().tvSlice1, out);
     } else {
         slice_flags::Fail(QStringLiteral("unknown --print %1").arg(o.Print));
     }
     out.flush();
-    form.tvCube1.SetActive(false);
+    app.State().tvCube1.SetActive(false);
     return 0;
 }
 

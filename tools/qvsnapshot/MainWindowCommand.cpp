@@ -7,9 +7,9 @@
 #include "tools/qvsnapshot/Scenes.h"
 #include "tools/common/ToolFlags.h"
 
+#include "app/AppServices.h"
 #include "app/CompanyPicker.h"
 #include "app/CubeCommands.h"
-#include "app/Form1.h"
 #include "app/LoginForm.h"
 #include "app/MainWindow.h"
 #include "app/ModuleDialog.h"
@@ -78,8 +78,8 @@ void scriptModule(TScriptedUiPort &ui, const TModuleDefinition &module, const QS
 int render(const Options &o)
 {
     TScriptedUiPort ui;
-    TForm1 form(ui);
-    TMainWindow window(form);
+    TAppServices app(ui);
+    TMainWindow window(app);
     window.resize(1124, 730);
     if (!o.Module.isEmpty()) {
         const TModuleDefinition *module = findModule(o.Module);
@@ -89,11 +89,11 @@ int render(const Options &o)
             return 2;
         }
         scriptModule(ui, *module, ProgramFolder() + command->LayoutFolder);
-        form.Click(command->Handler);
+        app.Commands().Click(command->Handler);
     }
     for (const TShownMessage &m : ui.Messages)
         std::fprintf(stderr, "qvsnapshot: the program said: %s\n", qPrintable(m.Text));
-    if (!o.Module.isEmpty() && !form.tvCube1.Active()) {
+    if (!o.Module.isEmpty() && !app.State().tvCube1.Active()) {
         std::fprintf(stderr, "qvsnapshot: the module did not fill the cube\n");
         return 1;
     }

@@ -2,8 +2,8 @@
 // to the private server: every row arrives, lines of equal upload key
 // included, and a second upload of the same cube replaces instead of adding.
 #include "app/CloudFile.h"
+#include "app/AppServices.h"
 #include "app/CompanyPicker.h"
-#include "app/Form1.h"
 #include "app/LoginForm.h"
 #include "app/ModuleDialog.h"
 
@@ -43,7 +43,7 @@ using CloudModules = TCloudTest;
 
 TEST_F(CloudModules, EachModuleUploadsEveryRowAndReplaces)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     ui.OnForm<TfmConfigConexion>(QStringLiteral("fmConfigConexion"), [this](TfmConfigConexion &login) {
         login.ComBoxConexion = QStringLiteral("Demo");
         login.EditContrasenia = QStringLiteral("masterkey");
@@ -55,7 +55,7 @@ TEST_F(CloudModules, EachModuleUploadsEveryRowAndReplaces)
     for (const TUploadModule &m : kModules) {
         SCOPED_TRACE(m.dialog);
         // A module whose dialog the program does not have yet is left for later.
-        if (!form.FindForm(QString::fromLatin1(m.dialog)))
+        if (!form.Forms().FindForm(QString::fromLatin1(m.dialog)))
             continue;
         ++run;
         ui.Messages.clear();
@@ -65,13 +65,13 @@ TEST_F(CloudModules, EachModuleUploadsEveryRowAndReplaces)
             ui.Press([&] { dialog.BitBtn2Click(); });
         });
         ui.Files.push_back(QString()); // no layout
-        form.Click(QString::fromLatin1(m.handler));
-        ASSERT_TRUE(form.tvCube1.Active());
-        ASSERT_EQ(form.gEnvDatos, QStringLiteral("S"));
-        ASSERT_TRUE(form.tbtnSincronizarQuelvaNube.Enabled);
-        const int rows = form.tvCube1.SourceHolder()->RecordsCount();
+        form.Commands().Click(QString::fromLatin1(m.handler));
+        ASSERT_TRUE(form.State().tvCube1.Active());
+        ASSERT_EQ(form.State().gEnvDatos, QStringLiteral("S"));
+        ASSERT_TRUE(form.State().tbtnSincronizarQuelvaNube.Enabled);
+        const int rows = form.State().tvCube1.SourceHolder()->RecordsCount();
         ASSERT_GT(rows, 0);
-        const auto accented = firstAccentedText(form.dsDataset);
+        const auto accented = firstAccentedText(form.State().dsDataset);
 
         ui.Messages.clear();
         for (int upload = 0; upload < 2; ++upload) {
@@ -79,7 +79,7 @@ TEST_F(CloudModules, EachModuleUploadsEveryRowAndReplaces)
             EXPECT_EQ(ui.Messages.back().Text, QStringLiteral("El proceso de sincronización al servicio AWS término "
                                                               "correctamente.\rDatos sincronizados: ") +
                                                    QString::number(rows));
-            EXPECT_EQ(form.gTablaAmazon, QString::fromLatin1(m.table));
+            EXPECT_EQ(form.State().gTablaAmazon, QString::fromLatin1(m.table));
             EXPECT_EQ(SelectCloud(cloud, QStringLiteral("SELECT COUNT(*) AS N FROM ") + QString::fromLatin1(m.table))
                           .Value(0, QStringLiteral("N"))
                           .toInt(),

@@ -2,7 +2,7 @@
 // cloud tables (as SYSDBA) and the dashboard dialog, whose address lives in
 // the company's own table QVX_CONFIG.
 #include "app/CompanyPicker.h"
-#include "app/Form1.h"
+#include "app/AppServices.h"
 #include "app/Form33.h"
 #include "app/LoginForm.h"
 #include "app/QuelvaNubeCarga.h"
@@ -42,15 +42,15 @@ TEST_F(CloudOnTheErp, InitializationEmptiesTheTablesInOrderUntilOneFails)
     // The purchases table cannot be emptied while this trigger is there.
     ExecCloudSql(cloud, QStringLiteral("CREATE TRIGGER OCUPADA BEFORE DELETE ON QVX_K1_COMPRAS_NETAS_MENSUALES "
                                        "FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'ocupada'"));
-    TForm1 form(ui);
+    TAppServices form(ui);
     bool userLocked = false;
     scriptLogin(&userLocked);
     ui.Confirmations.push_back(true);
 
-    form.Click(QStringLiteral("InicializarQuelvaNube1Click"));
+    form.Commands().Click(QStringLiteral("InicializarQuelvaNube1Click"));
 
     EXPECT_TRUE(userLocked) << "the login runs as SYSDBA, its user box disabled";
-    EXPECT_TRUE(form.fmConfigConexion().EditUsuarioEnabled);
+    EXPECT_TRUE(form.Forms().fmConfigConexion().EditUsuarioEnabled);
     const std::vector<TShownMessage> failed = {
         {mtConfirmation, QStringLiteral("¿Está seguro que desea inicializar Quelva en la Nube?")},
         {mtInformation, QStringLiteral("No fue posible inicializar cubo Comprasde Quelva en la Nube, verifique que no "
@@ -64,7 +64,7 @@ TEST_F(CloudOnTheErp, InitializationEmptiesTheTablesInOrderUntilOneFails)
     ui.Messages.clear();
     scriptLogin();
     ui.Confirmations.push_back(true);
-    form.Click(QStringLiteral("InicializarQuelvaNube1Click"));
+    form.Commands().Click(QStringLiteral("InicializarQuelvaNube1Click"));
     ASSERT_EQ(ui.Messages.size(), 2u);
     EXPECT_EQ(ui.Messages[1].Text, QStringLiteral("La inicialización de Quelva en la Nube terminó correctamente.\r"
                                                   "La actualización de datos en la caché web puede demorar hasta 12 "
@@ -83,12 +83,12 @@ TEST_F(CloudOnTheErp, InitializationWidensTheKeysOfOlderTables)
         ExecCloudSql(cloud, QStringLiteral("INSERT INTO ") + name + QStringLiteral(" (FECHA) VALUES (NOW())"));
         EXPECT_FALSE(CloudTableKeepsEveryLine(cloud, name, CloudKeyColumns(t.KeyColumns))) << name.toStdString();
     }
-    TForm1 form(ui);
+    TAppServices form(ui);
     for (int run = 0; run < 2; ++run) {
         scriptLogin();
         ui.Confirmations.push_back(true);
         ui.Messages.clear();
-        form.Click(QStringLiteral("InicializarQuelvaNube1Click"));
+        form.Commands().Click(QStringLiteral("InicializarQuelvaNube1Click"));
         ASSERT_EQ(ui.Messages.size(), 2u) << ui.Messages.back().Text.toStdString();
         EXPECT_TRUE(ui.Messages[1].Text.startsWith(QStringLiteral("La inicialización de Quelva en la Nube terminó "
                                                                   "correctamente.")));
@@ -106,7 +106,7 @@ TEST_F(CloudOnTheErp, InitializationWidensTheKeysOfOlderTables)
 
 TEST_F(CloudOnTheErp, TheDashboardAddressIsKeptAndOpened)
 {
-    TForm1 form(ui);
+    TAppServices form(ui);
     scriptLogin();
     // First showing: the dialog's row is made; an empty address opens nothing.
     ui.OnForm<TForm33>(QStringLiteral("Form33"), [&](TForm33 &dashboard) {
@@ -114,7 +114,7 @@ TEST_F(CloudOnTheErp, TheDashboardAddressIsKeptAndOpened)
         EXPECT_GT(dashboard.dsConfig.AsInteger(QStringLiteral("CONFIG_ID")), 0);
         ui.Press([&] { dashboard.tbVerTableroClick(); });
     });
-    form.Click(QStringLiteral("tbtnEnlaceQuelvaNubeClick"));
+    form.Commands().Click(QStringLiteral("tbtnEnlaceQuelvaNubeClick"));
     EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, QStringLiteral("URL incorrecta.")}}));
     EXPECT_TRUE(ui.Urls.empty());
 
@@ -127,7 +127,7 @@ TEST_F(CloudOnTheErp, TheDashboardAddressIsKeptAndOpened)
         dashboard.DBEdit1 = QStringLiteral("tablero.quelva.mx/K1");
         ui.Press([&] { dashboard.tbVerTableroClick(); });
     });
-    form.Click(QStringLiteral("tbtnEnlaceQuelvaNubeClick"));
+    form.Commands().Click(QStringLiteral("tbtnEnlaceQuelvaNubeClick"));
     const std::vector<TShownMessage> told = {
         {mtInformation, QStringLiteral("URL incorrecta.")},
         {mtInformation, QStringLiteral("Los datos han sido guardados correctamente.")}};
@@ -140,7 +140,7 @@ TEST_F(CloudOnTheErp, TheDashboardAddressIsKeptAndOpened)
     ExecCloudSql(cloud, QStringLiteral("DROP TABLE QVX_K1_DOCTOS_IN"));
     ui.Messages.clear();
     ui.FormsShown.clear();
-    form.Click(QStringLiteral("tbtnEnlaceQuelvaNubeClick"));
+    form.Commands().Click(QStringLiteral("tbtnEnlaceQuelvaNubeClick"));
     EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, QStringLiteral(
                                                                             "No existen las tablas de Quelva en la "
                                                                             "Nube de la empresa K1.")}}));

@@ -1,6 +1,6 @@
 // Without the cloud settings nothing is sent anywhere, and a company key that
 // is not a plain name never reaches a table name.
-#include "app/Form1.h"
+#include "app/AppServices.h"
 #include "app/QuelvaNube.h"
 
 #include "app/FormView.h"
@@ -20,25 +20,25 @@ class CloudSettings : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        form.G_NomUsuario = QStringLiteral("SYSDBA");
+        form.State().G_NomUsuario = QStringLiteral("SYSDBA");
         query.AddField(QStringLiteral("FOLIO"), ftString);
         query.AppendRecord({Variant(QStringLiteral("A1"))});
         query.Open();
-        form.tvxDBDataSet1.SetDataSet(&query);
-        form.gEnvDatos = QStringLiteral("S");
-        form.gCampoLlave = QStringLiteral("FOLIO, CONCEPTO_CC");
-        form.gTablaAmazon = QStringLiteral("QVX_DATOS_EMPRESA_DOCTOS_CC");
+        form.State().tvxDBDataSet1.SetDataSet(&query);
+        form.State().gEnvDatos = QStringLiteral("S");
+        form.State().gCampoLlave = QStringLiteral("FOLIO, CONCEPTO_CC");
+        form.State().gTablaAmazon = QStringLiteral("QVX_DATOS_EMPRESA_DOCTOS_CC");
     }
-    void TearDown() override { form.tvxDBDataSet1.SetDataSet(nullptr); }
+    void TearDown() override { form.State().tvxDBDataSet1.SetDataSet(nullptr); }
     void set(const QString &name, const QString &value)
     {
-        ASSERT_TRUE(form.ConfigStore.SetRegistryData(TRootKey::LocalMachine, QStringLiteral("\\SOFTWARE\\Quelva\\"),
-                                                     name, rdString, Variant(value)));
+        ASSERT_TRUE(form.State().ConfigStore.SetRegistryData(
+            TRootKey::LocalMachine, QStringLiteral("\\SOFTWARE\\Quelva\\"), name, rdString, Variant(value)));
     }
 
     TEmptyHome home;
     TScriptedUi ui;
-    TForm1 form{ui};
+    TAppServices form{ui};
     TMemDataSet query;
 };
 
@@ -55,8 +55,8 @@ TEST_F(CloudSettings, NoServerOrUserNoConnection)
             {mtInformation,
              QStringLiteral("Conexión fallida, no es posible sincronizar información con el servicio AWS.")}};
         EXPECT_EQ(ui.Messages, told) << configured;
-        EXPECT_EQ(form.gTablaAmazon, QStringLiteral("QVX_K1_DOCTOS_CC"));
-        EXPECT_TRUE(form.tbtnSincronizarQuelvaNube.Enabled);
+        EXPECT_EQ(form.State().gTablaAmazon, QStringLiteral("QVX_K1_DOCTOS_CC"));
+        EXPECT_TRUE(form.State().tbtnSincronizarQuelvaNube.Enabled);
         ui.Confirmations.clear();
     }
 }
@@ -71,8 +71,8 @@ TEST_F(CloudSettings, AnInvalidCompanyKeyIsRefusedBeforeTheTableName)
         ASSERT_EQ(ui.Messages.size(), 1u) << key.toStdString();
         EXPECT_TRUE(ui.Messages[0].Text.startsWith(
             QStringLiteral("La clave de empresa de Quelva en la Nube no está configurada o no es válida")));
-        EXPECT_EQ(form.gTablaAmazon, QStringLiteral("QVX_DATOS_EMPRESA_DOCTOS_CC"));
-        EXPECT_TRUE(form.FEmpresa.isEmpty());
+        EXPECT_EQ(form.State().gTablaAmazon, QStringLiteral("QVX_DATOS_EMPRESA_DOCTOS_CC"));
+        EXPECT_TRUE(form.State().FEmpresa.isEmpty());
         ui.Confirmations.clear();
     }
 }
@@ -100,9 +100,9 @@ TEST_F(CloudSettings, AnUndecipherablePasswordIsToldAsSuch)
 
 TEST_F(CloudSettings, NothingHappensWithoutAnUploadableCube)
 {
-    form.gEnvDatos = QStringLiteral("N");
+    form.State().gEnvDatos = QStringLiteral("N");
     PressUpload(form, ui);
-    form.gEnvDatos = QStringLiteral("S");
+    form.State().gEnvDatos = QStringLiteral("S");
     query.Close();
     PressUpload(form, ui);
     EXPECT_TRUE(ui.Messages.empty());
@@ -114,8 +114,8 @@ TEST_F(CloudSettings, NothingHappensWithoutAnUploadableCube)
 // itself a second later.
 TEST_F(CloudSettings, TheProgressWindowUploadsOnceAndClosesItself)
 {
-    TQuelvaNube nube(form);
-    TfmSplashScreen splash(form, nube);
+    TQuelvaNube &nube = form.Nube();
+    TfmSplashScreen splash(form.State(), nube);
     splash.FTotalReg = 7;
     splash.FTablaAmazon = QStringLiteral("QVX_K1_DOCTOS_CC");
     // The window the program's port would make, shown by the scripted one.

@@ -4,8 +4,8 @@
 // user runs it.
 
 #include "app/AppCipher.h"
+#include "app/AppServices.h"
 #include "app/ConfigStore.h"
-#include "app/Form1.h"
 #include "app/QuelvaNube.h"
 #include "app/SplashScreen.h"
 
@@ -133,14 +133,14 @@ inline void WriteCloudSettings(const TMariaDbTestServer &server, const QString &
 
 // The upload button pressed and its question answered Yes; the progress
 // window runs as its window runs it.
-inline void PressUpload(TForm1 &form, TScriptedUi &ui)
+inline void PressUpload(TAppServices &form, TScriptedUi &ui)
 {
     ui.Confirmations.push_back(true);
     ui.OnForm<TfmSplashScreen>(QStringLiteral("fmSplashScreen"), [](TfmSplashScreen &splash) {
         splash.FormActivate();
         splash.Timer1Timer();
     });
-    form.Click(QStringLiteral("tbtnSincronizarQuelvaNubeClick"));
+    form.Commands().Click(QStringLiteral("tbtnSincronizarQuelvaNubeClick"));
 }
 
 // A copy of the demo, the private server with the company's tables, and the

@@ -2,7 +2,7 @@
 // certificate that openssl makes here: the upload goes encrypted, a server
 // whose certificate another CA signed is refused unless the check is off, and
 // a server that wants TLS refuses a connection without it.
-#include "app/Form1.h"
+#include "app/AppServices.h"
 #include "app/QuelvaNube.h"
 
 #include "platform/data/MemDataSet.h"
@@ -68,17 +68,17 @@ protected:
         ConnectToTestServer(cloud, server);
         CreateCloudTables(cloud, kCloudKey);
         WriteCloudSettings(server);
-        form.G_NomUsuario = QStringLiteral("SYSDBA");
+        form.State().G_NomUsuario = QStringLiteral("SYSDBA");
         query.AddField(QStringLiteral("FOLIO"), ftString);
         query.AddField(QStringLiteral("CONCEPTO_CC"), ftString);
         query.AppendRecord({Variant(QStringLiteral("A1")), Variant(QStringLiteral("Factura"))});
         query.Open();
-        form.tvxDBDataSet1.SetDataSet(&query);
-        form.gEnvDatos = QStringLiteral("S");
-        form.gCampoLlave = CloudTables()[1].KeyColumns;
-        form.gTablaAmazon = QStringLiteral("QVX_DATOS_EMPRESA") + CloudTables()[1].Suffix;
+        form.State().tvxDBDataSet1.SetDataSet(&query);
+        form.State().gEnvDatos = QStringLiteral("S");
+        form.State().gCampoLlave = CloudTables()[1].KeyColumns;
+        form.State().gTablaAmazon = QStringLiteral("QVX_DATOS_EMPRESA") + CloudTables()[1].Suffix;
     }
-    void TearDown() override { form.tvxDBDataSet1.SetDataSet(nullptr); }
+    void TearDown() override { form.State().tvxDBDataSet1.SetDataSet(nullptr); }
     QString file(const QString &name) const { return certificates.filePath(name); }
 
     TEmptyHome home;
@@ -86,7 +86,7 @@ protected:
     TMariaDbTestServer server;
     TMySqlConnection cloud;
     TScriptedUi ui;
-    TForm1 form{ui};
+    TAppServices form{ui};
     TMemDataSet query;
 };
 

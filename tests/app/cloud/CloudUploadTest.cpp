@@ -1,7 +1,7 @@
 // The upload of a cube's rows into the company's cloud tables, on a private
 // MariaDB server: what arrives, what replaces, and what the user is told
 // when something is missing.
-#include "app/Form1.h"
+#include "app/AppServices.h"
 #include "app/QuelvaNube.h"
 
 #include "platform/data/MemDataSet.h"
@@ -46,7 +46,7 @@ protected:
         ConnectToTestServer(cloud, server);
         CreateCloudTables(cloud, kCloudKey);
         WriteCloudSettings(server);
-        form.G_NomUsuario = QStringLiteral("SYSDBA");
+        form.State().G_NomUsuario = QStringLiteral("SYSDBA");
     }
 
     // A query shaped like the cloud table: its columns, typed as the module's query types them.
@@ -82,18 +82,18 @@ protected:
     }
     void openCube(TMemDataSet &query, const TCloudTable &table)
     {
-        form.gEnvDatos = QStringLiteral("S");
-        form.gCampoLlave = table.KeyColumns;
-        form.gTablaAmazon = QStringLiteral(" QVX_DATOS_EMPRESA") + table.Suffix;
+        form.State().gEnvDatos = QStringLiteral("S");
+        form.State().gCampoLlave = table.KeyColumns;
+        form.State().gTablaAmazon = QStringLiteral(" QVX_DATOS_EMPRESA") + table.Suffix;
         query.Open();
-        form.tvxDBDataSet1.SetDataSet(&query);
+        form.State().tvxDBDataSet1.SetDataSet(&query);
     }
 
     QuotedHome home;
     TMariaDbTestServer server;
     TMySqlConnection cloud;
     TScriptedUi ui;
-    TForm1 form{ui};
+    TAppServices form{ui};
 };
 
 TEST_F(CloudUpload, EachTableGetsItsRowsWithNullsAccentsSemicolonsAndReplace)
@@ -119,9 +119,9 @@ TEST_F(CloudUpload, EachTableGetsItsRowsWithNullsAccentsSemicolonsAndReplace)
             {mtInformation, QStringLiteral("El proceso de sincronización al servicio AWS término correctamente.\r"
                                            "Datos sincronizados: 2")}};
         EXPECT_EQ(ui.Messages, told);
-        EXPECT_EQ(form.gTablaAmazon, name);
-        EXPECT_TRUE(form.tbtnSincronizarQuelvaNube.Enabled);
-        EXPECT_EQ(form.tbtnSincronizarQuelvaNube.ImageIndex, 17);
+        EXPECT_EQ(form.State().gTablaAmazon, name);
+        EXPECT_TRUE(form.State().tbtnSincronizarQuelvaNube.Enabled);
+        EXPECT_EQ(form.State().tbtnSincronizarQuelvaNube.ImageIndex, 17);
         EXPECT_TRUE(QDir(home.path).entryList({QStringLiteral("*.txt")}, QDir::Files).isEmpty())
             << "nothing is written next to the program";
 
@@ -153,7 +153,7 @@ TEST_F(CloudUpload, EachTableGetsItsRowsWithNullsAccentsSemicolonsAndReplace)
         PressUpload(form, ui);
         EXPECT_EQ(ui.Messages.back().Text, QStringLiteral("El proceso de sincronización al servicio AWS término "
                                                           "correctamente.\rDatos sincronizados: 1"));
-        EXPECT_EQ(form.gTablaAmazon, name);
+        EXPECT_EQ(form.State().gTablaAmazon, name);
         loaded = SelectCloud(cloud, QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" ORDER BY 1 DESC"));
         ASSERT_EQ(loaded.RecordCount(), 2);
         for (int i = 0; i < query.FieldCount(); ++i) {
@@ -161,7 +161,7 @@ TEST_F(CloudUpload, EachTableGetsItsRowsWithNullsAccentsSemicolonsAndReplace)
                 EXPECT_EQ(loaded.Value(0, query.Fields(i)->FieldName()).toString(), QStringLiteral("99.0000"));
             }
         }
-        form.tvxDBDataSet1.SetDataSet(nullptr);
+        form.State().tvxDBDataSet1.SetDataSet(nullptr);
     }
 }
 
@@ -181,8 +181,8 @@ TEST_F(CloudUpload, AFailedLoadIsToldAndTheFileRemoved)
     EXPECT_TRUE(ui.Messages[1].Text.contains(QStringLiteral("NO_EXISTE"))) << ui.Messages[1].Text.toStdString();
     EXPECT_TRUE(temp.Entries().isEmpty()) << temp.Entries().join(' ').toStdString();
     EXPECT_EQ(SelectCloud(cloud, QStringLiteral("SELECT * FROM QVX_K1_DOCTOS_CC")).RecordCount(), 0);
-    EXPECT_TRUE(form.tbtnSincronizarQuelvaNube.Enabled);
-    form.tvxDBDataSet1.SetDataSet(nullptr);
+    EXPECT_TRUE(form.State().tbtnSincronizarQuelvaNube.Enabled);
+    form.State().tvxDBDataSet1.SetDataSet(nullptr);
 }
 
 // Lines of one document and article that differ only in their cost centre,
@@ -216,7 +216,7 @@ TEST_F(CloudUpload, LinesOfEqualKeyAllArriveAndAreReplacedAsAWhole)
         openCube(query, table);
         ui.Messages.clear();
         PressUpload(form, ui);
-        form.tvxDBDataSet1.SetDataSet(nullptr);
+        form.State().tvxDBDataSet1.SetDataSet(nullptr);
         ASSERT_FALSE(ui.Messages.empty());
         EXPECT_EQ(ui.Messages.back().Text, QStringLiteral("El proceso de sincronización al servicio AWS término "
                                                           "correctamente.\rDatos sincronizados: ") +
@@ -254,7 +254,7 @@ TEST_F(CloudUpload, ATableWithTheNarrowKeyIsRefusedBeforeTheQuestion)
                                        "sincronizar.")}};
     EXPECT_EQ(ui.Messages, told);
     EXPECT_EQ(CloudRows(cloud, QStringLiteral("QVX_K1_DOCTOS_IN")), 0);
-    form.tvxDBDataSet1.SetDataSet(nullptr);
+    form.State().tvxDBDataSet1.SetDataSet(nullptr);
 }
 
 TEST_F(CloudUpload, AMissingTableStopsBeforeTheQuestion)
@@ -272,7 +272,7 @@ TEST_F(CloudUpload, AMissingTableStopsBeforeTheQuestion)
         {mtInformation, QStringLiteral("Conexión fallida, no es posible sincronizar información con el servicio AWS.")}};
     EXPECT_EQ(ui.Messages, told);
     EXPECT_EQ(SelectCloud(cloud, QStringLiteral("SELECT * FROM QVX_K1_DOCTOS_CC")).RecordCount(), 0);
-    form.tvxDBDataSet1.SetDataSet(nullptr);
+    form.State().tvxDBDataSet1.SetDataSet(nullptr);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The own tables in the database of IBDatabase1: created when missing and
 // brought up to the last step, one recorded step at a time.
-#include "app/Form1.h"
+#include "app/Connections.h"
+
+#include "app/AppState.h"
 
 #include "app/OwnTableSteps.h"
 
@@ -23,31 +25,32 @@ void commitWhenActive(TFbTransaction &transaction)
 
 } // namespace
 
-void TForm1::Inicializar_Transacciones(const QString &SN_Rollback)
+void TConnections::Inicializar_Transacciones(const QString &SN_Rollback)
 {
-    if (!trTrans.Active())
-        trTrans.StartTransaction();
+    if (!state_.trTrans.Active())
+        state_.trTrans.StartTransaction();
     if (SN_Rollback == QLatin1String("N")) {
-        trTrans.Rollback();
-        trTrans.StartTransaction();
+        state_.trTrans.Rollback();
+        state_.trTrans.StartTransaction();
     }
 }
 
-bool TForm1::Verifica_Tabla()
+bool TConnections::Verifica_Tabla()
 {
     try {
         Inicializar_Transacciones(QStringLiteral("S"));
         try {
-            send(dsWQuery1, {QStringLiteral("SELECT MAX(VERSION) FROM QVX_VERSION")});
+            send(state_.dsWQuery1, {QStringLiteral("SELECT MAX(VERSION) FROM QVX_VERSION")});
         } catch (const Exception &) {
             for (const TOwnTableStatement &statement : OwnTablesVersionTable())
-                send(dsWQuery1, statement);
-            commitWhenActive(trTrans);
+                send(state_.dsWQuery1, statement);
+            commitWhenActive(state_.trTrans);
         }
     } catch (const Exception &) {
         Inicializar_Transacciones(QStringLiteral("N"));
-        ui_.Error(QStringLiteral("Error al creal tabla V1.1. Verifique que no haya usuarios conectados y vuelva a "
-                                 "intentarlo."));
+        state_.Ui().Error(
+            QStringLiteral("Error al creal tabla V1.1. Verifique que no haya usuarios conectados y vuelva a "
+                           "intentarlo."));
     }
     Inicializar_Transacciones(QStringLiteral("N"));
 
@@ -56,20 +59,22 @@ bool TForm1::Verifica_Tabla()
         const int step = int(i) + 1;
         try {
             Inicializar_Transacciones(QStringLiteral("S"));
-            send(dsWQuery1, {QStringLiteral("SELECT MAX(VERSION) VER FROM QVX_VERSION")});
-            const qint64 version = dsWQuery1.Next() ? dsWQuery1.FieldByName(QStringLiteral("VER")).toLongLong() : 0;
+            send(state_.dsWQuery1, {QStringLiteral("SELECT MAX(VERSION) VER FROM QVX_VERSION")});
+            const qint64 version =
+                state_.dsWQuery1.Next() ? state_.dsWQuery1.FieldByName(QStringLiteral("VER")).toLongLong() : 0;
             if (version != step - 1)
                 continue;
             for (const TOwnTableStatement &statement : steps[i])
-                send(dsWQuery1, statement);
-            send(dsWQuery1, {QStringLiteral("INSERT INTO QVX_VERSION(VERSION_ID, VERSION)"),
-                             QStringLiteral("VALUES(-1, %1)").arg(step)});
-            commitWhenActive(trTrans);
+                send(state_.dsWQuery1, statement);
+            send(state_.dsWQuery1, {QStringLiteral("INSERT INTO QVX_VERSION(VERSION_ID, VERSION)"),
+                                    QStringLiteral("VALUES(-1, %1)").arg(step)});
+            commitWhenActive(state_.trTrans);
         } catch (const Exception &) {
             Inicializar_Transacciones(QStringLiteral("N"));
-            ui_.Error(QStringLiteral("Error al actualizar al Paso %1. Verifique que no haya usuarios conectados y "
-                                     "vuelva a intentarlo.")
-                          .arg(step));
+            state_.Ui().Error(
+                QStringLiteral("Error al actualizar al Paso %1. Verifique que no haya usuarios conectados y "
+                               "vuelva a intentarlo.")
+                    .arg(step));
             Inicializar_Transacciones(QStringLiteral("N"));
         }
     }

@@ -1,0 +1,144 @@
+#include "app/AppState.h"
+
+#include "platform/rtl/Files.h"
+
+#include <QDir>
+
+const QString kSinConexionMicrosip = QStringLiteral("Sin Conexión Microsip");
+const QString kSinConexionCubo = QStringLiteral("Sin Conexión para Cubo");
+
+namespace {
+
+// Image indexes of the main tool bar's own buttons.
+constexpr int kImagePrintGrid = 14, kImagePrintChart = 15, kImagePrintBoth = 16;
+constexpr int kImageUploadEnabled = 17, kImageUploadDisabled = 19;
+
+QString registryFile()
+{
+    return qEnvironmentVariable("QUELVA_REGISTRY");
+}
+
+// The formats of the program's cube and of the defaults of every view: dates
+// day first, "." as decimal separator everywhere.
+void setProgramFormats(TtvxDefaultFormat &formats)
+{
+    const struct {
+        TtvxTypeFormat *format;
+        TtvxFormatKind kind;
+        const char *text;
+    } table[] = {
+        {formats.BooleanFormat(), fkBoolean, "False,True"},
+        {formats.DateFormat(), fkDateTime, "dd/MM/yyyy"},
+        {formats.DateTimeFormat(), fkDateTime, "dd/MM/yyyy"},
+        {formats.TimeFormat(), fkDateTime, "hh:mm AMPM"},
+        {formats.FloatFormat(), fkNumeric, "%2.2n"},
+        {formats.PercentFormat(), fkNumeric, "%2.2n"},
+        {formats.CurrencyFormat(), fkNumeric, "%2.2m"},
+        {formats.IntegerFormat(), fkNumeric, "%g"},
+        {formats.TextFormat(), fkText, ""},
+    };
+    for (const auto &t : table) {
+        t.format->SetKind(t.kind);
+        t.format->SetFormatStr(QString::fromLatin1(t.text));
+        t.format->SetDecSeparator(QStringLiteral("."));
+    }
+    formats.DatePathFormat()->SetMonthDisplayFormat(mdf_Long);
+    formats.DatePathFormat()->SetWeekDayDisplayFormat(wddf_Long);
+    formats.DatePathFormat()->SetQuarterDisplayFormat(qdf_System);
+    formats.DatePathFormat()->SetWeekNumberDisplayFormat(wndf_System);
+}
+
+} // namespace
+
+// --- life ---
+
+TAppState::TAppState(TUiPort &ui)
+    : Registry(registryFile()), trTrans(&IBDatabase1), dsWQuery1(&IBDatabase1, &trTrans), trVersion(&IBDatabase1),
+      dsVersion(&IBDatabase1, &trVersion), trTrans2(&IBDatabase2), ui_(ui)
+{
+    StatusPanels = {kSinConexionMicrosip, kSinConexionCubo};
+    ToolButton1.ImageIndex = kImagePrintGrid;
+    ToolButton4.ImageIndex = kImagePrintChart;
+    ToolButton6.ImageIndex = kImagePrintBoth;
+    tbtnSincronizarQuelvaNube.ImageIndex = kImageUploadDisabled;
+    ConfigStore.OnError = [this](const QString &message) { ui_.Information(message); };
+    dsDataset.SetDatabase(&IBDatabase2);
+    dsDataset.SetTransaction(&trTrans2);
+    MSQuery1.Connection = &MSConnection1;
+    SetupCube();
+    SetupExporters();
+    PATH = QDir(ProgramFolder()).filePath(QStringLiteral("Reportes")) + QLatin1Char('/');
+    // Nothing to print or upload yet.
+    ShowPrintButtons(false);
+    ShowUploadButton(false);
+}
+
+void TAppState::Changed()
+{
+    if (OnChanged)
+        OnChanged();
+}
+
+// --- the cube chain and its events ---
+
+void TAppState::SetupCube()
+{
+    tvxDBDataSet1.SetDataSet(&dsDataset);
+    dsoConsulta.SetDataSet(&tvxDBDataSet1);
+    dsoConsulta.SetDefaultDateSplitPaths(
+        {odt_Year, odt_Month, odt_Day, odt_DayOfWeek, odt_Quarter, odt_WeekNumber, odt_DayOfYear});
+    dsoConsulta.SetDefaultTimeSplitPaths({ott_Hour, ott_Minute});
+    tvCube1.SetDataSource(&dsoConsulta);
+    setProgramFormats(*tvCube1.Formats());
+    tvxDefaultSettings1.SetFormat(tvCube1.Formats());
+    tvSlice1.SetFieldsOrder(tvfloByDataSet);
+    tvSlice1.SetCube(&tvCube1);
+    // What a layout leaves out (a measure whose field the cube lacks) is told once it has loaded.
+    tvSlice1.OnLayoutWarning = [this](TtvxSlice *, const QString &AMessage) { ui_.Information(AMessage); };
+
+    tvCube1.BeforeOpen = [this](TObject *) {
+        if (!tvCube1.CubeFile().isEmpty())
+            tvCube1.SetCaption(QStringLiteral("  ") + tvCube1.CubeFile());
+    };
+    tvCube1.AfterOpen = [this](TObject *) {
+        if (!tvCube1.CubeFile().isEmpty() || !CubeQueryOpen())
+            return;
+        ShowPrintButtons(true);
+        ShowUploadButton(gEnvDatos == QLatin1String("S"));
+    };
+    tvCube1.BeforeClose = [this](TObject *) { tvCube1.SetCaption(QString()); };
+    tvCube1.AfterClose = [this](TObject *) {
+        ShowPrintButtons(false);
+        ShowUploadButton(false);
+    };
+}
+
+bool TAppState::CubeQueryOpen() const
+{
+    // The adapter's dataset rather than dsDataset alone: a cube filled from
+    // another query of the program (a SQL Server custom cube) prints too.
+    const TDataSet *query = tvxDBDataSet1.DataSet();
+    return query && query->Active();
+}
+
+void TAppState::ShowPrintButtons(bool enabled)
+{
+    ToolButton1.Enabled = ToolButton4.Enabled = ToolButton6.Enabled = enabled;
+    Changed();
+}
+
+void TAppState::ShowUploadButton(bool enabled)
+{
+    tbtnSincronizarQuelvaNube.Enabled = enabled;
+    tbtnSincronizarQuelvaNube.ImageIndex = enabled ? kImageUploadEnabled : kImageUploadDisabled;
+    Changed();
+}
+
+void TAppState::SetupExporters()
+{
+    tvxBIFFExport1.SetOpenAfterExport(true);
+    tvxBIFFExport1.Author = QStringLiteral("Módulo Quelva");
+    tvxBIFFExport1.Company = QStringLiteral("Análisis Quelva");
+    tvxHTMLExport1.SetHTMLFormat(hfHTML);
+    tvxHTMLExport1.SetRepeatValues(false);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class TAppForms;
+class TAppState;
+class TFbQuery;
+
+// The program's connections: the ERP company (its login, version check and
+// own tables), the cube connection, the catalogue's, and closing them all.
+// The status panels follow what is connected.
+class TConnections {
+public:
+    TConnections(TAppState &state, TAppForms &forms) : state_(state), forms_(forms) {}
+
+    void Desconectar();
+    bool Conectar_a_Base_Microsip();
+    bool VersionMsp();
+    bool Conectar_Base_FireBird_Para_Cubo(const QString &user, const QString &password, const QString &databaseName);
+    // The catalogue and the main connection; without them a command that
+    // needs them fails as a refused connection does.
+    std::function<bool()> Conectar_a_Base_Cat;
+    // Its second half: on the open main connection the user picks an entry of
+    // the catalogue, whose database becomes the cube connection and the kind "CAT".
+    std::function<bool()> Elegir_Conexion_Cat;
+    std::function<bool()> Conectar_Base_FireBird_Principal;
+
+    // --- own tables (ConnectionsOwnTables.cpp) ---
+    bool Verifica_Tabla();
+    void Inicializar_Transacciones(const QString &SN_Rollback);
+
+private:
+    static void CloseQuery(TFbQuery &query);
+
+    TAppState &state_;
+    TAppForms &forms_;
+};
