@@ -121,7 +121,6 @@ public:
 
 private:
     using NodePath = std::vector<qint64>;
-    NodePath PathOf(int ALevel, qint32 ANode) const;
     // The digits of the records' keys: per level its group count, the range of its keys and the
     // key of its top-N Other node (-1: none).
     struct TKeyDigits {
@@ -134,56 +133,75 @@ private:
         // The range of the mixed-radix key over all levels.
         qint64 KeyRange() const;
     };
-    // The steps of a fill from the records, in order: each record's key (one key folded while the
-    // values are read, else a column per level combined afterwards), then a count per key, or a
-    // sort and one pass that opens the nodes.
+
+    // Levels (tvxAxisSourceTree.cpp).
+    TtvxAxisField *FieldOfLevel(int ALevel) const;
+    bool HasMembersLevel() const;
+    // The levels that form top-N Other nodes in this build.
+    void MarkTopNLevels();
+    void ReadMeasures();
+    // A node's identity across rebuilds: the (field, type, key) of it and its ancestors. Empty
+    // members-level nodes are left out of their descendants' paths, so that inserting or removing
+    // a members level keeps the identity of the nodes below it.
+    NodePath PathOf(int ALevel, qint32 ANode) const;
+    static qint64 PathElement(int AField, int AType, qint32 AKey)
+    {
+        return (qint64(AField) << 40) | (qint64(AType) << 32) | qint64(quint32(AKey));
+    }
+
+    // Building (tvxAxisSourceTreeBuild.cpp). The steps of a fill from the records, in order:
+    // each record's key (one key folded while the values are read, else a column per level
+    // combined afterwards), then a count per key, or a sort and one pass that opens the nodes.
+    static void ResetLevel(TtvxSourceTreeLevel &ALevel);
+    // Empties the node lists of every level (the last level's keep their length) and sets up the
+    // grand total for a fill; the record lists and key tables of the last fill no longer hold.
+    void StartFill();
     void FillNodes(const std::set<NodePath> &AExpandedGroups);
     void FillWithoutLevels(int ARecordCount);
-    bool HasMembersLevel() const;
+    // Debug builds check the filled tree's shape.
+    void CheckNodes() const;
+    bool SortByOneKey(int ARecordCount, qint64 ARange);
+    void CountDigits(int ARecordCount, int APasses, int ADigitBits, qint32 AMask);
+    void SortLevelByLevel(int ARecordCount, const TKeyDigits &ADigits);
+    qint32 AppendChild(int ALevel, qint32 AParent, qint32 AKey, qint32 AFirstChild, const TKeyDigits &ADigits);
+    void OpenNodesInOrder(int ARecordCount, bool AOneKey, bool ABucketRuns, const TKeyDigits &ADigits);
+    void FillNodesByCounting(int ARecordCount, qint64 ARange, const TKeyDigits &ADigits);
+    void CountKeys(int ARecordCount, qint64 ARange);
+    void NodesFromKeyCounts(std::vector<qint32> &ATable, const TKeyDigits &ADigits);
+
+    // Keys of the records (tvxAxisSourceTreeKeys.cpp).
     bool FoldKeysWhileReading(int ARecordCount, TKeyDigits &ADigits);
     bool FoldLevelKey(int ALevel, int ARecordCount, bool &ARawFirst, qint64 &ARange, TKeyDigits &ADigits);
+    // Gives the records that level ALevel's rule puts into Other the key AOther (one per record in AKeys).
+    void KeyOtherRecords(int ALevel, qint32 *AKeys, qint32 AOther) const;
     void KeyEveryLevel(int ARecordCount, const std::set<NodePath> &AExpandedGroups, TKeyDigits &ADigits);
     void KeyMembersLevel(int ALevel, int ARecordCount, const std::set<NodePath> &AExpandedGroups,
                          TKeyDigits &ADigits);
     void KeyFieldLevel(int ALevel, int ARecordCount, TKeyDigits &ADigits);
     bool CombineLevelKeys(int ARecordCount, const TKeyDigits &ADigits);
-    bool SortByOneKey(int ARecordCount, qint64 ARange);
-    void CountDigits(int ARecordCount, int APasses, int ADigitBits, qint32 AMask);
-    void SortLevelByLevel(int ARecordCount, const TKeyDigits &ADigits);
-    void OpenNodesInOrder(int ARecordCount, bool AOneKey, bool ABucketRuns, const TKeyDigits &ADigits);
-    qint32 AppendChild(int ALevel, qint32 AParent, qint32 AKey, qint32 AFirstChild, const TKeyDigits &ADigits);
-    void FillNodesByCounting(int ARecordCount, qint64 ARange, const TKeyDigits &ADigits);
-    void CountKeys(int ARecordCount, qint64 ARange);
-    void NodesFromKeyCounts(std::vector<qint32> &ATable, const TKeyDigits &ADigits);
-    // Debug builds check the filled tree's shape.
-    void CheckNodes() const;
-    // Empties the node lists of every level (the last level's keep their length) and sets up the
-    // grand total for a fill; the record lists and key tables of the last fill no longer hold.
-    void StartFill();
+
+    // Good records (tvxAxisSourceTreeGoodRecords.cpp).
+    void OrderKeptRecords(const TtvxTopNs &ATopNs);
+    // Derives the pending record list and ordinals from the leaf of each record.
+    void WriteRecordLists() const;
+
+    // Restructuring (tvxAxisSourceTreeRestructure.cpp).
+    void Restructure();
+    static void MatchChildren(const TtvxSourceTreeLevel &AUp, const TtvxSourceTreeLevel &AOldUp,
+                              const TtvxSourceTreeLevel &ALevel, const TtvxSourceTreeLevel &AOldLevel,
+                              const std::vector<qint32> &AOldOfParent, std::vector<qint32> &AOldOf);
     // The Other nodes folded into the plain tree AOld (the levels before a rebuild) from its keys,
     // without reading a record; false when the tree must be filled from the records instead.
     bool FoldOthersFromKeys(const std::vector<TtvxSourceTreeLevel> &AOld);
     bool CanFoldFromKeys(const std::vector<TtvxSourceTreeLevel> &AOld) const;
-    // The plain tree kept by the last fold, back in place of the Others tree; false when there is none.
-    bool RestorePlainNodes();
     // Keeps the node lists of the plain tree that the Others tree was folded from.
     void KeepPlainNodes(std::vector<TtvxSourceTreeLevel> &AOld);
-    // The levels that form top-N Other nodes in this build.
-    void MarkTopNLevels();
-    // Gives the records that level ALevel's rule puts into Other the key AOther (one per record in AKeys).
-    void KeyOtherRecords(int ALevel, qint32 *AKeys, qint32 AOther) const;
-    // Derives the pending record list and ordinals from the leaf of each record.
-    void WriteRecordLists() const;
-    static void ResetLevel(TtvxSourceTreeLevel &ALevel);
-    void Restructure();
-    void OrderKeptRecords(const TtvxTopNs &ATopNs);
-    static void MatchChildren(const TtvxSourceTreeLevel &AUp, const TtvxSourceTreeLevel &AOldUp,
-                              const TtvxSourceTreeLevel &ALevel, const TtvxSourceTreeLevel &AOldLevel,
-                              const std::vector<qint32> &AOldOfParent, std::vector<qint32> &AOldOf);
+    // The plain tree kept by the last fold, back in place of the Others tree; false when there is none.
+    bool RestorePlainNodes();
+
+    // Per-node state lists (tvxAxisSourceTreeStates.cpp).
     void PrepareLevel(int ALevel);
     void ResizeLists(int ALevel);
-    void ReadMeasures();
-    TtvxAxisField *FieldOfLevel(int ALevel) const;
     // Applies AEdit to every block of per-measure lists of every level: AEdit(lists, block size).
     template <class Edit>
     void EditMeasureLists(const Edit &AEdit);

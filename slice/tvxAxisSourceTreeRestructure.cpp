@@ -1,0 +1,331 @@
+// Restructuring a source tree: its nodes built again when a group is expanded
+// or collapsed, or top-N Other nodes come or go, with every node's states kept.
+#include "slice/tvxAxisSourceTree.h"
+
+#include "slice/tvxAggregates.h"
+#include "slice/tvxAxisContainer.h"
+#include "slice/tvxSlice.h"
+
+#include <algorithm>
+#include <map>
+
+// --- restructuring ---
+
+void TtvxAxisSourceTree::RebuildKeepingStates()
+{
+    if (AFilled)
+        Restructure();
+    else
+        BuildSourceTree();
+}
+
+namespace {
+
+// Siblings come out of a build in key order: empty child, groups, values, Other last.
+int SiblingOrder(quint8 AType)
+{
+    switch (AType) {
+    case tvATNT_EmptyValue: return 0;
+    case tvATNT_GroupValue: return 1;
+    case tvATNT_OtherValue: return 3;
+    default: return 2;
+    }
+}
+
+} // namespace
+
+// The old node of every node of a level (-1: none), from the old node of every parent: the
+// children of a parent and of its old self are walked side by side in their sibling order.
+void TtvxAxisSourceTree::MatchChildren(const TtvxSourceTreeLevel &AUp, const TtvxSourceTreeLevel &AOldUp,
+                                       const TtvxSourceTreeLevel &ALevel, const TtvxSourceTreeLevel &AOldLevel,
+                                       const std::vector<qint32> &AOldOfParent, std::vector<qint32> &AOldOf)
+{
+    AOldOf.assign(size_t(ALevel.NodeCount()), -1);
+    for (qint32 p = 0; p < AUp.NodeCount() && size_t(p) < AOldOfParent.size(); ++p) {
+        const qint32 op = AOldOfParent[size_t(p)];
+        if (op < 0 || op >= AOldUp.NodeCount())
+            continue;
+        qint32 a = AUp.FirstChild[size_t(p)], o = AOldUp.FirstChild[size_t(op)];
+        const qint32 aEnd = std::min(a + AUp.Count[size_t(p)], ALevel.NodeCount());
+        const qint32 oEnd = std::min(o + AOldUp.Count[size_t(op)], AOldLevel.NodeCount());
+        a = std::max(a, 0);
+        o = std::max(o, 0);
+        while (a < aEnd && o < oEnd) {
+            const std::pair<int, qint32> x{SiblingOrder(ALevel.NodeType[size_t(a)]), ALevel.Key[size_t(a)]};
+            const std::pair<int, qint32> y{SiblingOrder(AOldLevel.NodeType[size_t(o)]), AOldLevel.Key[size_t(o)]};
+            if (x < y) {
+                ++a;
+            } else if (y < x) {
+                ++o;
+            } else {
+                AOldOf[size_t(a++)] = o++;
+            }
+        }
+    }
+}
+
+// Rebuilds the nodes after a group was expanded or collapsed, or when top-N Other nodes come or
+// go: a members level exists below a group level exactly while one of its groups is expanded;
+// every node that stays keeps its states and sizes, a new empty members-level node takes its
+// group-level parent's.
+void TtvxAxisSourceTree::Restructure()
+{
+    std::vector<qint16> oldFields = FFieldIndexOfLevel;
+    std::set<NodePath> expanded;
+    for (int i = 0; i < FLevelCount; ++i) {
+        const TtvxSourceTreeLevel &l = Level(i);
+        if (l.FLevelType != tvATLT_HasGroup)
+            continue;
+        for (qint32 j = 0; j < l.NodeCount(); ++j) {
+            if (l.NodeType[size_t(j)] != tvATNT_GroupValue)
+                continue;
+            bool any = false;
+            for (const auto &self : l.FPropSelf)
+                any = any || (self[size_t(j)] & tvxprop::GroupExpanded);
+            if (any)
+                expanded.insert(PathOf(i, j));
+        }
+    }
+    // The levels: each field level, followed by a members level when one of its groups is expanded.
+    std::vector<TtvxSourceTreeLevel> levels(1);
+    std::vector<qint16> fields;
+    for (int i = 0; i < FLevelCount; ++i) {
+        const TtvxSourceTreeLevel &ol = Level(i);
+        if (ol.FLevelType == tvATLT_SubGroup)
+            continue;
+        TtvxSourceTreeLevel nl;
+        nl.FLevelType = ol.FLevelType;
+        levels.push_back(std::move(nl));
+        fields.push_back(oldFields[size_t(i)]);
+        bool hasExpanded = false;
+        for (const NodePath &p : expanded)
+            hasExpanded = hasExpanded || (!p.empty() && int(p.back() >> 40) == oldFields[size_t(i)]);
+        levels.back().FGSubLevelVisible = hasExpanded;
+        if (hasExpanded) {
+            TtvxSourceTreeLevel ml;
+            ml.FLevelType = tvATLT_SubGroup;
+            levels.push_back(std::move(ml));
+            fields.push_back(oldFields[size_t(i)]);
+        }
+    }
+    // The same levels as before: a node is its old self when its parent is and it has the same
+    // type and key. Otherwise nodes are matched by their paths.
+    bool sameLevels = fields == oldFields;
+    for (int i = 0; sameLevels && i < FLevelCount; ++i)
+        sameLevels = levels[size_t(i + 1)].FLevelType == Level(i).FLevelType;
+    std::map<NodePath, std::pair<int, qint32>> where;
+    if (!sameLevels)
+        for (int i = 0; i < FLevelCount; ++i)
+            for (qint32 j = 0; j < Level(i).NodeCount(); ++j)
+                where.emplace(PathOf(i, j), std::make_pair(i, j));
+    std::vector<TtvxSourceTreeLevel> old = std::move(FLevels);
+    levels[0] = std::move(old[0]);
+    old[0] = levels[0];
+    FLevels = std::move(levels);
+    FFieldIndexOfLevel = std::move(fields);
+    FLevelCount = qint32(FFieldIndexOfLevel.size());
+    MarkTopNLevels();
+    ReadMeasures();
+    for (int i = -1; i < FLevelCount; ++i)
+        PrepareLevel(i);
+    // Other nodes that come or go over the same levels are folded from the keys, or the plain
+    // tree they were folded from comes back, when the records need not be read again.
+    const bool folded = sameLevels && FoldOthersFromKeys(old);
+    if (!folded && !(sameLevels && RestorePlainNodes()))
+        FillNodes(expanded);
+    CheckNodes();
+    for (int i = -1; i < FLevelCount; ++i) {
+        TtvxSourceTreeLevel &l = Level(i);
+        l.FFullNodeCount = l.NodeCount();
+        ResizeLists(i);
+        l.FUseCollapsedFromSliceField = false;
+    }
+    // Carry the per-node entries over.
+    auto copyLists = [](auto &dst, size_t dj, const auto &src, size_t sj) {
+        for (size_t m = 0; m < dst.size() && m < src.size(); ++m)
+            if (sj < src[m].size())
+                dst[m][dj] = src[m][sj];
+    };
+    auto copyNode = [&](TtvxSourceTreeLevel &d, size_t dj, const TtvxSourceTreeLevel &s, size_t sj, bool selfOnly) {
+        copyLists(d.FPropSelf, dj, s.FPropSelf, sj);
+        if (selfOnly)
+            return;
+        copyLists(d.FPropTotalSelf, dj, s.FPropTotalSelf, sj);
+        copyLists(d.FPropAdditionalTotalSelf, dj, s.FPropAdditionalTotalSelf, sj);
+        copyLists(d.FPropMeasures, dj, s.FPropMeasures, sj);
+        copyLists(d.FWidths, dj, s.FWidths, sj);
+        copyLists(d.FHeights, dj, s.FHeights, sj);
+        copyLists(d.FAdditionalTotalWidths, dj, s.FAdditionalTotalWidths, sj);
+        copyLists(d.FAdditionalTotalHeights, dj, s.FAdditionalTotalHeights, sj);
+    };
+    std::vector<qint32> oldOfParent{0}, oldOf; // the grand total stays itself
+    for (int i = 0; i < FLevelCount; ++i) {
+        TtvxSourceTreeLevel &l = Level(i);
+        if (sameLevels) {
+            MatchChildren(Level(i - 1), old[size_t(i)], l, old[size_t(i + 1)], oldOfParent, oldOf);
+            oldOfParent.swap(oldOf);
+        }
+        for (qint32 j = 0; j < l.NodeCount(); ++j) {
+            std::pair<int, qint32> from{i, sameLevels ? oldOfParent[size_t(j)] : -1};
+            if (!sameLevels) {
+                const auto it = where.find(PathOf(i, j));
+                if (it != where.end())
+                    from = it->second;
+            }
+            if (from.second >= 0) {
+                copyNode(l, size_t(j), old[size_t(from.first + 1)], size_t(from.second), false);
+            } else if (l.NodeType[size_t(j)] == tvATNT_EmptyValue) {
+                // A new empty child stands in for its parent on the members level.
+                copyNode(l, size_t(j), Level(i - 1), size_t(l.Parent[size_t(j)]), false);
+                for (auto &self : l.FPropSelf)
+                    self[size_t(j)] &= quint8(~tvxprop::GroupExpanded);
+            }
+        }
+    }
+    if (folded)
+        KeepPlainNodes(old);
+    for (int i = -1; i < FLevelCount; ++i) {
+        TtvxSourceTreeLevel &l = Level(i);
+        l.FHiddenCount = 0;
+        l.FGroupExpandedCount = 0;
+        for (const auto *kind : {&l.FPropSelf, &l.FPropTotalSelf, &l.FPropAdditionalTotalSelf})
+            for (const auto &list : *kind)
+                for (quint8 b : list)
+                    l.FHiddenCount += (b & tvxprop::HiddenByUser) ? 1 : 0;
+        if (l.FLevelType == tvATLT_HasGroup)
+            for (const auto &list : l.FPropSelf)
+                for (quint8 b : list)
+                    l.FGroupExpandedCount += (b & tvxprop::GroupExpanded) ? 1 : 0;
+    }
+}
+
+// --- Other nodes folded from the keys ---
+
+namespace {
+
+void SwapNodeLists(TtvxSourceTreeLevel &A, TtvxSourceTreeLevel &B)
+{
+    A.Key.swap(B.Key);
+    A.NodeType.swap(B.NodeType);
+    A.Parent.swap(B.Parent);
+    A.FirstChild.swap(B.FirstChild);
+    A.Count.swap(B.Count);
+}
+
+} // namespace
+
+// Only a plain tree counted by one key over levels without members levels folds, with every record
+// good (a record then goes to Other exactly when its node on the rule's level is not kept) and the
+// ranks taken on this very tree.
+bool TtvxAxisSourceTree::CanFoldFromKeys(const std::vector<TtvxSourceTreeLevel> &AOld) const
+{
+    const int L = FLevelCount;
+    const TtvxSlice *slice = FAxisContainer->Slice();
+    if (L <= 0 || !FKeyLeavesValid || FFoldedFromKeys || FKeyDigits.Range.size() != size_t(L)
+        || AOld.size() != size_t(L + 1) || HasMembersLevel()
+        || !slice->Active() || FFullRecordCount != slice->Source()->RecordCount()
+        || FGoodRecordCount != FFullRecordCount || slice->Source()->GoodRecordCount() != FFullRecordCount)
+        return false;
+    bool any = false;
+    for (int i = 0; i < L; ++i) {
+        if (FKeyDigits.Other[size_t(i)] >= 0)
+            return false;
+        if (!Level(i).FTopNCheck)
+            continue;
+        const TtvxTopNProcessor *rule = FieldOfLevel(i)->TopNProcessor();
+        if (rule->RankedTreeSerial() != FBuildSerial || rule->RankList().size() != size_t(AOld[size_t(i + 1)].NodeCount()))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// Every node's key prefix is its parent's times the level's radix plus its own digit; on a rule's
+// level a node that is not kept takes the Other digit (the radix of the plain keys) in the folded
+// prefix. The folded keys are counted from the plain leaves' record counts, their nodes made as a
+// fill would make them, and each plain key then maps to the leaf of its folded key.
+bool TtvxAxisSourceTree::FoldOthersFromKeys(const std::vector<TtvxSourceTreeLevel> &AOld)
+{
+    if (!CanFoldFromKeys(AOld))
+        return false;
+    const int L = FLevelCount;
+    const TKeyDigits &plainDigits = FKeyDigits;
+    TKeyDigits digits = plainDigits;
+    for (int i = 0; i < L; ++i)
+        if (Level(i).FTopNCheck)
+            digits.Other[size_t(i)] = digits.Range[size_t(i)]++;
+    const qint64 range = digits.KeyRange();
+    if (range > (qint64(1) << 24))
+        return false;
+    std::vector<qint32> plain{0}, folded{0}, plainUp, foldedUp;
+    for (int i = 0; i < L; ++i) {
+        const TtvxSourceTreeLevel &l = AOld[size_t(i + 1)];
+        const bool rule = Level(i).FTopNCheck;
+        const std::vector<qint32> *ranks = rule ? &FieldOfLevel(i)->TopNProcessor()->RankList() : nullptr;
+        const qint32 G = plainDigits.Groups[size_t(i)];
+        plainUp.swap(plain);
+        foldedUp.swap(folded);
+        plain.resize(size_t(l.NodeCount()));
+        folded.resize(size_t(l.NodeCount()));
+        for (qint32 j = 0; j < l.NodeCount(); ++j) {
+            const qint32 p = l.Parent[size_t(j)];
+            const qint32 digit = l.NodeType[size_t(j)] == tvATNT_GroupValue ? l.Key[size_t(j)] : G + l.Key[size_t(j)];
+            const bool toOther = rule && (*ranks)[size_t(j)] <= 0;
+            plain[size_t(j)] = plainUp[size_t(p)] * plainDigits.Range[size_t(i)] + digit;
+            folded[size_t(j)] = foldedUp[size_t(p)] * digits.Range[size_t(i)] + (toOther ? digits.Other[size_t(i)] : digit);
+        }
+    }
+    const TtvxSourceTreeLevel &oldLeaf = AOld[size_t(L)];
+    ReserveBulk(FFoldedTable, size_t(range));
+    FFoldedTable.assign(size_t(range), 0);
+    for (qint32 j = 0; j < oldLeaf.NodeCount(); ++j)
+        FFoldedTable[size_t(folded[size_t(j)])] += oldLeaf.Count[size_t(j)];
+    // The records keep their plain keys, and so the digits of the plain fill.
+    TKeyDigits kept = std::move(FKeyDigits);
+    const bool keyIsLeaf = FKeyIsLeaf;
+    StartFill();
+    FKeyDigits = std::move(kept);
+    NodesFromKeyCounts(FFoldedTable, digits);
+    // The plain keys' table waits for the way back.
+    FPlain.KeyTable.swap(FKeyTable);
+    FPlain.KeyIsLeaf = keyIsLeaf;
+    FKeyTable.assign(FPlain.KeyTable.size(), 0);
+    for (qint32 j = 0; j < oldLeaf.NodeCount(); ++j)
+        FKeyTable[size_t(plain[size_t(j)])] = FFoldedTable[size_t(folded[size_t(j)])];
+    FKeyLeavesValid = true;
+    FKeyIsLeaf = false;
+    FRecordsPending = true;
+    FFoldedFromKeys = true;
+    return true;
+}
+
+void TtvxAxisSourceTree::KeepPlainNodes(std::vector<TtvxSourceTreeLevel> &AOld)
+{
+    FPlain.Levels.resize(AOld.size());
+    for (size_t i = 0; i < AOld.size(); ++i)
+        SwapNodeLists(FPlain.Levels[i], AOld[i]);
+}
+
+// The way back needs the very levels the fold started from, over the same records.
+bool TtvxAxisSourceTree::RestorePlainNodes()
+{
+    const int L = FLevelCount;
+    const TtvxSlice *slice = FAxisContainer->Slice();
+    if (!FFoldedFromKeys || FPlain.Levels.size() != size_t(L + 1) || HasMembersLevel() || !slice->Active()
+        || FFullRecordCount != slice->Source()->RecordCount())
+        return false;
+    for (int i = 0; i < L; ++i)
+        if (Level(i).FTopNCheck)
+            return false;
+    TKeyDigits kept = std::move(FKeyDigits);
+    StartFill();
+    FKeyDigits = std::move(kept);
+    for (int i = -1; i < L; ++i)
+        SwapNodeLists(Level(i), FPlain.Levels[size_t(i + 1)]);
+    FPlain.Levels.clear();
+    FKeyTable.swap(FPlain.KeyTable);
+    FKeyLeavesValid = true;
+    FKeyIsLeaf = FPlain.KeyIsLeaf;
+    FRecordsPending = true;
+    return true;
+}
