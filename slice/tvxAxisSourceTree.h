@@ -5,6 +5,7 @@
 #include "platform/rtl/Object.h"
 #include "platform/rtl/UnfilledAllocator.h"
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -40,6 +41,8 @@ struct TtvxSourceTreeLevel {
     std::vector<quint8> Good;       // set by IndexGoodRecords
 
     int NodeCount() const { return int(Key.size()); }
+    // The hidden-by-user marks in the self, total and additional-total lists (FHiddenCount's count).
+    qint32 HiddenMarkCount() const;
     // Room for ACount nodes in every node list.
     void ReserveNodes(size_t ACount);
     // Appends the node of key AKey (AGroupCount group keys come first; AOtherKey, when not -1, is
@@ -186,7 +189,12 @@ private:
     void WriteRecordLists() const;
 
     // Restructuring (tvxAxisSourceTreeRestructure.cpp).
+    using NodesByPath = std::map<NodePath, std::pair<int, qint32>>; // level and index of a node by path
     void Restructure();
+    std::set<NodePath> ExpandedGroupPaths() const;
+    std::vector<TtvxSourceTreeLevel> LevelsForGroups(const std::set<NodePath> &AExpanded,
+                                                     std::vector<qint16> &AFields) const;
+    void CarryNodeStates(const std::vector<TtvxSourceTreeLevel> &AOld, const NodesByPath *AWhere);
     static void MatchChildren(const TtvxSourceTreeLevel &AUp, const TtvxSourceTreeLevel &AOldUp,
                               const TtvxSourceTreeLevel &ALevel, const TtvxSourceTreeLevel &AOldLevel,
                               const std::vector<qint32> &AOldOfParent, std::vector<qint32> &AOldOf);

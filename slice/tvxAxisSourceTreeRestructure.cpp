@@ -70,50 +70,16 @@ void TtvxAxisSourceTree::MatchChildren(const TtvxSourceTreeLevel &AUp, const Ttv
 // group-level parent's.
 void TtvxAxisSourceTree::Restructure()
 {
-    std::vector<qint16> oldFields = FFieldIndexOfLevel;
-    std::set<NodePath> expanded;
-    for (int i = 0; i < FLevelCount; ++i) {
-        const TtvxSourceTreeLevel &l = Level(i);
-        if (l.FLevelType != tvATLT_HasGroup)
-            continue;
-        for (qint32 j = 0; j < l.NodeCount(); ++j) {
-            if (l.NodeType[size_t(j)] != tvATNT_GroupValue)
-                continue;
-            bool any = false;
-            for (const auto &self : l.FPropSelf)
-                any = any || (self[size_t(j)] & tvxprop::GroupExpanded);
-            if (any)
-                expanded.insert(PathOf(i, j));
-        }
-    }
-    // The levels: each field level, followed by a members level when one of its groups is expanded.
-    std::vector<TtvxSourceTreeLevel> levels(1);
+    const std::vector<qint16> oldFields = FFieldIndexOfLevel;
+    const std::set<NodePath> expanded = ExpandedGroupPaths();
     std::vector<qint16> fields;
-    for (int i = 0; i < FLevelCount; ++i) {
-        const TtvxSourceTreeLevel &ol = Level(i);
-        if (ol.FLevelType == tvATLT_SubGroup)
-            continue;
-        TtvxSourceTreeLevel nl;
-        nl.FLevelType = ol.FLevelType;
-        levels.push_back(std::move(nl));
-        fields.push_back(oldFields[size_t(i)]);
-        bool hasExpanded = false;
-        for (const NodePath &p : expanded)
-            hasExpanded = hasExpanded || (!p.empty() && int(p.back() >> 40) == oldFields[size_t(i)]);
-        levels.back().FGSubLevelVisible = hasExpanded;
-        if (hasExpanded) {
-            TtvxSourceTreeLevel ml;
-            ml.FLevelType = tvATLT_SubGroup;
-            levels.push_back(std::move(ml));
-            fields.push_back(oldFields[size_t(i)]);
-        }
-    }
+    std::vector<TtvxSourceTreeLevel> levels = LevelsForGroups(expanded, fields);
     // The same levels as before: a node is its old self when its parent is and it has the same
     // type and key. Otherwise nodes are matched by their paths.
     bool sameLevels = fields == oldFields;
     for (int i = 0; sameLevels && i < FLevelCount; ++i)
         sameLevels = levels[size_t(i + 1)].FLevelType == Level(i).FLevelType;
-    std::map<NodePath, std::pair<int, qint32>> where;
+    NodesByPath where;
     if (!sameLevels)
         for (int i = 0; i < FLevelCount; ++i)
             for (qint32 j = 0; j < Level(i).NodeCount(); ++j)
@@ -140,62 +106,123 @@ void TtvxAxisSourceTree::Restructure()
         ResizeLists(i);
         l.FUseCollapsedFromSliceField = false;
     }
-    // Carry the per-node entries over.
-    auto copyLists = [](auto &dst, size_t dj, const auto &src, size_t sj) {
-        for (size_t m = 0; m < dst.size() && m < src.size(); ++m)
-            if (sj < src[m].size())
-                dst[m][dj] = src[m][sj];
-    };
-    auto copyNode = [&](TtvxSourceTreeLevel &d, size_t dj, const TtvxSourceTreeLevel &s, size_t sj, bool selfOnly) {
-        copyLists(d.FPropSelf, dj, s.FPropSelf, sj);
-        if (selfOnly)
-            return;
-        copyLists(d.FPropTotalSelf, dj, s.FPropTotalSelf, sj);
-        copyLists(d.FPropAdditionalTotalSelf, dj, s.FPropAdditionalTotalSelf, sj);
-        copyLists(d.FPropMeasures, dj, s.FPropMeasures, sj);
-        copyLists(d.FWidths, dj, s.FWidths, sj);
-        copyLists(d.FHeights, dj, s.FHeights, sj);
-        copyLists(d.FAdditionalTotalWidths, dj, s.FAdditionalTotalWidths, sj);
-        copyLists(d.FAdditionalTotalHeights, dj, s.FAdditionalTotalHeights, sj);
-    };
+    CarryNodeStates(old, sameLevels ? nullptr : &where);
+    if (folded)
+        KeepPlainNodes(old);
+    for (int i = -1; i < FLevelCount; ++i) {
+        TtvxSourceTreeLevel &l = Level(i);
+        l.FHiddenCount = l.HiddenMarkCount();
+        l.FGroupExpandedCount = 0;
+        if (l.FLevelType == tvATLT_HasGroup)
+            for (const auto &list : l.FPropSelf)
+                for (quint8 b : list)
+                    l.FGroupExpandedCount += (b & tvxprop::GroupExpanded) ? 1 : 0;
+    }
+}
+
+// The paths of the group nodes expanded in any of their self lists.
+std::set<TtvxAxisSourceTree::NodePath> TtvxAxisSourceTree::ExpandedGroupPaths() const
+{
+    std::set<NodePath> expanded;
+    for (int i = 0; i < FLevelCount; ++i) {
+        const TtvxSourceTreeLevel &l = Level(i);
+        if (l.FLevelType != tvATLT_HasGroup)
+            continue;
+        for (qint32 j = 0; j < l.NodeCount(); ++j) {
+            if (l.NodeType[size_t(j)] != tvATNT_GroupValue)
+                continue;
+            bool any = false;
+            for (const auto &self : l.FPropSelf)
+                any = any || (self[size_t(j)] & tvxprop::GroupExpanded);
+            if (any)
+                expanded.insert(PathOf(i, j));
+        }
+    }
+    return expanded;
+}
+
+// The levels: each field level, followed by a members level when one of its groups is expanded.
+std::vector<TtvxSourceTreeLevel> TtvxAxisSourceTree::LevelsForGroups(const std::set<NodePath> &AExpanded,
+                                                                    std::vector<qint16> &AFields) const
+{
+    std::vector<TtvxSourceTreeLevel> levels(1);
+    for (int i = 0; i < FLevelCount; ++i) {
+        const TtvxSourceTreeLevel &ol = Level(i);
+        if (ol.FLevelType == tvATLT_SubGroup)
+            continue;
+        const qint16 field = FFieldIndexOfLevel[size_t(i)];
+        TtvxSourceTreeLevel nl;
+        nl.FLevelType = ol.FLevelType;
+        levels.push_back(std::move(nl));
+        AFields.push_back(field);
+        bool hasExpanded = false;
+        for (const NodePath &p : AExpanded)
+            hasExpanded = hasExpanded || (!p.empty() && int(p.back() >> 40) == field);
+        levels.back().FGSubLevelVisible = hasExpanded;
+        if (hasExpanded) {
+            TtvxSourceTreeLevel ml;
+            ml.FLevelType = tvATLT_SubGroup;
+            levels.push_back(std::move(ml));
+            AFields.push_back(field);
+        }
+    }
+    return levels;
+}
+
+namespace {
+
+// Entry sj of every list of ASource into entry dj of the list of the same place in ADest.
+template <class Lists>
+void CopyListEntries(Lists &ADest, size_t dj, const Lists &ASource, size_t sj)
+{
+    for (size_t m = 0; m < ADest.size() && m < ASource.size(); ++m)
+        if (sj < ASource[m].size())
+            ADest[m][dj] = ASource[m][sj];
+}
+
+// Every state and size of node sj of AFrom into node dj of ATo.
+void CopyNodeStates(TtvxSourceTreeLevel &ATo, size_t dj, const TtvxSourceTreeLevel &AFrom, size_t sj)
+{
+    CopyListEntries(ATo.FPropSelf, dj, AFrom.FPropSelf, sj);
+    CopyListEntries(ATo.FPropTotalSelf, dj, AFrom.FPropTotalSelf, sj);
+    CopyListEntries(ATo.FPropAdditionalTotalSelf, dj, AFrom.FPropAdditionalTotalSelf, sj);
+    CopyListEntries(ATo.FPropMeasures, dj, AFrom.FPropMeasures, sj);
+    CopyListEntries(ATo.FWidths, dj, AFrom.FWidths, sj);
+    CopyListEntries(ATo.FHeights, dj, AFrom.FHeights, sj);
+    CopyListEntries(ATo.FAdditionalTotalWidths, dj, AFrom.FAdditionalTotalWidths, sj);
+    CopyListEntries(ATo.FAdditionalTotalHeights, dj, AFrom.FAdditionalTotalHeights, sj);
+}
+
+} // namespace
+
+// Every node's states and sizes from its old self in AOld: matched level by level under the old
+// parents when AWhere is null (the same levels), else by path.
+void TtvxAxisSourceTree::CarryNodeStates(const std::vector<TtvxSourceTreeLevel> &AOld, const NodesByPath *AWhere)
+{
+    const bool sameLevels = AWhere == nullptr;
     std::vector<qint32> oldOfParent{0}, oldOf; // the grand total stays itself
     for (int i = 0; i < FLevelCount; ++i) {
         TtvxSourceTreeLevel &l = Level(i);
         if (sameLevels) {
-            MatchChildren(Level(i - 1), old[size_t(i)], l, old[size_t(i + 1)], oldOfParent, oldOf);
+            MatchChildren(Level(i - 1), AOld[size_t(i)], l, AOld[size_t(i + 1)], oldOfParent, oldOf);
             oldOfParent.swap(oldOf);
         }
         for (qint32 j = 0; j < l.NodeCount(); ++j) {
             std::pair<int, qint32> from{i, sameLevels ? oldOfParent[size_t(j)] : -1};
             if (!sameLevels) {
-                const auto it = where.find(PathOf(i, j));
-                if (it != where.end())
+                const auto it = AWhere->find(PathOf(i, j));
+                if (it != AWhere->end())
                     from = it->second;
             }
             if (from.second >= 0) {
-                copyNode(l, size_t(j), old[size_t(from.first + 1)], size_t(from.second), false);
+                CopyNodeStates(l, size_t(j), AOld[size_t(from.first + 1)], size_t(from.second));
             } else if (l.NodeType[size_t(j)] == tvATNT_EmptyValue) {
                 // A new empty child stands in for its parent on the members level.
-                copyNode(l, size_t(j), Level(i - 1), size_t(l.Parent[size_t(j)]), false);
+                CopyNodeStates(l, size_t(j), Level(i - 1), size_t(l.Parent[size_t(j)]));
                 for (auto &self : l.FPropSelf)
                     self[size_t(j)] &= quint8(~tvxprop::GroupExpanded);
             }
         }
-    }
-    if (folded)
-        KeepPlainNodes(old);
-    for (int i = -1; i < FLevelCount; ++i) {
-        TtvxSourceTreeLevel &l = Level(i);
-        l.FHiddenCount = 0;
-        l.FGroupExpandedCount = 0;
-        for (const auto *kind : {&l.FPropSelf, &l.FPropTotalSelf, &l.FPropAdditionalTotalSelf})
-            for (const auto &list : *kind)
-                for (quint8 b : list)
-                    l.FHiddenCount += (b & tvxprop::HiddenByUser) ? 1 : 0;
-        if (l.FLevelType == tvATLT_HasGroup)
-            for (const auto &list : l.FPropSelf)
-                for (quint8 b : list)
-                    l.FGroupExpandedCount += (b & tvxprop::GroupExpanded) ? 1 : 0;
     }
 }
 

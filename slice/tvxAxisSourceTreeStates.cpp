@@ -10,6 +10,16 @@
 
 // --- state lists ---
 
+qint32 TtvxSourceTreeLevel::HiddenMarkCount() const
+{
+    qint32 count = 0;
+    for (const auto *kind : {&FPropSelf, &FPropTotalSelf, &FPropAdditionalTotalSelf})
+        for (const auto &list : *kind)
+            for (quint8 b : list)
+                count += (b & tvxprop::HiddenByUser) ? 1 : 0;
+    return count;
+}
+
 void TtvxAxisSourceTree::PrepareLevel(int i)
 {
     TtvxSourceTreeLevel &l = Level(i);
@@ -102,11 +112,7 @@ void TtvxAxisSourceTree::MeasuresChanged()
         PrepareLevel(i);
         ResizeLists(i);
         TtvxSourceTreeLevel &l = Level(i);
-        l.FHiddenCount = 0;
-        for (const auto *kind : {&l.FPropSelf, &l.FPropTotalSelf, &l.FPropAdditionalTotalSelf})
-            for (const auto &list : *kind)
-                for (quint8 b : list)
-                    l.FHiddenCount += (b & tvxprop::HiddenByUser) ? 1 : 0;
+        l.FHiddenCount = l.HiddenMarkCount();
     }
 }
 
