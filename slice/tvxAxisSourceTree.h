@@ -183,8 +183,13 @@ private:
     void KeyFieldLevel(int ALevel, int ARecordCount, TKeyDigits &ADigits);
     bool CombineLevelKeys(int ARecordCount, const TKeyDigits &ADigits);
 
-    // Good records (tvxAxisSourceTreeGoodRecords.cpp).
+    // Good records (tvxAxisSourceTreeGoodRecords.cpp): the leaves marked one of three ways, then
+    // their ancestors.
+    void MarkEveryLeafGood(bool AOrderLater);
     void OrderKeptRecords(const TtvxTopNs &ATopNs);
+    void MarkGoodLeavesByRecords(bool ASourceAllGood, const TtvxTopNs *ATopNs);
+    void MarkGoodAncestors();
+    void StoreCollapsedOfFields();
     // Derives the pending record list and ordinals from the leaf of each record.
     void WriteRecordLists() const;
 

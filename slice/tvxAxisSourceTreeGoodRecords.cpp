@@ -85,72 +85,14 @@ void TtvxAxisSourceTree::IndexGoodRecords(bool AUseAxisLevels)
             l.FCollapsedNodeCount = 0;
             l.Good.assign(size_t(l.NodeCount()), 0);
         }
-        TtvxSourceTreeLevel &leaf = Level(FLevelCount - 1);
-        qint32 n = 0;
-        if (all) {
-            // Every record good: each record's ordinal is its position in the tree's order.
-            if (orderLater) {
-                FOrderPending = true;
-            } else {
-                const qint32 *rec = FRecords.data();
-                qint32 *order = FSourceOrderIndexes.data();
-                for (qint32 p = 0; p < FGoodRecordCount; ++p)
-                    order[rec[p]] = p;
-            }
-            for (int j = 0; j < leaf.NodeCount(); ++j)
-                leaf.Good[size_t(j)] = leaf.Count[size_t(j)] > 0 ? 1 : 0;
-            leaf.FGoodNodeCount = qint32(std::count(leaf.Good.begin(), leaf.Good.end(), quint8(1)));
-        } else if (keptOnly) {
+        if (all)
+            MarkEveryLeafGood(orderLater);
+        else if (keptOnly)
             OrderKeptRecords(*topNs);
-        } else {
-            // Every record of the source good (a top-N filter removes some): a record's good index
-            // is its position among the kept records, read straight from the rules.
-            for (int j = 0; j < leaf.NodeCount(); ++j) {
-                const qint32 from = leaf.FirstChild[size_t(j)];
-                const qint32 to = from + leaf.Count[size_t(j)];
-                for (qint32 p = from; p < to; ++p) {
-                    const qint32 r = FRecords[size_t(p)];
-                    const int g = !sourceAllGood ? GoodIndexOf(r) : topNs ? topNs->GetGoodTopNRec(r) : r;
-                    if (g >= 0 && g < FGoodRecordCount) {
-                        FSourceOrderIndexes[size_t(g)] = n++;
-                        leaf.Good[size_t(j)] = 1;
-                    }
-                }
-                leaf.FGoodNodeCount += leaf.Good[size_t(j)];
-            }
-        }
-        for (int i = FLevelCount - 2; i >= -1; --i) {
-            TtvxSourceTreeLevel &l = Level(i);
-            const TtvxSourceTreeLevel &down = Level(i + 1);
-            if (down.FGoodNodeCount == down.NodeCount())
-                std::fill(l.Good.begin(), l.Good.end(), quint8(1)); // every node has a child
-            else
-                for (int c = 0; c < down.NodeCount(); ++c)
-                    if (down.Good[size_t(c)])
-                        l.Good[size_t(down.Parent[size_t(c)])] = 1;
-            const bool collapsed = i >= 0 && FieldOfLevel(i)->SliceField() && FieldOfLevel(i)->SliceField()->Collapsed();
-            for (int j = 0; j < l.NodeCount(); ++j) {
-                if (!l.Good[size_t(j)])
-                    continue;
-                ++l.FGoodNodeCount;
-                if (i < 0)
-                    continue;
-                for (int m = 0; m < l.FCanCollapseNodeMultiplier && m < int(l.FPropSelf.size()); ++m) {
-                    quint8 &b = l.FPropSelf[size_t(m)][size_t(j)];
-                    if (l.FUseCollapsedFromSliceField)
-                        b = collapsed ? quint8(b | tvxprop::Collapsed) : quint8(b & ~tvxprop::Collapsed);
-                    if (b & tvxprop::Collapsed)
-                        ++l.FCollapsedNodeCount;
-                }
-            }
-        }
-        for (int i = 0; i < FLevelCount - 1; ++i) {
-            TtvxSourceTreeLevel &l = Level(i);
-            l.FUseCollapsedFromSliceField = false;
-            if (l.FCanCollapseNodeMultiplier > 0 && l.FLevelType != tvATLT_SubGroup)
-                if (TtvxSliceField *f = FieldOfLevel(i)->SliceField())
-                    f->StoreCollapsed(l.FCanCollapseNodeMultiplier * l.FGoodNodeCount == l.FCollapsedNodeCount);
-        }
+        else
+            MarkGoodLeavesByRecords(sourceAllGood, topNs);
+        MarkGoodAncestors();
+        StoreCollapsedOfFields();
         if (Level(-1).FGoodNodeCount == 0)
             Level(-1).FGoodNodeCount = Level(-1).FFullNodeCount = 1;
     } else if (FLevelCount == 0) {
@@ -158,6 +100,89 @@ void TtvxAxisSourceTree::IndexGoodRecords(bool AUseAxisLevels)
     } else {
         for (int g = 0; g < FGoodRecordCount; ++g)
             FSourceOrderIndexes[size_t(g)] = g;
+    }
+}
+
+// Every record good: each record's ordinal is its position in the tree's order, and a leaf is good
+// when it holds a record.
+void TtvxAxisSourceTree::MarkEveryLeafGood(bool AOrderLater)
+{
+    TtvxSourceTreeLevel &leaf = Level(FLevelCount - 1);
+    if (AOrderLater) {
+        FOrderPending = true;
+    } else {
+        const qint32 *rec = FRecords.data();
+        qint32 *order = FSourceOrderIndexes.data();
+        for (qint32 p = 0; p < FGoodRecordCount; ++p)
+            order[rec[p]] = p;
+    }
+    for (int j = 0; j < leaf.NodeCount(); ++j)
+        leaf.Good[size_t(j)] = leaf.Count[size_t(j)] > 0 ? 1 : 0;
+    leaf.FGoodNodeCount = qint32(std::count(leaf.Good.begin(), leaf.Good.end(), quint8(1)));
+}
+
+// Some records not good: the leaves' records walked in the tree's order, each good one numbered.
+// With every record of the source good (a top-N filter removes some) a record's good index is its
+// position among the kept records, read straight from the rules.
+void TtvxAxisSourceTree::MarkGoodLeavesByRecords(bool ASourceAllGood, const TtvxTopNs *ATopNs)
+{
+    TtvxSourceTreeLevel &leaf = Level(FLevelCount - 1);
+    qint32 n = 0;
+    for (int j = 0; j < leaf.NodeCount(); ++j) {
+        const qint32 from = leaf.FirstChild[size_t(j)];
+        const qint32 to = from + leaf.Count[size_t(j)];
+        for (qint32 p = from; p < to; ++p) {
+            const qint32 r = FRecords[size_t(p)];
+            const int g = !ASourceAllGood ? GoodIndexOf(r) : ATopNs ? ATopNs->GetGoodTopNRec(r) : r;
+            if (g >= 0 && g < FGoodRecordCount) {
+                FSourceOrderIndexes[size_t(g)] = n++;
+                leaf.Good[size_t(j)] = 1;
+            }
+        }
+        leaf.FGoodNodeCount += leaf.Good[size_t(j)];
+    }
+}
+
+// A node is good when one of its children is; the good nodes' collapsed marks are counted (and
+// taken from their fields where the level still follows them).
+void TtvxAxisSourceTree::MarkGoodAncestors()
+{
+    for (int i = FLevelCount - 2; i >= -1; --i) {
+        TtvxSourceTreeLevel &l = Level(i);
+        const TtvxSourceTreeLevel &down = Level(i + 1);
+        if (down.FGoodNodeCount == down.NodeCount())
+            std::fill(l.Good.begin(), l.Good.end(), quint8(1)); // every node has a child
+        else
+            for (int c = 0; c < down.NodeCount(); ++c)
+                if (down.Good[size_t(c)])
+                    l.Good[size_t(down.Parent[size_t(c)])] = 1;
+        const bool collapsed = i >= 0 && FieldOfLevel(i)->SliceField() && FieldOfLevel(i)->SliceField()->Collapsed();
+        for (int j = 0; j < l.NodeCount(); ++j) {
+            if (!l.Good[size_t(j)])
+                continue;
+            ++l.FGoodNodeCount;
+            if (i < 0)
+                continue;
+            for (int m = 0; m < l.FCanCollapseNodeMultiplier && m < int(l.FPropSelf.size()); ++m) {
+                quint8 &b = l.FPropSelf[size_t(m)][size_t(j)];
+                if (l.FUseCollapsedFromSliceField)
+                    b = collapsed ? quint8(b | tvxprop::Collapsed) : quint8(b & ~tvxprop::Collapsed);
+                if (b & tvxprop::Collapsed)
+                    ++l.FCollapsedNodeCount;
+            }
+        }
+    }
+}
+
+// Each field level's nodes now carry their own collapsed marks; its field keeps whether all are.
+void TtvxAxisSourceTree::StoreCollapsedOfFields()
+{
+    for (int i = 0; i < FLevelCount - 1; ++i) {
+        TtvxSourceTreeLevel &l = Level(i);
+        l.FUseCollapsedFromSliceField = false;
+        if (l.FCanCollapseNodeMultiplier > 0 && l.FLevelType != tvATLT_SubGroup)
+            if (TtvxSliceField *f = FieldOfLevel(i)->SliceField())
+                f->StoreCollapsed(l.FCanCollapseNodeMultiplier * l.FGoodNodeCount == l.FCollapsedNodeCount);
     }
 }
 
