@@ -196,7 +196,35 @@ void TtvxAxisContainer::ReleaseStorage()
 void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
 {
     ClearAxisTree(AKeepLevels);
-    TtvxAxisSourceTree *st = FAxisSourceTree.get();
+    const TtvxAxisSourceTree *st = FAxisSourceTree.get();
+    const int L = st->LevelCount();
+    SetUpAxisLevels();
+    const bool build = L > 0 && st->FullRecordCount() > 0 && st->Filled();
+    for (int i = -1; i < L; ++i)
+        if (!build || i < 0)
+            FAxisTree[size_t(i + 1)].Nodes.clear();
+    FAxisTree[0].Nodes.push_back({0, -1, -1, -1});
+    // Without levels every coordinate is 0: the list is written when first read, like the runs
+    // of leaves whose records are all good.
+    FCoordinatePending = L == 0;
+    const size_t goodCount = size_t(std::max(st->GoodRecordCount(), 0));
+    FLeavesFromSource = false;
+    qint32 written = 0; // coordinates written; the rest are zeroed
+    if (build)
+        written = WriteCoordinatesOfLeaves(AddGoodNodes(), goodCount);
+    if (!FCoordinatePending) {
+        FCoordinate.resize(goodCount);
+        std::fill(FCoordinate.begin() + std::min<qint64>(written, qint64(FCoordinate.size())), FCoordinate.end(), 0);
+    }
+    NumberCells();
+    FAxisSortTree->BuildSortTree();
+}
+
+// One axis level a source level, with the source's kinds; the node lists keep the storage of the
+// last build's levels.
+void TtvxAxisContainer::SetUpAxisLevels()
+{
+    const TtvxAxisSourceTree *st = FAxisSourceTree.get();
     const int L = st->LevelCount();
     FLevelCount = qint16(L);
     FMeasuresLevel = st->MeasuresLevel();
@@ -223,130 +251,141 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
             al.IsGroupMembers = false;
         }
     }
-    const bool build = L > 0 && st->FullRecordCount() > 0 && st->Filled();
-    for (int i = -1; i < L; ++i)
-        if (!build || i < 0)
-            FAxisTree[size_t(i + 1)].Nodes.clear();
-    FAxisTree[0].Nodes.push_back({0, -1, -1, -1});
-    // Without levels every coordinate is 0: the list is written when first read, like the runs
-    // of leaves whose records are all good.
-    FCoordinatePending = L == 0;
-    const size_t goodCount = size_t(std::max(st->GoodRecordCount(), 0));
-    FLeavesFromSource = false;
-    qint32 written = 0; // coordinates written; the rest are zeroed
+}
 
-    if (build) {
-        // Good source nodes keep their depth-first order, so each parent's children stay contiguous.
-        // A level whose nodes are all good maps each node to itself and keeps no map.
-        std::vector<std::vector<qint32>> &axisIndex = FAxisIndexScratch;
-        if (axisIndex.size() < size_t(L))
-            axisIndex.resize(size_t(L));
-        std::vector<char> identity(static_cast<size_t>(L), 0);
-        for (int i = 0; i < L; ++i) {
-            const TtvxSourceTreeLevel &sl = st->Level(i);
-            TtvxAxisTreeLevel &al = FAxisTree[size_t(i + 1)];
-            TtvxAxisTreeLevel &up = FAxisTree[size_t(i)];
-            const int count = sl.NodeCount();
-            const bool allGood = int(sl.Good.size()) >= count && sl.FGoodNodeCount == count &&
-                                 std::find(sl.Good.begin(), sl.Good.begin() + count, quint8(0)) == sl.Good.begin() + count;
-            identity[size_t(i)] = allGood;
-            const bool upIdentity = i > 0 && identity[size_t(i - 1)];
-            ReserveBulk(al.Nodes, size_t(sl.FGoodNodeCount));
-            if (allGood && (i == 0 || upIdentity)) {
-                // Node j stands for source node j and its parent for the source parent; the
-                // parents' child ranges are their source ranges (children are contiguous). Every
-                // node is overwritten: the list is only sized.
-                const qint32 *parentOf = sl.Parent.data();
-                al.Nodes.resize(size_t(count));
-                TtvxAxisTreeNode *out = al.Nodes.data();
-                for (int j = 0; j < count; ++j)
-                    out[j] = {j, i == 0 ? 0 : parentOf[j], -1, -1};
-                const TtvxSourceTreeLevel &sup = st->Level(i - 1);
-                TtvxAxisTreeNode *ups = up.Nodes.data();
-                for (qint32 p = 0; p < up.Count(); ++p)
-                    if (sup.Count[size_t(p)] > 0) {
-                        ups[p].IndFirst = sup.FirstChild[size_t(p)];
-                        ups[p].IndLast = sup.FirstChild[size_t(p)] + sup.Count[size_t(p)] - 1;
-                    }
-                continue;
-            }
-            al.Nodes.clear();
-            if (allGood) {
-                for (int j = 0; j < count; ++j) {
-                    const qint32 parent = i == 0 ? 0
-                                          : upIdentity ? sl.Parent[size_t(j)]
-                                                       : axisIndex[size_t(i - 1)][size_t(sl.Parent[size_t(j)])];
-                    al.Nodes.push_back({j, parent, -1, -1});
-                    TtvxAxisTreeNode &p = up.Nodes[size_t(parent)];
-                    if (p.IndFirst == -1)
-                        p.IndFirst = j;
-                    p.IndLast = j;
-                }
-                continue;
-            }
-            auto &map = axisIndex[size_t(i)];
-            ReserveBulk(map, size_t(count));
-            map.assign(size_t(count), -1);
+// Good source nodes keep their depth-first order, so each parent's children stay contiguous.
+// A level whose nodes are all good maps each node to itself and keeps no map (FAxisIndexScratch
+// holds the others'); the answer tells which levels do.
+std::vector<char> TtvxAxisContainer::AddGoodNodes()
+{
+    const TtvxAxisSourceTree *st = FAxisSourceTree.get();
+    const int L = st->LevelCount();
+    std::vector<std::vector<qint32>> &axisIndex = FAxisIndexScratch;
+    if (axisIndex.size() < size_t(L))
+        axisIndex.resize(size_t(L));
+    std::vector<char> identity(static_cast<size_t>(L), 0);
+    for (int i = 0; i < L; ++i) {
+        const TtvxSourceTreeLevel &sl = st->Level(i);
+        TtvxAxisTreeLevel &al = FAxisTree[size_t(i + 1)];
+        TtvxAxisTreeLevel &up = FAxisTree[size_t(i)];
+        const int count = sl.NodeCount();
+        const bool allGood = int(sl.Good.size()) >= count && sl.FGoodNodeCount == count &&
+                             std::find(sl.Good.begin(), sl.Good.begin() + count, quint8(0)) == sl.Good.begin() + count;
+        identity[size_t(i)] = allGood;
+        const bool upIdentity = i > 0 && identity[size_t(i - 1)];
+        ReserveBulk(al.Nodes, size_t(sl.FGoodNodeCount));
+        if (allGood && (i == 0 || upIdentity)) {
+            AddEveryNodeAsItself(i);
+            continue;
+        }
+        al.Nodes.clear();
+        if (allGood) {
             for (int j = 0; j < count; ++j) {
-                if (j >= int(sl.Good.size()) || !sl.Good[size_t(j)])
-                    continue;
                 const qint32 parent = i == 0 ? 0
                                       : upIdentity ? sl.Parent[size_t(j)]
                                                    : axisIndex[size_t(i - 1)][size_t(sl.Parent[size_t(j)])];
-                const qint32 idx = al.Count();
                 al.Nodes.push_back({j, parent, -1, -1});
                 TtvxAxisTreeNode &p = up.Nodes[size_t(parent)];
                 if (p.IndFirst == -1)
-                    p.IndFirst = idx;
-                p.IndLast = idx;
-                map[size_t(j)] = idx;
+                    p.IndFirst = j;
+                p.IndLast = j;
             }
+            continue;
         }
-        // Good records in tree order: the n-th one lies in leaf FCoordinate[n].
-        const TtvxSourceTreeLevel &leaf = st->Level(L - 1);
-        const bool all = st->FullRecordCount() == st->GoodRecordCount();
-        qint32 n = 0;
-        const bool leafIdentity = identity[size_t(L - 1)];
-        if (all && leafIdentity) {
-            // Every record of every leaf is good: the coordinates are the leaves' runs, written
-            // when first read.
-            FCoordinatePending = true;
-            FLeavesFromSource = st->KnowsLeafOfRecords();
-            FLeavesSerial = st->BuildSerial();
-        } else {
-            FCoordinate.resize(goodCount);
-        }
-        // Counted good records per leaf (under a top-N filter) give the runs as well.
-        const qint32 *goodOfLeaf = st->GoodCountOfLeaves();
-        for (int j = 0; j < leaf.NodeCount() && !FCoordinatePending; ++j) {
-            const qint32 a = leafIdentity ? j : axisIndex[size_t(L - 1)][size_t(j)];
-            if (a < 0)
+        auto &map = axisIndex[size_t(i)];
+        ReserveBulk(map, size_t(count));
+        map.assign(size_t(count), -1);
+        for (int j = 0; j < count; ++j) {
+            if (j >= int(sl.Good.size()) || !sl.Good[size_t(j)])
                 continue;
-            const qint32 from = leaf.FirstChild[size_t(j)];
-            if (all || goodOfLeaf) {
-                // Every record of the leaf is good (or their count is known): its run of
-                // coordinates is the leaf itself.
-                const qint32 good = all ? leaf.Count[size_t(j)] : goodOfLeaf[j];
-                const qint32 run = qint32(std::min<qint64>(good, qint64(FCoordinate.size()) - n));
-                std::fill(FCoordinate.begin() + n, FCoordinate.begin() + n + run, a);
-                n += run;
-                continue;
-            }
-            for (qint32 p = from; p < from + leaf.Count[size_t(j)]; ++p) {
-                const qint32 r = st->Records()[size_t(p)];
-                const int g = all ? r : st->GoodIndexOf(r);
-                if (g >= 0 && size_t(n) < FCoordinate.size())
-                    FCoordinate[size_t(n++)] = a;
-            }
+            const qint32 parent = i == 0 ? 0
+                                  : upIdentity ? sl.Parent[size_t(j)]
+                                               : axisIndex[size_t(i - 1)][size_t(sl.Parent[size_t(j)])];
+            const qint32 idx = al.Count();
+            al.Nodes.push_back({j, parent, -1, -1});
+            TtvxAxisTreeNode &p = up.Nodes[size_t(parent)];
+            if (p.IndFirst == -1)
+                p.IndFirst = idx;
+            p.IndLast = idx;
+            map[size_t(j)] = idx;
         }
-        written = n;
     }
-    if (!FCoordinatePending) {
-        FCoordinate.resize(goodCount);
-        std::fill(FCoordinate.begin() + std::min<qint64>(written, qint64(FCoordinate.size())), FCoordinate.end(), 0);
-    }
+    return identity;
+}
 
-    // Cells: the grand total, then every node depth-first in pre-order.
+// Every node of level ALevel good, and so every node above: node j stands for source node j and
+// its parent for the source parent; the parents' child ranges are their source ranges (children
+// are contiguous). Every node is overwritten: the list is only sized.
+void TtvxAxisContainer::AddEveryNodeAsItself(int ALevel)
+{
+    const TtvxAxisSourceTree *st = FAxisSourceTree.get();
+    const TtvxSourceTreeLevel &sl = st->Level(ALevel);
+    TtvxAxisTreeLevel &al = FAxisTree[size_t(ALevel + 1)];
+    TtvxAxisTreeLevel &up = FAxisTree[size_t(ALevel)];
+    const int count = sl.NodeCount();
+    const qint32 *parentOf = sl.Parent.data();
+    al.Nodes.resize(size_t(count));
+    TtvxAxisTreeNode *out = al.Nodes.data();
+    for (int j = 0; j < count; ++j)
+        out[j] = {j, ALevel == 0 ? 0 : parentOf[j], -1, -1};
+    const TtvxSourceTreeLevel &sup = st->Level(ALevel - 1);
+    TtvxAxisTreeNode *ups = up.Nodes.data();
+    for (qint32 p = 0; p < up.Count(); ++p)
+        if (sup.Count[size_t(p)] > 0) {
+            ups[p].IndFirst = sup.FirstChild[size_t(p)];
+            ups[p].IndLast = sup.FirstChild[size_t(p)] + sup.Count[size_t(p)] - 1;
+        }
+}
+
+// Good records in tree order: the n-th one lies in leaf FCoordinate[n]. AIdentity tells the levels
+// whose nodes are their source nodes; the answer is the count of coordinates written.
+qint32 TtvxAxisContainer::WriteCoordinatesOfLeaves(const std::vector<char> &AIdentity, size_t AGoodCount)
+{
+    const TtvxAxisSourceTree *st = FAxisSourceTree.get();
+    const int L = st->LevelCount();
+    const TtvxSourceTreeLevel &leaf = st->Level(L - 1);
+    const bool all = st->FullRecordCount() == st->GoodRecordCount();
+    qint32 n = 0;
+    const bool leafIdentity = AIdentity[size_t(L - 1)];
+    if (all && leafIdentity) {
+        // Every record of every leaf is good: the coordinates are the leaves' runs, written
+        // when first read.
+        FCoordinatePending = true;
+        FLeavesFromSource = st->KnowsLeafOfRecords();
+        FLeavesSerial = st->BuildSerial();
+    } else {
+        FCoordinate.resize(AGoodCount);
+    }
+    // Counted good records per leaf (under a top-N filter) give the runs as well.
+    const qint32 *goodOfLeaf = st->GoodCountOfLeaves();
+    for (int j = 0; j < leaf.NodeCount() && !FCoordinatePending; ++j) {
+        const qint32 a = leafIdentity ? j : FAxisIndexScratch[size_t(L - 1)][size_t(j)];
+        if (a < 0)
+            continue;
+        const qint32 from = leaf.FirstChild[size_t(j)];
+        if (all || goodOfLeaf) {
+            // Every record of the leaf is good (or their count is known): its run of
+            // coordinates is the leaf itself.
+            const qint32 good = all ? leaf.Count[size_t(j)] : goodOfLeaf[j];
+            const qint32 run = qint32(std::min<qint64>(good, qint64(FCoordinate.size()) - n));
+            std::fill(FCoordinate.begin() + n, FCoordinate.begin() + n + run, a);
+            n += run;
+            continue;
+        }
+        for (qint32 p = from; p < from + leaf.Count[size_t(j)]; ++p) {
+            const qint32 r = st->Records()[size_t(p)];
+            const int g = all ? r : st->GoodIndexOf(r);
+            if (g >= 0 && size_t(n) < FCoordinate.size())
+                FCoordinate[size_t(n++)] = a;
+        }
+    }
+    return n;
+}
+
+// Cells: the grand total, then every node depth-first in pre-order.
+void TtvxAxisContainer::NumberCells()
+{
+    const int L = FLevelCount;
     FCellsCount = 0;
     for (const auto &al : FAxisTree)
         FCellsCount += al.Count();
@@ -395,7 +434,6 @@ void TtvxAxisContainer::BuildAxisTree(bool AKeepLevels)
         for (qint32 c = node.IndLast; c >= node.IndFirst; --c)
             stack.push_back({it.level + 1, c, cell});
     }
-    FAxisSortTree->BuildSortTree();
 }
 
 void TtvxAxisContainer::MeasuresChanged()

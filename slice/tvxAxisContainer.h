@@ -183,6 +183,12 @@ public:
     void ClearHiddenAsEmpty() { FAxisSourceTree->AndPropertyBits(quint8(~tvxprop::HiddenAsEmpty)); }
 
 private:
+    // The steps of BuildAxisTree, in order.
+    void SetUpAxisLevels();
+    std::vector<char> AddGoodNodes();
+    void AddEveryNodeAsItself(int ALevel);
+    qint32 WriteCoordinatesOfLeaves(const std::vector<char> &AIdentity, size_t AGoodCount);
+    void NumberCells();
     void WriteCoordinate() const;
     void ApplyAxisKind(TtvxChangesInSlice AKinds);
     // A node's state byte in one of its lists; nullptr where the level keeps none for it.
