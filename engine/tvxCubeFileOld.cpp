@@ -91,23 +91,10 @@ QString ansiText(TStream &S)
     return text;
 }
 
-} // namespace
-
-bool tvxReadOldCubeBody(TtvxCube *ACube, TtvxCubeFileReader &R, const TtvxCubeFileHeader &H)
+// The field descriptions of an older file, in its version's layout.
+std::vector<OldField> readOldFields(TtvxCubeFileReader &R, int M, int m)
 {
     TStream &S = R.Stream();
-    const int M = H.Major, m = H.Minor;
-    if (M == 0)
-        return false;
-    ACube->SetCaption(atLeast(M, m, 1, 4) ? StreamReadAnsiString(S) : QString());
-    ACube->SetDescription(atLeast(M, m, 2, 4) ? StreamReadAnsiString(S) : QString());
-    if (atLeast(M, m, 3, 5))
-        R.ReadByte();
-    if (atLeast(M, m, 3, 6))
-        R.ReadByte();
-    if (atLeast(M, m, 2, 3) && R.ReadInt32() > 0)
-        return false;
-
     const qint32 count = R.ReadCount(6, "field count");
     if (count > tvxMaxOldCubeFields)
         R.Fail(QStringLiteral("%1 fields, more than a cube holds").arg(count));
@@ -145,11 +132,14 @@ bool tvxReadOldCubeBody(TtvxCube *ACube, TtvxCubeFileReader &R, const TtvxCubeFi
             R.Fail(QStringLiteral("field \"%1\": unknown part %2").arg(f.Name).arg(std::max(f.DatePart, f.TimePart)));
         olds.push_back(f);
     }
+    return olds;
+}
 
-    R.LimitInflatedBody(qint64(olds.size()));
-    TtvxMasterFields *fields = ACube->Fields();
+// The cube's fields, one an older field, with their display formats.
+void addOldFields(TtvxMasterFields *AFields, const std::vector<OldField> &AOlds)
+{
     const QString nullText = GetResources()->Get(QStringLiteral("sNULL"));
-    for (const OldField &o : olds) {
+    for (const OldField &o : AOlds) {
         TtvxCFieldProperties p;
         p.FieldProperties.CubeFieldName = o.Name;
         p.FieldProperties.CubeFieldDisplayLabel = o.Caption;
@@ -157,8 +147,8 @@ bool tvxReadOldCubeBody(TtvxCube *ACube, TtvxCubeFileReader &R, const TtvxCubeFi
         p.FieldProperties.CaseSensitive = false;
         p.FieldProperties.DataType = tvxFieldTypeToDataType(TFieldType(o.ColumnType));
         p.FieldProperties.Saved = true;
-        const int i = fields->AddStreamField(p);
-        TtvxCommonField *f = fields->Items(i);
+        const int i = AFields->AddStreamField(p);
+        TtvxCommonField *f = AFields->Items(i);
         if (o.HasKind && o.Kind <= fkCustom && f->DisplayFormat()) {
             TtvxTypeFormat *tf = f->DisplayFormat()->TypeFormat();
             tf->SetKind(TtvxFormatKind(o.Kind));
@@ -169,85 +159,95 @@ bool tvxReadOldCubeBody(TtvxCube *ACube, TtvxCubeFileReader &R, const TtvxCubeFi
             f->DisplayFormat()->TypeFormat()->SetFormatStr(o.FormatStr);
         }
     }
-    fields->ReNum();
+    AFields->ReNum();
+}
 
-    // Dictionaries.
-    std::vector<std::vector<quint32>> idOfPosition(olds.size());
-    const bool captionsOn = !(M <= 1 && m == 1);
-    for (size_t k = 0; k < olds.size(); ++k) {
-        auto *f = fields->Field(int(k));
-        TtvxBaseUniqueValues *uv = f->UniqueValues();
-        if (!uv)
-            R.Fail(QStringLiteral("field \"%1\" has no usable type").arg(f->CubeFieldName()));
-        const qint32 c = R.ReadCount(0, "dictionary size");
-        const bool hasNull = R.ReadByte() != 0;
-        const int varType = oldVarType(olds[k].ColumnType);
-        checkOldEntryCount(R, f, c, hasNull, oldValueMinBytes(varType), captionsOn ? 2 : 0);
-        std::vector<PtvxCommonUV> stored;
-        std::vector<QString> captions;
-        uv->SetLoading(true);
-        TtvxValueBuffer buffer;
-        for (qint32 i = 0; i < c; ++i) {
-            quint32 id;
-            if (hasNull && i == 0) {
-                id = uv->AddValueId(nullptr);
-            } else {
-                const Variant v = StreamReadTypedVariant(S, varType);
-                uv->VarValueToPointer(v, buffer);
-                // Columns the engine cannot read come as null; any other value
-                // that converts to none (a date past 9999) is refused.
-                if (!v.IsNullOrEmpty() && buffer.IsNull() && f->DataType() != tvdt_NotImplemented)
-                    tvxRefuseStoredValue(f);
-                id = uv->AddValueId(&buffer);
-            }
-            stored.push_back(uv->EntryById(id));
-            captions.push_back(captionsOn ? ansiText(S) : QString());
+// One field's dictionary: its values (and captions, when the version has them) into the field's
+// unique values; the answer maps each stored position to its value's id.
+std::vector<quint32> readOldDictionary(TtvxCubeFileReader &R, TtvxCommonUVField *AField, const OldField &AOld,
+                                       bool ACaptionsOn)
+{
+    TStream &S = R.Stream();
+    TtvxBaseUniqueValues *uv = AField->UniqueValues();
+    if (!uv)
+        R.Fail(QStringLiteral("field \"%1\" has no usable type").arg(AField->CubeFieldName()));
+    const qint32 c = R.ReadCount(0, "dictionary size");
+    const bool hasNull = R.ReadByte() != 0;
+    const int varType = oldVarType(AOld.ColumnType);
+    checkOldEntryCount(R, AField, c, hasNull, oldValueMinBytes(varType), ACaptionsOn ? 2 : 0);
+    std::vector<PtvxCommonUV> stored;
+    std::vector<QString> captions;
+    uv->SetLoading(true);
+    TtvxValueBuffer buffer;
+    for (qint32 i = 0; i < c; ++i) {
+        quint32 id;
+        if (hasNull && i == 0) {
+            id = uv->AddValueId(nullptr);
+        } else {
+            const Variant v = StreamReadTypedVariant(S, varType);
+            uv->VarValueToPointer(v, buffer);
+            // Columns the engine cannot read come as null; any other value
+            // that converts to none (a date past 9999) is refused.
+            if (!v.IsNullOrEmpty() && buffer.IsNull() && AField->DataType() != tvdt_NotImplemented)
+                tvxRefuseStoredValue(AField);
+            id = uv->AddValueId(&buffer);
         }
-        if (uv->Count() > 0)
-            uv->Sort(true);
-        uv->SetIndex();
-        uv->SetLoading(false);
-        uv->ResetManagersAfterLoad();
-        bool anyCaption = false;
-        for (const QString &t : captions)
-            anyCaption = anyCaption || !t.isEmpty();
-        if (anyCaption) {
-            uv->SetWithCustomCaption(true);
-            for (size_t i = 0; i < stored.size(); ++i)
-                if (!captions[i].isEmpty())
-                    uv->SetCaption(stored[i]->Index, captions[i]);
-        }
-        idOfPosition[k].resize(stored.size());
-        for (size_t i = 0; i < stored.size(); ++i)
-            idOfPosition[k][i] = tvxUVId(stored[i]);
+        stored.push_back(uv->EntryById(id));
+        captions.push_back(ACaptionsOn ? ansiText(S) : QString());
     }
+    if (uv->Count() > 0)
+        uv->Sort(true);
+    uv->SetIndex();
+    uv->SetLoading(false);
+    uv->ResetManagersAfterLoad();
+    bool anyCaption = false;
+    for (const QString &t : captions)
+        anyCaption = anyCaption || !t.isEmpty();
+    if (anyCaption) {
+        uv->SetWithCustomCaption(true);
+        for (size_t i = 0; i < stored.size(); ++i)
+            if (!captions[i].isEmpty())
+                uv->SetCaption(stored[i]->Index, captions[i]);
+    }
+    std::vector<quint32> idOfPosition(stored.size());
+    for (size_t i = 0; i < stored.size(); ++i)
+        idOfPosition[i] = tvxUVId(stored[i]);
+    return idOfPosition;
+}
 
-    // Records.
-    TtvxSourceHolder *holder = ACube->SourceHolder();
-    const int F = int(olds.size());
-    if (holder->BaseFieldsCount() < F)
-        holder->AddFields(F - holder->BaseFieldsCount());
+// The records: per field the position of its value in the field's dictionary.
+void readOldRecords(TtvxCubeFileReader &R, TtvxSourceHolder *AHolder, const std::vector<OldField> &AOlds,
+                    const std::vector<std::vector<quint32>> &AIdOfPosition)
+{
+    const int F = int(AOlds.size());
+    if (AHolder->BaseFieldsCount() < F)
+        AHolder->AddFields(F - AHolder->BaseFieldsCount());
     const qint32 records = R.ReadCount(qint64(4) * F, "record count");
     std::vector<qint32> row(size_t(std::max(F, 1)));
     for (qint32 r = 0; r < records && F > 0; ++r) {
         R.ReadBytes(row.data(), qint64(F) * 4);
-        const int at = holder->AddRecord();
+        const int at = AHolder->AddRecord();
         for (int b = 0; b < F; ++b) {
             const qint32 p = qFromLittleEndian(row[size_t(b)]);
-            if (p < 0 || p >= qint32(idOfPosition[size_t(b)].size()))
+            if (p < 0 || p >= qint32(AIdOfPosition[size_t(b)].size()))
                 R.Fail(QStringLiteral("record %1: position %2 outside the dictionary of \"%3\"")
-                           .arg(r).arg(p).arg(olds[size_t(b)].Name));
-            holder->Slot(at, b) = idOfPosition[size_t(b)][size_t(p)];
+                           .arg(r).arg(p).arg(AOlds[size_t(b)].Name));
+            AHolder->Slot(at, b) = AIdOfPosition[size_t(b)][size_t(p)];
         }
     }
+}
 
-    // Older files kept date and time parts as fields of their own ("#Month_X"):
-    // they become parts of their base field.
+// Older files kept date and time parts as fields of their own ("#Month_X"):
+// they become parts of their base field.
+void foldOldDateParts(TtvxCube *ACube, const std::vector<OldField> &AOlds)
+{
+    TtvxMasterFields *fields = ACube->Fields();
+    TtvxSourceHolder *holder = ACube->SourceHolder();
     bool deleted = false;
     for (int i = fields->Count() - 1; i >= 0; --i) {
         TtvxCommonField *old = fields->Items(i);
         const QString name = old->CubeFieldName();
-        const OldField &o = olds[size_t(i)];
+        const OldField &o = AOlds[size_t(i)];
         const int us = int(name.indexOf(QLatin1Char('_')));
         if (!name.startsWith(QLatin1Char('#')) || us < 0 || (o.DatePart == 0 && o.TimePart == 0))
             continue;
@@ -279,6 +279,35 @@ bool tvxReadOldCubeBody(TtvxCube *ACube, TtvxCubeFileReader &R, const TtvxCubeFi
         for (int i = 0; i < fields->Count(); ++i)
             if (TtvxBaseUniqueValues *uv = fields->Field(i)->UniqueValues())
                 uv->SplitManager()->CreateSplitValues(false);
+}
+
+} // namespace
+
+bool tvxReadOldCubeBody(TtvxCube *ACube, TtvxCubeFileReader &R, const TtvxCubeFileHeader &H)
+{
+    TStream &S = R.Stream();
+    const int M = H.Major, m = H.Minor;
+    if (M == 0)
+        return false;
+    ACube->SetCaption(atLeast(M, m, 1, 4) ? StreamReadAnsiString(S) : QString());
+    ACube->SetDescription(atLeast(M, m, 2, 4) ? StreamReadAnsiString(S) : QString());
+    if (atLeast(M, m, 3, 5))
+        R.ReadByte();
+    if (atLeast(M, m, 3, 6))
+        R.ReadByte();
+    if (atLeast(M, m, 2, 3) && R.ReadInt32() > 0)
+        return false;
+
+    const std::vector<OldField> olds = readOldFields(R, M, m);
+    R.LimitInflatedBody(qint64(olds.size()));
+    TtvxMasterFields *fields = ACube->Fields();
+    addOldFields(fields, olds);
+    std::vector<std::vector<quint32>> idOfPosition(olds.size());
+    const bool captionsOn = !(M <= 1 && m == 1);
+    for (size_t k = 0; k < olds.size(); ++k)
+        idOfPosition[k] = readOldDictionary(R, fields->Field(int(k)), olds[k], captionsOn);
+    readOldRecords(R, ACube->SourceHolder(), olds, idOfPosition);
+    foldOldDateParts(ACube, olds);
 
     qint32 selected[3] = {-1, -1, -1}; // measure, column and row
     if (M == 1 && m >= 3)
