@@ -53,8 +53,9 @@ endfunction()
 # (clang, -DQUELVA_FUZZ=ON) with the INSTRUMENT libraries compiled for coverage, and a
 # brief ctest run NAME_seeds (labels LABEL and fuzz) over a corpus in the build folder
 # that the SETUP shell commands fill (HEX_SEEDS file: one seed a line, written as hex;
-# SEED_FILES: files copied as they are). The target joins quelva_fuzz, and
-# fuzz/NAME.run in the build folder tells scripts/fuzz how to run it.
+# SEED_FILES: files copied as they are, each named after its path in the source tree).
+# The target joins quelva_fuzz, and fuzz/NAME.run in the build folder tells
+# scripts/fuzz how to run it.
 function(quelva_fuzz_target name)
   cmake_parse_arguments(ARG "" "SOURCE;LABEL;RUNS;MAX_LEN;CORPUS;HEX_SEEDS"
                         "LIBS;INSTRUMENT;SETUP;ENVIRONMENT;SEED_FILES" ${ARGN})
@@ -73,10 +74,13 @@ function(quelva_fuzz_target name)
   if(ARG_HEX_SEEDS)
     list(APPEND ARG_SETUP "/usr/bin/python3 '${PROJECT_SOURCE_DIR}/cmake/hex_seeds.py' '${ARG_HEX_SEEDS}' '${ARG_CORPUS}'")
   endif()
-  if(ARG_SEED_FILES)
-    list(JOIN ARG_SEED_FILES "' '" seed_list)
-    list(APPEND ARG_SETUP "cp '${seed_list}' '${ARG_CORPUS}/'")
-  endif()
+  # Each seed file is named after its path, so that fixtures of one name from
+  # several folders all reach the corpus.
+  foreach(seed IN LISTS ARG_SEED_FILES)
+    file(RELATIVE_PATH seed_name ${PROJECT_SOURCE_DIR} ${seed})
+    string(REPLACE "/" "-" seed_name "${seed_name}")
+    list(APPEND ARG_SETUP "cp '${seed}' '${ARG_CORPUS}/${seed_name}'")
+  endforeach()
   string(JOIN " && " setup "mkdir -p '${ARG_CORPUS}'" ${ARG_SETUP})
   add_test(NAME ${name}_seeds
            COMMAND sh -c "${setup} && $<TARGET_FILE:${name}> -runs=${ARG_RUNS} -max_len=${ARG_MAX_LEN} -rss_limit_mb=2048 '${ARG_CORPUS}'")
