@@ -5,6 +5,7 @@
 #include <algorithm>
 
 std::atomic<TProcessObjects *> TProcessObjects::FInstalled{nullptr};
+std::atomic<int> TProcessObjects::FNextSlot{0};
 
 TProcessObjects::TProcessObjects() : FPrevious(FInstalled.exchange(this)) {}
 
@@ -16,9 +17,12 @@ TProcessObjects::~TProcessObjects()
         std::lock_guard g(FLock);
         FEnding = true;
         while (!FObjects.empty()) {
-            THolder last = std::move(FObjects.back().second);
+            TObject &last = FObjects.back();
+            if (last.Slot < kSlotCount)
+                FSlots[size_t(last.Slot)].store(nullptr, std::memory_order_release);
+            THolder object = std::move(last.Holder);
             FObjects.pop_back();
-            last.reset();
+            object.reset();
         }
     }
     FInstalled.store(FPrevious);
@@ -35,11 +39,11 @@ TProcessObjects &TProcessObjects::Installed()
 void *TProcessObjects::find(std::type_index AType)
 {
     std::lock_guard g(FLock);
-    const auto it = std::find_if(FObjects.begin(), FObjects.end(), [&](const auto &o) { return o.first == AType; });
-    return it == FObjects.end() ? nullptr : it->second.get();
+    const auto it = std::find_if(FObjects.begin(), FObjects.end(), [&](const TObject &o) { return o.Type == AType; });
+    return it == FObjects.end() ? nullptr : it->Holder.get();
 }
 
-void *TProcessObjects::get(std::type_index AType, THolder (*AMake)())
+void *TProcessObjects::get(std::type_index AType, int ASlot, THolder (*AMake)())
 {
     std::lock_guard g(FLock);
     if (void *existing = find(AType))
@@ -48,6 +52,8 @@ void *TProcessObjects::get(std::type_index AType, THolder (*AMake)())
         qFatal("Process object %s asked for while the process objects are being freed", AType.name());
     THolder made = AMake();
     void *object = made.get();
-    FObjects.emplace_back(AType, std::move(made));
+    FObjects.push_back({AType, ASlot, std::move(made)});
+    if (ASlot < kSlotCount)
+        FSlots[size_t(ASlot)].store(object, std::memory_order_release);
     return object;
 }

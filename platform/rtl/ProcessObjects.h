@@ -4,7 +4,10 @@
 // that main() builds, and each test program in its environment. It makes each
 // object on first use and frees them all when it ends, the last made first,
 // so that a registry is still there while the objects made after it go.
+// Asking again for an object already made takes no lock: each type has a slot
+// of its own, so registries on hot paths cost an atomic load.
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -29,7 +32,12 @@ public:
     template <class T>
     static T &Get()
     {
-        return *static_cast<T *>(Installed().get(typeid(T), &make<T>));
+        TProcessObjects &owner = Installed();
+        const int slot = SlotOf<T>();
+        if (slot < kSlotCount)
+            if (void *made = owner.FSlots[size_t(slot)].load(std::memory_order_acquire))
+                return *static_cast<T *>(made);
+        return *static_cast<T *>(owner.get(typeid(T), slot, &make<T>));
     }
 
     // The installed owner's object of type T when it has been made, else null:
@@ -38,7 +46,12 @@ public:
     static T *Find()
     {
         TProcessObjects *owner = FInstalled.load();
-        return owner ? static_cast<T *>(owner->find(typeid(T))) : nullptr;
+        if (!owner)
+            return nullptr;
+        const int slot = SlotOf<T>();
+        if (slot < kSlotCount)
+            return static_cast<T *>(owner->FSlots[size_t(slot)].load(std::memory_order_acquire));
+        return static_cast<T *>(owner->find(typeid(T)));
     }
 
 private:
@@ -51,12 +64,31 @@ private:
         return THolder(new T, [](void *p) { delete static_cast<T *>(p); });
     }
 
-    void *get(std::type_index AType, THolder (*AMake)());
+    // The type's slot, the same in every owner; numbered on first use.
+    template <class T>
+    static int SlotOf()
+    {
+        static const int slot = FNextSlot.fetch_add(1);
+        return slot;
+    }
+
+    struct TObject {
+        std::type_index Type;
+        int Slot;
+        THolder Holder;
+    };
+
+    void *get(std::type_index AType, int ASlot, THolder (*AMake)());
     void *find(std::type_index AType);
 
+    // Types past the slots are still served, by a search under the lock.
+    static constexpr int kSlotCount = 128;
+
     static std::atomic<TProcessObjects *> FInstalled;
-    TProcessObjects *FPrevious;                               // installed again when this one ends
-    std::recursive_mutex FLock;                               // an object's constructor may get another
-    std::vector<std::pair<std::type_index, THolder>> FObjects; // in the order they were made
-    bool FEnding = false;                                     // freeing: nothing new is made
+    static std::atomic<int> FNextSlot;
+    TProcessObjects *FPrevious;                          // installed again when this one ends
+    std::recursive_mutex FLock;                          // an object's constructor may get another
+    std::vector<TObject> FObjects;                       // in the order they were made
+    std::array<std::atomic<void *>, kSlotCount> FSlots{}; // each made object by its type's slot
+    bool FEnding = false;                                // freeing: nothing new is made
 };

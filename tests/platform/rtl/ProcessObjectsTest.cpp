@@ -51,6 +51,7 @@ TEST(ProcessObjects, AnOwnerEndingInstallsTheOneBeforeAgain)
     {
         TProcessObjects inner;
         EXPECT_EQ(&TProcessObjects::Installed(), &inner);
+        EXPECT_EQ(TProcessObjects::Find<First>(), nullptr);
         EXPECT_NE(&TProcessObjects::Get<First>(), outerFirst);
     }
     EXPECT_EQ(&TProcessObjects::Installed(), &outer);
