@@ -3,6 +3,7 @@
 #include "platform/chart/Chart.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/ProcessObjects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,12 +40,16 @@ std::unique_ptr<TChartSeries> make()
     return std::make_unique<T>();
 }
 
-std::vector<const TChartSeriesClass *> &registry()
-{
-    static std::vector<const TChartSeriesClass *> classes{
+// The series classes charts may name: the built-in ones and those registered after them.
+struct TSeriesClassRegistry {
+    std::vector<const TChartSeriesClass *> FClasses{
         &TBarSeries::StaticClass(),  &THorizBarSeries::StaticClass(), &TLineSeries::StaticClass(),
         &TAreaSeries::StaticClass(), &TPointSeries::StaticClass(),    &TPieSeries::StaticClass()};
-    return classes;
+};
+
+std::vector<const TChartSeriesClass *> &registry()
+{
+    return TProcessObjects::Get<TSeriesClassRegistry>().FClasses;
 }
 } // namespace
 

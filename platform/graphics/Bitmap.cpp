@@ -1,5 +1,7 @@
 #include "platform/graphics/Bitmap.h"
 
+#include "platform/rtl/ProcessObjects.h"
+
 #include <QHash>
 #include <QMutex>
 
@@ -70,8 +72,7 @@ struct ResourceBitmaps {
 
 ResourceBitmaps &resources()
 {
-    static ResourceBitmaps r;
-    return r;
+    return TProcessObjects::Get<ResourceBitmaps>();
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #include "platform/rtl/FormatSettings.h"
 
+#include "platform/rtl/ProcessObjects.h"
+
 #include <QRegularExpression>
 
 namespace {
 
-TFormatSettings *gSettings = nullptr;
 quint32 gGeneration = 0;
 
 // Finds where the number and the sign sit in QLocale's currency texts and
@@ -181,13 +182,18 @@ TFormatSettings FormatSettingsFromLocale(const QLocale &locale)
     return fs;
 }
 
+namespace {
+// The process's settings, Mexican Spanish until the program sets others. New
+// settings are a change: what was cached from earlier ones is stale.
+struct TProcessFormatSettings {
+    TProcessFormatSettings() { FormatSettingsChanged(); }
+    TFormatSettings FSettings = FormatSettingsFromLocale(QLocale(QLocale::Spanish, QLocale::Mexico));
+};
+} // namespace
+
 TFormatSettings &FormatSettings()
 {
-    if (!gSettings) {
-        static TFormatSettings settings = FormatSettingsFromLocale(QLocale(QLocale::Spanish, QLocale::Mexico));
-        gSettings = &settings;
-    }
-    return *gSettings;
+    return TProcessObjects::Get<TProcessFormatSettings>().FSettings;
 }
 
 void SetFormatSettingsFromLocale(const QLocale &locale)

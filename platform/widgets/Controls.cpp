@@ -78,10 +78,14 @@ TMouseButton MouseButtonFrom(Qt::MouseButton b)
 // --- cursors ---
 
 namespace {
+// The cursors the program registered, by number.
+struct TProgramCursors {
+    QHash<int, QCursor> FCursors;
+};
+
 QHash<int, QCursor> &programCursors()
 {
-    static QHash<int, QCursor> cursors;
-    return cursors;
+    return TProcessObjects::Get<TProgramCursors>().FCursors;
 }
 } // namespace
 
