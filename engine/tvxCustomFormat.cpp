@@ -1,6 +1,7 @@
 #include "engine/tvxCustomFormat.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/ProcessObjects.h"
 
 TtvxCustomFormat::TtvxCustomFormat(const QString &AName, const QString &ACaption, const QString &ADecSeparator,
                                    TtvxFormatData AFormatData)
@@ -45,6 +46,5 @@ TtvxCustomFormat *TtvxCustomFormats::GetFormat(int AIndex) const
 
 TtvxCustomFormats *GetCustomFormats()
 {
-    static TtvxCustomFormats registry; // lives until the program ends
-    return &registry;
+    return &TProcessObjects::Get<TtvxCustomFormats>();
 }

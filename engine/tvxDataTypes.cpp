@@ -5,6 +5,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/rtl/Cp1252.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ProcessObjects.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StreamIO.h"
@@ -13,6 +14,7 @@
 #include <QLocale>
 #include <new>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -885,13 +887,23 @@ std::unique_ptr<TtvxDataTypeProcessor> CreateDataTypeProcessor(TtvxDataType ATyp
     }
 }
 
+namespace {
+// The ownerless processor of each type, all made at once so that threads
+// converting values never make one twice.
+struct TtvxProcessorClasses {
+    TtvxProcessorClasses()
+    {
+        for (int i = 0; i < kTypeCount; ++i)
+            FClasses[size_t(i)] = CreateDataTypeProcessor(TtvxDataType(i), nullptr);
+    }
+    std::array<std::unique_ptr<TtvxDataTypeProcessor>, kTypeCount> FClasses;
+};
+} // namespace
+
 TtvxDataTypeProcessor *ProcessorClass(TtvxDataType AType)
 {
-    static std::unique_ptr<TtvxDataTypeProcessor> classes[kTypeCount];
     const int i = int(AType) >= 0 && int(AType) < kTypeCount ? int(AType) : int(tvdt_NotImplemented);
-    if (!classes[i])
-        classes[i] = CreateDataTypeProcessor(TtvxDataType(i), nullptr);
-    return classes[i].get();
+    return TProcessObjects::Get<TtvxProcessorClasses>().FClasses[size_t(i)].get();
 }
 
 // --- the date range ---

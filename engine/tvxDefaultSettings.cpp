@@ -1,6 +1,7 @@
 #include "engine/tvxDefaultSettings.h"
 
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/ProcessObjects.h"
 
 // --- default format ---
 
@@ -174,8 +175,7 @@ void TtvxDefaultSettingsStore::SetDefaults()
 
 TtvxDefaultSettingsStore *GetDefaultSettings()
 {
-    static TtvxDefaultSettingsStore store; // lives until the program ends
-    return &store;
+    return &TProcessObjects::Get<TtvxDefaultSettingsStore>();
 }
 
 TtvxDefaultSettings::TtvxDefaultSettings(TComponent *AOwner) : TComponent(AOwner) {}

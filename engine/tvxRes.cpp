@@ -6,6 +6,7 @@
 #include "platform/rtl/Cp1252.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/ProcessObjects.h"
 #include "platform/rtl/Stream.h"
 
 #include <QDir>
@@ -37,11 +38,15 @@ QString KeyOf(const QString &AName)
     return AName.toCaseFolded();
 }
 
-std::unique_ptr<TtvxResources> &Instance()
-{
-    static std::unique_ptr<TtvxResources> instance;
-    return instance;
-}
+// The process's texts: the built-in tables, loaded when first asked for.
+struct TtvxProcessResources {
+    TtvxProcessResources()
+    {
+        for (int i = 0; i < tvxBuiltInTableCount; ++i)
+            FResources.AddXML(tvxBuiltInTable(i));
+    }
+    TtvxResources FResources;
+};
 
 } // namespace
 
@@ -49,13 +54,7 @@ std::unique_ptr<TtvxResources> &Instance()
 
 TtvxResources *GetResources()
 {
-    std::unique_ptr<TtvxResources> &instance = Instance();
-    if (!instance) {
-        instance = std::make_unique<TtvxResources>();
-        for (int i = 0; i < tvxBuiltInTableCount; ++i)
-            instance->AddXML(tvxBuiltInTable(i));
-    }
-    return instance.get();
+    return &TProcessObjects::Get<TtvxProcessResources>().FResources;
 }
 
 QString ResourceStringById(int Id)

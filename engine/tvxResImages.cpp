@@ -4,6 +4,7 @@
 #include "engine/tvxRes.h"
 
 #include "platform/graphics/Bitmap.h"
+#include "platform/rtl/ProcessObjects.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -588,9 +589,11 @@ QImage drawButtonImages()
 
 } // namespace
 
-void tvxRegisterBitmapResources()
-{
-    static const bool registered = [] {
+namespace {
+// Registers the engine's bitmaps once for the process objects' lifetime.
+struct TtvxEngineBitmaps {
+    TtvxEngineBitmaps()
+    {
         RegisterResourceBitmap(QStringLiteral("TVXGRID"), &drawToolImages);
         RegisterResourceBitmap(QStringLiteral("TVXCHART"), &drawChartImages);
         RegisterResourceBitmap(QStringLiteral("TVXFIELDS"), &drawFieldsImages);
@@ -599,7 +602,11 @@ void tvxRegisterBitmapResources()
         RegisterResourceBitmap(QStringLiteral("TVXHIGHLIGHTS"), &drawHighlightImages);
         RegisterResourceBitmap(QStringLiteral("TVXIMAGEHIGHLIGHT"), &drawIconSetImages);
         RegisterResourceBitmap(QStringLiteral("TVXBUTTONS"), &drawButtonImages);
-        return true;
-    }();
-    (void)registered;
+    }
+};
+} // namespace
+
+void tvxRegisterBitmapResources()
+{
+    TProcessObjects::Get<TtvxEngineBitmaps>();
 }
