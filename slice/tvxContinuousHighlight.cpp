@@ -8,6 +8,7 @@
 #include "platform/graphics/ImageList.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/ProcessObjects.h"
 
 #include <cmath>
 
@@ -59,15 +60,14 @@ const std::vector<int> &TtvxContinuousHighlightIconSets::IconSet(int ASet) const
 
 TtvxContinuousHighlightIconSets *ContinuousHighlightIconSets()
 {
-    static TtvxContinuousHighlightIconSets sets;
-    return &sets;
+    return &TProcessObjects::Get<TtvxContinuousHighlightIconSets>();
 }
 
-void RegisterContinuousHighlightClass()
+TtvxHighlightClass ContinuousHighlightClass()
 {
-    RegisterHighlightClass({QStringLiteral("TtvxContinuousHighlight"),
-                            [](TtvxCustomHighlights *c) { return std::make_unique<TtvxContinuousHighlight>(c); },
-                            &TtvxContinuousHighlight::GetCaptionForEditor});
+    return {QStringLiteral("TtvxContinuousHighlight"),
+            [](TtvxCustomHighlights *c) { return std::make_unique<TtvxContinuousHighlight>(c); },
+            &TtvxContinuousHighlight::GetCaptionForEditor};
 }
 
 // --- the rule ---

@@ -10,6 +10,7 @@
 #include "engine/tvxRange.h"
 #include "engine/tvxRes.h"
 #include "engine/tvxXml.h"
+#include "platform/rtl/ProcessObjects.h"
 
 TtvxHighlightApplyToEnum HighlightKindOf(const TtvxMeasureCell &ACell)
 {
@@ -164,11 +165,25 @@ void TtvxRangeHighlight::LoadFromXML(TtvxXMLItem *AItem)
 
 // --- the class registry ---
 
+TtvxHighlightClass ContinuousHighlightClass(); // tvxContinuousHighlight.cpp
+
 namespace {
+// The rule classes layouts may name: the built-in ones, continuous first, and
+// those registered after them.
+struct TtvxHighlightClassRegistry {
+    TtvxHighlightClassRegistry()
+    {
+        FClasses.push_back(ContinuousHighlightClass());
+        FClasses.push_back({QStringLiteral("TtvxRangeHighlight"),
+                            [](TtvxCustomHighlights *c) { return std::make_unique<TtvxRangeHighlight>(c); },
+                            &TtvxRangeHighlight::GetCaptionForEditor});
+    }
+    std::vector<TtvxHighlightClass> FClasses;
+};
+
 std::vector<TtvxHighlightClass> &Registry()
 {
-    static std::vector<TtvxHighlightClass> classes;
-    return classes;
+    return TProcessObjects::Get<TtvxHighlightClassRegistry>().FClasses;
 }
 } // namespace
 
@@ -180,19 +195,8 @@ void RegisterHighlightClass(const TtvxHighlightClass &AClass)
         classes.push_back(AClass);
 }
 
-void RegisterContinuousHighlightClass(); // tvxContinuousHighlight.cpp
-
 const std::vector<TtvxHighlightClass> &HighlightClasses()
 {
-    // The built-in classes, continuous first, before anyone looks.
-    static const bool builtIn = [] {
-        RegisterContinuousHighlightClass();
-        RegisterHighlightClass({QStringLiteral("TtvxRangeHighlight"),
-                                [](TtvxCustomHighlights *c) { return std::make_unique<TtvxRangeHighlight>(c); },
-                                &TtvxRangeHighlight::GetCaptionForEditor});
-        return true;
-    }();
-    (void)builtIn;
     return Registry();
 }
 
