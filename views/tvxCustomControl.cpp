@@ -1,5 +1,7 @@
 #include "views/tvxCustomControl.h"
 
+#include "platform/rtl/ProcessObjects.h"
+
 #include <algorithm>
 
 // --- listener list ---
@@ -63,29 +65,32 @@ void TtvxCustomControl::StartChange()
 // --- drag item ---
 
 namespace {
-std::vector<TtvxCustomDragItem *> &liveDragItems()
-{
-    static std::vector<TtvxCustomDragItem *> items;
-    return items;
-}
+// The drag items alive now, told when a control they notify goes.
+struct TtvxLiveDragItems {
+    std::vector<TtvxCustomDragItem *> FItems;
+};
 } // namespace
 
 TtvxCustomDragItem::TtvxCustomDragItem(TCustomControl *AControl)
     : TDragControlObject(AControl), FDragImages(std::make_unique<TDragImageList>())
 {
     AlwaysShowDragImages = true;
-    liveDragItems().push_back(this);
+    TProcessObjects::Get<TtvxLiveDragItems>().FItems.push_back(this);
 }
 
 TtvxCustomDragItem::~TtvxCustomDragItem()
 {
-    auto &items = liveDragItems();
-    items.erase(std::remove(items.begin(), items.end(), this), items.end());
+    // An item freed after the process objects has no list to leave.
+    if (TtvxLiveDragItems *live = TProcessObjects::Find<TtvxLiveDragItems>())
+        live->FItems.erase(std::remove(live->FItems.begin(), live->FItems.end(), this), live->FItems.end());
 }
 
 void TtvxCustomDragItem::ControlDestroyed(TCustomControl *AControl)
 {
-    for (TtvxCustomDragItem *item : liveDragItems()) {
+    TtvxLiveDragItems *live = TProcessObjects::Find<TtvxLiveDragItems>();
+    if (!live)
+        return;
+    for (TtvxCustomDragItem *item : live->FItems) {
         auto &n = item->FEndDragNotifiers;
         n.erase(std::remove(n.begin(), n.end(), AControl), n.end());
     }

@@ -44,15 +44,6 @@ QStringList areaLines()
 
 constexpr int FieldRole = Qt::UserRole + 1;
 
-// The toolbar's field list button opens the grid's field list.
-[[maybe_unused]] const bool openerSet = [] {
-    SetFieldListOpener([](TtvxSliceGrid *AGrid) {
-        if (AGrid)
-            AGrid->ShowFieldsEditor();
-    });
-    return true;
-}();
-
 constexpr int kCubeImage = 0, kFieldImage = 2; // in the engine's field images
 
 } // namespace

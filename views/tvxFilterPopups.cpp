@@ -6,6 +6,7 @@
 #include "engine/tvxCubeField.h"
 #include "engine/tvxRes.h"
 #include "slice/tvxSlice.h"
+#include "platform/rtl/ProcessObjects.h"
 
 namespace {
 QString res(const char *AKey)
@@ -18,10 +19,14 @@ int dataOf(TtvxNode ANode)
     return int(reinterpret_cast<quintptr>(static_cast<TtvxTreeNode *>(ANode)->Data));
 }
 
+// How a popup opens the measure editor, a window of a unit above it.
+struct TtvxPopupOpeners {
+    TtvxPopupMeasureEditorOpener FMeasureEditor;
+};
+
 TtvxPopupMeasureEditorOpener &popupMeasureEditorOpener()
 {
-    static TtvxPopupMeasureEditorOpener opener;
-    return opener;
+    return TProcessObjects::Get<TtvxPopupOpeners>().FMeasureEditor;
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "views/tvxGridPainter.h"
 
+#include "platform/rtl/ProcessObjects.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -70,15 +72,16 @@ QImage drawUtilImages()
     return img;
 }
 
+// Registers the painters' bitmaps once for the process objects' lifetime.
+struct TtvxPainterBitmaps {
+    TtvxPainterBitmaps() { RegisterResourceBitmap(QStringLiteral("TVXUTILS_XP"), &drawUtilImages); }
+};
+
 } // namespace
 
 void RegisterPainterBitmaps()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterResourceBitmap(QStringLiteral("TVXUTILS_XP"), &drawUtilImages);
+    TProcessObjects::Get<TtvxPainterBitmaps>();
 }
 
 // --- platform frames ---

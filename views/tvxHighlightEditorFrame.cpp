@@ -5,18 +5,23 @@
 
 #include "slice/tvxHighlights.h"
 
+#include "platform/rtl/ProcessObjects.h"
+
 #include <map>
 
 namespace {
-std::map<QString, TtvxHighlightEditorFrameFactory> &registry()
-{
-    // The frames of the built-in rule classes, before anyone looks.
-    static std::map<QString, TtvxHighlightEditorFrameFactory> frames{
+// The editor frame of each rule class: the built-in ones, and those registered after them.
+struct TtvxHighlightEditorFrames {
+    std::map<QString, TtvxHighlightEditorFrameFactory> FFrames{
         {QStringLiteral("TtvxContinuousHighlight"),
          [](QWidget *AOwner) { return new TtvxContinuousHighlightEditorFrame(AOwner); }},
         {QStringLiteral("TtvxRangeHighlight"),
          [](QWidget *AOwner) { return new TtvxRangeHighlightEditorFrame(AOwner); }}};
-    return frames;
+};
+
+std::map<QString, TtvxHighlightEditorFrameFactory> &registry()
+{
+    return TProcessObjects::Get<TtvxHighlightEditorFrames>().FFrames;
 }
 } // namespace
 

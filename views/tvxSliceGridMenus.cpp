@@ -13,6 +13,7 @@
 #include "engine/tvxRes.h"
 #include "engine/tvxSplitPaths.h"
 #include "engine/tvxAttributes.h"
+#include "platform/rtl/ProcessObjects.h"
 #include "platform/widgets/Dialogs.h"
 
 namespace {
@@ -64,12 +65,16 @@ int alignmentItem(TAlignment A)
 {
     return A == taLeftJustify ? 0 : A == taCenter ? 1 : 2;
 }
+
+// The dialogs the grids open: the standard ones until a program or test sets others.
+struct TtvxProcessSliceGridDialogs {
+    TtvxSliceGridDialogs FDialogs = StandardSliceGridDialogs();
+};
 } // namespace
 
 TtvxSliceGridDialogs &SliceGridDialogs()
 {
-    static TtvxSliceGridDialogs dialogs = StandardSliceGridDialogs();
-    return dialogs;
+    return TProcessObjects::Get<TtvxProcessSliceGridDialogs>().FDialogs;
 }
 
 QString AgrFuncCaption(int AFunction)

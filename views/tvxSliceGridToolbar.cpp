@@ -9,6 +9,7 @@
 #include "engine/tvxCube.h"
 #include "engine/tvxCubeFile.h"
 #include "engine/tvxRes.h"
+#include "platform/rtl/ProcessObjects.h"
 #include "platform/rtl/Stream.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Menus.h"
@@ -22,16 +23,20 @@ QString text(const char *AKey)
     return GetResources()->Get(QLatin1String(AKey));
 }
 
+// The openers a program or test set for the measure and field list buttons.
+struct TtvxSliceGridToolbarOpeners {
+    TtvxMeasureEditorOpener FMeasureEditor;
+    TtvxFieldListOpener FFieldList;
+};
+
 TtvxMeasureEditorOpener &measureEditorOpener()
 {
-    static TtvxMeasureEditorOpener opener;
-    return opener;
+    return TProcessObjects::Get<TtvxSliceGridToolbarOpeners>().FMeasureEditor;
 }
 
 TtvxFieldListOpener &fieldListOpener()
 {
-    static TtvxFieldListOpener opener;
-    return opener;
+    return TProcessObjects::Get<TtvxSliceGridToolbarOpeners>().FFieldList;
 }
 
 // --- files ---
@@ -351,6 +356,8 @@ void showFieldList(TtvxSliceGrid *AGrid, TtvxSlice *)
 {
     if (fieldListOpener())
         fieldListOpener()(AGrid);
+    else if (AGrid)
+        AGrid->ShowFieldsEditor();
 }
 
 void showInformation(TtvxSliceGrid *, TtvxSlice *ASlice)

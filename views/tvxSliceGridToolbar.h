@@ -18,9 +18,8 @@ class TtvxSliceGrid;
 TtvxToolbarItems &SliceGridToolbarItems();
 void RegisterSliceGridToolbarItem(TtvxToolbarItemClass AItem);
 
-// The field list window lives in a unit of its own, which hands the toolbar the way to
-// open it when it starts; until then that button does nothing. The measure buttons open
-// the measure editor unless an opener is set (nullptr: the editor again).
+// The field list button opens the grid's field list and the measure buttons the measure
+// editor, unless an opener is set (nullptr: the grid's own window again).
 using TtvxMeasureEditorOpener =
     std::function<void(TtvxSliceGrid *AGrid, TtvxSlice *ASlice, TtvxMeasureField *AMeasure, int APage)>;
 using TtvxFieldListOpener = std::function<void(TtvxSliceGrid *AGrid)>;
