@@ -1,5 +1,7 @@
 #include "export/Crypto.h"
 
+#include "platform/rtl/ProcessObjects.h"
+
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 #include <openssl/rand.h>
@@ -10,6 +12,7 @@ namespace {
 
 // RC4 and Whirlpool live in OpenSSL 3's legacy provider; loading a provider
 // explicitly stops the default one from loading on its own, so load both.
+// They stay loaded while the process objects live.
 struct Providers {
     Providers() : base(OSSL_PROVIDER_load(nullptr, "default")), legacy(OSSL_PROVIDER_load(nullptr, "legacy")) {}
     ~Providers()
@@ -25,7 +28,7 @@ struct Providers {
 
 void loadProviders()
 {
-    static Providers providers;
+    TProcessObjects::Get<Providers>();
 }
 
 [[noreturn]] void cryptoFailure(const char *what)
