@@ -12,10 +12,10 @@ public:
         if (port_ != 0)
             script_.Run(QStringLiteral("stop"));
     }
-    // AArguments: "--tls", CERT, KEY for a server that lets the user in over TLS only.
-    bool Start(const QStringList &AArguments = {})
+    // arguments: "--tls", CERT, KEY for a server that lets the user in over TLS only.
+    bool Start(const QStringList &arguments = {})
     {
-        port_ = script_.Run(QStringLiteral("start"), AArguments).trimmed().toInt();
+        port_ = script_.Run(QStringLiteral("start"), arguments).trimmed().toInt();
         return port_ != 0;
     }
     int Port() const { return port_; }

@@ -10,21 +10,21 @@
 
 class TPrivateServerScript {
 public:
-    // AScript under scripts/; AFolderVariable the environment variable naming its folder.
-    TPrivateServerScript(const char *AScript, const char *AFolderVariable, int ATimeoutMs)
-        : script_(QStringLiteral(QUELVA_SOURCE_DIR "/scripts/") + QLatin1String(AScript)),
-          folderVariable_(QLatin1String(AFolderVariable)), timeoutMs_(ATimeoutMs)
+    // script under scripts/; folderVariable the environment variable naming its folder.
+    TPrivateServerScript(const char *script, const char *folderVariable, int timeoutMs)
+        : script_(QStringLiteral(QUELVA_SOURCE_DIR "/scripts/") + QLatin1String(script)),
+          folderVariable_(QLatin1String(folderVariable)), timeoutMs_(timeoutMs)
     {
     }
-    // Runs the script with ACommand and AArguments; its standard output.
-    QString Run(const QString &ACommand, const QStringList &AArguments = {})
+    // Runs the script with command and arguments; its standard output.
+    QString Run(const QString &command, const QStringList &arguments = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(folderVariable_, dir_.filePath(QStringLiteral("server")));
         QProcess p;
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(script_, QStringList{ACommand} + AArguments);
+        p.start(script_, QStringList{command} + arguments);
         p.waitForFinished(timeoutMs_);
         return QString::fromLocal8Bit(p.readAllStandardOutput());
     }

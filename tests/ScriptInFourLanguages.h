@@ -52,11 +52,11 @@ inline QString InLanguage(int language, const QString &text)
 // A statement list in a language, "x = v" assignments written as it does.
 inline QString Statements(int language, const QStringList &statements)
 {
-    static const QRegularExpression assignment(QStringLiteral("^([A-Za-z_][A-Za-z_0-9.]*(\\[[^\\]]*\\])?) = "));
+    static const QRegularExpression kAssignment(QStringLiteral("^([A-Za-z_][A-Za-z_0-9.]*(\\[[^\\]]*\\])?) = "));
     QStringList lines;
     for (QString s : statements) {
         if (language == Pascal)
-            s.replace(assignment, QStringLiteral("\\1 := "));
+            s.replace(kAssignment, QStringLiteral("\\1 := "));
         s = InLanguage(language, s);
         lines << (language == Basic ? s : s + u';');
     }

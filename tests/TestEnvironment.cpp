@@ -9,19 +9,19 @@
 #include <memory>
 
 namespace {
-const bool environmentSet = [] {
+const bool kEnvironmentSet = [] {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("LC_ALL", "C.UTF-8", 1);
     return true;
 }();
 
-class ProcessObjectsEnvironment : public ::testing::Environment {
+class TProcessObjectsEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { FObjects = std::make_unique<TProcessObjects>(); }
-    void TearDown() override { FObjects.reset(); }
+    void SetUp() override { objects_ = std::make_unique<TProcessObjects>(); }
+    void TearDown() override { objects_.reset(); }
 
 private:
-    std::unique_ptr<TProcessObjects> FObjects;
+    std::unique_ptr<TProcessObjects> objects_;
 };
-[[maybe_unused]] auto *const processObjects = ::testing::AddGlobalTestEnvironment(new ProcessObjectsEnvironment);
+[[maybe_unused]] auto *const kProcessObjects = ::testing::AddGlobalTestEnvironment(new TProcessObjectsEnvironment);
 } // namespace

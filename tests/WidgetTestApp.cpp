@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-class AppEnvironment : public ::testing::Environment {
+class TAppEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
@@ -14,7 +14,7 @@ public:
             new QApplication(argc, argv);
     }
 };
-[[maybe_unused]] auto *const env = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+[[maybe_unused]] auto *const kEnv = ::testing::AddGlobalTestEnvironment(new TAppEnvironment);
 } // namespace
 
 // Fontconfig keeps its configuration until the process ends; that is not our leak.

@@ -9,7 +9,7 @@
 namespace {
 
 // Why a file that exists did not open, as the user can act on it.
-QString openFault(const QFile &file)
+QString OpenFault(const QFile &file)
 {
     if (QFileInfo(file.fileName()).isDir())
         return QStringLiteral("es una carpeta");
@@ -24,7 +24,7 @@ TSettingsXmlReader::TSettingsXmlReader(const QString &fileName, const QString &k
     : fileName_(fileName), kind_(kind), rootName_(rootName), file_(fileName)
 {
     if (!file_.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("No se puede leer el %1 \"%2\": %3.").arg(kind_, fileName_, openFault(file_)));
+        throw Exception(QStringLiteral("No se puede leer el %1 \"%2\": %3.").arg(kind_, fileName_, OpenFault(file_)));
     xml_.setDevice(&file_);
 }
 

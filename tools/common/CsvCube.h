@@ -14,17 +14,17 @@
 class TCsvCubeSource {
 public:
     // Loads the CSV (raising on a bad file) and opens the cube on it.
-    void OpenCube(TtvxCube &ACube, const QString &ACsvPath)
+    void OpenCube(TtvxCube &cube, const QString &csvPath)
     {
-        data_ = LoadTypedCsv(ACsvPath);
+        data_ = LoadTypedCsv(csvPath);
         rows_.SetDataSet(data_.get());
         source_.SetDefaultDateSplitPaths({odt_Year, odt_Month, odt_Day, odt_DayOfWeek, odt_Quarter,
                                           odt_WeekNumber, odt_DayOfYear});
         source_.SetDefaultTimeSplitPaths({ott_Hour, ott_Minute});
         source_.SetDataSet(&rows_);
-        ACube.SetDataSource(&source_);
-        ACube.SetCubeSource(tvcs_DataSource);
-        ACube.SetActive(true);
+        cube.SetDataSource(&source_);
+        cube.SetCubeSource(tvcs_DataSource);
+        cube.SetActive(true);
     }
 
 private:

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 // Some readers need an application object (the program folder, Qt's file services).
-inline void fuzzStartApplication()
+inline void FuzzStartApplication()
 {
     static int argc = 1;
     static char name[] = "fuzz";
@@ -19,16 +19,16 @@ inline void fuzzStartApplication()
     static QCoreApplication app(argc, argv);
 }
 
-inline const QTemporaryDir &fuzzFolder()
+inline const QTemporaryDir &FuzzFolder()
 {
     static QTemporaryDir folder;
     return folder;
 }
 
-// The input as the file AName of the folder; an empty path when it cannot be written.
-inline QString fuzzWriteFile(const QString &AName, const uint8_t *data, size_t size)
+// The input as the file name of the folder; an empty path when it cannot be written.
+inline QString FuzzWriteFile(const QString &name, const uint8_t *data, size_t size)
 {
-    const QString path = fuzzFolder().filePath(AName);
+    const QString path = FuzzFolder().filePath(name);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         f.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))

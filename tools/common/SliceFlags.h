@@ -51,38 +51,38 @@ struct TSliceFlags {
 
 namespace slice_flags {
 
-[[noreturn]] inline void Fail(const QString &AMessage)
+[[noreturn]] inline void Fail(const QString &message)
 {
-    throw Exception(AMessage);
+    throw Exception(message);
 }
 
-inline QStringList SplitList(const QString &AText)
+inline QStringList SplitList(const QString &text)
 {
     QStringList out;
-    for (const QString &s : AText.split(QLatin1Char(','), Qt::SkipEmptyParts))
+    for (const QString &s : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
         out << s.trimmed();
     return out;
 }
 
-inline TtvxAgrFunc AggregateByName(const QString &AName)
+inline TtvxAgrFunc AggregateByName(const QString &name)
 {
-    static const std::map<QString, TtvxAgrFunc> names{
+    static const std::map<QString, TtvxAgrFunc> kNames{
         {"sum", af_Sum},          {"count", af_Count},     {"min", af_Min},
         {"max", af_Max},          {"avg", af_Avg},         {"mul", af_Mul},
         {"var", af_Variance},     {"stddev", af_StdDev},   {"vars", af_VarianceS},
         {"stddevs", af_StdDevS},  {"countunique", af_CountOfUnique}, {"first", af_FirstValue},
         {"listunique", af_ListOfUnique}, {"last", af_LastValue}};
-    const auto it = names.find(AName.toLower());
-    if (it == names.end())
-        Fail(QStringLiteral("unknown aggregate %1").arg(AName));
+    const auto it = kNames.find(name.toLower());
+    if (it == kNames.end())
+        Fail(QStringLiteral("unknown aggregate %1").arg(name));
     return it->second;
 }
 
-inline TtvxSliceField *Field(TtvxSlice &ASlice, const QString &AName)
+inline TtvxSliceField *Field(TtvxSlice &slice, const QString &name)
 {
-    TtvxSliceField *f = ASlice.GetSliceFieldByName(AName);
+    TtvxSliceField *f = slice.GetSliceFieldByName(name);
     if (!f)
-        Fail(QStringLiteral("no field %1").arg(AName));
+        Fail(QStringLiteral("no field %1").arg(name));
     return f;
 }
 
@@ -133,11 +133,11 @@ inline bool TakeSliceFlag(const QStringList &args, int &i, TSliceFlags &o)
     return true;
 }
 
-// Reads a tool's command line from AFirst on: the slice flags, then the tool's own AFlags.
-inline void ReadSliceToolFlags(const QStringList &AArgs, int AFirst, TSliceFlags &ASlice,
-                               const std::vector<TToolFlag> &AFlags)
+// Reads a tool's command line from first on: the slice flags, then the tool's own flags.
+inline void ReadSliceToolFlags(const QStringList &args, int first, TSliceFlags &slice,
+                               const std::vector<TToolFlag> &flags)
 {
-    ReadToolFlags(AArgs, AFirst, AFlags, [&](int &i) { return TakeSliceFlag(AArgs, i, ASlice); });
+    ReadToolFlags(args, first, flags, [&](int &i) { return TakeSliceFlag(args, i, slice); });
 }
 
 inline void CheckSliceFlags(const TSliceFlags &o)
@@ -149,39 +149,39 @@ inline void CheckSliceFlags(const TSliceFlags &o)
 }
 
 // Opens the cube the flags name, raising when it does not open.
-inline void OpenFlagCube(const TSliceFlags &o, TCsvCubeSource &ASource, TtvxCube &ACube)
+inline void OpenFlagCube(const TSliceFlags &o, TCsvCubeSource &source, TtvxCube &cube)
 {
     if (!o.Csv.isEmpty()) {
-        ASource.OpenCube(ACube, o.Csv);
+        source.OpenCube(cube, o.Csv);
     } else {
         TFileStream stream(o.CubeFile, fmOpenRead | fmShareDenyWrite);
-        ACube.LoadFromStream(&stream);
+        cube.LoadFromStream(&stream);
     }
-    if (!ACube.Active())
+    if (!cube.Active())
         slice_flags::Fail(QStringLiteral("the cube did not open"));
 }
 
 // Puts the rule 'Field=N[,measure=Caption][,least][,others|filter]' on an axis field: the N
 // members with the most of the measure (the first one unless named) within each parent, the rest
 // folded into Other (the default, and with "others") or left out of the slice ("filter").
-inline void ApplyFlagTopN(TtvxSlice &ASlice, const QString &AText)
+inline void ApplyFlagTopN(TtvxSlice &slice, const QString &text)
 {
-    const QStringList parts = AText.split(QLatin1Char(','));
+    const QStringList parts = text.split(QLatin1Char(','));
     const int eq = parts[0].indexOf(QLatin1Char('='));
     bool ok = eq > 0;
     const int n = ok ? parts[0].mid(eq + 1).trimmed().toInt(&ok) : 0;
     if (!ok || n < 0)
         slice_flags::Fail(
-            QStringLiteral("--topn reads Field=N[,measure=Caption][,least][,others|filter]: %1").arg(AText));
+            QStringLiteral("--topn reads Field=N[,measure=Caption][,least][,others|filter]: %1").arg(text));
     const QString name = parts[0].left(eq).trimmed();
     TtvxAxisField *field = nullptr;
-    for (TtvxAxisContainer *axis : {ASlice.XAxisContainer(), ASlice.YAxisContainer()})
+    for (TtvxAxisContainer *axis : {slice.XAxisContainer(), slice.YAxisContainer()})
         for (int i = 0; i < axis->Fields()->Count() && !field; ++i)
             if (axis->Fields()->GetItem(i)->Name() == name)
                 field = axis->Fields()->GetItem(i);
     if (!field)
         slice_flags::Fail(QStringLiteral("--topn: %1 is no field of the rows or columns").arg(name));
-    TtvxMeasuresContainer *mc = ASlice.MeasuresContainer();
+    TtvxMeasuresContainer *mc = slice.MeasuresContainer();
     TtvxMeasureField *measure = mc->Count() > 0 ? mc->GetMeasure(0) : nullptr;
     TtvxTopType type = ttMax;
     bool others = true;
@@ -205,18 +205,18 @@ inline void ApplyFlagTopN(TtvxSlice &ASlice, const QString &AText)
     }
     if (!measure)
         slice_flags::Fail(QStringLiteral("--topn needs a measure"));
-    ASlice.TopNs()->SetTopN(field, measure, others, n, type);
+    slice.TopNs()->SetTopN(field, measure, others, n, type);
 }
 
 // --group 'Field=Caption:v1|v2': a group of the cube field holding the values of those captions.
-inline void AddFlagGroups(TtvxSlice &ASlice, const TSliceFlags &o)
+inline void AddFlagGroups(TtvxSlice &slice, const TSliceFlags &o)
 {
     for (const QString &g : o.Groups) {
         const int eq = g.indexOf(QLatin1Char('='));
         const int colon = g.indexOf(QLatin1Char(':'), eq + 1);
         if (eq < 0 || colon < 0)
             slice_flags::Fail(QStringLiteral("a group reads Field=Caption:v1|v2: %1").arg(g));
-        TtvxSliceField *f = slice_flags::Field(ASlice, g.left(eq));
+        TtvxSliceField *f = slice_flags::Field(slice, g.left(eq));
         f->SetCanGroup(true);
         TtvxCommonGroupManager *groups = f->GroupManager();
         if (!groups)
@@ -230,44 +230,44 @@ inline void AddFlagGroups(TtvxSlice &ASlice, const TSliceFlags &o)
 }
 
 // Places the fields and measures and applies the value filters and the top-N rule.
-inline void BuildFlagLayout(TtvxSlice &ASlice, const TSliceFlags &o)
+inline void BuildFlagLayout(TtvxSlice &slice, const TSliceFlags &o)
 {
     using slice_flags::Field;
-    AddFlagGroups(ASlice, o);
-    ASlice.BeginUpdate();
+    AddFlagGroups(slice, o);
+    slice.BeginUpdate();
     for (const QString &n : o.Rows)
-        ASlice.YAxisContainer()->InsertFieldAtPos(Field(ASlice, n), ASlice.YAxisContainer()->Fields()->Count());
+        slice.YAxisContainer()->InsertFieldAtPos(Field(slice, n), slice.YAxisContainer()->Fields()->Count());
     for (const QString &n : o.Cols)
-        ASlice.XAxisContainer()->InsertFieldAtPos(Field(ASlice, n), ASlice.XAxisContainer()->Fields()->Count());
+        slice.XAxisContainer()->InsertFieldAtPos(Field(slice, n), slice.XAxisContainer()->Fields()->Count());
     for (const QString &n : o.Page)
-        ASlice.PageContainer()->AddFilterField(Field(ASlice, n));
+        slice.PageContainer()->AddFilterField(Field(slice, n));
     for (const QString &m : o.Measures) {
         const int colon = m.lastIndexOf(QLatin1Char(':'));
         const QString name = colon < 0 ? m : m.left(colon);
         const TtvxAgrFunc agg = colon < 0 ? af_Sum : slice_flags::AggregateByName(m.mid(colon + 1));
-        ASlice.MeasuresContainer()->AddMeasure(Field(ASlice, name), name, agg);
+        slice.MeasuresContainer()->AddMeasure(Field(slice, name), name, agg);
     }
     if (!o.MeasuresAt.isEmpty()) {
-        TtvxAxisContainer *axis = o.MeasuresAt == QLatin1String("cols") ? ASlice.XAxisContainer()
-                                                                         : ASlice.YAxisContainer();
+        TtvxAxisContainer *axis = o.MeasuresAt == QLatin1String("cols") ? slice.XAxisContainer()
+                                                                         : slice.YAxisContainer();
         axis->InsertMeasuresFieldAtPos(axis->Fields()->Count());
     }
-    if (o.HideSingleTotals != ASlice.HideTotalForSingleValue())
-        ASlice.SetHideTotalForSingleValue(o.HideSingleTotals);
-    ASlice.EndUpdate();
+    if (o.HideSingleTotals != slice.HideTotalForSingleValue())
+        slice.SetHideTotalForSingleValue(o.HideSingleTotals);
+    slice.EndUpdate();
 
     if (!o.TopN.isEmpty())
-        ApplyFlagTopN(ASlice, o.TopN);
+        ApplyFlagTopN(slice, o.TopN);
     // Value filters: only the listed captions pass; one filter change for all of them.
     if (o.Filters.isEmpty())
         return;
-    TtvxFilterManager *fm = ASlice.FilterManager();
+    TtvxFilterManager *fm = slice.FilterManager();
     fm->StartChange();
     for (const QString &filterText : o.Filters) {
         const int eq = filterText.indexOf(QLatin1Char('='));
         if (eq < 0)
             slice_flags::Fail(QStringLiteral("a filter reads Field=v1|v2: %1").arg(filterText));
-        TtvxSliceField *f = Field(ASlice, filterText.left(eq));
+        TtvxSliceField *f = Field(slice, filterText.left(eq));
         const QStringList values = filterText.mid(eq + 1).split(QLatin1Char('|'));
         const QSet<QString> pass(values.begin(), values.end());
         for (int v = 0; v < f->UVCount(); ++v)
@@ -286,8 +286,8 @@ struct TFlagSlice {
     explicit TFlagSlice(const TSliceFlags &o)
     {
         // What a layout leaves out (a measure whose field the cube lacks) goes to stderr.
-        Slice.OnLayoutWarning = [](TtvxSlice *, const QString &AMessage) {
-            std::fprintf(stderr, "%s\n", qPrintable(AMessage));
+        Slice.OnLayoutWarning = [](TtvxSlice *, const QString &message) {
+            std::fprintf(stderr, "%s\n", qPrintable(message));
         };
         Slice.SetCube(&Cube);
         OpenFlagCube(o, Source, Cube);

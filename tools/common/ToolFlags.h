@@ -21,41 +21,41 @@ struct TToolFlag {
 };
 
 // The actions of the common flags: keep the value, add it to a list.
-inline std::function<void(const QString &)> FlagInto(QString &ATarget)
+inline std::function<void(const QString &)> FlagInto(QString &target)
 {
-    return [&ATarget](const QString &AValue) { ATarget = AValue; };
+    return [&target](const QString &value) { target = value; };
 }
-inline std::function<void(const QString &)> FlagAppend(QStringList &ATarget)
+inline std::function<void(const QString &)> FlagAppend(QStringList &target)
 {
-    return [&ATarget](const QString &AValue) { ATarget << AValue; };
+    return [&target](const QString &value) { target << value; };
 }
 
-// Reads AArgs from AFirst on. AOther may take the argument at i first (moving
+// Reads args from first on. The function other may take the argument at i first (moving
 // i past its value) and answers whether it did; an argument that neither takes
-// goes to APlain, or fails with "unknown argument X" when there is none. A flag
+// goes to plain, or fails with "unknown argument X" when there is none. A flag
 // without its value fails with "X needs a value".
-inline void ReadToolFlags(const QStringList &AArgs, int AFirst, const std::vector<TToolFlag> &AFlags,
-                          const std::function<bool(int &)> &AOther = {},
-                          const std::function<void(const QString &)> &APlain = {})
+inline void ReadToolFlags(const QStringList &args, int first, const std::vector<TToolFlag> &flags,
+                          const std::function<bool(int &)> &other = {},
+                          const std::function<void(const QString &)> &plain = {})
 {
-    for (int i = AFirst; i < AArgs.size(); ++i) {
-        if (AOther && AOther(i))
+    for (int i = first; i < args.size(); ++i) {
+        if (other && other(i))
             continue;
-        const QString &a = AArgs[i];
+        const QString &a = args[i];
         const TToolFlag *flag = nullptr;
-        for (const TToolFlag &f : AFlags)
+        for (const TToolFlag &f : flags)
             if (a == QLatin1String(f.Name))
                 flag = &f;
         if (!flag) {
-            if (!APlain)
+            if (!plain)
                 throw Exception(QStringLiteral("unknown argument %1").arg(a));
-            APlain(a);
+            plain(a);
         } else if (flag->Switch) {
             flag->Take(QString());
         } else {
-            if (i + 1 >= AArgs.size())
+            if (i + 1 >= args.size())
                 throw Exception(QStringLiteral("%1 needs a value").arg(a));
-            flag->Take(AArgs[++i]);
+            flag->Take(args[++i]);
         }
     }
 }

@@ -13,11 +13,11 @@
 
 // True when an argument is --help or -h; the usage is then on stdout. Ask it
 // first in main, before the application object, so that help writes nothing.
-inline bool AnswerHelp(int argc, char **argv, const QString &AUsage)
+inline bool AnswerHelp(int argc, char **argv, const QString &usage)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(AUsage.toLocal8Bit().constData(), stdout);
+            std::fputs(usage.toLocal8Bit().constData(), stdout);
             return true;
         }
     }
@@ -25,21 +25,21 @@ inline bool AnswerHelp(int argc, char **argv, const QString &AUsage)
 }
 
 // The usage after a command line the tool cannot read: on stderr, exit status 2.
-inline int RefuseUsage(const QString &AUsage)
+inline int RefuseUsage(const QString &usage)
 {
-    std::fputs(AUsage.toLocal8Bit().constData(), stderr);
+    std::fputs(usage.toLocal8Bit().constData(), stderr);
     return 2;
 }
 
-// Runs AWork and returns its exit status; an Exception it raises is written
-// as "ATool: message" and gives 1.
+// Runs work and returns its exit status; an Exception it raises is written
+// as "tool: message" and gives 1.
 template <class TWork>
-int RunTool(const char *ATool, TWork &&AWork)
+int RunTool(const char *tool, TWork &&work)
 {
     try {
-        return AWork();
+        return work();
     } catch (const Exception &e) {
-        std::fprintf(stderr, "%s: %s\n", ATool, qPrintable(e.Message));
+        std::fprintf(stderr, "%s: %s\n", tool, qPrintable(e.Message));
         return 1;
     }
 }

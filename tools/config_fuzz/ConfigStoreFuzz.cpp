@@ -27,14 +27,14 @@ const struct {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzzStartApplication();
+    FuzzStartApplication();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    TConfigStore store(fuzzFolder().path());
-    if (fuzzWriteFile(QStringLiteral("Quelva_Params.xml"), data, size).isEmpty())
+    TConfigStore store(FuzzFolder().path());
+    if (FuzzWriteFile(QStringLiteral("Quelva_Params.xml"), data, size).isEmpty())
         return 0;
     store.OnError = [](const QString &) {};
     for (const auto &r : kReads)

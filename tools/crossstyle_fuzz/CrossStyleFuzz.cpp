@@ -14,14 +14,14 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzzStartApplication();
-    qputenv("QUELVA_HOME", QFile::encodeName(fuzzFolder().path())); // the style file's program folder
+    FuzzStartApplication();
+    qputenv("QUELVA_HOME", QFile::encodeName(FuzzFolder().path())); // the style file's program folder
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (fuzzWriteFile(QStringLiteral("crossstyles.xml"), data, size).isEmpty())
+    if (FuzzWriteFile(QStringLiteral("crossstyles.xml"), data, size).isEmpty())
         return 0;
     TrpxStyles sheet;
     try {

@@ -17,14 +17,14 @@
 namespace {
 
 // The columns and every cell as text (with its type), or the error's message.
-QString readAll(const QByteArray &ABytes, int AParts)
+QString ReadAll(const QByteArray &bytes, int parts)
 {
     QBuffer buffer;
-    buffer.setData(ABytes);
+    buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     TMemDataSet data;
     try {
-        LoadTypedCsvInto(data, buffer, AParts);
+        LoadTypedCsvInto(data, buffer, parts);
         data.Open();
     } catch (const Exception &e) {
         return QStringLiteral("error: ") + e.Message;
@@ -47,15 +47,15 @@ QString readAll(const QByteArray &ABytes, int AParts)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzzStartApplication();
+    FuzzStartApplication();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QString whole = readAll(bytes, 1);
-    const QString parts = readAll(bytes, 3);
+    const QString whole = ReadAll(bytes, 1);
+    const QString parts = ReadAll(bytes, 3);
     if (whole != parts) {
         std::fprintf(stderr, "read whole:\n%s\nread in parts:\n%s\n", qPrintable(whole), qPrintable(parts));
         std::abort();

@@ -17,7 +17,7 @@ QByteArray *gBase = nullptr; // the seed's cube, saved plainly
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzzStartApplication();
+    FuzzStartApplication();
     static QByteArray base;
     TCsvCubeSource source;
     TtvxCube cube;
@@ -44,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     if (cube.Active())
-        fuzzReadThrough(cube);
+        FuzzReadThrough(cube);
     return 0;
 }

@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (!cube.Active())
         return 0;
-    fuzzReadThrough(cube);
+    FuzzReadThrough(cube);
     return 0;
 }

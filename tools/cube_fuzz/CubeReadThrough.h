@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-inline void fuzzReadFields(const TtvxFields *AFields, const TtvxSourceHolder *AHolder)
+inline void FuzzReadFields(const TtvxFields *fields, const TtvxSourceHolder *holder)
 {
-    for (int i = 0; i < AFields->Count(); ++i) {
-        const TtvxCommonField *f = AFields->Items(i);
+    for (int i = 0; i < fields->Count(); ++i) {
+        const TtvxCommonField *f = fields->Items(i);
         for (int v = 0; v < f->UVCount(); ++v) {
             (void)f->GetCaptionValueAtIndex(v);
             (void)f->GetValueAsVariantAtIndex(v);
@@ -23,21 +23,21 @@ inline void fuzzReadFields(const TtvxFields *AFields, const TtvxSourceHolder *AH
             for (int m = 0; m < f->GetGroupUVCount(g); ++m)
                 (void)f->GetUVCaptionInGroup(g, m);
         }
-        for (int r = 0; r < AHolder->RecordsCount(); ++r) {
-            (void)AHolder->GetUniqueValueCaption(r, f);
-            (void)AHolder->GetUniqueValueAsVariant(r, f);
+        for (int r = 0; r < holder->RecordsCount(); ++r) {
+            (void)holder->GetUniqueValueCaption(r, f);
+            (void)holder->GetUniqueValueAsVariant(r, f);
         }
         if (f->Fields())
-            fuzzReadFields(f->Fields(), AHolder);
+            FuzzReadFields(f->Fields(), holder);
     }
 }
 
-inline void fuzzReadThrough(TtvxCube &ACube)
+inline void FuzzReadThrough(TtvxCube &cube)
 {
-    fuzzReadFields(ACube.Fields(), ACube.SourceHolder());
+    FuzzReadFields(cube.Fields(), cube.SourceHolder());
     TMemoryStream saved;
     try {
-        ACube.SaveToStream(saved, TCompressionLevel::clNone);
+        cube.SaveToStream(saved, TCompressionLevel::clNone);
     } catch (const Exception &) {
         return; // what no cube file can hold (a text past 65535 bytes) is refused
     }
@@ -49,6 +49,6 @@ inline void fuzzReadThrough(TtvxCube &ACube)
         std::fprintf(stderr, "a saved cube does not load: %s\n", qPrintable(e.Message));
         std::abort();
     }
-    if (!again.Active() || again.SourceHolder()->RecordsCount() != ACube.SourceHolder()->RecordsCount())
+    if (!again.Active() || again.SourceHolder()->RecordsCount() != cube.SourceHolder()->RecordsCount())
         std::abort();
 }

@@ -11,21 +11,21 @@
 
 namespace {
 
-bool sameTree(const TtvxXMLItem *A, const TtvxXMLItem *B)
+bool SameTree(const TtvxXMLItem *a, const TtvxXMLItem *b)
 {
-    if (A->Name() != B->Name() || A->Text() != B->Text() || A->Value() != B->Value() || A->Count() != B->Count())
+    if (a->Name() != b->Name() || a->Text() != b->Text() || a->Value() != b->Value() || a->Count() != b->Count())
         return false;
-    for (int i = 0; i < A->Count(); ++i)
-        if (!sameTree(A->GetItems(i), B->GetItems(i)))
+    for (int i = 0; i < a->Count(); ++i)
+        if (!SameTree(a->GetItems(i), b->GetItems(i)))
             return false;
     return true;
 }
 
-void roundTrip(TtvxXMLDocument &ADoc, bool AIndent)
+void RoundTrip(TtvxXMLDocument &doc, bool indent)
 {
-    ADoc.SetAutoIndent(AIndent);
+    doc.SetAutoIndent(indent);
     TMemoryStream written;
-    ADoc.SaveToStream(written);
+    doc.SaveToStream(written);
     written.SetPosition(0);
     TtvxXMLDocument again;
     try {
@@ -34,7 +34,7 @@ void roundTrip(TtvxXMLDocument &ADoc, bool AIndent)
         std::fprintf(stderr, "the reader refuses the writer's output: %s\n", qPrintable(e.Message));
         std::abort();
     }
-    if (!sameTree(ADoc.Root(), again.Root())) {
+    if (!SameTree(doc.Root(), again.Root())) {
         std::fprintf(stderr, "the tree changed through writing and reading\n");
         std::abort();
     }
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const Exception &) {
         return 0;
     }
-    roundTrip(doc, false);
-    roundTrip(doc, true);
+    RoundTrip(doc, false);
+    RoundTrip(doc, true);
     return 0;
 }

@@ -12,13 +12,13 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzzStartApplication();
+    FuzzStartApplication();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = fuzzWriteFile(QStringLiteral("cubo.xml"), data, size);
+    const QString path = FuzzWriteFile(QStringLiteral("cubo.xml"), data, size);
     if (path.isEmpty())
         return 0;
     try {
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             (void)detail.Get_DET_CAMPO();
             detail.Set_DET_CONSULTA(detail.Get_DET_CONSULTA());
         }
-        xml.SaveToFile(fuzzFolder().filePath(QStringLiteral("exportado.xml")));
+        xml.SaveToFile(FuzzFolder().filePath(QStringLiteral("exportado.xml")));
     } catch (const Exception &) {
     }
     return 0;

@@ -14,13 +14,13 @@
 namespace {
 
 // The twelve sales records, loaded once; each input gets a fresh slice on them.
-struct Sales {
+struct TSales {
     TCsvCubeSource Source;
     TtvxCube Cube;
-    Sales() { Source.OpenCube(Cube, QStringLiteral(QUELVA_SOURCE_DIR "/tests/slice/fixtures/twelve_sales.csv")); }
+    TSales() { Source.OpenCube(Cube, QStringLiteral(QUELVA_SOURCE_DIR "/tests/slice/fixtures/twelve_sales.csv")); }
 };
 
-Sales *gSales = nullptr;
+TSales *gSales = nullptr;
 
 } // namespace
 
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static char name[] = "layout_fuzz";
     static char *argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-    static Sales loaded;
+    static TSales loaded;
     gSales = &loaded;
     return 0;
 }

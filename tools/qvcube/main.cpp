@@ -12,30 +12,30 @@
 #include <cstdio>
 
 // qvcube_file.cpp: one line per cube field, sub-fields after their field.
-void printFields(QTextStream &out, const TtvxFields *AFields);
+void PrintFields(QTextStream &out, const TtvxFields *fields);
 
 namespace {
 
-int load(const QString &ACsv)
+int Load(const QString &csv)
 {
     TCsvCubeSource source;
     TtvxCube cube;
-    source.OpenCube(cube, ACsv);
+    source.OpenCube(cube, csv);
     if (!cube.Active()) {
         std::fprintf(stderr, "qvcube: the cube did not open\n");
         return 1;
     }
     QTextStream out(stdout);
-    printFields(out, cube.Fields());
+    PrintFields(out, cube.Fields());
     return 0;
 }
 
 } // namespace
 
 // qvcube_file.cpp: save, info and resave; -1 when the command is none of them.
-int qvcubeFileCommand(const QStringList &args);
+int QvcubeFileCommand(const QStringList &args);
 
-const char Usage[] =
+const char kUsage[] =
     "usage: qvcube load --csv FILE\n"
     "       qvcube save --csv FILE --out CUBE.mdc [--compress none|fastest|default|max] [--now YYYY-MM-DDThh:mm:ss]\n"
     "       qvcube info CUBE.mdc\n"
@@ -45,14 +45,14 @@ const char Usage[] =
 
 int main(int argc, char **argv)
 {
-    if (AnswerHelp(argc, argv, QLatin1String(Usage)))
+    if (AnswerHelp(argc, argv, QLatin1String(kUsage)))
         return 0;
     QCoreApplication app(argc, argv);
     TProcessObjects processObjects;
     const QStringList args = app.arguments();
-    if (const int rc = qvcubeFileCommand(args); rc >= 0)
+    if (const int rc = QvcubeFileCommand(args); rc >= 0)
         return rc;
     if (args.size() == 4 && args[1] == QLatin1String("load") && args[2] == QLatin1String("--csv"))
-        return RunTool("qvcube", [&] { return load(args[3]); });
-    return RefuseUsage(QLatin1String(Usage));
+        return RunTool("qvcube", [&] { return Load(args[3]); });
+    return RefuseUsage(QLatin1String(kUsage));
 }

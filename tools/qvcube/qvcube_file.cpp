@@ -19,31 +19,31 @@
 #include <cstdio>
 
 // One line per cube field, sub-fields after their field: name, type, distinct values.
-void printFields(QTextStream &out, const TtvxFields *AFields)
+void PrintFields(QTextStream &out, const TtvxFields *fields)
 {
-    for (int i = 0; i < AFields->Count(); ++i) {
-        const TtvxCommonField *f = AFields->Items(i);
+    for (int i = 0; i < fields->Count(); ++i) {
+        const TtvxCommonField *f = fields->Items(i);
         out << f->CubeFieldName() << '\t' << tvxDataTypeName(f->DataType()) << '\t' << f->UVCount() << '\n';
         if (f->Fields())
-            printFields(out, f->Fields());
+            PrintFields(out, f->Fields());
     }
 }
 
 namespace {
 
-struct Options {
+struct TOptions {
     TCompressionLevel Level = TCompressionLevel::clMax;
     QStringList Plain; // arguments that are not options
     QString Csv, Out;
 };
 
-Options parse(const QStringList &args)
+TOptions Parse(const QStringList &args)
 {
-    Options o;
+    TOptions o;
     auto compress = [&](const QString &v) {
-        static const QStringList names{QStringLiteral("none"), QStringLiteral("fastest"),
+        static const QStringList kNames{QStringLiteral("none"), QStringLiteral("fastest"),
                                        QStringLiteral("default"), QStringLiteral("max")};
-        const int k = int(names.indexOf(v));
+        const int k = int(kNames.indexOf(v));
         if (k < 0)
             throw Exception(QStringLiteral("unknown compression \"%1\" (none, fastest, default, max)").arg(v));
         o.Level = TCompressionLevel(k);
@@ -68,15 +68,15 @@ Options parse(const QStringList &args)
 }
 
 // Opens a cube file; a file that cannot be read or holds no cube raises.
-void openCube(TtvxCube &ACube, const QString &APath)
+void OpenCube(TtvxCube &cube, const QString &path)
 {
-    TFileStream stream(APath, fmOpenRead | fmShareDenyWrite);
-    ACube.LoadFromStream(&stream);
-    if (!ACube.Active())
-        throw Exception(QStringLiteral("\"%1\" is not a cube file").arg(APath));
+    TFileStream stream(path, fmOpenRead | fmShareDenyWrite);
+    cube.LoadFromStream(&stream);
+    if (!cube.Active())
+        throw Exception(QStringLiteral("\"%1\" is not a cube file").arg(path));
 }
 
-int save(const Options &o)
+int Save(const TOptions &o)
 {
     if (o.Csv.isEmpty() || o.Out.isEmpty() || !o.Plain.isEmpty())
         throw Exception(QStringLiteral("save needs --csv FILE --out CUBE.mdc"));
@@ -90,24 +90,24 @@ int save(const Options &o)
     return 0;
 }
 
-int info(const Options &o)
+int Info(const TOptions &o)
 {
     if (o.Plain.size() != 1)
         throw Exception(QStringLiteral("info needs one cube file"));
     TtvxCube cube;
-    openCube(cube, o.Plain[0]);
+    OpenCube(cube, o.Plain[0]);
     QTextStream out(stdout);
-    printFields(out, cube.Fields());
+    PrintFields(out, cube.Fields());
     out << "records " << cube.SourceHolder()->RecordsCount() << '\n';
     return 0;
 }
 
-int resave(const Options &o)
+int Resave(const TOptions &o)
 {
     if (o.Plain.size() != 2)
         throw Exception(QStringLiteral("resave needs IN.mdc OUT.mdc"));
     TtvxCube cube;
-    openCube(cube, o.Plain[0]);
+    OpenCube(cube, o.Plain[0]);
     cube.SetCubeFileCompressionLevel(o.Level);
     cube.SaveToFile(o.Plain[1]);
     return 0;
@@ -115,7 +115,7 @@ int resave(const Options &o)
 
 } // namespace
 
-int qvcubeFileCommand(const QStringList &args)
+int QvcubeFileCommand(const QStringList &args)
 {
     if (args.size() < 2)
         return -1;
@@ -123,11 +123,11 @@ int qvcubeFileCommand(const QStringList &args)
     if (command != QLatin1String("save") && command != QLatin1String("info") && command != QLatin1String("resave"))
         return -1;
     return RunTool("qvcube", [&] {
-        const Options o = parse(args);
+        const TOptions o = Parse(args);
         if (command == QLatin1String("save"))
-            return save(o);
+            return Save(o);
         if (command == QLatin1String("info"))
-            return info(o);
-        return resave(o);
+            return Info(o);
+        return Resave(o);
     });
 }

@@ -23,16 +23,16 @@
 
 namespace {
 
-struct Options {
+struct TOptions {
     TSliceFlags Slice;
     QString Format, Out, Caption;
     std::optional<QString> Password;
     bool RepeatValues = false;
 };
 
-Options parse(const QStringList &args)
+TOptions Parse(const QStringList &args)
 {
-    Options o;
+    TOptions o;
     ReadSliceToolFlags(args, 1, o.Slice,
                        {{"--format", FlagInto(o.Format)},
                         {"-o", FlagInto(o.Out)},
@@ -45,34 +45,34 @@ Options parse(const QStringList &args)
     return o;
 }
 
-std::unique_ptr<TtvxCustomExportFilter> makeFilter(const QString &AFormat, const Options &o)
+std::unique_ptr<TtvxCustomExportFilter> MakeFilter(const QString &format, const TOptions &o)
 {
-    if (AFormat == QLatin1String("xls")) {
+    if (format == QLatin1String("xls")) {
         auto f = std::make_unique<TtvxBIFFExport>(TtvxNoRegister{});
         f->SetRepeatValues(o.RepeatValues);
         if (o.Password)
             f->SetPassword(*o.Password);
         return f;
     }
-    if (AFormat == QLatin1String("html") || AFormat == QLatin1String("html-excel")) {
+    if (format == QLatin1String("html") || format == QLatin1String("html-excel")) {
         auto f = std::make_unique<TtvxHTMLExport>(TtvxNoRegister{});
         f->SetRepeatValues(o.RepeatValues);
-        f->SetHTMLFormat(AFormat == QLatin1String("html") ? hfHTML : hfExcel);
+        f->SetHTMLFormat(format == QLatin1String("html") ? hfHTML : hfExcel);
         return f;
     }
-    static const std::map<QString, TtvxXMLFormat> xml{{"xml-rowset", xfRowset},
+    static const std::map<QString, TtvxXMLFormat> kXml{{"xml-rowset", xfRowset},
                                                       {"xml-dataset", xfDataset},
                                                       {"xml-datapacket", xfDataPacket},
                                                       {"xmla", xfXMLA}};
-    const auto it = xml.find(AFormat);
-    if (it == xml.end())
-        slice_flags::Fail(QStringLiteral("unknown --format %1").arg(AFormat));
+    const auto it = kXml.find(format);
+    if (it == kXml.end())
+        slice_flags::Fail(QStringLiteral("unknown --format %1").arg(format));
     auto f = std::make_unique<TtvxXMLExport>(TtvxNoRegister{});
     f->SetXMLFormat(it->second);
     return f;
 }
 
-int run(const Options &o)
+int Run(const TOptions &o)
 {
     TFlagSlice flagged(o.Slice);
     TtvxCube &cube = flagged.Cube;
@@ -82,7 +82,7 @@ int run(const Options &o)
 
     const bool raw = o.Format.endsWith(QLatin1String("-raw"));
     const QString format = raw ? o.Format.chopped(4) : o.Format;
-    std::unique_ptr<TtvxCustomExportFilter> filter = makeFilter(format, o);
+    std::unique_ptr<TtvxCustomExportFilter> filter = MakeFilter(format, o);
     filter->SetShowDialog(false);
     filter->SetFileName(o.Out);
     if (raw) {
@@ -101,16 +101,16 @@ int run(const Options &o)
 
 } // namespace
 
-const char Usage[] =
+const char kUsage[] =
     "usage: qvexport SLICE --format FORMAT -o OUT [--password PW] [--repeat-values] [--caption TEXT]\n"
     "Runs one exporter on the slice. FORMAT: xls, html, html-excel, xml-rowset, xml-dataset,\n"
     "xml-datapacket or xmla; a \"-raw\" suffix exports the cube's records instead of the pivot.\n";
 
 int main(int argc, char **argv)
 {
-    if (AnswerHelp(argc, argv, QLatin1String(Usage) + SliceFlagsUsage()))
+    if (AnswerHelp(argc, argv, QLatin1String(kUsage) + SliceFlagsUsage()))
         return 0;
     QCoreApplication app(argc, argv);
     TProcessObjects processObjects;
-    return RunTool("qvexport", [&] { return run(parse(app.arguments())); });
+    return RunTool("qvexport", [&] { return Run(Parse(app.arguments())); });
 }

@@ -32,15 +32,15 @@
 
 namespace {
 
-struct Options {
+struct TOptions {
     QString Demo, Module, Company = QStringLiteral("EMPRESA_DEMO"), Print;
     QStringList Params;
     TSliceFlags Slice;
 };
 
-Options parse(const QStringList &args)
+TOptions Parse(const QStringList &args)
 {
-    Options o;
+    TOptions o;
     ReadSliceToolFlags(args, 1, o.Slice,
                        {{"--demo", FlagInto(o.Demo)},
                         {"--module", FlagInto(o.Module)},
@@ -55,7 +55,7 @@ Options parse(const QStringList &args)
 }
 
 // Sets one --param on the dialog: a date picker or an option group.
-void setParam(TModuleDialog &dialog, const QString &pair)
+void SetParam(TModuleDialog &dialog, const QString &pair)
 {
     const qsizetype eq = pair.indexOf(QLatin1Char('='));
     const QString name = pair.left(eq), value = pair.mid(eq + 1);
@@ -79,7 +79,7 @@ void setParam(TModuleDialog &dialog, const QString &pair)
     slice_flags::Fail(QStringLiteral("module %1 has no parameter %2").arg(def.Key, pair));
 }
 
-void openDatabase(TFbDatabase &db, const QString &file)
+void OpenDatabase(TFbDatabase &db, const QString &file)
 {
     if (!QFileInfo::exists(file))
         slice_flags::Fail(QStringLiteral("no database %1").arg(file));
@@ -90,15 +90,15 @@ void openDatabase(TFbDatabase &db, const QString &file)
 
 // Runs the module's command as a user would with its dialog answered; the
 // first message the program shows ends the run as an error.
-void runModule(TAppServices &app, TScriptedUiPort &ui, const Options &o)
+void RunModule(TAppServices &app, TScriptedUiPort &ui, const TOptions &o)
 {
     const TModuleDefinition *def = FindModuleDefinition(o.Module);
     if (!def)
         slice_flags::Fail(QStringLiteral("no module %1").arg(o.Module));
     const bool marketing = o.Module >= QLatin1String("149");
     const QString datos = QDir(o.Demo).filePath(QStringLiteral("datos")) + QLatin1Char('/');
-    openDatabase(app.State().IBDatabase1, datos + o.Company + QStringLiteral(".fdb"));
-    openDatabase(app.State().IBDatabase2, marketing ? datos + QStringLiteral("VELMO_MARKETING.fdb")
+    OpenDatabase(app.State().IBDatabase1, datos + o.Company + QStringLiteral(".fdb"));
+    OpenDatabase(app.State().IBDatabase2, marketing ? datos + QStringLiteral("VELMO_MARKETING.fdb")
                                                     : datos + o.Company + QStringLiteral(".fdb"));
     app.State().trTrans2.SetActive(true);
     app.State().TIPO_CONN = marketing ? QStringLiteral("CAT") : QStringLiteral("MSP");
@@ -107,7 +107,7 @@ void runModule(TAppServices &app, TScriptedUiPort &ui, const Options &o)
 
     ui.OnForm<TModuleDialog>(def->FormName, [&](TModuleDialog &dialog) {
         for (const QString &p : o.Params)
-            setParam(dialog, p);
+            SetParam(dialog, p);
         ui.Press([&] { dialog.BitBtn2Click(); });
     });
     for (const TCubeCommand &c : CubeCommands())
@@ -119,13 +119,13 @@ void runModule(TAppServices &app, TScriptedUiPort &ui, const Options &o)
         throw Exception(QStringLiteral("the cube did not open"));
 }
 
-int run(const Options &o)
+int Run(const TOptions &o)
 {
     // The layout folders are offered in the demo's own program folder.
     qputenv("QUELVA_HOME", QDir(o.Demo).filePath(QStringLiteral("home")).toUtf8());
     TScriptedUiPort ui;
     TAppServices app(ui);
-    runModule(app, ui, o);
+    RunModule(app, ui, o);
 
     QTextStream out(stdout);
     if (o.Print == QLatin1String("fields")) {
@@ -147,7 +147,7 @@ int run(const Options &o)
 
 } // namespace
 
-const char Usage[] =
+const char kUsage[] =
     "usage: qvmodule --demo DIR --module N [--company NAME] [--param NAME=VALUE]...\n"
     "                [--rows F1,F2] [--cols F3] [--measures 'Field:agg,...'] [--filter 'Field=v1|v2']\n"
     "                --print fields|count|cells\n"
@@ -156,7 +156,7 @@ const char Usage[] =
 
 int main(int argc, char **argv)
 {
-    if (AnswerHelp(argc, argv, QLatin1String(Usage)))
+    if (AnswerHelp(argc, argv, QLatin1String(kUsage)))
         return 0;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -164,7 +164,7 @@ int main(int argc, char **argv)
     TProcessObjects processObjects;
     int status = 1;
     try {
-        status = run(parse(app.arguments()));
+        status = Run(Parse(app.arguments()));
     } catch (const Exception &e) {
         std::fprintf(stderr, "qvmodule: %s\n", qPrintable(e.Message.simplified()));
     }

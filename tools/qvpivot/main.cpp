@@ -25,16 +25,16 @@
 
 namespace {
 
-struct Options {
+struct TOptions {
     TSliceFlags Slice;
     QString Print, Script, Language, SaveLayout;
     QStringList Calcs;
     bool RepeatHeaders = true;
 };
 
-Options parse(const QStringList &args)
+TOptions Parse(const QStringList &args)
 {
-    Options o;
+    TOptions o;
     ReadSliceToolFlags(args, 1, o.Slice,
                        {{"--print", FlagInto(o.Print)},
                         {"--script", FlagInto(o.Script)},
@@ -48,15 +48,15 @@ Options parse(const QStringList &args)
     return o;
 }
 
-void printAxes(TtvxSlice &ASlice, QTextStream &out)
+void PrintAxes(TtvxSlice &slice, QTextStream &out)
 {
-    for (const auto &[name, axis] : {std::pair{QStringLiteral("rows"), ASlice.YAxisContainer()},
-                                     std::pair{QStringLiteral("cols"), ASlice.XAxisContainer()}})
+    for (const auto &[name, axis] : {std::pair{QStringLiteral("rows"), slice.YAxisContainer()},
+                                     std::pair{QStringLiteral("cols"), slice.XAxisContainer()}})
         for (const QString &line : AxisVisibleLines(axis))
             out << name << '\t' << line << '\n';
 }
 
-int run(const Options &o)
+int Run(const TOptions &o)
 {
     TFlagSlice flagged(o.Slice);
     TtvxSlice &slice = flagged.Slice;
@@ -70,7 +70,7 @@ int run(const Options &o)
     if (!o.SaveLayout.isEmpty())
         slice.SaveToFile(o.SaveLayout, {tvxiss_Groups, tvxiss_Filters, tvxiss_Charts});
     if (o.Print == QLatin1String("axes"))
-        printAxes(slice, out);
+        PrintAxes(slice, out);
     else if (o.Print == QLatin1String("cells"))
         PrintSliceCells(slice, out);
     else if (o.Print == QLatin1String("plain"))
@@ -82,7 +82,7 @@ int run(const Options &o)
 
 } // namespace
 
-const char Usage[] =
+const char kUsage[] =
     "usage: qvpivot SLICE [--script FILE] [--language NAME] [--calc 'Caption=Procedure']...\n"
     "               [--print axes|cells|plain] [--no-repeated-headers] [--save-layout FILE.mds]\n"
     "Builds the slice and prints it (--print) or saves it as a layout file (--save-layout).\n"
@@ -90,9 +90,9 @@ const char Usage[] =
 
 int main(int argc, char **argv)
 {
-    if (AnswerHelp(argc, argv, QLatin1String(Usage) + SliceFlagsUsage()))
+    if (AnswerHelp(argc, argv, QLatin1String(kUsage) + SliceFlagsUsage()))
         return 0;
     QCoreApplication app(argc, argv);
     TProcessObjects processObjects;
-    return RunTool("qvpivot", [&] { return run(parse(app.arguments())); });
+    return RunTool("qvpivot", [&] { return Run(Parse(app.arguments())); });
 }

@@ -10,80 +10,80 @@
 namespace {
 
 // The member captions of an axis node from the top level down; empty for the grand total.
-QString NodePath(const TtvxAxisContainer *AAxis, qint32 ACell)
+QString NodePath(const TtvxAxisContainer *axis, qint32 cell)
 {
     QStringList parts;
-    for (qint32 c = ACell; c > 0; c = AAxis->IndexOfParent(c))
-        parts.prepend(AxisNodeCaption(AAxis, AAxis->LevelOfCell(c), AAxis->IndexInLevelOfCell(c)));
+    for (qint32 c = cell; c > 0; c = axis->IndexOfParent(c))
+        parts.prepend(AxisNodeCaption(axis, axis->LevelOfCell(c), axis->IndexInLevelOfCell(c)));
     return parts.join(QStringLiteral(" | "));
 }
 
-void ExpandEverything(TtvxSlice &ASlice)
+void ExpandEverything(TtvxSlice &slice)
 {
-    ASlice.BeginUpdate();
-    ASlice.SetHideTotalForSingleValue(false);
-    for (TtvxAxisContainer *axis : {ASlice.XAxisContainer(), ASlice.YAxisContainer()})
+    slice.BeginUpdate();
+    slice.SetHideTotalForSingleValue(false);
+    for (TtvxAxisContainer *axis : {slice.XAxisContainer(), slice.YAxisContainer()})
         for (int l = 0; l < axis->RealLevelCount(); ++l)
             axis->SetExpandedLevel(qint16(l), true);
-    ASlice.EndUpdate();
+    slice.EndUpdate();
 }
 
 } // namespace
 
-QString CellValueText(const Variant &AValue)
+QString CellValueText(const Variant &value)
 {
-    if (AValue.IsEmpty())
+    if (value.IsEmpty())
         return {};
-    if (AValue.IsNull())
+    if (value.IsNull())
         return QStringLiteral("NULL");
-    if (AValue.IsOrdinal() && AValue.VarType() != varBoolean)
-        return QString::number(AValue.AsInt64());
-    if (AValue.IsFloat() || AValue.VarType() == varDate)
-        return QString::number(AValue.AsDouble(), 'g', QLocale::FloatingPointShortest);
-    return VarToStr(AValue);
+    if (value.IsOrdinal() && value.VarType() != varBoolean)
+        return QString::number(value.AsInt64());
+    if (value.IsFloat() || value.VarType() == varDate)
+        return QString::number(value.AsDouble(), 'g', QLocale::FloatingPointShortest);
+    return VarToStr(value);
 }
 
-void PrintSliceCells(TtvxSlice &ASlice, QTextStream &AOut)
+void PrintSliceCells(TtvxSlice &slice, QTextStream &out)
 {
-    ExpandEverything(ASlice);
-    const TtvxMeasuresContainer *mc = ASlice.MeasuresContainer();
-    const TtvxAxisContainer *x = ASlice.XAxisContainer(), *y = ASlice.YAxisContainer();
-    for (int r = 0; r < ASlice.RowCount(); ++r) {
+    ExpandEverything(slice);
+    const TtvxMeasuresContainer *mc = slice.MeasuresContainer();
+    const TtvxAxisContainer *x = slice.XAxisContainer(), *y = slice.YAxisContainer();
+    for (int r = 0; r < slice.RowCount(); ++r) {
         const QString rowPath = NodePath(y, y->VisibleAxisNodes()->Index(r));
-        for (int c = 0; c < ASlice.ColCount(); ++c) {
+        for (int c = 0; c < slice.ColCount(); ++c) {
             const QString colPath = NodePath(x, x->VisibleAxisNodes()->Index(c));
             qint16 b, s, m, bat, sat;
             qint32 bi, si;
             if (mc->InAxis()) {
                 Variant v;
-                if (!ASlice.ColRowToDataCellPos(c, r, b, s, bi, si, m, bat, sat) || bat != -1 || sat != -1
+                if (!slice.ColRowToDataCellPos(c, r, b, s, bi, si, m, bat, sat) || bat != -1 || sat != -1
                     || !mc->Cells().GetCell(b, s, bi, si, m, v))
                     continue; // an additional total, or no record behind the cell
-                AOut << rowPath << '\t' << colPath << '\t' << mc->GetMeasure(m)->Caption() << '\t'
+                out << rowPath << '\t' << colPath << '\t' << mc->GetMeasure(m)->Caption() << '\t'
                      << CellValueText(v) << '\n';
                 continue;
             }
-            if (!ASlice.ColRowToDataCellPos(c, r, b, s, bi, si))
+            if (!slice.ColRowToDataCellPos(c, r, b, s, bi, si))
                 continue;
             for (int k = 0; k < mc->Count(); ++k) {
                 Variant v;
                 if (!mc->Cells().GetCell(b, s, bi, si, k, v))
                     continue; // no record behind the cell
-                AOut << rowPath << '\t' << colPath << '\t' << mc->GetMeasure(k)->Caption() << '\t'
+                out << rowPath << '\t' << colPath << '\t' << mc->GetMeasure(k)->Caption() << '\t'
                      << CellValueText(v) << '\n';
             }
         }
     }
 }
 
-void PrintSlicePlain(TtvxSlice &ASlice, QTextStream &AOut, bool ARepeatHeaders)
+void PrintSlicePlain(TtvxSlice &slice, QTextStream &out, bool repeatHeaders)
 {
     // The grid shows no values while the measures sit on the filter page: they go after the
     // column fields, as --measures-at cols puts them.
-    TtvxMeasuresContainer *mc = ASlice.MeasuresContainer();
+    TtvxMeasuresContainer *mc = slice.MeasuresContainer();
     if (mc->Count() > 0 && !mc->InAxis()) {
-        TtvxAxisContainer *x = ASlice.XAxisContainer();
+        TtvxAxisContainer *x = slice.XAxisContainer();
         x->InsertMeasuresFieldAtPos(x->Fields()->Count());
     }
-    AOut << ASlice.GetAsPlainText(0, ASlice.RowCount() - 1, 0, ASlice.ColCount() - 1, ARepeatHeaders);
+    out << slice.GetAsPlainText(0, slice.RowCount() - 1, 0, slice.ColCount() - 1, repeatHeaders);
 }

@@ -10,11 +10,11 @@ class Variant;
 // visible data cell: rowpath TAB colpath TAB measure caption TAB value. A path is
 // the member captions from the top level down joined by " | " (empty for a grand
 // total); with the measures on the page every cell gives one line per measure.
-void PrintSliceCells(TtvxSlice &ASlice, QTextStream &AOut);
+void PrintSliceCells(TtvxSlice &slice, QTextStream &out);
 // --print plain: the slice's plain text of all its visible cells, headers repeated
-// unless ARepeatHeaders is false (the text the grid copies). Measures on the filter page
+// unless repeatHeaders is false (the text the grid copies). Measures on the filter page
 // show no values: they are put after the column fields first.
-void PrintSlicePlain(TtvxSlice &ASlice, QTextStream &AOut, bool ARepeatHeaders = true);
+void PrintSlicePlain(TtvxSlice &slice, QTextStream &out, bool repeatHeaders = true);
 // A value as --print cells writes it: integers as integers, floats in their
 // shortest exact form, texts as they are, NULL for Null and nothing for Empty.
-QString CellValueText(const Variant &AValue);
+QString CellValueText(const Variant &value);

@@ -12,50 +12,50 @@
 
 #include <memory>
 
-QString ScriptLanguageByName(const QString &AName)
+QString ScriptLanguageByName(const QString &name)
 {
     for (const QString &language : TScript::Languages())
-        if (language.compare(AName, Qt::CaseInsensitive) == 0)
+        if (language.compare(name, Qt::CaseInsensitive) == 0)
             return language;
-    throw Exception(QStringLiteral("unknown script language %1 (%2)").arg(AName, TScript::Languages().join(QStringLiteral(", "))));
+    throw Exception(QStringLiteral("unknown script language %1 (%2)").arg(name, TScript::Languages().join(QStringLiteral(", "))));
 }
 
-bool ApplyScriptOptions(TtvxSlice &ASlice, const TScriptOptions &AOptions, QTextStream &AErr, bool &AScriptFailed)
+bool ApplyScriptOptions(TtvxSlice &slice, const TScriptOptions &options, QTextStream &err, bool &scriptFailed)
 {
-    TtvxSliceScript *script = ASlice.MeasuresContainer()->SliceScript();
+    TtvxSliceScript *script = slice.MeasuresContainer()->SliceScript();
     // The slice tells a failure once per failing scope (each level pair of each measure): the
     // same message is printed once.
     auto told = std::make_shared<QSet<QString>>();
-    script->SetOnScriptError([&AErr, &AScriptFailed, told](TtvxCalcScriptType AKind, const QString &AMessage) {
-        static const char *const kinds[] = {"formula", "per-record formula", "measure filter"};
-        AScriptFailed = true;
-        const QString line = QStringLiteral("script error (%1): %2").arg(QLatin1String(kinds[AKind]), AMessage);
+    script->SetOnScriptError([&err, &scriptFailed, told](TtvxCalcScriptType kind, const QString &message) {
+        static const char *const kKinds[] = {"formula", "per-record formula", "measure filter"};
+        scriptFailed = true;
+        const QString line = QStringLiteral("script error (%1): %2").arg(QLatin1String(kKinds[kind]), message);
         if (told->contains(line))
             return;
         told->insert(line);
-        AErr << line << Qt::endl;
+        err << line << Qt::endl;
     });
-    script->SetScriptLanguage(AOptions.Language);
-    if (!AOptions.File.isEmpty()) {
-        QFile file(AOptions.File);
+    script->SetScriptLanguage(options.Language);
+    if (!options.File.isEmpty()) {
+        QFile file(options.File);
         if (!file.open(QIODevice::ReadOnly)) {
-            AErr << "cannot read the script " << AOptions.File << ": " << file.errorString() << Qt::endl;
+            err << "cannot read the script " << options.File << ": " << file.errorString() << Qt::endl;
             return false;
         }
         TStringList lines;
         lines.SetText(QString::fromUtf8(file.readAll()));
         script->SetScript(&lines);
     }
-    ASlice.BeginUpdate();
+    slice.BeginUpdate();
     bool ok = true;
-    for (const QString &calc : AOptions.Calcs) {
+    for (const QString &calc : options.Calcs) {
         try {
             script->AddCalcMeasureFromText(calc);
         } catch (const Exception &e) {
-            AErr << e.Message << Qt::endl;
+            err << e.Message << Qt::endl;
             ok = false;
         }
     }
-    ASlice.EndUpdate();
+    slice.EndUpdate();
     return ok;
 }

@@ -15,11 +15,11 @@ struct TScriptOptions {
 // --script FILE in --language NAME, and --calc 'Caption=Procedure': a
 // calculated measure bound to a handler of that script, a per-record formula
 // when the handler has the Final parameter. Script errors of later
-// computations are written to AErr, one line per failing scope and
-// computation, and set AScriptFailed. False, with the reason in AErr, when the
+// computations are written to err, one line per failing scope and
+// computation, and set scriptFailed. False, with the reason in err, when the
 // file cannot be read or a --calc text names no handler of the script.
-bool ApplyScriptOptions(TtvxSlice &ASlice, const TScriptOptions &AOptions, QTextStream &AErr, bool &AScriptFailed);
+bool ApplyScriptOptions(TtvxSlice &slice, const TScriptOptions &options, QTextStream &err, bool &scriptFailed);
 
 // A script language as the engine spells it ("C++Script" for "c++script");
 // raises Exception for a name that is none of the four.
-QString ScriptLanguageByName(const QString &AName);
+QString ScriptLanguageByName(const QString &name);

@@ -28,15 +28,15 @@
 
 namespace {
 
-struct Options {
+struct TOptions {
     TSliceFlags Slice;
     QString Template, Pdf, Cubo, MeasuresOn = QStringLiteral("cols");
 };
 
-Options parse(const QStringList &AArgs)
+TOptions Parse(const QStringList &args)
 {
-    Options o;
-    ReadSliceToolFlags(AArgs, 1, o.Slice,
+    TOptions o;
+    ReadSliceToolFlags(args, 1, o.Slice,
                        {{"--template", FlagInto(o.Template)},
                         {"--pdf", FlagInto(o.Pdf)},
                         {"--cubo", FlagInto(o.Cubo)},
@@ -52,18 +52,18 @@ Options parse(const QStringList &AArgs)
 }
 
 // The grid a report prints from, without a window: the slice and the default grid styles.
-class ToolGrid : public ItvxpSliceGrid {
+class TToolGrid : public ItvxpSliceGrid {
 public:
-    explicit ToolGrid(TtvxSlice *ASlice) : FSlice(ASlice) {}
-    TtvxSlice *GridSlice() const override { return FSlice; }
-    const TtvxSliceGridStyles *GridStyles() const override { return FStyles.get(); }
+    explicit TToolGrid(TtvxSlice *slice) : slice_(slice) {}
+    TtvxSlice *GridSlice() const override { return slice_; }
+    const TtvxSliceGridStyles *GridStyles() const override { return styles_.get(); }
 
 private:
-    TtvxSlice *FSlice;
-    std::unique_ptr<TtvxSliceGridStyles> FStyles = TtvxCustomThemeStyles::Create<TtvxSliceGridStyles>(nullptr);
+    TtvxSlice *slice_;
+    std::unique_ptr<TtvxSliceGridStyles> styles_ = TtvxCustomThemeStyles::Create<TtvxSliceGridStyles>(nullptr);
 };
 
-int run(const Options &o)
+int Run(const TOptions &o)
 {
     tvxpRegisterReportObjects();
     TCsvCubeSource source;
@@ -75,7 +75,7 @@ int run(const Options &o)
     // A cross-tab prints cells only while the measures stand on an axis.
     TtvxAxisContainer *axis = o.MeasuresOn == QLatin1String("rows") ? slice.YAxisContainer() : slice.XAxisContainer();
     axis->InsertMeasuresFieldAtPos(axis->Fields()->Count());
-    ToolGrid grid(&slice);
+    TToolGrid grid(&slice);
     TtvxpSliceGridProvider provider;
     provider.SetName(QStringLiteral("tvxpSliceGridProvider1"));
     provider.SetSliceGrid(&grid);
@@ -101,15 +101,15 @@ int run(const Options &o)
 
 } // namespace
 
-const char Usage[] =
+const char kUsage[] =
     "usage: qvreport SLICE [--measures-on cols|rows] [--cubo NAME] --template T.rp3 --pdf OUT.pdf\n"
     "Prints the slice through a report template into a PDF and prints the page count.\n";
 
 int main(int argc, char **argv)
 {
-    if (AnswerHelp(argc, argv, QLatin1String(Usage) + SliceFlagsUsage()))
+    if (AnswerHelp(argc, argv, QLatin1String(kUsage) + SliceFlagsUsage()))
         return 0;
     QApplication app(argc, argv);
     TProcessObjects processObjects;
-    return RunTool("qvreport", [&] { return run(parse(app.arguments())); });
+    return RunTool("qvreport", [&] { return Run(Parse(app.arguments())); });
 }

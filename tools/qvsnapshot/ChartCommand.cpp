@@ -14,47 +14,47 @@
 
 namespace {
 
-struct ChartOptions {
+struct TChartOptions {
     TSliceFlags Slice;
     QString Output, Type, Template, SaveTemplate;
     QSize Size{640, 400};
 };
 
-TtvxSeriesType seriesTypeByName(const QString &AName)
+TtvxSeriesType SeriesTypeByName(const QString &name)
 {
     const QStringList names{"bar", "line", "point", "area", "pie", "hbar"}; // TtvxSeriesType order
-    const int i = int(names.indexOf(AName.toLower()));
+    const int i = int(names.indexOf(name.toLower()));
     if (i < 0)
-        throw Exception(QStringLiteral("unknown --type %1 (bar, line, area, point, pie or hbar)").arg(AName));
+        throw Exception(QStringLiteral("unknown --type %1 (bar, line, area, point, pie or hbar)").arg(name));
     return TtvxSeriesType(i);
 }
 
-QSize sizeByText(const QString &AText)
+QSize SizeByText(const QString &text)
 {
-    const QStringList parts = AText.split(QLatin1Char('x'));
+    const QStringList parts = text.split(QLatin1Char('x'));
     bool okW = false, okH = false;
     const QSize size = parts.size() == 2 ? QSize(parts[0].toInt(&okW), parts[1].toInt(&okH)) : QSize();
     if (!okW || !okH || size.width() < 50 || size.height() < 50 || size.width() > 4000 || size.height() > 4000)
-        throw Exception(QStringLiteral("--size reads WxH, each 50 to 4000: %1").arg(AText));
+        throw Exception(QStringLiteral("--size reads WxH, each 50 to 4000: %1").arg(text));
     return size;
 }
 
-ChartOptions parse(const QStringList &AArgs)
+TChartOptions Parse(const QStringList &args)
 {
-    ChartOptions o;
-    ReadSliceToolFlags(AArgs, 2, o.Slice,
+    TChartOptions o;
+    ReadSliceToolFlags(args, 2, o.Slice,
                        {{"-o", FlagInto(o.Output)},
                         {"--type", FlagInto(o.Type)},
                         {"--template", FlagInto(o.Template)},
                         {"--save-template", FlagInto(o.SaveTemplate)},
-                        {"--size", [&](const QString &v) { o.Size = sizeByText(v); }}});
+                        {"--size", [&](const QString &v) { o.Size = SizeByText(v); }}});
     CheckSliceFlags(o.Slice);
     if (o.Output.isEmpty())
         throw Exception(QStringLiteral("-o FILE.png is missing"));
     return o;
 }
 
-int run(const ChartOptions &o)
+int Run(const TChartOptions &o)
 {
     TFlagSlice flagged(o.Slice);
     TtvxSlice &slice = flagged.Slice;
@@ -66,7 +66,7 @@ int run(const ChartOptions &o)
     if (!o.Template.isEmpty() && !chart.LoadFromFile(o.Template))
         throw Exception(QStringLiteral("%1 is no chart template").arg(o.Template));
     if (!o.Type.isEmpty())
-        chart.SettvSeriesType(seriesTypeByName(o.Type));
+        chart.SettvSeriesType(SeriesTypeByName(o.Type));
     chart.EndUpdate();
     const QImage image = RenderWidget(&chart);
     if (image.isNull() || !image.save(o.Output, "PNG"))
@@ -78,10 +78,10 @@ int run(const ChartOptions &o)
 
 } // namespace
 
-int RunChart(const QStringList &AArgs)
+int RunChart(const QStringList &args)
 {
     try {
-        return run(parse(AArgs));
+        return Run(Parse(args));
     } catch (const Exception &e) {
         std::fprintf(stderr, "qvsnapshot: %s\n", qPrintable(e.Message));
         return 1;

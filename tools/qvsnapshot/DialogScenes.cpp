@@ -25,10 +25,10 @@
 namespace {
 
 // Pictures side by side on white.
-QImage sideBySide(const std::vector<QImage> &AImages)
+QImage SideBySide(const std::vector<QImage> &images)
 {
     int width = 0, height = 0;
-    for (const QImage &i : AImages) {
+    for (const QImage &i : images) {
         width += i.width();
         height = qMax(height, i.height());
     }
@@ -36,7 +36,7 @@ QImage sideBySide(const std::vector<QImage> &AImages)
     all.fill(Qt::white);
     QPainter p(&all);
     int x = 0;
-    for (const QImage &i : AImages) {
+    for (const QImage &i : images) {
         p.drawImage(x, 0, i);
         x += i.width();
     }
@@ -45,26 +45,26 @@ QImage sideBySide(const std::vector<QImage> &AImages)
 
 // Runs a dialog's Execute with a hook that renders it and cancels.
 template <class Run>
-QImage renderModal(const Run &ARun, const std::function<void(QDialog *)> &APrepare = {})
+QImage RenderModal(const Run &run, const std::function<void(QDialog *)> &prepare = {})
 {
     QImage img;
-    SetModalHook([&](QDialog *ADialog) {
-        if (APrepare)
-            APrepare(ADialog);
-        img = RenderWidget(ADialog);
-        ADialog->hide();
+    SetModalHook([&](QDialog *dialog) {
+        if (prepare)
+            prepare(dialog);
+        img = RenderWidget(dialog);
+        dialog->hide();
         return int(mrCancel);
     });
-    ARun();
+    run();
     SetModalHook(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return img;
 }
 
 // The sum of the amounts by region.
-TtvxMeasureField *addAmount(SalesCube &ACube)
+TtvxMeasureField *AddAmount(TSalesCube &cube)
 {
-    TtvxSlice &slice = ACube.slice;
+    TtvxSlice &slice = cube.slice;
     slice.BeginUpdate();
     slice.YAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Region")), 0);
     const int index = slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("Amount")),
@@ -73,20 +73,20 @@ TtvxMeasureField *addAmount(SalesCube &ACube)
     return slice.MeasuresContainer()->GetMeasure(index);
 }
 
-QImage measureEditorScene()
+QImage MeasureEditorScene()
 {
-    SalesCube pivot;
-    TtvxMeasureField *amount = addAmount(pivot);
+    TSalesCube pivot;
+    TtvxMeasureField *amount = AddAmount(pivot);
     std::vector<QImage> pages;
     for (int page = 0; page < 5; ++page)
-        pages.push_back(renderModal([&] { (new TtvxMeasureEditorForm)->Execute(&pivot.slice, amount, page); }));
-    return sideBySide(pages);
+        pages.push_back(RenderModal([&] { (new TtvxMeasureEditorForm)->Execute(&pivot.slice, amount, page); }));
+    return SideBySide(pages);
 }
 
-QImage formulaEditorScene()
+QImage FormulaEditorScene()
 {
-    SalesCube pivot;
-    addAmount(pivot);
+    TSalesCube pivot;
+    AddAmount(pivot);
     pivot.slice.SetName(QStringLiteral("SliceVentas"));
     TStrings &script = *pivot.slice.GetScript();
     const int line = AddScriptProcedure(script, pivot.slice.GetScriptLanguage(), tvxGetValue,
@@ -94,10 +94,10 @@ QImage formulaEditorScene()
     script.SetStrings(line - 1, QStringLiteral("  Result := Measures['Amount'].Value * 2; { doubled }"));
     TtvxfsFormulaEditor editor;
     editor.SetScriptComponent(&pivot.slice);
-    return renderModal([&] { editor.Edit(line); });
+    return RenderModal([&] { editor.Edit(line); });
 }
 
-QImage formatFrameScene()
+QImage FormatFrameScene()
 {
     TtvxFormat number;
     number.TypeFormat()->SetKind(fkNumeric);
@@ -109,22 +109,22 @@ QImage formatFrameScene()
 }
 
 // The rule editor on a three-colour scale, a data bar, an icon set and a range rule.
-QImage highlightEditorScene()
+QImage HighlightEditorScene()
 {
     std::vector<QImage> pages;
     for (int kind : {chkThreeColorScale, chkBarChart, chkIconSet}) {
         TtvxContinuousHighlight rule;
         rule.SetKind(TtvxContinuousHighlightKind(kind));
-        pages.push_back(renderModal([&] { (new TtvxHighlightRuleEditorDialog)->Execute(&rule); }));
+        pages.push_back(RenderModal([&] { (new TtvxHighlightRuleEditorDialog)->Execute(&rule); }));
     }
     TtvxRangeHighlight range;
-    pages.push_back(renderModal([&] { (new TtvxHighlightRuleEditorDialog)->Execute(&range); }));
-    return sideBySide(pages);
+    pages.push_back(RenderModal([&] { (new TtvxHighlightRuleEditorDialog)->Execute(&range); }));
+    return SideBySide(pages);
 }
 
-SceneRegistrar measureEditor("measure-editor", measureEditorScene);
-SceneRegistrar formulaEditor("formula-editor", formulaEditorScene);
-SceneRegistrar formatFrame("format-frame", formatFrameScene);
-SceneRegistrar highlightEditor("highlight-editor", highlightEditorScene);
+TSceneRegistrar measureEditor("measure-editor", MeasureEditorScene);
+TSceneRegistrar formulaEditor("formula-editor", FormulaEditorScene);
+TSceneRegistrar formatFrame("format-frame", FormatFrameScene);
+TSceneRegistrar highlightEditor("highlight-editor", HighlightEditorScene);
 
 } // namespace

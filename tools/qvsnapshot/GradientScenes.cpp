@@ -8,7 +8,7 @@
 
 namespace {
 
-QImage gradients()
+QImage Gradients()
 {
     const char *const names[] = {"0 horizontal", "1 vertical", "2 horizontal centre", "3 vertical centre",
                                  "4 diagonal 1", "5 diagonal 2", "6 diagonal 1 centre", "7 diagonal 2 centre",
@@ -31,6 +31,6 @@ QImage gradients()
     return img;
 }
 
-SceneRegistrar scene("gradients", gradients);
+TSceneRegistrar scene("gradients", Gradients);
 
 } // namespace

@@ -14,7 +14,7 @@ const char *const kRegions[] = {"Norte", "Sur", "Centro", "Occidente", "Golfo", 
 const char *const kColumns[] = {"2021", "2022", "2023", "2024", "2025"};
 
 // A strip of field buttons, as a slice grid shows its dimensions.
-class DemoFieldZone : public TtvxGridZone {
+class TDemoFieldZone : public TtvxGridZone {
 public:
     using TtvxGridZone::TtvxGridZone;
     TZoneScrollers GetEnabledScrollers() const override { return zsLeft | zsRight; }
@@ -39,7 +39,7 @@ public:
 };
 
 // Cells with a column header strip and a row header strip drawn as axis cells.
-class DemoDataZone : public TtvxCustomDataZone {
+class TDemoDataZone : public TtvxCustomDataZone {
 public:
     using TtvxCustomDataZone::TtvxCustomDataZone;
     int GetColCount() const override { return 5; }
@@ -94,42 +94,42 @@ public:
     }
 };
 
-class DemoGrid : public TtvxCustomGrid {
+class TDemoGrid : public TtvxCustomGrid {
 public:
-    DemoGrid()
+    TDemoGrid()
     {
-        FFields = Zones().AddZone(&MakeZone<DemoFieldZone>);
-        FFields->SetCaption(QStringLiteral("Campos de la consulta"));
-        FFields->SetOptions(zoShowHeader | zoScrollable);
-        FData = static_cast<DemoDataZone *>(Zones().AddZone(&MakeZone<DemoDataZone>));
-        FData->SetCaption(QStringLiteral("Ventas por región"));
-        FData->SetOptions(zoShowHeader | zoCollapsable);
-        SetKeyBoardZone(FData);
+        fields_ = Zones().AddZone(&MakeZone<TDemoFieldZone>);
+        fields_->SetCaption(QStringLiteral("Campos de la consulta"));
+        fields_->SetOptions(zoShowHeader | zoScrollable);
+        data_ = static_cast<TDemoDataZone *>(Zones().AddZone(&MakeZone<TDemoDataZone>));
+        data_->SetCaption(QStringLiteral("Ventas por región"));
+        data_->SetOptions(zoShowHeader | zoCollapsable);
+        SetKeyBoardZone(data_);
         resize(600, 260);
         ZoneChanged(nullptr);
     }
     void ZoneChanged(TZone *) override
     {
-        if (!FData || FLayout)
+        if (!data_ || layout_)
             return;
-        FLayout = true;
-        const int sb = FData->VertScroll()->sizeHint().width();
-        FFields->SetBoundingRect(TRect(4, 4, width() - 4, 4 + 50));
-        FData->SetBoundingRect(TRect(4, 58, width() - 4 - sb, height() - 4 - sb));
-        FLayout = false;
+        layout_ = true;
+        const int sb = data_->VertScroll()->sizeHint().width();
+        fields_->SetBoundingRect(TRect(4, 4, width() - 4, 4 + 50));
+        data_->SetBoundingRect(TRect(4, 58, width() - 4 - sb, height() - 4 - sb));
+        layout_ = false;
     }
-    DemoDataZone *Data() const { return FData; }
+    TDemoDataZone *Data() const { return data_; }
 
 private:
-    TZone *FFields = nullptr;
-    DemoDataZone *FData = nullptr;
-    bool FLayout = false;
+    TZone *fields_ = nullptr;
+    TDemoDataZone *data_ = nullptr;
+    bool layout_ = false;
 };
 
-QImage renderLook(TtvxPaintStyle look, const char *qtStyle)
+QImage RenderLook(TtvxPaintStyle look, const char *qtStyle)
 {
     QApplication::setStyle(QStyleFactory::create(QString::fromLatin1(qtStyle)));
-    DemoGrid grid;
+    TDemoGrid grid;
     grid.SetPaintStyle(look);
     grid.Data()->SelectCell(1, 1, false);
     quint16 key = VK::RIGHT;
@@ -141,10 +141,10 @@ QImage renderLook(TtvxPaintStyle look, const char *qtStyle)
     return RenderWidget(&grid);
 }
 
-SceneRegistrar standard("grid-standard", [] { return renderLook(psStandard, "Fusion"); });
-SceneRegistrar flat("grid-flat", [] { return renderLook(psFlat, "Fusion"); });
-SceneRegistrar themed("grid-xp", [] { return renderLook(psXP, "Fusion"); });
+TSceneRegistrar standard("grid-standard", [] { return RenderLook(psStandard, "Fusion"); });
+TSceneRegistrar flat("grid-flat", [] { return RenderLook(psFlat, "Fusion"); });
+TSceneRegistrar themed("grid-xp", [] { return RenderLook(psXP, "Fusion"); });
 // The default look is the themed one; shown here under the other built-in Qt style.
-SceneRegistrar byDefault("grid-default", [] { return renderLook(psDefault, "Windows"); });
+TSceneRegistrar byDefault("grid-default", [] { return RenderLook(psDefault, "Windows"); });
 
 } // namespace

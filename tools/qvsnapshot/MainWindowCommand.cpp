@@ -25,11 +25,11 @@
 
 namespace {
 
-struct Options {
+struct TOptions {
     QString Demo, Module, Output;
 };
 
-bool parse(const QStringList &args, Options &o)
+bool Parse(const QStringList &args, TOptions &o)
 {
     try {
         ReadToolFlags(args, 2, {{"--demo", FlagInto(o.Demo)}, {"--module", FlagInto(o.Module)}, {"-o", FlagInto(o.Output)}});
@@ -39,7 +39,7 @@ bool parse(const QStringList &args, Options &o)
     return !o.Output.isEmpty() && (o.Module.isEmpty() || !o.Demo.isEmpty());
 }
 
-const TModuleDefinition *findModule(const QString &key)
+const TModuleDefinition *FindModule(const QString &key)
 {
     for (const TModuleDefinition &m : ModuleDefinitions())
         if (m.Key == key)
@@ -47,7 +47,7 @@ const TModuleDefinition *findModule(const QString &key)
     return nullptr;
 }
 
-const TCubeCommand *commandOf(const TModuleDefinition &module)
+const TCubeCommand *CommandOf(const TModuleDefinition &module)
 {
     for (const TCubeCommand &c : CubeCommands())
         if (c.Dialog == module.FormName)
@@ -56,7 +56,7 @@ const TCubeCommand *commandOf(const TModuleDefinition &module)
 }
 
 // The answers of a first-time user who runs the module.
-void scriptModule(TScriptedUiPort &ui, const TModuleDefinition &module, const QString &layoutFolder)
+void ScriptModule(TScriptedUiPort &ui, const TModuleDefinition &module, const QString &layoutFolder)
 {
     ui.OnForm<TfmConfigConexion>(QStringLiteral("fmConfigConexion"), [&ui](TfmConfigConexion &login) {
         login.EditUsuario = QStringLiteral("SYSDBA");
@@ -75,20 +75,20 @@ void scriptModule(TScriptedUiPort &ui, const TModuleDefinition &module, const QS
     ui.Files.push_back(layouts.isEmpty() ? QString() : QDir(layoutFolder).filePath(layouts.first()));
 }
 
-int render(const Options &o)
+int Render(const TOptions &o)
 {
     TScriptedUiPort ui;
     TAppServices app(ui);
     TMainWindow window(app);
     window.resize(1124, 730);
     if (!o.Module.isEmpty()) {
-        const TModuleDefinition *module = findModule(o.Module);
-        const TCubeCommand *command = module ? commandOf(*module) : nullptr;
+        const TModuleDefinition *module = FindModule(o.Module);
+        const TCubeCommand *command = module ? CommandOf(*module) : nullptr;
         if (!command) {
             std::fprintf(stderr, "qvsnapshot: no module %s\n", qPrintable(o.Module));
             return 2;
         }
-        scriptModule(ui, *module, ProgramFolder() + command->LayoutFolder);
+        ScriptModule(ui, *module, ProgramFolder() + command->LayoutFolder);
         app.Commands().Click(command->Handler);
     }
     for (const TShownMessage &m : ui.Messages)
@@ -109,14 +109,14 @@ int render(const Options &o)
 
 int RunMainWindow(const QStringList &args)
 {
-    Options o;
-    if (!parse(args, o)) {
+    TOptions o;
+    if (!Parse(args, o)) {
         std::fprintf(stderr, "usage: qvsnapshot main-window [--demo DIR [--module KEY]] -o FILE.png\n");
         return 2;
     }
     if (!o.Demo.isEmpty())
         qputenv("QUELVA_HOME", QDir(o.Demo).filePath(QStringLiteral("home")).toUtf8());
-    const int result = render(o);
+    const int result = Render(o);
     // The window and its connections are closed: the Firebird client stops
     // before the tool ends, so none of its threads is still ending at exit.
     FbClient::Shutdown();

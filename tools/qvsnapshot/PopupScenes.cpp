@@ -19,10 +19,10 @@ namespace {
 
 // Products on the rows, years on the columns, the sum and the count of the amounts,
 // shown in a grid.
-struct SalesGrid : SalesCube {
+struct TSalesGrid : TSalesCube {
     TtvxSliceGrid grid;
 
-    SalesGrid()
+    TSalesGrid()
     {
         slice.BeginUpdate();
         slice.YAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Product")), 0);
@@ -39,14 +39,14 @@ struct SalesGrid : SalesCube {
         grid.SetSlice(&slice);
         grid.show();
     }
-    ~SalesGrid() { grid.SetSlice(nullptr); }
+    ~TSalesGrid() { grid.SetSlice(nullptr); }
 
     // Opens a strip button's drop-down and renders it.
-    QImage dropDown(TtvxSliceCustomItemsZone *AZone, int AIndex)
+    QImage DropDown(TtvxSliceCustomItemsZone *zone, int index)
     {
-        AZone->DropDown(AIndex);
+        zone->DropDown(index);
         QCoreApplication::processEvents();
-        TtvxPopupWindow *popup = AZone->PopupWindow();
+        TtvxPopupWindow *popup = zone->PopupWindow();
         if (!popup)
             return QImage();
         const QImage img = RenderWidget(popup);
@@ -56,25 +56,25 @@ struct SalesGrid : SalesCube {
     }
 };
 
-QImage filterPopupScene()
+QImage FilterPopupScene()
 {
-    SalesGrid g;
-    return g.dropDown(g.grid.YDimsZone(), 0);
+    TSalesGrid g;
+    return g.DropDown(g.grid.YDimsZone(), 0);
 }
 
-QImage measuresPopupScene()
+QImage MeasuresPopupScene()
 {
-    SalesGrid g;
+    TSalesGrid g;
     TtvxSliceItemsZone *cols = g.grid.XDimsZone();
     for (int i = 0; i < cols->ItemCount(); ++i)
         if (dynamic_cast<TtvxMeasuresContainer *>(cols->GetItem(i)))
-            return g.dropDown(cols, i);
+            return g.DropDown(cols, i);
     return QImage();
 }
 
-QImage fieldListScene()
+QImage FieldListScene()
 {
-    SalesGrid g;
+    TSalesGrid g;
     g.grid.ShowFieldsEditor();
     TtvxFieldForm *form = g.grid.FieldsEditor()->Form();
     const QImage img = RenderWidget(form);
@@ -83,9 +83,9 @@ QImage fieldListScene()
 }
 
 // The row headers' menu over the first product, as Qt draws it.
-QImage headerMenuScene()
+QImage HeaderMenuScene()
 {
-    SalesGrid g;
+    TSalesGrid g;
     TtvxSliceYAxisZone *rows = g.grid.YAxisZone();
     rows->EnsureLayout();
     TtvxCellInfo *cell = rows->Cells().Count() > 0 ? rows->Cells()[0] : nullptr;
@@ -97,9 +97,9 @@ QImage headerMenuScene()
 }
 
 // The top-N list of the status bar with the products' rule: the two best by the sum.
-QImage topNPopupScene()
+QImage TopNPopupScene()
 {
-    SalesGrid g;
+    TSalesGrid g;
     TtvxAxisField *product = g.slice.YAxisContainer()->Fields()->GetItem(0);
     g.slice.TopNs()->SetTopN(product, g.slice.MeasuresContainer()->GetMeasure(0), true, 2, ttMax);
     TtvxSliceStatusZone *status = g.grid.StatusZone();
@@ -114,10 +114,10 @@ QImage topNPopupScene()
     return img;
 }
 
-SceneRegistrar filterPopup("filter-popup", filterPopupScene);
-SceneRegistrar topNPopup("topn-popup", topNPopupScene);
-SceneRegistrar measuresPopup("measures-popup", measuresPopupScene);
-SceneRegistrar fieldList("field-list", fieldListScene);
-SceneRegistrar headerMenu("header-menu", headerMenuScene);
+TSceneRegistrar filterPopup("filter-popup", FilterPopupScene);
+TSceneRegistrar topNPopup("topn-popup", TopNPopupScene);
+TSceneRegistrar measuresPopup("measures-popup", MeasuresPopupScene);
+TSceneRegistrar fieldList("field-list", FieldListScene);
+TSceneRegistrar headerMenu("header-menu", HeaderMenuScene);
 
 } // namespace

@@ -9,13 +9,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-struct SalesCube {
+struct TSalesCube {
     QTemporaryDir dir;
     TCsvCubeSource source;
     TtvxCube cube;
     TtvxSlice slice;
 
-    SalesCube()
+    TSalesCube()
     {
         const QString path = dir.filePath(QStringLiteral("sales.csv"));
         QFile f(path);

@@ -12,8 +12,8 @@ using SceneFunction = std::function<QImage()>;
 
 std::map<QString, SceneFunction> &Scenes();
 
-struct SceneRegistrar {
-    SceneRegistrar(const char *name, SceneFunction f) { Scenes()[QString::fromLatin1(name)] = std::move(f); }
+struct TSceneRegistrar {
+    TSceneRegistrar(const char *name, SceneFunction f) { Scenes()[QString::fromLatin1(name)] = std::move(f); }
 };
 
 // Renders a widget as it shows on screen (offscreen platform), at its current size.
@@ -21,8 +21,8 @@ class QWidget;
 QImage RenderWidget(QWidget *w);
 
 // qvsnapshot main-window ARGS...: the program's main window (MainWindowCommand.cpp).
-int RunMainWindow(const QStringList &AArgs);
+int RunMainWindow(const QStringList &args);
 // qvsnapshot chart ARGS...: the chart of a real slice (ChartCommand.cpp).
-int RunChart(const QStringList &AArgs);
+int RunChart(const QStringList &args);
 // qvsnapshot slice-grid ARGS...: the real grid on a real slice (SliceGridCommand.cpp).
-int RunSliceGrid(const QStringList &AArgs);
+int RunSliceGrid(const QStringList &args);

@@ -21,16 +21,16 @@ namespace {
 
 using slice_flags::Fail;
 
-struct Options {
+struct TOptions {
     TSliceFlags Slice;
     QString Output, Clipboard;
     int Scale = 100;
     QList<int> Select;  // C1, R1, C2, R2; empty: every cell
 };
 
-Options parse(const QStringList &args)
+TOptions Parse(const QStringList &args)
 {
-    Options o;
+    TOptions o;
     auto scale = [&](const QString &v) {
         bool ok = false;
         o.Scale = v.toInt(&ok);
@@ -58,20 +58,20 @@ Options parse(const QStringList &args)
     return o;
 }
 
-void select(TtvxSliceGrid &AGrid, const QList<int> &ARect)
+void Select(TtvxSliceGrid &grid, const QList<int> &rect)
 {
-    if (ARect.isEmpty()) {
-        QTest::keyClick(&AGrid, Qt::Key_A, Qt::ControlModifier);
+    if (rect.isEmpty()) {
+        QTest::keyClick(&grid, Qt::Key_A, Qt::ControlModifier);
         return;
     }
-    AGrid.DataZone()->SelectCell(ARect[0], ARect[1], false);
-    for (int c = ARect[0]; c < ARect[2]; ++c)
-        QTest::keyClick(&AGrid, Qt::Key_Right, Qt::ShiftModifier);
-    for (int r = ARect[1]; r < ARect[3]; ++r)
-        QTest::keyClick(&AGrid, Qt::Key_Down, Qt::ShiftModifier);
+    grid.DataZone()->SelectCell(rect[0], rect[1], false);
+    for (int c = rect[0]; c < rect[2]; ++c)
+        QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
+    for (int r = rect[1]; r < rect[3]; ++r)
+        QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
 }
 
-int run(const Options &o)
+int Run(const TOptions &o)
 {
     TFlagSlice flagged(o.Slice); // the flags' layout, or the --layout file's
     TtvxSlice &slice = flagged.Slice;
@@ -82,7 +82,7 @@ int run(const Options &o)
     grid.SetSlice(&slice);
     grid.show();
     QCoreApplication::processEvents();
-    select(grid, o.Select);
+    Select(grid, o.Select);
     if (!o.Clipboard.isEmpty()) {
         QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
         QFile f(o.Clipboard);
@@ -101,10 +101,10 @@ int run(const Options &o)
 
 } // namespace
 
-int RunSliceGrid(const QStringList &AArgs)
+int RunSliceGrid(const QStringList &args)
 {
     try {
-        return run(parse(AArgs));
+        return Run(Parse(args));
     } catch (const Exception &e) {
         std::fprintf(stderr, "qvsnapshot: %s\n", qPrintable(e.Message));
         return 1;

@@ -21,8 +21,8 @@
 namespace {
 
 // Regions on the rows, years on the columns and the sum of the amounts.
-struct SalesPivot : SalesCube {
-    SalesPivot()
+struct TSalesPivot : TSalesCube {
+    TSalesPivot()
     {
         slice.BeginUpdate();
         slice.YAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Region")), 0);
@@ -34,9 +34,9 @@ struct SalesPivot : SalesCube {
     }
 };
 
-QImage toolbarScene()
+QImage ToolbarScene()
 {
-    SalesPivot pivot;
+    TSalesPivot pivot;
     QWidget window;
     window.resize(640, 320);
     auto *layout = new QVBoxLayout(&window);
@@ -54,9 +54,9 @@ QImage toolbarScene()
     return img;
 }
 
-QImage rawGridScene()
+QImage RawGridScene()
 {
-    SalesPivot pivot;
+    TSalesPivot pivot;
     TtvxCubeGrid grid;
     grid.resize(520, 300);
     grid.SetCube(&pivot.cube);
@@ -65,21 +65,21 @@ QImage rawGridScene()
 }
 
 // The window of the grand total's records (all twelve), as it opens.
-QImage cellDetailsScene()
+QImage CellDetailsScene()
 {
-    SalesPivot pivot;
+    TSalesPivot pivot;
     std::unique_ptr<QDialog> form = CreateCellDetailsForm(&pivot.slice, psFlat, TPoint(0, 0));
     return RenderWidget(form.get());
 }
 
-QImage informationScene()
+QImage InformationScene()
 {
-    SalesPivot pivot;
+    TSalesPivot pivot;
     pivot.cube.TimeStat()->FullTime = 1234;
     pivot.cube.TimeStat()->DBGetDataTime = 560;
     QImage img;
-    SetModalHook([&](QDialog *AForm) {
-        img = RenderWidget(AForm);
+    SetModalHook([&](QDialog *form) {
+        img = RenderWidget(form);
         return mrOk;
     });
     (new TtvxInfoForm)->ShowInfo(&pivot.slice);  // frees itself
@@ -88,9 +88,9 @@ QImage informationScene()
     return img;
 }
 
-SceneRegistrar toolbar("toolbar", toolbarScene);
-SceneRegistrar rawGrid("raw-grid", rawGridScene);
-SceneRegistrar information("information", informationScene);
-SceneRegistrar cellDetails("cell-details", cellDetailsScene);
+TSceneRegistrar toolbar("toolbar", ToolbarScene);
+TSceneRegistrar rawGrid("raw-grid", RawGridScene);
+TSceneRegistrar information("information", InformationScene);
+TSceneRegistrar cellDetails("cell-details", CellDetailsScene);
 
 } // namespace

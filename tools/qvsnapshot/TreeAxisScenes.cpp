@@ -8,9 +8,9 @@
 
 namespace {
 
-QImage treeAxisScene()
+QImage TreeAxisScene()
 {
-    SalesCube sales;
+    TSalesCube sales;
     TtvxSlice &slice = sales.slice;
     slice.BeginUpdate();
     TtvxAxisContainer *rows = slice.YAxisContainer();
@@ -31,6 +31,6 @@ QImage treeAxisScene()
     return img;
 }
 
-SceneRegistrar treeAxis("slice-grid-tree", treeAxisScene);
+TSceneRegistrar treeAxis("slice-grid-tree", TreeAxisScene);
 
 } // namespace

@@ -31,7 +31,7 @@ QImage RenderWidget(QWidget *w)
     return img;
 }
 
-const char Usage[] =
+const char kUsage[] =
     "usage: qvsnapshot SCENE -o FILE.png\n"
     "       qvsnapshot --list\n"
     "       qvsnapshot slice-grid SLICE [--scale N] [--select C1,R1,C2,R2] -o FILE.png [--clipboard FILE.txt]\n"
@@ -43,7 +43,7 @@ const char Usage[] =
 
 int main(int argc, char **argv)
 {
-    if (AnswerHelp(argc, argv, QLatin1String(Usage) + SliceFlagsUsage()))
+    if (AnswerHelp(argc, argv, QLatin1String(kUsage) + SliceFlagsUsage()))
         return 0;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -66,7 +66,7 @@ int main(int argc, char **argv)
     if (args.size() >= 2 && args[1] == QLatin1String("slice-grid"))
         return RunSliceGrid(args);
     if (args.size() != 4 || args[2] != QLatin1String("-o"))
-        return RefuseUsage(QLatin1String(Usage));
+        return RefuseUsage(QLatin1String(kUsage));
     const auto it = Scenes().find(args[1]);
     if (it == Scenes().end()) {
         std::fprintf(stderr, "qvsnapshot: no scene named %s (see --list)\n", qPrintable(args[1]));

@@ -12,46 +12,46 @@
 
 namespace {
 
-// Visits the key and the keys below it, at most AVisits keys in all. A name
+// Visits the key and the keys below it, at most visits keys in all. A name
 // that is empty or holds a backslash names no key below (the path would lead
 // back or elsewhere) and is passed over.
-void walk(TRegistry &AReg, const QString &AKey, int &AVisits)
+void Walk(TRegistry &reg, const QString &key, int &visits)
 {
-    if (--AVisits < 0 || !AReg.OpenKeyReadOnly(AKey))
+    if (--visits < 0 || !reg.OpenKeyReadOnly(key))
         return;
-    for (const QString &name : AReg.GetValueNames()) {
+    for (const QString &name : reg.GetValueNames()) {
         try {
-            switch (AReg.GetDataType(name)) {
-            case rdInteger: (void)AReg.ReadInteger(name); break;
-            case rdBinary: (void)AReg.ReadBinaryData(name); break;
-            default: (void)AReg.ReadString(name); break;
+            switch (reg.GetDataType(name)) {
+            case rdInteger: (void)reg.ReadInteger(name); break;
+            case rdBinary: (void)reg.ReadBinaryData(name); break;
+            default: (void)reg.ReadString(name); break;
             }
         } catch (const ERegistryException &) {
         }
     }
-    const QStringList keys = AReg.GetKeyNames();
+    const QStringList keys = reg.GetKeyNames();
     for (const QString &k : keys)
         if (!k.isEmpty() && !k.contains(QLatin1Char('\\')))
-            walk(AReg, AKey + QLatin1Char('\\') + k, AVisits);
+            Walk(reg, key + QLatin1Char('\\') + k, visits);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzzStartApplication();
+    FuzzStartApplication();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = fuzzWriteFile(QStringLiteral("Quelva_Registro.xml"), data, size);
+    const QString path = FuzzWriteFile(QStringLiteral("Quelva_Registro.xml"), data, size);
     if (path.isEmpty())
         return 0;
     try {
         TRegistry reg(path);
         int visits = 200;
-        walk(reg, QString(), visits);
+        Walk(reg, QString(), visits);
         (void)GetRegistryData(reg, TRootKey::LocalMachine, QStringLiteral("\\SOFTWARE\\Microsip\\Conexiones\\Demo"),
                               QStringLiteral("Servidor"));
     } catch (const ERegistryException &) {

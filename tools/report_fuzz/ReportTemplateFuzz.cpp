@@ -24,7 +24,7 @@
 
 namespace {
 
-TtvxCube *activeCube()
+TtvxCube *ActiveCube()
 {
     static QTemporaryDir dir;
     static TCsvCubeSource source;
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static QApplication app(argc, argv);
     static TProcessObjects processObjects;
     tvxpRegisterReportObjects();
-    activeCube();
+    ActiveCube();
     return 0;
 }
 
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (report.Pages().empty())
             return 0;
         auto *cube = new TtvxpCube(report.Pages().front());
-        cube->SetCube(activeCube());
+        cube->SetCube(ActiveCube());
         std::vector<TrpxComponent *> all;
         report.AllObjects(all);
         for (TrpxComponent *o : all)

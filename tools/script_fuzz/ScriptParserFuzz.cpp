@@ -10,9 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    static const QStringList languages = TScript::Languages();
+    static const QStringList kLanguages = TScript::Languages();
     TScript script;
-    script.SetLanguage(languages.at(data[0] % languages.size()));
+    script.SetLanguage(kLanguages.at(data[0] % kLanguages.size()));
     script.SetText(QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1)));
     (void)script.Compile();
     if (script.Compiled())

@@ -18,7 +18,7 @@ TtvxResources *gTexts = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzzStartApplication();
+    FuzzStartApplication();
     static TtvxResources texts;
     gTexts = &texts;
     return 0;

@@ -17,76 +17,76 @@ namespace {
 
 // A sheet being filled, noting what each cell should read back as. A cell put
 // twice at one place reads back as the last one.
-class SheetRecorder {
+class TSheetRecorder {
 public:
-    SheetRecorder(TBiffWorkbook &wb, const QString &name) : FWb(wb), FSheet(std::make_unique<TBiffSheet>(&wb))
+    TSheetRecorder(TBiffWorkbook &wb, const QString &name) : wb_(wb), sheet_(std::make_unique<TBiffSheet>(&wb))
     {
-        FSheet->Name = name;
+        sheet_->Name = name;
     }
 
     void Text(int r, int c, const QString &text, int xf = 15, QJsonObject expect = {})
     {
-        FSheet->AddCell(std::make_unique<TBiffTextCell>(r, c, xf, FWb.AddString(text)));
+        sheet_->AddCell(std::make_unique<TBiffTextCell>(r, c, xf, wb_.AddString(text)));
         expect[QStringLiteral("k")] = QStringLiteral("t");
         expect[QStringLiteral("v")] = text;
-        note(r, c, expect);
+        Note(r, c, expect);
     }
     void Number(int r, int c, double v, int xf = 15, QJsonObject expect = {})
     {
-        FSheet->AddCell(std::make_unique<TBiffNumberCell>(r, c, xf, v));
+        sheet_->AddCell(std::make_unique<TBiffNumberCell>(r, c, xf, v));
         expect[QStringLiteral("k")] = QStringLiteral("n");
         expect[QStringLiteral("v")] = v;
-        note(r, c, expect);
+        Note(r, c, expect);
     }
     void Blank(int r, int c, int xf)
     {
-        FSheet->AddCell(std::make_unique<TBiffCell>(r, c, xf));
-        note(r, c, QJsonObject{{QStringLiteral("k"), QStringLiteral("b")}});
+        sheet_->AddCell(std::make_unique<TBiffCell>(r, c, xf));
+        Note(r, c, QJsonObject{{QStringLiteral("k"), QStringLiteral("b")}});
     }
     void Merge(int left, int top, int right, int bottom)
     {
-        FSheet->MergeCells({left, top, right, bottom});
+        sheet_->MergeCells({left, top, right, bottom});
         // As xlrd lists them: first row, row after the last, first column, column after the last.
-        FMerges.append(QJsonArray{top, bottom + 1, left, right + 1});
+        merges_.append(QJsonArray{top, bottom + 1, left, right + 1});
     }
     // Only every Step-th row is listed in the manifest (large sheets).
-    void SampleRows(int step) { FSample = step; }
+    void SampleRows(int step) { sample_ = step; }
 
     QJsonObject Finish()
     {
         QJsonArray cells;
         int nrows = 0, ncols = 0;
-        for (const auto &[rc, cell] : FCells) {
+        for (const auto &[rc, cell] : cells_) {
             nrows = std::max(nrows, rc.first + 1);
             ncols = std::max(ncols, rc.second + 1);
-            if (FSample <= 1 || rc.first % FSample == 0)
+            if (sample_ <= 1 || rc.first % sample_ == 0)
                 cells.append(cell);
         }
-        QJsonObject out{{QStringLiteral("name"), FSheet->Name},    {QStringLiteral("nrows"), nrows},
+        QJsonObject out{{QStringLiteral("name"), sheet_->Name},    {QStringLiteral("nrows"), nrows},
                         {QStringLiteral("ncols"), ncols},          {QStringLiteral("cells"), cells},
-                        {QStringLiteral("merges"), FMerges},       {QStringLiteral("complete"), FSample <= 1}};
-        FWb.AddSheet(std::move(FSheet));
+                        {QStringLiteral("merges"), merges_},       {QStringLiteral("complete"), sample_ <= 1}};
+        wb_.AddSheet(std::move(sheet_));
         return out;
     }
 
 private:
-    void note(int r, int c, QJsonObject expect)
+    void Note(int r, int c, QJsonObject expect)
     {
         expect[QStringLiteral("r")] = r;
         expect[QStringLiteral("c")] = c;
-        FCells[{r, c}] = expect;
+        cells_[{r, c}] = expect;
     }
 
-    TBiffWorkbook &FWb;
-    std::unique_ptr<TBiffSheet> FSheet;
-    std::map<std::pair<int, int>, QJsonObject> FCells;
-    QJsonArray FMerges;
-    int FSample = 1;
+    TBiffWorkbook &wb_;
+    std::unique_ptr<TBiffSheet> sheet_;
+    std::map<std::pair<int, int>, QJsonObject> cells_;
+    QJsonArray merges_;
+    int sample_ = 1;
 };
 
-constexpr quint32 rgb(quint32 r, quint32 g, quint32 b) { return r | g << 8 | b << 16; }
+constexpr quint32 Rgb(quint32 r, quint32 g, quint32 b) { return r | g << 8 | b << 16; }
 
-TXlsSummary summary(const QString &title)
+TXlsSummary Summary(const QString &title)
 {
     TXlsSummary s;
     s.Title = title;
@@ -103,7 +103,7 @@ TXlsSummary summary(const QString &title)
     return s;
 }
 
-QJsonObject summaryJson(const TXlsSummary &s)
+QJsonObject SummaryJson(const TXlsSummary &s)
 {
     return {{QStringLiteral("title"), s.Title},       {QStringLiteral("subject"), s.Subject},
             {QStringLiteral("author"), s.Author},     {QStringLiteral("keywords"), s.Keywords},
@@ -115,7 +115,7 @@ QJsonObject summaryJson(const TXlsSummary &s)
 // --- contents ---
 
 // Sales-like rows: text, numbers, a formatted number, a repeated category.
-void salesRows(TBiffWorkbook &wb, SheetRecorder &sh, int rows)
+void SalesRows(TBiffWorkbook &wb, TSheetRecorder &sh, int rows)
 {
     const int money = wb.AddFormat(QStringLiteral("#,##0.00"));
     auto xf = std::make_unique<TBiffXF>();
@@ -140,7 +140,7 @@ void salesRows(TBiffWorkbook &wb, SheetRecorder &sh, int rows)
     sh.Blank(rows + 1, 0, 15);
 }
 
-int styleXF(TBiffWorkbook &wb, bool bold, bool italic, quint32 textColor, quint32 fill, TBiffXFHAlign align, int format)
+int StyleXf(TBiffWorkbook &wb, bool bold, bool italic, quint32 textColor, quint32 fill, TBiffXFHAlign align, int format)
 {
     auto font = std::make_unique<TBiffFont>();
     font->Data.Height = 200;
@@ -163,28 +163,28 @@ int styleXF(TBiffWorkbook &wb, bool bold, bool italic, quint32 textColor, quint3
     return wb.AddXF(std::move(xf));
 }
 
-QJsonArray rgbJson(quint32 c) { return {int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)}; }
+QJsonArray RgbJson(quint32 c) { return {int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)}; }
 
-QJsonObject styledSheet(TBiffWorkbook &wb)
+QJsonObject StyledSheet(TBiffWorkbook &wb)
 {
-    SheetRecorder sh(wb, QStringLiteral("Estilos"));
-    const quint32 corner = rgb(0xC0, 0xC0, 0xC0), header = rgb(0xCC, 0xFF, 0xFF), data = rgb(0xFF, 0xFF, 0xFF),
-                  total = rgb(0xFF, 0xFF, 0x99);
-    const int cornerXF = styleXF(wb, true, false, 0, corner, xfhaCentered, 0);
-    const int headXF = styleXF(wb, true, false, rgb(0, 0, 0x80), header, xfhaCentered, 0);
-    const int rowXF = styleXF(wb, false, true, rgb(0x80, 0, 0), header, xfhaLeft, 0);
+    TSheetRecorder sh(wb, QStringLiteral("Estilos"));
+    const quint32 corner = Rgb(0xC0, 0xC0, 0xC0), header = Rgb(0xCC, 0xFF, 0xFF), data = Rgb(0xFF, 0xFF, 0xFF),
+                  total = Rgb(0xFF, 0xFF, 0x99);
+    const int cornerXF = StyleXf(wb, true, false, 0, corner, xfhaCentered, 0);
+    const int headXF = StyleXf(wb, true, false, Rgb(0, 0, 0x80), header, xfhaCentered, 0);
+    const int rowXF = StyleXf(wb, false, true, Rgb(0x80, 0, 0), header, xfhaLeft, 0);
     const int pct = wb.AddFormat(QStringLiteral("0.0%"));
     const int money = wb.AddFormat(QStringLiteral("#,##0.00"));
-    const int dataXF = styleXF(wb, false, false, 0, data, xfhaRight, money);
-    const int pctXF = styleXF(wb, false, false, 0, data, xfhaRight, pct);
-    const int totalXF = styleXF(wb, true, false, rgb(0xFF, 0, 0), total, xfhaRight, money);
+    const int dataXF = StyleXf(wb, false, false, 0, data, xfhaRight, money);
+    const int pctXF = StyleXf(wb, false, false, 0, data, xfhaRight, pct);
+    const int totalXF = StyleXf(wb, true, false, Rgb(0xFF, 0, 0), total, xfhaRight, money);
     // The same style again is the same XF.
-    if (styleXF(wb, false, false, 0, data, xfhaRight, money) != dataXF)
+    if (StyleXf(wb, false, false, 0, data, xfhaRight, money) != dataXF)
         throw Exception(QStringLiteral("equal styles gave two XFs"));
 
     auto look = [](bool bold, bool italic, quint32 fill, const QString &fmt) {
         QJsonObject o{{QStringLiteral("bold"), bold}, {QStringLiteral("italic"), italic},
-                      {QStringLiteral("fill"), rgbJson(fill)}};
+                      {QStringLiteral("fill"), RgbJson(fill)}};
         if (!fmt.isEmpty())
             o[QStringLiteral("fmt")] = fmt;
         return o;
@@ -231,9 +231,9 @@ QJsonObject styledSheet(TBiffWorkbook &wb)
     return sh.Finish();
 }
 
-QJsonObject longStringSheet(TBiffWorkbook &wb)
+QJsonObject LongStringSheet(TBiffWorkbook &wb)
 {
-    SheetRecorder sh(wb, QStringLiteral("Textos largos"));
+    TSheetRecorder sh(wb, QStringLiteral("Textos largos"));
     // The first two strings leave 20 bytes of the SST record: 8 + (3 + 4000) + (3 + 4190).
     sh.Text(0, 0, QString(4000, QLatin1Char('a')));
     sh.Text(1, 0, QString(4190, QLatin1Char('b')));
@@ -259,9 +259,9 @@ QJsonObject longStringSheet(TBiffWorkbook &wb)
     return sh.Finish();
 }
 
-QJsonObject largeSheet(TBiffWorkbook &wb)
+QJsonObject LargeSheet(TBiffWorkbook &wb)
 {
-    SheetRecorder sh(wb, QStringLiteral("Grande"));
+    TSheetRecorder sh(wb, QStringLiteral("Grande"));
     sh.SampleRows(997);
     const QString pad(140, QLatin1Char('x'));
     for (int r = 0; r < 34000; ++r) {
@@ -274,12 +274,12 @@ QJsonObject largeSheet(TBiffWorkbook &wb)
 
 } // namespace
 
-XlsFixtures::XlsFixtures(QString outDir, QString password)
-    : FOutDir(std::move(outDir)), FPassword(std::move(password))
+TXlsFixtures::TXlsFixtures(QString outDir, QString password)
+    : outDir_(std::move(outDir)), password_(std::move(password))
 {
 }
 
-QJsonObject XlsFixtures::WriteAll()
+QJsonObject TXlsFixtures::WriteAll()
 {
     QJsonArray fixtures;
     auto write = [&](const QString &file, const QString &title, const QString &password,
@@ -289,10 +289,10 @@ QJsonObject XlsFixtures::WriteAll()
         wb.AddDefPalette(false);
         if (!password.isEmpty())
             wb.SetPassword(password);
-        const TXlsSummary s = summary(title);
-        SaveFileThroughRename(QDir(FOutDir).filePath(file), [&](TStream &out) { SaveXlsDocument(wb, s, out, true); });
+        const TXlsSummary s = Summary(title);
+        SaveFileThroughRename(QDir(outDir_).filePath(file), [&](TStream &out) { SaveXlsDocument(wb, s, out, true); });
         QJsonObject entry{{QStringLiteral("file"), file}, {QStringLiteral("sheets"), QJsonArray{sheet}},
-                          {QStringLiteral("meta"), summaryJson(s)}};
+                          {QStringLiteral("meta"), SummaryJson(s)}};
         if (!password.isEmpty())
             entry[QStringLiteral("password")] = password;
         if (!twin.isEmpty())
@@ -300,19 +300,19 @@ QJsonObject XlsFixtures::WriteAll()
         fixtures.append(entry);
     };
     auto sales = [](TBiffWorkbook &wb) {
-        SheetRecorder sh(wb, QStringLiteral("Ventas"));
-        salesRows(wb, sh, 400);
+        TSheetRecorder sh(wb, QStringLiteral("Ventas"));
+        SalesRows(wb, sh, 400);
         return sh.Finish();
     };
     write(QStringLiteral("plain.xls"), QStringLiteral("Ventas por región"), {}, sales);
-    write(QStringLiteral("styled.xls"), QStringLiteral("Estilos y celdas combinadas"), {}, styledSheet);
-    write(QStringLiteral("longstrings.xls"), QStringLiteral("Textos largos"), {}, longStringSheet);
-    write(QStringLiteral("encrypted.xls"), QStringLiteral("Ventas por región"), FPassword, sales,
+    write(QStringLiteral("styled.xls"), QStringLiteral("Estilos y celdas combinadas"), {}, StyledSheet);
+    write(QStringLiteral("longstrings.xls"), QStringLiteral("Textos largos"), {}, LongStringSheet);
+    write(QStringLiteral("encrypted.xls"), QStringLiteral("Ventas por región"), password_, sales,
           QStringLiteral("plain.xls"));
-    write(QStringLiteral("large.xls"), QStringLiteral("Libro grande"), {}, largeSheet);
+    write(QStringLiteral("large.xls"), QStringLiteral("Libro grande"), {}, LargeSheet);
 
     const QJsonObject manifest{{QStringLiteral("fixtures"), fixtures}};
-    QFile m(QDir(FOutDir).filePath(QStringLiteral("manifest.json")));
+    QFile m(QDir(outDir_).filePath(QStringLiteral("manifest.json")));
     if (!m.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(m.fileName(), m.errorString()));
     m.write(QJsonDocument(manifest).toJson());

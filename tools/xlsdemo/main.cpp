@@ -15,25 +15,25 @@
 
 namespace {
 
-const char Usage[] =
+const char kUsage[] =
     "usage: xlsdemo OUTDIR [--password PW]\n"
     "Writes the fixture workbooks (plain, styled, long strings, encrypted, larger than 8 MB)\n"
     "and a manifest of their contents into OUTDIR, made when missing.\n";
 
-struct Options {
+struct TOptions {
     QString Folder;
     QString Password = QStringLiteral("Contraseña 2026");
 };
 
 // False, with the reason on stderr, for a command line that names no one folder.
-bool parse(const QStringList &AArgs, Options &o)
+bool Parse(const QStringList &args, TOptions &o)
 {
     QStringList folders;
     try {
-        ReadToolFlags(AArgs, 1, {{"--password", FlagInto(o.Password)}}, {}, [&](const QString &AArg) {
-            if (AArg.startsWith(QLatin1Char('-')))
-                throw Exception(QStringLiteral("unknown option %1").arg(AArg));
-            folders << AArg;
+        ReadToolFlags(args, 1, {{"--password", FlagInto(o.Password)}}, {}, [&](const QString &arg) {
+            if (arg.startsWith(QLatin1Char('-')))
+                throw Exception(QStringLiteral("unknown option %1").arg(arg));
+            folders << arg;
         });
     } catch (const Exception &e) {
         std::fprintf(stderr, "xlsdemo: %s\n", qPrintable(e.Message));
@@ -49,17 +49,17 @@ bool parse(const QStringList &AArgs, Options &o)
 
 int main(int argc, char **argv)
 {
-    if (AnswerHelp(argc, argv, QLatin1String(Usage)))
+    if (AnswerHelp(argc, argv, QLatin1String(kUsage)))
         return 0;
     QCoreApplication app(argc, argv);
     TProcessObjects processObjects;
-    Options o;
-    if (!parse(app.arguments(), o))
-        return RefuseUsage(QLatin1String(Usage));
+    TOptions o;
+    if (!Parse(app.arguments(), o))
+        return RefuseUsage(QLatin1String(kUsage));
     return RunTool("xlsdemo", [&] {
         if (!QDir().mkpath(o.Folder))
             throw Exception(QStringLiteral("cannot create %1").arg(o.Folder));
-        XlsFixtures(o.Folder, o.Password).WriteAll();
+        TXlsFixtures(o.Folder, o.Password).WriteAll();
         return 0;
     });
 }

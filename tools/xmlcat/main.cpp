@@ -12,7 +12,7 @@
 
 namespace {
 
-const char Usage[] =
+const char kUsage[] =
     "usage: xmlcat IN OUT\n"
     "Reads an engine XML file and writes it again, indented; its own output gives the same bytes.\n";
 
@@ -20,10 +20,10 @@ const char Usage[] =
 
 int main(int argc, char **argv)
 {
-    if (AnswerHelp(argc, argv, QLatin1String(Usage)))
+    if (AnswerHelp(argc, argv, QLatin1String(kUsage)))
         return 0;
     if (argc != 3)
-        return RefuseUsage(QLatin1String(Usage));
+        return RefuseUsage(QLatin1String(kUsage));
     return RunTool("xmlcat", [&] {
         TtvxXMLDocument doc;
         {
