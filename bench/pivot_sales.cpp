@@ -9,7 +9,8 @@
 // in 2 % of records each. The CSVs come from a seeded generator and are written
 // once into the build tree. Each step prints its cell count and grand totals, so
 // that a wrong shortcut shows; the pivot prints the first one after the load
-// apart, and every step its best run beside the mean.
+// apart, and every step its best run beside the mean; the first run also shows
+// its processor time and the pages it had to map, beside those of the others.
 #include "slice/tvxSlice.h"
 
 #include "engine/tvxCube.h"
@@ -31,6 +32,7 @@
 #include <memory>
 #include <random>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #ifndef QUELVA_BENCH_DATA_DIR
@@ -53,6 +55,15 @@ double CpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Pages the process has had to map so far (each cleared before first use): the cost of fresh
+// memory, which a first run pays and later runs may not.
+long PageFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
 }
 
 // --- the data ---
@@ -368,24 +379,37 @@ void TimeSliceStep(benchmark::State &AState, TShape AShape, const char *AName, l
     TSales &sales = Sales(records, AShape);
     if (!sales.Cube || !sales.Cube->Active())
         qFatal("run the load of %d records first", records);
-    double cpu = 0, first = -1, bestNext = -1;
+    double cpu = 0, first = -1, firstCpu = 0, bestNext = -1;
+    long firstFaults = -1, nextFaults = 0;
     for (auto _ : AState) {
         sales.Slice = std::make_unique<TtvxSlice>();
         AUntimed(sales);
+        const long f0 = PageFaults();
         const Clock::time_point t0 = Clock::now();
         const double c0 = CpuSeconds();
         AStep(sales);
         const double took = Seconds(t0);
         AState.SetIterationTime(took);
-        cpu += CpuSeconds() - c0;
-        if (first < 0)
+        const double stepCpu = CpuSeconds() - c0;
+        cpu += stepCpu;
+        const long faults = PageFaults() - f0;
+        if (first < 0) {
             first = took;
-        else if (bestNext < 0 || took < bestNext)
-            bestNext = took;
+            firstCpu = stepCpu;
+            firstFaults = faults;
+        } else {
+            nextFaults += faults;
+            if (bestNext < 0 || took < bestNext)
+                bestNext = took;
+        }
     }
     AState.counters["cpu_ms"] = cpu / double(AState.iterations()) * 1000;
     AState.counters["first_ms"] = first * 1000;
+    AState.counters["first_cpu_ms"] = firstCpu * 1000;
     AState.counters["best_next_ms"] = bestNext * 1000;
+    AState.counters["first_faults"] = double(firstFaults);
+    if (AState.iterations() > 1)
+        AState.counters["next_faults"] = double(nextFaults) / double(AState.iterations() - 1);
     Report(*sales.Slice, AName, sales, AExpectedCells, AState);
 }
 
