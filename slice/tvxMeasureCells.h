@@ -245,7 +245,7 @@ private:
     void TypeGoodValues(const std::vector<TtvxCellMeasure> &AMeasures, size_t ARecords, bool AFiltered);
     bool CountsOnly(int AMeasure, bool AFiltered) const;
     static quint8 TypeRecordBlocks(const TtvxCellMeasure &ADef, MeasureData &AData, size_t ARecords, bool AValues);
-    static bool NullAndEmptyMet(const TtvxCellMeasure &ADef, const MeasureData &AData, size_t ARecords);
+    static quint8 NoValuesMet(const TtvxCellMeasure &ADef, const MeasureData &AData, size_t ARecords);
     void SizeColumns(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered);
     bool FeedColumns(int ABaseLevel, const std::vector<TtvxCellMeasure> &AMeasures, bool AFiltered);
     void FeedRows(int ABaseLevel, int APassKind, const std::vector<Feeder> &AFeeders);

@@ -24,7 +24,9 @@ using DensePair = TtvxCellBuildScratch::DensePair;
 } // namespace
 
 // Whether every column that reads records on any pair is a sum of plain finite doubles or a count:
-// those add up per entry. Calculated measures and the totals of other totals read no records.
+// those add up per entry. Records without a value may stand among the doubles of a sum, as long as
+// they are all Null or all Empty: they add nothing, and a cell that holds only them takes theirs.
+// Calculated measures and the totals of other totals read no records.
 bool TtvxMeasureCells::DenseFeedable(const std::vector<TtvxCellMeasure> &AMeasures) const
 {
     for (int mi = 0; mi < FMeasureCount; ++mi) {
@@ -36,7 +38,7 @@ bool TtvxMeasureCells::DenseFeedable(const std::vector<TtvxCellMeasure> &AMeasur
             const TtvxAgrFunc f = m.Func[p];
             if (m.Pass[p] != 0 || f == af_Func || f == af_None || f == af_Count)
                 continue;
-            if (f != af_Sum || !def.HasSource || m.KindsMet != 4 || !m.Finite)
+            if (f != af_Sum || !def.HasSource || (m.KindsMet & ~quint8(5)) != 0 || m.NullAndEmpty || !m.Finite)
                 return false;
         }
     }
@@ -103,7 +105,8 @@ void TtvxMeasureCells::KeepLeafEntries(const TtvxCellAxis &ABase, const TtvxCell
 }
 
 // The tables' layout (pairs in the order of PairIndex, base level by base level) and the measures
-// that are summed (ASummed) or counted with records lacking a value (ACounted); every table at rest.
+// that are summed (ASummed) or summed or counted with records lacking a value (ACounted); every
+// table at rest.
 void TtvxMeasureCells::PlanDenseTables(int ALastLevel, const std::vector<TtvxCellMeasure> &AMeasures,
                                        std::vector<int> &ASummed, std::vector<int> &ACounted)
 {
@@ -121,7 +124,7 @@ void TtvxMeasureCells::PlanDenseTables(int ALastLevel, const std::vector<TtvxCel
             }
         if (sums)
             ASummed.push_back(mi);
-        if (counts && (m.KindsMet & 1))
+        if ((counts || sums) && (m.KindsMet & 1))
             ACounted.push_back(mi);
     }
     std::vector<DensePair> &pairs = FScratch.DensePairs;
@@ -357,20 +360,25 @@ void TtvxMeasureCells::FillDenseColumns(int ABaseLevel, const std::vector<TtvxCe
             MeasureData &m = *FMeasures[size_t(mi)];
             if (!def.HasSource || def.AgrFunc == af_Func || m.Pass[p] != 0)
                 continue;
+            const auto k = std::find(ACounted.begin(), ACounted.end(), mi);
+            const qint32 *missing = k == ACounted.end() ? nullptr
+                                    : FScratch.DenseCounts[size_t(k - ACounted.begin()) + 1].data() + d.Offset;
             if (m.Func[p] == af_Sum) {
-                const size_t k = size_t(std::find(ASummed.begin(), ASummed.end(), mi) - ASummed.begin());
-                const double *sums = FScratch.DenseSums[k].data() + d.Offset;
+                const size_t summed = size_t(std::find(ASummed.begin(), ASummed.end(), mi) - ASummed.begin());
+                const double *sums = FScratch.DenseSums[summed].data() + d.Offset;
                 doubles.resize(n);
                 for (size_t c = 0; c < n; ++c)
                     doubles[c] = sums[entries[c]];
                 m.Cells[p].ResetToDoubles(af_Sum, doubles.data(), n);
+                const Variant noValue = m.NoValueIsNull ? Variant::Null() : Variant();
+                for (size_t c = 0; missing && c < n; ++c)
+                    if (missing[entries[c]] == pair.Count[c])
+                        m.Cells[p].SetValue(c, noValue);
             } else if (m.Func[p] == af_Count) {
-                const auto k = std::find(ACounted.begin(), ACounted.end(), mi);
-                if (k == ACounted.end()) { // every record holds a value
+                if (!missing) { // every record holds a value
                     m.Cells[p].ResetToValueCounts(pair.Count.data(), n);
                     continue;
                 }
-                const qint32 *missing = FScratch.DenseCounts[size_t(k - ACounted.begin()) + 1].data() + d.Offset;
                 integers.resize(n);
                 for (size_t c = 0; c < n; ++c)
                     integers[c] = pair.Count[c] - missing[entries[c]];

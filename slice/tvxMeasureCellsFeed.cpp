@@ -209,10 +209,10 @@ void TtvxMeasureCells::TypeGoodValues(const std::vector<TtvxCellMeasure> &AMeasu
             m.GoodValue.clear();
         }
         m.KindsMet = TypeRecordBlocks(def, m, records, values);
-        m.NullAndEmpty = false;
         Q_ASSERT(!(m.KindsMet & 1) || m.VariantOf); // a value without a double comes as a variant
-        if ((m.KindsMet & 1) && m.VariantOf)
-            m.NullAndEmpty = NullAndEmptyMet(def, m, records);
+        const quint8 noValues = (m.KindsMet & 1) && m.VariantOf ? NoValuesMet(def, m, records) : 0;
+        m.NullAndEmpty = noValues == 3;
+        m.NoValueIsNull = (noValues & 1) != 0;
     }
 }
 
@@ -235,17 +235,19 @@ quint8 TtvxMeasureCells::TypeRecordBlocks(const TtvxCellMeasure &ADef, MeasureDa
             kinds[g] = kind;
             seen |= quint8(1u << kind);
         }
+        // A record without a double holds -0, which leaves any sum it is added to as it was.
         if (doubles)
             for (qint64 g = AFrom; g < ATo; ++g)
-                doubles[g] = doubleOf[size_t(uvOf[g])];
+                doubles[g] = kinds[g] == 2 ? doubleOf[size_t(uvOf[g])] : -0.0;
         met.fetch_or(seen);
     });
     return quint8(met.load());
 }
 
-// Whether the good records hold both a Null and an Empty (a Sum without numbers then depends on
-// their order): each dictionary value is looked at once, then each record's value through it.
-bool TtvxMeasureCells::NullAndEmptyMet(const TtvxCellMeasure &ADef, const MeasureData &AData, size_t ARecords)
+// Which of Null (bit 0) and Empty (bit 1) the good records hold (both: a Sum without numbers then
+// depends on their order): each dictionary value is looked at once, then each record's value
+// through it where the dictionary holds both.
+quint8 TtvxMeasureCells::NoValuesMet(const TtvxCellMeasure &ADef, const MeasureData &AData, size_t ARecords)
 {
     std::vector<quint8> flagOf(AData.ValueCount, 0); // bit 0: Null, bit 1: Empty
     for (size_t uv = 0; uv < AData.ValueCount; ++uv)
@@ -255,7 +257,7 @@ bool TtvxMeasureCells::NullAndEmptyMet(const TtvxCellMeasure &ADef, const Measur
     for (size_t uv = 0; uv < flagOf.size(); ++uv)
         seen |= flagOf[uv];
     if (seen != 3)
-        return false; // the dictionary itself lacks one of them
+        return seen; // the dictionary itself lacks one of them
     std::atomic<unsigned> met{0};
     const qint32 *uvOf = ADef.UVOfRecord.data();
     RunInBlocks(qint64(ARecords), RecordBlockRecords(), [&](qint64 AFrom, qint64 ATo) {
@@ -264,7 +266,7 @@ bool TtvxMeasureCells::NullAndEmptyMet(const TtvxCellMeasure &ADef, const Measur
             block |= flagOf[size_t(uvOf[g])];
         met.fetch_or(block);
     });
-    return met.load() == 3;
+    return quint8(met.load());
 }
 
 // Whether every column of a measure that reads records is a count without a filter, which the

@@ -54,10 +54,12 @@ struct TtvxMeasureCells::MeasureData {
     double MaxAbs = 0;
     int LowestBit = 0;
     // Of the good records' values: the kinds met (bit per kind), and whether both Null and Empty
-    // were met (a Sum without numbers then depends on their order).
+    // were met (a Sum without numbers then depends on their order); else the value of a Sum cell
+    // whose records hold none: Null where the records met Null, else Empty.
     quint8 KindsMet = 0;
     bool NullAndEmpty = false;
-    // The ValuesSerial of the input that Doubles .. LowestBit, and GoodValue .. NullAndEmpty, were
+    bool NoValueIsNull = false;
+    // The ValuesSerial of the input that Doubles .. LowestBit, and GoodValue .. NoValueIsNull, were
     // made from (0: none), so that a rebuild on the same values skips making them again.
     quint64 TableSerial = 0, GoodSerial = 0;
     // Columns of the last build, handed out again by size: the layouts of successive builds
