@@ -46,9 +46,11 @@ struct TtvxCellMeasure {
     std::vector<Variant> UVValues;   // the source field's values by dictionary index
     // The same values typed, where the caller has them (else the store types UVValues): per
     // dictionary index the plain double and the kind (0 no value, 1 another value, 2 a double).
-    // With them UVValues may stay empty where every value a record reads is a plain double.
+    // With them UVValues may stay empty where every value a record reads is a plain double, or
+    // else no value, which is then NoValue (Null or Empty) for all of them.
     TtvxRecordBuffer<double> UVDoubles;
     TtvxRecordBuffer<quint8> UVKinds;
+    Variant NoValue;
     std::vector<qint32> UVOfRecord;  // per good record, its value's dictionary index
     // Names the contents of the values (variants or typed) and UVOfRecord: a build that meets the
     // serial of the last build's input for this measure reuses the typed values it made of them.

@@ -27,12 +27,14 @@ struct TtvxMeasureCells::Feeder {
     bool UncountNulls = false;
 
     // The general rule for one record's value: a value the caller gave as a double alone is
-    // the same value as a variant.
+    // the same value as a variant, one it gave as no value alone is NoValue.
     void Accumulate(size_t ACell, qint32 AUV, int APassKind) const
     {
-        if (Data->VariantOf)
+        if (Data->VariantOf) {
             Column->Accumulate(ACell, Data->VariantOf[AUV], APassKind, AUV);
-        else {
+        } else if (Data->KindOf[AUV] == 0) {
+            Column->Accumulate(ACell, Def->NoValue, APassKind, AUV);
+        } else {
             Q_ASSERT(Data->KindOf[AUV] == 2);
             Column->Accumulate(ACell, Variant(Data->DoubleOf[AUV]), APassKind, AUV);
         }
@@ -209,8 +211,7 @@ void TtvxMeasureCells::TypeGoodValues(const std::vector<TtvxCellMeasure> &AMeasu
             m.GoodValue.clear();
         }
         m.KindsMet = TypeRecordBlocks(def, m, records, values);
-        Q_ASSERT(!(m.KindsMet & 1) || m.VariantOf); // a value without a double comes as a variant
-        const quint8 noValues = (m.KindsMet & 1) && m.VariantOf ? NoValuesMet(def, m, records) : 0;
+        const quint8 noValues = (m.KindsMet & 1) ? NoValuesMet(def, m, records) : 0;
         m.NullAndEmpty = noValues == 3;
         m.NoValueIsNull = (noValues & 1) != 0;
     }
@@ -249,6 +250,8 @@ quint8 TtvxMeasureCells::TypeRecordBlocks(const TtvxCellMeasure &ADef, MeasureDa
 // through it where the dictionary holds both.
 quint8 TtvxMeasureCells::NoValuesMet(const TtvxCellMeasure &ADef, const MeasureData &AData, size_t ARecords)
 {
+    if (!AData.VariantOf) // every value without a double is the same
+        return quint8((ADef.NoValue.IsNull() ? 1 : 0) | (ADef.NoValue.IsEmpty() ? 2 : 0));
     std::vector<quint8> flagOf(AData.ValueCount, 0); // bit 0: Null, bit 1: Empty
     for (size_t uv = 0; uv < AData.ValueCount; ++uv)
         if (AData.KindOf[uv] == 0)

@@ -375,7 +375,8 @@ void FillCellAxis(const TtvxAxisContainer &AAxis, int AGoodCount, TtvxCellAxis &
 
 // A measure field's values by dictionary index, one more at the end for a record without an
 // entry (Empty): typed, and as variants too unless every value a record reads is a plain double
-// (a large dictionary of amounts then makes no variant at all).
+// or the one no value (a large dictionary of amounts, with or without its null, then makes no
+// variant at all).
 void FillMeasureValues(const TtvxSliceField &AField, int AUVCount, bool AWithoutEntry, TtvxCellMeasure &AOut)
 {
     const size_t count = size_t(AUVCount) + 1;
@@ -386,6 +387,7 @@ void FillMeasureValues(const TtvxSliceField &AField, int AUVCount, bool AWithout
     AOut.UVKinds[size_t(AUVCount)] = 0;
     AOut.UVDoubles[size_t(AUVCount)] = 0.0;
     AOut.UVValues.clear();
+    AOut.NoValue = Variant();
     // The variants from the first value that is not a plain double on; those before it are doubles.
     auto startVariants = [&](int AUpTo) {
         AOut.UVValues.resize(count);
@@ -393,18 +395,24 @@ void FillMeasureValues(const TtvxSliceField &AField, int AUVCount, bool AWithout
             AOut.UVValues[size_t(uv)] = Variant(AOut.UVDoubles[size_t(uv)]);
     };
     // A field of plain doubles hands them over at once; its null value, if any, is the one
-    // value that is not a double, so that every value then goes as a variant too.
+    // value that is not a double. It goes as NoValue, unless it differs from the Empty of a
+    // record without an entry: every value then goes as a variant too.
     int nullIndex = -1;
-    const bool doubles = AField.FillUVDoubles(AUVCount, AOut.UVDoubles.data(), nullIndex);
-    if (doubles) {
+    if (AField.FillUVDoubles(AUVCount, AOut.UVDoubles.data(), nullIndex)) {
         std::fill_n(AOut.UVKinds.begin(), AUVCount, quint8(2));
-        if (nullIndex >= 0) {
-            AOut.UVKinds[size_t(nullIndex)] = 0;
+        if (nullIndex < 0)
+            return;
+        AOut.UVKinds[size_t(nullIndex)] = 0;
+        Variant null = AField.GetUVValue(nullIndex);
+        if (null.IsNullOrEmpty() && (!AWithoutEntry || null.IsEmpty())) {
+            AOut.NoValue = std::move(null);
+        } else {
             startVariants(AUVCount);
-            AOut.UVValues[size_t(nullIndex)] = AField.GetUVValue(nullIndex);
+            AOut.UVValues[size_t(nullIndex)] = std::move(null);
         }
+        return;
     }
-    for (int uv = 0; uv < AUVCount && !doubles; ++uv) {
+    for (int uv = 0; uv < AUVCount; ++uv) {
         Variant v = AField.GetUVValue(uv);
         const quint8 kind = v.IsNullOrEmpty() ? 0 : v.VarType() == varDouble ? 2 : 1;
         AOut.UVKinds[size_t(uv)] = kind;
