@@ -978,6 +978,56 @@ int TtvxSourceHolder::IndexOfBaseEntry(const TtvxCommonField *AField, int APos)
 }
 
 namespace {
+// The part processor of a date or time part of a base field itself (no attribute between them).
+const TtvxCommonStdPathDTP *PartOfBaseField(const TtvxCommonField *AField)
+{
+    if (AField->MasterFieldsMap().size() != 1)
+        return nullptr;
+    const auto *part = dynamic_cast<const TtvxCommonStdPathField *>(AField);
+    return part ? part->PathProcessor() : nullptr;
+}
+
+// GetIndexAtBaseUVIndex for the entries of ABase with the ids AFirst .. ATo - 1 (-1 for an id
+// without an entry), through a table of the part's index by part value made once: a part has
+// few distinct values, and its values lie within 16 bits.
+class TPartIndexes {
+public:
+    explicit TPartIndexes(const TtvxCommonStdPathDTP &APart) : FPart(APart)
+    {
+        for (int k = 0; k < APart.CountUV(); ++k) {
+            FLowest = std::min(FLowest, int(APart.GetValueAtIndex(k)));
+            FHighest = std::max(FHighest, int(APart.GetValueAtIndex(k)));
+        }
+        FIndexOfValue.assign(FHighest >= FLowest ? size_t(FHighest - FLowest + 1) : 0, -1);
+        for (int k = 0; k < APart.CountUV(); ++k)
+            FIndexOfValue[size_t(APart.GetValueAtIndex(k) - FLowest)] = k;
+    }
+
+    void Fill(const TtvxBaseUniqueValues &ABase, qint64 AFirst, qint64 ATo, qint32 *AOut) const
+    {
+        constexpr qint64 Ahead = 16; // entries asked for before they are read: they lie scattered
+        for (qint64 id = AFirst; id < ATo; ++id) {
+            if (id + Ahead < ATo)
+                if (const TtvxCommonUV *next = ABase.EntryById(quint32(id + Ahead)))
+                    __builtin_prefetch(next);
+            const TtvxCommonUV *entry = ABase.EntryById(quint32(id));
+            AOut[id - AFirst] = entry ? IndexAt(entry->Index) : -1;
+        }
+    }
+
+private:
+    qint32 IndexAt(int ABaseUVIndex) const
+    {
+        const int v = FPart.GetValueAtBaseUVIndex(ABaseUVIndex);
+        const qint32 k = v >= FLowest && v <= FHighest ? FIndexOfValue[size_t(v - FLowest)] : -1;
+        return k >= 0 ? k : FPart.GetIndexAtBaseUVIndex(ABaseUVIndex);
+    }
+
+    const TtvxCommonStdPathDTP &FPart;
+    int FLowest = 1 << 16, FHighest = -(1 << 16);
+    std::vector<qint32> FIndexOfValue; // from FLowest on; -1 for a value the part lacks
+};
+
 // Each record's entry in AIndexOfId (a table by the ids of its field's dictionary) into AOut, in
 // parallel blocks; -1 for an empty slot.
 void MapSlots(const quint32 *AColumn, const qint32 *AIndexOfId, int ACount, qint32 *AOut, qint64 AMinBlock)
@@ -1008,9 +1058,16 @@ void TtvxSourceHolder::FillUniqueValueIndexes(const TtvxCommonField *AField, int
     }
     // A derivation costs more than a read: smaller blocks of ids.
     TUnfilledVector<qint32> indexOfId(size_t(base->UniqueValues()->IdCount()));
-    RunInBlocks(qint64(indexOfId.size()), MinBlock / 8, [&](qint64 AFrom, qint64 ATo) {
-        FillDerivedUniqueValueIndexes(AField, base, int(AFrom), int(ATo - AFrom), indexOfId.data() + AFrom);
-    });
+    if (const TtvxCommonStdPathDTP *part = PartOfBaseField(AField)) {
+        const TPartIndexes indexes(*part);
+        RunInBlocks(qint64(indexOfId.size()), MinBlock / 8, [&](qint64 AFrom, qint64 ATo) {
+            indexes.Fill(*base->UniqueValues(), AFrom, ATo, indexOfId.data() + AFrom);
+        });
+    } else {
+        RunInBlocks(qint64(indexOfId.size()), MinBlock / 8, [&](qint64 AFrom, qint64 ATo) {
+            FillDerivedUniqueValueIndexes(AField, base, int(AFrom), int(ATo - AFrom), indexOfId.data() + AFrom);
+        });
+    }
     MapSlots(FColumns[size_t(base->Index())].data(), indexOfId.data(), ACount, AOut, MinBlock);
 }
 
