@@ -226,6 +226,9 @@ struct TSales {
         Source->SetDataSet(Rows.get());
         Cube->SetDataSource(Source.get());
         Cube->SetCubeSource(tvcs_DataSource);
+        // What the cube of the last run (or of the other shape) freed goes back before the
+        // figure is taken, or the new cube would reuse it unseen.
+        malloc_trim(0);
         size_t rss0, peak0;
         MemoryNow(rss0, peak0);
         ResetPeak();
