@@ -26,6 +26,44 @@ void TtvxMeasureCells::LevelPair::CheckShape(qint32 ARows) const
 #endif
 }
 
+namespace {
+
+// A measure's typed values travel along in the scatter of the sort by base node, so that the walk
+// reads them in sequence.
+struct TCarried {
+    const double *Value;
+    double *SortedValue; // nullptr: a count, which reads the kinds alone
+    const quint8 *Kind;
+    quint8 *SortedKind; // nullptr: every record holds a double, the walk needs no kinds
+};
+
+// The first record of every row (a node of ARows, each record's row its leaf's ancestor AAnc), and
+// the write cursors at them; with AKeepKeys every record's row in AOrder.Key too.
+void StartRows(const qint32 *AAnc, const qint32 *ALeafOf, size_t ARecords, qint32 ARows, bool AKeepKeys,
+               TtvxCellRowOrder &AOrder)
+{
+    AOrder.RowStart.assign(size_t(ARows) + 1, 0);
+    qint32 *counts = AOrder.RowStart.data() + 1;
+    if (AKeepKeys) {
+        ReserveBulk(AOrder.Key, ARecords);
+        AOrder.Key.resize(ARecords);
+        for (size_t g = 0; g < ARecords; ++g) {
+            const qint32 key = AAnc[ALeafOf[g]];
+            AOrder.Key[g] = key;
+            ++counts[key];
+        }
+    } else {
+        AOrder.Key.clear();
+        for (size_t g = 0; g < ARecords; ++g)
+            ++counts[AAnc[ALeafOf[g]]];
+    }
+    for (size_t r = 1; r < AOrder.RowStart.size(); ++r)
+        AOrder.RowStart[r] += AOrder.RowStart[r - 1];
+    AOrder.Cursor.assign(AOrder.RowStart.begin(), AOrder.RowStart.end() - 1);
+}
+
+} // namespace
+
 // The good records of each node of base level ABaseLevel, in good-record order: FRows.RowStart[i]
 // .. FRows.RowStart[i+1] in FRows.RecGood (good indexes) and FRows.RecSecond (second leaf nodes).
 void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis &ABase, const TtvxCellAxis &ASecond)
@@ -49,13 +87,6 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
     const qint32 rows = ABase.NodeCount(ABaseLevel);
     const qint32 *anc = FBaseAnc[size_t(ABaseLevel + 1)].data();
     const qint32 *leafOf = ABase.LeafOfRecord.data();
-    // The typed values travel along in the same scatter, so that the walk reads them in sequence.
-    struct TCarried {
-        const double *Value;
-        double *SortedValue; // nullptr: a count, which reads the kinds alone
-        const quint8 *Kind;
-        quint8 *SortedKind; // nullptr: every record holds a double, the walk needs no kinds
-    };
     constexpr size_t MaxCarried = 4; // measures carried in the one scatter
     TCarried carried[MaxCarried];
     size_t carriedCount = 0;
@@ -83,24 +114,7 @@ void TtvxMeasureCells::SortRecordsByBaseNode(int ABaseLevel, const TtvxCellAxis 
     // The lean sort leaves the good indexes to the first detail request, which sorts again by the
     // rows kept here; the other sorts read a record's row from its leaf (a small table) twice.
     const bool lean = FScratch.LeanSort && carriedCount == 1 && moreCarried.empty();
-    FRows.RowStart.assign(size_t(rows) + 1, 0);
-    qint32 *counts = FRows.RowStart.data() + 1;
-    if (lean) {
-        ReserveBulk(FRows.Key, records);
-        FRows.Key.resize(records);
-        for (size_t g = 0; g < records; ++g) {
-            const qint32 key = anc[leafOf[g]];
-            FRows.Key[g] = key;
-            ++counts[key];
-        }
-    } else {
-        FRows.Key.clear();
-        for (size_t g = 0; g < records; ++g)
-            ++counts[anc[leafOf[g]]];
-    }
-    for (size_t r = 1; r < FRows.RowStart.size(); ++r)
-        FRows.RowStart[r] += FRows.RowStart[r - 1];
-    FRows.Cursor.assign(FRows.RowStart.begin(), FRows.RowStart.end() - 1);
+    StartRows(anc, ABase.LeafOfRecord.data(), records, rows, lean, FRows);
     ReserveBulk(FRows.SortedGood, records);
     ReserveBulk(FRows.SortedSecond, records);
     FRows.SortedGood.resize(records);
