@@ -1,5 +1,7 @@
 #include "platform/widgets/Menus.h"
 
+#include "platform/graphics/ImageListIcon.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -14,8 +16,9 @@ TMenuItem *TMenuItem::Add(const QString &caption)
 namespace {
 TPopupHook gPopupHook;
 
-// Radio items next to each other form one group and show radio marks.
-void fill(QMenu *menu, TMenuItem &item)
+// Radio items next to each other form one group and show radio marks; an item's image
+// comes from the menu's image list.
+void fill(QMenu *menu, TMenuItem &item, const TImageList *images)
 {
     QActionGroup *radios = nullptr;
     for (int i = 0; i < item.Count(); ++i) {
@@ -28,11 +31,12 @@ void fill(QMenu *menu, TMenuItem &item)
             menu->addSeparator();
             continue;
         }
+        const QIcon icon = child->ImageIndex >= 0 ? ImageListIcon(images, child->ImageIndex) : QIcon();
         if (child->Count() > 0) {
-            fill(menu->addMenu(child->Caption), *child);
+            fill(menu->addMenu(icon, child->Caption), *child, images);
             continue;
         }
-        QAction *a = menu->addAction(child->Caption);
+        QAction *a = menu->addAction(icon, child->Caption);
         a->setEnabled(child->Enabled);
         a->setCheckable(child->Checked || child->RadioItem);
         if (child->RadioItem) {
@@ -60,7 +64,7 @@ void TPopupMenu::Popup(int x, int y)
         return;
     }
     QMenu menu;
-    fill(&menu, FRoot);
+    fill(&menu, FRoot, Images);
     menu.exec(QPoint(x, y));
 }
 
@@ -69,5 +73,5 @@ void TPopupMenu::Fill(QMenu *menu)
     if (OnPopup)
         OnPopup(this);
     menu->clear();
-    fill(menu, FRoot);
+    fill(menu, FRoot, Images);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Popup menus with items that carry a caption, check mark, visibility and click event.
+// Popup menus with items that carry a caption, image, check or radio mark, visibility and
+// click event.
 // Showing goes through a replaceable hook so that tests pick an item without blocking.
 
 #include "platform/rtl/Component.h"
@@ -11,6 +12,7 @@
 #include <vector>
 
 class QMenu;
+class TImageList;
 
 class TMenuItem : public TComponent {
 public:
@@ -47,6 +49,8 @@ public:
     // Fills a Qt menu that Qt shows itself (a tool button's drop-down), after OnPopup.
     void Fill(QMenu *menu);
     std::function<void(TPopupMenu *sender)> OnPopup;
+    // The images the items' ImageIndex names; not owned, may be null (no images).
+    const TImageList *Images = nullptr;
 
 private:
     TMenuItem FRoot;
