@@ -141,6 +141,9 @@ public:
             };
         }
         menu->OnPopup = [this, button](TPopupMenu *AMenu) {
+            // The entries show the images of the toolbar's buttons.
+            const TtvxCustomToolbar *toolbar = button ? button->Toolbar() : nullptr;
+            AMenu->Images = toolbar ? toolbar->Images() : nullptr;
             const TtvxCustomChart *chart = button ? chartOf(button) : nullptr;
             for (int i = 0; i < AMenu->Items().Count(); ++i)
                 AMenu->Items().Items(i)->Checked = chart && Chosen(chart) == i;

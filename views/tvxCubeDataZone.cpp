@@ -341,6 +341,7 @@ void TtvxCubeDataZone::MouseLeave()
 std::unique_ptr<TPopupMenu> TtvxCubeDataZone::CreatePopupMenu()
 {
     auto menu = TtvxCustomDataZone::CreatePopupMenu();
+    menu->Images = GetResources()->ToolImages();
     TMenuItem *copy = menu->Items().Add(GetResources()->Get(QStringLiteral("sCopy")));
     copy->ImageIndex = 24;
     copy->OnClick = [this](TMenuItem *) { Grid()->CopyToClipboard(); };

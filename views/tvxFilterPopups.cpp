@@ -387,6 +387,7 @@ void TtvxMeasurePopup::MoveFocused(int ADelta)
 std::unique_ptr<TPopupMenu> TtvxMeasurePopup::CreatePopupMenu()
 {
     auto menu = std::make_unique<TPopupMenu>();
+    menu->Images = GetResources()->ToolImages();
     TMenuItem &root = menu->Items();
     auto measure = [this] {
         auto *p = dynamic_cast<TtvxSliceMeasureDataProvider *>(DataProvider());

@@ -123,6 +123,7 @@ void TtvxSliceCaptionZone::ContextPopup(int X, int Y, bool &Handled)
 std::unique_ptr<TPopupMenu> TtvxSliceDataZone::CreatePopupMenu()
 {
     auto menu = TZone::CreatePopupMenu();
+    menu->Images = GetResources()->ToolImages();
     TMenuItem &root = menu->Items();
     auto measure = [this]() -> TtvxMeasureField * {
         const TtvxSlice *s = Grid()->Slice();
@@ -445,6 +446,7 @@ void TtvxSliceCustomAxisZone::ContextPopup(int X, int Y, bool &Handled)
 std::unique_ptr<TPopupMenu> TtvxSliceItemsZone::CreatePopupMenu()
 {
     auto menu = TZone::CreatePopupMenu();
+    menu->Images = GetResources()->ToolImages();
     TMenuItem &root = menu->Items();
     auto field = [this] { return dynamic_cast<TtvxAxisField *>(GetItem(FPopupIndex)); };
     auto measures = [this] { return dynamic_cast<TtvxMeasuresContainer *>(GetItem(FPopupIndex)); };

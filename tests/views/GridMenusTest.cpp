@@ -6,9 +6,11 @@
 
 #include "engine/tvxGroups.h"
 #include "engine/tvxRes.h"
+#include "platform/graphics/ImageList.h"
 #include "AnswerDialogs.h"
 
 #include <QContextMenuEvent>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -252,4 +254,40 @@ TEST(TtvxSliceGridMenus, TheCaptionMenuRenamesTheCube)
     caption->GetPopupMenu()->Items().Items(0)->Click();
     SetDialogService(nullptr);
     EXPECT_EQ(s.cube.Caption(), QStringLiteral("Ventas"));
+}
+
+// The data cells' and the field buttons' menus show the engine's tool images (alignments,
+// display choices, copy), every named image exists in that list; the header menu has none.
+TEST(TtvxSliceGridMenus, TheDataAndButtonMenusShowTheToolImages)
+{
+    SliceGridScene s;
+    s.layout({"Region"}, {"Year"}, {"Amount"});
+    s.show();
+    s.grid.DataZone()->PreparePopupMenu(0, 0);
+    s.grid.YDimsZone()->PreparePopupMenu(0);
+    s.grid.YAxisZone()->PreparePopupMenu(nullptr);
+    const TImageList *tools = GetResources()->ToolImages();
+    const struct {
+        TPopupMenu *Menu;
+        const TImageList *Images;
+        int ImagedItems; // items with an image, sub-menus included
+    } cases[] = {{s.grid.DataZone()->GetPopupMenu(), tools, 3 + 8 + 1},
+                 {s.grid.YDimsZone()->GetPopupMenu(), tools, 3},
+                 {s.grid.YAxisZone()->GetPopupMenu(), nullptr, 0}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.Menu->Images, c.Images);
+        int imaged = 0;
+        std::function<void(TMenuItem &)> walk = [&](TMenuItem &AItem) {
+            for (int i = 0; i < AItem.Count(); ++i) {
+                if (AItem.Items(i)->ImageIndex >= 0) {
+                    ++imaged;
+                    ASSERT_NE(c.Images, nullptr);
+                    EXPECT_LT(AItem.Items(i)->ImageIndex, c.Images->Count()) << AItem.Items(i)->Caption.toStdString();
+                }
+                walk(*AItem.Items(i));
+            }
+        };
+        walk(c.Menu->Items());
+        EXPECT_EQ(imaged, c.ImagedItems);
+    }
 }
