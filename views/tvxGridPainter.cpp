@@ -252,6 +252,14 @@ void drawScaledImage(TCanvas &c, const TImageList *images, int index, int x, int
     const TRect r = Bounds(x, y, MulDiv(images->Width(), scale, 100), MulDiv(images->Height(), scale, 100));
     DrawImageListItem(c, images, index, r);
 }
+
+// How far the text of a header cell moves right for each button before it: a 9-pixel
+// button and a 3-pixel gap; above 100 % the step grows with the zoom, so that the larger
+// text keeps clear of the button.
+int buttonStep(int scale)
+{
+    return scale > 100 ? MulDiv(12, scale, 100) : 12;
+}
 } // namespace
 
 void TtvxCustomGridPainter::DrawDataCell(TCanvas &ACanvas, const TRect &ARect, const QString &AText,
@@ -322,12 +330,13 @@ void TtvxCustomGridPainter::DrawAxisCell(TCanvas &ACanvas, const TRect &ARect, c
     TRect r = ARect.Inflated(-1, -1);
     r.Left += 3;
     const bool roomForButton = r.Width() >= 15 && r.Height() >= 15;
+    const int step = buttonStep(AScale);
     if (P & (pcaExpanded | pcaCollapsed)) {
         if (roomForButton) {
             TreeButtonPos = TPoint(r.Left, r.Top + 3);
             DrawTreeButton(ACanvas, TreeButtonPos, (P & pcaCollapsed) ? tbkPlusButton : tbkMinusButton, AStyle, false);
         }
-        r.Left += 12;
+        r.Left += step;
     }
     if (P & (pcaHExpanded | pcaHCollapsed | pcaGExpanded | pcaGCollapsed)) {
         if (r.Width() >= 15 && r.Height() >= 15) {
@@ -336,11 +345,11 @@ void TtvxCustomGridPainter::DrawAxisCell(TCanvas &ACanvas, const TRect &ARect, c
                            (P & (pcaHCollapsed | pcaGCollapsed)) ? tbkTreeButtonPlus : tbkTreeButtonMinus, AStyle,
                            false);
         }
-        r.Left += 12;
+        r.Left += step;
     }
     if (P & pcaSort) {
         DrawSortArrow(ACanvas, AStyle, TPoint(r.Left, r.Top + 3), tstUnknown);
-        r.Left += 12;
+        r.Left += step;
     }
     r.Right -= 3;
     r.Top += 1;
@@ -365,12 +374,13 @@ TSize TtvxCustomGridPainter::MeasureAxisCell(TCanvas &ACanvas, TSize ASize, cons
 {
     takeStyleFont(ACanvas, AStyle, AScale);
     int width = 9, imageHeight = 0;
+    const int step = buttonStep(AScale);
     if (P & (pcaExpanded | pcaCollapsed))
-        width += 12;
+        width += step;
     if (P & (pcaHExpanded | pcaHCollapsed | pcaGExpanded | pcaGCollapsed))
-        width += 12;
+        width += step;
     if (P & pcaSort)
-        width += 12;
+        width += step;
     if (AImages && AImageIndex != -1) {
         width += MulDiv(AImages->Width(), AScale, 100) + 3;
         imageHeight = MulDiv(AImages->Height(), AScale, 100);

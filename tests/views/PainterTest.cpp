@@ -104,6 +104,33 @@ TEST(TtvxCustomGridPainter, ShortAxisCellGetsNoTreeButtonButKeepsItsPlace)
     EXPECT_EQ(tall.canvas.textRects[0].Left, 1 + 3 + 12 + 12);
 }
 
+// The text keeps clear of the tree and sort buttons as the zoom grows: each button moves
+// it 12 pixels at 100 % and below, and 12 pixels scaled above; measuring counts the same.
+TEST(TtvxCustomGridPainter, ButtonsBeforeAHeaderTextAreSpacedByTheScale)
+{
+    const struct {
+        int Scale, Step;
+    } cases[] = {{50, 12}, {100, 12}, {150, 18}, {200, 24}, {300, 36}};
+    for (const auto &c : cases) {
+        Scene s;
+        TtvxStandardGridPainter painter;
+        TPoint tree, hier;
+        painter.DrawAxisCell(s.canvas, TRect(0, 0, 200, 40), QStringLiteral("Norte"), pcaCollapsed | pcaSort,
+                             taLeftJustify, tsNormal, s.styles()->HeaderCells(), c.Scale, tree, hier, nullptr, -1,
+                             false);
+        EXPECT_EQ(tree, TPoint(4, 4)) << c.Scale;
+        ASSERT_EQ(s.canvas.textRects.size(), 1u);
+        EXPECT_EQ(s.canvas.textRects[0].Left, 1 + 3 + 2 * c.Step) << c.Scale;
+        const TSize plain = painter.MeasureAxisCell(s.canvas, TSize(200, 40), QStringLiteral("Norte"), 0,
+                                                    taLeftJustify, tsNormal, s.styles()->HeaderCells(), c.Scale,
+                                                    false, nullptr, -1);
+        const TSize withButtons = painter.MeasureAxisCell(s.canvas, TSize(200, 40), QStringLiteral("Norte"),
+                                                          pcaCollapsed | pcaSort, taLeftJustify, tsNormal,
+                                                          s.styles()->HeaderCells(), c.Scale, false, nullptr, -1);
+        EXPECT_EQ(withButtons.cx - plain.cx, 2 * c.Step) << c.Scale;
+    }
+}
+
 TEST(TtvxCustomGridPainter, MeasuresAnEmptyAxisCellAsOneLine)
 {
     Scene s;
