@@ -8,6 +8,10 @@
 #include "slice/tvxSlice.h"
 #include "platform/rtl/ProcessObjects.h"
 
+#include <QScreen>
+
+#include <algorithm>
+
 namespace {
 QString res(const char *AKey)
 {
@@ -553,4 +557,19 @@ void TtvxTopNPopup::SetSlice(TtvxSlice *Value)
     SetDataProvider(new TtvxTopNDataProvider(Value));
     AddTreeStateFooter(this);
     SetOptions(FOptions | pwoShowFooter);
+}
+
+// At least the usual 160 pixels, at most half the screen.
+void TtvxTopNPopup::FitWidthToRules()
+{
+    TtvxTopNDataProvider *rules = TreeProvider();
+    if (!rules)
+        return;
+    int widest = 0;
+    rules->ForEach([&](TtvxCustomNodeProvider *, TtvxNode ANode, void *) {
+        widest = std::max(widest, NodeRowWidth(ANode));
+    });
+    const int frame = width() - RowRect(0).Width();
+    const int limit = screen() ? screen()->availableGeometry().width() / 2 : 640;
+    resize(std::clamp(widest + frame, 160, std::max(160, limit)), height());
 }

@@ -183,6 +183,8 @@ class TtvxTopNPopup : public TtvxCustomFilterPopup {
 public:
     explicit TtvxTopNPopup(QWidget *AParent = nullptr);
     void SetSlice(TtvxSlice *Value);
+    // Widens the list, once its styles are set, so that the longest rule shows whole.
+    void FitWidthToRules();
     TtvxTopNDataProvider *TreeProvider() const { return static_cast<TtvxTopNDataProvider *>(DataProvider()); }
 };
 

@@ -473,6 +473,24 @@ TRect TtvxCustomNodePopup::CheckRectOf(TtvxNode ANode, const TRect &ARowRect)
     return FPainter->GetCheckRect(rest);
 }
 
+int TtvxCustomNodePopup::NodeRowWidth(TtvxNode ANode)
+{
+    TtvxCustomNodeProvider *p = FDataProvider.get();
+    if (!p)
+        return 0;
+    const int h = RowHeight();
+    const TRect row(0, 0, 0x4000, h);
+    int x = p->IsTreeLike() ? p->GetNodeLevel(ANode) * h + h + h / 4 : 0;
+    int margin = 2;
+    if (const TRect check = CheckRectOf(ANode, row); !check.IsEmpty()) {
+        margin = check.Left - x;
+        x = check.Right;
+    }
+    TCanvas &c = Canvas();
+    c.Font().Assign(*FStyles->DataItem()->Font());
+    return x + margin + c.TextWidth(p->GetNodeText(ANode)) + 4;
+}
+
 void TtvxCustomNodePopup::PaintNode(TtvxNode ANode, const TRect &ARect)
 {
     TCanvas &c = Canvas();

@@ -162,6 +162,8 @@ public:
     TRect RowRect(int ARow);
     // The check box's rectangle within a node's row (body coordinates); empty for a simple node.
     TRect CheckRectOf(TtvxNode ANode, const TRect &ARowRect);
+    // The width a node's row needs to show its whole text (indent, box and text).
+    int NodeRowWidth(TtvxNode ANode);
 
     // --- virtual operations ---
     virtual void SetActiveNode(TtvxNode ANode);

@@ -275,6 +275,7 @@ void TtvxSliceStatusZone::ShowTopNPopup()
     auto *popup = new TtvxTopNPopup(Grid());
     popup->SetSlice(Grid()->Slice());
     Grid()->PreparePopupWindow(popup);
+    popup->FitWidthToRules();
     FPopupWindow = popup;
     popup->OnDestroy = [this](TtvxPopupWindow *) {
         FPopupWindow = nullptr;

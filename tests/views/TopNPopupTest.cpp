@@ -129,3 +129,25 @@ TEST(TtvxTopNPopup, AListOutlivingItsGridClosesSafely)
     flushDeletes();
     EXPECT_TRUE(popup.isNull());
 }
+
+// The list is at least 160 pixels wide and wide enough for its longest rule (up to half
+// the screen): every rule's text ends inside its row, and a longer field caption widens
+// the list.
+TEST(TtvxTopNPopup, TheListIsWideEnoughForItsLongestRule)
+{
+    int widths[2] = {0, 0};
+    const char *captions[2] = {"Producto", "Productos de temporada"};
+    for (int k = 0; k < 2; ++k) {
+        TopNScene s;
+        s.slice.YAxisContainer()->Fields()->GetItem(1)->SetCaption(QString::fromUtf8(captions[k]));
+        TtvxTopNPopup *popup = s.open();
+        ASSERT_NE(popup, nullptr);
+        widths[k] = popup->width();
+        EXPECT_GE(popup->width(), 160);
+        for (int row = 0; row < popup->DataProvider()->GetVisibleNodeCount(); ++row)
+            EXPECT_LE(popup->NodeRowWidth(popup->DataProvider()->GetVisibleByIndex(row)), popup->RowRect(row).Width());
+        popup->CloseUp(true);
+        flushDeletes();
+    }
+    EXPECT_GT(widths[1], widths[0]);
+}
