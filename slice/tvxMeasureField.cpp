@@ -8,8 +8,41 @@
 #include "slice/tvxSliceCubeField.h"
 
 #include "engine/tvxCubeField.h"
+#include "engine/tvxDataTypes.h"
+#include "engine/tvxDefaultSettings.h"
 #include "engine/tvxFormats.h"
 #include "engine/tvxRes.h"
+
+namespace {
+
+// Aggregates whose values have fractions even over whole numbers.
+bool givesFractions(TtvxAgrFunc A)
+{
+    return A == af_Avg || A == af_Variance || A == af_StdDev || A == af_VarianceS || A == af_StdDevS;
+}
+
+bool isWholeNumberType(TtvxDataType T)
+{
+    return T == tvdt_Integer || T == tvdt_Byte || T == tvdt_Word || T == tvdt_SmallInteger || T == tvdt_LargeInteger;
+}
+
+// The format a new measure on a cube field shows its values in: the field's. A field that
+// shows whole numbers in its type's default format gets the default float format for an
+// aggregate with fractions, so that an average of years reads 2,020.67, not 2020.66666666667.
+const TtvxFormat *initialFormat(const TtvxCommonField *AField, TtvxAgrFunc AAgrFunc)
+{
+    const TtvxFormat *fieldFormat = AField->DisplayFormat();
+    const auto *processor = dynamic_cast<const TtvxDataTypeProcessor *>(AField->DataTypeProcessor());
+    if (!processor || !givesFractions(AAgrFunc) || !isWholeNumberType(processor->DataType())
+        || fieldFormat != processor->DefaultDisplayFormat())
+        return fieldFormat;
+    if (const TtvxProcessorOwner *owner = processor->Owner())
+        if (const TtvxFormat *floatFormat = owner->OwnerDefaultFormat(tvdt_Double))
+            return floatFormat;
+    return GetDefaultSettings()->Format()->DefaultFormatByType(tvdt_Double);
+}
+
+} // namespace
 
 // --- construction ---
 
@@ -57,8 +90,9 @@ void TtvxMeasureField::Init(TtvxAgrFunc AAgrFunc)
     // A measure on a cube field shows its values as the field does; copied before the
     // change event is bound, so that constructing asks for no recomputation.
     if (const auto *cf = dynamic_cast<const TtvxCommonSliceCubeField *>(FSliceField))
-        if (cf->CommonCubeField() && cf->CommonCubeField()->DisplayFormat())
-            FDisplayFormat->Assign(cf->CommonCubeField()->DisplayFormat());
+        if (cf->CommonCubeField())
+            if (const TtvxFormat *format = initialFormat(cf->CommonCubeField(), AAgrFunc))
+                FDisplayFormat->Assign(format);
     FDisplayFormat->OnChange = [this](TObject *) {
         if (FOwner && FOwner->Container() && Slice())
             Changed();

@@ -247,3 +247,35 @@ TEST_F(FieldsOnCube, TheFieldTreeHoldsEveryFieldInListOrder)
     }
     EXPECT_EQ(names, (QStringList{"Region", "Product", "Year", "Amount"}));
 }
+
+// A new measure shows its values as its cube field does, except that a field of whole
+// numbers in its default format gets the cube's float format for an aggregate with
+// fractions (an average of years reads 2,020.67); a field's own format always goes over.
+TEST_F(FieldsOnCube, AMeasureTakesItsFieldsFormatOrTheFloatOneForFractions)
+{
+    TtvxFormat own;
+    own.TypeFormat()->SetKind(fkNumeric);
+    own.TypeFormat()->SetFormatStr(QStringLiteral("%d"));
+    const TtvxFormat *floatFormat = Cube.Formats()->DefaultFormatByType(tvdt_Double);
+    const TtvxFormat *yearFormat = F("Year")->DisplayFormat();
+    const struct {
+        const char *Field;
+        TtvxAgrFunc AgrFunc;
+        bool OwnFormat;
+        const TtvxFormat *Expected;
+    } cases[] = {{"Year", af_Sum, false, yearFormat},       {"Year", af_Max, false, yearFormat},
+                 {"Year", af_Avg, false, floatFormat},      {"Year", af_StdDev, false, floatFormat},
+                 {"Year", af_VarianceS, false, floatFormat}, {"Year", af_Avg, true, &own},
+                 {"Amount", af_Avg, false, F("Amount")->DisplayFormat()}};
+    for (const auto &c : cases) {
+        auto *field = dynamic_cast<TtvxCommonSliceCubeField *>(F(c.Field));
+        ASSERT_NE(field, nullptr);
+        field->CommonCubeField()->SetDisplayFormat(c.OwnFormat ? &own : nullptr);
+        const int m = Slice.MeasuresContainer()->AddMeasure(field, QStringLiteral("M"), c.AgrFunc);
+        EXPECT_TRUE(Slice.MeasuresContainer()->GetMeasure(m)->DisplayFormat()->Equal(c.Expected))
+            << c.Field << " " << int(c.AgrFunc) << " "
+            << Slice.MeasuresContainer()->GetMeasure(m)->DisplayFormat()->TypeFormat()->FormatStr().toStdString();
+        Slice.MeasuresContainer()->DeleteMeasure(m);
+    }
+    EXPECT_TRUE(F("Year")->DisplayFormat()->Equal(&own)); // the field keeps what it was given
+}
