@@ -229,6 +229,22 @@ inline void AddFlagGroups(TtvxSlice &slice, const TSliceFlags &o)
     }
 }
 
+// Puts the measures after the last field of the axis --measures-at names ("cols" or "rows").
+inline void PlaceFlagMeasures(TtvxSlice &slice, const QString &axisName)
+{
+    TtvxAxisContainer *axis = axisName == QLatin1String("cols") ? slice.XAxisContainer() : slice.YAxisContainer();
+    axis->InsertMeasuresFieldAtPos(axis->Fields()->Count());
+}
+
+// A slice printed as the grid shows it: measures left on the filter page show no values
+// there, so they go after the column fields, as --measures-at cols puts them.
+inline void PlaceMeasuresForPrinting(TtvxSlice &slice)
+{
+    const TtvxMeasuresContainer *mc = slice.MeasuresContainer();
+    if (mc->Count() > 0 && !mc->InAxis())
+        PlaceFlagMeasures(slice, QStringLiteral("cols"));
+}
+
 // Places the fields and measures and applies the value filters and the top-N rule.
 inline void BuildFlagLayout(TtvxSlice &slice, const TSliceFlags &o)
 {
@@ -247,11 +263,8 @@ inline void BuildFlagLayout(TtvxSlice &slice, const TSliceFlags &o)
         const TtvxAgrFunc agg = colon < 0 ? af_Sum : slice_flags::AggregateByName(m.mid(colon + 1));
         slice.MeasuresContainer()->AddMeasure(Field(slice, name), name, agg);
     }
-    if (!o.MeasuresAt.isEmpty()) {
-        TtvxAxisContainer *axis = o.MeasuresAt == QLatin1String("cols") ? slice.XAxisContainer()
-                                                                         : slice.YAxisContainer();
-        axis->InsertMeasuresFieldAtPos(axis->Fields()->Count());
-    }
+    if (!o.MeasuresAt.isEmpty())
+        PlaceFlagMeasures(slice, o.MeasuresAt);
     if (o.HideSingleTotals != slice.HideTotalForSingleValue())
         slice.SetHideTotalForSingleValue(o.HideSingleTotals);
     slice.EndUpdate();

@@ -73,8 +73,10 @@ int Run(const TOptions &o)
         PrintAxes(slice, out);
     else if (o.Print == QLatin1String("cells"))
         PrintSliceCells(slice, out);
-    else if (o.Print == QLatin1String("plain"))
+    else if (o.Print == QLatin1String("plain")) {
+        PlaceMeasuresForPrinting(slice);
         PrintSlicePlain(slice, out, o.RepeatHeaders);
+    }
     else if (!o.Print.isEmpty())
         slice_flags::Fail(QStringLiteral("unknown --print %1").arg(o.Print));
     return scriptFailed ? 1 : 0;

@@ -78,12 +78,5 @@ void PrintSliceCells(TtvxSlice &slice, QTextStream &out)
 
 void PrintSlicePlain(TtvxSlice &slice, QTextStream &out, bool repeatHeaders)
 {
-    // The grid shows no values while the measures sit on the filter page: they go after the
-    // column fields, as --measures-at cols puts them.
-    TtvxMeasuresContainer *mc = slice.MeasuresContainer();
-    if (mc->Count() > 0 && !mc->InAxis()) {
-        TtvxAxisContainer *x = slice.XAxisContainer();
-        x->InsertMeasuresFieldAtPos(x->Fields()->Count());
-    }
     out << slice.GetAsPlainText(0, slice.RowCount() - 1, 0, slice.ColCount() - 1, repeatHeaders);
 }

@@ -12,8 +12,7 @@ class Variant;
 // total); with the measures on the page every cell gives one line per measure.
 void PrintSliceCells(TtvxSlice &slice, QTextStream &out);
 // --print plain: the slice's plain text of all its visible cells, headers repeated
-// unless repeatHeaders is false (the text the grid copies). Measures on the filter page
-// show no values: they are put after the column fields first.
+// unless repeatHeaders is false (the text the grid copies).
 void PrintSlicePlain(TtvxSlice &slice, QTextStream &out, bool repeatHeaders = true);
 // A value as --print cells writes it: integers as integers, floats in their
 // shortest exact form, texts as they are, NULL for Null and nothing for Empty.
