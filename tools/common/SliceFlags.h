@@ -289,6 +289,15 @@ inline void BuildFlagLayout(TtvxSlice &slice, const TSliceFlags &o)
     fm->EndChange({chf_ActivedFilterChanged});
 }
 
+// Lays the slice out from --layout when given, else from the other flags.
+inline void LayOutFlagSlice(TtvxSlice &slice, const TSliceFlags &o)
+{
+    if (o.Layout.isEmpty())
+        BuildFlagLayout(slice, o);
+    else if (!slice.LoadFromFile(o.Layout))
+        slice_flags::Fail(QStringLiteral("%1 is not a layout").arg(o.Layout));
+}
+
 // The cube and slice the flags name, opened and laid out; members in the order
 // they must outlive each other.
 struct TFlagSlice {
@@ -304,9 +313,6 @@ struct TFlagSlice {
         };
         Slice.SetCube(&Cube);
         OpenFlagCube(o, Source, Cube);
-        if (o.Layout.isEmpty())
-            BuildFlagLayout(Slice, o);
-        else if (!Slice.LoadFromFile(o.Layout))
-            slice_flags::Fail(QStringLiteral("%1 is not a layout").arg(o.Layout));
+        LayOutFlagSlice(Slice, o);
     }
 };

@@ -2,13 +2,13 @@
 // own code (its command, dialog, query and cube) and prints what the cube holds.
 //   qvmodule --demo DIR --module N [--company NAME] [--param NAME=VALUE]...
 //            [--rows F1,F2] [--cols F3] [--measures 'Field:agg,...'] [--filter 'Field=v1|v2']
-//            --print fields|count|cells
+//            [--layout FILE.mds] --print fields|count|cells
 // DIR is what demo/make-demo built. The dialog keeps its defaults (today, the
 // first item of each option group) unless --param gives a date (yyyy-MM-dd)
 // or an option's value ("TIPO_VENTA=B"). The marketing modules run on
 // DIR/datos/VELMO_MARKETING.fdb, the others on the company (EMPRESA_DEMO
 // unless --company names another). --print cells prints the slice as
-// qvpivot --print cells does.
+// qvpivot --print cells does, laid out by the flags or by a layout file (--layout).
 
 #include "tools/common/SliceFlags.h"
 #include "tools/common/ToolMain.h"
@@ -135,7 +135,7 @@ int Run(const TOptions &o)
     } else if (o.Print == QLatin1String("count")) {
         out << app.State().tvCube1.SourceHolder()->RecordsCount() << '\n';
     } else if (o.Print == QLatin1String("cells")) {
-        BuildFlagLayout(app.State().tvSlice1, o.Slice);
+        LayOutFlagSlice(app.State().tvSlice1, o.Slice);
         PrintSliceCells(app.State().tvSlice1, out);
     } else {
         slice_flags::Fail(QStringLiteral("unknown --print %1").arg(o.Print));
@@ -150,7 +150,7 @@ int Run(const TOptions &o)
 const char kUsage[] =
     "usage: qvmodule --demo DIR --module N [--company NAME] [--param NAME=VALUE]...\n"
     "                [--rows F1,F2] [--cols F3] [--measures 'Field:agg,...'] [--filter 'Field=v1|v2']\n"
-    "                --print fields|count|cells\n"
+    "                [--layout FILE.mds] --print fields|count|cells\n"
     "Runs an analysis module on a folder made by demo/make-demo and prints what its cube holds.\n"
     "--param gives a date (yyyy-MM-dd) or an option's value (TIPO_VENTA=B).\n";
 

@@ -9,10 +9,12 @@ and prints the cells of a slice with the customers on the rows, the currencies
 on the columns and three measures. isql-fb runs the module's own query, read
 from the program's data file with the same parameter values written in, and
 groups it by the same fields, totals included. Cell existence and counts must
-be equal; sums agree within 1e-9 relative.
+be equal; sums agree within 1e-9 relative. Then every company module lays its
+cube out with each sample layout of its demo folder, and the slice has cells.
 """
 
 import datetime
+import glob
 import hashlib
 import math
 import os
@@ -23,6 +25,14 @@ import sys
 MEASURES = [("VENTA_VE_IMPORTE", "sum", "SUM(VENTA_VE_IMPORTE)"),
             ("VENTA_VE_UNID", "sum", "SUM(VENTA_VE_UNID)"),
             ("ARTICULO", "count", "COUNT(ARTICULO)")]
+
+# The company modules and their layout folders (the marketing ones need the
+# marketing database, which the quick demo leaves out).
+LAYOUT_FOLDERS = {"110": "EsquemasVentas", "111": "EsquemasPuntoDeVenta", "112": "EsquemasPuntoDeVenta_Ventas",
+                  "113": "EsquemasPuntoDeVenta_Ventas_Inventarios", "114": "EsquemasCxC_Clientes",
+                  "115": "EsquemasCxC_Documentos", "121": "EsquemasCompras", "122": "EsquemasCxP_Proveedores",
+                  "123": "EsquemasCxP_Documentos", "131": "EsquemasInventarios_articulos",
+                  "132": "EsquemasInventarios_documentos"}
 
 
 def firebird_env():
@@ -108,6 +118,22 @@ def firebird_cells(source, demo, start, end, env):
     return cells
 
 
+def layout_problems(qvmodule, source, demo, env):
+    """Each sample layout, loaded on its module's cube, gives cells."""
+    problems = []
+    for key, folder in sorted(LAYOUT_FOLDERS.items()):
+        layouts = sorted(glob.glob(os.path.join(source, "demo", "layouts", folder, "*.mds")))
+        if not layouts:
+            problems.append("%s holds no sample layout" % folder)
+        for layout in layouts:
+            run = subprocess.run([qvmodule, "--demo", demo, "--module", key, "--layout", layout, "--print", "cells"],
+                                 env=env, capture_output=True, text=True)
+            if run.returncode != 0 or not run.stdout.strip():
+                problems.append("module %s with %s: no cells (%s)" % (key, os.path.basename(layout),
+                                                                      run.stderr.strip()[-300:]))
+    return problems
+
+
 def same(a, b):
     if a == b:
         return True
@@ -134,9 +160,12 @@ def main():
         a, b = program.get(key), firebird.get(key)
         if a is None or b is None or not same(a, b):
             problems.append("%s: program %s, isql-fb %s" % (key, a, b))
+    print("%d cells compared, %d differ" % (len(firebird), len(problems)))
+    layouts = layout_problems(qvmodule, source, demo, env)
+    print("%d modules laid out by their sample layouts, %d failed" % (len(LAYOUT_FOLDERS), len(layouts)))
+    problems += layouts
     for p in problems[:20]:
         print(p)
-    print("%d cells compared, %d differ" % (len(firebird), len(problems)))
     return 1 if problems else 0
 
 
