@@ -15,9 +15,7 @@
 
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -60,23 +58,13 @@ TtvxpChartEditorForm::TtvxpChartEditorForm(QWidget *AOwner) : QDialog(AOwner)
     PageControl1->addTab(ChartSheet, text("4100"));
     layout->addWidget(PageControl1);
 
-    auto *bottom = new QGridLayout;
-    CubeL = new QLabel(QStringLiteral("Cube"), this);
-    CubeCB = new QComboBox(this);
-    bottom->addWidget(CubeL, 0, 0);
-    bottom->addWidget(CubeCB, 0, 1);
-    ChartL = new QLabel(QStringLiteral("Chart:"), this);
-    ChartCB = new QComboBox(this);
-    bottom->addWidget(ChartL, 1, 0);
-    bottom->addWidget(ChartCB, 1, 1);
-    OkB = new QPushButton(text("sOkBtn"), this);
-    CancelB = new QPushButton(text("sCancelBtn"), this);
-    OkB->setDefault(true);
-    connect(OkB, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelB, &QPushButton::clicked, this, &QDialog::reject);
-    bottom->addWidget(OkB, 0, 2);
-    bottom->addWidget(CancelB, 1, 2);
-    layout->addLayout(bottom);
+    const TtvxpSourceRows rows = tvxpAddSourceRows(this, layout, QStringLiteral("Chart:"));
+    CubeL = rows.CubeL;
+    CubeCB = rows.CubeCB;
+    ChartL = rows.SourceL;
+    ChartCB = rows.SourceCB;
+    OkB = rows.OkB;
+    CancelB = rows.CancelB;
     connect(CubeCB, &QComboBox::activated, this, [this] { CubeCBClick(); });
     connect(ChartCB, &QComboBox::activated, this, [this] { ChartCBClick(); });
     connect(this, &QDialog::finished, this, [this] { FormHide(); });

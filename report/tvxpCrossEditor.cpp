@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -95,22 +94,10 @@ TtvxpCrossEditorForm::TtvxpCrossEditorForm(QWidget *AOwner) : QDialog(AOwner)
     PageControl1->addTab(options, text("3202"));
     layout->addWidget(PageControl1);
 
-    auto *bottom = new QGridLayout;
-    CubeL = new QLabel(QStringLiteral("Cube"), this);
-    CubeCB = new QComboBox(this);
-    bottom->addWidget(CubeL, 0, 0);
-    bottom->addWidget(CubeCB, 0, 1);
-    bottom->addWidget(new QLabel(QStringLiteral("Grid:"), this), 1, 0);
-    GridCB = new QComboBox(this);
-    bottom->addWidget(GridCB, 1, 1);
-    auto *okB = new QPushButton(text("sOkBtn"), this);
-    auto *cancelB = new QPushButton(text("sCancelBtn"), this);
-    okB->setDefault(true);
-    connect(okB, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancelB, &QPushButton::clicked, this, &QDialog::reject);
-    bottom->addWidget(okB, 0, 2);
-    bottom->addWidget(cancelB, 1, 2);
-    layout->addLayout(bottom);
+    const TtvxpSourceRows rows = tvxpAddSourceRows(this, layout, QStringLiteral("Grid:"));
+    CubeL = rows.CubeL;
+    CubeCB = rows.CubeCB;
+    GridCB = rows.SourceCB;
     connect(CubeCB, &QComboBox::activated, this, [this] { CubeCBClick(true); });
     connect(GridCB, &QComboBox::activated, this, [this] { GridCBClick(true); });
     connect(this, &QDialog::finished, this, [this] { FormHide(); });

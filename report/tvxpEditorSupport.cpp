@@ -8,10 +8,14 @@
 
 #include "engine/tvxCubeField.h"
 #include "engine/tvxDataTypes.h"
+#include "engine/tvxRes.h"
 
 #include "platform/rtl/Stream.h"
 
+#include <QGridLayout>
+#include <QLabel>
 #include <QLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,6 +29,29 @@ TtvxDataType fieldType(TtvxSliceField *AField)
 }
 
 } // namespace
+
+TtvxpSourceRows tvxpAddSourceRows(QDialog *ADialog, QBoxLayout *ALayout, const QString &ASourceCaption)
+{
+    TtvxpSourceRows rows;
+    auto *bottom = new QGridLayout;
+    rows.CubeL = new QLabel(QStringLiteral("Cube"), ADialog);
+    rows.CubeCB = new QComboBox(ADialog);
+    bottom->addWidget(rows.CubeL, 0, 0);
+    bottom->addWidget(rows.CubeCB, 0, 1);
+    rows.SourceL = new QLabel(ASourceCaption, ADialog);
+    rows.SourceCB = new QComboBox(ADialog);
+    bottom->addWidget(rows.SourceL, 1, 0);
+    bottom->addWidget(rows.SourceCB, 1, 1);
+    rows.OkB = new QPushButton(GetResources()->Get(QStringLiteral("sOkBtn")), ADialog);
+    rows.CancelB = new QPushButton(GetResources()->Get(QStringLiteral("sCancelBtn")), ADialog);
+    rows.OkB->setDefault(true);
+    QObject::connect(rows.OkB, &QPushButton::clicked, ADialog, &QDialog::accept);
+    QObject::connect(rows.CancelB, &QPushButton::clicked, ADialog, &QDialog::reject);
+    bottom->addWidget(rows.OkB, 0, 2);
+    bottom->addWidget(rows.CancelB, 1, 2);
+    ALayout->addLayout(bottom);
+    return rows;
+}
 
 QByteArray tvxpSliceLayout(TtvxSlice *ASlice)
 {

@@ -15,6 +15,9 @@
 #include <functional>
 #include <vector>
 
+class QBoxLayout;
+class QLabel;
+class QPushButton;
 class QWidget;
 class TtvxSlice;
 class TtvxpCube;
@@ -27,6 +30,18 @@ void tvxpMakeFirstLayout(TtvxSlice *ASlice);
 // Replaces AOld (may be nullptr) on ASheet by a slice grid in the flat look under its
 // toolbar, showing ASlice (nothing for nullptr). Returns it.
 QWidget *tvxpShowSliceGrid(QWidget *ASheet, QWidget *AOld, TtvxSlice *ASlice);
+
+// The bottom rows of an object's editor window: "Cube" and the list of report cubes,
+// then ASourceCaption and the list of the other source, with OK and Cancel (closing
+// ADialog) on their right. Added to ALayout; the widgets belong to ADialog.
+struct TtvxpSourceRows {
+    QLabel *CubeL = nullptr;
+    QComboBox *CubeCB = nullptr;
+    QLabel *SourceL = nullptr;
+    QComboBox *SourceCB = nullptr;
+    QPushButton *OkB = nullptr, *CancelB = nullptr;
+};
+TtvxpSourceRows tvxpAddSourceRows(QDialog *ADialog, QBoxLayout *ALayout, const QString &ASourceCaption);
 
 // Fills ABox with the names and AItems with the objects of AEntries, in the same order.
 template <class T>
