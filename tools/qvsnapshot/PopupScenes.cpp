@@ -1,6 +1,6 @@
 // Scenes of the grid's drop-downs over a real cube of twelve sales records: the value
-// filter of a field, the measures list, the field list window, a header's context menu
-// and the list of top-N rules.
+// filter of a field, the measures list, the field list window, the context menus of the
+// headers, the data cells and a field button, and the list of top-N rules.
 
 #include "tools/qvsnapshot/Scenes.h"
 #include "tools/qvsnapshot/SalesCube.h"
@@ -12,8 +12,13 @@
 
 #include "slice/tvxTopNs.h"
 
+#include "engine/tvxRes.h"
+
 #include <QCoreApplication>
 #include <QMenu>
+#include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -82,7 +87,31 @@ QImage FieldListScene()
     return img;
 }
 
-// The row headers' menu over the first product, as Qt draws it.
+// A menu as Qt draws it, with the sub-menu of the item captioned subMenuCaption (when given)
+// open beside it.
+QImage MenuScene(TPopupMenu *popup, const QString &subMenuCaption = QString())
+{
+    QMenu menu;
+    popup->Fill(&menu);
+    menu.adjustSize();
+    const QImage root = RenderWidget(&menu);
+    QMenu *sub = nullptr;
+    for (QAction *a : menu.actions())
+        if (a->menu() && a->text() == subMenuCaption)
+            sub = a->menu();
+    if (!sub)
+        return root;
+    sub->adjustSize();
+    const QImage side = RenderWidget(sub);
+    QImage both(root.width() + side.width(), std::max(root.height(), side.height()), QImage::Format_RGB32);
+    both.fill(Qt::white);
+    QPainter p(&both);
+    p.drawImage(0, 0, root);
+    p.drawImage(root.width(), 0, side);
+    return both;
+}
+
+// The row headers' menu over the first product, its axis types open.
 QImage HeaderMenuScene()
 {
     TSalesGrid g;
@@ -90,10 +119,45 @@ QImage HeaderMenuScene()
     rows->EnsureLayout();
     TtvxCellInfo *cell = rows->Cells().Count() > 0 ? rows->Cells()[0] : nullptr;
     rows->PreparePopupMenu(cell);
-    QMenu menu;
-    rows->GetPopupMenu()->Fill(&menu);
-    menu.adjustSize();
-    return RenderWidget(&menu);
+    return MenuScene(rows->GetPopupMenu(), GetResources()->Get(QStringLiteral("sAxisType")));
+}
+
+// The data cells' menu over the first value, with its display choices and their images.
+QImage DataMenuScene()
+{
+    TSalesGrid g;
+    TtvxSliceDataZone *data = g.grid.DataZone();
+    data->PreparePopupMenu(0, 0);
+    return MenuScene(data->GetPopupMenu(), GetResources()->Get(QStringLiteral("sDisplayAs")));
+}
+
+// The menu of the Product button, with its alignments and their images.
+QImage FieldButtonMenuScene()
+{
+    TSalesGrid g;
+    TtvxSliceItemsZone *rows = g.grid.YDimsZone();
+    rows->PreparePopupMenu(0);
+    return MenuScene(rows->GetPopupMenu(), GetResources()->Get(QStringLiteral("sAlignment")));
+}
+
+// The grid after "Axis type" > "Tree like" is chosen in the row headers' menu, with regions
+// and products on the rows: parents above their children, children indented.
+QImage HeaderMenuTreeScene()
+{
+    TSalesGrid g;
+    g.slice.YAxisContainer()->InsertFieldAtPos(g.slice.GetSliceFieldByName(QStringLiteral("Region")), 0);
+    TtvxSliceYAxisZone *rows = g.grid.YAxisZone();
+    rows->EnsureLayout();
+    rows->PreparePopupMenu(rows->Cells().Count() > 0 ? rows->Cells()[0] : nullptr);
+    TMenuItem &root = rows->GetPopupMenu()->Items();
+    const QString axisType = GetResources()->Get(QStringLiteral("sAxisType"));
+    const QString treeLike = GetResources()->Get(QStringLiteral("sTreeLike"));
+    for (int i = 0; i < root.Count(); ++i)
+        if (root.Items(i)->Caption == axisType)
+            for (int k = 0; k < root.Items(i)->Count(); ++k)
+                if (root.Items(i)->Items(k)->Caption == treeLike)
+                    root.Items(i)->Items(k)->Click();
+    return RenderWidget(&g.grid);
 }
 
 // The top-N list of the status bar with the products' rule: the two best by the sum.
@@ -119,5 +183,8 @@ TSceneRegistrar topNPopup("topn-popup", TopNPopupScene);
 TSceneRegistrar measuresPopup("measures-popup", MeasuresPopupScene);
 TSceneRegistrar fieldList("field-list", FieldListScene);
 TSceneRegistrar headerMenu("header-menu", HeaderMenuScene);
+TSceneRegistrar headerMenuTree("header-menu-tree", HeaderMenuTreeScene);
+TSceneRegistrar dataMenu("data-menu", DataMenuScene);
+TSceneRegistrar fieldButtonMenu("field-button-menu", FieldButtonMenuScene);
 
 } // namespace
