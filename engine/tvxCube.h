@@ -172,6 +172,11 @@ private:
     // True when an append added records.
     bool ReadCubeFile(const QString &AFileName, bool AAppend);
     void RowLoop(bool AAppend);
+    // The steps of the row loop: see tvxCubeLoad.cpp.
+    struct TFieldLoad;
+    void ReadRowByRow(std::vector<TFieldLoad> &ALoaders);
+    void LoadLaterFields(const std::vector<TtvxCommonUVField *> &ALater, int AFirstRecord, bool AAppend);
+    void FinishAppend(const std::vector<TtvxCommonUVField *> &ANow, int AFirstRecord);
     // The row loop of a first load where every field is plain: see tvxCubeLoad.cpp.
     bool ReadColumnsAtHand(const std::vector<TtvxCommonUVField *> &AFields);
     void ReadRowsInBlocks(const std::vector<TtvxCommonUVField *> &AFields);

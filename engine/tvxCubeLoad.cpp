@@ -189,6 +189,22 @@ void TtvxCube::FinishField(TtvxCommonUVField *AField, bool ASplits)
         d->SetIndex();
 }
 
+// Rows whose values a batched loader's dictionary takes together.
+constexpr int kBatch = 64;
+
+// A loader of the row loop, with its record column. A plain field's
+// dictionary (no attributes, which read the current row, and not an
+// attribute's own) takes its values in batches of rows, so that a batch's
+// hash lookups wait for memory together instead of one by one; each
+// dictionary still sees its values in row order.
+struct TtvxCube::TFieldLoad {
+    TtvxCommonDataLoader *Loader;
+    int Column;
+    TtvxDSDataLoader *Batched; // null: added as its row is read
+    TtvxBaseUniqueValues *Dict;
+    std::vector<TtvxValueBuffer> Values; // the batch's values, by row
+};
+
 void TtvxCube::RowLoop(bool AAppend)
 {
     std::vector<TtvxCommonUVField *> now, later;
@@ -203,22 +219,10 @@ void TtvxCube::RowLoop(bool AAppend)
             f->UniqueValues()->BeginAppend();
         else
             f->UniqueValues()->SetLoading(true);
-    // The loaders of this pass, in field order, with their record columns.
-    // A plain field's dictionary (no attributes, which read the current row,
-    // and not an attribute's own) takes its values in batches of rows, so that
-    // a batch's hash lookups wait for memory together instead of one by one;
-    // each dictionary still sees its values in row order.
-    constexpr int kBatch = 64;
-    struct TLoad {
-        TtvxCommonDataLoader *Loader;
-        int Column;
-        TtvxDSDataLoader *Batched; // null: added as its row is read
-        TtvxBaseUniqueValues *Dict;
-        std::vector<TtvxValueBuffer> Values; // the batch's values, by row
-    };
-    std::vector<TLoad> loaders;
+    // The loaders of this pass, in field order.
+    std::vector<TFieldLoad> loaders;
     for (auto *f : now) {
-        TLoad l{f->DataLoader(), f->Index(), nullptr, f->UniqueValues(), {}};
+        TFieldLoad l{f->DataLoader(), f->Index(), nullptr, f->UniqueValues(), {}};
         auto *dsl = dynamic_cast<TtvxDSDataLoader *>(l.Loader);
         if (!AAppend && dsl && !dynamic_cast<TtvxAttributeUniqueValues *>(l.Dict) &&
             l.Dict->SplitManager()->AttributesManager()->AttributesCount() == 0) {
@@ -227,13 +231,65 @@ void TtvxCube::RowLoop(bool AAppend)
         }
         loaders.push_back(std::move(l));
     }
+
+    const int firstRecord = FSourceHolder->RecordsCount();
+    TtvxDataSet *ds = FDataSource->DataSet();
+    quint32 t = GetTickCount();
+    ds->First();
+    FTimeStat->DBMoveTime += GetTickCount() - t;
+    InternalOnProgressStart(tvxpFetchingData);
+    const bool plainFields = !AAppend && !loaders.empty() &&
+                             std::all_of(loaders.begin(), loaders.end(), [](const TFieldLoad &l) { return l.Batched; });
+    // Columns read at once size their record columns themselves; the fields' dictionaries are finished too.
+    // A listener to the progress gets its event per row, so it keeps the row loop.
+    const bool finished = plainFields && !OnProgress && ReadColumnsAtHand(now);
+    // A source that knows its size lets the record columns and the fastest
+    // growing dictionaries be sized once.
+    if (const int expected = ds->RecordCountHint(); expected > 0 && !finished) {
+        FSourceHolder->ReserveRecords(firstRecord + expected);
+        for (TFieldLoad &l : loaders)
+            if (l.Batched)
+                l.Dict->SetExpectedRows(expected);
+    }
+    if (!plainFields)
+        ReadRowByRow(loaders);
+    else if (!finished)
+        ReadRowsInBlocks(now);
+    InternalOnProgressStop(tvxpFetchingData);
+
+    if (plainFields) {
+        // Each field's dictionary and date parts are its own: the fields are finished at once.
+        std::atomic<size_t> next{0};
+        if (!finished)
+            RunInParallel(std::min<int>(WorkerThreads(), int(now.size())), [&](int) {
+                for (size_t i = next++; i < now.size(); i = next++)
+                    FinishField(now[i], true);
+            });
+    } else if (!AAppend) {
+        for (auto *f : now)
+            FinishField(f, true);
+    }
+    LoadLaterFields(later, firstRecord, AAppend);
+    if (AAppend)
+        FinishAppend(now, firstRecord);
+    FSourceHolder->Recapacity();
+    FFields->DeleteLoaders();
+    FCubeState = tvst_Active;
+}
+
+// Reads the source's rows one at a time into new records, each loader's
+// value into its record column; batched loaders give their dictionary a
+// batch of values at a time.
+void TtvxCube::ReadRowByRow(std::vector<TFieldLoad> &ALoaders)
+{
+    TtvxDataSet *ds = FDataSource->DataSet();
     std::vector<int> batchRecords(kBatch);
     std::vector<quint64> keys(kBatch);
     int pending = 0; // whole rows read into the batch
     int partial = 0; // batched loaders that read the row after them (a read failed)
     auto flush = [&] {
         int k = 0;
-        for (TLoad &l : loaders) {
+        for (TFieldLoad &l : ALoaders) {
             if (!l.Batched)
                 continue;
             const int n = pending + (k++ < partial ? 1 : 0);
@@ -246,31 +302,6 @@ void TtvxCube::RowLoop(bool AAppend)
         pending = 0;
         partial = 0;
     };
-
-    const int firstRecord = FSourceHolder->RecordsCount();
-    TtvxDataSet *ds = FDataSource->DataSet();
-    quint32 t = GetTickCount();
-    ds->First();
-    FTimeStat->DBMoveTime += GetTickCount() - t;
-    InternalOnProgressStart(tvxpFetchingData);
-    const bool plainFields = !AAppend && !loaders.empty() &&
-                             std::all_of(loaders.begin(), loaders.end(), [](const TLoad &l) { return l.Batched; });
-    // Columns read at once size their record columns themselves; the fields' dictionaries are finished too.
-    // A listener to the progress gets its event per row, so it keeps the row loop.
-    const bool finished = plainFields && !OnProgress && ReadColumnsAtHand(now);
-    // A source that knows its size lets the record columns and the fastest
-    // growing dictionaries be sized once.
-    if (const int expected = ds->RecordCountHint(); expected > 0 && !finished) {
-        FSourceHolder->ReserveRecords(firstRecord + expected);
-        for (TLoad &l : loaders)
-            if (l.Batched)
-                l.Dict->SetExpectedRows(expected);
-    }
-    if (plainFields) {
-        if (!finished)
-            ReadRowsInBlocks(now);
-        loaders.clear();
-    }
     // The clock is read once a batch, not twice a row: a batch's time goes to
     // reading values, less its cursor moves, whose time is sampled on one
     // row of the batch.
@@ -286,11 +317,11 @@ void TtvxCube::RowLoop(bool AAppend)
         moveSample = 0;
     };
     try {
-        while (!plainFields && !ds->Eof()) {
+        while (!ds->Eof()) {
             InternalOnProgress(tvxpFetchingData, row);
             const int rec = FSourceHolder->AddRecord();
             batchRecords[size_t(pending)] = rec;
-            for (TLoad &l : loaders)
+            for (TFieldLoad &l : ALoaders)
                 if (l.Batched) {
                     l.Batched->ReadValue(l.Values[size_t(pending)]);
                     ++partial;
@@ -315,53 +346,47 @@ void TtvxCube::RowLoop(bool AAppend)
         flush(); // what was read before the failure is kept, as row by row
         throw;
     }
-    InternalOnProgressStop(tvxpFetchingData);
+}
 
-    if (plainFields) {
-        // Each field's dictionary and date parts are its own: the fields are finished at once.
-        std::atomic<size_t> next{0};
-        if (!finished)
-            RunInParallel(std::min<int>(WorkerThreads(), int(now.size())), [&](int) {
-                for (size_t i = next++; i < now.size(); i = next++)
-                    FinishField(now[i], true);
-            });
-    } else if (!AAppend) {
-        for (auto *f : now)
-            FinishField(f, true);
-    }
+// Fields calculated after all the others read the records of this pass
+// once every other field holds its values; a first load finishes them.
+void TtvxCube::LoadLaterFields(const std::vector<TtvxCommonUVField *> &ALater, int AFirstRecord, bool AAppend)
+{
     if (!AAppend) {
-        for (auto *f : later)
+        for (auto *f : ALater)
             f->UniqueValues()->SetLoading(true);
     }
-    if (!later.empty()) {
-        TtvxSourceRecord rec(this, FFields->Count());
-        for (int r = firstRecord; r < FSourceHolder->RecordsCount(); ++r) {
-            rec.SetRecNo(r);
-            for (auto *f : later)
-                f->DataLoader()->LoadValue(FSourceHolder->Slot(r, f->Index()), &rec);
-        }
-        if (!AAppend)
-            for (auto *f : later)
-                FinishField(f, false);
+    if (ALater.empty())
+        return;
+    TtvxSourceRecord rec(this, FFields->Count());
+    for (int r = AFirstRecord; r < FSourceHolder->RecordsCount(); ++r) {
+        rec.SetRecNo(r);
+        for (auto *f : ALater)
+            f->DataLoader()->LoadValue(FSourceHolder->Slot(r, f->Index()), &rec);
     }
-    if (AAppend) {
-        for (auto *f : now)
-            f->UniqueValues()->EndAppend();
-        FillUnlinkedSlots(firstRecord);
-        for (int i = 0; i < FFields->Count(); ++i) {
-            TtvxCommonUVField *f = FFields->Field(i);
-            TtvxBaseUniqueValues *d = f->UniqueValues();
-            if (!d || f->CalculateAfterAll())
-                continue;
-            d->SplitManager()->UpdateSplitValuesAfterAppend(false);
-            d->Recapacity();
-            if (d->Sort(false))
-                d->SetIndex();
-        }
+    if (!AAppend)
+        for (auto *f : ALater)
+            FinishField(f, false);
+}
+
+// Ends an append: the dictionaries of the fields read end their append,
+// the records appended get the null value where no column filled them, and
+// every field's split values and order are brought up to date.
+void TtvxCube::FinishAppend(const std::vector<TtvxCommonUVField *> &ANow, int AFirstRecord)
+{
+    for (auto *f : ANow)
+        f->UniqueValues()->EndAppend();
+    FillUnlinkedSlots(AFirstRecord);
+    for (int i = 0; i < FFields->Count(); ++i) {
+        TtvxCommonUVField *f = FFields->Field(i);
+        TtvxBaseUniqueValues *d = f->UniqueValues();
+        if (!d || f->CalculateAfterAll())
+            continue;
+        d->SplitManager()->UpdateSplitValuesAfterAppend(false);
+        d->Recapacity();
+        if (d->Sort(false))
+            d->SetIndex();
     }
-    FSourceHolder->Recapacity();
-    FFields->DeleteLoaders();
-    FCubeState = tvst_Active;
 }
 
 // A source that holds its rows at hand is read a column at a time: each
