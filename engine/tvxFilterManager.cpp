@@ -421,12 +421,10 @@ void TtvxFilterManager::RollBack()
 
 // --- filter manager: the record pass ---
 
-namespace {
-
 // What one base field's value filters say about each of its values. Every
 // value filter of the subtree depends on the base value only, so the verdict
 // is computed once per distinct value (by entry id) instead of per record.
-struct FieldPlan {
+struct TtvxFilterManager::FieldPlan {
     const std::vector<quint32> *Column = nullptr;
     std::vector<TtvxCubeFieldFilter *> Arrays; // the subtree, depth first
     std::vector<qint32> Rep;                   // a record holding each id; -1 when none
@@ -435,8 +433,6 @@ struct FieldPlan {
     std::vector<quint8> Marks;                 // per id: 1 passed all, 2 only this rejected
     bool Filtered = false;
 };
-
-} // namespace
 
 void TtvxFilterManager::CalcFilter()
 {
@@ -448,139 +444,11 @@ void TtvxFilterManager::CalcFilter()
     }
     std::fill(FFilterArray.begin(), FFilterArray.end(), 0);
     FFilterRecCount = 0;
-    TtvxUVFilter *uv = UVFilter();
-    TtvxCubeFieldFilters *ff = uv->CubeFieldFilters();
+    TtvxCubeFieldFilters *ff = UVFilter()->CubeFieldFilters();
     for (int i = 0; i < ff->Count(); ++i)
         ff->Items(i)->ResetAvailable(!any);
-
-    if (any && FCube && FOpened) {
-        TtvxSourceHolder *holder = FCube->SourceHolder();
-        const int recCount = holder ? std::min(FRecCount, holder->RecordsCount()) : 0;
-        const bool useUV = uv->Active() && uv->HasFilteredValues();
-        std::vector<TtvxFilter *> others;
-        for (int i = 1; i < FFilters->Count(); ++i)
-            if (FFilters->Items(i)->Active())
-                others.push_back(FFilters->Items(i));
-
-        // Plans: filtered base fields always; every base field when availability is kept.
-        std::vector<FieldPlan> plans;
-        const int baseCount = holder ? std::min(ff->Count(), holder->BaseFieldsCount()) : 0;
-        for (int b = 0; b < baseCount; ++b) {
-            TtvxCubeFieldFilter *f = ff->Items(b);
-            const bool filtered = useUV && f->HasFilteredValues();
-            if (!filtered && !FOnlyAvailableSupport)
-                continue;
-            auto *field = dynamic_cast<TtvxCommonUVField *>(f->Field());
-            if (!field || !field->UniqueValues())
-                continue;
-            FieldPlan p;
-            p.Column = &holder->Column(b);
-            p.Filtered = filtered;
-            f->CollectArrays(p.Arrays);
-            const quint32 ids = field->UniqueValues()->IdCount();
-            p.Rep.assign(ids, -1);
-            const quint32 *col = p.Column->data();
-            for (int r = 0; r < recCount; ++r)
-                if (col[r] < ids && p.Rep[col[r]] < 0)
-                    p.Rep[col[r]] = r;
-            if (filtered) {
-                p.Rejections.assign(ids, 0);
-                p.Rejector.assign(ids, -1);
-                for (quint32 id = 0; id < ids; ++id) {
-                    if (p.Rep[id] < 0)
-                        continue;
-                    int n = 0;
-                    for (size_t a = 0; a < p.Arrays.size(); ++a) {
-                        TtvxNewFilterArray *arr = p.Arrays[a]->NewFilterArray();
-                        if (arr->FilterCount() <= 0)
-                            continue;
-                        const int pos = holder->GetUniqueValueIndex(p.Rep[id], p.Arrays[a]->Field());
-                        if (pos >= 0 && !arr->GetFilter(pos)) {
-                            if (n == 0)
-                                p.Rejector[id] = qint16(a);
-                            ++n;
-                        }
-                    }
-                    p.Rejections[id] = quint8(std::min(n, 2));
-                }
-            }
-            if (FOnlyAvailableSupport)
-                p.Marks.assign(ids, 0);
-            plans.push_back(std::move(p));
-        }
-
-        for (int r = 0; r < recCount; ++r) {
-            int total = 0;
-            FieldPlan *single = nullptr;
-            quint32 singleId = 0;
-            if (useUV)
-                for (FieldPlan &p : plans) {
-                    if (!p.Filtered)
-                        continue;
-                    const quint32 id = (*p.Column)[size_t(r)];
-                    if (id >= p.Rejections.size() || p.Rejections[id] == 0)
-                        continue;
-                    total += p.Rejections[id];
-                    single = &p;
-                    singleId = id;
-                    if (total > 1)
-                        break;
-                }
-            if (total > 0)
-                ++uv->FFilterRecCount;
-            bool otherRejected = false;
-            if (total == 0 || FOnlyAvailableSupport)
-                for (TtvxFilter *f : others)
-                    if (!f->RecordPasses(r)) {
-                        ++f->FFilterRecCount;
-                        otherRejected = true;
-                        break;
-                    }
-            // A value is available when a record holding it passes every value
-            // filter but possibly its own: no rejection marks every field, one
-            // rejection only the rejecting filter, two or more nothing.
-            if (FOnlyAvailableSupport && !otherRejected) {
-                if (total == 0) {
-                    for (FieldPlan &p : plans) {
-                        const quint32 id = (*p.Column)[size_t(r)];
-                        if (id < p.Marks.size())
-                            p.Marks[id] |= 1;
-                    }
-                } else if (total == 1) {
-                    single->Marks[singleId] |= 2;
-                }
-            }
-            if (total > 0 || otherRejected) {
-                if (FFilterArray.empty())
-                    FFilterArray.assign(size_t((FRecCount - 1) / 8 + 1), 0);
-                FFilterArray[size_t(r) >> 3] = quint8(FFilterArray[size_t(r) >> 3] | (1u << (r & 7)));
-                if (FGoodIndexes.size() != size_t(FRecCount)) {
-                    FGoodIndexes.assign(size_t(FRecCount), 0);
-                    for (int k = 0; k < r; ++k)
-                        FGoodIndexes[size_t(k)] = k;
-                }
-                FGoodIndexes[size_t(r)] = -1;
-                ++FFilterRecCount;
-            } else if (!FGoodIndexes.empty()) {
-                FGoodIndexes[size_t(r)] = r - FFilterRecCount;
-            }
-        }
-
-        if (FOnlyAvailableSupport)
-            for (FieldPlan &p : plans)
-                for (size_t id = 0; id < p.Marks.size(); ++id) {
-                    const quint8 m = p.Marks[id];
-                    if (!m || p.Rep[id] < 0)
-                        continue;
-                    for (size_t a = 0; a < p.Arrays.size(); ++a) {
-                        if (!(m & 1) && !((m & 2) && p.Rejector[id] == qint16(a)))
-                            continue;
-                        const int pos = holder->GetUniqueValueIndex(p.Rep[id], p.Arrays[a]->Field());
-                        if (p.Arrays[a]->NewFilterArray()->MarkAvailable(pos))
-                            p.Arrays[a]->AddAvailable(1);
-                    }
-                }
-    }
+    if (any && FCube && FOpened)
+        FilterRecords();
 
     FGoodRecCount = FRecCount - FFilterRecCount;
     if (FFilterRecCount == 0) {
@@ -593,6 +461,166 @@ void TtvxFilterManager::CalcFilter()
             if (const int g = FGoodIndexes[size_t(r)]; g >= 0)
                 FAbsIndexes[size_t(g)] = r;
     }
+}
+
+// Passes the records through the active filters: the value filters by a plan
+// of each base field, then the other filters record by record.
+void TtvxFilterManager::FilterRecords()
+{
+    TtvxSourceHolder *holder = FCube->SourceHolder();
+    const int recCount = holder ? std::min(FRecCount, holder->RecordsCount()) : 0;
+    TtvxUVFilter *uv = UVFilter();
+    TtvxCubeFieldFilters *ff = uv->CubeFieldFilters();
+    const bool useUV = uv->Active() && uv->HasFilteredValues();
+    std::vector<TtvxFilter *> others;
+    for (int i = 1; i < FFilters->Count(); ++i)
+        if (FFilters->Items(i)->Active())
+            others.push_back(FFilters->Items(i));
+
+    // Plans: filtered base fields always; every base field when availability is kept.
+    std::vector<FieldPlan> plans;
+    const int baseCount = holder ? std::min(ff->Count(), holder->BaseFieldsCount()) : 0;
+    for (int b = 0; b < baseCount; ++b) {
+        TtvxCubeFieldFilter *f = ff->Items(b);
+        const bool filtered = useUV && f->HasFilteredValues();
+        if (!filtered && !FOnlyAvailableSupport)
+            continue;
+        auto *field = dynamic_cast<TtvxCommonUVField *>(f->Field());
+        if (!field || !field->UniqueValues())
+            continue;
+        plans.push_back(PlanField(b, f, field->UniqueValues()->IdCount(), filtered, recCount));
+    }
+    PassRecords(plans, others, useUV, recCount);
+    if (FOnlyAvailableSupport)
+        MarkAvailable(plans);
+}
+
+// The plan of the base field AIndex, whose values have AIds entry ids: a
+// record holding each id and, when the field is filtered, the value filters
+// of its subtree that reject each id.
+TtvxFilterManager::FieldPlan TtvxFilterManager::PlanField(int AIndex, TtvxCubeFieldFilter *AFilter, quint32 AIds,
+                                                          bool AFiltered, int ARecCount) const
+{
+    TtvxSourceHolder *holder = FCube->SourceHolder();
+    FieldPlan p;
+    p.Column = &holder->Column(AIndex);
+    p.Filtered = AFiltered;
+    AFilter->CollectArrays(p.Arrays);
+    p.Rep.assign(AIds, -1);
+    const quint32 *col = p.Column->data();
+    for (int r = 0; r < ARecCount; ++r)
+        if (col[r] < AIds && p.Rep[col[r]] < 0)
+            p.Rep[col[r]] = r;
+    if (AFiltered) {
+        p.Rejections.assign(AIds, 0);
+        p.Rejector.assign(AIds, -1);
+        for (quint32 id = 0; id < AIds; ++id) {
+            if (p.Rep[id] < 0)
+                continue;
+            int n = 0;
+            for (size_t a = 0; a < p.Arrays.size(); ++a) {
+                TtvxNewFilterArray *arr = p.Arrays[a]->NewFilterArray();
+                if (arr->FilterCount() <= 0)
+                    continue;
+                const int pos = holder->GetUniqueValueIndex(p.Rep[id], p.Arrays[a]->Field());
+                if (pos >= 0 && !arr->GetFilter(pos)) {
+                    if (n == 0)
+                        p.Rejector[id] = qint16(a);
+                    ++n;
+                }
+            }
+            p.Rejections[id] = quint8(std::min(n, 2));
+        }
+    }
+    if (FOnlyAvailableSupport)
+        p.Marks.assign(AIds, 0);
+    return p;
+}
+
+// Passes the first ARecCount records, writing the rejected ones into the
+// filter array and the good-index map, and marking in the plans the values
+// of the records that pass.
+void TtvxFilterManager::PassRecords(std::vector<FieldPlan> &APlans, const std::vector<TtvxFilter *> &AOthers,
+                                    bool AUseUV, int ARecCount)
+{
+    TtvxUVFilter *uv = UVFilter();
+    for (int r = 0; r < ARecCount; ++r) {
+        int total = 0;
+        FieldPlan *single = nullptr;
+        quint32 singleId = 0;
+        if (AUseUV)
+            for (FieldPlan &p : APlans) {
+                if (!p.Filtered)
+                    continue;
+                const quint32 id = (*p.Column)[size_t(r)];
+                if (id >= p.Rejections.size() || p.Rejections[id] == 0)
+                    continue;
+                total += p.Rejections[id];
+                single = &p;
+                singleId = id;
+                if (total > 1)
+                    break;
+            }
+        if (total > 0)
+            ++uv->FFilterRecCount;
+        bool otherRejected = false;
+        if (total == 0 || FOnlyAvailableSupport)
+            for (TtvxFilter *f : AOthers)
+                if (!f->RecordPasses(r)) {
+                    ++f->FFilterRecCount;
+                    otherRejected = true;
+                    break;
+                }
+        // A value is available when a record holding it passes every value
+        // filter but possibly its own: no rejection marks every field, one
+        // rejection only the rejecting filter, two or more nothing.
+        if (FOnlyAvailableSupport && !otherRejected) {
+            if (total == 0) {
+                for (FieldPlan &p : APlans) {
+                    const quint32 id = (*p.Column)[size_t(r)];
+                    if (id < p.Marks.size())
+                        p.Marks[id] |= 1;
+                }
+            } else if (total == 1) {
+                single->Marks[singleId] |= 2;
+            }
+        }
+        if (total > 0 || otherRejected) {
+            if (FFilterArray.empty())
+                FFilterArray.assign(size_t((FRecCount - 1) / 8 + 1), 0);
+            FFilterArray[size_t(r) >> 3] = quint8(FFilterArray[size_t(r) >> 3] | (1u << (r & 7)));
+            if (FGoodIndexes.size() != size_t(FRecCount)) {
+                FGoodIndexes.assign(size_t(FRecCount), 0);
+                for (int k = 0; k < r; ++k)
+                    FGoodIndexes[size_t(k)] = k;
+            }
+            FGoodIndexes[size_t(r)] = -1;
+            ++FFilterRecCount;
+        } else if (!FGoodIndexes.empty()) {
+            FGoodIndexes[size_t(r)] = r - FFilterRecCount;
+        }
+    }
+}
+
+// Marks available, in each plan's value filters, the values the record pass
+// marked: every filter for a value that passed all, the rejecting one for a
+// value only it rejected.
+void TtvxFilterManager::MarkAvailable(const std::vector<FieldPlan> &APlans)
+{
+    TtvxSourceHolder *holder = FCube->SourceHolder();
+    for (const FieldPlan &p : APlans)
+        for (size_t id = 0; id < p.Marks.size(); ++id) {
+            const quint8 m = p.Marks[id];
+            if (!m || p.Rep[id] < 0)
+                continue;
+            for (size_t a = 0; a < p.Arrays.size(); ++a) {
+                if (!(m & 1) && !((m & 2) && p.Rejector[id] == qint16(a)))
+                    continue;
+                const int pos = holder->GetUniqueValueIndex(p.Rep[id], p.Arrays[a]->Field());
+                if (p.Arrays[a]->NewFilterArray()->MarkAvailable(pos))
+                    p.Arrays[a]->AddAvailable(1);
+            }
+        }
 }
 
 // --- filter manager: cube alerts ---

@@ -352,6 +352,13 @@ private:
     int AddFilter(std::unique_ptr<TtvxFilter> AFilter);
     void HandleSplitsAlert(TtvxCubeSplitsChangeAlert *AAlert);
     void HandleFieldList(TtvxCubeChangeAlert *AAlert);
+    // The steps of CalcFilter: see tvxFilterManager.cpp.
+    struct FieldPlan;
+    void FilterRecords();
+    FieldPlan PlanField(int AIndex, TtvxCubeFieldFilter *AFilter, quint32 AIds, bool AFiltered, int ARecCount) const;
+    void PassRecords(std::vector<FieldPlan> &APlans, const std::vector<TtvxFilter *> &AOthers, bool AUseUV,
+                     int ARecCount);
+    void MarkAvailable(const std::vector<FieldPlan> &APlans);
 
     TtvxCube *FCube = nullptr; // not owned; cleared by free notification
     qint32 FRecCount = 0;
