@@ -133,11 +133,11 @@ const char tvxrcStrings[] = R"tvxrc(<?xml version="1.0" encoding="utf-8"?>
   <StrRes Name="sExportToWord" Text="Exportar a Word"/>
   <StrRes Name="sExportToXML" Text="Exportar a XML"/>
   <StrRes Name="sOriginalValue" Text="Valor original"/>
-  <StrRes Name="sRowPercentTotal" Text="Porcentaje del total de la fila"/>
-  <StrRes Name="sColPercentTotal" Text="Porcentaje del total de la columna"/>
-  <StrRes Name="sRowPercentGroup" Text="Porcentaje del grupo de la fila"/>
-  <StrRes Name="sColPercentGroup" Text="Porcentaje del grupo de la columna"/>
-  <StrRes Name="sGrandTotalPercent" Text="Porcentaje del total general"/>
+  <StrRes Name="sRowPercentTotal" Text="Porcentaje total por fila"/>
+  <StrRes Name="sColPercentTotal" Text="Porcentaje total por columna"/>
+  <StrRes Name="sRowPercentGroup" Text="Porcentaje de grupo por fila"/>
+  <StrRes Name="sColPercentGroup" Text="Porcentaje de grupo por columna"/>
+  <StrRes Name="sGrandTotalPercent" Text="Porcentaje de total general"/>
   <StrRes Name="sBackSort" Text="Orden inverso"/>
   <StrRes Name="sShowTotals" Text="Mostrar totales"/>
   <StrRes Name="sCollapseDimension" Text="Contraer dimensión"/>
@@ -348,8 +348,8 @@ const char tvxrcStrings[] = R"tvxrc(<?xml version="1.0" encoding="utf-8"?>
   <StrRes Name="sCubeLoadAdditional" Text="Load additional cube"/>
   <StrRes Name="sInformation" Text="Information"/>
   <StrRes Name="sTranspose" Text="Transpose"/>
-  <StrRes Name="sRowRank" Text="Rank in row"/>
-  <StrRes Name="sColRank" Text="Rank in column"/>
+  <StrRes Name="sRowRank" Text="Rank by row"/>
+  <StrRes Name="sColRank" Text="Rank by column"/>
   <StrRes Name="sSelect" Text="Select"/>
   <StrRes Name="sDeleteMeasure" Text="Delete measure"/>
   <StrRes Name="sProperties" Text="Properties..."/>
