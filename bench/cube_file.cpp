@@ -106,4 +106,3 @@ BENCHMARK(Write)->Arg(int(TCompressionLevel::clNone))->Arg(int(TCompressionLevel
 BENCHMARK(Read)->Arg(int(TCompressionLevel::clNone))->Arg(int(TCompressionLevel::clMax))->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WriteAndRead)->Arg(int(TCompressionLevel::clNone))->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();

@@ -112,4 +112,3 @@ BENCHMARK(CubeLoad)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 } // namespace
 
-BENCHMARK_MAIN();

@@ -150,4 +150,3 @@ BENCHMARK(CubeLoad)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecon
 
 } // namespace
 
-BENCHMARK_MAIN();

@@ -3,7 +3,6 @@
 // offscreen. Each iteration scrolls down by a screenful and repaints the whole grid, as a
 // frame does; a frame has 16 ms.
 #include "views/tvxSliceGrid.h"
-#include "platform/rtl/ProcessObjects.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,7 +76,6 @@ QApplication &App()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(argc, argv);
-    static TProcessObjects processObjects;
     return app;
 }
 

@@ -17,6 +17,7 @@
 #include "engine/tvxDataSource.h"
 
 #include "platform/data/CsvDataSet.h"
+#include "platform/rtl/ProcessObjects.h"
 
 #include "bench/bench_memory.h"
 
@@ -439,6 +440,7 @@ void RePivot(benchmark::State &AState, TShape AShape)
 
 int main(int argc, char **argv)
 {
+    TProcessObjects processObjects;
     benchmark::Initialize(&argc, argv);
     bool tenMillion = false;
     for (int i = 1; i < argc; ++i) {

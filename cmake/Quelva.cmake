@@ -32,10 +32,14 @@ endfunction()
 
 # quelva_benchmark(NAME SOURCE LIBS dep...): one Google Benchmark program.
 function(quelva_benchmark name source)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  add_executable(${name} ${source})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "LIBS" ${ARGN})
+  if(ARG_OWN_MAIN)
+    add_executable(${name} ${source})
+  else()
+    add_executable(${name} ${source} ${PROJECT_SOURCE_DIR}/bench/BenchMain.cpp)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} platform_rtl benchmark::benchmark)
 endfunction()
 
 # quelva_test_labels(NAME label...): every test of the GoogleTest program NAME
