@@ -22,6 +22,17 @@
 
 namespace {
 
+// An open popup as drawn, then closed and freed; no image when none opened.
+QImage RenderAndClose(TtvxPopupWindow *popup)
+{
+    if (!popup)
+        return QImage();
+    const QImage img = RenderWidget(popup);
+    popup->CloseUp(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return img;
+}
+
 // Products on the rows, years on the columns, the sum and the count of the amounts,
 // shown in a grid.
 struct TSalesGrid : TSalesCube {
@@ -51,13 +62,7 @@ struct TSalesGrid : TSalesCube {
     {
         zone->DropDown(index);
         QCoreApplication::processEvents();
-        TtvxPopupWindow *popup = zone->PopupWindow();
-        if (!popup)
-            return QImage();
-        const QImage img = RenderWidget(popup);
-        popup->CloseUp(true);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return img;
+        return RenderAndClose(zone->PopupWindow());
     }
 };
 
@@ -169,13 +174,7 @@ QImage TopNPopupScene()
     TtvxSliceStatusZone *status = g.grid.StatusZone();
     status->ShowTopNPopup();
     QCoreApplication::processEvents();
-    TtvxPopupWindow *popup = status->PopupWindow();
-    if (!popup)
-        return QImage();
-    const QImage img = RenderWidget(popup);
-    popup->CloseUp(true);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return img;
+    return RenderAndClose(status->PopupWindow());
 }
 
 TSceneRegistrar filterPopup("filter-popup", FilterPopupScene);
