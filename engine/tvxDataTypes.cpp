@@ -967,9 +967,46 @@ int tvxTimePathBitSetBytes(TtvxTimeType ATimeType)
     }
 }
 
+// --- part values ---
+
+void TtvxPartValues::Store(size_t AFrom, const qint16 *AValues, size_t ACount)
+{
+    if (FNarrow)
+        for (size_t i = 0; i < ACount; ++i)
+            FBytes[AFrom + i] = quint8(AValues[i]);
+    else
+        std::copy_n(AValues, ACount, FWords.begin() + qsizetype(AFrom));
+}
+
+void TtvxPartValues::Resize(size_t ACount)
+{
+    Visit([ACount](auto &AVector) { AVector.resize(ACount, 0); });
+}
+
+void TtvxPartValues::Clear(size_t ACount)
+{
+    Visit([ACount](auto &AVector) { std::fill_n(AVector.begin(), ACount, 0); });
+}
+
+void TtvxPartValues::Insert(size_t AIndex)
+{
+    Visit([AIndex](auto &AVector) { AVector.insert(AVector.begin() + qsizetype(AIndex), 0); });
+}
+
+void TtvxPartValues::Erase(size_t AIndex)
+{
+    Visit([AIndex](auto &AVector) { AVector.erase(AVector.begin() + qsizetype(AIndex)); });
+}
+
+void TtvxPartValues::ShrinkToFit()
+{
+    Visit([](auto &AVector) { AVector.shrink_to_fit(); });
+}
+
 TtvxCommonStdPathDTP::TtvxCommonStdPathDTP(TtvxPathOwner *AOwner, int AElementSize, int ABitSetBytes,
                                            qint16 ANullValue)
-    : TtvxCommonDataTypeProcessor(AOwner), FSize(AElementSize), FNullValue(ANullValue), FUnsigned(ANullValue == 0)
+    : TtvxCommonDataTypeProcessor(AOwner), FPathValues(AElementSize == 1, ANullValue != 0), FSize(AElementSize),
+      FNullValue(ANullValue), FUnsigned(ANullValue == 0)
 {
     FHashBucketSize = quint16(ABitSetBytes);
     FHashTable.assign(size_t(ABitSetBytes), 0);
@@ -1021,15 +1058,16 @@ int TtvxCommonStdPathDTP::GetUVIndex(const Variant &AUVVarValue) const
 
 void TtvxCommonStdPathDTP::CreatePathValuesArray()
 {
-    FPathValues.assign(size_t(PathOwner()->BaseCapacity()), 0);
+    FPathValues.Resize(size_t(PathOwner()->BaseCapacity()));
+    FPathValues.Clear(FPathValues.Size());
 }
 
 void TtvxCommonStdPathDTP::SetCapacity(bool ASetAllToNil)
 {
     const size_t cap = size_t(std::max(PathOwner()->BaseCapacity(), PathOwner()->BaseCount()));
-    FPathValues.resize(cap, 0);
+    FPathValues.Resize(cap);
     if (ASetAllToNil)
-        std::fill_n(FPathValues.begin(), std::min(cap, size_t(PathOwner()->BaseCount())), qint16(0));
+        FPathValues.Clear(std::min(cap, size_t(PathOwner()->BaseCount())));
     if (ASetAllToNil) { // a new loading phase
         FUValues.clear();
         FHashTable.assign(FHashBucketSize, 0);
@@ -1040,28 +1078,28 @@ void TtvxCommonStdPathDTP::SetCapacity(bool ASetAllToNil)
 
 void TtvxCommonStdPathDTP::Recapacity()
 {
-    FPathValues.resize(size_t(PathOwner()->BaseCount()));
-    FPathValues.shrink_to_fit();
+    FPathValues.Resize(size_t(PathOwner()->BaseCount()));
+    FPathValues.ShrinkToFit();
 }
 
 void TtvxCommonStdPathDTP::DeleteValue(int AUVIndex)
 {
-    if (AUVIndex >= 0 && size_t(AUVIndex) < FPathValues.size())
-        FPathValues.erase(FPathValues.begin() + AUVIndex);
+    if (AUVIndex >= 0 && size_t(AUVIndex) < FPathValues.Size())
+        FPathValues.Erase(size_t(AUVIndex));
 }
 
 void TtvxCommonStdPathDTP::InsertValue(int AUVIndex)
 {
-    if (size_t(AUVIndex) > FPathValues.size())
-        FPathValues.resize(size_t(AUVIndex), 0);
-    FPathValues.insert(FPathValues.begin() + AUVIndex, qint16(0));
+    if (size_t(AUVIndex) > FPathValues.Size())
+        FPathValues.Resize(size_t(AUVIndex));
+    FPathValues.Insert(size_t(AUVIndex));
 }
 
 void TtvxCommonStdPathDTP::AddPathValue(qint16 AValue, int AUVIndex)
 {
-    if (size_t(AUVIndex) >= FPathValues.size())
-        FPathValues.resize(size_t(AUVIndex) + 1, 0);
-    FPathValues[size_t(AUVIndex)] = AValue;
+    if (size_t(AUVIndex) >= FPathValues.Size())
+        FPathValues.Resize(size_t(AUVIndex) + 1);
+    FPathValues.Set(size_t(AUVIndex), AValue);
     if (AValue == FNullValue && !FUnsigned) { // a null time part lies outside the bit set
         FHasNull = true;
         return;
@@ -1124,9 +1162,9 @@ bool TtvxCommonStdPathDTP::FindIndexAtValue(qint16 AValue, int &AIndex) const
 
 void TtvxCommonStdPathDTP::InsertPathValue(qint16 AValue, int AUVIndex)
 {
-    if (size_t(AUVIndex) >= FPathValues.size())
-        FPathValues.resize(size_t(AUVIndex) + 1, 0);
-    FPathValues[size_t(AUVIndex)] = AValue;
+    if (size_t(AUVIndex) >= FPathValues.Size())
+        FPathValues.Resize(size_t(AUVIndex) + 1);
+    FPathValues.Set(size_t(AUVIndex), AValue);
     int pos = 0;
     if (FindIndexAtValue(AValue, pos))
         return;
@@ -1150,7 +1188,7 @@ void TtvxCommonStdPathDTP::SaveToStream(TStream &AStream) const
     for (qint16 v : FUValues)
         put(v);
     for (int i = 0; i < PathOwner()->BaseCount(); ++i)
-        put(FPathValues[size_t(i)]);
+        put(FPathValues.At(size_t(i)));
 }
 
 void TtvxCommonStdPathDTP::LoadFromStream(TStream &AStream)
@@ -1163,9 +1201,9 @@ void TtvxCommonStdPathDTP::LoadFromStream(TStream &AStream)
     for (quint32 i = 0; i < n; ++i)
         FUValues.push_back(ReadValue(AStream));
     FHasNull = FUValues[0] == FNullValue;
-    FPathValues.assign(size_t(PathOwner()->BaseCount()), 0);
-    for (auto &v : FPathValues)
-        v = ReadValue(AStream);
+    FPathValues.Resize(size_t(PathOwner()->BaseCount()));
+    for (size_t i = 0; i < FPathValues.Size(); ++i)
+        FPathValues.Set(i, ReadValue(AStream));
     PathOwner()->PathValuesChanged();
 }
 

@@ -263,6 +263,51 @@ public:
     virtual void PathValuesChanged() {}
 };
 
+// The part value of each base entry: one byte each for the parts streams keep
+// in one byte (read back as signed when ASigned), two bytes for the others.
+class TtvxPartValues {
+public:
+    TtvxPartValues(bool ANarrow, bool ASigned) : FNarrow(ANarrow), FSigned(ASigned) {}
+    size_t Size() const { return FNarrow ? FBytes.size() : FWords.size(); }
+    qint16 At(size_t AIndex) const
+    {
+        if (!FNarrow)
+            return FWords[AIndex];
+        return FSigned ? qint16(qint8(FBytes[AIndex])) : qint16(FBytes[AIndex]);
+    }
+    void Set(size_t AIndex, qint16 AValue)
+    {
+        if (FNarrow)
+            FBytes[AIndex] = quint8(AValue);
+        else
+            FWords[AIndex] = AValue;
+    }
+    // Sets AValues[0 .. ACount - 1] from AFrom on.
+    void Store(size_t AFrom, const qint16 *AValues, size_t ACount);
+    // The room for ACount entries, the new ones 0.
+    void Resize(size_t ACount);
+    // The first ACount entries set to 0.
+    void Clear(size_t ACount);
+    void Insert(size_t AIndex);
+    void Erase(size_t AIndex);
+    void ShrinkToFit();
+
+private:
+    // AWork on the vector in use.
+    template <class TWork>
+    void Visit(TWork AWork)
+    {
+        if (FNarrow)
+            AWork(FBytes);
+        else
+            AWork(FWords);
+    }
+
+    std::vector<quint8> FBytes;
+    std::vector<qint16> FWords;
+    bool FNarrow, FSigned;
+};
+
 // Derived date or time parts of a field: one small integer per base entry and
 // the sorted distinct part values.
 class TtvxCommonStdPathDTP : public TtvxCommonDataTypeProcessor {
@@ -276,7 +321,7 @@ public:
     bool HasNull() const { return FHasNull; }
 
     qint16 GetValueAtIndex(int AIndex) const { return FUValues[size_t(AIndex)]; }
-    qint16 GetValueAtBaseUVIndex(int ABaseUVIndex) const { return FPathValues[size_t(ABaseUVIndex)]; }
+    qint16 GetValueAtBaseUVIndex(int ABaseUVIndex) const { return FPathValues.At(size_t(ABaseUVIndex)); }
     int GetIndexAtBaseUVIndex(int ABaseUVIndex) const;
     int GetIndexAtValue(qint16 AValue) const;
     virtual QString GetCaption(qint16 AValue) const = 0;
@@ -309,7 +354,7 @@ protected:
     TtvxPathOwner *PathOwner() const { return static_cast<TtvxPathOwner *>(FOwner); }
     bool Less(qint16 A, qint16 B) const;
 
-    std::vector<qint16> FPathValues;  // part value per base entry
+    TtvxPartValues FPathValues;       // part value per base entry
     std::vector<qint16> FUValues;     // distinct part values, ascending, null first
     std::vector<quint8> FHashTable;   // presence bits while the base loads
     qint32 FMinNotNull = -1;
