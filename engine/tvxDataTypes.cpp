@@ -1100,6 +1100,41 @@ void TtvxCommonStdPathDTP::AddPathValue(qint16 AValue, int AUVIndex)
     if (size_t(AUVIndex) >= FPathValues.Size())
         FPathValues.Resize(size_t(AUVIndex) + 1);
     FPathValues.Set(size_t(AUVIndex), AValue);
+    MarkPresent(AValue);
+}
+
+void TtvxCommonStdPathDTP::ReservePathValues(int ACount)
+{
+    if (size_t(ACount) > FPathValues.Size())
+        FPathValues.Resize(size_t(ACount));
+}
+
+void TtvxCommonStdPathDTP::StorePathValues(int AFrom, const qint16 *AValues, int ACount)
+{
+    Q_ASSERT(AFrom >= 0 && size_t(AFrom) + size_t(ACount) <= FPathValues.Size());
+    FPathValues.Store(size_t(AFrom), AValues, size_t(ACount));
+    // The values of the range are gathered first, so that the shared set is
+    // written once per distinct value under its lock.
+    std::vector<quint8> seen(FHashTable.size(), 0);
+    bool null = false;
+    for (int i = 0; i < ACount; ++i) {
+        const int v = AValues[i];
+        if (v >= 0 && v / 8 < int(seen.size()))
+            seen[size_t(v / 8)] |= quint8(1u << (v % 8));
+        else
+            null = null || (AValues[i] == FNullValue && !FUnsigned);
+    }
+    std::lock_guard<std::mutex> lock(FPresenceLock);
+    if (null)
+        MarkPresent(FNullValue);
+    for (size_t b = 0; b < seen.size(); ++b)
+        for (int bit = 0; seen[b] >> bit; ++bit)
+            if (seen[b] & (1u << bit))
+                MarkPresent(qint16(int(b) * 8 + bit));
+}
+
+void TtvxCommonStdPathDTP::MarkPresent(qint16 AValue)
+{
     if (AValue == FNullValue && !FUnsigned) { // a null time part lies outside the bit set
         FHasNull = true;
         return;

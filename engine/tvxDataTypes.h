@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class TField;
@@ -338,6 +339,11 @@ public:
     void DeleteValue(int AUVIndex);
     void InsertValue(int AUVIndex);
     void AddPathValue(qint16 AValue, int AUVIndex);
+    // Room for the part values of ACount base entries, made before StorePathValues.
+    void ReservePathValues(int ACount);
+    // AddPathValue for base entries AFrom .. AFrom + ACount - 1 at once; calls
+    // for ranges that do not overlap may run on several threads together.
+    void StorePathValues(int AFrom, const qint16 *AValues, int ACount);
     void InsertPathValue(qint16 AValue, int AUVIndex);
     bool FindIndexAtValue(qint16 AValue, int &AIndex) const;
     // The most distinct values the part can have (its presence set, and null).
@@ -353,10 +359,13 @@ public:
 protected:
     TtvxPathOwner *PathOwner() const { return static_cast<TtvxPathOwner *>(FOwner); }
     bool Less(qint16 A, qint16 B) const;
+    // Notes that AValue occurs among the part values.
+    void MarkPresent(qint16 AValue);
 
     TtvxPartValues FPathValues;       // part value per base entry
     std::vector<qint16> FUValues;     // distinct part values, ascending, null first
     std::vector<quint8> FHashTable;   // presence bits while the base loads
+    std::mutex FPresenceLock;         // over the presence notes while ranges are stored at once
     qint32 FMinNotNull = -1;
     qint32 FSize;                     // bytes of one element in streams
     bool FHasNull = false;

@@ -10,6 +10,7 @@
 #include "engine/tvxXml.h"
 
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Parallel.h"
 #include "platform/rtl/SqlTimeStamp.h"
 
 #include <cmath>
@@ -250,6 +251,7 @@ int TtvxStandardPathUniqueValues::GetGroupIndexOfUV(int AUVIndex) const
 
 // --- paths managers ---
 
+
 TtvxStandardPathsManager::TtvxStandardPathsManager(TtvxBaseUniqueValues *AUniqueValues, int APathsCount, bool ADate)
     : FUniqueValues(AUniqueValues), FPathFields(size_t(APathsCount), nullptr), FDate(ADate)
 {
@@ -328,24 +330,19 @@ void TtvxStandardPathsManager::ClearGroups()
             f->StdPathUniqueValues()->SetWithGroup(false);
 }
 
-void TtvxStandardPathsManager::AddPathValues(PtvxCommonUV AUValue, int APosition, bool AOnlyNotSaved, bool AInsert,
-                                             quint64 AParts)
+int TtvxStandardPathsManager::SelectedParts(bool AOnlyNotSaved, quint64 AParts, int *ASelected) const
 {
-    std::vector<int> selected;
+    int n = 0;
     for (int p = 1; p < PathsCount(); ++p) {
         TtvxCommonStdPathField *f = FPathFields[size_t(p)];
         if (f && !(AOnlyNotSaved && f->Saved()) && (AParts == 0 || (AParts & (quint64(1) << p))))
-            selected.push_back(p);
+            ASelected[n++] = p;
     }
-    if (selected.empty())
-        return;
-    auto put = [&](int p, qint16 v) {
-        TtvxCommonStdPathDTP *proc = FPathFields[size_t(p)]->PathProcessor();
-        if (AInsert)
-            proc->InsertPathValue(v, APosition);
-        else
-            proc->AddPathValue(v, APosition);
-    };
+    return n;
+}
+
+void TtvxStandardPathsManager::PartValuesOf(PtvxCommonUV AUValue, const int *AParts, int ACount, qint16 *AValues) const
+{
     qint64 day = 0, ms = 0;
     TSQLTimeStamp stamp{};
     const bool isNull = AUValue == FUniqueValues->NullValue();
@@ -359,21 +356,73 @@ void TtvxStandardPathsManager::AddPathValues(PtvxCommonUV AUValue, int APosition
             parts = datePartsOf(day, cube ? cube->DayOfWeekISO8601() : true, cube ? cube->WeekNumberISO8601() : true,
                                 withWeek);
         }
-        for (int p : selected)
-            put(p, ok ? tvxDatePartValue(parts, TtvxDateType(p)) : qint16(0));
-    } else {
-        for (int p : selected) {
-            qint16 v = -1;
-            if (ok) {
-                if (type == tvdt_TimeStamp) {
-                    const quint16 f[] = {0, stamp.Hour, stamp.Minute, stamp.Second, quint16(stamp.Fractions)};
-                    v = qint16(f[p]);
-                } else
-                    v = tvxTimePartValue(ms, TtvxTimeType(p));
-            }
-            put(p, v);
-        }
+        for (int i = 0; i < ACount; ++i)
+            AValues[i] = ok ? tvxDatePartValue(parts, TtvxDateType(AParts[i])) : qint16(0);
+        return;
     }
+    for (int i = 0; i < ACount; ++i) {
+        qint16 v = -1;
+        if (ok) {
+            if (type == tvdt_TimeStamp) {
+                const quint16 f[] = {0, stamp.Hour, stamp.Minute, stamp.Second, quint16(stamp.Fractions)};
+                v = qint16(f[AParts[i]]);
+            } else
+                v = tvxTimePartValue(ms, TtvxTimeType(AParts[i]));
+        }
+        AValues[i] = v;
+    }
+}
+
+void TtvxStandardPathsManager::AddPathValues(PtvxCommonUV AUValue, int APosition, bool AOnlyNotSaved, bool AInsert,
+                                             quint64 AParts)
+{
+    int selected[kMaxPaths];
+    const int n = SelectedParts(AOnlyNotSaved, AParts, selected);
+    if (n == 0)
+        return;
+    qint16 values[kMaxPaths];
+    PartValuesOf(AUValue, selected, n, values);
+    for (int i = 0; i < n; ++i) {
+        TtvxCommonStdPathDTP *proc = FPathFields[size_t(selected[i])]->PathProcessor();
+        if (AInsert)
+            proc->InsertPathValue(values[i], APosition);
+        else
+            proc->AddPathValue(values[i], APosition);
+    }
+}
+
+void TtvxStandardPathsManager::AddAllPathValues(int ACount)
+{
+    int selected[kMaxPaths];
+    const int n = SelectedParts(false, 0, selected);
+    if (n == 0 || ACount <= 0)
+        return;
+    TtvxCommonStdPathDTP *procs[kMaxPaths];
+    for (int i = 0; i < n; ++i) {
+        procs[i] = FPathFields[size_t(selected[i])]->PathProcessor();
+        procs[i]->ReservePathValues(ACount);
+    }
+    const PtvxCommonUV *entries = FUniqueValues->List().data();
+    // The entries lie in the order they were read, not in this one: each is
+    // asked for well before it is worked on, so that the reads overlap.
+    constexpr int kAhead = 16, kChunk = 2048;
+    RunInBlocks(ACount, 32768, [&](long long AFrom, long long ATo) {
+        std::vector<qint16> values(size_t(kChunk) * size_t(n));
+        for (long long from = AFrom; from < ATo; from += kChunk) {
+            const int count = int(std::min<long long>(kChunk, ATo - from));
+            qint16 parts[kMaxPaths];
+            for (int i = 0; i < count; ++i) {
+                const long long at = from + i;
+                if (at + kAhead < ACount)
+                    __builtin_prefetch(entries[at + kAhead]);
+                PartValuesOf(entries[at], selected, n, parts);
+                for (int p = 0; p < n; ++p)
+                    values[size_t(p) * kChunk + size_t(i)] = parts[p];
+            }
+            for (int p = 0; p < n; ++p)
+                procs[p]->StorePathValues(int(from), &values[size_t(p) * kChunk], count);
+        }
+    });
 }
 
 void TtvxStandardPathsManager::SaveGroupsToXML(TtvxXMLItem *AItem, bool AOnlyForNotSavedFields) const
@@ -603,8 +652,14 @@ void TtvxSplitManager::CreateSplitValues(bool AOnlyNotSaved)
     am->SetLoadingAttributes(true, false, AOnlyNotSaved);
     if (!AOnlyNotSaved)
         am->LoadReferenceAttributes(true);
-    for (int i = 0; i < count; ++i)
-        ComputeSplitValues(FUniqueValues->GetUValue(i), i, false, false);
+    // Date and time parts depend on their entry alone: they are worked out on several threads.
+    if (FDatePathsManager)
+        FDatePathsManager->AddAllPathValues(count);
+    if (FTimePathsManager)
+        FTimePathsManager->AddAllPathValues(count);
+    if (am->AttributesCount() > 0)
+        for (int i = 0; i < count; ++i)
+            FAttributesManager->ComputeAttributeValues(FUniqueValues->GetUValue(i), i, false, false);
     if (FDatePathsManager)
         FDatePathsManager->FinishDatePaths(false);
     if (FTimePathsManager)

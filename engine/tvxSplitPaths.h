@@ -68,8 +68,17 @@ public:
     void LoadGroupsFromXML(TtvxXMLItem *AItem);
     // Part values of one master entry; an empty set means every part.
     void AddPathValues(PtvxCommonUV AUValue, int APosition, bool AOnlyNotSaved, bool AInsert, quint64 AParts = 0);
+    // Every part's values of the first ACount master entries, as AddPathValues gives them one by one.
+    void AddAllPathValues(int ACount);
 
 protected:
+    static constexpr int kMaxPaths = 8; // as many as either kind of part has
+    static_assert(kMaxPaths >= tvxDateTypeCount && kMaxPaths >= tvxTimeTypeCount);
+    // The parts to fill (AParts as for AddPathValues) into ASelected; answers how many.
+    int SelectedParts(bool AOnlyNotSaved, quint64 AParts, int *ASelected) const;
+    // The values of the ACount parts AParts of one master entry.
+    void PartValuesOf(PtvxCommonUV AUValue, const int *AParts, int ACount, qint16 *AValues) const;
+
     TtvxBaseUniqueValues *FUniqueValues;             // not owned
     std::vector<TtvxCommonStdPathField *> FPathFields; // owned by the master's sub-field list
     int FCount = 0;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <random>
 
 namespace {
 
@@ -241,6 +242,58 @@ TEST(TtvxCube, DatePartsOfTheDefaultParts)
     EXPECT_EQ(partOf(3, week), 0);   // null master: date parts 0
     EXPECT_EQ(partOf(3, hour), -1);  // time parts -1
     EXPECT_EQ(partOf(0, hour), 12);
+}
+
+// Many time stamps, most sharing their day and hour with others: the
+// dictionary holds them in the order their comparison gives, and every date
+// and time part of every entry is the one its stamp decodes to.
+TEST(TtvxCube, ManyTimeStampsSortAndSplitAsEachOneAlone)
+{
+    Fixture fx;
+    fx.data->AddField(QStringLiteral("Fecha"), ftTimeStamp);
+    std::mt19937 rng(7);
+    for (int r = 0; r < 90000; ++r) {
+        if (r % 97 == 0) {
+            fx.data->AppendRecord({Variant::Null()});
+            continue;
+        }
+        TSQLTimeStamp s{};
+        s.Year = quint16(2023 + rng() % 2);
+        s.Month = quint16(1 + rng() % 12);
+        s.Day = quint16(1 + rng() % 28);
+        s.Hour = quint16(8 + rng() % 3);
+        s.Minute = quint16(rng() % 60);
+        s.Second = quint16(rng() % 60);
+        s.Fractions = rng() % 4 == 0 ? quint32(rng() % 1000) : 0;
+        fx.data->AppendRecord({Variant(s)});
+    }
+    fx.source->SetDefaultDateSplitPaths({odt_Year, odt_Month, odt_Day, odt_DayOfWeek, odt_Quarter, odt_WeekNumber,
+                                         odt_DayOfYear});
+    fx.source->SetDefaultTimeSplitPaths({ott_Hour, ott_Minute, ott_Second, ott_Millisecond});
+    fx.cube->SetActive(true);
+    TtvxBaseUniqueValues *d = fx.field(QStringLiteral("Fecha"))->UniqueValues();
+    ASSERT_GT(d->Count(), 70000);
+    ASSERT_TRUE(d->GetIsNull(0));
+    auto stampAt = [&](int i) { return d->GetValueAsVariantByIndex(i).AsSQLTimeStamp(); };
+    for (int i = 2; i < d->Count(); ++i)
+        ASSERT_LT(d->DataTypeProcessor()->Compare(d->GetUValue(i - 1), d->GetUValue(i)), 0) << i;
+    TtvxDatePathsManager *dates = d->SplitManager()->DatePathsManager();
+    TtvxTimePathsManager *times = d->SplitManager()->TimePathsManager();
+    for (int i = 0; i < d->Count(); ++i) {
+        const bool null = i == 0;
+        const TSQLTimeStamp s = null ? TSQLTimeStamp{} : stampAt(i);
+        const qint64 day = null ? 0 : DateTimeToTimeStamp(EncodeDate(s.Year, s.Month, s.Day)).Date;
+        const TtvxDateParts parts =
+            tvxDecodeDateParts(day, fx.cube->DayOfWeekISO8601(), fx.cube->WeekNumberISO8601(), true);
+        for (int p = odt_Year; p <= odt_DayOfYear; ++p)
+            ASSERT_EQ(dates->PathField(p)->PathProcessor()->GetValueAtBaseUVIndex(i),
+                      null ? 0 : tvxDatePartValue(parts, TtvxDateType(p)))
+                << i << " date part " << p;
+        const int timeParts[] = {0, s.Hour, s.Minute, s.Second, int(s.Fractions)};
+        for (int p = ott_Hour; p <= ott_Millisecond; ++p)
+            ASSERT_EQ(times->PathField(p)->PathProcessor()->GetValueAtBaseUVIndex(i), null ? -1 : timeParts[p])
+                << i << " time part " << p;
+    }
 }
 
 TEST(TtvxDateParts, IsoAndPlainRules)
