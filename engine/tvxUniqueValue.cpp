@@ -10,6 +10,7 @@
 #include "engine/tvxXml.h"
 
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/Parallel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -388,6 +389,9 @@ bool keyedLess(const TKeyedPos &a, const TKeyedPos &b)
     return a.Key < b.Key || (a.Key == b.Key && a.Pos < b.Pos);
 }
 
+// Ranges at least this long have their buckets sorted on several threads.
+constexpr size_t kParallelSortItems = size_t(1) << 16;
+
 // In-place MSD radix sort on the key, a byte a level from the top; a byte
 // that every key of a range shares is skipped, small ranges go to a
 // comparison sort. Equal keys end in position order. Sorting in place
@@ -424,12 +428,20 @@ void radixSortRange(TKeyedPos *AItems, size_t ACount, int AByte)
                 }
                 AItems[heads[b]++] = v;
             }
-        size_t from = 0;
-        for (int b = 0; b < 256; ++b) {
+        auto sortBucket = [&](int b) {
             if (counts[b] > 1)
-                radixSortRange(AItems + from, counts[b], AByte - 1);
-            from += counts[b];
+                radixSortRange(AItems + ends[b] - counts[b], counts[b], AByte - 1);
+        };
+        if (ACount < kParallelSortItems) {
+            for (int b = 0; b < 256; ++b)
+                sortBucket(b);
+            return;
         }
+        std::atomic<int> next{0};
+        RunInParallel(WorkerThreads(), [&](int) {
+            for (int b = next++; b < 256; b = next++)
+                sortBucket(b);
+        });
         return;
     }
 }
@@ -437,6 +449,54 @@ void radixSortRange(TKeyedPos *AItems, size_t ACount, int AByte)
 void radixSortByKey(std::vector<TKeyedPos> &AItems)
 {
     radixSortRange(AItems.data(), AItems.size(), 7);
+}
+
+// The runs [from, to) of AItems[AFrom, ATo) whose keys are equal, added to ARuns.
+void addTiedRuns(const TKeyedPos *AItems, size_t AFrom, size_t ATo, std::vector<std::pair<size_t, size_t>> &ARuns)
+{
+    for (size_t i = AFrom; i < ATo;) {
+        size_t j = i + 1;
+        while (j < ATo && AItems[j].Key == AItems[i].Key)
+            ++j;
+        if (j - i > 1)
+            ARuns.push_back({i, j});
+        i = j;
+    }
+}
+
+// A run of AItems whose keys, bytes before AWord * 8 of their byte keys
+// (AWidth bytes each, by Pos in ABytes), tie: ordered by the next eight
+// bytes, and its own ties by the ones after. Whole keys that tie keep their
+// position order.
+void sortTiedRun(TKeyedPos *AItems, size_t ACount, const quint8 *ABytes, int AWidth, int AWord)
+{
+    if (AWord * 8 >= AWidth)
+        return;
+    for (size_t i = 0; i < ACount; ++i) {
+        const quint8 *k = ABytes + size_t(AItems[i].Pos) * size_t(AWidth);
+        quint64 w = 0;
+        for (int b = AWord * 8; b < AWord * 8 + 8; ++b)
+            w = w << 8 | (b < AWidth ? k[b] : 0);
+        AItems[i].Key = w;
+    }
+    std::sort(AItems, AItems + ACount, keyedLess);
+    std::vector<std::pair<size_t, size_t>> runs;
+    addTiedRuns(AItems, 0, ACount, runs);
+    for (const auto &[from, to] : runs)
+        sortTiedRun(AItems + from, to - from, ABytes, AWidth, AWord + 1);
+}
+
+// Items sorted by the first eight bytes of their byte keys brought into the order of the whole keys.
+void sortTiesByWholeKey(std::vector<TKeyedPos> &AItems, const std::vector<quint8> &ABytes, int AWidth)
+{
+    std::vector<std::pair<size_t, size_t>> runs;
+    addTiedRuns(AItems.data(), 0, AItems.size(), runs);
+    RunInBlocks(qint64(runs.size()), 1024, [&](qint64 AFrom, qint64 ATo) {
+        for (qint64 r = AFrom; r < ATo; ++r) {
+            const auto [from, to] = runs[size_t(r)];
+            sortTiedRun(AItems.data() + from, to - from, ABytes.data(), AWidth, 1);
+        }
+    });
 }
 } // namespace
 
@@ -504,29 +564,19 @@ void TtvxBaseUniqueValues::ValueOrder(std::vector<int> &AOrder) const
         std::vector<quint8> bytes;
         tvxReserveLarge(bytes, rest.size() * size_t(width));
         bytes.resize(rest.size() * size_t(width));
-        std::vector<TKeyedPos> keyed;
-        keyed.reserve(rest.size());
-        for (size_t i = 0; i < rest.size(); ++i) {
-            quint8 *k = &bytes[i * size_t(width)];
-            FTypeProcessor->OrderKey(FTypeProcessor->ValueOf(FList[size_t(rest[i])]), k);
-            quint64 prefix = 0;
-            for (int b = 0; b < 8; ++b)
-                prefix = prefix << 8 | (b < width ? k[b] : 0);
-            keyed.push_back({prefix, int(i)});
-        }
+        std::vector<TKeyedPos> keyed(rest.size());
+        RunInBlocks(qint64(rest.size()), 65536, [&](qint64 AFrom, qint64 ATo) {
+            for (size_t i = size_t(AFrom); i < size_t(ATo); ++i) {
+                quint8 *k = &bytes[i * size_t(width)];
+                FTypeProcessor->OrderKey(FTypeProcessor->ValueOf(FList[size_t(rest[i])]), k);
+                quint64 prefix = 0;
+                for (int b = 0; b < 8; ++b)
+                    prefix = prefix << 8 | (b < width ? k[b] : 0);
+                keyed[i] = {prefix, int(i)};
+            }
+        });
         radixSortByKey(keyed);
-        auto whole = [&](const TKeyedPos &a, const TKeyedPos &b) {
-            return std::memcmp(&bytes[size_t(a.Pos) * size_t(width)], &bytes[size_t(b.Pos) * size_t(width)],
-                               size_t(width)) < 0;
-        };
-        for (size_t i = 0; i < keyed.size();) {
-            size_t j = i + 1;
-            while (j < keyed.size() && keyed[j].Key == keyed[i].Key)
-                ++j;
-            if (j - i > 1)
-                std::sort(keyed.begin() + qsizetype(i), keyed.begin() + qsizetype(j), whole);
-            i = j;
-        }
+        sortTiesByWholeKey(keyed, bytes, width);
         std::vector<int> sorted;
         sorted.reserve(rest.size());
         for (const auto &e : keyed)
