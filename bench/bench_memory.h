@@ -7,7 +7,9 @@
 #include <QFile>
 #include <cstring>
 
-// Resident set size now and at its peak, in bytes.
+// Resident anonymous memory now (the process's own data: the pages of code
+// and of mapped files, such as the collation tables a first text sort reads,
+// are left out) and the whole resident set at its peak, in bytes.
 inline void MemoryNow(size_t &ARss, size_t &APeak)
 {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -18,8 +20,8 @@ inline void MemoryNow(size_t &ARss, size_t &APeak)
         const auto kb = [&](const char *key) {
             return line.mid(qsizetype(strlen(key))).trimmed().split(' ').first().toULongLong() * 1024;
         };
-        if (line.startsWith("VmRSS:"))
-            ARss = kb("VmRSS:");
+        if (line.startsWith("RssAnon:"))
+            ARss = kb("RssAnon:");
         else if (line.startsWith("VmHWM:"))
             APeak = kb("VmHWM:");
     }
