@@ -133,14 +133,14 @@ void TtvxBaseUniqueValues::FreeLoadHash()
 void TtvxBaseUniqueValues::HashGrow()
 {
     size_t size = FHashSlots.size() * 2;
-    // A dictionary that took a new value from nearly every row since its last
-    // growth goes on doing so: size it (and its lists) once for the rows still
-    // to come instead of doubling step by step. The lists' room is mapped only
+    // A dictionary that took a new value from every other row or more since
+    // its last growth goes on at that rate: size it (and its lists) once for
+    // the rows still to come instead of doubling step by step. The lists' room is mapped only
     // as it is written: a guess that proves too high costs no memory.
     if (FLoading && FExpectedRows > 0 && FHashUsed >= 16384) {
         const qint64 window = FLookups - FLookupsAtGrow;
         const qint64 added = qint64(FHashUsed) - qint64(FUsedAtGrow);
-        if (window > 0 && added * 10 >= window * 9) {
+        if (window > 0 && added * 2 >= window) {
             const qint64 left = std::max<qint64>(FExpectedRows - FLookups, 0);
             const qint64 expected = qint64(FHashUsed) + left * added / window + 1;
             while (!HashRoomFor(size, size_t(expected)))
