@@ -172,6 +172,7 @@ void *TtvxArena::Allocate(size_t ASize)
         FBlocks.emplace_back(static_cast<quint8 *>(p));
         FNext = FBlocks.back().get();
         FLeft = block;
+        FLastHuge = block >= kHuge;
     }
     void *p = FNext;
     FNext += ASize;
@@ -186,6 +187,13 @@ void TtvxArena::Clear()
     FLeft = 0;
     FNext = nullptr;
     FUsed = 0;
+    FLastHuge = false;
+}
+
+void TtvxArena::ReleaseUnused()
+{
+    if (FLastHuge)
+        ReleaseUnusedPages(FNext, FLeft);
 }
 
 // --- common processor ---

@@ -84,6 +84,8 @@ public:
     void *Allocate(size_t ASize);
     void Clear();
     size_t BytesUsed() const { return FUsed; }
+    // Gives the unused pages of the last huge-page block back (see ReleaseUnusedPages).
+    void ReleaseUnused();
 
 private:
     struct TFree {
@@ -93,6 +95,7 @@ private:
     size_t FLeft = 0;
     quint8 *FNext = nullptr;
     size_t FUsed = 0;
+    bool FLastHuge = false; // the last block is backed by huge pages
 };
 
 // What a processor needs of the object that owns it (a dictionary or a part field).
@@ -220,6 +223,8 @@ public:
     PtvxCommonUV NewUValue(const TtvxValueBuffer *AValue);
     void FreeUValue(PtvxCommonUV) {} // entries live in the processor's arena
     size_t ArenaBytes() const { return FArena.BytesUsed(); }
+    // Gives back the room of the entries' storage that no entry took yet.
+    void ReleaseUnusedRoom() { FArena.ReleaseUnused(); }
 
     // Streams: the value part only, little-endian.
     virtual void SaveToStream(const TtvxCommonUV *AUValue, TStream &AStream) const;

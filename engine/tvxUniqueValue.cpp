@@ -680,6 +680,7 @@ void TtvxBaseUniqueValues::Recapacity()
     FCapacity = Count();
     FList.shrink_to_fit();
     FById.shrink_to_fit(); // a load sized it for the rows it expected
+    FTypeProcessor->ReleaseUnusedRoom();
     FSplitManager->Recapacity(false);
 }
 

@@ -30,3 +30,17 @@ void PrepareLargeBuffer(void *AData, size_t ABytes, bool APopulate)
     Q_UNUSED(APopulate);
 #endif
 }
+
+void ReleaseUnusedPages(void *AData, size_t ABytes)
+{
+#ifdef Q_OS_LINUX
+    constexpr quintptr kPage = 4096;
+    const quintptr from = (quintptr(AData) + kPage - 1) & ~(kPage - 1);
+    const quintptr to = (quintptr(AData) + ABytes) & ~(kPage - 1);
+    if (AData && to > from)
+        madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_DONTNEED); // a hint: kept where it fails
+#else
+    Q_UNUSED(AData);
+    Q_UNUSED(ABytes);
+#endif
+}

@@ -10,3 +10,9 @@
 // APopulate false: huge pages only, mapped as they are first written (by the
 // thread that writes them).
 void PrepareLargeBuffer(void *AData, size_t ABytes, bool APopulate = true);
+
+// Gives the whole pages inside [AData, AData + ABytes) back to the system:
+// room a large buffer was given ahead of need that will most likely stay
+// unwritten (a huge page counts whole once any of it is written). The pages
+// read as zeros when they are next written.
+void ReleaseUnusedPages(void *AData, size_t ABytes);
