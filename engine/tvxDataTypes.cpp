@@ -1008,7 +1008,7 @@ void TtvxPartValues::Erase(size_t AIndex)
 
 void TtvxPartValues::ShrinkToFit()
 {
-    Visit([](auto &AVector) { AVector.shrink_to_fit(); });
+    Visit([](auto &AVector) { tvxShrinkLarge(AVector); });
 }
 
 TtvxCommonStdPathDTP::TtvxCommonStdPathDTP(TtvxPathOwner *AOwner, int AElementSize, int ABitSetBytes,

@@ -78,6 +78,23 @@ void tvxReserveLarge(std::vector<T> &AVector, size_t ACount, bool APopulate = tr
     tvxPrepareLargeBuffer(AVector.data() + AVector.size(), (AVector.capacity() - AVector.size()) * sizeof(T), APopulate);
 }
 
+// Frees AVector's room beyond its size. A large vector is copied into a
+// buffer mapped in one call (see PrepareLargeBuffer), not page by page.
+template <class T>
+void tvxShrinkLarge(std::vector<T> &AVector)
+{
+    if (AVector.capacity() == AVector.size())
+        return;
+    if (AVector.size() * sizeof(T) < (size_t(1) << 20)) {
+        AVector.shrink_to_fit();
+        return;
+    }
+    std::vector<T> exact;
+    tvxReserveLarge(exact, AVector.size());
+    exact.assign(AVector.begin(), AVector.end());
+    AVector.swap(exact);
+}
+
 // Blocks of entries and texts of one dictionary, freed together with it.
 class TtvxArena {
 public:

@@ -678,8 +678,8 @@ void TtvxBaseUniqueValues::SetIndex()
 void TtvxBaseUniqueValues::Recapacity()
 {
     FCapacity = Count();
-    FList.shrink_to_fit();
-    FById.shrink_to_fit(); // a load sized it for the rows it expected
+    tvxShrinkLarge(FList);
+    tvxShrinkLarge(FById); // a load sized it for the rows it expected
     FTypeProcessor->ReleaseUnusedRoom();
     FSplitManager->Recapacity(false);
 }
