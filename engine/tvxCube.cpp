@@ -511,6 +511,7 @@ void TtvxCube::AddCFields(const std::vector<TtvxCFieldProperties> &AFields)
     for (auto *f : added)
         if (f->UniqueValues())
             FinishField(f, false);
+    FSourceHolder->Recapacity();
     EndChange({chc_AddedFields});
 }
 

@@ -851,15 +851,15 @@ void TtvxSourceHolder::Reserve(int ACapacity)
     // The capacity counts in steps of 10,000 records; the columns themselves
     // grow geometrically, so that a million records are not copied a hundred times.
     FCapacity = ACapacity;
-    for (auto &c : FColumns)
-        if (c.capacity() < size_t(ACapacity))
+    for (auto &column : FColumns)
+        if (std::vector<quint32> &c = column.Wide(); c.capacity() < size_t(ACapacity))
             tvxReserveLarge(c, std::max(size_t(ACapacity), c.capacity() * 2), false);
 }
 
 void TtvxSourceHolder::ReserveRecords(int ACount)
 {
     for (auto &c : FColumns)
-        tvxReserveLarge(c, size_t(std::max(ACount, 0)));
+        tvxReserveLarge(c.Wide(), size_t(std::max(ACount, 0)));
 }
 
 void TtvxSourceHolder::TruncateRecords(int ACount)
@@ -867,7 +867,7 @@ void TtvxSourceHolder::TruncateRecords(int ACount)
     if (ACount < 0 || ACount >= FRecordsCount)
         return;
     for (auto &c : FColumns)
-        c.resize(size_t(ACount));
+        c.Resize(size_t(ACount));
     FRecordsCount = ACount;
 }
 
@@ -895,7 +895,7 @@ int TtvxSourceHolder::AddRecord()
     if (FRecordsCount == FCapacity)
         Reserve(grownCapacity(FCapacity, 10000));
     for (auto &c : FColumns)
-        c.push_back(tvxEmptySlot);
+        c.Wide().push_back(tvxEmptySlot);
     return FRecordsCount++;
 }
 
@@ -907,20 +907,20 @@ void TtvxSourceHolder::AddRecords(int ACount)
     if (FRecordsCount + ACount > FCapacity)
         Reserve(grownCapacity(FCapacity, std::max(ACount > 9999 ? ACount : 10000, FRecordsCount + ACount - FCapacity)));
     for (auto &c : FColumns)
-        c.resize(size_t(FRecordsCount + ACount), tvxEmptySlot);
+        c.Wide().resize(size_t(FRecordsCount + ACount), tvxEmptySlot);
     FRecordsCount += ACount;
 }
 
 void TtvxSourceHolder::AddField(int AIndex)
 {
     const size_t at = size_t(std::min(std::max(AIndex, 0), BaseFieldsCount()));
-    FColumns.insert(FColumns.begin() + qsizetype(at), std::vector<quint32>(size_t(FRecordsCount), tvxEmptySlot));
+    FColumns.insert(FColumns.begin() + qsizetype(at), TtvxIdColumn())->Resize(size_t(FRecordsCount));
 }
 
 void TtvxSourceHolder::AddFields(int ACount)
 {
     for (int i = 0; i < ACount; ++i)
-        FColumns.emplace_back(size_t(FRecordsCount), tvxEmptySlot);
+        FColumns.emplace_back().Resize(size_t(FRecordsCount));
 }
 
 void TtvxSourceHolder::DeleteField(int AIndex)
@@ -932,15 +932,14 @@ void TtvxSourceHolder::DeleteField(int AIndex)
 void TtvxSourceHolder::Recapacity()
 {
     FCapacity = FRecordsCount;
-    for (auto &c : FColumns)
-        c.shrink_to_fit();
+    RunInParallel(BaseFieldsCount(), [this](int AField) { FColumns[size_t(AField)].Pack(); });
 }
 
 size_t TtvxSourceHolder::MemoryBytes() const
 {
     size_t n = 0;
     for (const auto &c : FColumns)
-        n += c.capacity() * sizeof(quint32);
+        n += c.MemoryBytes();
     return n;
 }
 
@@ -1030,11 +1029,14 @@ private:
 
 // Each record's entry in AIndexOfId (a table by the ids of its field's dictionary) into AOut, in
 // parallel blocks; -1 for an empty slot.
-void MapSlots(const quint32 *AColumn, const qint32 *AIndexOfId, int ACount, qint32 *AOut, qint64 AMinBlock)
+void MapSlots(const TtvxIdColumn &AColumn, const qint32 *AIndexOfId, int ACount, qint32 *AOut, qint64 AMinBlock)
 {
-    RunInBlocks(ACount, AMinBlock, [&](qint64 AFrom, qint64 ATo) {
-        for (qint64 r = AFrom; r < ATo; ++r)
-            AOut[r] = AColumn[r] == tvxEmptySlot ? -1 : AIndexOfId[AColumn[r]];
+    AColumn.Visit([&](const auto *AIds) {
+        constexpr auto empty = TtvxIdColumn::EmptyOf<std::remove_cv_t<std::remove_pointer_t<decltype(AIds)>>>;
+        RunInBlocks(ACount, AMinBlock, [&](qint64 AFrom, qint64 ATo) {
+            for (qint64 r = AFrom; r < ATo; ++r)
+                AOut[r] = AIds[r] == empty ? -1 : AIndexOfId[AIds[r]];
+        });
     });
 }
 } // namespace
@@ -1068,7 +1070,7 @@ void TtvxSourceHolder::FillUniqueValueIndexes(const TtvxCommonField *AField, int
             FillDerivedUniqueValueIndexes(AField, base, int(AFrom), int(ATo - AFrom), indexOfId.data() + AFrom);
         });
     }
-    MapSlots(FColumns[size_t(base->Index())].data(), indexOfId.data(), ACount, AOut, MinBlock);
+    MapSlots(FColumns[size_t(base->Index())], indexOfId.data(), ACount, AOut, MinBlock);
 }
 
 void TtvxSourceHolder::FillOwnUniqueValueIndexes(const TtvxCommonUVField *AField, int ACount, qint32 *AOut,
@@ -1082,7 +1084,7 @@ void TtvxSourceHolder::FillOwnUniqueValueIndexes(const TtvxCommonUVField *AField
             indexOfId[size_t(id)] = entry ? entry->Index : -1;
         }
     });
-    MapSlots(FColumns[size_t(AField->Index())].data(), indexOfId.data(), ACount, AOut, AMinBlock);
+    MapSlots(FColumns[size_t(AField->Index())], indexOfId.data(), ACount, AOut, AMinBlock);
 }
 
 // AField's answer for the entries of ABase's dictionary with the ids AFirst .. AFirst + ACount - 1

@@ -2,6 +2,7 @@
 
 #include "engine/tvxDataSource.h"
 #include "engine/tvxDataTypes.h"
+#include "engine/tvxIdColumn.h"
 #include "engine/tvxTree.h"
 #include "engine/tvxUniqueValue.h"
 #include "platform/rtl/OwnedList.h"
@@ -40,9 +41,6 @@ struct TtvxCFieldProperties {
     TtvxCFieldType CFieldType = tvft_Simple;
     QString CalcString;
 };
-
-// A record slot that holds no entry yet.
-inline constexpr quint32 tvxEmptySlot = 0xFFFFFFFFu;
 
 // --- loaders ---
 
@@ -383,14 +381,20 @@ public:
     void AddField(int AIndex);
     void AddFields(int ACount);
     void DeleteField(int AIndex);
+    // Fits the columns to the records once a load ends, each packed into the
+    // narrowest width its ids need.
     void Recapacity();
 
     int RecordsCount() const { return FRecordsCount; }
     int BaseFieldsCount() const { return int(FColumns.size()); }
     int Capacity() const { return FCapacity; }
-    quint32 &Slot(int ARow, int AField) { return FColumns[size_t(AField)][size_t(ARow)]; }
-    quint32 SlotValue(int ARow, int AField) const { return FColumns[size_t(AField)][size_t(ARow)]; }
-    std::vector<quint32> &Column(int AField) { return FColumns[size_t(AField)]; }
+    // The slot to write into (its column widened first).
+    quint32 &Slot(int ARow, int AField) { return Column(AField)[size_t(ARow)]; }
+    quint32 SlotValue(int ARow, int AField) const { return FColumns[size_t(AField)].At(size_t(ARow)); }
+    // The column to write into, in 4 bytes an id (widened first).
+    std::vector<quint32> &Column(int AField) { return FColumns[size_t(AField)].Wide(); }
+    // The column to read, as it is kept.
+    const TtvxIdColumn &Ids(int AField) const { return FColumns[size_t(AField)]; }
 
     int GetUniqueValueIndex(int ARow, const TtvxCommonField *AField) const;
     // GetUniqueValueIndex of the first ACount records into AOut.
@@ -409,7 +413,7 @@ private:
     TtvxCube *FCube; // not owned
     int FRecordsCount = 0;
     int FCapacity = 0;
-    std::vector<std::vector<quint32>> FColumns; // one column per base field
+    std::vector<TtvxIdColumn> FColumns; // one column per base field
 };
 
 // One record as calculation events see it.

@@ -119,7 +119,6 @@ void writeRecords(TStream &S, TtvxCube *ACube, TtvxFilterManager *AFilter)
         return;
     // Entry id -> position, once per field, so a record costs F array reads.
     std::vector<std::vector<qint32>> pos(static_cast<size_t>(f));
-    std::vector<const quint32 *> cols(static_cast<size_t>(f), nullptr);
     for (int b = 0; b < f; ++b) {
         TtvxBaseUniqueValues *uv = fields->Field(b)->UniqueValues();
         if (uv) {
@@ -128,27 +127,32 @@ void writeRecords(TStream &S, TtvxCube *ACube, TtvxFilterManager *AFilter)
                 if (PtvxCommonUV e = uv->EntryById(id))
                     pos[size_t(b)][id] = e->Index;
         }
-        cols[size_t(b)] = holder->Column(b).data();
     }
+    // A chunk of records at a time: the records written, then field by field their ids, read
+    // from the columns as they are kept, into the rows of the buffer.
     constexpr int chunk = 8192;
     std::vector<qint32> buffer(size_t(chunk) * size_t(f));
-    int filled = 0;
-    for (int r = 0; r < records; ++r) {
-        if (filtered && AFilter->GetRecFilter(r))
+    std::vector<quint32> ids(chunk);
+    std::vector<int> written;
+    written.reserve(chunk);
+    for (int first = 0; first < records; first += chunk) {
+        const int count = std::min(chunk, records - first);
+        written.clear();
+        for (int r = 0; r < count; ++r)
+            if (!filtered || !AFilter->GetRecFilter(first + r))
+                written.push_back(r);
+        if (written.empty())
             continue;
-        qint32 *out = buffer.data() + size_t(filled) * size_t(f);
         for (int b = 0; b < f; ++b) {
-            const quint32 id = cols[size_t(b)][r];
+            holder->Ids(b).Read(size_t(first), size_t(count), ids.data());
             const auto &map = pos[size_t(b)];
-            out[b] = qToLittleEndian(id < map.size() ? map[id] : 0);
+            for (size_t w = 0; w < written.size(); ++w) {
+                const quint32 id = ids[size_t(written[w])];
+                buffer[w * size_t(f) + size_t(b)] = qToLittleEndian(id < map.size() ? map[id] : 0);
+            }
         }
-        if (++filled == chunk) {
-            S.WriteBuffer(buffer.data(), qint64(filled) * f * 4);
-            filled = 0;
-        }
+        S.WriteBuffer(buffer.data(), qint64(written.size()) * f * 4);
     }
-    if (filled)
-        S.WriteBuffer(buffer.data(), qint64(filled) * f * 4);
 }
 
 } // namespace

@@ -537,12 +537,13 @@ void TtvxCube::FillUnlinkedSlots(int AFirstRecord)
         TtvxBaseUniqueValues *d = FFields->Field(i)->UniqueValues();
         if (!d)
             continue;
-        std::vector<quint32> &column = FSourceHolder->Column(i);
+        // Read as kept: only a column with an empty slot is widened to be written.
+        const TtvxIdColumn &column = FSourceHolder->Ids(i);
         for (int r = AFirstRecord; r < FSourceHolder->RecordsCount(); ++r)
-            if (column[size_t(r)] == tvxEmptySlot) {
+            if (column.At(size_t(r)) == tvxEmptySlot) {
                 PtvxCommonUV e = nullptr;
                 d->AddNewValue(nullptr, e);
-                column[size_t(r)] = tvxUVId(e);
+                FSourceHolder->Slot(r, i) = tvxUVId(e);
             }
     }
 }
@@ -559,6 +560,7 @@ void TtvxCube::AppendFromDataSource()
             if (TtvxBaseUniqueValues *d = FFields->Field(i)->UniqueValues())
                 d->EndAppend();
         FillUnlinkedSlots(before);
+        FSourceHolder->Recapacity();
         FFields->DeleteLoaders();
         FCubeState = tvst_Active;
         FTimeStat->FullTime += GetTickCount() - t0;

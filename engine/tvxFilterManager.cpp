@@ -425,7 +425,8 @@ void TtvxFilterManager::RollBack()
 // value filter of the subtree depends on the base value only, so the verdict
 // is computed once per distinct value (by entry id) instead of per record.
 struct TtvxFilterManager::FieldPlan {
-    const std::vector<quint32> *Column = nullptr;
+    const TtvxIdColumn *Column = nullptr;
+    std::vector<quint32> Ids;                  // the ids of the block of records being passed
     std::vector<TtvxCubeFieldFilter *> Arrays; // the subtree, depth first
     std::vector<qint32> Rep;                   // a record holding each id; -1 when none
     std::vector<quint8> Rejections;            // per id: rejecting arrays, capped at 2
@@ -503,14 +504,15 @@ TtvxFilterManager::FieldPlan TtvxFilterManager::PlanField(int AIndex, TtvxCubeFi
 {
     TtvxSourceHolder *holder = FCube->SourceHolder();
     FieldPlan p;
-    p.Column = &holder->Column(AIndex);
+    p.Column = &holder->Ids(AIndex);
     p.Filtered = AFiltered;
     AFilter->CollectArrays(p.Arrays);
     p.Rep.assign(AIds, -1);
-    const quint32 *col = p.Column->data();
-    for (int r = 0; r < ARecCount; ++r)
-        if (col[r] < AIds && p.Rep[col[r]] < 0)
-            p.Rep[col[r]] = r;
+    p.Column->Visit([&](const auto *AColumn) {
+        for (int r = 0; r < ARecCount; ++r)
+            if (const quint32 id = TtvxIdColumn::IdOf(AColumn[r]); id < AIds && p.Rep[id] < 0)
+                p.Rep[id] = r;
+    });
     if (AFiltered) {
         p.Rejections.assign(AIds, 0);
         p.Rejector.assign(AIds, -1);
@@ -544,7 +546,14 @@ void TtvxFilterManager::PassRecords(std::vector<FieldPlan> &APlans, const std::v
                                     bool AUseUV, int ARecCount)
 {
     TtvxUVFilter *uv = UVFilter();
+    // The plans' ids are read a block of records at a time, whatever the width of their columns.
+    constexpr int Block = 4096;
+    for (FieldPlan &p : APlans)
+        p.Ids.resize(size_t(std::min(ARecCount, Block)));
     for (int r = 0; r < ARecCount; ++r) {
+        if (r % Block == 0)
+            for (FieldPlan &p : APlans)
+                p.Column->Read(size_t(r), size_t(std::min(ARecCount - r, Block)), p.Ids.data());
         int total = 0;
         FieldPlan *single = nullptr;
         quint32 singleId = 0;
@@ -552,7 +561,7 @@ void TtvxFilterManager::PassRecords(std::vector<FieldPlan> &APlans, const std::v
             for (FieldPlan &p : APlans) {
                 if (!p.Filtered)
                     continue;
-                const quint32 id = (*p.Column)[size_t(r)];
+                const quint32 id = p.Ids[size_t(r % Block)];
                 if (id >= p.Rejections.size() || p.Rejections[id] == 0)
                     continue;
                 total += p.Rejections[id];
@@ -577,7 +586,7 @@ void TtvxFilterManager::PassRecords(std::vector<FieldPlan> &APlans, const std::v
         if (FOnlyAvailableSupport && !otherRejected) {
             if (total == 0) {
                 for (FieldPlan &p : APlans) {
-                    const quint32 id = (*p.Column)[size_t(r)];
+                    const quint32 id = p.Ids[size_t(r % Block)];
                     if (id < p.Marks.size())
                         p.Marks[id] |= 1;
                 }
