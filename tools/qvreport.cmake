@@ -4,6 +4,11 @@ target_include_directories(qvreport PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(qvreport PRIVATE report platform_data Qt6::Widgets)
 set_target_properties(qvreport PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tools)
 
+# The printing path loads libraries whose dynamic thread-local storage the
+# leak checker of the sanitized build misreads at exit now and then (its tracer
+# crashes on a bogus block); it is told not to track that storage.
+set(qvreport_test_env "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ASAN_OPTIONS=intercept_tls_get_addr=0")
+
 # The shipped grid template on a typed CSV: pdfinfo counts the pages, pdftotext finds
 # every member caption and the grand total.
 add_test(NAME qvreport.grid_pdf
@@ -12,7 +17,7 @@ add_test(NAME qvreport.grid_pdf
                  -DTEMPLATE=${PROJECT_SOURCE_DIR}/resources/Reportes/RepGrid.rp3
                  -DOUT=${PROJECT_BINARY_DIR}/test-artifacts/qvreport_grid.pdf
                  -P ${CMAKE_CURRENT_LIST_DIR}/qvreport/grid_check.cmake)
-set_tests_properties(qvreport.grid_pdf PROPERTIES LABELS export ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+set_tests_properties(qvreport.grid_pdf PROPERTIES LABELS export ENVIRONMENT "${qvreport_test_env}")
 
 # The shipped chart template on the same CSV: one page holding the cube's name, the
 # measure and the chart, whose bars poppler renders in the first series colour.
@@ -22,7 +27,7 @@ add_test(NAME qvreport.chart_pdf
                  -DTEMPLATE=${PROJECT_SOURCE_DIR}/resources/Reportes/RepGrafica.rp3
                  -DOUT=${PROJECT_BINARY_DIR}/test-artifacts/qvreport_chart.pdf
                  -P ${CMAKE_CURRENT_LIST_DIR}/qvreport/chart_check.cmake)
-set_tests_properties(qvreport.chart_pdf PROPERTIES LABELS export ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+set_tests_properties(qvreport.chart_pdf PROPERTIES LABELS export ENVIRONMENT "${qvreport_test_env}")
 
 # Amounts in the billions through the shipped grid template, sized as the main window
 # sizes its grid: pdftotext finds every value and total whole, and every customer's name.
@@ -30,4 +35,4 @@ add_test(NAME qvreport.whole_values
          COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/validate/report/check_whole_values.py
                  $<TARGET_FILE:qvreport> ${PROJECT_SOURCE_DIR}/resources/Reportes/RepGrid.rp3
                  ${PROJECT_BINARY_DIR}/test-artifacts/qvreport_whole_values)
-set_tests_properties(qvreport.whole_values PROPERTIES LABELS export ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+set_tests_properties(qvreport.whole_values PROPERTIES LABELS export ENVIRONMENT "${qvreport_test_env}")
