@@ -932,7 +932,13 @@ void TtvxSourceHolder::DeleteField(int AIndex)
 void TtvxSourceHolder::Recapacity()
 {
     FCapacity = FRecordsCount;
-    RunInParallel(BaseFieldsCount(), [this](int AField) { FColumns[size_t(AField)].Pack(); });
+    // Columns long enough to be worth it are packed on several threads at once.
+    const int threads = FRecordsCount >= 65536 ? std::min(WorkerThreads(), BaseFieldsCount()) : 1;
+    std::atomic<int> next{0};
+    RunInParallel(threads, [this, &next](int) {
+        for (int f = next++; f < BaseFieldsCount(); f = next++)
+            FColumns[size_t(f)].Pack();
+    });
 }
 
 size_t TtvxSourceHolder::MemoryBytes() const
