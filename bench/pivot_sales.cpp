@@ -340,7 +340,10 @@ void Load(benchmark::State &AState, TShape AShape)
     TSales &sales = Sales(records, AShape);
     const QString path = SalesCsv(records, AShape, sales.RawBytes);
     double csv = 0, cube = 0, csvCpu = 0, cubeCpu = 0, best = 1e9, bestCsv = 0, bestCube = 0;
-    size_t held = 0, peak = 0;
+    // The memory of the first load, into the heap as the process left it; later loads
+    // reuse what freeing the cube before them left behind, more or less of it from run
+    // to run, so their largest figure is shown apart.
+    size_t held = 0, heldMost = 0, peak = 0;
     for (auto _ : AState) {
         double c, k;
         size_t h, p;
@@ -355,7 +358,9 @@ void Load(benchmark::State &AState, TShape AShape)
         }
         csvCpu += sales.CsvCpuSeconds;
         cubeCpu += sales.CubeCpuSeconds;
-        held = std::max(held, h);
+        if (held == 0)
+            held = h;
+        heldMost = std::max(heldMost, h);
         peak = std::max(peak, p);
     }
     const double n = double(AState.iterations());
@@ -368,6 +373,7 @@ void Load(benchmark::State &AState, TShape AShape)
     AState.counters["records_per_s"] = double(records) * n / (csv + cube);
     AState.counters["raw_MB"] = double(sales.RawBytes) / 1e6;
     AState.counters["cube_over_raw"] = double(held) / double(sales.RawBytes);
+    AState.counters["most_over_raw"] = double(heldMost) / double(sales.RawBytes);
     AState.counters["peak_over_raw"] = double(peak) / double(sales.RawBytes);
 }
 
