@@ -16,6 +16,7 @@
 #include "platform/rtl/UnfilledAllocator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 // --- enumeration names ---
