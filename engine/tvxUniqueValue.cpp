@@ -464,6 +464,16 @@ void addTiedRuns(const TKeyedPos *AItems, size_t AFrom, size_t ATo, std::vector<
     }
 }
 
+// The bytes AWord * 8 .. AWord * 8 + 7 of a byte key AWidth bytes long, as
+// one integer that orders as they do; bytes past the key count as 0.
+quint64 keyWord(const quint8 *AKey, int AWidth, int AWord)
+{
+    quint64 w = 0;
+    for (int b = AWord * 8; b < AWord * 8 + 8; ++b)
+        w = w << 8 | (b < AWidth ? AKey[b] : 0);
+    return w;
+}
+
 // A run of AItems whose keys, bytes before AWord * 8 of their byte keys
 // (AWidth bytes each, by Pos in ABytes), tie: ordered by the next eight
 // bytes, and its own ties by the ones after. Whole keys that tie keep their
@@ -472,13 +482,8 @@ void sortTiedRun(TKeyedPos *AItems, size_t ACount, const quint8 *ABytes, int AWi
 {
     if (AWord * 8 >= AWidth)
         return;
-    for (size_t i = 0; i < ACount; ++i) {
-        const quint8 *k = ABytes + size_t(AItems[i].Pos) * size_t(AWidth);
-        quint64 w = 0;
-        for (int b = AWord * 8; b < AWord * 8 + 8; ++b)
-            w = w << 8 | (b < AWidth ? k[b] : 0);
-        AItems[i].Key = w;
-    }
+    for (size_t i = 0; i < ACount; ++i)
+        AItems[i].Key = keyWord(ABytes + size_t(AItems[i].Pos) * size_t(AWidth), AWidth, AWord);
     std::sort(AItems, AItems + ACount, keyedLess);
     std::vector<std::pair<size_t, size_t>> runs;
     addTiedRuns(AItems, 0, ACount, runs);
@@ -569,10 +574,7 @@ void TtvxBaseUniqueValues::ValueOrder(std::vector<int> &AOrder) const
             for (size_t i = size_t(AFrom); i < size_t(ATo); ++i) {
                 quint8 *k = &bytes[i * size_t(width)];
                 FTypeProcessor->OrderKey(FTypeProcessor->ValueOf(FList[size_t(rest[i])]), k);
-                quint64 prefix = 0;
-                for (int b = 0; b < 8; ++b)
-                    prefix = prefix << 8 | (b < width ? k[b] : 0);
-                keyed[i] = {prefix, int(i)};
+                keyed[i] = {keyWord(k, width, 0), int(i)};
             }
         });
         radixSortByKey(keyed);
