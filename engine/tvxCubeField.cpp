@@ -1039,10 +1039,11 @@ private:
 void MapSlots(const TtvxIdColumn &AColumn, const qint32 *AIndexOfId, int ACount, qint32 *AOut, qint64 AMinBlock)
 {
     AColumn.Visit([&](const auto *AIds) {
-        constexpr auto empty = TtvxIdColumn::EmptyOf<std::remove_cv_t<std::remove_pointer_t<decltype(AIds)>>>;
         RunInBlocks(ACount, AMinBlock, [&](qint64 AFrom, qint64 ATo) {
-            for (qint64 r = AFrom; r < ATo; ++r)
-                AOut[r] = AIds[r] == empty ? -1 : AIndexOfId[AIds[r]];
+            for (qint64 r = AFrom; r < ATo; ++r) {
+                const quint32 id = TtvxIdColumn::IdOf(AIds[r]);
+                AOut[r] = id == tvxEmptySlot ? -1 : AIndexOfId[id];
+            }
         });
     });
 }

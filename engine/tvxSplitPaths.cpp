@@ -251,7 +251,6 @@ int TtvxStandardPathUniqueValues::GetGroupIndexOfUV(int AUVIndex) const
 
 // --- paths managers ---
 
-
 TtvxStandardPathsManager::TtvxStandardPathsManager(TtvxBaseUniqueValues *AUniqueValues, int APathsCount, bool ADate)
     : FUniqueValues(AUniqueValues), FPathFields(size_t(APathsCount), nullptr), FDate(ADate)
 {
