@@ -101,7 +101,7 @@ bool parseDateTime(const QString &t, TDateTime &out, TSQLTimeStamp *stamp = null
     TDateTime time;
     if (!TryEncodeTime(h, mi, se, ms, time))
         return false;
-    out = date + time;
+    out = ComposeDateTime(date, time);
     if (stamp) {
         stamp->Year = quint16(datePart.left(4).toInt());
         stamp->Month = quint16(datePart.mid(5, 2).toInt());

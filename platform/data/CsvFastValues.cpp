@@ -134,7 +134,7 @@ bool ParseDateTime(const char *ABegin, const char *AEnd, TDateTime &AValue, TSQL
     TDateTime time;
     if (!TryEncodeTime(h, mi, se, ms, time))
         return false;
-    AValue = date + time;
+    AValue = ComposeDateTime(date, time);
     if (AStamp) {
         int y, m, d;
         digits(ABegin, 4, y);

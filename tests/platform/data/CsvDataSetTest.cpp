@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <array>
 #include <random>
 
 namespace {
@@ -255,6 +256,29 @@ TEST(LoadTypedCsv, UncommonFormsReadAsTheCommonOnes)
     EXPECT_EQ(ds->FieldByName("T")->AsDateTime(), EncodeDateTime(2024, 1, 1, 9, 5, 0, 0));
     EXPECT_FALSE(ds->FieldByName("B")->AsBoolean());
     EXPECT_EQ(ds->FieldByName("S")->AsString(), "a \"b\"\nc");
+}
+
+TEST(LoadTypedCsv, DateTimesBeforeDayZeroKeepTheirTime)
+{
+    // Before 1899-12-30 the day counts down while the time of day still counts
+    // up: 1850-06-15 08:30:15 is the negative day plus minus the time. The
+    // second record takes the reader's path for cells outside ASCII.
+    auto ds = load("DT:datetime,TS:timestamp\n"
+                   "1850-06-15 08:30:15,1850-06-15 08:30:15\n"
+                   "\xC2\xA0" "1899-12-29 23:59:59,1899-12-30 00:00:01\n");
+    const std::array<int, 6> expected[] = {{1850, 6, 15, 8, 30, 15}, {1899, 12, 29, 23, 59, 59}};
+    for (const auto &want : expected) {
+        std::array<int, 6> got{};
+        int ms = 0;
+        DecodeDateTime(ds->FieldByName("DT")->AsDateTime(), got[0], got[1], got[2], got[3], got[4], got[5], ms);
+        EXPECT_EQ(got, want);
+        ds->Next();
+    }
+    ds->First();
+    const TSQLTimeStamp ts = ds->FieldByName("TS")->AsSQLTimeStamp();
+    EXPECT_EQ(ts.Day, 15);
+    EXPECT_EQ(ts.Hour, 8);
+    EXPECT_EQ(ts.Minute, 30);
 }
 
 TEST(LoadTypedCsv, ManyDistinctTextsAndTheLongestSizesTheColumn)
