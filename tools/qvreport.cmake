@@ -19,6 +19,16 @@ add_test(NAME qvreport.grid_pdf
                  -P ${CMAKE_CURRENT_LIST_DIR}/qvreport/grid_check.cmake)
 set_tests_properties(qvreport.grid_pdf PROPERTIES LABELS export ENVIRONMENT "${qvreport_test_env}")
 
+# A layout file lays the slice out: qvpivot saves one with a value filter, and the
+# grid template prints its cells.
+add_test(NAME qvreport.layout_pdf
+         COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:qvreport> -DPIVOT=$<TARGET_FILE:qvpivot>
+                 -DCSV=${PROJECT_SOURCE_DIR}/tests/report/fixtures/report_sales.csv
+                 -DTEMPLATE=${PROJECT_SOURCE_DIR}/resources/Reportes/RepGrid.rp3
+                 -DOUT=${PROJECT_BINARY_DIR}/test-artifacts/qvreport_layout.pdf
+                 -P ${CMAKE_CURRENT_LIST_DIR}/qvreport/layout_check.cmake)
+set_tests_properties(qvreport.layout_pdf PROPERTIES LABELS export ENVIRONMENT "${qvreport_test_env}")
+
 # The shipped chart template on the same CSV: one page holding the cube's name, the
 # measure and the chart, whose bars poppler renders in the first series colour.
 add_test(NAME qvreport.chart_pdf

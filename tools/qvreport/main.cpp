@@ -71,10 +71,14 @@ int Run(const TOptions &o)
     TtvxSlice slice;
     slice.SetCube(&cube);
     OpenFlagCube(o.Slice, source, cube);
-    BuildFlagLayout(slice, o.Slice);
-    // A cross-tab prints cells only while the measures stand on an axis.
-    TtvxAxisContainer *axis = o.MeasuresOn == QLatin1String("rows") ? slice.YAxisContainer() : slice.XAxisContainer();
-    axis->InsertMeasuresFieldAtPos(axis->Fields()->Count());
+    LayOutFlagSlice(slice, o.Slice);
+    // A cross-tab prints cells only while the measures stand on an axis; a
+    // layout that placed them on one keeps its place.
+    if (o.Slice.Layout.isEmpty() || !slice.MeasuresContainer()->InAxis()) {
+        TtvxAxisContainer *axis =
+            o.MeasuresOn == QLatin1String("rows") ? slice.YAxisContainer() : slice.XAxisContainer();
+        axis->InsertMeasuresFieldAtPos(axis->Fields()->Count());
+    }
     TToolGrid grid(&slice);
     TtvxpSliceGridProvider provider;
     provider.SetName(QStringLiteral("tvxpSliceGridProvider1"));
