@@ -56,21 +56,27 @@ endfunction()
 #                    [CORPUS dir] [SETUP command...] [ENVIRONMENT var=value...]): a libFuzzer target
 # (clang, -DQUELVA_FUZZ=ON) with the INSTRUMENT libraries compiled for coverage, and a
 # brief ctest run NAME_seeds (labels LABEL and fuzz) over a corpus in the build folder
-# that the SETUP shell commands fill (HEX_SEEDS file: one seed a line, written as hex;
+# that the SETUP shell commands fill. In any other build the harness is linked to a
+# plain driver (tools/common/FuzzSeedDriver.cpp) and NAME_seeds runs every seed once,
+# so that a harness that cannot start fails the ordinary tests (HEX_SEEDS file: one seed a line, written as hex;
 # SEED_FILES: files copied as they are, each named after its path in the source tree).
 # The target joins quelva_fuzz, and fuzz/NAME.run in the build folder tells
 # scripts/fuzz how to run it.
 function(quelva_fuzz_target name)
   cmake_parse_arguments(ARG "" "SOURCE;LABEL;RUNS;MAX_LEN;CORPUS;HEX_SEEDS"
                         "LIBS;INSTRUMENT;SETUP;ENVIRONMENT;SEED_FILES" ${ARGN})
-  foreach(lib IN LISTS ARG_INSTRUMENT)
-    target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
-  endforeach()
-  add_executable(${name} ${ARG_SOURCE})
+  if(QUELVA_FUZZ)
+    foreach(lib IN LISTS ARG_INSTRUMENT)
+      target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
+    endforeach()
+    add_executable(${name} ${ARG_SOURCE})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  else()
+    add_executable(${name} ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/tools/common/FuzzSeedDriver.cpp)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE QUELVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   if(NOT ARG_CORPUS)
     set(ARG_CORPUS ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)

@@ -1,7 +1,10 @@
 #pragma once
 
-// What the file-reading fuzz targets share: a Qt application and a folder of
-// their own for the whole run, and the input written as the file under test.
+// What the fuzz targets share: the process-wide objects every reader and
+// formatter needs, a Qt application and a folder of their own for the whole
+// run, and the input written as the file under test.
+
+#include "platform/rtl/ProcessObjects.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,13 +13,22 @@
 #include <cstddef>
 #include <cstdint>
 
-// Some readers need an application object (the program folder, Qt's file services).
+// The registries and format settings, as the program's main() builds them; a
+// target that formats or reads anything starts with these.
+inline void FuzzStartProcess()
+{
+    static TProcessObjects processObjects;
+}
+
+// Some readers need an application object too (the program folder, Qt's file
+// services); it is made first, so that it outlives the process objects.
 inline void FuzzStartApplication()
 {
     static int argc = 1;
     static char name[] = "fuzz";
     static char *argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
+    FuzzStartProcess();
 }
 
 inline const QTemporaryDir &FuzzFolder()

@@ -3,8 +3,15 @@
 // that loads is read through (every caption of every field, every record's
 // value of every field, the groups) and saved again; what it saves must load.
 #include "tools/cube_fuzz/CubeReadThrough.h"
+#include "tools/common/FuzzSupport.h"
 
 #include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzStartApplication();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

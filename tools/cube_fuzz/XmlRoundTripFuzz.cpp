@@ -1,6 +1,7 @@
 // libFuzzer target: whatever the engine's XML reader accepts, its writer must
 // write so that reading it again gives the same tree (with and without indent).
 #include "engine/tvxXml.h"
+#include "tools/common/FuzzSupport.h"
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
@@ -41,6 +42,12 @@ void RoundTrip(TtvxXMLDocument &doc, bool indent)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzStartApplication();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -2,12 +2,11 @@
 // version or the legacy binary form) must load or fail with an exception that
 // leaves the slice usable, never crash, overrun or allocate without bound.
 #include "tools/common/CsvCube.h"
+#include "tools/common/FuzzSupport.h"
 
 #include "slice/tvxSlice.h"
 
 #include "platform/rtl/Stream.h"
-
-#include <QCoreApplication>
 
 #include <cstdint>
 
@@ -26,10 +25,7 @@ TSales *gSales = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    static int argc = 1;
-    static char name[] = "layout_fuzz";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    FuzzStartApplication();
     static TSales loaded;
     gSales = &loaded;
     return 0;

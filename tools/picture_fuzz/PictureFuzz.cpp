@@ -2,6 +2,8 @@
 // FormatDateTime or Format gives a text or raises, never reads out of bounds or
 // trips an assertion. The first byte picks the routine, the next eight are the
 // value, the rest is the picture as UTF-8.
+#include "tools/common/FuzzSupport.h"
+
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 
@@ -10,6 +12,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    FuzzStartProcess();
     SetFormatSettingsFromLocale(QLocale(QLocale::Spanish, QLocale::Mexico));
     return 0;
 }

@@ -2,9 +2,17 @@
 // languages, compiles or fails with a message, never crashes, overruns or
 // recurses without bound. The first byte picks the language (its value modulo
 // four: PascalScript, C++Script, BasicScript, JScript), the rest is the script.
+#include "tools/common/FuzzSupport.h"
+
 #include "platform/script/Script.h"
 
 #include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzStartProcess();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
