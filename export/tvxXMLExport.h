@@ -48,6 +48,9 @@ public:
     // Numbers with ".", dates as ISO date and time with seven fraction digits,
     // Booleans as "true" or "false", anything else as its text.
     static QString XMLValue(const Variant &AValue);
+    // A number in the plain notation an xs:decimal takes (0.000001, never 1E-6),
+    // with the platform's 15 significant digits.
+    static QString DecimalText(double AValue);
     // The XML Schema type name of a variant type.
     static QString SchemaTypeName(int AVarType);
 
@@ -67,7 +70,15 @@ private:
     void AddCellData(TtvxXMLItem *ARoot);
     // The visible export columns and their names, made unique within the export.
     void CollectColumns();
-    Variant RecordValue(int ARecord, int AColumn) const;
+    // Writes the head of a raw-records document: the whole of AXML but its end,
+    // where the records go (inside the root or inside its last, empty child).
+    // Returns the closing tags that follow the records.
+    QByteArray WriteHead(const TtvxXMLDocument &AXML, bool AUnderRoot);
+    // Writes one AElement per export row as it is read, with the row's values as
+    // attributes (the Rowset and the DataPacket) or as child elements (the DataSet).
+    void WriteRecords(const QString &AElement, bool AAsElements, bool AProgress);
+    // A record's value as the dialect writes it; false when it has none.
+    bool RecordText(int ARecord, int AColumn, bool ASchemaTyped, QString &AText) const;
 
     TtvxXMLFormat FXMLFormat = xfXMLA;
     std::unique_ptr<TtvxXMLDocument> FXML; // from Start to Finish
