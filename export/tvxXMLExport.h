@@ -70,13 +70,15 @@ private:
     void AddCellData(TtvxXMLItem *ARoot);
     // The visible export columns and their names, made unique within the export.
     void CollectColumns();
-    // Writes the head of a raw-records document: the whole of AXML but its end,
-    // where the records go (inside the root or inside its last, empty child).
-    // Returns the closing tags that follow the records.
-    QByteArray WriteHead(const TtvxXMLDocument &AXML, bool AUnderRoot);
-    // Writes one AElement per export row as it is read, with the row's values as
-    // attributes (the Rowset and the DataPacket) or as child elements (the DataSet).
-    void WriteRecords(const QString &AElement, bool AAsElements, bool AProgress);
+    // Writes AXML with one ARecord element per export row inside AContainer (the
+    // root, or the root's last child, left empty); the records are written as they
+    // are read, their values as attributes (the Rowset and the DataPacket) or as
+    // child elements (AAsElements: the DataSet).
+    void WriteDocument(const TtvxXMLDocument &AXML, const TtvxXMLItem *AContainer, const QString &ARecord,
+                       bool AAsElements, bool AProgress);
+    // Writes AXML but its end, where the records go; returns the closing tags.
+    QByteArray WriteHead(const TtvxXMLDocument &AXML, const TtvxXMLItem *AContainer);
+    void WriteRecords(const QString &ARecord, bool AAsElements, bool AProgress);
     // A record's value as the dialect writes it; false when it has none.
     bool RecordText(int ARecord, int AColumn, bool ASchemaTyped, QString &AText) const;
 

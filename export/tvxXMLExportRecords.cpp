@@ -62,7 +62,15 @@ QString Escaped(const QString &AText)
 
 // --- the common frame ---
 
-QByteArray TtvxXMLExport::WriteHead(const TtvxXMLDocument &AXML, bool AUnderRoot)
+void TtvxXMLExport::WriteDocument(const TtvxXMLDocument &AXML, const TtvxXMLItem *AContainer,
+                                  const QString &ARecord, bool AAsElements, bool AProgress)
+{
+    const QByteArray tail = WriteHead(AXML, AContainer);
+    WriteRecords(ARecord, AAsElements, AProgress);
+    FTarget.Write(tail);
+}
+
+QByteArray TtvxXMLExport::WriteHead(const TtvxXMLDocument &AXML, const TtvxXMLItem *AContainer)
 {
     TMemoryStream bytes;
     AXML.SaveToStream(bytes);
@@ -70,8 +78,9 @@ QByteArray TtvxXMLExport::WriteHead(const TtvxXMLDocument &AXML, bool AUnderRoot
     const TtvxXMLItem *root = AXML.Root();
     const QByteArray rootEnd = "</" + root->Name().toUtf8() + '>';
     QByteArray written = rootEnd, open, tail = rootEnd;
-    if (!AUnderRoot) {
-        const QByteArray child = root->Items(root->Count() - 1)->Name().toUtf8();
+    if (AContainer != root) {
+        Q_ASSERT(AContainer == root->Items(root->Count() - 1) && AContainer->Count() == 0);
+        const QByteArray child = AContainer->Name().toUtf8();
         written = '<' + child + "/>" + rootEnd;
         open = '<' + child + '>';
         tail = "</" + child + '>' + rootEnd;
@@ -108,10 +117,10 @@ bool TtvxXMLExport::RecordText(int ARecord, int AColumn, bool ASchemaTyped, QStr
     return true;
 }
 
-void TtvxXMLExport::WriteRecords(const QString &AElement, bool AAsElements, bool AProgress)
+void TtvxXMLExport::WriteRecords(const QString &ARecord, bool AAsElements, bool AProgress)
 {
-    const QString start = QLatin1Char('<') + AElement;
-    const QString end = QStringLiteral("</") + AElement + QLatin1Char('>');
+    const QString start = QLatin1Char('<') + ARecord;
+    const QString end = QStringLiteral("</") + ARecord + QLatin1Char('>');
     const int rows = GetCubeRowCount();
     QString text;
     for (int r = 0; r < rows; ++r) {
@@ -167,10 +176,7 @@ void TtvxXMLExport::ExportRowset(TtvxXMLDocument &AXML)
         dataType->SetIntProp(QStringLiteral("dt:maxLength"), 1024);
     }
     schema->Add(QStringLiteral("s:extends"))->SetProp(QStringLiteral("type"), QStringLiteral("rs:rowbase"));
-    root->Add(QStringLiteral("rs:data"));
-    const QByteArray tail = WriteHead(AXML, false);
-    WriteRecords(QStringLiteral("z:row"), false, true);
-    FTarget.Write(tail);
+    WriteDocument(AXML, root->Add(QStringLiteral("rs:data")), QStringLiteral("z:row"), false, true);
 }
 
 void TtvxXMLExport::ExportDataset(TtvxXMLDocument &AXML)
@@ -197,9 +203,7 @@ void TtvxXMLExport::ExportDataset(TtvxXMLDocument &AXML)
         e->SetProp(QStringLiteral("type"), QStringLiteral("xs:") + SchemaTypeName(FieldVarType(FColumns[size_t(c)]->DataType())));
         e->SetProp(QStringLiteral("minOccurs"), QStringLiteral("0"));
     }
-    const QByteArray tail = WriteHead(AXML, true);
-    WriteRecords(QStringLiteral("FlatDS"), true, true);
-    FTarget.Write(tail);
+    WriteDocument(AXML, root, QStringLiteral("FlatDS"), true, true);
 }
 
 void TtvxXMLExport::ExportDataPacket(TtvxXMLDocument &AXML)
@@ -239,8 +243,5 @@ void TtvxXMLExport::ExportDataPacket(TtvxXMLDocument &AXML)
         default: break;
         }
     }
-    root->Add(QStringLiteral("ROWDATA"));
-    const QByteArray tail = WriteHead(AXML, false);
-    WriteRecords(QStringLiteral("ROW"), false, false);
-    FTarget.Write(tail);
+    WriteDocument(AXML, root->Add(QStringLiteral("ROWDATA")), QStringLiteral("ROW"), false, false);
 }

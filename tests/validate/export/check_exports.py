@@ -28,18 +28,11 @@ import html5lib
 import msoffcrypto
 import xlrd
 
+sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
+from tally import check, finish  # noqa: E402
+
 QVEXPORT, QVPIVOT, CSV, OUTDIR, DATED_CSV, STRESS_CSV = sys.argv[1:7]
 os.makedirs(OUTDIR, exist_ok=True)
-passed = failed = 0
-
-
-def check(ok, what):
-    global passed, failed
-    if ok:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL:", what)
 
 
 def run(args):
@@ -300,5 +293,4 @@ try:
 except xlrd.XLRDError as e:
     check(False, "stress xls-raw does not open: %s" % e)
 
-print("%d passed, %d failed" % (passed, failed))
-sys.exit(1 if failed else 0)
+finish()

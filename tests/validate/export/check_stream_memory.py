@@ -14,6 +14,9 @@ import os
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
+from tally import check, finish  # noqa: E402
+
 QVEXPORT, OUTDIR = sys.argv[1:3]
 os.makedirs(OUTDIR, exist_ok=True)
 SIZES = (10, 50000, 200000)
@@ -21,16 +24,6 @@ FORMATS = ("xml-rowset-raw", "xml-dataset-raw", "xml-datapacket-raw", "html-raw"
 # ASan keeps freed blocks in a quarantine of up to 256 MB, which would count as the
 # export's own memory: without it, freed memory is reused as in a plain build.
 ENV = dict(os.environ, ASAN_OPTIONS=":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "quarantine_size_mb=0"])))
-passed = failed = 0
-
-
-def check(ok, what):
-    global passed, failed
-    if ok:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL:", what)
 
 
 def write_csv(records):
@@ -66,5 +59,4 @@ for fmt in FORMATS:
     check(large - small <= larger_cube, what)
     print(what)
 
-print("%d passed, %d failed" % (passed, failed))
-sys.exit(1 if failed else 0)
+finish()
