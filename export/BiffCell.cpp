@@ -28,6 +28,13 @@ void TBiffNumberCell::Flush(TBiffStream &stream)
     cellRecord(stream, biff::NUMBER, *this).WriteDouble(Value);
 }
 
+void TBiffBoolCell::Flush(TBiffStream &stream)
+{
+    TBiffRecord r = cellRecord(stream, biff::BOOLERR, *this);
+    r.WriteConst(Value ? 1 : 0, 1);
+    r.WriteConst(0, 1); // a Boolean, not an error code
+}
+
 int TBiffRow::SortCells()
 {
     int droppedTexts = 0;

@@ -36,6 +36,15 @@ public:
     double Value;
 };
 
+// A Boolean (BOOLERR with no error).
+class TBiffBoolCell : public TBiffCell {
+public:
+    TBiffBoolCell(int row, int col, int xf, bool value) : TBiffCell(row, col, xf), Value(value) {}
+    void Flush(TBiffStream &stream) override;
+
+    bool Value;
+};
+
 class TBiffRow {
 public:
     explicit TBiffRow(int row) : Row(row) {}

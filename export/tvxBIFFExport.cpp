@@ -25,10 +25,11 @@ std::function<int(TtvxBIFFExport *, TtvxBIFFExportOptions &)> TtvxBIFFExport::Op
 namespace {
 
 // Days since 1899-12-30 as Excel's 1900 date system counts them: the same from
-// 1 March 1900 on, and a bare time of day as it is; false for earlier dates.
-bool ExcelDateSerial(double ADays, double &ASerial)
+// 1 March 1900 on, and a time of day (of a time field) as it is; false for earlier
+// dates: serial 0 with a date format is no date to a reader, not 1899-12-30.
+bool ExcelDateSerial(double ADays, bool ATimeOfDay, double &ASerial)
 {
-    if (!((ADays >= 0 && ADays < 1) || ADays >= 61))
+    if (!((ATimeOfDay && ADays >= 0 && ADays < 1) || ADays >= 61))
         return false;
     ASerial = ADays;
     return true;
@@ -85,7 +86,8 @@ QString TtvxBIFFExport::SheetName(const QString &ATitle)
     for (QChar &c : name)
         if (QStringLiteral(":\\/?*[]").contains(c))
             c = QLatin1Char('_');
-    name = name.left(31);
+    // At most 31 UTF-16 units, never half a surrogate pair: a reader refuses the workbook then.
+    name = name.left(name.size() > 31 && name[30].isHighSurrogate() ? 30 : 31);
     return name.trimmed().isEmpty() ? QStringLiteral("Sheet1") : name;
 }
 
@@ -239,12 +241,12 @@ void TtvxBIFFExport::WriteTextCell(int ACol, int ARow, int AXF, const QString &A
 }
 
 void TtvxBIFFExport::WriteDateCell(int ACol, int ARow, const TtvxCustomThemeStyle *AStyle, TAlignment AAlignment,
-                                   const TtvxFormat *AFormat, double ADate, const QString &AText)
+                                   const TtvxFormat *AFormat, double ADate, bool ATimeOfDay, const QString &AText)
 {
     const bool dateFormat = AFormat && AFormat->TypeFormat()->Kind() == fkDateTime;
     const int xf = FStyleCache->GetStyleID(AStyle, AAlignment, dateFormat ? AFormat : FDateTimeFormat.get());
     double serial = 0;
-    if (ExcelDateSerial(ADate, serial))
+    if (ExcelDateSerial(ADate, ATimeOfDay, serial))
         FCurrentSheet->AddCell(std::make_unique<TBiffNumberCell>(ARow, ACol, xf, serial));
     else
         WriteTextCell(ACol, ARow, xf, AText);
@@ -312,7 +314,13 @@ void TtvxBIFFExport::ExportRecordCell(int ACol, int ARow, const TtvxRawCell &ACe
             ARow, ACol, FStyleCache->GetStyleID(Style(5), taRightJustify, format), ACell.Number));
         break;
     case TtvxCellKind::Date:
-        WriteDateCell(ACol, ARow, Style(5), taRightJustify, format, ACell.Number, ACell.Text);
+        WriteDateCell(ACol, ARow, Style(5), taRightJustify, format, ACell.Number, AField->DataType() == tvdt_Time,
+                      ACell.Text);
+        break;
+    case TtvxCellKind::Boolean:
+        // A Boolean cell of its own: a display format such as "False,True" is no number format.
+        FCurrentSheet->AddCell(std::make_unique<TBiffBoolCell>(
+            ARow, ACol, FStyleCache->GetStyleID(Style(5), taLeftJustify, nullptr), ACell.Number != 0));
         break;
     default:
         WriteTextCell(ACol, ARow, FStyleCache->GetStyleID(Style(5), taLeftJustify, format), ACell.Text);

@@ -51,7 +51,8 @@ TtvxExportCell ClassifyCell(const TtvxSlice &ASlice, const TtvxMeasureCell &ACel
         return {TtvxCellKind::Number, format};
     if (IsDateValue(ACell.Value)) {
         const bool dateFormat = format && format->TypeFormat()->Kind() == fkDateTime;
-        return {TtvxCellKind::Date, dateFormat ? format : nullptr};
+        const bool timeOfDay = measure && measure->SliceField() && measure->SliceField()->DataType() == tvdt_Time;
+        return {TtvxCellKind::Date, dateFormat ? format : nullptr, timeOfDay};
     }
     if (ACell.Value.IsNullOrEmpty() && ACell.StrValue.trimmed().isEmpty())
         return {TtvxCellKind::Blank, nullptr};
@@ -87,9 +88,32 @@ TtvxRawCell RawRecordCell(const TtvxSourceHolder &ARecords, int ARecord, const T
     }
     if (IsDateValue(value))
         return {TtvxCellKind::Date, value.AsDateTime(), text};
+    if (value.VarType() == varBoolean)
+        return {TtvxCellKind::Boolean, value.AsBoolean() ? 1.0 : 0.0, text};
     if (IsNumberValue(value))
         return {TtvxCellKind::Number, value.AsDouble(), text};
     return {TtvxCellKind::Text, 0, text};
+}
+
+bool RawPartNumber(const TtvxSourceHolder &ARecords, int ARecord, const TtvxCommonField *AField, int &ANumber)
+{
+    const TtvxCommonField *master = AField->MasterField();
+    if (master && ARecords.GetUniqueValueAsVariant(ARecord, master).IsNullOrEmpty())
+        return false;
+    const Variant code = ARecords.GetUniqueValueAsVariant(ARecord, AField);
+    if (code.IsNullOrEmpty() || code.AsInteger() < 0)
+        return false;
+    ANumber = code.AsInteger();
+    const auto *datePart = dynamic_cast<const TtvxCommonDatePathField *>(AField);
+    if (datePart && datePart->DateType() == odt_WeekNumber) {
+        // Weeks of the previous year keep their number, weeks of the own year are 100 + the
+        // number, and 200 is the first week of the next year.
+        if (ANumber >= 200)
+            ANumber = 1;
+        else if (ANumber > 100)
+            ANumber -= 100;
+    }
+    return ANumber > 0 || !datePart;
 }
 
 QString XMLCleanText(const QString &AText)

@@ -24,7 +24,7 @@ std::vector<TtvxLevelCaption> VisibleLevelCaptions(const TtvxSlice &ASlice, cons
 // The last real level to walk with TraverseAxis over the whole axis.
 qint16 LastHeaderLevel(const TtvxAxisContainer *AAxis);
 
-enum class TtvxCellKind { Percent, Rank, Number, Date, Text, Blank };
+enum class TtvxCellKind { Percent, Rank, Number, Date, Boolean, Text, Blank };
 
 // How a data cell is exported: a percentage as its display text, a rank as a
 // whole number, a numeric value as a number with its measure's format, a date
@@ -34,6 +34,8 @@ struct TtvxExportCell {
     TtvxCellKind Kind = TtvxCellKind::Text;
     // The measure's display format for a number, and for a date when it is a date format; not owned.
     const TtvxFormat *Format = nullptr;
+    // A date of a time field: a time of day, which a sheet shows as such without a date.
+    bool TimeOfDay = false;
 };
 TtvxExportCell ClassifyCell(const TtvxSlice &ASlice, const TtvxMeasureCell &ACell);
 
@@ -43,13 +45,19 @@ bool IsDateValue(const Variant &AValue);
 
 // One value of a raw-records export, typed, with the text the records grid shows for it.
 struct TtvxRawCell {
-    TtvxCellKind Kind = TtvxCellKind::Blank; // Number, Date, Text or Blank
-    double Number = 0;                       // a number, or a date as days since 1899-12-30
+    TtvxCellKind Kind = TtvxCellKind::Blank; // Number, Date, Boolean, Text or Blank
+    double Number = 0;                       // a number, a date as days since 1899-12-30, or 1 for True
     QString Text;                            // the grid's text; empty for a blank
 };
 // A null is blank; a date or time keeps its time; a date or time part (week,
 // day of week...) is what the grid shows: its number as a number, a name as text.
 TtvxRawCell RawRecordCell(const TtvxSourceHolder &ARecords, int ARecord, const TtvxCommonField *AField);
+
+// A date or time part of a record as its own number: the code 115 (week 15 of the
+// year) as 15, 200 (the first week of the next year) as 1, a week of the previous
+// year by its number there, a month or a day of the week by its number. False for a
+// part of a null date or time, which has no number.
+bool RawPartNumber(const TtvxSourceHolder &ARecords, int ARecord, const TtvxCommonField *AField, int &ANumber);
 
 // The text with the characters XML 1.0 cannot hold left out (C0 controls but tab,
 // line feed and carriage return, lone surrogates, U+FFFE and U+FFFF); the HTML

@@ -3,7 +3,17 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 
+#include <QDir>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <utility>
+
+namespace {
+
+constexpr qsizetype kBufferSize = 64 * 1024;
+
+} // namespace
 
 TtvxExportTarget::TtvxExportTarget() = default;
 
@@ -25,23 +35,75 @@ void TtvxExportTarget::Open(TStream *AStream, const QString &AFileName)
     FFile = std::move(file);
 }
 
+// --- writing ---
+
+void TtvxExportTarget::Write(const QByteArray &ABytes)
+{
+    if (!IsOpen())
+        return;
+    FBuffer += ABytes;
+    if (FBuffer.size() >= kBufferSize)
+        Flush();
+}
+
+QFileDevice *TtvxExportTarget::Device() const
+{
+    if (FFile)
+        return FFile.get();
+    return FSpool.get();
+}
+
+void TtvxExportTarget::Flush()
+{
+    if (FBuffer.isEmpty())
+        return;
+    if (FStream && !FSpool) {
+        auto spool = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quelva-export-XXXXXX"));
+        if (!spool->open())
+            throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(spool->fileTemplate(), spool->errorString()));
+        FSpool = std::move(spool);
+    }
+    QFileDevice *device = Device();
+    if (device->write(FBuffer) != FBuffer.size())
+        RaiseWriteError(*device);
+    FBuffer.clear();
+}
+
+void TtvxExportTarget::RaiseWriteError(const QFileDevice &ADevice) const
+{
+    throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(ADevice.fileName(), ADevice.errorString()));
+}
+
+// --- completing ---
+
 void TtvxExportTarget::Commit(const QByteArray &ABytes)
 {
+    if (!IsOpen())
+        return;
     if (FStream) {
-        FStream->WriteBytes(ABytes);
-        FStream = nullptr;
+        TStream *stream = std::exchange(FStream, nullptr);
+        const std::unique_ptr<QTemporaryFile> spool = std::move(FSpool);
+        if (spool) {
+            if (!spool->flush() || !spool->seek(0))
+                RaiseWriteError(*spool);
+            for (QByteArray chunk = spool->read(kBufferSize); !chunk.isEmpty(); chunk = spool->read(kBufferSize))
+                stream->WriteBytes(chunk);
+        }
+        stream->WriteBytes(std::exchange(FBuffer, {}));
+        stream->WriteBytes(ABytes);
         return;
     }
-    if (!FFile)
-        return;
+    Flush();
     const std::unique_ptr<QSaveFile> file = std::move(FFile);
     if (file->write(ABytes) != ABytes.size() || !file->commit())
-        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(file->fileName(), file->errorString()));
+        RaiseWriteError(*file);
 }
 
 void TtvxExportTarget::Discard()
 {
     FStream = nullptr;
+    FBuffer.clear();
+    FSpool.reset();
     if (FFile) {
         FFile->cancelWriting();
         FFile.reset();

@@ -5,13 +5,17 @@
 
 #include <memory>
 
+class QFileDevice;
 class QSaveFile;
+class QTemporaryFile;
 class TStream;
 
 // Where an export goes: the caller's stream, or a file that is written through a
 // temporary file beside it and renamed into place only when the export is
 // complete, so that a failed export leaves the old file as it was and no empty
-// file behind.
+// file behind. Output is written as it is produced, so an export of many records
+// needs no more memory than one of a few: what goes to a caller's stream waits
+// in a temporary file until the export is complete.
 class TtvxExportTarget {
 public:
     TtvxExportTarget();
@@ -20,12 +24,20 @@ public:
     // Raises EFileError when the file cannot be created.
     void Open(TStream *AStream, const QString &AFileName);
     bool IsOpen() const { return FStream || FFile; }
-    // Writes the whole output and, for a file, puts it in place.
-    void Commit(const QByteArray &ABytes);
-    // Drops the temporary file; nothing reaches the caller's stream.
+    // Appends to the output.
+    void Write(const QByteArray &ABytes);
+    // Writes ABytes after what was written, and puts the whole output in place.
+    void Commit(const QByteArray &ABytes = {});
+    // Drops the output; nothing reaches the caller's stream.
     void Discard();
 
 private:
-    TStream *FStream = nullptr;        // not owned
-    std::unique_ptr<QSaveFile> FFile;  // the file being written
+    void Flush();
+    QFileDevice *Device() const; // the file, or the caller's stream's spool file
+    [[noreturn]] void RaiseWriteError(const QFileDevice &ADevice) const;
+
+    TStream *FStream = nullptr;             // not owned
+    std::unique_ptr<QSaveFile> FFile;       // the file being written
+    std::unique_ptr<QTemporaryFile> FSpool; // what waits for the caller's stream
+    QByteArray FBuffer;                     // output not yet handed to the file
 };

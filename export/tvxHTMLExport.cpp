@@ -103,7 +103,6 @@ bool TtvxHTMLExport::Start()
     FNumberSettings = FormatSettings();
     const QString point = QLocale().decimalPoint();
     FNumberSettings.DecimalSeparator = point.isEmpty() ? QLatin1Char('.') : point[0];
-    FOut.clear();
     FTarget.Open(Stream(), FileName());
     return true;
 }
@@ -121,12 +120,11 @@ void TtvxHTMLExport::Run()
 void TtvxHTMLExport::Finish()
 {
     ATempArray.clear();
-    const QByteArray page = std::exchange(FOut, {});
     if (RunFailed()) {
         FTarget.Discard();
         return;
     }
-    FTarget.Commit(page);
+    FTarget.Commit();
     if (FOpenAfterExport && !Stream())
         OpenExportedFile();
 }
@@ -135,8 +133,7 @@ void TtvxHTMLExport::Finish()
 
 void TtvxHTMLExport::WriteLine(const QString &AText)
 {
-    FOut += AText.toUtf8();
-    FOut += "\r\n";
+    FTarget.Write(AText.toUtf8() + "\r\n");
 }
 
 QString TtvxHTMLExport::HeaderCell(int ARowSpan, int AColSpan, TAlignment AAlignment, int AStyleIndex,

@@ -64,8 +64,7 @@ private:
     bool FRepeatValues = false;
     bool FOpenAfterExport = false;
     TFormatSettings FNumberSettings;   // the locale's decimal separator, for numbers of this export only
-    QByteArray FOut;                   // the page, UTF-8
-    TtvxExportTarget FTarget;
+    TtvxExportTarget FTarget;          // the page, UTF-8, written as it is made
 };
 
 // "&", "<" and ">" as character references, and without the control characters a

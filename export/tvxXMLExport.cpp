@@ -21,28 +21,6 @@ std::function<int(TtvxXMLExport *, TtvxXMLExportOptions &)> TtvxXMLExport::Optio
 
 namespace {
 
-// The variant type a cube field's values take.
-int FieldVarType(TtvxDataType AType)
-{
-    switch (AType) {
-    case tvdt_Integer: return varInteger;
-    case tvdt_Byte: return varByte;
-    case tvdt_Word: return varWord;
-    case tvdt_DateTime:
-    case tvdt_Date:
-    case tvdt_Time: return varDate;
-    case tvdt_SmallInteger: return varSmallint;
-    case tvdt_LargeInteger: return varInt64;
-    case tvdt_Double: return varDouble;
-    case tvdt_BCD: return varFMTBcd;
-    case tvdt_String: return varString;
-    case tvdt_WideString: return varOleStr;
-    case tvdt_Boolean: return varBoolean;
-    case tvdt_Currency: return varCurrency;
-    default: return 10; // the error variant
-    }
-}
-
 bool IsNameStart(QChar c)
 {
     return c.isLetter() || c == QLatin1Char('_');
@@ -150,9 +128,13 @@ void TtvxXMLExport::Finish()
         FTarget.Discard();
         return;
     }
-    TMemoryStream bytes;
-    xml->SaveToStream(bytes);
-    FTarget.Commit(bytes.Bytes());
+    if (FXMLFormat == xfXMLA) {
+        TMemoryStream bytes;
+        xml->SaveToStream(bytes);
+        FTarget.Commit(bytes.Bytes());
+    } else {
+        FTarget.Commit(); // the records went out as they were read
+    }
     if (FOpenAfterExport && !Stream())
         OpenExportedFile();
 }
@@ -185,15 +167,46 @@ QString TtvxXMLExport::XMLValue(const Variant &AValue)
 {
     switch (AValue.VarType()) {
     case varSingle:
-    case varDouble:
+    case varDouble: return FloatToStrDot(AValue.AsDouble());
     case varCurrency:
-    case varFMTBcd: return FloatToStrDot(AValue.AsDouble());
+    case varFMTBcd: return DecimalText(AValue.AsDouble());
     case varBoolean: return AValue.AsBoolean() ? QStringLiteral("true") : QStringLiteral("false");
     case varDate:
     case varSQLTimeStamp:
         return FormatDateTime(QStringLiteral("yyyy-mm-dd\"T\"hh:nn:ss.zzz"), AValue.AsDateTime()) + QStringLiteral("0000");
     default: return XMLCleanText(VariantToText(AValue));
     }
+}
+
+QString TtvxXMLExport::DecimalText(double AValue)
+{
+    // The general form's 15 digits, with an exponent moved into the digits: an
+    // xs:decimal has no exponent.
+    const QString general = FloatToStrDot(AValue);
+    const int e = general.indexOf(QLatin1Char('E'));
+    if (e < 0)
+        return general;
+    bool ok = false;
+    const int exponent = general.mid(e + 1).toInt(&ok);
+    if (!ok)
+        return general;
+    QString mantissa = general.left(e);
+    const bool negative = mantissa.startsWith(QLatin1Char('-'));
+    if (negative)
+        mantissa.remove(0, 1);
+    int point = mantissa.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        point = int(mantissa.size());
+    QString digits = mantissa;
+    digits.remove(QLatin1Char('.'));
+    point += exponent; // the digits before the point
+    if (point <= 0)
+        digits = QStringLiteral("0.") + QString(-point, QLatin1Char('0')) + digits;
+    else if (point >= digits.size())
+        digits += QString(point - int(digits.size()), QLatin1Char('0'));
+    else
+        digits.insert(point, QLatin1Char('.'));
+    return negative ? QLatin1Char('-') + digits : digits;
 }
 
 QString TtvxXMLExport::SchemaTypeName(int AVarType)
@@ -236,142 +249,5 @@ void TtvxXMLExport::CollectColumns()
         used.insert(name.toLower());
         FColumns.push_back(field);
         FColumnNames << name;
-    }
-}
-
-Variant TtvxXMLExport::RecordValue(int ARecord, int AColumn) const
-{
-    TtvxSourceHolder *records = Cube() ? Cube()->SourceHolder() : nullptr;
-    return records ? records->GetUniqueValueAsVariant(ARecord, FColumns[size_t(AColumn)]) : Variant();
-}
-
-// --- raw-record dialects ---
-
-void TtvxXMLExport::ExportRowset(TtvxXMLDocument &AXML)
-{
-    CollectColumns();
-    TtvxXMLItem *root = AXML.Root();
-    root->SetName(QStringLiteral("xml"));
-    root->SetProp(QStringLiteral("xmlns:s"), QStringLiteral("uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882"));
-    root->SetProp(QStringLiteral("xmlns:dt"), QStringLiteral("uuid:C2F41010-65B3-11d1-A29F-00AA00C14882"));
-    root->SetProp(QStringLiteral("xmlns:rs"), QStringLiteral("urn:schemas-microsoft-com:rowset"));
-    root->SetProp(QStringLiteral("xmlns:z"), QStringLiteral("#RowsetSchema"));
-    TtvxXMLItem *schema = root->Add(QStringLiteral("s:Schema"));
-    schema->SetProp(QStringLiteral("id"), QStringLiteral("RowsetSchema"));
-    TtvxXMLItem *type = schema->Add(QStringLiteral("s:ElementType"));
-    type->SetProp(QStringLiteral("name"), QStringLiteral("row"));
-    type->SetProp(QStringLiteral("content"), QStringLiteral("eltOnly"));
-    type->SetProp(QStringLiteral("rs:updatable"), QStringLiteral("true"));
-    for (int c = 0; c < FColumnNames.size(); ++c) {
-        TtvxXMLItem *attr = type->Add(QStringLiteral("s:AttributeType"));
-        attr->SetProp(QStringLiteral("name"), FColumnNames[c]);
-        attr->SetIntProp(QStringLiteral("rs:number"), c + 1);
-        for (const char *flag : {"rs:nullable", "rs:maydefer", "rs:writeunknown"})
-            attr->SetProp(QLatin1String(flag), QStringLiteral("true"));
-        attr->SetProp(QStringLiteral("rs:basetable"), QStringLiteral("cube"));
-        attr->SetProp(QStringLiteral("rs:basecolumn"), FColumnNames[c]);
-        TtvxXMLItem *dataType = attr->Add(QStringLiteral("s:datatype"));
-        dataType->SetProp(QStringLiteral("dt:type"), QStringLiteral("string"));
-        dataType->SetIntProp(QStringLiteral("dt:maxLength"), 1024);
-    }
-    schema->Add(QStringLiteral("s:extends"))->SetProp(QStringLiteral("type"), QStringLiteral("rs:rowbase"));
-    TtvxXMLItem *data = root->Add(QStringLiteral("rs:data"));
-    const int rows = GetCubeRowCount();
-    for (int r = 0; r < rows; ++r) {
-        const int record = GetCubeRowIndex(r);
-        TtvxXMLItem *row = data->Add(QStringLiteral("z:row"));
-        for (int c = 0; c < FColumnNames.size(); ++c) {
-            const Variant v = RecordValue(record, c);
-            if (!v.IsNullOrEmpty())
-                row->SetProp(FColumnNames[c], XMLCleanText(VariantToText(v)));
-        }
-        DoProgress(r);
-    }
-}
-
-void TtvxXMLExport::ExportDataset(TtvxXMLDocument &AXML)
-{
-    CollectColumns();
-    TtvxXMLItem *root = AXML.Root();
-    root->SetName(QStringLiteral("Cube"));
-    TtvxXMLItem *schema = root->Add(QStringLiteral("xs:schema"));
-    schema->SetProp(QStringLiteral("id"), QStringLiteral("Cube"));
-    schema->SetProp(QStringLiteral("xmlns:xs"), QStringLiteral("http://www.w3.org/2001/XMLSchema"));
-    schema->SetProp(QStringLiteral("xmlns:msdata"), QStringLiteral("urn:schemas-microsoft-com:xml-msdata"));
-    TtvxXMLItem *cube = schema->Add(QStringLiteral("xs:element"));
-    cube->SetProp(QStringLiteral("name"), QStringLiteral("Cube"));
-    cube->SetProp(QStringLiteral("msdata:IsDataSet"), QStringLiteral("true"));
-    TtvxXMLItem *choice = cube->Add(QStringLiteral("xs:complexType"))->Add(QStringLiteral("xs:choice"));
-    choice->SetProp(QStringLiteral("minOccurs"), QStringLiteral("0"));
-    choice->SetProp(QStringLiteral("maxOccurs"), QStringLiteral("unbounded"));
-    TtvxXMLItem *flat = choice->Add(QStringLiteral("xs:element"));
-    flat->SetProp(QStringLiteral("name"), QStringLiteral("FlatDS"));
-    TtvxXMLItem *sequence = flat->Add(QStringLiteral("xs:complexType"))->Add(QStringLiteral("xs:sequence"));
-    for (int c = 0; c < FColumnNames.size(); ++c) {
-        TtvxXMLItem *e = sequence->Add(QStringLiteral("xs:element"));
-        e->SetProp(QStringLiteral("name"), FColumnNames[c]);
-        e->SetProp(QStringLiteral("type"), QStringLiteral("xs:") + SchemaTypeName(FieldVarType(FColumns[size_t(c)]->DataType())));
-        e->SetProp(QStringLiteral("minOccurs"), QStringLiteral("0"));
-    }
-    const int rows = GetCubeRowCount();
-    for (int r = 0; r < rows; ++r) {
-        const int record = GetCubeRowIndex(r);
-        TtvxXMLItem *row = root->Add(QStringLiteral("FlatDS"));
-        for (int c = 0; c < FColumnNames.size(); ++c) {
-            const Variant v = RecordValue(record, c);
-            if (!v.IsNullOrEmpty())
-                row->Add(FColumnNames[c])->SetValue(XMLValue(v));
-        }
-        DoProgress(r);
-    }
-}
-
-void TtvxXMLExport::ExportDataPacket(TtvxXMLDocument &AXML)
-{
-    CollectColumns();
-    TtvxXMLItem *root = AXML.Root();
-    root->SetName(QStringLiteral("DATAPACKET"));
-    root->SetProp(QStringLiteral("Version"), QStringLiteral("2"));
-    TtvxXMLItem *fields = root->Add(QStringLiteral("METADATA"))->Add(QStringLiteral("FIELDS"));
-    for (int c = 0; c < FColumnNames.size(); ++c) {
-        TtvxXMLItem *f = fields->Add(QStringLiteral("FIELD"));
-        f->SetProp(QStringLiteral("attrname"), FColumnNames[c]);
-        switch (FColumns[size_t(c)]->DataType()) {
-        case tvdt_Integer:
-        case tvdt_Word:
-        case tvdt_SmallInteger:
-        case tvdt_LargeInteger: f->SetProp(QStringLiteral("fieldtype"), QStringLiteral("i4")); break;
-        case tvdt_DateTime: f->SetProp(QStringLiteral("fieldtype"), QStringLiteral("datetime")); break;
-        case tvdt_Date: f->SetProp(QStringLiteral("fieldtype"), QStringLiteral("date")); break;
-        case tvdt_Time: f->SetProp(QStringLiteral("fieldtype"), QStringLiteral("time")); break;
-        case tvdt_Double:
-        case tvdt_BCD:
-            f->SetProp(QStringLiteral("fieldtype"), QStringLiteral("r8"));
-            f->SetIntProp(QStringLiteral("width"), 38);
-            f->SetIntProp(QStringLiteral("prec"), 18);
-            break;
-        case tvdt_String:
-        case tvdt_WideString:
-            f->SetProp(QStringLiteral("fieldtype"), QStringLiteral("string"));
-            f->SetIntProp(QStringLiteral("width"), 1024);
-            break;
-        case tvdt_Boolean: f->SetProp(QStringLiteral("fieldtype"), QStringLiteral("boolean")); break;
-        case tvdt_Currency:
-            f->SetProp(QStringLiteral("fieldtype"), QStringLiteral("r8"));
-            f->SetProp(QStringLiteral("SUBTYPE"), QStringLiteral("Money"));
-            break;
-        default: break;
-        }
-    }
-    TtvxXMLItem *data = root->Add(QStringLiteral("ROWDATA"));
-    const int rows = GetCubeRowCount();
-    for (int r = 0; r < rows; ++r) {
-        const int record = GetCubeRowIndex(r);
-        TtvxXMLItem *row = data->Add(QStringLiteral("ROW"));
-        for (int c = 0; c < FColumnNames.size(); ++c) {
-            const Variant v = RecordValue(record, c);
-            if (!v.IsNullOrEmpty())
-                row->SetProp(FColumnNames[c], XMLCleanText(VariantToText(v)));
-        }
     }
 }

@@ -48,6 +48,9 @@ public:
     // Numbers with ".", dates as ISO date and time with seven fraction digits,
     // Booleans as "true" or "false", anything else as its text.
     static QString XMLValue(const Variant &AValue);
+    // A number in the plain notation an xs:decimal takes (0.000001, never 1E-6),
+    // with the platform's 15 significant digits.
+    static QString DecimalText(double AValue);
     // The XML Schema type name of a variant type.
     static QString SchemaTypeName(int AVarType);
 
@@ -67,7 +70,17 @@ private:
     void AddCellData(TtvxXMLItem *ARoot);
     // The visible export columns and their names, made unique within the export.
     void CollectColumns();
-    Variant RecordValue(int ARecord, int AColumn) const;
+    // Writes AXML with one ARecord element per export row inside AContainer (the
+    // root, or the root's last child, left empty); the records are written as they
+    // are read, their values as attributes (the Rowset and the DataPacket) or as
+    // child elements (AAsElements: the DataSet).
+    void WriteDocument(const TtvxXMLDocument &AXML, const TtvxXMLItem *AContainer, const QString &ARecord,
+                       bool AAsElements, bool AProgress);
+    // Writes AXML but its end, where the records go; returns the closing tags.
+    QByteArray WriteHead(const TtvxXMLDocument &AXML, const TtvxXMLItem *AContainer);
+    void WriteRecords(const QString &ARecord, bool AAsElements, bool AProgress);
+    // A record's value as the dialect writes it; false when it has none.
+    bool RecordText(int ARecord, int AColumn, bool ASchemaTyped, QString &AText) const;
 
     TtvxXMLFormat FXMLFormat = xfXMLA;
     std::unique_ptr<TtvxXMLDocument> FXML; // from Start to Finish

@@ -9,6 +9,14 @@ set_target_properties(qvexport PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BIN
 add_test(NAME qvexport.outside_readers
   COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/validate/export/check_exports.py
           $<TARGET_FILE:qvexport> $<TARGET_FILE:qvpivot> ${PROJECT_SOURCE_DIR}/tests/export/fixtures/typed_sales.csv
-          ${PROJECT_BINARY_DIR}/test-artifacts/qvexport ${PROJECT_SOURCE_DIR}/tests/export/fixtures/dated_sales.csv)
+          ${PROJECT_BINARY_DIR}/test-artifacts/qvexport ${PROJECT_SOURCE_DIR}/tests/export/fixtures/dated_sales.csv
+          ${PROJECT_SOURCE_DIR}/tests/export/fixtures/stress_records.csv)
 set_tests_properties(qvexport.outside_readers PROPERTIES LABELS export TIMEOUT 900
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+
+# Raw-record exports stream: a file four times as long needs no more memory than its cube.
+add_test(NAME qvexport.stream_memory
+  COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/validate/export/check_stream_memory.py
+          $<TARGET_FILE:qvexport> ${PROJECT_BINARY_DIR}/test-artifacts/qvexport-memory)
+set_tests_properties(qvexport.stream_memory PROPERTIES LABELS export TIMEOUT 900
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")

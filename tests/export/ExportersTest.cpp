@@ -88,6 +88,15 @@ TEST(BIFFExport, SheetNamesHoldNoForbiddenCharacterAndAtMost31)
     EXPECT_EQ(TtvxBIFFExport::SheetName(QStringLiteral("  ")), QStringLiteral("Sheet1"));
 }
 
+TEST(BIFFExport, SheetNamesAreCutBetweenCharacters)
+{
+    // 30 characters and an emoji (two UTF-16 units): the pair is left out whole.
+    const QString caption = QStringLiteral("Ventas por cliente y artículo 😀");
+    ASSERT_EQ(caption.size(), 32);
+    EXPECT_EQ(TtvxBIFFExport::SheetName(caption), caption.left(30));
+    EXPECT_EQ(TtvxBIFFExport::SheetName(QStringLiteral("Ventas por cliente y artícul😀")), QStringLiteral("Ventas por cliente y artícul😀"));
+}
+
 TEST(BIFFExport, APasswordOf256CharactersIsRefused)
 {
     TtvxBIFFExport filter{TtvxNoRegister{}};
@@ -229,6 +238,50 @@ TEST(XMLExport, ValuesAreWrittenTheSchemaWay)
     EXPECT_EQ(TtvxXMLExport::XMLValue(Variant(1234.5)), QStringLiteral("1234.5"));
     EXPECT_EQ(TtvxXMLExport::XMLValue(Variant(true)), QStringLiteral("true"));
     EXPECT_EQ(TtvxXMLExport::XMLValue(Variant(QStringLiteral("a\x01" "b"))), QStringLiteral("ab"));
+}
+
+TEST(XMLExport, DecimalsAreWrittenWithoutAnExponent)
+{
+    const std::pair<double, const char *> cases[] = {
+        {0.000001, "0.000001"}, {-1.5e-7, "-0.00000015"}, {1234.5, "1234.5"}, {0, "0"},
+        {1.5e20, "150000000000000000000"}, {1.23456789012345e-10, "0.000000000123456789012345"},
+    };
+    for (const auto &[value, text] : cases)
+        EXPECT_EQ(TtvxXMLExport::DecimalText(value), QLatin1String(text)) << value;
+}
+
+// The hooks repeat the fixture's records until the output is far larger than one write.
+void ManyRecords(TtvxCustomExportFilter &AFilter, TtvxCube &ACube, int AFailAt)
+{
+    const int records = ACube.SourceHolder()->RecordsCount();
+    AFilter.OnGetCubeRowCount = [](TObject *, int &v) { v = 5000; };
+    AFilter.OnGetCubeRowIndex = [records, AFailAt](TObject *, int r, int &v) {
+        if (r == AFailAt)
+            throw Exception(QStringLiteral("read error"));
+        v = r % records;
+    };
+}
+
+TEST(XMLExport, RecordsReachTheCallersStreamWholeOrNotAtAll)
+{
+    TypedSales data;
+    TtvxXMLExport filter{TtvxNoRegister{}};
+    filter.SetXMLFormat(xfRowset);
+    filter.SetCube(&data.Cube);
+    TMemoryStream whole;
+    filter.SetStream(&whole);
+    ManyRecords(filter, data.Cube, -1);
+    EXPECT_TRUE(filter.PerformExport());
+    const QString xml = QString::fromUtf8(whole.Bytes());
+    EXPECT_TRUE(xml.startsWith(QStringLiteral("<?xml"))) << xml.left(200).toStdString();
+    EXPECT_TRUE(xml.endsWith(QStringLiteral("</rs:data></xml>"))) << xml.right(200).toStdString();
+    EXPECT_EQ(xml.count(QStringLiteral("<z:row ")), 5000);
+
+    TMemoryStream failed;
+    filter.SetStream(&failed);
+    ManyRecords(filter, data.Cube, 4000);
+    EXPECT_THROW(filter.PerformExport(), Exception);
+    EXPECT_EQ(failed.Size(), 0);
 }
 
 TEST(XMLExport, XMLAWithoutASliceWritesNothing)

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Exports slices with qvexport and reads every file back with outside readers.
 
-usage: check_exports.py QVEXPORT QVPIVOT CSV OUTDIR DATED_CSV
+usage: check_exports.py QVEXPORT QVPIVOT CSV OUTDIR DATED_CSV STRESS_CSV
 
 The workbook (xlrd; msoffcrypto-tool for the encrypted one) and the HTML table
 (html5lib) must show, cell for cell, what `qvpivot --print plain` prints for
@@ -9,7 +9,11 @@ the same slice, merged and spanned headers expanded; every XML dialect must be
 well-formed for xmllint, the DataSet also valid against its own inline schema.
 The raw records of DATED_CSV keep their types: dates with their times in the
 field's date format, empty cells for nulls, date parts as the grid shows them,
-no control character in the HTML.
+no control character in the HTML. The records of STRESS_CSV (a time stamp, a
+null date, 0.000001 as a decimal, a tab in a text, Booleans, 1899-12-30 00:00)
+give a DataSet valid against its inline schema, date parts as their own numbers,
+tabs that XML parsers read back, Boolean cells and a workbook whose emoji caption
+xlrd opens.
 Prints one line per failed check and "N passed, N failed" at the end.
 """
 import io
@@ -18,22 +22,17 @@ import re
 import subprocess
 import sys
 
+import xml.etree.ElementTree as ElementTree
+
 import html5lib
 import msoffcrypto
 import xlrd
 
-QVEXPORT, QVPIVOT, CSV, OUTDIR, DATED_CSV = sys.argv[1:6]
+sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
+from tally import check, finish  # noqa: E402
+
+QVEXPORT, QVPIVOT, CSV, OUTDIR, DATED_CSV, STRESS_CSV = sys.argv[1:7]
 os.makedirs(OUTDIR, exist_ok=True)
-passed = failed = 0
-
-
-def check(ok, what):
-    global passed, failed
-    if ok:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL:", what)
 
 
 def run(args):
@@ -186,15 +185,21 @@ for fmt in ("xml-rowset", "xml-dataset", "xml-datapacket", "xmla", "xml-rowset-r
     path = export(flags, fmt, fmt + ".xml", "--caption", caption)
     p = subprocess.run(["xmllint", "--noout", path], capture_output=True, text=True)
     check(p.returncode == 0, "%s: %s" % (fmt, p.stderr.strip()))
-text = open(os.path.join(OUTDIR, "xml-dataset.xml"), encoding="utf-8").read()
-schema = re.search(r"<xs:schema.*?</xs:schema>", text, re.S).group(0)
-instance = text.replace(schema, "")
-schema_path = os.path.join(OUTDIR, "dataset.xsd")
-instance_path = os.path.join(OUTDIR, "dataset-records.xml")
-open(schema_path, "w", encoding="utf-8").write(schema)
-open(instance_path, "w", encoding="utf-8").write(instance)
-p = subprocess.run(["xmllint", "--noout", "--schema", schema_path, instance_path], capture_output=True, text=True)
-check(p.returncode == 0, "dataset schema: %s" % p.stderr.strip()[-500:])
+
+
+def check_inline_schema(name):
+    """The DataSet's records against the schema it carries."""
+    text = open(os.path.join(OUTDIR, name + ".xml"), encoding="utf-8").read()
+    schema = re.search(r"<xs:schema.*?</xs:schema>", text, re.S).group(0)
+    schema_path = os.path.join(OUTDIR, name + ".xsd")
+    instance_path = os.path.join(OUTDIR, name + "-records.xml")
+    open(schema_path, "w", encoding="utf-8").write(schema)
+    open(instance_path, "w", encoding="utf-8").write(text.replace(schema, ""))
+    p = subprocess.run(["xmllint", "--noout", "--schema", schema_path, instance_path], capture_output=True, text=True)
+    check(p.returncode == 0, "%s schema: %s" % (name, p.stderr.strip()[-500:]))
+
+
+check_inline_schema("xml-dataset")
 
 # Raw records keep their types. DATED_CSV: 2024-04-08 04:47 (a Monday of week 15), a
 # record whose date and note are null, and 2024-12-31 13:05:30 with a bell in its note.
@@ -248,5 +253,44 @@ for fmt in ("html-raw", "html-excel-raw"):
     got = [c["Semana_númeroSold"] for c in cells] + [c["Día_semana_Sold"] for c in cells]
     check(got == ["15", "\xa0", "1 (Next Year)", "lunes", "\xa0", "martes"], "%s date parts: %r" % (fmt, got))
 
-print("%d passed, %d failed" % (passed, failed))
-sys.exit(1 if failed else 0)
+# Stress records: 2024-04-08 04:47 (week 15), a record whose dates are null, and
+# 2024-12-31 13:05:30 (week 1 of 2025); the first record's Sold is 1899-12-30 00:00.
+def stress_export(fmt, *extra):
+    path = os.path.join(OUTDIR, "stress_%s.%s" % (fmt, "xls" if fmt == "xls-raw" else "xml"))
+    run([QVEXPORT, "--csv", STRESS_CSV, "--format", fmt, "-o", path] + list(extra))
+    return path
+
+
+WEEKS = {"sysfield_WeekNumber_Stamp": ["15", None, "1"], "sysfield_WeekNumber_Sold": ["52", None, "1"]}
+HOURS = {"sysfield_Hour_Stamp": ["4", None, "13"], "sysfield_Year_Stamp": ["2024", None, "2024"]}
+stress_export("xml-dataset-raw")
+check_inline_schema("stress_xml-dataset-raw")
+rows = ElementTree.parse(os.path.join(OUTDIR, "stress_xml-dataset-raw.xml")).getroot().findall("FlatDS")
+for name, want in dict(WEEKS, **HOURS).items():
+    got = [r.findtext(name) for r in rows]
+    check(got == want, "stress DataSet %s: %r != %r" % (name, got, want))
+check([r.findtext("Amount") for r in rows] == ["0.000001", "2.5", "1234.5"],
+      "stress DataSet Amount: %r" % [r.findtext("Amount") for r in rows])
+for fmt, row in (("xml-rowset-raw", "{#RowsetSchema}row"), ("xml-datapacket-raw", "ROW")):
+    rows = list(ElementTree.parse(stress_export(fmt)).getroot().iter(row))
+    check([r.get("Note") for r in rows] == ["tab\tinside", "plain", "last"],
+          "stress %s Note: %r" % (fmt, [r.get("Note") for r in rows]))
+    for name, want in dict(WEEKS, **HOURS).items():
+        got = [r.get(name) for r in rows]
+        check(got == want, "stress %s %s: %r != %r" % (fmt, name, got, want))
+
+caption = "Ventas por cliente y art\u00edculo \U0001F600"
+try:
+    book = xlrd.open_workbook(stress_export("xls-raw", "--caption", caption), formatting_info=True)
+    sh = book.sheet_by_index(0)
+    check(caption.startswith(sh.name) and len(sh.name) >= 30, "stress sheet name %r" % sh.name)
+    labels = [sh.cell_value(0, c) for c in range(sh.ncols)]
+    paid = [sh.cell(r, labels.index("Paid")) for r in (1, 2, 3)]
+    check([(c.ctype, c.value) for c in paid] == [(xlrd.XL_CELL_BOOLEAN, 1), (xlrd.XL_CELL_BOOLEAN, 0),
+                                                 (xlrd.XL_CELL_BOOLEAN, 1)], "stress Paid: %r" % paid)
+    first = sh.cell(1, labels.index("Sold"))
+    check(first.ctype == xlrd.XL_CELL_TEXT and first.value == "30/12/1899", "stress Sold of 1899-12-30: %r" % first)
+except xlrd.XLRDError as e:
+    check(False, "stress xls-raw does not open: %s" % e)
+
+finish()
