@@ -179,6 +179,8 @@ void TtvxSliceCustomAxisZone::SetImages(TImageList *Value)
     if (Value == FImages)
         return;
     FImages = Value;
+    if (FImages)
+        FImages->FreeNotification(Grid()); // the grid drops a list that goes first
     Update();
 }
 
