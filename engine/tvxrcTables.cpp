@@ -69,8 +69,8 @@ const char tvxrcStrings[] = R"tvxrc(<?xml version="1.0" encoding="utf-8"?>
   <StrRes Name="sFilterInversion" Text="Invertir"/>
   <StrRes Name="sFieldFormCaption" Text="Lista de campos"/>
   <StrRes Name="sFieldFormDragLabel" Text="Mover a la rejilla"/>
-  <StrRes Name="sFieldformAddBtn" Text="Agregar a"/>
-  <StrRes Name="sFieldFormAreaText" Text="Área"/>
+  <StrRes Name="sFieldformAddBtn" Text="Añadir a"/>
+  <StrRes Name="sFieldFormAreaText" Text="Filtros'#$D#$A'Filas'#$D#$A'Columnas'#$D#$A'Resúmenes"/>
   <StrRes Name="sFieldFormRename" Text="Renombrar"/>
   <StrRes Name="sDefCubeCaption" Text="&#60;sin título&#62;"/>
   <StrRes Name="sFieldLabelChangeCaption" Text="Cambiar título del campo"/>

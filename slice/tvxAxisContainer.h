@@ -142,6 +142,9 @@ public:
     TtvxSliceDrawHeaderResult TraverseAxis(qint16 AStartLevel, qint16 AStopLevel,
                                            const TtvxSliceAxisDrawCellProc &ADrawProc, qint32 AStartCell = 0) const;
     TtvxAxisLevelInfo GetLevelInfo(qint16 AAbsLevelIndex) const;
+    // The tab-separated header text of the visible cells AStartCell .. AStopCell, a line per
+    // header level (column axis) or per row (row axis) (tvxAxisTextBuilder.cpp).
+    QString GetAsPlainText(int AStartCell, int AStopCell, bool ACloneHeaders) const;
     TtvxAxisLevelInfo GetLevelInfoWOMeasures(qint16 ALevelIndex) const;
     TtvxAxisLevelInfo GetVisibleLevelInfo(qint16 AVisLevelIndex) const;
     qint16 GetIndexOfVisibleLevel(qint16 AVisLevelIndex) const;

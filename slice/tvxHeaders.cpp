@@ -357,7 +357,7 @@ void TraverseAxis_Grid(const TtvxAxisContainer *AAxis, qint16 AStartLevel, qint1
         const int level = w.visibleStart(P.RealLevel);
         if (level < AStartLevel || level > AStopLevel)
             return false;
-        return ADrawProc(AAxis, w.record(P, ALast, AFirst, AEnd - AFirst, ANextLevel));
+        return ADrawProc(AAxis, w.record(P, ALast, AFirst - AStartCell, AEnd - AFirst, ANextLevel));
     };
     std::vector<OpenHeader> open;
     // Closes the open headers from the innermost down to depth AKeep; true when the callback stops.
@@ -396,7 +396,7 @@ void TraverseAxis_Tree(const TtvxAxisContainer *AAxis, qint32 AStartCell, const 
         // Without fields the measures alone make the rows.
         TtvxSliceDrawHeader row;
         if (own != path.rend()) {
-            row = w.treeRow(*own, v);
+            row = w.treeRow(*own, v - AStartCell);
             if (measure != path.end()) {
                 row.MeasureIndex = qint16(measure->Measure);
                 row.CellProperties += pca_TreeCellWithMeasure;
@@ -406,7 +406,7 @@ void TraverseAxis_Tree(const TtvxAxisContainer *AAxis, qint32 AStartCell, const 
         } else {
             row.Cell = 0;
             row.NodeLevel = -1;
-            row.TreeRect.Cell = v;
+            row.TreeRect.Cell = v - AStartCell;
         }
         if (measure != path.end() && ADrawProc(AAxis, w.treeMeasure(*measure, row)))
             return;

@@ -50,8 +50,7 @@ void TtvxCellInfos::Clear()
 
 TtvxCellInfo *TtvxCellInfos::AddCell(const TtvxSliceDrawHeader &AData)
 {
-    TtvxSliceDrawHeader data = AData;
-    data.TreeRect.Cell -= FirstCell;  // the slice counts from the axis' first visible cell
+    const TtvxSliceDrawHeader &data = AData; // TreeRect.Cell counts from the list's first cell
     auto cell = std::make_unique<TtvxCellInfo>(this, data);
     cell->SetGraphicSize(GetSizeFor(*cell));
     if (cell->IsLastLevel() && data.TreeRect.Cell >= 0) {

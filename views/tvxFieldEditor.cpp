@@ -35,11 +35,7 @@ QStringList areaLines()
     QString text = res("sFieldFormAreaText");
     text.replace(QRegularExpression(QStringLiteral("'#\\$D#\\$A'"), QRegularExpression::CaseInsensitiveOption),
                  QStringLiteral("\n"));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.size() < 4)
-        lines = {QStringLiteral("Filtros"), QStringLiteral("Filas"), QStringLiteral("Columnas"),
-                 QStringLiteral("Resúmenes")};
-    return lines;
+    return text.split(QLatin1Char('\n'));
 }
 
 constexpr int FieldRole = Qt::UserRole + 1;

@@ -179,6 +179,8 @@ void TtvxSliceCustomAxisZone::SetImages(TImageList *Value)
     if (Value == FImages)
         return;
     FImages = Value;
+    if (FImages)
+        FImages->FreeNotification(Grid()); // the grid drops a list that goes first
     Update();
 }
 
@@ -301,7 +303,7 @@ void TtvxSliceCustomAxisZone::LayoutCells(TtvxCellInfos &AList, int AFirstCell, 
         [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
             const bool stop = PlaceCell(AList, h, AStopAtEdge);
             if (stop)
-                stopCell = h.TreeRect.Cell + std::max(h.TreeRect.SizeCell, 1) - 1;
+                stopCell = AFirstCell + h.TreeRect.Cell + std::max(h.TreeRect.SizeCell, 1) - 1;
             return stop;
         },
         AFirstCell);
@@ -360,14 +362,14 @@ void TtvxSliceCustomAxisZone::AddMissingParents(TtvxCellInfos &AList, int AStopC
     AxisContainer()->TraverseAxis(
         qint16(missing.front()), qint16(missing.back()),
         [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
-            if (h.TreeRect.Cell != AStopCell)
+            if (h.TreeRect.Cell != 0) // counted from AStopCell
                 return false;
             const auto it = std::find(missing.begin(), missing.end(), h.TreeRect.Level + AList.FirstLevel);
             if (it == missing.end())
                 return false;
             TtvxSliceDrawHeader cut = h;
             const int start = startOf[size_t(it - missing.begin())];
-            cut.TreeRect.Cell = AList.FirstCell + start;
+            cut.TreeRect.Cell = start;
             cut.TreeRect.SizeCell = last - start + 1;
             PlaceCell(AList, cut, false);
             return ++found == missing.size();

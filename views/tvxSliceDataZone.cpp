@@ -28,6 +28,8 @@ void TtvxSliceDataZone::SetImages(TImageList *Value)
     if (Value == FImages)
         return;
     FImages = Value;
+    if (FImages)
+        FImages->FreeNotification(Grid()); // the grid drops a list that goes first
     Invalidate(false, nullptr, false);
 }
 

@@ -127,8 +127,22 @@ void TtvxSliceGrid::Notification(TComponent *AComponent, TOperation Operation)
             JoinCube(nullptr);
             ApplySliceChange(scht_All, {}, {});
         }
+        DropImages(AComponent);
     }
     TtvxCustomGrid::Notification(AComponent, Operation);
+}
+
+// An image list that goes is taken from every zone that shows it.
+void TtvxSliceGrid::DropImages(const TComponent *AImages)
+{
+    if (FDataZone && FDataZone->Images() == AImages)
+        FDataZone->SetImages(nullptr);
+    for (TtvxSliceCustomAxisZone *zone : {AxisZoneOf(true), AxisZoneOf(false)})
+        if (zone && zone->Images() == AImages)
+            zone->SetImages(nullptr);
+    for (TtvxSliceItemsZone *zone : {FXDimsZone, FYDimsZone, FPageDimsZone})
+        if (zone && zone->Images() == AImages)
+            zone->SetImages(nullptr);
 }
 
 void TtvxSliceGrid::SetDefaultColWidth(int Value)

@@ -109,6 +109,7 @@ public:
 protected:
     std::unique_ptr<TtvxCustomGridStyles> StylesClass() override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
+    void DropImages(const TComponent *AImages);
     void ArrangeZones();
     void RefreshDataZone(TtvxChangesInSlice AChanges);
     void RefreshAxisZones();

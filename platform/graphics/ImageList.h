@@ -1,15 +1,17 @@
 #pragma once
-// A strip of same-sized images with transparency.
+// A strip of same-sized images with transparency. A component, so that the
+// controls that show it hear when it goes.
 
 #include "platform/graphics/Bitmap.h"
+#include "platform/rtl/Component.h"
 
 #include <QImage>
 #include <vector>
 
-class TImageList {
+class TImageList : public TComponent {
 public:
     TImageList(int width = 16, int height = 16);
-    virtual ~TImageList();
+    ~TImageList() override;
 
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }

@@ -92,9 +92,9 @@ TEST_F(HeaderTraversal, LevelRangeStartCellAndStopByTheCallback)
     // Only the outer level.
     EXPECT_EQ(Walk(Y(), 0, 0), (QStringList{"0+2 0+1 Grand total {1,3,5}", "0+1 1+3 (null) {5}",
                                             "0+1 4+3 North {5}", "0+1 7+3 South {5}"}));
-    // From the visible cell 5 on: North's span starts there.
+    // From the visible cell 5 on: North's span starts there, and cells count from the start cell.
     EXPECT_EQ(Walk(Y(), 0, 1, 5).mid(0, 3),
-              (QStringList{"1+1 5+1 2020 {0,3}", "1+1 6+1 2021 {0,3}", "0+1 5+2 North {5}"}));
+              (QStringList{"1+1 0+1 2020 {0,3}", "1+1 1+1 2021 {0,3}", "0+1 0+2 North {5}"}));
 }
 
 TEST_F(HeaderTraversal, AnAxisWithoutFieldsHasTheGrandTotalOnly)

@@ -50,6 +50,17 @@ TEST_F(PlainText, RowsKeepTheirMembersAndTotals)
     EXPECT_EQ(Headers(2, 3, 0, 0, false, 2), (QStringList{"\t", "Norte | Este\t2020", "\t2021"}));
 }
 
+// Each axis gives its own header lines: a line per row on the rows, a line per level on the
+// columns; a cut range still names the parent of its first row.
+TEST_F(PlainText, EachAxisGivesItsOwnHeaderLines)
+{
+    LayOut(Slice, {.Rows = {"Zona", "Year"}, .Measures = {{"Year", "Registros", af_Count, "Registros"}}, .MeasuresOnCols = true});
+    EXPECT_EQ(Slice.YAxisContainer()->GetAsPlainText(2, 3, true), "Norte | Este\t2020\r\nNorte | Este\t2021\r\n");
+    EXPECT_EQ(Slice.YAxisContainer()->GetAsPlainText(2, 3, false), "Norte | Este\t2020\r\n\t2021\r\n");
+    EXPECT_EQ(Slice.XAxisContainer()->GetAsPlainText(0, 0, false), "Registros\r\n");
+    EXPECT_EQ(Slice.YAxisContainer()->GetAsPlainText(3, 2, false), "");
+}
+
 // The measures first: their captions in the first header column, spanning their rows.
 TEST_F(PlainText, MeasuresFirstOnTheRows)
 {

@@ -31,8 +31,11 @@ TEST(TtvxFieldEditor, WithoutASliceOnlyTheCubeNodeAndNoAdd)
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("<sin título>"));
     EXPECT_EQ(tree->topLevelItem(0)->childCount(), 0);
     EXPECT_FALSE(editor.Form()->AddBtn()->isEnabled());
-    EXPECT_EQ(editor.Form()->AreaList()->count(), 4);
-    EXPECT_EQ(editor.Form()->AreaList()->itemText(3), QStringLiteral("Resúmenes"));
+    EXPECT_EQ(editor.Form()->AddBtn()->text(), QStringLiteral("Añadir a"));
+    QStringList areas;
+    for (int i = 0; i < editor.Form()->AreaList()->count(); ++i)
+        areas << editor.Form()->AreaList()->itemText(i);
+    EXPECT_EQ(areas, (QStringList{"Filtros", "Filas", "Columnas", "Resúmenes"}));
 }
 
 TEST(TtvxFieldEditor, TheAddButtonPutsTheFieldIntoTheChosenArea)

@@ -131,6 +131,28 @@ TEST(TtvxSliceAxisZone, ScrollingMovesTheHeadersByOneNode)
     EXPECT_EQ(first, QStringLiteral("2012"));
 }
 
+TEST(TtvxSliceAxisZone, AnImageListFreedFirstLeavesEveryZoneThatShowedIt)
+{
+    SliceGridScene s;
+    s.layout({"Region"}, {"Year"}, {"Amount"});
+    s.show();
+    auto images = std::make_unique<TImageList>(16, 16);
+    TImageList kept(16, 16);
+    s.grid.XAxisZone()->SetImages(images.get());
+    s.grid.YAxisZone()->SetImages(images.get());
+    s.grid.DataZone()->SetImages(images.get());
+    s.grid.XDimsZone()->SetImages(images.get());
+    s.grid.PageDimsZone()->SetImages(&kept);
+    images.reset();
+    EXPECT_EQ(s.grid.XAxisZone()->Images(), nullptr);
+    EXPECT_EQ(s.grid.YAxisZone()->Images(), nullptr);
+    EXPECT_EQ(s.grid.DataZone()->Images(), nullptr);
+    EXPECT_EQ(s.grid.XDimsZone()->Images(), nullptr);
+    EXPECT_EQ(s.grid.PageDimsZone()->Images(), &kept);
+    s.paint(); // draws without the list
+    s.grid.PageDimsZone()->SetImages(nullptr);
+}
+
 TEST(TtvxSliceAxisZone, ScaleTwoHundredDoublesHeadersAndCells)
 {
     const QByteArray csv = tenYearsCsv();
