@@ -189,7 +189,9 @@ TEST(CrossPages, AHeaderSpanningTheCutIsSplit)
     ASSERT_NE(right, nullptr);
     EXPECT_FALSE(left->Frame().Typ & ftRight);
     EXPECT_FALSE(right->Frame().Typ & ftLeft);
-    EXPECT_TRUE(left->Text().isEmpty() != right->Text().isEmpty());
+    // Both parts carry the year: the continued columns show what they belong to.
+    EXPECT_EQ(left->Text(), QStringLiteral("2020"));
+    EXPECT_EQ(right->Text(), QStringLiteral("2020"));
 }
 
 TEST(CrossPages, KeepTogetherStartsANewPage)
