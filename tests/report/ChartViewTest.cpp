@@ -10,6 +10,7 @@
 
 #include "views/tvxChart.h"
 #include "views/tvxGridStyles.h"
+#include "views/tvxSliceGrid.h"
 
 #include "engine/tvxRes.h"
 
@@ -17,8 +18,10 @@
 #include "platform/report/ReportRegistry.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -427,4 +430,28 @@ TEST(ChartEditor, ChoosingAProviderShowsTheApplicationsSlice)
     EXPECT_EQ(r.View->tvxpChartProvider(), &app.Provider);
     EXPECT_EQ(form.tvxChart1->Slice(), &app.Sales.Slice);
     EXPECT_GT(form.tvxChart1->SeriesCount(), 0);
+}
+
+TEST(ChartEditor, OpensAtASizeThatShowsTheChartAndTheGrid)
+{
+    SalesSlice sales(3, 4);
+    ChartReport r;
+    auto *cube = new TtvxpCube(r.Page);
+    cube->SetName(QStringLiteral("Cube1"));
+    cube->SetCube(&sales.Cube);
+    r.View->SetCube(cube);
+    SalesSlice::LayOut(*r.View->OwnSlice(), {"Product"}, {}, {"Amount"});
+    TtvxpChartEditorForm form;
+    form.SetChart(r.View);
+    form.FormShow();
+    form.show();
+    for (const int page : {0, 1}) {
+        form.PageControl1->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        QWidget *content = page == 0 ? static_cast<QWidget *>(form.findChild<TtvxSliceGrid *>()) : form.tvxChart1;
+        ASSERT_NE(content, nullptr);
+        EXPECT_GE(content->width(), 600) << page;
+        EXPECT_GE(content->height(), 300) << page;
+    }
+    form.hide();
 }
