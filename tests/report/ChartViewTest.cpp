@@ -98,6 +98,23 @@ struct ChartReport {
     }
 };
 
+// The sales a report cube is made from; a base, so that they outlive the report.
+struct SalesOfCubeChart {
+    SalesSlice Sales{3, 4};
+};
+
+// A chart report whose object charts the amounts by product of a report cube "Cube1".
+struct CubeChartReport : SalesOfCubeChart, ChartReport {
+    CubeChartReport()
+    {
+        auto *cube = new TtvxpCube(Page);
+        cube->SetName(QStringLiteral("Cube1"));
+        cube->SetCube(&Sales.Cube);
+        View->SetCube(cube);
+        SalesSlice::LayOut(*View->OwnSlice(), {"Product"}, {}, {"Amount"});
+    }
+};
+
 } // namespace
 
 TEST(ChartView, TheSliceInUseFollowsTheSource)
@@ -394,13 +411,7 @@ TEST(ChartEditor, CancelPutsBackTheSettingsOkKeepsTheEdit)
 {
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok);
-        SalesSlice sales(3, 4);
-        ChartReport r;
-        auto *cube = new TtvxpCube(r.Page);
-        cube->SetName(QStringLiteral("Cube1"));
-        cube->SetCube(&sales.Cube);
-        r.View->SetCube(cube);
-        SalesSlice::LayOut(*r.View->OwnSlice(), {"Product"}, {}, {"Amount"});
+        CubeChartReport r;
         r.View->Chart()->SettvSeriesType(stTLineSeries);
 
         TtvxpChartEditorForm form;
@@ -434,13 +445,7 @@ TEST(ChartEditor, ChoosingAProviderShowsTheApplicationsSlice)
 
 TEST(ChartEditor, OpensAtASizeThatShowsTheChartAndTheGrid)
 {
-    SalesSlice sales(3, 4);
-    ChartReport r;
-    auto *cube = new TtvxpCube(r.Page);
-    cube->SetName(QStringLiteral("Cube1"));
-    cube->SetCube(&sales.Cube);
-    r.View->SetCube(cube);
-    SalesSlice::LayOut(*r.View->OwnSlice(), {"Product"}, {}, {"Amount"});
+    CubeChartReport r;
     TtvxpChartEditorForm form;
     form.SetChart(r.View);
     form.FormShow();

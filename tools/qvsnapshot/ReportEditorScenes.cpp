@@ -68,11 +68,11 @@ void LayOutCross(TtvxSlice &slice)
     slice.EndUpdate();
 }
 
-// Shows a form at the size it opens with, on the page APage of its tabs, and renders it.
-QImage RenderForm(QDialog &form, int APage)
+// Shows a form at the size it opens with, on the page `page` of its tabs, and renders it.
+QImage RenderForm(QDialog &form, int page)
 {
     if (auto *tabs = form.findChild<QTabWidget *>())
-        tabs->setCurrentIndex(APage);
+        tabs->setCurrentIndex(page);
     form.show();
     QCoreApplication::processEvents();
     QImage image = RenderWidget(&form);
