@@ -81,7 +81,8 @@ QImage RenderForm(QDialog &form, int page)
 }
 
 // The cross-tab of a report cube, and the one of the shipped templates, which prints the
-// main window's grid through its provider; side by side.
+// main window's grid through its provider (printed once, as the preview's edit button
+// finds it); side by side.
 QImage CrossEditorScene()
 {
     std::vector<QImage> pictures;
@@ -106,6 +107,7 @@ QImage CrossEditorScene()
         auto *cross = new TtvxpCrossView(r.data);
         cross->SetName(QStringLiteral("Cross1"));
         cross->SetSliceGridProvider(&provider);
+        r.report.Prepare();
         TtvxpCrossEditorForm form;
         form.SetCross(cross);
         form.FormShow();
