@@ -57,9 +57,10 @@ void fitCaption(TrpxMemoView &AMemo)
         return;
     const QFont font = AMemo.Font().ToQFont();
     const double width = AMemo.Width() - 2 * AMemo.GapX();
-    // A line counts when the gaps leave room for most of it.
+    // The lines the memo shows whole: a text taller than the memo starts at its top gap.
     const double lineHeight = QFontMetricsF(font).height();
-    const int lines = std::max(1, int((AMemo.Height() - 2 * AMemo.GapY()) / lineHeight + 0.25));
+    const double top = std::max(0.0, std::min(AMemo.GapY(), (AMemo.Height() - lineHeight) / 2));
+    const int lines = std::max(1, int((AMemo.Height() + 0.5 - top) / lineHeight));
     AMemo.SetText(fitBetweenWords(AMemo.Text(), font, std::max(1.0, width), AMemo.WordWrap() ? lines : 1));
 }
 
@@ -269,6 +270,8 @@ void TtvxpCrossView::PrintCornerMemo(TtvxpMemoView &AMemo, double ALeft, double 
     copy->SetWidth(AWidth);
     copy->SetHeight(AHeight);
     copy->SetVisible(true);
+    if (auto *memo = dynamic_cast<TrpxMemoView *>(copy))
+        fitCaption(*memo);
 }
 
 void TtvxpCrossView::PrintNamesMemos(bool AColumnNames, double AX, double AY, double AWidth)
