@@ -13,7 +13,6 @@
 
 #include "engine/tvxRes.h"
 
-
 #include <QComboBox>
 #include <QLabel>
 #include <QTabWidget>
@@ -68,6 +67,7 @@ TtvxpChartEditorForm::TtvxpChartEditorForm(QWidget *AOwner) : QDialog(AOwner)
     connect(CubeCB, &QComboBox::activated, this, [this] { CubeCBClick(); });
     connect(ChartCB, &QComboBox::activated, this, [this] { ChartCBClick(); });
     connect(this, &QDialog::finished, this, [this] { FormHide(); });
+    tvxpSizeEditor(this);
 }
 
 TtvxpChartEditorForm::~TtvxpChartEditorForm()

@@ -21,31 +21,40 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <functional>
+
 namespace {
+
+// The least room of the miniature's box.
+const QSize kMiniatureRoom(320, 220);
 
 QString text(const char *AKey)
 {
     return GetResources()->Get(QLatin1String(AKey));
 }
 
-// The miniature of the templates.
+// The miniature of the templates: its window paints through the form's PaintBoxPaint.
 class PaintBoxWidget : public QWidget {
 public:
-    explicit PaintBoxWidget(QWidget *AParent) : QWidget(AParent) { setMinimumSize(300, 200); }
-    TtvxpCrossView *Cross = nullptr;
+    PaintBoxWidget(QWidget *AParent, std::function<void(QPainter &)> APaint) : QWidget(AParent), paint_(std::move(APaint))
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), palette().base());
-        if (Cross)
-            Cross->DrawCross(&p, 1, 1, 0, 0);
+        paint_(p);
     }
+
+private:
+    std::function<void(QPainter &)> paint_;
 };
 
 } // namespace
@@ -69,9 +78,16 @@ TtvxpCrossEditorForm::TtvxpCrossEditorForm(QWidget *AOwner) : QDialog(AOwner)
     styleB->setMenu(StylePopup);
     styleB->setPopupMode(QToolButton::InstantPopup);
     grid->addWidget(styleB, 0, 0);
-    auto *paintBox = new PaintBoxWidget(options);
-    PaintBox = paintBox;
-    grid->addWidget(PaintBox, 1, 0, 9, 1);
+    // The miniature scrolls inside its box when the table is larger than the room.
+    Box = new QScrollArea(options);
+    Box->setFrameShape(QFrame::StyledPanel);
+    Box->setMinimumSize(kMiniatureRoom);
+    PaintBox = new PaintBoxWidget(Box, [this](QPainter &APainter) { PaintBoxPaint(APainter); });
+    Box->setWidget(PaintBox);
+    Box->setWidgetResizable(true);
+    grid->addWidget(Box, 1, 0, 10, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(10, 1); // the options stay together at the top
     auto check = [&](QCheckBox *&ABox, const char *AKey, int ARow) {
         ABox = new QCheckBox(text(AKey), options);
         grid->addWidget(ABox, ARow, 1);
@@ -102,6 +118,7 @@ TtvxpCrossEditorForm::TtvxpCrossEditorForm(QWidget *AOwner) : QDialog(AOwner)
     connect(GridCB, &QComboBox::activated, this, [this] { GridCBClick(true); });
     connect(this, &QDialog::finished, this, [this] { FormHide(); });
     BuildStyleMenu();
+    tvxpSizeEditor(this);
 }
 
 TtvxpCrossEditorForm::~TtvxpCrossEditorForm() = default;
@@ -125,7 +142,7 @@ void TtvxpCrossEditorForm::ShowSlice(TtvxSlice *ASlice)
 void TtvxpCrossEditorForm::SetCross(TtvxpCrossView *Value)
 {
     FCross = Value;
-    static_cast<PaintBoxWidget *>(PaintBox)->Cross = Value;
+    RepaintMiniature();
     TtvxSlice *slice = EditedSlice();
     ShowSlice(slice);
     FHasOldSlice = slice != nullptr;
@@ -163,7 +180,7 @@ void TtvxpCrossEditorForm::CubeCBClick(bool AFromUser)
     ShowSlice(slice);
     tvxpMakeFirstLayout(slice);
     if (AFromUser)
-        PaintBox->update();
+        RepaintMiniature();
 }
 
 void TtvxpCrossEditorForm::GridCBClick(bool AFromUser)
@@ -175,7 +192,7 @@ void TtvxpCrossEditorForm::GridCBClick(bool AFromUser)
     FCross->SetSliceGridProvider(FProviders[size_t(i)]);
     ShowSlice(EditedSlice());
     if (AFromUser)
-        PaintBox->update();
+        RepaintMiniature();
 }
 
 void TtvxpCrossEditorForm::CBClick()
@@ -190,7 +207,29 @@ void TtvxpCrossEditorForm::CBClick()
     FCross->SetDownThenAcross(DownAcrossCB->isChecked());
     FCross->SetRepeatRowHeaders(RepeatRowCB->isChecked());
     FCross->SetRepeatColumnHeaders(RepeatColumnCB->isChecked());
+    RepaintMiniature();
+}
+
+// --- the miniature ---
+
+void TtvxpCrossEditorForm::RepaintMiniature()
+{
+    // The paint box is at least as large as the table (measured without drawing), so that
+    // the box scrolls over the whole of it.
+    QSize size(0, 0);
+    if (FCross) {
+        const TrpxPoint table = FCross->DrawCross(nullptr, 1, 1, 0, 0);
+        size = QSize(int(std::ceil(table.X)) + 1, int(std::ceil(table.Y)) + 1);
+    }
+    PaintBox->setMinimumSize(size);
     PaintBox->update();
+}
+
+void TtvxpCrossEditorForm::PaintBoxPaint(QPainter &APainter)
+{
+    APainter.fillRect(PaintBox->rect(), ToQColor(clWindow));
+    if (FCross)
+        FCross->DrawCross(&APainter, 1, 1, 0, 0);
 }
 
 // --- styles ---
@@ -221,7 +260,7 @@ void TtvxpCrossEditorForm::ApplyStyleNamed(const QString &AName)
 {
     if (TrpxStyle *style = FStyleSheet.Find(AName); style && FCross) {
         FCross->ApplyStyle(*style);
-        PaintBox->update();
+        RepaintMiniature();
     }
 }
 

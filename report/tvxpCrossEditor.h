@@ -15,6 +15,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QPainter;
+class QScrollArea;
 class QTabWidget;
 class QToolButton;
 class QWidget;
@@ -40,16 +42,21 @@ public:
     void SaveStyle(const QString &AName);
     void SaveStyleMIClick();
     void FormHide();
+    // Fills the paint box with the window colour and draws the templates on it.
+    void PaintBoxPaint(QPainter &APainter);
 
     QComboBox *CubeCB = nullptr, *GridCB = nullptr, *AutoSizeCB = nullptr;
     QCheckBox *NamesCB = nullptr, *ColumnHeaderCB = nullptr, *RepeatColumnCB = nullptr, *RowHeaderCB = nullptr,
               *RepeatRowCB = nullptr, *BorderCB = nullptr, *DownAcrossCB = nullptr;
     QMenu *StylePopup = nullptr;
+    QScrollArea *Box = nullptr;
     QWidget *PaintBox = nullptr;
     const TrpxStyles &StyleSheet() const { return FStyleSheet; }
 
 private:
     void BuildStyleMenu();
+    // Sizes the paint box to the table of templates and repaints it.
+    void RepaintMiniature();
     void ShowSlice(TtvxSlice *ASlice);
     TtvxSlice *EditedSlice() const;
 

@@ -41,6 +41,13 @@ struct TtvxpColumnCut {
     double Offset = 0, Shift = 0, Cut = 1e12;
 };
 
+// A column header cell as the page cuts see it: its first and last column and the width
+// its caption's longest word needs.
+struct TtvxpHeaderSpan {
+    int First = 0, Last = 0;
+    double WordWidth = 0;
+};
+
 // One piece of a cut table: a band and the first and last column (or row) it holds.
 struct TrpxCutBand {
     std::unique_ptr<TrpxBand> Band;
@@ -240,6 +247,8 @@ private:
     void StartSizes();
     void TakeMemoSizes();
     void FillUnmeasured();
+    // Narrows row header levels that together take more than their share of the page.
+    bool BoundRowHeader();
     bool FitColumnsToPage();
     void FitNames();
     double NarrowestColumnBand();
@@ -251,6 +260,11 @@ private:
     std::vector<TtvxpColumnCut> ColumnCuts();
     // A column's width when cutting: a column without width takes the default.
     double CutColWidth(int ACol);
+    // The column header cells that span more than one column, for the cuts (FColumnSpans).
+    void CollectColumnSpans();
+    // Where a band that would end before column AColumn ends instead, so that no header
+    // spanning the cut is left a part too narrow for its caption's words.
+    int CutBeforeCaptions(int AColumn, int AFirst, const std::vector<double> &ALefts) const;
     void BuildCross();
     void CutColumnBands();
     void CutRowBands();
@@ -311,4 +325,5 @@ private:
     // Printing state.
     double FRunningY = 0, FMaxRight = 0, FCellsX = 0;
     std::vector<double> FColumnLefts; // the left edge of every column while cutting, and the end
+    std::vector<TtvxpHeaderSpan> FColumnSpans; // column headers over several columns, for the cuts
 };

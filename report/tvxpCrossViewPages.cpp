@@ -13,11 +13,56 @@
 #include "platform/report/ReportRegistry.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QRegularExpression>
 
 namespace {
 
 // The part of a cut where a memo that reaches beyond it is still left whole.
 constexpr double cutTolerance = 5;
+
+// AText broken only between words in AWidth: unchanged when every word fits (the memo wraps
+// it so); else the lines that fit in ALines, the one that meets a word wider than AWidth,
+// or the last one, ending elided.
+QString fitBetweenWords(const QString &AText, const QFont &AFont, double AWidth, int ALines)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QFontMetricsF fm(AFont);
+    const QStringList words = AText.split(blanks, Qt::SkipEmptyParts);
+    if (std::all_of(words.begin(), words.end(), [&](const QString &w) { return fm.horizontalAdvance(w) <= AWidth; }))
+        return AText;
+    QStringList lines;
+    QString line;
+    for (int i = 0; i < words.size(); ++i) {
+        const QString joined = line.isEmpty() ? words[i] : line + QLatin1Char(' ') + words[i];
+        if (fm.horizontalAdvance(joined) <= AWidth) {
+            line = joined;
+        } else if (!line.isEmpty() && lines.size() + 1 < ALines && fm.horizontalAdvance(words[i]) <= AWidth) {
+            lines << line;
+            line = words[i];
+        } else {
+            const QString rest = QStringList(words.mid(i)).join(QLatin1Char(' '));
+            lines << fm.elidedText(line.isEmpty() ? rest : line + QLatin1Char(' ') + rest, Qt::ElideRight, AWidth);
+            return lines.join(QLatin1Char('\n'));
+        }
+    }
+    return AText;
+}
+
+// A header caption as it fits its memo: broken only between words, elided where a word is
+// wider than the memo.
+void fitCaption(TrpxMemoView &AMemo)
+{
+    if (AMemo.Text().isEmpty() || AMemo.Width() <= 0 || AMemo.Height() <= 0)
+        return;
+    const QFont font = AMemo.Font().ToQFont();
+    const double width = AMemo.Width() - 2 * AMemo.GapX();
+    // The lines the memo shows whole: a text taller than the memo starts at its top gap.
+    const double lineHeight = QFontMetricsF(font).height();
+    const double top = std::max(0.0, std::min(AMemo.GapY(), (AMemo.Height() - lineHeight) / 2));
+    const int lines = std::max(1, int((AMemo.Height() + 0.5 - top) / lineHeight));
+    AMemo.SetText(fitBetweenWords(AMemo.Text(), font, std::max(1.0, width), AMemo.WordWrap() ? lines : 1));
+}
 
 double sumOf(const std::vector<double> &APrefix, int AFrom, int ATo)
 {
@@ -225,6 +270,8 @@ void TtvxpCrossView::PrintCornerMemo(TtvxpMemoView &AMemo, double ALeft, double 
     copy->SetWidth(AWidth);
     copy->SetHeight(AHeight);
     copy->SetVisible(true);
+    if (auto *memo = dynamic_cast<TrpxMemoView *>(copy))
+        fitCaption(*memo);
 }
 
 void TtvxpCrossView::PrintNamesMemos(bool AColumnNames, double AX, double AY, double AWidth)
@@ -413,15 +460,7 @@ void TtvxpCrossView::FlushBand(bool AColumns, double AOffset, double ACut, doubl
                 memo->SetLeft(ACut);
                 copy->Frame().Typ &= ~ftRight;
                 memo->Frame().Typ &= ~ftLeft;
-                // The text stays in one part only: the first one when it has room there.
-                if (copy->CalcWidth() > copy->Width())
-                    copy->SetText(QString());
-                if (!copy->Text().isEmpty()) {
-                    memo->SetText(QString());
-                } else if (memo->CalcWidth() > memo->Width() && copy->Width() >= memo->Width()) {
-                    copy->SetText(memo->Text());
-                    memo->SetText(QString());
-                }
+                // Both parts keep the caption: continued columns show what they belong to.
             } else {
                 copy->SetHeight(ACut - start);
                 memo->SetHeight(size - (ACut - start));
@@ -431,6 +470,7 @@ void TtvxpCrossView::FlushBand(bool AColumns, double AOffset, double ACut, doubl
             }
             placed = copy;
         }
+        fitCaption(*placed);
         if (AColumns)
             placed->SetLeft(placed->Left() - AShift);
         else
@@ -452,6 +492,42 @@ double TtvxpCrossView::CutColWidth(int ACol)
     return w == 0 ? DefaultColWidthInternal() : w;
 }
 
+void TtvxpCrossView::CollectColumnSpans()
+{
+    FColumnSpans.clear();
+    TtvxAxisContainer *x = FSlice->XAxisContainer();
+    TraverseAxis(x, 0, qint16(std::max<int>(x->RealLevelCount(), 1) - 1), 0,
+                 [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
+                     const TtvxpMemoView *tmpl = HeaderTemplate(h, true);
+                     if (tmpl && h.TreeRect.SizeCell > 1) {
+                         TakeTemplate(*tmpl, h.Text);
+                         FColumnSpans.push_back({h.TreeRect.Cell, h.TreeRect.Cell + h.TreeRect.SizeCell - 1,
+                                                 MeasureLongestWord()});
+                     }
+                     return false;
+                 });
+}
+
+int TtvxpCrossView::CutBeforeCaptions(int AColumn, int AFirst, const std::vector<double> &ALefts) const
+{
+    // Moving the cut back to a header's first column may leave an enclosing header too
+    // narrow a part in turn: look again until nothing moves.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const TtvxpHeaderSpan &span : FColumnSpans) {
+            if (span.First <= AFirst || span.First >= AColumn || span.Last < AColumn)
+                continue;
+            const double before = ALefts[size_t(AColumn)] - ALefts[size_t(span.First)];
+            const double after = ALefts[size_t(span.Last + 1)] - ALefts[size_t(AColumn)];
+            if (before < span.WordWidth || after < span.WordWidth) {
+                AColumn = span.First;
+                moved = true;
+            }
+        }
+    }
+    return AColumn;
+}
+
 std::vector<TtvxpColumnCut> TtvxpCrossView::ColumnCuts()
 {
     TrpxEngine &engine = Report()->Engine();
@@ -462,18 +538,20 @@ std::vector<TtvxpColumnCut> TtvxpCrossView::ColumnCuts()
         cuts.push_back(band);
         return cuts;
     }
+    std::vector<double> lefts(size_t(cols + 1), 0);
+    for (int c = 0; c < cols; ++c)
+        lefts[size_t(c + 1)] = lefts[size_t(c)] + CutColWidth(c);
     double room = engine.PageWidth() - band.Offset;
-    double x = 0;
     for (int c = 0; c < cols; ++c) {
         // A band always keeps its first column, even one wider than the page.
-        if (x + CutColWidth(c) - band.Shift > room && c > band.First) {
+        if (lefts[size_t(c + 1)] - band.Shift > room && c > band.First) {
+            c = CutBeforeCaptions(c, band.First, lefts);
             band.Last = c - 1;
-            band.Cut = x;
+            band.Cut = lefts[size_t(c)];
             cuts.push_back(band);
-            band = {c, cols - 1, FRepeatRowHeaders ? RowHeaderWidth() : 0, x};
+            band = {c, cols - 1, FRepeatRowHeaders ? RowHeaderWidth() : 0, lefts[size_t(c)]};
             room = engine.PageWidth() - band.Offset;
         }
-        x += CutColWidth(c);
     }
     cuts.push_back(band);
     return cuts;

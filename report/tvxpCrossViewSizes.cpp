@@ -36,6 +36,9 @@ bool has(const std::vector<double> &AArray, int AIndex)
     return AIndex >= 0 && size_t(AIndex) < AArray.size();
 }
 
+// The row headers take at most this part of the page width.
+constexpr double kRowHeaderPageShare = 3;
+
 // Raises each of ACount entries from AFirst so that together they hold at least AValue.
 void spreadMinimum(std::vector<double> &AArray, int AFirst, int ACount, double AValue)
 {
@@ -460,6 +463,29 @@ void TtvxpCrossView::FillUnmeasured()
     }
 }
 
+bool TtvxpCrossView::BoundRowHeader()
+{
+    TrpxReport *report = Report();
+    TrpxEngine *engine = report ? &report->Engine() : nullptr;
+    if (!engine || !engine->Page() || engine->Page()->EndlessWidth() || !FShowRowHeader || RowLevels() == 0)
+        return false;
+    // The row headers leave at least two thirds of the page to the values; a wider level
+    // gives up its share and its captions wrap between words.
+    const double room = std::floor((engine->PageWidth() - Left()) / kRowHeaderPageShare);
+    double total = 0;
+    for (double w : FCrossHeadRowWidth)
+        total += w;
+    if (total <= room)
+        return false;
+    const double fair = room / double(FCrossHeadRowWidth.size());
+    for (size_t i = 0; i < FCrossHeadRowWidth.size(); ++i) {
+        double &w = FCrossHeadRowWidth[i];
+        w = std::min(w, std::max(std::floor(w * room / total), std::min(FMinHeadRowWidth[i], fair)));
+        FMinHeadRowWidth[i] = std::min(FMinHeadRowWidth[i], w);
+    }
+    return true;
+}
+
 bool TtvxpCrossView::FitColumnsToPage()
 {
     TrpxReport *report = Report();
@@ -556,8 +582,11 @@ void TtvxpCrossView::CalcSizes()
         MeasureCells();
     if (measuredStyle(style))
         FillUnmeasured();
-    // Narrower columns wrap their captions into more lines.
-    if (measuredWidthStyle(style) && FitColumnsToPage())
+    // Narrower row headers and columns wrap their captions into more lines.
+    const bool boundRows = style != ssByMemoSize && BoundRowHeader();
+    const bool fitColumns = measuredWidthStyle(style) && FitColumnsToPage();
+    if (boundRows || fitColumns)
         TraverseHeaders(&TtvxpCrossView::MeasureHeaderHeight);
+    CollectColumnSpans();
     FitNames();
 }

@@ -30,6 +30,12 @@ TtvxDataType fieldType(TtvxSliceField *AField)
 
 } // namespace
 
+void tvxpSizeEditor(QDialog *ADialog)
+{
+    static const QSize kOpeningSize(780, 560);
+    ADialog->resize(ADialog->sizeHint().expandedTo(kOpeningSize));
+}
+
 TtvxpSourceRows tvxpAddSourceRows(QDialog *ADialog, QBoxLayout *ALayout, const QString &ASourceCaption)
 {
     TtvxpSourceRows rows;

@@ -31,6 +31,10 @@ void tvxpMakeFirstLayout(TtvxSlice *ASlice);
 // toolbar, showing ASlice (nothing for nullptr). Returns it.
 QWidget *tvxpShowSliceGrid(QWidget *ASheet, QWidget *AOld, TtvxSlice *ASlice);
 
+// Gives an editor window the size it opens with: room for its live grid, chart or
+// miniature, or more when its content asks for it.
+void tvxpSizeEditor(QDialog *ADialog);
+
 // The bottom rows of an object's editor window: "Cube" and the list of report cubes,
 // then ASourceCaption and the list of the other source, with OK and Cancel (closing
 // ADialog) on their right. Added to ALayout; the widgets belong to ADialog.

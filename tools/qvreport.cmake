@@ -46,3 +46,12 @@ add_test(NAME qvreport.whole_values
                  $<TARGET_FILE:qvreport> ${PROJECT_SOURCE_DIR}/resources/Reportes/RepGrid.rp3
                  ${PROJECT_BINARY_DIR}/test-artifacts/qvreport_whole_values)
 set_tests_properties(qvreport.whole_values PROPERTIES LABELS export ENVIRONMENT "${qvreport_test_env}")
+
+# A table wider than its page by year, quarter and month: pdftotext finds the year and the
+# quarter over the continued columns of every page, every caption whole; a 230-character
+# row caption measured from its text still leaves the first page its value columns.
+add_test(NAME qvreport.continued_headers
+         COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/validate/report/check_continued_headers.py
+                 $<TARGET_FILE:qvreport> ${PROJECT_SOURCE_DIR}/resources/Reportes/RepGrid.rp3
+                 ${PROJECT_BINARY_DIR}/test-artifacts/qvreport_continued_headers)
+set_tests_properties(qvreport.continued_headers PROPERTIES LABELS export ENVIRONMENT "${qvreport_test_env}")

@@ -435,36 +435,97 @@ private:
             AScale.Labels.push_back({at, text, {}, false});
     }
 
-    // Label rectangles beside the plot; a label that would overlap the one before it is left out.
+    // Label rectangles beside the plot. Category labels are spaced evenly (every one, or
+    // every second, third... when they cannot all have room) and elided to their room;
+    // a value label that would overlap the one before it is left out.
     void PlaceLabels()
     {
         const QRectF &p = L.PlotRect;
         L.Left.Area = QRectF(FFree.left(), p.top(), p.left() - FFree.left(), p.height());
         L.Bottom.Area = QRectF(p.left(), p.bottom(), p.width(), FFree.bottom() - p.bottom());
+        if (L.Horizontal)
+            PlaceCategoryLabels(L.Left, false);
+        else
+            PlaceValueLabels(L.Left);
+        if (L.Horizontal)
+            PlaceValueLabels(L.Bottom);
+        else
+            PlaceCategoryLabels(L.Bottom, true);
+    }
+
+    // Where a label of AScale stands along its side of the plot.
+    double LabelPosition(const TChartScale &AScale, const TChartScale::Label &ALabel) const
+    {
+        const QRectF &p = L.PlotRect;
+        if (&AScale == &L.Bottom)
+            return p.left() + AScale.Fraction(ALabel.Value) * p.width();
+        return p.bottom() - AScale.Fraction(ALabel.Value) * p.height();
+    }
+
+    void PlaceValueLabels(TChartScale &AScale)
+    {
+        const QRectF &p = L.PlotRect;
+        const bool bottom = &AScale == &L.Bottom;
         std::vector<TChartScale::Label> kept;
         QRectF last;
-        for (auto &label : L.Left.Labels) {
-            const double y = p.bottom() - L.Left.Fraction(label.Value) * p.height();
-            const double w = std::min(TextWidth(label.Text), L.Left.Area.width() - kTick - 2);
-            label.Rect = QRectF(p.left() - kTick - 3 - w, y - L.LineHeight / 2, w, L.LineHeight);
-            if (y < p.top() - 0.5 || y > p.bottom() + 0.5 || (!last.isNull() && label.Rect.intersects(last)))
+        for (auto &label : AScale.Labels) {
+            const double at = LabelPosition(AScale, label);
+            if (bottom) {
+                const double w = TextWidth(label.Text);
+                label.Rect = QRectF(at - w / 2, p.bottom() + kTick + 2, w, L.LineHeight);
+            } else {
+                const double w = std::min(TextWidth(label.Text), AScale.Area.width() - kTick - 2);
+                label.Text = FMetrics.elidedText(label.Text, Qt::ElideRight, w);
+                label.Rect = QRectF(p.left() - kTick - 3 - w, at - L.LineHeight / 2, w, L.LineHeight);
+            }
+            const bool outside = bottom ? at < p.left() - 0.5 || at > p.right() + 0.5
+                                        : at < p.top() - 0.5 || at > p.bottom() + 0.5;
+            const QRectF spaced = bottom ? label.Rect.adjusted(-3, 0, 3, 0) : label.Rect;
+            if (outside || (!last.isNull() && spaced.intersects(last)))
                 continue;
             last = label.Rect;
             kept.push_back(label);
         }
-        L.Left.Labels = std::move(kept);
-        kept.clear();
-        last = QRectF();
-        for (auto &label : L.Bottom.Labels) {
-            const double x = p.left() + L.Bottom.Fraction(label.Value) * p.width();
-            const double w = TextWidth(label.Text);
-            label.Rect = QRectF(x - w / 2, p.bottom() + kTick + 2, w, L.LineHeight);
-            if (x < p.left() - 0.5 || x > p.right() + 0.5 || (!last.isNull() && label.Rect.adjusted(-3, 0, 3, 0).intersects(last)))
-                continue;
-            last = label.Rect;
+        AScale.Labels = std::move(kept);
+    }
+
+    void PlaceCategoryLabels(TChartScale &AScale, bool ABottom)
+    {
+        const QRectF &p = L.PlotRect;
+        std::vector<TChartScale::Label> inside;
+        for (const auto &label : AScale.Labels) {
+            const double at = LabelPosition(AScale, label);
+            if (ABottom ? at >= p.left() - 0.5 && at <= p.right() + 0.5 : at >= p.top() - 0.5 && at <= p.bottom() + 0.5)
+                inside.push_back(label);
+        }
+        // The room of one label: the closest distance between two neighbours.
+        double slot = ABottom ? p.width() : p.height();
+        for (size_t i = 1; i < inside.size(); ++i)
+            slot = std::min(slot, std::abs(LabelPosition(AScale, inside[i]) - LabelPosition(AScale, inside[i - 1])));
+        double widest = 0;
+        for (const auto &label : inside)
+            widest = std::max(widest, TextWidth(label.Text));
+        // A label needs its text, or at least three letters and the ellipsis.
+        const double need = ABottom ? std::min(widest, TextWidth(QStringLiteral("Abc…"))) + 4 : L.LineHeight;
+        const int step = slot > 0 ? std::max(1, int(std::ceil(need / slot - 1e-9))) : 1;
+        std::vector<TChartScale::Label> kept;
+        for (size_t i = 0; i < inside.size(); i += size_t(step)) {
+            TChartScale::Label label = inside[i];
+            const double at = LabelPosition(AScale, label);
+            if (ABottom) {
+                // Centred under its place, within its room and the chart's edges.
+                const double half = std::min({step * slot / 2 - 2, at - L.Bounds.left(), L.Bounds.right() - at});
+                label.Text = FMetrics.elidedText(label.Text, Qt::ElideRight, std::max(0.0, 2 * half));
+                const double w = TextWidth(label.Text);
+                label.Rect = QRectF(at - w / 2, p.bottom() + kTick + 2, w, L.LineHeight);
+            } else {
+                const double w = std::max(0.0, std::min(TextWidth(label.Text), AScale.Area.width() - kTick - 2));
+                label.Text = FMetrics.elidedText(label.Text, Qt::ElideRight, w);
+                label.Rect = QRectF(p.left() - kTick - 3 - w, at - L.LineHeight / 2, w, L.LineHeight);
+            }
             kept.push_back(label);
         }
-        L.Bottom.Labels = std::move(kept);
+        AScale.Labels = std::move(kept);
     }
 
     QPointF At(double ACategory, double AValue) const

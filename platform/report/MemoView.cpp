@@ -154,7 +154,14 @@ void TrpxMemoView::DrawText(QPainter &APainter, const QRectF &ARect, double ASca
         top = (Height() - textH) / 2;
     else if (FVAlign == vaBottom)
         top = Height() - FGapY - textH;
+    // A text taller than its memo shows its first lines whole, never halves of two lines.
+    const double lineH = lines.empty() ? 0 : textH / double(lines.size());
+    const bool overflows = textH > Height() - 2 * FGapY + 0.5 && lines.size() > 1;
+    if (overflows)
+        top = std::max(0.0, std::min(double(FGapY), (Height() - lineH) / 2));
     for (const LaidLine &l : lines) {
+        if (overflows && &l != &lines.front() && top + l.Line.y() + lineH > Height() + 0.5)
+            break;
         double x = FGapX;
         if (FHAlign == haRight)
             x = Width() - FGapX - l.Line.naturalTextWidth();

@@ -10,6 +10,7 @@
 
 #include "views/tvxChart.h"
 #include "views/tvxGridStyles.h"
+#include "views/tvxSliceGrid.h"
 
 #include "engine/tvxRes.h"
 
@@ -17,8 +18,10 @@
 #include "platform/report/ReportRegistry.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,23 @@ struct ChartReport {
     static TtvxpChartView *Find(const TrpxReport &AReport)
     {
         return dynamic_cast<TtvxpChartView *>(AReport.FindObject(QStringLiteral("Chart1")));
+    }
+};
+
+// The sales a report cube is made from; a base, so that they outlive the report.
+struct SalesOfCubeChart {
+    SalesSlice Sales{3, 4};
+};
+
+// A chart report whose object charts the amounts by product of a report cube "Cube1".
+struct CubeChartReport : SalesOfCubeChart, ChartReport {
+    CubeChartReport()
+    {
+        auto *cube = new TtvxpCube(Page);
+        cube->SetName(QStringLiteral("Cube1"));
+        cube->SetCube(&Sales.Cube);
+        View->SetCube(cube);
+        SalesSlice::LayOut(*View->OwnSlice(), {"Product"}, {}, {"Amount"});
     }
 };
 
@@ -391,13 +411,7 @@ TEST(ChartEditor, CancelPutsBackTheSettingsOkKeepsTheEdit)
 {
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok);
-        SalesSlice sales(3, 4);
-        ChartReport r;
-        auto *cube = new TtvxpCube(r.Page);
-        cube->SetName(QStringLiteral("Cube1"));
-        cube->SetCube(&sales.Cube);
-        r.View->SetCube(cube);
-        SalesSlice::LayOut(*r.View->OwnSlice(), {"Product"}, {}, {"Amount"});
+        CubeChartReport r;
         r.View->Chart()->SettvSeriesType(stTLineSeries);
 
         TtvxpChartEditorForm form;
@@ -427,4 +441,22 @@ TEST(ChartEditor, ChoosingAProviderShowsTheApplicationsSlice)
     EXPECT_EQ(r.View->tvxpChartProvider(), &app.Provider);
     EXPECT_EQ(form.tvxChart1->Slice(), &app.Sales.Slice);
     EXPECT_GT(form.tvxChart1->SeriesCount(), 0);
+}
+
+TEST(ChartEditor, OpensAtASizeThatShowsTheChartAndTheGrid)
+{
+    CubeChartReport r;
+    TtvxpChartEditorForm form;
+    form.SetChart(r.View);
+    form.FormShow();
+    form.show();
+    for (const int page : {0, 1}) {
+        form.PageControl1->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        QWidget *content = page == 0 ? static_cast<QWidget *>(form.findChild<TtvxSliceGrid *>()) : form.tvxChart1;
+        ASSERT_NE(content, nullptr);
+        EXPECT_GE(content->width(), 600) << page;
+        EXPECT_GE(content->height(), 300) << page;
+    }
+    form.hide();
 }

@@ -11,8 +11,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
+#include <QPainter>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +98,44 @@ TEST(CrossEditor, ChoosingACubeGivesAFirstLayout)
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->Slice(), &slice);
     EXPECT_NE(form.findChild<TtvxSliceGridToolbar *>(), nullptr);
+}
+
+TEST(CrossEditor, OpensWithTheWholeMiniatureDrawnOnTheWindowColour)
+{
+    ProgramFolderScope home;
+    CrossReport r;
+    SalesSlice sales(2, 3);
+    r.Cross->OwnSlice()->SetCube(&sales.Cube);
+    SalesSlice::LayOut(*r.Cross->OwnSlice(), {"Customer"}, {"Year", "Product"}, {"Amount"}, "cols");
+    TtvxpCrossEditorForm form;
+    form.SetCross(r.Cross);
+    form.FormShow();
+    EXPECT_GE(form.width(), 700);
+    EXPECT_GE(form.height(), 500);
+    // The paint box holds the whole table, and shows it: the templates' frames on white.
+    const TrpxPoint table = r.Cross->DrawCross(nullptr, 1, 1, 0, 0);
+    ASSERT_GT(table.X, 200);
+    EXPECT_GE(form.PaintBox->minimumWidth(), table.X);
+    EXPECT_GE(form.PaintBox->minimumHeight(), table.Y);
+    form.show();
+    QCoreApplication::processEvents();
+    QImage image(form.PaintBox->size(), QImage::Format_RGB32);
+    image.fill(Qt::red);
+    {
+        QPainter p(&image);
+        form.PaintBoxPaint(p);
+    }
+    form.hide();
+    int unpainted = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            unpainted += image.pixelColor(x, y) == QColor(Qt::red);
+    EXPECT_EQ(unpainted, 0);
+    // The left frame line of the corner memo runs down the first column of pixels.
+    int dark = 0;
+    for (int y = 0; y < int(table.Y); ++y)
+        dark += image.pixelColor(0, y).lightness() < 100;
+    EXPECT_GT(dark, int(table.Y) / 2);
 }
 
 TEST(CrossEditor, SavedStyleReplacesOneOfTheSameName)

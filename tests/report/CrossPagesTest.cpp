@@ -4,6 +4,7 @@
 
 #include "platform/report/ReportOutput.h"
 
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -189,7 +190,9 @@ TEST(CrossPages, AHeaderSpanningTheCutIsSplit)
     ASSERT_NE(right, nullptr);
     EXPECT_FALSE(left->Frame().Typ & ftRight);
     EXPECT_FALSE(right->Frame().Typ & ftLeft);
-    EXPECT_TRUE(left->Text().isEmpty() != right->Text().isEmpty());
+    // Both parts carry the year: the continued columns show what they belong to.
+    EXPECT_EQ(left->Text(), QStringLiteral("2020"));
+    EXPECT_EQ(right->Text(), QStringLiteral("2020"));
 }
 
 TEST(CrossPages, KeepTogetherStartsANewPage)
@@ -298,4 +301,28 @@ TEST(CrossPages, NothingPrintedIsCutInTheMeasuredSizes)
     for (const QString &customer : customers)
         EXPECT_TRUE(all.contains(customer)) << customer.toStdString();
     expectEveryTextFits(r);
+}
+
+TEST(CrossPages, ACaptionBreaksOnlyBetweenWords)
+{
+    // Columns narrower than their captions' words: a caption is elided, never broken inside
+    // a word.
+    CrossReport r;
+    SalesSlice sales(salesOf({QStringLiteral("Ana")},
+                             {QStringLiteral("Limpieza"), QStringLiteral("Abarrotes finos"), QStringLiteral("Vinos")}, 1));
+    sales.Layout({"Customer"}, {"Product"}, {"Amount"}, "cols");
+    r.Cross->SetSlice(&sales.Slice);
+    r.Cross->PaintSizes()->SetDefaultColWidth(40);
+    ASSERT_TRUE(r.Report.Prepare());
+    int elided = 0;
+    for (const auto &o : r.Report.PreparedPages().GetPage(0).Objects) {
+        auto *m = dynamic_cast<TrpxMemoView *>(o.get());
+        if (!m || !m->Visible() || m->Text().isEmpty())
+            continue;
+        const QFontMetricsF fm(m->Font().ToQFont());
+        for (const QString &word : m->Text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            EXPECT_LE(fm.horizontalAdvance(word), m->Width() - 2 * m->GapX() + 0.5) << m->Text().toStdString();
+        elided += m->Text().endsWith(QChar(0x2026));
+    }
+    EXPECT_GE(elided, 2); // "Limpieza" and "Abarrotes"
 }

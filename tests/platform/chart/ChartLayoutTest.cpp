@@ -178,6 +178,66 @@ TEST(ChartLayout, HorizontalBarsPutTheCategoriesUpTheLeft)
     EXPECT_GT(a.width(), barOf(L, c.A, 0).width() * 2.5);
 }
 
+// One bar series over the given categories, in a chart of kBounds.
+TChartLayout barsOver(TCustomChart &AChart, const QStringList &ACategories)
+{
+    TChartSeries *s = AChart.AddSeries(std::make_unique<TBarSeries>());
+    for (int i = 0; i < ACategories.size(); ++i)
+        s->AddY(10 + i, ACategories[i]);
+    return LayoutChart(AChart, kBounds);
+}
+
+// The category labels stand apart, inside the chart, at equal distances.
+void expectEvenLabelsInside(const TChartScale &AScale)
+{
+    QRectF last;
+    for (size_t i = 0; i < AScale.Labels.size(); ++i) {
+        const QRectF r = AScale.Labels[i].Rect;
+        EXPECT_TRUE(kBounds.contains(r)) << qPrintable(AScale.Labels[i].Text);
+        EXPECT_FALSE(r.intersects(last)) << qPrintable(AScale.Labels[i].Text);
+        if (i >= 2) {
+            EXPECT_NEAR(r.center().x() - last.center().x(),
+                        last.center().x() - AScale.Labels[i - 2].Rect.center().x(), 0.5);
+        }
+        last = r;
+    }
+}
+
+TEST(ChartLayout, EveryCategoryGetsALabelAndALongOneIsElided)
+{
+    const QString longCaption = QStringLiteral("Productos de limpieza industrial para hospitales y oficinas");
+    const QStringList cases[] = {
+        {"Abarrotes", "Bebidas", "Carnes frías", "Dulces", "Enlatados", "Farmacia", "Gourmet"},
+        {"Abarrotes", "Bebidas", "Carnes frías", longCaption, "Enlatados", "Farmacia", "Gourmet"},
+    };
+    for (const QStringList &categories : cases) {
+        TCustomChart chart;
+        const TChartLayout L = barsOver(chart, categories);
+        ASSERT_EQ(L.Bottom.Labels.size(), 7u);
+        expectEvenLabelsInside(L.Bottom);
+        for (int i = 0; i < 7; ++i) {
+            const QString text = L.Bottom.Labels[size_t(i)].Text;
+            // Whole, or its beginning and an ellipsis.
+            EXPECT_TRUE(text == categories[i] || (text.endsWith(QChar(0x2026)) && text.size() > 1 &&
+                                                  categories[i].startsWith(text.chopped(1))))
+                << qPrintable(text);
+        }
+    }
+}
+
+TEST(ChartLayout, TooManyCategoriesGetEveryNthLabelEvenly)
+{
+    QStringList categories;
+    for (int i = 0; i < 90; ++i)
+        categories << QStringLiteral("Sucursal %1").arg(i);
+    TCustomChart chart;
+    const TChartLayout L = barsOver(chart, categories);
+    ASSERT_GE(L.Bottom.Labels.size(), 3u);
+    EXPECT_LT(L.Bottom.Labels.size(), 90u);
+    EXPECT_EQ(L.Bottom.Labels.front().Text.left(3), "Suc");
+    expectEvenLabelsInside(L.Bottom);
+}
+
 TEST(ChartLayout, APieFillsThePlotWithOneWedgePerValueAndNoAxes)
 {
     TCustomChart chart;

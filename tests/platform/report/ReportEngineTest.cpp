@@ -7,6 +7,8 @@
 #include "platform/report/ReportPage.h"
 #include "platform/report/StyleSheet.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -112,6 +114,32 @@ TEST(ReportEngine, MemoMeasuresWrappedText)
     EXPECT_GT(memo.CalcHeight(), 2 * (oneLine - 3));
     memo.SetWordWrap(false);
     EXPECT_LT(memo.CalcHeight(), memo.CalcWidth());
+}
+
+TEST(ReportEngine, AMemoTooLowForItsTextShowsItsFirstLineWhole)
+{
+    // Four words that wrap into several lines in a memo one line high: the first line is
+    // drawn whole at the top, no part of the others shows below it.
+    TrpxMemoView memo;
+    memo.SetBounds(0, 0, 70, 18);
+    memo.SetText(QStringLiteral("alfa beta gama delta"));
+    memo.SetVAlign(vaCenter);
+    memo.Frame().Typ = 0;
+    const double oneLine = rpxTextSize(QStringLiteral("alfa"), memo.Font(), 0).height();
+    ASSERT_GT(memo.CalcHeight(), 2 * oneLine);
+    QImage image(70, 18, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        memo.Draw(p, 1, 1, 0, 0);
+    }
+    int inkAbove = 0, inkBelow = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).lightness() < 160)
+                ++(y < memo.GapY() + oneLine ? inkAbove : inkBelow);
+    EXPECT_GT(inkAbove, 20);
+    EXPECT_EQ(inkBelow, 0);
 }
 
 TEST(ReportEngine, PdfHoldsThePagesAndTheirTexts)
