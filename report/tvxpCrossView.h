@@ -177,8 +177,7 @@ public:
     void ContainerMouseMove(double AX, double AY) override;
     void ContainerMouseUp(double AX, double AY) override;
     std::vector<TrpxView *> GetContainerObjects() const override;
-    // The cursor the designer shows after a mouse move: 0 normal, 1 column split, 2 row split.
-    int DesignCursor() const { return FDesignCursor; }
+    int DesignCursor() const override { return FDesignCursor; }
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;

@@ -364,8 +364,9 @@ void TtvxpCrossView::DragHorizontalLine(double ADy)
         return;
     const TrpxView *m = FAllMemos[size_t(FMovingObjects)];
     const double boundary = m->Top() + m->Height() - AbsTop() - 20;
+    // Measured again, so that the templates stand where the next move looks for the line.
     if (growAt(FHeadColSize, FRowSize, boundary, ADy, 10, 0))
-        ArrangeMemos();
+        MeasureTable();
 }
 
 void TtvxpCrossView::DragVerticalLine(double ADx)
@@ -378,7 +379,7 @@ void TtvxpCrossView::DragVerticalLine(double ADx)
     heads.insert(heads.begin(), TrpxPoint{}); // row levels have no names point in front
     if (growAt(heads, FColSize, boundary, ADx, 20, 0)) {
         FHeadRowSize.assign(heads.begin() + 1, heads.end());
-        ArrangeMemos();
+        MeasureTable();
     }
 }
 
