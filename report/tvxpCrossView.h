@@ -210,9 +210,12 @@ private:
     QByteArray SchemaValue() const;
     void ReadSchema(const QByteArray &AData);
     QByteArray MemosValue() const;
+    // Read now, or kept until the report cube's slice has its templates.
     void ReadMemos(const QByteArray &AData);
+    void ApplyMemos(const QByteArray &AData);
     QByteArray SizesValue() const;
     void ReadSizes(const QByteArray &AData);
+    void ApplySizes(const QByteArray &AData);
     void ApplyDeferred();
 
     // tvxpCrossViewSizes.cpp
