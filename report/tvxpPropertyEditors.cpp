@@ -49,78 +49,95 @@ QStringList namesOf(const std::vector<std::pair<QString, T *>> &AEntries)
 
 } // namespace
 
-// --- report cubes ---
+// --- what the three share ---
 
-QString TtvxpCubeProperty::GetValue() const
+QString TtvxpLinkProperty::GetValue() const
 {
-    const TtvxpCube *cube = PropCount() > 0 ? cubeOf(Component(0)) : nullptr;
-    return cube && Component(0)->Report() ? cube->Name() : notAssigned();
+    const QString name = PropCount() > 0 ? LinkName(Component(0)) : QString();
+    return !name.isEmpty() && Component(0)->Report() ? name : notAssigned();
 }
+
+void TtvxpLinkProperty::SetValue(const QString &AValue)
+{
+    TrpxComponent *target = nullptr;
+    if (!AValue.isEmpty() && !(target = Find(AValue)))
+        invalidValue();
+    for (int i = 0; i < PropCount(); ++i)
+        Link(Component(i), target);
+}
+
+// --- report cubes ---
 
 void TtvxpCubeProperty::GetValues(QStringList &AValues) const
 {
     AValues = PropCount() > 0 ? namesOf(ListReportCubes(Component(0)->Report())) : QStringList();
 }
 
-void TtvxpCubeProperty::SetValue(const QString &AValue)
+QString TtvxpCubeProperty::LinkName(const TrpxComponent *AComponent) const
 {
-    TtvxpCube *cube = nullptr;
-    if (!AValue.isEmpty()) {
-        const TrpxReport *report = PropCount() > 0 ? Component(0)->Report() : nullptr;
-        cube = report ? dynamic_cast<TtvxpCube *>(report->FindObject(AValue)) : nullptr;
-        if (!cube)
-            invalidValue();
-    }
-    for (int i = 0; i < PropCount(); ++i)
-        setCube(Component(i), cube);
+    const TtvxpCube *cube = cubeOf(AComponent);
+    return cube ? cube->Name() : QString();
+}
+
+TrpxComponent *TtvxpCubeProperty::Find(const QString &AName) const
+{
+    const TrpxReport *report = PropCount() > 0 ? Component(0)->Report() : nullptr;
+    return report ? dynamic_cast<TtvxpCube *>(report->FindObject(AName)) : nullptr;
+}
+
+void TtvxpCubeProperty::Link(TrpxComponent *AComponent, TrpxComponent *ATarget) const
+{
+    setCube(AComponent, static_cast<TtvxpCube *>(ATarget));
 }
 
 // --- slice-grid providers ---
-
-QString TtvxpSliceGridProviderProperty::GetValue() const
-{
-    auto *cross = PropCount() > 0 ? dynamic_cast<TtvxpCrossView *>(Component(0)) : nullptr;
-    const TtvxpSliceGridProvider *provider = cross ? cross->SliceGridProvider() : nullptr;
-    return provider && cross->Report() ? provider->UserName() : notAssigned();
-}
 
 void TtvxpSliceGridProviderProperty::GetValues(QStringList &AValues) const
 {
     AValues = namesOf(ListSliceGridProviders());
 }
 
-void TtvxpSliceGridProviderProperty::SetValue(const QString &AValue)
+QString TtvxpSliceGridProviderProperty::LinkName(const TrpxComponent *AComponent) const
 {
-    TtvxpSliceGridProvider *provider = nullptr;
-    if (!AValue.isEmpty() && !(provider = FindSliceGridProvider(AValue)))
-        invalidValue();
-    for (int i = 0; i < PropCount(); ++i)
-        if (auto *cross = dynamic_cast<TtvxpCrossView *>(Component(i)))
-            cross->SetSliceGridProvider(provider);
+    auto *cross = dynamic_cast<const TtvxpCrossView *>(AComponent);
+    const TtvxpSliceGridProvider *provider = cross ? cross->SliceGridProvider() : nullptr;
+    return provider ? provider->UserName() : QString();
+}
+
+TrpxComponent *TtvxpSliceGridProviderProperty::Find(const QString &AName) const
+{
+    return FindSliceGridProvider(AName);
+}
+
+void TtvxpSliceGridProviderProperty::Link(TrpxComponent *AComponent, TrpxComponent *ATarget) const
+{
+    if (auto *cross = dynamic_cast<TtvxpCrossView *>(AComponent))
+        cross->SetSliceGridProvider(static_cast<TtvxpSliceGridProvider *>(ATarget));
 }
 
 // --- chart providers ---
-
-QString TtvxpChartProviderProperty::GetValue() const
-{
-    auto *chart = PropCount() > 0 ? dynamic_cast<TtvxpChartView *>(Component(0)) : nullptr;
-    const TtvxpChartProvider *provider = chart ? chart->tvxpChartProvider() : nullptr;
-    return provider && chart->Report() ? provider->UserName() : notAssigned();
-}
 
 void TtvxpChartProviderProperty::GetValues(QStringList &AValues) const
 {
     AValues = namesOf(ListChartProviders());
 }
 
-void TtvxpChartProviderProperty::SetValue(const QString &AValue)
+QString TtvxpChartProviderProperty::LinkName(const TrpxComponent *AComponent) const
 {
-    TtvxpChartProvider *provider = nullptr;
-    if (!AValue.isEmpty() && !(provider = FindChartProvider(AValue)))
-        invalidValue();
-    for (int i = 0; i < PropCount(); ++i)
-        if (auto *chart = dynamic_cast<TtvxpChartView *>(Component(i)))
-            chart->SettvxpChartProvider(provider);
+    auto *chart = dynamic_cast<const TtvxpChartView *>(AComponent);
+    const TtvxpChartProvider *provider = chart ? chart->tvxpChartProvider() : nullptr;
+    return provider ? provider->UserName() : QString();
+}
+
+TrpxComponent *TtvxpChartProviderProperty::Find(const QString &AName) const
+{
+    return FindChartProvider(AName);
+}
+
+void TtvxpChartProviderProperty::Link(TrpxComponent *AComponent, TrpxComponent *ATarget) const
+{
+    if (auto *chart = dynamic_cast<TtvxpChartView *>(AComponent))
+        chart->SettvxpChartProvider(static_cast<TtvxpChartProvider *>(ATarget));
 }
 
 // --- registration ---

@@ -6,31 +6,53 @@
 
 #include "platform/report/PropertyEditor.h"
 
-class TtvxpCubeProperty : public TrpxPropertyEditor {
+// What the three share: a value list of names, "(No asignado)" for no link.
+class TtvxpLinkProperty : public TrpxPropertyEditor {
 public:
     using TrpxPropertyEditor::TrpxPropertyEditor;
     int GetAttributes() const override { return paValueList | paMultiSelect; }
     QString GetValue() const override;
-    void GetValues(QStringList &AValues) const override;
     void SetValue(const QString &AValue) override;
+
+protected:
+    // The name of the component's link; empty when it has none.
+    virtual QString LinkName(const TrpxComponent *AComponent) const = 0;
+    // What a name chooses, or nullptr.
+    virtual TrpxComponent *Find(const QString &AName) const = 0;
+    virtual void Link(TrpxComponent *AComponent, TrpxComponent *ATarget) const = 0;
 };
 
-class TtvxpSliceGridProviderProperty : public TrpxPropertyEditor {
+class TtvxpCubeProperty : public TtvxpLinkProperty {
 public:
-    using TrpxPropertyEditor::TrpxPropertyEditor;
-    int GetAttributes() const override { return paValueList | paMultiSelect; }
-    QString GetValue() const override;
+    using TtvxpLinkProperty::TtvxpLinkProperty;
     void GetValues(QStringList &AValues) const override;
-    void SetValue(const QString &AValue) override;
+
+protected:
+    QString LinkName(const TrpxComponent *AComponent) const override;
+    TrpxComponent *Find(const QString &AName) const override;
+    void Link(TrpxComponent *AComponent, TrpxComponent *ATarget) const override;
 };
 
-class TtvxpChartProviderProperty : public TrpxPropertyEditor {
+class TtvxpSliceGridProviderProperty : public TtvxpLinkProperty {
 public:
-    using TrpxPropertyEditor::TrpxPropertyEditor;
-    int GetAttributes() const override { return paValueList | paMultiSelect; }
-    QString GetValue() const override;
+    using TtvxpLinkProperty::TtvxpLinkProperty;
     void GetValues(QStringList &AValues) const override;
-    void SetValue(const QString &AValue) override;
+
+protected:
+    QString LinkName(const TrpxComponent *AComponent) const override;
+    TrpxComponent *Find(const QString &AName) const override;
+    void Link(TrpxComponent *AComponent, TrpxComponent *ATarget) const override;
+};
+
+class TtvxpChartProviderProperty : public TtvxpLinkProperty {
+public:
+    using TtvxpLinkProperty::TtvxpLinkProperty;
+    void GetValues(QStringList &AValues) const override;
+
+protected:
+    QString LinkName(const TrpxComponent *AComponent) const override;
+    TrpxComponent *Find(const QString &AName) const override;
+    void Link(TrpxComponent *AComponent, TrpxComponent *ATarget) const override;
 };
 
 // Registers the editors of report cubes and slice-grid providers and the cross-tab's

@@ -4,14 +4,14 @@
 // prints the same through qvreport as in the program.
 #include "ReportTestSupport.h"
 
+#include "tools/common/ToolSliceGrid.h"
+
 #include "report/tvxpChartView.h"
 #include "report/tvxpComponents.h"
 #include "report/tvxpCrossEditor.h"
 #include "report/tvxpCube.h"
 #include "report/tvxpPropertyEditors.h"
 #include "report/tvxpProviders.h"
-
-#include "views/tvxGridStyles.h"
 
 #include "platform/report/DesignerPage.h"
 #include "platform/report/ObjectInspector.h"
@@ -32,13 +32,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct FakeGrid : ItvxpSliceGrid {
-    TtvxSlice *Slice = nullptr;
-    std::unique_ptr<TtvxSliceGridStyles> Styles = TtvxCustomThemeStyles::Create<TtvxSliceGridStyles>(nullptr);
-    TtvxSlice *GridSlice() const override { return Slice; }
-    const TtvxSliceGridStyles *GridStyles() const override { return Styles.get(); }
-};
 
 // The message of the ERpxError that AAction raises, or an empty text.
 template <class F>
@@ -163,8 +156,7 @@ TEST(DesignerTemplate, ADesignedTemplatePrintsTheSameThroughQvreport)
 {
     SalesSlice sales(3, 4);
     sales.Layout({"Customer"}, {"Year"}, {"Amount"}, QStringLiteral("cols"));
-    FakeGrid grid;
-    grid.Slice = &sales.Slice;
+    TToolSliceGrid grid(&sales.Slice);
     TtvxpSliceGridProvider provider;
     provider.SetName(QStringLiteral("tvxpSliceGridProvider1"));
     provider.SetSliceGrid(&grid);

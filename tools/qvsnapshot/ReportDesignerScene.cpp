@@ -1,5 +1,6 @@
 // The report designer with the program's grid-and-chart template open, its cross-tab
 // chosen in the object inspector; the providers offer the twelve sales records.
+#include "tools/common/ToolSliceGrid.h"
 #include "tools/qvsnapshot/SalesCube.h"
 #include "tools/qvsnapshot/Scenes.h"
 
@@ -7,25 +8,12 @@
 #include "report/tvxpRegistration.h"
 
 #include "views/tvxChart.h"
-#include "views/tvxGridStyles.h"
 
 #include "platform/report/DesignerPage.h"
 #include "platform/report/ReportDesigner.h"
 #include "platform/report/Report.h"
 
 namespace {
-
-// The grid the providers offer, without a window.
-class TSceneGrid : public ItvxpSliceGrid {
-public:
-    explicit TSceneGrid(TtvxSlice *slice) : slice_(slice) {}
-    TtvxSlice *GridSlice() const override { return slice_; }
-    const TtvxSliceGridStyles *GridStyles() const override { return styles_.get(); }
-
-private:
-    TtvxSlice *slice_;
-    std::unique_ptr<TtvxSliceGridStyles> styles_ = TtvxCustomThemeStyles::Create<TtvxSliceGridStyles>(nullptr);
-};
 
 QImage ReportDesignerScene()
 {
@@ -38,7 +26,7 @@ QImage ReportDesignerScene()
     slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("Amount")), QStringLiteral("Amount"),
                                           af_Sum);
     slice.EndUpdate();
-    TSceneGrid grid(&slice);
+    TToolSliceGrid grid(&slice);
     TtvxpSliceGridProvider provider;
     provider.SetName(QStringLiteral("tvxpSliceGridProvider1"));
     provider.SetSliceGrid(&grid);
