@@ -4,7 +4,7 @@
 // prints the same through qvreport as in the program.
 #include "ReportTestSupport.h"
 
-#include "tools/common/ToolSliceGrid.h"
+#include "tools/common/ToolProviders.h"
 
 #include "report/tvxpChartView.h"
 #include "report/tvxpComponents.h"
@@ -156,11 +156,7 @@ TEST(DesignerTemplate, ADesignedTemplatePrintsTheSameThroughQvreport)
 {
     SalesSlice sales(3, 4);
     sales.Layout({"Customer"}, {"Year"}, {"Amount"}, QStringLiteral("cols"));
-    TToolSliceGrid grid(&sales.Slice);
-    TtvxpSliceGridProvider provider;
-    provider.SetName(QStringLiteral("tvxpSliceGridProvider1"));
-    provider.SetSliceGrid(&grid);
-    tvxpMeasureProviderSizes(provider);
+    TToolProviders providers(&sales.Slice);
 
     TrpxReport report;
     TrpxDesigner settings;
@@ -180,7 +176,7 @@ TEST(DesignerTemplate, ADesignedTemplatePrintsTheSameThroughQvreport)
     EXPECT_EQ(cross->Name(), QStringLiteral("Cross1"));
     ASSERT_TRUE(form.Inspector()->SetPropertyValue(QStringLiteral("SliceGridProvider"),
                                                    QStringLiteral("tvxpSliceGridProvider1")));
-    EXPECT_EQ(cross->SliceGridProvider(), &provider);
+    EXPECT_EQ(cross->SliceGridProvider(), &providers.gridProvider);
 
     // Its editor, opened by a double click, takes the sizes from the templates.
     SetModalHook([](QDialog *ADialog) {

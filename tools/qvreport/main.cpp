@@ -10,13 +10,11 @@
 // exits 1 with a one-line message on bad input.
 
 #include "tools/common/SliceFlags.h"
-#include "tools/common/ToolSliceGrid.h"
+#include "tools/common/ToolProviders.h"
 #include "tools/common/ToolMain.h"
 
-#include "report/tvxpProviders.h"
 #include "report/tvxpRegistration.h"
 
-#include "views/tvxChart.h"
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
@@ -63,17 +61,7 @@ int Run(const TOptions &o)
     // A cross-tab prints cells only while the measures stand on an axis.
     TtvxAxisContainer *axis = o.MeasuresOn == QLatin1String("rows") ? slice.YAxisContainer() : slice.XAxisContainer();
     axis->InsertMeasuresFieldAtPos(axis->Fields()->Count());
-    TToolSliceGrid grid(&slice);
-    TtvxpSliceGridProvider provider;
-    provider.SetName(QStringLiteral("tvxpSliceGridProvider1"));
-    provider.SetSliceGrid(&grid);
-    tvxpMeasureProviderSizes(provider);
-    TtvxChart chart;
-    chart.SetSlice(&slice);
-    chart.SetActive(true);
-    TtvxpChartProvider chartProvider;
-    chartProvider.SetName(QStringLiteral("tvxpChartProvider1"));
-    chartProvider.SetChart(&chart);
+    TToolProviders providers(&slice);
 
     TrpxReport report;
     report.LoadFromFile(o.Template);

@@ -1,13 +1,10 @@
 // The report designer with the program's grid-and-chart template open, its cross-tab
 // chosen in the object inspector; the providers offer the twelve sales records.
-#include "tools/common/ToolSliceGrid.h"
+#include "tools/common/ToolProviders.h"
 #include "tools/qvsnapshot/SalesCube.h"
 #include "tools/qvsnapshot/Scenes.h"
 
-#include "report/tvxpProviders.h"
 #include "report/tvxpRegistration.h"
-
-#include "views/tvxChart.h"
 
 #include "platform/report/DesignerPage.h"
 #include "platform/report/ReportDesigner.h"
@@ -26,16 +23,7 @@ QImage ReportDesignerScene()
     slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("Amount")), QStringLiteral("Amount"),
                                           af_Sum);
     slice.EndUpdate();
-    TToolSliceGrid grid(&slice);
-    TtvxpSliceGridProvider provider;
-    provider.SetName(QStringLiteral("tvxpSliceGridProvider1"));
-    provider.SetSliceGrid(&grid);
-    TtvxChart chart;
-    chart.SetSlice(&slice);
-    chart.SetActive(true);
-    TtvxpChartProvider chartProvider;
-    chartProvider.SetName(QStringLiteral("tvxpChartProvider1"));
-    chartProvider.SetChart(&chart);
+    TToolProviders providers(&slice);
 
     TrpxReport report;
     report.LoadFromFile(QStringLiteral(QUELVA_SOURCE_DIR "/resources/Reportes/RepGridGrafica.rp3"));
