@@ -255,10 +255,15 @@ void TrpxDesignerForm::OpenClick()
     request.DefaultExt = FSettings.TemplateExt;
     if (!Dialogs().OpenDialog(request))
         return;
+    // A file that cannot be read leaves the template that was open.
+    const QByteArray open = FReport.SaveToBytes();
     try {
         FReport.LoadFromFile(request.FileName);
     } catch (const Exception &e) {
+        FReport.LoadFromBytes(open);
         MessageDlg(e.Message, mtError, mbOK);
+        ShowReport();
+        return;
     }
     FSettings.PrepareReport(FReport);
     FFileName = FReport.FileName();

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -38,6 +39,11 @@ struct RecordingDialogs : TDialogService {
     bool InputQuery(const QString &, const QString &, QString &value) override
     {
         value = Answer;
+        return true;
+    }
+    bool OpenDialog(TFileDialogRequest &request) override
+    {
+        request.FileName = Answer;
         return true;
     }
 };
@@ -192,4 +198,39 @@ TEST(ReportDesigner, TheSavedTemplateReadsBackWithItsScript)
     EXPECT_FALSE(d.Form->SaveTo(dir.filePath(QStringLiteral("no/such/folder/x.rp3"))));
     EXPECT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(d.Form->windowTitle().contains(file));
+}
+
+TEST(ReportDesigner, OpeningAFileThatCannotBeReadKeepsTheTemplate)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("dos.rp3"));
+    {
+        TrpxReport two;
+        for (const char *name : {"Uno", "Dos"}) {
+            auto *page = new TrpxReportPage(&two);
+            page->SetName(QLatin1String(name));
+            new TrpxBand(page, bkReportTitle);
+        }
+        two.SaveToFile(good);
+    }
+    const QString bad = dir.filePath(QStringLiteral("roto.rp3"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<report version=\"1\"><object class=\"TrpxNada\"/></report>");
+    f.close();
+
+    RecordingDialogs dialogs;
+    DesignedReport d;
+    d.AddMemo(10, 10);
+    dialogs.Answer = bad;
+    d.Form->OpenClick();
+    EXPECT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_NE(d.Report.FindObject(QStringLiteral("Memo1")), nullptr);
+    EXPECT_EQ(d.Form->PageCount(), 1);
+    dialogs.Answer = good;
+    d.Form->OpenClick();
+    EXPECT_EQ(dialogs.Messages.size(), 1);
+    ASSERT_EQ(d.Form->PageCount(), 2);
+    EXPECT_EQ(d.Form->Tabs()->tabText(1), QStringLiteral("Dos"));
+    EXPECT_TRUE(d.Form->windowTitle().contains(good));
 }
