@@ -151,6 +151,34 @@ TEST(DesignerLinks, ThePaletteOffersTheObjectsAndTheCategory)
     EXPECT_EQ(ListReportCubes(&report).size(), 1u);
 }
 
+TEST(DesignerLinks, AMemoDroppedOnACellTemplateJoinsIt)
+{
+    tvxpRegisterReportObjects();
+    TrpxReport report;
+    TrpxDesigner settings;
+    settings.PrepareReport(report);
+    TrpxDesignerForm form(report, settings);
+    TrpxDesignerPage &page = *form.DesignPage(0);
+    TrpxBand *band = report.Pages()[0]->Bands()[0];
+    const QPointF origin = page.BandArea(band).topLeft();
+    form.InsertClick(QStringLiteral("TtvxpCrossView"));
+    QTest::mouseClick(&page, Qt::LeftButton, {}, (origin + QPointF(10, 10)).toPoint());
+    auto *cross = dynamic_cast<TtvxpCrossView *>(page.Selected());
+    ASSERT_NE(cross, nullptr);
+    page.grab();
+    TtvxpMemoView *cell = cross->GetCellMemos(0);
+    form.InsertClick(QStringLiteral("TrpxMemoView"));
+    QTest::mouseClick(&page, Qt::LeftButton, {}, (origin + QPointF(cell->Left() + 2, cell->Top() + 2)).toPoint());
+    auto *memo = dynamic_cast<TrpxMemoView *>(page.Selected());
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Parent(), cell);
+    EXPECT_EQ(memo->Name(), QStringLiteral("Cross1Object1"));
+    // A second cross-tab dropped on the first stays on the band.
+    form.InsertClick(QStringLiteral("TtvxpCrossView"));
+    QTest::mouseClick(&page, Qt::LeftButton, {}, (origin + QPointF(cell->Left() + 4, cell->Top() + 4)).toPoint());
+    EXPECT_EQ(page.Selected()->Parent(), band);
+}
+
 // The template of the issue: made in the designer, saved, and printed through qvreport.
 TEST(DesignerTemplate, ADesignedTemplatePrintsTheSameThroughQvreport)
 {
