@@ -146,10 +146,9 @@ void TtvxpCrossView::Draw(QPainter &APainter, double AScaleX, double AScaleY, do
     TrpxView::Draw(APainter, AScaleX, AScaleY, AOffsetX, AOffsetY);
     const double ox = AOffsetX + Left() * AScaleX, oy = AOffsetY + Top() * AScaleY;
     DrawCross(&APainter, AScaleX, AScaleY, ox + 20 * AScaleX, oy + 20 * AScaleY);
-    if (TImageList *images = GetResources()->FRImages(); images && images->Count() > 2) {
-        TCanvas canvas(&APainter);
-        images->Draw(canvas, int(ox) + 2, int(oy) + 2, 2);
-    }
+    // Straight on the painter: the designer places the page through its transformation.
+    if (TImageList *images = GetResources()->FRImages(); images && images->Count() > 2)
+        APainter.drawImage(QPointF(int(ox) + 2, int(oy) + 2), images->GetImage(2));
 }
 
 void TtvxpCrossView::DrawMemo(QPainter *APainter, TrpxView &AMemo, bool AInner, double AScaleX, double AScaleY,
