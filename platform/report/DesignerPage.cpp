@@ -317,6 +317,8 @@ void TrpxDesignerPage::DeleteSelected()
 
 void TrpxDesignerPage::paintEvent(QPaintEvent *)
 {
+    auto *selected = dynamic_cast<TrpxView *>(FSelected);
+    const QRectF bounds = selected ? selected->BoundsRect() : QRectF();
     QPainter p(this);
     // Objects that size themselves while drawing (a cross-tab) move what follows them:
     // a second pass draws the page laid out for their new sizes.
@@ -335,6 +337,8 @@ void TrpxDesignerPage::paintEvent(QPaintEvent *)
         if (FPlaces.empty() || FPlaces.back().Area.bottom() == bottom)
             break;
     }
+    if (selected && selected->BoundsRect() != bounds)
+        emit SelectedResized();
 }
 
 void TrpxDesignerPage::DrawBand(QPainter &APainter, const TBandPlace &APlace) const

@@ -52,6 +52,8 @@ signals:
     void Modified();
     // A double click on an object.
     void EditRequested(TrpxComponent *AObject);
+    // The selected object sized itself while it was drawn (a cross-tab fits its table).
+    void SelectedResized();
 
 protected:
     void paintEvent(QPaintEvent *AEvent) override;

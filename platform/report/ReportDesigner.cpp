@@ -208,6 +208,8 @@ void TrpxDesignerForm::ShowReport()
             FInspector->Refresh();
         });
         connect(design, &TrpxDesignerPage::EditRequested, this, [this](TrpxComponent *AObject) { EditObject(AObject); });
+        connect(design, &TrpxDesignerPage::SelectedResized, FInspector, &TrpxObjectInspector::Refresh,
+                Qt::QueuedConnection);
         FTabs->addTab(scroll, page->Name());
     }
     FTabs->addTab(BuildScriptPage(), QStringLiteral("Código"));

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -166,6 +167,12 @@ TEST(DesignerLinks, AMemoDroppedOnACellTemplateJoinsIt)
     auto *cross = dynamic_cast<TtvxpCrossView *>(page.Selected());
     ASSERT_NE(cross, nullptr);
     page.grab();
+    QCoreApplication::processEvents();
+    // The table's size, fitted while drawn, shows in the inspector.
+    const int widthRow = form.Inspector()->RowOf(QStringLiteral("Width"));
+    ASSERT_GE(widthRow, 0);
+    EXPECT_EQ(form.Inspector()->Table()->item(widthRow, 1)->text(), QString::number(cross->Width()));
+    EXPECT_NE(cross->Width(), 100);
     TtvxpMemoView *cell = cross->GetCellMemos(0);
     form.InsertClick(QStringLiteral("TrpxMemoView"));
     QTest::mouseClick(&page, Qt::LeftButton, {}, (origin + QPointF(cell->Left() + 2, cell->Top() + 2)).toPoint());

@@ -10,6 +10,8 @@
 #include "platform/report/ReportDesigner.h"
 #include "platform/report/Report.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 QImage ReportDesignerScene()
@@ -31,8 +33,12 @@ QImage ReportDesignerScene()
     TrpxDesigner designer;
     TrpxDesignerForm form(report, designer);
     form.resize(1200, 850);
-    if (TrpxDesignerPage *page = form.DesignPage(0))
+    if (TrpxDesignerPage *page = form.DesignPage(0)) {
         page->Select(report.FindObject(QStringLiteral("Cross1")));
+        // The cross-tab fits its table when first drawn; the inspector follows.
+        page->grab();
+        QCoreApplication::processEvents();
+    }
     return RenderWidget(&form);
 }
 
