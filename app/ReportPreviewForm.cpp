@@ -55,3 +55,10 @@ bool TReportPreview::EditClick(TrpxComponent *object, QWidget *owner)
     report_.Prepare();
     return accepted;
 }
+
+bool TReportPreview::DesignClick(QWidget *owner)
+{
+    const bool changed = rpxDesigner1.ShowModal(report_, owner);
+    report_.Prepare();
+    return changed;
+}

@@ -2,6 +2,7 @@
 
 #include "app/UiPort.h"
 
+#include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportOutput.h"
 
 #include <vector>
@@ -30,6 +31,11 @@ public:
     // Opens the object's editor in a window owned by AOwner, then prepares the report anew,
     // so that the pages shown and printed hold the change. True when the editor took OK.
     bool EditClick(TrpxComponent *object, QWidget *owner = nullptr);
+    // The edit button: the report designer on the report (owned by AOwner), then the report
+    // prepared anew. True when the designer changed the report.
+    bool DesignClick(QWidget *owner = nullptr);
+    // The designer behind the edit button, in the main window's settings.
+    TrpxDesigner rpxDesigner1;
     void CloseClick() { ModalResult = mrOk; }
 
 private:

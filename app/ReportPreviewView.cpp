@@ -1,6 +1,6 @@
 // The window of the report preview: the page viewer of the report layer under a
-// row of buttons. "Editar..." opens the editor of the report's cross-tab or chart (a
-// menu offers them when there are several); the pages are prepared anew afterwards.
+// row of buttons. "Editar..." opens the report designer on the report; the pages are
+// prepared anew afterwards.
 #include "app/ReportPreviewView.h"
 #include "app/ReportPreviewForm.h"
 
@@ -9,8 +9,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QCursor>
-#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,7 +31,7 @@ public:
         button(QStringLiteral("Imprimir..."), [this] { Call([this] { rpxPrintWithDialog(preview.Report(), this); }); });
         button(QStringLiteral("Exportar a PDF..."), [this] { Call([this] { preview.ExportPdfClick(); }); });
         button(QStringLiteral("Exportar a JPEG..."), [this] { Call([this] { preview.ExportJpegClick(); }); });
-        button(QStringLiteral("Editar..."), [this] { EditObject(); });
+        button(QStringLiteral("Editar..."), [this] { Call([this] { preview.DesignClick(this); }); });
         button(QStringLiteral("<"), [this] { pages->ShowPage(pages->CurrentPage() - 1); });
         pageLabel = new QLabel(pages->PageText(), this);
         bar->addWidget(pageLabel);
@@ -57,21 +55,6 @@ protected:
     }
 
 private:
-    void EditObject()
-    {
-        const std::vector<TrpxComponent *> objects = preview.EditableObjects();
-        TrpxComponent *chosen = objects.size() == 1 ? objects.front() : nullptr;
-        if (objects.size() > 1) {
-            QMenu menu(this);
-            for (TrpxComponent *o : objects)
-                menu.addAction(o->Name() + QStringLiteral(" (") + o->GetDescription() + QLatin1Char(')'),
-                               [&chosen, o] { chosen = o; });
-            menu.exec(QCursor::pos());
-        }
-        if (chosen)
-            Call([this, chosen] { preview.EditClick(chosen, this); });
-    }
-
     TReportPreview &preview;
     TrpxPageView *pages = nullptr;
     QLabel *pageLabel = nullptr;

@@ -184,8 +184,7 @@ public:
     void ContainerMouseMove(double AX, double AY) override;
     void ContainerMouseUp(double AX, double AY) override;
     std::vector<TrpxView *> GetContainerObjects() const override;
-    // The cursor the designer shows after a mouse move: 0 normal, 1 column split, 2 row split.
-    int DesignCursor() const { return FDesignCursor; }
+    int DesignCursor() const override { return FDesignCursor; }
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
@@ -218,9 +217,12 @@ private:
     QByteArray SchemaValue() const;
     void ReadSchema(const QByteArray &AData);
     QByteArray MemosValue() const;
+    // Read now, or kept until the report cube's slice has its templates.
     void ReadMemos(const QByteArray &AData);
+    void ApplyMemos(const QByteArray &AData);
     QByteArray SizesValue() const;
     void ReadSizes(const QByteArray &AData);
+    void ApplySizes(const QByteArray &AData);
     void ApplyDeferred();
 
     // tvxpCrossViewSizes.cpp

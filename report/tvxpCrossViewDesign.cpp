@@ -146,10 +146,9 @@ void TtvxpCrossView::Draw(QPainter &APainter, double AScaleX, double AScaleY, do
     TrpxView::Draw(APainter, AScaleX, AScaleY, AOffsetX, AOffsetY);
     const double ox = AOffsetX + Left() * AScaleX, oy = AOffsetY + Top() * AScaleY;
     DrawCross(&APainter, AScaleX, AScaleY, ox + 20 * AScaleX, oy + 20 * AScaleY);
-    if (TImageList *images = GetResources()->FRImages(); images && images->Count() > 2) {
-        TCanvas canvas(&APainter);
-        images->Draw(canvas, int(ox) + 2, int(oy) + 2, 2);
-    }
+    // Straight on the painter: the designer places the page through its transformation.
+    if (TImageList *images = GetResources()->FRImages(); images && images->Count() > 2)
+        APainter.drawImage(QPointF(int(ox) + 2, int(oy) + 2), images->GetImage(2));
 }
 
 void TtvxpCrossView::DrawMemo(QPainter *APainter, TrpxView &AMemo, bool AInner, double AScaleX, double AScaleY,
@@ -364,8 +363,9 @@ void TtvxpCrossView::DragHorizontalLine(double ADy)
         return;
     const TrpxView *m = FAllMemos[size_t(FMovingObjects)];
     const double boundary = m->Top() + m->Height() - AbsTop() - 20;
+    // Measured again, so that the templates stand where the next move looks for the line.
     if (growAt(FHeadColSize, FRowSize, boundary, ADy, 10, 0))
-        ArrangeMemos();
+        MeasureTable();
 }
 
 void TtvxpCrossView::DragVerticalLine(double ADx)
@@ -378,7 +378,7 @@ void TtvxpCrossView::DragVerticalLine(double ADx)
     heads.insert(heads.begin(), TrpxPoint{}); // row levels have no names point in front
     if (growAt(heads, FColSize, boundary, ADx, 20, 0)) {
         FHeadRowSize.assign(heads.begin() + 1, heads.end());
-        ArrangeMemos();
+        MeasureTable();
     }
 }
 

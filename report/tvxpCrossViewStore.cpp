@@ -77,12 +77,16 @@ QByteArray TtvxpCrossView::MemosValue() const
 
 void TtvxpCrossView::ReadMemos(const QByteArray &AData)
 {
+    if (!AData.isEmpty() && !FOwnSlice->Cube())
+        FLoadMemos = AData;
+    else
+        ApplyMemos(AData);
+}
+
+void TtvxpCrossView::ApplyMemos(const QByteArray &AData)
+{
     if (AData.isEmpty())
         return;
-    if (!FOwnSlice->Cube()) {
-        FLoadMemos = AData;
-        return;
-    }
     MemoList *lists[] = {&FCellMemos,   &FCellHeaderMemos, &FColumnMemos,  &FColumnTotalMemos,
                          &FCornerMemos, &FRowMemos,        &FRowTotalMemos};
     QXmlStreamReader r(AData);
@@ -148,12 +152,16 @@ QByteArray TtvxpCrossView::SizesValue() const
 
 void TtvxpCrossView::ReadSizes(const QByteArray &AData)
 {
+    if (!AData.isEmpty() && !FOwnSlice->Cube())
+        FLoadSizes = AData;
+    else
+        ApplySizes(AData);
+}
+
+void TtvxpCrossView::ApplySizes(const QByteArray &AData)
+{
     if (AData.isEmpty())
         return;
-    if (!FOwnSlice->Cube()) {
-        FLoadSizes = AData;
-        return;
-    }
     std::vector<TrpxPoint> *arrays[] = {&FHeadColSize, &FHeadRowSize, &FColSize, &FRowSize};
     QXmlStreamReader r(AData);
     rpxExpectRoot(r, QStringLiteral("memo_sizes"));
@@ -185,8 +193,16 @@ void TtvxpCrossView::ReadSizes(const QByteArray &AData)
 
 void TtvxpCrossView::ApplyDeferred()
 {
+    if (!FCube) {
+        // A table without a report cube (one that prints a provider's grid) keeps the
+        // templates of its empty own slice, the ones it was saved with: they take their
+        // looks, inner objects and design sizes now.
+        ApplyMemos(std::exchange(FLoadMemos, QByteArray()));
+        ApplySizes(std::exchange(FLoadSizes, QByteArray()));
+        return;
+    }
     // The cube is bound once the whole report is read, so every value may be waiting here.
-    if ((FLoadSchema.isEmpty() && FLoadMemos.isEmpty() && FLoadSizes.isEmpty()) || !FCube || !FCube->Active())
+    if ((FLoadSchema.isEmpty() && FLoadMemos.isEmpty() && FLoadSizes.isEmpty()) || !FCube->Active())
         return;
     // The layout's change alert rebuilds the template lists before the looks are read.
     const QByteArray schema = std::exchange(FLoadSchema, QByteArray());

@@ -1,11 +1,16 @@
 #include "report/tvxpRegistration.h"
 
 #include "report/tvxpChartView.h"
+#include "report/tvxpComponents.h"
 #include "report/tvxpCrossView.h"
 #include "report/tvxpCube.h"
+#include "report/tvxpPropertyEditors.h"
 #include "report/tvxpProviders.h"
 #include "report/tvxpScript.h"
 
+#include "engine/tvxRes.h"
+
+#include "platform/graphics/Bitmap.h"
 #include "platform/report/ReportRegistry.h"
 
 #include "platform/rtl/ProcessObjects.h"
@@ -45,6 +50,11 @@ void registerAll()
     cube.Categories = {QStringLiteral("data pages"), QStringLiteral("dialog pages")};
     cube.Category = QStringLiteral("Tavren 2");
     rpx::RegisterObject(cube);
+    rpx::RegisterCategory({QStringLiteral("Tavren 2"), 0, QStringLiteral("Tavren 2 Components")});
+    rpx::SetButtonImages([](int AIndex) {
+        TBitmap *bitmap = GetResources()->GetFRBitmap(AIndex);
+        return bitmap ? bitmap->Image() : QImage();
+    });
 
     rpx::SetText(QStringLiteral("obfrcCrossView"), QStringLiteral("Tavren 2 Cross-tab object"));
     rpx::SetText(QStringLiteral("obfrcCube"), QStringLiteral("Tavren 2 Cube object"));
@@ -80,6 +90,7 @@ void registerAll()
 
     rpx::AddScriptModule(&tvxpCrossScriptModule());
     tvxpRegisterCrossEditor();
+    tvxpRegisterPropertyEditors();
 }
 
 void registerChart()
@@ -104,6 +115,7 @@ void registerChart()
                            QStringLiteral("(Sender)")));
     rpx::AddScriptModule(&tvxpChartScriptModule());
     tvxpRegisterChartEditor();
+    tvxpRegisterChartPropertyEditors();
 }
 
 // A process object that registers on being made: once for each owner of the
@@ -114,6 +126,9 @@ struct TReportObjectsRegistration {
         registerAll();
         registerChart();
     }
+    // The add-ins' markers, current while the registration lasts.
+    TtvxpComponents Components;
+    TtvxpChartComponents ChartComponents;
 };
 
 } // namespace

@@ -24,3 +24,6 @@ add_test(NAME qvsnapshot.slice_grid
                  -DOUT=${PROJECT_BINARY_DIR}/test-artifacts
                  -P ${CMAKE_CURRENT_LIST_DIR}/qvsnapshot/slice_grid_check.cmake)
 set_tests_properties(qvsnapshot.slice_grid PROPERTIES LABELS views ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+
+# The report designer's scene opens the program's templates from the source tree.
+target_compile_definitions(qvsnapshot PRIVATE QUELVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -92,6 +92,9 @@ public:
     virtual void ContainerMouseMove(double AX, double AY) {}
     virtual void ContainerMouseUp(double AX, double AY) {}
     virtual std::vector<TrpxView *> GetContainerObjects() const { return {}; }
+    // The cursor the designer shows after a ContainerMouseMove without the button down:
+    // 0 normal, 1 splitting columns (over a vertical line), 2 splitting rows.
+    virtual int DesignCursor() const { return 0; }
 
     void DefineProperties(TrpxPropFiler &AFiler) override;
 

@@ -3,11 +3,13 @@
 #include "platform/report/Band.h"
 #include "platform/report/MemoView.h"
 #include "platform/report/PictureView.h"
+#include "platform/report/PropertyEditor.h"
 #include "platform/report/ReportPage.h"
 
 #include "platform/rtl/ProcessObjects.h"
 
 #include <QHash>
+#include <QImage>
 #include <QSet>
 
 #include <algorithm>
@@ -21,6 +23,9 @@ struct Registry {
     QHash<QString, TrpxComponentEditor> Editors;
     QHash<QString, QString> Texts;
     std::vector<TrpxScriptModule *> Modules;
+    QHash<QString, TrpxPropertyEditorFactory> PropertyEditors; // keys in lower case
+    std::vector<TrpxCategoryInfo> Categories;
+    std::function<QImage(int)> ButtonImages;
 
     Registry()
     {
@@ -111,6 +116,104 @@ bool IsPropertyHidden(const QString &AClassName, const QString &AProperty)
 {
     const TrpxObjectInfo *info = FindObjectClass(AClassName);
     return info && info->HiddenProperties.contains(AProperty, Qt::CaseInsensitive);
+}
+
+void SetPropertyType(const QString &AClassName, const QString &AProperty, const QString &ATypeName)
+{
+    std::lock_guard g(registry().Lock);
+    auto it = registry().Objects.find(AClassName.toLower());
+    if (it == registry().Objects.end())
+        return;
+    for (auto &[name, type] : it->PropertyTypes)
+        if (name.compare(AProperty, Qt::CaseInsensitive) == 0) {
+            type = ATypeName;
+            return;
+        }
+    it->PropertyTypes.append({AProperty, ATypeName});
+}
+
+QString PropertyType(const QString &AClassName, const QString &AProperty)
+{
+    std::lock_guard g(registry().Lock);
+    const TrpxObjectInfo *info = FindObjectClass(AClassName);
+    if (info)
+        for (const auto &[name, type] : info->PropertyTypes)
+            if (name.compare(AProperty, Qt::CaseInsensitive) == 0)
+                return type;
+    return QString();
+}
+
+std::vector<TrpxObjectInfo> ObjectClasses()
+{
+    std::lock_guard g(registry().Lock);
+    return {registry().Objects.cbegin(), registry().Objects.cend()};
+}
+
+void RegisterCategory(const TrpxCategoryInfo &AInfo)
+{
+    std::lock_guard g(registry().Lock);
+    UnregisterCategory(AInfo.Name);
+    registry().Categories.push_back(AInfo);
+}
+
+void UnregisterCategory(const QString &AName)
+{
+    Registry *r = registryToLeave();
+    if (!r)
+        return;
+    std::lock_guard g(r->Lock);
+    std::erase_if(r->Categories, [&](const TrpxCategoryInfo &c) { return c.Name == AName; });
+}
+
+std::vector<TrpxCategoryInfo> Categories()
+{
+    std::lock_guard g(registry().Lock);
+    return registry().Categories;
+}
+
+void SetButtonImages(std::function<QImage(int)> AImages)
+{
+    std::lock_guard g(registry().Lock);
+    registry().ButtonImages = std::move(AImages);
+}
+
+QImage ButtonImage(int AIndex)
+{
+    std::function<QImage(int)> images;
+    {
+        std::lock_guard g(registry().Lock);
+        images = registry().ButtonImages;
+    }
+    return images && AIndex >= 0 ? images(AIndex) : QImage();
+}
+
+void RegisterPropertyEditor(const QString &ATypeName, TrpxPropertyEditorFactory AFactory)
+{
+    std::lock_guard g(registry().Lock);
+    registry().PropertyEditors.insert(ATypeName.toLower(), std::move(AFactory));
+}
+
+void UnregisterPropertyEditor(const QString &ATypeName)
+{
+    Registry *r = registryToLeave();
+    if (!r)
+        return;
+    std::lock_guard g(r->Lock);
+    r->PropertyEditors.remove(ATypeName.toLower());
+}
+
+std::unique_ptr<TrpxPropertyEditor> CreatePropertyEditor(const std::vector<TrpxComponent *> &AComponents,
+                                                         const QString &AProperty)
+{
+    TrpxPropertyEditorFactory factory;
+    if (!AComponents.empty()) {
+        const QString type = PropertyType(AComponents.front()->ClassName(), AProperty);
+        std::lock_guard g(registry().Lock);
+        factory = registry().PropertyEditors.value(type.toLower());
+    }
+    if (factory)
+        return factory(AComponents, AProperty);
+    return std::make_unique<TrpxPropertyEditor>(AComponents, AProperty);
 }
 
 void RegisterComponentEditor(const QString &AClassName, TrpxComponentEditor AEditor)

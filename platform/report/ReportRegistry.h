@@ -12,9 +12,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QImage;
 class QWidget;
+class TrpxPropertyEditor;
 
 using TrpxObjectFactory = std::function<TrpxComponent *(TComponent *AOwner)>;
 
@@ -26,12 +29,26 @@ struct TrpxObjectInfo {
     QStringList Categories;  // designer pages it is offered on
     QString Category;        // the designer's named group, if any
     QStringList HiddenProperties;
+    // Properties that link to another component, with the class of what they link to;
+    // the designer edits them through the property editor of that class.
+    QList<std::pair<QString, QString>> PropertyTypes;
+};
+
+// A named group of the designer's palette, with its button image and hint.
+struct TrpxCategoryInfo {
+    QString Name;
+    int ButtonBitmap = -1;
+    QString Hint;
 };
 
 // A component editor: edits the object in a modal window owned by ADesigner; true when accepted.
 using TrpxComponentEditor = std::function<bool(TrpxComponent *AObject, QWidget *ADesigner)>;
 
 class TScript;
+
+// Makes the property editor of a property (its name) of the components.
+using TrpxPropertyEditorFactory =
+    std::function<std::unique_ptr<TrpxPropertyEditor>(const std::vector<TrpxComponent *> &, const QString &)>;
 
 // A script module: makes classes known to report scripts, and answers their calls on
 // objects (member names in upper case). AObject is a report object (a TrpxComponent)
@@ -58,6 +75,27 @@ TrpxComponent *CreateObject(const QString &AClassName, TComponent *AOwner);
 TrpxComponent *CloneObject(const TrpxComponent *AObject, TComponent *AOwner);
 void HideProperty(const QString &AClassName, const QString &AProperty);
 bool IsPropertyHidden(const QString &AClassName, const QString &AProperty);
+
+// The class AProperty of AClassName links to (TrpxObjectInfo::PropertyTypes).
+void SetPropertyType(const QString &AClassName, const QString &AProperty, const QString &ATypeName);
+QString PropertyType(const QString &AClassName, const QString &AProperty);
+// Every registered class, in no particular order.
+std::vector<TrpxObjectInfo> ObjectClasses();
+void RegisterCategory(const TrpxCategoryInfo &AInfo);
+void UnregisterCategory(const QString &AName);
+std::vector<TrpxCategoryInfo> Categories();
+// The designer's button images by number (the program's own pictures); a null image
+// when there is none.
+void SetButtonImages(std::function<QImage(int)> AImages);
+QImage ButtonImage(int AIndex);
+
+// Property editors by the class of what a property links to.
+void RegisterPropertyEditor(const QString &ATypeName, TrpxPropertyEditorFactory AFactory);
+void UnregisterPropertyEditor(const QString &ATypeName);
+// The editor of AProperty of the components (all of the first one's class): the registered
+// one of the property's type, else the plain text editor.
+std::unique_ptr<TrpxPropertyEditor> CreatePropertyEditor(const std::vector<TrpxComponent *> &AComponents,
+                                                         const QString &AProperty);
 
 void RegisterComponentEditor(const QString &AClassName, TrpxComponentEditor AEditor);
 void UnregisterComponentEditor(const QString &AClassName);

@@ -13,7 +13,9 @@
 
 #include "platform/report/Band.h"
 #include "platform/report/MemoView.h"
+#include "platform/report/ObjectInspector.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportPage.h"
 #include "platform/widgets/Dialogs.h"
 
@@ -25,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +205,39 @@ TEST_F(PrintCommands, AReportChangedInItsEditorPrintsTheChange)
     EXPECT_FALSE(text.contains(QStringLiteral("Ñandú"))) << text.toStdString();
     for (const QString &t : {QStringLiteral("1,250.50"), QStringLiteral("1,637.75")})
         EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+    EXPECT_TRUE(ui.Messages.empty());
+}
+
+TEST_F(PrintCommands, TheEditButtonOpensTheDesignerOnTheTemplate)
+{
+    TAppServices form(ui);
+    TMainWindow window(form);
+    openCube(form);
+    const QString pdf = dir.filePath(QStringLiteral("disenado.pdf"));
+    QStringList pages;
+    ui.OnForm<TReportPreview>(QStringLiteral("rpxPreview"), [&](TReportPreview &preview) {
+        // The user retitles the header memo in the designer's inspector and closes it.
+        SetModalHook([&](QDialog *d) -> int {
+            auto *designer = dynamic_cast<TrpxDesignerForm *>(d);
+            if (!designer)
+                return QDialog::Rejected;
+            for (int i = 0; i < designer->PageCount(); ++i)
+                pages << designer->Tabs()->tabText(i);
+            TrpxObjectInspector &inspector = *designer->Inspector();
+            inspector.SetObject(designer->Report().FindObject(QStringLiteral("Cubo")));
+            EXPECT_TRUE(inspector.SetPropertyValue(QStringLiteral("Text"), QStringLiteral("Diseñado: [CUBO]")));
+            return QDialog::Accepted;
+        });
+        ui.Press([&] { EXPECT_TRUE(preview.DesignClick()); });
+        SetModalHook(nullptr);
+        ui.Files.push_back(pdf);
+        ui.Press([&] { preview.ExportPdfClick(); });
+        ui.Press([&] { preview.CloseClick(); });
+    });
+    window.Action(QStringLiteral("ToolButton1"))->trigger();
+    EXPECT_EQ(pages, QStringList{QStringLiteral("Page1")});
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Diseñado: ") + form.State().CUBO)) << text.toStdString();
     EXPECT_TRUE(ui.Messages.empty());
 }
 

@@ -105,6 +105,32 @@ TEST(CrossStore, ValuesWaitForAnActiveCube)
     EXPECT_EQ(cross->GetCellMemos(0)->Color(), TColor(0x654321));
 }
 
+TEST(CrossStore, ATableWithoutCubeKeepsItsTemplatesAtOnce)
+{
+    // A table that prints a provider's grid: its templates are those of its empty slice.
+    CrossReport r;
+    r.Cross->SetSliceGridProviderName(QStringLiteral("tvxpSliceGridProvider1"));
+    r.Cross->PaintSizes()->SetAutoSizeStyle(ssByMemoSize);
+    r.Cross->DrawCross(nullptr, 1, 1, 20, 20);
+    const TrpxView *cell = r.Cross->GetCellMemos(0);
+    const double width = cell->Width(), edge = cell->Left() + width, y = cell->Top() + cell->Height() / 2;
+    ASSERT_TRUE(r.Cross->ContainerMouseDown(edge, y));
+    r.Cross->ContainerMouseMove(edge + 10, y);
+    r.Cross->ContainerMouseMove(edge + 25, y); // a second move before any drawing
+    r.Cross->ContainerMouseUp(edge + 25, y);
+    r.Cross->GetCellMemos(0)->SetColor(0x123456);
+    auto *inner = new TrpxMemoView(r.Cross->GetCellMemos(0));
+    inner->SetName(QStringLiteral("Cross1Object1"));
+    TrpxReport again;
+    again.LoadFromBytes(r.Report.SaveToBytes());
+    auto *cross = dynamic_cast<TtvxpCrossView *>(again.FindObject(QStringLiteral("Cross1")));
+    ASSERT_NE(cross, nullptr);
+    EXPECT_EQ(cross->ColSize(), r.Cross->ColSize());
+    EXPECT_EQ(cross->ColSize().back().Y, width + 25);
+    EXPECT_EQ(cross->GetCellMemos(0)->Color(), TColor(0x123456));
+    EXPECT_EQ(cross->GetCellMemos(0)->ObjectCount(), 1);
+}
+
 TEST(CrossStore, AnInactiveSliceWritesAnEmptySchema)
 {
     CrossReport r;

@@ -10,13 +10,11 @@
 // exits 1 with a one-line message on bad input.
 
 #include "tools/common/SliceFlags.h"
+#include "tools/common/ToolProviders.h"
 #include "tools/common/ToolMain.h"
 
-#include "report/tvxpProviders.h"
 #include "report/tvxpRegistration.h"
 
-#include "views/tvxChart.h"
-#include "views/tvxGridStyles.h"
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
@@ -51,18 +49,6 @@ TOptions Parse(const QStringList &args)
     return o;
 }
 
-// The grid a report prints from, without a window: the slice and the default grid styles.
-class TToolGrid : public ItvxpSliceGrid {
-public:
-    explicit TToolGrid(TtvxSlice *slice) : slice_(slice) {}
-    TtvxSlice *GridSlice() const override { return slice_; }
-    const TtvxSliceGridStyles *GridStyles() const override { return styles_.get(); }
-
-private:
-    TtvxSlice *slice_;
-    std::unique_ptr<TtvxSliceGridStyles> styles_ = TtvxCustomThemeStyles::Create<TtvxSliceGridStyles>(nullptr);
-};
-
 int Run(const TOptions &o)
 {
     tvxpRegisterReportObjects();
@@ -79,17 +65,7 @@ int Run(const TOptions &o)
             o.MeasuresOn == QLatin1String("rows") ? slice.YAxisContainer() : slice.XAxisContainer();
         axis->InsertMeasuresFieldAtPos(axis->Fields()->Count());
     }
-    TToolGrid grid(&slice);
-    TtvxpSliceGridProvider provider;
-    provider.SetName(QStringLiteral("tvxpSliceGridProvider1"));
-    provider.SetSliceGrid(&grid);
-    tvxpMeasureProviderSizes(provider);
-    TtvxChart chart;
-    chart.SetSlice(&slice);
-    chart.SetActive(true);
-    TtvxpChartProvider chartProvider;
-    chartProvider.SetName(QStringLiteral("tvxpChartProvider1"));
-    chartProvider.SetChart(&chart);
+    TToolProviders providers(&slice);
 
     TrpxReport report;
     report.LoadFromFile(o.Template);

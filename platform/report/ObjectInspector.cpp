@@ -1,0 +1,166 @@
+#include "platform/report/ObjectInspector.h"
+
+#include "platform/report/PropertyEditor.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportRegistry.h"
+
+#include "platform/widgets/Dialogs.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNameProperty = QStringLiteral("Name");
+
+} // namespace
+
+TrpxObjectInspector::TrpxObjectInspector(QWidget *AParent) : QWidget(AParent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FObjectList = new QComboBox(this);
+    FTable = new QTableWidget(0, 2, this);
+    FTable->setHorizontalHeaderLabels({QStringLiteral("Propiedad"), QStringLiteral("Valor")});
+    FTable->verticalHeader()->hide();
+    FTable->horizontalHeader()->setStretchLastSection(true);
+    FTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    layout->addWidget(FObjectList);
+    layout->addWidget(FTable);
+    connect(FObjectList, &QComboBox::activated, this, [this](int AIndex) {
+        if (AIndex >= 0 && size_t(AIndex) < FObjects.size()) {
+            SetObject(FObjects[size_t(AIndex)]);
+            emit ObjectChosen(FObject);
+        }
+    });
+    connect(FTable, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *AItem) {
+        if (FFilling || AItem->column() != 1)
+            return;
+        SetLater(FTable->item(AItem->row(), 0)->text(), AItem->text());
+    });
+}
+
+void TrpxObjectInspector::SetReport(TrpxReport *AReport)
+{
+    FReport = AReport;
+    FObject = nullptr;
+    Refresh();
+}
+
+void TrpxObjectInspector::SetObject(TrpxComponent *AObject)
+{
+    FObject = AObject;
+    Refresh();
+}
+
+void TrpxObjectInspector::Refresh()
+{
+    FillObjects();
+    FillProperties();
+}
+
+void TrpxObjectInspector::FillObjects()
+{
+    FObjects.clear();
+    if (FReport)
+        FReport->AllObjects(FObjects);
+    std::erase_if(FObjects, [](TrpxComponent *o) { return o->Name().isEmpty(); });
+    FObjectList->clear();
+    for (TrpxComponent *o : FObjects)
+        FObjectList->addItem(o->Name() + QStringLiteral(": ") + o->ClassName());
+    const auto it = std::find(FObjects.begin(), FObjects.end(), FObject);
+    if (it == FObjects.end())
+        FObject = nullptr;
+    FObjectList->setCurrentIndex(it == FObjects.end() ? -1 : int(it - FObjects.begin()));
+}
+
+void TrpxObjectInspector::FillProperties()
+{
+    FFilling = true;
+    FTable->setRowCount(0);
+    if (FObject) {
+        AddRow(kNameProperty);
+        for (const QString &name : rpx::InspectedProperties(*FObject))
+            AddRow(name);
+    }
+    FFilling = false;
+}
+
+void TrpxObjectInspector::AddRow(const QString &AName)
+{
+    const int row = FTable->rowCount();
+    FTable->insertRow(row);
+    auto *name = new QTableWidgetItem(AName);
+    name->setFlags(Qt::ItemIsEnabled);
+    FTable->setItem(row, 0, name);
+    auto *value = new QTableWidgetItem(ValueOf(AName));
+    FTable->setItem(row, 1, value);
+    if (AName == kNameProperty)
+        return;
+    const std::unique_ptr<TrpxPropertyEditor> editor = rpx::CreatePropertyEditor({FObject}, AName);
+    if (!(editor->GetAttributes() & paValueList))
+        return;
+    // A value list: the first, empty entry clears the property.
+    QStringList values;
+    editor->GetValues(values);
+    auto *box = new QComboBox(FTable);
+    box->addItem(QString());
+    box->addItems(values);
+    box->setCurrentIndex(box->findText(value->text()));
+    if (box->currentIndex() < 0) {
+        box->setEditable(true);
+        box->setEditText(value->text());
+    }
+    value->setFlags(Qt::ItemIsEnabled);
+    FTable->setCellWidget(row, 1, box);
+    connect(box, &QComboBox::activated, this, [this, AName, box](int) { SetLater(AName, box->currentText()); });
+}
+
+QString TrpxObjectInspector::ValueOf(const QString &AName) const
+{
+    if (!FObject)
+        return QString();
+    if (AName == kNameProperty)
+        return FObject->Name();
+    return rpx::CreatePropertyEditor({FObject}, AName)->GetValue();
+}
+
+int TrpxObjectInspector::RowOf(const QString &AName) const
+{
+    for (int r = 0; r < FTable->rowCount(); ++r)
+        if (FTable->item(r, 0)->text().compare(AName, Qt::CaseInsensitive) == 0)
+            return r;
+    return -1;
+}
+
+// The table is filled afresh after a change: not while it reports the edit.
+void TrpxObjectInspector::SetLater(const QString &AName, const QString &AValue)
+{
+    QMetaObject::invokeMethod(this, [this, AName, AValue] { SetPropertyValue(AName, AValue); }, Qt::QueuedConnection);
+}
+
+bool TrpxObjectInspector::SetPropertyValue(const QString &AName, const QString &AValue)
+{
+    if (!FObject)
+        return false;
+    bool ok = true;
+    try {
+        if (AName == kNameProperty) {
+            if (AValue.trimmed().isEmpty() || (FReport && FReport->FindObject(AValue) &&
+                                               FReport->FindObject(AValue) != FObject))
+                throw ERpxError(rpx::Text(QStringLiteral("prInvProp")));
+            FObject->SetName(AValue);
+        } else {
+            rpx::CreatePropertyEditor({FObject}, AName)->SetValue(AValue);
+        }
+    } catch (const Exception &e) {
+        MessageDlg(e.Message, mtError, mbOK);
+        ok = false;
+    }
+    Refresh();
+    if (ok)
+        emit Modified();
+    return ok;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The designer's editors of the properties that link a report object to its data:
+// a report cube of the same report, or an application slice-grid or chart provider
+// by user name. Each offers the names it may take; an empty name clears the link,
+// and a name that finds nothing raises "Valor no válido".
+
+#include "platform/report/PropertyEditor.h"
+
+// What the three share: a value list of names, "(No asignado)" for no link.
+class TtvxpLinkProperty : public TrpxPropertyEditor {
+public:
+    using TrpxPropertyEditor::TrpxPropertyEditor;
+    int GetAttributes() const override { return paValueList | paMultiSelect; }
+    QString GetValue() const override;
+    void SetValue(const QString &AValue) override;
+
+protected:
+    // The name of the component's link; empty when it has none.
+    virtual QString LinkName(const TrpxComponent *AComponent) const = 0;
+    // What a name chooses, or nullptr.
+    virtual TrpxComponent *Find(const QString &AName) const = 0;
+    virtual void Link(TrpxComponent *AComponent, TrpxComponent *ATarget) const = 0;
+};
+
+class TtvxpCubeProperty : public TtvxpLinkProperty {
+public:
+    using TtvxpLinkProperty::TtvxpLinkProperty;
+    void GetValues(QStringList &AValues) const override;
+
+protected:
+    QString LinkName(const TrpxComponent *AComponent) const override;
+    TrpxComponent *Find(const QString &AName) const override;
+    void Link(TrpxComponent *AComponent, TrpxComponent *ATarget) const override;
+};
+
+class TtvxpSliceGridProviderProperty : public TtvxpLinkProperty {
+public:
+    using TtvxpLinkProperty::TtvxpLinkProperty;
+    void GetValues(QStringList &AValues) const override;
+
+protected:
+    QString LinkName(const TrpxComponent *AComponent) const override;
+    TrpxComponent *Find(const QString &AName) const override;
+    void Link(TrpxComponent *AComponent, TrpxComponent *ATarget) const override;
+};
+
+class TtvxpChartProviderProperty : public TtvxpLinkProperty {
+public:
+    using TtvxpLinkProperty::TtvxpLinkProperty;
+    void GetValues(QStringList &AValues) const override;
+
+protected:
+    QString LinkName(const TrpxComponent *AComponent) const override;
+    TrpxComponent *Find(const QString &AName) const override;
+    void Link(TrpxComponent *AComponent, TrpxComponent *ATarget) const override;
+};
+
+// Registers the editors of report cubes and slice-grid providers and the cross-tab's
+// linking properties; the chart's: the chart-provider editor and the chart object's links.
+// Each after the classes whose properties it names.
+void tvxpRegisterPropertyEditors();
+void tvxpRegisterChartPropertyEditors();

@@ -1,0 +1,236 @@
+// The report designer: a new template's defaults, inserting from the palette,
+// moving and resizing with the mouse, the object inspector, the script page and
+// saving the template.
+#include "platform/report/Band.h"
+#include "platform/report/DesignerPage.h"
+#include "platform/report/MemoView.h"
+#include "platform/report/ObjectInspector.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportDesigner.h"
+#include "platform/report/ReportPage.h"
+
+#include "platform/widgets/Dialogs.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records the messages shown and answers input boxes with a fixed text.
+struct RecordingDialogs : TDialogService {
+    QStringList Messages;
+    QString Answer;
+    RecordingDialogs() { SetDialogService(this); }
+    ~RecordingDialogs() override { SetDialogService(nullptr); }
+    int MessageDlg(const QString &text, TMsgDlgType, TMsgDlgButtons) override
+    {
+        Messages << text;
+        return mrOk;
+    }
+    bool InputQuery(const QString &, const QString &, QString &value) override
+    {
+        value = Answer;
+        return true;
+    }
+    bool OpenDialog(TFileDialogRequest &request) override
+    {
+        request.FileName = Answer;
+        return true;
+    }
+};
+
+// A new template in the designer's defaults, open in the designer window.
+struct DesignedReport {
+    TrpxReport Report;
+    TrpxDesigner Settings;
+    std::unique_ptr<TrpxDesignerForm> Form;
+
+    DesignedReport()
+    {
+        Settings.PrepareReport(Report);
+        Form = std::make_unique<TrpxDesignerForm>(Report, Settings);
+    }
+    TrpxDesignerPage &Page() const { return *Form->DesignPage(0); }
+    TrpxBand *Band() const { return Report.Pages().front()->Bands().front(); }
+    // A point of the band, in the page widget's pixels (the designer shows scale 1).
+    QPoint At(double AX, double AY) const
+    {
+        return (Page().BandArea(Band()).topLeft() + QPointF(AX, AY)).toPoint();
+    }
+    TrpxMemoView *AddMemo(double AX, double AY)
+    {
+        Form->InsertClick(QStringLiteral("TrpxMemoView"));
+        QTest::mouseClick(&Page(), Qt::LeftButton, {}, At(AX, AY));
+        return dynamic_cast<TrpxMemoView *>(Page().Selected());
+    }
+    void Drag(QPoint AFrom, QPoint ATo) const
+    {
+        QTest::mousePress(&Page(), Qt::LeftButton, {}, AFrom);
+        QMouseEvent move(QEvent::MouseMove, ATo, Page().mapToGlobal(ATo), Qt::NoButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&Page(), &move);
+        QTest::mouseRelease(&Page(), Qt::LeftButton, {}, ATo);
+    }
+};
+
+} // namespace
+
+TEST(ReportDesigner, ANewTemplateHasAnA4PageAndPascalScript)
+{
+    DesignedReport d;
+    ASSERT_EQ(d.Report.Pages().size(), 1u);
+    const TrpxReportPage *page = d.Report.Pages().front();
+    EXPECT_EQ(page->PaperWidth(), 210);
+    EXPECT_EQ(page->PaperHeight(), 297);
+    EXPECT_EQ(page->LeftMargin(), 10);
+    EXPECT_EQ(page->BottomMargin(), 10);
+    EXPECT_EQ(d.Report.ScriptLanguage(), QStringLiteral("PascalScript"));
+    EXPECT_EQ(d.Settings.TemplateExt, QStringLiteral("rp3"));
+    ASSERT_EQ(d.Form->Tabs()->count(), 2);
+    EXPECT_EQ(d.Form->Tabs()->tabText(0), QStringLiteral("Page1"));
+    EXPECT_EQ(d.Form->Tabs()->tabText(1), QStringLiteral("Código"));
+    EXPECT_EQ(d.Form->ScriptLanguage()->currentText(), QStringLiteral("PascalScript"));
+    // The page is shown to scale: its band as wide as the printable width.
+    EXPECT_NEAR(d.Page().BandArea(d.Band()).width(), page->PrintableWidth(), 0.5);
+}
+
+TEST(ReportDesigner, ThePaletteInsertsAMemoWhereTheClickFalls)
+{
+    DesignedReport d;
+    TrpxMemoView *memo = d.AddMemo(30, 12);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Parent(), d.Band());
+    EXPECT_EQ(memo->Name(), QStringLiteral("Memo1"));
+    EXPECT_EQ(memo->Left(), 30);
+    EXPECT_EQ(memo->Top(), 12);
+    EXPECT_EQ(d.Form->Inspector()->Object(), memo);
+    EXPECT_TRUE(d.Form->Modified());
+    // The next one gets the next free name; a plain click afterwards inserts nothing.
+    EXPECT_EQ(d.AddMemo(30, 50)->Name(), QStringLiteral("Memo2"));
+    QTest::mouseClick(&d.Page(), Qt::LeftButton, {}, d.At(300, 70));
+    EXPECT_EQ(d.Band()->Views().size(), 2u);
+}
+
+TEST(ReportDesigner, TheMouseMovesAndResizesTheSelectedObject)
+{
+    DesignedReport d;
+    TrpxMemoView *memo = d.AddMemo(10, 10);
+    memo->SetBounds(10, 10, 100, 20);
+    d.Drag(d.At(60, 20), d.At(80, 25));
+    EXPECT_EQ(memo->BoundsRect(), QRectF(30, 15, 100, 20));
+    // The bottom-right handle.
+    d.Drag(d.At(130, 35), d.At(140, 45));
+    EXPECT_EQ(memo->BoundsRect(), QRectF(30, 15, 110, 30));
+    // An object that may not move stays.
+    memo->SetRestrictions(rfDontMove | rfDontSize);
+    d.Drag(d.At(60, 25), d.At(90, 40));
+    EXPECT_EQ(memo->BoundsRect(), QRectF(30, 15, 110, 30));
+}
+
+TEST(ReportDesigner, TheInspectorSetsValuesAndRefusesBadOnes)
+{
+    RecordingDialogs dialogs;
+    DesignedReport d;
+    TrpxMemoView *memo = d.AddMemo(10, 10);
+    d.AddMemo(10, 50);
+    TrpxObjectInspector &inspector = *d.Form->Inspector();
+    inspector.SetObject(memo);
+    ASSERT_GE(inspector.RowOf(QStringLiteral("Text")), 0);
+    EXPECT_TRUE(inspector.SetPropertyValue(QStringLiteral("Text"), QStringLiteral("Hola [CUBO]")));
+    EXPECT_EQ(memo->Text(), QStringLiteral("Hola [CUBO]"));
+    EXPECT_TRUE(inspector.SetPropertyValue(QStringLiteral("Width"), QStringLiteral("150")));
+    EXPECT_EQ(memo->Width(), 150);
+    EXPECT_FALSE(inspector.SetPropertyValue(QStringLiteral("Width"), QStringLiteral("ancho")));
+    EXPECT_EQ(memo->Width(), 150);
+    EXPECT_FALSE(inspector.SetPropertyValue(QStringLiteral("Name"), QStringLiteral("Memo2")));
+    EXPECT_EQ(memo->Name(), QStringLiteral("Memo1"));
+    ASSERT_EQ(dialogs.Messages.size(), 2);
+    EXPECT_EQ(dialogs.Messages[1], QStringLiteral("Valor no válido"));
+    // The table shows the value the object holds.
+    const int row = inspector.RowOf(QStringLiteral("Width"));
+    EXPECT_EQ(inspector.Table()->item(row, 1)->text(), QStringLiteral("150"));
+}
+
+TEST(ReportDesigner, ADoubleClickEditsAMemosText)
+{
+    RecordingDialogs dialogs;
+    dialogs.Answer = QStringLiteral("Total de ventas");
+    DesignedReport d;
+    TrpxMemoView *memo = d.AddMemo(10, 10);
+    QTest::mouseDClick(&d.Page(), Qt::LeftButton, {}, d.At(20, 15));
+    EXPECT_EQ(memo->Text(), QStringLiteral("Total de ventas"));
+}
+
+TEST(ReportDesigner, TheSavedTemplateReadsBackWithItsScript)
+{
+    QTemporaryDir dir;
+    DesignedReport d;
+    TrpxMemoView *memo = d.AddMemo(10, 10);
+    memo->SetOnBeforePrint(QStringLiteral("Memo1OnBeforePrint"));
+    const QString script = QStringLiteral("procedure Memo1OnBeforePrint(Sender: Variant);\n"
+                                          "begin\n  Memo1.Text := 'Hecho en el diseñador';\nend;\n");
+    d.Form->ScriptEdit()->setPlainText(script);
+    EXPECT_EQ(d.Report.ScriptText(), script);
+    const QString file = dir.filePath(QStringLiteral("hecho.rp3"));
+    ASSERT_TRUE(d.Form->SaveTo(file));
+    EXPECT_TRUE(d.Form->windowTitle().contains(file));
+    TrpxReport again;
+    again.LoadFromFile(file);
+    EXPECT_EQ(again.SaveToBytes(), d.Report.SaveToBytes());
+    EXPECT_EQ(again.ScriptText(), script);
+    // It prints what the script writes.
+    ASSERT_TRUE(again.Prepare());
+    bool found = false;
+    for (const auto &o : again.PreparedPages().GetPage(0).Objects)
+        if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()))
+            found |= m->Text() == QStringLiteral("Hecho en el diseñador");
+    EXPECT_TRUE(found);
+    // A folder that cannot be written: a message, and the old name stays.
+    RecordingDialogs dialogs;
+    EXPECT_FALSE(d.Form->SaveTo(dir.filePath(QStringLiteral("no/such/folder/x.rp3"))));
+    EXPECT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(d.Form->windowTitle().contains(file));
+}
+
+TEST(ReportDesigner, OpeningAFileThatCannotBeReadKeepsTheTemplate)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("dos.rp3"));
+    {
+        TrpxReport two;
+        for (const char *name : {"Uno", "Dos"}) {
+            auto *page = new TrpxReportPage(&two);
+            page->SetName(QLatin1String(name));
+            new TrpxBand(page, bkReportTitle);
+        }
+        two.SaveToFile(good);
+    }
+    const QString bad = dir.filePath(QStringLiteral("roto.rp3"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<report version=\"1\"><object class=\"TrpxNada\"/></report>");
+    f.close();
+
+    RecordingDialogs dialogs;
+    DesignedReport d;
+    d.AddMemo(10, 10);
+    dialogs.Answer = bad;
+    d.Form->OpenClick();
+    EXPECT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_NE(d.Report.FindObject(QStringLiteral("Memo1")), nullptr);
+    EXPECT_EQ(d.Form->PageCount(), 1);
+    dialogs.Answer = good;
+    d.Form->OpenClick();
+    EXPECT_EQ(dialogs.Messages.size(), 1);
+    ASSERT_EQ(d.Form->PageCount(), 2);
+    EXPECT_EQ(d.Form->Tabs()->tabText(1), QStringLiteral("Dos"));
+    EXPECT_TRUE(d.Form->windowTitle().contains(good));
+}
