@@ -473,9 +473,23 @@ Rt::ExprPtr TScriptCompiler::CompileCall(const Expr &callee, const std::vector<E
         }
         return x;
     }
-    if (s.SymKind == Symbol::None)
+    if (s.SymKind == Symbol::None) {
+        if (const TScriptClass *cls = FScript.FindClass(callee.Name))
+            return CompileTypecast(*cls, args, at);
         Fail(QStringLiteral("Undeclared identifier: '%1'").arg(callee.Name), callee);
+    }
     Fail(QStringLiteral("'%1' is not a procedure or function").arg(callee.Name), callee);
+}
+
+Rt::ExprPtr TScriptCompiler::CompileTypecast(const TScriptClass &cls, const std::vector<ExprPtr> &args,
+                                             const Node &at)
+{
+    if (args.size() != 1)
+        Fail(QStringLiteral("A typecast to %1 takes one value").arg(cls.Name()), at);
+    auto x = At<Rt::TypecastExpr>(at);
+    x->Class = &cls;
+    x->Operand = CompileExpr(*args[0]);
+    return x;
 }
 
 std::unique_ptr<Rt::MemberExpr> TScriptCompiler::CompileMember(const Expr &member, const std::vector<ExprPtr> *args,

@@ -236,6 +236,15 @@ struct IndexExpr : Expr {
     void Eval(Context &ctx, TScriptValue &out) override;
 };
 
+// TClass(x): an object seen as of a registered class. An object that is not of
+// that class fails, so that a host never gets an object of another class; nil,
+// Unassigned and Null give nil.
+struct TypecastExpr : Expr {
+    const TScriptClass *Class = nullptr;
+    ExprPtr Operand;
+    void Eval(Context &ctx, TScriptValue &out) override;
+};
+
 // Exception.Create(msg): the message, ready for raise.
 struct ExceptionCreateExpr : Expr {
     ExprPtr Message;
