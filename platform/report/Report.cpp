@@ -195,7 +195,7 @@ void TrpxReport::DoBeforePrint(TrpxView *AView)
     if (OnBeforePrint)
         OnBeforePrint(AView);
     if (!AView->OnBeforePrint().isEmpty()) {
-        std::vector<Variant> params{qint64(reinterpret_cast<quintptr>(static_cast<TrpxComponent *>(AView)))};
+        std::vector<TrpxScriptParam> params{TrpxScriptParam::Of(AView)};
         RunProcedure(AView->OnBeforePrint(), params);
     }
 }
@@ -207,7 +207,7 @@ void TrpxReport::PrepareScript()
     FScript.Prepare(*this);
 }
 
-void TrpxReport::RunProcedure(const QString &AName, std::vector<Variant> &AParams)
+void TrpxReport::RunProcedure(const QString &AName, std::vector<TrpxScriptParam> &AParams)
 {
     if (AName.isEmpty())
         return;

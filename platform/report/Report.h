@@ -89,8 +89,8 @@ public:
     void ClearScriptObjects() { FScriptObjects.clear(); }
     // Runs a procedure of the report's script; var parameters come back changed. A host may
     // answer instead through OnRunProcedure.
-    std::function<void(const QString &AName, std::vector<Variant> &AParams)> OnRunProcedure;
-    void RunProcedure(const QString &AName, std::vector<Variant> &AParams);
+    std::function<void(const QString &AName, std::vector<TrpxScriptParam> &AParams)> OnRunProcedure;
+    void RunProcedure(const QString &AName, std::vector<TrpxScriptParam> &AParams);
 
     // --- output ---
     // The report's title in exported documents and in the preview.

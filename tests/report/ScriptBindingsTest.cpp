@@ -133,3 +133,45 @@ TEST(ScriptBindings, TheChartObjectsScriptEventsFire)
     EXPECT_GE(counts[0].toInt(), 1);
     EXPECT_EQ(counts[1].toInt(), counts[0].toInt() * view->Chart()->SeriesCount());
 }
+
+TEST(ScriptBindings, TheChartEventsSenderIsTheChartObjectsChart)
+{
+    SalesSlice sales(3, 4);
+    sales.Layout({"Customer"}, {}, {"Amount"});
+    TtvxChart application;
+    application.SetSlice(&sales.Slice);
+    application.SetActive(true);
+    TtvxpChartProvider provider;
+    provider.SetName(QStringLiteral("AppChart"));
+    provider.SetChart(&application);
+
+    CrossReport r;
+    auto *view = new TtvxpChartView(r.Data);
+    view->SetName(QStringLiteral("Grafica1"));
+    view->SetBounds(0, 30, 400, 250);
+    r.Data->SetHeight(300);
+    view->SettvxpChartProvider(&provider);
+    view->OnGetSeriesClass = QStringLiteral("ElegirSerie");
+    view->OnChartFilled = QStringLiteral("Llena");
+    view->OnSeriesCreated = QStringLiteral("Creada");
+    TrpxMemoView *memo = scriptedMemo(r.Page, bkReportSummary, QStringLiteral("Memo1"), QStringLiteral("Resumen"));
+    r.Report.SetScriptText(QStringLiteral(
+        "var\n  Visto: string;\n"
+        "procedure Anota(Evento: string; Mismo: Boolean);\n"
+        "begin\n  if Mismo then Visto := Visto + Evento + ' ' else Visto := Visto + Evento + '? ';\nend;\n"
+        "procedure ElegirSerie(Sender: TtvxCustomChart; ASeriesIndex: integer; ASeriesTitle: string;\n"
+        "  var ASeriesType: TtvxSeriesType);\n"
+        "begin\n  Anota('clase', Sender = Grafica1.Chart);\nend;\n"
+        "procedure Llena(Sender: TtvxCustomChart);\n"
+        "begin\n  Anota('llena', TtvxChart(Sender) = Grafica1.Chart);\nend;\n"
+        "procedure Creada(Sender: TtvxCustomChart; AChartSeries: TChartSeries);\n"
+        "begin\n  Anota('serie', (Sender = Grafica1.Chart) and (AChartSeries <> nil) and (AChartSeries <> Sender));\nend;\n"
+        "procedure Resumen(Sender: TrpxComponent);\n"
+        "begin\n  TrpxMemoView(Sender).Text := Visto;\nend;\n"));
+    ASSERT_TRUE(r.Report.Prepare());
+    const QString seen = printedText(r.Report, memo);
+    EXPECT_TRUE(seen.contains(QStringLiteral("clase "))) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("llena "))) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("serie "))) << seen.toStdString();
+    EXPECT_FALSE(seen.contains(QLatin1Char('?'))) << seen.toStdString();
+}
