@@ -4,6 +4,7 @@
 #include "app/AppServices.h"
 #include "app/Form1Reports.h"
 #include "app/MainWindow.h"
+#include "app/ReportPreviewView.h"
 
 #include "report/tvxpChartEditor.h"
 #include "report/tvxpCrossEditor.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -276,4 +278,27 @@ TEST_F(PrintCommands, ThePreviewKeepsFindsAndSetsUpItsPages)
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Encrypted: +no")))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
     EXPECT_TRUE(run(QStringLiteral("pdftotext"), {quick, QStringLiteral("-")}).contains(QStringLiteral("Zorzal")));
+}
+
+TEST_F(PrintCommands, ThePreviewWindowOffersEveryCommand)
+{
+    TAppServices form(ui);
+    TMainWindow window(form);
+    openCube(form);
+    ui.OnForm<TReportPreview>(QStringLiteral("rpxPreview"), [&](TReportPreview &preview) {
+        std::unique_ptr<TFormView> view = MakeReportPreviewView(preview, ui, nullptr);
+        ASSERT_TRUE(view);
+        QStringList texts;
+        for (const QPushButton *b : view->findChildren<QPushButton *>())
+            texts << b->text();
+        for (const char *t : {"Imprimir...", "Exportar a PDF...", "Exportar a JPEG...", "Editar...", "Abrir...",
+                              "Guardar...", "Buscar...", "Esquema", "Configurar página...", "Herramientas",
+                              "Exportación rápida...", "|<", ">|", "+", "-"})
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
+        view->resize(1100, 700);
+        QDir().mkpath(QStringLiteral(QUELVA_BINARY_DIR "/test-artifacts"));
+        view->grab().save(QStringLiteral(QUELVA_BINARY_DIR "/test-artifacts/report_preview.png"));
+        ui.Press([&] { preview.CloseClick(); });
+    });
+    window.Action(QStringLiteral("ToolButton1"))->trigger();
 }
