@@ -403,6 +403,10 @@ const TScriptMember &MemberExpr::Resolve(const TScriptValue &obj)
 void TypecastExpr::Eval(Context &ctx, TScriptValue &out)
 {
     Operand->Eval(ctx, out);
+    if (Test) {
+        out.SetVariant(Variant(out.IsObject() && out.Obj && out.Cls->InheritsFrom(Class)));
+        return;
+    }
     if (out.IsObject()) {
         // The object keeps its own class when that is the one asked for or a descendant.
         if (out.Obj && !out.Cls->InheritsFrom(Class)) {

@@ -239,8 +239,10 @@ struct IndexExpr : Expr {
 // TClass(x): an object seen as of a registered class. An object that is not of
 // that class fails, so that a host never gets an object of another class; nil,
 // Unassigned and Null give nil.
+// With Test ("x is TClass"): whether x is an object of that class, never failing.
 struct TypecastExpr : Expr {
     const TScriptClass *Class = nullptr;
+    bool Test = false;
     ExprPtr Operand;
     void Eval(Context &ctx, TScriptValue &out) override;
 };

@@ -110,6 +110,10 @@ TEST(ReportScript, TheBeforePrintSenderIsThePrintedObject)
     } cases[] = {
         {"PascalScript", "procedure Titulo(Sender: TrpxComponent);\nbegin\n  TrpxMemoView(Sender).Text := Sender.Name;\n"
                          "  if Sender = Memo1 then\n    Memo1.Text := Memo1.Text + ' mismo';\nend;\n"},
+        {"PascalScript", "procedure Titulo(Sender: TrpxComponent);\nbegin\n  if Sender is TrpxMemoView then\n"
+                         "    (Sender as TrpxMemoView).Text := Sender.Name;\n"
+                         "  if (Sender = Memo1) and not (Sender is TrpxChartView) then\n"
+                         "    Memo1.Text := Memo1.Text + ' mismo';\nend;\n"},
         {"C++Script", "void Titulo(TrpxComponent Sender)\n{\n  TrpxMemoView(Sender).Text = Sender.Name;\n"
                       "  if (Sender == Memo1)\n    Memo1.Text = Memo1.Text + \" mismo\";\n}\n"},
         {"BasicScript", "sub Titulo(Sender)\n  TrpxMemoView(Sender).Text = Sender.Name\n"

@@ -272,6 +272,11 @@ TEST(ScriptLanguages, ATypecastSeesAnObjectAsOfItsClass)
         {{"Result := TMeasure(Measures['Nada']) = nil", "Result = TMeasure(Measures[\"Nada\"]) == NULL;",
           "Result = TMeasure(Measures(\"Nada\")) Is Nothing", "Result = TMeasure(Measures['Nada']) == null;"},
          "Boolean True"},
+        // Pascal's class tests and checked casts.
+        {{"Result := (Measures['Importe'] is TMeasure) and (Measures['Importe'] is TPersistent) and "
+          "not (Measures['Importe'] is TMeasures) and not (Measures['Nada'] is TMeasure) and not (5 is TMeasure)"},
+         "Boolean True"},
+        {{"Result := (Measures['Importe'] as TMeasure).FieldName"}, "OleStr Importe"},
     };
     // An object of another class, or a plain value, is refused.
     static const Row refused[] = {
@@ -281,6 +286,9 @@ TEST(ScriptLanguages, ATypecastSeesAnObjectAsOfItsClass)
         {{"Result := TMeasure(5).Value", "Result = TMeasure(5).Value;", "Result = TMeasure(5).Value",
           "Result = TMeasure(5).Value;"},
          "run-time error Invalid typecast: TMeasure expects an object"},
+        {{"Result := (Measures['Importe'] as TMeasures).Count"},
+         "run-time error Invalid class typecast: TMeasure is not a TMeasures"},
+        {{"Result := Measures['Importe'] is Measures"}, "compile error Class type expected after 'is'"},
     };
     FakeMeasures model;
     auto prepare = [&model](TScript &s) {
@@ -291,6 +299,8 @@ TEST(ScriptLanguages, ATypecastSeesAnObjectAsOfItsClass)
     CheckRows(rows, prepare);
     for (const Row &r : refused)
         for (int l = 0; l < LanguageCount; ++l) {
+            if (!r.code[l])
+                continue;
             TScript s;
             prepare(s);
             EXPECT_TRUE(RunCalc(s, l, r.code[l], nullptr).starts_with(r.expected)) << kNames[l] << ":\n" << r.code[l];
