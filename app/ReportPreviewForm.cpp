@@ -24,11 +24,13 @@ TReportPreview::TReportPreview(TUiPort &ui, TrpxReport &report)
     PdfOptions.HTMLTags = true;
 }
 
-bool TReportPreview::ChooseFile(const QString &filter, const QString &extension, QString &fileName)
+bool TReportPreview::ChooseFile(const QString &filter, const QString &extension, QString &fileName,
+                                bool askBeforeOverwrite)
 {
     TFileDialogRequest request;
     request.Filter = filter;
     request.DefaultExt = extension;
+    request.OverwritePrompt = askBeforeOverwrite;
     if (!ui_.SaveDialog(request))
         return false;
     fileName = request.FileName;
@@ -54,6 +56,7 @@ void TReportPreview::QuickExportClick()
     TFileDialogRequest request;
     request.Filter = QStringLiteral("Archivo PDF (*.pdf)|*.pdf");
     request.DefaultExt = QStringLiteral("pdf");
+    request.OverwritePrompt = false;
     const QFileInfo source(report_.FileName());
     if (!report_.FileName().isEmpty()) {
         request.InitialDir = source.absolutePath();
@@ -66,7 +69,7 @@ void TReportPreview::QuickExportClick()
 void TReportPreview::SaveClick()
 {
     QString file;
-    if (ChooseFile(kPreparedFilter, QStringLiteral("qrp"), file))
+    if (ChooseFile(kPreparedFilter, QStringLiteral("qrp"), file, true))
         rpxSavePreparedReport(report_, file);
 }
 

@@ -53,8 +53,10 @@ public:
     void CloseClick() { ModalResult = mrOk; }
 
 private:
-    // The save dialog; false when the user cancelled.
-    bool ChooseFile(const QString &filter, const QString &extension, QString &fileName);
+    // The save dialog; false when the user cancelled. The exports write over a file of
+    // the chosen name without asking.
+    bool ChooseFile(const QString &filter, const QString &extension, QString &fileName,
+                    bool askBeforeOverwrite = false);
 
     TUiPort &ui_;
     TrpxReport &report_;
