@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ReportPreviewForm.h"
+#include "app/rpxFIBComponents.h"
 
 #include "report/tvxpProviders.h"
 
@@ -13,15 +14,19 @@ class TtvxSliceGrid;
 // The main window's report components: the report the print buttons load their
 // templates into, its preview, and the two providers through which the templates
 // reach the window's pivot grid and chart, under the names "tvxpSliceGridProvider1"
-// and "tvxpChartProvider1". While it lives, the print commands show reports.
+// and "tvxpChartProvider1"; their queries read the own tables. While it lives, the
+// print commands show reports.
 class TForm1Reports : public ItvxpSliceGrid {
 public:
-    TForm1Reports(TPrinting &printing, TUiPort &ui, TtvxSliceGrid *grid, TtvxChart *chart);
+    TForm1Reports(TPrinting &printing, TUiPort &ui, TtvxSliceGrid *grid, TtvxChart *chart,
+                  TFbDatabase *ownTables = nullptr);
     ~TForm1Reports() override;
 
     TrpxReport rpxReport1;
     TtvxpSliceGridProvider tvxpSliceGridProvider1;
     TtvxpChartProvider tvxpChartProvider1;
+    // Templates read the own tables through it (TrpxFIBQuery objects).
+    TrpxFIBComponents rpxFIBComponents1;
     TReportPreview &Preview() { return preview_; }
 
     // Loads the template, sets CUBO to the quoted cube name, prepares the report and

@@ -46,7 +46,8 @@ TMainWindow::TMainWindow(TAppServices &app, QWidget *parent)
     column->addWidget(tabs_, 1);
     BuildStatusBar();
     BuildMenu();
-    reports_ = std::make_unique<TForm1Reports>(app_.Printing(), app_.State().Ui(), grid_, chart_);
+    reports_ = std::make_unique<TForm1Reports>(app_.Printing(), app_.State().Ui(), grid_, chart_,
+                                               &app_.State().IBDatabase1);
 
     form_->OnChanged = [this] { Refresh(); };
     form_->OnCloseRequest = [this] { close(); };

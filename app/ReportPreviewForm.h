@@ -5,6 +5,8 @@
 #include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportOutput.h"
 
+#include <QStringList>
+
 #include <vector>
 
 class QWidget;
@@ -12,8 +14,9 @@ class TrpxComponent;
 class TrpxReport;
 
 // The preview of a prepared report as the program shows it: its pages, and the
-// commands that export them to a PDF document or to JPEG pictures, print them, edit
-// the report's objects and close the preview. The files are chosen through the UI port.
+// commands that export them to a PDF document or to JPEG pictures, print them, save
+// and load them, find a text, set up the pages, edit the report's objects and close
+// the preview. The files are chosen through the UI port.
 class TReportPreview : public TAppForm {
 public:
     TReportPreview(TUiPort &ui, TrpxReport &report);
@@ -26,6 +29,23 @@ public:
 
     void ExportPdfClick();
     void ExportJpegClick();
+    // The PDF export without choosing a kind: the file is proposed after the report's template.
+    void QuickExportClick();
+    // A prepared report kept in its file, and shown again from it.
+    void SaveClick();
+    void LoadClick();
+    // The page holding the text from AFromPage on, or -1 after saying that it is not there.
+    int FindClick(const QString &text, int fromPage);
+    // The paper and margins of every page of the report, in millimetres; the report is
+    // prepared again.
+    struct TPageSetup {
+        double PaperWidth = 210, PaperHeight = 297;
+        double LeftMargin = 10, TopMargin = 10, RightMargin = 10, BottomMargin = 10;
+    };
+    TPageSetup PageSetup() const;
+    void PageSetupClick(const TPageSetup &setup);
+    // The outline: one entry a page.
+    QStringList Outline() const;
     // The report's objects that have an editor (its cross-tabs and charts), in page order.
     std::vector<TrpxComponent *> EditableObjects() const;
     // Opens the object's editor in a window owned by AOwner, then prepares the report anew,
@@ -39,8 +59,10 @@ public:
     void CloseClick() { ModalResult = mrOk; }
 
 private:
-    // The save dialog; false when the user cancelled.
-    bool ChooseFile(const QString &filter, const QString &extension, QString &fileName);
+    // The save dialog; false when the user cancelled. The exports write over a file of
+    // the chosen name without asking.
+    bool ChooseFile(const QString &filter, const QString &extension, QString &fileName,
+                    bool askBeforeOverwrite = false);
 
     TUiPort &ui_;
     TrpxReport &report_;

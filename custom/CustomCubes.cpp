@@ -1,4 +1,5 @@
 #include "custom/CustomCubes.h"
+#include "custom/ReportQueryCheck.h"
 
 #include "custom/CubosDis.h"
 #include "custom/CubosPer.h"
@@ -60,6 +61,7 @@ const TListCommand kListCommands[] = {
 void InstallCustomCubes(TAppState &state, TAppForms &forms, TCubeService &cubes, TCommandTable &commands)
 {
     registerViews();
+    InstallReportQueryCheck();
     TfmCubosPer &list = forms.Add(std::make_unique<TfmCubosPer>(state, cubes));
     list.fmCubosPerDet = &forms.Add(std::make_unique<TfmCubosPerDet>());
     list.fmParametros = &forms.Add(std::make_unique<TfmParametros>(state, list));

@@ -269,7 +269,7 @@ void TtvxpChartView::ChartFilled(TtvxCustomChart *Sender)
     if (TtvxChart *application = ProviderEventsChart(); application && application->OnChartFilled)
         application->OnChartFilled(Sender);
     if (TrpxReport *report = Report(); report && !OnChartFilled.isEmpty()) {
-        std::vector<Variant> params{tvxpObjectRef(Sender)};
+        std::vector<TrpxScriptParam> params{tvxpChartParam(Sender)};
         report->RunProcedure(OnChartFilled, params);
     }
 }
@@ -282,14 +282,14 @@ void TtvxpChartView::GetSeriesClass(TtvxCustomChart *Sender, int ASeriesIndex, c
     TrpxReport *report = Report();
     if (!report || OnGetSeriesClass.isEmpty())
         return;
-    std::vector<Variant> params{tvxpObjectRef(Sender), ASeriesIndex, ASeriesTitle,
-                                int(SeriesClassToSeriesType(ASeriesClass))};
+    std::vector<TrpxScriptParam> params{tvxpChartParam(Sender), Variant(ASeriesIndex), Variant(ASeriesTitle),
+                                        Variant(int(SeriesClassToSeriesType(ASeriesClass)))};
     report->RunProcedure(OnGetSeriesClass, params);
     // A series type the table does not hold becomes the bar series.
     int type = stTBarSeries;
     try {
-        if (params.size() > 3 && params[3].IsOrdinal())
-            type = params[3].AsInteger();
+        if (params.size() > 3 && params[3].Value.IsOrdinal())
+            type = params[3].Value.AsInteger();
     } catch (const Exception &) {
     }
     ASeriesClass = SeriesTypeClasses(type) ? SeriesTypeClasses(type) : SeriesTypeClasses(stTBarSeries);
@@ -300,7 +300,7 @@ void TtvxpChartView::SeriesCreated(TtvxCustomChart *Sender, TChartSeries *AChart
     if (TtvxChart *application = ProviderEventsChart(); application && application->OnSeriesCreated)
         application->OnSeriesCreated(Sender, AChartSeries);
     if (TrpxReport *report = Report(); report && !OnSeriesCreated.isEmpty()) {
-        std::vector<Variant> params{tvxpObjectRef(Sender), tvxpObjectRef(AChartSeries)};
+        std::vector<TrpxScriptParam> params{tvxpChartParam(Sender), tvxpSeriesParam(AChartSeries)};
         report->RunProcedure(OnSeriesCreated, params);
     }
 }

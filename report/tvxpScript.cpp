@@ -44,6 +44,18 @@ Variant tvxpObjectRef(const TrpxComponent *AObject)
     return tvxpObjectRef(static_cast<const void *>(AObject));
 }
 
+TrpxScriptParam tvxpChartParam(TtvxCustomChart *AChart)
+{
+    if (auto *chart = dynamic_cast<TtvxChart *>(AChart))
+        return TrpxScriptParam::Of(static_cast<void *>(chart), QStringLiteral("TtvxChart"));
+    return TrpxScriptParam::Of(static_cast<void *>(AChart), QStringLiteral("TtvxCustomChart"));
+}
+
+TrpxScriptParam tvxpSeriesParam(TChartSeries *ASeries)
+{
+    return TrpxScriptParam::Of(static_cast<void *>(ASeries), QStringLiteral("TChartSeries"));
+}
+
 // --- the cross-tab ---
 
 TtvxpCrossScriptModule &tvxpCrossScriptModule()

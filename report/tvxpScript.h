@@ -3,11 +3,21 @@
 // known to a report's script, and the calls they answer by upper-case member name.
 
 #include "platform/report/ReportRegistry.h"
+#include "platform/report/ReportScript.h"
 
 // An object reference as report scripts get it: the object's address; 0 is none. A
 // report object is referred to by its address as a report object.
 Variant tvxpObjectRef(const void *AObject);
 Variant tvxpObjectRef(const TrpxComponent *AObject);
+
+class TChartSeries;
+class TtvxCustomChart;
+
+// A chart as a script procedure's parameter: an object of its own class (TtvxChart or
+// TtvxCustomChart), at the address the chart object's "CHART" gives, so the two compare equal.
+TrpxScriptParam tvxpChartParam(TtvxCustomChart *AChart);
+// A chart series as a script procedure's parameter.
+TrpxScriptParam tvxpSeriesParam(TChartSeries *ASeries);
 
 // The cross-tab, its slice and sources: "UPDATE", "SLICE" and "SLICEGRIDPROVIDER" on a
 // cross-tab, "FIELDSOFREGION.GET" on a slice, "COUNT" on the fields of a region.

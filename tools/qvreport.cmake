@@ -55,3 +55,13 @@ add_test(NAME qvreport.continued_headers
                  $<TARGET_FILE:qvreport> ${PROJECT_SOURCE_DIR}/resources/Reportes/RepGrid.rp3
                  ${PROJECT_BINARY_DIR}/test-artifacts/qvreport_continued_headers)
 set_tests_properties(qvreport.continued_headers PROPERTIES LABELS export ENVIRONMENT "${qvreport_test_env}")
+
+# A template whose script writes its Senders into memos: pdftotext finds the memo's own
+# name and the chart event's word that its Sender is the chart object's chart.
+add_test(NAME qvreport.script_sender
+         COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:qvreport>
+                 -DCSV=${PROJECT_SOURCE_DIR}/tests/report/fixtures/report_sales.csv
+                 -DTEMPLATE=${PROJECT_SOURCE_DIR}/tests/report/fixtures/script_sender.rp3
+                 -DOUT=${PROJECT_BINARY_DIR}/test-artifacts/qvreport_script_sender.pdf
+                 -P ${CMAKE_CURRENT_LIST_DIR}/qvreport/script_check.cmake)
+set_tests_properties(qvreport.script_sender PROPERTIES LABELS export ENVIRONMENT "${qvreport_test_env}")

@@ -7,6 +7,7 @@ void TrpxBand::DefineProperties(TrpxPropFiler &AFiler)
     TrpxView::DefineProperties(AFiler);
     AFiler.Enum(QStringLiteral("Kind"), FKind, bkNull);
     AFiler.Prop(QStringLiteral("RowCount"), FRowCount);
+    AFiler.Prop(QStringLiteral("DataSet"), FDataSet);
     if (AFiler.Reading() && (FRowCount < 0 || FRowCount > 10000))
         throw ERpxError(QStringLiteral("Invalid band row count %1").arg(FRowCount));
 }

@@ -19,10 +19,15 @@ public:
     // How often a master-data band is shown (it has no dataset of its own).
     int RowCount() const { return FRowCount; }
     void SetRowCount(int Value) { FRowCount = Value; }
+    // The name of the report object whose rows a master-data band prints, one band a
+    // row (a TrpxDataSource); empty: RowCount times.
+    QString DataSet() const { return FDataSet; }
+    void SetDataSet(const QString &Value) { FDataSet = Value; }
     // Report views placed on the band, in order.
     std::vector<TrpxView *> Views() const;
 
 private:
     TrpxBandKind FKind;
     int FRowCount = 1;
+    QString FDataSet;
 };

@@ -114,8 +114,18 @@ double TrpxMemoView::CalcWidth() const
 
 void TrpxMemoView::GetData()
 {
+    FDesignText = FText;
+    FHasDesignText = true;
     if (FAllowExpressions && Report())
         FText = Report()->Calc(FText);
+}
+
+void TrpxMemoView::AfterPrint()
+{
+    // The next print (the next row of a data band, the next preparing) calculates afresh.
+    if (FHasDesignText)
+        FText = FDesignText;
+    FHasDesignText = false;
 }
 
 void TrpxMemoView::Draw(QPainter &APainter, double AScaleX, double AScaleY, double AOffsetX, double AOffsetY)

@@ -59,6 +59,7 @@ public:
     double CalcWidth() const;
 
     void GetData() override;
+    void AfterPrint() override;
     void Draw(QPainter &APainter, double AScaleX, double AScaleY, double AOffsetX, double AOffsetY) override;
 
 protected:
@@ -70,6 +71,8 @@ protected:
 
 private:
     QString FText;
+    QString FDesignText;          // the text before GetData calculated it, until AfterPrint
+    bool FHasDesignText = false;
     Variant FValue;
     TFont FFont;
     TrpxHAlign FHAlign = haLeft;

@@ -1,5 +1,6 @@
 #include "platform/report/PreparedPages.h"
 
+#include "platform/report/MemoView.h"
 #include "platform/report/ReportPage.h"
 #include "platform/report/ReportRegistry.h"
 
@@ -10,6 +11,25 @@ void TrpxPreparedPages::Clear()
     FPages.clear();
     FCurPage = -1;
     FAddPageAction = apAdd;
+}
+
+void TrpxPreparedPages::Assign(std::vector<std::unique_ptr<Page>> APages)
+{
+    Clear();
+    FPages = std::move(APages);
+    FCurPage = Count() - 1;
+}
+
+int TrpxPreparedPages::FindText(const QString &AText, int AFromPage) const
+{
+    if (AText.isEmpty())
+        return -1;
+    for (int i = std::max(0, AFromPage); i < Count(); ++i)
+        for (const auto &o : FPages[size_t(i)]->Objects)
+            if (auto *memo = dynamic_cast<const TrpxMemoView *>(o.get());
+                memo && memo->Text().contains(AText, Qt::CaseInsensitive))
+                return i;
+    return -1;
 }
 
 void TrpxPreparedPages::SetCurPage(int Value)

@@ -1,5 +1,6 @@
 #include "platform/report/Report.h"
 
+#include "platform/report/DataSource.h"
 #include "platform/report/ReportPage.h"
 #include "platform/report/ReportXml.h"
 
@@ -162,6 +163,8 @@ QString TrpxReport::Calc(const QString &AText) const
             out += evaluateExpression(Variable(name));
         else if (FGlobalVariables.contains(name.toLower()))
             out += VarToStr(GlobalVariable(name));
+        else if (Variant field; DataSourceField(name, field))
+            out += VarToStr(field);
         else if (name.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0)
             out += DateToStr(Date());
         else if (name.compare(QLatin1String("Time"), Qt::CaseInsensitive) == 0)
@@ -171,6 +174,18 @@ QString TrpxReport::Calc(const QString &AText) const
         i = close + 1;
     }
     return out;
+}
+
+bool TrpxReport::DataSourceField(const QString &AName, Variant &AValue) const
+{
+    const int dot = AName.indexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return false;
+    auto *source = dynamic_cast<TrpxDataSource *>(FindObject(AName.left(dot).trimmed()));
+    QString field = AName.mid(dot + 1).trimmed();
+    if (field.size() >= 2 && field.startsWith(QLatin1Char('"')) && field.endsWith(QLatin1Char('"')))
+        field = field.mid(1, field.size() - 2);
+    return source && source->FieldValue(field, AValue);
 }
 
 // --- preparing ---
@@ -195,7 +210,7 @@ void TrpxReport::DoBeforePrint(TrpxView *AView)
     if (OnBeforePrint)
         OnBeforePrint(AView);
     if (!AView->OnBeforePrint().isEmpty()) {
-        std::vector<Variant> params{qint64(reinterpret_cast<quintptr>(static_cast<TrpxComponent *>(AView)))};
+        std::vector<TrpxScriptParam> params{TrpxScriptParam::Of(AView)};
         RunProcedure(AView->OnBeforePrint(), params);
     }
 }
@@ -207,7 +222,7 @@ void TrpxReport::PrepareScript()
     FScript.Prepare(*this);
 }
 
-void TrpxReport::RunProcedure(const QString &AName, std::vector<Variant> &AParams)
+void TrpxReport::RunProcedure(const QString &AName, std::vector<TrpxScriptParam> &AParams)
 {
     if (AName.isEmpty())
         return;

@@ -48,9 +48,13 @@ public:
     // Keys in lower case.
     const QHash<QString, Variant> &GlobalVariables() const { return FGlobalVariables; }
     // The text with every "[expression]" replaced by its value: a variable, a global
-    // variable, Date or Time. Page numbers ([Page#], [TotalPages#]) are filled in when the
-    // report is prepared; an unknown name stays as it is.
+    // variable, a data source's field ("Name.FIELD"), Date or Time. Page numbers
+    // ([Page#], [TotalPages#]) are filled in when the report is prepared; an unknown
+    // name stays as it is.
     QString Calc(const QString &AText) const;
+
+    // "Name.FIELD": the current row's field of the report's data source Name.
+    bool DataSourceField(const QString &AName, Variant &AValue) const;
 
     // --- preparing ---
     bool Prepare();
@@ -89,8 +93,8 @@ public:
     void ClearScriptObjects() { FScriptObjects.clear(); }
     // Runs a procedure of the report's script; var parameters come back changed. A host may
     // answer instead through OnRunProcedure.
-    std::function<void(const QString &AName, std::vector<Variant> &AParams)> OnRunProcedure;
-    void RunProcedure(const QString &AName, std::vector<Variant> &AParams);
+    std::function<void(const QString &AName, std::vector<TrpxScriptParam> &AParams)> OnRunProcedure;
+    void RunProcedure(const QString &AName, std::vector<TrpxScriptParam> &AParams);
 
     // --- output ---
     // The report's title in exported documents and in the preview.

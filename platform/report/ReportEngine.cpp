@@ -1,5 +1,6 @@
 #include "platform/report/ReportEngine.h"
 
+#include "platform/report/DataSource.h"
 #include "platform/report/MemoView.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportPage.h"
@@ -84,6 +85,16 @@ void TrpxEngine::ShowBand(TrpxBand *ABand)
     FCurY = top + height;
 }
 
+void TrpxEngine::ShowDataBand(TrpxBand *ABand)
+{
+    auto *source = dynamic_cast<TrpxDataSource *>(FReport.FindObject(ABand->DataSet()));
+    if (!source)
+        throw ERpxError(QStringLiteral("La banda %1 nombra un conjunto de datos que el reporte no tiene: %2")
+                            .arg(ABand->Name(), ABand->DataSet()));
+    for (source->First(); !source->Eof() && !FReport.Terminated(); source->Next())
+        ShowBand(ABand);
+}
+
 void TrpxEngine::Run()
 {
     TrpxPreparedPages &pages = FReport.PreparedPages();
@@ -99,6 +110,10 @@ void TrpxEngine::Run()
             for (TrpxBand *band : bands) {
                 if (band->Kind() != kind || FReport.Terminated())
                     continue;
+                if (kind == bkMasterData && !band->DataSet().isEmpty()) {
+                    ShowDataBand(band);
+                    continue;
+                }
                 const int times = kind == bkMasterData ? band->RowCount() : 1;
                 for (int i = 0; i < times && !FReport.Terminated(); ++i)
                     ShowBand(band);

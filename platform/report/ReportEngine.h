@@ -39,6 +39,8 @@ public:
 private:
     void StartDesignPage(TrpxReportPage *APage);
     void ShowFixedBand(TrpxBand *ABand, double ATop);
+    // A master-data band once for each row of the data source it names.
+    void ShowDataBand(TrpxBand *ABand);
     void ResolvePageNumbers();
 
     TrpxReport &FReport;

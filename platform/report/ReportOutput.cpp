@@ -79,6 +79,9 @@ void rpxExportToPdf(const TrpxReport &AReport, const QString &AFileName, const T
 {
     if (AReport.PreparedPages().Count() == 0)
         throw ERpxError(QStringLiteral("The report has no pages"));
+    // An unencrypted document cannot forbid a use: refuse rather than promise it.
+    if (AOptions.ProtectionFlags != rpxPdfAllowAll)
+        throw ERpxError(QStringLiteral("El PDF no puede restringir su impresión, cambio, copia o anotación"));
     QPdfWriter writer(AFileName);
     const int dpi = 600;
     writer.setResolution(dpi);

@@ -8,11 +8,18 @@
 class QPrinter;
 class TrpxReport;
 
+// What a reader of the PDF may do with it.
+enum TrpxPdfProtection { ppPrint = 1, ppModify = 2, ppCopy = 4, ppAnnotate = 8 };
+constexpr int rpxPdfAllowAll = ppPrint | ppModify | ppCopy | ppAnnotate;
+
 struct TrpxPdfOptions {
     QString Title;  // the report's title when empty
     QString Author;
     QString Subject;
     QString Creator;
+    int Quality = 95;                      // JPEG quality of the pictures it holds
+    int ProtectionFlags = rpxPdfAllowAll;  // the document is written unencrypted: every use allowed
+    bool HTMLTags = true;                  // memos' tags are kept as they print
 };
 
 // Renders one prepared page at ADpi (96: one pixel per report unit), on white paper.

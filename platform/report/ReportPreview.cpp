@@ -6,6 +6,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -45,6 +47,31 @@ QString TrpxPageView::PageText() const
 {
     const int count = PageCount();
     return QStringLiteral("Página %1 de %2").arg(count == 0 ? 0 : FPage + 1).arg(count);
+}
+
+void TrpxPageView::SetTool(TTool Value)
+{
+    FTool = Value;
+    viewport()->setCursor(Value == ptHand ? Qt::OpenHandCursor : Value == ptZoom ? Qt::CrossCursor : Qt::ArrowCursor);
+}
+
+void TrpxPageView::mousePressEvent(QMouseEvent *AEvent)
+{
+    FDragFrom = AEvent->pos();
+    if (FTool == ptZoom)
+        SetZoom(AEvent->button() == Qt::RightButton ? FZoom / 1.25 : FZoom * 1.25);
+    QScrollArea::mousePressEvent(AEvent);
+}
+
+void TrpxPageView::mouseMoveEvent(QMouseEvent *AEvent)
+{
+    if (FTool == ptHand && (AEvent->buttons() & Qt::LeftButton)) {
+        const QPoint delta = AEvent->pos() - FDragFrom;
+        FDragFrom = AEvent->pos();
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta.x());
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - delta.y());
+    }
+    QScrollArea::mouseMoveEvent(AEvent);
 }
 
 void TrpxPageView::Redraw()

@@ -26,12 +26,24 @@ public:
     void SetZoom(double Value);
     // "Página n de m".
     QString PageText() const;
+    // What a click on the page does: nothing, drag the page (the hand), or zoom in and,
+    // with the right button, out (the magnifier).
+    enum TTool { ptNone, ptHand, ptZoom };
+    TTool Tool() const { return FTool; }
+    void SetTool(TTool Value);
 
 signals:
     void PageShown();
 
+protected:
+    void mousePressEvent(QMouseEvent *AEvent) override;
+    void mouseMoveEvent(QMouseEvent *AEvent) override;
+
 private:
     void Redraw();
+
+    TTool FTool = ptNone;
+    QPoint FDragFrom; // the hand's last position
 
     const TrpxReport &FReport;
     QLabel *FPageView;

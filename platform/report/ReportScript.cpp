@@ -167,14 +167,62 @@ void TrpxReportScript::AddObject(const QString &AName, TrpxComponent *AObject)
         FScript->AddObject(AName, cls->Name(), AObject);
 }
 
-void TrpxReportScript::RunProcedure(const QString &AName, std::vector<Variant> &AParams)
+TrpxScriptParam TrpxScriptParam::Of(TrpxComponent *AObject)
+{
+    TrpxScriptParam p;
+    p.Kind = pkReportObject;
+    p.Object = AObject;
+    return p;
+}
+
+TrpxScriptParam TrpxScriptParam::Of(void *AObject, const QString &AClassName)
+{
+    TrpxScriptParam p;
+    p.Kind = pkObject;
+    p.Object = AObject;
+    p.ClassName = AClassName;
+    return p;
+}
+
+TScriptValue TrpxReportScript::ScriptValueOf(const TrpxScriptParam &AParam) const
+{
+    if (!AParam.IsObject())
+        return AParam.Value;
+    if (!AParam.Object)
+        return TScriptValue::Nil();
+    const TScriptClass *cls = AParam.Kind == TrpxScriptParam::pkReportObject
+                                  ? rpxScriptClassOf(*FScript, component(AParam.Object))
+                                  : FScript->FindClass(AParam.ClassName);
+    return TScriptValue::Object(AParam.Object, cls ? cls : FScript->FindClass(QStringLiteral("TObject")));
+}
+
+void TrpxReportScript::TakeBack(TrpxScriptParam &AParam, const TScriptValue &AValue)
+{
+    if (AValue.IsVariant()) {
+        AParam = TrpxScriptParam(AValue.AsVariant());
+    } else if (AValue.IsObject() && (!AParam.IsObject() || AValue.Obj != AParam.Object)) {
+        AParam = AValue.Obj ? TrpxScriptParam::Of(AValue.Obj, AValue.Cls->Name())
+                            : TrpxScriptParam::Of(nullptr, QStringLiteral("TObject"));
+    }
+}
+
+void TrpxReportScript::RunProcedure(const QString &AName, std::vector<TrpxScriptParam> &AParams)
 {
     if (!FPrepared)
         throw ERpxError(QStringLiteral("El reporte no tiene script para el procedimiento %1").arg(AName));
-    if (!FScript->FindProcedure(AName))
+    const TScriptProcedure *procedure = FScript->FindProcedure(AName);
+    if (!procedure)
         throw ERpxError(QStringLiteral("El script del reporte no tiene el procedimiento %1").arg(AName));
+    std::vector<TScriptValue> values;
+    for (const TrpxScriptParam &p : AParams)
+        values.push_back(ScriptValueOf(p));
+    std::vector<TScriptValue *> args;
+    for (TScriptValue &v : values)
+        args.push_back(&v);
     try {
-        FScript->Call(AName, AParams);
+        FScript->CallWithObjects(procedure, args);
+        for (size_t i = 0; i < AParams.size(); ++i)
+            TakeBack(AParams[i], values[i]);
     } catch (const EScriptError &e) {
         throw ERpxError(QStringLiteral("Error en el script del reporte, procedimiento %1 (línea %2): %3")
                             .arg(AName)

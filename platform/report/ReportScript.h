@@ -14,8 +14,27 @@
 
 class TScript;
 class TScriptClass;
+class TScriptValue;
 class TrpxComponent;
 class TrpxReport;
+
+// A parameter of a report script procedure: a value, or an object that the script
+// sees as an object (a Sender, a memo, a chart). A report object is seen as of its own
+// class, or the nearest the script knows; another object as of the class named.
+struct TrpxScriptParam {
+    enum TKind { pkValue, pkReportObject, pkObject };
+
+    TrpxScriptParam(const Variant &AValue = Variant()) : Value(AValue) {}
+    static TrpxScriptParam Of(TrpxComponent *AObject);
+    static TrpxScriptParam Of(void *AObject, const QString &AClassName);
+
+    bool IsObject() const { return Kind != pkValue; }
+
+    TKind Kind = pkValue;
+    Variant Value;          // pkValue
+    void *Object = nullptr; // the object (a report object by its TrpxComponent address); null is nil
+    QString ClassName;      // pkObject: the script class it is seen as
+};
 
 class TrpxReportScript {
 public:
@@ -30,7 +49,7 @@ public:
     void Clear();
     // Runs a procedure; var parameters come back changed. A procedure the script lacks, or
     // an error while it runs, raises ERpxError.
-    void RunProcedure(const QString &AName, std::vector<Variant> &AParams);
+    void RunProcedure(const QString &AName, std::vector<TrpxScriptParam> &AParams);
     // Keeps a global variable of the report up to date in the script (one it was
     // compiled with).
     void SetVariable(const QString &AName, const Variant &AValue);
@@ -39,6 +58,10 @@ public:
     void AddObject(const QString &AName, TrpxComponent *AObject);
 
 private:
+    TScriptValue ScriptValueOf(const TrpxScriptParam &AParam) const;
+    // A var parameter's value after the call.
+    static void TakeBack(TrpxScriptParam &AParam, const TScriptValue &AValue);
+
     std::unique_ptr<TScript> FScript;
     bool FPrepared = false;
 };

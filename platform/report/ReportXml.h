@@ -3,7 +3,7 @@
 //
 //   <report version="1" Title=".." ScriptLanguage="PascalScript">
 //     <variable name="CUBO" value="''"/>
-//     <script>procedure Cross1OnBeforePrint(Sender: Variant); ...</script>
+//     <script>procedure Cross1OnBeforePrint(Sender: TrpxComponent); ...</script>
 //     <object class="TrpxReportPage" name="Page1" PaperWidth="210" ...>
 //       <object class="TrpxBand" name="Title1" Kind="0" Height="40">
 //         <object class="TrpxMemoView" name="Memo1" Text="[CUBO]" .../>

@@ -11,7 +11,7 @@ TPascalParser::TPascalParser(const QString &text) : TScriptParserBase(text, TScr
 bool TPascalParser::IsReserved(const QString &lower) const
 {
     static const QSet<QString> words = {
-        "and", "array", "begin", "case", "const", "div", "do", "downto", "else", "end",
+        "and", "array", "as", "begin", "case", "const", "div", "do", "downto", "else", "end",
         "except", "finally", "for", "function", "if", "in", "is", "mod", "nil", "not",
         "of", "or", "procedure", "program", "raise", "repeat", "shl", "shr", "then",
         "to", "try", "type", "until", "uses", "var", "while", "with", "xor"};
@@ -395,7 +395,7 @@ ExprPtr TPascalParser::ParseExpression()
 {
     ExprPtr left = ParseSimple();
     Op op;
-    if (!MatchOp({{"=", Op::Eq}, {"<>", Op::Ne}, {"<", Op::Lt}, {"<=", Op::Le}, {">", Op::Gt}, {">=", Op::Ge}, {"in", Op::In}},
+    if (!MatchOp({{"=", Op::Eq}, {"<>", Op::Ne}, {"<", Op::Lt}, {"<=", Op::Le}, {">", Op::Gt}, {">=", Op::Ge}, {"in", Op::In}, {"is", Op::Is}},
                  op))
         return left;
     const TScriptToken at = FTok;
@@ -411,7 +411,7 @@ ExprPtr TPascalParser::ParseSimple()
 ExprPtr TPascalParser::ParseTerm()
 {
     return ParseLevel({{"*", Op::Mul}, {"/", Op::Div}, {"div", Op::IntDiv}, {"mod", Op::Mod}, {"and", Op::And},
-                       {"shl", Op::Shl}, {"shr", Op::Shr}},
+                       {"shl", Op::Shl}, {"shr", Op::Shr}, {"as", Op::As}},
                       [this] { return ParseFactor(); });
 }
 

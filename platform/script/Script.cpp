@@ -309,7 +309,44 @@ std::vector<const TScriptProcedure *> TScript::Procedures() const
     return r;
 }
 
+namespace {
+
+// How an argument enters a parameter's slot and how a var parameter's value comes back:
+// a plain value, or a script value that may be an object.
+void BindArgument(TScriptValue &slot, const Variant &arg)
+{
+    slot.SetVariant(arg);
+}
+
+void BindArgument(TScriptValue &slot, const TScriptValue &arg)
+{
+    slot = arg;
+}
+
+void TakeBack(Variant &arg, TScriptValue &slot)
+{
+    arg = slot.IsVariant() ? std::move(slot.V) : Variant();
+}
+
+void TakeBack(TScriptValue &arg, TScriptValue &slot)
+{
+    arg = std::move(slot);
+}
+
+} // namespace
+
 Variant TScript::Call(const TScriptProcedure *proc, std::span<Variant *const> args)
+{
+    return CallWith(proc, args);
+}
+
+Variant TScript::CallWithObjects(const TScriptProcedure *proc, std::span<TScriptValue *const> args)
+{
+    return CallWith(proc, args);
+}
+
+template <class TArg>
+Variant TScript::CallWith(const TScriptProcedure *proc, std::span<TArg *const> args)
 {
     if (!proc)
         return Variant();
@@ -338,13 +375,13 @@ Variant TScript::Call(const TScriptProcedure *proc, std::span<Variant *const> ar
     TScriptValue *refStore = proc->RefCount > int(temps.size()) ? moreTemps.data() : temps.data();
     for (size_t i = 0; i < proc->Params.size(); ++i) {
         const TScriptProcedure::Param &p = proc->Params[i];
-        Variant *arg = i < args.size() ? args[i] : nullptr;
+        TArg *arg = i < args.size() ? args[i] : nullptr;
         if (p.ByRef) {
             if (arg)
-                refStore[p.Index].SetVariant(*arg);
+                BindArgument(refStore[p.Index], *arg);
             frame.Refs[p.Index] = &refStore[p.Index];
         } else if (arg) {
-            frame.Slots[p.Index].SetVariant(*arg);
+            BindArgument(frame.Slots[p.Index], *arg);
         }
     }
     QString error;
@@ -387,7 +424,7 @@ Variant TScript::Call(const TScriptProcedure *proc, std::span<Variant *const> ar
         if (!args[i] || !(p.ByRef || proc->WriteBackParams))
             continue;
         TScriptValue &t = p.ByRef ? refStore[p.Index] : frame.Slots[p.Index];
-        *args[i] = t.IsVariant() ? std::move(t.V) : Variant();
+        TakeBack(*args[i], t);
     }
     if (proc->ResultSlot >= 0) {
         TScriptValue &r = frame.Slots[proc->ResultSlot];

@@ -122,6 +122,9 @@ public:
     // ErrorMessage and raises EScriptError with the position. Allocates
     // nothing for procedures with few locals.
     Variant Call(const TScriptProcedure *proc, std::span<Variant *const> args);
+    // The same with script values, so that a host passes its objects as objects
+    // (a var parameter may come back holding one).
+    Variant CallWithObjects(const TScriptProcedure *proc, std::span<TScriptValue *const> args);
     // Convenience: look the procedure up by name and pass values (var
     // parameters write back into args).
     Variant Call(const QString &name, std::vector<Variant> &args);
@@ -147,6 +150,9 @@ public:
     TScriptDescItem Description() const;
 
 private:
+    template <class TArg>
+    Variant CallWith(const TScriptProcedure *proc, std::span<TArg *const> args);
+
     friend class TScriptCompiler;
     friend struct TScriptImpl;
     std::unique_ptr<TScriptImpl> d;

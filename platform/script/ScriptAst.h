@@ -25,6 +25,7 @@ enum class Op {
     Concat,             // Basic &: both sides as text
     CondAnd, CondOr,    // C-like && ||: always Boolean, short-circuit
     LNot,               // C-like !: always Boolean
+    Is, As,             // Pascal "x is TClass", "x as TClass": Args[1] is the class's Name
 };
 
 enum class ExprKind {

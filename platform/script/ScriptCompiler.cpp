@@ -368,6 +368,8 @@ Rt::ExprPtr TScriptCompiler::CompileExpr(const Expr &e)
             l->Right = CompileExpr(*e.Args[1]);
             return l;
         }
+        if (e.Oper == Op::Is || e.Oper == Op::As)
+            return CompileClassTest(e);
         auto b = At<Rt::BinaryExpr>(e);
         b->Oper = int(e.Oper);
         b->Left = CompileExpr(*e.Args[0]);
@@ -473,9 +475,38 @@ Rt::ExprPtr TScriptCompiler::CompileCall(const Expr &callee, const std::vector<E
         }
         return x;
     }
-    if (s.SymKind == Symbol::None)
+    if (s.SymKind == Symbol::None) {
+        if (const TScriptClass *cls = FScript.FindClass(callee.Name))
+            return CompileTypecast(*cls, args, at);
         Fail(QStringLiteral("Undeclared identifier: '%1'").arg(callee.Name), callee);
+    }
     Fail(QStringLiteral("'%1' is not a procedure or function").arg(callee.Name), callee);
+}
+
+Rt::ExprPtr TScriptCompiler::CompileClassTest(const Expr &e)
+{
+    const Expr &type = *e.Args[1];
+    const TScriptClass *cls = type.Kind == ExprKind::Name ? FScript.FindClass(type.Name) : nullptr;
+    if (!cls)
+        Fail(QStringLiteral("Class type expected after '%1'").arg(e.Oper == Op::Is ? QLatin1String("is")
+                                                                                    : QLatin1String("as")),
+             type);
+    auto x = At<Rt::TypecastExpr>(e);
+    x->Class = cls;
+    x->Test = e.Oper == Op::Is;
+    x->Operand = CompileExpr(*e.Args[0]);
+    return x;
+}
+
+Rt::ExprPtr TScriptCompiler::CompileTypecast(const TScriptClass &cls, const std::vector<ExprPtr> &args,
+                                             const Node &at)
+{
+    if (args.size() != 1)
+        Fail(QStringLiteral("A typecast to %1 takes one value").arg(cls.Name()), at);
+    auto x = At<Rt::TypecastExpr>(at);
+    x->Class = &cls;
+    x->Operand = CompileExpr(*args[0]);
+    return x;
 }
 
 std::unique_ptr<Rt::MemberExpr> TScriptCompiler::CompileMember(const Expr &member, const std::vector<ExprPtr> *args,

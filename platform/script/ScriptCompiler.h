@@ -55,6 +55,11 @@ private:
     ScriptRt::ExprPtr CompileName(const ScriptAst::Expr &e);
     ScriptRt::ExprPtr CompileCall(const ScriptAst::Expr &callee, const std::vector<ScriptAst::ExprPtr> &args,
                                   const ScriptAst::Node &at);
+    // Pascal's "x is TClass" and "x as TClass".
+    ScriptRt::ExprPtr CompileClassTest(const ScriptAst::Expr &e);
+    // TClass(x), in every language.
+    ScriptRt::ExprPtr CompileTypecast(const TScriptClass &cls, const std::vector<ScriptAst::ExprPtr> &args,
+                                      const ScriptAst::Node &at);
     std::unique_ptr<ScriptRt::MemberExpr> CompileMember(const ScriptAst::Expr &member,
                                                         const std::vector<ScriptAst::ExprPtr> *args,
                                                         bool indexed, bool called);

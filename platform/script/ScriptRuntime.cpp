@@ -400,6 +400,29 @@ const TScriptMember &MemberExpr::Resolve(const TScriptValue &obj)
     return *CacheMember;
 }
 
+void TypecastExpr::Eval(Context &ctx, TScriptValue &out)
+{
+    Operand->Eval(ctx, out);
+    if (Test) {
+        out.SetVariant(Variant(out.IsObject() && out.Obj && out.Cls->InheritsFrom(Class)));
+        return;
+    }
+    if (out.IsObject()) {
+        // The object keeps its own class when that is the one asked for or a descendant.
+        if (out.Obj && !out.Cls->InheritsFrom(Class)) {
+            Mark(ctx);
+            Fail(QStringLiteral("Invalid class typecast: %1 is not a %2").arg(out.Cls->Name(), Class->Name()));
+        }
+        return;
+    }
+    if (out.IsVariant() && out.V.IsNullOrEmpty()) {
+        out = TScriptValue::Nil();
+        return;
+    }
+    Mark(ctx);
+    Fail(QStringLiteral("Invalid typecast: %1 expects an object").arg(Class->Name()));
+}
+
 static void ApplyIndex(const TScriptValue &container, std::span<const TScriptValue> index,
                        const TScriptClass *&cacheClass, const TScriptMember *&cacheMember,
                        TScriptValue &out);

@@ -236,6 +236,17 @@ struct IndexExpr : Expr {
     void Eval(Context &ctx, TScriptValue &out) override;
 };
 
+// TClass(x): an object seen as of a registered class. An object that is not of
+// that class fails, so that a host never gets an object of another class; nil,
+// Unassigned and Null give nil.
+// With Test ("x is TClass"): whether x is an object of that class, never failing.
+struct TypecastExpr : Expr {
+    const TScriptClass *Class = nullptr;
+    bool Test = false;
+    ExprPtr Operand;
+    void Eval(Context &ctx, TScriptValue &out) override;
+};
+
 // Exception.Create(msg): the message, ready for raise.
 struct ExceptionCreateExpr : Expr {
     ExprPtr Message;

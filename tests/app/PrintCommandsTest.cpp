@@ -4,6 +4,7 @@
 #include "app/AppServices.h"
 #include "app/Form1Reports.h"
 #include "app/MainWindow.h"
+#include "app/ReportPreviewView.h"
 
 #include "report/tvxpChartEditor.h"
 #include "report/tvxpCrossEditor.h"
@@ -27,6 +28,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -266,4 +269,72 @@ TEST_F(PrintCommands, ThePreviewOpensTheEditorOfEitherObject)
     window.Action(QStringLiteral("ToolButton6"))->trigger();
     EXPECT_EQ(editors, (QStringList{QStringLiteral("cross"), QStringLiteral("chart")}));
     EXPECT_TRUE(ui.Messages.empty());
+}
+
+TEST_F(PrintCommands, ThePreviewKeepsFindsAndSetsUpItsPages)
+{
+    TAppServices form(ui);
+    TMainWindow window(form);
+    openCube(form);
+    const QString kept = dir.filePath(QStringLiteral("ventas.qrp"));
+    const QString pdf = dir.filePath(QStringLiteral("vuelta.pdf"));
+    const QString quick = dir.filePath(QStringLiteral("rapida.pdf"));
+    ui.OnForm<TReportPreview>(QStringLiteral("rpxPreview"), [&](TReportPreview &preview) {
+        TrpxPreparedPages &pages = preview.Report().PreparedPages();
+        EXPECT_EQ(preview.Outline(), QStringList{QStringLiteral("Página 1")});
+        ui.Files.push_back(kept);
+        ui.Press([&] { preview.SaveClick(); });
+        EXPECT_EQ(preview.FindClick(QStringLiteral("ñandú"), 0), 0);
+        EXPECT_EQ(preview.FindClick(QStringLiteral("Ñandú"), 1), -1);
+        ASSERT_EQ(ui.Messages.size(), 1u);
+        EXPECT_EQ(ui.Messages[0].Text, QStringLiteral("No se encontró el texto \"Ñandú\"."));
+        // Landscape Letter: the report is prepared on it.
+        preview.PageSetupClick({279.4, 215.9, 15, 15, 15, 15});
+        ASSERT_GT(pages.Count(), 0);
+        EXPECT_DOUBLE_EQ(pages.GetPage(0).PaperWidth, 279.4);
+        EXPECT_DOUBLE_EQ(pages.GetPage(0).LeftMargin, 15);
+        EXPECT_THROW(preview.PageSetupClick({100, 100, 60, 10, 60, 10}), ERpxError);
+        // The kept pages come back as they were, A4 upright.
+        ui.Files.push_back(kept);
+        ui.Press([&] { preview.LoadClick(); });
+        ASSERT_EQ(pages.Count(), 1);
+        EXPECT_DOUBLE_EQ(pages.GetPage(0).PaperWidth, 210);
+        ui.Files.push_back(pdf);
+        ui.Press([&] { preview.ExportPdfClick(); });
+        ui.Files.push_back(quick);
+        ui.Press([&] { preview.QuickExportClick(); });
+        ui.Press([&] { preview.CloseClick(); });
+    });
+    window.Action(QStringLiteral("ToolButton6"))->trigger();
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    for (const char *t : {"Módulo de Ventas", "Cañón", "Ñandú", "Zorzal", "1,637.75", "IMPORTE"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+    // Unencrypted, every use allowed, on A4; the quick export writes the same document.
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Encrypted: +no")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("(A4)"))) << info.toStdString();
+    EXPECT_TRUE(run(QStringLiteral("pdftotext"), {quick, QStringLiteral("-")}).contains(QStringLiteral("Zorzal")));
+}
+
+TEST_F(PrintCommands, ThePreviewWindowOffersEveryCommand)
+{
+    TAppServices form(ui);
+    TMainWindow window(form);
+    openCube(form);
+    ui.OnForm<TReportPreview>(QStringLiteral("rpxPreview"), [&](TReportPreview &preview) {
+        std::unique_ptr<TFormView> view = MakeReportPreviewView(preview, ui, nullptr);
+        ASSERT_TRUE(view);
+        QStringList texts;
+        for (const QPushButton *b : view->findChildren<QPushButton *>())
+            texts << b->text();
+        for (const char *t : {"Imprimir...", "Exportar a PDF...", "Exportar a JPEG...", "Editar...", "Abrir...",
+                              "Guardar...", "Buscar...", "Esquema", "Configurar página...", "Herramientas",
+                              "Exportación rápida...", "|<", ">|", "+", "-"})
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
+        view->resize(1100, 700);
+        QDir().mkpath(QStringLiteral(QUELVA_BINARY_DIR "/test-artifacts"));
+        view->grab().save(QStringLiteral(QUELVA_BINARY_DIR "/test-artifacts/report_preview.png"));
+        ui.Press([&] { preview.CloseClick(); });
+    });
+    window.Action(QStringLiteral("ToolButton1"))->trigger();
 }

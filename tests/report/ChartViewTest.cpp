@@ -264,10 +264,10 @@ TEST(ChartView, AScriptEventChoosesTheSeriesType)
         r.View->SettvxpChartProvider(&app.Provider);
         r.View->OnGetSeriesClass = QStringLiteral("ElegirSerie");
         QStringList seen;
-        r.Report.OnRunProcedure = [&](const QString &AName, std::vector<Variant> &AParams) {
+        r.Report.OnRunProcedure = [&](const QString &AName, std::vector<TrpxScriptParam> &AParams) {
             seen << AName;
             ASSERT_EQ(AParams.size(), 4u);
-            EXPECT_EQ(AParams[3].AsInteger(), int(stTLineSeries));
+            EXPECT_EQ(AParams[3].Value.AsInteger(), int(stTLineSeries));
             AParams[3] = c.Type;
         };
         r.View->GetData();

@@ -39,6 +39,34 @@ QString printedText(const TrpxReport &AReport, const TrpxMemoView *AMemo)
     return QString();
 }
 
+// An application chart offered by a provider, and a report whose chart object "Grafica1"
+// prints it with the script events ElegirSerie, Llena and Creada, and whose summary
+// memo "Memo1" runs Resumen before it prints.
+struct ScriptedChartReport {
+    SalesSlice Sales{3, 4};
+    TtvxChart Application;
+    TtvxpChartProvider Provider;
+    CrossReport R;
+    TtvxpChartView *View = new TtvxpChartView(R.Data);
+    TrpxMemoView *Memo = scriptedMemo(R.Page, bkReportSummary, QStringLiteral("Memo1"), QStringLiteral("Resumen"));
+
+    ScriptedChartReport()
+    {
+        Sales.Layout({"Customer"}, {}, {"Amount"});
+        Application.SetSlice(&Sales.Slice);
+        Application.SetActive(true);
+        Provider.SetName(QStringLiteral("AppChart"));
+        Provider.SetChart(&Application);
+        View->SetName(QStringLiteral("Grafica1"));
+        View->SetBounds(0, 30, 400, 250);
+        R.Data->SetHeight(300);
+        View->SettvxpChartProvider(&Provider);
+        View->OnGetSeriesClass = QStringLiteral("ElegirSerie");
+        View->OnChartFilled = QStringLiteral("Llena");
+        View->OnSeriesCreated = QStringLiteral("Creada");
+    }
+};
+
 } // namespace
 
 TEST(ScriptBindings, FieldsOfRegionAndCountAnswerOnASlice)
@@ -95,25 +123,10 @@ TEST(ScriptBindings, AReportScriptReachesTheCrossTabItsSliceAndItsTemplates)
 
 TEST(ScriptBindings, TheChartObjectsScriptEventsFire)
 {
-    SalesSlice sales(3, 4);
-    sales.Layout({"Customer"}, {}, {"Amount"});
-    TtvxChart application;
-    application.SetSlice(&sales.Slice);
-    application.SetActive(true);
-    TtvxpChartProvider provider;
-    provider.SetName(QStringLiteral("AppChart"));
-    provider.SetChart(&application);
-
-    CrossReport r;
-    auto *view = new TtvxpChartView(r.Data);
-    view->SetName(QStringLiteral("Grafica1"));
-    view->SetBounds(0, 30, 400, 250);
-    r.Data->SetHeight(300);
-    view->SettvxpChartProvider(&provider);
-    view->OnGetSeriesClass = QStringLiteral("ElegirSerie");
-    view->OnChartFilled = QStringLiteral("Llena");
-    view->OnSeriesCreated = QStringLiteral("Creada");
-    TrpxMemoView *memo = scriptedMemo(r.Page, bkReportSummary, QStringLiteral("Memo1"), QStringLiteral("Resumen"));
+    ScriptedChartReport chart;
+    CrossReport &r = chart.R;
+    TtvxpChartView *view = chart.View;
+    TrpxMemoView *memo = chart.Memo;
     r.Report.SetScriptText(QStringLiteral(
         "var\n  Llenas, Creadas: Integer;\n"
         "procedure ElegirSerie(Sender: TtvxCustomChart; ASeriesIndex: integer; ASeriesTitle: string;\n"
@@ -132,4 +145,30 @@ TEST(ScriptBindings, TheChartObjectsScriptEventsFire)
     ASSERT_EQ(counts.size(), 2);
     EXPECT_GE(counts[0].toInt(), 1);
     EXPECT_EQ(counts[1].toInt(), counts[0].toInt() * view->Chart()->SeriesCount());
+}
+
+TEST(ScriptBindings, TheChartEventsSenderIsTheChartObjectsChart)
+{
+    ScriptedChartReport chart;
+    CrossReport &r = chart.R;
+    TrpxMemoView *memo = chart.Memo;
+    r.Report.SetScriptText(QStringLiteral(
+        "var\n  Visto: string;\n"
+        "procedure Anota(Evento: string; Mismo: Boolean);\n"
+        "begin\n  if Mismo then Visto := Visto + Evento + ' ' else Visto := Visto + Evento + '? ';\nend;\n"
+        "procedure ElegirSerie(Sender: TtvxCustomChart; ASeriesIndex: integer; ASeriesTitle: string;\n"
+        "  var ASeriesType: TtvxSeriesType);\n"
+        "begin\n  Anota('clase', Sender = Grafica1.Chart);\nend;\n"
+        "procedure Llena(Sender: TtvxCustomChart);\n"
+        "begin\n  Anota('llena', TtvxChart(Sender) = Grafica1.Chart);\nend;\n"
+        "procedure Creada(Sender: TtvxCustomChart; AChartSeries: TChartSeries);\n"
+        "begin\n  Anota('serie', (Sender = Grafica1.Chart) and (AChartSeries <> nil) and (AChartSeries <> Sender));\nend;\n"
+        "procedure Resumen(Sender: TrpxComponent);\n"
+        "begin\n  TrpxMemoView(Sender).Text := Visto;\nend;\n"));
+    ASSERT_TRUE(r.Report.Prepare());
+    const QString seen = printedText(r.Report, memo);
+    EXPECT_TRUE(seen.contains(QStringLiteral("clase "))) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("llena "))) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("serie "))) << seen.toStdString();
+    EXPECT_FALSE(seen.contains(QLatin1Char('?'))) << seen.toStdString();
 }

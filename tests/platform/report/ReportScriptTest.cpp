@@ -102,11 +102,53 @@ TEST(ReportScript, ABrokenScriptIsAClearError)
     }
 }
 
+TEST(ReportScript, TheBeforePrintSenderIsThePrintedObject)
+{
+    const struct {
+        const char *Language;
+        const char *Text;
+    } cases[] = {
+        {"PascalScript", "procedure Titulo(Sender: TrpxComponent);\nbegin\n  TrpxMemoView(Sender).Text := Sender.Name;\n"
+                         "  if Sender = Memo1 then\n    Memo1.Text := Memo1.Text + ' mismo';\nend;\n"},
+        {"PascalScript", "procedure Titulo(Sender: TrpxComponent);\nbegin\n  if Sender is TrpxMemoView then\n"
+                         "    (Sender as TrpxMemoView).Text := Sender.Name;\n"
+                         "  if (Sender = Memo1) and not (Sender is TrpxChartView) then\n"
+                         "    Memo1.Text := Memo1.Text + ' mismo';\nend;\n"},
+        {"C++Script", "void Titulo(TrpxComponent Sender)\n{\n  TrpxMemoView(Sender).Text = Sender.Name;\n"
+                      "  if (Sender == Memo1)\n    Memo1.Text = Memo1.Text + \" mismo\";\n}\n"},
+        {"BasicScript", "sub Titulo(Sender)\n  TrpxMemoView(Sender).Text = Sender.Name\n"
+                        "  If Sender = Memo1 Then Memo1.Text = Memo1.Text & \" mismo\"\nend sub\n"},
+        {"JScript", "function Titulo(Sender)\n{\n  TrpxMemoView(Sender).Text = Sender.Name;\n"
+                    "  if (Sender == Memo1)\n    Memo1.Text = Memo1.Text + ' mismo';\n}\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Language);
+        ScriptedReport r;
+        r.Report.SetScriptLanguage(QLatin1String(c.Language));
+        r.Report.SetScriptText(QLatin1String(c.Text));
+        ASSERT_TRUE(r.Report.Prepare());
+        EXPECT_EQ(r.Printed(), QStringLiteral("Memo1 mismo"));
+    }
+}
+
+TEST(ReportScript, ATypecastToAnotherClassOfObjectFails)
+{
+    ScriptedReport r;
+    r.Report.SetScriptText(
+        QStringLiteral("procedure Titulo(Sender: TrpxComponent);\nbegin\n  TrpxChartView(Sender).Visible := False;\nend;\n"));
+    try {
+        r.Report.Prepare();
+        FAIL() << "the cast passed";
+    } catch (const ERpxError &e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("TrpxMemoView is not a TrpxChartView"))) << e.Message.toStdString();
+    }
+}
+
 TEST(ReportScript, AHostMayAnswerTheProceduresItself)
 {
     ScriptedReport r;
     QStringList called;
-    r.Report.OnRunProcedure = [&](const QString &AName, std::vector<Variant> &) { called << AName; };
+    r.Report.OnRunProcedure = [&](const QString &AName, std::vector<TrpxScriptParam> &) { called << AName; };
     ASSERT_TRUE(r.Report.Prepare());
     EXPECT_EQ(called, QStringList{QStringLiteral("Titulo")});
     EXPECT_EQ(r.Printed(), QStringLiteral("sin script"));

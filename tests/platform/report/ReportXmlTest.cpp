@@ -3,9 +3,12 @@
 #include "platform/report/Band.h"
 #include "platform/report/MemoView.h"
 #include "platform/report/PictureView.h"
+#include "platform/report/PreparedReportFile.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportOutput.h"
 #include "platform/report/ReportPage.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -123,4 +126,52 @@ TEST(ReportXml, MalformedFilesAreRefused)
         }
         EXPECT_EQ(r.ObjectCount(), 0) << c.Why;
     }
+}
+
+TEST(ReportXml, APreparedReportComesBackFromItsFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("listo.qrp"));
+    TrpxReport report;
+    buildSmallReport(report);
+    ASSERT_TRUE(report.Prepare());
+    rpxSavePreparedReport(report, file);
+    // The expressions were calculated into the pages and stay in the design: a second
+    // preparing calculates them again.
+    ASSERT_TRUE(report.Prepare());
+    TrpxReport shown;
+    rpxLoadPreparedReport(shown, file);
+    ASSERT_EQ(shown.PreparedPages().Count(), 1);
+    EXPECT_EQ(shown.Title(), QStringLiteral("Análisis"));
+    EXPECT_DOUBLE_EQ(shown.PreparedPages().GetPage(0).LeftMargin, 12);
+    EXPECT_EQ(shown.PreparedPages().FindText(QStringLiteral("cubo: módulo de ventas <&>"), 0), 0);
+    EXPECT_EQ(rpxRenderPage(shown, 0, 48), rpxRenderPage(report, 0, 48));
+
+    const struct {
+        const char *Why;
+        const char *Text;
+    } broken[] = {
+        {"another root", "<report version=\"1\"/>"},
+        {"a page measure out of range", "<preparedreport version=\"1\"><page PaperWidth=\"-1\" PaperHeight=\"297\" "
+                                        "LeftMargin=\"10\" TopMargin=\"10\" ContentWidth=\"700\"/></preparedreport>"},
+        {"an object that is not printed",
+         "<preparedreport version=\"1\"><page PaperWidth=\"210\" PaperHeight=\"297\" LeftMargin=\"10\" "
+         "TopMargin=\"10\" ContentWidth=\"700\"><object class=\"TrpxReportPage\"/></page></preparedreport>"},
+        {"an unknown class", "<preparedreport version=\"1\"><page PaperWidth=\"210\" PaperHeight=\"297\" "
+                             "LeftMargin=\"10\" TopMargin=\"10\" ContentWidth=\"700\"><object class=\"Nada\"/></page>"
+                             "</preparedreport>"},
+    };
+    for (const auto &b : broken) {
+        SCOPED_TRACE(b.Why);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(b.Text);
+        f.close();
+        EXPECT_THROW(rpxLoadPreparedReport(shown, file), ERpxError);
+        EXPECT_EQ(shown.PreparedPages().Count(), 1);
+    }
+    // An unencrypted PDF cannot forbid a use: asking for it is an error, not a promise.
+    TrpxPdfOptions restricted;
+    restricted.ProtectionFlags = ppPrint;
+    EXPECT_THROW(rpxExportToPdf(report, dir.filePath(QStringLiteral("no.pdf")), restricted), ERpxError);
 }

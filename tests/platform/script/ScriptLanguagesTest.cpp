@@ -257,6 +257,89 @@ TEST(ScriptLanguages, TheObjectModelReadsAlike)
     });
 }
 
+TEST(ScriptLanguages, ATypecastSeesAnObjectAsOfItsClass)
+{
+    static const Row rows[] = {
+        {{"Result := TMeasure(Measures['Importe']).FieldName", "Result = TMeasure(Measures[\"Importe\"]).FieldName;",
+          "Result = TMeasure(Measures(\"Importe\")).FieldName", "Result = TMeasure(Measures['Importe']).FieldName;"},
+         "OleStr Importe"},
+        // An ancestor's cast keeps the object's own members.
+        {{"TPersistent(Measures['Cantidad']).Value := 4; Result := Measures['Cantidad'].Value",
+          "TPersistent(Measures[\"Cantidad\"]).Value = 4; Result = Measures[\"Cantidad\"].Value;",
+          "TPersistent(Measures(\"Cantidad\")).Value = 4\nResult = Measures(\"Cantidad\").Value",
+          "TPersistent(Measures['Cantidad']).Value = 4; Result = Measures['Cantidad'].Value;"},
+         "Integer 4"},
+        {{"Result := TMeasure(Measures['Nada']) = nil", "Result = TMeasure(Measures[\"Nada\"]) == NULL;",
+          "Result = TMeasure(Measures(\"Nada\")) Is Nothing", "Result = TMeasure(Measures['Nada']) == null;"},
+         "Boolean True"},
+        // Pascal's class tests and checked casts.
+        {{"Result := (Measures['Importe'] is TMeasure) and (Measures['Importe'] is TPersistent) and "
+          "not (Measures['Importe'] is TMeasures) and not (Measures['Nada'] is TMeasure) and not (5 is TMeasure)"},
+         "Boolean True"},
+        {{"Result := (Measures['Importe'] as TMeasure).FieldName"}, "OleStr Importe"},
+    };
+    // An object of another class, or a plain value, is refused.
+    static const Row refused[] = {
+        {{"Result := TMeasures(Measures['Importe']).Count", "Result = TMeasures(Measures[\"Importe\"]).Count;",
+          "Result = TMeasures(Measures(\"Importe\")).Count", "Result = TMeasures(Measures['Importe']).Count;"},
+         "run-time error Invalid class typecast: TMeasure is not a TMeasures"},
+        {{"Result := TMeasure(5).Value", "Result = TMeasure(5).Value;", "Result = TMeasure(5).Value",
+          "Result = TMeasure(5).Value;"},
+         "run-time error Invalid typecast: TMeasure expects an object"},
+        {{"Result := (Measures['Importe'] as TMeasures).Count"},
+         "run-time error Invalid class typecast: TMeasure is not a TMeasures"},
+        {{"Result := Measures['Importe'] is Measures"}, "compile error Class type expected after 'is'"},
+    };
+    FakeMeasures model;
+    auto prepare = [&model](TScript &s) {
+        model = FakeMeasures{{{"Importe", Variant(150.0)}, {"Cantidad", Variant(3)}}};
+        RegisterFakeModel(s);
+        s.AddObject(QStringLiteral("Measures"), QStringLiteral("TMeasures"), &model);
+    };
+    CheckRows(rows, prepare);
+    for (const Row &r : refused)
+        for (int l = 0; l < LanguageCount; ++l) {
+            if (!r.code[l])
+                continue;
+            TScript s;
+            prepare(s);
+            EXPECT_TRUE(RunCalc(s, l, r.code[l], nullptr).starts_with(r.expected)) << kNames[l] << ":\n" << r.code[l];
+        }
+}
+
+TEST(ScriptLanguages, AHostPassesObjectsAsObjects)
+{
+    static const char *const texts[LanguageCount] = {
+        "procedure Handle(Sender: TMeasure; var Found: Variant);\nbegin\n"
+        "  Found := Sender.FieldName;\n  if Sender = Measures['Importe'] then Found := Found + ' =';\nend;\n",
+        "void Handle(TMeasure Sender, Variant &Found)\n{\n"
+        "  Found = Sender.FieldName;\n  if (Sender == Measures[\"Importe\"]) Found = Found + \" =\";\n}\n",
+        "sub Handle(Sender, Found)\n  Found = Sender.FieldName\n"
+        "  If Sender = Measures(\"Importe\") Then Found = Found & \" =\"\nend sub\n",
+        "function Handle(Sender, Found)\n{\n"
+        "  Found = Sender.FieldName;\n  if (Sender == Measures['Importe']) Found = Found + ' =';\n}\n",
+    };
+    for (int l = 0; l < LanguageCount; ++l) {
+        SCOPED_TRACE(kNames[l]);
+        FakeMeasures model{{{"Importe", Variant(150.0)}, {"Cantidad", Variant(3)}}};
+        TScript s;
+        RegisterFakeModel(s);
+        s.AddObject(QStringLiteral("Measures"), QStringLiteral("TMeasures"), &model);
+        s.SetLanguage(QString::fromLatin1(kNames[l]));
+        s.SetText(QString::fromLatin1(texts[l]));
+        ASSERT_TRUE(s.Compile()) << s.ErrorMessage().toStdString();
+        TScriptValue sender = TScriptValue::Object(&model.Items[0], s.FindClass(QStringLiteral("TMeasure")));
+        TScriptValue found;
+        TScriptValue *args[] = {&sender, &found};
+        s.CallWithObjects(s.FindProcedure(QStringLiteral("Handle")), args);
+        EXPECT_EQ(VarToStr(found.AsVariant()), QStringLiteral("Importe ="));
+        // Another object is another object.
+        sender.Obj = &model.Items[1];
+        s.CallWithObjects(s.FindProcedure(QStringLiteral("Handle")), args);
+        EXPECT_EQ(VarToStr(found.AsVariant()), QStringLiteral("Cantidad"));
+    }
+}
+
 // --- errors and limits ---
 
 TEST(ScriptLanguages, ErrorsOnLineThreeAtTheSamePlace)

@@ -1,0 +1,104 @@
+#include "platform/report/PreparedReportFile.h"
+
+#include "platform/report/Report.h"
+#include "platform/report/ReportXml.h"
+
+#include "platform/rtl/Files.h"
+#include "platform/rtl/Stream.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+constexpr int kMaxPages = 10000;
+
+// A page's measure read from its attribute: a number within the bounds.
+double measure(const QXmlStreamReader &AReader, const char *AName, double AMax)
+{
+    bool ok = false;
+    const double v = AReader.attributes().value(QLatin1String(AName)).toDouble(&ok);
+    if (!ok || !(v >= 0 && v <= AMax))
+        throw ERpxError(QStringLiteral("Invalid prepared report file: line %1: page %2")
+                            .arg(AReader.lineNumber())
+                            .arg(QLatin1String(AName)));
+    return v;
+}
+
+void writePage(QXmlStreamWriter &AWriter, const TrpxPreparedPages::Page &APage)
+{
+    AWriter.writeStartElement(QStringLiteral("page"));
+    AWriter.writeAttribute(QStringLiteral("PaperWidth"), QString::number(APage.PaperWidth));
+    AWriter.writeAttribute(QStringLiteral("PaperHeight"), QString::number(APage.PaperHeight));
+    AWriter.writeAttribute(QStringLiteral("LeftMargin"), QString::number(APage.LeftMargin));
+    AWriter.writeAttribute(QStringLiteral("TopMargin"), QString::number(APage.TopMargin));
+    AWriter.writeAttribute(QStringLiteral("ContentWidth"), QString::number(APage.ContentWidth));
+    for (const auto &o : APage.Objects)
+        rpxWriteObject(AWriter, *o);
+    AWriter.writeEndElement();
+}
+
+void readPage(QXmlStreamReader &AReader, TrpxXmlObjectReader &AObjects, TrpxPreparedPages::Page &APage)
+{
+    APage.PaperWidth = measure(AReader, "PaperWidth", 10000);
+    APage.PaperHeight = measure(AReader, "PaperHeight", 10000);
+    APage.LeftMargin = measure(AReader, "LeftMargin", 1000);
+    APage.TopMargin = measure(AReader, "TopMargin", 1000);
+    APage.ContentWidth = measure(AReader, "ContentWidth", 1e6);
+    while (rpxNextElement(AReader)) {
+        if (AReader.name() != QLatin1String("object"))
+            AObjects.Fail(QStringLiteral("a page holds objects only"));
+        std::unique_ptr<TrpxComponent> object(AObjects.ReadNew(nullptr));
+        auto *view = dynamic_cast<TrpxView *>(object.get());
+        if (!view)
+            AObjects.Fail(QStringLiteral("%1 is not printed").arg(object->ClassName()));
+        object.release();
+        APage.Objects.emplace_back(view);
+    }
+}
+
+} // namespace
+
+void rpxSavePreparedReport(const TrpxReport &AReport, const QString &AFileName)
+{
+    QByteArray bytes;
+    QXmlStreamWriter w(&bytes);
+    w.setAutoFormatting(true);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("preparedreport"));
+    w.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
+    w.writeAttribute(QStringLiteral("Title"), AReport.Title());
+    const TrpxPreparedPages &pages = AReport.PreparedPages();
+    for (int i = 0; i < pages.Count(); ++i)
+        writePage(w, pages.GetPage(i));
+    w.writeEndElement();
+    w.writeEndDocument();
+    SaveFileThroughRename(AFileName, [&](TStream &s) { s.WriteBuffer(bytes.constData(), bytes.size()); });
+}
+
+void rpxLoadPreparedReport(TrpxReport &AReport, const QString &AFileName)
+{
+    QFile f(AFileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ERpxError(QStringLiteral("No se puede abrir el reporte preparado %1").arg(AFileName));
+    if (f.size() > rpxMaxReportFileSize)
+        throw ERpxError(QStringLiteral("El reporte preparado %1 es demasiado grande").arg(AFileName));
+    QXmlStreamReader reader(f.readAll());
+    rpxExpectRoot(reader, QStringLiteral("preparedreport"));
+    if (reader.attributes().value(QLatin1String("version")) != QLatin1String("1"))
+        throw ERpxError(QStringLiteral("Invalid prepared report file: unknown version"));
+    const QString title = reader.attributes().value(QLatin1String("Title")).toString();
+    TrpxXmlObjectReader objects(reader);
+    std::vector<std::unique_ptr<TrpxPreparedPages::Page>> pages;
+    while (rpxNextElement(reader)) {
+        if (reader.name() != QLatin1String("page") || pages.size() >= size_t(kMaxPages))
+            objects.Fail(QStringLiteral("a prepared report holds pages only"));
+        pages.push_back(std::make_unique<TrpxPreparedPages::Page>());
+        readPage(reader, objects, *pages.back());
+    }
+    if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        objects.Fail(reader.errorString());
+    AReport.PreparedPages().Assign(std::move(pages));
+    AReport.SetTitle(title);
+}
