@@ -10,6 +10,7 @@
 #include "app/CommandTable.h"
 #include "app/Connections.h"
 #include "app/CubeService.h"
+#include "app/ErpKey.h"
 
 #include "platform/firebird/FbConnectionError.h"
 #include "platform/rtl/ProcessObjects.h"
@@ -63,6 +64,12 @@ bool conectarBaseFireBirdPrincipal(const TCatalogueParts &parts)
         parts.state.trTrans.Rollback();
         parts.state.trVersion.Rollback();
         db.Close();
+        parts.state.OwnTablesErp.clear();
+        // The company's own tables are gone, and with them the company kind:
+        // the next ERP command logs in to a company again and is judged by
+        // that company's rights, not by the main connection's.
+        if (parts.state.TIPO_CONN == QLatin1String("MSP"))
+            parts.state.TIPO_CONN.clear();
     }
     if (db.Connected())
         return false;
@@ -76,9 +83,12 @@ bool conectarBaseFireBirdPrincipal(const TCatalogueParts &parts)
             ui.Information(text + QStringLiteral(" Configure correctamente su Conexión Principal"));
         else
             ui.Error(text);
+        parts.state.TIPO_CONN.clear(); // no own-tables connection is left to any kind
+        parts.state.Changed();
         return false;
     }
     parts.state.trTrans.SetActive(true);
+    parts.state.OwnTablesErp = ErpKey(MainDatabaseName(v.servidor, v.datos, QString()));
     parts.state.StatusPanels[0] = db.DatabaseName;
     // The rights of the catalogue's commands stay those of the user who logged
     // in to the ERP: the main connection always logs in as SYSDBA, and taking
@@ -115,6 +125,16 @@ QString MainDatabaseName(const QString &servidor, const QString &datos, const QS
     return (servidor.isEmpty() ? QString() : servidor + QLatin1Char(':')) + datos + bd;
 }
 
+QString MainConnectionErp(const TAppState &state)
+{
+    try {
+        const TMainValues v = readMainValues(state);
+        return ErpKey(MainDatabaseName(v.servidor, v.datos, QString()));
+    } catch (const Exception &) {
+        return QString();
+    }
+}
+
 // --- TfmConexionPpal ---
 
 TfmConexionPpal::TfmConexionPpal(TAppState &state)
@@ -145,10 +165,33 @@ void TfmConexionPpal::FormShow()
     } catch (const Exception &) {
         Edit9.clear();
     }
+    shownServer_ = Edit5;
+    shownFolder_ = Edit6;
+    shownDatabase_ = Edit7;
+    shownPassword_ = Edit9;
+}
+
+// The stored password is offered for the stored server and database only:
+// kept as offered for another place, it would be sent there. The user is
+// asked to type it again, and the box is emptied for that.
+bool TfmConexionPpal::PasswordGoesElsewhere()
+{
+    const bool moved = Edit5 != shownServer_ || Edit6 != shownFolder_ || Edit7 != shownDatabase_;
+    if (!moved || shownPassword_.isEmpty() || Edit9 != shownPassword_)
+        return false;
+    shownPassword_.clear();
+    Edit9.clear();
+    ActiveControl = QStringLiteral("Edit9");
+    Changed();
+    state_.Ui().Information(QStringLiteral("El servidor o la base de datos cambiaron: escriba la contraseña de SYSDBA "
+                                           "de la nueva conexión principal."));
+    return true;
 }
 
 void TfmConexionPpal::btnAceptarClick()
 {
+    if (PasswordGoesElsewhere())
+        return;
     const struct {
         const char *name;
         QString value;

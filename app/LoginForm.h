@@ -47,7 +47,10 @@ public:
     void AbrirConexionClick();
     void NuevaConexionClick();
 
-    void Conectar();
+    // The login; true when it opened the chosen company on the own-tables
+    // connection. A session already open there stays until the company has
+    // let this login in.
+    bool Conectar();
 
     // The system and company database names of a registry connection.
     static QString SystemDatabaseName(const QString &prefixAndFolder);
@@ -59,6 +62,8 @@ protected:
 private:
     void ListCompanies(const QString &user);
     void ReadCurrentUser(const QString &user);
+    bool OpenCompany(const QString &base);
+    bool CompanyLetsIn(const QString &databaseName);
     void FocusUser();
 
     TAppState &state_;

@@ -1,4 +1,6 @@
 #include "AppTestSupport.h"
+#include "app/AppState.h"
+#include "app/Catalogue.h"
 
 #include "platform/firebird/FbTestSupport.h"
 
@@ -175,4 +177,11 @@ QVariant SelectValue(const QString &file, const QString &sql)
     q.SetSQL(sql);
     q.ExecQuery();
     return q.Next() ? q.Value(0) : QVariant();
+}
+
+void SignInOnTheMainErp(TAppState &state, qint32 userId, const QString &userName)
+{
+    state.G_UsuarioId = userId;
+    state.G_NomUsuario = userName;
+    state.SessionErp = MainConnectionErp(state);
 }

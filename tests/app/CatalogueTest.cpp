@@ -127,8 +127,7 @@ TEST(MainConnection, WithoutSettingsTheCatalogueCommandsSaySo)
 TEST_F(Catalogue, AFirebirdEntryRunsTheMarketingModules)
 {
     TAppServices form(ui);
-    form.State().G_UsuarioId = 0;
-    form.State().G_NomUsuario = QStringLiteral("SYSDBA");
+    SignInOnTheMainErp(form.State(), 0, QStringLiteral("SYSDBA"));
     pick(QStringLiteral("Mercadotecnia"));
     ui.OnForm<TModuleDialog>(QStringLiteral("fmVelmoFO1"), [&](TModuleDialog &d) { ui.Press([&] { d.BitBtn2Click(); }); });
     form.Commands().Click(QStringLiteral("Oportunidades1Click"));
@@ -150,8 +149,7 @@ TEST_F(Catalogue, AFirebirdEntryRunsTheMarketingModules)
 TEST_F(Catalogue, TheRightsStayThoseOfTheErpUser)
 {
     TAppServices form(ui);
-    form.State().G_UsuarioId = 2;
-    form.State().G_NomUsuario = QStringLiteral("VENDEDOR");
+    SignInOnTheMainErp(form.State(), 2, QStringLiteral("VENDEDOR"));
     form.Commands().Click(QStringLiteral("CatlogodeConexiones1Click"));
     EXPECT_EQ(form.State().G_NomUsuario, QStringLiteral("VENDEDOR"));
     ASSERT_FALSE(ui.Messages.empty());
@@ -306,7 +304,7 @@ TEST_F(Catalogue, AServerThatCannotBeReachedKeepsThePickerOpen)
 TEST_F(Catalogue, TheEditorRefusesEmptyAndRepeatedNamesAndEnciphersThePassword)
 {
     TAppServices form(ui);
-    form.State().G_NomUsuario = QStringLiteral("SYSDBA");
+    SignInOnTheMainErp(form.State(), 0, QStringLiteral("SYSDBA"));
     ui.OnForm<TfmConexiones>(QStringLiteral("fmConexiones"), [&](TfmConexiones &d) {
         TFbEditDataSet &data = d.dsConexiones;
         EXPECT_EQ(data.RecordCount(), 3);
@@ -384,7 +382,7 @@ TEST_F(Catalogue, TheEditorWindowTypesSavesAndDeletesEntries)
 {
     TQtUiPort qt;
     TAppServices form(qt);
-    form.State().G_NomUsuario = QStringLiteral("SYSDBA");
+    SignInOnTheMainErp(form.State(), 0, QStringLiteral("SYSDBA"));
     QStringList boxes;
     SetModalHook([&](QDialog *d) -> int {
         if (auto *box = qobject_cast<QMessageBox *>(d)) {
