@@ -157,22 +157,6 @@ TEST_F(Catalogue, TheRightsStayThoseOfTheErpUser)
     EXPECT_TRUE(ui.FormsShown.empty());
 }
 
-namespace {
-
-// The commands whose right is checked on the main connection: the catalogue's
-// modules and custom cubes, the cube types and the catalogue itself.
-std::vector<QString> mainConnectionCommands()
-{
-    std::vector<QString> handlers;
-    for (const TCubeCommand &c : CubeCommands())
-        if (c.Connection == TCommandConnection::Catalogue || c.Connection == TCommandConnection::Main ||
-            c.Connection == TCommandConnection::MainAlone)
-            handlers.push_back(c.Handler);
-    return handlers;
-}
-
-} // namespace
-
 TEST_F(Catalogue, AUserWithoutRightsOpensNoCatalogueOrCustomCubeCommand)
 {
     TAppServices form(ui);
@@ -199,7 +183,7 @@ TEST_F(Catalogue, AUserWithoutRightsOpensNoCatalogueOrCustomCubeCommand)
     }
 
     // Refused on the main connection, before any entry of the catalogue is offered.
-    const std::vector<QString> commands = mainConnectionCommands();
+    const std::vector<QString> commands = MainConnectionCommands();
     ASSERT_EQ(commands.size(), 7u);
     for (const QString &handler : commands) {
         ui.Messages.clear();
@@ -237,7 +221,7 @@ TEST_F(Catalogue, BeforeAnErpLoginTheAdministratorTypesTheMainConnectionsPasswor
     TAppServices form(ui);
     ASSERT_EQ(form.State().G_UsuarioId, TAppState::kNadieConectado);
     // The prompt cancelled: nobody holds a right.
-    for (const QString &handler : mainConnectionCommands()) {
+    for (const QString &handler : MainConnectionCommands()) {
         ui.Messages.clear();
         form.Commands().Click(handler);
         EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, gMensajeSinDerecho}})) << handler.toStdString();
