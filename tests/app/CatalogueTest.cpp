@@ -124,6 +124,68 @@ TEST(MainConnection, WithoutSettingsTheCatalogueCommandsSaySo)
     }
 }
 
+// The stored password is offered for the stored place only: moved to another
+// server, folder or database, the dialog asks for it to be typed again.
+TEST_F(Catalogue, TheStoredPasswordGoesToNoOtherPlace)
+{
+    TAppServices form(ui);
+    auto stored = [&](const char *name) {
+        return form.State()
+            .ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QLatin1String(name))
+            .AsString();
+    };
+    const QString folder = stored("FB_DATOS");
+    const QString moved = QStringLiteral("El servidor o la base de datos cambiaron: escriba la contraseña de SYSDBA "
+                                         "de la nueva conexión principal.");
+    const struct {
+        const char *server, *folder, *database;
+    } places[] = {{"127.0.0.1/3051", nullptr, nullptr}, {nullptr, "/otra/", nullptr}, {nullptr, nullptr, "OTRA.fdb"}};
+    for (const auto &place : places) {
+        ui.Messages.clear();
+        ui.OnForm<TfmConexionPpal>(QStringLiteral("fmConexionPpal"), [&](TfmConexionPpal &d) {
+            EXPECT_EQ(d.Edit9, QStringLiteral("masterkey"));
+            if (place.server)
+                d.Edit5 = QLatin1String(place.server);
+            if (place.folder)
+                d.Edit6 = QLatin1String(place.folder);
+            if (place.database)
+                d.Edit7 = QLatin1String(place.database);
+            d.btnAceptarClick();
+            EXPECT_EQ(d.ModalResult, mrNone);
+            EXPECT_TRUE(d.Edit9.isEmpty());
+            EXPECT_EQ(d.ActiveControl, QStringLiteral("Edit9"));
+            d.btnCancelarClick();
+        });
+        form.Commands().Click(QStringLiteral("DefinicindeConexinMicrosipPrincipal1Click"));
+        EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, moved}}));
+        EXPECT_EQ(stored("FB_DATOS"), folder);
+        EXPECT_EQ(stored("FB_BD"), QStringLiteral("EMPRESA_DEMO.fdb"));
+    }
+
+    // Typed again (the same text or another), it is stored with the new place.
+    ui.Messages.clear();
+    ui.OnForm<TfmConexionPpal>(QStringLiteral("fmConexionPpal"), [&](TfmConexionPpal &d) {
+        d.Edit7 = QStringLiteral("OTRA.fdb");
+        d.btnAceptarClick();
+        d.Edit9 = QStringLiteral("masterkey");
+        d.btnAceptarClick();
+        EXPECT_EQ(d.ModalResult, mrOk);
+    });
+    form.Commands().Click(QStringLiteral("DefinicindeConexinMicrosipPrincipal1Click"));
+    EXPECT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(stored("FB_BD"), QStringLiteral("OTRA.fdb"));
+    EXPECT_EQ(stored("FB_PASS"), CifrarTexto(QStringLiteral("masterkey")));
+
+    // The same place keeps the offered password.
+    ui.OnForm<TfmConexionPpal>(QStringLiteral("fmConexionPpal"), [&](TfmConexionPpal &d) {
+        d.btnAceptarClick();
+        EXPECT_EQ(d.ModalResult, mrOk);
+    });
+    form.Commands().Click(QStringLiteral("DefinicindeConexinMicrosipPrincipal1Click"));
+    EXPECT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(stored("FB_PASS"), CifrarTexto(QStringLiteral("masterkey")));
+}
+
 TEST_F(Catalogue, AFirebirdEntryRunsTheMarketingModules)
 {
     TAppServices form(ui);
