@@ -124,15 +124,8 @@ bool TfmConfigConexion::Conectar()
         IBDatabase2.Close();
     }
     const QString base = DatabasePrefixAndFolder(ComBoxConexion);
-    IBDatabase2.DatabaseName = SystemDatabaseName(base);
-    IBDatabase2.SetLoginParams(EditUsuario, EditContrasenia);
-    try {
-        IBDatabase2.Open();
-    } catch (const EFbError &e) {
-        ui.Error(FbConnectionErrorText(e.Message));
-        FocusUser();
+    if (!OpenAsTyped(IBDatabase2, SystemDatabaseName(base)))
         return false;
-    }
     IBTransaction2.SetActive(true);
 
     ListCompanies(EditUsuario.toUpper());
@@ -167,19 +160,16 @@ bool TfmConfigConexion::OpenCompany(const QString &base)
     TFbDatabase &company = state_.IBDatabase1;
     const QString name = base + NombreEmpresa + QStringLiteral(".fdb");
     if (company.Connected()) {
-        if (!CompanyLetsIn(name))
+        // Tried on a connection of its own first, so that a refusal leaves
+        // the open session as it was.
+        TFbDatabase probe;
+        if (!OpenAsTyped(probe, name))
             return false;
+        probe.Close();
         connections_.Desconectar();
     }
-    company.DatabaseName = name;
-    company.SetLoginParams(EditUsuario, EditContrasenia);
-    try {
-        company.Open();
-    } catch (const EFbError &e) {
-        state_.Ui().Error(FbConnectionErrorText(e.Message));
-        FocusUser();
+    if (!OpenAsTyped(company, name))
         return false;
-    }
     state_.trTrans.SetActive(true);
     state_.StatusPanels[0] = company.DatabaseName;
     state_.lblEmpresa = NombreEmpresa;
@@ -189,21 +179,18 @@ bool TfmConfigConexion::OpenCompany(const QString &base)
     return true;
 }
 
-// Tried on a connection of its own first, so that a refusal leaves the open
-// session as it was.
-bool TfmConfigConexion::CompanyLetsIn(const QString &databaseName)
+// A refusal is told and the focus goes back to the user box.
+bool TfmConfigConexion::OpenAsTyped(TFbDatabase &database, const QString &name)
 {
-    TFbDatabase probe;
-    probe.DatabaseName = databaseName;
-    probe.SetLoginParams(EditUsuario, EditContrasenia);
+    database.DatabaseName = name;
+    database.SetLoginParams(EditUsuario, EditContrasenia);
     try {
-        probe.Open();
+        database.Open();
     } catch (const EFbError &e) {
         state_.Ui().Error(FbConnectionErrorText(e.Message));
         FocusUser();
         return false;
     }
-    probe.Close();
     return true;
 }
 

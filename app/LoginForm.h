@@ -63,7 +63,8 @@ private:
     void ListCompanies(const QString &user);
     void ReadCurrentUser(const QString &user);
     bool OpenCompany(const QString &base);
-    bool CompanyLetsIn(const QString &databaseName);
+    // Opens the database with the typed user and password.
+    bool OpenAsTyped(TFbDatabase &database, const QString &name);
     void FocusUser();
 
     TAppState &state_;
