@@ -130,6 +130,15 @@ protected:
 
 } // namespace
 
+// The server holds the demo's character set: its texts arrive whole.
+TEST_F(ServedRights, TheServerReadsTheDemosAccentedTexts)
+{
+    EXPECT_EQ(SelectValue(served(QStringLiteral("EMPRESA_DEMO")),
+                          QStringLiteral("SELECT NOMBRE FROM CLIENTES WHERE CLIENTE_ID = 2"))
+                  .toString(),
+              QStringLiteral("Comercial Peñasco"));
+}
+
 TEST_F(ServedRights, ASysdbaLoginOnAnotherErpOpensNothingOfTheMainConnection)
 {
     const struct {
