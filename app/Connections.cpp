@@ -66,6 +66,9 @@ bool TConnections::Conectar_como_Administrador()
     const bool opened = login.ShowModal(state_.Ui()) == mrOk;
     login.EditUsuarioEnabled = true;
     if (!opened) {
+        // A SYSDBA attachment to the system database may be left by the
+        // attempt; nothing of the user's session uses it.
+        login.CloseSystemDatabase();
         login.EditUsuario = user;
         login.EditContrasenia = password;
         state_.Changed();

@@ -118,11 +118,7 @@ QString TfmConfigConexion::SystemDatabaseName(const QString &prefixAndFolder)
 bool TfmConfigConexion::Conectar()
 {
     TUiPort &ui = state_.Ui();
-    if (IBDatabase2.Connected()) {
-        ibquery1.SetSQL(QString());
-        ibquery2.SetSQL(QString());
-        IBDatabase2.Close();
-    }
+    CloseSystemDatabase();
     const QString base = DatabasePrefixAndFolder(ComBoxConexion);
     if (!OpenAsTyped(IBDatabase2, SystemDatabaseName(base)))
         return false;
@@ -151,6 +147,15 @@ bool TfmConfigConexion::Conectar()
     ibquery2.Close();
     IBTransaction2.Commit();
     return opened;
+}
+
+void TfmConfigConexion::CloseSystemDatabase()
+{
+    if (!IBDatabase2.Connected())
+        return;
+    ibquery1.SetSQL(QString());
+    ibquery2.SetSQL(QString());
+    IBDatabase2.Close();
 }
 
 // Opens the chosen company of the ERP at `base` on the own-tables connection;

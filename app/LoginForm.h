@@ -51,6 +51,8 @@ public:
     // connection. A session already open there stays until the company has
     // let this login in.
     bool Conectar();
+    // Closes the connection to the system database (its statements first).
+    void CloseSystemDatabase();
 
     // The system and company database names of a registry connection.
     static QString SystemDatabaseName(const QString &prefixAndFolder);

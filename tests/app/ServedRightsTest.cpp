@@ -237,6 +237,7 @@ TEST_F(ServedRights, CancellingAnAdministrationLoginKeepsTheUserLoggedIn)
         EXPECT_EQ(login.EditUsuario, QStringLiteral("VENDEDOR")) << handler;
         EXPECT_EQ(login.EditContrasenia, QStringLiteral("vendedor")) << handler;
         EXPECT_TRUE(login.EditUsuarioEnabled) << handler;
+        EXPECT_FALSE(login.IBDatabase2.Connected()) << "no SYSDBA attachment is left: " << handler;
         EXPECT_EQ(shown(QStringLiteral("fmPermUsuarios")), 0u) << handler;
     };
     for (const char *handler : {"PermisosaUsuarios1Click", "InicializarQuelvaNube1Click"}) {
