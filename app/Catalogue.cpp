@@ -11,6 +11,7 @@
 #include "app/Connections.h"
 #include "app/CubeService.h"
 #include "app/ErpKey.h"
+#include "app/RightsCommands.h"
 
 #include "platform/firebird/FbConnectionError.h"
 #include "platform/rtl/ProcessObjects.h"
@@ -137,9 +138,9 @@ QString MainConnectionErp(const TAppState &state)
 
 // --- TfmConexionPpal ---
 
-TfmConexionPpal::TfmConexionPpal(TAppState &state)
+TfmConexionPpal::TfmConexionPpal(TAppState &state, const TAppForms &forms)
     : TAppForm(QStringLiteral("fmConexionPpal"), QStringLiteral("Definición de Conexión Principal Microsip")),
-      state_(state)
+      state_(state), forms_(forms)
 {
 }
 
@@ -169,6 +170,12 @@ void TfmConexionPpal::FormShow()
     shownFolder_ = Edit6;
     shownDatabase_ = Edit7;
     shownPassword_ = Edit9;
+    shownDefined_ = !Edit9.isEmpty();
+}
+
+bool TfmConexionPpal::Moved() const
+{
+    return Edit5 != shownServer_ || Edit6 != shownFolder_ || Edit7 != shownDatabase_;
 }
 
 // The stored password is offered for the stored server and database only:
@@ -176,8 +183,7 @@ void TfmConexionPpal::FormShow()
 // asked to type it again, and the box is emptied for that.
 bool TfmConexionPpal::PasswordGoesElsewhere()
 {
-    const bool moved = Edit5 != shownServer_ || Edit6 != shownFolder_ || Edit7 != shownDatabase_;
-    if (!moved || shownPassword_.isEmpty() || Edit9 != shownPassword_)
+    if (!Moved() || shownPassword_.isEmpty() || Edit9 != shownPassword_)
         return false;
     shownPassword_.clear();
     Edit9.clear();
@@ -188,9 +194,14 @@ bool TfmConexionPpal::PasswordGoesElsewhere()
     return true;
 }
 
+// A main connection that is defined moves only for who knows its SYSDBA
+// password: the connection's ERP is the one whose logins hold rights on the
+// catalogue and the cloud.
 void TfmConexionPpal::btnAceptarClick()
 {
     if (PasswordGoesElsewhere())
+        return;
+    if (shownDefined_ && Moved() && ConfirmaPasswordPrincipal(state_, forms_) != TPasswordPrincipal::Confirmado)
         return;
     const struct {
         const char *name;
@@ -324,7 +335,7 @@ void AddCatalogueCommands(TAppState &state, TAppForms &forms, TConnections &conn
                           TCommandTable &commands)
 {
     TProcessObjects::Get<TAdminViewsRegistration>();
-    forms.AddForm(std::make_unique<TfmConexionPpal>(state));
+    forms.AddForm(std::make_unique<TfmConexionPpal>(state, forms));
     forms.AddForm(std::make_unique<TfmConexionCat>(state, connections));
     auto &editor = forms.Add(std::make_unique<TfmConexiones>(state, forms));
     forms.AddForm(std::make_unique<TfmPasswd>(editor));

@@ -25,7 +25,7 @@ QString MainConnectionErp(const TAppState &state);
 // values of the configuration store.
 class TfmConexionPpal : public TAppForm {
 public:
-    explicit TfmConexionPpal(TAppState &state);
+    TfmConexionPpal(TAppState &state, const TAppForms &forms);
     QString Edit5, Edit6, Edit7, Edit8, Edit9; // server, data folder, database, user, password
     void btnAceptarClick();
     void btnCancelarClick() { Close(); }
@@ -34,12 +34,15 @@ protected:
     void FormShow() override;
 
 private:
+    bool Moved() const;
     bool PasswordGoesElsewhere();
 
     TAppState &state_;
+    const TAppForms &forms_;
     // What the dialog showed: the stored place, and the stored password it
     // offered for that place only.
     QString shownServer_, shownFolder_, shownDatabase_, shownPassword_;
+    bool shownDefined_ = false; // a main connection with a readable password was stored
 };
 
 // "Conexión a otra base de datos": picks an entry of the catalogue and opens

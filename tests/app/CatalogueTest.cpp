@@ -125,7 +125,8 @@ TEST(MainConnection, WithoutSettingsTheCatalogueCommandsSaySo)
 }
 
 // The stored password is offered for the stored place only: moved to another
-// server, folder or database, the dialog asks for it to be typed again.
+// server, folder or database, the dialog asks for it to be typed again, and
+// the move itself wants the stored SYSDBA password.
 TEST_F(Catalogue, TheStoredPasswordGoesToNoOtherPlace)
 {
     TAppServices form(ui);
@@ -162,17 +163,34 @@ TEST_F(Catalogue, TheStoredPasswordGoesToNoOtherPlace)
         EXPECT_EQ(stored("FB_BD"), QStringLiteral("EMPRESA_DEMO.fdb"));
     }
 
-    // Typed again (the same text or another), it is stored with the new place.
+    // Typed again, it goes to the new place only for who knows the stored
+    // one: a wrong or cancelled answer to "Indique el password de SYSDBA:"
+    // moves nothing.
+    auto prompt = [&](const char *password, bool accept) {
+        ui.OnForm<TfmPasswdPpal>(QStringLiteral("fmPasswdPpal"), [=](TfmPasswdPpal &p) {
+            p.Edit1 = QLatin1String(password);
+            accept ? p.AceptarClick() : p.CancelarClick();
+        });
+    };
+    prompt("otraclave", true);
+    prompt("masterkey", false);
+    prompt("masterkey", true);
     ui.Messages.clear();
     ui.OnForm<TfmConexionPpal>(QStringLiteral("fmConexionPpal"), [&](TfmConexionPpal &d) {
         d.Edit7 = QStringLiteral("OTRA.fdb");
         d.btnAceptarClick();
         d.Edit9 = QStringLiteral("masterkey");
-        d.btnAceptarClick();
-        EXPECT_EQ(d.ModalResult, mrOk);
+        for (int answer = 0; answer < 3; ++answer) {
+            d.btnAceptarClick();
+            EXPECT_EQ(d.ModalResult, answer < 2 ? mrNone : mrOk) << answer;
+            if (answer < 2) {
+                EXPECT_EQ(stored("FB_BD"), QStringLiteral("EMPRESA_DEMO.fdb")) << answer;
+            }
+        }
     });
     form.Commands().Click(QStringLiteral("DefinicindeConexinMicrosipPrincipal1Click"));
-    EXPECT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Texts(), (std::vector<QString>{moved, QStringLiteral("El password de SYSDBA de la conexión principal "
+                                                                      "es inválido. Se cancela la operación. ")}));
     EXPECT_EQ(stored("FB_BD"), QStringLiteral("OTRA.fdb"));
     EXPECT_EQ(stored("FB_PASS"), CifrarTexto(QStringLiteral("masterkey")));
 
@@ -182,7 +200,7 @@ TEST_F(Catalogue, TheStoredPasswordGoesToNoOtherPlace)
         EXPECT_EQ(d.ModalResult, mrOk);
     });
     form.Commands().Click(QStringLiteral("DefinicindeConexinMicrosipPrincipal1Click"));
-    EXPECT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages.size(), 2u);
     EXPECT_EQ(stored("FB_PASS"), CifrarTexto(QStringLiteral("masterkey")));
 }
 
