@@ -64,6 +64,13 @@ public:
     QString WPath;                                // program folder, set by the layout chooser
     static constexpr qint32 kNadieConectado = -1; // G_UsuarioId until someone logs in: holds no right
     qint32 G_UsuarioId = kNadieConectado;
+    // Where the user's rights count: the ERP (its ErpKey) the user logged in
+    // to, and the ERP of the database open on IBDatabase1, whose own tables
+    // hold the rights. A right, SYSDBA's pass included, counts only where the
+    // two are the same ERP. The login sets both, the main connection the
+    // second; closing IBDatabase1 empties the second.
+    QString SessionErp;
+    QString OwnTablesErp;
     QString gTablaAmazon; // cloud table of the open cube, with the placeholder "DATOS_EMPRESA"
     QString gCampoLlave;  // key columns of the open cube's upload
     QString gEnvDatos;    // "S" when the open cube may be uploaded

@@ -10,6 +10,8 @@
 #include "app/CommandTable.h"
 #include "app/Connections.h"
 #include "app/CubeService.h"
+#include "app/ErpKey.h"
+#include "app/RightsCommands.h"
 
 #include "platform/firebird/FbConnectionError.h"
 #include "platform/rtl/ProcessObjects.h"
@@ -63,6 +65,12 @@ bool conectarBaseFireBirdPrincipal(const TCatalogueParts &parts)
         parts.state.trTrans.Rollback();
         parts.state.trVersion.Rollback();
         db.Close();
+        parts.state.OwnTablesErp.clear();
+        // The company's own tables are gone, and with them the company kind:
+        // the next ERP command logs in to a company again and is judged by
+        // that company's rights, not by the main connection's.
+        if (parts.state.TIPO_CONN == QLatin1String("MSP"))
+            parts.state.TIPO_CONN.clear();
     }
     if (db.Connected())
         return false;
@@ -76,9 +84,12 @@ bool conectarBaseFireBirdPrincipal(const TCatalogueParts &parts)
             ui.Information(text + QStringLiteral(" Configure correctamente su Conexión Principal"));
         else
             ui.Error(text);
+        parts.state.TIPO_CONN.clear(); // no own-tables connection is left to any kind
+        parts.state.Changed();
         return false;
     }
     parts.state.trTrans.SetActive(true);
+    parts.state.OwnTablesErp = ErpKey(MainDatabaseName(v.servidor, v.datos, QString()));
     parts.state.StatusPanels[0] = db.DatabaseName;
     // The rights of the catalogue's commands stay those of the user who logged
     // in to the ERP: the main connection always logs in as SYSDBA, and taking
@@ -115,11 +126,21 @@ QString MainDatabaseName(const QString &servidor, const QString &datos, const QS
     return (servidor.isEmpty() ? QString() : servidor + QLatin1Char(':')) + datos + bd;
 }
 
+QString MainConnectionErp(const TAppState &state)
+{
+    try {
+        const TMainValues v = readMainValues(state);
+        return ErpKey(MainDatabaseName(v.servidor, v.datos, QString()));
+    } catch (const Exception &) {
+        return QString();
+    }
+}
+
 // --- TfmConexionPpal ---
 
-TfmConexionPpal::TfmConexionPpal(TAppState &state)
+TfmConexionPpal::TfmConexionPpal(TAppState &state, const TAppForms &forms)
     : TAppForm(QStringLiteral("fmConexionPpal"), QStringLiteral("Definición de Conexión Principal Microsip")),
-      state_(state)
+      state_(state), forms_(forms)
 {
 }
 
@@ -145,10 +166,43 @@ void TfmConexionPpal::FormShow()
     } catch (const Exception &) {
         Edit9.clear();
     }
+    shownServer_ = Edit5;
+    shownFolder_ = Edit6;
+    shownDatabase_ = Edit7;
+    shownPassword_ = Edit9;
+    shownDefined_ = !Edit9.isEmpty();
 }
 
+bool TfmConexionPpal::Moved() const
+{
+    return Edit5 != shownServer_ || Edit6 != shownFolder_ || Edit7 != shownDatabase_;
+}
+
+// The stored password is offered for the stored server and database only:
+// kept as offered for another place, it would be sent there. The user is
+// asked to type it again, and the box is emptied for that.
+bool TfmConexionPpal::PasswordGoesElsewhere()
+{
+    if (!Moved() || shownPassword_.isEmpty() || Edit9 != shownPassword_)
+        return false;
+    shownPassword_.clear();
+    Edit9.clear();
+    ActiveControl = QStringLiteral("Edit9");
+    Changed();
+    state_.Ui().Information(QStringLiteral("El servidor o la base de datos cambiaron: escriba la contraseña de SYSDBA "
+                                           "de la nueva conexión principal."));
+    return true;
+}
+
+// A main connection that is defined moves only for who knows its SYSDBA
+// password: the connection's ERP is the one whose logins hold rights on the
+// catalogue and the cloud.
 void TfmConexionPpal::btnAceptarClick()
 {
+    if (PasswordGoesElsewhere())
+        return;
+    if (shownDefined_ && Moved() && ConfirmaPasswordPrincipal(state_, forms_) != TPasswordPrincipal::Confirmado)
+        return;
     const struct {
         const char *name;
         QString value;
@@ -281,7 +335,7 @@ void AddCatalogueCommands(TAppState &state, TAppForms &forms, TConnections &conn
                           TCommandTable &commands)
 {
     TProcessObjects::Get<TAdminViewsRegistration>();
-    forms.AddForm(std::make_unique<TfmConexionPpal>(state));
+    forms.AddForm(std::make_unique<TfmConexionPpal>(state, forms));
     forms.AddForm(std::make_unique<TfmConexionCat>(state, connections));
     auto &editor = forms.Add(std::make_unique<TfmConexiones>(state, forms));
     forms.AddForm(std::make_unique<TfmPasswd>(editor));

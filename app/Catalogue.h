@@ -16,12 +16,16 @@ class TCubeService;
 // The main connection's database name: server, ":" and the data folder with
 // the file; without a server the file alone, which the embedded engine opens.
 QString MainDatabaseName(const QString &servidor, const QString &datos, const QString &bd);
+// The ERP the main connection belongs to (its ErpKey): the ERP whose logins
+// hold rights on the main connection, the catalogue and the cloud. Empty
+// while no main connection is defined (values missing, password unreadable).
+QString MainConnectionErp(const TAppState &state);
 
 // "Definición de Conexión Principal Microsip": the five main-connection
 // values of the configuration store.
 class TfmConexionPpal : public TAppForm {
 public:
-    explicit TfmConexionPpal(TAppState &state);
+    TfmConexionPpal(TAppState &state, const TAppForms &forms);
     QString Edit5, Edit6, Edit7, Edit8, Edit9; // server, data folder, database, user, password
     void btnAceptarClick();
     void btnCancelarClick() { Close(); }
@@ -30,7 +34,15 @@ protected:
     void FormShow() override;
 
 private:
+    bool Moved() const;
+    bool PasswordGoesElsewhere();
+
     TAppState &state_;
+    const TAppForms &forms_;
+    // What the dialog showed: the stored place, and the stored password it
+    // offered for that place only.
+    QString shownServer_, shownFolder_, shownDatabase_, shownPassword_;
+    bool shownDefined_ = false; // a main connection with a readable password was stored
 };
 
 // "Conexión a otra base de datos": picks an entry of the catalogue and opens

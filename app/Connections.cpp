@@ -25,6 +25,7 @@ void TConnections::Desconectar()
         state_.trTrans.Rollback();
         state_.trVersion.Rollback();
         state_.IBDatabase1.Close();
+        state_.OwnTablesErp.clear();
         state_.lblEmpresa.clear();
         state_.StatusPanels[0] = kSinConexionMicrosip;
     }
@@ -50,6 +51,34 @@ bool TConnections::Conectar_a_Base_Microsip()
     Desconectar();
     if (!state_.IBDatabase1.Connected())
         forms_.fmConfigConexion().ShowModal(state_.Ui());
+    return AbrirEmpresaMicrosip();
+}
+
+bool TConnections::Conectar_como_Administrador()
+{
+    TfmConfigConexion &login = forms_.fmConfigConexion();
+    // What the user's session took from the login (the cube connection, the
+    // query builder and the upload file use them), given back on a cancel.
+    const QString user = login.EditUsuario;
+    const QString password = login.EditContrasenia;
+    login.EditUsuario = QStringLiteral("SYSDBA");
+    login.EditUsuarioEnabled = false;
+    const bool opened = login.ShowModal(state_.Ui()) == mrOk;
+    login.EditUsuarioEnabled = true;
+    if (!opened) {
+        // A SYSDBA attachment to the system database may be left by the
+        // attempt; nothing of the user's session uses it.
+        login.CloseSystemDatabase();
+        login.EditUsuario = user;
+        login.EditContrasenia = password;
+        state_.Changed();
+        return false;
+    }
+    return AbrirEmpresaMicrosip();
+}
+
+bool TConnections::AbrirEmpresaMicrosip()
+{
     if (!state_.IBDatabase1.Connected())
         return false;
     if (Verifica_Tabla() && VersionMsp()) {

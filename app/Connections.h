@@ -17,6 +17,12 @@ public:
 
     void Desconectar();
     bool Conectar_a_Base_Microsip();
+    // The administrator's login of "Permisos a usuarios" and "Inicializar
+    // Quelva en la Nube": the login dialog as SYSDBA, its user box locked. The
+    // session stays as it was until this login has opened a company, which is
+    // then the ERP connection as after Conectar_a_Base_Microsip; cancelled,
+    // the user is where he was. True when the company is open.
+    bool Conectar_como_Administrador();
     bool VersionMsp();
     bool Conectar_Base_FireBird_Para_Cubo(const QString &user, const QString &password, const QString &databaseName);
     // The catalogue and the main connection; without them a command that
@@ -33,6 +39,9 @@ public:
 
 private:
     static void CloseQuery(TFbQuery &query);
+    // After a login opened a company: its own tables and version checked,
+    // the kind "MSP" and the cube connection; else everything closed.
+    bool AbrirEmpresaMicrosip();
 
     TAppState &state_;
     TAppForms &forms_;

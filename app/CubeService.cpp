@@ -45,10 +45,11 @@ void TCubeService::NeedsConnection(const TCubeCommand &command)
                                                "cubo. No es posible continuar."));
 }
 
-// The right of the user who logged in to the ERP. Before anyone has, a
+// The right of the user who logged in to the ERP. While nobody has logged in
+// to the main connection's ERP (nobody at all, or only to another ERP), a
 // command on the main connection lets in the administrator who types that
-// connection's SYSDBA password; the session is then SYSDBA's until an ERP
-// login. A refusal is told here.
+// connection's SYSDBA password; the session is then SYSDBA's of that ERP
+// until an ERP login. A refusal is told here.
 bool TCubeService::RightGranted(const TCubeCommand &command)
 {
     if (VerificaPermiso(state_, command.Key))
@@ -56,11 +57,14 @@ bool TCubeService::RightGranted(const TCubeCommand &command)
     const bool onMain = command.Connection == TCommandConnection::Catalogue ||
                         command.Connection == TCommandConnection::Main ||
                         command.Connection == TCommandConnection::MainAlone;
-    if (state_.G_UsuarioId == TAppState::kNadieConectado && onMain) {
+    const bool loggedInHere =
+        state_.G_UsuarioId != TAppState::kNadieConectado && state_.SessionErp == state_.OwnTablesErp;
+    if (onMain && !loggedInHere) {
         switch (ConfirmaPasswordPrincipal(state_, forms_)) {
         case TPasswordPrincipal::Confirmado:
             state_.G_UsuarioId = 0;
             state_.G_NomUsuario = QStringLiteral("SYSDBA");
+            state_.SessionErp = state_.OwnTablesErp;
             return true;
         case TPasswordPrincipal::Rechazado:
             return false; // the prompt said why

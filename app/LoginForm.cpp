@@ -5,6 +5,7 @@
 #include "app/CompanyPicker.h"
 #include "app/ConnectionEntryEditor.h"
 #include "app/Connections.h"
+#include "app/ErpKey.h"
 
 #include "platform/firebird/FbConnectionError.h"
 #include "platform/rtl/Variant.h"
@@ -73,8 +74,7 @@ void TfmConfigConexion::btnAceptarClick()
         state_.Ui().Information(QStringLiteral("Especifíque un usuario y una contraseña."));
         return;
     }
-    Conectar();
-    if (state_.IBDatabase1.Connected())
+    if (Conectar())
         ModalResult = mrOk;
 }
 
@@ -115,24 +115,13 @@ QString TfmConfigConexion::SystemDatabaseName(const QString &prefixAndFolder)
     return prefixAndFolder + QStringLiteral("System/Config.fdb");
 }
 
-void TfmConfigConexion::Conectar()
+bool TfmConfigConexion::Conectar()
 {
     TUiPort &ui = state_.Ui();
-    if (IBDatabase2.Connected()) {
-        ibquery1.SetSQL(QString());
-        ibquery2.SetSQL(QString());
-        IBDatabase2.Close();
-    }
+    CloseSystemDatabase();
     const QString base = DatabasePrefixAndFolder(ComBoxConexion);
-    IBDatabase2.DatabaseName = SystemDatabaseName(base);
-    IBDatabase2.SetLoginParams(EditUsuario, EditContrasenia);
-    try {
-        IBDatabase2.Open();
-    } catch (const EFbError &e) {
-        ui.Error(FbConnectionErrorText(e.Message));
-        FocusUser();
-        return;
-    }
+    if (!OpenAsTyped(IBDatabase2, SystemDatabaseName(base)))
+        return false;
     IBTransaction2.SetActive(true);
 
     ListCompanies(EditUsuario.toUpper());
@@ -146,35 +135,68 @@ void TfmConfigConexion::Conectar()
             ibquery2.SetSQL(QString());
             IBTransaction2.Rollback();
             IBDatabase2.Close();
-            return;
+            return false;
         }
         ibquery2.SetSQL(QStringLiteral("SELECT NOMBRE_CORTO FROM EMPRESAS"));
         ibquery2.ExecQuery();
     }
     forms_.fmEmpresas().ShowModal(ui);
 
-    if (NombreEmpresa != kNinguna && !NombreEmpresa.isEmpty()) {
-        TFbDatabase &company = state_.IBDatabase1;
-        if (company.Connected())
-            connections_.Desconectar();
-        company.DatabaseName = base + NombreEmpresa + QStringLiteral(".fdb");
-        company.SetLoginParams(EditUsuario, EditContrasenia);
-        try {
-            company.Open();
-        } catch (const EFbError &e) {
-            ui.Error(FbConnectionErrorText(e.Message));
-            FocusUser();
-            return;
-        }
-        state_.trTrans.SetActive(true);
-        state_.StatusPanels[0] = company.DatabaseName;
-        state_.lblEmpresa = NombreEmpresa;
-        ReadCurrentUser(EditUsuario.toUpper());
-        state_.Changed();
-    }
+    const bool opened = NombreEmpresa != kNinguna && !NombreEmpresa.isEmpty() && OpenCompany(base);
     ibquery1.Close();
     ibquery2.Close();
     IBTransaction2.Commit();
+    return opened;
+}
+
+void TfmConfigConexion::CloseSystemDatabase()
+{
+    if (!IBDatabase2.Connected())
+        return;
+    ibquery1.SetSQL(QString());
+    ibquery2.SetSQL(QString());
+    IBDatabase2.Close();
+}
+
+// Opens the chosen company of the ERP at `base` on the own-tables connection;
+// the user logged in to that ERP is the one whose rights count from now on.
+bool TfmConfigConexion::OpenCompany(const QString &base)
+{
+    TFbDatabase &company = state_.IBDatabase1;
+    const QString name = base + NombreEmpresa + QStringLiteral(".fdb");
+    if (company.Connected()) {
+        // Tried on a connection of its own first, so that a refusal leaves
+        // the open session as it was.
+        TFbDatabase probe;
+        if (!OpenAsTyped(probe, name))
+            return false;
+        probe.Close();
+        connections_.Desconectar();
+    }
+    if (!OpenAsTyped(company, name))
+        return false;
+    state_.trTrans.SetActive(true);
+    state_.StatusPanels[0] = company.DatabaseName;
+    state_.lblEmpresa = NombreEmpresa;
+    ReadCurrentUser(EditUsuario.toUpper());
+    state_.SessionErp = state_.OwnTablesErp = ErpKey(base);
+    state_.Changed();
+    return true;
+}
+
+// A refusal is told and the focus goes back to the user box.
+bool TfmConfigConexion::OpenAsTyped(TFbDatabase &database, const QString &name)
+{
+    database.DatabaseName = name;
+    database.SetLoginParams(EditUsuario, EditContrasenia);
+    try {
+        database.Open();
+    } catch (const EFbError &e) {
+        state_.Ui().Error(FbConnectionErrorText(e.Message));
+        FocusUser();
+        return false;
+    }
+    return true;
 }
 
 void TfmConfigConexion::ListCompanies(const QString &user)

@@ -47,7 +47,12 @@ public:
     void AbrirConexionClick();
     void NuevaConexionClick();
 
-    void Conectar();
+    // The login; true when it opened the chosen company on the own-tables
+    // connection. A session already open there stays until the company has
+    // let this login in.
+    bool Conectar();
+    // Closes the connection to the system database (its statements first).
+    void CloseSystemDatabase();
 
     // The system and company database names of a registry connection.
     static QString SystemDatabaseName(const QString &prefixAndFolder);
@@ -59,6 +64,9 @@ protected:
 private:
     void ListCompanies(const QString &user);
     void ReadCurrentUser(const QString &user);
+    bool OpenCompany(const QString &base);
+    // Opens the database with the typed user and password.
+    bool OpenAsTyped(TFbDatabase &database, const QString &name);
     void FocusUser();
 
     TAppState &state_;

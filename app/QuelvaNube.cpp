@@ -3,6 +3,7 @@
 #include "app/AppCipher.h"
 #include "app/AppForms.h"
 #include "app/AppState.h"
+#include "app/Catalogue.h"
 #include "app/CloudFile.h"
 #include "app/CommandTable.h"
 #include "app/Connections.h"
@@ -237,12 +238,27 @@ qint64 TQuelvaNube::CargarArchivo(const QString &fileName, const QString &Destin
 
 // --- upload ---
 
+// The cloud tables are the main connection's ERP's: a right, or SYSDBA's
+// login, on another ERP (a copy, a server of the user's own) reaches none of
+// them. Told here when the user's login is not on that ERP.
+bool TQuelvaNube::SesionDelErpPrincipal()
+{
+    const QString mainErp = MainConnectionErp(state_);
+    if (state_.SessionErp == mainErp)
+        return true;
+    state_.Ui().Information(mainErp.isEmpty() ? QStringLiteral("Defina la conexión principal antes de continuar. ")
+                                              : gMensajeSinDerecho);
+    return false;
+}
+
 void TQuelvaNube::tbtnSincronizarQuelvaNubeClick()
 {
     if (!VerificaPermiso(state_, kRight)) {
         state_.Ui().Information(gMensajeSinDerecho);
         return;
     }
+    if (!SesionDelErpPrincipal())
+        return;
     if (!state_.CubeQueryOpen())
         return;
     // The button is off while the rows travel, and on again however it ends.
@@ -301,19 +317,13 @@ void TQuelvaNube::ProcesoAmazon()
 
 // --- emptying the company's tables ---
 
+// The administrator's login is asked without closing the user's session
+// first: cancelled, the user is where he was.
 void TQuelvaNube::InicializarQuelvaNube1Click()
 {
     if (!cubes_.Esta_el_Cubo_cerrado())
         return;
-    TfmConfigConexion &login = forms_.fmConfigConexion();
-    connections_.Desconectar();
-    login.EditUsuario = QStringLiteral("SYSDBA");
-    login.EditUsuarioEnabled = false;
-    struct EnableUser {
-        TfmConfigConexion &login;
-        ~EnableUser() { login.EditUsuarioEnabled = true; }
-    } enableUser{login};
-    if (!connections_.Conectar_a_Base_Microsip())
+    if (!connections_.Conectar_como_Administrador() || !SesionDelErpPrincipal())
         return;
     if (DatosHost() && Conectar_amazon())
         InicializarTablas();
@@ -380,7 +390,7 @@ void TQuelvaNube::tbtnEnlaceQuelvaNubeClick()
         ui.Information(gMensajeSinDerecho);
         return;
     }
-    if (!DatosHost())
+    if (!SesionDelErpPrincipal() || !DatosHost())
         return;
     const bool connected = Conectar_amazon();
     DesconectarAmazon();

@@ -99,6 +99,7 @@ public:
     void tbtnEnlaceQuelvaNubeClick();
 
 private:
+    bool SesionDelErpPrincipal();
     void InicializarTablas();
     bool ConectarConDatos();
     bool TablaConservaRenglones(const QString &Destino);

@@ -9,7 +9,6 @@
 #include "app/CommandTable.h"
 #include "app/Connections.h"
 #include "app/CubeService.h"
-#include "app/LoginForm.h"
 #include "app/PermUsuarios.h"
 #include "app/RightsQuery.h"
 
@@ -30,31 +29,27 @@ TfmPermUsuarios &rightsDialog(const TAppForms &forms)
     return dynamic_cast<TfmPermUsuarios &>(*forms.FindForm(QStringLiteral("fmPermUsuarios")));
 }
 
+// Asks for the administrator's login without closing the user's session
+// first: cancelled, the user is where he was.
 void PermisosaUsuarios1Click(const TRightsCommandParts &parts)
 {
     if (!parts.cubes.Esta_el_Cubo_cerrado())
         return;
-    parts.connections.Desconectar();
-    TfmConfigConexion &login = parts.forms.fmConfigConexion();
-    login.EditUsuario = QStringLiteral("SYSDBA");
-    login.EditUsuarioEnabled = false;
-    struct Enable {
-        TfmConfigConexion &login;
-        ~Enable() { login.EditUsuarioEnabled = true; }
-    } enableAgain{login};
-    if (!parts.connections.Conectar_a_Base_Microsip())
+    if (!parts.connections.Conectar_como_Administrador())
         return;
     rightsDialog(parts.forms).TIPO_CONN = QStringLiteral("MSP");
     rightsDialog(parts.forms).ShowModal(parts.state.Ui());
 }
 
+// The password before the main connection, so that a cancelled or wrong one
+// leaves the user's session as it was.
 void Permisoausuarios1Click(const TRightsCommandParts &parts)
 {
     if (!parts.cubes.Esta_el_Cubo_cerrado())
         return;
-    if (!parts.connections.Conectar_Base_FireBird_Principal || !parts.connections.Conectar_Base_FireBird_Principal())
-        return;
     if (ConfirmaPasswordPrincipal(parts.state, parts.forms) != TPasswordPrincipal::Confirmado)
+        return;
+    if (!parts.connections.Conectar_Base_FireBird_Principal || !parts.connections.Conectar_Base_FireBird_Principal())
         return;
     parts.state.TIPO_CONN.clear();
     rightsDialog(parts.forms).TIPO_CONN = QStringLiteral("CAT");
@@ -87,6 +82,11 @@ void TfmPasswdPpal::CancelarClick()
 
 qint32 VerificaPermiso(TAppState &state, const QString &ClaveObjeto)
 {
+    // A login on another ERP (a copy, a server of the user's own) holds no
+    // right on this database, SYSDBA's pass included: its user ids and its
+    // SYSDBA are that ERP's.
+    if (state.SessionErp != state.OwnTablesErp)
+        return 0;
     if (state.G_NomUsuario == QLatin1String("SYSDBA"))
         return 1;
     return CountUserRights(state.dsWQuery1, state.G_UsuarioId, ClaveObjeto);

@@ -11,8 +11,9 @@ class TCubeService;
 // Shown by every command whose right check fails.
 extern const QString gMensajeSinDerecho;
 
-// Above 0 when the user who logged in holds the right of the key; "SYSDBA"
-// holds every right.
+// Above 0 when the user who logged in holds the right of the key in the own
+// tables of IBDatabase1; "SYSDBA" holds every right. Only on a database of
+// the ERP the user logged in to.
 qint32 VerificaPermiso(TAppState &state, const QString &ClaveObjeto);
 
 // "Indique el password de SYSDBA:": the typed password comes back enciphered,

@@ -16,10 +16,13 @@ public:
           folderVariable_(QLatin1String(folderVariable)), timeoutMs_(timeoutMs)
     {
     }
+    // A further variable the script is run with (a server's own settings).
+    void SetVariable(const QString &name, const QString &value) { variables_.insert(name, value); }
     // Runs the script with command and arguments; its standard output.
     QString Run(const QString &command, const QStringList &arguments = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(variables_);
         env.insert(folderVariable_, dir_.filePath(QStringLiteral("server")));
         QProcess p;
         p.setProcessEnvironment(env);
@@ -33,5 +36,6 @@ private:
     QString script_;
     QString folderVariable_;
     int timeoutMs_;
+    QProcessEnvironment variables_;
     QTemporaryDir dir_;
 };

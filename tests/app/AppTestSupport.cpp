@@ -1,4 +1,7 @@
 #include "AppTestSupport.h"
+#include "app/AppState.h"
+#include "app/Catalogue.h"
+#include "app/CubeCommands.h"
 
 #include "platform/firebird/FbTestSupport.h"
 
@@ -175,4 +178,21 @@ QVariant SelectValue(const QString &file, const QString &sql)
     q.SetSQL(sql);
     q.ExecQuery();
     return q.Next() ? q.Value(0) : QVariant();
+}
+
+void SignInOnTheMainErp(TAppState &state, qint32 userId, const QString &userName)
+{
+    state.G_UsuarioId = userId;
+    state.G_NomUsuario = userName;
+    state.SessionErp = MainConnectionErp(state);
+}
+
+std::vector<QString> MainConnectionCommands()
+{
+    std::vector<QString> handlers;
+    for (const TCubeCommand &c : CubeCommands())
+        if (c.Connection == TCommandConnection::Catalogue || c.Connection == TCommandConnection::Main ||
+            c.Connection == TCommandConnection::MainAlone)
+            handlers.push_back(c.Handler);
+    return handlers;
 }

@@ -43,6 +43,16 @@ private:
     QByteArray savedHome, savedRegistry;
 };
 
+#include <vector>
+
+class TAppState;
+// The handlers of the commands whose right is checked on the main connection:
+// the catalogue's modules and custom cubes, the cube types and the catalogue itself.
+std::vector<QString> MainConnectionCommands();
+// The user of a login on the ERP of the main connection (the demo's), as the
+// login leaves it: the rights of that ERP count for him there.
+void SignInOnTheMainErp(TAppState &state, qint32 userId, const QString &userName);
+
 // A new company-like database holding what the own tables need of the ERP:
 // the role, the generator, the id procedure and the version table. Returns
 // the file's name.

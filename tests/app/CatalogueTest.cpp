@@ -124,11 +124,90 @@ TEST(MainConnection, WithoutSettingsTheCatalogueCommandsSaySo)
     }
 }
 
+// The stored password is offered for the stored place only: moved to another
+// server, folder or database, the dialog asks for it to be typed again, and
+// the move itself wants the stored SYSDBA password.
+TEST_F(Catalogue, TheStoredPasswordGoesToNoOtherPlace)
+{
+    TAppServices form(ui);
+    auto stored = [&](const char *name) {
+        return form.State()
+            .ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QLatin1String(name))
+            .AsString();
+    };
+    const QString folder = stored("FB_DATOS");
+    const QString moved = QStringLiteral("El servidor o la base de datos cambiaron: escriba la contraseña de SYSDBA "
+                                         "de la nueva conexión principal.");
+    const struct {
+        const char *server, *folder, *database;
+    } places[] = {{"127.0.0.1/3051", nullptr, nullptr}, {nullptr, "/otra/", nullptr}, {nullptr, nullptr, "OTRA.fdb"}};
+    for (const auto &place : places) {
+        ui.Messages.clear();
+        ui.OnForm<TfmConexionPpal>(QStringLiteral("fmConexionPpal"), [&](TfmConexionPpal &d) {
+            EXPECT_EQ(d.Edit9, QStringLiteral("masterkey"));
+            if (place.server)
+                d.Edit5 = QLatin1String(place.server);
+            if (place.folder)
+                d.Edit6 = QLatin1String(place.folder);
+            if (place.database)
+                d.Edit7 = QLatin1String(place.database);
+            d.btnAceptarClick();
+            EXPECT_EQ(d.ModalResult, mrNone);
+            EXPECT_TRUE(d.Edit9.isEmpty());
+            EXPECT_EQ(d.ActiveControl, QStringLiteral("Edit9"));
+            d.btnCancelarClick();
+        });
+        form.Commands().Click(QStringLiteral("DefinicindeConexinMicrosipPrincipal1Click"));
+        EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, moved}}));
+        EXPECT_EQ(stored("FB_DATOS"), folder);
+        EXPECT_EQ(stored("FB_BD"), QStringLiteral("EMPRESA_DEMO.fdb"));
+    }
+
+    // Typed again, it goes to the new place only for who knows the stored
+    // one: a wrong or cancelled answer to "Indique el password de SYSDBA:"
+    // moves nothing.
+    auto prompt = [&](const char *password, bool accept) {
+        ui.OnForm<TfmPasswdPpal>(QStringLiteral("fmPasswdPpal"), [=](TfmPasswdPpal &p) {
+            p.Edit1 = QLatin1String(password);
+            accept ? p.AceptarClick() : p.CancelarClick();
+        });
+    };
+    prompt("otraclave", true);
+    prompt("masterkey", false);
+    prompt("masterkey", true);
+    ui.Messages.clear();
+    ui.OnForm<TfmConexionPpal>(QStringLiteral("fmConexionPpal"), [&](TfmConexionPpal &d) {
+        d.Edit7 = QStringLiteral("OTRA.fdb");
+        d.btnAceptarClick();
+        d.Edit9 = QStringLiteral("masterkey");
+        for (int answer = 0; answer < 3; ++answer) {
+            d.btnAceptarClick();
+            EXPECT_EQ(d.ModalResult, answer < 2 ? mrNone : mrOk) << answer;
+            if (answer < 2) {
+                EXPECT_EQ(stored("FB_BD"), QStringLiteral("EMPRESA_DEMO.fdb")) << answer;
+            }
+        }
+    });
+    form.Commands().Click(QStringLiteral("DefinicindeConexinMicrosipPrincipal1Click"));
+    EXPECT_EQ(ui.Texts(), (std::vector<QString>{moved, QStringLiteral("El password de SYSDBA de la conexión principal "
+                                                                      "es inválido. Se cancela la operación. ")}));
+    EXPECT_EQ(stored("FB_BD"), QStringLiteral("OTRA.fdb"));
+    EXPECT_EQ(stored("FB_PASS"), CifrarTexto(QStringLiteral("masterkey")));
+
+    // The same place keeps the offered password.
+    ui.OnForm<TfmConexionPpal>(QStringLiteral("fmConexionPpal"), [&](TfmConexionPpal &d) {
+        d.btnAceptarClick();
+        EXPECT_EQ(d.ModalResult, mrOk);
+    });
+    form.Commands().Click(QStringLiteral("DefinicindeConexinMicrosipPrincipal1Click"));
+    EXPECT_EQ(ui.Messages.size(), 2u);
+    EXPECT_EQ(stored("FB_PASS"), CifrarTexto(QStringLiteral("masterkey")));
+}
+
 TEST_F(Catalogue, AFirebirdEntryRunsTheMarketingModules)
 {
     TAppServices form(ui);
-    form.State().G_UsuarioId = 0;
-    form.State().G_NomUsuario = QStringLiteral("SYSDBA");
+    SignInOnTheMainErp(form.State(), 0, QStringLiteral("SYSDBA"));
     pick(QStringLiteral("Mercadotecnia"));
     ui.OnForm<TModuleDialog>(QStringLiteral("fmVelmoFO1"), [&](TModuleDialog &d) { ui.Press([&] { d.BitBtn2Click(); }); });
     form.Commands().Click(QStringLiteral("Oportunidades1Click"));
@@ -150,30 +229,13 @@ TEST_F(Catalogue, AFirebirdEntryRunsTheMarketingModules)
 TEST_F(Catalogue, TheRightsStayThoseOfTheErpUser)
 {
     TAppServices form(ui);
-    form.State().G_UsuarioId = 2;
-    form.State().G_NomUsuario = QStringLiteral("VENDEDOR");
+    SignInOnTheMainErp(form.State(), 2, QStringLiteral("VENDEDOR"));
     form.Commands().Click(QStringLiteral("CatlogodeConexiones1Click"));
     EXPECT_EQ(form.State().G_NomUsuario, QStringLiteral("VENDEDOR"));
     ASSERT_FALSE(ui.Messages.empty());
     EXPECT_EQ(ui.Messages.back().Text, gMensajeSinDerecho);
     EXPECT_TRUE(ui.FormsShown.empty());
 }
-
-namespace {
-
-// The commands whose right is checked on the main connection: the catalogue's
-// modules and custom cubes, the cube types and the catalogue itself.
-std::vector<QString> mainConnectionCommands()
-{
-    std::vector<QString> handlers;
-    for (const TCubeCommand &c : CubeCommands())
-        if (c.Connection == TCommandConnection::Catalogue || c.Connection == TCommandConnection::Main ||
-            c.Connection == TCommandConnection::MainAlone)
-            handlers.push_back(c.Handler);
-    return handlers;
-}
-
-} // namespace
 
 TEST_F(Catalogue, AUserWithoutRightsOpensNoCatalogueOrCustomCubeCommand)
 {
@@ -201,7 +263,7 @@ TEST_F(Catalogue, AUserWithoutRightsOpensNoCatalogueOrCustomCubeCommand)
     }
 
     // Refused on the main connection, before any entry of the catalogue is offered.
-    const std::vector<QString> commands = mainConnectionCommands();
+    const std::vector<QString> commands = MainConnectionCommands();
     ASSERT_EQ(commands.size(), 7u);
     for (const QString &handler : commands) {
         ui.Messages.clear();
@@ -239,7 +301,7 @@ TEST_F(Catalogue, BeforeAnErpLoginTheAdministratorTypesTheMainConnectionsPasswor
     TAppServices form(ui);
     ASSERT_EQ(form.State().G_UsuarioId, TAppState::kNadieConectado);
     // The prompt cancelled: nobody holds a right.
-    for (const QString &handler : mainConnectionCommands()) {
+    for (const QString &handler : MainConnectionCommands()) {
         ui.Messages.clear();
         form.Commands().Click(handler);
         EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, gMensajeSinDerecho}})) << handler.toStdString();
@@ -306,7 +368,7 @@ TEST_F(Catalogue, AServerThatCannotBeReachedKeepsThePickerOpen)
 TEST_F(Catalogue, TheEditorRefusesEmptyAndRepeatedNamesAndEnciphersThePassword)
 {
     TAppServices form(ui);
-    form.State().G_NomUsuario = QStringLiteral("SYSDBA");
+    SignInOnTheMainErp(form.State(), 0, QStringLiteral("SYSDBA"));
     ui.OnForm<TfmConexiones>(QStringLiteral("fmConexiones"), [&](TfmConexiones &d) {
         TFbEditDataSet &data = d.dsConexiones;
         EXPECT_EQ(data.RecordCount(), 3);
@@ -384,7 +446,7 @@ TEST_F(Catalogue, TheEditorWindowTypesSavesAndDeletesEntries)
 {
     TQtUiPort qt;
     TAppServices form(qt);
-    form.State().G_NomUsuario = QStringLiteral("SYSDBA");
+    SignInOnTheMainErp(form.State(), 0, QStringLiteral("SYSDBA"));
     QStringList boxes;
     SetModalHook([&](QDialog *d) -> int {
         if (auto *box = qobject_cast<QMessageBox *>(d)) {

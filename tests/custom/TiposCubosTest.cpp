@@ -47,7 +47,7 @@ protected:
 
 TEST_F(TiposCubos, AddRefuseRenameCancelAndDelete)
 {
-    form.State().G_NomUsuario = QStringLiteral("SYSDBA");
+    SignInOnTheMainErp(form.State(), 0, QStringLiteral("SYSDBA"));
     show([&](TfmTiposCubos &d) {
         EXPECT_EQ(d.dsTiposCubos.RecordCount(), 0);
         d.dsTiposCubos.Append();
@@ -121,7 +121,7 @@ TEST_F(TiposCubos, TheWindowAddsRefusesAndCancels)
     TQtUiPort qt;
     TAppServices windowed(qt);
     InstallCustomCubes(windowed.State(), windowed.Forms(), windowed.Cubes(), windowed.Commands());
-    windowed.State().G_NomUsuario = QStringLiteral("SYSDBA");
+    SignInOnTheMainErp(windowed.State(), 0, QStringLiteral("SYSDBA"));
     QStringList boxes;
     int showing = 0;
     SetModalHook([&](QDialog *d) -> int {

@@ -43,6 +43,12 @@ inline int FbDeadPort()
 // of its own and stopped when this object goes.
 class TFbPrivateServer {
 public:
+    // sysdbaPassword: SYSDBA's password on this server, masterkey unless given.
+    explicit TFbPrivateServer(const QString &sysdbaPassword = QString())
+    {
+        if (!sysdbaPassword.isEmpty())
+            FScript.SetVariable(QStringLiteral("QUELVA_FBSERVER_SYSDBA_PASSWORD"), sysdbaPassword);
+    }
     ~TFbPrivateServer()
     {
         if (!FHost.isEmpty())

@@ -1,0 +1,283 @@
+// Rights on the demo served by a private Firebird server, where passwords are
+// checked: the main connection's ERP is that server's. A login on a second
+// server (its SYSDBA password differs) or on an embedded copy opens nothing of
+// the main connection, the catalogue or the cloud; a command is judged by the
+// rights of the company it acts on; an administration login that is
+// cancelled leaves the user logged in.
+#include "app/AppCipher.h"
+#include "app/AppServices.h"
+#include "app/CompanyPicker.h"
+#include "app/CubeCommands.h"
+#include "app/LoginForm.h"
+#include "app/PermUsuarios.h"
+#include "app/RightsCommands.h"
+
+#include "AppTestSupport.h"
+#include "ScriptedUi.h"
+#include "platform/firebird/FbTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kEntries = QStringLiteral("\\SOFTWARE\\Microsip\\Conexiones\\");
+const QString kQuelvaKey = QStringLiteral("\\SOFTWARE\\Quelva\\");
+const QString kWrongPassword = QStringLiteral("El usuario o la contraseña no son válidos.");
+
+// One ERP entry of the registry: a server's ("127.0.0.1/port") or, without
+// one, a local folder opened by the embedded engine.
+void addEntry(const QString &name, const QString &server, const QString &folder)
+{
+    TRegistry registry;
+    const QString key = kEntries + name;
+    SetRegistryData(registry, TRootKey::LocalMachine, key, Variant(qint32(server.isEmpty() ? 1 : 0)), rdInteger,
+                    QStringLiteral("Tipo de acceso"));
+    SetRegistryData(registry, TRootKey::LocalMachine, key, Variant(server), rdString,
+                    QStringLiteral("Nombre del servidor"));
+    SetRegistryData(registry, TRootKey::LocalMachine, key, Variant(folder), rdString,
+                    QStringLiteral("Directorio de datos"));
+}
+
+// The system database and the first company, copied to a folder of their own.
+QString copyOfTheErp(const QString &datos, const QString &to)
+{
+    QDir().mkpath(to + QStringLiteral("System"));
+    for (const char *file : {"System/Config.fdb", "EMPRESA_DEMO.fdb"})
+        QFile::copy(datos + QLatin1String(file), to + QLatin1String(file));
+    return to;
+}
+
+class ServedRights : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
+        // The copies go first: the servers hold their files open.
+        const QString own = copyOfTheErp(demo.Datos(), demo.Root() + QStringLiteral("/propio/"));
+        const QString copy = copyOfTheErp(demo.Datos(), demo.Root() + QStringLiteral("/copia/"));
+        ASSERT_TRUE(server.Start()) << "scripts/firebird-server did not start";
+        ASSERT_TRUE(ownServer.Start()) << "the second server did not start";
+        addEntry(QStringLiteral("Servidor"), server.Host(), demo.Datos());
+        addEntry(QStringLiteral("Propio"), ownServer.Host(), own);
+        addEntry(QStringLiteral("Copia"), QString(), copy);
+
+        // The main connection: the served demo company, SYSDBA's real password.
+        TAppServices setup(ui);
+        TConfigStore &store = setup.State().ConfigStore;
+        const std::pair<const char *, QString> values[] = {
+            {"FB_SERVIDOR", server.Host()},
+            {"FB_DATOS", demo.Datos()},
+            {"FB_BD", QStringLiteral("EMPRESA_DEMO.fdb")},
+            {"FB_USER", QStringLiteral("SYSDBA")},
+            {"FB_PASS", CifrarTexto(QStringLiteral("masterkey"))}};
+        for (const auto &[name, value] : values)
+            ASSERT_TRUE(store.SetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QLatin1String(name), rdString,
+                                              Variant(value)));
+        for (const char *company : {"EMPRESA_DEMO", "SUCURSAL_NORTE"})
+            makeOwnTables(setup, served(QLatin1String(company)));
+    }
+
+    // A company of the served demo, by the name the server knows it.
+    QString served(const QString &company) const { return server.Host() + QLatin1Char(':') + demo.Company(company); }
+
+    void makeOwnTables(TAppServices &setup, const QString &database)
+    {
+        TFbDatabase &db = setup.State().IBDatabase1;
+        db.DatabaseName = database;
+        db.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        db.Open();
+        setup.Connections().Verifica_Tabla();
+        setup.Connections().Desconectar();
+    }
+
+    // The next login: on the entry, as the user (unless the user box is
+    // locked), the company picked by name.
+    void scriptLogin(const QString &entry, const QString &user, const QString &password,
+                     const QString &company = QStringLiteral("EMPRESA_DEMO"))
+    {
+        ui.OnForm<TfmConfigConexion>(QStringLiteral("fmConfigConexion"), [=, this](TfmConfigConexion &login) {
+            if (login.EditUsuarioEnabled)
+                login.EditUsuario = user;
+            login.ComBoxConexion = entry;
+            login.EditContrasenia = password;
+            ui.Press([&] { login.btnAceptarClick(); });
+        });
+        ui.OnForm<TfmEmpresas>(QStringLiteral("fmEmpresas"), [=, this](TfmEmpresas &picker) {
+            picker.Row = int(picker.Companies().indexOf(company));
+            ui.Press([&] { picker.btnAceptarClick(); });
+        });
+    }
+    void logIn(TAppServices &form, const QString &entry, const QString &user, const QString &password,
+               const QString &company = QStringLiteral("EMPRESA_DEMO"))
+    {
+        scriptLogin(entry, user, password, company);
+        ASSERT_TRUE(form.Connections().Conectar_a_Base_Microsip()) << entry.toStdString();
+        ui.Messages.clear();
+        ui.FormsShown.clear();
+    }
+    size_t shown(const QString &form) const { return size_t(std::count(ui.FormsShown.begin(), ui.FormsShown.end(), form)); }
+
+    TDemoCopy demo{true};
+    TFbPrivateServer server;
+    TFbPrivateServer ownServer{QStringLiteral("otraclave")};
+    TScriptedUi ui;
+};
+
+} // namespace
+
+// The server holds the demo's character set: its texts arrive whole.
+TEST_F(ServedRights, TheServerReadsTheDemosAccentedTexts)
+{
+    EXPECT_EQ(SelectValue(served(QStringLiteral("EMPRESA_DEMO")),
+                          QStringLiteral("SELECT NOMBRE FROM CLIENTES WHERE CLIENTE_ID = 2"))
+                  .toString(),
+              QStringLiteral("Comercial Peñasco"));
+}
+
+TEST_F(ServedRights, ASysdbaLoginOnAnotherErpOpensNothingOfTheMainConnection)
+{
+    const struct {
+        const char *entry, *password;
+    } others[] = {{"Propio", "otraclave"}, {"Copia", "cualquiera"}};
+    for (const auto &other : others) {
+        SCOPED_TRACE(other.entry);
+        TAppServices form(ui);
+        logIn(form, QLatin1String(other.entry), QStringLiteral("SYSDBA"), QLatin1String(other.password));
+        ASSERT_EQ(form.State().G_NomUsuario, QStringLiteral("SYSDBA"));
+
+        // The main connection's commands: its SYSDBA password is still asked
+        // for, and without it nothing opens.
+        for (const QString &handler : MainConnectionCommands()) {
+            ui.Messages.clear();
+            form.Commands().Click(handler);
+            EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, gMensajeSinDerecho}}))
+                << handler.toStdString();
+            EXPECT_EQ(ui.FormsShown.back(), QStringLiteral("fmPasswdPpal")) << handler.toStdString();
+        }
+        // The cloud: the dashboard, the upload and the emptying of the tables,
+        // the last one after its own SYSDBA login on the same ERP.
+        for (int login = 0; login < 2; ++login) // the dashboard's ERP login, the emptying's own
+            scriptLogin(QLatin1String(other.entry), QStringLiteral("SYSDBA"), QLatin1String(other.password));
+        ui.Confirmations = {true};
+        for (const char *handler : {"tbtnEnlaceQuelvaNubeClick", "tbtnSincronizarQuelvaNubeClick",
+                                    "InicializarQuelvaNube1Click"}) {
+            ui.Messages.clear();
+            form.Commands().Click(QLatin1String(handler));
+            EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, gMensajeSinDerecho}})) << handler;
+        }
+        EXPECT_EQ(ui.Confirmations.size(), 1u) << "nothing asked to empty the cloud";
+        for (const TCubeCommand &c : CubeCommands()) {
+            if (!c.Dialog.isEmpty() && c.Connection != TCommandConnection::Erp) {
+                EXPECT_EQ(shown(c.Dialog), 0u) << c.Handler.toStdString();
+            }
+        }
+        for (const char *dialog : {"fmConexionCat", "fmConexiones", "Form33"})
+            EXPECT_EQ(shown(QLatin1String(dialog)), 0u) << dialog;
+        EXPECT_NE(form.State().TIPO_CONN, QStringLiteral("CAT"));
+        ui.Forms.clear();
+    }
+
+    // The same login on the main connection's own server opens the catalogue.
+    TAppServices form(ui);
+    logIn(form, QStringLiteral("Servidor"), QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    form.Commands().Click(QStringLiteral("CatlogodeConexiones1Click"));
+    EXPECT_TRUE(ui.Messages.empty()) << ui.Messages.front().Text.toStdString();
+    EXPECT_EQ(shown(QStringLiteral("fmConexiones")), 1u);
+    EXPECT_EQ(shown(QStringLiteral("fmPasswdPpal")), 0u);
+}
+
+TEST_F(ServedRights, ACommandIsJudgedByTheRightsOfTheCompanyItActsOn)
+{
+    // SUPERVISOR (id 1) holds the sales module and the catalogue's cube types
+    // in the main company, nothing in the branch.
+    for (const char *key : {"110", "145"})
+        ExecSql(served(QStringLiteral("EMPRESA_DEMO")),
+                QStringLiteral("INSERT INTO QVX_DERECHOS_USUARIOS (USUARIO_ID, CLAVE_OBJETO) VALUES (1, '%1')")
+                    .arg(QLatin1String(key)));
+    TAppServices form(ui);
+    logIn(form, QStringLiteral("Servidor"), QStringLiteral("SUPERVISOR"), QStringLiteral("supervisor"),
+          QStringLiteral("SUCURSAL_NORTE"));
+    form.Commands().Click(QStringLiteral("Cubo11Click"));
+    EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, gMensajeSinDerecho}}));
+
+    // The cube types of the catalogue: the main company's rights, which hold it.
+    ui.Messages.clear();
+    form.Commands().Click(QStringLiteral("Catlogodetiposdecubospersonalizados1Click"));
+    EXPECT_TRUE(ui.Messages.empty()) << ui.Messages.front().Text.toStdString();
+    EXPECT_EQ(form.State().IBDatabase1.DatabaseName, served(QStringLiteral("EMPRESA_DEMO")));
+
+    // The sales module again: the branch is logged in to anew and judged by its own rights.
+    scriptLogin(QStringLiteral("Servidor"), QStringLiteral("SUPERVISOR"), QStringLiteral("supervisor"),
+                QStringLiteral("SUCURSAL_NORTE"));
+    form.Commands().Click(QStringLiteral("Cubo11Click"));
+    EXPECT_EQ(shown(QStringLiteral("fmConfigConexion")), 1u);
+    EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, gMensajeSinDerecho}}));
+    EXPECT_EQ(shown(QStringLiteral("fmVentas1")), 0u);
+    EXPECT_FALSE(form.State().tvCube1.Active());
+    EXPECT_EQ(form.State().IBDatabase1.DatabaseName, served(QStringLiteral("SUCURSAL_NORTE")));
+}
+
+TEST_F(ServedRights, CancellingAnAdministrationLoginKeepsTheUserLoggedIn)
+{
+    TAppServices form(ui);
+    logIn(form, QStringLiteral("Servidor"), QStringLiteral("VENDEDOR"), QStringLiteral("vendedor"));
+    TfmConfigConexion &login = form.Forms().fmConfigConexion();
+    auto stillVendedor = [&](const char *handler) {
+        EXPECT_EQ(form.State().TIPO_CONN, QStringLiteral("MSP")) << handler;
+        EXPECT_EQ(form.State().G_UsuarioId, 2) << handler;
+        EXPECT_EQ(form.State().G_NomUsuario, QStringLiteral("VENDEDOR")) << handler;
+        EXPECT_TRUE(form.State().IBDatabase1.Connected()) << handler;
+        EXPECT_TRUE(form.State().IBDatabase2.Connected()) << handler;
+        EXPECT_EQ(form.State().IBDatabase1.DatabaseName, served(QStringLiteral("EMPRESA_DEMO"))) << handler;
+        EXPECT_EQ(login.EditUsuario, QStringLiteral("VENDEDOR")) << handler;
+        EXPECT_EQ(login.EditContrasenia, QStringLiteral("vendedor")) << handler;
+        EXPECT_TRUE(login.EditUsuarioEnabled) << handler;
+        EXPECT_FALSE(login.IBDatabase2.Connected()) << "no SYSDBA attachment is left: " << handler;
+        EXPECT_EQ(shown(QStringLiteral("fmPermUsuarios")), 0u) << handler;
+    };
+    for (const char *handler : {"PermisosaUsuarios1Click", "InicializarQuelvaNube1Click"}) {
+        // A wrong SYSDBA password, refused by the server, then Cancel.
+        ui.OnForm<TfmConfigConexion>(QStringLiteral("fmConfigConexion"), [&](TfmConfigConexion &l) {
+            EXPECT_EQ(l.EditUsuario, QStringLiteral("SYSDBA"));
+            EXPECT_FALSE(l.EditUsuarioEnabled);
+            l.ComBoxConexion = QStringLiteral("Servidor");
+            l.EditContrasenia = QStringLiteral("equivocada");
+            ui.Press([&] { l.btnAceptarClick(); });
+            EXPECT_EQ(l.ModalResult, mrNone);
+            l.btnCancelarClick();
+        });
+        ui.Messages.clear();
+        form.Commands().Click(QLatin1String(handler));
+        EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtError, kWrongPassword}})) << handler;
+        stillVendedor(handler);
+
+        // The right password, but no company picked.
+        ui.OnForm<TfmConfigConexion>(QStringLiteral("fmConfigConexion"), [&](TfmConfigConexion &l) {
+            l.ComBoxConexion = QStringLiteral("Servidor");
+            l.EditContrasenia = QStringLiteral("masterkey");
+            ui.Press([&] { l.btnAceptarClick(); });
+            EXPECT_EQ(l.ModalResult, mrNone);
+            l.btnCancelarClick();
+        });
+        ui.OnForm<TfmEmpresas>(QStringLiteral("fmEmpresas"), [&](TfmEmpresas &p) { ui.Press([&] { p.btnCancelarClick(); }); });
+        form.Commands().Click(QLatin1String(handler));
+        stillVendedor(handler);
+    }
+
+    // The administrator's login itself opens the rights on the company.
+    scriptLogin(QStringLiteral("Servidor"), QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+    size_t users = 0;
+    ui.OnForm<TfmPermUsuarios>(QStringLiteral("fmPermUsuarios"), [&](TfmPermUsuarios &d) {
+        users = d.Usuarios.size();
+        d.SalirClick();
+    });
+    form.Commands().Click(QStringLiteral("PermisosaUsuarios1Click"));
+    EXPECT_EQ(users, 3u);
+    EXPECT_EQ(form.State().G_NomUsuario, QStringLiteral("SYSDBA"));
+    EXPECT_TRUE(login.EditUsuarioEnabled);
+}
