@@ -9,8 +9,8 @@
 
 // Reads one of the program's small XML files of settings (the registry file,
 // Quelva_Params.xml) token by token, with the checks such a file needs before
-// its contents are trusted: the file opens (a folder or an unreadable file is
-// refused with the reason), its outermost element has the expected name,
+// its contents are trusted: the file is a regular file and opens (a folder, a
+// FIFO or an unreadable file is refused with the reason, without waiting), its outermost element has the expected name,
 // nothing is nested deeper than kMaxDepth and the XML is well formed. Every
 // fault raises Exception with a message that names the file, so a damaged
 // file is never taken for an empty one and a tree built from it stays shallow.
@@ -58,6 +58,8 @@ public:
     explicit TSettingsXmlWriter(QByteArray *out);
 
     void StartElement(const QString &name);
+    // A comment on a line of its own, at the level of the elements beside it.
+    void Comment(const QString &text);
     void EndElement();
     // Closes the document with a line end.
     void EndDocument();

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kConexiones = QStringLiteral("\\SOFTWARE\\Microsip\\Conexiones");
@@ -166,6 +168,45 @@ TEST_F(RegistryFile, AFileThatCannotBeUsedIsReportedAndNeverWrittenOver)
         EXPECT_THROW(reg.DeleteKey(kConexiones), ERegistryException);
         EXPECT_TRUE(StillAsPut(path(), c.content));
     }
+}
+
+// A read-only registry file is not replaced; a linked one is written
+// through; a FIFO is refused at once, not waited on.
+TEST_F(RegistryFile, ReadOnlyLinkedAndFifoFiles)
+{
+    const QString real = dir.filePath(QStringLiteral("real.xml"));
+    ASSERT_TRUE(QFile::link(real, path()));
+    {
+        TRegistry reg(path());
+        SetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\C"), Variant(1), rdInteger,
+                        QStringLiteral("Protocolo"));
+    }
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_TRUE(readAll(real).contains("Protocolo"));
+
+    ASSERT_TRUE(QFile::setPermissions(real, QFileDevice::ReadOwner));
+    const QByteArray before = readAll(real);
+    TRegistry reg(path());
+    EXPECT_EQ(reg.LoadError(), QString());
+    try {
+        SetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\C"), Variant(2), rdInteger,
+                        QStringLiteral("Protocolo"));
+        FAIL() << "a read-only registry file was replaced";
+    } catch (const ERegistryException &e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("sólo lectura"))) << e.Message.toStdString();
+    }
+    EXPECT_EQ(readAll(real), before);
+
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    TRegistry fifo(path());
+    EXPECT_TRUE(fifo.LoadError().contains(QStringLiteral("no es un archivo regular"))) << fifo.LoadError().toStdString();
+    EXPECT_THROW(SetRegistryData(fifo, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\N"), Variant(1),
+                                 rdInteger, QStringLiteral("Protocolo")),
+                 ERegistryException);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(RegistryFile, KeysAsDeepAsTheFileAllowsAreKeptAndNoDeeper)
