@@ -39,6 +39,17 @@ public:
             form.Forms().fmConfigConexion().NuevaConexionClick();
     }
 
+    // New entries of these names, each accepted.
+    void addEntries(TAppServices &form, std::initializer_list<const char *> names)
+    {
+        for (const char *name : names) {
+            edit(form, "I", QString(), [&](TfmConexion &e) {
+                e.EditNombre = QString::fromLatin1(name);
+                ui.Press([&] { e.btnAceptarClick(); });
+            });
+        }
+    }
+
     TEmptyHome home;
     TScriptedUi ui;
 };
@@ -117,12 +128,7 @@ TEST_F(EntryEditor, AnEntryTheFileLacks)
 TEST_F(EntryEditor, DeletingRemovesTheRegistryKeyOnly)
 {
     TAppServices form(ui);
-    for (const char *name : {"Uno", "Dos"}) {
-        edit(form, "I", QString(), [&](TfmConexion &e) {
-            e.EditNombre = QString::fromLatin1(name);
-            ui.Press([&] { e.btnAceptarClick(); });
-        });
-    }
+    addEntries(form, {"Uno", "Dos"});
     // Answered No, nothing goes; answered Yes, the entry's key goes.
     for (const bool yes : {false, true}) {
         ui.Confirmations = {yes};
@@ -158,12 +164,7 @@ TEST_F(EntryEditor, AnEmptyNameIsRefusedAndTheListStays)
 TEST_F(EntryEditor, ANameWithAPathSeparatorIsRefused)
 {
     TAppServices form(ui);
-    for (const char *name : {"Uno", "Dos"}) {
-        edit(form, "I", QString(), [&](TfmConexion &e) {
-            e.EditNombre = QString::fromLatin1(name);
-            ui.Press([&] { e.btnAceptarClick(); });
-        });
-    }
+    addEntries(form, {"Uno", "Dos"});
     for (const char *name : {"\\", "Uno\\Sub", "/", "a/b", "\\Uno"}) {
         for (const bool deleting : {false, true}) {
             ui.Messages.clear();
