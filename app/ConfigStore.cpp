@@ -11,8 +11,6 @@
 #include <memory>
 #include <vector>
 
-#include <sys/stat.h>
-
 // --- a small element tree, enough to load, change and save the file ---
 
 namespace {
@@ -150,43 +148,12 @@ QString entryName(const QString &path)
 
 bool sameText(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-// What tells one state of the file from another without reading it.
-struct FileStamp {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    mode_t mode = 0;
-    timespec modified{};
-
-    bool operator==(const FileStamp &o) const
-    {
-        return exists == o.exists && device == o.device && inode == o.inode && size == o.size && mode == o.mode &&
-               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
-    }
-};
-
-FileStamp fileStamp(const QString &path)
-{
-    FileStamp stamp;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return stamp;
-    stamp.exists = true;
-    stamp.device = st.st_dev;
-    stamp.inode = st.st_ino;
-    stamp.size = st.st_size;
-    stamp.mode = st.st_mode;
-    stamp.modified = st.st_mtim;
-    return stamp;
-}
-
 } // namespace
 
 // The file as last read: its tree, the comments around its root, or why it
 // cannot be used; and the state of the file it was read from.
 struct TConfigStore::TLoaded {
-    FileStamp stamp;
+    TFileStamp stamp;
     std::unique_ptr<Element> root; // null: no file, or one that cannot be used
     Element document;              // the comments around the root, and its place among them
     QString fault;                 // why the file cannot be used; empty when it can or is missing
@@ -200,12 +167,12 @@ TConfigStore::~TConfigStore() = default;
 
 TConfigStore::TLoaded &TConfigStore::Load() const
 {
-    const FileStamp stamp = fileStamp(FileName());
+    const TFileStamp stamp = TFileStamp::Of(FileName());
     if (loaded_ && loaded_->stamp == stamp)
         return *loaded_;
     auto fresh = std::make_unique<TLoaded>();
     fresh->stamp = stamp;
-    if (stamp.exists) {
+    if (stamp.Exists()) {
         ++fileReads_;
         try {
             fresh->root = parse(FileName(), fresh->document);
@@ -352,7 +319,7 @@ bool TConfigStore::SetRegistryData(TRootKey, const QString &NombreRuta, const QS
             loaded_.reset(); // the tree holds the change the file did not take
             throw;
         }
-        file.stamp = fileStamp(FileName()); // the file now is the tree
+        file.stamp = TFileStamp::Of(FileName()); // the file now is the tree
         return true;
     } catch (const Exception &e) {
         if (OnError)

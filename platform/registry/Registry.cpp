@@ -93,10 +93,19 @@ QString TRegistry::DefaultFileName()
 
 void TRegistry::Load()
 {
+    const TFileStamp stamp = TFileStamp::Of(FFileName);
+    if (FLoaded && stamp == FStamp) {
+        if (!FLoadError.isEmpty())
+            throw ERegistryException(FLoadError);
+        return;
+    }
+    FStamp = stamp;
+    FLoaded = true;
     FRoot = std::make_unique<Node>();
     FLoadError.clear();
-    if (!QFileInfo::exists(FFileName))
+    if (!stamp.Exists())
         return;
+    ++FFileReads;
     try {
         TSettingsXmlReader reader(FFileName, QStringLiteral("archivo del registro"), QStringLiteral("Registro"));
         const QXmlStreamReader &xml = reader.Xml();
@@ -128,6 +137,8 @@ void TRegistry::Load()
 
 void TRegistry::Save()
 {
+    // The tree holds a change the file did not take: read the file again next time.
+    FLoaded = false;
     if (!FLoadError.isEmpty())
         throw ERegistryException(FLoadError + QStringLiteral(" No se guardó el cambio: el archivo se deja como está."));
     QByteArray out;
@@ -156,6 +167,8 @@ void TRegistry::Save()
     } catch (const Exception &e) {
         throw ERegistryException(QStringLiteral("No se puede escribir en el registro \"%1\": %2").arg(FFileName, e.Message));
     }
+    FStamp = TFileStamp::Of(FFileName); // the file now is the tree
+    FLoaded = true;
 }
 
 // --- keys ---

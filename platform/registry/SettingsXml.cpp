@@ -105,6 +105,24 @@ void TSettingsXmlReader::Damaged(const QString &reason) const
     throw Exception(QStringLiteral("El %1 \"%2\" está dañado: %3.").arg(kind_, fileName_, reason));
 }
 
+// --- the file's stamp ---
+
+TFileStamp TFileStamp::Of(const QString &path)
+{
+    TFileStamp stamp;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return stamp;
+    stamp.exists_ = true;
+    stamp.device_ = quint64(st.st_dev);
+    stamp.inode_ = quint64(st.st_ino);
+    stamp.size_ = qint64(st.st_size);
+    stamp.mode_ = quint32(st.st_mode);
+    stamp.modifiedSeconds_ = qint64(st.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds_ = qint64(st.st_mtim.tv_nsec);
+    return stamp;
+}
+
 // --- writing ---
 
 TSettingsXmlWriter::TSettingsXmlWriter(QByteArray *out) : xml_(out)

@@ -44,6 +44,26 @@ private:
     bool sawRoot_ = false;
 };
 
+// What tells one state of a file from another without reading it: whether
+// it is there, its device and inode, size, kind and time of change. Such a
+// file is read again only when its stamp changed.
+class TFileStamp {
+public:
+    // The stamp of what the path names now (following links).
+    static TFileStamp Of(const QString &path);
+    bool Exists() const { return exists_; }
+    bool operator==(const TFileStamp &other) const = default;
+
+private:
+    bool exists_ = false;
+    quint64 device_ = 0;
+    quint64 inode_ = 0;
+    qint64 size_ = 0;
+    quint32 mode_ = 0;
+    qint64 modifiedSeconds_ = 0;
+    qint64 modifiedNanoseconds_ = 0;
+};
+
 // Writes such a file laid out as the program always has (a line per element,
 // two blanks of indent per level) down to kMaxLaidOutLevel; deeper elements
 // follow one another on their parent's line. A deep file so keeps about the

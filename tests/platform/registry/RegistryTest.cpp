@@ -170,6 +170,35 @@ TEST_F(RegistryFile, AFileThatCannotBeUsedIsReportedAndNeverWrittenOver)
     }
 }
 
+// Each opening reads the file only when it changed since: a large file is
+// read once, and a change made by another program is still seen.
+TEST_F(RegistryFile, TheFileIsReadAgainOnlyWhenItChanged)
+{
+    {
+        TRegistry reg(path());
+        SetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\A"), Variant(1), rdInteger,
+                        QStringLiteral("Protocolo"));
+    }
+    TRegistry reg(path());
+    EXPECT_EQ(reg.FileReads(), 1);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(GetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\A"),
+                                  QStringLiteral("Protocolo"))
+                      .AsInteger(),
+                  1);
+    SetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\A"), Variant(2), rdInteger,
+                    QStringLiteral("Protocolo"));
+    EXPECT_EQ(reg.FileReads(), 1) << "its own save needs no reading";
+    TRegistry other(path());
+    SetRegistryData(other, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\A"), Variant(3), rdInteger,
+                    QStringLiteral("Protocolo"));
+    EXPECT_EQ(GetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\A"),
+                              QStringLiteral("Protocolo"))
+                  .AsInteger(),
+              3);
+    EXPECT_EQ(reg.FileReads(), 2);
+}
+
 // A read-only registry file is not replaced; a linked one is written
 // through; a FIFO is refused at once, not waited on.
 TEST_F(RegistryFile, ReadOnlyLinkedAndFifoFiles)
