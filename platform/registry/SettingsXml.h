@@ -30,6 +30,9 @@ public:
     // At a start element: its text, up to its end element (then the current token).
     QString ReadElementText();
     const QXmlStreamReader &Xml() const { return xml_; }
+    // Elements open at the current token (0 outside the root element; an
+    // end element counts as closed).
+    int Depth() const { return depth_; }
 
 private:
     [[noreturn]] void Damaged(const QString &reason) const;

@@ -170,6 +170,31 @@ TEST_F(RegistryFile, AFileThatCannotBeUsedIsReportedAndNeverWrittenOver)
     }
 }
 
+// Comments written into the file by hand stay through the program's saves.
+TEST_F(RegistryFile, CommentsStayThroughASave)
+{
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?>\n<!-- antes -->\n<Registro>\n  <!-- dentro -->\n"
+                "  <Clave Nombre=\"SOFTWARE\">\n    <!-- en la clave -->\n  </Clave>\n</Registro>\n<!-- despues -->\n");
+    }
+    TRegistry reg(path());
+    SetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\A"), Variant(1), rdInteger,
+                    QStringLiteral("Protocolo"));
+    const QByteArray text = readAll(path());
+    for (const char *comment : {"<!-- antes -->", "<!-- dentro -->", "<!-- en la clave -->", "<!-- despues -->"})
+        EXPECT_TRUE(text.contains(comment)) << comment << "\n" << text.toStdString();
+    EXPECT_LT(text.indexOf("antes"), text.indexOf("<Registro>"));
+    EXPECT_GT(text.indexOf("despues"), text.indexOf("</Registro>"));
+    TRegistry again(path());
+    EXPECT_EQ(again.LoadError(), QString());
+    EXPECT_EQ(GetRegistryData(again, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\A"),
+                              QStringLiteral("Protocolo"))
+                  .AsInteger(),
+              1);
+}
+
 // Each opening reads the file only when it changed since: a large file is
 // read once, and a change made by another program is still seen.
 TEST_F(RegistryFile, TheFileIsReadAgainOnlyWhenItChanged)
