@@ -16,17 +16,29 @@
 namespace {
 
 struct Element {
-    QString name;
+    QString name;     // empty for a comment
+    bool comment = false;
     QXmlStreamAttributes attributes;
-    QString text; // the element's own text (settings hold text-only elements)
-    std::vector<std::unique_ptr<Element>> children;
+    QString text; // the element's own text (settings hold text-only elements); a comment's text
+    std::vector<std::unique_ptr<Element>> children; // elements and comments, in the file's order
 
     Element *Child(const QString &n) const
     {
         for (const auto &c : children)
-            if (c->name == n)
+            if (!c->comment && c->name == n)
                 return c.get();
         return nullptr;
+    }
+    bool HasElements() const
+    {
+        for (const auto &c : children)
+            if (!c->comment)
+                return true;
+        return false;
+    }
+    void AddComment(const QString &t)
+    {
+        Add(QString(), t)->comment = true;
     }
     Element *Add(const QString &n, const QString &t = QString())
     {
@@ -44,8 +56,9 @@ struct Element {
 
 const QString kFileKind = QStringLiteral("archivo de configuración");
 
-// The file's tree; raises, naming the file, when it cannot be used.
-std::unique_ptr<Element> parse(const QString &path)
+// The file's tree; raises, naming the file, when it cannot be used. Comments
+// are kept in their places, those around the root element in `document`.
+std::unique_ptr<Element> parse(const QString &path, Element &document)
 {
     TSettingsXmlReader reader(path, kFileKind, QStringLiteral("DatosAplicacion"));
     const QXmlStreamReader &xml = reader.Xml();
@@ -58,16 +71,19 @@ std::unique_ptr<Element> parse(const QString &path)
                 root = std::make_unique<Element>();
                 e = root.get();
                 e->name = xml.name().toString();
+                document.Add(QString()); // where the root stands among the comments
             } else {
                 e = stack.back()->Add(xml.name().toString());
             }
             e->attributes = xml.attributes();
             stack.push_back(e);
+        } else if (xml.isComment()) {
+            (stack.empty() ? document : *stack.back()).AddComment(xml.text().toString());
         } else if (xml.isCharacters() && !stack.empty()) {
             stack.back()->text += xml.text();
         } else if (xml.isEndElement() && !stack.empty()) {
             Element *e = stack.back();
-            if (!e->children.empty())
+            if (e->HasElements())
                 e->text.clear(); // layout blanks between child elements
             stack.pop_back();
         }
@@ -75,40 +91,43 @@ std::unique_ptr<Element> parse(const QString &path)
     return root;
 }
 
-// The file's tree, or nullptr when there is none or it cannot be used;
-// `fault` then says why (empty for a missing file).
-std::unique_ptr<Element> readFile(const QString &path, QString &fault)
-{
-    fault.clear();
-    try {
-        return QFile::exists(path) ? parse(path) : nullptr;
-    } catch (const Exception &e) {
-        fault = e.Message;
-        return nullptr;
-    }
-}
-
 void write(TSettingsXmlWriter &xml, const Element &e)
 {
     xml.StartElement(e.name);
     xml.Xml().writeAttributes(e.attributes);
-    if (e.children.empty()) {
+    if (!e.HasElements()) {
         if (!e.text.isEmpty())
             xml.Xml().writeCharacters(e.text);
-    } else {
         for (const auto &c : e.children)
-            write(xml, *c);
+            xml.Xml().writeComment(c->text); // a value's comments follow its text
+    } else {
+        for (const auto &c : e.children) {
+            if (c->comment)
+                xml.Comment(c->text);
+            else
+                write(xml, *c);
+        }
     }
     xml.EndElement();
 }
 
 // Written through a temporary file, owner-only: the file holds an enciphered
 // password. The tree is as shallow as the reader allows, so recursion is safe.
-void save(const QString &path, const Element &root)
+void save(const QString &path, const Element &root, const Element &document)
 {
     QByteArray out;
     TSettingsXmlWriter xml(&out);
-    write(xml, root);
+    bool rootWritten = false;
+    for (const auto &c : document.children) {
+        if (c->comment) {
+            xml.Comment(c->text);
+        } else {
+            write(xml, root);
+            rootWritten = true;
+        }
+    }
+    if (!rootWritten)
+        write(xml, root);
     xml.EndDocument();
     try {
         SaveFileThroughRename(path, [&](TStream &s) { s.WriteBytes(out); }, 0600);
@@ -131,9 +150,41 @@ bool sameText(const QString &a, const QString &b) { return a.compare(b, Qt::Case
 
 } // namespace
 
+// The file as last read: its tree, the comments around its root, or why it
+// cannot be used; and the state of the file it was read from.
+struct TConfigStore::TLoaded {
+    TFileStamp stamp;
+    std::unique_ptr<Element> root; // null: no file, or one that cannot be used
+    Element document;              // the comments around the root, and its place among them
+    QString fault;                 // why the file cannot be used; empty when it can or is missing
+};
+
 // --- the store ---
 
 TConfigStore::TConfigStore(const QString &folder) : folder_(folder) {}
+
+TConfigStore::~TConfigStore() = default;
+
+TConfigStore::TLoaded &TConfigStore::Load() const
+{
+    const TFileStamp stamp = TFileStamp::Of(FileName());
+    if (loaded_ && loaded_->stamp == stamp)
+        return *loaded_;
+    auto fresh = std::make_unique<TLoaded>();
+    fresh->stamp = stamp;
+    if (stamp.Exists()) {
+        ++fileReads_;
+        try {
+            fresh->root = parse(FileName(), fresh->document);
+        } catch (const Exception &e) {
+            fresh->root.reset();
+            fresh->document.children.clear();
+            fresh->fault = e.Message;
+        }
+    }
+    loaded_ = std::move(fresh);
+    return *loaded_;
+}
 
 QString TConfigStore::FileName() const
 {
@@ -156,7 +207,7 @@ void TConfigStore::CrearArchivo() const
 {
     Element root;
     root.name = QStringLiteral("DatosAplicacion");
-    save(FileName(), root);
+    save(FileName(), root, Element());
 }
 
 QString TConfigStore::Notice(const QString &fault, bool tell) const
@@ -175,9 +226,7 @@ QString TConfigStore::Notice(const QString &fault, bool tell) const
 
 QString TConfigStore::CheckFile() const
 {
-    QString fault;
-    readFile(FileName(), fault);
-    return Notice(fault, false);
+    return Notice(Load().fault, false);
 }
 
 Variant TConfigStore::GetRegistryData(TRootKey, const QString &NombreRuta, const QString &Value) const
@@ -185,9 +234,9 @@ Variant TConfigStore::GetRegistryData(TRootKey, const QString &NombreRuta, const
     const QString element = Biblioteca(Value);
     const QString entry = entryName(NombreRuta);
     const QString ruta = NombreRuta + QLatin1Char('\\');
-    QString fault;
-    const std::unique_ptr<Element> root = readFile(FileName(), fault);
-    Notice(fault, true);
+    const TLoaded &file = Load();
+    Notice(file.fault, true);
+    const Element *root = file.root.get();
     if (!root) {
         if (sameText(element, QStringLiteral("Tipo")) || sameText(element, QStringLiteral("Protocolo")))
             return Variant(0);
@@ -223,7 +272,10 @@ bool TConfigStore::SetRegistryData(TRootKey, const QString &NombreRuta, const QS
         const QString ruta = NombreRuta + QLatin1Char('\\');
         const QString text = VarToStr(Data);
         const bool erpEntry = NombreRuta.contains(QLatin1String("Conexiones"));
-        std::unique_ptr<Element> root = parse(FileName());
+        TLoaded &file = Load();
+        if (!file.root)
+            throw Exception(file.fault);
+        Element *root = file.root.get();
         bool matched = false;
         for (const auto &section : root->children) {
             if (section->name == QLatin1String("Conexiones")) {
@@ -261,7 +313,13 @@ bool TConfigStore::SetRegistryData(TRootKey, const QString &NombreRuta, const QS
                 p->Add(QStringLiteral("Valor"), text);
             }
         }
-        save(FileName(), *root);
+        try {
+            save(FileName(), *root, file.document);
+        } catch (...) {
+            loaded_.reset(); // the tree holds the change the file did not take
+            throw;
+        }
+        file.stamp = TFileStamp::Of(FileName()); // the file now is the tree
         return true;
     } catch (const Exception &e) {
         if (OnError)

@@ -6,19 +6,26 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // The program's own settings, kept in "Quelva_Params.xml" in the program
 // folder but read and written as registry values (root key, key path, value
 // name). ERP connection entries ("\SOFTWARE\Microsip\Conexiones\<name>") go
 // to DatosAplicacion/Conexiones/Conexion elements, everything else to
-// DatosAplicacion/Parametros/Parametro (Ruta, Nombre, Valor). The store keeps
-// no values between calls: every call loads the file and every write saves
-// all of it. The file holds the enciphered main-connection password, so it
-// is written owner-only.
+// DatosAplicacion/Parametros/Parametro (Ruta, Nombre, Valor). The file is
+// read once and again only when it changed (its size, time or inode), so a
+// large file costs one reading, not one per value; every write saves all of
+// it, comments included. The file holds the enciphered main-connection
+// password, so it is written owner-only. A read-only file is not written
+// over, a symbolic link is written through, and anything but a regular file
+// (a FIFO) is refused without waiting on it.
 class TConfigStore {
 public:
     // folder: where the file lives; empty means the program folder.
     explicit TConfigStore(const QString &folder = QString());
+    ~TConfigStore();
+    TConfigStore(const TConfigStore &) = delete;
+    TConfigStore &operator=(const TConfigStore &) = delete;
 
     QString FileName() const;
 
@@ -46,7 +53,14 @@ public:
     // Shows a failure of a write or a file that cannot be used (the caller's information box).
     std::function<void(const QString &message)> OnError;
 
+    // How many times the file was parsed.
+    int FileReads() const { return fileReads_; }
+
 private:
+    struct TLoaded;
+    // The file as last read, read anew when it changed since.
+    TLoaded &Load() const;
+
     // The notice of a fault of the file, shown through OnError when `tell`
     // and it was not told already; an empty fault (a usable file) forgets
     // what was told.
@@ -54,6 +68,8 @@ private:
 
     QString folder_;
     mutable QString toldFault_; // the fault last reported, so that it is told once
+    mutable std::unique_ptr<TLoaded> loaded_;
+    mutable int fileReads_ = 0;
 };
 
 // The holder of these routines as the rest of the program names it.

@@ -82,19 +82,25 @@ void TfmConexion::cbTipoConexionClick(int index)
     Changed();
 }
 
-bool TfmConexion::RefuseEmptyName(const QString &name)
+bool TfmConexion::RefuseBadName(const QString &name)
 {
-    // An empty name would address the list of connections itself.
-    if (!name.trimmed().isEmpty())
-        return false;
-    state_.Ui().Information(QStringLiteral("Indique el nombre de la conexión."));
-    return true;
+    // An empty name would address the list of connections itself, and a
+    // separator a key above or below the entry (a lone "\" names the whole list).
+    if (name.trimmed().isEmpty()) {
+        state_.Ui().Information(QStringLiteral("Indique el nombre de la conexión."));
+        return true;
+    }
+    if (name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('/'))) {
+        state_.Ui().Information(QStringLiteral("El nombre de la conexión no puede llevar \"\\\" ni \"/\"."));
+        return true;
+    }
+    return false;
 }
 
 void TfmConexion::btnAceptarClick()
 {
     const QString name = Modo == QLatin1String("A") ? NombreConexion : EditNombre;
-    if (RefuseEmptyName(name))
+    if (RefuseBadName(name))
         return;
     WriteEntry(name);
     if (Modo != QLatin1String("A"))
@@ -124,7 +130,9 @@ void TfmConexion::WriteEntry(const QString &name)
 
 void TfmConexion::btnEliminarClick()
 {
-    if (RefuseEmptyName(EditNombre))
+    if (RefuseBadName(EditNombre))
+        return;
+    if (!state_.Ui().ConfirmYesNo(QStringLiteral("¿Está seguro de eliminar la conexión \"%1\"?").arg(EditNombre)))
         return;
     try {
         state_.Registry.DeleteKey(kEntryKey + EditNombre);

@@ -41,7 +41,8 @@ protected:
     void FormShow() override;
 
 private:
-    bool RefuseEmptyName(const QString &name);
+    // True, after telling the user, for an empty name or one with a path separator.
+    bool RefuseBadName(const QString &name);
     void WriteEntry(const QString &name);
     void ReloadLoginList();
 

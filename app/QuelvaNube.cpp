@@ -15,6 +15,8 @@
 #include "app/RightsCommands.h"
 #include "app/SplashScreen.h"
 
+#include <optional>
+
 const QString kNubeServidor = QStringLiteral("NUBE_SERVIDOR");
 const QString kNubePuerto = QStringLiteral("NUBE_PUERTO");
 const QString kNubeUsuario = QStringLiteral("NUBE_USUARIO");
@@ -28,6 +30,8 @@ namespace {
 
 const QString kQuelvaKey = QStringLiteral("\\SOFTWARE\\Quelva\\");
 const QString kRight = QStringLiteral("148");
+// The server's error number for a refused login.
+constexpr unsigned kAccesoDenegado = 1045;
 
 const QString kClaveInvalida =
     QStringLiteral("La clave de empresa de Quelva en la Nube no está configurada o no es válida "
@@ -39,6 +43,24 @@ const QString kPasswordIlegible =
 QString setting(const TAppState &state, const QString &name)
 {
     return VarToStr(state.ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, name)).trimmed();
+}
+
+// A setting that holds S or N (either case), or nothing for `absent`. Any
+// other value ("SI", "1") is told and refused rather than guessed, since a
+// wrong guess would send the rows in clear.
+std::optional<bool> yesNoSetting(const TAppState &state, const QString &name, bool absent)
+{
+    const QString value = setting(state, name);
+    if (value.isEmpty())
+        return absent;
+    if (value.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (value.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0)
+        return false;
+    state.Ui().Information(QStringLiteral("El valor de %1 en Quelva_Params.xml debe ser S o N, no \"%2\". "
+                                          "No se conectó a Quelva en la Nube.")
+                               .arg(name, value));
+    return std::nullopt;
 }
 
 } // namespace
@@ -83,9 +105,13 @@ bool TQuelvaNube::DatosHost()
     gPortAmazon = setting(state_, kNubePuerto).toInt();
     gDatabaseAmazon = QStringLiteral("bd_sorvan_aplicaciones");
     gUserAmazon = setting(state_, kNubeUsuario);
-    gSslAmazon = setting(state_, kNubeSsl).compare(QLatin1String("S"), Qt::CaseInsensitive) == 0;
+    const std::optional<bool> ssl = yesNoSetting(state_, kNubeSsl, false);
+    const std::optional<bool> verify = ssl ? yesNoSetting(state_, kNubeSslVerificar, true) : std::nullopt;
+    if (!verify)
+        return false;
+    gSslAmazon = *ssl;
+    gSslVerificarAmazon = *verify;
     gSslCaAmazon = setting(state_, kNubeSslCa);
-    gSslVerificarAmazon = setting(state_, kNubeSslVerificar).compare(QLatin1String("N"), Qt::CaseInsensitive) != 0;
     const QString password = setting(state_, kNubePassword);
     // A damaged or plain password would otherwise be sent deciphered into garbage.
     if (!password.isEmpty() && !EsTextoCifrado(password)) {
@@ -151,10 +177,35 @@ bool TQuelvaNube::ConectarConDatos()
     try {
         FConnection->Connect();
     } catch (const EMySqlError &e) {
-        FConnectError = e.Message;
+        FConnectError = ServidorExigeTls() ? QStringLiteral("El servidor exige una conexión cifrada (TLS): indique S "
+                                                            "en NUBE_SSL de Quelva_Params.xml.")
+                                           : e.Message;
         return false;
     }
     return FConnection->Connected();
+}
+
+// A server that lets the user in only over TLS refuses a plain login as it
+// refuses a wrong password; a second try over TLS tells the two apart. The
+// password goes in the login's scramble, and encrypted, as in the first try.
+bool TQuelvaNube::ServidorExigeTls() const
+{
+    if (FConnection->UseTls || FConnection->LastConnectError() != kAccesoDenegado)
+        return false;
+    TMySqlConnection probe;
+    probe.HostName = FConnection->HostName;
+    probe.Port = FConnection->Port;
+    probe.Database = FConnection->Database;
+    probe.User = FConnection->User;
+    probe.Password = FConnection->Password;
+    probe.UseTls = true;
+    probe.VerifyServerCert = false;
+    try {
+        probe.Connect();
+        return true;
+    } catch (const EMySqlError &) {
+        return false;
+    }
 }
 
 bool TQuelvaNube::RevisarTablasAWS()
@@ -227,6 +278,20 @@ bool TQuelvaNube::TablaConservaRenglones(const QString &Destino)
     return false;
 }
 
+bool TQuelvaNube::TablaTransaccional(const QString &Destino)
+{
+    QString refusal;
+    try {
+        refusal = CloudTableWithoutTransactions(*FConnection, Destino);
+    } catch (const EMySqlError &e) {
+        refusal = e.Message;
+    }
+    if (refusal.isEmpty())
+        return true;
+    state_.Ui().Information(refusal);
+    return false;
+}
+
 qint64 TQuelvaNube::CargarArchivo(const QString &fileName, const QString &Destino, const QStringList &columns,
                                   qint64 lines)
 {
@@ -294,7 +359,7 @@ void TQuelvaNube::ProcesoAmazon()
         DesconectarAmazon();
         return;
     }
-    if (!TablaConservaRenglones(state_.gTablaAmazon)) {
+    if (!TablaConservaRenglones(state_.gTablaAmazon) || !TablaTransaccional(state_.gTablaAmazon)) {
         DesconectarAmazon();
         return;
     }

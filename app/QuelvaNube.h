@@ -35,10 +35,11 @@ extern const QString kNubePuerto;   // port; empty or 0: the client's default
 extern const QString kNubeUsuario;
 extern const QString kNubePassword; // enciphered as the main connection's password
 extern const QString kNubeEmpresa;  // the company key of the table names
-// TLS: NUBE_SSL "S" encrypts the connection (or makes none); NUBE_SSL_CA
-// names the CA certificate (PEM) of the server's certificate, empty for the
-// system's CAs; NUBE_SSL_VERIFICAR "N" skips checking that certificate and
-// its name (encrypted, but anyone may answer).
+// TLS: NUBE_SSL "S" encrypts the connection (or makes none), "N" or empty
+// does not; NUBE_SSL_CA names the CA certificate (PEM) of the server's
+// certificate, empty for the system's CAs; NUBE_SSL_VERIFICAR "N" skips
+// checking that certificate and its name (encrypted, but anyone may answer),
+// "S" or empty checks them. Any other value of the two is refused.
 extern const QString kNubeSsl;
 extern const QString kNubeSslCa;
 extern const QString kNubeSslVerificar;
@@ -103,6 +104,9 @@ private:
     void InicializarTablas();
     bool ConectarConDatos();
     bool TablaConservaRenglones(const QString &Destino);
+    // False, after telling the user, for a table whose engine has no transactions.
+    bool TablaTransaccional(const QString &Destino);
+    bool ServidorExigeTls() const;
 
     QString FConnectError; // why the last connection failed, when the client said
 

@@ -84,6 +84,25 @@ qint64 count(TMySqlConnection &connection, const QString &from)
     return query.Value(0, QStringLiteral("N")).toLongLong();
 }
 
+// Raises when the last statement gave warnings, naming the first of them.
+// Notes do not count: a number rounded to the column's decimals is one.
+void refuseWarnings(TMySqlConnection &connection, const QString &what)
+{
+    if (connection.WarningCount() == 0)
+        return;
+    TMySqlQuery query(&connection);
+    query.SQL = QStringLiteral("SHOW WARNINGS");
+    query.Open();
+    QStringList said;
+    for (int row = 0; row < query.RecordCount(); ++row)
+        if (query.Value(row, QStringLiteral("Level")).toString() != QLatin1String("Note"))
+            said << query.Value(row, QStringLiteral("Message")).toString();
+    if (said.isEmpty())
+        return;
+    throw EMySqlError(QStringLiteral("El servidor cambió o no pudo leer valores %1 (%2); no se guardó ningún renglón.")
+                          .arg(what, said.mid(0, 3).join(QStringLiteral("; "))));
+}
+
 QString qualified(const QString &alias, const QString &column)
 {
     return alias + QLatin1Char('.') + CloudQuotedName(column);
@@ -173,11 +192,35 @@ void WidenCloudTableKey(TMySqlConnection &connection, const QString &table, cons
 
 // --- the load ---
 
+QString CloudTableWithoutTransactions(TMySqlConnection &connection, const QString &table)
+{
+    TMySqlQuery query(&connection);
+    query.SQL = QStringLiteral("SELECT T.ENGINE AS MOTOR, E.TRANSACTIONS AS TRANSACCIONES FROM "
+                               "information_schema.TABLES T LEFT JOIN information_schema.ENGINES E ON "
+                               "E.ENGINE = T.ENGINE WHERE T.TABLE_SCHEMA = DATABASE() AND T.TABLE_NAME = '") +
+                connection.EscapeString(table) + QLatin1Char('\'');
+    query.Open();
+    if (query.RecordCount() == 0)
+        return QStringLiteral("No existe la tabla %1 de Quelva en la Nube.").arg(table);
+    if (query.Value(0, QStringLiteral("TRANSACCIONES")).toString() == QLatin1String("YES"))
+        return QString();
+    return QStringLiteral("La tabla %1 de Quelva en la Nube usa el motor %2, que no tiene transacciones: una "
+                          "sincronización interrumpida la dejaría a medias. Conviértala a InnoDB (ALTER TABLE %1 "
+                          "ENGINE=InnoDB) antes de sincronizar.")
+        .arg(table, query.Value(0, QStringLiteral("MOTOR")).toString());
+}
+
 qint64 LoadCloudFile(TMySqlConnection &connection, const QString &fileName, const QString &table,
                      const QStringList &columns, const QStringList &key, qint64 lines)
 {
     if (lines == 0)
         return 0;
+    const QString refusal = CloudTableWithoutTransactions(connection, table);
+    if (!refusal.isEmpty())
+        throw EMySqlError(refusal);
+    // A server not in strict mode would cut a long text or clip a number
+    // into the table and call it done.
+    exec(connection, QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', @@SESSION.sql_mode, 'STRICT_ALL_TABLES')"));
     const QString carga = CloudQuotedName(kCarga);
     exec(connection, QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + carga);
     // The table's own columns, with the line's place in the file before them.
@@ -193,6 +236,8 @@ qint64 LoadCloudFile(TMySqlConnection &connection, const QString &fileName, cons
             ~Forget() { c.SetLocalInfile(QString()); }
         } forget{connection};
         exec(connection, CloudLoadStatement(connection.EscapeString(fileName), kCarga, columns));
+        // A local load goes on past a bad value whatever the mode, with a warning.
+        refuseWarnings(connection, QStringLiteral("del archivo"));
     }
     const qint64 read = count(connection, CloudQuotedName(kCarga));
     if (read != lines)
@@ -206,6 +251,7 @@ qint64 LoadCloudFile(TMySqlConnection &connection, const QString &fileName, cons
     exec(connection, QStringLiteral("START TRANSACTION"));
     try {
         replaceNumbered(connection, table, columns, partition);
+        refuseWarnings(connection, QStringLiteral("al pasarlos a la tabla"));
         const QString keys = uploadedKeys(table, partition, absent);
         // A key with fewer lines than before keeps no line of the earlier upload.
         exec(connection, QStringLiteral("DELETE ") + kHeld + QStringLiteral(" FROM ") + keys + QStringLiteral(" WHERE ") +

@@ -24,11 +24,19 @@ bool CloudTableKeepsEveryLine(TMySqlConnection &connection, const QString &table
 // upload key by the wider one; nothing when the table has them already.
 void WidenCloudTableKey(TMySqlConnection &connection, const QString &table, const QStringList &key);
 
+// The refusal to tell for a table whose engine keeps no transactions
+// (MyISAM, Aria...): an upload broken off there would leave it half
+// written. Empty when the table's engine has them.
+QString CloudTableWithoutTransactions(TMySqlConnection &connection, const QString &table);
+
 // Loads the upload file, whose `lines` lines hold `columns`, into the table:
 // first into a table of this session, then, numbered, into the table by
 // REPLACE, in one transaction that also removes the earlier lines of a key
 // that now has fewer. Returns the rows the table holds of the upload's keys.
-// Raises EMySqlError, with the table unchanged, when the server read another
-// number of lines or a statement failed.
+// The session runs in strict mode, and a value the server cut, clipped or
+// could not read (its warnings) stops the load as an error does.
+// Raises EMySqlError, with the table unchanged, when the table has no
+// transactions, the server read another number of lines or changed a
+// value, or a statement failed.
 qint64 LoadCloudFile(TMySqlConnection &connection, const QString &fileName, const QString &table,
                      const QStringList &columns, const QStringList &key, qint64 lines);

@@ -2,6 +2,7 @@
 // template NuevoCubo.xml, and read back into another installation.
 #include "custom/CubosDis.h"
 
+#include "custom/CustomSql.h"
 #include "custom/NuevoCuboXML.h"
 
 #include "app/AppState.h"
@@ -82,6 +83,12 @@ void TfmCubosDis::ToolButton4Click()
     if (header.Get_ENC_CLAVE().isEmpty() || header.Get_ENC_NOMBRE().isEmpty()) {
         state_.Ui().Information(QStringLiteral("El archivo no trae la clave y el nombre del cubo (elemento "
                                                "ENCABEZADO con ENC_CLAVE y ENC_NOMBRE). No se importó nada."));
+        return;
+    }
+    // A text the designer would not save is not taken in either.
+    const QString consulta = header.Get_ENC_CONSULTA();
+    if (!consulta.trimmed().isEmpty() && !ConsultaPermitida(consulta)) {
+        state_.Ui().Information(kSoloConsultas + QStringLiteral("\rNo se importó el cubo: sus datos quedaron como estaban."));
         return;
     }
     dsCubo.Edit();

@@ -122,13 +122,15 @@ void TfmCubosPer::tbAbrirClick()
     const QString nombre = dsCubos.AsString(QStringLiteral("NOMBRE"));
     const QString consulta = dsCubos.AsString(QStringLiteral("CONSULTA"));
     // Stored behind the designer's back, or before it checked as it does now.
-    if (!ConsultaPermitida(consulta)) {
+    // An empty text is told as such below, once the cube is closed.
+    const bool empty = consulta.trimmed().isEmpty();
+    if (!empty && !ConsultaPermitida(consulta)) {
         state_.Ui().Information(kSoloConsultas);
         return;
     }
     CloseCube();
-    if (consulta.isEmpty()) {
-        state_.Ui().Information(QStringLiteral("Su consulta está vacía. No es posible continuar."));
+    if (empty) {
+        state_.Ui().Information(QStringLiteral("Su consulta esta vacía. No es posible continuar."));
         return;
     }
     if (MOTOR.isEmpty() || MOTOR == QLatin1String("FB"))

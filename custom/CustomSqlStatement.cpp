@@ -2,6 +2,9 @@
 // words inside literals, quoted names and comments count for nothing.
 #include "custom/CustomSql.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 #include <optional>
 #include <vector>
 
@@ -51,10 +54,32 @@ qsizetype alternativeLiteralEnd(const QString &sql, qsizetype q)
     return -1;
 }
 
-// The tokens of a text; nothing when a comment, literal or quoted name is left open.
-std::optional<std::vector<TSqlToken>> sqlTokens(const QString &sql)
-{
+// How a text is cut into tokens: as Firebird reads it, or as SQL Server
+// does, which knows no q'{...}' literal (there "q" is a name and the quote
+// opens a plain literal).
+enum class TSqlDialect { Firebird, SqlServer };
+
+// The tokens of a text, and whether every comment, literal and quoted name
+// in it was closed; reading stops at the first that is not.
+struct TSqlTokens {
     std::vector<TSqlToken> tokens;
+    bool closed = true;
+};
+
+// Where a line comment that began at `i` ends: at the first line break of
+// either kind, so that no server sees code where this reading sees a comment.
+qsizetype lineCommentEnd(const QString &sql, qsizetype i)
+{
+    for (qsizetype j = i; j < sql.size(); ++j)
+        if (sql[j] == QLatin1Char('\n') || sql[j] == QLatin1Char('\r'))
+            return j;
+    return sql.size();
+}
+
+TSqlTokens readTokens(const QString &sql, TSqlDialect dialect)
+{
+    TSqlTokens read;
+    std::vector<TSqlToken> &tokens = read.tokens;
     const qsizetype n = sql.size();
     qsizetype i = 0;
     while (i < n) {
@@ -66,19 +91,21 @@ std::optional<std::vector<TSqlToken>> sqlTokens(const QString &sql)
             continue;
         }
         if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-            end = sql.indexOf(QLatin1Char('\n'), i);
-            i = end < 0 ? n : end;
+            i = lineCommentEnd(sql, i);
             continue;
         }
         if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
             end = sql.indexOf(QLatin1String("*/"), i + 2);
-            if (end < 0)
-                return std::nullopt;
+            if (end < 0) {
+                read.closed = false;
+                return read;
+            }
             i = end + 2;
             continue;
         }
         TSqlToken token{TSqlToken::Symbol, QString(c)};
-        if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && next == QLatin1Char('\'')) {
+        if (dialect == TSqlDialect::Firebird && (c == QLatin1Char('q') || c == QLatin1Char('Q')) &&
+            next == QLatin1Char('\'')) {
             end = alternativeLiteralEnd(sql, i);
             token.kind = TSqlToken::Literal;
         } else if (c == QLatin1Char('\'')) {
@@ -92,12 +119,24 @@ std::optional<std::vector<TSqlToken>> sqlTokens(const QString &sql)
                 ++end;
             token = {TSqlToken::Word, sql.mid(i, end - i).toUpper()};
         }
-        if (end < 0)
-            return std::nullopt;
+        if (end < 0) {
+            read.closed = false;
+            return read;
+        }
         tokens.push_back(token);
         i = end;
     }
-    return tokens;
+    return read;
+}
+
+// The tokens as Firebird reads them; nothing when a comment, literal or
+// quoted name is left open.
+std::optional<std::vector<TSqlToken>> sqlTokens(const QString &sql)
+{
+    TSqlTokens read = readTokens(sql, TSqlDialect::Firebird);
+    if (!read.closed)
+        return std::nullopt;
+    return std::move(read.tokens);
 }
 
 // Reads a statement's tokens from the front.
@@ -180,6 +219,50 @@ bool writesOrLocks(const std::vector<TSqlToken> &tokens)
     return false;
 }
 
+// Words that begin a statement. SQL Server needs no semicolon between
+// statements, so one of these standing as a word after the select has begun
+// starts a second statement ("SELECT 1 AS A COMMIT DROP TABLE T"); none of
+// them has a place inside a select.
+bool beginsStatement(const QString &word)
+{
+    static const QSet<QString> words = {
+        QStringLiteral("EXEC"),      QStringLiteral("EXECUTE"),    QStringLiteral("DROP"),
+        QStringLiteral("TRUNCATE"),  QStringLiteral("SHUTDOWN"),   QStringLiteral("ALTER"),
+        QStringLiteral("CREATE"),    QStringLiteral("GRANT"),      QStringLiteral("REVOKE"),
+        QStringLiteral("DENY"),      QStringLiteral("DECLARE"),    QStringLiteral("SET"),
+        QStringLiteral("BACKUP"),    QStringLiteral("RESTORE"),    QStringLiteral("DBCC"),
+        QStringLiteral("KILL"),      QStringLiteral("USE"),        QStringLiteral("BEGIN"),
+        QStringLiteral("COMMIT"),    QStringLiteral("ROLLBACK"),   QStringLiteral("SAVE"),
+        QStringLiteral("MERGE"),     QStringLiteral("WAITFOR"),    QStringLiteral("RECONFIGURE"),
+        QStringLiteral("CHECKPOINT"), QStringLiteral("BULK"),      QStringLiteral("SETUSER"),
+        QStringLiteral("REVERT"),    QStringLiteral("ENABLE"),     QStringLiteral("DISABLE"),
+        QStringLiteral("DEALLOCATE"), QStringLiteral("IF"),        QStringLiteral("WHILE"),
+        QStringLiteral("GOTO"),      QStringLiteral("RETURN"),
+    };
+    return words.contains(word);
+}
+
+// Firebird's "CHARACTER SET name" in a cast or a column type, the one place
+// where SET belongs in a select: only before the name of a character set.
+bool characterSetAt(const std::vector<TSqlToken> &tokens, size_t set)
+{
+    static const QRegularExpression charsetName(QStringLiteral(
+        "^(NONE|OCTETS|ASCII|UNICODE_FSS|UTF8|SJIS_0208|EUCJ_0208|DOS\\d+|ISO8859_\\d+|WIN\\d+|NEXT|CYRL|KOI8[RU]|"
+        "BIG_5|GB_2312|KSC_5601|GBK|CP943C|TIS620|GB18030)$"));
+    return set > 0 && set + 1 < tokens.size() && tokens[set - 1].kind == TSqlToken::Word &&
+           tokens[set - 1].text == QLatin1String("CHARACTER") && tokens[set + 1].kind == TSqlToken::Word &&
+           charsetName.match(tokens[set + 1].text).hasMatch();
+}
+
+bool startsAnotherStatement(const std::vector<TSqlToken> &tokens)
+{
+    for (size_t i = 0; i < tokens.size(); ++i)
+        if (tokens[i].kind == TSqlToken::Word && beginsStatement(tokens[i].text) &&
+            !(tokens[i].text == QLatin1String("SET") && characterSetAt(tokens, i)))
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool ConsultaDeLectura(const QString &consulta)
@@ -194,6 +277,11 @@ bool ConsultaDeLectura(const QString &consulta)
         if (t.kind == TSqlToken::Symbol && t.text == QLatin1String(";"))
             return false;
     if (writesOrLocks(*tokens))
+        return false;
+    // Read also as SQL Server reads it; a text it cannot read to the end it
+    // compiles and runs no part of.
+    const TSqlTokens asSqlServer = readTokens(consulta, TSqlDialect::SqlServer);
+    if (startsAnotherStatement(*tokens) || (asSqlServer.closed && startsAnotherStatement(asSqlServer.tokens)))
         return false;
     TTokenCursor c(*tokens);
     if (c.Word("WITH") && !skipCommonTableExpressions(c))

@@ -111,12 +111,20 @@ void TMySqlConnection::Connect()
 
     const QByteArray host = UnicodeToCp1252(HostName), user = UnicodeToCp1252(User),
                      password = UnicodeToCp1252(Password), database = UnicodeToCp1252(Database);
+    FLastConnectError = 0;
     if (!mysql_real_connect(FMysql, host.constData(), user.constData(), password.constData(),
                             database.isEmpty() ? nullptr : database.constData(), unsigned(Port), nullptr, 0)) {
         const QString message = Cp1252ToUnicode(QByteArray(mysql_error(FMysql)));
-        mysql_close(FMysql);
-        FMysql = nullptr;
+        FLastConnectError = mysql_errno(FMysql);
+        Disconnect();
         throw EMySqlError(message);
+    }
+    // Unchecked, the client may settle for a server that offers no TLS at
+    // all; then the rows would travel in clear.
+    if (UseTls && TlsCipher().isEmpty()) {
+        FLastConnectError = CR_SSL_CONNECTION_ERROR;
+        Disconnect();
+        throw EMySqlError(QStringLiteral("El servidor no cifró la conexión (TLS); sin cifrar no se usa."));
     }
 }
 
@@ -137,6 +145,11 @@ QString TMySqlConnection::TlsCipher() const
 {
     const char *cipher = FMysql ? mysql_get_ssl_cipher(FMysql) : nullptr;
     return cipher ? QString::fromLatin1(cipher) : QString();
+}
+
+unsigned TMySqlConnection::WarningCount() const
+{
+    return mysql_warning_count(Handle());
 }
 
 // --- helpers of the queries ---

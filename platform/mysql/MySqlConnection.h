@@ -37,12 +37,19 @@ public:
     QString TlsCa;
     bool VerifyServerCert = true;
 
-    // Raises EMySqlError when the server cannot be reached or refuses the login.
+    // Raises EMySqlError when the server cannot be reached or refuses the
+    // login, and with UseTls when the session it gave is not encrypted.
     void Connect();
     void Disconnect();
     bool Connected() const;
     // The cipher of an encrypted connection; empty when it is not encrypted.
     QString TlsCipher() const;
+    // The client's or server's error number of the last Connect that
+    // failed (1045: access denied); 0 after one that succeeded.
+    unsigned LastConnectError() const { return FLastConnectError; }
+    // The warnings the server gave for the last statement (values it cut,
+    // clipped or could not read).
+    unsigned WarningCount() const;
 
     // The file a LOAD DATA LOCAL INFILE of this connection may send; empty: none.
     void SetLocalInfile(const QString &fileName) { FLocalInfile = fileName; }
@@ -60,4 +67,5 @@ public:
 private:
     st_mysql *FMysql = nullptr;
     QString FLocalInfile;
+    unsigned FLastConnectError = 0;
 };

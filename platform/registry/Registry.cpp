@@ -21,6 +21,9 @@ struct TRegistry::Node {
     };
     std::vector<Value> values;
     std::vector<std::unique_ptr<Node>> children;
+    // Comments the file holds inside the key, written back before its
+    // values; on the root, also those before and after the root element.
+    std::vector<QString> comments, commentsBefore, commentsAfter;
 
     Node *Child(const QString &n) const
     {
@@ -93,16 +96,34 @@ QString TRegistry::DefaultFileName()
 
 void TRegistry::Load()
 {
+    const TFileStamp stamp = TFileStamp::Of(FFileName);
+    if (FLoaded && stamp == FStamp) {
+        if (!FLoadError.isEmpty())
+            throw ERegistryException(FLoadError);
+        return;
+    }
+    FStamp = stamp;
+    FLoaded = true;
     FRoot = std::make_unique<Node>();
     FLoadError.clear();
-    if (!QFileInfo::exists(FFileName))
+    if (!stamp.Exists())
         return;
+    ++FFileReads;
     try {
         TSettingsXmlReader reader(FFileName, QStringLiteral("archivo del registro"), QStringLiteral("Registro"));
         const QXmlStreamReader &xml = reader.Xml();
         std::vector<Node *> stack{FRoot.get()};
+        bool pastRoot = false;
         while (reader.ReadNext()) {
-            if (xml.isStartElement() && xml.name() == QLatin1String("Clave")) {
+            if (xml.isComment()) {
+                const QString text = xml.text().toString();
+                if (reader.Depth() > 0)
+                    stack.back()->comments.push_back(text);
+                else
+                    (pastRoot ? FRoot->commentsAfter : FRoot->commentsBefore).push_back(text);
+            } else if (xml.isEndElement() && reader.Depth() == 0) {
+                pastRoot = true;
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("Clave")) {
                 auto node = std::make_unique<Node>();
                 node->name = xml.attributes().value(QLatin1String("Nombre")).toString();
                 Node *raw = node.get();
@@ -128,13 +149,19 @@ void TRegistry::Load()
 
 void TRegistry::Save()
 {
+    // The tree holds a change the file did not take: read the file again next time.
+    FLoaded = false;
     if (!FLoadError.isEmpty())
         throw ERegistryException(FLoadError + QStringLiteral(" No se guardó el cambio: el archivo se deja como está."));
     QByteArray out;
     TSettingsXmlWriter xml(&out);
+    for (const QString &c : FRoot->commentsBefore)
+        xml.Comment(c);
     xml.StartElement(QStringLiteral("Registro"));
     // Keys nest no deeper than the reader allows, so recursion is safe.
     std::function<void(const Node &)> write = [&](const Node &n) {
+        for (const QString &c : n.comments)
+            xml.Comment(c);
         for (const Node::Value &v : n.values) {
             xml.StartElement(QStringLiteral("Valor"));
             xml.Xml().writeAttribute(QStringLiteral("Nombre"), v.name);
@@ -150,12 +177,17 @@ void TRegistry::Save()
         }
     };
     write(*FRoot);
+    xml.EndElement();
+    for (const QString &c : FRoot->commentsAfter)
+        xml.Comment(c);
     xml.EndDocument();
     try {
         SaveFileThroughRename(FFileName, [&](TStream &s) { s.WriteBytes(out); });
     } catch (const Exception &e) {
         throw ERegistryException(QStringLiteral("No se puede escribir en el registro \"%1\": %2").arg(FFileName, e.Message));
     }
+    FStamp = TFileStamp::Of(FFileName); // the file now is the tree
+    FLoaded = true;
 }
 
 // --- keys ---

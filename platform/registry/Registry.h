@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/registry/SettingsXml.h"
 #include "platform/rtl/Exception.h"
 
 #include <QByteArray>
@@ -38,11 +39,14 @@ public:
     // file); empty when it read well or does not exist. While it is set the
     // tree is empty and nothing is saved over the file.
     QString LoadError() const { return FLoadError; }
+    // How many times the file was parsed: it is read again only when it changed.
+    int FileReads() const { return FFileReads; }
     TRootKey RootKey = TRootKey::LocalMachine;
 
     // Opens a key; with canCreate missing keys are made. False when it does
-    // not exist. Opening reads the file anew and raises ERegistryException
-    // when it cannot be used (the constructor keeps that in LoadError()).
+    // not exist. Opening reads the file anew when it changed, and raises
+    // ERegistryException when it cannot be used (the constructor keeps that
+    // in LoadError()).
     bool OpenKey(const QString &key, bool canCreate);
     bool OpenKeyReadOnly(const QString &key);
     void CloseKey();
@@ -78,6 +82,9 @@ private:
 
     QString FFileName;
     QString FLoadError;
+    TFileStamp FStamp;    // the file's state when the tree was read from it or saved to it
+    bool FLoaded = false; // whether the tree (or FLoadError) is that of FStamp
+    int FFileReads = 0;
     std::unique_ptr<Node> FRoot;
     QString FCurrent; // the open key's path, without surrounding backslashes; empty: none
     bool FOpen = false;

@@ -2,29 +2,58 @@
 
 #include "platform/rtl/Exception.h"
 
-#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // --- reading ---
 
 namespace {
 
-// Why a file that exists did not open, as the user can act on it.
-QString OpenFault(const QFile &file)
+// Why a file that exists cannot be read, as the user can act on it.
+QString OpenFault(int error)
 {
-    if (QFileInfo(file.fileName()).isDir())
-        return QStringLiteral("es una carpeta");
-    if (file.error() == QFileDevice::PermissionsError)
+    if (error == EACCES || error == EPERM)
         return QStringLiteral("no hay permiso para leerlo");
-    return file.errorString();
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Opens a regular file for reading, or says why not. Opened without
+// blocking, so that a FIFO or a device under the file's name is refused
+// instead of waiting for a writer that never comes.
+int OpenRegularFile(const QString &fileName, QString &fault)
+{
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        fault = OpenFault(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        fault = S_ISDIR(st.st_mode) ? QStringLiteral("es una carpeta") : QStringLiteral("no es un archivo regular");
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 } // namespace
 
 TSettingsXmlReader::TSettingsXmlReader(const QString &fileName, const QString &kind, const QString &rootName)
-    : fileName_(fileName), kind_(kind), rootName_(rootName), file_(fileName)
+    : fileName_(fileName), kind_(kind), rootName_(rootName)
 {
-    if (!file_.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("No se puede leer el %1 \"%2\": %3.").arg(kind_, fileName_, OpenFault(file_)));
+    QString fault;
+    const int fd = OpenRegularFile(fileName, fault);
+    if (fd < 0 || !file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) {
+            fault = file_.errorString();
+            ::close(fd);
+        }
+        throw Exception(QStringLiteral("No se puede leer el %1 \"%2\": %3.").arg(kind_, fileName_, fault));
+    }
     xml_.setDevice(&file_);
 }
 
@@ -76,6 +105,24 @@ void TSettingsXmlReader::Damaged(const QString &reason) const
     throw Exception(QStringLiteral("El %1 \"%2\" está dañado: %3.").arg(kind_, fileName_, reason));
 }
 
+// --- the file's stamp ---
+
+TFileStamp TFileStamp::Of(const QString &path)
+{
+    TFileStamp stamp;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return stamp;
+    stamp.exists_ = true;
+    stamp.device_ = quint64(st.st_dev);
+    stamp.inode_ = quint64(st.st_ino);
+    stamp.size_ = qint64(st.st_size);
+    stamp.mode_ = quint32(st.st_mode);
+    stamp.modifiedSeconds_ = qint64(st.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds_ = qint64(st.st_mtim.tv_nsec);
+    return stamp;
+}
+
 // --- writing ---
 
 TSettingsXmlWriter::TSettingsXmlWriter(QByteArray *out) : xml_(out)
@@ -96,6 +143,14 @@ void TSettingsXmlWriter::StartElement(const QString &name)
     NewLine(hasChildren_.size());
     xml_.writeStartElement(name);
     hasChildren_.push_back(false);
+}
+
+void TSettingsXmlWriter::Comment(const QString &text)
+{
+    if (!hasChildren_.empty())
+        hasChildren_.back() = true;
+    NewLine(hasChildren_.size());
+    xml_.writeComment(text);
 }
 
 void TSettingsXmlWriter::EndElement()

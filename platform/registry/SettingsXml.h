@@ -9,8 +9,8 @@
 
 // Reads one of the program's small XML files of settings (the registry file,
 // Quelva_Params.xml) token by token, with the checks such a file needs before
-// its contents are trusted: the file opens (a folder or an unreadable file is
-// refused with the reason), its outermost element has the expected name,
+// its contents are trusted: the file is a regular file and opens (a folder, a
+// FIFO or an unreadable file is refused with the reason, without waiting), its outermost element has the expected name,
 // nothing is nested deeper than kMaxDepth and the XML is well formed. Every
 // fault raises Exception with a message that names the file, so a damaged
 // file is never taken for an empty one and a tree built from it stays shallow.
@@ -30,6 +30,9 @@ public:
     // At a start element: its text, up to its end element (then the current token).
     QString ReadElementText();
     const QXmlStreamReader &Xml() const { return xml_; }
+    // Elements open at the current token (0 outside the root element; an
+    // end element counts as closed).
+    int Depth() const { return depth_; }
 
 private:
     [[noreturn]] void Damaged(const QString &reason) const;
@@ -42,6 +45,26 @@ private:
     QXmlStreamReader xml_;
     int depth_ = 0;      // elements open at the current token
     bool sawRoot_ = false;
+};
+
+// What tells one state of a file from another without reading it: whether
+// it is there, its device and inode, size, kind and time of change. Such a
+// file is read again only when its stamp changed.
+class TFileStamp {
+public:
+    // The stamp of what the path names now (following links).
+    static TFileStamp Of(const QString &path);
+    bool Exists() const { return exists_; }
+    bool operator==(const TFileStamp &other) const = default;
+
+private:
+    bool exists_ = false;
+    quint64 device_ = 0;
+    quint64 inode_ = 0;
+    qint64 size_ = 0;
+    quint32 mode_ = 0;
+    qint64 modifiedSeconds_ = 0;
+    qint64 modifiedNanoseconds_ = 0;
 };
 
 // Writes such a file laid out as the program always has (a line per element,
@@ -58,6 +81,8 @@ public:
     explicit TSettingsXmlWriter(QByteArray *out);
 
     void StartElement(const QString &name);
+    // A comment on a line of its own, at the level of the elements beside it.
+    void Comment(const QString &text);
     void EndElement();
     // Closes the document with a line end.
     void EndDocument();

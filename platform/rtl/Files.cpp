@@ -69,14 +69,49 @@ unsigned currentUmask()
     return 022;
 }
 
+// The file a path names at last, following symbolic links (also one that
+// points at a file not made yet), so that a save writes through the link
+// instead of replacing it.
+QByteArray followLinks(const QByteArray &path)
+{
+    QByteArray current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        QByteArray target(4096, '\0');
+        const ssize_t n = ::readlink(current.constData(), target.data(), size_t(target.size()));
+        if (n < 0)
+            return current; // no link (or nothing there): the path itself
+        target.truncate(qsizetype(n));
+        if (!target.startsWith('/')) {
+            const qsizetype slash = current.lastIndexOf('/');
+            target = (slash < 0 ? QByteArray() : current.left(slash + 1)) + target;
+        }
+        current = target;
+    }
+    throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(QFile::decodeName(path), systemError(ELOOP)));
+}
+
+// Refuses to replace what is there when it is not a regular file, or is one
+// whose rights allow no writing: a rename would go past both.
+void checkReplaceable(const QString &path, const QByteArray &target, const struct stat &st)
+{
+    if (!S_ISREG(st.st_mode))
+        throw EFileError(QStringLiteral("\"%1\" no es un archivo regular; no se reemplaza.").arg(path));
+    if ((st.st_mode & 0222) == 0 || ::access(target.constData(), W_OK) != 0)
+        throw EFileError(QStringLiteral("El archivo \"%1\" es de sólo lectura; no se reemplaza.").arg(path));
+}
+
 } // namespace
 
 void SaveFileThroughRename(const QString &path, const std::function<void(TStream &)> &write,
                            std::optional<unsigned> mode)
 {
-    const QByteArray target = QFile::encodeName(path);
-    const QFileInfo info(path);
+    const QByteArray target = followLinks(QFile::encodeName(path));
+    const QFileInfo info(QFile::decodeName(target));
     const QByteArray folder = QFile::encodeName(info.absolutePath());
+    struct stat st {};
+    const bool exists = ::stat(target.constData(), &st) == 0;
+    if (exists)
+        checkReplaceable(path, target, st);
 
     // Same folder, so the rename never crosses file systems.
     TempName temp;
@@ -90,10 +125,9 @@ void SaveFileThroughRename(const QString &path, const std::function<void(TStream
 
     THandleStream stream(fd);
     unsigned permissions;
-    struct stat st {};
     if (mode) {
         permissions = *mode;
-    } else if (::stat(target.constData(), &st) == 0) {
+    } else if (exists) {
         permissions = st.st_mode & 07777;
     } else {
         permissions = 0666 & ~currentUmask();

@@ -17,6 +17,9 @@ QString TempFolder();
 // anything fails the old file stays as it was, the temporary file is removed
 // and the exception goes on to the caller. `mode` gives the new file's
 // permissions (0600 for owner-only); without it a replaced file keeps its
-// permissions and a new one gets 0666 less the umask.
+// permissions and a new one gets 0666 less the umask. A symbolic link is
+// written through (the file it names is replaced, the link stays); what is
+// there and is not a regular file, or is a read-only one (no write right in
+// its mode, or none for this user), is left alone and EFileError raised.
 void SaveFileThroughRename(const QString &path, const std::function<void(TStream &)> &write,
                            std::optional<unsigned> mode = std::nullopt);

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -225,4 +227,131 @@ TEST_F(ConfigStoreFile, ElementsAsDeepAsTheFileAllowsAreKeptAndWrittenCompactly)
     // Only the first levels are laid out on lines of their own: the file
     // keeps about its size (the new value and the indent of those levels).
     EXPECT_LT(fileText().size(), deepest.size() + 400) << fileText().toStdString();
+}
+
+namespace {
+
+const QByteArray kCommented = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<!-- Ajustes de la oficina -->\n"
+                              "<DatosAplicacion>\n"
+                              "  <!-- conexión principal -->\n"
+                              "  <Parametros>\n"
+                              "    <Parametro>\n"
+                              "      <Ruta>\\SOFTWARE\\Quelva\\\\</Ruta>\n"
+                              "      <Nombre>FB_BD</Nombre>\n"
+                              "      <Valor>uno.fdb<!-- la de pruebas --></Valor>\n"
+                              "    </Parametro>\n"
+                              "  </Parametros>\n"
+                              "</DatosAplicacion>\n"
+                              "<!-- fin -->\n";
+
+} // namespace
+
+// What the user wrote as comments stays through the program's saves.
+TEST_F(ConfigStoreFile, CommentsStayThroughASave)
+{
+    ASSERT_TRUE(PutDamagedFile(store.FileName(), kCommented));
+    EXPECT_EQ(VarToStr(store.GetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"))),
+              QStringLiteral("uno.fdb"));
+    ASSERT_TRUE(store.SetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"), rdString,
+                                      Variant(QStringLiteral("dos.fdb"))));
+    ASSERT_TRUE(store.SetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_SERVIDOR"), rdString,
+                                      Variant(QStringLiteral("srv"))));
+    const QString text = fileText();
+    for (const char *comment : {"<!-- Ajustes de la oficina -->", "<!-- conexión principal -->",
+                                "<!-- la de pruebas -->", "<!-- fin -->"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(comment))) << comment << "\n" << text.toStdString();
+    EXPECT_LT(text.indexOf(QStringLiteral("Ajustes")), text.indexOf(QStringLiteral("<DatosAplicacion>")));
+    EXPECT_GT(text.indexOf(QStringLiteral("fin")), text.indexOf(QStringLiteral("</DatosAplicacion>")));
+    TConfigStore again{dir.path()};
+    EXPECT_EQ(VarToStr(again.GetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"))),
+              QStringLiteral("dos.fdb"));
+    EXPECT_EQ(VarToStr(again.GetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_SERVIDOR"))),
+              QStringLiteral("srv"));
+}
+
+// A large file is read once, not once per value; a change made by someone
+// else is read again.
+TEST_F(ConfigStoreFile, TheFileIsReadOnceWhileItDoesNotChange)
+{
+    QByteArray big = "<DatosAplicacion><Parametros>";
+    for (int i = 0; i < 20000; ++i)
+        big += "<Parametro><Ruta>\\SOFTWARE\\Otro\\\\</Ruta><Nombre>V" + QByteArray::number(i) +
+               "</Nombre><Valor>x</Valor></Parametro>";
+    big += "</Parametros></DatosAplicacion>";
+    ASSERT_TRUE(PutDamagedFile(store.FileName(), big));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(VarToStr(store.GetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"))), QString());
+    EXPECT_EQ(store.CheckFile(), QString());
+    EXPECT_EQ(store.FileReads(), 1);
+    // Its own write needs no reading either.
+    ASSERT_TRUE(store.SetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"), rdString,
+                                      Variant(QStringLiteral("uno.fdb"))));
+    EXPECT_EQ(VarToStr(store.GetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"))),
+              QStringLiteral("uno.fdb"));
+    EXPECT_EQ(store.FileReads(), 1);
+    TConfigStore other{dir.path()};
+    ASSERT_TRUE(other.SetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"), rdString,
+                                      Variant(QStringLiteral("dos.fdb"))));
+    EXPECT_EQ(VarToStr(store.GetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"))),
+              QStringLiteral("dos.fdb"));
+    EXPECT_EQ(store.FileReads(), 2);
+}
+
+// A read-only file is not replaced, a link is written through, and a FIFO
+// is refused at once instead of waiting for a writer.
+TEST_F(ConfigStoreFile, ReadOnlyLinkedAndFifoFiles)
+{
+    std::vector<QString> shown;
+    store.OnError = [&](const QString &m) { shown.push_back(m); };
+    auto write = [&](const char *value) {
+        return store.SetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"), rdString,
+                                     Variant(QString::fromLatin1(value)));
+    };
+    auto read = [&] { return VarToStr(store.GetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"))); };
+
+    ASSERT_TRUE(write("uno.fdb"));
+    ASSERT_TRUE(QFile::setPermissions(store.FileName(), QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    const QString before = fileText();
+    EXPECT_FALSE(write("dos.fdb"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Error:No se puede guardar el archivo de configuración"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("es de sólo lectura"))) << shown[0].toStdString();
+    EXPECT_EQ(fileText(), before);
+    EXPECT_FALSE(QFileInfo(store.FileName()).permissions() &
+                 (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+    EXPECT_EQ(read(), QStringLiteral("uno.fdb")) << "the refused value is not kept either";
+
+    // The file kept elsewhere, named by a link in the folder.
+    QTemporaryDir elsewhere;
+    const QString real = elsewhere.filePath(QStringLiteral("ajustes.xml"));
+    ASSERT_TRUE(QFile::remove(store.FileName()));
+    ASSERT_TRUE(QFile::link(real, store.FileName()));
+    ASSERT_TRUE(write("tres.fdb"));
+    EXPECT_TRUE(QFileInfo(store.FileName()).isSymLink());
+    EXPECT_EQ(read(), QStringLiteral("tres.fdb"));
+    EXPECT_TRUE(QFileInfo(real).isFile());
+    ASSERT_TRUE(write("cuatro.fdb"));
+    EXPECT_TRUE(QFileInfo(store.FileName()).isSymLink());
+    {
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains("cuatro.fdb"));
+    }
+
+    // A FIFO under the file's name.
+    ASSERT_TRUE(QFile::remove(store.FileName()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(store.FileName()).constData(), 0600), 0);
+    shown.clear();
+    TConfigStore fresh{dir.path()};
+    fresh.OnError = [&](const QString &m) { shown.push_back(m); };
+    EXPECT_EQ(VarToStr(fresh.GetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"))), QString());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("no es un archivo regular"))) << shown[0].toStdString();
+    EXPECT_FALSE(fresh.SetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"), rdString,
+                                       Variant(QStringLiteral("cinco.fdb"))));
+    EXPECT_EQ(QFileInfo(store.FileName()).isFile(), false);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(store.FileName()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }

@@ -39,6 +39,17 @@ public:
             form.Forms().fmConfigConexion().NuevaConexionClick();
     }
 
+    // New entries of these names, each accepted.
+    void addEntries(TAppServices &form, std::initializer_list<const char *> names)
+    {
+        for (const char *name : names) {
+            edit(form, "I", QString(), [&](TfmConexion &e) {
+                e.EditNombre = QString::fromLatin1(name);
+                ui.Press([&] { e.btnAceptarClick(); });
+            });
+        }
+    }
+
     TEmptyHome home;
     TScriptedUi ui;
 };
@@ -117,13 +128,15 @@ TEST_F(EntryEditor, AnEntryTheFileLacks)
 TEST_F(EntryEditor, DeletingRemovesTheRegistryKeyOnly)
 {
     TAppServices form(ui);
-    for (const char *name : {"Uno", "Dos"}) {
-        edit(form, "I", QString(), [&](TfmConexion &e) {
-            e.EditNombre = QString::fromLatin1(name);
-            ui.Press([&] { e.btnAceptarClick(); });
-        });
+    addEntries(form, {"Uno", "Dos"});
+    // Answered No, nothing goes; answered Yes, the entry's key goes.
+    for (const bool yes : {false, true}) {
+        ui.Confirmations = {yes};
+        edit(form, "A", QStringLiteral("Uno"), [&](TfmConexion &e) { ui.Press([&] { e.btnEliminarClick(); }); });
+        EXPECT_EQ(ui.Messages.back(), (TShownMessage{mtConfirmation, QStringLiteral("¿Está seguro de eliminar la "
+                                                                                    "conexión \"Uno\"?")}));
+        EXPECT_EQ(form.State().Registry.KeyExists(kKey + QStringLiteral("Uno")), !yes);
     }
-    edit(form, "A", QStringLiteral("Uno"), [&](TfmConexion &e) { ui.Press([&] { e.btnEliminarClick(); }); });
     EXPECT_FALSE(form.State().Registry.KeyExists(kKey + QStringLiteral("Uno")));
     EXPECT_EQ(form.Forms().fmConfigConexion().ComBoxConexionItems, QStringList{QStringLiteral("Dos")});
     EXPECT_EQ(VarToStr(fromFile(form, QStringLiteral("Uno"), "Directorio de datos")), TfmConexion::DefaultDataFolder());
@@ -144,6 +157,32 @@ TEST_F(EntryEditor, AnEmptyNameIsRefusedAndTheListStays)
         EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, QStringLiteral("Indique el nombre de la conexión.")}}));
         EXPECT_TRUE(form.State().Registry.KeyExists(kKey + QStringLiteral("Local")));
     }
+}
+
+// A name with a path separator would address another key: "\" alone the
+// whole list of connections. It is refused for saving and for deleting.
+TEST_F(EntryEditor, ANameWithAPathSeparatorIsRefused)
+{
+    TAppServices form(ui);
+    addEntries(form, {"Uno", "Dos"});
+    for (const char *name : {"\\", "Uno\\Sub", "/", "a/b", "\\Uno"}) {
+        for (const bool deleting : {false, true}) {
+            ui.Messages.clear();
+            ui.Confirmations = {true};
+            edit(form, "I", QString(), [&](TfmConexion &e) {
+                e.EditNombre = QString::fromLatin1(name);
+                ui.Press([&] { deleting ? e.btnEliminarClick() : e.btnAceptarClick(); });
+                EXPECT_EQ(e.ModalResult, mrNone);
+                e.Close();
+            });
+            EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, QStringLiteral(
+                                        "El nombre de la conexión no puede llevar \"\\\" ni \"/\".")}}))
+                << name;
+        }
+    }
+    EXPECT_EQ(form.Forms().fmConfigConexion().ComBoxConexionItems,
+              (QStringList{QStringLiteral("Uno"), QStringLiteral("Dos")}));
+    EXPECT_FALSE(form.State().Registry.KeyExists(kKey + QStringLiteral("Uno\\Sub")));
 }
 
 TEST_F(EntryEditor, ARegistryThatCannotBeWrittenGivesItsError)

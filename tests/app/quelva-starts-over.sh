@@ -2,7 +2,7 @@
 # Starts the program on a folder whose registry file cannot be used and
 # checks that it names the file, stays up (its message box open over the
 # window) and leaves the file as it was.
-#   quelva-starts-over.sh QUELVA damaged|folder
+#   quelva-starts-over.sh QUELVA damaged|folder|fifo
 set -u
 quelva=$1
 home=$(mktemp -d)
@@ -11,6 +11,7 @@ trap 'rm -rf "$home"' EXIT
 case $2 in
   damaged) printf '<Registro><Clave Nombre="SOFTWARE">' >"$registry" ;;
   folder) mkdir "$registry" ;;
+  fifo) mkfifo "$registry" ;;
   *) echo "unknown case $2" >&2; exit 2 ;;
 esac
 QUELVA_HOME=$home "$quelva" 2>"$home/stderr.txt" &
@@ -39,6 +40,10 @@ if [ "$2" = damaged ] && [ "$(cat "$registry")" != '<Registro><Clave Nombre="SOF
 fi
 if [ "$2" = folder ] && [ ! -d "$registry" ]; then
   echo "the registry folder changed" >&2
+  status=1
+fi
+if [ "$2" = fifo ] && [ ! -p "$registry" ]; then
+  echo "the registry FIFO changed" >&2
   status=1
 fi
 exit $status

@@ -193,6 +193,66 @@ TEST_F(CustomCubes, RefusedTextsStopTheRunBeforeAnythingIsAsked)
     EXPECT_EQ(std::count(ui.FormsShown.begin(), ui.FormsShown.end(), QStringLiteral("fmParametros")), 0);
 }
 
+// An empty text is told as empty, with the cube closed; a second statement
+// after the select, as SQL Server would run it, is refused as a change.
+TEST_F(CustomCubes, AnEmptyQueryIsToldAsEmptyAndASecondStatementIsRefused)
+{
+    const QString insert = QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) "
+                                          "VALUES (%1, '%2', 'Cubo %2', '%3', 'MSP')");
+    ExecSql(file, insert.arg(9011).arg(QStringLiteral("VACIO"), QString()));
+    ExecSql(file, insert.arg(9012).arg(QStringLiteral("BLANCO"), QStringLiteral(" \r\n ")));
+    ExecSql(file, insert.arg(9013).arg(QStringLiteral("DOBLE"), QStringLiteral("SELECT 1 AS A FROM RDB$DATABASE "
+                                                                                "COMMIT DROP TABLE MONEDAS")));
+    ExecSql(file, insert.arg(9014).arg(QStringLiteral("SIMPLE"), QStringLiteral("SELECT NOMBRE FROM CLIENTES")));
+    for (const char *clave : {"VACIO", "BLANCO"}) {
+        run(QStringLiteral("SIMPLE"), nullptr);
+        ASSERT_TRUE(form.State().tvCube1.Active());
+        ui.Confirmations = {true}; // the open cube may close
+        run(QLatin1String(clave), nullptr);
+        EXPECT_EQ(ui.Messages.back(),
+                  (TShownMessage{mtInformation, QStringLiteral("Su consulta esta vacía. No es posible continuar.")}))
+            << clave;
+        EXPECT_FALSE(form.State().tvCube1.Active()) << clave;
+    }
+    ui.Confirmations = {true};
+    run(QStringLiteral("DOBLE"), nullptr);
+    EXPECT_EQ(lastMessage(), kSoloConsultas);
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'MONEDAS'")), 0);
+}
+
+// A file whose query the designer would refuse is refused on import, and
+// says so; the cube stays as it was.
+TEST_F(CustomCubes, AnImportedQueryThatIsNoSelectIsRefused)
+{
+    design([&](TfmCubosDis &d) {
+        fill(d, QStringLiteral("BASE"), QStringLiteral("SELECT NOMBRE FROM CLIENTES"));
+        ui.Press([&] { d.tbGuardarClick(); });
+    });
+    const QString path = demo.Root() + QStringLiteral("/segunda_sentencia.xml");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<Cubos><Cubo><ENCABEZADO ENC_CLAVE=\"OTRO\" ENC_NOMBRE=\"Otro\" "
+                "ENC_CONSULTA=\"SELECT 1 AS A EXEC xp_cmdshell 'dir'\"/></Cubo></Cubos>");
+    }
+    ui.Confirmations = {true};
+    design([&](TfmCubosDis &d) {
+        ui.Files.push_back(path);
+        ui.Press([&] { d.ToolButton4Click(); });
+        EXPECT_EQ(ui.Messages.back(),
+                  (TShownMessage{mtInformation,
+                                 kSoloConsultas + QStringLiteral("\rNo se importó el cubo: sus datos quedaron como "
+                                                                 "estaban.")}));
+        for (const TShownMessage &m : ui.Messages)
+            EXPECT_NE(m.Text, QStringLiteral("El cubo se cargó correctamente."));
+        EXPECT_EQ(d.dsCubo.AsString(QStringLiteral("CLAVE")), QStringLiteral("BASE"));
+        EXPECT_EQ(d.dsCubo.AsString(QStringLiteral("CONSULTA")), QStringLiteral("SELECT NOMBRE FROM CLIENTES"));
+        EXPECT_FALSE(d.dsCubo.Editing());
+        ui.Press([&] { d.tbSalirClick(); });
+    }, QStringLiteral("BASE"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'OTRO'")), 0);
+}
+
 TEST_F(CustomCubes, TheTestRunsCannotChangeTheDatabase)
 {
     design([&](TfmCubosDis &d) {

@@ -107,6 +107,41 @@ TEST(CustomSql, OnlyOneSelectIsAQueryThatReads)
     EXPECT_TRUE(ConsultaPermitida(QStringLiteral("SELECT NOMBRE FROM CLIENTES")));
 }
 
+// SQL Server runs statements one after another without a semicolon: a word
+// that begins a statement ends the select, wherever it stands outside
+// literals, comments and quoted names.
+TEST(CustomSql, AWordThatBeginsAStatementEndsTheSelect)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"SELECT 1 AS A COMMIT DROP TABLE MONEDAS", false},
+        {"SELECT 1 EXEC xp_cmdshell 'dir'", false},
+        {"SELECT 1 AS A SHUTDOWN WITH NOWAIT", false},
+        {"SELECT 1 AS A TRUNCATE TABLE T", false},
+        {"SELECT 1 AS A EXEC('DEL'+'ETE FROM T')", false},
+        {"SELECT 1 AS A GRANT CONTROL SERVER TO PUBLIC", false},
+        {"SELECT 1 AS A WAITFOR DELAY '01:00:00'", false},
+        {"SELECT 1 AS A ALTER LOGIN sa WITH PASSWORD = 'x'", false},
+        {"SELECT 1 FROM RDB$DATABASE EXECUTE PROCEDURE P", false},
+        {"select 1 as a\r\nexecute sp_configure", false},
+        {"SELECT 1 AS A -- comentario\rDROP TABLE T", false},   // a lone CR ends the comment too
+        {"SELECT 1 AS A SET IMPLICIT_TRANSACTIONS ON", false},
+        {"SELECT (1) CHARACTER SET ROWCOUNT 0", false},
+        {"WITH X AS (SELECT 1 AS A) SELECT A FROM X ROLLBACK", false},
+        // Firebird's q'{...}' literal is a name and a plain literal to SQL Server.
+        {"SELECT q'{' FROM (SELECT 1 q) s DROP TABLE T --}'", false},
+        // Words that merely contain one, or stand quoted, stay allowed.
+        {"SELECT EXECUTIVO, SHUTDOWNS, DROPS, SETS, USER_ID FROM T", true},
+        {"SELECT 'EXEC DROP' AS \"COMMIT\", [SET] FROM T /* SHUTDOWN */ -- DROP", true},
+        {"SELECT CAST(NOMBRE AS VARCHAR(10) CHARACTER SET UTF8) FROM T", true},
+        {"SELECT q'{it's DROP}' FROM T", true},
+        {"SELECT * FROM T ORDER BY A OFFSET 10 ROWS FETCH NEXT 5 ROWS ONLY", true},
+        {"WITH X AS (SELECT A FROM T) SELECT A FROM X", true},
+        {"SELECT * FROM ORSP_VE_VENTAS(:F_DESDE, :F_HASTA)", true},
+    };
+    for (const auto &[text, reads] : cases)
+        EXPECT_EQ(ConsultaDeLectura(QString::fromUtf8(text)), reads) << text;
+}
+
 TEST(CustomSql, TheTestFailureCarriesTheDatabasesText)
 {
     EXPECT_EQ(ConsultaFallida(QStringLiteral("Token unknown")),

@@ -98,6 +98,34 @@ TEST_F(CloudSettings, AnUndecipherablePasswordIsToldAsSuch)
     }
 }
 
+// "SI", "Sí" or "1" would once have meant no TLS without a word: the two
+// TLS settings take S or N and nothing else.
+TEST_F(CloudSettings, TheTlsSettingsTakeSOrNOnly)
+{
+    set(kNubeEmpresa, QStringLiteral("K1"));
+    set(kNubeServidor, QStringLiteral("127.0.0.1"));
+    set(kNubeUsuario, QStringLiteral("quelva"));
+    const struct {
+        QString name, value;
+    } cases[] = {
+        {kNubeSsl, QStringLiteral("SI")},          {kNubeSsl, QStringLiteral("Sí")},
+        {kNubeSsl, QStringLiteral("1")},           {kNubeSsl, QStringLiteral("no")},
+        {kNubeSslVerificar, QStringLiteral("NO")}, {kNubeSslVerificar, QStringLiteral("0")},
+    };
+    for (const auto &c : cases) {
+        set(kNubeSsl, c.name == kNubeSsl ? c.value : QStringLiteral("S"));
+        set(kNubeSslVerificar, c.name == kNubeSslVerificar ? c.value : QString());
+        ui.Messages.clear();
+        PressUpload(form, ui);
+        const std::vector<TShownMessage> told = {
+            {mtInformation, QStringLiteral("El valor de %1 en Quelva_Params.xml debe ser S o N, no \"%2\". No se "
+                                           "conectó a Quelva en la Nube.")
+                                .arg(c.name, c.value)}};
+        EXPECT_EQ(ui.Messages, told) << c.value.toStdString();
+        ui.Confirmations.clear();
+    }
+}
+
 TEST_F(CloudSettings, NothingHappensWithoutAnUploadableCube)
 {
     form.State().gEnvDatos = QStringLiteral("N");

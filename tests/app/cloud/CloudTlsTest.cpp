@@ -129,4 +129,24 @@ TEST_F(CloudTls, TheConnectionIsEncryptedAndTheServerChecked)
     }
 }
 
+// A server that lets the user in over TLS only refuses a plain login as it
+// refuses a wrong password; the message tells the two apart.
+TEST_F(CloudTls, AServerThatRequiresTlsSaysSo)
+{
+    WriteCloudSetting(kNubeSsl, QStringLiteral("N"));
+    PressUpload(form, ui);
+    ASSERT_FALSE(ui.Messages.empty());
+    EXPECT_EQ(ui.Messages.front().Text, kConnectionRefused + QStringLiteral("El servidor exige una conexión cifrada "
+                                                                            "(TLS): indique S en NUBE_SSL de "
+                                                                            "Quelva_Params.xml."));
+    // A wrong password is still told as the server tells it.
+    WriteCloudSetting(kNubePassword, CifrarTexto(QStringLiteral("otra")));
+    ui.Messages.clear();
+    PressUpload(form, ui);
+    ASSERT_FALSE(ui.Messages.empty());
+    EXPECT_TRUE(ui.Messages.front().Text.startsWith(kConnectionRefused + QStringLiteral("Access denied")))
+        << ui.Messages.front().Text.toStdString();
+    EXPECT_EQ(CloudRows(cloud, QStringLiteral("QVX_K1_DOCTOS_CC")), 0);
+}
+
 } // namespace

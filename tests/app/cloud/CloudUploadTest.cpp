@@ -257,6 +257,111 @@ TEST_F(CloudUpload, ATableWithTheNarrowKeyIsRefusedBeforeTheQuestion)
     form.State().tvxDBDataSet1.SetDataSet(nullptr);
 }
 
+// On an engine without transactions an upload broken off halfway would leave
+// the table half written: it is refused before the question, naming the table.
+TEST_F(CloudUpload, ATableWithoutTransactionsIsRefusedBeforeTheQuestion)
+{
+    ExecCloudSql(cloud, QStringLiteral("ALTER TABLE QVX_K1_DOCTOS_CC ENGINE=MyISAM"));
+    ExecCloudSql(cloud, QStringLiteral("INSERT INTO QVX_K1_DOCTOS_CC (FOLIO, CONCEPTO_CC, CLIENTE) "
+                                       "VALUES ('A1', 'Factura', 'Antes')"));
+    TMemDataSet query;
+    query.AddField(QStringLiteral("FOLIO"), ftString);
+    query.AddField(QStringLiteral("CONCEPTO_CC"), ftString);
+    query.AddField(QStringLiteral("CLIENTE"), ftString);
+    query.AppendRecord({Variant(QStringLiteral("A1")), Variant(QStringLiteral("Factura")), Variant(QStringLiteral("Después"))});
+    openCube(query, CloudTables()[1]);
+
+    PressUpload(form, ui);
+
+    const std::vector<TShownMessage> told = {
+        {mtInformation, QStringLiteral("La tabla QVX_K1_DOCTOS_CC de Quelva en la Nube usa el motor MyISAM, que no "
+                                       "tiene transacciones: una sincronización interrumpida la dejaría a medias. "
+                                       "Conviértala a InnoDB (ALTER TABLE QVX_K1_DOCTOS_CC ENGINE=InnoDB) antes de "
+                                       "sincronizar.")}};
+    EXPECT_EQ(ui.Messages, told);
+    const TMySqlQuery held = SelectCloud(cloud, QStringLiteral("SELECT CLIENTE FROM QVX_K1_DOCTOS_CC"));
+    ASSERT_EQ(held.RecordCount(), 1);
+    EXPECT_EQ(held.Value(0, QStringLiteral("CLIENTE")).toString(), QStringLiteral("Antes"));
+    form.State().tvxDBDataSet1.SetDataSet(nullptr);
+}
+
+// A server not in strict mode loads a local file past a value it must cut or
+// clip, and only warns. The upload runs in strict mode and counts a warning
+// as a failure: either way it says so and leaves the table as it was.
+TEST_F(CloudUpload, AValueTheServerWouldCutOrClipStopsTheUpload)
+{
+    ExecCloudSql(cloud, QStringLiteral("INSERT INTO QVX_K1_DOCTOS_CC (FOLIO, CONCEPTO_CC, CLIENTE, IMPORTE) "
+                                       "VALUES ('A1', 'Factura', 'Antes', 1)"));
+    const struct {
+        QString cliente;
+        double importe;
+        const char *warning;
+    } cases[] = {
+        {QString(120, QLatin1Char('x')), 2, "for column 'CLIENTE'"},
+        {QStringLiteral("Después"), 1e300, "for column 'IMPORTE'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.warning);
+        TMemDataSet query;
+        for (const char *column : {"FOLIO", "CONCEPTO_CC", "CLIENTE"})
+            query.AddField(QString::fromLatin1(column), ftString);
+        query.AddField(QStringLiteral("IMPORTE"), ftFloat);
+        query.AppendRecord({Variant(QStringLiteral("A2")), Variant(QStringLiteral("Factura")),
+                            Variant(QStringLiteral("Otro")), Variant(3.0)});
+        query.AppendRecord({Variant(QStringLiteral("A1")), Variant(QStringLiteral("Factura")), Variant(c.cliente),
+                            Variant(c.importe)});
+        openCube(query, CloudTables()[1]);
+        ui.Messages.clear();
+
+        PressUpload(form, ui);
+        form.State().tvxDBDataSet1.SetDataSet(nullptr);
+
+        ASSERT_EQ(ui.Messages.size(), 2u);
+        const QString &said = ui.Messages[1].Text;
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Error al sincronizar datos al servicio AWS.\r"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String(c.warning))) << said.toStdString();
+        const TMySqlQuery held = SelectCloud(cloud, QStringLiteral("SELECT FOLIO, CLIENTE, IMPORTE FROM QVX_K1_DOCTOS_CC"));
+        ASSERT_EQ(held.RecordCount(), 1);
+        EXPECT_EQ(held.Value(0, QStringLiteral("CLIENTE")).toString(), QStringLiteral("Antes"));
+        EXPECT_EQ(held.Value(0, QStringLiteral("IMPORTE")).toString(), QStringLiteral("1.0000"));
+    }
+    // A number rounded to the column's decimals is no such change.
+    TMemDataSet query;
+    for (const char *column : {"FOLIO", "CONCEPTO_CC"})
+        query.AddField(QString::fromLatin1(column), ftString);
+    query.AddField(QStringLiteral("IMPORTE"), ftFloat);
+    query.AppendRecord({Variant(QStringLiteral("A1")), Variant(QStringLiteral("Factura")), Variant(10.0 / 3)});
+    openCube(query, CloudTables()[1]);
+    PressUpload(form, ui);
+    form.State().tvxDBDataSet1.SetDataSet(nullptr);
+    EXPECT_EQ(ui.Messages.back().Text, QStringLiteral("El proceso de sincronización al servicio AWS término "
+                                                      "correctamente.\rDatos sincronizados: 1"));
+    EXPECT_EQ(SelectCloud(cloud, QStringLiteral("SELECT IMPORTE FROM QVX_K1_DOCTOS_CC")).Value(0, QStringLiteral("IMPORTE")),
+              QVariant(QStringLiteral("3.3333")));
+}
+
+// With the certificate unchecked the client would settle for a server that
+// offers no TLS at all; the rows would travel in clear. It is refused.
+TEST_F(CloudUpload, AServerWithoutTlsIsRefusedWhenTlsIsAsked)
+{
+    WriteCloudSetting(kNubeSsl, QStringLiteral("S"));
+    WriteCloudSetting(kNubeSslVerificar, QStringLiteral("N"));
+    TMemDataSet query;
+    query.AddField(QStringLiteral("FOLIO"), ftString);
+    query.AppendRecord({Variant(QStringLiteral("A1"))});
+    openCube(query, CloudTables()[1]);
+
+    PressUpload(form, ui);
+
+    ASSERT_FALSE(ui.Messages.empty());
+    EXPECT_EQ(ui.Messages.front(),
+              (TShownMessage{mtInformation, QStringLiteral("Error al conectar al servicio de Quelva en la Nube.\r"
+                                                           "El servidor no cifró la conexión (TLS); sin cifrar no se "
+                                                           "usa.")}));
+    EXPECT_EQ(CloudRows(cloud, QStringLiteral("QVX_K1_DOCTOS_CC")), 0);
+    form.State().tvxDBDataSet1.SetDataSet(nullptr);
+}
+
 TEST_F(CloudUpload, AMissingTableStopsBeforeTheQuestion)
 {
     ExecCloudSql(cloud, QStringLiteral("DROP TABLE QVX_K1_DOCTOS_CP"));

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kConexiones = QStringLiteral("\\SOFTWARE\\Microsip\\Conexiones");
@@ -166,6 +168,99 @@ TEST_F(RegistryFile, AFileThatCannotBeUsedIsReportedAndNeverWrittenOver)
         EXPECT_THROW(reg.DeleteKey(kConexiones), ERegistryException);
         EXPECT_TRUE(StillAsPut(path(), c.content));
     }
+}
+
+// Comments written into the file by hand stay through the program's saves.
+TEST_F(RegistryFile, CommentsStayThroughASave)
+{
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?>\n<!-- antes -->\n<Registro>\n  <!-- dentro -->\n"
+                "  <Clave Nombre=\"SOFTWARE\">\n    <!-- en la clave -->\n  </Clave>\n</Registro>\n<!-- despues -->\n");
+    }
+    TRegistry reg(path());
+    SetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\A"), Variant(1), rdInteger,
+                    QStringLiteral("Protocolo"));
+    const QByteArray text = readAll(path());
+    for (const char *comment : {"<!-- antes -->", "<!-- dentro -->", "<!-- en la clave -->", "<!-- despues -->"})
+        EXPECT_TRUE(text.contains(comment)) << comment << "\n" << text.toStdString();
+    EXPECT_LT(text.indexOf("antes"), text.indexOf("<Registro>"));
+    EXPECT_GT(text.indexOf("despues"), text.indexOf("</Registro>"));
+    TRegistry again(path());
+    EXPECT_EQ(again.LoadError(), QString());
+    EXPECT_EQ(GetRegistryData(again, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\A"),
+                              QStringLiteral("Protocolo"))
+                  .AsInteger(),
+              1);
+}
+
+// Each opening reads the file only when it changed since: a large file is
+// read once, and a change made by another program is still seen.
+TEST_F(RegistryFile, TheFileIsReadAgainOnlyWhenItChanged)
+{
+    {
+        TRegistry reg(path());
+        SetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\A"), Variant(1), rdInteger,
+                        QStringLiteral("Protocolo"));
+    }
+    TRegistry reg(path());
+    EXPECT_EQ(reg.FileReads(), 1);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(GetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\A"),
+                                  QStringLiteral("Protocolo"))
+                      .AsInteger(),
+                  1);
+    SetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\A"), Variant(2), rdInteger,
+                    QStringLiteral("Protocolo"));
+    EXPECT_EQ(reg.FileReads(), 1) << "its own save needs no reading";
+    TRegistry other(path());
+    SetRegistryData(other, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\A"), Variant(3), rdInteger,
+                    QStringLiteral("Protocolo"));
+    EXPECT_EQ(GetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\A"),
+                              QStringLiteral("Protocolo"))
+                  .AsInteger(),
+              3);
+    EXPECT_EQ(reg.FileReads(), 2);
+}
+
+// A read-only registry file is not replaced; a linked one is written
+// through; a FIFO is refused at once, not waited on.
+TEST_F(RegistryFile, ReadOnlyLinkedAndFifoFiles)
+{
+    const QString real = dir.filePath(QStringLiteral("real.xml"));
+    ASSERT_TRUE(QFile::link(real, path()));
+    {
+        TRegistry reg(path());
+        SetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\C"), Variant(1), rdInteger,
+                        QStringLiteral("Protocolo"));
+    }
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_TRUE(readAll(real).contains("Protocolo"));
+
+    ASSERT_TRUE(QFile::setPermissions(real, QFileDevice::ReadOwner));
+    const QByteArray before = readAll(real);
+    TRegistry reg(path());
+    EXPECT_EQ(reg.LoadError(), QString());
+    try {
+        SetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\C"), Variant(2), rdInteger,
+                        QStringLiteral("Protocolo"));
+        FAIL() << "a read-only registry file was replaced";
+    } catch (const ERegistryException &e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("sólo lectura"))) << e.Message.toStdString();
+    }
+    EXPECT_EQ(readAll(real), before);
+
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    TRegistry fifo(path());
+    EXPECT_TRUE(fifo.LoadError().contains(QStringLiteral("no es un archivo regular"))) << fifo.LoadError().toStdString();
+    EXPECT_THROW(SetRegistryData(fifo, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\N"), Variant(1),
+                                 rdInteger, QStringLiteral("Protocolo")),
+                 ERegistryException);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(RegistryFile, KeysAsDeepAsTheFileAllowsAreKeptAndNoDeeper)

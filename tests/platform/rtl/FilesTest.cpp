@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray readAll(const QString &path)
@@ -66,6 +68,40 @@ TEST_F(FilesSave, PermissionsOwnerOnlyOrKept)
     SaveFileThroughRename(target, [](TStream &s) { s.WriteBytes("again"); });
     EXPECT_FALSE(QFileInfo(target).permissions() & QFile::ReadOther);
     EXPECT_FALSE(QFileInfo(target).permissions() & QFile::ReadGroup);
+}
+
+// A link is written through and stays a link; a read-only file or anything
+// but a regular file is left alone.
+TEST_F(FilesSave, LinksAreWrittenThroughAndReadOnlyOrOtherFilesLeftAlone)
+{
+    const QString link = dir.filePath("enlace.dat");
+    ASSERT_TRUE(QFile::link("cube.dat", link)); // relative, as users make them
+    SaveFileThroughRename(link, [](TStream &s) { s.WriteBytes("through"); });
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readAll(target), QByteArray("through"));
+    const QString dangling = dir.filePath("nuevo.dat");
+    ASSERT_TRUE(QFile::link(dir.filePath("aun_no.dat"), dangling));
+    SaveFileThroughRename(dangling, [](TStream &s) { s.WriteBytes("made"); });
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    EXPECT_EQ(readAll(dir.filePath("aun_no.dat")), QByteArray("made"));
+
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup));
+    try {
+        SaveFileThroughRename(link, [](TStream &s) { s.WriteBytes("new"); });
+        ADD_FAILURE() << "a read-only file was replaced";
+    } catch (const EFileError &e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("sólo lectura"))) << e.Message.toStdString();
+    }
+    EXPECT_EQ(readAll(target), QByteArray("through"));
+    EXPECT_FALSE(QFileInfo(target).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
+
+    const QString fifo = dir.filePath("fifo.dat");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_THROW(SaveFileThroughRename(fifo, [](TStream &s) { s.WriteBytes("x"); }), EFileError);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(folderEntries().filter(QStringLiteral(".fifo")), QStringList());
 }
 
 TEST_F(FilesSave, MissingFolderRaisesNamingTheFile)
