@@ -223,6 +223,7 @@ private:
     void AddEntries(qint32 ACell, int AAdditionalTotals, int AMeasure);
     // Marks the nodes whose cells are all empty or zero (hidden as empty).
     void HideZeros();
+    void ClearVisible();
     void FillVisibleWithoutMeasures();
     void FillVisibleWithMeasures();
     void BringFieldInLine(int ALevel);

@@ -214,13 +214,19 @@ void TtvxAxisContainer::UpdateVisibleCells()
     }
 }
 
-void TtvxAxisContainer::FillVisibleWithoutMeasures()
+// No entries; level 0 alone is marked visible.
+void TtvxAxisContainer::ClearVisible()
 {
     FVisibleAxisNodes->Clear();
     for (auto &al : FAxisTree)
         al.Visible = false;
     if (FAxisTree.size() > 1)
         FAxisTree[1].Visible = true;
+}
+
+void TtvxAxisContainer::FillVisibleWithoutMeasures()
+{
+    ClearVisible();
     if (FAxisTree.empty() || FAxisSourceTree->GoodRecordCount() == 0)
         return;
     if (FLevelCount == 0) {
@@ -234,11 +240,7 @@ void TtvxAxisContainer::FillVisibleWithoutMeasures()
 // at it each node's measure cells, below it the subtree once per measure.
 void TtvxAxisContainer::FillVisibleWithMeasures()
 {
-    FVisibleAxisNodes->Clear();
-    for (auto &al : FAxisTree)
-        al.Visible = false;
-    if (FAxisTree.size() > 1)
-        FAxisTree[1].Visible = true;
+    ClearVisible();
     if (FAxisTree.empty() || FAxisSourceTree->GoodRecordCount() == 0 ||
         FSlice->MeasuresContainer()->VisibleCount() == 0)
         return;

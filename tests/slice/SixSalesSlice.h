@@ -13,24 +13,6 @@ inline void PrintTo(const QStringList &AList, std::ostream *os)
     *os << "\n  " << AList.join(QStringLiteral("\n  ")).toStdString();
 }
 
-// A numeric slice field: one value per record (its own dictionary entry).
-class TNumberColumnField : public TtvxSliceField {
-public:
-    TNumberColumnField(TtvxSlice *ASlice, QString AName, std::vector<Variant> AValues)
-        : TtvxSliceField(ASlice), FName(std::move(AName)), FValues(std::move(AValues))
-    {
-    }
-    QString FieldName() const override { return FName; }
-    int UVCount() const override { return int(FValues.size()); }
-    QString GetUVCaption(int v) const override { return VarToStr(FValues[size_t(v)]); }
-    Variant GetUVValue(int v) const override { return FValues[size_t(v)]; }
-    int GetUVIndexFromRec(int r) const override { return r; }
-
-private:
-    QString FName;
-    std::vector<Variant> FValues;
-};
-
 // Six sales records; South's Plum sells nothing.
 //   r  region  product  amount  qty
 //   0  North   Apple    10      1
@@ -50,9 +32,8 @@ public:
     void AddSliceFields(TtvxSlice *ASlice, TtvxSliceFields *AFields) override
     {
         TArraySource::AddSliceFields(ASlice, AFields);
-        AFields->AddField(
-            std::make_unique<TNumberColumnField>(ASlice, "Amount", std::vector<Variant>{10, 20, 30, 0, 5, 15}));
-        AFields->AddField(std::make_unique<TNumberColumnField>(ASlice, "Qty", std::vector<Variant>{1, 2, 3, 0, 1, 2}));
+        AFields->AddField(std::make_unique<TNumberField>(ASlice, "Amount", std::vector<Variant>{10, 20, 30, 0, 5, 15}));
+        AFields->AddField(std::make_unique<TNumberField>(ASlice, "Qty", std::vector<Variant>{1, 2, 3, 0, 1, 2}));
     }
 };
 

@@ -4,8 +4,6 @@
 #include "tools/qvsnapshot/Scenes.h"
 #include "tools/qvsnapshot/SalesCube.h"
 
-#include "views/tvxSliceGrid.h"
-
 namespace {
 
 QImage FoldedMeasureCellScene()
@@ -27,12 +25,7 @@ QImage FoldedMeasureCellScene()
     slice.EndUpdate();
     // North (the second region, after the empty one) folds its Importe cell.
     rows->SetExpanded(rows->MeasuresLevel(), 1, 0, false);
-    TtvxSliceGrid grid;
-    grid.resize(640, 760);
-    grid.SetSlice(&slice);
-    const QImage img = RenderWidget(&grid);
-    grid.SetSlice(nullptr);
-    return img;
+    return sales.RenderGrid(640, 760);
 }
 
 TSceneRegistrar foldedMeasureCell("slice-grid-folded-measure", FoldedMeasureCellScene);
