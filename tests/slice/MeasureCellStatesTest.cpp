@@ -173,3 +173,25 @@ TEST_F(MeasureCellStates, TotalsGoWhereEachMeasurePlacesThem)
     Y()->SetUseGrandTotalPositionFromMeasure(false);
     EXPECT_EQ(Rows().mid(0, 2), (QStringList{"Grand total | Amount", "Grand total | Qty"}));
 }
+
+// Folding the grand total leaves one row per measure, whether the measures lie below it or the
+// grand total carries them (the measures first); its header shows it folded and unfolds it.
+TEST_F(MeasureCellStates, FoldingTheGrandTotalLeavesOneRowPerMeasure)
+{
+    const QStringList grandTotals{"Grand total | Amount", "Grand total | Qty"};
+    Y()->SetExpandedLevel(-1, false);
+    EXPECT_EQ(Rows(), grandTotals);
+    Y()->SetExpandedLevel(-1, true);
+    EXPECT_EQ(Rows(), regionMeasuresProductRows);
+
+    MC->SetPosition(0);
+    const QStringList all = Rows();
+    Y()->SetExpanded(-1, 0, -1, false);
+    EXPECT_EQ(Rows(), grandTotals);
+    int folded = 0;
+    for (const TtvxSliceDrawHeader &h : Headers())
+        folded += h.CellProperties.Contains(pca_GrandTotal) && h.CellProperties.Contains(pca_Collapsed) ? 1 : 0;
+    EXPECT_EQ(folded, 2); // under each measure
+    Y()->SetExpanded(-1, 0, -1, true);
+    EXPECT_EQ(Rows(), all);
+}
