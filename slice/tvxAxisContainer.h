@@ -163,6 +163,21 @@ public:
     // The tree level of a real level (the measures level maps to -2).
     int TreeLevelOfReal(int ARealLevel) const;
 
+    // --- node states: which of a level's lists holds a node's byte for the copy of measure
+    // AMeasure (-1: none), and the bytes read that way (0 where the level keeps none) ---
+    int SelfListOf(int ALevel, int AMeasure) const;
+    int TotalListOf(int ALevel, int AMeasure) const;
+    quint8 SelfState(int ALevel, qint32 AIndex, int AMeasure = -1) const;
+    quint8 TotalState(int ALevel, qint32 AIndex, int AMeasure = -1) const;
+    // The state of measure cell AMeasure of a node that carries the measures.
+    quint8 MeasureCellState(int ALevel, qint32 AIndex, int AMeasure) const;
+    // A collapsed node shows as one cell, unless it is an empty members node or an expanded group.
+    bool NodeIsCollapsedLeafLike(int ALevel, qint32 AIndex, int AMeasure = -1) const;
+    // The axis folded into its grand total for measure AMeasure.
+    bool GrandTotalFolded(int AMeasure) const;
+    // Where the totals of a level go: for measure AMeasure when the measures sit here.
+    TtvxTotalPosition TotalPositionFor(int ALevel, int AMeasure) const;
+
     // --- the measures: the lists of the source tree and the measures level follow them ---
     // After the measures moved in or out of this axis, changed position here or changed count:
     // re-reads them and brings the measures level and every level's position type in line.
@@ -197,17 +212,21 @@ private:
     // A node's state byte in one of its lists; nullptr where the level keeps none for it.
     quint8 *SelfByte(int ALevel, qint32 AIndex, int AList = 0);
     quint8 *TotalByte(int ALevel, qint32 AIndex, int AList = 0);
-    // The bits of those bytes; 0 where there is none.
-    quint8 SelfBits(int ALevel, qint32 AIndex, int AList = 0);
-    quint8 TotalBits(int ALevel, qint32 AIndex, int AList = 0);
+    quint8 *MeasuresByte(int ALevel, qint32 AIndex, int AList);
     TtvxTotalPosition TotalPositionOfLevel(int ALevel) const;
+    // Where each measure places the totals of each level, read before a fill with the measures here.
+    void ReadTotalPositionsOfMeasures();
+    // The walk of the visible cells: nodes without measures or below the measures level, the
+    // nodes that carry the measures, the nodes above them.
     bool VisitNode(int ALevel, qint32 AIndex, TtvxTotalPosition P, int AMeasure);
-    bool VisitBaseNode(int ALevel, qint32 AIndex);
     int VisitLeaves(int ALevel, qint32 AFirst, qint32 ALast, bool ADesc, int AMeasure);
-    void AddEntries(qint32 ACell, int AAdditionalTotals, int AMeasure, int ALevel = -1, qint32 AIndex = -1);
-    bool NodeIsCollapsedLeafLike(int ALevel, qint32 AIndex);
+    bool VisitBaseNode(int ALevel, qint32 AIndex);
+    bool VisitHighNode(int ALevel, qint32 AIndex);
+    bool EnterFoldedNode(int ALevel, qint32 AIndex);
+    void AddEntries(qint32 ACell, int AAdditionalTotals, int AMeasure);
     // Marks the nodes whose cells are all empty or zero (hidden as empty).
     void HideZeros();
+    void ClearVisible();
     void FillVisibleWithoutMeasures();
     void FillVisibleWithMeasures();
     void BringFieldInLine(int ALevel);
@@ -250,4 +269,6 @@ private:
     QString FAdditionalGrandTotalScriptFunction;
     qint16 FSelectedLevelIndex = -1, FSelectedMeasureIndex = -1, FSelectedAdditionalTotalIndex = -1;
     qint32 FSelectedIndexInLevel = -1;
+    // Per measure and level (-1 first) the total position read by ReadTotalPositionsOfMeasures.
+    std::vector<TtvxTotalPosition> FTotalPositionOfMeasure;
 };

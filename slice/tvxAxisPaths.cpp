@@ -67,11 +67,13 @@ QString AxisCellPath(const TtvxAxisContainer *AAxis, int AVisIndex)
     QStringList parts;
     for (qint32 c = cell; c > 0; c = AAxis->IndexOfParent(c))
         parts.prepend(AxisNodeCaption(AAxis, AAxis->LevelOfCell(c), AAxis->IndexInLevelOfCell(c)));
-    // A cell above the last level stands for its total unless the node is collapsed.
+    // A cell above the last level stands for its total unless the node is collapsed (in the copy of
+    // its measure below the measures level), or its measure cell is.
     const bool aboveLast = level < AAxis->LevelCount() - 1;
-    const TtvxSourceTreeLevel &sl = AAxis->AxisSourceTree()->Level(level);
-    const qint32 src = AAxis->SourceNodeOf(level, index);
-    const bool collapsed = level >= 0 && !sl.FPropSelf.empty() && (sl.FPropSelf[0][size_t(src)] & tvxprop::Collapsed);
+    const int measure = AAxis->MeasuresLevel() >= 0 ? vis->MeasureIndex(AVisIndex) : -1;
+    const bool collapsed = level >= 0 && ((AAxis->SelfState(level, index, measure) & tvxprop::Collapsed) ||
+                                          (level == AAxis->MeasuresLevel() - 1 &&
+                                           (AAxis->MeasureCellState(level, index, measure) & tvxprop::Collapsed)));
     QString last;
     if (level < 0)
         last = res("sGrandTotal");

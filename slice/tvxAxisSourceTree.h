@@ -20,7 +20,7 @@ struct TtvxSourceTreeLevel {
     TtvxAxisTreeLevelType FLevelType = tvATLT_Simple;
     bool FGSubLevelVisible = false;
     qint32 FGroupExpandedCount = 0;
-    qint32 FHiddenCount = 0; // bit 0x10 marks in the self, total and additional-total lists
+    qint32 FHiddenCount = 0; // bit 0x10 marks in the self, total, additional-total and measures lists
     qint16 FPropSelfCount = 0, FPropTotalSelfCount = 0, FPropAdditionalTotalSelfCount = 0, FPropMeasuresCount = 0,
            FSizeCount = 1;
     qint32 FGoodNodeCount = 0; // nodes with at least one good record below
@@ -41,7 +41,7 @@ struct TtvxSourceTreeLevel {
     std::vector<quint8> Good;       // set by IndexGoodRecords
 
     int NodeCount() const { return int(Key.size()); }
-    // The hidden-by-user marks in the self, total and additional-total lists (FHiddenCount's count).
+    // The hidden-by-user marks in the self, total, additional-total and measures lists (FHiddenCount's count).
     qint32 HiddenMarkCount() const;
     // Room for ACount nodes in every node list.
     void ReserveNodes(size_t ACount);

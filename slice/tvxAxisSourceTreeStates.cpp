@@ -13,7 +13,7 @@
 qint32 TtvxSourceTreeLevel::HiddenMarkCount() const
 {
     qint32 count = 0;
-    for (const auto *kind : {&FPropSelf, &FPropTotalSelf, &FPropAdditionalTotalSelf})
+    for (const auto *kind : {&FPropSelf, &FPropTotalSelf, &FPropAdditionalTotalSelf, &FPropMeasures})
         for (const auto &list : *kind)
             for (quint8 b : list)
                 count += (b & tvxprop::HiddenByUser) ? 1 : 0;

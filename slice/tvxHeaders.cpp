@@ -26,21 +26,6 @@ struct PathItem {
     bool operator==(const PathItem &) const = default;
 };
 
-quint8 selfByte(const TtvxAxisContainer *A, int ALevel, qint32 AIndex)
-{
-    const TtvxSourceTreeLevel &sl = A->AxisSourceTree()->Level(ALevel);
-    const qint32 src = A->SourceNodeOf(ALevel, AIndex);
-    return sl.FPropSelf.empty() || size_t(src) >= sl.FPropSelf[0].size() ? 0 : sl.FPropSelf[0][size_t(src)];
-}
-
-quint8 totalByte(const TtvxAxisContainer *A, int ALevel, qint32 AIndex)
-{
-    const TtvxSourceTreeLevel &sl = A->AxisSourceTree()->Level(ALevel);
-    const qint32 src = A->SourceNodeOf(ALevel, AIndex);
-    return sl.FPropTotalSelf.empty() || size_t(src) >= sl.FPropTotalSelf[0].size() ? 0
-                                                                                     : sl.FPropTotalSelf[0][size_t(src)];
-}
-
 quint8 nodeType(const TtvxAxisContainer *A, int ALevel, qint32 AIndex)
 {
     return A->AxisSourceTree()->Level(ALevel).NodeType[size_t(A->SourceNodeOf(ALevel, AIndex))];
@@ -51,35 +36,34 @@ qint32 nodeKey(const TtvxAxisContainer *A, int ALevel, qint32 AIndex)
     return A->AxisSourceTree()->Level(ALevel).Key[size_t(A->SourceNodeOf(ALevel, AIndex))];
 }
 
-// A node that stands for itself on the axis instead of carrying children.
-bool collapsedLeaf(const TtvxAxisContainer *A, int ALevel, qint32 AIndex)
-{
-    const quint8 self = selfByte(A, ALevel, AIndex);
-    const quint8 type = nodeType(A, ALevel, AIndex);
-    return (self & tvxprop::Collapsed) && type != tvATNT_EmptyValue &&
-           !(type == tvATNT_GroupValue && (self & tvxprop::GroupExpanded));
-}
-
 int realOf(const TtvxAxisContainer *A, int ATreeLevel)
 {
     const int m = A->MeasuresLevel();
     return m >= 0 && ATreeLevel >= m ? ATreeLevel + 1 : ATreeLevel;
 }
 
-// Whether the visible entry of a node is the node itself (on the last level, collapsed or without
-// children) rather than its total.
-bool standsForItself(const TtvxAxisContainer *A, int ALevel, qint32 AIndex)
+// Whether the visible entry of a node (in the copy of measure AMeasure below the measures level)
+// is the node itself (on the last level, collapsed or without children) rather than its total.
+bool standsForItself(const TtvxAxisContainer *A, int ALevel, qint32 AIndex, int AMeasure)
 {
-    return ALevel >= 0 && (ALevel == A->LevelCount() - 1 || collapsedLeaf(A, ALevel, AIndex) ||
+    return ALevel >= 0 && (ALevel == A->LevelCount() - 1 || A->NodeIsCollapsedLeafLike(ALevel, AIndex, AMeasure) ||
                            A->AxisTreeLevel(ALevel).Nodes[size_t(AIndex)].IndFirst < 0);
 }
 
-// Whether a node's entry for a measure is the node's measure cell: the measures are the node's
-// children (a base-level node, or the root when the measures come first) and nothing shows below them.
-bool isMeasureCell(const TtvxAxisContainer *A, int ALevel, qint32 AIndex)
+bool measureCellFolded(const TtvxAxisContainer *A, int ALevel, qint32 AIndex, int AMeasure)
+{
+    return A->MeasureCellState(ALevel, AIndex, AMeasure) & tvxprop::Collapsed;
+}
+
+// Whether a node's entry for measure AMeasure is the node's measure cell: the measures are the
+// node's children (a base-level node, or the root when the measures come first) and nothing shows
+// below them (the measures are innermost, the node is folded, or that measure cell is).
+bool isMeasureCell(const TtvxAxisContainer *A, int ALevel, qint32 AIndex, int AMeasure)
 {
     const int m = A->MeasuresLevel();
-    return m >= 0 && ALevel == m - 1 && (m == A->LevelCount() || standsForItself(A, ALevel, AIndex));
+    return m >= 0 && ALevel == m - 1 &&
+           (m == A->LevelCount() || standsForItself(A, ALevel, AIndex, -1) ||
+            measureCellFolded(A, ALevel, AIndex, AMeasure));
 }
 
 // The member headers above and of a cell, from level 0 down.
@@ -127,8 +111,9 @@ std::vector<PathItem> pathOf(const TtvxAxisContainer *A, int AVisIndex)
     const qint32 index = A->IndexInLevelOfCell(cell);
     const int at = vis->AdditionalTotalIndex(AVisIndex);
     std::vector<PathItem> path = memberHeaders(A, cell);
-    const bool measureCell = isMeasureCell(A, level, index);
-    if (!measureCell && standsForItself(A, level, index))
+    const int measure = A->MeasuresLevel() >= 0 ? vis->MeasureIndex(AVisIndex) : -1;
+    const bool measureCell = isMeasureCell(A, level, index, measure);
+    if (!measureCell && standsForItself(A, level, index, measure))
         path.back().AddTotal = at;
     else if (!measureCell)
         path.push_back(PathItem{Kind::Total, realOf(A, level + 1), level, index, -1, at});
@@ -191,6 +176,9 @@ struct Walker {
             describeNode(P, ALast, ANextLevel - P.RealLevel > 1, r);
             break;
         }
+        // Below the measures level a header belongs to one measure's copy of the subtree.
+        if (P.K != Kind::Measure)
+            r.MeasureIndex = qint16(P.Measure);
         markSort(P, r);
         return r;
     }
@@ -203,6 +191,8 @@ struct Walker {
             r.CellProperties = {pca_Expanded, pca_MeasureCell};
         else if (A->MeasuresLevel() == A->LevelCount()) // the innermost level
             r.CellProperties = {pca_Simple, pca_LastLevel, pca_MeasureCell};
+        else if (measureCellFolded(A, P.TreeLevel, P.Index, P.Measure)) // folded by itself
+            r.CellProperties = {pca_LastLevel, pca_Collapsed, pca_MeasureCell};
         else // the measure cell of a node that shows nothing below it
             r.CellProperties = {pca_LastLevel, pca_MeasureCell};
     }
@@ -214,7 +204,9 @@ struct Walker {
         if (P.TreeLevel < 0) {
             r.Alignment = A->Alignment();
             r.Text = res("sGrandTotal");
-            const bool folded = totalByte(A, -1, 0) & tvxprop::Collapsed;
+            // With the measures first the grand total carries them and folds as a node.
+            const bool folded = (A->TotalState(-1, 0, P.Measure) & tvxprop::Collapsed) ||
+                                (A->MeasuresLevel() == 0 && (A->SelfState(-1, 0) & tvxprop::Collapsed));
             s = {pca_GrandTotal, pca_LastLevel, folded ? pca_Collapsed : pca_Expanded};
         } else {
             r.Text = AxisTotalCaption(A, P.TreeLevel, P.Index);
@@ -238,7 +230,7 @@ struct Walker {
         const bool groupLevel = tl.LevelType == tvATLT_HasGroup;
         const bool membersLevel = tl.LevelType == tvATLT_SubGroup;
         const bool lastLevel = P.TreeLevel == A->LevelCount() - 1;
-        const bool collapsed = !lastLevel && collapsedLeaf(A, P.TreeLevel, P.Index);
+        const bool collapsed = !lastLevel && A->NodeIsCollapsedLeafLike(P.TreeLevel, P.Index, P.Measure);
         if (!ALast && collapsed) {
             // Folded above the measures level: only its measure cells lie below it.
             s = {pca_Collapsed};
@@ -298,7 +290,7 @@ struct Walker {
                                                        : realOf(A, P.TreeLevel);
         r.Level = r.TreeRect.Level = qint16(depth);
         r.TreeRect.SizeLevel = 1;
-        if (nodeRow && !standsForItself(A, P.TreeLevel, P.Index)) {
+        if (nodeRow && !standsForItself(A, P.TreeLevel, P.Index, P.Measure)) {
             r.CellProperties -= pca_Collapsed;
             r.CellProperties += pca_Expanded;
         }

@@ -237,7 +237,8 @@ void TtvxMeasuresContainer::MoveToContainer(TtvxFieldsContainer *AContainer)
     FSlice->StartChange();
     TtvxFieldsContainer *old = FContainer;
     FContainer = AContainer;
-    TtvxChangesInSlice s{chs_MeasuresFieldPosition, chs_Fact};
+    // Both axes fill their cells again: which nodes hide as empty depends on where the measures sit.
+    TtvxChangesInSlice s{chs_MeasuresFieldPosition, chs_Fact, chs_NeedFillVisibleX, chs_NeedFillVisibleY};
     PlaceChanged(old, s);
     PlaceChanged(FContainer, s);
     FSlice->ApplyChanges(s);

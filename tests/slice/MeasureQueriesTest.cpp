@@ -7,24 +7,6 @@
 
 namespace {
 
-// A numeric slice field: one value per record (its own dictionary entry), Null where given.
-class TNumberField : public TtvxSliceField {
-public:
-    TNumberField(TtvxSlice *ASlice, QString AName, std::vector<Variant> AValues)
-        : TtvxSliceField(ASlice), FName(std::move(AName)), FValues(std::move(AValues))
-    {
-    }
-    QString FieldName() const override { return FName; }
-    int UVCount() const override { return int(FValues.size()); }
-    QString GetUVCaption(int v) const override { return VarToStr(FValues[size_t(v)]); }
-    Variant GetUVValue(int v) const override { return FValues[size_t(v)]; }
-    int GetUVIndexFromRec(int r) const override { return r; }
-
-private:
-    QString FName;
-    std::vector<Variant> FValues;
-};
-
 const Variant N = Variant::Null();
 
 // The twelve sales records with an amount per record: 2021 sums to 0, and Cost is null all through 2021.

@@ -128,6 +128,24 @@ private:
     std::vector<Variant> FValues;
 };
 
+// A numeric slice field: one value per record (its own dictionary entry), Null where given.
+class TNumberField : public TtvxSliceField {
+public:
+    TNumberField(TtvxSlice *ASlice, QString AName, std::vector<Variant> AValues)
+        : TtvxSliceField(ASlice), FName(std::move(AName)), FValues(std::move(AValues))
+    {
+    }
+    QString FieldName() const override { return FName; }
+    int UVCount() const override { return int(FValues.size()); }
+    QString GetUVCaption(int v) const override { return VarToStr(FValues[size_t(v)]); }
+    Variant GetUVValue(int v) const override { return FValues[size_t(v)]; }
+    int GetUVIndexFromRec(int r) const override { return r; }
+
+private:
+    QString FName;
+    std::vector<Variant> FValues;
+};
+
 // The visible column whose header path starts with APath followed by a measure; -1 when none.
 inline int ColumnOfPath(const TtvxSlice &ASlice, const QString &APath)
 {

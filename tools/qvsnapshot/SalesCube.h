@@ -3,8 +3,10 @@
 // the source is declared before the cube it feeds.
 
 #include "tools/common/CsvCube.h"
+#include "tools/qvsnapshot/Scenes.h"
 
 #include "slice/tvxSlice.h"
+#include "views/tvxSliceGrid.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,5 +30,16 @@ struct TSalesCube {
         cube.SetCaption(QStringLiteral("Ventas"));
         slice.SetCube(&cube);
         source.OpenCube(cube, path);
+    }
+
+    // The slice in a real grid of the given size.
+    QImage RenderGrid(int width, int height)
+    {
+        TtvxSliceGrid grid;
+        grid.resize(width, height);
+        grid.SetSlice(&slice);
+        const QImage img = RenderWidget(&grid);
+        grid.SetSlice(nullptr);
+        return img;
     }
 };

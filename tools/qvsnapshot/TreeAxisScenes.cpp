@@ -4,8 +4,6 @@
 #include "tools/qvsnapshot/Scenes.h"
 #include "tools/qvsnapshot/SalesCube.h"
 
-#include "views/tvxSliceGrid.h"
-
 namespace {
 
 QImage TreeAxisScene()
@@ -23,12 +21,7 @@ QImage TreeAxisScene()
     slice.XAxisContainer()->AddMeasuresField();
     slice.EndUpdate();
     rows->SetExpanded(0, rows->AxisTreeLevel(0).Count() - 1, 0, false); // the last region folds
-    TtvxSliceGrid grid;
-    grid.resize(620, 360);
-    grid.SetSlice(&slice);
-    const QImage img = RenderWidget(&grid);
-    grid.SetSlice(nullptr);
-    return img;
+    return sales.RenderGrid(620, 360);
 }
 
 TSceneRegistrar treeAxis("slice-grid-tree", TreeAxisScene);

@@ -1,0 +1,183 @@
+// What the user sets on the nodes of an axis: collapsed nodes, levels and measure cells, hidden
+// nodes, totals and measure cells.
+#include "slice/tvxAxisContainer.h"
+
+#include "slice/tvxMeasuresContainer.h"
+#include "slice/tvxSlice.h"
+
+#include <algorithm>
+
+// --- user state ---
+
+int TtvxAxisContainer::TreeLevelOfReal(int ARealLevel) const
+{
+    if (FMeasuresLevel < 0 || ARealLevel < FMeasuresLevel)
+        return ARealLevel;
+    return ARealLevel == FMeasuresLevel ? -2 : ARealLevel - 1;
+}
+
+void TtvxAxisContainer::BringFieldInLine(int ALevel)
+{
+    if (ALevel < 0 || ALevel >= FLevelCount)
+        return;
+    const TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(ALevel);
+    if (sl.FCanCollapseNodeMultiplier <= 0)
+        return;
+    TtvxSliceField *f = FFields->GetItem(FAxisSourceTree->FieldIndexOfLevel(ALevel))->SliceField();
+    if (!f)
+        return;
+    const bool all = sl.FCanCollapseNodeMultiplier * sl.FGoodNodeCount == sl.FCollapsedNodeCount;
+    if (sl.FLevelType == tvATLT_SubGroup)
+        f->StoreCollapsedSubGroup(all);
+    else
+        f->StoreCollapsed(all);
+}
+
+// One node: the byte that holds its collapsed mark depends on where its level lies
+// relative to the measures; on the measures level it is the node's measure cell AMeasureIndex.
+void TtvxAxisContainer::SetExpanded(qint16 ARealLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool Value)
+{
+    const bool measureCell = FMeasuresLevel >= 0 && ARealLevel == FMeasuresLevel;
+    const int l = measureCell ? FMeasuresLevel - 1 : TreeLevelOfReal(ARealLevel);
+    if (!HasAxisTree() || l < -1 || l >= FLevelCount || ANodeIndex < 0 || ANodeIndex >= AxisTreeLevel(l).Count())
+        return;
+    TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(l);
+    const int m = std::max<int>(AMeasureIndex, 0);
+    quint8 *b = nullptr;
+    bool counted = true; // the level counts its collapsed nodes
+    switch (sl.FLevelPosType) {
+    case tvATLPT_WOMeasures_NotLastLevel:
+    case tvATLPT_WMeasures_NotBaseLevel_High_NotLastLevel:
+        // The grand total folds the whole axis (for one measure when the measures sit here).
+        counted = l >= 0;
+        b = l < 0 ? TotalByte(l, ANodeIndex, TotalListOf(l, m)) : SelfByte(l, ANodeIndex, 0);
+        break;
+    case tvATLPT_WMeasures_NotBaseLevel_Low_NotLastLevel:
+        b = SelfByte(l, ANodeIndex, m);
+        break;
+    case tvATLPT_WMeasures_BaseLevel_NotLastLevel:
+        counted = !measureCell;
+        b = measureCell ? MeasuresByte(l, ANodeIndex, m) : SelfByte(l, ANodeIndex, 0);
+        break;
+    default: // last levels and innermost measures do not fold
+        return;
+    }
+    if (!b || !(*b & tvxprop::Collapsed) == Value)
+        return;
+    FSlice->StartChange();
+    *b = Value ? quint8(*b & ~tvxprop::Collapsed) : quint8(*b | tvxprop::Collapsed);
+    if (counted)
+        sl.FCollapsedNodeCount += Value ? -1 : 1;
+    BringFieldInLine(l);
+    ApplyAxisKind({FRegion == rf_CapXAx ? chs_ExpandXNode : chs_ExpandYNode});
+}
+
+void TtvxAxisContainer::SetExpandedGroup(qint16 ARealLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool Value)
+{
+    const int before = FAxisSourceTree->LevelCount();
+    const auto expandedBits = [this] {
+        int n = 0;
+        for (int i = 0; i < FAxisSourceTree->LevelCount(); ++i)
+            n += FAxisSourceTree->Level(i).FGroupExpandedCount;
+        return n;
+    };
+    const int was = expandedBits();
+    FAxisSourceTree->SetGroupExpanded(ARealLevel, ANodeIndex, AMeasureIndex, Value);
+    if (expandedBits() != was || FAxisSourceTree->LevelCount() != before)
+        ApplyAxisKind({FRegion == rf_CapXAx ? chs_ExpandXGroup : chs_ExpandYGroup});
+}
+
+void TtvxAxisContainer::SetExpandedLevel(qint16 ARealLevel, bool Value)
+{
+    const bool measures = FMeasuresLevel >= 0 && ARealLevel == FMeasuresLevel;
+    const int l = measures ? FMeasuresLevel - 1 : TreeLevelOfReal(ARealLevel);
+    if (!HasAxisTree() || l < -1 || l >= FLevelCount)
+        return;
+    FSlice->StartChange();
+    TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(l);
+    auto apply = [Value](std::vector<std::vector<quint8>> &lists) {
+        for (auto &list : lists)
+            for (quint8 &b : list)
+                b = Value ? quint8(b & ~tvxprop::Collapsed) : quint8(b | tvxprop::Collapsed);
+    };
+    if (measures) {
+        // Every node's measure cells: the measures header keeps the flag.
+        apply(sl.FPropMeasures);
+        FSlice->MeasuresContainer()->SetCollapsed(!Value);
+    } else if (l == -1) {
+        if (FLevelCount > 0)
+            apply(sl.FPropTotalSelf);
+    } else {
+        apply(sl.FPropSelf);
+        sl.FCollapsedNodeCount = Value ? 0 : sl.FCanCollapseNodeMultiplier * sl.FGoodNodeCount;
+        BringFieldInLine(l);
+    }
+    ApplyAxisKind({FRegion == rf_CapXAx ? chs_ExpandXNode : chs_ExpandYNode});
+}
+
+// The hidden mark goes to the node's total, to its measure cell (a node that carries the measures,
+// given a measure) or to the node itself, in the list of the measure where the level keeps one per
+// measure.
+void TtvxAxisContainer::SetHidden(qint16 ANodeLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool ATotalCell,
+                                  qint32 AAdditionalTotalIndex)
+{
+    Q_UNUSED(AAdditionalTotalIndex); // additional totals go with their node's total
+    if (!HasAxisTree() || ANodeLevel < -1 || ANodeLevel >= FLevelCount || ANodeIndex < 0 ||
+        ANodeIndex >= AxisTreeLevel(ANodeLevel).Count())
+        return;
+    TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(ANodeLevel);
+    const bool here = FMeasuresLevel >= 0;
+    const int m = here && AMeasureIndex >= 0 ? AMeasureIndex : 0;
+    const bool base = sl.FLevelPosType == tvATLPT_WMeasures_BaseLevel_NotLastLevel ||
+                      sl.FLevelPosType == tvATLPT_WMeasures_BaseLevel_LastLevel;
+    quint8 *b = ATotalCell                           ? TotalByte(ANodeLevel, ANodeIndex, TotalListOf(ANodeLevel, m))
+                : base && here && AMeasureIndex >= 0 ? MeasuresByte(ANodeLevel, ANodeIndex, m)
+                                                     : SelfByte(ANodeLevel, ANodeIndex, SelfListOf(ANodeLevel, m));
+    if (!b || (*b & tvxprop::HiddenByUser))
+        return;
+    FSlice->StartChange();
+    *b |= tvxprop::HiddenByUser;
+    ++sl.FHiddenCount;
+    ApplyAxisKind({FRegion == rf_CapXAx ? chs_NeedFillVisibleX : chs_NeedFillVisibleY});
+}
+
+void TtvxAxisContainer::ShowAllHidden()
+{
+    FSlice->StartChange();
+    FAxisSourceTree->AndPropertyBits(quint8(~tvxprop::HiddenByUser));
+    for (int i = -1; i < FAxisSourceTree->LevelCount(); ++i)
+        FAxisSourceTree->Level(i).FHiddenCount = 0;
+    ApplyAxisKind({FRegion == rf_CapXAx ? chs_NeedFillVisibleX : chs_NeedFillVisibleY});
+}
+
+qint32 TtvxAxisContainer::HiddenCount() const
+{
+    qint32 n = 0;
+    for (int i = -1; i < FAxisSourceTree->LevelCount(); ++i)
+        n += FAxisSourceTree->Level(i).FHiddenCount;
+    return n;
+}
+
+// --- collapsed levels ---
+
+bool TtvxAxisContainer::GetVisibleLevelCollapsed(qint16 AVisLevelIndex) const
+{
+    const qint16 real = GetIndexOfVisibleLevel(AVisLevelIndex);
+    const int l = real < 0 ? -1 : TreeLevelOfReal(real);
+    if (l == -2)
+        return FSlice->MeasuresContainer()->Collapsed();
+    if (l < 0 || l >= FAxisSourceTree->LevelCount())
+        return false;
+    const TtvxSliceField *f = FFields->GetItem(FAxisSourceTree->FieldIndexOfLevel(l))->SliceField();
+    if (!f)
+        return false;
+    return FAxisSourceTree->Level(l).FLevelType == tvATLT_SubGroup ? f->CollapsedSubGroup() : f->Collapsed();
+}
+
+void TtvxAxisContainer::SetVisibleLevelCollapsed(qint16 AVisLevelIndex, bool Value)
+{
+    const qint16 real = GetIndexOfVisibleLevel(AVisLevelIndex);
+    if (real < 0)
+        return;
+    SetExpandedLevel(real, !Value);
+}

@@ -1,0 +1,184 @@
+// A slice's rows, columns and cells depend on its state only, not on the sequence of changes that
+// reached it: each case drives a slice through moves, filters and options and compares it with a
+// fresh slice laid out in the end state at once.
+#include "SixSalesSlice.h"
+
+#include "slice/tvxMeasureField.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// One slice over its own six records.
+struct TSixSales : TFieldByName<TSixSales> {
+    TSixSales() { Slice.SetSource(&Source); }
+    TtvxAxisContainer *Y() const { return Slice.YAxisContainer(); }
+    TtvxAxisContainer *X() const { return Slice.XAxisContainer(); }
+    TtvxMeasuresContainer *MC() const { return Slice.MeasuresContainer(); }
+    // Which records pass the filters.
+    void Pass(const std::vector<bool> &APass)
+    {
+        Source.SetPassing(APass);
+        Slice.SourceChanged(true);
+    }
+    // The headers of both axes and every cell's value.
+    QStringList Picture() const
+    {
+        QStringList out;
+        for (const QString &r : AxisVisibleLines(Y()))
+            out << QStringLiteral("row ") + r;
+        for (const QString &c : AxisVisibleLines(X()))
+            out << QStringLiteral("col ") + c;
+        for (int r = 0; r < Slice.RowCount(); ++r) {
+            QStringList values;
+            for (int c = 0; c < Slice.ColCount(); ++c) {
+                TtvxMeasureCell cell;
+                Slice.GetMeasureCell(c, r, cell);
+                values << VarToStr(cell.Value);
+            }
+            out << values.join(QLatin1Char('\t'));
+        }
+        return out;
+    }
+
+    TSixSalesSource Source;
+    TtvxSlice Slice;
+};
+
+using TStep = std::function<void(TSixSales &)>;
+
+// Rows, columns and the measures Amount and Qty: on the columns after the fields (AMeasuresAt -1),
+// on the rows at AMeasuresAt, or on the page (-2).
+TStep Layout(std::vector<const char *> ARows, std::vector<const char *> ACols, int AMeasuresAt)
+{
+    return [=](TSixSales &s) {
+        LayOut(s.Slice, {.Rows = ARows,
+                         .Cols = ACols,
+                         .Measures = {{"Amount", "Amount", af_Sum, "Amount"}, {"Qty", "Qty", af_Sum, "Qty"}},
+                         .MeasuresOnRowsAt = AMeasuresAt >= 0 ? AMeasuresAt : -1,
+                         .MeasuresOnCols = AMeasuresAt == -1});
+        if (AMeasuresAt == -2)
+            s.MC()->MoveToContainer(s.Slice.PageContainer());
+    };
+}
+TStep HideZeros(bool ARows, bool ACols)
+{
+    return [=](TSixSales &s) {
+        s.Slice.SetHideRowZeros(ARows);
+        s.Slice.SetHideColZeros(ACols);
+    };
+}
+TStep MeasuresToPage()
+{
+    return [](TSixSales &s) { s.MC()->MoveToContainer(s.Slice.PageContainer()); };
+}
+TStep MeasuresToRowsAt(int APos)
+{
+    return [=](TSixSales &s) { s.Y()->InsertMeasuresField(qint16(APos)); };
+}
+TStep MeasuresToColumns()
+{
+    return [](TSixSales &s) { s.X()->AddMeasuresField(); };
+}
+TStep FieldToColumns(const char *AName)
+{
+    return [=](TSixSales &s) { s.X()->InsertFieldAtPos(s.F(AName), 0); };
+}
+TStep Pass(std::vector<bool> APass)
+{
+    return [=](TSixSales &s) { s.Pass(APass); };
+}
+TStep QtyVisible(bool AVisible)
+{
+    return [=](TSixSales &s) { s.MC()->GetMeasure(1)->SetVisible(AVisible); };
+}
+TStep QtyTotalPosition(TtvxTotalPosition APosition)
+{
+    return [=](TSixSales &s) { s.MC()->GetMeasure(1)->SetDefaultTotalPosition(APosition); };
+}
+TStep TotalPositionsFromMeasures(bool AValue)
+{
+    return [=](TSixSales &s) {
+        s.Y()->SetUseGrandTotalPositionFromMeasure(AValue);
+        s.Y()->Fields()->GetItem(0)->SetUseTotalPositionFromMeasure(AValue);
+    };
+}
+TStep MeasuresPosition(int APos)
+{
+    return [=](TSixSales &s) { s.MC()->SetPosition(qint16(APos)); };
+}
+
+const std::vector<bool> noSouthApple{true, true, false, true, true, true};
+const std::vector<bool> everyRecord(6, true);
+
+struct TChangePathCase {
+    const char *Name;
+    std::vector<TStep> Steps; // from an empty slice
+    std::vector<TStep> Fresh; // the end state, laid out at once
+};
+
+const TChangePathCase changePathCases[] = {
+    {"MeasuresFromColumnsToThePageShowTheZeroRow",
+     {Layout({"Region", "Product"}, {}, -1), HideZeros(true, false), MeasuresToPage()},
+     {HideZeros(true, false), Layout({"Region", "Product"}, {}, -2)}},
+    {"HideZerosOffAndOnWithTheMeasuresOnThePage",
+     {Layout({"Region", "Product"}, {}, -1), HideZeros(true, false), MeasuresToPage(), HideZeros(false, false),
+      HideZeros(true, false)},
+     {Layout({"Region", "Product"}, {}, -2), HideZeros(true, false)}},
+    {"MeasuresFromThePageToTheRows",
+     {Layout({"Region", "Product"}, {}, -2), HideZeros(true, true), MeasuresToRowsAt(1)},
+     {Layout({"Region", "Product"}, {}, 1), HideZeros(true, true)}},
+    {"MeasuresFromTheRowsToTheColumns",
+     {Layout({"Region", "Product"}, {}, 1), HideZeros(true, true), MeasuresToColumns()},
+     {HideZeros(true, true), Layout({"Region", "Product"}, {}, -1)}},
+    {"AFilterOnAndOff",
+     {Layout({"Region", "Product"}, {}, -1), HideZeros(true, false), Pass(noSouthApple), Pass(everyRecord)},
+     {Layout({"Region", "Product"}, {}, -1), HideZeros(true, false)}},
+    {"AFilterWithTheMeasuresOnTheRows",
+     {Layout({"Region", "Product"}, {}, 1), HideZeros(true, false), Pass(noSouthApple)},
+     {Pass(noSouthApple), HideZeros(true, false), Layout({"Region", "Product"}, {}, 1)}},
+    {"AFieldMovedToTheColumns",
+     {Layout({"Region", "Product"}, {}, -1), HideZeros(true, true), FieldToColumns("Product")},
+     {Layout({"Region"}, {"Product"}, -1), HideZeros(true, true)}},
+    {"AMeasureHiddenAndShown",
+     {Layout({"Region", "Product"}, {}, 1), HideZeros(true, false), QtyVisible(false), QtyVisible(true)},
+     {Layout({"Region", "Product"}, {}, 1), HideZeros(true, false)}},
+    {"TotalPositionsTakenFromTheMeasuresAndGivenBack",
+     {Layout({"Region", "Product"}, {}, 1), QtyTotalPosition(tvtp_After), TotalPositionsFromMeasures(true),
+      TotalPositionsFromMeasures(false)},
+     {Layout({"Region", "Product"}, {}, 1), QtyTotalPosition(tvtp_After)}},
+    {"TotalPositionsFromTheMeasures",
+     {Layout({"Region", "Product"}, {}, 1), TotalPositionsFromMeasures(true), QtyTotalPosition(tvtp_Hide)},
+     {Layout({"Region", "Product"}, {}, 1), QtyTotalPosition(tvtp_Hide), TotalPositionsFromMeasures(true)}},
+    {"TheMeasuresMovedWithinTheRows",
+     {Layout({"Region", "Product"}, {}, 1), HideZeros(true, false), MeasuresPosition(0), MeasuresPosition(2),
+      MeasuresPosition(1)},
+     {HideZeros(true, false), Layout({"Region", "Product"}, {}, 1)}},
+};
+
+void PrintTo(const TChangePathCase &ACase, std::ostream *os)
+{
+    *os << ACase.Name;
+}
+
+struct SliceChangePaths : ::testing::TestWithParam<TChangePathCase> {};
+
+} // namespace
+
+TEST_P(SliceChangePaths, TheEndStateShowsAsAFreshSlice)
+{
+    TSixSales driven, fresh;
+    for (const TStep &step : GetParam().Steps)
+        step(driven);
+    for (const TStep &step : GetParam().Fresh)
+        step(fresh);
+    const QStringList expected = fresh.Picture();
+    EXPECT_EQ(driven.Picture(), expected) << expected.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SliceChangePaths, ::testing::ValuesIn(changePathCases),
+                         [](const ::testing::TestParamInfo<TChangePathCase> &AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });
