@@ -29,6 +29,7 @@ import msoffcrypto
 import xlrd
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from tally import check, finish  # noqa: E402
 
 QVEXPORT, QVPIVOT, CSV, OUTDIR, DATED_CSV, STRESS_CSV = sys.argv[1:7]

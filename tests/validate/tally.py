@@ -1,4 +1,4 @@
-"""The pass and fail count the export checks share."""
+"""The pass and fail count the checks that run outside readers share."""
 import sys
 
 passed = failed = 0
