@@ -80,7 +80,7 @@ public:
         layout->addWidget(note);
         auto *buttons = new QHBoxLayout;
         buttons->addStretch();
-        button(buttons, QStringLiteral("Aceptar"), [&f] { f.btnAceptarClick(); });
+        button(buttons, QStringLiteral("Aceptar"), [&f] { f.btnAceptarClick(); })->setDefault(true);
         button(buttons, QStringLiteral("Cancelar"), [&f] { f.btnCancelarClick(); });
         layout->addLayout(buttons);
     }
@@ -128,6 +128,7 @@ public:
         auto *buttons = new QHBoxLayout;
         buttons->addStretch();
         accept = button(buttons, QStringLiteral("Aceptar"), [&f] { f.btnAceptarClick(); });
+        accept->setDefault(true);
         button(buttons, QStringLiteral("Cancelar"), [&f] { f.btnCancelarClick(); });
         layout->addLayout(buttons);
         connect(names, &QComboBox::activated, this, [this](int row) {

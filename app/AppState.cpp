@@ -91,6 +91,10 @@ void TAppState::SetupCube()
     tvCube1.SetDataSource(&dsoConsulta);
     setProgramFormats(*tvCube1.Formats());
     tvxDefaultSettings1.SetFormat(tvCube1.Formats());
+    // Named as the window's components are: the formula editor captions the
+    // slice's own script page with it.
+    tvCube1.SetName(QStringLiteral("tvCube1"));
+    tvSlice1.SetName(QStringLiteral("tvSlice1"));
     tvSlice1.SetFieldsOrder(tvfloByDataSet);
     tvSlice1.SetCube(&tvCube1);
     // What a layout leaves out (a measure whose field the cube lacks) is told once it has loaded.

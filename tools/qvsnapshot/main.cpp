@@ -48,6 +48,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    UseSpanishLocale();
     InstallQtSpanishTranslations(app);
     TProcessObjects processObjects;
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
