@@ -6,6 +6,7 @@
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/widgets/ScreenFit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,7 +46,8 @@ public:
         connect(pages, &TrpxPageView::PageShown, this, [this] { pageLabel->setText(pages->PageText()); });
         layout->addLayout(bar);
         layout->addWidget(pages);
-        resize(900, 1000);
+        // A page's height, or the screen's when it is smaller.
+        FitToScreen(this, QSize(900, 1000));
     }
 
 protected:
