@@ -62,6 +62,15 @@ protected:
             return true;
         };
     }
+    // One sale in the columns of the sales module, as SYSDBA.
+    void openSalesCube(TAppServices &form)
+    {
+        loggedIn(form, 0, QStringLiteral("SYSDBA"));
+        form.Cubes().LoadQueryCube(QStringLiteral("SELECT 'Norte' AS ZONA_CLIENTE, 'Ana' AS VENDEDOR, "
+                                                  "CAST('2021-03-01' AS DATE) AS FECHA, 10.5 AS VENTA_VE_IMPORTE "
+                                                  "FROM RDB$DATABASE"),
+                                   nullptr, [&] { form.State().CUBO = QStringLiteral("Módulo de Ventas"); });
+    }
     void openCube(TAppServices &form)
     {
         form.Cubes().LoadQueryCube(QStringLiteral("SELECT 'Cañón' AS NOMBRE, 1.5 AS IMPORTE FROM RDB$DATABASE"),
@@ -313,11 +322,7 @@ TEST_F(Commands, ALayoutMeasureWithoutItsFieldIsLeftOutAndTold)
 TEST_F(Commands, ALayoutReadThroughTheToolbarIsTheOneTheCaptionNames)
 {
     TAppServices form(ui);
-    loggedIn(form, 0, QStringLiteral("SYSDBA"));
-    form.Cubes().LoadQueryCube(QStringLiteral("SELECT 'Norte' AS ZONA_CLIENTE, 'Ana' AS VENDEDOR, "
-                                              "CAST('2021-03-01' AS DATE) AS FECHA, 10.5 AS VENTA_VE_IMPORTE "
-                                              "FROM RDB$DATABASE"),
-                               nullptr, [&] { form.State().CUBO = QStringLiteral("Módulo de Ventas"); });
+    openSalesCube(form);
     ASSERT_TRUE(form.State().tvCube1.Active());
     const QString folder = QStringLiteral(QUELVA_SOURCE_DIR "/demo/layouts/EsquemasVentas/");
     ui.Files = {folder + QStringLiteral("Ventas por zona y vendedor.mds")};
@@ -332,11 +337,7 @@ TEST_F(Commands, ALayoutReadThroughTheToolbarIsTheOneTheCaptionNames)
 TEST_F(Commands, TheSalesSampleLayoutOpensOnTheSalesColumns)
 {
     TAppServices form(ui);
-    loggedIn(form, 0, QStringLiteral("SYSDBA"));
-    form.Cubes().LoadQueryCube(QStringLiteral("SELECT 'Norte' AS ZONA_CLIENTE, 'Ana' AS VENDEDOR, "
-                                              "CAST('2021-03-01' AS DATE) AS FECHA, 10.5 AS VENTA_VE_IMPORTE "
-                                              "FROM RDB$DATABASE"),
-                               nullptr, [&] { form.State().CUBO = QStringLiteral("Módulo de Ventas"); });
+    openSalesCube(form);
     ASSERT_TRUE(form.State().tvCube1.Active());
     std::vector<QString> errors;
     form.State().tvSlice1.SetOnScriptError(
