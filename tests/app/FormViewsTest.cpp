@@ -3,9 +3,14 @@
 #include "app/AppServices.h"
 #include "app/QtUiPort.h"
 
+#include "views/tvxFormulaEditor.h"
+
 #include "AppTestSupport.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTabWidget>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -106,6 +111,31 @@ TEST_F(FormViews, LoginPickerAndModuleByKeysAndClicks)
               QStringLiteral("B"));
     EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("FECHA_INICIAL")).Value.toDate(),
               QDate::currentDate().addYears(-1));
+}
+
+// The formula editor on the program's slice captions its second page with the
+// slice's name, and opens whole on the screen.
+TEST_F(FormViews, TheFormulaEditorNamesTheSlicePage)
+{
+    QStringList pages;
+    QSize size;
+    SetModalHook([&](QDialog *d) -> int {
+        if (auto *editor = dynamic_cast<TtvxfsFormulaEditor *>(d)) {
+            for (int i = 0; i < editor->ScriptPages->count(); ++i)
+                pages << editor->ScriptPages->tabText(i);
+            size = editor->size();
+        }
+        return QDialog::Rejected;
+    });
+    TQtUiPort ui;
+    TAppServices form(ui);
+    TtvxfsFormulaEditor editor;
+    editor.SetScriptComponent(&form.State().tvSlice1);
+    EXPECT_FALSE(editor.Edit(-1));
+    EXPECT_EQ(pages, (QStringList{"common", "tvSlice1"}));
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(size.width(), free.width());
+    EXPECT_LE(size.height(), free.height());
 }
 
 // With no program for web pages (the offscreen desktop has none), "Ayuda" says so.
