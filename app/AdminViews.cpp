@@ -9,16 +9,20 @@
 #include "app/PermUsuarios.h"
 #include "app/RightsCommands.h"
 
+#include "platform/widgets/ScreenFit.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -80,7 +84,7 @@ public:
         layout->addWidget(note);
         auto *buttons = new QHBoxLayout;
         buttons->addStretch();
-        button(buttons, QStringLiteral("Aceptar"), [&f] { f.btnAceptarClick(); });
+        button(buttons, QStringLiteral("Aceptar"), [&f] { f.btnAceptarClick(); })->setDefault(true);
         button(buttons, QStringLiteral("Cancelar"), [&f] { f.btnCancelarClick(); });
         layout->addLayout(buttons);
     }
@@ -94,7 +98,8 @@ public:
     {
         auto *layout = new QVBoxLayout(this);
         auto *rows = new QFormLayout;
-        box(rows, QString(), f.Edit1, true)->setFocus();
+        box(rows, f.Caption, f.Edit1, true)->setFocus(); // the question, in a label
+        setMinimumWidth(420); // room for the whole title
         layout->addLayout(rows);
         auto *buttons = new QHBoxLayout;
         button(buttons, QStringLiteral("Aceptar"), [&f] { f.AceptarClick(); })->setDefault(true);
@@ -108,6 +113,7 @@ public:
     TConexionCatView(TfmConexionCat &f, TUiPort &ui, QWidget *parent) : TAdminView(f, ui, parent), picker(f)
     {
         auto *layout = new QVBoxLayout(this);
+        auto *tabs = new QTabWidget(this);
         auto *group = new QGroupBox(QStringLiteral("Base de Datos MS SQL"), this);
         auto *rows = new QFormLayout(group);
         names = new QComboBox(this);
@@ -116,18 +122,22 @@ public:
         connection->setReadOnly(true);
         rows->addRow(QStringLiteral("Nombre:"), names);
         rows->addRow(QStringLiteral("String de Conexión:"), connection);
-        layout->addWidget(group);
-        auto *main = new QGroupBox(QStringLiteral("Conexión principal"), this);
+        tabs->addTab(group, QStringLiteral("Parámetros de conexión"));
+        auto *main = new QWidget(this);
         auto *mainRows = new QFormLayout(main);
         box(mainRows, QStringLiteral("Servidor:"), f.Edit5, false, true);
         box(mainRows, QStringLiteral("Carpeta de Datos:"), f.Edit6, false, true);
         box(mainRows, QStringLiteral("Nombre de la BD:"), f.Edit7, false, true);
         box(mainRows, QStringLiteral("Usuario:"), f.Edit8, false, true);
         box(mainRows, QStringLiteral("Contraseña:"), f.Edit9, true, true);
-        layout->addWidget(main);
+        tabs->addTab(main, QStringLiteral("Conexión principal"));
+        tabs->setUsesScrollButtons(false); // both captions whole
+        layout->addWidget(tabs);
+        setMinimumWidth(480); // room for a connection string
         auto *buttons = new QHBoxLayout;
         buttons->addStretch();
         accept = button(buttons, QStringLiteral("Aceptar"), [&f] { f.btnAceptarClick(); });
+        accept->setDefault(true);
         button(buttons, QStringLiteral("Cancelar"), [&f] { f.btnCancelarClick(); });
         layout->addLayout(buttons);
         connect(names, &QComboBox::activated, this, [this](int row) {
@@ -173,26 +183,30 @@ public:
         users = new QListWidget(this);
         auto *usersBox = new QGroupBox(QStringLiteral("Usuarios"), this);
         (new QVBoxLayout(usersBox))->addWidget(users);
-        columns->addWidget(usersBox);
+        columns->addWidget(usersBox, 1);
         rightsBox = new QGroupBox(this);
         auto *rightsColumn = new QVBoxLayout(rightsBox);
         tree = new QTreeWidget(this);
         tree->setHeaderHidden(true);
+        // The permission names whole: the column takes their width and the tree scrolls.
+        tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        tree->header()->setStretchLastSection(false);
         progress = new QProgressBar(this);
         rightsColumn->addWidget(tree);
         rightsColumn->addWidget(progress);
-        columns->addWidget(rightsBox);
+        columns->addWidget(rightsBox, 3);
         typesBox = new QGroupBox(this);
         auto *typesColumn = new QVBoxLayout(typesBox);
         types = new QListWidget(this);
         typeNames = new QComboBox(this);
         typesColumn->addWidget(types);
         typesColumn->addWidget(typeNames);
-        columns->addWidget(typesBox);
+        columns->addWidget(typesBox, 1);
         layout->addLayout(columns);
         layout->addWidget(new QLabel(QStringLiteral("Para eliminar un renglón en Tipos de cubos presione las teclas "
                                                     "Control + Suprimir."), this));
         layout->addWidget(new QLabel(QStringLiteral("Recuerde guardar sus cambios antes de cambiar al usuario."), this));
+        FitToScreen(this, QSize(1000, 680));
         for (QWidget *w : {static_cast<QWidget *>(users), static_cast<QWidget *>(types)}) {
             auto *grant = new QAction(QStringLiteral("Aplicar derechos a usuarios (lectura y escritura)"), w);
             w->setContextMenuPolicy(Qt::ActionsContextMenu);

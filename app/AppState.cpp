@@ -3,9 +3,17 @@
 #include "platform/rtl/Files.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 const QString kSinConexionMicrosip = QStringLiteral("Sin Conexión Microsip");
 const QString kSinConexionCubo = QStringLiteral("Sin Conexión para Cubo");
+
+QString LayoutCaption(const QString &ACaption, const QString &AFileName)
+{
+    const QString layout = QStringLiteral("  -  Esquema: ");
+    const qsizetype named = ACaption.indexOf(layout);
+    return (named < 0 ? ACaption : ACaption.left(named)) + layout + QFileInfo(AFileName).fileName();
+}
 
 namespace {
 
@@ -91,10 +99,18 @@ void TAppState::SetupCube()
     tvCube1.SetDataSource(&dsoConsulta);
     setProgramFormats(*tvCube1.Formats());
     tvxDefaultSettings1.SetFormat(tvCube1.Formats());
+    // Named as the window's components are: the formula editor captions the
+    // slice's own script page with it.
+    tvCube1.SetName(QStringLiteral("tvCube1"));
+    tvSlice1.SetName(QStringLiteral("tvSlice1"));
     tvSlice1.SetFieldsOrder(tvfloByDataSet);
     tvSlice1.SetCube(&tvCube1);
     // What a layout leaves out (a measure whose field the cube lacks) is told once it has loaded.
     tvSlice1.OnLayoutWarning = [this](TtvxSlice *, const QString &AMessage) { ui_.Information(AMessage); };
+    // A layout read through the grid's toolbar is named where the module's is.
+    tvSlice1.OnLayoutFileRead = [this](TtvxSlice *, const QString &AFileName) {
+        tvCube1.SetCaption(LayoutCaption(tvCube1.Caption(), AFileName));
+    };
 
     tvCube1.BeforeOpen = [this](TObject *) {
         if (!tvCube1.CubeFile().isEmpty())

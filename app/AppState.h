@@ -33,6 +33,10 @@ struct TToolButtonState {
     int ImageIndex = -1;
 };
 
+// The cube's caption once a layout file is read: the caption without the
+// layout it named before, then "  -  Esquema: " and the file's name.
+QString LayoutCaption(const QString &ACaption, const QString &AFileName);
+
 // The program's state: the three connections, the user and the rights, the
 // company, the cube chain, the settings and the ERP's registry, and what the
 // main window shows of them. The services of the program work on it; the

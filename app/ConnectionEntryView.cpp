@@ -36,6 +36,7 @@ public:
         layout->addLayout(fields);
         auto *buttons = new QHBoxLayout;
         accept = button(buttons, QStringLiteral("Aceptar"), [this] { entry.btnAceptarClick(); });
+        accept->setDefault(true);
         button(buttons, QStringLiteral("Cancelar"), [this] { entry.btnCancelarClick(); });
         button(buttons, QStringLiteral("Eliminar..."), [this] { entry.btnEliminarClick(); });
         layout->addLayout(buttons);

@@ -111,7 +111,7 @@ void TCubeService::CargaEsquema(const QString &Ruta)
         TtvxCube &cube;
         QString text;
         ~Caption() { cube.SetCaption(text); }
-    } named{state_.tvCube1, caption + QStringLiteral("  -  Esquema: ") + QFileInfo(file).fileName()};
+    } named{state_.tvCube1, LayoutCaption(caption, file)};
     TFileStream stream(file, fmOpenRead | fmShareDenyWrite);
     state_.tvSlice1.LoadFromStream(&stream);
 }

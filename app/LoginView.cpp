@@ -36,7 +36,7 @@ public:
         buttons->addStretch();
         accept = new QPushButton(QStringLiteral("Aceptar"), this);
         accept->setObjectName(QStringLiteral("btnAceptar"));
-        accept->setAutoDefault(false);
+        accept->setDefault(true); // Return and Enter accept
         auto *cancel = new QPushButton(QStringLiteral("Cancelar"), this);
         cancel->setObjectName(QStringLiteral("btnCancelar"));
         cancel->setAutoDefault(false);

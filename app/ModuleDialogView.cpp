@@ -2,8 +2,9 @@
 #include "app/FormViews.h"
 #include "app/ModuleDialog.h"
 
+#include "platform/widgets/DateEdit.h"
+
 #include <QButtonGroup>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -86,12 +87,10 @@ protected:
     }
 
 private:
-    QDateEdit *dateEdit(const QString &objectName)
+    TDateEdit *dateEdit(const QString &objectName)
     {
-        auto *e = new QDateEdit(this);
+        auto *e = new TDateEdit(this);
         e->setObjectName(objectName);
-        e->setCalendarPopup(true);
-        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         return e;
     }
     QGroupBox *optionGroup(const TModuleOption &option, size_t index)
@@ -111,7 +110,7 @@ private:
     }
 
     TModuleDialog &module;
-    QDateEdit *from, *to;
+    TDateEdit *from, *to;
     std::vector<QButtonGroup *> groups;
 };
 

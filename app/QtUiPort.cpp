@@ -46,6 +46,9 @@ void TQtUiPort::RunModal(TAppForm &form)
 void TQtUiPort::OpenUrl(const QUrl &url)
 {
     // Only web addresses go to the browser.
-    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
-        QDesktopServices::openUrl(url);
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+        return;
+    // Without a browser the desktop opens nothing, and says nothing: the program does.
+    if (!QDesktopServices::openUrl(url))
+        Error(QStringLiteral("Ningún programa del sistema pudo abrir la página %1.").arg(url.toString()));
 }

@@ -7,6 +7,8 @@
 
 TQuelvaApplication::TQuelvaApplication(int &argc, char **argv, TUiPort &ui) : QApplication(argc, argv), ui_(ui)
 {
+    // The program speaks Spanish on any system, even under the C locale.
+    UseSpanishLocale();
     InstallQtSpanishTranslations(*this);
 }
 

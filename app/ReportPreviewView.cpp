@@ -6,8 +6,8 @@
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportPreview.h"
-
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/ScreenFit.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -65,7 +65,8 @@ public:
         layout->addLayout(body, 1);
         FillOutline();
         ShowPageState();
-        resize(900, 1000);
+        // A page's height, or the screen's when it is smaller.
+        FitToScreen(this, QSize(900, 1000));
     }
 
 protected:

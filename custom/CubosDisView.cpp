@@ -4,6 +4,8 @@
 
 #include "app/QtUiPort.h"
 
+#include "platform/widgets/ScreenFit.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -16,6 +18,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,13 +76,14 @@ public:
         details->setHorizontalHeaderLabels(
             {QStringLiteral("Nombre de Parámetro"), QStringLiteral("Campo de Búsqueda"), QStringLiteral("Consulta")});
         const int charWidth = details->fontMetrics().averageCharWidth();
-        details->setColumnWidth(0, 20 * charWidth);
-        details->setColumnWidth(1, 20 * charWidth);
-        details->setColumnWidth(2, 50 * charWidth);
+        // Each column as wide as its characters, and never narrower than its heading.
+        const int characters[] = {20, 20, 50};
+        for (int c = 0; c < 3; ++c)
+            details->setColumnWidth(c, std::max(characters[c] * charWidth, details->horizontalHeader()->sectionSizeHint(c)));
         details->verticalHeader()->hide();
         details->installEventFilter(this);
         layout->addWidget(details, 1);
-        resize(110 * charWidth, 560);
+        FitToScreen(this, QSize(110 * charWidth, 600));
 
         connect(key, &QLineEdit::textEdited, this, [this](const QString &t) { Edit(QStringLiteral("CLAVE"), t); });
         connect(name, &QLineEdit::textEdited, this, [this](const QString &t) { Edit(QStringLiteral("NOMBRE"), t); });

@@ -95,6 +95,7 @@ public:
         layout->addWidget(memo);
         auto *accept = new QPushButton(QStringLiteral("Aceptar"), this);
         accept->setObjectName(QStringLiteral("btnAceptar"));
+        accept->setDefault(true);
         layout->addWidget(accept, 0, Qt::AlignRight);
         resize(640, 420);
         connect(accept, &QPushButton::clicked, this, [this] { Call([this] { viewer.btnAceptarClick(); }); });

@@ -2,8 +2,9 @@
 #include "custom/CustomViews.h"
 #include "custom/Parametros.h"
 
+#include "platform/widgets/DateEdit.h"
+
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,10 +60,8 @@ private:
     {
         QWidget *editor = nullptr;
         if (auto *f = dynamic_cast<TfrFecha *>(frame)) {
-            auto *e = new QDateEdit(f->dbFecha, this);
+            auto *e = new TDateEdit(f->dbFecha, this);
             e->setObjectName(QStringLiteral("dbFecha"));
-            e->setCalendarPopup(true);
-            e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
             connect(e, &QDateEdit::dateChanged, this, [f](QDate d) { f->dbFecha = d; });
             editor = e;
         } else if (auto *f = dynamic_cast<TfrString *>(frame)) {

@@ -276,6 +276,11 @@ QString TtvxFormat::FormatData(const Variant &AVarValue, const TObject *ADataTyp
         case fkNumeric: {
             if (fmt.startsWith(u'#'))
                 return FormatFloat(fmt, AVarValue.AsDouble());
+            // The general form keeps 15 digits: a longer integer (a folio, a
+            // key) would come out in exponent form and share its text with
+            // its neighbours. Integers show whole.
+            if (fmt == u"%g" && AVarValue.IsOrdinal() && AVarValue.VarType() != varBoolean)
+                return QString::number(AVarValue.AsInt64());
             QString result = tvxIsIntegerFormat(fmt) ? Format(fmt, {Variant(AVarValue.AsInteger())})
                                                      : Format(fmt, {Variant(AVarValue.AsDouble())});
             // Only the decimal separator is swapped; a thousands separator equal to

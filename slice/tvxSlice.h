@@ -28,6 +28,7 @@ using TtvxFieldsListSortCompare = std::function<int(const QString &AFieldName1, 
 class TtvxSlice;
 // Told, once a layout has loaded, of each part it had to leave out.
 using TtvxOnLayoutWarning = std::function<void(TtvxSlice *Sender, const QString &AMessage)>;
+using TtvxOnLayoutFileRead = std::function<void(TtvxSlice *Sender, const QString &AFileName)>;
 
 // The pivot of one cube: cube fields placed on the filter page, the column
 // axis, the row axis and the measures; rebuilt at the end of every outermost
@@ -232,7 +233,10 @@ public:
     // is not a slice. A damaged layout raises EtvError and leaves the slice as it was.
     bool LoadFromStream(TStream *ASliceStream) override;
     void SaveToFile(const QString &AFileName, TtvxItemsForStoreWithSlice AStoreItems);
+    // Reads a layout file; OnLayoutFileRead names it first, so that what shows
+    // the layout's name names this one even when it cannot be read.
     bool LoadFromFile(const QString &AFileName);
+    TtvxOnLayoutFileRead OnLayoutFileRead;
     void SaveToXML(TtvxXMLDocument &XMLDoc, TtvxItemsForStoreWithSlice AStoreItems);
     bool LoadFromXML(TtvxXMLDocument &XMLDoc);
     // A measure whose cube field is missing is left out of a layout being read, and said so.

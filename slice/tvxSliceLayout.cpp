@@ -121,6 +121,8 @@ void TtvxSlice::SaveToFile(const QString &AFileName, TtvxItemsForStoreWithSlice 
 
 bool TtvxSlice::LoadFromFile(const QString &AFileName)
 {
+    if (OnLayoutFileRead)
+        OnLayoutFileRead(this, AFileName);
     TFileStream stream(AFileName, fmOpenRead | fmShareDenyWrite);
     return LoadFromStream(&stream);
 }

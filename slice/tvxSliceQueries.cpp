@@ -7,6 +7,7 @@
 #include "slice/tvxCellRanks.h"
 #include "slice/tvxHeaders.h"
 
+#include "engine/tvxCube.h"
 #include "engine/tvxFormats.h"
 #include "engine/tvxRes.h"
 #include "platform/rtl/Exception.h"
@@ -278,6 +279,21 @@ bool PercentText(const TtvxSlice *ASlice, const TtvxMeasureField *AMeasure, int 
     return true;
 }
 
+// The format of a measure's value. A calculated measure that was given no
+// format shows a fraction in the cube's float format, as an average does,
+// rather than every digit of the double.
+const TtvxFormat *MeasureFormat(const TtvxSlice *ASlice, const TtvxMeasureField *AMeasure, TtvxAgrFunc AFunc,
+                                const Variant &AValue)
+{
+    const TtvxFormat *own = AMeasure->DisplayFormat();
+    const bool unformatted = own->TypeFormat()->Kind() == fkText && own->TypeFormat()->FormatStr().isEmpty();
+    if (AFunc != af_Func || !unformatted || !AValue.IsFloat())
+        return own;
+    const TtvxDefaultFormat *formats = ASlice->Cube() && ASlice->Cube()->Formats() ? ASlice->Cube()->Formats()
+                                                                                  : GetDefaultSettings()->Format();
+    return formats->DefaultFormatByType(tvdt_Double);
+}
+
 // The display text of a stored value that is neither empty nor null, at position ACell of level
 // pair (b, s); ASecondIndex is its second node, -1 when not known yet. False when the value is shown
 // as a percentage of a cell that does not exist.
@@ -308,7 +324,7 @@ bool CellText(const TtvxSlice *ASlice, const TtvxMeasureField *AMeasure, int AMe
                              : ASecondAdditionalTotalIndex != -1
                                  ? cells.SecondAdditionalTotalFunction(ASecondLevel, ASecondAdditionalTotalIndex)
                                  : cells.AgrFuncAt(AMeasureIndex, ABaseLevel, ASecondLevel);
-    AText = func == af_ListOfUnique ? VarToStr(AValue) : AMeasure->DisplayFormat()->FormatData(AValue);
+    AText = func == af_ListOfUnique ? VarToStr(AValue) : MeasureFormat(ASlice, AMeasure, func, AValue)->FormatData(AValue);
     return true;
 }
 

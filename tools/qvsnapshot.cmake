@@ -2,7 +2,7 @@
 file(GLOB qvsnapshot_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/qvsnapshot/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/qvsnapshot/*.h)
 add_executable(qvsnapshot ${qvsnapshot_sources})
 target_include_directories(qvsnapshot PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(qvsnapshot PRIVATE views app)
+target_link_libraries(qvsnapshot PRIVATE views app custom)
 set_target_properties(qvsnapshot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tools)
 
 # Every scene renders; the pictures land in test-artifacts/ for people to look at.
@@ -27,3 +27,14 @@ set_tests_properties(qvsnapshot.slice_grid PROPERTIES LABELS views ENVIRONMENT "
 
 # The report designer's scene opens the program's templates from the source tree.
 target_compile_definitions(qvsnapshot PRIVATE QUELVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+# The print preview, the rights window and the custom-cube designer on a fresh
+# demo, each whole on a 1366 x 768 screen.
+add_test(NAME qvsnapshot.app_windows
+         COMMAND sh -c "d=$(mktemp -d) && ${PROJECT_SOURCE_DIR}/demo/make-demo $d/demo >/dev/null && mkdir -p '${PROJECT_BINARY_DIR}/test-artifacts' && for w in print-preview rights cube-designer; do $<TARGET_FILE:qvsnapshot> app-window $w --demo $d/demo -o '${PROJECT_BINARY_DIR}/test-artifacts/'$w.png || { rm -rf $d; exit 1; }; done; rm -rf $d")
+set_tests_properties(qvsnapshot.app_windows PROPERTIES LABELS app ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+
+# The calendar popup of the date box speaks Spanish under the C locale.
+add_test(NAME qvsnapshot.calendar_c_locale
+         COMMAND sh -c "mkdir -p '${PROJECT_BINARY_DIR}/test-artifacts' && $<TARGET_FILE:qvsnapshot> date-calendar -o '${PROJECT_BINARY_DIR}/test-artifacts/date-calendar-c.png' && test -s '${PROJECT_BINARY_DIR}/test-artifacts/date-calendar-c.png'")
+set_tests_properties(qvsnapshot.calendar_c_locale PROPERTIES LABELS app ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C")

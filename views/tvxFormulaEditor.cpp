@@ -15,6 +15,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/script/Script.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/ScreenFit.h"
 #include "platform/widgets/SyntaxMemo.h"
 
 #include <QAction>
@@ -65,7 +66,8 @@ QStringList axisDimensions(const TtvxAxisContainer *AAxis)
 
 TtvxfsFormulaEditor::TtvxfsFormulaEditor(QWidget *AOwner) : QDialog(AOwner)
 {
-    resize(600, 441);
+    // Wide enough for a script line beside the data tree.
+    FitToScreen(this, QSize(900, 600));
     setWindowTitle(tvxText("sFormulaEditor"));
     MainToolbar = new QToolBar(this);
     btnCheckScript = MainToolbar->addAction(toolImage(23), tvxText("sCheckBtn"));
@@ -87,7 +89,7 @@ TtvxfsFormulaEditor::TtvxfsFormulaEditor(QWidget *AOwner) : QDialog(AOwner)
     split->addWidget(ScriptPages);
     split->addWidget(FDataTree);
     split->setStretchFactor(0, 1);
-    split->setSizes({600 - FDataTree->minimumSizeHint().width(), FDataTree->minimumSizeHint().width()});
+    split->setSizes({width() - FDataTree->minimumSizeHint().width(), FDataTree->minimumSizeHint().width()});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(MainToolbar);

@@ -108,15 +108,12 @@ void writeFile(TtvxSlice *ASlice, TFileKind AKind, const QString &AChosenName)
 void readFile(TtvxSlice *ASlice, TFileKind AKind, const QString &AFileName, bool AAppend = false)
 {
     reportingFailures([&] {
-        if (AKind == fkLayout) {
-            TMemoryStream layout;
-            layout.LoadFromFile(AFileName);
-            ASlice->LoadFromStream(&layout);
-        } else if (AAppend) {
+        if (AKind == fkLayout)
+            ASlice->LoadFromFile(AFileName);
+        else if (AAppend)
             ASlice->Cube()->AppendFromFile(AFileName);
-        } else {
+        else
             ASlice->Cube()->LoadFromFile(AFileName);
-        }
     });
 }
 

@@ -20,6 +20,16 @@ double dayFraction(ISC_TIME t)
     return ms < 86400000 ? double(ms) / 86400000.0 : 0.0;
 }
 
+// A text of the database as the program's single-byte text. Those texts end
+// at their first NUL, so one inside would cut the text and merge texts that
+// differ after it: it shows as a blank instead.
+QByteArray singleByteText(const QVariant &v)
+{
+    QByteArray text = UnicodeToCp1252(v.toString());
+    text.replace('\0', ' ');
+    return text;
+}
+
 } // namespace
 
 // A column of a Firebird dataset, read from the statement's current row.
@@ -48,7 +58,7 @@ public:
         case ftTime:
         case ftDateTime: return Variant::FromDateTime(DriverDateTime(v, DataType()));
         case ftString:
-        case ftMemo: return Variant(UnicodeToCp1252(v.toString()));
+        case ftMemo: return Variant(singleByteText(v));
         case ftBytes:
         case ftBlob: return Variant(v.toByteArray());
         default: return Variant::Null();
@@ -136,9 +146,10 @@ private:
                 while (len > 0 && text[len - 1] == ' ')
                     --len; // CHAR comes padded with blanks
             }
-            // ASCII reads the same in every character set and code page.
+            // ASCII reads the same in every character set and code page; a
+            // NUL takes the slow way, which shows it as a blank.
             for (int i = 0; i < len; ++i)
-                if (static_cast<unsigned char>(text[i]) >= 0x80)
+                if (static_cast<unsigned char>(text[i]) >= 0x80 || text[i] == 0)
                     return false;
             const size_t n = size_t(std::min(len, Size()));
             std::memcpy(buffer, text, n);
@@ -167,7 +178,7 @@ private:
         case ftDateTime: put(DateTimeToRawDateTime(DriverDateTime(v, ftDateTime))); break;
         case ftString: {
             // Clipped to the column size, as a fixed-width buffer holds it.
-            const QByteArray s = UnicodeToCp1252(v.toString());
+            const QByteArray s = singleByteText(v);
             const size_t n = size_t(qMin<qsizetype>(s.size(), Size()));
             std::memcpy(buffer, s.constData(), n);
             static_cast<char *>(buffer)[n] = 0;

@@ -4,6 +4,7 @@
 #include "platform/firebird/FbSqlParams.h"
 #include "platform/firebird/FbTransaction.h"
 #include "platform/rtl/Bcd.h"
+#include "platform/rtl/Cp1252.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/Variant.h"
 
@@ -35,14 +36,28 @@ ISC_TIME toIscTime(const QTime &t) { return static_cast<ISC_TIME>(t.msecsSinceSt
 QDate fromIscDate(ISC_DATE d) { return kIscEpoch.addDays(d); }
 QTime fromIscTime(ISC_TIME t) { return QTime::fromMSecsSinceStartOfDay(static_cast<int>(t / 10)); }
 
+// Windows clients that connect with character set NONE leave Windows-1252
+// bytes in the ERP's ISO8859_1 columns; the server hands their quotes, dashes
+// and euro signs on as the C1 controls of the same values. Such text is read as
+// Windows-1252, which holds Latin-1.
+QString windows1252Controls(QString s)
+{
+    for (QChar &c : s)
+        if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)
+            c = Cp1252ToChar(uchar(c.unicode()));
+    return s;
+}
+
 QString decodeText(const char *p, int len, int charset)
 {
     QByteArray bytes(p, len);
     if (charset == kCharsetNone) {
         QString s = QString::fromUtf8(bytes);
-        return s.contains(QChar::ReplacementCharacter) ? QString::fromLatin1(bytes) : s;
+        if (s.contains(QChar::ReplacementCharacter))
+            return Cp1252ToUnicode(bytes);
+        return windows1252Controls(s);
     }
-    return QString::fromUtf8(bytes);
+    return windows1252Controls(QString::fromUtf8(bytes));
 }
 
 int bytesPerChar(int charset)
@@ -969,7 +984,7 @@ void TFbQuery::ReadRow() const
             fb.close_blob(status, &blob);
             fb.Check(status);
             if (c.SubType == 1)
-                out = QString::fromUtf8(bytes);
+                out = windows1252Controls(QString::fromUtf8(bytes));
             else
                 out = bytes;
             break;

@@ -55,13 +55,21 @@ bool TDialogService::InputQuery(const QString &caption, const QString &prompt, Q
 }
 
 namespace {
-// "Text (*.txt)|*.txt|All|*.*" -> Qt's ";;" form.
+// "Text (*.txt)|*.txt|All|*.*" -> Qt's ";;" form. Qt shows a line as it is
+// written and reads its patterns from the parentheses at its end, so a
+// description that already ends with its patterns is not given them again.
 QString qtFilter(const QString &filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
-        out << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString written = QLatin1Char('(') + parts[i + 1] + QLatin1Char(')');
+        const QString patterns = QString(written).replace(QLatin1Char(';'), QLatin1Char(' '));
+        QString description = parts[i].trimmed();
+        if (description.endsWith(written) || description.endsWith(patterns))
+            description = description.chopped(written.size()).trimmed();
+        out << description + QLatin1Char(' ') + patterns;
+    }
     return out.join(QLatin1String(";;"));
 }
 

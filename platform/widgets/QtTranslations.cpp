@@ -16,3 +16,8 @@ bool InstallQtSpanishTranslations(QCoreApplication &AApp)
     }
     return QCoreApplication::installTranslator(translator);
 }
+
+void UseSpanishLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Mexico));
+}

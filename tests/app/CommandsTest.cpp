@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,6 +61,15 @@ protected:
             form.State().TIPO_CONN = QStringLiteral("CAT");
             return true;
         };
+    }
+    // One sale in the columns of the sales module, as SYSDBA.
+    void openSalesCube(TAppServices &form)
+    {
+        loggedIn(form, 0, QStringLiteral("SYSDBA"));
+        form.Cubes().LoadQueryCube(QStringLiteral("SELECT 'Norte' AS ZONA_CLIENTE, 'Ana' AS VENDEDOR, "
+                                                  "CAST('2021-03-01' AS DATE) AS FECHA, 10.5 AS VENTA_VE_IMPORTE "
+                                                  "FROM RDB$DATABASE"),
+                                   nullptr, [&] { form.State().CUBO = QStringLiteral("Módulo de Ventas"); });
     }
     void openCube(TAppServices &form)
     {
@@ -306,14 +317,27 @@ TEST_F(Commands, ALayoutMeasureWithoutItsFieldIsLeftOutAndTold)
     EXPECT_EQ(form.State().tvSlice1.MeasuresContainer()->GetMeasure(0)->Caption(), QStringLiteral("Importe"));
 }
 
+// "Cargar plantilla" of the grid's toolbar reads the file through the slice:
+// the caption then names that layout, not the module's.
+TEST_F(Commands, ALayoutReadThroughTheToolbarIsTheOneTheCaptionNames)
+{
+    TAppServices form(ui);
+    openSalesCube(form);
+    ASSERT_TRUE(form.State().tvCube1.Active());
+    const QString folder = QStringLiteral(QUELVA_SOURCE_DIR "/demo/layouts/EsquemasVentas/");
+    ui.Files = {folder + QStringLiteral("Ventas por zona y vendedor.mds")};
+    ui.Run([&] { form.Cubes().CargaEsquema(QStringLiteral("/EsquemasVentas/")); });
+    QTemporaryDir dir;
+    const QString other = dir.filePath(QStringLiteral("Otra vista.mds"));
+    form.State().tvSlice1.SaveToFile(other, {tvxiss_Filters});
+    ui.Run([&] { form.State().tvSlice1.LoadFromFile(other); });
+    EXPECT_EQ(form.State().tvCube1.Caption(), QStringLiteral("Nombre: Módulo de Ventas  -  Esquema: Otra vista.mds"));
+}
+
 TEST_F(Commands, TheSalesSampleLayoutOpensOnTheSalesColumns)
 {
     TAppServices form(ui);
-    loggedIn(form, 0, QStringLiteral("SYSDBA"));
-    form.Cubes().LoadQueryCube(QStringLiteral("SELECT 'Norte' AS ZONA_CLIENTE, 'Ana' AS VENDEDOR, "
-                                              "CAST('2021-03-01' AS DATE) AS FECHA, 10.5 AS VENTA_VE_IMPORTE "
-                                              "FROM RDB$DATABASE"),
-                               nullptr, [&] { form.State().CUBO = QStringLiteral("Módulo de Ventas"); });
+    openSalesCube(form);
     ASSERT_TRUE(form.State().tvCube1.Active());
     std::vector<QString> errors;
     form.State().tvSlice1.SetOnScriptError(

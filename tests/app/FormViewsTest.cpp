@@ -3,9 +3,14 @@
 #include "app/AppServices.h"
 #include "app/QtUiPort.h"
 
+#include "views/tvxFormulaEditor.h"
+
 #include "AppTestSupport.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTabWidget>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -61,8 +66,13 @@ TEST_F(FormViews, LoginPickerAndModuleByKeysAndClicks)
                 QTest::mouseClick(button(d, QStringLiteral("Aceptar")), Qt::LeftButton);
                 EXPECT_FALSE(d->result());
             }
-            QTest::keyClicks(child<QLineEdit>(d, "EditContrasenia"), QStringLiteral("masterkey"));
-            QTest::mouseClick(button(d, QStringLiteral("Aceptar")), Qt::LeftButton);
+            // Return leaves the password for "Aceptar", and Return there logs in.
+            auto *password = child<QLineEdit>(d, "EditContrasenia");
+            password->setFocus();
+            QTest::keyClicks(password, QStringLiteral("masterkey"));
+            QTest::keyClick(password, Qt::Key_Return);
+            EXPECT_EQ(d->focusWidget(), button(d, QStringLiteral("Aceptar")));
+            QTest::keyClick(d->focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
         } else if (d->objectName() == QLatin1String("fmEmpresas")) {
             auto *grid = child<QTableWidget>(d, "dbEmpresas");
             EXPECT_EQ(grid->rowCount(), 2);
@@ -74,7 +84,10 @@ TEST_F(FormViews, LoginPickerAndModuleByKeysAndClicks)
             EXPECT_EQ(d->windowTitle(), QStringLiteral("Módulo de Ventas"));
             auto *from = child<QDateEdit>(d, "dbFechaIni");
             EXPECT_EQ(from->date(), QDate::currentDate());
-            from->setDate(QDate::currentDate().addYears(-1));
+            // The date typed over the whole text, as the user types it.
+            from->setFocus();
+            from->findChild<QLineEdit *>()->selectAll();
+            QTest::keyClicks(from, QDate::currentDate().addYears(-1).toString(QStringLiteral("dd/MM/yyyy")));
             for (QRadioButton *r : d->findChildren<QRadioButton *>())
                 if (r->text() == QLatin1String("Bruta"))
                     QTest::mouseClick(r, Qt::LeftButton);
@@ -98,6 +111,45 @@ TEST_F(FormViews, LoginPickerAndModuleByKeysAndClicks)
               QStringLiteral("B"));
     EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("FECHA_INICIAL")).Value.toDate(),
               QDate::currentDate().addYears(-1));
+}
+
+// The formula editor on the program's slice captions its second page with the
+// slice's name, and opens whole on the screen.
+TEST_F(FormViews, TheFormulaEditorNamesTheSlicePage)
+{
+    QStringList pages;
+    QSize size;
+    SetModalHook([&](QDialog *d) -> int {
+        if (auto *editor = dynamic_cast<TtvxfsFormulaEditor *>(d)) {
+            for (int i = 0; i < editor->ScriptPages->count(); ++i)
+                pages << editor->ScriptPages->tabText(i);
+            size = editor->size();
+        }
+        return QDialog::Rejected;
+    });
+    TQtUiPort ui;
+    TAppServices form(ui);
+    TtvxfsFormulaEditor editor;
+    editor.SetScriptComponent(&form.State().tvSlice1);
+    EXPECT_FALSE(editor.Edit(-1));
+    EXPECT_EQ(pages, (QStringList{"common", "tvSlice1"}));
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(size.width(), free.width());
+    EXPECT_LE(size.height(), free.height());
+}
+
+// With no program for web pages (the offscreen desktop has none), "Ayuda" says so.
+TEST_F(FormViews, HelpWithoutABrowserSaysSo)
+{
+    SetModalHook([&](QDialog *d) -> int {
+        if (auto *box = qobject_cast<QMessageBox *>(d))
+            boxes << box->text();
+        return QMessageBox::Ok;
+    });
+    TQtUiPort ui;
+    TAppServices form(ui);
+    form.Commands().Click(QStringLiteral("Ayuda1Click"));
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Ningún programa del sistema pudo abrir la página https://quelva.mx/ayuda.")});
 }
 
 } // namespace

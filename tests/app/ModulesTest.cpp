@@ -481,3 +481,42 @@ TEST_F(Modules, TheMarketingActionsWindowSendsItsPeriod)
               today.addMonths(-6));
     EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("F_FECHA_FINAL_ACCION")).Value.toDate(), today);
 }
+
+// Windows clients that connect with character set NONE leave Windows-1252
+// bytes in the ERP's ISO8859_1 columns; one left a NUL inside two names.
+TEST_F(Modules, ArticleNamesShowAsTheirWindowsClientsWroteThem)
+{
+    ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
+    const struct {
+        const char *bytes; // hexadecimal
+        const char *shown; // UTF-8
+    } names[] = {
+        {"54696E746120934194", "Tinta “A”"},         {"54696E746120964196", "Tinta –A–"},
+        {"54696E746120974197", "Tinta —A—"},         {"54696E746120914192", "Tinta ‘A’"},
+        {"54696E746120412031303080", "Tinta A 100€"}, {"54696E7461204185", "Tinta A…"},
+        {"416E746573006465737075E973", "Antes después"}, {"416E746573006F74726F", "Antes otro"},
+    };
+    QString cases;
+    QStringList expected;
+    for (int i = 0; i < 8; ++i) {
+        cases += QStringLiteral(" WHEN %1 THEN CAST(x'%2' AS VARCHAR(100) CHARACTER SET OCTETS)")
+                     .arg(i)
+                     .arg(QLatin1String(names[i].bytes));
+        expected << QString::fromUtf8(names[i].shown);
+    }
+    ExecSql(demo.Company(), QStringLiteral("UPDATE ARTICULOS SET NOMBRE = CASE MOD(ARTICULO_ID, 8)") + cases +
+                                QStringLiteral(" END"));
+
+    TAppServices form(ui);
+    open(form, demo.Company());
+    run(form, QStringLiteral("110"), [](TModuleDialog &d) { d.dbFechaIni = d.dbFechaIni.addYears(-2); });
+    ASSERT_TRUE(form.State().tvCube1.Active());
+    const TtvxCommonUVField *article =
+        form.State().tvCube1.Fields()->Field(form.State().tvCube1.Fields()->FieldIndex(QStringLiteral("ARTICULO")));
+    QStringList members;
+    for (int v = 0; v < article->UVCount(); ++v)
+        members << article->GetCaptionValueAtIndex(v).trimmed();
+    members.sort();
+    expected.sort();
+    EXPECT_EQ(members, expected);
+}

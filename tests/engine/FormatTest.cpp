@@ -53,6 +53,11 @@ TEST_F(FormatTest, ValuesUnderPinnedLocale)
         {fkNumeric, "#,##0.00", Variant(1234.5), "1,234.50"},
         {fkNumeric, "%2.2m", Variant(1234.5), "$1,234.50"},
         {fkNumeric, "%g", Variant(0.5), "0.5"},
+        // Integers show whole in the general form, past its 15 digits too.
+        {fkNumeric, "%g", Variant::FromInt64(1234567890123456), "1234567890123456"},
+        {fkNumeric, "%g", Variant::FromInt64(-1234567890123457), "-1234567890123457"},
+        {fkNumeric, "%g", Variant::FromInt64(922337203685477580), "922337203685477580"},
+        {fkNumeric, "%g", Variant(qint32(42)), "42"},
         {fkNumeric, "%d", Variant(7.0), "7"},
         {fkNumeric, "%x", Variant(255), "255"},              // takes a float argument: plain text
         {fkNumeric, "%2.2n", Variant("abc"), "abc"},          // text values stay as they are

@@ -4,6 +4,9 @@
 #include "slice/tvxScriptTemplates.h"
 #include "slice/tvxSliceScript.h"
 
+#include "engine/tvxDefaultSettings.h"
+#include "engine/tvxFormats.h"
+#include "platform/rtl/Format.h"
 #include "platform/script/Script.h"
 
 #include "ScriptInFourLanguages.h"
@@ -627,3 +630,21 @@ INSTANTIATE_TEST_SUITE_P(AllLanguages, ScriptLanguagesSliceTest, ::testing::Valu
                              return std::string(info.param.Language) == "C++Script" ? std::string("CppScript")
                                                                                      : std::string(info.param.Language);
                          });
+
+// A calculated measure given no format shows its fractions as the float format
+// does, as an average does, not every digit of the double.
+TEST_F(ScriptedMeasureSliceTest, ACalculatedMeasureWithoutAFormatShowsTheFloatFormat)
+{
+    const int m = Script->AddCalcMeasure("Tercio", "Tercio", af_Func, "Tercio", "",
+                                         "  Result := Measures['Ventas'].Value / 3;");
+    ASSERT_TRUE(Errors.empty()) << Errors[0].second.toStdString();
+    const Variant total = Slice.GetMeasureValueXY(-1, -1, 0, 0, qint16(m), -1, -1);
+    ASSERT_TRUE(total.IsFloat());
+    ASSERT_NE(VarToStr(total), Format(QStringLiteral("%2.2n"), {total})) << "a value with more than two decimals";
+    EXPECT_EQ(Slice.GetMeasureValueCaptionBS(-1, -1, 0, 0, qint16(m), -1, -1),
+              GetDefaultSettings()->Format()->DefaultFormatByType(tvdt_Double)->FormatData(total));
+    // A format of its own is kept.
+    MC->GetMeasure(m)->DisplayFormat()->TypeFormat()->SetKind(fkNumeric);
+    MC->GetMeasure(m)->DisplayFormat()->TypeFormat()->SetFormatStr(QStringLiteral("%2.4n"));
+    EXPECT_EQ(Slice.GetMeasureValueCaptionBS(-1, -1, 0, 0, qint16(m), -1, -1), Format(QStringLiteral("%2.4n"), {total}));
+}

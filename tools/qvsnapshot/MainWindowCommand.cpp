@@ -4,6 +4,7 @@
 // on the connection "Demo", picks the first company, runs the module over the
 // last two years and opens the first layout of the module's folder.
 
+#include "tools/qvsnapshot/DemoRun.h"
 #include "tools/qvsnapshot/Scenes.h"
 #include "tools/common/ToolFlags.h"
 
@@ -55,8 +56,9 @@ const TCubeCommand *CommandOf(const TModuleDefinition &module)
     return nullptr;
 }
 
-// The answers of a first-time user who runs the module.
-void ScriptModule(TScriptedUiPort &ui, const TModuleDefinition &module, const QString &layoutFolder)
+} // namespace
+
+void ScriptDemoLogin(TScriptedUiPort &ui)
 {
     ui.OnForm<TfmConfigConexion>(QStringLiteral("fmConfigConexion"), [&ui](TfmConfigConexion &login) {
         login.EditUsuario = QStringLiteral("SYSDBA");
@@ -67,13 +69,30 @@ void ScriptModule(TScriptedUiPort &ui, const TModuleDefinition &module, const QS
     ui.OnForm<TfmEmpresas>(QStringLiteral("fmEmpresas"), [&ui](TfmEmpresas &picker) {
         ui.Press([&] { picker.btnAceptarClick(); });
     });
-    ui.OnForm<TModuleDialog>(module.FormName, [&ui](TModuleDialog &dialog) {
+}
+
+bool RunDemoModule(TScriptedUiPort &ui, TAppServices &app, const QString &key)
+{
+    const TModuleDefinition *module = FindModule(key);
+    const TCubeCommand *command = module ? CommandOf(*module) : nullptr;
+    if (!command) {
+        std::fprintf(stderr, "qvsnapshot: no module %s\n", qPrintable(key));
+        return false;
+    }
+    // The answers of a first-time user who runs the module over the last two years.
+    ScriptDemoLogin(ui);
+    ui.OnForm<TModuleDialog>(module->FormName, [&ui](TModuleDialog &dialog) {
         dialog.dbFechaIni = dialog.dbFechaIni.addYears(-2);
         ui.Press([&] { dialog.BitBtn2Click(); });
     });
+    const QString layoutFolder = ProgramFolder() + command->LayoutFolder;
     const QStringList layouts = QDir(layoutFolder).entryList({QStringLiteral("*.mds")}, QDir::Files, QDir::Name);
     ui.Files.push_back(layouts.isEmpty() ? QString() : QDir(layoutFolder).filePath(layouts.first()));
+    app.Commands().Click(command->Handler);
+    return true;
 }
+
+namespace {
 
 int Render(const TOptions &o)
 {
@@ -81,16 +100,8 @@ int Render(const TOptions &o)
     TAppServices app(ui);
     TMainWindow window(app);
     window.resize(1124, 730);
-    if (!o.Module.isEmpty()) {
-        const TModuleDefinition *module = FindModule(o.Module);
-        const TCubeCommand *command = module ? CommandOf(*module) : nullptr;
-        if (!command) {
-            std::fprintf(stderr, "qvsnapshot: no module %s\n", qPrintable(o.Module));
-            return 2;
-        }
-        ScriptModule(ui, *module, ProgramFolder() + command->LayoutFolder);
-        app.Commands().Click(command->Handler);
-    }
+    if (!o.Module.isEmpty() && !RunDemoModule(ui, app, o.Module))
+        return 2;
     for (const TShownMessage &m : ui.Messages)
         std::fprintf(stderr, "qvsnapshot: the program said: %s\n", qPrintable(m.Text));
     if (!o.Module.isEmpty() && !app.State().tvCube1.Active()) {

@@ -22,6 +22,8 @@ QImage RenderWidget(QWidget *w);
 
 // qvsnapshot main-window ARGS...: the program's main window (MainWindowCommand.cpp).
 int RunMainWindow(const QStringList &args);
+// qvsnapshot app-window ARGS...: one window of the program on the demo (AppWindowCommand.cpp).
+int RunAppWindow(const QStringList &args);
 // qvsnapshot chart ARGS...: the chart of a real slice (ChartCommand.cpp).
 int RunChart(const QStringList &args);
 // qvsnapshot slice-grid ARGS...: the real grid on a real slice (SliceGridCommand.cpp).

@@ -9,9 +9,12 @@
 #include "platform/widgets/QtTranslations.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QPainter>
 #include <QStyleFactory>
+#include <QTemporaryFile>
 #include <QWidget>
 #include <cstdio>
 
@@ -38,16 +41,29 @@ const char kUsage[] =
     "       qvsnapshot chart SLICE [--type bar|line|area|point|pie|hbar] [--template T.xml] [--size WxH]\n"
     "                  -o FILE.png [--save-template T.xml]\n"
     "       qvsnapshot main-window [--demo DIR [--module KEY]] -o FILE.png\n"
+    "       qvsnapshot app-window print-preview|rights|cube-designer|login|sales-dialog|catalogue-picker\n"
+    "                  --demo DIR -o FILE.png\n"
     "Renders a scene of the views, the real grid or chart of a slice, or the program's main\n"
-    "window offscreen into a PNG; --list names the scenes.\n";
+    "window or one of its windows offscreen on a 1366 x 768 screen into a PNG; --list names\n"
+    "the scenes.\n";
+
+const char kScreens[] = R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768,
+                                          "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
 
 int main(int argc, char **argv)
 {
     if (AnswerHelp(argc, argv, QLatin1String(kUsage) + SliceFlagsUsage()))
         return 0;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen on a 1366 x 768 screen, the smallest the program's windows must fit.
+    QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/qvsnapshot-screen-XXXXXX.json"));
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if ((platform.isEmpty() || platform == "offscreen") && screens.open()) {
+        screens.write(kScreens);
+        screens.flush();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
+    }
     QApplication app(argc, argv);
+    UseSpanishLocale();
     InstallQtSpanishTranslations(app);
     TProcessObjects processObjects;
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -61,6 +77,8 @@ int main(int argc, char **argv)
     }
     if (args.size() >= 2 && args[1] == QLatin1String("main-window"))
         return RunMainWindow(args);
+    if (args.size() >= 2 && args[1] == QLatin1String("app-window"))
+        return RunAppWindow(args);
     if (args.size() >= 2 && args[1] == QLatin1String("chart"))
         return RunChart(args);
     if (args.size() >= 2 && args[1] == QLatin1String("slice-grid"))

@@ -76,3 +76,19 @@ TEST(Dialogs, ASaveDialogTellsTheChosenFilterLine)
     EXPECT_EQ(r.FilterIndex, 2);
     EXPECT_EQ(r.FileName, QStringLiteral("/tmp/x.txt"));
 }
+
+TEST(Dialogs, AFilterLineShowsItsPatternsOnce)
+{
+    QStringList lines;
+    SetModalHook([&](QDialog *d) {
+        if (auto *dlg = qobject_cast<QFileDialog *>(d))
+            lines = dlg->nameFilters();
+        return int(QDialog::Rejected);
+    });
+    TFileDialogRequest r;
+    r.Filter = QStringLiteral("Microsoft Excel 97/2000/XP (*.xls)|*.xls|Páginas (*.htm;*.html)|*.htm;*.html|"
+                              "Cubos|*.mdc");
+    EXPECT_FALSE(Dialogs().OpenDialog(r));
+    SetModalHook(nullptr);
+    EXPECT_EQ(lines, (QStringList{"Microsoft Excel 97/2000/XP (*.xls)", "Páginas (*.htm *.html)", "Cubos (*.mdc)"}));
+}

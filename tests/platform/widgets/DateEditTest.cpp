@@ -1,0 +1,66 @@
+#include "platform/widgets/DateEdit.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The box with its line edit at hand, as the user's keys reach it.
+class TTypedDateEdit : public TDateEdit {
+public:
+    using TDateEdit::TDateEdit;
+    using TDateEdit::lineEdit;
+};
+
+struct TTypedDate {
+    const char *Shown;   // the date in the box before typing
+    int SelStart, SelLength; // the selection (or the caret when the length is 0)
+    const char *Keys;    // what the user types, then Return
+    const char *Expected;
+};
+
+class DateEditTyping : public ::testing::TestWithParam<TTypedDate> {};
+
+} // namespace
+
+TEST_P(DateEditTyping, TakesWhatWasTyped)
+{
+    const TTypedDate &c = GetParam();
+    TTypedDateEdit box(QDate::fromString(QLatin1String(c.Shown), QStringLiteral("dd/MM/yyyy")));
+    box.show();
+    box.setFocus();
+    QLineEdit *edit = box.lineEdit();
+    if (c.SelLength > 0)
+        edit->setSelection(c.SelStart, c.SelLength);
+    else
+        edit->setCursorPosition(c.SelStart);
+    QTest::keyClicks(&box, QLatin1String(c.Keys));
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_EQ(box.date().toString(QStringLiteral("dd/MM/yyyy")), QLatin1String(c.Expected)) << c.Keys;
+    EXPECT_EQ(box.text(), QLatin1String(c.Expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WholeAndParts, DateEditTyping,
+    ::testing::Values(
+        // A whole date over the whole text, with and without separators, in short form.
+        TTypedDate{"14/12/2026", 0, 10, "01/01/2025", "01/01/2025"},
+        TTypedDate{"14/12/2026", 0, 10, "01012025", "01/01/2025"},
+        TTypedDate{"14/12/2026", 0, 10, "1/1/2025", "01/01/2025"},
+        TTypedDate{"14/12/2026", 0, 10, "3/7/1999", "03/07/1999"},
+        // Over each part, selected.
+        TTypedDate{"14/12/2026", 0, 2, "01", "01/12/2026"},
+        TTypedDate{"14/12/2026", 3, 2, "01", "14/01/2026"},
+        TTypedDate{"14/12/2026", 6, 4, "2025", "14/12/2025"},
+        // Over each part, from the caret.
+        TTypedDate{"14/12/2026", 0, 0, "01", "01/12/2026"},
+        TTypedDate{"14/12/2026", 3, 0, "07", "14/07/2026"},
+        TTypedDate{"14/12/2026", 6, 0, "1998", "14/12/1998"},
+        TTypedDate{"14/12/2026", 2, 0, "06", "14/06/2026"},
+        // Day and month together, from the day on.
+        TTypedDate{"14/12/2026", 0, 5, "2802", "28/02/2026"},
+        // Through a text that is no date (day 34) to one that is.
+        TTypedDate{"14/12/2026", 0, 2, "31", "31/12/2026"},
+        // A day past the end of its month, taken with Return, is the month's last day.
+        TTypedDate{"14/02/2026", 0, 2, "31", "28/02/2026"}));
