@@ -139,6 +139,8 @@ public:
     void SetVisibleLevelCollapsed(qint16 AVisLevelIndex, bool Value);
 
     // --- header traversal, level information and dimensions (tvxHeaders.cpp) ---
+    // TraverseAxis: the header cells from the visible cell AStartCell on; their TreeRect.Cell
+    // counts from AStartCell.
     TtvxSliceDrawHeaderResult TraverseAxis(qint16 AStartLevel, qint16 AStopLevel,
                                            const TtvxSliceAxisDrawCellProc &ADrawProc, qint32 AStartCell = 0) const;
     TtvxAxisLevelInfo GetLevelInfo(qint16 AAbsLevelIndex) const;

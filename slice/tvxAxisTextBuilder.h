@@ -23,6 +23,10 @@ public:
 
     // Walks the axis and gives the lines, each followed by a carriage return and a line feed.
     QString BuildText();
+    // After BuildText, the captions of each line place by place: what a caller that
+    // joins the headers with other text reads, so that a caption holding a line break
+    // cannot shift the lines.
+    const std::vector<QStringList> &Places() const { return FPlaces; }
 
     // How many header lines (column axis) or places (row axis) the text gives the axis: one per
     // level shown, or in the tree layout one for the members and one for the measures.

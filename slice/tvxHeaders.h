@@ -57,7 +57,7 @@ struct TtvxAxisLevelInfo {
 };
 
 // The header cells of real levels AStartLevel .. AStopLevel from the visible cell AStartCell on,
-// parents after their children.
+// parents after their children; a cell's TreeRect.Cell counts from AStartCell.
 TtvxSliceDrawHeaderResult TraverseAxis(const TtvxAxisContainer *AAxis, qint16 AStartLevel, qint16 AStopLevel,
                                        qint32 AStartCell, const TtvxSliceAxisDrawCellProc &ADrawProc);
 void TraverseAxis_Grid(const TtvxAxisContainer *AAxis, qint16 AStartLevel, qint16 AStopLevel, qint32 AStartCell,

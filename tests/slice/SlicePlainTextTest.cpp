@@ -61,6 +61,19 @@ TEST_F(PlainText, EachAxisGivesItsOwnHeaderLines)
     EXPECT_EQ(Slice.YAxisContainer()->GetAsPlainText(3, 2, false), "");
 }
 
+// A caption holding a line break stays on its own row: the row headers are joined with the
+// cells place by place, never split into lines again.
+TEST(PlainTextLineBreak, ACaptionWithALineBreakKeepsItsRow)
+{
+    TArraySource source{{{"Zona", {"Dos\r\nlíneas", "Sur"}, {0, 0, 1}, {}, {}}}, 3};
+    TtvxSlice slice;
+    slice.SetSource(&source);
+    slice.SetHideTotalForSingleValue(false);
+    LayOut(slice, {.Rows = {"Zona"}, .Measures = {{"Zona", "Registros", af_Count, "Registros"}}, .MeasuresOnCols = true});
+    EXPECT_EQ(slice.GetAsPlainText(0, slice.RowCount() - 1, 0, slice.ColCount() - 1, false),
+              "\tRegistros\r\nGrand total\t3\r\nDos\r\nlíneas\t2\r\nSur\t1\r\n");
+}
+
 // The measures first: their captions in the first header column, spanning their rows.
 TEST_F(PlainText, MeasuresFirstOnTheRows)
 {
