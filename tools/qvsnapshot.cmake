@@ -34,7 +34,8 @@ add_test(NAME qvsnapshot.app_windows
          COMMAND sh -c "d=$(mktemp -d) && trap 'rm -rf \"$d\"' EXIT && ${PROJECT_SOURCE_DIR}/demo/make-demo \"$d/demo\" >/dev/null && mkdir -p '${PROJECT_BINARY_DIR}/test-artifacts' && for w in print-preview rights cube-designer; do $<TARGET_FILE:qvsnapshot> app-window $w --demo \"$d/demo\" -o '${PROJECT_BINARY_DIR}/test-artifacts/'$w.png || exit 1; done")
 set_tests_properties(qvsnapshot.app_windows PROPERTIES LABELS app ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 
-# The calendar popup of the date box speaks Spanish under the C locale.
+# The calendar popup of the date box speaks Spanish under the C locale (the scene
+# fails unless its calendar names December "diciembre").
 add_test(NAME qvsnapshot.calendar_c_locale
          COMMAND sh -c "mkdir -p '${PROJECT_BINARY_DIR}/test-artifacts' && $<TARGET_FILE:qvsnapshot> date-calendar -o '${PROJECT_BINARY_DIR}/test-artifacts/date-calendar-c.png' && test -s '${PROJECT_BINARY_DIR}/test-artifacts/date-calendar-c.png'")
 set_tests_properties(qvsnapshot.calendar_c_locale PROPERTIES LABELS app ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C")
