@@ -88,6 +88,8 @@ void TtvxExportTarget::Commit(const QByteArray &ABytes)
                 RaiseWriteError(*spool);
             for (QByteArray chunk = spool->read(kBufferSize); !chunk.isEmpty(); chunk = spool->read(kBufferSize))
                 stream->WriteBytes(chunk);
+            if (!spool->atEnd())
+                RaiseWriteError(*spool);
         }
         stream->WriteBytes(std::exchange(FBuffer, {}));
         stream->WriteBytes(ABytes);

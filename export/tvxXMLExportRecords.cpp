@@ -10,6 +10,7 @@
 #include "engine/tvxCubeField.h"
 #include "engine/tvxUtils.h"
 #include "engine/tvxXml.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 
 namespace {
@@ -85,7 +86,9 @@ QByteArray TtvxXMLExport::WriteHead(const TtvxXMLDocument &AXML, const TtvxXMLIt
         open = '<' + child + '>';
         tail = "</" + child + '>' + rootEnd;
     }
-    Q_ASSERT(head.endsWith(written));
+    if (!head.endsWith(written))
+        throw Exception(QStringLiteral("The XML head does not end with \"%1\"; the records cannot be placed in it")
+                            .arg(QString::fromUtf8(written)));
     head.chop(written.size());
     FTarget.Write(head + open);
     return tail;

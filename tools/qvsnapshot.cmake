@@ -31,10 +31,11 @@ target_compile_definitions(qvsnapshot PRIVATE QUELVA_SOURCE_DIR="${PROJECT_SOURC
 # The print preview, the rights window and the custom-cube designer on a fresh
 # demo, each whole on a 1366 x 768 screen.
 add_test(NAME qvsnapshot.app_windows
-         COMMAND sh -c "d=$(mktemp -d) && ${PROJECT_SOURCE_DIR}/demo/make-demo $d/demo >/dev/null && mkdir -p '${PROJECT_BINARY_DIR}/test-artifacts' && for w in print-preview rights cube-designer; do $<TARGET_FILE:qvsnapshot> app-window $w --demo $d/demo -o '${PROJECT_BINARY_DIR}/test-artifacts/'$w.png || { rm -rf $d; exit 1; }; done; rm -rf $d")
+         COMMAND sh -c "d=$(mktemp -d) && trap 'rm -rf \"$d\"' EXIT && ${PROJECT_SOURCE_DIR}/demo/make-demo \"$d/demo\" >/dev/null && mkdir -p '${PROJECT_BINARY_DIR}/test-artifacts' && for w in print-preview rights cube-designer; do $<TARGET_FILE:qvsnapshot> app-window $w --demo \"$d/demo\" -o '${PROJECT_BINARY_DIR}/test-artifacts/'$w.png || exit 1; done")
 set_tests_properties(qvsnapshot.app_windows PROPERTIES LABELS app ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 
-# The calendar popup of the date box speaks Spanish under the C locale.
+# The calendar popup of the date box speaks Spanish under the C locale (the scene
+# fails unless its calendar names December "diciembre").
 add_test(NAME qvsnapshot.calendar_c_locale
          COMMAND sh -c "mkdir -p '${PROJECT_BINARY_DIR}/test-artifacts' && $<TARGET_FILE:qvsnapshot> date-calendar -o '${PROJECT_BINARY_DIR}/test-artifacts/date-calendar-c.png' && test -s '${PROJECT_BINARY_DIR}/test-artifacts/date-calendar-c.png'")
 set_tests_properties(qvsnapshot.calendar_c_locale PROPERTIES LABELS app ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C")

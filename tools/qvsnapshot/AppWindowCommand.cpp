@@ -72,7 +72,8 @@ int Render(const TWindowScene &scene, const QString &output)
     window.resize(1124, 730);
     if (*scene.Module && !RunDemoModule(ui, app, QString::fromLatin1(scene.Module)))
         return 2;
-    if (qstrcmp(scene.Form, "fmConfigConexion") != 0)
+    // A module's run has logged in already; the login window itself is the scene to show.
+    if (!*scene.Module && qstrcmp(scene.Form, "fmConfigConexion") != 0)
         ScriptDemoLogin(ui);
     // The designer opens from the list of custom cubes, on a new cube.
     ui.OnForm<TfmCubosPer>(QStringLiteral("fmCubosPer"), [&ui](TfmCubosPer &list) {

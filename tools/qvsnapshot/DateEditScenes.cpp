@@ -1,5 +1,6 @@
 // The program's date box with its calendar popup open: month and day names in
 // Spanish whatever the system's locale is.
+// The scene fails unless the calendar names its months in Spanish.
 
 #include "tools/qvsnapshot/Scenes.h"
 
@@ -9,6 +10,8 @@
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QPainter>
+
+#include <cstdio>
 
 namespace {
 
@@ -21,6 +24,12 @@ QImage DateCalendarScene()
     QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
     QApplication::sendEvent(&edit, &f4);
     QApplication::processEvents();
+    const QString december = edit.calendarWidget()->locale().monthName(12);
+    if (december != QLatin1String("diciembre")) {
+        std::fprintf(stderr, "qvsnapshot: the calendar names December \"%s\", not \"diciembre\"\n",
+                     qPrintable(december));
+        return {};
+    }
     QWidget *popup = edit.calendarWidget()->window();
     const QImage calendar = RenderWidget(popup);
     QImage both(qMax(box.width(), calendar.width()), box.height() + calendar.height(), QImage::Format_RGB32);

@@ -2,6 +2,7 @@
 // designer opens them: the cross-tab editor on its options page (the miniature of the
 // templates beside the print options) and the chart editor on its chart page.
 
+#include "tools/common/ToolProviders.h"
 #include "tools/qvsnapshot/SalesCube.h"
 #include "tools/qvsnapshot/Scenes.h"
 
@@ -10,10 +11,7 @@
 #include "report/tvxpCrossEditor.h"
 #include "report/tvxpCrossView.h"
 #include "report/tvxpCube.h"
-#include "report/tvxpProviders.h"
 #include "report/tvxpRegistration.h"
-
-#include "views/tvxGridStyles.h"
 
 #include "platform/report/Band.h"
 #include "platform/report/Report.h"
@@ -42,18 +40,6 @@ struct TEditedReport {
         cube->SetName(QStringLiteral("Cube1"));
         cube->SetCube(&sales.cube);
     }
-};
-
-// The main window's pivot grid as its provider offers it, without a window.
-class TProvidedGrid : public ItvxpSliceGrid {
-public:
-    explicit TProvidedGrid(TtvxSlice *slice) : slice_(slice) {}
-    TtvxSlice *GridSlice() const override { return slice_; }
-    const TtvxSliceGridStyles *GridStyles() const override { return styles_.get(); }
-
-private:
-    TtvxSlice *slice_;
-    std::unique_ptr<TtvxSliceGridStyles> styles_ = TtvxCustomThemeStyles::Create<TtvxSliceGridStyles>(nullptr);
 };
 
 // Region down, years across, the summed amount on the columns.
@@ -100,13 +86,10 @@ QImage CrossEditorScene()
     {
         TEditedReport r;
         LayOutCross(r.sales.slice);
-        TProvidedGrid grid(&r.sales.slice);
-        TtvxpSliceGridProvider provider;
-        provider.SetName(QStringLiteral("tvxpSliceGridProvider1"));
-        provider.SetSliceGrid(&grid);
+        TToolProviders providers(&r.sales.slice);
         auto *cross = new TtvxpCrossView(r.data);
         cross->SetName(QStringLiteral("Cross1"));
-        cross->SetSliceGridProvider(&provider);
+        cross->SetSliceGridProvider(&providers.gridProvider);
         r.report.Prepare();
         TtvxpCrossEditorForm form;
         form.SetCross(cross);

@@ -61,6 +61,8 @@ int main(int argc, char **argv)
         screens.write(kScreens);
         screens.flush();
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
+    } else if (platform.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // no screen file: offscreen at its default size
     }
     QApplication app(argc, argv);
     UseSpanishLocale();

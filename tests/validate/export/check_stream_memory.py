@@ -13,6 +13,7 @@ Prints one line per failed check and "N passed, N failed" at the end.
 import os
 import subprocess
 import sys
+import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -39,10 +40,12 @@ def write_csv(records):
 
 def peak_kib(args):
     """The peak resident memory of one qvexport run, in KiB."""
-    p = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=ENV)
-    _, status, usage = os.wait4(p.pid, 0)
-    err = p.stderr.read().decode(errors="replace")
-    p.stderr.close()
+    # stderr goes to a file, not a pipe: a full pipe would block the child before wait4.
+    with tempfile.TemporaryFile() as log:
+        p = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=log, env=ENV)
+        _, status, usage = os.wait4(p.pid, 0)
+        log.seek(0)
+        err = log.read().decode(errors="replace")
     if status != 0:
         raise SystemExit("qvexport %s failed: %s" % (" ".join(args[1:]), err.strip()))
     return usage.ru_maxrss

@@ -8,12 +8,17 @@ reads every page back with pdftotext:
   first page still holds several value columns, and every word of the name is there.
 
 usage: check_continued_headers.py QVREPORT TEMPLATE OUTDIR
+Prints one line per failed check and "N passed, N failed" at the end.
 """
 import datetime
 import os
 import re
 import subprocess
 import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from tally import check, finish  # noqa: E402
 
 QVREPORT, TEMPLATE, OUTDIR = sys.argv[1:4]
 os.makedirs(OUTDIR, exist_ok=True)
@@ -27,7 +32,6 @@ LONG_NAME = ("Distribuidora Nacional de Productos Alimenticios y Abarrotes del N
 VOCABULARY = set(MONTHS) | {"Ventas", "Página", "de", "Cliente", "Grand", "total", "Total",
                             "Importe", "Año_FECHA,", "Cuatrimestre_FECHA,", "Mes_FECHA,",
                             "Resúmenes", "Cuatrimestre"}
-failures = []
 
 
 def write_sales(path, customers):
@@ -56,25 +60,24 @@ def check_continued_columns():
     write_sales(csv, ["Cliente %02d" % i for i in range(8)])
     pages = print_pages(csv, TEMPLATE, "#Year_FECHA,#Quarter_FECHA,#Month_FECHA",
                         os.path.join(OUTDIR, "quarters.pdf"))
-    if len(pages) < 2:
-        failures.append("the table fits one page: %d pages" % len(pages))
+    check(len(pages) >= 2, "the table fits one page: %d pages" % len(pages))
     for n, text in enumerate(pages, 1):
         lines = [l for l in text.splitlines() if l.strip()]
         # The quarter line lies under the year line and above the month line.
         quarter = next((i for i, l in enumerate(lines) if "Cuatrimestre " in l), None)
         month = next((i for i, l in enumerate(lines) if any(m in l.split() for m in MONTHS)), None)
-        if quarter is None or month is None or quarter > month:
-            failures.append("page %d: no quarter caption above its months" % n)
+        stacked = quarter is not None and month is not None and quarter < month
+        check(stacked, "page %d: no quarter caption above its months" % n)
+        if not stacked:
             continue
         # The first quarter of the page stands under a year that starts at or before it.
         first = lines[quarter].index("Cuatrimestre")
-        if not any(y.start() <= first + 3 for y in re.finditer(r"\b202[12]\b", lines[quarter - 1])):
-            failures.append("page %d: no year above its first quarter: %r" % (n, lines[quarter - 1]))
-        if len(re.findall(r"Cuatrimestre [1-4]\b", lines[quarter])) != len(re.findall(r"Cuatrimestre", lines[quarter])):
-            failures.append("page %d: a quarter caption is cut: %r" % (n, lines[quarter]))
-        for word in text.split():
-            if not re.fullmatch(r"[\d.,/]+", word) and word not in VOCABULARY and not re.fullmatch(r"Cliente|\d\d", word):
-                failures.append("page %d: broken or unknown word %r" % (n, word))
+        check(any(y.start() <= first + 3 for y in re.finditer(r"\b202[12]\b", lines[quarter - 1])),
+              "page %d: no year above its first quarter: %r" % (n, lines[quarter - 1]))
+        check(len(re.findall(r"Cuatrimestre [1-4]\b", lines[quarter])) == len(re.findall(r"Cuatrimestre", lines[quarter])),
+              "page %d: a quarter caption is cut: %r" % (n, lines[quarter]))
+        unknown = [w for w in text.split() if not re.fullmatch(r"[\d.,/]+", w) and w not in VOCABULARY]
+        check(not unknown, "page %d: broken or unknown words %r" % (n, unknown[:20]))
 
 
 def check_long_row_caption():
@@ -90,17 +93,12 @@ def check_long_row_caption():
     pages = print_pages(csv, measured, "#Year_FECHA,#Quarter_FECHA", os.path.join(OUTDIR, "long_name.pdf"))
     first = pages[0]
     columns = max(l.split().count("Importe") for l in first.splitlines())
-    if columns < 4:
-        failures.append("the long row caption leaves %d value columns on the first page" % columns)
+    check(columns >= 4, "the long row caption leaves %d value columns on the first page" % columns)
     words = set(first.split())
     missing = [w for w in LONG_NAME.split() if w not in words]
-    if missing:
-        failures.append("the long row caption lacks %s" % missing)
+    check(not missing, "the long row caption lacks %s" % missing)
 
 
 check_continued_columns()
 check_long_row_caption()
-for f in failures[:20]:
-    print(f)
-print("%d faults" % len(failures))
-sys.exit(1 if failures else 0)
+finish()
