@@ -263,25 +263,46 @@ bool startsAnotherStatement(const std::vector<TSqlToken> &tokens)
     return false;
 }
 
+// Words that hand a text to another server or file to run there: what that
+// text does sits inside a literal where no reading here can see it.
+bool runsElsewhere(const std::vector<TSqlToken> &tokens)
+{
+    static const QSet<QString> words = {
+        QStringLiteral("OPENQUERY"),
+        QStringLiteral("OPENROWSET"),
+        QStringLiteral("OPENDATASOURCE"),
+    };
+    for (const TSqlToken &t : tokens)
+        if (t.kind == TSqlToken::Word && words.contains(t.text))
+            return true;
+    return false;
+}
+
+// Whether one reading of the text holds anything but a single select: a
+// semicolon before its end, a write or lock, a second statement or a text
+// run elsewhere.
+bool holdsMoreThanASelect(std::vector<TSqlToken> tokens)
+{
+    // A semicolon may only end the statement.
+    while (!tokens.empty() && tokens.back().kind == TSqlToken::Symbol && tokens.back().text == QLatin1String(";"))
+        tokens.pop_back();
+    for (const TSqlToken &t : tokens)
+        if (t.kind == TSqlToken::Symbol && t.text == QLatin1String(";"))
+            return true;
+    return writesOrLocks(tokens) || startsAnotherStatement(tokens) || runsElsewhere(tokens);
+}
+
 } // namespace
 
 bool ConsultaDeLectura(const QString &consulta)
 {
-    std::optional<std::vector<TSqlToken>> tokens = sqlTokens(consulta);
-    if (!tokens)
-        return false;
-    // One statement: a semicolon may only end it.
-    while (!tokens->empty() && tokens->back().kind == TSqlToken::Symbol && tokens->back().text == QLatin1String(";"))
-        tokens->pop_back();
-    for (const TSqlToken &t : *tokens)
-        if (t.kind == TSqlToken::Symbol && t.text == QLatin1String(";"))
-            return false;
-    if (writesOrLocks(*tokens))
+    const std::optional<std::vector<TSqlToken>> tokens = sqlTokens(consulta);
+    if (!tokens || holdsMoreThanASelect(*tokens))
         return false;
     // Read also as SQL Server reads it; a text it cannot read to the end it
     // compiles and runs no part of.
     const TSqlTokens asSqlServer = readTokens(consulta, TSqlDialect::SqlServer);
-    if (startsAnotherStatement(*tokens) || (asSqlServer.closed && startsAnotherStatement(asSqlServer.tokens)))
+    if (asSqlServer.closed && holdsMoreThanASelect(asSqlServer.tokens))
         return false;
     TTokenCursor c(*tokens);
     if (c.Word("WITH") && !skipCommonTableExpressions(c))

@@ -69,9 +69,8 @@ unsigned currentUmask()
     return 022;
 }
 
-// The file a path names at last, following symbolic links (also one that
-// points at a file not made yet), so that a save writes through the link
-// instead of replacing it.
+// The file a path names at last, following symbolic links, so that a save
+// writes through the link instead of replacing it.
 QByteArray followLinks(const QByteArray &path)
 {
     QByteArray current = path;
@@ -100,6 +99,14 @@ void checkReplaceable(const QString &path, const QByteArray &target, const struc
         throw EFileError(QStringLiteral("El archivo \"%1\" es de sólo lectura; no se reemplaza.").arg(path));
 }
 
+// A link whose target is not there: writing through it would make a file
+// wherever the link points, which whoever planted it chose.
+[[noreturn]] void refuseDanglingLink(const QString &path, const QByteArray &target)
+{
+    throw EFileError(QStringLiteral("\"%1\" es un enlace a \"%2\", que no existe; no se guarda.")
+                         .arg(path, QFile::decodeName(target)));
+}
+
 } // namespace
 
 void SaveFileThroughRename(const QString &path, const std::function<void(TStream &)> &write,
@@ -112,6 +119,8 @@ void SaveFileThroughRename(const QString &path, const std::function<void(TStream
     const bool exists = ::stat(target.constData(), &st) == 0;
     if (exists)
         checkReplaceable(path, target, st);
+    else if (target != QFile::encodeName(path))
+        refuseDanglingLink(path, target);
 
     // Same folder, so the rename never crosses file systems.
     TempName temp;

@@ -15,6 +15,12 @@ TDateEdit::TDateEdit(const QDate &ADate, QWidget *AParent) : QDateEdit(ADate, AP
 
 void TDateEdit::keyPressEvent(QKeyEvent *AEvent)
 {
+    // A read-only box takes no typing; the base class still lets the
+    // keys that only move or copy do so.
+    if (isReadOnly()) {
+        QDateEdit::keyPressEvent(AEvent);
+        return;
+    }
     const QString typed = AEvent->text();
     const bool plain = !(AEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (plain && typed.size() == 1 && typed[0].isDigit()) {

@@ -298,8 +298,9 @@ TEST_F(ConfigStoreFile, TheFileIsReadOnceWhileItDoesNotChange)
     EXPECT_EQ(store.FileReads(), 2);
 }
 
-// A read-only file is not replaced, a link is written through, and a FIFO
-// is refused at once instead of waiting for a writer.
+// A read-only file is not replaced, a link is written through unless it
+// points at nothing, and a FIFO is refused at once instead of waiting for a
+// writer.
 TEST_F(ConfigStoreFile, ReadOnlyLinkedAndFifoFiles)
 {
     std::vector<QString> shown;
@@ -325,7 +326,8 @@ TEST_F(ConfigStoreFile, ReadOnlyLinkedAndFifoFiles)
     // The file kept elsewhere, named by a link in the folder.
     QTemporaryDir elsewhere;
     const QString real = elsewhere.filePath(QStringLiteral("ajustes.xml"));
-    ASSERT_TRUE(QFile::remove(store.FileName()));
+    ASSERT_TRUE(QFile::rename(store.FileName(), real));
+    ASSERT_TRUE(QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     ASSERT_TRUE(QFile::link(real, store.FileName()));
     ASSERT_TRUE(write("tres.fdb"));
     EXPECT_TRUE(QFileInfo(store.FileName()).isSymLink());
@@ -338,6 +340,16 @@ TEST_F(ConfigStoreFile, ReadOnlyLinkedAndFifoFiles)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_TRUE(f.readAll().contains("cuatro.fdb"));
     }
+
+    // A link to nothing: no file is made where it points.
+    const QString nothing = elsewhere.filePath(QStringLiteral("nada.xml"));
+    ASSERT_TRUE(QFile::remove(store.FileName()));
+    ASSERT_TRUE(QFile::link(nothing, store.FileName()));
+    shown.clear();
+    EXPECT_FALSE(write("cinco.fdb"));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(shown.back().contains(QStringLiteral("que no existe"))) << shown.back().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(nothing));
 
     // A FIFO under the file's name.
     ASSERT_TRUE(QFile::remove(store.FileName()));

@@ -129,6 +129,14 @@ TEST(CustomSql, AWordThatBeginsAStatementEndsTheSelect)
         {"WITH X AS (SELECT 1 AS A) SELECT A FROM X ROLLBACK", false},
         // Firebird's q'{...}' literal is a name and a plain literal to SQL Server.
         {"SELECT q'{' FROM (SELECT 1 q) s DROP TABLE T --}'", false},
+        {"SELECT q'{' INTO T FROM X --}' FROM Y", false},
+        {"SELECT q'{' FROM X; DELETE FROM T --}' FROM Y", false},
+        {"SELECT q'{' FROM X WITH LOCK --}' FROM Y", false},
+        // A text run by another server sits in a literal no reading sees into.
+        {"SELECT * FROM OPENQUERY(REMOTO, 'DELETE FROM T')", false},
+        {"SELECT * FROM openrowset('SQLNCLI', 'Server=x;', 'EXEC sp_borra')", false},
+        {"SELECT * FROM OPENDATASOURCE('SQLNCLI', 'Data Source=x').B.dbo.T", false},
+        {"SELECT 'OPENQUERY' AS \"OPENROWSET\", [OPENDATASOURCE], OPENQUERYS FROM T", true},
         // Words that merely contain one, or stand quoted, stay allowed.
         {"SELECT EXECUTIVO, SHUTDOWNS, DROPS, SETS, USER_ID FROM T", true},
         {"SELECT 'EXEC DROP' AS \"COMMIT\", [SET] FROM T /* SHUTDOWN */ -- DROP", true},

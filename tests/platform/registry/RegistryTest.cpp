@@ -229,6 +229,11 @@ TEST_F(RegistryFile, TheFileIsReadAgainOnlyWhenItChanged)
 TEST_F(RegistryFile, ReadOnlyLinkedAndFifoFiles)
 {
     const QString real = dir.filePath(QStringLiteral("real.xml"));
+    {
+        TRegistry reg(real);
+        SetRegistryData(reg, TRootKey::LocalMachine, kConexiones + QStringLiteral("\\C"), Variant(0), rdInteger,
+                        QStringLiteral("Previo"));
+    }
     ASSERT_TRUE(QFile::link(real, path()));
     {
         TRegistry reg(path());

@@ -70,8 +70,8 @@ TEST_F(FilesSave, PermissionsOwnerOnlyOrKept)
     EXPECT_FALSE(QFileInfo(target).permissions() & QFile::ReadGroup);
 }
 
-// A link is written through and stays a link; a read-only file or anything
-// but a regular file is left alone.
+// A link is written through and stays a link; a link to nothing, a
+// read-only file or anything but a regular file is left alone.
 TEST_F(FilesSave, LinksAreWrittenThroughAndReadOnlyOrOtherFilesLeftAlone)
 {
     const QString link = dir.filePath("enlace.dat");
@@ -81,9 +81,14 @@ TEST_F(FilesSave, LinksAreWrittenThroughAndReadOnlyOrOtherFilesLeftAlone)
     EXPECT_EQ(readAll(target), QByteArray("through"));
     const QString dangling = dir.filePath("nuevo.dat");
     ASSERT_TRUE(QFile::link(dir.filePath("aun_no.dat"), dangling));
-    SaveFileThroughRename(dangling, [](TStream &s) { s.WriteBytes("made"); });
+    try {
+        SaveFileThroughRename(dangling, [](TStream &s) { s.WriteBytes("made"); });
+        ADD_FAILURE() << "a file was made through a dangling link";
+    } catch (const EFileError &e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("que no existe"))) << e.Message.toStdString();
+    }
     EXPECT_TRUE(QFileInfo(dangling).isSymLink());
-    EXPECT_EQ(readAll(dir.filePath("aun_no.dat")), QByteArray("made"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("aun_no.dat")));
 
     ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup));
     try {

@@ -64,3 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
         TTypedDate{"14/12/2026", 0, 2, "31", "31/12/2026"},
         // A day past the end of its month, taken with Return, is the month's last day.
         TTypedDate{"14/02/2026", 0, 2, "31", "28/02/2026"}));
+
+// A read-only box keeps its date whatever is typed into it.
+TEST(DateEditReadOnly, TypingChangesNothing)
+{
+    for (const char *keys : {"01/01/2025", "01012025", "3-7", "/"}) {
+        TTypedDateEdit box(QDate(2026, 12, 14));
+        box.setReadOnly(true);
+        box.show();
+        box.setFocus();
+        box.lineEdit()->setSelection(0, 10);
+        QTest::keyClicks(&box, QLatin1String(keys));
+        QTest::keyClick(&box, Qt::Key_Return);
+        EXPECT_EQ(box.date(), QDate(2026, 12, 14)) << keys;
+        EXPECT_EQ(box.text(), QStringLiteral("14/12/2026")) << keys;
+    }
+}
