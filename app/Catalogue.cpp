@@ -161,21 +161,28 @@ void TfmConexionPpal::FormShow()
     Edit5 = value("FB_SERVIDOR");
     Edit6 = value("FB_DATOS");
     Edit7 = value("FB_BD");
+    const QString storedPassword = value("FB_PASS");
     try {
-        Edit9 = DescifrarTexto(value("FB_PASS"));
+        Edit9 = DescifrarTexto(storedPassword);
     } catch (const Exception &) {
         Edit9.clear();
     }
     shownServer_ = Edit5;
     shownFolder_ = Edit6;
     shownDatabase_ = Edit7;
+    shownUser_ = Edit8;
     shownPassword_ = Edit9;
-    shownDefined_ = !Edit9.isEmpty();
+    shownDefined_ = !storedPassword.isEmpty();
 }
 
 bool TfmConexionPpal::Moved() const
 {
     return Edit5 != shownServer_ || Edit6 != shownFolder_ || Edit7 != shownDatabase_;
+}
+
+bool TfmConexionPpal::LoginChanged() const
+{
+    return Edit8 != shownUser_ || Edit9 != shownPassword_;
 }
 
 // The stored password is offered for the stored server and database only:
@@ -194,20 +201,24 @@ bool TfmConexionPpal::PasswordGoesElsewhere()
     return true;
 }
 
-// A main connection that is defined moves only for who knows its SYSDBA
-// password: the connection's ERP is the one whose logins hold rights on the
-// catalogue and the cloud.
+// A main connection that is defined moves, or changes its login, only for
+// who knows its stored SYSDBA password: the connection's ERP is the one whose
+// logins hold rights on the catalogue and the cloud, and a password changed
+// first (emptied, or one of the user's choosing) would open the move to anyone.
+// A password the cipher cannot hold is refused before anything is asked.
 void TfmConexionPpal::btnAceptarClick()
 {
     if (PasswordGoesElsewhere())
         return;
-    if (shownDefined_ && Moved() && ConfirmaPasswordPrincipal(state_, forms_) != TPasswordPrincipal::Confirmado)
+    const QString password = Edit9.isEmpty() ? QString() : CifrarTexto(Edit9);
+    if (shownDefined_ && (Moved() || LoginChanged()) &&
+        ConfirmaPasswordPrincipal(state_, forms_) != TPasswordPrincipal::Confirmado)
         return;
     const struct {
         const char *name;
         QString value;
     } values[] = {{"FB_SERVIDOR", Edit5}, {"FB_DATOS", Edit6}, {"FB_BD", Edit7}, {"FB_USER", Edit8},
-                  {"FB_PASS", Edit9.isEmpty() ? QString() : CifrarTexto(Edit9)}};
+                  {"FB_PASS", password}};
     for (const auto &v : values)
         if (!state_.ConfigStore.SetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QString::fromLatin1(v.name),
                                                 rdString, Variant(v.value)))

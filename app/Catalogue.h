@@ -35,14 +35,15 @@ protected:
 
 private:
     bool Moved() const;
+    bool LoginChanged() const;
     bool PasswordGoesElsewhere();
 
     TAppState &state_;
     const TAppForms &forms_;
     // What the dialog showed: the stored place, and the stored password it
     // offered for that place only.
-    QString shownServer_, shownFolder_, shownDatabase_, shownPassword_;
-    bool shownDefined_ = false; // a main connection with a readable password was stored
+    QString shownServer_, shownFolder_, shownDatabase_, shownUser_, shownPassword_;
+    bool shownDefined_ = false; // a main connection with a password was stored, readable or not
 };
 
 // "Conexión a otra base de datos": picks an entry of the catalogue and opens

@@ -8,6 +8,8 @@
 
 #include "platform/firebird/FbConnectionError.h"
 
+#include <QScopeGuard>
+
 void TConnections::CloseQuery(TFbQuery &query)
 {
     // Setting the text again drops the statement while its attachment is
@@ -63,14 +65,22 @@ bool TConnections::Conectar_como_Administrador()
     const QString password = login.EditContrasenia;
     login.EditUsuario = QStringLiteral("SYSDBA");
     login.EditUsuarioEnabled = false;
-    const bool opened = login.ShowModal(state_.Ui()) == mrOk;
-    login.EditUsuarioEnabled = true;
+    bool opened = false;
+    {
+        // Given back however the dialog ends, a throw included.
+        const auto restore = qScopeGuard([&] {
+            login.EditUsuarioEnabled = true;
+            if (!opened) {
+                login.EditUsuario = user;
+                login.EditContrasenia = password;
+            }
+        });
+        opened = login.ShowModal(state_.Ui()) == mrOk;
+    }
     if (!opened) {
         // A SYSDBA attachment to the system database may be left by the
         // attempt; nothing of the user's session uses it.
         login.CloseSystemDatabase();
-        login.EditUsuario = user;
-        login.EditContrasenia = password;
         state_.Changed();
         return false;
     }

@@ -5,6 +5,7 @@
 #include "app/Form1Reports.h"
 #include "app/MainMenu.h"
 #include "app/MainToolImages.h"
+#include "app/RightsCommands.h"
 
 #include "app/MainGridStyles.h"
 
@@ -23,6 +24,13 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+namespace {
+
+// The right of the cube designer ("Diseño de cubos") on the ERP company.
+const QString kDerechoDisenoDeCubos = QStringLiteral("143");
+
+} // namespace
 
 TMainWindow::TMainWindow(TAppServices &app, QWidget *parent)
     : QMainWindow(parent), app_(app), form_(std::make_unique<TForm1>(app))
@@ -48,6 +56,11 @@ TMainWindow::TMainWindow(TAppServices &app, QWidget *parent)
     BuildMenu();
     reports_ = std::make_unique<TForm1Reports>(app_.Printing(), app_.State().Ui(), grid_, chart_,
                                                &app_.State().IBDatabase1);
+    // The report designer lets anyone with an open cube add a query on the
+    // own-tables connection: it reads there with the cube designer's right.
+    reports_->rpxFIBComponents1.QueryRight = [&state = app_.State()] {
+        return VerificaPermiso(state, kDerechoDisenoDeCubos) ? QString() : gMensajeSinDerecho;
+    };
 
     form_->OnChanged = [this] { Refresh(); };
     form_->OnCloseRequest = [this] { close(); };

@@ -168,7 +168,11 @@ bool TQuelvaNube::Conectar_amazon()
 
 // A refused or unreachable server leaves the connection closed. Without a
 // configured server or user nothing is tried: the client would otherwise
-// fall back to a local server and the system's user name.
+// fall back to a local server and the system's user name. A server that lets
+// the user in over TLS only refuses a plain login as it refuses a wrong
+// password; nothing is tried again with a weaker check of the server than the
+// settings ask (the password would go to whoever answers), the message only
+// names the setting.
 bool TQuelvaNube::ConectarConDatos()
 {
     FConnectError.clear();
@@ -177,35 +181,13 @@ bool TQuelvaNube::ConectarConDatos()
     try {
         FConnection->Connect();
     } catch (const EMySqlError &e) {
-        FConnectError = ServidorExigeTls() ? QStringLiteral("El servidor exige una conexión cifrada (TLS): indique S "
-                                                            "en NUBE_SSL de Quelva_Params.xml.")
-                                           : e.Message;
+        FConnectError = e.Message;
+        if (!FConnection->UseTls && FConnection->LastConnectError() == kAccesoDenegado)
+            FConnectError += QStringLiteral("\rSi el servidor exige una conexión cifrada (TLS), indique S en NUBE_SSL "
+                                            "de Quelva_Params.xml.");
         return false;
     }
     return FConnection->Connected();
-}
-
-// A server that lets the user in only over TLS refuses a plain login as it
-// refuses a wrong password; a second try over TLS tells the two apart. The
-// password goes in the login's scramble, and encrypted, as in the first try.
-bool TQuelvaNube::ServidorExigeTls() const
-{
-    if (FConnection->UseTls || FConnection->LastConnectError() != kAccesoDenegado)
-        return false;
-    TMySqlConnection probe;
-    probe.HostName = FConnection->HostName;
-    probe.Port = FConnection->Port;
-    probe.Database = FConnection->Database;
-    probe.User = FConnection->User;
-    probe.Password = FConnection->Password;
-    probe.UseTls = true;
-    probe.VerifyServerCert = false;
-    try {
-        probe.Connect();
-        return true;
-    } catch (const EMySqlError &) {
-        return false;
-    }
 }
 
 bool TQuelvaNube::RevisarTablasAWS()

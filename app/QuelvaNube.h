@@ -106,7 +106,6 @@ private:
     bool TablaConservaRenglones(const QString &Destino);
     // False, after telling the user, for a table whose engine has no transactions.
     bool TablaTransaccional(const QString &Destino);
-    bool ServidorExigeTls() const;
 
     QString FConnectError; // why the last connection failed, when the client said
 

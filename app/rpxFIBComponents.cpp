@@ -104,6 +104,9 @@ void TrpxFIBQuery::Open()
     TrpxFIBComponents *components = TrpxFIBComponents::Current();
     if (!components || !components->Database || !components->Database->Connected())
         throw ERpxError(QStringLiteral("La consulta %1 del reporte no tiene una conexión abierta.").arg(Name()));
+    if (components->QueryRight)
+        if (const QString refusal = components->QueryRight(); !refusal.isEmpty())
+            throw ERpxError(QStringLiteral("La consulta %1 del reporte no se ejecuta: %2").arg(Name(), refusal));
     FTransaction = std::make_unique<TFbTransaction>(components->Database);
     FTransaction->ReadOnly = true;
     FTransaction->StartTransaction();

@@ -23,6 +23,9 @@ public:
     TrpxFIBComponents &operator=(const TrpxFIBComponents &) = delete;
 
     TFbDatabase *Database = nullptr; // not owned; the own-tables connection
+    // Says why the session may not read that connection through a report, or
+    // nothing when it may; unset, the select check alone judges a query.
+    std::function<QString()> QueryRight;
 
     // The newest one alive, or none.
     static TrpxFIBComponents *Current();

@@ -101,8 +101,14 @@ TEST(MainConnection, WithoutSettingsTheCatalogueCommandsSaySo)
                                                             "Herramientas. ")}));
     EXPECT_TRUE(form.State().TIPO_CONN.isEmpty());
 
-    // The settings dialog stores the password enciphered, or nothing at all.
+    // The settings dialog stores the password enciphered, or nothing at all;
+    // once defined, the stored password is asked before it is emptied.
     for (const QString &password : {QStringLiteral("contraseña"), QString()}) {
+        if (password.isEmpty())
+            ui.OnForm<TfmPasswdPpal>(QStringLiteral("fmPasswdPpal"), [](TfmPasswdPpal &p) {
+                p.Edit1 = QStringLiteral("contraseña");
+                p.AceptarClick();
+            });
         ui.OnForm<TfmConexionPpal>(QStringLiteral("fmConexionPpal"), [&](TfmConexionPpal &d) {
             EXPECT_EQ(d.Edit8, QStringLiteral("SYSDBA"));
             d.Edit5 = QStringLiteral("srv");
@@ -202,6 +208,58 @@ TEST_F(Catalogue, TheStoredPasswordGoesToNoOtherPlace)
     form.Commands().Click(QStringLiteral("DefinicindeConexinMicrosipPrincipal1Click"));
     EXPECT_EQ(ui.Messages.size(), 2u);
     EXPECT_EQ(stored("FB_PASS"), CifrarTexto(QStringLiteral("masterkey")));
+}
+
+// Emptying the stored password, or putting one of the user's choosing or
+// another user, wants the stored SYSDBA password first: changed without it,
+// the password would open the move of the main connection to anyone.
+TEST_F(Catalogue, TheLoginOfTheMainConnectionChangesOnlyWithTheStoredPassword)
+{
+    TAppServices form(ui);
+    auto stored = [&](const char *name) {
+        return form.State()
+            .ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QLatin1String(name))
+            .AsString();
+    };
+    const QString password = stored("FB_PASS");
+    const QString user = stored("FB_USER");
+    ASSERT_FALSE(password.isEmpty());
+    const struct {
+        const char *user, *password;
+    } changes[] = {{"SYSDBA", ""}, {"SYSDBA", "mia"}, {"OTRO", "masterkey"}};
+    for (const auto &change : changes) {
+        for (const bool accept : {false, true}) {
+            SCOPED_TRACE(std::string(change.user) + " " + change.password + (accept ? " wrong" : " cancelled"));
+            ui.OnForm<TfmPasswdPpal>(QStringLiteral("fmPasswdPpal"), [=](TfmPasswdPpal &p) {
+                p.Edit1 = QStringLiteral("otraclave");
+                accept ? p.AceptarClick() : p.CancelarClick();
+            });
+            ui.OnForm<TfmConexionPpal>(QStringLiteral("fmConexionPpal"), [&](TfmConexionPpal &d) {
+                d.Edit8 = QLatin1String(change.user);
+                d.Edit9 = QLatin1String(change.password);
+                d.btnAceptarClick();
+                EXPECT_EQ(d.ModalResult, mrNone);
+                d.btnCancelarClick();
+            });
+            form.Commands().Click(QStringLiteral("DefinicindeConexinMicrosipPrincipal1Click"));
+            EXPECT_EQ(ui.FormsShown.back(), QStringLiteral("fmPasswdPpal"));
+            EXPECT_EQ(stored("FB_PASS"), password);
+            EXPECT_EQ(stored("FB_USER"), user);
+        }
+    }
+
+    // With the stored password typed, the new one is stored.
+    ui.OnForm<TfmPasswdPpal>(QStringLiteral("fmPasswdPpal"), [](TfmPasswdPpal &p) {
+        p.Edit1 = QStringLiteral("masterkey");
+        p.AceptarClick();
+    });
+    ui.OnForm<TfmConexionPpal>(QStringLiteral("fmConexionPpal"), [&](TfmConexionPpal &d) {
+        d.Edit9 = QStringLiteral("mia");
+        d.btnAceptarClick();
+        EXPECT_EQ(d.ModalResult, mrOk);
+    });
+    form.Commands().Click(QStringLiteral("DefinicindeConexinMicrosipPrincipal1Click"));
+    EXPECT_EQ(stored("FB_PASS"), CifrarTexto(QStringLiteral("mia")));
 }
 
 TEST_F(Catalogue, AFirebirdEntryRunsTheMarketingModules)

@@ -134,6 +134,26 @@ TEST_F(Login, ThePickerSearchesByTheStartOfTheName)
     }
 }
 
+// The administrator's login lends the dialog with SYSDBA in it and the user
+// box locked; however it ends, a failure of the dialog included, the user's
+// own login is given back.
+TEST_F(Login, TheAdministratorsLoginGivesTheUsersBackWhenTheDialogFails)
+{
+    TAppServices form(ui);
+    TfmConfigConexion &dialog = form.Forms().fmConfigConexion();
+    dialog.EditUsuario = QStringLiteral("VENDEDOR");
+    dialog.EditContrasenia = QStringLiteral("vendedor");
+    ui.OnForm<TfmConfigConexion>(QStringLiteral("fmConfigConexion"), [](TfmConfigConexion &d) {
+        EXPECT_EQ(d.EditUsuario, QStringLiteral("SYSDBA"));
+        EXPECT_FALSE(d.EditUsuarioEnabled);
+        throw Exception(QStringLiteral("falla"));
+    });
+    EXPECT_THROW(form.Connections().Conectar_como_Administrador(), Exception);
+    EXPECT_TRUE(dialog.EditUsuarioEnabled);
+    EXPECT_EQ(dialog.EditUsuario, QStringLiteral("VENDEDOR"));
+    EXPECT_EQ(dialog.EditContrasenia, QStringLiteral("vendedor"));
+}
+
 TEST_F(Login, ASecondConnectAsksNothing)
 {
     TAppServices form(ui);

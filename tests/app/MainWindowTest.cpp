@@ -2,6 +2,8 @@
 // switch printing and upload, the print commands, closing.
 #include "app/AppServices.h"
 #include "app/MainWindow.h"
+#include "app/RightsCommands.h"
+#include "app/rpxFIBComponents.h"
 
 #include "engine/tvxCubeFile.h"
 
@@ -343,6 +345,35 @@ TEST_F(MainWindow, TheAnalysisAndSourceTabsShowTheOpenCube)
     ASSERT_EQ(records->GetRowCount(), 1);
     EXPECT_EQ(records->GetCellText(0, 0), QStringLiteral("Cañón"));
 
+}
+
+// The report designer lets anyone with an open cube add a query on the own
+// tables: a template's query reads there only for who holds the cube
+// designer's right on that connection.
+TEST(MainWindowReports, ATemplatesQueryWantsTheCubeDesignersRight)
+{
+    TDemoCopy demo;
+    ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
+    TScriptedUi ui;
+    TAppServices form(ui);
+    ASSERT_TRUE(form.Connections().Conectar_Base_FireBird_Principal());
+    TMainWindow window(form);
+    TrpxFIBComponents::SetSelectCheck([](const QString &) { return QString(); });
+    TrpxFIBQuery query;
+    query.SetName(QStringLiteral("Consulta1"));
+    query.SetSQL(QStringLiteral("SELECT 1 AS UNO FROM RDB$DATABASE"));
+    for (const qint32 user : {TAppState::kNadieConectado, 2}) {
+        SignInOnTheMainErp(form.State(), user, user == 2 ? QStringLiteral("VENDEDOR") : QString());
+        try {
+            query.First();
+            ADD_FAILURE() << "the query ran for user " << user;
+        } catch (const ERpxError &e) {
+            EXPECT_EQ(e.Message, QStringLiteral("La consulta Consulta1 del reporte no se ejecuta: ") + gMensajeSinDerecho);
+        }
+    }
+    SignInOnTheMainErp(form.State(), 0, QStringLiteral("SYSDBA"));
+    query.First();
+    EXPECT_FALSE(query.Eof());
 }
 
 } // namespace

@@ -130,22 +130,32 @@ TEST_F(CloudTls, TheConnectionIsEncryptedAndTheServerChecked)
 }
 
 // A server that lets the user in over TLS only refuses a plain login as it
-// refuses a wrong password; the message tells the two apart.
+// refuses a wrong password; the message names the setting that asks for TLS,
+// and no second login goes to the server with a weaker check than the
+// settings ask.
 TEST_F(CloudTls, AServerThatRequiresTlsSaysSo)
 {
+    const QString hint = QStringLiteral("\rSi el servidor exige una conexión cifrada (TLS), indique S en NUBE_SSL de "
+                                        "Quelva_Params.xml.");
     WriteCloudSetting(kNubeSsl, QStringLiteral("N"));
     PressUpload(form, ui);
     ASSERT_FALSE(ui.Messages.empty());
-    EXPECT_EQ(ui.Messages.front().Text, kConnectionRefused + QStringLiteral("El servidor exige una conexión cifrada "
-                                                                            "(TLS): indique S en NUBE_SSL de "
-                                                                            "Quelva_Params.xml."));
-    // A wrong password is still told as the server tells it.
+    EXPECT_TRUE(ui.Messages.front().Text.startsWith(kConnectionRefused + QStringLiteral("Access denied")))
+        << ui.Messages.front().Text.toStdString();
+    EXPECT_TRUE(ui.Messages.front().Text.endsWith(hint)) << ui.Messages.front().Text.toStdString();
+    EXPECT_EQ(CloudRows(cloud, QStringLiteral("QVX_K1_DOCTOS_CC")), 0);
+
+    // Over TLS a refusal is the server's own: a wrong password is told as it
+    // tells it, with no hint.
+    WriteCloudSetting(kNubeSsl, QStringLiteral("S"));
+    WriteCloudSetting(kNubeSslCa, file(QStringLiteral("ca.pem")));
     WriteCloudSetting(kNubePassword, CifrarTexto(QStringLiteral("otra")));
     ui.Messages.clear();
     PressUpload(form, ui);
     ASSERT_FALSE(ui.Messages.empty());
     EXPECT_TRUE(ui.Messages.front().Text.startsWith(kConnectionRefused + QStringLiteral("Access denied")))
         << ui.Messages.front().Text.toStdString();
+    EXPECT_FALSE(ui.Messages.front().Text.contains(QStringLiteral("NUBE_SSL")));
     EXPECT_EQ(CloudRows(cloud, QStringLiteral("QVX_K1_DOCTOS_CC")), 0);
 }
 
