@@ -164,6 +164,27 @@ TEST(ReportDesigner, TheInspectorSetsValuesAndRefusesBadOnes)
     EXPECT_EQ(inspector.Table()->item(row, 1)->text(), QStringLiteral("150"));
 }
 
+TEST(ReportDesigner, AnEditCommittedBySelectingAnotherObjectGoesToTheEditedOne)
+{
+    RecordingDialogs dialogs;
+    DesignedReport d;
+    TrpxMemoView *first = d.AddMemo(10, 10);
+    TrpxMemoView *second = d.AddMemo(10, 50);
+    second->SetText(QStringLiteral("Segundo"));
+    TrpxObjectInspector &inspector = *d.Form->Inspector();
+    inspector.SetObject(first);
+    const int row = inspector.RowOf(QStringLiteral("Text"));
+    ASSERT_GE(row, 0);
+    // The cell's edit is committed, then the click selects the other memo.
+    inspector.Table()->item(row, 1)->setText(QStringLiteral("Primero"));
+    inspector.SetObject(second);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first->Text(), QStringLiteral("Primero"));
+    EXPECT_EQ(second->Text(), QStringLiteral("Segundo"));
+    EXPECT_EQ(inspector.Object(), second);
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
+}
+
 TEST(ReportDesigner, ADoubleClickEditsAMemosText)
 {
     RecordingDialogs dialogs;
