@@ -97,8 +97,7 @@ void rpxLoadPreparedReport(TrpxReport &AReport, const QString &AFileName)
         pages.push_back(std::make_unique<TrpxPreparedPages::Page>());
         readPage(reader, objects, *pages.back());
     }
-    if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-        objects.Fail(reader.errorString());
+    objects.FinishDocument();
     AReport.PreparedPages().Assign(std::move(pages));
     AReport.SetTitle(title);
 }

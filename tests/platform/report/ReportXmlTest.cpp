@@ -160,6 +160,11 @@ TEST(ReportXml, APreparedReportComesBackFromItsFile)
         {"an unknown class", "<preparedreport version=\"1\"><page PaperWidth=\"210\" PaperHeight=\"297\" "
                              "LeftMargin=\"10\" TopMargin=\"10\" ContentWidth=\"700\"><object class=\"Nada\"/></page>"
                              "</preparedreport>"},
+        {"content after the root", "<preparedreport version=\"1\"><page PaperWidth=\"210\" PaperHeight=\"297\" "
+                                   "LeftMargin=\"10\" TopMargin=\"10\" ContentWidth=\"700\"/></preparedreport>"
+                                   "<preparedreport version=\"1\"/>"},
+        {"a cut file", "<preparedreport version=\"1\"><page PaperWidth=\"210\" PaperHeight=\"297\" "
+                       "LeftMargin=\"10\" TopMargin=\"10\" ContentWidth=\"700\"/>"},
     };
     for (const auto &b : broken) {
         SCOPED_TRACE(b.Why);
