@@ -57,10 +57,12 @@ QString TtvxpLinkProperty::GetValue() const
     return !name.isEmpty() && Component(0)->Report() ? name : notAssigned();
 }
 
+// The text GetValue shows for no link, sent back as it stood, clears the link.
 void TtvxpLinkProperty::SetValue(const QString &AValue)
 {
+    const bool clears = AValue.isEmpty() || AValue == notAssigned();
     TrpxComponent *target = nullptr;
-    if (!AValue.isEmpty() && !(target = Find(AValue)))
+    if (!clears && !(target = Find(AValue)))
         invalidValue();
     for (int i = 0; i < PropCount(); ++i)
         Link(Component(i), target);

@@ -136,24 +136,49 @@ int TrpxObjectInspector::RowOf(const QString &AName) const
 }
 
 // The table is filled afresh after a change: not while it reports the edit.
+// The edit belongs to the object shown when it was made: an edit committed by
+// the click that selects another object still goes to the one edited, if it
+// has not been deleted meanwhile.
 void TrpxObjectInspector::SetLater(const QString &AName, const QString &AValue)
 {
-    QMetaObject::invokeMethod(this, [this, AName, AValue] { SetPropertyValue(AName, AValue); }, Qt::QueuedConnection);
+    TrpxComponent *edited = FObject;
+    QMetaObject::invokeMethod(
+        this,
+        [this, edited, AName, AValue] {
+            if (StillExists(edited))
+                SetPropertyOf(edited, AName, AValue);
+        },
+        Qt::QueuedConnection);
+}
+
+bool TrpxObjectInspector::StillExists(const TrpxComponent *AObject) const
+{
+    if (!AObject)
+        return false;
+    if (AObject == FObject)
+        return true;
+    std::vector<TrpxComponent *> objects;
+    if (FReport)
+        FReport->AllObjects(objects);
+    return std::find(objects.begin(), objects.end(), AObject) != objects.end();
 }
 
 bool TrpxObjectInspector::SetPropertyValue(const QString &AName, const QString &AValue)
 {
-    if (!FObject)
-        return false;
+    return FObject && SetPropertyOf(FObject, AName, AValue);
+}
+
+bool TrpxObjectInspector::SetPropertyOf(TrpxComponent *AObject, const QString &AName, const QString &AValue)
+{
     bool ok = true;
     try {
         if (AName == kNameProperty) {
             if (AValue.trimmed().isEmpty() || (FReport && FReport->FindObject(AValue) &&
-                                               FReport->FindObject(AValue) != FObject))
+                                               FReport->FindObject(AValue) != AObject))
                 throw ERpxError(rpx::Text(QStringLiteral("prInvProp")));
-            FObject->SetName(AValue);
+            AObject->SetName(AValue);
         } else {
-            rpx::CreatePropertyEditor({FObject}, AName)->SetValue(AValue);
+            rpx::CreatePropertyEditor({AObject}, AName)->SetValue(AValue);
         }
     } catch (const Exception &e) {
         MessageDlg(e.Message, mtError, mbOK);

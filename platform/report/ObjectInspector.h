@@ -40,6 +40,8 @@ private:
     void AddRow(const QString &AName);
     QString ValueOf(const QString &AName) const;
     void SetLater(const QString &AName, const QString &AValue);
+    bool StillExists(const TrpxComponent *AObject) const;
+    bool SetPropertyOf(TrpxComponent *AObject, const QString &AName, const QString &AValue);
 
     TrpxReport *FReport = nullptr;        // not owned
     TrpxComponent *FObject = nullptr;     // not owned

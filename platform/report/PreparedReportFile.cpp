@@ -1,6 +1,7 @@
 #include "platform/report/PreparedReportFile.h"
 
 #include "platform/report/Report.h"
+#include "platform/report/ReportPage.h"
 #include "platform/report/ReportXml.h"
 
 #include "platform/rtl/Files.h"
@@ -15,11 +16,11 @@ namespace {
 constexpr int kMaxPages = 10000;
 
 // A page's measure read from its attribute: a number within the bounds.
-double measure(const QXmlStreamReader &AReader, const char *AName, double AMax)
+double measure(const QXmlStreamReader &AReader, const char *AName, double AMin, double AMax)
 {
     bool ok = false;
     const double v = AReader.attributes().value(QLatin1String(AName)).toDouble(&ok);
-    if (!ok || !(v >= 0 && v <= AMax))
+    if (!ok || !(v >= AMin && v <= AMax))
         throw ERpxError(QStringLiteral("Invalid prepared report file: line %1: page %2")
                             .arg(AReader.lineNumber())
                             .arg(QLatin1String(AName)));
@@ -41,11 +42,12 @@ void writePage(QXmlStreamWriter &AWriter, const TrpxPreparedPages::Page &APage)
 
 void readPage(QXmlStreamReader &AReader, TrpxXmlObjectReader &AObjects, TrpxPreparedPages::Page &APage)
 {
-    APage.PaperWidth = measure(AReader, "PaperWidth", 10000);
-    APage.PaperHeight = measure(AReader, "PaperHeight", 10000);
-    APage.LeftMargin = measure(AReader, "LeftMargin", 1000);
-    APage.TopMargin = measure(AReader, "TopMargin", 1000);
-    APage.ContentWidth = measure(AReader, "ContentWidth", 1e6);
+    // The paper of a report's page: the sizes a template's page accepts.
+    APage.PaperWidth = measure(AReader, "PaperWidth", rpxMinPaperMm, rpxMaxPaperMm);
+    APage.PaperHeight = measure(AReader, "PaperHeight", rpxMinPaperMm, rpxMaxPaperMm);
+    APage.LeftMargin = measure(AReader, "LeftMargin", 0, 1000);
+    APage.TopMargin = measure(AReader, "TopMargin", 0, 1000);
+    APage.ContentWidth = measure(AReader, "ContentWidth", 0, 1e6);
     while (rpxNextElement(AReader)) {
         if (AReader.name() != QLatin1String("object"))
             AObjects.Fail(QStringLiteral("a page holds objects only"));
@@ -97,8 +99,7 @@ void rpxLoadPreparedReport(TrpxReport &AReport, const QString &AFileName)
         pages.push_back(std::make_unique<TrpxPreparedPages::Page>());
         readPage(reader, objects, *pages.back());
     }
-    if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-        objects.Fail(reader.errorString());
+    objects.FinishDocument();
     AReport.PreparedPages().Assign(std::move(pages));
     AReport.SetTitle(title);
 }

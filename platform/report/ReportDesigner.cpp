@@ -263,8 +263,10 @@ void TrpxDesignerForm::OpenClick()
         FReport.LoadFromFile(request.FileName);
     } catch (const Exception &e) {
         FReport.LoadFromBytes(open);
-        MessageDlg(e.Message, mtError, mbOK);
+        // The page widgets still refer to the pages the failed load deleted:
+        // rebuild them before the message box's event loop can repaint them.
         ShowReport();
+        MessageDlg(e.Message, mtError, mbOK);
         return;
     }
     FSettings.PrepareReport(FReport);

@@ -39,14 +39,42 @@ void TrpxEngine::NewPage()
     FCurY = FHeaderHeight;
 }
 
+namespace {
+
+// The views that calculated their values for one print of a band. They get their
+// template values back when the print ends, also when a script, a calculation or
+// the prepared pages stop it with an exception: the designer must not keep (and
+// save) what was printed in place of what was designed.
+class TPrintingViews {
+public:
+    TPrintingViews() = default;
+    TPrintingViews(const TPrintingViews &) = delete;
+    TPrintingViews &operator=(const TPrintingViews &) = delete;
+    ~TPrintingViews()
+    {
+        for (TrpxView *v : FViews)
+            v->AfterPrint();
+    }
+    void GetData(TrpxView *AView)
+    {
+        FViews.push_back(AView);
+        AView->GetData();
+    }
+
+private:
+    std::vector<TrpxView *> FViews;
+};
+
+} // namespace
+
 void TrpxEngine::ShowFixedBand(TrpxBand *ABand, double ATop)
 {
     for (TrpxView *v : ABand->Views()) {
+        TPrintingViews printing;
         FReport.DoBeforePrint(v);
-        v->GetData();
+        printing.GetData(v);
         if (v->Visible())
             FReport.PreparedPages().AddObject(v, ABand->Left() + v->Left(), ATop + v->Top());
-        v->AfterPrint();
     }
 }
 
@@ -64,9 +92,10 @@ void TrpxEngine::ShowBand(TrpxBand *ABand)
     if (ABand->Height() > FreeSpace() && FCurY > FHeaderHeight)
         NewPage();
     const std::vector<TrpxView *> views = ABand->Views();
+    TPrintingViews printing;
     for (TrpxView *v : views) {
         FReport.DoBeforePrint(v);
-        v->GetData();
+        printing.GetData(v);
     }
     // Objects that printed through the engine (a cross-tab) have moved CurY already.
     const double top = FCurY;
@@ -80,8 +109,6 @@ void TrpxEngine::ShowBand(TrpxBand *ABand)
             height = std::max(height, v->Top() + memo->Height());
         }
     }
-    for (TrpxView *v : views)
-        v->AfterPrint();
     FCurY = top + height;
 }
 

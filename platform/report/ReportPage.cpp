@@ -13,7 +13,8 @@ void TrpxReportPage::DefineProperties(TrpxPropFiler &AFiler)
     AFiler.Prop(QStringLiteral("BottomMargin"), FBottomMargin);
     AFiler.Prop(QStringLiteral("EndlessWidth"), FEndlessWidth);
     if (AFiler.Reading()) {
-        const bool sizeOk = FPaperWidth >= 20 && FPaperWidth <= 2000 && FPaperHeight >= 20 && FPaperHeight <= 2000;
+        const bool sizeOk = FPaperWidth >= rpxMinPaperMm && FPaperWidth <= rpxMaxPaperMm &&
+                            FPaperHeight >= rpxMinPaperMm && FPaperHeight <= rpxMaxPaperMm;
         const bool marginsOk = FLeftMargin >= 0 && FRightMargin >= 0 && FTopMargin >= 0 && FBottomMargin >= 0 &&
                                FLeftMargin + FRightMargin < FPaperWidth - 10 &&
                                FTopMargin + FBottomMargin < FPaperHeight - 10;

@@ -4,6 +4,10 @@
 
 #include "platform/report/Band.h"
 
+// The paper sizes a page accepts, in millimetres, for each side.
+constexpr double rpxMinPaperMm = 20;
+constexpr double rpxMaxPaperMm = 2000;
+
 class TrpxReportPage : public TrpxComponent {
 public:
     explicit TrpxReportPage(TComponent *AOwner = nullptr);

@@ -150,6 +150,21 @@ void TrpxXmlObjectReader::ReadBody(TrpxComponent &AObject, int ADepth)
         Fail(FReader.errorString());
 }
 
+void TrpxXmlObjectReader::FinishDocument()
+{
+    if (FReader.hasError())
+        Fail(FReader.errorString());
+    // Nothing may follow the root element.
+    while (!FReader.atEnd()) {
+        const auto t = FReader.readNext();
+        if (t == QXmlStreamReader::StartElement || (t == QXmlStreamReader::Characters && !FReader.isWhitespace()))
+            Fail(QStringLiteral("content after the root element"));
+    }
+    if (FReader.hasError() && FReader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        Fail(FReader.errorString());
+    FinishLoading();
+}
+
 void TrpxXmlObjectReader::FinishLoading()
 {
     // Non-visual components (data sources) are ready before the objects that use them.
@@ -243,17 +258,7 @@ void rpxReadReport(TrpxReport &AReport, const QByteArray &AData)
             objects.Fail(QStringLiteral("unexpected element %1").arg(reader.name().toString().left(64)));
         }
     }
-    if (reader.hasError())
-        objects.Fail(reader.errorString());
-    // Nothing may follow the root element.
-    while (!reader.atEnd()) {
-        const auto t = reader.readNext();
-        if (t == QXmlStreamReader::StartElement || (t == QXmlStreamReader::Characters && !reader.isWhitespace()))
-            objects.Fail(QStringLiteral("content after the report"));
-    }
-    if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-        objects.Fail(reader.errorString());
-    objects.FinishLoading();
+    objects.FinishDocument();
 }
 
 QByteArray rpxWriteReport(const TrpxReport &AReport)

@@ -45,6 +45,9 @@ public:
     TrpxComponent *ReadNew(TComponent *AOwner);
     // Runs Loaded on every object read, parents first.
     void FinishLoading();
+    // Ends a document once its root element is read: refuses a broken document or
+    // content after the root, then finishes loading the objects read.
+    void FinishDocument();
     // An error naming the current line.
     [[noreturn]] void Fail(const QString &AWhy) const;
 

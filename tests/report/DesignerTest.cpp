@@ -75,6 +75,14 @@ TEST(DesignerLinks, TheCubeEditorOffersTheReportsCubes)
     EXPECT_EQ(r.Cross->Cube(), cube);
     editor->SetValue(QString());
     EXPECT_EQ(r.Cross->Cube(), nullptr);
+    // The text shown for no cube, sent back as the inspector's combo box does, clears it.
+    editor->SetValue(QStringLiteral("Cubo1"));
+    editor->SetValue(editor->GetValue());
+    EXPECT_EQ(r.Cross->Cube(), cube);
+    editor->SetValue(QStringLiteral("(No asignado)"));
+    EXPECT_EQ(r.Cross->Cube(), nullptr);
+    editor->SetValue(editor->GetValue());
+    EXPECT_EQ(r.Cross->Cube(), nullptr);
 }
 
 TEST(DesignerLinks, TheProviderEditorsOfferEnabledNamedProviders)
@@ -111,6 +119,8 @@ TEST(DesignerLinks, TheProviderEditorsOfferEnabledNamedProviders)
     chartEditor->SetValue(QStringLiteral("GraficaDiseño"));
     EXPECT_EQ(chart->tvxpChartProvider(), &charts);
     EXPECT_EQ(errorOf([&] { chartEditor->SetValue(QStringLiteral("nadie")); }), QStringLiteral("Valor no válido"));
+    chartEditor->SetValue(QStringLiteral("(No asignado)"));
+    EXPECT_EQ(chart->tvxpChartProvider(), nullptr);
 }
 
 TEST(DesignerLinks, TheNewestMarkerIsCurrentUntilItGoes)

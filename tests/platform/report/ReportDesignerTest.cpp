@@ -23,17 +23,22 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Records the messages shown and answers input boxes with a fixed text.
 struct RecordingDialogs : TDialogService {
     QStringList Messages;
     QString Answer;
+    std::function<void()> WhileShowing; // runs as a modal box's event loop would
     RecordingDialogs() { SetDialogService(this); }
     ~RecordingDialogs() override { SetDialogService(nullptr); }
     int MessageDlg(const QString &text, TMsgDlgType, TMsgDlgButtons) override
     {
         Messages << text;
+        if (WhileShowing)
+            WhileShowing();
         return mrOk;
     }
     bool InputQuery(const QString &, const QString &, QString &value) override
@@ -159,6 +164,27 @@ TEST(ReportDesigner, TheInspectorSetsValuesAndRefusesBadOnes)
     EXPECT_EQ(inspector.Table()->item(row, 1)->text(), QStringLiteral("150"));
 }
 
+TEST(ReportDesigner, AnEditCommittedBySelectingAnotherObjectGoesToTheEditedOne)
+{
+    RecordingDialogs dialogs;
+    DesignedReport d;
+    TrpxMemoView *first = d.AddMemo(10, 10);
+    TrpxMemoView *second = d.AddMemo(10, 50);
+    second->SetText(QStringLiteral("Segundo"));
+    TrpxObjectInspector &inspector = *d.Form->Inspector();
+    inspector.SetObject(first);
+    const int row = inspector.RowOf(QStringLiteral("Text"));
+    ASSERT_GE(row, 0);
+    // The cell's edit is committed, then the click selects the other memo.
+    inspector.Table()->item(row, 1)->setText(QStringLiteral("Primero"));
+    inspector.SetObject(second);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first->Text(), QStringLiteral("Primero"));
+    EXPECT_EQ(second->Text(), QStringLiteral("Segundo"));
+    EXPECT_EQ(inspector.Object(), second);
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
+}
+
 TEST(ReportDesigner, ADoubleClickEditsAMemosText)
 {
     RecordingDialogs dialogs;
@@ -223,7 +249,14 @@ TEST(ReportDesigner, OpeningAFileThatCannotBeReadKeepsTheTemplate)
     DesignedReport d;
     d.AddMemo(10, 10);
     dialogs.Answer = bad;
+    // The message box may repaint the pages: they must be the report's live ones.
+    dialogs.WhileShowing = [&d] {
+        ASSERT_EQ(d.Form->PageCount(), 1);
+        EXPECT_EQ(&d.Form->DesignPage(0)->Page(), d.Report.Pages().front());
+        d.Form->DesignPage(0)->grab();
+    };
     d.Form->OpenClick();
+    dialogs.WhileShowing = nullptr;
     EXPECT_EQ(dialogs.Messages.size(), 1);
     EXPECT_NE(d.Report.FindObject(QStringLiteral("Memo1")), nullptr);
     EXPECT_EQ(d.Form->PageCount(), 1);

@@ -153,3 +153,26 @@ TEST(ReportScript, AHostMayAnswerTheProceduresItself)
     EXPECT_EQ(called, QStringList{QStringLiteral("Titulo")});
     EXPECT_EQ(r.Printed(), QStringLiteral("sin script"));
 }
+
+TEST(ReportScript, AFailedPrintGivesTheMemosBackTheirTemplateText)
+{
+    for (TrpxBandKind kind : {bkReportTitle, bkPageHeader}) {
+        SCOPED_TRACE(int(kind));
+        TrpxReport report;
+        auto *page = new TrpxReportPage(&report);
+        auto *band = new TrpxBand(page, kind);
+        band->SetHeight(40);
+        auto *calculated = new TrpxMemoView(band);
+        calculated->SetName(QStringLiteral("Memo1"));
+        calculated->SetBounds(0, 0, 300, 20);
+        calculated->SetText(QStringLiteral("Mes [Mes]"));
+        auto *failing = new TrpxMemoView(band);
+        failing->SetName(QStringLiteral("Memo2"));
+        failing->SetBounds(0, 20, 300, 20);
+        failing->SetOnBeforePrint(QStringLiteral("Falla"));
+        report.SetGlobalVariable(QStringLiteral("Mes"), 4);
+        report.SetScriptText(QStringLiteral("procedure Falla(Sender: Variant);\nbegin\n  Memo2.Text := IntToStr(1 div 0);\nend;\n"));
+        EXPECT_THROW(report.Prepare(), ERpxError);
+        EXPECT_EQ(calculated->Text(), QStringLiteral("Mes [Mes]"));
+    }
+}

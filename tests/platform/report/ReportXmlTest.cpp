@@ -160,6 +160,17 @@ TEST(ReportXml, APreparedReportComesBackFromItsFile)
         {"an unknown class", "<preparedreport version=\"1\"><page PaperWidth=\"210\" PaperHeight=\"297\" "
                              "LeftMargin=\"10\" TopMargin=\"10\" ContentWidth=\"700\"><object class=\"Nada\"/></page>"
                              "</preparedreport>"},
+        {"content after the root", "<preparedreport version=\"1\"><page PaperWidth=\"210\" PaperHeight=\"297\" "
+                                   "LeftMargin=\"10\" TopMargin=\"10\" ContentWidth=\"700\"/></preparedreport>"
+                                   "<preparedreport version=\"1\"/>"},
+        {"a cut file", "<preparedreport version=\"1\"><page PaperWidth=\"210\" PaperHeight=\"297\" "
+                       "LeftMargin=\"10\" TopMargin=\"10\" ContentWidth=\"700\"/>"},
+        {"a paper smaller than a page takes", "<preparedreport version=\"1\"><page PaperWidth=\"10\" "
+                                              "PaperHeight=\"297\" LeftMargin=\"0\" TopMargin=\"0\" "
+                                              "ContentWidth=\"30\"/></preparedreport>"},
+        {"a paper larger than a page takes", "<preparedreport version=\"1\"><page PaperWidth=\"210\" "
+                                             "PaperHeight=\"5000\" LeftMargin=\"10\" TopMargin=\"10\" "
+                                             "ContentWidth=\"700\"/></preparedreport>"},
     };
     for (const auto &b : broken) {
         SCOPED_TRACE(b.Why);
