@@ -33,6 +33,21 @@ void TtvxAxisContainer::BringFieldInLine(int ALevel)
         f->StoreCollapsed(all);
 }
 
+namespace {
+
+// The byte of source node ASrc in each list of one kind (one list per measure where the level
+// keeps them per measure).
+std::vector<quint8 *> bytesOfEveryList(std::vector<std::vector<quint8>> &ALists, qint32 ASrc)
+{
+    std::vector<quint8 *> bytes;
+    for (std::vector<quint8> &list : ALists)
+        if (ASrc >= 0 && size_t(ASrc) < list.size())
+            bytes.push_back(&list[size_t(ASrc)]);
+    return bytes;
+}
+
+} // namespace
+
 // One node: the byte that holds its collapsed mark depends on where its level lies
 // relative to the measures; on the measures level it is the node's measure cell AMeasureIndex.
 void TtvxAxisContainer::SetExpanded(qint16 ARealLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool Value)
@@ -43,29 +58,38 @@ void TtvxAxisContainer::SetExpanded(qint16 ARealLevel, qint32 ANodeIndex, qint16
         return;
     TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(l);
     const int m = std::max<int>(AMeasureIndex, 0);
-    quint8 *b = nullptr;
-    bool counted = true; // the level counts its collapsed nodes
+    std::vector<quint8 *> bytes;
+    bool counted = true; // the level counts its collapsed nodes (the grand total is none of them)
     switch (sl.FLevelPosType) {
     case tvATLPT_WOMeasures_NotLastLevel:
     case tvATLPT_WMeasures_NotBaseLevel_High_NotLastLevel:
-        // The grand total folds the whole axis (for one measure when the measures sit here).
+        // The grand total folds the whole axis: for one measure when given one, else for every
+        // measure that keeps its own total list.
         counted = l >= 0;
-        b = l < 0 ? TotalByte(l, ANodeIndex, TotalListOf(l, m)) : SelfByte(l, ANodeIndex, 0);
+        if (l >= 0)
+            bytes = {SelfByte(l, ANodeIndex, 0)};
+        else if (AMeasureIndex < 0)
+            bytes = bytesOfEveryList(sl.FPropTotalSelf, SourceNodeOf(l, ANodeIndex));
+        else
+            bytes = {TotalByte(l, ANodeIndex, TotalListOf(l, m))};
         break;
     case tvATLPT_WMeasures_NotBaseLevel_Low_NotLastLevel:
-        b = SelfByte(l, ANodeIndex, m);
+        bytes = {SelfByte(l, ANodeIndex, m)};
         break;
     case tvATLPT_WMeasures_BaseLevel_NotLastLevel:
-        counted = !measureCell;
-        b = measureCell ? MeasuresByte(l, ANodeIndex, m) : SelfByte(l, ANodeIndex, 0);
+        counted = l >= 0 && !measureCell;
+        bytes = {measureCell ? MeasuresByte(l, ANodeIndex, m) : SelfByte(l, ANodeIndex, 0)};
         break;
     default: // last levels and innermost measures do not fold
         return;
     }
-    if (!b || !(*b & tvxprop::Collapsed) == Value)
+    std::erase(bytes, nullptr);
+    const auto differs = [Value](const quint8 *b) { return !(*b & tvxprop::Collapsed) != Value; };
+    if (std::none_of(bytes.begin(), bytes.end(), differs))
         return;
     FSlice->StartChange();
-    *b = Value ? quint8(*b & ~tvxprop::Collapsed) : quint8(*b | tvxprop::Collapsed);
+    for (quint8 *b : bytes)
+        *b = Value ? quint8(*b & ~tvxprop::Collapsed) : quint8(*b | tvxprop::Collapsed);
     if (counted)
         sl.FCollapsedNodeCount += Value ? -1 : 1;
     BringFieldInLine(l);
@@ -130,14 +154,19 @@ void TtvxAxisContainer::SetHidden(qint16 ANodeLevel, qint32 ANodeIndex, qint16 A
     const int m = here && AMeasureIndex >= 0 ? AMeasureIndex : 0;
     const bool base = sl.FLevelPosType == tvATLPT_WMeasures_BaseLevel_NotLastLevel ||
                       sl.FLevelPosType == tvATLPT_WMeasures_BaseLevel_LastLevel;
-    quint8 *b = ATotalCell                           ? TotalByte(ANodeLevel, ANodeIndex, TotalListOf(ANodeLevel, m))
-                : base && here && AMeasureIndex >= 0 ? MeasuresByte(ANodeLevel, ANodeIndex, m)
-                                                     : SelfByte(ANodeLevel, ANodeIndex, SelfListOf(ANodeLevel, m));
-    if (!b || (*b & tvxprop::HiddenByUser))
+    // A total given no measure is the node's total under every measure.
+    std::vector<quint8 *> bytes =
+        ATotalCell && AMeasureIndex < 0 ? bytesOfEveryList(sl.FPropTotalSelf, SourceNodeOf(ANodeLevel, ANodeIndex))
+        : ATotalCell                    ? std::vector{TotalByte(ANodeLevel, ANodeIndex, TotalListOf(ANodeLevel, m))}
+        : base && here && AMeasureIndex >= 0 ? std::vector{MeasuresByte(ANodeLevel, ANodeIndex, m)}
+                                             : std::vector{SelfByte(ANodeLevel, ANodeIndex, SelfListOf(ANodeLevel, m))};
+    std::erase_if(bytes, [](const quint8 *b) { return !b || (*b & tvxprop::HiddenByUser); });
+    if (bytes.empty())
         return;
     FSlice->StartChange();
-    *b |= tvxprop::HiddenByUser;
-    ++sl.FHiddenCount;
+    for (quint8 *b : bytes)
+        *b |= tvxprop::HiddenByUser;
+    sl.FHiddenCount += qint32(bytes.size());
     ApplyAxisKind({FRegion == rf_CapXAx ? chs_NeedFillVisibleX : chs_NeedFillVisibleY});
 }
 

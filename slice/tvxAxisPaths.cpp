@@ -67,11 +67,13 @@ QString AxisCellPath(const TtvxAxisContainer *AAxis, int AVisIndex)
     QStringList parts;
     for (qint32 c = cell; c > 0; c = AAxis->IndexOfParent(c))
         parts.prepend(AxisNodeCaption(AAxis, AAxis->LevelOfCell(c), AAxis->IndexInLevelOfCell(c)));
-    // A cell above the last level stands for its total unless the node is collapsed (in the copy of
-    // its measure below the measures level), or its measure cell is.
+    // A cell above the last level stands for its total unless it stands for the node itself, as its
+    // header does: the node folds as a leaf (in the copy of its measure below the measures level),
+    // has no children, or its measure cell is folded.
     const bool aboveLast = level < AAxis->LevelCount() - 1;
     const int measure = AAxis->MeasuresLevel() >= 0 ? vis->MeasureIndex(AVisIndex) : -1;
-    const bool collapsed = level >= 0 && ((AAxis->SelfState(level, index, measure) & tvxprop::Collapsed) ||
+    const bool collapsed = level >= 0 && (AAxis->NodeIsCollapsedLeafLike(level, index, measure) ||
+                                          AAxis->AxisTreeLevel(level).Nodes[size_t(index)].IndFirst < 0 ||
                                           (level == AAxis->MeasuresLevel() - 1 &&
                                            (AAxis->MeasureCellState(level, index, measure) & tvxprop::Collapsed)));
     QString last;

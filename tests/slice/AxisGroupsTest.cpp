@@ -1,5 +1,7 @@
 #include "TwelveSalesSlice.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -226,4 +228,18 @@ TEST_F(HideZerosOnTwelve, LevelSizesGoThroughTheFieldsAndTheMeasures)
     EXPECT_EQ(F("Year")->Width(), 140);
     y->SetLevelSize(0, -5);
     EXPECT_EQ(y->GetLevelSize(0), Slice.DefaultColWidth());
+}
+
+// A folded group whose members show keeps its total row, and the row's path says so, as its
+// header does.
+TEST_F(AxisGroupsOnTwelve, AFoldedGroupWithItsMembersShownKeepsItsTotalRow)
+{
+    Y()->SetExpandedGroup(0, NodeOf(0, "Soft"), -1, true);
+    const QStringList open = Rows();
+    Y()->SetExpanded(0, NodeOf(0, "Soft"), -1, false);
+    const QStringList rows = Rows();
+    EXPECT_TRUE(rows.contains("2\tSoft | Kiwi | 2020")) << rows.join('\n').toStdString();
+    EXPECT_TRUE(rows.contains("0\tSoft | Total")) << rows.join('\n').toStdString();
+    EXPECT_EQ(rows.filter(QRegularExpression("^0\tSoft")), open.filter(QRegularExpression("^0\tSoft")))
+        << rows.join('\n').toStdString();
 }

@@ -195,3 +195,61 @@ TEST_F(MeasureCellStates, FoldingTheGrandTotalLeavesOneRowPerMeasure)
     Y()->SetExpanded(-1, 0, -1, true);
     EXPECT_EQ(Rows(), all);
 }
+
+// Folding the grand total from the grid (no measure named, the measures below it) folds it under
+// every measure, and its header shows it folded; the grand total is no node its level counts.
+TEST_F(MeasureCellStates, FoldingTheGrandTotalFromTheGridFoldsEveryMeasure)
+{
+    const QStringList grandTotals{"Grand total | Amount", "Grand total | Qty"};
+    Y()->SetExpanded(-1, 0, -1, false);
+    EXPECT_EQ(Rows(), grandTotals);
+    int grandTotalHeaders = 0;
+    for (const TtvxSliceDrawHeader &h : Headers()) {
+        if (h.CellProperties.Contains(pca_GrandTotal) && !h.CellProperties.Contains(pca_MeasureCell)) {
+            EXPECT_TRUE(h.CellProperties.Contains(pca_Collapsed)) << Bits(h.CellProperties).toStdString();
+            ++grandTotalHeaders;
+        }
+    }
+    EXPECT_GT(grandTotalHeaders, 0);
+    Y()->SetExpanded(-1, 0, -1, true);
+    EXPECT_EQ(Rows(), regionMeasuresProductRows);
+
+    MC->SetPosition(0); // the grand total carries the measures
+    Y()->SetExpanded(-1, 0, -1, false);
+    EXPECT_EQ(Rows(), grandTotals);
+    EXPECT_EQ(Y()->AxisSourceTree()->Level(-1).FCollapsedNodeCount, 0);
+    Y()->SetExpanded(-1, 0, -1, true);
+    EXPECT_EQ(Y()->AxisSourceTree()->Level(-1).FCollapsedNodeCount, 0);
+}
+
+// Hiding a total given no measure hides it under every measure, one hidden mark per measure:
+// the grand total and a region's total, with the measures below the regions or below the products.
+TEST_F(MeasureCellStates, HidingATotalGivenNoMeasureHidesItUnderEveryMeasure)
+{
+    struct Case {
+        int MeasuresAt;
+        int Level;
+        const char *Node; // nullptr: the grand total
+        QStringList Gone;
+    };
+    const Case cases[] = {
+        {1, -1, nullptr, {"Grand total | Amount", "Grand total | Qty"}},
+        {1, 0, "North", {"North | Total | Amount", "North | Total | Qty"}},
+        {2, -1, nullptr, {"Grand total | Amount", "Grand total | Qty"}},
+        {2, 0, "North", {"North | Total | Amount", "North | Total | Qty"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.MeasuresAt << " " << c.Level);
+        MC->SetPosition(c.MeasuresAt);
+        Y()->ShowAllHidden();
+        const QStringList all = Rows();
+        for (const QString &row : c.Gone)
+            ASSERT_GE(all.indexOf(row), 0) << all.join('\n').toStdString();
+        Y()->SetHidden(qint16(c.Level), c.Node ? Node(c.Level, c.Node) : 0, -1, true, -1);
+        QStringList rows = all;
+        for (const QString &row : c.Gone)
+            rows.removeOne(row);
+        EXPECT_EQ(Rows(), rows);
+        EXPECT_EQ(Y()->HiddenCount(), 2);
+    }
+}
