@@ -251,7 +251,7 @@ void TrpxDesignerPage::SetInsertClass(const QString &Value)
     setCursor(Value.isEmpty() ? Qt::ArrowCursor : Qt::CrossCursor);
 }
 
-QString TrpxDesignerPage::NewName(const QString &AClassName) const
+QString TrpxDesignerPage::ShortClassName(const QString &AClassName)
 {
     QString base = AClassName;
     for (const char *prefix : {"Ttvxp", "Trpx", "T"})
@@ -261,6 +261,12 @@ QString TrpxDesignerPage::NewName(const QString &AClassName) const
         }
     if (base.endsWith(QLatin1String("View")) && base.size() > 4)
         base.chop(4);
+    return base;
+}
+
+QString TrpxDesignerPage::NewName(const QString &AClassName) const
+{
+    const QString base = ShortClassName(AClassName);
     const TrpxReport *report = FPage.Report();
     for (int n = 1;; ++n) {
         const QString name = base + QString::number(n);

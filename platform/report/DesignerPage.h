@@ -22,6 +22,9 @@ class TrpxDesignerPage : public QWidget {
     Q_OBJECT
 public:
     explicit TrpxDesignerPage(TrpxReportPage &APage, QWidget *AParent = nullptr);
+    // A class's name without its family prefix and "View": "TtvxpCrossView" is "Cross";
+    // the palette's caption and the stem of new objects' names.
+    static QString ShortClassName(const QString &AClassName);
 
     TrpxReportPage &Page() const { return FPage; }
     double Scale() const { return FScale; }

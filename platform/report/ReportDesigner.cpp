@@ -27,17 +27,6 @@
 
 namespace {
 
-// The palette's short name of a class: "TtvxpCrossView" is "Cross".
-QString shortName(QString AClassName)
-{
-    for (const char *prefix : {"Ttvxp", "Trpx"})
-        if (AClassName.startsWith(QLatin1String(prefix)))
-            AClassName.remove(0, int(qstrlen(prefix)));
-    if (AClassName.endsWith(QLatin1String("View")))
-        AClassName.chop(4);
-    return AClassName;
-}
-
 QIcon buttonIcon(int AIndex)
 {
     const QImage image = rpx::ButtonImage(AIndex);
@@ -130,7 +119,7 @@ void TrpxDesignerForm::BuildPalette()
 {
     FPalette->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto add = [this](const QString &AClassName, int AImage) {
-        QAction *a = FPalette->addAction(buttonIcon(AImage), shortName(AClassName),
+        QAction *a = FPalette->addAction(buttonIcon(AImage), TrpxDesignerPage::ShortClassName(AClassName),
                                          this, [this, AClassName] { InsertClick(AClassName); });
         a->setObjectName(AClassName);
         a->setToolTip(AClassName);
@@ -153,7 +142,7 @@ void TrpxDesignerForm::BuildPalette()
         auto *menu = new QMenu(button);
         for (const TrpxObjectInfo &info : classes)
             if (info.Category == category.Name)
-                menu->addAction(buttonIcon(info.ButtonBitmap), shortName(info.ClassName), this,
+                menu->addAction(buttonIcon(info.ButtonBitmap), TrpxDesignerPage::ShortClassName(info.ClassName), this,
                                 [this, cls = info.ClassName] { InsertClick(cls); })
                     ->setObjectName(info.ClassName);
         button->setMenu(menu);
