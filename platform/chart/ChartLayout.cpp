@@ -249,6 +249,14 @@ public:
 private:
     double TextWidth(const QString &AText) const { return FMetrics.horizontalAdvance(AText); }
 
+    // A label left of the plot at height AAt, elided to the room beside the ticks.
+    void PlaceLeftLabel(const TChartScale &AScale, TChartScale::Label &ALabel, double AAt) const
+    {
+        const double w = std::max(0.0, std::min(TextWidth(ALabel.Text), AScale.Area.width() - kTick - 2));
+        ALabel.Text = FMetrics.elidedText(ALabel.Text, Qt::ElideRight, w);
+        ALabel.Rect = QRectF(L.PlotRect.left() - kTick - 3 - w, AAt - L.LineHeight / 2, w, L.LineHeight);
+    }
+
     void PlaceTitle()
     {
         const TChartTitle &title = FChart.Title();
@@ -474,9 +482,7 @@ private:
                 const double w = TextWidth(label.Text);
                 label.Rect = QRectF(at - w / 2, p.bottom() + kTick + 2, w, L.LineHeight);
             } else {
-                const double w = std::min(TextWidth(label.Text), AScale.Area.width() - kTick - 2);
-                label.Text = FMetrics.elidedText(label.Text, Qt::ElideRight, w);
-                label.Rect = QRectF(p.left() - kTick - 3 - w, at - L.LineHeight / 2, w, L.LineHeight);
+                PlaceLeftLabel(AScale, label, at);
             }
             const bool outside = bottom ? at < p.left() - 0.5 || at > p.right() + 0.5
                                         : at < p.top() - 0.5 || at > p.bottom() + 0.5;
@@ -519,9 +525,7 @@ private:
                 const double w = TextWidth(label.Text);
                 label.Rect = QRectF(at - w / 2, p.bottom() + kTick + 2, w, L.LineHeight);
             } else {
-                const double w = std::max(0.0, std::min(TextWidth(label.Text), AScale.Area.width() - kTick - 2));
-                label.Text = FMetrics.elidedText(label.Text, Qt::ElideRight, w);
-                label.Rect = QRectF(p.left() - kTick - 3 - w, at - L.LineHeight / 2, w, L.LineHeight);
+                PlaceLeftLabel(AScale, label, at);
             }
             kept.push_back(label);
         }
