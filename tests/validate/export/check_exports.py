@@ -6,7 +6,8 @@ usage: check_exports.py QVEXPORT QVPIVOT CSV OUTDIR DATED_CSV STRESS_CSV
 The workbook (xlrd; msoffcrypto-tool for the encrypted one) and the HTML table
 (html5lib) must show, cell for cell, what `qvpivot --print plain` prints for
 the same slice, merged and spanned headers expanded; every XML dialect must be
-well-formed for xmllint, the DataSet also valid against its own inline schema.
+well-formed for xmllint, the DataSet valid against its own inline schema and
+the XML for Analysis dataset against the schema it embeds.
 The raw records of DATED_CSV keep their types: dates with their times in the
 field's date format, empty cells for nulls, date parts as the grid shows them,
 no control character in the HTML. The records of STRESS_CSV (a time stamp, a
@@ -201,6 +202,36 @@ def check_inline_schema(name):
 
 
 check_inline_schema("xml-dataset")
+
+
+def check_xmla_schema(path):
+    """The dataset of an XML for Analysis response against the schema it carries, read as
+    it stands (the schema its first child) and with the schema taken out."""
+    text = open(path, encoding="utf-8").read()
+    schema = re.search(r"<xsd:schema.*?</xsd:schema>", text, re.S).group(0)
+    root = re.search(r"<root .*</root>", text, re.S).group(0)
+    schema_path = path + ".xsd"
+    open(schema_path, "w", encoding="utf-8").write(schema)
+    for how, instance in (("as written", root), ("without its schema", root.replace(schema, ""))):
+        instance_path = path + ".root.xml"
+        open(instance_path, "w", encoding="utf-8").write(instance)
+        p = subprocess.run(["xmllint", "--noout", "--schema", schema_path, instance_path],
+                           capture_output=True, text=True)
+        check(p.returncode == 0, "%s %s: %s" % (os.path.basename(path), how, p.stderr.strip()[-500:]))
+
+
+# XML for Analysis: captions and values of every kind, an axis without fields, no cell at all.
+check_xmla_schema(os.path.join(OUTDIR, "xmla.xml"))
+for name, flags in (("xmla_rows_only", LAYOUTS[1][1]), ("xmla_two_col_levels", LAYOUTS[2][1]),
+                    ("xmla_typed", ["--rows", "Region", "--cols", "Paid", "--measures", "Amount,Price,Sold:max,Year:sum"]),
+                    ("xmla_no_fields", ["--measures", "Amount"]),
+                    ("xmla_no_cell", ["--rows", "Region", "--measures", "Amount", "--filter", "Region=Nowhere"])):
+    check_xmla_schema(export(flags, "xmla", name + ".xml"))
+one_value = os.path.join(OUTDIR, "xmla_one_value.csv")
+open(one_value, "w").write("R:widestring,V:float\na,1\n")
+path = os.path.join(OUTDIR, "xmla_one_value.xml")
+run([QVEXPORT, "--csv", one_value, "--rows", "R", "--measures", "V", "--format", "xmla", "-o", path])
+check_xmla_schema(path)
 
 # Raw records keep their types. DATED_CSV: 2024-04-08 04:47 (a Monday of week 15), a
 # record whose date and note are null, and 2024-12-31 13:05:30 with a bell in its note.
