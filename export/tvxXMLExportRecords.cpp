@@ -33,6 +33,7 @@ int FieldVarType(TtvxDataType AType)
     case tvdt_WideString: return varOleStr;
     case tvdt_Boolean: return varBoolean;
     case tvdt_Currency: return varCurrency;
+    case tvdt_TimeStamp: return varSQLTimeStamp;
     default: return 10; // the error variant
     }
 }

@@ -12,7 +12,8 @@ The raw records of DATED_CSV keep their types: dates with their times in the
 field's date format, empty cells for nulls, date parts as the grid shows them,
 no control character in the HTML. The records of STRESS_CSV (a time stamp, a
 null date, 0.000001 as a decimal, a tab in a text, Booleans, 1899-12-30 00:00)
-give a DataSet valid against its inline schema, date parts as their own numbers,
+give a DataSet valid against its inline schema, which types each column (a time
+stamp xs:dateTime), date parts as their own numbers,
 tabs that XML parsers read back, Boolean cells and a workbook whose emoji caption
 xlrd opens.
 Prints one line per failed check and "N passed, N failed" at the end.
@@ -297,6 +298,12 @@ WEEKS = {"sysfield_WeekNumber_Stamp": ["15", None, "1"], "sysfield_WeekNumber_So
 HOURS = {"sysfield_Hour_Stamp": ["4", None, "13"], "sysfield_Year_Stamp": ["2024", None, "2024"]}
 stress_export("xml-dataset-raw")
 check_inline_schema("stress_xml-dataset-raw")
+XS = "{http://www.w3.org/2001/XMLSchema}"
+doc = ElementTree.parse(os.path.join(OUTDIR, "stress_xml-dataset-raw.xml")).getroot()
+types = {e.get("name"): e.get("type") for e in doc.find(XS + "schema").iter(XS + "element")}
+for name, want in (("Region", "xs:string"), ("Stamp", "xs:dateTime"), ("Sold", "xs:dateTime"), ("Amount", "xs:decimal"),
+                   ("Price", "xs:double"), ("Paid", "xs:boolean"), ("Note", "xs:string")):
+    check(types.get(name) == want, "stress DataSet type of %s: %r != %r" % (name, types.get(name), want))
 rows = ElementTree.parse(os.path.join(OUTDIR, "stress_xml-dataset-raw.xml")).getroot().findall("FlatDS")
 for name, want in dict(WEEKS, **HOURS).items():
     got = [r.findtext(name) for r in rows]
