@@ -10,6 +10,7 @@
 #include "engine/tvxCubeField.h"
 #include "engine/tvxUtils.h"
 #include "engine/tvxXml.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 
@@ -58,6 +59,14 @@ QString Escaped(const QString &AText)
         }
     }
     return out;
+}
+
+// A date on 1899-12-30, which the variant's text writes as its time alone, of a
+// field whose values are dates: the day is part of the value.
+bool IsBareTime(const Variant &AValue, const TtvxCommonField *AField)
+{
+    return AValue.VarType() == varDate && AField->DataType() != tvdt_Time &&
+           DateTimeToTimeStamp(AValue.AsDateTime()).Date == DateDelta;
 }
 
 } // namespace
@@ -112,7 +121,9 @@ bool TtvxXMLExport::RecordText(int ARecord, int AColumn, bool ASchemaTyped, QStr
     const Variant value = records->GetUniqueValueAsVariant(ARecord, field);
     if (value.IsNullOrEmpty())
         return false;
-    if (!ASchemaTyped)
+    if (!ASchemaTyped && IsBareTime(value, field))
+        AText = WholeDateText(value.AsDateTime(), field->DataType());
+    else if (!ASchemaTyped)
         AText = VariantToText(value);
     else if (FieldVarType(field->DataType()) == varCurrency || FieldVarType(field->DataType()) == varFMTBcd)
         AText = DecimalText(value.AsDouble());

@@ -2,6 +2,7 @@
 // XML names and values, and the behaviour of a failed or refused export.
 #include "export/tvxBIFFExport.h"
 #include "export/tvxBiffStyleCache.h"
+#include "export/tvxExportCells.h"
 #include "export/tvxHTMLExport.h"
 #include "export/tvxXMLExport.h"
 
@@ -189,6 +190,25 @@ TEST(BIFFExport, TooManyColumnsIsRefusedAndTheOldFileStays)
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file is left";
+}
+
+TEST(ExportCells, DatesNoSheetNumberHoldsAreWrittenWhole)
+{
+    const TDateTime day = EncodeDateTime(1850, 6, 15, 0, 0, 0, 0);
+    const struct {
+        TtvxDataType Type;
+        TDateTime Value;
+        const char *Text;
+    } cases[] = {
+        {tvdt_DateTime, EncodeDateTime(1850, 6, 15, 8, 30, 15, 0), "15/06/1850 08:30:15"},
+        {tvdt_DateTime, 0, "30/12/1899 00:00:00"},
+        {tvdt_TimeStamp, 0.25, "30/12/1899 06:00:00"},
+        {tvdt_Date, day, "15/06/1850"},
+        {tvdt_Date, 0, "30/12/1899"},
+        {tvdt_Time, 0.5, "12:00:00"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WholeDateText(c.Value, c.Type), QLatin1String(c.Text)) << c.Type << " " << c.Value;
 }
 
 TEST(HTMLExport, MarkupInTextsIsEscapedAndControlCharactersLeftOut)

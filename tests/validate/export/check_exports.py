@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Exports slices with qvexport and reads every file back with outside readers.
 
-usage: check_exports.py QVEXPORT QVPIVOT CSV OUTDIR DATED_CSV STRESS_CSV
+usage: check_exports.py QVEXPORT QVPIVOT CSV OUTDIR DATED_CSV STRESS_CSV WHOLE_CSV
 
 The workbook (xlrd; msoffcrypto-tool for the encrypted one) and the HTML table
 (html5lib) must show, cell for cell, what `qvpivot --print plain` prints for
@@ -13,11 +13,14 @@ field's date format, empty cells for nulls, date parts as the grid shows them,
 no control character in the HTML. The records of STRESS_CSV (a time stamp, a
 null date, 0.000001 as a decimal, a tab in a text, Booleans, 1899-12-30 00:00)
 give a DataSet valid against its inline schema, which types each column (a time
-stamp xs:dateTime), date parts as their own numbers,
-tabs that XML parsers read back, Boolean cells and a workbook whose emoji caption
-xlrd opens.
+stamp xs:dateTime), date parts as their own numbers, tabs that XML parsers read
+back, Boolean cells and a workbook whose emoji caption xlrd opens.
+The values of WHOLE_CSV come back as they went in: date-times before March 1900
+(no date number of a sheet holds them) from the workbook, the day of 1899-12-30
+from the Rowset and the DataPacket.
 Prints one line per failed check and "N passed, N failed" at the end.
 """
+import datetime
 import io
 import os
 import re
@@ -34,7 +37,7 @@ sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from tally import check, finish  # noqa: E402
 
-QVEXPORT, QVPIVOT, CSV, OUTDIR, DATED_CSV, STRESS_CSV = sys.argv[1:7]
+QVEXPORT, QVPIVOT, CSV, OUTDIR, DATED_CSV, STRESS_CSV, WHOLE_CSV = sys.argv[1:8]
 os.makedirs(OUTDIR, exist_ok=True)
 
 
@@ -328,8 +331,69 @@ try:
     check([(c.ctype, c.value) for c in paid] == [(xlrd.XL_CELL_BOOLEAN, 1), (xlrd.XL_CELL_BOOLEAN, 0),
                                                  (xlrd.XL_CELL_BOOLEAN, 1)], "stress Paid: %r" % paid)
     first = sh.cell(1, labels.index("Sold"))
-    check(first.ctype == xlrd.XL_CELL_TEXT and first.value == "30/12/1899", "stress Sold of 1899-12-30: %r" % first)
+    # No date number of the sheet holds 1899-12-30: the date and time go whole as text.
+    check(first.ctype == xlrd.XL_CELL_TEXT and first.value == "30/12/1899 00:00:00",
+          "stress Sold of 1899-12-30: %r" % first)
 except xlrd.XLRDError as e:
     check(False, "stress xls-raw does not open: %s" % e)
+
+
+# WHOLE_CSV: date-times before 1 March 1900 (1899-12-30 00:00 among them) and from it on,
+# the same days in a date field, 16-digit integers and floats.
+whole = [line.split(",") for line in open(WHOLE_CSV, encoding="utf-8").read().splitlines()]
+whole_labels = [h.split(":")[0] for h in whole[0]]
+whole_rows = [dict(zip(whole_labels, r)) for r in whole[1:]]
+
+
+def sheet_value(book, cell, text_format):
+    """A cell read back: a date number as a date and time, a text in the program's date format."""
+    if cell.ctype == xlrd.XL_CELL_DATE:
+        return datetime.datetime(*xlrd.xldate_as_tuple(cell.value, book.datemode))
+    if cell.ctype == xlrd.XL_CELL_TEXT:
+        try:
+            return datetime.datetime.strptime(cell.value, text_format)
+        except ValueError:
+            return cell.value
+    return cell.value
+
+
+def csv_date(text):
+    return datetime.datetime.fromisoformat(text)
+
+
+path = os.path.join(OUTDIR, "whole_raw.xls")
+run([QVEXPORT, "--csv", WHOLE_CSV, "--format", "xls-raw", "-o", path])
+book = xlrd.open_workbook(path, formatting_info=True)
+sh = book.sheet_by_index(0)
+labels = [sh.cell_value(0, c) for c in range(sh.ncols)]
+for r, want in enumerate(whole_rows, 1):
+    got = sheet_value(book, sh.cell(r, labels.index("When")), "%d/%m/%Y %H:%M:%S")
+    check(got == csv_date(want["When"]), "whole_raw.xls When row %d: %r != %s" % (r, got, want["When"]))
+    got = sheet_value(book, sh.cell(r, labels.index("Day")), "%d/%m/%Y")
+    check(got == csv_date(want["Day"]), "whole_raw.xls Day row %d: %r != %s" % (r, got, want["Day"]))
+check(sh.cell(1, labels.index("When")).value == "15/06/1850 08:30:15",
+      "whole_raw.xls When of 1850: %r" % sh.cell(1, labels.index("When")))
+
+# The latest date-time of each region: North's (1900-02-28 23:59:59) is text, South's a date.
+path = os.path.join(OUTDIR, "whole_max.xls")
+run([QVEXPORT, "--csv", WHOLE_CSV, "--rows", "Region", "--measures", "When:max,Day:max", "--measures-at", "cols",
+     "--format", "xls", "-o", path])
+book = xlrd.open_workbook(path, formatting_info=True)
+sh = book.sheet_by_index(0)
+rows = {sh.cell_value(r, 0): r for r in range(sh.nrows)}
+for region in ("North", "South"):
+    latest = max((r for r in whole_rows if r["Region"] == region), key=lambda r: r["When"])
+    got = sheet_value(book, sh.cell(rows[region], 1), "%d/%m/%Y %H:%M:%S")
+    check(got == csv_date(latest["When"]), "whole_max.xls When of %s: %r" % (region, got))
+    got = sheet_value(book, sh.cell(rows[region], 2), "%d/%m/%Y")
+    check(got == csv_date(latest["Day"]), "whole_max.xls Day of %s: %r" % (region, got))
+
+# The text dialects write the day of 1899-12-30 too.
+for fmt, row in (("xml-rowset-raw", "{#RowsetSchema}row"), ("xml-datapacket-raw", "ROW")):
+    path = os.path.join(OUTDIR, "whole_%s.xml" % fmt)
+    run([QVEXPORT, "--csv", WHOLE_CSV, "--format", fmt, "-o", path])
+    rows = list(ElementTree.parse(path).getroot().iter(row))
+    got = [(r.get("When"), r.get("Day")) for r in rows][1]
+    check(got == ("30/12/1899 00:00:00", "30/12/1899"), "whole %s of 1899-12-30: %r" % (fmt, got))
 
 finish()
