@@ -238,6 +238,25 @@ TEST(HTMLExport, NumbersTakeTheLocaleSeparatorAndLeaveTheProcessSettingsAlone)
     EXPECT_EQ(FormatSettings().DecimalSeparator, separator);
 }
 
+TEST(HTMLExport, WholeNumbersKeepAllTheirDigitsAndFloatsFifteen)
+{
+    TCsvCubeSource source;
+    TtvxCube cube;
+    source.OpenCube(cube, QStringLiteral(QUELVA_SOURCE_DIR "/tests/export/fixtures/whole_values.csv"));
+    TtvxHTMLExport filter{TtvxNoRegister{}};
+    TMemoryStream out;
+    filter.SetStream(&out);
+    filter.SetHTMLFormat(hfExcel);
+    filter.SetCube(&cube);
+    EXPECT_TRUE(filter.PerformExport());
+    const QString page = QString::fromUtf8(out.Bytes());
+    // Integers and a float holding a whole number below 2^53; floats with a fraction.
+    for (const char *cell : {">1234567890123456</TD>", ">-1234567890123456</TD>", ">2345678901234567</TD>", ">1</TD>",
+                             ">0.1</TD>", ">0.3</TD>", ">-2.5</TD>"})
+        EXPECT_TRUE(page.contains(QLatin1String(cell))) << cell;
+    EXPECT_FALSE(page.contains(QStringLiteral("E15"))) << page.toStdString();
+}
+
 TEST(XMLExport, NamesAreEncodedWhereXMLForbidsThem)
 {
     const std::pair<const char *, const char *> cases[] = {

@@ -17,7 +17,8 @@ stamp xs:dateTime), date parts as their own numbers, tabs that XML parsers read
 back, Boolean cells and a workbook whose emoji caption xlrd opens.
 The values of WHOLE_CSV come back as they went in: date-times before March 1900
 (no date number of a sheet holds them) from the workbook, the day of 1899-12-30
-from the Rowset and the DataPacket.
+from the Rowset and the DataPacket, 16-digit integers and totals from the HTML for
+spreadsheets, read by html5lib and by LibreOffice (libreoffice-calc-nogui).
 Prints one line per failed check and "N passed, N failed" at the end.
 """
 import datetime
@@ -395,5 +396,44 @@ for fmt, row in (("xml-rowset-raw", "{#RowsetSchema}row"), ("xml-datapacket-raw"
     rows = list(ElementTree.parse(path).getroot().iter(row))
     got = [(r.get("When"), r.get("Day")) for r in rows][1]
     check(got == ("30/12/1899 00:00:00", "30/12/1899"), "whole %s of 1899-12-30: %r" % (fmt, got))
+
+# 16-digit integers and totals of the HTML for spreadsheets: all their digits, while
+# floats keep 15 significant digits.
+raw_html = os.path.join(OUTDIR, "whole_raw.html")
+run([QVEXPORT, "--csv", WHOLE_CSV, "--format", "html-excel-raw", "-o", raw_html])
+totals_html = os.path.join(OUTDIR, "whole_totals.html")
+run([QVEXPORT, "--csv", WHOLE_CSV, "--rows", "Region", "--measures", "Big", "--measures-at", "cols",
+     "--format", "html-excel", "-o", totals_html])
+big = [int(r["Big"]) for r in whole_rows]
+totals = {region: sum(int(r["Big"]) for r in whole_rows if r["Region"] == region) for region in ("North", "South")}
+totals["Grand total"] = sum(big)
+grid, _ = html_grid(raw_html)
+cells = [dict(zip(grid[0], row)) for row in grid[1:]]
+check([c["Big"] for c in cells] == [str(n) for n in big], "whole_raw.html Big: %r" % [c["Big"] for c in cells])
+check([c["Ratio"] for c in cells] == ["0.1", "1234567890123456", "0.3", "-2.5"],
+      "whole_raw.html Ratio: %r" % [c["Ratio"] for c in cells])
+grid, _ = html_grid(totals_html)
+got = {row[0]: row[-1] for row in grid if row and row[0] in totals}
+check(got == {k: str(v) for k, v in totals.items()}, "whole_totals.html: %r" % got)
+
+lo_dir = os.path.join(OUTDIR, "libreoffice")
+profile = "file://" + os.path.abspath(os.path.join(OUTDIR, "libreoffice-profile"))
+try:
+    p = subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless", "--infilter=HTML (StarCalc)",
+                        "--convert-to", "xls:MS Excel 97", "--outdir", lo_dir, raw_html, totals_html],
+                       capture_output=True, text=True, timeout=600)
+    converted = p.returncode == 0
+    check(converted, "LibreOffice: %s" % p.stderr.strip()[-500:])
+except FileNotFoundError:
+    converted = False
+    check(False, "LibreOffice (soffice) is not installed: scripts/install-deps installs libreoffice-calc-nogui")
+if converted:
+    sh = xlrd.open_workbook(os.path.join(lo_dir, "whole_raw.xls")).sheet_by_index(0)
+    column = [sh.cell_value(0, c) for c in range(sh.ncols)].index("Big")
+    got = [sh.cell_value(r, column) for r in range(1, sh.nrows)]
+    check(got == big, "LibreOffice whole_raw Big: %r" % got)
+    sh = xlrd.open_workbook(os.path.join(lo_dir, "whole_totals.xls")).sheet_by_index(0)
+    got = {sh.cell_value(r, 0): sh.cell_value(r, sh.ncols - 1) for r in range(sh.nrows) if sh.cell_value(r, 0) in totals}
+    check(got == totals, "LibreOffice whole_totals: %r" % got)
 
 finish()
