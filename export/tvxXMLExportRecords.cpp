@@ -234,8 +234,9 @@ void TtvxXMLExport::ExportDataPacket(TtvxXMLDocument &AXML)
         switch (FColumns[size_t(c)]->DataType()) {
         case tvdt_Integer:
         case tvdt_Word:
-        case tvdt_SmallInteger:
-        case tvdt_LargeInteger: f->SetProp(QStringLiteral("fieldtype"), QStringLiteral("i4")); break;
+        case tvdt_SmallInteger: f->SetProp(QStringLiteral("fieldtype"), QStringLiteral("i4")); break;
+        // A 64-bit column: its values do not fit the 32 bits of "i4".
+        case tvdt_LargeInteger: f->SetProp(QStringLiteral("fieldtype"), QStringLiteral("i8")); break;
         case tvdt_DateTime: f->SetProp(QStringLiteral("fieldtype"), QStringLiteral("datetime")); break;
         case tvdt_Date: f->SetProp(QStringLiteral("fieldtype"), QStringLiteral("date")); break;
         case tvdt_Time: f->SetProp(QStringLiteral("fieldtype"), QStringLiteral("time")); break;

@@ -17,8 +17,9 @@ stamp xs:dateTime), date parts as their own numbers, tabs that XML parsers read
 back, Boolean cells and a workbook whose emoji caption xlrd opens.
 The values of WHOLE_CSV come back as they went in: date-times before March 1900
 (no date number of a sheet holds them) from the workbook, the day of 1899-12-30
-from the Rowset and the DataPacket, 16-digit integers and totals from the HTML for
-spreadsheets, read by html5lib and by LibreOffice (libreoffice-calc-nogui).
+from the Rowset and the DataPacket (whose 64-bit column is "i8"), 16-digit
+integers and totals from the HTML for spreadsheets, read by html5lib and by
+LibreOffice (libreoffice-calc-nogui).
 Prints one line per failed check and "N passed, N failed" at the end.
 """
 import datetime
@@ -396,6 +397,13 @@ for fmt, row in (("xml-rowset-raw", "{#RowsetSchema}row"), ("xml-datapacket-raw"
     rows = list(ElementTree.parse(path).getroot().iter(row))
     got = [(r.get("When"), r.get("Day")) for r in rows][1]
     check(got == ("30/12/1899 00:00:00", "30/12/1899"), "whole %s of 1899-12-30: %r" % (fmt, got))
+
+# A 64-bit integer column of the DataPacket is declared as such, and holds its values whole.
+packet = ElementTree.parse(os.path.join(OUTDIR, "whole_xml-datapacket-raw.xml")).getroot()
+fieldtypes = {f.get("attrname"): f.get("fieldtype") for f in packet.iter("FIELD")}
+check(fieldtypes.get("Big") == "i8", "whole DataPacket Big fieldtype: %r" % fieldtypes.get("Big"))
+got = [r.get("Big") for r in packet.iter("ROW")]
+check(got == [r["Big"] for r in whole_rows], "whole DataPacket Big: %r" % got)
 
 # 16-digit integers and totals of the HTML for spreadsheets: all their digits, while
 # floats keep 15 significant digits.
