@@ -16,7 +16,7 @@ bool ConsultaAlteraDatos(const QString &consulta);
 // True when the text is one select, possibly led by WITH's common table
 // expressions, as Firebird and as SQL Server read it: a single statement (a
 // semicolon may only end it) that begins with SELECT, selects INTO nothing,
-// locks no rows and steps no generator. Blocks,
+// locks no rows (WITH LOCK, lock hints) and steps no generator. Blocks,
 // executable procedures and several statements are refused, also SQL
 // Server's, which need no semicolon: a word that begins a statement (EXEC,
 // DROP, COMMIT, SHUTDOWN...) may not stand outside literals, comments and

@@ -85,9 +85,23 @@ bool skipCommonTableExpressions(TTokenCursor &c)
     return true;
 }
 
+// SQL Server's table hints that take locks a plain read does not, or hold
+// them to the end of the transaction.
+bool isLockHint(const QString &word)
+{
+    static const QSet<QString> words = {
+        QStringLiteral("HOLDLOCK"), QStringLiteral("SERIALIZABLE"), QStringLiteral("REPEATABLEREAD"),
+        QStringLiteral("TABLOCK"),  QStringLiteral("TABLOCKX"),     QStringLiteral("UPDLOCK"),
+        QStringLiteral("XLOCK"),    QStringLiteral("PAGLOCK"),      QStringLiteral("ROWLOCK"),
+        QStringLiteral("READCOMMITTEDLOCK"),
+    };
+    return words.contains(word);
+}
+
 // Words that make a select write or lock: SELECT ... INTO a table,
-// Firebird's WITH LOCK, and a generator or sequence stepped on, which no
-// transaction undoes, read-only or not.
+// Firebird's WITH LOCK and SQL Server's lock hints (a custom cube locks no
+// rows), and a generator or sequence stepped on, which no transaction
+// undoes, read-only or not.
 bool writesOrLocks(const std::vector<TSqlToken> &tokens)
 {
     auto word = [&](size_t i, const char *w) {
@@ -95,7 +109,8 @@ bool writesOrLocks(const std::vector<TSqlToken> &tokens)
     };
     for (size_t i = 0; i < tokens.size(); ++i)
         if (word(i, "INTO") || (word(i, "WITH") && word(i + 1, "LOCK")) || word(i, "GEN_ID") ||
-            (word(i, "NEXT") && word(i + 1, "VALUE") && word(i + 2, "FOR")))
+            (word(i, "NEXT") && word(i + 1, "VALUE") && word(i + 2, "FOR")) ||
+            (tokens[i].kind == TSqlToken::Word && isLockHint(tokens[i].text)))
             return true;
     return false;
 }
@@ -118,7 +133,9 @@ bool beginsStatement(const QString &word)
         QStringLiteral("CHECKPOINT"), QStringLiteral("BULK"),      QStringLiteral("SETUSER"),
         QStringLiteral("REVERT"),    QStringLiteral("ENABLE"),     QStringLiteral("DISABLE"),
         QStringLiteral("DEALLOCATE"), QStringLiteral("IF"),        QStringLiteral("WHILE"),
-        QStringLiteral("GOTO"),      QStringLiteral("RETURN"),
+        QStringLiteral("GOTO"),      QStringLiteral("RETURN"),     QStringLiteral("RAISERROR"),
+        QStringLiteral("WRITETEXT"), QStringLiteral("RECEIVE"),    QStringLiteral("SEND"),
+        QStringLiteral("CONVERSATION"),
     };
     return words.contains(word);
 }

@@ -1,7 +1,7 @@
 // A custom cube's text read as Firebird and as SQL Server read it: block
 // comments that nest for SQL Server and not for Firebird, brackets that
-// quote a name for SQL Server only, numbers glued to words, and characters
-// the check cannot be sure how a server reads.
+// quote a name for SQL Server only, numbers glued to words, lock hints, and
+// characters the check cannot be sure how a server reads.
 #include "custom/CustomSql.h"
 #include "custom/SqlReading.h"
 
@@ -66,6 +66,12 @@ TEST(SqlReading, AcceptedAndRefusedTexts)
         {"SELECT 0x FROM T", false},
         {"SELECT A FROM T WHERE B = 1WITH LOCK", false},
         {"SELECT $1COMMIT", false},
+        // Lock hints, as Firebird's WITH LOCK.
+        {"SELECT * FROM VENTAS WITH (TABLOCKX, HOLDLOCK)", false},
+        {"SELECT * FROM VENTAS WITH (XLOCK)", false},
+        {"SELECT * FROM VENTAS WITH (UPDLOCK, ROWLOCK)", false},
+        {"SELECT * FROM VENTAS (PAGLOCK)", false},
+        {"SELECT * FROM VENTAS WITH (SERIALIZABLE)", false},
         // Marks of a comment that could be read either way.
         {"SELECT 1 AS A /*/ DROP TABLE T */", false},
         {"SELECT 1 AS A /* a */* COMMIT */ FROM T", false},
@@ -85,6 +91,9 @@ TEST(SqlReading, AcceptedAndRefusedTexts)
         {"SELECT `A` FROM T", false},
         {"SELECT \\1 FROM T", false},
         {"SELECT 1 AS A\fFROM T", false},
+        // Statements SQL Server runs after a select without a semicolon.
+        {"SELECT 1 AS A RECEIVE TOP (1) * FROM COLA", false},
+        {"SELECT 1 AS A RAISERROR ('x', 10, 1) WITH LOG", false},
     });
 }
 
