@@ -76,6 +76,21 @@ bool TCubeService::RightGranted(const TCubeCommand &command)
     return false;
 }
 
+// The main connection logs in with its stored SYSDBA password: a command
+// refused on it closes what it opened there for a user it did not let
+// through. A catalogue connection made before the command, whose own tables
+// it is, stays.
+void TCubeService::CloseMainOpenedFor(const TCubeCommand &command, bool picksEntry)
+{
+    const bool openedMain = command.Connection == TCommandConnection::Main ||
+                            command.Connection == TCommandConnection::MainAlone ||
+                            (command.Connection == TCommandConnection::Catalogue && picksEntry);
+    if (openedMain && state_.TIPO_CONN != QLatin1String("CAT")) {
+        connections_.CloseOwnTables();
+        state_.TIPO_CONN.clear(); // no kind holds without its own tables
+    }
+}
+
 // --- the cube ---
 
 bool TCubeService::Esta_el_Cubo_cerrado()
@@ -128,8 +143,10 @@ void TCubeService::RunCubeCommand(const TCubeCommand &command)
         NeedsConnection(command);
         return;
     }
-    if (!RightGranted(command))
+    if (!RightGranted(command)) {
+        CloseMainOpenedFor(command, picksEntry);
         return;
+    }
     if (picksEntry && !(connections_.Elegir_Conexion_Cat && connections_.Elegir_Conexion_Cat())) {
         NeedsConnection(command);
         return;
