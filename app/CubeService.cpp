@@ -65,6 +65,9 @@ bool TCubeService::RightGranted(const TCubeCommand &command)
             state_.G_UsuarioId = 0;
             state_.G_NomUsuario = QStringLiteral("SYSDBA");
             state_.SessionErp = state_.OwnTablesErp;
+            // No ERP login of this ERP stands behind the session: nothing
+            // reads under a login of the user's own until there is one.
+            state_.SessionLogin = {};
             return true;
         case TPasswordPrincipal::Rechazado:
             return false; // the prompt said why
