@@ -221,36 +221,50 @@ TEST_F(CustomCubes, AnEmptyQueryIsToldAsEmptyAndASecondStatementIsRefused)
 }
 
 // A file whose query the designer would refuse is refused on import, and
-// says so; the cube stays as it was.
+// says so; the cube stays as it was. The designer refuses to save it too.
 TEST_F(CustomCubes, AnImportedQueryThatIsNoSelectIsRefused)
 {
     design([&](TfmCubosDis &d) {
         fill(d, QStringLiteral("BASE"), QStringLiteral("SELECT NOMBRE FROM CLIENTES"));
         ui.Press([&] { d.tbGuardarClick(); });
     });
-    const QString path = demo.Root() + QStringLiteral("/segunda_sentencia.xml");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<Cubos><Cubo><ENCABEZADO ENC_CLAVE=\"OTRO\" ENC_NOMBRE=\"Otro\" "
-                "ENC_CONSULTA=\"SELECT 1 AS A EXEC xp_cmdshell 'dir'\"/></Cubo></Cubos>");
+    // A second statement plainly, and one behind a comment that nests for
+    // SQL Server only.
+    const char *const texts[] = {
+        "SELECT 1 AS A EXEC xp_cmdshell 'dir'",
+        "SELECT 1 AS A /* /* */ ' */ COMMIT DROP TABLE VENTAS --'",
+    };
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        const QString path = demo.Root() + QStringLiteral("/segunda_sentencia.xml");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray("<Cubos><Cubo><ENCABEZADO ENC_CLAVE=\"OTRO\" ENC_NOMBRE=\"Otro\" ENC_CONSULTA=\"") + text +
+                    "\"/></Cubo></Cubos>");
+        }
+        ui.Confirmations = {true};
+        ui.Messages.clear();
+        design([&](TfmCubosDis &d) {
+            ui.Files.push_back(path);
+            ui.Press([&] { d.ToolButton4Click(); });
+            EXPECT_EQ(ui.Messages.back(),
+                      (TShownMessage{mtInformation,
+                                     kSoloConsultas + QStringLiteral("\rNo se importó el cubo: sus datos quedaron como "
+                                                                     "estaban.")}));
+            for (const TShownMessage &m : ui.Messages)
+                EXPECT_NE(m.Text, QStringLiteral("El cubo se cargó correctamente."));
+            EXPECT_EQ(d.dsCubo.AsString(QStringLiteral("CLAVE")), QStringLiteral("BASE"));
+            EXPECT_EQ(d.dsCubo.AsString(QStringLiteral("CONSULTA")), QStringLiteral("SELECT NOMBRE FROM CLIENTES"));
+            EXPECT_FALSE(d.dsCubo.Editing());
+            // Typed in, it is not saved.
+            d.SetCuboField(QStringLiteral("CONSULTA"), QString::fromLatin1(text));
+            ui.Press([&] { d.tbGuardarClick(); });
+            EXPECT_EQ(ui.Messages.back(), (TShownMessage{mtInformation, kSoloConsultas}));
+            ui.Press([&] { d.tbSalirClick(); });
+        }, QStringLiteral("BASE"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'OTRO'")), 0);
     }
-    ui.Confirmations = {true};
-    design([&](TfmCubosDis &d) {
-        ui.Files.push_back(path);
-        ui.Press([&] { d.ToolButton4Click(); });
-        EXPECT_EQ(ui.Messages.back(),
-                  (TShownMessage{mtInformation,
-                                 kSoloConsultas + QStringLiteral("\rNo se importó el cubo: sus datos quedaron como "
-                                                                 "estaban.")}));
-        for (const TShownMessage &m : ui.Messages)
-            EXPECT_NE(m.Text, QStringLiteral("El cubo se cargó correctamente."));
-        EXPECT_EQ(d.dsCubo.AsString(QStringLiteral("CLAVE")), QStringLiteral("BASE"));
-        EXPECT_EQ(d.dsCubo.AsString(QStringLiteral("CONSULTA")), QStringLiteral("SELECT NOMBRE FROM CLIENTES"));
-        EXPECT_FALSE(d.dsCubo.Editing());
-        ui.Press([&] { d.tbSalirClick(); });
-    }, QStringLiteral("BASE"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'OTRO'")), 0);
 }
 
 TEST_F(CustomCubes, TheTestRunsCannotChangeTheDatabase)
