@@ -9,6 +9,7 @@
 
 #include "platform/script/Script.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/ScreenFit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -104,7 +105,8 @@ TrpxDesignerForm::TrpxDesignerForm(TrpxReport &AReport, const TrpxDesigner &ASet
             }
     });
     ShowReport();
-    resize(1200, 850);
+    // Its bottom row, "Cerrar" included, stays on a small screen.
+    FitToScreen(this, QSize(1200, 850));
 }
 
 void TrpxDesignerForm::BuildToolBar(QToolBar *ABar)

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -224,6 +225,17 @@ TEST(ReportDesigner, TheSavedTemplateReadsBackWithItsScript)
     EXPECT_FALSE(d.Form->SaveTo(dir.filePath(QStringLiteral("no/such/folder/x.rp3"))));
     EXPECT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(d.Form->windowTitle().contains(file));
+}
+
+TEST(ReportDesigner, TheWindowFitsTheScreen)
+{
+    DesignedReport d;
+    const QRect free = d.Form->screen()->availableGeometry();
+    // The frame and title bar the window manager adds need room too.
+    EXPECT_LE(d.Form->width() + 16, free.width());
+    EXPECT_LE(d.Form->height() + 40, free.height());
+    EXPECT_GE(d.Form->x(), free.x());
+    EXPECT_GE(d.Form->y(), free.y());
 }
 
 TEST(ReportDesigner, OpeningAFileThatCannotBeReadKeepsTheTemplate)
