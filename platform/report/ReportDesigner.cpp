@@ -222,6 +222,7 @@ TrpxDesignerPage *TrpxDesignerForm::DesignPage(int AIndex) const
 void TrpxDesignerForm::SetModified()
 {
     FModified = true;
+    FUnsaved = true;
     UpdateCaption();
 }
 
@@ -230,7 +231,7 @@ void TrpxDesignerForm::UpdateCaption()
     QString caption = QStringLiteral("Diseñador de reportes");
     if (!FFileName.isEmpty())
         caption += QStringLiteral(" - ") + FFileName;
-    setWindowTitle(FModified ? caption + QLatin1Char('*') : caption);
+    setWindowTitle(FUnsaved ? caption + QLatin1Char('*') : caption);
 }
 
 // --- commands ---
@@ -263,6 +264,7 @@ void TrpxDesignerForm::OpenClick()
     FSettings.PrepareReport(FReport);
     FFileName = FReport.FileName();
     FModified = true; // the report behind the preview is another one now
+    FUnsaved = false;
     ShowReport();
 }
 
@@ -293,6 +295,7 @@ bool TrpxDesignerForm::SaveTo(const QString &AFileName)
         return false;
     }
     FFileName = AFileName;
+    FUnsaved = false;
     UpdateCaption();
     return true;
 }

@@ -227,6 +227,28 @@ TEST(ReportDesigner, TheSavedTemplateReadsBackWithItsScript)
     EXPECT_TRUE(d.Form->windowTitle().contains(file));
 }
 
+TEST(ReportDesigner, TheTitleMarksChangesUntilTheyAreSaved)
+{
+    QTemporaryDir dir;
+    DesignedReport d;
+    EXPECT_FALSE(d.Form->windowTitle().endsWith(QLatin1Char('*')));
+    d.AddMemo(10, 10);
+    EXPECT_TRUE(d.Form->windowTitle().endsWith(QLatin1Char('*')));
+    const QString file = dir.filePath(QStringLiteral("guardado.rp3"));
+    ASSERT_TRUE(d.Form->SaveTo(file));
+    EXPECT_EQ(d.Form->windowTitle(), QStringLiteral("Diseñador de reportes - ") + file);
+    EXPECT_FALSE(d.Form->Unsaved());
+    // The preview behind it still learns that the report changed.
+    EXPECT_TRUE(d.Form->Modified());
+    ASSERT_TRUE(d.Form->Inspector()->SetPropertyValue(QStringLiteral("Left"), QStringLiteral("20")));
+    EXPECT_TRUE(d.Form->windowTitle().endsWith(QLatin1Char('*')));
+    // A template just opened has nothing unsaved.
+    RecordingDialogs dialogs;
+    dialogs.Answer = file;
+    d.Form->OpenClick();
+    EXPECT_EQ(d.Form->windowTitle(), QStringLiteral("Diseñador de reportes - ") + file);
+}
+
 TEST(ReportDesigner, TheWindowFitsTheScreen)
 {
     DesignedReport d;
