@@ -123,6 +123,25 @@ TEST(DesignerLinks, TheProviderEditorsOfferEnabledNamedProviders)
     EXPECT_EQ(chart->tvxpChartProvider(), nullptr);
 }
 
+TEST(DesignerLinks, AReportCubeSetActiveInTheInspectorLoads)
+{
+    SalesSlice sales(2, 2);
+    const QString cubeFile = sales.Dir.filePath(QStringLiteral("sales.mdc"));
+    sales.Cube.SaveToFile(cubeFile);
+    CrossReport r;
+    auto *cube = new TtvxpCube(r.Page);
+    cube->SetName(QStringLiteral("Cubo1"));
+    TrpxObjectInspector inspector;
+    inspector.SetReport(&r.Report);
+    inspector.SetObject(cube);
+    ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("FileName"), cubeFile));
+    ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("Active"), QStringLiteral("True")));
+    EXPECT_TRUE(cube->Cube()->Active());
+    EXPECT_EQ(r.Report.SaveToBytes().count("Active=\"True\""), 1);
+    ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("Active"), QStringLiteral("False")));
+    EXPECT_FALSE(cube->Cube()->Active());
+}
+
 TEST(DesignerLinks, TheNewestMarkerIsCurrentUntilItGoes)
 {
     tvxpRegisterReportObjects();
