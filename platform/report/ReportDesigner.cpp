@@ -99,7 +99,7 @@ TrpxDesignerForm::TrpxDesignerForm(TrpxReport &AReport, const TrpxDesigner &ASet
     });
     connect(FInspector, &TrpxObjectInspector::ObjectChosen, this, [this](TrpxComponent *AObject) {
         for (int i = 0; i < PageCount(); ++i)
-            if (AObject && AObject->Page() == &DesignPage(i)->Page()) {
+            if (DesignPage(i)->Shows(AObject)) {
                 FTabs->setCurrentIndex(i);
                 DesignPage(i)->Select(AObject);
             }
@@ -315,6 +315,9 @@ void TrpxDesignerForm::EditObject(TrpxComponent *AObject)
         memo->SetText(text);
         SetModified();
     }
+    // An editor may have freed the parts of the object (a cross-tab's templates).
+    for (int i = 0; i < PageCount(); ++i)
+        DesignPage(i)->ForgetGone();
     FInspector->Refresh();
     if (TrpxDesignerPage *page = DesignPage(FTabs->currentIndex()))
         page->update();
