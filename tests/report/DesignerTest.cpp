@@ -584,3 +584,37 @@ TEST(DesignerTemplate, TemplateMemosStyledAndScriptedInTheDesignerPrintSo)
         EXPECT_EQ(fillOf(memo), QColor(0x80, 0xC0, 0xFF)) << year;
     }
 }
+
+// The designer opened from the preview, on a template printed just before from the grid:
+// the templates took the grid's look (the corner a gradient) and are drawn in the cross-tab.
+TEST(DesignerTemplate, AfterPrintingTheTemplatesAreDrawnInTheCrossTab)
+{
+    SalesSlice sales(3, 4);
+    sales.Layout({"Customer"}, {"Year"}, {"Amount"}, QStringLiteral("cols"));
+    TToolProviders providers(&sales.Slice);
+    TrpxReport report;
+    report.LoadFromFile(QStringLiteral(QUELVA_SOURCE_DIR "/resources/Reportes/RepGrid.rp3"));
+    report.SetVariable(QStringLiteral("CUBO"), QStringLiteral("'sales'"));
+    ASSERT_TRUE(report.Prepare());
+    auto *cross = dynamic_cast<TtvxpCrossView *>(report.FindObject(QStringLiteral("Cross1")));
+    ASSERT_NE(cross, nullptr);
+    ASSERT_NE(cross->GetCornerMemos(1)->GradientDirection(), tgdNone);
+    TrpxDesigner settings;
+    TrpxDesignerForm form(report, settings);
+    TrpxDesignerPage &page = *form.DesignPage(0);
+    page.grab();
+    const QImage shown = page.grab().toImage();
+    const QRectF box = page.ObjectRect(cross);
+    for (const TtvxpMemoView *memo : {cross->GetCornerMemos(1), cross->GetCellMemos(0)}) {
+        const QRectF at = page.ObjectRect(memo);
+        EXPECT_TRUE(box.contains(at)) << memo->Name().toStdString();
+        // Its frame where the page shows it (a line within a pixel of its top edge).
+        int dark = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            dark += shown.pixelColor(int(at.center().x()), int(at.top()) + dy).lightness() < 64;
+        EXPECT_GT(dark, 0) << memo->Name().toStdString();
+    }
+    // The gradient's own fill, inside the corner.
+    const QRectF corner = page.ObjectRect(cross->GetCornerMemos(1));
+    EXPECT_NE(shown.pixelColor(QPointF(corner.right() - 4, corner.bottom() - 3).toPoint()), QColor(Qt::white));
+}
