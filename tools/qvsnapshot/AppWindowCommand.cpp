@@ -40,7 +40,7 @@ struct TWindowScene {
 
 const TWindowScene kWindows[] = {
     {"print-preview", "110", "ToolButton1Click", "rpxPreview"},
-    {"report-designer", "110", "ToolButton1Click", "rpxPreview", "Editar..."},
+    {"designer-window", "110", "ToolButton1Click", "rpxPreview", "Editar..."},
     {"rights", "", "PermisosaUsuarios1Click", "fmPermUsuarios"},
     {"cube-designer", "", "DiseodeCubos1Click", "fmCubosDis"},
     {"login", "", "ConectarseaMicrosip1Click", "fmConfigConexion"},
@@ -145,7 +145,7 @@ int RunAppWindow(const QStringList &args)
         scene = nullptr;
     }
     if (!scene || demo.isEmpty() || output.isEmpty()) {
-        std::fprintf(stderr, "usage: qvsnapshot app-window print-preview|report-designer|rights|cube-designer|login|sales-dialog|catalogue-picker --demo DIR -o FILE.png\n");
+        std::fprintf(stderr, "usage: qvsnapshot app-window print-preview|designer-window|rights|cube-designer|login|sales-dialog|catalogue-picker --demo DIR -o FILE.png\n");
         return 2;
     }
     qputenv("QUELVA_HOME", QDir(demo).filePath(QStringLiteral("home")).toUtf8());
