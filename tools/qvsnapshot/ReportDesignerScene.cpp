@@ -26,12 +26,7 @@ QImage ReportDesignerScene()
     tvxpRegisterReportObjects();
     TSalesCube pivot;
     TtvxSlice &slice = pivot.slice;
-    slice.BeginUpdate();
-    slice.YAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Region")), 0);
-    slice.XAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Year")), 0);
-    slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("Amount")), QStringLiteral("Amount"),
-                                          af_Sum);
-    slice.EndUpdate();
+    LayOutRegionsByYear(slice, false);
     TToolProviders providers(&slice);
 
     TrpxReport report;
@@ -68,13 +63,7 @@ QImage ReportDesignerTemplateScene()
     cross->SetName(QStringLiteral("Cross1"));
     cross->SetBounds(10, 10, 200, 100);
     cross->SetCube(cube);
-    TtvxSlice &slice = *cross->OwnSlice();
-    slice.BeginUpdate();
-    slice.YAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Region")), 0);
-    slice.XAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Year")), 0);
-    slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("Amount")), QStringLiteral("Amount"),
-                                          af_Sum);
-    slice.EndUpdate();
+    LayOutRegionsByYear(*cross->OwnSlice(), true);
     TtvxpMemoView *cell = cross->GetCellMemos(0);
     cell->SetColor(0x00FFFF);
     cell->Font().SetStyle(fsBold);

@@ -15,15 +15,8 @@ QImage ReportPreviewFoundScene()
 {
     tvxpRegisterReportObjects();
     TSalesCube pivot;
-    TtvxSlice &slice = pivot.slice;
-    slice.BeginUpdate();
-    slice.YAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Region")), 0);
-    slice.XAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Year")), 0);
-    slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("Amount")), QStringLiteral("Amount"),
-                                          af_Sum);
-    slice.XAxisContainer()->InsertMeasuresFieldAtPos(1);
-    slice.EndUpdate();
-    TToolProviders providers(&slice);
+    LayOutRegionsByYear(pivot.slice, true);
+    TToolProviders providers(&pivot.slice);
     TrpxReport report;
     report.LoadFromFile(QStringLiteral(QUELVA_SOURCE_DIR "/resources/Reportes/RepGrid.rp3"));
     report.SetVariable(QStringLiteral("CUBO"), QStringLiteral("'Ventas'"));
