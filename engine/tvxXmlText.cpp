@@ -124,14 +124,9 @@ QString StrToXML(const QString &S)
         case u'"': result += u"&#34;"; break;
         case u'<': result += u"&#60;"; break;
         case u'>': result += u"&#62;"; break;
-        case u'&':
-            if (QStringView(S).mid(i, 6) == u"&quot;") {
-                result += u"&#34;";
-                i += 5;
-            } else {
-                result += u"&#38;";
-            }
-            break;
+        // Every ampersand is escaped, one that starts "&quot;" too: the text
+        // comes back as it went in, never with a quote in its place.
+        case u'&': result += u"&#38;"; break;
         default: result += c;
         }
     }

@@ -752,3 +752,20 @@ TEST(CubeFileTest, GroupsOfPartsAreAppended)
     EXPECT_EQ(g->GroupOfUV(1), -1); // 2020
     EXPECT_EQ(g->GroupOfUV(2), 0);  // 2021
 }
+
+TEST(CubeFileTest, QuotesWrittenOutInACaptionComeBackAsTheyWere)
+{
+    FixedClock clock;
+    const QString name = QStringLiteral("a &quot;b&quot;");
+    auto t = std::make_unique<TestCube>();
+    t->Data->AddField(name, ftInteger);
+    t->Data->AppendRecord({Variant(1)});
+    t->Open();
+    ASSERT_TRUE(t->Cube->Active());
+    t->Cube->Fields()->Items(0)->SetCubeFieldDisplayLabel(QStringLiteral("&quot;\"&amp;"));
+    QString error;
+    auto back = loaded(saved(t->Cube.get(), TCompressionLevel::clMax), &error);
+    ASSERT_TRUE(back->Active()) << error.toStdString();
+    EXPECT_EQ(back->Fields()->Items(0)->CubeFieldName(), name);
+    EXPECT_EQ(back->Fields()->Items(0)->CubeFieldDisplayLabel(), QStringLiteral("&quot;\"&amp;"));
+}

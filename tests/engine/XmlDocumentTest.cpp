@@ -300,7 +300,7 @@ TEST(XmlItemTree, ChildrenAndOwnership)
 
 TEST(XmlText, Escaping)
 {
-    EXPECT_EQ(StrToXML("say &quot;hi&quot;"), "say &#34;hi&#34;");
+    EXPECT_EQ(StrToXML("say &quot;hi&quot;"), "say &#38;quot;hi&#38;quot;");
     EXPECT_EQ(StrToXML("a\r\nb"), "a&#13;&#10;b");
     EXPECT_EQ(StrToXML(QString::fromUtf8("€ <&>")), QString::fromUtf8("€ &#60;&#38;&#62;"));
     EXPECT_EQ(XMLToStr("&#65;&amp;&lt;"), "A&<");
@@ -310,6 +310,25 @@ TEST(XmlText, Escaping)
     EXPECT_EQ(XMLToStr("a&#65 b&"), "a&#65 b&");
     EXPECT_EQ(XMLToStr("&QUOT;"), "&QUOT;");
     EXPECT_THROW(XMLToStr("&#zz;"), EConvertError);
+}
+
+TEST(XmlText, EveryTextComesBackAsItWentIn)
+{
+    for (const QString &text : {QStringLiteral("a &quot;b&quot;"), QStringLiteral("&quot;"), QStringLiteral("&amp;lt;"),
+                                QStringLiteral("&#34; & &#38;"), QStringLiteral("\"x\" <y>\r\n&"), QString()}) {
+        EXPECT_EQ(XMLToStr(StrToXML(text)), text) << text.toStdString();
+        TtvxXMLDocument doc;
+        doc.Root()->SetName(QStringLiteral("f"));
+        doc.Root()->SetProp(QStringLiteral("caption"), text);
+        TMemoryStream m;
+        doc.SaveToStream(m);
+        m.SetPosition(0);
+        TtvxXMLDocument back;
+        back.LoadFromStream(m);
+        EXPECT_EQ(back.Root()->GetProp(QStringLiteral("caption")), text) << text.toStdString();
+    }
+    // What earlier writers made of a quote or of "&quot;" reads as it always did.
+    EXPECT_EQ(XMLToStr("a &#34;b&#34;"), "a \"b\"");
 }
 
 TEST(XmlDocumentReader, IndentedOutputIsAFixedPoint)
