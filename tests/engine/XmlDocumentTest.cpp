@@ -312,6 +312,26 @@ TEST(XmlText, Escaping)
     EXPECT_THROW(XMLToStr("&#zz;"), EConvertError);
 }
 
+TEST(XmlText, IntegersAreReadOverTheWhole64Bits)
+{
+    struct {
+        const char *text;
+        qint64 value;
+        bool complete;
+    } cases[] = {{"10995116277770", 10995116277770, true},
+                 {"9223372036854775807", std::numeric_limits<qint64>::max(), true},
+                 {"-9223372036854775808", std::numeric_limits<qint64>::min(), true},
+                 {"-10995116277770", -10995116277770, true},
+                 {"$FFFFFFFFFFFFFFFF", -1, true},
+                 {"92233720368547758070", std::numeric_limits<qint64>::max(), false}, // stops before it overflows
+                 {"12abc", 12, false}};
+    for (auto &c : cases) {
+        bool complete = false;
+        EXPECT_EQ(tvxParseInt(QString::fromLatin1(c.text), complete), c.value) << c.text;
+        EXPECT_EQ(complete, c.complete) << c.text;
+    }
+}
+
 TEST(XmlText, EveryTextComesBackAsItWentIn)
 {
     for (const QString &text : {QStringLiteral("a &quot;b&quot;"), QStringLiteral("&quot;"), QStringLiteral("&amp;lt;"),
