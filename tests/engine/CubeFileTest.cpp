@@ -614,8 +614,9 @@ public:
 };
 
 // An older-layout file of one integer field K (values 1 and 2, one record each),
-// then the given bytes.
-QByteArray oldLayout(const char *AVersion, const QByteArray &ATail)
+// then the given bytes; AValueCaption, single-byte text, captions the value 2
+// in the versions that keep captions.
+QByteArray oldLayout(const char *AVersion, const QByteArray &ATail, const QByteArray &AValueCaption = {})
 {
     TMemoryStream s;
     s.WriteBuffer("MDC2MDCube ", 11);
@@ -647,7 +648,7 @@ QByteArray oldLayout(const char *AVersion, const QByteArray &ATail)
     for (int v = 1; v <= 2; ++v) {
         StreamWriteInt32(s, v);
         if (!(M <= 1 && m == 1))
-            StreamWriteUInt16(s, 0);
+            StreamWriteAnsiText(s, v == 2 && !AValueCaption.isEmpty() ? AValueCaption.constData() : nullptr);
     }
     StreamWriteInt32(s, 2);
     StreamWriteInt32(s, 0);
@@ -678,6 +679,19 @@ TEST(CubeFileTest, OldestFilesRestoreTheirSliceAndSelection)
     EXPECT_EQ(slice.Selected, (std::vector<int>{2, 5, 7}));
     EXPECT_EQ(slice.Layout, QByteArray("lay"));
     fm.ListnersManager()->RemoveListner(&slice);
+}
+
+TEST(CubeFileTest, OldCaptionsReadInTheCodePageOfTheOtherTexts)
+{
+    // "zz" and the euro sign, as Windows-1252 writes it.
+    for (const char *version : {"1.0", "1.2", "2.4"}) {
+        TBytesStream s(oldLayout(version, {}, QByteArray("zz\x80")));
+        TtvxCube cube;
+        ASSERT_TRUE(cube.LoadFromStream(&s)) << version;
+        auto *k = static_cast<TtvxCommonUVField *>(cube.Fields()->Items(0));
+        EXPECT_EQ(k->UniqueValues()->GetCaption(1), QString::fromUtf8("zz\u20ac")) << version;
+        EXPECT_EQ(k->UniqueValues()->GetCaption(0), QStringLiteral("1")) << version;
+    }
 }
 
 TEST(CubeFileTest, SlicesOfMajorVersionTwoFollowEachOtherWithoutSizes)
