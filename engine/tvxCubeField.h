@@ -85,7 +85,8 @@ class TtvxStreamDataLoader : public TtvxCommonDataLoader {
 public:
     using TtvxCommonDataLoader::TtvxCommonDataLoader;
     std::unique_ptr<TtvxBaseUniqueValues> CreateUniqueValues() override;
-    void LoadValue(quint32 &, TtvxSourceRecord *) override {}
+    // A field that is not stored has no value to give: null.
+    void LoadValue(quint32 &ASlot, TtvxSourceRecord *ASourceRecord) override;
 };
 
 class TtvxCalcDataLoader : public TtvxCommonDataLoader {

@@ -275,6 +275,14 @@ bool tvxSavedInFile(const TtvxCommonField *AField)
     return AField->Saved() && (!AField->MasterField() || tvxSavedInFile(AField->MasterField()));
 }
 
+void tvxUnsavedBaseFields(const TtvxMasterFields *AFields, std::vector<TtvxCommonUVField *> &AFirst,
+                          std::vector<TtvxCommonUVField *> &ALater)
+{
+    for (int b = 0; b < AFields->Count(); ++b)
+        if (TtvxCommonUVField *f = AFields->Field(b); !f->Saved() && f->UniqueValues())
+            (f->CalculateAfterAll() ? ALater : AFirst).push_back(f);
+}
+
 void tvxCheckStoredValue(const TtvxCommonField *AField, TtvxValueBuffer &ABuffer)
 {
     const TtvxDataType type = AField->DataType();

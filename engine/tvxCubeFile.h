@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class TtvxFilterManager;
 
@@ -114,6 +115,12 @@ bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream);
 // Whether the file carries the field's values: it is saved and so is every
 // master above it (the reader knows a master's entries only when they are stored).
 bool tvxSavedInFile(const TtvxCommonField *AField);
+
+// The base fields whose values the file does not hold, to be computed once the
+// records are in: AFirst before the parts and attributes, ALater (those
+// calculated after all others) last.
+void tvxUnsavedBaseFields(const TtvxMasterFields *AFields, std::vector<TtvxCommonUVField *> &AFirst,
+                          std::vector<TtvxCommonUVField *> &ALater);
 
 // A value just read for a field's dictionary (not its null entry): a text of
 // length 0 is the empty text; a date outside the program's range is refused.

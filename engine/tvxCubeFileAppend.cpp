@@ -18,16 +18,22 @@
 
 namespace {
 
-// The schema elements must agree item by item in the properties that shape the data.
-bool sameSchema(const TtvxXMLItem *A, const TtvxXMLItem *B)
+// The schema elements of the file (AStored) and of the cube (AOwn) must agree
+// item by item in the properties that shape the data. A calculated field of
+// the file matches one of the cube of the same kind; a field the file keeps
+// as stored may be a calculated one of the cube (files keep them so).
+bool sameSchema(const TtvxXMLItem *AStored, const TtvxXMLItem *AOwn)
 {
-    if (A->Name().compare(B->Name(), Qt::CaseInsensitive) != 0 || A->Count() != B->Count())
+    if (AStored->Name().compare(AOwn->Name(), Qt::CaseInsensitive) != 0 || AStored->Count() != AOwn->Count())
         return false;
-    for (const char *p : {"CubeFieldName", "DataType", "Saved", "DateType", "TimeType", "AttributeType", "CalcType"})
-        if (A->GetProp(QLatin1String(p)) != B->GetProp(QLatin1String(p)))
+    for (const char *p : {"CubeFieldName", "DataType", "Saved", "DateType", "TimeType", "AttributeType"})
+        if (AStored->GetProp(QLatin1String(p)) != AOwn->GetProp(QLatin1String(p)))
             return false;
-    for (int i = 0; i < A->Count(); ++i)
-        if (!sameSchema(A->Items(i), B->Items(i)))
+    const QString calc = QStringLiteral("CalcType");
+    if (AStored->PropExists(calc) && AStored->GetProp(calc) != AOwn->GetProp(calc))
+        return false;
+    for (int i = 0; i < AStored->Count(); ++i)
+        if (!sameSchema(AStored->Items(i), AOwn->Items(i)))
             return false;
     return true;
 }
@@ -233,6 +239,39 @@ private:
 
 namespace {
 
+// The cube's own schema with the kind of each calculated field, which its
+// files leave out, for the comparison with a file that names it.
+void markCalculatedFields(const TtvxMasterFields *AFields, TtvxXMLItem *AItems)
+{
+    for (int b = 0; b < AFields->Count() && b < AItems->Count(); ++b)
+        if (const auto *calc = dynamic_cast<const TtvxCalcField *>(AFields->Items(b)))
+            AItems->Items(b)->SetProp(QStringLiteral("CalcType"), tvxCFieldTypeIdent(calc->CFieldType()));
+}
+
+// The base fields whose values the file does not hold get them for the
+// appended records from their loaders (a calculation, else null), first those
+// not calculated after all others.
+void calculateAppended(TtvxCube *ACube, int AFirstRecord)
+{
+    std::vector<TtvxCommonUVField *> first, later;
+    tvxUnsavedBaseFields(ACube->Fields(), first, later);
+    struct Loaders {
+        std::vector<TtvxCommonUVField *> Fields;
+        ~Loaders()
+        {
+            for (TtvxCommonUVField *f : Fields)
+                f->SetDataLoaderType(dlt_None);
+        }
+    } loaders;
+    for (const auto *list : {&first, &later})
+        for (TtvxCommonUVField *f : *list) {
+            f->SetDataLoaderType(dynamic_cast<TtvxCalcField *>(f) ? dlt_Calculation : dlt_Stream);
+            loaders.Fields.push_back(f);
+        }
+    ACube->CalculateFields(first, AFirstRecord, true);
+    ACube->CalculateFields(later, AFirstRecord, true);
+}
+
 // Opens the body at the stream's start and reads up to the field data; false
 // when it is no newer-layout body of the cube's very fields.
 bool openBodyForAppend(TtvxCube *ACube, TStream &AStream, qint64 AStart, std::unique_ptr<TStream> &AInflater,
@@ -255,6 +294,8 @@ bool openBodyForAppend(TtvxCube *ACube, TStream &AStream, qint64 AStart, std::un
     TtvxXMLDocument stored, own;
     stored.LoadFromStream(block);
     ACube->Fields()->WriteSchemaXML(own);
+    if (own.Root()->Count() >= 1)
+        markCalculatedFields(ACube->Fields(), own.Root()->Items(0));
     return stored.Root()->Count() >= 1 && own.Root()->Count() >= 1 &&
            sameSchema(stored.Root()->Items(0), own.Root()->Items(0));
 }
@@ -297,6 +338,8 @@ bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream)
     } lower{ACube};
     const int before = ACube->SourceHolder()->RecordsCount();
     const int added = Appender(ACube, reader, true).Run();
+    if (added > 0)
+        calculateAppended(ACube, before);
     TtvxMasterFields *fields = ACube->Fields();
     TtvxSourceHolder *holder = ACube->SourceHolder();
     for (int b = 0; b < fields->Count(); ++b) {
@@ -304,11 +347,6 @@ bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream)
         TtvxBaseUniqueValues *uv = f->UniqueValues();
         if (!uv)
             continue;
-        if (!f->Saved() && b < holder->BaseFieldsCount() && added > 0) {
-            PtvxCommonUV nullEntry = nullptr;
-            uv->AddNewValue(nullptr, nullEntry);
-            std::fill(holder->Column(b).begin() + before, holder->Column(b).end(), tvxUVId(nullEntry));
-        }
         if (!f->CalculateAfterAll() && !uv->OrderSourceAttribute().isEmpty() && uv->Sort(false))
             uv->SetIndex();
         uv->SplitManager()->UpdateSplitValuesAfterAppend(true);

@@ -37,8 +37,9 @@ private:
     // Fields ordered by an attribute were stored in that order; the reader
     // sorted them by value, so the attribute order is applied again.
     void ReorderByAttributes(TtvxFields *AFields);
-    // Unsaved parts and attributes are computed from their master's values;
-    // an unsaved base field (never written by this program) gets its null entry.
+    // What the file does not hold is computed from what it holds: unsaved base
+    // fields by their loaders (a calculation, else null; never written by this
+    // program), unsaved parts and attributes from their master's values.
     void CompleteUnsaved(TtvxMasterFields *AFields);
 
     TtvxCube *FCube;
@@ -90,23 +91,13 @@ void BodyReader::ReadNewLayout(const TtvxCubeFileHeader &AHeader)
 
 void BodyReader::CompleteUnsaved(TtvxMasterFields *AFields)
 {
-    TtvxSourceHolder *holder = FCube->SourceHolder();
-    for (int b = 0; b < AFields->Count(); ++b) {
-        TtvxCommonUVField *f = AFields->Field(b);
-        TtvxBaseUniqueValues *uv = f->UniqueValues();
-        if (!uv)
-            continue;
-        if (!f->Saved() && b < holder->BaseFieldsCount()) {
-            uv->SetLoading(true);
-            const quint32 id = uv->AddValueId(nullptr);
-            uv->Sort(true);
-            uv->SetIndex();
-            uv->SetLoading(false);
-            uv->ResetManagersAfterLoad();
-            std::fill(holder->Column(b).begin(), holder->Column(b).end(), id);
-        }
-        uv->SplitManager()->CreateUnsavedSplitValues();
-    }
+    std::vector<TtvxCommonUVField *> first, later;
+    tvxUnsavedBaseFields(AFields, first, later);
+    FCube->CalculateFields(first, 0, false);
+    for (int b = 0; b < AFields->Count(); ++b)
+        if (TtvxBaseUniqueValues *uv = AFields->Field(b)->UniqueValues())
+            uv->SplitManager()->CreateUnsavedSplitValues();
+    FCube->CalculateFields(later, 0, false);
 }
 
 void BodyReader::ReorderByAttributes(TtvxFields *AFields)

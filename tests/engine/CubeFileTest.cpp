@@ -783,3 +783,64 @@ TEST(CubeFileTest, QuotesWrittenOutInACaptionComeBackAsTheyWere)
     EXPECT_EQ(back->Fields()->Items(0)->CubeFieldName(), name);
     EXPECT_EQ(back->Fields()->Items(0)->CubeFieldDisplayLabel(), QStringLiteral("&quot;\"&amp;"));
 }
+
+namespace {
+
+// A cube file of three records whose integer field K (1, 2, 3) is stored, C
+// is calculated by the cube's event and N is kept by nobody.
+QByteArray calculatedFieldFile()
+{
+    const QByteArray schema = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>"
+                              "<CubeFields version=\"2\"><Fields>"
+                              "<Field CubeFieldName=\"K\" DataType=\"tvdt_Integer\" Saved=\"-1\"/>"
+                              "<Field CubeFieldName=\"C\" DataType=\"tvdt_Integer\" Saved=\"0\" CalcType=\"tvft_Event\"/>"
+                              "<Field CubeFieldName=\"N\" DataType=\"tvdt_Integer\" Saved=\"0\"/>"
+                              "</Fields></CubeFields>";
+    TMemoryStream s;
+    s.WriteBuffer("MDC2MDCUB2 01.02", 16);
+    StreamWriteUtf8String(s, QString());
+    StreamWriteUtf8String(s, QString());
+    StreamWriteInt32(s, qint32(schema.size()));
+    s.WriteBuffer(schema.constData(), schema.size());
+    StreamWriteInt32(s, 3); // K: three entries, no null
+    StreamWriteByte(s, 0);
+    for (int k = 1; k <= 3; ++k)
+        StreamWriteInt32(s, k);
+    StreamWriteByte(s, 0); // no captions
+    StreamWriteByte(s, 0); // no groups
+    StreamWriteInt32(s, 3);
+    for (int r = 0; r < 3; ++r)
+        for (int p : {r, 0, 0})
+            StreamWriteInt32(s, p);
+    StreamWriteByte(s, 0); // no groups block
+    StreamWriteInt32(s, 0); // no slices
+    return s.Bytes();
+}
+
+} // namespace
+
+TEST(CubeFileTest, FieldsTheFileDoesNotHoldAreCalculatedOnReadingAndAppending)
+{
+    TtvxCube cube;
+    cube.OnGetCalcValue = [](TtvxCube *, const QString &AName, TtvxSourceRecord *R, Variant &V) {
+        V = Variant(10 * R->Value(QStringLiteral("K")).AsInteger());
+        return AName == QStringLiteral("C");
+    };
+    TBytesStream s(calculatedFieldFile());
+    ASSERT_TRUE(cube.LoadFromStream(&s));
+    auto ints = [&](int AField) {
+        std::vector<int> v;
+        for (const Variant &x : values(&cube, AField))
+            v.push_back(x.IsNull() ? -1 : x.AsInteger());
+        return v;
+    };
+    EXPECT_EQ(ints(1), (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(ints(2), (std::vector<int>{-1, -1, -1}));
+    EXPECT_EQ(cube.Fields()->Items(1)->UVCount(), 3);
+
+    ASSERT_TRUE(appendBytes(&cube, calculatedFieldFile()));
+    EXPECT_EQ(ints(0), (std::vector<int>{1, 2, 3, 1, 2, 3}));
+    EXPECT_EQ(ints(1), (std::vector<int>{10, 20, 30, 10, 20, 30}));
+    EXPECT_EQ(ints(2), std::vector<int>(6, -1));
+    EXPECT_EQ(cube.Fields()->Items(1)->UVCount(), 3);
+}
