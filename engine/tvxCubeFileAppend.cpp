@@ -10,8 +10,6 @@
 #include "engine/tvxXml.h"
 
 #include <QtEndian>
-#include <algorithm>
-#include <functional>
 #include <limits>
 #include <map>
 #include <vector>
@@ -46,7 +44,6 @@ public:
 
     int Run()
     {
-        NotePartValues(FCube->Fields());
         Fields(FCube->Fields());
         return Records();
     }
@@ -112,41 +109,18 @@ private:
                 }
             }
         }
-        if (R.ReadByte() != 0)
-            Groups(st.Count, FApply && uv->WithGroup() ? uv->GroupManager() : nullptr,
-                   [&st](qint32 v) { return st.New[size_t(v)] ? st.Entries[size_t(v)]->Index : -1; });
-    }
-
-    // New values join the group of the same caption; values already present keep
-    // theirs. ANewPosition gives a stored value's position in the cube, -1 when
-    // the value was there before.
-    void Groups(qint32 AValueCount, TtvxCommonGroupManager *AGroups, const std::function<int(qint32)> &ANewPosition)
-    {
-        const qint32 g = R.ReadCount(2, "group count");
-        const qint32 other = R.ReadInt32();
-        if (other < -1 || other >= g)
-            R.Fail(QStringLiteral("Other group position %1 outside -1..%2").arg(other).arg(g - 1));
-        std::vector<QString> captions;
-        for (qint32 i = 0; i < g; ++i)
-            captions.push_back(R.ReadUtf8String());
-        const qint32 pairs = R.ReadCount(8, "group member count");
-        for (qint32 i = 0; i < pairs; ++i) {
-            const qint32 v = R.ReadPosition(AValueCount, "group member");
-            const qint32 gp = R.ReadPosition(g, "group position");
-            const int position = AGroups && gp != other ? ANewPosition(v) : -1;
-            if (position < 0)
-                continue;
-            int target = AGroups->GetGroupIndex(captions[size_t(gp)]);
-            if (target < 0)
-                if (PtvxGroupValue made = AGroups->CreateGroup(captions[size_t(gp)]))
-                    target = made->Index;
-            if (target >= 0)
-                AGroups->AddUVInGroup(position, target);
+        // The file's groups are switched on and every value it groups, new or
+        // not, joins the group of the same caption.
+        if (R.ReadByte() != 0) {
+            if (FApply)
+                uv->SetWithGroup(true);
+            tvxReadGroupBlock(R, FApply ? uv->GroupManager() : nullptr, st.Count,
+                              [&st](qint32 v) { return st.Entries[size_t(v)]->Index; });
         }
     }
 
     // Part values of appended entries come from their master: the stored ones only
-    // carry the groups, which the part values new to the cube join.
+    // carry the groups, which the part values join as the dictionary's do.
     void Part(TtvxCommonStdPathField *AField)
     {
         TtvxCommonStdPathDTP *p = AField->PathProcessor();
@@ -166,29 +140,12 @@ private:
         if (R.ReadByte() == 0)
             return;
         TtvxStandardPathUniqueValues *pv = AField->StdPathUniqueValues();
-        const std::vector<qint16> &before = FPartValuesBefore[AField];
-        Groups(c, FApply && pv->WithGroup() ? pv->GroupManager() : nullptr, [&](qint32 v) {
-            const qint16 value = values[size_t(v)];
-            if (std::find(before.begin(), before.end(), value) != before.end())
-                return -1;
+        if (FApply)
+            pv->SetWithGroup(true);
+        tvxReadGroupBlock(R, FApply ? pv->GroupManager() : nullptr, c, [&](qint32 v) {
             int position = 0;
-            return p->FindIndexAtValue(value, position) ? position : -1;
+            return p->FindIndexAtValue(values[size_t(v)], position) ? position : -1;
         });
-    }
-
-    // The values each part had before this file came in.
-    void NotePartValues(TtvxFields *AFields)
-    {
-        for (int i = 0; i < AFields->Count(); ++i) {
-            TtvxCommonField *f = AFields->Items(i);
-            if (auto *pf = dynamic_cast<TtvxCommonStdPathField *>(f)) {
-                std::vector<qint16> &values = FPartValuesBefore[pf];
-                for (int k = 0; k < pf->PathProcessor()->CountUV(); ++k)
-                    values.push_back(pf->PathProcessor()->GetValueAtIndex(k));
-            }
-            if (f->Fields())
-                NotePartValues(f->Fields());
-        }
     }
 
     int Records()
@@ -232,7 +189,6 @@ private:
     TtvxCubeFileReader &R;
     bool FApply;
     std::map<const TtvxCommonField *, Stored> FStored;
-    std::map<const TtvxCommonStdPathField *, std::vector<qint16>> FPartValuesBefore;
 };
 
 } // namespace

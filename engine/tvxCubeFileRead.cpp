@@ -31,8 +31,6 @@ private:
     void ReadFieldBlocks(TtvxFields *AFields);
     void ReadDictionaryBlock(TtvxCommonUVField *AField);
     void ReadPartBlock(TtvxCommonStdPathField *AField);
-    // AStored maps stored value positions to entries (nullptr: positions are final).
-    void ReadGroupBlock(TtvxCommonGroupManager *AGroups, int AValueCount, const std::vector<PtvxCommonUV> *AStored);
     void ReadRecords();
     // Fields ordered by an attribute were stored in that order; the reader
     // sorted them by value, so the attribute order is applied again.
@@ -181,7 +179,7 @@ void BodyReader::ReadDictionaryBlock(TtvxCommonUVField *AField)
 
     if (R.ReadByte() != 0) {
         uv->SetWithGroup(true);
-        ReadGroupBlock(uv->GroupManager(), count, &stored);
+        tvxReadGroupBlock(R, uv->GroupManager(), count, [&stored](qint32 v) { return stored[size_t(v)]->Index; });
     }
 
     if (AField->Level() == 0) {
@@ -189,37 +187,6 @@ void BodyReader::ReadDictionaryBlock(TtvxCommonUVField *AField)
         ids.resize(stored.size());
         for (size_t i = 0; i < stored.size(); ++i)
             ids[i] = tvxUVId(stored[i]);
-    }
-}
-
-void BodyReader::ReadGroupBlock(TtvxCommonGroupManager *AGroups, int AValueCount,
-                                const std::vector<PtvxCommonUV> *AStored)
-{
-    const qint32 g = R.ReadCount(2, "group count");
-    const qint32 other = R.ReadInt32();
-    if (other < -1 || other >= g)
-        R.Fail(QStringLiteral("Other group position %1 outside -1..%2").arg(other).arg(g - 1));
-    // Stored group positions map to the groups actually made here.
-    std::vector<int> made;
-    for (qint32 i = 0; i < g; ++i) {
-        const QString caption = R.ReadUtf8String();
-        PtvxGroupValue gv = nullptr;
-        if (i == other) {
-            gv = AGroups->CreateOtherGroup();
-            if (gv)
-                AGroups->SetCaptionByGV(gv, caption);
-        } else {
-            gv = AGroups->CreateGroup(caption);
-        }
-        made.push_back(gv ? gv->Index : -1);
-    }
-    const qint32 pairs = R.ReadCount(8, "group member count");
-    for (qint32 i = 0; i < pairs; ++i) {
-        const qint32 v = R.ReadPosition(AValueCount, "group member");
-        const qint32 gp = R.ReadPosition(g, "group position");
-        const int target = made[size_t(gp)];
-        if (target >= 0 && gp != other)
-            AGroups->AddUVInGroup(AStored ? (*AStored)[size_t(v)]->Index : v, target);
     }
 }
 
@@ -265,7 +232,7 @@ void BodyReader::ReadPartBlock(TtvxCommonStdPathField *AField)
     if (R.ReadByte() != 0) {
         TtvxStandardPathUniqueValues *pv = AField->StdPathUniqueValues();
         pv->SetWithGroup(true);
-        ReadGroupBlock(pv->GroupManager(), p->CountUV(), nullptr);
+        tvxReadGroupBlock(R, pv->GroupManager(), p->CountUV(), [](qint32 v) { return int(v); });
     }
 }
 

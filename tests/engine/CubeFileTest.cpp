@@ -759,12 +759,23 @@ TEST(CubeFileTest, GroupsOfPartsAreAppended)
     TtvxCommonGroupManager *g = yearGroups(t->Cube.get());
     g->AddUVInGroup(1, g->CreateGroup(QStringLiteral("Ahora"))->Index); // 2021
     ASSERT_TRUE(appendBytes(t->Cube.get(), saved(other->Cube.get(), TCompressionLevel::clNone)));
-    // 2019 is new and joins "Antes"; 2020 was there and keeps its place outside any group.
+    // 2019 is new and joins "Antes"; 2020 was there and joins "Ahora", where the file puts it.
     ASSERT_EQ(g->GroupCount(), 2);
     EXPECT_EQ(g->GetCaption(1), QStringLiteral("Antes"));
-    EXPECT_EQ(g->GroupOfUV(0), 1);  // 2019
-    EXPECT_EQ(g->GroupOfUV(1), -1); // 2020
-    EXPECT_EQ(g->GroupOfUV(2), 0);  // 2021
+    EXPECT_EQ(g->GroupOfUV(0), 1); // 2019
+    EXPECT_EQ(g->GroupOfUV(1), 0); // 2020
+    EXPECT_EQ(g->GroupOfUV(2), 0); // 2021
+
+    // A cube whose part has no groups takes the file's.
+    auto plain = dated({2021});
+    plain->Cube->Fields()->Items(0)->Fields()->Items(0)->SetSaved(true);
+    ASSERT_TRUE(appendBytes(plain->Cube.get(), saved(other->Cube.get(), TCompressionLevel::clNone)));
+    TtvxCommonGroupManager *taken = yearGroups(plain->Cube.get());
+    ASSERT_NE(taken, nullptr);
+    ASSERT_EQ(taken->GroupCount(), 2);
+    EXPECT_EQ(taken->GroupOfUV(0), 0); // 2019 in "Antes"
+    EXPECT_EQ(taken->GroupOfUV(1), 1); // 2020 in "Ahora"
+    EXPECT_EQ(taken->GroupOfUV(2), -1); // 2021
 }
 
 TEST(CubeFileTest, QuotesWrittenOutInACaptionComeBackAsTheyWere)
@@ -843,4 +854,66 @@ TEST(CubeFileTest, FieldsTheFileDoesNotHoldAreCalculatedOnReadingAndAppending)
     EXPECT_EQ(ints(1), (std::vector<int>{10, 20, 30, 10, 20, 30}));
     EXPECT_EQ(ints(2), std::vector<int>(6, -1));
     EXPECT_EQ(cube.Fields()->Items(1)->UVCount(), 3);
+}
+
+namespace {
+
+// A cube of one text field S holding the given values.
+std::unique_ptr<TestCube> texts(std::initializer_list<const char *> AValues)
+{
+    auto t = std::make_unique<TestCube>();
+    t->Data->AddField(QStringLiteral("S"), ftString, 10);
+    for (const char *v : AValues)
+        t->Data->AppendRecord({Variant(QString::fromLatin1(v))});
+    t->Open();
+    return t;
+}
+
+TtvxCommonGroupManager *textGroups(TtvxCube *ACube)
+{
+    return ACube->Fields()->Items(0)->GroupManager();
+}
+
+// The caption of the group of a value of S, "-" when it has none.
+QString groupOf(TtvxCube *ACube, const char *AValue)
+{
+    auto *uv = static_cast<TtvxCommonUVField *>(ACube->Fields()->Items(0))->UniqueValues();
+    TtvxCommonGroupManager *g = textGroups(ACube);
+    const int group = g ? g->GroupOfUV(uv->GetUVIndex(Variant(QString::fromLatin1(AValue)))) : -1;
+    return group < 0 ? QStringLiteral("-") : g->GetCaption(group);
+}
+
+} // namespace
+
+TEST(CubeFileTest, AppendedGroupsAreKept)
+{
+    // The file: b in the group G, the Other group shown as "Resto".
+    auto file = texts({"b", "c"});
+    auto *fileField = file->Cube->Fields()->Items(0);
+    fileField->SetCanGroup(true);
+    TtvxCommonGroupManager *fg = textGroups(file->Cube.get());
+    fg->AddUVInGroup(0, fg->CreateGroup(QStringLiteral("G"))->Index);
+    fg->CreateOtherGroup();
+    fg->SetOtherCaption(QStringLiteral("Resto"));
+    const QByteArray bytes = saved(file->Cube.get(), TCompressionLevel::clNone);
+
+    struct {
+        std::initializer_list<const char *> values;
+        bool grouped; // a in the group H before the append
+    } cases[] = {{{"a"}, false}, {{"a", "b"}, false}, {{"a", "b"}, true}};
+    for (const auto &c : cases) {
+        auto t = texts(c.values);
+        if (c.grouped) {
+            t->Cube->Fields()->Items(0)->SetCanGroup(true);
+            textGroups(t->Cube.get())->AddUVInGroup(0, textGroups(t->Cube.get())->CreateGroup(QStringLiteral("H"))->Index);
+        }
+        ASSERT_TRUE(appendBytes(t->Cube.get(), bytes));
+        ASSERT_TRUE(t->Cube->Fields()->Items(0)->CanGroup());
+        TtvxCommonGroupManager *g = textGroups(t->Cube.get());
+        EXPECT_EQ(groupOf(t->Cube.get(), "b"), QStringLiteral("G"));
+        EXPECT_EQ(groupOf(t->Cube.get(), "c"), QStringLiteral("Resto"));
+        EXPECT_EQ(groupOf(t->Cube.get(), "a"), c.grouped ? QStringLiteral("H") : QStringLiteral("Resto"));
+        EXPECT_TRUE(g->ExistsOther());
+        EXPECT_EQ(g->GroupCount(), c.grouped ? 3 : 2);
+    }
 }
