@@ -801,18 +801,7 @@ namespace {
 // is calculated by the cube's event and N is kept by nobody.
 QByteArray calculatedFieldFile()
 {
-    const QByteArray schema = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>"
-                              "<CubeFields version=\"2\"><Fields>"
-                              "<Field CubeFieldName=\"K\" DataType=\"tvdt_Integer\" Saved=\"-1\"/>"
-                              "<Field CubeFieldName=\"C\" DataType=\"tvdt_Integer\" Saved=\"0\" CalcType=\"tvft_Event\"/>"
-                              "<Field CubeFieldName=\"N\" DataType=\"tvdt_Integer\" Saved=\"0\"/>"
-                              "</Fields></CubeFields>";
     TMemoryStream s;
-    s.WriteBuffer("MDC2MDCUB2 01.02", 16);
-    StreamWriteUtf8String(s, QString());
-    StreamWriteUtf8String(s, QString());
-    StreamWriteInt32(s, qint32(schema.size()));
-    s.WriteBuffer(schema.constData(), schema.size());
     StreamWriteInt32(s, 3); // K: three entries, no null
     StreamWriteByte(s, 0);
     for (int k = 1; k <= 3; ++k)
@@ -825,7 +814,10 @@ QByteArray calculatedFieldFile()
             StreamWriteInt32(s, p);
     StreamWriteByte(s, 0); // no groups block
     StreamWriteInt32(s, 0); // no slices
-    return s.Bytes();
+    return cubeFile("<Field CubeFieldName=\"K\" DataType=\"tvdt_Integer\" Saved=\"-1\"/>"
+                    "<Field CubeFieldName=\"C\" DataType=\"tvdt_Integer\" Saved=\"0\" CalcType=\"tvft_Event\"/>"
+                    "<Field CubeFieldName=\"N\" DataType=\"tvdt_Integer\" Saved=\"0\"/>",
+                    s.Bytes());
 }
 
 } // namespace
