@@ -17,6 +17,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 // Points a cube at another file or stream for one load or append and puts its
@@ -498,19 +500,9 @@ void TtvxCube::AddCFields(const std::vector<TtvxCFieldProperties> &AFields)
         // no file can compute them again.
         added.back()->SetSaved(true);
     }
-    for (auto *f : added)
-        if (f->UniqueValues())
-            f->UniqueValues()->SetLoading(true);
-    TtvxSourceRecord rec(this, FFields->Count());
-    for (int r = 0; r < FSourceHolder->RecordsCount(); ++r) {
-        rec.SetRecNo(r);
-        for (auto *f : added)
-            if (f->UniqueValues())
-                f->DataLoader()->LoadValue(FSourceHolder->Slot(r, f->Index()), &rec);
-    }
-    for (auto *f : added)
-        if (f->UniqueValues())
-            FinishField(f, false);
+    added.erase(std::remove_if(added.begin(), added.end(), [](TtvxCommonUVField *f) { return !f->UniqueValues(); }),
+                added.end());
+    CalculateFields(added, 0, false);
     FSourceHolder->Recapacity();
     EndChange({chc_AddedFields});
 }

@@ -88,6 +88,12 @@ public:
 
     // --- fields and splits ---
     void AddCFields(const std::vector<TtvxCFieldProperties> &AFields);
+    // Gives the base fields AFields, each through its loader (a calculation,
+    // or none: null), their values for the records from AFirstRecord on, a
+    // record at a time once every other field holds its values. A first load
+    // (AAppend false) also finishes their dictionaries; an append adds the
+    // values to them as they stand.
+    void CalculateFields(const std::vector<TtvxCommonUVField *> &AFields, int AFirstRecord, bool AAppend);
     void DeleteField(const QString &AFieldName) { DeleteFieldAt(FFields->FieldIndex(AFieldName)); }
     void DeleteFieldAt(int AFieldIndex);
     void AddDatePath(TtvxCommonUVField *AField, TtvxDateType ADatePath);
@@ -175,7 +181,6 @@ private:
     // The steps of the row loop: see tvxCubeLoad.cpp.
     struct TFieldLoad;
     void ReadRowByRow(std::vector<TFieldLoad> &ALoaders);
-    void LoadLaterFields(const std::vector<TtvxCommonUVField *> &ALater, int AFirstRecord, bool AAppend);
     void FinishAppend(const std::vector<TtvxCommonUVField *> &ANow, int AFirstRecord);
     // The row loop of a first load where every field is plain: see tvxCubeLoad.cpp.
     bool ReadColumnsAtHand(const std::vector<TtvxCommonUVField *> &AFields);

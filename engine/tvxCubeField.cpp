@@ -209,6 +209,11 @@ void TtvxDSDataLoader::Relink()
     }
 }
 
+void TtvxStreamDataLoader::LoadValue(quint32 &ASlot, TtvxSourceRecord *)
+{
+    ASlot = FField->UniqueValues()->AddValueId(nullptr);
+}
+
 void TtvxCalcDataLoader::LoadValue(quint32 &ASlot, TtvxSourceRecord *ASourceRecord)
 {
     auto *f = static_cast<TtvxCalcField *>(FField);

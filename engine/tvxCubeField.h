@@ -85,7 +85,8 @@ class TtvxStreamDataLoader : public TtvxCommonDataLoader {
 public:
     using TtvxCommonDataLoader::TtvxCommonDataLoader;
     std::unique_ptr<TtvxBaseUniqueValues> CreateUniqueValues() override;
-    void LoadValue(quint32 &, TtvxSourceRecord *) override {}
+    // A field that is not stored has no value to give: null.
+    void LoadValue(quint32 &ASlot, TtvxSourceRecord *ASourceRecord) override;
 };
 
 class TtvxCalcDataLoader : public TtvxCommonDataLoader {
@@ -104,6 +105,8 @@ public:
     virtual TtvxCommonDataTypeProcessor *DataTypeProcessor() const = 0;
     virtual QString GetCaptionValueAtIndex(int) const { return QString(); }
     virtual Variant GetValueAsVariantAtIndex(int) const { return Variant(); }
+    // The value as files keep it: a decimal with all its digits, else as above.
+    virtual Variant GetStoredValueAtIndex(int AIndex) const { return GetValueAsVariantAtIndex(AIndex); }
     virtual int UVCount() const { return 0; }
     virtual bool CanGroup() const { return false; }
     virtual void SetCanGroup(bool) {}
@@ -184,6 +187,7 @@ public:
     TtvxCommonDataTypeProcessor *DataTypeProcessor() const override;
     QString GetCaptionValueAtIndex(int AIndex) const override { return FUniqueValues->GetCaption(AIndex); }
     Variant GetValueAsVariantAtIndex(int AIndex) const override { return FUniqueValues->GetValueAsVariantByIndex(AIndex); }
+    Variant GetStoredValueAtIndex(int AIndex) const override { return FUniqueValues->GetStoredValueByIndex(AIndex); }
     int UVCount() const override { return FUniqueValues ? FUniqueValues->Count() : 0; }
     bool CanGroup() const override { return FUniqueValues && FUniqueValues->WithGroup(); }
     void SetCanGroup(bool Value) override { if (FUniqueValues) FUniqueValues->SetWithGroup(Value); }

@@ -4,6 +4,7 @@
 #include "engine/tvxCube.h"
 #include "engine/tvxError.h"
 #include "engine/tvxRange.h"
+#include "engine/tvxValueXml.h"
 #include "engine/tvxXml.h"
 #include "platform/rtl/Variant.h"
 
@@ -302,16 +303,8 @@ void TtvxNewFilterArray::SaveToXML(TtvxXMLItem *AFieldItem) const
             value->SetProp(QStringLiteral("nullvalue"), QString());
             continue;
         }
-        Variant v;
-        GetValue(i, v);
-        QString text;
-        switch (varType) {
-        case tvvtOrdinal: text = QString::number(v.AsInt64()); break;
-        case tvvtFloat: text = tvxFloatToXML(v.AsDouble()); break;
-        case tvvtDate: text = tvxDateToXML(v.AsDateTime()); break;
-        default: text = VarToStr(v); break;
-        }
-        value->SetProp(QStringLiteral("value"), text);
+        value->SetProp(QStringLiteral("value"),
+                       tvxValueToXML(FCubeFieldFilter->Field()->GetStoredValueAtIndex(i), varType));
     }
 }
 
@@ -323,30 +316,10 @@ void TtvxNewFilterArray::LoadFromXML(TtvxXMLItem *AValuesItem, TtvxVarType AVarT
         SetNoneFilter();
     for (int i = 0; i < AValuesItem->Count(); ++i) {
         TtvxXMLItem *item = AValuesItem->Items(i);
-        Variant v = Variant::Null();
-        if (!item->PropExists(QStringLiteral("nullvalue"))) {
-            const QString text = item->GetProp(QStringLiteral("value"));
-            switch (AVarType) {
-            case tvvtOrdinal: {
-                bool complete = false;
-                v = Variant(qint64(tvxParseInt(text, complete)));
-                break;
-            }
-            case tvvtFloat: {
-                double d = 0;
-                tvxXMLToFloat(text, d);
-                v = Variant(d);
-                break;
-            }
-            case tvvtDate: {
-                TDateTime d = 0;
-                tvxXMLToDate(text, d);
-                v = Variant::FromDateTime(d);
-                break;
-            }
-            default: v = Variant(text); break;
-            }
-        }
+        const Variant v = item->PropExists(QStringLiteral("nullvalue"))
+                              ? Variant::Null()
+                              : tvxValueFromXML(item->GetProp(QStringLiteral("value")), AVarType,
+                                                FCubeFieldFilter->Field()->DataType());
         try {
             SetFilterByValue(v, AStoreEnabledValues);
         } catch (const Exception &) {

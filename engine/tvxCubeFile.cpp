@@ -1,6 +1,7 @@
 #include "engine/tvxCubeFile.h"
 
 #include "engine/tvxError.h"
+#include "engine/tvxGroups.h"
 #include "engine/tvxRes.h"
 #include "engine/tvxStreams.h"
 #include "platform/rtl/Files.h"
@@ -273,6 +274,47 @@ qint64 tvxCountFields(const TtvxFields *AFields)
 bool tvxSavedInFile(const TtvxCommonField *AField)
 {
     return AField->Saved() && (!AField->MasterField() || tvxSavedInFile(AField->MasterField()));
+}
+
+void tvxUnsavedBaseFields(const TtvxMasterFields *AFields, std::vector<TtvxCommonUVField *> &AFirst,
+                          std::vector<TtvxCommonUVField *> &ALater)
+{
+    for (int b = 0; b < AFields->Count(); ++b)
+        if (TtvxCommonUVField *f = AFields->Field(b); !f->Saved() && f->UniqueValues())
+            (f->CalculateAfterAll() ? ALater : AFirst).push_back(f);
+}
+
+void tvxReadGroupBlock(TtvxCubeFileReader &AReader, TtvxCommonGroupManager *AGroups, qint32 AValueCount,
+                       const std::function<int(qint32)> &APosition)
+{
+    const qint32 g = AReader.ReadCount(2, "group count");
+    const qint32 other = AReader.ReadInt32();
+    if (other < -1 || other >= g)
+        AReader.Fail(QStringLiteral("Other group position %1 outside -1..%2").arg(other).arg(g - 1));
+    // The groups the stored positions stand for (their positions change as groups are made).
+    std::vector<PtvxGroupValue> made;
+    for (qint32 i = 0; i < g; ++i) {
+        const QString caption = AReader.ReadUtf8String();
+        PtvxGroupValue gv = nullptr;
+        if (AGroups && i == other) {
+            gv = AGroups->CreateOtherGroup();
+            if (gv)
+                AGroups->SetCaptionByGV(gv, caption);
+        } else if (AGroups) {
+            gv = AGroups->CreateGroup(caption);
+        }
+        made.push_back(gv);
+    }
+    const qint32 pairs = AReader.ReadCount(8, "group member count");
+    for (qint32 i = 0; i < pairs; ++i) {
+        const qint32 v = AReader.ReadPosition(AValueCount, "group member");
+        const qint32 gp = AReader.ReadPosition(g, "group position");
+        const PtvxGroupValue target = made[size_t(gp)];
+        if (!target || gp == other || target->IsOther)
+            continue;
+        if (const int position = APosition(v); position >= 0)
+            AGroups->AddUVInGroup(position, target->Index);
+    }
 }
 
 void tvxCheckStoredValue(const TtvxCommonField *AField, TtvxValueBuffer &ABuffer)

@@ -6,8 +6,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <vector>
 
+class TtvxCommonGroupManager;
 class TtvxFilterManager;
 
 // Raised for a cube file whose bytes contradict themselves (a count larger
@@ -114,6 +117,20 @@ bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream);
 // Whether the file carries the field's values: it is saved and so is every
 // master above it (the reader knows a master's entries only when they are stored).
 bool tvxSavedInFile(const TtvxCommonField *AField);
+
+// The base fields whose values the file does not hold, to be computed once the
+// records are in: AFirst before the parts and attributes, ALater (those
+// calculated after all others) last.
+void tvxUnsavedBaseFields(const TtvxMasterFields *AFields, std::vector<TtvxCommonUVField *> &AFirst,
+                          std::vector<TtvxCommonUVField *> &ALater);
+
+// Reads a group block of a dictionary or part holding AValueCount stored
+// values into AGroups: each stored group is found by its caption or made, the
+// stored Other group shows the Other group under its caption, and every member
+// pair puts the value at the position APosition gives for its stored position
+// (-1: none) into its group. With AGroups nullptr the block is only read and checked.
+void tvxReadGroupBlock(TtvxCubeFileReader &AReader, TtvxCommonGroupManager *AGroups, qint32 AValueCount,
+                       const std::function<int(qint32)> &APosition);
 
 // A value just read for a field's dictionary (not its null entry): a text of
 // length 0 is the empty text; a date outside the program's range is refused.

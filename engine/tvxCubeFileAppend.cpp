@@ -10,24 +10,28 @@
 #include "engine/tvxXml.h"
 
 #include <QtEndian>
-#include <algorithm>
-#include <functional>
 #include <limits>
 #include <map>
 #include <vector>
 
 namespace {
 
-// The schema elements must agree item by item in the properties that shape the data.
-bool sameSchema(const TtvxXMLItem *A, const TtvxXMLItem *B)
+// The schema elements of the file (AStored) and of the cube (AOwn) must agree
+// item by item in the properties that shape the data. A calculated field of
+// the file matches one of the cube of the same kind; a field the file keeps
+// as stored may be a calculated one of the cube (files keep them so).
+bool sameSchema(const TtvxXMLItem *AStored, const TtvxXMLItem *AOwn)
 {
-    if (A->Name().compare(B->Name(), Qt::CaseInsensitive) != 0 || A->Count() != B->Count())
+    if (AStored->Name().compare(AOwn->Name(), Qt::CaseInsensitive) != 0 || AStored->Count() != AOwn->Count())
         return false;
-    for (const char *p : {"CubeFieldName", "DataType", "Saved", "DateType", "TimeType", "AttributeType", "CalcType"})
-        if (A->GetProp(QLatin1String(p)) != B->GetProp(QLatin1String(p)))
+    for (const char *p : {"CubeFieldName", "DataType", "Saved", "DateType", "TimeType", "AttributeType"})
+        if (AStored->GetProp(QLatin1String(p)) != AOwn->GetProp(QLatin1String(p)))
             return false;
-    for (int i = 0; i < A->Count(); ++i)
-        if (!sameSchema(A->Items(i), B->Items(i)))
+    const QString calc = QStringLiteral("CalcType");
+    if (AStored->PropExists(calc) && AStored->GetProp(calc) != AOwn->GetProp(calc))
+        return false;
+    for (int i = 0; i < AStored->Count(); ++i)
+        if (!sameSchema(AStored->Items(i), AOwn->Items(i)))
             return false;
     return true;
 }
@@ -40,7 +44,6 @@ public:
 
     int Run()
     {
-        NotePartValues(FCube->Fields());
         Fields(FCube->Fields());
         return Records();
     }
@@ -106,41 +109,18 @@ private:
                 }
             }
         }
-        if (R.ReadByte() != 0)
-            Groups(st.Count, FApply && uv->WithGroup() ? uv->GroupManager() : nullptr,
-                   [&st](qint32 v) { return st.New[size_t(v)] ? st.Entries[size_t(v)]->Index : -1; });
-    }
-
-    // New values join the group of the same caption; values already present keep
-    // theirs. ANewPosition gives a stored value's position in the cube, -1 when
-    // the value was there before.
-    void Groups(qint32 AValueCount, TtvxCommonGroupManager *AGroups, const std::function<int(qint32)> &ANewPosition)
-    {
-        const qint32 g = R.ReadCount(2, "group count");
-        const qint32 other = R.ReadInt32();
-        if (other < -1 || other >= g)
-            R.Fail(QStringLiteral("Other group position %1 outside -1..%2").arg(other).arg(g - 1));
-        std::vector<QString> captions;
-        for (qint32 i = 0; i < g; ++i)
-            captions.push_back(R.ReadUtf8String());
-        const qint32 pairs = R.ReadCount(8, "group member count");
-        for (qint32 i = 0; i < pairs; ++i) {
-            const qint32 v = R.ReadPosition(AValueCount, "group member");
-            const qint32 gp = R.ReadPosition(g, "group position");
-            const int position = AGroups && gp != other ? ANewPosition(v) : -1;
-            if (position < 0)
-                continue;
-            int target = AGroups->GetGroupIndex(captions[size_t(gp)]);
-            if (target < 0)
-                if (PtvxGroupValue made = AGroups->CreateGroup(captions[size_t(gp)]))
-                    target = made->Index;
-            if (target >= 0)
-                AGroups->AddUVInGroup(position, target);
+        // The file's groups are switched on and every value it groups, new or
+        // not, joins the group of the same caption.
+        if (R.ReadByte() != 0) {
+            if (FApply)
+                uv->SetWithGroup(true);
+            tvxReadGroupBlock(R, FApply ? uv->GroupManager() : nullptr, st.Count,
+                              [&st](qint32 v) { return st.Entries[size_t(v)]->Index; });
         }
     }
 
     // Part values of appended entries come from their master: the stored ones only
-    // carry the groups, which the part values new to the cube join.
+    // carry the groups, which the part values join as the dictionary's do.
     void Part(TtvxCommonStdPathField *AField)
     {
         TtvxCommonStdPathDTP *p = AField->PathProcessor();
@@ -160,29 +140,12 @@ private:
         if (R.ReadByte() == 0)
             return;
         TtvxStandardPathUniqueValues *pv = AField->StdPathUniqueValues();
-        const std::vector<qint16> &before = FPartValuesBefore[AField];
-        Groups(c, FApply && pv->WithGroup() ? pv->GroupManager() : nullptr, [&](qint32 v) {
-            const qint16 value = values[size_t(v)];
-            if (std::find(before.begin(), before.end(), value) != before.end())
-                return -1;
+        if (FApply)
+            pv->SetWithGroup(true);
+        tvxReadGroupBlock(R, FApply ? pv->GroupManager() : nullptr, c, [&](qint32 v) {
             int position = 0;
-            return p->FindIndexAtValue(value, position) ? position : -1;
+            return p->FindIndexAtValue(values[size_t(v)], position) ? position : -1;
         });
-    }
-
-    // The values each part had before this file came in.
-    void NotePartValues(TtvxFields *AFields)
-    {
-        for (int i = 0; i < AFields->Count(); ++i) {
-            TtvxCommonField *f = AFields->Items(i);
-            if (auto *pf = dynamic_cast<TtvxCommonStdPathField *>(f)) {
-                std::vector<qint16> &values = FPartValuesBefore[pf];
-                for (int k = 0; k < pf->PathProcessor()->CountUV(); ++k)
-                    values.push_back(pf->PathProcessor()->GetValueAtIndex(k));
-            }
-            if (f->Fields())
-                NotePartValues(f->Fields());
-        }
     }
 
     int Records()
@@ -226,12 +189,44 @@ private:
     TtvxCubeFileReader &R;
     bool FApply;
     std::map<const TtvxCommonField *, Stored> FStored;
-    std::map<const TtvxCommonStdPathField *, std::vector<qint16>> FPartValuesBefore;
 };
 
 } // namespace
 
 namespace {
+
+// The cube's own schema with the kind of each calculated field, which its
+// files leave out, for the comparison with a file that names it.
+void markCalculatedFields(const TtvxMasterFields *AFields, TtvxXMLItem *AItems)
+{
+    for (int b = 0; b < AFields->Count() && b < AItems->Count(); ++b)
+        if (const auto *calc = dynamic_cast<const TtvxCalcField *>(AFields->Items(b)))
+            AItems->Items(b)->SetProp(QStringLiteral("CalcType"), tvxCFieldTypeIdent(calc->CFieldType()));
+}
+
+// The base fields whose values the file does not hold get them for the
+// appended records from their loaders (a calculation, else null), first those
+// not calculated after all others.
+void calculateAppended(TtvxCube *ACube, int AFirstRecord)
+{
+    std::vector<TtvxCommonUVField *> first, later;
+    tvxUnsavedBaseFields(ACube->Fields(), first, later);
+    struct Loaders {
+        std::vector<TtvxCommonUVField *> Fields;
+        ~Loaders()
+        {
+            for (TtvxCommonUVField *f : Fields)
+                f->SetDataLoaderType(dlt_None);
+        }
+    } loaders;
+    for (const auto *list : {&first, &later})
+        for (TtvxCommonUVField *f : *list) {
+            f->SetDataLoaderType(dynamic_cast<TtvxCalcField *>(f) ? dlt_Calculation : dlt_Stream);
+            loaders.Fields.push_back(f);
+        }
+    ACube->CalculateFields(first, AFirstRecord, true);
+    ACube->CalculateFields(later, AFirstRecord, true);
+}
 
 // Opens the body at the stream's start and reads up to the field data; false
 // when it is no newer-layout body of the cube's very fields.
@@ -255,6 +250,8 @@ bool openBodyForAppend(TtvxCube *ACube, TStream &AStream, qint64 AStart, std::un
     TtvxXMLDocument stored, own;
     stored.LoadFromStream(block);
     ACube->Fields()->WriteSchemaXML(own);
+    if (own.Root()->Count() >= 1)
+        markCalculatedFields(ACube->Fields(), own.Root()->Items(0));
     return stored.Root()->Count() >= 1 && own.Root()->Count() >= 1 &&
            sameSchema(stored.Root()->Items(0), own.Root()->Items(0));
 }
@@ -297,6 +294,8 @@ bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream)
     } lower{ACube};
     const int before = ACube->SourceHolder()->RecordsCount();
     const int added = Appender(ACube, reader, true).Run();
+    if (added > 0)
+        calculateAppended(ACube, before);
     TtvxMasterFields *fields = ACube->Fields();
     TtvxSourceHolder *holder = ACube->SourceHolder();
     for (int b = 0; b < fields->Count(); ++b) {
@@ -304,11 +303,6 @@ bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream)
         TtvxBaseUniqueValues *uv = f->UniqueValues();
         if (!uv)
             continue;
-        if (!f->Saved() && b < holder->BaseFieldsCount() && added > 0) {
-            PtvxCommonUV nullEntry = nullptr;
-            uv->AddNewValue(nullptr, nullEntry);
-            std::fill(holder->Column(b).begin() + before, holder->Column(b).end(), tvxUVId(nullEntry));
-        }
         if (!f->CalculateAfterAll() && !uv->OrderSourceAttribute().isEmpty() && uv->Sort(false))
             uv->SetIndex();
         uv->SplitManager()->UpdateSplitValuesAfterAppend(true);

@@ -83,10 +83,11 @@ bool atLeast(int M, int m, int AMajor, int AMinor)
     return M > AMajor || (M == AMajor && m >= AMinor);
 }
 
+// A caption: single-byte text in the same code page as the file's other texts.
 QString ansiText(TStream &S)
 {
-    char *p = StreamReadAnsiText(S);
-    const QString text = p ? QString::fromLatin1(p) : QString();
+    char16_t *p = AnsiTextToWideText(StreamReadAnsiText(S));
+    const QString text = p ? QString::fromUtf16(p) : QString();
     std::free(p);
     return text;
 }

@@ -31,14 +31,13 @@ private:
     void ReadFieldBlocks(TtvxFields *AFields);
     void ReadDictionaryBlock(TtvxCommonUVField *AField);
     void ReadPartBlock(TtvxCommonStdPathField *AField);
-    // AStored maps stored value positions to entries (nullptr: positions are final).
-    void ReadGroupBlock(TtvxCommonGroupManager *AGroups, int AValueCount, const std::vector<PtvxCommonUV> *AStored);
     void ReadRecords();
     // Fields ordered by an attribute were stored in that order; the reader
     // sorted them by value, so the attribute order is applied again.
     void ReorderByAttributes(TtvxFields *AFields);
-    // Unsaved parts and attributes are computed from their master's values;
-    // an unsaved base field (never written by this program) gets its null entry.
+    // What the file does not hold is computed from what it holds: unsaved base
+    // fields by their loaders (a calculation, else null; never written by this
+    // program), unsaved parts and attributes from their master's values.
     void CompleteUnsaved(TtvxMasterFields *AFields);
 
     TtvxCube *FCube;
@@ -90,23 +89,13 @@ void BodyReader::ReadNewLayout(const TtvxCubeFileHeader &AHeader)
 
 void BodyReader::CompleteUnsaved(TtvxMasterFields *AFields)
 {
-    TtvxSourceHolder *holder = FCube->SourceHolder();
-    for (int b = 0; b < AFields->Count(); ++b) {
-        TtvxCommonUVField *f = AFields->Field(b);
-        TtvxBaseUniqueValues *uv = f->UniqueValues();
-        if (!uv)
-            continue;
-        if (!f->Saved() && b < holder->BaseFieldsCount()) {
-            uv->SetLoading(true);
-            const quint32 id = uv->AddValueId(nullptr);
-            uv->Sort(true);
-            uv->SetIndex();
-            uv->SetLoading(false);
-            uv->ResetManagersAfterLoad();
-            std::fill(holder->Column(b).begin(), holder->Column(b).end(), id);
-        }
-        uv->SplitManager()->CreateUnsavedSplitValues();
-    }
+    std::vector<TtvxCommonUVField *> first, later;
+    tvxUnsavedBaseFields(AFields, first, later);
+    FCube->CalculateFields(first, 0, false);
+    for (int b = 0; b < AFields->Count(); ++b)
+        if (TtvxBaseUniqueValues *uv = AFields->Field(b)->UniqueValues())
+            uv->SplitManager()->CreateUnsavedSplitValues();
+    FCube->CalculateFields(later, 0, false);
 }
 
 void BodyReader::ReorderByAttributes(TtvxFields *AFields)
@@ -190,7 +179,7 @@ void BodyReader::ReadDictionaryBlock(TtvxCommonUVField *AField)
 
     if (R.ReadByte() != 0) {
         uv->SetWithGroup(true);
-        ReadGroupBlock(uv->GroupManager(), count, &stored);
+        tvxReadGroupBlock(R, uv->GroupManager(), count, [&stored](qint32 v) { return stored[size_t(v)]->Index; });
     }
 
     if (AField->Level() == 0) {
@@ -198,37 +187,6 @@ void BodyReader::ReadDictionaryBlock(TtvxCommonUVField *AField)
         ids.resize(stored.size());
         for (size_t i = 0; i < stored.size(); ++i)
             ids[i] = tvxUVId(stored[i]);
-    }
-}
-
-void BodyReader::ReadGroupBlock(TtvxCommonGroupManager *AGroups, int AValueCount,
-                                const std::vector<PtvxCommonUV> *AStored)
-{
-    const qint32 g = R.ReadCount(2, "group count");
-    const qint32 other = R.ReadInt32();
-    if (other < -1 || other >= g)
-        R.Fail(QStringLiteral("Other group position %1 outside -1..%2").arg(other).arg(g - 1));
-    // Stored group positions map to the groups actually made here.
-    std::vector<int> made;
-    for (qint32 i = 0; i < g; ++i) {
-        const QString caption = R.ReadUtf8String();
-        PtvxGroupValue gv = nullptr;
-        if (i == other) {
-            gv = AGroups->CreateOtherGroup();
-            if (gv)
-                AGroups->SetCaptionByGV(gv, caption);
-        } else {
-            gv = AGroups->CreateGroup(caption);
-        }
-        made.push_back(gv ? gv->Index : -1);
-    }
-    const qint32 pairs = R.ReadCount(8, "group member count");
-    for (qint32 i = 0; i < pairs; ++i) {
-        const qint32 v = R.ReadPosition(AValueCount, "group member");
-        const qint32 gp = R.ReadPosition(g, "group position");
-        const int target = made[size_t(gp)];
-        if (target >= 0 && gp != other)
-            AGroups->AddUVInGroup(AStored ? (*AStored)[size_t(v)]->Index : v, target);
     }
 }
 
@@ -274,7 +232,7 @@ void BodyReader::ReadPartBlock(TtvxCommonStdPathField *AField)
     if (R.ReadByte() != 0) {
         TtvxStandardPathUniqueValues *pv = AField->StdPathUniqueValues();
         pv->SetWithGroup(true);
-        ReadGroupBlock(pv->GroupManager(), p->CountUV(), nullptr);
+        tvxReadGroupBlock(R, pv->GroupManager(), p->CountUV(), [](qint32 v) { return int(v); });
     }
 }
 

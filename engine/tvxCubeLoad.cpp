@@ -269,7 +269,7 @@ void TtvxCube::RowLoop(bool AAppend)
         for (auto *f : now)
             FinishField(f, true);
     }
-    LoadLaterFields(later, firstRecord, AAppend);
+    CalculateFields(later, firstRecord, AAppend);
     if (AAppend)
         FinishAppend(now, firstRecord);
     FSourceHolder->Recapacity();
@@ -348,24 +348,23 @@ void TtvxCube::ReadRowByRow(std::vector<TFieldLoad> &ALoaders)
     }
 }
 
-// Fields calculated after all the others read the records of this pass
-// once every other field holds its values; a first load finishes them.
-void TtvxCube::LoadLaterFields(const std::vector<TtvxCommonUVField *> &ALater, int AFirstRecord, bool AAppend)
+// Fields calculated after all the others (and the fields a cube file does
+// not hold) read the records once every other field holds its values.
+void TtvxCube::CalculateFields(const std::vector<TtvxCommonUVField *> &AFields, int AFirstRecord, bool AAppend)
 {
-    if (!AAppend) {
-        for (auto *f : ALater)
-            f->UniqueValues()->SetLoading(true);
-    }
-    if (ALater.empty())
+    if (AFields.empty())
         return;
+    if (!AAppend)
+        for (auto *f : AFields)
+            f->UniqueValues()->SetLoading(true);
     TtvxSourceRecord rec(this, FFields->Count());
     for (int r = AFirstRecord; r < FSourceHolder->RecordsCount(); ++r) {
         rec.SetRecNo(r);
-        for (auto *f : ALater)
+        for (auto *f : AFields)
             f->DataLoader()->LoadValue(FSourceHolder->Slot(r, f->Index()), &rec);
     }
     if (!AAppend)
-        for (auto *f : ALater)
+        for (auto *f : AFields)
             FinishField(f, false);
 }
 

@@ -243,6 +243,13 @@ QString TtvxDataTypeProcessor::GetCaption(const TtvxCommonUV *AUValue) const
     return DisplayFormat()->FormatData(AsVariant(AUValue), this);
 }
 
+Variant TtvxDataTypeProcessor::AsStoredVariant(const TtvxCommonUV *AUValue) const
+{
+    if (FType != tvdt_BCD || !AUValue || IsNull(AUValue))
+        return AsVariant(AUValue);
+    return Variant(load<TBcd>(ValueOf(AUValue)));
+}
+
 Variant TtvxDataTypeProcessor::AsVariant(const TtvxCommonUV *AUValue) const
 {
     if (!AUValue || IsNull(AUValue))

@@ -201,6 +201,9 @@ public:
         return FOwner && FOwner->OwnerNullValue() && FOwner->OwnerNullValue() == AUValue;
     }
     Variant AsVariant(const TtvxCommonUV *AUValue) const;
+    // The same, except that a decimal stays a packed decimal variant with all
+    // its digits (AsVariant gives its double): what files keep of a value.
+    Variant AsStoredVariant(const TtvxCommonUV *AUValue) const;
 
     // Class operations. A null or empty variant, or a failing conversion, gives a null buffer.
     virtual bool ToPointer(const Variant &AValue, TtvxValueBuffer &ABuffer) const = 0;

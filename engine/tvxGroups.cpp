@@ -4,6 +4,7 @@
 #include "engine/tvxCubeField.h"
 #include "engine/tvxError.h"
 #include "engine/tvxUniqueValue.h"
+#include "engine/tvxValueXml.h"
 #include "engine/tvxXml.h"
 
 #include "platform/rtl/Stream.h"
@@ -416,16 +417,11 @@ QString TtvxUVSGroupManager::MemberXML(int AUVIndex, TtvxXMLItem *AMember) const
         AMember->SetProp(QStringLiteral("nullvalue"), QString());
         return QString();
     }
-    const Variant v = FUniqueValues->GetValueAsVariantByIndex(AUVIndex);
+    const Variant v = FUniqueValues->GetStoredValueByIndex(AUVIndex);
     TtvxVarType t = tvvtString;
     tvxVarTypeFromIdent(VarTypeIdent(), t);
     try {
-        switch (t) {
-        case tvvtOrdinal: AMember->SetProp(QStringLiteral("value"), QString::number(v.AsInt64())); break;
-        case tvvtFloat: AMember->SetFloatProp(QStringLiteral("value"), v.AsDouble()); break;
-        case tvvtDate: AMember->SetDateProp(QStringLiteral("value"), v.AsDateTime()); break;
-        default: AMember->SetProp(QStringLiteral("value"), VarToStr(v)); break;
-        }
+        AMember->SetProp(QStringLiteral("value"), tvxValueToXML(v, t));
     } catch (const Exception &) {
         AMember->SetProp(QStringLiteral("value"), VarToStr(v));
     }
@@ -438,14 +434,8 @@ int TtvxUVSGroupManager::FindMemberXML(TtvxXMLItem *AMember) const
         return FUniqueValues->GetUVIndex(Variant::Null());
     TtvxVarType t = tvvtString;
     tvxVarTypeFromIdent(VarTypeIdent(), t);
-    Variant v;
-    switch (t) {
-    case tvvtOrdinal: v = Variant(AMember->GetProp(QStringLiteral("value")).toLongLong()); break;
-    case tvvtFloat: v = Variant(AMember->GetFloatProp(QStringLiteral("value"))); break;
-    case tvvtDate: v = Variant::FromDateTime(AMember->GetDateProp(QStringLiteral("value"))); break;
-    default: v = Variant(AMember->GetProp(QStringLiteral("value"))); break;
-    }
-    return FUniqueValues->GetUVIndex(v);
+    return FUniqueValues->GetUVIndex(
+        tvxValueFromXML(AMember->GetProp(QStringLiteral("value")), t, FUniqueValues->DataType()));
 }
 
 TtvxPathGroupManager::TtvxPathGroupManager(TtvxBaseUniqueValues *AUniqueValues, TtvxCommonStdPathDTP *AProcessor)

@@ -81,6 +81,8 @@ public:
     bool GetIsNull(int AIndex) const { return FNullValue && FList[size_t(AIndex)] == FNullValue; }
     Variant GetValueAsVariant(const TtvxCommonUV *AUValue) const { return FTypeProcessor->AsVariant(AUValue); }
     Variant GetValueAsVariantByIndex(int AIndex) const { return GetValueAsVariant(GetUValue(AIndex)); }
+    // The value as files keep it (a decimal with all its digits).
+    Variant GetStoredValueByIndex(int AIndex) const { return FTypeProcessor->AsStoredVariant(GetUValue(AIndex)); }
     bool GetUVInGroup(int AUVIndex) const;
     int GetGroupIndexOfUV(int AUVIndex) const;
     QString GetCaption(int AUVIndex) const;

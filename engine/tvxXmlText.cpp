@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 // --- numbers ---
 
@@ -32,10 +33,14 @@ qint64 tvxParseInt(const QString &S, bool &AComplete)
         i += 2;
     }
     const int digitsStart = i;
-    qint64 value = 0;
+    // Every 64-bit integer is read whole (a large-integer value of a filter or
+    // a group); a number beyond them stops there and keeps what was read.
+    // Hexadecimal takes all 64 bits, as the bit pattern of the number.
+    const quint64 limit = base == 16 ? ~quint64(0) : quint64(negative) + quint64(std::numeric_limits<qint64>::max());
+    quint64 value = 0;
     for (; i < n; ++i) {
         const char16_t c = S[i].unicode();
-        int d;
+        quint64 d;
         if (c >= u'0' && c <= u'9')
             d = c - u'0';
         else if (base == 16 && c >= u'a' && c <= u'f')
@@ -44,12 +49,12 @@ qint64 tvxParseInt(const QString &S, bool &AComplete)
             d = c - u'A' + 10;
         else
             break;
-        if (value > (qint64(1) << 40)) // far beyond 32 bits: stop, keep what was read
+        if (value > (limit - d) / quint64(base))
             break;
-        value = value * base + d;
+        value = value * quint64(base) + d;
     }
     AComplete = i == n && i > digitsStart;
-    return negative ? -value : value;
+    return qint64(negative ? quint64(0) - value : value);
 }
 
 namespace {
@@ -124,14 +129,9 @@ QString StrToXML(const QString &S)
         case u'"': result += u"&#34;"; break;
         case u'<': result += u"&#60;"; break;
         case u'>': result += u"&#62;"; break;
-        case u'&':
-            if (QStringView(S).mid(i, 6) == u"&quot;") {
-                result += u"&#34;";
-                i += 5;
-            } else {
-                result += u"&#38;";
-            }
-            break;
+        // Every ampersand is escaped, one that starts "&quot;" too: the text
+        // comes back as it went in, never with a quote in its place.
+        case u'&': result += u"&#38;"; break;
         default: result += c;
         }
     }

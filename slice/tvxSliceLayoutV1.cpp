@@ -6,6 +6,7 @@
 
 #include "engine/tvxCubeField.h"
 #include "engine/tvxFormats.h"
+#include "engine/tvxValueXml.h"
 #include "engine/tvxXml.h"
 
 using namespace tvx_layout;
@@ -126,21 +127,8 @@ void ReadFieldFilter(TtvxSliceField *AField, TtvxXMLItem *AItem)
                 AField->SetUVFilterOf(index, enabled);
             continue;
         }
-        const QString v = QStringLiteral("value");
-        switch (type) {
-        case tvvtOrdinal:
-            AField->SetUVFilterOfValue(Variant(value->GetIntProp(v)), enabled);
-            break;
-        case tvvtFloat:
-            AField->SetUVFilterOfValue(Variant(value->GetFloatProp(v)), enabled);
-            break;
-        case tvvtDate:
-            AField->SetUVFilterOfValue(Variant::FromDateTime(value->GetDateProp(v)), enabled);
-            break;
-        default:
-            AField->SetUVFilterOfValue(Variant(value->GetProp(v)), enabled);
-            break;
-        }
+        AField->SetUVFilterOfValue(tvxValueFromXML(value->GetProp(QStringLiteral("value")), type, AField->DataType()),
+                                   enabled);
     }
     AField->EndUpdateFieldFilter();
 }

@@ -15,23 +15,6 @@
 
 namespace {
 
-const QByteArray kXmlHeader = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>";
-
-// A plain cube file: the schema's fields, then the given field blocks, records
-// and what follows them.
-QByteArray cubeFile(const QByteArray &AFields, const QByteArray &ARest)
-{
-    const QByteArray schema = kXmlHeader + "<CubeFields version=\"2\"><Fields>" + AFields + "</Fields></CubeFields>";
-    TMemoryStream s;
-    s.WriteBuffer("MDC2MDCUB2 01.02", 16);
-    StreamWriteUtf8String(s, QString());
-    StreamWriteUtf8String(s, QString());
-    StreamWriteInt32(s, qint32(schema.size()));
-    s.WriteBuffer(schema.constData(), schema.size());
-    s.WriteBuffer(ARest.constData(), ARest.size());
-    return s.Bytes();
-}
-
 // One field holding one stored value, in one record, without groups or slices.
 QByteArray oneValueFile(const char *AType, const QByteArray &AValue)
 {

@@ -614,8 +614,9 @@ public:
 };
 
 // An older-layout file of one integer field K (values 1 and 2, one record each),
-// then the given bytes.
-QByteArray oldLayout(const char *AVersion, const QByteArray &ATail)
+// then the given bytes; AValueCaption, single-byte text, captions the value 2
+// in the versions that keep captions.
+QByteArray oldLayout(const char *AVersion, const QByteArray &ATail, const QByteArray &AValueCaption = {})
 {
     TMemoryStream s;
     s.WriteBuffer("MDC2MDCube ", 11);
@@ -647,7 +648,7 @@ QByteArray oldLayout(const char *AVersion, const QByteArray &ATail)
     for (int v = 1; v <= 2; ++v) {
         StreamWriteInt32(s, v);
         if (!(M <= 1 && m == 1))
-            StreamWriteUInt16(s, 0);
+            StreamWriteAnsiText(s, v == 2 && !AValueCaption.isEmpty() ? AValueCaption.constData() : nullptr);
     }
     StreamWriteInt32(s, 2);
     StreamWriteInt32(s, 0);
@@ -678,6 +679,19 @@ TEST(CubeFileTest, OldestFilesRestoreTheirSliceAndSelection)
     EXPECT_EQ(slice.Selected, (std::vector<int>{2, 5, 7}));
     EXPECT_EQ(slice.Layout, QByteArray("lay"));
     fm.ListnersManager()->RemoveListner(&slice);
+}
+
+TEST(CubeFileTest, OldCaptionsReadInTheCodePageOfTheOtherTexts)
+{
+    // "zz" and the euro sign, as Windows-1252 writes it.
+    for (const char *version : {"1.0", "1.2", "2.4"}) {
+        TBytesStream s(oldLayout(version, {}, QByteArray("zz\x80")));
+        TtvxCube cube;
+        ASSERT_TRUE(cube.LoadFromStream(&s)) << version;
+        auto *k = static_cast<TtvxCommonUVField *>(cube.Fields()->Items(0));
+        EXPECT_EQ(k->UniqueValues()->GetCaption(1), QString::fromUtf8("zz\u20ac")) << version;
+        EXPECT_EQ(k->UniqueValues()->GetCaption(0), QStringLiteral("1")) << version;
+    }
 }
 
 TEST(CubeFileTest, SlicesOfMajorVersionTwoFollowEachOtherWithoutSizes)
@@ -745,10 +759,153 @@ TEST(CubeFileTest, GroupsOfPartsAreAppended)
     TtvxCommonGroupManager *g = yearGroups(t->Cube.get());
     g->AddUVInGroup(1, g->CreateGroup(QStringLiteral("Ahora"))->Index); // 2021
     ASSERT_TRUE(appendBytes(t->Cube.get(), saved(other->Cube.get(), TCompressionLevel::clNone)));
-    // 2019 is new and joins "Antes"; 2020 was there and keeps its place outside any group.
+    // 2019 is new and joins "Antes"; 2020 was there and joins "Ahora", where the file puts it.
     ASSERT_EQ(g->GroupCount(), 2);
     EXPECT_EQ(g->GetCaption(1), QStringLiteral("Antes"));
-    EXPECT_EQ(g->GroupOfUV(0), 1);  // 2019
-    EXPECT_EQ(g->GroupOfUV(1), -1); // 2020
-    EXPECT_EQ(g->GroupOfUV(2), 0);  // 2021
+    EXPECT_EQ(g->GroupOfUV(0), 1); // 2019
+    EXPECT_EQ(g->GroupOfUV(1), 0); // 2020
+    EXPECT_EQ(g->GroupOfUV(2), 0); // 2021
+
+    // A cube whose part has no groups takes the file's.
+    auto plain = dated({2021});
+    plain->Cube->Fields()->Items(0)->Fields()->Items(0)->SetSaved(true);
+    ASSERT_TRUE(appendBytes(plain->Cube.get(), saved(other->Cube.get(), TCompressionLevel::clNone)));
+    TtvxCommonGroupManager *taken = yearGroups(plain->Cube.get());
+    ASSERT_NE(taken, nullptr);
+    ASSERT_EQ(taken->GroupCount(), 2);
+    EXPECT_EQ(taken->GroupOfUV(0), 0); // 2019 in "Antes"
+    EXPECT_EQ(taken->GroupOfUV(1), 1); // 2020 in "Ahora"
+    EXPECT_EQ(taken->GroupOfUV(2), -1); // 2021
+}
+
+TEST(CubeFileTest, QuotesWrittenOutInACaptionComeBackAsTheyWere)
+{
+    FixedClock clock;
+    const QString name = QStringLiteral("a &quot;b&quot;");
+    auto t = std::make_unique<TestCube>();
+    t->Data->AddField(name, ftInteger);
+    t->Data->AppendRecord({Variant(1)});
+    t->Open();
+    ASSERT_TRUE(t->Cube->Active());
+    t->Cube->Fields()->Items(0)->SetCubeFieldDisplayLabel(QStringLiteral("&quot;\"&amp;"));
+    QString error;
+    auto back = loaded(saved(t->Cube.get(), TCompressionLevel::clMax), &error);
+    ASSERT_TRUE(back->Active()) << error.toStdString();
+    EXPECT_EQ(back->Fields()->Items(0)->CubeFieldName(), name);
+    EXPECT_EQ(back->Fields()->Items(0)->CubeFieldDisplayLabel(), QStringLiteral("&quot;\"&amp;"));
+}
+
+namespace {
+
+// A cube file of three records whose integer field K (1, 2, 3) is stored, C
+// is calculated by the cube's event and N is kept by nobody.
+QByteArray calculatedFieldFile()
+{
+    TMemoryStream s;
+    StreamWriteInt32(s, 3); // K: three entries, no null
+    StreamWriteByte(s, 0);
+    for (int k = 1; k <= 3; ++k)
+        StreamWriteInt32(s, k);
+    StreamWriteByte(s, 0); // no captions
+    StreamWriteByte(s, 0); // no groups
+    StreamWriteInt32(s, 3);
+    for (int r = 0; r < 3; ++r)
+        for (int p : {r, 0, 0})
+            StreamWriteInt32(s, p);
+    StreamWriteByte(s, 0); // no groups block
+    StreamWriteInt32(s, 0); // no slices
+    return cubeFile("<Field CubeFieldName=\"K\" DataType=\"tvdt_Integer\" Saved=\"-1\"/>"
+                    "<Field CubeFieldName=\"C\" DataType=\"tvdt_Integer\" Saved=\"0\" CalcType=\"tvft_Event\"/>"
+                    "<Field CubeFieldName=\"N\" DataType=\"tvdt_Integer\" Saved=\"0\"/>",
+                    s.Bytes());
+}
+
+} // namespace
+
+TEST(CubeFileTest, FieldsTheFileDoesNotHoldAreCalculatedOnReadingAndAppending)
+{
+    TtvxCube cube;
+    cube.OnGetCalcValue = [](TtvxCube *, const QString &AName, TtvxSourceRecord *R, Variant &V) {
+        V = Variant(10 * R->Value(QStringLiteral("K")).AsInteger());
+        return AName == QStringLiteral("C");
+    };
+    TBytesStream s(calculatedFieldFile());
+    ASSERT_TRUE(cube.LoadFromStream(&s));
+    auto ints = [&](int AField) {
+        std::vector<int> v;
+        for (const Variant &x : values(&cube, AField))
+            v.push_back(x.IsNull() ? -1 : x.AsInteger());
+        return v;
+    };
+    EXPECT_EQ(ints(1), (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(ints(2), (std::vector<int>{-1, -1, -1}));
+    EXPECT_EQ(cube.Fields()->Items(1)->UVCount(), 3);
+
+    ASSERT_TRUE(appendBytes(&cube, calculatedFieldFile()));
+    EXPECT_EQ(ints(0), (std::vector<int>{1, 2, 3, 1, 2, 3}));
+    EXPECT_EQ(ints(1), (std::vector<int>{10, 20, 30, 10, 20, 30}));
+    EXPECT_EQ(ints(2), std::vector<int>(6, -1));
+    EXPECT_EQ(cube.Fields()->Items(1)->UVCount(), 3);
+}
+
+namespace {
+
+// A cube of one text field S holding the given values.
+std::unique_ptr<TestCube> texts(std::initializer_list<const char *> AValues)
+{
+    auto t = std::make_unique<TestCube>();
+    t->Data->AddField(QStringLiteral("S"), ftString, 10);
+    for (const char *v : AValues)
+        t->Data->AppendRecord({Variant(QString::fromLatin1(v))});
+    t->Open();
+    return t;
+}
+
+TtvxCommonGroupManager *textGroups(TtvxCube *ACube)
+{
+    return ACube->Fields()->Items(0)->GroupManager();
+}
+
+// The caption of the group of a value of S, "-" when it has none.
+QString groupOf(TtvxCube *ACube, const char *AValue)
+{
+    auto *uv = static_cast<TtvxCommonUVField *>(ACube->Fields()->Items(0))->UniqueValues();
+    TtvxCommonGroupManager *g = textGroups(ACube);
+    const int group = g ? g->GroupOfUV(uv->GetUVIndex(Variant(QString::fromLatin1(AValue)))) : -1;
+    return group < 0 ? QStringLiteral("-") : g->GetCaption(group);
+}
+
+} // namespace
+
+TEST(CubeFileTest, AppendedGroupsAreKept)
+{
+    // The file: b in the group G, the Other group shown as "Resto".
+    auto file = texts({"b", "c"});
+    auto *fileField = file->Cube->Fields()->Items(0);
+    fileField->SetCanGroup(true);
+    TtvxCommonGroupManager *fg = textGroups(file->Cube.get());
+    fg->AddUVInGroup(0, fg->CreateGroup(QStringLiteral("G"))->Index);
+    fg->CreateOtherGroup();
+    fg->SetOtherCaption(QStringLiteral("Resto"));
+    const QByteArray bytes = saved(file->Cube.get(), TCompressionLevel::clNone);
+
+    struct {
+        std::initializer_list<const char *> values;
+        bool grouped; // a in the group H before the append
+    } cases[] = {{{"a"}, false}, {{"a", "b"}, false}, {{"a", "b"}, true}};
+    for (const auto &c : cases) {
+        auto t = texts(c.values);
+        if (c.grouped) {
+            t->Cube->Fields()->Items(0)->SetCanGroup(true);
+            textGroups(t->Cube.get())->AddUVInGroup(0, textGroups(t->Cube.get())->CreateGroup(QStringLiteral("H"))->Index);
+        }
+        ASSERT_TRUE(appendBytes(t->Cube.get(), bytes));
+        ASSERT_TRUE(t->Cube->Fields()->Items(0)->CanGroup());
+        TtvxCommonGroupManager *g = textGroups(t->Cube.get());
+        EXPECT_EQ(groupOf(t->Cube.get(), "b"), QStringLiteral("G"));
+        EXPECT_EQ(groupOf(t->Cube.get(), "c"), QStringLiteral("Resto"));
+        EXPECT_EQ(groupOf(t->Cube.get(), "a"), c.grouped ? QStringLiteral("H") : QStringLiteral("Resto"));
+        EXPECT_TRUE(g->ExistsOther());
+        EXPECT_EQ(g->GroupCount(), c.grouped ? 3 : 2);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "engine/tvxCube.h"
 #include "engine/tvxDataSource.h"
+#include "engine/tvxStreams.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/rtl/Stream.h"
 
@@ -26,6 +27,22 @@ struct TestCube {
         Cube->SetActive(true);
     }
 };
+
+// A plain cube file: the schema's fields (its "Field" elements), then the
+// given field blocks, records and what follows them.
+inline QByteArray cubeFile(const QByteArray &AFields, const QByteArray &ARest)
+{
+    const QByteArray schema = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>"
+                              "<CubeFields version=\"2\"><Fields>" + AFields + "</Fields></CubeFields>";
+    TMemoryStream s;
+    s.WriteBuffer("MDC2MDCUB2 01.02", 16);
+    StreamWriteUtf8String(s, QString());
+    StreamWriteUtf8String(s, QString());
+    StreamWriteInt32(s, qint32(schema.size()));
+    s.WriteBuffer(schema.constData(), schema.size());
+    s.WriteBuffer(ARest.constData(), ARest.size());
+    return s.Bytes();
+}
 
 // Ten records: K = 0..9, G = K mod 2 (both integer).
 inline std::unique_ptr<TestCube> tenRecords()

@@ -300,7 +300,7 @@ TEST(XmlItemTree, ChildrenAndOwnership)
 
 TEST(XmlText, Escaping)
 {
-    EXPECT_EQ(StrToXML("say &quot;hi&quot;"), "say &#34;hi&#34;");
+    EXPECT_EQ(StrToXML("say &quot;hi&quot;"), "say &#38;quot;hi&#38;quot;");
     EXPECT_EQ(StrToXML("a\r\nb"), "a&#13;&#10;b");
     EXPECT_EQ(StrToXML(QString::fromUtf8("€ <&>")), QString::fromUtf8("€ &#60;&#38;&#62;"));
     EXPECT_EQ(XMLToStr("&#65;&amp;&lt;"), "A&<");
@@ -310,6 +310,45 @@ TEST(XmlText, Escaping)
     EXPECT_EQ(XMLToStr("a&#65 b&"), "a&#65 b&");
     EXPECT_EQ(XMLToStr("&QUOT;"), "&QUOT;");
     EXPECT_THROW(XMLToStr("&#zz;"), EConvertError);
+}
+
+TEST(XmlText, IntegersAreReadOverTheWhole64Bits)
+{
+    struct {
+        const char *text;
+        qint64 value;
+        bool complete;
+    } cases[] = {{"10995116277770", 10995116277770, true},
+                 {"9223372036854775807", std::numeric_limits<qint64>::max(), true},
+                 {"-9223372036854775808", std::numeric_limits<qint64>::min(), true},
+                 {"-10995116277770", -10995116277770, true},
+                 {"$FFFFFFFFFFFFFFFF", -1, true},
+                 {"92233720368547758070", std::numeric_limits<qint64>::max(), false}, // stops before it overflows
+                 {"12abc", 12, false}};
+    for (auto &c : cases) {
+        bool complete = false;
+        EXPECT_EQ(tvxParseInt(QString::fromLatin1(c.text), complete), c.value) << c.text;
+        EXPECT_EQ(complete, c.complete) << c.text;
+    }
+}
+
+TEST(XmlText, EveryTextComesBackAsItWentIn)
+{
+    for (const QString &text : {QStringLiteral("a &quot;b&quot;"), QStringLiteral("&quot;"), QStringLiteral("&amp;lt;"),
+                                QStringLiteral("&#34; & &#38;"), QStringLiteral("\"x\" <y>\r\n&"), QString()}) {
+        EXPECT_EQ(XMLToStr(StrToXML(text)), text) << text.toStdString();
+        TtvxXMLDocument doc;
+        doc.Root()->SetName(QStringLiteral("f"));
+        doc.Root()->SetProp(QStringLiteral("caption"), text);
+        TMemoryStream m;
+        doc.SaveToStream(m);
+        m.SetPosition(0);
+        TtvxXMLDocument back;
+        back.LoadFromStream(m);
+        EXPECT_EQ(back.Root()->GetProp(QStringLiteral("caption")), text) << text.toStdString();
+    }
+    // What earlier writers made of a quote or of "&quot;" reads as it always did.
+    EXPECT_EQ(XMLToStr("a &#34;b&#34;"), "a \"b\"");
 }
 
 TEST(XmlDocumentReader, IndentedOutputIsAFixedPoint)
