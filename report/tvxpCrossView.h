@@ -275,6 +275,10 @@ private:
     void PrintPagePart(int ARowBand, int AColumnBand);
     void PrintNamesMemos(bool AColumnNames, double AX, double AY, double AWidth);
     std::unique_ptr<TrpxBand> MakeCellRow(int ARow, int AColumnBand);
+    // The highlight rules of the cell's measure that take the cell: styles merge into the
+    // cell's grid style (FCalcStyle, shown with grid colours), rules that draw themselves
+    // join the memo's, and one that hides values empties its text.
+    void ApplyCellHighlights(const TtvxMeasureCell &ACell, TtvxpMemoView &AMemo);
     void CopyInnerObjects(const TrpxView &ATemplate, TrpxBand &ABand, double ADx, double ADy) const;
     void RunBeforePrint(TrpxView &AMemo, const QString &AName);
     void PrintCornerMemo(TtvxpMemoView &AMemo, double ALeft, double ATop, double AWidth, double AHeight);

@@ -6,6 +6,9 @@
 #include "report/tvxpProviders.h"
 
 #include "slice/tvxHeaders.h"
+#include "slice/tvxHighlights.h"
+#include "slice/tvxMeasureField.h"
+#include "slice/tvxMeasuresContainer.h"
 #include "slice/tvxSlice.h"
 
 #include "platform/report/Report.h"
@@ -318,6 +321,20 @@ void TtvxpCrossView::CopyInnerObjects(const TrpxView &ATemplate, TrpxBand &ABand
     }
 }
 
+void TtvxpCrossView::ApplyCellHighlights(const TtvxMeasureCell &ACell, TtvxpMemoView &AMemo)
+{
+    const TtvxMeasuresContainer *mc = FSlice->MeasuresContainer();
+    if (ACell.MeasureIndex < 0 || ACell.MeasureIndex >= mc->Count())
+        return;
+    std::vector<TtvxCustomHighlight *> drawn;
+    ApplyHighlightRules(mc->GetMeasure(ACell.MeasureIndex)->Highlights(), ACell, FCalcStyle.get(), drawn);
+    for (const TtvxCustomHighlight *rule : drawn) {
+        AMemo.AddHighlight(rule);
+        if (rule->HideValue())
+            AMemo.SetText(QString());
+    }
+}
+
 std::unique_ptr<TrpxBand> TtvxpCrossView::MakeCellRow(int ARow, int AColumnBand)
 {
     auto band = std::make_unique<TrpxBand>(nullptr, bkNull);
@@ -342,6 +359,7 @@ std::unique_ptr<TrpxBand> TtvxpCrossView::MakeCellRow(int ARow, int AColumnBand)
             memo->SetValue(cell.Value.IsEmpty() ? Variant(0) : cell.Value);
             memo->SetText(cell.StrValue);
             gridStyle = GetCellGridStyle(cell, *FCalcStyle);
+            ApplyCellHighlights(cell, *memo);
         }
         const TAlignment al = FUseGridAlign ? cell.Alignment : taRightJustify;
         memo->SetHAlign(al == taLeftJustify ? haLeft : al == taCenter ? haCenter : haRight);
