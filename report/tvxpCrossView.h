@@ -317,7 +317,7 @@ private:
     TtvxpCrossView *FNextCross = nullptr;           // not owned; free-notification link
     bool FKeepTogether = false;
     std::vector<TrpxPoint> FHeadColSize, FHeadRowSize, FColSize, FRowSize; // design sizes
-    std::vector<double> FCrossTraversRowBottom, FCrossHeadColHeight, FCrossHeadRowWidth, FCrossColWidth,
+    std::vector<double> FCrossHeadColHeight, FCrossHeadRowWidth, FCrossColWidth,
         FCrossRowHeight;                            // computed for each print
     std::vector<double> FMinColWidth, FMinHeadRowWidth; // the narrowest a column or row level may get:
                                                         // its widest value and its captions' longest word
@@ -331,5 +331,6 @@ private:
     // Printing state.
     double FRunningY = 0, FMaxRight = 0, FCellsX = 0;
     std::vector<double> FColumnLefts; // the left edge of every column while cutting, and the end
+    std::vector<double> FRowTops;     // the top edge of every row while cutting, and the end
     std::vector<TtvxpHeaderSpan> FColumnSpans; // column headers over several columns, for the cuts
 };

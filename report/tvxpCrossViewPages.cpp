@@ -432,16 +432,9 @@ void TtvxpCrossView::AddHeaderCell(const TtvxSliceDrawHeader &AHeader, bool ACol
             left += LayoutHeadLevelWidth(l);
         for (int l = level; l < levelEnd; ++l)
             width += LayoutHeadLevelWidth(l);
-        auto bottom = [&](int ALevel) -> double & {
-            return FCrossTraversRowBottom[size_t(std::clamp(ALevel, 0, int(FCrossTraversRowBottom.size()) - 1))];
-        };
-        const bool lastLevel = AHeader.CellProperties.Contains(pca_LastLevel);
-        const double height = lastLevel ? GetRowHeight(tr.Cell) : bottom(level + 1) - bottom(level);
-        memo->SetBounds(left, bottom(level), width, height);
-        bottom(level) += height;
-        if (lastLevel)
-            for (int l = level + 1; l < int(FCrossTraversRowBottom.size()); ++l)
-                bottom(l) = bottom(level);
+        // A header spans its own rows, as in the grid: one over several levels (the grand
+        // total beside its measures' rows) owes nothing to the level below it.
+        memo->SetBounds(left, sumOf(FRowTops, 0, tr.Cell), width, sumOf(FRowTops, tr.Cell, tr.Cell + tr.SizeCell));
         FMaxHeight = std::max(FMaxHeight, memo->Top() + memo->Height());
     }
     memo->SetVisible(memo->Width() != 0 && memo->Height() != 0);
@@ -609,7 +602,10 @@ void TtvxpCrossView::CutRowBands()
     FRowBands.clear();
     LargeBand = std::make_unique<TrpxBand>(nullptr, bkNull);
     FMaxHeight = 0;
-    std::fill(FCrossTraversRowBottom.begin(), FCrossTraversRowBottom.end(), 0.0);
+    const int rows = FSlice->RowCount();
+    FRowTops.assign(size_t(rows + 1), 0);
+    for (int i = 0; i < rows; ++i)
+        FRowTops[size_t(i + 1)] = FRowTops[size_t(i)] + GetRowHeight(i);
     TtvxAxisContainer *y = FSlice->YAxisContainer();
     TraverseAxis(y, 0, qint16(std::max<int>(y->RealLevelCount(), 1) - 1), 0,
                  [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
@@ -619,14 +615,13 @@ void TtvxpCrossView::CutRowBands()
     double o = ColumnHeaderHeight();
     double r = engine.FreeSpace() - o;
     // A table kept together, or one whose first row has no room left here, starts on a new page.
-    const bool firstRowFits = FSlice->RowCount() == 0 || GetRowHeight(0) <= r;
+    const bool firstRowFits = rows == 0 || GetRowHeight(0) <= r;
     if (((r < FMaxHeight && FKeepTogether) || !firstRowFits) && engine.CurY() > engine.HeaderHeight()) {
         engine.NewPage();
         r = engine.FreeSpace() - o;
     }
     double s = 0, yPos = 0;
     int f = 0;
-    const int rows = FSlice->RowCount();
     for (int i = 0; i < rows; ++i) {
         const double h = GetRowHeight(i);
         yPos += h;
