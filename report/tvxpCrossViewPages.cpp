@@ -124,8 +124,8 @@ void TtvxpCrossView::GetData()
         TrpxStyles *sheet = FSliceGridProvider->Styles();
         if (!sheet)
             ImportColorFromGrid(grid);
-        // Sizes the template sets stand; the provider's fill in for a template that sets none.
-        if (!FSliceGridProvider->UseReportPaintSizes() && !FPaintSizes->IsSet())
+        // The provider's sizes, unless it is told to leave the report's own.
+        if (!FSliceGridProvider->UseReportPaintSizes())
             FPaintSizes->Assign(FSliceGridProvider->PaintSizes());
         UpdateMemoLists();
         if (sheet && sheet->Count() > 0)
