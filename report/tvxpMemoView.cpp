@@ -125,10 +125,16 @@ void TtvxpMemoView::DrawMemoBackground(QPainter &APainter, const QRectF &ARect)
         TrpxMemoView::DrawMemoBackground(APainter, ARect);
         return;
     }
-    TCanvas canvas(&APainter);
-    const QRect r = ARect.toAlignedRect();
-    FillGradientRect(canvas, TRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), Color(), FGradientColor,
-                     int(FGradientDirection) - 1);
+    // The canvas draws in device pixels (it drops the painter's transform and clip), so it is
+    // given the rectangle as the device sees it, and the painter is handed back as it came.
+    const QRect r = APainter.transform().mapRect(ARect).toAlignedRect();
+    APainter.save();
+    {
+        TCanvas canvas(&APainter);
+        FillGradientRect(canvas, TRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), Color(), FGradientColor,
+                         int(FGradientDirection) - 1);
+    }
+    APainter.restore();
 }
 
 // The rules draw in report units, as the grid draws them at 100 %: one pixel a unit, on a
