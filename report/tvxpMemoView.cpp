@@ -138,8 +138,8 @@ void TtvxpMemoView::DrawMemoBackground(QPainter &APainter, const QRectF &ARect)
 }
 
 // The rules draw in report units, as the grid draws them at 100 %: one pixel a unit, on a
-// transparent picture of the memo laid over its background (the canvas they draw on takes
-// its painter's transform as its own, so it cannot draw scaled to the page itself).
+// transparent picture of the memo laid over its background (the canvas they draw on drops
+// its painter's transform, so it cannot draw scaled to the page itself).
 void TtvxpMemoView::DrawMemoExtras(QPainter &APainter, const QRectF &ARect, double)
 {
     if (FHighlights.empty() || FCell.Value.IsNullOrEmpty() || Width() < 1 || Height() < 1)
