@@ -19,38 +19,41 @@ void TtvxpCrossPaintSizes::Assign(const TPersistent *Source)
 
 void TtvxpCrossPaintSizes::SetAutoSizeStyle(TtvxpCrossAutoSizeStyle Value)
 {
+    FSet = FSet || Value != FAutoSizeStyle;
     FAutoSizeStyle = Value;
     Changed(Value);
 }
 
 void TtvxpCrossPaintSizes::SetMaxColWidth(qint32 Value)
 {
+    FSet = FSet || Value != FMaxColWidth;
     FMaxColWidth = Value;
-    FSet = true;
 }
 
 void TtvxpCrossPaintSizes::SetDefaultRowHeight(qint32 Value)
 {
+    FSet = FSet || Value != FDefaultRowHeight;
     FDefaultRowHeight = Value;
     Changed(FAutoSizeStyle);
 }
 
 void TtvxpCrossPaintSizes::SetDefaultColWidth(qint32 Value)
 {
+    FSet = FSet || Value != FDefaultColWidth;
     FDefaultColWidth = Value;
     Changed(FAutoSizeStyle);
 }
 
 void TtvxpCrossPaintSizes::Changed(TtvxpCrossAutoSizeStyle AStyle)
 {
-    FSet = true;
     if (FCross && AStyle != ssByMemoSize)
         FCross->ResetDesignSizes();
 }
 
 void TtvxpCrossPaintSizes::DefineProperties(TrpxPropFiler &AFiler, const QString &APrefix)
 {
-    // Sizes never set are not written, so that a saved template goes on following its provider.
+    // Sizes never set are not written: a template saved after printing a provider's grid
+    // keeps no copy of the provider's sizes.
     if (!AFiler.Reading() && !FSet)
         return;
     AFiler.Integer(APrefix + QStringLiteral(".AutoSizeStyle"), [this] { return int(FAutoSizeStyle); },

@@ -27,8 +27,8 @@ public:
     qint32 DefaultColWidth() const { return FDefaultColWidth; }
     void SetDefaultColWidth(qint32 Value);
 
-    // Whether the values were set (read from a report file, or by code or the editor),
-    // rather than left at their defaults or copied from a provider.
+    // Whether a value was changed (by a report file, code or the editor), rather than left
+    // at its default or copied from a provider; a writer given the value it holds changes nothing.
     bool IsSet() const { return FSet; }
 
     // Stored as "PaintSizes.AutoSizeStyle" and so on, when they are set.

@@ -275,6 +275,10 @@ private:
     void PrintPagePart(int ARowBand, int AColumnBand);
     void PrintNamesMemos(bool AColumnNames, double AX, double AY, double AWidth);
     std::unique_ptr<TrpxBand> MakeCellRow(int ARow, int AColumnBand);
+    // The highlight rules of the cell's measure that take the cell: styles merge into the
+    // cell's grid style (FCalcStyle, shown with grid colours), rules that draw themselves
+    // join the memo's, and one that hides values empties its text.
+    void ApplyCellHighlights(const TtvxMeasureCell &ACell, TtvxpMemoView &AMemo);
     void CopyInnerObjects(const TrpxView &ATemplate, TrpxBand &ABand, double ADx, double ADy) const;
     void RunBeforePrint(TrpxView &AMemo, const QString &AName);
     void PrintCornerMemo(TtvxpMemoView &AMemo, double ALeft, double ATop, double AWidth, double AHeight);
@@ -313,7 +317,7 @@ private:
     TtvxpCrossView *FNextCross = nullptr;           // not owned; free-notification link
     bool FKeepTogether = false;
     std::vector<TrpxPoint> FHeadColSize, FHeadRowSize, FColSize, FRowSize; // design sizes
-    std::vector<double> FCrossTraversRowBottom, FCrossHeadColHeight, FCrossHeadRowWidth, FCrossColWidth,
+    std::vector<double> FCrossHeadColHeight, FCrossHeadRowWidth, FCrossColWidth,
         FCrossRowHeight;                            // computed for each print
     std::vector<double> FMinColWidth, FMinHeadRowWidth; // the narrowest a column or row level may get:
                                                         // its widest value and its captions' longest word
@@ -327,5 +331,6 @@ private:
     // Printing state.
     double FRunningY = 0, FMaxRight = 0, FCellsX = 0;
     std::vector<double> FColumnLefts; // the left edge of every column while cutting, and the end
+    std::vector<double> FRowTops;     // the top edge of every row while cutting, and the end
     std::vector<TtvxpHeaderSpan> FColumnSpans; // column headers over several columns, for the cuts
 };

@@ -163,18 +163,7 @@ void TtvxpCrossView::DrawMemo(QPainter *APainter, TrpxView &AMemo, bool AInner, 
         }
     }
     if (APainter) {
-        // Each memo draws on a state of its own, its place handed as offsets where the page
-        // is only moved: a memo that sets the painter up for itself (a gradient fill drops
-        // the transformation) still lands where the page shows it, and leaves the rest there.
-        APainter->save();
-        const QTransform moved = APainter->transform();
-        if (moved.type() <= QTransform::TxTranslate) {
-            APainter->resetTransform();
-            AMemo.Draw(*APainter, AScaleX, AScaleY, moved.dx(), moved.dy());
-        } else {
-            AMemo.Draw(*APainter, AScaleX, AScaleY, 0, 0);
-        }
-        APainter->restore();
+        AMemo.Draw(*APainter, AScaleX, AScaleY, 0, 0);
         if (!AMemo.OnBeforePrint().isEmpty()) {
             // A red marker for an object with a before-print script.
             APainter->save();

@@ -6,6 +6,9 @@
 #include "report/tvxpProviders.h"
 
 #include "slice/tvxHeaders.h"
+#include "slice/tvxHighlights.h"
+#include "slice/tvxMeasureField.h"
+#include "slice/tvxMeasuresContainer.h"
 #include "slice/tvxSlice.h"
 
 #include "platform/report/Report.h"
@@ -121,8 +124,8 @@ void TtvxpCrossView::GetData()
         TrpxStyles *sheet = FSliceGridProvider->Styles();
         if (!sheet)
             ImportColorFromGrid(grid);
-        // Sizes the template sets stand; the provider's fill in for a template that sets none.
-        if (!FSliceGridProvider->UseReportPaintSizes() && !FPaintSizes->IsSet())
+        // The provider's sizes, unless it is told to leave the report's own.
+        if (!FSliceGridProvider->UseReportPaintSizes())
             FPaintSizes->Assign(FSliceGridProvider->PaintSizes());
         UpdateMemoLists();
         if (sheet && sheet->Count() > 0)
@@ -318,6 +321,20 @@ void TtvxpCrossView::CopyInnerObjects(const TrpxView &ATemplate, TrpxBand &ABand
     }
 }
 
+void TtvxpCrossView::ApplyCellHighlights(const TtvxMeasureCell &ACell, TtvxpMemoView &AMemo)
+{
+    const TtvxMeasuresContainer *mc = FSlice->MeasuresContainer();
+    if (ACell.MeasureIndex < 0 || ACell.MeasureIndex >= mc->Count())
+        return;
+    std::vector<TtvxCustomHighlight *> drawn;
+    ApplyHighlightRules(mc->GetMeasure(ACell.MeasureIndex)->Highlights(), ACell, FCalcStyle.get(), drawn);
+    for (const TtvxCustomHighlight *rule : drawn) {
+        AMemo.AddHighlight(rule);
+        if (rule->HideValue())
+            AMemo.SetText(QString());
+    }
+}
+
 std::unique_ptr<TrpxBand> TtvxpCrossView::MakeCellRow(int ARow, int AColumnBand)
 {
     auto band = std::make_unique<TrpxBand>(nullptr, bkNull);
@@ -342,6 +359,7 @@ std::unique_ptr<TrpxBand> TtvxpCrossView::MakeCellRow(int ARow, int AColumnBand)
             memo->SetValue(cell.Value.IsEmpty() ? Variant(0) : cell.Value);
             memo->SetText(cell.StrValue);
             gridStyle = GetCellGridStyle(cell, *FCalcStyle);
+            ApplyCellHighlights(cell, *memo);
         }
         const TAlignment al = FUseGridAlign ? cell.Alignment : taRightJustify;
         memo->SetHAlign(al == taLeftJustify ? haLeft : al == taCenter ? haCenter : haRight);
@@ -414,16 +432,9 @@ void TtvxpCrossView::AddHeaderCell(const TtvxSliceDrawHeader &AHeader, bool ACol
             left += LayoutHeadLevelWidth(l);
         for (int l = level; l < levelEnd; ++l)
             width += LayoutHeadLevelWidth(l);
-        auto bottom = [&](int ALevel) -> double & {
-            return FCrossTraversRowBottom[size_t(std::clamp(ALevel, 0, int(FCrossTraversRowBottom.size()) - 1))];
-        };
-        const bool lastLevel = AHeader.CellProperties.Contains(pca_LastLevel);
-        const double height = lastLevel ? GetRowHeight(tr.Cell) : bottom(level + 1) - bottom(level);
-        memo->SetBounds(left, bottom(level), width, height);
-        bottom(level) += height;
-        if (lastLevel)
-            for (int l = level + 1; l < int(FCrossTraversRowBottom.size()); ++l)
-                bottom(l) = bottom(level);
+        // A header spans its own rows, as in the grid: one over several levels (the grand
+        // total beside its measures' rows) owes nothing to the level below it.
+        memo->SetBounds(left, sumOf(FRowTops, 0, tr.Cell), width, sumOf(FRowTops, tr.Cell, tr.Cell + tr.SizeCell));
         FMaxHeight = std::max(FMaxHeight, memo->Top() + memo->Height());
     }
     memo->SetVisible(memo->Width() != 0 && memo->Height() != 0);
@@ -591,7 +602,10 @@ void TtvxpCrossView::CutRowBands()
     FRowBands.clear();
     LargeBand = std::make_unique<TrpxBand>(nullptr, bkNull);
     FMaxHeight = 0;
-    std::fill(FCrossTraversRowBottom.begin(), FCrossTraversRowBottom.end(), 0.0);
+    const int rows = FSlice->RowCount();
+    FRowTops.assign(size_t(rows + 1), 0);
+    for (int i = 0; i < rows; ++i)
+        FRowTops[size_t(i + 1)] = FRowTops[size_t(i)] + GetRowHeight(i);
     TtvxAxisContainer *y = FSlice->YAxisContainer();
     TraverseAxis(y, 0, qint16(std::max<int>(y->RealLevelCount(), 1) - 1), 0,
                  [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
@@ -601,14 +615,13 @@ void TtvxpCrossView::CutRowBands()
     double o = ColumnHeaderHeight();
     double r = engine.FreeSpace() - o;
     // A table kept together, or one whose first row has no room left here, starts on a new page.
-    const bool firstRowFits = FSlice->RowCount() == 0 || GetRowHeight(0) <= r;
+    const bool firstRowFits = rows == 0 || GetRowHeight(0) <= r;
     if (((r < FMaxHeight && FKeepTogether) || !firstRowFits) && engine.CurY() > engine.HeaderHeight()) {
         engine.NewPage();
         r = engine.FreeSpace() - o;
     }
     double s = 0, yPos = 0;
     int f = 0;
-    const int rows = FSlice->RowCount();
     for (int i = 0; i < rows; ++i) {
         const double h = GetRowHeight(i);
         yPos += h;

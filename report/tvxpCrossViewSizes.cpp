@@ -371,7 +371,6 @@ void TtvxpCrossView::StartSizes()
     const int cols = FSlice->ColCount(), rows = FSlice->RowCount();
     FCrossHeadColHeight.assign(size_t(ColumnLevels() + 1), 0);
     FCrossHeadRowWidth.assign(size_t(RowLevels()), 0);
-    FCrossTraversRowBottom.assign(size_t(RowLevels() + 1), 0);
     FCrossColWidth.assign(size_t(cols), 0);
     FCrossRowHeight.assign(size_t(rows), 0);
     FMinColWidth.assign(size_t(cols), 0);

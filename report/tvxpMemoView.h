@@ -1,12 +1,17 @@
 #pragma once
 // The memo of every cross-tab template and printed cell: a report memo that can
-// fill its background with a gradient and remembers the data cell it prints.
+// fill its background with a gradient, remembers the data cell it prints and
+// draws the highlight rules of that cell that draw themselves (data bars, icons).
 
 #include "slice/tvxMeasureCell.h"
 
 #include "engine/tvxThemeStyle.h"
 
 #include "platform/report/MemoView.h"
+
+#include <vector>
+
+class TtvxCustomHighlight;
 
 class TtvxpMemoView : public TrpxMemoView {
 public:
@@ -24,18 +29,25 @@ public:
     const TtvxMeasureCell &Cell() const { return FCell; }
     void SetCell(const TtvxMeasureCell &Value) { FCell = Value; }
 
-    // The cell as XML text (root "highlights"); empty when the memo carries no cell rules.
+    // The rules that draw in the memo, in drawing order; rules gone since are left out.
+    std::vector<const TtvxCustomHighlight *> HighlightRules() const;
+    void AddHighlight(const TtvxCustomHighlight *ARule);
+
+    // The cell and its rules as XML text (root "highlights", one "highlight" child per
+    // rule); empty when the memo has no rules. Reading it back keeps only the rules that
+    // live in this process; an empty text drops the rules.
     QString Highlights() const;
     void SetHighlights(const QString &Value);
-    bool HasCell() const { return FHasCell; }
-    void SetHasCell(bool Value) { FHasCell = Value; }
 
 protected:
     void DrawMemoBackground(QPainter &APainter, const QRectF &ARect) override;
+    void DrawMemoExtras(QPainter &APainter, const QRectF &ARect, double AScale) override;
 
 private:
     TtvxThemeGradientDirection FGradientDirection = tgdNone;
     TColor FGradientColor = clNone;
     TtvxMeasureCell FCell;
-    bool FHasCell = false; // the cell travels with the memo (in its Highlights text)
+    // The rules by their numbers among the live ones: a rule may go (its measure edited or
+    // freed) while prepared pages still hold the memo; it is then simply not drawn.
+    std::vector<quint64> FHighlights;
 };

@@ -12,20 +12,65 @@
 #include "engine/tvxXml.h"
 #include "platform/rtl/ProcessObjects.h"
 
+#include <QRandomGenerator>
+
+#include <mutex>
+#include <unordered_map>
+
 TtvxHighlightApplyToEnum HighlightKindOf(const TtvxMeasureCell &ACell)
 {
     return ACell.IsGrandTotal ? hatGrandTotal : ACell.IsTotal ? hatTotals : hatCells;
 }
 
+// --- the rules alive in the process ---
+
+namespace {
+
+// Every rule by its number, from its construction to its destruction. Numbers are never
+// reused, and each run starts them at a random point below 2^48.
+struct TLiveHighlights {
+    std::mutex Lock;
+    std::unordered_map<quint64, TtvxCustomHighlight *> Rules;
+    quint64 Next = (QRandomGenerator::system()->generate64() >> 16) + 1;
+
+    quint64 Add(TtvxCustomHighlight *ARule)
+    {
+        std::lock_guard g(Lock);
+        const quint64 id = Next++;
+        Rules.emplace(id, ARule);
+        return id;
+    }
+};
+
+} // namespace
+
+TtvxCustomHighlight *FindLiveHighlight(quint64 AId)
+{
+    TLiveHighlights *live = TProcessObjects::Find<TLiveHighlights>();
+    if (!live)
+        return nullptr;
+    std::lock_guard g(live->Lock);
+    const auto it = live->Rules.find(AId);
+    return it == live->Rules.end() ? nullptr : it->second;
+}
+
 // --- the rule base ---
 
 TtvxCustomHighlight::TtvxCustomHighlight(TtvxCustomHighlights *ACollection)
-    : FCollection(ACollection), FStyle(std::make_unique<TtvxCustomThemeStyle>())
+    : FCollection(ACollection), FStyle(std::make_unique<TtvxCustomThemeStyle>()),
+      FLiveId(TProcessObjects::Get<TLiveHighlights>().Add(this))
 {
     FStyle->OnChange = [this](TObject *) { StyleChanged(); };
 }
 
-TtvxCustomHighlight::~TtvxCustomHighlight() = default;
+TtvxCustomHighlight::~TtvxCustomHighlight()
+{
+    // At the program's end the registry may have gone before the last rules.
+    if (TLiveHighlights *live = TProcessObjects::Find<TLiveHighlights>()) {
+        std::lock_guard g(live->Lock);
+        live->Rules.erase(FLiveId);
+    }
+}
 
 void TtvxCustomHighlight::SetStyle(const TtvxCustomThemeStyle *Value)
 {

@@ -39,6 +39,9 @@ public:
     void SetApplyTo(TtvxHighlightApplyTo Value);
     // Whether the rule applies to the cell's kind at all.
     bool AppliesTo(const TtvxMeasureCell &ACell) const { return FApplyTo.Contains(HighlightKindOf(ACell)); }
+    // A number naming the rule while it lives in this process, and no other rule ever: how
+    // printed cells refer to the rules that draw in them (FindLiveHighlight).
+    quint64 LiveId() const { return FLiveId; }
 
     virtual void StyleChanged() { DoChange(); }
     // The rule draws in the cell itself (DrawValue) instead of giving a style.
@@ -71,7 +74,12 @@ private:
     std::unique_ptr<TtvxCustomThemeStyle> FStyle;
     TtvxHighlightApplyTo FApplyTo{hatCells};
     int FUpdateCount = 0;
+    quint64 FLiveId; // this rule's number among the live ones
 };
+
+// The rule of that number while it lives in this process; nullptr once it is gone, and for a
+// number kept from an earlier run (numbering starts at a random point in every run).
+TtvxCustomHighlight *FindLiveHighlight(quint64 AId);
 
 // Cells whose value matches a range (equal to, between, greater than...).
 class TtvxRangeHighlight : public TtvxCustomHighlight {

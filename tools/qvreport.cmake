@@ -65,3 +65,12 @@ add_test(NAME qvreport.script_sender
                  -DOUT=${PROJECT_BINARY_DIR}/test-artifacts/qvreport_script_sender.pdf
                  -P ${CMAKE_CURRENT_LIST_DIR}/qvreport/script_check.cmake)
 set_tests_properties(qvreport.script_sender PROPERTIES LABELS export ENVIRONMENT "${qvreport_test_env}")
+
+# The measures on the rows under two row fields: pdftotext's word boxes find "Grand total"
+# and every year and total caption beside its own two rows.
+add_test(NAME qvreport.grand_total_rows
+         COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/validate/report/check_grand_total_rows.py
+                 $<TARGET_FILE:qvreport> ${PROJECT_SOURCE_DIR}/resources/Reportes/RepGrid.rp3
+                 ${PROJECT_SOURCE_DIR}/tests/report/fixtures/report_sales.csv
+                 ${PROJECT_BINARY_DIR}/test-artifacts/qvreport_grand_total_rows)
+set_tests_properties(qvreport.grand_total_rows PROPERTIES LABELS export ENVIRONMENT "${qvreport_test_env}")

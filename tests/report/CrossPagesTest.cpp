@@ -326,3 +326,41 @@ TEST(CrossPages, ACaptionBreaksOnlyBetweenWords)
     }
     EXPECT_GE(elided, 2); // "Limpieza" and "Abarrotes"
 }
+
+TEST(CrossPages, EveryRowHeaderSpansItsOwnRows)
+{
+    // Two zones over two years, the two measures on the rows below them: the grand total
+    // spans both upper levels beside its measures' two rows.
+    SalesSlice sales(QByteArray("Zona:string,Año:integer,Importe:float,Unidades:integer\n"
+                                "Centro,2021,100,1\nCentro,2022,250,2\nNorte,2021,400,4\nNorte,2022,800,8\n"));
+    sales.Layout({"Zona", "Año"}, {}, {"Importe", "Unidades"}, "rows");
+    CrossReport r;
+    r.Cross->SetSlice(&sales.Slice);
+    ASSERT_TRUE(r.Report.Prepare());
+    auto printed = [&](const QString &AText) {
+        std::vector<const TrpxMemoView *> found;
+        for (const auto &o : r.Report.PreparedPages().GetPage(0).Objects)
+            if (auto *m = dynamic_cast<const TrpxMemoView *>(o.get()); m && m->Visible() && m->Text() == AText)
+                found.push_back(m);
+        std::sort(found.begin(), found.end(), [](auto *a, auto *b) { return a->Top() < b->Top(); });
+        return found;
+    };
+    // A header (the Nth of that text), the value in its first row and the value in its
+    // last; totals come before their members.
+    const struct {
+        QString Header;
+        int Nth;
+        QString First, Last;
+    } spans[] = {{"Grand total", 0, "1,550.00", "15"}, {"Centro", 0, "350.00", "2"}, {"Total", 0, "350.00", "3"},
+                 {"Norte", 0, "1,200.00", "8"},       {"Total", 1, "1,200.00", "12"}, {"2022", 1, "800.00", "8"}};
+    for (const auto &s : spans) {
+        SCOPED_TRACE(s.Header.toStdString());
+        const auto headers = printed(s.Header), first = printed(s.First), last = printed(s.Last);
+        ASSERT_GT(int(headers.size()), s.Nth);
+        ASSERT_EQ(first.size(), 1u);
+        ASSERT_EQ(last.size(), 1u);
+        const TrpxMemoView *h = headers[size_t(s.Nth)];
+        EXPECT_DOUBLE_EQ(h->Top(), first[0]->Top());
+        EXPECT_DOUBLE_EQ(h->Top() + h->Height(), last[0]->Top() + last[0]->Height());
+    }
+}

@@ -349,13 +349,18 @@ TEST(DesignerTemplate, ADesignedTemplatePrintsTheSameThroughQvreport)
     const QString file = sales.Dir.filePath(QStringLiteral("designed.rp3"));
     ASSERT_TRUE(form.SaveTo(file));
 
-    // In the program: the table's value columns are as wide as dragged.
+    // In the program, from a provider that leaves the report its own sizes: the table's
+    // value columns are as wide as dragged.
     report.SetVariable(QStringLiteral("CUBO"), QStringLiteral("'sales'"));
+    providers.gridProvider.SetUseReportPaintSizes(true);
     ASSERT_TRUE(report.Prepare());
     int dragWide = 0;
     for (const auto &o : report.PreparedPages().GetPage(0).Objects)
         dragWide += std::abs(o->Width() - dragged) < 0.01;
     EXPECT_GT(dragWide, 0);
+    // The main window's provider gives its own sizes, as qvreport's does.
+    providers.gridProvider.SetUseReportPaintSizes(false);
+    ASSERT_TRUE(report.Prepare());
     ASSERT_NE(findPrinted(report, 0, QStringLiteral("Hecho en el diseñador")), nullptr);
     const QString mine = sales.Dir.filePath(QStringLiteral("program.pdf"));
     rpxExportToPdf(report, mine, {});

@@ -2,6 +2,7 @@
 // by which a template prints the application's grid.
 #include "ReportTestSupport.h"
 
+#include "report/tvxpCrossEditor.h"
 #include "report/tvxpCube.h"
 #include "report/tvxpProviders.h"
 
@@ -9,7 +10,12 @@
 
 #include "views/tvxGridStyles.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -110,7 +116,7 @@ TEST(Providers, ATemplatePrintsTheGridOfItsProviderInTheGridColours)
     EXPECT_EQ(cross->CellMemoCount(), 1);
 }
 
-TEST(Providers, SizesATemplateSetsStandOverItsProviders)
+TEST(Providers, TheProvidersSizesPrintUnlessItLeavesTheReportItsOwn)
 {
     SalesSlice sales(3, 3);
     sales.Layout({"Customer"}, {"Product"}, {"Amount"}, "cols");
@@ -119,25 +125,73 @@ TEST(Providers, SizesATemplateSetsStandOverItsProviders)
     TtvxpSliceGridProvider provider;
     provider.SetName(QStringLiteral("tvxpSliceGridProvider1"));
     provider.SetSliceGrid(&grid);
-    for (const bool templateSets : {false, true}) {
-        SCOPED_TRACE(templateSets);
+    // Whether the template sets a width of its own, whether the provider leaves the report
+    // its sizes, and the width printed with the provider's widths 90 and 95 (0: the provider's).
+    const struct {
+        bool TemplateSets, UseReportSizes;
+        int Printed;
+    } cases[] = {{false, false, 0}, {true, false, 0}, {true, true, 120}, {false, true, 80}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.TemplateSets << c.UseReportSizes);
+        provider.SetUseReportPaintSizes(c.UseReportSizes);
         CrossReport r;
         r.Cross->SetSliceGridProviderName(QStringLiteral("tvxpSliceGridProvider1"));
-        if (templateSets)
+        if (c.TemplateSets)
             r.Cross->PaintSizes()->SetDefaultColWidth(120);
-        // Sizes never set are not stored: the template goes on following its provider.
+        // Sizes never set are not stored.
         const QByteArray file = r.Report.SaveToBytes();
-        EXPECT_EQ(file.contains("PaintSizes.DefaultColWidth"), templateSets);
+        EXPECT_EQ(file.contains("PaintSizes.DefaultColWidth"), c.TemplateSets);
         TrpxReport loaded;
         loaded.LoadFromBytes(file);
-        // The provider's sizes as they are at each print, unless the template set its own.
         for (const int providerWidth : {90, 95}) {
             provider.PaintSizes()->SetDefaultColWidth(providerWidth);
             ASSERT_TRUE(loaded.Prepare());
             const TrpxMemoView *cell = findPrinted(loaded, 0, QStringLiteral("1.00"));
             ASSERT_NE(cell, nullptr);
-            EXPECT_EQ(cell->Width(), templateSets ? 120 : providerWidth);
+            EXPECT_EQ(cell->Width(), c.Printed == 0 ? providerWidth : c.Printed);
         }
+    }
+}
+
+TEST(Providers, OnlyARealSizeChangeMarksTheTemplatesSizesSet)
+{
+    // What is done to a new template's sizes, and whether they are then set and stored.
+    const struct {
+        const char *Name;
+        std::function<void(TtvxpCrossView &, TtvxpCrossEditorForm &)> Do;
+        bool Set;
+    } cases[] = {
+        {"nothing", [](TtvxpCrossView &, TtvxpCrossEditorForm &) {}, false},
+        {"a check box clicked in the editor",
+         [](TtvxpCrossView &, TtvxpCrossEditorForm &f) { f.BorderCB->setChecked(false); }, false},
+        {"another size style and back in the editor",
+         [](TtvxpCrossView &, TtvxpCrossEditorForm &f) {
+             f.AutoSizeCB->setCurrentIndex(ssAutoColWidth);
+             f.AutoSizeCB->setCurrentIndex(ssDefault);
+         },
+         true},
+        {"another size style in the editor",
+         [](TtvxpCrossView &, TtvxpCrossEditorForm &f) { f.AutoSizeCB->setCurrentIndex(ssAutoRowHeight); }, true},
+        {"the sizes they hold written again",
+         [](TtvxpCrossView &c, TtvxpCrossEditorForm &) {
+             c.PaintSizes()->SetAutoSizeStyle(ssDefault);
+             c.PaintSizes()->SetDefaultColWidth(80);
+             c.PaintSizes()->SetDefaultRowHeight(18);
+             c.PaintSizes()->SetMaxColWidth(80);
+         },
+         false},
+        {"another maximum width", [](TtvxpCrossView &c, TtvxpCrossEditorForm &) { c.PaintSizes()->SetMaxColWidth(90); },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        CrossReport r;
+        TtvxpCrossEditorForm form;
+        form.SetCross(r.Cross);
+        form.FormShow();
+        c.Do(*r.Cross, form);
+        EXPECT_EQ(r.Cross->PaintSizes()->IsSet(), c.Set);
+        EXPECT_EQ(r.Report.SaveToBytes().contains("PaintSizes.AutoSizeStyle"), c.Set);
     }
 }
 

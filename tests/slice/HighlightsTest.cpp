@@ -119,6 +119,31 @@ TEST(HighlightRules, ARuleMovesToAnotherPlaceInTheList)
     }
 }
 
+TEST(HighlightRules, ARuleIsFoundByItsNumberOnlyWhileItLives)
+{
+    TtvxCustomHighlights rules;
+    TtvxCustomHighlight *range = rules.Add<TtvxRangeHighlight>();
+    TtvxCustomHighlight *bars = rules.Add<TtvxContinuousHighlight>();
+    const quint64 rangeId = range->LiveId(), barsId = bars->LiveId();
+    EXPECT_NE(rangeId, barsId);
+    EXPECT_EQ(FindLiveHighlight(rangeId), range);
+    EXPECT_EQ(FindLiveHighlight(barsId), bars);
+    // A copy of the list makes new rules under new numbers; the old ones go with their list.
+    {
+        TtvxCustomHighlights copy;
+        copy.Assign(&rules);
+        rules.Delete(0);
+        EXPECT_EQ(FindLiveHighlight(rangeId), nullptr);
+        EXPECT_NE(copy.Items(0)->LiveId(), rangeId);
+        EXPECT_EQ(FindLiveHighlight(copy.Items(0)->LiveId()), copy.Items(0));
+        EXPECT_EQ(FindLiveHighlight(barsId), bars);
+    }
+    rules.Clear();
+    EXPECT_EQ(FindLiveHighlight(barsId), nullptr);
+    // A new rule never takes a number that named another.
+    EXPECT_GT(rules.Add<TtvxRangeHighlight>()->LiveId(), barsId);
+}
+
 TEST(HighlightRules, LaterStylesWinAndUnsetValuesLeaveEarlierOnes)
 {
     TtvxCustomHighlights rules;
