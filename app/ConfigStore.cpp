@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // --- a small element tree, enough to load, change and save the file ---
@@ -111,9 +112,11 @@ void write(TSettingsXmlWriter &xml, const Element &e)
     xml.EndElement();
 }
 
-// Written through a temporary file, owner-only: the file holds an enciphered
-// password. The tree is as shallow as the reader allows, so recursion is safe.
-void save(const QString &path, const Element &root, const Element &document)
+// Written through a temporary file. A new file is made owner-only, since it
+// will hold an enciphered password; a file that is there keeps its mode and
+// owner, so that one the administrator shared among the machine's users
+// stays shared. The tree is as shallow as the reader allows, so recursion is safe.
+void save(const QString &path, const Element &root, const Element &document, std::optional<unsigned> newMode)
 {
     QByteArray out;
     TSettingsXmlWriter xml(&out);
@@ -130,7 +133,7 @@ void save(const QString &path, const Element &root, const Element &document)
         write(xml, root);
     xml.EndDocument();
     try {
-        SaveFileThroughRename(path, [&](TStream &s) { s.WriteBytes(out); }, 0600);
+        SaveFileThroughRename(path, [&](TStream &s) { s.WriteBytes(out); }, newMode);
     } catch (const Exception &e) {
         throw Exception(QStringLiteral("No se puede guardar el %1 \"%2\": %3").arg(kFileKind, path, e.Message));
     }
@@ -207,7 +210,7 @@ void TConfigStore::CrearArchivo() const
 {
     Element root;
     root.name = QStringLiteral("DatosAplicacion");
-    save(FileName(), root, Element());
+    save(FileName(), root, Element(), 0600);
 }
 
 QString TConfigStore::Notice(const QString &fault, bool tell) const
@@ -314,7 +317,7 @@ bool TConfigStore::SetRegistryData(TRootKey, const QString &NombreRuta, const QS
             }
         }
         try {
-            save(FileName(), *root, file.document);
+            save(FileName(), *root, file.document, std::nullopt);
         } catch (...) {
             loaded_.reset(); // the tree holds the change the file did not take
             throw;

@@ -16,9 +16,10 @@
 // read once and again only when it changed (its size, time or inode), so a
 // large file costs one reading, not one per value; every write saves all of
 // it, comments included. The file holds the enciphered main-connection
-// password, so it is written owner-only. A read-only file is not written
-// over, a symbolic link is written through, and anything but a regular file
-// (a FIFO) is refused without waiting on it.
+// password, so a new one is made owner-only; a save keeps the mode and owner
+// of the file it replaces (one shared by the administrator stays shared). A
+// read-only file is not written over, a symbolic link is written through,
+// and anything but a regular file (a FIFO) is refused without waiting on it.
 class TConfigStore {
 public:
     // folder: where the file lives; empty means the program folder.

@@ -11,6 +11,7 @@
 #include <QXmlStreamReader>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -366,4 +367,54 @@ TEST_F(ConfigStoreFile, ReadOnlyLinkedAndFifoFiles)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(store.FileName()).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A save keeps the mode of the file it replaces, and its owner where the
+// process may give it: a file the administrator shared among the machine's
+// users stays readable by them, also when it is reached through a link.
+TEST_F(ConfigStoreFile, ASaveKeepsTheModeAndOwnerOfTheFile)
+{
+    auto write = [&](const char *value) {
+        return store.SetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"), rdString,
+                                     Variant(QString::fromLatin1(value)));
+    };
+    auto status = [](const QString &path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return st;
+    };
+    ASSERT_TRUE(write("uno.fdb"));
+    // As root the file is given to another user, as when the administrator
+    // made it for everyone; any other user keeps his own.
+    const bool root = ::geteuid() == 0;
+    const uid_t owner = root ? 65534 : ::geteuid();
+    const gid_t group = root ? 65534 : ::getegid();
+
+    QTemporaryDir elsewhere;
+    const QString linked = elsewhere.filePath(QStringLiteral("Quelva_Params.xml"));
+    const struct {
+        const char *what;
+        mode_t mode;
+        bool throughLink;
+    } cases[] = {{"shared", 0644, false},
+                 {"group", 0640, false},
+                 {"group writes", 0664, false},
+                 {"shared, through a link", 0644, true}};
+    for (const auto &c : cases) {
+        const QString real = c.throughLink ? linked : store.FileName();
+        if (c.throughLink) {
+            ASSERT_TRUE(QFile::rename(store.FileName(), real));
+            ASSERT_TRUE(QFile::link(real, store.FileName()));
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), c.mode), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(real).constData(), owner, group), 0);
+        ASSERT_TRUE(write(c.what)) << c.what;
+        const struct stat st = status(real);
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
+        EXPECT_EQ(st.st_uid, owner) << c.what;
+        EXPECT_EQ(st.st_gid, group) << c.what;
+        EXPECT_EQ(VarToStr(store.GetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"))),
+                  QString::fromLatin1(c.what));
+    }
+    EXPECT_TRUE(QFileInfo(store.FileName()).isSymLink());
 }
