@@ -133,6 +133,7 @@ void save(const QString &path, const Element &root, const Element &document, std
         write(xml, root);
     xml.EndDocument();
     try {
+        xml.CheckSize();
         SaveFileThroughRename(path, [&](TStream &s) { s.WriteBytes(out); }, newMode);
     } catch (const Exception &e) {
         throw Exception(QStringLiteral("No se puede guardar el %1 \"%2\": %3").arg(kFileKind, path, e.Message));

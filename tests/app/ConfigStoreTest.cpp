@@ -164,6 +164,14 @@ QByteArray nestedSettings(int levels)
            + "</Extra></DatosAplicacion>";
 }
 
+// A well-formed settings file of about `megabytes` MB, its bulk in comments.
+QByteArray largeSettings(int megabytes)
+{
+    const QByteArray line = "<!-- " + QByteArray(90, 'x') + " -->\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DatosAplicacion><Parametros>\n" +
+           line.repeated(megabytes * 1024 * 1024 / line.size()) + "</Parametros></DatosAplicacion>\n";
+}
+
 } // namespace
 
 TEST_F(ConfigStoreFile, AFileThatCannotBeUsedIsToldOnceAndNeverWrittenOver)
@@ -172,6 +180,8 @@ TEST_F(ConfigStoreFile, AFileThatCannotBeUsedIsToldOnceAndNeverWrittenOver)
         {"cut short", "<DatosAplicacion><Parametros><Parametro>", "no es un XML válido"},
         {"another root", "<Ajustes><Parametros/></Ajustes>", "su elemento principal es \"Ajustes\""},
         {"nested 100,000 deep", nestedSettings(100000), "más de 32 niveles"},
+        // Well formed, but far beyond any real file: refused before it is read.
+        {"54 MB", largeSettings(54), "no puede pasar de 1048576 bytes"},
         {"a folder", QByteArray(), "es una carpeta"},
     };
     for (const auto &c : cases) {
@@ -276,7 +286,7 @@ TEST_F(ConfigStoreFile, CommentsStayThroughASave)
 TEST_F(ConfigStoreFile, TheFileIsReadOnceWhileItDoesNotChange)
 {
     QByteArray big = "<DatosAplicacion><Parametros>";
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 5000; ++i) // far more than a real file holds, and room to grow within 1 MB
         big += "<Parametro><Ruta>\\SOFTWARE\\Otro\\\\</Ruta><Nombre>V" + QByteArray::number(i) +
                "</Nombre><Valor>x</Valor></Parametro>";
     big += "</Parametros></DatosAplicacion>";
@@ -417,4 +427,21 @@ TEST_F(ConfigStoreFile, ASaveKeepsTheModeAndOwnerOfTheFile)
                   QString::fromLatin1(c.what));
     }
     EXPECT_TRUE(QFileInfo(store.FileName()).isSymLink());
+}
+
+// A change that would make the file larger than the program reads is
+// refused, and the file stays as it was.
+TEST_F(ConfigStoreFile, AValueThatWouldMakeTheFileTooLargeIsRefused)
+{
+    std::vector<QString> shown;
+    store.OnError = [&](const QString &m) { shown.push_back(m); };
+    ASSERT_TRUE(store.SetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"), rdString,
+                                      Variant(QStringLiteral("x.fdb"))));
+    const QString before = fileText();
+    EXPECT_FALSE(store.SetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("NOTA"), rdString,
+                                       Variant(QString(1024 * 1024, QLatin1Char('a')))));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("no puede pasar de 1048576 bytes"))) << shown[0].toStdString();
+    EXPECT_EQ(fileText(), before);
+    EXPECT_EQ(VarToStr(store.GetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("NOTA"))), QString());
 }
