@@ -37,8 +37,7 @@ struct TMainValues {
 TMainValues readMainValues(const TAppState &state)
 {
     auto value = [&](const char *name) {
-        return state.ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QString::fromLatin1(name))
-            .AsString();
+        return state.ConfigStore.GetRegistryText(kQuelvaKey, QString::fromLatin1(name));
     };
     TMainValues v{value("FB_SERVIDOR"), value("FB_DATOS"), value("FB_BD"), value("FB_USER"), QString()};
     v.password = DescifrarTexto(value("FB_PASS"));
@@ -153,8 +152,7 @@ void TfmConexionPpal::FormShow()
     Edit8 = QStringLiteral("SYSDBA");
     ActiveControl = QStringLiteral("Edit5");
     auto value = [&](const char *name) {
-        return state_.ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QString::fromLatin1(name))
-            .AsString();
+        return state_.ConfigStore.GetRegistryText(kQuelvaKey, QString::fromLatin1(name));
     };
     // The saved server, folder and database show even when the password
     // cannot be deciphered (an empty one never can); the password box then stays empty.

@@ -235,17 +235,34 @@ QString TConfigStore::CheckFile() const
 
 Variant TConfigStore::GetRegistryData(TRootKey, const QString &NombreRuta, const QString &Value) const
 {
+    const std::optional<QString> found = Lookup(NombreRuta, Value);
+    if (!found) {
+        const QString element = Biblioteca(Value);
+        if (sameText(element, QStringLiteral("Tipo")) || sameText(element, QStringLiteral("Protocolo")))
+            return Variant(0);
+        return Variant(QString());
+    }
+    int n = 0;
+    if (TryStrToInt(*found, n))
+        return Variant(n);
+    return Variant(*found);
+}
+
+QString TConfigStore::GetRegistryText(const QString &NombreRuta, const QString &Value) const
+{
+    return Lookup(NombreRuta, Value).value_or(QString());
+}
+
+std::optional<QString> TConfigStore::Lookup(const QString &NombreRuta, const QString &Value) const
+{
     const QString element = Biblioteca(Value);
     const QString entry = entryName(NombreRuta);
     const QString ruta = NombreRuta + QLatin1Char('\\');
     const TLoaded &file = Load();
     Notice(file.fault, true);
     const Element *root = file.root.get();
-    if (!root) {
-        if (sameText(element, QStringLiteral("Tipo")) || sameText(element, QStringLiteral("Protocolo")))
-            return Variant(0);
-        return Variant(QString());
-    }
+    if (!root)
+        return std::nullopt;
     QString found;
     for (const auto &section : root->children) {
         if (section->name == QLatin1String("Conexiones")) {
@@ -259,10 +276,7 @@ Variant TConfigStore::GetRegistryData(TRootKey, const QString &NombreRuta, const
                     found = p->ChildText(QStringLiteral("Valor"));
         }
     }
-    int n = 0;
-    if (TryStrToInt(found, n))
-        return Variant(n);
-    return Variant(found);
+    return found;
 }
 
 bool TConfigStore::SetRegistryData(TRootKey, const QString &NombreRuta, const QString &Value, TRegDataType,

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The program's own settings, kept in "Quelva_Params.xml" in the program
 // folder but read and written as registry values (root key, key path, value
@@ -36,6 +37,10 @@ public:
     // cannot be used (damaged, unreadable, a folder) is reported through
     // OnError once, until it reads well again.
     Variant GetRegistryData(TRootKey RootKey, const QString &NombreRuta, const QString &Value) const;
+    // The value's text as it is stored, for the settings that are texts
+    // whatever they hold (a company key "0012" stays "0012"); "" when nothing
+    // matched or there is no usable file, told as GetRegistryData tells it.
+    QString GetRegistryText(const QString &NombreRuta, const QString &Value) const;
     // Reads the file and returns the notice of a file that cannot be used
     // (naming it), which then counts as told; "" when the file is usable or
     // missing. The caller shows it (the program does at start).
@@ -59,6 +64,8 @@ public:
 
 private:
     struct TLoaded;
+    // The stored text of a value ("" when nothing matched); nullopt without a usable file.
+    std::optional<QString> Lookup(const QString &NombreRuta, const QString &Value) const;
     // The file as last read, read anew when it changed since.
     TLoaded &Load() const;
 

@@ -97,10 +97,7 @@ TPasswordPrincipal ConfirmaPasswordPrincipal(TAppState &state, const TAppForms &
     const QString undefined = QStringLiteral("Defina la conexión principal antes de continuar. ");
     QString stored;
     try {
-        stored = state.ConfigStore
-                     .GetRegistryData(TRootKey::LocalMachine, QStringLiteral("\\SOFTWARE\\Quelva\\"),
-                                      QStringLiteral("FB_PASS"))
-                     .AsString();
+        stored = state.ConfigStore.GetRegistryText(QStringLiteral("\\SOFTWARE\\Quelva\\"), QStringLiteral("FB_PASS"));
     } catch (const Exception &) {
         // Unreadable counts as not stored.
     }
