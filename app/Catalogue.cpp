@@ -170,6 +170,7 @@ void TfmConexionPpal::FormShow()
     shownDatabase_ = Edit7;
     shownUser_ = Edit8;
     shownPassword_ = Edit9;
+    storedPassword_ = storedPassword;
     shownDefined_ = !storedPassword.isEmpty();
 }
 
@@ -208,7 +209,12 @@ void TfmConexionPpal::btnAceptarClick()
 {
     if (PasswordGoesElsewhere())
         return;
-    const QString password = Edit9.isEmpty() ? QString() : CifrarTexto(Edit9);
+    // A password box left as shown keeps the stored text, also one that does
+    // not decipher (the box then shows nothing): only a password typed in
+    // replaces it.
+    const QString password = !Moved() && Edit9 == shownPassword_ ? storedPassword_
+                             : Edit9.isEmpty()                   ? QString()
+                                                                 : CifrarTexto(Edit9);
     if (shownDefined_ && (Moved() || LoginChanged()) &&
         ConfirmaPasswordPrincipal(state_, forms_) != TPasswordPrincipal::Confirmado)
         return;
