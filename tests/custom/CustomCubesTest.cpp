@@ -612,3 +612,38 @@ TEST_F(CustomCubes, ASqlServerCubeRunsOnItsOwnQueryAndLeavesTheAdapterToTheNext)
 }
 
 } // namespace
+
+// A text the check lets through but the server refuses is not saved: the
+// test run's failure says why and that nothing was saved, and the cube stays
+// in the designer to be mended.
+TEST_F(CustomCubes, ACubeWhoseTestRunFailsIsNotSavedAndSaysSo)
+{
+    const QString noSaved = QStringLiteral("\r\rEl cubo no se guardó.");
+    design([&](TfmCubosDis &d) {
+        fill(d, QStringLiteral("ROTO"), QStringLiteral("SELECT NO_EXISTE FROM CLIENTES"));
+        for (void (TfmCubosDis::*save)() : {&TfmCubosDis::tbGuardarClick, &TfmCubosDis::ToolButton5Click}) {
+            ui.Messages.clear();
+            ui.Press([&] { (d.*save)(); });
+            ASSERT_EQ(ui.Messages.size(), 1u);
+            EXPECT_EQ(ui.Messages[0].Type, mtError);
+            EXPECT_TRUE(
+                lastMessage().startsWith(QStringLiteral("La consulta no se pudo ejecutar. Verifique su sintaxis. ")))
+                << lastMessage().toStdString();
+            EXPECT_TRUE(lastMessage().endsWith(noSaved)) << lastMessage().toStdString();
+            EXPECT_EQ(d.ModalResult, mrNone);
+            EXPECT_EQ(d.dsCubo.AsString(QStringLiteral("CLAVE")), QStringLiteral("ROTO"));
+        }
+        ui.Press([&] { d.tbSalirClick(); });
+    });
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS")), 0);
+
+    // Mended, it is saved.
+    design([&](TfmCubosDis &d) {
+        fill(d, QStringLiteral("ROTO"), QStringLiteral("SELECT NO_EXISTE FROM CLIENTES"));
+        ui.Press([&] { d.tbGuardarClick(); });
+        d.SetCuboField(QStringLiteral("CONSULTA"), QStringLiteral("SELECT NOMBRE FROM CLIENTES"));
+        ui.Press([&] { d.tbGuardarClick(); });
+        EXPECT_EQ(d.ModalResult, mrCancel) << lastMessage().toStdString();
+    });
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'ROTO'")), 1);
+}
