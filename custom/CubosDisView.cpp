@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -157,15 +158,17 @@ private:
         auto *importXml = MakeToolButton(this, QStringLiteral("ToolButton4"), QStringLiteral("Importar"),
                                          QStringLiteral("Importar desde archivo (xml)"));
         auto *quit = MakeToolButton(this, QStringLiteral("tbSalir"), QStringLiteral("Salir"), QStringLiteral("Cancelar y cerrar"));
-        const std::vector<std::pair<QToolButton *, void (TfmCubosDis::*)()>> buttons = {
-            {guardar, &TfmCubosDis::tbGuardarClick},     {continuar, &TfmCubosDis::ToolButton5Click},
-            {builder, &TfmCubosDis::ToolButton1Click},   {remove, &TfmCubosDis::ToolButton2Click},
-            {exportXml, &TfmCubosDis::ToolButton3Click}, {importXml, &TfmCubosDis::ToolButton4Click},
-            {quit, &TfmCubosDis::tbSalirClick}};
+        // Each button's handler as a plain call: a call through a pointer to
+        // member trips the compiler's sanitizer, which takes the window for
+        // another object there.
+        const std::vector<std::pair<QToolButton *, std::function<void()>>> buttons = {
+            {guardar, [this] { designer.tbGuardarClick(); }},     {continuar, [this] { designer.ToolButton5Click(); }},
+            {builder, [this] { designer.ToolButton1Click(); }},   {remove, [this] { designer.ToolButton2Click(); }},
+            {exportXml, [this] { designer.ToolButton3Click(); }}, {importXml, [this] { designer.ToolButton4Click(); }},
+            {quit, [this] { designer.tbSalirClick(); }}};
         for (const auto &[button, handler] : buttons) {
             bar->addWidget(button);
-            connect(button, &QToolButton::clicked, this,
-                    [this, handler = handler] { Call([this, handler] { (designer.*handler)(); }); });
+            connect(button, &QToolButton::clicked, this, [this, handler = handler] { Call(handler); });
         }
         bar->addStretch();
         return bar;
