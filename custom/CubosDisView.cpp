@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -130,9 +132,14 @@ protected:
         loading = false;
     }
 
+    // Leaving the memo or the grid for another control of the window posts
+    // what was typed there. A message box or a popup taking the focus is no
+    // leaving: posting then would run the row's checks again, with their own
+    // boxes, inside the handler that opened the first one (a save that is
+    // being refused among them).
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusOut && !loading) {
+        if (event->type() == QEvent::FocusOut && !loading && MovedWithinTheWindow(static_cast<QFocusEvent *>(event))) {
             if (watched == sql)
                 Call([this] { designer.dbConsultaExit(); });
             else if (watched == details && !details->isAncestorOf(QApplication::focusWidget()))
@@ -142,6 +149,19 @@ protected:
     }
 
     void reject() override { Call([this] { designer.tbSalirClick(); }); }
+
+    // Escape does not close the designer: closing drops what was not saved,
+    // and an Escape meant for a message box (the refusal of a save, held a
+    // moment too long) would take the cube being edited with it. "Salir" and
+    // the close box still close it.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return;
+        }
+        TFormView::keyPressEvent(event);
+    }
 
 private:
     QHBoxLayout *ToolBar()
@@ -207,6 +227,11 @@ private:
     {
         if (!loading)
             ui_.Run([this, field, text] { designer.SetCuboField(field, text); });
+    }
+
+    static bool MovedWithinTheWindow(const QFocusEvent *event)
+    {
+        return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
     }
 
     static void SetText(QLineEdit *edit, const QString &text)
