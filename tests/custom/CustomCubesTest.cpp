@@ -5,6 +5,7 @@
 #include "custom/CubosPer.h"
 #include "custom/CustomCubes.h"
 #include "custom/CustomSql.h"
+#include "custom/NuevoCuboXML.h"
 #include "custom/Parametros.h"
 
 #include "app/AppServices.h"
@@ -658,6 +659,31 @@ TEST_F(CustomCubes, ACubeWhoseTestRunFailsIsNotSavedAndSaysSo)
         EXPECT_EQ(d.ModalResult, mrCancel) << lastMessage().toStdString();
     });
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'ROTO'")), 1);
+}
+
+// The exchange file holds 25 lookup lists: a cube with more is exported with
+// the first 25, and the message says how many were left out.
+TEST_F(CustomCubes, AnExportSaysHowManyLookupListsWereLeftOut)
+{
+    const QString exported = demo.Root() + QStringLiteral("/muchas.xml");
+    design([&](TfmCubosDis &d) {
+        fill(d, QStringLiteral("MUCHAS"), QStringLiteral("SELECT NOMBRE FROM CLIENTES"));
+        for (int i = 1; i <= 27; ++i)
+            addLookup(d, QStringLiteral("D_P%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("NOMBRE"),
+                      QStringLiteral("SELECT NOMBRE FROM CLIENTES"));
+        ui.Press([&] { d.ToolButton5Click(); });
+        ASSERT_EQ(d.dsCuboDet.RecordCount(), 27) << lastMessage().toStdString();
+        ui.Files.push_back(exported);
+        ui.Press([&] { d.ToolButton3Click(); });
+        EXPECT_EQ(lastMessage(), QStringLiteral("El cubo se guardó correctamente.\rEl archivo admite 25 listas de "
+                                                "parámetros dinámicos: 2 de las 27 del cubo no se escribieron."));
+        ui.Press([&] { d.tbSalirClick(); });
+    });
+    TNuevoCuboXML xml;
+    xml.LoadFromFile(exported);
+    const TXMLCuboType cubo = xml.GetCubos().Cubo();
+    for (int slot = 1; slot <= TXMLCuboType::kDetalles; ++slot)
+        EXPECT_FALSE(cubo.DETALLE(slot).Get_DET_PARAMETRO().isEmpty()) << slot;
 }
 
 // The designer's window, as the user drives it: a save refused while the
