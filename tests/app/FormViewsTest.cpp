@@ -66,13 +66,17 @@ TEST_F(FormViews, LoginPickerAndModuleByKeysAndClicks)
                 QTest::mouseClick(button(d, QStringLiteral("Aceptar")), Qt::LeftButton);
                 EXPECT_FALSE(d->result());
             }
-            // Return leaves the password for "Aceptar", and Return there logs in.
+            // Return moves from the user to the connection and on to the
+            // password; one Return after the password logs in.
+            user->setFocus();
+            QTest::keyClick(user, Qt::Key_Return);
+            EXPECT_EQ(d->focusWidget(), child<QComboBox>(d, "ComBoxConexion"));
+            QTest::keyClick(d->focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
             auto *password = child<QLineEdit>(d, "EditContrasenia");
-            password->setFocus();
+            EXPECT_EQ(d->focusWidget(), password);
             QTest::keyClicks(password, QStringLiteral("masterkey"));
             QTest::keyClick(password, Qt::Key_Return);
-            EXPECT_EQ(d->focusWidget(), button(d, QStringLiteral("Aceptar")));
-            QTest::keyClick(d->focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+            EXPECT_EQ(d->result(), QDialog::Accepted) << "one Return after the password logs in";
         } else if (d->objectName() == QLatin1String("fmEmpresas")) {
             auto *grid = child<QTableWidget>(d, "dbEmpresas");
             EXPECT_EQ(grid->rowCount(), 2);
