@@ -75,6 +75,12 @@ public:
     // second; closing IBDatabase1 empties the second.
     QString SessionErp;
     QString OwnTablesErp;
+    // The database login of that ERP login, as the user typed it: what the
+    // user's own reads of the own tables (a report's queries) run under.
+    // Empty while the session holds no ERP login.
+    struct {
+        QString User, Password;
+    } SessionLogin;
     QString gTablaAmazon; // cloud table of the open cube, with the placeholder "DATOS_EMPRESA"
     QString gCampoLlave;  // key columns of the open cube's upload
     QString gEnvDatos;    // "S" when the open cube may be uploaded

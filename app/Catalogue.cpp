@@ -56,15 +56,7 @@ bool conectarBaseFireBirdPrincipal(const TCatalogueParts &parts)
     }
     TFbDatabase &db = parts.state.IBDatabase1;
     if (db.Connected()) {
-        // Statements go before their attachment does.
-        for (TFbQuery *q : {&parts.state.dsWQuery1, &parts.state.dsVersion}) {
-            q->Close();
-            q->SetSQL(q->SQL());
-        }
-        parts.state.trTrans.Rollback();
-        parts.state.trVersion.Rollback();
-        db.Close();
-        parts.state.OwnTablesErp.clear();
+        parts.connections.CloseOwnTables();
         // The company's own tables are gone, and with them the company kind:
         // the next ERP command logs in to a company again and is judged by
         // that company's rights, not by the main connection's.
@@ -99,12 +91,16 @@ bool conectarBaseFireBirdPrincipal(const TCatalogueParts &parts)
     return true;
 }
 
+// The main connection was opened, with its stored SYSDBA password, for the
+// pick alone: when nothing is picked it closes again.
 bool elegirConexionCat(const TCatalogueParts &parts)
 {
     auto &picker = dynamic_cast<TfmConexionCat &>(*parts.forms.FindForm(QStringLiteral("fmConexionCat")));
     picker.ShowModal(parts.state.Ui());
-    if (!picker.CONEXION)
+    if (!picker.CONEXION) {
+        parts.connections.CloseOwnTables();
         return false;
+    }
     parts.state.TIPO_CONN = QStringLiteral("CAT");
     parts.state.Changed();
     return true;

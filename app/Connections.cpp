@@ -18,19 +18,25 @@ void TConnections::CloseQuery(TFbQuery &query)
     query.SetSQL(query.SQL());
 }
 
+void TConnections::CloseOwnTables()
+{
+    if (!state_.IBDatabase1.Connected())
+        return;
+    CloseQuery(state_.dsWQuery1);
+    CloseQuery(state_.dsVersion);
+    state_.trTrans.Rollback();
+    state_.trVersion.Rollback();
+    state_.IBDatabase1.Close();
+    state_.OwnTablesErp.clear();
+    state_.lblEmpresa.clear();
+    state_.StatusPanels[0] = kSinConexionMicrosip;
+    state_.Changed();
+}
+
 void TConnections::Desconectar()
 {
     state_.TIPO_CONN.clear();
-    if (state_.IBDatabase1.Connected()) {
-        CloseQuery(state_.dsWQuery1);
-        CloseQuery(state_.dsVersion);
-        state_.trTrans.Rollback();
-        state_.trVersion.Rollback();
-        state_.IBDatabase1.Close();
-        state_.OwnTablesErp.clear();
-        state_.lblEmpresa.clear();
-        state_.StatusPanels[0] = kSinConexionMicrosip;
-    }
+    CloseOwnTables();
     if (state_.IBDatabase2.Connected()) {
         state_.dsDataset.Close();
         state_.dsDataset.SetSelectSQL(state_.dsDataset.SelectSQL());

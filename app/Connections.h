@@ -16,6 +16,9 @@ public:
     TConnections(TAppState &state, TAppForms &forms) : state_(state), forms_(forms) {}
 
     void Desconectar();
+    // Closes the own-tables connection alone (its statements first); the
+    // cube connections stay.
+    void CloseOwnTables();
     bool Conectar_a_Base_Microsip();
     // The administrator's login of "Permisos a usuarios" and "Inicializar
     // Quelva en la Nube": the login dialog as SYSDBA, its user box locked. The

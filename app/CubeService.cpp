@@ -65,6 +65,9 @@ bool TCubeService::RightGranted(const TCubeCommand &command)
             state_.G_UsuarioId = 0;
             state_.G_NomUsuario = QStringLiteral("SYSDBA");
             state_.SessionErp = state_.OwnTablesErp;
+            // No ERP login of this ERP stands behind the session: nothing
+            // reads under a login of the user's own until there is one.
+            state_.SessionLogin = {};
             return true;
         case TPasswordPrincipal::Rechazado:
             return false; // the prompt said why
@@ -74,6 +77,21 @@ bool TCubeService::RightGranted(const TCubeCommand &command)
     }
     state_.Ui().Information(gMensajeSinDerecho);
     return false;
+}
+
+// The main connection logs in with its stored SYSDBA password: a command
+// refused on it closes what it opened there for a user it did not let
+// through. A catalogue connection made before the command, whose own tables
+// it is, stays.
+void TCubeService::CloseMainOpenedFor(const TCubeCommand &command, bool picksEntry)
+{
+    const bool openedMain = command.Connection == TCommandConnection::Main ||
+                            command.Connection == TCommandConnection::MainAlone ||
+                            (command.Connection == TCommandConnection::Catalogue && picksEntry);
+    if (openedMain && state_.TIPO_CONN != QLatin1String("CAT")) {
+        connections_.CloseOwnTables();
+        state_.TIPO_CONN.clear(); // no kind holds without its own tables
+    }
 }
 
 // --- the cube ---
@@ -128,8 +146,10 @@ void TCubeService::RunCubeCommand(const TCubeCommand &command)
         NeedsConnection(command);
         return;
     }
-    if (!RightGranted(command))
+    if (!RightGranted(command)) {
+        CloseMainOpenedFor(command, picksEntry);
         return;
+    }
     if (picksEntry && !(connections_.Elegir_Conexion_Cat && connections_.Elegir_Conexion_Cat())) {
         NeedsConnection(command);
         return;

@@ -36,6 +36,7 @@ private:
     bool ConnectFor(const TCubeCommand &command, bool picksEntry);
     void NeedsConnection(const TCubeCommand &command);
     bool RightGranted(const TCubeCommand &command);
+    void CloseMainOpenedFor(const TCubeCommand &command, bool picksEntry);
 
     TAppState &state_;
     TAppForms &forms_;

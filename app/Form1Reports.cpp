@@ -19,13 +19,11 @@ struct TReportPreviewViewRegistration {
 
 } // namespace
 
-TForm1Reports::TForm1Reports(TPrinting &printing, TUiPort &ui, TtvxSliceGrid *grid, TtvxChart *chart,
-                             TFbDatabase *ownTables)
+TForm1Reports::TForm1Reports(TPrinting &printing, TUiPort &ui, TtvxSliceGrid *grid, TtvxChart *chart)
     : printing_(printing), ui_(ui), grid_(grid), preview_(ui, rpxReport1)
 {
     tvxpRegisterReportObjects();
     rpxRegisterFIBComponents();
-    rpxFIBComponents1.Database = ownTables;
     TProcessObjects::Get<TReportPreviewViewRegistration>();
     tvxpSliceGridProvider1.SetName(QStringLiteral("tvxpSliceGridProvider1"));
     tvxpSliceGridProvider1.SetSliceGrid(this);

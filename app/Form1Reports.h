@@ -18,14 +18,14 @@ class TtvxSliceGrid;
 // print commands show reports.
 class TForm1Reports : public ItvxpSliceGrid {
 public:
-    TForm1Reports(TPrinting &printing, TUiPort &ui, TtvxSliceGrid *grid, TtvxChart *chart,
-                  TFbDatabase *ownTables = nullptr);
+    TForm1Reports(TPrinting &printing, TUiPort &ui, TtvxSliceGrid *grid, TtvxChart *chart);
     ~TForm1Reports() override;
 
     TrpxReport rpxReport1;
     TtvxpSliceGridProvider tvxpSliceGridProvider1;
     TtvxpChartProvider tvxpChartProvider1;
-    // Templates read the own tables through it (TrpxFIBQuery objects).
+    // Templates read the own tables through it (TrpxFIBQuery objects), under
+    // the login its owner gives.
     TrpxFIBComponents rpxFIBComponents1;
     TReportPreview &Preview() { return preview_; }
 

@@ -180,6 +180,7 @@ bool TfmConfigConexion::OpenCompany(const QString &base)
     state_.lblEmpresa = NombreEmpresa;
     ReadCurrentUser(EditUsuario.toUpper());
     state_.SessionErp = state_.OwnTablesErp = ErpKey(base);
+    state_.SessionLogin = {EditUsuario, EditContrasenia};
     state_.Changed();
     return true;
 }

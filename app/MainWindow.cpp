@@ -54,12 +54,18 @@ TMainWindow::TMainWindow(TAppServices &app, QWidget *parent)
     column->addWidget(tabs_, 1);
     BuildStatusBar();
     BuildMenu();
-    reports_ = std::make_unique<TForm1Reports>(app_.Printing(), app_.State().Ui(), grid_, chart_,
-                                               &app_.State().IBDatabase1);
+    reports_ = std::make_unique<TForm1Reports>(app_.Printing(), app_.State().Ui(), grid_, chart_);
     // The report designer lets anyone with an open cube add a query on the
-    // own-tables connection: it reads there with the cube designer's right.
+    // own tables: it reads there with the cube designer's right, and under
+    // the user's own ERP login, never on IBDatabase1, which the main
+    // connection opens with the stored SYSDBA password.
     reports_->rpxFIBComponents1.QueryRight = [&state = app_.State()] {
         return VerificaPermiso(state, kDerechoDisenoDeCubos) ? QString() : gMensajeSinDerecho;
+    };
+    reports_->rpxFIBComponents1.Login = [&state = app_.State()] {
+        if (!state.IBDatabase1.Connected())
+            return TrpxFIBLogin();
+        return TrpxFIBLogin{state.IBDatabase1.DatabaseName, state.SessionLogin.User, state.SessionLogin.Password};
     };
 
     form_->OnChanged = [this] { Refresh(); };

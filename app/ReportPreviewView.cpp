@@ -137,7 +137,7 @@ private:
         outline->setCurrentRow(pages->CurrentPage());
     }
 
-    // Asks for a text and shows the next page that holds it.
+    // Asks for a text and shows the next page that holds it, the text marked.
     void FindText()
     {
         if (!InputQuery(QStringLiteral("Buscar"), QStringLiteral("Texto a buscar"), lastFind))
@@ -148,7 +148,7 @@ private:
         Call([&] { found = preview.FindClick(lastFind, from); });
         lastFoundPage = found;
         if (found >= 0)
-            pages->ShowPage(found);
+            pages->ShowFound(found, lastFind);
     }
 
     // The paper and margins of the report's pages, in millimetres.

@@ -1,6 +1,5 @@
 #include "app/rpxFIBComponents.h"
 
-#include "platform/firebird/FbDatabase.h"
 #include "platform/report/PropFiler.h"
 #include "platform/report/ReportRegistry.h"
 #include "platform/rtl/ProcessObjects.h"
@@ -95,6 +94,26 @@ void TrpxFIBQuery::Close()
     if (FTransaction)
         FTransaction->Rollback();
     FTransaction.reset();
+    if (FDatabase)
+        FDatabase->Close();
+    FDatabase.reset();
+}
+
+// An attachment of the query's own, so that it reads with the rights of the
+// login it is given and with no other: never on a connection of the program,
+// which may have logged in as someone else.
+void TrpxFIBQuery::Attach(const TrpxFIBLogin &ALogin)
+{
+    if (ALogin.DatabaseName.isEmpty())
+        throw ERpxError(QStringLiteral("La consulta %1 del reporte no tiene una conexión abierta.").arg(Name()));
+    if (ALogin.User.isEmpty())
+        throw ERpxError(QStringLiteral("La consulta %1 del reporte no se ejecuta: necesita la sesión de un usuario "
+                                       "de Microsip.")
+                            .arg(Name()));
+    FDatabase = std::make_unique<TFbDatabase>();
+    FDatabase->DatabaseName = ALogin.DatabaseName;
+    FDatabase->SetLoginParams(ALogin.User, ALogin.Password);
+    FDatabase->Open();
 }
 
 void TrpxFIBQuery::Open()
@@ -102,20 +121,24 @@ void TrpxFIBQuery::Open()
     Close();
     TrpxFIBComponents::CheckSelect(FSQL);
     TrpxFIBComponents *components = TrpxFIBComponents::Current();
-    if (!components || !components->Database || !components->Database->Connected())
+    if (!components || !components->Login)
         throw ERpxError(QStringLiteral("La consulta %1 del reporte no tiene una conexión abierta.").arg(Name()));
     if (components->QueryRight)
         if (const QString refusal = components->QueryRight(); !refusal.isEmpty())
             throw ERpxError(QStringLiteral("La consulta %1 del reporte no se ejecuta: %2").arg(Name(), refusal));
-    FTransaction = std::make_unique<TFbTransaction>(components->Database);
-    FTransaction->ReadOnly = true;
-    FTransaction->StartTransaction();
-    FDataSet = std::make_unique<TFbDataSet>();
-    FDataSet->SetDatabase(components->Database);
-    FDataSet->SetTransaction(FTransaction.get());
-    FDataSet->SetSelectSQL(FSQL);
     try {
+        Attach(components->Login());
+        FTransaction = std::make_unique<TFbTransaction>(FDatabase.get());
+        FTransaction->ReadOnly = true;
+        FTransaction->StartTransaction();
+        FDataSet = std::make_unique<TFbDataSet>();
+        FDataSet->SetDatabase(FDatabase.get());
+        FDataSet->SetTransaction(FTransaction.get());
+        FDataSet->SetSelectSQL(FSQL);
         FDataSet->Open();
+    } catch (const ERpxError &) {
+        Close();
+        throw;
     } catch (const Exception &e) {
         Close();
         throw ERpxError(QStringLiteral("La consulta %1 del reporte no se pudo ejecutar: %2").arg(Name(), e.Message));

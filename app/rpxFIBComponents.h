@@ -1,11 +1,12 @@
 #pragma once
 // The report engine's Firebird add-in: report templates read data of the database
 // the current TrpxFIBComponents names through TrpxFIBQuery objects. A query runs one
-// select, in a read-only transaction of its own; its text must pass the program's
-// check of a select (installed once at start), and with no check installed no
-// query runs.
+// select, on an attachment and in a read-only transaction of its own, under the
+// login the add-in gives; its text must pass the program's check of a select
+// (installed once at start), and with no check installed no query runs.
 
 #include "platform/firebird/FbDataSet.h"
+#include "platform/firebird/FbDatabase.h"
 #include "platform/firebird/FbTransaction.h"
 #include "platform/report/DataSource.h"
 #include "platform/report/ReportComponent.h"
@@ -13,7 +14,12 @@
 #include <functional>
 #include <memory>
 
-class TFbDatabase;
+// The database a report's queries read and the login they read it with.
+struct TrpxFIBLogin {
+    QString DatabaseName; // empty: no database is open to read
+    QString User;         // empty: nobody may read
+    QString Password;
+};
 
 class TrpxFIBComponents {
 public:
@@ -22,8 +28,10 @@ public:
     TrpxFIBComponents(const TrpxFIBComponents &) = delete;
     TrpxFIBComponents &operator=(const TrpxFIBComponents &) = delete;
 
-    TFbDatabase *Database = nullptr; // not owned; the own-tables connection
-    // Says why the session may not read that connection through a report, or
+    // Where and as whom the queries read: each query attaches with it while
+    // it is open. Unset, no query runs.
+    std::function<TrpxFIBLogin()> Login;
+    // Says why the session may not read that database through a report, or
     // nothing when it may; unset, the select check alone judges a query.
     std::function<QString()> QueryRight;
 
@@ -62,8 +70,10 @@ public:
 
 private:
     void Open();
+    void Attach(const TrpxFIBLogin &ALogin);
 
     QString FSQL;
+    std::unique_ptr<TFbDatabase> FDatabase;       // the query's own attachment, while open
     std::unique_ptr<TFbTransaction> FTransaction; // read-only, while open
     std::unique_ptr<TFbDataSet> FDataSet;         // while open
 };

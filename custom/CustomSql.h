@@ -14,12 +14,15 @@ extern const QString kConsultaCorrecta;
 bool ConsultaAlteraDatos(const QString &consulta);
 
 // True when the text is one select, possibly led by WITH's common table
-// expressions: a single statement (a semicolon may only end it) that begins
-// with SELECT, selects INTO nothing, locks no rows and steps no generator. Blocks, executable
-// procedures and several statements are refused, also SQL Server's, which
-// need no semicolon: a word that begins a statement (EXEC, DROP, COMMIT,
-// SHUTDOWN...) may not stand outside literals, comments and quoted names. A
-// Firebird selectable procedure is read with a select, like a table.
+// expressions, as Firebird and as SQL Server read it: a single statement (a
+// semicolon may only end it) that begins with SELECT, selects INTO nothing,
+// locks no rows (WITH LOCK, lock hints) and steps no generator. Blocks,
+// executable procedures and several statements are refused, also SQL
+// Server's, which need no semicolon: a word that begins a statement (EXEC,
+// DROP, COMMIT, SHUTDOWN...) may not stand outside literals, comments and
+// quoted names. A text either server could read otherwise than this check
+// does (a number glued to a word, an unusual character outside literals) is
+// refused. A Firebird selectable procedure is read with a select, like a table.
 bool ConsultaDeLectura(const QString &consulta);
 // What a custom cube, its lookups and its test runs accept: neither of the
 // words above nor anything but one select.

@@ -1,143 +1,15 @@
-// Whether a custom cube's text is one select: read token by token, so that
-// words inside literals, quoted names and comments count for nothing.
+// Whether a custom cube's text is one select on either server: read token
+// by token as each server reads it, so that words inside its literals, quoted
+// names and comments count for nothing.
 #include "custom/CustomSql.h"
+#include "custom/SqlReading.h"
 
 #include <QRegularExpression>
 #include <QSet>
 
-#include <optional>
 #include <vector>
 
 namespace {
-
-struct TSqlToken {
-    enum Kind { Word, Name, Literal, Symbol };
-    Kind kind;
-    QString text; // a word upper-cased; a symbol's one character
-};
-
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#') ||
-           c == QLatin1Char('@');
-}
-
-// Where a quoted part that began at `open` ends (after its closing quote); a
-// doubled closing quote stays inside. -1 when it is never closed.
-qsizetype quotedEnd(const QString &sql, qsizetype open, QChar close)
-{
-    for (qsizetype j = open + 1; j < sql.size(); ++j) {
-        if (sql[j] != close)
-            continue;
-        if (j + 1 < sql.size() && sql[j + 1] == close) {
-            ++j;
-            continue;
-        }
-        return j + 1;
-    }
-    return -1;
-}
-
-// Firebird's q'{...}' literal: the delimiter after the quote, closed by its
-// partner and a quote. -1 when it is never closed.
-qsizetype alternativeLiteralEnd(const QString &sql, qsizetype q)
-{
-    if (q + 2 >= sql.size() || sql[q + 2].isSpace())
-        return -1;
-    static const QString opening = QStringLiteral("([{<"), closing = QStringLiteral(")]}>");
-    const QChar delimiter = sql[q + 2];
-    const qsizetype pair = opening.indexOf(delimiter);
-    const QChar close = pair >= 0 ? closing[pair] : delimiter;
-    for (qsizetype j = q + 3; j + 1 < sql.size(); ++j)
-        if (sql[j] == close && sql[j + 1] == QLatin1Char('\''))
-            return j + 2;
-    return -1;
-}
-
-// How a text is cut into tokens: as Firebird reads it, or as SQL Server
-// does, which knows no q'{...}' literal (there "q" is a name and the quote
-// opens a plain literal).
-enum class TSqlDialect { Firebird, SqlServer };
-
-// The tokens of a text, and whether every comment, literal and quoted name
-// in it was closed; reading stops at the first that is not.
-struct TSqlTokens {
-    std::vector<TSqlToken> tokens;
-    bool closed = true;
-};
-
-// Where a line comment that began at `i` ends: at the first line break of
-// either kind, so that no server sees code where this reading sees a comment.
-qsizetype lineCommentEnd(const QString &sql, qsizetype i)
-{
-    for (qsizetype j = i; j < sql.size(); ++j)
-        if (sql[j] == QLatin1Char('\n') || sql[j] == QLatin1Char('\r'))
-            return j;
-    return sql.size();
-}
-
-TSqlTokens readTokens(const QString &sql, TSqlDialect dialect)
-{
-    TSqlTokens read;
-    std::vector<TSqlToken> &tokens = read.tokens;
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = sql[i];
-        const QChar next = i + 1 < n ? sql[i + 1] : QChar();
-        qsizetype end = i + 1;
-        if (c.isSpace()) {
-            ++i;
-            continue;
-        }
-        if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-            i = lineCommentEnd(sql, i);
-            continue;
-        }
-        if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            end = sql.indexOf(QLatin1String("*/"), i + 2);
-            if (end < 0) {
-                read.closed = false;
-                return read;
-            }
-            i = end + 2;
-            continue;
-        }
-        TSqlToken token{TSqlToken::Symbol, QString(c)};
-        if (dialect == TSqlDialect::Firebird && (c == QLatin1Char('q') || c == QLatin1Char('Q')) &&
-            next == QLatin1Char('\'')) {
-            end = alternativeLiteralEnd(sql, i);
-            token.kind = TSqlToken::Literal;
-        } else if (c == QLatin1Char('\'')) {
-            end = quotedEnd(sql, i, c);
-            token.kind = TSqlToken::Literal;
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('[')) {
-            end = quotedEnd(sql, i, c == QLatin1Char('[') ? QLatin1Char(']') : c);
-            token.kind = TSqlToken::Name;
-        } else if (isWordChar(c)) {
-            while (end < n && isWordChar(sql[end]))
-                ++end;
-            token = {TSqlToken::Word, sql.mid(i, end - i).toUpper()};
-        }
-        if (end < 0) {
-            read.closed = false;
-            return read;
-        }
-        tokens.push_back(token);
-        i = end;
-    }
-    return read;
-}
-
-// The tokens as Firebird reads them; nothing when a comment, literal or
-// quoted name is left open.
-std::optional<std::vector<TSqlToken>> sqlTokens(const QString &sql)
-{
-    TSqlTokens read = readTokens(sql, TSqlDialect::Firebird);
-    if (!read.closed)
-        return std::nullopt;
-    return std::move(read.tokens);
-}
 
 // Reads a statement's tokens from the front.
 class TTokenCursor {
@@ -147,9 +19,18 @@ public:
     bool Word(const char *word) { return Take(TSqlToken::Word, QLatin1String(word)); }
     bool Symbol(char symbol) { return Take(TSqlToken::Symbol, QString(QLatin1Char(symbol))); }
     bool At(char symbol) const { return Is(pos_, TSqlToken::Symbol, QString(QLatin1Char(symbol))); }
-    // A plain or quoted name.
+    // A plain or quoted name; SQL Server's [name] is, to Firebird, the
+    // symbols around it.
     bool Name()
     {
+        if (Symbol('[')) {
+            while (pos_ < tokens_.size())
+                if (!Symbol(']'))
+                    ++pos_;
+                else
+                    return true;
+            return false;
+        }
         if (pos_ >= tokens_.size() || (tokens_[pos_].kind != TSqlToken::Word && tokens_[pos_].kind != TSqlToken::Name))
             return false;
         ++pos_;
@@ -204,9 +85,23 @@ bool skipCommonTableExpressions(TTokenCursor &c)
     return true;
 }
 
+// SQL Server's table hints that take locks a plain read does not, or hold
+// them to the end of the transaction.
+bool isLockHint(const QString &word)
+{
+    static const QSet<QString> words = {
+        QStringLiteral("HOLDLOCK"), QStringLiteral("SERIALIZABLE"), QStringLiteral("REPEATABLEREAD"),
+        QStringLiteral("TABLOCK"),  QStringLiteral("TABLOCKX"),     QStringLiteral("UPDLOCK"),
+        QStringLiteral("XLOCK"),    QStringLiteral("PAGLOCK"),      QStringLiteral("ROWLOCK"),
+        QStringLiteral("READCOMMITTEDLOCK"),
+    };
+    return words.contains(word);
+}
+
 // Words that make a select write or lock: SELECT ... INTO a table,
-// Firebird's WITH LOCK, and a generator or sequence stepped on, which no
-// transaction undoes, read-only or not.
+// Firebird's WITH LOCK and SQL Server's lock hints (a custom cube locks no
+// rows), and a generator or sequence stepped on, which no transaction
+// undoes, read-only or not.
 bool writesOrLocks(const std::vector<TSqlToken> &tokens)
 {
     auto word = [&](size_t i, const char *w) {
@@ -214,7 +109,8 @@ bool writesOrLocks(const std::vector<TSqlToken> &tokens)
     };
     for (size_t i = 0; i < tokens.size(); ++i)
         if (word(i, "INTO") || (word(i, "WITH") && word(i + 1, "LOCK")) || word(i, "GEN_ID") ||
-            (word(i, "NEXT") && word(i + 1, "VALUE") && word(i + 2, "FOR")))
+            (word(i, "NEXT") && word(i + 1, "VALUE") && word(i + 2, "FOR")) ||
+            (tokens[i].kind == TSqlToken::Word && isLockHint(tokens[i].text)))
             return true;
     return false;
 }
@@ -237,7 +133,9 @@ bool beginsStatement(const QString &word)
         QStringLiteral("CHECKPOINT"), QStringLiteral("BULK"),      QStringLiteral("SETUSER"),
         QStringLiteral("REVERT"),    QStringLiteral("ENABLE"),     QStringLiteral("DISABLE"),
         QStringLiteral("DEALLOCATE"), QStringLiteral("IF"),        QStringLiteral("WHILE"),
-        QStringLiteral("GOTO"),      QStringLiteral("RETURN"),
+        QStringLiteral("GOTO"),      QStringLiteral("RETURN"),     QStringLiteral("RAISERROR"),
+        QStringLiteral("WRITETEXT"), QStringLiteral("RECEIVE"),    QStringLiteral("SEND"),
+        QStringLiteral("CONVERSATION"),
     };
     return words.contains(word);
 }
@@ -278,7 +176,7 @@ bool runsElsewhere(const std::vector<TSqlToken> &tokens)
     return false;
 }
 
-// Whether one reading of the text holds anything but a single select: a
+// Whether SQL Server's reading holds anything but a single select: a
 // semicolon before its end, a write or lock, a second statement or a text
 // run elsewhere.
 bool holdsMoreThanASelect(std::vector<TSqlToken> tokens)
@@ -292,22 +190,49 @@ bool holdsMoreThanASelect(std::vector<TSqlToken> tokens)
     return writesOrLocks(tokens) || startsAnotherStatement(tokens) || runsElsewhere(tokens);
 }
 
+// "SELECT ..." or "WITH ... SELECT ...". SQL Server runs a batch that begins
+// with a bare name as a call of that procedure.
+bool beginsWithSelect(const std::vector<TSqlToken> &tokens)
+{
+    TTokenCursor c(tokens);
+    if (c.Word("WITH") && !skipCommonTableExpressions(c))
+        return false;
+    return c.Word("SELECT");
+}
+
+// Every character goes to the server as it was read: a NUL would end the
+// text the SQL Server client sends, and half a surrogate pair would be sent
+// as a character of its own.
+bool sentAsRead(const QString &sql)
+{
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c.isNull() || c.isLowSurrogate())
+            return false;
+        if (c.isHighSurrogate() && !(i + 1 < sql.size() && sql[++i].isLowSurrogate()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ConsultaDeLectura(const QString &consulta)
 {
-    const std::optional<std::vector<TSqlToken>> tokens = sqlTokens(consulta);
-    if (!tokens || holdsMoreThanASelect(*tokens))
+    if (!sentAsRead(consulta))
         return false;
-    // Read also as SQL Server reads it; a text it cannot read to the end it
-    // compiles and runs no part of.
-    const TSqlTokens asSqlServer = readTokens(consulta, TSqlDialect::SqlServer);
-    if (asSqlServer.closed && holdsMoreThanASelect(asSqlServer.tokens))
+    // Firebird runs one statement of the kind its first words say, whatever
+    // follows (a second one after a semicolon is an error there).
+    const TSqlReading firebird = ReadSql(consulta, TSqlDialect::Firebird);
+    if (!firebird.closed || firebird.ambiguous || !beginsWithSelect(firebird.tokens) ||
+        writesOrLocks(firebird.tokens))
         return false;
-    TTokenCursor c(*tokens);
-    if (c.Word("WITH") && !skipCommonTableExpressions(c))
+    // SQL Server runs statement after statement. A text it cannot read to the
+    // end it compiles and runs no part of.
+    const TSqlReading sqlServer = ReadSql(consulta, TSqlDialect::SqlServer);
+    if (sqlServer.ambiguous)
         return false;
-    return c.Word("SELECT");
+    return !sqlServer.closed || (beginsWithSelect(sqlServer.tokens) && !holdsMoreThanASelect(sqlServer.tokens));
 }
 
 bool ConsultaPermitida(const QString &consulta)

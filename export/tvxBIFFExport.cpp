@@ -241,15 +241,15 @@ void TtvxBIFFExport::WriteTextCell(int ACol, int ARow, int AXF, const QString &A
 }
 
 void TtvxBIFFExport::WriteDateCell(int ACol, int ARow, const TtvxCustomThemeStyle *AStyle, TAlignment AAlignment,
-                                   const TtvxFormat *AFormat, double ADate, bool ATimeOfDay, const QString &AText)
+                                   const TtvxFormat *AFormat, double ADate, TtvxDataType AType)
 {
     const bool dateFormat = AFormat && AFormat->TypeFormat()->Kind() == fkDateTime;
     const int xf = FStyleCache->GetStyleID(AStyle, AAlignment, dateFormat ? AFormat : FDateTimeFormat.get());
     double serial = 0;
-    if (ExcelDateSerial(ADate, ATimeOfDay, serial))
+    if (ExcelDateSerial(ADate, AType == tvdt_Time, serial))
         FCurrentSheet->AddCell(std::make_unique<TBiffNumberCell>(ARow, ACol, xf, serial));
     else
-        WriteTextCell(ACol, ARow, xf, AText);
+        WriteTextCell(ACol, ARow, xf, WholeDateText(ADate, AType));
 }
 
 void TtvxBIFFExport::WriteHeaderCell(int ACol, int ARow, int AXF, int AStringIndex, int ARowCount, int AColCount)
@@ -314,8 +314,7 @@ void TtvxBIFFExport::ExportRecordCell(int ACol, int ARow, const TtvxRawCell &ACe
             ARow, ACol, FStyleCache->GetStyleID(Style(5), taRightJustify, format), ACell.Number));
         break;
     case TtvxCellKind::Date:
-        WriteDateCell(ACol, ARow, Style(5), taRightJustify, format, ACell.Number, AField->DataType() == tvdt_Time,
-                      ACell.Text);
+        WriteDateCell(ACol, ARow, Style(5), taRightJustify, format, ACell.Number, AField->DataType());
         break;
     case TtvxCellKind::Boolean:
         // A Boolean cell of its own: a display format such as "False,True" is no number format.

@@ -6,6 +6,8 @@
 #include "export/tvxExportFilter.h"
 #include "export/tvxExportTarget.h"
 
+#include "engine/tvxTypes.h"
+
 #include <memory>
 
 class TBiffSheet;
@@ -73,10 +75,11 @@ private:
     void WriteHeaderCell(int ACol, int ARow, int AXF, int AStringIndex, int ARowCount, int AColCount);
     void WriteTextCell(int ACol, int ARow, int AXF, const QString &AText);
     // A date with its time as a number in a date format (AFormat when it formats dates,
-    // else the built-in date and time); a date Excel cannot hold goes as AText. Only a
-    // time field's value (ATimeOfDay) may be a bare time of day.
+    // else the built-in date and time). A date before 1 March 1900, which no date number
+    // of the sheet holds, goes as the text of the whole value. Only a time field's value
+    // (AType tvdt_Time) may be a bare time of day.
     void WriteDateCell(int ACol, int ARow, const TtvxCustomThemeStyle *AStyle, TAlignment AAlignment,
-                       const TtvxFormat *AFormat, double ADate, bool ATimeOfDay, const QString &AText);
+                       const TtvxFormat *AFormat, double ADate, TtvxDataType AType);
     const TtvxCustomThemeStyle *Style(int AIndex) const;
     // Refuses a sheet beyond the 65536 rows and 256 columns of the file format.
     static void CheckLimits(qint64 ARows, qint64 ACols);

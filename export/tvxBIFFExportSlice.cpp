@@ -70,8 +70,7 @@ void TtvxBIFFExport::ExportSliceData()
             const TtvxCustomThemeStyle *style = Style(cell.IsTotal || cell.IsGrandTotal ? 11 : 5);
             const int col = c + FStartCol, row = r + FStartRow;
             if (how.Kind == TtvxCellKind::Date) {
-                WriteDateCell(col, row, style, cell.Alignment, how.Format, cell.Value.AsDateTime(), how.TimeOfDay,
-                              cell.StrValue);
+                WriteDateCell(col, row, style, cell.Alignment, how.Format, cell.Value.AsDateTime(), how.DateType);
                 continue;
             }
             const int xf = FStyleCache->GetStyleID(style, cell.Alignment, how.Format);

@@ -51,8 +51,8 @@ TtvxExportCell ClassifyCell(const TtvxSlice &ASlice, const TtvxMeasureCell &ACel
         return {TtvxCellKind::Number, format};
     if (IsDateValue(ACell.Value)) {
         const bool dateFormat = format && format->TypeFormat()->Kind() == fkDateTime;
-        const bool timeOfDay = measure && measure->SliceField() && measure->SliceField()->DataType() == tvdt_Time;
-        return {TtvxCellKind::Date, dateFormat ? format : nullptr, timeOfDay};
+        const TtvxDataType type = measure && measure->SliceField() ? measure->SliceField()->DataType() : tvdt_DateTime;
+        return {TtvxCellKind::Date, dateFormat ? format : nullptr, type};
     }
     if (ACell.Value.IsNullOrEmpty() && ACell.StrValue.trimmed().isEmpty())
         return {TtvxCellKind::Blank, nullptr};
@@ -67,6 +67,15 @@ bool IsNumberValue(const Variant &AValue)
 bool IsDateValue(const Variant &AValue)
 {
     return AValue.VarType() == varDate || AValue.VarType() == varSQLTimeStamp;
+}
+
+QString WholeDateText(TDateTime AValue, TtvxDataType AType)
+{
+    switch (AType) {
+    case tvdt_Date: return DateToStr(AValue);
+    case tvdt_Time: return TimeToStr(AValue);
+    default: return FormatDateTime(QStringLiteral("ddddd tt"), AValue);
+    }
 }
 
 TtvxRawCell RawRecordCell(const TtvxSourceHolder &ARecords, int ARecord, const TtvxCommonField *AField)

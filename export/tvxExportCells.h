@@ -4,6 +4,9 @@
 
 #include "slice/tvxMeasureCell.h"
 
+#include "engine/tvxTypes.h"
+#include "platform/rtl/DateTime.h"
+
 #include <QString>
 
 #include <vector>
@@ -34,8 +37,9 @@ struct TtvxExportCell {
     TtvxCellKind Kind = TtvxCellKind::Text;
     // The measure's display format for a number, and for a date when it is a date format; not owned.
     const TtvxFormat *Format = nullptr;
-    // A date of a time field: a time of day, which a sheet shows as such without a date.
-    bool TimeOfDay = false;
+    // The data type of a date's field: a time field's value is a time of day, which a
+    // sheet shows as such without a date; a date field's has no time.
+    TtvxDataType DateType = tvdt_DateTime;
 };
 TtvxExportCell ClassifyCell(const TtvxSlice &ASlice, const TtvxMeasureCell &ACell);
 
@@ -49,6 +53,11 @@ struct TtvxRawCell {
     double Number = 0;                       // a number, a date as days since 1899-12-30, or 1 for True
     QString Text;                            // the grid's text; empty for a blank
 };
+// The whole of a date value in the program's own formats, where no date number can
+// hold it: a date field's value as its short date, a time field's as its long time,
+// any other as the short date and the long time, midnight included.
+QString WholeDateText(TDateTime AValue, TtvxDataType AType);
+
 // A null is blank; a date or time keeps its time; a date or time part (week,
 // day of week...) is what the grid shows: its number as a number, a name as text.
 TtvxRawCell RawRecordCell(const TtvxSourceHolder &ARecords, int ARecord, const TtvxCommonField *AField);

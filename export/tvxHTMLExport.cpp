@@ -247,6 +247,12 @@ void TtvxHTMLExport::WriteFoot()
 
 QString TtvxHTMLExport::NumberText(double AValue) const
 {
+    // The general form's 15 significant digits would round a whole number of 16 digits;
+    // one that a double holds exactly (below 2^53) is written with all its digits. Below
+    // 10^15 the general form writes every digit already.
+    const double magnitude = std::fabs(AValue);
+    if (magnitude >= 1e15 && magnitude < 9007199254740992.0 && std::trunc(AValue) == AValue)
+        return QString::number(qint64(AValue));
     return FloatToStr(AValue, FNumberSettings);
 }
 

@@ -57,6 +57,8 @@ private:
     void PerformExportCube();
     bool HTMLColumnHeader(const TtvxSliceDrawHeader &AHeader);
     bool HTMLRowHeader(const TtvxSliceDrawHeader &AHeader);
+    // A raw number of the page for spreadsheets: the general form with the locale's
+    // separator, or all the digits of a whole number a double holds exactly.
     QString NumberText(double AValue) const;
 
     TtvxHTMLFormat FExportFormat = hfHTML;

@@ -10,6 +10,7 @@
 #include "engine/tvxCubeField.h"
 #include "engine/tvxUtils.h"
 #include "engine/tvxXml.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 
@@ -33,6 +34,7 @@ int FieldVarType(TtvxDataType AType)
     case tvdt_WideString: return varOleStr;
     case tvdt_Boolean: return varBoolean;
     case tvdt_Currency: return varCurrency;
+    case tvdt_TimeStamp: return varSQLTimeStamp;
     default: return 10; // the error variant
     }
 }
@@ -57,6 +59,14 @@ QString Escaped(const QString &AText)
         }
     }
     return out;
+}
+
+// A date on 1899-12-30, which the variant's text writes as its time alone, of a
+// field whose values are dates: the day is part of the value.
+bool IsBareTime(const Variant &AValue, const TtvxCommonField *AField)
+{
+    return AValue.VarType() == varDate && AField->DataType() != tvdt_Time &&
+           DateTimeToTimeStamp(AValue.AsDateTime()).Date == DateDelta;
 }
 
 } // namespace
@@ -111,7 +121,9 @@ bool TtvxXMLExport::RecordText(int ARecord, int AColumn, bool ASchemaTyped, QStr
     const Variant value = records->GetUniqueValueAsVariant(ARecord, field);
     if (value.IsNullOrEmpty())
         return false;
-    if (!ASchemaTyped)
+    if (!ASchemaTyped && IsBareTime(value, field))
+        AText = WholeDateText(value.AsDateTime(), field->DataType());
+    else if (!ASchemaTyped)
         AText = VariantToText(value);
     else if (FieldVarType(field->DataType()) == varCurrency || FieldVarType(field->DataType()) == varFMTBcd)
         AText = DecimalText(value.AsDouble());
@@ -222,8 +234,9 @@ void TtvxXMLExport::ExportDataPacket(TtvxXMLDocument &AXML)
         switch (FColumns[size_t(c)]->DataType()) {
         case tvdt_Integer:
         case tvdt_Word:
-        case tvdt_SmallInteger:
-        case tvdt_LargeInteger: f->SetProp(QStringLiteral("fieldtype"), QStringLiteral("i4")); break;
+        case tvdt_SmallInteger: f->SetProp(QStringLiteral("fieldtype"), QStringLiteral("i4")); break;
+        // A 64-bit column: its values do not fit the 32 bits of "i4".
+        case tvdt_LargeInteger: f->SetProp(QStringLiteral("fieldtype"), QStringLiteral("i8")); break;
         case tvdt_DateTime: f->SetProp(QStringLiteral("fieldtype"), QStringLiteral("datetime")); break;
         case tvdt_Date: f->SetProp(QStringLiteral("fieldtype"), QStringLiteral("date")); break;
         case tvdt_Time: f->SetProp(QStringLiteral("fieldtype"), QStringLiteral("time")); break;

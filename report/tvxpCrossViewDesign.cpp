@@ -163,7 +163,18 @@ void TtvxpCrossView::DrawMemo(QPainter *APainter, TrpxView &AMemo, bool AInner, 
         }
     }
     if (APainter) {
-        AMemo.Draw(*APainter, AScaleX, AScaleY, 0, 0);
+        // Each memo draws on a state of its own, its place handed as offsets where the page
+        // is only moved: a memo that sets the painter up for itself (a gradient fill drops
+        // the transformation) still lands where the page shows it, and leaves the rest there.
+        APainter->save();
+        const QTransform moved = APainter->transform();
+        if (moved.type() <= QTransform::TxTranslate) {
+            APainter->resetTransform();
+            AMemo.Draw(*APainter, AScaleX, AScaleY, moved.dx(), moved.dy());
+        } else {
+            AMemo.Draw(*APainter, AScaleX, AScaleY, 0, 0);
+        }
+        APainter->restore();
         if (!AMemo.OnBeforePrint().isEmpty()) {
             // A red marker for an object with a before-print script.
             APainter->save();
@@ -250,7 +261,18 @@ TrpxPoint TtvxpCrossView::DrawCross(QPainter *APainter, double AScaleX, double A
 
 std::vector<TrpxView *> TtvxpCrossView::GetContainerObjects() const
 {
-    return FAllMemos;
+    // Only what still lies in the templates: a template freed by a layout change, or an
+    // object deleted from one, since the last drawing drops out (compared by address).
+    std::vector<TtvxpMemoView *> templates;
+    AllTemplates(templates);
+    std::vector<TrpxComponent *> live(templates.begin(), templates.end());
+    for (const TtvxpMemoView *t : templates)
+        t->AllObjects(live);
+    std::vector<TrpxView *> drawn;
+    for (TrpxView *m : FAllMemos)
+        if (std::find(live.begin(), live.end(), m) != live.end())
+            drawn.push_back(m);
+    return drawn;
 }
 
 // --- mouse ---
@@ -258,10 +280,16 @@ std::vector<TrpxView *> TtvxpCrossView::GetContainerObjects() const
 bool TtvxpCrossView::HitGridLine(double AX, double AY, int &ALine, bool &AHorizontal) const
 {
     bool hit = false;
+    const std::vector<TrpxView *> live = GetContainerObjects();
+    auto isTemplate = [&](const TrpxView *AMemo) {
+        // Inner objects have no grid lines; nor has what went away since the drawing.
+        return std::find(live.begin(), live.end(), AMemo) != live.end() &&
+               !(AMemo->Parent() && dynamic_cast<const TtvxpMemoView *>(AMemo->Parent()));
+    };
     for (size_t i = 0; i < FAllMemos.size(); ++i) {
         const TrpxView *m = FAllMemos[i];
-        if (m->Parent() && dynamic_cast<const TtvxpMemoView *>(m->Parent()))
-            continue; // inner objects have no grid lines
+        if (!isTemplate(m))
+            continue;
         if (std::abs(m->Left() + m->Width() - AX) < 2 && AY >= m->Top() && AY <= m->Top() + m->Height()) {
             ALine = int(i);
             AHorizontal = false;
@@ -270,7 +298,7 @@ bool TtvxpCrossView::HitGridLine(double AX, double AY, int &ALine, bool &AHorizo
     }
     for (size_t i = 0; i < FAllMemos.size(); ++i) {
         const TrpxView *m = FAllMemos[i];
-        if (m->Parent() && dynamic_cast<const TtvxpMemoView *>(m->Parent()))
+        if (!isTemplate(m))
             continue;
         if (std::abs(m->Top() + m->Height() - AY) < 2 && AX >= m->Left() && AX <= m->Left() + m->Width()) {
             ALine = int(i);
@@ -411,6 +439,8 @@ bool TtvxpCrossView::ContainerAdd(TrpxComponent *AObj)
         view->SetTag(tag);
         view->SetName(QString());
         view->SetName(Name() + QStringLiteral("Object%1").arg(tag));
+        // Measured again: the object is among the drawn ones the designer hit-tests and lists.
+        MeasureTable();
         return true;
     }
     return false;

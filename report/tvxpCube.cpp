@@ -20,8 +20,15 @@ void TtvxpCube::DefineProperties(TrpxPropFiler &AFiler)
     TrpxDialogComponent::DefineProperties(AFiler);
     AFiler.Text(QStringLiteral("FileName"), [this] { return FileName(); }, [this](const QString &v) { SetFileName(v); });
     AFiler.Prop(QStringLiteral("RunScriptInDesigner"), FRunScriptInDesigner);
-    // Read as the stored flag only: the cube loads when the whole report is read (Loaded).
-    AFiler.Prop(QStringLiteral("Active"), FLoadActive);
+    // Read with a report as the stored flag only: the cube loads when the whole report is
+    // read (Loaded). Set in the designer, it loads (or closes) the cube at once.
+    if (AFiler.Editing()) {
+        bool active = FLoadActive;
+        AFiler.Prop(QStringLiteral("Active"), active);
+        SetActive(active);
+    } else {
+        AFiler.Prop(QStringLiteral("Active"), FLoadActive);
+    }
 }
 
 void TtvxpCube::Loaded()

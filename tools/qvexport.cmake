@@ -10,7 +10,8 @@ add_test(NAME qvexport.outside_readers
   COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/validate/export/check_exports.py
           $<TARGET_FILE:qvexport> $<TARGET_FILE:qvpivot> ${PROJECT_SOURCE_DIR}/tests/export/fixtures/typed_sales.csv
           ${PROJECT_BINARY_DIR}/test-artifacts/qvexport ${PROJECT_SOURCE_DIR}/tests/export/fixtures/dated_sales.csv
-          ${PROJECT_SOURCE_DIR}/tests/export/fixtures/stress_records.csv)
+          ${PROJECT_SOURCE_DIR}/tests/export/fixtures/stress_records.csv
+          ${PROJECT_SOURCE_DIR}/tests/export/fixtures/whole_values.csv)
 set_tests_properties(qvexport.outside_readers PROPERTIES LABELS export TIMEOUT 900
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 

@@ -28,10 +28,10 @@ set_tests_properties(qvsnapshot.slice_grid PROPERTIES LABELS views ENVIRONMENT "
 # The report designer's scene opens the program's templates from the source tree.
 target_compile_definitions(qvsnapshot PRIVATE QUELVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
-# The print preview, the rights window and the custom-cube designer on a fresh
-# demo, each whole on a 1366 x 768 screen.
+# The print preview, the report designer opened from it, the rights window and
+# the custom-cube designer on a fresh demo, each whole on a 1366 x 768 screen.
 add_test(NAME qvsnapshot.app_windows
-         COMMAND sh -c "d=$(mktemp -d) && trap 'rm -rf \"$d\"' EXIT && ${PROJECT_SOURCE_DIR}/demo/make-demo \"$d/demo\" >/dev/null && mkdir -p '${PROJECT_BINARY_DIR}/test-artifacts' && for w in print-preview rights cube-designer; do $<TARGET_FILE:qvsnapshot> app-window $w --demo \"$d/demo\" -o '${PROJECT_BINARY_DIR}/test-artifacts/'$w.png || exit 1; done")
+         COMMAND sh -c "d=$(mktemp -d) && trap 'rm -rf \"$d\"' EXIT && ${PROJECT_SOURCE_DIR}/demo/make-demo \"$d/demo\" >/dev/null && mkdir -p '${PROJECT_BINARY_DIR}/test-artifacts' && for w in print-preview designer-window rights cube-designer; do $<TARGET_FILE:qvsnapshot> app-window $w --demo \"$d/demo\" -o '${PROJECT_BINARY_DIR}/test-artifacts/'$w.png || exit 1; done")
 set_tests_properties(qvsnapshot.app_windows PROPERTIES LABELS app ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 
 # The calendar popup of the date box speaks Spanish under the C locale (the scene

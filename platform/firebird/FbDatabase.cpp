@@ -55,10 +55,8 @@ QString TFbDatabase::ParamValue(const QString &name) const
     return found;
 }
 
-void TFbDatabase::Open()
+Firebird::IAttachment *TFbDatabase::Attach(const char *charset) const
 {
-    if (Connected())
-        return;
     const FbClient &fb = FbClient::Get();
     QByteArray dpb;
     dpb.append(static_cast<char>(isc_dpb_version1));
@@ -71,7 +69,7 @@ void TFbDatabase::Open()
         addDpbString(dpb, isc_dpb_password, password.toUtf8());
     if (!role.isEmpty())
         addDpbString(dpb, isc_dpb_sql_role_name, role.toUtf8());
-    addDpbString(dpb, isc_dpb_lc_ctype, QByteArray(FbConnectionCharset));
+    addDpbString(dpb, isc_dpb_lc_ctype, QByteArray(charset));
     dpb.append(static_cast<char>(isc_dpb_sql_dialect));
     dpb.append(char(4));
     const quint32 dialect = static_cast<quint32>(SQLDialect);
@@ -85,7 +83,15 @@ void TFbDatabase::Open()
         provider->attachDatabase(&st, path.constData(), unsigned(dpb.size()), reinterpret_cast<const unsigned char *>(dpb.constData()));
     provider->release();
     st.Check();
-    const isc_db_handle h = FbHandleOf<isc_db_handle>(attachment, fb.get_database_handle, detach);
+    return attachment;
+}
+
+void TFbDatabase::Open()
+{
+    if (Connected())
+        return;
+    Firebird::IAttachment *attachment = Attach(FbConnectionCharset);
+    const isc_db_handle h = FbHandleOf<isc_db_handle>(attachment, FbClient::Get().get_database_handle, detach);
     FAttachment = attachment;
     FHandle = h;
 }
@@ -128,6 +134,7 @@ void TFbDatabase::Close()
     const std::vector<TFbQuery *> prepared = FStatements;
     for (TFbQuery *q : prepared)
         q->DropStatement();
+    DetachDescriber();
     TFbStatus st;
     FbEnd(FAttachment, detach, st);
     FAttachment = nullptr;
@@ -152,4 +159,52 @@ void TFbDatabase::ExecuteImmediate(const QString &sql)
         tr.Rollback();
         throw;
     }
+}
+
+std::vector<int> TFbDatabase::DeclaredParamCharsets(const QByteArray &sqlText)
+{
+    if (!Connected())
+        return {};
+    std::vector<int> charsets;
+    Firebird::ITransaction *tr = nullptr;
+    Firebird::IStatement *statement = nullptr;
+    TFbStatus st;
+    try {
+        if (!FDescriber)
+            FDescriber = Attach("NONE");
+        const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                     isc_tpb_nowait};
+        tr = FDescriber->startTransaction(&st, sizeof tpb, tpb);
+        if (!st.Failed())
+            statement = FDescriber->prepare(&st, tr, 0, sqlText.constData(), unsigned(SQLDialect),
+                                            Firebird::IStatement::PREPARE_PREFETCH_INPUT_PARAMETERS);
+        Firebird::IMessageMetadata *meta = st.Failed() ? nullptr : statement->getInputMetadata(&st);
+        if (meta) {
+            const unsigned n = meta->getCount(&st);
+            for (unsigned i = 0; i < n && !st.Failed(); ++i)
+                charsets.push_back(int(meta->getCharSet(&st, i)));
+            meta->release();
+        }
+        if (st.Failed())
+            charsets.clear();
+    } catch (const EFbError &) {
+        // No second attachment: the parameters go as they always went.
+    }
+    // Whatever befell the statement or the transaction, both are let go.
+    TFbStatus ignored;
+    if (statement)
+        FbEnd(statement, [](auto *AStatement, auto *AStatus) { AStatement->free(AStatus); }, ignored);
+    ignored.Clear();
+    if (tr)
+        FbEnd(tr, [](auto *ATransaction, auto *AStatus) { ATransaction->rollback(AStatus); }, ignored);
+    return charsets;
+}
+
+void TFbDatabase::DetachDescriber()
+{
+    if (!FDescriber)
+        return;
+    TFbStatus ignored;
+    FbEnd(FDescriber, detach, ignored);
+    FDescriber = nullptr;
 }

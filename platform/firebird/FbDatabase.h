@@ -49,9 +49,19 @@ private:
     friend class TFbTransaction;
     friend class TFbQuery;
     QString ParamValue(const QString &name) const;
+    // The character set in which each parameter of a statement text is
+    // declared: that of the column it is compared with or stored in, or of
+    // the procedure parameter it fills. The program's attachment describes
+    // every text parameter in its own character set, so these come from a
+    // second attachment, in character set NONE, opened on first need and
+    // used for nothing else. Empty when the text cannot be described there.
+    std::vector<int> DeclaredParamCharsets(const QByteArray &sqlText);
+    Firebird::IAttachment *Attach(const char *charset) const;
+    void DetachDescriber();
 
     isc_db_handle FHandle = 0; // the attachment's handle, for the calls that take one
     Firebird::IAttachment *FAttachment = nullptr;
+    Firebird::IAttachment *FDescriber = nullptr; // in character set NONE, see DeclaredParamCharsets
     std::vector<TFbTransaction *> FTransactions; // started on this attachment, not owned
     std::vector<TFbQuery *> FStatements;         // queries with a statement prepared on it, not owned
 };

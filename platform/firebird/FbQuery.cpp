@@ -28,6 +28,7 @@ constexpr int kCharsetNone = 0;
 constexpr int kCharsetOctets = 1;
 constexpr int kCharsetUnicodeFss = 3;
 constexpr int kCharsetUtf8 = 4;
+constexpr int kCharsetIso8859_1 = 21;
 const QDate kIscEpoch(1858, 11, 17); // day 0 of ISC_DATE
 const QDate kDayZero(1899, 12, 30);  // day 0 of the platform's date count
 
@@ -45,6 +46,30 @@ QString windows1252Controls(QString s)
     for (QChar &c : s)
         if (c.unicode() >= 0x80 && c.unicode() <= 0x9F)
             c = Cp1252ToChar(uchar(c.unicode()));
+    return s;
+}
+
+// Whether the text holds a character that Windows-1252 keeps at 0x80-0x9F,
+// where Latin-1 has its C1 controls (the euro sign, the typographic quotes
+// and dashes...).
+bool hasWindows1252Own(const QString &s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar c) {
+        bool ok = false;
+        return c.unicode() > 0xFF && CharToCp1252(c.unicode(), &ok) >= 0x80 && ok;
+    });
+}
+
+// The inverse of windows1252Controls: those characters as the C1 controls of
+// their Windows-1252 bytes, which is how an ISO8859_1 column holds them.
+QString latin1Controls(QString s)
+{
+    for (QChar &c : s) {
+        bool ok = false;
+        const uchar byte = c.unicode() > 0xFF ? CharToCp1252(c.unicode(), &ok) : 0;
+        if (ok && byte >= 0x80 && byte <= 0x9F)
+            c = QChar(byte);
+    }
     return s;
 }
 
@@ -418,6 +443,8 @@ void TFbQuery::DropStatement()
 {
     CloseCursor();
     FPrepared = false;
+    FDeclaredCharsets.clear();
+    FDeclaredCharsetsAsked = false;
     for (Firebird::IMessageMetadata **meta : {&FOutMeta, &FInMeta})
         if (*meta) {
             (*meta)->release();
@@ -661,9 +688,10 @@ void TFbQuery::BindInput()
                 }
             }
             // Texts go as texts of the connection's character set; the server
-            // converts them to the target's type and character set. A text too
-            // long for that goes into a text blob of its own.
-            const QByteArray b = val.toString().toUtf8();
+            // converts them to the target's type and character set (see
+            // ParamText). A text too long for that goes into a text blob of
+            // its own.
+            const QByteArray b = ParamText(i, val.toString()).toUtf8();
             if (b.size() > 32767) {
                 if ((v.sqltype & ~1) != SQL_BLOB)
                     throw EFbError(QStringLiteral("Parameter %1 is too long").arg(p->Name));
@@ -678,6 +706,25 @@ void TFbQuery::BindInput()
         }
         }
     }
+}
+
+// A text read from an ISO8859_1 column holds that column's Windows-1252 bytes
+// (see windows1252Controls); sent back as it reads, its quotes, dashes and
+// euro signs could not be put into the column's character set, and the text
+// would not find the row it came from. For a parameter declared in ISO8859_1
+// they go as the C1 controls of the same bytes, which the server stores and
+// compares as those bytes. Every other text, and every other target, as it is.
+QString TFbQuery::ParamText(int AIndex, const QString &AText)
+{
+    if (!hasWindows1252Own(AText))
+        return AText;
+    if (!FDeclaredCharsetsAsked) {
+        FDeclaredCharsetsAsked = true;
+        FDeclaredCharsets = FStatementDatabase->DeclaredParamCharsets(FServerText.toUtf8());
+    }
+    const bool latin1 =
+        AIndex < int(FDeclaredCharsets.size()) && FDeclaredCharsets[size_t(AIndex)] == kCharsetIso8859_1;
+    return latin1 ? latin1Controls(AText) : AText;
 }
 
 ISC_QUAD TFbQuery::CreateTextBlob(const QByteArray &utf8)

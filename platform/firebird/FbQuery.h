@@ -155,6 +155,8 @@ private:
     // Ends the fetching ahead of a cursor (see TReadAhead), waiting for its thread.
     void StopReadAhead();
     void BindInput();
+    // The text that the parameter AIndex sends for AText: as its target holds it.
+    QString ParamText(int AIndex, const QString &AText);
     // Converts the fetched row into FRow. A select without blobs converts
     // only when a value is asked for, so that readers of raw data pay nothing.
     void ReadRow() const;
@@ -177,6 +179,10 @@ private:
     TMessage FFetched;           // a row fetched, before it becomes current
     std::unique_ptr<TFbStatus> FFetchStatus;
     std::vector<TFbColumn> FColumns;
+    // The character set each parameter is declared in, asked of the database
+    // on the first text that needs it; dropped with the statement.
+    std::vector<int> FDeclaredCharsets;
+    bool FDeclaredCharsetsAsked = false;
     mutable std::vector<QVariant> FRow;
     mutable bool FRowRead = true; // FRow holds the fetched row
     bool FLazyRows = false;       // no blob columns: rows are converted when asked for

@@ -172,9 +172,19 @@ QRectF TrpxDesignerPage::ObjectRect(const TrpxComponent *AObject) const
         if (item == AObject)
             return box;
     auto *view = dynamic_cast<const TrpxView *>(AObject);
-    const TrpxBand *band = bandOf(AObject);
-    if (!view || !band)
+    if (!view)
         return {};
+    const TrpxBand *band = bandOf(AObject);
+    if (!band) {
+        // A container's part lies on the page where the container last drew it, in page
+        // units; an object inside a part lies relative to that part.
+        const TrpxView *container = ContainerOf(view);
+        band = container ? bandOf(container) : nullptr;
+        if (!band)
+            return {};
+        const QPointF at(view->AbsLeft() - band->Left(), view->AbsTop() - band->Top());
+        return QRectF(BandArea(band).topLeft() + at * FScale, QSizeF(view->Width(), view->Height()) * FScale);
+    }
     if (view == band)
         return BandArea(band);
     // Views inside other views (a template's objects) lie relative to them.
@@ -202,6 +212,51 @@ TrpxView *TrpxDesignerPage::ViewAt(const TBandPlace &APlace, QPointF APixel) con
     return nullptr;
 }
 
+TrpxView *TrpxDesignerPage::PartAt(const TrpxView *AContainer, QPointF APixel) const
+{
+    const std::vector<TrpxView *> parts = AContainer->GetContainerObjects();
+    // Objects inside a part follow it: the last one under the point is the innermost.
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+        if (ObjectRect(*it).contains(APixel))
+            return *it;
+    return nullptr;
+}
+
+TrpxView *TrpxDesignerPage::ContainerOf(const TrpxComponent *AObject) const
+{
+    if (!AObject)
+        return nullptr;
+    // Addresses only: the object may be one the container has freed since.
+    for (const TrpxBand *band : FPage.Bands())
+        for (TrpxView *view : band->Views())
+            if (view->IsContainer()) {
+                const std::vector<TrpxView *> parts = view->GetContainerObjects();
+                if (std::find(parts.begin(), parts.end(), AObject) != parts.end())
+                    return view;
+            }
+    return nullptr;
+}
+
+bool TrpxDesignerPage::IsFixedPart(const TrpxComponent *AObject) const
+{
+    return AObject && !dynamic_cast<const TrpxView *>(AObject->Parent()) && ContainerOf(AObject);
+}
+
+bool TrpxDesignerPage::Shows(const TrpxComponent *AObject) const
+{
+    if (!AObject)
+        return false;
+    std::vector<TrpxComponent *> objects;
+    FPage.AllObjects(objects);
+    return std::find(objects.begin(), objects.end(), AObject) != objects.end() || ContainerOf(AObject);
+}
+
+void TrpxDesignerPage::ForgetGone()
+{
+    if (FSelected && !Shows(FSelected))
+        Select(nullptr);
+}
+
 TrpxComponent *TrpxDesignerPage::TrayItemAt(QPointF APixel) const
 {
     for (const auto &[item, box] : FTray)
@@ -225,7 +280,7 @@ std::vector<QRectF> TrpxDesignerPage::Handles(const QRectF &ARect) const
 int TrpxDesignerPage::HandleAt(QPointF APixel) const
 {
     auto *view = dynamic_cast<TrpxView *>(FSelected);
-    if (!view || dynamic_cast<TrpxBand *>(view) || (view->Restrictions() & rfDontSize))
+    if (!view || dynamic_cast<TrpxBand *>(view) || (view->Restrictions() & rfDontSize) || IsFixedPart(view))
         return -1;
     const std::vector<QRectF> handles = Handles(ObjectRect(view));
     for (size_t i = 0; i < handles.size(); ++i)
@@ -289,18 +344,37 @@ TrpxComponent *TrpxDesignerPage::InsertObject(const QString &AClassName, TrpxBan
         view->SetBounds(std::round(APos.x()), std::round(APos.y()), chart ? 300 : 100, chart ? 200 : 20);
         view->SetParent(ABand);
         // Dropped on an object that holds others (a cross-tab): it may take it.
-        for (TrpxView *other : ABand->Views())
-            if (other != view && other->IsContainer() &&
-                ObjectRect(other).contains(BandArea(ABand).topLeft() + APos * FScale)) {
-                other->ContainerAdd(view);
-                break;
-            }
+        DropOnContainer(view, BandArea(ABand).topLeft() + APos * FScale);
     }
     TrpxComponent *object = made.release();
     Relayout();
     Select(object);
     emit Modified();
     return object;
+}
+
+bool TrpxDesignerPage::DropOnContainer(TrpxView *AView, QPointF APixel)
+{
+    const TrpxBand *band = bandOf(AView);
+    if (!band || AView->Parent() != band)
+        return false;
+    for (TrpxView *other : band->Views()) {
+        if (other == AView || !other->IsContainer() || !ObjectRect(other).contains(APixel))
+            continue;
+        // The container gives the object to the part under its corner: the corner goes
+        // inside the part under the mouse.
+        if (const TrpxView *part = PartAt(other, APixel)) {
+            while (auto *holder = dynamic_cast<const TrpxView *>(part->Parent()))
+                part = holder;
+            const QRectF r(part->AbsLeft(), part->AbsTop(), part->Width(), part->Height());
+            const double inX = std::min(1.0, r.width() / 2), inY = std::min(1.0, r.height() / 2);
+            const QPointF corner(AView->AbsLeft(), AView->AbsTop());
+            AView->SetLeft(AView->Left() + std::clamp(corner.x(), r.left() + inX, r.right() - inX) - corner.x());
+            AView->SetTop(AView->Top() + std::clamp(corner.y(), r.top() + inY, r.bottom() - inY) - corner.y());
+        }
+        return other->ContainerAdd(AView);
+    }
+    return false;
 }
 
 void TrpxDesignerPage::DeleteSelected()
@@ -323,6 +397,7 @@ void TrpxDesignerPage::DeleteSelected()
 
 void TrpxDesignerPage::paintEvent(QPaintEvent *)
 {
+    ForgetGone();
     auto *selected = dynamic_cast<TrpxView *>(FSelected);
     const QRectF bounds = selected ? selected->BoundsRect() : QRectF();
     QPainter p(this);
@@ -402,6 +477,12 @@ void TrpxDesignerPage::DrawSelection(QPainter &APainter) const
         APainter.drawRect(r);
         return;
     }
+    if (IsFixedPart(FSelected)) {
+        // A container's part has no handles: the container sizes it.
+        APainter.setPen(QPen(Qt::blue, 2));
+        APainter.drawRect(r.adjusted(1, 1, -1, -1));
+        return;
+    }
     for (const QRectF &h : Handles(r))
         APainter.fillRect(h, Qt::black);
 }
@@ -412,6 +493,7 @@ void TrpxDesignerPage::mousePressEvent(QMouseEvent *AEvent)
 {
     if (AEvent->button() != Qt::LeftButton)
         return;
+    ForgetGone();
     const QPointF at = AEvent->position();
     FPressPoint = at;
     const TBandPlace *place = BandAt(at);
@@ -440,15 +522,19 @@ void TrpxDesignerPage::mousePressEvent(QMouseEvent *AEvent)
         Select(place ? place->Band : nullptr);
         return;
     }
-    Select(view);
     if (view->IsContainer()) {
         const QPointF p = ToContainer(view, at);
         if (view->ContainerMouseDown(p.x(), p.y())) {
+            Select(view);
             FDrag = dgContainer;
             return;
         }
+        // A click on a part selects it; an object inside a part moves within it.
+        if (TrpxView *part = PartAt(view, at))
+            view = part;
     }
-    if (!(view->Restrictions() & rfDontMove)) {
+    Select(view);
+    if (!IsFixedPart(view) && !(view->Restrictions() & rfDontMove)) {
         FDrag = dgMove;
         FPressBounds = view->BoundsRect();
     }
@@ -515,6 +601,13 @@ void TrpxDesignerPage::mouseReleaseEvent(QMouseEvent *AEvent)
         const QPointF p = ToContainer(view, AEvent->position());
         view->ContainerMouseUp(p.x(), p.y());
     }
+    // Moved onto a container: into the part under the mouse, when the container takes it.
+    if (drag == dgMove && view->BoundsRect() != FPressBounds && DropOnContainer(view, AEvent->position())) {
+        Relayout();
+        update();
+        emit Modified();
+        return;
+    }
     if (drag == dgContainer || view->BoundsRect() != FPressBounds) {
         Relayout();
         update();
@@ -528,8 +621,14 @@ void TrpxDesignerPage::mouseDoubleClickEvent(QMouseEvent *AEvent)
     const QPointF at = AEvent->position();
     TrpxComponent *object = TrayItemAt(at);
     if (!object)
-        if (const TBandPlace *place = BandAt(at))
-            object = ViewAt(*place, at);
+        if (const TBandPlace *place = BandAt(at)) {
+            TrpxView *view = ViewAt(*place, at);
+            // An object inside a container's part is edited itself; the parts by the container's editor.
+            if (view && view->IsContainer())
+                if (TrpxView *part = PartAt(view, at); part && !IsFixedPart(part))
+                    view = part;
+            object = view;
+        }
     if (object) {
         Select(object);
         emit EditRequested(object);

@@ -4,6 +4,10 @@
 // drawn as they print, and the page's non-visual components in a tray below. The
 // mouse selects, moves and resizes objects, inserts the palette's class, and hands
 // objects that hold others (a cross-tab's templates) the mouse in report units.
+// The parts of such a container (the templates, laid out by it) are selected and
+// edited like other objects but stay where it puts them; the objects inside them
+// move and size within them. An object inserted or moved onto a container goes
+// into the part under the mouse when the container takes it.
 
 #include "platform/report/ReportTypes.h"
 
@@ -39,6 +43,13 @@ public:
 
     TrpxComponent *Selected() const { return FSelected; }
     void Select(TrpxComponent *AObject);
+    // Whether the object is on this page: on it, in a band, in the tray or in a container.
+    bool Shows(const TrpxComponent *AObject) const;
+    // The container view of this page that holds the object (one of its parts or an
+    // object inside one), or nullptr.
+    TrpxView *ContainerOf(const TrpxComponent *AObject) const;
+    // Drops a selection that no longer exists (a template the container freed).
+    void ForgetGone();
     // The class the next click inserts; empty for none.
     QString InsertClass() const { return FInsertClass; }
     void SetInsertClass(const QString &Value);
@@ -78,6 +89,12 @@ private:
     const TBandPlace *PlaceOf(const TrpxBand *ABand) const;
     const TBandPlace *BandAt(QPointF APixel) const;
     TrpxView *ViewAt(const TBandPlace &APlace, QPointF APixel) const;
+    // The innermost part of a container under the point (a template or an object in one), or nullptr.
+    TrpxView *PartAt(const TrpxView *AContainer, QPointF APixel) const;
+    // A container's own part: placed by the container, never moved or sized by the mouse.
+    bool IsFixedPart(const TrpxComponent *AObject) const;
+    // A view of a band put into the part of a container under the point; false when none takes it.
+    bool DropOnContainer(TrpxView *AView, QPointF APixel);
     TrpxComponent *TrayItemAt(QPointF APixel) const;
     // The handle (0..7, clockwise from the top-left corner) of the selected view under the point, or -1.
     int HandleAt(QPointF APixel) const;

@@ -12,12 +12,13 @@ public:
     using TextMap = QHash<QString, QString>;
     using BinaryMap = QHash<QString, QByteArray>;
 
-    TrpxMapFiler(bool AReading, TextMap &ATexts, BinaryMap &ABinaries)
-        : FReading(AReading), FTexts(ATexts), FBinaries(ABinaries)
+    TrpxMapFiler(bool AReading, TextMap &ATexts, BinaryMap &ABinaries, bool AEditing = false)
+        : FReading(AReading), FEditing(AEditing), FTexts(ATexts), FBinaries(ABinaries)
     {
     }
 
     bool Reading() const override { return FReading; }
+    bool Editing() const override { return FEditing; }
     void Text(const QString &AName, const std::function<QString()> &AGet,
               const std::function<void(const QString &)> &ASet) override;
     void Binary(const QString &AName, const std::function<QByteArray()> &AGet,
@@ -28,7 +29,7 @@ public:
     const QStringList &BinaryOrder() const { return FBinaryOrder; }
 
 private:
-    bool FReading;
+    bool FReading, FEditing;
     TextMap &FTexts;
     BinaryMap &FBinaries;
     QStringList FOrder, FBinaryOrder;

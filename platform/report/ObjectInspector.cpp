@@ -61,11 +61,24 @@ void TrpxObjectInspector::Refresh()
     FillProperties();
 }
 
+std::vector<TrpxComponent *> TrpxObjectInspector::ReportObjects() const
+{
+    std::vector<TrpxComponent *> objects, out;
+    if (FReport)
+        FReport->AllObjects(objects);
+    // A container's parts (a cross-tab's templates and what lies in them) follow it.
+    for (TrpxComponent *o : objects) {
+        out.push_back(o);
+        if (auto *view = dynamic_cast<TrpxView *>(o); view && view->IsContainer())
+            for (TrpxView *part : view->GetContainerObjects())
+                out.push_back(part);
+    }
+    return out;
+}
+
 void TrpxObjectInspector::FillObjects()
 {
-    FObjects.clear();
-    if (FReport)
-        FReport->AllObjects(FObjects);
+    FObjects = ReportObjects();
     std::erase_if(FObjects, [](TrpxComponent *o) { return o->Name().isEmpty(); });
     FObjectList->clear();
     for (TrpxComponent *o : FObjects)
@@ -157,9 +170,7 @@ bool TrpxObjectInspector::StillExists(const TrpxComponent *AObject) const
         return false;
     if (AObject == FObject)
         return true;
-    std::vector<TrpxComponent *> objects;
-    if (FReport)
-        FReport->AllObjects(objects);
+    const std::vector<TrpxComponent *> objects = ReportObjects();
     return std::find(objects.begin(), objects.end(), AObject) != objects.end();
 }
 

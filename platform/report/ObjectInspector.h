@@ -18,7 +18,8 @@ class TrpxObjectInspector : public QWidget {
 public:
     explicit TrpxObjectInspector(QWidget *AParent = nullptr);
 
-    // The objects offered in the list: every object of the report.
+    // The objects offered in the list: every object of the report, and the parts of the
+    // objects that hold others.
     void SetReport(TrpxReport *AReport);
     TrpxComponent *Object() const { return FObject; }
     void SetObject(TrpxComponent *AObject);
@@ -35,6 +36,8 @@ signals:
     void Modified();
 
 private:
+    // The report's objects and the parts of those that hold others, in the list's order.
+    std::vector<TrpxComponent *> ReportObjects() const;
     void FillObjects();
     void FillProperties();
     void AddRow(const QString &AName);

@@ -20,16 +20,37 @@ void TrpxPreparedPages::Assign(std::vector<std::unique_ptr<Page>> APages)
     FCurPage = Count() - 1;
 }
 
+namespace {
+
+// A memo that shows the text: hidden ones print nothing.
+bool holdsText(const TrpxView &AObject, const QString &AText)
+{
+    auto *memo = dynamic_cast<const TrpxMemoView *>(&AObject);
+    return memo && memo->Visible() && !AText.isEmpty() && memo->Text().contains(AText, Qt::CaseInsensitive);
+}
+
+} // namespace
+
 int TrpxPreparedPages::FindText(const QString &AText, int AFromPage) const
 {
-    if (AText.isEmpty())
-        return -1;
     for (int i = std::max(0, AFromPage); i < Count(); ++i)
         for (const auto &o : FPages[size_t(i)]->Objects)
-            if (auto *memo = dynamic_cast<const TrpxMemoView *>(o.get());
-                memo && memo->Text().contains(AText, Qt::CaseInsensitive))
+            if (holdsText(*o, AText))
                 return i;
     return -1;
+}
+
+std::vector<QRectF> TrpxPreparedPages::TextRects(int APage, const QString &AText) const
+{
+    std::vector<QRectF> rects;
+    if (APage < 0 || APage >= Count())
+        return rects;
+    const Page &p = GetPage(APage);
+    const QPointF origin(p.LeftMargin * rpxUnitsPerMm, p.TopMargin * rpxUnitsPerMm);
+    for (const auto &o : p.Objects)
+        if (holdsText(*o, AText))
+            rects.push_back(o->BoundsRect().translated(origin));
+    return rects;
 }
 
 void TrpxPreparedPages::SetCurPage(int Value)

@@ -22,9 +22,12 @@ public:
     void Clear();
     // Takes these pages instead of its own (a prepared report read from its file).
     void Assign(std::vector<std::unique_ptr<Page>> APages);
-    // The first page from AFromPage on with a memo whose text holds AText (without regard
-    // to case), or -1.
+    // The first page from AFromPage on with a visible memo whose text holds AText (without
+    // regard to case), or -1.
     int FindText(const QString &AText, int AFromPage) const;
+    // Where the memos of a page that hold AText (as FindText looks) lie, in report units
+    // from the paper's top-left corner.
+    std::vector<QRectF> TextRects(int APage, const QString &AText) const;
     int Count() const { return int(FPages.size()); }
     const Page &GetPage(int AIndex) const { return *FPages.at(size_t(AIndex)); }
     Page &GetPage(int AIndex) { return *FPages.at(size_t(AIndex)); }

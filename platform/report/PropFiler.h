@@ -19,6 +19,10 @@ public:
 
     // True while a report file is read: the setters run, the getters do not.
     virtual bool Reading() const = 0;
+    // True when the value is set in the designer (the object inspector) rather than read
+    // with the rest of a report: a property whose effect waits for the whole report
+    // (a cube that loads) takes effect at once.
+    virtual bool Editing() const { return false; }
     // The one primitive: a property by name, as text.
     virtual void Text(const QString &AName, const std::function<QString()> &AGet,
                       const std::function<void(const QString &)> &ASet) = 0;

@@ -62,7 +62,7 @@ void WriteProperty(TrpxComponent &AObject, const QString &AName, const QString &
     // Reading a map that holds only this property leaves every other one as it is.
     TrpxMapFiler::TextMap texts{{AName.toLower(), AText}};
     TrpxMapFiler::BinaryMap binaries;
-    TrpxMapFiler in(true, texts, binaries);
+    TrpxMapFiler in(true, texts, binaries, true);
     AObject.DefineProperties(in);
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/script/Script.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/ScreenFit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -98,13 +99,14 @@ TrpxDesignerForm::TrpxDesignerForm(TrpxReport &AReport, const TrpxDesigner &ASet
     });
     connect(FInspector, &TrpxObjectInspector::ObjectChosen, this, [this](TrpxComponent *AObject) {
         for (int i = 0; i < PageCount(); ++i)
-            if (AObject && AObject->Page() == &DesignPage(i)->Page()) {
+            if (DesignPage(i)->Shows(AObject)) {
                 FTabs->setCurrentIndex(i);
                 DesignPage(i)->Select(AObject);
             }
     });
     ShowReport();
-    resize(1200, 850);
+    // Its bottom row, "Cerrar" included, stays on a small screen.
+    FitToScreen(this, QSize(1200, 850));
 }
 
 void TrpxDesignerForm::BuildToolBar(QToolBar *ABar)
@@ -220,6 +222,7 @@ TrpxDesignerPage *TrpxDesignerForm::DesignPage(int AIndex) const
 void TrpxDesignerForm::SetModified()
 {
     FModified = true;
+    FUnsaved = true;
     UpdateCaption();
 }
 
@@ -228,7 +231,7 @@ void TrpxDesignerForm::UpdateCaption()
     QString caption = QStringLiteral("Diseñador de reportes");
     if (!FFileName.isEmpty())
         caption += QStringLiteral(" - ") + FFileName;
-    setWindowTitle(FModified ? caption + QLatin1Char('*') : caption);
+    setWindowTitle(FUnsaved ? caption + QLatin1Char('*') : caption);
 }
 
 // --- commands ---
@@ -261,6 +264,7 @@ void TrpxDesignerForm::OpenClick()
     FSettings.PrepareReport(FReport);
     FFileName = FReport.FileName();
     FModified = true; // the report behind the preview is another one now
+    FUnsaved = false;
     ShowReport();
 }
 
@@ -291,6 +295,7 @@ bool TrpxDesignerForm::SaveTo(const QString &AFileName)
         return false;
     }
     FFileName = AFileName;
+    FUnsaved = false;
     UpdateCaption();
     return true;
 }
@@ -310,6 +315,9 @@ void TrpxDesignerForm::EditObject(TrpxComponent *AObject)
         memo->SetText(text);
         SetModified();
     }
+    // An editor may have freed the parts of the object (a cross-tab's templates).
+    for (int i = 0; i < PageCount(); ++i)
+        DesignPage(i)->ForgetGone();
     FInspector->Refresh();
     if (TrpxDesignerPage *page = DesignPage(FTabs->currentIndex()))
         page->update();

@@ -37,7 +37,10 @@ public:
     TrpxDesignerForm(TrpxReport &AReport, const TrpxDesigner &ASettings, QWidget *AParent = nullptr);
 
     TrpxReport &Report() const { return FReport; }
+    // The report was changed while the window was open (saved or not).
     bool Modified() const { return FModified; }
+    // Changed since it was last saved or opened: the title ends in "*".
+    bool Unsaved() const { return FUnsaved; }
     int PageCount() const;
     TrpxDesignerPage *DesignPage(int AIndex) const;
     TrpxObjectInspector *Inspector() const { return FInspector; }
@@ -68,6 +71,7 @@ private:
     const TrpxDesigner &FSettings;
     QString FFileName;
     bool FModified = false;
+    bool FUnsaved = false;
     QTabWidget *FTabs;
     QToolBar *FPalette;
     TrpxObjectInspector *FInspector;

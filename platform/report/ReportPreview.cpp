@@ -1,5 +1,6 @@
 #include "platform/report/ReportPreview.h"
 
+#include "platform/report/PreparedPages.h"
 #include "platform/report/Report.h"
 
 #include "platform/widgets/Dialogs.h"
@@ -7,8 +8,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QScrollBar>
+#include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -49,6 +51,17 @@ QString TrpxPageView::PageText() const
     return QStringLiteral("Página %1 de %2").arg(count == 0 ? 0 : FPage + 1).arg(count);
 }
 
+void TrpxPageView::ShowFound(int APage, const QString &AText)
+{
+    FFound = AText;
+    ShowPage(APage);
+    const std::vector<QRectF> found = FReport.PreparedPages().TextRects(FPage, FFound);
+    if (!found.empty()) {
+        const QRect r = QRectF(found.front().topLeft() * FZoom, found.front().size() * FZoom).toAlignedRect();
+        ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 20, r.height() / 2 + 20);
+    }
+}
+
 void TrpxPageView::SetTool(TTool Value)
 {
     FTool = Value;
@@ -74,12 +87,30 @@ void TrpxPageView::mouseMoveEvent(QMouseEvent *AEvent)
     QScrollArea::mouseMoveEvent(AEvent);
 }
 
+QImage TrpxPageView::MarkedPage() const
+{
+    QImage image = rpxRenderPage(FReport, FPage, 96 * FZoom);
+    const std::vector<QRectF> found = FReport.PreparedPages().TextRects(FPage, FFound);
+    if (found.empty())
+        return image;
+    // The found memos under a see-through yellow, framed in orange.
+    QPainter p(&image);
+    const double scale = 96 * FZoom / rpxUnitsPerInch;
+    for (const QRectF &r : found) {
+        const QRectF at(r.topLeft() * scale, r.size() * scale);
+        p.fillRect(at, QColor(255, 230, 0, 110));
+        p.setPen(QPen(QColor(255, 128, 0), 2));
+        p.drawRect(at.adjusted(1, 1, -1, -1));
+    }
+    return image;
+}
+
 void TrpxPageView::Redraw()
 {
     if (PageCount() == 0)
         FPageView->clear();
     else
-        FPageView->setPixmap(QPixmap::fromImage(rpxRenderPage(FReport, FPage, 96 * FZoom)));
+        FPageView->setPixmap(QPixmap::fromImage(MarkedPage()));
     FPageView->adjustSize();
     emit PageShown();
 }

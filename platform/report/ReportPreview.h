@@ -26,6 +26,10 @@ public:
     void SetZoom(double Value);
     // "Página n de m".
     QString PageText() const;
+    // Shows the page with the memos that hold the text marked, the first of them scrolled
+    // into view; the marks stay on every page shown until another text is found.
+    void ShowFound(int APage, const QString &AText);
+    QString FoundText() const { return FFound; }
     // What a click on the page does: nothing, drag the page (the hand), or zoom in and,
     // with the right button, out (the magnifier).
     enum TTool { ptNone, ptHand, ptZoom };
@@ -41,12 +45,15 @@ protected:
 
 private:
     void Redraw();
+    // The page at the zoom, the found text marked.
+    QImage MarkedPage() const;
 
     TTool FTool = ptNone;
     QPoint FDragFrom; // the hand's last position
 
     const TrpxReport &FReport;
     QLabel *FPageView;
+    QString FFound; // the text marked
     int FPage = 0;
     double FZoom = 1;
 };

@@ -323,12 +323,14 @@ TEST_F(Catalogue, AFirebirdEntryRunsTheMarketingModules)
     EXPECT_EQ(form.State().CatalogueLogin.MOTOR, QStringLiteral("FB"));
     EXPECT_EQ(form.State().CatalogueLogin.pass, QStringLiteral("masterkey"));
 
-    // A cancelled pick leaves no catalogue connection.
+    // A cancelled pick leaves no catalogue connection, nor the main
+    // connection opened for it.
     form.Connections().Desconectar();
     ui.Messages.clear();
     ui.OnForm<TfmConexionCat>(QStringLiteral("fmConexionCat"), [](TfmConexionCat &p) { p.btnCancelarClick(); });
     EXPECT_FALSE(form.Connections().Conectar_a_Base_Cat());
     EXPECT_TRUE(form.State().TIPO_CONN.isEmpty());
+    EXPECT_FALSE(form.State().IBDatabase1.Connected());
 }
 
 TEST_F(Catalogue, TheRightsStayThoseOfTheErpUser)
@@ -367,7 +369,9 @@ TEST_F(Catalogue, AUserWithoutRightsOpensNoCatalogueOrCustomCubeCommand)
         EXPECT_EQ(form.State().TIPO_CONN, QStringLiteral("MSP")) << c.Handler.toStdString();
     }
 
-    // Refused on the main connection, before any entry of the catalogue is offered.
+    // Refused on the main connection, before any entry of the catalogue is
+    // offered; the main connection the command opened, with its stored
+    // SYSDBA password, is closed again.
     const std::vector<QString> commands = MainConnectionCommands();
     ASSERT_EQ(commands.size(), 7u);
     for (const QString &handler : commands) {
@@ -375,6 +379,8 @@ TEST_F(Catalogue, AUserWithoutRightsOpensNoCatalogueOrCustomCubeCommand)
         form.Commands().Click(handler);
         EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, gMensajeSinDerecho}})) << handler.toStdString();
         EXPECT_NE(form.State().TIPO_CONN, QStringLiteral("CAT")) << handler.toStdString();
+        EXPECT_FALSE(form.State().IBDatabase1.Connected()) << handler.toStdString();
+        EXPECT_EQ(form.State().StatusPanels[0], kSinConexionMicrosip) << handler.toStdString();
     }
     EXPECT_EQ(std::count(ui.FormsShown.begin(), ui.FormsShown.end(), QStringLiteral("fmConexionCat")), 0);
     EXPECT_EQ(std::count(ui.FormsShown.begin(), ui.FormsShown.end(), QStringLiteral("fmPasswdPpal")), 0);

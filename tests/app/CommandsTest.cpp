@@ -153,9 +153,14 @@ TEST_F(Commands, AMissingRightIsRefused)
     answerEveryDialog(form);
     for (const TCubeCommand &c : CubeCommands()) {
         ui.Messages.clear();
-        form.State().TIPO_CONN = QStringLiteral("MSP"); // the catalogue command of the table before closed it
+        // The main connection's command of the table before closed the own tables and the kind.
+        connect(form);
+        form.State().TIPO_CONN = QStringLiteral("MSP");
         form.Commands().Click(c.Handler);
         EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, kNoRight}})) << c.Handler.toStdString();
+        const bool onMain = c.Connection == TCommandConnection::Catalogue || c.Connection == TCommandConnection::Main ||
+                            c.Connection == TCommandConnection::MainAlone;
+        EXPECT_EQ(form.State().IBDatabase1.Connected(), !onMain) << c.Handler.toStdString();
     }
     EXPECT_TRUE(ui.FileFolders.empty());
 }

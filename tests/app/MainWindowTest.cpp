@@ -349,7 +349,8 @@ TEST_F(MainWindow, TheAnalysisAndSourceTabsShowTheOpenCube)
 
 // The report designer lets anyone with an open cube add a query on the own
 // tables: a template's query reads there only for who holds the cube
-// designer's right on that connection.
+// designer's right on that connection, and under the login of the user's
+// ERP session.
 TEST(MainWindowReports, ATemplatesQueryWantsTheCubeDesignersRight)
 {
     TDemoCopy demo;
@@ -372,8 +373,19 @@ TEST(MainWindowReports, ATemplatesQueryWantsTheCubeDesignersRight)
         }
     }
     SignInOnTheMainErp(form.State(), 0, QStringLiteral("SYSDBA"));
+    // Let in by the main connection's password, the session has no ERP login
+    // to read under.
+    try {
+        query.First();
+        ADD_FAILURE() << "the query ran without an ERP login";
+    } catch (const ERpxError &e) {
+        EXPECT_EQ(e.Message, QStringLiteral("La consulta Consulta1 del reporte no se ejecuta: necesita la sesión de "
+                                            "un usuario de Microsip."));
+    }
+    form.State().SessionLogin = {QStringLiteral("SYSDBA"), QStringLiteral("masterkey")};
     query.First();
     EXPECT_FALSE(query.Eof());
+    query.Close();
 }
 
 } // namespace

@@ -3,14 +3,18 @@
 // server (its SYSDBA password differs) or on an embedded copy opens nothing of
 // the main connection, the catalogue or the cloud; a command is judged by the
 // rights of the company it acts on; an administration login that is
-// cancelled leaves the user logged in.
+// cancelled leaves the user logged in; a report's query reads with the
+// user's own login.
 #include "app/AppCipher.h"
 #include "app/AppServices.h"
+#include "app/Catalogue.h"
 #include "app/CompanyPicker.h"
 #include "app/CubeCommands.h"
 #include "app/LoginForm.h"
+#include "app/MainWindow.h"
 #include "app/PermUsuarios.h"
 #include "app/RightsCommands.h"
+#include "app/rpxFIBComponents.h"
 
 #include "AppTestSupport.h"
 #include "ScriptedUi.h"
@@ -121,6 +125,30 @@ protected:
         ui.FormsShown.clear();
     }
     size_t shown(const QString &form) const { return size_t(std::count(ui.FormsShown.begin(), ui.FormsShown.end(), form)); }
+
+    // What a report's query reads as the session stands: the values of its
+    // column V, or the report's refusal.
+    struct TReportRead {
+        QStringList values;
+        QString refusal;
+    };
+    static TReportRead reportRead(const char *sql)
+    {
+        TrpxFIBQuery query;
+        query.SetName(QStringLiteral("Consulta1"));
+        query.SetSQL(QLatin1String(sql));
+        TReportRead read;
+        try {
+            for (query.First(); !query.Eof(); query.Next()) {
+                Variant v;
+                query.FieldValue(QStringLiteral("V"), v);
+                read.values << v.AsString().trimmed();
+            }
+        } catch (const ERpxError &e) {
+            read.refusal = e.Message;
+        }
+        return read;
+    }
 
     TDemoCopy demo{true};
     TFbPrivateServer server;
@@ -280,4 +308,61 @@ TEST_F(ServedRights, CancellingAnAdministrationLoginKeepsTheUserLoggedIn)
     EXPECT_EQ(users, 3u);
     EXPECT_EQ(form.State().G_NomUsuario, QStringLiteral("SYSDBA"));
     EXPECT_TRUE(login.EditUsuarioEnabled);
+}
+
+// The catalogue's passwords (SYSDBA's of every catalogued database) and the
+// server's users are out of a report's reach for a user who holds the cube
+// designer's right alone: the query runs under his own ERP login, never on
+// the own-tables connection, which the main connection opens with the
+// stored SYSDBA password; and a command refused there closes it again.
+TEST_F(ServedRights, AReportQueryReadsUnderTheUsersOwnLogin)
+{
+    ExecSql(served(QStringLiteral("EMPRESA_DEMO")),
+            QStringLiteral("INSERT INTO QVX_DERECHOS_USUARIOS (USUARIO_ID, CLAVE_OBJETO) VALUES (2, '143')"));
+    ExecSql(served(QStringLiteral("EMPRESA_DEMO")),
+            QStringLiteral("INSERT INTO QVX_CONEXIONES (CONEXION_ID, NOMBRE, USUARIO, PASSWD, STRING_CONN, MOTOR) "
+                           "VALUES (1, 'Norte', 'SYSDBA', '%1', '%2', 'FB')")
+                .arg(CifrarTexto(QStringLiteral("masterkey")), served(QStringLiteral("SUCURSAL_NORTE"))));
+    TAppServices form(ui);
+    TMainWindow window(form);
+    TrpxFIBComponents::SetSelectCheck([](const QString &) { return QString(); });
+    const QString noPermission = QStringLiteral("no permission for SELECT access to TABLE QVX_CONEXIONES");
+    auto readsAsVendedor = [&](const char *when) {
+        EXPECT_TRUE(reportRead("SELECT PASSWD AS V FROM QVX_CONEXIONES").refusal.contains(noPermission)) << when;
+        // Firebird shows a user who is no administrator his own row alone.
+        EXPECT_EQ(reportRead("SELECT SEC$USER_NAME AS V FROM SEC$USERS").values, QStringList{"VENDEDOR"}) << when;
+        EXPECT_EQ(reportRead("SELECT CURRENT_USER AS V FROM RDB$DATABASE").values, QStringList{"VENDEDOR"}) << when;
+    };
+
+    logIn(form, QStringLiteral("Servidor"), QStringLiteral("VENDEDOR"), QStringLiteral("vendedor"));
+    readsAsVendedor("after the login");
+
+    // The catalogue of connections, refused: the main connection it opened is closed.
+    form.Commands().Click(QStringLiteral("CatlogodeConexiones1Click"));
+    EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, gMensajeSinDerecho}}));
+    EXPECT_EQ(shown(QStringLiteral("fmConexiones")), 0u);
+    EXPECT_FALSE(form.State().IBDatabase1.Connected());
+    EXPECT_EQ(reportRead("SELECT PASSWD AS V FROM QVX_CONEXIONES").refusal,
+              QStringLiteral("La consulta Consulta1 del reporte no se ejecuta: ") + gMensajeSinDerecho);
+
+    // Through the catalogue the own tables are the main connection's, open as
+    // SYSDBA; a command refused there leaves that connection to the kind.
+    ui.OnForm<TfmConexionCat>(QStringLiteral("fmConexionCat"), [&](TfmConexionCat &p) {
+        p.Row = 0;
+        ui.Press([&] { p.btnAceptarClick(); });
+    });
+    form.Commands().Click(QStringLiteral("ConectarseaMSSQL1Click"));
+    ASSERT_EQ(form.State().TIPO_CONN, QStringLiteral("CAT"));
+    ui.Messages.clear();
+    form.Commands().Click(QStringLiteral("Catlogodetiposdecubospersonalizados1Click"));
+    EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, gMensajeSinDerecho}}));
+    ASSERT_TRUE(form.State().IBDatabase1.Connected());
+    EXPECT_EQ(form.State().IBDatabase1.DatabaseName, served(QStringLiteral("EMPRESA_DEMO")));
+    readsAsVendedor("on the catalogue connection");
+
+    // A pick cancelled: the main connection opened for it closes.
+    ui.OnForm<TfmConexionCat>(QStringLiteral("fmConexionCat"), [](TfmConexionCat &p) { p.btnCancelarClick(); });
+    form.Commands().Click(QStringLiteral("CambiardeEmpresaMSSQL1Click"));
+    EXPECT_TRUE(form.State().TIPO_CONN.isEmpty());
+    EXPECT_FALSE(form.State().IBDatabase1.Connected());
 }

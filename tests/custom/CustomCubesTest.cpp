@@ -13,6 +13,7 @@
 #include "app/QtUiPort.h"
 
 #include "AppTestSupport.h"
+#include "platform/rtl/Cp1252.h"
 #include "platform/sqlserver/FakeMsDriver.h"
 #include "ScriptedUi.h"
 
@@ -234,36 +235,50 @@ TEST_F(CustomCubes, AnEmptyQueryIsToldAsEmptyAndASecondStatementIsRefused)
 }
 
 // A file whose query the designer would refuse is refused on import, and
-// says so; the cube stays as it was.
+// says so; the cube stays as it was. The designer refuses to save it too.
 TEST_F(CustomCubes, AnImportedQueryThatIsNoSelectIsRefused)
 {
     design([&](TfmCubosDis &d) {
         fill(d, QStringLiteral("BASE"), QStringLiteral("SELECT NOMBRE FROM CLIENTES"));
         ui.Press([&] { d.tbGuardarClick(); });
     });
-    const QString path = demo.Root() + QStringLiteral("/segunda_sentencia.xml");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<Cubos><Cubo><ENCABEZADO ENC_CLAVE=\"OTRO\" ENC_NOMBRE=\"Otro\" "
-                "ENC_CONSULTA=\"SELECT 1 AS A EXEC xp_cmdshell 'dir'\"/></Cubo></Cubos>");
+    // A second statement plainly, and one behind a comment that nests for
+    // SQL Server only.
+    const char *const texts[] = {
+        "SELECT 1 AS A EXEC xp_cmdshell 'dir'",
+        "SELECT 1 AS A /* /* */ ' */ COMMIT DROP TABLE VENTAS --'",
+    };
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        const QString path = demo.Root() + QStringLiteral("/segunda_sentencia.xml");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray("<Cubos><Cubo><ENCABEZADO ENC_CLAVE=\"OTRO\" ENC_NOMBRE=\"Otro\" ENC_CONSULTA=\"") + text +
+                    "\"/></Cubo></Cubos>");
+        }
+        ui.Confirmations = {true};
+        ui.Messages.clear();
+        design([&](TfmCubosDis &d) {
+            ui.Files.push_back(path);
+            ui.Press([&] { d.ToolButton4Click(); });
+            EXPECT_EQ(ui.Messages.back(),
+                      (TShownMessage{mtInformation,
+                                     kSoloConsultas + QStringLiteral("\rNo se importó el cubo: sus datos quedaron como "
+                                                                     "estaban.")}));
+            for (const TShownMessage &m : ui.Messages)
+                EXPECT_NE(m.Text, QStringLiteral("El cubo se cargó correctamente."));
+            EXPECT_EQ(d.dsCubo.AsString(QStringLiteral("CLAVE")), QStringLiteral("BASE"));
+            EXPECT_EQ(d.dsCubo.AsString(QStringLiteral("CONSULTA")), QStringLiteral("SELECT NOMBRE FROM CLIENTES"));
+            EXPECT_FALSE(d.dsCubo.Editing());
+            // Typed in, it is not saved.
+            d.SetCuboField(QStringLiteral("CONSULTA"), QString::fromLatin1(text));
+            ui.Press([&] { d.tbGuardarClick(); });
+            EXPECT_EQ(ui.Messages.back(), (TShownMessage{mtInformation, kSoloConsultas}));
+            ui.Press([&] { d.tbSalirClick(); });
+        }, QStringLiteral("BASE"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'OTRO'")), 0);
     }
-    ui.Confirmations = {true};
-    design([&](TfmCubosDis &d) {
-        ui.Files.push_back(path);
-        ui.Press([&] { d.ToolButton4Click(); });
-        EXPECT_EQ(ui.Messages.back(),
-                  (TShownMessage{mtInformation,
-                                 kSoloConsultas + QStringLiteral("\rNo se importó el cubo: sus datos quedaron como "
-                                                                 "estaban.")}));
-        for (const TShownMessage &m : ui.Messages)
-            EXPECT_NE(m.Text, QStringLiteral("El cubo se cargó correctamente."));
-        EXPECT_EQ(d.dsCubo.AsString(QStringLiteral("CLAVE")), QStringLiteral("BASE"));
-        EXPECT_EQ(d.dsCubo.AsString(QStringLiteral("CONSULTA")), QStringLiteral("SELECT NOMBRE FROM CLIENTES"));
-        EXPECT_FALSE(d.dsCubo.Editing());
-        ui.Press([&] { d.tbSalirClick(); });
-    }, QStringLiteral("BASE"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'OTRO'")), 0);
 }
 
 TEST_F(CustomCubes, TheTestRunsCannotChangeTheDatabase)
@@ -395,6 +410,61 @@ TEST_F(CustomCubes, ALookupListFeedsItsParameterAndGoesWithTheCube)
     design([&](TfmCubosDis &d) { ui.Press([&] { d.ToolButton2Click(); }); }, QStringLiteral("CLI"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBO_DET")), 0);
+}
+
+// An article named by a Windows client of the ERP, whose Windows-1252 bytes
+// (a euro sign, typographic quotes, a dash) its ISO8859_1 column keeps: the
+// name the cube shows finds the article's rows again, picked from a lookup
+// list and typed as a text.
+TEST_F(CustomCubes, AWindows1252NameFindsItsRowsAgain)
+{
+    const QString name = QString::fromUtf8("Tinta “A” – 100€");
+    const qint64 id = count(QStringLiteral("SELECT FIRST 1 ARTICULO_ID FROM DOCTOS_VE_DET ORDER BY ARTICULO_ID"));
+    ExecSql(file, QStringLiteral("UPDATE ARTICULOS SET NOMBRE = CAST(x'%1' AS VARCHAR(100) CHARACTER SET OCTETS)"
+                                 " WHERE ARTICULO_ID = %2")
+                      .arg(QString::fromLatin1(UnicodeToCp1252(name).toHex()))
+                      .arg(id));
+    const qint64 expected = count(QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE_DET WHERE ARTICULO_ID = %1").arg(id));
+    ASSERT_GT(expected, 0);
+    const QString sql = QStringLiteral("SELECT A.NOMBRE AS ARTICULO, D.UNIDADES FROM ARTICULOS A\r\n"
+                                       "JOIN DOCTOS_VE_DET D ON D.ARTICULO_ID = A.ARTICULO_ID\r\n"
+                                       "WHERE A.NOMBRE = :%1_ARTICULO\r\n");
+    design([&](TfmCubosDis &d) {
+        fill(d, QStringLiteral("LISTA"), sql.arg(QLatin1Char('D')));
+        addLookup(d, QStringLiteral("D_ARTICULO"), QStringLiteral("NOMBRE"),
+                  QStringLiteral("SELECT NOMBRE FROM ARTICULOS ORDER BY NOMBRE"));
+        ui.Press([&] { d.tbGuardarClick(); });
+    });
+    design([&](TfmCubosDis &d) {
+        fill(d, QStringLiteral("TEXTO"), sql.arg(QLatin1Char('C')));
+        ui.Press([&] { d.tbGuardarClick(); });
+    });
+    auto shownName = [&] {
+        TtvxCube &cube = form.State().tvCube1;
+        const TtvxCommonUVField *article = cube.Fields()->Field(cube.Fields()->FieldIndex(QStringLiteral("ARTICULO")));
+        return article && article->UVCount() == 1 ? article->GetCaptionValueAtIndex(0) : QString();
+    };
+
+    run(QStringLiteral("LISTA"), [&](TfmParametros &p) {
+        ASSERT_EQ(p.Dinamicos.size(), 1u);
+        p.Dinamicos[0]->ItemIndex = int(p.Dinamicos[0]->Items.indexOf(name));
+        ASSERT_GE(p.Dinamicos[0]->ItemIndex, 0);
+        ui.Press([&] { p.btnAceptarClick(); });
+    });
+    ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
+    EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), expected);
+    const QString shown = shownName();
+    EXPECT_EQ(shown, name);
+
+    ui.Confirmations = {true}; // the open cube may close
+    run(QStringLiteral("TEXTO"), [&](TfmParametros &p) {
+        ASSERT_EQ(p.Strings.size(), 1u);
+        p.Strings[0]->dbString = shown;
+        ui.Press([&] { p.btnAceptarClick(); });
+    });
+    ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
+    EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), expected);
+    EXPECT_EQ(shownName(), name);
 }
 
 TEST_F(CustomCubes, TheQueryBuilderEditsTheQueryWithoutSeeingThePassword)

@@ -18,11 +18,10 @@
 
 namespace {
 
-// A database with three customers, connected, and the add-in pointing at it.
+// A database with three customers, and the add-in reading it as SYSDBA.
 struct CustomerTables {
     QTemporaryDir Dir;
     QString File = Dir.filePath(QStringLiteral("propias.fdb"));
-    TFbDatabase Database;
     TrpxFIBComponents Components;
 
     CustomerTables()
@@ -33,10 +32,9 @@ struct CustomerTables {
         ExecSql(File, QStringLiteral("CREATE TABLE CLIENTES (NOMBRE VARCHAR(40), SALDO NUMERIC(15,2))"));
         for (const char *row : {"('Ana', 10.5)", "('Beto', 0)", "('Carla', 7.25)"})
             ExecSql(File, QStringLiteral("INSERT INTO CLIENTES VALUES ") + QLatin1String(row));
-        Database.DatabaseName = File;
-        Database.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-        Database.Open();
-        Components.Database = &Database;
+        Components.Login = [this] {
+            return TrpxFIBLogin{File, QStringLiteral("SYSDBA"), QStringLiteral("masterkey")};
+        };
     }
 };
 
@@ -127,5 +125,29 @@ TEST(ReportQuery, WithoutAConnectionTheQueryFailsClearly)
         FAIL() << "prepared without a connection";
     } catch (const ERpxError &e) {
         EXPECT_TRUE(e.Message.contains(QStringLiteral("no tiene una conexión abierta"))) << e.Message.toStdString();
+    }
+}
+
+// A query attaches on its own with the login it is given, and reads with the
+// rights of that login alone; without a user nothing is read.
+TEST(ReportQuery, TheQueryReadsWithTheRightsOfItsLogin)
+{
+    CustomerTables tables;
+    const struct {
+        QString user, message;
+    } cases[] = {
+        {QStringLiteral("INVITADO"), QStringLiteral("no permission for SELECT access to TABLE CLIENTES")},
+        {QString(), QStringLiteral("La consulta Consulta1 del reporte no se ejecuta: necesita la sesión de un "
+                                   "usuario de Microsip.")},
+    };
+    for (const auto &c : cases) {
+        tables.Components.Login = [&] { return TrpxFIBLogin{tables.File, c.user, QStringLiteral("x")}; };
+        QueryReport r(QStringLiteral("SELECT NOMBRE, SALDO FROM CLIENTES ORDER BY NOMBRE"));
+        try {
+            r.Report.Prepare();
+            ADD_FAILURE() << "read as " << c.user.toStdString();
+        } catch (const ERpxError &e) {
+            EXPECT_TRUE(e.Message.contains(c.message)) << e.Message.toStdString();
+        }
     }
 }

@@ -2,6 +2,7 @@
 // XML names and values, and the behaviour of a failed or refused export.
 #include "export/tvxBIFFExport.h"
 #include "export/tvxBiffStyleCache.h"
+#include "export/tvxExportCells.h"
 #include "export/tvxHTMLExport.h"
 #include "export/tvxXMLExport.h"
 
@@ -191,6 +192,25 @@ TEST(BIFFExport, TooManyColumnsIsRefusedAndTheOldFileStays)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file is left";
 }
 
+TEST(ExportCells, DatesNoSheetNumberHoldsAreWrittenWhole)
+{
+    const TDateTime day = EncodeDateTime(1850, 6, 15, 0, 0, 0, 0);
+    const struct {
+        TtvxDataType Type;
+        TDateTime Value;
+        const char *Text;
+    } cases[] = {
+        {tvdt_DateTime, EncodeDateTime(1850, 6, 15, 8, 30, 15, 0), "15/06/1850 08:30:15"},
+        {tvdt_DateTime, 0, "30/12/1899 00:00:00"},
+        {tvdt_TimeStamp, 0.25, "30/12/1899 06:00:00"},
+        {tvdt_Date, day, "15/06/1850"},
+        {tvdt_Date, 0, "30/12/1899"},
+        {tvdt_Time, 0.5, "12:00:00"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WholeDateText(c.Value, c.Type), QLatin1String(c.Text)) << c.Type << " " << c.Value;
+}
+
 TEST(HTMLExport, MarkupInTextsIsEscapedAndControlCharactersLeftOut)
 {
     EXPECT_EQ(HTMLEscape(QStringLiteral("<script>a & b</script>")),
@@ -216,6 +236,25 @@ TEST(HTMLExport, NumbersTakeTheLocaleSeparatorAndLeaveTheProcessSettingsAlone)
     EXPECT_TRUE(page.contains(QStringLiteral(">10,5</TD>"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("&lt;b&gt;Plum&lt;/b&gt; &amp; Co")));
     EXPECT_EQ(FormatSettings().DecimalSeparator, separator);
+}
+
+TEST(HTMLExport, WholeNumbersKeepAllTheirDigitsAndFloatsFifteen)
+{
+    TCsvCubeSource source;
+    TtvxCube cube;
+    source.OpenCube(cube, QStringLiteral(QUELVA_SOURCE_DIR "/tests/export/fixtures/whole_values.csv"));
+    TtvxHTMLExport filter{TtvxNoRegister{}};
+    TMemoryStream out;
+    filter.SetStream(&out);
+    filter.SetHTMLFormat(hfExcel);
+    filter.SetCube(&cube);
+    EXPECT_TRUE(filter.PerformExport());
+    const QString page = QString::fromUtf8(out.Bytes());
+    // Integers and a float holding a whole number below 2^53; floats with a fraction.
+    for (const char *cell : {">1234567890123456</TD>", ">-1234567890123456</TD>", ">2345678901234567</TD>", ">1</TD>",
+                             ">0.1</TD>", ">0.3</TD>", ">-2.5</TD>"})
+        EXPECT_TRUE(page.contains(QLatin1String(cell))) << cell;
+    EXPECT_FALSE(page.contains(QStringLiteral("E15"))) << page.toStdString();
 }
 
 TEST(XMLExport, NamesAreEncodedWhereXMLForbidsThem)

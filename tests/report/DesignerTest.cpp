@@ -1,7 +1,8 @@
 // The report objects in the designer: the property editors of their data links,
-// the add-ins' markers and palette, and a template made in the designer (a
-// cross-tab from the palette, a grid line dragged with the mouse, a script) that
-// prints the same through qvreport as in the program.
+// the add-ins' markers and palette, the cross-tab's templates and the objects in
+// them chosen, styled and moved with the mouse and the inspector, and templates
+// made in the designer (a cross-tab from the palette, a grid line dragged with the
+// mouse, a script, a template memo's look and procedure) that print as designed.
 #include "ReportTestSupport.h"
 
 #include "tools/common/ToolProviders.h"
@@ -22,6 +23,7 @@
 #include "platform/widgets/Dialogs.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -53,6 +55,68 @@ QString pdfText(const QString &AFile)
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
+
+// The first page of a PDF as pdftoppm draws it, one pixel per report unit.
+QImage pdfPage(const QString &AFile)
+{
+    const QString stem = AFile + QStringLiteral("-page");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                         QStringLiteral("-png"), QStringLiteral("-singlefile"), AFile, stem});
+    p.waitForFinished(60000);
+    return QImage(stem + QStringLiteral(".png"));
+}
+
+// Answers the designer's "Abrir..." with a file.
+struct OpenFileAnswer : TDialogService {
+    QString File;
+    explicit OpenFileAnswer(const QString &AFile) : File(AFile) { SetDialogService(this); }
+    ~OpenFileAnswer() override { SetDialogService(nullptr); }
+    bool OpenDialog(TFileDialogRequest &ARequest) override
+    {
+        ARequest.FileName = File;
+        return true;
+    }
+};
+
+// A new template in the designer, a cross-tab inserted from the palette at (AX, AY) of its
+// band and drawn once (its templates are where the page shows them).
+struct CrossDesigner {
+    TrpxReport Report;
+    TrpxDesigner Settings;
+    TrpxDesignerForm Form;
+    TrpxDesignerPage &Page;
+    TrpxBand *Band;
+    TtvxpCrossView *Cross = nullptr;
+
+    CrossDesigner(double AX, double AY)
+        : Form((tvxpRegisterReportObjects(), Settings.PrepareReport(Report), Report), Settings),
+          Page(*Form.DesignPage(0)), Band(Report.Pages()[0]->Bands()[0])
+    {
+        Form.InsertClick(QStringLiteral("TtvxpCrossView"));
+        QTest::mouseClick(&Page, Qt::LeftButton, {}, At(AX, AY));
+        Cross = dynamic_cast<TtvxpCrossView *>(Page.Selected());
+        Page.grab();
+    }
+    QPoint At(double AX, double AY) const { return (Page.BandArea(Band).topLeft() + QPointF(AX, AY)).toPoint(); }
+    QPoint CentreOf(const TrpxComponent *AObject) const { return Page.ObjectRect(AObject).center().toPoint(); }
+    void Drag(QPoint AFrom, QPoint ATo)
+    {
+        QTest::mousePress(&Page, Qt::LeftButton, {}, AFrom);
+        QMouseEvent move(QEvent::MouseMove, ATo, Page.mapToGlobal(ATo), Qt::NoButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&Page, &move);
+        QTest::mouseRelease(&Page, Qt::LeftButton, {}, ATo);
+    }
+    QStringList Listed() const
+    {
+        auto *list = Form.Inspector()->findChild<QComboBox *>(QString(), Qt::FindDirectChildrenOnly);
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->itemText(i);
+        return out;
+    }
+};
 
 } // namespace
 
@@ -121,6 +185,25 @@ TEST(DesignerLinks, TheProviderEditorsOfferEnabledNamedProviders)
     EXPECT_EQ(errorOf([&] { chartEditor->SetValue(QStringLiteral("nadie")); }), QStringLiteral("Valor no válido"));
     chartEditor->SetValue(QStringLiteral("(No asignado)"));
     EXPECT_EQ(chart->tvxpChartProvider(), nullptr);
+}
+
+TEST(DesignerLinks, AReportCubeSetActiveInTheInspectorLoads)
+{
+    SalesSlice sales(2, 2);
+    const QString cubeFile = sales.Dir.filePath(QStringLiteral("sales.mdc"));
+    sales.Cube.SaveToFile(cubeFile);
+    CrossReport r;
+    auto *cube = new TtvxpCube(r.Page);
+    cube->SetName(QStringLiteral("Cubo1"));
+    TrpxObjectInspector inspector;
+    inspector.SetReport(&r.Report);
+    inspector.SetObject(cube);
+    ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("FileName"), cubeFile));
+    ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("Active"), QStringLiteral("True")));
+    EXPECT_TRUE(cube->Cube()->Active());
+    EXPECT_EQ(r.Report.SaveToBytes().count("Active=\"True\""), 1);
+    ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("Active"), QStringLiteral("False")));
+    EXPECT_FALSE(cube->Cube()->Active());
 }
 
 TEST(DesignerLinks, TheNewestMarkerIsCurrentUntilItGoes)
@@ -291,4 +374,247 @@ TEST(DesignerTemplate, ADesignedTemplatePrintsTheSameThroughQvreport)
     EXPECT_TRUE(text.contains(QStringLiteral("Hecho en el diseñador"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("c02"))) << text.toStdString();
     EXPECT_EQ(text.toStdString(), pdfText(mine).toStdString());
+}
+
+TEST(DesignerLinks, ATemplateIsChosenButStaysWhereTheTableHasIt)
+{
+    CrossDesigner d(10, 10);
+    ASSERT_NE(d.Cross, nullptr);
+    TtvxpMemoView *cell = d.Cross->GetCellMemos(0);
+    QTest::mouseClick(&d.Page, Qt::LeftButton, {}, d.CentreOf(cell));
+    ASSERT_EQ(d.Page.Selected(), cell);
+    EXPECT_EQ(d.Form.Inspector()->Object(), cell);
+    EXPECT_TRUE(d.Listed().contains(QStringLiteral("Cross1Cell0_0: TtvxpMemoView"))) << d.Listed().join('|').toStdString();
+    // Dragged or deleted, it stays: the table lays it out.
+    const QRectF before = d.Page.ObjectRect(cell);
+    d.Drag(d.CentreOf(cell), d.CentreOf(cell) + QPoint(30, 40));
+    d.Page.grab();
+    EXPECT_EQ(d.Page.ObjectRect(cell), before);
+    QTest::keyClick(&d.Page, Qt::Key_Delete);
+    EXPECT_EQ(d.Cross->CellMemoCount(), 1);
+    EXPECT_EQ(d.Page.Selected(), cell);
+    // The table's margin still takes the cross-tab, which moves.
+    QTest::mouseClick(&d.Page, Qt::LeftButton, {}, d.At(12, 12));
+    EXPECT_EQ(d.Page.Selected(), d.Cross);
+    d.Drag(d.At(12, 12), d.At(22, 32));
+    EXPECT_EQ(d.Cross->Left(), 20);
+    EXPECT_EQ(d.Cross->Top(), 30);
+    // Chosen in the inspector's list, a template is selected on the page.
+    d.Page.grab();
+    auto *list = d.Form.Inspector()->findChild<QComboBox *>(QString(), Qt::FindDirectChildrenOnly);
+    const int index = list->findText(QStringLiteral("Cross1Corner1: TtvxpMemoView"));
+    ASSERT_GE(index, 0) << d.Listed().join('|').toStdString();
+    emit list->activated(index);
+    EXPECT_EQ(d.Page.Selected(), d.Cross->GetCornerMemos(1));
+}
+
+TEST(DesignerLinks, AMemoMovedOntoTheCrossTabJoinsTheTemplateUnderTheMouse)
+{
+    CrossDesigner d(10, 10);
+    ASSERT_NE(d.Cross, nullptr);
+    d.Form.InsertClick(QStringLiteral("TrpxMemoView"));
+    QTest::mouseClick(&d.Page, Qt::LeftButton, {}, d.At(400, 40));
+    auto *memo = dynamic_cast<TrpxMemoView *>(d.Page.Selected());
+    ASSERT_NE(memo, nullptr);
+    ASSERT_EQ(memo->Parent(), d.Band);
+    // Taken by its middle to the middle of the data cell: its corner is then outside the
+    // cell, but the cell under the mouse takes it.
+    TtvxpMemoView *cell = d.Cross->GetCellMemos(0);
+    d.Drag(d.CentreOf(memo), d.CentreOf(cell));
+    ASSERT_EQ(memo->Parent(), cell);
+    EXPECT_EQ(memo->Name(), QStringLiteral("Cross1Object1"));
+    EXPECT_EQ(d.Page.Selected(), memo);
+    d.Page.grab();
+    EXPECT_TRUE(d.Page.ObjectRect(cell).contains(d.Page.ObjectRect(memo).topLeft()));
+    EXPECT_TRUE(d.Listed().contains(QStringLiteral("Cross1Object1: TrpxMemoView"))) << d.Listed().join('|').toStdString();
+    // Inside the template it is sized with its handles and stays within the template.
+    memo->SetBounds(0, 0, 30, 10);
+    d.Page.grab();
+    const QPoint corner = d.Page.ObjectRect(memo).bottomRight().toPoint();
+    d.Drag(corner, corner + QPoint(10, 4));
+    EXPECT_EQ(memo->Width(), 40);
+    EXPECT_EQ(memo->Height(), 14);
+    d.Drag(d.CentreOf(memo), d.CentreOf(memo) + QPoint(200, 0));
+    d.Page.grab();
+    EXPECT_EQ(memo->Parent(), cell);
+    EXPECT_EQ(memo->Left() + memo->Width(), cell->Width());
+    // A double click edits its text, not the cross-tab.
+    QStringList opened;
+    SetModalHook([&opened](QDialog *ADialog) {
+        opened << QLatin1String(ADialog->metaObject()->className());
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseDClick(&d.Page, Qt::LeftButton, {}, d.CentreOf(memo));
+    SetModalHook(nullptr);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("QInputDialog")});
+    EXPECT_EQ(d.Page.Selected(), memo);
+    // Deleted, it leaves its template, the page and the inspector.
+    QTest::keyClick(&d.Page, Qt::Key_Delete);
+    EXPECT_EQ(cell->ObjectCount(), 0);
+    EXPECT_EQ(d.Page.Selected(), nullptr);
+    EXPECT_EQ(d.Form.Inspector()->Object(), nullptr);
+    EXPECT_FALSE(d.Listed().contains(QStringLiteral("Cross1Object1: TrpxMemoView")));
+    d.Page.grab();
+}
+
+// Template memos of a cross-tab on a report cube, chosen with the mouse, restyled and
+// given before-print procedures in the inspector, saved, opened again and printed.
+TEST(DesignerTemplate, TemplateMemosStyledAndScriptedInTheDesignerPrintSo)
+{
+    // The year is a text: the editor's first layout makes the amount the one measure.
+    SalesSlice sales(QByteArray("Customer:string,Year:string,Amount:float\n"
+                                "c00,2020,22\nc00,2021,42\nc01,2020,2022\nc01,2021,2042\nc02,2020,4022\nc02,2021,4042\n"));
+    const QString cubeFile = sales.Dir.filePath(QStringLiteral("sales.mdc"));
+    sales.Cube.SaveToFile(cubeFile);
+    const QString file = sales.Dir.filePath(QStringLiteral("estilo.rp3"));
+    {
+        CrossDesigner d(0, 0);
+        ASSERT_NE(d.Cross, nullptr);
+        TrpxObjectInspector &inspector = *d.Form.Inspector();
+        // A report cube from the palette's group, reading the cube file.
+        auto *group = d.Form.Palette()->findChild<QToolButton *>(QStringLiteral("Tavren 2"));
+        ASSERT_NE(group, nullptr);
+        group->menu()->findChild<QAction *>(QStringLiteral("TtvxpCube"))->trigger();
+        QTest::mouseClick(&d.Page, Qt::LeftButton, {}, d.At(500, 60));
+        ASSERT_EQ(d.Page.Selected()->Name(), QStringLiteral("Cube1"));
+        ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("FileName"), cubeFile));
+        ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("Active"), QStringLiteral("True")));
+        // The cross-tab on it, laid out in its editor.
+        QTest::mouseClick(&d.Page, Qt::LeftButton, {}, d.At(5, 5));
+        ASSERT_EQ(d.Page.Selected(), d.Cross);
+        ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("Cube"), QStringLiteral("Cube1")));
+        TtvxpCrossView *cross = d.Cross;
+        SetModalHook([cross](QDialog *ADialog) {
+            if (!dynamic_cast<TtvxpCrossEditorForm *>(ADialog))
+                return int(QDialog::Rejected);
+            SalesSlice::LayOut(*cross->OwnSlice(), {"Customer"}, {"Year"}, {}, QStringLiteral("cols"));
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseDClick(&d.Page, Qt::LeftButton, {}, d.At(5, 5));
+        SetModalHook(nullptr);
+        ASSERT_EQ(cross->ColumnMemoCount(), 1);
+        ASSERT_EQ(cross->OwnSlice()->MeasuresContainer()->Count(), 1);
+        d.Page.grab();
+
+        // The data cell's template and the column header's, each clicked on the page; their
+        // colours as the inspector writes them (blue, green, red): yellow and light blue.
+        const struct {
+            TtvxpMemoView *Template;
+            const char *Name, *Color, *Procedure;
+        } styled[] = {{cross->GetCellMemos(0), "Cross1Cell0_0", "65535", "CeldaAntesDeImprimir"},
+                      {cross->GetColumnMemos(0), "Cross1Column0", "16760960", "ColumnaAntesDeImprimir"}};
+        for (const auto &t : styled) {
+            QTest::mouseClick(&d.Page, Qt::LeftButton, {}, d.CentreOf(t.Template));
+            ASSERT_EQ(inspector.Object(), t.Template) << t.Name;
+            EXPECT_EQ(t.Template->Name(), QLatin1String(t.Name));
+            ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("Color"), QLatin1String(t.Color)));
+            ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("OnBeforePrint"), QLatin1String(t.Procedure)));
+        }
+        ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("Font.Style"), QStringLiteral("1")));
+        d.Form.ScriptEdit()->setPlainText(QStringLiteral(
+            "procedure CeldaAntesDeImprimir(Sender: TrpxComponent);\n"
+            "begin\n  TrpxMemoView(Sender).Text := '*' + TrpxMemoView(Sender).Text;\nend;\n"
+            "procedure ColumnaAntesDeImprimir(Sender: TrpxComponent);\n"
+            "begin\n  TrpxMemoView(Sender).Text := 'Año ' + TrpxMemoView(Sender).Text;\nend;\n"));
+        EXPECT_TRUE(d.Form.windowTitle().endsWith(QLatin1Char('*')));
+        ASSERT_TRUE(d.Form.SaveTo(file));
+        EXPECT_FALSE(d.Form.windowTitle().endsWith(QLatin1Char('*')));
+    }
+
+    // Opened again in the designer: the templates show their looks and procedures.
+    TrpxReport report;
+    TrpxDesigner settings;
+    TrpxDesignerForm form(report, settings);
+    OpenFileAnswer dialogs(file);
+    form.OpenClick();
+    TrpxDesignerPage &page = *form.DesignPage(0);
+    page.grab();
+    auto *cross = dynamic_cast<TtvxpCrossView *>(report.FindObject(QStringLiteral("Cross1")));
+    ASSERT_NE(cross, nullptr);
+    TrpxObjectInspector &inspector = *form.Inspector();
+    auto shown = [&inspector](const char *AName) {
+        const int row = inspector.RowOf(QLatin1String(AName));
+        return row < 0 ? QString() : inspector.Table()->item(row, 1)->text();
+    };
+    QTest::mouseClick(&page, Qt::LeftButton, {}, page.ObjectRect(cross->GetCellMemos(0)).center().toPoint());
+    ASSERT_EQ(inspector.Object(), cross->GetCellMemos(0));
+    EXPECT_EQ(shown("Color"), QStringLiteral("65535"));
+    EXPECT_EQ(shown("OnBeforePrint"), QStringLiteral("CeldaAntesDeImprimir"));
+    QTest::mouseClick(&page, Qt::LeftButton, {}, page.ObjectRect(cross->GetColumnMemos(0)).center().toPoint());
+    ASSERT_EQ(inspector.Object(), cross->GetColumnMemos(0));
+    EXPECT_EQ(shown("Color"), QStringLiteral("16760960"));
+    EXPECT_EQ(shown("Font.Style"), QStringLiteral("1"));
+    EXPECT_EQ(shown("OnBeforePrint"), QStringLiteral("ColumnaAntesDeImprimir"));
+
+    // Printed: the data cells and the column headers ran their procedures and show their
+    // templates' fill; the totals keep theirs.
+    ASSERT_TRUE(report.Prepare());
+    const QString pdf = sales.Dir.filePath(QStringLiteral("estilo.pdf"));
+    rpxExportToPdf(report, pdf, {});
+    const QString text = pdfText(pdf);
+    const QImage printed = pdfPage(pdf);
+    ASSERT_FALSE(printed.isNull());
+    const double margin = 10 * rpxUnitsPerMm;
+    // The fill where no text is: a little inside the memo's top-left corner.
+    auto fillOf = [&](const TrpxMemoView *AMemo) {
+        return printed.pixelColor(QPointF(margin + AMemo->Left() + 4, margin + AMemo->Top() + 3).toPoint());
+    };
+    TtvxSlice &slice = *cross->OwnSlice();
+    int cells = 0, totals = 0;
+    for (int r = 0; r < slice.RowCount(); ++r)
+        for (int c = 0; c < slice.ColCount(); ++c) {
+            TtvxMeasureCell value;
+            slice.GetMeasureCell(c, r, value);
+            const bool total = value.IsTotal || value.IsGrandTotal;
+            const QString marked = QLatin1Char('*') + value.StrValue;
+            const TrpxMemoView *memo = findPrinted(report, 0, total ? value.StrValue : marked);
+            ASSERT_NE(memo, nullptr) << marked.toStdString() << "\n" << text.toStdString();
+            EXPECT_EQ(text.contains(marked), !total) << marked.toStdString() << "\n" << text.toStdString();
+            EXPECT_EQ(fillOf(memo), total ? QColor(Qt::white) : QColor(Qt::yellow)) << marked.toStdString();
+            ++(total ? totals : cells);
+        }
+    EXPECT_EQ(cells, 6);
+    EXPECT_GT(totals, 0);
+    for (const char *year : {"2020", "2021"}) {
+        const QString header = QStringLiteral("Año ") + QLatin1String(year);
+        EXPECT_TRUE(text.contains(header)) << text.toStdString();
+        const TrpxMemoView *memo = findPrinted(report, 0, header);
+        ASSERT_NE(memo, nullptr) << year;
+        EXPECT_TRUE(memo->Font().Style() & fsBold);
+        EXPECT_EQ(fillOf(memo), QColor(0x80, 0xC0, 0xFF)) << year;
+    }
+}
+
+// The designer opened from the preview, on a template printed just before from the grid:
+// the templates took the grid's look (the corner a gradient) and are drawn in the cross-tab.
+TEST(DesignerTemplate, AfterPrintingTheTemplatesAreDrawnInTheCrossTab)
+{
+    SalesSlice sales(3, 4);
+    sales.Layout({"Customer"}, {"Year"}, {"Amount"}, QStringLiteral("cols"));
+    TToolProviders providers(&sales.Slice);
+    TrpxReport report;
+    report.LoadFromFile(QStringLiteral(QUELVA_SOURCE_DIR "/resources/Reportes/RepGrid.rp3"));
+    report.SetVariable(QStringLiteral("CUBO"), QStringLiteral("'sales'"));
+    ASSERT_TRUE(report.Prepare());
+    auto *cross = dynamic_cast<TtvxpCrossView *>(report.FindObject(QStringLiteral("Cross1")));
+    ASSERT_NE(cross, nullptr);
+    ASSERT_NE(cross->GetCornerMemos(1)->GradientDirection(), tgdNone);
+    TrpxDesigner settings;
+    TrpxDesignerForm form(report, settings);
+    TrpxDesignerPage &page = *form.DesignPage(0);
+    page.grab();
+    const QImage shown = page.grab().toImage();
+    const QRectF box = page.ObjectRect(cross);
+    for (const TtvxpMemoView *memo : {cross->GetCornerMemos(1), cross->GetCellMemos(0)}) {
+        const QRectF at = page.ObjectRect(memo);
+        EXPECT_TRUE(box.contains(at)) << memo->Name().toStdString();
+        // Its frame where the page shows it (a line within a pixel of its top edge).
+        int dark = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            dark += shown.pixelColor(int(at.center().x()), int(at.top()) + dy).lightness() < 64;
+        EXPECT_GT(dark, 0) << memo->Name().toStdString();
+    }
+    // The gradient's own fill, inside the corner.
+    const QRectF corner = page.ObjectRect(cross->GetCornerMemos(1));
+    EXPECT_NE(shown.pixelColor(QPointF(corner.right() - 4, corner.bottom() - 3).toPoint()), QColor(Qt::white));
 }

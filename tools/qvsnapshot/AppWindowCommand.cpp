@@ -1,10 +1,10 @@
 // qvsnapshot app-window NAME --demo DIR -o FILE.png
 // Renders one window of the program as it opens on a 1366 x 768 screen, with
 // the program running on a demo folder (demo/make-demo): the print preview of
-// the grid after the sales module, the rights of the ERP's users, the
-// custom-cube designer on a new cube, the login, the sales module's dialog or
-// the catalogue picker. Fails when the window, with its title
-// bar, does not fit the screen.
+// the grid after the sales module, the report designer opened from it, the
+// rights of the ERP's users, the custom-cube designer on a new cube, the login,
+// the sales module's dialog or the catalogue picker. Fails when the window, with
+// its title bar, does not fit the screen.
 
 #include "tools/qvsnapshot/DemoRun.h"
 #include "tools/qvsnapshot/Scenes.h"
@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 
 #include <cstdio>
@@ -34,10 +35,12 @@ struct TWindowScene {
     const char *Module;  // run first, when not empty
     const char *Command; // the menu or tool button that opens the window
     const char *Form;    // the window rendered
+    const char *Button = nullptr; // pressed in that window: the window it opens is rendered instead
 };
 
 const TWindowScene kWindows[] = {
     {"print-preview", "110", "ToolButton1Click", "rpxPreview"},
+    {"designer-window", "110", "ToolButton1Click", "rpxPreview", "Editar..."},
     {"rights", "", "PermisosaUsuarios1Click", "fmPermUsuarios"},
     {"cube-designer", "", "DiseodeCubos1Click", "fmCubosDis"},
     {"login", "", "ConectarseaMicrosip1Click", "fmConfigConexion"},
@@ -45,13 +48,24 @@ const TWindowScene kWindows[] = {
     {"catalogue-picker", "", "ConectarseaMSSQL1Click", "fmConexionCat"},
 };
 
-// Renders the window of a form as the program shows it, then closes it.
-void RenderForm(TScriptedUiPort &ui, TAppForm &form, QImage &image)
+// Renders the window of a form as the program shows it, then closes it; with a
+// button, the window that the button opens from it.
+void RenderForm(TScriptedUiPort &ui, TAppForm &form, QImage &image, const char *button = nullptr)
 {
     std::unique_ptr<TFormView> view = CreateFormView(form, ui, nullptr);
     if (!view)
         return;
-    SetModalHook([&image](QDialog *dialog) {
+    bool pressed = false;
+    SetModalHook([&image, &pressed, button](QDialog *dialog) {
+        if (button && !pressed) {
+            pressed = true;
+            for (QPushButton *b : dialog->findChildren<QPushButton *>())
+                if (b->text() == QLatin1String(button)) {
+                    b->click();
+                    break;
+                }
+            return int(QDialog::Rejected);
+        }
         image = RenderWidget(dialog);
         const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
         std::fprintf(stderr, "qvsnapshot: %s opens at %dx%d on a %dx%d screen\n", qPrintable(dialog->objectName()),
@@ -80,7 +94,8 @@ int Render(const TWindowScene &scene, const QString &output)
         ui.Press([&] { list.tbNuevoClick(); });
     });
     QImage image;
-    ui.OnForm<TAppForm>(QString::fromLatin1(scene.Form), [&](TAppForm &form) { RenderForm(ui, form, image); });
+    ui.OnForm<TAppForm>(QString::fromLatin1(scene.Form),
+                        [&](TAppForm &form) { RenderForm(ui, form, image, scene.Button); });
     app.Commands().Click(QString::fromLatin1(scene.Command));
     for (const TShownMessage &m : ui.Messages)
         std::fprintf(stderr, "qvsnapshot: the program said: %s\n", qPrintable(m.Text));
@@ -130,7 +145,7 @@ int RunAppWindow(const QStringList &args)
         scene = nullptr;
     }
     if (!scene || demo.isEmpty() || output.isEmpty()) {
-        std::fprintf(stderr, "usage: qvsnapshot app-window print-preview|rights|cube-designer|login|sales-dialog|catalogue-picker --demo DIR -o FILE.png\n");
+        std::fprintf(stderr, "usage: qvsnapshot app-window print-preview|designer-window|rights|cube-designer|login|sales-dialog|catalogue-picker --demo DIR -o FILE.png\n");
         return 2;
     }
     qputenv("QUELVA_HOME", QDir(demo).filePath(QStringLiteral("home")).toUtf8());

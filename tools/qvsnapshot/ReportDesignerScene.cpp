@@ -1,14 +1,21 @@
 // The report designer with the program's grid-and-chart template open, its cross-tab
-// chosen in the object inspector; the providers offer the twelve sales records.
+// chosen in the object inspector; the providers offer the twelve sales records. And
+// a cross-tab on a report cube of those records, its data cell's template chosen on
+// the page: filled in yellow, bold, with a before-print procedure (the red marker)
+// and a memo dropped into it.
 #include "tools/common/ToolProviders.h"
 #include "tools/qvsnapshot/SalesCube.h"
 #include "tools/qvsnapshot/Scenes.h"
 
+#include "report/tvxpCrossView.h"
+#include "report/tvxpCube.h"
 #include "report/tvxpRegistration.h"
 
 #include "platform/report/DesignerPage.h"
+#include "platform/report/MemoView.h"
 #include "platform/report/ReportDesigner.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportPage.h"
 
 #include <QCoreApplication>
 
@@ -19,12 +26,7 @@ QImage ReportDesignerScene()
     tvxpRegisterReportObjects();
     TSalesCube pivot;
     TtvxSlice &slice = pivot.slice;
-    slice.BeginUpdate();
-    slice.YAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Region")), 0);
-    slice.XAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Year")), 0);
-    slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("Amount")), QStringLiteral("Amount"),
-                                          af_Sum);
-    slice.EndUpdate();
+    LayOutRegionsByYear(slice, false);
     TToolProviders providers(&slice);
 
     TrpxReport report;
@@ -43,5 +45,47 @@ QImage ReportDesignerScene()
 }
 
 TSceneRegistrar reportDesigner("report-designer", ReportDesignerScene);
+
+QImage ReportDesignerTemplateScene()
+{
+    tvxpRegisterReportObjects();
+    TSalesCube pivot;
+    TrpxReport report;
+    TrpxDesigner designer;
+    designer.PrepareReport(report);
+    TrpxReportPage *page = report.Pages().front();
+    TrpxBand *band = page->Bands().front();
+    band->SetHeight(200);
+    auto *cube = new TtvxpCube(page);
+    cube->SetName(QStringLiteral("Cube1"));
+    cube->SetCube(&pivot.cube);
+    auto *cross = new TtvxpCrossView(band);
+    cross->SetName(QStringLiteral("Cross1"));
+    cross->SetBounds(10, 10, 200, 100);
+    cross->SetCube(cube);
+    LayOutRegionsByYear(*cross->OwnSlice(), true);
+    TtvxpMemoView *cell = cross->GetCellMemos(0);
+    cell->SetColor(0x00FFFF);
+    cell->Font().SetStyle(fsBold);
+    cell->SetOnBeforePrint(QStringLiteral("CeldaAntesDeImprimir"));
+    auto *inner = new TrpxMemoView(band);
+    inner->SetBounds(0, 0, 12, 8);
+    inner->SetColor(0x0000FF);
+    TrpxDesignerForm form(report, designer);
+    TrpxDesignerPage *designPage = form.DesignPage(0);
+    if (!designPage)
+        return {};
+    // Drawn once, so that the templates lie where the page shows them.
+    designPage->grab();
+    inner->SetLeft(cell->Left() + 50 - band->Left());
+    inner->SetTop(cell->Top() + 4 - band->Top());
+    cross->ContainerAdd(inner);
+    designPage->grab();
+    designPage->Select(cell);
+    QCoreApplication::processEvents();
+    return RenderWidget(&form);
+}
+
+TSceneRegistrar reportDesignerTemplate("report-designer-template", ReportDesignerTemplateScene);
 
 } // namespace

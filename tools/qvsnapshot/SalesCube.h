@@ -43,3 +43,17 @@ struct TSalesCube {
         return img;
     }
 };
+
+// Regions down and years across with the summed amount, the measures on the columns
+// when measuresAcross is set (on no axis otherwise).
+inline void LayOutRegionsByYear(TtvxSlice &slice, bool measuresAcross)
+{
+    slice.BeginUpdate();
+    slice.YAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Region")), 0);
+    slice.XAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Year")), 0);
+    slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("Amount")), QStringLiteral("Amount"),
+                                          af_Sum);
+    if (measuresAcross)
+        slice.XAxisContainer()->InsertMeasuresFieldAtPos(slice.XAxisContainer()->Fields()->Count());
+    slice.EndUpdate();
+}

@@ -41,8 +41,8 @@ const char kUsage[] =
     "       qvsnapshot chart SLICE [--type bar|line|area|point|pie|hbar] [--template T.xml] [--size WxH]\n"
     "                  -o FILE.png [--save-template T.xml]\n"
     "       qvsnapshot main-window [--demo DIR [--module KEY]] -o FILE.png\n"
-    "       qvsnapshot app-window print-preview|rights|cube-designer|login|sales-dialog|catalogue-picker\n"
-    "                  --demo DIR -o FILE.png\n"
+    "       qvsnapshot app-window print-preview|designer-window|rights|cube-designer|login|sales-dialog\n"
+    "                  |catalogue-picker --demo DIR -o FILE.png\n"
     "Renders a scene of the views, the real grid or chart of a slice, or the program's main\n"
     "window or one of its windows offscreen on a 1366 x 768 screen into a PNG; --list names\n"
     "the scenes.\n";

@@ -6,6 +6,7 @@
 #include "platform/firebird/FbStoredProc.h"
 #include "platform/firebird/FbTransaction.h"
 #include "platform/rtl/Bcd.h"
+#include "platform/rtl/Cp1252.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
 
@@ -31,10 +32,7 @@ protected:
         db.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
         db.CreateDatabase();
         tr.Database = &db;
-        TFbScript s;
-        s.Database = &db;
-        s.Transaction = &tr;
-        s.Script = QStringLiteral(
+        runScript(QStringLiteral(
             "CREATE TABLE TIPOS (S SMALLINT, I INTEGER, B BIGINT, N NUMERIC(15,2), D DECIMAL(9,4),"
             " F FLOAT, DP DOUBLE PRECISION, C CHAR(5), V VARCHAR(30), M BLOB SUB_TYPE 1,"
             " FE DATE, HO TIME, TS TIMESTAMP);\n"
@@ -44,7 +42,15 @@ protected:
             "BEGIN CATALOGO_ID = GEN_ID(ID_CATALOGOS, 1); END^\n"
             "CREATE PROCEDURE DOBLE (X INTEGER) RETURNS (Y INTEGER) AS BEGIN Y = :X * 2; END^\n"
             "SET TERM ; ^\n"
-            "COMMIT;\n");
+            "COMMIT;\n"));
+    }
+    // Runs a script in tr and commits.
+    void runScript(const QString &text)
+    {
+        TFbScript s;
+        s.Database = &db;
+        s.Transaction = &tr;
+        s.Script = text;
         s.ExecuteScript();
         tr.Commit();
     }
@@ -554,4 +560,152 @@ TEST_F(FbEmbedded, LongSelectsReadAheadInOrder)
     EXPECT_EQ(rows, 7999);
     ds.Close();
     tr.Commit();
+}
+
+namespace {
+
+// Names with the characters that Windows-1252 keeps where Latin-1 has its C1
+// controls, beside Latin-1 and plain ones, in columns of three character
+// sets: ISO8859_1 (the database's and the ERP's), WIN1252 and UTF8, and as
+// the parameter of a procedure.
+class FbWindows1252Texts : public FbEmbedded {
+protected:
+    void SetUp() override
+    {
+        FbEmbedded::SetUp();
+        runScript(QStringLiteral(
+            "CREATE TABLE NOMBRES (ID INTEGER, ISO VARCHAR(40), WIN VARCHAR(40) CHARACTER SET WIN1252,"
+            " UNI VARCHAR(40) CHARACTER SET UTF8, MEMO BLOB SUB_TYPE 1);\n"
+            "SET TERM ^ ;\n"
+            "CREATE PROCEDURE ID_DE (N VARCHAR(40)) RETURNS (ID INTEGER) AS\n"
+            "BEGIN FOR SELECT ID FROM NOMBRES WHERE ISO = :N INTO :ID DO SUSPEND; END^\n"
+            "SET TERM ; ^\n"
+            "COMMIT;\n"));
+    }
+
+    // The ids a statement returns, with the one parameter N set to the text.
+    QList<int> ids(const QString &sql, const QString &text)
+    {
+        TFbQuery q(&db, &tr);
+        q.SetSQL(sql);
+        q.Params.ByName(QStringLiteral("N")).SetAsString(text);
+        q.ExecQuery();
+        QList<int> found;
+        while (q.Next())
+            found << q.Value(0).toInt();
+        return found;
+    }
+    // The attachments to the database that users made, seen afresh.
+    int attachments()
+    {
+        TFbTransaction fresh(&db);
+        TFbQuery q(&db, &fresh);
+        q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"));
+        q.ExecQuery();
+        q.Next();
+        const int n = q.Value(0).toInt();
+        fresh.Commit();
+        return n;
+    }
+
+    const QStringList names{QString::fromUtf8("Tinta “A” – 100€"), QString::fromUtf8("‘Guion’ — largo… ™"),
+                            QString::fromUtf8("Cañón"), QStringLiteral("Tinta A")};
+};
+
+} // namespace
+
+TEST_F(FbWindows1252Texts, TextsReadFromAColumnFindTheirRowsAgain)
+{
+    // Written as the ERP's Windows clients write: the Windows-1252 bytes as
+    // they are, also into the ISO8859_1 column.
+    for (int i = 0; i < names.size(); ++i) {
+        const QString bytes = QString::fromLatin1(UnicodeToCp1252(names[i]).toHex());
+        TFbQuery ins(&db, &tr);
+        ins.SetSQL(QStringLiteral("INSERT INTO NOMBRES (ID, ISO, WIN, UNI) VALUES (%1,"
+                                  " CAST(x'%2' AS VARCHAR(40) CHARACTER SET OCTETS),"
+                                  " CAST(x'%2' AS VARCHAR(40) CHARACTER SET OCTETS), :UNI)")
+                       .arg(i)
+                       .arg(bytes));
+        ins.Params.ByName(QStringLiteral("UNI")).SetAsString(names[i]);
+        ins.ExecQuery();
+    }
+    tr.Commit();
+    const char *finds[] = {
+        "SELECT ID FROM NOMBRES WHERE %1 = :N",
+        "SELECT ID FROM NOMBRES WHERE :N = %1",
+        "SELECT ID FROM NOMBRES WHERE %1 LIKE :N",
+        "SELECT ID FROM NOMBRES WHERE %1 STARTING WITH :N",
+        "SELECT ID FROM NOMBRES WHERE %1 IN (:N, 'x')",
+    };
+    TFbQuery read(&db, &tr);
+    read.SetSQL(QStringLiteral("SELECT ID, ISO, WIN, UNI FROM NOMBRES ORDER BY ID"));
+    read.ExecQuery();
+    for (int i = 0; i < names.size(); ++i) {
+        ASSERT_TRUE(read.Next());
+        for (int c = 1; c <= 3; ++c) {
+            const QString column = read.Column(c).Name;
+            const QString text = read.Value(c).toString();
+            SCOPED_TRACE((column + QLatin1Char(' ') + text).toStdString());
+            EXPECT_EQ(text, names[i]);
+            for (const char *find : finds)
+                EXPECT_EQ(ids(QString::fromLatin1(find).arg(column), text), QList<int>{i}) << find;
+        }
+        EXPECT_EQ(ids(QStringLiteral("SELECT ID FROM ID_DE(:N)"), read.Value(1).toString()), QList<int>{i});
+        // Each parameter goes as its own column holds it.
+        TFbQuery all(&db, &tr);
+        all.SetSQL(QStringLiteral("SELECT ID FROM NOMBRES WHERE ISO = :A AND WIN = :B AND UNI = :C"));
+        for (const char *p : {"A", "B", "C"})
+            all.Params.ByName(QString::fromLatin1(p)).SetAsString(names[i]);
+        all.ExecQuery();
+        ASSERT_TRUE(all.Next());
+        EXPECT_EQ(all.Value(0).toInt(), i);
+        EXPECT_FALSE(all.Next());
+    }
+    EXPECT_FALSE(read.Next());
+}
+
+TEST_F(FbWindows1252Texts, WrittenTextsKeepTheirWindows1252Bytes)
+{
+    QString longText;
+    while (longText.toUtf8().size() <= 32767)
+        longText += names[0] + QLatin1Char(' ');
+    TFbQuery ins(&db, &tr);
+    ins.SetSQL(QStringLiteral("INSERT INTO NOMBRES (ID, ISO, WIN, UNI, MEMO) VALUES (:ID, :T, :T, :T, :M)"));
+    for (int i = 0; i < names.size(); ++i) {
+        ins.Params.ByName(QStringLiteral("ID")).SetAsInteger(i);
+        ins.Params.ByName(QStringLiteral("T")).SetValue(Variant(UnicodeToCp1252(names[i]))); // a single-byte text
+        ins.Params.ByName(QStringLiteral("M")).SetAsString(i == 0 ? longText : names[i]);
+        ins.ExecQuery();
+    }
+    tr.Commit();
+    TFbQuery q(&db, &tr);
+    q.SetSQL(QStringLiteral("SELECT ISO, WIN, UNI, MEMO, CAST(ISO AS VARCHAR(40) CHARACTER SET OCTETS),"
+                            " CAST(WIN AS VARCHAR(40) CHARACTER SET OCTETS) FROM NOMBRES ORDER BY ID"));
+    q.ExecQuery();
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        ASSERT_TRUE(q.Next());
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(q.Value(c).toString(), names[i]) << c;
+        EXPECT_EQ(q.Value(3).toString(), i == 0 ? longText : names[i]);
+        EXPECT_EQ(q.Value(4).toByteArray(), UnicodeToCp1252(names[i]));
+        EXPECT_EQ(q.Value(5).toByteArray(), UnicodeToCp1252(names[i]));
+    }
+}
+
+TEST_F(FbWindows1252Texts, OnlyWindows1252TextsAskHowTheirParametersAreDeclared)
+{
+    const QString find = QStringLiteral("SELECT ID FROM NOMBRES WHERE ISO = :N");
+    EXPECT_EQ(attachments(), 1);
+    for (const QString &plain : {names[2], names[3]})
+        EXPECT_TRUE(ids(find, plain).isEmpty());
+    EXPECT_EQ(attachments(), 1);
+    EXPECT_TRUE(ids(find, names[0]).isEmpty());
+    EXPECT_EQ(attachments(), 2); // described in character set NONE
+    tr.Commit();
+    db.Close();
+    db.Open();
+    EXPECT_EQ(attachments(), 1);
+    // A text that its target's character set cannot hold still fails as before.
+    EXPECT_THROW(ids(QStringLiteral("SELECT ID FROM ID_DE(:N)"), QString::fromUtf8("Ā€")), EFbError);
 }

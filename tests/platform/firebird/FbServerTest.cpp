@@ -85,6 +85,34 @@ TEST_F(FbPrivateServer, LoginsAndTheirRefusals)
     }
 }
 
+// A Windows-1252 text as a parameter is described on a second connection,
+// which logs in as the first: the same user, password and role.
+TEST_F(FbPrivateServer, AWindows1252TextFindsItsRowForARoleUser)
+{
+    {
+        TFbDatabase db;
+        db.DatabaseName = dir.filePath(QStringLiteral("servida.fdb"));
+        db.SetLoginParams(QStringLiteral("SYSDBA"), QString());
+        db.Open();
+        db.ExecuteImmediate(QStringLiteral("CREATE TABLE ARTICULOS (ID INTEGER, NOMBRE VARCHAR(40))"));
+        db.ExecuteImmediate(QStringLiteral(
+            "INSERT INTO ARTICULOS VALUES (7, CAST(x'54696E746120934194' AS VARCHAR(40) CHARACTER SET OCTETS))"));
+        db.ExecuteImmediate(QStringLiteral("GRANT SELECT ON ARTICULOS TO USUARIO_MICROSIP"));
+    }
+    TFbDatabase db;
+    db.DatabaseName = host + QLatin1Char(':') + dir.filePath(QStringLiteral("servida.fdb"));
+    db.SetLoginParams(QStringLiteral("VENDEDOR"), QStringLiteral("vendedor"));
+    db.Open();
+    TFbTransaction tr(&db);
+    TFbQuery q(&db, &tr);
+    q.SetSQL(QStringLiteral("SELECT ID, NOMBRE FROM ARTICULOS WHERE NOMBRE = :N"));
+    q.Params.ByName(QStringLiteral("N")).SetAsString(QString::fromUtf8("Tinta “A”"));
+    q.ExecQuery();
+    ASSERT_TRUE(q.Next());
+    EXPECT_EQ(q.Value(0).toInt(), 7);
+    EXPECT_EQ(q.Value(1).toString(), QString::fromUtf8("Tinta “A”"));
+}
+
 TEST(FbConnectionErrorText, MapsDriverMessages)
 {
     const std::pair<const char *, const char *> cases[] = {

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -224,6 +225,39 @@ TEST(ReportDesigner, TheSavedTemplateReadsBackWithItsScript)
     EXPECT_FALSE(d.Form->SaveTo(dir.filePath(QStringLiteral("no/such/folder/x.rp3"))));
     EXPECT_EQ(dialogs.Messages.size(), 1);
     EXPECT_TRUE(d.Form->windowTitle().contains(file));
+}
+
+TEST(ReportDesigner, TheTitleMarksChangesUntilTheyAreSaved)
+{
+    QTemporaryDir dir;
+    DesignedReport d;
+    EXPECT_FALSE(d.Form->windowTitle().endsWith(QLatin1Char('*')));
+    d.AddMemo(10, 10);
+    EXPECT_TRUE(d.Form->windowTitle().endsWith(QLatin1Char('*')));
+    const QString file = dir.filePath(QStringLiteral("guardado.rp3"));
+    ASSERT_TRUE(d.Form->SaveTo(file));
+    EXPECT_EQ(d.Form->windowTitle(), QStringLiteral("Diseñador de reportes - ") + file);
+    EXPECT_FALSE(d.Form->Unsaved());
+    // The preview behind it still learns that the report changed.
+    EXPECT_TRUE(d.Form->Modified());
+    ASSERT_TRUE(d.Form->Inspector()->SetPropertyValue(QStringLiteral("Left"), QStringLiteral("20")));
+    EXPECT_TRUE(d.Form->windowTitle().endsWith(QLatin1Char('*')));
+    // A template just opened has nothing unsaved.
+    RecordingDialogs dialogs;
+    dialogs.Answer = file;
+    d.Form->OpenClick();
+    EXPECT_EQ(d.Form->windowTitle(), QStringLiteral("Diseñador de reportes - ") + file);
+}
+
+TEST(ReportDesigner, TheWindowFitsTheScreen)
+{
+    DesignedReport d;
+    const QRect free = d.Form->screen()->availableGeometry();
+    // The frame and title bar the window manager adds need room too.
+    EXPECT_LE(d.Form->width() + 16, free.width());
+    EXPECT_LE(d.Form->height() + 40, free.height());
+    EXPECT_GE(d.Form->x(), free.x());
+    EXPECT_GE(d.Form->y(), free.y());
 }
 
 TEST(ReportDesigner, OpeningAFileThatCannotBeReadKeepsTheTemplate)

@@ -1,21 +1,28 @@
 #!/usr/bin/python3
 """Exports slices with qvexport and reads every file back with outside readers.
 
-usage: check_exports.py QVEXPORT QVPIVOT CSV OUTDIR DATED_CSV STRESS_CSV
+usage: check_exports.py QVEXPORT QVPIVOT CSV OUTDIR DATED_CSV STRESS_CSV WHOLE_CSV
 
 The workbook (xlrd; msoffcrypto-tool for the encrypted one) and the HTML table
 (html5lib) must show, cell for cell, what `qvpivot --print plain` prints for
 the same slice, merged and spanned headers expanded; every XML dialect must be
-well-formed for xmllint, the DataSet also valid against its own inline schema.
+well-formed for xmllint, the DataSet valid against its own inline schema and
+the XML for Analysis dataset against the schema it embeds.
 The raw records of DATED_CSV keep their types: dates with their times in the
 field's date format, empty cells for nulls, date parts as the grid shows them,
 no control character in the HTML. The records of STRESS_CSV (a time stamp, a
 null date, 0.000001 as a decimal, a tab in a text, Booleans, 1899-12-30 00:00)
-give a DataSet valid against its inline schema, date parts as their own numbers,
-tabs that XML parsers read back, Boolean cells and a workbook whose emoji caption
-xlrd opens.
+give a DataSet valid against its inline schema, which types each column (a time
+stamp xs:dateTime), date parts as their own numbers, tabs that XML parsers read
+back, Boolean cells and a workbook whose emoji caption xlrd opens.
+The values of WHOLE_CSV come back as they went in: date-times before March 1900
+(no date number of a sheet holds them) from the workbook, the day of 1899-12-30
+from the Rowset and the DataPacket (whose 64-bit column is "i8"), 16-digit
+integers and totals from the HTML for spreadsheets, read by html5lib and by
+LibreOffice (libreoffice-calc-nogui).
 Prints one line per failed check and "N passed, N failed" at the end.
 """
+import datetime
 import io
 import os
 import re
@@ -32,7 +39,7 @@ sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from tally import check, finish  # noqa: E402
 
-QVEXPORT, QVPIVOT, CSV, OUTDIR, DATED_CSV, STRESS_CSV = sys.argv[1:7]
+QVEXPORT, QVPIVOT, CSV, OUTDIR, DATED_CSV, STRESS_CSV, WHOLE_CSV = sys.argv[1:8]
 os.makedirs(OUTDIR, exist_ok=True)
 
 
@@ -202,6 +209,36 @@ def check_inline_schema(name):
 
 check_inline_schema("xml-dataset")
 
+
+def check_xmla_schema(path):
+    """The dataset of an XML for Analysis response against the schema it carries, read as
+    it stands (the schema its first child) and with the schema taken out."""
+    text = open(path, encoding="utf-8").read()
+    schema = re.search(r"<xsd:schema.*?</xsd:schema>", text, re.S).group(0)
+    root = re.search(r"<root .*</root>", text, re.S).group(0)
+    schema_path = path + ".xsd"
+    open(schema_path, "w", encoding="utf-8").write(schema)
+    for how, instance in (("as written", root), ("without its schema", root.replace(schema, ""))):
+        instance_path = path + ".root.xml"
+        open(instance_path, "w", encoding="utf-8").write(instance)
+        p = subprocess.run(["xmllint", "--noout", "--schema", schema_path, instance_path],
+                           capture_output=True, text=True)
+        check(p.returncode == 0, "%s %s: %s" % (os.path.basename(path), how, p.stderr.strip()[-500:]))
+
+
+# XML for Analysis: captions and values of every kind, an axis without fields, no cell at all.
+check_xmla_schema(os.path.join(OUTDIR, "xmla.xml"))
+for name, flags in (("xmla_rows_only", LAYOUTS[1][1]), ("xmla_two_col_levels", LAYOUTS[2][1]),
+                    ("xmla_typed", ["--rows", "Region", "--cols", "Paid", "--measures", "Amount,Price,Sold:max,Year:sum"]),
+                    ("xmla_no_fields", ["--measures", "Amount"]),
+                    ("xmla_no_cell", ["--rows", "Region", "--measures", "Amount", "--filter", "Region=Nowhere"])):
+    check_xmla_schema(export(flags, "xmla", name + ".xml"))
+one_value = os.path.join(OUTDIR, "xmla_one_value.csv")
+open(one_value, "w").write("R:widestring,V:float\na,1\n")
+path = os.path.join(OUTDIR, "xmla_one_value.xml")
+run([QVEXPORT, "--csv", one_value, "--rows", "R", "--measures", "V", "--format", "xmla", "-o", path])
+check_xmla_schema(path)
+
 # Raw records keep their types. DATED_CSV: 2024-04-08 04:47 (a Monday of week 15), a
 # record whose date and note are null, and 2024-12-31 13:05:30 with a bell in its note.
 BLANK = (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK)
@@ -266,6 +303,12 @@ WEEKS = {"sysfield_WeekNumber_Stamp": ["15", None, "1"], "sysfield_WeekNumber_So
 HOURS = {"sysfield_Hour_Stamp": ["4", None, "13"], "sysfield_Year_Stamp": ["2024", None, "2024"]}
 stress_export("xml-dataset-raw")
 check_inline_schema("stress_xml-dataset-raw")
+XS = "{http://www.w3.org/2001/XMLSchema}"
+doc = ElementTree.parse(os.path.join(OUTDIR, "stress_xml-dataset-raw.xml")).getroot()
+types = {e.get("name"): e.get("type") for e in doc.find(XS + "schema").iter(XS + "element")}
+for name, want in (("Region", "xs:string"), ("Stamp", "xs:dateTime"), ("Sold", "xs:dateTime"), ("Amount", "xs:decimal"),
+                   ("Price", "xs:double"), ("Paid", "xs:boolean"), ("Note", "xs:string")):
+    check(types.get(name) == want, "stress DataSet type of %s: %r != %r" % (name, types.get(name), want))
 rows = ElementTree.parse(os.path.join(OUTDIR, "stress_xml-dataset-raw.xml")).getroot().findall("FlatDS")
 for name, want in dict(WEEKS, **HOURS).items():
     got = [r.findtext(name) for r in rows]
@@ -290,8 +333,115 @@ try:
     check([(c.ctype, c.value) for c in paid] == [(xlrd.XL_CELL_BOOLEAN, 1), (xlrd.XL_CELL_BOOLEAN, 0),
                                                  (xlrd.XL_CELL_BOOLEAN, 1)], "stress Paid: %r" % paid)
     first = sh.cell(1, labels.index("Sold"))
-    check(first.ctype == xlrd.XL_CELL_TEXT and first.value == "30/12/1899", "stress Sold of 1899-12-30: %r" % first)
+    # No date number of the sheet holds 1899-12-30: the date and time go whole as text.
+    check(first.ctype == xlrd.XL_CELL_TEXT and first.value == "30/12/1899 00:00:00",
+          "stress Sold of 1899-12-30: %r" % first)
 except xlrd.XLRDError as e:
     check(False, "stress xls-raw does not open: %s" % e)
+
+
+# WHOLE_CSV: date-times before 1 March 1900 (1899-12-30 00:00 among them) and from it on,
+# the same days in a date field, 16-digit integers and floats.
+whole = [line.split(",") for line in open(WHOLE_CSV, encoding="utf-8").read().splitlines()]
+whole_labels = [h.split(":")[0] for h in whole[0]]
+whole_rows = [dict(zip(whole_labels, r)) for r in whole[1:]]
+
+
+def sheet_value(book, cell, text_format):
+    """A cell read back: a date number as a date and time, a text in the program's date format."""
+    if cell.ctype == xlrd.XL_CELL_DATE:
+        return datetime.datetime(*xlrd.xldate_as_tuple(cell.value, book.datemode))
+    if cell.ctype == xlrd.XL_CELL_TEXT:
+        try:
+            return datetime.datetime.strptime(cell.value, text_format)
+        except ValueError:
+            return cell.value
+    return cell.value
+
+
+def csv_date(text):
+    return datetime.datetime.fromisoformat(text)
+
+
+path = os.path.join(OUTDIR, "whole_raw.xls")
+run([QVEXPORT, "--csv", WHOLE_CSV, "--format", "xls-raw", "-o", path])
+book = xlrd.open_workbook(path, formatting_info=True)
+sh = book.sheet_by_index(0)
+labels = [sh.cell_value(0, c) for c in range(sh.ncols)]
+for r, want in enumerate(whole_rows, 1):
+    got = sheet_value(book, sh.cell(r, labels.index("When")), "%d/%m/%Y %H:%M:%S")
+    check(got == csv_date(want["When"]), "whole_raw.xls When row %d: %r != %s" % (r, got, want["When"]))
+    got = sheet_value(book, sh.cell(r, labels.index("Day")), "%d/%m/%Y")
+    check(got == csv_date(want["Day"]), "whole_raw.xls Day row %d: %r != %s" % (r, got, want["Day"]))
+check(sh.cell(1, labels.index("When")).value == "15/06/1850 08:30:15",
+      "whole_raw.xls When of 1850: %r" % sh.cell(1, labels.index("When")))
+
+# The latest date-time of each region: North's (1900-02-28 23:59:59) is text, South's a date.
+path = os.path.join(OUTDIR, "whole_max.xls")
+run([QVEXPORT, "--csv", WHOLE_CSV, "--rows", "Region", "--measures", "When:max,Day:max", "--measures-at", "cols",
+     "--format", "xls", "-o", path])
+book = xlrd.open_workbook(path, formatting_info=True)
+sh = book.sheet_by_index(0)
+rows = {sh.cell_value(r, 0): r for r in range(sh.nrows)}
+for region in ("North", "South"):
+    latest = max((r for r in whole_rows if r["Region"] == region), key=lambda r: r["When"])
+    got = sheet_value(book, sh.cell(rows[region], 1), "%d/%m/%Y %H:%M:%S")
+    check(got == csv_date(latest["When"]), "whole_max.xls When of %s: %r" % (region, got))
+    got = sheet_value(book, sh.cell(rows[region], 2), "%d/%m/%Y")
+    check(got == csv_date(latest["Day"]), "whole_max.xls Day of %s: %r" % (region, got))
+
+# The text dialects write the day of 1899-12-30 too.
+for fmt, row in (("xml-rowset-raw", "{#RowsetSchema}row"), ("xml-datapacket-raw", "ROW")):
+    path = os.path.join(OUTDIR, "whole_%s.xml" % fmt)
+    run([QVEXPORT, "--csv", WHOLE_CSV, "--format", fmt, "-o", path])
+    rows = list(ElementTree.parse(path).getroot().iter(row))
+    got = [(r.get("When"), r.get("Day")) for r in rows][1]
+    check(got == ("30/12/1899 00:00:00", "30/12/1899"), "whole %s of 1899-12-30: %r" % (fmt, got))
+
+# A 64-bit integer column of the DataPacket is declared as such, and holds its values whole.
+packet = ElementTree.parse(os.path.join(OUTDIR, "whole_xml-datapacket-raw.xml")).getroot()
+fieldtypes = {f.get("attrname"): f.get("fieldtype") for f in packet.iter("FIELD")}
+check(fieldtypes.get("Big") == "i8", "whole DataPacket Big fieldtype: %r" % fieldtypes.get("Big"))
+got = [r.get("Big") for r in packet.iter("ROW")]
+check(got == [r["Big"] for r in whole_rows], "whole DataPacket Big: %r" % got)
+
+# 16-digit integers and totals of the HTML for spreadsheets: all their digits, while
+# floats keep 15 significant digits.
+raw_html = os.path.join(OUTDIR, "whole_raw.html")
+run([QVEXPORT, "--csv", WHOLE_CSV, "--format", "html-excel-raw", "-o", raw_html])
+totals_html = os.path.join(OUTDIR, "whole_totals.html")
+run([QVEXPORT, "--csv", WHOLE_CSV, "--rows", "Region", "--measures", "Big", "--measures-at", "cols",
+     "--format", "html-excel", "-o", totals_html])
+big = [int(r["Big"]) for r in whole_rows]
+totals = {region: sum(int(r["Big"]) for r in whole_rows if r["Region"] == region) for region in ("North", "South")}
+totals["Grand total"] = sum(big)
+grid, _ = html_grid(raw_html)
+cells = [dict(zip(grid[0], row)) for row in grid[1:]]
+check([c["Big"] for c in cells] == [str(n) for n in big], "whole_raw.html Big: %r" % [c["Big"] for c in cells])
+check([c["Ratio"] for c in cells] == ["0.1", "1234567890123456", "0.3", "-2.5"],
+      "whole_raw.html Ratio: %r" % [c["Ratio"] for c in cells])
+grid, _ = html_grid(totals_html)
+got = {row[0]: row[-1] for row in grid if row and row[0] in totals}
+check(got == {k: str(v) for k, v in totals.items()}, "whole_totals.html: %r" % got)
+
+lo_dir = os.path.join(OUTDIR, "libreoffice")
+profile = "file://" + os.path.abspath(os.path.join(OUTDIR, "libreoffice-profile"))
+try:
+    p = subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless", "--infilter=HTML (StarCalc)",
+                        "--convert-to", "xls:MS Excel 97", "--outdir", lo_dir, raw_html, totals_html],
+                       capture_output=True, text=True, timeout=600)
+    converted = p.returncode == 0
+    check(converted, "LibreOffice: %s" % p.stderr.strip()[-500:])
+except FileNotFoundError:
+    converted = False
+    check(False, "LibreOffice (soffice) is not installed: scripts/install-deps installs libreoffice-calc-nogui")
+if converted:
+    sh = xlrd.open_workbook(os.path.join(lo_dir, "whole_raw.xls")).sheet_by_index(0)
+    column = [sh.cell_value(0, c) for c in range(sh.ncols)].index("Big")
+    got = [sh.cell_value(r, column) for r in range(1, sh.nrows)]
+    check(got == big, "LibreOffice whole_raw Big: %r" % got)
+    sh = xlrd.open_workbook(os.path.join(lo_dir, "whole_totals.xls")).sheet_by_index(0)
+    got = {sh.cell_value(r, 0): sh.cell_value(r, sh.ncols - 1) for r in range(sh.nrows) if sh.cell_value(r, 0) in totals}
+    check(got == totals, "LibreOffice whole_totals: %r" % got)
 
 finish()

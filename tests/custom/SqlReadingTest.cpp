@@ -1,0 +1,134 @@
+// A custom cube's text read as Firebird and as SQL Server read it: block
+// comments that nest for SQL Server and not for Firebird, brackets that
+// quote a name for SQL Server only, numbers glued to words, lock hints, and
+// characters the check cannot be sure how a server reads.
+#include "custom/CustomSql.h"
+#include "custom/SqlReading.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TReadCase {
+    const char *text;
+    bool accepted;
+};
+
+void expectReadings(const std::vector<TReadCase> &cases)
+{
+    for (const TReadCase &c : cases)
+        EXPECT_EQ(ConsultaDeLectura(QString::fromUtf8(c.text)), c.accepted) << c.text;
+}
+
+// What SQL Server runs after a comment that Firebird closes early: the rest
+// of the line, where the check's old reading saw a comment and a literal.
+TEST(SqlReading, ACommentThatNestsForSqlServerHidesNothing)
+{
+    const char *const payloads[] = {
+        "COMMIT DROP TABLE VENTAS",
+        "TRUNCATE TABLE VENTAS",
+        "SHUTDOWN WITH NOWAIT",
+        "EXEC master..xp_cmdshell 'dir'",
+        "SELECT * INTO COPIA FROM VENTAS",
+        "SELECT * FROM OPENQUERY(REMOTO, 'SELECT 1')",
+    };
+    const struct {
+        const char *open, *close;
+    } quotes[] = {{"'", "'"}, {"\"", "\""}, {"[", "]"}};
+    for (const char *payload : payloads)
+        for (const auto &q : quotes) {
+            const QString text = QStringLiteral("SELECT 1 AS A /* /* */ %1 */ %2 --%3")
+                                     .arg(QLatin1String(q.open), QLatin1String(payload), QLatin1String(q.close));
+            EXPECT_FALSE(ConsultaDeLectura(text)) << text.toStdString();
+            EXPECT_FALSE(ConsultaPermitida(text)) << text.toStdString();
+        }
+}
+
+TEST(SqlReading, AcceptedAndRefusedTexts)
+{
+    expectReadings({
+        // Plain selects and what they may hold.
+        {"SELECT A, B FROM T WHERE A > 1.5 AND B < .25E-3 AND C = 0x1F", true},
+        {"WITH X AS (SELECT [a]]b] AS C FROM T) SELECT C FROM X", true},
+        {"SELECT [Nombre]]Raro] FROM [dbo].[Tabla]]]", true},
+        {"SELECT N'Año', N'it''s' AS \"Dí\"\"a\" FROM T", true},
+        {"SELECT AÑO, Nº FROM T", true},
+        {"SELECT 1 AS A /* fuera /* dentro */ fuera */ FROM T", true},
+        {"SELECT 1 AS A /**/ FROM T -- fin\r\n", true},
+        {"SELECT RDB$RELATION_NAME, COL$1 FROM RDB$RELATIONS", true},
+        {"SELECT * FROM T WITH (NOLOCK)", true},
+        // Numbers glued to words: SQL Server reads a number and a word.
+        {"SELECT 1 AS A, 2COMMIT 3DROP TABLE VENTAS", false},
+        {"SELECT 0x1COMMIT", false},
+        {"SELECT 1E5EXEC xp_cmdshell 'dir'", false},
+        {"SELECT 1.5.COMMIT", false},
+        {"SELECT 1e+COMMIT", false},
+        {"SELECT 0x FROM T", false},
+        {"SELECT A FROM T WHERE B = 1WITH LOCK", false},
+        {"SELECT $1COMMIT", false},
+        // Lock hints, as Firebird's WITH LOCK.
+        {"SELECT * FROM VENTAS WITH (TABLOCKX, HOLDLOCK)", false},
+        {"SELECT * FROM VENTAS WITH (XLOCK)", false},
+        {"SELECT * FROM VENTAS WITH (UPDLOCK, ROWLOCK)", false},
+        {"SELECT * FROM VENTAS (PAGLOCK)", false},
+        {"SELECT * FROM VENTAS WITH (SERIALIZABLE)", false},
+        // Marks of a comment that could be read either way.
+        {"SELECT 1 AS A /*/ DROP TABLE T */", false},
+        {"SELECT 1 AS A /* a */* COMMIT */ FROM T", false},
+        {"SELECT 1 AS A -- fin\rDROP TABLE T", false},
+        {"SELECT 1 AS A -- fin\r' \n COMMIT DROP TABLE T --'", false},
+        // A nesting SQL Server never sees closed: it compiles, and so runs,
+        // none of the text; Firebird reads one select.
+        {"SELECT 1 AS A /* /* */ FROM T", true},
+        // Brackets are no quotes to Firebird: what it would read there counts.
+        {"SELECT A[GEN_ID(G, 1)] FROM T", false},
+        {"SELECT [it's] FROM T", false},
+        // A bare name first is a procedure call to SQL Server.
+        {"/* /* */ SELECT 1 */ sp_configure", false},
+        // Characters beyond the plain ones, outside literals and comments.
+        {"SELECT 1 AS A\xc2\xa0" "COMMIT", false},
+        {"SELECT 1 AS A\xe3\x80\x80" "FROM T", false},
+        {"SELECT `A` FROM T", false},
+        {"SELECT \\1 FROM T", false},
+        {"SELECT 1 AS A\fFROM T", false},
+        // Statements SQL Server runs after a select without a semicolon.
+        {"SELECT 1 AS A RECEIVE TOP (1) * FROM COLA", false},
+        {"SELECT 1 AS A RAISERROR ('x', 10, 1) WITH LOG", false},
+    });
+}
+
+// The text the check read is the text the server gets: a NUL would cut the
+// SQL Server client's text short, half a surrogate pair changes on the way.
+TEST(SqlReading, WhatCannotBeSentAsReadIsRefused)
+{
+    const QChar nul(0);
+    EXPECT_FALSE(ConsultaDeLectura(QStringLiteral("SELECT 'a") + nul + QStringLiteral("' FROM T")));
+    EXPECT_FALSE(ConsultaDeLectura(QStringLiteral("SELECT 1 FROM T -- ") + nul + QStringLiteral("\nCOMMIT")));
+    EXPECT_FALSE(ConsultaDeLectura(QStringLiteral("SELECT 'a") + QChar(0xD800) + QStringLiteral("' FROM T")));
+    EXPECT_FALSE(ConsultaDeLectura(QStringLiteral("SELECT 'a") + QChar(0xDC00) + QStringLiteral("' FROM T")));
+    EXPECT_TRUE(ConsultaDeLectura(QStringLiteral("SELECT '") + QString::fromUcs4(U"\U0001F600") +
+                                  QStringLiteral("' FROM T")));
+}
+
+// The two readings of one text, side by side.
+TEST(SqlReading, EachServerReadsCommentsAndBracketsByItsOwnRules)
+{
+    const QString text = QStringLiteral("SELECT [a]]b] /* x /* y */ z */ FROM T");
+    const TSqlReading firebird = ReadSql(text, TSqlDialect::Firebird);
+    const TSqlReading sqlServer = ReadSql(text, TSqlDialect::SqlServer);
+    auto texts = [](const TSqlReading &r) {
+        QStringList out;
+        for (const TSqlToken &t : r.tokens)
+            out << t.text;
+        return out;
+    };
+    EXPECT_EQ(texts(firebird), (QStringList{"SELECT", "[", "A", "]", "]", "B", "]", "Z", "*", "/", "FROM", "T"}));
+    EXPECT_EQ(texts(sqlServer), (QStringList{"SELECT", "[a]]b]", "FROM", "T"}));
+    EXPECT_TRUE(firebird.closed && sqlServer.closed);
+    EXPECT_FALSE(firebird.ambiguous || sqlServer.ambiguous);
+    // An unclosed nesting: SQL Server compiles, and so runs, none of it.
+    const TSqlReading open = ReadSql(QStringLiteral("SELECT 1 /* /* */ FROM T"), TSqlDialect::SqlServer);
+    EXPECT_FALSE(open.closed);
+}
+
+} // namespace
