@@ -37,8 +37,7 @@ struct TMainValues {
 TMainValues readMainValues(const TAppState &state)
 {
     auto value = [&](const char *name) {
-        return state.ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QString::fromLatin1(name))
-            .AsString();
+        return state.ConfigStore.GetRegistryText(kQuelvaKey, QString::fromLatin1(name));
     };
     TMainValues v{value("FB_SERVIDOR"), value("FB_DATOS"), value("FB_BD"), value("FB_USER"), QString()};
     v.password = DescifrarTexto(value("FB_PASS"));
@@ -149,8 +148,7 @@ void TfmConexionPpal::FormShow()
     Edit8 = QStringLiteral("SYSDBA");
     ActiveControl = QStringLiteral("Edit5");
     auto value = [&](const char *name) {
-        return state_.ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QString::fromLatin1(name))
-            .AsString();
+        return state_.ConfigStore.GetRegistryText(kQuelvaKey, QString::fromLatin1(name));
     };
     // The saved server, folder and database show even when the password
     // cannot be deciphered (an empty one never can); the password box then stays empty.
@@ -168,6 +166,7 @@ void TfmConexionPpal::FormShow()
     shownDatabase_ = Edit7;
     shownUser_ = Edit8;
     shownPassword_ = Edit9;
+    storedPassword_ = storedPassword;
     shownDefined_ = !storedPassword.isEmpty();
 }
 
@@ -206,7 +205,12 @@ void TfmConexionPpal::btnAceptarClick()
 {
     if (PasswordGoesElsewhere())
         return;
-    const QString password = Edit9.isEmpty() ? QString() : CifrarTexto(Edit9);
+    // A password box left as shown keeps the stored text, also one that does
+    // not decipher (the box then shows nothing): only a password typed in
+    // replaces it.
+    const QString password = !Moved() && Edit9 == shownPassword_ ? storedPassword_
+                             : Edit9.isEmpty()                   ? QString()
+                                                                 : CifrarTexto(Edit9);
     if (shownDefined_ && (Moved() || LoginChanged()) &&
         ConfirmaPasswordPrincipal(state_, forms_) != TPasswordPrincipal::Confirmado)
         return;

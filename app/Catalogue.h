@@ -43,6 +43,7 @@ private:
     // What the dialog showed: the stored place, and the stored password it
     // offered for that place only.
     QString shownServer_, shownFolder_, shownDatabase_, shownUser_, shownPassword_;
+    QString storedPassword_;    // FB_PASS as stored when shown, enciphered
     bool shownDefined_ = false; // a main connection with a password was stored, readable or not
 };
 

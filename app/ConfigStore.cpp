@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // --- a small element tree, enough to load, change and save the file ---
@@ -111,9 +112,11 @@ void write(TSettingsXmlWriter &xml, const Element &e)
     xml.EndElement();
 }
 
-// Written through a temporary file, owner-only: the file holds an enciphered
-// password. The tree is as shallow as the reader allows, so recursion is safe.
-void save(const QString &path, const Element &root, const Element &document)
+// Written through a temporary file. A new file is made owner-only, since it
+// will hold an enciphered password; a file that is there keeps its mode and
+// owner, so that one the administrator shared among the machine's users
+// stays shared. The tree is as shallow as the reader allows, so recursion is safe.
+void save(const QString &path, const Element &root, const Element &document, std::optional<unsigned> newMode)
 {
     QByteArray out;
     TSettingsXmlWriter xml(&out);
@@ -130,7 +133,8 @@ void save(const QString &path, const Element &root, const Element &document)
         write(xml, root);
     xml.EndDocument();
     try {
-        SaveFileThroughRename(path, [&](TStream &s) { s.WriteBytes(out); }, 0600);
+        xml.CheckSize();
+        SaveFileThroughRename(path, [&](TStream &s) { s.WriteBytes(out); }, newMode);
     } catch (const Exception &e) {
         throw Exception(QStringLiteral("No se puede guardar el %1 \"%2\": %3").arg(kFileKind, path, e.Message));
     }
@@ -207,7 +211,7 @@ void TConfigStore::CrearArchivo() const
 {
     Element root;
     root.name = QStringLiteral("DatosAplicacion");
-    save(FileName(), root, Element());
+    save(FileName(), root, Element(), 0600);
 }
 
 QString TConfigStore::Notice(const QString &fault, bool tell) const
@@ -231,17 +235,34 @@ QString TConfigStore::CheckFile() const
 
 Variant TConfigStore::GetRegistryData(TRootKey, const QString &NombreRuta, const QString &Value) const
 {
+    const std::optional<QString> found = Lookup(NombreRuta, Value);
+    if (!found) {
+        const QString element = Biblioteca(Value);
+        if (sameText(element, QStringLiteral("Tipo")) || sameText(element, QStringLiteral("Protocolo")))
+            return Variant(0);
+        return Variant(QString());
+    }
+    int n = 0;
+    if (TryStrToInt(*found, n))
+        return Variant(n);
+    return Variant(*found);
+}
+
+QString TConfigStore::GetRegistryText(const QString &NombreRuta, const QString &Value) const
+{
+    return Lookup(NombreRuta, Value).value_or(QString());
+}
+
+std::optional<QString> TConfigStore::Lookup(const QString &NombreRuta, const QString &Value) const
+{
     const QString element = Biblioteca(Value);
     const QString entry = entryName(NombreRuta);
     const QString ruta = NombreRuta + QLatin1Char('\\');
     const TLoaded &file = Load();
     Notice(file.fault, true);
     const Element *root = file.root.get();
-    if (!root) {
-        if (sameText(element, QStringLiteral("Tipo")) || sameText(element, QStringLiteral("Protocolo")))
-            return Variant(0);
-        return Variant(QString());
-    }
+    if (!root)
+        return std::nullopt;
     QString found;
     for (const auto &section : root->children) {
         if (section->name == QLatin1String("Conexiones")) {
@@ -255,10 +276,7 @@ Variant TConfigStore::GetRegistryData(TRootKey, const QString &NombreRuta, const
                     found = p->ChildText(QStringLiteral("Valor"));
         }
     }
-    int n = 0;
-    if (TryStrToInt(found, n))
-        return Variant(n);
-    return Variant(found);
+    return found;
 }
 
 bool TConfigStore::SetRegistryData(TRootKey, const QString &NombreRuta, const QString &Value, TRegDataType,
@@ -314,7 +332,7 @@ bool TConfigStore::SetRegistryData(TRootKey, const QString &NombreRuta, const QS
             }
         }
         try {
-            save(FileName(), *root, file.document);
+            save(FileName(), *root, file.document, std::nullopt);
         } catch (...) {
             loaded_.reset(); // the tree holds the change the file did not take
             throw;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The program's own settings, kept in "Quelva_Params.xml" in the program
 // folder but read and written as registry values (root key, key path, value
@@ -16,9 +17,10 @@
 // read once and again only when it changed (its size, time or inode), so a
 // large file costs one reading, not one per value; every write saves all of
 // it, comments included. The file holds the enciphered main-connection
-// password, so it is written owner-only. A read-only file is not written
-// over, a symbolic link is written through, and anything but a regular file
-// (a FIFO) is refused without waiting on it.
+// password, so a new one is made owner-only; a save keeps the mode and owner
+// of the file it replaces (one shared by the administrator stays shared). A
+// read-only file is not written over, a symbolic link is written through,
+// and anything but a regular file (a FIFO) is refused without waiting on it.
 class TConfigStore {
 public:
     // folder: where the file lives; empty means the program folder.
@@ -35,6 +37,10 @@ public:
     // cannot be used (damaged, unreadable, a folder) is reported through
     // OnError once, until it reads well again.
     Variant GetRegistryData(TRootKey RootKey, const QString &NombreRuta, const QString &Value) const;
+    // The value's text as it is stored, for the settings that are texts
+    // whatever they hold (a company key "0012" stays "0012"); "" when nothing
+    // matched or there is no usable file, told as GetRegistryData tells it.
+    QString GetRegistryText(const QString &NombreRuta, const QString &Value) const;
     // Reads the file and returns the notice of a file that cannot be used
     // (naming it), which then counts as told; "" when the file is usable or
     // missing. The caller shows it (the program does at start).
@@ -58,6 +64,8 @@ public:
 
 private:
     struct TLoaded;
+    // The stored text of a value ("" when nothing matched); nullopt without a usable file.
+    std::optional<QString> Lookup(const QString &NombreRuta, const QString &Value) const;
     // The file as last read, read anew when it changed since.
     TLoaded &Load() const;
 

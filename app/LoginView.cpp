@@ -82,17 +82,22 @@ protected:
             focus->setFocus();
     }
 
-    // Enter moves from the user to the connection, to the password, to "Aceptar".
+    // Enter moves from the user to the connection and on to the password;
+    // Enter in the password goes to "Aceptar" and presses it, so that one
+    // Enter after the password logs in (moving the focus alone took the
+    // key, and a second Enter was needed).
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (!IsEnterPress(event))
             return false;
-        if (watched == user)
+        if (watched == user) {
             connection->setFocus();
-        else if (watched == connection)
+        } else if (watched == connection) {
             password->setFocus();
-        else
+        } else {
             accept->setFocus();
+            accept->click();
+        }
         return true;
     }
 

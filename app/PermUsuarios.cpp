@@ -102,8 +102,7 @@ void TfmPermUsuarios::OpenSystemConnection()
         try {
             const QString key = QStringLiteral("\\SOFTWARE\\Quelva\\");
             auto value = [&](const char *name) {
-                return state_.ConfigStore.GetRegistryData(TRootKey::LocalMachine, key, QString::fromLatin1(name))
-                    .AsString();
+                return state_.ConfigStore.GetRegistryText(key, QString::fromLatin1(name));
             };
             servidor = value("FB_SERVIDOR");
             datos = value("FB_DATOS");

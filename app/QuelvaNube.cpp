@@ -42,7 +42,7 @@ const QString kPasswordIlegible =
 
 QString setting(const TAppState &state, const QString &name)
 {
-    return VarToStr(state.ConfigStore.GetRegistryData(TRootKey::LocalMachine, kQuelvaKey, name)).trimmed();
+    return state.ConfigStore.GetRegistryText(kQuelvaKey, name).trimmed();
 }
 
 // A setting that holds S or N (either case), or nothing for `absent`. Any

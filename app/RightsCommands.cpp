@@ -89,6 +89,10 @@ qint32 VerificaPermiso(TAppState &state, const QString &ClaveObjeto)
         return 0;
     if (state.G_NomUsuario == QLatin1String("SYSDBA"))
         return 1;
+    // Nobody logged in, or no own tables open to hold the rights: nothing is
+    // granted, and the command refuses as for a missing right.
+    if (state.G_UsuarioId == TAppState::kNadieConectado || !state.IBDatabase1.Connected())
+        return 0;
     return CountUserRights(state.dsWQuery1, state.G_UsuarioId, ClaveObjeto);
 }
 
@@ -97,10 +101,7 @@ TPasswordPrincipal ConfirmaPasswordPrincipal(TAppState &state, const TAppForms &
     const QString undefined = QStringLiteral("Defina la conexión principal antes de continuar. ");
     QString stored;
     try {
-        stored = state.ConfigStore
-                     .GetRegistryData(TRootKey::LocalMachine, QStringLiteral("\\SOFTWARE\\Quelva\\"),
-                                      QStringLiteral("FB_PASS"))
-                     .AsString();
+        stored = state.ConfigStore.GetRegistryText(QStringLiteral("\\SOFTWARE\\Quelva\\"), QStringLiteral("FB_PASS"));
     } catch (const Exception &) {
         // Unreadable counts as not stored.
     }

@@ -278,6 +278,13 @@ bool TfmCubosDis::Guardar()
         state_.Ui().Information(kSoloConsultas);
         return false;
     }
+    // A text the check lets through may still be one the server refuses: the
+    // cube is saved only when its test run works, and a failed run says why.
+    // An empty text is kept, as the list tells it when the cube is run.
+    const QString consulta = dsCubo.AsString(QStringLiteral("CONSULTA"));
+    if (!consulta.trimmed().isEmpty() &&
+        !TestQuery(consulta, MOTOR == QLatin1String("MS"), QStringLiteral("El cubo no se guardó.")))
+        return false;
     trTrans.Commit();
     trTrans2.Commit();
     return true;
@@ -314,7 +321,7 @@ void TfmCubosDis::ToolButton2Click()
 
 // --- test runs ---
 
-bool TfmCubosDis::TestQuery(const QString &sql, bool onSqlServer)
+bool TfmCubosDis::TestQuery(const QString &sql, bool onSqlServer, const QString &onFailure)
 {
     // Only what a cube may hold runs, and only to read.
     if (!ConsultaPermitida(sql)) {
@@ -337,7 +344,8 @@ bool TfmCubosDis::TestQuery(const QString &sql, bool onSqlServer)
         }
         return true;
     } catch (const Exception &e) {
-        state_.Ui().Error(ConsultaFallida(e.Message));
+        state_.Ui().Error(ConsultaFallida(e.Message) +
+                          (onFailure.isEmpty() ? QString() : QStringLiteral("\r\r") + onFailure));
         return false;
     }
 }

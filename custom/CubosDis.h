@@ -94,8 +94,9 @@ private:
     bool BeforePostCuboDet(TFbEditDataSet &ds);
     void NewAuditedRow(TFbEditDataSet &ds);
     qint32 NewId();
-    // Runs a text on the cube connection; false, after the failure message, when it fails.
-    bool TestQuery(const QString &sql, bool onSqlServer);
+    // Runs a text on the cube connection; false, after the failure message
+    // (followed by onFailure when given), when it fails.
+    bool TestQuery(const QString &sql, bool onSqlServer, const QString &onFailure = QString());
     void SetBuilderButtons(bool enabled);
     void ReleaseBuilder();
     void ReloadFromBuilder();

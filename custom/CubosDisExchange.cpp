@@ -55,7 +55,7 @@ void TfmCubosDis::ToolButton3Click()
         detail.Set_DET_CAMPO(QString());
         detail.Set_DET_CONSULTA(QString());
     }
-    // The first 25 lookup rows, in the order the detail holds them.
+    // The first 25 lookup rows, in the order the detail holds them; the rest are told below.
     for (int row = 0; row < dsCuboDet.RecordCount() && row < TXMLCuboType::kDetalles; ++row) {
         TXMLDETALLEType detail = cubo.DETALLE(row + 1);
         detail.Set_DET_PARAMETRO(dsCuboDet.RowValue(row, QStringLiteral("PARAMETRO")).toString());
@@ -64,7 +64,16 @@ void TfmCubosDis::ToolButton3Click()
     }
     xml.SaveToFile(request.FileName);
     dsCuboDet.First();
-    state_.Ui().Information(QStringLiteral("El cubo se guardó correctamente."));
+    // The file has room for 25 lookup lists; those beyond are told, not dropped unseen.
+    const int leftOut = dsCuboDet.RecordCount() - TXMLCuboType::kDetalles;
+    QString told = QStringLiteral("El cubo se guardó correctamente.");
+    if (leftOut > 0)
+        told += QStringLiteral("\rEl archivo admite %1 listas de parámetros dinámicos: %2 de las %3 del cubo no se "
+                               "escribieron.")
+                    .arg(TXMLCuboType::kDetalles)
+                    .arg(leftOut)
+                    .arg(dsCuboDet.RecordCount());
+    state_.Ui().Information(told);
 }
 
 void TfmCubosDis::ToolButton4Click()

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -129,9 +132,14 @@ protected:
         loading = false;
     }
 
+    // Leaving the memo or the grid for another control of the window posts
+    // what was typed there. A message box or a popup taking the focus is no
+    // leaving: posting then would run the row's checks again, with their own
+    // boxes, inside the handler that opened the first one (a save that is
+    // being refused among them).
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusOut && !loading) {
+        if (event->type() == QEvent::FocusOut && !loading && MovedWithinTheWindow(static_cast<QFocusEvent *>(event))) {
             if (watched == sql)
                 Call([this] { designer.dbConsultaExit(); });
             else if (watched == details && !details->isAncestorOf(QApplication::focusWidget()))
@@ -141,6 +149,19 @@ protected:
     }
 
     void reject() override { Call([this] { designer.tbSalirClick(); }); }
+
+    // Escape does not close the designer: closing drops what was not saved,
+    // and an Escape meant for a message box (the refusal of a save, held a
+    // moment too long) would take the cube being edited with it. "Salir" and
+    // the close box still close it.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return;
+        }
+        TFormView::keyPressEvent(event);
+    }
 
 private:
     QHBoxLayout *ToolBar()
@@ -157,15 +178,17 @@ private:
         auto *importXml = MakeToolButton(this, QStringLiteral("ToolButton4"), QStringLiteral("Importar"),
                                          QStringLiteral("Importar desde archivo (xml)"));
         auto *quit = MakeToolButton(this, QStringLiteral("tbSalir"), QStringLiteral("Salir"), QStringLiteral("Cancelar y cerrar"));
-        const std::vector<std::pair<QToolButton *, void (TfmCubosDis::*)()>> buttons = {
-            {guardar, &TfmCubosDis::tbGuardarClick},     {continuar, &TfmCubosDis::ToolButton5Click},
-            {builder, &TfmCubosDis::ToolButton1Click},   {remove, &TfmCubosDis::ToolButton2Click},
-            {exportXml, &TfmCubosDis::ToolButton3Click}, {importXml, &TfmCubosDis::ToolButton4Click},
-            {quit, &TfmCubosDis::tbSalirClick}};
+        // Each button's handler as a plain call: a call through a pointer to
+        // member trips the compiler's sanitizer, which takes the window for
+        // another object there.
+        const std::vector<std::pair<QToolButton *, std::function<void()>>> buttons = {
+            {guardar, [this] { designer.tbGuardarClick(); }},     {continuar, [this] { designer.ToolButton5Click(); }},
+            {builder, [this] { designer.ToolButton1Click(); }},   {remove, [this] { designer.ToolButton2Click(); }},
+            {exportXml, [this] { designer.ToolButton3Click(); }}, {importXml, [this] { designer.ToolButton4Click(); }},
+            {quit, [this] { designer.tbSalirClick(); }}};
         for (const auto &[button, handler] : buttons) {
             bar->addWidget(button);
-            connect(button, &QToolButton::clicked, this,
-                    [this, handler = handler] { Call([this, handler] { (designer.*handler)(); }); });
+            connect(button, &QToolButton::clicked, this, [this, handler = handler] { Call(handler); });
         }
         bar->addStretch();
         return bar;
@@ -204,6 +227,11 @@ private:
     {
         if (!loading)
             ui_.Run([this, field, text] { designer.SetCuboField(field, text); });
+    }
+
+    static bool MovedWithinTheWindow(const QFocusEvent *event)
+    {
+        return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
     }
 
     static void SetText(QLineEdit *edit, const QString &text)

@@ -1,11 +1,11 @@
 #include "views/tvxDialogControls.h"
 
 #include "platform/graphics/ImageList.h"
+#include "platform/widgets/DateEdit.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QEvent>
 #include <QIcon>
@@ -124,9 +124,8 @@ constexpr qint64 kMSecsPerDay = 86400000;
 } // namespace
 
 TtvxCheckedDatePicker::TtvxCheckedDatePicker(QWidget *AParent)
-    : QWidget(AParent), Check(new QCheckBox(this)), Edit(new QDateTimeEdit(this))
+    : QWidget(AParent), Check(new QCheckBox(this)), Edit(new TDateEdit(this))
 {
-    Edit->setCalendarPopup(true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -137,7 +136,7 @@ TtvxCheckedDatePicker::TtvxCheckedDatePicker(QWidget *AParent)
             OnChange();
     };
     connect(Check, &QCheckBox::toggled, this, changed);
-    connect(Edit, &QDateTimeEdit::dateTimeChanged, this, changed);
+    connect(Edit, &QDateEdit::dateChanged, this, changed);
 }
 
 bool TtvxCheckedDatePicker::Checked() const
@@ -153,9 +152,8 @@ void TtvxCheckedDatePicker::SetChecked(bool Value)
 
 double TtvxCheckedDatePicker::DateTime() const
 {
-    const QDateTime value = Edit->dateTime();
-    const double days = double(kDayZero.daysTo(value.date()));
-    const double time = double(value.time().msecsSinceStartOfDay()) / kMSecsPerDay;
+    const double days = double(kDayZero.daysTo(Edit->date()));
+    const double time = double(FTime.msecsSinceStartOfDay()) / kMSecsPerDay;
     // Before day zero the time of day still counts forwards from midnight.
     return days >= 0 ? days + time : days - time;
 }
@@ -164,6 +162,7 @@ void TtvxCheckedDatePicker::SetDateTime(double Value)
 {
     const qint64 days = qint64(Value);
     const qint64 msecs = qRound64(std::abs(Value - double(days)) * kMSecsPerDay) % kMSecsPerDay;
+    FTime = QTime::fromMSecsSinceStartOfDay(int(msecs));
     const QSignalBlocker block(Edit);
-    Edit->setDateTime(QDateTime(kDayZero.addDays(days), QTime::fromMSecsSinceStartOfDay(int(msecs))));
+    Edit->setDate(kDayZero.addDays(days));
 }

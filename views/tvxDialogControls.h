@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QSpinBox>
+#include <QTime>
 
 #include <functional>
 
@@ -52,9 +53,11 @@ public:
 };
 
 class QCheckBox;
-class QDateTimeEdit;
+class TDateEdit;
 
-// A date picker with a check box in front: unchecked, the date stands for "no bound".
+// A date picker with a check box in front: unchecked, the date stands for "no
+// bound". The box is the program's date box (two-digit years typed fall in the
+// hundred from 1950); the time of day of the value set is kept as it was.
 class TtvxCheckedDatePicker : public QWidget {
 public:
     explicit TtvxCheckedDatePicker(QWidget *AParent = nullptr);
@@ -67,5 +70,8 @@ public:
     std::function<void()> OnChange; // the user checked, unchecked or picked
 
     QCheckBox *Check;
-    QDateTimeEdit *Edit;
+    TDateEdit *Edit;
+
+private:
+    QTime FTime; // the time of day of the value set, which the box does not show
 };

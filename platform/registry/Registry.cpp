@@ -182,6 +182,7 @@ void TRegistry::Save()
         xml.Comment(c);
     xml.EndDocument();
     try {
+        xml.CheckSize();
         SaveFileThroughRename(FFileName, [&](TStream &s) { s.WriteBytes(out); });
     } catch (const Exception &e) {
         throw ERegistryException(QStringLiteral("No se puede escribir en el registro \"%1\": %2").arg(FFileName, e.Message));

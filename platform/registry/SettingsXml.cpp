@@ -54,6 +54,12 @@ TSettingsXmlReader::TSettingsXmlReader(const QString &fileName, const QString &k
         }
         throw Exception(QStringLiteral("No se puede leer el %1 \"%2\": %3.").arg(kind_, fileName_, fault));
     }
+    if (file_.size() > kMaxFileSize)
+        throw Exception(QStringLiteral("No se puede leer el %1 \"%2\": mide %3 bytes, y un archivo de ajustes "
+                                       "no puede pasar de %4 bytes (1 MB).")
+                            .arg(kind_, fileName_)
+                            .arg(file_.size())
+                            .arg(kMaxFileSize));
     xml_.setDevice(&file_);
 }
 
@@ -125,7 +131,7 @@ TFileStamp TFileStamp::Of(const QString &path)
 
 // --- writing ---
 
-TSettingsXmlWriter::TSettingsXmlWriter(QByteArray *out) : xml_(out)
+TSettingsXmlWriter::TSettingsXmlWriter(QByteArray *out) : out_(out), xml_(out)
 {
     xml_.writeStartDocument(QStringLiteral("1.0"));
 }
@@ -167,4 +173,13 @@ void TSettingsXmlWriter::EndDocument()
     while (!hasChildren_.empty())
         EndElement();
     xml_.writeEndDocument();
+}
+
+void TSettingsXmlWriter::CheckSize() const
+{
+    if (out_->size() > TSettingsXmlReader::kMaxFileSize)
+        throw Exception(QStringLiteral("el archivo mediría %1 bytes, y un archivo de ajustes no puede pasar de %2 "
+                                       "bytes (1 MB)")
+                            .arg(out_->size())
+                            .arg(TSettingsXmlReader::kMaxFileSize));
 }

@@ -10,7 +10,8 @@
 // Reads one of the program's small XML files of settings (the registry file,
 // Quelva_Params.xml) token by token, with the checks such a file needs before
 // its contents are trusted: the file is a regular file and opens (a folder, a
-// FIFO or an unreadable file is refused with the reason, without waiting), its outermost element has the expected name,
+// FIFO or an unreadable file is refused with the reason, without waiting), it
+// is no larger than kMaxFileSize, its outermost element has the expected name,
 // nothing is nested deeper than kMaxDepth and the XML is well formed. Every
 // fault raises Exception with a message that names the file, so a damaged
 // file is never taken for an empty one and a tree built from it stays shallow.
@@ -20,6 +21,11 @@ public:
     // registry 6 and a level per subkey), shallow enough that their trees
     // are freed and written back without stack or size trouble.
     static constexpr int kMaxDepth = 32;
+    // Far larger than these files ever grow (a few kilobytes: a value or
+    // entry takes a line or two), small enough that reading one, whatever it
+    // holds, takes a moment and a bounded amount of memory. A larger file is
+    // refused before anything of it is read.
+    static constexpr qint64 kMaxFileSize = 1024 * 1024;
 
     // kind: the file as the messages name it after an article, for instance
     // "archivo del registro".
@@ -86,11 +92,15 @@ public:
     void EndElement();
     // Closes the document with a line end.
     void EndDocument();
+    // Raises Exception when the document written is larger than a reader
+    // takes (kMaxFileSize), so that no save leaves a file the program refuses.
+    void CheckSize() const;
     QXmlStreamWriter &Xml() { return xml_; }
 
 private:
     void NewLine(size_t level);
 
+    QByteArray *out_;
     QXmlStreamWriter xml_;
     std::vector<bool> hasChildren_; // per open element: whether an element was written inside it
 };

@@ -107,6 +107,20 @@ void checkReplaceable(const QString &path, const QByteArray &target, const struc
                          .arg(path, QFile::decodeName(target)));
 }
 
+// Gives the new file the owner and group of the one it replaces, as far as
+// the system lets this process: failing that, the group alone; failing
+// both, the new file stays this process's, as any file it makes.
+void keepOwner(int fd, const struct stat &replaced)
+{
+    struct stat made {};
+    if (::fstat(fd, &made) != 0 || (made.st_uid == replaced.st_uid && made.st_gid == replaced.st_gid))
+        return;
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) == 0)
+        return;
+    if (made.st_gid != replaced.st_gid)
+        (void)::fchown(fd, uid_t(-1), replaced.st_gid);
+}
+
 } // namespace
 
 void SaveFileThroughRename(const QString &path, const std::function<void(TStream &)> &write,
@@ -133,6 +147,11 @@ void SaveFileThroughRename(const QString &path, const std::function<void(TStream
     }
 
     THandleStream stream(fd);
+    // A replaced file keeps its owner where this process may give it (root
+    // can; an owner can keep a group he belongs to), before its mode, since
+    // a change of owner clears the set-id bits.
+    if (exists)
+        keepOwner(fd, st);
     unsigned permissions;
     if (mode) {
         permissions = *mode;

@@ -17,7 +17,9 @@ QString TempFolder();
 // anything fails the old file stays as it was, the temporary file is removed
 // and the exception goes on to the caller. `mode` gives the new file's
 // permissions (0600 for owner-only); without it a replaced file keeps its
-// permissions and a new one gets 0666 less the umask. A symbolic link is
+// permissions and a new one gets 0666 less the umask. A replaced file keeps
+// its owner and group where the system lets this process give them (as root,
+// or a group the owner belongs to). A symbolic link is
 // written through (the file it names is replaced, the link stays); what is
 // there and is not a regular file, or is a read-only one (no write right in
 // its mode, or none for this user), is left alone and EFileError raised.

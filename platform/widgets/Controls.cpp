@@ -237,6 +237,10 @@ void TCustomControl::keyPressEvent(QKeyEvent *e)
         return;
     }
     KeyDown(key, ShiftStateFrom(e->modifiers()));
+    // An Escape the control left alone (KeyDown did not clear it) goes on to
+    // its window, so that a dialog closes on it as with any other control.
+    if (key == VK::ESCAPE)
+        e->ignore();
 }
 
 void TCustomControl::keyReleaseEvent(QKeyEvent *e)

@@ -1,5 +1,6 @@
 #include "platform/widgets/DateEdit.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -28,11 +29,49 @@ void TDateEdit::keyPressEvent(QKeyEvent *AEvent)
         return;
     }
     if (plain && typed.size() == 1 && (typed[0] == QLatin1Char('/') || typed[0] == QLatin1Char('-'))) {
-        TypeSeparator();
+        if (!CompleteYear())
+            TypeSeparator();
         return;
     }
+    if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)
+        CompleteYear(); // before the box takes its text
     typedCaret_ = -1;
     QDateEdit::keyPressEvent(AEvent);
+}
+
+void TDateEdit::focusOutEvent(QFocusEvent *AEvent)
+{
+    CompleteYear();
+    typedCaret_ = -1;
+    QDateEdit::focusOutEvent(AEvent);
+}
+
+// --- two-digit years ---
+
+int TDateEdit::FullYear(int ATwoDigitYear)
+{
+    const int century = kFirstTwoDigitYear / 100 * 100;
+    const int year = century + ATwoDigitYear;
+    return year < kFirstTwoDigitYear ? year + 100 : year;
+}
+
+bool TDateEdit::CompleteYear()
+{
+    QLineEdit *edit = lineEdit();
+    const QString text = edit->text();
+    if (typedCaret_ <= 0 || typedCount_ < 1 || typedCount_ > 2 || edit->cursorPosition() != typedCaret_ ||
+        edit->hasSelectedText())
+        return false;
+    const auto [start, end] = PartAt(text, typedCaret_ - 1);
+    // The year is the part of four digits, and the digits typed begin it.
+    if (end - start != 4 || typedCaret_ - typedCount_ != start)
+        return false;
+    const int year = FullYear(text.mid(start, typedCount_).toInt());
+    QString full = text;
+    full.replace(start, end - start, QString::number(year));
+    typedCount_ = 0;
+    Show(full, end);
+    return true;
 }
 
 std::pair<int, int> TDateEdit::PartAt(const QString &AText, int APos) const

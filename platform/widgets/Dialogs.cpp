@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -73,9 +74,20 @@ QString qtFilter(const QString &filter)
     return out.join(QLatin1String(";;"));
 }
 
+// The folder the program's last file dialog showed when it closed, chosen or
+// cancelled: a dialog that names no folder opens there, as the platform's
+// dialogs follow the process's current folder. So the cube and layout files
+// are saved where the program last offered its layouts, not wherever some
+// earlier session of any program left the toolkit's own memory.
+QString &lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 bool runFileDialog(TFileDialogRequest &r, QFileDialog::AcceptMode mode)
 {
-    QFileDialog dlg(nullptr, r.Title, r.InitialDir, qtFilter(r.Filter));
+    QFileDialog dlg(nullptr, r.Title, r.InitialDir.isEmpty() ? lastFolder() : r.InitialDir, qtFilter(r.Filter));
     dlg.setAcceptMode(mode);
     if (!r.DefaultExt.isEmpty())
         dlg.setDefaultSuffix(r.DefaultExt);
@@ -86,7 +98,12 @@ bool runFileDialog(TFileDialogRequest &r, QFileDialog::AcceptMode mode)
     const QStringList filters = dlg.nameFilters();
     if (r.FilterIndex >= 1 && r.FilterIndex <= filters.size())
         dlg.selectNameFilter(filters[r.FilterIndex - 1]);
-    if (ExecModal(&dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    const bool chosen = ExecModal(&dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
+    const QString shown =
+        chosen ? QFileInfo(dlg.selectedFiles().first()).absolutePath() : dlg.directory().absolutePath();
+    if (QFileInfo(shown).isDir())
+        lastFolder() = shown;
+    if (!chosen)
         return false;
     r.FileName = dlg.selectedFiles().first();
     r.FilterIndex = int(filters.indexOf(dlg.selectedNameFilter())) + 1;

@@ -24,7 +24,7 @@ struct TFileDialogRequest {
     QString Filter;       // "Cubes (*.mdc)|*.mdc|All (*.*)|*.*", the platform's form
     int FilterIndex = 1;  // 1-based; the chosen line comes back here
     QString DefaultExt;
-    QString InitialDir;
+    QString InitialDir; // empty: the folder the last file dialog showed
     QString FileName;
     // Off when the caller writes under another name than the one chosen and asks itself.
     bool OverwritePrompt = true;

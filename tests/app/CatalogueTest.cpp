@@ -262,6 +262,53 @@ TEST_F(Catalogue, TheLoginOfTheMainConnectionChangesOnlyWithTheStoredPassword)
     EXPECT_EQ(stored("FB_PASS"), CifrarTexto(QStringLiteral("mia")));
 }
 
+// An "Aceptar" that changed nothing keeps what is stored: a password that
+// does not decipher (the box shows none) stays, so that moving the main
+// connection still wants the stored SYSDBA password; and a value of digits
+// stays the text it is.
+TEST_F(Catalogue, AnAcceptThatChangedNothingKeepsTheStoredValues)
+{
+    TAppServices form(ui);
+    auto stored = [&](const char *name) {
+        return form.State().ConfigStore.GetRegistryText(kQuelvaKey, QLatin1String(name));
+    };
+    auto store = [&](const char *name, const QString &value) {
+        ASSERT_TRUE(form.State().ConfigStore.SetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QLatin1String(name),
+                                                             rdString, Variant(value)));
+    };
+    const QString damaged = QStringLiteral("mia"); // typed into the file in plain: too short to decipher
+    store("FB_PASS", damaged);
+    store("FB_SERVIDOR", QStringLiteral("0012"));
+    const QString folder = stored("FB_DATOS");
+    ui.OnForm<TfmConexionPpal>(QStringLiteral("fmConexionPpal"), [&](TfmConexionPpal &d) {
+        EXPECT_EQ(d.Edit5, QStringLiteral("0012"));
+        EXPECT_TRUE(d.Edit9.isEmpty());
+        d.btnAceptarClick();
+        EXPECT_EQ(d.ModalResult, mrOk);
+    });
+    form.Commands().Click(QStringLiteral("DefinicindeConexinMicrosipPrincipal1Click"));
+    EXPECT_TRUE(ui.Messages.empty()) << ui.Messages.front().Text.toStdString();
+    EXPECT_EQ(stored("FB_PASS"), damaged);
+    EXPECT_EQ(stored("FB_SERVIDOR"), QStringLiteral("0012"));
+    EXPECT_EQ(stored("FB_DATOS"), folder);
+
+    // Moving it still asks for the stored password, which no typed one matches.
+    ui.OnForm<TfmPasswdPpal>(QStringLiteral("fmPasswdPpal"), [](TfmPasswdPpal &p) {
+        p.Edit1 = QStringLiteral("masterkey");
+        p.AceptarClick();
+    });
+    ui.OnForm<TfmConexionPpal>(QStringLiteral("fmConexionPpal"), [&](TfmConexionPpal &d) {
+        d.Edit6 = QStringLiteral("/otra/");
+        d.btnAceptarClick();
+        EXPECT_EQ(d.ModalResult, mrNone);
+        d.btnCancelarClick();
+    });
+    form.Commands().Click(QStringLiteral("DefinicindeConexinMicrosipPrincipal1Click"));
+    EXPECT_EQ(ui.FormsShown.back(), QStringLiteral("fmPasswdPpal"));
+    EXPECT_EQ(stored("FB_DATOS"), folder);
+    EXPECT_EQ(stored("FB_PASS"), damaged);
+}
+
 TEST_F(Catalogue, AFirebirdEntryRunsTheMarketingModules)
 {
     TAppServices form(ui);

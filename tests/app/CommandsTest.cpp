@@ -123,9 +123,9 @@ TEST_F(Commands, AFailedConnectionStopsTheCommand)
         ui.Messages.clear();
         form.Commands().Click(c.Handler);
         if (c.Connection == TCommandConnection::None) {
-            // Its right check needs the own tables: the error box says they are not there.
-            ASSERT_EQ(ui.Messages.size(), 1u) << c.Handler.toStdString();
-            EXPECT_EQ(ui.Messages[0].Type, mtError);
+            // Without the own tables nobody holds its right: refused as for a missing right.
+            EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, gMensajeSinDerecho}}))
+                << c.Handler.toStdString();
             continue;
         }
         std::vector<TShownMessage> expected;

@@ -11,6 +11,7 @@
 #include <QXmlStreamReader>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,14 @@ QByteArray nestedSettings(int levels)
            + "</Extra></DatosAplicacion>";
 }
 
+// A well-formed settings file of about `megabytes` MB, its bulk in comments.
+QByteArray largeSettings(int megabytes)
+{
+    const QByteArray line = "<!-- " + QByteArray(90, 'x') + " -->\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DatosAplicacion><Parametros>\n" +
+           line.repeated(megabytes * 1024 * 1024 / line.size()) + "</Parametros></DatosAplicacion>\n";
+}
+
 } // namespace
 
 TEST_F(ConfigStoreFile, AFileThatCannotBeUsedIsToldOnceAndNeverWrittenOver)
@@ -171,6 +180,8 @@ TEST_F(ConfigStoreFile, AFileThatCannotBeUsedIsToldOnceAndNeverWrittenOver)
         {"cut short", "<DatosAplicacion><Parametros><Parametro>", "no es un XML válido"},
         {"another root", "<Ajustes><Parametros/></Ajustes>", "su elemento principal es \"Ajustes\""},
         {"nested 100,000 deep", nestedSettings(100000), "más de 32 niveles"},
+        // Well formed, but far beyond any real file: refused before it is read.
+        {"54 MB", largeSettings(54), "no puede pasar de 1048576 bytes"},
         {"a folder", QByteArray(), "es una carpeta"},
     };
     for (const auto &c : cases) {
@@ -275,7 +286,7 @@ TEST_F(ConfigStoreFile, CommentsStayThroughASave)
 TEST_F(ConfigStoreFile, TheFileIsReadOnceWhileItDoesNotChange)
 {
     QByteArray big = "<DatosAplicacion><Parametros>";
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 5000; ++i) // far more than a real file holds, and room to grow within 1 MB
         big += "<Parametro><Ruta>\\SOFTWARE\\Otro\\\\</Ruta><Nombre>V" + QByteArray::number(i) +
                "</Nombre><Valor>x</Valor></Parametro>";
     big += "</Parametros></DatosAplicacion>";
@@ -366,4 +377,71 @@ TEST_F(ConfigStoreFile, ReadOnlyLinkedAndFifoFiles)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(store.FileName()).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A save keeps the mode of the file it replaces, and its owner where the
+// process may give it: a file the administrator shared among the machine's
+// users stays readable by them, also when it is reached through a link.
+TEST_F(ConfigStoreFile, ASaveKeepsTheModeAndOwnerOfTheFile)
+{
+    auto write = [&](const char *value) {
+        return store.SetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"), rdString,
+                                     Variant(QString::fromLatin1(value)));
+    };
+    auto status = [](const QString &path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return st;
+    };
+    ASSERT_TRUE(write("uno.fdb"));
+    // As root the file is given to another user, as when the administrator
+    // made it for everyone; any other user keeps his own.
+    const bool root = ::geteuid() == 0;
+    const uid_t owner = root ? 65534 : ::geteuid();
+    const gid_t group = root ? 65534 : ::getegid();
+
+    QTemporaryDir elsewhere;
+    const QString linked = elsewhere.filePath(QStringLiteral("Quelva_Params.xml"));
+    const struct {
+        const char *what;
+        mode_t mode;
+        bool throughLink;
+    } cases[] = {{"shared", 0644, false},
+                 {"group", 0640, false},
+                 {"group writes", 0664, false},
+                 {"shared, through a link", 0644, true}};
+    for (const auto &c : cases) {
+        const QString real = c.throughLink ? linked : store.FileName();
+        if (c.throughLink) {
+            ASSERT_TRUE(QFile::rename(store.FileName(), real));
+            ASSERT_TRUE(QFile::link(real, store.FileName()));
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), c.mode), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(real).constData(), owner, group), 0);
+        ASSERT_TRUE(write(c.what)) << c.what;
+        const struct stat st = status(real);
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.what;
+        EXPECT_EQ(st.st_uid, owner) << c.what;
+        EXPECT_EQ(st.st_gid, group) << c.what;
+        EXPECT_EQ(VarToStr(store.GetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"))),
+                  QString::fromLatin1(c.what));
+    }
+    EXPECT_TRUE(QFileInfo(store.FileName()).isSymLink());
+}
+
+// A change that would make the file larger than the program reads is
+// refused, and the file stays as it was.
+TEST_F(ConfigStoreFile, AValueThatWouldMakeTheFileTooLargeIsRefused)
+{
+    std::vector<QString> shown;
+    store.OnError = [&](const QString &m) { shown.push_back(m); };
+    ASSERT_TRUE(store.SetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"), rdString,
+                                      Variant(QStringLiteral("x.fdb"))));
+    const QString before = fileText();
+    EXPECT_FALSE(store.SetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("NOTA"), rdString,
+                                       Variant(QString(1024 * 1024, QLatin1Char('a')))));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("no puede pasar de 1048576 bytes"))) << shown[0].toStdString();
+    EXPECT_EQ(fileText(), before);
+    EXPECT_EQ(VarToStr(store.GetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("NOTA"))), QString());
 }

@@ -3,7 +3,13 @@
 #include "app/AppServices.h"
 #include "app/QtUiPort.h"
 
+#include "app/MainWindow.h"
+
 #include "views/tvxFormulaEditor.h"
+#include "views/tvxSliceGrid.h"
+#include "views/tvxSliceGridToolbar.h"
+
+#include "platform/widgets/Menus.h"
 
 #include "AppTestSupport.h"
 
@@ -12,6 +18,8 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -47,6 +55,7 @@ protected:
     TDemoCopy demo;
     QStringList shown;   // the windows, in the order they opened
     QStringList boxes;   // the texts of the message boxes
+    QStringList fileFolders; // the folders the file dialogs opened in
 };
 
 TEST_F(FormViews, LoginPickerAndModuleByKeysAndClicks)
@@ -66,13 +75,17 @@ TEST_F(FormViews, LoginPickerAndModuleByKeysAndClicks)
                 QTest::mouseClick(button(d, QStringLiteral("Aceptar")), Qt::LeftButton);
                 EXPECT_FALSE(d->result());
             }
-            // Return leaves the password for "Aceptar", and Return there logs in.
+            // Return moves from the user to the connection and on to the
+            // password; one Return after the password logs in.
+            user->setFocus();
+            QTest::keyClick(user, Qt::Key_Return);
+            EXPECT_EQ(d->focusWidget(), child<QComboBox>(d, "ComBoxConexion"));
+            QTest::keyClick(d->focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
             auto *password = child<QLineEdit>(d, "EditContrasenia");
-            password->setFocus();
+            EXPECT_EQ(d->focusWidget(), password);
             QTest::keyClicks(password, QStringLiteral("masterkey"));
             QTest::keyClick(password, Qt::Key_Return);
-            EXPECT_EQ(d->focusWidget(), button(d, QStringLiteral("Aceptar")));
-            QTest::keyClick(d->focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+            EXPECT_EQ(d->result(), QDialog::Accepted) << "one Return after the password logs in";
         } else if (d->objectName() == QLatin1String("fmEmpresas")) {
             auto *grid = child<QTableWidget>(d, "dbEmpresas");
             EXPECT_EQ(grid->rowCount(), 2);
@@ -80,6 +93,8 @@ TEST_F(FormViews, LoginPickerAndModuleByKeysAndClicks)
             EXPECT_EQ(grid->currentRow(), 1);
             QTest::keyClicks(grid, QStringLiteral("E"));
             QTest::keyClick(grid, Qt::Key_Return);
+        } else if (auto *files = qobject_cast<QFileDialog *>(d)) {
+            fileFolders << files->directory().absolutePath();
         } else if (d->objectName() == QLatin1String("fmVentas1")) {
             EXPECT_EQ(d->windowTitle(), QStringLiteral("Módulo de Ventas"));
             auto *from = child<QDateEdit>(d, "dbFechaIni");
@@ -111,6 +126,15 @@ TEST_F(FormViews, LoginPickerAndModuleByKeysAndClicks)
               QStringLiteral("B"));
     EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("FECHA_INICIAL")).Value.toDate(),
               QDate::currentDate().addYears(-1));
+
+    // The grid's cube and layout save dialogs open in the layout folder the
+    // module offered, though it was cancelled.
+    const QString layouts = QDir(demo.Home() + QStringLiteral("/EsquemasVentas")).absolutePath();
+    TMainWindow window(form);
+    TPopupMenu *saveMenu = window.ToolBar()->ButtonOf(SliceGridToolbarItems().Items(0))->DropdownMenu();
+    for (int entry : {0, 1})
+        saveMenu->Items().Items(entry)->Click();
+    EXPECT_EQ(fileFolders, (QStringList{layouts, layouts, layouts}));
 }
 
 // The formula editor on the program's slice captions its second page with the

@@ -5,20 +5,28 @@
 #include "custom/CubosPer.h"
 #include "custom/CustomCubes.h"
 #include "custom/CustomSql.h"
+#include "custom/NuevoCuboXML.h"
 #include "custom/Parametros.h"
 
 #include "app/AppServices.h"
 #include "app/LoginForm.h"
+#include "app/QtUiPort.h"
 
 #include "AppTestSupport.h"
 #include "platform/rtl/Cp1252.h"
 #include "platform/sqlserver/FakeMsDriver.h"
 #include "ScriptedUi.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -45,25 +53,30 @@ bool waitFor(const std::function<bool()> &done)
     return done();
 }
 
+// The program on the demo company as after SYSDBA's ERP login, with the custom cubes.
+void SignInOnTheDemoCompany(TAppServices &form, const QString &file)
+{
+    for (TFbDatabase *db : {&form.State().IBDatabase1, &form.State().IBDatabase2}) {
+        db->DatabaseName = file;
+        db->SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        db->Open();
+    }
+    ASSERT_TRUE(form.Connections().Verifica_Tabla());
+    form.State().TIPO_CONN = QStringLiteral("MSP");
+    form.State().G_UsuarioId = 0;
+    form.State().G_NomUsuario = QStringLiteral("SYSDBA");
+    form.Forms().fmConfigConexion().EditUsuario = QStringLiteral("SYSDBA");
+    form.Forms().fmConfigConexion().EditContrasenia = QStringLiteral("masterkey");
+    InstallCustomCubes(form.State(), form.Forms(), form.Cubes(), form.Commands());
+}
+
 class CustomCubes : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
         file = demo.Company();
-        for (TFbDatabase *db : {&form.State().IBDatabase1, &form.State().IBDatabase2}) {
-            db->DatabaseName = file;
-            db->SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-            db->Open();
-        }
-        ASSERT_TRUE(form.Connections().Verifica_Tabla());
-        // As after the ERP login.
-        form.State().TIPO_CONN = QStringLiteral("MSP");
-        form.State().G_UsuarioId = 0;
-        form.State().G_NomUsuario = QStringLiteral("SYSDBA");
-        form.Forms().fmConfigConexion().EditUsuario = QStringLiteral("SYSDBA");
-        form.Forms().fmConfigConexion().EditContrasenia = QStringLiteral("masterkey");
-        InstallCustomCubes(form.State(), form.Forms(), form.Cubes(), form.Commands());
+        SignInOnTheDemoCompany(form, file);
     }
 
     // One showing of the designer from the design command's list: a new
@@ -682,3 +695,133 @@ TEST_F(CustomCubes, ASqlServerCubeRunsOnItsOwnQueryAndLeavesTheAdapterToTheNext)
 }
 
 } // namespace
+
+// A text the check lets through but the server refuses is not saved: the
+// test run's failure says why and that nothing was saved, and the cube stays
+// in the designer to be mended.
+TEST_F(CustomCubes, ACubeWhoseTestRunFailsIsNotSavedAndSaysSo)
+{
+    const QString noSaved = QStringLiteral("\r\rEl cubo no se guardó.");
+    design([&](TfmCubosDis &d) {
+        fill(d, QStringLiteral("ROTO"), QStringLiteral("SELECT NO_EXISTE FROM CLIENTES"));
+        for (void (TfmCubosDis::*save)() : {&TfmCubosDis::tbGuardarClick, &TfmCubosDis::ToolButton5Click}) {
+            ui.Messages.clear();
+            ui.Press([&] { (d.*save)(); });
+            ASSERT_EQ(ui.Messages.size(), 1u);
+            EXPECT_EQ(ui.Messages[0].Type, mtError);
+            EXPECT_TRUE(
+                lastMessage().startsWith(QStringLiteral("La consulta no se pudo ejecutar. Verifique su sintaxis. ")))
+                << lastMessage().toStdString();
+            EXPECT_TRUE(lastMessage().endsWith(noSaved)) << lastMessage().toStdString();
+            EXPECT_EQ(d.ModalResult, mrNone);
+            EXPECT_EQ(d.dsCubo.AsString(QStringLiteral("CLAVE")), QStringLiteral("ROTO"));
+        }
+        ui.Press([&] { d.tbSalirClick(); });
+    });
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS")), 0);
+
+    // Mended, it is saved.
+    design([&](TfmCubosDis &d) {
+        fill(d, QStringLiteral("ROTO"), QStringLiteral("SELECT NO_EXISTE FROM CLIENTES"));
+        ui.Press([&] { d.tbGuardarClick(); });
+        d.SetCuboField(QStringLiteral("CONSULTA"), QStringLiteral("SELECT NOMBRE FROM CLIENTES"));
+        ui.Press([&] { d.tbGuardarClick(); });
+        EXPECT_EQ(d.ModalResult, mrCancel) << lastMessage().toStdString();
+    });
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'ROTO'")), 1);
+}
+
+// The exchange file holds 25 lookup lists: a cube with more is exported with
+// the first 25, and the message says how many were left out.
+TEST_F(CustomCubes, AnExportSaysHowManyLookupListsWereLeftOut)
+{
+    const QString exported = demo.Root() + QStringLiteral("/muchas.xml");
+    design([&](TfmCubosDis &d) {
+        fill(d, QStringLiteral("MUCHAS"), QStringLiteral("SELECT NOMBRE FROM CLIENTES"));
+        for (int i = 1; i <= 27; ++i)
+            addLookup(d, QStringLiteral("D_P%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("NOMBRE"),
+                      QStringLiteral("SELECT NOMBRE FROM CLIENTES"));
+        ui.Press([&] { d.ToolButton5Click(); });
+        ASSERT_EQ(d.dsCuboDet.RecordCount(), 27) << lastMessage().toStdString();
+        ui.Files.push_back(exported);
+        ui.Press([&] { d.ToolButton3Click(); });
+        EXPECT_EQ(lastMessage(), QStringLiteral("El cubo se guardó correctamente.\rEl archivo admite 25 listas de "
+                                                "parámetros dinámicos: 2 de las 27 del cubo no se escribieron."));
+        ui.Press([&] { d.tbSalirClick(); });
+    });
+    TNuevoCuboXML xml;
+    xml.LoadFromFile(exported);
+    const TXMLCuboType cubo = xml.GetCubos().Cubo();
+    for (int slot = 1; slot <= TXMLCuboType::kDetalles; ++slot)
+        EXPECT_FALSE(cubo.DETALLE(slot).Get_DET_PARAMETRO().isEmpty()) << slot;
+}
+
+// The designer's window, as the user drives it: a save refused while the
+// query's memo has the focus says why once (the message box taking the focus
+// is no leaving of the memo that would post, and refuse, again), and the
+// cube stays on the screen, also through an Escape that was meant for the box.
+TEST(CustomCubeDesignerWindow, ARefusedSaveKeepsTheCubeAndSaysWhyOnce)
+{
+    TDemoCopy demo;
+    ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
+    TQtUiPort screen;
+    TAppServices form(screen);
+    SignInOnTheDemoCompany(form, demo.Company());
+    ExecSql(demo.Company(), QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) "
+                                           "SELECT 9501, 'A', 'Cubo A', 'SELECT NOMBRE FROM CLIENTES', 'MSP' "
+                                           "FROM RDB$DATABASE UNION ALL "
+                                           "SELECT 9502, 'B', 'Cubo B', 'SELECT NOMBRE FROM CLIENTES', 'MSP' "
+                                           "FROM RDB$DATABASE"));
+    QStringList boxes;
+    SetModalHook([&](QDialog *d) -> int {
+        if (auto *box = qobject_cast<QMessageBox *>(d)) {
+            boxes << box->text();
+            // The box takes the focus from the designer, as on the screen.
+            box->show();
+            QApplication::setActiveWindow(box);
+            QCoreApplication::processEvents();
+            box->hide();
+            return QMessageBox::Ok;
+        }
+        if (d->objectName() != QLatin1String("fmCubosDis"))
+            return QDialog::Rejected;
+        d->show();
+        QApplication::setActiveWindow(d);
+        auto *key = d->findChild<QLineEdit *>(QStringLiteral("dbClave"));
+        auto *sql = d->findChild<QPlainTextEdit *>(QStringLiteral("dbConsulta"));
+        EXPECT_TRUE(key && sql);
+        if (!key || !sql)
+            return QDialog::Rejected;
+        // The first cube's key, and a change in the query, whose memo keeps the focus.
+        key->setFocus();
+        key->selectAll();
+        QTest::keyClicks(key, QStringLiteral("A"));
+        sql->setFocus();
+        sql->moveCursor(QTextCursor::End);
+        QTest::keyClicks(sql, QStringLiteral(" "));
+        QTest::mouseClick(d->findChild<QToolButton *>(QStringLiteral("tbGuardar")), Qt::LeftButton);
+        EXPECT_EQ(boxes, QStringList{QStringLiteral(
+                             "La clave del cubo ya se encuentra registrada, puede cambiar la clave del cubo.")});
+        EXPECT_TRUE(d->isVisible());
+        QApplication::setActiveWindow(d);
+        sql->setFocus();
+        QTest::keyClick(sql, Qt::Key_Escape);
+        EXPECT_TRUE(d->isVisible()) << "Escape closed the designer";
+        EXPECT_EQ(key->text(), QStringLiteral("A"));
+        EXPECT_EQ(sql->toPlainText(), QStringLiteral("SELECT NOMBRE FROM CLIENTES "));
+        QTest::mouseClick(d->findChild<QToolButton *>(QStringLiteral("tbSalir")), Qt::LeftButton);
+        EXPECT_FALSE(d->isVisible());
+        return d->result();
+    });
+    auto *designer = dynamic_cast<TfmCubosDis *>(form.Forms().FindForm(QStringLiteral("fmCubosDis")));
+    ASSERT_TRUE(designer);
+    designer->MOTOR = QStringLiteral("FB");
+    designer->TIPO_CONN = QStringLiteral("MSP");
+    designer->CUBO_ID = 9502;
+    designer->ShowModal(screen);
+    SetModalHook(nullptr);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(
+        SelectValue(demo.Company(), QStringLiteral("SELECT CLAVE FROM QVX_CUBOS WHERE CUBO_ID = 9502")).toString(),
+        QStringLiteral("B"));
+}

@@ -10,8 +10,10 @@
 
 #include "platform/widgets/Dialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -154,3 +156,23 @@ TEST_F(DetailGridTest, TheWindowExportsOnlyTheCellsRecordsWithTheChosenColumns)
 }
 
 } // namespace
+
+// Escape closes the window, as it closes the program's other dialogs; the
+// grid, which has the focus, does not keep the key.
+TEST_F(DetailGridTest, EscapeClosesTheWindow)
+{
+    pivot();
+    std::unique_ptr<QDialog> form = CreateCellDetailsForm(&slice, psFlat, TPoint(0, 0));
+    auto *grid = form->findChild<TtvxDetailGrid *>();
+    ASSERT_NE(grid, nullptr);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    // The keys the grid uses stay with it.
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_TRUE(form->isVisible());
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+}

@@ -9,6 +9,7 @@
 
 #include "engine/tvxRange.h"
 #include "platform/rtl/Clock.h"
+#include "platform/widgets/DateEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -96,6 +98,27 @@ TEST_F(RangeFrameTest, AnOpenDateBoundShowsTodayUncheckedUntilChecked)
     frame.edDateRangeHigh->Check->click();
     EXPECT_EQ(range->HighRange(), 45000.25);
     SetFixedNow(std::nullopt);
+}
+
+// A date bound typed with a two-digit year falls in the hundred years from
+// 1950, as in every date box; the time of day of the bound stays.
+TEST_F(RangeFrameTest, ATwoDigitYearTypedInADateBoundFallsFrom1950)
+{
+    const QDate dayZero(1899, 12, 30);
+    const std::pair<const char *, QDate> cases[] = {{"01/02/49", QDate(2049, 2, 1)}, {"01/02/50", QDate(1950, 2, 1)}};
+    for (const auto &[typed, expected] : cases) {
+        range->SetCompareObject(rcoDate);
+        range->SetValueCondition(rvcGreater);
+        range->SetLowRange(46000.5);
+        frame.SetRange(range);
+        TDateEdit *box = frame.edDateRangeLow->Edit;
+        box->show();
+        box->setFocus();
+        box->findChild<QLineEdit *>()->selectAll();
+        QTest::keyClicks(box, QLatin1String(typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(range->LowRange(), double(dayZero.daysTo(expected)) + 0.5) << typed;
+    }
 }
 
 TEST(RangesEditorTest, DeleteOnTheSecondRowRemovesTheThirdRangeAndShrinks)

@@ -13,6 +13,8 @@
 
 #include "AppTestSupport.h"
 #include "CloudTestSupport.h"
+#include "DamagedFile.h"
+#include "app/RightsCommands.h"
 
 namespace {
 
@@ -124,6 +126,19 @@ TEST_F(CloudSettings, TheTlsSettingsTakeSOrNOnly)
         EXPECT_EQ(ui.Messages, told) << c.value.toStdString();
         ui.Confirmations.clear();
     }
+}
+
+// Before anyone logs in, with no own tables open and settings that cannot be
+// read, the upload refuses as for a missing right instead of failing inside.
+TEST(CloudUploadBeforeALogin, RefusesAsForAMissingRight)
+{
+    TEmptyHome home;
+    ASSERT_TRUE(PutDamagedFile(QDir(home.Path()).filePath(QStringLiteral("Quelva_Params.xml")),
+                               "<DatosAplicacion><Parametros>"));
+    TScriptedUi ui;
+    TAppServices form{ui};
+    form.Commands().Click(QStringLiteral("tbtnSincronizarQuelvaNubeClick"));
+    EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtInformation, gMensajeSinDerecho}}));
 }
 
 TEST_F(CloudSettings, NothingHappensWithoutAnUploadableCube)

@@ -362,6 +362,28 @@ TEST_F(CloudUpload, AServerWithoutTlsIsRefusedWhenTlsIsAsked)
     form.State().tvxDBDataSet1.SetDataSet(nullptr);
 }
 
+// A company key is text: "0012" names the tables of "0012", never those of 12.
+TEST_F(CloudUpload, AnAllDigitCompanyKeyNamesItsOwnTables)
+{
+    CreateCloudTables(cloud, QStringLiteral("0012"));
+    CreateCloudTables(cloud, QStringLiteral("12"));
+    WriteCloudSetting(kNubeEmpresa, QStringLiteral("0012"));
+    TMemDataSet query;
+    shapeLike(query, QStringLiteral("QVX_0012_DOCTOS_CC"));
+    query.AppendRecord(row(query, QStringLiteral("A1"), 1));
+    openCube(query, CloudTables()[1]);
+
+    PressUpload(form, ui);
+
+    EXPECT_EQ(ui.Messages.back().Text, QStringLiteral("El proceso de sincronización al servicio AWS término "
+                                                      "correctamente.\rDatos sincronizados: 1"));
+    EXPECT_EQ(form.State().FEmpresa, QStringLiteral("0012"));
+    EXPECT_EQ(form.State().gTablaAmazon, QStringLiteral("QVX_0012_DOCTOS_CC"));
+    EXPECT_EQ(CloudRows(cloud, QStringLiteral("QVX_0012_DOCTOS_CC")), 1);
+    EXPECT_EQ(CloudRows(cloud, QStringLiteral("QVX_12_DOCTOS_CC")), 0);
+    form.State().tvxDBDataSet1.SetDataSet(nullptr);
+}
+
 TEST_F(CloudUpload, AMissingTableStopsBeforeTheQuestion)
 {
     ExecCloudSql(cloud, QStringLiteral("DROP TABLE QVX_K1_DOCTOS_CP"));

@@ -146,8 +146,11 @@ TEST_F(RegistryFile, AFileThatCannotBeUsedIsReportedAndNeverWrittenOver)
         {"cut short", "<Registro><Clave Nombre=\"SOFTWARE\">", "no es un XML válido"},
         {"another root", "<Otro><Clave Nombre=\"SOFTWARE\"/></Otro>", "su elemento principal es \"Otro\""},
         {"only a blank", " ", "no es un XML válido"},
-        {"nested 100,000 deep", nestedKeys(100000), "más de 32 niveles"},
+        {"nested 30,000 deep", nestedKeys(30000), "más de 32 niveles"}, // as deep as 1 MB holds
         {"a folder", QByteArray(), "es una carpeta"},
+        // Well formed, but a byte larger than a file of settings may be.
+        {"larger than 1 MB", "<Registro>" + QByteArray(int(TSettingsXmlReader::kMaxFileSize) - 20, ' ') + "</Registro>",
+         "no puede pasar de 1048576 bytes"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

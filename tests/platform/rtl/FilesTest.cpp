@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +69,23 @@ TEST_F(FilesSave, PermissionsOwnerOnlyOrKept)
     SaveFileThroughRename(target, [](TStream &s) { s.WriteBytes("again"); });
     EXPECT_FALSE(QFileInfo(target).permissions() & QFile::ReadOther);
     EXPECT_FALSE(QFileInfo(target).permissions() & QFile::ReadGroup);
+}
+
+// A replaced file keeps its owner and group where this process may give
+// them: as root, another user's file stays that user's.
+TEST_F(FilesSave, AReplacedFileKeepsItsOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    ASSERT_EQ(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 04644), 0);
+    SaveFileThroughRename(target, [](TStream &s) { s.WriteBytes("kept"); });
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 04644u) << "the mode is given after the owner, which clears set-id bits";
+    EXPECT_EQ(readAll(target), QByteArray("kept"));
 }
 
 // A link is written through and stays a link; a link to nothing, a

@@ -1,6 +1,7 @@
 #include "platform/widgets/Controls.h"
 
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -47,4 +48,29 @@ TEST(TCustomControl, TranslatesMouseAndKeys)
                                   QStringLiteral("key %1 %2").arg(VK::CONTROL).arg(int(ssCtrl)),
                                   QStringLiteral("key %1 %2").arg(int('A')).arg(int(ssCtrl)), "popup -1,-1",
                                   "popup 7,8"}));
+}
+
+// An Escape the control leaves alone reaches its dialog, which closes; one
+// the control takes (clearing the key) stays with it.
+TEST(TCustomControl, AnEscapeLeftAloneGoesToTheWindow)
+{
+    struct EscapeControl : TCustomControl {
+        bool takesEscape = false;
+        void KeyDown(quint16 &key, TShiftState) override
+        {
+            if (takesEscape && key == VK::ESCAPE)
+                key = 0;
+        }
+    };
+    for (const bool takes : {true, false}) {
+        QDialog dialog;
+        auto *control = new EscapeControl;
+        control->setParent(&dialog);
+        control->takesEscape = takes;
+        control->setFocusPolicy(Qt::StrongFocus);
+        dialog.show();
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_Escape);
+        EXPECT_EQ(dialog.isVisible(), takes) << takes;
+    }
 }

@@ -1,5 +1,6 @@
 #include "platform/widgets/DateEdit.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -64,6 +65,41 @@ INSTANTIATE_TEST_SUITE_P(
         TTypedDate{"14/12/2026", 0, 2, "31", "31/12/2026"},
         // A day past the end of its month, taken with Return, is the month's last day.
         TTypedDate{"14/02/2026", 0, 2, "31", "28/02/2026"}));
+
+// A year of one or two digits falls in the hundred years from 1950, however
+// the date was typed; three or four digits are the year as typed.
+INSTANTIATE_TEST_SUITE_P(TwoDigitYears, DateEditTyping,
+                         ::testing::Values(TTypedDate{"15/07/2026", 0, 10, "01/02/49", "01/02/2049"},
+                                           TTypedDate{"15/07/2026", 0, 10, "01/02/50", "01/02/1950"},
+                                           TTypedDate{"15/07/2026", 0, 10, "01/02/99", "01/02/1999"},
+                                           TTypedDate{"15/07/2026", 0, 10, "01/02/00", "01/02/2000"},
+                                           TTypedDate{"15/07/2026", 0, 10, "1/2/5", "01/02/2005"},
+                                           TTypedDate{"15/07/2026", 0, 10, "010249", "01/02/2049"},
+                                           // A separator after the year takes it too.
+                                           TTypedDate{"15/07/2026", 0, 10, "01/02/49/", "01/02/2049"},
+                                           // Over the year alone, selected or from its start.
+                                           TTypedDate{"15/07/2026", 6, 4, "49", "15/07/2049"},
+                                           TTypedDate{"15/07/2026", 6, 0, "73", "15/07/1973"},
+                                           // Four digits stay as typed.
+                                           TTypedDate{"15/07/2026", 0, 10, "01/02/2049", "01/02/2049"},
+                                           TTypedDate{"15/07/2026", 6, 4, "1949", "15/07/1949"}));
+
+// Leaving the box takes a two-digit year as Return does.
+TEST(DateEditTwoDigitYear, TakenWhenTheBoxIsLeft)
+{
+    QWidget window;
+    auto *box = new TTypedDateEdit(QDate(2026, 7, 15), &window);
+    auto *next = new TTypedDateEdit(QDate(2026, 7, 15), &window);
+    next->move(0, 40);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box, QStringLiteral("01/02/49"));
+    next->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(box->date(), QDate(2049, 2, 1));
+    EXPECT_EQ(box->text(), QStringLiteral("01/02/2049"));
+}
 
 // A read-only box keeps its date whatever is typed into it.
 TEST(DateEditReadOnly, TypingChangesNothing)

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <gtest/gtest.h>
@@ -91,4 +93,35 @@ TEST(Dialogs, AFilterLineShowsItsPatternsOnce)
     EXPECT_FALSE(Dialogs().OpenDialog(r));
     SetModalHook(nullptr);
     EXPECT_EQ(lines, (QStringList{"Microsoft Excel 97/2000/XP (*.xls)", "Páginas (*.htm *.html)", "Cubos (*.mdc)"}));
+}
+
+// A file dialog that names no folder opens where the last one was when it
+// closed: the folder it offered when cancelled, the chosen file's when accepted.
+TEST(Dialogs, AFileDialogWithoutAFolderOpensWhereTheLastOneWas)
+{
+    QTemporaryDir offered, chosen;
+    QStringList opened;
+    QString choose; // the file the next dialog accepts; empty: it is cancelled
+    SetModalHook([&](QDialog *d) {
+        auto *dlg = qobject_cast<QFileDialog *>(d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        opened << dlg->directory().absolutePath();
+        if (choose.isEmpty())
+            return int(QDialog::Rejected);
+        dlg->selectFile(choose);
+        return int(QDialog::Accepted);
+    });
+    TFileDialogRequest layouts;
+    layouts.InitialDir = offered.path();
+    EXPECT_FALSE(Dialogs().OpenDialog(layouts));
+    TFileDialogRequest save;
+    EXPECT_FALSE(Dialogs().SaveDialog(save));
+    choose = QDir(chosen.path()).filePath(QStringLiteral("ventas.mds"));
+    TFileDialogRequest elsewhere = layouts;
+    EXPECT_TRUE(Dialogs().SaveDialog(elsewhere));
+    choose.clear();
+    EXPECT_FALSE(Dialogs().OpenDialog(save));
+    SetModalHook(nullptr);
+    EXPECT_EQ(opened, (QStringList{offered.path(), offered.path(), offered.path(), chosen.path()}));
 }
