@@ -2,7 +2,11 @@
 
 TImageList::TImageList(int width, int height) : FWidth(width), FHeight(height) {}
 
-TImageList::~TImageList() = default;
+TImageList::~TImageList()
+{
+    // The controls that show the list let go of it while it is still whole.
+    BeforeDestruction();
+}
 
 void TImageList::SetSize(int width, int height)
 {
