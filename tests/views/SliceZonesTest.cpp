@@ -142,14 +142,19 @@ TEST(TtvxSliceAxisZone, AnImageListFreedFirstLeavesEveryZoneThatShowedIt)
     s.grid.YAxisZone()->SetImages(images.get());
     s.grid.DataZone()->SetImages(images.get());
     s.grid.XDimsZone()->SetImages(images.get());
+    s.grid.FieldsZone()->SetImages(images.get());
     s.grid.PageDimsZone()->SetImages(&kept);
+    // The buttons make room for their images: the layout reads the list's size.
+    s.grid.OnGetItemImageIndex = [](TtvxSliceCustomItemsZone *, int, int &AIndex) { AIndex = 0; };
+    s.paint();
     images.reset();
     EXPECT_EQ(s.grid.XAxisZone()->Images(), nullptr);
     EXPECT_EQ(s.grid.YAxisZone()->Images(), nullptr);
     EXPECT_EQ(s.grid.DataZone()->Images(), nullptr);
     EXPECT_EQ(s.grid.XDimsZone()->Images(), nullptr);
+    EXPECT_EQ(s.grid.FieldsZone()->Images(), nullptr);
     EXPECT_EQ(s.grid.PageDimsZone()->Images(), &kept);
-    s.paint(); // draws without the list
+    s.paint(); // lays out and draws without the list
     s.grid.PageDimsZone()->SetImages(nullptr);
 }
 
