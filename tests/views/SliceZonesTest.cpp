@@ -7,6 +7,9 @@
 #include "platform/widgets/Dialogs.h"
 
 #include <QDialog>
+#include <QPaintEvent>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +180,65 @@ TEST(TtvxSliceAxisZone, ScaleTwoHundredDoublesHeadersAndCells)
     EXPECT_EQ(s.grid.YAxisZone()->RequiredSize() - 2, 2 * (rowHeaders - 2));
     // The stored sizes stay as they were.
     EXPECT_EQ(s.grid.XAxisZone()->StoredItemSize(0), 100);
+}
+
+namespace {
+// The region of the grid repainted since it was last cleared.
+class RepaintProbe : public QObject {
+public:
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(AEvent)->region();
+        return false;
+    }
+};
+} // namespace
+
+// A change to an image list reaches each zone that shows it: the zone is repainted, the headers
+// are laid out anew and the buttons make room for wider images.
+TEST(TtvxSliceAxisZone, EveryZoneThatShowsAnImageListHearsOfItsChange)
+{
+    SliceGridScene s;
+    s.layout({"Region"}, {"Year"}, {"Amount"});
+    s.grid.OnGetItemImageIndex = [](TtvxSliceCustomItemsZone *, int, int &AIndex) { AIndex = 0; };
+    s.show();
+    struct Shows {
+        TZone *Zone;
+        std::function<void(TImageList *)> Set;
+    };
+    TtvxSliceGrid &g = s.grid;
+    const Shows shows[] = {
+        {g.XAxisZone(), [&g](TImageList *l) { g.XAxisZone()->SetImages(l); }},
+        {g.YAxisZone(), [&g](TImageList *l) { g.YAxisZone()->SetImages(l); }},
+        {g.DataZone(), [&g](TImageList *l) { g.DataZone()->SetImages(l); }},
+        {g.XDimsZone(), [&g](TImageList *l) { g.XDimsZone()->SetImages(l); }},
+        {g.YDimsZone(), [&g](TImageList *l) { g.YDimsZone()->SetImages(l); }},
+        {g.PageDimsZone(), [&g](TImageList *l) { g.PageDimsZone()->SetImages(l); }},
+        {g.FieldsZone(), [&g](TImageList *l) { g.FieldsZone()->SetImages(l); }},
+    };
+    for (const Shows &z : shows) {
+        SCOPED_TRACE(z.Zone->Caption().toStdString());
+        TImageList images(16, 16);
+        z.Set(&images);
+        s.paint();
+        QCoreApplication::processEvents();
+        const int fieldsWidth = g.FieldsZone()->BoundingRect().Width();
+        RepaintProbe probe;
+        g.installEventFilter(&probe);
+        images.SetSize(160, 16);
+        if (auto *axis = dynamic_cast<TtvxSliceCustomAxisZone *>(z.Zone)) {
+            EXPECT_FALSE(axis->Cells().Valid());
+        } else if (z.Zone == g.FieldsZone()) {
+            EXPECT_GT(g.FieldsZone()->BoundingRect().Width(), fieldsWidth);
+        }
+        QCoreApplication::processEvents();
+        g.removeEventFilter(&probe);
+        const TRect r = z.Zone->BoundingRect();
+        EXPECT_TRUE(probe.painted.contains(QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+        z.Set(nullptr);
+    }
 }
 
 // --- the mouse on the headers ---
