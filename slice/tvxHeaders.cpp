@@ -23,6 +23,7 @@ struct PathItem {
     qint32 Index;  // the node's index in that tree level
     int Measure;   // a measure header's measure; for the others, the measure whose copy of the subtree holds them
     int AddTotal;  // the additional total of a total header (or of the cell a measure header closes); else -1
+    qint32 Cell = -1; // the cell a row's own header carries when that is not its node's: an empty member's
     bool operator==(const PathItem &) const = default;
 };
 
@@ -75,13 +76,24 @@ std::vector<PathItem> memberHeaders(const TtvxAxisContainer *A, qint32 ACell)
         path.push_back(PathItem{Kind::Node, realOf(A, l), l, A->IndexInLevelOfCell(c), -1, -1});
     }
     std::reverse(path.begin(), path.end());
-    // The empty member under an ungrouped value or a folded group is not drawn: its parent spans
-    // the members level as well (a members level never comes first).
-    std::erase_if(path, [A](const PathItem &p) {
-        return A->AxisTreeLevel(p.TreeLevel).LevelType == tvATLT_SubGroup &&
-               nodeType(A, p.TreeLevel, p.Index) == tvATNT_EmptyValue;
-    });
     return path;
+}
+
+// The empty member under an ungrouped value or a folded group is not drawn: its parent spans the
+// members level as well and, where the member ends a row, ends it (a members level never comes
+// first).
+void dropEmptyMembers(const TtvxAxisContainer *A, std::vector<PathItem> &APath)
+{
+    for (size_t i = APath.size(); i-- > 1;) {
+        const PathItem &p = APath[i];
+        if (p.K != Kind::Node || !A->IsEmptyMember(p.TreeLevel, p.Index))
+            continue;
+        if (i + 1 == APath.size()) {
+            APath[i - 1].AddTotal = p.AddTotal;
+            APath[i - 1].Cell = A->AxisTreeLevel(p.TreeLevel).IndexInLastLevel[size_t(p.Index)];
+        }
+        APath.erase(APath.begin() + qsizetype(i));
+    }
 }
 
 // The measure header goes where the measures level lies among the headers; it belongs to the
@@ -122,6 +134,7 @@ std::vector<PathItem> pathOf(const TtvxAxisContainer *A, int AVisIndex)
         if (path.back().K == Kind::Measure)
             path.back().AddTotal = at;
     }
+    dropEmptyMembers(A, path);
     return path;
 }
 
@@ -162,7 +175,7 @@ struct Walker {
         r.Level = qint16(P.RealLevel);
         r.NodeLevel = qint16(P.TreeLevel);
         r.NodeIndex = P.Index;
-        r.Cell = A->AxisTreeLevel(P.TreeLevel).IndexInLastLevel[size_t(P.Index)];
+        r.Cell = P.Cell >= 0 ? P.Cell : A->AxisTreeLevel(P.TreeLevel).IndexInLastLevel[size_t(P.Index)];
         r.TotalIndex = qint16(P.AddTotal);
         r.Alignment = alignmentOf(P);
         switch (P.K) {
@@ -284,6 +297,12 @@ struct Walker {
         const bool nodeRow = P.K == Kind::Node || (P.AddTotal < 0 && P.TreeLevel >= 0);
         if (nodeRow)
             P.K = Kind::Node;
+        // An empty member's row is its parent's.
+        if (nodeRow && A->IsEmptyMember(P.TreeLevel, P.Index)) {
+            P.Cell = A->AxisTreeLevel(P.TreeLevel).IndexInLastLevel[size_t(P.Index)];
+            P.Index = A->AxisTreeLevel(P.TreeLevel).Nodes[size_t(P.Index)].IndParent;
+            P.RealLevel = realOf(A, --P.TreeLevel);
+        }
         TtvxSliceDrawHeader r = record(P, true, AVisIndex, 1, 0);
         const int depth = !nodeRow && P.AddTotal >= 0 ? realOf(A, P.TreeLevel + 1)
                           : P.TreeLevel < 0            ? 0

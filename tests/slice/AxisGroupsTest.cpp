@@ -1,3 +1,4 @@
+#include "SixSalesSlice.h"
 #include "TwelveSalesSlice.h"
 
 #include <QRegularExpression>
@@ -242,4 +243,58 @@ TEST_F(AxisGroupsOnTwelve, AFoldedGroupWithItsMembersShownKeepsItsTotalRow)
     EXPECT_TRUE(rows.contains("0\tSoft | Total")) << rows.join('\n').toStdString();
     EXPECT_EQ(rows.filter(QRegularExpression("^0\tSoft")), open.filter(QRegularExpression("^0\tSoft")))
         << rows.join('\n').toStdString();
+}
+
+// --- a group beside an ungrouped value ---
+
+namespace {
+// Rows Region (North and South grouped as "Grp", East in no group), then Product; Amount on the
+// columns; every total shown.
+struct GroupBesideAValue : TSixGroupedSalesSlice {
+    void SetUp() override
+    {
+        LayOut(Slice, {.Rows = {"Region", "Product"},
+                       .Measures = {{"Amount", "Amount", af_Sum, "Amount"}},
+                       .MeasuresOnCols = true});
+    }
+    QStringList Lines() const { return AxisVisibleLines(Y()); }
+    void ExpandGrp(bool AValue = true) { SetGrpExpanded(Y(), AValue); }
+    const TtvxSourceTreeLevel &Level(int ALevel) const { return Y()->AxisSourceTree()->Level(ALevel); }
+};
+} // namespace
+
+// An ungrouped value shows its total once whether the members level shows or not: the empty member
+// below it carries it.
+TEST_F(GroupBesideAValue, AnUngroupedValueShowsOneTotal)
+{
+    EXPECT_EQ(Lines().filter(QRegularExpression("^\\d\tEast")),
+              (QStringList{"0\tEast | Total", "1\tEast | Apple", "1\tEast | Plum"}));
+    ExpandGrp();
+    EXPECT_EQ(Lines().filter(QRegularExpression("^\\d\tEast")),
+              (QStringList{"1\tEast |  | Total", "2\tEast |  | Apple", "2\tEast |  | Plum"}))
+        << Lines().join('\n').toStdString();
+    // The total stands where the field places it, and carries East's value.
+    Y()->Fields()->GetItem(0)->SetTotalPosition(tvtp_After);
+    EXPECT_EQ(Lines().filter(QRegularExpression("^\\d\tEast")),
+              (QStringList{"2\tEast |  | Apple", "2\tEast |  | Plum", "1\tEast |  | Total"}));
+    const int total = RowOfPath(Slice, "East |  | Total");
+    TtvxMeasureCell cell;
+    Slice.GetMeasureCell(0, total, cell);
+    EXPECT_EQ(VarToStr(cell.Value), "5");
+    // Captioned by the value it totals.
+    Y()->SetShowTotalAs(sta_AsTotalWithParentValue);
+    EXPECT_TRUE(Lines().contains("1\tEast |  | Total East")) << Lines().join('\n').toStdString();
+}
+
+TEST_F(GroupBesideAValue, WithTheMeasuresOnTheRowsAnUngroupedValueShowsOneTotalPerMeasure)
+{
+    Slice.BeginUpdate();
+    MC->AddMeasure(F("Qty"), "Qty", af_Sum, "Qty");
+    Y()->InsertMeasuresField(1); // Region, the measures, Product
+    Slice.EndUpdate();
+    ExpandGrp();
+    EXPECT_EQ(Lines().filter(QRegularExpression("^\\d\tEast")),
+              (QStringList{"1\tEast |  | Total | Amount", "2\tEast |  | Apple | Amount", "2\tEast |  | Plum | Amount",
+                           "1\tEast |  | Total | Qty", "2\tEast |  | Apple | Qty", "2\tEast |  | Plum | Qty"}))
+        << Lines().join('\n').toStdString();
 }
