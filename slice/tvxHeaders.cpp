@@ -161,13 +161,31 @@ struct Walker {
         return n;
     }
 
+    // The real level where the headers below an open header P start. It follows from the header
+    // alone, so a header spans the same levels wherever drawing starts.
+    int nextLevel(const PathItem &P) const
+    {
+        switch (P.K) {
+        case Kind::Measure:
+            return P.RealLevel + 1;
+        case Kind::Total: // open only above the measures level: its measure headers lie below it
+            return A->MeasuresLevel();
+        case Kind::Node:
+            break;
+        }
+        if (standsForItself(A, P.TreeLevel, P.Index, P.Measure)) // only its measure headers lie below it
+            return A->MeasuresLevel();
+        // A node with an empty member spans the members level too.
+        return (A->HasEmptyMember(P.TreeLevel, P.Index) ? realOf(A, P.TreeLevel + 1) : realOf(A, P.TreeLevel)) + 1;
+    }
+
     // The header P over the visible cells AFirstPos .. AFirstPos + ASize - 1; ALast: it is the
-    // cell's own header and reaches the innermost level, else it ends where ANextLevel starts.
-    TtvxSliceDrawHeader record(const PathItem &P, bool ALast, int AFirstPos, int ASize, int ANextLevel) const
+    // cell's own header and reaches the innermost level, else it reaches down to the headers below.
+    TtvxSliceDrawHeader record(const PathItem &P, bool ALast, int AFirstPos, int ASize) const
     {
         TtvxSliceDrawHeader r;
         const int level = visibleStart(P.RealLevel);
-        const int end = ALast ? A->VisibleLevelCount() : visibleStart(ANextLevel);
+        const int end = ALast ? A->VisibleLevelCount() : visibleStart(nextLevel(P));
         r.TreeRect.Level = qint16(level);
         r.TreeRect.SizeLevel = qint16(std::max(end - level, 1));
         r.TreeRect.Cell = AFirstPos;
@@ -186,7 +204,7 @@ struct Walker {
             describeTotal(P, ALast, r);
             break;
         case Kind::Node:
-            describeNode(P, ALast, ANextLevel - P.RealLevel > 1, r);
+            describeNode(P, ALast, nextLevel(P) - P.RealLevel > 1, r);
             break;
         }
         // Below the measures level a header belongs to one measure's copy of the subtree.
@@ -303,7 +321,7 @@ struct Walker {
             P.Index = A->AxisTreeLevel(P.TreeLevel).Nodes[size_t(P.Index)].IndParent;
             P.RealLevel = realOf(A, --P.TreeLevel);
         }
-        TtvxSliceDrawHeader r = record(P, true, AVisIndex, 1, 0);
+        TtvxSliceDrawHeader r = record(P, true, AVisIndex, 1);
         const int depth = !nodeRow && P.AddTotal >= 0 ? realOf(A, P.TreeLevel + 1)
                           : P.TreeLevel < 0            ? 0
                                                        : realOf(A, P.TreeLevel);
@@ -319,7 +337,7 @@ struct Walker {
     // Tree layout: the measure of a row, in a column (row) of its own after the deepest level.
     TtvxSliceDrawHeader treeMeasure(const PathItem &P, const TtvxSliceDrawHeader &ARow) const
     {
-        TtvxSliceDrawHeader r = record(P, true, ARow.TreeRect.Cell, 1, 0);
+        TtvxSliceDrawHeader r = record(P, true, ARow.TreeRect.Cell, 1);
         r.CellProperties = {pca_LastLevel, pca_TreeMeasureCell, pca_MeasureCell};
         r.Level = r.TreeRect.Level = A->MeasuresLevel();
         r.TreeRect.SizeLevel = 1;
@@ -334,8 +352,7 @@ struct Walker {
 // A header whose span is still growing while the walk goes on below it.
 struct OpenHeader {
     PathItem Item;
-    int First;     // the first visible cell it covers
-    int NextLevel; // the real level of the header below it
+    int First; // the first visible cell it covers
 };
 } // namespace
 
@@ -364,17 +381,17 @@ void TraverseAxis_Grid(const TtvxAxisContainer *AAxis, qint16 AStartLevel, qint1
         AStopLevel >= std::max(levels, 1))
         return;
     const Walker w{AAxis};
-    auto report = [&](const PathItem &P, bool ALast, int AFirst, int AEnd, int ANextLevel) {
+    auto report = [&](const PathItem &P, bool ALast, int AFirst, int AEnd) {
         const int level = w.visibleStart(P.RealLevel);
         if (level < AStartLevel || level > AStopLevel)
             return false;
-        return ADrawProc(AAxis, w.record(P, ALast, AFirst - AStartCell, AEnd - AFirst, ANextLevel));
+        return ADrawProc(AAxis, w.record(P, ALast, AFirst - AStartCell, AEnd - AFirst));
     };
     std::vector<OpenHeader> open;
     // Closes the open headers from the innermost down to depth AKeep; true when the callback stops.
     auto close = [&](size_t AKeep, int AEnd) {
         for (; open.size() > AKeep; open.pop_back())
-            if (report(open.back().Item, false, open.back().First, AEnd, open.back().NextLevel))
+            if (report(open.back().Item, false, open.back().First, AEnd))
                 return true;
         return false;
     };
@@ -386,8 +403,8 @@ void TraverseAxis_Grid(const TtvxAxisContainer *AAxis, qint16 AStartLevel, qint1
         if (close(common, v))
             return;
         for (size_t j = common; j + 1 < path.size(); ++j)
-            open.push_back(OpenHeader{path[j], v, path[j + 1].RealLevel});
-        if (report(path.back(), true, v, v + 1, 0))
+            open.push_back(OpenHeader{path[j], v});
+        if (report(path.back(), true, v, v + 1))
             return;
     }
     close(0, count);
