@@ -204,7 +204,7 @@ struct Walker {
             describeTotal(P, ALast, r);
             break;
         case Kind::Node:
-            describeNode(P, ALast, nextLevel(P) - P.RealLevel > 1, r);
+            describeNode(P, ALast, r);
             break;
         }
         // Below the measures level a header belongs to one measure's copy of the subtree.
@@ -250,8 +250,7 @@ struct Walker {
             s -= pca_LastLevel;
     }
 
-    // ASpansMembers: a group-level node whose header covers the members level too.
-    void describeNode(const PathItem &P, bool ALast, bool ASpansMembers, TtvxSliceDrawHeader &r) const
+    void describeNode(const PathItem &P, bool ALast, TtvxSliceDrawHeader &r) const
     {
         TtvxPropertiesOfCellAxis &s = r.CellProperties;
         r.ValueIndex = nodeKey(A, P.TreeLevel, P.Index);
@@ -262,29 +261,22 @@ struct Walker {
         const bool membersLevel = tl.LevelType == tvATLT_SubGroup;
         const bool lastLevel = P.TreeLevel == A->LevelCount() - 1;
         const bool collapsed = !lastLevel && A->NodeIsCollapsedLeafLike(P.TreeLevel, P.Index, P.Measure);
-        if (!ALast && collapsed) {
-            // Folded above the measures level: only its measure cells lie below it.
-            s = {pca_Collapsed};
-        } else if (!ALast) {
-            if (groupLevel && type == tvATNT_GroupValue)
-                s = ASpansMembers ? TtvxPropertiesOfCellAxis{pca_Expanded, pca_GCollapsed}
-                                  : TtvxPropertiesOfCellAxis{pca_GExpanded};
-            else if (groupLevel)
-                s = {pca_Expanded, pca_GSingle};
-            else if (lastLevel) // only its measures lie below it, and they do not fold
-                s = {pca_Simple};
-            else
-                s = {pca_Expanded};
-        } else {
+        // The group's own state says whether its members show, not the levels its header spans.
+        const bool expandedGroup =
+            type == tvATNT_GroupValue && (A->SelfState(P.TreeLevel, P.Index, P.Measure) & tvxprop::GroupExpanded);
+        if (ALast) {
             s = {pca_LastLevel};
             if (collapsed)
                 s += pca_Collapsed;
-            if (groupLevel)
-                s += type == tvATNT_GroupValue ? pca_GCollapsed : pca_GSingle;
-            else if (lastLevel || membersLevel)
-                s += pca_Simple;
-        }
-        if (!ALast && membersLevel)
+        } else if (collapsed) {
+            // Folded above the measures level: only its measure cells lie below it.
+            s = {pca_Collapsed};
+        } else if (!lastLevel && !expandedGroup) {
+            s = {pca_Expanded};
+        } // else an expanded group, whose members show below it, or a last-level node above its measures
+        if (groupLevel)
+            s += type != tvATNT_GroupValue ? pca_GSingle : expandedGroup ? pca_GExpanded : pca_GCollapsed;
+        else if (lastLevel || membersLevel)
             s += pca_Simple;
         if (type == tvATNT_OtherValue)
             s += pca_Other;

@@ -298,3 +298,36 @@ TEST_F(GroupBesideAValue, WithTheMeasuresOnTheRowsAnUngroupedValueShowsOneTotalP
                            "1\tEast |  | Total | Qty", "2\tEast |  | Apple | Qty", "2\tEast |  | Plum | Qty"}))
         << Lines().join('\n').toStdString();
 }
+
+// A group's header says whether its members show, with or without a members level on the axis;
+// the grid's group button and menu act on that.
+TEST_F(GroupBesideAValue, AGroupHeaderTellsItsOwnState)
+{
+    auto headerOf = [this](const char *AText) {
+        QString bits;
+        TraverseAxis(Y(), 0, qint16(Y()->VisibleLevelCount() - 1), 0,
+                     [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
+                         if (h.Text == QLatin1String(AText) && bits.isEmpty())
+                             bits = QStringLiteral("%1+%2 {%3}")
+                                        .arg(h.TreeRect.Level)
+                                        .arg(h.TreeRect.SizeLevel)
+                                        .arg(Bits(h.CellProperties));
+                         return false;
+                     });
+        return bits;
+    };
+    EXPECT_EQ(headerOf("Grp"), "0+1 {5,10}");
+    EXPECT_EQ(headerOf("East"), "0+1 {5,11}");
+    ExpandGrp();
+    EXPECT_EQ(headerOf("Grp"), "0+1 {9}");
+    EXPECT_EQ(headerOf("East"), "0+2 {5,11}");
+    Y()->SetExpanded(0, Node(0, "East"), -1, false);
+    EXPECT_EQ(headerOf("East"), "0+3 {3,6,11}");
+    // In the tree layout too; East's row there is its member's.
+    Y()->SetExpanded(0, Node(0, "East"), -1, true);
+    Y()->SetAxisType(at_Tree);
+    EXPECT_EQ(headerOf("Grp"), "0+1 {3,5,9}");
+    EXPECT_EQ(headerOf("East"), "0+1 {3,5,11}");
+    ExpandGrp(false);
+    EXPECT_EQ(headerOf("Grp"), "0+1 {3,5,10}");
+}

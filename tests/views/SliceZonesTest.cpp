@@ -3,11 +3,16 @@
 
 #include "views/tvxDetailGrid.h"
 
+#include "slice/tvxAxisPaths.h"
+
+#include "engine/tvxGroups.h"
 #include "engine/tvxRes.h"
 #include "platform/widgets/Dialogs.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QPaintEvent>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -262,6 +267,98 @@ TEST(TtvxSliceAxisZone, TreeButtonCollapsesANodeAndCtrlTheWholeLevel)
     QTest::mouseClick(&s.grid, Qt::LeftButton, Qt::ControlModifier,
                       SliceGridScene::at(s.grid.YAxisZone(), TPoint(b2.X + 4, b2.Y + 4)));
     EXPECT_EQ(s.slice.RowCount(), 1 + 3);  // the grand total and three regions
+}
+
+namespace {
+// Six sales over three regions, North and South grouped as "Grp", East in no group; rows Region,
+// then Product, the amounts on the columns.
+struct GroupedRegionsScene : SliceGridScene {
+    GroupedRegionsScene()
+        : SliceGridScene("Region:string,Product:string,Amount:float\n"
+                         "North,Apple,10\nNorth,Pear,20\nSouth,Apple,30\nEast,Apple,5\nEast,Plum,0\nSouth,Pear,15\n",
+                         420, 420)
+    {
+        TtvxSliceField *region = field("Region");
+        region->SetCanGroup(true);
+        TtvxCommonGroupManager *groups = region->GroupManager();
+        const int grp = groups->CreateGroup(QStringLiteral("Grp"))->Index;
+        for (int v = 0; v < region->UVCount(); ++v)
+            if (region->GetUVCaption(v) != QLatin1String("East"))
+                groups->AddUVInGroup(v, grp);
+        layout({"Region", "Product"}, {}, {"Amount"});
+        grid.YAxisZone()->SetAutoSize(false);
+        show();
+    }
+    QStringList rows() const { return AxisVisibleLines(slice.YAxisContainer()); }
+    const TtvxCellInfo *header(const char *AText)
+    {
+        grid.YAxisZone()->EnsureLayout();
+        return cellNamed(grid.YAxisZone(), QString::fromLatin1(AText));
+    }
+    void clickGroupButton(const char *AText)
+    {
+        const TtvxCellInfo *cell = header(AText);
+        ASSERT_NE(cell, nullptr);
+        const TPoint b = cell->HierButtonPos();
+        ASSERT_GE(b.X, 0);
+        QTest::mouseClick(&grid, Qt::LeftButton, {}, at(grid.YAxisZone(), TPoint(b.X + 4, b.Y + 4)));
+        paint();
+    }
+    void snapshot(const char *AName)
+    {
+        QDir().mkpath(QStringLiteral(QUELVA_BINARY_DIR "/test-artifacts"));
+        paint().save(QStringLiteral(QUELVA_BINARY_DIR "/test-artifacts/%1.png").arg(QLatin1String(AName)));
+    }
+};
+} // namespace
+
+// The group button of a folded group shows its members; pressed again, it folds them.
+TEST(TtvxSliceAxisZone, TheGroupButtonUnfoldsAFoldedGroupAndFoldsItAgain)
+{
+    GroupedRegionsScene s;
+    const QStringList folded = s.rows();
+    ASSERT_TRUE(folded.contains("1\tGrp | Apple")) << folded.join('\n').toStdString();
+    s.snapshot("slice-grid-group-folded");
+    EXPECT_TRUE(s.header("Grp")->Data().CellProperties.Contains(pca_GCollapsed));
+    s.clickGroupButton("Grp");
+    const QStringList open = s.rows();
+    EXPECT_TRUE(open.contains("2\tGrp | North | Apple")) << open.join('\n').toStdString();
+    EXPECT_TRUE(s.header("Grp")->Data().CellProperties.Contains(pca_GExpanded));
+    s.snapshot("slice-grid-group-expanded");
+    s.clickGroupButton("Grp");
+    EXPECT_EQ(s.rows(), folded);
+    // The header's menu names and does the same.
+    TtvxSliceYAxisZone *zone = s.grid.YAxisZone();
+    zone->PreparePopupMenu(const_cast<TtvxCellInfo *>(s.header("Grp")));
+    TMenuItem *expand = zone->GetPopupMenu()->Items().Items(1);
+    EXPECT_TRUE(expand->Visible);
+    EXPECT_EQ(expand->Caption, GetResources()->Get(QStringLiteral("sExpandGroup")));
+    expand->Click();
+    EXPECT_EQ(s.rows(), open);
+}
+
+// Beside an expanded group, an ungrouped value shows one total, and its header looks the same
+// when the rows are scrolled into it.
+TEST(TtvxSliceAxisZone, AValueBesideAnExpandedGroupLooksTheSameScrolled)
+{
+    GroupedRegionsScene s;
+    s.clickGroupButton("Grp");
+    EXPECT_EQ(s.rows().filter(QRegularExpression("^\\d\tEast")),
+              (QStringList{"1\tEast |  | Total", "2\tEast |  | Apple", "2\tEast |  | Plum"}));
+    const TtvxCellInfo *east = s.header("East");
+    ASSERT_NE(east, nullptr);
+    const TRect top = east->BoundingRect();
+    const TtvxCellRect levels = east->Data().TreeRect;
+    EXPECT_EQ(levels.SizeLevel, 2);
+    // Scrolled to East's last row.
+    s.grid.YAxisZone()->SetFirstVisibleItem(s.slice.RowCount() - 1);
+    s.paint();
+    east = s.header("East");
+    ASSERT_NE(east, nullptr);
+    EXPECT_EQ(east->Data().TreeRect.Level, levels.Level);
+    EXPECT_EQ(east->Data().TreeRect.SizeLevel, levels.SizeLevel);
+    EXPECT_EQ(east->BoundingRect().Left, top.Left);
+    EXPECT_EQ(east->BoundingRect().Right, top.Right);
 }
 
 TEST(TtvxSliceAxisZone, EdgeDragResizesOneColumnOrAllAndDoubleClickResets)
