@@ -181,6 +181,9 @@ public:
     bool IsEmptyMember(int ALevel, qint32 AIndex) const;
     // Whether a node on a group level has an empty member below it.
     bool HasEmptyMember(int ALevel, qint32 AIndex) const;
+    // The level paired with a group level or its members level (-1: none): what collapses one of
+    // them level-wide collapses the other.
+    int CompanionLevel(int ALevel) const;
     // The axis folded into its grand total for measure AMeasure.
     bool GrandTotalFolded(int AMeasure) const;
     // Where the totals of a level go: for measure AMeasure when the measures sit here.

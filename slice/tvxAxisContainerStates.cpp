@@ -33,6 +33,19 @@ void TtvxAxisContainer::BringFieldInLine(int ALevel)
         f->StoreCollapsed(all);
 }
 
+int TtvxAxisContainer::CompanionLevel(int ALevel) const
+{
+    if (ALevel < 0 || ALevel >= FLevelCount)
+        return -1;
+    const TtvxAxisTreeLevelType type = FAxisSourceTree->Level(ALevel).FLevelType;
+    if (type == tvATLT_SubGroup)
+        return ALevel - 1;
+    if (type == tvATLT_HasGroup && ALevel + 1 < FLevelCount &&
+        FAxisSourceTree->Level(ALevel + 1).FLevelType == tvATLT_SubGroup)
+        return ALevel + 1;
+    return -1;
+}
+
 namespace {
 
 // The byte of source node ASrc in each list of one kind (one list per measure where the level
@@ -132,9 +145,15 @@ void TtvxAxisContainer::SetExpandedLevel(qint16 ARealLevel, bool Value)
         if (FLevelCount > 0)
             apply(sl.FPropTotalSelf);
     } else {
-        apply(sl.FPropSelf);
-        sl.FCollapsedNodeCount = Value ? 0 : sl.FCanCollapseNodeMultiplier * sl.FGoodNodeCount;
-        BringFieldInLine(l);
+        // A group level and its members level fold as one.
+        for (const int level : {l, CompanionLevel(l)}) {
+            if (level < 0)
+                continue;
+            TtvxSourceTreeLevel &each = FAxisSourceTree->Level(level);
+            apply(each.FPropSelf);
+            each.FCollapsedNodeCount = Value ? 0 : each.FCanCollapseNodeMultiplier * each.FGoodNodeCount;
+            BringFieldInLine(level);
+        }
     }
     ApplyAxisKind({FRegion == rf_CapXAx ? chs_ExpandXNode : chs_ExpandYNode});
 }

@@ -331,3 +331,26 @@ TEST_F(GroupBesideAValue, AGroupHeaderTellsItsOwnState)
     ExpandGrp(false);
     EXPECT_EQ(headerOf("Grp"), "0+1 {3,5,10}");
 }
+
+// A level-wide fold takes the group level and its members level together, either way round.
+TEST_F(GroupBesideAValue, AGroupLevelAndItsMembersLevelFoldAsOne)
+{
+    for (const int level : {0, 1}) {
+        SCOPED_TRACE(level);
+        ExpandGrp();
+        Y()->SetExpandedLevel(qint16(level), false);
+        EXPECT_EQ(Lines(),
+                  (QStringList{"-1\tGrand total", "0\tGrp | Total", "1\tGrp | North", "1\tGrp | South", "0\tEast"}))
+            << Lines().join('\n').toStdString();
+        EXPECT_TRUE(F("Region")->Collapsed());
+        EXPECT_TRUE(F("Region")->CollapsedSubGroup());
+        EXPECT_EQ(Level(0).FCollapsedNodeCount, 2);
+        EXPECT_EQ(Level(1).FCollapsedNodeCount, 3);
+        Y()->SetExpandedLevel(qint16(level), true);
+        EXPECT_FALSE(F("Region")->Collapsed());
+        EXPECT_FALSE(F("Region")->CollapsedSubGroup());
+        EXPECT_EQ(Level(0).FCollapsedNodeCount + Level(1).FCollapsedNodeCount, 0);
+        EXPECT_EQ(Lines().filter(QRegularExpression("Apple$")).size(), 3);
+        ExpandGrp(false);
+    }
+}
