@@ -241,6 +241,9 @@ private:
     void FillVisibleWithoutMeasures();
     void FillVisibleWithMeasures();
     void BringFieldInLine(int ALevel);
+    // The node paired with a node on a group level or its members level: a node's single empty
+    // member, or the parent of an empty member; false when the node has none.
+    bool CompanionNode(int ALevel, qint32 AIndex, int &ACompanionLevel, qint32 &ACompanionIndex) const;
     qint16 *SizeEntry(int ALevel, qint32 AIndexInProp, int AMeasureIndex, int AAdditionalTotalIndex);
     const qint16 *SizeEntry(int ALevel, qint32 AIndexInProp, int AMeasureIndex, int AAdditionalTotalIndex) const
     {

@@ -46,6 +46,24 @@ int TtvxAxisContainer::CompanionLevel(int ALevel) const
     return -1;
 }
 
+bool TtvxAxisContainer::CompanionNode(int ALevel, qint32 AIndex, int &ACompanionLevel, qint32 &ACompanionIndex) const
+{
+    const int c = CompanionLevel(ALevel);
+    if (c < 0)
+        return false;
+    if (c > ALevel) {
+        if (!HasEmptyMember(ALevel, AIndex))
+            return false;
+        ACompanionIndex = AxisTreeLevel(ALevel).Nodes[size_t(AIndex)].IndFirst;
+    } else {
+        if (!IsEmptyMember(ALevel, AIndex))
+            return false;
+        ACompanionIndex = AxisTreeLevel(ALevel).Nodes[size_t(AIndex)].IndParent;
+    }
+    ACompanionLevel = c;
+    return true;
+}
+
 namespace {
 
 // The byte of source node ASrc in each list of one kind (one list per measure where the level
@@ -106,6 +124,17 @@ void TtvxAxisContainer::SetExpanded(qint16 ARealLevel, qint32 ANodeIndex, qint16
     if (counted)
         sl.FCollapsedNodeCount += Value ? -1 : 1;
     BringFieldInLine(l);
+    // A node and its empty member fold together.
+    int cl = -1;
+    qint32 ci = -1;
+    if (counted && !measureCell && CompanionNode(l, ANodeIndex, cl, ci))
+        if (quint8 *b = SelfByte(cl, ci, SelfListOf(cl, m)); b && differs(b)) {
+            *b = Value ? quint8(*b & ~tvxprop::Collapsed) : quint8(*b | tvxprop::Collapsed);
+            TtvxSourceTreeLevel &csl = FAxisSourceTree->Level(cl);
+            if (csl.FCanCollapseNodeMultiplier > 0)
+                csl.FCollapsedNodeCount += Value ? -1 : 1;
+            BringFieldInLine(cl);
+        }
     ApplyAxisKind({FRegion == rf_CapXAx ? chs_ExpandXNode : chs_ExpandYNode});
 }
 
@@ -186,6 +215,14 @@ void TtvxAxisContainer::SetHidden(qint16 ANodeLevel, qint32 ANodeIndex, qint16 A
     for (quint8 *b : bytes)
         *b |= tvxprop::HiddenByUser;
     sl.FHiddenCount += qint32(bytes.size());
+    // A node and its empty member hide together.
+    int cl = -1;
+    qint32 ci = -1;
+    if (!ATotalCell && !(base && here && AMeasureIndex >= 0) && CompanionNode(ANodeLevel, ANodeIndex, cl, ci))
+        if (quint8 *b = SelfByte(cl, ci, SelfListOf(cl, m)); b && !(*b & tvxprop::HiddenByUser)) {
+            *b |= tvxprop::HiddenByUser;
+            ++FAxisSourceTree->Level(cl).FHiddenCount;
+        }
     ApplyAxisKind({FRegion == rf_CapXAx ? chs_NeedFillVisibleX : chs_NeedFillVisibleY});
 }
 

@@ -354,3 +354,28 @@ TEST_F(GroupBesideAValue, AGroupLevelAndItsMembersLevelFoldAsOne)
         ExpandGrp(false);
     }
 }
+
+// Folding or hiding a node that has an empty member marks the member too, so the members level
+// counts it.
+TEST_F(GroupBesideAValue, ANodeAndItsEmptyMemberShareTheirStates)
+{
+    ExpandGrp();
+    const int east = Node(0, "East");
+    Y()->SetExpanded(0, east, -1, false);
+    EXPECT_EQ(Level(0).FCollapsedNodeCount, 1);
+    EXPECT_EQ(Level(1).FCollapsedNodeCount, 1);
+    EXPECT_TRUE(Lines().contains("0\tEast")) << Lines().join('\n').toStdString();
+    Y()->SetExpanded(0, east, -1, true);
+    EXPECT_EQ(Level(0).FCollapsedNodeCount + Level(1).FCollapsedNodeCount, 0);
+    // A group's members fold on their own.
+    Y()->SetExpanded(1, Node(1, "North"), -1, false);
+    EXPECT_EQ(Level(0).FCollapsedNodeCount, 0);
+    EXPECT_EQ(Level(1).FCollapsedNodeCount, 1);
+
+    Y()->SetHidden(0, east, -1, false, -1);
+    EXPECT_EQ(Y()->HiddenCount(), 2);
+    EXPECT_TRUE(Lines().filter(QRegularExpression("^\\d\tEast")).isEmpty()) << Lines().join('\n').toStdString();
+    Y()->ShowAllHidden();
+    EXPECT_EQ(Y()->HiddenCount(), 0);
+    EXPECT_EQ(Lines().filter(QRegularExpression("^\\d\tEast")).size(), 3);
+}
