@@ -175,6 +175,15 @@ public:
     quint8 MeasureCellState(int ALevel, qint32 AIndex, int AMeasure) const;
     // A collapsed node shows as one cell, unless it is an empty members node or an expanded group.
     bool NodeIsCollapsedLeafLike(int ALevel, qint32 AIndex, int AMeasure = -1) const;
+    // An empty member: the single child, on a members level, of an ungrouped value, an Other value
+    // or a group whose members do not show. It stands for its parent on that level, and its total
+    // is its parent's total.
+    bool IsEmptyMember(int ALevel, qint32 AIndex) const;
+    // Whether a node on a group level has an empty member below it.
+    bool HasEmptyMember(int ALevel, qint32 AIndex) const;
+    // The level paired with a group level or its members level (-1: none): what collapses one of
+    // them level-wide collapses the other.
+    int CompanionLevel(int ALevel) const;
     // The axis folded into its grand total for measure AMeasure.
     bool GrandTotalFolded(int AMeasure) const;
     // Where the totals of a level go: for measure AMeasure when the measures sit here.
@@ -232,6 +241,9 @@ private:
     void FillVisibleWithoutMeasures();
     void FillVisibleWithMeasures();
     void BringFieldInLine(int ALevel);
+    // The node paired with a node on a group level or its members level: a node's single empty
+    // member, or the parent of an empty member; false when the node has none.
+    bool CompanionNode(int ALevel, qint32 AIndex, int &ACompanionLevel, qint32 &ACompanionIndex) const;
     qint16 *SizeEntry(int ALevel, qint32 AIndexInProp, int AMeasureIndex, int AAdditionalTotalIndex);
     const qint16 *SizeEntry(int ALevel, qint32 AIndexInProp, int AMeasureIndex, int AAdditionalTotalIndex) const
     {

@@ -33,6 +33,37 @@ void TtvxAxisContainer::BringFieldInLine(int ALevel)
         f->StoreCollapsed(all);
 }
 
+int TtvxAxisContainer::CompanionLevel(int ALevel) const
+{
+    if (ALevel < 0 || ALevel >= FLevelCount)
+        return -1;
+    const TtvxAxisTreeLevelType type = FAxisSourceTree->Level(ALevel).FLevelType;
+    if (type == tvATLT_SubGroup)
+        return ALevel - 1;
+    if (type == tvATLT_HasGroup && ALevel + 1 < FLevelCount &&
+        FAxisSourceTree->Level(ALevel + 1).FLevelType == tvATLT_SubGroup)
+        return ALevel + 1;
+    return -1;
+}
+
+bool TtvxAxisContainer::CompanionNode(int ALevel, qint32 AIndex, int &ACompanionLevel, qint32 &ACompanionIndex) const
+{
+    const int c = CompanionLevel(ALevel);
+    if (c < 0)
+        return false;
+    if (c > ALevel) {
+        if (!HasEmptyMember(ALevel, AIndex))
+            return false;
+        ACompanionIndex = AxisTreeLevel(ALevel).Nodes[size_t(AIndex)].IndFirst;
+    } else {
+        if (!IsEmptyMember(ALevel, AIndex))
+            return false;
+        ACompanionIndex = AxisTreeLevel(ALevel).Nodes[size_t(AIndex)].IndParent;
+    }
+    ACompanionLevel = c;
+    return true;
+}
+
 namespace {
 
 // The byte of source node ASrc in each list of one kind (one list per measure where the level
@@ -93,6 +124,17 @@ void TtvxAxisContainer::SetExpanded(qint16 ARealLevel, qint32 ANodeIndex, qint16
     if (counted)
         sl.FCollapsedNodeCount += Value ? -1 : 1;
     BringFieldInLine(l);
+    // A node and its empty member fold together.
+    int cl = -1;
+    qint32 ci = -1;
+    if (counted && !measureCell && CompanionNode(l, ANodeIndex, cl, ci))
+        if (quint8 *b = SelfByte(cl, ci, SelfListOf(cl, m)); b && differs(b)) {
+            *b = Value ? quint8(*b & ~tvxprop::Collapsed) : quint8(*b | tvxprop::Collapsed);
+            TtvxSourceTreeLevel &csl = FAxisSourceTree->Level(cl);
+            if (csl.FCanCollapseNodeMultiplier > 0)
+                csl.FCollapsedNodeCount += Value ? -1 : 1;
+            BringFieldInLine(cl);
+        }
     ApplyAxisKind({FRegion == rf_CapXAx ? chs_ExpandXNode : chs_ExpandYNode});
 }
 
@@ -132,9 +174,15 @@ void TtvxAxisContainer::SetExpandedLevel(qint16 ARealLevel, bool Value)
         if (FLevelCount > 0)
             apply(sl.FPropTotalSelf);
     } else {
-        apply(sl.FPropSelf);
-        sl.FCollapsedNodeCount = Value ? 0 : sl.FCanCollapseNodeMultiplier * sl.FGoodNodeCount;
-        BringFieldInLine(l);
+        // A group level and its members level fold as one.
+        for (const int level : {l, CompanionLevel(l)}) {
+            if (level < 0)
+                continue;
+            TtvxSourceTreeLevel &each = FAxisSourceTree->Level(level);
+            apply(each.FPropSelf);
+            each.FCollapsedNodeCount = Value ? 0 : each.FCanCollapseNodeMultiplier * each.FGoodNodeCount;
+            BringFieldInLine(level);
+        }
     }
     ApplyAxisKind({FRegion == rf_CapXAx ? chs_ExpandXNode : chs_ExpandYNode});
 }
@@ -167,6 +215,14 @@ void TtvxAxisContainer::SetHidden(qint16 ANodeLevel, qint32 ANodeIndex, qint16 A
     for (quint8 *b : bytes)
         *b |= tvxprop::HiddenByUser;
     sl.FHiddenCount += qint32(bytes.size());
+    // A node and its empty member hide together.
+    int cl = -1;
+    qint32 ci = -1;
+    if (!ATotalCell && !(base && here && AMeasureIndex >= 0) && CompanionNode(ANodeLevel, ANodeIndex, cl, ci))
+        if (quint8 *b = SelfByte(cl, ci, SelfListOf(cl, m)); b && !(*b & tvxprop::HiddenByUser)) {
+            *b |= tvxprop::HiddenByUser;
+            ++FAxisSourceTree->Level(cl).FHiddenCount;
+        }
     ApplyAxisKind({FRegion == rf_CapXAx ? chs_NeedFillVisibleX : chs_NeedFillVisibleY});
 }
 

@@ -85,6 +85,20 @@ bool TtvxAxisContainer::NodeIsCollapsedLeafLike(int ALevel, qint32 AIndex, int A
            !(type == tvATNT_GroupValue && (self & tvxprop::GroupExpanded));
 }
 
+bool TtvxAxisContainer::IsEmptyMember(int ALevel, qint32 AIndex) const
+{
+    return ALevel >= 0 && ALevel < FLevelCount && AxisTreeLevel(ALevel).LevelType == tvATLT_SubGroup &&
+           FAxisSourceTree->Level(ALevel).NodeType[size_t(SourceNodeOf(ALevel, AIndex))] == tvATNT_EmptyValue;
+}
+
+bool TtvxAxisContainer::HasEmptyMember(int ALevel, qint32 AIndex) const
+{
+    if (ALevel < 0 || ALevel + 1 >= FLevelCount)
+        return false;
+    const qint32 first = AxisTreeLevel(ALevel).Nodes[size_t(AIndex)].IndFirst;
+    return first >= 0 && IsEmptyMember(ALevel + 1, first);
+}
+
 bool TtvxAxisContainer::GrandTotalFolded(int AMeasure) const
 {
     return TotalState(-1, 0, AMeasure) & tvxprop::Collapsed;
@@ -264,10 +278,12 @@ bool TtvxAxisContainer::VisitNode(int l, qint32 idx, TtvxTotalPosition P, int AM
     quint8 &tb = byteOr(TotalByte(l, idx, TotalListOf(l, AMeasure)), noTotal);
     const quint8 self = SelfState(l, idx, AMeasure);
     int totalAt = -1, totalCount = 0;
+    // A node with an empty member shows its total once: as the member's.
+    const bool memberTotal = HasEmptyMember(l, idx);
     auto enterTotal = [&]() {
         if (l + 1 < FLevelCount)
             FAxisTree[size_t(l + 2)].Visible = true;
-        if (!(self & tvxprop::Hidden)) {
+        if (!(self & tvxprop::Hidden) && !memberTotal) {
             totalAt = vis->Count();
             AddEntries(cell, A, AMeasure);
             totalCount = vis->Count() - totalAt;
@@ -401,6 +417,8 @@ bool TtvxAxisContainer::VisitHighNode(int l, qint32 idx)
     const bool tree = FAxisType == at_Tree;
     const bool nodeHidden = SelfState(l, idx) & tvxprop::Hidden;
     const bool collapsed = l >= 0 && NodeIsCollapsedLeafLike(l, idx);
+    // A node with an empty member shows its totals once: as the member's.
+    const bool memberTotal = HasEmptyMember(l, idx);
     // Whether measure i shows under this node: the grand total's own cells show even when folded.
     auto shows = [&](int i) { return mc->GetMeasure(i)->Visible() && (l < 0 || !GrandTotalFolded(i)); };
     auto enterTotal = [&](int i) {
@@ -410,7 +428,7 @@ bool TtvxAxisContainer::VisitHighNode(int l, qint32 idx)
             return;
         if (l + 1 < FLevelCount)
             FAxisTree[size_t(l + 2)].Visible = true;
-        if (!nodeHidden && !(tb & tvxprop::HiddenAsEmpty)) {
+        if (!nodeHidden && !memberTotal && !(tb & tvxprop::HiddenAsEmpty)) {
             AddEntries(cell, A, i);
             tb |= tvxprop::Visible;
         }

@@ -46,14 +46,13 @@ QString AxisTotalCaption(const TtvxAxisContainer *AAxis, int ALevel, int AIndex)
     if (ALevel < 0)
         return res("sGrandTotal");
     const QString total = res("STotal");
-    switch (AAxis->ShowTotalAs()) {
-    case sta_AsParentValue:
-        return AxisNodeCaption(AAxis, ALevel, AIndex);
-    case sta_AsTotalWithParentValue:
-        return total + QLatin1Char(' ') + AxisNodeCaption(AAxis, ALevel, AIndex);
-    default:
+    if (AAxis->ShowTotalAs() == sta_AsTotal)
         return total;
-    }
+    // An empty member's total is its parent's, and so is the caption.
+    if (AAxis->IsEmptyMember(ALevel, AIndex))
+        return AxisTotalCaption(AAxis, ALevel - 1, AAxis->AxisTreeLevel(ALevel).Nodes[size_t(AIndex)].IndParent);
+    const QString node = AxisNodeCaption(AAxis, ALevel, AIndex);
+    return AAxis->ShowTotalAs() == sta_AsParentValue ? node : total + QLatin1Char(' ') + node;
 }
 
 QString AxisCellPath(const TtvxAxisContainer *AAxis, int AVisIndex)

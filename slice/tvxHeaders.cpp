@@ -23,6 +23,7 @@ struct PathItem {
     qint32 Index;  // the node's index in that tree level
     int Measure;   // a measure header's measure; for the others, the measure whose copy of the subtree holds them
     int AddTotal;  // the additional total of a total header (or of the cell a measure header closes); else -1
+    qint32 Cell = -1; // the cell a row's own header carries when that is not its node's: an empty member's
     bool operator==(const PathItem &) const = default;
 };
 
@@ -75,13 +76,24 @@ std::vector<PathItem> memberHeaders(const TtvxAxisContainer *A, qint32 ACell)
         path.push_back(PathItem{Kind::Node, realOf(A, l), l, A->IndexInLevelOfCell(c), -1, -1});
     }
     std::reverse(path.begin(), path.end());
-    // The empty member under an ungrouped value or a folded group is not drawn: its parent spans
-    // the members level as well (a members level never comes first).
-    std::erase_if(path, [A](const PathItem &p) {
-        return A->AxisTreeLevel(p.TreeLevel).LevelType == tvATLT_SubGroup &&
-               nodeType(A, p.TreeLevel, p.Index) == tvATNT_EmptyValue;
-    });
     return path;
+}
+
+// The empty member under an ungrouped value or a folded group is not drawn: its parent spans the
+// members level as well and, where the member ends a row, ends it (a members level never comes
+// first).
+void dropEmptyMembers(const TtvxAxisContainer *A, std::vector<PathItem> &APath)
+{
+    for (size_t i = APath.size(); i-- > 1;) {
+        const PathItem &p = APath[i];
+        if (p.K != Kind::Node || !A->IsEmptyMember(p.TreeLevel, p.Index))
+            continue;
+        if (i + 1 == APath.size()) {
+            APath[i - 1].AddTotal = p.AddTotal;
+            APath[i - 1].Cell = A->AxisTreeLevel(p.TreeLevel).IndexInLastLevel[size_t(p.Index)];
+        }
+        APath.erase(APath.begin() + qsizetype(i));
+    }
 }
 
 // The measure header goes where the measures level lies among the headers; it belongs to the
@@ -122,6 +134,7 @@ std::vector<PathItem> pathOf(const TtvxAxisContainer *A, int AVisIndex)
         if (path.back().K == Kind::Measure)
             path.back().AddTotal = at;
     }
+    dropEmptyMembers(A, path);
     return path;
 }
 
@@ -148,13 +161,31 @@ struct Walker {
         return n;
     }
 
+    // The real level where the headers below an open header P start. It follows from the header
+    // alone, so a header spans the same levels wherever drawing starts.
+    int nextLevel(const PathItem &P) const
+    {
+        switch (P.K) {
+        case Kind::Measure:
+            return P.RealLevel + 1;
+        case Kind::Total: // open only above the measures level: its measure headers lie below it
+            return A->MeasuresLevel();
+        case Kind::Node:
+            break;
+        }
+        if (standsForItself(A, P.TreeLevel, P.Index, P.Measure)) // only its measure headers lie below it
+            return A->MeasuresLevel();
+        // A node with an empty member spans the members level too.
+        return (A->HasEmptyMember(P.TreeLevel, P.Index) ? realOf(A, P.TreeLevel + 1) : realOf(A, P.TreeLevel)) + 1;
+    }
+
     // The header P over the visible cells AFirstPos .. AFirstPos + ASize - 1; ALast: it is the
-    // cell's own header and reaches the innermost level, else it ends where ANextLevel starts.
-    TtvxSliceDrawHeader record(const PathItem &P, bool ALast, int AFirstPos, int ASize, int ANextLevel) const
+    // cell's own header and reaches the innermost level, else it reaches down to the headers below.
+    TtvxSliceDrawHeader record(const PathItem &P, bool ALast, int AFirstPos, int ASize) const
     {
         TtvxSliceDrawHeader r;
         const int level = visibleStart(P.RealLevel);
-        const int end = ALast ? A->VisibleLevelCount() : visibleStart(ANextLevel);
+        const int end = ALast ? A->VisibleLevelCount() : visibleStart(nextLevel(P));
         r.TreeRect.Level = qint16(level);
         r.TreeRect.SizeLevel = qint16(std::max(end - level, 1));
         r.TreeRect.Cell = AFirstPos;
@@ -162,7 +193,7 @@ struct Walker {
         r.Level = qint16(P.RealLevel);
         r.NodeLevel = qint16(P.TreeLevel);
         r.NodeIndex = P.Index;
-        r.Cell = A->AxisTreeLevel(P.TreeLevel).IndexInLastLevel[size_t(P.Index)];
+        r.Cell = P.Cell >= 0 ? P.Cell : A->AxisTreeLevel(P.TreeLevel).IndexInLastLevel[size_t(P.Index)];
         r.TotalIndex = qint16(P.AddTotal);
         r.Alignment = alignmentOf(P);
         switch (P.K) {
@@ -173,7 +204,7 @@ struct Walker {
             describeTotal(P, ALast, r);
             break;
         case Kind::Node:
-            describeNode(P, ALast, ANextLevel - P.RealLevel > 1, r);
+            describeNode(P, ALast, r);
             break;
         }
         // Below the measures level a header belongs to one measure's copy of the subtree.
@@ -219,8 +250,7 @@ struct Walker {
             s -= pca_LastLevel;
     }
 
-    // ASpansMembers: a group-level node whose header covers the members level too.
-    void describeNode(const PathItem &P, bool ALast, bool ASpansMembers, TtvxSliceDrawHeader &r) const
+    void describeNode(const PathItem &P, bool ALast, TtvxSliceDrawHeader &r) const
     {
         TtvxPropertiesOfCellAxis &s = r.CellProperties;
         r.ValueIndex = nodeKey(A, P.TreeLevel, P.Index);
@@ -231,29 +261,22 @@ struct Walker {
         const bool membersLevel = tl.LevelType == tvATLT_SubGroup;
         const bool lastLevel = P.TreeLevel == A->LevelCount() - 1;
         const bool collapsed = !lastLevel && A->NodeIsCollapsedLeafLike(P.TreeLevel, P.Index, P.Measure);
-        if (!ALast && collapsed) {
-            // Folded above the measures level: only its measure cells lie below it.
-            s = {pca_Collapsed};
-        } else if (!ALast) {
-            if (groupLevel && type == tvATNT_GroupValue)
-                s = ASpansMembers ? TtvxPropertiesOfCellAxis{pca_Expanded, pca_GCollapsed}
-                                  : TtvxPropertiesOfCellAxis{pca_GExpanded};
-            else if (groupLevel)
-                s = {pca_Expanded, pca_GSingle};
-            else if (lastLevel) // only its measures lie below it, and they do not fold
-                s = {pca_Simple};
-            else
-                s = {pca_Expanded};
-        } else {
+        // The group's own state says whether its members show, not the levels its header spans.
+        const bool expandedGroup =
+            type == tvATNT_GroupValue && (A->SelfState(P.TreeLevel, P.Index, P.Measure) & tvxprop::GroupExpanded);
+        if (ALast) {
             s = {pca_LastLevel};
             if (collapsed)
                 s += pca_Collapsed;
-            if (groupLevel)
-                s += type == tvATNT_GroupValue ? pca_GCollapsed : pca_GSingle;
-            else if (lastLevel || membersLevel)
-                s += pca_Simple;
-        }
-        if (!ALast && membersLevel)
+        } else if (collapsed) {
+            // Folded above the measures level: only its measure cells lie below it.
+            s = {pca_Collapsed};
+        } else if (!lastLevel && !expandedGroup) {
+            s = {pca_Expanded};
+        } // else an expanded group, whose members show below it, or a last-level node above its measures
+        if (groupLevel)
+            s += type != tvATNT_GroupValue ? pca_GSingle : expandedGroup ? pca_GExpanded : pca_GCollapsed;
+        else if (lastLevel || membersLevel)
             s += pca_Simple;
         if (type == tvATNT_OtherValue)
             s += pca_Other;
@@ -284,7 +307,13 @@ struct Walker {
         const bool nodeRow = P.K == Kind::Node || (P.AddTotal < 0 && P.TreeLevel >= 0);
         if (nodeRow)
             P.K = Kind::Node;
-        TtvxSliceDrawHeader r = record(P, true, AVisIndex, 1, 0);
+        // An empty member's row is its parent's.
+        if (nodeRow && A->IsEmptyMember(P.TreeLevel, P.Index)) {
+            P.Cell = A->AxisTreeLevel(P.TreeLevel).IndexInLastLevel[size_t(P.Index)];
+            P.Index = A->AxisTreeLevel(P.TreeLevel).Nodes[size_t(P.Index)].IndParent;
+            P.RealLevel = realOf(A, --P.TreeLevel);
+        }
+        TtvxSliceDrawHeader r = record(P, true, AVisIndex, 1);
         const int depth = !nodeRow && P.AddTotal >= 0 ? realOf(A, P.TreeLevel + 1)
                           : P.TreeLevel < 0            ? 0
                                                        : realOf(A, P.TreeLevel);
@@ -300,7 +329,7 @@ struct Walker {
     // Tree layout: the measure of a row, in a column (row) of its own after the deepest level.
     TtvxSliceDrawHeader treeMeasure(const PathItem &P, const TtvxSliceDrawHeader &ARow) const
     {
-        TtvxSliceDrawHeader r = record(P, true, ARow.TreeRect.Cell, 1, 0);
+        TtvxSliceDrawHeader r = record(P, true, ARow.TreeRect.Cell, 1);
         r.CellProperties = {pca_LastLevel, pca_TreeMeasureCell, pca_MeasureCell};
         r.Level = r.TreeRect.Level = A->MeasuresLevel();
         r.TreeRect.SizeLevel = 1;
@@ -315,8 +344,7 @@ struct Walker {
 // A header whose span is still growing while the walk goes on below it.
 struct OpenHeader {
     PathItem Item;
-    int First;     // the first visible cell it covers
-    int NextLevel; // the real level of the header below it
+    int First; // the first visible cell it covers
 };
 } // namespace
 
@@ -345,17 +373,17 @@ void TraverseAxis_Grid(const TtvxAxisContainer *AAxis, qint16 AStartLevel, qint1
         AStopLevel >= std::max(levels, 1))
         return;
     const Walker w{AAxis};
-    auto report = [&](const PathItem &P, bool ALast, int AFirst, int AEnd, int ANextLevel) {
+    auto report = [&](const PathItem &P, bool ALast, int AFirst, int AEnd) {
         const int level = w.visibleStart(P.RealLevel);
         if (level < AStartLevel || level > AStopLevel)
             return false;
-        return ADrawProc(AAxis, w.record(P, ALast, AFirst - AStartCell, AEnd - AFirst, ANextLevel));
+        return ADrawProc(AAxis, w.record(P, ALast, AFirst - AStartCell, AEnd - AFirst));
     };
     std::vector<OpenHeader> open;
     // Closes the open headers from the innermost down to depth AKeep; true when the callback stops.
     auto close = [&](size_t AKeep, int AEnd) {
         for (; open.size() > AKeep; open.pop_back())
-            if (report(open.back().Item, false, open.back().First, AEnd, open.back().NextLevel))
+            if (report(open.back().Item, false, open.back().First, AEnd))
                 return true;
         return false;
     };
@@ -367,8 +395,8 @@ void TraverseAxis_Grid(const TtvxAxisContainer *AAxis, qint16 AStartLevel, qint1
         if (close(common, v))
             return;
         for (size_t j = common; j + 1 < path.size(); ++j)
-            open.push_back(OpenHeader{path[j], v, path[j + 1].RealLevel});
-        if (report(path.back(), true, v, v + 1, 0))
+            open.push_back(OpenHeader{path[j], v});
+        if (report(path.back(), true, v, v + 1))
             return;
     }
     close(0, count);

@@ -176,12 +176,7 @@ void TtvxSliceCustomAxisZone::SetAutoSizeConstraint(int Value)
 
 void TtvxSliceCustomAxisZone::SetImages(TImageList *Value)
 {
-    if (Value == FImages)
-        return;
-    FImages = Value;
-    if (FImages)
-        FImages->FreeNotification(Grid()); // the grid drops a list that goes first
-    Update();
+    FImages.Set(Value, Grid());
 }
 
 void TtvxSliceCustomAxisZone::AssignTo(TtvxSliceCustomAxisZone *Dest) const
@@ -520,7 +515,7 @@ void TtvxSliceCustomAxisZone::DrawHeaderCell(TtvxCellInfo &ACell)
     PrepareCellLook(ACell, state, text, image);
     TPoint tree, hier;
     g->Painter()->DrawAxisCell(Canvas(), ACell.BoundingRect(), text, PaintPropertiesOf(ACell.Data().CellProperties),
-                               ACell.Data().Alignment, state, FDrawStyle.get(), g->Scale(), tree, hier, FImages, image,
+                               ACell.Data().Alignment, state, FDrawStyle.get(), g->Scale(), tree, hier, Images(), image,
                                !FAutoSize);
     ACell.SetButtonPositions(tree, hier);
 }
@@ -537,8 +532,8 @@ TSize TtvxSliceCustomAxisZone::MeasureHeaderCell(const TtvxCellInfo &ACell, bool
     int image = -1;
     PrepareCellLook(ACell, tsNormal, text, image);
     return g->Painter()->MeasureAxisCell(Canvas(), size, text, PaintPropertiesOf(ACell.Data().CellProperties),
-                                         ACell.Data().Alignment, tsNormal, FDrawStyle.get(), g->Scale(),
-                                         AGrowInHeight, FImages, image);
+                                         ACell.Data().Alignment, tsNormal, FDrawStyle.get(), g->Scale(), AGrowInHeight,
+                                         Images(), image);
 }
 
 void TtvxSliceCustomAxisZone::ClientPaint()

@@ -5,6 +5,7 @@
 // and resize actions. They also give the data zone its column widths and row heights.
 
 #include "views/tvxSliceGridZone.h"
+#include "views/tvxZoneImages.h"
 
 #include <memory>
 #include <vector>
@@ -142,7 +143,7 @@ public:
     void SetAutoSize(bool Value);
     int AutoSizeConstraint() const { return FAutoSizeConstraint; }
     void SetAutoSizeConstraint(int Value);
-    TImageList *Images() const { return FImages; }
+    TImageList *Images() const { return FImages.Get(); }
     void SetImages(TImageList *Value);
     void AssignTo(TtvxSliceCustomAxisZone *Dest) const;
 
@@ -212,7 +213,7 @@ protected:
     TtvxCellInfo *FPopupInfo = nullptr;
     bool FAutoSize = true;
     int FAutoSizeConstraint = 0;  // kept for stored forms; the layout does not read it
-    TImageList *FImages = nullptr;  // not owned
+    TtvxZoneImages FImages{[this] { Update(); }};      // an image change lays the cells out anew
     std::unique_ptr<TtvxCustomThemeStyle> FDrawStyle;  // scratch style of one cell
     std::unique_ptr<TtvxCellInfo> FSizingCell;         // detached copy while a body resize runs
     bool FLeftButtonDown = false;

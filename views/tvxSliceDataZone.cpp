@@ -25,12 +25,7 @@ TtvxSliceGrid *TtvxSliceDataZone::Grid() const
 
 void TtvxSliceDataZone::SetImages(TImageList *Value)
 {
-    if (Value == FImages)
-        return;
-    FImages = Value;
-    if (FImages)
-        FImages->FreeNotification(Grid()); // the grid drops a list that goes first
-    Invalidate(false, nullptr, false);
+    FImages.Set(Value, Grid());
 }
 
 TtvxMeasureCell TtvxSliceDataZone::GetMeasureCell(int ACol, int ARow) const
@@ -228,7 +223,7 @@ void TtvxSliceDataZone::DrawCell(const TtvxMeasureCell &ACell, TtvxThemeCellStat
     GetCellStyle(ACell, AStates, FDrawStyle.get());
     ApplyHighlights(ACell, FDrawStyle.get(), hook);
     const int image = GetCellImageIndex(ACell);
-    g->Painter()->DrawDataCell(Canvas(), ARect, text, ACell.Alignment, AStates, FDrawStyle.get(), g->Scale(), FImages,
+    g->Painter()->DrawDataCell(Canvas(), ARect, text, ACell.Alignment, AStates, FDrawStyle.get(), g->Scale(), Images(),
                                image, hook.CustomDrawn.empty() ? TDrawDataCellHookProc() : &DrawCellHook, &hook);
 }
 

@@ -5,6 +5,7 @@
 // line up; the selection goes to the slice.
 
 #include "views/tvxSliceGridZone.h"
+#include "views/tvxZoneImages.h"
 
 #include <memory>
 #include <vector>
@@ -24,7 +25,7 @@ public:
     ~TtvxSliceDataZone() override;
 
     TtvxSliceGrid *Grid() const;
-    TImageList *Images() const { return FImages; }
+    TImageList *Images() const { return FImages.Get(); }
     void SetImages(TImageList *Value);
     int SelectedMeasure() const;
     const TtvxMeasureCell &PopupCell() const { return FPopupCell; }
@@ -76,6 +77,6 @@ private:
     void DrawPlaceholder();
 
     TtvxMeasureCell FPopupCell;  // the cell under the open context menu; MeasureIndex -1: none
-    TImageList *FImages = nullptr;  // not owned
+    TtvxZoneImages FImages{[this] { Invalidate(false, nullptr, false); }};
     std::unique_ptr<TtvxCustomThemeStyle> FDrawStyle;  // scratch style of one cell
 };

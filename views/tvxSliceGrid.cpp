@@ -140,7 +140,8 @@ void TtvxSliceGrid::DropImages(const TComponent *AImages)
     for (TtvxSliceCustomAxisZone *zone : {AxisZoneOf(true), AxisZoneOf(false)})
         if (zone && zone->Images() == AImages)
             zone->SetImages(nullptr);
-    for (TtvxSliceItemsZone *zone : {FXDimsZone, FYDimsZone, FPageDimsZone})
+    for (TtvxSliceCustomItemsZone *zone :
+         std::initializer_list<TtvxSliceCustomItemsZone *>{FXDimsZone, FYDimsZone, FPageDimsZone, FFieldsZone})
         if (zone && zone->Images() == AImages)
             zone->SetImages(nullptr);
 }

@@ -40,12 +40,7 @@ void TtvxSliceCustomItemsZone::SetSpacing(int Value)
 
 void TtvxSliceCustomItemsZone::SetImages(TImageList *Value)
 {
-    if (Value == FImages)
-        return;
-    FImages = Value;
-    if (FImages)
-        FImages->FreeNotification(Grid()); // the grid drops a list that goes first
-    Invalidate(false, nullptr, false);
+    FImages.Set(Value, Grid());
 }
 
 // The strips and the field list button keep their height at every zoom.
@@ -84,8 +79,8 @@ int TtvxSliceCustomItemsZone::CaptionFitWidth(int AIndex) const
     }
     if (options & tboHasSortArrow)
         width = std::max(width + kSortArrow, kNarrowestWithSortArrow + FSpacing);
-    if (FImages && Grid()->OnGetItemImageIndex)
-        width += FImages->Width() + 2;
+    if (Images() && Grid()->OnGetItemImageIndex)
+        width += Images()->Width() + 2;
     return width;
 }
 
@@ -162,8 +157,8 @@ void TtvxSliceCustomItemsZone::ClientPaint()
             i != FActiveIndex ? tsNormal : heldHere && FActiveClientPart == scpiNone ? tsPressed : tsHot;
         const TtvxThemeButtonOptions options = GetItemOptions(i);
         const TtvxCustomThemeStyle *style = g->Styles()->GetStyle(GetItemStyleIndex(i));
-        p->DrawItemButton(c, rects[k], GetItemCaption(i), FImages, GetItemImageIndex(i), options,
-                          GetItemSortType(i), state, style, &outlines);
+        p->DrawItemButton(c, rects[k], GetItemCaption(i), Images(), GetItemImageIndex(i), options, GetItemSortType(i),
+                          state, style, &outlines);
         if (options & tboHasDropDownButton) {
             const TRect drop = p->GetDropDownButtonRect(rects[k], options);
             if (drop.Left >= 0 && !drop.IsEmpty())

@@ -6,6 +6,7 @@
 
 #include "views/tvxPopupWindow.h"
 #include "views/tvxSliceGridZone.h"
+#include "views/tvxZoneImages.h"
 
 #include "engine/tvxAlerts.h"
 
@@ -31,7 +32,7 @@ public:
     int FirstVisibleItem() const { return FFirstVisibleItem; }
     int Spacing() const { return FSpacing; }
     void SetSpacing(int Value);
-    TImageList *Images() const { return FImages; }
+    TImageList *Images() const { return FImages.Get(); }
     void SetImages(TImageList *Value);
     int RequiredSize() const;
 
@@ -88,7 +89,7 @@ protected:
     TZoneScrollers FRequiredScrollers = 0;
     int FFirstVisibleItem = 0;
     int FSpacing = 2;
-    TImageList *FImages = nullptr;  // not owned
+    TtvxZoneImages FImages{[this] { Update(); }}; // the buttons fit their images
     TPoint FDownPos = TPoint(-1, -1);  // where a drag was armed; X -1 when not armed
     int FDragIndex = -1;               // the button a drag would carry
     int FDropDownIndex = -1;           // the button whose popup is open

@@ -1,19 +1,74 @@
 #include "platform/graphics/ImageList.h"
 
+#include <algorithm>
+
+TChangeLink::~TChangeLink()
+{
+    if (FSender)
+        FSender->UnRegisterChanges(this);
+}
+
 TImageList::TImageList(int width, int height) : FWidth(width), FHeight(height) {}
 
-TImageList::~TImageList() = default;
+TImageList::~TImageList()
+{
+    // The controls that show the list let go of it while it is still whole.
+    BeforeDestruction();
+    for (TChangeLink *link : FChangeLinks)
+        link->FSender = nullptr;
+}
+
+void TImageList::RegisterChanges(TChangeLink *link)
+{
+    if (!link || link->FSender == this)
+        return;
+    if (link->FSender)
+        link->FSender->UnRegisterChanges(link);
+    link->FSender = this;
+    FChangeLinks.push_back(link);
+}
+
+void TImageList::UnRegisterChanges(TChangeLink *link)
+{
+    const auto it = std::find(FChangeLinks.begin(), FChangeLinks.end(), link);
+    if (it == FChangeLinks.end())
+        return;
+    FChangeLinks.erase(it);
+    link->FSender = nullptr;
+}
+
+// Each link is told once, in the order they registered; a link may leave while it is told.
+void TImageList::Change()
+{
+    const std::vector<TChangeLink *> links = FChangeLinks;
+    for (TChangeLink *link : links)
+        if (std::find(FChangeLinks.begin(), FChangeLinks.end(), link) != FChangeLinks.end() && link->OnChange)
+            link->OnChange(this);
+}
 
 void TImageList::SetSize(int width, int height)
 {
     FWidth = width;
     FHeight = height;
     FImages.clear();
+    Change();
+}
+
+void TImageList::Clear()
+{
+    FImages.clear();
+    Change();
+}
+
+void TImageList::Append(const QImage &image)
+{
+    FImages.push_back(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 int TImageList::AddImage(const QImage &image)
 {
-    FImages.push_back(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    Append(image);
+    Change();
     return Count() - 1;
 }
 
@@ -31,10 +86,12 @@ int TImageList::Add(TBitmap *image, TBitmap *mask)
                 for (int x = 0; x < piece.width(); ++x)
                     if (x0 + x < m.width() && y < m.height() && (m.pixel(x0 + x, y) & 0xFFFFFF) == 0xFFFFFF)
                         piece.setPixel(x, y, 0);
-        const int i = AddImage(piece);
+        Append(piece);
         if (first < 0)
-            first = i;
+            first = Count() - 1;
     }
+    if (first >= 0)
+        Change();
     return first;
 }
 
@@ -51,10 +108,12 @@ int TImageList::AddMasked(TBitmap *image, TColor transparent)
             for (int x = 0; x < piece.width(); ++x)
                 if ((piece.pixel(x, y) & 0xFFFFFF) == key)
                     piece.setPixel(x, y, 0);
-        const int i = AddImage(piece);
+        Append(piece);
         if (first < 0)
-            first = i;
+            first = Count() - 1;
     }
+    if (first >= 0)
+        Change();
     return first;
 }
 

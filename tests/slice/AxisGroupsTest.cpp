@@ -1,3 +1,4 @@
+#include "SixSalesSlice.h"
 #include "TwelveSalesSlice.h"
 
 #include <QRegularExpression>
@@ -242,4 +243,139 @@ TEST_F(AxisGroupsOnTwelve, AFoldedGroupWithItsMembersShownKeepsItsTotalRow)
     EXPECT_TRUE(rows.contains("0\tSoft | Total")) << rows.join('\n').toStdString();
     EXPECT_EQ(rows.filter(QRegularExpression("^0\tSoft")), open.filter(QRegularExpression("^0\tSoft")))
         << rows.join('\n').toStdString();
+}
+
+// --- a group beside an ungrouped value ---
+
+namespace {
+// Rows Region (North and South grouped as "Grp", East in no group), then Product; Amount on the
+// columns; every total shown.
+struct GroupBesideAValue : TSixGroupedSalesSlice {
+    void SetUp() override
+    {
+        LayOut(Slice, {.Rows = {"Region", "Product"},
+                       .Measures = {{"Amount", "Amount", af_Sum, "Amount"}},
+                       .MeasuresOnCols = true});
+    }
+    QStringList Lines() const { return AxisVisibleLines(Y()); }
+    void ExpandGrp(bool AValue = true) { SetGrpExpanded(Y(), AValue); }
+    const TtvxSourceTreeLevel &Level(int ALevel) const { return Y()->AxisSourceTree()->Level(ALevel); }
+};
+} // namespace
+
+// An ungrouped value shows its total once whether the members level shows or not: the empty member
+// below it carries it.
+TEST_F(GroupBesideAValue, AnUngroupedValueShowsOneTotal)
+{
+    EXPECT_EQ(Lines().filter(QRegularExpression("^\\d\tEast")),
+              (QStringList{"0\tEast | Total", "1\tEast | Apple", "1\tEast | Plum"}));
+    ExpandGrp();
+    EXPECT_EQ(Lines().filter(QRegularExpression("^\\d\tEast")),
+              (QStringList{"1\tEast |  | Total", "2\tEast |  | Apple", "2\tEast |  | Plum"}))
+        << Lines().join('\n').toStdString();
+    // The total stands where the field places it, and carries East's value.
+    Y()->Fields()->GetItem(0)->SetTotalPosition(tvtp_After);
+    EXPECT_EQ(Lines().filter(QRegularExpression("^\\d\tEast")),
+              (QStringList{"2\tEast |  | Apple", "2\tEast |  | Plum", "1\tEast |  | Total"}));
+    const int total = RowOfPath(Slice, "East |  | Total");
+    TtvxMeasureCell cell;
+    Slice.GetMeasureCell(0, total, cell);
+    EXPECT_EQ(VarToStr(cell.Value), "5");
+    // Captioned by the value it totals.
+    Y()->SetShowTotalAs(sta_AsTotalWithParentValue);
+    EXPECT_TRUE(Lines().contains("1\tEast |  | Total East")) << Lines().join('\n').toStdString();
+}
+
+TEST_F(GroupBesideAValue, WithTheMeasuresOnTheRowsAnUngroupedValueShowsOneTotalPerMeasure)
+{
+    Slice.BeginUpdate();
+    MC->AddMeasure(F("Qty"), "Qty", af_Sum, "Qty");
+    Y()->InsertMeasuresField(1); // Region, the measures, Product
+    Slice.EndUpdate();
+    ExpandGrp();
+    EXPECT_EQ(Lines().filter(QRegularExpression("^\\d\tEast")),
+              (QStringList{"1\tEast |  | Total | Amount", "2\tEast |  | Apple | Amount", "2\tEast |  | Plum | Amount",
+                           "1\tEast |  | Total | Qty", "2\tEast |  | Apple | Qty", "2\tEast |  | Plum | Qty"}))
+        << Lines().join('\n').toStdString();
+}
+
+// A group's header says whether its members show, with or without a members level on the axis;
+// the grid's group button and menu act on that.
+TEST_F(GroupBesideAValue, AGroupHeaderTellsItsOwnState)
+{
+    auto headerOf = [this](const char *AText) {
+        QString bits;
+        TraverseAxis(Y(), 0, qint16(Y()->VisibleLevelCount() - 1), 0,
+                     [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
+                         if (h.Text == QLatin1String(AText) && bits.isEmpty())
+                             bits = QStringLiteral("%1+%2 {%3}")
+                                        .arg(h.TreeRect.Level)
+                                        .arg(h.TreeRect.SizeLevel)
+                                        .arg(Bits(h.CellProperties));
+                         return false;
+                     });
+        return bits;
+    };
+    EXPECT_EQ(headerOf("Grp"), "0+1 {5,10}");
+    EXPECT_EQ(headerOf("East"), "0+1 {5,11}");
+    ExpandGrp();
+    EXPECT_EQ(headerOf("Grp"), "0+1 {9}");
+    EXPECT_EQ(headerOf("East"), "0+2 {5,11}");
+    Y()->SetExpanded(0, Node(0, "East"), -1, false);
+    EXPECT_EQ(headerOf("East"), "0+3 {3,6,11}");
+    // In the tree layout too; East's row there is its member's.
+    Y()->SetExpanded(0, Node(0, "East"), -1, true);
+    Y()->SetAxisType(at_Tree);
+    EXPECT_EQ(headerOf("Grp"), "0+1 {3,5,9}");
+    EXPECT_EQ(headerOf("East"), "0+1 {3,5,11}");
+    ExpandGrp(false);
+    EXPECT_EQ(headerOf("Grp"), "0+1 {3,5,10}");
+}
+
+// A level-wide fold takes the group level and its members level together, either way round.
+TEST_F(GroupBesideAValue, AGroupLevelAndItsMembersLevelFoldAsOne)
+{
+    for (const int level : {0, 1}) {
+        SCOPED_TRACE(level);
+        ExpandGrp();
+        Y()->SetExpandedLevel(qint16(level), false);
+        EXPECT_EQ(Lines(),
+                  (QStringList{"-1\tGrand total", "0\tGrp | Total", "1\tGrp | North", "1\tGrp | South", "0\tEast"}))
+            << Lines().join('\n').toStdString();
+        EXPECT_TRUE(F("Region")->Collapsed());
+        EXPECT_TRUE(F("Region")->CollapsedSubGroup());
+        EXPECT_EQ(Level(0).FCollapsedNodeCount, 2);
+        EXPECT_EQ(Level(1).FCollapsedNodeCount, 3);
+        Y()->SetExpandedLevel(qint16(level), true);
+        EXPECT_FALSE(F("Region")->Collapsed());
+        EXPECT_FALSE(F("Region")->CollapsedSubGroup());
+        EXPECT_EQ(Level(0).FCollapsedNodeCount + Level(1).FCollapsedNodeCount, 0);
+        EXPECT_EQ(Lines().filter(QRegularExpression("Apple$")).size(), 3);
+        ExpandGrp(false);
+    }
+}
+
+// Folding or hiding a node that has an empty member marks the member too, so the members level
+// counts it.
+TEST_F(GroupBesideAValue, ANodeAndItsEmptyMemberShareTheirStates)
+{
+    ExpandGrp();
+    const int east = Node(0, "East");
+    Y()->SetExpanded(0, east, -1, false);
+    EXPECT_EQ(Level(0).FCollapsedNodeCount, 1);
+    EXPECT_EQ(Level(1).FCollapsedNodeCount, 1);
+    EXPECT_TRUE(Lines().contains("0\tEast")) << Lines().join('\n').toStdString();
+    Y()->SetExpanded(0, east, -1, true);
+    EXPECT_EQ(Level(0).FCollapsedNodeCount + Level(1).FCollapsedNodeCount, 0);
+    // A group's members fold on their own.
+    Y()->SetExpanded(1, Node(1, "North"), -1, false);
+    EXPECT_EQ(Level(0).FCollapsedNodeCount, 0);
+    EXPECT_EQ(Level(1).FCollapsedNodeCount, 1);
+
+    Y()->SetHidden(0, east, -1, false, -1);
+    EXPECT_EQ(Y()->HiddenCount(), 2);
+    EXPECT_TRUE(Lines().filter(QRegularExpression("^\\d\tEast")).isEmpty()) << Lines().join('\n').toStdString();
+    Y()->ShowAllHidden();
+    EXPECT_EQ(Y()->HiddenCount(), 0);
+    EXPECT_EQ(Lines().filter(QRegularExpression("^\\d\tEast")).size(), 3);
 }

@@ -1,3 +1,4 @@
+#include "SixSalesSlice.h"
 #include "TwelveSalesSlice.h"
 
 #include "slice/tvxHeaders.h"
@@ -412,5 +413,136 @@ TEST_P(HeaderLayouts, HeaderRectangles)
 
 INSTANTIATE_TEST_SUITE_P(Layouts, HeaderLayouts, ::testing::ValuesIn(headerLayouts),
                          [](const ::testing::TestParamInfo<HeaderLayoutCase> &AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });
+
+// --- the same headers wherever drawing starts ---
+
+namespace {
+
+// A layout of the six grouped records: the row fields, where the measures Amount and Qty go among
+// them (-1: on the columns), and what follows.
+struct StartCellCase {
+    const char *Name;
+    std::vector<const char *> Rows;
+    int MeasuresAt;
+    std::function<void(TtvxAxisContainer *)> Then;
+};
+
+struct HeadersFromAnyCell : TSixGroupedSalesSlice, ::testing::WithParamInterface<StartCellCase> {
+    void SetUp() override
+    {
+        const StartCellCase &c = GetParam();
+        LayOut(Slice, {.Rows = c.Rows,
+                       .Measures = {{"Amount", "Amount", af_Sum, "Amount"}, {"Qty", "Qty", af_Sum, "Qty"}},
+                       .MeasuresOnRowsAt = c.MeasuresAt,
+                       .MeasuresOnCols = c.MeasuresAt < 0});
+        c.Then(Y());
+    }
+    // The headers drawn from visible cell AStart on, each as "level+size cell+size text {bits} node",
+    // its cells counted from the top.
+    QStringList From(int AStart) const
+    {
+        QStringList out;
+        TraverseAxis(Y(), 0, qint16(Y()->VisibleLevelCount() - 1), AStart,
+                     [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
+                         out << QStringLiteral("%1+%2 %3+%4 %5 {%6} %7:%8/%9")
+                                    .arg(h.TreeRect.Level)
+                                    .arg(h.TreeRect.SizeLevel)
+                                    .arg(h.TreeRect.Cell + AStart)
+                                    .arg(h.TreeRect.SizeCell)
+                                    .arg(h.Text, Bits(h.CellProperties))
+                                    .arg(h.Cell)
+                                    .arg(h.NodeLevel)
+                                    .arg(h.NodeIndex);
+                         return false;
+                     });
+        out.sort();
+        return out;
+    }
+};
+
+void PrintTo(const StartCellCase &ACase, std::ostream *os)
+{
+    *os << ACase.Name;
+}
+
+void expandGrp(TtvxAxisContainer *AAxis)
+{
+    SetGrpExpanded(AAxis, true);
+}
+
+const StartCellCase startCellCases[] = {
+    {"TheGroupFolded", {"Region", "Product"}, -1, [](TtvxAxisContainer *) {}},
+    {"TheGroupExpanded", {"Region", "Product"}, -1, expandGrp},
+    {"TotalsAfter",
+     {"Region", "Product"},
+     -1,
+     [](TtvxAxisContainer *y) {
+         y->Fields()->GetItem(0)->SetTotalPosition(tvtp_After);
+         expandGrp(y);
+     }},
+    {"AdditionalTotals",
+     {"Region", "Product"},
+     -1,
+     [](TtvxAxisContainer *y) {
+         y->Fields()->GetItem(0)->SetAdditionalTotalFunctions({af_Max});
+         expandGrp(y);
+     }},
+    {"AValueFolded",
+     {"Region", "Product"},
+     -1,
+     [](TtvxAxisContainer *y) {
+         expandGrp(y);
+         y->SetExpanded(0, 1, -1, false); // East, after the group
+     }},
+    {"MeasuresBelowTheGroup", {"Region", "Product"}, 1, expandGrp},
+    {"MeasuresInnermost", {"Region", "Product"}, 2, expandGrp},
+    {"MeasuresFirst", {"Region", "Product"}, 0, expandGrp},
+    {"TheGroupFieldLast", {"Product", "Region"}, -1, expandGrp},
+    {"TheGroupFieldLastAboveTheMeasures", {"Product", "Region"}, 2, expandGrp},
+};
+
+} // namespace
+
+TEST_P(HeadersFromAnyCell, AHeaderIsTheSameWhereverDrawingStarts)
+{
+    const int count = Y()->VisibleNodeCount();
+    const int levels = Y()->VisibleLevelCount();
+    const QStringList top = From(0);
+    const bool expands = QLatin1String(GetParam().Name) != QLatin1String("TheGroupFolded");
+    EXPECT_EQ(Y()->AxisSourceTree()->LevelCount(), expands ? 3 : 2) << top.join('\n').toStdString();
+    // From the top, the headers over each visible cell tile its levels once.
+    std::vector<std::vector<int>> cover(size_t(count), std::vector<int>(size_t(levels), 0));
+    TraverseAxis(Y(), 0, qint16(levels - 1), 0, [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
+        for (int c = h.TreeRect.Cell; c < h.TreeRect.Cell + h.TreeRect.SizeCell; ++c)
+            for (int l = h.TreeRect.Level; l < h.TreeRect.Level + h.TreeRect.SizeLevel; ++l)
+                ++cover[size_t(c)][size_t(l)];
+        return false;
+    });
+    for (int c = 0; c < count; ++c)
+        EXPECT_EQ(cover[size_t(c)], std::vector<int>(size_t(levels), 1)) << "cell " << c << "\n"
+                                                                         << top.join('\n').toStdString();
+    // From any cell on, a header is the one drawn from the top, cut to the cells from there on.
+    static const QRegularExpression cells(QStringLiteral("^(\\S+) (\\d+)\\+(\\d+) (.*)$"));
+    for (int s = 1; s < count; ++s) {
+        QStringList expected;
+        for (const QString &h : top) {
+            const QRegularExpressionMatch m = cells.match(h);
+            const int first = m.captured(2).toInt(), end = first + m.captured(3).toInt();
+            if (end > s)
+                expected << QStringLiteral("%1 %2+%3 %4")
+                                .arg(m.captured(1))
+                                .arg(std::max(first, s))
+                                .arg(end - std::max(first, s))
+                                .arg(m.captured(4));
+        }
+        expected.sort();
+        EXPECT_EQ(From(s), expected) << "from cell " << s;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, HeadersFromAnyCell, ::testing::ValuesIn(startCellCases),
+                         [](const ::testing::TestParamInfo<StartCellCase> &AInfo) {
                              return std::string(AInfo.param.Name);
                          });

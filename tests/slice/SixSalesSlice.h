@@ -37,9 +37,48 @@ public:
     }
 };
 
-// A slice over the six records, nothing laid out yet.
-struct TSixSalesSlice : ::testing::Test, TFieldByName<TSixSalesSlice> {
-    TSixSalesSlice()
+// Six sales records over three regions, North and South grouped as "Grp", East in no group;
+// East's Plum sells nothing.
+//   r  region  product  amount  qty
+//   0  North   Apple    10      1
+//   1  North   Pear     20      2
+//   2  South   Apple    30      3
+//   3  East    Apple     5      1
+//   4  East    Plum      0      0
+//   5  South   Pear     15      2
+class TSixGroupedSalesSource : public TArraySource {
+public:
+    TSixGroupedSalesSource()
+        : TArraySource({{"Region", {"East", "North", "South"}, {1, 1, 2, 0, 0, 2}, {-1, 0, 0}, {"Grp"}},
+                        {"Product", {"Apple", "Pear", "Plum"}, {0, 1, 0, 0, 2, 1}, {}, {}}},
+                       6)
+    {
+    }
+    void AddSliceFields(TtvxSlice *ASlice, TtvxSliceFields *AFields) override
+    {
+        TArraySource::AddSliceFields(ASlice, AFields);
+        AFields->AddField(std::make_unique<TNumberField>(ASlice, "Amount", std::vector<Variant>{10, 20, 30, 5, 0, 15}));
+        AFields->AddField(std::make_unique<TNumberField>(ASlice, "Qty", std::vector<Variant>{1, 2, 3, 1, 0, 2}));
+    }
+};
+
+// Expands or folds the group "Grp" wherever its field lies on the axis.
+inline void SetGrpExpanded(TtvxAxisContainer *AAxis, bool AValue)
+{
+    for (int t = 0; t < AAxis->LevelCount(); ++t)
+        for (qint32 i = 0; AAxis->AxisTreeLevel(t).LevelType == tvATLT_HasGroup && i < AAxis->AxisTreeLevel(t).Count();
+             ++i)
+            if (AxisNodeCaption(AAxis, t, i) == QLatin1String("Grp")) {
+                const int m = AAxis->MeasuresLevel();
+                AAxis->SetExpandedGroup(qint16(m >= 0 && t >= m ? t + 1 : t), i, -1, AValue);
+                return;
+            }
+}
+
+// A slice over six records of ASource, nothing laid out yet.
+template <class TSource>
+struct TSixSalesSliceOf : ::testing::Test, TFieldByName<TSixSalesSliceOf<TSource>> {
+    TSixSalesSliceOf()
     {
         Slice.SetSource(&Source);
         Slice.SetHideTotalForSingleValue(false);
@@ -82,7 +121,9 @@ struct TSixSalesSlice : ::testing::Test, TFieldByName<TSixSalesSlice> {
         return bits.join(QLatin1Char(','));
     }
 
-    TSixSalesSource Source;
+    TSource Source;
     TtvxSlice Slice;
     TtvxMeasuresContainer *const MC = Slice.MeasuresContainer();
 };
+using TSixSalesSlice = TSixSalesSliceOf<TSixSalesSource>;
+using TSixGroupedSalesSlice = TSixSalesSliceOf<TSixGroupedSalesSource>;

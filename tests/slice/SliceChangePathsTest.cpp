@@ -11,22 +11,37 @@
 
 namespace {
 
-// One slice over its own six records.
+// One slice over its own six records, or over the six with North and South grouped as "Grp".
 struct TSixSales : TFieldByName<TSixSales> {
-    TSixSales() { Slice.SetSource(&Source); }
+    explicit TSixSales(bool AGrouped)
+    {
+        if (AGrouped)
+            Source = std::make_unique<TSixGroupedSalesSource>();
+        else
+            Source = std::make_unique<TSixSalesSource>();
+        Slice.SetSource(Source.get());
+    }
     TtvxAxisContainer *Y() const { return Slice.YAxisContainer(); }
     TtvxAxisContainer *X() const { return Slice.XAxisContainer(); }
     TtvxMeasuresContainer *MC() const { return Slice.MeasuresContainer(); }
     // Which records pass the filters.
     void Pass(const std::vector<bool> &APass)
     {
-        Source.SetPassing(APass);
+        Source->SetPassing(APass);
         Slice.SourceChanged(true);
     }
-    // The headers of both axes and every cell's value.
+    // The headers of both axes and every cell's value; the row fields' folded flags and the count
+    // of hidden rows.
     QStringList Picture() const
     {
         QStringList out;
+        for (int i = 0; i < Y()->Fields()->Count(); ++i)
+            if (const TtvxSliceField *f = Y()->Fields()->GetItem(i)->SliceField())
+                out << QStringLiteral("%1 folded %2 %3")
+                           .arg(f->FieldName())
+                           .arg(f->Collapsed())
+                           .arg(f->CollapsedSubGroup());
+        out << QStringLiteral("hidden %1").arg(Y()->HiddenCount());
         for (const QString &r : AxisVisibleLines(Y()))
             out << QStringLiteral("row ") + r;
         for (const QString &c : AxisVisibleLines(X()))
@@ -43,7 +58,15 @@ struct TSixSales : TFieldByName<TSixSales> {
         return out;
     }
 
-    TSixSalesSource Source;
+    qint32 EastNode() const
+    {
+        for (qint32 i = 0; i < Y()->AxisTreeLevel(0).Count(); ++i)
+            if (AxisNodeCaption(Y(), 0, i) == QLatin1String("East"))
+                return i;
+        return -1;
+    }
+
+    std::unique_ptr<TArraySource> Source;
     TtvxSlice Slice;
 };
 
@@ -109,6 +132,24 @@ TStep MeasuresPosition(int APos)
 {
     return [=](TSixSales &s) { s.MC()->SetPosition(qint16(APos)); };
 }
+TStep GrpExpanded(bool AValue)
+{
+    return [=](TSixSales &s) { SetGrpExpanded(s.Y(), AValue); };
+}
+// Folds (AValue false) or unfolds every node of a real row level.
+TStep RowLevelExpanded(int ALevel, bool AValue)
+{
+    return [=](TSixSales &s) { s.Y()->SetExpandedLevel(qint16(ALevel), AValue); };
+}
+// The region East, on the first row level.
+TStep EastExpanded(bool AValue)
+{
+    return [=](TSixSales &s) { s.Y()->SetExpanded(0, s.EastNode(), -1, AValue); };
+}
+TStep EastHidden()
+{
+    return [](TSixSales &s) { s.Y()->SetHidden(0, s.EastNode(), -1, false, -1); };
+}
 
 const std::vector<bool> noSouthApple{true, true, false, true, true, true};
 const std::vector<bool> everyRecord(6, true);
@@ -117,7 +158,10 @@ struct TChangePathCase {
     const char *Name;
     std::vector<TStep> Steps; // from an empty slice
     std::vector<TStep> Fresh; // the end state, laid out at once
+    bool Grouped = false;     // over the records with the group "Grp"
 };
+
+const std::vector<bool> noNorthPear{true, false, true, true, true, true};
 
 const TChangePathCase changePathCases[] = {
     {"MeasuresFromColumnsToThePageShowTheZeroRow",
@@ -156,6 +200,55 @@ const TChangePathCase changePathCases[] = {
      {Layout({"Region", "Product"}, {}, 1), HideZeros(true, false), MeasuresPosition(0), MeasuresPosition(2),
       MeasuresPosition(1)},
      {HideZeros(true, false), Layout({"Region", "Product"}, {}, 1)}},
+    // With the group "Grp" (North and South) beside the ungrouped East.
+    {"AGroupExpandedAndFoldedAgain",
+     {Layout({"Region", "Product"}, {}, -1), GrpExpanded(true), GrpExpanded(false)},
+     {Layout({"Region", "Product"}, {}, -1)},
+     true},
+    {"AFilterWithAGroupExpanded",
+     {Layout({"Region", "Product"}, {}, -1), GrpExpanded(true), Pass(noNorthPear)},
+     {Pass(noNorthPear), Layout({"Region", "Product"}, {}, -1), GrpExpanded(true)},
+     true},
+    {"HideZerosBeforeAGroupExpands",
+     {Layout({"Region", "Product"}, {}, -1), HideZeros(true, false), GrpExpanded(true)},
+     {Layout({"Region", "Product"}, {}, -1), GrpExpanded(true), HideZeros(true, false)},
+     true},
+    {"MeasuresToTheRowsBelowAnExpandedGroup",
+     {Layout({"Region", "Product"}, {}, -1), GrpExpanded(true), MeasuresToRowsAt(1)},
+     {Layout({"Region", "Product"}, {}, 1), GrpExpanded(true)},
+     true},
+    {"MeasuresFromBelowAnExpandedGroupToTheColumns",
+     {Layout({"Region", "Product"}, {}, 1), GrpExpanded(true), MeasuresToColumns()},
+     {Layout({"Region", "Product"}, {}, -1), GrpExpanded(true)},
+     true},
+    {"AMeasureHiddenBelowAnExpandedGroup",
+     {Layout({"Region", "Product"}, {}, 1), GrpExpanded(true), QtyVisible(false)},
+     {Layout({"Region", "Product"}, {}, 1), QtyVisible(false), GrpExpanded(true)},
+     true},
+    {"TheMembersLevelFoldsWithTheGroupLevel",
+     {Layout({"Region", "Product"}, {}, -1), GrpExpanded(true), RowLevelExpanded(1, false)},
+     {Layout({"Region", "Product"}, {}, -1), GrpExpanded(true), RowLevelExpanded(0, false)},
+     true},
+    {"TheGroupLevelFoldedAndUnfoldedWithItsMembersShown",
+     {Layout({"Region", "Product"}, {}, -1), GrpExpanded(true), RowLevelExpanded(0, false), RowLevelExpanded(1, true)},
+     {Layout({"Region", "Product"}, {}, -1), GrpExpanded(true)},
+     true},
+    {"AValueFoldedBeforeTheGroupExpands",
+     {Layout({"Region", "Product"}, {}, -1), EastExpanded(false), GrpExpanded(true)},
+     {Layout({"Region", "Product"}, {}, -1), GrpExpanded(true), EastExpanded(false)},
+     true},
+    {"AValueUnfoldedWithTheGroupExpanded",
+     {Layout({"Region", "Product"}, {}, -1), EastExpanded(false), GrpExpanded(true), EastExpanded(true)},
+     {Layout({"Region", "Product"}, {}, -1), GrpExpanded(true)},
+     true},
+    {"AValueHiddenBeforeTheGroupExpands",
+     {Layout({"Region", "Product"}, {}, -1), EastHidden(), GrpExpanded(true)},
+     {Layout({"Region", "Product"}, {}, -1), GrpExpanded(true), EastHidden()},
+     true},
+    {"MovingTheGroupFieldFoldsItsGroup",
+     {Layout({"Region", "Product"}, {}, -1), GrpExpanded(true), FieldToColumns("Region")},
+     {Layout({"Product"}, {"Region"}, -1)},
+     true},
 };
 
 void PrintTo(const TChangePathCase &ACase, std::ostream *os)
@@ -169,7 +262,7 @@ struct SliceChangePaths : ::testing::TestWithParam<TChangePathCase> {};
 
 TEST_P(SliceChangePaths, TheEndStateShowsAsAFreshSlice)
 {
-    TSixSales driven, fresh;
+    TSixSales driven(GetParam().Grouped), fresh(GetParam().Grouped);
     for (const TStep &step : GetParam().Steps)
         step(driven);
     for (const TStep &step : GetParam().Fresh)

@@ -3,10 +3,18 @@
 
 #include "views/tvxDetailGrid.h"
 
+#include "slice/tvxAxisPaths.h"
+
+#include "engine/tvxGroups.h"
 #include "engine/tvxRes.h"
 #include "platform/widgets/Dialogs.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QPaintEvent>
+#include <QRegularExpression>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -142,14 +150,19 @@ TEST(TtvxSliceAxisZone, AnImageListFreedFirstLeavesEveryZoneThatShowedIt)
     s.grid.YAxisZone()->SetImages(images.get());
     s.grid.DataZone()->SetImages(images.get());
     s.grid.XDimsZone()->SetImages(images.get());
+    s.grid.FieldsZone()->SetImages(images.get());
     s.grid.PageDimsZone()->SetImages(&kept);
+    // The buttons make room for their images: the layout reads the list's size.
+    s.grid.OnGetItemImageIndex = [](TtvxSliceCustomItemsZone *, int, int &AIndex) { AIndex = 0; };
+    s.paint();
     images.reset();
     EXPECT_EQ(s.grid.XAxisZone()->Images(), nullptr);
     EXPECT_EQ(s.grid.YAxisZone()->Images(), nullptr);
     EXPECT_EQ(s.grid.DataZone()->Images(), nullptr);
     EXPECT_EQ(s.grid.XDimsZone()->Images(), nullptr);
+    EXPECT_EQ(s.grid.FieldsZone()->Images(), nullptr);
     EXPECT_EQ(s.grid.PageDimsZone()->Images(), &kept);
-    s.paint(); // draws without the list
+    s.paint(); // lays out and draws without the list
     s.grid.PageDimsZone()->SetImages(nullptr);
 }
 
@@ -174,6 +187,65 @@ TEST(TtvxSliceAxisZone, ScaleTwoHundredDoublesHeadersAndCells)
     EXPECT_EQ(s.grid.XAxisZone()->StoredItemSize(0), 100);
 }
 
+namespace {
+// The region of the grid repainted since it was last cleared.
+class RepaintProbe : public QObject {
+public:
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(AEvent)->region();
+        return false;
+    }
+};
+} // namespace
+
+// A change to an image list reaches each zone that shows it: the zone is repainted, the headers
+// are laid out anew and the buttons make room for wider images.
+TEST(TtvxSliceAxisZone, EveryZoneThatShowsAnImageListHearsOfItsChange)
+{
+    SliceGridScene s;
+    s.layout({"Region"}, {"Year"}, {"Amount"});
+    s.grid.OnGetItemImageIndex = [](TtvxSliceCustomItemsZone *, int, int &AIndex) { AIndex = 0; };
+    s.show();
+    struct Shows {
+        TZone *Zone;
+        std::function<void(TImageList *)> Set;
+    };
+    TtvxSliceGrid &g = s.grid;
+    const Shows shows[] = {
+        {g.XAxisZone(), [&g](TImageList *l) { g.XAxisZone()->SetImages(l); }},
+        {g.YAxisZone(), [&g](TImageList *l) { g.YAxisZone()->SetImages(l); }},
+        {g.DataZone(), [&g](TImageList *l) { g.DataZone()->SetImages(l); }},
+        {g.XDimsZone(), [&g](TImageList *l) { g.XDimsZone()->SetImages(l); }},
+        {g.YDimsZone(), [&g](TImageList *l) { g.YDimsZone()->SetImages(l); }},
+        {g.PageDimsZone(), [&g](TImageList *l) { g.PageDimsZone()->SetImages(l); }},
+        {g.FieldsZone(), [&g](TImageList *l) { g.FieldsZone()->SetImages(l); }},
+    };
+    for (const Shows &z : shows) {
+        SCOPED_TRACE(z.Zone->Caption().toStdString());
+        TImageList images(16, 16);
+        z.Set(&images);
+        s.paint();
+        QCoreApplication::processEvents();
+        const int fieldsWidth = g.FieldsZone()->BoundingRect().Width();
+        RepaintProbe probe;
+        g.installEventFilter(&probe);
+        images.SetSize(160, 16);
+        if (auto *axis = dynamic_cast<TtvxSliceCustomAxisZone *>(z.Zone)) {
+            EXPECT_FALSE(axis->Cells().Valid());
+        } else if (z.Zone == g.FieldsZone()) {
+            EXPECT_GT(g.FieldsZone()->BoundingRect().Width(), fieldsWidth);
+        }
+        QCoreApplication::processEvents();
+        g.removeEventFilter(&probe);
+        const TRect r = z.Zone->BoundingRect();
+        EXPECT_TRUE(probe.painted.contains(QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+        z.Set(nullptr);
+    }
+}
+
 // --- the mouse on the headers ---
 
 TEST(TtvxSliceAxisZone, TreeButtonCollapsesANodeAndCtrlTheWholeLevel)
@@ -195,6 +267,98 @@ TEST(TtvxSliceAxisZone, TreeButtonCollapsesANodeAndCtrlTheWholeLevel)
     QTest::mouseClick(&s.grid, Qt::LeftButton, Qt::ControlModifier,
                       SliceGridScene::at(s.grid.YAxisZone(), TPoint(b2.X + 4, b2.Y + 4)));
     EXPECT_EQ(s.slice.RowCount(), 1 + 3);  // the grand total and three regions
+}
+
+namespace {
+// Six sales over three regions, North and South grouped as "Grp", East in no group; rows Region,
+// then Product, the amounts on the columns.
+struct GroupedRegionsScene : SliceGridScene {
+    GroupedRegionsScene()
+        : SliceGridScene("Region:string,Product:string,Amount:float\n"
+                         "North,Apple,10\nNorth,Pear,20\nSouth,Apple,30\nEast,Apple,5\nEast,Plum,0\nSouth,Pear,15\n",
+                         420, 420)
+    {
+        TtvxSliceField *region = field("Region");
+        region->SetCanGroup(true);
+        TtvxCommonGroupManager *groups = region->GroupManager();
+        const int grp = groups->CreateGroup(QStringLiteral("Grp"))->Index;
+        for (int v = 0; v < region->UVCount(); ++v)
+            if (region->GetUVCaption(v) != QLatin1String("East"))
+                groups->AddUVInGroup(v, grp);
+        layout({"Region", "Product"}, {}, {"Amount"});
+        grid.YAxisZone()->SetAutoSize(false);
+        show();
+    }
+    QStringList rows() const { return AxisVisibleLines(slice.YAxisContainer()); }
+    const TtvxCellInfo *header(const char *AText)
+    {
+        grid.YAxisZone()->EnsureLayout();
+        return cellNamed(grid.YAxisZone(), QString::fromLatin1(AText));
+    }
+    void clickGroupButton(const char *AText)
+    {
+        const TtvxCellInfo *cell = header(AText);
+        ASSERT_NE(cell, nullptr);
+        const TPoint b = cell->HierButtonPos();
+        ASSERT_GE(b.X, 0);
+        QTest::mouseClick(&grid, Qt::LeftButton, {}, at(grid.YAxisZone(), TPoint(b.X + 4, b.Y + 4)));
+        paint();
+    }
+    void snapshot(const char *AName)
+    {
+        QDir().mkpath(QStringLiteral(QUELVA_BINARY_DIR "/test-artifacts"));
+        paint().save(QStringLiteral(QUELVA_BINARY_DIR "/test-artifacts/%1.png").arg(QLatin1String(AName)));
+    }
+};
+} // namespace
+
+// The group button of a folded group shows its members; pressed again, it folds them.
+TEST(TtvxSliceAxisZone, TheGroupButtonUnfoldsAFoldedGroupAndFoldsItAgain)
+{
+    GroupedRegionsScene s;
+    const QStringList folded = s.rows();
+    ASSERT_TRUE(folded.contains("1\tGrp | Apple")) << folded.join('\n').toStdString();
+    s.snapshot("slice-grid-group-folded");
+    EXPECT_TRUE(s.header("Grp")->Data().CellProperties.Contains(pca_GCollapsed));
+    s.clickGroupButton("Grp");
+    const QStringList open = s.rows();
+    EXPECT_TRUE(open.contains("2\tGrp | North | Apple")) << open.join('\n').toStdString();
+    EXPECT_TRUE(s.header("Grp")->Data().CellProperties.Contains(pca_GExpanded));
+    s.snapshot("slice-grid-group-expanded");
+    s.clickGroupButton("Grp");
+    EXPECT_EQ(s.rows(), folded);
+    // The header's menu names and does the same.
+    TtvxSliceYAxisZone *zone = s.grid.YAxisZone();
+    zone->PreparePopupMenu(const_cast<TtvxCellInfo *>(s.header("Grp")));
+    TMenuItem *expand = zone->GetPopupMenu()->Items().Items(1);
+    EXPECT_TRUE(expand->Visible);
+    EXPECT_EQ(expand->Caption, GetResources()->Get(QStringLiteral("sExpandGroup")));
+    expand->Click();
+    EXPECT_EQ(s.rows(), open);
+}
+
+// Beside an expanded group, an ungrouped value shows one total, and its header looks the same
+// when the rows are scrolled into it.
+TEST(TtvxSliceAxisZone, AValueBesideAnExpandedGroupLooksTheSameScrolled)
+{
+    GroupedRegionsScene s;
+    s.clickGroupButton("Grp");
+    EXPECT_EQ(s.rows().filter(QRegularExpression("^\\d\tEast")),
+              (QStringList{"1\tEast |  | Total", "2\tEast |  | Apple", "2\tEast |  | Plum"}));
+    const TtvxCellInfo *east = s.header("East");
+    ASSERT_NE(east, nullptr);
+    const TRect top = east->BoundingRect();
+    const TtvxCellRect levels = east->Data().TreeRect;
+    EXPECT_EQ(levels.SizeLevel, 2);
+    // Scrolled to East's last row.
+    s.grid.YAxisZone()->SetFirstVisibleItem(s.slice.RowCount() - 1);
+    s.paint();
+    east = s.header("East");
+    ASSERT_NE(east, nullptr);
+    EXPECT_EQ(east->Data().TreeRect.Level, levels.Level);
+    EXPECT_EQ(east->Data().TreeRect.SizeLevel, levels.SizeLevel);
+    EXPECT_EQ(east->BoundingRect().Left, top.Left);
+    EXPECT_EQ(east->BoundingRect().Right, top.Right);
 }
 
 TEST(TtvxSliceAxisZone, EdgeDragResizesOneColumnOrAllAndDoubleClickResets)

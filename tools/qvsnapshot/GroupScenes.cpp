@@ -1,0 +1,73 @@
+// The pivot grid with North and South grouped as "Norte y Sur" beside the region left empty, in
+// no group: the group folded, then unfolded by a click on its group button as a user would.
+
+#include "tools/qvsnapshot/Scenes.h"
+#include "tools/qvsnapshot/SalesCube.h"
+
+#include "engine/tvxGroups.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+namespace {
+
+void GroupRegions(TtvxSlice &slice)
+{
+    TtvxSliceField *region = slice.GetSliceFieldByName(QStringLiteral("Region"));
+    region->SetCanGroup(true);
+    TtvxCommonGroupManager *groups = region->GroupManager();
+    const int group = groups->CreateGroup(QStringLiteral("Norte y Sur"))->Index;
+    for (int v = 0; v < region->UVCount(); ++v)
+        if (region->GetUVCaption(v) == QLatin1String("North") || region->GetUVCaption(v) == QLatin1String("South"))
+            groups->AddUVInGroup(v, group);
+}
+
+// A left click on the group button of the row header with that caption.
+void ClickGroupButton(TtvxSliceGrid &grid, const QString &caption)
+{
+    TtvxSliceYAxisZone *zone = grid.YAxisZone();
+    zone->EnsureLayout();
+    for (int i = 0; i < zone->Cells().Count(); ++i) {
+        const TtvxCellInfo *cell = zone->Cells()[i];
+        if (cell->Data().Text != caption || cell->HierButtonPos().X < 0)
+            continue;
+        const TRect cb = zone->ClientBounds();
+        const QPointF at(cb.Left + cell->HierButtonPos().X + 4, cb.Top + cell->HierButtonPos().Y + 4);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, grid.mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&grid, &e);
+        }
+        return;
+    }
+}
+
+QImage GroupScene(bool unfold)
+{
+    TSalesCube sales;
+    TtvxSlice &slice = sales.slice;
+    slice.BeginUpdate();
+    slice.SetHideTotalForSingleValue(false);
+    GroupRegions(slice);
+    TtvxAxisContainer *rows = slice.YAxisContainer();
+    rows->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Region")), 0);
+    rows->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Product")), 1);
+    slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("Amount")),
+                                          QStringLiteral("Importe"), af_Sum, QStringLiteral("Importe"));
+    slice.XAxisContainer()->AddMeasuresField();
+    slice.EndUpdate();
+    TtvxSliceGrid grid;
+    grid.resize(520, 560);
+    grid.SetSlice(&slice);
+    RenderWidget(&grid);
+    if (unfold)
+        ClickGroupButton(grid, QStringLiteral("Norte y Sur"));
+    const QImage img = RenderWidget(&grid);
+    grid.SetSlice(nullptr);
+    return img;
+}
+
+TSceneRegistrar groupFolded("slice-grid-group-folded", [] { return GroupScene(false); });
+TSceneRegistrar groupUnfolded("slice-grid-group-unfolded", [] { return GroupScene(true); });
+
+} // namespace
