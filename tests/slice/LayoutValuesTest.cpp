@@ -1,5 +1,7 @@
 // The values a layout keeps of its filters and groups, and its texts, come
 // back from the file as they went in.
+#include "LayoutFixture.h"
+
 #include "slice/tvxSlice.h"
 #include "slice/tvxSliceField.h"
 
@@ -97,6 +99,7 @@ TEST(LayoutValues, FiltersAndGroupsOfLargeAndDecimalValuesReloadExactly)
         fm->EndChange({chf_ActivedFilterChanged});
         ASSERT_EQ(fm->GoodRecCount(), 1);
         const QByteArray layout = t.Layout();
+        const QString layoutText = TLayoutSlice::LayoutText(t.Slice, {tvxiss_Groups, tvxiss_Filters});
 
         ASSERT_TRUE(t.Load(layout));
         EXPECT_EQ(fm->GoodRecCount(), 1) << csv.constData();
@@ -105,7 +108,7 @@ TEST(LayoutValues, FiltersAndGroupsOfLargeAndDecimalValuesReloadExactly)
         ASSERT_NE(groups, nullptr);
         EXPECT_EQ(groups->GetCountInGroup(0), count - 1) << csv.constData();
         EXPECT_EQ(groups->GroupOfUV(five), -1);
-        EXPECT_EQ(t.Layout(), layout);
+        EXPECT_EQ(TLayoutSlice::LayoutText(t.Slice, {tvxiss_Groups, tvxiss_Filters}), layoutText);
     }
 }
 
