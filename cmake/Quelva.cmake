@@ -1,12 +1,12 @@
-# quelva_library(NAME LIBS dep... [EXCLUDE file...]): a static library of every .cpp in the
-# calling folder but the excluded ones (named without folder).
+# quelva_library(NAME LIBS dep... [EXCLUDE file...]): a library (of QUELVA_LIBRARY_TYPE) of every
+# .cpp in the calling folder but the excluded ones (named without folder).
 function(quelva_library name)
   cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(excluded IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
-  add_library(${name} STATIC ${sources})
+  add_library(${name} ${QUELVA_LIBRARY_TYPE} ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY QUELVA_LIBRARIES ${name})
