@@ -7,14 +7,13 @@ TtvxZoneImages::TtvxZoneImages(std::function<void()> AChanged) : FChanged(std::m
 
 void TtvxZoneImages::Set(TImageList *AValue, TComponent *AGrid)
 {
-    if (AValue == FImages)
+    if (AValue == Get())
         return;
-    if (FImages)
-        FImages->UnRegisterChanges(&FChangeLink);
-    FImages = AValue;
-    if (FImages) {
-        FImages->RegisterChanges(&FChangeLink);
-        FImages->FreeNotification(AGrid);
+    if (AValue) {
+        AValue->RegisterChanges(&FChangeLink); // leaves the list shown before
+        AValue->FreeNotification(AGrid);
+    } else {
+        Get()->UnRegisterChanges(&FChangeLink);
     }
     FChanged();
 }

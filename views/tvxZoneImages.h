@@ -11,12 +11,12 @@ class TtvxZoneImages {
 public:
     // AChanged runs when another list is shown and when the list shown changes.
     explicit TtvxZoneImages(std::function<void()> AChanged);
-    TImageList *Get() const { return FImages; }
+    // The list shown: the one the change link is registered with.
+    TImageList *Get() const { return FChangeLink.Sender(); }
     // Shows AValue (nullptr: none), AGrid to hear when it goes; nothing for the list shown already.
     void Set(TImageList *AValue, TComponent *AGrid);
 
 private:
-    TImageList *FImages = nullptr; // not owned
-    TChangeLink FChangeLink;       // registered with FImages
+    TChangeLink FChangeLink; // registered with the list shown, not owned
     std::function<void()> FChanged;
 };
