@@ -243,6 +243,8 @@ private:
     void MeasureHeaderHeight(const TtvxSliceDrawHeader &AHeader, bool AColumns);
     void TraverseHeaders(void (TtvxpCrossView::*AMeasure)(const TtvxSliceDrawHeader &, bool));
     void MeasureCells();
+    // The room a cell's self-drawn highlights (icons) take before its text.
+    double CellExtrasWidth(const TtvxMeasureCell &ACell) const;
     // The steps of CalcSizes: start values by style, the templates' sizes (ssByMemoSize),
     // defaults for what nothing measured, a table narrowed to its page where it fits, and
     // names that keep their whole text.

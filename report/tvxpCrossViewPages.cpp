@@ -335,6 +335,22 @@ void TtvxpCrossView::ApplyCellHighlights(const TtvxMeasureCell &ACell, TtvxpMemo
     }
 }
 
+double TtvxpCrossView::CellExtrasWidth(const TtvxMeasureCell &ACell) const
+{
+    const TtvxMeasuresContainer *mc = FSlice->MeasuresContainer();
+    if (ACell.MeasureIndex < 0 || ACell.MeasureIndex >= mc->Count() || ACell.Value.IsNullOrEmpty())
+        return 0;
+    const TtvxCustomHighlights *rules = mc->GetMeasure(ACell.MeasureIndex)->Highlights();
+    std::vector<const TtvxCustomHighlight *> drawn;
+    for (int i = 0; rules && i < rules->Count(); ++i) {
+        const TtvxCustomHighlight *rule = rules->Items(i);
+        // A rule that hides the value leaves no text to make room for.
+        if (rule->CustomDrawn() && !rule->HideValue() && rule->AppliesTo(ACell) && rule->AcceptValue(ACell.Value))
+            drawn.push_back(rule);
+    }
+    return tvxpIconRoom(drawn);
+}
+
 std::unique_ptr<TrpxBand> TtvxpCrossView::MakeCellRow(int ARow, int AColumnBand)
 {
     auto band = std::make_unique<TrpxBand>(nullptr, bkNull);

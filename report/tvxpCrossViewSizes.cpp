@@ -355,7 +355,8 @@ void TtvxpCrossView::MeasureCells()
             taken = tmpl;
             if (GetCellGridStyle(cell, *FCalcStyle))
                 FCalcMemo->SetFont(*FCalcStyle->Font());
-            const double w = MeasureWidth(0);
+            // A figure keeps clear of the icons drawn before it.
+            const double w = MeasureWidth(0) + CellExtrasWidth(cell);
             FCrossColWidth[size_t(c)] = std::max(FCrossColWidth[size_t(c)], w);
             FMinColWidth[size_t(c)] = std::max(FMinColWidth[size_t(c)], w);
             if (heights)
