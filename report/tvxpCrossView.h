@@ -243,6 +243,10 @@ private:
     void MeasureHeaderHeight(const TtvxSliceDrawHeader &AHeader, bool AColumns);
     void TraverseHeaders(void (TtvxpCrossView::*AMeasure)(const TtvxSliceDrawHeader &, bool));
     void MeasureCells();
+    // Raises the rows to the heights the cells of the marked columns need wrapped in them.
+    void MeasureCellHeights(const std::vector<bool> &AColumns);
+    // The room a cell's self-drawn highlights (icons) take before its text.
+    double CellExtrasWidth(const TtvxMeasureCell &ACell) const;
     // The steps of CalcSizes: start values by style, the templates' sizes (ssByMemoSize),
     // defaults for what nothing measured, a table narrowed to its page where it fits, and
     // names that keep their whole text.
@@ -251,6 +255,9 @@ private:
     void FillUnmeasured();
     // Narrows row header levels that together take more than their share of the page.
     bool BoundRowHeader();
+    // Narrows what is wider than the page: the row header as a whole, then every column,
+    // whose cells then wrap in it.
+    bool BoundToPage();
     bool FitColumnsToPage();
     void FitNames();
     double NarrowestColumnBand();
@@ -324,6 +331,9 @@ private:
     std::unique_ptr<TtvxpMemoView> FCalcMemo;       // measures texts
     std::unique_ptr<TtvxCustomThemeStyle> FCalcStyle; // the style of the data cell being built
     double FMinYNamesHeight = 0;
+    // The sizes were held to a limit (measured widths, or the page): a caption's word wider
+    // than its cell breaks inside rather than being elided.
+    bool FBreakLongWords = false;
     std::unique_ptr<TtvxpCrossPaintSizes> FPaintSizes;
     TtvxpSliceGridProvider *FSliceGridProvider = nullptr; // not owned; free-notification link
     QString FSliceGridProviderName;

@@ -52,11 +52,23 @@ QString fitBetweenWords(const QString &AText, const QFont &AFont, double AWidth,
     return AText;
 }
 
-// A header caption as it fits its memo: broken only between words, elided where a word is
-// wider than the memo.
-void fitCaption(TrpxMemoView &AMemo)
+// A text wider than its memo wraps inside it, whatever its template says.
+void wrapWhenWider(TrpxMemoView &AMemo)
+{
+    if (!AMemo.WordWrap() && !AMemo.Text().isEmpty() && AMemo.CalcWidth() > AMemo.Width() + 0.5)
+        AMemo.SetWordWrap(true);
+}
+
+// A header caption as it fits its memo. Where the table was held to its limits (measured
+// widths, or narrowed to the page) it stays whole when the memo holds it wrapped, a word
+// wider than the memo breaking inside. Otherwise it is broken only between words, and
+// elided where a word is wider than the memo.
+void fitCaption(TrpxMemoView &AMemo, bool ABreakWords)
 {
     if (AMemo.Text().isEmpty() || AMemo.Width() <= 0 || AMemo.Height() <= 0)
+        return;
+    wrapWhenWider(AMemo);
+    if (ABreakWords && AMemo.CalcHeight() <= AMemo.Height() + 0.5)
         return;
     const QFont font = AMemo.Font().ToQFont();
     const double width = AMemo.Width() - 2 * AMemo.GapX();
@@ -274,7 +286,7 @@ void TtvxpCrossView::PrintCornerMemo(TtvxpMemoView &AMemo, double ALeft, double 
     copy->SetHeight(AHeight);
     copy->SetVisible(true);
     if (auto *memo = dynamic_cast<TrpxMemoView *>(copy))
-        fitCaption(*memo);
+        fitCaption(*memo, FBreakLongWords);
 }
 
 void TtvxpCrossView::PrintNamesMemos(bool AColumnNames, double AX, double AY, double AWidth)
@@ -335,6 +347,22 @@ void TtvxpCrossView::ApplyCellHighlights(const TtvxMeasureCell &ACell, TtvxpMemo
     }
 }
 
+double TtvxpCrossView::CellExtrasWidth(const TtvxMeasureCell &ACell) const
+{
+    const TtvxMeasuresContainer *mc = FSlice->MeasuresContainer();
+    if (ACell.MeasureIndex < 0 || ACell.MeasureIndex >= mc->Count() || ACell.Value.IsNullOrEmpty())
+        return 0;
+    const TtvxCustomHighlights *rules = mc->GetMeasure(ACell.MeasureIndex)->Highlights();
+    std::vector<const TtvxCustomHighlight *> drawn;
+    for (int i = 0; rules && i < rules->Count(); ++i) {
+        const TtvxCustomHighlight *rule = rules->Items(i);
+        // A rule that hides the value leaves no text to make room for.
+        if (rule->CustomDrawn() && !rule->HideValue() && rule->AppliesTo(ACell) && rule->AcceptValue(ACell.Value))
+            drawn.push_back(rule);
+    }
+    return tvxpIconRoom(drawn);
+}
+
 std::unique_ptr<TrpxBand> TtvxpCrossView::MakeCellRow(int ARow, int AColumnBand)
 {
     auto band = std::make_unique<TrpxBand>(nullptr, bkNull);
@@ -368,6 +396,7 @@ std::unique_ptr<TrpxBand> TtvxpCrossView::MakeCellRow(int ARow, int AColumnBand)
         memo->SetRotation(0);
         const double width = GetColWidth(c);
         memo->SetBounds(FCellsX + x0, 0, width, height);
+        wrapWhenWider(*memo);
         FMaxRight = std::max(FMaxRight, FCellsX + x0 + width);
         memo->SetVisible(width != 0 && height != 0);
         if (!tmpl) {
@@ -481,7 +510,7 @@ void TtvxpCrossView::FlushBand(bool AColumns, double AOffset, double ACut, doubl
             }
             placed = copy;
         }
-        fitCaption(*placed);
+        fitCaption(*placed, FBreakLongWords);
         if (AColumns)
             placed->SetLeft(placed->Left() - AShift);
         else

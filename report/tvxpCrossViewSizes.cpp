@@ -1,6 +1,9 @@
 // The sizes of a printed cross-tab: column widths, row heights and header level
-// sizes, by the size style of its settings. Whatever the style, a value is never
-// wrapped or cut: its column is at least as wide as the value on one line.
+// sizes, by the size style of its settings. A figure keeps its line whole: its column is
+// at least as wide as the figure. A text wraps where its column is narrower: at the
+// restricted width of ssAutoColWidthRestrict, and in every style where it would be wider
+// than the page; its row grows to the wrapped height. No column and no row header level
+// is wider than the page, so every character of a cell prints on the paper.
 #include "report/tvxpCrossView.h"
 
 #include "slice/tvxHeaders.h"
@@ -269,23 +272,27 @@ void TtvxpCrossView::MeasureHeader(const TtvxSliceDrawHeader &AHeader, bool ACol
     const TtvxCellRect &tr = AHeader.TreeRect;
     double w = 0, h = 0;
     if (measuredWidthStyle(style)) {
-        // A caption wraps between words only: its column never gets narrower than its longest word.
-        const double word = MeasureLongestWord();
-        if (AColumns)
-            spreadMinimum(FMinColWidth, tr.Cell, tr.SizeCell, word);
-        else
-            spreadMinimum(FMinHeadRowWidth, tr.Level, std::max<int>(tr.SizeLevel, 1), word);
-        h = MeasureNoWrap(false);
-        w = MeasureWidth(h);
+        double limit = -1;
         if (style == ssAutoColWidthRestrict) {
-            double limit = FPaintSizes->MaxColWidth();
+            limit = FPaintSizes->MaxColWidth();
             if (AColumns)
                 for (int c = tr.Cell + 1; c < tr.Cell + tr.SizeCell; ++c)
                     limit += GetColWidth(c);
             else
                 for (int l = tr.Level + 1; l < tr.Level + tr.SizeLevel; ++l)
                     limit += LayoutHeadLevelWidth(l);
-            w = std::min(w, std::max(limit, word));
+        }
+        // A caption wraps between words while its longest word fits the limit: its column
+        // never gets narrower than that word. A word beyond the limit breaks inside.
+        const double word = limit < 0 ? MeasureLongestWord() : std::min(MeasureLongestWord(), limit);
+        if (AColumns)
+            spreadMinimum(FMinColWidth, tr.Cell, tr.SizeCell, word);
+        else
+            spreadMinimum(FMinHeadRowWidth, tr.Level, std::max<int>(tr.SizeLevel, 1), word);
+        h = MeasureNoWrap(false);
+        w = MeasureWidth(h);
+        if (limit >= 0) {
+            w = std::min(w, limit);
             h = MeasureWrapped(w);
         }
     } else {
@@ -336,9 +343,13 @@ void TtvxpCrossView::TraverseHeaders(void (TtvxpCrossView::*AMeasure)(const Ttvx
 
 void TtvxpCrossView::MeasureCells()
 {
-    // Every value stays on one line, in every style: its column is at least as wide as the
-    // value. The measured styles make its row at least one line high as well.
-    const bool heights = measuredStyle(FPaintSizes->AutoSizeStyle());
+    // A figure stays on one line, in every style: its column is at least as wide as the
+    // figure. A text does too, except under ssAutoColWidthRestrict, where a text wider than
+    // MaxColWidth wraps at that width and its row grows to the wrapped height. The measured
+    // styles make every row at least one line high as well.
+    const TtvxpCrossAutoSizeStyle style = FPaintSizes->AutoSizeStyle();
+    const bool heights = measuredStyle(style);
+    const double limit = style == ssAutoColWidthRestrict ? FPaintSizes->MaxColWidth() : -1;
     const TtvxpMemoView *taken = nullptr;
     TtvxMeasureCell cell;
     for (int c = 0; c < FSlice->ColCount(); ++c)
@@ -355,12 +366,37 @@ void TtvxpCrossView::MeasureCells()
             taken = tmpl;
             if (GetCellGridStyle(cell, *FCalcStyle))
                 FCalcMemo->SetFont(*FCalcStyle->Font());
-            const double w = MeasureWidth(0);
+            const double room = CellExtrasWidth(cell);
+            double w = MeasureWidth(0) + room;
+            if (limit >= 0 && w > limit && !cell.Value.IsNumeric()) {
+                w = std::max(limit, room + 1);
+                FCrossRowHeight[size_t(r)] = std::max(FCrossRowHeight[size_t(r)], MeasureWrapped(w - room));
+            }
             FCrossColWidth[size_t(c)] = std::max(FCrossColWidth[size_t(c)], w);
             FMinColWidth[size_t(c)] = std::max(FMinColWidth[size_t(c)], w);
             if (heights)
                 FCrossRowHeight[size_t(r)] = std::max(FCrossRowHeight[size_t(r)], MeasureNoWrap(false));
         }
+}
+
+void TtvxpCrossView::MeasureCellHeights(const std::vector<bool> &AColumns)
+{
+    TtvxMeasureCell cell;
+    for (int c = 0; c < FSlice->ColCount() && size_t(c) < AColumns.size(); ++c) {
+        if (!AColumns[size_t(c)])
+            continue;
+        for (int r = 0; r < FSlice->RowCount(); ++r) {
+            const TtvxpMemoView *tmpl = CellTemplate(c, r);
+            if (!tmpl)
+                continue;
+            FSlice->GetMeasureCell(c, r, cell);
+            TakeTemplate(*tmpl, cell.StrValue);
+            if (GetCellGridStyle(cell, *FCalcStyle))
+                FCalcMemo->SetFont(*FCalcStyle->Font());
+            const double w = std::max(1.0, FCrossColWidth[size_t(c)] - CellExtrasWidth(cell));
+            FCrossRowHeight[size_t(r)] = std::max(FCrossRowHeight[size_t(r)], MeasureWrapped(w));
+        }
+    }
 }
 
 // --- the steps of CalcSizes ---
@@ -485,6 +521,47 @@ bool TtvxpCrossView::BoundRowHeader()
     return true;
 }
 
+bool TtvxpCrossView::BoundToPage()
+{
+    TrpxReport *report = Report();
+    TrpxEngine *engine = report ? &report->Engine() : nullptr;
+    if (!engine || !engine->Page() || engine->Page()->EndlessWidth())
+        return false;
+    const double page = std::floor(engine->PageWidth() - Left());
+    if (page < 3)
+        return false;
+    bool bounded = false;
+    // Row header levels wider together than the page (hand-made template sizes) give up
+    // their widths in proportion, leaving a third of the page to the values.
+    if (FShowRowHeader && RowLevels() > 0) {
+        double total = 0;
+        for (double w : FCrossHeadRowWidth)
+            total += std::max(0.0, w);
+        if (total > page) {
+            const double room = std::floor(page * 2 / 3);
+            for (size_t i = 0; i < FCrossHeadRowWidth.size(); ++i) {
+                FCrossHeadRowWidth[i] = std::max(1.0, std::floor(FCrossHeadRowWidth[i] * room / total));
+                FMinHeadRowWidth[i] = std::min(FMinHeadRowWidth[i], FCrossHeadRowWidth[i]);
+            }
+            bounded = true;
+        }
+    }
+    // A column fits beside the row headers on any page; its texts wrap inside it.
+    const double cap = std::max(page - RowHeaderWidth(), std::floor(page / 3));
+    std::vector<bool> narrowed(FCrossColWidth.size(), false);
+    for (size_t c = 0; c < FCrossColWidth.size(); ++c) {
+        FMinColWidth[c] = std::min(FMinColWidth[c], cap);
+        if (FCrossColWidth[c] > cap) {
+            FCrossColWidth[c] = cap;
+            narrowed[c] = true;
+            bounded = true;
+        }
+    }
+    if (FMeasurePlace >= 0 && std::find(narrowed.begin(), narrowed.end(), true) != narrowed.end())
+        MeasureCellHeights(narrowed);
+    return bounded;
+}
+
 bool TtvxpCrossView::FitColumnsToPage()
 {
     TrpxReport *report = Report();
@@ -583,8 +660,10 @@ void TtvxpCrossView::CalcSizes()
         FillUnmeasured();
     // Narrower row headers and columns wrap their captions into more lines.
     const bool boundRows = style != ssByMemoSize && BoundRowHeader();
+    const bool bounded = BoundToPage();
     const bool fitColumns = measuredWidthStyle(style) && FitColumnsToPage();
-    if (boundRows || fitColumns)
+    FBreakLongWords = measuredWidthStyle(style) || boundRows || bounded;
+    if (boundRows || bounded || fitColumns)
         TraverseHeaders(&TtvxpCrossView::MeasureHeaderHeight);
     CollectColumnSpans();
     FitNames();

@@ -1,5 +1,6 @@
 #include "report/tvxpMemoView.h"
 
+#include "slice/tvxContinuousHighlight.h"
 #include "slice/tvxHighlights.h"
 
 #include "platform/graphics/Canvas.h"
@@ -118,6 +119,26 @@ void TtvxpMemoView::SetHighlights(const QString &Value)
 }
 
 // --- drawing ---
+
+double tvxpIconRoom(const std::vector<const TtvxCustomHighlight *> &ARules)
+{
+    double room = 0;
+    for (const TtvxCustomHighlight *rule : ARules) {
+        const auto *icons = dynamic_cast<const TtvxContinuousHighlight *>(rule);
+        if (!icons || icons->Kind() != chkIconSet)
+            continue;
+        if (const TImageList *images = icons->ImageList(); images && images->Count() > 0)
+            room += images->Width();
+    }
+    return room;
+}
+
+double TtvxpMemoView::TextIndent() const
+{
+    if (FHighlights.empty() || FCell.Value.IsNullOrEmpty())
+        return 0;
+    return tvxpIconRoom(HighlightRules());
+}
 
 void TtvxpMemoView::DrawMemoBackground(QPainter &APainter, const QRectF &ARect)
 {

@@ -13,6 +13,9 @@
 
 class TtvxCustomHighlight;
 
+// The room icon sets of ARules take before a cell's value, as the grid leaves it at 100 %.
+double tvxpIconRoom(const std::vector<const TtvxCustomHighlight *> &ARules);
+
 class TtvxpMemoView : public TrpxMemoView {
 public:
     using TrpxMemoView::TrpxMemoView;
@@ -42,6 +45,7 @@ public:
 protected:
     void DrawMemoBackground(QPainter &APainter, const QRectF &ARect) override;
     void DrawMemoExtras(QPainter &APainter, const QRectF &ARect, double AScale) override;
+    double TextIndent() const override;
 
 private:
     TtvxThemeGradientDirection FGradientDirection = tgdNone;

@@ -74,3 +74,12 @@ add_test(NAME qvreport.grand_total_rows
                  ${PROJECT_SOURCE_DIR}/tests/report/fixtures/report_sales.csv
                  ${PROJECT_BINARY_DIR}/test-artifacts/qvreport_grand_total_rows)
 set_tests_properties(qvreport.grand_total_rows PROPERTIES LABELS export ENVIRONMENT "${qvreport_test_env}")
+
+# Columns that would be wider than the paper: the customers listed per zone and a caption of
+# one 128-character word wrap inside their columns; every word lies on the paper.
+add_test(NAME qvreport.wide_columns
+         COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/validate/report/check_wide_columns.py
+                 $<TARGET_FILE:qvreport> ${PROJECT_SOURCE_DIR}/resources/Reportes/RepGrid.rp3
+                 ${PROJECT_SOURCE_DIR}/tests/report/fixtures/report_sales.csv
+                 ${PROJECT_BINARY_DIR}/test-artifacts/qvreport_wide_columns)
+set_tests_properties(qvreport.wide_columns PROPERTIES LABELS "export;report" ENVIRONMENT "${qvreport_test_env}")

@@ -147,7 +147,8 @@ void TrpxMemoView::DrawText(QPainter &APainter, const QRectF &ARect, double ASca
     if (FText.isEmpty() || Width() <= 0 || Height() <= 0)
         return;
     const QFont font = FFont.ToQFont();
-    const double innerW = Width() - 2 * FGapX;
+    const double indent = std::clamp(TextIndent(), 0.0, std::max(0.0, Width() - 2 * FGapX - 1));
+    const double innerW = Width() - 2 * FGapX - indent;
     std::vector<std::unique_ptr<QTextLayout>> layouts;
     std::vector<LaidLine> lines;
     double maxWidth = 0;
@@ -172,11 +173,11 @@ void TrpxMemoView::DrawText(QPainter &APainter, const QRectF &ARect, double ASca
     for (const LaidLine &l : lines) {
         if (overflows && &l != &lines.front() && top + l.Line.y() + lineH > Height() + 0.5)
             break;
-        double x = FGapX;
+        double x = FGapX + indent;
         if (FHAlign == haRight)
-            x = Width() - FGapX - l.Line.naturalTextWidth();
+            x = std::max(FGapX + indent, Width() - FGapX - l.Line.naturalTextWidth());
         else if (FHAlign == haCenter)
-            x = (Width() - l.Line.naturalTextWidth()) / 2;
+            x = std::max(FGapX + indent, indent + (Width() - indent - l.Line.naturalTextWidth()) / 2);
         l.Line.draw(&APainter, QPointF(x, top));
     }
     APainter.restore();

@@ -67,6 +67,8 @@ protected:
     virtual void DrawMemoBackground(QPainter &APainter, const QRectF &ARect);
     // Drawn between the background and the text (highlight rules of the cross-tab's cells).
     virtual void DrawMemoExtras(QPainter &APainter, const QRectF &ARect, double AScale) {}
+    // The room, in report units, the extras take at the memo's left: the text keeps clear of it.
+    virtual double TextIndent() const { return 0; }
     void DrawText(QPainter &APainter, const QRectF &ARect, double AScaleX, double AScaleY) const;
 
 private:

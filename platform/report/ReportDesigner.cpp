@@ -65,7 +65,8 @@ bool TrpxDesigner::ShowModal(TrpxReport &AReport, QWidget *AParent) const
 // --- the window ---
 
 TrpxDesignerForm::TrpxDesignerForm(TrpxReport &AReport, const TrpxDesigner &ASettings, QWidget *AParent)
-    : QDialog(AParent), FReport(AReport), FSettings(ASettings), FFileName(AReport.FileName())
+    : QDialog(AParent), FReport(AReport), FSettings(ASettings), FFileName(AReport.FileName()),
+      FSavedBytes(AReport.SaveToBytes())
 {
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
@@ -263,6 +264,7 @@ void TrpxDesignerForm::OpenClick()
     }
     FSettings.PrepareReport(FReport);
     FFileName = FReport.FileName();
+    FSavedBytes = FReport.SaveToBytes();
     FModified = true; // the report behind the preview is another one now
     FUnsaved = false;
     ShowReport();
@@ -295,9 +297,33 @@ bool TrpxDesignerForm::SaveTo(const QString &AFileName)
         return false;
     }
     FFileName = AFileName;
+    FSavedBytes = FReport.SaveToBytes();
     FUnsaved = false;
     UpdateCaption();
     return true;
+}
+
+void TrpxDesignerForm::done(int AResult)
+{
+    if (FUnsaved) {
+        const QString name = FFileName.isEmpty() ? QStringLiteral("el reporte") : FFileName;
+        const int answer = MessageDlg(rpx::Text(QStringLiteral("dsSaveChangesTo")) + name + QLatin1Char('?'),
+                                      mtConfirmation, mbYes | mbNo | mbCancel);
+        if (answer == mrYes) {
+            SaveClick();
+            if (FUnsaved) // not written, or no file chosen: the designer stays
+                return;
+        } else if (answer == mrNo) {
+            FReport.LoadFromBytes(FSavedBytes);
+            FSettings.PrepareReport(FReport);
+            FUnsaved = false;
+            // The page widgets refer to the pages the reload deleted.
+            ShowReport();
+        } else {
+            return;
+        }
+    }
+    QDialog::done(AResult);
 }
 
 void TrpxDesignerForm::EditObject(TrpxComponent *AObject)

@@ -58,6 +58,9 @@ public:
     bool SaveTo(const QString &AFileName);
     // The object's component editor (a memo's text when it has none).
     void EditObject(TrpxComponent *AObject);
+    // Closing with unsaved changes asks first: save them, drop them (the template goes back
+    // to what was last opened or saved) or stay in the designer.
+    void done(int AResult) override;
 
 private:
     void BuildToolBar(QToolBar *ABar);
@@ -70,6 +73,7 @@ private:
     TrpxReport &FReport;
     const TrpxDesigner &FSettings;
     QString FFileName;
+    QByteArray FSavedBytes; // the template as last opened or saved
     bool FModified = false;
     bool FUnsaved = false;
     QTabWidget *FTabs;

@@ -38,6 +38,7 @@ struct Registry {
         Texts.insert(QStringLiteral("prnotassigned"), QStringLiteral("(No asignado)"));
         Texts.insert(QStringLiteral("crbuildmx"), QStringLiteral("Construyendo la tabla cruzada..."));
         Texts.insert(QStringLiteral("crstname"), QStringLiteral("Nombre del estilo"));
+        Texts.insert(QStringLiteral("dssavechangesto"), QStringLiteral("¿Guardar los cambios en "));
     }
 
     template <class T>

@@ -25,6 +25,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -336,4 +338,46 @@ TEST(CrossHighlightsOnPaper, ThePdfCarriesTheBarsColoursAndIconsOfTheGrid)
     EXPECT_EQ(drawnCells, 9 + 11); // the bars and the icons of every cell with a value
     EXPECT_EQ(scaleCells, 4);
     EXPECT_GE(rangeCells, 1);
+}
+
+TEST(CrossHighlightsOnPaper, AnIconLeavesItsFigureTheRoomTheGridGivesIt)
+{
+    // Columns measured to their figures, an icon in every cell: each column is as much wider
+    // as the icon, and every figure prints right of its icon, as the grid draws it.
+    HighlightedSales s;
+    s.AddContinuous(chkIconSet, {hatCells, hatTotals, hatGrandTotal});
+    const std::vector<const TtvxpMemoView *> cells = s.Print();
+    ASSERT_EQ(cells.size(), 16u);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("icons.pdf"));
+    rpxExportToPdf(s.R.Report, pdf, TrpxPdfOptions());
+    QProcess poppler;
+    poppler.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(poppler.waitForFinished(60000));
+    const QString boxes = QString::fromUtf8(poppler.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    ASSERT_EQ(s.R.Report.PreparedPages().Count(), 1);
+    const TrpxPreparedPages::Page &page = s.R.Report.PreparedPages().GetPage(0);
+    const double points = 0.75; // a report unit, in points
+    for (const TtvxpMemoView *m : cells) {
+        SCOPED_TRACE(nameOf(m->Cell()));
+        const double icon = tvxpIconRoom(m->HighlightRules());
+        ASSERT_GT(icon, 0);
+        EXPECT_GE(m->Width() - 2 * m->GapX() - icon + 0.5, rpxTextSize(m->Text(), m->Font(), 0).width());
+        const double left = page.LeftMargin * rpxUnitsPerMm + m->Left(), top = page.TopMargin * rpxUnitsPerMm + m->Top();
+        int found = 0;
+        for (auto it = word.globalMatch(boxes); it.hasNext();) {
+            const QRegularExpressionMatch w = it.next();
+            const double y = (w.captured(2).toDouble() + w.captured(4).toDouble()) / 2 / points;
+            const double x0 = w.captured(1).toDouble() / points, x1 = w.captured(3).toDouble() / points;
+            if (w.captured(5) != m->Text() || y < top || y > top + m->Height() || x1 < left ||
+                x0 > left + m->Width())
+                continue;
+            ++found;
+            EXPECT_GE(x0, left + icon - 0.5) << m->Text().toStdString();
+            EXPECT_LE(x1, left + m->Width() + 0.5) << m->Text().toStdString();
+        }
+        EXPECT_EQ(found, 1) << m->Text().toStdString();
+    }
 }

@@ -6,7 +6,9 @@
 
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,35 @@ QByteArray salesOf(const QStringList &ACustomers, const QStringList &AProducts, 
                        .arg(ABase + c * 1000 + p, 0, 'f', 2)
                        .toUtf8();
     return csv;
+}
+
+// A word of a PDF page as pdftotext's word boxes give it, in points.
+struct PdfWord {
+    double Left, Right;
+    QString Text;
+};
+
+// The words of every page of the report printed to a PDF, and the paper's width.
+std::vector<PdfWord> printedWords(TrpxReport &AReport, double &APaperWidth)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("cross.pdf"));
+    rpxExportToPdf(AReport, pdf, TrpxPdfOptions());
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString boxes = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\""));
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
+    APaperWidth = page.match(boxes).captured(1).toDouble();
+    std::vector<PdfWord> words;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(),
+                         m.captured(3).replace(QLatin1String("&amp;"), QLatin1String("&"))});
+    }
+    return words;
 }
 
 } // namespace
@@ -362,5 +393,58 @@ TEST(CrossPages, EveryRowHeaderSpansItsOwnRows)
         const TrpxMemoView *h = headers[size_t(s.Nth)];
         EXPECT_DOUBLE_EQ(h->Top(), first[0]->Top());
         EXPECT_DOUBLE_EQ(h->Top() + h->Height(), last[0]->Top() + last[0]->Height());
+    }
+}
+
+TEST(CrossPages, NoColumnOrRowHeaderIsWiderThanThePaperInAnyStyle)
+{
+    // A column member and a row member whose captions are one word of 128 characters, under
+    // sizes far wider than the page wherever the style takes them from settings: the captions
+    // break inside the word, the figures print whole, and every word lies on the paper.
+    const QString address = QStringLiteral("AvenidaInsurgentesSur").repeated(7).left(128);
+    const QByteArray csv = QStringLiteral("Direccion:string,Zona:string,Importe:float\n"
+                                          "%1,Centro,1234567.5\nCorta,Centro,617283.75\n"
+                                          "%1,Norte,7654321.25\nCorta,%1,3827160.63\n")
+                               .arg(address)
+                               .toUtf8();
+    const QString figures[] = {"1,234,567.50", "7,654,321.25", "617,283.75", "3,827,160.63", "13,333,333.13"};
+    const char *names[] = {"ssDefault", "ssBySlice", "ssAutoColWidth", "ssAutoColWidthRestrict", "ssAutoRowHeight",
+                           "ssByMemoSize"};
+    for (int style = ssDefault; style <= ssByMemoSize; ++style) {
+        SCOPED_TRACE(names[style]);
+        CrossReport r;
+        SalesSlice sales(csv);
+        sales.Layout({"Zona"}, {"Direccion"}, {"Importe"}, "cols");
+        r.Cross->SetSlice(&sales.Slice);
+        TtvxpCrossPaintSizes &sizes = *r.Cross->PaintSizes();
+        sizes.SetAutoSizeStyle(TtvxpCrossAutoSizeStyle(style));
+        sizes.SetDefaultColWidth(2000);
+        for (int c = 0; c < sales.Slice.ColCount(); ++c)
+            sales.Slice.XAxisContainer()->SetCellSize(c, 2000);
+        sales.Slice.YAxisContainer()->SetLevelSize(0, 2000);
+        for (int i = 0; i < r.Cross->CellMemoCount(); ++i)
+            r.Cross->GetCellMemos(i)->SetWidth(2000);
+        ASSERT_TRUE(r.Report.Prepare());
+        double paper = 0;
+        const std::vector<PdfWord> words = printedWords(r.Report, paper);
+        ASSERT_GT(paper, 0);
+        // The page's 10 mm margins, in points.
+        const double left = 10 / 25.4 * 72, right = paper - left;
+        QStringList texts;
+        for (const PdfWord &w : words) {
+            texts << w.Text;
+            EXPECT_GE(w.Left, left - 0.5) << w.Text.toStdString();
+            EXPECT_LE(w.Right, right + 0.5) << w.Text.toStdString();
+        }
+        for (const QString &f : figures)
+            EXPECT_TRUE(texts.contains(f)) << f.toStdString() << " in " << texts.join(' ').toStdString();
+        // Both captions print every character, broken into lines inside the word.
+        QString pieces;
+        for (const QString &t : texts)
+            if (address.contains(t) && t.size() > 1)
+                pieces += t;
+        // Each on every page its header repeats on.
+        EXPECT_GE(pieces.count(address), 2) << pieces.toStdString();
+        EXPECT_EQ(pieces.size() % address.size(), 0) << pieces.toStdString();
     }
 }

@@ -187,7 +187,8 @@ TEST(CrossSizes, CaptionsWrapBetweenWordsAndTheirRowsGrow)
     ASSERT_GE(row, 0);
     EXPECT_GE(s.Cross.GetRowHeight(row), SizedCross::Wrapped(name, level));
     EXPECT_GT(SizedCross::Wrapped(name, level), SizedCross::Wrapped(name, level, false));
-    // A one-word product wider than the limit widens its column rather than break.
+    // A one-word product wider than the limit keeps its column to the limit, or to the
+    // widest figure below it: the word breaks inside, its level growing to the lines.
     const int c = [&] {
         TtvxMeasureCell cell;
         for (int col = 0; col < s.Cross.OwnSlice()->ColCount(); ++col) {
@@ -198,7 +199,52 @@ TEST(CrossSizes, CaptionsWrapBetweenWordsAndTheirRowsGrow)
         return -1;
     }();
     ASSERT_GE(c, 0);
-    EXPECT_GE(s.Cross.GetColWidth(c), s.TextWidth(QStringLiteral("Electrodomésticos")));
+    const double width = s.Cross.GetColWidth(c);
+    EXPECT_LE(width, std::max(80.0, s.TextWidth(QStringLiteral("6,490,567.69"))));
+    EXPECT_LT(width, s.TextWidth(QStringLiteral("Electrodomésticos")));
+    EXPECT_GT(SizedCross::Wrapped(QStringLiteral("Electrodomésticos"), width),
+              SizedCross::Wrapped(QStringLiteral("Electrodomésticos"), width, false));
+}
+
+TEST(CrossSizes, RestrictedTextsWrapAtTheLimitAndFiguresStayWhole)
+{
+    // One customer's list of every product bought: a text far wider than the limit.
+    QByteArray csv = "Customer:string,Product:string,Amount:float\n";
+    for (int p = 1; p <= 30; ++p)
+        csv += QStringLiteral("c1,Producto %1,%2\n").arg(p).arg(1000000.0 * p, 0, 'f', 2).toUtf8();
+    SalesSlice sales(csv);
+    TtvxpCrossView cross;
+    cross.OwnSlice()->SetCube(&sales.Cube);
+    TtvxSlice &slice = *cross.OwnSlice();
+    SalesSlice::LayOut(slice, {"Customer"}, {}, {}, QString());
+    slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("Product")),
+                                          QStringLiteral("Product"), af_ListOfUnique);
+    slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("Amount")),
+                                          QStringLiteral("Amount"), af_Sum);
+    slice.XAxisContainer()->InsertMeasuresFieldAtPos(0);
+    cross.PaintSizes()->SetAutoSizeStyle(ssAutoColWidthRestrict);
+    cross.PaintSizes()->SetMaxColWidth(100);
+    cross.CalcSizes();
+    TtvxMeasureCell cell;
+    int lists = 0, figures = 0;
+    for (int c = 0; c < slice.ColCount(); ++c)
+        for (int r = 0; r < slice.RowCount(); ++r) {
+            slice.GetMeasureCell(c, r, cell);
+            const double width = cross.GetColWidth(c);
+            if (cell.StrValue.startsWith(QLatin1String("Producto"))) {
+                ++lists;
+                // The list wraps at the limit; its row holds every line.
+                EXPECT_EQ(width, 100);
+                EXPECT_GE(cross.GetRowHeight(r) + 1, SizedCross::Wrapped(cell.StrValue, width));
+                EXPECT_GT(SizedCross::Wrapped(cell.StrValue, width), 5 * SizedCross::Wrapped(cell.StrValue, width, false));
+            } else if (!cell.StrValue.isEmpty()) {
+                ++figures;
+                EXPECT_EQ(SizedCross::Wrapped(cell.StrValue, width), SizedCross::Wrapped(cell.StrValue, width, false))
+                    << cell.StrValue.toStdString();
+            }
+        }
+    EXPECT_GE(lists, 1);
+    EXPECT_GE(figures, 1);
 }
 
 TEST(CrossSizes, AColumnHoldsTheLongestWordOfTheNamesAboveIt)

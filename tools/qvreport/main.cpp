@@ -1,12 +1,12 @@
 // qvreport: prints a slice through a report template into a PDF.
 //   qvreport (--csv FILE | --cube FILE) [--rows F1,F2] [--cols F3] [--page F4]
 //            [--measures 'Field:agg,...'] [--filter 'Field=v1|v2'] [--hide-single-totals]
-//            [--measures-on cols|rows] [--cubo NAME] --template T.rp3 --pdf OUT.pdf
+//            [--measures-at cols|rows] [--cubo NAME] --template T.rp3 --pdf OUT.pdf
 // The slice reaches the template as the main window's does: through the slice-grid
 // provider "tvxpSliceGridProvider1", in the grid's default colours and the window's
 // measured sizes, and through the chart provider "tvxpChartProvider1", whose chart draws
-// it in the default settings. The measures stand on the column axis unless --measures-on
-// rows. CUBO is NAME (the data file's base name when not given). Prints the page count;
+// it in the default settings. The measures stand on the column axis unless --measures-at
+// rows or a layout places them. CUBO is NAME (the data file's base name when not given). Prints the page count;
 // exits 1 with a one-line message on bad input.
 
 #include "tools/common/SliceFlags.h"
@@ -28,7 +28,7 @@ namespace {
 
 struct TOptions {
     TSliceFlags Slice;
-    QString Template, Pdf, Cubo, MeasuresOn = QStringLiteral("cols");
+    QString Template, Pdf, Cubo;
 };
 
 TOptions Parse(const QStringList &args)
@@ -37,13 +37,10 @@ TOptions Parse(const QStringList &args)
     ReadSliceToolFlags(args, 1, o.Slice,
                        {{"--template", FlagInto(o.Template)},
                         {"--pdf", FlagInto(o.Pdf)},
-                        {"--cubo", FlagInto(o.Cubo)},
-                        {"--measures-on", FlagInto(o.MeasuresOn)}});
+                        {"--cubo", FlagInto(o.Cubo)}});
     CheckSliceFlags(o.Slice);
     if (o.Template.isEmpty() || o.Pdf.isEmpty())
         throw Exception(QStringLiteral("give --template T.rp3 and --pdf OUT.pdf"));
-    if (o.MeasuresOn != QLatin1String("cols") && o.MeasuresOn != QLatin1String("rows"))
-        throw Exception(QStringLiteral("--measures-on takes cols or rows"));
     if (o.Cubo.isEmpty())
         o.Cubo = QFileInfo(o.Slice.Csv.isEmpty() ? o.Slice.CubeFile : o.Slice.Csv).completeBaseName();
     return o;
@@ -58,13 +55,9 @@ int Run(const TOptions &o)
     slice.SetCube(&cube);
     OpenFlagCube(o.Slice, source, cube);
     LayOutFlagSlice(slice, o.Slice);
-    // A cross-tab prints cells only while the measures stand on an axis; a
-    // layout that placed them on one keeps its place.
-    if (o.Slice.Layout.isEmpty() || !slice.MeasuresContainer()->InAxis()) {
-        TtvxAxisContainer *axis =
-            o.MeasuresOn == QLatin1String("rows") ? slice.YAxisContainer() : slice.XAxisContainer();
-        axis->InsertMeasuresFieldAtPos(axis->Fields()->Count());
-    }
+    // A cross-tab prints cells only while the measures stand on an axis: measures that
+    // neither --measures-at nor the layout placed go after the column fields.
+    PlaceMeasuresForPrinting(slice);
     TToolProviders providers(&slice);
 
     TrpxReport report;
@@ -82,7 +75,7 @@ int Run(const TOptions &o)
 } // namespace
 
 const char kUsage[] =
-    "usage: qvreport SLICE [--measures-on cols|rows] [--cubo NAME] --template T.rp3 --pdf OUT.pdf\n"
+    "usage: qvreport SLICE [--cubo NAME] --template T.rp3 --pdf OUT.pdf\n"
     "Prints the slice through a report template into a PDF and prints the page count.\n";
 
 int main(int argc, char **argv)

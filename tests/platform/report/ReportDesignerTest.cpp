@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -32,6 +33,7 @@ namespace {
 struct RecordingDialogs : TDialogService {
     QStringList Messages;
     QString Answer;
+    std::vector<int> Replies; // the buttons the next message boxes are answered with; then OK
     std::function<void()> WhileShowing; // runs as a modal box's event loop would
     RecordingDialogs() { SetDialogService(this); }
     ~RecordingDialogs() override { SetDialogService(nullptr); }
@@ -40,7 +42,11 @@ struct RecordingDialogs : TDialogService {
         Messages << text;
         if (WhileShowing)
             WhileShowing();
-        return mrOk;
+        if (Replies.empty())
+            return mrOk;
+        const int reply = Replies.front();
+        Replies.erase(Replies.begin());
+        return reply;
     }
     bool InputQuery(const QString &, const QString &, QString &value) override
     {
@@ -300,4 +306,98 @@ TEST(ReportDesigner, OpeningAFileThatCannotBeReadKeepsTheTemplate)
     ASSERT_EQ(d.Form->PageCount(), 2);
     EXPECT_EQ(d.Form->Tabs()->tabText(1), QStringLiteral("Dos"));
     EXPECT_TRUE(d.Form->windowTitle().contains(good));
+}
+
+TEST(ReportDesigner, ClosingWithUnsavedChangesAsksToSaveThem)
+{
+    // A template on file, opened in the designer as the preview opens it; the user retitles
+    // a memo in the inspector and presses "Cerrar".
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("plantilla.rp3"));
+    QByteArray original;
+    {
+        DesignedReport d;
+        d.AddMemo(10, 10)->SetText(QStringLiteral("Antes"));
+        ASSERT_TRUE(d.Form->SaveTo(file));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        original = f.readAll();
+    }
+    const QString question = QStringLiteral("¿Guardar los cambios en ") + file + QLatin1Char('?');
+    const struct {
+        const char *Name;
+        std::vector<int> Replies; // stay first, then the answer that closes
+        QString Printed;          // what the report prints after the designer
+        bool Written;             // the file holds the edit
+    } cases[] = {{"save", {mrCancel, mrYes}, QStringLiteral("Después"), true},
+                 {"discard", {mrCancel, mrNo}, QStringLiteral("Antes"), false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(original);
+        }
+        TrpxReport report;
+        report.LoadFromFile(file);
+        TrpxDesigner settings;
+        RecordingDialogs dialogs;
+        dialogs.Replies = c.Replies;
+        int shown = 0;
+        SetModalHook([&](QDialog *ADialog) -> int {
+            auto *form = dynamic_cast<TrpxDesignerForm *>(ADialog);
+            if (!form)
+                return QDialog::Rejected;
+            ++shown;
+            TrpxObjectInspector &inspector = *form->Inspector();
+            inspector.SetObject(report.FindObject(QStringLiteral("Memo1")));
+            EXPECT_TRUE(inspector.SetPropertyValue(QStringLiteral("Text"), QStringLiteral("Después")));
+            EXPECT_TRUE(form->windowTitle().endsWith(QLatin1Char('*')));
+            QPushButton *close = nullptr;
+            for (QPushButton *b : form->findChildren<QPushButton *>())
+                if (b->text() == QStringLiteral("Cerrar"))
+                    close = b;
+            EXPECT_NE(close, nullptr);
+            if (!close)
+                return QDialog::Rejected;
+            // "Cancelar": the designer stays open with the edit.
+            QTest::mouseClick(close, Qt::LeftButton);
+            EXPECT_EQ(dialogs.Messages, QStringList{question});
+            EXPECT_TRUE(form->Unsaved());
+            EXPECT_EQ(form->result(), 0);
+            // The answer that closes it.
+            QTest::mouseClick(close, Qt::LeftButton);
+            EXPECT_EQ(dialogs.Messages, (QStringList{question, question}));
+            EXPECT_FALSE(form->Unsaved());
+            EXPECT_FALSE(form->windowTitle().endsWith(QLatin1Char('*')));
+            return form->result();
+        });
+        EXPECT_TRUE(settings.ShowModal(report));
+        SetModalHook(nullptr);
+        EXPECT_EQ(shown, 1);
+        // The report behind the preview is the template as the designer left it.
+        ASSERT_TRUE(report.Prepare());
+        QStringList printed;
+        for (const auto &o : report.PreparedPages().GetPage(0).Objects)
+            if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()))
+                printed << m->Text();
+        EXPECT_EQ(printed, QStringList{c.Printed});
+        TrpxReport onFile;
+        onFile.LoadFromFile(file);
+        auto *memo = dynamic_cast<TrpxMemoView *>(onFile.FindObject(QStringLiteral("Memo1")));
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(memo->Text(), c.Written ? QStringLiteral("Después") : QStringLiteral("Antes"));
+        // Opened again, the designer has nothing unsaved, and closes without a word.
+        dialogs.Messages.clear();
+        SetModalHook([&](QDialog *ADialog) -> int {
+            auto *form = dynamic_cast<TrpxDesignerForm *>(ADialog);
+            EXPECT_FALSE(form && form->windowTitle().endsWith(QLatin1Char('*')));
+            if (form)
+                form->done(QDialog::Accepted);
+            return ADialog->result();
+        });
+        settings.ShowModal(report);
+        SetModalHook(nullptr);
+        EXPECT_TRUE(dialogs.Messages.isEmpty());
+    }
 }

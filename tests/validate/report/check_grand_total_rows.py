@@ -22,7 +22,7 @@ os.makedirs(OUTDIR, exist_ok=True)
 PDF = os.path.join(OUTDIR, "grand_total_rows.pdf")
 
 run = subprocess.run([QVREPORT, "--csv", CSV, "--rows", "Zona,Año", "--measures", "Importe:sum,Importe:max",
-                      "--measures-on", "rows", "--template", TEMPLATE, "--pdf", PDF],
+                      "--measures-at", "rows", "--template", TEMPLATE, "--pdf", PDF],
                      capture_output=True, text=True)
 if run.returncode != 0:
     sys.exit("qvreport failed: " + run.stderr.strip())
