@@ -8,7 +8,11 @@
 
 #include "AppTestSupport.h"
 #include "ScriptedUi.h"
+#include "TypedDates.h"
 
+#include "platform/widgets/DateEdit.h"
+
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDateEdit>
 #include <QFile>
@@ -430,6 +434,53 @@ TEST_F(Modules, TheSalesWindowShowsItsDefaultsAndCancelRunsNothing)
     EXPECT_EQ(param("FECHA_FINAL").toDate(), today);
     EXPECT_EQ(param("TIPO_VENTA").toString(), QStringLiteral("N"));
     EXPECT_EQ(param("DESGLOSE").toString(), QStringLiteral("D"));
+}
+
+// The sales window, as the user types: each whole date typed over the date
+// "al:" shows is the date taken, however the digits typed over the old ones
+// pass through texts that are no date; a text that is no date is said and
+// keeps the window open; Return after typing runs the module on the dates typed.
+TEST_F(Modules, TheSalesWindowTakesEachDateAsTyped)
+{
+    ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
+    TQtUiPort qt;
+    TAppServices form(qt);
+    open(form, demo.Company());
+    TWindowScript script;
+    script.module = [&](QDialog *d) {
+        d->show();
+        QApplication::setActiveWindow(d);
+        auto *from = d->findChild<TDateEdit *>(QStringLiteral("dbFechaIni"));
+        auto *to = d->findChild<TDateEdit *>(QStringLiteral("dbFechaFin"));
+        ASSERT_TRUE(from && to);
+        for (const TTypedDate &c : kTypedDates) {
+            to->setDate(DateOfShown(c.shown));
+            TypeOverWholeDate(to, c.typed);
+            QTest::keyClick(to, Qt::Key_Tab);
+            EXPECT_EQ(to->date(), c.expected) << c.shown << " <- " << c.typed;
+        }
+        TypeOverWholeDate(to, "31/02/2025");
+        click(d, QStringLiteral("Aceptar"));
+        EXPECT_TRUE(d->isVisible()) << "the window stays open";
+        EXPECT_EQ(script.boxes, QStringList{QStringLiteral("«31/02/2025» no es una fecha válida. Escriba el día, el "
+                                                           "mes y el año como dd/mm/aaaa.")});
+        TypeOverWholeDate(from, "01/01/2025");
+        QTest::keyClick(from, Qt::Key_Tab);
+        to->setDate(QDate(2026, 12, 15));
+        TypeOverWholeDate(to, "31/01/2025");
+        QTest::keyClick(to, Qt::Key_Return);
+    };
+    SetModalHook(std::ref(script));
+    form.Commands().Click(QStringLiteral("Cubo11Click"));
+    SetModalHook(nullptr);
+    EXPECT_EQ(script.shown, QStringList({QStringLiteral("fmVentas1"), QString(), QStringLiteral("QFileDialog")}));
+    ASSERT_TRUE(form.State().tvCube1.Active());
+    auto param = [&](const char *name) {
+        return form.State().dsDataset.Params().ByName(QString::fromLatin1(name)).Value.toDate();
+    };
+    EXPECT_EQ(param("FECHA_INICIAL"), QDate(2025, 1, 1));
+    EXPECT_EQ(param("FECHA_FINAL"), QDate(2025, 1, 31));
+    EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), 156) << "every row of January 2025";
 }
 
 TEST_F(Modules, AUserWithoutTheRightNeverSeesTheWindow)

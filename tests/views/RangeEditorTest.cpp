@@ -2,6 +2,7 @@
 // bounds a text gives, open date bounds, and deleting a range through its row.
 
 #include "DialogTestSupport.h"
+#include "TypedDates.h"
 
 #include "views/tvxDialogControls.h"
 #include "views/tvxRangeEditorFrame.h"
@@ -11,6 +12,7 @@
 #include "platform/rtl/Clock.h"
 #include "platform/widgets/DateEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -153,6 +155,74 @@ TEST(RangesEditorTest, EditAnswersOk)
         return int(mrOk);
     });
     EXPECT_TRUE(TtvxRangesEditor::Edit(&ranges));
+}
+
+double daysOf(QDate ADate)
+{
+    return double(QDate(1899, 12, 30).daysTo(ADate));
+}
+
+// Each whole date typed over a date bound is the bound, however the digits
+// typed over the old ones pass through texts that are no date; typing ends
+// with Tab, then Return (the dialog's OK) or OK itself. The time of day the
+// high bound had is kept.
+TEST(RangesEditorTest, ADateTypedOverABoundKeepsItsDay)
+{
+    for (bool byReturn : {true, false})
+        for (const TTypedDate &c : kTypedDates) {
+            TtvxRanges ranges;
+            TtvxRange *range = ranges.Add();
+            range->SetCompareObject(rcoDate);
+            range->SetValueCondition(rvcBetween);
+            range->SetLowRange(daysOf(DateOfShown(c.shown)));
+            range->SetHighRange(daysOf(DateOfShown(c.shown)) + 0.75);
+            ScopedModalHook hook(AnswerAs<TtvxRangesEditor>([&](TtvxRangesEditor *AEditor) {
+                AEditor->show();
+                QApplication::setActiveWindow(AEditor);
+                TtvxRangeEditorFrame *frame = AEditor->Frame(0);
+                TypeOverWholeDate(frame->edDateRangeLow->Edit, c.typed);
+                QTest::keyClick(frame->edDateRangeLow->Edit, Qt::Key_Tab);
+                TypeOverWholeDate(frame->edDateRangeHigh->Edit, c.typed);
+                if (byReturn)
+                    QTest::keyClick(frame->edDateRangeHigh->Edit, Qt::Key_Return);
+                else
+                    AEditor->OkBtn->click();
+                return AEditor->result();
+            }));
+            EXPECT_TRUE(TtvxRangesEditor::Edit(&ranges)) << c.typed;
+            EXPECT_EQ(range->LowRange(), daysOf(c.expected)) << c.shown << " <- " << c.typed;
+            EXPECT_EQ(range->HighRange(), daysOf(c.expected) + 0.75) << c.shown << " <- " << c.typed;
+        }
+}
+
+// A bound that is no date is said, and the editor stays open with the bound
+// as it was until it is typed as a date.
+TEST(RangesEditorTest, ABoundThatIsNoDateIsSaidAndTheEditorStays)
+{
+    AnsweringDialogs dialogs;
+    TtvxRanges ranges;
+    TtvxRange *range = ranges.Add();
+    range->SetCompareObject(rcoDate);
+    range->SetValueCondition(rvcGreater);
+    range->SetLowRange(daysOf(QDate(2026, 12, 15)));
+    ScopedModalHook hook(AnswerAs<TtvxRangesEditor>([&](TtvxRangesEditor *AEditor) {
+        AEditor->show();
+        QApplication::setActiveWindow(AEditor);
+        TDateEdit *low = AEditor->Frame(0)->edDateRangeLow->Edit;
+        TypeOverWholeDate(low, "31/02/2025");
+        AEditor->OkBtn->click();
+        EXPECT_TRUE(AEditor->isVisible()) << "the editor stays open";
+        EXPECT_EQ(range->LowRange(), daysOf(QDate(2026, 12, 15)));
+        EXPECT_TRUE(low->hasFocus());
+        TypeOverWholeDate(low, "28/02/2025");
+        QTest::keyClick(low, Qt::Key_Return);
+        return AEditor->result();
+    }));
+    EXPECT_TRUE(TtvxRangesEditor::Edit(&ranges));
+    EXPECT_EQ(dialogs.messages,
+              QStringList{QStringLiteral("«31/02/2025» no es una fecha válida. Escriba el día, el mes y el año como "
+                                         "dd/mm/aaaa.")});
+    EXPECT_EQ(range->LowRange(), daysOf(QDate(2025, 2, 28)));
 }
 
 } // namespace
