@@ -71,7 +71,12 @@ public:
         buttons->addWidget(accept);
         layout->addLayout(buttons);
         connect(cancel, &QPushButton::clicked, this, [this] { Call([this] { module.BitBtn1Click(); }); });
-        connect(accept, &QPushButton::clicked, this, [this] { Call([this] { module.BitBtn2Click(); }); });
+        // The dates are read from what was typed before the module runs; a text
+        // that is no date is said and keeps the dialog open.
+        connect(accept, &QPushButton::clicked, this, [this] {
+            if (TDateEdit::TakeTexts(this))
+                Call([this] { module.BitBtn2Click(); });
+        });
         connect(from, &QDateEdit::dateChanged, this, [this](QDate d) { module.dbFechaIni.setDate(d); });
         connect(to, &QDateEdit::dateChanged, this, [this](QDate d) { module.dbFechaFin.setDate(d); });
     }

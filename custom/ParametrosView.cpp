@@ -45,7 +45,12 @@ public:
         buttons->addWidget(cancel);
         layout->addLayout(buttons);
         resize(420, 320);
-        connect(accept, &QPushButton::clicked, this, [this] { Call([this] { dialog.btnAceptarClick(); }); });
+        // The dates are read from what was typed before the values are handed
+        // over; a text that is no date is said and keeps the dialog open.
+        connect(accept, &QPushButton::clicked, this, [this] {
+            if (TDateEdit::TakeTexts(this))
+                Call([this] { dialog.btnAceptarClick(); });
+        });
         connect(cancel, &QPushButton::clicked, this, [this] { Call([this] { dialog.btnCancelarClick(); }); });
         // The frames exist from the scan on; each gets its line once.
         for (TParamFrame *frame : dialog.ScrollBox1)

@@ -141,13 +141,14 @@ void TtvxRangeEditorFrame::ConditionChanged()
             edRangeLow->show();
         } else if (object == rcoDate) {
             FRange->SetValueCondition(TtvxRangeValueCondition(condition));
-            // An open bound shows the current date, unchecked.
+            // An open bound shows today at 00:00, unchecked: a bound is a
+            // whole day until the user sets one with a time of its own.
             const bool lowOpen = std::isinf(FRange->LowRange());
-            edDateRangeLow->SetDateTime(lowOpen ? Now() : FRange->LowRange());
+            edDateRangeLow->SetDateTime(lowOpen ? Date() : FRange->LowRange());
             edDateRangeLow->SetChecked(!lowOpen);
             edDateRangeLow->show();
             const bool highOpen = std::isinf(FRange->HighRange());
-            edDateRangeHigh->SetDateTime(highOpen ? Now() : FRange->HighRange());
+            edDateRangeHigh->SetDateTime(highOpen ? Date() : FRange->HighRange());
             edDateRangeHigh->SetChecked(!highOpen);
             edDateRangeHigh->setVisible(hasHighBound(FRange->ValueCondition()));
         }

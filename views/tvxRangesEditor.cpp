@@ -3,6 +3,7 @@
 #include "views/tvxDialogTexts.h"
 #include "views/tvxRangeEditorFrame.h"
 
+#include "platform/widgets/DateEdit.h"
 #include "platform/widgets/Dialogs.h"
 
 #include <QHBoxLayout>
@@ -84,7 +85,12 @@ TtvxRangesEditor::TtvxRangesEditor(QWidget *AOwner) : QDialog(AOwner)
             FRanges->Add();
     });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(OkBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
+    // A date bound is read from what was typed; one that is no date is said
+    // and keeps the dialog open.
+    connect(OkBtn, &QPushButton::clicked, this, [this] {
+        if (TDateEdit::TakeTexts(this))
+            done(mrOk);
+    });
 }
 
 TtvxRangesEditor::~TtvxRangesEditor()

@@ -1,8 +1,12 @@
 #include "platform/widgets/DateEdit.h"
 
+#include "platform/widgets/Dialogs.h"
+
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 TDateEdit::TDateEdit(QWidget *AParent) : TDateEdit(QDate::currentDate(), AParent) {}
 
@@ -33,17 +37,106 @@ void TDateEdit::keyPressEvent(QKeyEvent *AEvent)
             TypeSeparator();
         return;
     }
-    if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter)
-        CompleteYear(); // before the box takes its text
+    switch (AEvent->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!TakeText()) {
+            // No date: the text stays as typed and the key goes on to the
+            // dialog, whose accept button says so.
+            AEvent->ignore();
+            return;
+        }
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        TakeText(); // a step starts from the date typed
+        break;
+    default:
+        break;
+    }
     typedCaret_ = -1;
     QDateEdit::keyPressEvent(AEvent);
 }
 
 void TDateEdit::focusOutEvent(QFocusEvent *AEvent)
 {
+    if (TakeText()) {
+        QDateEdit::focusOutEvent(AEvent);
+        return;
+    }
+    // No date: the text stays as typed for the dialog to point out, where the
+    // base class would put its last date back.
+    QCoreApplication::sendEvent(lineEdit(), AEvent);
+    QWidget::focusOutEvent(AEvent); // NOLINT(bugprone-parent-virtual-call): skips the base's reset on purpose
+}
+
+void TDateEdit::focusInEvent(QFocusEvent *AEvent)
+{
+    // A text that is no date, left in the box, is still shown as typed when
+    // the focus comes back; the base class would show its last date.
+    const QString text = lineEdit()->text();
+    QDateEdit::focusInEvent(AEvent);
+    if (lineEdit()->text() != text) {
+        Show(text, lineEdit()->cursorPosition());
+        typedCaret_ = -1;
+    }
+}
+
+bool TDateEdit::focusNextPrevChild(bool ANext)
+{
+    return QWidget::focusNextPrevChild(ANext); // NOLINT(bugprone-parent-virtual-call): not from part to part
+}
+
+// --- taking the text ---
+
+QDate TDateEdit::DateOfText(const QString &AText)
+{
+    static const QRegularExpression kDate(
+        QStringLiteral(R"(^\s*(\d{1,2})\s*[/.-]\s*(\d{1,2})\s*[/.-]\s*(\d{1,4})\s*$)"));
+    const QRegularExpressionMatch m = kDate.match(AText);
+    if (!m.hasMatch())
+        return {};
+    const int year = m.captured(3).toInt();
+    return QDate(m.captured(3).size() <= 2 ? FullYear(year) : year, m.captured(2).toInt(), m.captured(1).toInt());
+}
+
+bool TDateEdit::TakeText()
+{
     CompleteYear();
     typedCaret_ = -1;
-    QDateEdit::focusOutEvent(AEvent);
+    typedCount_ = 0;
+    QLineEdit *edit = lineEdit();
+    if (edit->text() == date().toString(displayFormat()))
+        return true;
+    const QDate typed = DateOfText(edit->text());
+    if (!typed.isValid() || typed < minimumDate() || typed > maximumDate())
+        return false;
+    const int cursor = edit->cursorPosition();
+    setDate(typed);
+    if (edit->text() != date().toString(displayFormat())) {
+        // The same date as before, typed in another form: shown in full.
+        const QSignalBlocker quiet(edit);
+        edit->setText(date().toString(displayFormat()));
+    }
+    edit->setCursorPosition(qMin(cursor, int(edit->text().size())));
+    return true;
+}
+
+bool TDateEdit::TakeTexts(QWidget *AWindow)
+{
+    for (TDateEdit *box : AWindow->findChildren<TDateEdit *>()) {
+        if (!box->isVisibleTo(AWindow) || box->TakeText())
+            continue;
+        MessageDlg(QStringLiteral("«%1» no es una fecha válida. Escriba el día, el mes y el año como dd/mm/aaaa.")
+                       .arg(box->lineEdit()->text().trimmed()),
+                   mtError, mbOK);
+        box->setFocus(Qt::OtherFocusReason);
+        box->lineEdit()->selectAll();
+        return false;
+    }
+    return true;
 }
 
 // --- two-digit years ---
@@ -141,18 +234,14 @@ void TDateEdit::TypeSeparator()
 
 void TDateEdit::Show(const QString &AText, int ACursor)
 {
+    // Only shown: neither the box nor its validator is told, or they would
+    // read a date from a text half typed over the old one (and rewrite it).
     QLineEdit *edit = lineEdit();
-    const QDate typed = QDate::fromString(AText, displayFormat());
-    if (typed.isValid() && typed >= minimumDate() && typed <= maximumDate() && typed != date()) {
-        setDate(typed);
-        edit->setCursorPosition(ACursor);
-    } else {
-        // Not a date yet (or the same one): shown as typed, taken when a
-        // later key makes it a new date. The box is not told, or it would
-        // put its last date back at once.
-        const QSignalBlocker quiet(edit);
-        edit->setText(AText);
-        edit->setCursorPosition(ACursor);
-    }
+    const QSignalBlocker quiet(edit);
+    const QValidator *validator = edit->validator();
+    edit->setValidator(nullptr);
+    edit->setText(AText);
+    edit->setValidator(validator);
+    edit->setCursorPosition(ACursor);
     typedCaret_ = ACursor;
 }

@@ -3,11 +3,14 @@
 // digits overwrite the digits at the caret, as in a masked edit. Typing a whole
 // date over the selection, or a part over its digits, sets exactly what was
 // typed; a separator typed after fewer digits than a part holds completes that
-// part ("1/1/2025"). A text that is no date yet stays shown while typing and is
-// taken once it is one; taken with Return or by leaving the box, a day past
-// the end of its month becomes the month's last day. A year typed with one or
-// two digits ("01/02/49") is taken, with Return, a separator or by leaving the
-// box, as a year of the hundred from 1950: 49 is 2049 and 50 is 1950.
+// part ("1/1/2025"). While the user types, the box only shows the text: the
+// date is read from the whole text once typing ends (Return, Tab, leaving the
+// box, or the dialog's accept button through TakeTexts), never from a text
+// half typed over the old one, so a day is never cut to fit a month that the
+// text only passed through. A text that is no date stays shown as typed, the
+// box keeps its last date, and TakeTexts says so. A year typed with one or two
+// digits ("01/02/49") is taken as a year of the hundred from 1950: 49 is 2049
+// and 50 is 1950.
 
 #include <QDateEdit>
 
@@ -21,9 +24,24 @@ public:
     // A year of one or two digits (0 to 99) as the box takes it.
     static int FullYear(int ATwoDigitYear);
 
+    // Reads the date from the whole text shown: true when it is one (the box
+    // then holds it and shows it in full), false when it is none (the text
+    // stays as typed and the box keeps its last date).
+    bool TakeText();
+    // The date a text names, day, month and year in that order with any
+    // separators; an invalid date when it names none.
+    static QDate DateOfText(const QString &AText);
+    // Takes the text of every date box that AWindow shows. At the first that
+    // is no date it says so, puts the focus there and answers false; the
+    // caller then keeps its window open.
+    static bool TakeTexts(QWidget *AWindow);
+
 protected:
     void keyPressEvent(QKeyEvent *AEvent) override;
+    void focusInEvent(QFocusEvent *AEvent) override;
     void focusOutEvent(QFocusEvent *AEvent) override;
+    // Tab and Backtab leave the box once its text is taken, wherever the caret is.
+    bool focusNextPrevChild(bool ANext) override;
 
 private:
     // When the caret is still where one or two digits typed at the start of
@@ -31,7 +49,7 @@ private:
     bool CompleteYear();
     void TypeDigit(QChar ADigit);
     void TypeSeparator();
-    // The text shown, then the date when the text is one.
+    // Shows the text being typed, with the caret at ACursor; the date waits.
     void Show(const QString &AText, int ACursor);
     // The run of digits [start, end) that holds APos, or the next one after it.
     std::pair<int, int> PartAt(const QString &AText, int APos) const;

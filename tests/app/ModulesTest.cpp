@@ -4,11 +4,30 @@
 #include "app/AppServices.h"
 #include "app/ModuleDialog.h"
 #include "app/ModuleQueries.h"
+#include "app/MainWindow.h"
 #include "app/QtUiPort.h"
+
+#include "views/tvxDialogControls.h"
+#include "views/tvxRangeEditorFrame.h"
+#include "views/tvxRangesEditor.h"
+#include "views/tvxSliceGrid.h"
+#include "views/tvxSliceItemsZone.h"
+
+#include "slice/tvxAxisContainer.h"
+#include "slice/tvxMeasuresContainer.h"
+#include "slice/tvxSlice.h"
+
+#include "platform/rtl/Clock.h"
+#include "platform/widgets/Menus.h"
 
 #include "AppTestSupport.h"
 #include "ScriptedUi.h"
+#include "TypedDates.h"
 
+#include "platform/widgets/DateEdit.h"
+
+#include <QApplication>
+#include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDateEdit>
 #include <QFile>
@@ -430,6 +449,113 @@ TEST_F(Modules, TheSalesWindowShowsItsDefaultsAndCancelRunsNothing)
     EXPECT_EQ(param("FECHA_FINAL").toDate(), today);
     EXPECT_EQ(param("TIPO_VENTA").toString(), QStringLiteral("N"));
     EXPECT_EQ(param("DESGLOSE").toString(), QStringLiteral("D"));
+}
+
+// The sales window, as the user types: each whole date typed over the date
+// "al:" shows is the date taken, however the digits typed over the old ones
+// pass through texts that are no date; a text that is no date is said and
+// keeps the window open; Return after typing runs the module on the dates typed.
+TEST_F(Modules, TheSalesWindowTakesEachDateAsTyped)
+{
+    ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
+    TQtUiPort qt;
+    TAppServices form(qt);
+    open(form, demo.Company());
+    TWindowScript script;
+    script.module = [&](QDialog *d) {
+        d->show();
+        QApplication::setActiveWindow(d);
+        auto *from = d->findChild<TDateEdit *>(QStringLiteral("dbFechaIni"));
+        auto *to = d->findChild<TDateEdit *>(QStringLiteral("dbFechaFin"));
+        ASSERT_TRUE(from && to);
+        for (const TTypedDate &c : kTypedDates) {
+            to->setDate(DateOfShown(c.shown));
+            TypeOverWholeDate(to, c.typed);
+            QTest::keyClick(to, Qt::Key_Tab);
+            EXPECT_EQ(to->date(), c.expected) << c.shown << " <- " << c.typed;
+        }
+        TypeOverWholeDate(to, "31/02/2025");
+        click(d, QStringLiteral("Aceptar"));
+        EXPECT_TRUE(d->isVisible()) << "the window stays open";
+        EXPECT_EQ(script.boxes, QStringList{QStringLiteral("«31/02/2025» no es una fecha válida. Escriba el día, el "
+                                                           "mes y el año como dd/mm/aaaa.")});
+        TypeOverWholeDate(from, "01/01/2025");
+        QTest::keyClick(from, Qt::Key_Tab);
+        to->setDate(QDate(2026, 12, 15));
+        TypeOverWholeDate(to, "31/01/2025");
+        QTest::keyClick(to, Qt::Key_Return);
+    };
+    SetModalHook(std::ref(script));
+    form.Commands().Click(QStringLiteral("Cubo11Click"));
+    SetModalHook(nullptr);
+    EXPECT_EQ(script.shown, QStringList({QStringLiteral("fmVentas1"), QString(), QStringLiteral("QFileDialog")}));
+    ASSERT_TRUE(form.State().tvCube1.Active());
+    auto param = [&](const char *name) {
+        return form.State().dsDataset.Params().ByName(QString::fromLatin1(name)).Value.toDate();
+    };
+    EXPECT_EQ(param("FECHA_INICIAL"), QDate(2025, 1, 1));
+    EXPECT_EQ(param("FECHA_FINAL"), QDate(2025, 1, 31));
+    EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), 156) << "every row of January 2025";
+}
+
+// The filter's date bounds are whole days: on the demo's monthly sales, where
+// every FECHA is the 1st of a month, "between 01/02/2025 and 15/02/2025"
+// checked and typed in "Custom filter..." keeps the sales of 1 February,
+// whatever the time of day the filter is set at.
+TEST_F(Modules, ACustomDateFilterKeepsTheSalesOfItsFirstDay)
+{
+    ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
+    TQtUiPort qt;
+    TAppServices form(qt);
+    open(form, demo.Company());
+    TWindowScript script;
+    script.module = [](QDialog *d) {
+        d->findChild<QDateEdit *>(QStringLiteral("dbFechaIni"))->setDate(QDate(2025, 1, 1));
+        d->findChild<QDateEdit *>(QStringLiteral("dbFechaFin"))->setDate(QDate(2025, 3, 31));
+        click(d, QStringLiteral("Aceptar"));
+    };
+    SetModalHook(std::ref(script));
+    form.Commands().Click(QStringLiteral("Cubo11Click"));
+    SetModalHook(nullptr);
+    ASSERT_TRUE(form.State().tvCube1.Active());
+    TtvxSlice &slice = form.State().tvSlice1;
+    slice.BeginUpdate();
+    slice.YAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("FECHA")), 0);
+    slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("VENTA_VE_IMPORTE")),
+                                          QStringLiteral("VENTA_VE_IMPORTE"), af_Sum);
+    slice.XAxisContainer()->InsertMeasuresFieldAtPos(slice.XAxisContainer()->Fields()->Count());
+    slice.EndUpdate();
+    auto shown = [&slice] { return slice.GetAsPlainText(0, slice.RowCount() - 1, 0, slice.ColCount() - 1, true); };
+    ASSERT_TRUE(shown().contains(QStringLiteral("160,523.25"))) << shown().toStdString();
+
+    TMainWindow window(form);
+    SetFixedNow(double(QDate(1899, 12, 30).daysTo(QDate(2026, 12, 15))) + 0.6);
+    SetModalHook([](QDialog *d) -> int {
+        auto *editor = dynamic_cast<TtvxRangesEditor *>(d);
+        EXPECT_TRUE(editor);
+        if (!editor)
+            return QDialog::Rejected;
+        editor->show();
+        QApplication::setActiveWindow(editor);
+        TtvxRangeEditorFrame *frame = editor->Frame(0);
+        frame->edDateRangeLow->Check->click();
+        TypeOverWholeDate(frame->edDateRangeLow->Edit, "01/02/2025");
+        QTest::keyClick(frame->edDateRangeLow->Edit, Qt::Key_Tab);
+        frame->edDateRangeHigh->Check->click();
+        TypeOverWholeDate(frame->edDateRangeHigh->Edit, "15/02/2025");
+        QTest::keyClick(frame->edDateRangeHigh->Edit, Qt::Key_Return);
+        return editor->result();
+    });
+    TtvxSliceItemsZone *rows = window.Grid()->YDimsZone();
+    rows->PreparePopupMenu(0);
+    TMenuItem &menu = rows->GetPopupMenu()->Items();
+    for (int i = 0; i < menu.Count(); ++i)
+        if (menu.Items(i)->Caption == QLatin1String("Custom filter..."))
+            menu.Items(i)->Click();
+    SetModalHook(nullptr);
+    SetFixedNow(std::nullopt);
+    EXPECT_TRUE(shown().contains(QStringLiteral("141,221.96"))) << shown().toStdString();
+    EXPECT_FALSE(shown().contains(QStringLiteral("160,523.25"))) << "January is filtered out";
 }
 
 TEST_F(Modules, AUserWithoutTheRightNeverSeesTheWindow)

@@ -8,6 +8,10 @@
 #include "custom/NuevoCuboXML.h"
 #include "custom/Parametros.h"
 
+#include "platform/widgets/DateEdit.h"
+
+#include "TypedDates.h"
+
 #include "app/AppServices.h"
 #include "app/LoginForm.h"
 #include "app/QtUiPort.h"
@@ -25,6 +29,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QThread>
@@ -824,4 +829,79 @@ TEST(CustomCubeDesignerWindow, ARefusedSaveKeepsTheCubeAndSaysWhyOnce)
     EXPECT_EQ(
         SelectValue(demo.Company(), QStringLiteral("SELECT CLAVE FROM QVX_CUBOS WHERE CUBO_ID = 9502")).toString(),
         QStringLiteral("B"));
+}
+
+// The parameter dialog's window, as the user types: each whole date typed
+// over the date a line shows is the parameter's value, however the digits
+// typed over the old ones pass through texts that are no date; typing ends
+// with Tab, then Return (the dialog's "Aceptar") or "Aceptar" itself. A text
+// that is no date is said and keeps the dialog open.
+TEST(CustomCubeParameterWindow, EachDateIsTakenAsTyped)
+{
+    TDemoCopy demo;
+    ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
+    TQtUiPort screen;
+    TAppServices form(screen);
+    SignInOnTheDemoCompany(form, demo.Company());
+    auto *dialog = dynamic_cast<TfmParametros *>(form.Forms().FindForm(QStringLiteral("fmParametros")));
+    ASSERT_TRUE(dialog);
+    const QString sql = QStringLiteral("SELECT V.FOLIO FROM DOCTOS_VE V WHERE V.FECHA BETWEEN :F_DESDE AND :F_HASTA");
+    form.State().dsDataset.SetSelectSQL(sql);
+    QStringList boxes;
+    auto run = [&](const std::function<void(QDialog *, TDateEdit *, TDateEdit *)> &AScript) {
+        SetModalHook([&](QDialog *d) -> int {
+            if (auto *box = qobject_cast<QMessageBox *>(d)) {
+                boxes << box->text();
+                return QMessageBox::Ok;
+            }
+            d->show();
+            QApplication::setActiveWindow(d);
+            const QList<TDateEdit *> lines = d->findChildren<TDateEdit *>(QStringLiteral("dbFecha"));
+            EXPECT_EQ(lines.size(), 2);
+            if (lines.size() == 2)
+                AScript(d, lines[0], lines[1]);
+            return d->result();
+        });
+        dialog->Memo1 = QStringList{sql};
+        dialog->MOTOR = QStringLiteral("FB");
+        dialog->ShowModal(screen);
+        SetModalHook(nullptr);
+    };
+    auto param = [&](const char *AName) {
+        return form.State().dsDataset.Params().ByName(QString::fromLatin1(AName)).Value.toDate();
+    };
+    for (bool byReturn : {true, false})
+        for (const TTypedDate &c : kTypedDates) {
+            run([&](QDialog *d, TDateEdit *from, TDateEdit *to) {
+                from->setDate(DateOfShown(c.shown));
+                to->setDate(DateOfShown(c.shown));
+                TypeOverWholeDate(from, c.typed);
+                QTest::keyClick(from, Qt::Key_Tab);
+                TypeOverWholeDate(to, c.typed);
+                if (byReturn)
+                    QTest::keyClick(to, Qt::Key_Return);
+                else
+                    QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("btnAceptar")), Qt::LeftButton);
+            });
+            EXPECT_TRUE(dialog->EJECUTAR) << c.typed;
+            EXPECT_EQ(param("F_DESDE"), c.expected) << c.shown << " <- " << c.typed;
+            EXPECT_EQ(param("F_HASTA"), c.expected) << c.shown << " <- " << c.typed;
+        }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+
+    run([&](QDialog *d, TDateEdit *from, TDateEdit *to) {
+        TypeOverWholeDate(from, "01/01/2025");
+        QTest::keyClick(from, Qt::Key_Tab);
+        TypeOverWholeDate(to, "31/02/2025");
+        QTest::keyClick(to, Qt::Key_Return);
+        EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+        EXPECT_TRUE(to->hasFocus());
+        TypeOverWholeDate(to, "28/02/2025");
+        QTest::keyClick(to, Qt::Key_Return);
+    });
+    EXPECT_EQ(boxes, QStringList{QStringLiteral(
+                         "«31/02/2025» no es una fecha válida. Escriba el día, el mes y el año como dd/mm/aaaa.")});
+    EXPECT_TRUE(dialog->EJECUTAR);
+    EXPECT_EQ(param("F_DESDE"), QDate(2025, 1, 1));
+    EXPECT_EQ(param("F_HASTA"), QDate(2025, 2, 28));
 }

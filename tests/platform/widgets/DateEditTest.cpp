@@ -1,9 +1,15 @@
 #include "platform/widgets/DateEdit.h"
 
+#include "platform/widgets/Dialogs.h"
+
+#include "TypedDates.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -14,20 +20,20 @@ public:
     using TDateEdit::lineEdit;
 };
 
-struct TTypedDate {
+struct TPartTyped {
     const char *Shown;   // the date in the box before typing
     int SelStart, SelLength; // the selection (or the caret when the length is 0)
     const char *Keys;    // what the user types, then Return
     const char *Expected;
 };
 
-class DateEditTyping : public ::testing::TestWithParam<TTypedDate> {};
+class DateEditTyping : public ::testing::TestWithParam<TPartTyped> {};
 
 } // namespace
 
 TEST_P(DateEditTyping, TakesWhatWasTyped)
 {
-    const TTypedDate &c = GetParam();
+    const TPartTyped &c = GetParam();
     TTypedDateEdit box(QDate::fromString(QLatin1String(c.Shown), QStringLiteral("dd/MM/yyyy")));
     box.show();
     box.setFocus();
@@ -46,43 +52,41 @@ INSTANTIATE_TEST_SUITE_P(
     WholeAndParts, DateEditTyping,
     ::testing::Values(
         // A whole date over the whole text, with and without separators, in short form.
-        TTypedDate{"14/12/2026", 0, 10, "01/01/2025", "01/01/2025"},
-        TTypedDate{"14/12/2026", 0, 10, "01012025", "01/01/2025"},
-        TTypedDate{"14/12/2026", 0, 10, "1/1/2025", "01/01/2025"},
-        TTypedDate{"14/12/2026", 0, 10, "3/7/1999", "03/07/1999"},
+        TPartTyped{"14/12/2026", 0, 10, "01/01/2025", "01/01/2025"},
+        TPartTyped{"14/12/2026", 0, 10, "01012025", "01/01/2025"},
+        TPartTyped{"14/12/2026", 0, 10, "1/1/2025", "01/01/2025"},
+        TPartTyped{"14/12/2026", 0, 10, "3/7/1999", "03/07/1999"},
         // Over each part, selected.
-        TTypedDate{"14/12/2026", 0, 2, "01", "01/12/2026"},
-        TTypedDate{"14/12/2026", 3, 2, "01", "14/01/2026"},
-        TTypedDate{"14/12/2026", 6, 4, "2025", "14/12/2025"},
+        TPartTyped{"14/12/2026", 0, 2, "01", "01/12/2026"},
+        TPartTyped{"14/12/2026", 3, 2, "01", "14/01/2026"},
+        TPartTyped{"14/12/2026", 6, 4, "2025", "14/12/2025"},
         // Over each part, from the caret.
-        TTypedDate{"14/12/2026", 0, 0, "01", "01/12/2026"},
-        TTypedDate{"14/12/2026", 3, 0, "07", "14/07/2026"},
-        TTypedDate{"14/12/2026", 6, 0, "1998", "14/12/1998"},
-        TTypedDate{"14/12/2026", 2, 0, "06", "14/06/2026"},
+        TPartTyped{"14/12/2026", 0, 0, "01", "01/12/2026"},
+        TPartTyped{"14/12/2026", 3, 0, "07", "14/07/2026"},
+        TPartTyped{"14/12/2026", 6, 0, "1998", "14/12/1998"},
+        TPartTyped{"14/12/2026", 2, 0, "06", "14/06/2026"},
         // Day and month together, from the day on.
-        TTypedDate{"14/12/2026", 0, 5, "2802", "28/02/2026"},
+        TPartTyped{"14/12/2026", 0, 5, "2802", "28/02/2026"},
         // Through a text that is no date (day 34) to one that is.
-        TTypedDate{"14/12/2026", 0, 2, "31", "31/12/2026"},
-        // A day past the end of its month, taken with Return, is the month's last day.
-        TTypedDate{"14/02/2026", 0, 2, "31", "28/02/2026"}));
+        TPartTyped{"14/12/2026", 0, 2, "31", "31/12/2026"}));
 
 // A year of one or two digits falls in the hundred years from 1950, however
 // the date was typed; three or four digits are the year as typed.
 INSTANTIATE_TEST_SUITE_P(TwoDigitYears, DateEditTyping,
-                         ::testing::Values(TTypedDate{"15/07/2026", 0, 10, "01/02/49", "01/02/2049"},
-                                           TTypedDate{"15/07/2026", 0, 10, "01/02/50", "01/02/1950"},
-                                           TTypedDate{"15/07/2026", 0, 10, "01/02/99", "01/02/1999"},
-                                           TTypedDate{"15/07/2026", 0, 10, "01/02/00", "01/02/2000"},
-                                           TTypedDate{"15/07/2026", 0, 10, "1/2/5", "01/02/2005"},
-                                           TTypedDate{"15/07/2026", 0, 10, "010249", "01/02/2049"},
+                         ::testing::Values(TPartTyped{"15/07/2026", 0, 10, "01/02/49", "01/02/2049"},
+                                           TPartTyped{"15/07/2026", 0, 10, "01/02/50", "01/02/1950"},
+                                           TPartTyped{"15/07/2026", 0, 10, "01/02/99", "01/02/1999"},
+                                           TPartTyped{"15/07/2026", 0, 10, "01/02/00", "01/02/2000"},
+                                           TPartTyped{"15/07/2026", 0, 10, "1/2/5", "01/02/2005"},
+                                           TPartTyped{"15/07/2026", 0, 10, "010249", "01/02/2049"},
                                            // A separator after the year takes it too.
-                                           TTypedDate{"15/07/2026", 0, 10, "01/02/49/", "01/02/2049"},
+                                           TPartTyped{"15/07/2026", 0, 10, "01/02/49/", "01/02/2049"},
                                            // Over the year alone, selected or from its start.
-                                           TTypedDate{"15/07/2026", 6, 4, "49", "15/07/2049"},
-                                           TTypedDate{"15/07/2026", 6, 0, "73", "15/07/1973"},
+                                           TPartTyped{"15/07/2026", 6, 4, "49", "15/07/2049"},
+                                           TPartTyped{"15/07/2026", 6, 0, "73", "15/07/1973"},
                                            // Four digits stay as typed.
-                                           TTypedDate{"15/07/2026", 0, 10, "01/02/2049", "01/02/2049"},
-                                           TTypedDate{"15/07/2026", 6, 4, "1949", "15/07/1949"}));
+                                           TPartTyped{"15/07/2026", 0, 10, "01/02/2049", "01/02/2049"},
+                                           TPartTyped{"15/07/2026", 6, 4, "1949", "15/07/1949"}));
 
 // Leaving the box takes a two-digit year as Return does.
 TEST(DateEditTwoDigitYear, TakenWhenTheBoxIsLeft)
@@ -115,4 +119,112 @@ TEST(DateEditReadOnly, TypingChangesNothing)
         EXPECT_EQ(box.date(), QDate(2026, 12, 14)) << keys;
         EXPECT_EQ(box.text(), QStringLiteral("14/12/2026")) << keys;
     }
+}
+
+namespace {
+
+// How typing ends: Return, Tab to the next box, or the focus taken elsewhere.
+enum TTypingEnd { teReturn, teTab, teFocusOut };
+
+class DateEditWholeText : public ::testing::TestWithParam<TTypingEnd> {};
+
+// Records the messages instead of showing them.
+class TRecordedMessages : public TDialogService {
+public:
+    TRecordedMessages() { SetDialogService(this); }
+    ~TRecordedMessages() override { SetDialogService(nullptr); }
+    TRecordedMessages(const TRecordedMessages &) = delete;
+    TRecordedMessages &operator=(const TRecordedMessages &) = delete;
+    int MessageDlg(const QString &AText, TMsgDlgType, TMsgDlgButtons) override
+    {
+        texts << AText;
+        return mrOk;
+    }
+    QStringList texts;
+};
+
+} // namespace
+
+// A whole date typed over another keeps its day and year, however the digits
+// typed over the old ones pass through texts that are no date: the box takes
+// the date once, from the whole text, when typing ends.
+TEST_P(DateEditWholeText, TakesTheDateTypedOnceTypingEnds)
+{
+    for (const TTypedDate &c : kTypedDates) {
+        QWidget window;
+        auto *box = new TTypedDateEdit(DateOfShown(c.shown), &window);
+        auto *next = new TTypedDateEdit(QDate(2026, 7, 15), &window);
+        next->move(0, 40);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        std::vector<QDate> changes;
+        QObject::connect(box, &QDateEdit::dateChanged, [&changes](QDate d) { changes.push_back(d); });
+        TypeOverWholeDate(box, c.typed);
+        EXPECT_EQ(box->date(), DateOfShown(c.shown)) << "nothing taken while typing: " << c.typed;
+        switch (GetParam()) {
+        case teReturn:
+            QTest::keyClick(box, Qt::Key_Return);
+            break;
+        case teTab:
+            QTest::keyClick(box, Qt::Key_Tab);
+            break;
+        case teFocusOut:
+            next->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+        EXPECT_EQ(box->date(), c.expected) << c.shown << " <- " << c.typed;
+        EXPECT_EQ(box->text(), c.expected.toString(QStringLiteral("dd/MM/yyyy"))) << c.typed;
+        // Return tells the date once more; no other date is ever told.
+        EXPECT_FALSE(changes.empty()) << c.typed;
+        for (QDate d : changes)
+            EXPECT_EQ(d, c.expected) << "told only the date typed: " << c.typed;
+        if (GetParam() == teTab) {
+            EXPECT_TRUE(next->hasFocus()) << "Tab leaves the box";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachEnd, DateEditWholeText, ::testing::Values(teReturn, teTab, teFocusOut));
+
+// A text that is no date is kept as typed, the box keeps its last date, and
+// the window's check says so in Spanish and puts the focus back on the box.
+TEST(DateEditNoDate, KeptAsTypedAndReported)
+{
+    TRecordedMessages messages;
+    for (const char *typed : {"31/02/2026", "29/02/2025", "31/04/2025", "00/05/2025", "15/13/2025"}) {
+        QWidget window;
+        auto *box = new TTypedDateEdit(QDate(2026, 2, 14), &window);
+        auto *next = new TTypedDateEdit(QDate(2026, 7, 15), &window);
+        next->move(0, 40);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        TypeOverWholeDate(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        next->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(box->date(), QDate(2026, 2, 14)) << typed;
+        EXPECT_EQ(box->text(), QLatin1String(typed)) << "kept as typed";
+        messages.texts.clear();
+        EXPECT_FALSE(TDateEdit::TakeTexts(&window)) << typed;
+        EXPECT_EQ(messages.texts,
+                  QStringList{QStringLiteral("«%1» no es una fecha válida. Escriba el día, el mes y el año como "
+                                             "dd/mm/aaaa.")
+                                  .arg(QLatin1String(typed))});
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_EQ(box->lineEdit()->selectedText(), QLatin1String(typed));
+        // Typed again as a date, it is taken.
+        QTest::keyClicks(box, QStringLiteral("28/02/2026"));
+        EXPECT_TRUE(TDateEdit::TakeTexts(&window));
+        EXPECT_EQ(box->date(), QDate(2026, 2, 28));
+    }
+}
+
+// The whole text read as a date: any separators, one- or two-digit parts.
+TEST(DateEditNoDate, DateOfText)
+{
+    const std::pair<const char *, QDate> cases[] = {
+        {"31/01/2025", QDate(2025, 1, 31)}, {" 1-2-49 ", QDate(2049, 2, 1)}, {"1.2.50", QDate(1950, 2, 1)},
+        {"29/02/2048", QDate(2048, 2, 29)}, {"31/02/2026", QDate()},         {"/02/2026", QDate()},
+        {"31/01/2025x", QDate()},           {"", QDate()}};
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(TDateEdit::DateOfText(QLatin1String(text)), expected) << text;
 }
