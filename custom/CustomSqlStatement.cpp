@@ -2,7 +2,7 @@
 // by token as each server reads it, so that words inside its literals, quoted
 // names and comments count for nothing.
 #include "custom/CustomSql.h"
-#include "custom/SqlReading.h"
+#include "platform/sql/SqlReading.h"
 
 #include <QRegularExpression>
 #include <QSet>

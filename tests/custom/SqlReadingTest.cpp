@@ -3,7 +3,7 @@
 // quote a name for SQL Server only, numbers glued to words, lock hints, and
 // characters the check cannot be sure how a server reads.
 #include "custom/CustomSql.h"
-#include "custom/SqlReading.h"
+#include "platform/sql/SqlReading.h"
 
 #include <gtest/gtest.h>
 
