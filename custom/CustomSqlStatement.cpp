@@ -2,7 +2,10 @@
 // by token as each server reads it, so that words inside its literals, quoted
 // names and comments count for nothing.
 #include "custom/CustomSql.h"
+
+#include "platform/firebird/FbSqlParams.h"
 #include "platform/sql/SqlReading.h"
+#include "platform/sqlserver/MsSqlParams.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -215,24 +218,35 @@ bool sentAsRead(const QString &sql)
     return true;
 }
 
+// Firebird runs one statement of the kind its first words say, whatever
+// follows (a second one after a semicolon is an error there).
+bool firebirdReadsOneSelect(const QString &sql)
+{
+    const TSqlReading firebird = ReadSql(sql, TSqlDialect::Firebird);
+    return firebird.closed && !firebird.ambiguous && beginsWithSelect(firebird.tokens) &&
+           !writesOrLocks(firebird.tokens);
+}
+
+// SQL Server runs statement after statement. A text it cannot read to the
+// end it compiles and runs no part of.
+bool sqlServerReadsOneSelect(const QString &sql)
+{
+    const TSqlReading sqlServer = ReadSql(sql, TSqlDialect::SqlServer);
+    if (sqlServer.ambiguous)
+        return false;
+    return !sqlServer.closed || (beginsWithSelect(sqlServer.tokens) && !holdsMoreThanASelect(sqlServer.tokens));
+}
+
 } // namespace
 
 bool ConsultaDeLectura(const QString &consulta)
 {
     if (!sentAsRead(consulta))
         return false;
-    // Firebird runs one statement of the kind its first words say, whatever
-    // follows (a second one after a semicolon is an error there).
-    const TSqlReading firebird = ReadSql(consulta, TSqlDialect::Firebird);
-    if (!firebird.closed || firebird.ambiguous || !beginsWithSelect(firebird.tokens) ||
-        writesOrLocks(firebird.tokens))
-        return false;
-    // SQL Server runs statement after statement. A text it cannot read to the
-    // end it compiles and runs no part of.
-    const TSqlReading sqlServer = ReadSql(consulta, TSqlDialect::SqlServer);
-    if (sqlServer.ambiguous)
-        return false;
-    return !sqlServer.closed || (beginsWithSelect(sqlServer.tokens) && !holdsMoreThanASelect(sqlServer.tokens));
+    // Each driver sends the text with its parameters rewritten: what is judged
+    // is the text as written and as each server receives it.
+    return firebirdReadsOneSelect(consulta) && firebirdReadsOneSelect(FbParseParams(consulta).Text) &&
+           sqlServerReadsOneSelect(consulta) && sqlServerReadsOneSelect(MsParseParams(consulta).Text);
 }
 
 bool ConsultaPermitida(const QString &consulta)

@@ -3,7 +3,10 @@
 // quote a name for SQL Server only, numbers glued to words, lock hints, and
 // characters the check cannot be sure how a server reads.
 #include "custom/CustomSql.h"
+
+#include "platform/firebird/FbSqlParams.h"
 #include "platform/sql/SqlReading.h"
+#include "platform/sqlserver/MsSqlParams.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +132,46 @@ TEST(SqlReading, EachServerReadsCommentsAndBracketsByItsOwnRules)
     // An unclosed nesting: SQL Server compiles, and so runs, none of it.
     const TSqlReading open = ReadSql(QStringLiteral("SELECT 1 /* /* */ FROM T"), TSqlDialect::SqlServer);
     EXPECT_FALSE(open.closed);
+}
+
+// Literals that hide a parameter from one reading and not from the other:
+// a text is accepted only when the text each driver sends, its parameters
+// rewritten, is accepted too.
+TEST(SqlReading, TheCheckJudgesTheTextAsEachServerReceivesIt)
+{
+    const QString steps[] = {
+        QStringLiteral("GEN_ID(ID_CATALOGOS, -1000)"),
+        QStringLiteral("NEXT VALUE FOR ID_CATALOGOS"),
+    };
+    const struct {
+        const char *open, *close;
+    } delimiters[] = {{"?", "?"}, {"{", "}"}, {"(", ")"}, {"[", "]"}, {"<", ">"}, {"!", "!"}};
+    QStringList texts;
+    for (const QString &step : steps)
+        for (const auto &d : delimiters) {
+            const QString open = QLatin1String(d.open), close = QLatin1String(d.close);
+            texts << QStringLiteral("SELECT '/*' AS Z, q'%1' :C_A' , %2 AS B -- %3'\nFROM RDB$DATABASE")
+                         .arg(open, step, close);
+            texts << QStringLiteral("SELECT q'%1' :C_A' AS A FROM RDB$DATABASE WITH LOCK -- %2'\n")
+                         .arg(open, close);
+        }
+    for (const QString &text : texts) {
+        const QString firebird = FbParseParams(text).Text;
+        const QString sqlServer = MsParseParams(text).Text;
+        // The parameter inside Firebird's literal is none: Firebird gets the text as written.
+        EXPECT_EQ(firebird, text) << text.toStdString();
+        if (ConsultaPermitida(text)) {
+            EXPECT_TRUE(ConsultaPermitida(firebird)) << text.toStdString();
+            EXPECT_TRUE(ConsultaPermitida(sqlServer)) << text.toStdString();
+        }
+        // What a rewrite that knew no such literal sent, its marker closing
+        // the literal early, is refused.
+        if (text.contains(QStringLiteral("q'?"))) {
+            QString misread = text;
+            misread.replace(QStringLiteral(":C_A"), QStringLiteral("?"));
+            EXPECT_FALSE(ConsultaPermitida(misread)) << misread.toStdString();
+        }
+    }
 }
 
 } // namespace
