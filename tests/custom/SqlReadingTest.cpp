@@ -174,4 +174,47 @@ TEST(SqlReading, TheCheckJudgesTheTextAsEachServerReceivesIt)
     }
 }
 
+// Where SQL Server begins a second statement without a semicolon, and the
+// clauses of a select that carry the same words.
+TEST(SqlReading, SqlServerBeginsNoSecondStatement)
+{
+    expectReadings({
+        {"SELECT 1 AS A ADD SIGNATURE TO P BY CERTIFICATE C", false},
+        {"SELECT 1 AS A ADD SENSITIVITY CLASSIFICATION TO T.C WITH (LABEL = 'x')", false},
+        {"SELECT 1 AS A OPEN MASTER KEY DECRYPTION BY PASSWORD = 'x'", false},
+        {"SELECT 1 AS A OPEN C", false},
+        {"SELECT 1 AS A CLOSE ALL SYMMETRIC KEYS", false},
+        {"SELECT 1 AS A FETCH NEXT FROM C", false},
+        {"SELECT 1 AS A FETCH FIRST FROM C", false},
+        {"SELECT 1 AS A FETCH PRIOR FROM C", false},
+        {"SELECT 1 AS A FETCH C", false},
+        {"SELECT 1 AS A READTEXT T.C @P 0 10", false},
+        {"SELECT 1 AS A PRINT 'x'", false},
+        {"SELECT 1 AS A THROW 50000, 'x', 1", false},
+        {"SELECT A THROW 50000, 'x', 1", false},
+        {"SELECT 1 AS A WITH X AS (SELECT 2 AS B) SELECT B FROM X", false},
+        {"WITH X AS (SELECT 1 AS A) SELECT A FROM X WITH Y AS (SELECT 2 AS B) SELECT B FROM Y", false},
+        {"SELECT 1 AS A SELECT 2 AS B", false},
+        {"SELECT 1 AS A FROM T WHERE A = (SELECT 1) SELECT 2 AS B", false},
+        {"SELECT 1 AS A\nGO\nSELECT 2 AS B", false},
+        {"SELECT 1 AS A\r\n  GO 5\r\n", false},
+        {"SELECT 1 AS A\nGO", false},
+        {"SELECT 1 AS A BREAK", false},
+        {"SELECT 1 AS A INSERT T DEFAULT VALUES", false},
+        // The same words as a select's own clauses, quoted names and literals.
+        {"SELECT A FROM T ORDER BY A OFFSET 10 ROWS FETCH NEXT 5 ROWS ONLY", true},
+        {"SELECT A FROM T ORDER BY A FETCH FIRST 5 ROWS ONLY", true},
+        {"WITH X AS (SELECT 1 AS A) SELECT A FROM X", true},
+        {"WITH X AS (SELECT 1 AS A), Y (B) AS (SELECT 2 FROM T WITH (NOLOCK)) SELECT A, B FROM X, Y", true},
+        {"SELECT TOP 5 WITH TIES A FROM T ORDER BY A", true},
+        {"SELECT A, COUNT(*) FROM T GROUP BY A WITH ROLLUP", true},
+        {"SELECT CAST(A AS TIMESTAMP WITH TIME ZONE) FROM T", true},
+        {"SELECT A FROM T UNION ALL SELECT B FROM U UNION SELECT C FROM V EXCEPT SELECT D FROM W", true},
+        {"SELECT A FROM T WHERE A IN (SELECT B FROM U) AND EXISTS (SELECT 1 FROM V)", true},
+        {"SELECT [Open], [Close], \"Fetch\", [Print], [Add], [Go] FROM [dbo].[T]", true},
+        {"SELECT N'GO', N'x''y' AS [GO]\n FROM T -- GO\n", true},
+        {"SELECT A AS THROW, GOAL, B AS GO FROM T", true},
+    });
+}
+
 } // namespace
