@@ -3,41 +3,13 @@
 // the written one with a marker for each parameter.
 #include "platform/sql/SqlParams.h"
 
+#include "tools/common/SqlTokenTexts.h"
+
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The tokens of a reading, each as kind and text.
-QStringList tokensOf(const QString &sql, TSqlDialect dialect)
-{
-    QStringList out;
-    for (const TSqlToken &t : ReadSql(sql, dialect).tokens)
-        out << QString::number(int(t.kind)) + QLatin1Char(' ') + t.text;
-    return out;
-}
-
-// The written text's tokens with each parameter as the server gets it.
-QStringList expectedTokens(const QString &sql, TSqlDialect dialect)
-{
-    const std::vector<TSqlToken> tokens = ReadSql(sql, dialect).tokens;
-    QStringList out;
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        if (!SqlParamAt(tokens, i, dialect)) {
-            out << QString::number(int(tokens[i].kind)) + QLatin1Char(' ') + tokens[i].text;
-            continue;
-        }
-        if (dialect == TSqlDialect::Firebird) {
-            out << QString::number(int(TSqlToken::Symbol)) + QStringLiteral(" ?");
-        } else {
-            out << QString::number(int(TSqlToken::Symbol)) + QStringLiteral(" @");
-            out << QString::number(int(TSqlToken::Word)) + QLatin1Char(' ') + tokens[i + 1].text;
-        }
-        ++i;
-    }
-    return out;
-}
 
 struct TRewriteCase {
     const char *sql;
@@ -93,7 +65,7 @@ TEST(SqlParams, TheRewrittenTextReadsTheSame)
     for (const char *text : texts)
         for (TSqlDialect dialect : {TSqlDialect::Firebird, TSqlDialect::SqlServer}) {
             const QString sql = QString::fromUtf8(text);
-            EXPECT_EQ(tokensOf(SqlRewriteParams(sql, dialect).Text, dialect), expectedTokens(sql, dialect))
+            EXPECT_EQ(SqlTokenTexts(SqlRewriteParams(sql, dialect).Text, dialect), SqlTokenTextsWithMarkers(sql, dialect))
                 << text << (dialect == TSqlDialect::Firebird ? " (Firebird)" : " (SQL Server)");
         }
 }
