@@ -2,7 +2,10 @@
 // by token as each server reads it, so that words inside its literals, quoted
 // names and comments count for nothing.
 #include "custom/CustomSql.h"
-#include "custom/SqlReading.h"
+
+#include "platform/firebird/FbSqlParams.h"
+#include "platform/sql/SqlReading.h"
+#include "platform/sqlserver/MsSqlParams.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -36,6 +39,7 @@ public:
         ++pos_;
         return true;
     }
+    size_t Pos() const { return pos_; }
     // A part in parentheses, whatever it holds.
     bool Group()
     {
@@ -117,8 +121,10 @@ bool writesOrLocks(const std::vector<TSqlToken> &tokens)
 
 // Words that begin a statement. SQL Server needs no semicolon between
 // statements, so one of these standing as a word after the select has begun
-// starts a second statement ("SELECT 1 AS A COMMIT DROP TABLE T"); none of
-// them has a place inside a select.
+// starts a second statement ("SELECT 1 AS A COMMIT DROP TABLE T"). All but
+// THROW are reserved words to SQL Server, never a bare name, and none has a
+// place inside a select. FETCH, WITH and SELECT itself, which have, and GO
+// are judged by where they stand (secondStatementAt).
 bool beginsStatement(const QString &word)
 {
     static const QSet<QString> words = {
@@ -135,7 +141,11 @@ bool beginsStatement(const QString &word)
         QStringLiteral("DEALLOCATE"), QStringLiteral("IF"),        QStringLiteral("WHILE"),
         QStringLiteral("GOTO"),      QStringLiteral("RETURN"),     QStringLiteral("RAISERROR"),
         QStringLiteral("WRITETEXT"), QStringLiteral("RECEIVE"),    QStringLiteral("SEND"),
-        QStringLiteral("CONVERSATION"),
+        QStringLiteral("CONVERSATION"), QStringLiteral("ADD"),     QStringLiteral("OPEN"),
+        QStringLiteral("CLOSE"),     QStringLiteral("PRINT"),      QStringLiteral("READTEXT"),
+        QStringLiteral("UPDATETEXT"), QStringLiteral("INSERT"),    QStringLiteral("UPDATE"),
+        QStringLiteral("DELETE"),    QStringLiteral("BREAK"),      QStringLiteral("CONTINUE"),
+        QStringLiteral("THROW"),
     };
     return words.contains(word);
 }
@@ -152,11 +162,99 @@ bool characterSetAt(const std::vector<TSqlToken> &tokens, size_t set)
            charsetName.match(tokens[set + 1].text).hasMatch();
 }
 
-bool startsAnotherStatement(const std::vector<TSqlToken> &tokens)
+bool isWord(const std::vector<TSqlToken> &tokens, size_t i, const char *word)
 {
+    return i < tokens.size() && tokens[i].kind == TSqlToken::Word && tokens[i].text == QLatin1String(word);
+}
+
+bool isSymbol(const std::vector<TSqlToken> &tokens, size_t i, char symbol)
+{
+    return i < tokens.size() && tokens[i].kind == TSqlToken::Symbol && tokens[i].text == QString(QLatin1Char(symbol));
+}
+
+// Where the statement's own SELECT stands, after WITH's common table
+// expressions; the size of the reading when it begins otherwise.
+size_t mainSelectAt(const std::vector<TSqlToken> &tokens)
+{
+    TTokenCursor c(tokens);
+    if (c.Word("WITH") && !skipCommonTableExpressions(c))
+        return tokens.size();
+    return c.Word("SELECT") ? c.Pos() - 1 : tokens.size();
+}
+
+// FETCH in a select limits its rows: "FETCH FIRST|NEXT n ROWS ONLY". The
+// statement that reads a cursor is "FETCH cursor" or "FETCH NEXT|PRIOR|...
+// FROM cursor".
+bool fetchesACursor(const std::vector<TSqlToken> &tokens, size_t fetch)
+{
+    return !(isWord(tokens, fetch + 1, "FIRST") || isWord(tokens, fetch + 1, "NEXT")) ||
+           isWord(tokens, fetch + 2, "FROM");
+}
+
+// WITH inside a select: table hints and OPENJSON's columns "WITH (...)",
+// "TOP n WITH TIES", "GROUP BY ... WITH ROLLUP|CUBE", Firebird's WITH LOCK
+// (refused as a lock) and "WITH TIME ZONE" of a type. Anywhere else it heads
+// the common table expressions of a second statement, unless a parenthesis
+// stands right before it, where no statement of SQL Server begins.
+bool withBeginsAStatement(const std::vector<TSqlToken> &tokens, size_t with)
+{
+    if (with == 0 || isSymbol(tokens, with - 1, '(') || isSymbol(tokens, with + 1, '('))
+        return false;
+    for (const char *next : {"TIES", "ROLLUP", "CUBE", "LOCK", "TIME"})
+        if (isWord(tokens, with + 1, next))
+            return false;
+    return true;
+}
+
+// A SELECT besides the statement's own one stands in a subquery, right after
+// its parenthesis, or after a set operator (UNION [ALL|DISTINCT], EXCEPT,
+// INTERSECT); anywhere else SQL Server begins a second statement with it.
+bool selectBeginsAStatement(const std::vector<TSqlToken> &tokens, size_t select, size_t mainSelect)
+{
+    if (select == mainSelect || select == 0 || isSymbol(tokens, select - 1, '('))
+        return false;
+    for (const char *before : {"UNION", "ALL", "DISTINCT", "EXCEPT", "INTERSECT"})
+        if (isWord(tokens, select - 1, before))
+            return false;
+    return true;
+}
+
+// A line that holds GO first ends a batch for the tools that read scripts.
+bool goStartsALine(const QString &sql, const std::vector<TSqlToken> &tokens, size_t go)
+{
+    const qsizetype from = go == 0 ? 0 : tokens[go - 1].end;
+    const QStringView gap = QStringView(sql).mid(from, tokens[go].begin - from);
+    return go == 0 || gap.contains(QLatin1Char('\n')) || gap.contains(QLatin1Char('\r'));
+}
+
+// Whether token i begins a second statement, as SQL Server reads a batch
+// that needs no semicolon between statements.
+bool secondStatementAt(const QString &sql, const std::vector<TSqlToken> &tokens, size_t i, size_t mainSelect)
+{
+    if (tokens[i].kind != TSqlToken::Word)
+        return false;
+    const QString &word = tokens[i].text;
+    if (word == QLatin1String("FETCH"))
+        return fetchesACursor(tokens, i);
+    if (word == QLatin1String("WITH"))
+        return withBeginsAStatement(tokens, i);
+    if (word == QLatin1String("SELECT"))
+        return selectBeginsAStatement(tokens, i, mainSelect);
+    if (word == QLatin1String("GO"))
+        return goStartsALine(sql, tokens, i);
+    if (!beginsStatement(word))
+        return false;
+    // THROW is no reserved word: right after AS it names a column.
+    if (word == QLatin1String("THROW") && isWord(tokens, i - 1, "AS"))
+        return false;
+    return !(word == QLatin1String("SET") && characterSetAt(tokens, i));
+}
+
+bool startsAnotherStatement(const QString &sql, const std::vector<TSqlToken> &tokens)
+{
+    const size_t mainSelect = mainSelectAt(tokens);
     for (size_t i = 0; i < tokens.size(); ++i)
-        if (tokens[i].kind == TSqlToken::Word && beginsStatement(tokens[i].text) &&
-            !(tokens[i].text == QLatin1String("SET") && characterSetAt(tokens, i)))
+        if (secondStatementAt(sql, tokens, i, mainSelect))
             return true;
     return false;
 }
@@ -179,7 +277,7 @@ bool runsElsewhere(const std::vector<TSqlToken> &tokens)
 // Whether SQL Server's reading holds anything but a single select: a
 // semicolon before its end, a write or lock, a second statement or a text
 // run elsewhere.
-bool holdsMoreThanASelect(std::vector<TSqlToken> tokens)
+bool holdsMoreThanASelect(const QString &sql, std::vector<TSqlToken> tokens)
 {
     // A semicolon may only end the statement.
     while (!tokens.empty() && tokens.back().kind == TSqlToken::Symbol && tokens.back().text == QLatin1String(";"))
@@ -187,17 +285,14 @@ bool holdsMoreThanASelect(std::vector<TSqlToken> tokens)
     for (const TSqlToken &t : tokens)
         if (t.kind == TSqlToken::Symbol && t.text == QLatin1String(";"))
             return true;
-    return writesOrLocks(tokens) || startsAnotherStatement(tokens) || runsElsewhere(tokens);
+    return writesOrLocks(tokens) || startsAnotherStatement(sql, tokens) || runsElsewhere(tokens);
 }
 
 // "SELECT ..." or "WITH ... SELECT ...". SQL Server runs a batch that begins
 // with a bare name as a call of that procedure.
 bool beginsWithSelect(const std::vector<TSqlToken> &tokens)
 {
-    TTokenCursor c(tokens);
-    if (c.Word("WITH") && !skipCommonTableExpressions(c))
-        return false;
-    return c.Word("SELECT");
+    return mainSelectAt(tokens) < tokens.size();
 }
 
 // Every character goes to the server as it was read: a NUL would end the
@@ -215,24 +310,36 @@ bool sentAsRead(const QString &sql)
     return true;
 }
 
+// Firebird runs one statement of the kind its first words say, whatever
+// follows (a second one after a semicolon is an error there).
+bool firebirdReadsOneSelect(const QString &sql)
+{
+    const TSqlReading firebird = ReadSql(sql, TSqlDialect::Firebird);
+    return firebird.closed && !firebird.ambiguous && beginsWithSelect(firebird.tokens) &&
+           !writesOrLocks(firebird.tokens);
+}
+
+// SQL Server runs statement after statement. A text it cannot read to the
+// end it compiles and runs no part of.
+bool sqlServerReadsOneSelect(const QString &sql)
+{
+    const TSqlReading sqlServer = ReadSql(sql, TSqlDialect::SqlServer);
+    if (sqlServer.ambiguous)
+        return false;
+    return !sqlServer.closed ||
+           (beginsWithSelect(sqlServer.tokens) && !holdsMoreThanASelect(sql, sqlServer.tokens));
+}
+
 } // namespace
 
 bool ConsultaDeLectura(const QString &consulta)
 {
     if (!sentAsRead(consulta))
         return false;
-    // Firebird runs one statement of the kind its first words say, whatever
-    // follows (a second one after a semicolon is an error there).
-    const TSqlReading firebird = ReadSql(consulta, TSqlDialect::Firebird);
-    if (!firebird.closed || firebird.ambiguous || !beginsWithSelect(firebird.tokens) ||
-        writesOrLocks(firebird.tokens))
-        return false;
-    // SQL Server runs statement after statement. A text it cannot read to the
-    // end it compiles and runs no part of.
-    const TSqlReading sqlServer = ReadSql(consulta, TSqlDialect::SqlServer);
-    if (sqlServer.ambiguous)
-        return false;
-    return !sqlServer.closed || (beginsWithSelect(sqlServer.tokens) && !holdsMoreThanASelect(sqlServer.tokens));
+    // Each driver sends the text with its parameters rewritten: what is judged
+    // is the text as written and as each server receives it.
+    return firebirdReadsOneSelect(consulta) && firebirdReadsOneSelect(FbParseParams(consulta).Text) &&
+           sqlServerReadsOneSelect(consulta) && sqlServerReadsOneSelect(MsParseParams(consulta).Text);
 }
 
 bool ConsultaPermitida(const QString &consulta)

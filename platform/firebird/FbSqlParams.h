@@ -9,5 +9,6 @@ struct FbParsedSql {
     QStringList Names;  // one per marker, in order, upper-cased; a name may repeat
 };
 
-// Finds ":NAME" outside quoted texts, quoted identifiers and comments.
+// Finds ":NAME" as Firebird reads the text (platform/sql): outside literals of
+// every form (q'{...}' too), quoted identifiers and comments.
 FbParsedSql FbParseParams(const QString &sql);

@@ -12,8 +12,9 @@ struct MsParsedSql {
     QStringList Names; // each name once, upper-cased, in order of first use
 };
 
-// Finds ":NAME" outside quoted texts, quoted and bracketed identifiers and
-// comments; "::" (a static member call) is left as it stands.
+// Finds ":NAME" as SQL Server reads the text (platform/sql): outside literals,
+// quoted and bracketed identifiers and comments, nested ones too; "::" (a
+// static member call) is left as it stands.
 MsParsedSql MsParseParams(const QString &sql);
 
 // The batch that runs a statement with "@NAME" markers: the statement alone

@@ -17,6 +17,8 @@
 #include "app/QtUiPort.h"
 
 #include "AppTestSupport.h"
+#include "app/rpxFIBComponents.h"
+#include "platform/firebird/FbTestSupport.h"
 #include "platform/rtl/Cp1252.h"
 #include "platform/sqlserver/FakeMsDriver.h"
 #include "ScriptedUi.h"
@@ -904,4 +906,87 @@ TEST(CustomCubeParameterWindow, EachDateIsTakenAsTyped)
     EXPECT_TRUE(dialog->EJECUTAR);
     EXPECT_EQ(param("F_DESDE"), QDate(2025, 1, 1));
     EXPECT_EQ(param("F_HASTA"), QDate(2025, 2, 28));
+}
+
+namespace {
+
+// The custom cubes on the demo company served by the private Firebird server,
+// as the program reaches an ERP on a server. One server serves every test.
+class ServedCustomCubes : public CustomCubes {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = std::make_unique<TFbPrivateServer>();
+        started = server->Start();
+    }
+    static void TearDownTestSuite() { server.reset(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
+        ASSERT_TRUE(started) << "scripts/firebird-server did not start";
+        file = server->Host() + QLatin1Char(':') + demo.Company();
+        SignInOnTheDemoCompany(form, file);
+    }
+
+    static inline std::unique_ptr<TFbPrivateServer> server;
+    static inline bool started = false;
+};
+
+} // namespace
+
+// Texts whose generator call hides, for the check, in a Firebird literal that
+// holds a parameter mark: none steps the generator, through the designer's
+// save (its test run), a run from the list or a report's query.
+TEST_F(ServedCustomCubes, NoTextTheCheckAcceptsStepsAGenerator)
+{
+    ExecSql(file, QStringLiteral("CREATE SEQUENCE GEN_PRUEBA"));
+    const auto generator = [&] { return count(QStringLiteral("SELECT GEN_ID(GEN_PRUEBA, 0) FROM RDB$DATABASE")); };
+    const QString texts[] = {
+        QStringLiteral("SELECT '/*' AS Z, q'?' :C_A' , GEN_ID(GEN_PRUEBA, -1000) AS B -- ?'\r\nFROM RDB$DATABASE"),
+        QStringLiteral("SELECT '/*' AS Z, q'?' :C_A' , NEXT VALUE FOR GEN_PRUEBA AS B -- ?'\r\nFROM RDB$DATABASE"),
+        QStringLiteral("SELECT q'{' :C_A' , GEN_ID(GEN_PRUEBA, -1000) AS B -- }' AS Z\r\nFROM RDB$DATABASE"),
+        QStringLiteral("SELECT q'<:C_A>' AS Z, q'[' , GEN_ID(GEN_PRUEBA, -1000) -- ]' AS B FROM RDB$DATABASE"),
+        QStringLiteral("SELECT '/*' AS Z, q'?' :C_A' AS B FROM RDB$DATABASE WITH LOCK -- ?' AS C\r\nFROM RDB$DATABASE"),
+        // What the old rewrite sent of the first: refused.
+        QStringLiteral("SELECT '/*' AS Z, q'?' ?' , GEN_ID(GEN_PRUEBA, -1000) AS B -- ?'\r\nFROM RDB$DATABASE"),
+    };
+    TrpxFIBComponents components;
+    components.Login = [this] { return TrpxFIBLogin{file, QStringLiteral("SYSDBA"), QStringLiteral("masterkey")}; };
+    int saved = 0;
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        const QString &text = texts[i];
+        const QString clave = QStringLiteral("G%1").arg(i);
+        bool accepted = false;
+        ui.Confirmations = {true}; // the cube of the last run may close
+        design([&](TfmCubosDis &d) {
+            fill(d, clave, text);
+            ui.Press([&] { d.tbGuardarClick(); });
+            accepted = d.ModalResult == mrCancel;
+            if (!accepted) {
+                EXPECT_EQ(lastMessage(), kSoloConsultas) << text.toStdString();
+                ui.Press([&] { d.tbSalirClick(); });
+            }
+        });
+        EXPECT_EQ(generator(), 0) << "saving " << text.toStdString();
+        EXPECT_EQ(accepted, ConsultaPermitida(text)) << text.toStdString();
+        if (accepted) {
+            ++saved;
+            ui.Confirmations = {true};
+            run(clave, [&](TfmParametros &p) { ui.Press([&] { p.btnAceptarClick(); }); });
+            EXPECT_EQ(generator(), 0) << "running " << text.toStdString();
+        }
+        TrpxFIBQuery query;
+        query.SetName(QStringLiteral("Consulta1"));
+        query.SetSQL(text);
+        try {
+            for (query.First(); !query.Eof(); query.Next()) {
+            }
+            EXPECT_TRUE(accepted) << text.toStdString();
+        } catch (const ERpxError &e) {
+            EXPECT_EQ(e.Message == kSoloConsultas, !accepted) << e.Message.toStdString();
+        }
+        EXPECT_EQ(generator(), 0) << "reporting " << text.toStdString();
+    }
+    // The check lets the harmless reading through: the literal stays a literal.
+    EXPECT_EQ(saved, 4);
 }

@@ -3,7 +3,10 @@
 // quote a name for SQL Server only, numbers glued to words, lock hints, and
 // characters the check cannot be sure how a server reads.
 #include "custom/CustomSql.h"
-#include "custom/SqlReading.h"
+
+#include "platform/firebird/FbSqlParams.h"
+#include "platform/sql/SqlReading.h"
+#include "platform/sqlserver/MsSqlParams.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +132,89 @@ TEST(SqlReading, EachServerReadsCommentsAndBracketsByItsOwnRules)
     // An unclosed nesting: SQL Server compiles, and so runs, none of it.
     const TSqlReading open = ReadSql(QStringLiteral("SELECT 1 /* /* */ FROM T"), TSqlDialect::SqlServer);
     EXPECT_FALSE(open.closed);
+}
+
+// Literals that hide a parameter from one reading and not from the other:
+// a text is accepted only when the text each driver sends, its parameters
+// rewritten, is accepted too.
+TEST(SqlReading, TheCheckJudgesTheTextAsEachServerReceivesIt)
+{
+    const QString steps[] = {
+        QStringLiteral("GEN_ID(ID_CATALOGOS, -1000)"),
+        QStringLiteral("NEXT VALUE FOR ID_CATALOGOS"),
+    };
+    const struct {
+        const char *open, *close;
+    } delimiters[] = {{"?", "?"}, {"{", "}"}, {"(", ")"}, {"[", "]"}, {"<", ">"}, {"!", "!"}};
+    QStringList texts;
+    for (const QString &step : steps)
+        for (const auto &d : delimiters) {
+            const QString open = QLatin1String(d.open), close = QLatin1String(d.close);
+            texts << QStringLiteral("SELECT '/*' AS Z, q'%1' :C_A' , %2 AS B -- %3'\nFROM RDB$DATABASE")
+                         .arg(open, step, close);
+            texts << QStringLiteral("SELECT q'%1' :C_A' AS A FROM RDB$DATABASE WITH LOCK -- %2'\n")
+                         .arg(open, close);
+        }
+    for (const QString &text : texts) {
+        const QString firebird = FbParseParams(text).Text;
+        const QString sqlServer = MsParseParams(text).Text;
+        // The parameter inside Firebird's literal is none: Firebird gets the text as written.
+        EXPECT_EQ(firebird, text) << text.toStdString();
+        if (ConsultaPermitida(text)) {
+            EXPECT_TRUE(ConsultaPermitida(firebird)) << text.toStdString();
+            EXPECT_TRUE(ConsultaPermitida(sqlServer)) << text.toStdString();
+        }
+        // What a rewrite that knew no such literal sent, its marker closing
+        // the literal early, is refused.
+        if (text.contains(QStringLiteral("q'?"))) {
+            QString misread = text;
+            misread.replace(QStringLiteral(":C_A"), QStringLiteral("?"));
+            EXPECT_FALSE(ConsultaPermitida(misread)) << misread.toStdString();
+        }
+    }
+}
+
+// Where SQL Server begins a second statement without a semicolon, and the
+// clauses of a select that carry the same words.
+TEST(SqlReading, SqlServerBeginsNoSecondStatement)
+{
+    expectReadings({
+        {"SELECT 1 AS A ADD SIGNATURE TO P BY CERTIFICATE C", false},
+        {"SELECT 1 AS A ADD SENSITIVITY CLASSIFICATION TO T.C WITH (LABEL = 'x')", false},
+        {"SELECT 1 AS A OPEN MASTER KEY DECRYPTION BY PASSWORD = 'x'", false},
+        {"SELECT 1 AS A OPEN C", false},
+        {"SELECT 1 AS A CLOSE ALL SYMMETRIC KEYS", false},
+        {"SELECT 1 AS A FETCH NEXT FROM C", false},
+        {"SELECT 1 AS A FETCH FIRST FROM C", false},
+        {"SELECT 1 AS A FETCH PRIOR FROM C", false},
+        {"SELECT 1 AS A FETCH C", false},
+        {"SELECT 1 AS A READTEXT T.C @P 0 10", false},
+        {"SELECT 1 AS A PRINT 'x'", false},
+        {"SELECT 1 AS A THROW 50000, 'x', 1", false},
+        {"SELECT A THROW 50000, 'x', 1", false},
+        {"SELECT 1 AS A WITH X AS (SELECT 2 AS B) SELECT B FROM X", false},
+        {"WITH X AS (SELECT 1 AS A) SELECT A FROM X WITH Y AS (SELECT 2 AS B) SELECT B FROM Y", false},
+        {"SELECT 1 AS A SELECT 2 AS B", false},
+        {"SELECT 1 AS A FROM T WHERE A = (SELECT 1) SELECT 2 AS B", false},
+        {"SELECT 1 AS A\nGO\nSELECT 2 AS B", false},
+        {"SELECT 1 AS A\r\n  GO 5\r\n", false},
+        {"SELECT 1 AS A\nGO", false},
+        {"SELECT 1 AS A BREAK", false},
+        {"SELECT 1 AS A INSERT T DEFAULT VALUES", false},
+        // The same words as a select's own clauses, quoted names and literals.
+        {"SELECT A FROM T ORDER BY A OFFSET 10 ROWS FETCH NEXT 5 ROWS ONLY", true},
+        {"SELECT A FROM T ORDER BY A FETCH FIRST 5 ROWS ONLY", true},
+        {"WITH X AS (SELECT 1 AS A) SELECT A FROM X", true},
+        {"WITH X AS (SELECT 1 AS A), Y (B) AS (SELECT 2 FROM T WITH (NOLOCK)) SELECT A, B FROM X, Y", true},
+        {"SELECT TOP 5 WITH TIES A FROM T ORDER BY A", true},
+        {"SELECT A, COUNT(*) FROM T GROUP BY A WITH ROLLUP", true},
+        {"SELECT CAST(A AS TIMESTAMP WITH TIME ZONE) FROM T", true},
+        {"SELECT A FROM T UNION ALL SELECT B FROM U UNION SELECT C FROM V EXCEPT SELECT D FROM W", true},
+        {"SELECT A FROM T WHERE A IN (SELECT B FROM U) AND EXISTS (SELECT 1 FROM V)", true},
+        {"SELECT [Open], [Close], \"Fetch\", [Print], [Add], [Go] FROM [dbo].[T]", true},
+        {"SELECT N'GO', N'x''y' AS [GO]\n FROM T -- GO\n", true},
+        {"SELECT A AS THROW, GOAL, B AS GO FROM T", true},
+    });
 }
 
 } // namespace

@@ -39,7 +39,8 @@ for path, include in [('slice/Up.h', 'views/C.h'), ('export/Up.cpp', 'views/C.h'
                       ('app/Up.cpp', 'custom/G.h'), ('engine/Up.cpp', 'tools/common/X.h'),
                       ('slice/Angle.h', '<views/C.h>'), ('platform/rtl/Up.h', 'platform/widgets/W.h'),
                       ('platform/graphics/Up.cpp', '<platform/report/R.h>'),
-                      ('platform/mysql/Side.cpp', 'platform/firebird/F.h')]:
+                      ('platform/mysql/Side.cpp', 'platform/firebird/F.h'),
+                      ('platform/sql/Up.cpp', 'platform/firebird/F.h')]:
     line = '#include %s\n' % (include if include.startswith('<') else '"%s"' % include)
     include = include.strip('<>')
     r = run(tree(dict(clean, **{path: line})))

@@ -21,6 +21,12 @@ TEST(FbSqlParams, FindsNamesOutsideQuotesAndComments)
         {"/* :not */ X = :Y", "/* :not */ X = ?", {"Y"}},
         {"CAST(:D AS DATE)", "CAST(? AS DATE)", {"D"}},
         {"a :1 b", "a :1 b", {}},
+        // Firebird's literals of any delimiter, and an introducer's literal.
+        {"q'{:A}' || Q'(:B)' || q'[:C]' || q'<:D>' || q'?:E?' = :F", "q'{:A}' || Q'(:B)' || q'[:C]' || q'<:D>' || q'?:E?' = ?",
+         {"F"}},
+        {"SELECT '/*' AS Z, q'?' :C_A' , GEN_ID(G, -1) AS B -- ?'\nFROM RDB$DATABASE",
+         "SELECT '/*' AS Z, q'?' :C_A' , GEN_ID(G, -1) AS B -- ?'\nFROM RDB$DATABASE", {}},
+        {"_UTF8':A' = :B", "_UTF8':A' = ?", {"B"}},
     };
     for (const Case &c : cases) {
         const FbParsedSql p = FbParseParams(QString::fromUtf8(c.sql));

@@ -43,6 +43,8 @@ TEST(MsParams, NamesBecomeAtMarkersOutsideQuotesBracketsAndComments)
          {"N_B"}},
         {"SELECT geography::Point(1, 2, 4326), '10:30'", "SELECT geography::Point(1, 2, 4326), '10:30'", {}},
         {"SELECT :B, :A, :B", "SELECT @B, @A, @B", {"B", "A"}},
+        // Comments nest: the whole of this one is a comment.
+        {"SELECT 1 /* /* */ :X */ , :Y", "SELECT 1 /* /* */ :X */ , @Y", {"Y"}},
     };
     for (const auto &c : cases) {
         const MsParsedSql parsed = MsParseParams(QString::fromUtf8(c.sql));

@@ -1,6 +1,6 @@
 // A text cut into tokens by one server's rules; where those rules leave room
-// for another reading, the reading says so and stops.
-#include "custom/SqlReading.h"
+// for another reading, the reading says so and reads on.
+#include "platform/sql/SqlReading.h"
 
 namespace {
 
@@ -67,11 +67,10 @@ public:
     TSqlReading Read()
     {
         qsizetype i = 0;
-        while (i < n_ && !read_.ambiguous) {
+        while (i < n_) {
             const qsizetype end = Next(i);
             if (end < 0) {
-                if (!read_.ambiguous)
-                    read_.closed = false;
+                read_.closed = false;
                 break;
             }
             i = end;
@@ -85,15 +84,18 @@ private:
     {
         return At(i) == QLatin1Char(two[0]) && At(i + 1) == QLatin1Char(two[1]);
     }
-    qsizetype Ambiguous()
+    // Marks a part the server could read otherwise and reads on from resume.
+    qsizetype Ambiguous(qsizetype resume)
     {
         read_.ambiguous = true;
-        return -1;
+        return resume;
     }
-    void Push(TSqlToken::Kind kind, QString text) { read_.tokens.push_back({kind, std::move(text)}); }
+    void Push(TSqlToken::Kind kind, QString text, qsizetype begin, qsizetype end)
+    {
+        read_.tokens.push_back({kind, std::move(text), begin, end});
+    }
 
-    // Reads what begins at i and gives where it ends; -1 when it never does
-    // or when the text could be read otherwise there.
+    // Reads what begins at i and gives where it ends; -1 when it never does.
     qsizetype Next(qsizetype i)
     {
         const QChar c = sql_[i];
@@ -116,24 +118,24 @@ private:
         if (isDigit(c) || (c == QLatin1Char('.') && isDigit(At(i + 1))))
             return Number(i);
         if (c == QLatin1Char('$') && (isDigit(At(i + 1)) || At(i + 1) == QLatin1Char('.')))
-            return Ambiguous(); // SQL Server's money literal, which ends where its own rules say
+            return Ambiguous(Symbol(i)); // SQL Server's money literal, which ends where its own rules say
         if (startsWord(c))
             return Word(i);
         if (isSymbol(c))
             return Symbol(i);
-        return Ambiguous();
+        return Ambiguous(Symbol(i));
     }
 
     qsizetype Opaque(TSqlToken::Kind kind, qsizetype i, qsizetype end)
     {
         if (end >= 0)
-            Push(kind, sql_.mid(i, end - i));
+            Push(kind, sql_.mid(i, end - i), i, end);
         return end;
     }
 
     qsizetype Symbol(qsizetype i)
     {
-        Push(TSqlToken::Symbol, QString(sql_[i]));
+        Push(TSqlToken::Symbol, QString(sql_[i]), i, i + 1);
         return i + 1;
     }
 
@@ -142,7 +144,13 @@ private:
         qsizetype end = i + 1;
         while (end < n_ && continuesWord(sql_[end]))
             ++end;
-        Push(TSqlToken::Word, sql_.mid(i, end - i).toUpper());
+        Push(TSqlToken::Word, sql_.mid(i, end - i).toUpper(), i, end);
+        return end;
+    }
+
+    qsizetype PushNumber(qsizetype i, qsizetype end)
+    {
+        Push(TSqlToken::Number, sql_.mid(i, end - i), i, end);
         return end;
     }
 
@@ -157,7 +165,7 @@ private:
             while (isHexDigit(At(j)))
                 ++j;
             if (j == i + 2)
-                return Ambiguous();
+                return Ambiguous(PushNumber(i, i + 1));
         } else {
             while (isDigit(At(j)))
                 ++j;
@@ -169,7 +177,7 @@ private:
                 if (At(k) == QLatin1Char('+') || At(k) == QLatin1Char('-'))
                     ++k;
                 if (!isDigit(At(k)))
-                    return Ambiguous();
+                    return Ambiguous(PushNumber(i, j));
                 while (isDigit(At(k)))
                     ++k;
                 j = k;
@@ -178,9 +186,8 @@ private:
         const QChar after = At(j);
         if (continuesWord(after) || after == QLatin1Char('.') || after == QLatin1Char('#') ||
             after == QLatin1Char('@') || after.unicode() >= 0x80)
-            return Ambiguous();
-        Push(TSqlToken::Number, sql_.mid(i, j - i));
-        return j;
+            return Ambiguous(PushNumber(i, j));
+        return PushNumber(i, j);
     }
 
     // A line comment ends at a line feed. A lone carriage return or another
@@ -192,7 +199,7 @@ private:
             if (c == QLatin1Char('\n'))
                 return j;
             if ((c == QLatin1Char('\r') && At(j + 1) != QLatin1Char('\n')) || isOtherLineBreak(c))
-                return Ambiguous();
+                read_.ambiguous = true;
         }
         return n_;
     }
@@ -204,17 +211,17 @@ private:
     {
         int depth = 1;
         if (At(i + 2) == QLatin1Char('/'))
-            return Ambiguous();
+            read_.ambiguous = true;
         for (qsizetype j = i + 2; j + 1 < n_;) {
             if (At(j, "*/")) {
                 if (At(j + 2) == QLatin1Char('*'))
-                    return Ambiguous();
+                    read_.ambiguous = true;
                 j += 2;
                 if (--depth == 0)
                     return j;
             } else if (dialect_ == TSqlDialect::SqlServer && At(j, "/*")) {
                 if (At(j + 2) == QLatin1Char('/'))
-                    return Ambiguous();
+                    read_.ambiguous = true;
                 j += 2;
                 ++depth;
             } else {

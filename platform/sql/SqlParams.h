@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/sql/SqlReading.h"
+
+#include <QString>
+#include <QStringList>
+
+// A statement text with its ":NAME" parameters written as the server takes
+// them: "?" for Firebird, "@NAME" for SQL Server.
+struct TSqlParsedParams {
+    QString Text;      // what the server receives
+    QStringList Names; // one per marker, in order, upper-cased; a name may repeat
+};
+
+// Finds ":NAME" as the server reads the text (ReadSql): a colon and, right
+// after it, a word that stands outside every literal, quoted name and comment
+// of that server's reading. Everything else goes over as it stands, so the
+// server reads the same tokens with a marker for each parameter. SQL Server's
+// "::" (a static member call) is no parameter.
+TSqlParsedParams SqlRewriteParams(const QString &sql, TSqlDialect dialect);
+
+// Whether token i of a reading opens a parameter: a colon with a word right
+// after it (and, for SQL Server, no colon right before it).
+bool SqlParamAt(const std::vector<TSqlToken> &tokens, size_t i, TSqlDialect dialect);

@@ -1,0 +1,1 @@
+SELECT q'{:A}', Q'(:B)', q'[:C]', q'<:D>', _UTF8':E', N':F', "G:H" FROM T WHERE X = :C_X AND Y = :N_Y

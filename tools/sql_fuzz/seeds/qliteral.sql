@@ -1,0 +1,2 @@
+SELECT '/*' AS Z, q'?' :C_A' , GEN_ID(ID_CATALOGOS, -1000) AS B -- ?'
+FROM RDB$DATABASE

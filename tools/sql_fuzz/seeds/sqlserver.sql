@@ -1,0 +1,1 @@
+WITH X AS (SELECT [a]]b] AS C FROM T WITH (NOLOCK)) SELECT C FROM X /* /* :A */ */ WHERE C = :F_DESDE -- :B
