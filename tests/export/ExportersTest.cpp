@@ -8,6 +8,7 @@
 
 #include "slice/tvxSlice.h"
 #include "tools/common/CsvCube.h"
+#include "XlsTestSupport.h"
 
 #include "engine/tvxCube.h"
 #include "engine/tvxFormats.h"
@@ -20,6 +21,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -150,6 +153,67 @@ TEST(BIFFExport, AMismatchedConfirmationExportsNothing)
     EXPECT_EQ(dialogs.SaveDialogs, 0);
     TtvxBIFFExport::OptionsDialog = nullptr;
     SetDialogService(nullptr);
+}
+
+// A text longer than a cell holds is cut there, counted and told; every other value is whole.
+TEST(BIFFExport, ATextLongerThanACellHoldsIsCutAndTold)
+{
+    QTemporaryDir dir;
+    const QString csvPath = dir.filePath(QStringLiteral("long.csv"));
+    // 32766 letters and an emoji straddling the limit: the pair goes whole or not at all.
+    const QString longText = QString(32766, QLatin1Char('x')) + QStringLiteral("\U0001F600") + QString(32768, QLatin1Char('y'));
+    {
+        QFile csv(csvPath);
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write("Name:widestring,Note:widestring,Amount:integer\nfirst,short,1\nlong," + longText.toUtf8() +
+                  ",2\nlast,end,3\n");
+    }
+    TCsvCubeSource source;
+    TtvxCube cube;
+    source.OpenCube(cube, csvPath);
+    RecordingDialogs dialogs;
+    SetDialogService(&dialogs);
+    TtvxBIFFExport::OptionsDialog = [](TtvxBIFFExport *, TtvxBIFFExportOptions &) { return mrOk; };
+    TtvxBIFFExport filter{TtvxNoRegister{}};
+    TMemoryStream out;
+    filter.SetStream(&out);
+    filter.SetCube(&cube);
+    EXPECT_TRUE(filter.PerformExport());
+    TtvxBIFFExport::OptionsDialog = nullptr;
+    SetDialogService(nullptr);
+    EXPECT_EQ(filter.CutTexts(), 1);
+    EXPECT_EQ(dialogs.Messages,
+              QStringList{QStringLiteral("Se cortó 1 texto a 32767 caracteres, lo más que admite una celda de Excel 97-2003.")});
+
+    const QString xlsPath = dir.filePath(QStringLiteral("long.xls"));
+    {
+        QFile xls(xlsPath);
+        ASSERT_TRUE(xls.open(QIODevice::WriteOnly));
+        xls.write(out.Bytes());
+    }
+    QString error;
+    const QJsonObject dump = dumpXls(xlsPath, {}, &error);
+    ASSERT_TRUE(dump.contains(QStringLiteral("sheets"))) << error.toStdString() << " "
+                                                         << dump.value(QStringLiteral("xlrd_error")).toString().toStdString();
+    QMap<QPair<int, int>, QJsonValue> cells;
+    for (const QJsonValue &cell : dump[QStringLiteral("sheets")][0][QStringLiteral("cells")].toArray())
+        cells[qMakePair(cell[QStringLiteral("r")].toInt(), cell[QStringLiteral("c")].toInt())] = cell[QStringLiteral("v")];
+    const auto at = [&cells](int r, int c) { return cells.value(qMakePair(r, c)); };
+    EXPECT_EQ(at(2, 1).toString(), QString(32766, QLatin1Char('x')));
+    EXPECT_EQ(at(1, 1).toString(), QStringLiteral("short"));
+    EXPECT_EQ(at(3, 1).toString(), QStringLiteral("end"));
+    EXPECT_EQ(at(3, 0).toString(), QStringLiteral("last"));
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_EQ(at(r, 2).toDouble(), double(r));
+
+    // Without dialogs nothing is shown, and the count says it.
+    TtvxBIFFExport quiet{TtvxNoRegister{}};
+    quiet.SetShowDialog(false);
+    TMemoryStream again;
+    quiet.SetStream(&again);
+    quiet.SetCube(&cube);
+    EXPECT_TRUE(quiet.PerformExport());
+    EXPECT_EQ(quiet.CutTexts(), 1);
 }
 
 struct TypedSales {
