@@ -173,6 +173,7 @@ bool TtvxBIFFExport::Start()
         return false;
     SetFileName(ResolvedFileName());
     FTarget.Open(Stream(), FileName());
+    FCutTexts = 0;
     FWB = std::make_unique<TBiffWorkbook>();
     FStyleCache->SetWorkBook(FWB.get());
     if (FUseDefPalette)
@@ -224,6 +225,15 @@ void TtvxBIFFExport::Finish()
         FTarget.Discard();
         throw;
     }
+    if (FCutTexts > 0 && ShowDialog())
+        MessageDlg(FCutTexts == 1 ? QStringLiteral("Se cortó 1 texto a %1 caracteres, lo más que admite una celda de "
+                                                   "Excel 97-2003.")
+                                        .arg(MaxCellText)
+                                  : QStringLiteral("Se cortaron %1 textos a %2 caracteres, lo más que admite una "
+                                                   "celda de Excel 97-2003.")
+                                        .arg(FCutTexts)
+                                        .arg(MaxCellText),
+                   mtWarning, mbOK);
     if (FOpenAfterExport && !Stream())
         OpenExportedFile();
 }
@@ -235,9 +245,19 @@ const TtvxCustomThemeStyle *TtvxBIFFExport::Style(int AIndex) const
     return Styles()->GetStyle(AIndex);
 }
 
+QString TtvxBIFFExport::CellText(const QString &AText)
+{
+    // A string's length is 16 bits in the file: a longer text would wrap it and
+    // leave the sheet unreadable.
+    if (AText.size() <= MaxCellText)
+        return AText;
+    ++FCutTexts;
+    return AText.left(AText[MaxCellText - 1].isHighSurrogate() ? MaxCellText - 1 : MaxCellText);
+}
+
 void TtvxBIFFExport::WriteTextCell(int ACol, int ARow, int AXF, const QString &AText)
 {
-    FCurrentSheet->AddCell(std::make_unique<TBiffTextCell>(ARow, ACol, AXF, FWB->AddString(AText)));
+    FCurrentSheet->AddCell(std::make_unique<TBiffTextCell>(ARow, ACol, AXF, FWB->AddString(CellText(AText))));
 }
 
 void TtvxBIFFExport::WriteDateCell(int ACol, int ARow, const TtvxCustomThemeStyle *AStyle, TAlignment AAlignment,

@@ -58,6 +58,12 @@ public:
     // The sheet name Excel accepts for a title: no ": \ / ? * [ ]", at most 31 characters.
     static QString SheetName(const QString &ATitle);
 
+    // The most characters (UTF-16 units) a cell's text holds in the file format.
+    static constexpr int MaxCellText = 32767;
+    // How many texts the last export cut to MaxCellText; the export tells the user
+    // when it shows dialogs.
+    int CutTexts() const { return FCutTexts; }
+
 protected:
     int ShowModal() override;
     bool Start() override;
@@ -74,6 +80,9 @@ private:
     bool ExportRowHeader(const TtvxSliceDrawHeader &AHeader);
     void WriteHeaderCell(int ACol, int ARow, int AXF, int AStringIndex, int ARowCount, int AColCount);
     void WriteTextCell(int ACol, int ARow, int AXF, const QString &AText);
+    // The text a cell holds: a longer one is cut to MaxCellText, never inside a
+    // surrogate pair, and counted.
+    QString CellText(const QString &AText);
     // A date with its time as a number in a date format (AFormat when it formats dates,
     // else the built-in date and time). A date before 1 March 1900, which no date number
     // of the sheet holds, goes as the text of the whole value. Only a time field's value
@@ -96,5 +105,6 @@ private:
     bool FRepeatValues = false;
     bool FUseDefPalette = false;
     bool FAutoCreateFile = false;
+    int FCutTexts = 0;                   // texts cut to MaxCellText by the last export
     TtvxExportTarget FTarget;
 };

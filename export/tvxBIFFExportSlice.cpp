@@ -91,7 +91,7 @@ void TtvxBIFFExport::ExportSliceData()
 bool TtvxBIFFExport::ExportColumnHeader(const TtvxSliceDrawHeader &AHeader)
 {
     const TtvxCellRect &t = AHeader.TreeRect;
-    const int text = FWB->AddString(AHeader.Text);
+    const int text = FWB->AddString(CellText(AHeader.Text));
     const int xf = FStyleCache->GetStyleID(Style(2), AHeader.Alignment, nullptr);
     const int col = t.Cell + FStartCol;
     if (FRepeatValues)
@@ -105,7 +105,7 @@ bool TtvxBIFFExport::ExportColumnHeader(const TtvxSliceDrawHeader &AHeader)
 bool TtvxBIFFExport::ExportRowHeader(const TtvxSliceDrawHeader &AHeader)
 {
     const TtvxCellRect &t = AHeader.TreeRect;
-    const int text = FWB->AddString(AHeader.Text);
+    const int text = FWB->AddString(CellText(AHeader.Text));
     const int xf = FStyleCache->GetStyleID(Style(2), AHeader.Alignment, nullptr);
     const int col = Slice()->YAxisContainer()->AxisType() == at_Tree ? 0 : t.Level + FStartCol;
     if (FRepeatValues)

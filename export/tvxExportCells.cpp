@@ -92,7 +92,7 @@ TtvxRawCell RawRecordCell(const TtvxSourceHolder &ARecords, int ARecord, const T
         if ((master && ARecords.GetUniqueValueAsVariant(ARecord, master).IsNullOrEmpty()) || text.trimmed().isEmpty())
             return {};
         if (TryStrToInt(text.trimmed(), number))
-            return {TtvxCellKind::Number, double(number), text};
+            return {TtvxCellKind::Number, double(number), text, Variant(number)};
         return {TtvxCellKind::Text, 0, text};
     }
     if (IsDateValue(value))
@@ -100,7 +100,7 @@ TtvxRawCell RawRecordCell(const TtvxSourceHolder &ARecords, int ARecord, const T
     if (value.VarType() == varBoolean)
         return {TtvxCellKind::Boolean, value.AsBoolean() ? 1.0 : 0.0, text};
     if (IsNumberValue(value))
-        return {TtvxCellKind::Number, value.AsDouble(), text};
+        return {TtvxCellKind::Number, value.AsDouble(), text, value};
     return {TtvxCellKind::Text, 0, text};
 }
 

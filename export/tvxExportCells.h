@@ -52,6 +52,7 @@ struct TtvxRawCell {
     TtvxCellKind Kind = TtvxCellKind::Blank; // Number, Date, Boolean, Text or Blank
     double Number = 0;                       // a number, a date as days since 1899-12-30, or 1 for True
     QString Text;                            // the grid's text; empty for a blank
+    Variant Value;                           // a number with every digit of an integer; set for every number
 };
 // The whole of a date value in the program's own formats, where no date number can
 // hold it: a date field's value as its short date, a time field's as its long time,

@@ -150,11 +150,14 @@ QString TtvxHTMLExport::HeaderCell(int ARowSpan, int AColSpan, TAlignment AAlign
            QStringLiteral("</TD>");
 }
 
-QString TtvxHTMLExport::DataCell(const QString &AText, int AStyleIndex, TAlignment AAlignment) const
+QString TtvxHTMLExport::DataCell(const QString &AText, int AStyleIndex, TAlignment AAlignment, bool AAsText) const
 {
     QString attrs;
     if (AStyleIndex > 0)
         attrs += QStringLiteral(" class=\"gs%1\"").arg(AStyleIndex);
+    // The text number format, as the two spreadsheet readers of such pages take it.
+    if (AAsText)
+        attrs += QStringLiteral(" style='mso-number-format:\"\\@\"' sdnum=\"1033;0;@\"");
     attrs += QStringLiteral(" NOWRAP");
     return QStringLiteral("  <TD%1 align=%2>").arg(attrs, QLatin1String(AlignmentWords[AAlignment])) + Nbsp(AText) +
            QStringLiteral("</TD>");
@@ -245,15 +248,33 @@ void TtvxHTMLExport::WriteFoot()
     WriteLine(QStringLiteral("</HTML>"));
 }
 
-QString TtvxHTMLExport::NumberText(double AValue) const
+QString TtvxHTMLExport::NumberText(const Variant &AValue) const
 {
+    // An integer kind goes whole: a double would round one above 2^53.
+    if (AValue.IsOrdinal() && AValue.VarType() != varBoolean)
+        return QString::number(AValue.AsInt64());
+    const double value = AValue.AsDouble();
     // The general form's 15 significant digits would round a whole number of 16 digits;
     // one that a double holds exactly (below 2^53) is written with all its digits. Below
     // 10^15 the general form writes every digit already.
-    const double magnitude = std::fabs(AValue);
-    if (magnitude >= 1e15 && magnitude < 9007199254740992.0 && std::trunc(AValue) == AValue)
-        return QString::number(qint64(AValue));
-    return FloatToStr(AValue, FNumberSettings);
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e15 && magnitude < 9007199254740992.0 && std::trunc(value) == value)
+        return QString::number(qint64(value));
+    return FloatToStr(value, FNumberSettings);
+}
+
+bool TtvxHTMLExport::BeyondDouble(const Variant &AValue)
+{
+    if (!AValue.IsOrdinal() || AValue.VarType() == varBoolean)
+        return false;
+    const qint64 v = AValue.AsInt64();
+    constexpr qint64 kExact = qint64(1) << 53;
+    return v > kExact || v < -kExact;
+}
+
+QString TtvxHTMLExport::NumberCell(const Variant &AValue, int AStyleIndex, TAlignment AAlignment) const
+{
+    return DataCell(NumberText(AValue), AStyleIndex, AAlignment, BeyondDouble(AValue));
 }
 
 // --- tables ---
@@ -300,8 +321,9 @@ void TtvxHTMLExport::PerformExportSlice()
             const TtvxCellKind kind = ClassifyCell(*slice, cell).Kind;
             const bool raw = FExportFormat == hfExcel && kind != TtvxCellKind::Percent && kind != TtvxCellKind::Rank &&
                              IsNumberValue(cell.Value);
-            const QString d = DataCell(raw ? NumberText(cell.Value.AsDouble()) : cell.StrValue,
-                                       cell.IsTotal || cell.IsGrandTotal ? 11 : 5, cell.Alignment);
+            const int style = cell.IsTotal || cell.IsGrandTotal ? 11 : 5;
+            const QString d = raw ? NumberCell(cell.Value, style, cell.Alignment)
+                                  : DataCell(cell.StrValue, style, cell.Alignment);
             cells += cells.isEmpty() ? d : CRLF + d;
         }
         TableRow(cells);
@@ -360,9 +382,9 @@ void TtvxHTMLExport::PerformExportCube()
             const TtvxCommonField *field = columns->GetVisItem(c)->Field;
             const bool text = field->DataType() == tvdt_String || field->DataType() == tvdt_WideString;
             const TtvxRawCell cell = RawRecordCell(*records, record, field);
-            const QString shown =
-                FExportFormat == hfExcel && cell.Kind == TtvxCellKind::Number ? NumberText(cell.Number) : cell.Text;
-            cells << DataCell(shown, 5, text ? taLeftJustify : taRightJustify);
+            const TAlignment alignment = text ? taLeftJustify : taRightJustify;
+            cells << (FExportFormat == hfExcel && cell.Kind == TtvxCellKind::Number ? NumberCell(cell.Value, 5, alignment)
+                                                                                   : DataCell(cell.Text, 5, alignment));
         }
         TableRow(cells.join(CRLF));
         DoProgress(r);

@@ -48,7 +48,8 @@ private:
     void Init();
     void WriteLine(const QString &AText);
     QString HeaderCell(int ARowSpan, int AColSpan, TAlignment AAlignment, int AStyleIndex, const QString &AText) const;
-    QString DataCell(const QString &AText, int AStyleIndex, TAlignment AAlignment) const;
+    // AAsText marks the cell's text for spreadsheets as text, not a number to read.
+    QString DataCell(const QString &AText, int AStyleIndex, TAlignment AAlignment, bool AAsText = false) const;
     void TableRow(const QString &ACells);
     void WriteHead();
     void WriteStyles();
@@ -57,9 +58,15 @@ private:
     void PerformExportCube();
     bool HTMLColumnHeader(const TtvxSliceDrawHeader &AHeader);
     bool HTMLRowHeader(const TtvxSliceDrawHeader &AHeader);
-    // A raw number of the page for spreadsheets: the general form with the locale's
-    // separator, or all the digits of a whole number a double holds exactly.
-    QString NumberText(double AValue) const;
+    // A raw number of the page for spreadsheets: an integer with all its digits at any
+    // size; a float in the general form with the locale's separator, or all the digits
+    // of a whole number a double holds exactly.
+    QString NumberText(const Variant &AValue) const;
+    // An integer beyond 2^53, whose digits a spreadsheet's number (a double) does not
+    // all hold: its cell goes as text so that the digits stay.
+    static bool BeyondDouble(const Variant &AValue);
+    // The data cell of a raw number of the page for spreadsheets.
+    QString NumberCell(const Variant &AValue, int AStyleIndex, TAlignment AAlignment) const;
 
     TtvxHTMLFormat FExportFormat = hfHTML;
     QStringList ATempArray;            // the table rows being assembled, cells joined by CR LF

@@ -168,8 +168,9 @@ QString TtvxXMLExport::XMLValue(const Variant &AValue)
     switch (AValue.VarType()) {
     case varSingle:
     case varDouble: return FloatToStrDot(AValue.AsDouble());
-    case varCurrency:
-    case varFMTBcd: return DecimalText(AValue.AsDouble());
+    // Decimals with all their digits, in the plain notation of an xs:decimal.
+    case varCurrency: return CurrToStr(AValue.RawInt64(), TFormatSettings());
+    case varFMTBcd: return BcdToStrDot(AValue.RawBcd());
     case varBoolean: return AValue.AsBoolean() ? QStringLiteral("true") : QStringLiteral("false");
     case varDate:
     case varSQLTimeStamp:
@@ -178,14 +179,14 @@ QString TtvxXMLExport::XMLValue(const Variant &AValue)
     }
 }
 
-QString TtvxXMLExport::DecimalText(double AValue)
+QString TtvxXMLExport::DecimalText(double AValue, QChar ASeparator)
 {
-    // The general form's 15 digits, with an exponent moved into the digits: an
-    // xs:decimal has no exponent.
-    const QString general = FloatToStrDot(AValue);
+    // The shortest text, with an exponent moved into the digits: an xs:decimal
+    // has no exponent.
+    const QString general = FloatToStrShortest(AValue);
     const int e = general.indexOf(QLatin1Char('E'));
     if (e < 0)
-        return general;
+        return QString(general).replace(QLatin1Char('.'), ASeparator);
     bool ok = false;
     const int exponent = general.mid(e + 1).toInt(&ok);
     if (!ok)
@@ -201,11 +202,11 @@ QString TtvxXMLExport::DecimalText(double AValue)
     digits.remove(QLatin1Char('.'));
     point += exponent; // the digits before the point
     if (point <= 0)
-        digits = QStringLiteral("0.") + QString(-point, QLatin1Char('0')) + digits;
+        digits = QLatin1Char('0') + ASeparator + QString(-point, QLatin1Char('0')) + digits;
     else if (point >= digits.size())
         digits += QString(point - int(digits.size()), QLatin1Char('0'));
     else
-        digits.insert(point, QLatin1Char('.'));
+        digits.insert(point, ASeparator);
     return negative ? QLatin1Char('-') + digits : digits;
 }
 

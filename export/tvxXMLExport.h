@@ -49,8 +49,9 @@ public:
     // Booleans as "true" or "false", anything else as its text.
     static QString XMLValue(const Variant &AValue);
     // A number in the plain notation an xs:decimal takes (0.000001, never 1E-6),
-    // with the platform's 15 significant digits.
-    static QString DecimalText(double AValue);
+    // with the fewest digits that read back as the double: a decimal the cube holds
+    // as a double (a currency) keeps every digit it has.
+    static QString DecimalText(double AValue, QChar ASeparator = QLatin1Char('.'));
     // The XML Schema type name of a variant type.
     static QString SchemaTypeName(int AVarType);
 

@@ -12,6 +12,8 @@
 #include "engine/tvxXml.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Stream.h"
 
 namespace {
@@ -118,15 +120,24 @@ bool TtvxXMLExport::RecordText(int ARecord, int AColumn, bool ASchemaTyped, QStr
         AText = QString::number(number);
         return true;
     }
-    const Variant value = records->GetUniqueValueAsVariant(ARecord, field);
+    const int index = records->GetUniqueValueIndex(ARecord, field);
+    if (index < 0)
+        return false;
+    // A decimal as the cube stores it (every digit of a bcd), not the double it reads as.
+    const Variant value = field->DataType() == tvdt_BCD ? field->GetStoredValueAtIndex(index)
+                                                        : field->GetValueAsVariantAtIndex(index);
     if (value.IsNullOrEmpty())
         return false;
-    if (!ASchemaTyped && IsBareTime(value, field))
+    // The Rowset and the DataPacket write with the locale's decimal separator, the DataSet with ".".
+    const QChar separator = ASchemaTyped ? QLatin1Char('.') : FormatSettings().DecimalSeparator;
+    if (value.VarType() == varFMTBcd)
+        AText = ASchemaTyped ? BcdToStrDot(value.RawBcd()) : BcdToStr(value.RawBcd());
+    else if (field->DataType() == tvdt_BCD || field->DataType() == tvdt_Currency)
+        AText = DecimalText(value.AsDouble(), separator); // a decimal held as a double
+    else if (!ASchemaTyped && IsBareTime(value, field))
         AText = WholeDateText(value.AsDateTime(), field->DataType());
     else if (!ASchemaTyped)
         AText = VariantToText(value);
-    else if (FieldVarType(field->DataType()) == varCurrency || FieldVarType(field->DataType()) == varFMTBcd)
-        AText = DecimalText(value.AsDouble());
     else
         AText = XMLValue(value);
     return true;

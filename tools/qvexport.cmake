@@ -21,3 +21,12 @@ add_test(NAME qvexport.stream_memory
           $<TARGET_FILE:qvexport> ${PROJECT_BINARY_DIR}/test-artifacts/qvexport-memory)
 set_tests_properties(qvexport.stream_memory PROPERTIES LABELS export TIMEOUT 900
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+
+# Every field type at its extremes through every export and back through outside
+# readers; a text longer than a workbook cell holds is cut and said.
+add_test(NAME qvexport.extremes
+  COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/validate/export/check_extremes.py
+          $<TARGET_FILE:qvexport> ${PROJECT_SOURCE_DIR}/tests/export/fixtures/extreme_values.csv
+          ${PROJECT_BINARY_DIR}/test-artifacts/qvexport-extremes)
+set_tests_properties(qvexport.extremes PROPERTIES LABELS export TIMEOUT 900
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")

@@ -302,13 +302,40 @@ QString digitsToText(DecimalDigits d, TFloatFormat format, int precision, int di
     return QString();
 }
 
+// Whether rounded digits read back as a finite double. Rounded to 15 digits, the
+// largest doubles pass the largest double (1.7976931348623157E308 becomes
+// 1.79769313486232E308) and a reader takes them as infinite.
+bool readsBackFinite(const DecimalDigits &d)
+{
+    if (d.Exponent < 309)
+        return true;
+    // Digits and a power of ten, no point: the text does not depend on the C locale.
+    const QByteArray text = d.Digits + 'e' + QByteArray::number(d.Exponent - int(d.Digits.size()));
+    return std::isfinite(std::strtod(text.constData(), nullptr));
+}
+
+// The digits of a finite value rounded to `precision`, or, where those would read
+// back as infinite, the fewest digits that read back as the value itself; `precision`
+// grows to hold them.
+DecimalDigits finiteDigits(double value, int &precision)
+{
+    DecimalDigits d = DoubleDigits(value, precision);
+    RoundSignificant(d, qBound(1, precision, 18));
+    if (readsBackFinite(d))
+        return d;
+    d = ShortestDigits(value);
+    precision = qMax(precision, int(d.Digits.size()));
+    return d;
+}
+
 } // namespace
 
 QString FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings &fs)
 {
     if (!std::isfinite(value))
         return specialText(value);
-    return digitsToText(DoubleDigits(value, precision), format, precision, digits, fs);
+    const DecimalDigits d = finiteDigits(value, precision);
+    return digitsToText(d, format, precision, digits, fs);
 }
 
 QString FloatToStrF(double value, TFloatFormat format, int precision, int digits)
@@ -330,7 +357,9 @@ QString FloatToStrDot(double value)
 {
     if (!std::isfinite(value))
         return specialText(value);
-    return generalText(DoubleDigits(value, 15), 15, 0, QLatin1Char('.'));
+    int precision = 15;
+    const DecimalDigits d = finiteDigits(value, precision);
+    return generalText(d, precision, 0, QLatin1Char('.'));
 }
 
 QString FloatToStrShortest(double value)

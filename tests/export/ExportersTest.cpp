@@ -8,16 +8,22 @@
 
 #include "slice/tvxSlice.h"
 #include "tools/common/CsvCube.h"
+#include "XlsTestSupport.h"
 
 #include "engine/tvxCube.h"
 #include "engine/tvxFormats.h"
+#include "platform/rtl/Bcd.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Stream.h"
 #include "platform/widgets/Dialogs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -149,6 +155,67 @@ TEST(BIFFExport, AMismatchedConfirmationExportsNothing)
     SetDialogService(nullptr);
 }
 
+// A text longer than a cell holds is cut there, counted and told; every other value is whole.
+TEST(BIFFExport, ATextLongerThanACellHoldsIsCutAndTold)
+{
+    QTemporaryDir dir;
+    const QString csvPath = dir.filePath(QStringLiteral("long.csv"));
+    // 32766 letters and an emoji straddling the limit: the pair goes whole or not at all.
+    const QString longText = QString(32766, QLatin1Char('x')) + QStringLiteral("\U0001F600") + QString(32768, QLatin1Char('y'));
+    {
+        QFile csv(csvPath);
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write("Name:widestring,Note:widestring,Amount:integer\nfirst,short,1\nlong," + longText.toUtf8() +
+                  ",2\nlast,end,3\n");
+    }
+    TCsvCubeSource source;
+    TtvxCube cube;
+    source.OpenCube(cube, csvPath);
+    RecordingDialogs dialogs;
+    SetDialogService(&dialogs);
+    TtvxBIFFExport::OptionsDialog = [](TtvxBIFFExport *, TtvxBIFFExportOptions &) { return mrOk; };
+    TtvxBIFFExport filter{TtvxNoRegister{}};
+    TMemoryStream out;
+    filter.SetStream(&out);
+    filter.SetCube(&cube);
+    EXPECT_TRUE(filter.PerformExport());
+    TtvxBIFFExport::OptionsDialog = nullptr;
+    SetDialogService(nullptr);
+    EXPECT_EQ(filter.CutTexts(), 1);
+    EXPECT_EQ(dialogs.Messages,
+              QStringList{QStringLiteral("Se cortó 1 texto a 32767 caracteres, lo más que admite una celda de Excel 97-2003.")});
+
+    const QString xlsPath = dir.filePath(QStringLiteral("long.xls"));
+    {
+        QFile xls(xlsPath);
+        ASSERT_TRUE(xls.open(QIODevice::WriteOnly));
+        xls.write(out.Bytes());
+    }
+    QString error;
+    const QJsonObject dump = dumpXls(xlsPath, {}, &error);
+    ASSERT_TRUE(dump.contains(QStringLiteral("sheets"))) << error.toStdString() << " "
+                                                         << dump.value(QStringLiteral("xlrd_error")).toString().toStdString();
+    QMap<QPair<int, int>, QJsonValue> cells;
+    for (const QJsonValue &cell : dump[QStringLiteral("sheets")][0][QStringLiteral("cells")].toArray())
+        cells[qMakePair(cell[QStringLiteral("r")].toInt(), cell[QStringLiteral("c")].toInt())] = cell[QStringLiteral("v")];
+    const auto at = [&cells](int r, int c) { return cells.value(qMakePair(r, c)); };
+    EXPECT_EQ(at(2, 1).toString(), QString(32766, QLatin1Char('x')));
+    EXPECT_EQ(at(1, 1).toString(), QStringLiteral("short"));
+    EXPECT_EQ(at(3, 1).toString(), QStringLiteral("end"));
+    EXPECT_EQ(at(3, 0).toString(), QStringLiteral("last"));
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_EQ(at(r, 2).toDouble(), double(r));
+
+    // Without dialogs nothing is shown, and the count says it.
+    TtvxBIFFExport quiet{TtvxNoRegister{}};
+    quiet.SetShowDialog(false);
+    TMemoryStream again;
+    quiet.SetStream(&again);
+    quiet.SetCube(&cube);
+    EXPECT_TRUE(quiet.PerformExport());
+    EXPECT_EQ(quiet.CutTexts(), 1);
+}
+
 struct TypedSales {
     TCsvCubeSource Source;
     TtvxCube Cube;
@@ -238,23 +305,46 @@ TEST(HTMLExport, NumbersTakeTheLocaleSeparatorAndLeaveTheProcessSettingsAlone)
     EXPECT_EQ(FormatSettings().DecimalSeparator, separator);
 }
 
-TEST(HTMLExport, WholeNumbersKeepAllTheirDigitsAndFloatsFifteen)
+// The raw records of a fixture of tests/export/fixtures through a filter, as text.
+QString ExportFixture(TtvxCustomExportFilter &AFilter, const char *AFixture)
 {
     TCsvCubeSource source;
     TtvxCube cube;
-    source.OpenCube(cube, QStringLiteral(QUELVA_SOURCE_DIR "/tests/export/fixtures/whole_values.csv"));
-    TtvxHTMLExport filter{TtvxNoRegister{}};
+    source.OpenCube(cube, QStringLiteral(QUELVA_SOURCE_DIR "/tests/export/fixtures/") + QLatin1String(AFixture));
     TMemoryStream out;
-    filter.SetStream(&out);
+    AFilter.SetStream(&out);
+    AFilter.SetCube(&cube);
+    EXPECT_TRUE(AFilter.PerformExport());
+    AFilter.SetStream(nullptr);
+    AFilter.SetCube(nullptr);
+    return QString::fromUtf8(out.Bytes());
+}
+
+TEST(HTMLExport, WholeNumbersKeepAllTheirDigitsAndFloatsFifteen)
+{
+    TtvxHTMLExport filter{TtvxNoRegister{}};
     filter.SetHTMLFormat(hfExcel);
-    filter.SetCube(&cube);
-    EXPECT_TRUE(filter.PerformExport());
-    const QString page = QString::fromUtf8(out.Bytes());
+    const QString page = ExportFixture(filter, "whole_values.csv");
     // Integers and a float holding a whole number below 2^53; floats with a fraction.
     for (const char *cell : {">1234567890123456</TD>", ">-1234567890123456</TD>", ">2345678901234567</TD>", ">1</TD>",
                              ">0.1</TD>", ">0.3</TD>", ">-2.5</TD>"})
         EXPECT_TRUE(page.contains(QLatin1String(cell))) << cell;
     EXPECT_FALSE(page.contains(QStringLiteral("E15"))) << page.toStdString();
+}
+
+TEST(HTMLExport, IntegersBeyondTwoToThe53GoWholeAsText)
+{
+    TtvxHTMLExport filter{TtvxNoRegister{}};
+    filter.SetHTMLFormat(hfExcel);
+    const QString page = ExportFixture(filter, "extreme_values.csv");
+    const QString asText = QStringLiteral(" style='mso-number-format:\"\\@\"' sdnum=\"1033;0;@\" NOWRAP align=right>");
+    for (const char *value : {"9223372036854775807", "-9223372036854775808", "9007199254740993"})
+        EXPECT_TRUE(page.contains(asText + QLatin1String(value) + QStringLiteral("</TD>"))) << value;
+    // Integers a double holds stay numbers; the largest doubles stay finite.
+    for (const char *cell : {" NOWRAP align=right>2147483647</TD>", " NOWRAP align=right>-2147483648</TD>",
+                             ">1.7976931348623157E308</TD>", ">-1.7976931348623157E308</TD>"})
+        EXPECT_TRUE(page.contains(QLatin1String(cell))) << cell;
+    EXPECT_EQ(page.count(QStringLiteral("sdnum")), 3);
 }
 
 TEST(XMLExport, NamesAreEncodedWhereXMLForbidsThem)
@@ -277,6 +367,12 @@ TEST(XMLExport, ValuesAreWrittenTheSchemaWay)
     EXPECT_EQ(TtvxXMLExport::XMLValue(Variant(1234.5)), QStringLiteral("1234.5"));
     EXPECT_EQ(TtvxXMLExport::XMLValue(Variant(true)), QStringLiteral("true"));
     EXPECT_EQ(TtvxXMLExport::XMLValue(Variant(QStringLiteral("a\x01" "b"))), QStringLiteral("ab"));
+    // Decimals with every digit, never an exponent.
+    EXPECT_EQ(TtvxXMLExport::XMLValue(Variant(StrToBcd(QStringLiteral("12345678901234567890.123456789")))),
+              QStringLiteral("12345678901234567890.123456789"));
+    EXPECT_EQ(TtvxXMLExport::XMLValue(Variant(StrToBcd(QStringLiteral("0.000001")))), QStringLiteral("0.000001"));
+    EXPECT_EQ(TtvxXMLExport::XMLValue(Variant::FromCurrency(987654321098765400)), QStringLiteral("98765432109876.54"));
+    EXPECT_EQ(TtvxXMLExport::XMLValue(Variant(1.7976931348623157e308)), QStringLiteral("1.7976931348623157E308"));
 }
 
 TEST(XMLExport, DecimalsAreWrittenWithoutAnExponent)
@@ -287,6 +383,41 @@ TEST(XMLExport, DecimalsAreWrittenWithoutAnExponent)
     };
     for (const auto &[value, text] : cases)
         EXPECT_EQ(TtvxXMLExport::DecimalText(value), QLatin1String(text)) << value;
+}
+
+TEST(XMLExport, DecimalsKeepTheDigitsOfTheirDouble)
+{
+    // A currency the cube holds as a double: its fewest digits that read back as that double.
+    EXPECT_EQ(TtvxXMLExport::DecimalText(98765432109876.54), QStringLiteral("98765432109876.55"));
+    EXPECT_EQ(StrToFloatDot(TtvxXMLExport::DecimalText(98765432109876.54)), 98765432109876.54);
+    EXPECT_EQ(TtvxXMLExport::DecimalText(-1.5e-7, QLatin1Char(',')), QStringLiteral("-0,00000015"));
+    EXPECT_EQ(TtvxXMLExport::DecimalText(1234.5, QLatin1Char(',')), QStringLiteral("1234,5"));
+}
+
+TEST(XMLExport, DecimalsAndIntegersComeWholeFromEveryRecordDialect)
+{
+    const char *whole[] = {"1234567890123456", "-0.000001", "123456789012.345678", "9223372036854775807",
+                           "-9223372036854775808", "9007199254740993", "1.7976931348623157E308", "-1.7976931348623157E308"};
+    for (TtvxXMLFormat format : {xfRowset, xfDataPacket, xfDataset}) {
+        TtvxXMLExport filter{TtvxNoRegister{}};
+        filter.SetXMLFormat(format);
+        const QString xml = ExportFixture(filter, "extreme_values.csv");
+        const bool elements = format == xfDataset;
+        for (const char *value : whole) {
+            const QString text = QLatin1String(value);
+            EXPECT_TRUE(xml.contains(elements ? QLatin1Char('>') + text + QLatin1Char('<')
+                                              : QLatin1Char('"') + text + QLatin1Char('"')))
+                << format << " " << value;
+        }
+        EXPECT_FALSE(xml.contains(QStringLiteral("E15"))) << format;
+        EXPECT_FALSE(xml.contains(QStringLiteral("E-6"))) << format;
+        // The currencies read back as the doubles the cube holds.
+        const QRegularExpression money(elements ? QStringLiteral("<Money>([^<]*)<") : QStringLiteral(" Money=\"([^\"]*)\""));
+        QList<double> got;
+        for (auto it = money.globalMatch(xml); it.hasNext();)
+            got << StrToFloatDot(it.next().captured(1));
+        EXPECT_EQ(got, (QList<double>{98765432109876.54, -98765432109876.54, 0.0001})) << format;
+    }
 }
 
 // The hooks repeat the fixture's records until the output is far larger than one write.

@@ -4,6 +4,8 @@
 //            --format xls|html|html-excel|xml-rowset|xml-dataset|xml-datapacket|xmla
 //                     (a "-raw" suffix exports the cube's records instead of the pivot)
 //            -o OUT [--password PW] [--repeat-values] [--caption TEXT]
+// Exit status 3: the workbook was written, but texts longer than a cell holds were cut
+// (how many is said on stderr).
 
 #include "tools/common/SliceFlags.h"
 #include "tools/common/ToolMain.h"
@@ -16,6 +18,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+
+#include <cstdio>
 
 #include <map>
 #include <memory>
@@ -96,6 +100,11 @@ int Run(const TOptions &o)
     filter->PerformExport();
     if (!QFileInfo::exists(o.Out))
         slice_flags::Fail(QStringLiteral("nothing was written (an XML for Analysis export needs a slice)"));
+    if (const auto *biff = dynamic_cast<const TtvxBIFFExport *>(filter.get()); biff && biff->CutTexts() > 0) {
+        std::fprintf(stderr, "qvexport: %d text(s) longer than %d characters cut to fit a cell\n", biff->CutTexts(),
+                     TtvxBIFFExport::MaxCellText);
+        return 3;
+    }
     return 0;
 }
 
@@ -104,7 +113,8 @@ int Run(const TOptions &o)
 const char kUsage[] =
     "usage: qvexport SLICE --format FORMAT -o OUT [--password PW] [--repeat-values] [--caption TEXT]\n"
     "Runs one exporter on the slice. FORMAT: xls, html, html-excel, xml-rowset, xml-dataset,\n"
-    "xml-datapacket or xmla; a \"-raw\" suffix exports the cube's records instead of the pivot.\n";
+    "xml-datapacket or xmla; a \"-raw\" suffix exports the cube's records instead of the pivot.\n"
+    "Exit status 3: the workbook was written with texts longer than a cell holds cut.\n";
 
 int main(int argc, char **argv)
 {

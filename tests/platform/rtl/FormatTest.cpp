@@ -256,6 +256,34 @@ TEST_F(FormatEsMx, FloatToStrEdgeValues)
         EXPECT_EQ(FloatToStr(c.value), QString::fromUtf8(c.expected)) << c.value;
 }
 
+// The largest doubles round up past the largest double at 15 digits: they keep the
+// fewest digits that read back as themselves, and every other value its 15 digits.
+TEST_F(FormatEsMx, LargestDoublesReadBackFinite)
+{
+    const double largest = std::numeric_limits<double>::max();
+    const double below = std::nextafter(largest, 0.0);
+    const struct { double value; const char *general; } cases[] = {
+        {largest, "1.7976931348623157E308"},
+        {-largest, "-1.7976931348623157E308"},
+        {below, "1.7976931348623155E308"},
+        {1.79769313486231e308, "1.79769313486231E308"},
+        {1e308, "1E308"},
+    };
+    TFormatSettings de = FormatSettingsFromLocale(QLocale(QLocale::German, QLocale::Germany));
+    for (const auto &c : cases) {
+        const QString general = QString::fromUtf8(c.general);
+        EXPECT_EQ(FloatToStr(c.value), general) << c.value;
+        EXPECT_EQ(FloatToStrDot(c.value), general) << c.value;
+        EXPECT_EQ(FloatToStr(c.value, de), QString(general).replace(QLatin1Char('.'), QLatin1Char(','))) << c.value;
+        EXPECT_EQ(StrToFloatDot(FloatToStrDot(c.value)), c.value) << c.value;
+        for (int precision : {7, 15, 16}) {
+            const QString exponent = FloatToStrF(c.value, ffExponent, precision, 3);
+            EXPECT_TRUE(std::isfinite(StrToFloatDot(QString(exponent).remove(QLatin1Char('+'))))) << exponent.toStdString();
+        }
+    }
+    EXPECT_EQ(FloatToStrF(largest, ffExponent, 15, 3), QStringLiteral("1.7976931348623157E+308"));
+}
+
 TEST_F(FormatEsMx, ShortestTextReadsBack)
 {
     const double values[] = {0.1, 0.1 + 0.2, 1.0 / 3.0, 1e20, 1.5e-5, -123.456, 5e-324, 1.7976931348623157e308, 0.0};

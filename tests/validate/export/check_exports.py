@@ -7,7 +7,7 @@ The workbook (xlrd; msoffcrypto-tool for the encrypted one) and the HTML table
 (html5lib) must show, cell for cell, what `qvpivot --print plain` prints for
 the same slice, merged and spanned headers expanded; every XML dialect must be
 well-formed for xmllint, the DataSet valid against its own inline schema and
-the XML for Analysis dataset against the schema it embeds.
+the XML for Analysis dataset against the schema it embeds (xmllint and xmlschema).
 The raw records of DATED_CSV keep their types: dates with their times in the
 field's date format, empty cells for nulls, date parts as the grid shows them,
 no control character in the HTML. The records of STRESS_CSV (a time stamp, a
@@ -34,6 +34,7 @@ import xml.etree.ElementTree as ElementTree
 import html5lib
 import msoffcrypto
 import xlrd
+import xmlschema
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -212,7 +213,8 @@ check_inline_schema("xml-dataset")
 
 def check_xmla_schema(path):
     """The dataset of an XML for Analysis response against the schema it carries, read as
-    it stands (the schema its first child) and with the schema taken out."""
+    it stands (the schema its first child) and with the schema taken out, by xmllint and
+    by xmlschema, which refuses a content model that is not deterministic."""
     text = open(path, encoding="utf-8").read()
     schema = re.search(r"<xsd:schema.*?</xsd:schema>", text, re.S).group(0)
     root = re.search(r"<root .*</root>", text, re.S).group(0)
@@ -224,6 +226,12 @@ def check_xmla_schema(path):
         p = subprocess.run(["xmllint", "--noout", "--schema", schema_path, instance_path],
                            capture_output=True, text=True)
         check(p.returncode == 0, "%s %s: %s" % (os.path.basename(path), how, p.stderr.strip()[-500:]))
+        try:
+            errors = list(xmlschema.XMLSchema(schema).iter_errors(instance_path))
+            check(not errors, "%s %s, xmlschema: %s" % (os.path.basename(path), how,
+                                                         "; ".join(str(e.reason) for e in errors[:3])))
+        except xmlschema.XMLSchemaException as e:
+            check(False, "%s: the schema does not load in xmlschema: %s" % (os.path.basename(path), e))
 
 
 # XML for Analysis: captions and values of every kind, an axis without fields, no cell at all.
