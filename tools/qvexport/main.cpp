@@ -96,7 +96,7 @@ int Run(const TOptions &o)
     filter->PerformExport();
     if (!QFileInfo::exists(o.Out))
         slice_flags::Fail(QStringLiteral("nothing was written (an XML for Analysis export needs a slice)"));
-    return 0;
+    return flagged.ScriptErrors.Report(0);
 }
 
 } // namespace
