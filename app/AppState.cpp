@@ -1,9 +1,13 @@
 #include "app/AppState.h"
 
+#include "engine/tvxRes.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Format.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <memory>
 
 const QString kSinConexionMicrosip = QStringLiteral("Sin Conexión Microsip");
 const QString kSinConexionCubo = QStringLiteral("Sin Conexión para Cubo");
@@ -54,6 +58,29 @@ void setProgramFormats(TtvxDefaultFormat &formats)
     formats.DatePathFormat()->SetWeekDayDisplayFormat(wddf_Long);
     formats.DatePathFormat()->SetQuarterDisplayFormat(qdf_System);
     formats.DatePathFormat()->SetWeekNumberDisplayFormat(wndf_System);
+}
+
+// A calculated measure or a measure filter whose script fails leaves its cells empty: the
+// user is told why once the computation has ended, in one box whatever the number of cells,
+// and again at each computation while the script fails (a layout's included).
+void TellScriptErrors(TtvxSlice &slice, TUiPort &ui)
+{
+    auto errors = std::make_shared<QStringList>(); // of the computation under way, each once
+    slice.SetOnScriptError([errors](TtvxCalcScriptType AScriptType, const QString &AErrorMessage) {
+        const char *key = AScriptType == cst_MeasureFilter ? "sScriptErrorFilter" : "sScriptErrorCalc";
+        const QString text = Format(GetResources()->Get(QLatin1String(key)), {Variant(AErrorMessage)});
+        if (!errors->contains(text))
+            *errors << text;
+    });
+    // A computation that raised told nothing: its errors are not the next one's.
+    slice.OnStartChange = [errors](TObject *) { errors->clear(); };
+    slice.OnStopChange = [errors, &ui](TObject *) {
+        if (errors->isEmpty())
+            return;
+        const QString text = errors->join(QLatin1Char('\n'));
+        errors->clear();
+        ui.Error(text);
+    };
 }
 
 } // namespace
@@ -111,6 +138,7 @@ void TAppState::SetupCube()
     tvSlice1.OnLayoutFileRead = [this](TtvxSlice *, const QString &AFileName) {
         tvCube1.SetCaption(LayoutCaption(tvCube1.Caption(), AFileName));
     };
+    TellScriptErrors(tvSlice1, ui_);
 
     tvCube1.BeforeOpen = [this](TObject *) {
         if (!tvCube1.CubeFile().isEmpty())

@@ -428,7 +428,7 @@ const char tvxrcStrings[] = R"tvxrc(<?xml version="1.0" encoding="utf-8"?>
   <StrRes Name="sCreateNew" Text="Create new"/>
   <StrRes Name="sNewGroup" Text="New group"/>
   <StrRes Name="sCreateANewGroup" Text="Create a new group"/>
-  <StrRes Name="sEnterANewGroupName" Text="Enter a new group name"/>
+  <StrRes Name="sEnterANewGroupName" Text="Enter a new group name:"/>
   <StrRes Name="sSort" Text="Sort"/>
   <StrRes Name="sRename" Text="Rename..."/>
   <StrRes Name="sMoveToPage" Text="Move to page"/>
@@ -438,7 +438,7 @@ const char tvxrcStrings[] = R"tvxrc(<?xml version="1.0" encoding="utf-8"?>
   <StrRes Name="sCreateOtherGroup" Text="Create &#60;other&#62; group..."/>
   <StrRes Name="sAddNewMeasure" Text="Add new measure..."/>
   <StrRes Name="sOther" Text="Other"/>
-  <StrRes Name="sEnterOtherGroupCaption" Text="Enter the caption of the other group"/>
+  <StrRes Name="sEnterOtherGroupCaption" Text="Enter &#60;other&#62; group caption:"/>
   <StrRes Name="sAscending" Text="Ascending"/>
   <StrRes Name="sDescending" Text="Descending"/>
   <StrRes Name="sDay" Text="Día"/>

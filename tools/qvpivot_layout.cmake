@@ -19,3 +19,12 @@ if(TARGET qvpivot)
                    -P ${CMAKE_CURRENT_LIST_DIR}/qvpivot/layout_faults.cmake)
   set_tests_properties(qvpivot.layout_faults PROPERTIES LABELS slice ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 endif()
+# Layouts whose script fails, alone and with a script that mends them.
+if(TARGET qvpivot)
+  add_test(NAME qvpivot.layout_script
+           COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:qvpivot>
+                   -DCSV=${PROJECT_SOURCE_DIR}/tests/slice/fixtures/twelve_sales.csv
+                   -DHERE=${CMAKE_CURRENT_LIST_DIR}/qvpivot
+                   -P ${CMAKE_CURRENT_LIST_DIR}/qvpivot/layout_script.cmake)
+  set_tests_properties(qvpivot.layout_script PROPERTIES LABELS slice ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endif()

@@ -3,8 +3,12 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QStyle>
 
 TDialogService::~TDialogService() = default;
 
@@ -43,12 +47,41 @@ void TDialogService::ShowMessage(const QString &text)
     ExecModal(&box);
 }
 
+namespace {
+// The width an input box needs to show its whole title in the window manager's title bar
+// and its whole prompt.
+int InputBoxWidth(const QWidget &box, const QString &caption, const QString &prompt)
+{
+    // The window manager draws the title in a bold face beside the window's icon and
+    // buttons; a title bar's height is about the room each of them takes.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const QStyle *style = box.style();
+    const int bar = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    // The bar shows the program's name after the title, as the toolkit names its windows.
+    QString shown = caption;
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (program != QCoreApplication::applicationName() && !caption.endsWith(program))
+        shown += QStringLiteral(" \u2014 ") + program;
+    const int title = QFontMetrics(titleFont).horizontalAdvance(shown) + 4 * bar;
+    const int margins = 2 * style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &box);
+    const int label = QFontMetrics(box.font()).horizontalAdvance(prompt) + margins;
+    return qMax(title, label);
+}
+} // namespace
+
 bool TDialogService::InputQuery(const QString &caption, const QString &prompt, QString &value)
 {
     QInputDialog dlg;
     dlg.setWindowTitle(caption);
     dlg.setLabelText(prompt);
     dlg.setTextValue(value);
+    // Wide enough that neither the title nor the prompt is cut. The box's layout sets its
+    // minimum size from its controls, so the box grows through its prompt's label.
+    if (auto *label = dlg.findChild<QLabel *>()) {
+        const int margins = 2 * dlg.style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &dlg);
+        label->setMinimumWidth(InputBoxWidth(dlg, caption, prompt) - margins);
+    }
     if (ExecModal(&dlg) != QDialog::Accepted)
         return false;
     value = dlg.textValue();

@@ -367,4 +367,53 @@ TEST_F(Commands, TheSalesSampleLayoutOpensOnTheSalesColumns)
     EXPECT_EQ(format->FormatData(Variant(100.0 / 3), nullptr), QStringLiteral("33.33"));
 }
 
+// A layout whose calculated measure or measure filter fails tells the user once, in an error
+// box, when it has been read: its cells are empty, not silently blank.
+TEST_F(Commands, ALayoutWhoseScriptFailsSaysSo)
+{
+    TAppServices form(ui);
+    openSalesCube(form);
+    ASSERT_TRUE(form.State().tvCube1.Active());
+    QFile sample(QStringLiteral(QUELVA_SOURCE_DIR "/demo/layouts/EsquemasVentas/Ventas por zona y vendedor.mds"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(sample.readAll());
+    const QString failing = QStringLiteral("procedure Falla(var Result: Variant);&#13;&#10;begin&#13;&#10;"
+                                           "  Result := 1 div 0;&#13;&#10;end;&#13;&#10;&#13;&#10;");
+    const QString calc = QString(text).replace(QStringLiteral("Result := Measures['Importe'].Value /"),
+                                               QStringLiteral("Result := 1 div 0 + Measures['Importe'].Value /"));
+    const QString filter =
+        QString(text)
+            .replace(QStringLiteral("Code=\"procedure Participacion"), QStringLiteral("Code=\"") + failing +
+                                                                          QStringLiteral("procedure Participacion"))
+            .replace(QStringLiteral("FilterScriptFunction=\"\""), QStringLiteral("FilterScriptFunction=\"Falla\""));
+    ASSERT_NE(calc, text);
+    ASSERT_NE(filter, text);
+    const struct {
+        const char *name;
+        const QString &layout;
+        QString said;
+    } cases[] = {{"calculo.mds", calc, QStringLiteral("Error en el cálculo: ")},
+                 {"filtro.mds", filter, QStringLiteral("Error en el filtro: ")}};
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.layout.toUtf8());
+        out.close();
+        ui.Messages.clear();
+        ui.Run([&] { form.State().tvSlice1.LoadFromFile(path); });
+        ASSERT_EQ(ui.Messages.size(), 1u);
+        EXPECT_EQ(ui.Messages[0].Type, mtError);
+        EXPECT_TRUE(ui.Messages[0].Text.startsWith(c.said)) << ui.Messages[0].Text.toStdString();
+        EXPECT_GT(ui.Messages[0].Text.size(), c.said.size());
+    }
+    // The script mended, the next computation tells nothing.
+    ui.Messages.clear();
+    ui.Run([&] { form.State().tvSlice1.LoadFromFile(
+                     QStringLiteral(QUELVA_SOURCE_DIR "/demo/layouts/EsquemasVentas/Ventas por zona y vendedor.mds")); });
+    EXPECT_TRUE(ui.Messages.empty()) << ui.Messages.front().Text.toStdString();
+}
+
 } // namespace

@@ -10,6 +10,9 @@
 #include "AnswerDialogs.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QInputDialog>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -290,4 +293,59 @@ TEST(TtvxSliceGridMenus, TheDataAndButtonMenusShowTheToolImages)
         walk(c.Menu->Items());
         EXPECT_EQ(imaged, c.ImagedItems);
     }
+}
+
+// The group boxes ask with their own texts, and each box is wide enough for its whole title,
+// drawn bold in the title bar, and its whole prompt.
+TEST(TtvxSliceGridMenus, TheGroupBoxesShowTheirWholeTitleAndPrompt)
+{
+    SliceGridScene s;
+    s.layout({"Product"}, {}, {"Amount"});
+    s.show();
+    struct Shown {
+        QString title, prompt;
+        int width = 0, titleWidth = 0, promptWidth = 0;
+    };
+    std::vector<Shown> shown;
+    // The title bar shows the program's name after the box's title.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Análisis Quelva"));
+    SetModalHook([&](QDialog *d) {
+        auto *box = qobject_cast<QInputDialog *>(d);
+        if (!box)
+            return int(QDialog::Rejected);
+        box->show();
+        QCoreApplication::processEvents();
+        QFont bold = box->font();
+        bold.setBold(true);
+        shown.push_back({box->windowTitle(), box->labelText(), box->width(),
+                         QFontMetrics(bold).horizontalAdvance(box->windowTitle() +
+                                                              QStringLiteral(" \u2014 Análisis Quelva")),
+                         QFontMetrics(box->font()).horizontalAdvance(box->labelText())});
+        box->hide();
+        return int(QDialog::Rejected);
+    });
+    TtvxSliceItemsZone *buttons = s.grid.YDimsZone();
+    buttons->PreparePopupMenu(0);
+    buttons->GetPopupMenu()->Items().Items(13)->Click();
+    buttons->GetPopupMenu()->Items().Items(14)->Click();
+    TtvxSliceYAxisZone *rows = s.grid.YAxisZone();
+    rows->PreparePopupMenu(cellNamed(rows, QStringLiteral("Kiwi")));
+    rows->GetPopupMenu()->Items().Items(6)->Items(0)->Click();
+    SetModalHook(nullptr);
+    QGuiApplication::setApplicationDisplayName(QString());
+    const struct {
+        const char *title, *prompt;
+    } expected[] = {{"Create a new group", "Enter a new group name:"},
+                    {"Create <other> group...", "Enter <other> group caption:"},
+                    {"Create a new group", "Enter a new group name:"}};
+    ASSERT_EQ(shown.size(), std::size(expected));
+    for (size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shown[i].title, QString::fromUtf8(expected[i].title));
+        EXPECT_EQ(shown[i].prompt, QString::fromUtf8(expected[i].prompt));
+        // Besides the title, the bar holds the window's icon and its buttons.
+        EXPECT_GE(shown[i].width, shown[i].titleWidth + 3 * 16);
+        EXPECT_GT(shown[i].width, shown[i].promptWidth);
+    }
+    EXPECT_EQ(s.field("Product")->GroupCount(), 0); // every box was cancelled
 }

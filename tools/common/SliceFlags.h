@@ -10,6 +10,7 @@
 // Bad flags raise an Exception with a one-line message.
 
 #include "tools/common/CsvCube.h"
+#include "tools/common/ScriptErrorLog.h"
 #include "tools/common/ToolFlags.h"
 
 #include "slice/tvxSlice.h"
@@ -37,7 +38,9 @@ inline QString SliceFlagsUsage()
         "  [--group 'Field=Caption:v1|v2']... [--topn 'Field=N[,measure=Caption][,least][,others|filter]']\n"
         "  [--hide-single-totals] [--layout FILE.mds]\n"
         "  agg: sum count min max avg mul var stddev vars stddevs countunique first listunique last\n"
-        "  --layout builds the slice from a layout file instead of the other flags.\n");
+        "  --layout builds the slice from a layout file instead of the other flags.\n"
+        "  A script of the slice that stops with an error is told once on stderr and makes the\n"
+        "  exit status 1.\n");
 }
 
 struct TSliceFlags {
@@ -303,6 +306,7 @@ inline void LayOutFlagSlice(TtvxSlice &slice, const TSliceFlags &o)
 struct TFlagSlice {
     TCsvCubeSource Source;
     TtvxCube Cube;
+    TScriptErrorLog ScriptErrors; // of every computation, a layout's own included
     TtvxSlice Slice;
 
     explicit TFlagSlice(const TSliceFlags &o)
@@ -311,6 +315,7 @@ struct TFlagSlice {
         Slice.OnLayoutWarning = [](TtvxSlice *, const QString &message) {
             std::fprintf(stderr, "%s\n", qPrintable(message));
         };
+        ScriptErrors.Attach(Slice);
         Slice.SetCube(&Cube);
         OpenFlagCube(o, Source, Cube);
         LayOutFlagSlice(Slice, o);

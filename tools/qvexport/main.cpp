@@ -100,12 +100,13 @@ int Run(const TOptions &o)
     filter->PerformExport();
     if (!QFileInfo::exists(o.Out))
         slice_flags::Fail(QStringLiteral("nothing was written (an XML for Analysis export needs a slice)"));
+    int status = 0;
     if (const auto *biff = dynamic_cast<const TtvxBIFFExport *>(filter.get()); biff && biff->CutTexts() > 0) {
         std::fprintf(stderr, "qvexport: %d text(s) longer than %d characters cut to fit a cell\n", biff->CutTexts(),
                      TtvxBIFFExport::MaxCellText);
-        return 3;
+        status = 3;
     }
-    return 0;
+    return flagged.ScriptErrors.Report(status);
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 //           [--no-repeated-headers] [--save-layout FILE.mds]
 // --save-layout writes the slice, once built, as a layout file (groups and filters included).
 // Every total is shown unless --hide-single-totals keeps the slice's own rule.
-// A script that stops with an error makes the exit status 1 (the cells are printed all the same);
-// each script error is printed once.
+// A script that stops with an error, the slice's own or a layout's, makes the exit status 1 (the
+// cells are printed all the same); each script error is printed once.
 // --print plain shows measures that sit on the filter page after the column fields.
 // A layout that leaves a measure out says so on stderr.
 
@@ -63,10 +63,9 @@ int Run(const TOptions &o)
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    bool scriptFailed = false;
     if ((!o.Script.isEmpty() || !o.Calcs.isEmpty())
-        && !ApplyScriptOptions(slice, {o.Script, o.Language, o.Calcs}, err, scriptFailed))
-        return 1;
+        && !ApplyScriptOptions(slice, {o.Script, o.Language, o.Calcs}, flagged.ScriptErrors, err))
+        return flagged.ScriptErrors.Report(1);
     if (!o.SaveLayout.isEmpty())
         slice.SaveToFile(o.SaveLayout, {tvxiss_Groups, tvxiss_Filters, tvxiss_Charts});
     if (o.Print == QLatin1String("axes"))
@@ -79,7 +78,7 @@ int Run(const TOptions &o)
     }
     else if (!o.Print.isEmpty())
         slice_flags::Fail(QStringLiteral("unknown --print %1").arg(o.Print));
-    return scriptFailed ? 1 : 0;
+    return flagged.ScriptErrors.Report(0);
 }
 
 } // namespace
@@ -88,7 +87,7 @@ const char kUsage[] =
     "usage: qvpivot SLICE [--script FILE] [--language NAME] [--calc 'Caption=Procedure']...\n"
     "               [--print axes|cells|plain] [--no-repeated-headers] [--save-layout FILE.mds]\n"
     "Builds the slice and prints it (--print) or saves it as a layout file (--save-layout).\n"
-    "A script that stops with an error makes the exit status 1.\n";
+    "A script that stops with an error, the slice's own or a layout's, makes the exit status 1.\n";
 
 int main(int argc, char **argv)
 {

@@ -1,4 +1,5 @@
 #include "tools/qvpivot/qvpivot_script.h"
+#include "tools/common/ScriptErrorLog.h"
 
 #include "slice/tvxSlice.h"
 #include "slice/tvxSliceScript.h"
@@ -7,10 +8,7 @@
 #include "platform/script/Script.h"
 
 #include <QFile>
-#include <QSet>
 #include <QTextStream>
-
-#include <memory>
 
 QString ScriptLanguageByName(const QString &name)
 {
@@ -20,22 +18,13 @@ QString ScriptLanguageByName(const QString &name)
     throw Exception(QStringLiteral("unknown script language %1 (%2)").arg(name, TScript::Languages().join(QStringLiteral(", "))));
 }
 
-bool ApplyScriptOptions(TtvxSlice &slice, const TScriptOptions &options, QTextStream &err, bool &scriptFailed)
+bool ApplyScriptOptions(TtvxSlice &slice, const TScriptOptions &options, TScriptErrorLog &errors, QTextStream &err)
 {
     TtvxSliceScript *script = slice.MeasuresContainer()->SliceScript();
-    // The slice tells a failure once per failing scope (each level pair of each measure): the
-    // same message is printed once.
-    auto told = std::make_shared<QSet<QString>>();
-    script->SetOnScriptError([&err, &scriptFailed, told](TtvxCalcScriptType kind, const QString &message) {
-        static const char *const kKinds[] = {"formula", "per-record formula", "measure filter"};
-        scriptFailed = true;
-        const QString line = QStringLiteral("script error (%1): %2").arg(QLatin1String(kKinds[kind]), message);
-        if (told->contains(line))
-            return;
-        told->insert(line);
-        err << line << Qt::endl;
-    });
-    script->SetScriptLanguage(options.Language);
+    // A layout's script keeps its own language unless another is asked for.
+    const bool replaced = !options.File.isEmpty() || !options.Language.isEmpty();
+    if (!options.Language.isEmpty())
+        script->SetScriptLanguage(options.Language);
     if (!options.File.isEmpty()) {
         QFile file(options.File);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -56,6 +45,13 @@ bool ApplyScriptOptions(TtvxSlice &slice, const TScriptOptions &options, QTextSt
             ok = false;
         }
     }
-    slice.EndUpdate();
+    if (!replaced) {
+        slice.EndUpdate();
+        return ok;
+    }
+    // A new script text is no change of the slice by itself: the cells (a layout's
+    // included) were computed with the old one, so they are computed again.
+    errors.Restart();
+    slice.ApplyChanges({chs_CapMeasures});
     return ok;
 }

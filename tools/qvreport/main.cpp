@@ -51,7 +51,9 @@ int Run(const TOptions &o)
     tvxpRegisterReportObjects();
     TCsvCubeSource source;
     TtvxCube cube;
+    TScriptErrorLog scriptErrors;
     TtvxSlice slice;
+    scriptErrors.Attach(slice);
     slice.SetCube(&cube);
     OpenFlagCube(o.Slice, source, cube);
     LayOutFlagSlice(slice, o.Slice);
@@ -69,7 +71,7 @@ int Run(const TOptions &o)
     pdf.Creator = QStringLiteral("Análisis Quelva");
     rpxExportToPdf(report, o.Pdf, pdf);
     QTextStream(stdout) << report.PreparedPages().Count() << " pages\n";
-    return 0;
+    return scriptErrors.Report(0);
 }
 
 } // namespace

@@ -73,7 +73,7 @@ int Run(const TChartOptions &o)
         throw Exception(QStringLiteral("cannot write %1").arg(o.Output));
     if (!o.SaveTemplate.isEmpty())
         chart.SaveToFile(o.SaveTemplate);
-    return 0;
+    return flagged.ScriptErrors.Report(0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Scenes of the grid's drop-downs over a real cube of twelve sales records: the value
 // filter of a field, the measures list, the field list window, the context menus of the
-// headers, the data cells and a field button, and the list of top-N rules.
+// headers, the data cells and a field button, the boxes that name a new group, and the list
+// of top-N rules.
 
 #include "tools/qvsnapshot/Scenes.h"
 #include "tools/qvsnapshot/SalesCube.h"
@@ -13,8 +14,12 @@
 #include "slice/tvxTopNs.h"
 
 #include "engine/tvxRes.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 
@@ -177,6 +182,62 @@ QImage TopNPopupScene()
     return RenderAndClose(status->PopupWindow());
 }
 
+// The boxes of "Create new group..." and "Create <other> group..." on the Product button, one
+// under the other, each under a title bar drawn as a window manager draws it (bold title after
+// the window's icon, its buttons at the right end), so that a cut title shows.
+QImage GroupBoxesScene()
+{
+    TSalesGrid g;
+    std::vector<QImage> boxes;
+    // As the program names itself; the title bar shows the name after the box's title.
+    const QString program = QStringLiteral("Análisis Quelva");
+    QGuiApplication::setApplicationDisplayName(program);
+    SetModalHook([&](QDialog *dialog) {
+        const QImage body = RenderWidget(dialog);
+        QFont bold = dialog->font();
+        bold.setBold(true);
+        const int bar = QFontMetrics(bold).height() + 10;
+        QImage framed(body.width(), bar + body.height(), QImage::Format_RGB32);
+        framed.fill(QColor(60, 60, 70));
+        QPainter p(&framed);
+        p.drawImage(0, bar, body);
+        p.setPen(Qt::white);
+        p.setFont(bold);
+        p.drawRect(6, 5, bar - 10, bar - 10); // the icon
+        p.drawText(QRect(bar, 0, body.width() - 2 * bar, bar), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(bold).elidedText(dialog->windowTitle() + QStringLiteral(" \u2014 ") + program,
+                                                 Qt::ElideMiddle, body.width() - 2 * bar));
+        p.drawText(QRect(body.width() - bar, 0, bar, bar), Qt::AlignCenter, QStringLiteral("x"));
+        boxes.push_back(framed);
+        dialog->hide();
+        return int(QDialog::Rejected);
+    });
+    TtvxSliceItemsZone *rows = g.grid.YDimsZone();
+    rows->PreparePopupMenu(0);
+    const QString create = GetResources()->Get(QStringLiteral("sCreateNewGroup"));
+    const QString other = GetResources()->Get(QStringLiteral("sCreateOtherGroup"));
+    TMenuItem &root = rows->GetPopupMenu()->Items();
+    for (const QString &caption : {create, other})
+        for (int i = 0; i < root.Count(); ++i)
+            if (root.Items(i)->Caption == caption)
+                root.Items(i)->Click();
+    SetModalHook(nullptr);
+    int width = 0, height = 0;
+    for (const QImage &b : boxes) {
+        width = std::max(width, b.width());
+        height += b.height() + 8;
+    }
+    QImage all(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    all.fill(Qt::white);
+    QPainter p(&all);
+    int y = 0;
+    for (const QImage &b : boxes) {
+        p.drawImage(0, y, b);
+        y += b.height() + 8;
+    }
+    return all;
+}
+
 TSceneRegistrar filterPopup("filter-popup", FilterPopupScene);
 TSceneRegistrar topNPopup("topn-popup", TopNPopupScene);
 TSceneRegistrar measuresPopup("measures-popup", MeasuresPopupScene);
@@ -185,5 +246,6 @@ TSceneRegistrar headerMenu("header-menu", HeaderMenuScene);
 TSceneRegistrar headerMenuTree("header-menu-tree", HeaderMenuTreeScene);
 TSceneRegistrar dataMenu("data-menu", DataMenuScene);
 TSceneRegistrar fieldButtonMenu("field-button-menu", FieldButtonMenuScene);
+TSceneRegistrar groupBoxes("group-boxes", GroupBoxesScene);
 
 } // namespace

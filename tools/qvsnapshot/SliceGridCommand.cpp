@@ -96,7 +96,7 @@ int Run(const TOptions &o)
     if (!img.save(o.Output, "PNG"))
         Fail(QStringLiteral("cannot write %1").arg(o.Output));
     grid.SetSlice(nullptr);
-    return 0;
+    return flagged.ScriptErrors.Report(0);
 }
 
 } // namespace
