@@ -67,6 +67,7 @@ void SignInOnTheDemoCompany(TAppServices &form, const QString &file)
     form.State().G_NomUsuario = QStringLiteral("SYSDBA");
     form.Forms().fmConfigConexion().EditUsuario = QStringLiteral("SYSDBA");
     form.Forms().fmConfigConexion().EditContrasenia = QStringLiteral("masterkey");
+    form.State().SessionLogin = {QStringLiteral("SYSDBA"), QStringLiteral("masterkey")};
     InstallCustomCubes(form.State(), form.Forms(), form.Cubes(), form.Commands());
 }
 
@@ -410,6 +411,23 @@ TEST_F(CustomCubes, ALookupListFeedsItsParameterAndGoesWithTheCube)
     design([&](TfmCubosDis &d) { ui.Press([&] { d.ToolButton2Click(); }); }, QStringLiteral("CLI"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBO_DET")), 0);
+}
+
+// A session let in by the main connection's SYSDBA password alone holds no
+// ERP login of its own: a lookup list has nothing to read under, and says so.
+TEST_F(CustomCubes, ALookupListNeedsTheSessionsOwnLogin)
+{
+    ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) VALUES "
+                                 "(9701, 'LISTA', 'Cubo LISTA', 'SELECT NOMBRE FROM CLIENTES WHERE NOMBRE = :D_CLIENTE', "
+                                 "'MSP')"));
+    ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBO_DET (CUBO_DET_ID, CUBO_ID, PARAMETRO, CAMPO, CONSULTA) VALUES "
+                                 "(9702, 9701, 'D_CLIENTE', 'NOMBRE', 'SELECT NOMBRE FROM CLIENTES')"));
+    form.State().SessionLogin = {};
+    run(QStringLiteral("LISTA"), nullptr);
+    EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{
+                               {mtError, QStringLiteral("La lista del parámetro D_CLIENTE no se lee: necesita la "
+                                                        "sesión de un usuario de Microsip.")}}));
+    EXPECT_FALSE(form.State().tvCube1.Active());
 }
 
 // An article named by a Windows client of the ERP, whose Windows-1252 bytes
