@@ -381,6 +381,44 @@ TEST_F(CustomCubes, NoCubeLookupOrTestRunChangesAnyTable)
     EXPECT_EQ(form.State().dsDataset.Transaction(), &form.State().trTrans2);
 }
 
+// One run of a cube from the list runs its select once, with its parameters
+// asked or without: a procedure counts its own runs on a generator. So does
+// a module's query.
+TEST_F(CustomCubes, ARunExecutesTheSelectOnce)
+{
+    ExecSql(file, QStringLiteral("CREATE SEQUENCE PRUEBA_EJECUCIONES"));
+    ExecSql(file, QStringLiteral("CREATE PROCEDURE PRUEBA_CUENTA RETURNS (N BIGINT) AS BEGIN "
+                                 "N = GEN_ID(PRUEBA_EJECUCIONES, 1); SUSPEND; END"));
+    const QString runs = QStringLiteral("SELECT GEN_ID(PRUEBA_EJECUCIONES, 0) FROM RDB$DATABASE");
+    const struct {
+        int id;
+        const char *clave, *sql;
+    } cubes[] = {{9601, "CUENTA", "SELECT N FROM PRUEBA_CUENTA"},
+                 {9602, "CUENTA_DESDE", "SELECT N FROM PRUEBA_CUENTA WHERE N > :N_DESDE"}};
+    qint64 expected = 0;
+    for (const auto &c : cubes) {
+        SCOPED_TRACE(c.clave);
+        ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) "
+                                     "VALUES (%1, '%2', 'Cubo %2', '%3', 'MSP')")
+                          .arg(c.id)
+                          .arg(QLatin1String(c.clave), QLatin1String(c.sql)));
+        ui.Confirmations = {true}; // a cube open before may close
+        const bool asks = QByteArray(c.sql).contains(':');
+        run(QLatin1String(c.clave), asks ? std::function<void(TfmParametros &)>([&](TfmParametros &p) {
+            ASSERT_EQ(p.Numerics.size(), 1u);
+            p.Numerics[0]->dbNumeric = QStringLiteral("-1");
+            ui.Press([&] { p.btnAceptarClick(); });
+        })
+                                         : nullptr);
+        ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
+        EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), 1);
+        EXPECT_EQ(count(runs), ++expected);
+    }
+    form.Cubes().LoadQueryCube(QStringLiteral("SELECT N FROM PRUEBA_CUENTA"), nullptr, nullptr);
+    EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), 1);
+    EXPECT_EQ(count(runs), ++expected);
+}
+
 TEST_F(CustomCubes, ALookupListFeedsItsParameterAndGoesWithTheCube)
 {
     const QString cliente = SelectValue(file, QStringLiteral("SELECT FIRST 1 NOMBRE FROM CLIENTES ORDER BY NOMBRE")).toString();
