@@ -283,6 +283,9 @@ bool TConfigStore::SetRegistryData(TRootKey, const QString &NombreRuta, const QS
                                    const Variant &Data)
 {
     try {
+        // The value goes on top of the file as it is now: another program
+        // may have saved it since it was read, and waits while this one does.
+        const TFileSaveLock turn(FileName());
         if (!QFile::exists(FileName()))
             CrearArchivo();
         const QString element = Biblioteca(Value);

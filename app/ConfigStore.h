@@ -21,6 +21,8 @@
 // of the file it replaces (one shared by the administrator stays shared). A
 // read-only file is not written over, a symbolic link is written through,
 // and anything but a regular file (a FIFO) is refused without waiting on it.
+// Programs sharing the file take turns at writing it (TFileSaveLock), each
+// writing its value into the file as the other left it.
 class TConfigStore {
 public:
     // folder: where the file lives; empty means the program folder.

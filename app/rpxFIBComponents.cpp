@@ -1,5 +1,7 @@
 #include "app/rpxFIBComponents.h"
 
+#include "app/SessionDatabase.h"
+
 #include "platform/report/PropFiler.h"
 #include "platform/report/ReportRegistry.h"
 #include "platform/rtl/ProcessObjects.h"
@@ -107,9 +109,7 @@ void TrpxFIBQuery::Attach(const TrpxFIBLogin &ALogin)
     if (ALogin.DatabaseName.isEmpty())
         throw ERpxError(QStringLiteral("La consulta %1 del reporte no tiene una conexión abierta.").arg(Name()));
     if (ALogin.User.isEmpty())
-        throw ERpxError(QStringLiteral("La consulta %1 del reporte no se ejecuta: necesita la sesión de un usuario "
-                                       "de Microsip.")
-                            .arg(Name()));
+        throw ERpxError(QStringLiteral("La consulta %1 del reporte no se ejecuta: %2").arg(Name(), kNecesitaSesionMicrosip));
     FDatabase = std::make_unique<TFbDatabase>();
     FDatabase->DatabaseName = ALogin.DatabaseName;
     FDatabase->SetLoginParams(ALogin.User, ALogin.Password);

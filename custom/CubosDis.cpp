@@ -25,7 +25,7 @@ TfmCubosDis::TfmCubosDis(TAppState &state, TAppForms &forms)
       trTrans(&state.IBDatabase1), trTrans2(&state.IBDatabase2), dsCubo(&state.IBDatabase1, &trTrans),
       dsCuboDet(&state.IBDatabase1, &trTrans), dsTiposCubos(&state.IBDatabase1, &trTrans),
       spGenId(&state.IBDatabase1, &trTrans), IBQuery2(&state.IBDatabase1, &trTrans),
-      IBQuery1(&state.IBDatabase2, &trTrans2), state_(state), forms_(forms)
+      IBQuery1(&state.IBDatabase2, &trTrans2), state_(state), forms_(forms), session_(state)
 {
     // The test runs execute the user's text: they may read only.
     trTrans2.ReadOnly = true;
@@ -142,6 +142,11 @@ void TfmCubosDis::FormClose()
     dsTiposCubos.Close();
     IBQuery1.Close();
     IBQuery2.Close();
+    try {
+        session_.Close();
+    } catch (const Exception &) {
+        // A lost server cannot be detached cleanly; the attachment goes either way.
+    }
 }
 
 void TfmCubosDis::tbSalirClick()
@@ -202,7 +207,7 @@ bool TfmCubosDis::BeforePostCuboDet(TFbEditDataSet &ds)
             return false;
         }
     }
-    return TestQuery(ds.AsString(QStringLiteral("CONSULTA")), false);
+    return TestQuery(ds.AsString(QStringLiteral("CONSULTA")), TTestPlace::Lookups);
 }
 
 bool TfmCubosDis::Post_Cubos()
@@ -283,7 +288,8 @@ bool TfmCubosDis::Guardar()
     // An empty text is kept, as the list tells it when the cube is run.
     const QString consulta = dsCubo.AsString(QStringLiteral("CONSULTA"));
     if (!consulta.trimmed().isEmpty() &&
-        !TestQuery(consulta, MOTOR == QLatin1String("MS"), QStringLiteral("El cubo no se guardó.")))
+        !TestQuery(consulta, MOTOR == QLatin1String("MS") ? TTestPlace::SqlServer : TTestPlace::Cube,
+                   QStringLiteral("El cubo no se guardó.")))
         return false;
     trTrans.Commit();
     trTrans2.Commit();
@@ -321,15 +327,18 @@ void TfmCubosDis::ToolButton2Click()
 
 // --- test runs ---
 
-bool TfmCubosDis::TestQuery(const QString &sql, bool onSqlServer, const QString &onFailure)
+bool TfmCubosDis::TestQuery(const QString &sql, TTestPlace place, const QString &onFailure)
 {
     // Only what a cube may hold runs, and only to read.
     if (!ConsultaPermitida(sql)) {
         state_.Ui().Information(kSoloConsultas);
         return false;
     }
+    const QString then = onFailure.isEmpty() ? QString() : QStringLiteral("\r\r") + onFailure;
     try {
-        if (onSqlServer) {
+        if (place == TTestPlace::Lookups) {
+            TestLookup(sql);
+        } else if (place == TTestPlace::SqlServer) {
             TMSQuery &query = state_.MSQuery1;
             query.Close();
             query.SetSQL(sql);
@@ -343,18 +352,38 @@ bool TfmCubosDis::TestQuery(const QString &sql, bool onSqlServer, const QString 
             IBQuery1.Close();
         }
         return true;
+    } catch (const EFbError &e) {
+        state_.Ui().Error(ConsultaFallida(e.Message) + then);
+        return false;
     } catch (const Exception &e) {
-        state_.Ui().Error(ConsultaFallida(e.Message) +
-                          (onFailure.isEmpty() ? QString() : QStringLiteral("\r\r") + onFailure));
+        // No session to run it under: said as such, not as a fault of the text.
+        const QString reason = place == TTestPlace::Lookups && !session_.Database().Connected()
+                                   ? QStringLiteral("La consulta no se ejecuta: ") + e.Message
+                                   : ConsultaFallida(e.Message);
+        state_.Ui().Error(reason + then);
         return false;
     }
+}
+
+void TfmCubosDis::TestLookup(const QString &sql)
+{
+    TFbDatabase &database = session_.Open();
+    TFbTransaction transaction(&database);
+    transaction.ReadOnly = true;
+    TFbQuery query(&database, &transaction);
+    query.SetSQL(sql);
+    query.ExecQuery();
+    query.Next(); // some failures show only when a row is read
+    query.Close();
+    transaction.Rollback();
 }
 
 void TfmCubosDis::SpeedButton2Click()
 {
     if (!dsCuboDet.Active() || !Post_Cubos())
         return;
-    if (TestQuery(dsCubo.AsString(QStringLiteral("CONSULTA")), MOTOR == QLatin1String("MS")))
+    if (TestQuery(dsCubo.AsString(QStringLiteral("CONSULTA")),
+                  MOTOR == QLatin1String("MS") ? TTestPlace::SqlServer : TTestPlace::Cube))
         state_.Ui().Information(kConsultaCorrecta);
 }
 
@@ -362,6 +391,6 @@ void TfmCubosDis::SpeedButton1Click()
 {
     if (!dsCuboDet.Active() || !Post_Cubos())
         return;
-    if (TestQuery(dsCuboDet.AsString(QStringLiteral("CONSULTA")), false))
+    if (TestQuery(dsCuboDet.AsString(QStringLiteral("CONSULTA")), TTestPlace::Lookups))
         state_.Ui().Information(kConsultaCorrecta);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SessionDatabase.h"
 #include "app/UiPort.h"
 
 #include "platform/firebird/FbEditDataSet.h"
@@ -94,9 +95,15 @@ private:
     bool BeforePostCuboDet(TFbEditDataSet &ds);
     void NewAuditedRow(TFbEditDataSet &ds);
     qint32 NewId();
-    // Runs a text on the cube connection; false, after the failure message
+    // Where a test runs a text: the cube connection (Firebird, or SQL
+    // Server's query), or where the parameter dialog reads a lookup list.
+    enum class TTestPlace { Cube, SqlServer, Lookups };
+    // Runs a text where it will run; false, after the failure message
     // (followed by onFailure when given), when it fails.
-    bool TestQuery(const QString &sql, bool onSqlServer, const QString &onFailure = QString());
+    bool TestQuery(const QString &sql, TTestPlace place, const QString &onFailure = QString());
+    // Runs a lookup query as the parameter dialog will: on the own tables'
+    // database under the session user's own login, read only.
+    void TestLookup(const QString &sql);
     void SetBuilderButtons(bool enabled);
     void ReleaseBuilder();
     void ReloadFromBuilder();
@@ -110,4 +117,5 @@ private:
     TAppForms &forms_;
     std::unique_ptr<QTemporaryDir> exchangeDir_;
     std::unique_ptr<QProcess> builder_; // the running query builder, until released
+    TSessionDatabase session_;          // where the lookup queries are tested, while the designer shows
 };

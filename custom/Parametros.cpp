@@ -41,7 +41,7 @@ const QStringList TfrBoolean::Items = {QStringLiteral("Sí"), QStringLiteral("No
 
 TParamFrame::~TParamFrame() = default;
 
-TfrDinamico::TfrDinamico(TAppState &state) : trTrans(&state.IBDatabase1), dsDinamico(&state.IBDatabase1, &trTrans)
+TfrDinamico::TfrDinamico(TFbDatabase &database) : trTrans(&database), dsDinamico(&database, &trTrans)
 {
     // The lookup is the user's own text: it may read, never change anything.
     trTrans.ReadOnly = true;
@@ -61,11 +61,17 @@ void TfrDinamico::Open()
 // --- the dialog ---
 
 TfmParametros::TfmParametros(TAppState &state, TfmCubosPer &list)
-    : TAppForm(QStringLiteral("fmParametros"), QStringLiteral("Parámetros de la consulta")), state_(state), list_(list)
+    : TAppForm(QStringLiteral("fmParametros"), QStringLiteral("Parámetros de la consulta")), state_(state), list_(list),
+      session_(state)
 {
 }
 
-TfmParametros::~TfmParametros() = default;
+TfmParametros::~TfmParametros()
+{
+    // The lookups' frames use the attachment: they go first.
+    ScrollBox1.clear();
+    Dinamicos.clear();
+}
 
 void TfmParametros::FormShow()
 {
@@ -86,6 +92,11 @@ void TfmParametros::Inicializar_Frames()
     Strings.clear();
     Booleans.clear();
     Dinamicos.clear();
+    try {
+        session_.Close(); // the lists are read; nothing is left on it
+    } catch (const Exception &) {
+        // A lost server cannot be detached cleanly; the attachment goes either way.
+    }
 }
 
 void TfmParametros::Analiza_Consulta()
@@ -142,14 +153,27 @@ bool TfmParametros::AddDinamico(const TScannedParam &p)
         state_.Ui().Information(kSoloConsultas);
         return false;
     }
-    TfrDinamico &frame = addFrame(Dinamicos, ScrollBox1, std::make_unique<TfrDinamico>(state_), p);
+    // The lookup is the user's own text: it reads with his own login's rights,
+    // never with those of the login that opened the own tables.
+    const QString failed =
+        QStringLiteral("Campo o consulta de parámetro dinámico con error. Parámetro: ") + name + QLatin1Char('.');
+    TFbDatabase *database = nullptr;
+    try {
+        database = &session_.Open();
+    } catch (const EFbError &) {
+        state_.Ui().Error(failed); // the server refused the login
+        return false;
+    } catch (const Exception &e) {
+        state_.Ui().Error(QStringLiteral("La lista del parámetro %1 no se lee: %2").arg(name, e.Message));
+        return false;
+    }
+    TfrDinamico &frame = addFrame(Dinamicos, ScrollBox1, std::make_unique<TfrDinamico>(*database), p);
     frame.dsDinamico.SetSQL(sql);
     frame.LookupField = field;
     try {
         frame.Open();
     } catch (const Exception &) {
-        state_.Ui().Error(QStringLiteral("Campo o consulta de parámetro dinámico con error. Parámetro: ") + name +
-                          QLatin1Char('.'));
+        state_.Ui().Error(failed);
         return false;
     }
     return true;

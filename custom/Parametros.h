@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SessionDatabase.h"
 #include "app/UiPort.h"
 
 #include "platform/firebird/FbQuery.h"
@@ -46,11 +47,12 @@ public:
     QString Value() const { return dbBoolean == 0 ? QStringLiteral("S") : QStringLiteral("N"); }
 };
 
-// A choice among the values of a lookup query, read on the own-tables
-// connection in a read-only transaction of its own.
+// A choice among the values of a lookup query, read on the own tables'
+// database under the session user's own login (the dialog's attachment), in
+// a read-only transaction of its own.
 class TfrDinamico : public TParamFrame {
 public:
-    explicit TfrDinamico(TAppState &state);
+    explicit TfrDinamico(TFbDatabase &database);
     TFbTransaction trTrans;
     TFbQuery dsDinamico;
     QString LookupField; // the column whose values are offered and handed over
@@ -111,4 +113,5 @@ private:
 
     TAppState &state_;
     TfmCubosPer &list_;
+    TSessionDatabase session_; // where the lookups read, while the dialog shows
 };

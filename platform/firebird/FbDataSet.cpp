@@ -216,6 +216,7 @@ void TFbDataSet::InternalOpen()
 {
     FQuery.ExecQuery();
     FFresh = true;
+    FOnFirst = false;
     ClearFields();
     for (int i = 0; i < FQuery.FieldCount(); ++i)
         AddFieldObject(std::make_unique<TFbField>(this, i, FQuery.Column(i)));
@@ -224,19 +225,25 @@ void TFbDataSet::InternalOpen()
 void TFbDataSet::InternalClose()
 {
     FFresh = false;
+    FOnFirst = false;
     FQuery.Close();
     ClearFields();
 }
 
 bool TFbDataSet::InternalFirst()
 {
+    if (FOnFirst)
+        return FFirstHas;
     if (!FFresh)
         FQuery.ExecQuery();
     FFresh = false;
-    return FQuery.Next();
+    FFirstHas = FQuery.Next();
+    FOnFirst = true;
+    return FFirstHas;
 }
 
 bool TFbDataSet::InternalNext()
 {
+    FOnFirst = false;
     return FQuery.Next();
 }

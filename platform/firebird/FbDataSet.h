@@ -10,7 +10,8 @@ class TFbTransaction;
 // statement's columns (SMALLINT ftSmallint, INTEGER ftInteger, BIGINT
 // ftLargeint, NUMERIC/DECIMAL ftBCD, FLOAT/DOUBLE ftFloat, CHAR/VARCHAR
 // ftString, text BLOB ftMemo, DATE ftDate, TIME ftTime, TIMESTAMP
-// ftDateTime), read forward; First() runs the statement again.
+// ftDateTime), read forward; First() runs the statement again, unless the
+// dataset is still on the first row.
 class TFbDataSet : public TDataSet {
 public:
     explicit TFbDataSet(TComponent *owner = nullptr);
@@ -42,4 +43,9 @@ private:
     friend class TFbField;
     TFbQuery FQuery;
     bool FFresh = false; // executed and not yet read: First() need not run it again
+    // On the first row First() read, not moved since: First() is there
+    // already, and running the select again would only repeat it (a cube
+    // reading the query its command just opened). FFirstHas: a row was read.
+    bool FOnFirst = false;
+    bool FFirstHas = false;
 };

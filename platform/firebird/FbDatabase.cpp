@@ -165,6 +165,22 @@ std::vector<int> TFbDatabase::DeclaredParamCharsets(const QByteArray &sqlText)
 {
     if (!Connected())
         return {};
+    // The second attachment can be ended under the program (an administrator
+    // clearing idle attachments, a server restart) while the first lives on:
+    // one found gone is let go and opened again, once per statement.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool lost = false;
+        std::vector<int> charsets = DescribeParams(sqlText, lost);
+        if (!lost)
+            return charsets;
+        DetachDescriber();
+    }
+    return {};
+}
+
+std::vector<int> TFbDatabase::DescribeParams(const QByteArray &sqlText, bool &lost)
+{
+    lost = false;
     std::vector<int> charsets;
     Firebird::ITransaction *tr = nullptr;
     Firebird::IStatement *statement = nullptr;
@@ -185,8 +201,13 @@ std::vector<int> TFbDatabase::DeclaredParamCharsets(const QByteArray &sqlText)
                 charsets.push_back(int(meta->getCharSet(&st, i)));
             meta->release();
         }
-        if (st.Failed())
+        if (st.Failed()) {
             charsets.clear();
+            // A text the server cannot describe, or an attachment that is gone.
+            TFbStatus alive;
+            FDescriber->ping(&alive);
+            lost = alive.Failed();
+        }
     } catch (const EFbError &) {
         // No second attachment: the parameters go as they always went.
     }

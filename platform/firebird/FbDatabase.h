@@ -54,8 +54,11 @@ private:
     // the procedure parameter it fills. The program's attachment describes
     // every text parameter in its own character set, so these come from a
     // second attachment, in character set NONE, opened on first need and
-    // used for nothing else. Empty when the text cannot be described there.
+    // used for nothing else, and opened again when found gone. Empty when the
+    // text cannot be described there.
     std::vector<int> DeclaredParamCharsets(const QByteArray &sqlText);
+    // One try on the second attachment; lost: it was found gone.
+    std::vector<int> DescribeParams(const QByteArray &sqlText, bool &lost);
     Firebird::IAttachment *Attach(const char *charset) const;
     void DetachDescriber();
 

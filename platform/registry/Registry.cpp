@@ -47,6 +47,18 @@ namespace {
 // root element and a value's element take the other two levels).
 constexpr int kMaxKeyLevels = TSettingsXmlReader::kMaxDepth - 2;
 
+// The turn at changing the file: what is changed goes on top of the file as
+// another program may have left it since it was read, and that program
+// waits meanwhile.
+std::unique_ptr<TFileSaveLock> saveTurn(const QString &fileName)
+{
+    try {
+        return std::make_unique<TFileSaveLock>(fileName);
+    } catch (const Exception &e) {
+        throw ERegistryException(QStringLiteral("No se puede escribir en el registro \"%1\": %2").arg(fileName, e.Message));
+    }
+}
+
 QStringList splitPath(const QString &key)
 {
     return key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
@@ -212,6 +224,7 @@ TRegistry::Node *TRegistry::Find(const QString &key, bool create) const
 
 bool TRegistry::OpenKey(const QString &key, bool canCreate)
 {
+    const std::unique_ptr<TFileSaveLock> turn = canCreate ? saveTurn(FFileName) : nullptr;
     Load(); // another program may have changed it
     if (canCreate && splitPath(key).size() > kMaxKeyLevels)
         throw ERegistryException(
@@ -252,6 +265,7 @@ bool TRegistry::KeyExists(const QString &key) const
 
 bool TRegistry::DeleteKey(const QString &key)
 {
+    const std::unique_ptr<TFileSaveLock> turn = saveTurn(FFileName);
     Load();
     QStringList parts = splitPath(key);
     if (parts.isEmpty())
@@ -344,7 +358,14 @@ void TRegistry::WriteValue(const QString &name, TRegDataType type, const QString
 {
     if (FReadOnly)
         throw ERegistryException(QStringLiteral("La clave \\%1 del registro se abrió sólo para lectura.").arg(FCurrent));
-    Node *n = Open();
+    const std::unique_ptr<TFileSaveLock> turn = saveTurn(FFileName);
+    try {
+        Load();
+    } catch (const ERegistryException &) {
+        // A file that cannot be used: the save below refuses, naming it.
+    }
+    // The open key stays open even when another program removed it meanwhile.
+    Node *n = FOpen ? Find(FCurrent, true) : Open();
     for (Node::Value &v : n->values) {
         if (v.name.compare(name, Qt::CaseInsensitive) == 0) {
             v.type = type;
@@ -359,7 +380,12 @@ void TRegistry::WriteValue(const QString &name, TRegDataType type, const QString
 
 bool TRegistry::DeleteValue(const QString &name)
 {
-    Node *n = Open();
+    Open();
+    const std::unique_ptr<TFileSaveLock> turn = saveTurn(FFileName);
+    Load();
+    Node *n = Find(FCurrent, false);
+    if (!n)
+        return false; // another program removed the key, and the value with it
     for (auto it = n->values.begin(); it != n->values.end(); ++it) {
         if (it->name.compare(name, Qt::CaseInsensitive) == 0) {
             n->values.erase(it);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,4 +177,43 @@ void SaveFileThroughRename(const QString &path, const std::function<void(TStream
         ::fsync(dirFd);
         ::close(dirFd);
     }
+}
+
+// --- taking turns at saving ---
+
+TFileSaveLock::TFileSaveLock(const QString &APath)
+{
+    const QByteArray target = followLinks(QFile::encodeName(APath));
+    const QFileInfo info(QFile::decodeName(target));
+    const QByteArray lockPath =
+        QFile::encodeName(info.absolutePath()) + "/." + QFile::encodeName(info.fileName()) + ".lock";
+    // Opened for reading, which is all a lock needs, so that the users who
+    // share the file share its lock too; it holds nothing and is made
+    // readable by all (never through a link planted in its place).
+    FHandle = ::open(lockPath.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (FHandle >= 0)
+        (void)::fchmod(FHandle, 0644);
+    else if (errno == EEXIST)
+        FHandle = ::open(lockPath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (FHandle < 0) {
+        // A folder this user may not write: no save of his can replace the
+        // file there either, and the save says why in its own words.
+        if (errno == EACCES || errno == EPERM || errno == EROFS)
+            return;
+        throw EFileError(QStringLiteral("Cannot lock file \"%1\". %2").arg(APath, systemError(errno)));
+    }
+    while (::flock(FHandle, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            const int error = errno;
+            ::close(FHandle);
+            FHandle = -1;
+            throw EFileError(QStringLiteral("Cannot lock file \"%1\". %2").arg(APath, systemError(error)));
+        }
+    }
+}
+
+TFileSaveLock::~TFileSaveLock()
+{
+    if (FHandle >= 0)
+        ::close(FHandle); // closing lets the lock go
 }

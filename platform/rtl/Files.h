@@ -25,3 +25,23 @@ QString TempFolder();
 // its mode, or none for this user), is left alone and EFileError raised.
 void SaveFileThroughRename(const QString &path, const std::function<void(TStream &)> &write,
                            std::optional<unsigned> mode = std::nullopt);
+
+// An exclusive lock that programs saving one file take in turns, held from
+// construction to destruction: each reads the file as it is now, changes it
+// and saves it while holding the lock, so no save writes over a change
+// another program made after this one read the file. The lock is taken on a
+// file of its own beside the saved one (".NAME.lock", beside the file a link
+// names), never replaced by a save. Waits while another program holds it;
+// raises EFileError when the lock file cannot be opened or made, unless this
+// user may not write in that folder at all (then no save of his succeeds,
+// and nothing is locked).
+class TFileSaveLock {
+public:
+    explicit TFileSaveLock(const QString &APath);
+    ~TFileSaveLock();
+    TFileSaveLock(const TFileSaveLock &) = delete;
+    TFileSaveLock &operator=(const TFileSaveLock &) = delete;
+
+private:
+    int FHandle = -1;
+};

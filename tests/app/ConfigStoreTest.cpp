@@ -3,6 +3,7 @@
 #include "app/AppCipher.h"
 
 #include "DamagedFile.h"
+#include "TwoProcesses.h"
 
 #include <QDir>
 #include <QFile>
@@ -444,4 +445,34 @@ TEST_F(ConfigStoreFile, AValueThatWouldMakeTheFileTooLargeIsRefused)
     EXPECT_TRUE(shown[0].contains(QStringLiteral("no puede pasar de 1048576 bytes"))) << shown[0].toStdString();
     EXPECT_EQ(fileText(), before);
     EXPECT_EQ(VarToStr(store.GetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("NOTA"))), QString());
+}
+
+// Two programs saving one file at once, as where the file is shared: each
+// writes its value on top of the file as the other left it, so every value
+// of both is there at the end, and the file keeps its mode.
+TEST_F(ConfigStoreFile, TwoProgramsSavingAtOnceKeepEveryValue)
+{
+    constexpr int kSaves = 300;
+    store.CrearArchivo();
+    ASSERT_EQ(::chmod(QFile::encodeName(store.FileName()).constData(), 0640), 0);
+    auto name = [](int which, int i) { return QStringLiteral("P%1_%2").arg(which).arg(i); };
+    ASSERT_TRUE(RunInTwoProcesses([&](int which) {
+        TConfigStore own{dir.path()};
+        for (int i = 0; i < kSaves; ++i)
+            if (!own.SetRegistryData(TRootKey::LocalMachine, kQuelva, name(which, i), rdString,
+                                     Variant(QStringLiteral("v%1").arg(i))))
+                return false;
+        return true;
+    }));
+    TConfigStore reader{dir.path()};
+    int kept = 0;
+    for (int which = 0; which < 2; ++which)
+        for (int i = 0; i < kSaves; ++i)
+            kept += VarToStr(reader.GetRegistryData(TRootKey::LocalMachine, kQuelva, name(which, i))) ==
+                    QStringLiteral("v%1").arg(i);
+    EXPECT_EQ(kept, 2 * kSaves);
+    EXPECT_EQ(count(QStringLiteral("Parametro")), 2 * kSaves);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(store.FileName()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }

@@ -5,7 +5,6 @@
 // rights of the company it acts on; an administration login that is
 // cancelled leaves the user logged in; a report's query reads with the
 // user's own login.
-#include "app/AppCipher.h"
 #include "app/AppServices.h"
 #include "app/Catalogue.h"
 #include "app/CompanyPicker.h"
@@ -17,6 +16,7 @@
 #include "app/rpxFIBComponents.h"
 
 #include "AppTestSupport.h"
+#include "ServedErp.h"
 #include "ScriptedUi.h"
 #include "platform/firebird/FbTestSupport.h"
 
@@ -29,23 +29,7 @@
 
 namespace {
 
-const QString kEntries = QStringLiteral("\\SOFTWARE\\Microsip\\Conexiones\\");
-const QString kQuelvaKey = QStringLiteral("\\SOFTWARE\\Quelva\\");
 const QString kWrongPassword = QStringLiteral("El usuario o la contraseña no son válidos.");
-
-// One ERP entry of the registry: a server's ("127.0.0.1/port") or, without
-// one, a local folder opened by the embedded engine.
-void addEntry(const QString &name, const QString &server, const QString &folder)
-{
-    TRegistry registry;
-    const QString key = kEntries + name;
-    SetRegistryData(registry, TRootKey::LocalMachine, key, Variant(qint32(server.isEmpty() ? 1 : 0)), rdInteger,
-                    QStringLiteral("Tipo de acceso"));
-    SetRegistryData(registry, TRootKey::LocalMachine, key, Variant(server), rdString,
-                    QStringLiteral("Nombre del servidor"));
-    SetRegistryData(registry, TRootKey::LocalMachine, key, Variant(folder), rdString,
-                    QStringLiteral("Directorio de datos"));
-}
 
 // The system database and the first company, copied to a folder of their own.
 QString copyOfTheErp(const QString &datos, const QString &to)
@@ -66,55 +50,23 @@ protected:
         const QString copy = copyOfTheErp(demo.Datos(), demo.Root() + QStringLiteral("/copia/"));
         ASSERT_TRUE(server.Start()) << "scripts/firebird-server did not start";
         ASSERT_TRUE(ownServer.Start()) << "the second server did not start";
-        addEntry(QStringLiteral("Servidor"), server.Host(), demo.Datos());
-        addEntry(QStringLiteral("Propio"), ownServer.Host(), own);
-        addEntry(QStringLiteral("Copia"), QString(), copy);
+        AddErpEntry(QStringLiteral("Servidor"), server.Host(), demo.Datos());
+        AddErpEntry(QStringLiteral("Propio"), ownServer.Host(), own);
+        AddErpEntry(QStringLiteral("Copia"), QString(), copy);
 
-        // The main connection: the served demo company, SYSDBA's real password.
         TAppServices setup(ui);
-        TConfigStore &store = setup.State().ConfigStore;
-        const std::pair<const char *, QString> values[] = {
-            {"FB_SERVIDOR", server.Host()},
-            {"FB_DATOS", demo.Datos()},
-            {"FB_BD", QStringLiteral("EMPRESA_DEMO.fdb")},
-            {"FB_USER", QStringLiteral("SYSDBA")},
-            {"FB_PASS", CifrarTexto(QStringLiteral("masterkey"))}};
-        for (const auto &[name, value] : values)
-            ASSERT_TRUE(store.SetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QLatin1String(name), rdString,
-                                              Variant(value)));
+        SetServedMainConnection(setup.State().ConfigStore, server.Host(), demo.Datos());
         for (const char *company : {"EMPRESA_DEMO", "SUCURSAL_NORTE"})
-            makeOwnTables(setup, served(QLatin1String(company)));
+            MakeServedOwnTables(setup, served(QLatin1String(company)));
     }
 
     // A company of the served demo, by the name the server knows it.
     QString served(const QString &company) const { return server.Host() + QLatin1Char(':') + demo.Company(company); }
 
-    void makeOwnTables(TAppServices &setup, const QString &database)
-    {
-        TFbDatabase &db = setup.State().IBDatabase1;
-        db.DatabaseName = database;
-        db.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-        db.Open();
-        setup.Connections().Verifica_Tabla();
-        setup.Connections().Desconectar();
-    }
-
-    // The next login: on the entry, as the user (unless the user box is
-    // locked), the company picked by name.
     void scriptLogin(const QString &entry, const QString &user, const QString &password,
                      const QString &company = QStringLiteral("EMPRESA_DEMO"))
     {
-        ui.OnForm<TfmConfigConexion>(QStringLiteral("fmConfigConexion"), [=, this](TfmConfigConexion &login) {
-            if (login.EditUsuarioEnabled)
-                login.EditUsuario = user;
-            login.ComBoxConexion = entry;
-            login.EditContrasenia = password;
-            ui.Press([&] { login.btnAceptarClick(); });
-        });
-        ui.OnForm<TfmEmpresas>(QStringLiteral("fmEmpresas"), [=, this](TfmEmpresas &picker) {
-            picker.Row = int(picker.Companies().indexOf(company));
-            ui.Press([&] { picker.btnAceptarClick(); });
-        });
+        ScriptErpLogin(ui, entry, user, password, company);
     }
     void logIn(TAppServices &form, const QString &entry, const QString &user, const QString &password,
                const QString &company = QStringLiteral("EMPRESA_DEMO"))

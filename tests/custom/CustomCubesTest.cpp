@@ -74,6 +74,7 @@ void SignInOnTheDemoCompany(TAppServices &form, const QString &file)
     form.State().G_NomUsuario = QStringLiteral("SYSDBA");
     form.Forms().fmConfigConexion().EditUsuario = QStringLiteral("SYSDBA");
     form.Forms().fmConfigConexion().EditContrasenia = QStringLiteral("masterkey");
+    form.State().SessionLogin = {QStringLiteral("SYSDBA"), QStringLiteral("masterkey")};
     InstallCustomCubes(form.State(), form.Forms(), form.Cubes(), form.Commands());
 }
 
@@ -387,6 +388,44 @@ TEST_F(CustomCubes, NoCubeLookupOrTestRunChangesAnyTable)
     EXPECT_EQ(form.State().dsDataset.Transaction(), &form.State().trTrans2);
 }
 
+// One run of a cube from the list runs its select once, with its parameters
+// asked or without: a procedure counts its own runs on a generator. So does
+// a module's query.
+TEST_F(CustomCubes, ARunExecutesTheSelectOnce)
+{
+    ExecSql(file, QStringLiteral("CREATE SEQUENCE PRUEBA_EJECUCIONES"));
+    ExecSql(file, QStringLiteral("CREATE PROCEDURE PRUEBA_CUENTA RETURNS (N BIGINT) AS BEGIN "
+                                 "N = GEN_ID(PRUEBA_EJECUCIONES, 1); SUSPEND; END"));
+    const QString runs = QStringLiteral("SELECT GEN_ID(PRUEBA_EJECUCIONES, 0) FROM RDB$DATABASE");
+    const struct {
+        int id;
+        const char *clave, *sql;
+    } cubes[] = {{9601, "CUENTA", "SELECT N FROM PRUEBA_CUENTA"},
+                 {9602, "CUENTA_DESDE", "SELECT N FROM PRUEBA_CUENTA WHERE N > :N_DESDE"}};
+    qint64 expected = 0;
+    for (const auto &c : cubes) {
+        SCOPED_TRACE(c.clave);
+        ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) "
+                                     "VALUES (%1, '%2', 'Cubo %2', '%3', 'MSP')")
+                          .arg(c.id)
+                          .arg(QLatin1String(c.clave), QLatin1String(c.sql)));
+        ui.Confirmations = {true}; // a cube open before may close
+        const bool asks = QByteArray(c.sql).contains(':');
+        run(QLatin1String(c.clave), asks ? std::function<void(TfmParametros &)>([&](TfmParametros &p) {
+            ASSERT_EQ(p.Numerics.size(), 1u);
+            p.Numerics[0]->dbNumeric = QStringLiteral("-1");
+            ui.Press([&] { p.btnAceptarClick(); });
+        })
+                                         : nullptr);
+        ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
+        EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), 1);
+        EXPECT_EQ(count(runs), ++expected);
+    }
+    form.Cubes().LoadQueryCube(QStringLiteral("SELECT N FROM PRUEBA_CUENTA"), nullptr, nullptr);
+    EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), 1);
+    EXPECT_EQ(count(runs), ++expected);
+}
+
 TEST_F(CustomCubes, ALookupListFeedsItsParameterAndGoesWithTheCube)
 {
     const QString cliente = SelectValue(file, QStringLiteral("SELECT FIRST 1 NOMBRE FROM CLIENTES ORDER BY NOMBRE")).toString();
@@ -417,6 +456,23 @@ TEST_F(CustomCubes, ALookupListFeedsItsParameterAndGoesWithTheCube)
     design([&](TfmCubosDis &d) { ui.Press([&] { d.ToolButton2Click(); }); }, QStringLiteral("CLI"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBO_DET")), 0);
+}
+
+// A session let in by the main connection's SYSDBA password alone holds no
+// ERP login of its own: a lookup list has nothing to read under, and says so.
+TEST_F(CustomCubes, ALookupListNeedsTheSessionsOwnLogin)
+{
+    ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) VALUES "
+                                 "(9701, 'LISTA', 'Cubo LISTA', 'SELECT NOMBRE FROM CLIENTES WHERE NOMBRE = :D_CLIENTE', "
+                                 "'MSP')"));
+    ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBO_DET (CUBO_DET_ID, CUBO_ID, PARAMETRO, CAMPO, CONSULTA) VALUES "
+                                 "(9702, 9701, 'D_CLIENTE', 'NOMBRE', 'SELECT NOMBRE FROM CLIENTES')"));
+    form.State().SessionLogin = {};
+    run(QStringLiteral("LISTA"), nullptr);
+    EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{
+                               {mtError, QStringLiteral("La lista del parámetro D_CLIENTE no se lee: necesita la "
+                                                        "sesión de un usuario de Microsip.")}}));
+    EXPECT_FALSE(form.State().tvCube1.Active());
 }
 
 // An article named by a Windows client of the ERP, whose Windows-1252 bytes

@@ -50,6 +50,20 @@ protected:
         }
     }
 
+    // The rows of "TABLE WHERE ..." as the attachment sees them now.
+    static int countOf(TFbDatabase &db, const QString &from)
+    {
+        TFbTransaction tr(&db);
+        TFbQuery q(&db, &tr);
+        q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM ") + from);
+        q.ExecQuery();
+        q.Next();
+        const int n = q.Value(0).toInt();
+        q.Close();
+        tr.Rollback();
+        return n;
+    }
+
     QTemporaryDir dir;
     TFbPrivateServer server;
     QString host; // "127.0.0.1/port"
@@ -99,18 +113,44 @@ TEST_F(FbPrivateServer, AWindows1252TextFindsItsRowForARoleUser)
             "INSERT INTO ARTICULOS VALUES (7, CAST(x'54696E746120934194' AS VARCHAR(40) CHARACTER SET OCTETS))"));
         db.ExecuteImmediate(QStringLiteral("GRANT SELECT ON ARTICULOS TO USUARIO_MICROSIP"));
     }
+    const QString served = host + QLatin1Char(':') + dir.filePath(QStringLiteral("servida.fdb"));
     TFbDatabase db;
-    db.DatabaseName = host + QLatin1Char(':') + dir.filePath(QStringLiteral("servida.fdb"));
+    db.DatabaseName = served;
     db.SetLoginParams(QStringLiteral("VENDEDOR"), QStringLiteral("vendedor"));
     db.Open();
     TFbTransaction tr(&db);
-    TFbQuery q(&db, &tr);
-    q.SetSQL(QStringLiteral("SELECT ID, NOMBRE FROM ARTICULOS WHERE NOMBRE = :N"));
-    q.Params.ByName(QStringLiteral("N")).SetAsString(QString::fromUtf8("Tinta “A”"));
-    q.ExecQuery();
-    ASSERT_TRUE(q.Next());
-    EXPECT_EQ(q.Value(0).toInt(), 7);
-    EXPECT_EQ(q.Value(1).toString(), QString::fromUtf8("Tinta “A”"));
+    auto findsTheRow = [&](const char *when) {
+        TFbQuery q(&db, &tr);
+        q.SetSQL(QStringLiteral("SELECT ID, NOMBRE FROM ARTICULOS WHERE NOMBRE = :N"));
+        q.Params.ByName(QStringLiteral("N")).SetAsString(QString::fromUtf8("Tinta “A”"));
+        try {
+            q.ExecQuery();
+        } catch (const EFbError &e) {
+            ADD_FAILURE() << when << ": " << e.Message.toStdString();
+            return;
+        }
+        ASSERT_TRUE(q.Next()) << when;
+        EXPECT_EQ(q.Value(0).toInt(), 7) << when;
+        EXPECT_EQ(q.Value(1).toString(), QString::fromUtf8("Tinta “A”")) << when;
+    };
+    findsTheRow("first");
+
+    // An administrator ends the describing attachment (character set NONE,
+    // id 0) while the program's own lives on: the next text parameter opens
+    // it again instead of failing with "Cannot transliterate".
+    for (int round = 0; round < 2; ++round) {
+        TFbDatabase admin;
+        admin.DatabaseName = served;
+        admin.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        admin.Open();
+        const QString ended = QStringLiteral("MON$ATTACHMENTS WHERE MON$USER = 'VENDEDOR' AND MON$CHARACTER_SET_ID = 0");
+        ASSERT_EQ(countOf(admin, ended), 1) << round;
+        admin.ExecuteImmediate(QStringLiteral("DELETE FROM ") + ended);
+        ASSERT_EQ(countOf(admin, ended), 0) << round;
+        admin.Close();
+        findsTheRow(round == 0 ? "after the describing attachment was ended" : "after it was ended again");
+        EXPECT_TRUE(db.Connected());
+    }
 }
 
 TEST(FbConnectionErrorText, MapsDriverMessages)

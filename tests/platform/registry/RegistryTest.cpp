@@ -3,6 +3,7 @@
 #include "platform/rtl/Variant.h"
 
 #include "DamagedFile.h"
+#include "TwoProcesses.h"
 
 #include <QDir>
 #include <QFile>
@@ -296,4 +297,26 @@ TEST_F(RegistryFile, KeysAsDeepAsTheFileAllowsAreKeptAndNoDeeper)
         EXPECT_TRUE(e.Message.contains(QStringLiteral("más de 30 niveles"))) << e.Message.toStdString();
     }
     EXPECT_EQ(readAll(path()), before);
+}
+
+// Two programs writing the registry file at once: each value goes on top of
+// the file as the other left it, so both programs' values are all kept.
+TEST_F(RegistryFile, TwoProgramsWritingAtOnceKeepEveryValue)
+{
+    constexpr int kWrites = 300;
+    auto key = [](int which) { return QStringLiteral("\\SOFTWARE\\Quelva\\Programa%1").arg(which); };
+    ASSERT_TRUE(RunInTwoProcesses([&](int which) {
+        TRegistry own(path());
+        for (int i = 0; i < kWrites; ++i)
+            SetRegistryData(own, TRootKey::LocalMachine, key(which), Variant(qint32(i)), rdInteger,
+                            QStringLiteral("V%1").arg(i));
+        return true;
+    }));
+    TRegistry reader(path());
+    int kept = 0;
+    for (int which = 0; which < 2; ++which)
+        for (int i = 0; i < kWrites; ++i)
+            kept += GetRegistryData(reader, TRootKey::LocalMachine, key(which), QStringLiteral("V%1").arg(i))
+                        .AsInteger() == i;
+    EXPECT_EQ(kept, 2 * kWrites);
 }
