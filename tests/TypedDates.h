@@ -32,3 +32,17 @@ inline void TypeOverWholeDate(QWidget *box, const char *typed)
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(box, QLatin1String(typed));
 }
+
+// In the frame of a date range (a range editor's): checks both bounds and types
+// them over what they show, ending the low one with Tab and the high one with
+// Return, the dialog's OK.
+template <class TFrame>
+void TypeDateBounds(TFrame *frame, const char *low, const char *high)
+{
+    frame->edDateRangeLow->Check->click();
+    TypeOverWholeDate(frame->edDateRangeLow->Edit, low);
+    QTest::keyClick(frame->edDateRangeLow->Edit, Qt::Key_Tab);
+    frame->edDateRangeHigh->Check->click();
+    TypeOverWholeDate(frame->edDateRangeHigh->Edit, high);
+    QTest::keyClick(frame->edDateRangeHigh->Edit, Qt::Key_Return);
+}

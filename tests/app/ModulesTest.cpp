@@ -537,13 +537,7 @@ TEST_F(Modules, ACustomDateFilterKeepsTheSalesOfItsFirstDay)
             return QDialog::Rejected;
         editor->show();
         QApplication::setActiveWindow(editor);
-        TtvxRangeEditorFrame *frame = editor->Frame(0);
-        frame->edDateRangeLow->Check->click();
-        TypeOverWholeDate(frame->edDateRangeLow->Edit, "01/02/2025");
-        QTest::keyClick(frame->edDateRangeLow->Edit, Qt::Key_Tab);
-        frame->edDateRangeHigh->Check->click();
-        TypeOverWholeDate(frame->edDateRangeHigh->Edit, "15/02/2025");
-        QTest::keyClick(frame->edDateRangeHigh->Edit, Qt::Key_Return);
+        TypeDateBounds(editor->Frame(0), "01/02/2025", "15/02/2025");
         return editor->result();
     });
     TtvxSliceItemsZone *rows = window.Grid()->YDimsZone();

@@ -247,12 +247,7 @@ TEST(RangesEditorTest, DateBoundsOfTheCustomFilterAreWholeDays)
         TtvxRangeEditorFrame *frame = AEditor->Frame(0);
         EXPECT_EQ(frame->cbCompareObject->currentIndex(), int(rcoDate));
         EXPECT_EQ(frame->cbCondition->currentIndex(), int(rvcBetween));
-        frame->edDateRangeLow->Check->click();
-        TypeOverWholeDate(frame->edDateRangeLow->Edit, "01/02/2025");
-        QTest::keyClick(frame->edDateRangeLow->Edit, Qt::Key_Tab);
-        frame->edDateRangeHigh->Check->click();
-        TypeOverWholeDate(frame->edDateRangeHigh->Edit, "15/02/2025");
-        QTest::keyClick(frame->edDateRangeHigh->Edit, Qt::Key_Return);
+        TypeDateBounds(frame, "01/02/2025", "15/02/2025");
         return AEditor->result();
     }));
     TtvxSliceItemsZone *rows = s.grid.YDimsZone();
