@@ -138,18 +138,13 @@ void TtvxAxisContainer::SetExpanded(qint16 ARealLevel, qint32 ANodeIndex, qint16
     ApplyAxisKind({FRegion == rf_CapXAx ? chs_ExpandXNode : chs_ExpandYNode});
 }
 
+// A group's copies under the measures open and fold together, so the measure of the copy pressed
+// does not matter. Every change is applied, whatever the rebuild did to the counts of open groups
+// and of levels: a rebuild may drop a deeper group's mark while it opens this one.
 void TtvxAxisContainer::SetExpandedGroup(qint16 ARealLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool Value)
 {
-    const int before = FAxisSourceTree->LevelCount();
-    const auto expandedBits = [this] {
-        int n = 0;
-        for (int i = 0; i < FAxisSourceTree->LevelCount(); ++i)
-            n += FAxisSourceTree->Level(i).FGroupExpandedCount;
-        return n;
-    };
-    const int was = expandedBits();
-    FAxisSourceTree->SetGroupExpanded(ARealLevel, ANodeIndex, AMeasureIndex, Value);
-    if (expandedBits() != was || FAxisSourceTree->LevelCount() != before)
+    Q_UNUSED(AMeasureIndex);
+    if (FAxisSourceTree->SetGroupExpanded(ARealLevel, ANodeIndex, Value))
         ApplyAxisKind({FRegion == rf_CapXAx ? chs_ExpandXGroup : chs_ExpandYGroup});
 }
 
