@@ -224,17 +224,24 @@ void CopyListEntries(Lists &ADest, size_t dj, const Lists &ASource, size_t sj)
             ADest[m][dj] = ASource[m][sj];
 }
 
+// AEdit(ATo's lists, AFrom's lists) for every kind of state and size list.
+template <class Edit>
+void EachStateList(TtvxSourceTreeLevel &ATo, const TtvxSourceTreeLevel &AFrom, const Edit &AEdit)
+{
+    AEdit(ATo.FPropSelf, AFrom.FPropSelf);
+    AEdit(ATo.FPropTotalSelf, AFrom.FPropTotalSelf);
+    AEdit(ATo.FPropAdditionalTotalSelf, AFrom.FPropAdditionalTotalSelf);
+    AEdit(ATo.FPropMeasures, AFrom.FPropMeasures);
+    AEdit(ATo.FWidths, AFrom.FWidths);
+    AEdit(ATo.FHeights, AFrom.FHeights);
+    AEdit(ATo.FAdditionalTotalWidths, AFrom.FAdditionalTotalWidths);
+    AEdit(ATo.FAdditionalTotalHeights, AFrom.FAdditionalTotalHeights);
+}
+
 // Every state and size of node sj of AFrom into node dj of ATo.
 void CopyNodeStates(TtvxSourceTreeLevel &ATo, size_t dj, const TtvxSourceTreeLevel &AFrom, size_t sj)
 {
-    CopyListEntries(ATo.FPropSelf, dj, AFrom.FPropSelf, sj);
-    CopyListEntries(ATo.FPropTotalSelf, dj, AFrom.FPropTotalSelf, sj);
-    CopyListEntries(ATo.FPropAdditionalTotalSelf, dj, AFrom.FPropAdditionalTotalSelf, sj);
-    CopyListEntries(ATo.FPropMeasures, dj, AFrom.FPropMeasures, sj);
-    CopyListEntries(ATo.FWidths, dj, AFrom.FWidths, sj);
-    CopyListEntries(ATo.FHeights, dj, AFrom.FHeights, sj);
-    CopyListEntries(ATo.FAdditionalTotalWidths, dj, AFrom.FAdditionalTotalWidths, sj);
-    CopyListEntries(ATo.FAdditionalTotalHeights, dj, AFrom.FAdditionalTotalHeights, sj);
+    EachStateList(ATo, AFrom, [&](auto &ADest, const auto &ASource) { CopyListEntries(ADest, dj, ASource, sj); });
 }
 
 } // namespace
@@ -280,19 +287,11 @@ namespace {
 TtvxSourceTreeLevel StatesOfNode(const TtvxSourceTreeLevel &ALevel, size_t AIndex)
 {
     TtvxSourceTreeLevel one;
-    const auto take = [AIndex](auto &ADest, const auto &ASource) {
+    EachStateList(one, ALevel, [AIndex](auto &ADest, const auto &ASource) {
         ADest.resize(ASource.size());
         for (size_t m = 0; m < ASource.size(); ++m)
             ADest[m].assign(1, AIndex < ASource[m].size() ? ASource[m][AIndex] : 0);
-    };
-    take(one.FPropSelf, ALevel.FPropSelf);
-    take(one.FPropTotalSelf, ALevel.FPropTotalSelf);
-    take(one.FPropAdditionalTotalSelf, ALevel.FPropAdditionalTotalSelf);
-    take(one.FPropMeasures, ALevel.FPropMeasures);
-    take(one.FWidths, ALevel.FWidths);
-    take(one.FHeights, ALevel.FHeights);
-    take(one.FAdditionalTotalWidths, ALevel.FAdditionalTotalWidths);
-    take(one.FAdditionalTotalHeights, ALevel.FAdditionalTotalHeights);
+    });
     return one;
 }
 
