@@ -138,18 +138,13 @@ void TtvxAxisContainer::SetExpanded(qint16 ARealLevel, qint32 ANodeIndex, qint16
     ApplyAxisKind({FRegion == rf_CapXAx ? chs_ExpandXNode : chs_ExpandYNode});
 }
 
+// A group's copies under the measures open and fold together, so the measure of the copy pressed
+// does not matter. Every change is applied, whatever the rebuild did to the counts of open groups
+// and of levels: a rebuild may drop a deeper group's mark while it opens this one.
 void TtvxAxisContainer::SetExpandedGroup(qint16 ARealLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool Value)
 {
-    const int before = FAxisSourceTree->LevelCount();
-    const auto expandedBits = [this] {
-        int n = 0;
-        for (int i = 0; i < FAxisSourceTree->LevelCount(); ++i)
-            n += FAxisSourceTree->Level(i).FGroupExpandedCount;
-        return n;
-    };
-    const int was = expandedBits();
-    FAxisSourceTree->SetGroupExpanded(ARealLevel, ANodeIndex, AMeasureIndex, Value);
-    if (expandedBits() != was || FAxisSourceTree->LevelCount() != before)
+    Q_UNUSED(AMeasureIndex);
+    if (FAxisSourceTree->SetGroupExpanded(ARealLevel, ANodeIndex, Value))
         ApplyAxisKind({FRegion == rf_CapXAx ? chs_ExpandXGroup : chs_ExpandYGroup});
 }
 
@@ -189,7 +184,8 @@ void TtvxAxisContainer::SetExpandedLevel(qint16 ARealLevel, bool Value)
 
 // The hidden mark goes to the node's total, to its measure cell (a node that carries the measures,
 // given a measure) or to the node itself, in the list of the measure where the level keeps one per
-// measure.
+// measure. A node and its empty member stand for one row: both get the mark, so that the row the
+// user sees hides whichever of them carries it, and the mark outlives the members level.
 void TtvxAxisContainer::SetHidden(qint16 ANodeLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool ATotalCell,
                                   qint32 AAdditionalTotalIndex)
 {
@@ -197,32 +193,40 @@ void TtvxAxisContainer::SetHidden(qint16 ANodeLevel, qint32 ANodeIndex, qint16 A
     if (!HasAxisTree() || ANodeLevel < -1 || ANodeLevel >= FLevelCount || ANodeIndex < 0 ||
         ANodeIndex >= AxisTreeLevel(ANodeLevel).Count())
         return;
-    TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(ANodeLevel);
     const bool here = FMeasuresLevel >= 0;
     const int m = here && AMeasureIndex >= 0 ? AMeasureIndex : 0;
-    const bool base = sl.FLevelPosType == tvATLPT_WMeasures_BaseLevel_NotLastLevel ||
-                      sl.FLevelPosType == tvATLPT_WMeasures_BaseLevel_LastLevel;
+    const auto isBase = [this](int ALevel) {
+        const TtvxAxisTreeLevelPosType type = FAxisSourceTree->Level(ALevel).FLevelPosType;
+        return type == tvATLPT_WMeasures_BaseLevel_NotLastLevel || type == tvATLPT_WMeasures_BaseLevel_LastLevel;
+    };
+    const bool measureCell = !ATotalCell && isBase(ANodeLevel) && here && AMeasureIndex >= 0;
     // A total given no measure is the node's total under every measure.
-    std::vector<quint8 *> bytes =
-        ATotalCell && AMeasureIndex < 0 ? bytesOfEveryList(sl.FPropTotalSelf, SourceNodeOf(ANodeLevel, ANodeIndex))
-        : ATotalCell                    ? std::vector{TotalByte(ANodeLevel, ANodeIndex, TotalListOf(ANodeLevel, m))}
-        : base && here && AMeasureIndex >= 0 ? std::vector{MeasuresByte(ANodeLevel, ANodeIndex, m)}
-                                             : std::vector{SelfByte(ANodeLevel, ANodeIndex, SelfListOf(ANodeLevel, m))};
-    std::erase_if(bytes, [](const quint8 *b) { return !b || (*b & tvxprop::HiddenByUser); });
-    if (bytes.empty())
+    const auto marks = [&](int ALevel, qint32 AIndex) {
+        TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(ALevel);
+        std::vector<quint8 *> bytes =
+            ATotalCell && AMeasureIndex < 0 ? bytesOfEveryList(sl.FPropTotalSelf, SourceNodeOf(ALevel, AIndex))
+            : ATotalCell                    ? std::vector{TotalByte(ALevel, AIndex, TotalListOf(ALevel, m))}
+            : measureCell                   ? std::vector{MeasuresByte(ALevel, AIndex, m)}
+                                            : std::vector{SelfByte(ALevel, AIndex, SelfListOf(ALevel, m))};
+        std::erase_if(bytes, [](const quint8 *b) { return !b || (*b & tvxprop::HiddenByUser); });
+        return bytes;
+    };
+    std::vector<quint8 *> bytes = marks(ANodeLevel, ANodeIndex);
+    int cl = -1;
+    qint32 ci = -1;
+    std::vector<quint8 *> companion;
+    if (!measureCell && CompanionNode(ANodeLevel, ANodeIndex, cl, ci))
+        companion = marks(cl, ci);
+    if (bytes.empty() && companion.empty())
         return;
     FSlice->StartChange();
     for (quint8 *b : bytes)
         *b |= tvxprop::HiddenByUser;
-    sl.FHiddenCount += qint32(bytes.size());
-    // A node and its empty member hide together.
-    int cl = -1;
-    qint32 ci = -1;
-    if (!ATotalCell && !(base && here && AMeasureIndex >= 0) && CompanionNode(ANodeLevel, ANodeIndex, cl, ci))
-        if (quint8 *b = SelfByte(cl, ci, SelfListOf(cl, m)); b && !(*b & tvxprop::HiddenByUser)) {
-            *b |= tvxprop::HiddenByUser;
-            ++FAxisSourceTree->Level(cl).FHiddenCount;
-        }
+    FAxisSourceTree->Level(ANodeLevel).FHiddenCount += qint32(bytes.size());
+    for (quint8 *b : companion)
+        *b |= tvxprop::HiddenByUser;
+    if (!companion.empty())
+        FAxisSourceTree->Level(cl).FHiddenCount += qint32(companion.size());
     ApplyAxisKind({FRegion == rf_CapXAx ? chs_NeedFillVisibleX : chs_NeedFillVisibleY});
 }
 

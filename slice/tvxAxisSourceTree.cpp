@@ -44,6 +44,7 @@ void TtvxAxisSourceTree::ClearTree()
     FFoldedFromKeys = false;
     FKeyDigits = TKeyDigits(0);
     FPlain.Levels.clear();
+    FOtherStates.clear();
     FFieldIndexOfLevel.clear();
     FLevelCount = 0;
     FGoodRecordCount = 0;
@@ -68,13 +69,17 @@ bool TtvxAxisSourceTree::HasMembersLevel() const
     return false;
 }
 
-void TtvxAxisSourceTree::MarkTopNLevels()
+bool TtvxAxisSourceTree::FormsOthers(qint16 AField) const
 {
     const TtvxTopNs *topNs = FAxisContainer->Slice()->TopNs();
-    const bool others = topNs && topNs->ActiveCount() > 0 && topNs->Step() == 1 && !topNs->AsFilter();
+    return topNs && topNs->ActiveCount() > 0 && topNs->Step() == 1 && !topNs->AsFilter() &&
+           FAxisContainer->Fields()->GetItem(AField)->TopNProcessor()->Active();
+}
+
+void TtvxAxisSourceTree::MarkTopNLevels()
+{
     for (int i = 0; i < FLevelCount; ++i)
-        Level(i).FTopNCheck = others && Level(i).FLevelType != tvATLT_SubGroup &&
-                              FieldOfLevel(i)->TopNProcessor()->Active();
+        Level(i).FTopNCheck = Level(i).FLevelType != tvATLT_SubGroup && FormsOthers(FFieldIndexOfLevel[size_t(i)]);
 }
 
 void TtvxAxisSourceTree::ReadMeasures()

@@ -74,8 +74,9 @@ public:
     void DeleteMeasureLists(int AIndex);
     void MoveMeasureLists(int AFrom, int ATo);
     void AndPropertyBits(quint8 AMask);
-    // Expands or collapses one group node, given by its axis-tree index on a real level.
-    void SetGroupExpanded(qint16 ARealLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool AExpanded);
+    // Expands or collapses one group node, given by its axis-tree index on a real level, under every
+    // measure at once. True when it changed: a change is then open on the slice, to be applied.
+    bool SetGroupExpanded(qint16 ARealLevel, qint32 ANodeIndex, bool AExpanded);
     TtvxAxisTreeLevelPosType GetLevelPosType(int ALevel) const;
 
     int LevelCount() const { return FLevelCount; }
@@ -140,6 +141,8 @@ private:
     // Levels (tvxAxisSourceTree.cpp).
     TtvxAxisField *FieldOfLevel(int ALevel) const;
     bool HasMembersLevel() const;
+    // Whether axis field AField forms a top-N Other node in this build.
+    bool FormsOthers(qint16 AField) const;
     // The levels that form top-N Other nodes in this build.
     void MarkTopNLevels();
     void ReadMeasures();
@@ -197,9 +200,12 @@ private:
     using NodesByPath = std::map<NodePath, std::pair<int, qint32>>; // level and index of a node by path
     void Restructure();
     std::set<NodePath> ExpandedGroupPaths() const;
+    static std::set<NodePath> ReachableGroupPaths(const std::set<NodePath> &AExpanded);
     std::vector<TtvxSourceTreeLevel> LevelsForGroups(const std::set<NodePath> &AExpanded,
                                                      std::vector<qint16> &AFields) const;
     void CarryNodeStates(const std::vector<TtvxSourceTreeLevel> &AOld, const NodesByPath *AWhere);
+    // The states of every top-N Other node and of the nodes below it, by path, into FOtherStates.
+    void KeepOtherStates();
     static void MatchChildren(const TtvxSourceTreeLevel &AUp, const TtvxSourceTreeLevel &AOldUp,
                               const TtvxSourceTreeLevel &ALevel, const TtvxSourceTreeLevel &AOldLevel,
                               const std::vector<qint32> &AOldOfParent, std::vector<qint32> &AOldOf);
@@ -251,6 +257,10 @@ private:
         std::vector<qint32> KeyTable;
         bool KeyIsLeaf = false;
     } FPlain;
+    // The states of the Other nodes and of their descendants at the last restructuring, by path
+    // (each a level of one node): the Other nodes go while the top-N rules rank the members and
+    // come back after, and take their states back from here. Emptied by every build.
+    std::map<NodePath, TtvxSourceTreeLevel> FOtherStates;
     // Scratch of FillNodes, kept for the next build.
     std::vector<std::vector<qint32>> FKeys;
     std::vector<TtvxSourceTreeLevel> FSpareLevels; // emptied levels beyond the current count, by position

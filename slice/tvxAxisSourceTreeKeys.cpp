@@ -190,6 +190,9 @@ void TtvxAxisSourceTree::KeyMembersLevel(int i, int N, const std::set<NodePath> 
             if (Level(j).FLevelType == tvATLT_SubGroup) {
                 if (kj > 0)
                     prefix.push_back(PathElement(FFieldIndexOfLevel[size_t(j)], tvATNT_SimpleValue, kj - 1));
+            } else if (kj == ADigits.Other[size_t(j)]) {
+                // The top-N Other node's path names it by its type alone.
+                prefix.push_back(PathElement(FFieldIndexOfLevel[size_t(j)], tvATNT_OtherValue, 0));
             } else {
                 prefix.push_back(PathElement(FFieldIndexOfLevel[size_t(j)], kj < Gj ? tvATNT_GroupValue : tvATNT_SimpleValue,
                                              kj < Gj ? kj : kj - Gj));

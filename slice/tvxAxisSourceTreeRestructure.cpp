@@ -21,6 +21,16 @@ void TtvxAxisSourceTree::RebuildKeepingStates()
 
 namespace {
 
+// The field and the node type of one element of a node's path.
+int PathField(qint64 AElement)
+{
+    return int(AElement >> 40);
+}
+int PathType(qint64 AElement)
+{
+    return int((AElement >> 32) & 0xFF);
+}
+
 // Siblings come out of a build in key order: empty child, groups, values, Other last.
 int SiblingOrder(quint8 AType)
 {
@@ -70,8 +80,9 @@ void TtvxAxisSourceTree::MatchChildren(const TtvxSourceTreeLevel &AUp, const Ttv
 // group-level parent's.
 void TtvxAxisSourceTree::Restructure()
 {
+    KeepOtherStates();
     const std::vector<qint16> oldFields = FFieldIndexOfLevel;
-    const std::set<NodePath> expanded = ExpandedGroupPaths();
+    const std::set<NodePath> expanded = ReachableGroupPaths(ExpandedGroupPaths());
     std::vector<qint16> fields;
     std::vector<TtvxSourceTreeLevel> levels = LevelsForGroups(expanded, fields);
     // The same levels as before: a node is its old self when its parent is and it has the same
@@ -124,6 +135,17 @@ void TtvxAxisSourceTree::Restructure()
 std::set<TtvxAxisSourceTree::NodePath> TtvxAxisSourceTree::ExpandedGroupPaths() const
 {
     std::set<NodePath> expanded;
+    // A group below an Other node that is gone while the members are ranked opens again with it.
+    for (const auto &[path, states] : FOtherStates) {
+        bool marked = false, formed = true;
+        for (const auto &self : states.FPropSelf)
+            marked = marked || (!self.empty() && (self[0] & tvxprop::GroupExpanded));
+        for (const qint64 e : path)
+            if (PathType(e) == tvATNT_OtherValue)
+                formed = formed && FormsOthers(qint16(PathField(e)));
+        if (marked && formed)
+            expanded.insert(path);
+    }
     for (int i = 0; i < FLevelCount; ++i) {
         const TtvxSourceTreeLevel &l = Level(i);
         if (l.FLevelType != tvATLT_HasGroup)
@@ -139,6 +161,28 @@ std::set<TtvxAxisSourceTree::NodePath> TtvxAxisSourceTree::ExpandedGroupPaths() 
         }
     }
     return expanded;
+}
+
+// The expanded groups that keep a node: below an open group its members come first, below a
+// folded one the next field. A group marked below a group while that was folded loses its node
+// (and its mark) when the outer group opens, and one marked below a member when the outer group
+// folds; the levels are laid out for the groups that stay.
+std::set<TtvxAxisSourceTree::NodePath> TtvxAxisSourceTree::ReachableGroupPaths(const std::set<NodePath> &AExpanded)
+{
+    std::set<NodePath> kept;
+    // A path's prefixes sort before it, so each is decided before the paths that run through it.
+    for (const NodePath &p : AExpanded) {
+        bool reachable = true;
+        for (size_t k = 0; reachable && k + 1 < p.size(); ++k) {
+            if (PathType(p[k]) != tvATNT_GroupValue)
+                continue;
+            const bool open = kept.count(NodePath(p.begin(), p.begin() + qsizetype(k + 1))) > 0;
+            reachable = open == (PathField(p[k + 1]) == PathField(p[k]));
+        }
+        if (reachable)
+            kept.insert(p);
+    }
+    return kept;
 }
 
 // The levels: each field level, followed by a members level when one of its groups is expanded.
@@ -157,7 +201,7 @@ std::vector<TtvxSourceTreeLevel> TtvxAxisSourceTree::LevelsForGroups(const std::
         AFields.push_back(field);
         bool hasExpanded = false;
         for (const NodePath &p : AExpanded)
-            hasExpanded = hasExpanded || (!p.empty() && int(p.back() >> 40) == field);
+            hasExpanded = hasExpanded || (!p.empty() && PathField(p.back()) == field);
         levels.back().FGSubLevelVisible = hasExpanded;
         if (hasExpanded) {
             TtvxSourceTreeLevel ml;
@@ -180,17 +224,24 @@ void CopyListEntries(Lists &ADest, size_t dj, const Lists &ASource, size_t sj)
             ADest[m][dj] = ASource[m][sj];
 }
 
+// AEdit(ATo's lists, AFrom's lists) for every kind of state and size list.
+template <class Edit>
+void EachStateList(TtvxSourceTreeLevel &ATo, const TtvxSourceTreeLevel &AFrom, const Edit &AEdit)
+{
+    AEdit(ATo.FPropSelf, AFrom.FPropSelf);
+    AEdit(ATo.FPropTotalSelf, AFrom.FPropTotalSelf);
+    AEdit(ATo.FPropAdditionalTotalSelf, AFrom.FPropAdditionalTotalSelf);
+    AEdit(ATo.FPropMeasures, AFrom.FPropMeasures);
+    AEdit(ATo.FWidths, AFrom.FWidths);
+    AEdit(ATo.FHeights, AFrom.FHeights);
+    AEdit(ATo.FAdditionalTotalWidths, AFrom.FAdditionalTotalWidths);
+    AEdit(ATo.FAdditionalTotalHeights, AFrom.FAdditionalTotalHeights);
+}
+
 // Every state and size of node sj of AFrom into node dj of ATo.
 void CopyNodeStates(TtvxSourceTreeLevel &ATo, size_t dj, const TtvxSourceTreeLevel &AFrom, size_t sj)
 {
-    CopyListEntries(ATo.FPropSelf, dj, AFrom.FPropSelf, sj);
-    CopyListEntries(ATo.FPropTotalSelf, dj, AFrom.FPropTotalSelf, sj);
-    CopyListEntries(ATo.FPropAdditionalTotalSelf, dj, AFrom.FPropAdditionalTotalSelf, sj);
-    CopyListEntries(ATo.FPropMeasures, dj, AFrom.FPropMeasures, sj);
-    CopyListEntries(ATo.FWidths, dj, AFrom.FWidths, sj);
-    CopyListEntries(ATo.FHeights, dj, AFrom.FHeights, sj);
-    CopyListEntries(ATo.FAdditionalTotalWidths, dj, AFrom.FAdditionalTotalWidths, sj);
-    CopyListEntries(ATo.FAdditionalTotalHeights, dj, AFrom.FAdditionalTotalHeights, sj);
+    EachStateList(ATo, AFrom, [&](auto &ADest, const auto &ASource) { CopyListEntries(ADest, dj, ASource, sj); });
 }
 
 } // namespace
@@ -221,7 +272,44 @@ void TtvxAxisSourceTree::CarryNodeStates(const std::vector<TtvxSourceTreeLevel> 
                 CopyNodeStates(l, size_t(j), Level(i - 1), size_t(l.Parent[size_t(j)]));
                 for (auto &self : l.FPropSelf)
                     self[size_t(j)] &= quint8(~tvxprop::GroupExpanded);
+            } else if (!FOtherStates.empty()) {
+                // An Other node back after the ranking, or a node below it, takes its states back.
+                if (const auto kept = FOtherStates.find(PathOf(i, j)); kept != FOtherStates.end())
+                    CopyNodeStates(l, size_t(j), kept->second, 0);
             }
+        }
+    }
+}
+
+namespace {
+
+// The states of node AIndex of ALevel alone, as a level of one node.
+TtvxSourceTreeLevel StatesOfNode(const TtvxSourceTreeLevel &ALevel, size_t AIndex)
+{
+    TtvxSourceTreeLevel one;
+    EachStateList(one, ALevel, [AIndex](auto &ADest, const auto &ASource) {
+        ADest.resize(ASource.size());
+        for (size_t m = 0; m < ASource.size(); ++m)
+            ADest[m].assign(1, AIndex < ASource[m].size() ? ASource[m][AIndex] : 0);
+    });
+    return one;
+}
+
+} // namespace
+
+void TtvxAxisSourceTree::KeepOtherStates()
+{
+    std::vector<quint8> under, upper; // per node of a level: an Other node or below one
+    for (int i = 0; i < FLevelCount; ++i) {
+        const TtvxSourceTreeLevel &l = Level(i);
+        upper.swap(under);
+        under.assign(size_t(l.NodeCount()), 0);
+        for (qint32 j = 0; j < l.NodeCount(); ++j) {
+            const qint32 p = l.Parent[size_t(j)];
+            under[size_t(j)] = l.NodeType[size_t(j)] == tvATNT_OtherValue ||
+                               (i > 0 && p >= 0 && size_t(p) < upper.size() && upper[size_t(p)]);
+            if (under[size_t(j)])
+                FOtherStates[PathOf(i, j)] = StatesOfNode(l, size_t(j));
         }
     }
 }

@@ -74,31 +74,33 @@ void TtvxAxisSourceTree::ResizeLists(int i)
 
 // --- group expansion ---
 
-void TtvxAxisSourceTree::SetGroupExpanded(qint16 ARealLevel, qint32 ANodeIndex, qint16 AMeasureIndex, bool AExpanded)
+// A group is open or folded as one under every measure: the members level below it is shared by
+// all of its copies, so every self list carries the same mark and each copy's header tells what
+// shows under it. True when the group changed; the caller then applies the change.
+bool TtvxAxisSourceTree::SetGroupExpanded(qint16 ARealLevel, qint32 ANodeIndex, bool AExpanded)
 {
     if (!AFilled)
-        return;
+        return false;
     const int l = FAxisContainer->TreeLevelOfReal(ARealLevel);
     if (l < 0 || l >= FLevelCount || Level(l).FLevelType != tvATLT_HasGroup)
-        return;
+        return false;
     if (!FAxisContainer->HasAxisTree() || ANodeIndex < 0 || ANodeIndex >= FAxisContainer->AxisTreeLevel(l).Count())
-        return;
+        return false;
     TtvxSourceTreeLevel &gl = Level(l);
     const qint32 src = FAxisContainer->SourceNodeOf(l, ANodeIndex);
     if (src < 0 || src >= gl.NodeCount() || gl.NodeType[size_t(src)] != tvATNT_GroupValue)
-        return;
-    const bool belowMeasures = FMeasuresLevel >= 0 && ARealLevel > FMeasuresLevel;
-    const size_t list = belowMeasures ? size_t(std::max<int>(AMeasureIndex, 0)) : 0;
-    if (list >= gl.FPropSelf.size())
-        return;
-    if (bool(gl.FPropSelf[list][size_t(src)] & tvxprop::GroupExpanded) == AExpanded)
-        return;
+        return false;
+    const auto differs = [&](const std::vector<quint8> &AList) {
+        return bool(AList[size_t(src)] & tvxprop::GroupExpanded) != AExpanded;
+    };
+    if (std::none_of(gl.FPropSelf.begin(), gl.FPropSelf.end(), differs))
+        return false;
     FAxisContainer->Slice()->StartChange();
-    if (AExpanded)
-        gl.FPropSelf[list][size_t(src)] |= tvxprop::GroupExpanded;
-    else
-        gl.FPropSelf[list][size_t(src)] &= quint8(~tvxprop::GroupExpanded);
+    for (std::vector<quint8> &list : gl.FPropSelf)
+        list[size_t(src)] = AExpanded ? quint8(list[size_t(src)] | tvxprop::GroupExpanded)
+                                      : quint8(list[size_t(src)] & ~tvxprop::GroupExpanded);
     Restructure();
+    return true;
 }
 
 // --- measures ---

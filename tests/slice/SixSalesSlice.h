@@ -62,15 +62,16 @@ public:
     }
 };
 
-// Expands or folds the group "Grp" wherever its field lies on the axis.
-inline void SetGrpExpanded(TtvxAxisContainer *AAxis, bool AValue)
+// Expands or folds the group "Grp" wherever its field lies on the axis, through its copy under
+// measure AMeasure when the measures lie above it.
+inline void SetGrpExpanded(TtvxAxisContainer *AAxis, bool AValue, int AMeasure = -1)
 {
     for (int t = 0; t < AAxis->LevelCount(); ++t)
         for (qint32 i = 0; AAxis->AxisTreeLevel(t).LevelType == tvATLT_HasGroup && i < AAxis->AxisTreeLevel(t).Count();
              ++i)
             if (AxisNodeCaption(AAxis, t, i) == QLatin1String("Grp")) {
                 const int m = AAxis->MeasuresLevel();
-                AAxis->SetExpandedGroup(qint16(m >= 0 && t >= m ? t + 1 : t), i, -1, AValue);
+                AAxis->SetExpandedGroup(qint16(m >= 0 && t >= m ? t + 1 : t), i, qint16(AMeasure), AValue);
                 return;
             }
 }

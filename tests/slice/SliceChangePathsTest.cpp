@@ -30,33 +30,7 @@ struct TSixSales : TFieldByName<TSixSales> {
         Source->SetPassing(APass);
         Slice.SourceChanged(true);
     }
-    // The headers of both axes and every cell's value; the row fields' folded flags and the count
-    // of hidden rows.
-    QStringList Picture() const
-    {
-        QStringList out;
-        for (int i = 0; i < Y()->Fields()->Count(); ++i)
-            if (const TtvxSliceField *f = Y()->Fields()->GetItem(i)->SliceField())
-                out << QStringLiteral("%1 folded %2 %3")
-                           .arg(f->FieldName())
-                           .arg(f->Collapsed())
-                           .arg(f->CollapsedSubGroup());
-        out << QStringLiteral("hidden %1").arg(Y()->HiddenCount());
-        for (const QString &r : AxisVisibleLines(Y()))
-            out << QStringLiteral("row ") + r;
-        for (const QString &c : AxisVisibleLines(X()))
-            out << QStringLiteral("col ") + c;
-        for (int r = 0; r < Slice.RowCount(); ++r) {
-            QStringList values;
-            for (int c = 0; c < Slice.ColCount(); ++c) {
-                TtvxMeasureCell cell;
-                Slice.GetMeasureCell(c, r, cell);
-                values << VarToStr(cell.Value);
-            }
-            out << values.join(QLatin1Char('\t'));
-        }
-        return out;
-    }
+    QStringList Picture() const { return SlicePicture(Slice); }
 
     qint32 EastNode() const
     {
@@ -136,6 +110,15 @@ TStep GrpExpanded(bool AValue)
 {
     return [=](TSixSales &s) { SetGrpExpanded(s.Y(), AValue); };
 }
+// "Grp" through its copy under measure AMeasure, on the rows or on the columns.
+TStep GrpExpandedVia(bool AValue, int AMeasure, bool AOnColumns = false)
+{
+    return [=](TSixSales &s) { SetGrpExpanded(AOnColumns ? s.X() : s.Y(), AValue, AMeasure); };
+}
+TStep MeasuresToColumnsAt(int APos)
+{
+    return [=](TSixSales &s) { s.X()->InsertMeasuresField(qint16(APos)); };
+}
 // Folds (AValue false) or unfolds every node of a real row level.
 TStep RowLevelExpanded(int ALevel, bool AValue)
 {
@@ -149,6 +132,10 @@ TStep EastExpanded(bool AValue)
 TStep EastHidden()
 {
     return [](TSixSales &s) { s.Y()->SetHidden(0, s.EastNode(), -1, false, -1); };
+}
+TStep EastTotalHidden()
+{
+    return [](TSixSales &s) { s.Y()->SetHidden(0, s.EastNode(), -1, true, -1); };
 }
 
 const std::vector<bool> noSouthApple{true, true, false, true, true, true};
@@ -244,6 +231,45 @@ const TChangePathCase changePathCases[] = {
     {"AValueHiddenBeforeTheGroupExpands",
      {Layout({"Region", "Product"}, {}, -1), EastHidden(), GrpExpanded(true)},
      {Layout({"Region", "Product"}, {}, -1), GrpExpanded(true), EastHidden()},
+     true},
+    // The grouped field below the measures, on the rows and on the columns: a group's copies open
+    // and fold as one; a value's total hidden beside an open group.
+    {"AGroupBelowTheMeasuresOpensThroughTheSecondCopy",
+     {Layout({"Region", "Product"}, {}, 0), GrpExpandedVia(true, 1)},
+     {Layout({"Region", "Product"}, {}, 0), GrpExpandedVia(true, 0)},
+     true},
+    {"AGroupBelowTheMeasuresFoldsThroughAnotherCopy",
+     {Layout({"Region", "Product"}, {}, 0), GrpExpandedVia(true, 0), GrpExpandedVia(false, 1)},
+     {Layout({"Region", "Product"}, {}, 0)},
+     true},
+    {"TheGroupLevelFoldsBelowTheMeasures",
+     {Layout({"Region", "Product"}, {}, 0), GrpExpandedVia(true, 1), RowLevelExpanded(1, false)},
+     {Layout({"Region", "Product"}, {}, 0), GrpExpandedVia(true, 0), RowLevelExpanded(2, false)},
+     true},
+    {"AValuesTotalHiddenBeforeAGroupOpensBelowTheMeasures",
+     {Layout({"Region", "Product"}, {}, 0), EastTotalHidden(), GrpExpanded(true)},
+     {Layout({"Region", "Product"}, {}, 0), GrpExpanded(true), EastTotalHidden()},
+     true},
+    {"AValuesTotalHiddenBeforeAGroupOpens",
+     {Layout({"Region", "Product"}, {}, -1), EastTotalHidden(), GrpExpanded(true)},
+     {Layout({"Region", "Product"}, {}, -1), GrpExpanded(true), EastTotalHidden()},
+     true},
+    {"AValuesTotalHiddenWithAGroupOpenStaysHiddenWhenItFolds",
+     {Layout({"Region", "Product"}, {}, 1), GrpExpanded(true), EastTotalHidden(), GrpExpanded(false)},
+     {Layout({"Region", "Product"}, {}, 1), EastTotalHidden()},
+     true},
+    {"AGroupOnTheColumnsBelowTheMeasuresOpensThroughTheSecondCopy",
+     {Layout({"Product"}, {"Region"}, -1), MeasuresToColumnsAt(0), GrpExpandedVia(true, 1, true)},
+     {Layout({"Product"}, {"Region"}, -1), MeasuresToColumnsAt(0), GrpExpandedVia(true, 0, true)},
+     true},
+    {"AGroupOnTheColumnsBelowTheMeasuresFoldsThroughAnotherCopy",
+     {Layout({"Product"}, {"Region"}, -1), MeasuresToColumnsAt(0), GrpExpandedVia(true, 1, true),
+      GrpExpandedVia(false, 0, true)},
+     {Layout({"Product"}, {"Region"}, -1), MeasuresToColumnsAt(0)},
+     true},
+    {"HideZerosBeforeAGroupOpensOnTheColumnsAboveTheMeasures",
+     {Layout({"Product"}, {"Region"}, -1), HideZeros(false, true), GrpExpandedVia(true, -1, true)},
+     {Layout({"Product"}, {"Region"}, -1), GrpExpandedVia(true, -1, true), HideZeros(false, true)},
      true},
     {"MovingTheGroupFieldFoldsItsGroup",
      {Layout({"Region", "Product"}, {}, -1), GrpExpanded(true), FieldToColumns("Region")},

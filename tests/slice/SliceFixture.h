@@ -164,6 +164,34 @@ inline int RowOfPath(const TtvxSlice &ASlice, const QString &APath)
     return -1;
 }
 
+// What a slice shows, for comparing two slices: the row fields' folded flags, both axes' counts of
+// hidden marks, the headers of both axes and every cell's value.
+inline QStringList SlicePicture(const TtvxSlice &ASlice)
+{
+    const TtvxAxisContainer *y = ASlice.YAxisContainer(), *x = ASlice.XAxisContainer();
+    QStringList out;
+    for (int i = 0; i < y->Fields()->Count(); ++i)
+        if (const TtvxSliceField *f = y->Fields()->GetItem(i)->SliceField())
+            out << QStringLiteral("%1 folded %2 %3").arg(f->FieldName()).arg(f->Collapsed()).arg(f->CollapsedSubGroup());
+    out << QStringLiteral("hidden %1").arg(y->HiddenCount());
+    if (x->HiddenCount() != 0)
+        out << QStringLiteral("hidden columns %1").arg(x->HiddenCount());
+    for (const QString &r : AxisVisibleLines(y))
+        out << QStringLiteral("row ") + r;
+    for (const QString &c : AxisVisibleLines(x))
+        out << QStringLiteral("col ") + c;
+    for (int r = 0; r < ASlice.RowCount(); ++r) {
+        QStringList values;
+        for (int c = 0; c < ASlice.ColCount(); ++c) {
+            TtvxMeasureCell cell;
+            ASlice.GetMeasureCell(c, r, cell);
+            values << VarToStr(cell.Value);
+        }
+        out << values.join(QLatin1Char('\t'));
+    }
+    return out;
+}
+
 // Collects the slice's alerts.
 struct TAlertLog {
     struct Entry {
