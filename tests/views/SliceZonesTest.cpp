@@ -270,13 +270,21 @@ TEST(TtvxSliceAxisZone, TreeButtonCollapsesANodeAndCtrlTheWholeLevel)
 }
 
 namespace {
+// Where the grouped scene's fields and measures go.
+enum class TGroupLayout {
+    AmountOnColumns,   // rows Region, then Product; the amounts on the columns
+    MeasuresBeforeRows, // rows: Amount's sum and count, then Region, then Product
+    MeasuresBeforeCols, // the same on the columns
+};
+
 // Six sales over three regions, North and South grouped as "Grp", East in no group; rows Region,
-// then Product, the amounts on the columns.
+// then Product, the amounts on the columns (or the layout given).
 struct GroupedRegionsScene : SliceGridScene {
-    GroupedRegionsScene()
+    explicit GroupedRegionsScene(TGroupLayout ALayout = TGroupLayout::AmountOnColumns)
         : SliceGridScene("Region:string,Product:string,Amount:float\n"
                          "North,Apple,10\nNorth,Pear,20\nSouth,Apple,30\nEast,Apple,5\nEast,Plum,0\nSouth,Pear,15\n",
-                         420, 420)
+                         ALayout == TGroupLayout::MeasuresBeforeCols ? 2600 : 420,
+                         ALayout == TGroupLayout::MeasuresBeforeRows ? 1000 : 420)
     {
         TtvxSliceField *region = field("Region");
         region->SetCanGroup(true);
@@ -285,23 +293,54 @@ struct GroupedRegionsScene : SliceGridScene {
         for (int v = 0; v < region->UVCount(); ++v)
             if (region->GetUVCaption(v) != QLatin1String("East"))
                 groups->AddUVInGroup(v, grp);
-        layout({"Region", "Product"}, {}, {"Amount"});
-        grid.YAxisZone()->SetAutoSize(false);
+        if (ALayout == TGroupLayout::AmountOnColumns) {
+            layout({"Region", "Product"}, {}, {"Amount"});
+        } else {
+            TtvxAxisContainer *axis =
+                ALayout == TGroupLayout::MeasuresBeforeRows ? slice.YAxisContainer() : slice.XAxisContainer();
+            slice.BeginUpdate();
+            slice.SetHideTotalForSingleValue(false);
+            axis->InsertFieldAtPos(field("Region"), 0);
+            axis->InsertFieldAtPos(field("Product"), 1);
+            slice.MeasuresContainer()->AddMeasure(field("Amount"), QStringLiteral("Amount"), af_Sum);
+            slice.MeasuresContainer()->AddMeasure(field("Amount"), QStringLiteral("Count"), af_Count);
+            axis->InsertMeasuresField(0);
+            slice.EndUpdate();
+        }
+        zone = ALayout == TGroupLayout::MeasuresBeforeCols ? static_cast<TtvxSliceCustomAxisZone *>(grid.XAxisZone())
+                                                           : grid.YAxisZone();
+        axis = ALayout == TGroupLayout::MeasuresBeforeCols ? slice.XAxisContainer() : slice.YAxisContainer();
+        zone->SetAutoSize(false);
         show();
     }
-    QStringList rows() const { return AxisVisibleLines(slice.YAxisContainer()); }
-    const TtvxCellInfo *header(const char *AText)
+    QStringList rows() const { return AxisVisibleLines(axis); }
+    // The caption path of every visible row (or column).
+    QStringList paths() const
     {
-        grid.YAxisZone()->EnsureLayout();
-        return cellNamed(grid.YAxisZone(), QString::fromLatin1(AText));
+        QStringList out;
+        for (int i = 0; i < axis->VisibleNodeCount(); ++i)
+            out << AxisCellPath(axis, i);
+        return out;
     }
-    void clickGroupButton(const char *AText)
+    const TtvxCellInfo *header(const char *AText) { return headers(AText).value(0); }
+    // Every header captioned AText, in the zone's order.
+    QList<const TtvxCellInfo *> headers(const char *AText)
     {
-        const TtvxCellInfo *cell = header(AText);
+        zone->EnsureLayout();
+        QList<const TtvxCellInfo *> found;
+        for (int i = 0; i < zone->Cells().Count(); ++i)
+            if (zone->Cells()[i]->Data().Text == QLatin1String(AText))
+                found << zone->Cells()[i];
+        return found;
+    }
+    // Presses the group button of copy ACopy of the header AText.
+    void clickGroupButton(const char *AText, int ACopy = 0)
+    {
+        const TtvxCellInfo *cell = headers(AText).value(ACopy);
         ASSERT_NE(cell, nullptr);
         const TPoint b = cell->HierButtonPos();
         ASSERT_GE(b.X, 0);
-        QTest::mouseClick(&grid, Qt::LeftButton, {}, at(grid.YAxisZone(), TPoint(b.X + 4, b.Y + 4)));
+        QTest::mouseClick(&grid, Qt::LeftButton, {}, at(zone, TPoint(b.X + 4, b.Y + 4)));
         paint();
     }
     void snapshot(const char *AName)
@@ -309,6 +348,8 @@ struct GroupedRegionsScene : SliceGridScene {
         QDir().mkpath(QStringLiteral(QUELVA_BINARY_DIR "/test-artifacts"));
         paint().save(QStringLiteral(QUELVA_BINARY_DIR "/test-artifacts/%1.png").arg(QLatin1String(AName)));
     }
+    TtvxSliceCustomAxisZone *zone = nullptr;
+    const TtvxAxisContainer *axis = nullptr;
 };
 } // namespace
 
@@ -335,6 +376,52 @@ TEST(TtvxSliceAxisZone, TheGroupButtonUnfoldsAFoldedGroupAndFoldsItAgain)
     EXPECT_EQ(expand->Caption, GetResources()->Get(QStringLiteral("sExpandGroup")));
     expand->Click();
     EXPECT_EQ(s.rows(), open);
+}
+
+// With the measures before the grouped field, "Grp" shows once per measure. The button of any copy
+// opens the group under every measure and every copy then says so; any copy's button folds it.
+TEST(TtvxSliceAxisZone, AGroupBelowTheMeasuresOpensAndFoldsFromAnyCopy)
+{
+    for (const TGroupLayout layout : {TGroupLayout::MeasuresBeforeRows, TGroupLayout::MeasuresBeforeCols})
+        for (const int pressed : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "layout " << int(layout) << ", copy " << pressed);
+            GroupedRegionsScene s(layout);
+            const auto states = [&] {
+                QStringList out;
+                for (const TtvxCellInfo *cell : s.headers("Grp"))
+                    out << (cell->Data().CellProperties.Contains(pca_GExpanded)    ? "expanded group"
+                            : cell->Data().CellProperties.Contains(pca_GCollapsed) ? "collapsed group"
+                                                                                   : "neither");
+                return out;
+            };
+            const QStringList folded = s.rows();
+            ASSERT_EQ(states(), (QStringList{"collapsed group", "collapsed group"}));
+            s.clickGroupButton("Grp", pressed);
+            EXPECT_EQ(states(), (QStringList{"expanded group", "expanded group"}));
+            const QStringList open = s.rows();
+            // Both measures are captioned after their field: each member shows once under each.
+            for (const char *member : {"North", "South"})
+                EXPECT_EQ(s.paths().count(QStringLiteral("Grp | %1 | Total | Amount").arg(member)), 2)
+                    << open.join('\n').toStdString();
+            // North's own figures under its header, not the group's.
+            if (layout == TGroupLayout::MeasuresBeforeRows) {
+                const int north = int(s.paths().indexOf(QStringLiteral("Grp | North | Total | Amount")));
+                ASSERT_GE(north, 0);
+                TtvxMeasureCell cell;
+                s.slice.GetMeasureCell(0, north, cell);
+                EXPECT_EQ(VarToStr(cell.Value), QStringLiteral("30"));
+            }
+            s.clickGroupButton("Grp", 1 - pressed);
+            EXPECT_EQ(states(), (QStringList{"collapsed group", "collapsed group"}));
+            EXPECT_EQ(s.rows(), folded);
+            // A level-wide fold of the group level folds the group's copies alike.
+            s.clickGroupButton("Grp", pressed);
+            const_cast<TtvxAxisContainer *>(s.axis)->SetExpandedLevel(1, false);
+            s.paint();
+            const QStringList levelFolded = states();
+            ASSERT_EQ(levelFolded.size(), 2);
+            EXPECT_EQ(levelFolded[0], levelFolded[1]);
+        }
 }
 
 // Beside an expanded group, an ungrouped value shows one total, and its header looks the same

@@ -1,5 +1,6 @@
 // The pivot grid with North and South grouped as "Norte y Sur" beside the region left empty, in
-// no group: the group folded, then unfolded by a click on its group button as a user would.
+// no group: the group folded, then unfolded by a click on its group button as a user would; and
+// with two measures on the rows before the regions, unfolded from the group's second copy.
 
 #include "tools/qvsnapshot/Scenes.h"
 #include "tools/qvsnapshot/SalesCube.h"
@@ -22,14 +23,14 @@ void GroupRegions(TtvxSlice &slice)
             groups->AddUVInGroup(v, group);
 }
 
-// A left click on the group button of the row header with that caption.
-void ClickGroupButton(TtvxSliceGrid &grid, const QString &caption)
+// A left click on the group button of the row header with that caption (its copy-th one).
+void ClickGroupButton(TtvxSliceGrid &grid, const QString &caption, int copy = 0)
 {
     TtvxSliceYAxisZone *zone = grid.YAxisZone();
     zone->EnsureLayout();
     for (int i = 0; i < zone->Cells().Count(); ++i) {
         const TtvxCellInfo *cell = zone->Cells()[i];
-        if (cell->Data().Text != caption || cell->HierButtonPos().X < 0)
+        if (cell->Data().Text != caption || cell->HierButtonPos().X < 0 || copy-- > 0)
             continue;
         const TRect cb = zone->ClientBounds();
         const QPointF at(cb.Left + cell->HierButtonPos().X + 4, cb.Top + cell->HierButtonPos().Y + 4);
@@ -42,7 +43,7 @@ void ClickGroupButton(TtvxSliceGrid &grid, const QString &caption)
     }
 }
 
-QImage GroupScene(bool unfold)
+QImage GroupScene(bool unfold, bool measuresFirst = false)
 {
     TSalesCube sales;
     TtvxSlice &slice = sales.slice;
@@ -54,14 +55,20 @@ QImage GroupScene(bool unfold)
     rows->InsertFieldAtPos(slice.GetSliceFieldByName(QStringLiteral("Product")), 1);
     slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("Amount")),
                                           QStringLiteral("Importe"), af_Sum, QStringLiteral("Importe"));
-    slice.XAxisContainer()->AddMeasuresField();
+    if (measuresFirst) {
+        slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("Amount")),
+                                              QStringLiteral("Ventas"), af_Count, QStringLiteral("Ventas"));
+        rows->InsertMeasuresField(0);
+    } else {
+        slice.XAxisContainer()->AddMeasuresField();
+    }
     slice.EndUpdate();
     TtvxSliceGrid grid;
-    grid.resize(520, 560);
+    grid.resize(520, measuresFirst ? 900 : 560);
     grid.SetSlice(&slice);
     RenderWidget(&grid);
     if (unfold)
-        ClickGroupButton(grid, QStringLiteral("Norte y Sur"));
+        ClickGroupButton(grid, QStringLiteral("Norte y Sur"), measuresFirst ? 1 : 0);
     const QImage img = RenderWidget(&grid);
     grid.SetSlice(nullptr);
     return img;
@@ -69,5 +76,6 @@ QImage GroupScene(bool unfold)
 
 TSceneRegistrar groupFolded("slice-grid-group-folded", [] { return GroupScene(false); });
 TSceneRegistrar groupUnfolded("slice-grid-group-unfolded", [] { return GroupScene(true); });
+TSceneRegistrar groupBelowMeasures("slice-grid-group-below-measures", [] { return GroupScene(true, true); });
 
 } // namespace
