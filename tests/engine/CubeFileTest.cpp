@@ -909,3 +909,53 @@ TEST(CubeFileTest, AppendedGroupsAreKept)
         EXPECT_EQ(g->GroupCount(), c.grouped ? 3 : 2);
     }
 }
+
+namespace {
+
+// The caption of a value of S, or its text when it has none of its own.
+QString captionOf(TtvxCube *ACube, const char *AValue)
+{
+    auto *uv = static_cast<TtvxCommonUVField *>(ACube->Fields()->Items(0))->UniqueValues();
+    return uv->GetCaption(uv->GetUVIndex(Variant(QString::fromLatin1(AValue))));
+}
+
+void setCaption(TtvxCube *ACube, const char *AValue, const QString &ACaption)
+{
+    auto *uv = static_cast<TtvxCommonUVField *>(ACube->Fields()->Items(0))->UniqueValues();
+    uv->SetWithCustomCaption(true);
+    uv->SetCaption(uv->GetUVIndex(Variant(QString::fromLatin1(AValue))), ACaption);
+}
+
+} // namespace
+
+TEST(CubeFileTest, AppendedCaptionsReachEveryValueTheFileCarries)
+{
+    // The file captions b, which the cube may already hold, and c, which is new to it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("captions.mdc"));
+    auto file = texts({"b", "c", "d"});
+    setCaption(file->Cube.get(), "b", QStringLiteral("Be"));
+    setCaption(file->Cube.get(), "c", QStringLiteral("Ce"));
+    file->Cube->SaveToFile(path);
+
+    struct {
+        std::initializer_list<const char *> values;
+        bool captioned; // the cube captions a, b and d before the append
+    } cases[] = {{{"a"}, false}, {{"a", "b", "d"}, false}, {{"a", "b", "d"}, true}};
+    for (const auto &c : cases) {
+        auto t = texts(c.values);
+        if (c.captioned)
+            for (const char *v : {"a", "b", "d"})
+                setCaption(t->Cube.get(), v, QStringLiteral("own %1").arg(QLatin1String(v)));
+        ASSERT_TRUE(t->Cube->AppendFromFile(path));
+        // As a first load of the file would show them.
+        EXPECT_EQ(captionOf(t->Cube.get(), "b"), QStringLiteral("Be")) << c.captioned;
+        EXPECT_EQ(captionOf(t->Cube.get(), "c"), QStringLiteral("Ce")) << c.captioned;
+        // What the file does not caption keeps the cube's own caption.
+        EXPECT_EQ(captionOf(t->Cube.get(), "a"), c.captioned ? QStringLiteral("own a") : QStringLiteral("a"));
+        EXPECT_EQ(captionOf(t->Cube.get(), "d"), c.captioned ? QStringLiteral("own d") : QStringLiteral("d"));
+    }
+    TtvxCube first;
+    ASSERT_TRUE(first.LoadFromFile(path));
+    EXPECT_EQ(captionOf(&first, "b"), QStringLiteral("Be"));
+}
