@@ -959,3 +959,54 @@ TEST(CubeFileTest, AppendedCaptionsReachEveryValueTheFileCarries)
     ASSERT_TRUE(first.LoadFromFile(path));
     EXPECT_EQ(captionOf(&first, "b"), QStringLiteral("Be"));
 }
+
+// A cube file keeps a text in at most 65,535 bytes (UTF-8) or code units: a save
+// writes a longer one cut there, and says how many it cut.
+TEST(CubeFileTest, ASaveTellsHowManyTextsItCut)
+{
+    const QString longText = QString(70000, QLatin1Char('x'));
+    auto t = std::make_unique<TestCube>();
+    t->Data->AddField(QStringLiteral("S"), ftString, 0); // sized by the longest value
+    t->Data->AddField(QStringLiteral("W"), ftWideString, 0);
+    t->Data->AppendRecord({Variant(longText), Variant(QStringLiteral("corto"))});
+    t->Data->AppendRecord({Variant(QStringLiteral("a")), Variant(QString(70000, QChar(0xF1)))});
+    t->Open();
+    ASSERT_TRUE(t->Cube->Active());
+    {
+        TMemoryStream m;
+        EXPECT_EQ(t->Cube->SaveToStream(m, TCompressionLevel::clNone), 2);
+    }
+    // A caption of a value, a group's caption and the cube's own caption count as well.
+    auto *s = static_cast<TtvxCommonUVField *>(t->Cube->Fields()->Items(0));
+    TtvxBaseUniqueValues *uv = s->UniqueValues();
+    uv->SetWithCustomCaption(true);
+    const QString longCaption(70000, QLatin1Char('y'));
+    uv->SetCaption(1, longCaption);
+    uv->SetWithGroup(true);
+    const QString wideText(40000, QChar(0xF1)); // 80,000 bytes in UTF-8
+    uv->GroupManager()->AddUVInGroup(0, uv->GroupManager()->CreateGroup(wideText)->Index);
+    t->Cube->SetCaption(longText);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.mdc"));
+    EXPECT_EQ(t->Cube->SaveToFile(path), 5);
+
+    TtvxCube back;
+    ASSERT_TRUE(back.LoadFromFile(path));
+    auto text = [&](int AField, int ARecord) {
+        return VarToStr(back.SourceHolder()->GetUniqueValueAsVariant(ARecord, back.Fields()->Items(AField)));
+    };
+    EXPECT_EQ(text(0, 0), longText.left(MaxStreamTextLength));
+    EXPECT_EQ(text(1, 1), QString(MaxStreamTextLength, QChar(0xF1)));
+    EXPECT_EQ(text(1, 0), QStringLiteral("corto"));
+    EXPECT_EQ(back.Caption(), longText.left(MaxStreamTextLength));
+    TtvxBaseUniqueValues *backUV = static_cast<TtvxCommonUVField *>(back.Fields()->Items(0))->UniqueValues();
+    EXPECT_EQ(backUV->GetCaption(1), longCaption.left(MaxStreamTextLength));
+    // Cut on a character: two bytes each, so 32,767 of them.
+    ASSERT_TRUE(backUV->WithGroup());
+    EXPECT_EQ(backUV->GroupManager()->GetCaption(0), wideText.left(MaxStreamTextLength / 2));
+
+    // Nothing too long, nothing told.
+    auto small = texts({"a", "b"});
+    TMemoryStream m;
+    EXPECT_EQ(small->Cube->SaveToStream(m, TCompressionLevel::clMax), 0);
+}
