@@ -7,6 +7,7 @@
 #include "engine/tvxDefaultSettings.h"
 #include "engine/tvxError.h"
 #include "engine/tvxSplitPaths.h"
+#include "engine/tvxStreams.h"
 #include "engine/tvxXml.h"
 
 #include "platform/rtl/Clock.h"
@@ -409,8 +410,9 @@ void TtvxCube::Refresh(bool SaveFilters)
 
 // --- cube file ---
 
-void TtvxCube::SaveToStream(TStream &ACubeStream, TCompressionLevel ACompressionLevel, TtvxFilterManager *AFilter)
+int TtvxCube::SaveToStream(TStream &ACubeStream, TCompressionLevel ACompressionLevel, TtvxFilterManager *AFilter)
 {
+    TtvxClippedTexts clipped;
     struct Writing {
         TtvxCube *c;
         bool wasLocked;
@@ -423,12 +425,15 @@ void TtvxCube::SaveToStream(TStream &ACubeStream, TCompressionLevel ACompression
     FCubeLock = true;
     FSaveFilter = AFilter;
     tvxWriteCubeFile(this, ACubeStream, ACompressionLevel, AFilter);
+    return clipped.Count();
 }
 
-void TtvxCube::SaveToFile(const QString &ACubeFileName, TtvxFilterManager *AFilter)
+int TtvxCube::SaveToFile(const QString &ACubeFileName, TtvxFilterManager *AFilter)
 {
+    int clipped = 0;
     SaveFileThroughRename(ACubeFileName,
-                          [&](TStream &s) { SaveToStream(s, FCubeFileCompressionLevel, AFilter); });
+                          [&](TStream &s) { clipped = SaveToStream(s, FCubeFileCompressionLevel, AFilter); });
+    return clipped;
 }
 
 // --- change protocol ---

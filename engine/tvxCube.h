@@ -81,8 +81,10 @@ public:
     void Refresh(bool SaveFilters);
     // Writes the cube file; with a filter manager of this cube only its passing
     // records. The file is replaced only when the whole cube was written.
-    void SaveToFile(const QString &ACubeFileName, TtvxFilterManager *AFilter = nullptr);
-    void SaveToStream(TStream &ACubeStream, TCompressionLevel ACompressionLevel, TtvxFilterManager *AFilter = nullptr);
+    // Both return how many texts were longer than a cube file holds
+    // (MaxStreamTextLength) and went into it cut to that length.
+    int SaveToFile(const QString &ACubeFileName, TtvxFilterManager *AFilter = nullptr);
+    int SaveToStream(TStream &ACubeStream, TCompressionLevel ACompressionLevel, TtvxFilterManager *AFilter = nullptr);
     void EndChange(TtvxChangesInCube AChanges, int AFieldIndex = -1, TObject *AMasterField = nullptr,
                    int ASplitFieldIndex = -1);
 

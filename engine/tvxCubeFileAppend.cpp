@@ -103,7 +103,9 @@ private:
             for (qint32 i = 0; i < k; ++i) {
                 const qint32 p = R.ReadPosition(st.Count, "caption position");
                 const QString caption = R.ReadUtf8String();
-                if (FApply && st.New[size_t(p)]) {
+                // Every value the file captions takes its caption, as on a first
+                // load, whether it came with this file or the cube held it already.
+                if (FApply) {
                     uv->SetWithCustomCaption(true);
                     uv->SetCaption(st.Entries[size_t(p)]->Index, caption);
                 }

@@ -1,6 +1,7 @@
 #include "engine/tvxDataTypes.h"
 
 #include "engine/tvxDefaultSettings.h"
+#include "engine/tvxStreams.h"
 
 #include "platform/data/DataSet.h"
 #include "platform/rtl/Cp1252.h"
@@ -820,7 +821,15 @@ public:
     void SaveToStream(const TtvxCommonUV *U, TStream &S) const override
     {
         const C *t = text(ValueOf(U));
-        const size_t n = t ? std::min<size_t>(textLength(t), 0xFFFF) : 0;
+        size_t n = t ? textLength(t) : 0;
+        if (n > size_t(MaxStreamTextLength)) {
+            // Cut to what the length field holds, and counted so the save can tell it.
+            TtvxClippedTexts::Add();
+            n = MaxStreamTextLength;
+            if constexpr (sizeof(C) == 2)
+                if (QChar::isHighSurrogate(t[n - 1]))
+                    --n;
+        }
         WriteLE<quint16>(S, quint16(n));
         if (n)
             S.WriteBuffer(t, qint64(n * sizeof(C)));

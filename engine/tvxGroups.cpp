@@ -3,6 +3,7 @@
 #include "engine/tvxCube.h"
 #include "engine/tvxCubeField.h"
 #include "engine/tvxError.h"
+#include "engine/tvxStreams.h"
 #include "engine/tvxUniqueValue.h"
 #include "engine/tvxValueXml.h"
 #include "engine/tvxXml.h"
@@ -341,9 +342,7 @@ void TtvxCommonGroupManager::SaveToStream(TStream &AStream) const
     WriteLE<qint32>(AStream, GroupCount());
     WriteLE<qint32>(AStream, OtherGroupIndex());
     for (PtvxGroupValue g : FListGV) {
-        const QString c = GetCaptionByGV(g);
-        WriteLE<quint16>(AStream, quint16(c.size()));
-        AStream.WriteBuffer(c.utf16(), c.size() * 2);
+        StreamWriteWideString(AStream, GetCaptionByGV(g)); // clipped to what its length holds
     }
     WriteLE<qint32>(AStream, FCountInAllGroups);
     for (size_t v = 0; v < FGroupParentList.size(); ++v)

@@ -53,6 +53,17 @@ QString DateBound(double AValue)
     return DateTimeToStr(AValue);
 }
 
+// A bound as written: a number, or the open bound of a new range ("INF", "-INF"),
+// which must come back open or a default "between" would hold only 0.
+double BoundProp(const TtvxXMLItem *AItem, const QString &AName)
+{
+    const QString text = AItem->GetProp(AName);
+    double v = 0;
+    if (tvxXMLToFloat(text, v) || (tvxXMLToNonFinite(text, v) && std::isinf(v)))
+        return v;
+    return 0;
+}
+
 } // namespace
 
 // --- range ---
@@ -228,8 +239,8 @@ void TtvxRange::LoadFromXML(const TtvxXMLItem *AItem)
 {
     const int co = tvxEnumFromName(AItem->GetProp(QStringLiteral("CompareObject")), CompareObjectNames);
     SetCompareObject(co < 0 ? rcoInvalid : TtvxRangeCompareObject(co));
-    SetLowRange(AItem->GetFloatProp(QStringLiteral("LowRange")));
-    SetHighRange(AItem->GetFloatProp(QStringLiteral("HighRange")));
+    SetLowRange(BoundProp(AItem, QStringLiteral("LowRange")));
+    SetHighRange(BoundProp(AItem, QStringLiteral("HighRange")));
     const int vc = tvxEnumFromName(AItem->GetProp(QStringLiteral("ValueCondition")), ValueConditionNames);
     SetValueCondition(vc < 0 ? rvcInvalid : TtvxRangeValueCondition(vc));
     const int tc = tvxEnumFromName(AItem->GetProp(QStringLiteral("TextCondition")), TextConditionNames);

@@ -10,6 +10,8 @@
 
 namespace {
 
+thread_local TtvxClippedTexts *clippedTexts = nullptr;
+
 void *allocOrThrow(size_t bytes)
 {
     void *p = std::malloc(bytes);
@@ -24,6 +26,7 @@ qsizetype clipUtf8(const QByteArray &bytes)
     qsizetype n = bytes.size();
     if (n <= MaxStreamTextLength)
         return n;
+    TtvxClippedTexts::Add();
     n = MaxStreamTextLength;
     while (n > 0 && (uchar(bytes[n]) & 0xC0) == 0x80)
         --n; // bytes[n] continues a character that starts before the cut
@@ -35,6 +38,7 @@ qsizetype clipUtf16(const char16_t *text, qsizetype n)
 {
     if (n <= MaxStreamTextLength)
         return n;
+    TtvxClippedTexts::Add();
     n = MaxStreamTextLength;
     if (QChar::isHighSurrogate(text[n - 1]))
         --n;
@@ -72,7 +76,34 @@ QString readUtf16(TStream &stream)
     return s;
 }
 
+// Single-byte texts: every byte is a character.
+qsizetype clipBytes(qsizetype n)
+{
+    if (n <= MaxStreamTextLength)
+        return n;
+    TtvxClippedTexts::Add();
+    return MaxStreamTextLength;
+}
+
 } // namespace
+
+TtvxClippedTexts::TtvxClippedTexts() : FOuter(clippedTexts)
+{
+    clippedTexts = this;
+}
+
+TtvxClippedTexts::~TtvxClippedTexts()
+{
+    clippedTexts = FOuter;
+    if (FOuter)
+        FOuter->FCount += FCount;
+}
+
+void TtvxClippedTexts::Add()
+{
+    if (clippedTexts)
+        ++clippedTexts->FCount;
+}
 
 // --- texts ---
 
@@ -96,7 +127,7 @@ QString StreamReadUtf8String(TStream &Stream)
 void StreamWriteAnsiString(TStream &Stream, const QString &S)
 {
     const QByteArray bytes = UnicodeToCp1252(S);
-    const qsizetype n = qMin<qsizetype>(bytes.size(), MaxStreamTextLength);
+    const qsizetype n = clipBytes(bytes.size());
     writeLength(Stream, n);
     if (n > 0)
         Stream.WriteBuffer(bytes.constData(), n);
@@ -112,7 +143,7 @@ QString StreamReadAnsiString(TStream &Stream)
 
 void StreamWriteAnsiText(TStream &Stream, const char *P)
 {
-    const qsizetype n = P ? qMin<qsizetype>(qsizetype(std::strlen(P)), MaxStreamTextLength) : 0;
+    const qsizetype n = P ? clipBytes(qsizetype(std::strlen(P))) : 0;
     writeLength(Stream, n);
     if (n > 0)
         Stream.WriteBuffer(P, n);

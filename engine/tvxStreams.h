@@ -19,6 +19,25 @@
 
 inline constexpr int MaxStreamTextLength = 65535;
 
+// Counts the texts that the writers here (and the dictionaries' text values)
+// clip to MaxStreamTextLength on this thread while it lives, so that a save
+// can say how many texts it cut. Counters nest: an inner one passes its count
+// on to the one around it when it ends.
+class TtvxClippedTexts {
+public:
+    TtvxClippedTexts();
+    ~TtvxClippedTexts();
+    TtvxClippedTexts(const TtvxClippedTexts &) = delete;
+    TtvxClippedTexts &operator=(const TtvxClippedTexts &) = delete;
+    int Count() const { return FCount; }
+    // One more text clipped, told to the innermost live counter if there is one.
+    static void Add();
+
+private:
+    TtvxClippedTexts *FOuter;
+    int FCount = 0;
+};
+
 void StreamWriteUtf8String(TStream &Stream, const QString &S);
 QString StreamReadUtf8String(TStream &Stream);
 void StreamWriteAnsiString(TStream &Stream, const QString &S);

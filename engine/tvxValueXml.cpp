@@ -25,8 +25,10 @@ Variant tvxValueFromXML(const QString &AText, TtvxVarType AType, TtvxDataType AD
         TBcd bcd;
         if (ADataType == tvdt_BCD && TryStrToBcd(AText.trimmed(), bcd))
             return Variant(bcd);
+        // A member names a value the cube may hold, infinities and NaN included.
         double d = 0;
-        tvxXMLToFloat(AText, d);
+        if (!tvxXMLToFloat(AText, d))
+            tvxXMLToNonFinite(AText, d);
         return Variant(d);
     }
     case tvvtDate: {

@@ -182,7 +182,12 @@ QString XMLToStr(const QString &S);
 // The number and date texts of the engine's XML, shared with readers that keep
 // such values outside attributes.
 QString tvxFloatToXML(double AValue);
+// A finite number only; "INF", "-INF", "NAN" and numbers beyond a double are invalid.
 bool tvxXMLToFloat(const QString &AText, double &AValue);
+// The texts tvxFloatToXML gives a non-finite value ("INF", "-INF", "NAN"), for the
+// readers whose values may be such: a cube's own data values and the open
+// bounds of a range. Numbers to compute with go through tvxXMLToFloat.
+bool tvxXMLToNonFinite(const QString &AText, double &AValue);
 QString tvxDateToXML(TDateTime AValue);
 bool tvxXMLToDate(const QString &AText, TDateTime &AValue);
 

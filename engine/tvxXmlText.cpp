@@ -231,23 +231,14 @@ QString tvxFloatToXML(double AValue)
     return QString::fromLatin1(out.c_str());
 }
 
+// Only finite numbers: "INF", "-INF" and "NAN" are no numbers to compute with,
+// so they read as invalid (and an attribute as 0), as does a number beyond the
+// range of a double.
 bool tvxXMLToFloat(const QString &AText, double &AValue)
 {
     const QString t = AText.trimmed();
     if (t.isEmpty())
         return false;
-    if (t.compare(u"INF", Qt::CaseInsensitive) == 0 || t.compare(u"+INF", Qt::CaseInsensitive) == 0) {
-        AValue = HUGE_VAL;
-        return true;
-    }
-    if (t.compare(u"-INF", Qt::CaseInsensitive) == 0) {
-        AValue = -HUGE_VAL;
-        return true;
-    }
-    if (t.compare(u"NAN", Qt::CaseInsensitive) == 0) {
-        AValue = std::nan("");
-        return true;
-    }
     const QByteArray bytes = t.toLatin1();
     for (char ch : bytes) // only plain digits, sign, point and exponent
         if (!(std::isdigit(uchar(ch)) || ch == '.' || ch == '-' || ch == '+' || ch == 'e' || ch == 'E'))
@@ -257,9 +248,23 @@ bool tvxXMLToFloat(const QString &AText, double &AValue)
         ++first;
     double v = 0;
     const auto res = std::from_chars(first, bytes.constData() + bytes.size(), v);
-    if (res.ec != std::errc() || res.ptr != bytes.constData() + bytes.size())
+    if (res.ec != std::errc() || res.ptr != bytes.constData() + bytes.size() || !std::isfinite(v))
         return false;
     AValue = v;
+    return true;
+}
+
+bool tvxXMLToNonFinite(const QString &AText, double &AValue)
+{
+    const QString t = AText.trimmed();
+    if (t.compare(u"INF", Qt::CaseInsensitive) == 0 || t.compare(u"+INF", Qt::CaseInsensitive) == 0)
+        AValue = HUGE_VAL;
+    else if (t.compare(u"-INF", Qt::CaseInsensitive) == 0)
+        AValue = -HUGE_VAL;
+    else if (t.compare(u"NAN", Qt::CaseInsensitive) == 0)
+        AValue = std::nan("");
+    else
+        return false;
     return true;
 }
 

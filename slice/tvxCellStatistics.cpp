@@ -20,7 +20,10 @@ TtvxCellStatistics::TtvxCellStatistics(int ABaseLevels, int ASecondLevels, quint
 
 int TtvxCellStatistics::IndexOfPercentile(double APercent) const
 {
-    const auto it = std::find(FPercentiles.begin(), FPercentiles.end(), APercent);
+    // NaN equals nothing, yet once computed it must be found like any other percentile.
+    const auto it = std::find_if(FPercentiles.begin(), FPercentiles.end(), [APercent](double p) {
+        return p == APercent || (std::isnan(p) && std::isnan(APercent));
+    });
     return it == FPercentiles.end() ? -1 : int(it - FPercentiles.begin());
 }
 

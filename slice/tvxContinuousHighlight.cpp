@@ -282,6 +282,12 @@ TColor TtvxContinuousHighlight::BlendColors(TColor A, TColor B, double t)
     int r0, g0, b0, r1, g1, b1;
     SplitRGB(TColor(ColorToRGB(A)), r0, g0, b0);
     SplitRGB(TColor(ColorToRGB(B)), r1, g1, b1);
+    // Bounds that are no numbers (a NaN value, infinite bounds) give no fraction:
+    // the first colour, never a NaN made into a colour channel.
+    if (!(t > 0))
+        t = 0;
+    else if (t > 1)
+        t = 1;
     // nearbyint rounds halves to even under the default rounding mode.
     auto mix = [t](int c0, int c1) { return c0 + int(std::nearbyint((c1 - c0) * t)); };
     return TColor(mix(r0, r1) + mix(g0, g1) * 256 + mix(b0, b1) * 65536);
@@ -333,8 +339,12 @@ int TtvxContinuousHighlight::BarLength(const TtvxMeasureCell *ACell, int AWidth)
         d = 0;
     else if (v >= hi)
         d = AWidth - m;
-    else
-        d = int(std::nearbyint((v - lo) * (AWidth - m) / (hi - lo)));
+    else {
+        // Only a length within the cell is made an integer: infinite bounds or a NaN
+        // value give no number here, and then the bar keeps its least length.
+        const double length = std::nearbyint((v - lo) * (AWidth - m) / (hi - lo));
+        d = length > 0 ? int(std::min(length, double(AWidth - m))) : 0;
+    }
     return m + d;
 }
 

@@ -6,3 +6,8 @@ add_test(NAME qvcube.crafted_files
           $<TARGET_FILE:qvcube> $<TARGET_FILE:qvpivot> ${PROJECT_BINARY_DIR}/test-artifacts/crafted)
 set_tests_properties(qvcube.crafted_files PROPERTIES LABELS engine TIMEOUT 300
                      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+# A save that cuts texts longer than a cube file holds says how many and exits 1.
+add_test(NAME qvcube.cut_texts
+  COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/validate/cube/check_cut_texts.py
+          $<TARGET_FILE:qvcube> ${PROJECT_BINARY_DIR}/test-artifacts/cut_texts)
+set_tests_properties(qvcube.cut_texts PROPERTIES LABELS engine TIMEOUT 300 ENVIRONMENT "LC_ALL=C.UTF-8")

@@ -9,6 +9,7 @@
 #include "engine/tvxCube.h"
 #include "engine/tvxCubeFile.h"
 #include "engine/tvxRes.h"
+#include "engine/tvxStreams.h"
 #include "platform/rtl/ProcessObjects.h"
 #include "platform/rtl/Stream.h"
 #include "platform/widgets/Dialogs.h"
@@ -88,6 +89,20 @@ bool mayWrite(const QString &AFileName)
                       mbYes | mbNo) == mrYes;
 }
 
+// A cube file holds a text of at most MaxStreamTextLength bytes; longer ones
+// were saved cut, and the user hears how many.
+QString cutTextsWarning(int ACount)
+{
+    if (ACount == 1)
+        return QStringLiteral("El cubo se guardó, pero un texto era más largo de lo que admite un archivo de cubo "
+                              "(%1 bytes) y se guardó cortado.")
+            .arg(MaxStreamTextLength);
+    return QStringLiteral("El cubo se guardó, pero %1 textos eran más largos de lo que admite un archivo de cubo "
+                          "(%2 bytes) y se guardaron cortados.")
+        .arg(ACount)
+        .arg(MaxStreamTextLength);
+}
+
 void writeFile(TtvxSlice *ASlice, TFileKind AKind, const QString &AChosenName)
 {
     const QString name = changeFileExt(AChosenName, QLatin1String(info(AKind).Extension));
@@ -95,7 +110,9 @@ void writeFile(TtvxSlice *ASlice, TFileKind AKind, const QString &AChosenName)
         return;
     reportingFailures([&] {
         if (AKind == fkCube) {
-            ASlice->Cube()->SaveToFile(name);  // at the cube's own compression level
+            const int cut = ASlice->Cube()->SaveToFile(name); // at the cube's own compression level
+            if (cut > 0)
+                MessageDlg(cutTextsWarning(cut), mtWarning, mbOK);
             return;
         }
         TMemoryStream layout;

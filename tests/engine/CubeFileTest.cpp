@@ -909,3 +909,104 @@ TEST(CubeFileTest, AppendedGroupsAreKept)
         EXPECT_EQ(g->GroupCount(), c.grouped ? 3 : 2);
     }
 }
+
+namespace {
+
+// The caption of a value of S, or its text when it has none of its own.
+QString captionOf(TtvxCube *ACube, const char *AValue)
+{
+    auto *uv = static_cast<TtvxCommonUVField *>(ACube->Fields()->Items(0))->UniqueValues();
+    return uv->GetCaption(uv->GetUVIndex(Variant(QString::fromLatin1(AValue))));
+}
+
+void setCaption(TtvxCube *ACube, const char *AValue, const QString &ACaption)
+{
+    auto *uv = static_cast<TtvxCommonUVField *>(ACube->Fields()->Items(0))->UniqueValues();
+    uv->SetWithCustomCaption(true);
+    uv->SetCaption(uv->GetUVIndex(Variant(QString::fromLatin1(AValue))), ACaption);
+}
+
+} // namespace
+
+TEST(CubeFileTest, AppendedCaptionsReachEveryValueTheFileCarries)
+{
+    // The file captions b, which the cube may already hold, and c, which is new to it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("captions.mdc"));
+    auto file = texts({"b", "c", "d"});
+    setCaption(file->Cube.get(), "b", QStringLiteral("Be"));
+    setCaption(file->Cube.get(), "c", QStringLiteral("Ce"));
+    file->Cube->SaveToFile(path);
+
+    struct {
+        std::initializer_list<const char *> values;
+        bool captioned; // the cube captions a, b and d before the append
+    } cases[] = {{{"a"}, false}, {{"a", "b", "d"}, false}, {{"a", "b", "d"}, true}};
+    for (const auto &c : cases) {
+        auto t = texts(c.values);
+        if (c.captioned)
+            for (const char *v : {"a", "b", "d"})
+                setCaption(t->Cube.get(), v, QStringLiteral("own %1").arg(QLatin1String(v)));
+        ASSERT_TRUE(t->Cube->AppendFromFile(path));
+        // As a first load of the file would show them.
+        EXPECT_EQ(captionOf(t->Cube.get(), "b"), QStringLiteral("Be")) << c.captioned;
+        EXPECT_EQ(captionOf(t->Cube.get(), "c"), QStringLiteral("Ce")) << c.captioned;
+        // What the file does not caption keeps the cube's own caption.
+        EXPECT_EQ(captionOf(t->Cube.get(), "a"), c.captioned ? QStringLiteral("own a") : QStringLiteral("a"));
+        EXPECT_EQ(captionOf(t->Cube.get(), "d"), c.captioned ? QStringLiteral("own d") : QStringLiteral("d"));
+    }
+    TtvxCube first;
+    ASSERT_TRUE(first.LoadFromFile(path));
+    EXPECT_EQ(captionOf(&first, "b"), QStringLiteral("Be"));
+}
+
+// A cube file keeps a text in at most 65,535 bytes (UTF-8) or code units: a save
+// writes a longer one cut there, and says how many it cut.
+TEST(CubeFileTest, ASaveTellsHowManyTextsItCut)
+{
+    const QString longText = QString(70000, QLatin1Char('x'));
+    auto t = std::make_unique<TestCube>();
+    t->Data->AddField(QStringLiteral("S"), ftString, 0); // sized by the longest value
+    t->Data->AddField(QStringLiteral("W"), ftWideString, 0);
+    t->Data->AppendRecord({Variant(longText), Variant(QStringLiteral("corto"))});
+    t->Data->AppendRecord({Variant(QStringLiteral("a")), Variant(QString(70000, QChar(0xF1)))});
+    t->Open();
+    ASSERT_TRUE(t->Cube->Active());
+    {
+        TMemoryStream m;
+        EXPECT_EQ(t->Cube->SaveToStream(m, TCompressionLevel::clNone), 2);
+    }
+    // A caption of a value, a group's caption and the cube's own caption count as well.
+    auto *s = static_cast<TtvxCommonUVField *>(t->Cube->Fields()->Items(0));
+    TtvxBaseUniqueValues *uv = s->UniqueValues();
+    uv->SetWithCustomCaption(true);
+    const QString longCaption(70000, QLatin1Char('y'));
+    uv->SetCaption(1, longCaption);
+    uv->SetWithGroup(true);
+    const QString wideText(40000, QChar(0xF1)); // 80,000 bytes in UTF-8
+    uv->GroupManager()->AddUVInGroup(0, uv->GroupManager()->CreateGroup(wideText)->Index);
+    t->Cube->SetCaption(longText);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.mdc"));
+    EXPECT_EQ(t->Cube->SaveToFile(path), 5);
+
+    TtvxCube back;
+    ASSERT_TRUE(back.LoadFromFile(path));
+    auto text = [&](int AField, int ARecord) {
+        return VarToStr(back.SourceHolder()->GetUniqueValueAsVariant(ARecord, back.Fields()->Items(AField)));
+    };
+    EXPECT_EQ(text(0, 0), longText.left(MaxStreamTextLength));
+    EXPECT_EQ(text(1, 1), QString(MaxStreamTextLength, QChar(0xF1)));
+    EXPECT_EQ(text(1, 0), QStringLiteral("corto"));
+    EXPECT_EQ(back.Caption(), longText.left(MaxStreamTextLength));
+    TtvxBaseUniqueValues *backUV = static_cast<TtvxCommonUVField *>(back.Fields()->Items(0))->UniqueValues();
+    EXPECT_EQ(backUV->GetCaption(1), longCaption.left(MaxStreamTextLength));
+    // Cut on a character: two bytes each, so 32,767 of them.
+    ASSERT_TRUE(backUV->WithGroup());
+    EXPECT_EQ(backUV->GroupManager()->GetCaption(0), wideText.left(MaxStreamTextLength / 2));
+
+    // Nothing too long, nothing told.
+    auto small = texts({"a", "b"});
+    TMemoryStream m;
+    EXPECT_EQ(small->Cube->SaveToStream(m, TCompressionLevel::clMax), 0);
+}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -241,4 +242,18 @@ TEST_F(RangeTest, AsStringOfTheDefaultRange)
     EXPECT_EQ(range.AsString(), "Cell value between -INF and INF");
     range.SetCompareObject(rcoDate);
     EXPECT_EQ(range.AsString(), "Cell value between -INF and INF");
+}
+
+TEST_F(RangeTest, ABoundThatIsNoNumberReadsAsZeroAndOpenBoundsStayOpen)
+{
+    TtvxXMLItem item;
+    item.SetText("CompareObject=\"rcoValue\" LowRange=\"NAN\" HighRange=\"1e999\" ValueCondition=\"rvcBetween\"");
+    TtvxRange range;
+    range.LoadFromXML(&item);
+    EXPECT_EQ(range.LowRange(), 0.0);
+    EXPECT_EQ(range.HighRange(), 0.0);
+    item.SetText("CompareObject=\"rcoValue\" LowRange=\"-INF\" HighRange=\"INF\" ValueCondition=\"rvcBetween\"");
+    range.LoadFromXML(&item);
+    EXPECT_EQ(range.LowRange(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(range.HighRange(), std::numeric_limits<double>::infinity());
 }

@@ -247,12 +247,32 @@ TEST(XmlItemAttributes, FloatsReadBackExactly)
         EXPECT_EQ(item.GetProp("v"), c.text);
         EXPECT_EQ(item.GetFloatProp("v"), c.value);
     }
-    const double hard[] = {1.0 / 3, 0.1 + 0.2, 2.0 / 3 * 1E-7, 123456789.123456789, 1.7976931348623157E308,
-                           4.9E-324, std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity()};
+    const double hard[] = {1.0 / 3, 0.1 + 0.2, 2.0 / 3 * 1E-7, 123456789.123456789, 1.7976931348623157E308, 4.9E-324};
     for (double v : hard) {
         item.SetFloatProp("v", v);
         EXPECT_EQ(item.GetFloatProp("v"), v) << item.GetProp("v").toStdString();
+    }
+}
+
+TEST(XmlItemAttributes, FloatsThatAreNoFiniteNumbersReadAsInvalid)
+{
+    TtvxXMLItem item;
+    for (const char *text : {"INF", "-INF", "+INF", "inf", "NAN", "NaN", "-nan", "1e400", "-1E309", "Infinity"}) {
+        item.SetProp("f", text);
+        EXPECT_EQ(item.GetFloatProp("f"), 0.0) << text;
+        double v = 7;
+        EXPECT_FALSE(tvxXMLToFloat(QString::fromLatin1(text), v)) << text;
+        EXPECT_EQ(v, 7.0) << text;
+    }
+    // What the writer gives such values is still known to the readers that need it.
+    const double nonFinite[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                std::nan("")};
+    for (double v : nonFinite) {
+        item.SetFloatProp("f", v);
+        EXPECT_EQ(item.GetFloatProp("f"), 0.0) << item.GetProp("f").toStdString();
+        double back = 0;
+        ASSERT_TRUE(tvxXMLToNonFinite(item.GetProp("f"), back));
+        EXPECT_TRUE(std::isnan(v) ? std::isnan(back) : back == v);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ReadsTestSupport.h"
 
 #include "slice/tvxAggregates.h"
+#include "slice/tvxCellStatistics.h"
 #include "slice/tvxContinuousHighlight.h"
 #include "slice/tvxHighlights.h"
 #include "slice/tvxMeasureField.h"
@@ -14,6 +15,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -474,4 +477,65 @@ TEST_F(MeasureHighlightsOnStores, ARuleChangeRepaintsTheCells)
     rule->SetKind(chkBarChart);
     ASSERT_EQ(log.Entries.size(), 1u);
     EXPECT_TRUE(log.Entries[0].Changes.Contains(chs_Fact));
+}
+
+// Bounds or values that are no finite numbers, however they reach a rule, paint as the
+// least: the min colour and the shortest bar, never a NaN made into a colour or a length.
+TEST(ContinuousHighlight, BoundsAndValuesThatAreNoNumbersPaintAsTheLeast)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    const struct {
+        double Lo, Hi, Value;
+    } cases[] = {{-inf, inf, 5}, {-inf, inf, 0}, {0, inf, 5}, {-inf, 0, -5}, {0, 10, nan}, {nan, nan, 5}};
+    for (const auto &c : cases) {
+        TFixedRules rules;
+        rules.Lo = c.Lo;
+        rules.Hi = c.Hi;
+        auto *rule = rules.Add<TtvxContinuousHighlight>();
+        const TtvxMeasureCell cell = CellOf(c.Value);
+        const auto what = testing::Message() << c.Lo << ' ' << c.Hi << ' ' << c.Value;
+        EXPECT_EQ(rule->GetStyleFor(&cell)->FillColor(), rule->MinValueColor()) << what;
+        rule->SetKind(chkThreeColorScale);
+        rule->SetMidValueType(chvNumber);
+        rule->SetMidValue(nan);
+        EXPECT_EQ(rule->GetStyleFor(&cell)->FillColor(), rule->MinValueColor()) << what;
+        rule->SetKind(chkBarChart);
+        EXPECT_EQ(rule->BarLength(&cell, 100), 10) << what;
+    }
+}
+
+TEST(ContinuousHighlight, NumbersThatAreNoFiniteNumbersReadFromALayoutAsZero)
+{
+    TtvxXMLItem item;
+    item.SetText(
+        QStringLiteral("Kind=\"chkBarChart\" MinValue=\"-INF\" MaxValue=\"INF\" MidValue=\"NaN\" "
+                       "MinValueType=\"chvNumber\" MaxValueType=\"chvNumber\" MidValueType=\"chvPercentileByRow\""));
+    TtvxXMLItem *set = item.Add(QStringLiteral("ICONSET"));
+    for (const char *v : {"1e400", "-INF", "NAN"}) {
+        TtvxXMLItem *icon = set->Add(QStringLiteral("ICON"));
+        icon->SetText(QStringLiteral("ImageIndex=\"0\" ImageValue=\"%1\"").arg(QLatin1String(v)));
+    }
+    TtvxCustomHighlights rules;
+    auto *rule = rules.Add<TtvxContinuousHighlight>();
+    rule->SetMinValue(3);
+    rule->LoadFromXML(&item);
+    EXPECT_EQ(rule->MinValue(), 0.0);
+    EXPECT_EQ(rule->MaxValue(), 0.0);
+    EXPECT_EQ(rule->MidValue(), 0.0);
+    for (int i = 0; i < rule->ImageCount(); ++i)
+        EXPECT_EQ(rule->ImageValue(i), 0.0) << i;
+}
+
+TEST_F(MeasureHighlightsOnStores, ANaNPercentileIsComputedOnce)
+{
+    const TtvxMeasureHighlights *rules = Measure->Highlights();
+    const TtvxMeasureCell s1m1 = Cell("M1", "S1");
+    for (int pass = 0; pass < 3; ++pass) {
+        rules->GetPercentile(&s1m1, false, std::nan(""));
+        rules->GetPercentile(&s1m1, false, 50);
+    }
+    const TtvxCellStatistics *stats = Measure->CellStatistics();
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->PercentilesCount(), 2);
+    EXPECT_EQ(rules->GetPercentile(&s1m1, false, 50), 7); // S1: 4, 7, 9
 }

@@ -4,6 +4,7 @@
 #include "slice/tvxMeasureField.h"
 
 #include "engine/tvxRange.h"
+#include "engine/tvxXml.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,13 @@ struct HighlightedRegions : ::testing::Test {
             if (c.Text.startsWith(QLatin1String(APrefix)))
                 return &c;
         return nullptr;
+    }
+    std::vector<TColor> Fills() const
+    {
+        std::vector<TColor> fills;
+        for (const DrawnCell &c : s.grid.painter->data)
+            fills.push_back(c.Fill);
+        return fills;
     }
     QColor Pixel(const QImage &AImage, const DrawnCell *ACell, int AX)
     {
@@ -119,6 +127,39 @@ TEST_F(HighlightedRegions, IconsStandAtTheCellsLeftEdgeByTheirThresholds)
     EXPECT_FALSE(top.isEmpty());
     EXPECT_FALSE(bottom.isEmpty());
     EXPECT_NE(top, bottom);
+}
+
+// A layout whose scale bounds are no finite numbers paints the grid as bounds of 0 do.
+TEST_F(HighlightedRegions, ScaleBoundsThatAreNoNumbersPaintAsZero)
+{
+    for (const TtvxContinuousHighlightKind kind : {chkTwoColorScale, chkThreeColorScale, chkBarChart}) {
+        Rule->BeginUpdate();
+        Rule->SetKind(kind);
+        Rule->SetMinValueType(chvNumber);
+        Rule->SetMaxValueType(chvNumber);
+        Rule->SetMidValueType(chvPercentileByCol);
+        Rule->SetMinValue(0);
+        Rule->SetMaxValue(0);
+        Rule->SetMidValue(0);
+        Rule->EndUpdate();
+        const QImage zero = s.paint();
+        const std::vector<TColor> zeroFills = Fills();
+
+        TtvxXMLItem element;
+        Rule->SaveToXML(&element);
+        element.SetProp(QStringLiteral("MinValue"), QStringLiteral("-INF"));
+        element.SetProp(QStringLiteral("MaxValue"), QStringLiteral("INF"));
+        element.SetProp(QStringLiteral("MidValue"), QStringLiteral("NAN"));
+        Rule->SetMinValue(30);
+        Rule->SetMaxValue(40);
+        Rule->SetMidValue(50);
+        Rule->LoadFromXML(&element);
+        EXPECT_EQ(Rule->MinValue(), 0.0);
+        EXPECT_EQ(Rule->MaxValue(), 0.0);
+        EXPECT_EQ(Rule->MidValue(), 0.0);
+        EXPECT_TRUE(s.paint() == zero) << kind;
+        EXPECT_EQ(Fills(), zeroFills) << kind;
+    }
 }
 
 // Products by region leave two cells without records: Plum in the South, Kiwi in no region.

@@ -197,6 +197,36 @@ TEST_F(SliceGridToolbarTest, SavingPicksTheFileByTheFilterLineAndReplacesTheExte
     EXPECT_TRUE(dialogs.questions.isEmpty());
 }
 
+// Texts longer than a cube file holds go into it cut, and the save says how many.
+TEST_F(SliceGridToolbarTest, ASaveThatCutsTextsSaysHowMany)
+{
+    const QString longText(70000, QLatin1Char('x'));
+    const struct {
+        bool Description;
+        const char *Told;
+    } cases[] = {{false, "pero un texto era"}, {true, "pero 2 textos eran"}};
+    for (const auto &c : cases) {
+        dialogs.questions.clear();
+        data.cube.SetCaption(longText);
+        data.cube.SetDescription(c.Description ? longText : QString());
+        answer(path("largo.mdc"), 1);
+        button(0)->Click();
+        ASSERT_EQ(dialogs.questions.size(), 1) << c.Told;
+        EXPECT_TRUE(dialogs.questions[0].startsWith(QStringLiteral("El cubo se guardó, pero"))) << c.Told;
+        EXPECT_TRUE(dialogs.questions[0].contains(QLatin1String(c.Told))) << qPrintable(dialogs.questions[0]);
+        EXPECT_TRUE(dialogs.questions[0].contains(QStringLiteral("65535"))) << qPrintable(dialogs.questions[0]);
+        QFile::remove(path("largo.mdc"));
+    }
+    // The file is written all the same, with the texts cut.
+    dialogs.reply = mrYes;
+    answer(path("largo.mdc"), 1);
+    button(0)->Click();
+    TtvxCube reopened;
+    ASSERT_TRUE(reopened.LoadFromFile(path("largo.mdc")));
+    EXPECT_EQ(reopened.Caption(), longText.left(65535));
+    EXPECT_EQ(reopened.SourceHolder()->RecordsCount(), 7);
+}
+
 TEST_F(SliceGridToolbarTest, AnExistingFileUnderTheFinalNameIsAskedAbout)
 {
     {

@@ -41,7 +41,9 @@ const char kUsage[] =
     "       qvcube info CUBE.mdc\n"
     "       qvcube resave IN.mdc OUT.mdc [--compress LEVEL] [--now YYYY-MM-DDThh:mm:ss]\n"
     "load and info print one line per cube field (name, type, distinct values); info adds the\n"
-    "record count. --now fixes the clock behind every timestamp written.\n";
+    "record count. --now fixes the clock behind every timestamp written. A save or resave that\n"
+    "cuts texts longer than a cube file holds (65535 bytes) writes the file, says how many it\n"
+    "cut and exits with status 1.\n";
 
 int main(int argc, char **argv)
 {

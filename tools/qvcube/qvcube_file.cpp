@@ -3,8 +3,11 @@
 //   qvcube info CUBE.mdc
 //   qvcube resave IN.mdc OUT.mdc [--compress ...] [--now ...]
 // --now fixes the clock behind every timestamp written, so files compare byte for byte.
+// A save that had to cut texts to the length a cube file holds writes the file all
+// the same, says how many it cut on stderr and exits with status 1.
 
 #include "engine/tvxCubeFile.h"
+#include "engine/tvxStreams.h"
 #include "tools/common/CsvCube.h"
 #include "tools/common/ToolFlags.h"
 #include "tools/common/ToolMain.h"
@@ -76,6 +79,16 @@ void OpenCube(TtvxCube &cube, const QString &path)
         throw Exception(QStringLiteral("\"%1\" is not a cube file").arg(path));
 }
 
+// The exit status of a save: 1, with a word on stderr, when texts went in cut.
+int ToldCut(int cut, const QString &path)
+{
+    if (cut == 0)
+        return 0;
+    std::fprintf(stderr, "qvcube: %d text%s longer than %d bytes cut to fit %s\n", cut, cut == 1 ? "" : "s",
+                 MaxStreamTextLength, qPrintable(path));
+    return 1;
+}
+
 int Save(const TOptions &o)
 {
     if (o.Csv.isEmpty() || o.Out.isEmpty() || !o.Plain.isEmpty())
@@ -86,8 +99,7 @@ int Save(const TOptions &o)
     if (!cube.Active())
         throw Exception(QStringLiteral("the cube did not open"));
     cube.SetCubeFileCompressionLevel(o.Level);
-    cube.SaveToFile(o.Out);
-    return 0;
+    return ToldCut(cube.SaveToFile(o.Out), o.Out);
 }
 
 int Info(const TOptions &o)
@@ -109,8 +121,7 @@ int Resave(const TOptions &o)
     TtvxCube cube;
     OpenCube(cube, o.Plain[0]);
     cube.SetCubeFileCompressionLevel(o.Level);
-    cube.SaveToFile(o.Plain[1]);
-    return 0;
+    return ToldCut(cube.SaveToFile(o.Plain[1]), o.Plain[1]);
 }
 
 } // namespace
