@@ -49,6 +49,20 @@ struct TtvxSourceTreeLevel {
     // the top-N Other node's) under node AParent of AUp.
     void AppendNode(qint32 AKey, int AGroupCount, const TtvxSourceTreeLevel &AUp, qint32 AParent, qint32 AFirstChild,
                     qint32 AOtherKey = -1);
+
+    // AEdit(ATo's list, AFrom's list) for every kind of state and size list of two levels.
+    template <class To, class From, class Edit>
+    static void EachStateList(To &ATo, From &AFrom, const Edit &AEdit)
+    {
+        AEdit(ATo.FPropSelf, AFrom.FPropSelf);
+        AEdit(ATo.FPropTotalSelf, AFrom.FPropTotalSelf);
+        AEdit(ATo.FPropAdditionalTotalSelf, AFrom.FPropAdditionalTotalSelf);
+        AEdit(ATo.FPropMeasures, AFrom.FPropMeasures);
+        AEdit(ATo.FWidths, AFrom.FWidths);
+        AEdit(ATo.FHeights, AFrom.FHeights);
+        AEdit(ATo.FAdditionalTotalWidths, AFrom.FAdditionalTotalWidths);
+        AEdit(ATo.FAdditionalTotalHeights, AFrom.FAdditionalTotalHeights);
+    }
 };
 
 // The tree of the distinct value combinations of an axis's fields over all

@@ -76,19 +76,11 @@ void TtvxAxisSourceTree::ResetLevel(TtvxSourceTreeLevel &ALevel)
     keep(ALevel.FirstChild, fresh.FirstChild);
     keep(ALevel.Count, fresh.Count);
     keep(ALevel.Good, fresh.Good);
-    auto zeroLists = [](auto &AFrom, auto &ATo) {
+    TtvxSourceTreeLevel::EachStateList(fresh, ALevel, [](auto &ATo, auto &AFrom) {
         for (auto &list : AFrom)
             list.clear(); // refilled with zeros by ResizeLists
         ATo.swap(AFrom);
-    };
-    zeroLists(ALevel.FPropSelf, fresh.FPropSelf);
-    zeroLists(ALevel.FPropTotalSelf, fresh.FPropTotalSelf);
-    zeroLists(ALevel.FPropAdditionalTotalSelf, fresh.FPropAdditionalTotalSelf);
-    zeroLists(ALevel.FPropMeasures, fresh.FPropMeasures);
-    zeroLists(ALevel.FWidths, fresh.FWidths);
-    zeroLists(ALevel.FHeights, fresh.FHeights);
-    zeroLists(ALevel.FAdditionalTotalWidths, fresh.FAdditionalTotalWidths);
-    zeroLists(ALevel.FAdditionalTotalHeights, fresh.FAdditionalTotalHeights);
+    });
     ALevel = std::move(fresh);
 }
 

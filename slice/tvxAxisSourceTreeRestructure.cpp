@@ -224,24 +224,11 @@ void CopyListEntries(Lists &ADest, size_t dj, const Lists &ASource, size_t sj)
             ADest[m][dj] = ASource[m][sj];
 }
 
-// AEdit(ATo's lists, AFrom's lists) for every kind of state and size list.
-template <class Edit>
-void EachStateList(TtvxSourceTreeLevel &ATo, const TtvxSourceTreeLevel &AFrom, const Edit &AEdit)
-{
-    AEdit(ATo.FPropSelf, AFrom.FPropSelf);
-    AEdit(ATo.FPropTotalSelf, AFrom.FPropTotalSelf);
-    AEdit(ATo.FPropAdditionalTotalSelf, AFrom.FPropAdditionalTotalSelf);
-    AEdit(ATo.FPropMeasures, AFrom.FPropMeasures);
-    AEdit(ATo.FWidths, AFrom.FWidths);
-    AEdit(ATo.FHeights, AFrom.FHeights);
-    AEdit(ATo.FAdditionalTotalWidths, AFrom.FAdditionalTotalWidths);
-    AEdit(ATo.FAdditionalTotalHeights, AFrom.FAdditionalTotalHeights);
-}
-
 // Every state and size of node sj of AFrom into node dj of ATo.
 void CopyNodeStates(TtvxSourceTreeLevel &ATo, size_t dj, const TtvxSourceTreeLevel &AFrom, size_t sj)
 {
-    EachStateList(ATo, AFrom, [&](auto &ADest, const auto &ASource) { CopyListEntries(ADest, dj, ASource, sj); });
+    TtvxSourceTreeLevel::EachStateList(
+        ATo, AFrom, [&](auto &ADest, const auto &ASource) { CopyListEntries(ADest, dj, ASource, sj); });
 }
 
 } // namespace
@@ -287,7 +274,7 @@ namespace {
 TtvxSourceTreeLevel StatesOfNode(const TtvxSourceTreeLevel &ALevel, size_t AIndex)
 {
     TtvxSourceTreeLevel one;
-    EachStateList(one, ALevel, [AIndex](auto &ADest, const auto &ASource) {
+    TtvxSourceTreeLevel::EachStateList(one, ALevel, [AIndex](auto &ADest, const auto &ASource) {
         ADest.resize(ASource.size());
         for (size_t m = 0; m < ASource.size(); ++m)
             ADest[m].assign(1, AIndex < ASource[m].size() ? ASource[m][AIndex] : 0);
