@@ -7,12 +7,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 QString ProgramFolder()
@@ -181,6 +189,77 @@ void SaveFileThroughRename(const QString &path, const std::function<void(TStream
 
 // --- taking turns at saving ---
 
+namespace {
+
+// How long a save waits for another program's turn to end: a save takes a
+// blink, so a lock held longer is held by something that is not saving.
+constexpr int kTurnWaitSeconds = 5;
+
+// Wakes a thread waiting in flock(): the handler does nothing, and without
+// SA_RESTART the call returns EINTR. Sent only to threads made for waiting.
+int wakeSignal()
+{
+    static const int signal = [] {
+        const int s = SIGRTMIN + 4;
+        struct sigaction action {};
+        action.sa_handler = [](int) {};
+        sigemptyset(&action.sa_mask);
+        ::sigaction(s, &action, nullptr);
+        return s;
+    }();
+    return signal;
+}
+
+// Waits in the kernel for the lock on `handle`, as a blocking flock() does,
+// so that a waiting save gets its turn as soon as the other one ends, but
+// for `limit` at most. 0 when taken, EWOULDBLOCK when the time ran out,
+// else the error.
+int lockWithin(int handle, std::chrono::seconds limit)
+{
+    if (::flock(handle, LOCK_EX | LOCK_NB) == 0)
+        return 0;
+    if (errno != EWOULDBLOCK)
+        return errno;
+    const int signal = wakeSignal();
+    std::mutex guard;
+    std::condition_variable ended;
+    bool finished = false;
+    std::atomic<bool> stop{false};
+    int error = 0;
+    std::thread waiter;
+    try {
+        waiter = std::thread([&] {
+            sigset_t wake;
+            sigemptyset(&wake);
+            sigaddset(&wake, signal);
+            ::pthread_sigmask(SIG_UNBLOCK, &wake, nullptr);
+            int result = 0;
+            do {
+                result = ::flock(handle, LOCK_EX) == 0 ? 0 : errno;
+            } while (result == EINTR && !stop);
+            const std::lock_guard<std::mutex> lock(guard);
+            error = result == EINTR ? EWOULDBLOCK : result;
+            finished = true;
+            ended.notify_one();
+        });
+    } catch (const std::system_error &e) {
+        return e.code().value(); // no thread to wait in
+    }
+    std::unique_lock<std::mutex> lock(guard);
+    if (!ended.wait_for(lock, limit, [&] { return finished; })) {
+        stop = true;
+        // A signal that comes before the waiter is back in flock() wakes
+        // nothing: send it until the waiter has ended.
+        while (!ended.wait_for(lock, std::chrono::milliseconds(10), [&] { return finished; }))
+            ::pthread_kill(waiter.native_handle(), signal);
+    }
+    lock.unlock();
+    waiter.join();
+    return error;
+}
+
+} // namespace
+
 TFileSaveLock::TFileSaveLock(const QString &APath)
 {
     const QByteArray target = followLinks(QFile::encodeName(APath));
@@ -202,14 +281,17 @@ TFileSaveLock::TFileSaveLock(const QString &APath)
             return;
         throw EFileError(QStringLiteral("Cannot lock file \"%1\". %2").arg(APath, systemError(errno)));
     }
-    while (::flock(FHandle, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            const int error = errno;
-            ::close(FHandle);
-            FHandle = -1;
-            throw EFileError(QStringLiteral("Cannot lock file \"%1\". %2").arg(APath, systemError(error)));
-        }
-    }
+    const int error = lockWithin(FHandle, std::chrono::seconds(kTurnWaitSeconds));
+    if (error == 0)
+        return;
+    ::close(FHandle);
+    FHandle = -1;
+    if (error == EWOULDBLOCK)
+        throw EFileError(QStringLiteral("Otro programa está guardando el archivo \"%1\"; se esperó %2 segundos a "
+                                        "que terminara.")
+                             .arg(APath)
+                             .arg(kTurnWaitSeconds));
+    throw EFileError(QStringLiteral("Cannot lock file \"%1\". %2").arg(APath, systemError(error)));
 }
 
 TFileSaveLock::~TFileSaveLock()

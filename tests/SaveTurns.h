@@ -1,0 +1,81 @@
+#pragma once
+// Programs taking turns at saving a file through its lock file
+// (".NAME.lock" beside it): another program that keeps the lock.
+
+#include "TwoProcesses.h"
+
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+
+// The lock file of a saved file.
+inline QString SaveLockPath(const QString &file)
+{
+    const QFileInfo info(file);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
+}
+
+// Another program holding a file's save lock: a child process, running as
+// the account asked for, opens the lock file for reading only (as anyone who
+// may read it can), takes the lock and keeps it until Release() or until
+// 90 seconds have passed.
+class TLockHolder {
+public:
+    TLockHolder(const QString &file, TChildAccount account)
+    {
+        int ready[2];
+        int release[2];
+        if (::pipe(ready) != 0)
+            return;
+        if (::pipe(release) != 0) {
+            ::close(ready[0]);
+            ::close(ready[1]);
+            return;
+        }
+        const QByteArray path = QFile::encodeName(SaveLockPath(file));
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            const int fd = BecomeAccount(account) ? ::open(path.constData(), O_RDONLY | O_CLOEXEC) : -1;
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                ::_exit(1);
+            if (::write(ready[1], "1", 1) != 1)
+                ::_exit(1);
+            pollfd wait{};
+            wait.fd = release[0];
+            wait.events = POLLIN;
+            ::poll(&wait, 1, 90 * 1000); // until released, or 90 s
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        releaseFd_ = release[1];
+        char byte = 0;
+        holding_ = pid_ > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~TLockHolder() { Release(); }
+    TLockHolder(const TLockHolder &) = delete;
+    TLockHolder &operator=(const TLockHolder &) = delete;
+
+    // Took the lock and keeps it still.
+    bool Holding() const { return holding_ && pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+    // Lets the lock go: the child ends.
+    void Release()
+    {
+        if (releaseFd_ >= 0)
+            ::close(releaseFd_);
+        releaseFd_ = -1;
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int releaseFd_ = -1;
+    bool holding_ = false;
+};
