@@ -1,6 +1,7 @@
 #pragma once
 // Programs taking turns at saving a file through its lock file
-// (".NAME.lock" beside it): another program that keeps the lock.
+// (".NAME.lock" beside it): another program that keeps the lock, and a lock
+// file nobody but its maker may open.
 
 #include "TwoProcesses.h"
 
@@ -9,6 +10,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 // The lock file of a saved file.
 inline QString SaveLockPath(const QString &file)
@@ -79,3 +83,42 @@ private:
     int releaseFd_ = -1;
     bool holding_ = false;
 };
+
+// Makes the lock file of `file` one nobody but its maker may open (mode
+// 000, as a user who may write the folder can leave it), gives the file and
+// its folder to the unprivileged account, and has two unprivileged programs
+// save at once, 200 values each: first where they may write the folder,
+// then where they may not. `save(which, i)` saves one value and returns what
+// the program told ("" when it saved). Succeeds when every save was refused,
+// for the lock file where the folder may be written and by the save itself
+// where it may not.
+inline ::testing::AssertionResult EverySaveRefusedBesideAnUnopenableLock(
+    const QString &file, const std::function<QString(int which, int i)> &save)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+    if (::chmod(QFile::encodeName(SaveLockPath(file)).constData(), 0) != 0 || !GiveToUnprivileged(file) ||
+        !GiveToUnprivileged(QFile::decodeName(folder)))
+        return ::testing::AssertionFailure() << "the lock file or the folder could not be set up";
+    const struct {
+        const char *folder;
+        mode_t mode;
+        const char *refusal;
+    } cases[] = {{"the user may write", 0755, "No se puede abrir el archivo de bloqueo"},
+                 {"the user may not write", 0555, "Cannot create file"}};
+    for (const auto &c : cases) {
+        ::chmod(folder.constData(), c.mode);
+        const bool refused = RunInTwoProcesses(
+            [&](int which) {
+                for (int i = 0; i < 200; ++i)
+                    if (!save(which, i).contains(QLatin1String(c.refusal)))
+                        return false;
+                return true;
+            },
+            TChildAccount::Unprivileged);
+        ::chmod(folder.constData(), 0755);
+        if (!refused)
+            return ::testing::AssertionFailure() << "in a folder " << c.folder
+                                                 << ", a save went on or was refused for another reason";
+    }
+    return ::testing::AssertionSuccess();
+}

@@ -42,7 +42,7 @@ inline bool BecomeAccount(TChildAccount account)
 // forked from this one and let go together; true when both bodies returned
 // true and both processes ended well. A body runs in its child alone: what
 // it changes in memory stays there, what it writes to files is shared.
-inline bool RunInTwoProcesses(const std::function<bool(int which)> &body)
+inline bool RunInTwoProcesses(const std::function<bool(int which)> &body, TChildAccount account = TChildAccount::Same)
 {
     int gate[2];
     if (::pipe(gate) != 0)
@@ -54,7 +54,7 @@ inline bool RunInTwoProcesses(const std::function<bool(int which)> &body)
             ::close(gate[1]);
             char go = 0;
             bool done = false;
-            if (::read(gate[0], &go, 1) == 1) {
+            if (BecomeAccount(account) && ::read(gate[0], &go, 1) == 1) {
                 try {
                     done = body(which);
                 } catch (...) {

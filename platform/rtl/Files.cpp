@@ -258,14 +258,20 @@ int lockWithin(int handle, std::chrono::seconds limit)
     return error;
 }
 
+// Whether this user may make and remove files in the folder.
+bool folderWritable(const QByteArray &folder)
+{
+    return ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 } // namespace
 
 TFileSaveLock::TFileSaveLock(const QString &APath)
 {
     const QByteArray target = followLinks(QFile::encodeName(APath));
     const QFileInfo info(QFile::decodeName(target));
-    const QByteArray lockPath =
-        QFile::encodeName(info.absolutePath()) + "/." + QFile::encodeName(info.fileName()) + ".lock";
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray lockPath = folder + "/." + QFile::encodeName(info.fileName()) + ".lock";
     // Opened for reading, which is all a lock needs, so that the users who
     // share the file share its lock too; it holds nothing and is made
     // readable by all (never through a link planted in its place).
@@ -275,11 +281,20 @@ TFileSaveLock::TFileSaveLock(const QString &APath)
     else if (errno == EEXIST)
         FHandle = ::open(lockPath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (FHandle < 0) {
+        const int error = errno;
+        const bool refused = error == EACCES || error == EPERM || error == EROFS;
         // A folder this user may not write: no save of his can replace the
         // file there either, and the save says why in its own words.
-        if (errno == EACCES || errno == EPERM || errno == EROFS)
+        if (refused && !folderWritable(folder))
             return;
-        throw EFileError(QStringLiteral("Cannot lock file \"%1\". %2").arg(APath, systemError(errno)));
+        // Where he may, a lock file he cannot open (another user made it so)
+        // would let programs save over each other's changes: no save then.
+        if (refused)
+            throw EFileError(QStringLiteral("No se puede abrir el archivo de bloqueo \"%1\" (%2), con el que los "
+                                            "programas se turnan para guardar \"%3\"; sin él no se guarda. Bórrelo "
+                                            "o dele permiso de lectura para todos (644).")
+                                 .arg(QFile::decodeName(lockPath), systemError(error), APath));
+        throw EFileError(QStringLiteral("Cannot lock file \"%1\". %2").arg(APath, systemError(error)));
     }
     const int error = lockWithin(FHandle, std::chrono::seconds(kTurnWaitSeconds));
     if (error == 0)

@@ -512,3 +512,22 @@ TEST_F(ConfigStoreFile, AValueThatGetsNoTurnIsRefusedAndTheNextGoesOn)
     EXPECT_EQ(VarToStr(reader.GetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_SERVIDOR"))),
               QStringLiteral("norte"));
 }
+
+// A lock file nobody but its maker may open (a user who may write the folder
+// made it with mode 000): no save goes on without the lock, so two programs
+// saving at once are each refused and the file stays as it was.
+TEST_F(ConfigStoreFile, AnUnopenableLockFileLetsNoSaveGoOnUnlocked)
+{
+    ASSERT_TRUE(store.SetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"), rdString,
+                                      Variant(QStringLiteral("antes.fdb"))));
+    const QString before = fileText();
+    EXPECT_TRUE(EverySaveRefusedBesideAnUnopenableLock(store.FileName(), [&](int which, int i) {
+        TConfigStore own{dir.path()};
+        QString told;
+        own.OnError = [&](const QString &m) { told = m; };
+        own.SetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("P%1_%2").arg(which).arg(i), rdString,
+                            Variant(QStringLiteral("v%1").arg(i)));
+        return told;
+    }));
+    EXPECT_EQ(fileText(), before);
+}

@@ -359,3 +359,28 @@ TEST_F(RegistryFile, ASaveThatGetsNoTurnIsRefusedAndTheNextGoesOn)
     EXPECT_EQ(GetRegistryData(reader, TRootKey::LocalMachine, key, QStringLiteral("Otro")).AsString(),
               QStringLiteral("se queda"));
 }
+
+// A lock file nobody but its maker may open (a user who may write the folder
+// made it with mode 000): no save goes on without the lock, so two programs
+// saving at once are each refused and the file stays as it was.
+TEST_F(RegistryFile, AnUnopenableLockFileLetsNoSaveGoOnUnlocked)
+{
+    const QString key = QStringLiteral("\\SOFTWARE\\Quelva");
+    {
+        TRegistry reg(path());
+        SetRegistryData(reg, TRootKey::LocalMachine, key, Variant(QStringLiteral("antes")), rdString,
+                        QStringLiteral("Nota"));
+    }
+    const QByteArray before = readAll(path());
+    EXPECT_TRUE(EverySaveRefusedBesideAnUnopenableLock(path(), [&](int which, int i) {
+        TRegistry own(path());
+        try {
+            SetRegistryData(own, TRootKey::LocalMachine, key, Variant(qint32(i)), rdInteger,
+                            QStringLiteral("P%1_%2").arg(which).arg(i));
+        } catch (const ERegistryException &e) {
+            return e.Message;
+        }
+        return QString();
+    }));
+    EXPECT_EQ(readAll(path()), before);
+}
