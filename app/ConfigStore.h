@@ -22,7 +22,9 @@
 // read-only file is not written over, a symbolic link is written through,
 // and anything but a regular file (a FIFO) is refused without waiting on it.
 // Programs sharing the file take turns at writing it (TFileSaveLock), each
-// writing its value into the file as the other left it.
+// writing its value into the file as the other left it; a value that gets no
+// turn (another program keeps it longer than a save takes, or the lock file
+// cannot be opened) is not written, and OnError says why.
 class TConfigStore {
 public:
     // folder: where the file lives; empty means the program folder.

@@ -4,6 +4,8 @@
 
 const QString kNecesitaSesionMicrosip = QStringLiteral("necesita la sesión de un usuario de Microsip.");
 const QString kSinConexionAbierta = QStringLiteral("no hay una conexión abierta.");
+const QString kSesionRechazada = QStringLiteral("el servidor rechazó el usuario y la contraseña con que inició la "
+                                                "sesión de Microsip; vuelva a iniciar sesión.");
 
 TSessionDatabase::TSessionDatabase(TAppState &AState) : FState(AState) {}
 
@@ -28,7 +30,13 @@ TFbDatabase &TSessionDatabase::Open()
     Close();
     FDatabase.DatabaseName = FState.IBDatabase1.DatabaseName;
     FDatabase.Params = login;
-    FDatabase.Open();
+    try {
+        FDatabase.Open();
+    } catch (const EFbError &e) {
+        if (e.LoginRefused())
+            throw Exception(kSesionRechazada);
+        throw;
+    }
     return FDatabase;
 }
 

@@ -5,10 +5,12 @@
 class TAppState;
 
 // Why a statement a user wrote does not run: the session holds no ERP login,
-// or no own tables are open. Each is the rest of a sentence that names the
+// no own tables are open, or the server refused the session's login (its
+// password was changed since). Each is the rest of a sentence that names the
 // statement.
 extern const QString kNecesitaSesionMicrosip;
 extern const QString kSinConexionAbierta;
+extern const QString kSesionRechazada;
 
 // An attachment of its own to the database of the own tables, under the
 // session user's own ERP login (TAppState::SessionLogin): where the
@@ -25,7 +27,8 @@ public:
 
     // The attachment, opened for the own tables' database and the login the
     // session holds now (again when either changed). Raises Exception with
-    // one of the reasons above, and EFbError when the server refuses.
+    // one of the reasons above, and EFbError when the attachment fails
+    // otherwise.
     TFbDatabase &Open();
     // Rolls back what is still active on it and detaches.
     void Close();

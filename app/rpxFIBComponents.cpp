@@ -113,7 +113,14 @@ void TrpxFIBQuery::Attach(const TrpxFIBLogin &ALogin)
     FDatabase = std::make_unique<TFbDatabase>();
     FDatabase->DatabaseName = ALogin.DatabaseName;
     FDatabase->SetLoginParams(ALogin.User, ALogin.Password);
-    FDatabase->Open();
+    try {
+        FDatabase->Open();
+    } catch (const EFbError &e) {
+        if (e.LoginRefused())
+            throw ERpxError(
+                QStringLiteral("La consulta %1 del reporte no se ejecuta: %2").arg(Name(), kSesionRechazada));
+        throw;
+    }
 }
 
 void TrpxFIBQuery::Open()

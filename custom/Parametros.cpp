@@ -161,9 +161,10 @@ bool TfmParametros::AddDinamico(const TScannedParam &p)
     try {
         database = &session_.Open();
     } catch (const EFbError &) {
-        state_.Ui().Error(failed); // the server refused the login
+        state_.Ui().Error(failed);
         return false;
     } catch (const Exception &e) {
+        // No session to read it under, or one the server no longer lets in.
         state_.Ui().Error(QStringLiteral("La lista del parámetro %1 no se lee: %2").arg(name, e.Message));
         return false;
     }

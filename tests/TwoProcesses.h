@@ -1,15 +1,48 @@
 #pragma once
 
+#include <QFile>
+#include <QString>
+
 #include <functional>
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// Whom a child process runs as. Unprivileged: "nobody" when this process is
+// root, since file modes do not bind root, else this process's own user.
+enum class TChildAccount { Same, Unprivileged };
+
+// The user and group of TChildAccount::Unprivileged.
+inline uid_t UnprivilegedUid()
+{
+    return ::geteuid() == 0 ? uid_t(65534) : ::geteuid();
+}
+inline gid_t UnprivilegedGid()
+{
+    return ::geteuid() == 0 ? gid_t(65534) : ::getegid();
+}
+
+// Gives a file or folder to the unprivileged account (nothing to do for a
+// user who is not root: he is that account).
+inline bool GiveToUnprivileged(const QString &path)
+{
+    return ::geteuid() != 0 || ::chown(QFile::encodeName(path).constData(), UnprivilegedUid(), UnprivilegedGid()) == 0;
+}
+
+// In a child: becomes the account asked for; false when it could not.
+inline bool BecomeAccount(TChildAccount account)
+{
+    if (account == TChildAccount::Same || ::geteuid() != 0)
+        return true;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(UnprivilegedGid()) == 0 && ::setuid(UnprivilegedUid()) == 0;
+}
 
 // Runs body(0) and body(1) at the same time in two processes of their own,
 // forked from this one and let go together; true when both bodies returned
 // true and both processes ended well. A body runs in its child alone: what
 // it changes in memory stays there, what it writes to files is shared.
-inline bool RunInTwoProcesses(const std::function<bool(int which)> &body)
+inline bool RunInTwoProcesses(const std::function<bool(int which)> &body, TChildAccount account = TChildAccount::Same)
 {
     int gate[2];
     if (::pipe(gate) != 0)
@@ -21,7 +54,7 @@ inline bool RunInTwoProcesses(const std::function<bool(int which)> &body)
             ::close(gate[1]);
             char go = 0;
             bool done = false;
-            if (::read(gate[0], &go, 1) == 1) {
+            if (BecomeAccount(account) && ::read(gate[0], &go, 1) == 1) {
                 try {
                     done = body(which);
                 } catch (...) {

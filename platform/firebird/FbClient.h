@@ -15,6 +15,9 @@ public:
         : Exception(std::move(message)), SqlCode(sqlCode), GdsCode(gdsCode) {}
     long SqlCode; // the SQLCODE of the status vector, 0 when not from the server
     long GdsCode; // the first error code of the status vector
+
+    // The server refused the user name and password of an attachment.
+    bool LoginRefused() const { return GdsCode == isc_login; }
 };
 
 // The entry points of libfbclient.so.2, loaded on first use. The library is

@@ -49,13 +49,15 @@ constexpr int kMaxKeyLevels = TSettingsXmlReader::kMaxDepth - 2;
 
 // The turn at changing the file: what is changed goes on top of the file as
 // another program may have left it since it was read, and that program
-// waits meanwhile.
+// waits meanwhile. Without a turn nothing is changed, and the message says so.
 std::unique_ptr<TFileSaveLock> saveTurn(const QString &fileName)
 {
     try {
         return std::make_unique<TFileSaveLock>(fileName);
     } catch (const Exception &e) {
-        throw ERegistryException(QStringLiteral("No se puede escribir en el registro \"%1\": %2").arg(fileName, e.Message));
+        throw ERegistryException(QStringLiteral("No se puede escribir en el registro \"%1\": %2 No se guardó el "
+                                                "cambio: el archivo se deja como está.")
+                                     .arg(fileName, e.Message));
     }
 }
 

@@ -7,12 +7,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 QString ProgramFolder()
@@ -181,12 +189,89 @@ void SaveFileThroughRename(const QString &path, const std::function<void(TStream
 
 // --- taking turns at saving ---
 
+namespace {
+
+// How long a save waits for another program's turn to end: a save takes a
+// blink, so a lock held longer is held by something that is not saving.
+constexpr int kTurnWaitSeconds = 5;
+
+// Wakes a thread waiting in flock(): the handler does nothing, and without
+// SA_RESTART the call returns EINTR. Sent only to threads made for waiting.
+int wakeSignal()
+{
+    static const int signal = [] {
+        const int s = SIGRTMIN + 4;
+        struct sigaction action {};
+        action.sa_handler = [](int) {};
+        sigemptyset(&action.sa_mask);
+        ::sigaction(s, &action, nullptr);
+        return s;
+    }();
+    return signal;
+}
+
+// Waits in the kernel for the lock on `handle`, as a blocking flock() does,
+// so that a waiting save gets its turn as soon as the other one ends, but
+// for `limit` at most. 0 when taken, EWOULDBLOCK when the time ran out,
+// else the error.
+int lockWithin(int handle, std::chrono::seconds limit)
+{
+    if (::flock(handle, LOCK_EX | LOCK_NB) == 0)
+        return 0;
+    if (errno != EWOULDBLOCK)
+        return errno;
+    const int signal = wakeSignal();
+    std::mutex guard;
+    std::condition_variable ended;
+    bool finished = false;
+    std::atomic<bool> stop{false};
+    int error = 0;
+    std::thread waiter;
+    try {
+        waiter = std::thread([&] {
+            sigset_t wake;
+            sigemptyset(&wake);
+            sigaddset(&wake, signal);
+            ::pthread_sigmask(SIG_UNBLOCK, &wake, nullptr);
+            int result = 0;
+            do {
+                result = ::flock(handle, LOCK_EX) == 0 ? 0 : errno;
+            } while (result == EINTR && !stop);
+            const std::lock_guard<std::mutex> lock(guard);
+            error = result == EINTR ? EWOULDBLOCK : result;
+            finished = true;
+            ended.notify_one();
+        });
+    } catch (const std::system_error &e) {
+        return e.code().value(); // no thread to wait in
+    }
+    std::unique_lock<std::mutex> lock(guard);
+    if (!ended.wait_for(lock, limit, [&] { return finished; })) {
+        stop = true;
+        // A signal that comes before the waiter is back in flock() wakes
+        // nothing: send it until the waiter has ended.
+        while (!ended.wait_for(lock, std::chrono::milliseconds(10), [&] { return finished; }))
+            ::pthread_kill(waiter.native_handle(), signal);
+    }
+    lock.unlock();
+    waiter.join();
+    return error;
+}
+
+// Whether this user may make and remove files in the folder.
+bool folderWritable(const QByteArray &folder)
+{
+    return ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+} // namespace
+
 TFileSaveLock::TFileSaveLock(const QString &APath)
 {
     const QByteArray target = followLinks(QFile::encodeName(APath));
     const QFileInfo info(QFile::decodeName(target));
-    const QByteArray lockPath =
-        QFile::encodeName(info.absolutePath()) + "/." + QFile::encodeName(info.fileName()) + ".lock";
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray lockPath = folder + "/." + QFile::encodeName(info.fileName()) + ".lock";
     // Opened for reading, which is all a lock needs, so that the users who
     // share the file share its lock too; it holds nothing and is made
     // readable by all (never through a link planted in its place).
@@ -196,20 +281,32 @@ TFileSaveLock::TFileSaveLock(const QString &APath)
     else if (errno == EEXIST)
         FHandle = ::open(lockPath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (FHandle < 0) {
+        const int error = errno;
+        const bool refused = error == EACCES || error == EPERM || error == EROFS;
         // A folder this user may not write: no save of his can replace the
         // file there either, and the save says why in its own words.
-        if (errno == EACCES || errno == EPERM || errno == EROFS)
+        if (refused && !folderWritable(folder))
             return;
-        throw EFileError(QStringLiteral("Cannot lock file \"%1\". %2").arg(APath, systemError(errno)));
+        // Where he may, a lock file he cannot open (another user made it so)
+        // would let programs save over each other's changes: no save then.
+        if (refused)
+            throw EFileError(QStringLiteral("No se puede abrir el archivo de bloqueo \"%1\" (%2), con el que los "
+                                            "programas se turnan para guardar \"%3\"; sin él no se guarda. Bórrelo "
+                                            "o dele permiso de lectura para todos (644).")
+                                 .arg(QFile::decodeName(lockPath), systemError(error), APath));
+        throw EFileError(QStringLiteral("Cannot lock file \"%1\". %2").arg(APath, systemError(error)));
     }
-    while (::flock(FHandle, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            const int error = errno;
-            ::close(FHandle);
-            FHandle = -1;
-            throw EFileError(QStringLiteral("Cannot lock file \"%1\". %2").arg(APath, systemError(error)));
-        }
-    }
+    const int error = lockWithin(FHandle, std::chrono::seconds(kTurnWaitSeconds));
+    if (error == 0)
+        return;
+    ::close(FHandle);
+    FHandle = -1;
+    if (error == EWOULDBLOCK)
+        throw EFileError(QStringLiteral("Otro programa está guardando el archivo \"%1\"; se esperó %2 segundos a "
+                                        "que terminara.")
+                             .arg(APath)
+                             .arg(kTurnWaitSeconds));
+    throw EFileError(QStringLiteral("Cannot lock file \"%1\". %2").arg(APath, systemError(error)));
 }
 
 TFileSaveLock::~TFileSaveLock()

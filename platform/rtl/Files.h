@@ -31,10 +31,11 @@ void SaveFileThroughRename(const QString &path, const std::function<void(TStream
 // and saves it while holding the lock, so no save writes over a change
 // another program made after this one read the file. The lock is taken on a
 // file of its own beside the saved one (".NAME.lock", beside the file a link
-// names), never replaced by a save. Waits while another program holds it;
-// raises EFileError when the lock file cannot be opened or made, unless this
-// user may not write in that folder at all (then no save of his succeeds,
-// and nothing is locked).
+// names), never replaced by a save. Waits a few seconds at most while
+// another program holds it, then raises EFileError saying that another
+// program is saving the file. Raises EFileError as well when the lock file
+// cannot be opened or made, unless this user may not write in that folder at
+// all (then no save of his succeeds, and nothing is locked).
 class TFileSaveLock {
 public:
     explicit TFileSaveLock(const QString &APath);

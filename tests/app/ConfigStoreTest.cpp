@@ -3,6 +3,7 @@
 #include "app/AppCipher.h"
 
 #include "DamagedFile.h"
+#include "SaveTurns.h"
 #include "TwoProcesses.h"
 
 #include <QDir>
@@ -475,4 +476,58 @@ TEST_F(ConfigStoreFile, TwoProgramsSavingAtOnceKeepEveryValue)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(store.FileName()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// Another program keeps the file's lock (an account that may read the lock
+// file, and not the owner-only file, can take it): a save waits a few
+// seconds, then is refused, saying so, while the other still holds it, and
+// the file stays as it was; once the lock is let go the program saves again,
+// and nothing else is lost.
+TEST_F(ConfigStoreFile, AValueThatGetsNoTurnIsRefusedAndTheNextGoesOn)
+{
+    std::vector<QString> shown;
+    store.OnError = [&](const QString &m) { shown.push_back(m); };
+    auto write = [&](const QString &name, const QString &value) {
+        return store.SetRegistryData(TRootKey::LocalMachine, kQuelva, name, rdString, Variant(value));
+    };
+    ASSERT_TRUE(write(QStringLiteral("FB_SERVIDOR"), QStringLiteral("norte")));
+    ASSERT_TRUE(write(QStringLiteral("FB_BD"), QStringLiteral("antes.fdb")));
+    const QString before = fileText();
+    ASSERT_TRUE(GiveToUnprivileged(dir.path()));
+    TLockHolder holder(store.FileName(), TChildAccount::Unprivileged);
+    ASSERT_TRUE(holder.Holding());
+    EXPECT_FALSE(write(QStringLiteral("FB_BD"), QStringLiteral("durante.fdb")));
+    EXPECT_TRUE(holder.Holding());
+    EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("Error:Otro programa está guardando el archivo \"%1\"; se "
+                                                         "esperó 5 segundos a que terminara.\rEl valor no se "
+                                                         "guardó; el archivo se deja como estaba.")
+                                              .arg(store.FileName())});
+    EXPECT_EQ(fileText(), before);
+
+    holder.Release();
+    EXPECT_TRUE(write(QStringLiteral("FB_BD"), QStringLiteral("después.fdb")));
+    TConfigStore reader{dir.path()};
+    EXPECT_EQ(VarToStr(reader.GetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"))),
+              QStringLiteral("después.fdb"));
+    EXPECT_EQ(VarToStr(reader.GetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_SERVIDOR"))),
+              QStringLiteral("norte"));
+}
+
+// A lock file nobody but its maker may open (a user who may write the folder
+// made it with mode 000): no save goes on without the lock, so two programs
+// saving at once are each refused and the file stays as it was.
+TEST_F(ConfigStoreFile, AnUnopenableLockFileLetsNoSaveGoOnUnlocked)
+{
+    ASSERT_TRUE(store.SetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"), rdString,
+                                      Variant(QStringLiteral("antes.fdb"))));
+    const QString before = fileText();
+    EXPECT_TRUE(EverySaveRefusedBesideAnUnopenableLock(store.FileName(), [&](int which, int i) {
+        TConfigStore own{dir.path()};
+        QString told;
+        own.OnError = [&](const QString &m) { told = m; };
+        own.SetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("P%1_%2").arg(which).arg(i), rdString,
+                            Variant(QStringLiteral("v%1").arg(i)));
+        return told;
+    }));
+    EXPECT_EQ(fileText(), before);
 }

@@ -318,3 +318,23 @@ TEST_F(ServedRights, AReportQueryReadsUnderTheUsersOwnLogin)
     EXPECT_TRUE(form.State().TIPO_CONN.isEmpty());
     EXPECT_FALSE(form.State().IBDatabase1.Connected());
 }
+
+// VENDEDOR's ERP password is changed while he is logged in: a report's query,
+// which attaches under his login, then says that the server refused it and
+// that he must log in again, instead of the server's own words.
+TEST_F(ServedRights, AReportQueryUnderARefusedLoginSaysSo)
+{
+    TAppServices form(ui);
+    TMainWindow window(form);
+    TrpxFIBComponents::SetSelectCheck([](const QString &) { return QString(); });
+    ExecSql(served(QStringLiteral("EMPRESA_DEMO")),
+            QStringLiteral("INSERT INTO QVX_DERECHOS_USUARIOS (USUARIO_ID, CLAVE_OBJETO) VALUES (2, '143')"));
+    logIn(form, QStringLiteral("Servidor"), QStringLiteral("VENDEDOR"), QStringLiteral("vendedor"));
+    const char *const currentUser = "SELECT CURRENT_USER AS V FROM RDB$DATABASE";
+    ASSERT_EQ(reportRead(currentUser).values, QStringList{"VENDEDOR"});
+
+    ExecSql(served(QStringLiteral("EMPRESA_DEMO")), QStringLiteral("ALTER USER VENDEDOR PASSWORD 'cambiada'"));
+    EXPECT_EQ(reportRead(currentUser).refusal,
+              QStringLiteral("La consulta Consulta1 del reporte no se ejecuta: el servidor rechazó el usuario y la "
+                             "contraseña con que inició la sesión de Microsip; vuelva a iniciar sesión."));
+}

@@ -52,6 +52,49 @@ protected:
     }
     QString lastMessage() const { return ui.Messages.empty() ? QString() : ui.Messages.back().Text; }
 
+    // VENDEDOR holds the catalogue cubes' design (146) alone, and the
+    // catalogue one entry, on the second company.
+    void letVendedorDesignCatalogueCubes()
+    {
+        for (const QString &sql :
+             {QStringLiteral("INSERT INTO QVX_DERECHOS_USUARIOS (USUARIO_ID, CLAVE_OBJETO) VALUES (2, '146')"),
+              QStringLiteral("INSERT INTO QVX_TIPOS_CUBOS (TIPO_CUBO_ID, NOMBRE) VALUES (7, 'Ventas')"),
+              QStringLiteral("INSERT INTO QVX_PERMISOS_USUARIOS_TC (PERMISO_USU_TC_ID, USUARIO_ID, TIPO_CUBO_ID) "
+                             "VALUES (1, 2, 7)"),
+              QStringLiteral("INSERT INTO QVX_CONEXIONES (CONEXION_ID, NOMBRE, USUARIO, PASSWD, STRING_CONN, "
+                             "MOTOR) VALUES (1, 'Norte', 'SYSDBA', '%1', '%2', 'FB')")
+                  .arg(CifrarTexto(QStringLiteral("masterkey")), served(QStringLiteral("SUCURSAL_NORTE")))})
+            ExecSql(served(QStringLiteral("EMPRESA_DEMO")), sql);
+    }
+    // A catalogue cube, stored as a designer of before saved it, with a
+    // lookup list for :D_VALOR.
+    void addCatalogueCube(int id, const char *clave, const char *campo, const char *lookup)
+    {
+        const QString empresa = served(QStringLiteral("EMPRESA_DEMO"));
+        ExecSql(empresa, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CUBO_ID, "
+                                        "TIPO_CONN) VALUES (%1, '%2', 'Cubo %2', "
+                                        "'SELECT NOMBRE FROM CLIENTES WHERE NOMBRE = :D_VALOR', 7, 'CAT')")
+                             .arg(id)
+                             .arg(QLatin1String(clave)));
+        ExecSql(empresa, QStringLiteral("INSERT INTO QVX_CUBO_DET (CUBO_DET_ID, CUBO_ID, PARAMETRO, CAMPO, CONSULTA) "
+                                        "VALUES (%1, %2, 'D_VALOR', '%3', '%4')")
+                             .arg(id + 100)
+                             .arg(id)
+                             .arg(QLatin1String(campo), QLatin1String(lookup)));
+    }
+    // The designer's test of the cube's one lookup list; what it said.
+    QString designersTest(const QString &clave)
+    {
+        ui.Messages.clear();
+        ui.OnForm<TfmCubosDis>(QStringLiteral("fmCubosDis"), [&](TfmCubosDis &d) {
+            ASSERT_EQ(d.dsCuboDet.RecordCount(), 1);
+            ui.Press([&] { d.SpeedButton1Click(); });
+            ui.Press([&] { d.tbSalirClick(); });
+        });
+        onTheList(clave, [&](TfmCubosPer &list) { ui.Press([&] { list.tbModificarClick(); }); });
+        return lastMessage();
+    }
+
     TDemoCopy demo{true};
     TFbPrivateServer server;
     TScriptedUi ui;
@@ -66,34 +109,9 @@ protected:
 TEST_F(ServedLookups, ALookupReadsUnderTheUsersOwnLogin)
 {
     const QString empresa = served(QStringLiteral("EMPRESA_DEMO"));
-    for (const QString &sql : {
-             QStringLiteral("INSERT INTO QVX_DERECHOS_USUARIOS (USUARIO_ID, CLAVE_OBJETO) VALUES (2, '146')"),
-             QStringLiteral("INSERT INTO QVX_TIPOS_CUBOS (TIPO_CUBO_ID, NOMBRE) VALUES (7, 'Ventas')"),
-             QStringLiteral("INSERT INTO QVX_PERMISOS_USUARIOS_TC (PERMISO_USU_TC_ID, USUARIO_ID, TIPO_CUBO_ID) "
-                            "VALUES (1, 2, 7)"),
-             QStringLiteral("INSERT INTO QVX_CONEXIONES (CONEXION_ID, NOMBRE, USUARIO, PASSWD, STRING_CONN, MOTOR) "
-                            "VALUES (1, 'Norte', 'SYSDBA', '%1', '%2', 'FB')")
-                 .arg(CifrarTexto(QStringLiteral("masterkey")), served(QStringLiteral("SUCURSAL_NORTE")))})
-        ExecSql(empresa, sql);
-    // Two catalogue cubes, stored as a designer of before saved them, each
-    // with a lookup list for :D_VALOR.
-    const struct {
-        int id;
-        const char *clave, *campo, *lookup;
-    } cubes[] = {{9401, "CLAVES", "PASSWD", "SELECT PASSWD FROM QVX_CONEXIONES"},
-                 {9402, "CLIENTES", "NOMBRE", "SELECT NOMBRE FROM CLIENTES ORDER BY NOMBRE"}};
-    for (const auto &c : cubes) {
-        ExecSql(empresa, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CUBO_ID, "
-                                        "TIPO_CONN) VALUES (%1, '%2', 'Cubo %2', "
-                                        "'SELECT NOMBRE FROM CLIENTES WHERE NOMBRE = :D_VALOR', 7, 'CAT')")
-                             .arg(c.id)
-                             .arg(QLatin1String(c.clave)));
-        ExecSql(empresa, QStringLiteral("INSERT INTO QVX_CUBO_DET (CUBO_DET_ID, CUBO_ID, PARAMETRO, CAMPO, CONSULTA) "
-                                        "VALUES (%1, %2, 'D_VALOR', '%3', '%4')")
-                             .arg(c.id + 100)
-                             .arg(c.id)
-                             .arg(QLatin1String(c.campo), QLatin1String(c.lookup)));
-    }
+    letVendedorDesignCatalogueCubes();
+    addCatalogueCube(9401, "CLAVES", "PASSWD", "SELECT PASSWD FROM QVX_CONEXIONES");
+    addCatalogueCube(9402, "CLIENTES", "NOMBRE", "SELECT NOMBRE FROM CLIENTES ORDER BY NOMBRE");
     const QString cliente =
         SelectValue(empresa, QStringLiteral("SELECT FIRST 1 NOMBRE FROM CLIENTES ORDER BY NOMBRE")).toString();
     InstallCustomCubes(form.State(), form.Forms(), form.Cubes(), form.Commands());
@@ -129,13 +147,32 @@ TEST_F(ServedLookups, ALookupReadsUnderTheUsersOwnLogin)
     } tests[] = {{"CLAVES", "no permission for SELECT access to TABLE QVX_CONEXIONES"},
                  {"CLIENTES", "La consulta se ejecutó correctamente."}};
     for (const auto &t : tests) {
-        ui.Messages.clear();
-        ui.OnForm<TfmCubosDis>(QStringLiteral("fmCubosDis"), [&](TfmCubosDis &d) {
-            ASSERT_EQ(d.dsCuboDet.RecordCount(), 1);
-            ui.Press([&] { d.SpeedButton1Click(); });
-            ui.Press([&] { d.tbSalirClick(); });
-        });
-        onTheList(QLatin1String(t.clave), [&](TfmCubosPer &list) { ui.Press([&] { list.tbModificarClick(); }); });
-        EXPECT_TRUE(lastMessage().contains(QString::fromUtf8(t.told))) << t.clave << ": " << lastMessage().toStdString();
+        const QString told = designersTest(QLatin1String(t.clave));
+        EXPECT_TRUE(told.contains(QString::fromUtf8(t.told))) << t.clave << ": " << told.toStdString();
     }
+}
+
+// VENDEDOR's ERP password is changed while he is logged in: the server then
+// refuses his login, and a lookup list says so and that he must log in
+// again, in the parameter dialog and in the designer's test, instead of
+// blaming the list's query.
+TEST_F(ServedLookups, ALookupUnderARefusedLoginSaysSo)
+{
+    letVendedorDesignCatalogueCubes();
+    addCatalogueCube(9402, "CLIENTES", "NOMBRE", "SELECT NOMBRE FROM CLIENTES ORDER BY NOMBRE");
+    InstallCustomCubes(form.State(), form.Forms(), form.Cubes(), form.Commands());
+    ScriptErpLogin(ui, QStringLiteral("Servidor"), QStringLiteral("VENDEDOR"), QStringLiteral("vendedor"));
+    ASSERT_TRUE(form.Connections().Conectar_a_Base_Microsip());
+    ExecSql(served(QStringLiteral("EMPRESA_DEMO")), QStringLiteral("ALTER USER VENDEDOR PASSWORD 'cambiada'"));
+    ui.Messages.clear();
+
+    onTheList(QStringLiteral("CLIENTES"), [&](TfmCubosPer &list) { ui.Press([&] { list.tbAbrirClick(); }); });
+    EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{
+                               {mtError, QStringLiteral("La lista del parámetro D_VALOR no se lee: el servidor "
+                                                        "rechazó el usuario y la contraseña con que inició la "
+                                                        "sesión de Microsip; vuelva a iniciar sesión.")}}));
+    EXPECT_FALSE(form.State().tvCube1.Active());
+    EXPECT_EQ(designersTest(QStringLiteral("CLIENTES")),
+              QStringLiteral("La consulta no se ejecuta: el servidor rechazó el usuario y la contraseña con que "
+                             "inició la sesión de Microsip; vuelva a iniciar sesión."));
 }

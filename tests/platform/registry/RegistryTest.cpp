@@ -3,6 +3,7 @@
 #include "platform/rtl/Variant.h"
 
 #include "DamagedFile.h"
+#include "SaveTurns.h"
 #include "TwoProcesses.h"
 
 #include <QDir>
@@ -319,4 +320,67 @@ TEST_F(RegistryFile, TwoProgramsWritingAtOnceKeepEveryValue)
             kept += GetRegistryData(reader, TRootKey::LocalMachine, key(which), QStringLiteral("V%1").arg(i))
                         .AsInteger() == i;
     EXPECT_EQ(kept, 2 * kWrites);
+}
+
+// Another program keeps the file's lock (any account that may read the lock
+// file can take it): a save waits a few seconds, then is refused, saying so,
+// while the other still holds it, and the file stays as it was; once the
+// lock is let go the program saves again, and nothing else is lost.
+TEST_F(RegistryFile, ASaveThatGetsNoTurnIsRefusedAndTheNextGoesOn)
+{
+    const QString key = QStringLiteral("\\SOFTWARE\\Quelva");
+    auto write = [&](TRegistry &reg, const QString &name, const QString &value) {
+        SetRegistryData(reg, TRootKey::LocalMachine, key, Variant(value), rdString, name);
+    };
+    TRegistry reg(path());
+    write(reg, QStringLiteral("Otro"), QStringLiteral("se queda"));
+    write(reg, QStringLiteral("Nota"), QStringLiteral("antes"));
+    const QByteArray before = readAll(path());
+    ASSERT_TRUE(GiveToUnprivileged(dir.path()));
+    TLockHolder holder(path(), TChildAccount::Unprivileged);
+    ASSERT_TRUE(holder.Holding());
+    try {
+        write(reg, QStringLiteral("Nota"), QStringLiteral("durante"));
+        FAIL() << "saved while another program held the lock";
+    } catch (const ERegistryException &e) {
+        EXPECT_EQ(e.Message, QStringLiteral("No se puede escribir en el registro \"%1\": Otro programa está guardando "
+                                            "el archivo \"%1\"; se esperó 5 segundos a que terminara. No se guardó "
+                                            "el cambio: el archivo se deja como está.")
+                                 .arg(path()));
+    }
+    EXPECT_TRUE(holder.Holding());
+    EXPECT_EQ(readAll(path()), before);
+
+    holder.Release();
+    write(reg, QStringLiteral("Nota"), QStringLiteral("después"));
+    TRegistry reader(path());
+    EXPECT_EQ(GetRegistryData(reader, TRootKey::LocalMachine, key, QStringLiteral("Nota")).AsString(),
+              QStringLiteral("después"));
+    EXPECT_EQ(GetRegistryData(reader, TRootKey::LocalMachine, key, QStringLiteral("Otro")).AsString(),
+              QStringLiteral("se queda"));
+}
+
+// A lock file nobody but its maker may open (a user who may write the folder
+// made it with mode 000): no save goes on without the lock, so two programs
+// saving at once are each refused and the file stays as it was.
+TEST_F(RegistryFile, AnUnopenableLockFileLetsNoSaveGoOnUnlocked)
+{
+    const QString key = QStringLiteral("\\SOFTWARE\\Quelva");
+    {
+        TRegistry reg(path());
+        SetRegistryData(reg, TRootKey::LocalMachine, key, Variant(QStringLiteral("antes")), rdString,
+                        QStringLiteral("Nota"));
+    }
+    const QByteArray before = readAll(path());
+    EXPECT_TRUE(EverySaveRefusedBesideAnUnopenableLock(path(), [&](int which, int i) {
+        TRegistry own(path());
+        try {
+            SetRegistryData(own, TRootKey::LocalMachine, key, Variant(qint32(i)), rdInteger,
+                            QStringLiteral("P%1_%2").arg(which).arg(i));
+        } catch (const ERegistryException &e) {
+            return e.Message;
+        }
+        return QString();
+    }));
+    EXPECT_EQ(readAll(path()), before);
 }
