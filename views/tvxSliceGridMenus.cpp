@@ -398,10 +398,10 @@ void TtvxSliceCustomAxisZone::PreparePopupMenu(TtvxCellInfo *ACell)
                 if (!InputQuery(res("sCreateANewGroup"), res("sEnterANewGroupName"), name))
                     return;
                 f->SetCanGroup(true);
-                if (TtvxCommonGroupManager *g = f->GroupManager()) {
-                    g->CreateGroup(name);
-                    moveTo(g->GroupCount() - 1);
-                }
+                // A new group takes its place before the Other group: the value goes to the
+                // position it took, never to the last one.
+                if (TtvxCommonGroupManager *g = f->GroupManager())
+                    moveTo(g->CreateGroup(name)->Index);
             };
             move->Add(QStringLiteral("-"));
             for (int k = 0; k < f->GroupCount(); ++k)
