@@ -213,6 +213,8 @@ private:
     // Restructuring (tvxAxisSourceTreeRestructure.cpp).
     using NodesByPath = std::map<NodePath, std::pair<int, qint32>>; // level and index of a node by path
     void Restructure();
+    // A node's collapsed marks from its level field's fold.
+    void TakeFoldOfField(int ALevel, qint32 ANode);
     std::set<NodePath> ExpandedGroupPaths() const;
     static std::set<NodePath> ReachableGroupPaths(const std::set<NodePath> &AExpanded);
     std::vector<TtvxSourceTreeLevel> LevelsForGroups(const std::set<NodePath> &AExpanded,

@@ -77,7 +77,7 @@ void TtvxAxisSourceTree::MatchChildren(const TtvxSourceTreeLevel &AUp, const Ttv
 // Rebuilds the nodes after a group was expanded or collapsed, or when top-N Other nodes come or
 // go: a members level exists below a group level exactly while one of its groups is expanded;
 // every node that stays keeps its states and sizes, a new empty members-level node takes its
-// group-level parent's.
+// group-level parent's, and any other new node the fold of its field.
 void TtvxAxisSourceTree::Restructure()
 {
     KeepOtherStates();
@@ -259,12 +259,27 @@ void TtvxAxisSourceTree::CarryNodeStates(const std::vector<TtvxSourceTreeLevel> 
                 CopyNodeStates(l, size_t(j), Level(i - 1), size_t(l.Parent[size_t(j)]));
                 for (auto &self : l.FPropSelf)
                     self[size_t(j)] &= quint8(~tvxprop::GroupExpanded);
-            } else if (!FOtherStates.empty()) {
+            } else if (const auto kept = FOtherStates.empty() ? FOtherStates.end() : FOtherStates.find(PathOf(i, j));
+                       kept != FOtherStates.end()) {
                 // An Other node back after the ranking, or a node below it, takes its states back.
-                if (const auto kept = FOtherStates.find(PathOf(i, j)); kept != FOtherStates.end())
-                    CopyNodeStates(l, size_t(j), kept->second, 0);
+                CopyNodeStates(l, size_t(j), kept->second, 0);
+            } else if (l.FLevelType != tvATLT_SubGroup) {
+                // Any other node new to the tree (an Other node a rule forms, a value back from
+                // one) is folded as its field is, as every node of a new build is.
+                TakeFoldOfField(i, j);
             }
         }
+    }
+}
+
+void TtvxAxisSourceTree::TakeFoldOfField(int ALevel, qint32 ANode)
+{
+    TtvxSourceTreeLevel &l = Level(ALevel);
+    const TtvxSliceField *f = FieldOfLevel(ALevel)->SliceField();
+    const bool collapsed = f && f->Collapsed();
+    for (int m = 0; m < l.FCanCollapseNodeMultiplier && m < int(l.FPropSelf.size()); ++m) {
+        quint8 &b = l.FPropSelf[size_t(m)][size_t(ANode)];
+        b = collapsed ? quint8(b | tvxprop::Collapsed) : quint8(b & ~tvxprop::Collapsed);
     }
 }
 
