@@ -171,6 +171,13 @@ TStep RegionTopN(int ACount)
             region->TopNProcessor()->SetActive(false);
     };
 }
+// Opens or folds the group at the captions APath from the top of Product's axis.
+TStep GroupExpanded(QStringList APath, bool AValue)
+{
+    return [=](TSixSales &s) {
+        ASSERT_TRUE(SetGroup(s.AxisOf("Product"), APath, AValue)) << APath.join('/').toStdString();
+    };
+}
 // Folds (AValue false) or unfolds every node of field AName's level.
 TStep FieldLevelExpanded(const char *AName, bool AValue)
 {
@@ -322,10 +329,11 @@ const TChangePathCase changePathCases[] = {
 
 // Under a top-N rule with Others on Region, over three regions (South first by Amount, then North,
 // then East) with Product's "Fruit" and "Soft": the nodes a rule forms or gives back take the
-// fold of their field, for the measures on the columns, before Region and after it, and for
-// Region on the columns.
+// fold of their field, and a members level goes with the last open group that has a node, for
+// the measures on the columns, before Region and after it, and for Region on the columns.
 std::vector<TChangePathCase> OtherAndRuleCases()
 {
+    const std::vector<bool> onlyNorth{true, true, false, false, false, false};
     const struct {
         const char *Name;
         int At; // where Layout puts the measures
@@ -341,6 +349,16 @@ std::vector<TChangePathCase> OtherAndRuleCases()
         add("ARuleThenTheRegionLevelFoldedAndTheRuleWidened",
             {rows, RegionTopN(1), FieldLevelExpanded("Region", false), RegionTopN(2)},
             {rows, RegionTopN(2), FieldLevelExpanded("Region", false)});
+        add("AGroupOpenUnderOtherThenEveryRegionKept",
+            {rows, RegionTopN(1), GroupExpanded({"Other", "Fruit"}, true), RegionTopN(5)}, {rows, RegionTopN(5)});
+        add("AGroupOpenUnderOtherThenTheRuleCleared",
+            {rows, RegionTopN(1), GroupExpanded({"Other", "Fruit"}, true), RegionTopN(0)}, {rows});
+        add("AGroupOpenUnderOtherThenAFilterLeavesOneRegion",
+            {rows, RegionTopN(1), GroupExpanded({"Other", "Fruit"}, true), Pass(onlyNorth)},
+            {Pass(onlyNorth), rows, RegionTopN(1)});
+        add("AGroupOpenUnderOtherComesBackWithOther",
+            {rows, RegionTopN(1), GroupExpanded({"Other", "Fruit"}, true), RegionTopN(5), RegionTopN(1)},
+            {rows, RegionTopN(1), GroupExpanded({"Other", "Fruit"}, true)});
     }
     const struct {
         const char *Name;
@@ -356,6 +374,8 @@ std::vector<TChangePathCase> OtherAndRuleCases()
             fresh.insert(fresh.end(), AFresh.begin(), AFresh.end());
             cases.push_back({std::string("OnTheColumns") + AName + "With" + c.Name, steps, fresh, false, true});
         };
+        add("ARuleMovesAnOpenGroupIntoOther", {GroupExpanded({"North", "Fruit"}, true), RegionTopN(1)},
+            {RegionTopN(1)});
         add("TheRegionLevelFoldedThenARule", {FieldLevelExpanded("Region", false), RegionTopN(1)},
             {RegionTopN(1), FieldLevelExpanded("Region", false)});
     }
