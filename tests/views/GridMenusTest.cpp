@@ -4,6 +4,8 @@
 
 #include "views/tvxSliceGridMenus.h"
 
+#include "slice/tvxTopNs.h"
+
 #include "engine/tvxGroups.h"
 #include "engine/tvxRes.h"
 #include "platform/graphics/ImageList.h"
@@ -40,6 +42,18 @@ TtvxCellInfo *cellNamed(TtvxSliceCustomAxisZone *AZone, const QString &AText)
         if (AZone->Cells()[i]->Data().Text == AText)
             return AZone->Cells()[i];
     return nullptr;
+}
+
+// Product grouped: "G" holds Kiwi and Plum; Apple and Pear are in no group.
+TtvxCommonGroupManager *groupKiwiAndPlum(SliceGridScene &AScene)
+{
+    TtvxSliceField *product = AScene.field("Product");
+    product->SetCanGroup(true);
+    TtvxCommonGroupManager *groups = product->GroupManager();
+    const int g = groups->CreateGroup(QStringLiteral("G"))->Index;
+    groups->AddUVInGroup(1, g); // Kiwi
+    groups->AddUVInGroup(3, g); // Plum
+    return groups;
 }
 
 } // namespace
@@ -373,12 +387,7 @@ TEST(TtvxSliceGridMenus, MoveToGroupPutsTheValueIntoTheChosenGroup)
         SCOPED_TRACE(QStringLiteral("%1 %2 entry %3").arg(c.other).arg(c.value).arg(c.entry).toStdString());
         SliceGridScene s;
         s.layout({"Product"}, {}, {"Amount"});
-        TtvxSliceField *product = s.field("Product");
-        product->SetCanGroup(true);
-        TtvxCommonGroupManager *groups = product->GroupManager();
-        const int g = groups->CreateGroup(QStringLiteral("G"))->Index;
-        groups->AddUVInGroup(1, g); // Kiwi
-        groups->AddUVInGroup(3, g); // Plum
+        TtvxCommonGroupManager *groups = groupKiwiAndPlum(s);
         if (c.other) {
             groups->CreateOtherGroup();
             groups->SetOtherCaption(QStringLiteral("Resto"));
@@ -411,5 +420,27 @@ TEST(TtvxSliceGridMenus, MoveToGroupPutsTheValueIntoTheChosenGroup)
             order << groups->GetCaption(i);
         EXPECT_EQ(got.join(' '), QString::fromLatin1(c.expected));
         EXPECT_EQ(order.join(' '), QString::fromLatin1(c.groups));
+    }
+}
+
+// "Move to group" shows on a value, not on the header of a group nor on a top-N Other header: their
+// keys are no values (moving from them moved Apple, whose value index is 0, and "G" is group 0).
+TEST(TtvxSliceGridMenus, MoveToGroupShowsOnlyOnAValue)
+{
+    SliceGridScene s;
+    s.layout({"Product"}, {}, {"Amount"});
+    groupKiwiAndPlum(s);
+    // Apple and G are the two best, Pear goes into Other.
+    s.slice.TopNs()->SetTopN(s.slice.YAxisContainer()->Fields()->GetItem(0), s.slice.MeasuresContainer()->GetMeasure(0),
+                             true, 2, ttMax);
+    s.show();
+    s.grid.ApplySliceChange(scht_All, {}, {});
+    TtvxSliceYAxisZone *rows = s.grid.YAxisZone();
+    const std::pair<const char *, bool> cases[] = {{"Apple", true}, {"G", false}, {"Other", false}};
+    for (const auto &[caption, shown] : cases) {
+        TtvxCellInfo *cell = cellNamed(rows, QString::fromLatin1(caption));
+        ASSERT_NE(cell, nullptr) << caption;
+        rows->PreparePopupMenu(cell);
+        EXPECT_EQ(rows->GetPopupMenu()->Items().Items(6)->Visible, shown) << caption;
     }
 }
