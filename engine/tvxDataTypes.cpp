@@ -470,9 +470,15 @@ public:
         else
             B.SetNull();
     }
+    // One total order: a NaN after every number and equal to any NaN, -0 equal
+    // to +0. A dictionary then sorts and finds a NaN like any value, and a NaN
+    // looked up where there is none finds nothing.
     int CompareValues(const void *A, const void *B) const override
     {
         const double a = load<double>(A), b = load<double>(B);
+        const bool aNaN = std::isnan(a), bNaN = std::isnan(b);
+        if (aNaN || bNaN)
+            return aNaN == bNaN ? 0 : (aNaN ? 1 : -1);
         return a < b ? -1 : (a > b ? 1 : 0);
     }
     int Hash(const void *A) const override
@@ -492,11 +498,15 @@ public:
         return a == b || (std::isnan(a) && std::isnan(b));
     }
     bool KeyOnly() const override { return true; }
-    int KeyOrder() const override { return 2; }
+    // The key is the value's place in the order of CompareValues as a signed
+    // integer: the canonical bits turned so that they order as the doubles do,
+    // the one NaN above +INF. Dictionaries sort every value by it, NaN too.
+    int KeyOrder() const override { return 1; }
     quint64 CanonicalKey(const void *A) const override
     {
         const double d = canon(A);
-        return load<quint64>(&d);
+        const quint64 bits = load<quint64>(&d), sign = quint64(1) << 63;
+        return ((bits & sign) ? ~bits : bits | sign) ^ sign;
     }
 };
 

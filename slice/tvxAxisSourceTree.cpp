@@ -122,17 +122,24 @@ TtvxAxisTreeLevelPosType TtvxAxisSourceTree::GetLevelPosType(int i) const
 
 TtvxAxisSourceTree::NodePath TtvxAxisSourceTree::PathOf(int ALevel, qint32 ANode) const
 {
+    return PathIn(FLevels, FFieldIndexOfLevel, ALevel, ANode);
+}
+
+TtvxAxisSourceTree::NodePath TtvxAxisSourceTree::PathIn(const std::vector<TtvxSourceTreeLevel> &ALevels,
+                                                        const std::vector<qint16> &AFields, int ALevel, qint32 ANode)
+{
     NodePath path;
-    const bool emptySelf = ALevel >= 0 && Level(ALevel).NodeType[size_t(ANode)] == tvATNT_EmptyValue;
+    const auto level = [&ALevels](int i) -> const TtvxSourceTreeLevel & { return ALevels[size_t(i + 1)]; };
+    const bool emptySelf = ALevel >= 0 && level(ALevel).NodeType[size_t(ANode)] == tvATNT_EmptyValue;
     for (int i = ALevel; i >= 0; --i) {
-        const TtvxSourceTreeLevel &l = Level(i);
+        const TtvxSourceTreeLevel &l = level(i);
         const int type = l.NodeType[size_t(ANode)];
         if (type != tvATNT_EmptyValue)
-            path.push_back(PathElement(FFieldIndexOfLevel[size_t(i)], type, l.Key[size_t(ANode)]));
+            path.push_back(PathElement(AFields[size_t(i)], type, l.Key[size_t(ANode)]));
         ANode = l.Parent[size_t(ANode)];
     }
     std::reverse(path.begin(), path.end());
     if (emptySelf)
-        path.push_back(PathElement(FFieldIndexOfLevel[size_t(ALevel)], tvATNT_EmptyValue, 0));
+        path.push_back(PathElement(AFields[size_t(ALevel)], tvATNT_EmptyValue, 0));
     return path;
 }

@@ -164,6 +164,9 @@ private:
     // members-level nodes are left out of their descendants' paths, so that inserting or removing
     // a members level keeps the identity of the nodes below it.
     NodePath PathOf(int ALevel, qint32 ANode) const;
+    // The same in the levels ALevels (element i+1 holds level i) of the fields AFields.
+    static NodePath PathIn(const std::vector<TtvxSourceTreeLevel> &ALevels, const std::vector<qint16> &AFields,
+                           int ALevel, qint32 ANode);
     static qint64 PathElement(int AField, int AType, qint32 AKey)
     {
         return (qint64(AField) << 40) | (qint64(AType) << 32) | qint64(quint32(AKey));
@@ -213,6 +216,14 @@ private:
     // Restructuring (tvxAxisSourceTreeRestructure.cpp).
     using NodesByPath = std::map<NodePath, std::pair<int, qint32>>; // level and index of a node by path
     void Restructure();
+    // Puts in place, empty, the levels for the expanded groups AExpanded and answers the levels
+    // they replace.
+    std::vector<TtvxSourceTreeLevel> LayOutLevels(const std::set<NodePath> &AExpanded);
+    // Whether the levels are those of AOld (fields AOldFields): the same fields, members levels alike.
+    bool SameLevelsAs(const std::vector<TtvxSourceTreeLevel> &AOld, const std::vector<qint16> &AOldFields) const;
+    std::set<NodePath> GroupsWithANode(const std::set<NodePath> &AExpanded) const;
+    // A node's collapsed marks from its level field's fold.
+    void TakeFoldOfField(int ALevel, qint32 ANode);
     std::set<NodePath> ExpandedGroupPaths() const;
     static std::set<NodePath> ReachableGroupPaths(const std::set<NodePath> &AExpanded);
     std::vector<TtvxSourceTreeLevel> LevelsForGroups(const std::set<NodePath> &AExpanded,

@@ -77,39 +77,31 @@ void TtvxAxisSourceTree::MatchChildren(const TtvxSourceTreeLevel &AUp, const Ttv
 // Rebuilds the nodes after a group was expanded or collapsed, or when top-N Other nodes come or
 // go: a members level exists below a group level exactly while one of its groups is expanded;
 // every node that stays keeps its states and sizes, a new empty members-level node takes its
-// group-level parent's.
+// group-level parent's, and any other new node the fold of its field.
 void TtvxAxisSourceTree::Restructure()
 {
     KeepOtherStates();
     const std::vector<qint16> oldFields = FFieldIndexOfLevel;
     const std::set<NodePath> expanded = ReachableGroupPaths(ExpandedGroupPaths());
-    std::vector<qint16> fields;
-    std::vector<TtvxSourceTreeLevel> levels = LevelsForGroups(expanded, fields);
-    // The same levels as before: a node is its old self when its parent is and it has the same
-    // type and key. Otherwise nodes are matched by their paths.
-    bool sameLevels = fields == oldFields;
-    for (int i = 0; sameLevels && i < FLevelCount; ++i)
-        sameLevels = levels[size_t(i + 1)].FLevelType == Level(i).FLevelType;
-    NodesByPath where;
-    if (!sameLevels)
-        for (int i = 0; i < FLevelCount; ++i)
-            for (qint32 j = 0; j < Level(i).NodeCount(); ++j)
-                where.emplace(PathOf(i, j), std::make_pair(i, j));
-    std::vector<TtvxSourceTreeLevel> old = std::move(FLevels);
-    levels[0] = std::move(old[0]);
-    old[0] = levels[0];
-    FLevels = std::move(levels);
-    FFieldIndexOfLevel = std::move(fields);
-    FLevelCount = qint32(FFieldIndexOfLevel.size());
-    MarkTopNLevels();
-    ReadMeasures();
-    for (int i = -1; i < FLevelCount; ++i)
-        PrepareLevel(i);
+    std::vector<TtvxSourceTreeLevel> old = LayOutLevels(expanded);
     // Other nodes that come or go over the same levels are folded from the keys, or the plain
-    // tree they were folded from comes back, when the records need not be read again.
-    const bool folded = sameLevels && FoldOthersFromKeys(old);
-    if (!folded && !(sameLevels && RestorePlainNodes()))
+    // tree they were folded from comes back, when the records need not be read again. Neither
+    // happens with a members level.
+    const bool folded = SameLevelsAs(old, oldFields) && FoldOthersFromKeys(old);
+    if (!folded && !(SameLevelsAs(old, oldFields) && RestorePlainNodes())) {
         FillNodes(expanded);
+        // A group marked open whose node did not come back (it went into a top-N Other node, or
+        // its Other node went) leaves no members level behind: the levels are laid out again
+        // for the open groups that have a node.
+        if (const std::set<NodePath> present = GroupsWithANode(expanded); present.size() != expanded.size()) {
+            std::vector<qint16> fields;
+            LevelsForGroups(present, fields);
+            if (fields != FFieldIndexOfLevel) {
+                LayOutLevels(present);
+                FillNodes(present);
+            }
+        }
+    }
     CheckNodes();
     for (int i = -1; i < FLevelCount; ++i) {
         TtvxSourceTreeLevel &l = Level(i);
@@ -117,7 +109,17 @@ void TtvxAxisSourceTree::Restructure()
         ResizeLists(i);
         l.FUseCollapsedFromSliceField = false;
     }
-    CarryNodeStates(old, sameLevels ? nullptr : &where);
+    // A node is its old self when its parent is and it has the same type and key over the same
+    // levels as before; otherwise nodes are matched by their paths.
+    if (SameLevelsAs(old, oldFields)) {
+        CarryNodeStates(old, nullptr);
+    } else {
+        NodesByPath where;
+        for (int i = 0; i + 1 < int(old.size()); ++i)
+            for (qint32 j = 0; j < old[size_t(i + 1)].NodeCount(); ++j)
+                where.emplace(PathIn(old, oldFields, i, j), std::make_pair(i, j));
+        CarryNodeStates(old, &where);
+    }
     if (folded)
         KeepPlainNodes(old);
     for (int i = -1; i < FLevelCount; ++i) {
@@ -129,6 +131,61 @@ void TtvxAxisSourceTree::Restructure()
                 for (quint8 b : list)
                     l.FGroupExpandedCount += (b & tvxprop::GroupExpanded) ? 1 : 0;
     }
+}
+
+// Puts in place, empty, the levels for the expanded groups AExpanded (the grand total keeps its
+// own, states included) and answers the levels they replace.
+std::vector<TtvxSourceTreeLevel> TtvxAxisSourceTree::LayOutLevels(const std::set<NodePath> &AExpanded)
+{
+    std::vector<qint16> fields;
+    std::vector<TtvxSourceTreeLevel> levels = LevelsForGroups(AExpanded, fields);
+    std::vector<TtvxSourceTreeLevel> before = std::move(FLevels);
+    levels[0] = std::move(before[0]);
+    before[0] = levels[0];
+    FLevels = std::move(levels);
+    FFieldIndexOfLevel = std::move(fields);
+    FLevelCount = qint32(FFieldIndexOfLevel.size());
+    MarkTopNLevels();
+    ReadMeasures();
+    for (int i = -1; i < FLevelCount; ++i)
+        PrepareLevel(i);
+    return before;
+}
+
+bool TtvxAxisSourceTree::SameLevelsAs(const std::vector<TtvxSourceTreeLevel> &AOld,
+                                      const std::vector<qint16> &AOldFields) const
+{
+    if (FFieldIndexOfLevel != AOldFields || AOld.size() != FLevels.size())
+        return false;
+    for (int i = 0; i < FLevelCount; ++i)
+        if (AOld[size_t(i + 1)].FLevelType != Level(i).FLevelType)
+            return false;
+    return true;
+}
+
+// The paths of AExpanded whose group has a node in the tree, looked for on the levels that show
+// members.
+std::set<TtvxAxisSourceTree::NodePath> TtvxAxisSourceTree::GroupsWithANode(const std::set<NodePath> &AExpanded) const
+{
+    std::set<NodePath> present;
+    for (int i = 0; i < FLevelCount; ++i) {
+        const TtvxSourceTreeLevel &l = Level(i);
+        if (l.FLevelType != tvATLT_HasGroup || !l.FGSubLevelVisible)
+            continue;
+        const qint16 field = FFieldIndexOfLevel[size_t(i)];
+        const auto wanted = size_t(std::count_if(AExpanded.begin(), AExpanded.end(),
+                                                 [field](const NodePath &p) { return PathField(p.back()) == field; }));
+        size_t found = 0;
+        for (qint32 j = 0; j < l.NodeCount() && found < wanted; ++j) {
+            if (l.NodeType[size_t(j)] != tvATNT_GroupValue)
+                continue;
+            if (NodePath p = PathOf(i, j); AExpanded.count(p) > 0) {
+                present.insert(std::move(p));
+                ++found;
+            }
+        }
+    }
+    return present;
 }
 
 // The paths of the group nodes expanded in any of their self lists.
@@ -259,12 +316,27 @@ void TtvxAxisSourceTree::CarryNodeStates(const std::vector<TtvxSourceTreeLevel> 
                 CopyNodeStates(l, size_t(j), Level(i - 1), size_t(l.Parent[size_t(j)]));
                 for (auto &self : l.FPropSelf)
                     self[size_t(j)] &= quint8(~tvxprop::GroupExpanded);
-            } else if (!FOtherStates.empty()) {
+            } else if (const auto kept = FOtherStates.empty() ? FOtherStates.end() : FOtherStates.find(PathOf(i, j));
+                       kept != FOtherStates.end()) {
                 // An Other node back after the ranking, or a node below it, takes its states back.
-                if (const auto kept = FOtherStates.find(PathOf(i, j)); kept != FOtherStates.end())
-                    CopyNodeStates(l, size_t(j), kept->second, 0);
+                CopyNodeStates(l, size_t(j), kept->second, 0);
+            } else if (l.FLevelType != tvATLT_SubGroup) {
+                // Any other node new to the tree (an Other node a rule forms, a value back from
+                // one) is folded as its field is, as every node of a new build is.
+                TakeFoldOfField(i, j);
             }
         }
+    }
+}
+
+void TtvxAxisSourceTree::TakeFoldOfField(int ALevel, qint32 ANode)
+{
+    TtvxSourceTreeLevel &l = Level(ALevel);
+    const TtvxSliceField *f = FieldOfLevel(ALevel)->SliceField();
+    const bool collapsed = f && f->Collapsed();
+    for (int m = 0; m < l.FCanCollapseNodeMultiplier && m < int(l.FPropSelf.size()); ++m) {
+        quint8 &b = l.FPropSelf[size_t(m)][size_t(ANode)];
+        b = collapsed ? quint8(b | tvxprop::Collapsed) : quint8(b & ~tvxprop::Collapsed);
     }
 }
 

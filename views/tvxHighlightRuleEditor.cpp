@@ -4,6 +4,7 @@
 #include "views/tvxHighlightEditorFrame.h"
 
 #include "slice/tvxHighlights.h"
+#include "platform/widgets/DateEdit.h"
 #include "platform/widgets/Dialogs.h"
 
 #include <QEvent>
@@ -47,7 +48,12 @@ TtvxHighlightRuleEditorDialog::TtvxHighlightRuleEditorDialog(QWidget *AOwner) : 
     OkBtn = new QPushButton(tvxText("sOkBtn"), this);
     CancelBtn = new QPushButton(tvxText("sCancelBtn"), this);
     OkBtn->setDefault(true);
-    connect(OkBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
+    // A date bound is read from what was typed; one that is no date is said
+    // and keeps the editor open.
+    connect(OkBtn, &QPushButton::clicked, this, [this] {
+        if (TDateEdit::TakeTexts(this))
+            done(mrOk);
+    });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     auto *left = new QVBoxLayout;

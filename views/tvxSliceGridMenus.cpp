@@ -377,8 +377,11 @@ void TtvxSliceCustomAxisZone::PreparePopupMenu(TtvxCellInfo *ACell)
     if (d && a) {
         const TtvxAxisLevelInfo l = a->GetLevelInfo(d->TreeRect.Level);
         item(8)->Visible = item(9)->Visible = item(10)->Visible = group;
+        // Moving acts on the value a header stands for; the header of a group or of a top-N
+        // Other node stands for none (its key is no value index).
+        const bool value = !group && !has(pca_Other);
         const bool plain = !has(pca_GrandTotal) && !has(pca_StartTotal) && !l.IsMeasure;
-        if (plain && l.RegionField && l.RegionField->SliceField()) {
+        if (plain && value && l.RegionField && l.RegionField->SliceField()) {
             TtvxSliceField *f = l.RegionField->SliceField();
             item(6)->Visible = moveFilled = true;
             item(7)->Visible = l.LevelType == tvATLT_SubGroup;
@@ -398,10 +401,10 @@ void TtvxSliceCustomAxisZone::PreparePopupMenu(TtvxCellInfo *ACell)
                 if (!InputQuery(res("sCreateANewGroup"), res("sEnterANewGroupName"), name))
                     return;
                 f->SetCanGroup(true);
-                if (TtvxCommonGroupManager *g = f->GroupManager()) {
-                    g->CreateGroup(name);
-                    moveTo(g->GroupCount() - 1);
-                }
+                // A new group takes its place before the Other group: the value goes to the
+                // position it took, never to the last one.
+                if (TtvxCommonGroupManager *g = f->GroupManager())
+                    moveTo(g->CreateGroup(name)->Index);
             };
             move->Add(QStringLiteral("-"));
             for (int k = 0; k < f->GroupCount(); ++k)

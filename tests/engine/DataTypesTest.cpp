@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -95,6 +97,30 @@ TEST(TtvxDataTypeProcessor, EqualValuesHashAlike)
     EXPECT_EQ(d->CompareValues(neg.Data(), pos.Data()), 0);
     EXPECT_EQ(d->Hash(neg.Data()), d->Hash(pos.Data()));
     EXPECT_EQ(d->CanonicalKey(neg.Data()), d->CanonicalKey(pos.Data()));
+}
+
+// Floats of every kind in one total order: -INF, numbers, +INF, then NaN of any sign and payload,
+// equal to one another; -0 equal to +0. The sort key orders them the same way, as signed integers.
+TEST(TtvxDataTypeProcessor, FloatsOrderTotallyWithNaNLast)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::vector<double>> ascending = {
+        {-inf}, {-1e308}, {-2.5}, {-0.0, 0.0}, {1e-300}, {4.5}, {inf}, {nan, -nan, std::copysign(nan, -1.0)}};
+    for (TtvxDataType t : {tvdt_Double, tvdt_Currency}) {
+        const auto *p = ProcessorClass(t);
+        for (size_t i = 0; i < ascending.size(); ++i)
+            for (size_t j = 0; j < ascending.size(); ++j)
+                for (double a : ascending[i])
+                    for (double b : ascending[j]) {
+                        const TtvxValueBuffer x = raw(a), y = raw(b);
+                        const int expected = i < j ? -1 : i > j ? 1 : 0;
+                        EXPECT_EQ(p->CompareValues(x.Data(), y.Data()), expected) << t << ' ' << a << ' ' << b;
+                        const qint64 kx = qint64(p->CanonicalKey(x.Data())), ky = qint64(p->CanonicalKey(y.Data()));
+                        EXPECT_EQ(kx < ky ? -1 : kx > ky ? 1 : 0, expected) << t << ' ' << a << ' ' << b;
+                    }
+        EXPECT_EQ(p->KeyOrder(), 1);
+    }
 }
 
 // Time stamps hash by the whole value, so a day of many times is not one bucket.

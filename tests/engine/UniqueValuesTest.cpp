@@ -7,7 +7,9 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <random>
 
@@ -127,6 +129,56 @@ TEST(TtvxBaseUniqueValues, LookupsAfterLoading)
     EXPECT_EQ(at, 0);
     EXPECT_EQ(d->GetUVIndex(Variant(QStringLiteral("pera"))), 1);
     EXPECT_EQ(d->GetUVIndex(Variant(QStringLiteral("kiwi"))), -1);
+}
+
+// A float dictionary keeps a NaN after every number and finds it there; one without a NaN finds
+// nothing for it (a binary search that took NaN for any number found whichever value it probed).
+TEST(TtvxBaseUniqueValues, ANaNSortsLastAndIsFoundOnlyWhereItIs)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (int n : {5, 40}) {
+        SCOPED_TRACE(n);
+        auto plain = fieldOf(tvdt_Double);
+        TtvxBaseUniqueValues *d = plain->UniqueValues();
+        d->SetLoading(true);
+        for (int i = 0; i < n; ++i)
+            add(d, Variant(i + 0.5));
+        finishLoading(d);
+        EXPECT_EQ(d->GetUVIndex(Variant(nan)), -1);
+        EXPECT_EQ(d->GetUVIndex(Variant(2.5)), 2);
+
+        // Loaded with NaNs of both signs, infinities and a null, in a scrambled order.
+        auto mixed = fieldOf(tvdt_Double);
+        d = mixed->UniqueValues();
+        d->SetLoading(true);
+        std::vector<Variant> loaded{Variant(nan), Variant(-nan), Variant(inf), Variant(-inf), Variant::Null()};
+        for (int i = 0; i < n; ++i)
+            loaded.push_back(Variant(n - i - 0.5));
+        std::shuffle(loaded.begin(), loaded.end(), std::mt19937(n));
+        for (const Variant &v : loaded)
+            add(d, v);
+        finishLoading(d);
+        ASSERT_EQ(d->Count(), n + 4);
+        EXPECT_TRUE(d->GetIsNull(0));
+        EXPECT_EQ(d->GetValueAsVariantByIndex(1).AsDouble(), -inf);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(d->GetValueAsVariantByIndex(2 + i).AsDouble(), i + 0.5);
+        EXPECT_EQ(d->GetValueAsVariantByIndex(n + 2).AsDouble(), inf);
+        EXPECT_TRUE(std::isnan(d->GetValueAsVariantByIndex(n + 3).AsDouble()));
+        for (int i = 1; i < d->Count(); ++i)
+            EXPECT_EQ(d->GetUVIndex(d->GetValueAsVariantByIndex(i)), i);
+        EXPECT_EQ(d->GetUVIndex(Variant(-nan)), n + 3);
+
+        // Added after loading, a NaN goes after every number, and every value is still found.
+        d = plain->UniqueValues();
+        bool isNew = false;
+        add(d, Variant(nan), &isNew);
+        EXPECT_TRUE(isNew);
+        ASSERT_EQ(d->Count(), n + 1);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(d->GetUVIndex(Variant(i + 0.5)), i);
+        EXPECT_EQ(d->GetUVIndex(Variant(nan)), n);
+    }
 }
 
 // Only Empty and Null stand for the null value.

@@ -33,37 +33,6 @@ public:
     }
 };
 
-// The group node whose captions from the top of the axis, empty members left out, are APath:
-// its tree level and index, or -1 and -1.
-std::pair<int, qint32> GroupNode(const TtvxAxisContainer *AAxis, const QStringList &APath)
-{
-    for (int t = 0; t < AAxis->LevelCount(); ++t) {
-        if (AAxis->AxisTreeLevel(t).LevelType != tvATLT_HasGroup)
-            continue;
-        for (qint32 i = 0; i < AAxis->AxisTreeLevel(t).Count(); ++i) {
-            QStringList path;
-            for (int l = t, n = i; l >= 0; n = AAxis->AxisTreeLevel(l).Nodes[size_t(n)].IndParent, --l)
-                if (const QString c = AxisNodeCaption(AAxis, l, n); !c.isEmpty())
-                    path.prepend(c);
-            if (path == APath)
-                return {t, i};
-        }
-    }
-    return {-1, -1};
-}
-
-// Opens or folds the group at APath through the copy under measure AMeasure; false when there is
-// no such group.
-bool SetGroup(TtvxAxisContainer *AAxis, const QStringList &APath, bool AValue, int AMeasure = -1)
-{
-    const auto [t, i] = GroupNode(AAxis, APath);
-    if (t < 0)
-        return false;
-    const int m = AAxis->MeasuresLevel();
-    AAxis->SetExpandedGroup(qint16(m >= 0 && t >= m ? t + 1 : t), i, qint16(AMeasure), AValue);
-    return true;
-}
-
 // A slice over the grouped twelve records, rows Region, Product and Year, Amount's sum and count
 // on the columns (AMeasuresAt -1) or on the rows at AMeasuresAt.
 struct TTwelveGrouped : TFieldByName<TTwelveGrouped> {
@@ -94,35 +63,6 @@ struct TTwelveGrouped : TFieldByName<TTwelveGrouped> {
 
 // Where Amount's sum and count stand: on the columns, before Region, between Region and Product.
 class GroupOpenings : public ::testing::TestWithParam<int> {};
-
-// Six sales over East, North and South, with Region's "Grp" (North and South) or Product's "Fruit"
-// (Apple), or both.
-//   r  region  product  amount  qty
-//   0  North   Apple    10      1
-//   1  North   Pear     20      2
-//   2  South   Apple    30      3
-//   3  East    Apple     5      1
-//   4  East    Plum      0      0
-//   5  South   Pear     15      2
-class TSixSource : public TArraySource {
-public:
-    TSixSource(bool ARegionGroup, bool AFruit)
-        : TArraySource({{"Region", {"East", "North", "South"}, {1, 1, 2, 0, 0, 2},
-                         ARegionGroup ? std::vector<int>{-1, 0, 0} : std::vector<int>{},
-                         ARegionGroup ? QStringList{"Grp"} : QStringList{}},
-                        {"Product", {"Apple", "Pear", "Plum"}, {0, 1, 0, 0, 2, 1},
-                         AFruit ? std::vector<int>{0, -1, -1} : std::vector<int>{},
-                         AFruit ? QStringList{"Fruit"} : QStringList{}}},
-                       6)
-    {
-    }
-    void AddSliceFields(TtvxSlice *ASlice, TtvxSliceFields *AFields) override
-    {
-        TArraySource::AddSliceFields(ASlice, AFields);
-        AFields->AddField(std::make_unique<TNumberField>(ASlice, "Amount", std::vector<Variant>{10, 20, 30, 5, 0, 15}));
-        AFields->AddField(std::make_unique<TNumberField>(ASlice, "Qty", std::vector<Variant>{1, 2, 3, 1, 0, 2}));
-    }
-};
 
 // The six records on the rows Region then Product, the measures Amount and Qty (sums) on the
 // columns (AMeasuresAt -1) or on the rows at AMeasuresAt; a top-1 rule on Region by Amount with

@@ -43,4 +43,11 @@ struct TLayoutSlice : TTwelveSalesCube, TFieldByName<TLayoutSlice> {
         TBytesStream s(ABytes);
         return Slice.LoadFromStream(&s);
     }
+    // ALayout read into AOther, made a second slice on the same cube.
+    bool LoadInto(TtvxSlice &AOther, const QString &ALayout)
+    {
+        AOther.SetCube(&Cube);
+        TBytesStream s(ALayout.toUtf8());
+        return AOther.LoadFromStream(&s);
+    }
 };

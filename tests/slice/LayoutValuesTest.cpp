@@ -112,6 +112,35 @@ TEST(LayoutValues, FiltersAndGroupsOfLargeAndDecimalValuesReloadExactly)
     }
 }
 
+// Over the values 0.50 .. 4.50 of a float field, a layout whose filter leaves out only NAN and
+// whose group "G" holds only NAN names no value the cube holds: every record passes and G stays
+// empty (a lookup that took NaN for any number left out and grouped 2.50).
+TEST(LayoutValues, AFilterOrGroupOfNaNTouchesNothingWithoutNaN)
+{
+    const QByteArray csv = Records("float", {"0.50", "1.50", "2.50", "3.50", "4.50"});
+    TCsvSlice t(csv);
+    ASSERT_TRUE(t.Cube.Active());
+    TtvxSliceField *v = t.Slice.GetSliceFieldByName(QStringLiteral("V"));
+    const int middle =
+        static_cast<TtvxCommonUVField *>(t.Cube.Fields()->Items(1))->UniqueValues()->GetUVIndex(Variant(2.5));
+    ASSERT_EQ(middle, 2);
+    v->SetCanGroup(true);
+    v->GroupManager()->AddUVInGroup(middle, v->GroupManager()->CreateGroup(QStringLiteral("G"))->Index);
+    v->SetUVFilterOf(middle, false);
+    ASSERT_EQ(t.Slice.FilterManager()->GoodRecCount(), 4);
+    QString layout = QString::fromUtf8(t.Layout());
+    ASSERT_EQ(layout.count(QStringLiteral("value=\"2.5\"")), 2) << qPrintable(layout); // the filter's and the group's
+    layout.replace(QStringLiteral("value=\"2.5\""), QStringLiteral("value=\"NAN\""));
+
+    TCsvSlice fresh(csv);
+    ASSERT_TRUE(fresh.Load(layout.toUtf8()));
+    EXPECT_EQ(fresh.Slice.FilterManager()->GoodRecCount(), 5);
+    TtvxCommonGroupManager *groups = fresh.Slice.GetSliceFieldByName(QStringLiteral("V"))->GroupManager();
+    ASSERT_NE(groups, nullptr);
+    ASSERT_EQ(groups->GroupCount(), 1);
+    EXPECT_EQ(groups->GetCountInGroup(0), 0);
+}
+
 TEST(LayoutValues, TextsComeBackAsTheyWere)
 {
     const QString text = QStringLiteral("a &quot;b&quot; \"c\" &amp;");

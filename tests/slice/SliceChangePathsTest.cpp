@@ -4,18 +4,23 @@
 #include "SixSalesSlice.h"
 
 #include "slice/tvxMeasureField.h"
+#include "slice/tvxTopNs.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace {
 
-// One slice over its own six records, or over the six with North and South grouped as "Grp".
+// One slice over its own six records, over the six with North and South grouped as "Grp", or over
+// the six of three regions with Product's "Fruit" (Apple) and "Soft" (Plum).
 struct TSixSales : TFieldByName<TSixSales> {
-    explicit TSixSales(bool AGrouped)
+    explicit TSixSales(bool AGrouped, bool AProductGroups = false)
     {
-        if (AGrouped)
+        if (AProductGroups)
+            Source = std::make_unique<TSixSource>(false, true, true);
+        else if (AGrouped)
             Source = std::make_unique<TSixGroupedSalesSource>();
         else
             Source = std::make_unique<TSixSalesSource>();
@@ -31,6 +36,23 @@ struct TSixSales : TFieldByName<TSixSales> {
         Slice.SourceChanged(true);
     }
     QStringList Picture() const { return SlicePicture(Slice); }
+    // The axis that holds field AName, and the field's position there.
+    TtvxAxisContainer *AxisOf(const char *AName) const
+    {
+        for (TtvxAxisContainer *a : {Y(), X()})
+            for (int i = 0; i < a->Fields()->Count(); ++i)
+                if (a->Fields()->GetItem(i)->SliceField() == F(AName))
+                    return a;
+        return nullptr;
+    }
+    int AxisFieldIndex(const char *AName) const
+    {
+        TtvxAxisContainer *a = AxisOf(AName);
+        for (int i = 0; a && i < a->Fields()->Count(); ++i)
+            if (a->Fields()->GetItem(i)->SliceField() == F(AName))
+                return i;
+        return -1;
+    }
 
     qint32 EastNode() const
     {
@@ -138,14 +160,42 @@ TStep EastTotalHidden()
     return [](TSixSales &s) { s.Y()->SetHidden(0, s.EastNode(), -1, true, -1); };
 }
 
+// A top-N rule on Region by Amount with Others, keeping the ACount best regions; 0 clears it.
+TStep RegionTopN(int ACount)
+{
+    return [=](TSixSales &s) {
+        TtvxAxisField *region = s.AxisOf("Region")->Fields()->GetItem(s.AxisFieldIndex("Region"));
+        if (ACount > 0)
+            s.Slice.TopNs()->SetTopN(region, s.MC()->GetMeasure(0), true, ACount, ttMax);
+        else
+            region->TopNProcessor()->SetActive(false);
+    };
+}
+// Opens or folds the group at the captions APath from the top of Product's axis.
+TStep GroupExpanded(QStringList APath, bool AValue)
+{
+    return [=](TSixSales &s) {
+        ASSERT_TRUE(SetGroup(s.AxisOf("Product"), APath, AValue)) << APath.join('/').toStdString();
+    };
+}
+// Folds (AValue false) or unfolds every node of field AName's level.
+TStep FieldLevelExpanded(const char *AName, bool AValue)
+{
+    return [=](TSixSales &s) {
+        TtvxAxisContainer *a = s.AxisOf(AName);
+        a->SetExpandedLevel(a->GetLevelOfRegionField(s.AxisFieldIndex(AName)), AValue);
+    };
+}
+
 const std::vector<bool> noSouthApple{true, true, false, true, true, true};
 const std::vector<bool> everyRecord(6, true);
 
 struct TChangePathCase {
-    const char *Name;
+    std::string Name;
     std::vector<TStep> Steps; // from an empty slice
     std::vector<TStep> Fresh; // the end state, laid out at once
     bool Grouped = false;     // over the records with the group "Grp"
+    bool ProductGroups = false; // over the records of three regions with "Fruit" and "Soft"
 };
 
 const std::vector<bool> noNorthPear{true, false, true, true, true, true};
@@ -277,6 +327,61 @@ const TChangePathCase changePathCases[] = {
      true},
 };
 
+// Under a top-N rule with Others on Region, over three regions (South first by Amount, then North,
+// then East) with Product's "Fruit" and "Soft": the nodes a rule forms or gives back take the
+// fold of their field, and a members level goes with the last open group that has a node, for
+// the measures on the columns, before Region and after it, and for Region on the columns.
+std::vector<TChangePathCase> OtherAndRuleCases()
+{
+    const std::vector<bool> onlyNorth{true, true, false, false, false, false};
+    const struct {
+        const char *Name;
+        int At; // where Layout puts the measures
+    } places[] = {{"MeasuresOnTheColumns", -1}, {"MeasuresBeforeRegion", 0}, {"MeasuresAfterRegion", 1}};
+    std::vector<TChangePathCase> cases;
+    for (const auto &p : places) {
+        const TStep rows = Layout({"Region", "Product"}, {}, p.At);
+        const auto add = [&](const char *AName, std::vector<TStep> ASteps, std::vector<TStep> AFresh) {
+            cases.push_back({std::string(AName) + "With" + p.Name, std::move(ASteps), std::move(AFresh), false, true});
+        };
+        add("TheRegionLevelFoldedThenARule", {rows, FieldLevelExpanded("Region", false), RegionTopN(1)},
+            {rows, RegionTopN(1), FieldLevelExpanded("Region", false)});
+        add("ARuleThenTheRegionLevelFoldedAndTheRuleWidened",
+            {rows, RegionTopN(1), FieldLevelExpanded("Region", false), RegionTopN(2)},
+            {rows, RegionTopN(2), FieldLevelExpanded("Region", false)});
+        add("AGroupOpenUnderOtherThenEveryRegionKept",
+            {rows, RegionTopN(1), GroupExpanded({"Other", "Fruit"}, true), RegionTopN(5)}, {rows, RegionTopN(5)});
+        add("AGroupOpenUnderOtherThenTheRuleCleared",
+            {rows, RegionTopN(1), GroupExpanded({"Other", "Fruit"}, true), RegionTopN(0)}, {rows});
+        add("AGroupOpenUnderOtherThenAFilterLeavesOneRegion",
+            {rows, RegionTopN(1), GroupExpanded({"Other", "Fruit"}, true), Pass(onlyNorth)},
+            {Pass(onlyNorth), rows, RegionTopN(1)});
+        add("AGroupOpenUnderOtherComesBackWithOther",
+            {rows, RegionTopN(1), GroupExpanded({"Other", "Fruit"}, true), RegionTopN(5), RegionTopN(1)},
+            {rows, RegionTopN(1), GroupExpanded({"Other", "Fruit"}, true)});
+    }
+    const struct {
+        const char *Name;
+        std::vector<TStep> LaidOut;
+    } columns[] = {
+        {"MeasuresOnTheColumns", {Layout({}, {"Region", "Product"}, -1)}},
+        {"MeasuresBeforeRegionOnTheColumns", {Layout({}, {"Region", "Product"}, -1), MeasuresToColumnsAt(0)}},
+        {"MeasuresOnTheRows", {Layout({}, {"Region", "Product"}, 0)}}};
+    for (const auto &c : columns) {
+        const auto add = [&](const char *AName, std::vector<TStep> ASteps, std::vector<TStep> AFresh) {
+            std::vector<TStep> steps = c.LaidOut, fresh = c.LaidOut;
+            steps.insert(steps.end(), ASteps.begin(), ASteps.end());
+            fresh.insert(fresh.end(), AFresh.begin(), AFresh.end());
+            cases.push_back({std::string("OnTheColumns") + AName + "With" + c.Name, steps, fresh, false, true});
+        };
+        add("ARuleMovesAnOpenGroupIntoOther", {GroupExpanded({"North", "Fruit"}, true), RegionTopN(1)},
+            {RegionTopN(1)});
+        add("TheRegionLevelFoldedThenARule", {FieldLevelExpanded("Region", false), RegionTopN(1)},
+            {RegionTopN(1), FieldLevelExpanded("Region", false)});
+    }
+    return cases;
+}
+
 void PrintTo(const TChangePathCase &ACase, std::ostream *os)
 {
     *os << ACase.Name;
@@ -288,7 +393,7 @@ struct SliceChangePaths : ::testing::TestWithParam<TChangePathCase> {};
 
 TEST_P(SliceChangePaths, TheEndStateShowsAsAFreshSlice)
 {
-    TSixSales driven(GetParam().Grouped), fresh(GetParam().Grouped);
+    TSixSales driven(GetParam().Grouped, GetParam().ProductGroups), fresh(GetParam().Grouped, GetParam().ProductGroups);
     for (const TStep &step : GetParam().Steps)
         step(driven);
     for (const TStep &step : GetParam().Fresh)
@@ -298,6 +403,6 @@ TEST_P(SliceChangePaths, TheEndStateShowsAsAFreshSlice)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SliceChangePaths, ::testing::ValuesIn(changePathCases),
-                         [](const ::testing::TestParamInfo<TChangePathCase> &AInfo) {
-                             return std::string(AInfo.param.Name);
-                         });
+                         [](const ::testing::TestParamInfo<TChangePathCase> &AInfo) { return AInfo.param.Name; });
+INSTANTIATE_TEST_SUITE_P(OtherAndRules, SliceChangePaths, ::testing::ValuesIn(OtherAndRuleCases()),
+                         [](const ::testing::TestParamInfo<TChangePathCase> &AInfo) { return AInfo.param.Name; });

@@ -1,5 +1,6 @@
 #include "LayoutFixture.h"
 
+#include "slice/tvxAxisPaths.h"
 #include "slice/tvxContinuousHighlight.h"
 #include "slice/tvxMeasureField.h"
 #include "slice/tvxSliceScript.h"
@@ -132,10 +133,7 @@ TEST_F(SliceLayout, SaveLoadSaveGivesTheSameLayoutAndCells)
 
     // A second slice on the same cube takes the whole layout.
     TtvxSlice other;
-    other.SetCube(&Cube);
-    const QByteArray bytes = layout.toUtf8();
-    TBytesStream s(bytes);
-    ASSERT_TRUE(other.LoadFromStream(&s));
+    ASSERT_TRUE(LoadInto(other, layout));
     EXPECT_EQ(LayoutText(other), layout);
     EXPECT_EQ(Cells(other), cells);
     EXPECT_EQ(other.XAxisContainer()->Fields()->GetItem(0)->SliceField()->FieldName(), "Product");
@@ -153,9 +151,39 @@ TEST_F(SliceLayout, SaveLoadSaveGivesTheSameLayoutAndCells)
     EXPECT_EQ(other.MeasuresContainer()->GetMeasure(1)->Highlights()->Count(), 1);
 
     // And the slice itself reads back what it wrote.
-    ASSERT_TRUE(Load(bytes));
+    ASSERT_TRUE(Load(layout.toUtf8()));
     EXPECT_EQ(LayoutText(), layout);
     EXPECT_EQ(Cells(), cells);
+}
+
+// Region folded, then a top-1 rule with Others on it: Other is folded as every region is, so the
+// layout keeps Region folded; read back, it shows Other folded again, and saved again it is the
+// same layout.
+TEST_F(SliceLayout, AFoldedFieldFoldsTheOtherNodeOfItsRule)
+{
+    LayOut(
+        Slice,
+        {.Rows = {"Region", "Product"}, .Measures = {{"Amount", "Amount", af_Sum, "Amount"}}, .MeasuresOnCols = true});
+    TtvxAxisContainer *y = Slice.YAxisContainer();
+    y->SetExpandedLevel(0, false);
+    Slice.TopNs()->SetTopN(y->Fields()->GetItem(0), Slice.MeasuresContainer()->GetMeasure(0), true, 1, ttMax);
+    const auto rows = [](const TtvxSlice &ASlice) {
+        QStringList out;
+        for (int r = 0; r < ASlice.RowCount(); ++r)
+            out << AxisCellPath(ASlice.YAxisContainer(), r);
+        return out;
+    };
+    const QStringList folded{"Grand total", "North", "Other"};
+    EXPECT_EQ(rows(Slice), folded);
+    const QString layout = LayoutText();
+    EXPECT_TRUE(layout.contains(QRegularExpression(R"(<field name="Region"[^>]* Collapsed="-1")")))
+        << qPrintable(layout);
+
+    TtvxSlice other;
+    ASSERT_TRUE(LoadInto(other, layout));
+    EXPECT_EQ(rows(other), folded);
+    EXPECT_EQ(Cells(other), Cells());
+    EXPECT_EQ(LayoutText(other), layout);
 }
 
 TEST_F(SliceLayout, TheFileIsWellFormedXmlInTheWritingOrder)

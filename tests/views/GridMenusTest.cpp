@@ -4,6 +4,8 @@
 
 #include "views/tvxSliceGridMenus.h"
 
+#include "slice/tvxTopNs.h"
+
 #include "engine/tvxGroups.h"
 #include "engine/tvxRes.h"
 #include "platform/graphics/ImageList.h"
@@ -40,6 +42,18 @@ TtvxCellInfo *cellNamed(TtvxSliceCustomAxisZone *AZone, const QString &AText)
         if (AZone->Cells()[i]->Data().Text == AText)
             return AZone->Cells()[i];
     return nullptr;
+}
+
+// Product grouped: "G" holds Kiwi and Plum; Apple and Pear are in no group.
+TtvxCommonGroupManager *groupKiwiAndPlum(SliceGridScene &AScene)
+{
+    TtvxSliceField *product = AScene.field("Product");
+    product->SetCanGroup(true);
+    TtvxCommonGroupManager *groups = product->GroupManager();
+    const int g = groups->CreateGroup(QStringLiteral("G"))->Index;
+    groups->AddUVInGroup(1, g); // Kiwi
+    groups->AddUVInGroup(3, g); // Plum
+    return groups;
 }
 
 } // namespace
@@ -348,4 +362,85 @@ TEST(TtvxSliceGridMenus, TheGroupBoxesShowTheirWholeTitleAndPrompt)
         EXPECT_GT(shown[i].width, shown[i].promptWidth);
     }
     EXPECT_EQ(s.field("Product")->GroupCount(), 0); // every box was cancelled
+}
+
+// "Move to group" on a value of Product beside the group "G" (Kiwi, Plum), with and without the
+// Other group "Resto", through the real grid's menu: "Create new..." puts the value into the group
+// it creates (before Resto), a group's entry into that group, Resto's out of its group; the group
+// it leaves keeps its other values.
+TEST(TtvxSliceGridMenus, MoveToGroupPutsTheValueIntoTheChosenGroup)
+{
+    const struct {
+        bool other;           // Resto shown
+        const char *value;    // under the menu
+        int entry;            // 0 "Create new...", else 2 + the group's position
+        const char *expected; // the groups of Apple, Kiwi, Pear and Plum after it ("-": none)
+        const char *groups;   // the groups in their order after it
+    } cases[] = {
+        {false, "Apple", 0, "G2 G - G", "G G2"},          {false, "Apple", 2, "G G - G", "G"},
+        {false, "Kiwi", 0, "- G2 - G", "G G2"},           {false, "Kiwi", 2, "- G - G", "G"},
+        {true, "Apple", 0, "G2 G Resto G", "G G2 Resto"}, {true, "Apple", 2, "G G Resto G", "G Resto"},
+        {true, "Apple", 3, "Resto G Resto G", "G Resto"}, {true, "Kiwi", 0, "Resto G2 Resto G", "G G2 Resto"},
+        {true, "Kiwi", 2, "Resto G Resto G", "G Resto"},  {true, "Kiwi", 3, "Resto Resto Resto G", "G Resto"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 entry %3").arg(c.other).arg(c.value).arg(c.entry).toStdString());
+        SliceGridScene s;
+        s.layout({"Product"}, {}, {"Amount"});
+        TtvxCommonGroupManager *groups = groupKiwiAndPlum(s);
+        if (c.other) {
+            groups->CreateOtherGroup();
+            groups->SetOtherCaption(QStringLiteral("Resto"));
+        }
+        s.show();
+        s.grid.ApplySliceChange(scht_All, {}, {});
+        TtvxSliceYAxisZone *rows = s.grid.YAxisZone();
+        // The groups open through their own entry, so that their values show.
+        for (const char *group : {"G", "Resto"}) {
+            if (TtvxCellInfo *cell = cellNamed(rows, QString::fromLatin1(group))) {
+                rows->PreparePopupMenu(cell);
+                rows->GetPopupMenu()->Items().Items(1)->Click();
+            }
+        }
+        TtvxCellInfo *cell = cellNamed(rows, QString::fromLatin1(c.value));
+        ASSERT_NE(cell, nullptr);
+        rows->PreparePopupMenu(cell);
+        TMenuItem *move = rows->GetPopupMenu()->Items().Items(6);
+        ASSERT_TRUE(move->Visible);
+        ASSERT_EQ(move->Count(), 2 + groups->GroupCount());
+        AnswerDialogs answers;
+        answers.answer = QStringLiteral("G2");
+        SetDialogService(&answers);
+        move->Items(c.entry)->Click();
+        SetDialogService(nullptr);
+        QStringList got, order;
+        for (int uv = 0; uv < 4; ++uv)
+            got << (groups->GroupOfUV(uv) < 0 ? QStringLiteral("-") : groups->GetCaption(groups->GroupOfUV(uv)));
+        for (int i = 0; i < groups->GroupCount(); ++i)
+            order << groups->GetCaption(i);
+        EXPECT_EQ(got.join(' '), QString::fromLatin1(c.expected));
+        EXPECT_EQ(order.join(' '), QString::fromLatin1(c.groups));
+    }
+}
+
+// "Move to group" shows on a value, not on the header of a group nor on a top-N Other header: their
+// keys are no values (moving from them moved Apple, whose value index is 0, and "G" is group 0).
+TEST(TtvxSliceGridMenus, MoveToGroupShowsOnlyOnAValue)
+{
+    SliceGridScene s;
+    s.layout({"Product"}, {}, {"Amount"});
+    groupKiwiAndPlum(s);
+    // Apple and G are the two best, Pear goes into Other.
+    s.slice.TopNs()->SetTopN(s.slice.YAxisContainer()->Fields()->GetItem(0), s.slice.MeasuresContainer()->GetMeasure(0),
+                             true, 2, ttMax);
+    s.show();
+    s.grid.ApplySliceChange(scht_All, {}, {});
+    TtvxSliceYAxisZone *rows = s.grid.YAxisZone();
+    const std::pair<const char *, bool> cases[] = {{"Apple", true}, {"G", false}, {"Other", false}};
+    for (const auto &[caption, shown] : cases) {
+        TtvxCellInfo *cell = cellNamed(rows, QString::fromLatin1(caption));
+        ASSERT_NE(cell, nullptr) << caption;
+        rows->PreparePopupMenu(cell);
+        EXPECT_EQ(rows->GetPopupMenu()->Items().Items(6)->Visible, shown) << caption;
+    }
 }

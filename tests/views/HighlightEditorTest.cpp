@@ -2,18 +2,24 @@
 // Style page that opens it.
 #include "DialogTestSupport.h"
 #include "SliceGridFixture.h"
+#include "TypedDates.h"
 
 #include "views/tvxColorBox.h"
 #include "views/tvxContinuousHighlightFrame.h"
 #include "views/tvxHighlightRuleEditor.h"
 #include "views/tvxImagesPopup.h"
 #include "views/tvxMeasureEditor.h"
+#include "views/tvxDialogControls.h"
+#include "views/tvxRangeEditorFrame.h"
 #include "views/tvxRangeHighlightFrame.h"
 
 #include "slice/tvxContinuousHighlight.h"
 #include "slice/tvxMeasureField.h"
+#include "engine/tvxRange.h"
+#include "platform/widgets/DateEdit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -114,6 +120,40 @@ TEST(HighlightRuleEditor, TheApplyToChecksFollowTheRule)
         return int(mrCancel);
     });
     dialog->Execute(&rule);
+}
+
+// A date typed over a bound of a range rule is the bound on OK; one that is no date ("31/02/2025")
+// is said as in the range editor and the rule editor stays open with the bound as it was.
+TEST(HighlightRuleEditor, ADateTypedOverABoundIsTakenAndOneThatIsNoDateIsSaid)
+{
+    const auto days = [](QDate ADate) { return double(QDate(1899, 12, 30).daysTo(ADate)); };
+    AnsweringDialogs dialogs;
+    TtvxRangeHighlight rule;
+    rule.Range()->SetCompareObject(rcoDate);
+    rule.Range()->SetValueCondition(rvcGreater);
+    rule.Range()->SetLowRange(days(QDate(2026, 12, 15)));
+    auto *dialog = new TtvxHighlightRuleEditorDialog;
+    ScopedModalHook hook([dialog, days](QDialog *) {
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        auto *frame = static_cast<TtvxRangeHighlightEditorFrame *>(dialog->Rules()[1].Frame);
+        TDateEdit *low = frame->RangeFrame->edDateRangeLow->Edit;
+        TypeOverWholeDate(low, "31/02/2025");
+        dialog->OkBtn->click();
+        EXPECT_TRUE(dialog->isVisible()) << "the editor stays open";
+        EXPECT_TRUE(low->hasFocus());
+        EXPECT_EQ(static_cast<TtvxRangeHighlight *>(frame->Highlight())->Range()->LowRange(),
+                  days(QDate(2026, 12, 15)));
+        TypeOverWholeDate(low, "31/01/2025");
+        dialog->OkBtn->click();
+        return dialog->result();
+    });
+    TtvxCustomHighlight *result = dialog->Execute(&rule);
+    ASSERT_NE(result, &rule) << "OK";
+    EXPECT_EQ(static_cast<TtvxRangeHighlight *>(result)->Range()->LowRange(), days(QDate(2025, 1, 31)));
+    EXPECT_EQ(dialogs.messages,
+              QStringList{QStringLiteral("«31/02/2025» no es una fecha válida. Escriba el día, el mes y el año como "
+                                         "dd/mm/aaaa.")});
 }
 
 // --- the continuous frame ---
