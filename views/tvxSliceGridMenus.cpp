@@ -373,17 +373,16 @@ void TtvxSliceCustomAxisZone::PreparePopupMenu(TtvxCellInfo *ACell)
     item(5)->Visible = item(3)->Visible;
     for (int i = 6; i <= 12; ++i)
         item(i)->Visible = false;
-    bool moveFilled = false;
     if (d && a) {
         const TtvxAxisLevelInfo l = a->GetLevelInfo(d->TreeRect.Level);
         item(8)->Visible = item(9)->Visible = item(10)->Visible = group;
         // Moving acts on the value a header stands for; the header of a group or of a top-N
         // Other node stands for none (its key is no value index).
-        const bool value = !group && !has(pca_Other);
+        const bool oneValue = !group && !has(pca_Other);
         const bool plain = !has(pca_GrandTotal) && !has(pca_StartTotal) && !l.IsMeasure;
-        if (plain && value && l.RegionField && l.RegionField->SliceField()) {
+        if (plain && oneValue && l.RegionField && l.RegionField->SliceField()) {
             TtvxSliceField *f = l.RegionField->SliceField();
-            item(6)->Visible = moveFilled = true;
+            item(6)->Visible = true;
             item(7)->Visible = l.LevelType == tvATLT_SubGroup;
             TMenuItem *move = item(6);
             move->OnClick = nullptr;
@@ -411,11 +410,11 @@ void TtvxSliceCustomAxisZone::PreparePopupMenu(TtvxCellInfo *ACell)
                 move->Add(f->GetGroupCaption(k))->OnClick = [moveTo, k](TMenuItem *) { moveTo(k); };
             item(10)->Visible = true;
         }
+        // A top-N Other header's key is no value either: filtering from it filtered value 0.
         const bool filterable = !has(pca_GrandTotal) && !has(pca_StartTotal) && !has(pca_Empty) &&
-                                !has(pca_EmptySubGroup) && !has(pca_MeasureCell);
+                                !has(pca_EmptySubGroup) && !has(pca_MeasureCell) && !has(pca_Other);
         item(11)->Visible = item(12)->Visible = filterable;
     }
-    Q_UNUSED(moveFilled);
     item(13)->Visible = item(11)->Visible || item(12)->Visible;
     item(14)->Visible = d != nullptr;
     item(15)->Visible = item(17)->Visible = item(18)->Visible = a != nullptr;

@@ -424,7 +424,8 @@ TEST(TtvxSliceGridMenus, MoveToGroupPutsTheValueIntoTheChosenGroup)
 }
 
 // "Move to group" shows on a value, not on the header of a group nor on a top-N Other header: their
-// keys are no values (moving from them moved Apple, whose value index is 0, and "G" is group 0).
+// keys are no values (moving from them moved Apple, whose value index is 0, and "G" is group 0). The
+// two filter entries take a group's key as a group, but show on no top-N Other header either.
 TEST(TtvxSliceGridMenus, MoveToGroupShowsOnlyOnAValue)
 {
     SliceGridScene s;
@@ -436,11 +437,18 @@ TEST(TtvxSliceGridMenus, MoveToGroupShowsOnlyOnAValue)
     s.show();
     s.grid.ApplySliceChange(scht_All, {}, {});
     TtvxSliceYAxisZone *rows = s.grid.YAxisZone();
-    const std::pair<const char *, bool> cases[] = {{"Apple", true}, {"G", false}, {"Other", false}};
-    for (const auto &[caption, shown] : cases) {
-        TtvxCellInfo *cell = cellNamed(rows, QString::fromLatin1(caption));
-        ASSERT_NE(cell, nullptr) << caption;
+    struct Case {
+        const char *caption;
+        bool move, filter;
+    };
+    const Case cases[] = {{"Apple", true, true}, {"G", false, true}, {"Other", false, false}};
+    for (const Case &c : cases) {
+        TtvxCellInfo *cell = cellNamed(rows, QString::fromLatin1(c.caption));
+        ASSERT_NE(cell, nullptr) << c.caption;
         rows->PreparePopupMenu(cell);
-        EXPECT_EQ(rows->GetPopupMenu()->Items().Items(6)->Visible, shown) << caption;
+        const TMenuItem &items = rows->GetPopupMenu()->Items();
+        EXPECT_EQ(items.Items(6)->Visible, c.move) << c.caption;
+        EXPECT_EQ(items.Items(11)->Visible, c.filter) << c.caption;
+        EXPECT_EQ(items.Items(12)->Visible, c.filter) << c.caption;
     }
 }
