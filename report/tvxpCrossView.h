@@ -331,7 +331,7 @@ private:
     std::unique_ptr<TtvxpMemoView> FCalcMemo;       // measures texts
     std::unique_ptr<TtvxCustomThemeStyle> FCalcStyle; // the style of the data cell being built
     double FMinYNamesHeight = 0;
-    // The sizes were held to a limit (measured widths, or the page): a caption's word wider
+    // The sizes were measured from the texts, or held to the page: a caption's word wider
     // than its cell breaks inside rather than being elided.
     bool FBreakLongWords = false;
     std::unique_ptr<TtvxpCrossPaintSizes> FPaintSizes;

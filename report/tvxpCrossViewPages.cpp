@@ -59,16 +59,16 @@ void wrapWhenWider(TrpxMemoView &AMemo)
         AMemo.SetWordWrap(true);
 }
 
-// A header caption as it fits its memo. Where the table was held to its limits (measured
-// widths, or narrowed to the page) it stays whole when the memo holds it wrapped, a word
-// wider than the memo breaking inside. Otherwise it is broken only between words, and
-// elided where a word is wider than the memo.
+// A header caption as it fits its memo. Where the sizes were measured from the texts, or
+// narrowed to the page, it stays whole when the memo shows it wrapped, a word wider than
+// the memo breaking inside. Otherwise it is broken only between words, and elided where a
+// word is wider than the memo.
 void fitCaption(TrpxMemoView &AMemo, bool ABreakWords)
 {
     if (AMemo.Text().isEmpty() || AMemo.Width() <= 0 || AMemo.Height() <= 0)
         return;
     wrapWhenWider(AMemo);
-    if (ABreakWords && AMemo.CalcHeight() <= AMemo.Height() + 0.5)
+    if (ABreakWords && AMemo.ShowsWhole(AMemo.Text(), AMemo.Height()))
         return;
     const QFont font = AMemo.Font().ToQFont();
     const double width = AMemo.Width() - 2 * AMemo.GapX();

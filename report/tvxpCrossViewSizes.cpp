@@ -662,7 +662,7 @@ void TtvxpCrossView::CalcSizes()
     const bool boundRows = style != ssByMemoSize && BoundRowHeader();
     const bool bounded = BoundToPage();
     const bool fitColumns = measuredWidthStyle(style) && FitColumnsToPage();
-    FBreakLongWords = measuredWidthStyle(style) || boundRows || bounded;
+    FBreakLongWords = measuredStyle(style) || boundRows || bounded;
     if (boundRows || bounded || fitColumns)
         TraverseHeaders(&TtvxpCrossView::MeasureHeaderHeight);
     CollectColumnSpans();

@@ -1,0 +1,90 @@
+// Long lists and long captions printed over pages: a row taller than the page goes on
+// over the next ones, every caption prints whole on a page where its figures print, and
+// the row headers keep the words of their captions; read back from the PDF's word boxes.
+#include "ReportTestSupport.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Paper {
+    const char *Name;
+    double Width, Height; // mm
+};
+const Paper papers[] = {{"A4", 210, 297}, {"A5", 148, 210}, {"carta", 215.9, 279.4}};
+
+const double points = 0.75; // a report unit, in points
+
+// A cross-tab report on the paper, under a page footer as the shipped templates have.
+struct PaperReport : CrossReport {
+    TrpxBand *Footer = new TrpxBand(Page, bkPageFooter);
+    explicit PaperReport(const Paper &APaper, TtvxpCrossAutoSizeStyle AStyle)
+    {
+        Page->SetPaperSize(APaper.Width, APaper.Height);
+        Footer->SetName(QStringLiteral("Footer1"));
+        Footer->SetHeight(20);
+        auto *page = new TrpxMemoView(Footer);
+        page->SetName(QStringLiteral("Pagina"));
+        page->SetBounds(0, 4, 200, 16);
+        page->SetText(QStringLiteral("Página"));
+        Cross->PaintSizes()->SetAutoSizeStyle(AStyle);
+        Cross->PaintSizes()->SetMaxColWidth(120);
+    }
+};
+
+// Every word lies in its page's printable area (10 mm margins), and none but the footer's
+// own on the footer.
+void expectOnThePaper(const PrintedPdf &APdf)
+{
+    const double margin = 10 / 25.4 * 72, footer = 20 * points;
+    for (size_t p = 0; p < APdf.Pages.size(); ++p) {
+        const PrintedPdf::Page &page = APdf.Pages[p];
+        for (const PrintedPdf::Word &w : page.Words) {
+            SCOPED_TRACE(testing::Message() << "page " << p + 1 << ": " << w.Text.toStdString());
+            EXPECT_GE(w.Left, margin - 0.5);
+            EXPECT_GE(w.Top, margin - 0.5);
+            EXPECT_LE(w.Right, page.Width - margin + 0.5);
+            EXPECT_LE(w.Bottom, page.Height - margin - (w.Text == QStringLiteral("Página") ? 0 : footer) + 0.5);
+        }
+    }
+}
+
+} // namespace
+
+TEST(CrossLongTexts, AnAutoRowHeightCaptionWiderThanItsColumnWrapsWhole)
+{
+    // "mantenimiento" alone is wider than a column of 80: the captions break inside it and
+    // fill the height their rows and levels were given, the two services told apart.
+    const QStringList services = {"mantenimiento preventivo de compresores 01",
+                                  "mantenimiento preventivo de compresores 02"};
+    QByteArray csv = "Servicio:string,Sucursal:string,Importe:float\n";
+    for (const QString &s : services)
+        for (const char *branch : {"Sucursal Monterrey", "mantenimiento correctivo de calderas"})
+            csv += QStringLiteral("%1,%2,%3\n").arg(s, branch).arg(services.indexOf(s) * 100 + 12.5).toUtf8();
+    PaperReport r(papers[0], ssAutoRowHeight);
+    SalesSlice sales(csv);
+    sales.Layout({"Sucursal"}, {"Servicio"}, {"Importe"}, "cols");
+    r.Cross->SetSlice(&sales.Slice);
+    ASSERT_TRUE(r.Report.Prepare());
+    const PrintedPdf pdf(r.Report);
+    expectOnThePaper(pdf);
+    const QStringList captions = QStringList(services) << "mantenimiento correctivo de calderas";
+    for (const QString &caption : captions) {
+        SCOPED_TRACE(caption.toStdString());
+        const TrpxMemoView *m = r.Find(0, caption);
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->ShowsWhole(m->Text(), m->Height()));
+        EXPECT_GT(m->TextHeight(caption), m->TextHeight(QStringLiteral("m")) * 3);
+        // On the paper: the words inside the memo's box, read in order, make the caption.
+        const double left = 10 * rpxUnitsPerMm + m->Left(), top = 10 * rpxUnitsPerMm + m->Top();
+        QString pieces;
+        for (const PrintedPdf::Word &w : pdf.Pages[0].Words)
+            if (w.Left >= left * points - 0.5 && w.Right <= (left + m->Width()) * points + 0.5 &&
+                w.Top >= top * points - 0.5 && w.Bottom <= (top + m->Height()) * points + 0.5)
+                pieces += w.Text;
+        EXPECT_EQ(pieces, QString(caption).remove(QLatin1Char(' ')));
+    }
+}
