@@ -253,7 +253,8 @@ private:
     void StartSizes();
     void TakeMemoSizes();
     void FillUnmeasured();
-    // Narrows row header levels that together take more than their share of the page.
+    // Narrows the row header levels of a table wider than its page, as far as the values
+    // beside them need, to no less than a third of the page and no level below its longest word.
     bool BoundRowHeader();
     // Narrows what is wider than the page: the row header as a whole, then every column,
     // whose cells then wrap in it.

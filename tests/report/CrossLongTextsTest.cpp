@@ -16,6 +16,9 @@ struct Paper {
 };
 const Paper papers[] = {{"A4", 210, 297}, {"A5", 148, 210}, {"carta", 215.9, 279.4}};
 
+const char *styleNames[] = {"ssDefault",       "ssBySlice",   "ssAutoColWidth", "ssAutoColWidthRestrict",
+                            "ssAutoRowHeight", "ssByMemoSize"};
+
 const double points = 0.75; // a report unit, in points
 
 // A cross-tab report on the paper, under a page footer as the shipped templates have.
@@ -86,5 +89,39 @@ TEST(CrossLongTexts, AnAutoRowHeightCaptionWiderThanItsColumnWrapsWhole)
                 w.Top >= top * points - 0.5 && w.Bottom <= (top + m->Height()) * points + 0.5)
                 pieces += w.Text;
         EXPECT_EQ(pieces, QString(caption).remove(QLatin1Char(' ')));
+    }
+}
+
+TEST(CrossLongTexts, RowHeadersAreNarrowedOnlyAsFarAsThePageNeeds)
+{
+    // Two row levels and the measures beside three columns of figures on A5: the measured
+    // row headers, a little wider than the page leaves them, give up only that much, and
+    // every word of their captions prints whole.
+    const QStringList regions = {"Metropolitano", "Noroeste"};
+    const QStringList cities = {"Tlalnepantla de Baz", "Ciudad Juárez", "Hermosillo", "Mexicali"};
+    QByteArray csv = "Region:string,Ciudad:string,Año:integer,Importe:float,Unidades:integer\n";
+    for (int c = 0; c < cities.size(); ++c)
+        for (int y = 2023; y <= 2024; ++y)
+            csv += QStringLiteral("%1,%2,%3,%4,%5\n")
+                       .arg(regions[c / 2], cities[c])
+                       .arg(y)
+                       .arg(1234.56 + c * 10 + y, 0, 'f', 2)
+                       .arg(c + y)
+                       .toUtf8();
+    for (const int style : {ssAutoColWidth, ssAutoColWidthRestrict}) {
+        SCOPED_TRACE(styleNames[style]);
+        PaperReport r(papers[1], TtvxpCrossAutoSizeStyle(style));
+        SalesSlice sales(csv);
+        sales.Layout({"Region", "Ciudad"}, {"Año"}, {"Importe", "Unidades"}, "rows");
+        r.Cross->SetSlice(&sales.Slice);
+        ASSERT_TRUE(r.Report.Prepare());
+        const PrintedPdf pdf(r.Report);
+        expectOnThePaper(pdf);
+        ASSERT_EQ(pdf.Pages.size(), 1u);
+        const QStringList words = pdf.Texts();
+        const QStringList captions = QStringList(regions) + cities + QStringList{"Resúmenes", "Region", "Ciudad"};
+        for (const QString &caption : captions)
+            for (const QString &w : caption.split(QLatin1Char(' ')))
+                EXPECT_TRUE(words.contains(w)) << w.toStdString() << " in " << words.join(' ').toStdString();
     }
 }
