@@ -41,11 +41,13 @@ struct TtvxpColumnCut {
     double Offset = 0, Shift = 0, Cut = 1e12;
 };
 
-// A column header cell as the page cuts see it: its first and last column and the width
-// its caption's longest word needs.
+// A column header cell as the page cuts see it: its first and last column, and its
+// template, caption and visible levels, to tell whether a part of it shows the caption whole.
 struct TtvxpHeaderSpan {
     int First = 0, Last = 0;
-    double WordWidth = 0;
+    const TtvxpMemoView *Template = nullptr;
+    QString Text;
+    int Level = 0, LevelEnd = 1;
 };
 
 // One piece of a cut table: a band and the first and last column (or row) it holds.
@@ -273,8 +275,12 @@ private:
     // The column header cells that span more than one column, for the cuts (FColumnSpans).
     void CollectColumnSpans();
     // Where a band that would end before column AColumn ends instead, so that no header
-    // spanning the cut is left a part too narrow for its caption's words.
-    int CutBeforeCaptions(int AColumn, int AFirst, const std::vector<double> &ALefts) const;
+    // spanning the cut is left a part too narrow to show its caption whole.
+    int CutBeforeCaptions(int AColumn, int AFirst, const std::vector<double> &ALefts);
+    // Whether the header's caption shows whole, as it is printed, in a part AWidth wide.
+    bool CaptionFitsWhole(const TtvxpHeaderSpan &ASpan, double AWidth);
+    // The height of the column header levels AFirst to AEnd - 1.
+    double HeaderLevelsHeight(int AFirst, int AEnd);
     void BuildCross();
     void CutColumnBands();
     void CutRowBands();

@@ -448,13 +448,8 @@ void TtvxpCrossView::AddHeaderCell(const TtvxSliceDrawHeader &AHeader, bool ACol
     const int level = VisibleLevelOf(axis, tr.Level);
     const int levelEnd = level + std::max<int>(tr.SizeLevel, 1);
     if (AColumns) {
-        double top = NamesHeight(), height = 0;
-        for (int l = 0; l < level; ++l)
-            top += LayoutHeadLevelHeight(l);
-        for (int l = level; l < levelEnd && l < std::max(1, ColumnLevels()); ++l)
-            height += ColumnLevels() == 0 ? DefaultRowHeightInternal() : LayoutHeadLevelHeight(l);
-        memo->SetBounds(sumOf(FColumnLefts, 0, tr.Cell), top, sumOf(FColumnLefts, tr.Cell, tr.Cell + tr.SizeCell),
-                        height);
+        memo->SetBounds(sumOf(FColumnLefts, 0, tr.Cell), NamesHeight() + HeaderLevelsHeight(0, level),
+                        sumOf(FColumnLefts, tr.Cell, tr.Cell + tr.SizeCell), HeaderLevelsHeight(level, levelEnd));
     } else {
         double left = 0, width = 0;
         for (int l = 0; l < level; ++l)
@@ -532,6 +527,16 @@ double TtvxpCrossView::CutColWidth(int ACol)
     return w == 0 ? DefaultColWidthInternal() : w;
 }
 
+double TtvxpCrossView::HeaderLevelsHeight(int AFirst, int AEnd)
+{
+    if (ColumnLevels() == 0)
+        return AFirst == 0 && AEnd > 0 ? DefaultRowHeightInternal() : 0;
+    double height = 0;
+    for (int l = AFirst; l < AEnd && l < ColumnLevels(); ++l)
+        height += LayoutHeadLevelHeight(l);
+    return height;
+}
+
 void TtvxpCrossView::CollectColumnSpans()
 {
     FColumnSpans.clear();
@@ -539,16 +544,28 @@ void TtvxpCrossView::CollectColumnSpans()
     TraverseAxis(x, 0, qint16(std::max<int>(x->RealLevelCount(), 1) - 1), 0,
                  [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
                      const TtvxpMemoView *tmpl = HeaderTemplate(h, true);
-                     if (tmpl && h.TreeRect.SizeCell > 1) {
-                         TakeTemplate(*tmpl, h.Text);
-                         FColumnSpans.push_back({h.TreeRect.Cell, h.TreeRect.Cell + h.TreeRect.SizeCell - 1,
-                                                 MeasureLongestWord()});
+                     const TtvxCellRect &tr = h.TreeRect;
+                     if (tmpl && tr.SizeCell > 1 && !h.Text.isEmpty()) {
+                         const int level = VisibleLevelOf(x, tr.Level);
+                         FColumnSpans.push_back({tr.Cell, tr.Cell + tr.SizeCell - 1, tmpl, h.Text, level,
+                                                 level + std::max<int>(tr.SizeLevel, 1)});
                      }
                      return false;
                  });
 }
 
-int TtvxpCrossView::CutBeforeCaptions(int AColumn, int AFirst, const std::vector<double> &ALefts) const
+bool TtvxpCrossView::CaptionFitsWhole(const TtvxpHeaderSpan &ASpan, double AWidth)
+{
+    TakeTemplate(*ASpan.Template, ASpan.Text);
+    FCalcMemo->SetWidth(AWidth);
+    FCalcMemo->SetWordWrap(true);
+    if (!FCalcMemo->ShowsWhole(ASpan.Text, HeaderLevelsHeight(ASpan.Level, ASpan.LevelEnd)))
+        return false;
+    // Where words do not break, one wider than the part is cut short.
+    return FBreakLongWords || MeasureLongestWord() <= AWidth + 0.5;
+}
+
+int TtvxpCrossView::CutBeforeCaptions(int AColumn, int AFirst, const std::vector<double> &ALefts)
 {
     // Moving the cut back to a header's first column may leave an enclosing header too
     // narrow a part in turn: look again until nothing moves.
@@ -559,7 +576,7 @@ int TtvxpCrossView::CutBeforeCaptions(int AColumn, int AFirst, const std::vector
                 continue;
             const double before = ALefts[size_t(AColumn)] - ALefts[size_t(span.First)];
             const double after = ALefts[size_t(span.Last + 1)] - ALefts[size_t(AColumn)];
-            if (before < span.WordWidth || after < span.WordWidth) {
+            if (!CaptionFitsWhole(span, before) || !CaptionFitsWhole(span, after)) {
                 AColumn = span.First;
                 moved = true;
             }

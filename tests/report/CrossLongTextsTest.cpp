@@ -55,7 +55,76 @@ void expectOnThePaper(const PrintedPdf &APdf)
     }
 }
 
+QString money(double AValue)
+{
+    return QLocale(QLocale::English).toString(AValue, 'f', 2);
+}
+
+// Forty stores by two zones, two measures: the stores' captions over their two columns (or
+// rows) and their totals.
+QByteArray fortyStores(const QString &AName)
+{
+    QByteArray csv = "Tienda:string,Zona:string,Importe:float,Unidades:integer\n";
+    for (int i = 1; i <= 40; ++i)
+        for (int z = 0; z < 2; ++z)
+            csv += QStringLiteral("%1 %2,%3,%4,%5\n")
+                       .arg(AName)
+                       .arg(i, 2, 10, QLatin1Char('0'))
+                       .arg(z ? "Norte" : "Centro")
+                       .arg(1000 + i * 13.7 + z, 0, 'f', 2)
+                       .arg(10 * i + z)
+                       .toUtf8();
+    return csv;
+}
+
+// The pages that print a memo with the text, showing every line of it.
+std::vector<int> pagesNamingWhole(const CrossReport &AReport, const QString &AText)
+{
+    std::vector<int> pages;
+    for (int p = 0; p < AReport.Report.PreparedPages().Count(); ++p)
+        if (const TrpxMemoView *m = AReport.Find(p, AText); m && m->ShowsWhole(m->Text(), m->Height()))
+            pages.push_back(p);
+    return pages;
+}
+
 } // namespace
+
+TEST(CrossLongTexts, EveryStoreIsNamedWholeWhereItsFiguresPrint)
+{
+    // Each store over its two measures: the page cuts run between columns.
+    const struct {
+        Paper Sheet;
+        QString Store;
+        QString MeasuresAt;
+        std::vector<int> Styles;
+    } cases[] = {
+        {papers[0],
+         "Tienda numero",
+         "cols",
+         {ssDefault, ssBySlice, ssAutoColWidth, ssAutoColWidthRestrict, ssAutoRowHeight, ssByMemoSize}},
+    };
+    for (const auto &c : cases)
+        for (const int style : c.Styles) {
+            SCOPED_TRACE(testing::Message() << styleNames[style] << " on " << c.Sheet.Name);
+            PaperReport r(c.Sheet, TtvxpCrossAutoSizeStyle(style));
+            SalesSlice sales(fortyStores(c.Store));
+            if (c.MeasuresAt == QLatin1String("cols"))
+                sales.Layout({"Zona"}, {"Tienda"}, {"Importe", "Unidades"}, c.MeasuresAt);
+            else
+                sales.Layout({"Tienda"}, {"Zona"}, {"Importe", "Unidades"}, c.MeasuresAt);
+            r.Cross->SetSlice(&sales.Slice);
+            ASSERT_TRUE(r.Report.Prepare());
+            ASSERT_GE(r.Report.PreparedPages().Count(), 2);
+            for (int i = 1; i <= 40; ++i) {
+                const QString store = QStringLiteral("%1 %2").arg(c.Store).arg(i, 2, 10, QLatin1Char('0'));
+                const QString total = money(2001 + 2 * i * 13.7);
+                const std::vector<int> pages = pagesNamingWhole(r, store);
+                EXPECT_TRUE(std::any_of(pages.begin(), pages.end(), [&](int p) { return r.Find(p, total); }))
+                    << store.toStdString() << " is not named whole beside its total " << total.toStdString();
+            }
+            expectOnThePaper(PrintedPdf(r.Report));
+        }
+}
 
 TEST(CrossLongTexts, AnAutoRowHeightCaptionWiderThanItsColumnWrapsWhole)
 {
