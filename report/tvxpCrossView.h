@@ -11,6 +11,7 @@
 // tvxpCrossViewDesign.cpp (design sizes and the designer's miniature).
 
 #include "report/tvxpCrossPaintSizes.h"
+#include "report/tvxpCrossRowCuts.h"
 #include "report/tvxpMemoView.h"
 
 #include "engine/tvxAlerts.h"
@@ -20,6 +21,7 @@
 
 #include <QPointer>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -50,10 +52,12 @@ struct TtvxpHeaderSpan {
     int Level = 0, LevelEnd = 1;
 };
 
-// One piece of a cut table: a band and the first and last column (or row) it holds.
+// One piece of a cut table: a band and the first and last column (or row) it holds; of a
+// row that continues over pages, the part it starts or ends with (-1: the whole row).
 struct TrpxCutBand {
     std::unique_ptr<TrpxBand> Band;
     int FromIndex = 0, ToIndex = -1;
+    int FromPart = -1, ToPart = -1;
 };
 using TrpxCutBands = std::vector<TrpxCutBand>;
 
@@ -285,10 +289,19 @@ private:
     void CutColumnBands();
     void CutRowBands();
     void AddHeaderCell(const TtvxSliceDrawHeader &AHeader, bool AColumns);
-    void FlushBand(bool AColumns, double AOffset, double ACut, double AShift, int AFirst, int ALast);
+    void FlushBand(bool AColumns, double AOffset, double ACut, double AShift, int AFirst, int ALast, int AFromPart = -1,
+                   int AToPart = -1);
     void PrintPagePart(int ARowBand, int AColumnBand);
     void PrintNamesMemos(bool AColumnNames, double AX, double AY, double AWidth);
-    std::unique_ptr<TrpxBand> MakeCellRow(int ARow, int AColumnBand);
+    // The data cell of a column and row as it prints, AWidth by AHeight at 0, 0, with the
+    // template it copies (nullptr: none), before its print events.
+    std::unique_ptr<TtvxpMemoView> MakeCell(int ACol, int ARow, double AWidth, double AHeight,
+                                            const TtvxpMemoView *&ATemplate);
+    // The data cells of a row over every column, for the row cuts.
+    TtvxpCrossRowCuts::Cells RowCells(int ARow);
+    // A row of data cells over the column band: the whole row, or its part APart of a row
+    // that continues over pages.
+    std::unique_ptr<TrpxBand> MakeCellRow(int ARow, int AColumnBand, int APart = -1);
     // The highlight rules of the cell's measure that take the cell: styles merge into the
     // cell's grid style (FCalcStyle, shown with grid colours), rules that draw themselves
     // join the memo's, and one that hides values empties its text.
@@ -349,5 +362,6 @@ private:
     double FRunningY = 0, FMaxRight = 0, FCellsX = 0;
     std::vector<double> FColumnLefts; // the left edge of every column while cutting, and the end
     std::vector<double> FRowTops;     // the top edge of every row while cutting, and the end
+    std::map<int, std::vector<double>> FRowParts; // the part heights of the rows that continue over pages
     std::vector<TtvxpHeaderSpan> FColumnSpans; // column headers over several columns, for the cuts
 };

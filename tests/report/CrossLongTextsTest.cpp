@@ -60,6 +60,44 @@ QString money(double AValue)
     return QLocale(QLocale::English).toString(AValue, 'f', 2);
 }
 
+// 150 articles in three zones, each with an amount: the zones' lists and the grand total's
+// are far longer than a page at the widths the sizes give them.
+struct ArticleLists {
+    QByteArray Csv = "Articulo:string,Zona:string,Importe:float\n";
+    QStringList Sums;
+    ArticleLists()
+    {
+        const QStringList kinds = {"Tornillo", "Tuerca", "Rondana", "Taquete", "Clavo"};
+        const QStringList metals = {"acero inoxidable", "latón", "galvanizado", "aluminio"};
+        const QStringList zones = {"Centro", "Norte", "Sur"};
+        qint64 cents[3] = {}, all = 0;
+        for (int i = 0; i < 150; ++i) {
+            const qint64 amount = 10000 + i * 731;
+            cents[i % 3] += amount;
+            all += amount;
+            Csv += QStringLiteral("%1 de %2 %3,%4,%5\n")
+                       .arg(kinds[i % 5], metals[i % 4])
+                       .arg(i + 1, 3, 10, QLatin1Char('0'))
+                       .arg(zones[i % 3])
+                       .arg(money(amount / 100.0).remove(QLatin1Char(',')))
+                       .toUtf8();
+        }
+        for (const qint64 c : cents)
+            Sums << money(c / 100.0);
+        Sums << money(all / 100.0);
+    }
+};
+
+void layOutLists(TtvxSlice &ASlice)
+{
+    SalesSlice::LayOut(ASlice, {"Zona"}, {}, {}, QString());
+    ASlice.MeasuresContainer()->AddMeasure(ASlice.GetSliceFieldByName(QStringLiteral("Articulo")),
+                                           QStringLiteral("Articulo"), af_ListOfUnique);
+    ASlice.MeasuresContainer()->AddMeasure(ASlice.GetSliceFieldByName(QStringLiteral("Importe")),
+                                           QStringLiteral("Importe"), af_Sum);
+    ASlice.XAxisContainer()->InsertMeasuresFieldAtPos(0);
+}
+
 // Forty stores by two zones, two measures: the stores' captions over their two columns (or
 // rows) and their totals.
 QByteArray fortyStores(const QString &AName)
@@ -89,9 +127,76 @@ std::vector<int> pagesNamingWhole(const CrossReport &AReport, const QString &ATe
 
 } // namespace
 
+TEST(CrossLongTexts, ARowTallerThanThePageGoesOnOverTheNextPages)
+{
+    // The grand total's list of 150 articles and the zones' lists of 50: in the measured
+    // styles the rows grow to the wrapped lists; in the others the sizes are set so.
+    const ArticleLists lists;
+    for (const int style : {ssBySlice, ssAutoColWidth, ssAutoColWidthRestrict, ssAutoRowHeight, ssByMemoSize})
+        for (const Paper &paper : papers) {
+            SCOPED_TRACE(testing::Message() << styleNames[style] << " on " << paper.Name);
+            PaperReport r(paper, TtvxpCrossAutoSizeStyle(style));
+            SalesSlice sales(lists.Csv);
+            layOutLists(sales.Slice);
+            r.Cross->SetSlice(&sales.Slice);
+            for (int row = 0; row < sales.Slice.RowCount(); ++row)
+                sales.Slice.YAxisContainer()->SetCellSize(row, 2000);
+            for (int c = 0; c < sales.Slice.ColCount(); ++c)
+                sales.Slice.XAxisContainer()->SetCellSize(c, 300);
+            for (int i = 0; i < r.Cross->CellMemoCount(); ++i) {
+                r.Cross->GetCellMemos(i)->SetWidth(300);
+                r.Cross->GetCellMemos(i)->SetHeight(2000);
+            }
+            ASSERT_TRUE(r.Report.Prepare());
+            const PrintedPdf pdf(r.Report);
+            expectOnThePaper(pdf);
+            const QStringList words = pdf.Texts();
+            // Every article twice: in its zone's list and in the grand total's.
+            for (int i = 1; i <= 150; ++i) {
+                const QRegularExpression number(QStringLiteral("^%1,?$").arg(i, 3, 10, QLatin1Char('0')));
+                EXPECT_EQ(words.filter(number).size(), 2) << "article " << i;
+            }
+            for (const QString &sum : lists.Sums)
+                EXPECT_EQ(words.count(sum), 1) << sum.toStdString();
+            // The grand total is named on every page its list goes on over.
+            EXPECT_GE(words.count(QStringLiteral("Grand")), 2);
+        }
+}
+
+TEST(CrossLongTexts, ARowCaptionLongerThanThePageGoesOnWithItsFigures)
+{
+    QString name;
+    for (int i = 0; name.size() < 6000; ++i)
+        name += QStringLiteral("Cliente%1 de la cadena de tiendas ").arg(i, 3, 10, QLatin1Char('0'));
+    name = name.left(6000).trimmed();
+    const QByteArray csv = QStringLiteral("Cliente:string,Año:integer,Importe:float\n"
+                                          "Corto,2023,10.25\nCorto,2024,20.5\n%1,2023,1234.5\n%1,2024,4321.25\n")
+                               .arg(name)
+                               .toUtf8();
+    for (const int style : {ssAutoColWidth, ssAutoColWidthRestrict, ssAutoRowHeight})
+        for (const Paper &paper : papers) {
+            SCOPED_TRACE(testing::Message() << styleNames[style] << " on " << paper.Name);
+            PaperReport r(paper, TtvxpCrossAutoSizeStyle(style));
+            SalesSlice sales(csv);
+            sales.Layout({"Cliente"}, {"Año"}, {"Importe"}, "cols");
+            r.Cross->SetSlice(&sales.Slice);
+            ASSERT_TRUE(r.Report.Prepare());
+            const PrintedPdf pdf(r.Report);
+            expectOnThePaper(pdf);
+            const QStringList words = pdf.Texts();
+            // Every word of the caption, as often as the caption has it.
+            for (const QString &w : name.split(QLatin1Char(' ')).filter(QRegularExpression(QStringLiteral("^Cliente"))))
+                EXPECT_EQ(words.count(w), 1) << w.toStdString();
+            EXPECT_EQ(words.count(QStringLiteral("tiendas")), name.count(QStringLiteral("tiendas")));
+            for (const QString figure : {"1,234.50", "4,321.25", "5,555.75"})
+                EXPECT_EQ(words.count(figure), 1) << figure.toStdString();
+        }
+}
+
 TEST(CrossLongTexts, EveryStoreIsNamedWholeWhereItsFiguresPrint)
 {
-    // Each store over its two measures: the page cuts run between columns.
+    // Each store over its two measures: on A4 the page cuts run between columns, on A5 with
+    // the measures on the rows between rows.
     const struct {
         Paper Sheet;
         QString Store;
@@ -102,6 +207,10 @@ TEST(CrossLongTexts, EveryStoreIsNamedWholeWhereItsFiguresPrint)
          "Tienda numero",
          "cols",
          {ssDefault, ssBySlice, ssAutoColWidth, ssAutoColWidthRestrict, ssAutoRowHeight, ssByMemoSize}},
+        {papers[1],
+         "Tienda de productos industriales de",
+         "rows",
+         {ssAutoColWidth, ssAutoColWidthRestrict, ssAutoRowHeight}},
     };
     for (const auto &c : cases)
         for (const int style : c.Styles) {
