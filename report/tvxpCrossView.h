@@ -11,6 +11,7 @@
 // tvxpCrossViewDesign.cpp (design sizes and the designer's miniature).
 
 #include "report/tvxpCrossPaintSizes.h"
+#include "report/tvxpCrossRowCuts.h"
 #include "report/tvxpMemoView.h"
 
 #include "engine/tvxAlerts.h"
@@ -20,6 +21,7 @@
 
 #include <QPointer>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -41,17 +43,21 @@ struct TtvxpColumnCut {
     double Offset = 0, Shift = 0, Cut = 1e12;
 };
 
-// A column header cell as the page cuts see it: its first and last column and the width
-// its caption's longest word needs.
+// A column header cell as the page cuts see it: its first and last column, and its
+// template, caption and visible levels, to tell whether a part of it shows the caption whole.
 struct TtvxpHeaderSpan {
     int First = 0, Last = 0;
-    double WordWidth = 0;
+    const TtvxpMemoView *Template = nullptr;
+    QString Text;
+    int Level = 0, LevelEnd = 1;
 };
 
-// One piece of a cut table: a band and the first and last column (or row) it holds.
+// One piece of a cut table: a band and the first and last column (or row) it holds; of a
+// row that continues over pages, the part it starts or ends with (-1: the whole row).
 struct TrpxCutBand {
     std::unique_ptr<TrpxBand> Band;
     int FromIndex = 0, ToIndex = -1;
+    int FromPart = -1, ToPart = -1;
 };
 using TrpxCutBands = std::vector<TrpxCutBand>;
 
@@ -253,7 +259,8 @@ private:
     void StartSizes();
     void TakeMemoSizes();
     void FillUnmeasured();
-    // Narrows row header levels that together take more than their share of the page.
+    // Narrows the row header levels of a table wider than its page, as far as the values
+    // beside them need, to no less than a third of the page and no level below its longest word.
     bool BoundRowHeader();
     // Narrows what is wider than the page: the row header as a whole, then every column,
     // whose cells then wrap in it.
@@ -272,16 +279,29 @@ private:
     // The column header cells that span more than one column, for the cuts (FColumnSpans).
     void CollectColumnSpans();
     // Where a band that would end before column AColumn ends instead, so that no header
-    // spanning the cut is left a part too narrow for its caption's words.
-    int CutBeforeCaptions(int AColumn, int AFirst, const std::vector<double> &ALefts) const;
+    // spanning the cut is left a part too narrow to show its caption whole.
+    int CutBeforeCaptions(int AColumn, int AFirst, const std::vector<double> &ALefts);
+    // Whether the header's caption shows whole, as it is printed, in a part AWidth wide.
+    bool CaptionFitsWhole(const TtvxpHeaderSpan &ASpan, double AWidth);
+    // The height of the column header levels AFirst to AEnd - 1.
+    double HeaderLevelsHeight(int AFirst, int AEnd);
     void BuildCross();
     void CutColumnBands();
     void CutRowBands();
     void AddHeaderCell(const TtvxSliceDrawHeader &AHeader, bool AColumns);
-    void FlushBand(bool AColumns, double AOffset, double ACut, double AShift, int AFirst, int ALast);
+    void FlushBand(bool AColumns, double AOffset, double ACut, double AShift, int AFirst, int ALast, int AFromPart = -1,
+                   int AToPart = -1);
     void PrintPagePart(int ARowBand, int AColumnBand);
     void PrintNamesMemos(bool AColumnNames, double AX, double AY, double AWidth);
-    std::unique_ptr<TrpxBand> MakeCellRow(int ARow, int AColumnBand);
+    // The data cell of a column and row as it prints, AWidth by AHeight at 0, 0, with the
+    // template it copies (nullptr: none), before its print events.
+    std::unique_ptr<TtvxpMemoView> MakeCell(int ACol, int ARow, double AWidth, double AHeight,
+                                            const TtvxpMemoView *&ATemplate);
+    // The data cells of a row over every column, for the row cuts.
+    TtvxpCrossRowCuts::Cells RowCells(int ARow);
+    // A row of data cells over the column band: the whole row, or its part APart of a row
+    // that continues over pages.
+    std::unique_ptr<TrpxBand> MakeCellRow(int ARow, int AColumnBand, int APart = -1);
     // The highlight rules of the cell's measure that take the cell: styles merge into the
     // cell's grid style (FCalcStyle, shown with grid colours), rules that draw themselves
     // join the memo's, and one that hides values empties its text.
@@ -331,7 +351,7 @@ private:
     std::unique_ptr<TtvxpMemoView> FCalcMemo;       // measures texts
     std::unique_ptr<TtvxCustomThemeStyle> FCalcStyle; // the style of the data cell being built
     double FMinYNamesHeight = 0;
-    // The sizes were held to a limit (measured widths, or the page): a caption's word wider
+    // The sizes were measured from the texts, or held to the page: a caption's word wider
     // than its cell breaks inside rather than being elided.
     bool FBreakLongWords = false;
     std::unique_ptr<TtvxpCrossPaintSizes> FPaintSizes;
@@ -342,5 +362,6 @@ private:
     double FRunningY = 0, FMaxRight = 0, FCellsX = 0;
     std::vector<double> FColumnLefts; // the left edge of every column while cutting, and the end
     std::vector<double> FRowTops;     // the top edge of every row while cutting, and the end
+    std::map<int, std::vector<double>> FRowParts; // the part heights of the rows that continue over pages
     std::vector<TtvxpHeaderSpan> FColumnSpans; // column headers over several columns, for the cuts
 };

@@ -59,16 +59,16 @@ void wrapWhenWider(TrpxMemoView &AMemo)
         AMemo.SetWordWrap(true);
 }
 
-// A header caption as it fits its memo. Where the table was held to its limits (measured
-// widths, or narrowed to the page) it stays whole when the memo holds it wrapped, a word
-// wider than the memo breaking inside. Otherwise it is broken only between words, and
-// elided where a word is wider than the memo.
+// A header caption as it fits its memo. Where the sizes were measured from the texts, or
+// narrowed to the page, it stays whole when the memo shows it wrapped, a word wider than
+// the memo breaking inside. Otherwise it is broken only between words, and elided where a
+// word is wider than the memo.
 void fitCaption(TrpxMemoView &AMemo, bool ABreakWords)
 {
     if (AMemo.Text().isEmpty() || AMemo.Width() <= 0 || AMemo.Height() <= 0)
         return;
     wrapWhenWider(AMemo);
-    if (ABreakWords && AMemo.CalcHeight() <= AMemo.Height() + 0.5)
+    if (ABreakWords && AMemo.ShowsWhole(AMemo.Text(), AMemo.Height()))
         return;
     const QFont font = AMemo.Font().ToQFont();
     const double width = AMemo.Width() - 2 * AMemo.GapX();
@@ -233,6 +233,7 @@ void TtvxpCrossView::BuildCross()
     }
     FColumnBands.clear();
     FRowBands.clear();
+    FRowParts.clear();
 }
 
 void TtvxpCrossView::PrintPagePart(int ARowBand, int AColumnBand)
@@ -270,7 +271,8 @@ void TtvxpCrossView::PrintPagePart(int ARowBand, int AColumnBand)
     FCellsX = rowHeaderHere ? RowHeaderWidth() + (AColumnBand == 0 ? Left() : 0) : 0;
     const TrpxCutBand &rows = FRowBands[size_t(ARowBand)];
     for (int r = rows.FromIndex; r <= rows.ToIndex; ++r) {
-        std::unique_ptr<TrpxBand> row = MakeCellRow(r, AColumnBand);
+        const int part = r == rows.ToIndex && rows.ToPart >= 0 ? rows.ToPart : r == rows.FromIndex ? rows.FromPart : -1;
+        std::unique_ptr<TrpxBand> row = MakeCellRow(r, AColumnBand, part);
         row->SetTop(engine.CurY());
         engine.ShowBand(row.get());
     }
@@ -363,60 +365,102 @@ double TtvxpCrossView::CellExtrasWidth(const TtvxMeasureCell &ACell) const
     return tvxpIconRoom(drawn);
 }
 
-std::unique_ptr<TrpxBand> TtvxpCrossView::MakeCellRow(int ARow, int AColumnBand)
+std::unique_ptr<TtvxpMemoView> TtvxpCrossView::MakeCell(int ACol, int ARow, double AWidth, double AHeight,
+                                                        const TtvxpMemoView *&ATemplate)
+{
+    const TtvxpMemoView *tmpl = CellTemplate(ACol, ARow);
+    ATemplate = tmpl;
+    std::unique_ptr<TtvxpMemoView> memo = CreateMemo();
+    TtvxMeasureCell cell;
+    FSlice->GetMeasureCell(ACol, ARow, cell);
+    bool gridStyle = false;
+    if (tmpl) {
+        memo->Assign(tmpl);
+        memo->SetAutoWidth(false);
+        memo->SetCell(cell);
+        memo->SetValue(cell.Value.IsEmpty() ? Variant(0) : cell.Value);
+        memo->SetText(cell.StrValue);
+        gridStyle = GetCellGridStyle(cell, *FCalcStyle);
+        ApplyCellHighlights(cell, *memo);
+    }
+    const TAlignment al = FUseGridAlign ? cell.Alignment : taRightJustify;
+    memo->SetHAlign(al == taLeftJustify ? haLeft : al == taCenter ? haCenter : haRight);
+    if (gridStyle)
+        ApplyThemeStyle(*memo, *FCalcStyle);
+    memo->SetRotation(0);
+    memo->SetBounds(0, 0, AWidth, AHeight);
+    wrapWhenWider(*memo);
+    memo->SetVisible(AWidth != 0 && AHeight != 0);
+    return memo;
+}
+
+TtvxpCrossRowCuts::Cells TtvxpCrossView::RowCells(int ARow)
+{
+    TtvxpCrossRowCuts::Cells cells;
+    const double height = GetRowHeight(ARow);
+    for (int c = 0; c < FSlice->ColCount(); ++c) {
+        const TtvxpMemoView *tmpl = nullptr;
+        std::unique_ptr<TtvxpMemoView> memo = MakeCell(c, ARow, GetColWidth(c), height, tmpl);
+        if (tmpl)
+            cells.push_back(std::move(memo));
+    }
+    return cells;
+}
+
+std::unique_ptr<TrpxBand> TtvxpCrossView::MakeCellRow(int ARow, int AColumnBand, int APart)
 {
     auto band = std::make_unique<TrpxBand>(nullptr, bkNull);
     const double height = GetRowHeight(ARow);
-    band->SetHeight(height);
+    // A row that continues over pages prints one part here: its height, and the lines of
+    // each cell's text that flow into it.
+    const auto parts = FRowParts.find(ARow);
+    const std::vector<double> *partHeights = APart >= 0 && parts != FRowParts.end() ? &parts->second : nullptr;
+    if (!partHeights)
+        APart = -1;
+    const int lastPart = partHeights ? int(partHeights->size()) - 1 : -1;
+    band->SetHeight(partHeights ? (*partHeights)[size_t(APart)] : height);
     const TrpxCutBand &columns = FColumnBands[size_t(AColumnBand)];
     TrpxReport *report = Report();
-    TtvxMeasureCell cell;
     double x0 = 0;
     for (int c = columns.FromIndex; c <= columns.ToIndex; ++c) {
-        const TtvxpMemoView *tmpl = CellTemplate(c, ARow);
-        std::unique_ptr<TtvxpMemoView> owned = CreateMemo();
+        const TtvxpMemoView *tmpl = nullptr;
+        const double width = GetColWidth(c);
+        std::unique_ptr<TtvxpMemoView> owned = MakeCell(c, ARow, width, height, tmpl);
         TtvxpMemoView *memo = owned.get();
         memo->SetParent(band.get());
         owned.release();
-        FSlice->GetMeasureCell(c, ARow, cell);
-        bool gridStyle = false;
-        if (tmpl) {
-            memo->Assign(tmpl);
-            memo->SetAutoWidth(false);
-            memo->SetCell(cell);
-            memo->SetValue(cell.Value.IsEmpty() ? Variant(0) : cell.Value);
-            memo->SetText(cell.StrValue);
-            gridStyle = GetCellGridStyle(cell, *FCalcStyle);
-            ApplyCellHighlights(cell, *memo);
-        }
-        const TAlignment al = FUseGridAlign ? cell.Alignment : taRightJustify;
-        memo->SetHAlign(al == taLeftJustify ? haLeft : al == taCenter ? haCenter : haRight);
-        if (gridStyle)
-            ApplyThemeStyle(*memo, *FCalcStyle);
-        memo->SetRotation(0);
-        const double width = GetColWidth(c);
-        memo->SetBounds(FCellsX + x0, 0, width, height);
-        wrapWhenWider(*memo);
+        memo->SetLeft(FCellsX + x0);
         FMaxRight = std::max(FMaxRight, FCellsX + x0 + width);
-        memo->SetVisible(width != 0 && height != 0);
         if (!tmpl) {
             memo->Frame().Typ = 0;
         } else if (FBorder) {
-            if (ARow == 0)
+            if (ARow == 0 && APart <= 0)
                 memo->Frame().Typ |= ftTop;
             if (c == 0)
                 memo->Frame().Typ |= ftLeft;
             if (c == FSlice->ColCount() - 1)
                 memo->Frame().Typ |= ftRight;
-            if (ARow == FSlice->RowCount() - 1)
+            if (ARow == FSlice->RowCount() - 1 && APart == lastPart)
                 memo->Frame().Typ |= ftBottom;
+        }
+        if (partHeights) {
+            memo->SetText(TtvxpCrossRowCuts::FlowText(*memo, *partHeights, false)[size_t(APart)]);
+            memo->SetHeight(band->Height());
+            // Continued as a header cut by a page is: open where the row goes on.
+            if (APart > 0)
+                memo->Frame().Typ &= ~ftTop;
+            if (APart < lastPart)
+                memo->Frame().Typ &= ~ftBottom;
+            // The cell's figure and its icons print once, where its text starts.
+            if (APart > 0 && memo->Text().isEmpty())
+                memo->SetHighlights(QString());
         }
         if (report) {
             report->SetGlobalVariable(QStringLiteral("RowIndex"), ARow);
             report->SetGlobalVariable(QStringLiteral("ColumnIndex"), c);
         }
         RunBeforePrint(*memo, tmpl ? tmpl->Name() : QString());
-        if (tmpl)
+        if (tmpl && APart <= 0)
             CopyInnerObjects(*tmpl, *band, memo->Left(), memo->Top());
         x0 += width;
     }
@@ -448,13 +492,8 @@ void TtvxpCrossView::AddHeaderCell(const TtvxSliceDrawHeader &AHeader, bool ACol
     const int level = VisibleLevelOf(axis, tr.Level);
     const int levelEnd = level + std::max<int>(tr.SizeLevel, 1);
     if (AColumns) {
-        double top = NamesHeight(), height = 0;
-        for (int l = 0; l < level; ++l)
-            top += LayoutHeadLevelHeight(l);
-        for (int l = level; l < levelEnd && l < std::max(1, ColumnLevels()); ++l)
-            height += ColumnLevels() == 0 ? DefaultRowHeightInternal() : LayoutHeadLevelHeight(l);
-        memo->SetBounds(sumOf(FColumnLefts, 0, tr.Cell), top, sumOf(FColumnLefts, tr.Cell, tr.Cell + tr.SizeCell),
-                        height);
+        memo->SetBounds(sumOf(FColumnLefts, 0, tr.Cell), NamesHeight() + HeaderLevelsHeight(0, level),
+                        sumOf(FColumnLefts, tr.Cell, tr.Cell + tr.SizeCell), HeaderLevelsHeight(level, levelEnd));
     } else {
         double left = 0, width = 0;
         for (int l = 0; l < level; ++l)
@@ -473,7 +512,8 @@ void TtvxpCrossView::AddHeaderCell(const TtvxSliceDrawHeader &AHeader, bool ACol
             RunBeforePrint(*inner, inner->Name());
 }
 
-void TtvxpCrossView::FlushBand(bool AColumns, double AOffset, double ACut, double AShift, int AFirst, int ALast)
+void TtvxpCrossView::FlushBand(bool AColumns, double AOffset, double ACut, double AShift, int AFirst, int ALast,
+                               int AFromPart, int AToPart)
 {
     auto band = std::make_unique<TrpxBand>(nullptr, bkNull);
     if (AColumns)
@@ -507,6 +547,14 @@ void TtvxpCrossView::FlushBand(bool AColumns, double AOffset, double ACut, doubl
                 memo->SetTop(ACut);
                 copy->Frame().Typ &= ~ftBottom;
                 memo->Frame().Typ &= ~ftTop;
+                // A caption the upper part shows whole prints in both; a longer one goes on
+                // below, the upper part taking the lines it holds.
+                QString rest;
+                const QString shown = copy->SplitText(copy->Text(), copy->Height(), rest);
+                if (!rest.isEmpty()) {
+                    copy->SetText(shown);
+                    memo->SetText(rest);
+                }
             }
             placed = copy;
         }
@@ -523,13 +571,23 @@ void TtvxpCrossView::FlushBand(bool AColumns, double AOffset, double ACut, doubl
         band->SetHeight(extent);
     else
         band->SetWidth(extent);
-    (AColumns ? FColumnBands : FRowBands).push_back({std::move(band), AFirst, ALast});
+    (AColumns ? FColumnBands : FRowBands).push_back({std::move(band), AFirst, ALast, AFromPart, AToPart});
 }
 
 double TtvxpCrossView::CutColWidth(int ACol)
 {
     const double w = GetColWidth(ACol);
     return w == 0 ? DefaultColWidthInternal() : w;
+}
+
+double TtvxpCrossView::HeaderLevelsHeight(int AFirst, int AEnd)
+{
+    if (ColumnLevels() == 0)
+        return AFirst == 0 && AEnd > 0 ? DefaultRowHeightInternal() : 0;
+    double height = 0;
+    for (int l = AFirst; l < AEnd && l < ColumnLevels(); ++l)
+        height += LayoutHeadLevelHeight(l);
+    return height;
 }
 
 void TtvxpCrossView::CollectColumnSpans()
@@ -539,16 +597,28 @@ void TtvxpCrossView::CollectColumnSpans()
     TraverseAxis(x, 0, qint16(std::max<int>(x->RealLevelCount(), 1) - 1), 0,
                  [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
                      const TtvxpMemoView *tmpl = HeaderTemplate(h, true);
-                     if (tmpl && h.TreeRect.SizeCell > 1) {
-                         TakeTemplate(*tmpl, h.Text);
-                         FColumnSpans.push_back({h.TreeRect.Cell, h.TreeRect.Cell + h.TreeRect.SizeCell - 1,
-                                                 MeasureLongestWord()});
+                     const TtvxCellRect &tr = h.TreeRect;
+                     if (tmpl && tr.SizeCell > 1 && !h.Text.isEmpty()) {
+                         const int level = VisibleLevelOf(x, tr.Level);
+                         FColumnSpans.push_back({tr.Cell, tr.Cell + tr.SizeCell - 1, tmpl, h.Text, level,
+                                                 level + std::max<int>(tr.SizeLevel, 1)});
                      }
                      return false;
                  });
 }
 
-int TtvxpCrossView::CutBeforeCaptions(int AColumn, int AFirst, const std::vector<double> &ALefts) const
+bool TtvxpCrossView::CaptionFitsWhole(const TtvxpHeaderSpan &ASpan, double AWidth)
+{
+    TakeTemplate(*ASpan.Template, ASpan.Text);
+    FCalcMemo->SetWidth(AWidth);
+    FCalcMemo->SetWordWrap(true);
+    if (!FCalcMemo->ShowsWhole(ASpan.Text, HeaderLevelsHeight(ASpan.Level, ASpan.LevelEnd)))
+        return false;
+    // Where words do not break, one wider than the part is cut short.
+    return FBreakLongWords || MeasureLongestWord() <= AWidth + 0.5;
+}
+
+int TtvxpCrossView::CutBeforeCaptions(int AColumn, int AFirst, const std::vector<double> &ALefts)
 {
     // Moving the cut back to a header's first column may leave an enclosing header too
     // narrow a part in turn: look again until nothing moves.
@@ -559,7 +629,7 @@ int TtvxpCrossView::CutBeforeCaptions(int AColumn, int AFirst, const std::vector
                 continue;
             const double before = ALefts[size_t(AColumn)] - ALefts[size_t(span.First)];
             const double after = ALefts[size_t(span.Last + 1)] - ALefts[size_t(AColumn)];
-            if (before < span.WordWidth || after < span.WordWidth) {
+            if (!CaptionFitsWhole(span, before) || !CaptionFitsWhole(span, after)) {
                 AColumn = span.First;
                 moved = true;
             }
@@ -629,41 +699,44 @@ void TtvxpCrossView::CutRowBands()
 {
     TrpxEngine &engine = Report()->Engine();
     FRowBands.clear();
+    FRowParts.clear();
     LargeBand = std::make_unique<TrpxBand>(nullptr, bkNull);
     FMaxHeight = 0;
     const int rows = FSlice->RowCount();
+    std::vector<double> heights(size_t(rows), 0);
     FRowTops.assign(size_t(rows + 1), 0);
-    for (int i = 0; i < rows; ++i)
-        FRowTops[size_t(i + 1)] = FRowTops[size_t(i)] + GetRowHeight(i);
+    for (int i = 0; i < rows; ++i) {
+        heights[size_t(i)] = GetRowHeight(i);
+        FRowTops[size_t(i + 1)] = FRowTops[size_t(i)] + heights[size_t(i)];
+    }
     TtvxAxisContainer *y = FSlice->YAxisContainer();
     TraverseAxis(y, 0, qint16(std::max<int>(y->RealLevelCount(), 1) - 1), 0,
                  [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
                      AddHeaderCell(h, false);
                      return false;
                  });
-    double o = ColumnHeaderHeight();
+    std::vector<TrpxMemoView *> headers;
+    for (TrpxView *v : LargeBand->Views())
+        if (auto *memo = dynamic_cast<TrpxMemoView *>(v))
+            headers.push_back(memo);
+    TtvxpCrossRowCuts cuts(std::move(heights), std::move(headers), FBreakLongWords,
+                           [this](int ARow) { return RowCells(ARow); });
+    const double o = ColumnHeaderHeight();
+    const double laterOffset = FRepeatColumnHeaders ? o : 0;
+    const double later = engine.PageHeight() - engine.HeaderHeight() - engine.FooterHeight() - laterOffset;
     double r = engine.FreeSpace() - o;
     // A table kept together, or one whose first row has no room left here, starts on a new page.
-    const bool firstRowFits = rows == 0 || GetRowHeight(0) <= r;
-    if (((r < FMaxHeight && FKeepTogether) || !firstRowFits) && engine.CurY() > engine.HeaderHeight()) {
+    if (((r < FMaxHeight && FKeepTogether) || !cuts.FirstRowFits(r, later)) && engine.CurY() > engine.HeaderHeight()) {
         engine.NewPage();
         r = engine.FreeSpace() - o;
     }
-    double s = 0, yPos = 0;
-    int f = 0;
-    for (int i = 0; i < rows; ++i) {
-        const double h = GetRowHeight(i);
-        yPos += h;
-        // A band always keeps its first row, even one taller than the page.
-        if (yPos - s > r && i > f) {
-            const double cut = yPos - h;
-            FlushBand(false, o, cut, s, f, i - 1);
-            s = cut;
-            o = FRepeatColumnHeaders ? ColumnHeaderHeight() : 0;
-            r = engine.PageHeight() - engine.HeaderHeight() - engine.FooterHeight() - o;
-            f = i;
-        }
-    }
-    FlushBand(false, o, 1e12, s, f, rows - 1);
+    const std::vector<TtvxpRowCut> bands = cuts.Cut(r, o, later, laterOffset);
+    // Rows that continue over pages are as high as their parts: the headers follow them.
+    FRowParts = cuts.Parts();
+    for (const auto &[row, parts] : FRowParts)
+        FCrossRowHeight[size_t(row)] = cuts.Heights()[size_t(row)];
+    cuts.PlaceHeaders();
+    for (const TtvxpRowCut &b : bands)
+        FlushBand(false, b.Offset, b.Cut, b.Shift, b.First, b.Last, b.FromPart, b.ToPart);
     LargeBand.reset();
 }

@@ -39,7 +39,7 @@ bool has(const std::vector<double> &AArray, int AIndex)
     return AIndex >= 0 && size_t(AIndex) < AArray.size();
 }
 
-// The row headers take at most this part of the page width.
+// Narrowed to the page, the row headers keep at least this part of its width.
 constexpr double kRowHeaderPageShare = 3;
 
 // Raises each of ACount entries from AFirst so that together they hold at least AValue.
@@ -504,19 +504,26 @@ bool TtvxpCrossView::BoundRowHeader()
     TrpxEngine *engine = report ? &report->Engine() : nullptr;
     if (!engine || !engine->Page() || engine->Page()->EndlessWidth() || !FShowRowHeader || RowLevels() == 0)
         return false;
-    // The row headers leave at least two thirds of the page to the values; a wider level
-    // gives up its share and its captions wrap between words.
-    const double room = std::floor((engine->PageWidth() - Left()) / kRowHeaderPageShare);
-    double total = 0;
-    for (double w : FCrossHeadRowWidth)
-        total += w;
-    if (total <= room)
+    // The row headers give up width only when the table is wider than its page, and only
+    // as much as the values beside them need, though never below a third of the page.
+    const double page = std::floor(engine->PageWidth() - Left());
+    double total = 0, values = 0, least = 0;
+    for (size_t i = 0; i < FCrossHeadRowWidth.size(); ++i) {
+        total += FCrossHeadRowWidth[i];
+        least += std::min(FMinHeadRowWidth[i], FCrossHeadRowWidth[i]);
+    }
+    for (double w : FCrossColWidth)
+        values += w;
+    const double room = std::max(page - values, std::floor(page / kRowHeaderPageShare));
+    if (total + values <= page || total <= room || least >= total)
         return false;
-    const double fair = room / double(FCrossHeadRowWidth.size());
+    // Every level gives up the same share of what it holds beyond its longest word, and
+    // none goes below that word: one wider than the page is left to BoundToPage.
+    const double share = std::max(0.0, room - least) / (total - least);
     for (size_t i = 0; i < FCrossHeadRowWidth.size(); ++i) {
         double &w = FCrossHeadRowWidth[i];
-        w = std::min(w, std::max(std::floor(w * room / total), std::min(FMinHeadRowWidth[i], fair)));
-        FMinHeadRowWidth[i] = std::min(FMinHeadRowWidth[i], w);
+        const double word = std::min(FMinHeadRowWidth[i], w);
+        w = word + std::floor((w - word) * share);
     }
     return true;
 }
@@ -662,7 +669,7 @@ void TtvxpCrossView::CalcSizes()
     const bool boundRows = style != ssByMemoSize && BoundRowHeader();
     const bool bounded = BoundToPage();
     const bool fitColumns = measuredWidthStyle(style) && FitColumnsToPage();
-    FBreakLongWords = measuredWidthStyle(style) || boundRows || bounded;
+    FBreakLongWords = measuredStyle(style) || boundRows || bounded;
     if (boundRows || bounded || fitColumns)
         TraverseHeaders(&TtvxpCrossView::MeasureHeaderHeight);
     CollectColumnSpans();

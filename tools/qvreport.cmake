@@ -83,3 +83,12 @@ add_test(NAME qvreport.wide_columns
                  ${PROJECT_SOURCE_DIR}/tests/report/fixtures/report_sales.csv
                  ${PROJECT_BINARY_DIR}/test-artifacts/qvreport_wide_columns)
 set_tests_properties(qvreport.wide_columns PROPERTIES LABELS "export;report" ENVIRONMENT "${qvreport_test_env}")
+
+# Long lists and long captions in the main window's sizes, on A4 and A5: a row taller than
+# the page goes on over the next pages with every article and figure, every store is named
+# whole beside its figures, and every word lies on the paper, clear of the page footer.
+add_test(NAME qvreport.continued_rows
+         COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/validate/report/check_continued_rows.py
+                 $<TARGET_FILE:qvreport> ${PROJECT_SOURCE_DIR}/resources/Reportes/RepGrid.rp3
+                 ${PROJECT_BINARY_DIR}/test-artifacts/qvreport_continued_rows)
+set_tests_properties(qvreport.continued_rows PROPERTIES LABELS "export;report" ENVIRONMENT "${qvreport_test_env}")

@@ -51,6 +51,18 @@ double layoutParagraphs(const QString &AText, const QFont &AFont, double AWrapWi
     return y;
 }
 
+// Whether Draw shows every one of ALines lines ALineH high in a memo AHeight high: a text
+// taller than the memo starts at the top gap (or higher, in a low memo), a single line
+// stands in the middle.
+bool showsAllLines(size_t ALines, double ALineH, double AHeight, double AGapY)
+{
+    const double textH = double(ALines) * ALineH;
+    if (ALines <= 1 || textH <= AHeight - 2 * AGapY + 0.5)
+        return ALineH <= AHeight + 0.5 || ALines == 0;
+    const double top = std::max(0.0, std::min(AGapY, (AHeight - ALineH) / 2));
+    return top + textH <= AHeight + 0.5;
+}
+
 } // namespace
 
 QSizeF rpxTextSize(const QString &AText, const TFont &AFont, double AWrapWidth)
@@ -112,6 +124,67 @@ double TrpxMemoView::CalcWidth() const
     return rpxTextSize(FText, FFont, 0).width() + 2 * FGapX + 1;
 }
 
+// --- a memo continued on the next page ---
+
+double TrpxMemoView::ClampedIndent() const
+{
+    return std::clamp(TextIndent(), 0.0, std::max(0.0, Width() - 2 * FGapX - 1));
+}
+
+double TrpxMemoView::WrapWidth() const
+{
+    return FWordWrap ? std::max(1.0, Width() - 2 * FGapX - ClampedIndent()) : 0;
+}
+
+double TrpxMemoView::TextHeight(const QString &AText) const
+{
+    if (AText.isEmpty())
+        return 0;
+    return rpxTextSize(AText, FFont, WrapWidth()).height() + 2 * FGapY + 1;
+}
+
+bool TrpxMemoView::ShowsWhole(const QString &AText, double AHeight) const
+{
+    if (AText.isEmpty())
+        return true;
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    std::vector<LaidLine> lines;
+    double maxWidth = 0;
+    const double textH = layoutParagraphs(AText, FFont.ToQFont(), WrapWidth(), layouts, lines, maxWidth);
+    return showsAllLines(lines.size(), lines.empty() ? 0 : textH / double(lines.size()), AHeight, FGapY);
+}
+
+QString TrpxMemoView::SplitText(const QString &AText, double AHeight, QString &ARest) const
+{
+    ARest.clear();
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    std::vector<LaidLine> lines;
+    double maxWidth = 0;
+    const double textH = layoutParagraphs(AText, FFont.ToQFont(), WrapWidth(), layouts, lines, maxWidth);
+    const double lineH = lines.empty() ? 0 : textH / double(lines.size());
+    if (showsAllLines(lines.size(), lineH, AHeight, FGapY))
+        return AText;
+    // As many lines as the part holds with its gaps, measured as TextHeight measures them.
+    size_t fit = 0;
+    while (fit < lines.size() && std::ceil(double(fit + 1) * lineH) + 2 * FGapY + 1 <= AHeight + 0.5)
+        ++fit;
+    if (fit == lines.size())
+        return AText;
+    auto lineText = [&](const LaidLine &ALine) {
+        return layouts[size_t(ALine.Layout)]->text().mid(ALine.Line.textStart(), ALine.Line.textLength());
+    };
+    QStringList head;
+    for (size_t i = 0; i < fit; ++i)
+        head << lineText(lines[i]);
+    // The rest starts where the first line left out starts, its paragraphs as they were.
+    const LaidLine &next = lines[fit];
+    QStringList rest{layouts[size_t(next.Layout)]->text().mid(next.Line.textStart())};
+    for (size_t p = size_t(next.Layout) + 1; p < layouts.size(); ++p)
+        rest << layouts[p]->text();
+    ARest = rest.join(QLatin1Char('\n'));
+    return head.join(QLatin1Char('\n'));
+}
+
 void TrpxMemoView::GetData()
 {
     FDesignText = FText;
@@ -147,12 +220,11 @@ void TrpxMemoView::DrawText(QPainter &APainter, const QRectF &ARect, double ASca
     if (FText.isEmpty() || Width() <= 0 || Height() <= 0)
         return;
     const QFont font = FFont.ToQFont();
-    const double indent = std::clamp(TextIndent(), 0.0, std::max(0.0, Width() - 2 * FGapX - 1));
-    const double innerW = Width() - 2 * FGapX - indent;
+    const double indent = ClampedIndent();
     std::vector<std::unique_ptr<QTextLayout>> layouts;
     std::vector<LaidLine> lines;
     double maxWidth = 0;
-    const double textH = layoutParagraphs(FText, font, FWordWrap ? std::max(1.0, innerW) : 0, layouts, lines, maxWidth);
+    const double textH = layoutParagraphs(FText, font, WrapWidth(), layouts, lines, maxWidth);
 
     // Laid out in report units, drawn through the painter's scale.
     APainter.save();

@@ -58,6 +58,17 @@ public:
     // The width the text needs on one line per paragraph, gaps included.
     double CalcWidth() const;
 
+    // --- a memo continued on the next page ---
+    // The height AText needs laid out as Draw lays it out (wrapped beside the extras),
+    // gaps included; 0 for no text.
+    double TextHeight(const QString &AText) const;
+    // Whether Draw shows every line of AText in a part of the memo AHeight high.
+    bool ShowsWhole(const QString &AText, double AHeight) const;
+    // The lines of AText that show whole in a part of the memo AHeight high, as Draw lays
+    // them out with its gaps; ARest gets the text after them, empty when Draw shows every
+    // line there (the whole text is then returned unchanged).
+    QString SplitText(const QString &AText, double AHeight, QString &ARest) const;
+
     void GetData() override;
     void AfterPrint() override;
     void Draw(QPainter &APainter, double AScaleX, double AScaleY, double AOffsetX, double AOffsetY) override;
@@ -72,6 +83,10 @@ protected:
     void DrawText(QPainter &APainter, const QRectF &ARect, double AScaleX, double AScaleY) const;
 
 private:
+    // The extras' room at the left as Draw keeps it, and the width the text wraps at (0: no wrapping).
+    double ClampedIndent() const;
+    double WrapWidth() const;
+
     QString FText;
     QString FDesignText;          // the text before GetData calculated it, until AfterPrint
     bool FHasDesignText = false;

@@ -12,6 +12,8 @@
 #include "platform/widgets/ScreenFit.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -32,6 +34,22 @@ QIcon buttonIcon(int AIndex)
 {
     const QImage image = rpx::ButtonImage(AIndex);
     return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
+// Why a template could not be written, in the program's words: what its folder lacks
+// where that is the cause, else the reason the system gave.
+QString saveFailure(const QString &AFileName, const QString &AReason)
+{
+    const QFileInfo folder(QFileInfo(AFileName).absolutePath());
+    const QString name = QDir::toNativeSeparators(folder.absoluteFilePath());
+    QString why = AReason;
+    if (!folder.exists())
+        why = QStringLiteral("la carpeta \"%1\" no existe.").arg(name);
+    else if (!folder.isDir())
+        why = QStringLiteral("\"%1\" no es una carpeta.").arg(name);
+    else if (!folder.isWritable())
+        why = QStringLiteral("no tiene permiso para escribir en la carpeta \"%1\".").arg(name);
+    return QStringLiteral("No se puede guardar el reporte \"%1\": %2").arg(AFileName, why);
 }
 
 } // namespace
@@ -293,7 +311,7 @@ bool TrpxDesignerForm::SaveTo(const QString &AFileName)
     try {
         FReport.SaveToFile(AFileName);
     } catch (const Exception &e) {
-        MessageDlg(e.Message, mtError, mbOK);
+        MessageDlg(saveFailure(AFileName, e.Message), mtError, mbOK);
         return false;
     }
     FFileName = AFileName;

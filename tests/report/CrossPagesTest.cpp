@@ -2,13 +2,9 @@
 // pages, the headers repeated on each, and every data cell printed once.
 #include "ReportTestSupport.h"
 
-#include "platform/report/ReportOutput.h"
-
 #include <QFontMetricsF>
 #include <QLocale>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -73,35 +69,6 @@ QByteArray salesOf(const QStringList &ACustomers, const QStringList &AProducts, 
                        .arg(ABase + c * 1000 + p, 0, 'f', 2)
                        .toUtf8();
     return csv;
-}
-
-// A word of a PDF page as pdftotext's word boxes give it, in points.
-struct PdfWord {
-    double Left, Right;
-    QString Text;
-};
-
-// The words of every page of the report printed to a PDF, and the paper's width.
-std::vector<PdfWord> printedWords(TrpxReport &AReport, double &APaperWidth)
-{
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("cross.pdf"));
-    rpxExportToPdf(AReport, pdf, TrpxPdfOptions());
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    const QString boxes = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\""));
-    static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\" yMax=\"[\\d.]+\">([^<]*)</word>"));
-    APaperWidth = page.match(boxes).captured(1).toDouble();
-    std::vector<PdfWord> words;
-    for (auto it = word.globalMatch(boxes); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        words.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(),
-                         m.captured(3).replace(QLatin1String("&amp;"), QLatin1String("&"))});
-    }
-    return words;
 }
 
 } // namespace
@@ -425,17 +392,17 @@ TEST(CrossPages, NoColumnOrRowHeaderIsWiderThanThePaperInAnyStyle)
         for (int i = 0; i < r.Cross->CellMemoCount(); ++i)
             r.Cross->GetCellMemos(i)->SetWidth(2000);
         ASSERT_TRUE(r.Report.Prepare());
-        double paper = 0;
-        const std::vector<PdfWord> words = printedWords(r.Report, paper);
-        ASSERT_GT(paper, 0);
+        const PrintedPdf pdf(r.Report);
+        ASSERT_FALSE(pdf.Pages.empty());
         // The page's 10 mm margins, in points.
-        const double left = 10 / 25.4 * 72, right = paper - left;
+        const double left = 10 / 25.4 * 72, right = pdf.Pages[0].Width - left;
         QStringList texts;
-        for (const PdfWord &w : words) {
-            texts << w.Text;
-            EXPECT_GE(w.Left, left - 0.5) << w.Text.toStdString();
-            EXPECT_LE(w.Right, right + 0.5) << w.Text.toStdString();
-        }
+        for (const PrintedPdf::Page &page : pdf.Pages)
+            for (const PrintedPdf::Word &w : page.Words) {
+                texts << w.Text;
+                EXPECT_GE(w.Left, left - 0.5) << w.Text.toStdString();
+                EXPECT_LE(w.Right, right + 0.5) << w.Text.toStdString();
+            }
         for (const QString &f : figures)
             EXPECT_TRUE(texts.contains(f)) << f.toStdString() << " in " << texts.join(' ').toStdString();
         // Both captions print every character, broken into lines inside the word.

@@ -14,9 +14,12 @@
 #include "platform/report/Band.h"
 #include "platform/report/MemoView.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportOutput.h"
 #include "platform/report/ReportPage.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -139,4 +142,53 @@ struct CrossReport {
     }
     // The prepared memo with that text on a page, or nullptr.
     const TrpxMemoView *Find(int APage, const QString &AText) const { return findPrinted(Report, APage, AText); }
+};
+
+// A report printed to a PDF and read back by pdftotext's word boxes: every page's paper
+// size and words, in points.
+struct PrintedPdf {
+    struct Word {
+        double Left, Top, Right, Bottom;
+        QString Text;
+    };
+    struct Page {
+        double Width, Height;
+        std::vector<Word> Words;
+    };
+    std::vector<Page> Pages;
+
+    explicit PrintedPdf(TrpxReport &AReport)
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("cross.pdf"));
+        rpxExportToPdf(AReport, pdf, TrpxPdfOptions());
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        p.waitForFinished(120000);
+        const QString boxes = QString::fromUtf8(p.readAllStandardOutput());
+        static const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
+        static const QRegularExpression word(QStringLiteral(
+            "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+        for (const QString &body : boxes.split(QStringLiteral("</page>"))) {
+            const QRegularExpressionMatch m = page.match(body);
+            if (!m.hasMatch())
+                continue;
+            Pages.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), {}});
+            for (auto it = word.globalMatch(body, m.capturedEnd()); it.hasNext();) {
+                const QRegularExpressionMatch w = it.next();
+                Pages.back().Words.push_back({w.captured(1).toDouble(), w.captured(2).toDouble(),
+                                              w.captured(3).toDouble(), w.captured(4).toDouble(),
+                                              w.captured(5).replace(QLatin1String("&amp;"), QLatin1String("&"))});
+            }
+        }
+    }
+    // Every word of every page, in order.
+    QStringList Texts() const
+    {
+        QStringList out;
+        for (const Page &p : Pages)
+            for (const Word &w : p.Words)
+                out << w.Text;
+        return out;
+    }
 };

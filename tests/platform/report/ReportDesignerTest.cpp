@@ -226,11 +226,23 @@ TEST(ReportDesigner, TheSavedTemplateReadsBackWithItsScript)
         if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()))
             found |= m->Text() == QStringLiteral("Hecho en el diseñador");
     EXPECT_TRUE(found);
-    // A folder that cannot be written: a message, and the old name stays.
-    RecordingDialogs dialogs;
-    EXPECT_FALSE(d.Form->SaveTo(dir.filePath(QStringLiteral("no/such/folder/x.rp3"))));
-    EXPECT_EQ(dialogs.Messages.size(), 1);
-    EXPECT_TRUE(d.Form->windowTitle().contains(file));
+    // A folder that does not exist, or a file where the folder should be: a message in
+    // Spanish, and the old name stays.
+    const QString lost = dir.filePath(QStringLiteral("no/such/folder/x.rp3"));
+    const QString inFile = file + QStringLiteral("/x.rp3");
+    const struct {
+        QString Name, Message;
+    } failures[] = {
+        {lost, QStringLiteral("No se puede guardar el reporte \"%1\": la carpeta \"%2\" no existe.")
+                   .arg(lost, dir.filePath(QStringLiteral("no/such/folder")))},
+        {inFile, QStringLiteral("No se puede guardar el reporte \"%1\": \"%2\" no es una carpeta.").arg(inFile, file)},
+    };
+    for (const auto &f : failures) {
+        RecordingDialogs dialogs;
+        EXPECT_FALSE(d.Form->SaveTo(f.Name));
+        EXPECT_EQ(dialogs.Messages, QStringList{f.Message});
+        EXPECT_TRUE(d.Form->windowTitle().contains(file));
+    }
 }
 
 TEST(ReportDesigner, TheTitleMarksChangesUntilTheyAreSaved)

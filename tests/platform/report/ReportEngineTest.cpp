@@ -142,6 +142,38 @@ TEST(ReportEngine, AMemoTooLowForItsTextShowsItsFirstLineWhole)
     EXPECT_EQ(inkBelow, 0);
 }
 
+TEST(ReportEngine, AMemoTextSplitsWhereAPartOfTheMemoEnds)
+{
+    // A text that goes on in a part below: each part takes the lines it shows whole, a
+    // word wider than the memo breaking inside, and no character is lost or doubled.
+    TrpxMemoView memo;
+    memo.SetBounds(0, 0, 60, 18);
+    const QString text = QStringLiteral("alfa beta gama delta mantenimientopreventivo épsilon");
+    const double line = memo.TextHeight(QStringLiteral("alfa")) - 2 * memo.GapY() - 1;
+    const double whole = memo.TextHeight(text);
+    ASSERT_GT(whole, 4 * line);
+    const struct {
+        double Height;
+        int Lines; // shown; -1: all of it
+    } parts[] = {{line / 2, 0}, {2 * line + 2 * memo.GapY() + 1, 2}, {3 * line + 2 * memo.GapY() + 1, 3}, {whole, -1}};
+    for (const auto &p : parts) {
+        SCOPED_TRACE(p.Height);
+        QString rest;
+        const QString shown = memo.SplitText(text, p.Height, rest);
+        if (p.Lines < 0) {
+            EXPECT_EQ(shown, text);
+            EXPECT_TRUE(rest.isEmpty());
+            EXPECT_TRUE(memo.ShowsWhole(text, p.Height));
+            continue;
+        }
+        EXPECT_FALSE(memo.ShowsWhole(text, p.Height));
+        EXPECT_EQ(shown.isEmpty() ? 0 : shown.count(QLatin1Char('\n')) + 1, p.Lines);
+        EXPECT_TRUE(memo.ShowsWhole(shown, p.Height));
+        EXPECT_EQ(QString(shown + rest).remove(QRegularExpression(QStringLiteral("\\s"))),
+                  QString(text).remove(QLatin1Char(' ')));
+    }
+}
+
 TEST(ReportEngine, PdfHoldsThePagesAndTheirTexts)
 {
     QTemporaryDir dir;

@@ -5,43 +5,28 @@ pages back with pdftotext's word boxes:
 - the customers listed per zone: the caption "Cliente" prints, and every customer twice
   (in the grand total's list and in its zone's);
 - a column member whose caption is one 128-character word: its figures print whole.
-No word of any page lies beyond the printable width (10 mm margins).
+No word of any page lies outside the printable area (10 mm margins) or on the page footer.
 
 usage: check_wide_columns.py QVREPORT TEMPLATE CSV OUTDIR
 Prints one line per failed check and "N passed, N failed" at the end.
 """
-import html
 import os
 import re
-import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from tally import check, finish  # noqa: E402
+from printed_words import printed_pages  # noqa: E402
 
 QVREPORT, TEMPLATE, CSV, OUTDIR = sys.argv[1:5]
 os.makedirs(OUTDIR, exist_ok=True)
-MARGIN = 10 / 25.4 * 72  # the template's margins, in points
-PAGE = re.compile(r'<page width="([\d.]+)" height="([\d.]+)">(.*?)</page>', re.S)
-WORD = re.compile(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>')
 
 
 def report(name, args):
-    """The words of every page, in reading order, after checking that each lies on the paper."""
-    pdf = os.path.join(OUTDIR, name + ".pdf")
-    run = subprocess.run([QVREPORT] + args + ["--template", TEMPLATE, "--pdf", pdf], capture_output=True, text=True)
-    if run.returncode != 0:
-        sys.exit("qvreport failed: " + run.stderr.strip())
-    boxes = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True, check=True).stdout
-    words = []
-    for width, _, body in PAGE.findall(boxes):
-        right = float(width) - MARGIN + 0.5
-        for x0, _, x1, _, text in WORD.findall(body):
-            check(float(x0) >= MARGIN - 0.5 and float(x1) <= right,
-                  "%s: %r lies at %s..%s, beyond the printable %.1f..%.1f" % (name, text, x0, x1, MARGIN, right))
-            words.append(html.unescape(text))
-    return words
+    """The words of every page, in reading order, each checked to lie on the paper."""
+    pages = printed_pages(QVREPORT, TEMPLATE, os.path.join(OUTDIR, name + ".pdf"), args)
+    return [w[4] for page in pages for w in page]
 
 
 # The customers of each zone as one list: far wider than the paper on one line.
