@@ -18,31 +18,21 @@
 #include "platform/rtl/ProcessObjects.h"
 #include "tools/common/CsvCube.h"
 
+#include "bench/bench_data.h"
+#include "bench/bench_run.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDate>
-#include <QDir>
 #include <QFile>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <string>
 
-#ifndef QUELVA_BENCH_DATA_DIR
-#define QUELVA_BENCH_DATA_DIR "."
-#endif
-
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point AStart)
-{
-    return std::chrono::duration<double>(Clock::now() - AStart).count();
-}
 
 // --- the data ---
 
@@ -66,11 +56,10 @@ int Cliente(std::mt19937_64 &ARng)
 qint64 WriteSalesCsv(const QString &APath, int ARecords, unsigned ASeed)
 {
     std::mt19937_64 rng(ASeed);
-    QFile out(APath + QStringLiteral(".part"));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(APath));
-    std::string buf = "Cliente:string,Zona:string,Vendedor:string,Articulo:string,Fecha:timestamp,"
-                      "Cantidad:integer,Importe:float,Costo:float\n";
+    TBenchDataWriter out(APath);
+    std::string &buf = out.Text();
+    buf = "Cliente:string,Zona:string,Vendedor:string,Articulo:string,Fecha:timestamp,"
+          "Cantidad:integer,Importe:float,Costo:float\n";
     char dates[kDays][11];
     for (int d = 0; d < kDays; ++d) {
         const QDate date = QDate(2023, 1, 1).addDays(d);
@@ -107,18 +96,9 @@ qint64 WriteSalesCsv(const QString &APath, int ARecords, unsigned ASeed)
         if (rng() % 50 != 0)
             number(double(rng() % 3000000) / 100.0);
         buf += '\n';
-        if (buf.size() > (1 << 22)) {
-            out.write(buf.data(), qint64(buf.size()));
-            buf.clear();
-        }
+        out.WriteWhenLarge();
     }
-    out.write(buf.data(), qint64(buf.size()));
-    if (!out.flush())
-        qFatal("cannot write %s", qPrintable(APath));
-    out.close();
-    QFile::remove(APath);
-    if (!QFile::rename(APath + QStringLiteral(".part"), APath))
-        qFatal("cannot rename to %s", qPrintable(APath));
+    out.Finish();
     return cents;
 }
 
@@ -126,22 +106,8 @@ qint64 WriteSalesCsv(const QString &APath, int ARecords, unsigned ASeed)
 // time; ACents is their sum of Importe in cents, kept beside it.
 QString SalesCsv(int ARecords, unsigned ASeed, qint64 &ACents)
 {
-    QDir().mkpath(QStringLiteral(QUELVA_BENCH_DATA_DIR));
     const QString path = QStringLiteral(QUELVA_BENCH_DATA_DIR "/append_%1_%2.csv").arg(ASeed).arg(ARecords);
-    QFile sum(path + QStringLiteral(".sum"));
-    if (QFile::exists(path) && sum.open(QIODevice::ReadOnly)) {
-        bool ok = false;
-        ACents = sum.readAll().trimmed().toLongLong(&ok);
-        if (ok)
-            return path;
-        sum.close();
-    }
-    std::fprintf(stderr, "writing %s\n", qPrintable(path));
-    ACents = WriteSalesCsv(path, ARecords, ASeed);
-    if (!sum.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(sum.fileName()));
-    sum.write(QByteArray::number(ACents));
-    return path;
+    return KeptDataFile(path, ".sum", ACents, [&] { return WriteSalesCsv(path, ARecords, ASeed); });
 }
 
 // Saves the records of a CSV as a cube file, as `qvcube save` does; answers the seconds it took.
@@ -217,8 +183,9 @@ void Append(benchmark::State &AState)
     }
     QFile::remove(scratch);
     const double n = double(AState.iterations());
-    std::fprintf(stderr, "append %d onto %d: %d records, SUM(Importe) %.2f (expected %d, %.2f); append %.0f ms, "
-                         "save from CSV %.0f ms, ratio %.2f (best %.0f / %.0f ms)\n",
+    std::fprintf(stderr,
+                 "append %d onto %d: %d records, SUM(Importe) %.2f (expected %d, %.2f); append %.0f ms, "
+                 "save from CSV %.0f ms, ratio %.2f (best %.0f / %.0f ms)\n",
                  added, base, records, double(cents) / 100.0, base + added, double(baseCents + addedCents) / 100.0,
                  append / n * 1000, save / n * 1000, append / save, best * 1000, bestSave * 1000);
     AState.counters["append_ms"] = append / n * 1000;
@@ -236,13 +203,8 @@ int main(int argc, char **argv)
     TProcessObjects processObjects;
     benchmark::Initialize(&argc, argv);
     bool large = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--large") != 0) {
-            std::fprintf(stderr, "%s: unknown argument %s (benchmark flags, --large)\n", argv[0], argv[i]);
-            return 2;
-        }
-        large = true;
-    }
+    if (!ReadBenchSwitch(argc, argv, "--large", large))
+        return 2;
     const struct {
         int Base, Added, Iterations;
         bool Large;
