@@ -19,35 +19,23 @@
 #include "platform/data/CsvDataSet.h"
 #include "platform/rtl/ProcessObjects.h"
 
+#include "bench/bench_data.h"
 #include "bench/bench_memory.h"
+#include "bench/bench_run.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDate>
-#include <QDir>
-#include <QFile>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <random>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 
-#ifndef QUELVA_BENCH_DATA_DIR
-#define QUELVA_BENCH_DATA_DIR "."
-#endif
-
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point AStart)
-{
-    return std::chrono::duration<double>(Clock::now() - AStart).count();
-}
 
 // Processor seconds of the whole process (every thread): on a shared, loaded
 // machine the figure that compares runs, beside the wall clock.
@@ -99,14 +87,13 @@ size_t WriteSalesCsv(const QString &APath, int ARecords, TShape AShape)
 {
     std::mt19937_64 rng(20240531);
     std::mt19937_64 stampRng(20240601); // apart, so that the dates shape stays as it was
-    QFile out(APath + QStringLiteral(".part"));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(APath));
+    TBenchDataWriter out(APath);
     const bool stamps = AShape == TShape::Stamps;
-    std::string buf = stamps ? "Zona:string,Vendedor:string,Articulo:string,Fecha:timestamp,Cantidad:integer,"
-                               "Importe:float,Costo:float\n"
-                             : "Zona:string,Vendedor:string,Articulo:string,Fecha:date,Cantidad:integer,"
-                               "Importe:float,Costo:float\n";
+    std::string &buf = out.Text();
+    buf = stamps ? "Zona:string,Vendedor:string,Articulo:string,Fecha:timestamp,Cantidad:integer,"
+                   "Importe:float,Costo:float\n"
+                 : "Zona:string,Vendedor:string,Articulo:string,Fecha:date,Cantidad:integer,"
+                   "Importe:float,Costo:float\n";
     size_t raw = 0;
     TStamp stamp;
     auto number = [&buf](auto v) {
@@ -154,18 +141,9 @@ size_t WriteSalesCsv(const QString &APath, int ARecords, TShape AShape)
             number(costo);
         buf += '\n';
         raw += zona.Bytes + 1 + 12 + 13 + (stamps ? 8 : 4) + 4 + 8 + 8;
-        if (buf.size() > (1 << 22)) {
-            out.write(buf.data(), qint64(buf.size()));
-            buf.clear();
-        }
+        out.WriteWhenLarge();
     }
-    out.write(buf.data(), qint64(buf.size()));
-    if (!out.flush())
-        qFatal("cannot write %s", qPrintable(APath));
-    out.close();
-    QFile::remove(APath);
-    if (!QFile::rename(APath + QStringLiteral(".part"), APath))
-        qFatal("cannot rename to %s", qPrintable(APath));
+    out.Finish();
     return raw;
 }
 
@@ -173,22 +151,12 @@ size_t WriteSalesCsv(const QString &APath, int ARecords, TShape AShape)
 // time; its raw size beside it.
 QString SalesCsv(int ARecords, TShape AShape, size_t &ARawBytes)
 {
-    QDir().mkpath(QStringLiteral(QUELVA_BENCH_DATA_DIR));
     const QString path = AShape == TShape::Dates
                              ? QStringLiteral(QUELVA_BENCH_DATA_DIR "/sales_%1.csv").arg(ARecords)
                              : QStringLiteral(QUELVA_BENCH_DATA_DIR "/sales_stamps_%1.csv").arg(ARecords);
-    QFile rawFile(path + QStringLiteral(".raw"));
-    if (QFile::exists(path) && rawFile.open(QIODevice::ReadOnly)) {
-        ARawBytes = rawFile.readAll().trimmed().toULongLong();
-        if (ARawBytes > 0)
-            return path;
-        rawFile.close();
-    }
-    std::fprintf(stderr, "writing %s\n", qPrintable(path));
-    ARawBytes = WriteSalesCsv(path, ARecords, AShape);
-    if (!rawFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(rawFile.fileName()));
-    rawFile.write(QByteArray::number(qulonglong(ARawBytes)));
+    qint64 raw = 0;
+    KeptDataFile(path, ".raw", raw, [&] { return qint64(WriteSalesCsv(path, ARecords, AShape)); });
+    ARawBytes = size_t(raw);
     return path;
 }
 
@@ -449,13 +417,8 @@ int main(int argc, char **argv)
     TProcessObjects processObjects;
     benchmark::Initialize(&argc, argv);
     bool tenMillion = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--ten-million") != 0) {
-            std::fprintf(stderr, "%s: unknown argument %s (benchmark flags, --ten-million)\n", argv[0], argv[i]);
-            return 2;
-        }
-        tenMillion = true;
-    }
+    if (!ReadBenchSwitch(argc, argv, "--ten-million", tenMillion))
+        return 2;
     // Each size and shape loads, pivots and re-pivots before the next one takes the memory.
     for (const int records : {1000000, 10000000}) {
         if (records > 1000000 && !tenMillion)

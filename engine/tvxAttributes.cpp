@@ -188,6 +188,11 @@ bool TtvxAttributesManager::ReadReferenceValue(TtvxReferenceDataField *AField, T
 
 void TtvxAttributesManager::ComputeAttributeValue(int AAttributeIndex, PtvxCommonUV AUValue, int APosition)
 {
+    SetMapEntry(AAttributeIndex, APosition, AttributeEntryOf(AAttributeIndex, AUValue));
+}
+
+PtvxCommonUV TtvxAttributesManager::AttributeEntryOf(int AAttributeIndex, PtvxCommonUV AUValue)
+{
     TtvxAttributeUniqueValues *a = FListUValues[size_t(AAttributeIndex)];
     TtvxValueBuffer buf;
     const bool masterNull = AUValue == FBaseUniqueValues->NullValue();
@@ -213,7 +218,7 @@ void TtvxAttributesManager::ComputeAttributeValue(int AAttributeIndex, PtvxCommo
     }
     PtvxCommonUV e = nullptr;
     a->AddNewValue(&buf, e);
-    SetMapEntry(AAttributeIndex, APosition, e);
+    return e;
 }
 
 void TtvxAttributesManager::AddLoadingValue(PtvxCommonUV AUValue, int APosition)
@@ -232,18 +237,30 @@ void TtvxAttributesManager::InsertSlot(int APosition)
     }
 }
 
+void TtvxAttributesManager::InsertSlots(const std::vector<int> &ANewToOld, int AOldCount)
+{
+    for (auto &map : FListUVofPaths)
+        tvxSpreadForInserted(map, ANewToOld, size_t(AOldCount), PtvxCommonUV(nullptr));
+}
+
 void TtvxAttributesManager::InsertValueAttributes(PtvxCommonUV AUValue, int APosition)
+{
+    std::vector<PtvxCommonUV> entries;
+    NewValueAttributes(AUValue, entries);
+    for (int k = 0; k < AttributesCount(); ++k)
+        SetMapEntry(k, APosition, entries[size_t(k)]);
+}
+
+void TtvxAttributesManager::NewValueAttributes(PtvxCommonUV AUValue, std::vector<PtvxCommonUV> &AEntries)
 {
     for (int k = 0; k < AttributesCount(); ++k) {
         TtvxAttributeUniqueValues *a = FListUValues[size_t(k)];
+        PtvxCommonUV e = nullptr;
         if (a->AttributeType() != tvxsft_Reference || a->FromMasterSource())
-            ComputeAttributeValue(k, AUValue, APosition);
-        else {
-            // Read from a second dataset later; until then the value maps to null, never to nothing.
-            PtvxCommonUV e = nullptr;
+            e = AttributeEntryOf(k, AUValue);
+        else // read from a second dataset later; until then the value maps to null, never to nothing
             a->AddNewValue(nullptr, e);
-            SetMapEntry(k, APosition, e);
-        }
+        AEntries.push_back(e);
     }
 }
 

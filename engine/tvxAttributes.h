@@ -39,7 +39,12 @@ public:
     // --- passes driven by the master ---
     void AddLoadingValue(PtvxCommonUV AUValue, int APosition);
     void InsertSlot(int APosition);
+    // InsertSlot for the master values that came in at once (see tvxSpreadForInserted).
+    void InsertSlots(const std::vector<int> &ANewToOld, int AOldCount);
     void InsertValueAttributes(PtvxCommonUV AUValue, int APosition);
+    // The entries a value new to the master maps to, one per attribute in
+    // attribute order, added to AEntries (the attribute values are added now).
+    void NewValueAttributes(PtvxCommonUV AUValue, std::vector<PtvxCommonUV> &AEntries);
     void DeleteSlot(int APosition);
     void ResizeMaps(bool AClear, bool AOnlyNotSaved);
     void RecapacityAttributes(bool AOnlyNotSaved);
@@ -52,6 +57,8 @@ public:
     void ClearGroups();
     // The value of one attribute for one master entry (custom, date, time kinds).
     void ComputeAttributeValue(int AAttributeIndex, PtvxCommonUV AUValue, int APosition);
+    // The attribute's entry of that value (added to the attribute's values when new).
+    PtvxCommonUV AttributeEntryOf(int AAttributeIndex, PtvxCommonUV AUValue);
     void ComputeAttributeValues(PtvxCommonUV AUValue, int APosition, bool AAfterAll, bool AOnlyNotSaved);
     // Reads every second dataset of reference attributes; AFillNulls maps what stayed unmapped to null.
     void LoadReferenceAttributes(bool AFillNulls);

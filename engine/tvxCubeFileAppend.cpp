@@ -12,6 +12,7 @@
 #include <QtEndian>
 #include <limits>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,6 +36,35 @@ bool sameSchema(const TtvxXMLItem *AStored, const TtvxXMLItem *AOwn)
             return false;
     return true;
 }
+
+// A dictionary's append of the values of a stored dictionary (in value
+// order) from its start to its end (End), which a failure in between ends
+// too, so that no entry is left without its place.
+class TAppendScope {
+public:
+    explicit TAppendScope(TtvxBaseUniqueValues *AUniqueValues) : FUniqueValues(AUniqueValues)
+    {
+        if (FUniqueValues)
+            FUniqueValues->BeginAppend(true);
+    }
+    void End()
+    {
+        if (FUniqueValues)
+            std::exchange(FUniqueValues, nullptr)->EndAppend();
+    }
+    ~TAppendScope()
+    {
+        try {
+            End();
+        } catch (...) { // the failure under way is the one to report
+        }
+    }
+    TAppendScope(const TAppendScope &) = delete;
+    TAppendScope &operator=(const TAppendScope &) = delete;
+
+private:
+    TtvxBaseUniqueValues *FUniqueValues;
+};
 
 // One pass over the body: a dry run that only checks, then the same pass applying.
 class Appender {
@@ -79,15 +109,22 @@ private:
         st.Count = R.ReadEntryCount(tvxMinStoredValueBytes(AField->DataType()), AField);
         const bool hasNull = R.ReadByte() != 0;
         TtvxValueBuffer buffer;
-        for (qint32 i = 0; i < st.Count; ++i) {
-            uv->DataTypeProcessor()->LoadValueFromStream(R.Stream(), buffer);
-            if (!(hasNull && i == 0))
-                tvxCheckStoredValue(AField, buffer);
-            if (FApply) {
-                PtvxCommonUV e = nullptr;
-                st.New.push_back(uv->AddNewValue(hasNull && i == 0 ? nullptr : &buffer, e));
-                st.Entries.push_back(e);
+        {
+            // The file's values resolve to entries as they are read; the new
+            // ones take their places together, before anything refers to them.
+            TAppendScope scope(FApply ? uv : nullptr);
+            for (qint32 i = 0; i < st.Count; ++i) {
+                uv->DataTypeProcessor()->LoadValueFromStream(R.Stream(), buffer);
+                if (!(hasNull && i == 0))
+                    tvxCheckStoredValue(AField, buffer);
+                if (FApply) {
+                    const quint32 before = uv->IdCount();
+                    const quint32 id = uv->AddValueId(hasNull && i == 0 ? nullptr : &buffer);
+                    st.New.push_back(id >= before);
+                    st.Entries.push_back(uv->EntryById(id));
+                }
             }
+            scope.End();
         }
         if (auto *attr = dynamic_cast<TtvxAttributeField *>(AField)) {
             Stored &master = FStored[attr->MasterField()];

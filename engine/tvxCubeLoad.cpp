@@ -354,16 +354,30 @@ void TtvxCube::CalculateFields(const std::vector<TtvxCommonUVField *> &AFields, 
 {
     if (AFields.empty())
         return;
-    if (!AAppend)
-        for (auto *f : AFields)
+    for (auto *f : AFields)
+        if (AAppend)
+            f->UniqueValues()->BeginAppend();
+        else
             f->UniqueValues()->SetLoading(true);
-    TtvxSourceRecord rec(this, FFields->Count());
-    for (int r = AFirstRecord; r < FSourceHolder->RecordsCount(); ++r) {
-        rec.SetRecNo(r);
+    auto endAppend = [&] {
         for (auto *f : AFields)
-            f->DataLoader()->LoadValue(FSourceHolder->Slot(r, f->Index()), &rec);
+            f->UniqueValues()->EndAppend();
+    };
+    TtvxSourceRecord rec(this, FFields->Count());
+    try {
+        for (int r = AFirstRecord; r < FSourceHolder->RecordsCount(); ++r) {
+            rec.SetRecNo(r);
+            for (auto *f : AFields)
+                f->DataLoader()->LoadValue(FSourceHolder->Slot(r, f->Index()), &rec);
+        }
+    } catch (...) {
+        if (AAppend) // every value made so far gets its place
+            endAppend();
+        throw;
     }
-    if (!AAppend)
+    if (AAppend)
+        endAppend();
+    else
         for (auto *f : AFields)
             FinishField(f, false);
 }

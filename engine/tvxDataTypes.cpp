@@ -1027,6 +1027,11 @@ void TtvxPartValues::Insert(size_t AIndex)
     Visit([AIndex](auto &AVector) { AVector.insert(AVector.begin() + qsizetype(AIndex), 0); });
 }
 
+void TtvxPartValues::SpreadForInserted(const std::vector<int> &ANewToOld, size_t AOldCount)
+{
+    Visit([&](auto &AVector) { tvxSpreadForInserted(AVector, ANewToOld, AOldCount, {}); });
+}
+
 void TtvxPartValues::Erase(size_t AIndex)
 {
     Visit([AIndex](auto &AVector) { AVector.erase(AVector.begin() + qsizetype(AIndex)); });
@@ -1127,6 +1132,11 @@ void TtvxCommonStdPathDTP::InsertValue(int AUVIndex)
     if (size_t(AUVIndex) > FPathValues.Size())
         FPathValues.Resize(size_t(AUVIndex));
     FPathValues.Insert(size_t(AUVIndex));
+}
+
+void TtvxCommonStdPathDTP::InsertValues(const std::vector<int> &ANewToOld, int AOldCount)
+{
+    FPathValues.SpreadForInserted(ANewToOld, size_t(AOldCount));
 }
 
 void TtvxCommonStdPathDTP::AddPathValue(qint16 AValue, int AUVIndex)

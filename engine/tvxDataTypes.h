@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -93,6 +94,26 @@ void tvxShrinkLarge(std::vector<T> &AVector)
     tvxReserveLarge(exact, AVector.size());
     exact.assign(AVector.begin(), AVector.end());
     AVector.swap(exact);
+}
+
+// A per-value array after values were inserted into the dictionary it runs
+// parallel to: ANewToOld[new position] is each value's old position, -1 for an
+// inserted value, whose slot gets AEmpty. Slots past the values (room held
+// ahead) move up by the number inserted, as one insert after another moves them.
+template <class T>
+void tvxSpreadForInserted(std::vector<T> &AVector, const std::vector<int> &ANewToOld, size_t AOldCount, const T &AEmpty)
+{
+    const size_t newCount = ANewToOld.size();
+    const size_t inserted = newCount - AOldCount;
+    std::vector<T> spread;
+    tvxReserveLarge(spread, std::max(AVector.size() + inserted, newCount));
+    for (size_t i = 0; i < newCount; ++i) {
+        const int old = ANewToOld[i];
+        spread.push_back(old >= 0 && size_t(old) < AVector.size() ? AVector[size_t(old)] : AEmpty);
+    }
+    for (size_t i = AOldCount; i < AVector.size(); ++i)
+        spread.push_back(AVector[i]);
+    AVector.swap(spread);
 }
 
 // Blocks of entries and texts of one dictionary, freed together with it.
@@ -315,6 +336,8 @@ public:
     // The first ACount entries set to 0.
     void Clear(size_t ACount);
     void Insert(size_t AIndex);
+    // Insert for many values at once (see tvxSpreadForInserted).
+    void SpreadForInserted(const std::vector<int> &ANewToOld, size_t AOldCount);
     void Erase(size_t AIndex);
     void ShrinkToFit();
 
@@ -363,6 +386,8 @@ public:
     void Recapacity();
     void DeleteValue(int AUVIndex);
     void InsertValue(int AUVIndex);
+    // InsertValue for the base values that came in at once (see tvxSpreadForInserted).
+    void InsertValues(const std::vector<int> &ANewToOld, int AOldCount);
     void AddPathValue(qint16 AValue, int AUVIndex);
     // Room for the part values of ACount base entries, made before StorePathValues.
     void ReservePathValues(int ACount);

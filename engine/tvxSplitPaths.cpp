@@ -546,19 +546,44 @@ void TtvxSplitManager::ValueAddedWhileLoading(PtvxCommonUV AUValue, int APositio
 
 void TtvxSplitManager::ValueInserted(PtvxCommonUV AUValue, int APosition)
 {
+    Q_ASSERT(AUValue->Index == APosition);
+    std::vector<PtvxCommonUV> attributes;
+    if (FAttributesManager->AttributesCount() > 0) {
+        FAttributesManager->InsertSlot(APosition);
+        FAttributesManager->NewValueAttributes(AUValue, attributes);
+    }
+    FollowInserted([APosition](TtvxCommonStdPathDTP *APart) { APart->InsertValue(APosition); }, {AUValue},
+                   attributes);
+}
+
+void TtvxSplitManager::ValuesInserted(const std::vector<int> &ANewToOld, int AOldCount,
+                                      const std::vector<PtvxCommonUV> &AEntries,
+                                      const std::vector<PtvxCommonUV> &AAttributeEntries)
+{
+    if (FAttributesManager->AttributesCount() > 0)
+        FAttributesManager->InsertSlots(ANewToOld, AOldCount);
+    FollowInserted([&](TtvxCommonStdPathDTP *APart) { APart->InsertValues(ANewToOld, AOldCount); }, AEntries,
+                   AAttributeEntries);
+}
+
+void TtvxSplitManager::FollowInserted(const std::function<void(TtvxCommonStdPathDTP *)> &AMakeRoom,
+                                      const std::vector<PtvxCommonUV> &AEntries,
+                                      const std::vector<PtvxCommonUV> &AAttributeEntries)
+{
     for (TtvxStandardPathsManager *m : {static_cast<TtvxStandardPathsManager *>(FDatePathsManager.get()),
                                         static_cast<TtvxStandardPathsManager *>(FTimePathsManager.get())}) {
         if (!m)
             continue;
         for (int p = 1; p < m->PathsCount(); ++p)
             if (m->PathField(p))
-                m->PathField(p)->PathProcessor()->InsertValue(APosition);
-        m->AddPathValues(AUValue, APosition, false, true);
+                AMakeRoom(m->PathField(p)->PathProcessor());
+        for (PtvxCommonUV e : AEntries)
+            m->AddPathValues(e, e->Index, false, true);
     }
-    if (FAttributesManager->AttributesCount() > 0) {
-        FAttributesManager->InsertSlot(APosition);
-        FAttributesManager->InsertValueAttributes(AUValue, APosition);
-    }
+    const size_t attributes = size_t(FAttributesManager->AttributesCount());
+    for (size_t i = 0; attributes > 0 && i < AEntries.size(); ++i)
+        for (size_t k = 0; k < attributes; ++k)
+            FAttributesManager->SetMapEntry(int(k), AEntries[i]->Index, AAttributeEntries[i * attributes + k]);
 }
 
 void TtvxSplitManager::ValueDeleted(int APosition)

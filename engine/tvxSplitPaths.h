@@ -3,6 +3,7 @@
 #include "engine/tvxDataTypes.h"
 #include "engine/tvxDataSource.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -133,6 +134,11 @@ public:
     // --- notifications from the dictionary ---
     void ValueAddedWhileLoading(PtvxCommonUV AUValue, int APosition);
     void ValueInserted(PtvxCommonUV AUValue, int APosition);
+    // ValueInserted for values that came in at once: ANewToOld maps each new
+    // position to the old one (-1: a value of AEntries, which sits at its
+    // Index); AAttributeEntries holds each value's attribute entries in turn.
+    void ValuesInserted(const std::vector<int> &ANewToOld, int AOldCount, const std::vector<PtvxCommonUV> &AEntries,
+                        const std::vector<PtvxCommonUV> &AAttributeEntries);
     void ValueDeleted(int APosition);
     void CapacityChanged(bool AClear, bool AOnlyNotSaved);
     void Recapacity(bool AOnlyNotSaved);
@@ -153,6 +159,12 @@ public:
 
 private:
     void CheckNotLoading() const;
+    // The parts and attributes follow values inserted into the master:
+    // AMakeRoom gives each part processor their slots, then each of AEntries
+    // gets its part values and its attribute links (AAttributeEntries, each
+    // value's in turn) at its Index.
+    void FollowInserted(const std::function<void(TtvxCommonStdPathDTP *)> &AMakeRoom,
+                        const std::vector<PtvxCommonUV> &AEntries, const std::vector<PtvxCommonUV> &AAttributeEntries);
 
     TtvxBaseUniqueValues *FUniqueValues; // owner; not owned
     bool FCanUseDateSplit;

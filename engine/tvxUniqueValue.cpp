@@ -236,7 +236,7 @@ bool TtvxBaseUniqueValues::VarValueToPointer(const Variant &AVariant, TtvxValueB
     return FTypeProcessor->ToPointer(AVariant, ABuffer);
 }
 
-void TtvxBaseUniqueValues::BeginAppend()
+void TtvxBaseUniqueValues::BeginAppend(bool AInValueOrder)
 {
     if (FLoading || FAppendHash)
         return;
@@ -244,9 +244,12 @@ void TtvxBaseUniqueValues::BeginAppend()
     FHashSlots.assign(1024, THashSlot{0, 0});
     FHashKeys.clear();
     FHashUsed = 0;
-    for (const auto &e : FList)
-        if (e != FNullValue)
-            HashInsert(tvxUVId(e), HashKey(FTypeProcessor->ValueOf(e)));
+    FAppendInOrder = AInValueOrder;
+    FSearchFrom = 0;
+    if (!AInValueOrder)
+        for (const auto &e : FList)
+            if (e != FNullValue)
+                HashInsert(tvxUVId(e), HashKey(FTypeProcessor->ValueOf(e)));
     FAppendHash = true;
 }
 
@@ -255,9 +258,11 @@ void TtvxBaseUniqueValues::EndAppend()
     if (!FAppendHash)
         return;
     FAppendHash = false;
+    FAppendInOrder = false;
     FHashSlots = decltype(FHashSlots)();
     FHashKeys = decltype(FHashKeys)();
     FHashUsed = 0;
+    PlaceAppended();
 }
 
 void TtvxBaseUniqueValues::RollBackTo(quint32 AIdCount)
@@ -281,16 +286,18 @@ quint32 TtvxBaseUniqueValues::AddValueId(const TtvxValueBuffer *AValue)
     if (!FLoading) {
         const bool isNull = !AValue || AValue->IsNull();
         quint64 key = 0;
-        if (FAppendHash && !isNull) {
+        if (FAppendHash && isNull)
+            return FNullValue ? FNullId : tvxUVId(NewAppendedEntry(nullptr, 0));
+        if (FAppendHash) {
+            if (FAppendInOrder)
+                if (PtvxCommonUV e = FindInOrder(AValue->Data()))
+                    return tvxUVId(e);
             key = HashKey(AValue->Data());
             const qint64 found = HashFind(AValue->Data(), key);
-            if (found >= 0)
-                return quint32(found);
+            return found >= 0 ? quint32(found) : tvxUVId(NewAppendedEntry(AValue, key));
         }
         PtvxCommonUV uv = nullptr;
-        const bool added = AddNewValue(AValue, uv);
-        if (FAppendHash && !isNull && added)
-            HashInsert(tvxUVId(uv), key);
+        AddNewValue(AValue, uv);
         return tvxUVId(uv);
     }
     return AddValueIdByKey(AValue, !AValue || AValue->IsNull() ? 0 : HashKey(AValue->Data()));
@@ -353,6 +360,11 @@ bool TtvxBaseUniqueValues::AddNewValue(const TtvxValueBuffer *AValue, PtvxCommon
     }
     int position = 0;
     const void *v = AValue && !AValue->IsNull() ? AValue->Data() : nullptr;
+    if (FAppendHash) { // found, or made and placed when the append ends
+        const quint32 before = IdCount();
+        AUValue = FById[AddValueId(AValue)];
+        return tvxUVId(AUValue) >= before;
+    }
     if (FindUValue(v, AUValue, position))
         return false;
     AUValue = InsertUValue(v ? AValue : nullptr, position);
@@ -505,21 +517,21 @@ void sortTiesByWholeKey(std::vector<TKeyedPos> &AItems, const std::vector<quint8
 }
 } // namespace
 
-void TtvxBaseUniqueValues::ValueOrder(std::vector<int> &AOrder) const
+void TtvxBaseUniqueValues::ValueOrderOf(const std::vector<PtvxCommonUV> &AList, std::vector<int> &AOrder) const
 {
     AOrder.clear();
-    tvxReserveLarge(AOrder, FList.size());
+    tvxReserveLarge(AOrder, AList.size());
     std::vector<int> rest;
-    tvxReserveLarge(rest, FList.size());
-    for (int i = 0; i < int(FList.size()); ++i)
-        if (FList[size_t(i)] == FNullValue)
+    tvxReserveLarge(rest, AList.size());
+    for (int i = 0; i < int(AList.size()); ++i)
+        if (AList[size_t(i)] == FNullValue)
             AOrder.push_back(i);
         else
             rest.push_back(i);
     if (FTypeProcessor->UsesSortKeys()) {
-        std::vector<const void *> values(FList.size());
-        for (size_t i = 0; i < FList.size(); ++i)
-            values[i] = FTypeProcessor->ValueOf(FList[i]);
+        std::vector<const void *> values(AList.size());
+        for (size_t i = 0; i < AList.size(); ++i)
+            values[i] = FTypeProcessor->ValueOf(AList[i]);
         tvxSortTextOrder(FTypeProcessor.get(), values, rest);
     } else if (FTypeProcessor->KeyOrder() != 0) {
         // Numbers sort by their native value with a radix sort, no call per
@@ -531,7 +543,7 @@ void TtvxBaseUniqueValues::ValueOrder(std::vector<int> &AOrder) const
         tvxReserveLarge(keyed, rest.size());
         bool nan = false;
         for (int p : rest) {
-            quint64 k = FTypeProcessor->CanonicalKey(FTypeProcessor->ValueOf(FList[size_t(p)]));
+            quint64 k = FTypeProcessor->CanonicalKey(FTypeProcessor->ValueOf(AList[size_t(p)]));
             if (asDouble) {
                 double d;
                 std::memcpy(&d, &k, sizeof d);
@@ -545,7 +557,7 @@ void TtvxBaseUniqueValues::ValueOrder(std::vector<int> &AOrder) const
             std::vector<std::pair<double, int>> doubles;
             doubles.reserve(rest.size());
             for (int p : rest) {
-                const quint64 k = FTypeProcessor->CanonicalKey(FTypeProcessor->ValueOf(FList[size_t(p)]));
+                const quint64 k = FTypeProcessor->CanonicalKey(FTypeProcessor->ValueOf(AList[size_t(p)]));
                 double d;
                 std::memcpy(&d, &k, sizeof d);
                 doubles.push_back({d, p});
@@ -573,7 +585,7 @@ void TtvxBaseUniqueValues::ValueOrder(std::vector<int> &AOrder) const
         RunInBlocks(qint64(rest.size()), 65536, [&](qint64 AFrom, qint64 ATo) {
             for (size_t i = size_t(AFrom); i < size_t(ATo); ++i) {
                 quint8 *k = &bytes[i * size_t(width)];
-                FTypeProcessor->OrderKey(FTypeProcessor->ValueOf(FList[size_t(rest[i])]), k);
+                FTypeProcessor->OrderKey(FTypeProcessor->ValueOf(AList[size_t(rest[i])]), k);
                 keyed[i] = {keyWord(k, width, 0), int(i)};
             }
         });
@@ -586,8 +598,8 @@ void TtvxBaseUniqueValues::ValueOrder(std::vector<int> &AOrder) const
         rest.swap(sorted);
     } else {
         // Distinct values never tie: a plain sort gives the one order.
-        std::sort(rest.begin(), rest.end(), [this](int a, int b) {
-            return FTypeProcessor->Compare(FList[size_t(a)], FList[size_t(b)]) < 0;
+        std::sort(rest.begin(), rest.end(), [this, &AList](int a, int b) {
+            return FTypeProcessor->Compare(AList[size_t(a)], AList[size_t(b)]) < 0;
         });
     }
     AOrder.insert(AOrder.end(), rest.begin(), rest.end());

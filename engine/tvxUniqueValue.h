@@ -62,9 +62,16 @@ public:
     virtual bool Sort(bool AFirstStep);
     virtual void SetIndex();
     virtual void Recapacity();
-    // Appends find existing values through the load hash, so that only new
-    // values pay for a search in value order.
-    void BeginAppend();
+    // An append finds existing values through the load hash; a new value gets
+    // its entry (and its attribute values) at once, but its place in value
+    // order only when the append ends: the new values are sorted and merged
+    // into the list in one pass, the entries renumbered once, and the
+    // companions follow one mapping, so that an append costs time linear in
+    // the values, whatever their number. AInValueOrder: the values come in
+    // value order, as a stored dictionary holds them, and are found by a
+    // search onwards from the one before, so that the existing values need
+    // no hash; only the new ones are hashed.
+    void BeginAppend(bool AInValueOrder = false);
     void EndAppend();
     // Deletes the entries made since the dictionary held AIdCount ids, newest
     // first, so that a failed append leaves the values as they were.
@@ -150,7 +157,25 @@ public:
 protected:
     // Reorders the list: AOrder[new position] = old position; parallel maps follow.
     void ApplyOrder(const std::vector<int> &AOrder, bool AOnlyMasterFilled);
-    void ValueOrder(std::vector<int> &AOrder) const;
+    void ValueOrder(std::vector<int> &AOrder) const { ValueOrderOf(FList, AOrder); }
+    // AOrder := the positions of AList in value order, the null entry first.
+    void ValueOrderOf(const std::vector<PtvxCommonUV> &AList, std::vector<int> &AOrder) const;
+    // The entry of a value new to an append (nullptr: the null value, which
+    // becomes the dictionary's null at once), placed when the append ends.
+    PtvxCommonUV NewAppendedEntry(const TtvxValueBuffer *AValue, quint64 AKey);
+    // Places the entries the append made (see BeginAppend).
+    void PlaceAppended();
+    // Where each of AEntries (in value order) goes among the entries of AList:
+    // the position FindUValue gives it.
+    std::vector<int> PositionsAmong(const std::vector<PtvxCommonUV> &AList,
+                                    const std::vector<PtvxCommonUV> &AEntries) const;
+    // The first position of AList from AFrom on whose entry is not below
+    // AValue, when every entry before AFrom (and after the null) is: searched
+    // in steps that double and then by halving, so that it costs the
+    // logarithm of the distance from AFrom, not of the list.
+    qint64 PositionFrom(const std::vector<PtvxCommonUV> &AList, qint64 AFrom, const void *AValue) const;
+    // The entry of a value an append in value order brings, when the list holds it.
+    PtvxCommonUV FindInOrder(const void *AValue);
     // The key a value is hashed under (its canonical 64 bits, or a full hash).
     quint64 HashKey(const void *AValue) const
     {
@@ -205,8 +230,15 @@ protected:
     qint64 FLookups = 0;         // values looked up while loading
     qint64 FLookupsAtGrow = 0;   // FLookups when the hash last grew
     quint32 FUsedAtGrow = 0;     // FHashUsed when the hash last grew
-    bool FKeyOnly = false; // keys alone decide equality
-    bool FAppendHash = false; // the hash serves an append outside loading
+    bool FKeyOnly = false;       // keys alone decide equality
+    bool FAppendHash = false;    // the hash serves an append outside loading
+    bool FAppendInOrder = false; // that append searches the list; the hash holds its new values alone
+    qint64 FSearchFrom = 0;      // where the search of that append found the value before
+    // The entries an append made, in the order they came, not yet in the
+    // list; and the attribute entries of each in turn, one per attribute,
+    // taken when it came (a reference attribute reads the row at hand).
+    std::vector<PtvxCommonUV> FAppended;
+    std::vector<PtvxCommonUV> FAppendedAttributes;
 };
 
 // The dictionary of an attribute: its values, and per master value a link into them.

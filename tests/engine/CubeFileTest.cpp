@@ -18,18 +18,6 @@
 
 namespace {
 
-struct FixedClock {
-    FixedClock() { SetFixedNow(EncodeDate(2024, 3, 5) + EncodeTime(10, 20, 30, 0)); }
-    ~FixedClock() { SetFixedNow(std::nullopt); }
-};
-
-QByteArray saved(TtvxCube *ACube, TCompressionLevel ALevel, TtvxFilterManager *AFilter = nullptr)
-{
-    TMemoryStream m;
-    ACube->SaveToStream(m, ALevel, AFilter);
-    return m.Bytes();
-}
-
 // Loads bytes into a new cube; the exception text when it fails.
 std::unique_ptr<TtvxCube> loaded(const QByteArray &ABytes, QString *AError = nullptr)
 {

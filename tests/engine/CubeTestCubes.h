@@ -6,6 +6,8 @@
 #include "engine/tvxDataSource.h"
 #include "engine/tvxStreams.h"
 #include "platform/data/MemDataSet.h"
+#include "platform/rtl/Clock.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Stream.h"
 
 #include <memory>
@@ -27,6 +29,20 @@ struct TestCube {
         Cube->SetActive(true);
     }
 };
+
+// The clock behind the timestamps a cube file carries, fixed while it lives.
+struct FixedClock {
+    FixedClock() { SetFixedNow(EncodeDate(2024, 3, 5) + EncodeTime(10, 20, 30, 0)); }
+    ~FixedClock() { SetFixedNow(std::nullopt); }
+};
+
+// The bytes of a cube's file.
+inline QByteArray saved(TtvxCube *ACube, TCompressionLevel ALevel, TtvxFilterManager *AFilter = nullptr)
+{
+    TMemoryStream m;
+    ACube->SaveToStream(m, ALevel, AFilter);
+    return m.Bytes();
+}
 
 // A plain cube file: the schema's fields (its "Field" elements), then the
 // given field blocks, records and what follows them.

@@ -32,7 +32,7 @@ int Load(const QString &csv)
 
 } // namespace
 
-// qvcube_file.cpp: save, info and resave; -1 when the command is none of them.
+// qvcube_file.cpp: save, info, resave and append; -1 when the command is none of them.
 int QvcubeFileCommand(const QStringList &args);
 
 const char kUsage[] =
@@ -40,10 +40,13 @@ const char kUsage[] =
     "       qvcube save --csv FILE --out CUBE.mdc [--compress none|fastest|default|max] [--now YYYY-MM-DDThh:mm:ss]\n"
     "       qvcube info CUBE.mdc\n"
     "       qvcube resave IN.mdc OUT.mdc [--compress LEVEL] [--now YYYY-MM-DDThh:mm:ss]\n"
+    "       qvcube append CUBE.mdc FILE --out OUT.mdc [--compress LEVEL] [--now YYYY-MM-DDThh:mm:ss]\n"
     "load and info print one line per cube field (name, type, distinct values); info adds the\n"
-    "record count. --now fixes the clock behind every timestamp written. A save or resave that\n"
-    "cuts texts longer than a cube file holds (65535 bytes) writes the file, says how many it\n"
-    "cut and exits with status 1.\n";
+    "record count. append adds the records of the cube file FILE (of the same fields) to\n"
+    "CUBE.mdc as the grid's append button does and saves the result as OUT.mdc. --now fixes\n"
+    "the clock behind every timestamp written. A save, resave or append that cuts texts longer\n"
+    "than a cube file holds (65535 bytes) writes the file, says how many it cut and exits with\n"
+    "status 1.\n";
 
 int main(int argc, char **argv)
 {

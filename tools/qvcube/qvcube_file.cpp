@@ -2,6 +2,7 @@
 //   qvcube save --csv FILE --out CUBE.mdc [--compress none|fastest|default|max] [--now YYYY-MM-DDThh:mm:ss]
 //   qvcube info CUBE.mdc
 //   qvcube resave IN.mdc OUT.mdc [--compress ...] [--now ...]
+//   qvcube append CUBE.mdc FILE --out OUT.mdc [--compress ...] [--now ...]
 // --now fixes the clock behind every timestamp written, so files compare byte for byte.
 // A save that had to cut texts to the length a cube file holds writes the file all
 // the same, says how many it cut on stderr and exits with status 1.
@@ -17,6 +18,7 @@
 #include "platform/rtl/Exception.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -124,6 +126,26 @@ int Resave(const TOptions &o)
     return ToldCut(cube.SaveToFile(o.Plain[1]), o.Plain[1]);
 }
 
+// Adds the records of the cube file FILE to CUBE.mdc through the call of the
+// grid's append button and saves the result.
+int Append(const TOptions &o)
+{
+    if (o.Plain.size() != 2 || o.Out.isEmpty() || !o.Csv.isEmpty())
+        throw Exception(QStringLiteral("append needs CUBE.mdc FILE --out OUT.mdc"));
+    TtvxCube cube;
+    OpenCube(cube, o.Plain[0]);
+    // The call takes a name with a relative folder from the program's folder;
+    // from the shell a relative name means the working folder.
+    const QString file = QFileInfo(o.Plain[1]).absoluteFilePath();
+    const int before = cube.SourceHolder()->RecordsCount();
+    cube.AppendFromFile(file);
+    if (!cube.Active() || cube.SourceHolder()->RecordsCount() == before)
+        throw Exception(
+            QStringLiteral("\"%1\" added no records (a cube file of the same fields is needed)").arg(o.Plain[1]));
+    cube.SetCubeFileCompressionLevel(o.Level);
+    return ToldCut(cube.SaveToFile(o.Out), o.Out);
+}
+
 } // namespace
 
 int QvcubeFileCommand(const QStringList &args)
@@ -131,14 +153,12 @@ int QvcubeFileCommand(const QStringList &args)
     if (args.size() < 2)
         return -1;
     const QString &command = args[1];
-    if (command != QLatin1String("save") && command != QLatin1String("info") && command != QLatin1String("resave"))
-        return -1;
-    return RunTool("qvcube", [&] {
-        const TOptions o = Parse(args);
-        if (command == QLatin1String("save"))
-            return Save(o);
-        if (command == QLatin1String("info"))
-            return Info(o);
-        return Resave(o);
-    });
+    const struct {
+        const char *Name;
+        int (*Run)(const TOptions &);
+    } commands[] = {{"save", Save}, {"info", Info}, {"resave", Resave}, {"append", Append}};
+    for (const auto &c : commands)
+        if (command == QLatin1String(c.Name))
+            return RunTool("qvcube", [&] { return c.Run(Parse(args)); });
+    return -1;
 }
