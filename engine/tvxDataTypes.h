@@ -249,7 +249,7 @@ public:
     // Types whose canonical value fits 64 bits: equal values have equal keys
     // and different values different keys, so the hash compares keys alone.
     virtual bool KeyOnly() const { return false; }
-    // How CanonicalKey orders values: 0 not at all, 1 as a signed integer, 2 as the bits of a double.
+    // How CanonicalKey orders values: 0 not at all, 1 as a signed integer.
     virtual int KeyOrder() const { return 0; }
     virtual quint64 CanonicalKey(const void *) const { return 0; }
     // Sort keys for values whose order is costly to compute (texts); empty otherwise.

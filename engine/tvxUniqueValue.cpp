@@ -14,8 +14,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
-#include <cstring>
 #include <numeric>
 
 // --- construction ---
@@ -534,47 +532,21 @@ void TtvxBaseUniqueValues::ValueOrderOf(const std::vector<PtvxCommonUV> &AList, 
             values[i] = FTypeProcessor->ValueOf(AList[i]);
         tvxSortTextOrder(FTypeProcessor.get(), values, rest);
     } else if (FTypeProcessor->KeyOrder() != 0) {
-        // Numbers sort by their native value with a radix sort, no call per
-        // comparison. Distinct entries have distinct keys, so nothing ties and
-        // the order is the one a comparison sort gives; NaNs, which compare
-        // with nothing, keep the comparison sort.
-        const bool asDouble = FTypeProcessor->KeyOrder() == 2;
+        // Numbers sort by their canonical key, which orders as a signed
+        // integer, with a radix sort: no call per comparison. Distinct entries
+        // have distinct keys, so nothing ties and the order is the one a
+        // comparison sort gives.
         std::vector<TKeyedPos> keyed;
         tvxReserveLarge(keyed, rest.size());
-        bool nan = false;
-        for (int p : rest) {
-            quint64 k = FTypeProcessor->CanonicalKey(FTypeProcessor->ValueOf(AList[size_t(p)]));
-            if (asDouble) {
-                double d;
-                std::memcpy(&d, &k, sizeof d);
-                nan = nan || std::isnan(d);
-                k = (k >> 63) ? ~k : k | (quint64(1) << 63); // the bits of a double in its order
-            } else
-                k ^= quint64(1) << 63; // a signed integer in unsigned order
-            keyed.push_back({k, p});
-        }
-        if (nan) {
-            std::vector<std::pair<double, int>> doubles;
-            doubles.reserve(rest.size());
-            for (int p : rest) {
-                const quint64 k = FTypeProcessor->CanonicalKey(FTypeProcessor->ValueOf(AList[size_t(p)]));
-                double d;
-                std::memcpy(&d, &k, sizeof d);
-                doubles.push_back({d, p});
-            }
-            std::sort(doubles.begin(), doubles.end(), [](const auto &a, const auto &b) {
-                return a.first < b.first || (!(b.first < a.first) && a.second < b.second);
-            });
-            rest.clear();
-            for (const auto &e : doubles)
-                rest.push_back(e.second);
-        } else {
-            std::vector<int>().swap(rest); // not needed by the radix sort: give its memory back first
-            radixSortByKey(keyed);
-            for (const auto &e : keyed)
-                AOrder.push_back(e.Pos);
-            return;
-        }
+        for (int p : rest)
+            keyed.push_back({FTypeProcessor->CanonicalKey(FTypeProcessor->ValueOf(AList[size_t(p)])) ^
+                                 (quint64(1) << 63), // a signed integer in unsigned order
+                             p});
+        std::vector<int>().swap(rest); // not needed by the radix sort: give its memory back first
+        radixSortByKey(keyed);
+        for (const auto &e : keyed)
+            AOrder.push_back(e.Pos);
+        return;
     } else if (const int width = FTypeProcessor->OrderKeySize(); width > 0) {
         // Byte keys made once per value: a radix sort on their first eight
         // bytes, then the few runs that share them by the whole key.
