@@ -33,21 +33,12 @@
 #include <memory>
 #include <random>
 #include <malloc.h>
-#include <time.h>
 
 #ifndef QUELVA_SOURCE_DIR
 #define QUELVA_SOURCE_DIR "."
 #endif
 
 namespace {
-
-// Processor seconds of the whole process.
-double CpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 // --- the data ---
 
