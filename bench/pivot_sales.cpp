@@ -33,18 +33,8 @@
 #include <random>
 #include <malloc.h>
 #include <sys/resource.h>
-#include <time.h>
 
 namespace {
-
-// Processor seconds of the whole process (every thread): on a shared, loaded
-// machine the figure that compares runs, beside the wall clock.
-double CpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 // Pages the process has had to map so far (each cleared before first use): the cost of fresh
 // memory, which a first run pays and later runs may not.

@@ -6,7 +6,8 @@
 // the order of addition, so every total is added up from its records).
 // The top-N runs rank 1,000 members under 100 parents (rows R100, R1000) by their
 // sum, with an Other member per parent or as a filter, against the same
-// recomputation without a rule.
+// recomputation without a rule. The detail run reads the records behind the grand
+// total one by one, as a script looping over a cell's records does.
 #include "slice/tvxSlice.h"
 
 #include <benchmark/benchmark.h>
@@ -167,6 +168,36 @@ void TopNNone(benchmark::State &state) { TopN(state, 0); }
 void TopNOthers(benchmark::State &state) { TopN(state, 1); }
 void TopNFilter(benchmark::State &state) { TopN(state, 2); }
 
+// The first 1,000 records behind the grand total of the first layout (both levels -1, off
+// both leaf levels), read by position: the first read, and each of the others.
+void DetailRecordsOfTheGrandTotal(benchmark::State &state)
+{
+    TBenchSource source(int(state.range(0)));
+    TtvxSlice slice;
+    slice.SetSource(&source);
+    Layout(slice);
+    const TtvxMeasuresContainer *mc = slice.MeasuresContainer();
+    constexpr int kReads = 1000;
+    double firstMs = 0, nextUs = 0;
+    qint64 checksum = 0;
+    for (auto _ : state) {
+        slice.SourceChanged(true); // a fresh computation: nothing read yet
+        const auto start = std::chrono::steady_clock::now();
+        checksum += mc->GetDetailRecords(-1, -1, 0, 0, 0);
+        const double first = Seconds(start);
+        for (int i = 1; i < kReads; ++i)
+            checksum += mc->GetDetailRecords(-1, -1, 0, 0, i);
+        const double all = Seconds(start);
+        state.SetIterationTime(all);
+        firstMs += first * 1000;
+        nextUs += (all - first) * 1e6 / (kReads - 1);
+    }
+    state.counters["first_read_ms"] = benchmark::Counter(firstMs, benchmark::Counter::kAvgIterations);
+    state.counters["next_read_us"] = benchmark::Counter(nextUs, benchmark::Counter::kAvgIterations);
+    state.counters["records"] = double(mc->GetDetailRecordsCount(-1, -1, 0, 0));
+    benchmark::DoNotOptimize(checksum);
+}
+
 BENCHMARK(FirstComputation)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(RecomputeAfterMove)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(RecomputeAfterMoveCents)->Arg(1000000)->Arg(10000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -174,5 +205,7 @@ BENCHMARK(RecomputeAfterMoveCents)->Arg(1000000)->Arg(10000000)->UseManualTime()
 BENCHMARK(TopNNone)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(TopNOthers)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(TopNFilter)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+BENCHMARK(DetailRecordsOfTheGrandTotal)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -243,14 +243,6 @@ void TtvxAttributesManager::InsertSlots(const std::vector<int> &ANewToOld, int A
         tvxSpreadForInserted(map, ANewToOld, size_t(AOldCount), PtvxCommonUV(nullptr));
 }
 
-void TtvxAttributesManager::InsertValueAttributes(PtvxCommonUV AUValue, int APosition)
-{
-    std::vector<PtvxCommonUV> entries;
-    NewValueAttributes(AUValue, entries);
-    for (int k = 0; k < AttributesCount(); ++k)
-        SetMapEntry(k, APosition, entries[size_t(k)]);
-}
-
 void TtvxAttributesManager::NewValueAttributes(PtvxCommonUV AUValue, std::vector<PtvxCommonUV> &AEntries)
 {
     for (int k = 0; k < AttributesCount(); ++k) {

@@ -41,7 +41,6 @@ public:
     void InsertSlot(int APosition);
     // InsertSlot for the master values that came in at once (see tvxSpreadForInserted).
     void InsertSlots(const std::vector<int> &ANewToOld, int AOldCount);
-    void InsertValueAttributes(PtvxCommonUV AUValue, int APosition);
     // The entries a value new to the master maps to, one per attribute in
     // attribute order, added to AEntries (the attribute values are added now).
     void NewValueAttributes(PtvxCommonUV AUValue, std::vector<PtvxCommonUV> &AEntries);

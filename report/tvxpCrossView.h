@@ -12,6 +12,7 @@
 
 #include "report/tvxpCrossPaintSizes.h"
 #include "report/tvxpCrossRowCuts.h"
+#include "report/tvxpCutQueue.h"
 #include "report/tvxpMemoView.h"
 
 #include "engine/tvxAlerts.h"
@@ -327,6 +328,7 @@ private:
     bool FDownThenAcross = false, FRepeatRowHeaders = true, FRepeatColumnHeaders = true;
     bool FShowColumnHeader = true, FShowRowHeader = true, FShowNames = true, FBorder = true;
     std::unique_ptr<TrpxBand> LargeBand;            // the work band while cutting
+    TtvxpCutQueue FCutQueue;                        // the work band's cells by the cuts that take them
     std::vector<TrpxView *> FAllMemos;              // drawn by the last DrawCross; not owned
     MemoList FCellMemos, FCellHeaderMemos, FColumnMemos, FColumnTotalMemos, FCornerMemos, FRowMemos,
         FRowTotalMemos;

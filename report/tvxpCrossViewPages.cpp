@@ -520,7 +520,7 @@ void TtvxpCrossView::FlushBand(bool AColumns, double AOffset, double ACut, doubl
         band->SetLeft(AOffset);
     else
         band->SetTop(AOffset);
-    const std::vector<TrpxView *> memos = LargeBand->Views();
+    const std::vector<TrpxView *> memos = FCutQueue.Take(ACut);
     for (TrpxView *v : memos) {
         auto *memo = dynamic_cast<TtvxpMemoView *>(v);
         const double start = AColumns ? v->Left() : v->Top();
@@ -690,6 +690,7 @@ void TtvxpCrossView::CutColumnBands()
         if (width - cuts[0].Shift + cuts[0].Offset > engine.PageWidth())
             engine.SetPageWidth(width - cuts[0].Shift + cuts[0].Offset);
     }
+    FCutQueue.Start(*LargeBand, true);
     for (const TtvxpColumnCut &cut : cuts)
         FlushBand(true, cut.Offset, cut.Cut, cut.Shift, cut.First, cut.Last);
     LargeBand.reset();
@@ -736,6 +737,7 @@ void TtvxpCrossView::CutRowBands()
     for (const auto &[row, parts] : FRowParts)
         FCrossRowHeight[size_t(row)] = cuts.Heights()[size_t(row)];
     cuts.PlaceHeaders();
+    FCutQueue.Start(*LargeBand, false);
     for (const TtvxpRowCut &b : bands)
         FlushBand(false, b.Offset, b.Cut, b.Shift, b.First, b.Last, b.FromPart, b.ToPart);
     LargeBand.reset();

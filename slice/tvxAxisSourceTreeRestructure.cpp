@@ -87,8 +87,9 @@ void TtvxAxisSourceTree::Restructure()
     // Other nodes that come or go over the same levels are folded from the keys, or the plain
     // tree they were folded from comes back, when the records need not be read again. Neither
     // happens with a members level.
-    const bool folded = SameLevelsAs(old, oldFields) && FoldOthersFromKeys(old);
-    if (!folded && !(SameLevelsAs(old, oldFields) && RestorePlainNodes())) {
+    const bool sameLevels = SameLevelsAs(old, oldFields);
+    const bool folded = sameLevels && FoldOthersFromKeys(old);
+    if (!folded && !(sameLevels && RestorePlainNodes())) {
         FillNodes(expanded);
         // A group marked open whose node did not come back (it went into a top-N Other node, or
         // its Other node went) leaves no members level behind: the levels are laid out again
@@ -110,7 +111,8 @@ void TtvxAxisSourceTree::Restructure()
         l.FUseCollapsedFromSliceField = false;
     }
     // A node is its old self when its parent is and it has the same type and key over the same
-    // levels as before; otherwise nodes are matched by their paths.
+    // levels as before; otherwise nodes are matched by their paths. The levels are asked again:
+    // dropping a members level above changed them.
     if (SameLevelsAs(old, oldFields)) {
         CarryNodeStates(old, nullptr);
     } else {

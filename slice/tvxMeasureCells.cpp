@@ -13,6 +13,7 @@ void TtvxMeasureCells::Clear()
     FBaseAdditional.clear();
     FSecondAdditional.clear();
     FSecondOrderReady = false;
+    FLastDetailCell = DetailRecordsOfCell();
 }
 
 namespace {

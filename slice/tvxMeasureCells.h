@@ -283,6 +283,17 @@ private:
     const qint32 *FAbsOfGood = nullptr;
     mutable TtvxRecordBuffer<qint32> FSecondOrder; // cube records grouped by second leaf, then base leaf
     mutable bool FSecondOrderReady = false;
+    // The records of the last total cell read by position, off both leaf levels (a script reads
+    // them one by one): walked once, forgotten by the next build.
+    struct DetailRecordsOfCell {
+        bool Valid = false;
+        int BaseLevel = 0, SecondLevel = 0;
+        qint32 IndexInBaseLevel = 0, IndexInSecondLevel = 0;
+        std::vector<qint32> Records;
+    };
+    mutable DetailRecordsOfCell FLastDetailCell;
+    const std::vector<qint32> &TotalCellRecords(int ABaseLevel, int ASecondLevel, qint32 AIndexInBaseLevel,
+                                                qint32 AIndexInSecondLevel) const;
     // [level+1][leaf]: the leaf's ancestor there; the second axis's on the first detail request.
     std::vector<std::vector<qint32>> FBaseAnc;
     mutable std::vector<std::vector<qint32>> FSecondAnc;

@@ -158,10 +158,28 @@ int TtvxMeasureCells::GetDetailRecords(int ABaseLevel, int ASecondLevel, qint32 
         EnsureSecondStarts(ABaseLevel);
         return FSecondOrder[size_t(pair.Start[size_t(cell)] + ARecIndex)];
     }
-    int n = 0, found = -1;
-    ForEachDetailRecord(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, [&](int ARecord) {
-        if (n++ == ARecIndex)
-            found = ARecord;
-    });
-    return found;
+    const std::vector<qint32> &records = TotalCellRecords(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel);
+    return size_t(ARecIndex) < records.size() ? records[size_t(ARecIndex)] : -1;
+}
+
+// A total cell's records lie apart, under several leaf cells: one walk gathers them all for the
+// reads of the same cell that follow.
+const std::vector<qint32> &TtvxMeasureCells::TotalCellRecords(int ABaseLevel, int ASecondLevel,
+                                                              qint32 AIndexInBaseLevel,
+                                                              qint32 AIndexInSecondLevel) const
+{
+    DetailRecordsOfCell &last = FLastDetailCell;
+    if (last.Valid && last.BaseLevel == ABaseLevel && last.SecondLevel == ASecondLevel &&
+        last.IndexInBaseLevel == AIndexInBaseLevel && last.IndexInSecondLevel == AIndexInSecondLevel)
+        return last.Records;
+    last.Valid = false;
+    last.Records.clear();
+    ForEachDetailRecord(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel,
+                        [&](int ARecord) { last.Records.push_back(qint32(ARecord)); });
+    last.BaseLevel = ABaseLevel;
+    last.SecondLevel = ASecondLevel;
+    last.IndexInBaseLevel = AIndexInBaseLevel;
+    last.IndexInSecondLevel = AIndexInSecondLevel;
+    last.Valid = true;
+    return last.Records;
 }

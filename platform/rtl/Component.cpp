@@ -2,8 +2,6 @@
 
 #include "platform/rtl/Exception.h"
 
-#include <algorithm>
-
 TComponent::TComponent(TComponent *owner)
 {
     if (owner)
@@ -23,8 +21,8 @@ void TComponent::Destroying()
     if (FState & csDestroying)
         return;
     FState |= csDestroying;
-    for (TComponent *c : FComponents)
-        c->Destroying();
+    for (int i = 0; i < FComponents.Count(); ++i)
+        FComponents.At(i)->Destroying();
 }
 
 void TComponent::BeforeDestruction()
@@ -34,20 +32,17 @@ void TComponent::BeforeDestruction()
     FDeparted = true;
     Destroying();
 
-    // A subscriber's Notification may remove entries (its own or others'),
-    // so walk by index and re-check the bound after every call.
-    for (int i = int(FFreeNotifies.size()) - 1; i >= 0; --i) {
-        if (i >= int(FFreeNotifies.size()))
-            i = int(FFreeNotifies.size()) - 1;
-        if (i < 0)
-            break;
-        FFreeNotifies[i]->Notification(this, opRemove);
-    }
+    // Last first. A subscriber's Notification may remove entries (its own or
+    // others'): only those still listed are told.
+    const std::vector<TComponent *> subscribers = FFreeNotifies.Entries();
+    for (auto it = subscribers.rbegin(); it != subscribers.rend(); ++it)
+        if (FFreeNotifies.Contains(*it))
+            (*it)->Notification(this, opRemove);
     // An override that did not call the base would keep a dangling link.
-    const std::vector<TComponent *> rest = std::move(FFreeNotifies);
-    FFreeNotifies.clear();
-    for (TComponent *c : rest)
+    for (TComponent *c : FFreeNotifies.Entries()) {
+        FFreeNotifies.Remove(c);
         c->removeNotification(this);
+    }
 
     if (FOwner)
         FOwner->RemoveComponent(this);
@@ -55,13 +50,12 @@ void TComponent::BeforeDestruction()
 
 void TComponent::DestroyComponents()
 {
-    while (!FComponents.empty()) {
-        TComponent *c = FComponents.back();
-        // Siblings watching c were told through the free-notification lists
-        // unless they share our ownership; those hear it from the broadcast.
+    while (FComponents.Count() > 0) {
+        TComponent *c = FComponents.Last();
+        // Those watching c hear it while it is still whole, and so do we.
         if (c->FState & csFreeNotification)
-            RemoveComponent(c);
-        else
+            c->BeforeDestruction();
+        if (c->FOwner == this)
             removeItem(c);
         delete c;
     }
@@ -78,34 +72,30 @@ void TComponent::SetName(const QString &name)
         if (other && other != this)
             throw EComponentError(QStringLiteral("A component named %1 already exists").arg(name));
     }
+    if (FOwner && !FName.isEmpty())
+        FOwner->FNames.remove(nameKey(FName));
     FName = name;
+    if (FOwner && !FName.isEmpty())
+        FOwner->FNames.insert(nameKey(FName), this);
 }
 
 TComponent *TComponent::Components(int index) const
 {
-    if (index < 0 || index >= int(FComponents.size()))
+    if (index < 0 || index >= FComponents.Count())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return FComponents[size_t(index)];
+    return FComponents.At(index);
 }
 
 int TComponent::ComponentIndex() const
 {
-    if (!FOwner)
-        return -1;
-    const auto &list = FOwner->FComponents;
-    const auto it = std::find(list.begin(), list.end(), this);
-    return it == list.end() ? -1 : int(it - list.begin());
+    return FOwner ? FOwner->FComponents.IndexOf(this) : -1;
 }
 
 TComponent *TComponent::FindComponent(const QString &name) const
 {
     if (name.isEmpty())
         return nullptr;
-    for (TComponent *c : FComponents) {
-        if (c->FName.compare(name, Qt::CaseInsensitive) == 0)
-            return c;
-    }
-    return nullptr;
+    return FNames.value(nameKey(name), nullptr);
 }
 
 void TComponent::InsertComponent(TComponent *component)
@@ -131,15 +121,16 @@ void TComponent::RemoveComponent(TComponent *component)
 
 void TComponent::insertItem(TComponent *component)
 {
-    FComponents.push_back(component);
+    FComponents.Append(component);
+    if (!component->FName.isEmpty())
+        FNames.insert(nameKey(component->FName), component);
     component->FOwner = this;
 }
 
 void TComponent::removeItem(TComponent *component)
 {
-    const auto it = std::find(FComponents.begin(), FComponents.end(), component);
-    if (it != FComponents.end())
-        FComponents.erase(it);
+    if (FComponents.Remove(component) && !component->FName.isEmpty())
+        FNames.remove(nameKey(component->FName));
     component->FOwner = nullptr;
 }
 
@@ -149,12 +140,9 @@ void TComponent::FreeNotification(TComponent *component)
 {
     if (!component || component == this)
         return;
-    // Components of one owner hear of each other through the owner.
-    if (!FOwner || component->FOwner != FOwner) {
-        if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), component) == FFreeNotifies.end()) {
-            FFreeNotifies.push_back(component);
-            component->FreeNotification(this);
-        }
+    if (!FFreeNotifies.Contains(component)) {
+        FFreeNotifies.Append(component);
+        component->FreeNotification(this);
     }
     FState |= csFreeNotification;
 }
@@ -169,21 +157,11 @@ void TComponent::RemoveFreeNotification(TComponent *component)
 
 void TComponent::removeNotification(TComponent *component)
 {
-    const auto it = std::find(FFreeNotifies.begin(), FFreeNotifies.end(), component);
-    if (it != FFreeNotifies.end())
-        FFreeNotifies.erase(it);
+    FFreeNotifies.Remove(component);
 }
 
 void TComponent::Notification(TComponent *component, TOperation operation)
 {
     if (operation == opRemove && component)
         RemoveFreeNotification(component);
-    // Owned components may leave during the walk: re-check the bound.
-    for (int i = int(FComponents.size()) - 1; i >= 0; --i) {
-        if (i >= int(FComponents.size()))
-            i = int(FComponents.size()) - 1;
-        if (i < 0)
-            break;
-        FComponents[size_t(i)]->Notification(component, operation);
-    }
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/rtl/ComponentList.h"
 #include "platform/rtl/Object.h"
 
+#include <QHash>
 #include <QString>
-#include <vector>
 
 enum TOperation { opInsert, opRemove };
 
@@ -25,7 +26,10 @@ using TComponentState = unsigned;
 //
 // Components are created with `new TSomething(owner)`; the owner deletes
 // them. Deleting an owned component directly is allowed: it leaves its owner
-// first.
+// first. Adding, finding by name and removing an owned component cost the
+// same however many the owner holds, and a component going is told only to
+// its owner and to those that asked, so that an owner of many (a band of
+// printed cells) stays as quick as one of few.
 class TComponent : public TPersistent {
 public:
     explicit TComponent(TComponent *owner = nullptr);
@@ -43,7 +47,7 @@ public:
     int Tag() const { return FTag; }
     void SetTag(int tag) { FTag = tag; }
 
-    int ComponentCount() const { return int(FComponents.size()); }
+    int ComponentCount() const { return FComponents.Count(); }
     // Raises EListError outside 0..ComponentCount()-1.
     TComponent *Components(int index) const;
     // Position in the owner's list, -1 without an owner.
@@ -51,8 +55,8 @@ public:
     // An owned component by name (case-insensitive), nullptr when none.
     TComponent *FindComponent(const QString &name) const;
 
-    // Takes ownership of / releases an owned component; the owner and its
-    // owned components get Notification(component, opInsert/opRemove).
+    // Takes ownership of / releases an owned component; the owner gets
+    // Notification(component, opInsert/opRemove).
     // A component given an owner in its constructor is inserted while only
     // its TComponent part exists: opInsert handlers must not downcast it.
     void InsertComponent(TComponent *component);
@@ -61,8 +65,8 @@ public:
     void DestroyComponents();
 
     // Asks this component to tell `component` (Notification(this, opRemove))
-    // before it is destroyed. The link goes both ways, so `component` going
-    // first also removes it from our list.
+    // before it is destroyed, whoever owns either. The link goes both ways, so
+    // `component` going first also removes it from our list.
     void FreeNotification(TComponent *component);
     void RemoveFreeNotification(TComponent *component);
 
@@ -79,10 +83,11 @@ public:
     void BeforeDestruction();
 
 protected:
-    // Called on the owner (and passed down to what it owns) when a component
-    // is inserted or removed, and on free-notification subscribers when the
-    // component they watch goes. Overrides clear their links and call the
-    // base, which drops the subscription and passes the call on.
+    // Called on the owner when a component is inserted or removed, and on
+    // free-notification subscribers when the component they watch goes: a
+    // component that links to another, owned by the same owner or not, asks
+    // for a free notification. Overrides clear their links and call the base,
+    // which drops the subscription.
     virtual void Notification(TComponent *component, TOperation operation);
 
     void SetComponentState(TComponentState state) { FState = state; }
@@ -91,12 +96,15 @@ private:
     void insertItem(TComponent *component);
     void removeItem(TComponent *component);
     void removeNotification(TComponent *component);
+    // The key under which an owner finds a name: names compare without case.
+    static QString nameKey(const QString &name) { return name.toCaseFolded(); }
 
     TComponent *FOwner = nullptr;
     QString FName;
     int FTag = 0;
     TComponentState FState = 0;
     bool FDeparted = false;                   // BeforeDestruction has run
-    std::vector<TComponent *> FComponents;    // owned: freed by DestroyComponents
-    std::vector<TComponent *> FFreeNotifies;  // links both ways, not owned
+    TComponentList FComponents;               // owned: freed by DestroyComponents
+    QHash<QString, TComponent *> FNames;      // the named ones of FComponents by nameKey
+    TComponentList FFreeNotifies;             // links both ways, not owned
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const Variant N = Variant::Null();
@@ -77,6 +79,147 @@ TEST_F(QueriesOnTwelve, OutsideTheDataAreaTheTextIsError)
     EXPECT_EQ(c.MeasureIndex, 0);
     EXPECT_EQ(Slice.GetMeasureValueCaption(Slice.ColCount(), 0), QString());
     EXPECT_EQ(Slice.GetDetailRecords(-1, 0, 0), -1);
+}
+
+namespace {
+
+// Every cell's records as GetDetailRecords numbers them, column by column. AByRound reads the
+// i-th record of every cell before the next one of any, so that no two reads are of one cell.
+std::vector<std::vector<int>> CellRecords(const TtvxSlice &ASlice, bool AByRound)
+{
+    const int cols = ASlice.ColCount(), rows = ASlice.RowCount();
+    std::vector<std::vector<int>> records(size_t(cols * rows));
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r)
+            records[size_t(c * rows + r)].resize(size_t(ASlice.GetDetailRecordsCount(c, r)));
+    const auto read = [&](int ACell, int AIndex) {
+        records[size_t(ACell)][size_t(AIndex)] = ASlice.GetDetailRecords(ACell / rows, ACell % rows, AIndex);
+    };
+    if (!AByRound) {
+        for (int k = 0; k < cols * rows; ++k)
+            for (int i = 0; i < int(records[size_t(k)].size()); ++i)
+                read(k, i);
+        return records;
+    }
+    for (int i = 0;; ++i) {
+        bool any = false;
+        for (int k = 0; k < cols * rows; ++k)
+            if (i < int(records[size_t(k)].size())) {
+                read(k, i);
+                any = true;
+            }
+        if (!any)
+            return records;
+    }
+}
+
+// A cell's levels and indexes in the cell store.
+struct TCellKey {
+    qint16 Base = 0, Second = 0;
+    qint32 IndexInBase = 0, IndexInSecond = 0;
+    bool operator==(const TCellKey &) const = default;
+};
+
+TCellKey KeyOf(const TtvxSlice &ASlice, int ACol, int ARow)
+{
+    TCellKey k;
+    if (!ASlice.ColRowToDataCellPos(ACol, ARow, k.Base, k.Second, k.IndexInBase, k.IndexInSecond))
+        return {-2, -2, -1, -1};
+    return k;
+}
+
+// The first cell below the grand total whose records lie under several leaf cells on both
+// axes (a total off both leaf levels), as (column, row); {-1, -1} when there is none.
+std::pair<int, int> FirstWalkedTotal(const TtvxSlice &ASlice)
+{
+    const TtvxMeasureCells &cells = ASlice.MeasuresContainer()->Cells();
+    for (int c = 0; c < ASlice.ColCount(); ++c)
+        for (int r = 0; r < ASlice.RowCount(); ++r) {
+            const TCellKey k = KeyOf(ASlice, c, r);
+            if (k.Base >= -1 && k.Base < cells.BaseLevelCount() - 1 && k.Second < cells.SecondLevelCount() - 1 &&
+                (k.Base >= 0 || k.Second >= 0))
+                return {c, r};
+        }
+    return {-1, -1};
+}
+
+std::vector<int> RecordsOf(const TtvxSlice &ASlice, int ACol, int ARow)
+{
+    std::vector<int> records;
+    for (int i = 0; i < ASlice.GetDetailRecordsCount(ACol, ARow); ++i)
+        records.push_back(ASlice.GetDetailRecords(ACol, ARow, i));
+    return records;
+}
+
+} // namespace
+
+TEST_F(QueriesOnTwelve, EveryCellsRecordsStayItsOwnThroughFiltersAndLayouts)
+{
+    // A total off both leaf levels (a region's total in the grand total column) gathers its
+    // records on the first read and keeps them for the reads that follow. Read in any order, and
+    // after a record filter or a change of layout, every cell answers as it does in a slice
+    // that never read a record before; the cell that takes the levels and indexes of the one
+    // read last before the change is read first after it.
+    const std::vector<bool> all(12, true);
+    std::vector<bool> everyThird(12, true);
+    for (size_t r = 0; r < 12; r += 3)
+        everyThird[r] = false;
+    const TSliceLayout regionsFirst{.Rows = {"Region", "Product"}, .Cols = {"Year"},
+                                    .Measures = {{"Amount", "Amount", af_Sum}}, .MeasuresOnCols = true};
+    TSliceLayout productsFirst = regionsFirst;
+    productsFirst.Rows = {"Product", "Region"};
+    const struct {
+        const char *Change;
+        const std::vector<bool> &Pass;
+        const TSliceLayout &Layout;
+    } steps[] = {{"as laid out", all, regionsFirst},
+                 {"a record filter", everyThird, regionsFirst},
+                 {"Product above Region", everyThird, productsFirst},
+                 {"the filter lifted", all, productsFirst}};
+    Slice.YAxisContainer()->InsertFieldAtPos(F("Product"), 1);
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const auto &step = steps[i];
+        SCOPED_TRACE(step.Change);
+        const auto [lastColumn, lastRow] = FirstWalkedTotal(Slice);
+        ASSERT_GE(lastColumn, 0);
+        const TCellKey lastKey = KeyOf(Slice, lastColumn, lastRow);
+        RecordsOf(Slice, lastColumn, lastRow);
+        if (i > 0 && &step.Pass != &steps[i - 1].Pass) {
+            Source.SetPassing(step.Pass);
+            Slice.SourceChanged(true);
+        }
+        if (i > 0 && &step.Layout != &steps[i - 1].Layout)
+            Slice.YAxisContainer()->InsertFieldAtPos(F("Product"), 0);
+        TSalesSource freshSource;
+        freshSource.SetPassing(step.Pass);
+        TtvxSlice fresh;
+        fresh.SetSource(&freshSource);
+        LayOut(fresh, step.Layout);
+        ASSERT_EQ(Slice.RowCount(), fresh.RowCount());
+        ASSERT_EQ(Slice.ColCount(), fresh.ColCount());
+        int sameColumn = -1, sameRow = -1;
+        for (int c = 0; c < Slice.ColCount(); ++c)
+            for (int r = 0; r < Slice.RowCount(); ++r)
+                if (KeyOf(Slice, c, r) == lastKey) {
+                    sameColumn = c;
+                    sameRow = r;
+                }
+        ASSERT_GE(sameColumn, 0);
+        EXPECT_EQ(RecordsOf(Slice, sameColumn, sameRow), RecordsOf(fresh, sameColumn, sameRow));
+        const std::vector<std::vector<int>> expected = CellRecords(fresh, false);
+        EXPECT_EQ(CellRecords(Slice, true), expected);
+        EXPECT_EQ(CellRecords(Slice, false), expected);
+        const int grandColumn = ColumnOfPath(fresh, QStringLiteral("Grand total"));
+        const int grandRow = RowOfPath(fresh, QStringLiteral("Grand total"));
+        ASSERT_GE(grandColumn, 0);
+        ASSERT_GE(grandRow, 0);
+        std::vector<int> grand = expected[size_t(grandColumn * fresh.RowCount() + grandRow)], passing;
+        std::sort(grand.begin(), grand.end());
+        for (int r = 0; r < 12; ++r)
+            if (step.Pass[size_t(r)])
+                passing.push_back(r);
+        EXPECT_EQ(grand, passing);
+    }
 }
 
 TEST_F(QueriesOnTwelve, MeasuresOnThePageGiveNoMeasure)

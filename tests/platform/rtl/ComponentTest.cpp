@@ -3,6 +3,8 @@
 #include "platform/rtl/Exception.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,7 +80,7 @@ TEST(Component, RemoveFreeNotificationStopsTheNews)
     EXPECT_NE(watcher.watched, nullptr); // not told: the link is stale by choice
 }
 
-TEST(Component, SiblingsHearThroughTheirOwner)
+TEST(Component, ASiblingThatAskedIsTold)
 {
     std::vector<std::string> log;
     TComponent form;
@@ -148,4 +150,80 @@ TEST(Component, InsertAndRemoveMoveOwnership)
     second.RemoveComponent(c);
     EXPECT_EQ(c->Owner(), nullptr);
     delete c;
+}
+
+TEST(Component, OnlyThoseThatAskedAreTold)
+{
+    // A sibling that links without asking hears nothing: the owner passes no news on.
+    std::vector<std::string> log;
+    TComponent form;
+    auto *target = new TComponent(&form);
+    auto *asked = new Watcher(&form, &log, "asked");
+    auto *silent = new Watcher(&form, &log, "silent");
+    asked->Watch(target);
+    silent->watched = target;
+    delete target;
+    EXPECT_EQ(asked->watched, nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"asked told"}));
+    silent->watched = nullptr;
+}
+
+TEST(Component, SiblingsWatchingEachOtherAreToldWhenTheOwnerGoes)
+{
+    // Freed last first: b goes before a and tells a, a is told while b is still whole.
+    std::vector<std::string> log;
+    {
+        TComponent form;
+        auto *a = new Watcher(&form, &log, "a");
+        auto *b = new Watcher(&form, &log, "b");
+        a->Watch(b);
+        b->Watch(a);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"a told", "b destroyed", "a destroyed"}));
+}
+
+TEST(Component, ManyOwnedComponentsKeepTheirOrderNamesAndIndexes)
+{
+    // Removed from the front, the middle and the back, renamed, moved to another owner and
+    // back: positions, indexes and names answer as a plain list searched in order would.
+    TComponent form, other;
+    std::vector<TComponent *> model;
+    for (int i = 0; i < 60; ++i) {
+        auto *c = new TComponent(&form);
+        if (i % 3 != 0)
+            c->SetName(QStringLiteral("Memo%1").arg(i));
+        model.push_back(c);
+    }
+    for (TComponent *c : {model[0], model[30], model[59], model[1], model[29], model[31]}) {
+        model.erase(std::find(model.begin(), model.end(), c));
+        delete c;
+    }
+    model[10]->SetName(QStringLiteral("Renamed"));
+    TComponent *moved = model[20];
+    other.InsertComponent(moved);
+    model.erase(model.begin() + 20);
+    EXPECT_EQ(other.FindComponent(moved->Name()), moved);
+    form.InsertComponent(moved);
+    model.push_back(moved);
+    ASSERT_EQ(form.ComponentCount(), int(model.size()));
+    EXPECT_EQ(other.ComponentCount(), 0);
+    for (size_t i = 0; i < model.size(); ++i) {
+        EXPECT_EQ(form.Components(int(i)), model[i]);
+        EXPECT_EQ(model[i]->ComponentIndex(), int(i));
+    }
+    for (int i = 0; i < 60; ++i) {
+        const QString name = QStringLiteral("MEMO%1").arg(i);
+        TComponent *expected = nullptr;
+        for (TComponent *c : model)
+            if (c->Name().compare(name, Qt::CaseInsensitive) == 0)
+                expected = c;
+        EXPECT_EQ(form.FindComponent(name), expected) << name.toStdString();
+    }
+    EXPECT_EQ(form.FindComponent(QStringLiteral("renamed")), model[10]);
+    EXPECT_EQ(other.FindComponent(QStringLiteral("renamed")), nullptr);
+    EXPECT_THROW(model[11]->SetName(QStringLiteral("RENAMED")), EComponentError);
+    auto *stranger = new TComponent(&other);
+    stranger->SetName(QStringLiteral("memo2"));
+    EXPECT_THROW(form.InsertComponent(stranger), EComponentError);
+    EXPECT_EQ(stranger->Owner(), &other);
 }
