@@ -539,13 +539,18 @@ bool TtvxpCrossView::BoundToPage()
         return false;
     bool bounded = false;
     // Row header levels wider together than the page (hand-made template sizes) give up
-    // their widths in proportion, leaving a third of the page to the values.
+    // their widths in proportion, leaving a third of the page to the values. Narrower, they
+    // still leave the widest column room beside them, up to a third of the page: a header
+    // and one column always share a page, the header's captions breaking inside their words
+    // where they must, and no column is pushed off the paper.
     if (FShowRowHeader && RowLevels() > 0) {
-        double total = 0;
+        double total = 0, widest = 0;
         for (double w : FCrossHeadRowWidth)
             total += std::max(0.0, w);
-        if (total > page) {
-            const double room = std::floor(page * 2 / 3);
+        for (double w : FCrossColWidth)
+            widest = std::max(widest, w);
+        const double room = total > page ? std::floor(page * 2 / 3) : std::floor(page - std::min(widest, page / 3));
+        if (total > room) {
             for (size_t i = 0; i < FCrossHeadRowWidth.size(); ++i) {
                 FCrossHeadRowWidth[i] = std::max(1.0, std::floor(FCrossHeadRowWidth[i] * room / total));
                 FMinHeadRowWidth[i] = std::min(FMinHeadRowWidth[i], FCrossHeadRowWidth[i]);

@@ -303,3 +303,55 @@ TEST(CrossLongTexts, RowHeadersAreNarrowedOnlyAsFarAsThePageNeeds)
                 EXPECT_TRUE(words.contains(w)) << w.toStdString() << " in " << words.join(' ').toStdString();
     }
 }
+
+TEST(CrossLongTexts, EveryFigurePrintsOnceOnThePaperWhateverTheCaptions)
+{
+    // Row captions of one 48-character word beside column captions of one 35-character
+    // word: on A5 a row header and one column cannot share a page at the widths of their
+    // words, so the header breaks inside its word rather than push a column off the paper.
+    const struct {
+        Paper Sheet;
+        int Articles;
+        QStringList Measures;
+    } cases[] = {
+        {papers[1], 14, {"Importe"}},
+        {papers[1], 4, {"Importe", "Costo", "Margen"}},
+        {papers[0], 14, {"Importe"}},
+    };
+    for (const auto &c : cases) {
+        QByteArray csv = "Articulo:string,Grupo:string,Importe:float,Costo:float,Margen:float\n";
+        for (int a = 1; a <= c.Articles; ++a)
+            for (int g = 1; g <= 3; ++g)
+                csv += QStringLiteral("ArticuloDeFerreteriaSinEspaciosNumeroDeCatalog%1,"
+                                      "GrupoDeArticulosSinEspaciosNumero%2,%3,%4,%5\n")
+                           .arg(a, 2, 10, QLatin1Char('0'))
+                           .arg(g, 2, 10, QLatin1Char('0'))
+                           .arg(1000 + a * 37.25 + g * 1.5, 0, 'f', 2)
+                           .arg(500 + a * 11.75 + g * 0.25, 0, 'f', 2)
+                           .arg(250 + a * 3.5 + g * 0.75, 0, 'f', 2)
+                           .toUtf8();
+        for (int style = ssDefault; style <= ssByMemoSize; ++style) {
+            SCOPED_TRACE(testing::Message() << styleNames[style] << " on " << c.Sheet.Name << ", " << c.Articles
+                                            << " articles by " << c.Measures.size() << " measures");
+            PaperReport r(c.Sheet, TtvxpCrossAutoSizeStyle(style));
+            SalesSlice sales(csv);
+            sales.Layout({"Articulo"}, {"Grupo"}, c.Measures, "cols");
+            r.Cross->SetSlice(&sales.Slice);
+            ASSERT_TRUE(r.Report.Prepare());
+            const PrintedPdf pdf(r.Report);
+            expectOnThePaper(pdf);
+            // Every figure of the slice, as often as the slice has it.
+            const QStringList words = pdf.Texts();
+            QStringList figures;
+            TtvxMeasureCell cell;
+            for (int col = 0; col < sales.Slice.ColCount(); ++col)
+                for (int row = 0; row < sales.Slice.RowCount(); ++row) {
+                    sales.Slice.GetMeasureCell(col, row, cell);
+                    figures << cell.StrValue;
+                }
+            ASSERT_EQ(figures.size(), 60);
+            for (const QString &f : figures)
+                EXPECT_EQ(words.count(f), figures.count(f)) << f.toStdString();
+        }
+    }
+}
