@@ -9,12 +9,18 @@
 // its own. Runs 100,000 records onto 1,000,000 and onto 3,000,000, and with
 // --large also 1,000,000 onto 3,000,000. Each run prints the records and the
 // sum of Importe after the append, which must be those of both files, and
-// beside the append the time of the save and their ratio. The CSVs and the
-// cube files come from a seeded generator and are written once into the
-// build tree.
+// beside the append the time of the save and their ratio. The same records
+// are also appended from their CSV as a data source (10,000 and 100,000 onto 1,000,000),
+// once reading through and once failing at its last row, when the cube takes
+// back every value the append brought: the failed append must cost about what
+// the one that goes through does. The CSVs and the cube files come from a
+// seeded generator and are written once into the build tree.
 #include "engine/tvxCube.h"
+#include "engine/tvxDataSource.h"
 
 #include "platform/data/CsvDataSet.h"
+#include "platform/data/MemDataSet.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/ProcessObjects.h"
 #include "tools/common/CsvCube.h"
 
@@ -196,6 +202,76 @@ void Append(benchmark::State &AState)
         AState.SkipWithError("the appended cube lost or changed records");
 }
 
+// The rows of a CSV whose cursor fails, when asked to, as it would move past the last row.
+class TFailingRows : public TMemDataSet {
+public:
+    bool FailAtEnd = false;
+
+protected:
+    bool InternalNext() override
+    {
+        if (FailAtEnd && CurrentRow() == RecordCount() - 1)
+            throw EDatabaseError(QStringLiteral("Conexión perdida en la última fila"));
+        return TMemDataSet::InternalNext();
+    }
+};
+
+// Appends the CSV of range(1) records as a data source onto a cube of range(0)
+// records read from its cube file (untimed); with AFail set the source fails
+// at its last row and the cube must be left with its own records alone.
+void AppendRows(benchmark::State &AState, bool AFail)
+{
+    const int base = int(AState.range(0)), added = int(AState.range(1));
+    qint64 baseCents = 0, addedCents = 0;
+    const QString baseFile = CubeFileOf(SalesCsv(base, kBaseSeed, baseCents));
+    QFile csv(SalesCsv(added, kAddedSeed, addedCents));
+    if (!csv.open(QIODevice::ReadOnly))
+        qFatal("%s cannot be read", qPrintable(csv.fileName()));
+    TFailingRows rows;
+    LoadTypedCsvInto(rows, csv);
+    rows.FailAtEnd = AFail;
+    TtvxDBDataSet dataSet;
+    dataSet.SetDataSet(&rows);
+    TtvxDataSource source;
+    source.SetDataSet(&dataSet);
+    double took = 0, cpu = 0;
+    int records = 0;
+    qint64 cents = 0;
+    bool failed = false;
+    for (auto _ : AState) {
+        TtvxCube cube;
+        if (!cube.LoadFromFile(baseFile))
+            qFatal("%s did not load", qPrintable(baseFile));
+        cube.SetDataSource(&source);
+        cube.SetCubeSource(tvcs_DataSource);
+        const Clock::time_point t0 = Clock::now();
+        const double c0 = CpuSeconds();
+        try {
+            cube.AppendData();
+        } catch (const Exception &) {
+            failed = true;
+        }
+        cpu += CpuSeconds() - c0;
+        const double t = Seconds(t0);
+        AState.SetIterationTime(t);
+        took += t;
+        Totals(cube, records, cents);
+        cube.SetDataSource(nullptr);
+    }
+    const double n = double(AState.iterations());
+    const int expected = AFail ? base : base + added;
+    const qint64 expectedCents = AFail ? baseCents : baseCents + addedCents;
+    std::fprintf(stderr,
+                 "append rows %d onto %d, %s: %d records, SUM(Importe) %.2f (expected %d, %.2f); %.0f ms, "
+                 "processor %.0f ms\n",
+                 added, base, AFail ? "failing at the last row" : "reading through", records, double(cents) / 100.0,
+                 expected, double(expectedCents) / 100.0, took / n * 1000, cpu / n * 1000);
+    AState.counters["append_ms"] = took / n * 1000;
+    AState.counters["cpu_ms"] = cpu / n * 1000;
+    if (failed != AFail || records != expected || cents != expectedCents)
+        AState.SkipWithError("the append kept, lost or changed records");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -214,6 +290,13 @@ int main(int argc, char **argv)
             benchmark::RegisterBenchmark("Append/stamps", Append)
                 ->Args({r.Base, r.Added})
                 ->Iterations(r.Iterations)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+    for (const int added : {10000, 100000})
+        for (const bool fail : {false, true})
+            benchmark::RegisterBenchmark(fail ? "AppendRows/fails" : "AppendRows/succeeds", AppendRows, fail)
+                ->Args({1000000, added})
+                ->Iterations(1)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();

@@ -240,7 +240,13 @@ void TtvxAttributesManager::InsertSlot(int APosition)
 void TtvxAttributesManager::InsertSlots(const std::vector<int> &ANewToOld, int AOldCount)
 {
     for (auto &map : FListUVofPaths)
-        tvxSpreadForInserted(map, ANewToOld, size_t(AOldCount), PtvxCommonUV(nullptr));
+        tvxFollowNewPositions(map, ANewToOld, size_t(AOldCount), PtvxCommonUV(nullptr));
+}
+
+void TtvxAttributesManager::DeleteSlots(const std::vector<int> &ANewToOld, int AOldCount)
+{
+    for (auto &map : FListUVofPaths)
+        tvxFollowNewPositions(map, ANewToOld, size_t(AOldCount), PtvxCommonUV(nullptr));
 }
 
 void TtvxAttributesManager::NewValueAttributes(PtvxCommonUV AUValue, std::vector<PtvxCommonUV> &AEntries)

@@ -39,8 +39,10 @@ public:
     // --- passes driven by the master ---
     void AddLoadingValue(PtvxCommonUV AUValue, int APosition);
     void InsertSlot(int APosition);
-    // InsertSlot for the master values that came in at once (see tvxSpreadForInserted).
+    // InsertSlot for the master values that came in at once, DeleteSlot for
+    // those taken out at once (see tvxFollowNewPositions).
     void InsertSlots(const std::vector<int> &ANewToOld, int AOldCount);
+    void DeleteSlots(const std::vector<int> &ANewToOld, int AOldCount);
     // The entries a value new to the master maps to, one per attribute in
     // attribute order, added to AEntries (the attribute values are added now).
     void NewValueAttributes(PtvxCommonUV AUValue, std::vector<PtvxCommonUV> &AEntries);

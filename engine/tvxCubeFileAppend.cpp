@@ -12,6 +12,7 @@
 #include <QtEndian>
 #include <limits>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -69,14 +70,23 @@ private:
 // One pass over the body: a dry run that only checks, then the same pass applying.
 class Appender {
 public:
-    Appender(TtvxCube *ACube, TtvxCubeFileReader &AReader, bool AApply)
-        : FCube(ACube), R(AReader), FApply(AApply) {}
+    Appender(TtvxCube *ACube, TtvxCubeFileReader &AReader, bool AApply, bool AGroupsBlock)
+        : FCube(ACube), R(AReader), FApply(AApply), FGroupsBlock(AGroupsBlock)
+    {
+    }
 
     int Run()
     {
         Fields(FCube->Fields());
-        return Records();
+        const int records = Records();
+        if (FGroupsBlock)
+            Groups();
+        return records;
     }
+
+    // The groups of the fields the file does not hold (parts, attributes and
+    // calculated fields that are not saved), by value; null when it has none.
+    TtvxXMLDocument *GroupsXml() const { return FGroupsXml.get(); }
 
 private:
     struct Stored {
@@ -224,10 +234,23 @@ private:
         return records;
     }
 
+    void Groups()
+    {
+        if (R.ReadByte() == 0)
+            return;
+        TMemoryStream block;
+        R.ReadBlock(block, "groups size");
+        auto groups = std::make_unique<TtvxXMLDocument>();
+        groups->LoadFromStream(block);
+        FGroupsXml = std::move(groups);
+    }
+
     TtvxCube *FCube;
     TtvxCubeFileReader &R;
     bool FApply;
+    bool FGroupsBlock; // the records are followed by the groups block
     std::map<const TtvxCommonField *, Stored> FStored;
+    std::unique_ptr<TtvxXMLDocument> FGroupsXml;
 };
 
 } // namespace
@@ -267,10 +290,18 @@ void calculateAppended(TtvxCube *ACube, int AFirstRecord)
     ACube->CalculateFields(later, AFirstRecord, true);
 }
 
+// Whether a body of the version AVersion ("01.02") ends its records with the
+// groups block: from minor version 2 on.
+bool hasGroupsBlock(const char *AVersion)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return digit(AVersion[3]) && digit(AVersion[4]) && (AVersion[3] - '0') * 10 + (AVersion[4] - '0') >= 2;
+}
+
 // Opens the body at the stream's start and reads up to the field data; false
 // when it is no newer-layout body of the cube's very fields.
 bool openBodyForAppend(TtvxCube *ACube, TStream &AStream, qint64 AStart, std::unique_ptr<TStream> &AInflater,
-                       TStream *&ABody)
+                       TStream *&ABody, bool &AGroupsBlock)
 {
     AStream.SetPosition(AStart);
     AInflater = tvxOpenCubeBody(AStream, ABody);
@@ -282,6 +313,7 @@ bool openBodyForAppend(TtvxCube *ACube, TStream &AStream, qint64 AStart, std::un
         return false;
     char version[5];
     reader.ReadBytes(version, 5);
+    AGroupsBlock = hasGroupsBlock(version);
     reader.ReadUtf8String();
     reader.ReadUtf8String();
     TMemoryStream block;
@@ -316,14 +348,15 @@ bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream)
     const qint64 start = AStream.Position();
     std::unique_ptr<TStream> inflater;
     TStream *body = nullptr;
-    if (!openBodyForAppend(ACube, AStream, start, inflater, body))
+    bool groupsBlock = false;
+    if (!openBodyForAppend(ACube, AStream, start, inflater, body, groupsBlock))
         return false;
     {
         TtvxCubeFileReader reader(*body);
         reader.LimitInflatedBody(tvxCountFields(ACube->Fields()));
-        Appender(ACube, reader, false).Run();
+        Appender(ACube, reader, false, groupsBlock).Run();
     }
-    openBodyForAppend(ACube, AStream, start, inflater, body);
+    openBodyForAppend(ACube, AStream, start, inflater, body, groupsBlock);
     TtvxCubeFileReader reader(*body);
     reader.LimitInflatedBody(tvxCountFields(ACube->Fields()));
     ACube->RaiseSemaphore();
@@ -332,9 +365,14 @@ bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream)
         ~Lower() { c->LowerSemaphore(); }
     } lower{ACube};
     const int before = ACube->SourceHolder()->RecordsCount();
-    const int added = Appender(ACube, reader, true).Run();
+    Appender appender(ACube, reader, true, groupsBlock);
+    const int added = appender.Run();
     if (added > 0)
         calculateAppended(ACube, before);
+    // The groups of what the file does not hold name their members by value:
+    // they join once every appended value, calculated ones too, is in.
+    if (TtvxXMLDocument *groups = appender.GroupsXml())
+        ACube->LoadGroupsFromXMLItem(groups->Root(), false);
     TtvxMasterFields *fields = ACube->Fields();
     TtvxSourceHolder *holder = ACube->SourceHolder();
     for (int b = 0; b < fields->Count(); ++b) {

@@ -579,20 +579,20 @@ void TtvxCube::AppendFromDataSource()
         FTimeStat->FullTime += GetTickCount() - t0;
     };
     // What the dictionaries held before, so that a failed append can be undone.
-    std::vector<std::pair<TtvxBaseUniqueValues *, quint32>> idsBefore;
+    std::vector<std::pair<TtvxBaseUniqueValues *, TtvxBaseUniqueValues::TMark>> marks;
     for (int i = 0; i < FFields->Count(); ++i)
         if (TtvxBaseUniqueValues *d = FFields->Field(i)->UniqueValues()) {
-            idsBefore.emplace_back(d, d->IdCount());
+            marks.emplace_back(d, d->Mark());
             TtvxAttributesManager *attrs = d->SplitManager()->AttributesManager();
             for (int k = 0; k < attrs->AttributesCount(); ++k)
-                idsBefore.emplace_back(attrs->GetAttribute(k), attrs->GetAttribute(k)->IdCount());
+                marks.emplace_back(attrs->GetAttribute(k), attrs->GetAttribute(k)->Mark());
         }
     auto rollBack = [&] {
-        for (auto &[d, ids] : idsBefore)
+        for (auto &[d, mark] : marks)
             d->EndAppend();
         FSourceHolder->TruncateRecords(before);
         // Newest first: an attribute's entries go before the master entries they hang on.
-        for (auto it = idsBefore.rbegin(); it != idsBefore.rend(); ++it)
+        for (auto it = marks.rbegin(); it != marks.rend(); ++it)
             it->first->RollBackTo(it->second);
     };
     try {

@@ -1027,9 +1027,9 @@ void TtvxPartValues::Insert(size_t AIndex)
     Visit([AIndex](auto &AVector) { AVector.insert(AVector.begin() + qsizetype(AIndex), 0); });
 }
 
-void TtvxPartValues::SpreadForInserted(const std::vector<int> &ANewToOld, size_t AOldCount)
+void TtvxPartValues::FollowNewPositions(const std::vector<int> &ANewToOld, size_t AOldCount)
 {
-    Visit([&](auto &AVector) { tvxSpreadForInserted(AVector, ANewToOld, AOldCount, {}); });
+    Visit([&](auto &AVector) { tvxFollowNewPositions(AVector, ANewToOld, AOldCount, {}); });
 }
 
 void TtvxPartValues::Erase(size_t AIndex)
@@ -1136,7 +1136,21 @@ void TtvxCommonStdPathDTP::InsertValue(int AUVIndex)
 
 void TtvxCommonStdPathDTP::InsertValues(const std::vector<int> &ANewToOld, int AOldCount)
 {
-    FPathValues.SpreadForInserted(ANewToOld, size_t(AOldCount));
+    FPathValues.FollowNewPositions(ANewToOld, size_t(AOldCount));
+}
+
+void TtvxCommonStdPathDTP::DeleteValues(const std::vector<int> &ANewToOld, int AOldCount)
+{
+    FPathValues.FollowNewPositions(ANewToOld, size_t(AOldCount));
+}
+
+void TtvxCommonStdPathDTP::RestoreDistinctValues(const TtvxDistinctPartValues &AValues)
+{
+    if (FUValues == AValues.Values && FHasNull == AValues.HasNull)
+        return;
+    FUValues = AValues.Values;
+    FHasNull = AValues.HasNull;
+    PathOwner()->PathValuesChanged();
 }
 
 void TtvxCommonStdPathDTP::AddPathValue(qint16 AValue, int AUVIndex)

@@ -96,17 +96,20 @@ void tvxShrinkLarge(std::vector<T> &AVector)
     AVector.swap(exact);
 }
 
-// A per-value array after values were inserted into the dictionary it runs
-// parallel to: ANewToOld[new position] is each value's old position, -1 for an
-// inserted value, whose slot gets AEmpty. Slots past the values (room held
-// ahead) move up by the number inserted, as one insert after another moves them.
+// A per-value array after values were inserted into or deleted from the
+// dictionary it runs parallel to: ANewToOld[new position] is each value's old
+// position, -1 for an inserted value, whose slot gets AEmpty; an old position
+// it does not name is a deleted value, whose slot goes. Slots past the values
+// (room held ahead) move by the number inserted or deleted, as one insert or
+// delete after another moves them.
 template <class T>
-void tvxSpreadForInserted(std::vector<T> &AVector, const std::vector<int> &ANewToOld, size_t AOldCount, const T &AEmpty)
+void tvxFollowNewPositions(std::vector<T> &AVector, const std::vector<int> &ANewToOld, size_t AOldCount,
+                           const T &AEmpty)
 {
     const size_t newCount = ANewToOld.size();
-    const size_t inserted = newCount - AOldCount;
+    const size_t room = AVector.size() > AOldCount ? AVector.size() - AOldCount : 0;
     std::vector<T> spread;
-    tvxReserveLarge(spread, std::max(AVector.size() + inserted, newCount));
+    tvxReserveLarge(spread, newCount + room);
     for (size_t i = 0; i < newCount; ++i) {
         const int old = ANewToOld[i];
         spread.push_back(old >= 0 && size_t(old) < AVector.size() ? AVector[size_t(old)] : AEmpty);
@@ -336,8 +339,8 @@ public:
     // The first ACount entries set to 0.
     void Clear(size_t ACount);
     void Insert(size_t AIndex);
-    // Insert for many values at once (see tvxSpreadForInserted).
-    void SpreadForInserted(const std::vector<int> &ANewToOld, size_t AOldCount);
+    // Insert or Erase for many values at once (see tvxFollowNewPositions).
+    void FollowNewPositions(const std::vector<int> &ANewToOld, size_t AOldCount);
     void Erase(size_t AIndex);
     void ShrinkToFit();
 
@@ -355,6 +358,12 @@ private:
     std::vector<quint8> FBytes;
     std::vector<qint16> FWords;
     bool FNarrow, FSigned;
+};
+
+// The sorted distinct values of a part, null first when it has one.
+struct TtvxDistinctPartValues {
+    std::vector<qint16> Values;
+    bool HasNull = false;
 };
 
 // Derived date or time parts of a field: one small integer per base entry and
@@ -386,8 +395,15 @@ public:
     void Recapacity();
     void DeleteValue(int AUVIndex);
     void InsertValue(int AUVIndex);
-    // InsertValue for the base values that came in at once (see tvxSpreadForInserted).
+    // InsertValue for the base values that came in at once, DeleteValue for
+    // those taken out at once (see tvxFollowNewPositions).
     void InsertValues(const std::vector<int> &ANewToOld, int AOldCount);
+    void DeleteValues(const std::vector<int> &ANewToOld, int AOldCount);
+    // The distinct values as they stand, and the same put back (the part's
+    // groups follow them by value), so that values taken back out of the base
+    // take the part values they brought with them.
+    TtvxDistinctPartValues DistinctValues() const { return {FUValues, FHasNull}; }
+    void RestoreDistinctValues(const TtvxDistinctPartValues &AValues);
     void AddPathValue(qint16 AValue, int AUVIndex);
     // Room for the part values of ACount base entries, made before StorePathValues.
     void ReservePathValues(int ACount);

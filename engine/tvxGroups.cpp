@@ -266,6 +266,20 @@ void TtvxCommonGroupManager::ValueDeleted(int APosition)
         shift(n->ListUV);
 }
 
+void TtvxCommonGroupManager::ValuesDeleted(const std::vector<int> &ANewToOld, int AOldCount)
+{
+    // The values kept, and the room past the values, move down over the slots
+    // of those taken out; a value taken out leaves its group with its slot.
+    std::vector<int> newPosition(FGroupParentList.size(), -1);
+    int count = 0;
+    for (const int old : ANewToOld)
+        if (size_t(old) < newPosition.size())
+            newPosition[size_t(old)] = count++;
+    for (size_t p = size_t(std::max(AOldCount, 0)); p < newPosition.size(); ++p)
+        newPosition[p] = count++;
+    Remap(newPosition, count);
+}
+
 void TtvxCommonGroupManager::Reorder(const std::vector<int> &AOrder)
 {
     std::vector<int> newPosition(FGroupParentList.size(), -1);

@@ -61,6 +61,9 @@ public:
     // Dictionary notifications.
     void ValueInserted(int APosition);
     void ValueDeleted(int APosition);
+    // ValueDeleted for values taken out at once: ANewToOld maps each new
+    // position to the old one, in ascending order.
+    void ValuesDeleted(const std::vector<int> &ANewToOld, int AOldCount);
     void Reorder(const std::vector<int> &AOrder);
     // Values move to new positions (-1: the value is gone); new positions join the Other group.
     void Remap(const std::vector<int> &ANewPosition, int ANewCount);

@@ -598,6 +598,42 @@ void TtvxSplitManager::ValueDeleted(int APosition)
         FAttributesManager->DeleteSlot(APosition);
 }
 
+void TtvxSplitManager::ValuesDeleted(const std::vector<int> &ANewToOld, int AOldCount)
+{
+    for (TtvxCommonStdPathDTP *p : PartProcessors())
+        p->DeleteValues(ANewToOld, AOldCount);
+    if (FAttributesManager->AttributesCount() > 0)
+        FAttributesManager->DeleteSlots(ANewToOld, AOldCount);
+}
+
+std::vector<TtvxCommonStdPathDTP *> TtvxSplitManager::PartProcessors() const
+{
+    std::vector<TtvxCommonStdPathDTP *> parts;
+    for (TtvxStandardPathsManager *m : {static_cast<TtvxStandardPathsManager *>(FDatePathsManager.get()),
+                                        static_cast<TtvxStandardPathsManager *>(FTimePathsManager.get())})
+        if (m)
+            for (int p = 1; p < m->PathsCount(); ++p)
+                if (m->PathField(p))
+                    parts.push_back(m->PathField(p)->PathProcessor());
+    return parts;
+}
+
+std::vector<TtvxDistinctPartValues> TtvxSplitManager::DistinctPartValues() const
+{
+    std::vector<TtvxDistinctPartValues> values;
+    for (const TtvxCommonStdPathDTP *p : PartProcessors())
+        values.push_back(p->DistinctValues());
+    return values;
+}
+
+void TtvxSplitManager::RestoreDistinctPartValues(const std::vector<TtvxDistinctPartValues> &AValues)
+{
+    const std::vector<TtvxCommonStdPathDTP *> parts = PartProcessors();
+    Q_ASSERT(parts.size() == AValues.size());
+    for (size_t i = 0; i < parts.size() && i < AValues.size(); ++i)
+        parts[i]->RestoreDistinctValues(AValues[i]);
+}
+
 void TtvxSplitManager::CapacityChanged(bool AClear, bool AOnlyNotSaved)
 {
     for (TtvxStandardPathsManager *m : {static_cast<TtvxStandardPathsManager *>(FDatePathsManager.get()),

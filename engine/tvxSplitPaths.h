@@ -140,6 +140,13 @@ public:
     void ValuesInserted(const std::vector<int> &ANewToOld, int AOldCount, const std::vector<PtvxCommonUV> &AEntries,
                         const std::vector<PtvxCommonUV> &AAttributeEntries);
     void ValueDeleted(int APosition);
+    // ValueDeleted for values taken out at once: ANewToOld maps each new
+    // position to the old one.
+    void ValuesDeleted(const std::vector<int> &ANewToOld, int AOldCount);
+    // The distinct values of every part (in the order of the date parts, then
+    // the time parts), and the same put back.
+    std::vector<TtvxDistinctPartValues> DistinctPartValues() const;
+    void RestoreDistinctPartValues(const std::vector<TtvxDistinctPartValues> &AValues);
     void CapacityChanged(bool AClear, bool AOnlyNotSaved);
     void Recapacity(bool AOnlyNotSaved);
     void Reordered(const std::vector<int> &AOrder, bool AOnlyMasterFilled);
@@ -159,6 +166,8 @@ public:
 
 private:
     void CheckNotLoading() const;
+    // The processors of the parts in use: the date parts, then the time parts.
+    std::vector<TtvxCommonStdPathDTP *> PartProcessors() const;
     // The parts and attributes follow values inserted into the master:
     // AMakeRoom gives each part processor their slots, then each of AEntries
     // gets its part values and its attribute links (AAttributeEntries, each

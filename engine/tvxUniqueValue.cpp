@@ -263,17 +263,50 @@ void TtvxBaseUniqueValues::EndAppend()
     PlaceAppended();
 }
 
-void TtvxBaseUniqueValues::RollBackTo(quint32 AIdCount)
+TtvxBaseUniqueValues::TMark TtvxBaseUniqueValues::Mark() const
+{
+    return {IdCount(), FAddedUValues, FSplitManager->DistinctPartValues()};
+}
+
+void TtvxBaseUniqueValues::RollBackTo(const TMark &AMark)
 {
     Q_ASSERT(!FAppendHash);
-    while (FById.size() > AIdCount) {
-        PtvxCommonUV e = FById.back();
-        FById.pop_back();
-        if (e && e->Index >= 0 && e->Index < Count() && FList[size_t(e->Index)] == e)
-            Delete(e->Index);
-        else if (const auto it = std::find(FList.begin(), FList.end(), e); it != FList.end())
-            Delete(int(it - FList.begin()));
+    const quint32 ids = AMark.IdCount;
+    if (FById.size() > ids) {
+        // Entries are told apart by their id: those made since the mark go.
+        auto isNew = [ids](PtvxCommonUV e) { return tvxUVId(e) >= ids; };
+        std::vector<int> newToOld;
+        tvxReserveLarge(newToOld, FList.size());
+        size_t first = FList.size();
+        for (size_t p = 0; p < FList.size(); ++p)
+            if (!isNew(FList[p]))
+                newToOld.push_back(int(p));
+            else if (first == FList.size())
+                first = p;
+        if (newToOld.size() < FList.size()) {
+            const int oldCount = Count();
+            if (FCustomCaptionManager)
+                FCustomCaptionManager->Reorder(newToOld);
+            if (FGroupManager)
+                FGroupManager->ValuesDeleted(newToOld, oldCount);
+            FSplitManager->ValuesDeleted(newToOld, oldCount);
+            std::vector<PtvxCommonUV> kept;
+            tvxReserveLarge(kept, newToOld.size());
+            for (const int p : newToOld)
+                kept.push_back(FList[size_t(p)]);
+            FList.swap(kept);
+            for (size_t p = first; p < FList.size(); ++p)
+                FList[p]->Index = qint32(p);
+            FIndexList.erase(std::remove_if(FIndexList.begin(), FIndexList.end(), isNew), FIndexList.end());
+        }
+        if (FNullValue && isNew(FNullValue)) {
+            FNullValue = nullptr;
+            FHasNull = false;
+        }
+        FById.resize(ids);
     }
+    FSplitManager->RestoreDistinctPartValues(AMark.PartValues);
+    FAddedUValues = AMark.AddedUValues;
     if (FNullValue)
         FNullId = tvxUVId(FNullValue);
     Recapacity();

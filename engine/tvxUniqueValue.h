@@ -73,9 +73,18 @@ public:
     // no hash; only the new ones are hashed.
     void BeginAppend(bool AInValueOrder = false);
     void EndAppend();
-    // Deletes the entries made since the dictionary held AIdCount ids, newest
-    // first, so that a failed append leaves the values as they were.
-    void RollBackTo(quint32 AIdCount);
+    // What the dictionary holds before an append, and the entries made since
+    // taken out again, so that a failed append leaves the values, their
+    // order, ids, groups, captions, attribute links and part values as they
+    // were. The entries go in one pass, their companions follow one mapping,
+    // so that the undo costs time linear in the values like the append.
+    struct TMark {
+        quint32 IdCount = 0;
+        bool AddedUValues = false;
+        std::vector<TtvxDistinctPartValues> PartValues;
+    };
+    TMark Mark() const;
+    void RollBackTo(const TMark &AMark);
     // Tells the custom caption and group managers that loading has ended.
     void ResetManagersAfterLoad();
 

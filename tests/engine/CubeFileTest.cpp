@@ -4,6 +4,7 @@
 #include "engine/tvxError.h"
 #include "engine/tvxFilters.h"
 #include "engine/tvxGroups.h"
+#include "engine/tvxSplitPaths.h"
 #include "engine/tvxUniqueValue.h"
 #include "engine/tvxStreams.h"
 #include "engine/tvxXml.h"
@@ -764,6 +765,80 @@ TEST(CubeFileTest, GroupsOfPartsAreAppended)
     EXPECT_EQ(taken->GroupOfUV(0), 0); // 2019 in "Antes"
     EXPECT_EQ(taken->GroupOfUV(1), 1); // 2020 in "Ahora"
     EXPECT_EQ(taken->GroupOfUV(2), -1); // 2021
+}
+
+namespace {
+
+// Records of a text T and a date D of 2024, given by its month; D is split
+// into its month (#Month_D), which is not saved.
+std::unique_ptr<TestCube> monthly(std::initializer_list<std::pair<const char *, int>> ARows)
+{
+    auto t = std::make_unique<TestCube>();
+    t->Data->AddField(QStringLiteral("T"), ftString, 10);
+    t->Data->AddField(QStringLiteral("D"), ftDate);
+    for (const auto &[text, month] : ARows)
+        t->Data->AppendRecord({Variant(QString::fromLatin1(text)), Variant::FromDateTime(EncodeDate(2024, month, 1))});
+    t->Source->SetDefaultDateSplitPaths({odt_Month});
+    t->Open();
+    return t;
+}
+
+TtvxCommonStdPathField *monthPart(TtvxCube *ACube)
+{
+    return static_cast<TtvxCommonStdPathField *>(ACube->Fields()->Items(1)->Fields()->Items(0));
+}
+
+void groupMonth(TtvxCube *ACube, int AMonth, const QString &AGroup)
+{
+    TtvxCommonStdPathField *part = monthPart(ACube);
+    part->SetCanGroup(true);
+    int position = 0;
+    ASSERT_TRUE(part->PathProcessor()->FindIndexAtValue(qint16(AMonth), position));
+    part->GroupManager()->AddUVInGroup(position, part->GroupManager()->CreateGroup(AGroup)->Index);
+}
+
+// The caption of the named group of a month, "-" when it is in none.
+QString monthGroupOf(TtvxCube *ACube, int AMonth)
+{
+    TtvxCommonStdPathField *part = monthPart(ACube);
+    TtvxCommonGroupManager *g = part->StdPathUniqueValues()->WithGroup() ? part->GroupManager() : nullptr;
+    int position = 0;
+    if (!g || !part->PathProcessor()->FindIndexAtValue(qint16(AMonth), position) || !g->UVInNamedGroup(position))
+        return QStringLiteral("-");
+    return g->GetCaption(g->GroupOfUV(position));
+}
+
+} // namespace
+
+TEST(CubeFileTest, GroupsOfUnsavedPartsAreAppended)
+{
+    // The file: b in the group G of T, January in "Invierno" on the month, which
+    // the file does not hold, so its groups travel by value in the groups block.
+    auto file = monthly({{"b", 1}, {"c", 2}});
+    file->Cube->Fields()->Items(0)->SetCanGroup(true);
+    TtvxCommonGroupManager *fg = file->Cube->Fields()->Items(0)->GroupManager();
+    fg->AddUVInGroup(0, fg->CreateGroup(QStringLiteral("G"))->Index); // b
+    groupMonth(file->Cube.get(), 1, QStringLiteral("Invierno"));
+    ASSERT_FALSE(monthPart(file->Cube.get())->Saved());
+    const QByteArray bytes = saved(file->Cube.get(), TCompressionLevel::clDefault);
+
+    struct {
+        bool grouped; // the cube's own "Invierno" holds February before the append
+    } cases[] = {{false}, {true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.grouped);
+        auto t = monthly({{"a", 2}, {"c", 3}});
+        if (c.grouped)
+            groupMonth(t->Cube.get(), 2, QStringLiteral("Invierno"));
+        ASSERT_TRUE(appendBytes(t->Cube.get(), bytes));
+        TtvxCommonGroupManager *g = t->Cube->Fields()->Items(0)->GroupManager();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->GetCaption(g->GroupOfUV(1)), QStringLiteral("G")); // b
+        EXPECT_EQ(monthGroupOf(t->Cube.get(), 1), QStringLiteral("Invierno"));
+        EXPECT_EQ(monthGroupOf(t->Cube.get(), 2), c.grouped ? QStringLiteral("Invierno") : QStringLiteral("-"));
+        EXPECT_EQ(monthGroupOf(t->Cube.get(), 3), QStringLiteral("-"));
+        EXPECT_EQ(monthPart(t->Cube.get())->GroupManager()->GroupCount(), 1);
+    }
 }
 
 TEST(CubeFileTest, QuotesWrittenOutInACaptionComeBackAsTheyWere)

@@ -1,4 +1,5 @@
 #include "engine/tvxAttributes.h"
+#include "engine/tvxCubeField.h"
 #include "engine/tvxCube.h"
 #include "engine/tvxDataSource.h"
 #include "engine/tvxError.h"
@@ -11,6 +12,8 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/Stream.h"
+
+#include "CubeTestCubes.h"
 
 #include <gtest/gtest.h>
 
@@ -793,6 +796,61 @@ TEST(TtvxCube, DatasetFailingMidBatch)
         EXPECT_EQ(fx.cube->SourceHolder()->RecordsCount(), 2 * c.rows);
         EXPECT_EQ(fx.field(QStringLiteral("Numero"))->UVCount(), 2 * c.rows);
     }
+}
+
+// A failed append takes back every value it brought and what came with them:
+// the cube's file is the same to the byte, with groups on a field and on a
+// saved part (which holds its own values), captions, and a null and a year
+// new to the cube among the values taken back.
+TEST(TtvxCube, AFailedAppendLeavesTheCubeFileAsItWas)
+{
+    FixedClock clock;
+    Fixture fx;
+    auto failing = std::make_unique<FailingRows>();
+    failing->AddField(QStringLiteral("Cliente"), ftWideString);
+    failing->AddField(QStringLiteral("Numero"), ftInteger);
+    failing->AddField(QStringLiteral("Fecha"), ftDateTime);
+    fillRows(*failing, 0, 200); // the year 2000
+    fx.rows->SetDataSet(failing.get());
+    fx.source->SetDefaultDateSplitPaths({odt_Year, odt_Month});
+    fx.cube->SetActive(true);
+    ASSERT_TRUE(fx.cube->Active());
+
+    TtvxCommonUVField *cliente = fx.field(QStringLiteral("Cliente"));
+    cliente->SetCanGroup(true);
+    TtvxCommonGroupManager *groups = cliente->GroupManager();
+    groups->AddUVInGroup(3, groups->CreateGroup(QStringLiteral("Primeros"))->Index);
+    groups->AddUVInGroup(150, groups->CreateGroup(QStringLiteral("Otros"))->Index);
+    groups->CreateOtherGroup();
+    cliente->UniqueValues()->SetWithCustomCaption(true);
+    cliente->UniqueValues()->SetCaption(7, QStringLiteral("Séptimo"));
+    cliente->UniqueValues()->SetCaption(190, QStringLiteral("Último"));
+    for (const int part : {0, 1}) { // the year, saved, and the month
+        auto *f = static_cast<TtvxCommonStdPathField *>(fx.field(QStringLiteral("Fecha"))->Fields()->Items(part));
+        f->SetSaved(part == 0);
+        f->SetCanGroup(true);
+        f->GroupManager()->AddUVInGroup(0, f->GroupManager()->CreateGroup(QStringLiteral("Primero"))->Index);
+    }
+    const Variant grouped = cliente->UniqueValues()->GetValueAsVariantByIndex(3);
+    const QByteArray before = saved(fx.cube.get(), TCompressionLevel::clNone);
+
+    // New clients, numbers and dates (into 2001), a row of nulls, and a failure at the last row.
+    failing->ClearRecords();
+    fillRows(*failing, 200, 300);
+    failing->AppendRecord({Variant::Null(), Variant::Null(), Variant::Null()});
+    fillRows(*failing, 500, 1);
+    failing->FailAfter = 301; // the last of the 302 rows
+    EXPECT_THROW(fx.cube->AppendData(), Exception);
+    const QByteArray after = saved(fx.cube.get(), TCompressionLevel::clNone);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_TRUE(after == before);
+
+    // and the append goes through once the dataset does
+    failing->FailAfter = -1;
+    EXPECT_TRUE(fx.cube->AppendData());
+    EXPECT_EQ(fx.cube->SourceHolder()->RecordsCount(), 502);
+    EXPECT_EQ(groups->GetCaption(groups->GroupOfUV(cliente->UniqueValues()->GetUVIndex(grouped))),
+              QStringLiteral("Primeros"));
 }
 
 // Enough rows for the dictionaries to take several blocks on worker
