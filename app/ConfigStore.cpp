@@ -152,6 +152,12 @@ QString entryName(const QString &path)
 
 bool sameText(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// A reason ended as a sentence, so that another sentence can follow it.
+QString sentence(const QString &text)
+{
+    return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
+}
+
 } // namespace
 
 // The file as last read: its tree, the comments around its root, or why it
@@ -344,7 +350,8 @@ bool TConfigStore::SetRegistryData(TRootKey, const QString &NombreRuta, const QS
         return true;
     } catch (const Exception &e) {
         if (OnError)
-            OnError(QStringLiteral("Error:") + e.Message + QStringLiteral("\rEl valor no se guardó; el archivo se deja como estaba."));
+            OnError(QStringLiteral("Error: ") + sentence(e.Message) +
+                    QStringLiteral(" El valor no se guardó; el archivo se deja como estaba."));
         return false;
     }
 }

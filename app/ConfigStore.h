@@ -51,7 +51,7 @@ public:
     QString CheckFile() const;
     // Stores Data as its text (RootKey and RegDataType are accepted and not
     // used). A failure, a damaged file included, is reported through OnError
-    // as "Error:" and the reason naming the file, and false is returned; the
+    // as "Error: " and the reason naming the file, and false is returned; the
     // file is then left as it was.
     bool SetRegistryData(TRootKey RootKey, const QString &NombreRuta, const QString &Value,
                          TRegDataType RegDataType, const Variant &Data);

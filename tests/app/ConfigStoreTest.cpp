@@ -329,7 +329,8 @@ TEST_F(ConfigStoreFile, ReadOnlyLinkedAndFifoFiles)
     const QString before = fileText();
     EXPECT_FALSE(write("dos.fdb"));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Error:No se puede guardar el archivo de configuración"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Error: No se puede guardar el archivo de configuración")))
+        << shown[0].toStdString();
     EXPECT_TRUE(shown[0].contains(QStringLiteral("es de sólo lectura"))) << shown[0].toStdString();
     EXPECT_EQ(fileText(), before);
     EXPECT_FALSE(QFileInfo(store.FileName()).permissions() &
@@ -498,8 +499,8 @@ TEST_F(ConfigStoreFile, AValueThatGetsNoTurnIsRefusedAndTheNextGoesOn)
     ASSERT_TRUE(holder.Holding());
     EXPECT_FALSE(write(QStringLiteral("FB_BD"), QStringLiteral("durante.fdb")));
     EXPECT_TRUE(holder.Holding());
-    EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("Error:Otro programa está guardando el archivo \"%1\"; se "
-                                                         "esperó 5 segundos a que terminara.\rEl valor no se "
+    EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("Error: Otro programa está guardando el archivo \"%1\"; se "
+                                                         "esperó 5 segundos a que terminara. El valor no se "
                                                          "guardó; el archivo se deja como estaba.")
                                               .arg(store.FileName())});
     EXPECT_EQ(fileText(), before);
