@@ -285,6 +285,44 @@ TEST_F(ConfigStoreFile, CommentsStayThroughASave)
 
 // A large file is read once, not once per value; a change made by someone
 // else is read again.
+// Values stored together with something that goes alongside them (the
+// registry): when that raises, the file is put back as it was, or removed
+// when this save made it, and the exception reaches the caller; when it goes
+// through, every value is there.
+TEST_F(ConfigStoreFile, ValuesStoredTogetherArePutBackWhenWhatGoesAlongsideFails)
+{
+    const QString key = kEntry + QStringLiteral("Oficina");
+    const std::vector<TRegistryValue> entry = {
+        {QStringLiteral("Tipo de acceso"), rdInteger, Variant(qint32(0))},
+        {QStringLiteral("Nombre del servidor"), rdString, Variant(QStringLiteral("srv"))},
+    };
+    auto server = [&] {
+        return VarToStr(store.GetRegistryData(TRootKey::LocalMachine, key, QStringLiteral("Nombre del servidor")));
+    };
+    std::vector<QString> shown;
+    store.OnError = [&](const QString &m) { shown.push_back(m); };
+    for (const bool fileBefore : {false, true}) {
+        SCOPED_TRACE(fileBefore ? "a file before" : "no file before");
+        if (fileBefore) {
+            ASSERT_TRUE(store.SetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"), rdString,
+                                              Variant(QStringLiteral("x.fdb"))));
+        }
+        const QString before = fileText();
+        EXPECT_THROW(store.SetRegistryValues(TRootKey::LocalMachine, key, entry,
+                                             [] { throw Exception(QStringLiteral("rechazado")); }),
+                     Exception);
+        EXPECT_EQ(QFile::exists(store.FileName()), fileBefore);
+        EXPECT_EQ(fileText(), before);
+        EXPECT_EQ(server(), QString());
+    }
+    EXPECT_TRUE(shown.empty());
+    bool ran = false;
+    EXPECT_TRUE(store.SetRegistryValues(TRootKey::LocalMachine, key, entry, [&] { ran = true; }));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(count(QStringLiteral("Conexion")), 1);
+    EXPECT_EQ(server(), QStringLiteral("srv"));
+}
+
 TEST_F(ConfigStoreFile, TheFileIsReadOnceWhileItDoesNotChange)
 {
     QByteArray big = "<DatosAplicacion><Parametros>";
