@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 #include <optional>
@@ -152,6 +153,69 @@ QString entryName(const QString &path)
 
 bool sameText(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// A reason ended as a sentence, so that another sentence can follow it.
+QString sentence(const QString &text)
+{
+    return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
+}
+
+// Sets one value in the tree: in every entry or parameter that holds it
+// (entries matched by their exact name), else in a new one.
+void putValue(Element &root, const QString &NombreRuta, const QString &Value, const QString &text)
+{
+    const QString element = TConfigStore::Biblioteca(Value);
+    const QString entry = entryName(NombreRuta);
+    const QString ruta = NombreRuta + QLatin1Char('\\');
+    const bool erpEntry = NombreRuta.contains(QLatin1String("Conexiones"));
+    bool matched = false;
+    for (const auto &section : root.children) {
+        if (section->name == QLatin1String("Conexiones")) {
+            for (const auto &c : section->children) {
+                if (c->name == QLatin1String("Conexion") && c->ChildText(QStringLiteral("Nombre")) == entry) {
+                    Element *v = c->Child(element);
+                    (v ? v : c->Add(element))->text = text;
+                    matched = true;
+                }
+            }
+        } else if (section->name == QLatin1String("Parametros")) {
+            for (const auto &p : section->children) {
+                if (p->name == QLatin1String("Parametro") && sameText(p->ChildText(QStringLiteral("Ruta")), ruta) &&
+                    sameText(p->ChildText(QStringLiteral("Nombre")), element)) {
+                    Element *v = p->Child(QStringLiteral("Valor"));
+                    (v ? v : p->Add(QStringLiteral("Valor")))->text = text;
+                    matched = true;
+                }
+            }
+        }
+    }
+    if (matched)
+        return;
+    const QString sectionName = erpEntry ? QStringLiteral("Conexiones") : QStringLiteral("Parametros");
+    Element *section = root.Child(sectionName);
+    if (!section)
+        section = root.Add(sectionName);
+    if (erpEntry) {
+        Element *c = section->Add(QStringLiteral("Conexion"));
+        c->Add(QStringLiteral("Nombre"), entry);
+        c->Add(element, text);
+    } else {
+        Element *p = section->Add(QStringLiteral("Parametro"));
+        p->Add(QStringLiteral("Ruta"), ruta);
+        p->Add(QStringLiteral("Nombre"), element);
+        p->Add(QStringLiteral("Valor"), text);
+    }
+}
+
+// The file's bytes as they are, to put back later. The store has just read
+// the file: a regular one, no larger than the reader allows.
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("No se puede leer el %1 \"%2\": %3").arg(kFileKind, path, f.errorString()));
+    return f.readAll();
+}
+
 } // namespace
 
 // The file as last read: its tree, the comments around its root, or why it
@@ -279,72 +343,76 @@ std::optional<QString> TConfigStore::Lookup(const QString &NombreRuta, const QSt
     return found;
 }
 
-bool TConfigStore::SetRegistryData(TRootKey, const QString &NombreRuta, const QString &Value, TRegDataType,
-                                   const Variant &Data)
+bool TConfigStore::SetRegistryData(TRootKey RootKey, const QString &NombreRuta, const QString &Value,
+                                   TRegDataType RegDataType, const Variant &Data)
 {
+    return SetRegistryValues(RootKey, NombreRuta, {TRegistryValue{Value, RegDataType, Data}});
+}
+
+bool TConfigStore::SetRegistryValues(TRootKey, const QString &NombreRuta, const std::vector<TRegistryValue> &Values,
+                                     const std::function<void()> &Alongside)
+{
+    std::unique_ptr<TFileSaveLock> turn;
+    std::optional<QByteArray> former; // the file before the save, when Alongside may need it back
     try {
-        // The value goes on top of the file as it is now: another program
+        // The values go on top of the file as it is now: another program
         // may have saved it since it was read, and waits while this one does.
-        const TFileSaveLock turn(FileName());
-        if (!QFile::exists(FileName()))
+        turn = std::make_unique<TFileSaveLock>(FileName());
+        const bool existed = QFile::exists(FileName());
+        if (!existed)
             CrearArchivo();
-        const QString element = Biblioteca(Value);
-        const QString entry = entryName(NombreRuta);
-        const QString ruta = NombreRuta + QLatin1Char('\\');
-        const QString text = VarToStr(Data);
-        const bool erpEntry = NombreRuta.contains(QLatin1String("Conexiones"));
         TLoaded &file = Load();
         if (!file.root)
             throw Exception(file.fault);
-        Element *root = file.root.get();
-        bool matched = false;
-        for (const auto &section : root->children) {
-            if (section->name == QLatin1String("Conexiones")) {
-                for (const auto &c : section->children) {
-                    if (c->name == QLatin1String("Conexion") && c->ChildText(QStringLiteral("Nombre")) == entry) {
-                        Element *v = c->Child(element);
-                        (v ? v : c->Add(element))->text = text;
-                        matched = true;
-                    }
-                }
-            } else if (section->name == QLatin1String("Parametros")) {
-                for (const auto &p : section->children) {
-                    if (p->name == QLatin1String("Parametro") && sameText(p->ChildText(QStringLiteral("Ruta")), ruta)
-                        && sameText(p->ChildText(QStringLiteral("Nombre")), element)) {
-                        Element *v = p->Child(QStringLiteral("Valor"));
-                        (v ? v : p->Add(QStringLiteral("Valor")))->text = text;
-                        matched = true;
-                    }
-                }
-            }
-        }
-        if (!matched) {
-            const QString sectionName = erpEntry ? QStringLiteral("Conexiones") : QStringLiteral("Parametros");
-            Element *section = root->Child(sectionName);
-            if (!section)
-                section = root->Add(sectionName);
-            if (erpEntry) {
-                Element *c = section->Add(QStringLiteral("Conexion"));
-                c->Add(QStringLiteral("Nombre"), entry);
-                c->Add(element, text);
-            } else {
-                Element *p = section->Add(QStringLiteral("Parametro"));
-                p->Add(QStringLiteral("Ruta"), ruta);
-                p->Add(QStringLiteral("Nombre"), element);
-                p->Add(QStringLiteral("Valor"), text);
-            }
-        }
+        if (Alongside && existed)
+            former = fileBytes(FileName());
+        for (const TRegistryValue &v : Values)
+            putValue(*file.root, NombreRuta, v.Name, VarToStr(v.Data));
         try {
-            save(FileName(), *root, file.document, std::nullopt);
+            save(FileName(), *file.root, file.document, std::nullopt);
         } catch (...) {
             loaded_.reset(); // the tree holds the change the file did not take
             throw;
         }
         file.stamp = TFileStamp::Of(FileName()); // the file now is the tree
-        return true;
+    } catch (const Exception &e) {
+        TellRefused(e.Message);
+        return false;
+    }
+    if (Alongside) {
+        try {
+            Alongside();
+        } catch (...) {
+            PutBack(former);
+            throw;
+        }
+    }
+    return true;
+}
+
+void TConfigStore::TellRefused(const QString &reason) const
+{
+    if (OnError)
+        OnError(QStringLiteral("Error: ") + sentence(reason) +
+                QStringLiteral(" El valor no se guardó; el archivo se deja como estaba."));
+}
+
+void TConfigStore::PutBack(const std::optional<QByteArray> &former)
+{
+    loaded_.reset(); // the tree holds what is taken back
+    try {
+        if (former) {
+            SaveFileThroughRename(FileName(), [&](TStream &s) { s.WriteBytes(*former); });
+        } else {
+            // The file this save made; through a link, the file it names.
+            QFile made(QFileInfo(FileName()).canonicalFilePath());
+            if (!made.remove())
+                throw Exception(made.errorString());
+        }
     } catch (const Exception &e) {
         if (OnError)
-            OnError(QStringLiteral("Error:") + e.Message + QStringLiteral("\rEl valor no se guardó; el archivo se deja como estaba."));
-        return false;
+            OnError(
+                QStringLiteral("Error: No se pudo devolver el %1 \"%2\" a como estaba; guarda los valores nuevos. %3")
+                    .arg(kFileKind, FileName(), sentence(e.Message)));
     }
 }

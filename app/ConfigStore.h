@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The program's own settings, kept in "Quelva_Params.xml" in the program
 // folder but read and written as registry values (root key, key path, value
@@ -51,10 +52,18 @@ public:
     QString CheckFile() const;
     // Stores Data as its text (RootKey and RegDataType are accepted and not
     // used). A failure, a damaged file included, is reported through OnError
-    // as "Error:" and the reason naming the file, and false is returned; the
+    // as "Error: " and the reason naming the file, and false is returned; the
     // file is then left as it was.
     bool SetRegistryData(TRootKey RootKey, const QString &NombreRuta, const QString &Value,
                          TRegDataType RegDataType, const Variant &Data);
+    // Stores several values of one key together, in one save: all of them,
+    // or none when the store refuses, told and answered as SetRegistryData
+    // tells and answers it. Alongside, when given, runs once they are saved,
+    // while this program still holds the file's turn; when it raises, the
+    // file is put back as it was before (no other program can have saved it
+    // meanwhile) and the exception goes on to the caller.
+    bool SetRegistryValues(TRootKey RootKey, const QString &NombreRuta, const std::vector<TRegistryValue> &Values,
+                           const std::function<void()> &Alongside = nullptr);
     // Creates the file holding only the empty root.
     void CrearArchivo() const;
     // The element that holds a registry value name.
@@ -77,6 +86,11 @@ private:
     // and it was not told already; an empty fault (a usable file) forgets
     // what was told.
     QString Notice(const QString &fault, bool tell) const;
+    // Tells through OnError that a save was refused, and why.
+    void TellRefused(const QString &reason) const;
+    // Puts the file back as `former` held it (nullopt: there was none),
+    // after Alongside of SetRegistryValues raised.
+    void PutBack(const std::optional<QByteArray> &former);
 
     QString folder_;
     mutable QString toldFault_; // the fault last reported, so that it is told once

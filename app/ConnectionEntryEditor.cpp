@@ -102,30 +102,28 @@ void TfmConexion::btnAceptarClick()
     const QString name = Modo == QLatin1String("A") ? NombreConexion : EditNombre;
     if (RefuseBadName(name))
         return;
-    WriteEntry(name);
+    if (!WriteEntry(name))
+        return; // the store said why; the editor stays open for another try
     if (Modo != QLatin1String("A"))
         ReloadLoginList();
     ModalResult = mrOk;
 }
 
-void TfmConexion::WriteEntry(const QString &name)
+bool TfmConexion::WriteEntry(const QString &name)
 {
     const QString key = kEntryKey + name;
-    const struct {
-        const QString &valueName;
-        TRegDataType type;
-        Variant value;
-    } values[] = {
+    const std::vector<TRegistryValue> values = {
         {kTipo, rdInteger, Variant(qint32(cbTipoConexion == 0 ? 1 : 0))},
         {kProtocolo, rdInteger, Variant(qint32(cbProtocolo))},
         {kCarpeta, rdString, Variant(EditCarpetaDatos)},
         {kServidor, rdString, Variant(EditServidor)},
     };
-    for (const auto &v : values)
-        if (!state_.ConfigStore.SetRegistryData(TRootKey::LocalMachine, key, v.valueName, v.type, v.value))
-            break; // the store said why; the next values would fail alike
-    for (const auto &v : values)
-        SetRegistryData(state_.Registry, TRootKey::LocalMachine, key, v.value, v.type, v.valueName);
+    // The login connects through the registry and the editor reads the
+    // configuration file, so the entry goes into both or into neither: the
+    // registry is written while the file's turn is still held, and when it
+    // refuses (its error goes on to the error box) the file is put back.
+    return state_.ConfigStore.SetRegistryValues(TRootKey::LocalMachine, key, values,
+                                                [&] { state_.Registry.WriteValues(key, values); });
 }
 
 void TfmConexion::btnEliminarClick()

@@ -43,7 +43,10 @@ protected:
 private:
     // True, after telling the user, for an empty name or one with a path separator.
     bool RefuseBadName(const QString &name);
-    void WriteEntry(const QString &name);
+    // Saves the entry's four values into the configuration file and the
+    // registry, all of them or none; false when the file's store refused
+    // them (and said why). A refusal of the registry raises its error.
+    bool WriteEntry(const QString &name);
     void ReloadLoginList();
 
     TAppState &state_;

@@ -39,6 +39,18 @@ struct TRegistry::Node {
                 return &v;
         return nullptr;
     }
+    // Sets a value, adding it when the key lacks it.
+    void SetValue(const Value &value)
+    {
+        for (Value &v : values) {
+            if (v.name.compare(value.name, Qt::CaseInsensitive) == 0) {
+                v.type = value.type;
+                v.text = value.text;
+                return;
+            }
+        }
+        values.push_back(value);
+    }
 };
 
 namespace {
@@ -66,6 +78,14 @@ QStringList splitPath(const QString &key)
     return key.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
 }
 
+// Refuses a key nested deeper than the file can hold.
+void checkKeyDepth(const QString &key)
+{
+    if (splitPath(key).size() > kMaxKeyLevels)
+        throw ERegistryException(
+            QStringLiteral("La clave del registro \"%1\" tiene más de %2 niveles.").arg(key).arg(kMaxKeyLevels));
+}
+
 const char *typeName(TRegDataType t)
 {
     switch (t) {
@@ -74,6 +94,24 @@ const char *typeName(TRegDataType t)
     case rdInteger: return "Integer";
     case rdBinary: return "Binary";
     default: return "Unknown";
+    }
+}
+
+// A value's data as the file keeps it for its kind (integers in decimal,
+// binary data in hexadecimal).
+QString valueText(TRegDataType type, const Variant &data, const QString &name, const QString &key)
+{
+    switch (type) {
+    case rdString:
+    case rdExpandString:
+        return data.AsString();
+    case rdInteger:
+        return QString::number(data.AsInteger());
+    case rdBinary:
+        return QString::fromLatin1(data.AsString().toLatin1().toHex());
+    default:
+        throw ERegistryException(
+            QStringLiteral("No se puede escribir el valor \"%1\" en la clave del registro \"%2\".").arg(name, key));
     }
 }
 
@@ -228,9 +266,8 @@ bool TRegistry::OpenKey(const QString &key, bool canCreate)
 {
     const std::unique_ptr<TFileSaveLock> turn = canCreate ? saveTurn(FFileName) : nullptr;
     Load(); // another program may have changed it
-    if (canCreate && splitPath(key).size() > kMaxKeyLevels)
-        throw ERegistryException(
-            QStringLiteral("La clave del registro \"%1\" tiene más de %2 niveles.").arg(key).arg(kMaxKeyLevels));
+    if (canCreate)
+        checkKeyDepth(key);
     const bool existed = Find(key, false) != nullptr;
     if (!existed && !canCreate)
         return false;
@@ -368,16 +405,28 @@ void TRegistry::WriteValue(const QString &name, TRegDataType type, const QString
     }
     // The open key stays open even when another program removed it meanwhile.
     Node *n = FOpen ? Find(FCurrent, true) : Open();
-    for (Node::Value &v : n->values) {
-        if (v.name.compare(name, Qt::CaseInsensitive) == 0) {
-            v.type = type;
-            v.text = text;
-            Save();
-            return;
-        }
-    }
-    n->values.push_back(Node::Value{name, type, text});
+    n->SetValue(Node::Value{name, type, text});
     Save();
+}
+
+void TRegistry::WriteValues(const QString &key, const std::vector<TRegistryValue> &values)
+{
+    // Every value is made text first, so that one of an unknown kind
+    // refuses them all before the tree changes.
+    std::vector<Node::Value> texts;
+    for (const TRegistryValue &v : values)
+        texts.push_back(Node::Value{v.Name, v.Type, valueText(v.Type, v.Data, v.Name, key)});
+    checkKeyDepth(key);
+    const std::unique_ptr<TFileSaveLock> turn = saveTurn(FFileName);
+    try {
+        Load();
+    } catch (const ERegistryException &) {
+        // A file that cannot be used: the save below refuses, naming it.
+    }
+    Node *n = Find(key, true);
+    for (const Node::Value &v : texts)
+        n->SetValue(v);
+    Save(); // a refused save drops the changed tree: the file is read again
 }
 
 bool TRegistry::DeleteValue(const QString &name)

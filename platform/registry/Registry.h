@@ -2,12 +2,14 @@
 
 #include "platform/registry/SettingsXml.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Variant.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 // A registry failure: a key or value that is not there, a value of another
 // type, or a file that cannot be written.
@@ -20,6 +22,14 @@ enum TRegDataType { rdUnknown = 0, rdString = 1, rdExpandString = 2, rdInteger =
 // Root keys; only the local machine's is kept, the others are accepted and
 // read as the same tree.
 enum class TRootKey { LocalMachine, CurrentUser };
+
+// One value of a key written together with others (TRegistry::WriteValues):
+// its name, its kind and its data.
+struct TRegistryValue {
+    QString Name;
+    TRegDataType Type;
+    Variant Data;
+};
 
 // The registry keys the program reads and writes (the ERP's list of
 // connections under \SOFTWARE\Microsip\Conexiones), kept in an XML file in
@@ -71,6 +81,11 @@ public:
     void WriteExpandString(const QString &name, const QString &value);
     void WriteInteger(const QString &name, qint32 value);
     void WriteBinaryData(const QString &name, const QByteArray &value);
+    // Writes several values into a key, creating the key when missing, in
+    // one save: every value is written or, when the save is refused
+    // (ERegistryException), none, and the file stays as it was. Each kind
+    // must be given (rdUnknown is refused before anything changes).
+    void WriteValues(const QString &key, const std::vector<TRegistryValue> &values);
 
 private:
     struct Node;
@@ -90,8 +105,6 @@ private:
     bool FOpen = false;
     bool FReadOnly = false;
 };
-
-class Variant;
 
 // The login dialog's registry routines. GetRegistryData reads a value by its
 // own kind (texts as text, integers as integer, binary data as a text of its

@@ -285,6 +285,44 @@ TEST_F(ConfigStoreFile, CommentsStayThroughASave)
 
 // A large file is read once, not once per value; a change made by someone
 // else is read again.
+// Values stored together with something that goes alongside them (the
+// registry): when that raises, the file is put back as it was, or removed
+// when this save made it, and the exception reaches the caller; when it goes
+// through, every value is there.
+TEST_F(ConfigStoreFile, ValuesStoredTogetherArePutBackWhenWhatGoesAlongsideFails)
+{
+    const QString key = kEntry + QStringLiteral("Oficina");
+    const std::vector<TRegistryValue> entry = {
+        {QStringLiteral("Tipo de acceso"), rdInteger, Variant(qint32(0))},
+        {QStringLiteral("Nombre del servidor"), rdString, Variant(QStringLiteral("srv"))},
+    };
+    auto server = [&] {
+        return VarToStr(store.GetRegistryData(TRootKey::LocalMachine, key, QStringLiteral("Nombre del servidor")));
+    };
+    std::vector<QString> shown;
+    store.OnError = [&](const QString &m) { shown.push_back(m); };
+    for (const bool fileBefore : {false, true}) {
+        SCOPED_TRACE(fileBefore ? "a file before" : "no file before");
+        if (fileBefore) {
+            ASSERT_TRUE(store.SetRegistryData(TRootKey::LocalMachine, kQuelva, QStringLiteral("FB_BD"), rdString,
+                                              Variant(QStringLiteral("x.fdb"))));
+        }
+        const QString before = fileText();
+        EXPECT_THROW(store.SetRegistryValues(TRootKey::LocalMachine, key, entry,
+                                             [] { throw Exception(QStringLiteral("rechazado")); }),
+                     Exception);
+        EXPECT_EQ(QFile::exists(store.FileName()), fileBefore);
+        EXPECT_EQ(fileText(), before);
+        EXPECT_EQ(server(), QString());
+    }
+    EXPECT_TRUE(shown.empty());
+    bool ran = false;
+    EXPECT_TRUE(store.SetRegistryValues(TRootKey::LocalMachine, key, entry, [&] { ran = true; }));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(count(QStringLiteral("Conexion")), 1);
+    EXPECT_EQ(server(), QStringLiteral("srv"));
+}
+
 TEST_F(ConfigStoreFile, TheFileIsReadOnceWhileItDoesNotChange)
 {
     QByteArray big = "<DatosAplicacion><Parametros>";
@@ -329,7 +367,8 @@ TEST_F(ConfigStoreFile, ReadOnlyLinkedAndFifoFiles)
     const QString before = fileText();
     EXPECT_FALSE(write("dos.fdb"));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Error:No se puede guardar el archivo de configuración"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Error: No se puede guardar el archivo de configuración")))
+        << shown[0].toStdString();
     EXPECT_TRUE(shown[0].contains(QStringLiteral("es de sólo lectura"))) << shown[0].toStdString();
     EXPECT_EQ(fileText(), before);
     EXPECT_FALSE(QFileInfo(store.FileName()).permissions() &
@@ -498,8 +537,8 @@ TEST_F(ConfigStoreFile, AValueThatGetsNoTurnIsRefusedAndTheNextGoesOn)
     ASSERT_TRUE(holder.Holding());
     EXPECT_FALSE(write(QStringLiteral("FB_BD"), QStringLiteral("durante.fdb")));
     EXPECT_TRUE(holder.Holding());
-    EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("Error:Otro programa está guardando el archivo \"%1\"; se "
-                                                         "esperó 5 segundos a que terminara.\rEl valor no se "
+    EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("Error: Otro programa está guardando el archivo \"%1\"; se "
+                                                         "esperó 5 segundos a que terminara. El valor no se "
                                                          "guardó; el archivo se deja como estaba.")
                                               .arg(store.FileName())});
     EXPECT_EQ(fileText(), before);

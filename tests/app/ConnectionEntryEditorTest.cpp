@@ -5,6 +5,7 @@
 #include "app/LoginForm.h"
 
 #include "AppTestSupport.h"
+#include "SaveTurns.h"
 #include "ScriptedUi.h"
 
 #include <QDir>
@@ -12,10 +13,20 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 
 namespace {
 
 const QString kKey = QStringLiteral("\\SOFTWARE\\Microsip\\Conexiones\\");
+
+// A file's bytes; nullopt when there is none.
+std::optional<QByteArray> bytesOf(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return f.readAll();
+}
 
 class EntryEditor : public ::testing::Test {
 public:
@@ -185,24 +196,94 @@ TEST_F(EntryEditor, ANameWithAPathSeparatorIsRefused)
     EXPECT_FALSE(form.State().Registry.KeyExists(kKey + QStringLiteral("Uno\\Sub")));
 }
 
-TEST_F(EntryEditor, ARegistryThatCannotBeWrittenGivesItsError)
+// Another program holds the configuration file's turn: Aceptar is refused,
+// saying so, writes neither file and leaves the editor open; once the turn
+// is let go, Aceptar again saves the entry into both.
+TEST_F(EntryEditor, AnAcceptThatGetsNoTurnChangesNeitherFileAndStaysOpen)
 {
-    // A registry file below a plain file can never be written, not even by root.
-    QFile blocker(home.Path() + QStringLiteral("/archivo"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    qputenv("QUELVA_REGISTRY", (home.Path() + QStringLiteral("/archivo/registro.xml")).toUtf8());
     TAppServices form(ui);
-    qunsetenv("QUELVA_REGISTRY");
-    edit(form, "I", QString(), [&](TfmConexion &e) {
+    addEntries(form, {"Oficina"});
+    const QString settings = form.State().ConfigStore.FileName();
+    const QString registry = form.State().Registry.FileName();
+    const std::optional<QByteArray> settingsBefore = bytesOf(settings);
+    const std::optional<QByteArray> registryBefore = bytesOf(registry);
+    TLockHolder holder(settings, TChildAccount::Same);
+    ASSERT_TRUE(holder.Holding());
+    edit(form, "A", QStringLiteral("Oficina"), [&](TfmConexion &e) {
+        e.cbProtocolo = 2;
         ui.Press([&] { e.btnAceptarClick(); });
         EXPECT_EQ(e.ModalResult, mrNone);
-        e.Close();
+        EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{
+                                   {mtInformation, QStringLiteral("Error: Otro programa está guardando el archivo "
+                                                                  "\"%1\"; se esperó 5 segundos a que terminara. El "
+                                                                  "valor no se guardó; el archivo se deja como estaba.")
+                                                       .arg(settings)}}));
+        EXPECT_EQ(bytesOf(settings), settingsBefore);
+        EXPECT_EQ(bytesOf(registry), registryBefore);
+        holder.Release();
+        ui.Press([&] { e.btnAceptarClick(); });
+        EXPECT_EQ(e.ModalResult, mrOk);
     });
-    ASSERT_EQ(ui.Messages.size(), 1u);
-    EXPECT_EQ(ui.Messages[0].Type, mtError);
-    // The configuration file was written first and keeps the entry.
-    EXPECT_EQ(fromFile(form, QStringLiteral("Local"), "Tipo de acceso").AsInteger(), 1);
+    for (auto read : {&EntryEditor::fromRegistry, &EntryEditor::fromFile})
+        EXPECT_EQ((this->*read)(form, QStringLiteral("Oficina"), "Protocolo").AsInteger(), 2);
+    EXPECT_EQ(ui.Messages.size(), 1u);
+}
+
+// The registry refuses the entry (it can never be written, or another
+// program holds its turn): its error is shown, the editor stays open, and
+// the configuration file stays as it was, or is not made when there was none.
+TEST_F(EntryEditor, AnEntryTheRegistryRefusesIsNotSavedInTheFileEither)
+{
+    const struct {
+        const char *what;
+        bool registryHeld; // else below a plain file, where not even root can write it
+        bool fileBefore;   // a configuration file holding the entry already
+    } cases[] = {
+        {"a registry below a plain file, no configuration file", false, false},
+        {"a registry below a plain file", false, true},
+        {"another program holding the registry's turn", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TEmptyHome caseHome;
+        const QString blocker = caseHome.Path() + QStringLiteral("/archivo");
+        if (!c.registryHeld) {
+            QFile plain(blocker);
+            ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+            qputenv("QUELVA_REGISTRY", (blocker + QStringLiteral("/registro.xml")).toUtf8());
+        }
+        TAppServices form(ui);
+        TConfigStore &store = form.State().ConfigStore;
+        if (c.fileBefore) {
+            ASSERT_TRUE(store.SetRegistryValues(TRootKey::LocalMachine, kKey + QStringLiteral("Local"),
+                                                {{QStringLiteral("Tipo de acceso"), rdInteger, Variant(qint32(0))},
+                                                 {QStringLiteral("Protocolo"), rdInteger, Variant(qint32(1))}}));
+        }
+        if (c.registryHeld)
+            SetRegistryData(form.State().Registry, TRootKey::LocalMachine, kKey + QStringLiteral("Otra"),
+                            Variant(qint32(1)), rdInteger, QStringLiteral("Tipo de acceso"));
+        const std::optional<QByteArray> settingsBefore = bytesOf(store.FileName());
+        const std::optional<QByteArray> registryBefore = bytesOf(form.State().Registry.FileName());
+        std::optional<TLockHolder> holder;
+        if (c.registryHeld) {
+            holder.emplace(form.State().Registry.FileName(), TChildAccount::Same);
+            ASSERT_TRUE(holder->Holding());
+        }
+        ui.Messages.clear();
+        edit(form, "I", QString(), [&](TfmConexion &e) {
+            ui.Press([&] { e.btnAceptarClick(); });
+            EXPECT_EQ(e.ModalResult, mrNone);
+            e.Close();
+        });
+        ASSERT_EQ(ui.Messages.size(), 1u);
+        EXPECT_EQ(ui.Messages[0].Type, mtError);
+        EXPECT_EQ(bytesOf(store.FileName()), settingsBefore);
+        EXPECT_EQ(bytesOf(form.State().Registry.FileName()), registryBefore);
+        EXPECT_EQ(
+            store.GetRegistryData(TRootKey::LocalMachine, kKey + QStringLiteral("Local"), QStringLiteral("Protocolo"))
+                .AsInteger(),
+            c.fileBefore ? 1 : 0);
+    }
 }
 
 } // namespace

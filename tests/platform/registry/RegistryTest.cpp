@@ -142,6 +142,41 @@ QByteArray nestedKeys(int levels)
 
 } // namespace
 
+// The values of one key written together: in one save, every one of them
+// or, when the save or one value's kind is refused, none, the key included.
+TEST_F(RegistryFile, ValuesWrittenTogetherAreAllKeptOrNone)
+{
+    const QString key = kConexiones + QStringLiteral("\\Oficina");
+    const std::vector<TRegistryValue> entry = {
+        {QStringLiteral("Tipo de acceso"), rdInteger, Variant(qint32(0))},
+        {QStringLiteral("Protocolo"), rdInteger, Variant(qint32(2))},
+        {QStringLiteral("Directorio de datos"), rdString, Variant(QStringLiteral("/datos/"))},
+        {QStringLiteral("Nombre del servidor"), rdString, Variant(QStringLiteral("srv"))},
+    };
+    TRegistry reg(path());
+    reg.WriteValues(key, entry);
+    TRegistry reader(path());
+    for (const TRegistryValue &v : entry) {
+        const Variant read = GetRegistryData(reader, TRootKey::LocalMachine, key, v.Name);
+        EXPECT_EQ(read.VarType(), v.Type == rdInteger ? varInteger : varOleStr) << v.Name.toStdString();
+        EXPECT_EQ(read.AsString(), v.Data.AsString()) << v.Name.toStdString();
+    }
+
+    const QString other = kConexiones + QStringLiteral("\\Otra");
+    std::vector<TRegistryValue> unknownKind = entry;
+    unknownKind.back().Type = rdUnknown;
+    ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QByteArray before = readAll(path());
+    EXPECT_THROW(reg.WriteValues(other, unknownKind), ERegistryException);
+    EXPECT_FALSE(reg.KeyExists(other));
+    ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::ReadOwner));
+    EXPECT_THROW(reg.WriteValues(other, entry), ERegistryException);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(kConexiones));
+    EXPECT_EQ(reg.GetKeyNames(), QStringList{QStringLiteral("Oficina")}) << "the refused key is not kept either";
+    reg.CloseKey();
+    EXPECT_EQ(readAll(path()), before);
+}
+
 TEST_F(RegistryFile, AFileThatCannotBeUsedIsReportedAndNeverWrittenOver)
 {
     const TDamagedFile cases[] = {
