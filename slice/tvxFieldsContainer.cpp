@@ -184,8 +184,11 @@ void TtvxFieldsContainer::DeleteField(qint16 AIndex)
 
 // --- page ---
 
+// A field that is a filter already stays where it is: adding it again does nothing.
 int TtvxPageContainer::AddFilterField(TtvxSliceField *ASliceField, const QString &AName, const QString &ACaption)
 {
+    if (const int own = FFields->IndexOfSliceField(ASliceField); own >= 0)
+        return own;
     const int n = FFields->Count();
     InsertField(ASliceField, qint16(n), AName, ACaption, true);
     return n;

@@ -357,7 +357,8 @@ void TtvxSlice::GetMeasureCell(int ACol, int ARow, TtvxMeasureCell &Result) cons
     Result.Row = ARow;
     Result.Col = ACol;
     const TtvxMeasuresContainer *mc = FMeasuresContainer.get();
-    if (mc->IsCleared() || !mc->InAxis()) {
+    // With no measure left no cell has one, though the measures may still stand on an axis.
+    if (mc->IsCleared() || !mc->InAxis() || mc->Count() == 0) {
         Result.MeasureIndex = -1;
         return;
     }

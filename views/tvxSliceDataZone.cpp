@@ -37,11 +37,14 @@ TtvxMeasureCell TtvxSliceDataZone::GetMeasureCell(int ACol, int ARow) const
     return cell;
 }
 
+// -1 also for an index no measure has: a cell outside the data area reads as measure 0.
 int TtvxSliceDataZone::SelectedMeasure() const
 {
-    if (FSelection.Start.x < 0)
+    const TtvxSlice *s = Grid()->Slice();
+    if (!s || FSelection.Start.x < 0)
         return -1;
-    return GetMeasureCell(FSelection.Start.x, FSelection.Start.y).MeasureIndex;
+    const int m = GetMeasureCell(FSelection.Start.x, FSelection.Start.y).MeasureIndex;
+    return m < s->MeasuresContainer()->Count() ? m : -1;
 }
 
 // --- counts and sizes ---

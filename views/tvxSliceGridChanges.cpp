@@ -45,6 +45,10 @@ void TtvxSliceGrid::RefreshAxisZones()
 void TtvxSliceGrid::ApplySliceChange(TtvxSliceChangeType AType, TtvxChangesInSlice AChanges,
                                      TtvxRegionsOfField ARegions)
 {
+    // A strip's layout lays out the whole grid, the other strips too: every strip takes the
+    // list its region holds now before any of them is refreshed (a transpose swaps two lists).
+    for (TtvxSliceItemsZone *strip : {FPageDimsZone, FXDimsZone, FYDimsZone})
+        strip->BindFields();
     switch (AType) {
     case scht_Size:
         if (FSlice && AChanges.Contains(chs_DefaultColWidth))

@@ -189,7 +189,8 @@ void TtvxSliceDataZone::PreparePopupMenu(int ACol, int ARow)
         FPopupCell.MeasureIndex = -1;
     }
     uncheckAll(menu->Items());
-    const bool hasMeasure = FPopupCell.MeasureIndex != -1;
+    const int measures = Grid()->Slice() ? Grid()->Slice()->MeasuresContainer()->Count() : 0;
+    const bool hasMeasure = FPopupCell.MeasureIndex >= 0 && FPopupCell.MeasureIndex < measures;
     for (TMenuItem *item : FOwnMenuItems)
         item->Visible = hasMeasure;
     if (!hasMeasure)

@@ -390,14 +390,18 @@ void TtvxSliceItemsZone::SetRegion(TtvxRegionOfField Value)
     if (Value == FRegion)
         return;
     FRegion = Value;
+    BindFields();
+}
+
+void TtvxSliceItemsZone::BindFields()
+{
     const TtvxSlice *s = Grid()->Slice();
     FFields = s ? s->GetFieldsOfRegion(FRegion) : nullptr;
 }
 
 void TtvxSliceItemsZone::FullUpdate()
 {
-    const TtvxSlice *s = Grid()->Slice();
-    FFields = s ? s->GetFieldsOfRegion(FRegion) : nullptr;
+    BindFields();
     FFirstVisibleItem = std::clamp(FFirstVisibleItem, 0, std::max(0, ItemCount() - 1));
     Update();
 }
@@ -416,18 +420,22 @@ int TtvxSliceItemsZone::ItemCount() const
     return FFields->Count() + (MeasuresHere() ? 1 : 0);
 }
 
+// A field index outside the list the strip holds gives nil: that list may not yet be the
+// one its region holds (the measures position is read from the slice).
 TObject *TtvxSliceItemsZone::GetItem(int AIndex) const
 {
     if (AIndex < 0 || AIndex >= ItemCount())
         return nullptr;
     const TtvxSlice *s = Grid()->Slice();
+    int field = AIndex;
     if (MeasuresHere()) {
         const int p = s->MeasuresContainer()->Container()->MeasuresPosition();
         if (AIndex == p)
             return s->MeasuresContainer();
-        return FFields->GetItem(AIndex < p ? AIndex : AIndex - 1);
+        if (AIndex > p)
+            --field;
     }
-    return FFields->GetItem(AIndex);
+    return field < FFields->Count() ? FFields->GetItem(field) : nullptr;
 }
 
 int TtvxSliceItemsZone::GetItemWidth(int AIndex) const

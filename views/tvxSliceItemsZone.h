@@ -107,6 +107,9 @@ public:
 
     TtvxRegionOfField Region() const { return FRegion; }
     void SetRegion(TtvxRegionOfField Value);
+    // Takes the field list the region holds now, without laying out: a transpose swaps the
+    // lists of two strips, and each must hold its own before either lays out.
+    void BindFields();
     void FullUpdate();
 
     int ItemCount() const override;

@@ -95,6 +95,20 @@ TEST_F(SliceRegions, AnActiveTopNRuleIsSwitchedOffOnThePage)
     EXPECT_FALSE(field->TopNProcessor()->Active());
 }
 
+// A filter field added to the page again stays where it is, and no change is announced.
+TEST_F(SliceRegions, AddingAFilterFieldAgainChangesNothing)
+{
+    TtvxPageContainer *page = Slice.PageContainer();
+    page->AddFilterField(F("F0"));
+    page->AddFilterField(F("F1"));
+    const QString before = Levels(page);
+    Log.Entries.clear();
+    EXPECT_EQ(page->AddFilterField(F("F0")), 0);
+    EXPECT_EQ(page->AddFilterField(F("F1")), 1);
+    EXPECT_EQ(Levels(page), before);
+    EXPECT_TRUE(Log.Entries.empty());
+}
+
 TEST_F(SliceRegions, DeletingAFieldShiftsTheMeasures)
 {
     ColumnsF0MF1();

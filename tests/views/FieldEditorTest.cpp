@@ -58,6 +58,31 @@ TEST(TtvxFieldEditor, TheAddButtonPutsTheFieldIntoTheChosenArea)
     EXPECT_EQ(s.slice.YAxisContainer()->Fields()->Count(), 1);
 }
 
+// "Añadir a" for the area the field is in already leaves the layout as it was.
+TEST(TtvxFieldEditor, AddingAFieldToItsOwnAreaKeepsIt)
+{
+    const struct {
+        int area;
+        TtvxRegionOfField region;
+    } cases[] = {{0, rf_Page}, {1, rf_CapYAx}, {2, rf_CapXAx}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.area);
+        SliceGridScene s;
+        s.show();
+        TtvxFieldEditor editor;
+        editor.SetSlice(&s.slice);
+        editor.Show();
+        TtvxFieldForm *form = editor.Form();
+        form->FieldTree()->setCurrentItem(itemNamed(form->FieldTree(), QStringLiteral("Region")));
+        form->AreaList()->setCurrentIndex(c.area);
+        QTest::mouseClick(form->AddBtn(), Qt::LeftButton);
+        EXPECT_NO_THROW(QTest::mouseClick(form->AddBtn(), Qt::LeftButton));
+        const TtvxCommonFieldsOfRegion *fields = s.slice.GetFieldsOfRegion(c.region);
+        ASSERT_EQ(fields->Count(), 1);
+        EXPECT_EQ(static_cast<const TtvxAxisField *>(fields->GetItem(0))->SliceField(), s.field("Region"));
+    }
+}
+
 TEST(TtvxFieldEditor, TheCubeAndItsFieldsShowTheirImages)
 {
     SliceGridScene s;

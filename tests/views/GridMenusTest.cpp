@@ -221,6 +221,38 @@ TEST(TtvxSliceGridMenus, TheDataMenuShowsOnlyOverAMeasureAndChecksItsLook)
     EXPECT_TRUE(visibleCaptions(empty.grid.DataZone()->GetPopupMenu()).isEmpty());
 }
 
+// "Delete measure" on the last measure, with the measures on either axis: every right-click in
+// the data area then shows a menu without the measure entries, and nothing raises.
+TEST(TtvxSliceGridMenus, WithNoMeasureLeftTheDataMenuShowsNoMeasureEntries)
+{
+    for (const bool onRows : {false, true}) {
+        SCOPED_TRACE(onRows ? "measures on the rows" : "measures on the columns");
+        SliceGridScene s;
+        s.layout({"Region"}, {"Year"}, {"Amount"});
+        if (onRows)
+            s.slice.YAxisContainer()->InsertMeasuresFieldAtPos(1);
+        s.show();
+        TtvxSliceDataZone *data = s.grid.DataZone();
+        data->PreparePopupMenu(0, 0);
+        data->GetPopupMenu()->Items().Items(9)->Click();
+        ASSERT_EQ(s.slice.MeasuresContainer()->Count(), 0);
+        EXPECT_NO_THROW(s.paint());
+        int shown = 0;
+        SetPopupHook([&](TPopupMenu *AMenu, QPoint) {
+            ++shown;
+            EXPECT_TRUE(visibleCaptions(AMenu).isEmpty());
+        });
+        const TRect client = data->ClientBounds();
+        for (int x = client.Left + 1; x < client.Right; x += client.Width() / 5)
+            for (int y = client.Top + 1; y < client.Bottom; y += client.Height() / 5) {
+                QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(x, y), s.grid.mapToGlobal(QPoint(x, y)));
+                EXPECT_NO_THROW(QCoreApplication::sendEvent(&s.grid, &click)) << x << "," << y;
+            }
+        SetPopupHook(nullptr);
+        EXPECT_EQ(shown, 25);
+    }
+}
+
 TEST(TtvxSliceGridMenus, TheKeyboardDataMenuOpensAtTheFocusedCellsCorner)
 {
     SliceGridScene s;

@@ -1,5 +1,7 @@
 #include "SliceGridFixture.h"
 
+#include "views/tvxSliceGridToolbar.h"
+
 #include "engine/tvxRes.h"
 #include "export/tvxExportFilter.h"
 #include "platform/widgets/Clipboard.h"
@@ -13,6 +15,23 @@ std::vector<TZone *> tilingZones(TtvxSliceGrid &g)
 {
     return {g.CaptionZone(), g.PageDimsZone(), g.FieldsZone(), g.XDimsZone(), g.XAxisZone(),
             g.YDimsZone(),   g.YAxisZone(),    g.DataZone(),   g.StatusZone()};
+}
+
+QStringList buttonCaptions(const TtvxSliceItemsZone *AStrip)
+{
+    QStringList captions;
+    for (int i = 0; i < AStrip->ItemCount(); ++i)
+        captions << AStrip->GetItemCaption(i);
+    return captions;
+}
+
+int unpaintedPixels(const QImage &AImage)
+{
+    int unpainted = 0;
+    for (int y = 0; y < AImage.height(); ++y)
+        for (int x = 0; x < AImage.width(); ++x)
+            unpainted += QColor(AImage.pixel(x, y)) == QColor(255, 0, 255);
+    return unpainted;
 }
 
 } // namespace
@@ -160,6 +179,33 @@ TEST(TtvxSliceGrid, LoadingSelectsTheFirstCellAndTransposingSwapsTheSelection)
     s.grid.ApplySliceChange(scht_All, {chs_Load}, {});
     EXPECT_EQ(d->SelectedArea().Start, (TDataPoint{0, 0}));
     EXPECT_EQ(s.slice.SelectedMeasure(), 0);
+}
+
+// The toolbar's Transpose with the measures as the columns' last level: the strips swap their
+// buttons and the whole grid paints.
+TEST(TtvxSliceGrid, TransposingWithTheMeasuresOnTheColumnsSwapsTheStripsWhole)
+{
+    const struct {
+        QStringList rows, cols;
+    } cases[] = {{{}, {"Year"}}, {{"Region"}, {"Year", "Product"}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.rows.join(',') + " / " + c.cols.join(',')).toStdString());
+        SliceGridScene s;
+        s.layout(c.rows, c.cols, {"Amount"});
+        s.show();
+        TtvxSliceGridToolbar toolbar;
+        toolbar.SetSliceGrid(&s.grid);
+        const QStringList rowButtons = buttonCaptions(s.grid.YDimsZone());
+        const QStringList colButtons = buttonCaptions(s.grid.XDimsZone());
+        EXPECT_NO_THROW(toolbar.ButtonOf(SliceGridToolbarItems().Items(4))->Click());
+        EXPECT_EQ(buttonCaptions(s.grid.YDimsZone()), colButtons);
+        EXPECT_EQ(buttonCaptions(s.grid.XDimsZone()), rowButtons);
+        QImage picture;
+        EXPECT_NO_THROW(picture = s.paint());
+        EXPECT_EQ(unpaintedPixels(picture), 0);
+        EXPECT_NE(s.grid.painter->axisText(QStringLiteral("2021")), nullptr);
+        EXPECT_FALSE(s.grid.painter->data.empty());
+    }
 }
 
 TEST(TtvxSliceGrid, MeasuresOnTheRowsRebuildTheRowStripOnADataChange)

@@ -340,6 +340,28 @@ TEST_F(SliceGridToolbarTest, TheMeasureButtonsOpenTheEditorOnTheFocusedCellsMeas
     EXPECT_EQ(opened, (std::vector<std::pair<TtvxMeasureField *, int>>{{sum, 0}, {sum, 3}, {sum, 4}}));
 }
 
+// With the last measure deleted, the measure buttons find no measure on any cell and do nothing.
+TEST_F(SliceGridToolbarTest, WithNoMeasureLeftTheMeasureButtonsDoNothing)
+{
+    bool opened = false;
+    SetMeasureEditorOpener([&](TtvxSliceGrid *, TtvxSlice *, TtvxMeasureField *, int) { opened = true; });
+    for (const bool onRows : {false, true}) {
+        SCOPED_TRACE(onRows ? "measures on the rows" : "measures on the columns");
+        slice.Clear();
+        pivot();
+        if (onRows)
+            slice.YAxisContainer()->InsertMeasuresFieldAtPos(1);
+        slice.MeasuresContainer()->DeleteMeasure(0);
+        for (int col = 0; col < 2; ++col) {
+            grid.DataZone()->SelectCell(col, 0, false);
+            for (int b : {9, 10, 11})
+                EXPECT_NO_THROW(button(b)->Click()) << "button " << b << ", column " << col;
+        }
+    }
+    SetMeasureEditorOpener(nullptr);
+    EXPECT_FALSE(opened);
+}
+
 TEST_F(SliceGridToolbarTest, ClearTransposeFieldListAndInformation)
 {
     pivot();
