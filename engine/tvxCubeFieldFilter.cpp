@@ -70,12 +70,12 @@ bool TtvxNewFilterArray::GetFilter(int AUVIndex) const
 
 void TtvxNewFilterArray::SetFilterNoBracket(int AUVIndex, bool Value)
 {
+    if (AUVIndex < 0 || AUVIndex >= GetUVCount())
+        return; // a stray index must not write past the bitmap nor become the single value
     if (FUVFilterType == uvft_Single) {
         FUVSingleIndex = AUVIndex;
         return;
     }
-    if (AUVIndex < 0 || AUVIndex >= GetUVCount())
-        return; // a stray index must not write past the bitmap
     if (Value) {
         setBit(FFilters, AUVIndex, false);
         SetFilterCount(FFilterCount - 1);
@@ -214,6 +214,8 @@ void TtvxNewFilterArray::SetUVFilterType(TtvxUVFilterType Value)
 
 void TtvxNewFilterArray::SetUVSingleIndex(int Value)
 {
+    if (Value < 0 || Value >= GetUVCount())
+        return; // a stray index would filter every value out
     if (FUVFilterType == uvft_Single) {
         SetFilter(Value, true);
         return;

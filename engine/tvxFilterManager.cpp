@@ -185,6 +185,7 @@ void TtvxFilterManager::SetCube(TtvxCube *Value)
         FCube->RemoveFreeNotification(this);
     }
     CloseFilters(); // the value filters point into the old cube's fields
+    DropFieldUpdate();
     FCube = Value;
     for (int i = 0; i < FListnersManager->Count(); ++i)
         if (auto *slice = dynamic_cast<TtvxAbstractSlice *>(FListnersManager->GetListner(i)))
@@ -227,6 +228,21 @@ void TtvxFilterManager::OpenFilters()
     for (int i = 0; i < FFilters->Count(); ++i)
         FFilters->Items(i)->Open();
     FOpened = true;
+}
+
+// A value filter popup holds one field's update open until it closes. When the filters close
+// under it (the cube closes, changes or goes), the slice rebuilds its fields, so the popup
+// closes without ending it: it ends here, inside the cube change, and the changes made under it
+// go with those filters. Held on, it would keep the cube's change from the slice.
+void TtvxFilterManager::DropFieldUpdate()
+{
+    if (!FUpdating || FDestroying)
+        return;
+    FUpdating = false;
+    FChanges -= chf_Changed;
+    FChanges -= chf_ActivedFilterChanged;
+    FChanges -= chf_NonActivedFilterChanged;
+    EndChange({});
 }
 
 void TtvxFilterManager::CloseFilters()
@@ -652,6 +668,7 @@ bool TtvxFilterManager::ExecuteAction(TtvxAction *Action)
     case ccht_All:
         StartChange();
         CloseFilters();
+        DropFieldUpdate();
         if (FCube)
             OpenFilters();
         EndChange({chf_Changed});
@@ -664,6 +681,7 @@ bool TtvxFilterManager::ExecuteAction(TtvxAction *Action)
     case ccht_ChangesInData:
         StartChange();
         CloseFilters();
+        DropFieldUpdate();
         OpenFilters();
         EndChange({chf_Changed});
         break;

@@ -348,6 +348,8 @@ protected:
 private:
     void OpenFilters();
     void CloseFilters();
+    // Ends a value filter's update left open on filters that go (see the .cpp).
+    void DropFieldUpdate();
     void DropMaps();
     int AddFilter(std::unique_ptr<TtvxFilter> AFilter);
     void HandleSplitsAlert(TtvxCubeSplitsChangeAlert *AAlert);

@@ -43,6 +43,8 @@ void TtvxCommonGroupManager::Reset()
 
 int TtvxCommonGroupManager::GetUVIndexInGroup(int AGroupIndex, int AIndexInGroup) const
 {
+    if (!HasGroup(AGroupIndex) || AIndexInGroup < 0 || AIndexInGroup >= FListGV[size_t(AGroupIndex)]->CountUV())
+        return -1;
     return FListGV[size_t(AGroupIndex)]->ListUV[size_t(AIndexInGroup)];
 }
 
@@ -139,6 +141,8 @@ void TtvxCommonGroupManager::DeleteGroup(int AGroupIndex)
 
 void TtvxCommonGroupManager::AddUVInGroup(int AUVIndex, int AGroupIndex)
 {
+    if (!HasValue(AUVIndex) || !HasGroup(AGroupIndex))
+        return;
     PtvxGroupValue target = FListGV[size_t(AGroupIndex)];
     PtvxGroupValue current = FGroupParentList[size_t(AUVIndex)];
     if (current == target)
@@ -157,6 +161,8 @@ void TtvxCommonGroupManager::AddUVInGroup(int AUVIndex, int AGroupIndex)
 
 void TtvxCommonGroupManager::RemoveUVFromGroup(int AUVIndex)
 {
+    if (!HasValue(AUVIndex))
+        return;
     PtvxGroupValue current = FGroupParentList[size_t(AUVIndex)];
     if (current->IsOther)
         return;
@@ -177,6 +183,8 @@ QString TtvxCommonGroupManager::GetCaptionByGV(const TtvxGroupValue *AGValue) co
 
 void TtvxCommonGroupManager::SetCaption(int AGroupIndex, const QString &Value)
 {
+    if (!HasGroup(AGroupIndex))
+        return;
     StartCubeChange();
     SetCaptionByGV(FListGV[size_t(AGroupIndex)], Value);
     SendCubeChange(false, true);
@@ -410,7 +418,8 @@ QString TtvxUVSGroupManager::MemberCaption(int AUVIndex) const
 
 QString TtvxUVSGroupManager::GetCaptionInGroup(int AGroupIndex, int AIndexInGroup) const
 {
-    return MemberCaption(GetUVIndexInGroup(AGroupIndex, AIndexInGroup));
+    const int uv = GetUVIndexInGroup(AGroupIndex, AIndexInGroup);
+    return uv < 0 ? QString() : MemberCaption(uv);
 }
 
 int TtvxUVSGroupManager::GetUVCount() const
@@ -480,7 +489,8 @@ QString TtvxPathGroupManager::MemberCaption(int AUVIndex) const
 
 QString TtvxPathGroupManager::GetCaptionInGroup(int AGroupIndex, int AIndexInGroup) const
 {
-    return MemberCaption(GetUVIndexInGroup(AGroupIndex, AIndexInGroup));
+    const int uv = GetUVIndexInGroup(AGroupIndex, AIndexInGroup);
+    return uv < 0 ? QString() : MemberCaption(uv);
 }
 
 int TtvxPathGroupManager::GetUVCount() const

@@ -45,12 +45,20 @@ public:
     void DeleteGroup(int AGroupIndex);
     void AddUVInGroup(int AUVIndex, int AGroupIndex);
     void RemoveUVFromGroup(int AUVIndex);
-    QString GetCaption(int AGroupIndex) const { return GetCaptionByGV(FListGV[size_t(AGroupIndex)]); }
+    // Every call that takes a group or value index ignores one out of range (an empty caption,
+    // no members): a stale index from a view must not read or write past the lists.
+    QString GetCaption(int AGroupIndex) const
+    {
+        return HasGroup(AGroupIndex) ? GetCaptionByGV(FListGV[size_t(AGroupIndex)]) : QString();
+    }
     QString GetCaptionByGV(const TtvxGroupValue *AGValue) const;
     void SetCaption(int AGroupIndex, const QString &Value);
     void SetCaptionByGV(PtvxGroupValue AGValue, const QString &Value);
     int GetGroupIndex(const QString &AGroupCaption) const;
-    int GetCountInGroup(int AGroupIndex) const { return FListGV[size_t(AGroupIndex)]->CountUV(); }
+    int GetCountInGroup(int AGroupIndex) const
+    {
+        return HasGroup(AGroupIndex) ? FListGV[size_t(AGroupIndex)]->CountUV() : 0;
+    }
     QString GetCaptionInNonGroups(int AIndexInGroup) const;
     int GetUVIndexInNonGroups(int AIndexInGroup) const;
     int GetUVIndexOfOther(int) const { return -1; }
@@ -87,6 +95,8 @@ public:
     void LoadGroupsFromXML(TtvxXMLItem *AFieldItem);
 
 protected:
+    bool HasGroup(int AGroupIndex) const { return AGroupIndex >= 0 && size_t(AGroupIndex) < FListGV.size(); }
+    bool HasValue(int AUVIndex) const { return AUVIndex >= 0 && size_t(AUVIndex) < FGroupParentList.size(); }
     void StartCubeChange();
     void SendCubeChange(bool AGroupsChanged, bool ACaption);
     static void InsertSorted(std::vector<qint32> &AList, qint32 AValue);

@@ -5,6 +5,8 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // --- the tables ---
@@ -263,4 +265,33 @@ void MakeEmptyScript(TStrings &AScript, const QString &ALanguage)
         AScript.Add(s.LastEnd);
     }
     AScript.EndUpdate();
+}
+
+// --- names ---
+
+QString ScriptIdentifierOf(const QString &AText)
+{
+    QString name;
+    // The decomposed form puts an accent apart from its letter, so "Año" keeps "Ano".
+    for (const QChar c : AText.normalized(QString::NormalizationForm_KD)) {
+        const char16_t u = c.unicode();
+        if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_')
+            name += c;
+    }
+    if (!name.isEmpty() && name.at(0).isDigit())
+        name.prepend(u'_');
+    return name;
+}
+
+bool ScriptMentions(const TStrings &AScript, const QString &AName)
+{
+    if (AName.isEmpty())
+        return false;
+    const QRegularExpression word(
+        QStringLiteral("(?<![A-Za-z0-9_])%1(?![A-Za-z0-9_])").arg(QRegularExpression::escape(AName)),
+        QRegularExpression::CaseInsensitiveOption);
+    for (int i = 0; i < AScript.Count(); ++i)
+        if (word.match(AScript.Strings(i)).hasMatch())
+            return true;
+    return false;
 }

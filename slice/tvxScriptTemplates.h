@@ -52,3 +52,11 @@ int AddScriptProcedureWithBody(TStrings &AScript, const QString &ALanguage, cons
                                const QString &ACode, const QString &AVarSection, const QString &AName);
 // Replaces the text with the language's empty program.
 void MakeEmptyScript(TStrings &AScript, const QString &ALanguage);
+
+// A procedure name made from a free text (a measure's name): its letters with their accents
+// dropped, its digits and underscores, every other character left out; a leading digit gets an
+// underscore before it. Every language takes such a name.
+QString ScriptIdentifierOf(const QString &AText);
+// Whether the script holds AName as a whole word, in any case: as a procedure, a variable or in a
+// comment. A new procedure of that name could clash with what is there.
+bool ScriptMentions(const TStrings &AScript, const QString &AName);

@@ -247,6 +247,7 @@ void TtvxSlice::ProcessCubeAlert(TtvxChangeAlert *AAlert)
                 for (int m = FMeasuresContainer->Count() - 1; m >= 0; --m)
                     if (FMeasuresContainer->GetMeasure(m)->SliceField() == sliceField)
                         FMeasuresContainer->DeleteMeasure(m);
+                ++FFieldsSerial;
                 FSliceFields->Delete(i);
             }
         }
@@ -560,6 +561,7 @@ void TtvxSlice::ClearComputed(bool AKeepFields, bool AKeepLevels)
         ax->ClearCoordinate();
     }
     if (!AKeepFields) {
+        ++FFieldsSerial;
         FPageContainer->Fields()->Clear();
         FMeasuresContainer->MeasureFields()->Clear();
         FSliceFields->Clear();

@@ -257,6 +257,9 @@ public:
     quint64 CellsSerial() const { return FCellsSerial; }
     // The cells changed without a build (a measure moved): what is derived from them is stale.
     void NoteCellsChanged() { ++FCellsSerial; }
+    // Changes whenever slice fields are freed (the field list rebuilt or emptied, a date part
+    // dropped): a view that points at slice fields compares it to tell whether they are gone.
+    quint64 FieldsSerial() const { return FFieldsSerial; }
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
@@ -307,4 +310,5 @@ private:
     bool FHideTotalForSingle = true;
     TtvxApplyBranch FLastBranch = TtvxApplyBranch::Inactive;
     quint64 FCellsSerial = 0;
+    quint64 FFieldsSerial = 0;
 };

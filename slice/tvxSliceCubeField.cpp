@@ -207,7 +207,7 @@ void TtvxCommonSliceCubeField::SetGroupMembersFilter(int AGroupIndex, bool Value
 void TtvxCommonSliceCubeField::SetUVFilterStateOfGroup(int AGroupIndex, TCheckBoxState Value)
 {
     TtvxFilterManager *fm = FSlice->FilterManager();
-    if (Value == cbGrayed || !FCubeFieldFilter || !fm)
+    if (Value == cbGrayed || !FCubeFieldFilter || !fm || AGroupIndex < 0 || AGroupIndex >= GroupCount())
         return;
     fm->StartChange();
     SetGroupMembersFilter(AGroupIndex, Value == cbChecked);
@@ -217,7 +217,8 @@ void TtvxCommonSliceCubeField::SetUVFilterStateOfGroup(int AGroupIndex, TCheckBo
 void TtvxCommonSliceCubeField::SetUVGroupSingleIndex(int AGroupIndex)
 {
     TtvxFilterManager *fm = FSlice->FilterManager();
-    if (UVFilterType() == uvft_Single || !FCubeFieldFilter || !fm)
+    // A stray group index would filter every value out.
+    if (UVFilterType() == uvft_Single || !FCubeFieldFilter || !fm || AGroupIndex < 0 || AGroupIndex >= GroupCount())
         return;
     fm->StartChange();
     SetNoneFilter();

@@ -248,9 +248,10 @@ void TtvxFilterPopup::CloseUp(bool Cancel)
 {
     if (FClosedUp)
         return;
-    TtvxCustomFilterPopup::CloseUp(Cancel);
+    // The width first: committing the filter may rebuild the slice's fields.
     if (TtvxSliceField *f = Field())
         f->SetPopupWidth(qint16(width()));
+    TtvxCustomFilterPopup::CloseUp(Cancel);
 }
 
 // --- measures provider ---

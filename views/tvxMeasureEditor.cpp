@@ -387,7 +387,7 @@ void TtvxMeasureEditorForm::EditProcedure(TtvxNotifyingCombo *ACombo, const QStr
     if (!ACombo->currentText().isEmpty()) {
         line = FindScriptProcedure(*script, language, ACombo->currentText(), signature) + 3;
     } else {
-        const QString name = edName->text() + ASuffix;
+        const QString name = NewProcedureName(*script, ASuffix, signature);
         ACombo->setEditText(name);
         const int found = FindScriptProcedure(*script, language, name, signature);
         // Raises the "main block not found" text when the script has none: no editor then.
@@ -396,4 +396,35 @@ void TtvxMeasureEditorForm::EditProcedure(TtvxNotifyingCombo *ACombo, const QStr
     auto *editor = new TtvxfsFormulaEditor(this);
     editor->SetScriptComponent(FSlice);
     editor->Edit(line);
+}
+
+// The measure's name kept to identifier characters, then the suffix: "Ventas 2024" makes
+// "Ventas2024OnGetValue", which the script compiles. The name is numbered on (2, 3...) while
+// another measure calls a procedure of that name or the script holds it as anything but a
+// procedure of this signature, so that neither a second measure's procedure nor any other name is
+// taken or declared twice. The measure's own procedure of this signature is used again.
+QString TtvxMeasureEditorForm::NewProcedureName(const TStrings &AScript, const QString &ASuffix,
+                                                const QString &ASignature) const
+{
+    const TtvxMeasuresContainer *measures = FSlice->MeasuresContainer();
+    auto calledByAnother = [this, measures](const QString &AName) {
+        for (int i = 0; i < measures->Count(); ++i) {
+            const TtvxMeasureField *m = measures->GetMeasure(i);
+            if (m == FMeasure)
+                continue;
+            for (const QString &called : {m->ScriptFunction(), m->ScriptFunctionForTotals(), m->FilterScriptFunction()})
+                if (called.compare(AName, Qt::CaseInsensitive) == 0)
+                    return true;
+        }
+        return false;
+    };
+    const QString language = FSlice->GetScriptLanguage();
+    const QString base = ScriptIdentifierOf(edName->text() + ASuffix);
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? base : base + QString::number(n);
+        if (calledByAnother(name))
+            continue;
+        if (FindScriptProcedure(AScript, language, name, ASignature) >= 0 || !ScriptMentions(AScript, name))
+            return name;
+    }
 }

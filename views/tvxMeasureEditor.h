@@ -22,6 +22,7 @@ class TtvxNotifyingCombo;
 class TtvxRadioGroupBox;
 class TtvxSlice;
 class TtvxUnlimitedSpinEdit;
+class TStrings;
 
 class TtvxMeasureEditorForm : public TtvxPagedEditorForm {
 public:
@@ -82,6 +83,8 @@ private:
     // procedure named "<measure>ASuffix" in the formula editor on a double click.
     void WireProcedureCombo(TtvxNotifyingCombo *ACombo, const QString &ASuffix);
     void EditProcedure(TtvxNotifyingCombo *ACombo, const QString &ASuffix);
+    // The name of the procedure a double click makes for the measure (see the .cpp).
+    QString NewProcedureName(const TStrings &AScript, const QString &ASuffix, const QString &ASignature) const;
 
     // The Style page's rule list (tvxMeasureEditorRules.cpp).
     void BindRuleList();

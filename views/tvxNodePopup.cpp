@@ -410,6 +410,18 @@ void TtvxCustomNodePopup::CloseUp(bool Cancel)
         FDataProvider->AfterCloseup(Cancel);
 }
 
+// The provider points at what the popup shows (slice fields, measures, rules); once those are
+// freed, closing must neither commit nor roll back through it, and no later paint may read it.
+void TtvxCustomNodePopup::Abandon()
+{
+    // A popup that is closing is hidden already, and its provider may be the one committing:
+    // it goes with the popup, unread.
+    if (FClosedUp)
+        return;
+    SetDataProvider(nullptr);
+    CloseUp(true);
+}
+
 // --- painting ---
 
 void TtvxCustomNodePopup::BuildCache()

@@ -187,6 +187,8 @@ public:
     void OptionsChanged() override;
     void PopupAt(TPoint P) override;
     void CloseUp(bool Cancel) override;
+    // Closes the popup over data that is gone: the provider goes first, unasked and unread.
+    void Abandon();
     void PaintBody() override;
     void BodyMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void BodyMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;

@@ -114,6 +114,7 @@ protected:
     void RefreshDataZone(TtvxChangesInSlice AChanges);
     void RefreshAxisZones();
     void JoinCube(TtvxCube *ACube);
+    void CloseStalePopups();
 
 private:
     TtvxSliceCaptionZone *FCaptionZone = nullptr;  // the zones are owned by the zone list
@@ -130,4 +131,7 @@ private:
     std::unique_ptr<TtvxSliceGridDragItem> FDragItem;  // the drag object of the strips
     std::unique_ptr<TtvxSliceGridPointer> FPointer;    // the drop marker
     TtvxFieldEditor *FFieldEditor = nullptr;           // owned as a component; made on first use
+    // The slice and its fields serial the open popups were made on; never dereferenced.
+    const TtvxSlice *FPopupsSlice = nullptr;
+    quint64 FPopupsFieldsSerial = 0;
 };

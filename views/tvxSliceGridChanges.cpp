@@ -2,6 +2,8 @@
 // the selection survives a change, and the one alert the grid passes on to its listeners.
 #include "views/tvxSliceGrid.h"
 
+#include "views/tvxNodePopup.h"
+
 #include "engine/tvxCube.h"
 
 bool TtvxSliceGrid::ExecuteAction(TtvxAction *Action)
@@ -45,6 +47,7 @@ void TtvxSliceGrid::RefreshAxisZones()
 void TtvxSliceGrid::ApplySliceChange(TtvxSliceChangeType AType, TtvxChangesInSlice AChanges,
                                      TtvxRegionsOfField ARegions)
 {
+    CloseStalePopups();
     // A strip's layout lays out the whole grid, the other strips too: every strip takes the
     // list its region holds now before any of them is refreshed (a transpose swaps two lists).
     for (TtvxSliceItemsZone *strip : {FPageDimsZone, FXDimsZone, FYDimsZone})
@@ -92,6 +95,23 @@ void TtvxSliceGrid::ApplySliceChange(TtvxSliceChangeType AType, TtvxChangesInSli
         break;
     }
     SendChange(std::make_unique<TtvxChangeAlert>(at_Slice));
+}
+
+// The popups of the strips and the status bar show the slice's fields: their values, the
+// measures, the field list, the top-N rules over them. Once the slice rebuilds or drops its
+// fields, or the grid loses the slice, an open popup closes without reading them.
+void TtvxSliceGrid::CloseStalePopups()
+{
+    const quint64 serial = FSlice ? FSlice->FieldsSerial() : 0;
+    if (FSlice == FPopupsSlice && serial == FPopupsFieldsSerial)
+        return;
+    FPopupsSlice = FSlice;
+    FPopupsFieldsSerial = serial;
+    TtvxPopupWindow *popups[] = {FPageDimsZone->PopupWindow(), FXDimsZone->PopupWindow(), FYDimsZone->PopupWindow(),
+                                 FFieldsZone->PopupWindow(), FStatusZone->PopupWindow()};
+    for (TtvxPopupWindow *p : popups)
+        if (auto *popup = dynamic_cast<TtvxCustomNodePopup *>(p))
+            popup->Abandon();
 }
 
 void TtvxSliceGrid::RefreshDataZone(TtvxChangesInSlice AChanges)

@@ -378,8 +378,9 @@ void TtvxSliceCustomAxisZone::PreparePopupMenu(TtvxCellInfo *ACell)
         const TtvxAxisLevelInfo l = a->GetLevelInfo(d->TreeRect.Level);
         item(8)->Visible = item(9)->Visible = item(10)->Visible = group;
         // Moving acts on the value a header stands for; the header of a group or of a top-N
-        // Other node stands for none (its key is no value index).
-        const bool oneValue = !group && !has(pca_Other);
+        // Other node stands for none (its key is no value index), nor does a measure's header,
+        // whose tree level may be a field's (under a folded node or grand total).
+        const bool oneValue = !group && !has(pca_Other) && !has(pca_MeasureCell);
         const bool plain = !has(pca_GrandTotal) && !has(pca_StartTotal) && !l.IsMeasure;
         if (plain && oneValue && l.RegionField && l.RegionField->SliceField()) {
             TtvxSliceField *f = l.RegionField->SliceField();

@@ -153,6 +153,46 @@ TEST_F(FieldsOnCube, GroupFilterStatesChangeInOneFilterChange)
     EXPECT_EQ(product->GetGroupCaption(0), "Blandas");
 }
 
+// A view may hand over an index that stands for nothing (a measure's header carries -2): every
+// call that takes a value or group index ignores one out of range, in set and in single mode.
+TEST_F(FieldsOnCube, IndexesOutOfRangeReadAndChangeNothing)
+{
+    GroupProducts();
+    TtvxSliceField *product = F("Product");
+    TtvxCommonGroupManager *g = product->GroupManager();
+    auto state = [&] {
+        QStringList s;
+        for (int uv = 0; uv < product->UVCount(); ++uv)
+            s << QString::number(g->GroupOfUV(uv)) << QString::number(product->GetUVFilterOf(uv));
+        for (int i = 0; i < g->GroupCount(); ++i)
+            s << g->GetCaption(i) << QString::number(g->GetCountInGroup(i));
+        return s.join(' ') + QStringLiteral(" single %1 good %2").arg(product->UVSingleIndex()).arg(Good());
+    };
+    for (const TtvxUVFilterType type : {uvft_Set, uvft_Single}) {
+        product->SetUVFilterType(type);
+        const QString before = state();
+        for (const int bad : {-2, -1, 4, 99}) {
+            SCOPED_TRACE(bad);
+            g->RemoveUVFromGroup(bad);
+            g->AddUVInGroup(bad, 0);
+            g->AddUVInGroup(0, bad);
+            g->DeleteGroup(bad);
+            g->SetCaption(bad, QStringLiteral("X"));
+            EXPECT_EQ(g->GetCaption(bad), QString());
+            EXPECT_EQ(g->GetCountInGroup(bad), 0);
+            EXPECT_EQ(g->GetUVIndexInGroup(bad, 0), -1);
+            EXPECT_EQ(g->GetUVIndexInGroup(0, bad), -1);
+            EXPECT_EQ(product->GetUVCaptionInGroup(bad, 0), QString());
+            product->SetUVFilterOf(bad, true);
+            product->SetUVFilterOf(bad, false);
+            product->SetUVSingleIndex(bad);
+            product->SetUVGroupSingleIndex(bad);
+            product->SetUVFilterStateOfGroup(bad, cbUnchecked);
+            EXPECT_EQ(state(), before);
+        }
+    }
+}
+
 TEST_F(FieldsOnCube, TheValueTreeListsGroupsMembersAndUngroupedValues)
 {
     std::unique_ptr<TtvxTree> plain(F("Product")->BuildUVTree(false));

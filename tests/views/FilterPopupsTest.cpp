@@ -143,6 +143,57 @@ TEST(TtvxSliceItemsZone, AGridDyingUnderAnOpenPopupIsNotCalledBack)
     EXPECT_TRUE(popup.isNull());
 }
 
+// A popup over the slice's fields (a row field's values, a page field's values, the field list)
+// closes once those fields go: the cube closes or the slice leaves its cube. Painted after that
+// it reads nothing freed (the sanitizer build stops on it). A value filter without the automatic
+// filter holds the filter change open; that ends with the cube's filters, so the slice still
+// hears of the change and no update stays open.
+TEST(TtvxSliceItemsZone, APopupClosesWhenTheFieldsItShowsGo)
+{
+    enum Strip { kRows, kPage, kFieldList };
+    const struct {
+        Strip strip;
+        bool sliceLeavesCube; // else the cube closes
+        bool autoFilter;
+    } cases[] = {
+        {kRows, false, true},  {kPage, false, true}, {kFieldList, false, true},
+        {kRows, true, true},   {kPage, true, true},  {kFieldList, true, true},
+        {kRows, false, false}, {kRows, true, false}, {kPage, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("strip %1, slice leaves %2, auto %3")
+                         .arg(int(c.strip))
+                         .arg(c.sliceLeavesCube)
+                         .arg(c.autoFilter)
+                         .toStdString());
+        FilterScene s;
+        s.slice.PageContainer()->AddFilterField(s.field("Region"));
+        s.slice.SetAutoUVFilter(c.autoFilter);
+        TtvxSliceCustomItemsZone *strips[] = {s.grid.YDimsZone(), s.grid.PageDimsZone(), s.grid.FieldsZone()};
+        TtvxSliceCustomItemsZone *zone = strips[c.strip];
+        QPointer<TtvxPopupWindow> popup = s.dropDown<TtvxPopupWindow>(zone, 0);
+        ASSERT_FALSE(popup.isNull());
+        auto paintAll = [&] {
+            s.paint();
+            if (popup) {
+                QImage picture(popup->size(), QImage::Format_RGB32);
+                popup->render(&picture);
+            }
+        };
+        paintAll();
+        if (c.sliceLeavesCube)
+            s.slice.SetCube(nullptr);
+        else
+            s.cube.SetActive(false);
+        paintAll();
+        flushDeletes();
+        EXPECT_TRUE(popup.isNull());
+        EXPECT_EQ(zone->PopupWindow(), nullptr);
+        EXPECT_FALSE(s.slice.FilterManager()->Updating());
+        EXPECT_EQ(s.slice.SliceFields()->Count(), 0);
+    }
+}
+
 TEST(TtvxMeasurePopup, MovingTheFirstMeasureUpDoesNothing)
 {
     FilterScene s;

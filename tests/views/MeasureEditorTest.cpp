@@ -9,8 +9,10 @@
 #include "views/tvxFormulaEditor.h"
 #include "views/tvxMeasureEditor.h"
 
+#include "slice/tvxInterpreter.h"
 #include "slice/tvxMeasureField.h"
 #include "slice/tvxScriptTemplates.h"
+#include "slice/tvxSliceScript.h"
 
 #include "engine/tvxFormats.h"
 #include "platform/rtl/StringList.h"
@@ -185,6 +187,58 @@ TEST_F(MeasureEditorTest, ADoubleClickOnTheEmptyFunctionAddsTheProcedureAndOpens
     // Cancel does not take the new procedure back out of the slice's script.
     EXPECT_TRUE(scene.slice.GetScript()->Text().contains(
         QStringLiteral("procedure VentasOnGetValue(var Result: Variant);")));
+}
+
+// A measure's name that is no identifier makes a procedure name of its identifier characters; a
+// name another measure's procedure holds is numbered on. The script still compiles, and the
+// calculated measure beside it keeps its values.
+TEST(MeasureEditorProcedureName, KeepsIdentifierCharactersAndTakesNoOtherProcedure)
+{
+    const struct {
+        const char *measure, *otherProcedure, *expected;
+    } cases[] = {
+        {"Ventas 2024", "Uno", "Ventas2024OnGetValue"},
+        {"Ventas 2024", "Ventas2024OnGetValue", "Ventas2024OnGetValue2"},
+        {"2024 Año-bis", "Uno", "_2024AnobisOnGetValue"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.measure);
+        SliceGridScene scene;
+        scene.layout({QStringLiteral("Region")}, {}, {QStringLiteral("Amount")});
+        TtvxMeasuresContainer *measures = scene.slice.MeasuresContainer();
+        ASSERT_GE(measures->SliceScript()->AddCalcMeasure(QStringLiteral("Uno"), QStringLiteral("Uno"), af_Func,
+                                                          QString::fromUtf8(c.otherProcedure), QString(),
+                                                          QStringLiteral("  Result := 1;")),
+                  0);
+        TtvxMeasureField *named =
+            measures->GetMeasure(measures->AddMeasure(nullptr, QString::fromUtf8(c.measure), af_Count));
+        auto cells = [&scene] {
+            // Filtering a value out and back in computes the cells again with the script as it is.
+            scene.field("Region")->SetUVFilterOf(0, false);
+            scene.field("Region")->SetUVFilterOf(0, true);
+            QStringList captions;
+            for (int row = 0; row < scene.slice.RowCount(); ++row)
+                for (int col = 0; col < scene.slice.ColCount(); ++col)
+                    captions << scene.slice.GetMeasureValueCaption(col, row);
+            return captions;
+        };
+        const QStringList before = cells();
+        ASSERT_TRUE(before.contains(QStringLiteral("1")));
+        ScopedModalHook hook([&](QDialog *ADialog) {
+            if (auto *f = dynamic_cast<TtvxMeasureEditorForm *>(ADialog)) {
+                f->cbAggregate->setCurrentIndex(af_Func - 1);
+                f->cbScriptFunction->OnDblClick();
+                EXPECT_EQ(f->cbScriptFunction->currentText(), QString::fromUtf8(c.expected));
+            }
+            return int(mrCancel);
+        });
+        (new TtvxMeasureEditorForm(&scene.grid))->Execute(&scene.slice, named, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(scene.slice.GetScript()->Text().contains(
+            QStringLiteral("procedure %1(var Result: Variant);").arg(QString::fromUtf8(c.expected))));
+        EXPECT_TRUE(measures->SliceScript()->Interpreter().Compile());
+        EXPECT_EQ(cells(), before);
+    }
 }
 
 TEST_F(MeasureEditorTest, EveryPageShowsItsTextsWhole)

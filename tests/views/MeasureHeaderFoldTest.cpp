@@ -97,3 +97,46 @@ TEST(MeasureHeaders, HideNodeOnAMeasureHeaderHidesThatMeasureOnly)
     EXPECT_TRUE(rows.contains("North | Apple | Qty"));
     EXPECT_TRUE(rows.contains("South | Apple | Amount"));
 }
+
+// A measure's header stands for no value of a field, whether its node or the grand total is
+// folded or not: it offers no group entries, and "Move from group" clicked on it all the same
+// moves nothing.
+TEST(MeasureHeaders, AMeasureHeaderOffersNoGroupEntries)
+{
+    enum Fold { kNone, kGrandTotal, kNorthAmount };
+    for (const Fold fold : {kNone, kGrandTotal, kNorthAmount}) {
+        SCOPED_TRACE(int(fold));
+        MeasureHeaderScene s;
+        s.field("Region")->SetCanGroup(true);
+        TtvxSliceYAxisZone *zone = s.grid.YAxisZone();
+        if (fold == kGrandTotal) {
+            TtvxCellInfo *total = nullptr;
+            for (int i = 0; i < zone->Cells().Count(); ++i)
+                if (zone->Cells()[i]->Data().CellProperties.Contains(pca_GrandTotal))
+                    total = zone->Cells()[i];
+            ASSERT_NE(total, nullptr);
+            zone->PreparePopupMenu(total);
+            ASSERT_EQ(zone->GetPopupMenu()->Items().Items(0)->Caption,
+                      GetResources()->Get(QStringLiteral("sCollapse")));
+            zone->GetPopupMenu()->Items().Items(0)->Click();
+        } else if (fold == kNorthAmount) {
+            s.clickTreeButton(s.measureHeader("North", "Amount"));
+        }
+        s.paint();
+        zone->EnsureLayout();
+        int measureHeaders = 0;
+        for (int i = 0; i < zone->Cells().Count(); ++i) {
+            TtvxCellInfo *cell = zone->Cells()[i];
+            if (!cell->Data().CellProperties.Contains(pca_MeasureCell))
+                continue;
+            ++measureHeaders;
+            zone->PreparePopupMenu(cell);
+            const TMenuItem &items = zone->GetPopupMenu()->Items();
+            EXPECT_FALSE(items.Items(6)->Visible) << cell->Data().Text.toStdString();
+            EXPECT_FALSE(items.Items(7)->Visible) << cell->Data().Text.toStdString();
+            items.Items(7)->Click();
+            EXPECT_EQ(s.field("Region")->GroupCount(), 0);
+        }
+        EXPECT_GT(measureHeaders, 0);
+    }
+}
