@@ -124,6 +124,14 @@ double TrpxMemoView::CalcWidth() const
     return rpxTextSize(FText, FFont, 0).width() + 2 * FGapX + 1;
 }
 
+double TrpxMemoView::HeightForOneLine() const
+{
+    const double line = QFontMetricsF(FFont.ToQFont()).height();
+    if (showsAllLines(1, line, Height(), FGapY))
+        return Height();
+    return std::ceil(line) + 2 * FGapY + 1;
+}
+
 // --- a memo continued on the next page ---
 
 double TrpxMemoView::ClampedIndent() const

@@ -57,6 +57,9 @@ public:
     double CalcHeight() const;
     // The width the text needs on one line per paragraph, gaps included.
     double CalcWidth() const;
+    // The height that shows one line of the memo's font whole: its own where a line shows
+    // whole already, else one line with its gaps, as TextHeight counts it.
+    double HeightForOneLine() const;
 
     // --- a memo continued on the next page ---
     // The height AText needs laid out as Draw lays it out (wrapped beside the extras),

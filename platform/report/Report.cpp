@@ -65,9 +65,9 @@ void TrpxReport::LoadFromFile(const QString &AFileName)
 {
     QFile f(AFileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw ERpxError(QStringLiteral("Cannot open report file %1").arg(AFileName));
+        throw ERpxError(QStringLiteral("No se puede abrir el reporte %1").arg(AFileName));
     if (f.size() > rpxMaxReportFileSize)
-        throw ERpxError(QStringLiteral("Report file %1 is too large").arg(AFileName));
+        throw ERpxError(QStringLiteral("El reporte %1 es demasiado grande").arg(AFileName));
     LoadFromBytes(f.readAll());
     FFileName = AFileName;
 }

@@ -6,6 +6,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportPage.h"
 #include "platform/report/ReportRegistry.h"
+#include "platform/report/ReportXml.h"
 
 #include "platform/script/Script.h"
 #include "platform/widgets/Dialogs.h"
@@ -50,6 +51,23 @@ QString saveFailure(const QString &AFileName, const QString &AReason)
     else if (!folder.isWritable())
         why = QStringLiteral("no tiene permiso para escribir en la carpeta \"%1\".").arg(name);
     return QStringLiteral("No se puede guardar el reporte \"%1\": %2").arg(AFileName, why);
+}
+
+// Why a template could not be read, in the same words: what the file lacks where that
+// is the cause, else what its content breaks.
+QString openFailure(const QString &AFileName, const QString &AReason)
+{
+    const QFileInfo file(AFileName);
+    QString why = QStringLiteral("el archivo no es un reporte válido (%1).").arg(AReason);
+    if (!file.exists())
+        why = QStringLiteral("el archivo no existe.");
+    else if (file.isDir())
+        why = QStringLiteral("es una carpeta.");
+    else if (!file.isReadable())
+        why = QStringLiteral("no tiene permiso para leer el archivo.");
+    else if (file.size() > rpxMaxReportFileSize)
+        why = QStringLiteral("el archivo es demasiado grande.");
+    return QStringLiteral("No se puede abrir el reporte \"%1\": %2").arg(AFileName, why);
 }
 
 } // namespace
@@ -277,7 +295,7 @@ void TrpxDesignerForm::OpenClick()
         // The page widgets still refer to the pages the failed load deleted:
         // rebuild them before the message box's event loop can repaint them.
         ShowReport();
-        MessageDlg(e.Message, mtError, mbOK);
+        MessageDlg(openFailure(request.FileName, e.Message), mtError, mbOK);
         return;
     }
     FSettings.PrepareReport(FReport);

@@ -7,6 +7,31 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+// The height a memo prints at: never below one line of its font, so that a text whose
+// font has taller lines than the one the memo was sized for still shows whole.
+double printedMemoHeight(const TrpxMemoView &AMemo)
+{
+    if (AMemo.Text().isEmpty() || AMemo.Height() <= 0)
+        return AMemo.Height();
+    return AMemo.HeightForOneLine();
+}
+
+// The height a band takes on the page before its memos stretch: its own, or more where
+// the line of a memo with text reaches lower.
+double printedBandHeight(const TrpxBand &ABand)
+{
+    double height = ABand.Height();
+    for (const TrpxView *v : ABand.Views())
+        if (const auto *memo = dynamic_cast<const TrpxMemoView *>(v);
+            memo && memo->Visible() && !memo->Text().isEmpty())
+            height = std::max(height, memo->Top() + printedMemoHeight(*memo));
+    return height;
+}
+
+} // namespace
+
 void TrpxEngine::SetPageWidth(double Value)
 {
     FPageWidth = Value;
@@ -22,8 +47,8 @@ void TrpxEngine::StartDesignPage(TrpxReportPage *APage)
     FPageHeight = APage->PrintableHeight();
     const TrpxBand *header = APage->FindBand(bkPageHeader);
     const TrpxBand *footer = APage->FindBand(bkPageFooter);
-    FHeaderHeight = header ? header->Height() : 0;
-    FFooterHeight = footer ? footer->Height() : 0;
+    FHeaderHeight = header ? printedBandHeight(*header) : 0;
+    FFooterHeight = footer ? printedBandHeight(*footer) : 0;
 }
 
 void TrpxEngine::NewPage()
@@ -73,8 +98,11 @@ void TrpxEngine::ShowFixedBand(TrpxBand *ABand, double ATop)
         TPrintingViews printing;
         FReport.DoBeforePrint(v);
         printing.GetData(v);
-        if (v->Visible())
-            FReport.PreparedPages().AddObject(v, ABand->Left() + v->Left(), ATop + v->Top());
+        if (!v->Visible())
+            continue;
+        TrpxView *copy = FReport.PreparedPages().AddObject(v, ABand->Left() + v->Left(), ATop + v->Top());
+        if (auto *memo = dynamic_cast<TrpxMemoView *>(copy))
+            memo->SetHeight(printedMemoHeight(*memo));
     }
 }
 
@@ -89,7 +117,7 @@ void TrpxEngine::ShowBand(TrpxBand *ABand)
         return;
     }
     // A band that does not fit goes to the next page, unless it stands at the top already.
-    if (ABand->Height() > FreeSpace() && FCurY > FHeaderHeight)
+    if (printedBandHeight(*ABand) > FreeSpace() && FCurY > FHeaderHeight)
         NewPage();
     const std::vector<TrpxView *> views = ABand->Views();
     TPrintingViews printing;
@@ -104,8 +132,13 @@ void TrpxEngine::ShowBand(TrpxBand *ABand)
         if (!v->Visible())
             continue;
         TrpxView *copy = pages.AddObject(v, ABand->Left() + v->Left(), top + v->Top());
-        if (auto *memo = dynamic_cast<TrpxMemoView *>(copy); memo && memo->StretchMode() != smDontStretch) {
-            memo->SetHeight(std::max(memo->Height(), memo->CalcHeight()));
+        auto *memo = dynamic_cast<TrpxMemoView *>(copy);
+        if (!memo)
+            continue;
+        const bool stretches = memo->StretchMode() != smDontStretch;
+        if (stretches || !memo->Text().isEmpty()) {
+            const double lines = printedMemoHeight(*memo);
+            memo->SetHeight(stretches ? std::max(lines, memo->CalcHeight()) : lines);
             height = std::max(height, v->Top() + memo->Height());
         }
     }

@@ -297,24 +297,40 @@ TEST(ReportDesigner, OpeningAFileThatCannotBeReadKeepsTheTemplate)
     f.write("<report version=\"1\"><object class=\"TrpxNada\"/></report>");
     f.close();
 
+    const QString missing = dir.filePath(QStringLiteral("no_existe.rp3"));
+    // Each failure says in Spanish which file and why (a damaged one, what breaks it), and
+    // keeps the template.
+    const struct {
+        QString Name, Message;
+    } failures[] = {
+        {bad, QStringLiteral("No se puede abrir el reporte \"%1\": el archivo no es un reporte válido (").arg(bad)},
+        {missing, QStringLiteral("No se puede abrir el reporte \"%1\": el archivo no existe.").arg(missing)},
+        {dir.path(), QStringLiteral("No se puede abrir el reporte \"%1\": es una carpeta.").arg(dir.path())},
+    };
     RecordingDialogs dialogs;
     DesignedReport d;
     d.AddMemo(10, 10);
-    dialogs.Answer = bad;
-    // The message box may repaint the pages: they must be the report's live ones.
-    dialogs.WhileShowing = [&d] {
-        ASSERT_EQ(d.Form->PageCount(), 1);
-        EXPECT_EQ(&d.Form->DesignPage(0)->Page(), d.Report.Pages().front());
-        d.Form->DesignPage(0)->grab();
-    };
-    d.Form->OpenClick();
-    dialogs.WhileShowing = nullptr;
-    EXPECT_EQ(dialogs.Messages.size(), 1);
-    EXPECT_NE(d.Report.FindObject(QStringLiteral("Memo1")), nullptr);
-    EXPECT_EQ(d.Form->PageCount(), 1);
+    for (const auto &f : failures) {
+        dialogs.Messages.clear();
+        dialogs.Answer = f.Name;
+        // The message box may repaint the pages: they must be the report's live ones.
+        dialogs.WhileShowing = [&d] {
+            ASSERT_EQ(d.Form->PageCount(), 1);
+            EXPECT_EQ(&d.Form->DesignPage(0)->Page(), d.Report.Pages().front());
+            d.Form->DesignPage(0)->grab();
+        };
+        d.Form->OpenClick();
+        dialogs.WhileShowing = nullptr;
+        ASSERT_EQ(dialogs.Messages.size(), 1);
+        EXPECT_TRUE(dialogs.Messages[0].startsWith(f.Message)) << dialogs.Messages[0].toStdString();
+        EXPECT_EQ(dialogs.Messages[0].endsWith(QStringLiteral("'TrpxNada').")), f.Name == bad);
+        EXPECT_NE(d.Report.FindObject(QStringLiteral("Memo1")), nullptr);
+        EXPECT_EQ(d.Form->PageCount(), 1);
+    }
+    dialogs.Messages.clear();
     dialogs.Answer = good;
     d.Form->OpenClick();
-    EXPECT_EQ(dialogs.Messages.size(), 1);
+    EXPECT_TRUE(dialogs.Messages.isEmpty());
     ASSERT_EQ(d.Form->PageCount(), 2);
     EXPECT_EQ(d.Form->Tabs()->tabText(1), QStringLiteral("Dos"));
     EXPECT_TRUE(d.Form->windowTitle().contains(good));

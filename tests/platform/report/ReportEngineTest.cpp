@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 TrpxMemoView *addMemo(TrpxBand *ABand, const QString &AText, double ATop = 0)
@@ -140,6 +142,42 @@ TEST(ReportEngine, AMemoTooLowForItsTextShowsItsFirstLineWhole)
                 ++(y < memo.GapY() + oneLine ? inkAbove : inkBelow);
     EXPECT_GT(inkAbove, 20);
     EXPECT_EQ(inkBelow, 0);
+}
+
+TEST(ReportEngine, ABandIsAsTallAsTheLineItsFontPrints)
+{
+    // Memos lower than one line of their font in the page header, the footer and a data
+    // band shown over pages, as a font with taller lines than the designer's leaves them:
+    // each prints its line whole, none overlaps another and the footer's ends inside the
+    // printable area.
+    TrpxReport report;
+    auto *page = new TrpxReportPage(&report);
+    const std::pair<TrpxBandKind, const char *> bands[] = {
+        {bkPageHeader, "Encabezado"}, {bkPageFooter, "Página [Page#]"}, {bkMasterData, "fila"}};
+    for (const auto &[kind, text] : bands) {
+        auto *band = new TrpxBand(page, kind);
+        band->SetHeight(10);
+        band->SetRowCount(150);
+        addMemo(band, QString::fromUtf8(text), 4)->SetHeight(6);
+    }
+    ASSERT_TRUE(report.Prepare());
+    ASSERT_GE(report.PreparedPages().Count(), 2);
+    for (int p = 0; p < report.PreparedPages().Count(); ++p) {
+        std::vector<const TrpxMemoView *> memos;
+        for (const auto &o : report.PreparedPages().GetPage(p).Objects)
+            memos.push_back(dynamic_cast<const TrpxMemoView *>(o.get()));
+        std::sort(memos.begin(), memos.end(), [](auto *a, auto *b) { return a->Top() < b->Top(); });
+        double above = 0;
+        for (const TrpxMemoView *m : memos) {
+            SCOPED_TRACE(testing::Message()
+                         << "page " << p + 1 << ": " << m->Text().toStdString() << " at " << m->Top());
+            EXPECT_TRUE(m->ShowsWhole(m->Text(), m->Height()));
+            EXPECT_GE(m->Top(), above - 0.01);
+            above = m->Top() + m->Height();
+        }
+        EXPECT_EQ(memos.back()->Text(), QStringLiteral("Página %1").arg(p + 1));
+        EXPECT_LE(above, page->PrintableHeight() + 0.01);
+    }
 }
 
 TEST(ReportEngine, AMemoTextSplitsWhereAPartOfTheMemoEnds)
