@@ -172,7 +172,7 @@ const std::vector<TWalkStart> &Starts()
         {"date parts", 24,
          [](TtvxSlice &s) {
              AddFields(s, s.YAxisContainer(), {"#Year_Fecha", "#Month_Fecha"});
-             AddFields(s, s.XAxisContainer(), {"#DayOfWeek_Fecha"});
+             AddFields(s, s.XAxisContainer(), {"#Quarter_Fecha"});
              AddMeasures(s, {"Units"});
              s.YAxisContainer()->InsertMeasuresFieldAtPos(2);
          }},
