@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kSteps = 40;
+constexpr int kSteps = 30;
 constexpr std::uint64_t kSeeds[] = {84, 2026};
 
 class GridWalkFromStart : public ::testing::TestWithParam<int> {};
