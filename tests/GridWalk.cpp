@@ -289,6 +289,14 @@ public:
     // The scene goes while the hooks still answer whatever its closing asks.
     ~TGridWalk() override
     {
+        // A popup left open is closed first: one that outlives its slice reads freed fields
+        // (issue 84, item 3), which the walk does not look for at its end.
+        std::vector<TtvxSliceCustomItemsZone *> strips = Strips();
+        strips.push_back(Grid().FieldsZone());
+        for (TtvxSliceCustomItemsZone *z : strips)
+            if (z->PopupWindow())
+                z->PopupWindow()->CloseUp(true);
+        FlushEvents();
         scene_.reset();
         FlushEvents();
         SetPopupHook(nullptr);
