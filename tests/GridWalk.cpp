@@ -1,0 +1,765 @@
+#include "GridWalk.h"
+
+#include "views/tvxChart.h"
+#include "views/tvxChartToolBar.h"
+#include "views/tvxPopupWindow.h"
+#include "views/tvxSliceAxisZone.h"
+#include "views/tvxSliceDataZone.h"
+#include "views/tvxSliceGrid.h"
+#include "views/tvxSliceGridToolbar.h"
+#include "views/tvxSliceItemsZone.h"
+
+#include "slice/tvxSlice.h"
+#include "slice/tvxTopNs.h"
+
+#include "engine/tvxGroups.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Menus.h"
+#include "platform/widgets/ToolBar.h"
+
+#include "tools/common/CsvCube.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+int TWalkChoices::Below(int count)
+{
+    if (count <= 0)
+        return 0;
+    if (used_ < size_)
+        return bytes_[used_++] % count;
+    return int(generator_() % std::uint64_t(count));
+}
+
+QString TGridWalkResult::Report(int start, std::uint64_t seed) const
+{
+    // The same walk as an input of grid_walk_fuzz: the start, then the seed's bytes.
+    QByteArray input(1, char(start));
+    for (int shift = 56; shift >= 0; shift -= 8)
+        input += char((seed >> shift) & 0xff);
+    return QStringLiteral("%1\nstart %2 (%3), seed %4 (grid_walk_fuzz input %5), after %6 steps; the actions:\n  %7")
+        .arg(Fault, QString::number(start), GridWalkStartName(start), QString::number(seed),
+             QString::fromLatin1(input.toHex()), QString::number(Steps), Log.join(QStringLiteral("\n  ")));
+}
+
+namespace {
+
+// --- the cube and the starting layouts ---
+
+// Twenty-four sales records with an empty region and an empty amount among them.
+QString SalesCsv(int count)
+{
+    static const char *const kRegions[] = {"Norte", "Sur", "", "Oeste"};
+    static const char *const kProducts[] = {"Manzana", "Pera", "Ciruela", "Kiwi", "Higo"};
+    QString csv = QStringLiteral("Region:string,Product:string,Fecha:date,Amount:float,Units:integer\n");
+    for (int i = 0; i < count; ++i) {
+        const QString amount = i == 5 ? QString() : QString::number((i * 37) % 100 + 0.25 * (i % 4));
+        csv += QStringLiteral("%1,%2,%3-%4-%5,%6,%7\n")
+                   .arg(QLatin1String(kRegions[i % 4]), QLatin1String(kProducts[(i * 7) % 5]))
+                   .arg(2023 + i % 2)
+                   .arg(1 + (i * 5) % 12, 2, 10, QLatin1Char('0'))
+                   .arg(1 + (i * 3) % 28, 2, 10, QLatin1Char('0'))
+                   .arg(amount)
+                   .arg(i % 6);
+    }
+    return csv;
+}
+
+TtvxSliceField *FieldNamed(TtvxSlice &slice, const char *name)
+{
+    TtvxSliceField *f = slice.GetSliceFieldByName(QString::fromLatin1(name));
+    if (!f)
+        throw Exception(QStringLiteral("the walk's cube has no field %1").arg(QLatin1String(name)));
+    return f;
+}
+
+void AddFields(TtvxSlice &slice, TtvxFieldsContainer *axis, QStringList names)
+{
+    for (const QString &n : names)
+        axis->InsertFieldAtPos(FieldNamed(slice, qPrintable(n)), qint16(axis->Fields()->Count()));
+}
+
+void AddMeasures(TtvxSlice &slice, QStringList names)
+{
+    for (const QString &n : names)
+        slice.MeasuresContainer()->AddMeasure(FieldNamed(slice, qPrintable(n)), n, af_Sum);
+}
+
+// Product in a group "Frutas de hueso" (Ciruela) and the rest in the Other group.
+void GroupProducts(TtvxSlice &slice)
+{
+    TtvxSliceField *product = FieldNamed(slice, "Product");
+    product->SetCanGroup(true);
+    TtvxCommonGroupManager *groups = product->GroupManager();
+    const int g = groups->CreateGroup(QStringLiteral("Frutas de hueso"))->Index;
+    groups->AddUVInGroup(0, g);
+    groups->CreateOtherGroup();
+}
+
+struct TWalkStart {
+    const char *Name;
+    int Records;
+    std::function<void(TtvxSlice &)> Lay;
+};
+
+const std::vector<TWalkStart> &Starts()
+{
+    static const std::vector<TWalkStart> kStarts = {
+        {"measures last on the columns", 24,
+         [](TtvxSlice &s) {
+             AddFields(s, s.YAxisContainer(), {"Region", "Product"});
+             AddFields(s, s.XAxisContainer(), {"#Year_Fecha"});
+             AddMeasures(s, {"Amount", "Units"});
+             s.XAxisContainer()->InsertMeasuresFieldAtPos(qint16(s.XAxisContainer()->Fields()->Count()));
+         }},
+        {"measures first on the rows", 24,
+         [](TtvxSlice &s) {
+             AddFields(s, s.YAxisContainer(), {"Region"});
+             AddFields(s, s.XAxisContainer(), {"Product"});
+             AddMeasures(s, {"Amount", "Units"});
+             s.YAxisContainer()->InsertMeasuresFieldAtPos(0);
+         }},
+        {"measures between two column fields", 24,
+         [](TtvxSlice &s) {
+             AddFields(s, s.YAxisContainer(), {"#Year_Fecha"});
+             AddFields(s, s.XAxisContainer(), {"Region", "Product"});
+             AddMeasures(s, {"Amount"});
+             s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+             s.PageContainer()->AddFilterField(FieldNamed(s, "#Quarter_Fecha"));
+         }},
+        {"groups and Other", 24,
+         [](TtvxSlice &s) {
+             GroupProducts(s);
+             AddFields(s, s.YAxisContainer(), {"Product", "Region"});
+             AddMeasures(s, {"Amount", "Units"});
+             s.XAxisContainer()->InsertMeasuresFieldAtPos(0);
+         }},
+        {"top-N with others", 24,
+         [](TtvxSlice &s) {
+             AddFields(s, s.YAxisContainer(), {"Region", "Product"});
+             AddFields(s, s.XAxisContainer(), {"#Year_Fecha"});
+             AddMeasures(s, {"Amount"});
+             s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+             s.TopNs()->SetTopN(s.YAxisContainer()->Fields()->GetItem(1), s.MeasuresContainer()->GetMeasure(0), true, 2,
+                                ttMax);
+         }},
+        {"the rows as a tree", 24,
+         [](TtvxSlice &s) {
+             AddFields(s, s.YAxisContainer(), {"Region", "Product"});
+             AddFields(s, s.XAxisContainer(), {"#Quarter_Fecha"});
+             AddMeasures(s, {"Amount", "Units"});
+             s.XAxisContainer()->InsertMeasuresFieldAtPos(0);
+             s.YAxisContainer()->SetAxisType(at_Tree);
+         }},
+        {"date parts", 24,
+         [](TtvxSlice &s) {
+             AddFields(s, s.YAxisContainer(), {"#Year_Fecha", "#Month_Fecha"});
+             AddFields(s, s.XAxisContainer(), {"#Quarter_Fecha"});
+             AddMeasures(s, {"Units"});
+             s.YAxisContainer()->InsertMeasuresFieldAtPos(2);
+         }},
+        {"an empty cube", 0,
+         [](TtvxSlice &s) {
+             AddFields(s, s.YAxisContainer(), {"Region"});
+             AddFields(s, s.XAxisContainer(), {"Product"});
+             AddMeasures(s, {"Amount"});
+             s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+         }},
+        {"a one-record cube", 1,
+         [](TtvxSlice &s) {
+             AddFields(s, s.YAxisContainer(), {"Region", "#Year_Fecha"});
+             AddMeasures(s, {"Amount", "Units"});
+             s.YAxisContainer()->InsertMeasuresFieldAtPos(1);
+         }},
+    };
+    return kStarts;
+}
+
+// --- faults ---
+
+// Texts the run-time library raises on a broken invariant: an error box with one of them
+// is a fault of the program, never an answer to what the user did.
+const char *const kFaultTexts[] = {
+    "out of bounds", "out of range", "access violation", "invalid pointer", "abstract", "nullptr", "std::", "vector",
+    "bad_",          "assert"};
+
+bool IsFaultText(const QString &text)
+{
+    for (const char *f : kFaultTexts)
+        if (text.contains(QLatin1String(f), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// A failed check of a step; the walk ends with its text.
+struct TWalkFailure {
+    QString Text;
+};
+
+// A slice of the walk's own, taken from its cube however the walk leaves it.
+struct TDetached {
+    TtvxSlice &Slice;
+    ~TDetached() { Slice.SetCube(nullptr); }
+};
+
+// --- the scene ---
+
+struct TWalkScene {
+    QTemporaryDir folder;
+    TCsvCubeSource source;
+    TtvxCube cube;
+    TtvxSlice slice;
+    TtvxSliceGrid grid;
+    TtvxSliceGridToolbar toolbar;
+    TtvxChart chart;
+    TtvxChartToolBar chartToolbar;
+
+    explicit TWalkScene(const TWalkStart &start)
+    {
+        const QString path = folder.filePath(QStringLiteral("ventas.csv"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(SalesCsv(start.Records).toUtf8()) < 0)
+            throw Exception(QStringLiteral("the walk cannot write its cube's records"));
+        f.close();
+        slice.SetCube(&cube);
+        source.OpenCube(cube, path);
+        slice.BeginUpdate();
+        slice.SetHideTotalForSingleValue(false);
+        start.Lay(slice);
+        slice.EndUpdate();
+        grid.resize(640, 360);
+        grid.SetSlice(&slice);
+        toolbar.SetSliceGrid(&grid);
+        grid.show();
+        chart.resize(420, 260);
+        chart.SetSlice(&slice);
+        chart.SetActive(true);
+        chartToolbar.SetChart(&chart);
+    }
+    ~TWalkScene()
+    {
+        chartToolbar.SetChart(nullptr);
+        chart.SetSlice(nullptr);
+        toolbar.SetSliceGrid(nullptr);
+        grid.SetSlice(nullptr);
+        slice.SetCube(nullptr);
+    }
+};
+
+void FlushEvents()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+QString Describe(const QPoint &p)
+{
+    return QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y());
+}
+
+// --- the walk ---
+
+class TGridWalk : public TDialogService {
+public:
+    TGridWalk(const TWalkStart &start, TWalkChoices &choices, TGridWalkResult &result)
+        : choices_(choices), result_(result), scene_(std::make_unique<TWalkScene>(start))
+    {
+        SetDialogService(this);
+        SetModalHook([this](QDialog *dialog) { return AnswerModal(dialog); });
+        SetPopupHook([this](TPopupMenu *menu, QPoint) { ChooseEntry(menu); });
+    }
+    // The scene goes while the hooks still answer whatever its closing asks.
+    ~TGridWalk() override
+    {
+        // A popup left open is closed first: one that outlives its slice reads freed fields
+        // (issue 84, item 3), which the walk does not look for at its end.
+        std::vector<TtvxSliceCustomItemsZone *> strips = Strips();
+        strips.push_back(Grid().FieldsZone());
+        for (TtvxSliceCustomItemsZone *z : strips)
+            if (z->PopupWindow())
+                z->PopupWindow()->CloseUp(true);
+        FlushEvents();
+        scene_.reset();
+        FlushEvents();
+        SetPopupHook(nullptr);
+        SetModalHook(nullptr);
+        SetDialogService(nullptr);
+        FlushEvents();
+    }
+
+    void Step(int compareEvery)
+    {
+        using TAction = void (TGridWalk::*)();
+        static const TAction kActions[] = {
+            &TGridWalk::RightClick,
+            &TGridWalk::RightClick,
+            &TGridWalk::RightClickButton,
+            &TGridWalk::RightClickButton,
+            &TGridWalk::GridButton,
+            &TGridWalk::ChartButton,
+            &TGridWalk::Drag,
+            &TGridWalk::Drag,
+            &TGridWalk::Key,
+            &TGridWalk::Resize,
+            &TGridWalk::Click,
+            &TGridWalk::Popup,
+        };
+        const TAction action = kActions[choices_.Below(int(std::size(kActions)))];
+        Checked([&] {
+            (this->*action)();
+            FlushEvents();
+        });
+        CheckFault();
+        Checked([&] { Paint(); });
+        ++result_.Steps;
+        if (result_.Steps % compareEvery == 0)
+            Checked([&] { CompareWithFreshSlice(); });
+    }
+
+    // --- the dialogs: every answer at random ---
+    int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) override
+    {
+        static const std::pair<TMsgDlgBtn, int> kReplies[] = {
+            {mbYes, mrYes}, {mbNo, mrNo}, {mbOK, mrOk}, {mbCancel, mrCancel}};
+        std::vector<int> offered;
+        for (const auto &[button, reply] : kReplies)
+            if (buttons & button)
+                offered.push_back(reply);
+        const int reply = offered.empty() ? mrOk : offered[size_t(choices_.Below(int(offered.size())))];
+        Note(QStringLiteral("    message %1 \"%2\" -> %3").arg(int(type)).arg(text).arg(reply));
+        if (type == mtError && IsFaultText(text))
+            fault_ = QStringLiteral("an error box tells of a fault: \"%1\"").arg(text);
+        return reply;
+    }
+    void ShowMessage(const QString &text) override
+    {
+        Note(QStringLiteral("    message \"%1\"").arg(text));
+        if (IsFaultText(text))
+            fault_ = QStringLiteral("a message tells of a fault: \"%1\"").arg(text);
+    }
+    bool InputQuery(const QString &caption, const QString &, QString &value) override
+    {
+        static const char *const kTexts[] = {"Otros", "Grupo 1", "", "Ventas 2024", "x", "Año/Mes"};
+        const int pick = choices_.Below(int(std::size(kTexts)) + 2);
+        if (pick >= int(std::size(kTexts))) {
+            Note(QStringLiteral("    input \"%1\" cancelled").arg(caption));
+            return false;
+        }
+        value = QString::fromUtf8(kTexts[pick]);
+        Note(QStringLiteral("    input \"%1\" -> \"%2\"").arg(caption, value));
+        return true;
+    }
+    bool OpenDialog(TFileDialogRequest &request) override
+    {
+        const QStringList files = QDir(scene_->folder.path()).entryList({QStringLiteral("walk*")}, QDir::Files);
+        if (files.isEmpty() || choices_.Chance(25)) {
+            Note(QStringLiteral("    open \"%1\" cancelled").arg(request.Title));
+            return false;
+        }
+        request.FileName = scene_->folder.filePath(files[choices_.Below(int(files.size()))]);
+        request.FilterIndex = 1;
+        Note(QStringLiteral("    open \"%1\" -> %2").arg(request.Title, QFileInfo(request.FileName).fileName()));
+        return true;
+    }
+    bool SaveDialog(TFileDialogRequest &request) override
+    {
+        if (choices_.Chance(25)) {
+            Note(QStringLiteral("    save \"%1\" cancelled").arg(request.Title));
+            return false;
+        }
+        const QString ext = request.DefaultExt.isEmpty() ? QStringLiteral("dat") : request.DefaultExt;
+        request.FileName = scene_->folder.filePath(QStringLiteral("walk%1.%2").arg(choices_.Below(3)).arg(ext));
+        Note(QStringLiteral("    save \"%1\" -> %2").arg(request.Title, QFileInfo(request.FileName).fileName()));
+        return true;
+    }
+
+private:
+    void Note(const QString &line) { result_.Log << line; }
+
+    // Runs a part of a step; an exception that escapes it is a fault, as the program's
+    // error box would show it.
+    void Checked(const std::function<void()> &work)
+    {
+        try {
+            work();
+        } catch (const TWalkFailure &) {
+            throw;
+        } catch (const Exception &e) {
+            throw TWalkFailure{QStringLiteral("an exception escaped: \"%1\"").arg(e.Message)};
+        } catch (const std::exception &e) {
+            throw TWalkFailure{QStringLiteral("an exception escaped: %1").arg(QString::fromUtf8(e.what()))};
+        } catch (...) {
+            throw TWalkFailure{QStringLiteral("an exception of no known kind escaped")};
+        }
+    }
+    void CheckFault()
+    {
+        if (!fault_.isEmpty())
+            throw TWalkFailure{fault_};
+    }
+
+    // --- the menus and dialogs a step opens ---
+
+    // One visible, enabled entry, submenus too, chosen and clicked as the user does.
+    void ChooseEntry(TPopupMenu *menu)
+    {
+        TMenuItem *item = &menu->Items();
+        QString path;
+        while (item->Count() > 0) {
+            std::vector<TMenuItem *> offered;
+            for (int i = 0; i < item->Count(); ++i) {
+                TMenuItem *e = item->Items(i);
+                if (e->Visible && e->Enabled && e->Caption != QLatin1String("-"))
+                    offered.push_back(e);
+            }
+            if (offered.empty() || choices_.Chance(5)) {
+                Note(QStringLiteral("  menu%1 closed").arg(path));
+                return;
+            }
+            item = offered[size_t(choices_.Below(int(offered.size())))];
+            path += QStringLiteral(" › ") + item->Caption;
+        }
+        Note(QStringLiteral("  menu%1").arg(path));
+        item->Click();
+    }
+
+    // Accepted (through the dialog's own OK button, so its checks run) or cancelled; an
+    // accepted dialog may get a changed check box or list first.
+    int AnswerModal(QDialog *dialog)
+    {
+        ++result_.Dialogs;
+        const QString name = QString::fromLatin1(dialog->metaObject()->className());
+        if (choices_.Chance(40)) {
+            Note(QStringLiteral("    dialog %1 cancelled").arg(name));
+            return mrCancel;
+        }
+        Touch(dialog);
+        QAbstractButton *ok = OkButton(dialog);
+        Note(QStringLiteral("    dialog %1 accepted%2").arg(name, ok ? QString() : QStringLiteral(" (no OK button)")));
+        if (!ok)
+            return mrOk;
+        ok->click();
+        return dialog->result() == 0 ? mrCancel : dialog->result();
+    }
+    void Touch(QDialog *dialog)
+    {
+        if (choices_.Chance(50))
+            return;
+        const auto boxes = dialog->findChildren<QCheckBox *>();
+        const auto lists = dialog->findChildren<QComboBox *>();
+        if (!boxes.isEmpty() && choices_.Chance(50)) {
+            QCheckBox *box = boxes[choices_.Below(int(boxes.size()))];
+            if (box->isEnabled()) {
+                Note(QStringLiteral("    toggle %1").arg(box->objectName()));
+                box->toggle();
+            }
+        } else if (!lists.isEmpty()) {
+            QComboBox *list = lists[choices_.Below(int(lists.size()))];
+            if (list->isEnabled() && list->count() > 0) {
+                const int index = choices_.Below(list->count());
+                Note(QStringLiteral("    choose %1 of %2").arg(index).arg(list->objectName()));
+                list->setCurrentIndex(index);
+            }
+        }
+    }
+    static QAbstractButton *OkButton(QDialog *dialog)
+    {
+        for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
+            const QString text = b->text().remove(QLatin1Char('&'));
+            if (b->objectName().compare(QLatin1String("OkBtn"), Qt::CaseInsensitive) == 0 ||
+                text == QLatin1String("Aceptar") || text == QLatin1String("OK") || text == QLatin1String("Ok"))
+                return b;
+        }
+        return nullptr;
+    }
+
+    // --- where to act ---
+
+    TtvxSliceGrid &Grid() { return scene_->grid; }
+    std::vector<TtvxSliceCustomItemsZone *> Strips()
+    {
+        return {Grid().XDimsZone(), Grid().YDimsZone(), Grid().PageDimsZone()};
+    }
+    // A point of a visible zone of the grid, or any point of it.
+    QPoint AnyPoint()
+    {
+        TZoneList &zones = Grid().Zones();
+        std::vector<TZone *> shown;
+        for (int i = 0; i < zones.Count(); ++i)
+            if (zones[i]->Visible() && zones[i]->ClientWidth() > 0 && zones[i]->ClientHeight() > 0)
+                shown.push_back(zones[i]);
+        if (shown.empty() || choices_.Chance(10))
+            return {choices_.Below(Grid().width()), choices_.Below(Grid().height())};
+        const TRect r = shown[size_t(choices_.Below(int(shown.size())))]->ClientBounds();
+        return {r.Left + choices_.Below(r.Width()), r.Top + choices_.Below(r.Height())};
+    }
+    // The centre of a random button of a strip; false when no strip shows one.
+    bool AnyButton(QPoint &at, QString &what)
+    {
+        std::vector<std::pair<TtvxSliceCustomItemsZone *, int>> buttons;
+        for (TtvxSliceCustomItemsZone *z : Strips()) {
+            const std::vector<TRect> rects = z->ItemRects();
+            for (size_t i = 0; i < rects.size(); ++i)
+                buttons.emplace_back(z, int(i));
+        }
+        if (buttons.empty())
+            return false;
+        const auto [zone, i] = buttons[size_t(choices_.Below(int(buttons.size())))];
+        const TRect r = zone->ItemRects()[size_t(i)];
+        const TRect cb = zone->ClientBounds();
+        at = QPoint(cb.Left + r.Left + 1 + choices_.Below(qMax(1, r.Width() - 2)), cb.Top + r.Top + r.Height() / 2);
+        what = QStringLiteral("button %1 of %2").arg(zone->FirstVisibleItem() + i).arg(zone->Caption());
+        return true;
+    }
+
+    // --- the actions ---
+
+    void RightClickAt(const QPoint &at)
+    {
+        QTest::mouseClick(&Grid(), Qt::RightButton, {}, at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, Grid().mapToGlobal(at));
+        QApplication::sendEvent(&Grid(), &event);
+    }
+    void RightClick()
+    {
+        const QPoint at = AnyPoint();
+        Note(QStringLiteral("right-click at %1").arg(Describe(at)));
+        RightClickAt(at);
+    }
+    void RightClickButton()
+    {
+        QPoint at;
+        QString what;
+        if (!AnyButton(at, what))
+            return RightClick();
+        Note(QStringLiteral("right-click on %1 at %2").arg(what, Describe(at)));
+        RightClickAt(at);
+    }
+    void Click()
+    {
+        const QPoint at = AnyPoint();
+        const bool twice = choices_.Chance(30);
+        Note(QStringLiteral("%1 at %2")
+                 .arg(twice ? QStringLiteral("double-click") : QStringLiteral("click"), Describe(at)));
+        QTest::mouseMove(&Grid(), at);
+        if (twice)
+            QTest::mouseDClick(&Grid(), Qt::LeftButton, {}, at);
+        else
+            QTest::mouseClick(&Grid(), Qt::LeftButton, {}, at);
+    }
+    void PressButtonOf(TToolBar &bar, const QString &barName)
+    {
+        std::vector<TToolButton *> usable;
+        for (int i = 0; i < bar.ButtonCount(); ++i) {
+            TToolButton *b = bar.Buttons(i);
+            if (b->Enabled() && b->Visible() && b->Style() != tbsDivider && b->Style() != tbsSeparator)
+                usable.push_back(b);
+        }
+        if (usable.empty()) {
+            Note(QStringLiteral("%1: no button enabled").arg(barName));
+            return;
+        }
+        TToolButton *b = usable[size_t(choices_.Below(int(usable.size())))];
+        const bool arrow = b->DropdownMenu() && choices_.Chance(50);
+        Note(QStringLiteral("%1 button \"%2\"%3")
+                 .arg(barName, b->Hint(), arrow ? QStringLiteral(" drop-down") : QString()));
+        if (arrow)
+            b->CheckMenuDropdown();
+        else
+            b->Click();
+    }
+    void GridButton() { PressButtonOf(scene_->toolbar, QStringLiteral("grid toolbar")); }
+    void ChartButton() { PressButtonOf(scene_->chartToolbar, QStringLiteral("chart toolbar")); }
+    void Drag()
+    {
+        QPoint from, to;
+        QString what, onto;
+        if (!AnyButton(from, what))
+            return Key();
+        if (!choices_.Chance(60) || !AnyButton(to, onto)) {
+            static const char *const kPlaces[] = {"the column strip", "the row strip", "the page strip",
+                                                  "the field list", "the data cells"};
+            const int place = choices_.Below(int(std::size(kPlaces)));
+            TZone *zones[] = {Grid().XDimsZone(), Grid().YDimsZone(), Grid().PageDimsZone(), Grid().FieldsZone(),
+                              Grid().DataZone()};
+            to = zones[place]->ClientBounds().ToQRect().center();
+            onto = QString::fromLatin1(kPlaces[place]);
+        }
+        Note(QStringLiteral("drag %1 %2 onto %3 %4").arg(what, Describe(from), onto, Describe(to)));
+        const int d = QApplication::startDragDistance() + 3;
+        QTest::mouseMove(&Grid(), from);
+        QTest::mousePress(&Grid(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(&Grid(), from + QPoint(d, d));
+        QTest::mouseMove(&Grid(), to - QPoint(1, 0));
+        QTest::mouseMove(&Grid(), to);
+        QTest::mouseRelease(&Grid(), Qt::LeftButton, {}, to);
+    }
+    void Key()
+    {
+        static const Qt::Key kKeys[] = {Qt::Key_Left,   Qt::Key_Right,    Qt::Key_Up,     Qt::Key_Down,
+                                        Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,   Qt::Key_End,
+                                        Qt::Key_Tab,    Qt::Key_Return,   Qt::Key_Escape, Qt::Key_Delete,
+                                        Qt::Key_Plus,   Qt::Key_Minus,    Qt::Key_Space,  Qt::Key_C};
+        static const Qt::KeyboardModifiers kModifiers[] = {Qt::NoModifier, Qt::NoModifier, Qt::ShiftModifier,
+                                                           Qt::ControlModifier};
+        const Qt::Key key = kKeys[choices_.Below(int(std::size(kKeys)))];
+        const Qt::KeyboardModifiers modifiers = kModifiers[choices_.Below(int(std::size(kModifiers)))];
+        Note(QStringLiteral("key %1 with %2").arg(int(key), 0, 16).arg(int(modifiers), 0, 16));
+        QTest::keyClick(&Grid(), key, modifiers);
+    }
+    void Resize()
+    {
+        const QSize size(120 + choices_.Below(800), 80 + choices_.Below(520));
+        Note(QStringLiteral("resize to %1x%2").arg(size.width()).arg(size.height()));
+        Grid().resize(size);
+        if (choices_.Chance(30))
+            scene_->chart.resize(size / 2 + QSize(60, 40));
+    }
+    // A strip's button drop-down or the field list opened; a row clicked; closed by Escape,
+    // by a press outside or by the popup's own close.
+    void Popup()
+    {
+        std::vector<std::pair<TtvxSliceCustomItemsZone *, int>> places;
+        for (TtvxSliceCustomItemsZone *z : Strips())
+            for (size_t i = 0; i < z->ItemRects().size(); ++i)
+                places.emplace_back(z, z->FirstVisibleItem() + int(i));
+        places.emplace_back(Grid().FieldsZone(), 0);
+        const auto [zone, index] = places[size_t(choices_.Below(int(places.size())))];
+        Note(QStringLiteral("drop down %1 of %2").arg(index).arg(zone->Caption()));
+        zone->DropDown(index);
+        QCoreApplication::processEvents();
+        QPointer<TtvxPopupWindow> popup = zone->PopupWindow();
+        if (!popup)
+            return;
+        Paint(popup);
+        for (int clicks = choices_.Below(3); clicks > 0 && popup && popup->isVisible(); --clicks) {
+            const QPoint at(choices_.Below(qMax(1, popup->width())), choices_.Below(qMax(1, popup->height())));
+            const bool right = choices_.Chance(30);
+            Note(QStringLiteral("  %1 the popup at %2")
+                     .arg(right ? QStringLiteral("right-click") : QStringLiteral("click"), Describe(at)));
+            QTest::mouseMove(popup, at);
+            if (right) {
+                QTest::mouseClick(popup, Qt::RightButton, {}, at);
+                QContextMenuEvent event(QContextMenuEvent::Mouse, at, popup ? popup->mapToGlobal(at) : at);
+                if (popup)
+                    QApplication::sendEvent(popup, &event);
+            } else {
+                QTest::mouseClick(popup, Qt::LeftButton, {}, at);
+            }
+            QCoreApplication::processEvents();
+        }
+        if (!popup || !popup->isVisible())
+            return;
+        switch (choices_.Below(3)) {
+        case 0:
+            Note(QStringLiteral("  Escape"));
+            QTest::keyClick(popup, Qt::Key_Escape);
+            break;
+        case 1:
+            Note(QStringLiteral("  press outside"));
+            QTest::mousePress(popup, Qt::LeftButton, {}, QPoint(-30, -30));
+            break;
+        default:
+            Note(QStringLiteral("  close"));
+            popup->CloseUp(choices_.Chance(50));
+        }
+    }
+
+    // --- the checks ---
+
+    static void Paint(QWidget *widget)
+    {
+        QImage image(widget->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        widget->render(&image);
+    }
+    void Paint()
+    {
+        Paint(&Grid());
+        if (choices_.Chance(30))
+            Paint(&scene_->chart);
+    }
+    // Every visible cell equals the cell of a fresh slice loaded from the saved layout.
+    void CompareWithFreshSlice()
+    {
+        TtvxSlice &slice = scene_->slice;
+        TMemoryStream saved;
+        slice.SaveToStream(&saved, {tvxiss_Filters});
+        TtvxSlice fresh;
+        const TDetached detached{fresh};
+        fresh.SetCube(&scene_->cube);
+        TBytesStream layout(saved.Bytes());
+        fresh.LoadFromStream(&layout);
+        // A layout keeps the fields' folding, not each node's folded or hidden mark: a
+        // slice with such marks has other columns or rows than a fresh one and is compared
+        // again once they are gone.
+        if (fresh.ColCount() != slice.ColCount() || fresh.RowCount() != slice.RowCount()) {
+            ++result_.ComparisonsSkipped;
+            return;
+        }
+        TtvxSliceDataZone *data = Grid().DataZone();
+        for (int c = data->FirstVisibleCol(); c >= 0 && c <= data->LastVisibleCol() && c < slice.ColCount(); ++c)
+            for (int r = data->FirstVisibleRow(); r >= 0 && r <= data->LastVisibleRow() && r < slice.RowCount(); ++r) {
+                TtvxMeasureCell mine, theirs;
+                slice.GetMeasureCell(c, r, mine);
+                fresh.GetMeasureCell(c, r, theirs);
+                ++result_.CellsCompared;
+                if (mine.StrValue != theirs.StrValue || !(mine.Value == theirs.Value))
+                    throw TWalkFailure{QStringLiteral("cell (%1,%2) shows \"%3\", a fresh slice \"%4\"")
+                                           .arg(c)
+                                           .arg(r)
+                                           .arg(mine.StrValue, theirs.StrValue)};
+            }
+    }
+
+    TWalkChoices &choices_;
+    TGridWalkResult &result_;
+    std::unique_ptr<TWalkScene> scene_;
+    QString fault_;
+};
+
+} // namespace
+
+int GridWalkStartCount()
+{
+    return int(Starts().size());
+}
+
+QString GridWalkStartName(int index)
+{
+    return QString::fromUtf8(Starts()[size_t(index)].Name);
+}
+
+TGridWalkResult RunGridWalk(int start, TWalkChoices &choices, int steps, int compareEvery)
+{
+    TGridWalkResult result;
+    try {
+        TGridWalk walk(Starts()[size_t(start)], choices, result);
+        for (int i = 0; i < steps; ++i)
+            walk.Step(compareEvery);
+    } catch (const TWalkFailure &f) {
+        result.Passed = false;
+        result.Fault = f.Text;
+    } catch (const Exception &e) {
+        result.Passed = false;
+        result.Fault = QStringLiteral("the walk could not start or end: \"%1\"").arg(e.Message);
+    }
+    return result;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// A seeded random walk through the real slice grid: at each step one user action from the
+// whole surface (a right-click and one menu entry, a toolbar button of the grid or of the
+// chart, a drag between strips, a key, a resize, a click, a popup opened and closed), with
+// every modal dialog, message and file dialog answered at random. After each step no
+// exception may escape, no error box may tell of a fault and the grid and the chart paint;
+// every few steps each visible cell must equal the cell of a fresh slice loaded from the
+// saved layout. Needs a QApplication.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+#include <random>
+
+// The choices of a walk: the bytes given first (a fuzzer's input), then a generator seeded
+// with the seed.
+class TWalkChoices {
+public:
+    explicit TWalkChoices(std::uint64_t seed, const std::uint8_t *bytes = nullptr, std::size_t size = 0)
+        : generator_(seed), bytes_(bytes), size_(size)
+    {
+    }
+    // A number in [0, count); 0 when count is not positive.
+    int Below(int count);
+    bool Chance(int percent) { return Below(100) < percent; }
+
+private:
+    std::mt19937_64 generator_;
+    const std::uint8_t *bytes_;
+    std::size_t size_;
+    std::size_t used_ = 0;
+};
+
+// The starting layouts of a walk.
+int GridWalkStartCount();
+QString GridWalkStartName(int index);
+
+struct TGridWalkResult {
+    bool Passed = true;
+    QString Fault;   // what went wrong, empty when it passed
+    QStringList Log; // every action and answer, in order
+    int Steps = 0;   // steps taken
+    int CellsCompared = 0;
+    int ComparisonsSkipped = 0; // node marks a layout does not keep made the shapes differ
+    int Dialogs = 0;            // modal dialogs answered
+    // The fault, the seed and the whole log, for a failure message.
+    QString Report(int start, std::uint64_t seed) const;
+};
+
+// Walks STEPS steps from START with CHOICES, comparing cells every COMPAREEVERY steps.
+TGridWalkResult RunGridWalk(int start, TWalkChoices &choices, int steps, int compareEvery = 5);
