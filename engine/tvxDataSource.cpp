@@ -477,8 +477,13 @@ void TtvxReferenceAttributeSFProperties::Assign(const TPersistent *Source)
 
 void TtvxReferenceAttributeSFProperties::SetDataSet(TtvxDataSet *Value)
 {
+    // The data source hears of the dataset's removal for us; its rows or another
+    // attribute may point at the same dataset, so each pointer keeps its own link.
+    TtvxDataSource *ds = FSourceField ? FSourceField->DataSource() : nullptr;
+    if (ds && FDataSet)
+        FDataSet->RemoveFreeNotification(ds);
     FDataSet = Value;
-    if (TtvxDataSource *ds = FSourceField ? FSourceField->DataSource() : nullptr)
+    if (ds)
         ds->WatchDataSet(Value);
 }
 

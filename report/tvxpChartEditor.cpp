@@ -95,11 +95,16 @@ void TtvxpChartEditorForm::SetChart(TtvxpChartView *Value)
         GridHolder = tvxpShowSliceGrid(StructureSheet, GridHolder, nullptr);
         FOldSlice.clear();
         FOldChart.clear();
+        FOldSliceOf = nullptr;
         return;
     }
+    FOpenCube = Value->Cube();
+    FOpenProvider = Value->tvxpChartProvider();
+    FOpenProviderName = Value->tvxpChartProviderName();
     TtvxSlice *slice = Value->Slice();
     GridHolder = tvxpShowSliceGrid(StructureSheet, GridHolder, slice);
     tvxChart1->SetSlice(slice);
+    FOldSliceOf = slice;
     FOldSlice = slice ? tvxpSliceLayout(slice) : QByteArray();
     FOldChart = tvxpChartSettings(*Value->Chart());
     CopyChartEvents();
@@ -179,10 +184,30 @@ void TtvxpChartEditorForm::FormHide()
         tvxpLoadChartSettings(*FChart->Chart(), tvxpChartSettings(*tvxChart1));
         return;
     }
-    if (TtvxSlice *slice = FChart->Slice(); slice && !FOldSlice.isEmpty())
-        tvxpLoadSliceLayout(slice, FOldSlice);
+    RestoreSource();
+    tvxpRestoreSliceLayout(FChart->Slice(), FOldSliceOf, FOldSlice);
     if (!FOldChart.isEmpty())
         tvxpLoadChartSettings(*FChart->Chart(), FOldChart);
+}
+
+void TtvxpChartEditorForm::RestoreSource()
+{
+    if (FChart->Cube() == FOpenCube && FChart->tvxpChartProvider() == FOpenProvider)
+        return;
+    if (FOpenCube) {
+        FChart->SetCube(FOpenCube);
+    } else if (FOpenProvider) {
+        FChart->SettvxpChartProvider(FOpenProvider);
+    } else {
+        FChart->SetCube(nullptr);
+        FChart->SettvxpChartProviderName(FOpenProviderName);
+    }
+    // As when the window showed it: the report cube of that source is open, another one is not.
+    if (FShownCube && FShownCube != FOpenCube)
+        FShownCube->SetActive(false);
+    FShownCube = FOpenCube;
+    if (FOpenCube)
+        FOpenCube->SetActive(true);
 }
 
 // --- the component editor ---

@@ -2,8 +2,8 @@
 // The chart object's editor window: the slice's layout in a live grid, the chart
 // with its toolbar, and the source (a report cube or an application chart
 // provider). It changes the object at once; OK copies the edited chart settings into
-// the object, Cancel puts back the layout and the chart settings it had when the
-// window opened.
+// the object, Cancel puts back the source, the layout and the chart settings it had
+// when the window opened.
 
 #include <QDialog>
 
@@ -46,9 +46,15 @@ private:
     // The grid and the editor's chart show the object's slice in use, whose cube is opened.
     void ShowSliceInUse();
     void CopyChartEvents();
+    // Cancel: the object goes back to the source it had when the window opened.
+    void RestoreSource();
 
     TtvxpChartView *FChart = nullptr;
-    QByteArray FOldSlice, FOldChart; // the layout and the chart settings when the window opened
+    QByteArray FOldSlice, FOldChart;             // the layout and the chart settings when the window opened
+    TtvxSlice *FOldSliceOf = nullptr;            // the slice FOldSlice was read from
+    TtvxpCube *FOpenCube = nullptr;              // the source when the window opened: a report cube,
+    TtvxpChartProvider *FOpenProvider = nullptr; // an application chart,
+    QString FOpenProviderName;                   // or the name of one not found
     std::vector<TtvxpCube *> FCubes;
     std::vector<TtvxpChartProvider *> FProviders;
     TtvxpCube *FShownCube = nullptr; // the report cube the grid shows, opened by the window

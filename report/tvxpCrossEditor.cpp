@@ -146,7 +146,11 @@ void TtvxpCrossEditorForm::SetCross(TtvxpCrossView *Value)
     TtvxSlice *slice = EditedSlice();
     ShowSlice(slice);
     FHasOldSlice = slice != nullptr;
+    FOldSliceOf = slice;
     FOldSlice = slice ? tvxpSliceLayout(slice) : QByteArray();
+    FOpenCube = Value ? Value->Cube() : nullptr;
+    FOpenProvider = Value ? Value->SliceGridProvider() : nullptr;
+    FOpenProviderName = Value ? Value->SliceGridProviderName() : QString();
 }
 
 void TtvxpCrossEditorForm::FormShow()
@@ -283,11 +287,26 @@ void TtvxpCrossEditorForm::SaveStyleMIClick()
 
 void TtvxpCrossEditorForm::FormHide()
 {
-    // Cancel puts the layout back; options, source and styles stay as changed.
-    if (result() == QDialog::Accepted || !FHasOldSlice || FOldSlice.isEmpty())
+    // Cancel puts the source and the layout back; options and styles stay as changed.
+    if (result() == QDialog::Accepted || !FCross)
         return;
-    if (TtvxSlice *slice = EditedSlice())
-        tvxpLoadSliceLayout(slice, FOldSlice);
+    RestoreSource();
+    if (FHasOldSlice)
+        tvxpRestoreSliceLayout(EditedSlice(), FOldSliceOf, FOldSlice);
+}
+
+void TtvxpCrossEditorForm::RestoreSource()
+{
+    if (FCross->Cube() == FOpenCube && FCross->SliceGridProvider() == FOpenProvider)
+        return;
+    if (FOpenCube) {
+        FCross->SetCube(FOpenCube);
+    } else if (FOpenProvider) {
+        FCross->SetSliceGridProvider(FOpenProvider);
+    } else {
+        FCross->SetCube(nullptr);
+        FCross->SetSliceGridProviderName(FOpenProviderName);
+    }
 }
 
 // --- the component editor ---

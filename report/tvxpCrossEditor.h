@@ -2,7 +2,7 @@
 // The cross-tab's editor window: the slice's layout in a live grid, the source (a report cube or an application grid provider), the
 // print options, the size style, a miniature of the templates, and named colour
 // styles kept in "crossstyles.xml". It changes the object at once; Cancel puts back
-// only the layout the slice had when the window opened.
+// only the source and the layout the object had when the window opened.
 
 #include "platform/report/StyleSheet.h"
 
@@ -59,11 +59,17 @@ private:
     void RepaintMiniature();
     void ShowSlice(TtvxSlice *ASlice);
     TtvxSlice *EditedSlice() const;
+    // Cancel: the object goes back to the source it had when the window opened.
+    void RestoreSource();
 
     TtvxpCrossView *FCross = nullptr;
     TrpxStyles FStyleSheet;
     QByteArray FOldSlice;      // the layout when the window opened
     bool FHasOldSlice = false;
+    TtvxSlice *FOldSliceOf = nullptr;                // the slice FOldSlice was read from
+    TtvxpCube *FOpenCube = nullptr;                  // the source when the window opened: a report cube,
+    TtvxpSliceGridProvider *FOpenProvider = nullptr; // an application grid,
+    QString FOpenProviderName;                       // or the name of one not found
     bool FUpdating = false;
     QTabWidget *PageControl1 = nullptr;
     QWidget *StructureSheet = nullptr, *GridHolder = nullptr;

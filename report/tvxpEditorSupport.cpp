@@ -74,6 +74,13 @@ void tvxpLoadSliceLayout(TtvxSlice *ASlice, const QByteArray &ALayout)
     ASlice->LoadFromStream(&stream);
 }
 
+void tvxpRestoreSliceLayout(TtvxSlice *ASlice, const TtvxSlice *AFrom, const QByteArray &ALayout)
+{
+    if (!ASlice || ASlice != AFrom || ALayout.isEmpty())
+        return;
+    tvxpLoadSliceLayout(ASlice, ALayout);
+}
+
 void tvxpMakeFirstLayout(TtvxSlice *ASlice)
 {
     if (!ASlice->Active() || ASlice->HaveLayout())

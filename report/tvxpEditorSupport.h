@@ -24,6 +24,9 @@ class TtvxpCube;
 
 QByteArray tvxpSliceLayout(TtvxSlice *ASlice);
 void tvxpLoadSliceLayout(TtvxSlice *ASlice, const QByteArray &ALayout);
+// Cancel's part: loads ALayout, read from AFrom, back into ASlice when that is the same
+// slice; any other slice (an application's chosen since) is left alone.
+void tvxpRestoreSliceLayout(TtvxSlice *ASlice, const TtvxSlice *AFrom, const QByteArray &ALayout);
 // Every numeric field becomes a summed measure under its caption, every other field
 // goes to the filter page.
 void tvxpMakeFirstLayout(TtvxSlice *ASlice);

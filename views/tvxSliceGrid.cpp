@@ -107,8 +107,10 @@ void TtvxSliceGrid::JoinCube(TtvxCube *ACube)
 {
     if (ACube == FJoinedCube)
         return;
-    if (FJoinedCube)
+    if (FJoinedCube) {
         FJoinedCube->ListnersManager()->RemoveListner(this);
+        RemoveFreeNotification(FJoinedCube);
+    }
     FJoinedCube = ACube;
     if (FJoinedCube) {
         FJoinedCube->ListnersManager()->AddListner(this);

@@ -7,13 +7,17 @@ TtvxZoneImages::TtvxZoneImages(std::function<void()> AChanged) : FChanged(std::m
 
 void TtvxZoneImages::Set(TImageList *AValue, TComponent *AGrid)
 {
-    if (AValue == Get())
+    TImageList *old = Get();
+    if (AValue == old)
         return;
+    // The grid keeps one link per zone that shows a list: it hears of a list while any zone shows it.
+    if (old)
+        old->RemoveFreeNotification(AGrid);
     if (AValue) {
         AValue->RegisterChanges(&FChangeLink); // leaves the list shown before
         AValue->FreeNotification(AGrid);
     } else {
-        Get()->UnRegisterChanges(&FChangeLink);
+        old->UnRegisterChanges(&FChangeLink);
     }
     FChanged();
 }

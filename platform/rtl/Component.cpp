@@ -2,6 +2,75 @@
 
 #include "platform/rtl/Exception.h"
 
+#include <QHash>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+// The free-notification links of a pair asked for beyond the first. A pair is linked
+// more than once when a holder keeps two pointers to one target or two components
+// point at each other; RemoveFreeNotification takes one link, and the pair stays
+// linked while any is left. Few pairs are ever linked twice, so the table is mostly
+// empty and the count of its pairs spares the common case the lock.
+class TExtraLinks {
+public:
+    void Add(const TComponent *A, const TComponent *B)
+    {
+        std::lock_guard lock(FMutex);
+        if (++FCounts[Key(A, B)] == 1)
+            ++FPairs;
+    }
+
+    // Takes one extra link of the pair; false when it has none.
+    bool Take(const TComponent *A, const TComponent *B)
+    {
+        if (FPairs.load(std::memory_order_relaxed) == 0)
+            return false;
+        std::lock_guard lock(FMutex);
+        const auto it = FCounts.find(Key(A, B));
+        if (it == FCounts.end())
+            return false;
+        if (--*it == 0) {
+            FCounts.erase(it);
+            --FPairs;
+        }
+        return true;
+    }
+
+    void Drop(const TComponent *A, const TComponent *B)
+    {
+        if (FPairs.load(std::memory_order_relaxed) == 0)
+            return;
+        std::lock_guard lock(FMutex);
+        if (FCounts.remove(Key(A, B)))
+            --FPairs;
+    }
+
+private:
+    using TPair = std::pair<const TComponent *, const TComponent *>;
+    static TPair Key(const TComponent *A, const TComponent *B)
+    {
+        return std::less<const TComponent *>()(A, B) ? TPair(A, B) : TPair(B, A);
+    }
+
+    std::mutex FMutex;
+    std::atomic<int> FPairs{0}; // entries of FCounts
+    QHash<TPair, int> FCounts;  // extra links by pair, the lower address first
+};
+
+// Never freed: components that outlive static destruction still drop their links.
+TExtraLinks &extraLinks()
+{
+    static auto *links = new TExtraLinks;
+    return *links;
+}
+
+} // namespace
+
 TComponent::TComponent(TComponent *owner)
 {
     if (owner)
@@ -40,7 +109,7 @@ void TComponent::BeforeDestruction()
             (*it)->Notification(this, opRemove);
     // An override that did not call the base would keep a dangling link.
     for (TComponent *c : FFreeNotifies.Entries()) {
-        FFreeNotifies.Remove(c);
+        removeNotification(c);
         c->removeNotification(this);
     }
 
@@ -136,20 +205,25 @@ void TComponent::removeItem(TComponent *component)
 
 // --- free notification ---
 
+// A pair keeps a count of the links asked for, in either direction: each pointer
+// that needs the news asks once, and gives its link back when it changes.
 void TComponent::FreeNotification(TComponent *component)
 {
     if (!component || component == this)
         return;
-    if (!FFreeNotifies.Contains(component)) {
+    if (FFreeNotifies.Contains(component)) {
+        extraLinks().Add(this, component);
+    } else {
         FFreeNotifies.Append(component);
-        component->FreeNotification(this);
+        component->FFreeNotifies.Append(this);
     }
     FState |= csFreeNotification;
+    component->FState |= csFreeNotification;
 }
 
 void TComponent::RemoveFreeNotification(TComponent *component)
 {
-    if (!component)
+    if (!component || extraLinks().Take(this, component))
         return;
     removeNotification(component);
     component->removeNotification(this);
@@ -157,11 +231,16 @@ void TComponent::RemoveFreeNotification(TComponent *component)
 
 void TComponent::removeNotification(TComponent *component)
 {
-    FFreeNotifies.Remove(component);
+    if (FFreeNotifies.Remove(component))
+        extraLinks().Drop(this, component);
 }
 
 void TComponent::Notification(TComponent *component, TOperation operation)
 {
-    if (operation == opRemove && component)
-        RemoveFreeNotification(component);
+    // A component that goes takes every link of the pair along. One that only leaves
+    // its owner stays linked: whoever points at it still needs to hear of it.
+    if (operation == opRemove && component && component->FDeparted) {
+        removeNotification(component);
+        component->removeNotification(this);
+    }
 }

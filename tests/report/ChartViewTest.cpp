@@ -6,6 +6,7 @@
 #include "report/tvxpChartEditor.h"
 #include "report/tvxpChartView.h"
 #include "report/tvxpCube.h"
+#include "report/tvxpEditorSupport.h"
 #include "report/tvxpProviders.h"
 
 #include "views/tvxChart.h"
@@ -16,6 +17,7 @@
 
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportRegistry.h"
+#include "platform/rtl/Clock.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -441,6 +443,33 @@ TEST(ChartEditor, ChoosingAProviderShowsTheApplicationsSlice)
     EXPECT_EQ(r.View->tvxpChartProvider(), &app.Provider);
     EXPECT_EQ(form.tvxChart1->Slice(), &app.Sales.Slice);
     EXPECT_GT(form.tvxChart1->SeriesCount(), 0);
+}
+
+TEST(ChartEditor, CancelAfterChoosingTheApplicationsChartLeavesBothSlices)
+{
+    // Layouts carry the time they were read: every one is read at the same moment.
+    SetFixedNow(DaysSinceEpoch(2024, 4, 8, 0));
+    struct Unfix {
+        ~Unfix() { SetFixedNow(std::nullopt); }
+    } unfix;
+    ApplicationChart app;
+    CubeChartReport r;
+    TtvxpCube *cube = r.View->Cube();
+    const QByteArray appLayout = tvxpSliceLayout(&app.Sales.Slice);
+    const QByteArray ownLayout = tvxpSliceLayout(r.View->OwnSlice());
+    TtvxpChartEditorForm form;
+    form.SetChart(r.View);
+    form.FormShow();
+    form.ChartCB->setCurrentIndex(form.ChartCB->findText(QStringLiteral("AppChart")));
+    form.ChartCBClick();
+    ASSERT_EQ(r.View->Slice(), &app.Sales.Slice);
+    form.done(QDialog::Rejected);
+    EXPECT_EQ(r.View->Cube(), cube);
+    EXPECT_EQ(r.View->tvxpChartProvider(), nullptr);
+    EXPECT_EQ(r.View->Slice(), r.View->OwnSlice());
+    EXPECT_TRUE(cube->Active());
+    EXPECT_EQ(tvxpSliceLayout(r.View->OwnSlice()), ownLayout);
+    EXPECT_EQ(tvxpSliceLayout(&app.Sales.Slice), appLayout);
 }
 
 TEST(ChartEditor, OpensAtASizeThatShowsTheChartAndTheGrid)

@@ -86,6 +86,23 @@ TEST(CrossStore, LayoutTravelsWithTheTemplate)
     EXPECT_TRUE(texts.contains(QStringLiteral("c02")));
 }
 
+TEST(CrossStore, ANextCrossThatGoesIsForgottenWhateverLinksAreLeft)
+{
+    // Two cross-tabs are each other's next; the second points elsewhere and goes.
+    for (const bool oneBand : {true, false}) {
+        SCOPED_TRACE(oneBand ? "one band" : "two bands");
+        CrossReport r;
+        auto *second = new TtvxpCrossView(oneBand ? r.Data : r.Title);
+        second->SetName(QStringLiteral("Cross2"));
+        r.Cross->SetNextCross(second);
+        second->SetNextCross(r.Cross);
+        second->SetNextCross(nullptr);
+        delete second;
+        EXPECT_EQ(r.Cross->NextCross(), nullptr);
+        EXPECT_FALSE(r.Report.SaveToBytes().contains("Cross2"));
+    }
+}
+
 TEST(CrossStore, ValuesWaitForAnActiveCube)
 {
     CubeReport r;

@@ -4,9 +4,11 @@
 
 #include "report/tvxpCrossEditor.h"
 #include "report/tvxpCube.h"
+#include "report/tvxpEditorSupport.h"
 #include "report/tvxpProviders.h"
 
 #include "platform/report/ReportRegistry.h"
+#include "platform/rtl/Clock.h"
 
 #include "views/tvxGridStyles.h"
 
@@ -193,6 +195,43 @@ TEST(Providers, OnlyARealSizeChangeMarksTheTemplatesSizesSet)
         EXPECT_EQ(r.Cross->PaintSizes()->IsSet(), c.Set);
         EXPECT_EQ(r.Report.SaveToBytes().contains("PaintSizes.AutoSizeStyle"), c.Set);
     }
+}
+
+TEST(Providers, CancelAfterChoosingTheApplicationsGridLeavesBothSlices)
+{
+    // Layouts carry the time they were read: every one is read at the same moment.
+    SetFixedNow(DaysSinceEpoch(2024, 4, 8, 0));
+    struct Unfix {
+        ~Unfix() { SetFixedNow(std::nullopt); }
+    } unfix;
+    SalesSlice app(3, 3);
+    app.Layout({"Customer"}, {"Product"}, {"Amount"}, "cols");
+    FakeGrid grid;
+    grid.Slice = &app.Slice;
+    TtvxpSliceGridProvider provider;
+    provider.SetName(QStringLiteral("AppGrid"));
+    provider.SetSliceGrid(&grid);
+    SalesSlice sales(2, 2);
+    CrossReport r;
+    auto *cube = new TtvxpCube(r.Page);
+    cube->SetName(QStringLiteral("Cube1"));
+    cube->SetCube(&sales.Cube);
+    r.Cross->SetCube(cube);
+    SalesSlice::LayOut(*r.Cross->OwnSlice(), {"Product"}, {}, {"Amount"});
+    const QByteArray appLayout = tvxpSliceLayout(&app.Slice);
+    const QByteArray ownLayout = tvxpSliceLayout(r.Cross->OwnSlice());
+
+    TtvxpCrossEditorForm form;
+    form.SetCross(r.Cross);
+    form.FormShow();
+    form.GridCB->setCurrentIndex(form.GridCB->findText(QStringLiteral("AppGrid")));
+    form.GridCBClick();
+    ASSERT_EQ(r.Cross->SliceGridProvider(), &provider);
+    form.done(QDialog::Rejected);
+    EXPECT_EQ(r.Cross->Cube(), cube);
+    EXPECT_EQ(r.Cross->SliceGridProvider(), nullptr);
+    EXPECT_EQ(tvxpSliceLayout(r.Cross->OwnSlice()), ownLayout);
+    EXPECT_EQ(tvxpSliceLayout(&app.Slice), appLayout);
 }
 
 TEST(Providers, ReportCubeActiveFollowsItsSource)

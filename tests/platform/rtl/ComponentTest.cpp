@@ -1,10 +1,13 @@
 #include "platform/rtl/Component.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/WatchedLink.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,7 +50,93 @@ private:
     std::string tag;
 };
 
+// Holds two links, each kept by a free notification, and counts the news it hears.
+class LinkHolder : public TComponent {
+public:
+    using TComponent::TComponent;
+    void Point(int ASlot, LinkHolder *ATarget) { SwapWatchedLink(this, links[size_t(ASlot)], ATarget); }
+    std::array<LinkHolder *, 2> links{};
+    int told = 0;
+
+protected:
+    void Notification(TComponent *component, TOperation operation) override
+    {
+        if (operation == opRemove)
+            for (LinkHolder *&link : links)
+                if (link == component) {
+                    link = nullptr;
+                    ++told;
+                }
+        TComponent::Notification(component, operation);
+    }
+};
+
 } // namespace
+
+TEST(Component, ALinkLeftAfterAnotherIsDroppedHearsItsTargetGo)
+{
+    // Each case points x, y and z at each other, then y goes: x must hear it exactly
+    // when a link of x still points at y.
+    struct Case {
+        const char *Name;
+        std::function<void(LinkHolder &, LinkHolder &, LinkHolder &)> Point;
+        int Told;
+    };
+    const Case cases[] = {
+        {"two links to one target, one moved",
+         [](LinkHolder &x, LinkHolder &y, LinkHolder &z) {
+             x.Point(0, &y);
+             x.Point(1, &y);
+             x.Point(0, &z);
+         },
+         1},
+        {"each other's, the going one moved",
+         [](LinkHolder &x, LinkHolder &y, LinkHolder &z) {
+             x.Point(0, &y);
+             y.Point(0, &x);
+             y.Point(0, &z);
+         },
+         1},
+        {"each other's, linked the other way first",
+         [](LinkHolder &x, LinkHolder &y, LinkHolder &z) {
+             y.Point(0, &x);
+             x.Point(0, &y);
+             y.Point(0, &z);
+         },
+         1},
+        {"each other's, the staying one moved",
+         [](LinkHolder &x, LinkHolder &y, LinkHolder &z) {
+             x.Point(0, &y);
+             y.Point(0, &x);
+             x.Point(0, &z);
+         },
+         0},
+        {"two links to one target, both moved",
+         [](LinkHolder &x, LinkHolder &y, LinkHolder &z) {
+             x.Point(0, &y);
+             x.Point(1, &y);
+             x.Point(0, &z);
+             x.Point(1, nullptr);
+         },
+         0},
+    };
+    for (const Case &c : cases)
+        for (const bool oneOwner : {true, false}) {
+            SCOPED_TRACE(std::string(c.Name) + (oneOwner ? ", one owner" : ", two owners"));
+            TComponent first, second;
+            TComponent &others = oneOwner ? first : second;
+            auto *x = new LinkHolder(&first);
+            auto *y = new LinkHolder(&others);
+            auto *z = new LinkHolder(&others);
+            c.Point(*x, *y, *z);
+            delete y;
+            EXPECT_EQ(x->told, c.Told);
+            EXPECT_EQ(std::count(x->links.begin(), x->links.end(), y), 0);
+            // z keeps the news of x and x of z, whatever went before (ASan checks).
+            delete z;
+            EXPECT_EQ(std::count(x->links.begin(), x->links.end(), nullptr), 2);
+        }
+}
 
 TEST(Component, WatcherIsToldBeforeTheWatchedOneGoes)
 {
