@@ -243,8 +243,10 @@ TEST(TtvxSliceGridMenus, WithNoMeasureLeftTheDataMenuShowsNoMeasureEntries)
             EXPECT_TRUE(visibleCaptions(AMenu).isEmpty());
         });
         const TRect client = data->ClientBounds();
-        for (int x = client.Left + 1; x < client.Right; x += client.Width() / 5)
-            for (int y = client.Top + 1; y < client.Bottom; y += client.Height() / 5) {
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 5; ++j) {
+                const int x = client.Left + 1 + i * client.Width() / 5;
+                const int y = client.Top + 1 + j * client.Height() / 5;
                 QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(x, y), s.grid.mapToGlobal(QPoint(x, y)));
                 EXPECT_NO_THROW(QCoreApplication::sendEvent(&s.grid, &click)) << x << "," << y;
             }
