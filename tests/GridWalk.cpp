@@ -19,7 +19,7 @@
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/ToolBar.h"
 
-#include "tools/common/CsvCube.h"
+#include "tests/views/SalesRecordsCube.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -28,11 +28,9 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <exception>
@@ -223,9 +221,7 @@ struct TDetached {
 // --- the scene ---
 
 struct TWalkScene {
-    QTemporaryDir folder;
-    TCsvCubeSource source;
-    TtvxCube cube;
+    CsvCube data; // the cube and the folder its dialogs' files go to
     TtvxSlice slice;
     TtvxSliceGrid grid;
     TtvxSliceGridToolbar toolbar;
@@ -234,13 +230,8 @@ struct TWalkScene {
 
     explicit TWalkScene(const TWalkStart &start)
     {
-        const QString path = folder.filePath(QStringLiteral("ventas.csv"));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(SalesCsv(start.Records).toUtf8()) < 0)
-            throw Exception(QStringLiteral("the walk cannot write its cube's records"));
-        f.close();
-        slice.SetCube(&cube);
-        source.OpenCube(cube, path);
+        slice.SetCube(&data.cube);
+        data.open(SalesCsv(start.Records));
         slice.BeginUpdate();
         slice.SetHideTotalForSingleValue(false);
         start.Lay(slice);
@@ -369,12 +360,12 @@ public:
     }
     bool OpenDialog(TFileDialogRequest &request) override
     {
-        const QStringList files = QDir(scene_->folder.path()).entryList({QStringLiteral("walk*")}, QDir::Files);
+        const QStringList files = QDir(scene_->data.dir.path()).entryList({QStringLiteral("walk*")}, QDir::Files);
         if (files.isEmpty() || choices_.Chance(25)) {
             Note(QStringLiteral("    open \"%1\" cancelled").arg(request.Title));
             return false;
         }
-        request.FileName = scene_->folder.filePath(files[choices_.Below(int(files.size()))]);
+        request.FileName = scene_->data.dir.filePath(files[choices_.Below(int(files.size()))]);
         request.FilterIndex = 1;
         Note(QStringLiteral("    open \"%1\" -> %2").arg(request.Title, QFileInfo(request.FileName).fileName()));
         return true;
@@ -386,7 +377,7 @@ public:
             return false;
         }
         const QString ext = request.DefaultExt.isEmpty() ? QStringLiteral("dat") : request.DefaultExt;
-        request.FileName = scene_->folder.filePath(QStringLiteral("walk%1.%2").arg(choices_.Below(3)).arg(ext));
+        request.FileName = scene_->data.dir.filePath(QStringLiteral("walk%1.%2").arg(choices_.Below(3)).arg(ext));
         Note(QStringLiteral("    save \"%1\" -> %2").arg(request.Title, QFileInfo(request.FileName).fileName()));
         return true;
     }
@@ -704,7 +695,7 @@ private:
         slice.SaveToStream(&saved, {tvxiss_Filters});
         TtvxSlice fresh;
         const TDetached detached{fresh};
-        fresh.SetCube(&scene_->cube);
+        fresh.SetCube(&scene_->data.cube);
         TBytesStream layout(saved.Bytes());
         fresh.LoadFromStream(&layout);
         // A layout keeps the fields' folding, not each node's folded or hidden mark: a
