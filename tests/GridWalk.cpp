@@ -1,5 +1,6 @@
 #include "GridWalk.h"
 
+#include "GridWalkCompare.h"
 #include "GridWalkStarts.h"
 
 #include "views/tvxChart.h"
@@ -14,7 +15,6 @@
 #include "slice/tvxSlice.h"
 
 #include "platform/rtl/Exception.h"
-#include "platform/rtl/Stream.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/ToolBar.h"
@@ -47,15 +47,29 @@ int TWalkChoices::Below(int count)
     return int(generator_() % std::uint64_t(count));
 }
 
+QString TGridWalkResult::Figures() const
+{
+    return QStringLiteral("%1 steps, %2 dialogs, %3 comparisons of %4 cells, %5 with differences in shape "
+                          "explained (by a fold %6, a hide %7, a sort %8)")
+        .arg(Steps)
+        .arg(Dialogs)
+        .arg(Comparisons)
+        .arg(CellsCompared)
+        .arg(ComparisonsSkipped)
+        .arg(SkippedBy[scFold])
+        .arg(SkippedBy[scHide])
+        .arg(SkippedBy[scSort]);
+}
+
 QString TGridWalkResult::Report(int start, std::uint64_t seed) const
 {
     // The same walk as an input of grid_walk_fuzz: the start, then the seed's bytes.
     QByteArray input(1, char(start));
     for (int shift = 56; shift >= 0; shift -= 8)
         input += char((seed >> shift) & 0xff);
-    return QStringLiteral("%1\nstart %2 (%3), seed %4 (grid_walk_fuzz input %5), after %6 steps; the actions:\n  %7")
+    return QStringLiteral("%1\nstart %2 (%3), seed %4 (grid_walk_fuzz input %5), after %6; the actions:\n  %7")
         .arg(Fault, QString::number(start), GridWalkStartName(start), QString::number(seed),
-             QString::fromLatin1(input.toHex()), QString::number(Steps), Log.join(QStringLiteral("\n  ")));
+             QString::fromLatin1(input.toHex()), Figures(), Log.join(QStringLiteral("\n  ")));
 }
 
 namespace {
@@ -81,12 +95,6 @@ struct TWalkFailure {
     QString Text;
 };
 
-// A slice of the walk's own, taken from its cube however the walk leaves it.
-struct TDetached {
-    TtvxSlice &Slice;
-    ~TDetached() { Slice.SetCube(nullptr); }
-};
-
 // --- the scene ---
 
 struct TWalkScene {
@@ -97,12 +105,12 @@ struct TWalkScene {
     TtvxChart chart;
     TtvxChartToolBar chartToolbar;
 
-    explicit TWalkScene(const TWalkStart &start)
+    TWalkScene(const TWalkStart &start, bool hideTotalForSingleValue)
     {
         slice.SetCube(&data.cube);
         data.open(WalkSalesCsv(start.Records));
         slice.BeginUpdate();
-        slice.SetHideTotalForSingleValue(false);
+        slice.SetHideTotalForSingleValue(hideTotalForSingleValue);
         start.Lay(slice);
         slice.EndUpdate();
         grid.resize(640, 360);
@@ -140,8 +148,12 @@ QString Describe(const QPoint &p)
 class TGridWalk : public TDialogService {
 public:
     TGridWalk(const TWalkStart &start, TWalkChoices &choices, TGridWalkResult &result)
-        : choices_(choices), result_(result), scene_(std::make_unique<TWalkScene>(start))
+        : choices_(choices), result_(result)
     {
+        const bool hideSingleTotals = choices_.Chance(50);
+        Note(QStringLiteral("start with the totals of single values %1")
+                 .arg(QLatin1String(hideSingleTotals ? "hidden" : "shown")));
+        scene_ = std::make_unique<TWalkScene>(start, hideSingleTotals);
         SetDialogService(this);
         SetModalHook([this](QDialog *dialog) { return AnswerModal(dialog); });
         SetPopupHook([this](TPopupMenu *menu, QPoint) { ChooseEntry(menu); });
@@ -191,7 +203,11 @@ public:
         Checked([&] { Paint(); });
         ++result_.Steps;
         if (result_.Steps % compareEvery == 0)
-            Checked([&] { CompareWithFreshSlice(); });
+            Checked([&] {
+                const QString fault = CompareWithFreshSlice(scene_->slice, scene_->data.cube, result_);
+                if (!fault.isEmpty())
+                    throw TWalkFailure{fault};
+            });
     }
 
     // --- the dialogs: every answer at random ---
@@ -555,38 +571,6 @@ private:
         Paint(&Grid());
         if (choices_.Chance(30))
             Paint(&scene_->chart);
-    }
-    // Every visible cell equals the cell of a fresh slice loaded from the saved layout.
-    void CompareWithFreshSlice()
-    {
-        TtvxSlice &slice = scene_->slice;
-        TMemoryStream saved;
-        slice.SaveToStream(&saved, {tvxiss_Filters});
-        TtvxSlice fresh;
-        const TDetached detached{fresh};
-        fresh.SetCube(&scene_->data.cube);
-        TBytesStream layout(saved.Bytes());
-        fresh.LoadFromStream(&layout);
-        // A layout keeps the fields' folding, not each node's folded or hidden mark: a
-        // slice with such marks has other columns or rows than a fresh one and is compared
-        // again once they are gone.
-        if (fresh.ColCount() != slice.ColCount() || fresh.RowCount() != slice.RowCount()) {
-            ++result_.ComparisonsSkipped;
-            return;
-        }
-        TtvxSliceDataZone *data = Grid().DataZone();
-        for (int c = data->FirstVisibleCol(); c >= 0 && c <= data->LastVisibleCol() && c < slice.ColCount(); ++c)
-            for (int r = data->FirstVisibleRow(); r >= 0 && r <= data->LastVisibleRow() && r < slice.RowCount(); ++r) {
-                TtvxMeasureCell mine, theirs;
-                slice.GetMeasureCell(c, r, mine);
-                fresh.GetMeasureCell(c, r, theirs);
-                ++result_.CellsCompared;
-                if (mine.StrValue != theirs.StrValue || !(mine.Value == theirs.Value))
-                    throw TWalkFailure{QStringLiteral("cell (%1,%2) shows \"%3\", a fresh slice \"%4\"")
-                                           .arg(c)
-                                           .arg(r)
-                                           .arg(mine.StrValue, theirs.StrValue)};
-            }
     }
 
     TWalkChoices &choices_;

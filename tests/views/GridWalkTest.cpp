@@ -1,6 +1,6 @@
 // A seeded random walk through the real grid from each starting layout: no step lets an
 // exception escape or shows an error box of a fault, the grid paints after each one and
-// the visible cells keep the values of a fresh slice loaded from the saved layout. A
+// the grid keeps the shape and the cells of a fresh slice loaded from the saved layout. A
 // failure prints the start, the seed and every action, so that it reproduces.
 #include "GridWalk.h"
 
@@ -23,6 +23,7 @@ TEST_P(GridWalkFromStart, EveryStepPaintsAndKeepsTheCellsOfAFreshSlice)
         const TGridWalkResult result = RunGridWalk(start, choices, kSteps);
         EXPECT_TRUE(result.Passed) << result.Report(start, seed).toStdString();
         EXPECT_EQ(result.Steps, kSteps);
+        EXPECT_GT(result.Comparisons, 0);
     }
 }
 
