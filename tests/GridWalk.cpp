@@ -108,7 +108,7 @@ struct TWalkScene {
     TWalkScene(const TWalkStart &start, bool hideTotalForSingleValue)
     {
         slice.SetCube(&data.cube);
-        data.open(WalkSalesCsv(start.Records));
+        data.open(WalkSalesCsv(start.Records, start.ZeroSouthAndWest));
         slice.BeginUpdate();
         slice.SetHideTotalForSingleValue(hideTotalForSingleValue);
         start.Lay(slice);

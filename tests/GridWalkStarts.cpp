@@ -1,18 +1,28 @@
 #include "GridWalkStarts.h"
 
+#include "ScriptInFourLanguages.h"
+
+#include "slice/tvxContinuousHighlight.h"
+#include "slice/tvxHighlights.h"
 #include "slice/tvxSlice.h"
+#include "slice/tvxSliceScript.h"
 #include "slice/tvxTopNs.h"
 
 #include "engine/tvxGroups.h"
+#include "engine/tvxRange.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/StringList.h"
 
-QString WalkSalesCsv(int records)
+QString WalkSalesCsv(int records, bool zeroSouthAndWest)
 {
     static const char *const kRegions[] = {"Norte", "Sur", "", "Oeste"};
     static const char *const kProducts[] = {"Manzana", "Pera", "Ciruela", "Kiwi", "Higo"};
     QString csv = QStringLiteral("Region:string,Product:string,Fecha:date,Amount:float,Units:integer\n");
     for (int i = 0; i < records; ++i) {
-        const QString amount = i == 5 ? QString() : QString::number((i * 37) % 100 + 0.25 * (i % 4));
+        const bool zero = zeroSouthAndWest && (i % 4 == 1 || i % 4 == 3);
+        const QString amount = i == 5 ? QString()
+                               : zero ? QStringLiteral("0")
+                                      : QString::number((i * 37) % 100 + 0.25 * (i % 4));
         csv += QStringLiteral("%1,%2,%3-%4-%5,%6,%7\n")
                    .arg(QLatin1String(kRegions[i % 4]), QLatin1String(kProducts[(i * 7) % 5]))
                    .arg(2023 + i % 2)
@@ -59,11 +69,57 @@ void GroupProducts(TtvxSlice &slice)
     groups->CreateOtherGroup();
 }
 
+// The value of dictionary index INDEX of FIELD left out by its value filter.
+void FilterOut(TtvxSlice &slice, const char *field, int index)
+{
+    FieldNamed(slice, field)->SetUVFilterOf(index, false);
+}
+
+// A measure "Margen" computed by a handler in LANGUAGE from the sums of Amount and Units.
+void AddCalculatedMeasure(TtvxSlice &slice, int language)
+{
+    TtvxSliceScript *script = slice.MeasuresContainer()->SliceScript();
+    TStringList text;
+    text.SetText(ScriptText::Handler(language, {}, {},
+                                     QStringLiteral("Measures[\"Amount\"].Value * 2 - Measures[\"Units\"].Value")));
+    script->SetScriptLanguage(QString::fromLatin1(ScriptText::kLanguageNames[language]));
+    script->SetScript(&text);
+    script->AddCalcMeasureFromText(QStringLiteral("Margen=Calc"));
+}
+
+TWalkStart CalculatedMeasureStart(int language)
+{
+    static const char *const kNames[] = {"a calculated measure in PascalScript", "a calculated measure in C++Script",
+                                         "a calculated measure in BasicScript", "a calculated measure in JScript"};
+    return {kNames[language], 24, [language](TtvxSlice &s) {
+                AddFields(s, s.YAxisContainer(), {"Region"});
+                AddFields(s, s.XAxisContainer(), {"#Year_Fecha"});
+                AddMeasures(s, {"Amount", "Units"});
+                AddCalculatedMeasure(s, language);
+                s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+            }};
+}
+
+// Amount: cells of 50 or more in bold colours, and a three-colour scale; Units: bars.
+void AddHighlights(TtvxSlice &slice)
+{
+    TtvxMeasuresContainer *measures = slice.MeasuresContainer();
+    auto *range = measures->GetMeasure(0)->Highlights()->Add<TtvxRangeHighlight>();
+    range->Range()->SetValueCondition(rvcGreaterOrEqual);
+    range->Range()->SetLowRange(50);
+    range->Style()->SetFillColor(TColor(0x00CCFF));
+    auto *scale = measures->GetMeasure(0)->Highlights()->Add<TtvxContinuousHighlight>();
+    scale->SetKind(chkThreeColorScale);
+    auto *bars = measures->GetMeasure(1)->Highlights()->Add<TtvxContinuousHighlight>();
+    bars->SetKind(chkBarChart);
+    bars->SetApplyTo({hatCells, hatTotals});
+}
+
 // --- the starts ---
 
 std::vector<TWalkStart> MakeStarts()
 {
-    return {
+    std::vector<TWalkStart> starts = {
         {"measures last on the columns", 24,
          [](TtvxSlice &s) {
              AddFields(s, s.YAxisContainer(), {"Region", "Product"});
@@ -131,6 +187,37 @@ std::vector<TWalkStart> MakeStarts()
              s.YAxisContainer()->InsertMeasuresFieldAtPos(1);
          }},
     };
+    for (int language = 0; language < ScriptText::LanguageCount; ++language)
+        starts.push_back(CalculatedMeasureStart(language));
+    starts.push_back({"a value filter with highlights", 24, [](TtvxSlice &s) {
+                          AddFields(s, s.YAxisContainer(), {"Product"});
+                          AddFields(s, s.XAxisContainer(), {"Region"});
+                          AddMeasures(s, {"Amount", "Units"});
+                          s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+                          FilterOut(s, "Product", 1);
+                          FilterOut(s, "Region", 0);
+                          AddHighlights(s);
+                      }});
+    starts.push_back({"zero rows hidden", 24,
+                      [](TtvxSlice &s) {
+                          AddFields(s, s.YAxisContainer(), {"Region"});
+                          AddFields(s, s.XAxisContainer(), {"#Year_Fecha"});
+                          AddMeasures(s, {"Amount"});
+                          s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+                          s.SetHideRowZeros(true);
+                      },
+                      true});
+    starts.push_back({"a filtered page strip", 24, [](TtvxSlice &s) {
+                          s.PageContainer()->AddFilterField(FieldNamed(s, "Region"));
+                          s.PageContainer()->AddFilterField(FieldNamed(s, "#Year_Fecha"));
+                          AddFields(s, s.YAxisContainer(), {"Product"});
+                          AddFields(s, s.XAxisContainer(), {"#Quarter_Fecha"});
+                          AddMeasures(s, {"Amount"});
+                          s.YAxisContainer()->InsertMeasuresFieldAtPos(1);
+                          FilterOut(s, "Region", 1);
+                          FilterOut(s, "#Year_Fecha", 0);
+                      }});
+    return starts;
 }
 
 } // namespace
