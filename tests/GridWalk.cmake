@@ -2,4 +2,5 @@
 set(GRID_WALK_SOURCES
   ${PROJECT_SOURCE_DIR}/tests/GridWalk.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkCompare.cpp
+  ${PROJECT_SOURCE_DIR}/tests/GridWalkControls.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkStarts.cpp)

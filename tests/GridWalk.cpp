@@ -1,6 +1,7 @@
 #include "GridWalk.h"
 
 #include "GridWalkCompare.h"
+#include "GridWalkControls.h"
 #include "GridWalkStarts.h"
 
 #include "views/tvxChart.h"
@@ -23,7 +24,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -148,7 +148,7 @@ QString Describe(const QPoint &p)
 class TGridWalk : public TDialogService {
 public:
     TGridWalk(const TWalkStart &start, TWalkChoices &choices, TGridWalkResult &result)
-        : choices_(choices), result_(result)
+        : choices_(choices), result_(result), controls_(choices, [this](const QString &line) { Note(line); })
     {
         const bool hideSingleTotals = choices_.Chance(50);
         Note(QStringLiteral("start with the totals of single values %1")
@@ -261,7 +261,9 @@ public:
             Note(QStringLiteral("    save \"%1\" cancelled").arg(request.Title));
             return false;
         }
-        const QString ext = request.DefaultExt.isEmpty() ? QStringLiteral("dat") : request.DefaultExt;
+        QString ext = request.DefaultExt.isEmpty() ? QStringLiteral("dat") : request.DefaultExt;
+        if (ext.startsWith(QLatin1Char('.')))
+            ext.remove(0, 1);
         request.FileName = scene_->data.dir.filePath(QStringLiteral("walk%1.%2").arg(choices_.Below(3)).arg(ext));
         Note(QStringLiteral("    save \"%1\" -> %2").arg(request.Title, QFileInfo(request.FileName).fileName()));
         return true;
@@ -317,54 +319,45 @@ private:
         item->Click();
     }
 
-    // Accepted (through the dialog's own OK button, so its checks run) or cancelled; an
-    // accepted dialog may get a changed check box or list first.
+    // Shown, its controls used (a nested dialog answered the same way, up to three deep),
+    // then accepted through its own OK button, so that its checks run, or cancelled.
     int AnswerModal(QDialog *dialog)
     {
         ++result_.Dialogs;
-        const QString name = QString::fromLatin1(dialog->metaObject()->className());
-        if (choices_.Chance(40)) {
-            Note(QStringLiteral("    dialog %1 cancelled").arg(name));
+        const QString name =
+            QStringLiteral("%1 \"%2\"").arg(QLatin1String(dialog->metaObject()->className()), dialog->windowTitle());
+        struct TDeeper {
+            int &Depth;
+            explicit TDeeper(int &depth) : Depth(++depth) {}
+            ~TDeeper() { --Depth; }
+        } deeper(depth_);
+        Note(QStringLiteral("    dialog %1%2").arg(name, depth_ > 1 ? QStringLiteral(" (nested)") : QString()));
+        QPointer<QDialog> alive(dialog);
+        dialog->setResult(0);
+        dialog->show();
+        QCoreApplication::processEvents();
+        controls_.Use(dialog, choices_.Below(depth_ == 1 ? 5 : 3), depth_ < 3, dialog);
+        if (!alive) {
+            fault_ = QStringLiteral("the dialog %1 was freed while it was being answered").arg(name);
             return mrCancel;
         }
-        Touch(dialog);
-        QAbstractButton *ok = OkButton(dialog);
-        Note(QStringLiteral("    dialog %1 accepted%2").arg(name, ok ? QString() : QStringLiteral(" (no OK button)")));
-        if (!ok)
-            return mrOk;
+        if (dialog->result() != 0 || !dialog->isVisible()) {
+            Note(QStringLiteral("    dialog %1 closed itself with %2").arg(name).arg(dialog->result()));
+            dialog->hide();
+            return dialog->result() == 0 ? mrCancel : dialog->result();
+        }
+        QAbstractButton *ok = TWalkControls::OkButton(dialog);
+        if (choices_.Chance(40) || !ok) {
+            Note(QStringLiteral("    dialog %1 %2")
+                     .arg(name, ok ? QStringLiteral("cancelled") : QStringLiteral("closed")));
+            dialog->hide();
+            return ok ? mrCancel : mrOk;
+        }
+        Note(QStringLiteral("    dialog %1 accepted").arg(name));
         ok->click();
-        return dialog->result() == 0 ? mrCancel : dialog->result();
-    }
-    void Touch(QDialog *dialog)
-    {
-        if (choices_.Chance(50))
-            return;
-        const auto boxes = dialog->findChildren<QCheckBox *>();
-        const auto lists = dialog->findChildren<QComboBox *>();
-        if (!boxes.isEmpty() && choices_.Chance(50)) {
-            QCheckBox *box = boxes[choices_.Below(int(boxes.size()))];
-            if (box->isEnabled()) {
-                Note(QStringLiteral("    toggle %1").arg(box->objectName()));
-                box->toggle();
-            }
-        } else if (!lists.isEmpty()) {
-            QComboBox *list = lists[choices_.Below(int(lists.size()))];
-            if (list->isEnabled() && list->count() > 0) {
-                const int index = choices_.Below(list->count());
-                Note(QStringLiteral("    choose %1 of %2").arg(index).arg(list->objectName()));
-                list->setCurrentIndex(index);
-            }
-        }
-    }
-    static QAbstractButton *OkButton(QDialog *dialog)
-    {
-        for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
-            const QString text = b->text().remove(QLatin1Char('&'));
-            if (b->objectName().compare(QLatin1String("OkBtn"), Qt::CaseInsensitive) == 0 ||
-                text == QLatin1String("Aceptar") || text == QLatin1String("OK") || text == QLatin1String("Ok"))
-                return b;
-        }
-        return nullptr;
+        const int reply = dialog->result() == 0 ? mrCancel : dialog->result();
+        dialog->hide();
+        return reply;
     }
 
     // --- where to act ---
@@ -374,6 +367,7 @@ private:
     {
         return {Grid().XDimsZone(), Grid().YDimsZone(), Grid().PageDimsZone()};
     }
+    QPoint PointIn(const TRect &r) { return {r.Left + choices_.Below(r.Width()), r.Top + choices_.Below(r.Height())}; }
     // A point of a visible zone of the grid, or any point of it.
     QPoint AnyPoint()
     {
@@ -384,8 +378,7 @@ private:
                 shown.push_back(zones[i]);
         if (shown.empty() || choices_.Chance(10))
             return {choices_.Below(Grid().width()), choices_.Below(Grid().height())};
-        const TRect r = shown[size_t(choices_.Below(int(shown.size())))]->ClientBounds();
-        return {r.Left + choices_.Below(r.Width()), r.Top + choices_.Below(r.Height())};
+        return PointIn(shown[size_t(choices_.Below(int(shown.size())))]->ClientBounds());
     }
     // The centre of a random button of a strip; false when no strip shows one.
     bool AnyButton(QPoint &at, QString &what)
@@ -406,19 +399,19 @@ private:
         return true;
     }
 
-    // --- the actions ---
+    // --- the actions on the grid ---
 
-    void RightClickAt(const QPoint &at)
+    static void RightClickAt(QWidget *widget, const QPoint &at)
     {
-        QTest::mouseClick(&Grid(), Qt::RightButton, {}, at);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, Grid().mapToGlobal(at));
-        QApplication::sendEvent(&Grid(), &event);
+        QTest::mouseClick(widget, Qt::RightButton, {}, at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+        QApplication::sendEvent(widget, &event);
     }
     void RightClick()
     {
         const QPoint at = AnyPoint();
         Note(QStringLiteral("right-click at %1").arg(Describe(at)));
-        RightClickAt(at);
+        RightClickAt(&Grid(), at);
     }
     void RightClickButton()
     {
@@ -427,7 +420,7 @@ private:
         if (!AnyButton(at, what))
             return RightClick();
         Note(QStringLiteral("right-click on %1 at %2").arg(what, Describe(at)));
-        RightClickAt(at);
+        RightClickAt(&Grid(), at);
     }
     void Click()
     {
@@ -441,29 +434,8 @@ private:
         else
             QTest::mouseClick(&Grid(), Qt::LeftButton, {}, at);
     }
-    void PressButtonOf(TToolBar &bar, const QString &barName)
-    {
-        std::vector<TToolButton *> usable;
-        for (int i = 0; i < bar.ButtonCount(); ++i) {
-            TToolButton *b = bar.Buttons(i);
-            if (b->Enabled() && b->Visible() && b->Style() != tbsDivider && b->Style() != tbsSeparator)
-                usable.push_back(b);
-        }
-        if (usable.empty()) {
-            Note(QStringLiteral("%1: no button enabled").arg(barName));
-            return;
-        }
-        TToolButton *b = usable[size_t(choices_.Below(int(usable.size())))];
-        const bool arrow = b->DropdownMenu() && choices_.Chance(50);
-        Note(QStringLiteral("%1 button \"%2\"%3")
-                 .arg(barName, b->Hint(), arrow ? QStringLiteral(" drop-down") : QString()));
-        if (arrow)
-            b->CheckMenuDropdown();
-        else
-            b->Click();
-    }
-    void GridButton() { PressButtonOf(scene_->toolbar, QStringLiteral("grid toolbar")); }
-    void ChartButton() { PressButtonOf(scene_->chartToolbar, QStringLiteral("chart toolbar")); }
+    void GridButton() { controls_.PressToolButton(scene_->toolbar, QStringLiteral("grid toolbar")); }
+    void ChartButton() { controls_.PressToolButton(scene_->chartToolbar, QStringLiteral("chart toolbar")); }
     void Drag()
     {
         QPoint from, to;
@@ -575,8 +547,10 @@ private:
 
     TWalkChoices &choices_;
     TGridWalkResult &result_;
+    TWalkControls controls_;
     std::unique_ptr<TWalkScene> scene_;
     QString fault_;
+    int depth_ = 0; // dialogs open, one inside another
 };
 
 } // namespace
