@@ -6,6 +6,7 @@
 
 #include "views/tvxChart.h"
 #include "views/tvxChartToolBar.h"
+#include "views/tvxFieldEditor.h"
 #include "views/tvxPopupWindow.h"
 #include "views/tvxSliceAxisZone.h"
 #include "views/tvxSliceDataZone.h"
@@ -13,8 +14,13 @@
 #include "views/tvxSliceGridToolbar.h"
 #include "views/tvxSliceItemsZone.h"
 
+#include "export/tvxBIFFExport.h"
+#include "export/tvxHTMLExport.h"
+#include "export/tvxXMLExport.h"
 #include "slice/tvxSlice.h"
 
+#include "engine/tvxRes.h"
+#include "platform/chart/ChartLayout.h"
 #include "platform/rtl/Exception.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Menus.h"
@@ -31,7 +37,9 @@
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <exception>
 #include <functional>
@@ -95,6 +103,20 @@ struct TWalkFailure {
     QString Text;
 };
 
+// Whether FILE is of a kind the file dialog's filter ("Text|*.a;*.b|...") offers, other than "*.*".
+bool OfferedKind(const QString &filter, const QString &file)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (int i = 1; i < parts.size(); i += 2)
+        for (const QString &pattern : parts[i].split(QLatin1Char(';'))) {
+            const QString p = pattern.trimmed();
+            if (p == QLatin1String("*.*") || p == QLatin1String("*") ||
+                QRegularExpression::fromWildcard(p, Qt::CaseInsensitive).match(QFileInfo(file).fileName()).hasMatch())
+                return true;
+        }
+    return parts.size() < 2;
+}
+
 // --- the scene ---
 
 struct TWalkScene {
@@ -104,6 +126,10 @@ struct TWalkScene {
     TtvxSliceGridToolbar toolbar;
     TtvxChart chart;
     TtvxChartToolBar chartToolbar;
+    // Registered for the export buttons while they live.
+    TtvxBIFFExport xlsExport;
+    TtvxHTMLExport htmlExport;
+    TtvxXMLExport xmlExport;
 
     TWalkScene(const TWalkStart &start, bool hideTotalForSingleValue)
     {
@@ -120,6 +146,8 @@ struct TWalkScene {
         chart.resize(420, 260);
         chart.SetSlice(&slice);
         chart.SetActive(true);
+        chart.move(grid.mapToGlobal(QPoint(0, grid.height() + 30)));
+        chart.show();
         chartToolbar.SetChart(&chart);
     }
     ~TWalkScene()
@@ -148,7 +176,8 @@ QString Describe(const QPoint &p)
 class TGridWalk : public TDialogService {
 public:
     TGridWalk(const TWalkStart &start, TWalkChoices &choices, TGridWalkResult &result)
-        : choices_(choices), result_(result), controls_(choices, [this](const QString &line) { Note(line); })
+        : choices_(choices), result_(result), controls_(choices, [this](const QString &line) { Note(line); }),
+          opener_(TtvxCustomExportFilter::DocumentOpener)
     {
         const bool hideSingleTotals = choices_.Chance(50);
         Note(QStringLiteral("start with the totals of single values %1")
@@ -157,6 +186,8 @@ public:
         SetDialogService(this);
         SetModalHook([this](QDialog *dialog) { return AnswerModal(dialog); });
         SetPopupHook([this](TPopupMenu *menu, QPoint) { ChooseEntry(menu); });
+        // What an export writes stays where it is: no program is opened on it.
+        TtvxCustomExportFilter::DocumentOpener = [](const QString &) { return true; };
     }
     // The scene goes while the hooks still answer whatever its closing asks.
     ~TGridWalk() override
@@ -171,6 +202,7 @@ public:
         FlushEvents();
         scene_.reset();
         FlushEvents();
+        TtvxCustomExportFilter::DocumentOpener = opener_;
         SetPopupHook(nullptr);
         SetModalHook(nullptr);
         SetDialogService(nullptr);
@@ -185,16 +217,22 @@ public:
             &TGridWalk::RightClick,
             &TGridWalk::RightClickButton,
             &TGridWalk::RightClickButton,
+            &TGridWalk::KeyboardMenu,
             &TGridWalk::GridButton,
             &TGridWalk::ChartButton,
+            &TGridWalk::Export,
             &TGridWalk::Drag,
             &TGridWalk::Drag,
             &TGridWalk::Key,
             &TGridWalk::Resize,
             &TGridWalk::Click,
+            &TGridWalk::DetailWindow,
             &TGridWalk::Popup,
+            &TGridWalk::FieldList,
+            &TGridWalk::ChartMouse,
         };
         const TAction action = kActions[choices_.Below(int(std::size(kActions)))];
+        otherKindOpened_ = false;
         Checked([&] {
             (this->*action)();
             FlushEvents();
@@ -243,6 +281,7 @@ public:
         Note(QStringLiteral("    input \"%1\" -> \"%2\"").arg(caption, value));
         return true;
     }
+    // Any file the walk wrote, of the kind asked for or not.
     bool OpenDialog(TFileDialogRequest &request) override
     {
         const QStringList files = QDir(scene_->data.dir.path()).entryList({QStringLiteral("walk*")}, QDir::Files);
@@ -252,7 +291,11 @@ public:
         }
         request.FileName = scene_->data.dir.filePath(files[choices_.Below(int(files.size()))]);
         request.FilterIndex = 1;
-        Note(QStringLiteral("    open \"%1\" -> %2").arg(request.Title, QFileInfo(request.FileName).fileName()));
+        const bool offered = OfferedKind(request.Filter, request.FileName);
+        otherKindOpened_ = otherKindOpened_ || !offered;
+        Note(QStringLiteral("    open \"%1\" -> %2%3")
+                 .arg(request.Title, QFileInfo(request.FileName).fileName(),
+                      offered ? QString() : QStringLiteral(" (a file of another kind)")));
         return true;
     }
     bool SaveDialog(TFileDialogRequest &request) override
@@ -273,7 +316,8 @@ private:
     void Note(const QString &line) { result_.Log << line; }
 
     // Runs a part of a step; an exception that escapes it is a fault, as the program's
-    // error box would show it.
+    // error box would show it. A file of another kind than a file dialog asked for is refused
+    // with an error box of its own: that is an answer.
     void Checked(const std::function<void()> &work)
     {
         try {
@@ -281,6 +325,10 @@ private:
         } catch (const TWalkFailure &) {
             throw;
         } catch (const Exception &e) {
+            if (otherKindOpened_ && !IsFaultText(e.Message)) {
+                Note(QStringLiteral("    error box \"%1\"").arg(e.Message));
+                return;
+            }
             throw TWalkFailure{QStringLiteral("an exception escaped: \"%1\"").arg(e.Message)};
         } catch (const std::exception &e) {
             throw TWalkFailure{QStringLiteral("an exception escaped: %1").arg(QString::fromUtf8(e.what()))};
@@ -422,6 +470,19 @@ private:
         Note(QStringLiteral("right-click on %1 at %2").arg(what, Describe(at)));
         RightClickAt(&Grid(), at);
     }
+    // The menu key, or the keyboard's menu event, on the zone that has the keyboard.
+    void KeyboardMenu()
+    {
+        if (choices_.Chance(50)) {
+            Note(QStringLiteral("menu key"));
+            QTest::keyClick(&Grid(), Qt::Key_Menu);
+            return;
+        }
+        Note(QStringLiteral("keyboard menu"));
+        const QPoint at = Grid().rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, at, Grid().mapToGlobal(at));
+        QApplication::sendEvent(&Grid(), &event);
+    }
     void Click()
     {
         const QPoint at = AnyPoint();
@@ -434,8 +495,33 @@ private:
         else
             QTest::mouseClick(&Grid(), Qt::LeftButton, {}, at);
     }
+    // A data cell double-clicked: the window of its records.
+    void DetailWindow()
+    {
+        const TtvxSliceDataZone *data = Grid().DataZone();
+        if (!data->Visible() || data->ClientWidth() <= 0 || data->ClientHeight() <= 0)
+            return Click();
+        const QPoint at = PointIn(data->ClientBounds());
+        Note(QStringLiteral("double-click the cell at %1").arg(Describe(at)));
+        QTest::mouseMove(&Grid(), at);
+        QTest::mouseDClick(&Grid(), Qt::LeftButton, {}, at);
+    }
     void GridButton() { controls_.PressToolButton(scene_->toolbar, QStringLiteral("grid toolbar")); }
     void ChartButton() { controls_.PressToolButton(scene_->chartToolbar, QStringLiteral("chart toolbar")); }
+    // The grid toolbar's export button: its menu of the three exporters.
+    void Export()
+    {
+        const QString hint = GetResources()->Get(QStringLiteral("sExportTo"));
+        for (int i = 0; i < scene_->toolbar.ButtonCount(); ++i) {
+            TToolButton *b = scene_->toolbar.Buttons(i);
+            if (b->Hint() == hint && b->Enabled()) {
+                Note(QStringLiteral("grid toolbar button \"%1\"").arg(hint));
+                b->Click();
+                return;
+            }
+        }
+        Note(QStringLiteral("grid toolbar: no export button enabled"));
+    }
     void Drag()
     {
         QPoint from, to;
@@ -531,6 +617,104 @@ private:
         }
     }
 
+    // --- the field list window ---
+
+    // The grid's field list window shown, then a field added to a region, dragged onto the
+    // grid or renamed, or the window's controls used; sometimes closed again.
+    void FieldList()
+    {
+        Note(QStringLiteral("field list window"));
+        Grid().ShowFieldsEditor();
+        TtvxFieldEditor *editor = Grid().FieldsEditor();
+        if (!editor)
+            return;
+        QPointer<TtvxFieldForm> form = editor->Form();
+        form->move(Grid().mapToGlobal(QPoint(Grid().width() + 20, 0)));
+        QCoreApplication::processEvents();
+        QTreeWidget *tree = form->FieldTree();
+        QTreeWidgetItem *item = AnyItem(tree);
+        switch (item ? choices_.Below(4) : 3) {
+        case 0:
+            AddFromFieldList(*form, item);
+            break;
+        case 1:
+            DragFromFieldList(*form, item);
+            break;
+        case 2:
+            Note(QStringLiteral("  right-click \"%1\"").arg(item->text(0)));
+            tree->scrollToItem(item);
+            RightClickAt(tree->viewport(), tree->visualItemRect(item).center());
+            break;
+        default:
+            controls_.Use(form, 1 + choices_.Below(3), true);
+        }
+        if (form && Grid().FieldsEditor() && choices_.Chance(30)) {
+            Note(QStringLiteral("  field list closed"));
+            Grid().HideFieldsEditor();
+        }
+    }
+    QTreeWidgetItem *AnyItem(QTreeWidget *tree)
+    {
+        std::vector<QTreeWidgetItem *> items;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            items.push_back(*it);
+        return items.empty() ? nullptr : items[size_t(choices_.Below(int(items.size())))];
+    }
+    void AddFromFieldList(TtvxFieldForm &form, QTreeWidgetItem *item)
+    {
+        form.FieldTree()->setCurrentItem(item);
+        const int area = choices_.Below(form.AreaList()->count());
+        form.AreaList()->setCurrentIndex(area);
+        Note(QStringLiteral("  add \"%1\" to %2").arg(item->text(0), form.AreaList()->itemText(area)));
+        QTest::mouseClick(form.AddBtn(), Qt::LeftButton);
+    }
+    void DragFromFieldList(TtvxFieldForm &form, QTreeWidgetItem *item)
+    {
+        QTreeWidget *tree = form.FieldTree();
+        tree->scrollToItem(item);
+        QWidget *viewport = tree->viewport();
+        const QPoint from = tree->visualItemRect(item).center();
+        const QPoint target = AnyPoint();
+        Note(QStringLiteral("  drag \"%1\" onto the grid at %2").arg(item->text(0), Describe(target)));
+        const int d = QApplication::startDragDistance() + 3;
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        QTest::mouseMove(viewport, from + QPoint(d, d));
+        const QPoint to = viewport->mapFromGlobal(Grid().mapToGlobal(target));
+        QTest::mouseMove(viewport, to);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    }
+
+    // --- the chart ---
+
+    // A click, double-click or right-click on the chart; a right-click on its legend opens
+    // the legend's menu.
+    void ChartMouse()
+    {
+        TtvxChart &chart = scene_->chart;
+        const QRectF legend = LayoutChart(chart, QRectF(chart.ChartBounds())).LegendRect;
+        QPoint at(choices_.Below(qMax(1, chart.width())), choices_.Below(qMax(1, chart.height())));
+        if (!legend.isEmpty() && choices_.Chance(50)) {
+            const QRect r = legend.toRect();
+            at = QPoint(r.left() + choices_.Below(qMax(1, r.width())), r.top() + choices_.Below(qMax(1, r.height())));
+            Note(QStringLiteral("right-click the chart's legend at %1").arg(Describe(at)));
+            RightClickAt(&chart, at);
+            return;
+        }
+        switch (choices_.Below(3)) {
+        case 0:
+            Note(QStringLiteral("click the chart at %1").arg(Describe(at)));
+            QTest::mouseClick(&chart, Qt::LeftButton, {}, at);
+            break;
+        case 1:
+            Note(QStringLiteral("double-click the chart at %1").arg(Describe(at)));
+            QTest::mouseDClick(&chart, Qt::LeftButton, {}, at);
+            break;
+        default:
+            Note(QStringLiteral("right-click the chart at %1").arg(Describe(at)));
+            RightClickAt(&chart, at);
+        }
+    }
+
     // --- the checks ---
 
     static void Paint(QWidget *widget)
@@ -548,9 +732,11 @@ private:
     TWalkChoices &choices_;
     TGridWalkResult &result_;
     TWalkControls controls_;
+    std::function<bool(const QString &)> opener_; // the exporters' opener before the walk
     std::unique_ptr<TWalkScene> scene_;
     QString fault_;
-    int depth_ = 0; // dialogs open, one inside another
+    int depth_ = 0;                // dialogs open, one inside another
+    bool otherKindOpened_ = false; // a file dialog of this step was answered with a file of another kind
 };
 
 } // namespace

@@ -1,12 +1,13 @@
 #pragma once
 // A seeded random walk through the real slice grid: at each step one user action from the
-// whole surface (a right-click and one menu entry, a toolbar button of the grid or of the
-// chart, a drag between strips, a key, a resize, a click, a popup opened and closed), with
-// every modal dialog, message and file dialog answered at random and the controls of a
-// dialog (nested ones too) used before it is answered. After each step no exception may
-// escape, no error box may tell of a fault and the grid and the chart paint; every few
-// steps the grid must equal a fresh slice loaded from the saved layout
-// (tests/GridWalkCompare.h). Needs a QApplication.
+// whole surface (a right-click and one menu entry, the keyboard's menu, a toolbar button of
+// the grid or of the chart, an export, a drag between strips, a key, a resize, a click, a
+// popup opened and closed, the chart's mouse and legend menu, the field list window, the
+// detail window of a cell), with every modal dialog, message and file dialog answered at
+// random and the controls of a dialog (nested ones too) used before it is answered. After
+// each step no exception may escape, no error box may tell of a fault and the grid and the
+// chart paint; every few steps the grid must equal a fresh slice loaded from the saved
+// layout (tests/GridWalkCompare.h). Needs a QApplication.
 
 #include <QString>
 #include <QStringList>
