@@ -601,12 +601,16 @@ void TtvxSlice::Clear()
     ApplyChanges({chs_CapXAxis, chs_CapYAxis, chs_CapPage});
 }
 
+// The axes swap with everything they hold: their nodes' states and their settings. Hiding zeros
+// goes with its axis too, so that the marks of hidden zero rows are hidden zero columns now, as
+// the slice's settings then say.
 void TtvxSlice::Transpose()
 {
     StartChange();
     std::swap(FXAxisContainer, FYAxisContainer);
     FXAxisContainer->SetRegion(rf_CapXAx);
     FYAxisContainer->SetRegion(rf_CapYAx);
+    std::swap(FHideColZeros, FHideRowZeros);
     FMeasuresContainer->InvertBaseAxis();
     ApplyChanges({chs_ChangeAxis});
 }

@@ -21,6 +21,11 @@ const QByteArray twelveSales = "Region:string,Product:string,Year:integer,Amount
                                "South,Apple,2020,8\nNorth,Pear,2020,1\n,Plum,2021,4\nSouth,Kiwi,2021,6\n"
                                "North,Apple,2021,9\nSouth,Pear,2020,5\nNorth,Kiwi,2020,12\n,Pear,2021,11\n";
 
+// South and West sell nothing: their rows are zero everywhere.
+const QByteArray zeroRegions = "Region:string,Product:string,Amount:float\n"
+                               "North,Apple,5\nNorth,Pear,2\nSouth,Apple,0\nSouth,Pear,0\n"
+                               "West,Kiwi,0\nEast,Apple,3\nEast,Kiwi,1\n";
+
 QString Name(const char *AName)
 {
     return QString::fromLatin1(AName);
@@ -175,4 +180,47 @@ TEST(ReopenedLayout, AFieldFoldedWhileNothingPassesKeepsWhatTheUserSet)
         EXPECT_EQ(t.Slice.RowCount(), folded ? 4 : 14);
         t.ExpectSameAsReopened("records pass again");
     }
+}
+
+// Regions on the rows, products and the sum on the columns, zero rows hidden: after Transpose the
+// regions are columns and the zero columns are hidden, as the slice now says; turned off, South
+// and West come back. After every step the grid is the one of its layout reopened.
+TEST(ReopenedLayout, TransposeTakesHidingZerosWithItsAxis)
+{
+    TReopenable t(zeroRegions);
+    t.Slice.BeginUpdate();
+    t.Rows({"Region"});
+    t.Cols({"Product"});
+    t.SumOnColumns();
+    t.Slice.EndUpdate();
+    t.Slice.SetHideRowZeros(true);
+    ASSERT_EQ(t.Slice.RowCount(), 3) << "North, East and the grand total";
+    t.ExpectSameAsReopened("zero rows hidden");
+    const auto headers = [&] { return GridLines(t.Slice).join(QLatin1Char('\n')); };
+
+    t.Slice.Transpose();
+    EXPECT_TRUE(t.Slice.HideColZeros());
+    EXPECT_FALSE(t.Slice.HideRowZeros());
+    EXPECT_EQ(t.Slice.ColCount(), 3);
+    EXPECT_FALSE(headers().contains(Name("South")));
+    t.ExpectSameAsReopened("transposed");
+
+    // Both axes fill their visible cells again.
+    t.Slice.SetHideTotalForSingleValue(true);
+    t.Slice.SetHideTotalForSingleValue(false);
+    EXPECT_EQ(t.Slice.ColCount(), 3);
+    t.ExpectSameAsReopened("both axes refilled");
+
+    t.Slice.SetHideColZeros(false);
+    EXPECT_EQ(t.Slice.ColCount(), 5);
+    EXPECT_TRUE(headers().contains(Name("South")));
+    EXPECT_TRUE(headers().contains(Name("West")));
+    t.ExpectSameAsReopened("zero columns shown");
+
+    t.Slice.SetHideColZeros(true);
+    t.Slice.Transpose();
+    EXPECT_TRUE(t.Slice.HideRowZeros());
+    EXPECT_FALSE(t.Slice.HideColZeros());
+    EXPECT_EQ(t.Slice.RowCount(), 3);
+    t.ExpectSameAsReopened("transposed back");
 }
