@@ -12,6 +12,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -223,4 +225,48 @@ TEST(ReopenedLayout, TransposeTakesHidingZerosWithItsAxis)
     EXPECT_FALSE(t.Slice.HideColZeros());
     EXPECT_EQ(t.Slice.RowCount(), 3);
     t.ExpectSameAsReopened("transposed back");
+}
+
+// Fields inserted or deleted and Transpose in one change batch: each rebuild reaches the axis the
+// changed fields went to, as when the same steps run one by one.
+TEST(ReopenedLayout, TransposeInsideABatchRebuildsTheAxesThatChanged)
+{
+    using TSteps = std::function<void(TReopenable &)>;
+    const auto transpose = [](TReopenable &AT) { AT.Slice.Transpose(); };
+    const auto productOnRows = [](TReopenable &AT) { AT.ToRows("Product", 1); };
+    const auto productOnCols = [](TReopenable &AT) { AT.Slice.XAxisContainer()->InsertFieldAtPos(AT.F("Product"), 0); };
+    const auto regionOff = [](TReopenable &AT) { AT.Slice.YAxisContainer()->DeleteField(0); };
+    const auto yearOff = [](TReopenable &AT) { AT.Slice.XAxisContainer()->DeleteField(0); };
+    const struct {
+        const char *Case;
+        std::vector<TSteps> Steps;
+    } cases[] = {
+        {"a row field inserted, then Transpose", {productOnRows, transpose}},
+        {"a row field deleted, then Transpose", {regionOff, transpose}},
+        {"a column field deleted, then Transpose", {yearOff, transpose}},
+        {"Transpose, then a column field inserted", {transpose, productOnCols}},
+        {"Transpose, a column field inserted, Transpose", {transpose, productOnCols, transpose}},
+        {"a row field deleted, a column field inserted, Transpose", {regionOff, productOnCols, transpose}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        const auto start = [](TReopenable &AT) {
+            AT.Slice.BeginUpdate();
+            AT.Rows({"Region"});
+            AT.Cols({"Year"});
+            AT.SumOnColumns();
+            AT.Slice.EndUpdate();
+        };
+        TReopenable batched(twelveSales), oneByOne(twelveSales);
+        start(batched);
+        start(oneByOne);
+        batched.Slice.BeginUpdate();
+        for (const TSteps &step : c.Steps)
+            step(batched);
+        EXPECT_NO_THROW(batched.Slice.EndUpdate());
+        for (const TSteps &step : c.Steps)
+            step(oneByOne);
+        ExpectSameGrid(batched.Slice, oneByOne.Slice, "the same steps one by one");
+        batched.ExpectSameAsReopened("after the batch");
+    }
 }
