@@ -1,3 +1,7 @@
+# The last day of the demo ERP's data in every test that makes one
+# (demo/make-demo --until): its figures never move with the machine's date.
+set(QUELVA_DEMO_LAST_DAY 2026-12-15)
+
 # quelva_library(NAME LIBS dep... [EXCLUDE file...]): a library (of QUELVA_LIBRARY_TYPE) of every
 # .cpp in the calling folder but the excluded ones (named without folder).
 function(quelva_library name)
@@ -23,7 +27,8 @@ function(quelva_tests name)
   # The environment builds the process objects (platform/rtl) every test program needs.
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} platform_rtl GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
-    QUELVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUELVA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    QUELVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUELVA_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    QUELVA_DEMO_LAST_DAY="${QUELVA_DEMO_LAST_DAY}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120

@@ -8,8 +8,9 @@ if(TARGET app)
 
   # The sales module's pivot against the same grouping computed by isql-fb
   # from the module's own query.
-  add_test(NAME qvmodule.sales_isql
-    COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/validate/app/check_module_cells.py
-            $<TARGET_FILE:qvmodule> ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/test-artifacts/qvmodule)
+  set(check /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/validate/app/check_module_cells.py
+            $<TARGET_FILE:qvmodule> ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/test-artifacts/qvmodule
+            ${QUELVA_DEMO_LAST_DAY})
+  add_test(NAME qvmodule.sales_isql COMMAND ${check})
   set_tests_properties(qvmodule.sales_isql PROPERTIES LABELS app TIMEOUT 900)
 endif()

@@ -9,6 +9,7 @@
 #include "platform/firebird/FbQuery.h"
 #include "platform/firebird/FbSanitizerDefaults.h"
 #include "platform/firebird/FbTransaction.h"
+#include "platform/rtl/Clock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,6 +98,22 @@ QString DemoTemplateFolder(bool full)
     }
     static const QString folder = FbDemoFolder(QStringLiteral("quelva-app-demo-"), {QStringLiteral("--only-empresa")});
     return folder;
+}
+
+QDate DemoLastDay()
+{
+    return FbDemoLastDay();
+}
+
+TDemoClock::TDemoClock(QTime time) : saved(FixedNow())
+{
+    const QDate day = DemoLastDay();
+    SetFixedNow(DaysSinceEpoch(day.year(), day.month(), day.day(), time.msecsSinceStartOfDay()));
+}
+
+TDemoClock::~TDemoClock()
+{
+    SetFixedNow(saved);
 }
 
 TDemoCopy::TDemoCopy(bool full)

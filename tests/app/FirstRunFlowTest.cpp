@@ -126,7 +126,7 @@ TEST_F(FirstRun, RunningTheSalesModule)
         EXPECT_EQ(dialog.Caption, QStringLiteral("Módulo de Ventas"));
         EXPECT_EQ(dialog.OptionValue(QStringLiteral("TIPO_VENTA")), QStringLiteral("N"));
         EXPECT_EQ(dialog.OptionValue(QStringLiteral("DESGLOSE")), QStringLiteral("M"));
-        EXPECT_EQ(dialog.dbFechaFin.date(), QDate::currentDate());
+        EXPECT_EQ(dialog.dbFechaFin.date(), DemoLastDay());
         dialog.dbFechaIni = dialog.dbFechaIni.addYears(-2);
         from = dialog.dbFechaIni.date();
         to = dialog.dbFechaFin.date();

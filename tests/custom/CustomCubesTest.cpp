@@ -170,12 +170,12 @@ TEST_F(CustomCubes, DesignedVerifiedSavedAndRunWithItsParameter)
     });
     ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'VENTAS' AND TIPO_CONN = 'MSP'")), 1);
 
-    const QDate desde = QDate::currentDate().addMonths(-6);
+    const QDate desde = DemoLastDay().addMonths(-6);
     run(QStringLiteral("VENTAS"), [&](TfmParametros &p) {
         ASSERT_EQ(p.ScrollBox1.size(), 1u);
         EXPECT_EQ(p.ScrollBox1[0]->Label1, QStringLiteral("DESDE:"));
         ASSERT_EQ(p.Fechas.size(), 1u);
-        EXPECT_EQ(p.Fechas[0]->dbFecha, QDate::currentDate());
+        EXPECT_EQ(p.Fechas[0]->dbFecha, DemoLastDay());
         p.Fechas[0]->dbFecha = desde;
         ui.Press([&] { p.btnAceptarClick(); });
     });
