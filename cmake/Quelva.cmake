@@ -47,6 +47,23 @@ function(quelva_benchmark name source)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} platform_rtl benchmark::benchmark)
 endfunction()
 
+# quelva_test_on_other_days(NAME LABEL label COMMAND command... [PROPERTIES prop value...]):
+# the test command run once more as NAME_on_DAY with the system clock set to
+# other days by faketime: one run passes midnight, the other starts on a
+# 29 February. A test that reads the demo's figures or dates must answer the
+# same on any day. Waits measured on the monotonic clock stay real.
+function(quelva_test_on_other_days name)
+  cmake_parse_arguments(ARG "" "LABEL" "COMMAND;PROPERTIES" ${ARGN})
+  foreach(start "2027-03-01 23:59:30" "2028-02-29 00:00:05")
+    string(SUBSTRING "${start}" 0 10 day)
+    add_test(NAME ${name}_on_${day} COMMAND faketime -f "@${start}" ${ARG_COMMAND})
+    # libfaketime comes before the sanitizer's run-time in the library list.
+    set_tests_properties(${name}_on_${day} PROPERTIES LABELS ${ARG_LABEL}
+                         ENVIRONMENT "FAKETIME_DONT_FAKE_MONOTONIC=1;ASAN_OPTIONS=verify_asan_link_order=0"
+                         ${ARG_PROPERTIES})
+  endforeach()
+endfunction()
+
 # quelva_test_labels(NAME label...): every test of the GoogleTest program NAME
 # carries all these labels (its LABEL gives one; ctest reads the list after
 # the program's tests are discovered).
