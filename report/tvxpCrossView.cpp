@@ -41,6 +41,8 @@ TtvxpCrossView::TtvxpCrossView(TComponent *AOwner)
 TtvxpCrossView::~TtvxpCrossView()
 {
     BeforeDestruction();
+    if (FCube)
+        FCube->RemoveUser(this);
     FColumnBands.clear();
     FRowBands.clear();
     for (MemoList *list : {&FCellMemos, &FCellHeaderMemos, &FColumnMemos, &FColumnTotalMemos, &FCornerMemos,
@@ -151,6 +153,10 @@ void TtvxpCrossView::SetShowNames(bool Value)
 
 void TtvxpCrossView::SetCube(TtvxpCube *Value)
 {
+    if (FCube && FCube != Value)
+        FCube->RemoveUser(this);
+    if (Value)
+        Value->AddUser(this);
     SwapWatchedLink(this, FCube, Value);
     if (Value) {
         FOwnSlice->SetCube(Value->Cube());
