@@ -90,6 +90,9 @@ public:
     TtvxSlice *Slice() const { return FSlice; }
     TtvxpCrossView *NextCross() const { return FNextCross; }
     void SetNextCross(TtvxpCrossView *Value);
+    // The next cross-tab by its name in the report (empty: none); another name is refused
+    // with ERpxError.
+    void SetNextCrossName(const QString &AName);
     // Loads the report cube anew and keeps the layout, templates and sizes (script "Update").
     void Update();
     // The report cube closes: the layout, templates and sizes are kept, written as they
