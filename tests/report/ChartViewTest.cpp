@@ -474,11 +474,7 @@ TEST(ChartEditor, CancelAfterChoosingTheApplicationsChartLeavesBothSlices)
 
 TEST(ChartEditor, CancelOrOkLeaveTheOtherObjectsOfItsCubeTheirLayout)
 {
-    // Layouts carry the time they were written: every one is written at the same moment.
-    SetFixedNow(DaysSinceEpoch(2024, 4, 8, 0));
-    struct Unfix {
-        ~Unfix() { SetFixedNow(std::nullopt); }
-    } unfix;
+    FixedClock clock;
     const struct {
         const char *Source; // chosen in the editor: the application's chart or the other cube
         bool Ok;

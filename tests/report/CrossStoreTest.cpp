@@ -207,12 +207,6 @@ QByteArray withCubeClosed(const QByteArray &AReport, const QString &ACube)
     return text.toUtf8();
 }
 
-// Layouts carry the time they were written: every one is written at the same moment.
-struct FixedClock {
-    FixedClock() { SetFixedNow(DaysSinceEpoch(2024, 4, 8, 0)); }
-    ~FixedClock() { SetFixedNow(std::nullopt); }
-};
-
 } // namespace
 
 TEST(CrossStore, ATemplateWithAClosedCubeIsSavedBackAsItWasRead)

@@ -18,6 +18,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportPage.h"
+#include "platform/rtl/Clock.h"
 
 #include <QFile>
 #include <QProcess>
@@ -146,6 +147,15 @@ struct CrossReport {
     }
     // The prepared memo with that text on a page, or nullptr.
     const TrpxMemoView *Find(int APage, const QString &AText) const { return findPrinted(Report, APage, AText); }
+};
+
+// Holds the clock at one moment (layouts carry the time they were written, the templates
+// print the date) for as long as it lives.
+struct FixedClock {
+    FixedClock() { SetFixedNow(DaysSinceEpoch(2024, 4, 8, 0)); }
+    ~FixedClock() { SetFixedNow(std::nullopt); }
+    FixedClock(const FixedClock &) = delete;
+    FixedClock &operator=(const FixedClock &) = delete;
 };
 
 // The stored values ("Schema", "Memos", ...) of the object named AName in a saved report,

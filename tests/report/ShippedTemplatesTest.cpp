@@ -6,7 +6,6 @@
 
 #include "tools/common/ToolProviders.h"
 
-#include "platform/rtl/Clock.h"
 #include "platform/rtl/Format.h"
 
 #include <gtest/gtest.h>
@@ -62,10 +61,7 @@ const PrintedPdf::Word *pageNumberEnd(const PrintedPdf::Page &APage, int ANumber
 
 TEST(ShippedTemplates, WhatStandsAgainstTheRightEdgeFollowsThePaper)
 {
-    SetFixedNow(DaysSinceEpoch(2024, 4, 8, 0));
-    struct Unfix {
-        ~Unfix() { SetFixedNow(std::nullopt); }
-    } unfix;
+    FixedClock clock;
     const QString date = DateToStr(Date());
     // Sixty customers: the grid runs over several pages of every paper.
     SalesSlice sales(60, 3);
