@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariant>
 
 // The folder demo/make-demo built once (for the sources of the generator and
 // the day): DIR/datos and DIR/home. Empty when make-demo failed. The full demo
@@ -62,3 +63,5 @@ QString CreateErpShell(const QString &file);
 void ExecSql(const QString &file, const QString &sql);
 // The first column of the first row of a select, on a new connection as SYSDBA.
 QVariant SelectValue(const QString &file, const QString &sql);
+// The first column of every row (of the first maxRows when given), likewise.
+QVariantList SelectColumn(const QString &file, const QString &sql, int maxRows = -1);
