@@ -336,9 +336,11 @@ void TtvxCommonGroupManager::SaveGroupsToXML(TtvxXMLItem *AFieldItem) const
 
 void TtvxCommonGroupManager::LoadGroupsFromXML(TtvxXMLItem *AFieldItem)
 {
+    // The caption before the Other group is shown, as the cube file's blocks
+    // do: a named group that carries the old caption is not the Other group.
+    SetOtherCaption(AFieldItem->GetProp(QStringLiteral("OtherCaption")));
     if (AFieldItem->GetBoolProp(QStringLiteral("ExistsOther")))
         CreateOtherGroup();
-    SetOtherCaption(AFieldItem->GetProp(QStringLiteral("OtherCaption")));
     if (AFieldItem->Count() == 0)
         return;
     TtvxXMLItem *groups = AFieldItem->Items(AFieldItem->Count() - 1);
