@@ -334,12 +334,14 @@ void TtvxCommonGroupManager::SaveGroupsToXML(TtvxXMLItem *AFieldItem) const
     }
 }
 
-void TtvxCommonGroupManager::LoadGroupsFromXML(TtvxXMLItem *AFieldItem)
+void TtvxCommonGroupManager::LoadGroupsFromXML(TtvxXMLItem *AFieldItem, bool AAppending)
 {
+    const bool showsOther = AFieldItem->GetBoolProp(QStringLiteral("ExistsOther"));
     // The caption before the Other group is shown, as the cube file's blocks
     // do: a named group that carries the old caption is not the Other group.
-    SetOtherCaption(AFieldItem->GetProp(QStringLiteral("OtherCaption")));
-    if (AFieldItem->GetBoolProp(QStringLiteral("ExistsOther")))
+    if (showsOther || !AAppending)
+        SetOtherCaption(AFieldItem->GetProp(QStringLiteral("OtherCaption")));
+    if (showsOther)
         CreateOtherGroup();
     if (AFieldItem->Count() == 0)
         return;

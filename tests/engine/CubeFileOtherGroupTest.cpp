@@ -1,5 +1,6 @@
 // The Other group of every kind of field through cube files: a named group
-// called "Other" beside the shown Other group.
+// called "Other" beside the shown Other group, and the Other caption of a cube
+// that a file without a shown Other group is appended to.
 #include "engine/tvxCubeFile.h"
 
 #include "CubeTestCubes.h"
@@ -156,5 +157,38 @@ TEST(CubeFileOtherGroupTest, AGroupCalledOtherBesideTheShownOtherGroupSurvivesSa
         }
         // Saved again, the reopened cube writes the same file.
         EXPECT_EQ(saved(back.get(), TCompressionLevel::clDefault), bytes);
+    }
+}
+
+TEST(CubeFileOtherGroupTest, AnAppendKeepsTheCubesOtherCaption)
+{
+    FixedClock clock;
+    for (const TKind &kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        // The file groups its first value and does not show its Other group.
+        auto file = fourCities(kind);
+        group(file->Cube.get(), kind, 0, QStringLiteral("G"));
+        ASSERT_FALSE(groupsOf(file->Cube.get(), kind)->ExistsOther());
+        const QByteArray bytes = saved(file->Cube.get(), TCompressionLevel::clNone);
+
+        for (const bool shown : {true, false}) {
+            SCOPED_TRACE(shown ? "Other group shown" : "Other group hidden");
+            auto t = fourCities(kind);
+            TtvxCommonGroupManager *g = groupsOf(t->Cube.get(), kind);
+            group(t->Cube.get(), kind, 1, QStringLiteral("H"));
+            g->CreateOtherGroup();
+            g->SetCaption(g->OtherGroupIndex(), QStringLiteral("OtrosMeses"));
+            if (!shown)
+                g->DeleteGroup(g->OtherGroupIndex());
+            ASSERT_TRUE(appendBytes(t->Cube.get(), bytes));
+            g = groupsOf(t->Cube.get(), kind);
+            EXPECT_EQ(g->OtherCaption(), QStringLiteral("OtrosMeses"));
+            EXPECT_EQ(g->ExistsOther(), shown);
+            EXPECT_EQ(captions(g), shown ? QStringList({QStringLiteral("H"), QStringLiteral("G"), QStringLiteral("OtrosMeses")})
+                                         : QStringList({QStringLiteral("H"), QStringLiteral("G")}));
+            EXPECT_EQ(groupOf(t->Cube.get(), kind, 0), QStringLiteral("G"));
+            EXPECT_EQ(groupOf(t->Cube.get(), kind, 1), QStringLiteral("H"));
+            EXPECT_EQ(groupOf(t->Cube.get(), kind, 2), shown ? QStringLiteral("OtrosMeses") : QStringLiteral("-"));
+        }
     }
 }
