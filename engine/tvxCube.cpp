@@ -653,7 +653,7 @@ void TtvxCube::SaveGroupsToFile(const QString &AGroupsFileName)
     SaveGroupsToStream(f);
 }
 
-bool TtvxCube::LoadGroupsFromXMLItem(TtvxXMLItem *AItem, bool AClearGroups)
+bool TtvxCube::LoadGroupsFromXMLItem(TtvxXMLItem *AItem, bool AClearGroups, bool AAppending)
 {
     if (AItem->Name() != QLatin1String("groups"))
         return false;
@@ -664,7 +664,7 @@ bool TtvxCube::LoadGroupsFromXMLItem(TtvxXMLItem *AItem, bool AClearGroups)
         for (int i = 0; i < AItem->Count(); ++i) {
             const int fi = FFields->FieldIndex(AItem->Items(i)->GetProp(QStringLiteral("name")));
             if (fi >= 0 && FFields->Field(fi)->UniqueValues())
-                FFields->Field(fi)->UniqueValues()->LoadGroupsFromXML(AItem->Items(i));
+                FFields->Field(fi)->UniqueValues()->LoadGroupsFromXML(AItem->Items(i), AAppending);
         }
     } catch (...) {
         EndChange({}, -1);

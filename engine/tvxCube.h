@@ -115,7 +115,9 @@ public:
     void SaveGroupsToXML(TtvxXMLDocument &AXMLDoc);
     void SaveGroupsToStream(TStream &AStream);
     void SaveGroupsToFile(const QString &AGroupsFileName);
-    bool LoadGroupsFromXMLItem(TtvxXMLItem *AItem, bool AClearGroups);
+    // AAppending: the groups of an appended file join the cube's own (see
+    // TtvxCommonGroupManager::LoadGroupsFromXML).
+    bool LoadGroupsFromXMLItem(TtvxXMLItem *AItem, bool AClearGroups, bool AAppending = false);
     bool LoadGroupsFromXML(TtvxXMLDocument &AXMLDoc);
     bool LoadGroupsFromStream(TStream &AStream);
     bool LoadGroupsFromFile(const QString &AGroupsFileName);

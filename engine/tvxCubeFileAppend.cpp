@@ -372,7 +372,7 @@ bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream)
     // The groups of what the file does not hold name their members by value:
     // they join once every appended value, calculated ones too, is in.
     if (TtvxXMLDocument *groups = appender.GroupsXml())
-        ACube->LoadGroupsFromXMLItem(groups->Root(), false);
+        ACube->LoadGroupsFromXMLItem(groups->Root(), false, true);
     TtvxMasterFields *fields = ACube->Fields();
     TtvxSourceHolder *holder = ACube->SourceHolder();
     for (int b = 0; b < fields->Count(); ++b) {

@@ -186,6 +186,12 @@ void ExecSql(const QString &file, const QString &sql)
 
 QVariant SelectValue(const QString &file, const QString &sql)
 {
+    const QVariantList values = SelectColumn(file, sql, 1);
+    return values.isEmpty() ? QVariant() : values.first();
+}
+
+QVariantList SelectColumn(const QString &file, const QString &sql, int maxRows)
+{
     TFbDatabase db;
     db.DatabaseName = file;
     db.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
@@ -194,7 +200,10 @@ QVariant SelectValue(const QString &file, const QString &sql)
     TFbQuery q(&db, &tr);
     q.SetSQL(sql);
     q.ExecQuery();
-    return q.Next() ? q.Value(0) : QVariant();
+    QVariantList values;
+    while ((maxRows < 0 || values.size() < maxRows) && q.Next())
+        values << q.Value(0);
+    return values;
 }
 
 void SignInOnTheMainErp(TAppState &state, qint32 userId, const QString &userName)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTime>
+#include <QVariant>
 
 #include <optional>
 
@@ -87,3 +88,5 @@ QString CreateErpShell(const QString &file);
 void ExecSql(const QString &file, const QString &sql);
 // The first column of the first row of a select, on a new connection as SYSDBA.
 QVariant SelectValue(const QString &file, const QString &sql);
+// The first column of every row (of the first maxRows when given), likewise.
+QVariantList SelectColumn(const QString &file, const QString &sql, int maxRows = -1);

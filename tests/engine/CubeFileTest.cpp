@@ -325,15 +325,6 @@ std::vector<Variant> values(TtvxCube *ACube, int AField)
     return v;
 }
 
-// True when records were appended.
-bool appendBytes(TtvxCube *ACube, const QByteArray &ABytes)
-{
-    const int before = ACube->SourceHolder()->RecordsCount();
-    TBytesStream s(ABytes);
-    ACube->AppendFromStream(&s);
-    return ACube->SourceHolder()->RecordsCount() > before;
-}
-
 } // namespace
 
 TEST(CubeFileTest, AppendMergesDictionariesAndAddsRecords)
