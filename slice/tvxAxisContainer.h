@@ -241,6 +241,8 @@ private:
     void FillVisibleWithoutMeasures();
     void FillVisibleWithMeasures();
     void BringFieldInLine(int ALevel);
+    // The folded mark of the field of ALevel (its members mark on a members level).
+    void StoreFieldCollapsed(int ALevel, bool AValue);
     // The node paired with a node on a group level or its members level: a node's single empty
     // member, or the parent of an empty member; false when the node has none.
     bool CompanionNode(int ALevel, qint32 AIndex, int &ACompanionLevel, qint32 &ACompanionIndex) const;

@@ -16,21 +16,29 @@ int TtvxAxisContainer::TreeLevelOfReal(int ARealLevel) const
     return ARealLevel == FMeasuresLevel ? -2 : ARealLevel - 1;
 }
 
+// The field of a level is folded when every good node of the level is; a level without a good
+// node leaves its field's mark as it is.
 void TtvxAxisContainer::BringFieldInLine(int ALevel)
 {
     if (ALevel < 0 || ALevel >= FLevelCount)
         return;
+    const TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(ALevel);
+    if (sl.FGoodNodeCount > 0)
+        StoreFieldCollapsed(ALevel, sl.FCanCollapseNodeMultiplier * sl.FGoodNodeCount == sl.FCollapsedNodeCount);
+}
+
+void TtvxAxisContainer::StoreFieldCollapsed(int ALevel, bool AValue)
+{
     const TtvxSourceTreeLevel &sl = FAxisSourceTree->Level(ALevel);
     if (sl.FCanCollapseNodeMultiplier <= 0)
         return;
     TtvxSliceField *f = FFields->GetItem(FAxisSourceTree->FieldIndexOfLevel(ALevel))->SliceField();
     if (!f)
         return;
-    const bool all = sl.FCanCollapseNodeMultiplier * sl.FGoodNodeCount == sl.FCollapsedNodeCount;
     if (sl.FLevelType == tvATLT_SubGroup)
-        f->StoreCollapsedSubGroup(all);
+        f->StoreCollapsedSubGroup(AValue);
     else
-        f->StoreCollapsed(all);
+        f->StoreCollapsed(AValue);
 }
 
 int TtvxAxisContainer::CompanionLevel(int ALevel) const
@@ -176,7 +184,7 @@ void TtvxAxisContainer::SetExpandedLevel(qint16 ARealLevel, bool Value)
             TtvxSourceTreeLevel &each = FAxisSourceTree->Level(level);
             apply(each.FPropSelf);
             each.FCollapsedNodeCount = Value ? 0 : each.FCanCollapseNodeMultiplier * each.FGoodNodeCount;
-            BringFieldInLine(level);
+            StoreFieldCollapsed(level, !Value); // every node, good or not, took the mark
         }
     }
     ApplyAxisKind({FRegion == rf_CapXAx ? chs_ExpandXNode : chs_ExpandYNode});

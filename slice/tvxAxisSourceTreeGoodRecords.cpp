@@ -175,10 +175,14 @@ void TtvxAxisSourceTree::MarkGoodAncestors()
 }
 
 // Each field level's nodes now carry their own collapsed marks; its field keeps whether all are.
+// A level without a good node tells nothing ("all folded" would hold for none folded): its field
+// keeps its mark, and its nodes still take that mark once they hold good records.
 void TtvxAxisSourceTree::StoreCollapsedOfFields()
 {
     for (int i = 0; i < FLevelCount - 1; ++i) {
         TtvxSourceTreeLevel &l = Level(i);
+        if (l.FGoodNodeCount == 0)
+            continue;
         l.FUseCollapsedFromSliceField = false;
         if (l.FCanCollapseNodeMultiplier > 0 && l.FLevelType != tvATLT_SubGroup)
             if (TtvxSliceField *f = FieldOfLevel(i)->SliceField())

@@ -104,11 +104,20 @@ void TtvxAxisSourceTree::Restructure()
         }
     }
     CheckNodes();
+    // A field level whose nodes have held no good record since its build still takes its field's
+    // fold at the next indexing, as after a build.
+    const auto foldStillFromField = [&](qint16 AField) {
+        for (size_t k = 0; k < oldFields.size(); ++k)
+            if (oldFields[k] == AField && old[k + 1].FLevelType != tvATLT_SubGroup)
+                return old[k + 1].FUseCollapsedFromSliceField;
+        return false;
+    };
     for (int i = -1; i < FLevelCount; ++i) {
         TtvxSourceTreeLevel &l = Level(i);
         l.FFullNodeCount = l.NodeCount();
         ResizeLists(i);
-        l.FUseCollapsedFromSliceField = false;
+        l.FUseCollapsedFromSliceField =
+            i >= 0 && l.FLevelType != tvATLT_SubGroup && foldStillFromField(FFieldIndexOfLevel[size_t(i)]);
     }
     // A node is its old self when its parent is and it has the same type and key over the same
     // levels as before; otherwise nodes are matched by their paths. The levels are asked again:

@@ -601,12 +601,17 @@ void TtvxSlice::Clear()
     ApplyChanges({chs_CapXAxis, chs_CapYAxis, chs_CapPage});
 }
 
+// The axes swap with everything they hold: their nodes' states, their settings and, within a
+// batch, what the batch changed on them so far. Hiding zeros goes with its axis too, so that the
+// marks of hidden zero rows are hidden zero columns now, as the slice's settings then say.
 void TtvxSlice::Transpose()
 {
     StartChange();
+    FChanges = TransposedChanges(FChanges);
     std::swap(FXAxisContainer, FYAxisContainer);
     FXAxisContainer->SetRegion(rf_CapXAx);
     FYAxisContainer->SetRegion(rf_CapYAx);
+    std::swap(FHideColZeros, FHideRowZeros);
     FMeasuresContainer->InvertBaseAxis();
     ApplyChanges({chs_ChangeAxis});
 }

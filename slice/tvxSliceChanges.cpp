@@ -1,5 +1,7 @@
 #include "slice/tvxSliceChanges.h"
 
+#include <utility>
+
 namespace {
 const TtvxChangesInSlice visibleX{chs_NeedFillVisibleX, chs_ExpandXNode, chs_XSortDirection,
                                   chs_XTotalPosition,   chs_XTypeSort,   chs_XAxisType};
@@ -39,6 +41,34 @@ TtvxRegionsOfField RegionsOfChanges(TtvxChangesInSlice S)
     if (S.Intersects({chs_CapPage, chs_Page, chs_CapPageWidth}))
         r += rf_Page;
     return r;
+}
+
+TtvxChangesInSlice TransposedChanges(TtvxChangesInSlice AChanges)
+{
+    static const std::pair<TtvxChangeInSlice, TtvxChangeInSlice> pairs[] = {
+        {chs_CapXAxis, chs_CapYAxis},
+        {chs_NeedFillVisibleX, chs_NeedFillVisibleY},
+        {chs_XAxis, chs_YAxis},
+        {chs_ExpandXGroup, chs_ExpandYGroup},
+        {chs_ExpandXNode, chs_ExpandYNode},
+        {chs_ColWidth, chs_RowHeight},
+        {chs_XHeight, chs_YWidth},
+        {chs_CapXWidth, chs_CapYWidth},
+        {chs_XSortDirection, chs_YSortDirection},
+        {chs_XTotalPosition, chs_YTotalPosition},
+        {chs_XTypeSort, chs_YTypeSort},
+        {chs_XAxisType, chs_YAxisType},
+    };
+    TtvxChangesInSlice out = AChanges;
+    for (const auto &[x, y] : pairs) {
+        out -= x;
+        out -= y;
+        if (AChanges.Contains(x))
+            out += y;
+        if (AChanges.Contains(y))
+            out += x;
+    }
+    return out;
 }
 
 TtvxApplyPlan PlanChanges(TtvxChangesInSlice S, bool ACubeActive)

@@ -33,6 +33,10 @@ TtvxApplyPlan PlanChanges(TtvxChangesInSlice AChanges, bool ACubeActive);
 // The regions of the Structural and Display branches: the union over the kinds.
 TtvxRegionsOfField RegionsOfChanges(TtvxChangesInSlice AChanges);
 
+// AChanges with every kind of the column axis turned into the same kind of the row axis and back:
+// what a batch changed on one axis before Transpose it changed on the axis that container became.
+TtvxChangesInSlice TransposedChanges(TtvxChangesInSlice AChanges);
+
 // The kinds that make a structural change.
 inline constexpr TtvxChangesInSlice StructuralChanges{chs_CapXAxis, chs_CapYAxis, chs_CapMeasures, chs_ExpandXGroup,
                                                       chs_ExpandYGroup};

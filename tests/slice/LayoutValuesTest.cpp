@@ -1,5 +1,6 @@
 // The values a layout keeps of its filters and groups, and its texts, come
 // back from the file as they went in.
+#include "CsvSlice.h"
 #include "LayoutFixture.h"
 
 #include "slice/tvxSlice.h"
@@ -17,41 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A cube read from a typed CSV text, and a slice on it.
-struct TCsvSlice {
-    std::unique_ptr<TMemDataSet> Data;
-    TtvxDBDataSet Rows;
-    TtvxDataSource Source;
-    TtvxCube Cube;
-    TtvxSlice Slice;
-
-    explicit TCsvSlice(QByteArray ACsv)
-    {
-        QBuffer device(&ACsv);
-        device.open(QIODevice::ReadOnly);
-        Data = LoadTypedCsv(device);
-        Rows.SetDataSet(Data.get());
-        Source.SetDataSet(&Rows);
-        Cube.SetDataSource(&Source);
-        Cube.SetCubeSource(tvcs_DataSource);
-        Slice.SetCube(&Cube);
-        Cube.SetActive(true);
-    }
-    ~TCsvSlice() { Slice.SetCube(nullptr); }
-
-    QByteArray Layout()
-    {
-        TMemoryStream s;
-        Slice.SaveToStream(&s, {tvxiss_Groups, tvxiss_Filters});
-        return s.Bytes();
-    }
-    bool Load(const QByteArray &ALayout)
-    {
-        TBytesStream s(ALayout);
-        return Slice.LoadFromStream(&s);
-    }
-};
 
 // The records of K, one a line, with values of a large integer or a decimal
 // field V that no double holds exactly (and two that every one does).
