@@ -63,6 +63,29 @@ TEST(BiffStream, EarlierRecordsArePatchedInPlace)
     }
 }
 
+TEST(BiffStream, ALargeCachedStreamEqualsTheOneInMemory)
+{
+    // 720,000 bytes of records: most of them reach the spill files' disk before the patches.
+    QByteArray bytes[2];
+    for (bool cached : {false, true}) {
+        TBiffStream s(cached);
+        for (int i = 0; i < 40000; ++i) {
+            TBiffRecord r = s.Add(0x0203);
+            r.WriteConst(quint32(i), 4);
+            r.WriteZeros(10);
+        }
+        s.GetRecord(0).WriteBytes(0, 0xDEADBEEF, 4);
+        s.GetRecord(20000).WriteBytes(2, 0xCAFE, 2);
+        s.GetRecord(39999).WriteBytes(0, 0xABCD, 2);
+        EXPECT_EQ(s.GetRecord(30000).SaveToBytes().left(4).toHex(), QByteArray("30750000"));
+        EXPECT_EQ(s.Count(), 40000);
+        bytes[cached] = s.ToBytes();
+    }
+    EXPECT_EQ(bytes[1].size(), 40000 * 18);
+    EXPECT_EQ(bytes[1], bytes[0]);
+    EXPECT_EQ(parseRecords(bytes[1])[20000].body.left(4).toHex(), QByteArray("204efeca"));
+}
+
 TEST(BiffStream, CachedStreamLeavesNoTemporaryFiles)
 {
     // A private temporary folder, so that other tests' files do not count.
