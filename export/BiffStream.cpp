@@ -205,7 +205,7 @@ void TBiffStream::WriteAt(qint64 offset, const QByteArray &bytes)
         std::memcpy(FTail.data() + (offset + done - FTailOffset), bytes.constData() + done, size_t(bytes.size() - done));
 }
 
-void TBiffStream::SaveToStream(QIODevice &target)
+qint64 TBiffStream::SaveToStream(QIODevice &target)
 {
     constexpr qint64 piece = 1 << 20;
     for (qint64 at = 0; at < FTailOffset; at += piece) {
@@ -215,6 +215,7 @@ void TBiffStream::SaveToStream(QIODevice &target)
     }
     if (target.write(FTail) != FTail.size())
         throw EStreamError(QStringLiteral("Stream write error"));
+    return Size();
 }
 
 QByteArray TBiffStream::ToBytes()

@@ -60,7 +60,8 @@ public:
     // Body bytes of the stream's last record (a CONTINUE when one was started).
     int LastSize() const { return int(FTail.size()) - 4; }
 
-    void SaveToStream(QIODevice &target);
+    // Copies every byte to the target; answers how many.
+    qint64 SaveToStream(QIODevice &target);
     QByteArray ToBytes();
 
     // Raw access by stream offset, for patches and the encryption pass.
