@@ -166,6 +166,7 @@ for name, flags, xvis, yvis in LAYOUTS:
 # and the measures they hold in one more, as the plain text does; the HTML table's headers
 # are as wide as its body, so that every value stands under its own headings. Without row
 # fields the table has no corner, and the measures' caption stands over the first value.
+# The workbook keeps one column per level and every header of a row.
 # (name, slice flags, tree axes, header lines and places of the plain text, captions of the
 # row headers' columns or None, caption row of the column axis or None)
 TREE_LAYOUTS = [
@@ -222,6 +223,19 @@ for name, flags, trees, xvis, yvis, row_captions, col_captions in TREE_LAYOUTS:
         # Below the captions of the column axis, every row is as wide as the body.
         check(all(len(row) == len(grid[-1]) for row in grid[1:]), "%s.html rows differ in width: %r" % (tag, grid))
         tree_html.append((path, plain, xvis, yvis, row_captions, col_captions))
+        # The workbook keeps a column per level: each body row holds the plain text's headers,
+        # in order, before its values.
+        path = os.path.join(OUTDIR, tag + ".xls")
+        run([QVEXPORT, "--csv", CSV] + layout + ["--format", "xls", "-o", path] + repeat)
+        grid, _ = sheet_grid(open(path, "rb").read())
+        body = plain[xvis:]
+        for r, (row, want) in enumerate(zip(grid[len(grid) - len(body):], body)):
+            values = len(want) - yvis
+            heads = [v for v in row[:len(row) - values] if v not in (None, "")]
+            wanted = [p for p in want[:yvis] if p]
+            check(heads == wanted, "%s row %d headers: %r != %r" % (tag + ".xls", r, heads, wanted))
+            for c, (got, w) in enumerate(zip(row[len(row) - values:], want[yvis:])):
+                check(same(got, w), "%s cell %d,%d: %r != %r" % (tag + ".xls", r, c, got, w))
 
 # A password-protected workbook opens with its password only.
 flags = LAYOUTS[0][1]
