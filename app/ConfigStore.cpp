@@ -393,8 +393,12 @@ bool TConfigStore::SetRegistryValues(TRootKey, const QString &NombreRuta, const 
 void TConfigStore::TellRefused(const QString &reason) const
 {
     if (OnError)
-        OnError(QStringLiteral("Error: ") + sentence(reason) +
-                QStringLiteral(" El valor no se guardó; el archivo se deja como estaba."));
+        OnError(RefusedSaveText(reason, QStringLiteral("El valor no se guardó; el archivo se deja como estaba.")));
+}
+
+QString RefusedSaveText(const QString &reason, const QString &outcome)
+{
+    return QStringLiteral("Error: ") + sentence(reason) + QLatin1Char(' ') + outcome;
 }
 
 void TConfigStore::PutBack(const std::optional<QByteArray> &former)

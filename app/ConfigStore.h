@@ -98,5 +98,10 @@ private:
     mutable int fileReads_ = 0;
 };
 
+// The message of a refused save: "Error: ", why (ended as a sentence) and
+// what was left as it was. The registry's refusals are told so too, so that
+// a refusal of either file looks alike.
+QString RefusedSaveText(const QString &reason, const QString &outcome);
+
 // The holder of these routines as the rest of the program names it.
 using TfmDatosAplicacion = TConfigStore;

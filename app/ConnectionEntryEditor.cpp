@@ -121,9 +121,17 @@ bool TfmConexion::WriteEntry(const QString &name)
     // The login connects through the registry and the editor reads the
     // configuration file, so the entry goes into both or into neither: the
     // registry is written while the file's turn is still held, and when it
-    // refuses (its error goes on to the error box) the file is put back.
-    return state_.ConfigStore.SetRegistryValues(TRootKey::LocalMachine, key, values,
-                                                [&] { state_.Registry.WriteValues(key, values); });
+    // refuses the file is put back.
+    try {
+        return state_.ConfigStore.SetRegistryValues(TRootKey::LocalMachine, key, values,
+                                                    [&] { state_.Registry.WriteValues(key, values); });
+    } catch (const ERegistryException &e) {
+        state_.Ui().Error(RefusedSaveText(
+            e.Message,
+            QStringLiteral("La conexión \"%1\" no se guardó; el archivo de configuración se deja como estaba.")
+                .arg(name)));
+        return false;
+    }
 }
 
 void TfmConexion::btnEliminarClick()
@@ -132,10 +140,15 @@ void TfmConexion::btnEliminarClick()
         return;
     if (!state_.Ui().ConfirmYesNo(QStringLiteral("¿Está seguro de eliminar la conexión \"%1\"?").arg(EditNombre)))
         return;
+    // A key that is not there leaves nothing to delete: the list shows what
+    // is there. A registry that refuses the deletion keeps the entry, says
+    // so, and the editor stays open for another try.
     try {
         state_.Registry.DeleteKey(kEntryKey + EditNombre);
-    } catch (const Exception &) {
-        // A key that cannot be deleted stays; the list shows what is there.
+    } catch (const Exception &e) {
+        state_.Ui().Error(
+            RefusedSaveText(e.Message, QStringLiteral("La conexión \"%1\" no se eliminó.").arg(EditNombre)));
+        return;
     }
     ReloadLoginList();
     Close();

@@ -44,8 +44,8 @@ private:
     // True, after telling the user, for an empty name or one with a path separator.
     bool RefuseBadName(const QString &name);
     // Saves the entry's four values into the configuration file and the
-    // registry, all of them or none; false when the file's store refused
-    // them (and said why). A refusal of the registry raises its error.
+    // registry, all of them or none; false when either refused them (and
+    // the user was told why).
     bool WriteEntry(const QString &name);
     void ReloadLoginList();
 

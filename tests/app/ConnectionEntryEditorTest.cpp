@@ -214,10 +214,10 @@ TEST_F(EntryEditor, AnAcceptThatGetsNoTurnChangesNeitherFileAndStaysOpen)
         ui.Press([&] { e.btnAceptarClick(); });
         EXPECT_EQ(e.ModalResult, mrNone);
         EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{
-                                   {mtInformation, QStringLiteral("Error: Otro programa está guardando el archivo "
-                                                                  "\"%1\"; se esperó 5 segundos a que terminara. El "
-                                                                  "valor no se guardó; el archivo se deja como estaba.")
-                                                       .arg(settings)}}));
+                                   {mtError, QStringLiteral("Error: Otro programa está guardando el archivo \"%1\"; se "
+                                                            "esperó 5 segundos a que terminara. El valor no se "
+                                                            "guardó; el archivo se deja como estaba.")
+                                                 .arg(settings)}}));
         EXPECT_EQ(bytesOf(settings), settingsBefore);
         EXPECT_EQ(bytesOf(registry), registryBefore);
         holder.Release();
@@ -277,6 +277,13 @@ TEST_F(EntryEditor, AnEntryTheRegistryRefusesIsNotSavedInTheFileEither)
         });
         ASSERT_EQ(ui.Messages.size(), 1u);
         EXPECT_EQ(ui.Messages[0].Type, mtError);
+        // Told as a refusal of the settings file is: why, and what was left.
+        EXPECT_TRUE(ui.Messages[0].Text.startsWith(QStringLiteral("Error: No se puede escribir en el registro \"%1\": ")
+                                                       .arg(form.State().Registry.FileName())))
+            << ui.Messages[0].Text.toStdString();
+        EXPECT_TRUE(ui.Messages[0].Text.endsWith(
+            QStringLiteral(". La conexión \"Local\" no se guardó; el archivo de configuración se deja como estaba.")))
+            << ui.Messages[0].Text.toStdString();
         EXPECT_EQ(bytesOf(store.FileName()), settingsBefore);
         EXPECT_EQ(bytesOf(form.State().Registry.FileName()), registryBefore);
         EXPECT_EQ(
@@ -284,6 +291,40 @@ TEST_F(EntryEditor, AnEntryTheRegistryRefusesIsNotSavedInTheFileEither)
                 .AsInteger(),
             c.fileBefore ? 1 : 0);
     }
+}
+
+// Another program holds the registry's turn: Eliminar is refused, saying
+// that the entry was not deleted and why, as a refused save of the settings
+// file says it; the registry stays as it was and the editor open. Once the
+// turn is let go, Eliminar deletes it.
+TEST_F(EntryEditor, ADeletionThatGetsNoTurnSaysSoAndStaysOpen)
+{
+    TAppServices form(ui);
+    addEntries(form, {"Uno", "Dos"});
+    const QString registry = form.State().Registry.FileName();
+    const std::optional<QByteArray> registryBefore = bytesOf(registry);
+    TLockHolder holder(registry, TChildAccount::Same);
+    ASSERT_TRUE(holder.Holding());
+    ui.Messages.clear();
+    ui.Confirmations = {true, true};
+    edit(form, "A", QStringLiteral("Uno"), [&](TfmConexion &e) {
+        ui.Press([&] { e.btnEliminarClick(); });
+        EXPECT_EQ(e.ModalResult, mrNone);
+        ASSERT_EQ(ui.Messages.size(), 2u);
+        EXPECT_EQ(ui.Messages[1],
+                  (TShownMessage{mtError, QStringLiteral("Error: No se puede escribir en el registro \"%1\": Otro "
+                                                         "programa está guardando el archivo \"%1\"; se esperó 5 "
+                                                         "segundos a que terminara. No se guardó el cambio: el archivo "
+                                                         "se deja como está. La conexión \"Uno\" no se eliminó.")
+                                              .arg(registry)}));
+        EXPECT_EQ(bytesOf(registry), registryBefore);
+        holder.Release();
+        ui.Press([&] { e.btnEliminarClick(); });
+        EXPECT_EQ(e.ModalResult, mrCancel);
+    });
+    EXPECT_EQ(ui.Messages.size(), 3u);
+    EXPECT_FALSE(form.State().Registry.KeyExists(kKey + QStringLiteral("Uno")));
+    EXPECT_EQ(form.Forms().fmConfigConexion().ComBoxConexionItems, QStringList{QStringLiteral("Dos")});
 }
 
 } // namespace
