@@ -376,7 +376,7 @@ bool TConfigStore::SetRegistryValues(TRootKey, const QString &NombreRuta, const 
         }
         file.stamp = TFileStamp::Of(FileName()); // the file now is the tree
     } catch (const Exception &e) {
-        TellRefused(e.Message);
+        TellRefused(e.Message, Values.size());
         return false;
     }
     if (Alongside) {
@@ -390,10 +390,13 @@ bool TConfigStore::SetRegistryValues(TRootKey, const QString &NombreRuta, const 
     return true;
 }
 
-void TConfigStore::TellRefused(const QString &reason) const
+void TConfigStore::TellRefused(const QString &reason, size_t values) const
 {
     if (OnError)
-        OnError(RefusedSaveText(reason, QStringLiteral("El valor no se guardó; el archivo se deja como estaba.")));
+        OnError(RefusedSaveText(reason, values == 1
+                                            ? QStringLiteral("El valor no se guardó; el archivo se deja como estaba.")
+                                            : QStringLiteral("Los valores no se guardaron; el archivo se deja como "
+                                                             "estaba.")));
 }
 
 QString RefusedSaveText(const QString &reason, const QString &outcome)

@@ -215,8 +215,8 @@ TEST_F(EntryEditor, AnAcceptThatGetsNoTurnChangesNeitherFileAndStaysOpen)
         EXPECT_EQ(e.ModalResult, mrNone);
         EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{
                                    {mtError, QStringLiteral("Error: Otro programa está guardando el archivo \"%1\"; se "
-                                                            "esperó 5 segundos a que terminara. El valor no se "
-                                                            "guardó; el archivo se deja como estaba.")
+                                                            "esperó 5 segundos a que terminara. Los valores no se "
+                                                            "guardaron; el archivo se deja como estaba.")
                                                  .arg(settings)}}));
         EXPECT_EQ(bytesOf(settings), settingsBefore);
         EXPECT_EQ(bytesOf(registry), registryBefore);
