@@ -129,11 +129,67 @@ TEST_F(EntryEditor, AnEntryTheFileLacks)
         e.Close();
     });
     EXPECT_TRUE(ui.Messages.empty());
-    // With a file that lacks it, the type is no number: the error box says so.
-    form.State().ConfigStore.CrearArchivo();
-    edit(form, "A", QStringLiteral("DelErp"), [&](TfmConexion &e) { e.Close(); });
-    ASSERT_EQ(ui.Messages.size(), 1u);
-    EXPECT_EQ(ui.Messages[0].Type, mtError);
+    // With a file that lacks it, or holds a type or protocol outside their
+    // lists, the error box says which value, and the editor does not open.
+    TConfigStore &store = form.State().ConfigStore;
+    store.CrearArchivo();
+    const QString opening = QStringLiteral("No se puede abrir la conexión \"DelErp\": ");
+    const struct {
+        const char *what;
+        std::vector<TRegistryValue> stored; // into the file before opening
+        QString told;
+    } cases[] = {
+        {"an entry the file lacks",
+         {},
+         opening + QStringLiteral("el archivo de configuración \"%1\" no tiene su valor \"Tipo de acceso\". Guárdela "
+                                  "como conexión nueva con el mismo nombre para abrirla.")
+                       .arg(store.FileName())},
+        {"a type that is no number",
+         {{QStringLiteral("Tipo de acceso"), rdString, Variant(QStringLiteral("local"))}},
+         opening + QStringLiteral("su valor \"Tipo de acceso\" en el archivo de configuración \"%1\" no es válido: "
+                                  "\"local\".")
+                       .arg(store.FileName())},
+        {"a type out of its list",
+         {{QStringLiteral("Tipo de acceso"), rdInteger, Variant(qint32(2))}},
+         opening + QStringLiteral("su valor \"Tipo de acceso\" en el archivo de configuración \"%1\" no es válido: "
+                                  "\"2\".")
+                       .arg(store.FileName())},
+        {"a missing protocol",
+         {{QStringLiteral("Tipo de acceso"), rdInteger, Variant(qint32(0))}},
+         opening + QStringLiteral("el archivo de configuración \"%1\" no tiene su valor \"Protocolo\". Guárdela como "
+                                  "conexión nueva con el mismo nombre para abrirla.")
+                       .arg(store.FileName())},
+        {"a protocol out of its list",
+         {{QStringLiteral("Protocolo"), rdInteger, Variant(qint32(3))}},
+         opening + QStringLiteral("su valor \"Protocolo\" en el archivo de configuración \"%1\" no es válido: \"3\".")
+                       .arg(store.FileName())},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.stored.empty()) {
+            ASSERT_TRUE(store.SetRegistryValues(TRootKey::LocalMachine, kKey + QStringLiteral("DelErp"), c.stored));
+        }
+        ui.Messages.clear();
+        ui.FormsShown.clear();
+        form.Forms().fmConfigConexion().ComBoxConexion = QStringLiteral("DelErp");
+        form.Forms().fmConfigConexion().AbrirConexionClick();
+        EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtError, c.told}}));
+        EXPECT_TRUE(ui.FormsShown.empty()) << "the editor opened";
+    }
+    // Saved as a new entry of the same name, it opens.
+    edit(form, "I", QString(), [&](TfmConexion &e) {
+        e.EditNombre = QStringLiteral("DelErp");
+        e.cbTipoConexionClick(1);
+        e.EditServidor = QStringLiteral("0012");
+        ui.Press([&] { e.btnAceptarClick(); });
+    });
+    ui.Messages.clear();
+    edit(form, "A", QStringLiteral("DelErp"), [&](TfmConexion &e) {
+        EXPECT_EQ(e.cbTipoConexion, 1);
+        EXPECT_EQ(e.EditServidor, QStringLiteral("0012"));
+        e.Close();
+    });
+    EXPECT_TRUE(ui.Messages.empty());
 }
 
 TEST_F(EntryEditor, DeletingRemovesTheRegistryKeyOnly)
