@@ -76,6 +76,9 @@ public:
     bool LoadFromStream(TStream *ACubeStream);
     // True when records were appended.
     bool AppendData();
+    // A file that cannot be appended (damaged, no cube file, another layout or
+    // other fields) raises an EtvError naming it and the fault; the cube keeps
+    // its records.
     bool AppendFromFile(const QString &ACubeFileName);
     bool AppendFromStream(TStream *ACubeStream);
     void Refresh(bool SaveFilters);
