@@ -72,6 +72,8 @@ public:
     void SetActive(bool Value);
     void Open();
     void Close();
+    // A file that cannot be loaded (missing, damaged, no cube file) raises an
+    // EtvError naming it and the fault; the cube stays as it was, open or not.
     bool LoadFromFile(const QString &ACubeFileName);
     bool LoadFromStream(TStream *ACubeStream);
     // True when records were appended.

@@ -270,7 +270,7 @@ TEST(CubeFileFaults, RecordCountsPastTheLargestAreRefusedBeforeAdding)
     EXPECT_EQ(holder.RecordsCount(), std::numeric_limits<int>::max());
 }
 
-// --- files the user chose that cannot be appended ---
+// --- files the user chose that cannot be loaded or appended ---
 
 namespace {
 
@@ -341,6 +341,57 @@ void expectRefused(const std::function<void()> &ACall, const QString &ATold, con
 }
 
 } // namespace
+
+// "Cargar cubo" of a file that cannot be read says which file and why, and
+// leaves the cube as it was: an open one keeps its records and caption and
+// tells nobody anything, a closed one stays closed under its own caption.
+TEST(CubeFileFaults, AFileThatCannotBeLoadedIsRefusedAndTheCubeStaysAsItWas)
+{
+    FixedClock clock;
+    QTemporaryDir dir;
+    for (const bool open : {true, false}) {
+        for (const TDamagedFile &c : damagedFilesOf(tenRecords()->Cube.get())) {
+            SCOPED_TRACE(std::string(c.what) + (open ? ", on an open cube" : ", on a closed cube"));
+            WatchedCube cube;
+            if (!open) {
+                cube->SetActive(false);
+                cube->SetCaption(QStringLiteral("Sin cubo"));
+            }
+            const QString path = dir.filePath(QStringLiteral("dañado.mdc"));
+            ASSERT_TRUE(PutDamagedFile(path, c.content));
+            const CubeState before = stateOf(cube.Get());
+            cube.Alerts = cube.Events = 0;
+            expectRefused([&] { cube->LoadFromFile(path); },
+                          QStringLiteral("No se cargó el cubo de \"%1\": ").arg(path), c.fault);
+            EXPECT_EQ(stateOf(cube.Get()), before);
+            EXPECT_EQ(cube->CubeSource(), tvcs_DataSource);
+            EXPECT_TRUE(cube->CubeFile().isEmpty());
+            if (open) {
+                EXPECT_EQ(cube.Alerts, 0);
+                EXPECT_EQ(cube.Events, 0);
+            }
+        }
+    }
+}
+
+// A missing file is refused alike, and a good one still loads in place of the open cube.
+TEST(CubeFileFaults, AMissingFileIsRefusedAndAGoodOneStillLoads)
+{
+    FixedClock clock;
+    QTemporaryDir dir;
+    WatchedCube cube;
+    const QString gone = dir.filePath(QStringLiteral("no-existe.mdc"));
+    EXPECT_THROW(cube->LoadFromFile(gone), EtvError);
+    EXPECT_TRUE(cube->Active());
+    auto t = tenRecords();
+    t->Cube->SetCaption(QStringLiteral("Diez"));
+    const QString good = dir.filePath(QStringLiteral("diez.mdc"));
+    t->Cube->SaveToFile(good);
+    ASSERT_TRUE(cube->LoadFromFile(good));
+    EXPECT_EQ(cube->Caption(), QStringLiteral("Diez"));
+    EXPECT_EQ(cube->SourceHolder()->RecordsCount(), 10);
+    EXPECT_EQ(cube.Events, 4); // the open cube closed, the file's opened
+}
 
 // "Load additional cube" of a file that cannot be appended (damaged, no cube
 // file, the older layout, other fields) says which file and why; the cube
