@@ -358,7 +358,7 @@ TEST(CubeFileTest, AppendRefusesOtherSchemasAndBadFilesWithoutChange)
     auto a = fiveNullFive();
     const QByteArray own = saved(a->Cube.get(), TCompressionLevel::clNone);
     auto other = tenRecords();
-    EXPECT_FALSE(appendBytes(a->Cube.get(), saved(other->Cube.get(), TCompressionLevel::clNone)));
+    EXPECT_THROW(appendBytes(a->Cube.get(), saved(other->Cube.get(), TCompressionLevel::clNone)), EtvError);
     EXPECT_EQ(a->Cube->SourceHolder()->RecordsCount(), 3);
 
     TBytesStream s(own);
