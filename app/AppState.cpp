@@ -96,7 +96,9 @@ TAppState::TAppState(TUiPort &ui)
     ToolButton4.ImageIndex = kImagePrintChart;
     ToolButton6.ImageIndex = kImagePrintBoth;
     tbtnSincronizarQuelvaNube.ImageIndex = kImageUploadDisabled;
-    ConfigStore.OnError = [this](const QString &message) { ui_.Information(message); };
+    // A refused save and a settings file that cannot be used are failures,
+    // shown in the error box as the registry's are.
+    ConfigStore.OnError = [this](const QString &message) { ui_.Error(message); };
     dsDataset.SetDatabase(&IBDatabase2);
     dsDataset.SetTransaction(&trTrans2);
     MSQuery1.Connection = &MSConnection1;

@@ -214,15 +214,17 @@ void TfmConexionPpal::btnAceptarClick()
     if (shownDefined_ && (Moved() || LoginChanged()) &&
         ConfirmaPasswordPrincipal(state_, forms_) != TPasswordPrincipal::Confirmado)
         return;
-    const struct {
-        const char *name;
-        QString value;
-    } values[] = {{"FB_SERVIDOR", Edit5}, {"FB_DATOS", Edit6}, {"FB_BD", Edit7}, {"FB_USER", Edit8},
-                  {"FB_PASS", password}};
-    for (const auto &v : values)
-        if (!state_.ConfigStore.SetRegistryData(TRootKey::LocalMachine, kQuelvaKey, QString::fromLatin1(v.name),
-                                                rdString, Variant(v.value)))
-            return; // the store said why; the dialog stays open
+    // One save in one turn at the file: it holds the five new values or the
+    // five it had, never a new server with the old password, whatever another
+    // program saves meanwhile. A refused save is told by the store and keeps
+    // the dialog open.
+    const std::vector<TRegistryValue> values = {{QStringLiteral("FB_SERVIDOR"), rdString, Variant(Edit5)},
+                                                {QStringLiteral("FB_DATOS"), rdString, Variant(Edit6)},
+                                                {QStringLiteral("FB_BD"), rdString, Variant(Edit7)},
+                                                {QStringLiteral("FB_USER"), rdString, Variant(Edit8)},
+                                                {QStringLiteral("FB_PASS"), rdString, Variant(password)}};
+    if (!state_.ConfigStore.SetRegistryValues(TRootKey::LocalMachine, kQuelvaKey, values))
+        return;
     ModalResult = mrOk;
 }
 

@@ -376,7 +376,7 @@ bool TConfigStore::SetRegistryValues(TRootKey, const QString &NombreRuta, const 
         }
         file.stamp = TFileStamp::Of(FileName()); // the file now is the tree
     } catch (const Exception &e) {
-        TellRefused(e.Message);
+        TellRefused(e.Message, Values.size());
         return false;
     }
     if (Alongside) {
@@ -390,11 +390,18 @@ bool TConfigStore::SetRegistryValues(TRootKey, const QString &NombreRuta, const 
     return true;
 }
 
-void TConfigStore::TellRefused(const QString &reason) const
+void TConfigStore::TellRefused(const QString &reason, size_t values) const
 {
     if (OnError)
-        OnError(QStringLiteral("Error: ") + sentence(reason) +
-                QStringLiteral(" El valor no se guardó; el archivo se deja como estaba."));
+        OnError(RefusedSaveText(reason, values == 1
+                                            ? QStringLiteral("El valor no se guardó; el archivo se deja como estaba.")
+                                            : QStringLiteral("Los valores no se guardaron; el archivo se deja como "
+                                                             "estaba.")));
+}
+
+QString RefusedSaveText(const QString &reason, const QString &outcome)
+{
+    return QStringLiteral("Error: ") + sentence(reason) + QLatin1Char(' ') + outcome;
 }
 
 void TConfigStore::PutBack(const std::optional<QByteArray> &former)

@@ -57,11 +57,12 @@ public:
     bool SetRegistryData(TRootKey RootKey, const QString &NombreRuta, const QString &Value,
                          TRegDataType RegDataType, const Variant &Data);
     // Stores several values of one key together, in one save: all of them,
-    // or none when the store refuses, told and answered as SetRegistryData
-    // tells and answers it. Alongside, when given, runs once they are saved,
-    // while this program still holds the file's turn; when it raises, the
-    // file is put back as it was before (no other program can have saved it
-    // meanwhile) and the exception goes on to the caller.
+    // or none when the store refuses, told (that the values were not saved)
+    // and answered as SetRegistryData tells and answers it. Alongside, when
+    // given, runs once they are saved, while this program still holds the
+    // file's turn; when it raises, the file is put back as it was before (no
+    // other program can have saved it meanwhile) and the exception goes on
+    // to the caller.
     bool SetRegistryValues(TRootKey RootKey, const QString &NombreRuta, const std::vector<TRegistryValue> &Values,
                            const std::function<void()> &Alongside = nullptr);
     // Creates the file holding only the empty root.
@@ -86,8 +87,8 @@ private:
     // and it was not told already; an empty fault (a usable file) forgets
     // what was told.
     QString Notice(const QString &fault, bool tell) const;
-    // Tells through OnError that a save was refused, and why.
-    void TellRefused(const QString &reason) const;
+    // Tells through OnError that a save of that many values was refused, and why.
+    void TellRefused(const QString &reason, size_t values) const;
     // Puts the file back as `former` held it (nullopt: there was none),
     // after Alongside of SetRegistryValues raised.
     void PutBack(const std::optional<QByteArray> &former);
@@ -97,6 +98,11 @@ private:
     mutable std::unique_ptr<TLoaded> loaded_;
     mutable int fileReads_ = 0;
 };
+
+// The message of a refused save: "Error: ", why (ended as a sentence) and
+// what was left as it was. The registry's refusals are told so too, so that
+// a refusal of either file looks alike.
+QString RefusedSaveText(const QString &reason, const QString &outcome);
 
 // The holder of these routines as the rest of the program names it.
 using TfmDatosAplicacion = TConfigStore;

@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 const QString kEntryKey = QStringLiteral("\\Software\\Microsip\\Conexiones\\");
@@ -61,18 +63,43 @@ void TfmConexion::FormShow()
     Changed();
     const QString key = kEntryKey + NombreConexion;
     const TConfigStore &store = state_.ConfigStore;
-    // An entry the file lacks reads as empty text, which is no number: the error box says so.
-    const qint32 tipo = store.GetRegistryData(TRootKey::LocalMachine, key, kTipo).AsInteger();
-    if (tipo != 0 && tipo != 1)
+    // An entry that the file lacks (the ERP made it in the registry alone),
+    // or holds with a type or protocol outside its list, cannot be opened:
+    // the fields would show another entry's values, which Aceptar would save.
+    qint32 tipo = 0, protocolo = 0;
+    if (!ReadChoice(kTipo, {0, 1}, tipo) || !ReadChoice(kProtocolo, {0, 1, 2}, protocolo)) {
+        ModalResult = mrCancel;
         return;
+    }
     cbTipoConexion = tipo == 1 ? 0 : 1;
     EditNombre = NombreConexion;
-    EditServidor = tipo == 1 ? QString() : VarToStr(store.GetRegistryData(TRootKey::LocalMachine, key, kServidor));
-    cbProtocolo = store.GetRegistryData(TRootKey::LocalMachine, key, kProtocolo).AsInteger();
+    EditServidor = tipo == 1 ? QString() : store.GetRegistryText(key, kServidor); // a server "0012" stays so
+    cbProtocolo = protocolo;
     EditServidorEnabled = tipo == 0;
     cbProtocoloEnabled = true;
-    EditCarpetaDatos = VarToStr(store.GetRegistryData(TRootKey::LocalMachine, key, kCarpeta));
+    EditCarpetaDatos = store.GetRegistryText(key, kCarpeta);
     Changed();
+}
+
+bool TfmConexion::ReadChoice(const QString &valueName, std::initializer_list<qint32> choices, qint32 &value)
+{
+    const TConfigStore &store = state_.ConfigStore;
+    const Variant stored = store.GetRegistryData(TRootKey::LocalMachine, kEntryKey + NombreConexion, valueName);
+    if (stored.IsOrdinal() && std::find(choices.begin(), choices.end(), stored.AsInteger()) != choices.end()) {
+        value = stored.AsInteger();
+        return true;
+    }
+    const QString text = VarToStr(stored);
+    const QString opening = QStringLiteral("No se puede abrir la conexión \"%1\": ").arg(NombreConexion);
+    if (text.isEmpty())
+        state_.Ui().Error(opening + QStringLiteral("el archivo de configuración \"%1\" no tiene su valor \"%2\". "
+                                                   "Guárdela como conexión nueva con el mismo nombre para abrirla.")
+                                        .arg(store.FileName(), valueName));
+    else
+        state_.Ui().Error(opening + QStringLiteral("su valor \"%1\" en el archivo de configuración \"%2\" no es "
+                                                   "válido: \"%3\".")
+                                        .arg(valueName, store.FileName(), text));
+    return false;
 }
 
 void TfmConexion::cbTipoConexionClick(int index)
@@ -121,9 +148,17 @@ bool TfmConexion::WriteEntry(const QString &name)
     // The login connects through the registry and the editor reads the
     // configuration file, so the entry goes into both or into neither: the
     // registry is written while the file's turn is still held, and when it
-    // refuses (its error goes on to the error box) the file is put back.
-    return state_.ConfigStore.SetRegistryValues(TRootKey::LocalMachine, key, values,
-                                                [&] { state_.Registry.WriteValues(key, values); });
+    // refuses the file is put back.
+    try {
+        return state_.ConfigStore.SetRegistryValues(TRootKey::LocalMachine, key, values,
+                                                    [&] { state_.Registry.WriteValues(key, values); });
+    } catch (const ERegistryException &e) {
+        state_.Ui().Error(RefusedSaveText(
+            e.Message,
+            QStringLiteral("La conexión \"%1\" no se guardó; el archivo de configuración se deja como estaba.")
+                .arg(name)));
+        return false;
+    }
 }
 
 void TfmConexion::btnEliminarClick()
@@ -132,10 +167,15 @@ void TfmConexion::btnEliminarClick()
         return;
     if (!state_.Ui().ConfirmYesNo(QStringLiteral("¿Está seguro de eliminar la conexión \"%1\"?").arg(EditNombre)))
         return;
+    // A key that is not there leaves nothing to delete: the list shows what
+    // is there. A registry that refuses the deletion keeps the entry, says
+    // so, and the editor stays open for another try.
     try {
         state_.Registry.DeleteKey(kEntryKey + EditNombre);
-    } catch (const Exception &) {
-        // A key that cannot be deleted stays; the list shows what is there.
+    } catch (const Exception &e) {
+        state_.Ui().Error(
+            RefusedSaveText(e.Message, QStringLiteral("La conexión \"%1\" no se eliminó.").arg(EditNombre)));
+        return;
     }
     ReloadLoginList();
     Close();

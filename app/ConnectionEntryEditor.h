@@ -2,6 +2,8 @@
 
 #include "app/UiPort.h"
 
+#include <initializer_list>
+
 class TAppForms;
 class TAppState;
 
@@ -41,11 +43,14 @@ protected:
     void FormShow() override;
 
 private:
+    // The entry's stored value of that name when it is one of the choices;
+    // else false, after the error box said which value is missing or not valid.
+    bool ReadChoice(const QString &valueName, std::initializer_list<qint32> choices, qint32 &value);
     // True, after telling the user, for an empty name or one with a path separator.
     bool RefuseBadName(const QString &name);
     // Saves the entry's four values into the configuration file and the
-    // registry, all of them or none; false when the file's store refused
-    // them (and said why). A refusal of the registry raises its error.
+    // registry, all of them or none; false when either refused them (and
+    // the user was told why).
     bool WriteEntry(const QString &name);
     void ReloadLoginList();
 

@@ -1,3 +1,7 @@
+# The last day of the demo ERP's data in every test that makes one
+# (demo/make-demo --until): its figures never move with the machine's date.
+set(QUELVA_DEMO_LAST_DAY 2026-12-15)
+
 # quelva_library(NAME LIBS dep... [EXCLUDE file...]): a library (of QUELVA_LIBRARY_TYPE) of every
 # .cpp in the calling folder but the excluded ones (named without folder).
 function(quelva_library name)
@@ -23,7 +27,8 @@ function(quelva_tests name)
   # The environment builds the process objects (platform/rtl) every test program needs.
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} platform_rtl GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
-    QUELVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUELVA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    QUELVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUELVA_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    QUELVA_DEMO_LAST_DAY="${QUELVA_DEMO_LAST_DAY}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
@@ -40,6 +45,23 @@ function(quelva_benchmark name source)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} platform_rtl benchmark::benchmark)
+endfunction()
+
+# quelva_test_on_other_days(NAME LABEL label COMMAND command... [PROPERTIES prop value...]):
+# the test command run once more as NAME_on_DAY with the system clock set to
+# other days by faketime: one run passes midnight, the other starts on a
+# 29 February. A test that reads the demo's figures or dates must answer the
+# same on any day. Waits measured on the monotonic clock stay real.
+function(quelva_test_on_other_days name)
+  cmake_parse_arguments(ARG "" "LABEL" "COMMAND;PROPERTIES" ${ARGN})
+  foreach(start "2027-03-01 23:59:30" "2028-02-29 00:00:05")
+    string(SUBSTRING "${start}" 0 10 day)
+    add_test(NAME ${name}_on_${day} COMMAND faketime -f "@${start}" ${ARG_COMMAND})
+    # libfaketime comes before the sanitizer's run-time in the library list.
+    set_tests_properties(${name}_on_${day} PROPERTIES LABELS ${ARG_LABEL}
+                         ENVIRONMENT "FAKETIME_DONT_FAKE_MONOTONIC=1;ASAN_OPTIONS=verify_asan_link_order=0"
+                         ${ARG_PROPERTIES})
+  endforeach()
 endfunction()
 
 # quelva_test_labels(NAME label...): every test of the GoogleTest program NAME

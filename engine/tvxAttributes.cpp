@@ -454,9 +454,9 @@ void TtvxAttributesManager::SaveGroupsToXML(TtvxXMLItem *AItem, bool AOnlyForNot
         delete attrs;
 }
 
-void TtvxAttributesManager::LoadGroupsFromXML(TtvxXMLItem *AItem)
+void TtvxAttributesManager::LoadGroupsFromXML(TtvxXMLItem *AItem, bool AAppending)
 {
     for (int i = 0; i < AItem->Count(); ++i)
         if (TtvxAttributeUniqueValues *a = GetAttributeByName(AItem->Items(i)->GetProp(QStringLiteral("name"))))
-            a->LoadGroupsFromXML(AItem->Items(i));
+            a->LoadGroupsFromXML(AItem->Items(i), AAppending);
 }

@@ -67,7 +67,7 @@ public:
     bool Selected(int AAttributeIndex, bool AAfterAll, bool AOnlyNotSaved) const;
 
     void SaveGroupsToXML(TtvxXMLItem *AItem, bool AOnlyForNotSavedFields) const;
-    void LoadGroupsFromXML(TtvxXMLItem *AItem);
+    void LoadGroupsFromXML(TtvxXMLItem *AItem, bool AAppending);
 
 private:
     bool ExistsOfType(TtvxAttributeType AType) const;

@@ -6,6 +6,7 @@
 #include "engine/tvxCubeFile.h"
 #include "engine/tvxDefaultSettings.h"
 #include "engine/tvxError.h"
+#include "engine/tvxRes.h"
 #include "engine/tvxSplitPaths.h"
 #include "engine/tvxStreams.h"
 #include "engine/tvxXml.h"
@@ -46,6 +47,30 @@ private:
     const TtvxCubeSource FOldSource;
     const QString FOldFile;
 };
+
+// A cube file's name; one with a relative folder part is taken from the program's folder.
+QString cubeFilePath(const QString &AFileName)
+{
+    QString path = AFileName;
+    if (path.lastIndexOf(QLatin1Char('/')) > 0 && QDir::isRelativePath(path))
+        path = QDir(ProgramFolder()).filePath(path);
+    return path;
+}
+
+// Reads a cube file into a cube of its own: raises an EtvError naming the
+// file and the fault when it holds no cube that can be loaded.
+void checkCubeFile(const QString &AFileName)
+{
+    try {
+        TFileStream stream(cubeFilePath(AFileName), fmOpenRead | fmShareDenyNone);
+        TtvxCube probe;
+        if (probe.LoadFromStream(&stream))
+            return;
+        throw EtvError(0, GetResources()->Get(QStringLiteral("SUnknownCubeFormat")));
+    } catch (const Exception &e) {
+        throw EtvError(0, QStringLiteral("No se cargó el cubo de \"%1\": %2").arg(AFileName, e.Message));
+    }
+}
 
 } // namespace
 
@@ -280,12 +305,25 @@ void TtvxCube::Close()
 
 bool TtvxCube::LoadFromFile(const QString &ACubeFileName)
 {
+    // A file that cannot be loaded leaves an open cube as it was: the file is
+    // read into a cube of its own first, whose fault is raised naming it.
+    if (Active())
+        checkCubeFile(ACubeFileName);
     TSourceSwap swap(FCubeSource, FCubeFile, FCubeStream);
     SetActive(false);
+    const QString caption = FCaption, description = FDescription;
     FCubeSource = tvcs_CubeFile;
     FCubeFile = ACubeFileName;
     SetActive(true);
-    return Active();
+    if (Active())
+        return true;
+    // A closed cube reads the file at once: when that fails, the cube keeps
+    // its caption (not the file's, nor the one its opening gave it) and the
+    // file is read once more to say why.
+    SetCaption(caption);
+    FDescription = description;
+    checkCubeFile(ACubeFileName);
+    return false;
 }
 
 bool TtvxCube::LoadFromStream(TStream *ACubeStream)
@@ -300,10 +338,7 @@ bool TtvxCube::LoadFromStream(TStream *ACubeStream)
 
 bool TtvxCube::ReadCubeFile(const QString &AFileName, bool AAppend)
 {
-    // A name with a relative folder part is taken from the program's folder.
-    QString path = AFileName;
-    if (path.lastIndexOf(QLatin1Char('/')) > 0 && QDir::isRelativePath(path))
-        path = QDir(ProgramFolder()).filePath(path);
+    const QString path = cubeFilePath(AFileName);
     if (AAppend) {
         // A failed append says why; the cube keeps its records.
         try {
@@ -653,7 +688,7 @@ void TtvxCube::SaveGroupsToFile(const QString &AGroupsFileName)
     SaveGroupsToStream(f);
 }
 
-bool TtvxCube::LoadGroupsFromXMLItem(TtvxXMLItem *AItem, bool AClearGroups)
+bool TtvxCube::LoadGroupsFromXMLItem(TtvxXMLItem *AItem, bool AClearGroups, bool AAppending)
 {
     if (AItem->Name() != QLatin1String("groups"))
         return false;
@@ -664,7 +699,7 @@ bool TtvxCube::LoadGroupsFromXMLItem(TtvxXMLItem *AItem, bool AClearGroups)
         for (int i = 0; i < AItem->Count(); ++i) {
             const int fi = FFields->FieldIndex(AItem->Items(i)->GetProp(QStringLiteral("name")));
             if (fi >= 0 && FFields->Field(fi)->UniqueValues())
-                FFields->Field(fi)->UniqueValues()->LoadGroupsFromXML(AItem->Items(i));
+                FFields->Field(fi)->UniqueValues()->LoadGroupsFromXML(AItem->Items(i), AAppending);
         }
     } catch (...) {
         EndChange({}, -1);

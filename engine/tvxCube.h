@@ -72,10 +72,15 @@ public:
     void SetActive(bool Value);
     void Open();
     void Close();
+    // A file that cannot be loaded (missing, damaged, no cube file) raises an
+    // EtvError naming it and the fault; the cube stays as it was, open or not.
     bool LoadFromFile(const QString &ACubeFileName);
     bool LoadFromStream(TStream *ACubeStream);
     // True when records were appended.
     bool AppendData();
+    // A file that cannot be appended (damaged, no cube file, another layout or
+    // other fields) raises an EtvError naming it and the fault; the cube keeps
+    // its records.
     bool AppendFromFile(const QString &ACubeFileName);
     bool AppendFromStream(TStream *ACubeStream);
     void Refresh(bool SaveFilters);
@@ -115,7 +120,9 @@ public:
     void SaveGroupsToXML(TtvxXMLDocument &AXMLDoc);
     void SaveGroupsToStream(TStream &AStream);
     void SaveGroupsToFile(const QString &AGroupsFileName);
-    bool LoadGroupsFromXMLItem(TtvxXMLItem *AItem, bool AClearGroups);
+    // AAppending: the groups of an appended file join the cube's own (see
+    // TtvxCommonGroupManager::LoadGroupsFromXML).
+    bool LoadGroupsFromXMLItem(TtvxXMLItem *AItem, bool AClearGroups, bool AAppending = false);
     bool LoadGroupsFromXML(TtvxXMLDocument &AXMLDoc);
     bool LoadGroupsFromStream(TStream &AStream);
     bool LoadGroupsFromFile(const QString &AGroupsFileName);

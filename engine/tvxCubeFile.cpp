@@ -297,9 +297,10 @@ void tvxReadGroupBlock(TtvxCubeFileReader &AReader, TtvxCommonGroupManager *AGro
         const QString caption = AReader.ReadUtf8String();
         PtvxGroupValue gv = nullptr;
         if (AGroups && i == other) {
+            // The caption first: a named group that carries the old Other
+            // caption ("Other") is not the Other group.
+            AGroups->SetOtherCaption(caption);
             gv = AGroups->CreateOtherGroup();
-            if (gv)
-                AGroups->SetCaptionByGV(gv, caption);
         } else if (AGroups) {
             gv = AGroups->CreateGroup(caption);
         }

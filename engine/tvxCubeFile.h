@@ -108,9 +108,11 @@ void tvxWriteCubeBody(TtvxCube *ACube, TStream &ABody, TtvxFilterManager *AFilte
 bool tvxReadCubeStream(TtvxCube *ACube, TStream &AStream);
 // The older layout, after its header; false when the file asks not to be loaded.
 bool tvxReadOldCubeBody(TtvxCube *ACube, TtvxCubeFileReader &AReader, const TtvxCubeFileHeader &AHeader);
-// Appends the records of a cube file with the same fields; false when nothing was appended.
+// Appends the records of a cube file with the same fields; false when nothing
+// was appended (the file holds no records). A file that cannot be appended (no
+// cube file, the older layout, other fields, damaged) raises and changes nothing.
 bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream);
-// Raises the error of an append that failed (a damaged or truncated file) as an
+// Raises the error of an append that failed (a damaged or foreign file) as an
 // EtvError that names the file (AFileName empty: a stream) and says why.
 [[noreturn]] void tvxRaiseAppendFailure(const QString &AFileName, const Exception &AError);
 

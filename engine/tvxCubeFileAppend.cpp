@@ -4,6 +4,7 @@
 #include "engine/tvxAttributes.h"
 #include "engine/tvxError.h"
 #include "engine/tvxGroups.h"
+#include "engine/tvxRes.h"
 #include "engine/tvxSplitPaths.h"
 #include "engine/tvxStreams.h"
 #include "engine/tvxUniqueValue.h"
@@ -298,19 +299,22 @@ bool hasGroupsBlock(const char *AVersion)
     return digit(AVersion[3]) && digit(AVersion[4]) && (AVersion[3] - '0') * 10 + (AVersion[4] - '0') >= 2;
 }
 
-// Opens the body at the stream's start and reads up to the field data; false
-// when it is no newer-layout body of the cube's very fields.
-bool openBodyForAppend(TtvxCube *ACube, TStream &AStream, qint64 AStart, std::unique_ptr<TStream> &AInflater,
+// Opens the body at the stream's start and reads up to the field data;
+// raises when it is no newer-layout body of the cube's very fields.
+void openBodyForAppend(TtvxCube *ACube, TStream &AStream, qint64 AStart, std::unique_ptr<TStream> &AInflater,
                        TStream *&ABody, bool &AGroupsBlock)
 {
     AStream.SetPosition(AStart);
     AInflater = tvxOpenCubeBody(AStream, ABody);
     if (!ABody)
-        return false;
+        throw EtvError(0, GetResources()->Get(QStringLiteral("SUnknownCubeFormat")));
     TtvxCubeFileReader reader(*ABody);
     char head[7];
-    if (ABody->Read(head, 7) != 7 || memcmp(head, "MDCUB2 ", 7) != 0)
-        return false;
+    reader.ReadBytes(head, 7);
+    if (memcmp(head, "MDCube ", 7) == 0)
+        throw EtvError(0, QStringLiteral("el archivo es del formato antiguo de cubo, cuyos registros no se anexan"));
+    if (memcmp(head, "MDCUB2 ", 7) != 0)
+        throw EtvError(0, GetResources()->Get(QStringLiteral("SUnknownCubeFormat")));
     char version[5];
     reader.ReadBytes(version, 5);
     AGroupsBlock = hasGroupsBlock(version);
@@ -323,16 +327,15 @@ bool openBodyForAppend(TtvxCube *ACube, TStream &AStream, qint64 AStart, std::un
     ACube->Fields()->WriteSchemaXML(own);
     if (own.Root()->Count() >= 1)
         markCalculatedFields(ACube->Fields(), own.Root()->Items(0));
-    return stored.Root()->Count() >= 1 && own.Root()->Count() >= 1 &&
-           sameSchema(stored.Root()->Items(0), own.Root()->Items(0));
+    if (stored.Root()->Count() < 1 || own.Root()->Count() < 1 ||
+        !sameSchema(stored.Root()->Items(0), own.Root()->Items(0)))
+        throw EtvError(0, QStringLiteral("el archivo tiene otros campos que el cubo abierto"));
 }
 
 } // namespace
 
 void tvxRaiseAppendFailure(const QString &AFileName, const Exception &AError)
 {
-    if (dynamic_cast<const EtvError *>(&AError))
-        throw EtvError(static_cast<const EtvError &>(AError));
     const QString source = AFileName.isEmpty() ? QStringLiteral("del cubo")
                                                : QStringLiteral("de \"%1\"").arg(AFileName);
     throw EtvError(0, QStringLiteral("No se anexaron los registros %1: %2").arg(source, AError.Message));
@@ -349,8 +352,7 @@ bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream)
     std::unique_ptr<TStream> inflater;
     TStream *body = nullptr;
     bool groupsBlock = false;
-    if (!openBodyForAppend(ACube, AStream, start, inflater, body, groupsBlock))
-        return false;
+    openBodyForAppend(ACube, AStream, start, inflater, body, groupsBlock);
     {
         TtvxCubeFileReader reader(*body);
         reader.LimitInflatedBody(tvxCountFields(ACube->Fields()));
@@ -372,7 +374,7 @@ bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream)
     // The groups of what the file does not hold name their members by value:
     // they join once every appended value, calculated ones too, is in.
     if (TtvxXMLDocument *groups = appender.GroupsXml())
-        ACube->LoadGroupsFromXMLItem(groups->Root(), false);
+        ACube->LoadGroupsFromXMLItem(groups->Root(), false, true);
     TtvxMasterFields *fields = ACube->Fields();
     TtvxSourceHolder *holder = ACube->SourceHolder();
     for (int b = 0; b < fields->Count(); ++b) {

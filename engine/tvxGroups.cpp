@@ -334,11 +334,15 @@ void TtvxCommonGroupManager::SaveGroupsToXML(TtvxXMLItem *AFieldItem) const
     }
 }
 
-void TtvxCommonGroupManager::LoadGroupsFromXML(TtvxXMLItem *AFieldItem)
+void TtvxCommonGroupManager::LoadGroupsFromXML(TtvxXMLItem *AFieldItem, bool AAppending)
 {
-    if (AFieldItem->GetBoolProp(QStringLiteral("ExistsOther")))
+    const bool showsOther = AFieldItem->GetBoolProp(QStringLiteral("ExistsOther"));
+    // The caption before the Other group is shown, as the cube file's blocks
+    // do: a named group that carries the old caption is not the Other group.
+    if (showsOther || !AAppending)
+        SetOtherCaption(AFieldItem->GetProp(QStringLiteral("OtherCaption")));
+    if (showsOther)
         CreateOtherGroup();
-    SetOtherCaption(AFieldItem->GetProp(QStringLiteral("OtherCaption")));
     if (AFieldItem->Count() == 0)
         return;
     TtvxXMLItem *groups = AFieldItem->Items(AFieldItem->Count() - 1);

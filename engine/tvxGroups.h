@@ -92,7 +92,9 @@ public:
     int CountInNonGroups() const { return FExistsOther ? 0 : GetUVCount() - FCountInAllGroups; }
 
     void SaveGroupsToXML(TtvxXMLItem *AFieldItem) const;
-    void LoadGroupsFromXML(TtvxXMLItem *AFieldItem);
+    // AAppending: the element comes with an appended file, whose hidden Other
+    // group leaves this manager's Other caption as it is.
+    void LoadGroupsFromXML(TtvxXMLItem *AFieldItem, bool AAppending);
 
 protected:
     bool HasGroup(int AGroupIndex) const { return AGroupIndex >= 0 && size_t(AGroupIndex) < FListGV.size(); }

@@ -444,7 +444,7 @@ void TtvxStandardPathsManager::SaveGroupsToXML(TtvxXMLItem *AItem, bool AOnlyFor
         delete paths;
 }
 
-void TtvxStandardPathsManager::LoadGroupsFromXML(TtvxXMLItem *AItem)
+void TtvxStandardPathsManager::LoadGroupsFromXML(TtvxXMLItem *AItem, bool AAppending)
 {
     for (int i = 0; i < AItem->Count(); ++i) {
         TtvxXMLItem *item = AItem->Items(i);
@@ -461,7 +461,7 @@ void TtvxStandardPathsManager::LoadGroupsFromXML(TtvxXMLItem *AItem)
         if (p <= 0 || !FPathFields[size_t(p)])
             continue;
         FPathFields[size_t(p)]->StdPathUniqueValues()->SetWithGroup(true);
-        FPathFields[size_t(p)]->GroupManager()->LoadGroupsFromXML(item);
+        FPathFields[size_t(p)]->GroupManager()->LoadGroupsFromXML(item, AAppending);
     }
 }
 
@@ -885,15 +885,15 @@ void TtvxSplitManager::SaveGroupsToXML(TtvxXMLItem *AItem, bool AOnlyForNotSaved
     FAttributesManager->SaveGroupsToXML(AItem, AOnlyForNotSavedFields);
 }
 
-void TtvxSplitManager::LoadGroupsFromXML(TtvxXMLItem *AItem)
+void TtvxSplitManager::LoadGroupsFromXML(TtvxXMLItem *AItem, bool AAppending)
 {
     for (int i = 0; i < AItem->Count(); ++i) {
         TtvxXMLItem *c = AItem->Items(i);
         if (c->Name() == QLatin1String("DatePaths") && FDatePathsManager)
-            FDatePathsManager->LoadGroupsFromXML(c);
+            FDatePathsManager->LoadGroupsFromXML(c, AAppending);
         else if (c->Name() == QLatin1String("TimePaths") && FTimePathsManager)
-            FTimePathsManager->LoadGroupsFromXML(c);
+            FTimePathsManager->LoadGroupsFromXML(c, AAppending);
         else if (c->Name() == QLatin1String("Attributes"))
-            FAttributesManager->LoadGroupsFromXML(c);
+            FAttributesManager->LoadGroupsFromXML(c, AAppending);
     }
 }

@@ -66,7 +66,7 @@ public:
     void FinishPaths(bool AOnlyNotSaved);
     void ClearGroups();
     void SaveGroupsToXML(TtvxXMLItem *AItem, bool AOnlyForNotSavedFields) const;
-    void LoadGroupsFromXML(TtvxXMLItem *AItem);
+    void LoadGroupsFromXML(TtvxXMLItem *AItem, bool AAppending);
     // Part values of one master entry; an empty set means every part.
     void AddPathValues(PtvxCommonUV AUValue, int APosition, bool AOnlyNotSaved, bool AInsert, quint64 AParts = 0);
     // Every part's values of the first ACount master entries, as AddPathValues gives them one by one.
@@ -162,7 +162,7 @@ public:
     void RefillSplitValues();
 
     void SaveGroupsToXML(TtvxXMLItem *AItem, bool AOnlyForNotSavedFields) const;
-    void LoadGroupsFromXML(TtvxXMLItem *AItem);
+    void LoadGroupsFromXML(TtvxXMLItem *AItem, bool AAppending);
 
 private:
     void CheckNotLoading() const;

@@ -966,15 +966,15 @@ void TtvxBaseUniqueValues::SaveGroupsToXML(TtvxXMLItem *AItem, bool AOnlyForNotS
         delete field;
 }
 
-void TtvxBaseUniqueValues::LoadGroupsFromXML(TtvxXMLItem *AItem)
+void TtvxBaseUniqueValues::LoadGroupsFromXML(TtvxXMLItem *AItem, bool AAppending)
 {
     if (AItem->Count() == 0)
         return;
     if (AItem->Items(0)->Name() != QLatin1String("groups"))
-        FSplitManager->LoadGroupsFromXML(AItem);
+        FSplitManager->LoadGroupsFromXML(AItem, AAppending);
     if (AItem->Items(AItem->Count() - 1)->Name() == QLatin1String("groups")) {
         SetWithGroup(true);
-        FGroupManager->LoadGroupsFromXML(AItem);
+        FGroupManager->LoadGroupsFromXML(AItem, AAppending);
     }
 }
 

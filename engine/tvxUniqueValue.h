@@ -143,7 +143,7 @@ public:
 
     // --- groups XML ---
     virtual void SaveGroupsToXML(TtvxXMLItem *AItem, bool AOnlyForNotSavedFields);
-    virtual void LoadGroupsFromXML(TtvxXMLItem *AItem);
+    virtual void LoadGroupsFromXML(TtvxXMLItem *AItem, bool AAppending);
 
     // --- properties ---
     TtvxSplitManager *SplitManager() const { return FSplitManager.get(); }

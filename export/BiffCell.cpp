@@ -4,52 +4,78 @@
 
 #include <algorithm>
 
-static TBiffRecord cellRecord(TBiffStream &stream, quint16 id, const TBiffCell &c)
+void WritePackedCell(TBiffStream &stream, int row, const TBiffPackedCell &cell)
 {
-    TBiffRecord r = stream.Add(id);
-    r.WriteConst(quint32(c.Row), 2);
-    r.WriteConst(quint32(c.Col), 2);
-    r.WriteConst(quint32(c.XF), 2);
-    return r;
+    TBiffRecord r = stream.Add(cell.Id);
+    r.WriteConst(quint32(row), 2);
+    r.WriteConst(cell.Col, 2);
+    r.WriteConst(cell.XF, 2);
+    switch (cell.Id) {
+    case biff::LABELSST:
+        r.WriteConst(quint32(cell.Value), 4);
+        break;
+    case biff::NUMBER:
+        r.WriteDouble(cell.Value);
+        break;
+    case biff::BOOLERR:
+        r.WriteConst(cell.Value != 0 ? 1 : 0, 1);
+        r.WriteConst(0, 1); // a Boolean, not an error code
+        break;
+    default:
+        break;
+    }
 }
+
+// --- cells ---
 
 void TBiffCell::Flush(TBiffStream &stream)
 {
-    cellRecord(stream, biff::BLANK, *this);
+    WritePackedCell(stream, Row, Pack());
 }
 
-void TBiffTextCell::Flush(TBiffStream &stream)
+TBiffPackedCell TBiffCell::Pack() const
 {
-    cellRecord(stream, biff::LABELSST, *this).WriteConst(quint32(SstIndex), 4);
+    return {0, quint16(Col), quint16(XF), biff::BLANK};
 }
 
-void TBiffNumberCell::Flush(TBiffStream &stream)
+TBiffPackedCell TBiffTextCell::Pack() const
 {
-    cellRecord(stream, biff::NUMBER, *this).WriteDouble(Value);
+    return {double(quint32(SstIndex)), quint16(Col), quint16(XF), biff::LABELSST};
 }
 
-void TBiffBoolCell::Flush(TBiffStream &stream)
+TBiffPackedCell TBiffNumberCell::Pack() const
 {
-    TBiffRecord r = cellRecord(stream, biff::BOOLERR, *this);
-    r.WriteConst(Value ? 1 : 0, 1);
-    r.WriteConst(0, 1); // a Boolean, not an error code
+    return {Value, quint16(Col), quint16(XF), biff::NUMBER};
+}
+
+TBiffPackedCell TBiffBoolCell::Pack() const
+{
+    return {Value ? 1.0 : 0.0, quint16(Col), quint16(XF), biff::BOOLERR};
+}
+
+// --- rows ---
+
+void TBiffRow::Add(const TBiffPackedCell &cell)
+{
+    if (Cells.size() == Cells.capacity())
+        Cells.reserve(Cells.size() + std::max<size_t>(4, Cells.size() / 4));
+    Cells.push_back(cell);
 }
 
 int TBiffRow::SortCells()
 {
     int droppedTexts = 0;
-    std::stable_sort(Cells.begin(), Cells.end(), [](const auto &a, const auto &b) { return a->Col < b->Col; });
+    std::stable_sort(Cells.begin(), Cells.end(), [](const auto &a, const auto &b) { return a.Col < b.Col; });
     // Of cells sharing a column, the one added last wins.
-    std::vector<std::unique_ptr<TBiffCell>> kept;
-    kept.reserve(Cells.size());
-    for (auto &c : Cells) {
-        if (!kept.empty() && kept.back()->Col == c->Col) {
-            droppedTexts += kept.back()->IsText();
-            kept.back() = std::move(c);
+    size_t kept = 0;
+    for (size_t i = 0; i < Cells.size(); ++i) {
+        if (kept > 0 && Cells[kept - 1].Col == Cells[i].Col) {
+            droppedTexts += Cells[kept - 1].Id == biff::LABELSST;
+            Cells[kept - 1] = Cells[i];
+        } else {
+            Cells[kept++] = Cells[i];
         }
-        else
-            kept.push_back(std::move(c));
     }
-    Cells = std::move(kept);
+    Cells.resize(kept);
     return droppedTexts;
 }

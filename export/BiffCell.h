@@ -5,11 +5,25 @@
 #include <memory>
 #include <vector>
 
+// A cell as its row keeps it until it is written: the record that writes it and
+// its value in 16 bytes, so that a sheet of a million cells holds no object per cell.
+struct TBiffPackedCell {
+    double Value = 0; // NUMBER's number, LABELSST's string index, BOOLERR's 0 or 1
+    quint16 Col = 0;
+    quint16 XF = 15;
+    quint16 Id = biff::BLANK; // BLANK, LABELSST, NUMBER or BOOLERR
+};
+
+// Writes a packed cell of a row as its record.
+void WritePackedCell(TBiffStream &stream, int row, const TBiffPackedCell &cell);
+
 // A cell without a value (BLANK); the kinds below add theirs.
 class TBiffCell : public TBiffObject {
 public:
     TBiffCell(int row, int col, int xf = 15) : Row(row), Col(col), XF(xf) {}
     void Flush(TBiffStream &stream) override;
+    // The cell as its row keeps it.
+    virtual TBiffPackedCell Pack() const;
     virtual bool IsText() const { return false; }
 
     int Row;
@@ -21,7 +35,7 @@ public:
 class TBiffTextCell : public TBiffCell {
 public:
     TBiffTextCell(int row, int col, int xf, int sstIndex) : TBiffCell(row, col, xf), SstIndex(sstIndex) {}
-    void Flush(TBiffStream &stream) override;
+    TBiffPackedCell Pack() const override;
     bool IsText() const override { return true; }
 
     int SstIndex;
@@ -31,7 +45,7 @@ public:
 class TBiffNumberCell : public TBiffCell {
 public:
     TBiffNumberCell(int row, int col, int xf, double value) : TBiffCell(row, col, xf), Value(value) {}
-    void Flush(TBiffStream &stream) override;
+    TBiffPackedCell Pack() const override;
 
     double Value;
 };
@@ -40,7 +54,7 @@ public:
 class TBiffBoolCell : public TBiffCell {
 public:
     TBiffBoolCell(int row, int col, int xf, bool value) : TBiffCell(row, col, xf), Value(value) {}
-    void Flush(TBiffStream &stream) override;
+    TBiffPackedCell Pack() const override;
 
     bool Value;
 };
@@ -48,12 +62,15 @@ public:
 class TBiffRow {
 public:
     explicit TBiffRow(int row) : Row(row) {}
+
+    // Appends a cell; the list grows by a quarter at a time, so that little of it stands empty.
+    void Add(const TBiffPackedCell &cell);
     // Cells ordered by column, the last added one kept when a column repeats:
     // header traversals add cells out of column order. Returns the text cells dropped.
     int SortCells();
 
     int Row;
-    std::vector<std::unique_ptr<TBiffCell>> Cells; // in the order added, until sorted
+    std::vector<TBiffPackedCell> Cells; // in the order added, until sorted
     int FirstCol = -1;
     int LastCol = -1;
     int Height = 0;     // 0 = default

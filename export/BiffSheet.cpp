@@ -31,7 +31,7 @@ void TBiffSheet::AddCell(std::unique_ptr<TBiffCell> cell)
         target->LastCol = col;
     if (cell->IsText())
         ++FStrCount;
-    target->Cells.push_back(std::move(cell));
+    target->Add(cell->Pack());
 
     auto widen = [](int &lo, int &hi, int v) {
         if (lo < 0 || v < lo)
@@ -167,8 +167,8 @@ void TBiffSheet::flushRowBlocks(TBiffStream &stream)
             if (row.Cells.empty())
                 continue;
             row.FirstCell = stream.Size();
-            for (auto &c : row.Cells)
-                c->Flush(stream);
+            for (const TBiffPackedCell &c : row.Cells)
+                WritePackedCell(stream, row.Row, c);
         }
         const qint64 blockStart = FRows[next]->Offset;
         TBiffRecord db = stream.Add(biff::DBCELL);

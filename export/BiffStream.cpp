@@ -1,5 +1,7 @@
 #include "export/BiffStream.h"
 
+#include "export/SpillFile.h"
+
 #include "platform/rtl/Files.h"
 
 #include <QBuffer>
@@ -96,27 +98,19 @@ TBiffStream::TBiffStream(bool cached)
         FRecords = std::make_unique<TListCache<TBiffRecord>>();
         return;
     }
-    auto makeTemp = [] {
-        auto f = std::make_unique<QTemporaryFile>(TempFolder() + QStringLiteral("/quelva-biff-XXXXXX"));
-        if (!f->open())
-            throw EFileError(QStringLiteral("Cannot create a temporary file. %1").arg(f->errorString()));
-        return f;
-    };
-    FStream = makeTemp();
-    // The cache makes and deletes its two files itself; reserve unused names for them.
-    auto reserveName = [&] {
-        auto f = makeTemp();
-        f->setAutoRemove(false);
-        return f->fileName();
-    };
-    const QString cacheFile = reserveName(), objFile = reserveName();
+    // Three spill files: the record bytes, and a handle's data and index for the cache.
+    const QString name = TempFolder() + QStringLiteral("/quelva-biff-XXXXXX");
+    FStream = std::make_unique<TSpillFile>(name);
+    FHandleData = std::make_unique<TSpillFile>(name);
+    FHandleIndex = std::make_unique<TSpillFile>(name);
     // A handle is stored as its offset alone; reading one back binds it to this stream.
     FRecords = std::make_unique<TListCache<TBiffRecord>>(
-        cacheFile, 4, objFile,
+        TLcCreateParams{FHandleData.get(), FHandleIndex.get(), 4},
         [](QIODevice &d, const TBiffRecord &r) {
             char b[8];
             qToLittleEndian(quint64(r.Offset()), b);
-            d.write(b, 8);
+            if (d.write(b, 8) != 8)
+                throw EStreamError(QStringLiteral("Stream write error"));
         },
         [this](QIODevice &d) -> std::unique_ptr<TBiffRecord> {
             char b[8];
@@ -211,7 +205,7 @@ void TBiffStream::WriteAt(qint64 offset, const QByteArray &bytes)
         std::memcpy(FTail.data() + (offset + done - FTailOffset), bytes.constData() + done, size_t(bytes.size() - done));
 }
 
-void TBiffStream::SaveToStream(QIODevice &target)
+qint64 TBiffStream::SaveToStream(QIODevice &target)
 {
     constexpr qint64 piece = 1 << 20;
     for (qint64 at = 0; at < FTailOffset; at += piece) {
@@ -221,6 +215,7 @@ void TBiffStream::SaveToStream(QIODevice &target)
     }
     if (target.write(FTail) != FTail.size())
         throw EStreamError(QStringLiteral("Stream write error"));
+    return Size();
 }
 
 QByteArray TBiffStream::ToBytes()

@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QIODevice>
-#include <QTemporaryFile>
 
 #include <memory>
 
@@ -61,7 +60,8 @@ public:
     // Body bytes of the stream's last record (a CONTINUE when one was started).
     int LastSize() const { return int(FTail.size()) - 4; }
 
-    void SaveToStream(QIODevice &target);
+    // Copies every byte to the target; answers how many.
+    qint64 SaveToStream(QIODevice &target);
     QByteArray ToBytes();
 
     // Raw access by stream offset, for patches and the encryption pass.
@@ -75,6 +75,8 @@ private:
     void appendToLast(const char *data, qint64 count);
 
     std::unique_ptr<QIODevice> FStream;    // all records but the last
+    // Cached, the spill files of the record handles (data and index); before FRecords, which uses them.
+    std::unique_ptr<QIODevice> FHandleData, FHandleIndex;
     std::unique_ptr<TListCache<TBiffRecord>> FRecords;    // a handle per record
     QByteArray FTail;                      // the last record, header included: it is the one that grows
     qint64 FTailOffset = 0;                // its offset

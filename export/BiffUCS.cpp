@@ -7,6 +7,31 @@
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "UTF-16 text is copied as little-endian bytes");
 
+namespace {
+
+// Whole characters: one outside the Basic Multilingual Plane takes two UTF-16 units,
+// which stay in one record, since a reader decodes each record's part on its own.
+
+// The bytes of the character that starts at AAt.
+qsizetype characterBytes(const QByteArray &AChars, qsizetype AAt, int ACharSize)
+{
+    const bool pair = ACharSize == 2 && AAt + 4 <= AChars.size() &&
+                      QChar::isHighSurrogate(qFromLittleEndian<char16_t>(AChars.constData() + AAt));
+    return pair ? 4 : ACharSize;
+}
+
+// The most bytes from AAt on, at most AMost, that end between two characters.
+qsizetype wholeCharacters(const QByteArray &AChars, qsizetype AAt, int ACharSize, qsizetype AMost)
+{
+    const qsizetype end = AAt + AMost;
+    if (ACharSize == 2 && AMost >= 2 && end < AChars.size() &&
+        QChar::isHighSurrogate(qFromLittleEndian<char16_t>(AChars.constData() + end - 2)))
+        return AMost - 2;
+    return AMost;
+}
+
+} // namespace
+
 TBiffUCS::TBiffUCS(QString data, bool len16, bool compress)
     : Len16(len16), FData(std::move(data)), FCompress(compress)
 {
@@ -46,7 +71,7 @@ void TBiffUCS::Flush(TBiffStream &stream)
         header.append(char(FRuns.size() & 0xFF)).append(char((FRuns.size() >> 8) & 0xFF));
 
     // The header and the first character stay together.
-    const int first = count > 0 ? charSize : 0;
+    const qsizetype first = count > 0 ? characterBytes(chars, 0, charSize) : 0;
     if (stream.LastSize() + header.size() + first > biff::MaxRecordData)
         stream.Add(biff::CONTINUE);
     TBiffRecord last = stream.LastRec();
@@ -55,13 +80,13 @@ void TBiffUCS::Flush(TBiffStream &stream)
 
     qsizetype done = first;
     while (done < chars.size()) {
-        qsizetype room = (biff::MaxRecordData - stream.LastSize()) / charSize * charSize;
-        if (room == 0) {
+        const qsizetype room = (biff::MaxRecordData - stream.LastSize()) / charSize * charSize;
+        const qsizetype n = wholeCharacters(chars, done, charSize, std::min(room, chars.size() - done));
+        if (n == 0) {
             stream.Add(biff::CONTINUE);
             stream.LastRec().WriteConst(wide ? 1 : 0, 1);
-            room = (biff::MaxRecordData - 1) / charSize * charSize;
+            continue;
         }
-        const qsizetype n = std::min(room, chars.size() - done);
         stream.LastRec().Write(chars.constData() + done, n);
         done += n;
     }

@@ -23,7 +23,20 @@ TCbffDir *TCbffDir::Add(const QString &name)
     return Childs.back().get(); // siblings are linked as a tree when flushing
 }
 
+void TCbffDir::SetSource(qint64 ASize, TCbffSource ASource)
+{
+    FSourceSize = ASize;
+    FSource = std::move(ASource);
+}
+
 // --- sector areas ---
+
+void TCbffStream::chainBlocks(qint64 first, qint64 count)
+{
+    for (qint64 b = first; b < first + count - 1; ++b)
+        Chain.push_back(qint32(b + 1));
+    Chain.push_back(TCbffDocument::EndOfChain);
+}
 
 qint32 TCbffStream::WriteStream(const char *data, qint64 size)
 {
@@ -32,11 +45,36 @@ qint32 TCbffStream::WriteStream(const char *data, qint64 size)
     const qint32 first = qint32(Blocks());
     Stream.Write(data, size);
     Stream.EndBlock(0xFF);
-    const qint64 last = Stream.GetBlocksCount() - 1;
-    for (qint64 b = first; b < last; ++b)
-        Chain.push_back(qint32(b + 1));
-    Chain.push_back(TCbffDocument::EndOfChain);
+    chainBlocks(first, (size + Stream.BlockSize() - 1) >> Stream.BlockShift());
     return first;
+}
+
+qint32 TCbffStream::ReserveStream(qint64 size, const TCbffSource &source)
+{
+    if (size <= 0)
+        return TCbffDocument::EndOfChain;
+    const qint32 first = qint32(Blocks());
+    FReserved.push_back({size, source, Stream.Size()});
+    chainBlocks(first, (size + Stream.BlockSize() - 1) >> Stream.BlockShift());
+    return first;
+}
+
+void TCbffStream::SaveTo(QIODevice &target) const
+{
+    auto write = [&](const char *data, qint64 size) {
+        if (size > 0 && target.write(data, size) != size)
+            throw EStreamError(QStringLiteral("Stream write error"));
+    };
+    qint64 at = 0; // bytes of Stream written
+    for (const TReserved &r : FReserved) {
+        write(Stream.Data().constData() + at, r.Before - at);
+        at = r.Before;
+        if (r.Source(target) != r.Size)
+            throw EStreamError(QStringLiteral("Stream write error"));
+        const qint64 pad = -r.Size & (Stream.BlockSize() - 1);
+        write(QByteArray(pad, char(0xFF)).constData(), pad);
+    }
+    write(Stream.Data().constData() + at, Stream.Size() - at);
 }
 
 // --- document ---
@@ -96,6 +134,18 @@ int ceilLog2(qint64 v)
 
 void putLE32(char *p, qint32 v) { qToLittleEndian(quint32(v), p); }
 
+// The data of a stream short enough for the mini stream, from its source when it has one.
+QByteArray shortData(const TCbffDir &d)
+{
+    if (!d.Source())
+        return d.Stream.Data();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (d.Source()(buffer) != d.DataSize())
+        throw EStreamError(QStringLiteral("Stream write error"));
+    return buffer.data();
+}
+
 } // namespace
 
 void TCbffDocument::Flush(QIODevice &target)
@@ -136,13 +186,14 @@ void TCbffDocument::Flush(QIODevice &target)
             d->SecID = 0;
             continue;
         }
-        const QByteArray &bytes = d->Stream.Data();
-        if (bytes.isEmpty())
+        const qint64 size = d->DataSize();
+        if (size == 0)
             d->SecID = EndOfChain;
-        else if (bytes.size() < MinStreamSize)
-            d->SecID = mini.WriteStream(bytes.constData(), bytes.size());
+        else if (size >= MinStreamSize)
+            d->SecID = d->Source() ? main.ReserveStream(size, d->Source())
+                                   : main.WriteStream(d->Stream.Data().constData(), size);
         else
-            d->SecID = main.WriteStream(bytes.constData(), bytes.size());
+            d->SecID = mini.WriteStream(shortData(*d).constData(), size);
     }
     const qint64 miniSize = mini.Stream.Size();
     Root.SecID = main.WriteStream(mini.Stream.Data().constData(), miniSize);
@@ -164,7 +215,7 @@ void TCbffDocument::Flush(QIODevice &target)
         putLE32(p + 72, d->RightID);
         putLE32(p + 76, d->ChildID);
         putLE32(p + 116, d->SecID);
-        putLE32(p + 120, qint32(d == &Root ? miniSize : d->Kind == dkStream ? d->Stream.Size() : 0));
+        putLE32(p + 120, qint32(d == &Root ? miniSize : d->Kind == dkStream ? d->DataSize() : 0));
         dir += e;
     }
     while (dir.size() % 512) {
@@ -227,8 +278,9 @@ void TCbffDocument::Flush(QIODevice &target)
     for (int i = 0; i < 109; ++i)
         putLE32(h + 76 + i * 4, i < F ? firstFat + i : FreeSect);
 
-    if (target.write(header) != header.size() || target.write(main.Stream.Data()) != main.Stream.Size())
+    if (target.write(header) != header.size())
         throw EStreamError(QStringLiteral("Stream write error"));
+    main.SaveTo(target);
 }
 
 QByteArray TCbffDocument::ToBytes()

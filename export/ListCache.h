@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/SpillFile.h"
+
 #include "platform/rtl/Exception.h"
 
 #include <QBuffer>
@@ -203,6 +205,8 @@ private:
             f->resize(size);
         else if (auto *b = qobject_cast<QBuffer *>(d))
             b->buffer().truncate(size);
+        else if (auto *spill = dynamic_cast<TSpillFile *>(d))
+            spill->Resize(size);
         else
             throw EStreamError(QStringLiteral("Stream cannot be cut"));
     }

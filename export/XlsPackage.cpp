@@ -7,8 +7,6 @@
 
 #include "platform/rtl/Stream.h"
 
-#include <QBuffer>
-
 quint64 LocalFileTime(const QDateTime &local)
 {
     // The wall-clock fields read as if they were UTC.
@@ -24,11 +22,11 @@ void SaveXlsDocument(TBiffWorkbook &workbook, const TXlsSummary &s, QIODevice &t
     TCbffDir *summary = doc.Root.Add(QChar(5) + QStringLiteral("SummaryInformation"));
     TCbffDir *docSummary = doc.Root.Add(QChar(5) + QStringLiteral("DocumentSummaryInformation"));
 
-    {
-        TBiffStream records(cached);
-        workbook.Flush(records);
-        book->Stream.Write(records.ToBytes());
-    }
+    // The record stream stays in its spill files (or its buffer) until the file is
+    // written, and goes to the target from there.
+    TBiffStream records(cached);
+    workbook.Flush(records);
+    book->SetSource(records.Size(), [&records](QIODevice &ATarget) { return records.SaveToStream(ATarget); });
     {
         TOlepsStream props;
         TOlepsPropSet *set = props.Add(FMTID_SummaryInformation);
@@ -57,10 +55,39 @@ void SaveXlsDocument(TBiffWorkbook &workbook, const TXlsSummary &s, QIODevice &t
     doc.Flush(target);
 }
 
+namespace {
+
+// A device that hands what is written to it to a function, piece by piece.
+class TWriteThrough : public QIODevice {
+public:
+    explicit TWriteThrough(const TXlsWrite &AWrite) : FWrite(AWrite)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *AData, qint64 ASize) override
+    {
+        FWrite(AData, ASize);
+        return ASize;
+    }
+
+private:
+    const TXlsWrite &FWrite;
+};
+
+} // namespace
+
+void SaveXlsDocument(TBiffWorkbook &workbook, const TXlsSummary &summary, const TXlsWrite &write, bool cached)
+{
+    TWriteThrough target(write);
+    SaveXlsDocument(workbook, summary, target, cached);
+}
+
 void SaveXlsDocument(TBiffWorkbook &workbook, const TXlsSummary &summary, TStream &target, bool cached)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    SaveXlsDocument(workbook, summary, buffer, cached);
-    target.WriteBuffer(buffer.data().constData(), buffer.data().size());
+    SaveXlsDocument(
+        workbook, summary, [&target](const char *AData, qint64 ASize) { target.WriteBuffer(AData, ASize); }, cached);
 }

@@ -4,6 +4,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include <functional>
+
 class TBiffWorkbook;
 class TStream;
 
@@ -22,5 +24,10 @@ quint64 LocalFileTime(const QDateTime &local);
 // Packs a workbook into an Excel 97-2003 file: the "Workbook" stream (flushed
 // through a record stream, in temporary files when Cached) and the
 // SummaryInformation and DocumentSummaryInformation property sets.
+// The file goes to the target as it is laid out: the "Workbook" stream is copied
+// there from its spill files, never held in memory whole.
 void SaveXlsDocument(TBiffWorkbook &workbook, const TXlsSummary &summary, QIODevice &target, bool cached = true);
 void SaveXlsDocument(TBiffWorkbook &workbook, const TXlsSummary &summary, TStream &target, bool cached = true);
+// Hands the file to Write piece by piece.
+using TXlsWrite = std::function<void(const char *AData, qint64 ASize)>;
+void SaveXlsDocument(TBiffWorkbook &workbook, const TXlsSummary &summary, const TXlsWrite &write, bool cached = true);

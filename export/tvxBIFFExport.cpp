@@ -16,7 +16,6 @@
 #include "platform/rtl/Format.h"
 #include "platform/widgets/Dialogs.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 
@@ -217,10 +216,9 @@ void TtvxBIFFExport::Finish()
         summary.Access = FAccess;
         // File times are UTC by definition; the stamp is local time.
         summary.CreationTime = LocalDateTime(CreationTime()).toUTC();
-        QBuffer bytes;
-        bytes.open(QIODevice::WriteOnly);
-        SaveXlsDocument(*workbook, summary, bytes);
-        FTarget.Commit(bytes.data());
+        SaveXlsDocument(*workbook, summary,
+                        [this](const char *AData, qint64 ASize) { FTarget.Write(QByteArray(AData, ASize)); });
+        FTarget.Commit();
     } catch (...) {
         FTarget.Discard();
         throw;

@@ -107,7 +107,10 @@ bool TtvxBIFFExport::ExportRowHeader(const TtvxSliceDrawHeader &AHeader)
     const TtvxCellRect &t = AHeader.TreeRect;
     const int text = FWB->AddString(CellText(AHeader.Text));
     const int xf = FStyleCache->GetStyleID(Style(2), AHeader.Alignment, nullptr);
-    const int col = Slice()->YAxisContainer()->AxisType() == at_Tree ? 0 : t.Level + FStartCol;
+    // A tree-like axis puts every member in the first column; a measure keeps the column of its
+    // level, beside its member instead of over it.
+    const bool member = !AHeader.CellProperties.Contains(pca_TreeMeasureCell);
+    const int col = Slice()->YAxisContainer()->AxisType() == at_Tree && member ? 0 : t.Level + FStartCol;
     if (FRepeatValues)
         for (int k = 0; k < t.SizeCell; ++k)
             WriteHeaderCell(col, t.Cell + FStartRow + k, xf, text, 1, t.SizeLevel);

@@ -22,6 +22,23 @@ std::vector<TtvxLevelCaption> VisibleLevelCaptions(const TtvxSlice &ASlice, cons
     return out;
 }
 
+std::vector<TtvxLevelCaption> HeaderCaptions(const TtvxSlice &ASlice, const TtvxAxisContainer *AAxis)
+{
+    std::vector<TtvxLevelCaption> levels = VisibleLevelCaptions(ASlice, AAxis);
+    if (AAxis->AxisType() != at_Tree)
+        return levels;
+    std::vector<TtvxLevelCaption> out;
+    QStringList members;
+    for (const TtvxLevelCaption &c : levels)
+        if (!c.IsMeasure)
+            members << c.Text;
+    if (AAxis->LevelCount() > 0)
+        out.push_back({members.join(QStringLiteral(" / ")), false});
+    if (AAxis->MeasuresLevel() >= 0)
+        out.push_back({ASlice.MeasuresContainer()->Caption(), true});
+    return out;
+}
+
 qint16 LastHeaderLevel(const TtvxAxisContainer *AAxis)
 {
     return qint16(std::max<int>(AAxis->RealLevelCount(), 1) - 1);

@@ -24,6 +24,12 @@ struct TtvxLevelCaption {
 };
 std::vector<TtvxLevelCaption> VisibleLevelCaptions(const TtvxSlice &ASlice, const TtvxAxisContainer *AAxis);
 
+// The captions of an axis's header columns (row axis) or rows (column axis), as
+// many as it shows: one per visible level, or in the tree layout, whose members
+// share one column, the captions of their fields joined from the outermost in,
+// then the measures' caption when the axis holds the measures.
+std::vector<TtvxLevelCaption> HeaderCaptions(const TtvxSlice &ASlice, const TtvxAxisContainer *AAxis);
+
 // The last real level to walk with TraverseAxis over the whole axis.
 qint16 LastHeaderLevel(const TtvxAxisContainer *AAxis);
 

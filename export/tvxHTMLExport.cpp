@@ -4,6 +4,7 @@
 #include "export/tvxExportCells.h"
 #include "export/tvxExportDialogs.h"
 
+#include "slice/tvxAxisTextBuilder.h"
 #include "slice/tvxHeaders.h"
 #include "slice/tvxSlice.h"
 
@@ -283,34 +284,34 @@ void TtvxHTMLExport::PerformExportSlice()
 {
     TtvxSlice *slice = Slice();
     const TtvxAxisContainer *x = slice->XAxisContainer(), *y = slice->YAxisContainer();
-    const int xVis = x->VisibleLevelCount(), yVis = y->VisibleLevelCount();
-    const int h = xVis > 0 ? xVis : 1;
-    auto append = [this](int ARow, const QString &ACell) {
-        QString &row = ATempArray[ARow];
-        row += row.isEmpty() ? ACell : CRLF + ACell;
-    };
+    // Header rows of the columns and header columns of the rows as the axes show them: a
+    // tree-like axis takes one for its members and one for the measures it holds.
+    const int xDepth = TCustomAxisTextBuilder::HeaderDepth(x), yDepth = TCustomAxisTextBuilder::HeaderDepth(y);
+    const int h = xDepth > 0 ? xDepth : 1;
     auto caption = [&](const TtvxLevelCaption &c) {
         return HeaderCell(1, 1, taCenter, c.IsMeasure ? 10 : 8, c.Text);
     };
 
     ATempArray = QStringList(h + 1, QString());
+    // Without row headers there is no corner: the columns' captions start over the first values.
     if (x->RealLevelCount() > 0) {
-        append(0, HeaderCell(h, yVis, taCenter, 1, {}));
-        for (const TtvxLevelCaption &c : VisibleLevelCaptions(*slice, y))
-            append(h, caption(c));
-        for (const TtvxLevelCaption &c : VisibleLevelCaptions(*slice, x))
-            append(0, caption(c));
-    } else {
-        append(0, HeaderCell(h + 1, yVis, taCenter, 1, {}));
+        if (yDepth > 0)
+            AppendCell(0, HeaderCell(h, yDepth, taCenter, 1, {}));
+        for (const TtvxLevelCaption &c : HeaderCaptions(*slice, y))
+            AppendCell(h, caption(c));
+        for (const TtvxLevelCaption &c : HeaderCaptions(*slice, x))
+            AppendCell(0, caption(c));
+    } else if (yDepth > 0) {
+        AppendCell(0, HeaderCell(h + 1, yDepth, taCenter, 1, {}));
     }
-    if (xVis > 0)
+    if (xDepth > 0)
         TraverseAxis(x, 0, LastHeaderLevel(x), 0,
                      [this](const TtvxAxisContainer *, const TtvxSliceDrawHeader &hd) { return HTMLColumnHeader(hd); });
     for (const QString &row : ATempArray)
         TableRow(row);
 
     ATempArray = QStringList(slice->RowCount(), QString());
-    if (yVis > 0)
+    if (yDepth > 0)
         TraverseAxis(y, 0, LastHeaderLevel(y), 0,
                      [this](const TtvxAxisContainer *, const TtvxSliceDrawHeader &hd) { return HTMLRowHeader(hd); });
     TtvxMeasureCell cell;
@@ -331,37 +332,46 @@ void TtvxHTMLExport::PerformExportSlice()
     }
 }
 
+void TtvxHTMLExport::AppendCell(int ARow, const QString &ACell)
+{
+    if (ARow < 0 || ARow >= ATempArray.size())
+        return;
+    QString &row = ATempArray[ARow];
+    row += row.isEmpty() ? ACell : CRLF + ACell;
+}
+
 bool TtvxHTMLExport::HTMLColumnHeader(const TtvxSliceDrawHeader &AHeader)
 {
     const TtvxCellRect &t = AHeader.TreeRect;
-    auto append = [this](int ARow, const QString &ACell) {
-        if (ARow < 0 || ARow >= ATempArray.size())
-            return;
-        QString &row = ATempArray[ARow];
-        row += row.isEmpty() ? ACell : CRLF + ACell;
-    };
+    const int line = TCustomAxisTextBuilder::HeaderPlace(Slice()->XAxisContainer(), AHeader) + 1;
     if (FRepeatValues)
         for (int k = 0; k < t.SizeLevel; ++k)
-            append(t.Level + 1 + k, HeaderCell(1, t.SizeCell, AHeader.Alignment, 2, AHeader.Text));
+            AppendCell(line + k, HeaderCell(1, t.SizeCell, AHeader.Alignment, 2, AHeader.Text));
     else
-        append(t.Level + 1, HeaderCell(t.SizeLevel, t.SizeCell, AHeader.Alignment, 2, AHeader.Text));
+        AppendCell(line, HeaderCell(t.SizeLevel, t.SizeCell, AHeader.Alignment, 2, AHeader.Text));
     return false;
 }
 
 bool TtvxHTMLExport::HTMLRowHeader(const TtvxSliceDrawHeader &AHeader)
 {
     const TtvxCellRect &t = AHeader.TreeRect;
-    auto prepend = [this](int ARow, const QString &ACell) {
+    // The grid layout hands a row's headers from the innermost out, the tree layout its
+    // member before its measure: each comes to stand in its own place from the left.
+    const bool tree = Slice()->YAxisContainer()->AxisType() == at_Tree;
+    auto put = [this, tree](int ARow, const QString &ACell) {
         if (ARow < 0 || ARow >= ATempArray.size())
             return;
         QString &row = ATempArray[ARow];
-        row = row.isEmpty() ? ACell : ACell + CRLF + row;
+        if (row.isEmpty())
+            row = ACell;
+        else
+            row = tree ? row + CRLF + ACell : ACell + CRLF + row;
     };
     if (FRepeatValues)
         for (int k = 0; k < t.SizeCell; ++k)
-            prepend(t.Cell + k, HeaderCell(1, t.SizeLevel, AHeader.Alignment, 2, AHeader.Text));
+            put(t.Cell + k, HeaderCell(1, t.SizeLevel, AHeader.Alignment, 2, AHeader.Text));
     else
-        prepend(t.Cell, HeaderCell(t.SizeCell, t.SizeLevel, AHeader.Alignment, 2, AHeader.Text));
+        put(t.Cell, HeaderCell(t.SizeCell, t.SizeLevel, AHeader.Alignment, 2, AHeader.Text));
     return false;
 }
 

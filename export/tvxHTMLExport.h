@@ -56,6 +56,8 @@ private:
     void WriteFoot();
     void PerformExportSlice();
     void PerformExportCube();
+    // Appends a cell to a row of ATempArray.
+    void AppendCell(int ARow, const QString &ACell);
     bool HTMLColumnHeader(const TtvxSliceDrawHeader &AHeader);
     bool HTMLRowHeader(const TtvxSliceDrawHeader &AHeader);
     // A raw number of the page for spreadsheets: an integer with all its digits at any

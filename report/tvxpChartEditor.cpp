@@ -105,7 +105,8 @@ void TtvxpChartEditorForm::SetChart(TtvxpChartView *Value)
     GridHolder = tvxpShowSliceGrid(StructureSheet, GridHolder, slice);
     tvxChart1->SetSlice(slice);
     FOldSliceOf = slice;
-    FOldSlice = slice ? tvxpSliceLayout(slice) : QByteArray();
+    // A slice whose cube is closed has no layout yet: it is read once the window opens the cube.
+    FOldSlice = slice && slice->Active() ? tvxpSliceLayout(slice) : QByteArray();
     FOldChart = tvxpChartSettings(*Value->Chart());
     CopyChartEvents();
     tvxpLoadChartSettings(*tvxChart1, FOldChart);
@@ -115,6 +116,9 @@ void TtvxpChartEditorForm::FormShow()
 {
     if (!FChart)
         return;
+    FOpenCubes.clear();
+    for (const auto &[name, cube] : ListReportCubes(FChart->Report()))
+        FOpenCubes.emplace_back(cube, cube->StoredActive());
     tvxpSelectSource(*CubeCB, FCubes, ListReportCubes(FChart->Report()), *ChartCB, FProviders, ListChartProviders(),
                      FChart->tvxpChartProvider(), FChart->Cube(), [this] { ChartCBClick(); },
                      [this] { CubeCBClick(); });
@@ -150,6 +154,9 @@ void TtvxpChartEditorForm::CubeCBClick()
         } catch (const Exception &) {
             // A layout of another cube does not fit this one: the slice keeps its own.
         }
+    } else if (slice == FOldSliceOf && slice->Active()) {
+        // The object's cube was closed when the window opened: its layout is the one it kept.
+        FOldSlice = tvxpSliceLayout(slice);
     }
     if (!FOldChart.isEmpty())
         tvxpLoadChartSettings(*tvxChart1, FOldChart);
@@ -184,10 +191,16 @@ void TtvxpChartEditorForm::FormHide()
         tvxpLoadChartSettings(*FChart->Chart(), tvxpChartSettings(*tvxChart1));
         return;
     }
+    // The window shows nothing more: its grid and chart mark nothing in what goes back.
+    GridHolder = tvxpShowSliceGrid(StructureSheet, GridHolder, nullptr);
+    tvxChart1->SetSlice(nullptr);
+    // The layout goes back while its cube is open; a cube closed again then keeps it.
     RestoreSource();
+    RestoreCubes(true);
     tvxpRestoreSliceLayout(FChart->Slice(), FOldSliceOf, FOldSlice);
     if (!FOldChart.isEmpty())
         tvxpLoadChartSettings(*FChart->Chart(), FOldChart);
+    RestoreCubes(false);
 }
 
 void TtvxpChartEditorForm::RestoreSource()
@@ -202,12 +215,13 @@ void TtvxpChartEditorForm::RestoreSource()
         FChart->SetCube(nullptr);
         FChart->SettvxpChartProviderName(FOpenProviderName);
     }
-    // As when the window showed it: the report cube of that source is open, another one is not.
-    if (FShownCube && FShownCube != FOpenCube)
-        FShownCube->SetActive(false);
-    FShownCube = FOpenCube;
-    if (FOpenCube)
-        FOpenCube->SetActive(true);
+}
+
+void TtvxpChartEditorForm::RestoreCubes(bool AOpen)
+{
+    for (const auto &[cube, active] : FOpenCubes)
+        if (active == AOpen)
+            cube->SetActive(active);
 }
 
 // --- the component editor ---

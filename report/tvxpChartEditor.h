@@ -3,7 +3,7 @@
 // with its toolbar, and the source (a report cube or an application chart
 // provider). It changes the object at once; OK copies the edited chart settings into
 // the object, Cancel puts back the source, the layout and the chart settings it had
-// when the window opened.
+// when the window opened, and opens or closes every report cube as it was then.
 
 #include <QDialog>
 
@@ -48,6 +48,9 @@ private:
     void CopyChartEvents();
     // Cancel: the object goes back to the source it had when the window opened.
     void RestoreSource();
+    // Cancel: the report cubes that were open (AOpen) or closed when the window opened
+    // are so again.
+    void RestoreCubes(bool AOpen);
 
     TtvxpChartView *FChart = nullptr;
     QByteArray FOldSlice, FOldChart;             // the layout and the chart settings when the window opened
@@ -58,5 +61,6 @@ private:
     std::vector<TtvxpCube *> FCubes;
     std::vector<TtvxpChartProvider *> FProviders;
     TtvxpCube *FShownCube = nullptr; // the report cube the grid shows, opened by the window
+    std::vector<std::pair<TtvxpCube *, bool>> FOpenCubes; // every report cube and its stored Active, when shown
     QWidget *GridHolder = nullptr;
 };

@@ -26,6 +26,8 @@ TtvxpChartView::TtvxpChartView(TComponent *AOwner) : TrpxChartView(AOwner), FSli
 TtvxpChartView::~TtvxpChartView()
 {
     BeforeDestruction();
+    if (FCube)
+        FCube->RemoveUser(this);
     FEMF.reset();
     // The inner chart leaves the slices it listens to before they go.
     DestroyChart();
@@ -154,6 +156,10 @@ void TtvxpChartView::PointEventsHere()
 
 void TtvxpChartView::SetCube(TtvxpCube *Value)
 {
+    if (FCube && FCube != Value)
+        FCube->RemoveUser(this);
+    if (Value)
+        Value->AddUser(this);
     SwapWatchedLink(this, FCube, Value);
     if (Value) {
         Chart()->SetSlice(FSlice.get());
@@ -200,6 +206,19 @@ void TtvxpChartView::ApplyKeptSchema()
         return;
     ReadSchema(std::exchange(FLoadSchema, QByteArray()));
     BindChart();
+}
+
+void TtvxpChartView::CubeClosing(TtvxpCube *ACube)
+{
+    // A layout still waiting for the cube stays as it is.
+    if (ACube == FCube && FSlice->Cube() == ACube->OwnCube() && FSlice->Active() && FLoadSchema.isEmpty())
+        FLoadSchema = SchemaValue();
+}
+
+void TtvxpChartView::CubeOpened(TtvxpCube *ACube)
+{
+    if (ACube == FCube)
+        ApplyKeptSchema();
 }
 
 // --- printing ---

@@ -6,6 +6,8 @@
 // is prepared the chart is drawn once into a picture of the object's size, which the
 // prepared pages keep (the stored value "EMF", a QPicture in Qt's picture format).
 
+#include "report/tvxpCube.h"
+
 #include "platform/report/ChartView.h"
 
 #include "engine/tvxAlerts.h"
@@ -19,10 +21,9 @@ class TChartSeriesClass;
 class TtvxChart;
 class TtvxCustomChart;
 class TtvxpChartProvider;
-class TtvxpCube;
 class TtvxSlice;
 
-class TtvxpChartView : public TrpxChartView, public ItvxListener {
+class TtvxpChartView : public TrpxChartView, public ItvxListener, public ItvxpCubeUser {
 public:
     explicit TtvxpChartView(TComponent *AOwner = nullptr);
     ~TtvxpChartView() override;
@@ -47,6 +48,10 @@ public:
     TtvxSlice *Slice() const;
     void SetSlice(TtvxSlice *Value);
     TtvxSlice *OwnSlice() const { return FSlice.get(); }
+    // The report cube closes: the layout is kept, written as it stands and taken back
+    // once the cube is open again.
+    void CubeClosing(TtvxpCube *ACube) override;
+    void CubeOpened(TtvxpCube *ACube) override;
 
     // Script procedures run from the inner chart's events.
     QString OnGetSeriesClass, OnSeriesCreated, OnChartFilled;
@@ -87,7 +92,7 @@ private:
     std::unique_ptr<TtvxSlice> FSlice;                 // the own slice; the object listens to it
     TtvxpCube *FCube = nullptr;                        // not owned; free-notification link
     TtvxSlice *FExternalSlice = nullptr;               // not owned
-    QByteArray FLoadSchema;                            // a stored layout waiting for an active cube
+    QByteArray FLoadSchema;                            // a layout waiting for an active cube, written back as kept
     std::unique_ptr<QPicture> FEMF;                    // from GetData to AfterPrint, and in prepared pages
     QString FtvxpChartProviderName;
     TtvxpChartProvider *FtvxpChartProvider = nullptr;  // not owned; free-notification link

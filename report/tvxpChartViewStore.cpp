@@ -47,6 +47,9 @@ void tvxpLoadChartSettings(TtvxCustomChart &AChart, const QByteArray &AData)
 
 QByteArray TtvxpChartView::SchemaValue() const
 {
+    // A layout waiting for its cube is written as it was kept.
+    if (!FLoadSchema.isEmpty())
+        return FLoadSchema;
     if (!FSlice->Cube() || !FSlice->Active())
         return QByteArray();
     TMemoryStream stream;

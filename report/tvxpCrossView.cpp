@@ -41,6 +41,8 @@ TtvxpCrossView::TtvxpCrossView(TComponent *AOwner)
 TtvxpCrossView::~TtvxpCrossView()
 {
     BeforeDestruction();
+    if (FCube)
+        FCube->RemoveUser(this);
     FColumnBands.clear();
     FRowBands.clear();
     for (MemoList *list : {&FCellMemos, &FCellHeaderMemos, &FColumnMemos, &FColumnTotalMemos, &FCornerMemos,
@@ -102,8 +104,16 @@ void TtvxpCrossView::DefineProperties(TrpxPropFiler &AFiler)
     AFiler.Prop(QStringLiteral("OnPrintCell"), OnPrintCell);
     AFiler.Prop(QStringLiteral("OnPrintColumnHeader"), OnPrintColumnHeader);
     AFiler.Prop(QStringLiteral("OnPrintRowHeader"), OnPrintRowHeader);
+    const bool editing = AFiler.Editing();
     AFiler.Text(QStringLiteral("NextCross"), [this] { return FNextCross ? FNextCross->Name() : QString(); },
-                [this](const QString &v) { FLoadNextCrossName = v; });
+                [this, editing](const QString &v) {
+                    // Read with a report, the other cross-tab may come later in the file; set in
+                    // the designer, it is found at once.
+                    if (editing)
+                        SetNextCrossName(v);
+                    else
+                        FLoadNextCrossName = v;
+                });
     AFiler.Prop(QStringLiteral("NextCrossGap"), FNextCrossGap);
     AFiler.Prop(QStringLiteral("KeepTogether"), FKeepTogether);
     FPaintSizes->DefineProperties(AFiler, QStringLiteral("PaintSizes"));
@@ -151,6 +161,10 @@ void TtvxpCrossView::SetShowNames(bool Value)
 
 void TtvxpCrossView::SetCube(TtvxpCube *Value)
 {
+    if (FCube && FCube != Value)
+        FCube->RemoveUser(this);
+    if (Value)
+        Value->AddUser(this);
     SwapWatchedLink(this, FCube, Value);
     if (Value) {
         FOwnSlice->SetCube(Value->Cube());
@@ -194,6 +208,20 @@ void TtvxpCrossView::SetSliceGridProviderName(const QString &Value)
 void TtvxpCrossView::SetNextCross(TtvxpCrossView *Value)
 {
     SwapWatchedLink(this, FNextCross, Value == this ? nullptr : Value);
+}
+
+void TtvxpCrossView::SetNextCrossName(const QString &AName)
+{
+    if (AName.isEmpty()) {
+        SetNextCross(nullptr);
+        return;
+    }
+    TrpxReport *report = Report();
+    auto *next = report ? dynamic_cast<TtvxpCrossView *>(report->FindObject(AName)) : nullptr;
+    // Only another cross-tab of the same report follows this one.
+    if (!next || next == this)
+        throw ERpxError(rpx::Text(QStringLiteral("prInvProp")));
+    SetNextCross(next);
 }
 
 // --- levels ---

@@ -12,6 +12,7 @@
 
 #include "report/tvxpCrossPaintSizes.h"
 #include "report/tvxpCrossRowCuts.h"
+#include "report/tvxpCube.h"
 #include "report/tvxpCutQueue.h"
 #include "report/tvxpMemoView.h"
 
@@ -29,7 +30,6 @@
 class TrpxStyles;
 class TtvxAxisContainer;
 class TtvxCustomThemeStyle;
-class TtvxpCube;
 class TtvxpSliceGridProvider;
 class TtvxSlice;
 class TtvxSliceGridStyles;
@@ -62,7 +62,7 @@ struct TrpxCutBand {
 };
 using TrpxCutBands = std::vector<TrpxCutBand>;
 
-class TtvxpCrossView : public TrpxView, public ItvxListener {
+class TtvxpCrossView : public TrpxView, public ItvxListener, public ItvxpCubeUser {
 public:
     using MemoList = std::vector<std::unique_ptr<TtvxpMemoView>>;
 
@@ -90,8 +90,15 @@ public:
     TtvxSlice *Slice() const { return FSlice; }
     TtvxpCrossView *NextCross() const { return FNextCross; }
     void SetNextCross(TtvxpCrossView *Value);
+    // The next cross-tab by its name in the report (empty: none); another name is refused
+    // with ERpxError.
+    void SetNextCrossName(const QString &AName);
     // Loads the report cube anew and keeps the layout, templates and sizes (script "Update").
     void Update();
+    // The report cube closes: the layout, templates and sizes are kept, written as they
+    // stand and taken back once it is open again.
+    void CubeClosing(TtvxpCube *ACube) override;
+    void CubeOpened(TtvxpCube *ACube) override;
 
     // --- options ---
     bool DownThenAcross() const { return FDownThenAcross; }
@@ -323,7 +330,7 @@ private:
     std::unique_ptr<TtvxSlice> FOwnSlice;           // the object listens to it
     TtvxSlice *FSlice = nullptr;                    // the slice in use
     TtvxSlice *FExternalSlice = nullptr;            // not owned
-    QByteArray FLoadSchema, FLoadMemos, FLoadSizes; // stored values not applied yet
+    QByteArray FLoadSchema, FLoadMemos, FLoadSizes; // stored values not applied yet, written back as kept
     TrpxCutBands FColumnBands, FRowBands;
     bool FDownThenAcross = false, FRepeatRowHeaders = true, FRepeatColumnHeaders = true;
     bool FShowColumnHeader = true, FShowRowHeader = true, FShowNames = true, FBorder = true;

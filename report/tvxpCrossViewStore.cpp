@@ -1,6 +1,7 @@
 // The cross-tab's stored values: the layout of its own slice ("Schema"), its
 // templates ("Memos") and its design sizes ("MemoSizes"). Values that cannot be
-// applied yet (no active report cube) are kept until they can.
+// applied yet (no active report cube) are kept until they can, and a report saved
+// meanwhile writes them as they were kept.
 #include "report/tvxpCrossView.h"
 
 #include "report/tvxpCube.h"
@@ -30,6 +31,8 @@ const char *const sizeGroups[][2] = {
 
 QByteArray TtvxpCrossView::SchemaValue() const
 {
+    if (!FLoadSchema.isEmpty())
+        return FLoadSchema;
     if (!FOwnSlice->Active())
         return QByteArray();
     TMemoryStream stream;
@@ -55,6 +58,8 @@ void TtvxpCrossView::ReadSchema(const QByteArray &AData)
 
 QByteArray TtvxpCrossView::MemosValue() const
 {
+    if (!FLoadMemos.isEmpty())
+        return FLoadMemos;
     QByteArray bytes;
     QXmlStreamWriter w(&bytes);
     w.writeStartDocument();
@@ -129,6 +134,8 @@ void TtvxpCrossView::ApplyMemos(const QByteArray &AData)
 
 QByteArray TtvxpCrossView::SizesValue() const
 {
+    if (!FLoadSizes.isEmpty())
+        return FLoadSizes;
     QByteArray bytes;
     QXmlStreamWriter w(&bytes);
     w.writeStartDocument();
@@ -213,14 +220,28 @@ void TtvxpCrossView::ApplyDeferred()
     ReadSizes(sizes);
 }
 
+void TtvxpCrossView::CubeClosing(TtvxpCube *ACube)
+{
+    // Values still waiting for the cube stay as they are.
+    if (ACube != FCube || FOwnSlice->Cube() != ACube->OwnCube() || !FOwnSlice->Active() ||
+        !(FLoadSchema.isEmpty() && FLoadMemos.isEmpty() && FLoadSizes.isEmpty()))
+        return;
+    FLoadSchema = SchemaValue();
+    FLoadMemos = MemosValue();
+    FLoadSizes = SizesValue();
+}
+
+void TtvxpCrossView::CubeOpened(TtvxpCube *ACube)
+{
+    if (ACube == FCube)
+        ApplyDeferred();
+}
+
 void TtvxpCrossView::Update()
 {
-    if (!FCube)
-        return;
-    const QByteArray schema = SchemaValue(), memos = MemosValue(), sizes = SizesValue();
-    FCube->SetActive(false);
-    FCube->SetActive(true);
-    ReadSchema(schema);
-    ReadMemos(memos);
-    ReadSizes(sizes);
+    // The cube keeps the object's layout, templates and sizes while it loads anew.
+    if (FCube) {
+        FCube->SetActive(false);
+        FCube->SetActive(true);
+    }
 }

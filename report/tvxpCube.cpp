@@ -6,9 +6,15 @@
 #include "platform/report/ReportRegistry.h"
 #include "platform/widgets/Dialogs.h"
 
+#include <algorithm>
+
 TtvxpCube::TtvxpCube(TComponent *AOwner) : TrpxDialogComponent(AOwner), FCube(std::make_unique<TtvxCube>(nullptr)) {}
 
-TtvxpCube::~TtvxpCube() = default;
+TtvxpCube::~TtvxpCube()
+{
+    // The objects that read the cube let go of it while it is whole.
+    BeforeDestruction();
+}
 
 QString TtvxpCube::GetDescription() const
 {
@@ -65,8 +71,33 @@ void TtvxpCube::SetActive(bool Value)
     FLoadActive = Value;
     if (Value && FRunScriptInDesigner && Report())
         Report()->PrepareScript();
-    if (FCube->DataSource() || !FCube->CubeFile().isEmpty())
-        FCube->SetActive(Value);
+    if (!FCube->DataSource() && FCube->CubeFile().isEmpty())
+        return;
+    if (!Value && FCube->Active())
+        TellUsers(&ItvxpCubeUser::CubeClosing);
+    FCube->SetActive(Value);
+    if (Value && FCube->Active())
+        TellUsers(&ItvxpCubeUser::CubeOpened);
+}
+
+void TtvxpCube::TellUsers(void (ItvxpCubeUser::*ATell)(TtvxpCube *))
+{
+    // A user may leave while another hears: each is told only while it still reads the cube.
+    const std::vector<ItvxpCubeUser *> users = FUsers;
+    for (ItvxpCubeUser *u : users)
+        if (std::find(FUsers.begin(), FUsers.end(), u) != FUsers.end())
+            (u->*ATell)(this);
+}
+
+void TtvxpCube::AddUser(ItvxpCubeUser *AUser)
+{
+    if (std::find(FUsers.begin(), FUsers.end(), AUser) == FUsers.end())
+        FUsers.push_back(AUser);
+}
+
+void TtvxpCube::RemoveUser(ItvxpCubeUser *AUser)
+{
+    std::erase(FUsers, AUser);
 }
 
 void TtvxpCube::SetRunScriptInDesigner(bool Value)

@@ -5,8 +5,22 @@
 #include "platform/report/ReportComponent.h"
 
 #include <memory>
+#include <vector>
 
 class TtvxCube;
+class TtvxpCube;
+
+// A report object whose own slice reads a report cube. Closing the cube empties the
+// slice, so the object keeps its design (layout, templates) first, and takes it back
+// once the cube is open again.
+class ItvxpCubeUser {
+public:
+    virtual void CubeClosing(TtvxpCube *ACube) = 0;
+    virtual void CubeOpened(TtvxpCube *ACube) = 0;
+
+protected:
+    ~ItvxpCubeUser() = default;
+};
 
 class TtvxpCube : public TrpxDialogComponent {
 public:
@@ -26,8 +40,10 @@ public:
     QString FileName() const;
     void SetFileName(const QString &Value);
     bool Active() const;
+    // The Active the report stores (the cube may have failed to load).
+    bool StoredActive() const { return FLoadActive; }
     // Loads or closes the own cube when it has a data source or a file; otherwise only
-    // the stored flag changes.
+    // the stored flag changes. The users hear of it before the cube closes and after it opens.
     void SetActive(bool Value);
     bool RunScriptInDesigner() const { return FRunScriptInDesigner; }
     void SetRunScriptInDesigner(bool Value);
@@ -36,9 +52,16 @@ public:
     void SetDataset(TrpxComponent *Value);
     TrpxComponent *Dataset() const { return nullptr; }
 
+    // The report objects whose own slices read this cube.
+    void AddUser(ItvxpCubeUser *AUser);
+    void RemoveUser(ItvxpCubeUser *AUser);
+
 private:
+    void TellUsers(void (ItvxpCubeUser::*ATell)(TtvxpCube *));
+
     bool FRunScriptInDesigner = false;
     std::unique_ptr<TtvxCube> FCube;
     TtvxCube *FExternalCube = nullptr; // not owned
     bool FLoadActive = false;          // the stored Active
+    std::vector<ItvxpCubeUser *> FUsers; // not owned; each leaves when it unbinds
 };

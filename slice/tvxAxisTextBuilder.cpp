@@ -22,6 +22,13 @@ int TCustomAxisTextBuilder::HeaderDepth(const TtvxAxisContainer *AAxis)
     return (AAxis->LevelCount() > 0 ? 1 : 0) + (AAxis->MeasuresLevel() >= 0 ? 1 : 0);
 }
 
+int TCustomAxisTextBuilder::HeaderPlace(const TtvxAxisContainer *AAxis, const TtvxSliceDrawHeader &ARec)
+{
+    if (AAxis->AxisType() != at_Tree)
+        return ARec.TreeRect.Level;
+    return ARec.CellProperties.Contains(pca_TreeMeasureCell) ? HeaderDepth(AAxis) - 1 : 0;
+}
+
 QString TCustomAxisTextBuilder::BuildText()
 {
     FPlainText.clear();
@@ -50,11 +57,8 @@ bool TCustomAxisTextBuilder::Place(const TtvxSliceDrawHeader &ARec, TPut APut) c
     const int width = FStopCell - FStartCell + 1;
     if (first >= width)
         return false;
-    int level = ARec.TreeRect.Level, levelCount = ARec.TreeRect.SizeLevel;
-    if (FAxisContainer->AxisType() == at_Tree) {
-        level = ARec.CellProperties.Contains(pca_TreeMeasureCell) ? FDepth - 1 : 0;
-        levelCount = 1;
-    }
+    const int level = HeaderPlace(FAxisContainer, ARec);
+    const int levelCount = FAxisContainer->AxisType() == at_Tree ? 1 : ARec.TreeRect.SizeLevel;
     const int last = std::min(first + ARec.TreeRect.SizeCell, width) - 1;
     for (int l = level; l < std::min(level + levelCount, FDepth); ++l)
         for (int c = first; c <= last; ++c)

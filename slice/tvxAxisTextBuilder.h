@@ -31,6 +31,9 @@ public:
     // How many header lines (column axis) or places (row axis) the text gives the axis: one per
     // level shown, or in the tree layout one for the members and one for the measures.
     static int HeaderDepth(const TtvxAxisContainer *AAxis);
+    // The header line (column axis) or place (row axis) where a header cell starts: its
+    // level, or in the tree layout the members' place or, after it, the measures'.
+    static int HeaderPlace(const TtvxAxisContainer *AAxis, const TtvxSliceDrawHeader &ARec);
 
 protected:
     // The header-cell callback of the traversal; true stops the walk.

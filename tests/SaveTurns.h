@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,49 @@ private:
     pid_t pid_ = -1;
     int releaseFd_ = -1;
     bool holding_ = false;
+};
+
+// Counts the turns programs take at saving a file: each turn opens the lock
+// file, which a watch on its folder sees. The lock file may not be there yet.
+class TSaveTurnCounter {
+public:
+    explicit TSaveTurnCounter(const QString &file) : lockName_(QFileInfo(SaveLockPath(file)).fileName().toUtf8())
+    {
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ >= 0 &&
+            ::inotify_add_watch(fd_, QFile::encodeName(QFileInfo(file).absolutePath()).constData(), IN_OPEN) < 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~TSaveTurnCounter()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TSaveTurnCounter(const TSaveTurnCounter &) = delete;
+    TSaveTurnCounter &operator=(const TSaveTurnCounter &) = delete;
+
+    bool Watching() const { return fd_ >= 0; }
+    // The turns taken since the last call (or since the counter was made).
+    int Turns()
+    {
+        int turns = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto *e = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (e->len > 0 && lockName_ == e->name)
+                    ++turns;
+                at += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+        return turns;
+    }
+
+private:
+    QByteArray lockName_;
+    int fd_ = -1;
 };
 
 // Makes the lock file of `file` one nobody but its maker may open (mode

@@ -10,9 +10,10 @@ add_test(NAME qvsnapshot.scenes
          COMMAND sh -c "mkdir -p '${PROJECT_BINARY_DIR}/test-artifacts' && for s in $($<TARGET_FILE:qvsnapshot> --list); do $<TARGET_FILE:qvsnapshot> $s -o '${PROJECT_BINARY_DIR}/test-artifacts/'$s.png || exit 1; test -s '${PROJECT_BINARY_DIR}/test-artifacts/'$s.png || exit 1; done")
 set_tests_properties(qvsnapshot.scenes PROPERTIES LABELS views ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 
-# The program's main window after the sales module ran on a fresh demo.
+# The program's main window after the sales module ran on a fresh demo, on the
+# demo's last day.
 add_test(NAME qvsnapshot.main_window
-         COMMAND sh -c "d=$(mktemp -d) && ${PROJECT_SOURCE_DIR}/demo/make-demo $d/demo --only-empresa >/dev/null && mkdir -p '${PROJECT_BINARY_DIR}/test-artifacts' && $<TARGET_FILE:qvsnapshot> main-window --demo $d/demo --module 110 -o '${PROJECT_BINARY_DIR}/test-artifacts/main-window.png'; r=$?; rm -rf $d; test $r -eq 0 && test -s '${PROJECT_BINARY_DIR}/test-artifacts/main-window.png'")
+         COMMAND sh -c "d=$(mktemp -d) && ${PROJECT_SOURCE_DIR}/demo/make-demo $d/demo --only-empresa --until ${QUELVA_DEMO_LAST_DAY} >/dev/null && mkdir -p '${PROJECT_BINARY_DIR}/test-artifacts' && $<TARGET_FILE:qvsnapshot> main-window --demo $d/demo --module 110 --now ${QUELVA_DEMO_LAST_DAY}T12:00:00 -o '${PROJECT_BINARY_DIR}/test-artifacts/main-window.png'; r=$?; rm -rf $d; test $r -eq 0 && test -s '${PROJECT_BINARY_DIR}/test-artifacts/main-window.png'")
 set_tests_properties(qvsnapshot.main_window PROPERTIES LABELS app ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 
 # The real grid on the twelve-record slice: its copy of all cells is qvpivot's plain text.
@@ -31,7 +32,7 @@ target_compile_definitions(qvsnapshot PRIVATE QUELVA_SOURCE_DIR="${PROJECT_SOURC
 # The print preview, the report designer opened from it, the rights window and
 # the custom-cube designer on a fresh demo, each whole on a 1366 x 768 screen.
 add_test(NAME qvsnapshot.app_windows
-         COMMAND sh -c "d=$(mktemp -d) && trap 'rm -rf \"$d\"' EXIT && ${PROJECT_SOURCE_DIR}/demo/make-demo \"$d/demo\" >/dev/null && mkdir -p '${PROJECT_BINARY_DIR}/test-artifacts' && for w in print-preview designer-window rights cube-designer; do $<TARGET_FILE:qvsnapshot> app-window $w --demo \"$d/demo\" -o '${PROJECT_BINARY_DIR}/test-artifacts/'$w.png || exit 1; done")
+         COMMAND sh -c "d=$(mktemp -d) && trap 'rm -rf \"$d\"' EXIT && ${PROJECT_SOURCE_DIR}/demo/make-demo \"$d/demo\" --until ${QUELVA_DEMO_LAST_DAY} >/dev/null && mkdir -p '${PROJECT_BINARY_DIR}/test-artifacts' && for w in print-preview designer-window rights cube-designer; do $<TARGET_FILE:qvsnapshot> app-window $w --demo \"$d/demo\" --now ${QUELVA_DEMO_LAST_DAY}T12:00:00 -o '${PROJECT_BINARY_DIR}/test-artifacts/'$w.png || exit 1; done")
 set_tests_properties(qvsnapshot.app_windows PROPERTIES LABELS app ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 
 # The calendar popup of the date box speaks Spanish under the C locale (the scene

@@ -1,8 +1,10 @@
--- Two years of documents up to today, from a seeded generator so that a
--- company always gets the same figures for the same day. @SCALE@ multiplies
--- the number of sales, point-of-sale and purchase documents. Today always has
--- a sale, a point-of-sale ticket and a purchase, none cancelled, so that every
--- module has rows for a period of today alone (its dialog's default).
+-- Two years of documents up to the demo's last day (@UNTIL@, today unless
+-- make-demo is told another), from a seeded generator so that a company
+-- always gets the same figures for the same last day. @SCALE@ multiplies the
+-- number of sales, point-of-sale and purchase documents. The last day always
+-- has a sale, a point-of-sale ticket and a purchase, none cancelled, so that
+-- every module has rows for a period of that day alone (its dialog's default
+-- when the demo is made today).
 SET SQL DIALECT 3;
 CONNECT '@DB@' USER 'SYSDBA';
 SET TERM ^ ;
@@ -42,7 +44,7 @@ EXECUTE BLOCK AS
   DECLARE SAL3 INTEGER;
   DECLARE SAL INTEGER;
 BEGIN
-  HOY = CURRENT_DATE;
+  HOY = DATE '@UNTIL@';
   D = DATEADD(-730 DAY TO HOY);
 
   -- Opening stock in every warehouse.

@@ -1,5 +1,6 @@
 -- The marketing product's database: tasks (opportunities and loyalty cases)
--- with their actions and activities, over the last two years.
+-- with their actions and activities, over the two years up to the demo's
+-- last day (@UNTIL@).
 SET SQL DIALECT 3;
 CONNECT '@DB@' USER 'SYSDBA';
 
@@ -77,7 +78,7 @@ BEGIN
   BEGIN
     I = I + 1;
     S = MOD(S * 48271, 2147483647);
-    F = DATEADD(-MOD(S, 730) DAY TO CURRENT_DATE);
+    F = DATEADD(-MOD(S, 730) DAY TO DATE '@UNTIL@');
     H = DATEADD(MOD(S, 9 * 60) MINUTE TO TIME '09:00');
     INSERT INTO TAREAS VALUES (:I, 'T' || LPAD(:I, 6, '0'),
       IIF(MOD(:S, 2) = 0, 'Cotización de artículos de limpieza', 'Renovación de contrato anual'),
@@ -103,22 +104,22 @@ BEGIN
         DATEADD(:J * 2 + 1 DAY TO :F), TIME '11:30');
     END
   END
-  -- Today: a task concluded with an action and an activity, and an open one
-  -- with neither, so that a period of today alone has rows in every module.
+  -- The last day: a task concluded with an action and an activity, and an open one
+  -- with neither, so that a period of that day alone has rows in every module.
   I = I + 1;
   INSERT INTO TAREAS VALUES (:I, 'T' || LPAD(:I, 6, '0'), 'Visita de presentación', 'VENDEDOR', 'SUPERVISOR', 25000,
-    'Prospecto', 3, 1, 1, 2, 'Contacto ' || :I, 100, CURRENT_DATE, TIME '09:15', CURRENT_DATE, TIME '18:00',
-    CAST(CURRENT_DATE || ' 09:15' AS TIMESTAMP));
+    'Prospecto', 3, 1, 1, 2, 'Contacto ' || :I, 100, DATE '@UNTIL@', TIME '09:15', DATE '@UNTIL@', TIME '18:00',
+    TIMESTAMP '@UNTIL@ 09:15');
   ACC = ACC + 1;
-  INSERT INTO ACCIONES_TAREAS VALUES (:ACC, :I, CURRENT_DATE, TIME '10:00', TIME '11:30', 'Presentación del catálogo',
-    'VENDEDOR', CAST(CURRENT_DATE || ' 09:30' AS TIMESTAMP));
+  INSERT INTO ACCIONES_TAREAS VALUES (:ACC, :I, DATE '@UNTIL@', TIME '10:00', TIME '11:30', 'Presentación del catálogo',
+    'VENDEDOR', TIMESTAMP '@UNTIL@ 09:30');
   ACT = ACT + 1;
   INSERT INTO ACTIVIDADES_TAREAS VALUES (:ACT, :I, 2, 1, 'Reunión con compras', 'SUPERVISOR', 'VENDEDOR',
-    CAST(CURRENT_DATE || ' 08:00' AS TIMESTAMP), CURRENT_DATE, CURRENT_DATE, TIME '12:00');
+    TIMESTAMP '@UNTIL@ 08:00', DATE '@UNTIL@', DATE '@UNTIL@', TIME '12:00');
   I = I + 1;
   INSERT INTO TAREAS VALUES (:I, 'T' || LPAD(:I, 6, '0'), 'Cotización de mobiliario', 'SUPERVISOR', 'SUPERVISOR', 8000,
-    'Cliente', 1, 2, 2, 1, 'Contacto ' || :I, 10, CURRENT_DATE, TIME '16:40', NULL, NULL,
-    CAST(CURRENT_DATE || ' 16:40' AS TIMESTAMP));
+    'Cliente', 1, 2, 2, 1, 'Contacto ' || :I, 10, DATE '@UNTIL@', TIME '16:40', NULL, NULL,
+    TIMESTAMP '@UNTIL@ 16:40');
 END^
 SET TERM ; ^
 COMMIT;

@@ -1,5 +1,7 @@
 #include "platform/data/DataSet.h"
 
+#include "platform/data/FieldNames.h"
+
 #include <cmath>
 
 // --- raw date forms ---
@@ -187,6 +189,7 @@ void TDataSet::Open()
     if (FActive)
         return;
     InternalOpen();
+    NameFieldsUniquely();
     FActive = true;
     try {
         First();
@@ -308,6 +311,13 @@ TField *TDataSet::AddFieldObject(std::unique_ptr<TField> field)
 {
     FFields.push_back(std::move(field));
     return FFields.back().get();
+}
+
+void TDataSet::NameFieldsUniquely()
+{
+    const QStringList names = UniqueFieldNames(FieldNames());
+    for (size_t i = 0; i < FFields.size(); ++i)
+        FFields[i]->FFieldName = names[qsizetype(i)];
 }
 
 void TDataSet::ClearFields()

@@ -91,6 +91,7 @@ public:
     virtual bool InheritsDefaultClass() const { return true; }
 
 private:
+    friend class TDataSet; // names the fields of a result uniquely when it opens
     TDataSet *FDataSet; // owner
     QString FFieldName;
     QString FDisplayLabel; // empty: the name
@@ -126,6 +127,8 @@ public:
     int FieldCount() const { return int(FFields.size()); }
     // Raises EListError outside 0..FieldCount-1.
     TField *Fields(int index) const;
+    // Every field of an open dataset has a name of its own, also where the
+    // database gives two columns one name or a column none (UniqueFieldNames).
     // Case-insensitive; raises EDatabaseError "Field 'X' not found" when missing.
     TField *FieldByName(const QString &fieldName) const;
     // Case-insensitive; nullptr when missing.
@@ -149,6 +152,9 @@ protected:
     void CheckActive() const;
 
 private:
+    // Gives every field a unique, non-empty name (see UniqueFieldNames).
+    void NameFieldsUniquely();
+
     std::vector<std::unique_ptr<TField>> FFields;
     bool FActive = false;
     bool FEof = true;

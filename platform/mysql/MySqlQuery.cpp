@@ -1,5 +1,6 @@
 #include "platform/mysql/MySqlQuery.h"
 
+#include "platform/data/FieldNames.h"
 #include "platform/rtl/Cp1252.h"
 
 #include <mysql.h>
@@ -29,8 +30,10 @@ void TMySqlQuery::Open()
     }
     const unsigned int columns = mysql_num_fields(result.get());
     const MYSQL_FIELD *fields = mysql_fetch_fields(result.get());
+    QStringList names;
     for (unsigned int i = 0; i < columns; ++i)
-        FFields << Cp1252ToUnicode(QByteArray(fields[i].name));
+        names << Cp1252ToUnicode(QByteArray(fields[i].name));
+    FFields = UniqueFieldNames(names);
     while (MYSQL_ROW row = mysql_fetch_row(result.get())) {
         const unsigned long *lengths = mysql_fetch_lengths(result.get());
         std::vector<QVariant> values(columns);

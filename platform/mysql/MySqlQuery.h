@@ -25,6 +25,7 @@ public:
     // Rows the last ExecSQL changed (a replaced row counts twice, as the server counts it).
     qint64 RowsAffected() const { return FRowsAffected; }
     int RecordCount() const { return int(FRows.size()); }
+    // One name a column, also for columns the server names alike (UniqueFieldNames).
     QStringList FieldNames() const { return FFields; }
     // A value of the open result by row and column name; an invalid QVariant
     // for NULL. Raises EMySqlError for an unknown column.

@@ -116,6 +116,11 @@ void TrpxView::DefineProperties(TrpxPropFiler &AFiler)
     AFiler.Double(QStringLiteral("Top"), [this] { return Top(); }, [this](double v) { SetTop(v); });
     AFiler.Double(QStringLiteral("Width"), [this] { return Width(); }, [this](double v) { SetWidth(v); });
     AFiler.Double(QStringLiteral("Height"), [this] { return Height(); }, [this](double v) { SetHeight(v); });
+    AFiler.Integer(QStringLiteral("Anchors"), [this] { return FAnchors; }, [this](int v) {
+        if (v < akLeft || v > (akLeft | akRight))
+            throw ERpxError(QStringLiteral("Invalid value %1 for property Anchors").arg(v));
+        FAnchors = v;
+    });
     AFiler.Prop(QStringLiteral("Visible"), FVisible);
     AFiler.Color(QStringLiteral("Color"), FColor);
     AFiler.Frame(QStringLiteral("Frame"), FFrame);

@@ -57,6 +57,9 @@ public:
     virtual void SetHeight(double Value) { FHeight = Value; }
     void SetBounds(double ALeft, double ATop, double AWidth, double AHeight);
     QRectF BoundsRect() const { return QRectF(FLeft, FTop, FWidth, FHeight); }
+    // The band edges the view keeps its place against (TrpxAnchor, or-ed).
+    int Anchors() const { return FAnchors; }
+    void SetAnchors(int Value) { FAnchors = Value; }
     // Position on the page: the sum over the views it lies in.
     double AbsLeft() const;
     double AbsTop() const;
@@ -106,6 +109,7 @@ protected:
 
 private:
     double FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+    int FAnchors = akLeft;
     bool FVisible = true;
     TColor FColor = clNone; // no fill
     TrpxFrame FFrame;

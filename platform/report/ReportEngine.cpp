@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // The height a memo prints at: never below one line of its font, so that a text whose
@@ -69,7 +72,10 @@ namespace {
 // The views that calculated their values for one print of a band. They get their
 // template values back when the print ends, also when a script, a calculation or
 // the prepared pages stop it with an exception: the designer must not keep (and
-// save) what was printed in place of what was designed.
+// save) what was printed in place of what was designed. For the print, a view
+// anchored to its band's right edge follows the page's width (ADelta: how much
+// wider the page is than the band was designed), so that it calculates (a chart
+// draws its picture) at the size it prints.
 class TPrintingViews {
 public:
     TPrintingViews() = default;
@@ -77,27 +83,51 @@ public:
     TPrintingViews &operator=(const TPrintingViews &) = delete;
     ~TPrintingViews()
     {
-        for (TrpxView *v : FViews)
-            v->AfterPrint();
+        for (const TDesigned &d : FViews) {
+            d.View->AfterPrint();
+            if (d.Anchored) {
+                d.View->SetLeft(d.Left);
+                d.View->SetWidth(d.Width);
+            }
+        }
     }
-    void GetData(TrpxView *AView)
+    void GetData(TrpxView *AView, double ADelta)
     {
-        FViews.push_back(AView);
+        const bool anchored = (AView->Anchors() & akRight) && ADelta != 0;
+        FViews.push_back({AView, anchored, AView->Left(), AView->Width()});
+        if (anchored) {
+            if (AView->Anchors() & akLeft)
+                AView->SetWidth(std::max(0.0, AView->Width() + ADelta));
+            else
+                AView->SetLeft(AView->Left() + ADelta);
+        }
         AView->GetData();
     }
 
 private:
-    std::vector<TrpxView *> FViews;
+    struct TDesigned {
+        TrpxView *View;
+        bool Anchored; // moved or stretched for the print
+        double Left, Width;
+    };
+    std::vector<TDesigned> FViews;
 };
 
 } // namespace
 
+double TrpxEngine::WidthChange(const TrpxBand &ABand) const
+{
+    // A band without a width of its own was designed at the page's.
+    return ABand.Width() > 0 ? FPageWidth - ABand.Width() : 0;
+}
+
 void TrpxEngine::ShowFixedBand(TrpxBand *ABand, double ATop)
 {
+    const double delta = WidthChange(*ABand);
     for (TrpxView *v : ABand->Views()) {
         TPrintingViews printing;
         FReport.DoBeforePrint(v);
-        printing.GetData(v);
+        printing.GetData(v, delta);
         if (!v->Visible())
             continue;
         TrpxView *copy = FReport.PreparedPages().AddObject(v, ABand->Left() + v->Left(), ATop + v->Top());
@@ -121,9 +151,10 @@ void TrpxEngine::ShowBand(TrpxBand *ABand)
         NewPage();
     const std::vector<TrpxView *> views = ABand->Views();
     TPrintingViews printing;
+    const double delta = WidthChange(*ABand);
     for (TrpxView *v : views) {
         FReport.DoBeforePrint(v);
-        printing.GetData(v);
+        printing.GetData(v, delta);
     }
     // Objects that printed through the engine (a cross-tab) have moved CurY already.
     const double top = FCurY;

@@ -38,6 +38,9 @@ public:
 
 private:
     void StartDesignPage(TrpxReportPage *APage);
+    // How much wider the page prints than the band was designed (its views anchored to
+    // the right edge follow).
+    double WidthChange(const TrpxBand &ABand) const;
     void ShowFixedBand(TrpxBand *ABand, double ATop);
     // A master-data band once for each row of the data source it names.
     void ShowDataBand(TrpxBand *ABand);

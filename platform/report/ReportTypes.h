@@ -30,6 +30,11 @@ enum TrpxStretchMode : quint8 { smDontStretch, smActualHeight, smMaxHeight };
 // Designer restrictions of an object, or-ed.
 enum TrpxRestriction : quint8 { rfDontMove = 1, rfDontSize = 2, rfDontEdit = 4, rfDontDelete = 8 };
 
+// The edges of its band a view keeps its place against, or-ed, when the page is wider
+// or narrower than the band was designed: the left edge alone (the default) keeps it
+// where it is, the right edge alone moves it with that edge, both stretch it.
+enum TrpxAnchor : quint8 { akLeft = 1, akRight = 2 };
+
 // What the prepared pages do when the engine asks for a new page.
 enum TrpxAddPageAction : quint8 { apWriteOver, apAdd };
 

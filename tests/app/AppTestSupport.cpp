@@ -9,6 +9,7 @@
 #include "platform/firebird/FbQuery.h"
 #include "platform/firebird/FbSanitizerDefaults.h"
 #include "platform/firebird/FbTransaction.h"
+#include "platform/rtl/Clock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -99,6 +100,22 @@ QString DemoTemplateFolder(bool full)
     return folder;
 }
 
+QDate DemoLastDay()
+{
+    return FbDemoLastDay();
+}
+
+TDemoClock::TDemoClock(QTime time) : saved(FixedNow())
+{
+    const QDate day = DemoLastDay();
+    SetFixedNow(DaysSinceEpoch(day.year(), day.month(), day.day(), time.msecsSinceStartOfDay()));
+}
+
+TDemoClock::~TDemoClock()
+{
+    SetFixedNow(saved);
+}
+
 TDemoCopy::TDemoCopy(bool full)
 {
     const QString source = DemoTemplateFolder(full);
@@ -169,6 +186,12 @@ void ExecSql(const QString &file, const QString &sql)
 
 QVariant SelectValue(const QString &file, const QString &sql)
 {
+    const QVariantList values = SelectColumn(file, sql, 1);
+    return values.isEmpty() ? QVariant() : values.first();
+}
+
+QVariantList SelectColumn(const QString &file, const QString &sql, int maxRows)
+{
     TFbDatabase db;
     db.DatabaseName = file;
     db.SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
@@ -177,7 +200,10 @@ QVariant SelectValue(const QString &file, const QString &sql)
     TFbQuery q(&db, &tr);
     q.SetSQL(sql);
     q.ExecQuery();
-    return q.Next() ? q.Value(0) : QVariant();
+    QVariantList values;
+    while ((maxRows < 0 || values.size() < maxRows) && q.Next())
+        values << q.Value(0);
+    return values;
 }
 
 void SignInOnTheMainErp(TAppState &state, qint32 userId, const QString &userName)

@@ -2,18 +2,43 @@
 // Demo databases and program folders for the tests of the program.
 
 #include "platform/firebird/FbDatabase.h"
+#include "platform/rtl/DateTime.h"
 
+#include <QDate>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTime>
+#include <QVariant>
 
-// The folder demo/make-demo built once (for the sources of the generator and
-// the day): DIR/datos and DIR/home. Empty when make-demo failed. The full demo
-// adds the branch and the marketing databases to the company.
+#include <optional>
+
+// The folder demo/make-demo built once (for the sources of the generator):
+// DIR/datos and DIR/home, with data up to DemoLastDay(). Empty when make-demo
+// failed. The full demo adds the branch and the marketing databases to the
+// company.
 QString DemoTemplateFolder(bool full = false);
+
+// The last day of the demo's data, whatever the machine's date.
+QDate DemoLastDay();
+
+// The program's clock set on the demo's last day at `time` while it lives;
+// the clock it found comes back when it goes.
+class TDemoClock {
+public:
+    explicit TDemoClock(QTime time = QTime(12, 0));
+    ~TDemoClock();
+    TDemoClock(const TDemoClock &) = delete;
+    TDemoClock &operator=(const TDemoClock &) = delete;
+
+private:
+    std::optional<TDateTime> saved;
+};
 
 // A private copy of the demo for one test: its own databases and program
 // folder, with QUELVA_HOME pointing at the program folder and the registry
-// file inside it. The environment is restored when the copy goes.
+// file inside it, and the program's clock at noon of the demo's last day, so
+// that the dialogs' "today" finds the demo's recent documents. The
+// environment and the clock are restored when the copy goes.
 class TDemoCopy {
 public:
     explicit TDemoCopy(bool full = false);
@@ -29,6 +54,7 @@ private:
     QTemporaryDir dir;
     QString datos, home;
     QByteArray savedHome, savedRegistry;
+    TDemoClock clock;
 };
 
 // An empty program folder in a temporary directory, set as QUELVA_HOME while it lives.
@@ -62,3 +88,5 @@ QString CreateErpShell(const QString &file);
 void ExecSql(const QString &file, const QString &sql);
 // The first column of the first row of a select, on a new connection as SYSDBA.
 QVariant SelectValue(const QString &file, const QString &sql);
+// The first column of every row (of the first maxRows when given), likewise.
+QVariantList SelectColumn(const QString &file, const QString &sql, int maxRows = -1);

@@ -13,6 +13,7 @@
 #include "app/RightsCommands.h"
 
 #include "AppTestSupport.h"
+#include "SaveTurns.h"
 #include "ScriptedUi.h"
 #include "platform/firebird/FbTestSupport.h"
 #include "platform/sqlserver/FakeMsDriver.h"
@@ -24,9 +25,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QXmlStreamReader>
 #include <QToolButton>
 
 #include <algorithm>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,106 @@ TEST(MainConnection, WithoutSettingsTheCatalogueCommandsSaySo)
                       .AsString(),
                   QStringLiteral("C:\\Datos\\"));
     }
+}
+
+namespace {
+
+// The main connection's values as the settings file holds them, read with
+// Qt's own XML reader: value name -> text.
+std::map<QString, QString> mainValuesInFile(const QString &file)
+{
+    std::map<QString, QString> values;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return values;
+    QXmlStreamReader xml(&f);
+    QString ruta, nombre;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        const QStringView name = xml.name();
+        if (name == QLatin1String("Parametro"))
+            ruta.clear();
+        else if (name == QLatin1String("Ruta"))
+            ruta = xml.readElementText();
+        else if (name == QLatin1String("Nombre"))
+            nombre = xml.readElementText();
+        else if (name == QLatin1String("Valor") && ruta == kQuelvaKey + QLatin1Char('\\'))
+            values[nombre] = xml.readElementText();
+    }
+    return values;
+}
+
+} // namespace
+
+// The dialog saves its five values in one turn at the settings file: while
+// another program holds the file they are all refused, the file stays as it
+// was and the message says the values were not saved; once the turn is let
+// go, all five are saved.
+TEST(MainConnection, TheFiveValuesAreSavedInOneTurnOrNotAtAll)
+{
+    TEmptyHome home;
+    TScriptedUi ui;
+    TAppServices form(ui);
+    const QString file = form.State().ConfigStore.FileName();
+    auto accept = [&](const QStringList &place, const QString &password, std::function<void(TfmConexionPpal &)> then) {
+        ui.OnForm<TfmConexionPpal>(QStringLiteral("fmConexionPpal"), [&, then](TfmConexionPpal &d) {
+            d.Edit5 = place[0];
+            d.Edit6 = place[1];
+            d.Edit7 = place[2];
+            d.Edit9 = password;
+            ui.Press([&] { d.btnAceptarClick(); });
+            then(d);
+        });
+        form.Commands().Click(QStringLiteral("DefinicindeConexinMicrosipPrincipal1Click"));
+    };
+    // Defined without a password, so that changing it asks for none.
+    const QStringList oldPlace = {QStringLiteral("srv"), QStringLiteral("/datos/"), QStringLiteral("EMP1.FDB")};
+    accept(oldPlace, QString(), [](TfmConexionPpal &d) { EXPECT_EQ(d.ModalResult, mrOk); });
+    const std::map<QString, QString> oldValues = {{QStringLiteral("FB_SERVIDOR"), oldPlace[0]},
+                                                  {QStringLiteral("FB_DATOS"), oldPlace[1]},
+                                                  {QStringLiteral("FB_BD"), oldPlace[2]},
+                                                  {QStringLiteral("FB_USER"), QStringLiteral("SYSDBA")},
+                                                  {QStringLiteral("FB_PASS"), QString()}};
+    ASSERT_EQ(mainValuesInFile(file), oldValues);
+    QFile before(file);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray oldBytes = before.readAll();
+
+    const QStringList newPlace = {QStringLiteral("otro"), QStringLiteral("/nuevos/"), QStringLiteral("EMP2.FDB")};
+    TSaveTurnCounter turns(file);
+    ASSERT_TRUE(turns.Watching());
+    TLockHolder holder(file, TChildAccount::Same);
+    ASSERT_TRUE(holder.Holding());
+    turns.Turns(); // the holder's
+    ui.Messages.clear();
+    accept(newPlace, QStringLiteral("nueva"), [&](TfmConexionPpal &d) {
+        EXPECT_EQ(d.ModalResult, mrNone) << "the dialog stays open";
+        EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{
+                                   {mtError, QStringLiteral("Error: Otro programa está guardando el archivo \"%1\"; se "
+                                                            "esperó 5 segundos a que terminara. Los valores no se "
+                                                            "guardaron; el archivo se deja como estaba.")
+                                                 .arg(file)}}));
+        EXPECT_EQ(turns.Turns(), 1);
+        QFile after(file);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), oldBytes);
+        // Let go, the same Aceptar saves all five in one turn.
+        holder.Release();
+        turns.Turns();
+        ui.Press([&] { d.btnAceptarClick(); });
+        EXPECT_EQ(d.ModalResult, mrOk);
+        EXPECT_EQ(turns.Turns(), 1);
+    });
+    EXPECT_EQ(ui.Messages.size(), 1u);
+    const std::map<QString, QString> stored = mainValuesInFile(file);
+    EXPECT_EQ(stored, (std::map<QString, QString>{{QStringLiteral("FB_SERVIDOR"), newPlace[0]},
+                                                  {QStringLiteral("FB_DATOS"), newPlace[1]},
+                                                  {QStringLiteral("FB_BD"), newPlace[2]},
+                                                  {QStringLiteral("FB_USER"), QStringLiteral("SYSDBA")},
+                                                  {QStringLiteral("FB_PASS"), stored.at(QStringLiteral("FB_PASS"))}}));
+    EXPECT_EQ(DescifrarTexto(stored.at(QStringLiteral("FB_PASS"))), QStringLiteral("nueva"));
 }
 
 // The stored password is offered for the stored place only: moved to another

@@ -129,11 +129,67 @@ TEST_F(EntryEditor, AnEntryTheFileLacks)
         e.Close();
     });
     EXPECT_TRUE(ui.Messages.empty());
-    // With a file that lacks it, the type is no number: the error box says so.
-    form.State().ConfigStore.CrearArchivo();
-    edit(form, "A", QStringLiteral("DelErp"), [&](TfmConexion &e) { e.Close(); });
-    ASSERT_EQ(ui.Messages.size(), 1u);
-    EXPECT_EQ(ui.Messages[0].Type, mtError);
+    // With a file that lacks it, or holds a type or protocol outside their
+    // lists, the error box says which value, and the editor does not open.
+    TConfigStore &store = form.State().ConfigStore;
+    store.CrearArchivo();
+    const QString opening = QStringLiteral("No se puede abrir la conexión \"DelErp\": ");
+    const struct {
+        const char *what;
+        std::vector<TRegistryValue> stored; // into the file before opening
+        QString told;
+    } cases[] = {
+        {"an entry the file lacks",
+         {},
+         opening + QStringLiteral("el archivo de configuración \"%1\" no tiene su valor \"Tipo de acceso\". Guárdela "
+                                  "como conexión nueva con el mismo nombre para abrirla.")
+                       .arg(store.FileName())},
+        {"a type that is no number",
+         {{QStringLiteral("Tipo de acceso"), rdString, Variant(QStringLiteral("local"))}},
+         opening + QStringLiteral("su valor \"Tipo de acceso\" en el archivo de configuración \"%1\" no es válido: "
+                                  "\"local\".")
+                       .arg(store.FileName())},
+        {"a type out of its list",
+         {{QStringLiteral("Tipo de acceso"), rdInteger, Variant(qint32(2))}},
+         opening + QStringLiteral("su valor \"Tipo de acceso\" en el archivo de configuración \"%1\" no es válido: "
+                                  "\"2\".")
+                       .arg(store.FileName())},
+        {"a missing protocol",
+         {{QStringLiteral("Tipo de acceso"), rdInteger, Variant(qint32(0))}},
+         opening + QStringLiteral("el archivo de configuración \"%1\" no tiene su valor \"Protocolo\". Guárdela como "
+                                  "conexión nueva con el mismo nombre para abrirla.")
+                       .arg(store.FileName())},
+        {"a protocol out of its list",
+         {{QStringLiteral("Protocolo"), rdInteger, Variant(qint32(3))}},
+         opening + QStringLiteral("su valor \"Protocolo\" en el archivo de configuración \"%1\" no es válido: \"3\".")
+                       .arg(store.FileName())},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.stored.empty()) {
+            ASSERT_TRUE(store.SetRegistryValues(TRootKey::LocalMachine, kKey + QStringLiteral("DelErp"), c.stored));
+        }
+        ui.Messages.clear();
+        ui.FormsShown.clear();
+        form.Forms().fmConfigConexion().ComBoxConexion = QStringLiteral("DelErp");
+        form.Forms().fmConfigConexion().AbrirConexionClick();
+        EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtError, c.told}}));
+        EXPECT_TRUE(ui.FormsShown.empty()) << "the editor opened";
+    }
+    // Saved as a new entry of the same name, it opens.
+    edit(form, "I", QString(), [&](TfmConexion &e) {
+        e.EditNombre = QStringLiteral("DelErp");
+        e.cbTipoConexionClick(1);
+        e.EditServidor = QStringLiteral("0012");
+        ui.Press([&] { e.btnAceptarClick(); });
+    });
+    ui.Messages.clear();
+    edit(form, "A", QStringLiteral("DelErp"), [&](TfmConexion &e) {
+        EXPECT_EQ(e.cbTipoConexion, 1);
+        EXPECT_EQ(e.EditServidor, QStringLiteral("0012"));
+        e.Close();
+    });
+    EXPECT_TRUE(ui.Messages.empty());
 }
 
 TEST_F(EntryEditor, DeletingRemovesTheRegistryKeyOnly)
@@ -214,10 +270,10 @@ TEST_F(EntryEditor, AnAcceptThatGetsNoTurnChangesNeitherFileAndStaysOpen)
         ui.Press([&] { e.btnAceptarClick(); });
         EXPECT_EQ(e.ModalResult, mrNone);
         EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{
-                                   {mtInformation, QStringLiteral("Error: Otro programa está guardando el archivo "
-                                                                  "\"%1\"; se esperó 5 segundos a que terminara. El "
-                                                                  "valor no se guardó; el archivo se deja como estaba.")
-                                                       .arg(settings)}}));
+                                   {mtError, QStringLiteral("Error: Otro programa está guardando el archivo \"%1\"; se "
+                                                            "esperó 5 segundos a que terminara. Los valores no se "
+                                                            "guardaron; el archivo se deja como estaba.")
+                                                 .arg(settings)}}));
         EXPECT_EQ(bytesOf(settings), settingsBefore);
         EXPECT_EQ(bytesOf(registry), registryBefore);
         holder.Release();
@@ -277,6 +333,13 @@ TEST_F(EntryEditor, AnEntryTheRegistryRefusesIsNotSavedInTheFileEither)
         });
         ASSERT_EQ(ui.Messages.size(), 1u);
         EXPECT_EQ(ui.Messages[0].Type, mtError);
+        // Told as a refusal of the settings file is: why, and what was left.
+        EXPECT_TRUE(ui.Messages[0].Text.startsWith(QStringLiteral("Error: No se puede escribir en el registro \"%1\": ")
+                                                       .arg(form.State().Registry.FileName())))
+            << ui.Messages[0].Text.toStdString();
+        EXPECT_TRUE(ui.Messages[0].Text.endsWith(
+            QStringLiteral(". La conexión \"Local\" no se guardó; el archivo de configuración se deja como estaba.")))
+            << ui.Messages[0].Text.toStdString();
         EXPECT_EQ(bytesOf(store.FileName()), settingsBefore);
         EXPECT_EQ(bytesOf(form.State().Registry.FileName()), registryBefore);
         EXPECT_EQ(
@@ -284,6 +347,40 @@ TEST_F(EntryEditor, AnEntryTheRegistryRefusesIsNotSavedInTheFileEither)
                 .AsInteger(),
             c.fileBefore ? 1 : 0);
     }
+}
+
+// Another program holds the registry's turn: Eliminar is refused, saying
+// that the entry was not deleted and why, as a refused save of the settings
+// file says it; the registry stays as it was and the editor open. Once the
+// turn is let go, Eliminar deletes it.
+TEST_F(EntryEditor, ADeletionThatGetsNoTurnSaysSoAndStaysOpen)
+{
+    TAppServices form(ui);
+    addEntries(form, {"Uno", "Dos"});
+    const QString registry = form.State().Registry.FileName();
+    const std::optional<QByteArray> registryBefore = bytesOf(registry);
+    TLockHolder holder(registry, TChildAccount::Same);
+    ASSERT_TRUE(holder.Holding());
+    ui.Messages.clear();
+    ui.Confirmations = {true, true};
+    edit(form, "A", QStringLiteral("Uno"), [&](TfmConexion &e) {
+        ui.Press([&] { e.btnEliminarClick(); });
+        EXPECT_EQ(e.ModalResult, mrNone);
+        ASSERT_EQ(ui.Messages.size(), 2u);
+        EXPECT_EQ(ui.Messages[1],
+                  (TShownMessage{mtError, QStringLiteral("Error: No se puede escribir en el registro \"%1\": Otro "
+                                                         "programa está guardando el archivo \"%1\"; se esperó 5 "
+                                                         "segundos a que terminara. No se guardó el cambio: el archivo "
+                                                         "se deja como está. La conexión \"Uno\" no se eliminó.")
+                                              .arg(registry)}));
+        EXPECT_EQ(bytesOf(registry), registryBefore);
+        holder.Release();
+        ui.Press([&] { e.btnEliminarClick(); });
+        EXPECT_EQ(e.ModalResult, mrCancel);
+    });
+    EXPECT_EQ(ui.Messages.size(), 3u);
+    EXPECT_FALSE(form.State().Registry.KeyExists(kKey + QStringLiteral("Uno")));
+    EXPECT_EQ(form.Forms().fmConfigConexion().ComBoxConexionItems, QStringList{QStringLiteral("Dos")});
 }
 
 } // namespace

@@ -34,23 +34,6 @@ namespace {
 
 const QString kEntries = QStringLiteral("\\SOFTWARE\\Microsip\\Conexiones\\");
 
-// The grid's toolbar asks through the platform's dialogs, as the windowed program's
-// port does: here they answer from the scripted port.
-class TDialogsThroughPort : public TDialogService {
-public:
-    explicit TDialogsThroughPort(TUiPort &ui) : ui_(ui) { SetDialogService(this); }
-    ~TDialogsThroughPort() override { SetDialogService(nullptr); }
-    int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) override
-    {
-        return ui_.MessageDlg(text, type, buttons);
-    }
-    bool OpenDialog(TFileDialogRequest &request) override { return ui_.OpenDialog(request); }
-    bool SaveDialog(TFileDialogRequest &request) override { return ui_.SaveDialog(request); }
-
-private:
-    TUiPort &ui_;
-};
-
 QString pdfText(const QString &pdf)
 {
     QProcess p;
@@ -126,7 +109,7 @@ TEST_F(FirstRun, RunningTheSalesModule)
         EXPECT_EQ(dialog.Caption, QStringLiteral("Módulo de Ventas"));
         EXPECT_EQ(dialog.OptionValue(QStringLiteral("TIPO_VENTA")), QStringLiteral("N"));
         EXPECT_EQ(dialog.OptionValue(QStringLiteral("DESGLOSE")), QStringLiteral("M"));
-        EXPECT_EQ(dialog.dbFechaFin.date(), QDate::currentDate());
+        EXPECT_EQ(dialog.dbFechaFin.date(), DemoLastDay());
         dialog.dbFechaIni = dialog.dbFechaIni.addYears(-2);
         from = dialog.dbFechaIni.date();
         to = dialog.dbFechaFin.date();

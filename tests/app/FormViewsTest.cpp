@@ -98,11 +98,11 @@ TEST_F(FormViews, LoginPickerAndModuleByKeysAndClicks)
         } else if (d->objectName() == QLatin1String("fmVentas1")) {
             EXPECT_EQ(d->windowTitle(), QStringLiteral("Módulo de Ventas"));
             auto *from = child<QDateEdit>(d, "dbFechaIni");
-            EXPECT_EQ(from->date(), QDate::currentDate());
+            EXPECT_EQ(from->date(), DemoLastDay());
             // The date typed over the whole text, as the user types it.
             from->setFocus();
             from->findChild<QLineEdit *>()->selectAll();
-            QTest::keyClicks(from, QDate::currentDate().addYears(-1).toString(QStringLiteral("dd/MM/yyyy")));
+            QTest::keyClicks(from, DemoLastDay().addYears(-1).toString(QStringLiteral("dd/MM/yyyy")));
             for (QRadioButton *r : d->findChildren<QRadioButton *>())
                 if (r->text() == QLatin1String("Bruta"))
                     QTest::mouseClick(r, Qt::LeftButton);
@@ -125,7 +125,7 @@ TEST_F(FormViews, LoginPickerAndModuleByKeysAndClicks)
     EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("TIPO_VENTA")).Value.toString(),
               QStringLiteral("B"));
     EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("FECHA_INICIAL")).Value.toDate(),
-              QDate::currentDate().addYears(-1));
+              DemoLastDay().addYears(-1));
 
     // The grid's cube and layout save dialogs open in the layout folder the
     // module offered, though it was cancelled.

@@ -10,6 +10,7 @@
 #include "platform/data/MemDataSet.h"
 #include "platform/firebird/FbQuery.h"
 #include "platform/firebird/FbTransaction.h"
+#include "platform/widgets/Menus.h"
 
 #include "views/tvxChart.h"
 #include "views/tvxChartToolBar.h"
@@ -174,6 +175,33 @@ TEST_F(MainWindow, ACubeFileIsCaptionedByItsNameAndNotPrinted)
     EXPECT_EQ(opening, QStringLiteral("  ") + cubeFile);
     EXPECT_FALSE(printing(form));
     EXPECT_FALSE(form.State().tbtnSincronizarQuelvaNube.Enabled);
+}
+
+// "Cargar cubo" of a file cut short tells the file and the fault; the cube
+// of the module stays open under its caption, and still prints.
+TEST_F(MainWindow, ACubeFileThatCannotBeReadLeavesTheOpenCube)
+{
+    TAppServices form(ui);
+    TMainWindow window(form);
+    TDialogsThroughPort dialogs(ui);
+    openCube(form);
+    form.State().tvCube1.SetCaption(QStringLiteral("Nombre: Módulo de Ventas"));
+    TMemoryStream whole;
+    form.State().tvCube1.SaveToStream(whole, TCompressionLevel::clMax);
+    const QString cut = dir.filePath(QStringLiteral("cortado.mdc"));
+    QFile f(cut);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(whole.Bytes().left(int(whole.Size()) - 8));
+    f.close();
+    ui.Messages.clear();
+    ui.Files.push_back(cut);
+    window.ToolBar()->ButtonOf(SliceGridToolbarItems().Items(1))->DropdownMenu()->Items().Items(0)->Click();
+    const QString told = QStringLiteral("No se cargó el cubo de \"%1\": Compressed data ends too early").arg(cut);
+    EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtError, told}}));
+    EXPECT_TRUE(form.State().tvCube1.Active());
+    EXPECT_EQ(form.State().tvCube1.Caption(), QStringLiteral("Nombre: Módulo de Ventas"));
+    EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), 1);
+    EXPECT_TRUE(printing(form));
 }
 
 TEST_F(MainWindow, ACubeFromAnotherQueryOfTheProgramPrintsToo)

@@ -17,7 +17,6 @@
 #include "slice/tvxMeasuresContainer.h"
 #include "slice/tvxSlice.h"
 
-#include "platform/rtl/Clock.h"
 #include "platform/widgets/Menus.h"
 
 #include "AppTestSupport.h"
@@ -249,8 +248,8 @@ TEST_F(Modules, OptionsBecomeParametersAndTheUploadIsPrepared)
             const QStringList nv = pair.split(QLatin1Char('='));
             EXPECT_EQ(param(qPrintable(nv[0])).toString(), nv[1]) << c.key << " " << c.params;
         }
-        EXPECT_EQ(param("FECHA_INICIAL").toDate(), QDate::currentDate().addYears(-1)) << c.key;
-        EXPECT_EQ(param("FECHA_FINAL").toDate(), QDate::currentDate()) << c.key;
+        EXPECT_EQ(param("FECHA_INICIAL").toDate(), DemoLastDay().addYears(-1)) << c.key;
+        EXPECT_EQ(param("FECHA_FINAL").toDate(), DemoLastDay()) << c.key;
         EXPECT_EQ(form.State().gEnvDatos, QString::fromLatin1(c.envDatos)) << c.key << " " << c.params;
         EXPECT_EQ(form.State().gCampoLlave, QString::fromLatin1(c.campoLlave)) << c.key;
         EXPECT_EQ(form.State().gTablaAmazon, c.tabla) << c.key;
@@ -276,8 +275,8 @@ TEST_F(Modules, ReopeningResetsTheDialogButTheSalesBreakdown)
         dialog.ShowModal(ui);
         ui.OnForm<TModuleDialog>(dialog.Name(), [](TModuleDialog &d) { d.ModalResult = mrCancel; });
         dialog.ShowModal(ui);
-        EXPECT_EQ(dialog.dbFechaIni.date(), QDate::currentDate()) << key;
-        EXPECT_EQ(dialog.dbFechaFin.date(), QDate::currentDate()) << key;
+        EXPECT_EQ(dialog.dbFechaIni.date(), DemoLastDay()) << key;
+        EXPECT_EQ(dialog.dbFechaFin.date(), DemoLastDay()) << key;
         EXPECT_EQ(dialog.OptionIndex[0], 0) << key;
         if (dialog.OptionIndex.size() > 1) {
             EXPECT_EQ(dialog.OptionIndex[1], QLatin1String(key) == QLatin1String("110") ? 1 : 0) << key;
@@ -340,7 +339,7 @@ TEST_F(Modules, MarketingModulesRunOnTheCatalogueDatabase)
         EXPECT_TRUE(QStringList({QStringLiteral("No"), QStringLiteral("Sí")}).contains(values.back()));
     }
     EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("F_FECHA_INICIAL_ACTIVIDAD")).Value.toDate(),
-              QDate::currentDate());
+              DemoLastDay());
 }
 
 TEST_F(Modules, MarketingWithoutACatalogueConnectionIsRefused)
@@ -409,7 +408,7 @@ TEST_F(Modules, TheSalesWindowShowsItsDefaultsAndCancelRunsNothing)
     TQtUiPort qt;
     TAppServices form(qt);
     open(form, demo.Company());
-    const QDate today = QDate::currentDate();
+    const QDate today = DemoLastDay();
     int showing = 0;
     TWindowScript script;
     script.module = [&](QDialog *d) {
@@ -529,7 +528,7 @@ TEST_F(Modules, ACustomDateFilterKeepsTheSalesOfItsFirstDay)
     ASSERT_TRUE(shown().contains(QStringLiteral("160,523.25"))) << shown().toStdString();
 
     TMainWindow window(form);
-    SetFixedNow(double(QDate(1899, 12, 30).daysTo(QDate(2026, 12, 15))) + 0.6);
+    const TDemoClock afternoon(QTime(14, 24));
     SetModalHook([](QDialog *d) -> int {
         auto *editor = dynamic_cast<TtvxRangesEditor *>(d);
         EXPECT_TRUE(editor);
@@ -547,7 +546,6 @@ TEST_F(Modules, ACustomDateFilterKeepsTheSalesOfItsFirstDay)
         if (menu.Items(i)->Caption == QLatin1String("Custom filter..."))
             menu.Items(i)->Click();
     SetModalHook(nullptr);
-    SetFixedNow(std::nullopt);
     EXPECT_TRUE(shown().contains(QStringLiteral("141,221.96"))) << shown().toStdString();
     EXPECT_FALSE(shown().contains(QStringLiteral("160,523.25"))) << "January is filtered out";
 }
@@ -576,7 +574,7 @@ TEST_F(Modules, TheMarketingActionsWindowSendsItsPeriod)
     TQtUiPort qt;
     TAppServices form(qt);
     open(form, demo.Marketing(), QStringLiteral("CAT"));
-    const QDate today = QDate::currentDate();
+    const QDate today = DemoLastDay();
     TWindowScript script;
     script.module = [&](QDialog *d) {
         EXPECT_EQ(d->objectName(), QStringLiteral("fmVelmoAcciones1"));

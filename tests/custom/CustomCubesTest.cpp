@@ -170,12 +170,12 @@ TEST_F(CustomCubes, DesignedVerifiedSavedAndRunWithItsParameter)
     });
     ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'VENTAS' AND TIPO_CONN = 'MSP'")), 1);
 
-    const QDate desde = QDate::currentDate().addMonths(-6);
+    const QDate desde = DemoLastDay().addMonths(-6);
     run(QStringLiteral("VENTAS"), [&](TfmParametros &p) {
         ASSERT_EQ(p.ScrollBox1.size(), 1u);
         EXPECT_EQ(p.ScrollBox1[0]->Label1, QStringLiteral("DESDE:"));
         ASSERT_EQ(p.Fechas.size(), 1u);
-        EXPECT_EQ(p.Fechas[0]->dbFecha, QDate::currentDate());
+        EXPECT_EQ(p.Fechas[0]->dbFecha, DemoLastDay());
         p.Fechas[0]->dbFecha = desde;
         ui.Press([&] { p.btnAceptarClick(); });
     });
@@ -424,6 +424,63 @@ TEST_F(CustomCubes, ARunExecutesTheSelectOnce)
     form.Cubes().LoadQueryCube(QStringLiteral("SELECT N FROM PRUEBA_CUENTA"), nullptr, nullptr);
     EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), 1);
     EXPECT_EQ(count(runs), ++expected);
+}
+
+TEST_F(CustomCubes, ColumnsThatShareANameLoadTheirOwnValues)
+{
+    const QString sales = QStringLiteral(" FROM DOCTOS_VE D JOIN CLIENTES C ON C.CLIENTE_ID = D.CLIENTE_ID"
+                                         " JOIN VENDEDORES V ON V.VENDEDOR_ID = D.VENDEDOR_ID ORDER BY D.DOCTO_VE_ID");
+    const struct {
+        int id;
+        const char *clave;
+        QStringList columns, names; // the select's columns, and the fields they give
+        QString from;
+    } cubes[] = {
+        {9611, "DOS_NOMBRES", {"C.NOMBRE", "V.NOMBRE", "D.FOLIO"}, {"NOMBRE", "NOMBRE_1", "FOLIO"}, sales},
+        {9612, "DOS_SUMAS", {"SUM(PRECIO_TOTAL_NETO)", "SUM(PRECIO_TOTAL_NETO * 100)"}, {"SUM", "SUM_1"},
+         QStringLiteral(" FROM DOCTOS_VE_DET")},
+    };
+    TtvxCube &cube = form.State().tvCube1;
+    // Each field holds, record by record, what its column asked for alone gives.
+    auto expectOwnValues = [&](const auto &c) {
+        ASSERT_TRUE(cube.Active()) << lastMessage().toStdString();
+        ASSERT_EQ(cube.Fields()->Count(), c.names.size());
+        for (qsizetype f = 0; f < c.names.size(); ++f) {
+            SCOPED_TRACE(c.names[f].toStdString());
+            const TtvxCommonField *field = cube.Fields()->Items(int(f));
+            EXPECT_EQ(field->CubeFieldName(), c.names[f]);
+            // As text, so that a decimal comes with its point where the server puts it.
+            const QVariantList column =
+                SelectColumn(file, QStringLiteral("SELECT CAST(%1 AS VARCHAR(120))").arg(c.columns[f]) + c.from);
+            ASSERT_EQ(cube.SourceHolder()->RecordsCount(), column.size());
+            for (int r = 0; r < column.size(); ++r) {
+                const Variant v = cube.SourceHolder()->GetUniqueValueAsVariant(r, field);
+                if (v.IsText())
+                    EXPECT_EQ(VarToStr(v), column[r].toString()) << r;
+                else
+                    EXPECT_DOUBLE_EQ(v.AsDouble(), column[r].toString().toDouble()) << r;
+            }
+        }
+    };
+    for (const auto &c : cubes) {
+        SCOPED_TRACE(c.clave);
+        ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) "
+                                     "VALUES (%1, '%2', 'Cubo %2', '%3', 'MSP')")
+                          .arg(c.id)
+                          .arg(QLatin1String(c.clave), QStringLiteral("SELECT ") + c.columns.join(QStringLiteral(", ")) + c.from));
+        ui.Confirmations = {true}; // a cube open before may close
+        run(QLatin1String(c.clave), nullptr);
+        expectOwnValues(c);
+        // The second column on the rows: a refresh keeps it there, with its own values.
+        TtvxSlice &slice = form.State().tvSlice1;
+        slice.YAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(c.names[1]), 0);
+        ui.Messages.clear();
+        cube.Refresh(false);
+        EXPECT_TRUE(ui.Messages.empty()) << lastMessage().toStdString();
+        expectOwnValues(c);
+        ASSERT_EQ(slice.YAxisContainer()->Fields()->Count(), 1);
+        EXPECT_EQ(slice.YAxisContainer()->Fields()->GetItem(0)->Name(), c.names[1]);
+    }
 }
 
 TEST_F(CustomCubes, ALookupListFeedsItsParameterAndGoesWithTheCube)

@@ -3,14 +3,17 @@
 #include "engine/tvxCubeFile.h"
 
 #include "CubeTestCubes.h"
+#include "DamagedFile.h"
 #include "engine/tvxError.h"
 #include "engine/tvxStreams.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/StreamIO.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -265,4 +268,155 @@ TEST(CubeFileFaults, RecordCountsPastTheLargestAreRefusedBeforeAdding)
     EXPECT_THROW(holder.AddRecords(1), EtvError);
     EXPECT_THROW(holder.AddRecord(), EtvError);
     EXPECT_EQ(holder.RecordsCount(), std::numeric_limits<int>::max());
+}
+
+// --- files the user chose that cannot be loaded or appended ---
+
+namespace {
+
+// Where the open cube 5, null, 5 stands: what a refused file must leave as it was.
+struct CubeState {
+    bool Active;
+    QString Caption;
+    int Records;
+    std::vector<int> Column;
+    bool operator==(const CubeState &) const = default;
+};
+
+CubeState stateOf(TtvxCube *ACube)
+{
+    CubeState s{ACube->Active(), ACube->Caption(), ACube->SourceHolder()->RecordsCount(), {}};
+    for (int r = 0; r < s.Records; ++r)
+        s.Column.push_back(ACube->SourceHolder()->GetUniqueValueIndex(r, ACube->Fields()->Items(0)));
+    return s;
+}
+
+// The cube 5, null, 5 open, captioned, and counting what it tells its listeners and handlers.
+struct WatchedCube {
+    std::unique_ptr<TestCube> Cube;
+    int Alerts = 0, Events = 0;
+
+    WatchedCube()
+    {
+        auto t = std::make_unique<TestCube>();
+        t->Data->AddField(QStringLiteral("N"), ftInteger);
+        for (const Variant &v : {Variant(5), Variant::Null(), Variant(5)})
+            t->Data->AppendRecord({v});
+        t->Open();
+        t->Cube->SetCaption(QStringLiteral("Ventas"));
+        t->Cube->OnChanged = [this](TObject *, TtvxChangeAlert *) { ++Alerts; };
+        for (TtvxNotifyEvent *e :
+             {&t->Cube->BeforeOpen, &t->Cube->AfterOpen, &t->Cube->BeforeClose, &t->Cube->AfterClose})
+            *e = [this](TObject *) { ++Events; };
+        Cube = std::move(t);
+    }
+    TtvxCube *Get() const { return Cube->Cube.get(); }
+    TtvxCube *operator->() const { return Get(); }
+};
+
+// Files of a cube that cannot be read, each with a part of the fault it must name.
+std::vector<TDamagedFile> damagedFilesOf(TtvxCube *ACube)
+{
+    const QByteArray packed = saved(ACube, TCompressionLevel::clMax);
+    const QByteArray plain = saved(ACube, TCompressionLevel::clNone);
+    return {
+        {"a compressed file cut short", packed.left(packed.size() - 8), "Compressed data ends too early"},
+        {"a plain file cut inside its records", plain.left(plain.size() - 10), "exceeds the data left"},
+        {"no cube file", QByteArray("<?xml version=\"1.0\"?><slice/>"), "Formato de cubo desconocido!"},
+        {"a cube file's signature alone", QByteArray("MDC2"), "Formato de cubo desconocido!"},
+        {"a folder", QByteArray(), "Is a directory"},
+    };
+}
+
+// Runs a load or an append that must raise an EtvError starting with ATold and naming AFault.
+void expectRefused(const std::function<void()> &ACall, const QString &ATold, const char *AFault)
+{
+    try {
+        ACall();
+        ADD_FAILURE() << "no error";
+    } catch (const EtvError &e) {
+        EXPECT_TRUE(e.Message.startsWith(ATold)) << e.Message.toStdString();
+        EXPECT_TRUE(e.Message.contains(QString::fromUtf8(AFault))) << e.Message.toStdString();
+    }
+}
+
+} // namespace
+
+// "Cargar cubo" of a file that cannot be read says which file and why, and
+// leaves the cube as it was: an open one keeps its records and caption and
+// tells nobody anything, a closed one stays closed under its own caption.
+TEST(CubeFileFaults, AFileThatCannotBeLoadedIsRefusedAndTheCubeStaysAsItWas)
+{
+    FixedClock clock;
+    QTemporaryDir dir;
+    for (const bool open : {true, false}) {
+        for (const TDamagedFile &c : damagedFilesOf(tenRecords()->Cube.get())) {
+            SCOPED_TRACE(std::string(c.what) + (open ? ", on an open cube" : ", on a closed cube"));
+            WatchedCube cube;
+            if (!open) {
+                cube->SetActive(false);
+                cube->SetCaption(QStringLiteral("Sin cubo"));
+            }
+            const QString path = dir.filePath(QStringLiteral("dañado.mdc"));
+            ASSERT_TRUE(PutDamagedFile(path, c.content));
+            const CubeState before = stateOf(cube.Get());
+            cube.Alerts = cube.Events = 0;
+            expectRefused([&] { cube->LoadFromFile(path); },
+                          QStringLiteral("No se cargó el cubo de \"%1\": ").arg(path), c.fault);
+            EXPECT_EQ(stateOf(cube.Get()), before);
+            EXPECT_EQ(cube->CubeSource(), tvcs_DataSource);
+            EXPECT_TRUE(cube->CubeFile().isEmpty());
+            if (open) {
+                EXPECT_EQ(cube.Alerts, 0);
+                EXPECT_EQ(cube.Events, 0);
+            }
+        }
+    }
+}
+
+// A missing file is refused alike, and a good one still loads in place of the open cube.
+TEST(CubeFileFaults, AMissingFileIsRefusedAndAGoodOneStillLoads)
+{
+    FixedClock clock;
+    QTemporaryDir dir;
+    WatchedCube cube;
+    const QString gone = dir.filePath(QStringLiteral("no-existe.mdc"));
+    EXPECT_THROW(cube->LoadFromFile(gone), EtvError);
+    EXPECT_TRUE(cube->Active());
+    auto t = tenRecords();
+    t->Cube->SetCaption(QStringLiteral("Diez"));
+    const QString good = dir.filePath(QStringLiteral("diez.mdc"));
+    t->Cube->SaveToFile(good);
+    ASSERT_TRUE(cube->LoadFromFile(good));
+    EXPECT_EQ(cube->Caption(), QStringLiteral("Diez"));
+    EXPECT_EQ(cube->SourceHolder()->RecordsCount(), 10);
+    EXPECT_EQ(cube.Events, 4); // the open cube closed, the file's opened
+}
+
+// "Load additional cube" of a file that cannot be appended (damaged, no cube
+// file, the older layout, other fields) says which file and why; the cube
+// keeps its records and tells nobody anything.
+TEST(CubeFileFaults, AFileThatCannotBeAppendedIsRefusedAndTheCubeKeepsItsRecords)
+{
+    FixedClock clock;
+    QTemporaryDir dir;
+    WatchedCube cube;
+    const QByteArray own = saved(cube.Get(), TCompressionLevel::clNone);
+    std::vector<TDamagedFile> cases = damagedFilesOf(cube.Get());
+    cases.push_back({"a cube file of other fields", saved(tenRecords()->Cube.get(), TCompressionLevel::clMax),
+                     "el archivo tiene otros campos que el cubo abierto"});
+    cases.push_back({"a cube file of the older layout", QByteArray(own).replace(4, 7, "MDCube "),
+                     "el archivo es del formato antiguo de cubo"});
+    for (const TDamagedFile &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("añadido.mdc"));
+        ASSERT_TRUE(PutDamagedFile(path, c.content));
+        const CubeState before = stateOf(cube.Get());
+        cube.Alerts = cube.Events = 0;
+        expectRefused([&] { cube->AppendFromFile(path); },
+                      QStringLiteral("No se anexaron los registros de \"%1\": ").arg(path), c.fault);
+        EXPECT_EQ(stateOf(cube.Get()), before);
+        EXPECT_EQ(cube.Alerts, 0);
+        EXPECT_EQ(cube.Events, 0);
+    }
 }

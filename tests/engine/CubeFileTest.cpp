@@ -325,15 +325,6 @@ std::vector<Variant> values(TtvxCube *ACube, int AField)
     return v;
 }
 
-// True when records were appended.
-bool appendBytes(TtvxCube *ACube, const QByteArray &ABytes)
-{
-    const int before = ACube->SourceHolder()->RecordsCount();
-    TBytesStream s(ABytes);
-    ACube->AppendFromStream(&s);
-    return ACube->SourceHolder()->RecordsCount() > before;
-}
-
 } // namespace
 
 TEST(CubeFileTest, AppendMergesDictionariesAndAddsRecords)
@@ -367,7 +358,7 @@ TEST(CubeFileTest, AppendRefusesOtherSchemasAndBadFilesWithoutChange)
     auto a = fiveNullFive();
     const QByteArray own = saved(a->Cube.get(), TCompressionLevel::clNone);
     auto other = tenRecords();
-    EXPECT_FALSE(appendBytes(a->Cube.get(), saved(other->Cube.get(), TCompressionLevel::clNone)));
+    EXPECT_THROW(appendBytes(a->Cube.get(), saved(other->Cube.get(), TCompressionLevel::clNone)), EtvError);
     EXPECT_EQ(a->Cube->SourceHolder()->RecordsCount(), 3);
 
     TBytesStream s(own);

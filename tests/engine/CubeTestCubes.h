@@ -44,6 +44,15 @@ inline QByteArray saved(TtvxCube *ACube, TCompressionLevel ALevel, TtvxFilterMan
     return m.Bytes();
 }
 
+// Appends a cube file's bytes; whether records were added.
+inline bool appendBytes(TtvxCube *ACube, const QByteArray &ABytes)
+{
+    const int before = ACube->SourceHolder()->RecordsCount();
+    TBytesStream s(ABytes);
+    ACube->AppendFromStream(&s);
+    return ACube->SourceHolder()->RecordsCount() > before;
+}
+
 // A plain cube file: the schema's fields (its "Field" elements), then the
 // given field blocks, records and what follows them.
 inline QByteArray cubeFile(const QByteArray &AFields, const QByteArray &ARest)

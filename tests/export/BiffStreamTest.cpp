@@ -63,6 +63,29 @@ TEST(BiffStream, EarlierRecordsArePatchedInPlace)
     }
 }
 
+TEST(BiffStream, ALargeCachedStreamEqualsTheOneInMemory)
+{
+    // 720,000 bytes of records: most of them reach the spill files' disk before the patches.
+    QByteArray bytes[2];
+    for (bool cached : {false, true}) {
+        TBiffStream s(cached);
+        for (int i = 0; i < 40000; ++i) {
+            TBiffRecord r = s.Add(0x0203);
+            r.WriteConst(quint32(i), 4);
+            r.WriteZeros(10);
+        }
+        s.GetRecord(0).WriteBytes(0, 0xDEADBEEF, 4);
+        s.GetRecord(20000).WriteBytes(2, 0xCAFE, 2);
+        s.GetRecord(39999).WriteBytes(0, 0xABCD, 2);
+        EXPECT_EQ(s.GetRecord(30000).SaveToBytes().left(4).toHex(), QByteArray("30750000"));
+        EXPECT_EQ(s.Count(), 40000);
+        bytes[cached] = s.ToBytes();
+    }
+    EXPECT_EQ(bytes[1].size(), 40000 * 18);
+    EXPECT_EQ(bytes[1], bytes[0]);
+    EXPECT_EQ(parseRecords(bytes[1])[20000].body.left(4).toHex(), QByteArray("204efeca"));
+}
+
 TEST(BiffStream, CachedStreamLeavesNoTemporaryFiles)
 {
     // A private temporary folder, so that other tests' files do not count.
@@ -128,6 +151,43 @@ TEST(BiffUCS, WideTextSplitsOnWholeCharacters)
         chars += (recs[i].body.size() - 1) / 2;
     }
     EXPECT_EQ(chars, 9000);
+}
+
+// The UTF-16 units of one record's part of a wide string.
+QString unitsOf(const QByteArray &APart)
+{
+    return QString(reinterpret_cast<const QChar *>(APart.constData()), APart.size() / 2);
+}
+
+TEST(BiffUCS, CharactersOutsideTheBasicPlaneStayWholeInEachRecord)
+{
+    // Emoji take two UTF-16 units; the plain letters in front move every break by one unit.
+    for (const QString &lead : {QString(), QStringLiteral("a"), QStringLiteral("ab")}) {
+        QString text = lead;
+        while (text.size() < 20000)
+            text += QStringLiteral("\U0001F600\U0001F4CA");
+        // 3 header bytes, then 2 to 9 bytes left in the first record.
+        for (int room = 5; room <= 12; ++room) {
+            SCOPED_TRACE(QStringLiteral("lead %1, room %2").arg(lead.size()).arg(room).toStdString());
+            const auto recs = stringAfter(room, text);
+            ASSERT_GE(recs.size(), 4u);
+            // The parts of the text: after the header, in the first record or in a CONTINUE of its
+            // own when it did not fit; after the option byte in every later CONTINUE.
+            const bool moved = recs[0].body.size() == biff::MaxRecordData - room;
+            const size_t first = moved ? 1 : 0;
+            QString got;
+            for (size_t i = first; i < recs.size(); ++i) {
+                EXPECT_EQ(recs[i].id, i == 0 ? biff::SST : biff::CONTINUE);
+                const qsizetype skip = i == first ? (moved ? 3 : biff::MaxRecordData - room + 3) : 1;
+                const QString part = unitsOf(recs[i].body.mid(skip));
+                ASSERT_FALSE(part.isEmpty()) << "record " << i;
+                EXPECT_FALSE(part.front().isLowSurrogate()) << "record " << i << " starts inside a character";
+                EXPECT_FALSE(part.back().isHighSurrogate()) << "record " << i << " ends inside a character";
+                got += part;
+            }
+            EXPECT_EQ(got, text);
+        }
+    }
 }
 
 TEST(BiffUCS, EqualTextsAreEqualAndTheEmptyTextHashesToZero)

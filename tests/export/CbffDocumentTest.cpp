@@ -3,6 +3,8 @@
 
 #include "XlsTestSupport.h"
 
+#include "platform/rtl/Exception.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
@@ -84,6 +86,35 @@ TEST(CbffDocument, ShortStreamsGoToTheMiniStream)
             EXPECT_EQ(file.mid(512 + dir[1].start * 512, c.size), pattern(c.size, 3));
         }
     }
+}
+
+TEST(CbffDocument, AStreamFromASourceIsLaidOutLikeTheSameBytesHeld)
+{
+    // Short and long, each beside a short stream held in memory; the long ones end inside a sector.
+    for (const qint64 size : {qint64(100), qint64(4095), qint64(4096), qint64(70000), qint64(300001)}) {
+        SCOPED_TRACE(size);
+        const QByteArray data = pattern(size, 5);
+        TCbffDocument held, sourced;
+        held.Root.Add(QStringLiteral("Workbook"))->Stream.Write(data);
+        held.Root.Add(QStringLiteral("Summary"))->Stream.Write(pattern(300, 6));
+        int calls = 0;
+        sourced.Root.Add(QStringLiteral("Workbook"))->SetSource(size, [&](QIODevice &ATarget) {
+            ++calls;
+            // In pieces, as a spilled stream copies itself.
+            for (qint64 at = 0; at < size; at += 4000)
+                ATarget.write(data.constData() + at, std::min<qint64>(4000, size - at));
+            return size;
+        });
+        sourced.Root.Add(QStringLiteral("Summary"))->Stream.Write(pattern(300, 6));
+        EXPECT_EQ(sourced.ToBytes(), held.ToBytes());
+        EXPECT_EQ(calls, 1);
+    }
+    // A source that gives less than it promised is caught.
+    TCbffDocument doc;
+    doc.Root.Add(QStringLiteral("Workbook"))->SetSource(5000, [](QIODevice &ATarget) {
+        return ATarget.write("abc", 3);
+    });
+    EXPECT_THROW(doc.ToBytes(), Exception);
 }
 
 TEST(CbffDocument, PaddingEntriesAreEmptyAndEmptyStreamsHaveNoSector)

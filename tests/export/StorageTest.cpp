@@ -1,6 +1,7 @@
 #include "export/BlockStream.h"
 #include "export/ListCache.h"
 #include "export/ListHashTable.h"
+#include "export/SpillFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -166,6 +167,60 @@ TEST(ListCache, OwnFilesGoAwayWithTheCache)
     }
     EXPECT_FALSE(QFile::exists(a));
     EXPECT_FALSE(QFile::exists(b));
+}
+
+// What a spill file holds, read back whole.
+QByteArray spilled(TSpillFile &AFile)
+{
+    AFile.seek(0);
+    return AFile.readAll();
+}
+
+TEST(SpillFile, HoldsItsEndInMemoryAndReadsAndPatchesAcrossTheDisk)
+{
+    QTemporaryDir dir;
+    TSpillFile f(dir.filePath(QStringLiteral("spill-XXXXXX")));
+    QByteArray want;
+    // 600,000 bytes in pieces of 18: twice over the piece that goes to the disk at once.
+    for (int i = 0; want.size() < 600000; ++i) {
+        const QByteArray piece = QByteArray::number(i).rightJustified(18, '.');
+        ASSERT_EQ(f.write(piece), piece.size());
+        want += piece;
+    }
+    EXPECT_EQ(f.size(), want.size());
+    EXPECT_GE(QDir(dir.path()).entryInfoList(QDir::Files).value(0).size(), 256 * 1024)
+        << "the first piece is on the disk";
+    // Patches on the disk, across where it ends (two pieces of 262,152 bytes went there),
+    // and in memory.
+    for (const qint64 at : {qint64(10), qint64(524300), qint64(want.size() - 10)}) {
+        f.seek(at);
+        ASSERT_EQ(f.write("PATCHED!", 8), 8);
+        want.replace(at, 8, "PATCHED!");
+    }
+    EXPECT_EQ(f.pos(), want.size() - 2);
+    EXPECT_EQ(spilled(f), want);
+    f.seek(524300);
+    EXPECT_EQ(f.read(8), QByteArray("PATCHED!"));
+    // Written past the end, the gap reads as zeros.
+    f.seek(want.size() + 4);
+    f.write("end", 3);
+    want += QByteArray(4, '\0') + "end";
+    EXPECT_EQ(spilled(f), want);
+    f.Resize(1000);
+    EXPECT_EQ(spilled(f), want.left(1000));
+    f.Resize(1010);
+    EXPECT_EQ(spilled(f), want.left(1000) + QByteArray(10, '\0'));
+}
+
+TEST(SpillFile, GoesAwayWithTheDevice)
+{
+    QTemporaryDir dir;
+    {
+        TSpillFile f(dir.filePath(QStringLiteral("spill-XXXXXX")));
+        f.write(QByteArray(300000, 'x'));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
 } // namespace

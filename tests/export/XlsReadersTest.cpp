@@ -26,9 +26,21 @@ protected:
         SaveXlsDocument(wb, s, f, cached);
         return path;
     }
+    // Saves a workbook whose first column holds the texts, and reads it back.
+    QJsonObject saveTexts(const QStringList &texts, const QString &name, QString *error)
+    {
+        TBiffWorkbook wb;
+        auto sheet = std::make_unique<TBiffSheet>(&wb);
+        for (int r = 0; r < texts.size(); ++r)
+            sheet->AddCell(std::make_unique<TBiffTextCell>(r, 0, 15, wb.AddString(texts[r])));
+        wb.AddSheet(std::move(sheet));
+        return dumpXls(save(wb, name), QString(), error);
+    }
     static QJsonArray cells(const QJsonObject &dump)
     {
-        return dump[QStringLiteral("sheets")].toArray()[0].toObject()[QStringLiteral("cells")].toArray();
+        // Nothing when the readers refused the file.
+        const QJsonArray sheets = dump[QStringLiteral("sheets")].toArray();
+        return sheets.isEmpty() ? QJsonArray() : sheets[0].toObject()[QStringLiteral("cells")].toArray();
     }
 
     QTemporaryDir FDir;
@@ -38,18 +50,32 @@ TEST_F(XlsReaders, CollidingStringsReadBackAsThemselves)
 {
     const QStringList texts = {QStringLiteral("Cliente 7980"), QStringLiteral("Cliente 47020"),
                                QStringLiteral("Cliente 67240"), QStringLiteral("Cliente 133688")};
-    TBiffWorkbook wb;
-    auto sheet = std::make_unique<TBiffSheet>(&wb);
-    for (int r = 0; r < texts.size(); ++r)
-        sheet->AddCell(std::make_unique<TBiffTextCell>(r, 0, 15, wb.AddString(texts[r])));
-    wb.AddSheet(std::move(sheet));
     QString error;
-    const QJsonObject dump = dumpXls(save(wb, QStringLiteral("collision.xls")), QString(), &error);
+    const QJsonObject dump = saveTexts(texts, QStringLiteral("collision.xls"), &error);
     const QJsonArray got = cells(dump);
     ASSERT_EQ(got.size(), texts.size()) << error.toStdString();
     for (int r = 0; r < texts.size(); ++r)
         EXPECT_EQ(got[r].toObject()[QStringLiteral("v")].toString(), texts[r]);
     EXPECT_EQ(dump[QStringLiteral("meta")].toObject()[QStringLiteral("author")].toString(), QStringLiteral("Módulo Quelva"));
+}
+
+TEST_F(XlsReaders, LongTextsOfEmojiReadBackWhole)
+{
+    // Texts of 3,000 to 3,040 UTF-16 units, each emoji two of them, with zero to three
+    // letters in front: the shared-string table continues in many records, and its
+    // breaks fall at every place within and between the characters.
+    QStringList texts;
+    for (int i = 0; i < 160; ++i) {
+        QString text = QString(i % 4, QLatin1Char('x'));
+        while (text.size() < 3000 + i % 41)
+            text += i % 2 ? QStringLiteral("\U0001F600") : QStringLiteral("\U0001F4CAñ");
+        texts << text;
+    }
+    QString error;
+    const QJsonArray got = cells(saveTexts(texts, QStringLiteral("emoji.xls"), &error));
+    ASSERT_EQ(got.size(), texts.size()) << error.toStdString();
+    for (int r = 0; r < texts.size(); ++r)
+        EXPECT_EQ(got[r].toObject()[QStringLiteral("v")].toString(), texts[r]) << "row " << r;
 }
 
 TEST_F(XlsReaders, TheSamePasswordTwiceGivesTwoFilesThatBothOpen)

@@ -472,6 +472,54 @@ TEST(ChartEditor, CancelAfterChoosingTheApplicationsChartLeavesBothSlices)
     EXPECT_EQ(tvxpSliceLayout(&app.Sales.Slice), appLayout);
 }
 
+TEST(ChartEditor, CancelOrOkLeaveTheOtherObjectsOfItsCubeTheirLayout)
+{
+    FixedClock clock;
+    const struct {
+        const char *Source; // chosen in the editor: the application's chart or the other cube
+        bool Ok;
+    } cases[] = {{"AppChart", false}, {"Cube2", false}, {"AppChart", true}, {"Cube2", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Source) + (c.Ok ? " OK" : " Cancel"));
+        ApplicationChart app;
+        SharedCubeReport r;
+        const QByteArray before = r.Report.SaveToBytes();
+        TtvxpChartEditorForm form;
+        form.SetChart(r.Chart);
+        form.FormShow();
+        const bool provider = QLatin1String(c.Source) == QLatin1String("AppChart");
+        QComboBox *box = provider ? form.ChartCB : form.CubeCB;
+        box->setCurrentIndex(box->findText(QLatin1String(c.Source)));
+        ASSERT_GE(box->currentIndex(), 0);
+        if (provider)
+            form.ChartCBClick();
+        else
+            form.CubeCBClick();
+        form.done(c.Ok ? QDialog::Accepted : QDialog::Rejected);
+        const QByteArray after = r.Report.SaveToBytes();
+        if (!c.Ok) {
+            // Cancel changes nothing anywhere, and the table prints its customers.
+            EXPECT_EQ(after, before);
+            ASSERT_TRUE(r.Report.Prepare());
+            EXPECT_TRUE(r.AllTexts().contains(QStringLiteral("c02")));
+            continue;
+        }
+        // OK closes the cube the editor showed before; the table keeps its design in the
+        // template and shows it when the cube is open again.
+        EXPECT_FALSE(r.Cube1->Active());
+        EXPECT_EQ(storedValuesOf(after, QStringLiteral("Cross1")), storedValuesOf(before, QStringLiteral("Cross1")));
+        TrpxReport again;
+        again.LoadFromBytes(after);
+        auto *cube = dynamic_cast<TtvxpCube *>(again.FindObject(QStringLiteral("Cube1")));
+        auto *cross = dynamic_cast<TtvxpCrossView *>(again.FindObject(QStringLiteral("Cross1")));
+        ASSERT_TRUE(cube && cross);
+        cube->SetActive(true);
+        EXPECT_TRUE(cross->OwnSlice()->HaveLayout());
+        ASSERT_TRUE(again.Prepare());
+        EXPECT_NE(findPrinted(again, 0, QStringLiteral("c02")), nullptr);
+    }
+}
+
 TEST(ChartEditor, OpensAtASizeThatShowsTheChartAndTheGrid)
 {
     CubeChartReport r;

@@ -4,8 +4,14 @@
 
 #include "report/tvxpCube.h"
 
+#include "platform/report/PropertyEditor.h"
+#include "platform/report/ReportRegistry.h"
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Stream.h"
+
+#include <QRegularExpression>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -186,5 +192,98 @@ TEST(CrossStore, MalformedValuesAreRefused)
         broken.insert(at, QByteArray("<junk>").toBase64());
         TrpxReport again;
         EXPECT_THROW(again.LoadFromBytes(broken), ERpxError) << value;
+    }
+}
+
+namespace {
+
+// A saved report with the named report cube stored closed.
+QByteArray withCubeClosed(const QByteArray &AReport, const QString &ACube)
+{
+    QString text = QString::fromUtf8(AReport);
+    text.replace(QRegularExpression(QStringLiteral("(<object class=\"TtvxpCube\" name=\"%1\"[^>]* Active=\")True\"")
+                                        .arg(ACube)),
+                 QStringLiteral("\\1False\""));
+    return text.toUtf8();
+}
+
+} // namespace
+
+TEST(CrossStore, ATemplateWithAClosedCubeIsSavedBackAsItWasRead)
+{
+    FixedClock clock;
+    SharedCubeReport r;
+    // Cube2 feeds a second cross-tab and chart; one print names the templates and gives
+    // them their texts and gaps.
+    r.Cube2->SetActive(true);
+    auto *cross2 = new TtvxpCrossView(r.Data);
+    cross2->SetName(QStringLiteral("Cross2"));
+    cross2->SetBounds(0, 30, 200, 20);
+    cross2->SetCube(r.Cube2);
+    SalesSlice::LayOut(*cross2->OwnSlice(), {"Product"}, {"Year"}, {"Amount"}, QStringLiteral("cols"));
+    auto *chart2 = new TtvxpChartView(r.Summary);
+    chart2->SetName(QStringLiteral("Chart2"));
+    chart2->SetBounds(410, 0, 300, 250);
+    chart2->SetCube(r.Cube2);
+    SalesSlice::LayOut(*chart2->OwnSlice(), {"Customer"}, {}, {"Amount"});
+    ASSERT_TRUE(r.Report.Prepare());
+    const QByteArray saved = withCubeClosed(r.Report.SaveToBytes(), QStringLiteral("Cube2"));
+    ASSERT_TRUE(saved.contains("name=\"Cube2\"")) << saved.constData();
+    ASSERT_NE(saved, r.Report.SaveToBytes());
+
+    TrpxReport again;
+    again.LoadFromBytes(saved);
+    auto *cube2 = dynamic_cast<TtvxpCube *>(again.FindObject(QStringLiteral("Cube2")));
+    ASSERT_TRUE(cube2 && !cube2->Active());
+    EXPECT_EQ(again.SaveToBytes(), saved);
+    const QByteArray memos = storedValuesOf(again.SaveToBytes(), QStringLiteral("Cross2"))[QStringLiteral("Memos")];
+    EXPECT_TRUE(memos.contains("name=\"Cross2Cell0_0\"")) << memos.constData();
+    EXPECT_TRUE(memos.contains("GapX=\"3\"")) << memos.constData();
+    // Opened, the cube gives both objects their design: the table prints its products.
+    cube2->SetActive(true);
+    auto *cross = dynamic_cast<TtvxpCrossView *>(again.FindObject(QStringLiteral("Cross2")));
+    ASSERT_TRUE(cross && cross->OwnSlice()->HaveLayout());
+    EXPECT_EQ(cross->GetCellMemos(0)->Name(), QStringLiteral("Cross2Cell0_0"));
+    auto *chart = dynamic_cast<TtvxpChartView *>(again.FindObject(QStringLiteral("Chart2")));
+    ASSERT_TRUE(chart && chart->OwnSlice()->HaveLayout());
+    EXPECT_EQ(again.SaveToBytes(), r.Report.SaveToBytes());
+}
+
+TEST(CrossStore, AClosedCubeLeavesItsObjectsTheirDesign)
+{
+    // Closed and opened again by the program, by the inspector, or reloaded by the table.
+    const struct {
+        const char *Way;
+        std::function<void(SharedCubeReport &, bool)> Switch; // opens (true) or closes the cube
+    } ways[] = {
+        {"SetActive", [](SharedCubeReport &r, bool AOpen) { r.Cube1->SetActive(AOpen); }},
+        {"inspector",
+         [](SharedCubeReport &r, bool AOpen) {
+             rpx::CreatePropertyEditor({r.Cube1}, QStringLiteral("Active"))
+                 ->SetValue(AOpen ? QStringLiteral("True") : QStringLiteral("False"));
+         }},
+        {"Update",
+         [](SharedCubeReport &r, bool AOpen) {
+             if (AOpen)
+                 r.Cross->Update();
+         }},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.Way);
+        FixedClock clock;
+        SharedCubeReport r;
+        r.Cross->GetCellMemos(0)->SetColor(0x123456);
+        const QByteArray before = r.Report.SaveToBytes();
+        w.Switch(r, false);
+        const QByteArray closed = r.Report.SaveToBytes();
+        for (const char *object : {"Cross1", "Chart1"})
+            EXPECT_EQ(storedValuesOf(closed, QLatin1String(object)), storedValuesOf(before, QLatin1String(object)))
+                << object;
+        w.Switch(r, true);
+        ASSERT_TRUE(r.Cube1->Active());
+        EXPECT_EQ(r.Report.SaveToBytes(), before);
+        EXPECT_EQ(r.Cross->GetCellMemos(0)->Color(), TColor(0x123456));
+        ASSERT_TRUE(r.Report.Prepare());
+        EXPECT_TRUE(r.AllTexts().contains(QStringLiteral("c02"))) << r.AllTexts().join(' ').toStdString();
     }
 }

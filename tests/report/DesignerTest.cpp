@@ -80,6 +80,18 @@ struct OpenFileAnswer : TDialogService {
     }
 };
 
+// Records the messages the designer shows.
+struct RecordedMessages : TDialogService {
+    QStringList Messages;
+    RecordedMessages() { SetDialogService(this); }
+    ~RecordedMessages() override { SetDialogService(nullptr); }
+    int MessageDlg(const QString &AText, TMsgDlgType, TMsgDlgButtons) override
+    {
+        Messages << AText;
+        return mrOk;
+    }
+};
+
 // A new template in the designer, a cross-tab inserted from the palette at (AX, AY) of its
 // band and drawn once (its templates are where the page shows them).
 struct CrossDesigner {
@@ -204,6 +216,56 @@ TEST(DesignerLinks, AReportCubeSetActiveInTheInspectorLoads)
     EXPECT_EQ(r.Report.SaveToBytes().count("Active=\"True\""), 1);
     ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("Active"), QStringLiteral("False")));
     EXPECT_FALSE(cube->Cube()->Active());
+}
+
+TEST(DesignerLinks, NextCrossSetOrClearedInTheInspectorHolds)
+{
+    SharedCubeReport r;
+    auto *second = new TtvxpCrossView(r.Data);
+    second->SetName(QStringLiteral("Cross2"));
+    second->SetBounds(0, 0, 200, 20);
+    second->SetCube(r.Cube1);
+    SalesSlice::LayOut(*second->OwnSlice(), {"Product"}, {}, {"Amount"}, QStringLiteral("cols"));
+    RecordedMessages dialogs;
+    TrpxObjectInspector inspector;
+    inspector.SetReport(&r.Report);
+    inspector.SetObject(r.Cross);
+    const auto shown = [&] { return inspector.Table()->item(inspector.RowOf(QStringLiteral("NextCross")), 1)->text(); };
+    ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("NextCrossGap"), QStringLiteral("7")));
+
+    // Set: shown, saved, and the second table prints beside the first, at its height.
+    ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("NextCross"), QStringLiteral("Cross2")));
+    EXPECT_EQ(r.Cross->NextCross(), second);
+    EXPECT_EQ(shown(), QStringLiteral("Cross2"));
+    TrpxReport again;
+    again.LoadFromBytes(r.Report.SaveToBytes());
+    auto *first = dynamic_cast<TtvxpCrossView *>(again.FindObject(QStringLiteral("Cross1")));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->NextCross(), again.FindObject(QStringLiteral("Cross2")));
+    ASSERT_TRUE(r.Report.Prepare());
+    const TrpxMemoView *customer = r.Find(0, QStringLiteral("c00")), *product = r.Find(0, QStringLiteral("p00"));
+    ASSERT_TRUE(customer && product);
+    EXPECT_EQ(product->Top(), customer->Top());
+    EXPECT_GT(second->Left(), customer->Left() + customer->Width() + 7);
+    EXPECT_EQ(product->Left(), second->Left());
+
+    // A name that is no other cross-tab of the report is refused and changes nothing.
+    for (const char *name : {"Cross1", "Cube1", "Nadie"}) {
+        EXPECT_FALSE(inspector.SetPropertyValue(QStringLiteral("NextCross"), QLatin1String(name))) << name;
+        EXPECT_EQ(r.Cross->NextCross(), second) << name;
+    }
+    EXPECT_EQ(dialogs.Messages, QStringList(3, QStringLiteral("Valor no válido")));
+
+    // Cleared: shown, saved, and the second table prints below the first.
+    ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("NextCross"), QString()));
+    EXPECT_EQ(r.Cross->NextCross(), nullptr);
+    EXPECT_EQ(shown(), QString());
+    EXPECT_TRUE(r.Report.SaveToBytes().contains("NextCross=\"\""));
+    ASSERT_TRUE(r.Report.Prepare());
+    customer = r.Find(0, QStringLiteral("c00"));
+    product = r.Find(0, QStringLiteral("p00"));
+    ASSERT_TRUE(customer && product);
+    EXPECT_GT(product->Top(), customer->Top());
 }
 
 TEST(DesignerLinks, TheNewestMarkerIsCurrentUntilItGoes)

@@ -2,7 +2,9 @@
 // Fixtures of the report objects' tests: a cube made from a generated typed CSV,
 // a slice laid out on it, and a report whose cross-tab prints that slice.
 
+#include "report/tvxpChartView.h"
 #include "report/tvxpCrossView.h"
+#include "report/tvxpCube.h"
 #include "report/tvxpRegistration.h"
 
 #include "tools/common/CsvCube.h"
@@ -16,12 +18,15 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportPage.h"
+#include "platform/rtl/Clock.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
+#include <map>
 #include <memory>
 
 // Sales of ACustomers customers (c00, c01, ...) over AProducts products (p00, ...) in two
@@ -142,6 +147,70 @@ struct CrossReport {
     }
     // The prepared memo with that text on a page, or nullptr.
     const TrpxMemoView *Find(int APage, const QString &AText) const { return findPrinted(Report, APage, AText); }
+};
+
+// Holds the clock at one moment (layouts carry the time they were written, the templates
+// print the date) for as long as it lives.
+struct FixedClock {
+    FixedClock() { SetFixedNow(DaysSinceEpoch(2024, 4, 8, 0)); }
+    ~FixedClock() { SetFixedNow(std::nullopt); }
+    FixedClock(const FixedClock &) = delete;
+    FixedClock &operator=(const FixedClock &) = delete;
+};
+
+// The stored values ("Schema", "Memos", ...) of the object named AName in a saved report,
+// by value name.
+inline std::map<QString, QByteArray> storedValuesOf(const QByteArray &AReport, const QString &AName)
+{
+    QXmlStreamReader r(AReport);
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement || r.name() != QLatin1String("object") ||
+            r.attributes().value(QLatin1String("name")) != AName)
+            continue;
+        std::map<QString, QByteArray> values;
+        while (r.readNextStartElement()) {
+            if (r.name() != QLatin1String("value")) {
+                r.skipCurrentElement();
+                continue;
+            }
+            const QString name = r.attributes().value(QLatin1String("name")).toString();
+            values[name] = QByteArray::fromBase64(r.readElementText().toLatin1());
+        }
+        return values;
+    }
+    return {};
+}
+
+// A report whose report cube Cube1, read from a cube file of the sales, feeds Cross1 (the
+// amounts by customer) and Chart1 (the amounts by product, in a summary band); Cube2, a
+// second file of the same sales, stands beside them, closed.
+struct SharedCubeReport : CrossReport {
+    SalesSlice Sales{3, 4};
+    TtvxpCube *Cube1 = new TtvxpCube(Page);
+    TtvxpCube *Cube2 = new TtvxpCube(Page);
+    TrpxBand *Summary = new TrpxBand(Page, bkReportSummary);
+    TtvxpChartView *Chart = new TtvxpChartView(Summary);
+
+    SharedCubeReport()
+    {
+        const QString file1 = Sales.Dir.filePath(QStringLiteral("sales1.mdc"));
+        const QString file2 = Sales.Dir.filePath(QStringLiteral("sales2.mdc"));
+        Sales.Cube.SaveToFile(file1);
+        Sales.Cube.SaveToFile(file2);
+        Cube1->SetName(QStringLiteral("Cube1"));
+        Cube1->SetFileName(file1);
+        Cube1->SetActive(true);
+        Cube2->SetName(QStringLiteral("Cube2"));
+        Cube2->SetFileName(file2);
+        Summary->SetName(QStringLiteral("Summary1"));
+        Summary->SetHeight(260);
+        Chart->SetName(QStringLiteral("Chart1"));
+        Chart->SetBounds(0, 0, 400, 250);
+        Cross->SetCube(Cube1);
+        SalesSlice::LayOut(*Cross->OwnSlice(), {"Customer"}, {}, {"Amount"}, QStringLiteral("cols"));
+        Chart->SetCube(Cube1);
+        SalesSlice::LayOut(*Chart->OwnSlice(), {"Product"}, {}, {"Amount"});
+    }
 };
 
 // A report printed to a PDF and read back by pdftotext's word boxes: every page's paper

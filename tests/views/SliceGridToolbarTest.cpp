@@ -286,6 +286,51 @@ TEST_F(SliceGridToolbarTest, AnUnreadableLayoutFileGoesToTheErrorBox)
     EXPECT_TRUE(slice.loaded.isEmpty());
 }
 
+// "Cargar cubo" and "Load additional cube" of a file that cannot be read (cut
+// short, or of other fields) tell the file and the fault in the error box; the
+// open cube keeps its records and caption.
+TEST_F(SliceGridToolbarTest, ACubeFileThatCannotBeReadGoesToTheErrorBoxAndTheCubeStays)
+{
+    data.cube.SetCaption(QStringLiteral("Ventas"));
+    TMemoryStream whole;
+    data.cube.SaveToStream(whole, TCompressionLevel::clMax);
+    const QByteArray cut = whole.Bytes().left(int(whole.Size() / 2));
+    CsvCube other;
+    other.open(QStringLiteral("Zona:string\nNorte\n"));
+    TMemoryStream foreign;
+    other.cube.SaveToStream(foreign, TCompressionLevel::clMax);
+    const struct {
+        int entry;
+        const char *name;
+        QByteArray bytes;
+        const char *told; // the start of the message, before the file
+        const char *fault;
+    } cases[] = {
+        {0, "cortado.mdc", cut, "No se cargó el cubo de", "Compressed data ends too early"},
+        {1, "cortado.mdc", cut, "No se anexaron los registros de", "Compressed data ends too early"},
+        {1, "zonas.mdc", foreign.Bytes(), "No se anexaron los registros de", "otros campos"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(path(c.name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        dialogs.questions.clear();
+        answer(path(c.name));
+        entry(1, c.entry)->Click();
+        ASSERT_EQ(dialogs.questions.size(), 1);
+        EXPECT_TRUE(
+            dialogs.questions[0].startsWith(QStringLiteral("%1 \"%2\": ").arg(QString::fromUtf8(c.told), path(c.name))))
+            << dialogs.questions[0].toStdString();
+        EXPECT_TRUE(dialogs.questions[0].contains(QString::fromUtf8(c.fault))) << dialogs.questions[0].toStdString();
+        EXPECT_TRUE(data.cube.Active());
+        EXPECT_EQ(data.cube.SourceHolder()->RecordsCount(), 7);
+        EXPECT_EQ(data.cube.Caption(), QStringLiteral("Ventas"));
+        EXPECT_EQ(slice.Cube(), &data.cube);
+    }
+}
+
 TEST_F(SliceGridToolbarTest, HideZerosFollowsTheSliceAndTogglesIt)
 {
     toolbar.UpdateButtons();

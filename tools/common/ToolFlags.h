@@ -4,8 +4,10 @@
 // what they do, and the reader walks the command line, so that every tool
 // takes values and refuses unknown arguments the same way.
 
+#include "platform/rtl/Clock.h"
 #include "platform/rtl/Exception.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +30,19 @@ inline std::function<void(const QString &)> FlagInto(QString &target)
 inline std::function<void(const QString &)> FlagAppend(QStringList &target)
 {
     return [&target](const QString &value) { target << value; };
+}
+
+// --now YYYY-MM-DDThh:mm:ss: the program's clock stands at that moment, so
+// that the timestamps written and the dialogs' "today" do not move.
+inline std::function<void(const QString &)> FlagNow()
+{
+    return [](const QString &value) {
+        const QDateTime at = QDateTime::fromString(value, Qt::ISODate);
+        if (!at.isValid())
+            throw Exception(QStringLiteral("bad --now \"%1\" (YYYY-MM-DDThh:mm:ss)").arg(value));
+        const QDate d = at.date();
+        SetFixedNow(DaysSinceEpoch(d.year(), d.month(), d.day(), at.time().msecsSinceStartOfDay()));
+    };
 }
 
 // Reads args from first on. The function other may take the argument at i first (moving

@@ -13,11 +13,8 @@
 #include "tools/common/ToolFlags.h"
 #include "tools/common/ToolMain.h"
 
-#include "platform/rtl/Clock.h"
-#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -53,21 +50,13 @@ TOptions Parse(const QStringList &args)
             throw Exception(QStringLiteral("unknown compression \"%1\" (none, fastest, default, max)").arg(v));
         o.Level = TCompressionLevel(k);
     };
-    auto now = [](const QString &v) {
-        const QDateTime dt = QDateTime::fromString(v, Qt::ISODate);
-        if (!dt.isValid())
-            throw Exception(QStringLiteral("bad --now \"%1\" (YYYY-MM-DDThh:mm:ss)").arg(v));
-        const QDate d = dt.date();
-        const QTime t = dt.time();
-        SetFixedNow(EncodeDate(d.year(), d.month(), d.day()) + EncodeTime(t.hour(), t.minute(), t.second(), 0));
-    };
     auto plain = [&](const QString &a) {
         if (a.startsWith(QLatin1String("--")))
             throw Exception(QStringLiteral("unknown option %1").arg(a));
         o.Plain << a;
     };
     ReadToolFlags(args, 2,
-                  {{"--compress", compress}, {"--now", now}, {"--csv", FlagInto(o.Csv)}, {"--out", FlagInto(o.Out)}},
+                  {{"--compress", compress}, {"--now", FlagNow()}, {"--csv", FlagInto(o.Csv)}, {"--out", FlagInto(o.Out)}},
                   {}, plain);
     return o;
 }

@@ -2,12 +2,12 @@
 // own code (its command, dialog, query and cube) and prints what the cube holds.
 //   qvmodule --demo DIR --module N [--company NAME] [--param NAME=VALUE]...
 //            [--rows F1,F2] [--cols F3] [--measures 'Field:agg,...'] [--filter 'Field=v1|v2']
-//            [--layout FILE.mds] --print fields|count|cells
-// DIR is what demo/make-demo built. The dialog keeps its defaults (today, the
-// first item of each option group) unless --param gives a date (yyyy-MM-dd)
-// or an option's value ("TIPO_VENTA=B"). The marketing modules run on
-// DIR/datos/VELMO_MARKETING.fdb, the others on the company (EMPRESA_DEMO
-// unless --company names another). --print cells prints the slice as
+//            [--layout FILE.mds] [--now YYYY-MM-DDThh:mm:ss] --print fields|count|cells
+// DIR is what demo/make-demo built. The dialog keeps its defaults (today, or
+// the day --now gives; the first item of each option group) unless --param
+// gives a date (yyyy-MM-dd) or an option's value ("TIPO_VENTA=B"). The
+// marketing modules run on DIR/datos/VELMO_MARKETING.fdb, the others on the
+// company (EMPRESA_DEMO unless --company names another). --print cells prints the slice as
 // qvpivot --print cells does, laid out by the flags or by a layout file (--layout).
 
 #include "tools/common/SliceFlags.h"
@@ -46,7 +46,8 @@ TOptions Parse(const QStringList &args)
                         {"--module", FlagInto(o.Module)},
                         {"--company", FlagInto(o.Company)},
                         {"--param", FlagAppend(o.Params)},
-                        {"--print", FlagInto(o.Print)}});
+                        {"--print", FlagInto(o.Print)},
+                        {"--now", FlagNow()}});
     if (o.Demo.isEmpty() || o.Module.isEmpty() || o.Print.isEmpty())
         slice_flags::Fail(QStringLiteral("give --demo DIR, --module N and --print fields|count|cells"));
     if (!o.Slice.Csv.isEmpty() || !o.Slice.CubeFile.isEmpty())
@@ -150,9 +151,10 @@ int Run(const TOptions &o)
 const char kUsage[] =
     "usage: qvmodule --demo DIR --module N [--company NAME] [--param NAME=VALUE]...\n"
     "                [--rows F1,F2] [--cols F3] [--measures 'Field:agg,...'] [--filter 'Field=v1|v2']\n"
-    "                [--layout FILE.mds] --print fields|count|cells\n"
+    "                [--layout FILE.mds] [--now YYYY-MM-DDThh:mm:ss] --print fields|count|cells\n"
     "Runs an analysis module on a folder made by demo/make-demo and prints what its cube holds.\n"
-    "--param gives a date (yyyy-MM-dd) or an option's value (TIPO_VENTA=B).\n";
+    "--param gives a date (yyyy-MM-dd) or an option's value (TIPO_VENTA=B); --now sets the\n"
+    "program's clock, the dialog's \"today\".\n";
 
 int main(int argc, char **argv)
 {

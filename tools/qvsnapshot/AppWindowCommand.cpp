@@ -1,4 +1,4 @@
-// qvsnapshot app-window NAME --demo DIR -o FILE.png
+// qvsnapshot app-window NAME --demo DIR [--now YYYY-MM-DDThh:mm:ss] -o FILE.png
 // Renders one window of the program as it opens on a 1366 x 768 screen, with
 // the program running on a demo folder (demo/make-demo): the print preview of
 // the grid after the sales module, the report designer opened from it, the
@@ -140,12 +140,12 @@ int RunAppWindow(const QStringList &args)
         if (args.size() > 2 && args[2] == QLatin1String(w.Name))
             scene = &w;
     try {
-        ReadToolFlags(args, 3, {{"--demo", FlagInto(demo)}, {"-o", FlagInto(output)}});
+        ReadToolFlags(args, 3, {{"--demo", FlagInto(demo)}, {"-o", FlagInto(output)}, {"--now", FlagNow()}});
     } catch (const Exception &) {
         scene = nullptr;
     }
     if (!scene || demo.isEmpty() || output.isEmpty()) {
-        std::fprintf(stderr, "usage: qvsnapshot app-window print-preview|designer-window|rights|cube-designer|login|sales-dialog|catalogue-picker --demo DIR -o FILE.png\n");
+        std::fprintf(stderr, "usage: qvsnapshot app-window print-preview|designer-window|rights|cube-designer|login|sales-dialog|catalogue-picker --demo DIR [--now YYYY-MM-DDThh:mm:ss] -o FILE.png\n");
         return 2;
     }
     qputenv("QUELVA_HOME", QDir(demo).filePath(QStringLiteral("home")).toUtf8());

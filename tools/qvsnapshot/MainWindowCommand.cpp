@@ -1,8 +1,9 @@
-// qvsnapshot main-window [--demo DIR [--module KEY]] -o FILE.png
+// qvsnapshot main-window [--demo DIR [--module KEY]] [--now YYYY-MM-DDThh:mm:ss] -o FILE.png
 // Renders the program's main window offscreen. With --demo (a folder made by
 // demo/make-demo) the program runs on it: with --module it logs in as SYSDBA
 // on the connection "Demo", picks the first company, runs the module over the
-// last two years and opens the first layout of the module's folder.
+// last two years (up to today, or the day --now gives) and opens the first
+// layout of the module's folder.
 
 #include "tools/qvsnapshot/DemoRun.h"
 #include "tools/qvsnapshot/Scenes.h"
@@ -33,7 +34,9 @@ struct TOptions {
 bool Parse(const QStringList &args, TOptions &o)
 {
     try {
-        ReadToolFlags(args, 2, {{"--demo", FlagInto(o.Demo)}, {"--module", FlagInto(o.Module)}, {"-o", FlagInto(o.Output)}});
+        ReadToolFlags(args, 2,
+                      {{"--demo", FlagInto(o.Demo)}, {"--module", FlagInto(o.Module)}, {"-o", FlagInto(o.Output)},
+                       {"--now", FlagNow()}});
     } catch (const Exception &) {
         return false; // the caller shows the usage
     }
@@ -122,7 +125,7 @@ int RunMainWindow(const QStringList &args)
 {
     TOptions o;
     if (!Parse(args, o)) {
-        std::fprintf(stderr, "usage: qvsnapshot main-window [--demo DIR [--module KEY]] -o FILE.png\n");
+        std::fprintf(stderr, "usage: qvsnapshot main-window [--demo DIR [--module KEY]] [--now YYYY-MM-DDThh:mm:ss] -o FILE.png\n");
         return 2;
     }
     if (!o.Demo.isEmpty())

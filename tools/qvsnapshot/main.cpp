@@ -40,12 +40,12 @@ const char kUsage[] =
     "       qvsnapshot slice-grid SLICE [--scale N] [--select C1,R1,C2,R2] -o FILE.png [--clipboard FILE.txt]\n"
     "       qvsnapshot chart SLICE [--type bar|line|area|point|pie|hbar] [--template T.xml] [--size WxH]\n"
     "                  -o FILE.png [--save-template T.xml]\n"
-    "       qvsnapshot main-window [--demo DIR [--module KEY]] -o FILE.png\n"
+    "       qvsnapshot main-window [--demo DIR [--module KEY]] [--now YYYY-MM-DDThh:mm:ss] -o FILE.png\n"
     "       qvsnapshot app-window print-preview|designer-window|rights|cube-designer|login|sales-dialog\n"
-    "                  |catalogue-picker --demo DIR -o FILE.png\n"
+    "                  |catalogue-picker --demo DIR [--now YYYY-MM-DDThh:mm:ss] -o FILE.png\n"
     "Renders a scene of the views, the real grid or chart of a slice, or the program's main\n"
     "window or one of its windows offscreen on a 1366 x 768 screen into a PNG; --list names\n"
-    "the scenes.\n";
+    "the scenes. --now sets the program's clock (the module dialogs' \"today\").\n";
 
 const char kScreens[] = R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768,
                                           "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";

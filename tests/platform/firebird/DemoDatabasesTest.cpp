@@ -45,14 +45,15 @@ int runModuleQuery(Connection &c, const QByteArray &sql, bool cutOff, const QStr
 {
     TFbQuery q(&c.db, &c.tr);
     q.SetSQL(QString::fromUtf8(sql));
-    const QDate today = QDate::currentDate();
+    // The dialogs' defaults on the demo's last day, at noon.
+    const QDate today = FbDemoLastDay();
     auto set = [&](const char *name, const QVariant &v) {
         if (TFbParam *p = q.Params.FindParam(QString::fromLatin1(name)))
             p->Value = v;
     };
     // The cut-off modules send their fixed start as a text, the others a date.
     set("FECHA_INICIAL", cutOff ? QVariant(QStringLiteral("01/01/1000")) : QVariant(today.addYears(-1)));
-    set("FECHA_FINAL", QVariant(QDateTime(today, QTime::currentTime())));
+    set("FECHA_FINAL", QVariant(QDateTime(today, QTime(12, 0))));
     set("TIPO_VENTA", tipoVenta);
     set("TIPO_COMPRA", tipoVenta);
     set("DESGLOSE", desglose);
@@ -120,7 +121,7 @@ TEST_F(DemoDatabases, MarketingQueriesReturnRows)
 TEST_F(DemoDatabases, SalesOfACustomerEqualTheLinesOfItsDocuments)
 {
     Connection c(datos + QStringLiteral("/EMPRESA_DEMO.fdb"), QStringLiteral("SYSDBA"));
-    const QDate from = QDate::currentDate().addYears(-1), to = QDate::currentDate();
+    const QDate from = FbDemoLastDay().addYears(-1), to = FbDemoLastDay();
     TFbQuery byProc(&c.db, &c.tr);
     byProc.SetSQL(QStringLiteral(
         "SELECT A.NOMBRE, SUM(B.VENTA_IMPORTE) FROM CLIENTES A LEFT JOIN "

@@ -316,6 +316,65 @@ TEST_F(FbEmbedded, DataSetFieldsAndValues)
     ds.Close();
 }
 
+TEST_F(FbEmbedded, ColumnsThatShareANameReadAsFieldsOfTheirOwn)
+{
+    runScript(QStringLiteral(
+        "CREATE TABLE CLIENTES (ID INTEGER, NOMBRE VARCHAR(20));\n"
+        "CREATE TABLE VENDEDORES (ID INTEGER, NOMBRE VARCHAR(20));\n"
+        "CREATE TABLE VENTAS (ID INTEGER, CLIENTE INTEGER, VENDEDOR INTEGER, IMPORTE NUMERIC(15,2));\n"
+        "COMMIT;\n"
+        "INSERT INTO CLIENTES VALUES (1, 'Ana');\n"
+        "INSERT INTO CLIENTES VALUES (2, 'Beto');\n"
+        "INSERT INTO VENDEDORES VALUES (1, 'Luis');\n"
+        "INSERT INTO VENDEDORES VALUES (2, 'Marta');\n"
+        "INSERT INTO VENTAS VALUES (1, 1, 2, 10);\n"
+        "INSERT INTO VENTAS VALUES (2, 2, 1, 25);\n"
+        "COMMIT;\n"));
+    const QString joins = QStringLiteral(" FROM VENTAS T JOIN CLIENTES C ON C.ID = T.CLIENTE"
+                                         " JOIN VENDEDORES V ON V.ID = T.VENDEDOR ORDER BY T.ID");
+    // What the database holds, column by column, each asked for alone.
+    auto column = [&](const QString &expression) {
+        TFbQuery q(&db, &tr);
+        q.SetSQL(QStringLiteral("SELECT ") + expression + joins);
+        q.ExecQuery();
+        QStringList values;
+        while (q.Next())
+            values << q.Value(0).toString();
+        return values;
+    };
+    const struct {
+        QString sql;
+        QStringList names;
+        std::vector<QStringList> values; // by field
+    } cases[] = {
+        {QStringLiteral("SELECT C.NOMBRE, V.NOMBRE, T.IMPORTE") + joins,
+         {"NOMBRE", "NOMBRE_1", "IMPORTE"},
+         {column(QStringLiteral("C.NOMBRE")), column(QStringLiteral("V.NOMBRE")), {"10", "25"}}},
+        {QStringLiteral("SELECT SUM(IMPORTE), SUM(IMPORTE * 100) FROM VENTAS"), {"SUM", "SUM_1"}, {{"35"}, {"3500"}}},
+    };
+    ASSERT_EQ(cases[0].values[1], QStringList({"Marta", "Luis"}));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        TFbDataSet ds;
+        ds.SetDatabase(&db);
+        ds.SetTransaction(&tr);
+        ds.SetSelectSQL(c.sql);
+        // Every open names the fields alike, and each reads its own column.
+        for (int open = 0; open < 2; ++open) {
+            ds.Open();
+            ASSERT_EQ(ds.FieldNames(), c.names);
+            std::vector<QStringList> read(size_t(c.names.size()));
+            for (; !ds.Eof(); ds.Next())
+                for (qsizetype f = 0; f < c.names.size(); ++f) {
+                    const TField *field = ds.FieldByName(c.names[f]);
+                    read[size_t(f)] << (field->DataType() == ftString ? field->AsString() : QString::number(field->AsFloat()));
+                }
+            EXPECT_EQ(read, c.values);
+            ds.Close();
+        }
+    }
+}
+
 TEST_F(FbEmbedded, LongTextsGoIntoTextBlobs)
 {
     QString text;

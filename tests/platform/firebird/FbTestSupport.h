@@ -69,14 +69,23 @@ private:
     QString FHost;
 };
 
-// The folder demo/make-demo fills with `args`, made once in the temporary
-// folder under a name of the generator's files and the day (the data runs up
-// to today) and shared by every test that asks for it; the tests of one
-// program may run in parallel, so they take turns making it. Empty when
-// make-demo failed.
-inline QString FbDemoFolder(const QString &prefix, const QStringList &args)
+// The last day of the demo's data in every test (the build's
+// QUELVA_DEMO_LAST_DAY). The tests make the demo on this day, whatever the
+// machine's date, so its figures never move.
+inline QDate FbDemoLastDay()
+{
+    return QDate::fromString(QStringLiteral(QUELVA_DEMO_LAST_DAY), Qt::ISODate);
+}
+
+// The folder demo/make-demo fills with `args`, its data ending on
+// FbDemoLastDay(), made once in the temporary folder under a name of the
+// generator's files and the arguments and shared by every test that asks for
+// it; the tests of one program may run in parallel, so they take turns making
+// it. Empty when make-demo failed.
+inline QString FbDemoFolder(const QString &prefix, QStringList args)
 {
     FbTestUseWritableLockFolder();
+    args << QStringLiteral("--until") << FbDemoLastDay().toString(Qt::ISODate);
     const QDir demo(QStringLiteral(QUELVA_SOURCE_DIR "/demo"));
     QStringList files;
     QDirIterator it(demo.path(), QDir::Files, QDirIterator::Subdirectories);
@@ -90,7 +99,6 @@ inline QString FbDemoFolder(const QString &prefix, const QStringList &args)
             hash.addData(f.readAll());
     }
     hash.addData(args.join(QLatin1Char(' ')).toUtf8());
-    hash.addData(QDate::currentDate().toString(Qt::ISODate).toUtf8());
     const QString root = QDir::temp().filePath(prefix + QString::fromLatin1(hash.result().toHex().left(12)));
     QDir().mkpath(root);
     QLockFile lock(root + QStringLiteral(".lock"));

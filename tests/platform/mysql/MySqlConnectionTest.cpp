@@ -111,4 +111,16 @@ TEST_F(MySqlConnection, ErrorsCarryTheServersMessage)
     EXPECT_EQ(q.Value(0, QStringLiteral("T")).toString(), QStringLiteral("Año"));
 }
 
+TEST_F(MySqlConnection, ColumnsThatShareANameReadAsColumnsOfTheirOwn)
+{
+    exec(QStringLiteral("INSERT INTO T VALUES ('Ana', 10), ('Beto', 25)"));
+    TMySqlQuery q(&connection);
+    q.SQL = QStringLiteral("SELECT X.A, Y.A, SUM(X.B) FROM T X JOIN T Y ON Y.B > X.B GROUP BY X.A, Y.A");
+    q.Open();
+    EXPECT_EQ(q.FieldNames(), QStringList({"A", "A_1", "SUM(X.B)"}));
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.Value(0, QStringLiteral("A")).toString(), QStringLiteral("Ana"));
+    EXPECT_EQ(q.Value(0, QStringLiteral("A_1")).toString(), QStringLiteral("Beto"));
+}
+
 } // namespace

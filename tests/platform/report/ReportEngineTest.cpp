@@ -105,6 +105,63 @@ TEST(ReportEngine, WriteOverRevisitsPagesAndAddAppends)
     (void)page;
 }
 
+TEST(ReportEngine, ViewsAgainstTheRightEdgeFollowThePapersWidth)
+{
+    // Bands laid out 700 units wide, printed on A5 (128 mm between the margins) and on
+    // A4 landscape (277 mm); a band without a width of its own was laid out on the page.
+    const struct {
+        int Anchors;
+        double BandWidth;
+    } cases[] = {{akLeft, 700}, {akRight, 700}, {akLeft | akRight, 700}, {akRight, 0}, {akLeft | akRight, 0}};
+    for (const double paper : {148.0, 297.0}) {
+        const double printable = (paper - 20) * rpxUnitsPerMm;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << paper << " mm, anchors " << c.Anchors << ", band " << c.BandWidth);
+            TrpxReport report;
+            auto *page = new TrpxReportPage(&report);
+            page->SetPaperSize(paper, 210);
+            auto *header = new TrpxBand(page, bkPageHeader);
+            header->SetBounds(0, 0, c.BandWidth, 30);
+            auto *data = new TrpxBand(page, bkMasterData);
+            data->SetBounds(0, 0, c.BandWidth, 30);
+            for (TrpxBand *band : {header, data}) {
+                TrpxMemoView *memo = addMemo(band, QStringLiteral("x"));
+                memo->SetBounds(100, 0, 500, 20);
+                memo->SetAnchors(c.Anchors);
+            }
+            ASSERT_TRUE(report.Prepare());
+            const double change = c.BandWidth > 0 ? printable - c.BandWidth : 0;
+            const bool moves = c.Anchors == akRight, stretches = c.Anchors == (akLeft | akRight);
+            const auto &printed = report.PreparedPages().GetPage(0).Objects;
+            ASSERT_EQ(printed.size(), 2u);
+            for (const auto &o : printed) {
+                EXPECT_NEAR(o->Left(), 100 + (moves ? change : 0), 1e-6);
+                EXPECT_NEAR(o->Width(), 500 + (stretches ? change : 0), 1e-6);
+            }
+            // The design keeps its bounds.
+            for (TrpxBand *band : {header, data})
+                EXPECT_EQ(band->Views().front()->BoundsRect(), QRectF(100, 0, 500, 20));
+        }
+    }
+    // A file reads the edges back; one that names no edge, or one that does not exist, is refused.
+    for (const char *anchors : {"3", "0", "4", "izquierda"}) {
+        TrpxReport report;
+        const QByteArray file =
+            QByteArray("<?xml version=\"1.0\"?><report version=\"1\"><object class=\"TrpxReportPage\" name=\"Page1\">"
+                       "<object class=\"TrpxBand\" name=\"B\" Kind=\"2\"><object class=\"TrpxMemoView\" name=\"M\" "
+                       "Anchors=\"") +
+            anchors + "\"/></object></object></report>";
+        if (QByteArray(anchors) != "3") {
+            EXPECT_THROW(report.LoadFromBytes(file), ERpxError) << anchors;
+            continue;
+        }
+        report.LoadFromBytes(file);
+        auto *memo = dynamic_cast<TrpxView *>(report.FindObject(QStringLiteral("M")));
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(memo->Anchors(), akLeft | akRight);
+    }
+}
+
 TEST(ReportEngine, MemoMeasuresWrappedText)
 {
     TrpxMemoView memo;

@@ -29,6 +29,14 @@ quint16 closedPort()
     return ntohs(address.sin_port);
 }
 
+// Logs a connection in to the fake server as sa.
+void connectAsSa(TMSConnection &connection, TFakeMsDriver &server)
+{
+    connection.Driver = &server;
+    connection.Login.User = QStringLiteral("sa");
+    connection.Open();
+}
+
 TEST(MsParams, NamesBecomeAtMarkersOutsideQuotesBracketsAndComments)
 {
     const struct {
@@ -93,9 +101,7 @@ TEST(MsQuery, RowsOfTheServerReadAsATypedDataset)
     server.Results[QStringLiteral("SELECT * FROM V WHERE F >= @F_DESDE")] = result;
 
     TMSConnection connection;
-    connection.Driver = &server;
-    connection.Login.User = QStringLiteral("sa");
-    connection.Open();
+    connectAsSa(connection, server);
     TMSQuery query;
     query.Connection = &connection;
     query.SetSQL(QStringLiteral("SELECT * FROM V WHERE F >= :F_DESDE"));
@@ -133,14 +139,37 @@ TEST(MsQuery, RowsOfTheServerReadAsATypedDataset)
     EXPECT_FALSE(query.Active());
 }
 
+TEST(MsQuery, ColumnsThatShareANameOrHaveNoneReadAsFieldsOfTheirOwn)
+{
+    // SQL Server names both columns of two tables NOMBRE and an expression
+    // without an alias not at all.
+    TFakeMsDriver server;
+    TMsResult result;
+    result.Columns = {{QStringLiteral("NOMBRE"), ftString, 20}, {QStringLiteral("NOMBRE"), ftString, 20}, {QString(), ftInteger, 0}};
+    result.Rows = {{QStringLiteral("Ana"), QStringLiteral("Marta"), 3500}};
+    const QString sql = QStringLiteral("SELECT C.NOMBRE, V.NOMBRE, SUM(T.IMPORTE) * 100 FROM T");
+    server.Results[sql] = result;
+    TMSConnection connection;
+    connectAsSa(connection, server);
+    TMSQuery query;
+    query.Connection = &connection;
+    query.SetSQL(sql);
+    for (int open = 0; open < 2; ++open) {
+        query.Open();
+        EXPECT_EQ(query.FieldNames(), QStringList({"NOMBRE", "NOMBRE_1", "COLUMN3"}));
+        EXPECT_EQ(query.FieldByName(QStringLiteral("NOMBRE"))->AsString(), QStringLiteral("Ana"));
+        EXPECT_EQ(query.FieldByName(QStringLiteral("NOMBRE_1"))->AsString(), QStringLiteral("Marta"));
+        EXPECT_EQ(query.FieldByName(QStringLiteral("COLUMN3"))->AsInteger(), 3500);
+        query.Close();
+    }
+}
+
 TEST(MsQuery, AReadOnlyQueryIsRolledBackAfterItsRowsAlsoWhenItFails)
 {
     TFakeMsDriver server;
     server.Results[QStringLiteral("SELECT N FROM T")] = {{{QStringLiteral("N"), ftInteger, 0}}, {{1}, {2}}};
     TMSConnection connection;
-    connection.Driver = &server;
-    connection.Login.User = QStringLiteral("sa");
-    connection.Open();
+    connectAsSa(connection, server);
     TMSQuery query;
     query.Connection = &connection;
     query.ReadOnly = true;

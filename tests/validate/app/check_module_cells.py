@@ -1,16 +1,19 @@
 #!/usr/bin/python3
 """Checks the sales module's pivot against Firebird's own grouping.
 
-Usage: check_module_cells.py QVMODULE SOURCE_DIR WORKDIR
+Usage: check_module_cells.py QVMODULE SOURCE_DIR WORKDIR LAST_DAY
 
-demo/make-demo builds the demo company in WORKDIR (once a day). qvmodule runs
-module 110 through the program (its dialog, query and cube) for the last year
-and prints the cells of a slice with the customers on the rows, the currencies
+demo/make-demo builds the demo company in WORKDIR with its data ending on
+LAST_DAY (YYYY-MM-DD), once for the generator's sources and the day. qvmodule
+runs module 110 through the program (its dialog, query and cube), its clock on
+LAST_DAY, for the year up to that day and prints the cells of a slice with the customers on the rows, the currencies
 on the columns and three measures. isql-fb runs the module's own query, read
 from the program's data file with the same parameter values written in, and
 groups it by the same fields, totals included. Cell existence and counts must
 be equal; sums agree within 1e-9 relative. Then every company module lays its
-cube out with each sample layout of its demo folder, and the slice has cells.
+cube out with each sample layout of its demo folder, with its dialog's
+defaults on LAST_DAY, and the slice has cells. Nothing depends on the machine's
+date.
 """
 
 import datetime
@@ -44,9 +47,9 @@ def firebird_env():
     return env
 
 
-def build_demo(source, workdir, env):
-    """The demo company, rebuilt when its sources or the day changed."""
-    digest = hashlib.sha1(datetime.date.today().isoformat().encode())
+def build_demo(source, workdir, last_day, env):
+    """The demo company, rebuilt when its sources or its last day changed."""
+    digest = hashlib.sha1(last_day.isoformat().encode())
     for root, _, files in sorted(os.walk(os.path.join(source, "demo"))):
         for name in sorted(files):
             with open(os.path.join(root, name), "rb") as f:
@@ -55,8 +58,8 @@ def build_demo(source, workdir, env):
     marker = os.path.join(demo, "complete")
     if os.path.exists(marker) and open(marker).read() == digest.hexdigest():
         return demo
-    subprocess.run([os.path.join(source, "demo", "make-demo"), demo, "--only-empresa"], check=True, env=env,
-                   stdout=subprocess.DEVNULL)
+    subprocess.run([os.path.join(source, "demo", "make-demo"), demo, "--only-empresa",
+                    "--until", last_day.isoformat()], check=True, env=env, stdout=subprocess.DEVNULL)
     with open(marker, "w") as f:
         f.write(digest.hexdigest())
     return demo
@@ -71,8 +74,13 @@ def module_query(source, key):
     raise SystemExit("no query " + key)
 
 
+def now_flag(last_day):
+    """qvmodule's clock at noon of the demo's last day."""
+    return ["--now", last_day.isoformat() + "T12:00:00"]
+
+
 def program_cells(qvmodule, demo, start, end, env):
-    out = subprocess.run([qvmodule, "--demo", demo, "--module", "110",
+    out = subprocess.run([qvmodule, "--demo", demo, "--module", "110", *now_flag(end),
                           "--param", "FECHA_INICIAL=" + start.isoformat(), "--param", "FECHA_FINAL=" + end.isoformat(),
                           "--rows", "CLIENTE", "--cols", "MONEDA",
                           "--measures", ",".join("%s:%s" % (f, a) for f, a, _ in MEASURES), "--print", "cells"],
@@ -118,7 +126,7 @@ def firebird_cells(source, demo, start, end, env):
     return cells
 
 
-def layout_problems(qvmodule, source, demo, env):
+def layout_problems(qvmodule, source, demo, last_day, env):
     """Each sample layout, loaded on its module's cube, gives cells."""
     problems = []
     for key, folder in sorted(LAYOUT_FOLDERS.items()):
@@ -126,8 +134,8 @@ def layout_problems(qvmodule, source, demo, env):
         if not layouts:
             problems.append("%s holds no sample layout" % folder)
         for layout in layouts:
-            run = subprocess.run([qvmodule, "--demo", demo, "--module", key, "--layout", layout, "--print", "cells"],
-                                 env=env, capture_output=True, text=True)
+            run = subprocess.run([qvmodule, "--demo", demo, "--module", key, "--layout", layout, *now_flag(last_day),
+                                  "--print", "cells"], env=env, capture_output=True, text=True)
             if run.returncode != 0 or not run.stdout.strip():
                 problems.append("module %s with %s: no cells (%s)" % (key, os.path.basename(layout),
                                                                       run.stderr.strip()[-300:]))
@@ -146,10 +154,10 @@ def same(a, b):
 
 def main():
     qvmodule, source, workdir = sys.argv[1:4]
+    end = datetime.date.fromisoformat(sys.argv[4])
     os.makedirs(workdir, exist_ok=True)
     env = firebird_env()
-    demo = build_demo(source, workdir, env)
-    end = datetime.date.today()
+    demo = build_demo(source, workdir, end, env)
     start = end - datetime.timedelta(days=365)
     program = program_cells(qvmodule, demo, start, end, env)
     firebird = firebird_cells(source, demo, start, end, env)
@@ -161,7 +169,7 @@ def main():
         if a is None or b is None or not same(a, b):
             problems.append("%s: program %s, isql-fb %s" % (key, a, b))
     print("%d cells compared, %d differ" % (len(firebird), len(problems)))
-    layouts = layout_problems(qvmodule, source, demo, env)
+    layouts = layout_problems(qvmodule, source, demo, end, env)
     print("%d modules laid out by their sample layouts, %d failed" % (len(LAYOUT_FOLDERS), len(layouts)))
     problems += layouts
     for p in problems[:20]:

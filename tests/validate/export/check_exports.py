@@ -162,6 +162,81 @@ for name, flags, xvis, yvis in LAYOUTS:
         # The table keeps one header row even when the columns have no level.
         compare(grid, plain, xvis, yvis, tag + ".html", max(xvis, 1))
 
+# Tree-like axes show their members in one header column (row axis) or row (column axis)
+# and the measures they hold in one more, as the plain text does; the HTML table's headers
+# are as wide as its body, so that every value stands under its own headings. Without row
+# fields the table has no corner, and the measures' caption stands over the first value.
+# The workbook keeps one column per level and every header of a row.
+# (name, slice flags, tree axes, header lines and places of the plain text, captions of the
+# row headers' columns or None, caption row of the column axis or None)
+TREE_LAYOUTS = [
+    ("tree_rows", ["--rows", "Region,Product", "--measures", "Amount,Price:max", "--measures-at", "cols"], "rows",
+     1, 1, ["Region / Product"], None),
+    ("tree_rows_measures", ["--rows", "Region,Product", "--cols", "Year", "--measures", "Amount,Price:max",
+                            "--measures-at", "rows"], "rows", 1, 2, ["Region / Product", "Resúmenes"], None),
+    ("tree_cols", ["--rows", "Product", "--cols", "Region,Year", "--measures", "Amount,Price:max",
+                   "--measures-at", "cols"], "cols", 2, 1, ["Product"], ["Region / Year", "Resúmenes"]),
+    ("no_row_fields", ["--measures", "Amount,Price:max", "--measures-at", "cols"], "", 1, 0, [], ["Resúmenes"]),
+]
+
+
+def tree_layout(name, flags, trees):
+    """A layout file of the slice with the named axes tree-like (X comes before Y in the file)."""
+    path = os.path.join(OUTDIR, name + ".mds")
+    run([QVPIVOT, "--csv", CSV] + flags + ["--print", "plain", "--save-layout", path])
+    text = open(path, encoding="utf-8").read()
+    found = [m.start() for m in re.finditer(r'AxisType="at_Standard"', text)]
+    check(len(found) == 2, "%s.mds: %d axis types" % (name, len(found)))
+    for axis, at in zip(("cols", "rows"), found):
+        if axis in trees:
+            text = text[:at] + 'AxisType="at_Tree"    ' + text[at + len('AxisType="at_Standard"'):]
+    open(path, "w", encoding="utf-8").write(text)
+    return path
+
+
+def check_captions(grid, xvis, yvis, row_captions, col_captions, what):
+    """The row headers' captions in the row above the body; the column axis's in the first row,
+    after the corner (LibreOffice puts the table's caption into the first cell, on a line before)."""
+    def text(cell):
+        return str(cell).split("\n")[-1].strip()
+    h = max(xvis, 1)
+    if row_captions:
+        got = [text(c) for c in grid[h][:len(row_captions)]] if h < len(grid) else None
+        check(got == row_captions, "%s row captions: %r != %r" % (what, got, row_captions))
+    if col_captions is not None:
+        got = [text(c) for c in grid[0][yvis:yvis + len(col_captions)]] if grid else None
+        check(got == col_captions, "%s column captions: %r != %r" % (what, got, col_captions))
+
+
+tree_html = []
+for name, flags, trees, xvis, yvis, row_captions, col_captions in TREE_LAYOUTS:
+    layout = ["--layout", tree_layout(name, flags, trees)] if trees else flags
+    plain = [line.split("\t") for line in run([QVPIVOT, "--csv", CSV] + layout + ["--print", "plain"]).splitlines()]
+    check(all(len(line) == len(plain[-1]) for line in plain), "%s plain text is ragged: %r" % (name, plain))
+    for repeat in ([], ["--repeat-values"]):
+        tag = name + ("_repeat" if repeat else "")
+        path = os.path.join(OUTDIR, tag + ".html")
+        run([QVEXPORT, "--csv", CSV] + layout + ["--format", "html", "-o", path] + repeat)
+        grid, _ = html_grid(path)
+        compare(grid, plain, xvis, yvis, tag + ".html", max(xvis, 1))
+        check_captions(grid, xvis, yvis, row_captions, col_captions, tag + ".html")
+        # Below the captions of the column axis, every row is as wide as the body.
+        check(all(len(row) == len(grid[-1]) for row in grid[1:]), "%s.html rows differ in width: %r" % (tag, grid))
+        tree_html.append((path, plain, xvis, yvis, row_captions, col_captions))
+        # The workbook keeps a column per level: each body row holds the plain text's headers,
+        # in order, before its values.
+        path = os.path.join(OUTDIR, tag + ".xls")
+        run([QVEXPORT, "--csv", CSV] + layout + ["--format", "xls", "-o", path] + repeat)
+        grid, _ = sheet_grid(open(path, "rb").read())
+        body = plain[xvis:]
+        for r, (row, want) in enumerate(zip(grid[len(grid) - len(body):], body)):
+            values = len(want) - yvis
+            heads = [v for v in row[:len(row) - values] if v not in (None, "")]
+            wanted = [p for p in want[:yvis] if p]
+            check(heads == wanted, "%s row %d headers: %r != %r" % (tag + ".xls", r, heads, wanted))
+            for c, (got, w) in enumerate(zip(row[len(row) - values:], want[yvis:])):
+                check(same(got, w), "%s cell %d,%d: %r != %r" % (tag + ".xls", r, c, got, w))
+
 # A password-protected workbook opens with its password only.
 flags = LAYOUTS[0][1]
 data = open(export(flags, "xls", "protected.xls", "--password", "Clave ñ 1"), "rb").read()
@@ -436,7 +511,8 @@ lo_dir = os.path.join(OUTDIR, "libreoffice")
 profile = "file://" + os.path.abspath(os.path.join(OUTDIR, "libreoffice-profile"))
 try:
     p = subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless", "--infilter=HTML (StarCalc)",
-                        "--convert-to", "xls:MS Excel 97", "--outdir", lo_dir, raw_html, totals_html],
+                        "--convert-to", "xls:MS Excel 97", "--outdir", lo_dir, raw_html, totals_html]
+                       + [t[0] for t in tree_html],
                        capture_output=True, text=True, timeout=600)
     converted = p.returncode == 0
     check(converted, "LibreOffice: %s" % p.stderr.strip()[-500:])
@@ -451,5 +527,11 @@ if converted:
     sh = xlrd.open_workbook(os.path.join(lo_dir, "whole_totals.xls")).sheet_by_index(0)
     got = {sh.cell_value(r, 0): sh.cell_value(r, sh.ncols - 1) for r in range(sh.nrows) if sh.cell_value(r, 0) in totals}
     check(got == totals, "LibreOffice whole_totals: %r" % got)
+    for path, plain, xvis, yvis, row_captions, col_captions in tree_html:
+        name = os.path.splitext(os.path.basename(path))[0]
+        grid, _ = sheet_grid(open(os.path.join(lo_dir, name + ".xls"), "rb").read())
+        grid = [["" if v is None else v for v in row] for row in grid]
+        compare(grid, plain, xvis, yvis, "LibreOffice " + name, max(xvis, 1))
+        check_captions(grid, xvis, yvis, row_captions, col_captions, "LibreOffice " + name)
 
 finish()
