@@ -1,7 +1,12 @@
 #include "GridWalk.h"
 
+#include "GridWalkCompare.h"
+#include "GridWalkControls.h"
+#include "GridWalkStarts.h"
+
 #include "views/tvxChart.h"
 #include "views/tvxChartToolBar.h"
+#include "views/tvxFieldEditor.h"
 #include "views/tvxPopupWindow.h"
 #include "views/tvxSliceAxisZone.h"
 #include "views/tvxSliceDataZone.h"
@@ -9,12 +14,14 @@
 #include "views/tvxSliceGridToolbar.h"
 #include "views/tvxSliceItemsZone.h"
 
+#include "export/tvxBIFFExport.h"
+#include "export/tvxHTMLExport.h"
+#include "export/tvxXMLExport.h"
 #include "slice/tvxSlice.h"
-#include "slice/tvxTopNs.h"
 
-#include "engine/tvxGroups.h"
+#include "engine/tvxRes.h"
+#include "platform/chart/ChartLayout.h"
 #include "platform/rtl/Exception.h"
-#include "platform/rtl/Stream.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/ToolBar.h"
@@ -23,7 +30,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -31,7 +37,9 @@
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <exception>
 #include <functional>
@@ -47,149 +55,32 @@ int TWalkChoices::Below(int count)
     return int(generator_() % std::uint64_t(count));
 }
 
+QString TGridWalkResult::Figures() const
+{
+    return QStringLiteral("%1 steps, %2 dialogs, %3 comparisons of %4 cells, %5 with differences in shape "
+                          "explained (by a fold %6, a hide %7, a sort %8)")
+        .arg(Steps)
+        .arg(Dialogs)
+        .arg(Comparisons)
+        .arg(CellsCompared)
+        .arg(ComparisonsSkipped)
+        .arg(SkippedBy[scFold])
+        .arg(SkippedBy[scHide])
+        .arg(SkippedBy[scSort]);
+}
+
 QString TGridWalkResult::Report(int start, std::uint64_t seed) const
 {
     // The same walk as an input of grid_walk_fuzz: the start, then the seed's bytes.
     QByteArray input(1, char(start));
     for (int shift = 56; shift >= 0; shift -= 8)
         input += char((seed >> shift) & 0xff);
-    return QStringLiteral("%1\nstart %2 (%3), seed %4 (grid_walk_fuzz input %5), after %6 steps; the actions:\n  %7")
+    return QStringLiteral("%1\nstart %2 (%3), seed %4 (grid_walk_fuzz input %5), after %6; the actions:\n  %7")
         .arg(Fault, QString::number(start), GridWalkStartName(start), QString::number(seed),
-             QString::fromLatin1(input.toHex()), QString::number(Steps), Log.join(QStringLiteral("\n  ")));
+             QString::fromLatin1(input.toHex()), Figures(), Log.join(QStringLiteral("\n  ")));
 }
 
 namespace {
-
-// --- the cube and the starting layouts ---
-
-// Twenty-four sales records with an empty region and an empty amount among them.
-QString SalesCsv(int count)
-{
-    static const char *const kRegions[] = {"Norte", "Sur", "", "Oeste"};
-    static const char *const kProducts[] = {"Manzana", "Pera", "Ciruela", "Kiwi", "Higo"};
-    QString csv = QStringLiteral("Region:string,Product:string,Fecha:date,Amount:float,Units:integer\n");
-    for (int i = 0; i < count; ++i) {
-        const QString amount = i == 5 ? QString() : QString::number((i * 37) % 100 + 0.25 * (i % 4));
-        csv += QStringLiteral("%1,%2,%3-%4-%5,%6,%7\n")
-                   .arg(QLatin1String(kRegions[i % 4]), QLatin1String(kProducts[(i * 7) % 5]))
-                   .arg(2023 + i % 2)
-                   .arg(1 + (i * 5) % 12, 2, 10, QLatin1Char('0'))
-                   .arg(1 + (i * 3) % 28, 2, 10, QLatin1Char('0'))
-                   .arg(amount)
-                   .arg(i % 6);
-    }
-    return csv;
-}
-
-TtvxSliceField *FieldNamed(TtvxSlice &slice, const char *name)
-{
-    TtvxSliceField *f = slice.GetSliceFieldByName(QString::fromLatin1(name));
-    if (!f)
-        throw Exception(QStringLiteral("the walk's cube has no field %1").arg(QLatin1String(name)));
-    return f;
-}
-
-void AddFields(TtvxSlice &slice, TtvxFieldsContainer *axis, QStringList names)
-{
-    for (const QString &n : names)
-        axis->InsertFieldAtPos(FieldNamed(slice, qPrintable(n)), qint16(axis->Fields()->Count()));
-}
-
-void AddMeasures(TtvxSlice &slice, QStringList names)
-{
-    for (const QString &n : names)
-        slice.MeasuresContainer()->AddMeasure(FieldNamed(slice, qPrintable(n)), n, af_Sum);
-}
-
-// Product in a group "Frutas de hueso" (Ciruela) and the rest in the Other group.
-void GroupProducts(TtvxSlice &slice)
-{
-    TtvxSliceField *product = FieldNamed(slice, "Product");
-    product->SetCanGroup(true);
-    TtvxCommonGroupManager *groups = product->GroupManager();
-    const int g = groups->CreateGroup(QStringLiteral("Frutas de hueso"))->Index;
-    groups->AddUVInGroup(0, g);
-    groups->CreateOtherGroup();
-}
-
-struct TWalkStart {
-    const char *Name;
-    int Records;
-    std::function<void(TtvxSlice &)> Lay;
-};
-
-const std::vector<TWalkStart> &Starts()
-{
-    static const std::vector<TWalkStart> kStarts = {
-        {"measures last on the columns", 24,
-         [](TtvxSlice &s) {
-             AddFields(s, s.YAxisContainer(), {"Region", "Product"});
-             AddFields(s, s.XAxisContainer(), {"#Year_Fecha"});
-             AddMeasures(s, {"Amount", "Units"});
-             s.XAxisContainer()->InsertMeasuresFieldAtPos(qint16(s.XAxisContainer()->Fields()->Count()));
-         }},
-        {"measures first on the rows", 24,
-         [](TtvxSlice &s) {
-             AddFields(s, s.YAxisContainer(), {"Region"});
-             AddFields(s, s.XAxisContainer(), {"Product"});
-             AddMeasures(s, {"Amount", "Units"});
-             s.YAxisContainer()->InsertMeasuresFieldAtPos(0);
-         }},
-        {"measures between two column fields", 24,
-         [](TtvxSlice &s) {
-             AddFields(s, s.YAxisContainer(), {"#Year_Fecha"});
-             AddFields(s, s.XAxisContainer(), {"Region", "Product"});
-             AddMeasures(s, {"Amount"});
-             s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
-             s.PageContainer()->AddFilterField(FieldNamed(s, "#Quarter_Fecha"));
-         }},
-        {"groups and Other", 24,
-         [](TtvxSlice &s) {
-             GroupProducts(s);
-             AddFields(s, s.YAxisContainer(), {"Product", "Region"});
-             AddMeasures(s, {"Amount", "Units"});
-             s.XAxisContainer()->InsertMeasuresFieldAtPos(0);
-         }},
-        {"top-N with others", 24,
-         [](TtvxSlice &s) {
-             AddFields(s, s.YAxisContainer(), {"Region", "Product"});
-             AddFields(s, s.XAxisContainer(), {"#Year_Fecha"});
-             AddMeasures(s, {"Amount"});
-             s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
-             s.TopNs()->SetTopN(s.YAxisContainer()->Fields()->GetItem(1), s.MeasuresContainer()->GetMeasure(0), true, 2,
-                                ttMax);
-         }},
-        {"the rows as a tree", 24,
-         [](TtvxSlice &s) {
-             AddFields(s, s.YAxisContainer(), {"Region", "Product"});
-             AddFields(s, s.XAxisContainer(), {"#Quarter_Fecha"});
-             AddMeasures(s, {"Amount", "Units"});
-             s.XAxisContainer()->InsertMeasuresFieldAtPos(0);
-             s.YAxisContainer()->SetAxisType(at_Tree);
-         }},
-        {"date parts", 24,
-         [](TtvxSlice &s) {
-             AddFields(s, s.YAxisContainer(), {"#Year_Fecha", "#Month_Fecha"});
-             AddFields(s, s.XAxisContainer(), {"#Quarter_Fecha"});
-             AddMeasures(s, {"Units"});
-             s.YAxisContainer()->InsertMeasuresFieldAtPos(2);
-         }},
-        {"an empty cube", 0,
-         [](TtvxSlice &s) {
-             AddFields(s, s.YAxisContainer(), {"Region"});
-             AddFields(s, s.XAxisContainer(), {"Product"});
-             AddMeasures(s, {"Amount"});
-             s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
-         }},
-        {"a one-record cube", 1,
-         [](TtvxSlice &s) {
-             AddFields(s, s.YAxisContainer(), {"Region", "#Year_Fecha"});
-             AddMeasures(s, {"Amount", "Units"});
-             s.YAxisContainer()->InsertMeasuresFieldAtPos(1);
-         }},
-    };
-    return kStarts;
-}
 
 // --- faults ---
 
@@ -212,11 +103,19 @@ struct TWalkFailure {
     QString Text;
 };
 
-// A slice of the walk's own, taken from its cube however the walk leaves it.
-struct TDetached {
-    TtvxSlice &Slice;
-    ~TDetached() { Slice.SetCube(nullptr); }
-};
+// Whether FILE is of a kind the file dialog's filter ("Text|*.a;*.b|...") offers, other than "*.*".
+bool OfferedKind(const QString &filter, const QString &file)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (int i = 1; i < parts.size(); i += 2)
+        for (const QString &pattern : parts[i].split(QLatin1Char(';'))) {
+            const QString p = pattern.trimmed();
+            if (p == QLatin1String("*.*") || p == QLatin1String("*") ||
+                QRegularExpression::fromWildcard(p, Qt::CaseInsensitive).match(QFileInfo(file).fileName()).hasMatch())
+                return true;
+        }
+    return parts.size() < 2;
+}
 
 // --- the scene ---
 
@@ -227,13 +126,17 @@ struct TWalkScene {
     TtvxSliceGridToolbar toolbar;
     TtvxChart chart;
     TtvxChartToolBar chartToolbar;
+    // Registered for the export buttons while they live.
+    TtvxBIFFExport xlsExport;
+    TtvxHTMLExport htmlExport;
+    TtvxXMLExport xmlExport;
 
-    explicit TWalkScene(const TWalkStart &start)
+    TWalkScene(const TWalkStart &start, bool hideTotalForSingleValue)
     {
         slice.SetCube(&data.cube);
-        data.open(SalesCsv(start.Records));
+        data.open(WalkSalesCsv(start.Records, start.ZeroSouthAndWest));
         slice.BeginUpdate();
-        slice.SetHideTotalForSingleValue(false);
+        slice.SetHideTotalForSingleValue(hideTotalForSingleValue);
         start.Lay(slice);
         slice.EndUpdate();
         grid.resize(640, 360);
@@ -243,6 +146,8 @@ struct TWalkScene {
         chart.resize(420, 260);
         chart.SetSlice(&slice);
         chart.SetActive(true);
+        chart.move(grid.mapToGlobal(QPoint(0, grid.height() + 30)));
+        chart.show();
         chartToolbar.SetChart(&chart);
     }
     ~TWalkScene()
@@ -271,11 +176,18 @@ QString Describe(const QPoint &p)
 class TGridWalk : public TDialogService {
 public:
     TGridWalk(const TWalkStart &start, TWalkChoices &choices, TGridWalkResult &result)
-        : choices_(choices), result_(result), scene_(std::make_unique<TWalkScene>(start))
+        : choices_(choices), result_(result), controls_(choices, [this](const QString &line) { Note(line); }),
+          opener_(TtvxCustomExportFilter::DocumentOpener)
     {
+        const bool hideSingleTotals = choices_.Chance(50);
+        Note(QStringLiteral("start with the totals of single values %1")
+                 .arg(QLatin1String(hideSingleTotals ? "hidden" : "shown")));
+        scene_ = std::make_unique<TWalkScene>(start, hideSingleTotals);
         SetDialogService(this);
         SetModalHook([this](QDialog *dialog) { return AnswerModal(dialog); });
         SetPopupHook([this](TPopupMenu *menu, QPoint) { ChooseEntry(menu); });
+        // What an export writes stays where it is: no program is opened on it.
+        TtvxCustomExportFilter::DocumentOpener = [](const QString &) { return true; };
     }
     // The scene goes while the hooks still answer whatever its closing asks.
     ~TGridWalk() override
@@ -290,6 +202,7 @@ public:
         FlushEvents();
         scene_.reset();
         FlushEvents();
+        TtvxCustomExportFilter::DocumentOpener = opener_;
         SetPopupHook(nullptr);
         SetModalHook(nullptr);
         SetDialogService(nullptr);
@@ -304,16 +217,22 @@ public:
             &TGridWalk::RightClick,
             &TGridWalk::RightClickButton,
             &TGridWalk::RightClickButton,
+            &TGridWalk::KeyboardMenu,
             &TGridWalk::GridButton,
             &TGridWalk::ChartButton,
+            &TGridWalk::Export,
             &TGridWalk::Drag,
             &TGridWalk::Drag,
             &TGridWalk::Key,
             &TGridWalk::Resize,
             &TGridWalk::Click,
+            &TGridWalk::DetailWindow,
             &TGridWalk::Popup,
+            &TGridWalk::FieldList,
+            &TGridWalk::ChartMouse,
         };
         const TAction action = kActions[choices_.Below(int(std::size(kActions)))];
+        otherKindOpened_ = false;
         Checked([&] {
             (this->*action)();
             FlushEvents();
@@ -322,7 +241,11 @@ public:
         Checked([&] { Paint(); });
         ++result_.Steps;
         if (result_.Steps % compareEvery == 0)
-            Checked([&] { CompareWithFreshSlice(); });
+            Checked([&] {
+                const QString fault = CompareWithFreshSlice(scene_->slice, scene_->data.cube, result_);
+                if (!fault.isEmpty())
+                    throw TWalkFailure{fault};
+            });
     }
 
     // --- the dialogs: every answer at random ---
@@ -358,6 +281,7 @@ public:
         Note(QStringLiteral("    input \"%1\" -> \"%2\"").arg(caption, value));
         return true;
     }
+    // Any file the walk wrote, of the kind asked for or not.
     bool OpenDialog(TFileDialogRequest &request) override
     {
         const QStringList files = QDir(scene_->data.dir.path()).entryList({QStringLiteral("walk*")}, QDir::Files);
@@ -367,7 +291,11 @@ public:
         }
         request.FileName = scene_->data.dir.filePath(files[choices_.Below(int(files.size()))]);
         request.FilterIndex = 1;
-        Note(QStringLiteral("    open \"%1\" -> %2").arg(request.Title, QFileInfo(request.FileName).fileName()));
+        const bool offered = OfferedKind(request.Filter, request.FileName);
+        otherKindOpened_ = otherKindOpened_ || !offered;
+        Note(QStringLiteral("    open \"%1\" -> %2%3")
+                 .arg(request.Title, QFileInfo(request.FileName).fileName(),
+                      offered ? QString() : QStringLiteral(" (a file of another kind)")));
         return true;
     }
     bool SaveDialog(TFileDialogRequest &request) override
@@ -376,7 +304,9 @@ public:
             Note(QStringLiteral("    save \"%1\" cancelled").arg(request.Title));
             return false;
         }
-        const QString ext = request.DefaultExt.isEmpty() ? QStringLiteral("dat") : request.DefaultExt;
+        QString ext = request.DefaultExt.isEmpty() ? QStringLiteral("dat") : request.DefaultExt;
+        if (ext.startsWith(QLatin1Char('.')))
+            ext.remove(0, 1);
         request.FileName = scene_->data.dir.filePath(QStringLiteral("walk%1.%2").arg(choices_.Below(3)).arg(ext));
         Note(QStringLiteral("    save \"%1\" -> %2").arg(request.Title, QFileInfo(request.FileName).fileName()));
         return true;
@@ -386,7 +316,8 @@ private:
     void Note(const QString &line) { result_.Log << line; }
 
     // Runs a part of a step; an exception that escapes it is a fault, as the program's
-    // error box would show it.
+    // error box would show it. A file of another kind than a file dialog asked for is refused
+    // with an error box of its own: that is an answer.
     void Checked(const std::function<void()> &work)
     {
         try {
@@ -394,6 +325,10 @@ private:
         } catch (const TWalkFailure &) {
             throw;
         } catch (const Exception &e) {
+            if (otherKindOpened_ && !IsFaultText(e.Message)) {
+                Note(QStringLiteral("    error box \"%1\"").arg(e.Message));
+                return;
+            }
             throw TWalkFailure{QStringLiteral("an exception escaped: \"%1\"").arg(e.Message)};
         } catch (const std::exception &e) {
             throw TWalkFailure{QStringLiteral("an exception escaped: %1").arg(QString::fromUtf8(e.what()))};
@@ -432,54 +367,45 @@ private:
         item->Click();
     }
 
-    // Accepted (through the dialog's own OK button, so its checks run) or cancelled; an
-    // accepted dialog may get a changed check box or list first.
+    // Shown, its controls used (a nested dialog answered the same way, up to three deep),
+    // then accepted through its own OK button, so that its checks run, or cancelled.
     int AnswerModal(QDialog *dialog)
     {
         ++result_.Dialogs;
-        const QString name = QString::fromLatin1(dialog->metaObject()->className());
-        if (choices_.Chance(40)) {
-            Note(QStringLiteral("    dialog %1 cancelled").arg(name));
+        const QString name =
+            QStringLiteral("%1 \"%2\"").arg(QLatin1String(dialog->metaObject()->className()), dialog->windowTitle());
+        struct TDeeper {
+            int &Depth;
+            explicit TDeeper(int &depth) : Depth(++depth) {}
+            ~TDeeper() { --Depth; }
+        } deeper(depth_);
+        Note(QStringLiteral("    dialog %1%2").arg(name, depth_ > 1 ? QStringLiteral(" (nested)") : QString()));
+        QPointer<QDialog> alive(dialog);
+        dialog->setResult(0);
+        dialog->show();
+        QCoreApplication::processEvents();
+        controls_.Use(dialog, choices_.Below(depth_ == 1 ? 5 : 3), depth_ < 3, dialog);
+        if (!alive) {
+            fault_ = QStringLiteral("the dialog %1 was freed while it was being answered").arg(name);
             return mrCancel;
         }
-        Touch(dialog);
-        QAbstractButton *ok = OkButton(dialog);
-        Note(QStringLiteral("    dialog %1 accepted%2").arg(name, ok ? QString() : QStringLiteral(" (no OK button)")));
-        if (!ok)
-            return mrOk;
+        if (dialog->result() != 0 || !dialog->isVisible()) {
+            Note(QStringLiteral("    dialog %1 closed itself with %2").arg(name).arg(dialog->result()));
+            dialog->hide();
+            return dialog->result() == 0 ? mrCancel : dialog->result();
+        }
+        QAbstractButton *ok = TWalkControls::OkButton(dialog);
+        if (choices_.Chance(40) || !ok) {
+            Note(QStringLiteral("    dialog %1 %2")
+                     .arg(name, ok ? QStringLiteral("cancelled") : QStringLiteral("closed")));
+            dialog->hide();
+            return ok ? mrCancel : mrOk;
+        }
+        Note(QStringLiteral("    dialog %1 accepted").arg(name));
         ok->click();
-        return dialog->result() == 0 ? mrCancel : dialog->result();
-    }
-    void Touch(QDialog *dialog)
-    {
-        if (choices_.Chance(50))
-            return;
-        const auto boxes = dialog->findChildren<QCheckBox *>();
-        const auto lists = dialog->findChildren<QComboBox *>();
-        if (!boxes.isEmpty() && choices_.Chance(50)) {
-            QCheckBox *box = boxes[choices_.Below(int(boxes.size()))];
-            if (box->isEnabled()) {
-                Note(QStringLiteral("    toggle %1").arg(box->objectName()));
-                box->toggle();
-            }
-        } else if (!lists.isEmpty()) {
-            QComboBox *list = lists[choices_.Below(int(lists.size()))];
-            if (list->isEnabled() && list->count() > 0) {
-                const int index = choices_.Below(list->count());
-                Note(QStringLiteral("    choose %1 of %2").arg(index).arg(list->objectName()));
-                list->setCurrentIndex(index);
-            }
-        }
-    }
-    static QAbstractButton *OkButton(QDialog *dialog)
-    {
-        for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
-            const QString text = b->text().remove(QLatin1Char('&'));
-            if (b->objectName().compare(QLatin1String("OkBtn"), Qt::CaseInsensitive) == 0 ||
-                text == QLatin1String("Aceptar") || text == QLatin1String("OK") || text == QLatin1String("Ok"))
-                return b;
-        }
-        return nullptr;
+        const int reply = dialog->result() == 0 ? mrCancel : dialog->result();
+        dialog->hide();
+        return reply;
     }
 
     // --- where to act ---
@@ -489,6 +415,7 @@ private:
     {
         return {Grid().XDimsZone(), Grid().YDimsZone(), Grid().PageDimsZone()};
     }
+    QPoint PointIn(const TRect &r) { return {r.Left + choices_.Below(r.Width()), r.Top + choices_.Below(r.Height())}; }
     // A point of a visible zone of the grid, or any point of it.
     QPoint AnyPoint()
     {
@@ -499,8 +426,7 @@ private:
                 shown.push_back(zones[i]);
         if (shown.empty() || choices_.Chance(10))
             return {choices_.Below(Grid().width()), choices_.Below(Grid().height())};
-        const TRect r = shown[size_t(choices_.Below(int(shown.size())))]->ClientBounds();
-        return {r.Left + choices_.Below(r.Width()), r.Top + choices_.Below(r.Height())};
+        return PointIn(shown[size_t(choices_.Below(int(shown.size())))]->ClientBounds());
     }
     // The centre of a random button of a strip; false when no strip shows one.
     bool AnyButton(QPoint &at, QString &what)
@@ -521,19 +447,19 @@ private:
         return true;
     }
 
-    // --- the actions ---
+    // --- the actions on the grid ---
 
-    void RightClickAt(const QPoint &at)
+    static void RightClickAt(QWidget *widget, const QPoint &at)
     {
-        QTest::mouseClick(&Grid(), Qt::RightButton, {}, at);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, Grid().mapToGlobal(at));
-        QApplication::sendEvent(&Grid(), &event);
+        QTest::mouseClick(widget, Qt::RightButton, {}, at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+        QApplication::sendEvent(widget, &event);
     }
     void RightClick()
     {
         const QPoint at = AnyPoint();
         Note(QStringLiteral("right-click at %1").arg(Describe(at)));
-        RightClickAt(at);
+        RightClickAt(&Grid(), at);
     }
     void RightClickButton()
     {
@@ -542,7 +468,20 @@ private:
         if (!AnyButton(at, what))
             return RightClick();
         Note(QStringLiteral("right-click on %1 at %2").arg(what, Describe(at)));
-        RightClickAt(at);
+        RightClickAt(&Grid(), at);
+    }
+    // The menu key, or the keyboard's menu event, on the zone that has the keyboard.
+    void KeyboardMenu()
+    {
+        if (choices_.Chance(50)) {
+            Note(QStringLiteral("menu key"));
+            QTest::keyClick(&Grid(), Qt::Key_Menu);
+            return;
+        }
+        Note(QStringLiteral("keyboard menu"));
+        const QPoint at = Grid().rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, at, Grid().mapToGlobal(at));
+        QApplication::sendEvent(&Grid(), &event);
     }
     void Click()
     {
@@ -556,29 +495,33 @@ private:
         else
             QTest::mouseClick(&Grid(), Qt::LeftButton, {}, at);
     }
-    void PressButtonOf(TToolBar &bar, const QString &barName)
+    // A data cell double-clicked: the window of its records.
+    void DetailWindow()
     {
-        std::vector<TToolButton *> usable;
-        for (int i = 0; i < bar.ButtonCount(); ++i) {
-            TToolButton *b = bar.Buttons(i);
-            if (b->Enabled() && b->Visible() && b->Style() != tbsDivider && b->Style() != tbsSeparator)
-                usable.push_back(b);
-        }
-        if (usable.empty()) {
-            Note(QStringLiteral("%1: no button enabled").arg(barName));
-            return;
-        }
-        TToolButton *b = usable[size_t(choices_.Below(int(usable.size())))];
-        const bool arrow = b->DropdownMenu() && choices_.Chance(50);
-        Note(QStringLiteral("%1 button \"%2\"%3")
-                 .arg(barName, b->Hint(), arrow ? QStringLiteral(" drop-down") : QString()));
-        if (arrow)
-            b->CheckMenuDropdown();
-        else
-            b->Click();
+        const TtvxSliceDataZone *data = Grid().DataZone();
+        if (!data->Visible() || data->ClientWidth() <= 0 || data->ClientHeight() <= 0)
+            return Click();
+        const QPoint at = PointIn(data->ClientBounds());
+        Note(QStringLiteral("double-click the cell at %1").arg(Describe(at)));
+        QTest::mouseMove(&Grid(), at);
+        QTest::mouseDClick(&Grid(), Qt::LeftButton, {}, at);
     }
-    void GridButton() { PressButtonOf(scene_->toolbar, QStringLiteral("grid toolbar")); }
-    void ChartButton() { PressButtonOf(scene_->chartToolbar, QStringLiteral("chart toolbar")); }
+    void GridButton() { controls_.PressToolButton(scene_->toolbar, QStringLiteral("grid toolbar")); }
+    void ChartButton() { controls_.PressToolButton(scene_->chartToolbar, QStringLiteral("chart toolbar")); }
+    // The grid toolbar's export button: its menu of the three exporters.
+    void Export()
+    {
+        const QString hint = GetResources()->Get(QStringLiteral("sExportTo"));
+        for (int i = 0; i < scene_->toolbar.ButtonCount(); ++i) {
+            TToolButton *b = scene_->toolbar.Buttons(i);
+            if (b->Hint() == hint && b->Enabled()) {
+                Note(QStringLiteral("grid toolbar button \"%1\"").arg(hint));
+                b->Click();
+                return;
+            }
+        }
+        Note(QStringLiteral("grid toolbar: no export button enabled"));
+    }
     void Drag()
     {
         QPoint from, to;
@@ -674,6 +617,104 @@ private:
         }
     }
 
+    // --- the field list window ---
+
+    // The grid's field list window shown, then a field added to a region, dragged onto the
+    // grid or renamed, or the window's controls used; sometimes closed again.
+    void FieldList()
+    {
+        Note(QStringLiteral("field list window"));
+        Grid().ShowFieldsEditor();
+        TtvxFieldEditor *editor = Grid().FieldsEditor();
+        if (!editor)
+            return;
+        QPointer<TtvxFieldForm> form = editor->Form();
+        form->move(Grid().mapToGlobal(QPoint(Grid().width() + 20, 0)));
+        QCoreApplication::processEvents();
+        QTreeWidget *tree = form->FieldTree();
+        QTreeWidgetItem *item = AnyItem(tree);
+        switch (item ? choices_.Below(4) : 3) {
+        case 0:
+            AddFromFieldList(*form, item);
+            break;
+        case 1:
+            DragFromFieldList(*form, item);
+            break;
+        case 2:
+            Note(QStringLiteral("  right-click \"%1\"").arg(item->text(0)));
+            tree->scrollToItem(item);
+            RightClickAt(tree->viewport(), tree->visualItemRect(item).center());
+            break;
+        default:
+            controls_.Use(form, 1 + choices_.Below(3), true);
+        }
+        if (form && Grid().FieldsEditor() && choices_.Chance(30)) {
+            Note(QStringLiteral("  field list closed"));
+            Grid().HideFieldsEditor();
+        }
+    }
+    QTreeWidgetItem *AnyItem(QTreeWidget *tree)
+    {
+        std::vector<QTreeWidgetItem *> items;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            items.push_back(*it);
+        return items.empty() ? nullptr : items[size_t(choices_.Below(int(items.size())))];
+    }
+    void AddFromFieldList(TtvxFieldForm &form, QTreeWidgetItem *item)
+    {
+        form.FieldTree()->setCurrentItem(item);
+        const int area = choices_.Below(form.AreaList()->count());
+        form.AreaList()->setCurrentIndex(area);
+        Note(QStringLiteral("  add \"%1\" to %2").arg(item->text(0), form.AreaList()->itemText(area)));
+        QTest::mouseClick(form.AddBtn(), Qt::LeftButton);
+    }
+    void DragFromFieldList(TtvxFieldForm &form, QTreeWidgetItem *item)
+    {
+        QTreeWidget *tree = form.FieldTree();
+        tree->scrollToItem(item);
+        QWidget *viewport = tree->viewport();
+        const QPoint from = tree->visualItemRect(item).center();
+        const QPoint target = AnyPoint();
+        Note(QStringLiteral("  drag \"%1\" onto the grid at %2").arg(item->text(0), Describe(target)));
+        const int d = QApplication::startDragDistance() + 3;
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        QTest::mouseMove(viewport, from + QPoint(d, d));
+        const QPoint to = viewport->mapFromGlobal(Grid().mapToGlobal(target));
+        QTest::mouseMove(viewport, to);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    }
+
+    // --- the chart ---
+
+    // A click, double-click or right-click on the chart; a right-click on its legend opens
+    // the legend's menu.
+    void ChartMouse()
+    {
+        TtvxChart &chart = scene_->chart;
+        const QRectF legend = LayoutChart(chart, QRectF(chart.ChartBounds())).LegendRect;
+        QPoint at(choices_.Below(qMax(1, chart.width())), choices_.Below(qMax(1, chart.height())));
+        if (!legend.isEmpty() && choices_.Chance(50)) {
+            const QRect r = legend.toRect();
+            at = QPoint(r.left() + choices_.Below(qMax(1, r.width())), r.top() + choices_.Below(qMax(1, r.height())));
+            Note(QStringLiteral("right-click the chart's legend at %1").arg(Describe(at)));
+            RightClickAt(&chart, at);
+            return;
+        }
+        switch (choices_.Below(3)) {
+        case 0:
+            Note(QStringLiteral("click the chart at %1").arg(Describe(at)));
+            QTest::mouseClick(&chart, Qt::LeftButton, {}, at);
+            break;
+        case 1:
+            Note(QStringLiteral("double-click the chart at %1").arg(Describe(at)));
+            QTest::mouseDClick(&chart, Qt::LeftButton, {}, at);
+            break;
+        default:
+            Note(QStringLiteral("right-click the chart at %1").arg(Describe(at)));
+            RightClickAt(&chart, at);
+        }
+    }
+
     // --- the checks ---
 
     static void Paint(QWidget *widget)
@@ -687,62 +728,34 @@ private:
         if (choices_.Chance(30))
             Paint(&scene_->chart);
     }
-    // Every visible cell equals the cell of a fresh slice loaded from the saved layout.
-    void CompareWithFreshSlice()
-    {
-        TtvxSlice &slice = scene_->slice;
-        TMemoryStream saved;
-        slice.SaveToStream(&saved, {tvxiss_Filters});
-        TtvxSlice fresh;
-        const TDetached detached{fresh};
-        fresh.SetCube(&scene_->data.cube);
-        TBytesStream layout(saved.Bytes());
-        fresh.LoadFromStream(&layout);
-        // A layout keeps the fields' folding, not each node's folded or hidden mark: a
-        // slice with such marks has other columns or rows than a fresh one and is compared
-        // again once they are gone.
-        if (fresh.ColCount() != slice.ColCount() || fresh.RowCount() != slice.RowCount()) {
-            ++result_.ComparisonsSkipped;
-            return;
-        }
-        TtvxSliceDataZone *data = Grid().DataZone();
-        for (int c = data->FirstVisibleCol(); c >= 0 && c <= data->LastVisibleCol() && c < slice.ColCount(); ++c)
-            for (int r = data->FirstVisibleRow(); r >= 0 && r <= data->LastVisibleRow() && r < slice.RowCount(); ++r) {
-                TtvxMeasureCell mine, theirs;
-                slice.GetMeasureCell(c, r, mine);
-                fresh.GetMeasureCell(c, r, theirs);
-                ++result_.CellsCompared;
-                if (mine.StrValue != theirs.StrValue || !(mine.Value == theirs.Value))
-                    throw TWalkFailure{QStringLiteral("cell (%1,%2) shows \"%3\", a fresh slice \"%4\"")
-                                           .arg(c)
-                                           .arg(r)
-                                           .arg(mine.StrValue, theirs.StrValue)};
-            }
-    }
 
     TWalkChoices &choices_;
     TGridWalkResult &result_;
+    TWalkControls controls_;
+    std::function<bool(const QString &)> opener_; // the exporters' opener before the walk
     std::unique_ptr<TWalkScene> scene_;
     QString fault_;
+    int depth_ = 0;                // dialogs open, one inside another
+    bool otherKindOpened_ = false; // a file dialog of this step was answered with a file of another kind
 };
 
 } // namespace
 
 int GridWalkStartCount()
 {
-    return int(Starts().size());
+    return int(WalkStarts().size());
 }
 
 QString GridWalkStartName(int index)
 {
-    return QString::fromUtf8(Starts()[size_t(index)].Name);
+    return QString::fromUtf8(WalkStarts()[size_t(index)].Name);
 }
 
 TGridWalkResult RunGridWalk(int start, TWalkChoices &choices, int steps, int compareEvery)
 {
     TGridWalkResult result;
     try {
-        TGridWalk walk(Starts()[size_t(start)], choices, result);
+        TGridWalk walk(WalkStarts()[size_t(start)], choices, result);
         for (int i = 0; i < steps; ++i)
             walk.Step(compareEvery);
     } catch (const TWalkFailure &f) {

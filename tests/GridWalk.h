@@ -1,15 +1,18 @@
 #pragma once
 // A seeded random walk through the real slice grid: at each step one user action from the
-// whole surface (a right-click and one menu entry, a toolbar button of the grid or of the
-// chart, a drag between strips, a key, a resize, a click, a popup opened and closed), with
-// every modal dialog, message and file dialog answered at random. After each step no
-// exception may escape, no error box may tell of a fault and the grid and the chart paint;
-// every few steps each visible cell must equal the cell of a fresh slice loaded from the
-// saved layout. Needs a QApplication.
+// whole surface (a right-click and one menu entry, the keyboard's menu, a toolbar button of
+// the grid or of the chart, an export, a drag between strips, a key, a resize, a click, a
+// popup opened and closed, the chart's mouse and legend menu, the field list window, the
+// detail window of a cell), with every modal dialog, message and file dialog answered at
+// random and the controls of a dialog (nested ones too) used before it is answered. After
+// each step no exception may escape, no error box may tell of a fault and the grid and the
+// chart paint; every few steps the grid must equal a fresh slice loaded from the saved
+// layout (tests/GridWalkCompare.h). Needs a QApplication.
 
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -37,15 +40,26 @@ private:
 int GridWalkStartCount();
 QString GridWalkStartName(int index);
 
+// What a layout leaves out and so lets the grid and a fresh slice differ in shape: a node's
+// own fold or hide mark, or an axis sorted by a cell (the saved selection gives the fresh
+// slice its key, not the cell the live one recorded).
+enum TShapeCause { scFold, scHide, scSort, scCount };
+
 struct TGridWalkResult {
     bool Passed = true;
     QString Fault;   // what went wrong, empty when it passed
     QStringList Log; // every action and answer, in order
     int Steps = 0;   // steps taken
+    int Comparisons = 0;
     int CellsCompared = 0;
-    int ComparisonsSkipped = 0; // node marks a layout does not keep made the shapes differ
-    int Dialogs = 0;            // modal dialogs answered
-    // The fault, the seed and the whole log, for a failure message.
+    // Comparisons whose shapes differed where only a cause above explains it: the cells the
+    // two share were still compared.
+    int ComparisonsSkipped = 0;
+    std::array<int, scCount> SkippedBy{}; // the same per cause (one comparison may count for several)
+    int Dialogs = 0;                      // modal dialogs answered
+    // The counts above in one line.
+    QString Figures() const;
+    // The fault, the seed, the figures and the whole log, for a failure message.
     QString Report(int start, std::uint64_t seed) const;
 };
 

@@ -1,14 +1,15 @@
 // A seeded random walk through the real grid from each starting layout: no step lets an
 // exception escape or shows an error box of a fault, the grid paints after each one and
-// the visible cells keep the values of a fresh slice loaded from the saved layout. A
-// failure prints the start, the seed and every action, so that it reproduces.
+// the grid keeps the shape and the cells of a fresh slice loaded from the saved layout. A
+// failure prints the start, the seed and every action, so that it reproduces. One walk per
+// start keeps the run short; scripts/fuzz walks on with new seeds.
 #include "GridWalk.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr int kSteps = 30;
+constexpr int kSteps = 20;
 constexpr std::uint64_t kSeeds[] = {84, 2026};
 
 class GridWalkFromStart : public ::testing::TestWithParam<int> {};
@@ -18,12 +19,12 @@ class GridWalkFromStart : public ::testing::TestWithParam<int> {};
 TEST_P(GridWalkFromStart, EveryStepPaintsAndKeepsTheCellsOfAFreshSlice)
 {
     const int start = GetParam();
-    for (const std::uint64_t seed : kSeeds) {
-        TWalkChoices choices(seed);
-        const TGridWalkResult result = RunGridWalk(start, choices, kSteps);
-        EXPECT_TRUE(result.Passed) << result.Report(start, seed).toStdString();
-        EXPECT_EQ(result.Steps, kSteps);
-    }
+    const std::uint64_t seed = kSeeds[start % std::size(kSeeds)];
+    TWalkChoices choices(seed);
+    const TGridWalkResult result = RunGridWalk(start, choices, kSteps);
+    EXPECT_TRUE(result.Passed) << result.Report(start, seed).toStdString();
+    EXPECT_EQ(result.Steps, kSteps);
+    EXPECT_GT(result.Comparisons, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, GridWalkFromStart, ::testing::Range(0, GridWalkStartCount()));

@@ -1,6 +1,8 @@
 // libFuzzer target: a random walk through the slice grid (tests/GridWalk.h) whose
 // start, seed and first choices come from the input. A walk that finds a fault prints
-// it with its actions and aborts, so that the fuzzer keeps the input.
+// it with its actions and aborts, so that the fuzzer keeps the input. The figures of all
+// walks so far (steps, dialogs, comparisons, differences in shape explained per cause) are
+// printed every hundred walks and at the end; with QUELVA_WALK_LOG set every walk's actions too.
 #include "tests/GridWalk.h"
 
 #include "platform/rtl/ProcessObjects.h"
@@ -17,6 +19,31 @@ namespace {
 
 constexpr int kSteps = 30;
 
+// Every walk of the run added up.
+struct TWalkTotals {
+    int Walks = 0;
+    TGridWalkResult Sum;
+
+    void Add(const TGridWalkResult &walk)
+    {
+        ++Walks;
+        Sum.Steps += walk.Steps;
+        Sum.Dialogs += walk.Dialogs;
+        Sum.Comparisons += walk.Comparisons;
+        Sum.CellsCompared += walk.CellsCompared;
+        Sum.ComparisonsSkipped += walk.ComparisonsSkipped;
+        for (size_t c = 0; c < Sum.SkippedBy.size(); ++c)
+            Sum.SkippedBy[c] += walk.SkippedBy[c];
+    }
+    void Print() const { std::fprintf(stderr, "grid walks: %d walks, %s\n", Walks, qPrintable(Sum.Figures())); }
+};
+
+TWalkTotals &Totals()
+{
+    static TWalkTotals totals;
+    return totals;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -30,6 +57,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
     static TProcessObjects processObjects;
+    // Made before the handler is registered, so that it is destroyed after the handler runs.
+    Totals();
+    std::atexit([] { Totals().Print(); });
     return 0;
 }
 
@@ -43,6 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         seed = seed << 8 | data[i];
     TWalkChoices choices(seed, data + 9, size - 9);
     const TGridWalkResult result = RunGridWalk(start, choices, kSteps);
+    Totals().Add(result);
+    // QUELVA_WALK_LOG=1 shows what each walk did, also when it passed.
+    if (qEnvironmentVariableIsSet("QUELVA_WALK_LOG") && result.Passed)
+        std::fprintf(stderr, "%s\n", qPrintable(result.Report(start, seed)));
+    if (Totals().Walks % 100 == 0)
+        Totals().Print();
     if (!result.Passed) {
         std::fprintf(stderr, "%s\n", qPrintable(result.Report(start, seed)));
         std::abort();

@@ -1,0 +1,6 @@
+# The grid walk (tests/GridWalk.h), built into the views' tests and into grid_walk_fuzz.
+set(GRID_WALK_SOURCES
+  ${PROJECT_SOURCE_DIR}/tests/GridWalk.cpp
+  ${PROJECT_SOURCE_DIR}/tests/GridWalkCompare.cpp
+  ${PROJECT_SOURCE_DIR}/tests/GridWalkControls.cpp
+  ${PROJECT_SOURCE_DIR}/tests/GridWalkStarts.cpp)

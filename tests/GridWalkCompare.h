@@ -1,0 +1,25 @@
+#pragma once
+// The grid walk's check of a slice against its own layout: a fresh slice on the same cube
+// takes every setting of the live one, loads the live one's saved layout (filters too) and
+// must show the same grid.
+//
+// Cells are matched by their header texts (with the keys of the nodes behind them, so that
+// two values of one caption stay apart), never by position, and every cell the two share
+// must show the same value and text. The two must have the same columns and rows in the same
+// order, except where the layout does not say what the live slice shows:
+// - a node's own fold or hide mark (a layout keeps each field's folding, not each node's);
+//   a level whose nodes are all folded or all open has a field that says so, and a difference
+//   there is a fault;
+// - an axis sorted by the focused cell or by totals, whose order may differ: the live slice
+//   keeps the key it recorded, a loaded layout takes it from the saved selection.
+// Each comparison that such a cause explained is counted per cause.
+
+#include <QString>
+
+class TtvxCube;
+class TtvxSlice;
+struct TGridWalkResult;
+
+// Compares LIVE with a fresh slice of CUBE; the fault found, or an empty text. Adds the
+// comparison, its cells and its explained differences to RESULT.
+QString CompareWithFreshSlice(TtvxSlice &live, TtvxCube &cube, TGridWalkResult &result);

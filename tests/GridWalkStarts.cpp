@@ -1,0 +1,229 @@
+#include "GridWalkStarts.h"
+
+#include "ScriptInFourLanguages.h"
+
+#include "slice/tvxContinuousHighlight.h"
+#include "slice/tvxHighlights.h"
+#include "slice/tvxSlice.h"
+#include "slice/tvxSliceScript.h"
+#include "slice/tvxTopNs.h"
+
+#include "engine/tvxGroups.h"
+#include "engine/tvxRange.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/StringList.h"
+
+QString WalkSalesCsv(int records, bool zeroSouthAndWest)
+{
+    static const char *const kRegions[] = {"Norte", "Sur", "", "Oeste"};
+    static const char *const kProducts[] = {"Manzana", "Pera", "Ciruela", "Kiwi", "Higo"};
+    QString csv = QStringLiteral("Region:string,Product:string,Fecha:date,Amount:float,Units:integer\n");
+    for (int i = 0; i < records; ++i) {
+        const bool zero = zeroSouthAndWest && (i % 4 == 1 || i % 4 == 3);
+        const QString amount = i == 5 ? QString()
+                               : zero ? QStringLiteral("0")
+                                      : QString::number((i * 37) % 100 + 0.25 * (i % 4));
+        csv += QStringLiteral("%1,%2,%3-%4-%5,%6,%7\n")
+                   .arg(QLatin1String(kRegions[i % 4]), QLatin1String(kProducts[(i * 7) % 5]))
+                   .arg(2023 + i % 2)
+                   .arg(1 + (i * 5) % 12, 2, 10, QLatin1Char('0'))
+                   .arg(1 + (i * 3) % 28, 2, 10, QLatin1Char('0'))
+                   .arg(amount)
+                   .arg(i % 6);
+    }
+    return csv;
+}
+
+namespace {
+
+// --- the pieces of a layout ---
+
+TtvxSliceField *FieldNamed(TtvxSlice &slice, const char *name)
+{
+    TtvxSliceField *f = slice.GetSliceFieldByName(QString::fromLatin1(name));
+    if (!f)
+        throw Exception(QStringLiteral("the walk's cube has no field %1").arg(QLatin1String(name)));
+    return f;
+}
+
+void AddFields(TtvxSlice &slice, TtvxFieldsContainer *axis, QStringList names)
+{
+    for (const QString &n : names)
+        axis->InsertFieldAtPos(FieldNamed(slice, qPrintable(n)), qint16(axis->Fields()->Count()));
+}
+
+void AddMeasures(TtvxSlice &slice, QStringList names)
+{
+    for (const QString &n : names)
+        slice.MeasuresContainer()->AddMeasure(FieldNamed(slice, qPrintable(n)), n, af_Sum);
+}
+
+// Product in a group "Frutas de hueso" (Ciruela) and the rest in the Other group.
+void GroupProducts(TtvxSlice &slice)
+{
+    TtvxSliceField *product = FieldNamed(slice, "Product");
+    product->SetCanGroup(true);
+    TtvxCommonGroupManager *groups = product->GroupManager();
+    const int g = groups->CreateGroup(QStringLiteral("Frutas de hueso"))->Index;
+    groups->AddUVInGroup(0, g);
+    groups->CreateOtherGroup();
+}
+
+// The value of dictionary index INDEX of FIELD left out by its value filter.
+void FilterOut(TtvxSlice &slice, const char *field, int index)
+{
+    FieldNamed(slice, field)->SetUVFilterOf(index, false);
+}
+
+// A measure "Margen" computed by a handler in LANGUAGE from the sums of Amount and Units.
+void AddCalculatedMeasure(TtvxSlice &slice, int language)
+{
+    TtvxSliceScript *script = slice.MeasuresContainer()->SliceScript();
+    TStringList text;
+    text.SetText(ScriptText::Handler(language, {}, {},
+                                     QStringLiteral("Measures[\"Amount\"].Value * 2 - Measures[\"Units\"].Value")));
+    script->SetScriptLanguage(QString::fromLatin1(ScriptText::kLanguageNames[language]));
+    script->SetScript(&text);
+    script->AddCalcMeasureFromText(QStringLiteral("Margen=Calc"));
+}
+
+TWalkStart CalculatedMeasureStart(int language)
+{
+    static const char *const kNames[] = {"a calculated measure in PascalScript", "a calculated measure in C++Script",
+                                         "a calculated measure in BasicScript", "a calculated measure in JScript"};
+    return {kNames[language], 24, [language](TtvxSlice &s) {
+                AddFields(s, s.YAxisContainer(), {"Region"});
+                AddFields(s, s.XAxisContainer(), {"#Year_Fecha"});
+                AddMeasures(s, {"Amount", "Units"});
+                AddCalculatedMeasure(s, language);
+                s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+            }};
+}
+
+// Amount: cells of 50 or more in bold colours, and a three-colour scale; Units: bars.
+void AddHighlights(TtvxSlice &slice)
+{
+    TtvxMeasuresContainer *measures = slice.MeasuresContainer();
+    auto *range = measures->GetMeasure(0)->Highlights()->Add<TtvxRangeHighlight>();
+    range->Range()->SetValueCondition(rvcGreaterOrEqual);
+    range->Range()->SetLowRange(50);
+    range->Style()->SetFillColor(TColor(0x00CCFF));
+    auto *scale = measures->GetMeasure(0)->Highlights()->Add<TtvxContinuousHighlight>();
+    scale->SetKind(chkThreeColorScale);
+    auto *bars = measures->GetMeasure(1)->Highlights()->Add<TtvxContinuousHighlight>();
+    bars->SetKind(chkBarChart);
+    bars->SetApplyTo({hatCells, hatTotals});
+}
+
+// --- the starts ---
+
+std::vector<TWalkStart> MakeStarts()
+{
+    std::vector<TWalkStart> starts = {
+        {"measures last on the columns", 24,
+         [](TtvxSlice &s) {
+             AddFields(s, s.YAxisContainer(), {"Region", "Product"});
+             AddFields(s, s.XAxisContainer(), {"#Year_Fecha"});
+             AddMeasures(s, {"Amount", "Units"});
+             s.XAxisContainer()->InsertMeasuresFieldAtPos(qint16(s.XAxisContainer()->Fields()->Count()));
+         }},
+        {"measures first on the rows", 24,
+         [](TtvxSlice &s) {
+             AddFields(s, s.YAxisContainer(), {"Region"});
+             AddFields(s, s.XAxisContainer(), {"Product"});
+             AddMeasures(s, {"Amount", "Units"});
+             s.YAxisContainer()->InsertMeasuresFieldAtPos(0);
+         }},
+        {"measures between two column fields", 24,
+         [](TtvxSlice &s) {
+             AddFields(s, s.YAxisContainer(), {"#Year_Fecha"});
+             AddFields(s, s.XAxisContainer(), {"Region", "Product"});
+             AddMeasures(s, {"Amount"});
+             s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+             s.PageContainer()->AddFilterField(FieldNamed(s, "#Quarter_Fecha"));
+         }},
+        {"groups and Other", 24,
+         [](TtvxSlice &s) {
+             GroupProducts(s);
+             AddFields(s, s.YAxisContainer(), {"Product", "Region"});
+             AddMeasures(s, {"Amount", "Units"});
+             s.XAxisContainer()->InsertMeasuresFieldAtPos(0);
+         }},
+        {"top-N with others", 24,
+         [](TtvxSlice &s) {
+             AddFields(s, s.YAxisContainer(), {"Region", "Product"});
+             AddFields(s, s.XAxisContainer(), {"#Year_Fecha"});
+             AddMeasures(s, {"Amount"});
+             s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+             s.TopNs()->SetTopN(s.YAxisContainer()->Fields()->GetItem(1), s.MeasuresContainer()->GetMeasure(0), true, 2,
+                                ttMax);
+         }},
+        {"the rows as a tree", 24,
+         [](TtvxSlice &s) {
+             AddFields(s, s.YAxisContainer(), {"Region", "Product"});
+             AddFields(s, s.XAxisContainer(), {"#Quarter_Fecha"});
+             AddMeasures(s, {"Amount", "Units"});
+             s.XAxisContainer()->InsertMeasuresFieldAtPos(0);
+             s.YAxisContainer()->SetAxisType(at_Tree);
+         }},
+        {"date parts", 24,
+         [](TtvxSlice &s) {
+             AddFields(s, s.YAxisContainer(), {"#Year_Fecha", "#Month_Fecha"});
+             AddFields(s, s.XAxisContainer(), {"#Quarter_Fecha"});
+             AddMeasures(s, {"Units"});
+             s.YAxisContainer()->InsertMeasuresFieldAtPos(2);
+         }},
+        {"an empty cube", 0,
+         [](TtvxSlice &s) {
+             AddFields(s, s.YAxisContainer(), {"Region"});
+             AddFields(s, s.XAxisContainer(), {"Product"});
+             AddMeasures(s, {"Amount"});
+             s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+         }},
+        {"a one-record cube", 1,
+         [](TtvxSlice &s) {
+             AddFields(s, s.YAxisContainer(), {"Region", "#Year_Fecha"});
+             AddMeasures(s, {"Amount", "Units"});
+             s.YAxisContainer()->InsertMeasuresFieldAtPos(1);
+         }},
+    };
+    for (int language = 0; language < ScriptText::LanguageCount; ++language)
+        starts.push_back(CalculatedMeasureStart(language));
+    starts.push_back({"a value filter with highlights", 24, [](TtvxSlice &s) {
+                          AddFields(s, s.YAxisContainer(), {"Product"});
+                          AddFields(s, s.XAxisContainer(), {"Region"});
+                          AddMeasures(s, {"Amount", "Units"});
+                          s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+                          FilterOut(s, "Product", 1);
+                          FilterOut(s, "Region", 0);
+                          AddHighlights(s);
+                      }});
+    starts.push_back({"zero rows hidden", 24,
+                      [](TtvxSlice &s) {
+                          AddFields(s, s.YAxisContainer(), {"Region"});
+                          AddFields(s, s.XAxisContainer(), {"#Year_Fecha"});
+                          AddMeasures(s, {"Amount"});
+                          s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+                          s.SetHideRowZeros(true);
+                      },
+                      true});
+    starts.push_back({"a filtered page strip", 24, [](TtvxSlice &s) {
+                          s.PageContainer()->AddFilterField(FieldNamed(s, "Region"));
+                          s.PageContainer()->AddFilterField(FieldNamed(s, "#Year_Fecha"));
+                          AddFields(s, s.YAxisContainer(), {"Product"});
+                          AddFields(s, s.XAxisContainer(), {"#Quarter_Fecha"});
+                          AddMeasures(s, {"Amount"});
+                          s.YAxisContainer()->InsertMeasuresFieldAtPos(1);
+                          FilterOut(s, "Region", 1);
+                          FilterOut(s, "#Year_Fecha", 0);
+                      }});
+    return starts;
+}
+
+} // namespace
+
+const std::vector<TWalkStart> &WalkStarts()
+{
+    static const std::vector<TWalkStart> kStarts = MakeStarts();
+    return kStarts;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The cube and the starting layouts of the grid walk (tests/GridWalk.h).
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class TtvxSlice;
+
+// A small sales cube of RECORDS records: Region, Product, Fecha (with its date parts), Amount
+// and Units, an empty region and an empty amount among them; with ZEROSOUTHANDWEST every
+// amount of Sur and Oeste is 0.
+QString WalkSalesCsv(int records, bool zeroSouthAndWest = false);
+
+struct TWalkStart {
+    const char *Name;
+    int Records;
+    std::function<void(TtvxSlice &)> Lay; // run inside one change batch of the slice
+    bool ZeroSouthAndWest = false;        // the cube's amounts of Sur and Oeste are 0
+};
+
+const std::vector<TWalkStart> &WalkStarts();

@@ -1,0 +1,126 @@
+// The grid walk's comparison with a fresh slice (tests/GridWalkCompare.h): what a layout
+// leaves out passes and is counted by its cause; any other difference in shape fails.
+#include "GridWalk.h"
+#include "GridWalkCompare.h"
+#include "GridWalkStarts.h"
+#include "SalesRecordsCube.h"
+
+#include "slice/tvxSlice.h"
+
+#include "engine/tvxGroups.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+// Regions and years on the rows, products and the measure Amount on the columns; the
+// totals of single values shown.
+struct TComparedSlice {
+    CsvCube data;
+    TtvxSlice slice;
+
+    TComparedSlice()
+    {
+        slice.SetCube(&data.cube);
+        data.open(WalkSalesCsv(24));
+        slice.BeginUpdate();
+        slice.SetHideTotalForSingleValue(false);
+        slice.YAxisContainer()->InsertFieldAtPos(field("Region"), 0);
+        slice.YAxisContainer()->InsertFieldAtPos(field("#Year_Fecha"), 1);
+        slice.XAxisContainer()->InsertFieldAtPos(field("Product"), 0);
+        slice.MeasuresContainer()->AddMeasure(field("Amount"), QStringLiteral("Amount"), af_Sum);
+        slice.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+        slice.EndUpdate();
+    }
+    ~TComparedSlice() { slice.SetCube(nullptr); }
+
+    TtvxSliceField *field(const char *AName) { return slice.GetSliceFieldByName(QString::fromLatin1(AName)); }
+    // Ciruela in a group, the rest in Other, and the group opened.
+    void openGroup()
+    {
+        TtvxSliceField *product = field("Product");
+        product->SetCanGroup(true);
+        TtvxCommonGroupManager *groups = product->GroupManager();
+        groups->AddUVInGroup(0, groups->CreateGroup(QStringLiteral("Frutas de hueso"))->Index);
+        groups->CreateOtherGroup();
+        slice.XAxisContainer()->SetExpandedGroup(0, 0, -1, true);
+    }
+    // The visible row of a region.
+    int row(const char *ARegion) const
+    {
+        const TtvxAxisContainer *y = slice.YAxisContainer();
+        for (int v = 0; v < y->VisibleNodeCount(); ++v) {
+            qint16 level = -1, measure = 0, additional = -1;
+            qint32 index = 0;
+            y->VisIndexToTreeCellPos(v, level, index, measure, additional);
+            if (level == 0 && slice.GetYAxisDimCaptionLI(level, index, 0) == QLatin1String(ARegion))
+                return v;
+        }
+        return -1;
+    }
+};
+
+struct TCompareCase {
+    const char *name;
+    std::function<void(TComparedSlice &)> change;
+    bool passes;
+    std::optional<TShapeCause> cause; // the one cause counted, none when the shapes agree
+};
+
+void PrintTo(const TCompareCase &ACase, std::ostream *AOut)
+{
+    *AOut << ACase.name;
+}
+
+const TCompareCase kCases[] = {
+    {"nothing changed", [](TComparedSlice &) {}, true, std::nullopt},
+    {"every total of a single product shown, which a fresh slice hides unless it takes the setting",
+     [](TComparedSlice &s) {
+         for (int uv = 1; uv < s.field("Product")->UVCount(); ++uv)
+             s.field("Product")->SetUVFilterOf(uv, false);
+     },
+     true, std::nullopt},
+    {"one region folded", [](TComparedSlice &s) { s.slice.YAxisContainer()->SetExpanded(0, 0, -1, false); }, true,
+     scFold},
+    {"every region folded, which the field keeps",
+     [](TComparedSlice &s) { s.slice.YAxisContainer()->SetExpandedLevel(0, false); }, true, std::nullopt},
+    {"a region hidden", [](TComparedSlice &s) { s.slice.YAxisContainer()->SetHidden(0, 1, -1, false, -1); }, true,
+     scHide},
+    {"a group opened", [](TComparedSlice &s) { s.openGroup(); }, true, scFold},
+    {"the columns sorted by a row the focus has left since",
+     [](TComparedSlice &s) {
+         s.slice.InternalSetSelectedVis(0, 0, s.row("Norte"));
+         s.slice.XAxisContainer()->SetDefaultTypeSort(md_tsa_BySelected);
+         s.slice.InternalSetSelectedVis(0, 0, s.row("Sur"));
+     },
+     true, scSort},
+    {"a field that says its regions are folded while none is",
+     [](TComparedSlice &s) { s.field("Region")->StoreCollapsed(true); }, false, std::nullopt},
+};
+
+class GridWalkCompare : public ::testing::TestWithParam<TCompareCase> {};
+
+} // namespace
+
+TEST_P(GridWalkCompare, PassesWhatTheLayoutLeavesOutAndFailsAnyOtherShape)
+{
+    TComparedSlice s;
+    GetParam().change(s);
+    TGridWalkResult result;
+    const QString fault = CompareWithFreshSlice(s.slice, s.data.cube, result);
+    EXPECT_EQ(fault.isEmpty(), GetParam().passes) << fault.toStdString();
+    EXPECT_EQ(result.Comparisons, 1);
+    if (!GetParam().passes) {
+        EXPECT_TRUE(fault.contains(QLatin1String("rows differ in shape"))) << fault.toStdString();
+        return;
+    }
+    EXPECT_GT(result.CellsCompared, 0);
+    EXPECT_EQ(result.ComparisonsSkipped, GetParam().cause ? 1 : 0);
+    for (int c = 0; c < scCount; ++c)
+        EXPECT_EQ(result.SkippedBy[size_t(c)], GetParam().cause == TShapeCause(c) ? 1 : 0) << "cause " << c;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GridWalkCompare, ::testing::ValuesIn(kCases));
