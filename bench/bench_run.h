@@ -1,7 +1,9 @@
 #pragma once
 
-// What a benchmark program's run needs besides Google Benchmark: its one
-// switch of its own, a wall clock and the process's processor clock.
+// What a benchmark program's run needs besides Google Benchmark's own calls: its one
+// switch of its own, the run itself, a wall clock and the process's processor clock.
+
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
@@ -37,4 +39,18 @@ inline bool ReadBenchSwitch(int argc, char **argv, const char *ASwitch, bool &AO
         AOn = true;
     }
     return true;
+}
+
+// Runs the benchmarks registered in the program with what Google Benchmark reads of the
+// command line, then AThen (a closing summary of the figures); 1 on an argument it does
+// not know.
+inline int RunBenchmarks(int &argc, char **argv, void (*AThen)())
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    AThen();
+    benchmark::Shutdown();
+    return 0;
 }

@@ -189,11 +189,5 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     TProcessObjects processObjects;
     tvxpRegisterReportObjects();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    PrintSummary();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, PrintSummary);
 }

@@ -149,11 +149,5 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     TProcessObjects processObjects;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    PrintSummary();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, PrintSummary);
 }
