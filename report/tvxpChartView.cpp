@@ -26,8 +26,7 @@ TtvxpChartView::TtvxpChartView(TComponent *AOwner) : TrpxChartView(AOwner), FSli
 TtvxpChartView::~TtvxpChartView()
 {
     BeforeDestruction();
-    if (FCube)
-        FCube->RemoveUser(this);
+    TtvxpCube::MoveUser(this, FCube, nullptr);
     FEMF.reset();
     // The inner chart leaves the slices it listens to before they go.
     DestroyChart();
@@ -156,10 +155,7 @@ void TtvxpChartView::PointEventsHere()
 
 void TtvxpChartView::SetCube(TtvxpCube *Value)
 {
-    if (FCube && FCube != Value)
-        FCube->RemoveUser(this);
-    if (Value)
-        Value->AddUser(this);
+    TtvxpCube::MoveUser(this, FCube, Value);
     SwapWatchedLink(this, FCube, Value);
     if (Value) {
         Chart()->SetSlice(FSlice.get());

@@ -41,8 +41,7 @@ TtvxpCrossView::TtvxpCrossView(TComponent *AOwner)
 TtvxpCrossView::~TtvxpCrossView()
 {
     BeforeDestruction();
-    if (FCube)
-        FCube->RemoveUser(this);
+    TtvxpCube::MoveUser(this, FCube, nullptr);
     FColumnBands.clear();
     FRowBands.clear();
     for (MemoList *list : {&FCellMemos, &FCellHeaderMemos, &FColumnMemos, &FColumnTotalMemos, &FCornerMemos,
@@ -161,10 +160,7 @@ void TtvxpCrossView::SetShowNames(bool Value)
 
 void TtvxpCrossView::SetCube(TtvxpCube *Value)
 {
-    if (FCube && FCube != Value)
-        FCube->RemoveUser(this);
-    if (Value)
-        Value->AddUser(this);
+    TtvxpCube::MoveUser(this, FCube, Value);
     SwapWatchedLink(this, FCube, Value);
     if (Value) {
         FOwnSlice->SetCube(Value->Cube());

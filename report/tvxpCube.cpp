@@ -89,15 +89,14 @@ void TtvxpCube::TellUsers(void (ItvxpCubeUser::*ATell)(TtvxpCube *))
             (u->*ATell)(this);
 }
 
-void TtvxpCube::AddUser(ItvxpCubeUser *AUser)
+void TtvxpCube::MoveUser(ItvxpCubeUser *AUser, TtvxpCube *AFrom, TtvxpCube *ATo)
 {
-    if (std::find(FUsers.begin(), FUsers.end(), AUser) == FUsers.end())
-        FUsers.push_back(AUser);
-}
-
-void TtvxpCube::RemoveUser(ItvxpCubeUser *AUser)
-{
-    std::erase(FUsers, AUser);
+    if (AFrom == ATo)
+        return;
+    if (AFrom)
+        std::erase(AFrom->FUsers, AUser);
+    if (ATo && std::find(ATo->FUsers.begin(), ATo->FUsers.end(), AUser) == ATo->FUsers.end())
+        ATo->FUsers.push_back(AUser);
 }
 
 void TtvxpCube::SetRunScriptInDesigner(bool Value)

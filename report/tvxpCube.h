@@ -52,9 +52,9 @@ public:
     void SetDataset(TrpxComponent *Value);
     TrpxComponent *Dataset() const { return nullptr; }
 
-    // The report objects whose own slices read this cube.
-    void AddUser(ItvxpCubeUser *AUser);
-    void RemoveUser(ItvxpCubeUser *AUser);
+    // A report object's own slice leaves the cube AFROM and reads ATO (either may be none);
+    // the cubes tell the objects that read them when they close and open.
+    static void MoveUser(ItvxpCubeUser *AUser, TtvxpCube *AFrom, TtvxpCube *ATo);
 
 private:
     void TellUsers(void (ItvxpCubeUser::*ATell)(TtvxpCube *));
