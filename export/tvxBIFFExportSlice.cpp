@@ -20,9 +20,7 @@ std::unique_ptr<TBiffSheet> TtvxBIFFExport::ExportSlice(TBiffWorkbook &AWorkbook
     const int xDepth = TCustomAxisTextBuilder::HeaderDepth(x), yDepth = TCustomAxisTextBuilder::HeaderDepth(y);
     CheckLimits(qint64(xDepth) + 1 + slice->RowCount(), qint64(yDepth) + slice->ColCount());
 
-    auto sheet = std::make_unique<TBiffSheet>(&AWorkbook);
-    sheet->Name = SheetName(GetTitle(rtWorksheet));
-    FCurrentSheet = sheet.get();
+    std::unique_ptr<TBiffSheet> sheet = NewSheet(AWorkbook);
     const int cornerXF = FStyleCache->GetStyleID(Style(1), taCenter, nullptr);
     const int captionXF = FStyleCache->GetStyleID(Style(8), taLeftJustify, nullptr);
     const int measureXF = FStyleCache->GetStyleID(Style(10), taLeftJustify, nullptr);
