@@ -62,7 +62,7 @@ void TBiffRow::Add(const TBiffPackedCell &cell)
     Cells.push_back(cell);
 }
 
-int TBiffRow::SortCells()
+int TBiffRow::SortCells(bool ARefuseShared)
 {
     int droppedTexts = 0;
     std::stable_sort(Cells.begin(), Cells.end(), [](const auto &a, const auto &b) { return a.Col < b.Col; });
@@ -70,6 +70,9 @@ int TBiffRow::SortCells()
     size_t kept = 0;
     for (size_t i = 0; i < Cells.size(); ++i) {
         if (kept > 0 && Cells[kept - 1].Col == Cells[i].Col) {
+            if (ARefuseShared)
+                throw EBiffAssertion(
+                    QStringLiteral("Two cells written to row %1, column %2 (tvxBIFF)").arg(Row).arg(Cells[i].Col));
             droppedTexts += Cells[kept - 1].Id == biff::LABELSST;
             Cells[kept - 1] = Cells[i];
         } else {

@@ -65,9 +65,10 @@ public:
 
     // Appends a cell; the list grows by a quarter at a time, so that little of it stands empty.
     void Add(const TBiffPackedCell &cell);
-    // Cells ordered by column, the last added one kept when a column repeats:
-    // header traversals add cells out of column order. Returns the text cells dropped.
-    int SortCells();
+    // Cells ordered by column, the last added one kept when a column repeats, or with
+    // ARefuseShared an EBiffAssertion raised: header traversals add cells out of column
+    // order. Returns the text cells dropped.
+    int SortCells(bool ARefuseShared = false);
 
     int Row;
     std::vector<TBiffPackedCell> Cells; // in the order added, until sorted

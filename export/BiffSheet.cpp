@@ -56,7 +56,7 @@ void TBiffSheet::MergeCells(const TBiffRect &r)
 void TBiffSheet::SortRows()
 {
     for (auto &row : FRows)
-        FStrCount -= row->SortCells();
+        FStrCount -= row->SortCells(RefuseSharedPlaces);
 }
 
 void TBiffSheet::Flush(TBiffStream &stream)

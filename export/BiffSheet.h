@@ -54,7 +54,7 @@ public:
     const std::vector<std::unique_ptr<TBiffRow>> &Rows() const { return FRows; }
     const std::vector<TBiffRect> &MergedCells() const { return FMrgCells; }
     // Orders every row's cells by column before anything is written, so that the
-    // shared-string table counts only the text cells that remain.
+    // shared-string table counts only the text cells that remain (see RefuseSharedPlaces).
     void SortRows();
     void Flush(TBiffStream &stream) override;
 
@@ -64,6 +64,9 @@ public:
     TBiffWindow2 View;
     TBiffBounds Bounds;
     qint64 RecIndex = -1; // index of the sheet's BOUNDSHEET record in the record stream
+    // Two cells added at one place raise EBiffAssertion when the rows are sorted, instead of
+    // the last one taking the place: a writer that asks for it learns that it lost a cell.
+    bool RefuseSharedPlaces = false;
     TBiffSheetVisibility FVis = svVisible;
     quint8 FKind = 0;     // sheet type: 0 worksheet
 

@@ -1,32 +1,39 @@
 #include "export/SpillFile.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Files.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
 // Bytes held in memory before they go to the disk in one write.
 constexpr qsizetype kPiece = 256 * 1024;
 
-[[noreturn]] void RaiseSpillError(const QFile &AFile)
+[[noreturn]] void RaiseSpillError(const QFile &AFile, int AError)
 {
-    throw EStreamError(
-        QStringLiteral("Cannot write the temporary file \"%1\". %2").arg(AFile.fileName(), AFile.errorString()));
+    throw EStreamError(QStringLiteral("No se pudo escribir el archivo temporal \"%1\": %2.")
+                           .arg(AFile.fileName(), SystemErrorText(AError)));
 }
 
-// Writes all of AData at AAt: a short write (a disk that fills up) is tried again,
-// so that the second try tells why.
+// Writes all of AData at AAt straight to the file's descriptor, so that a short
+// write (a disk that fills up) is tried again and the second try tells why.
 void WriteAt(QFile &AFile, qint64 AAt, const char *AData, qint64 ASize)
 {
-    if (!AFile.seek(AAt))
-        RaiseSpillError(AFile);
     while (ASize > 0) {
-        const qint64 n = AFile.write(AData, ASize);
-        if (n <= 0 || !AFile.flush())
-            RaiseSpillError(AFile);
+        const ssize_t n = ::pwrite(AFile.handle(), AData, size_t(ASize), off_t(AAt));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            RaiseSpillError(AFile, n < 0 ? errno : EIO);
         AData += n;
+        AAt += n;
         ASize -= n;
     }
 }
@@ -37,7 +44,8 @@ TSpillFile::TSpillFile(const QString &ATemplate) : FFile(ATemplate)
 {
     // Named, so that the temporary folder shows what an export holds while it runs.
     if (!FFile.open() || FFile.fileName().isEmpty())
-        throw EFileError(QStringLiteral("Cannot create a temporary file. %1").arg(FFile.errorString()));
+        throw EFileError(QStringLiteral("No se pudo crear un archivo temporal en \"%1\": %2.")
+                             .arg(QFileInfo(ATemplate).absolutePath(), FFile.errorString()));
     open(QIODevice::ReadWrite | QIODevice::Unbuffered);
     FTail.reserve(kPiece);
 }
@@ -54,8 +62,8 @@ void TSpillFile::Resize(qint64 ASize)
         return;
     }
     FTail.resize(0);
-    if (!FFile.resize(ASize))
-        RaiseSpillError(FFile);
+    if (::ftruncate(FFile.handle(), off_t(ASize)) != 0)
+        RaiseSpillError(FFile, errno);
     FOnDisk = ASize;
     if (pos() > ASize)
         seek(ASize);
@@ -66,9 +74,7 @@ qint64 TSpillFile::readData(char *AData, qint64 AMaxSize)
     qint64 at = pos(), done = 0;
     if (at < FOnDisk) {
         const qint64 n = std::min(AMaxSize, FOnDisk - at);
-        if (!FFile.seek(at) || FFile.read(AData, n) != n)
-            throw EReadError(
-                QStringLiteral("Cannot read the temporary file \"%1\". %2").arg(FFile.fileName(), FFile.errorString()));
+        ReadAt(at, AData, n);
         done = n;
         at += n;
     }
@@ -97,6 +103,21 @@ qint64 TSpillFile::writeData(const char *AData, qint64 ASize)
             WriteOut();
     }
     return ASize;
+}
+
+void TSpillFile::ReadAt(qint64 AAt, char *AData, qint64 ASize)
+{
+    while (ASize > 0) {
+        const ssize_t n = ::pread(FFile.handle(), AData, size_t(ASize), off_t(AAt));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw EReadError(QStringLiteral("No se pudo leer el archivo temporal \"%1\": %2.")
+                                 .arg(FFile.fileName(), SystemErrorText(n < 0 ? errno : EIO)));
+        AData += n;
+        AAt += n;
+        ASize -= n;
+    }
 }
 
 void TSpillFile::WriteOut()

@@ -7,7 +7,8 @@
 // A temporary file seen as a random-access device whose last bytes wait in memory
 // and go to the disk in large pieces: what spills there is written a few bytes at a
 // time, nearly always at the end, and now and then patched or read back. The file
-// goes away with the device.
+// goes away with the device. It is read and written through its descriptor, every
+// call checked: a failure raises EStreamError with the system's reason.
 class TSpillFile : public QIODevice {
 public:
     // Creates and opens the file from a QTemporaryFile template; raises EFileError.
@@ -24,6 +25,8 @@ protected:
     qint64 writeData(const char *AData, qint64 ASize) override;
 
 private:
+    // Reads ASize bytes of the file at AAt; raises EReadError.
+    void ReadAt(qint64 AAt, char *AData, qint64 ASize);
     // Moves the bytes held in memory to the file.
     void WriteOut();
 

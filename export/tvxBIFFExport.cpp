@@ -238,6 +238,19 @@ void TtvxBIFFExport::Finish()
 
 // --- cells ---
 
+std::unique_ptr<TBiffSheet> TtvxBIFFExport::NewSheet(TBiffWorkbook &AWorkbook)
+{
+    auto sheet = std::make_unique<TBiffSheet>(&AWorkbook);
+    sheet->Name = SheetName(GetTitle(rtWorksheet));
+#ifndef NDEBUG
+    // Every heading and value has a place of its own: in the debug builds, which the tests
+    // run, a cell written over another is an error instead of a heading lost without a word.
+    sheet->RefuseSharedPlaces = true;
+#endif
+    FCurrentSheet = sheet.get();
+    return sheet;
+}
+
 const TtvxCustomThemeStyle *TtvxBIFFExport::Style(int AIndex) const
 {
     return Styles()->GetStyle(AIndex);
@@ -295,9 +308,7 @@ void TtvxBIFFExport::CheckLimits(qint64 ARows, qint64 ACols)
 
 std::unique_ptr<TBiffSheet> TtvxBIFFExport::ExportCube(TBiffWorkbook &AWorkbook)
 {
-    auto sheet = std::make_unique<TBiffSheet>(&AWorkbook);
-    sheet->Name = SheetName(GetTitle(rtWorksheet));
-    FCurrentSheet = sheet.get();
+    std::unique_ptr<TBiffSheet> sheet = NewSheet(AWorkbook);
     TtvxCubeDataColumns *columns = GetCubeColumns();
     const int colCount = columns->VisibleCount();
     const int rowCount = GetCubeRowCount();

@@ -72,6 +72,8 @@ protected:
 
 private:
     void Init();
+    // The sheet the export fills, named by its title, as FCurrentSheet.
+    std::unique_ptr<TBiffSheet> NewSheet(TBiffWorkbook &AWorkbook);
     std::unique_ptr<TBiffSheet> ExportSlice(TBiffWorkbook &AWorkbook);
     std::unique_ptr<TBiffSheet> ExportCube(TBiffWorkbook &AWorkbook);
     void ExportSliceData();

@@ -5,6 +5,7 @@
 #include "export/BiffWorkbook.h"
 #include "export/tvxExportCells.h"
 
+#include "slice/tvxAxisTextBuilder.h"
 #include "slice/tvxHeaders.h"
 #include "slice/tvxSlice.h"
 
@@ -14,12 +15,12 @@ std::unique_ptr<TBiffSheet> TtvxBIFFExport::ExportSlice(TBiffWorkbook &AWorkbook
 {
     TtvxSlice *slice = Slice();
     const TtvxAxisContainer *x = slice->XAxisContainer(), *y = slice->YAxisContainer();
-    const int xVis = x->VisibleLevelCount(), yVis = y->VisibleLevelCount();
-    CheckLimits(qint64(xVis) + 1 + slice->RowCount(), qint64(yVis) + slice->ColCount());
+    // Header rows of the columns and header columns of the rows as the axes show them: one per
+    // visible level, or for a tree-like axis one for its members and one for the measures it holds.
+    const int xDepth = TCustomAxisTextBuilder::HeaderDepth(x), yDepth = TCustomAxisTextBuilder::HeaderDepth(y);
+    CheckLimits(qint64(xDepth) + 1 + slice->RowCount(), qint64(yDepth) + slice->ColCount());
 
-    auto sheet = std::make_unique<TBiffSheet>(&AWorkbook);
-    sheet->Name = SheetName(GetTitle(rtWorksheet));
-    FCurrentSheet = sheet.get();
+    std::unique_ptr<TBiffSheet> sheet = NewSheet(AWorkbook);
     const int cornerXF = FStyleCache->GetStyleID(Style(1), taCenter, nullptr);
     const int captionXF = FStyleCache->GetStyleID(Style(8), taLeftJustify, nullptr);
     const int measureXF = FStyleCache->GetStyleID(Style(10), taLeftJustify, nullptr);
@@ -29,32 +30,32 @@ std::unique_ptr<TBiffSheet> TtvxBIFFExport::ExportSlice(TBiffWorkbook &AWorkbook
 
     // The corner: above the row captions when the columns have fields, the whole header height otherwise.
     const bool columnFields = x->RealLevelCount() > 0;
-    const int cornerRows = columnFields ? xVis : xVis + 1;
+    const int cornerRows = columnFields ? xDepth : xDepth + 1;
     for (int r = 0; r < cornerRows; ++r)
-        for (int c = 0; c < yVis; ++c)
+        for (int c = 0; c < yDepth; ++c)
             sheet->AddCell(std::make_unique<TBiffCell>(r, c, cornerXF));
-    if (cornerRows > 0 && yVis > 0)
-        sheet->MergeCells({0, 0, yVis - 1, cornerRows - 1});
+    if (cornerRows > 0 && yDepth > 0)
+        sheet->MergeCells({0, 0, yDepth - 1, cornerRows - 1});
     FStartCol = 0;
     if (columnFields) {
-        for (const TtvxLevelCaption &caption : VisibleLevelCaptions(*slice, y))
-            captionCell(FStartCol++, xVis, caption);
+        for (const TtvxLevelCaption &caption : HeaderCaptions(*slice, y))
+            captionCell(FStartCol++, xDepth, caption);
         int col = FStartCol;
-        for (const TtvxLevelCaption &caption : VisibleLevelCaptions(*slice, x))
+        for (const TtvxLevelCaption &caption : HeaderCaptions(*slice, x))
             captionCell(col++, 0, caption);
     }
 
-    FStartCol = yVis;
+    FStartCol = yDepth;
     FStartRow = 1;
-    if (xVis > 0)
+    if (xDepth > 0)
         TraverseAxis(x, 0, LastHeaderLevel(x), 0,
                      [this](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) { return ExportColumnHeader(h); });
     FStartCol = 0;
-    FStartRow = xVis + 1;
-    if (yVis > 0)
+    FStartRow = xDepth + 1;
+    if (yDepth > 0)
         TraverseAxis(y, 0, LastHeaderLevel(y), 0,
                      [this](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) { return ExportRowHeader(h); });
-    FStartCol = yVis;
+    FStartCol = yDepth;
     ExportSliceData();
     return sheet;
 }
@@ -94,11 +95,14 @@ bool TtvxBIFFExport::ExportColumnHeader(const TtvxSliceDrawHeader &AHeader)
     const int text = FWB->AddString(CellText(AHeader.Text));
     const int xf = FStyleCache->GetStyleID(Style(2), AHeader.Alignment, nullptr);
     const int col = t.Cell + FStartCol;
+    // A tree-like axis puts its members on one header row and its measures on the next; the
+    // level of a header counts the levels folded away and the measures level, which take no row.
+    const int row = TCustomAxisTextBuilder::HeaderPlace(Slice()->XAxisContainer(), AHeader) + FStartRow;
     if (FRepeatValues)
         for (int k = 0; k < t.SizeLevel; ++k)
-            WriteHeaderCell(col, t.Level + FStartRow + k, xf, text, 1, t.SizeCell);
+            WriteHeaderCell(col, row + k, xf, text, 1, t.SizeCell);
     else
-        WriteHeaderCell(col, t.Level + FStartRow, xf, text, t.SizeLevel, t.SizeCell);
+        WriteHeaderCell(col, row, xf, text, t.SizeLevel, t.SizeCell);
     return false;
 }
 
@@ -107,10 +111,8 @@ bool TtvxBIFFExport::ExportRowHeader(const TtvxSliceDrawHeader &AHeader)
     const TtvxCellRect &t = AHeader.TreeRect;
     const int text = FWB->AddString(CellText(AHeader.Text));
     const int xf = FStyleCache->GetStyleID(Style(2), AHeader.Alignment, nullptr);
-    // A tree-like axis puts every member in the first column; a measure keeps the column of its
-    // level, beside its member instead of over it.
-    const bool member = !AHeader.CellProperties.Contains(pca_TreeMeasureCell);
-    const int col = Slice()->YAxisContainer()->AxisType() == at_Tree && member ? 0 : t.Level + FStartCol;
+    // The same places across the columns of a tree-like row axis.
+    const int col = TCustomAxisTextBuilder::HeaderPlace(Slice()->YAxisContainer(), AHeader) + FStartCol;
     if (FRepeatValues)
         for (int k = 0; k < t.SizeCell; ++k)
             WriteHeaderCell(col, t.Cell + FStartRow + k, xf, text, 1, t.SizeLevel);

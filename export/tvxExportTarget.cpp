@@ -1,11 +1,11 @@
 #include "export/tvxExportTarget.h"
 
-#include "platform/rtl/Exception.h"
+#include "export/SpillFile.h"
+
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Stream.h"
 
 #include <QDir>
-#include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <utility>
 
@@ -25,14 +25,10 @@ TtvxExportTarget::~TtvxExportTarget()
 void TtvxExportTarget::Open(TStream *AStream, const QString &AFileName)
 {
     Discard();
-    if (AStream) {
+    if (AStream)
         FStream = AStream;
-        return;
-    }
-    auto file = std::make_unique<QSaveFile>(AFileName);
-    if (!file->open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(AFileName, file->errorString()));
-    FFile = std::move(file);
+    else
+        FFile = std::make_unique<TFileThroughRename>(AFileName);
 }
 
 // --- writing ---
@@ -46,32 +42,24 @@ void TtvxExportTarget::Write(const QByteArray &ABytes)
         Flush();
 }
 
-QFileDevice *TtvxExportTarget::Device() const
-{
-    if (FFile)
-        return FFile.get();
-    return FSpool.get();
-}
-
+// Hands the buffer to the file or the spool; what failed to be written is dropped.
 void TtvxExportTarget::Flush()
 {
     if (FBuffer.isEmpty())
         return;
-    if (FStream && !FSpool) {
-        auto spool = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quelva-export-XXXXXX"));
-        if (!spool->open())
-            throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(spool->fileTemplate(), spool->errorString()));
-        FSpool = std::move(spool);
+    try {
+        if (FFile) {
+            FFile->WriteBuffer(FBuffer.constData(), FBuffer.size());
+        } else {
+            if (!FSpool)
+                FSpool = std::make_unique<TSpillFile>(QDir::tempPath() + QStringLiteral("/quelva-export-XXXXXX"));
+            FSpool->write(FBuffer); // raises when the disk refuses it
+        }
+    } catch (...) {
+        Discard();
+        throw;
     }
-    QFileDevice *device = Device();
-    if (device->write(FBuffer) != FBuffer.size())
-        RaiseWriteError(*device);
     FBuffer.clear();
-}
-
-void TtvxExportTarget::RaiseWriteError(const QFileDevice &ADevice) const
-{
-    throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(ADevice.fileName(), ADevice.errorString()));
 }
 
 // --- completing ---
@@ -80,25 +68,27 @@ void TtvxExportTarget::Commit(const QByteArray &ABytes)
 {
     if (!IsOpen())
         return;
+    FBuffer += ABytes;
     if (FStream) {
-        TStream *stream = std::exchange(FStream, nullptr);
-        const std::unique_ptr<QTemporaryFile> spool = std::move(FSpool);
-        if (spool) {
-            if (!spool->flush() || !spool->seek(0))
-                RaiseWriteError(*spool);
-            for (QByteArray chunk = spool->read(kBufferSize); !chunk.isEmpty(); chunk = spool->read(kBufferSize))
-                stream->WriteBytes(chunk);
-            if (!spool->atEnd())
-                RaiseWriteError(*spool);
-        }
-        stream->WriteBytes(std::exchange(FBuffer, {}));
-        stream->WriteBytes(ABytes);
+        CommitToStream();
         return;
     }
     Flush();
-    const std::unique_ptr<QSaveFile> file = std::move(FFile);
-    if (file->write(ABytes) != ABytes.size() || !file->commit())
-        RaiseWriteError(*file);
+    const std::unique_ptr<TFileThroughRename> file = std::move(FFile);
+    file->Commit();
+}
+
+void TtvxExportTarget::CommitToStream()
+{
+    TStream *stream = std::exchange(FStream, nullptr);
+    const std::unique_ptr<TSpillFile> spool = std::move(FSpool);
+    const QByteArray tail = std::exchange(FBuffer, {});
+    if (spool) {
+        spool->seek(0);
+        for (QByteArray piece = spool->read(kBufferSize); !piece.isEmpty(); piece = spool->read(kBufferSize))
+            stream->WriteBytes(piece);
+    }
+    stream->WriteBytes(tail);
 }
 
 void TtvxExportTarget::Discard()
@@ -106,8 +96,5 @@ void TtvxExportTarget::Discard()
     FStream = nullptr;
     FBuffer.clear();
     FSpool.reset();
-    if (FFile) {
-        FFile->cancelWriting();
-        FFile.reset();
-    }
+    FFile.reset();
 }

@@ -5,17 +5,18 @@
 
 #include <memory>
 
-class QFileDevice;
-class QSaveFile;
-class QTemporaryFile;
+class TFileThroughRename;
+class TSpillFile;
 class TStream;
 
 // Where an export goes: the caller's stream, or a file that is written through a
 // temporary file beside it and renamed into place only when the export is
-// complete, so that a failed export leaves the old file as it was and no empty
-// file behind. Output is written as it is produced, so an export of many records
-// needs no more memory than one of a few: what goes to a caller's stream waits
-// in a temporary file until the export is complete.
+// complete, so that a failed export leaves the old file as it was and no partial
+// or temporary file behind. Every write, the flush to the disk and the rename are
+// checked; a failure raises EFileError naming the file with the system's reason,
+// and drops what was written. Output is written as it is produced, so an export of
+// many records needs no more memory than one of a few: what goes to a caller's
+// stream waits in a temporary file until the export is complete.
 class TtvxExportTarget {
 public:
     TtvxExportTarget();
@@ -33,11 +34,10 @@ public:
 
 private:
     void Flush();
-    QFileDevice *Device() const; // the file, or the caller's stream's spool file
-    [[noreturn]] void RaiseWriteError(const QFileDevice &ADevice) const;
+    void CommitToStream();
 
-    TStream *FStream = nullptr;             // not owned
-    std::unique_ptr<QSaveFile> FFile;       // the file being written
-    std::unique_ptr<QTemporaryFile> FSpool; // what waits for the caller's stream
-    QByteArray FBuffer;                     // output not yet handed to the file
+    TStream *FStream = nullptr;                // not owned
+    std::unique_ptr<TFileThroughRename> FFile; // the file being written
+    std::unique_ptr<TSpillFile> FSpool;        // what waits for the caller's stream
+    QByteArray FBuffer;                        // output not yet handed to the file
 };

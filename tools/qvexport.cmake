@@ -30,3 +30,13 @@ add_test(NAME qvexport.extremes
           ${PROJECT_BINARY_DIR}/test-artifacts/qvexport-extremes)
 set_tests_properties(qvexport.extremes PROPERTIES LABELS export TIMEOUT 900
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+
+# Every export on a disk that refuses its first or its last write (a file-size limit
+# in qvexport's process) says so in one Spanish line, and leaves the file that was
+# there as it was, with no partial or temporary file about.
+add_test(NAME qvexport.failing_writes
+  COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tests/validate/export/check_failing_writes.py
+          $<TARGET_FILE:qvexport> ${PROJECT_SOURCE_DIR}/tests/export/fixtures/typed_sales.csv
+          ${PROJECT_BINARY_DIR}/test-artifacts/qvexport-failing-writes)
+set_tests_properties(qvexport.failing_writes PROPERTIES LABELS export TIMEOUT 900
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")

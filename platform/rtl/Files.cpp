@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -22,6 +23,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 QString ProgramFolder()
 {
@@ -39,25 +41,14 @@ QString TempFolder()
     return QDir::tempPath();
 }
 
+QString SystemErrorText(int AError)
+{
+    return QString::fromLocal8Bit(std::strerror(AError));
+}
+
 // --- saving through a temporary file ---
 
 namespace {
-
-// Owns the temporary file's name until the rename; removes it otherwise.
-struct TempName {
-    QByteArray path;
-    bool renamed = false;
-    ~TempName()
-    {
-        if (!renamed && !path.isEmpty())
-            ::unlink(path.constData());
-    }
-};
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // Read without changing it: umask() itself would race with other threads.
 unsigned currentUmask()
@@ -78,6 +69,11 @@ unsigned currentUmask()
     return 022;
 }
 
+[[noreturn]] void raiseCreateError(const QString &path, int error)
+{
+    throw EFileError(QStringLiteral("No se pudo crear el archivo \"%1\": %2.").arg(path, SystemErrorText(error)));
+}
+
 // The file a path names at last, following symbolic links, so that a save
 // writes through the link instead of replacing it.
 QByteArray followLinks(const QByteArray &path)
@@ -95,7 +91,7 @@ QByteArray followLinks(const QByteArray &path)
         }
         current = target;
     }
-    throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(QFile::decodeName(path), systemError(ELOOP)));
+    raiseCreateError(QFile::decodeName(path), ELOOP);
 }
 
 // Refuses to replace what is there when it is not a regular file, or is one
@@ -132,59 +128,113 @@ void keepOwner(int fd, const struct stat &replaced)
 
 } // namespace
 
-void SaveFileThroughRename(const QString &path, const std::function<void(TStream &)> &write,
-                           std::optional<unsigned> mode)
+// --- the file ---
+
+TFileThroughRename::TFileThroughRename(const QString &APath, std::optional<unsigned> AMode) : FPath(APath)
 {
-    const QByteArray target = followLinks(QFile::encodeName(path));
-    const QFileInfo info(QFile::decodeName(target));
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    try {
+        Create(AMode);
+    } catch (...) {
+        Drop();
+        throw;
+    }
+}
+
+TFileThroughRename::~TFileThroughRename()
+{
+    Drop();
+}
+
+void TFileThroughRename::Create(std::optional<unsigned> AMode)
+{
+    FTarget = followLinks(QFile::encodeName(FPath));
+    const QFileInfo info(QFile::decodeName(FTarget));
     struct stat st {};
-    const bool exists = ::stat(target.constData(), &st) == 0;
+    const bool exists = ::stat(FTarget.constData(), &st) == 0;
     if (exists)
-        checkReplaceable(path, target, st);
-    else if (target != QFile::encodeName(path))
-        refuseDanglingLink(path, target);
+        checkReplaceable(FPath, FTarget, st);
+    else if (FTarget != QFile::encodeName(FPath))
+        refuseDanglingLink(FPath, FTarget);
 
     // Same folder, so the rename never crosses file systems.
-    TempName temp;
-    temp.path = folder + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
-    const int fd = ::mkostemp(temp.path.data(), O_CLOEXEC);
-    if (fd < 0) {
+    QByteArray temp = QFile::encodeName(info.absolutePath()) + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
+    FHandle = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (FHandle < 0) {
         const int error = errno;
-        temp.path.clear();
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, systemError(error)));
+        raiseCreateError(FPath, error);
     }
-
-    THandleStream stream(fd);
+    FTemp = temp;
     // A replaced file keeps its owner where this process may give it (root
     // can; an owner can keep a group he belongs to), before its mode, since
     // a change of owner clears the set-id bits.
     if (exists)
-        keepOwner(fd, st);
+        keepOwner(FHandle, st);
     unsigned permissions;
-    if (mode) {
-        permissions = *mode;
+    if (AMode) {
+        permissions = *AMode;
     } else if (exists) {
         permissions = st.st_mode & 07777;
     } else {
         permissions = 0666 & ~currentUmask();
     }
-    if (::fchmod(fd, mode_t(permissions)) != 0)
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, systemError(errno)));
+    if (::fchmod(FHandle, mode_t(permissions)) != 0)
+        raiseCreateError(FPath, errno);
+}
 
-    write(stream);
-    stream.Sync();
+qint64 TFileThroughRename::Write(const void *buffer, qint64 count)
+{
+    if (count > 0 && THandleStream::Write(buffer, count) != count)
+        RaiseWriteError(FLastError);
+    return std::max<qint64>(count, 0);
+}
 
-    if (::rename(temp.path.constData(), target.constData()) != 0)
-        throw EFileError(QStringLiteral("Cannot rename file \"%1\". %2").arg(path, systemError(errno)));
-    temp.renamed = true;
+void TFileThroughRename::Commit()
+{
+    try {
+        if (::fsync(FHandle) != 0)
+            RaiseWriteError(errno);
+        // Some file systems tell only at the close that the data did not fit.
+        if (::close(std::exchange(FHandle, -1)) != 0)
+            RaiseWriteError(errno);
+        if (::rename(FTemp.constData(), FTarget.constData()) != 0) {
+            const int error = errno;
+            throw EFileError(
+                QStringLiteral("No se pudo guardar el archivo \"%1\": %2.").arg(FPath, SystemErrorText(error)));
+        }
+    } catch (...) {
+        Drop();
+        throw;
+    }
+    FTemp.clear();
 
     // Make the new directory entry durable too; failing here loses nothing.
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(FTarget)).absolutePath());
     const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+}
+
+void TFileThroughRename::Drop()
+{
+    if (FHandle >= 0)
+        ::close(std::exchange(FHandle, -1));
+    if (!FTemp.isEmpty())
+        ::unlink(std::exchange(FTemp, {}).constData());
+}
+
+void TFileThroughRename::RaiseWriteError(int AError) const
+{
+    throw EFileError(QStringLiteral("No se pudo escribir el archivo \"%1\": %2.").arg(FPath, SystemErrorText(AError)));
+}
+
+void SaveFileThroughRename(const QString &path, const std::function<void(TStream &)> &write,
+                           std::optional<unsigned> mode)
+{
+    TFileThroughRename file(path, mode);
+    write(file);
+    file.Commit();
 }
 
 // --- taking turns at saving ---
@@ -293,8 +343,8 @@ TFileSaveLock::TFileSaveLock(const QString &APath)
             throw EFileError(QStringLiteral("No se puede abrir el archivo de bloqueo \"%1\" (%2), con el que los "
                                             "programas se turnan para guardar \"%3\"; sin él no se guarda. Bórrelo "
                                             "o dele permiso de lectura para todos (644).")
-                                 .arg(QFile::decodeName(lockPath), systemError(error), APath));
-        throw EFileError(QStringLiteral("Cannot lock file \"%1\". %2").arg(APath, systemError(error)));
+                                 .arg(QFile::decodeName(lockPath), SystemErrorText(error), APath));
+        throw EFileError(QStringLiteral("Cannot lock file \"%1\". %2").arg(APath, SystemErrorText(error)));
     }
     const int error = lockWithin(FHandle, std::chrono::seconds(kTurnWaitSeconds));
     if (error == 0)
@@ -306,7 +356,7 @@ TFileSaveLock::TFileSaveLock(const QString &APath)
                                         "que terminara.")
                              .arg(APath)
                              .arg(kTurnWaitSeconds));
-    throw EFileError(QStringLiteral("Cannot lock file \"%1\". %2").arg(APath, systemError(error)));
+    throw EFileError(QStringLiteral("Cannot lock file \"%1\". %2").arg(APath, SystemErrorText(error)));
 }
 
 TFileSaveLock::~TFileSaveLock()

@@ -16,11 +16,6 @@ namespace {
 
 constexpr qint64 kCopyBufferSize = qint64(1) << 20;
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 } // namespace
 
 // --- TStream ---
@@ -240,7 +235,7 @@ qint64 THandleStream::Read(void *buffer, qint64 count)
         if (n >= 0)
             return n;
         if (errno != EINTR)
-            throw EReadError(QStringLiteral("Stream read error. %1").arg(systemError(errno)));
+            throw EReadError(QStringLiteral("Stream read error. %1").arg(SystemErrorText(errno)));
     }
 }
 
@@ -253,6 +248,7 @@ qint64 THandleStream::Write(const void *buffer, qint64 count)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            FLastError = errno;
             break;
         }
         done += n;
@@ -265,7 +261,7 @@ qint64 THandleStream::Seek(qint64 offset, TSeekOrigin origin)
     const int whence = origin == soBeginning ? SEEK_SET : origin == soCurrent ? SEEK_CUR : SEEK_END;
     const off_t result = ::lseek(FHandle, off_t(offset), whence);
     if (result < 0)
-        throw EStreamError(QStringLiteral("Stream seek error. %1").arg(systemError(errno)));
+        throw EStreamError(QStringLiteral("Stream seek error. %1").arg(SystemErrorText(errno)));
     return qint64(result);
 }
 
@@ -273,22 +269,16 @@ qint64 THandleStream::Size()
 {
     struct stat st {};
     if (::fstat(FHandle, &st) != 0)
-        throw EStreamError(QStringLiteral("Stream seek error. %1").arg(systemError(errno)));
+        throw EStreamError(QStringLiteral("Stream seek error. %1").arg(SystemErrorText(errno)));
     return qint64(st.st_size);
 }
 
 void THandleStream::SetSize(qint64 size)
 {
     if (size < 0 || ::ftruncate(FHandle, off_t(size)) != 0)
-        throw EStreamError(QStringLiteral("Stream write error. %1").arg(systemError(errno)));
+        throw EStreamError(QStringLiteral("Stream write error. %1").arg(SystemErrorText(errno)));
     if (Position() > size)
         SetPosition(size);
-}
-
-void THandleStream::Sync()
-{
-    if (::fsync(FHandle) != 0)
-        throw EFileError(QStringLiteral("Stream write error. %1").arg(systemError(errno)));
 }
 
 // --- TFileStream ---
@@ -300,7 +290,7 @@ TFileStream::TFileStream(const QString &fileName, quint16 mode, unsigned rights)
     if (mode == fmCreate || (mode & 0xFF00) == fmCreate) {
         FHandle = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode_t(rights));
         if (FHandle < 0)
-            throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, systemError(errno)));
+            throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, SystemErrorText(errno)));
         return;
     }
     int flags = O_CLOEXEC;
@@ -319,5 +309,5 @@ TFileStream::TFileStream(const QString &fileName, quint16 mode, unsigned rights)
         }
     }
     if (FHandle < 0)
-        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, systemError(errno)));
+        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, SystemErrorText(errno)));
 }

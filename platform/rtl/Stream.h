@@ -107,12 +107,11 @@ public:
     void SetSize(qint64 size) override;
 
     int Handle() const { return FHandle; }
-    // Flushes the file to disk; raises EFileError on failure.
-    void Sync();
 
 protected:
     THandleStream() = default;
     int FHandle = -1;
+    int FLastError = 0; // errno of the write that stopped short
 };
 
 // A file opened or created by name. Failures raise EFileError naming the

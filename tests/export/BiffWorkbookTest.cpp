@@ -202,6 +202,26 @@ TEST(BiffSheet, CellsAreWrittenByColumnAndTheLastOfAColumnWins)
     EXPECT_EQ(le(row[0].body, 4, 2), 3u);
 }
 
+// A writer that asks for one cell a place learns that it wrote two at one place,
+// whatever their kinds; cells of other rows or columns are no clash.
+TEST(BiffSheet, TwoCellsAtOnePlaceAreRefusedWhenTheSheetSaysSo)
+{
+    TBiffWorkbook wb;
+    TBiffSheet *sheet = addSheet(wb);
+    sheet->RefuseSharedPlaces = true;
+    sheet->AddCell(std::make_unique<TBiffTextCell>(3, 1, 15, wb.AddString(QStringLiteral("Región"))));
+    sheet->AddCell(std::make_unique<TBiffNumberCell>(3, 0, 15, 1.0));
+    sheet->AddCell(std::make_unique<TBiffCell>(4, 1, 15));
+    EXPECT_NO_THROW(flushed(wb));
+    sheet->AddCell(std::make_unique<TBiffTextCell>(3, 1, 15, wb.AddString(QStringLiteral("Amount"))));
+    try {
+        flushed(wb);
+        ADD_FAILURE() << "two cells at row 3, column 1 were written";
+    } catch (const EBiffAssertion &e) {
+        EXPECT_EQ(e.Message, QStringLiteral("Two cells written to row 3, column 1 (tvxBIFF)"));
+    }
+}
+
 TEST(BiffSheet, ReplacedTextCellsAreNotCounted)
 {
     TBiffWorkbook wb;

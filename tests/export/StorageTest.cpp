@@ -3,12 +3,18 @@
 #include "export/ListHashTable.h"
 #include "export/SpillFile.h"
 
+#include "FileSizeLimit.h"
+
+#include "platform/rtl/Files.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -221,6 +227,25 @@ TEST(SpillFile, GoesAwayWithTheDevice)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+// A disk that refuses the first or the second piece going out: the spill
+// file says so with the system's reason, and goes away all the same.
+TEST(SpillFile, AWriteTheDiskRefusesSaysWhyAndLeavesNothing)
+{
+    QTemporaryDir dir;
+    const QString prefix = QStringLiteral("No se pudo escribir el archivo temporal \"%1/spill-").arg(dir.path());
+    const QString reason = QStringLiteral("\": %1.").arg(SystemErrorText(EFBIG));
+    for (const qint64 limit : {qint64(1), qint64(300000)}) {
+        const std::optional<QString> said = RunWithFileSizeLimit(limit, [&] {
+            TSpillFile f(dir.filePath(QStringLiteral("spill-XXXXXX")));
+            for (int i = 0; i < 100; ++i)
+                f.write(QByteArray(10000, 'x'));
+        });
+        ASSERT_TRUE(said.has_value());
+        EXPECT_TRUE(said->startsWith(prefix) && said->endsWith(reason)) << said->toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/rtl/Files.h"
 
+#include "FileSizeLimit.h"
+
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 
@@ -8,6 +10,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -59,6 +63,42 @@ TEST_F(FilesSave, KeepsTheOldFileWhenTheWriterThrows)
         EXPECT_EQ(folderEntries(), QStringList{"cube.dat"}) << c.what;
     }
     EXPECT_THROW(SaveFileThroughRename(target, [](TStream &) { throw EStreamError("x"); }), EStreamError);
+}
+
+// A disk that refuses the first or the last write: the save raises naming the file
+// and the system's reason, in Spanish, and what was there stays as it was.
+TEST_F(FilesSave, AWriteTheDiskRefusesKeepsTheOldFileAndSaysWhy)
+{
+    const QByteArray contents(300 * 1024, 'x'); // several writes of the caller
+    const QString fresh = dir.filePath("nuevo.dat");
+    const struct {
+        const char *what;
+        QString path;
+        qint64 limit;
+    } cases[] = {
+        {"first write, over a file", target, 1},
+        {"last write, over a file", target, contents.size() - 1},
+        {"first write, a new file", fresh, 1},
+    };
+    for (const auto &c : cases) {
+        const std::optional<QString> said = RunWithFileSizeLimit(c.limit, [&] {
+            SaveFileThroughRename(c.path, [&](TStream &s) {
+                for (qsizetype at = 0; at < contents.size(); at += 64 * 1024)
+                    s.WriteBuffer(contents.constData() + at, std::min<qsizetype>(64 * 1024, contents.size() - at));
+            });
+        });
+        EXPECT_EQ(said,
+                  QStringLiteral("No se pudo escribir el archivo \"%1\": %2.").arg(c.path, SystemErrorText(EFBIG)))
+            << c.what;
+        EXPECT_EQ(readAll(target), QByteArray("old contents")) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(fresh)) << c.what;
+        EXPECT_EQ(folderEntries(), QStringList{"cube.dat"}) << c.what;
+    }
+    // Within the limit the same save goes through.
+    EXPECT_EQ(RunWithFileSizeLimit(contents.size(),
+                                   [&] { SaveFileThroughRename(target, [&](TStream &s) { s.WriteBytes(contents); }); }),
+              QString());
+    EXPECT_EQ(readAll(target), contents);
 }
 
 TEST_F(FilesSave, PermissionsOwnerOnlyOrKept)

@@ -5,7 +5,9 @@ usage: check_exports.py QVEXPORT QVPIVOT CSV OUTDIR DATED_CSV STRESS_CSV WHOLE_C
 
 The workbook (xlrd; msoffcrypto-tool for the encrypted one) and the HTML table
 (html5lib) must show, cell for cell, what `qvpivot --print plain` prints for
-the same slice, merged and spanned headers expanded; every XML dialect must be
+the same slice, merged and spanned headers expanded, and the XML for Analysis
+dataset its values, for every shape of the table (grid and tree-like axes, the
+measures first, in the middle and last, a folded level); every XML dialect must be
 well-formed for xmllint, the DataSet valid against its own inline schema and
 the XML for Analysis dataset against the schema it embeds (xmllint and xmlschema).
 The raw records of DATED_CSV keep their types: dates with their times in the
@@ -152,36 +154,9 @@ def export(flags, fmt, out, *extra):
     return path
 
 
-for name, flags, xvis, yvis in LAYOUTS:
-    plain = plain_lines(flags)
-    for repeat in ([], ["--repeat-values"]):
-        tag = name + ("_repeat" if repeat else "")
-        grid, _ = sheet_grid(open(export(flags, "xls", tag + ".xls", *repeat), "rb").read())
-        compare(grid, plain, xvis, yvis, tag + ".xls")
-        grid, _ = html_grid(export(flags, "html", tag + ".html", *repeat))
-        # The table keeps one header row even when the columns have no level.
-        compare(grid, plain, xvis, yvis, tag + ".html", max(xvis, 1))
-
-# Tree-like axes show their members in one header column (row axis) or row (column axis)
-# and the measures they hold in one more, as the plain text does; the HTML table's headers
-# are as wide as its body, so that every value stands under its own headings. Without row
-# fields the table has no corner, and the measures' caption stands over the first value.
-# The workbook keeps one column per level and every header of a row.
-# (name, slice flags, tree axes, header lines and places of the plain text, captions of the
-# row headers' columns or None, caption row of the column axis or None)
-TREE_LAYOUTS = [
-    ("tree_rows", ["--rows", "Region,Product", "--measures", "Amount,Price:max", "--measures-at", "cols"], "rows",
-     1, 1, ["Region / Product"], None),
-    ("tree_rows_measures", ["--rows", "Region,Product", "--cols", "Year", "--measures", "Amount,Price:max",
-                            "--measures-at", "rows"], "rows", 1, 2, ["Region / Product", "Resúmenes"], None),
-    ("tree_cols", ["--rows", "Product", "--cols", "Region,Year", "--measures", "Amount,Price:max",
-                   "--measures-at", "cols"], "cols", 2, 1, ["Product"], ["Region / Year", "Resúmenes"]),
-    ("no_row_fields", ["--measures", "Amount,Price:max", "--measures-at", "cols"], "", 1, 0, [], ["Resúmenes"]),
-]
-
-
-def tree_layout(name, flags, trees):
-    """A layout file of the slice with the named axes tree-like (X comes before Y in the file)."""
+def tree_layout(name, flags, trees, measures_at=None, folded=None):
+    """A layout file of the slice with the named axes tree-like (X comes before Y in the file),
+    the measures at the given position of their axis and the named field folded."""
     path = os.path.join(OUTDIR, name + ".mds")
     run([QVPIVOT, "--csv", CSV] + flags + ["--print", "plain", "--save-layout", path])
     text = open(path, encoding="utf-8").read()
@@ -190,6 +165,15 @@ def tree_layout(name, flags, trees):
     for axis, at in zip(("cols", "rows"), found):
         if axis in trees:
             text = text[:at] + 'AxisType="at_Tree"    ' + text[at + len('AxisType="at_Standard"'):]
+    if measures_at is not None:
+        text, n = re.subn(r'(<measure_fields [^>]*Position=")\d+"', r'\g<1>%d"' % measures_at, text)
+        check(n == 1, "%s.mds: %d measure positions" % (name, n))
+    if folded is not None:
+        field = '<field name="%s" caption="%s" Width=' % (folded, folded)
+        at = text.index(field)
+        end = text.index("/>", at)
+        check(text.count('Collapsed="0"', at, end) == 1, "%s.mds: no fold mark for %s" % (name, folded))
+        text = text[:at] + text[at:end].replace('Collapsed="0"', 'Collapsed="1"') + text[end:]
     open(path, "w", encoding="utf-8").write(text)
     return path
 
@@ -208,34 +192,86 @@ def check_captions(grid, xvis, yvis, row_captions, col_captions, what):
         check(got == col_captions, "%s column captions: %r != %r" % (what, got, col_captions))
 
 
+MDDATASET = "{urn:schemas-microsoft-com:xml-analysis:mddataset}"
+
+
+def check_xmla_cells(path, plain, xvis, yvis, what):
+    """The formatted values of an XML for Analysis dataset, by cell ordinal (the columns first),
+    against the plain text's body; an empty cell of the plain text is no cell."""
+    cells = {int(c.get("CellOrdinal")): c.findtext(MDDATASET + "FmtValue") or ""
+             for c in ElementTree.parse(path).getroot().iter(MDDATASET + "Cell")}
+    body = plain[xvis:]
+    cols = len(body[0]) - yvis if body else 0
+    for r, line in enumerate(body):
+        for c in range(cols):
+            got, want = cells.pop(r * cols + c, ""), line[yvis + c]
+            check(got.strip() == want.strip(), "%s cell %d,%d: %r != %r" % (what, r, c, got, want))
+    check(not cells, "%s: cells beyond the body %r" % (what, sorted(cells)[:5]))
+
+
+def decrypted(data, password):
+    office = msoffcrypto.OfficeFile(io.BytesIO(data))
+    office.load_key(password=password)
+    out = io.BytesIO()
+    office.decrypt(out)
+    return out.getvalue()
+
+
+# Every shape of the pivot goes through the workbook (plain and with a password), the HTML table
+# and the XML for Analysis dataset, with and without repeated headers, and must read back as
+# `qvpivot --print plain` shows it: every heading in its own cell, every value under them.
+# Tree-like axes show their members in one header column (row axis) or row (column axis)
+# and the measures they hold in one more, wherever the measures stand among the levels and
+# whichever level is folded; the headers are as wide as the body, so that every value stands
+# under its own headings. Without row fields the table has no corner, and the measures'
+# caption stands over the first value.
+# (name, slice flags, tree axes, measures' position on their axis or None, folded field or None,
+# header lines and places of the plain text, captions of the row headers' columns or None,
+# caption row of the column axis or None)
+TREE_ROWS = ["--rows", "Region,Product", "--cols", "Year", "--measures", "Amount,Price:max", "--measures-at", "rows"]
+TREE_COLS = ["--rows", "Product", "--cols", "Region,Year", "--measures", "Amount,Price:max", "--measures-at", "cols"]
+SHAPES = [(name, flags, "", None, None, xvis, yvis, None, None) for name, flags, xvis, yvis in LAYOUTS] + [
+    ("tree_rows", ["--rows", "Region,Product", "--measures", "Amount,Price:max", "--measures-at", "cols"], "rows",
+     None, None, 1, 1, ["Region / Product"], None),
+    ("tree_rows_measures", TREE_ROWS, "rows", None, None, 1, 2, ["Region / Product", "Resúmenes"], None),
+    ("tree_rows_measures_first", TREE_ROWS, "rows", 0, None, 1, 2, ["Region / Product", "Resúmenes"], None),
+    ("tree_rows_measures_middle", TREE_ROWS, "rows", 1, None, 1, 2, ["Region / Product", "Resúmenes"], None),
+    ("tree_rows_folded", TREE_ROWS, "rows", None, "Region", 1, 2, ["Region", "Resúmenes"], None),
+    ("tree_cols", TREE_COLS, "cols", None, None, 2, 1, ["Product"], ["Region / Year", "Resúmenes"]),
+    ("tree_cols_measures_first", TREE_COLS, "cols", 0, None, 2, 1, ["Product"], ["Region / Year", "Resúmenes"]),
+    ("tree_cols_measures_middle", TREE_COLS, "cols", 1, None, 2, 1, ["Product"], ["Region / Year", "Resúmenes"]),
+    ("tree_cols_folded", TREE_COLS, "cols", None, "Region", 2, 1, ["Product"], ["Region", "Resúmenes"]),
+    ("tree_both_folded", TREE_ROWS, "rows cols", 0, "Region", 1, 2, ["Region", "Resúmenes"], ["Year"]),
+    ("grid_rows_folded", TREE_ROWS, "", 0, "Region", 1, 2, ["Resúmenes", "Region"], ["Year"]),
+    ("no_row_fields", ["--measures", "Amount,Price:max", "--measures-at", "cols"], "", None, None, 1, 0, [],
+     ["Resúmenes"]),
+]
+
 tree_html = []
-for name, flags, trees, xvis, yvis, row_captions, col_captions in TREE_LAYOUTS:
-    layout = ["--layout", tree_layout(name, flags, trees)] if trees else flags
+for name, flags, trees, measures_at, folded, xvis, yvis, row_captions, col_captions in SHAPES:
+    laid_out = trees or measures_at is not None or folded is not None
+    layout = ["--layout", tree_layout(name, flags, trees, measures_at, folded)] if laid_out else flags
     plain = [line.split("\t") for line in run([QVPIVOT, "--csv", CSV] + layout + ["--print", "plain"]).splitlines()]
     check(all(len(line) == len(plain[-1]) for line in plain), "%s plain text is ragged: %r" % (name, plain))
     for repeat in ([], ["--repeat-values"]):
         tag = name + ("_repeat" if repeat else "")
-        path = os.path.join(OUTDIR, tag + ".html")
-        run([QVEXPORT, "--csv", CSV] + layout + ["--format", "html", "-o", path] + repeat)
+        path = export(layout, "html", tag + ".html", *repeat)
         grid, _ = html_grid(path)
+        # The table keeps one header row even when the columns have no level.
         compare(grid, plain, xvis, yvis, tag + ".html", max(xvis, 1))
         check_captions(grid, xvis, yvis, row_captions, col_captions, tag + ".html")
         # Below the captions of the column axis, every row is as wide as the body.
         check(all(len(row) == len(grid[-1]) for row in grid[1:]), "%s.html rows differ in width: %r" % (tag, grid))
-        tree_html.append((path, plain, xvis, yvis, row_captions, col_captions))
-        # The workbook keeps a column per level: each body row holds the plain text's headers,
-        # in order, before its values.
-        path = os.path.join(OUTDIR, tag + ".xls")
-        run([QVEXPORT, "--csv", CSV] + layout + ["--format", "xls", "-o", path] + repeat)
-        grid, _ = sheet_grid(open(path, "rb").read())
-        body = plain[xvis:]
-        for r, (row, want) in enumerate(zip(grid[len(grid) - len(body):], body)):
-            values = len(want) - yvis
-            heads = [v for v in row[:len(row) - values] if v not in (None, "")]
-            wanted = [p for p in want[:yvis] if p]
-            check(heads == wanted, "%s row %d headers: %r != %r" % (tag + ".xls", r, heads, wanted))
-            for c, (got, w) in enumerate(zip(row[len(row) - values:], want[yvis:])):
-                check(same(got, w), "%s cell %d,%d: %r != %r" % (tag + ".xls", r, c, got, w))
+        if row_captions is not None:  # LibreOffice reads these tables as well
+            tree_html.append((path, plain, xvis, yvis, row_captions, col_captions))
+        for what, extra, read in ((".xls", [], lambda data: data),
+                                  (" with a password.xls", ["--password", "Clave ñ 1"],
+                                   lambda data: decrypted(data, "Clave ñ 1"))):
+            path = export(layout, "xls", tag + what.replace(" ", "_"), *(repeat + extra))
+            grid, _ = sheet_grid(read(open(path, "rb").read()))
+            compare(grid, plain, xvis, yvis, tag + what)
+            check_captions(grid, xvis, yvis, row_captions, col_captions, tag + what)
+        check_xmla_cells(export(layout, "xmla", tag + "_xmla.xml", *repeat), plain, xvis, yvis, tag + "_xmla.xml")
 
 # A password-protected workbook opens with its password only.
 flags = LAYOUTS[0][1]
