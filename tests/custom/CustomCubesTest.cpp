@@ -289,6 +289,70 @@ TEST_F(CustomCubes, AnImportedQueryThatIsNoSelectIsRefused)
     }
 }
 
+// Firebird's STARTING [WITH], alone, with a parameter, inside a common
+// table expression and beside CONTAINING: each cube is typed in, or imported
+// from an exchange file, passes the designer's test and save, and runs from
+// the list into a cube of the rows Firebird selects.
+TEST_F(CustomCubes, AQueryWithStartingWithIsTestedSavedImportedAndRun)
+{
+    const qint64 expected = count(QStringLiteral("SELECT COUNT(*) FROM VENDEDORES WHERE NOMBRE LIKE 'L%'"));
+    ASSERT_GT(expected, 0);
+    const struct {
+        const char *clave, *sql;
+        bool imported;
+    } cubes[] = {
+        {"EMPIEZA", "SELECT NOMBRE FROM VENDEDORES WHERE NOMBRE STARTING WITH 'L'", false},
+        {"EMPIEZA_SOLO", "SELECT NOMBRE FROM VENDEDORES WHERE NOMBRE STARTING 'L'", false},
+        {"EMPIEZA_CTE",
+         "WITH V AS (SELECT NOMBRE FROM VENDEDORES WHERE NOMBRE STARTING /* con */ WITH\r\n 'L')\r\n"
+         "SELECT NOMBRE FROM V",
+         false},
+        {"EMPIEZA_PARAMETRO",
+         "SELECT NOMBRE FROM VENDEDORES WHERE NOMBRE STARTING WITH :C_INICIO OR NOMBRE CONTAINING 'zzz'", false},
+        {"EMPIEZA_ARCHIVO",
+         "SELECT V.NOMBRE FROM VENDEDORES V WHERE V.NOMBRE NOT STARTING WITH 'Z' AND V.NOMBRE STARTING WITH 'L'", true},
+    };
+    for (const auto &c : cubes) {
+        SCOPED_TRACE(c.clave);
+        const QString clave = QLatin1String(c.clave), sql = QString::fromUtf8(c.sql);
+        design([&](TfmCubosDis &d) {
+            if (c.imported) {
+                const QString path = demo.Root() + QStringLiteral("/empieza.xml");
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(QByteArray("<Cubos><Cubo><ENCABEZADO ENC_CLAVE=\"") + c.clave + "\" ENC_NOMBRE=\"Cubo " +
+                        c.clave + "\" ENC_CONSULTA=\"" + c.sql + "\"/></Cubo></Cubos>");
+                f.close();
+                ui.Files.push_back(path);
+                ui.Press([&] { d.ToolButton4Click(); });
+                EXPECT_EQ(lastMessage(), QStringLiteral("El cubo se cargó correctamente."));
+            } else {
+                fill(d, clave, sql);
+            }
+            ui.Press([&] { d.SpeedButton2Click(); });
+            EXPECT_EQ(lastMessage(), kCorrecta);
+            ui.Press([&] { d.tbGuardarClick(); });
+            EXPECT_EQ(lastMessage(), kCorrecta);
+        });
+        ASSERT_EQ(SelectValue(file, QStringLiteral("SELECT CONSULTA FROM QVX_CUBOS WHERE CLAVE = '%1'").arg(clave))
+                      .toString(),
+                  sql);
+        ui.Confirmations = {true}; // the cube run before closes
+        const bool asks = sql.contains(QLatin1Char(':'));
+        run(clave, asks ? std::function<void(TfmParametros &)>([&](TfmParametros &p) {
+                ASSERT_EQ(p.Strings.size(), 1u);
+                p.Strings[0]->dbString = QStringLiteral("L");
+                ui.Press([&] { p.btnAceptarClick(); });
+            })
+                        : nullptr);
+        ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
+        EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), expected);
+        EXPECT_EQ(form.State().CUBO, QStringLiteral("Cubo ") + clave);
+    }
+    for (const TShownMessage &m : ui.Messages)
+        EXPECT_NE(m.Text, kSoloConsultas);
+}
+
 TEST_F(CustomCubes, TheTestRunsCannotChangeTheDatabase)
 {
     design([&](TfmCubosDis &d) {
