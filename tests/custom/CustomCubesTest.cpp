@@ -835,47 +835,84 @@ TEST_F(CustomCubes, TheBuilderReturningToACubeWithoutKeyAsksForIt)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'B'")), 1);
 }
 
-TEST_F(CustomCubes, ASqlServerCubeRunsOnItsOwnQueryAndLeavesTheAdapterToTheNext)
-{
-    // A catalogue entry on SQL Server, answered by a fake server.
+const QString kSqlServerSent = QStringLiteral("SELECT NOMBRE, IMPORTE FROM VENTAS WHERE NOMBRE = @C_NOMBRE");
+
+class SqlServerCustomCubes : public CustomCubes {
+protected:
+    // A catalogue entry on SQL Server, answered by a fake server, and the
+    // cube of its two sales run from the list.
+    void runSalesCube()
+    {
+        server.AcceptedPassword = QStringLiteral("secreta");
+        server.Results[kSqlServerSent] = {
+            {{QStringLiteral("NOMBRE"), ftString, 40}, {QStringLiteral("IMPORTE"), ftFloat, 0}},
+            {{QStringLiteral("Cañón"), 1.5}, {QStringLiteral("Cañón"), 2.5}}};
+        form.State().MSConnection1.Driver = &server;
+        form.State().MSConnection1.Login.User = QStringLiteral("sa");
+        form.State().MSConnection1.Login.Password = QStringLiteral("secreta");
+        // As after the catalogue's picker chose the entry.
+        form.State().MSConnection1.Open();
+        form.State().CatalogueLogin.MOTOR = QStringLiteral("MS");
+        form.State().TIPO_CONN = QStringLiteral("CAT");
+        ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) VALUES "
+                                     "(9100, 'MS', 'Ventas SQL', 'SELECT NOMBRE, IMPORTE FROM VENTAS WHERE NOMBRE = "
+                                     ":C_NOMBRE', 'CAT')"));
+        run(
+            QStringLiteral("MS"),
+            [&](TfmParametros &p) {
+                EXPECT_EQ(p.MOTOR, QStringLiteral("MS"));
+                ASSERT_EQ(p.Strings.size(), 1u);
+                p.Strings[0]->dbString = QStringLiteral("Cañón");
+                ui.Press([&] { p.btnAceptarClick(); });
+            },
+            QStringLiteral("CubosPersonalizadorMSSQL1Click"));
+    }
+
     TFakeMsDriver server;
-    server.AcceptedPassword = QStringLiteral("secreta");
-    const QString sent = QStringLiteral("SELECT NOMBRE, IMPORTE FROM VENTAS WHERE NOMBRE = @C_NOMBRE");
-    server.Results[sent] = {{{QStringLiteral("NOMBRE"), ftString, 40}, {QStringLiteral("IMPORTE"), ftFloat, 0}},
-                           {{QStringLiteral("Cañón"), 1.5}, {QStringLiteral("Cañón"), 2.5}}};
-    form.State().MSConnection1.Driver = &server;
-    form.State().MSConnection1.Login.User = QStringLiteral("sa");
-    form.State().MSConnection1.Login.Password = QStringLiteral("secreta");
-    // As after the catalogue's picker chose the entry.
-    form.State().MSConnection1.Open();
-    form.State().CatalogueLogin.MOTOR = QStringLiteral("MS");
-    form.State().TIPO_CONN = QStringLiteral("CAT");
-    ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) VALUES "
-                                 "(9100, 'MS', 'Ventas SQL', 'SELECT NOMBRE, IMPORTE FROM VENTAS WHERE NOMBRE = "
-                                 ":C_NOMBRE', 'CAT')"));
+};
 
-    run(QStringLiteral("MS"), [&](TfmParametros &p) {
-        EXPECT_EQ(p.MOTOR, QStringLiteral("MS"));
-        ASSERT_EQ(p.Strings.size(), 1u);
-        p.Strings[0]->dbString = QStringLiteral("Cañón");
-        ui.Press([&] { p.btnAceptarClick(); });
-    }, QStringLiteral("CubosPersonalizadorMSSQL1Click"));
-
+TEST_F(SqlServerCustomCubes, ASqlServerCubeRunsOnItsOwnQueryAndLeavesTheAdapterToTheNext)
+{
+    runSalesCube();
     ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
     EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), 2);
     // Read in a transaction rolled back after the rows.
     ASSERT_EQ(server.Calls.size(), 3u);
     EXPECT_EQ(server.Calls[0].Sql, QStringLiteral("SET XACT_ABORT ON; BEGIN TRANSACTION"));
-    EXPECT_EQ(server.Calls[1].Sql, sent);
+    EXPECT_EQ(server.Calls[1].Sql, kSqlServerSent);
     EXPECT_EQ(server.Calls[2].Sql, QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"));
     ASSERT_EQ(server.Calls[1].Params.size(), 1u);
     EXPECT_EQ(server.Calls[1].Params[0].Value.toString(), QStringLiteral("Cañón"));
+    EXPECT_TRUE(form.State().ToolButton1.Enabled); // it prints
 
     // The next query cube reads dsDataset again.
     form.Cubes().LoadQueryCube(QStringLiteral("SELECT 'x' AS A FROM RDB$DATABASE"), nullptr, nullptr);
     ASSERT_TRUE(form.State().tvCube1.Active());
     EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), 1);
     EXPECT_GE(form.State().tvCube1.Fields()->FieldIndex(QStringLiteral("A")), 0);
+}
+
+// The ERP login of the cube types closes every connection, the SQL Server
+// query with them (here the login is closed with its close box): the cube
+// stays on screen, its print buttons go off and, pressed, say why.
+TEST_F(SqlServerCustomCubes, ALoginThatClosesItsQueryTurnsPrintingOff)
+{
+    runSalesCube();
+    ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
+    ASSERT_TRUE(form.State().ToolButton1.Enabled);
+    form.Commands().Click(QStringLiteral("iposdeCubos1Click"));
+    EXPECT_EQ(ui.FormsShown.back(), QStringLiteral("fmConfigConexion"));
+    EXPECT_FALSE(form.State().MSQuery1.Active());
+    EXPECT_TRUE(form.State().tvCube1.Active());
+    for (const TToolButtonState *b : {&form.State().ToolButton1, &form.State().ToolButton4, &form.State().ToolButton6,
+                                      &form.State().tbtnSincronizarQuelvaNube})
+        EXPECT_FALSE(b->Enabled);
+    ui.Messages.clear();
+    form.Commands().Click(QStringLiteral("ToolButton4Click"));
+    EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{
+                               {mtInformation, QStringLiteral("No es posible imprimir: la consulta del cubo abierto se "
+                                                              "cerró al cambiar de conexión. Ejecute el cubo de "
+                                                              "nuevo.")}}));
 }
 
 } // namespace
