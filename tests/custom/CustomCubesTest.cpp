@@ -353,6 +353,40 @@ TEST_F(CustomCubes, AQueryWithStartingWithIsTestedSavedImportedAndRun)
         EXPECT_NE(m.Text, kSoloConsultas);
 }
 
+// A new cube: "Eliminar" before it was ever saved deletes nothing and says
+// so in Spanish, keeping what was typed; without a query it is neither tested
+// nor saved, and both say the query is empty.
+TEST_F(CustomCubes, ACubeNeverSavedHasNothingToDeleteAndAnEmptyQueryIsSaidEmpty)
+{
+    const TShownMessage nothingToDelete{mtInformation,
+                                        QStringLiteral("El cubo no se ha guardado: no hay nada que eliminar.")};
+    const TShownMessage empty{mtInformation, kConsultaVacia};
+    design([&](TfmCubosDis &d) {
+        ui.Press([&] { d.ToolButton2Click(); });
+        EXPECT_EQ(ui.Messages, std::vector<TShownMessage>{nothingToDelete});
+        d.SetCuboField(QStringLiteral("CLAVE"), QStringLiteral("SIN_CONSULTA"));
+        d.SetCuboField(QStringLiteral("NOMBRE"), QStringLiteral("Sin consulta"));
+        ui.Press([&] { d.ToolButton2Click(); });
+        EXPECT_EQ(ui.Messages.back(), nothingToDelete);
+        EXPECT_EQ(d.dsCubo.AsString(QStringLiteral("CLAVE")), QStringLiteral("SIN_CONSULTA"));
+        for (const QString &blank : {QString(), QStringLiteral(" \r\n\t")}) {
+            d.SetCuboField(QStringLiteral("CONSULTA"), blank);
+            ui.Press([&] { d.SpeedButton2Click(); });
+            EXPECT_EQ(ui.Messages.back(), empty);
+            ui.Press([&] { d.tbGuardarClick(); });
+            EXPECT_EQ(ui.Messages.back(), empty);
+            ui.Press([&] { d.ToolButton5Click(); });
+            EXPECT_EQ(ui.Messages.back(), empty);
+            EXPECT_EQ(d.ModalResult, mrNone); // the designer stays open
+        }
+        // No question was asked, no error shown.
+        for (const TShownMessage &m : ui.Messages)
+            EXPECT_EQ(m.Type, mtInformation) << m.Text.toStdString();
+        ui.Press([&] { d.tbSalirClick(); });
+    });
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS")), 0);
+}
+
 TEST_F(CustomCubes, TheTestRunsCannotChangeTheDatabase)
 {
     design([&](TfmCubosDis &d) {
