@@ -524,6 +524,60 @@ TEST_F(CustomCubes, ARunExecutesTheSelectOnce)
     EXPECT_EQ(count(runs), ++expected);
 }
 
+// A number line takes the number as typed in the program's format, its
+// group separators, parentheses and exponent too, and Firebird gets it as a
+// plain number; an empty line or a text that is no whole number is refused
+// in the dialog, naming the line, and the dialog stays open to mend it.
+TEST_F(CustomCubes, ANumberIsTakenAsTypedOrRefusedNamingItsLine)
+{
+    ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) VALUES (9701, "
+                                 "'IMPORTES', 'Cubo IMPORTES', 'SELECT D.PRECIO_TOTAL_NETO AS IMPORTE FROM "
+                                 "DOCTOS_VE_DET D WHERE D.PRECIO_TOTAL_NETO >= :N_MINIMO', 'MSP')"));
+    const qint64 all = count(QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE_DET"));
+    const struct {
+        const char *typed, *plain;
+    } cases[] = {
+        {"1,000.50", "1000.50"},    {"1000.5", "1000.5"}, {"1.0005E3", "1000.5"},
+        {"(1,000.50)", "-1000.50"}, {"12,345", "12345"},  {".5", "0.5"},
+    };
+    const std::vector<TShownMessage> refusals = {
+        {mtInformation, QStringLiteral("Escriba un número en MINIMO.")},
+        {mtInformation, QStringLiteral("«1,0» no es un número válido en MINIMO. Escríbalo como 1,000.50: «,» para los "
+                                       "miles y «.» para los decimales.")},
+        {mtInformation, QStringLiteral("«1.000,50» no es un número válido en MINIMO. Escríbalo como 1,000.50: «,» "
+                                       "para los miles y «.» para los decimales.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        // Counted apart, with the number written into the text.
+        const qint64 expected = count(QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE_DET WHERE PRECIO_TOTAL_NETO >= %1")
+                                          .arg(QLatin1String(c.plain)));
+        ui.Confirmations = {true}; // the cube run before closes
+        ui.Messages.clear();
+        run(QStringLiteral("IMPORTES"), [&](TfmParametros &p) {
+            ASSERT_EQ(p.Numerics.size(), 1u);
+            for (const char *refused : {"", "1,0", "1.000,50"}) {
+                p.Numerics[0]->dbNumeric = QString::fromUtf8(refused);
+                ui.Press([&] { p.btnAceptarClick(); });
+                EXPECT_EQ(p.ModalResult, mrNone) << refused;
+                EXPECT_FALSE(p.EJECUTAR) << refused;
+            }
+            p.Numerics[0]->dbNumeric = QString::fromUtf8(c.typed);
+            ui.Press([&] { p.btnAceptarClick(); });
+        });
+        std::vector<TShownMessage> told = ui.Messages;
+        std::erase_if(told, [](const TShownMessage &m) { return m.Type == mtConfirmation; });
+        EXPECT_EQ(told, refusals);
+        ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
+        EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("N_MINIMO")).Value.toString(),
+                  QLatin1String(c.plain));
+        EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), expected);
+    }
+    // The thresholds leave some rows out, and keep some.
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE_DET WHERE PRECIO_TOTAL_NETO >= 1000.5")), 0);
+    EXPECT_LT(count(QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE_DET WHERE PRECIO_TOTAL_NETO >= 1000.5")), all);
+}
+
 TEST_F(CustomCubes, ColumnsThatShareANameLoadTheirOwnValues)
 {
     const QString sales = QStringLiteral(" FROM DOCTOS_VE D JOIN CLIENTES C ON C.CLIENTE_ID = D.CLIENTE_ID"
@@ -1081,20 +1135,35 @@ TEST(CustomCubeDesignerWindow, ARefusedSaveKeepsTheCubeAndSaysWhyOnce)
         QStringLiteral("B"));
 }
 
+namespace {
+
+// The parameter dialog on a copy of the demo company, shown on the screen's
+// port as after SYSDBA's login.
+class CustomCubeParameterWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
+        SignInOnTheDemoCompany(form, demo.Company());
+        dialog = dynamic_cast<TfmParametros *>(form.Forms().FindForm(QStringLiteral("fmParametros")));
+        ASSERT_TRUE(dialog);
+    }
+
+    TDemoCopy demo;
+    TQtUiPort screen;
+    TAppServices form{screen};
+    TfmParametros *dialog = nullptr;
+};
+
+} // namespace
+
 // The parameter dialog's window, as the user types: each whole date typed
 // over the date a line shows is the parameter's value, however the digits
 // typed over the old ones pass through texts that are no date; typing ends
 // with Tab, then Return (the dialog's "Aceptar") or "Aceptar" itself. A text
 // that is no date is said and keeps the dialog open.
-TEST(CustomCubeParameterWindow, EachDateIsTakenAsTyped)
+TEST_F(CustomCubeParameterWindow, EachDateIsTakenAsTyped)
 {
-    TDemoCopy demo;
-    ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
-    TQtUiPort screen;
-    TAppServices form(screen);
-    SignInOnTheDemoCompany(form, demo.Company());
-    auto *dialog = dynamic_cast<TfmParametros *>(form.Forms().FindForm(QStringLiteral("fmParametros")));
-    ASSERT_TRUE(dialog);
     const QString sql = QStringLiteral("SELECT V.FOLIO FROM DOCTOS_VE V WHERE V.FECHA BETWEEN :F_DESDE AND :F_HASTA");
     form.State().dsDataset.SetSelectSQL(sql);
     QStringList boxes;
@@ -1154,6 +1223,56 @@ TEST(CustomCubeParameterWindow, EachDateIsTakenAsTyped)
     EXPECT_TRUE(dialog->EJECUTAR);
     EXPECT_EQ(param("F_DESDE"), QDate(2025, 1, 1));
     EXPECT_EQ(param("F_HASTA"), QDate(2025, 2, 28));
+}
+
+// The number line as the user types into it: letters never show, the group
+// separators do, and "Aceptar" hands the query the plain number; a number
+// left half typed is said, naming the line, and the dialog stays open.
+TEST_F(CustomCubeParameterWindow, ANumberIsTakenWithItsGroupSeparators)
+{
+    const QString sql = QStringLiteral("SELECT D.PRECIO_TOTAL_NETO FROM DOCTOS_VE_DET D WHERE D.PRECIO_TOTAL_NETO >= "
+                                       ":N_MINIMO");
+    form.State().dsDataset.SetSelectSQL(sql);
+    QStringList boxes;
+    SetModalHook([&](QDialog *d) -> int {
+        if (auto *box = qobject_cast<QMessageBox *>(d)) {
+            boxes << box->text();
+            return QMessageBox::Ok;
+        }
+        d->show();
+        QApplication::setActiveWindow(d);
+        auto *line = d->findChild<QLineEdit *>(QStringLiteral("dbNumeric"));
+        auto *accept = d->findChild<QPushButton *>(QStringLiteral("btnAceptar"));
+        EXPECT_TRUE(line && accept);
+        if (!line || !accept)
+            return QDialog::Rejected;
+        QTest::keyClicks(line, QStringLiteral("1,0"));
+        QTest::mouseClick(accept, Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+        line->clear();
+        QTest::keyClicks(line, QStringLiteral("1,0a00.5x0"));
+        EXPECT_EQ(line->text(), QStringLiteral("1,000.50"));
+        QTest::keyClick(line, Qt::Key_Return);
+        return d->result();
+    });
+    dialog->Memo1 = QStringList{sql};
+    dialog->MOTOR = QStringLiteral("FB");
+    dialog->ShowModal(screen);
+    SetModalHook(nullptr);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("«1,0» no es un número válido en MINIMO. Escríbalo como 1,000.50: «,» "
+                                                "para los miles y «.» para los decimales.")});
+    EXPECT_TRUE(dialog->EJECUTAR);
+    EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("N_MINIMO")).Value.toString(),
+              QStringLiteral("1000.50"));
+    // Firebird takes it, and selects what a literal selects.
+    form.State().dsDataset.Open();
+    int rows = 0;
+    for (; !form.State().dsDataset.Eof(); form.State().dsDataset.Next())
+        ++rows;
+    EXPECT_EQ(rows, SelectValue(demo.Company(), QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE_DET WHERE "
+                                                               "PRECIO_TOTAL_NETO >= 1000.50"))
+                        .toInt());
+    form.State().dsDataset.Close();
 }
 
 namespace {
