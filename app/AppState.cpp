@@ -103,11 +103,19 @@ TAppState::TAppState(TUiPort &ui)
     dsDataset.SetTransaction(&trTrans2);
     MSQuery1.Connection = &MSConnection1;
     SetupCube();
+    FollowCubeQuery();
     SetupExporters();
     PATH = QDir(ProgramFolder()).filePath(QStringLiteral("Reportes")) + QLatin1Char('/');
     // Nothing to print or upload yet.
     ShowPrintButtons(false);
     ShowUploadButton(false);
+}
+
+TAppState::~TAppState()
+{
+    // The queries close as the state goes: nothing is left to show it.
+    dsDataset.AfterClose = nullptr;
+    MSQuery1.AfterClose = nullptr;
 }
 
 void TAppState::Changed()
@@ -159,12 +167,39 @@ void TAppState::SetupCube()
     };
 }
 
+void TAppState::FollowCubeQuery()
+{
+    const auto closed = [this](TDataSet *AQuery) {
+        if (AQuery != tvxDBDataSet1.DataSet())
+            return;
+        ShowPrintButtons(false);
+        ShowUploadButton(false);
+    };
+    dsDataset.AfterClose = closed;
+    MSQuery1.AfterClose = closed;
+}
+
 bool TAppState::CubeQueryOpen() const
 {
     // The adapter's dataset rather than dsDataset alone: a cube filled from
     // another query of the program (a SQL Server custom cube) prints too.
     const TDataSet *query = tvxDBDataSet1.DataSet();
     return query && query->Active();
+}
+
+bool TAppState::CubeQueryAtHand(const QString &AWhat)
+{
+    if (CubeQueryOpen())
+        return true;
+    if (!tvCube1.Active())
+        return false;
+    const QString why = tvCube1.CubeFile().isEmpty()
+                            ? QStringLiteral("la consulta del cubo abierto se cerró al cambiar de conexión. Ejecute "
+                                             "el cubo de nuevo.")
+                            : QStringLiteral("el cubo abierto se cargó de un archivo, no de la consulta de un módulo "
+                                             "o de un cubo personalizado.");
+    ui_.Information(QStringLiteral("No es posible ") + AWhat + QStringLiteral(": ") + why);
+    return false;
 }
 
 void TAppState::ShowPrintButtons(bool enabled)

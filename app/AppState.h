@@ -48,6 +48,7 @@ public:
     // The registry file comes from QUELVA_REGISTRY, else the default
     // one in the program folder.
     explicit TAppState(TUiPort &ui);
+    ~TAppState();
     TAppState(const TAppState &) = delete;
     TAppState &operator=(const TAppState &) = delete;
 
@@ -125,9 +126,17 @@ public:
     // True when the query the cube reads through the dataset adapter is open:
     // dsDataset, or the query a later part of the program binds instead.
     bool CubeQueryOpen() const;
+    // CubeQueryOpen for a command that needs it ("imprimir"...): when it is
+    // not, a cube that is open (loaded from a file, or whose query a login
+    // closed with the connection it ran on) tells the user "No es posible "
+    // + AWhat and why; with no cube nothing is said.
+    bool CubeQueryAtHand(const QString &AWhat);
 
 private:
     void SetupCube();
+    // The print and upload buttons go off when the cube's query closes under
+    // the open cube, as a login that changes the connections closes it.
+    void FollowCubeQuery();
     void SetupExporters();
 
     TUiPort &ui_;

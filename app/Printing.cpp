@@ -6,7 +6,7 @@
 
 void TPrinting::Imprimir(const QString &templateName)
 {
-    if (!state_.CubeQueryOpen())
+    if (!state_.CubeQueryAtHand(QStringLiteral("imprimir")))
         return;
     const QString file = state_.PATH + templateName;
     if (!QFileInfo(file).isFile()) {

@@ -306,7 +306,7 @@ void TQuelvaNube::tbtnSincronizarQuelvaNubeClick()
     }
     if (!SesionDelErpPrincipal())
         return;
-    if (!state_.CubeQueryOpen())
+    if (!state_.CubeQueryAtHand(QStringLiteral("sincronizar información con el servicio AWS")))
         return;
     // The button is off while the rows travel, and on again however it ends.
     struct Busy {

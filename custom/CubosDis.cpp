@@ -279,16 +279,10 @@ bool TfmCubosDis::Guardar()
         state_.Ui().Information(QStringLiteral("Seleccione la Conexión para el Cubo de Información."));
         return false;
     }
-    if (!ConsultaPermitida(dsCubo.AsString(QStringLiteral("CONSULTA")))) {
-        state_.Ui().Information(kSoloConsultas);
-        return false;
-    }
     // A text the check lets through may still be one the server refuses: the
     // cube is saved only when its test run works, and a failed run says why.
-    // An empty text is kept, as the list tells it when the cube is run.
     const QString consulta = dsCubo.AsString(QStringLiteral("CONSULTA"));
-    if (!consulta.trimmed().isEmpty() &&
-        !TestQuery(consulta, MOTOR == QLatin1String("MS") ? TTestPlace::SqlServer : TTestPlace::Cube,
+    if (!TestQuery(consulta, MOTOR == QLatin1String("MS") ? TTestPlace::SqlServer : TTestPlace::Cube,
                    QStringLiteral("El cubo no se guardó.")))
         return false;
     trTrans.Commit();
@@ -310,6 +304,11 @@ void TfmCubosDis::ToolButton5Click()
 
 void TfmCubosDis::ToolButton2Click()
 {
+    // A cube never saved has no row to delete; what was typed stays on screen.
+    if (dsCubo.RecordCount() == 0) {
+        state_.Ui().Information(QStringLiteral("El cubo no se ha guardado: no hay nada que eliminar."));
+        return;
+    }
     if (!state_.Ui().ConfirmYesNo(QStringLiteral("¿Está seguro de eliminar el Cubo?")))
         return;
     const QVariant id = dsCubo.Value(QStringLiteral("CUBO_ID"));
@@ -329,6 +328,10 @@ void TfmCubosDis::ToolButton2Click()
 
 bool TfmCubosDis::TestQuery(const QString &sql, TTestPlace place, const QString &onFailure)
 {
+    if (sql.trimmed().isEmpty()) {
+        state_.Ui().Information(kConsultaVacia);
+        return false;
+    }
     // Only what a cube may hold runs, and only to read.
     if (!ConsultaPermitida(sql)) {
         state_.Ui().Information(kSoloConsultas);

@@ -130,7 +130,7 @@ void TfmCubosPer::tbAbrirClick()
     }
     CloseCube();
     if (empty) {
-        state_.Ui().Information(QStringLiteral("Su consulta esta vacía. No es posible continuar."));
+        state_.Ui().Information(kConsultaVacia);
         return;
     }
     if (MOTOR.isEmpty() || MOTOR == QLatin1String("FB"))

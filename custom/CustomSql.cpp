@@ -5,6 +5,7 @@
 const QString kSoloConsultas = QStringLiteral("La consulta contiene funciones de SQL que pueden alterar la base de "
                                               "datos. Quelva solo permite funciones tipo Select.");
 const QString kConsultaCorrecta = QStringLiteral("La consulta se ejecutó correctamente.");
+const QString kConsultaVacia = QStringLiteral("Su consulta esta vacía. No es posible continuar.");
 
 bool ConsultaAlteraDatos(const QString &consulta)
 {

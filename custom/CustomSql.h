@@ -7,6 +7,8 @@
 extern const QString kSoloConsultas;
 // What their two test commands say.
 extern const QString kConsultaCorrecta;
+// What running, testing or saving a cube whose query is empty says.
+extern const QString kConsultaVacia;
 
 // A custom cube's query may only read: a text whose upper-cased form holds
 // DELETE, INSERT or UPDATE anywhere (inside a longer word, a literal or a

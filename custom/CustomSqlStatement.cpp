@@ -17,7 +17,7 @@ namespace {
 // Reads a statement's tokens from the front.
 class TTokenCursor {
 public:
-    explicit TTokenCursor(const std::vector<TSqlToken> &tokens) : tokens_(tokens) {}
+    explicit TTokenCursor(const std::vector<TSqlToken> &tokens, size_t from = 0) : tokens_(tokens), pos_(from) {}
 
     bool Word(const char *word) { return Take(TSqlToken::Word, QLatin1String(word)); }
     bool Symbol(char symbol) { return Take(TSqlToken::Symbol, QString(QLatin1Char(symbol))); }
@@ -70,7 +70,7 @@ private:
     }
 
     const std::vector<TSqlToken> &tokens_;
-    size_t pos_ = 0;
+    size_t pos_;
 };
 
 // "WITH [RECURSIVE] name [(columns)] AS (...) [, ...]": the common table
@@ -191,15 +191,29 @@ bool fetchesACursor(const std::vector<TSqlToken> &tokens, size_t fetch)
            isWord(tokens, fetch + 2, "FROM");
 }
 
+// Firebird's "a [NOT] STARTING [WITH] b" asks whether a text begins with
+// another. SQL Server knows no such operator: to it STARTING is a name, and
+// the WITH after it heads a second statement only where common table
+// expressions follow; anything else there is a syntax error, for which SQL
+// Server runs none of the batch.
+bool startingWithBeginsAStatement(const std::vector<TSqlToken> &tokens, size_t with)
+{
+    TTokenCursor c(tokens, with + 1);
+    return skipCommonTableExpressions(c);
+}
+
 // WITH inside a select: table hints and OPENJSON's columns "WITH (...)",
 // "TOP n WITH TIES", "GROUP BY ... WITH ROLLUP|CUBE", Firebird's WITH LOCK
-// (refused as a lock) and "WITH TIME ZONE" of a type. Anywhere else it heads
-// the common table expressions of a second statement, unless a parenthesis
-// stands right before it, where no statement of SQL Server begins.
+// (refused as a lock), "WITH TIME ZONE" of a type and Firebird's STARTING
+// WITH. Anywhere else it heads the common table expressions of a second
+// statement, unless a parenthesis stands right before it, where no statement
+// of SQL Server begins.
 bool withBeginsAStatement(const std::vector<TSqlToken> &tokens, size_t with)
 {
     if (with == 0 || isSymbol(tokens, with - 1, '(') || isSymbol(tokens, with + 1, '('))
         return false;
+    if (isWord(tokens, with - 1, "STARTING"))
+        return startingWithBeginsAStatement(tokens, with);
     for (const char *next : {"TIES", "ROLLUP", "CUBE", "LOCK", "TIME"})
         if (isWord(tokens, with + 1, next))
             return false;

@@ -2,11 +2,13 @@
 
 #include "custom/CubosPer.h"
 #include "custom/CustomSql.h"
+#include "custom/NumericParam.h"
 #include "custom/ParameterScan.h"
 
 #include "app/AppState.h"
 
 #include "platform/rtl/Clock.h"
+#include "platform/rtl/FormatSettings.h"
 
 namespace {
 
@@ -31,11 +33,6 @@ Frame &addFrame(std::vector<std::unique_ptr<Frame>> &table, std::vector<TParamFr
 }
 
 } // namespace
-
-// M is one number: ^(?:-?M|\(M\))$
-const QString kNumericMask = QStringLiteral(
-    R"(^(?:-?(?:(?:\d+|\d{1,3}(?:,\d{3})+)(?:\.\d*)?|\.\d+)(?:[Ee][+-]?\d{1,3})?)"
-    R"(|\((?:(?:\d+|\d{1,3}(?:,\d{3})+)(?:\.\d*)?|\.\d+)(?:[Ee][+-]?\d{1,3})?\))$)");
 
 const QStringList TfrBoolean::Items = {QStringLiteral("Sí"), QStringLiteral("No")};
 
@@ -185,8 +182,15 @@ void TfmParametros::AssignTo(Params &params) const
 {
     for (const auto &f : Fechas)
         params.ByName(f->NOMBRE_PARAM).SetAsDate(f->dbFecha);
-    for (const auto &f : Numerics)
-        params.ByName(f->NOMBRE_PARAM).SetAsString(f->dbNumeric);
+    // The database converts the text: written plainly, whatever the separators
+    // typed. A text that is no number never goes (btnAceptarClick tells it).
+    for (const auto &f : Numerics) {
+        auto &param = params.ByName(f->NOMBRE_PARAM);
+        if (const std::optional<QString> plain = PlainNumber(f->dbNumeric))
+            param.SetAsString(*plain);
+        else
+            param.Clear();
+    }
     for (const auto &f : Strings)
         params.ByName(f->NOMBRE_PARAM).SetAsString(f->dbString);
     for (const auto &f : Booleans)
@@ -205,8 +209,31 @@ void TfmParametros::Asigna_Valores()
         params.ByName(f->NOMBRE_PARAM).SetAsString(f->Text());
 }
 
+bool TfmParametros::NumbersTyped() const
+{
+    const TFormatSettings &settings = FormatSettings();
+    for (const auto &f : Numerics) {
+        if (PlainNumber(f->dbNumeric))
+            continue;
+        const QString line = f->Label1.chopped(1); // without its colon
+        if (f->dbNumeric.isEmpty()) {
+            state_.Ui().Information(QStringLiteral("Escriba un número en %1.").arg(line));
+        } else {
+            const QString group(settings.ThousandSeparator), point(settings.DecimalSeparator);
+            const QString example = QLatin1Char('1') + group + QStringLiteral("000") + point + QStringLiteral("50");
+            state_.Ui().Information(QStringLiteral("«%1» no es un número válido en %2. Escríbalo como %3: «%4» para "
+                                                   "los miles y «%5» para los decimales.")
+                                        .arg(f->dbNumeric, line, example, group, point));
+        }
+        return false;
+    }
+    return true;
+}
+
 void TfmParametros::btnAceptarClick()
 {
+    if (!NumbersTyped())
+        return;
     Asigna_Valores();
     EJECUTAR = true;
     ModalResult = mrOk;

@@ -63,11 +63,6 @@ public:
     void Open();
 };
 
-// What the number field accepts: an optional minus sign or enclosing
-// parentheses, digits (in groups of three after "," when grouped), decimals
-// after ".", and an exponent of one to three digits.
-extern const QString kNumericMask;
-
 // "Parámetros de la consulta": one input line per parameter a custom cube's
 // query declares; "Aceptar" hands the values to the query about to run.
 class TfmParametros : public TAppForm {
@@ -98,6 +93,8 @@ public:
     void Asigna_Valores();
     void Inicializar_Frames();
 
+    // Hands the values over and closes, unless a number line holds no number
+    // the query can take: that is told, naming the line, and the dialog stays.
     void btnAceptarClick();
     void btnCancelarClick();
 
@@ -109,6 +106,9 @@ private:
     bool Firebird() const { return MOTOR == QLatin1String("FB"); }
     // False when the lookup could not be read (the run is cancelled).
     bool AddDinamico(const TScannedParam &p);
+    // False, once the user is told which line and why, when a number line is
+    // empty or holds no whole number in the program's format.
+    bool NumbersTyped() const;
     template <class Params> void AssignTo(Params &params) const;
 
     TAppState &state_;

@@ -1,5 +1,6 @@
 // The window of a custom cube's parameter dialog: one line per parameter.
 #include "custom/CustomViews.h"
+#include "custom/NumericParam.h"
 #include "custom/Parametros.h"
 
 #include "platform/widgets/DateEdit.h"
@@ -77,7 +78,7 @@ private:
         } else if (auto *f = dynamic_cast<TfrNumeric *>(frame)) {
             auto *e = new QLineEdit(f->dbNumeric, this);
             e->setObjectName(QStringLiteral("dbNumeric"));
-            e->setValidator(new QRegularExpressionValidator(QRegularExpression(kNumericMask), e));
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(NumericMask()), e));
             connect(e, &QLineEdit::textEdited, this, [f](const QString &t) { f->dbNumeric = t; });
             editor = e;
         } else if (auto *f = dynamic_cast<TfrBoolean *>(frame)) {

@@ -207,7 +207,16 @@ void TDataSet::Close()
     FActive = false;
     FEof = FBof = true;
     FRecNo = 0;
-    InternalClose();
+    try {
+        InternalClose();
+    } catch (...) {
+        // Closed all the same: the rows are gone.
+        if (AfterClose)
+            AfterClose(this);
+        throw;
+    }
+    if (AfterClose)
+        AfterClose(this);
 }
 
 void TDataSet::SetActive(bool value)

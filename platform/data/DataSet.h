@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -111,6 +112,11 @@ public:
     void Close();
     bool Active() const { return FActive; }
     void SetActive(bool value);
+
+    using TDataSetNotifyEvent = std::function<void(TDataSet *DataSet)>;
+    // Runs each time the dataset has closed, also when its driver failed to
+    // close it cleanly and when a descendant's destructor closes it.
+    TDataSetNotifyEvent AfterClose;
 
     void First();
     void Next();

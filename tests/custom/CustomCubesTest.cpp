@@ -289,6 +289,104 @@ TEST_F(CustomCubes, AnImportedQueryThatIsNoSelectIsRefused)
     }
 }
 
+// Firebird's STARTING [WITH], alone, with a parameter, inside a common
+// table expression and beside CONTAINING: each cube is typed in, or imported
+// from an exchange file, passes the designer's test and save, and runs from
+// the list into a cube of the rows Firebird selects.
+TEST_F(CustomCubes, AQueryWithStartingWithIsTestedSavedImportedAndRun)
+{
+    const qint64 expected = count(QStringLiteral("SELECT COUNT(*) FROM VENDEDORES WHERE NOMBRE LIKE 'L%'"));
+    ASSERT_GT(expected, 0);
+    const struct {
+        const char *clave, *sql;
+        bool imported;
+    } cubes[] = {
+        {"EMPIEZA", "SELECT NOMBRE FROM VENDEDORES WHERE NOMBRE STARTING WITH 'L'", false},
+        {"EMPIEZA_SOLO", "SELECT NOMBRE FROM VENDEDORES WHERE NOMBRE STARTING 'L'", false},
+        {"EMPIEZA_CTE",
+         "WITH V AS (SELECT NOMBRE FROM VENDEDORES WHERE NOMBRE STARTING /* con */ WITH\r\n 'L')\r\n"
+         "SELECT NOMBRE FROM V",
+         false},
+        {"EMPIEZA_PARAMETRO",
+         "SELECT NOMBRE FROM VENDEDORES WHERE NOMBRE STARTING WITH :C_INICIO OR NOMBRE CONTAINING 'zzz'", false},
+        {"EMPIEZA_ARCHIVO",
+         "SELECT V.NOMBRE FROM VENDEDORES V WHERE V.NOMBRE NOT STARTING WITH 'Z' AND V.NOMBRE STARTING WITH 'L'", true},
+    };
+    for (const auto &c : cubes) {
+        SCOPED_TRACE(c.clave);
+        const QString clave = QLatin1String(c.clave), sql = QString::fromUtf8(c.sql);
+        design([&](TfmCubosDis &d) {
+            if (c.imported) {
+                const QString path = demo.Root() + QStringLiteral("/empieza.xml");
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(QByteArray("<Cubos><Cubo><ENCABEZADO ENC_CLAVE=\"") + c.clave + "\" ENC_NOMBRE=\"Cubo " +
+                        c.clave + "\" ENC_CONSULTA=\"" + c.sql + "\"/></Cubo></Cubos>");
+                f.close();
+                ui.Files.push_back(path);
+                ui.Press([&] { d.ToolButton4Click(); });
+                EXPECT_EQ(lastMessage(), QStringLiteral("El cubo se cargó correctamente."));
+            } else {
+                fill(d, clave, sql);
+            }
+            ui.Press([&] { d.SpeedButton2Click(); });
+            EXPECT_EQ(lastMessage(), kCorrecta);
+            ui.Press([&] { d.tbGuardarClick(); });
+            EXPECT_EQ(lastMessage(), kCorrecta);
+        });
+        ASSERT_EQ(SelectValue(file, QStringLiteral("SELECT CONSULTA FROM QVX_CUBOS WHERE CLAVE = '%1'").arg(clave))
+                      .toString(),
+                  sql);
+        ui.Confirmations = {true}; // the cube run before closes
+        const bool asks = sql.contains(QLatin1Char(':'));
+        run(clave, asks ? std::function<void(TfmParametros &)>([&](TfmParametros &p) {
+                ASSERT_EQ(p.Strings.size(), 1u);
+                p.Strings[0]->dbString = QStringLiteral("L");
+                ui.Press([&] { p.btnAceptarClick(); });
+            })
+                        : nullptr);
+        ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
+        EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), expected);
+        EXPECT_EQ(form.State().CUBO, QStringLiteral("Cubo ") + clave);
+    }
+    for (const TShownMessage &m : ui.Messages)
+        EXPECT_NE(m.Text, kSoloConsultas);
+}
+
+// A new cube: "Eliminar" before it was ever saved deletes nothing and says
+// so in Spanish, keeping what was typed; without a query it is neither tested
+// nor saved, and both say the query is empty.
+TEST_F(CustomCubes, ACubeNeverSavedHasNothingToDeleteAndAnEmptyQueryIsSaidEmpty)
+{
+    const TShownMessage nothingToDelete{mtInformation,
+                                        QStringLiteral("El cubo no se ha guardado: no hay nada que eliminar.")};
+    const TShownMessage empty{mtInformation, kConsultaVacia};
+    design([&](TfmCubosDis &d) {
+        ui.Press([&] { d.ToolButton2Click(); });
+        EXPECT_EQ(ui.Messages, std::vector<TShownMessage>{nothingToDelete});
+        d.SetCuboField(QStringLiteral("CLAVE"), QStringLiteral("SIN_CONSULTA"));
+        d.SetCuboField(QStringLiteral("NOMBRE"), QStringLiteral("Sin consulta"));
+        ui.Press([&] { d.ToolButton2Click(); });
+        EXPECT_EQ(ui.Messages.back(), nothingToDelete);
+        EXPECT_EQ(d.dsCubo.AsString(QStringLiteral("CLAVE")), QStringLiteral("SIN_CONSULTA"));
+        for (const QString &blank : {QString(), QStringLiteral(" \r\n\t")}) {
+            d.SetCuboField(QStringLiteral("CONSULTA"), blank);
+            ui.Press([&] { d.SpeedButton2Click(); });
+            EXPECT_EQ(ui.Messages.back(), empty);
+            ui.Press([&] { d.tbGuardarClick(); });
+            EXPECT_EQ(ui.Messages.back(), empty);
+            ui.Press([&] { d.ToolButton5Click(); });
+            EXPECT_EQ(ui.Messages.back(), empty);
+            EXPECT_EQ(d.ModalResult, mrNone); // the designer stays open
+        }
+        // No question was asked, no error shown.
+        for (const TShownMessage &m : ui.Messages)
+            EXPECT_EQ(m.Type, mtInformation) << m.Text.toStdString();
+        ui.Press([&] { d.tbSalirClick(); });
+    });
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS")), 0);
+}
+
 TEST_F(CustomCubes, TheTestRunsCannotChangeTheDatabase)
 {
     design([&](TfmCubosDis &d) {
@@ -424,6 +522,60 @@ TEST_F(CustomCubes, ARunExecutesTheSelectOnce)
     form.Cubes().LoadQueryCube(QStringLiteral("SELECT N FROM PRUEBA_CUENTA"), nullptr, nullptr);
     EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), 1);
     EXPECT_EQ(count(runs), ++expected);
+}
+
+// A number line takes the number as typed in the program's format, its
+// group separators, parentheses and exponent too, and Firebird gets it as a
+// plain number; an empty line or a text that is no whole number is refused
+// in the dialog, naming the line, and the dialog stays open to mend it.
+TEST_F(CustomCubes, ANumberIsTakenAsTypedOrRefusedNamingItsLine)
+{
+    ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) VALUES (9701, "
+                                 "'IMPORTES', 'Cubo IMPORTES', 'SELECT D.PRECIO_TOTAL_NETO AS IMPORTE FROM "
+                                 "DOCTOS_VE_DET D WHERE D.PRECIO_TOTAL_NETO >= :N_MINIMO', 'MSP')"));
+    const qint64 all = count(QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE_DET"));
+    const struct {
+        const char *typed, *plain;
+    } cases[] = {
+        {"1,000.50", "1000.50"},    {"1000.5", "1000.5"}, {"1.0005E3", "1000.5"},
+        {"(1,000.50)", "-1000.50"}, {"12,345", "12345"},  {".5", "0.5"},
+    };
+    const std::vector<TShownMessage> refusals = {
+        {mtInformation, QStringLiteral("Escriba un número en MINIMO.")},
+        {mtInformation, QStringLiteral("«1,0» no es un número válido en MINIMO. Escríbalo como 1,000.50: «,» para los "
+                                       "miles y «.» para los decimales.")},
+        {mtInformation, QStringLiteral("«1.000,50» no es un número válido en MINIMO. Escríbalo como 1,000.50: «,» "
+                                       "para los miles y «.» para los decimales.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        // Counted apart, with the number written into the text.
+        const qint64 expected = count(QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE_DET WHERE PRECIO_TOTAL_NETO >= %1")
+                                          .arg(QLatin1String(c.plain)));
+        ui.Confirmations = {true}; // the cube run before closes
+        ui.Messages.clear();
+        run(QStringLiteral("IMPORTES"), [&](TfmParametros &p) {
+            ASSERT_EQ(p.Numerics.size(), 1u);
+            for (const char *refused : {"", "1,0", "1.000,50"}) {
+                p.Numerics[0]->dbNumeric = QString::fromUtf8(refused);
+                ui.Press([&] { p.btnAceptarClick(); });
+                EXPECT_EQ(p.ModalResult, mrNone) << refused;
+                EXPECT_FALSE(p.EJECUTAR) << refused;
+            }
+            p.Numerics[0]->dbNumeric = QString::fromUtf8(c.typed);
+            ui.Press([&] { p.btnAceptarClick(); });
+        });
+        std::vector<TShownMessage> told = ui.Messages;
+        std::erase_if(told, [](const TShownMessage &m) { return m.Type == mtConfirmation; });
+        EXPECT_EQ(told, refusals);
+        ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
+        EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("N_MINIMO")).Value.toString(),
+                  QLatin1String(c.plain));
+        EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), expected);
+    }
+    // The thresholds leave some rows out, and keep some.
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE_DET WHERE PRECIO_TOTAL_NETO >= 1000.5")), 0);
+    EXPECT_LT(count(QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE_DET WHERE PRECIO_TOTAL_NETO >= 1000.5")), all);
 }
 
 TEST_F(CustomCubes, ColumnsThatShareANameLoadTheirOwnValues)
@@ -771,47 +923,84 @@ TEST_F(CustomCubes, TheBuilderReturningToACubeWithoutKeyAsksForIt)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'B'")), 1);
 }
 
-TEST_F(CustomCubes, ASqlServerCubeRunsOnItsOwnQueryAndLeavesTheAdapterToTheNext)
-{
-    // A catalogue entry on SQL Server, answered by a fake server.
+const QString kSqlServerSent = QStringLiteral("SELECT NOMBRE, IMPORTE FROM VENTAS WHERE NOMBRE = @C_NOMBRE");
+
+class SqlServerCustomCubes : public CustomCubes {
+protected:
+    // A catalogue entry on SQL Server, answered by a fake server, and the
+    // cube of its two sales run from the list.
+    void runSalesCube()
+    {
+        server.AcceptedPassword = QStringLiteral("secreta");
+        server.Results[kSqlServerSent] = {
+            {{QStringLiteral("NOMBRE"), ftString, 40}, {QStringLiteral("IMPORTE"), ftFloat, 0}},
+            {{QStringLiteral("Cañón"), 1.5}, {QStringLiteral("Cañón"), 2.5}}};
+        form.State().MSConnection1.Driver = &server;
+        form.State().MSConnection1.Login.User = QStringLiteral("sa");
+        form.State().MSConnection1.Login.Password = QStringLiteral("secreta");
+        // As after the catalogue's picker chose the entry.
+        form.State().MSConnection1.Open();
+        form.State().CatalogueLogin.MOTOR = QStringLiteral("MS");
+        form.State().TIPO_CONN = QStringLiteral("CAT");
+        ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) VALUES "
+                                     "(9100, 'MS', 'Ventas SQL', 'SELECT NOMBRE, IMPORTE FROM VENTAS WHERE NOMBRE = "
+                                     ":C_NOMBRE', 'CAT')"));
+        run(
+            QStringLiteral("MS"),
+            [&](TfmParametros &p) {
+                EXPECT_EQ(p.MOTOR, QStringLiteral("MS"));
+                ASSERT_EQ(p.Strings.size(), 1u);
+                p.Strings[0]->dbString = QStringLiteral("Cañón");
+                ui.Press([&] { p.btnAceptarClick(); });
+            },
+            QStringLiteral("CubosPersonalizadorMSSQL1Click"));
+    }
+
     TFakeMsDriver server;
-    server.AcceptedPassword = QStringLiteral("secreta");
-    const QString sent = QStringLiteral("SELECT NOMBRE, IMPORTE FROM VENTAS WHERE NOMBRE = @C_NOMBRE");
-    server.Results[sent] = {{{QStringLiteral("NOMBRE"), ftString, 40}, {QStringLiteral("IMPORTE"), ftFloat, 0}},
-                           {{QStringLiteral("Cañón"), 1.5}, {QStringLiteral("Cañón"), 2.5}}};
-    form.State().MSConnection1.Driver = &server;
-    form.State().MSConnection1.Login.User = QStringLiteral("sa");
-    form.State().MSConnection1.Login.Password = QStringLiteral("secreta");
-    // As after the catalogue's picker chose the entry.
-    form.State().MSConnection1.Open();
-    form.State().CatalogueLogin.MOTOR = QStringLiteral("MS");
-    form.State().TIPO_CONN = QStringLiteral("CAT");
-    ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) VALUES "
-                                 "(9100, 'MS', 'Ventas SQL', 'SELECT NOMBRE, IMPORTE FROM VENTAS WHERE NOMBRE = "
-                                 ":C_NOMBRE', 'CAT')"));
+};
 
-    run(QStringLiteral("MS"), [&](TfmParametros &p) {
-        EXPECT_EQ(p.MOTOR, QStringLiteral("MS"));
-        ASSERT_EQ(p.Strings.size(), 1u);
-        p.Strings[0]->dbString = QStringLiteral("Cañón");
-        ui.Press([&] { p.btnAceptarClick(); });
-    }, QStringLiteral("CubosPersonalizadorMSSQL1Click"));
-
+TEST_F(SqlServerCustomCubes, ASqlServerCubeRunsOnItsOwnQueryAndLeavesTheAdapterToTheNext)
+{
+    runSalesCube();
     ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
     EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), 2);
     // Read in a transaction rolled back after the rows.
     ASSERT_EQ(server.Calls.size(), 3u);
     EXPECT_EQ(server.Calls[0].Sql, QStringLiteral("SET XACT_ABORT ON; BEGIN TRANSACTION"));
-    EXPECT_EQ(server.Calls[1].Sql, sent);
+    EXPECT_EQ(server.Calls[1].Sql, kSqlServerSent);
     EXPECT_EQ(server.Calls[2].Sql, QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"));
     ASSERT_EQ(server.Calls[1].Params.size(), 1u);
     EXPECT_EQ(server.Calls[1].Params[0].Value.toString(), QStringLiteral("Cañón"));
+    EXPECT_TRUE(form.State().ToolButton1.Enabled); // it prints
 
     // The next query cube reads dsDataset again.
     form.Cubes().LoadQueryCube(QStringLiteral("SELECT 'x' AS A FROM RDB$DATABASE"), nullptr, nullptr);
     ASSERT_TRUE(form.State().tvCube1.Active());
     EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), 1);
     EXPECT_GE(form.State().tvCube1.Fields()->FieldIndex(QStringLiteral("A")), 0);
+}
+
+// The ERP login of the cube types closes every connection, the SQL Server
+// query with them (here the login is closed with its close box): the cube
+// stays on screen, its print buttons go off and, pressed, say why.
+TEST_F(SqlServerCustomCubes, ALoginThatClosesItsQueryTurnsPrintingOff)
+{
+    runSalesCube();
+    ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
+    ASSERT_TRUE(form.State().ToolButton1.Enabled);
+    form.Commands().Click(QStringLiteral("iposdeCubos1Click"));
+    EXPECT_EQ(ui.FormsShown.back(), QStringLiteral("fmConfigConexion"));
+    EXPECT_FALSE(form.State().MSQuery1.Active());
+    EXPECT_TRUE(form.State().tvCube1.Active());
+    for (const TToolButtonState *b : {&form.State().ToolButton1, &form.State().ToolButton4, &form.State().ToolButton6,
+                                      &form.State().tbtnSincronizarQuelvaNube})
+        EXPECT_FALSE(b->Enabled);
+    ui.Messages.clear();
+    form.Commands().Click(QStringLiteral("ToolButton4Click"));
+    EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{
+                               {mtInformation, QStringLiteral("No es posible imprimir: la consulta del cubo abierto se "
+                                                              "cerró al cambiar de conexión. Ejecute el cubo de "
+                                                              "nuevo.")}}));
 }
 
 } // namespace
@@ -946,20 +1135,35 @@ TEST(CustomCubeDesignerWindow, ARefusedSaveKeepsTheCubeAndSaysWhyOnce)
         QStringLiteral("B"));
 }
 
+namespace {
+
+// The parameter dialog on a copy of the demo company, shown on the screen's
+// port as after SYSDBA's login.
+class CustomCubeParameterWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
+        SignInOnTheDemoCompany(form, demo.Company());
+        dialog = dynamic_cast<TfmParametros *>(form.Forms().FindForm(QStringLiteral("fmParametros")));
+        ASSERT_TRUE(dialog);
+    }
+
+    TDemoCopy demo;
+    TQtUiPort screen;
+    TAppServices form{screen};
+    TfmParametros *dialog = nullptr;
+};
+
+} // namespace
+
 // The parameter dialog's window, as the user types: each whole date typed
 // over the date a line shows is the parameter's value, however the digits
 // typed over the old ones pass through texts that are no date; typing ends
 // with Tab, then Return (the dialog's "Aceptar") or "Aceptar" itself. A text
 // that is no date is said and keeps the dialog open.
-TEST(CustomCubeParameterWindow, EachDateIsTakenAsTyped)
+TEST_F(CustomCubeParameterWindow, EachDateIsTakenAsTyped)
 {
-    TDemoCopy demo;
-    ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
-    TQtUiPort screen;
-    TAppServices form(screen);
-    SignInOnTheDemoCompany(form, demo.Company());
-    auto *dialog = dynamic_cast<TfmParametros *>(form.Forms().FindForm(QStringLiteral("fmParametros")));
-    ASSERT_TRUE(dialog);
     const QString sql = QStringLiteral("SELECT V.FOLIO FROM DOCTOS_VE V WHERE V.FECHA BETWEEN :F_DESDE AND :F_HASTA");
     form.State().dsDataset.SetSelectSQL(sql);
     QStringList boxes;
@@ -1019,6 +1223,56 @@ TEST(CustomCubeParameterWindow, EachDateIsTakenAsTyped)
     EXPECT_TRUE(dialog->EJECUTAR);
     EXPECT_EQ(param("F_DESDE"), QDate(2025, 1, 1));
     EXPECT_EQ(param("F_HASTA"), QDate(2025, 2, 28));
+}
+
+// The number line as the user types into it: letters never show, the group
+// separators do, and "Aceptar" hands the query the plain number; a number
+// left half typed is said, naming the line, and the dialog stays open.
+TEST_F(CustomCubeParameterWindow, ANumberIsTakenWithItsGroupSeparators)
+{
+    const QString sql = QStringLiteral("SELECT D.PRECIO_TOTAL_NETO FROM DOCTOS_VE_DET D WHERE D.PRECIO_TOTAL_NETO >= "
+                                       ":N_MINIMO");
+    form.State().dsDataset.SetSelectSQL(sql);
+    QStringList boxes;
+    SetModalHook([&](QDialog *d) -> int {
+        if (auto *box = qobject_cast<QMessageBox *>(d)) {
+            boxes << box->text();
+            return QMessageBox::Ok;
+        }
+        d->show();
+        QApplication::setActiveWindow(d);
+        auto *line = d->findChild<QLineEdit *>(QStringLiteral("dbNumeric"));
+        auto *accept = d->findChild<QPushButton *>(QStringLiteral("btnAceptar"));
+        EXPECT_TRUE(line && accept);
+        if (!line || !accept)
+            return QDialog::Rejected;
+        QTest::keyClicks(line, QStringLiteral("1,0"));
+        QTest::mouseClick(accept, Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+        line->clear();
+        QTest::keyClicks(line, QStringLiteral("1,0a00.5x0"));
+        EXPECT_EQ(line->text(), QStringLiteral("1,000.50"));
+        QTest::keyClick(line, Qt::Key_Return);
+        return d->result();
+    });
+    dialog->Memo1 = QStringList{sql};
+    dialog->MOTOR = QStringLiteral("FB");
+    dialog->ShowModal(screen);
+    SetModalHook(nullptr);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("«1,0» no es un número válido en MINIMO. Escríbalo como 1,000.50: «,» "
+                                                "para los miles y «.» para los decimales.")});
+    EXPECT_TRUE(dialog->EJECUTAR);
+    EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("N_MINIMO")).Value.toString(),
+              QStringLiteral("1000.50"));
+    // Firebird takes it, and selects what a literal selects.
+    form.State().dsDataset.Open();
+    int rows = 0;
+    for (; !form.State().dsDataset.Eof(); form.State().dsDataset.Next())
+        ++rows;
+    EXPECT_EQ(rows, SelectValue(demo.Company(), QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE_DET WHERE "
+                                                               "PRECIO_TOTAL_NETO >= 1000.50"))
+                        .toInt());
+    form.State().dsDataset.Close();
 }
 
 namespace {

@@ -217,4 +217,46 @@ TEST(SqlReading, SqlServerBeginsNoSecondStatement)
     });
 }
 
+// Firebird's STARTING [WITH] tests how a text begins: its WITH begins no
+// statement, on whatever line or behind whatever comment it stands. To SQL
+// Server STARTING is a name, and a WITH after it heads a second statement
+// only where common table expressions follow it. What the check refuses
+// without the operator it refuses with it.
+TEST(SqlReading, StartingWithIsFirebirdsOperator)
+{
+    const TReadCase cases[] = {
+        {"SELECT NOMBRE FROM VENDEDORES WHERE NOMBRE STARTING WITH 'L'", true},
+        {"select nombre from vendedores where nombre starting with :C_INICIO", true},
+        {"SELECT NOMBRE FROM VENDEDORES WHERE NOMBRE STARTING 'L'", true},
+        {"SELECT NOMBRE FROM VENDEDORES WHERE NOMBRE NOT STARTING WITH 'L'", true},
+        {"SELECT NOMBRE FROM VENDEDORES WHERE NOMBRE STARTING /* con */ WITH\r\n  'L' -- fin\r\n", true},
+        {"SELECT NOMBRE FROM VENDEDORES WHERE NOMBRE STARTING\nWITH UPPER(:C_INICIO) AND VENDEDOR_ID > 0", true},
+        {"WITH V AS (SELECT NOMBRE FROM VENDEDORES WHERE NOMBRE STARTING WITH 'L') SELECT NOMBRE FROM V", true},
+        {"SELECT NOMBRE FROM CLIENTES WHERE NOMBRE STARTING WITH 'L' OR NOMBRE CONTAINING 'ez'", true},
+        {"SELECT NOMBRE STARTING WITH 'L' AS EMPIEZA FROM VENDEDORES", true},
+        {"SELECT A FROM T WHERE A STARTING WITH 'L'; DROP TABLE T", false},
+        {"SELECT A FROM T WHERE A STARTING WITH 'L' COMMIT DROP TABLE T", false},
+        {"SELECT A FROM T WHERE A STARTING WITH 'L' EXEC xp_cmdshell 'dir'", false},
+        {"SELECT A FROM T WHERE A STARTING WITH 'L' EXECUTE PROCEDURE P", false},
+        {"SELECT A FROM T WHERE A STARTING WITH 'L' SELECT B FROM U", false},
+        {"SELECT A STARTING WITH X AS (SELECT 1 AS B) SELECT B FROM X", false},
+        {"SELECT A STARTING WITH RECURSIVE X (B) AS (SELECT 1 FROM T) SELECT B FROM X", false},
+        {"SELECT [STARTING] WITH X AS (SELECT 1 AS B) SELECT B FROM X", false},
+        {"SELECT A FROM T WHERE A STARTING WITH 'L' WITH LOCK", false},
+        {"SELECT A FROM T WHERE A STARTING WITH GEN_ID(G, 1)", false},
+        {"SELECT A FROM T WHERE A STARTING WITH NEXT VALUE FOR G", false},
+        {"SELECT A INTO COPIA FROM T WHERE A STARTING WITH 'L'", false},
+        {"EXECUTE BLOCK RETURNS (A VARCHAR(9)) AS BEGIN FOR SELECT A FROM T WHERE A STARTING WITH 'L' INTO :A "
+         "DO SUSPEND; END",
+         false},
+    };
+    for (const TReadCase &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(ConsultaPermitida(text), c.accepted) << c.text;
+        // As each driver sends it, its parameters rewritten.
+        EXPECT_EQ(ConsultaPermitida(FbParseParams(text).Text), c.accepted) << c.text;
+        EXPECT_EQ(ConsultaPermitida(MsParseParams(text).Text), c.accepted) << c.text;
+    }
+}
+
 } // namespace

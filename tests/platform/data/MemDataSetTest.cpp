@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -66,6 +67,31 @@ TEST(TMemDataSet, WalksRowsAndReadsValues)
     ds->Close();
     EXPECT_FALSE(ds->Active());
     EXPECT_THROW(ds->Next(), EDatabaseError);
+}
+
+// Whoever shows what an open dataset allows learns each time it closes:
+// by Close, by SetActive and by its destructor; a closed one closes no more.
+TEST(TMemDataSet, AfterCloseRunsOnceForEachClose)
+{
+    auto ds = threeSales();
+    std::vector<const TDataSet *> closed;
+    ds->AfterClose = [&](TDataSet *ADataSet) {
+        EXPECT_FALSE(ADataSet->Active());
+        closed.push_back(ADataSet);
+    };
+    ds->Close();
+    EXPECT_TRUE(closed.empty());
+    ds->Open();
+    ds->Close();
+    ds->Close();
+    EXPECT_EQ(closed, std::vector<const TDataSet *>{ds.get()});
+    ds->SetActive(true);
+    ds->SetActive(false);
+    EXPECT_EQ(closed.size(), 2u);
+    ds->Open();
+    const TDataSet *gone = ds.get();
+    ds.reset();
+    EXPECT_EQ(closed, (std::vector<const TDataSet *>{gone, gone, gone}));
 }
 
 TEST(TMemDataSet, RawDataInTheEnginesForms)

@@ -1,0 +1,107 @@
+// The number line of the parameter dialog: what its mask takes, in the
+// program's separators, and the plain number the query is handed.
+#include "custom/NumericParam.h"
+
+#include "platform/rtl/FormatSettings.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+struct TNumberCase {
+    const char *typed;
+    std::optional<const char *> plain; // none: refused
+};
+
+void expectNumbers(const std::vector<TNumberCase> &cases)
+{
+    const QRegularExpression mask(NumericMask());
+    for (const TNumberCase &c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        const std::optional<QString> expected =
+            c.plain ? std::optional<QString>(QString::fromLatin1(*c.plain)) : std::nullopt;
+        EXPECT_EQ(PlainNumber(typed), expected) << c.typed;
+        // What is taken, the line's mask lets the user type.
+        if (expected) {
+            EXPECT_TRUE(mask.match(typed).hasMatch()) << c.typed;
+        }
+    }
+}
+
+// The program's separators for one test, and back afterwards.
+class TSeparators {
+public:
+    TSeparators(QChar decimal, QChar thousands) : saved_(FormatSettings())
+    {
+        FormatSettings().DecimalSeparator = decimal;
+        FormatSettings().ThousandSeparator = thousands;
+        FormatSettingsChanged();
+    }
+    ~TSeparators()
+    {
+        FormatSettings() = saved_;
+        FormatSettingsChanged();
+    }
+
+private:
+    TFormatSettings saved_;
+};
+
+} // namespace
+
+TEST(NumericParam, GroupsDecimalsSignsAndExponentsBecomeAPlainNumber)
+{
+    const TSeparators mexican(u'.', u',');
+    expectNumbers({
+        {"1,000.50", "1000.50"},
+        {"1000.50", "1000.50"},
+        {"1,000", "1000"},
+        {"-1,234,567.5", "-1234567.5"},
+        {"(5)", "-5"},
+        {"(1,000.5E1)", "-10005"},
+        {".5", "0.5"},
+        {"-.5", "-0.5"},
+        {"1.", "1"},
+        {"1.5E3", "1500"},
+        {"2.50e-2", "0.0250"},
+        {"1E-3", "0.001"},
+        {"1e+2", "100"},
+        {"007", "7"},
+        {"00.5", "0.5"},
+        {"-0", "0"},
+        {"0.00", "0.00"},
+        // Neither a whole number nor one in these separators.
+        {"", std::nullopt},
+        {"1,0", std::nullopt},
+        {"1,00.5", std::nullopt},
+        {"10,00", std::nullopt},
+        {"1.000,50", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"--1", std::nullopt},
+        {"-(1)", std::nullopt},
+        {"(5", std::nullopt},
+        {" 1", std::nullopt},
+        {"1E", std::nullopt},
+        {"1E1234", std::nullopt},
+        {"abc", std::nullopt},
+        {"١٢", std::nullopt}, // digits of another script
+        // Beyond any column's range.
+        {"1E999", std::nullopt},
+    });
+}
+
+TEST(NumericParam, TheProgramsSeparatorsDecide)
+{
+    const TSeparators european(u',', u'.');
+    expectNumbers({
+        {"1.000,50", "1000.50"},
+        {"(2,5E1)", "-25"},
+        {"1.000", "1000"},
+        {"1,000.50", std::nullopt},
+        {"1000.50", std::nullopt},
+    });
+}
