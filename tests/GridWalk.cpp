@@ -2,6 +2,7 @@
 
 #include "GridWalkCompare.h"
 #include "GridWalkControls.h"
+#include "GridWalkLiveChecks.h"
 #include "GridWalkStarts.h"
 
 #include "views/tvxChart.h"
@@ -57,8 +58,12 @@ int TWalkChoices::Below(int count)
 
 QString TGridWalkResult::Figures() const
 {
+    QStringList notFromRecords;
+    for (auto it = NotFromRecords.cbegin(); it != NotFromRecords.cend(); ++it)
+        notFromRecords << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
     return QStringLiteral("%1 steps, %2 dialogs, %3 comparisons of %4 cells, %5 with differences in shape "
-                          "explained (by a fold %6, a hide %7, a sort %8)")
+                          "explained (by a fold %6, a hide %7, a sort %8); %9 cells equal to their records, %10 "
+                          "orders checked against their sort; not computed from the records: %11")
         .arg(Steps)
         .arg(Dialogs)
         .arg(Comparisons)
@@ -66,7 +71,10 @@ QString TGridWalkResult::Figures() const
         .arg(ComparisonsSkipped)
         .arg(SkippedBy[scFold])
         .arg(SkippedBy[scHide])
-        .arg(SkippedBy[scSort]);
+        .arg(SkippedBy[scSort])
+        .arg(CellsFromRecords)
+        .arg(OrdersChecked)
+        .arg(notFromRecords.isEmpty() ? QStringLiteral("none") : notFromRecords.join(QStringLiteral(", ")));
 }
 
 QString TGridWalkResult::Report(int start, std::uint64_t seed) const
@@ -209,7 +217,7 @@ public:
         FlushEvents();
     }
 
-    void Step(int compareEvery)
+    void Step()
     {
         using TAction = void (TGridWalk::*)();
         static const TAction kActions[] = {
@@ -237,15 +245,15 @@ public:
             (this->*action)();
             FlushEvents();
         });
-        CheckFault();
-        Checked([&] { Paint(); });
-        ++result_.Steps;
-        if (result_.Steps % compareEvery == 0)
-            Checked([&] {
-                const QString fault = CompareWithFreshSlice(scene_->slice, scene_->data.cube, result_);
-                if (!fault.isEmpty())
-                    throw TWalkFailure{fault};
-            });
+        Finish();
+    }
+    // The grid checked against itself, the cube's records and a fresh slice of its layout.
+    void CheckGrid()
+    {
+        Checked([&] {
+            Fail(CheckLiveGrid(scene_->slice, scene_->data.cube, result_));
+            Fail(CompareWithFreshSlice(scene_->slice, scene_->data.cube, result_));
+        });
     }
 
     // --- the dialogs: every answer at random ---
@@ -340,6 +348,19 @@ private:
     {
         if (!fault_.isEmpty())
             throw TWalkFailure{fault_};
+    }
+    static void Fail(const QString &fault)
+    {
+        if (!fault.isEmpty())
+            throw TWalkFailure{fault};
+    }
+    // What every step ends with: no fault told, the grid painted and checked.
+    void Finish()
+    {
+        CheckFault();
+        Checked([&] { Paint(); });
+        ++result_.Steps;
+        CheckGrid();
     }
 
     // --- the menus and dialogs a step opens ---
@@ -751,13 +772,17 @@ QString GridWalkStartName(int index)
     return QString::fromUtf8(WalkStarts()[size_t(index)].Name);
 }
 
-TGridWalkResult RunGridWalk(int start, TWalkChoices &choices, int steps, int compareEvery)
+namespace {
+
+// A walk from START: the grid checked first, then BODY's steps; a failed check ends it.
+template <class TBody>
+TGridWalkResult Walk(const TWalkStart &start, TWalkChoices &choices, const TBody &body)
 {
     TGridWalkResult result;
     try {
-        TGridWalk walk(WalkStarts()[size_t(start)], choices, result);
-        for (int i = 0; i < steps; ++i)
-            walk.Step(compareEvery);
+        TGridWalk walk(start, choices, result);
+        walk.CheckGrid();
+        body(walk);
     } catch (const TWalkFailure &f) {
         result.Passed = false;
         result.Fault = f.Text;
@@ -766,4 +791,14 @@ TGridWalkResult RunGridWalk(int start, TWalkChoices &choices, int steps, int com
         result.Fault = QStringLiteral("the walk could not start or end: \"%1\"").arg(e.Message);
     }
     return result;
+}
+
+} // namespace
+
+TGridWalkResult RunGridWalk(int start, TWalkChoices &choices, int steps)
+{
+    return Walk(WalkStarts()[size_t(start)], choices, [steps](TGridWalk &walk) {
+        for (int i = 0; i < steps; ++i)
+            walk.Step();
+    });
 }
