@@ -67,10 +67,19 @@ QStringList SharedIds(const TAxisView &a, const TAxisView &b)
     return ids;
 }
 
-bool SortsByCell(const TAxisView &view)
+// Whether two axes sort by values alike but by keys they recorded apart: the live one when its
+// sort was chosen, a loaded one from the saved selection.
+bool SortKeysDiffer(const TtvxAxisContainer &live, const TtvxAxisContainer &fresh)
 {
-    const TtvxTypeSortAxis sort = view.Axis().DefaultTypeSort();
-    return sort == md_tsa_BySelected || sort == md_tsa_ByTotalValue;
+    const TtvxTypeSortAxis type = live.DefaultTypeSort();
+    if (type == md_tsa_ByAxisValue || type != fresh.DefaultTypeSort())
+        return false;
+    const TtvxAxisContainer &a = *live.OtherAxis(), &b = *fresh.OtherAxis();
+    if (std::max<int>(a.SelectedMeasureIndex(), 0) != std::max<int>(b.SelectedMeasureIndex(), 0))
+        return true;
+    return type == md_tsa_BySelected &&
+           (a.SelectedLevelIndex() != b.SelectedLevelIndex() || a.SelectedIndexInLevel() != b.SelectedIndexInLevel() ||
+            a.SelectedAdditionalTotalIndex() != b.SelectedAdditionalTotalIndex());
 }
 
 // The fault of an axis, or an empty text; the causes that explained a difference are set.
@@ -93,13 +102,41 @@ QString CompareAxis(const TAxisView &live, const TAxisView &fresh, bool columns,
     const QStringList mine = SharedIds(live, fresh), theirs = SharedIds(fresh, live);
     if (mine == theirs)
         return {};
-    if (SortsByCell(live) || SortsByCell(fresh)) {
+    if (SortKeysDiffer(live.Axis(), fresh.Axis())) {
         causes[scSort] = true;
         return {};
     }
     const auto at = std::mismatch(mine.begin(), mine.end(), theirs.begin()).first - mine.begin();
-    return QStringLiteral("the %1 come in another order: the grid shows \"%2\" where the fresh slice shows \"%3\"")
-        .arg(AxisName(columns), mine[at], theirs[at]);
+    return QStringLiteral("the %1 come in another order, though both sort alike (type %2): the grid shows \"%3\" "
+                          "where the fresh slice shows \"%4\"")
+        .arg(AxisName(columns))
+        .arg(int(live.Axis().DefaultTypeSort()))
+        .arg(mine[at], theirs[at]);
+}
+
+// What a layout keeps of the order: each axis's sort type and each axis field's direction.
+QString CompareSortSettings(const TtvxSlice &live, const TtvxSlice &fresh)
+{
+    static const char *const kDirections[] = {"ascending", "descending"};
+    for (const bool columns : {true, false}) {
+        const TtvxAxisContainer &a = columns ? *live.XAxisContainer() : *live.YAxisContainer();
+        const TtvxAxisContainer &b = columns ? *fresh.XAxisContainer() : *fresh.YAxisContainer();
+        if (a.DefaultTypeSort() != b.DefaultTypeSort())
+            return QStringLiteral("the layout lost how the %1 sort: the grid sorts them by type %2, a fresh slice by "
+                                  "type %3")
+                .arg(AxisName(columns))
+                .arg(int(a.DefaultTypeSort()))
+                .arg(int(b.DefaultTypeSort()));
+        for (int i = 0; i < std::min(a.Fields()->Count(), b.Fields()->Count()); ++i) {
+            const TtvxAxisField *fa = a.Fields()->GetItem(i), *fb = b.Fields()->GetItem(i);
+            if (fa->SortDirection() != fb->SortDirection())
+                return QStringLiteral("the layout lost the sort direction of \"%1\": the grid sorts it %2, a fresh "
+                                      "slice %3")
+                    .arg(fa->Caption(), QLatin1String(kDirections[fa->SortDirection() == tvsd_Desc]),
+                         QLatin1String(kDirections[fb->SortDirection() == tvsd_Desc]));
+        }
+    }
+    return {};
 }
 
 // --- the fresh slice ---
@@ -157,7 +194,8 @@ QString CompareWithFreshSlice(TtvxSlice &live, TtvxCube &cube, TGridWalkResult &
     ++result.Comparisons;
     const TAxisView liveX(live, true), liveY(live, false), freshX(fresh, true), freshY(fresh, false);
     TCauses causes{};
-    for (const QString &fault : {CompareAxis(liveX, freshX, true, causes), CompareAxis(liveY, freshY, false, causes)})
+    for (const QString &fault : {CompareSortSettings(live, fresh), CompareAxis(liveX, freshX, true, causes),
+                                 CompareAxis(liveY, freshY, false, causes)})
         if (!fault.isEmpty())
             return fault;
     if (std::find(causes.begin(), causes.end(), true) != causes.end()) {

@@ -10,8 +10,10 @@
 // - a node's own fold or hide mark (a layout keeps each field's folding, not each node's);
 //   a level whose nodes are all folded or all open has a field that says so, and a difference
 //   there is a fault;
-// - an axis sorted by the focused cell or by totals, whose order may differ: the live slice
-//   keeps the key it recorded, a loaded layout takes it from the saved selection.
+// - an axis sorted by values whose key differs: the live slice keeps the key it recorded, a
+//   loaded layout takes it from the saved selection. Sorted alike by the same key, the two
+//   must show one order; and each axis's sort type and each field's direction must be the
+//   same in both (a layout that loses one fails even where the order happens to agree).
 // Each comparison that such a cause explained is counted per cause.
 
 #include <QString>
