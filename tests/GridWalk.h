@@ -8,7 +8,8 @@
 // each step no exception may escape, no error box may tell of a fault and the grid and the
 // chart paint; the grid must agree with itself and with the cube's records
 // (tests/GridWalkLiveChecks.h) and equal a fresh slice loaded from the saved layout
-// (tests/GridWalkCompare.h). Needs a QApplication.
+// (tests/GridWalkCompare.h). Besides the random walks, fixed sequences of steps lead to the
+// places where a fault was once found (tests/GridWalkSequences.h). Needs a QApplication.
 
 #include <QMap>
 #include <QString>
@@ -71,3 +72,9 @@ struct TGridWalkResult {
 
 // Walks STEPS steps from START with CHOICES, checking the grid first and after every step.
 TGridWalkResult RunGridWalk(int start, TWalkChoices &choices, int steps);
+
+// The fixed sequences (tests/GridWalkSequences.h): their number, the name of one, and its run,
+// checked as a walk's steps are.
+int GridWalkSequenceCount();
+QString GridWalkSequenceName(int index);
+TGridWalkResult RunGridWalkSequence(int index);

@@ -205,3 +205,39 @@ QString CompareWithFreshSlice(TtvxSlice &live, TtvxCube &cube, TGridWalkResult &
     }
     return CompareCells(live, liveX, liveY, fresh, freshX, freshY, result);
 }
+
+TGridPicture PictureOf(const TtvxSlice &slice)
+{
+    const TAxisView x(slice, true), y(slice, false);
+    TGridPicture picture;
+    for (int c = 0; c < x.CellCount(); ++c)
+        picture.Columns << x.CellId(c);
+    for (int r = 0; r < y.CellCount(); ++r) {
+        picture.Rows << y.CellId(r);
+        for (int c = 0; c < x.CellCount(); ++c) {
+            TtvxMeasureCell cell;
+            slice.GetMeasureCell(c, r, cell);
+            picture.Texts << cell.StrValue;
+        }
+    }
+    return picture;
+}
+
+QString CompareTransposed(const TGridPicture &before, const TGridPicture &after)
+{
+    if (after.Columns != before.Rows || after.Rows != before.Columns)
+        return QStringLiteral("Transpose did not swap the columns and rows:\n  columns before: %1\n  rows after:     "
+                              "%2\n  rows before:    %3\n  columns after:  %4")
+            .arg(before.Columns.join(QStringLiteral(" | ")), after.Rows.join(QStringLiteral(" | ")),
+                 before.Rows.join(QStringLiteral(" | ")), after.Columns.join(QStringLiteral(" | ")));
+    const qsizetype columns = before.Columns.size();
+    for (qsizetype r = 0; r < before.Rows.size(); ++r)
+        for (qsizetype c = 0; c < columns; ++c) {
+            const QString &was = before.Texts[r * columns + c], &is = after.Texts[c * before.Rows.size() + r];
+            if (was != is)
+                return QStringLiteral("after Transpose the cell of column \"%1\" and row \"%2\" shows \"%3\", before "
+                                      "it \"%4\"")
+                    .arg(before.Rows[r], before.Columns[c], is, was);
+        }
+    return {};
+}

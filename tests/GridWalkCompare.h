@@ -17,6 +17,7 @@
 // Each comparison that such a cause explained is counted per cause.
 
 #include <QString>
+#include <QStringList>
 
 class TtvxCube;
 class TtvxSlice;
@@ -25,3 +26,13 @@ struct TGridWalkResult;
 // Compares LIVE with a fresh slice of CUBE; the fault found, or an empty text. Adds the
 // comparison, its cells and its explained differences to RESULT.
 QString CompareWithFreshSlice(TtvxSlice &live, TtvxCube &cube, TGridWalkResult &result);
+
+// The ids of a grid's columns and rows and the text of each cell, to compare a grid with what
+// it showed before a step.
+struct TGridPicture {
+    QStringList Columns, Rows;
+    QStringList Texts; // row by row
+};
+TGridPicture PictureOf(const TtvxSlice &slice);
+// The fault when AFTER is not BEFORE with its columns and rows swapped, or an empty text.
+QString CompareTransposed(const TGridPicture &before, const TGridPicture &after);
