@@ -119,61 +119,76 @@ int CompareSorted(const TSortValue &a, qint32 ia, const TSortValue &b, qint32 ib
     return r;
 }
 
+// The sort values of the nodes of an axis, computed from the records once each.
+class TSortValues {
+public:
+    TSortValues(const TRecordOracle &oracle, bool columns, const TSortRule &rule)
+        : oracle_(oracle), columns_(columns), rule_(rule)
+    {
+    }
+    // Nullptr when the value cannot be computed apart from the slice (WhyNot says why).
+    const TSortValue *Of(int level, qint32 index)
+    {
+        const qint64 key = qint64(level) << 32 | quint32(index);
+        if (const auto it = values_.constFind(key); it != values_.cend())
+            return &*it;
+        TRecordSet records = oracle_.RecordsOf(columns_, {level, index});
+        const TRecordSet &across = oracle_.RecordsOf(!columns_, rule_.Other);
+        TSortValue v;
+        for (size_t r = 0; r < records.size(); ++r) {
+            records[r] = char(records[r] && across[r]);
+            v.Has = v.Has || records[r];
+        }
+        if (!oracle_.ValueAt(rule_.Measure, records, columns_, level, rule_.Other.Level, rule_.Additional, v.Value,
+                             whyNot_))
+            return nullptr;
+        return &*values_.insert(key, v);
+    }
+    const QString &WhyNot() const { return whyNot_; }
+
+private:
+    const TRecordOracle &oracle_;
+    bool columns_;
+    const TSortRule &rule_;
+    QHash<qint64, TSortValue> values_;
+    QString whyNot_;
+};
+
 QString CheckOrder(const TtvxSlice &slice, const TAxisView &view, const TRecordOracle &oracle, TGridWalkResult &result)
 {
     const TtvxAxisContainer &axis = view.Axis();
-    const TtvxAxisContainer &other = view.Columns() ? *slice.YAxisContainer() : *slice.XAxisContainer();
-    const TSortRule rule = RuleOf(slice, axis, other);
-    QHash<qint64, TSortValue> values;
-    QString whyNot;
-    const auto valueOf = [&](int level, qint32 index) -> const TSortValue * {
-        const qint64 key = qint64(level) << 32 | quint32(index);
-        if (!values.contains(key)) {
-            TRecordSet records = oracle.RecordsOf(view.Columns(), {level, index});
-            const TRecordSet &across = oracle.RecordsOf(!view.Columns(), rule.Other);
-            TSortValue v;
-            for (size_t r = 0; r < records.size(); ++r) {
-                records[r] = char(records[r] && across[r]);
-                v.Has = v.Has || records[r];
-            }
-            if (!oracle.ValueAt(rule.Measure, records, view.Columns(), level, rule.Other.Level, rule.Additional,
-                                v.Value, whyNot))
-                return nullptr;
-            values.insert(key, v);
-        }
-        return &values[key];
-    };
+    const TSortRule rule = RuleOf(slice, axis, view.Columns() ? *slice.YAxisContainer() : *slice.XAxisContainer());
+    TSortValues values(oracle, view.Columns(), rule);
     for (auto [parent, children] : ShownChildren(view)) {
         const int level = parent.Level + 1;
         const TtvxAxisField *field = axis.Fields()->GetItem(axis.AxisSourceTree()->FieldIndexOfLevel(level));
-        if (field->SortDirection() == tvsd_Desc)
+        const bool desc = field->SortDirection() == tvsd_Desc;
+        if (desc)
             std::reverse(children.begin(), children.end());
         for (size_t k = 0; k + 1 < children.size(); ++k) {
             const qint32 a = children[k], b = children[k + 1];
-            int order = a < b ? -1 : 1;
-            QString keys;
-            if (rule.ByValue) {
-                const TSortValue *va = valueOf(level, a), *vb = valueOf(level, b);
-                if (!va || !vb) {
-                    ++result.NotFromRecords[QStringLiteral("orders by %1").arg(whyNot)];
-                    return {};
-                }
-                order = CompareSorted(*va, a, *vb, b);
-                keys = QStringLiteral(" (%1 and %2 of measure %3 at level %4, node %5 of the %6)")
-                           .arg(Described(*va), Described(*vb))
-                           .arg(rule.Measure)
-                           .arg(rule.Other.Level)
-                           .arg(rule.Other.Index)
-                           .arg(AxisName(!view.Columns()));
+            const TSortValue *va = rule.ByValue ? values.Of(level, a) : nullptr;
+            const TSortValue *vb = rule.ByValue ? values.Of(level, b) : nullptr;
+            if (rule.ByValue && (!va || !vb)) {
+                ++result.NotFromRecords[QStringLiteral("orders by %1").arg(values.WhyNot())];
+                return {};
             }
-            const bool desc = field->SortDirection() == tvsd_Desc;
-            if (order > 0)
-                return QStringLiteral("the %1 come in an order their sort (type %2, %3) does not give: \"%4\" "
-                                      "before \"%5\"%6")
-                    .arg(AxisName(view.Columns()))
-                    .arg(int(axis.DefaultTypeSort()))
-                    .arg(QLatin1String(desc ? "descending" : "ascending"), view.Caption({level, desc ? b : a}),
-                         view.Caption({level, desc ? a : b}), keys);
+            if ((rule.ByValue ? CompareSorted(*va, a, *vb, b) : a - b) < 0)
+                continue;
+            const QString keys = !rule.ByValue
+                                     ? QString()
+                                     : QStringLiteral(" (%1 and %2 of measure %3 at level %4, node %5 of the %6)")
+                                           .arg(Described(*va), Described(*vb))
+                                           .arg(rule.Measure)
+                                           .arg(rule.Other.Level)
+                                           .arg(rule.Other.Index)
+                                           .arg(AxisName(!view.Columns()));
+            return QStringLiteral("the %1 come in an order their sort (type %2, %3) does not give: \"%4\" before "
+                                  "\"%5\"%6")
+                .arg(AxisName(view.Columns()))
+                .arg(int(axis.DefaultTypeSort()))
+                .arg(QLatin1String(desc ? "descending" : "ascending"), view.Caption({level, desc ? b : a}),
+                     view.Caption({level, desc ? a : b}), keys);
         }
     }
     ++result.OrdersChecked;

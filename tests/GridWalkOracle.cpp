@@ -30,33 +30,21 @@ int CompareValues(const Variant &a, const Variant &b)
     }
 }
 
-// The plain aggregates over the values that have one: the sum, the product, the count, the
-// smallest, the largest, the mean, the variances and the distinct values.
-bool AggregateValues(TtvxAgrFunc function, const std::vector<Variant> &values, Variant &result, QString &whyNot)
+// The aggregates that take values of any kind: the count, the smallest, the largest and the
+// number of distinct values. False for another aggregate.
+bool AggregateAny(TtvxAgrFunc function, const std::vector<Variant> &set, Variant &result)
 {
-    std::vector<Variant> set;
-    for (const Variant &v : values)
-        if (!v.IsNullOrEmpty())
-            set.push_back(v);
-    const bool numeric = std::all_of(set.begin(), set.end(), [](const Variant &v) { return v.IsNumeric(); });
-    const auto numbers = [&set] {
-        std::vector<double> d;
-        for (const Variant &v : set)
-            d.push_back(v.AsDouble());
-        return d;
-    };
     switch (function) {
     case af_Count:
         result = int(set.size());
         return true;
     case af_Min:
-    case af_Max: {
+    case af_Max:
         result = Variant::Null();
         for (const Variant &v : set)
             if (result.IsNullOrEmpty() || CompareValues(result, v) * (function == af_Min ? 1 : -1) > 0)
                 result = v;
         return true;
-    }
     case af_CountOfUnique: {
         std::vector<Variant> distinct;
         for (const Variant &v : set)
@@ -67,53 +55,73 @@ bool AggregateValues(TtvxAgrFunc function, const std::vector<Variant> &values, V
         return true;
     }
     default:
-        break;
-    }
-    if (!numeric) {
-        whyNot = QStringLiteral("an aggregate of values that are not numbers");
         return false;
     }
-    const std::vector<double> d = numbers();
-    double sum = 0, product = 1;
+}
+
+// The aggregates of numbers: the sum, the product, the mean and the variances. False for
+// another aggregate.
+bool AggregateNumbers(TtvxAgrFunc function, const std::vector<double> &d, Variant &result)
+{
+    double sum = 0, product = 1, squares = 0;
     for (double x : d) {
         sum += x;
         product *= x;
     }
     const double n = double(d.size());
-    double squares = 0;
     for (double x : d)
         squares += (x - sum / n) * (x - sum / n);
     switch (function) {
     case af_Sum:
-        result = d.empty() ? Variant::Null() : Variant(sum);
-        return true;
     case af_Mul:
-        result = d.empty() ? Variant::Null() : Variant(product);
-        return true;
     case af_Avg:
-        result = d.empty() ? Variant::Null() : Variant(sum / n);
+        result = d.empty() ? Variant::Null()
+                           : Variant(function == af_Sum   ? sum
+                                     : function == af_Mul ? product
+                                                          : sum / n);
         return true;
     case af_Variance:
     case af_StdDev:
     case af_VarianceS:
     case af_StdDevS: {
         if (d.size() <= 1) {
-            result = 0;
+            result = 0; // fewer than two values
             return true;
         }
         const double variance = squares / (function == af_Variance || function == af_StdDev ? n - 1 : n);
         result = function == af_StdDev || function == af_StdDevS ? std::sqrt(variance) : variance;
         return true;
     }
-    case af_FirstValue:
-    case af_LastValue:
-    case af_ListOfUnique:
-        whyNot = QStringLiteral("an aggregate that follows the slice's order of records");
-        return false;
     default:
-        whyNot = QStringLiteral("a calculated measure or total");
         return false;
     }
+}
+
+// The plain aggregate of the values that have one.
+bool AggregateValues(TtvxAgrFunc function, const std::vector<Variant> &values, Variant &result, QString &whyNot)
+{
+    std::vector<Variant> set;
+    for (const Variant &v : values)
+        if (!v.IsNullOrEmpty())
+            set.push_back(v);
+    if (AggregateAny(function, set, result))
+        return true;
+    if (function == af_FirstValue || function == af_LastValue || function == af_ListOfUnique) {
+        whyNot = QStringLiteral("an aggregate that follows the slice's order of records");
+        return false;
+    }
+    std::vector<double> numbers;
+    for (const Variant &v : set)
+        if (v.IsNumeric())
+            numbers.push_back(v.AsDouble());
+    if (numbers.size() != set.size()) {
+        whyNot = QStringLiteral("an aggregate of values that are not numbers");
+        return false;
+    }
+    if (AggregateNumbers(function, numbers, result))
+        return true;
+    whyNot = QStringLiteral("a calculated measure or total");
+    return false;
 }
 
 } // namespace
@@ -151,69 +159,82 @@ bool TRecordOracle::FilterKeeps(int record) const
 // the values ranked past the rule's count go into Other, or leave the slice when the rule filters.
 void TRecordOracle::RankTopN(bool columns, const TRecordSet &filterKept)
 {
+    const TtvxAxisFields *fields = (columns ? slice_.XAxisContainer() : slice_.YAxisContainer())->Fields();
+    otherOf_[columns ? 0 : 1].assign(size_t(fields->Count()), {});
+    for (int p = 0; p < fields->Count() && topNWhyNot_.isEmpty(); ++p) {
+        const TtvxTopNProcessor *rule = fields->GetItem(p)->TopNProcessor();
+        if (rule && rule->Active() && rule->Measure())
+            ApplyTopN(columns, p, *rule, filterKept);
+    }
+}
+
+// The records of each value of axis field P that FILTERKEPT holds, by parent: the values of
+// the fields before it.
+QMap<QString, QMap<int, TRecordSet>> TRecordOracle::MembersByParent(const TtvxAxisFields &fields, int p,
+                                                                    const TRecordSet &filterKept) const
+{
+    QMap<QString, QMap<int, TRecordSet>> members;
+    for (int r = 0; r < records_; ++r) {
+        if (!filterKept[size_t(r)])
+            continue;
+        QString parent;
+        for (int q = 0; q < p; ++q)
+            parent += QString::number(ValueIndex(r, CubeFieldOf(fields.GetItem(q)->SliceField()))) + u'/';
+        TRecordSet &set = members[parent][ValueIndex(r, CubeFieldOf(fields.GetItem(p)->SliceField()))];
+        if (set.empty())
+            set.assign(size_t(records_), 0);
+        set[size_t(r)] = 1;
+    }
+    return members;
+}
+
+void TRecordOracle::ApplyTopN(bool columns, int p, const TtvxTopNProcessor &rule, const TRecordSet &filterKept)
+{
     const TtvxAxisContainer &axis = columns ? *slice_.XAxisContainer() : *slice_.YAxisContainer();
     const TtvxAxisContainer &other = columns ? *slice_.YAxisContainer() : *slice_.XAxisContainer();
-    const TtvxAxisFields *fields = axis.Fields();
-    std::vector<TRecordSet> &others = otherOf_[columns ? 0 : 1];
-    others.assign(size_t(fields->Count()), {});
-    for (int p = 0; p < fields->Count(); ++p) {
-        const TtvxTopNProcessor *rule = fields->GetItem(p)->TopNProcessor();
-        if (!rule || !rule->Active() || !rule->Measure())
-            continue;
-        for (int q = 0; q <= p; ++q)
-            if (fields->GetItem(q)->SliceField()->HasGroups())
-                topNWhyNot_ = QStringLiteral("a top-N rule beside grouped values");
-        int measure = -1;
-        for (int m = 0; m < slice_.MeasuresContainer()->Count(); ++m)
-            if (slice_.MeasuresContainer()->GetMeasure(m) == rule->Measure())
-                measure = m;
-        TtvxAgrFunc function = af_None;
-        QString whyNot;
-        if (!FunctionOf(measure, p == fields->Count() - 1 && other.Fields()->Count() == 0, af_None, function, whyNot))
-            topNWhyNot_ = QStringLiteral("a top-N rule on %1").arg(whyNot);
-        if (!topNWhyNot_.isEmpty())
-            return;
-        // parent path -> value index -> records
-        QMap<QString, QMap<int, TRecordSet>> groups;
-        for (int r = 0; r < records_; ++r) {
-            if (!filterKept[size_t(r)])
-                continue;
-            QString parent;
-            for (int q = 0; q < p; ++q)
-                parent += QString::number(ValueIndex(r, CubeFieldOf(fields->GetItem(q)->SliceField()))) + u'/';
-            TRecordSet &set = groups[parent][ValueIndex(r, CubeFieldOf(fields->GetItem(p)->SliceField()))];
-            if (set.empty())
-                set.assign(size_t(records_), 0);
-            set[size_t(r)] = 1;
-        }
-        others[size_t(p)].assign(size_t(records_), 0);
-        for (const QMap<int, TRecordSet> &members : groups) {
-            std::vector<std::pair<Variant, const TRecordSet *>> ranked;
-            for (const TRecordSet &set : members) {
-                Variant v;
-                if (!Aggregate(measure, function, set, v, whyNot)) {
-                    topNWhyNot_ = QStringLiteral("a top-N rule on %1").arg(whyNot);
-                    return;
-                }
-                ranked.emplace_back(v, &set);
+    for (int q = 0; q <= p; ++q)
+        if (axis.Fields()->GetItem(q)->SliceField()->HasGroups())
+            topNWhyNot_ = QStringLiteral("a top-N rule beside grouped values");
+    int measure = -1;
+    for (int m = 0; m < slice_.MeasuresContainer()->Count(); ++m)
+        if (slice_.MeasuresContainer()->GetMeasure(m) == rule.Measure())
+            measure = m;
+    TtvxAgrFunc function = af_None;
+    QString whyNot;
+    const bool leafPair = p == axis.Fields()->Count() - 1 && other.Fields()->Count() == 0;
+    if (topNWhyNot_.isEmpty() && !FunctionOf(measure, leafPair, af_None, function, whyNot))
+        topNWhyNot_ = QStringLiteral("a top-N rule on %1").arg(whyNot);
+    if (!topNWhyNot_.isEmpty())
+        return;
+    TRecordSet &others = otherOf_[columns ? 0 : 1][size_t(p)];
+    others.assign(size_t(records_), 0);
+    for (const QMap<int, TRecordSet> &members : MembersByParent(*axis.Fields(), p, filterKept)) {
+        std::vector<std::pair<Variant, const TRecordSet *>> ranked;
+        for (const TRecordSet &set : members) {
+            Variant v;
+            if (!Aggregate(measure, function, set, v, whyNot)) {
+                topNWhyNot_ = QStringLiteral("a top-N rule on %1").arg(whyNot);
+                return;
             }
-            const int sign = rule->TopType() == ttMax ? -1 : 1;
-            std::stable_sort(ranked.begin(), ranked.end(), [sign](const auto &a, const auto &b) {
-                return CompareValues(a.first, b.first) * sign < 0;
-            });
-            int rank = 0;
-            for (size_t i = 0; i < ranked.size(); ++i) {
-                if (i == 0 || CompareValues(ranked[i - 1].first, ranked[i].first) != 0)
-                    ++rank;
-                if (rank <= rule->TopCount())
+            ranked.emplace_back(v, &set);
+        }
+        // Dense ranks from the best value: equal values share a rank.
+        const int sign = rule.TopType() == ttMax ? -1 : 1;
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [sign](const auto &a, const auto &b) { return CompareValues(a.first, b.first) * sign < 0; });
+        int rank = 0;
+        for (size_t i = 0; i < ranked.size(); ++i) {
+            if (i == 0 || CompareValues(ranked[i - 1].first, ranked[i].first) != 0)
+                ++rank;
+            if (rank <= rule.TopCount())
+                continue;
+            for (int r = 0; r < records_; ++r) {
+                if (!(*ranked[i].second)[size_t(r)])
                     continue;
-                for (int r = 0; r < records_; ++r)
-                    if ((*ranked[i].second)[size_t(r)]) {
-                        if (rule->CreateOthers())
-                            others[size_t(p)][size_t(r)] = 1;
-                        else
-                            kept_[size_t(r)] = 0;
-                    }
+                if (rule.CreateOthers())
+                    others[size_t(r)] = 1;
+                else
+                    kept_[size_t(r)] = 0;
             }
         }
     }

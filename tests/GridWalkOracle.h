@@ -15,16 +15,19 @@
 #include "platform/rtl/Variant.h"
 
 #include <QHash>
+#include <QMap>
 #include <QString>
 
 #include <vector>
 
 class TtvxAxisContainer;
+class TtvxAxisFields;
 class TtvxCommonField;
 class TtvxCube;
 class TtvxMeasureField;
 class TtvxSlice;
 class TtvxSourceHolder;
+class TtvxTopNProcessor;
 
 // One flag per record of the cube.
 using TRecordSet = std::vector<char>;
@@ -49,6 +52,9 @@ public:
 private:
     bool FilterKeeps(int record) const;
     void RankTopN(bool columns, const TRecordSet &filterKept);
+    void ApplyTopN(bool columns, int p, const TtvxTopNProcessor &rule, const TRecordSet &filterKept);
+    QMap<QString, QMap<int, TRecordSet>> MembersByParent(const TtvxAxisFields &fields, int p,
+                                                         const TRecordSet &filterKept) const;
     bool MatchesNode(const TtvxAxisContainer &axis, bool columns, TTreeNode node, int record) const;
     int ValueIndex(int record, const TtvxCommonField *field) const;
     // The aggregate of a cell: of the measure, of its totals or of an additional total.
