@@ -269,6 +269,8 @@ public:
         if (step.Transposes)
             Fail(CompareTransposed(before, PictureOf(scene_->slice)));
         Finish();
+        if (QPoint at; step.Removes && HeaderAt(step.Rows, step.Caption, at))
+            Fail(QStringLiteral("\"%1\" still shows after the step").arg(step.Caption));
     }
     // The grid made large enough to show every header cell of the walk's cubes.
     void ShowWhole()

@@ -18,6 +18,13 @@ TScriptedStep OnFieldButton(bool rows, const char *caption, QStringList menu)
     return step;
 }
 
+// A step after which no header cell shows its caption.
+TScriptedStep Removing(TScriptedStep step)
+{
+    step.Removes = true;
+    return step;
+}
+
 // The grid toolbar's items by place (views/tvxSliceGridToolbar.cpp).
 enum TToolbarItem { tiTranspose = 4, tiHideRowZeros = 5, tiHideColZeros = 6, tiRowSort = 7 };
 
@@ -39,7 +46,7 @@ std::vector<TWalkSequence> MakeSequences()
         // A field's fold mark must follow a filter that leaves only folded values.
         {"a filter, a fold of one value, then only that value kept",
          "measures last on the columns",
-         {OnHeader(kRows, "Sur", {"sFilterOutThisItem"}), OnHeader(kRows, "Norte", {"sCollapse"}),
+         {Removing(OnHeader(kRows, "Sur", {"sFilterOutThisItem"})), OnHeader(kRows, "Norte", {"sCollapse"}),
           OnHeader(kRows, "Norte", {"sFilterOutAllOtherItems"}), OnHeader(kRows, "Norte", {"sExpandAll"}),
           OnHeader(kRows, "Norte", {"sCollapseAll"})}},
         // Hiding zero rows goes with the rows when they become the columns.
@@ -50,13 +57,14 @@ std::vector<TWalkSequence> MakeSequences()
         // A sort by values is sorted again on the new values and kept by the layout.
         {"a sort by totals, then filters",
          "measures last on the columns",
-         {OnToolbar(tiRowSort, {"sSortByTotals"}), OnHeader(kColumns, "2023", {"sFilterOutThisItem"}),
-          OnFieldButton(kRows, "Region", {"sSort", "sDescending"}), OnHeader(kRows, "Kiwi", {"sFilterOutThisItem"})}},
+         {OnToolbar(tiRowSort, {"sSortByTotals"}), Removing(OnHeader(kColumns, "2023", {"sFilterOutThisItem"})),
+          OnFieldButton(kRows, "Region", {"sSort", "sDescending"}),
+          Removing(OnHeader(kRows, "Kiwi", {"sFilterOutThisItem"}))}},
         // A node the user hid shows no more.
         {"a hide of one node",
          "measures last on the columns",
-         {OnHeader(kRows, "Norte", {"sHideNode"}), OnHeader(kRows, "Pera", {"sHideNode"}),
-          OnHeader(kColumns, "2024", {"sHideNode"}), OnHeader(kRows, "Sur", {"sShowHiddenNodes"})}},
+         {Removing(OnHeader(kRows, "Norte", {"sHideNode"})), OnHeader(kRows, "Pera", {"sHideNode"}),
+          Removing(OnHeader(kColumns, "2024", {"sHideNode"})), OnHeader(kRows, "Sur", {"sShowHiddenNodes"})}},
     };
 }
 

@@ -20,6 +20,7 @@ struct TScriptedStep {
     int Button = -1;
     QStringList Menu;
     bool Transposes = false; // the grid after the step is the grid before with columns and rows swapped
+    bool Removes = false;    // no header cell shows Caption after the step
     // What the walk's log says of the step.
     QString Describe() const;
 };
