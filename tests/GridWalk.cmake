@@ -1,6 +1,10 @@
 # The grid walk (tests/GridWalk.h), built into the views' tests and into grid_walk_fuzz.
 set(GRID_WALK_SOURCES
   ${PROJECT_SOURCE_DIR}/tests/GridWalk.cpp
+  ${PROJECT_SOURCE_DIR}/tests/GridWalkAxisView.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkCompare.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkControls.cpp
+  ${PROJECT_SOURCE_DIR}/tests/GridWalkLiveChecks.cpp
+  ${PROJECT_SOURCE_DIR}/tests/GridWalkOracle.cpp
+  ${PROJECT_SOURCE_DIR}/tests/GridWalkSequences.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkStarts.cpp)

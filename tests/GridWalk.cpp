@@ -1,7 +1,10 @@
 #include "GridWalk.h"
 
+#include "GridWalkAxisView.h"
 #include "GridWalkCompare.h"
 #include "GridWalkControls.h"
+#include "GridWalkLiveChecks.h"
+#include "GridWalkSequences.h"
 #include "GridWalkStarts.h"
 
 #include "views/tvxChart.h"
@@ -41,9 +44,11 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 int TWalkChoices::Below(int count)
@@ -57,8 +62,12 @@ int TWalkChoices::Below(int count)
 
 QString TGridWalkResult::Figures() const
 {
+    QStringList notFromRecords;
+    for (auto it = NotFromRecords.cbegin(); it != NotFromRecords.cend(); ++it)
+        notFromRecords << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
     return QStringLiteral("%1 steps, %2 dialogs, %3 comparisons of %4 cells, %5 with differences in shape "
-                          "explained (by a fold %6, a hide %7, a sort %8)")
+                          "explained (by a fold %6, a hide %7, a sort %8); %9 cells equal to their records, %10 "
+                          "orders checked against their sort; not computed from the records: %11")
         .arg(Steps)
         .arg(Dialogs)
         .arg(Comparisons)
@@ -66,7 +75,10 @@ QString TGridWalkResult::Figures() const
         .arg(ComparisonsSkipped)
         .arg(SkippedBy[scFold])
         .arg(SkippedBy[scHide])
-        .arg(SkippedBy[scSort]);
+        .arg(SkippedBy[scSort])
+        .arg(CellsFromRecords)
+        .arg(OrdersChecked)
+        .arg(notFromRecords.isEmpty() ? QStringLiteral("none") : notFromRecords.join(QStringLiteral(", ")));
 }
 
 QString TGridWalkResult::Report(int start, std::uint64_t seed) const
@@ -209,7 +221,7 @@ public:
         FlushEvents();
     }
 
-    void Step(int compareEvery)
+    void Step()
     {
         using TAction = void (TGridWalk::*)();
         static const TAction kActions[] = {
@@ -237,15 +249,43 @@ public:
             (this->*action)();
             FlushEvents();
         });
+        Finish();
+    }
+    // A step of a fixed sequence, through the grid's own menus and toolbar.
+    void Step(const TScriptedStep &step)
+    {
+        Note(step.Describe());
+        otherKindOpened_ = false;
+        const TGridPicture before = step.Transposes ? PictureOf(scene_->slice) : TGridPicture{};
+        scripted_ = step.Menu;
+        Checked([&] {
+            Scripted(step);
+            FlushEvents();
+        });
+        if (!scripted_.isEmpty() && fault_.isEmpty())
+            fault_ = QStringLiteral("no menu with \"%1\" opened").arg(scripted_.join(QStringLiteral(" › ")));
+        scripted_.clear();
         CheckFault();
-        Checked([&] { Paint(); });
-        ++result_.Steps;
-        if (result_.Steps % compareEvery == 0)
-            Checked([&] {
-                const QString fault = CompareWithFreshSlice(scene_->slice, scene_->data.cube, result_);
-                if (!fault.isEmpty())
-                    throw TWalkFailure{fault};
-            });
+        if (step.Transposes)
+            Fail(CompareTransposed(before, PictureOf(scene_->slice)));
+        Finish();
+        if (QPoint at; step.Removes && HeaderAt(step.Rows, step.Caption, at))
+            Fail(QStringLiteral("\"%1\" still shows after the step").arg(step.Caption));
+    }
+    // The grid made large enough to show every header cell of the walk's cubes.
+    void ShowWhole()
+    {
+        Note(QStringLiteral("resize to %1x%2").arg(kWholeSize.width()).arg(kWholeSize.height()));
+        Grid().resize(kWholeSize);
+        FlushEvents();
+    }
+    // The grid checked against itself, the cube's records and a fresh slice of its layout.
+    void CheckGrid()
+    {
+        Checked([&] {
+            Fail(CheckLiveGrid(scene_->slice, scene_->data.cube, result_));
+            Fail(CompareWithFreshSlice(scene_->slice, scene_->data.cube, result_));
+        });
     }
 
     // --- the dialogs: every answer at random ---
@@ -341,12 +381,28 @@ private:
         if (!fault_.isEmpty())
             throw TWalkFailure{fault_};
     }
+    static void Fail(const QString &fault)
+    {
+        if (!fault.isEmpty())
+            throw TWalkFailure{fault};
+    }
+    // What every step ends with: no fault told, the grid painted and checked.
+    void Finish()
+    {
+        CheckFault();
+        Checked([&] { Paint(); });
+        ++result_.Steps;
+        CheckGrid();
+    }
 
     // --- the menus and dialogs a step opens ---
 
-    // One visible, enabled entry, submenus too, chosen and clicked as the user does.
+    // One visible, enabled entry, submenus too, chosen and clicked as the user does; in a step
+    // of a sequence the entries it names.
     void ChooseEntry(TPopupMenu *menu)
     {
+        if (!scripted_.isEmpty())
+            return ChooseScripted(menu);
         TMenuItem *item = &menu->Items();
         QString path;
         while (item->Count() > 0) {
@@ -364,6 +420,31 @@ private:
             path += QStringLiteral(" › ") + item->Caption;
         }
         Note(QStringLiteral("  menu%1").arg(path));
+        item->Click();
+    }
+
+    // The entries the step of a sequence names, each visible and enabled, clicked.
+    void ChooseScripted(TPopupMenu *menu)
+    {
+        TMenuItem *item = &menu->Items();
+        for (const QString &key : std::exchange(scripted_, {})) {
+            const QString caption = GetResources()->Get(key);
+            QStringList offered;
+            TMenuItem *next = nullptr;
+            for (int i = 0; i < item->Count(); ++i) {
+                TMenuItem *e = item->Items(i);
+                if (e->Visible && e->Enabled)
+                    offered << e->Caption;
+                if (e->Visible && e->Enabled && e->Caption == caption)
+                    next = e;
+            }
+            if (!next) {
+                fault_ = QStringLiteral("the menu offers no entry \"%1\": %2").arg(caption, offered.join(u'|'));
+                return;
+            }
+            item = next;
+        }
+        Note(QStringLiteral("  menu › %1").arg(item->Caption));
         item->Click();
     }
 
@@ -448,6 +529,54 @@ private:
     }
 
     // --- the actions on the grid ---
+
+    // The step of a sequence: the header cell or field button of its caption right-clicked, or
+    // its toolbar button pressed (its drop-down opened when it names entries).
+    void Scripted(const TScriptedStep &step)
+    {
+        if (step.Kind == TScriptedStep::skToolbar) {
+            TToolButton *b = scene_->toolbar.ButtonOf(SliceGridToolbarItems().Items(step.Button));
+            if (!b || !b->Enabled())
+                throw TWalkFailure{QStringLiteral("the grid toolbar has no enabled item %1").arg(step.Button)};
+            if (step.Menu.isEmpty())
+                b->Click();
+            else
+                b->CheckMenuDropdown();
+            return;
+        }
+        QPoint at;
+        if (!(step.Kind == TScriptedStep::skHeader ? HeaderAt(step.Rows, step.Caption, at)
+                                                   : FieldButtonAt(step.Rows, step.Caption, at)))
+            throw TWalkFailure{QStringLiteral("no %1 shows \"%2\"").arg(AxisName(!step.Rows), step.Caption)};
+        RightClickAt(&Grid(), at);
+    }
+    bool HeaderAt(bool rows, const QString &caption, QPoint &at)
+    {
+        TtvxSliceCustomAxisZone *zone = rows ? static_cast<TtvxSliceCustomAxisZone *>(Grid().YAxisZone())
+                                             : static_cast<TtvxSliceCustomAxisZone *>(Grid().XAxisZone());
+        zone->EnsureLayout();
+        const TRect cb = zone->ClientBounds();
+        for (int i = 0; i < zone->Cells().Count(); ++i)
+            if (zone->Cells()[i]->Data().Text == caption) {
+                const QPoint centre = zone->Cells()[i]->BoundingRect().ToQRect().center();
+                at = QPoint(cb.Left, cb.Top) + centre;
+                return true;
+            }
+        return false;
+    }
+    bool FieldButtonAt(bool rows, const QString &caption, QPoint &at)
+    {
+        TtvxSliceCustomItemsZone *zone = rows ? static_cast<TtvxSliceCustomItemsZone *>(Grid().YDimsZone())
+                                              : static_cast<TtvxSliceCustomItemsZone *>(Grid().XDimsZone());
+        const std::vector<TRect> rects = zone->ItemRects();
+        const TRect cb = zone->ClientBounds();
+        for (size_t i = 0; i < rects.size(); ++i)
+            if (zone->GetItemCaption(zone->FirstVisibleItem() + int(i)) == caption) {
+                at = QPoint(cb.Left, cb.Top) + rects[i].ToQRect().center();
+                return true;
+            }
+        return false;
+    }
 
     static void RightClickAt(QWidget *widget, const QPoint &at)
     {
@@ -735,6 +864,8 @@ private:
     std::function<bool(const QString &)> opener_; // the exporters' opener before the walk
     std::unique_ptr<TWalkScene> scene_;
     QString fault_;
+    static constexpr QSize kWholeSize{1100, 1000};
+    QStringList scripted_;         // the menu entries the step of a sequence chooses
     int depth_ = 0;                // dialogs open, one inside another
     bool otherKindOpened_ = false; // a file dialog of this step was answered with a file of another kind
 };
@@ -751,13 +882,17 @@ QString GridWalkStartName(int index)
     return QString::fromUtf8(WalkStarts()[size_t(index)].Name);
 }
 
-TGridWalkResult RunGridWalk(int start, TWalkChoices &choices, int steps, int compareEvery)
+namespace {
+
+// A walk from START: the grid checked first, then BODY's steps; a failed check ends it.
+template <class TBody>
+TGridWalkResult Walk(const TWalkStart &start, TWalkChoices &choices, const TBody &body)
 {
     TGridWalkResult result;
     try {
-        TGridWalk walk(WalkStarts()[size_t(start)], choices, result);
-        for (int i = 0; i < steps; ++i)
-            walk.Step(compareEvery);
+        TGridWalk walk(start, choices, result);
+        walk.CheckGrid();
+        body(walk);
     } catch (const TWalkFailure &f) {
         result.Passed = false;
         result.Fault = f.Text;
@@ -766,4 +901,48 @@ TGridWalkResult RunGridWalk(int start, TWalkChoices &choices, int steps, int com
         result.Fault = QStringLiteral("the walk could not start or end: \"%1\"").arg(e.Message);
     }
     return result;
+}
+
+// The seed of a sequence's choices: they answer what a step may ask, and whether the totals of
+// single values show.
+constexpr std::uint64_t kSequenceSeed = 102;
+
+} // namespace
+
+TGridWalkResult RunGridWalk(int start, TWalkChoices &choices, int steps)
+{
+    return Walk(WalkStarts()[size_t(start)], choices, [steps](TGridWalk &walk) {
+        for (int i = 0; i < steps; ++i)
+            walk.Step();
+    });
+}
+
+int GridWalkSequenceCount()
+{
+    return int(WalkSequences().size());
+}
+
+QString GridWalkSequenceName(int index)
+{
+    return QString::fromUtf8(WalkSequences()[size_t(index)].Name);
+}
+
+TGridWalkResult RunGridWalkSequence(int index)
+{
+    const TWalkSequence &sequence = WalkSequences()[size_t(index)];
+    const auto start = std::find_if(WalkStarts().begin(), WalkStarts().end(), [&](const TWalkStart &s) {
+        return QLatin1String(s.Name) == QLatin1String(sequence.Start);
+    });
+    if (start == WalkStarts().end()) {
+        TGridWalkResult result;
+        result.Passed = false;
+        result.Fault = QStringLiteral("the walk has no start \"%1\"").arg(QLatin1String(sequence.Start));
+        return result;
+    }
+    TWalkChoices choices(kSequenceSeed);
+    return Walk(*start, choices, [&sequence](TGridWalk &walk) {
+        walk.ShowWhole();
+        for (const TScriptedStep &step : sequence.Steps)
+            walk.Step(step);
+    });
 }

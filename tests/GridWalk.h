@@ -6,9 +6,12 @@
 // detail window of a cell), with every modal dialog, message and file dialog answered at
 // random and the controls of a dialog (nested ones too) used before it is answered. After
 // each step no exception may escape, no error box may tell of a fault and the grid and the
-// chart paint; every few steps the grid must equal a fresh slice loaded from the saved
-// layout (tests/GridWalkCompare.h). Needs a QApplication.
+// chart paint; the grid must agree with itself and with the cube's records
+// (tests/GridWalkLiveChecks.h) and equal a fresh slice loaded from the saved layout
+// (tests/GridWalkCompare.h). Besides the random walks, fixed sequences of steps lead to the
+// places where a fault was once found (tests/GridWalkSequences.h). Needs a QApplication.
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -40,9 +43,9 @@ private:
 int GridWalkStartCount();
 QString GridWalkStartName(int index);
 
-// What a layout leaves out and so lets the grid and a fresh slice differ in shape: a node's
-// own fold or hide mark, or an axis sorted by a cell (the saved selection gives the fresh
-// slice its key, not the cell the live one recorded).
+// What a layout leaves out and so lets the grid and a fresh slice differ in shape or order: a
+// node's own fold or hide mark, or the key of an axis sorted by values (the saved selection
+// gives the fresh slice its key, not the cell the live one recorded).
 enum TShapeCause { scFold, scHide, scSort, scCount };
 
 struct TGridWalkResult {
@@ -57,11 +60,21 @@ struct TGridWalkResult {
     int ComparisonsSkipped = 0;
     std::array<int, scCount> SkippedBy{}; // the same per cause (one comparison may count for several)
     int Dialogs = 0;                      // modal dialogs answered
+    int CellsFromRecords = 0;             // cells found equal to the value of their records
+    int OrdersChecked = 0;                // axes whose order was checked against their sort
+    // Cells (and sorts) that could not be computed apart from the slice, per reason.
+    QMap<QString, int> NotFromRecords;
     // The counts above in one line.
     QString Figures() const;
     // The fault, the seed, the figures and the whole log, for a failure message.
     QString Report(int start, std::uint64_t seed) const;
 };
 
-// Walks STEPS steps from START with CHOICES, comparing cells every COMPAREEVERY steps.
-TGridWalkResult RunGridWalk(int start, TWalkChoices &choices, int steps, int compareEvery = 5);
+// Walks STEPS steps from START with CHOICES, checking the grid first and after every step.
+TGridWalkResult RunGridWalk(int start, TWalkChoices &choices, int steps);
+
+// The fixed sequences (tests/GridWalkSequences.h): their number, the name of one, and its run,
+// checked as a walk's steps are.
+int GridWalkSequenceCount();
+QString GridWalkSequenceName(int index);
+TGridWalkResult RunGridWalkSequence(int index);

@@ -1,6 +1,7 @@
 #include "GridWalkCompare.h"
 
 #include "GridWalk.h"
+#include "GridWalkAxisView.h"
 
 #include "slice/tvxAxisContainer.h"
 #include "slice/tvxMeasuresContainer.h"
@@ -9,7 +10,6 @@
 #include "platform/rtl/Stream.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -18,199 +18,9 @@
 
 namespace {
 
-// --- a slice's axis as the comparison reads it ---
-
-// A node of an axis tree: its level (-1 the grand total) and its index there.
-struct TTreeNode {
-    int Level = -1;
-    qint32 Index = 0;
-};
-
-// The marks of a node that a layout does not keep as they are. FieldFold: the fold marks its
-// field's Collapsed stands for (the lists a level's field folds); OwnFold: group expansion and
-// the fold marks of totals, measure cells and members levels; Hide: hidden by the user.
-struct TNodeMarks {
-    QByteArray FieldFold, OwnFold, Hide;
-};
-
-class TAxisView {
-public:
-    TAxisView(const TtvxSlice &slice, bool columns) : slice_(slice), columns_(columns)
-    {
-        axis_ = columns ? slice.XAxisContainer() : slice.YAxisContainer();
-        ReadCells();
-        ReadNodes();
-    }
-
-    int CellCount() const { return int(ids_.size()); }
-    const QString &CellId(int cell) const { return ids_[size_t(cell)]; }
-    // The first ids, for a failure message.
-    QString Listed() const
-    {
-        QStringList ids(ids_.begin(), ids_.begin() + std::min<qsizetype>(qsizetype(ids_.size()), 16));
-        return ids.join(QStringLiteral(" | ")) + (ids_.size() > 16 ? QStringLiteral(" | …") : QString());
-    }
-    // The visible cell of an id, -1 when none shows it.
-    int CellOf(const QString &id) const { return cellOf_.value(id, -1); }
-    const std::vector<TTreeNode> &Chain(int cell) const { return chains_[size_t(cell)]; }
-    // A node's identity across slices: the keys of its values and groups from the top level
-    // down. An empty member stands for its parent and shares its identity, so that the
-    // members level a group opened elsewhere does not change the nodes below it.
-    QString NodeKey(TTreeNode node) const;
-    // The nodes of an identity (a node and its empty member), none when the axis has no such node.
-    std::vector<TTreeNode> NodesOf(const QString &key) const { return nodesOf_.value(key); }
-    // The identities of every node below the node of KEY.
-    QStringList KeysBelow(const QString &key) const
-    {
-        QStringList below;
-        for (auto it = nodesOf_.cbegin(); it != nodesOf_.cend(); ++it)
-            if (it.key() != key && (key.isEmpty() || it.key().startsWith(key + QLatin1Char('/'))))
-                below << it.key();
-        return below;
-    }
-    TNodeMarks Marks(const QString &key) const;
-    // Whether some good node of LEVEL is folded and another is not, in the lists its field stands for.
-    bool LevelMixed(int level) const;
-    bool SortsByCell() const
-    {
-        const TtvxTypeSortAxis sort = axis_->DefaultTypeSort();
-        return sort == md_tsa_BySelected || sort == md_tsa_ByTotalValue;
-    }
-
-private:
-    void ReadCells();
-    void ReadNodes();
-    QString Caption(TTreeNode node) const
-    {
-        return columns_ ? slice_.GetXAxisDimCaptionLI(qint16(node.Level), node.Index, qint16(node.Level))
-                        : slice_.GetYAxisDimCaptionLI(qint16(node.Level), node.Index, qint16(node.Level));
-    }
-    bool CarriesFieldFold(int level, size_t selfList) const
-    {
-        const TtvxSourceTreeLevel &sl = axis_->AxisSourceTree()->Level(level);
-        return level >= 0 && int(selfList) < sl.FCanCollapseNodeMultiplier && sl.FLevelType != tvATLT_SubGroup;
-    }
-    void AddMarks(TTreeNode node, TNodeMarks &marks) const;
-
-    const TtvxSlice &slice_;
-    bool columns_;
-    const TtvxAxisContainer *axis_;
-    std::vector<QString> ids_;
-    QHash<QString, int> cellOf_;
-    std::vector<std::vector<TTreeNode>> chains_;
-    QHash<QString, std::vector<TTreeNode>> nodesOf_;
-};
-
-QString TAxisView::NodeKey(TTreeNode node) const
-{
-    QStringList parts;
-    const TtvxAxisSourceTree *tree = axis_->AxisSourceTree();
-    for (TTreeNode n = node; n.Level >= 0;
-         n = {n.Level - 1, axis_->AxisTreeLevel(n.Level).Nodes[size_t(n.Index)].IndParent}) {
-        if (axis_->IsEmptyMember(n.Level, n.Index))
-            continue;
-        const qint32 src = axis_->SourceNodeOf(n.Level, n.Index);
-        const TtvxSourceTreeLevel &sl = tree->Level(n.Level);
-        parts.prepend(QStringLiteral("%1:%2").arg(sl.NodeType[size_t(src)]).arg(sl.Key[size_t(src)]));
-    }
-    return parts.join(QLatin1Char('/'));
-}
-
-// Each visible cell: the captions of its node and the node's ancestors, the node's identity,
-// the measure when the measures stand on this axis and the additional total.
-void TAxisView::ReadCells()
-{
-    const TtvxMeasuresContainer *measures = slice_.MeasuresContainer();
-    for (int v = 0; v < axis_->VisibleNodeCount(); ++v) {
-        qint16 level = -1, measure = 0, additional = -1;
-        qint32 index = 0;
-        axis_->VisIndexToTreeCellPos(v, level, index, measure, additional);
-        std::vector<TTreeNode> chain;
-        for (TTreeNode n{level, index}; n.Level >= -1; --n.Level) {
-            chain.insert(chain.begin(), n);
-            if (n.Level >= 0)
-                n.Index = axis_->AxisTreeLevel(n.Level).Nodes[size_t(n.Index)].IndParent;
-        }
-        QStringList captions;
-        for (const TTreeNode &n : chain)
-            if (n.Level >= 0 && !axis_->IsEmptyMember(n.Level, n.Index))
-                captions << Caption(n);
-        QString id = (captions.isEmpty() ? QStringLiteral("(grand total)") : captions.join(QStringLiteral(" › "))) +
-                     QStringLiteral(" ⟨%1⟩").arg(NodeKey(chain.back()));
-        if (axis_->MeasuresLevel() >= 0 && measure < measures->Count())
-            id += QStringLiteral(" [%1 %2]").arg(measure).arg(measures->GetMeasure(measure)->Caption());
-        if (additional >= 0)
-            id += QStringLiteral(" +%1").arg(additional);
-        // One id twice: told apart by its order (a fault of its own shows as a difference in shape).
-        for (int twice = 2; cellOf_.contains(id); ++twice)
-            id += QStringLiteral(" #%1").arg(twice);
-        cellOf_.insert(id, v);
-        ids_.push_back(id);
-        chains_.push_back(std::move(chain));
-    }
-}
-
-void TAxisView::ReadNodes()
-{
-    if (!axis_->HasAxisTree())
-        return;
-    for (int l = -1; l < axis_->LevelCount(); ++l)
-        for (qint32 i = 0; i < axis_->AxisTreeLevel(l).Count(); ++i)
-            nodesOf_[NodeKey({l, i})].push_back({l, i});
-}
-
-void TAxisView::AddMarks(TTreeNode node, TNodeMarks &marks) const
-{
-    const TtvxSourceTreeLevel &sl = axis_->AxisSourceTree()->Level(node.Level);
-    const qint32 src = axis_->SourceNodeOf(node.Level, node.Index);
-    const auto byteOf = [src](const std::vector<quint8> &list) {
-        return src >= 0 && size_t(src) < list.size() ? list[size_t(src)] : quint8(0);
-    };
-    for (size_t j = 0; j < sl.FPropSelf.size(); ++j) {
-        const quint8 b = byteOf(sl.FPropSelf[j]);
-        marks.Hide += char(b & tvxprop::HiddenByUser);
-        marks.OwnFold += char(b & tvxprop::GroupExpanded);
-        (CarriesFieldFold(node.Level, j) ? marks.FieldFold : marks.OwnFold) += char(b & tvxprop::Collapsed);
-    }
-    for (const auto *lists : {&sl.FPropTotalSelf, &sl.FPropAdditionalTotalSelf, &sl.FPropMeasures})
-        for (const std::vector<quint8> &list : *lists) {
-            const quint8 b = byteOf(list);
-            marks.Hide += char(b & tvxprop::HiddenByUser);
-            marks.OwnFold += char(b & (tvxprop::Collapsed | tvxprop::GroupExpanded));
-        }
-}
-
-TNodeMarks TAxisView::Marks(const QString &key) const
-{
-    TNodeMarks marks;
-    for (const TTreeNode &n : nodesOf_.value(key))
-        AddMarks(n, marks);
-    return marks;
-}
-
-bool TAxisView::LevelMixed(int level) const
-{
-    if (level < 0 || level >= axis_->LevelCount())
-        return false;
-    const TtvxSourceTreeLevel &sl = axis_->AxisSourceTree()->Level(level);
-    bool folded = false, open = false;
-    for (qint32 i = 0; i < axis_->AxisTreeLevel(level).Count(); ++i) {
-        const qint32 src = axis_->SourceNodeOf(level, i);
-        for (size_t j = 0; j < sl.FPropSelf.size(); ++j)
-            if (CarriesFieldFold(level, j) && size_t(src) < sl.FPropSelf[j].size())
-                (sl.FPropSelf[j][size_t(src)] & tvxprop::Collapsed ? folded : open) = true;
-    }
-    return folded && open;
-}
-
 // --- the comparison of one axis ---
 
 using TCauses = std::array<bool, scCount>;
-
-QString AxisName(bool columns)
-{
-    return columns ? QStringLiteral("columns") : QStringLiteral("rows");
-}
 
 // What explains that cell CELL of FROM shows in FROM only: a node of its chain whose own marks
 // differ in the other slice, or a node below the cell's own node hidden in one of them (a
@@ -257,6 +67,21 @@ QStringList SharedIds(const TAxisView &a, const TAxisView &b)
     return ids;
 }
 
+// Whether two axes sort by values alike but by keys they recorded apart: the live one when its
+// sort was chosen, a loaded one from the saved selection.
+bool SortKeysDiffer(const TtvxAxisContainer &live, const TtvxAxisContainer &fresh)
+{
+    const TtvxTypeSortAxis type = live.DefaultTypeSort();
+    if (type == md_tsa_ByAxisValue || type != fresh.DefaultTypeSort())
+        return false;
+    const TtvxAxisContainer &a = *live.OtherAxis(), &b = *fresh.OtherAxis();
+    if (std::max<int>(a.SelectedMeasureIndex(), 0) != std::max<int>(b.SelectedMeasureIndex(), 0))
+        return true;
+    return type == md_tsa_BySelected &&
+           (a.SelectedLevelIndex() != b.SelectedLevelIndex() || a.SelectedIndexInLevel() != b.SelectedIndexInLevel() ||
+            a.SelectedAdditionalTotalIndex() != b.SelectedAdditionalTotalIndex());
+}
+
 // The fault of an axis, or an empty text; the causes that explained a difference are set.
 QString CompareAxis(const TAxisView &live, const TAxisView &fresh, bool columns, TCauses &causes)
 {
@@ -277,13 +102,41 @@ QString CompareAxis(const TAxisView &live, const TAxisView &fresh, bool columns,
     const QStringList mine = SharedIds(live, fresh), theirs = SharedIds(fresh, live);
     if (mine == theirs)
         return {};
-    if (live.SortsByCell() || fresh.SortsByCell()) {
+    if (SortKeysDiffer(live.Axis(), fresh.Axis())) {
         causes[scSort] = true;
         return {};
     }
     const auto at = std::mismatch(mine.begin(), mine.end(), theirs.begin()).first - mine.begin();
-    return QStringLiteral("the %1 come in another order: the grid shows \"%2\" where the fresh slice shows \"%3\"")
-        .arg(AxisName(columns), mine[at], theirs[at]);
+    return QStringLiteral("the %1 come in another order, though both sort alike (type %2): the grid shows \"%3\" "
+                          "where the fresh slice shows \"%4\"")
+        .arg(AxisName(columns))
+        .arg(int(live.Axis().DefaultTypeSort()))
+        .arg(mine[at], theirs[at]);
+}
+
+// What a layout keeps of the order: each axis's sort type and each axis field's direction.
+QString CompareSortSettings(const TtvxSlice &live, const TtvxSlice &fresh)
+{
+    static const char *const kDirections[] = {"ascending", "descending"};
+    for (const bool columns : {true, false}) {
+        const TtvxAxisContainer &a = columns ? *live.XAxisContainer() : *live.YAxisContainer();
+        const TtvxAxisContainer &b = columns ? *fresh.XAxisContainer() : *fresh.YAxisContainer();
+        if (a.DefaultTypeSort() != b.DefaultTypeSort())
+            return QStringLiteral("the layout lost how the %1 sort: the grid sorts them by type %2, a fresh slice by "
+                                  "type %3")
+                .arg(AxisName(columns))
+                .arg(int(a.DefaultTypeSort()))
+                .arg(int(b.DefaultTypeSort()));
+        for (int i = 0; i < std::min(a.Fields()->Count(), b.Fields()->Count()); ++i) {
+            const TtvxAxisField *fa = a.Fields()->GetItem(i), *fb = b.Fields()->GetItem(i);
+            if (fa->SortDirection() != fb->SortDirection())
+                return QStringLiteral("the layout lost the sort direction of \"%1\": the grid sorts it %2, a fresh "
+                                      "slice %3")
+                    .arg(fa->Caption(), QLatin1String(kDirections[fa->SortDirection() == tvsd_Desc]),
+                         QLatin1String(kDirections[fb->SortDirection() == tvsd_Desc]));
+        }
+    }
+    return {};
 }
 
 // --- the fresh slice ---
@@ -341,7 +194,8 @@ QString CompareWithFreshSlice(TtvxSlice &live, TtvxCube &cube, TGridWalkResult &
     ++result.Comparisons;
     const TAxisView liveX(live, true), liveY(live, false), freshX(fresh, true), freshY(fresh, false);
     TCauses causes{};
-    for (const QString &fault : {CompareAxis(liveX, freshX, true, causes), CompareAxis(liveY, freshY, false, causes)})
+    for (const QString &fault : {CompareSortSettings(live, fresh), CompareAxis(liveX, freshX, true, causes),
+                                 CompareAxis(liveY, freshY, false, causes)})
         if (!fault.isEmpty())
             return fault;
     if (std::find(causes.begin(), causes.end(), true) != causes.end()) {
@@ -350,4 +204,40 @@ QString CompareWithFreshSlice(TtvxSlice &live, TtvxCube &cube, TGridWalkResult &
             result.SkippedBy[size_t(c)] += causes[size_t(c)] ? 1 : 0;
     }
     return CompareCells(live, liveX, liveY, fresh, freshX, freshY, result);
+}
+
+TGridPicture PictureOf(const TtvxSlice &slice)
+{
+    const TAxisView x(slice, true), y(slice, false);
+    TGridPicture picture;
+    for (int c = 0; c < x.CellCount(); ++c)
+        picture.Columns << x.CellId(c);
+    for (int r = 0; r < y.CellCount(); ++r) {
+        picture.Rows << y.CellId(r);
+        for (int c = 0; c < x.CellCount(); ++c) {
+            TtvxMeasureCell cell;
+            slice.GetMeasureCell(c, r, cell);
+            picture.Texts << cell.StrValue;
+        }
+    }
+    return picture;
+}
+
+QString CompareTransposed(const TGridPicture &before, const TGridPicture &after)
+{
+    if (after.Columns != before.Rows || after.Rows != before.Columns)
+        return QStringLiteral("Transpose did not swap the columns and rows:\n  columns before: %1\n  rows after:     "
+                              "%2\n  rows before:    %3\n  columns after:  %4")
+            .arg(before.Columns.join(QStringLiteral(" | ")), after.Rows.join(QStringLiteral(" | ")),
+                 before.Rows.join(QStringLiteral(" | ")), after.Columns.join(QStringLiteral(" | ")));
+    const qsizetype columns = before.Columns.size();
+    for (qsizetype r = 0; r < before.Rows.size(); ++r)
+        for (qsizetype c = 0; c < columns; ++c) {
+            const QString &was = before.Texts[r * columns + c], &is = after.Texts[c * before.Rows.size() + r];
+            if (was != is)
+                return QStringLiteral("after Transpose the cell of column \"%1\" and row \"%2\" shows \"%3\", before "
+                                      "it \"%4\"")
+                    .arg(before.Rows[r], before.Columns[c], is, was);
+        }
+    return {};
 }

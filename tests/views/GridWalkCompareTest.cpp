@@ -1,18 +1,24 @@
 // The grid walk's comparison with a fresh slice (tests/GridWalkCompare.h): what a layout
-// leaves out passes and is counted by its cause; any other difference in shape fails.
+// leaves out passes and is counted by its cause; any other difference in shape fails. And its
+// checks of the live grid (tests/GridWalkLiveChecks.h): a grid true to its records, marks and
+// sort passes; a cell, a mark or an order that is not fails.
 #include "GridWalk.h"
 #include "GridWalkCompare.h"
+#include "GridWalkLiveChecks.h"
 #include "GridWalkStarts.h"
 #include "SalesRecordsCube.h"
 
+#include "slice/tvxAxisContainer.h"
 #include "slice/tvxSlice.h"
 
+#include "engine/tvxCube.h"
 #include "engine/tvxGroups.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -97,6 +103,8 @@ const TCompareCase kCases[] = {
          s.slice.InternalSetSelectedVis(0, 0, s.row("Sur"));
      },
      true, scSort},
+    {"the columns sorted by totals by the same key in both",
+     [](TComparedSlice &s) { s.slice.XAxisContainer()->SetDefaultTypeSort(md_tsa_ByTotalValue); }, true, std::nullopt},
     {"a field that says its regions are folded while none is",
      [](TComparedSlice &s) { s.field("Region")->StoreCollapsed(true); }, false, std::nullopt},
 };
@@ -124,3 +132,103 @@ TEST_P(GridWalkCompare, PassesWhatTheLayoutLeavesOutAndFailsAnyOtherShape)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GridWalkCompare, ::testing::ValuesIn(kCases));
+
+namespace {
+
+// The sum of the Amount column of CSV, read apart from any cube.
+double AmountOfCsv(const QString &csv)
+{
+    double sum = 0;
+    const QStringList lines = csv.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        sum += lines[i].split(QLatin1Char(','))[3].toDouble();
+    return sum;
+}
+
+// Sets MARK on the row node of REGION behind the slice's back: the grid still shows it as before.
+void MarkRegion(TComparedSlice &s, const char *region, quint8 mark)
+{
+    TtvxAxisContainer *y = s.slice.YAxisContainer();
+    qint16 level = -1, measure = 0, additional = -1;
+    qint32 index = 0;
+    y->VisIndexToTreeCellPos(s.row(region), level, index, measure, additional);
+    y->AxisSourceTree()->Level(0).FPropSelf[0][size_t(y->SourceNodeOf(0, index))] |= mark;
+}
+
+struct TLiveCase {
+    const char *name;
+    std::function<void(TComparedSlice &)> change;
+    const char *fault; // what the fault says, nullptr when the grid passes
+};
+
+void PrintTo(const TLiveCase &ACase, std::ostream *AOut)
+{
+    *AOut << ACase.name;
+}
+
+const TLiveCase kLiveCases[] = {
+    {"nothing changed", [](TComparedSlice &) {}, nullptr},
+    {"the columns sorted by totals",
+     [](TComparedSlice &s) { s.slice.XAxisContainer()->SetDefaultTypeSort(md_tsa_ByTotalValue); }, nullptr},
+    {"a region filtered out", [](TComparedSlice &s) { s.field("Region")->SetUVFilterOf(1, false); }, nullptr},
+    {"the amounts of a record of Norte and one of Sur swapped behind the slice's back",
+     [](TComparedSlice &s) {
+         TtvxSourceHolder *records = s.data.cube.SourceHolder();
+         constexpr int kAmount = 3; // Region, Product, Fecha, Amount, Units
+         std::swap(records->Slot(0, kAmount), records->Slot(1, kAmount));
+     },
+     "its records give"},
+    {"a region hidden that still shows", [](TComparedSlice &s) { MarkRegion(s, "Norte", tvxprop::HiddenByUser); },
+     "that the user hid shows in the rows"},
+    {"a region folded that still shows its years",
+     [](TComparedSlice &s) { MarkRegion(s, "Norte", tvxprop::Collapsed); }, "shows its child"},
+    {"the columns said to sort by totals while in their own order",
+     [](TComparedSlice &s) {
+         s.slice.YAxisContainer()->RecordSortKey(0, -1, -1, -1);
+         s.slice.XAxisContainer()->StoreDefaultTypeSort(md_tsa_ByTotalValue);
+     },
+     "an order their sort (type 1, ascending) does not give"},
+};
+
+class GridWalkLiveCheck : public ::testing::TestWithParam<TLiveCase> {};
+
+} // namespace
+
+TEST_P(GridWalkLiveCheck, PassesAGridTrueToItsRecordsMarksAndSortAndFailsAnyOther)
+{
+    TComparedSlice s;
+    GetParam().change(s);
+    TGridWalkResult result;
+    const QString fault = CheckLiveGrid(s.slice, s.data.cube, result);
+    if (GetParam().fault) {
+        EXPECT_TRUE(fault.contains(QLatin1String(GetParam().fault))) << fault.toStdString();
+        return;
+    }
+    EXPECT_TRUE(fault.isEmpty()) << fault.toStdString();
+    EXPECT_EQ(result.CellsFromRecords, s.slice.ColCount() * s.slice.RowCount());
+    EXPECT_EQ(result.OrdersChecked, 2);
+    EXPECT_TRUE(result.NotFromRecords.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GridWalkLiveCheck, ::testing::ValuesIn(kLiveCases));
+
+// The grand total the walk expects is the sum of the records read from the text of the cube.
+TEST(GridWalkLiveCheck, TheGrandTotalOfTheRecordsIsTheSumOfTheCubesText)
+{
+    TComparedSlice s;
+    TGridWalkResult result;
+    ASSERT_TRUE(CheckLiveGrid(s.slice, s.data.cube, result).isEmpty());
+    const auto grandTotal = [](const TtvxAxisContainer *axis) {
+        for (int v = 0; v < axis->VisibleNodeCount(); ++v) {
+            qint16 level = 0, measure = 0, additional = -1;
+            qint32 index = 0;
+            if (axis->VisIndexToTreeCellPos(v, level, index, measure, additional) && level == -1)
+                return v;
+        }
+        return -1;
+    };
+    TtvxMeasureCell total;
+    s.slice.GetMeasureCell(grandTotal(s.slice.XAxisContainer()), grandTotal(s.slice.YAxisContainer()), total);
+    EXPECT_DOUBLE_EQ(total.Value.AsDouble(), AmountOfCsv(WalkSalesCsv(24)));
+    EXPECT_DOUBLE_EQ(AmountOfCsv(WalkSalesCsv(24)), 1035.75);
+}

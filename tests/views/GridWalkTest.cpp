@@ -1,8 +1,9 @@
-// A seeded random walk through the real grid from each starting layout: no step lets an
-// exception escape or shows an error box of a fault, the grid paints after each one and
-// the grid keeps the shape and the cells of a fresh slice loaded from the saved layout. A
-// failure prints the start, the seed and every action, so that it reproduces. One walk per
-// start keeps the run short; scripts/fuzz walks on with new seeds.
+// A seeded random walk through the real grid from each starting layout, and the fixed
+// sequences that lead to where faults were once found: no step lets an exception escape or
+// shows an error box of a fault, the grid paints after each one, agrees with its own marks and
+// sorts and with the cube's records, and keeps the shape, order and cells of a fresh slice
+// loaded from the saved layout. A failure prints the start, the seed and every action, so that
+// it reproduces. One walk per start keeps the run short; scripts/fuzz walks on with new seeds.
 #include "GridWalk.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,21 @@ TEST_P(GridWalkFromStart, EveryStepPaintsAndKeepsTheCellsOfAFreshSlice)
     const TGridWalkResult result = RunGridWalk(start, choices, kSteps);
     EXPECT_TRUE(result.Passed) << result.Report(start, seed).toStdString();
     EXPECT_EQ(result.Steps, kSteps);
-    EXPECT_GT(result.Comparisons, 0);
+    EXPECT_EQ(result.Comparisons, kSteps + 1) << "the grid is checked first and after every step";
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, GridWalkFromStart, ::testing::Range(0, GridWalkStartCount()));
+
+class GridWalkSequence : public ::testing::TestWithParam<int> {};
+
+TEST_P(GridWalkSequence, EveryStepKeepsTheGridTrueToItsRecordsMarksSortsAndLayout)
+{
+    const TGridWalkResult result = RunGridWalkSequence(GetParam());
+    EXPECT_TRUE(result.Passed) << GridWalkSequenceName(GetParam()).toStdString() << ": " << result.Fault.toStdString()
+                               << "\n  " << result.Log.join(QStringLiteral("\n  ")).toStdString();
+    EXPECT_GT(result.Steps, 0);
+    EXPECT_EQ(result.Comparisons, result.Steps + 1);
+    EXPECT_GT(result.CellsFromRecords, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, GridWalkSequence, ::testing::Range(0, GridWalkSequenceCount()));

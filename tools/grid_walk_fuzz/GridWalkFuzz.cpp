@@ -34,6 +34,10 @@ struct TWalkTotals {
         Sum.ComparisonsSkipped += walk.ComparisonsSkipped;
         for (size_t c = 0; c < Sum.SkippedBy.size(); ++c)
             Sum.SkippedBy[c] += walk.SkippedBy[c];
+        Sum.CellsFromRecords += walk.CellsFromRecords;
+        Sum.OrdersChecked += walk.OrdersChecked;
+        for (auto it = walk.NotFromRecords.cbegin(); it != walk.NotFromRecords.cend(); ++it)
+            Sum.NotFromRecords[it.key()] += it.value();
     }
     void Print() const { std::fprintf(stderr, "grid walks: %d walks, %s\n", Walks, qPrintable(Sum.Figures())); }
 };

@@ -1,0 +1,20 @@
+#pragma once
+// The grid walk's checks of the live grid against itself and against the cube's records
+// (tests/GridWalk.h), with no other slice beside it:
+// - marks: a node the user hid shows in no column or row; a folded node shows none of its
+//   children (an empty member stands for its folded parent);
+// - order: the children of every node come in the order the axis's sort type and each
+//   level's sort direction give: their own order, or the values of the other axis's grand
+//   total or of its recorded cell, computed from the records (tests/GridWalkOracle.h), ties
+//   and cells without records as the sort takes them;
+// - cells: every visible cell shows the value its records give, or is counted with the reason
+//   why it cannot be computed apart from the slice.
+
+#include <QString>
+
+class TtvxCube;
+class TtvxSlice;
+struct TGridWalkResult;
+
+// The fault found, or an empty text; adds the cells and orders checked to RESULT.
+QString CheckLiveGrid(const TtvxSlice &live, TtvxCube &cube, TGridWalkResult &result);

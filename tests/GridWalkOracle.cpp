@@ -1,0 +1,372 @@
+#include "GridWalkOracle.h"
+
+#include "slice/tvxAxisContainer.h"
+#include "slice/tvxMeasuresContainer.h"
+#include "slice/tvxSlice.h"
+#include "slice/tvxTopNs.h"
+
+#include "engine/tvxCube.h"
+#include "engine/tvxCubeField.h"
+
+#include <QMap>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+const TtvxCommonField *CubeFieldOf(const TtvxSliceField *field)
+{
+    return field ? dynamic_cast<const TtvxCommonField *>(field->CubeField()) : nullptr;
+}
+
+int CompareValues(const Variant &a, const Variant &b)
+{
+    try {
+        return VarCompare(a, b);
+    } catch (const std::exception &) {
+        return a.IsText() == b.IsText() ? 0 : a.IsText() ? 1 : -1;
+    }
+}
+
+// The aggregates that take values of any kind: the count, the smallest, the largest and the
+// number of distinct values. False for another aggregate.
+bool AggregateAny(TtvxAgrFunc function, const std::vector<Variant> &set, Variant &result)
+{
+    switch (function) {
+    case af_Count:
+        result = int(set.size());
+        return true;
+    case af_Min:
+    case af_Max:
+        result = Variant::Null();
+        for (const Variant &v : set)
+            if (result.IsNullOrEmpty() || CompareValues(result, v) * (function == af_Min ? 1 : -1) > 0)
+                result = v;
+        return true;
+    case af_CountOfUnique: {
+        std::vector<Variant> distinct;
+        for (const Variant &v : set)
+            if (std::none_of(distinct.begin(), distinct.end(),
+                             [&v](const Variant &d) { return CompareValues(d, v) == 0; }))
+                distinct.push_back(v);
+        result = distinct.empty() ? Variant::Null() : Variant(int(distinct.size()));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The aggregates of numbers: the sum, the product, the mean and the variances. False for
+// another aggregate.
+bool AggregateNumbers(TtvxAgrFunc function, const std::vector<double> &d, Variant &result)
+{
+    double sum = 0, product = 1, squares = 0;
+    for (double x : d) {
+        sum += x;
+        product *= x;
+    }
+    const double n = double(d.size());
+    for (double x : d)
+        squares += (x - sum / n) * (x - sum / n);
+    switch (function) {
+    case af_Sum:
+    case af_Mul:
+    case af_Avg:
+        result = d.empty() ? Variant::Null()
+                           : Variant(function == af_Sum   ? sum
+                                     : function == af_Mul ? product
+                                                          : sum / n);
+        return true;
+    case af_Variance:
+    case af_StdDev:
+    case af_VarianceS:
+    case af_StdDevS: {
+        if (d.size() <= 1) {
+            result = 0; // fewer than two values
+            return true;
+        }
+        const double variance = squares / (function == af_Variance || function == af_StdDev ? n - 1 : n);
+        result = function == af_StdDev || function == af_StdDevS ? std::sqrt(variance) : variance;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The plain aggregate of the values that have one.
+bool AggregateValues(TtvxAgrFunc function, const std::vector<Variant> &values, Variant &result, QString &whyNot)
+{
+    std::vector<Variant> set;
+    for (const Variant &v : values)
+        if (!v.IsNullOrEmpty())
+            set.push_back(v);
+    if (AggregateAny(function, set, result))
+        return true;
+    if (function == af_FirstValue || function == af_LastValue || function == af_ListOfUnique) {
+        whyNot = QStringLiteral("an aggregate that follows the slice's order of records");
+        return false;
+    }
+    std::vector<double> numbers;
+    for (const Variant &v : set)
+        if (v.IsNumeric())
+            numbers.push_back(v.AsDouble());
+    if (numbers.size() != set.size()) {
+        whyNot = QStringLiteral("an aggregate of values that are not numbers");
+        return false;
+    }
+    if (AggregateNumbers(function, numbers, result))
+        return true;
+    whyNot = QStringLiteral("a calculated measure or total");
+    return false;
+}
+
+} // namespace
+
+TRecordOracle::TRecordOracle(const TtvxSlice &slice, TtvxCube &cube) : slice_(slice), holder_(cube.SourceHolder())
+{
+    records_ = holder_ ? holder_->RecordsCount() : 0;
+    kept_.assign(size_t(records_), 0);
+    for (int r = 0; r < records_; ++r)
+        kept_[size_t(r)] = FilterKeeps(r) ? 1 : 0;
+    // Ranks are taken on what the value filters keep, before any rule filters.
+    const TRecordSet filtered = kept_;
+    RankTopN(true, filtered);
+    RankTopN(false, filtered);
+}
+
+int TRecordOracle::ValueIndex(int record, const TtvxCommonField *field) const
+{
+    return holder_->GetUniqueValueIndex(record, field);
+}
+
+bool TRecordOracle::FilterKeeps(int record) const
+{
+    const TtvxSliceFields *fields = slice_.SliceFields();
+    for (int i = 0; i < fields->Count(); ++i) {
+        const TtvxSliceField *f = fields->Items(i);
+        if (const TtvxCommonField *cf = CubeFieldOf(f); cf && !f->GetUVFilterOf(ValueIndex(record, cf)))
+            return false;
+    }
+    return true;
+}
+
+// Each active rule: within each parent (the values of the fields before its own), the values of
+// its field ranked densely by the measure over the records the filters keep; the records of
+// the values ranked past the rule's count go into Other, or leave the slice when the rule filters.
+void TRecordOracle::RankTopN(bool columns, const TRecordSet &filterKept)
+{
+    const TtvxAxisFields *fields = (columns ? slice_.XAxisContainer() : slice_.YAxisContainer())->Fields();
+    otherOf_[columns ? 0 : 1].assign(size_t(fields->Count()), {});
+    for (int p = 0; p < fields->Count() && topNWhyNot_.isEmpty(); ++p) {
+        const TtvxTopNProcessor *rule = fields->GetItem(p)->TopNProcessor();
+        if (rule && rule->Active() && rule->Measure())
+            ApplyTopN(columns, p, *rule, filterKept);
+    }
+}
+
+// The records of each value of axis field P that FILTERKEPT holds, by parent: the values of
+// the fields before it.
+QMap<QString, QMap<int, TRecordSet>> TRecordOracle::MembersByParent(const TtvxAxisFields &fields, int p,
+                                                                    const TRecordSet &filterKept) const
+{
+    QMap<QString, QMap<int, TRecordSet>> members;
+    for (int r = 0; r < records_; ++r) {
+        if (!filterKept[size_t(r)])
+            continue;
+        QString parent;
+        for (int q = 0; q < p; ++q)
+            parent += QString::number(ValueIndex(r, CubeFieldOf(fields.GetItem(q)->SliceField()))) + u'/';
+        TRecordSet &set = members[parent][ValueIndex(r, CubeFieldOf(fields.GetItem(p)->SliceField()))];
+        if (set.empty())
+            set.assign(size_t(records_), 0);
+        set[size_t(r)] = 1;
+    }
+    return members;
+}
+
+void TRecordOracle::ApplyTopN(bool columns, int p, const TtvxTopNProcessor &rule, const TRecordSet &filterKept)
+{
+    const TtvxAxisContainer &axis = columns ? *slice_.XAxisContainer() : *slice_.YAxisContainer();
+    const TtvxAxisContainer &other = columns ? *slice_.YAxisContainer() : *slice_.XAxisContainer();
+    for (int q = 0; q <= p; ++q)
+        if (axis.Fields()->GetItem(q)->SliceField()->HasGroups())
+            topNWhyNot_ = QStringLiteral("a top-N rule beside grouped values");
+    int measure = -1;
+    for (int m = 0; m < slice_.MeasuresContainer()->Count(); ++m)
+        if (slice_.MeasuresContainer()->GetMeasure(m) == rule.Measure())
+            measure = m;
+    TtvxAgrFunc function = af_None;
+    QString whyNot;
+    const bool leafPair = p == axis.Fields()->Count() - 1 && other.Fields()->Count() == 0;
+    if (topNWhyNot_.isEmpty() && !FunctionOf(measure, leafPair, af_None, function, whyNot))
+        topNWhyNot_ = QStringLiteral("a top-N rule on %1").arg(whyNot);
+    if (!topNWhyNot_.isEmpty())
+        return;
+    TRecordSet &others = otherOf_[columns ? 0 : 1][size_t(p)];
+    others.assign(size_t(records_), 0);
+    for (const QMap<int, TRecordSet> &members : MembersByParent(*axis.Fields(), p, filterKept)) {
+        std::vector<std::pair<Variant, const TRecordSet *>> ranked;
+        for (const TRecordSet &set : members) {
+            Variant v;
+            if (!Aggregate(measure, function, set, v, whyNot)) {
+                topNWhyNot_ = QStringLiteral("a top-N rule on %1").arg(whyNot);
+                return;
+            }
+            ranked.emplace_back(v, &set);
+        }
+        // Dense ranks from the best value: equal values share a rank.
+        const int sign = rule.TopType() == ttMax ? -1 : 1;
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [sign](const auto &a, const auto &b) { return CompareValues(a.first, b.first) * sign < 0; });
+        int rank = 0;
+        for (size_t i = 0; i < ranked.size(); ++i) {
+            if (i == 0 || CompareValues(ranked[i - 1].first, ranked[i].first) != 0)
+                ++rank;
+            if (rank <= rule.TopCount())
+                continue;
+            for (int r = 0; r < records_; ++r) {
+                if (!(*ranked[i].second)[size_t(r)])
+                    continue;
+                if (rule.CreateOthers())
+                    others[size_t(r)] = 1;
+                else
+                    kept_[size_t(r)] = 0;
+            }
+        }
+    }
+}
+
+bool TRecordOracle::MatchesNode(const TtvxAxisContainer &axis, bool columns, TTreeNode node, int record) const
+{
+    const TtvxSourceTreeLevel &sl = axis.AxisSourceTree()->Level(node.Level);
+    const size_t src = size_t(axis.SourceNodeOf(node.Level, node.Index));
+    const auto type = TtvxAxisTreeNodeType(sl.NodeType[src]);
+    if (type == tvATNT_EmptyValue)
+        return true;
+    const int fieldIndex = axis.AxisSourceTree()->FieldIndexOfLevel(node.Level);
+    const std::vector<TRecordSet> &others = otherOf_[columns ? 0 : 1];
+    const bool other = size_t(fieldIndex) < others.size() && !others[size_t(fieldIndex)].empty() &&
+                       others[size_t(fieldIndex)][size_t(record)];
+    if (type == tvATNT_OtherValue || other)
+        return type == tvATNT_OtherValue && other;
+    const TtvxSliceField *field = axis.Fields()->GetItem(fieldIndex)->SliceField();
+    const int uv = ValueIndex(record, CubeFieldOf(field));
+    return type == tvATNT_GroupValue ? field->GetGroupIndexOfUV(uv) == sl.Key[src] : uv == sl.Key[src];
+}
+
+const TRecordSet &TRecordOracle::RecordsOf(bool columns, TTreeNode node) const
+{
+    if (node.Level < 0)
+        return kept_;
+    QHash<qint64, TRecordSet> &memo = nodeRecords_[columns ? 0 : 1];
+    const qint64 key = qint64(node.Level) << 32 | quint32(node.Index);
+    if (const auto it = memo.constFind(key); it != memo.cend())
+        return *it;
+    const TtvxAxisContainer &axis = columns ? *slice_.XAxisContainer() : *slice_.YAxisContainer();
+    TRecordSet set =
+        RecordsOf(columns, {node.Level - 1, axis.AxisTreeLevel(node.Level).Nodes[size_t(node.Index)].IndParent});
+    for (int r = 0; r < records_; ++r)
+        if (set[size_t(r)] && !MatchesNode(axis, columns, node, r))
+            set[size_t(r)] = 0;
+    return *memo.insert(key, std::move(set));
+}
+
+bool TRecordOracle::FunctionOf(int measure, bool leafPair, TtvxAgrFunc additional, TtvxAgrFunc &function,
+                               QString &whyNot) const
+{
+    const TtvxMeasuresContainer *mc = slice_.MeasuresContainer();
+    if (measure < 0 || measure >= mc->Count()) {
+        whyNot = QStringLiteral("no measure");
+        return false;
+    }
+    const TtvxMeasureField *m = mc->GetMeasure(measure);
+    if (!m->FilterScriptFunction().isEmpty()) {
+        whyNot = QStringLiteral("a measure whose records a script filters");
+        return false;
+    }
+    if (!leafPair && m->CalcTotalsOnTotals()) {
+        whyNot = QStringLiteral("totals computed on totals");
+        return false;
+    }
+    function = additional != af_None                        ? additional
+               : m->UseDifferentAggForTotals() && !leafPair ? m->AgrFuncForTotals()
+                                                            : m->AgrFunc();
+    return true;
+}
+
+Variant TRecordOracle::RecordValue(const TtvxMeasureField *measure, int record) const
+{
+    const TtvxCommonField *field = CubeFieldOf(measure->SliceField());
+    return field ? holder_->GetUniqueValueAsVariant(record, field) : Variant(1);
+}
+
+bool TRecordOracle::Aggregate(int measure, TtvxAgrFunc function, const TRecordSet &records, Variant &value,
+                              QString &whyNot) const
+{
+    const TtvxMeasureField *m = slice_.MeasuresContainer()->GetMeasure(measure);
+    std::vector<Variant> values;
+    for (int r = 0; r < records_; ++r)
+        if (records[size_t(r)])
+            values.push_back(RecordValue(m, r));
+    if (values.empty()) {
+        value = Variant::Null(); // no record: no cell
+        return true;
+    }
+    return AggregateValues(function, values, value, whyNot);
+}
+
+bool TRecordOracle::ValueAt(int measure, const TRecordSet &records, bool columns, int level, int otherLevel,
+                            int additional, Variant &value, QString &whyNot) const
+{
+    const TtvxAxisContainer &axis = columns ? *slice_.XAxisContainer() : *slice_.YAxisContainer();
+    const TtvxAxisContainer &other = columns ? *slice_.YAxisContainer() : *slice_.XAxisContainer();
+    if (!topNWhyNot_.isEmpty()) {
+        whyNot = topNWhyNot_;
+        return false;
+    }
+    const TtvxAgrFunc extra =
+        additional >= 0 ? other.GetAdditionalTotalFunctionInLevel(otherLevel, qint16(additional)) : af_None;
+    TtvxAgrFunc function = af_None;
+    const bool leaf = level == axis.LevelCount() - 1 && otherLevel == other.LevelCount() - 1;
+    return FunctionOf(measure, leaf, extra, function, whyNot) && Aggregate(measure, function, records, value, whyNot);
+}
+
+bool TRecordOracle::CellValue(const TAxisView &x, int col, const TAxisView &y, int row, Variant &value,
+                              QString &whyNot) const
+{
+    const TtvxMeasuresContainer *mc = slice_.MeasuresContainer();
+    if (!mc->InAxis() || mc->Count() == 0) {
+        whyNot = QStringLiteral("no measure on an axis");
+        return false;
+    }
+    if (x.Additional(col) >= 0 && y.Additional(row) >= 0) {
+        whyNot = QStringLiteral("two additional totals met");
+        return false;
+    }
+    const int measure = std::max({x.Measure(col), y.Measure(row), 0});
+    const TTreeNode xn = x.Chain(col).back(), yn = y.Chain(row).back();
+    TRecordSet records = RecordsOf(true, xn);
+    const TRecordSet &rows = RecordsOf(false, yn);
+    for (size_t r = 0; r < records.size(); ++r)
+        records[r] = char(records[r] && rows[r]);
+    // An additional total of the columns is read as the rows' cell at that column, and the
+    // other way round.
+    if (x.Additional(col) >= 0)
+        return ValueAt(measure, records, false, yn.Level, xn.Level, x.Additional(col), value, whyNot);
+    return ValueAt(measure, records, true, xn.Level, yn.Level, y.Additional(row), value, whyNot);
+}
+
+bool TRecordOracle::SameValue(const Variant &a, const Variant &b)
+{
+    if (a.IsNullOrEmpty() || b.IsNullOrEmpty())
+        return a.IsNullOrEmpty() && b.IsNullOrEmpty();
+    if (a.IsNumeric() && b.IsNumeric()) {
+        const double x = a.AsDouble(), y = b.AsDouble();
+        return std::fabs(x - y) <= 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
+    }
+    return CompareValues(a, b) == 0;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The grid walk's cells computed from the cube's records alone (tests/GridWalk.h). A cell's
+// records are those whose members match its column's and its row's nodes, level by level (a
+// value, a group, the Other node of a top-N rule, an empty member that stands for its
+// parent), among the records the value filters and a filtering top-N rule keep; they are
+// aggregated in the plainest way. The slice's own computation (its trees of records, cells and
+// ranks) is never asked: from the slice only its settings (filters, groups, top-N rules, the
+// measures and their aggregates) and the identity of each node (field, kind and key) are read,
+// and the records come from the cube.
+
+#include "GridWalkAxisView.h"
+
+#include "slice/tvxSliceTypes.h"
+
+#include "platform/rtl/Variant.h"
+
+#include <QHash>
+#include <QMap>
+#include <QString>
+
+#include <vector>
+
+class TtvxAxisContainer;
+class TtvxAxisFields;
+class TtvxCommonField;
+class TtvxCube;
+class TtvxMeasureField;
+class TtvxSlice;
+class TtvxSourceHolder;
+class TtvxTopNProcessor;
+
+// One flag per record of the cube.
+using TRecordSet = std::vector<char>;
+
+class TRecordOracle {
+public:
+    TRecordOracle(const TtvxSlice &slice, TtvxCube &cube);
+
+    // The value of the cell at column COL of X and row ROW of Y; false, with why not, for a
+    // cell whose value cannot be computed apart from the slice (a calculated measure, an
+    // aggregate that depends on the slice's record order...).
+    bool CellValue(const TAxisView &x, int col, const TAxisView &y, int row, Variant &value, QString &whyNot) const;
+    // The records of a node of the column (COLUMNS) or row axis and of its ancestors.
+    const TRecordSet &RecordsOf(bool columns, TTreeNode node) const;
+    // MEASURE's value over RECORDS at a cell of LEVEL on the sorted axis and OTHERLEVEL on the
+    // other (ADDITIONAL on the other axis, -1 for none); false with why not as above.
+    bool ValueAt(int measure, const TRecordSet &records, bool columns, int level, int otherLevel, int additional,
+                 Variant &value, QString &whyNot) const;
+    // Whether two cell values agree (numbers to the last few bits, other values exactly).
+    static bool SameValue(const Variant &a, const Variant &b);
+
+private:
+    bool FilterKeeps(int record) const;
+    void RankTopN(bool columns, const TRecordSet &filterKept);
+    void ApplyTopN(bool columns, int p, const TtvxTopNProcessor &rule, const TRecordSet &filterKept);
+    QMap<QString, QMap<int, TRecordSet>> MembersByParent(const TtvxAxisFields &fields, int p,
+                                                         const TRecordSet &filterKept) const;
+    bool MatchesNode(const TtvxAxisContainer &axis, bool columns, TTreeNode node, int record) const;
+    int ValueIndex(int record, const TtvxCommonField *field) const;
+    // The aggregate of a cell: of the measure, of its totals or of an additional total.
+    bool FunctionOf(int measure, bool leafPair, TtvxAgrFunc additional, TtvxAgrFunc &function, QString &whyNot) const;
+    bool Aggregate(int measure, TtvxAgrFunc function, const TRecordSet &records, Variant &value, QString &whyNot) const;
+    Variant RecordValue(const TtvxMeasureField *measure, int record) const;
+
+    const TtvxSlice &slice_;
+    const TtvxSourceHolder *holder_;
+    int records_ = 0;
+    TRecordSet kept_; // what the value filters and a filtering top-N rule keep
+    // Per axis (0 columns, 1 rows) and axis field: the records a top-N rule with Others puts
+    // into Other (empty: no rule on that field).
+    std::vector<TRecordSet> otherOf_[2];
+    QString topNWhyNot_; // a top-N rule this computation cannot follow
+    mutable QHash<qint64, TRecordSet> nodeRecords_[2];
+};

@@ -1,0 +1,93 @@
+#include "GridWalkSequences.h"
+
+namespace {
+
+TScriptedStep OnHeader(bool rows, const char *caption, QStringList menu)
+{
+    TScriptedStep step;
+    step.Rows = rows;
+    step.Caption = QString::fromUtf8(caption);
+    step.Menu = std::move(menu);
+    return step;
+}
+
+TScriptedStep OnFieldButton(bool rows, const char *caption, QStringList menu)
+{
+    TScriptedStep step = OnHeader(rows, caption, std::move(menu));
+    step.Kind = TScriptedStep::skFieldButton;
+    return step;
+}
+
+// A step after which no header cell shows its caption.
+TScriptedStep Removing(TScriptedStep step)
+{
+    step.Removes = true;
+    return step;
+}
+
+// The grid toolbar's items by place (views/tvxSliceGridToolbar.cpp).
+enum TToolbarItem { tiTranspose = 4, tiHideRowZeros = 5, tiHideColZeros = 6, tiRowSort = 7 };
+
+TScriptedStep OnToolbar(TToolbarItem button, QStringList menu = {})
+{
+    TScriptedStep step;
+    step.Kind = TScriptedStep::skToolbar;
+    step.Button = button;
+    step.Menu = std::move(menu);
+    step.Transposes = button == tiTranspose;
+    return step;
+}
+
+constexpr bool kRows = true, kColumns = false;
+
+std::vector<TWalkSequence> MakeSequences()
+{
+    return {
+        // A field's fold mark must follow a filter that leaves only folded values.
+        {"a filter, a fold of one value, then only that value kept",
+         "measures last on the columns",
+         {Removing(OnHeader(kRows, "Sur", {"sFilterOutThisItem"})), OnHeader(kRows, "Norte", {"sCollapse"}),
+          OnHeader(kRows, "Norte", {"sFilterOutAllOtherItems"}), OnHeader(kRows, "Norte", {"sExpandAll"}),
+          OnHeader(kRows, "Norte", {"sCollapseAll"})}},
+        // Hiding zero rows goes with the rows when they become the columns.
+        {"hidden zero rows, then Transpose",
+         "zero rows hidden",
+         {OnToolbar(tiTranspose), OnToolbar(tiTranspose), OnToolbar(tiHideRowZeros), OnToolbar(tiHideColZeros),
+          OnToolbar(tiTranspose)}},
+        // A sort by values is sorted again on the new values and kept by the layout.
+        {"a sort by totals, then filters",
+         "measures last on the columns",
+         {OnToolbar(tiRowSort, {"sSortByTotals"}), Removing(OnHeader(kColumns, "2023", {"sFilterOutThisItem"})),
+          OnFieldButton(kRows, "Region", {"sSort", "sDescending"}),
+          Removing(OnHeader(kRows, "Kiwi", {"sFilterOutThisItem"}))}},
+        // A node the user hid shows no more.
+        {"a hide of one node",
+         "measures last on the columns",
+         {Removing(OnHeader(kRows, "Norte", {"sHideNode"})), OnHeader(kRows, "Pera", {"sHideNode"}),
+          Removing(OnHeader(kColumns, "2024", {"sHideNode"})), OnHeader(kRows, "Sur", {"sShowHiddenNodes"})}},
+    };
+}
+
+} // namespace
+
+QString TScriptedStep::Describe() const
+{
+    const QString entries = Menu.isEmpty() ? QString() : QStringLiteral(" › ") + Menu.join(QStringLiteral(" › "));
+    switch (Kind) {
+    case skHeader:
+        return QStringLiteral("right-click the %1 header \"%2\"%3")
+            .arg(QLatin1String(Rows ? "row" : "column"), Caption, entries);
+    case skFieldButton:
+        return QStringLiteral("right-click the %1 button \"%2\"%3")
+            .arg(QLatin1String(Rows ? "row" : "column"), Caption, entries);
+    case skToolbar:
+        break;
+    }
+    return QStringLiteral("grid toolbar item %1%2").arg(Button).arg(entries);
+}
+
+const std::vector<TWalkSequence> &WalkSequences()
+{
+    static const std::vector<TWalkSequence> kSequences = MakeSequences();
+    return kSequences;
+}

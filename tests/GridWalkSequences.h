@@ -1,0 +1,34 @@
+#pragma once
+// The grid walk's fixed sequences (tests/GridWalk.h): from one of the walk's starts, the steps
+// a user takes to reach a place where a fault was once found, each through the grid's own
+// menus and toolbar; the walk checks the grid after every step.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// One step: a right-click on a header cell or on a strip's field button, then the entries of
+// Menu (keys of the text table, a submenu's entries after its own); or the grid toolbar's
+// button at Button (its place among the toolbar's items), with the entries of Menu in its
+// drop-down when it has one.
+struct TScriptedStep {
+    enum TKind { skHeader, skFieldButton, skToolbar };
+    TKind Kind = skHeader;
+    bool Rows = true; // the row header or strip, else the column one
+    QString Caption;  // of the header cell or the field button
+    int Button = -1;
+    QStringList Menu;
+    bool Transposes = false; // the grid after the step is the grid before with columns and rows swapped
+    bool Removes = false;    // no header cell shows Caption after the step
+    // What the walk's log says of the step.
+    QString Describe() const;
+};
+
+struct TWalkSequence {
+    const char *Name;
+    const char *Start; // the name of the walk's start it runs from
+    std::vector<TScriptedStep> Steps;
+};
+
+const std::vector<TWalkSequence> &WalkSequences();
