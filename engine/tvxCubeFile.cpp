@@ -8,6 +8,7 @@
 #include "platform/rtl/StreamIO.h"
 #include "platform/rtl/ZStream.h"
 
+#include <QHash>
 #include <QtEndian>
 #include <algorithm>
 
@@ -285,7 +286,7 @@ void tvxUnsavedBaseFields(const TtvxMasterFields *AFields, std::vector<TtvxCommo
 }
 
 void tvxReadGroupBlock(TtvxCubeFileReader &AReader, TtvxCommonGroupManager *AGroups, qint32 AValueCount,
-                       const std::function<int(qint32)> &APosition)
+                       const std::function<int(qint32)> &APosition, bool AAppending)
 {
     const qint32 g = AReader.ReadCount(2, "group count");
     const qint32 other = AReader.ReadInt32();
@@ -293,16 +294,15 @@ void tvxReadGroupBlock(TtvxCubeFileReader &AReader, TtvxCommonGroupManager *AGro
         AReader.Fail(QStringLiteral("Other group position %1 outside -1..%2").arg(other).arg(g - 1));
     // The groups the stored positions stand for (their positions change as groups are made).
     std::vector<PtvxGroupValue> made;
+    QHash<QString, int> namesakes; // appending: the stored groups of each caption so far
     for (qint32 i = 0; i < g; ++i) {
         const QString caption = AReader.ReadUtf8String();
         PtvxGroupValue gv = nullptr;
         if (AGroups && i == other) {
-            // The caption first: a named group that carries the old Other
-            // caption ("Other") is not the Other group.
             AGroups->SetOtherCaption(caption);
             gv = AGroups->CreateOtherGroup();
         } else if (AGroups) {
-            gv = AGroups->CreateGroup(caption);
+            gv = AAppending ? AGroups->NamedGroup(caption, namesakes[caption]++) : AGroups->AddGroup(caption);
         }
         made.push_back(gv);
     }

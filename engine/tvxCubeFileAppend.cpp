@@ -164,8 +164,9 @@ private:
         if (R.ReadByte() != 0) {
             if (FApply)
                 uv->SetWithGroup(true);
-            tvxReadGroupBlock(R, FApply ? uv->GroupManager() : nullptr, st.Count,
-                              [&st](qint32 v) { return st.Entries[size_t(v)]->Index; });
+            tvxReadGroupBlock(
+                R, FApply ? uv->GroupManager() : nullptr, st.Count,
+                [&st](qint32 v) { return st.Entries[size_t(v)]->Index; }, true);
         }
     }
 
@@ -192,10 +193,13 @@ private:
         TtvxStandardPathUniqueValues *pv = AField->StdPathUniqueValues();
         if (FApply)
             pv->SetWithGroup(true);
-        tvxReadGroupBlock(R, FApply ? pv->GroupManager() : nullptr, c, [&](qint32 v) {
-            int position = 0;
-            return p->FindIndexAtValue(values[size_t(v)], position) ? position : -1;
-        });
+        tvxReadGroupBlock(
+            R, FApply ? pv->GroupManager() : nullptr, c,
+            [&](qint32 v) {
+                int position = 0;
+                return p->FindIndexAtValue(values[size_t(v)], position) ? position : -1;
+            },
+            true);
     }
 
     int Records()

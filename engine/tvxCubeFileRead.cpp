@@ -179,7 +179,8 @@ void BodyReader::ReadDictionaryBlock(TtvxCommonUVField *AField)
 
     if (R.ReadByte() != 0) {
         uv->SetWithGroup(true);
-        tvxReadGroupBlock(R, uv->GroupManager(), count, [&stored](qint32 v) { return stored[size_t(v)]->Index; });
+        tvxReadGroupBlock(
+            R, uv->GroupManager(), count, [&stored](qint32 v) { return stored[size_t(v)]->Index; }, false);
     }
 
     if (AField->Level() == 0) {
@@ -232,7 +233,8 @@ void BodyReader::ReadPartBlock(TtvxCommonStdPathField *AField)
     if (R.ReadByte() != 0) {
         TtvxStandardPathUniqueValues *pv = AField->StdPathUniqueValues();
         pv->SetWithGroup(true);
-        tvxReadGroupBlock(R, pv->GroupManager(), p->CountUV(), [](qint32 v) { return int(v); });
+        tvxReadGroupBlock(
+            R, pv->GroupManager(), p->CountUV(), [](qint32 v) { return int(v); }, false);
     }
 }
 

@@ -543,8 +543,8 @@ TEST(TtvxCube, GroupsXmlRoundTrip)
     EXPECT_FALSE(fx.cube->LoadGroupsFromStream(notXml));
 }
 
-// Two groups renamed to one caption read back into the one group they now name.
-TEST(TtvxCube, GroupStreamsMapStoredPositions)
+// Two groups renamed to one caption read back as the two groups they were.
+TEST(TtvxCube, GroupStreamsKeepEveryStoredGroup)
 {
     Fixture fx;
     sixSales(fx);
@@ -564,9 +564,12 @@ TEST(TtvxCube, GroupStreamsMapStoredPositions)
     ms.SetPosition(0);
     region->GroupManager()->LoadFromStream(ms);
     g = region->GroupManager();
-    ASSERT_EQ(g->GroupCount(), 1);
-    EXPECT_EQ(g->GetCountInGroup(0), 2);
-    EXPECT_EQ(g->GroupOfUV(3), 0);
+    ASSERT_EQ(g->GroupCount(), 2);
+    EXPECT_EQ(g->GetCaption(0), QStringLiteral("A"));
+    EXPECT_EQ(g->GetCaption(1), QStringLiteral("A"));
+    EXPECT_EQ(g->GetCountInGroup(0), 1);
+    EXPECT_EQ(g->GroupOfUV(1), 0);
+    EXPECT_EQ(g->GroupOfUV(3), 1);
 }
 
 TEST(TtvxCube, DateAttributeOnAndOff)
