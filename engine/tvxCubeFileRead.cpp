@@ -12,14 +12,10 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace {
-
-// What the reader knows of one dictionary after its block: stored position -> entry.
-struct StoredDictionary {
-    std::vector<PtvxCommonUV> Entries;
-};
 
 class BodyReader {
 public:
@@ -43,6 +39,9 @@ private:
     TtvxCube *FCube;
     TtvxCubeFileReader &R;
     std::vector<std::vector<quint32>> FIdOfPosition; // per base field: stored position -> entry id
+    // Per dictionary read: stored position -> entry. Its attributes and parts
+    // list a value for each stored entry of it, in stored order.
+    std::map<const TtvxCommonField *, std::vector<PtvxCommonUV>> FStored;
 };
 
 void BodyReader::ReadNewLayout(const TtvxCubeFileHeader &AHeader)
@@ -137,7 +136,7 @@ void BodyReader::ReadDictionaryBlock(TtvxCommonUVField *AField)
 
     // Values arrive in stored order; entries are collected as they come, so a
     // bogus count runs out of data instead of memory.
-    std::vector<PtvxCommonUV> stored;
+    std::vector<PtvxCommonUV> &stored = FStored[AField];
     uv->SetLoading(true);
     TtvxValueBuffer buffer;
     for (qint32 i = 0; i < count; ++i) {
@@ -157,14 +156,14 @@ void BodyReader::ReadDictionaryBlock(TtvxCommonUVField *AField)
     auto positionOf = [&](const char *what) { return stored[size_t(R.ReadPosition(count, what))]->Index; };
 
     if (auto *attr = dynamic_cast<TtvxAttributeField *>(AField)) {
-        TtvxBaseUniqueValues *master = attr->MasterField()->UniqueValues();
-        TtvxAttributesManager *am = master->SplitManager()->AttributesManager();
-        const int m = master->Count();
-        if (R.RoomLeft() >= 0 && qint64(m) * 4 > R.RoomLeft())
+        // One position for each stored master entry, whose place may differ from its stored one.
+        const std::vector<PtvxCommonUV> &master = FStored[attr->MasterField()];
+        TtvxAttributesManager *am = attr->MasterField()->UniqueValues()->SplitManager()->AttributesManager();
+        if (R.RoomLeft() >= 0 && qint64(master.size()) * 4 > R.RoomLeft())
             R.Fail(QStringLiteral("attribute map of \"%1\" exceeds the data left").arg(AField->CubeFieldName()));
-        for (int p = 0; p < m; ++p) {
+        for (const PtvxCommonUV m : master) {
             const qint32 sp = R.ReadPosition(count, "attribute position");
-            am->SetMapEntry(attr->AttributeIndex(), p, stored[size_t(sp)]);
+            am->SetMapEntry(attr->AttributeIndex(), m->Index, stored[size_t(sp)]);
         }
     }
 
@@ -195,7 +194,8 @@ void BodyReader::ReadPartBlock(TtvxCommonStdPathField *AField)
 {
     TtvxCommonStdPathDTP *p = AField->PathProcessor();
     const qint32 c = R.ReadCount(p->UValueSize(), "part value count");
-    const qint64 masterCount = AField->MasterField()->UVCount();
+    // A part value for each stored master entry: a master value stored twice has two.
+    const qint64 masterCount = qint64(FStored[AField->MasterField()].size());
     if (c > p->MaxCountUV() || (c == 0 && masterCount > 0))
         R.Fail(QStringLiteral("part \"%1\" with %2 values").arg(AField->CubeFieldName()).arg(c));
     const qint64 bytes = c > 0 ? (qint64(c) + masterCount) * p->UValueSize() : 0;
@@ -227,7 +227,7 @@ void BodyReader::ReadPartBlock(TtvxCommonStdPathField *AField)
         if (!p->FindIndexAtValue(p->GetValueAtIndex(i), found) || found != i)
             if (!(i == 0 && p->GetValueAtIndex(0) == p->NullValue()))
                 R.Fail(QStringLiteral("part values of \"%1\" out of order").arg(AField->CubeFieldName()));
-    for (int i = 0; i < masterCount; ++i)
+    for (int i = 0; i < AField->MasterField()->UVCount(); ++i)
         if (!p->FindIndexAtValue(p->GetValueAtBaseUVIndex(i), found))
             R.Fail(QStringLiteral("part value of \"%1\" not among its values").arg(AField->CubeFieldName()));
     if (R.ReadByte() != 0) {
