@@ -877,15 +877,14 @@ void TtvxSourceHolder::TruncateRecords(int ACount)
     FRecordsCount = ACount;
 }
 
-namespace {
-
-// Raises when AMore records after ACount would pass the largest count a cube holds.
-void checkRoomFor(int ACount, int AMore)
+void TtvxSourceHolder::CheckRoomFor(int AMore) const
 {
-    if (AMore > std::numeric_limits<int>::max() - ACount)
+    if (AMore > std::numeric_limits<int>::max() - FRecordsCount)
         throw EtvError(0, QStringLiteral("El cubo no puede contener más de %1 registros.")
                               .arg(std::numeric_limits<int>::max()));
 }
+
+namespace {
 
 // A capacity AStep records larger, up to that largest count.
 int grownCapacity(int ACapacity, int AStep)
@@ -897,7 +896,7 @@ int grownCapacity(int ACapacity, int AStep)
 
 int TtvxSourceHolder::AddRecord()
 {
-    checkRoomFor(FRecordsCount, 1);
+    CheckRoomFor(1);
     if (FRecordsCount == FCapacity)
         Reserve(grownCapacity(FCapacity, 10000));
     for (auto &c : FColumns)
@@ -909,7 +908,7 @@ void TtvxSourceHolder::AddRecords(int ACount)
 {
     if (ACount < 1)
         return;
-    checkRoomFor(FRecordsCount, ACount);
+    CheckRoomFor(ACount);
     if (FRecordsCount + ACount > FCapacity)
         Reserve(grownCapacity(FCapacity, std::max(ACount > 9999 ? ACount : 10000, FRecordsCount + ACount - FCapacity)));
     for (auto &c : FColumns)

@@ -336,6 +336,14 @@ void tvxRefuseStoredValue(const TtvxCommonField *AField)
 
 // --- loading into a cube ---
 
+int tvxCheckCubeStream(TStream &AStream)
+{
+    TtvxCube probe;
+    if (!probe.LoadFromStream(&AStream))
+        throw EtvError(0, GetResources()->Get(QStringLiteral("SUnknownCubeFormat")));
+    return probe.SourceHolder()->RecordsCount();
+}
+
 namespace {
 
 // Back to an empty, inactive cube after a failed read, without the user's

@@ -103,6 +103,10 @@ TtvxCubeFileHeader tvxReadBodyHeader(TtvxCubeFileReader &AReader);
 // --- bodies ---
 
 void tvxWriteCubeBody(TtvxCube *ACube, TStream &ABody, TtvxFilterManager *AFilter);
+// Reads a whole cube file into a cube of its own, as a load does: raises what
+// a load raises (the unknown-format error when it holds no cube); answers the
+// number of records it holds.
+int tvxCheckCubeStream(TStream &AStream);
 // Loads a cube file into an empty, inactive cube. Raises on a bad file; the
 // cube is left inactive then. False when the file holds no cube.
 bool tvxReadCubeStream(TtvxCube *ACube, TStream &AStream);
@@ -110,7 +114,8 @@ bool tvxReadCubeStream(TtvxCube *ACube, TStream &AStream);
 bool tvxReadOldCubeBody(TtvxCube *ACube, TtvxCubeFileReader &AReader, const TtvxCubeFileHeader &AHeader);
 // Appends the records of a cube file with the same fields; false when nothing
 // was appended (the file holds no records). A file that cannot be appended (no
-// cube file, the older layout, other fields, damaged) raises and changes nothing.
+// cube file, the older layout, other fields, damaged) raises and changes
+// nothing; a file a load refuses is refused for the same reason.
 bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream);
 // Raises the error of an append that failed (a damaged or foreign file) as an
 // EtvError that names the file (AFileName empty: a stream) and says why.

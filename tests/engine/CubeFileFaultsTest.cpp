@@ -401,12 +401,19 @@ TEST(CubeFileFaults, AFileThatCannotBeAppendedIsRefusedAndTheCubeKeepsItsRecords
     FixedClock clock;
     QTemporaryDir dir;
     WatchedCube cube;
-    const QByteArray own = saved(cube.Get(), TCompressionLevel::clNone);
     std::vector<TDamagedFile> cases = damagedFilesOf(cube.Get());
     cases.push_back({"a cube file of other fields", saved(tenRecords()->Cube.get(), TCompressionLevel::clMax),
                      "el archivo tiene otros campos que el cubo abierto"});
-    cases.push_back({"a cube file of the older layout", QByteArray(own).replace(4, 7, "MDCube "),
-                     "el archivo es del formato antiguo de cubo"});
+    TMemoryStream old; // N: the value 5 in one record, in the older layout
+    writeOldField(old, '0', QStringLiteral("N"), 3);
+    StreamWriteInt32(old, 1);
+    StreamWriteByte(old, 0);
+    StreamWriteInt32(old, 5);
+    StreamWriteUInt16(old, 0);
+    StreamWriteInt32(old, 1);
+    StreamWriteInt32(old, 0);
+    ASSERT_EQ(loadError(old.Bytes()), QString());
+    cases.push_back({"a cube file of the older layout", old.Bytes(), "el archivo es del formato antiguo de cubo"});
     for (const TDamagedFile &c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = dir.filePath(QStringLiteral("añadido.mdc"));
