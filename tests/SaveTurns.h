@@ -148,7 +148,7 @@ inline ::testing::AssertionResult EverySaveRefusedBesideAnUnopenableLock(
         mode_t mode;
         const char *refusal;
     } cases[] = {{"the user may write", 0755, "No se puede abrir el archivo de bloqueo"},
-                 {"the user may not write", 0555, "Cannot create file"}};
+                 {"the user may not write", 0555, "No se puede crear el archivo"}};
     for (const auto &c : cases) {
         ::chmod(folder.constData(), c.mode);
         const bool refused = RunInTwoProcesses(

@@ -39,6 +39,60 @@ QString TempFolder()
     return QDir::tempPath();
 }
 
+QString SysErrorMessage(int AError)
+{
+    switch (AError) {
+    case ENOENT:
+        return QStringLiteral("No existe el archivo o la carpeta");
+    case EACCES:
+        return QStringLiteral("Permiso denegado");
+    case EPERM:
+        return QStringLiteral("Operación no permitida");
+    case EISDIR:
+        return QStringLiteral("Es una carpeta");
+    case ENOTDIR:
+        return QStringLiteral("No es una carpeta");
+    case ENOSPC:
+        return QStringLiteral("No queda espacio en el dispositivo");
+    case EDQUOT:
+        return QStringLiteral("Se agotó la cuota de disco");
+    case EROFS:
+        return QStringLiteral("El sistema de archivos es de sólo lectura");
+    case EIO:
+        return QStringLiteral("Error de entrada/salida");
+    case EEXIST:
+        return QStringLiteral("El archivo ya existe");
+    case ENAMETOOLONG:
+        return QStringLiteral("El nombre del archivo es demasiado largo");
+    case ELOOP:
+        return QStringLiteral("Demasiados niveles de enlaces simbólicos");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Demasiados archivos abiertos");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("El archivo está en uso");
+    case EFBIG:
+        return QStringLiteral("El archivo es demasiado grande");
+    case EINVAL:
+        return QStringLiteral("Argumento no válido");
+    case EAGAIN:
+        return QStringLiteral("El recurso no está disponible por ahora");
+    case ENOLCK:
+        return QStringLiteral("No quedan bloqueos disponibles");
+    case EXDEV:
+        return QStringLiteral("El archivo está en otro dispositivo");
+    case ESTALE:
+        return QStringLiteral("El archivo ya no está disponible en el servidor");
+    case ENOMEM:
+        return QStringLiteral("Memoria insuficiente");
+    case EINTR:
+        return QStringLiteral("Se interrumpió la operación");
+    default:
+        return QStringLiteral("Error del sistema %1").arg(AError);
+    }
+}
+
 // --- saving through a temporary file ---
 
 namespace {
@@ -53,11 +107,6 @@ struct TempName {
             ::unlink(path.constData());
     }
 };
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // Read without changing it: umask() itself would race with other threads.
 unsigned currentUmask()
@@ -95,7 +144,8 @@ QByteArray followLinks(const QByteArray &path)
         }
         current = target;
     }
-    throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(QFile::decodeName(path), systemError(ELOOP)));
+    throw EFileError(
+        QStringLiteral("No se puede crear el archivo \"%1\". %2").arg(QFile::decodeName(path), SysErrorMessage(ELOOP)));
 }
 
 // Refuses to replace what is there when it is not a regular file, or is one
@@ -152,7 +202,7 @@ void SaveFileThroughRename(const QString &path, const std::function<void(TStream
     if (fd < 0) {
         const int error = errno;
         temp.path.clear();
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, systemError(error)));
+        throw EFileError(QStringLiteral("No se puede crear el archivo \"%1\". %2").arg(path, SysErrorMessage(error)));
     }
 
     THandleStream stream(fd);
@@ -170,13 +220,14 @@ void SaveFileThroughRename(const QString &path, const std::function<void(TStream
         permissions = 0666 & ~currentUmask();
     }
     if (::fchmod(fd, mode_t(permissions)) != 0)
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, systemError(errno)));
+        throw EFileError(QStringLiteral("No se puede crear el archivo \"%1\". %2").arg(path, SysErrorMessage(errno)));
 
     write(stream);
     stream.Sync();
 
     if (::rename(temp.path.constData(), target.constData()) != 0)
-        throw EFileError(QStringLiteral("Cannot rename file \"%1\". %2").arg(path, systemError(errno)));
+        throw EFileError(
+            QStringLiteral("No se puede renombrar el archivo \"%1\". %2").arg(path, SysErrorMessage(errno)));
     temp.renamed = true;
 
     // Make the new directory entry durable too; failing here loses nothing.
@@ -293,8 +344,9 @@ TFileSaveLock::TFileSaveLock(const QString &APath)
             throw EFileError(QStringLiteral("No se puede abrir el archivo de bloqueo \"%1\" (%2), con el que los "
                                             "programas se turnan para guardar \"%3\"; sin él no se guarda. Bórrelo "
                                             "o dele permiso de lectura para todos (644).")
-                                 .arg(QFile::decodeName(lockPath), systemError(error), APath));
-        throw EFileError(QStringLiteral("Cannot lock file \"%1\". %2").arg(APath, systemError(error)));
+                                 .arg(QFile::decodeName(lockPath), SysErrorMessage(error), APath));
+        throw EFileError(
+            QStringLiteral("No se puede bloquear el archivo \"%1\". %2").arg(APath, SysErrorMessage(error)));
     }
     const int error = lockWithin(FHandle, std::chrono::seconds(kTurnWaitSeconds));
     if (error == 0)
@@ -306,7 +358,7 @@ TFileSaveLock::TFileSaveLock(const QString &APath)
                                         "que terminara.")
                              .arg(APath)
                              .arg(kTurnWaitSeconds));
-    throw EFileError(QStringLiteral("Cannot lock file \"%1\". %2").arg(APath, systemError(error)));
+    throw EFileError(QStringLiteral("No se puede bloquear el archivo \"%1\". %2").arg(APath, SysErrorMessage(error)));
 }
 
 TFileSaveLock::~TFileSaveLock()

@@ -11,6 +11,8 @@ class TStream;
 QString ProgramFolder();
 // The system's folder for temporary files.
 QString TempFolder();
+// What a system error number (errno) means, in the program's language.
+QString SysErrorMessage(int AError);
 
 // Writes `path` through a temporary file in the same folder, renamed over the
 // target only once `write` returned and the data reached the disk. When

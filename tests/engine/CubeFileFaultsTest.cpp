@@ -320,11 +320,12 @@ std::vector<TDamagedFile> damagedFilesOf(TtvxCube *ACube)
     const QByteArray packed = saved(ACube, TCompressionLevel::clMax);
     const QByteArray plain = saved(ACube, TCompressionLevel::clNone);
     return {
-        {"a compressed file cut short", packed.left(packed.size() - 8), "Compressed data ends too early"},
+        {"a compressed file cut short", packed.left(packed.size() - 8),
+         "Los datos comprimidos terminan antes de tiempo"},
         {"a plain file cut inside its records", plain.left(plain.size() - 10), "exceeds the data left"},
         {"no cube file", QByteArray("<?xml version=\"1.0\"?><slice/>"), "Formato de cubo desconocido!"},
         {"a cube file's signature alone", QByteArray("MDC2"), "Formato de cubo desconocido!"},
-        {"a folder", QByteArray(), "Is a directory"},
+        {"a folder", QByteArray(), "No se puede abrir el archivo"},
     };
 }
 
