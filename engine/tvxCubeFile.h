@@ -76,6 +76,12 @@ public:
     std::unique_ptr<TMemoryStream> ReadRest();
     void ReadBytes(void *ABuffer, qint64 ACount);
     [[noreturn]] static void Fail(const QString &AMessage);
+    // The faults that the readers of either layout and the append name alike.
+    [[noreturn]] static void FailValuelessEntries(const TtvxCommonField *AField, qint64 ACount);
+    [[noreturn]] static void FailNoDictionary(const TtvxCommonField *AField);
+    [[noreturn]] static void FailPartCount(const TtvxCommonField *AField, qint64 ACount);
+    [[noreturn]] static void FailPartValuesLeft(const TtvxCommonField *AField);
+    [[noreturn]] static void FailRecordPosition(qint64 ARecord, qint64 APosition, const QString &AFieldName);
 
 private:
     TStream &FStream;

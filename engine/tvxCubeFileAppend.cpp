@@ -115,7 +115,7 @@ private:
     {
         TtvxBaseUniqueValues *uv = AField->UniqueValues();
         if (!uv)
-            R.Fail(QStringLiteral("field \"%1\" has no dictionary").arg(AField->CubeFieldName()));
+            R.FailNoDictionary(AField);
         Stored &st = FStored[AField];
         st.Count = R.ReadEntryCount(tvxMinStoredValueBytes(AField->DataType()), AField);
         const bool hasNull = R.ReadByte() != 0;
@@ -139,15 +139,15 @@ private:
             Stored &master = FStored[attr->MasterField()];
             TtvxAttributesManager *am = attr->MasterField()->UniqueValues()->SplitManager()->AttributesManager();
             for (qint32 p = 0; p < master.Count; ++p) {
-                const qint32 a = R.ReadPosition(st.Count, "attribute position");
+                const qint32 a = R.ReadPosition(st.Count, "posición de atributo");
                 if (master.New[size_t(p)])
                     am->SetMapEntry(attr->AttributeIndex(), master.Entries[size_t(p)]->Index, st.Entries[size_t(a)]);
             }
         }
         if (R.ReadByte() != 0) {
-            const qint32 k = R.ReadCount(6, "caption count");
+            const qint32 k = R.ReadCount(6, "número de títulos");
             for (qint32 i = 0; i < k; ++i) {
-                const qint32 p = R.ReadPosition(st.Count, "caption position");
+                const qint32 p = R.ReadPosition(st.Count, "posición de título");
                 const QString caption = R.ReadUtf8String();
                 // Every value the file captions takes its caption, as on a first
                 // load, whether it came with this file or the cube held it already.
@@ -170,17 +170,17 @@ private:
     {
         TtvxCommonStdPathDTP *p = AField->PathProcessor();
         const int w = p->UValueSize();
-        const qint32 c = R.ReadCount(w, "part value count");
+        const qint32 c = R.ReadCount(w, "número de valores de la parte");
         if (c == 0)
             return;
         if (c > p->MaxCountUV())
-            R.Fail(QStringLiteral("part \"%1\" with %2 values").arg(AField->CubeFieldName()).arg(c));
+            R.FailPartCount(AField, c);
         std::vector<qint16> values(static_cast<size_t>(c));
         for (qint16 &v : values)
             v = p->ReadValue(R.Stream());
         const qint64 bytes = qint64(FStored[AField->MasterField()].Count) * w;
         if (R.RoomLeft() >= 0 && bytes > R.RoomLeft())
-            R.Fail(QStringLiteral("part values of \"%1\" exceed the data left").arg(AField->CubeFieldName()));
+            R.FailPartValuesLeft(AField);
         R.Stream().Seek(bytes, soCurrent);
         if (R.ReadByte() == 0)
             return;
@@ -200,7 +200,7 @@ private:
         TtvxMasterFields *fields = FCube->Fields();
         TtvxSourceHolder *holder = FCube->SourceHolder();
         const int f = fields->Count();
-        const qint32 records = R.ReadCount(qint64(4) * f, "record count");
+        const qint32 records = R.ReadCount(qint64(4) * f, "número de registros");
         if (records == 0 || f == 0)
             return 0;
         std::vector<const Stored *> maps(static_cast<size_t>(f), nullptr);
@@ -224,10 +224,7 @@ private:
                 for (int r = 0; r < n; ++r, in += f) {
                     const qint32 p = qFromLittleEndian(*in);
                     if (p < 0 || p >= st->Count)
-                        R.Fail(QStringLiteral("record %1: position %2 outside the dictionary of \"%3\"")
-                                   .arg(done + r)
-                                   .arg(p)
-                                   .arg(fields->Items(b)->CubeFieldName()));
+                        R.FailRecordPosition(done + r, p, fields->Items(b)->CubeFieldName());
                     col[r] = tvxUVId(st->Entries[size_t(p)]);
                 }
             }
@@ -241,7 +238,7 @@ private:
         if (R.ReadByte() == 0)
             return;
         TMemoryStream block;
-        R.ReadBlock(block, "groups size");
+        R.ReadBlock(block, "tamaño de los grupos");
         auto groups = std::make_unique<TtvxXMLDocument>();
         groups->LoadFromStream(block);
         FGroupsXml = std::move(groups);
@@ -311,7 +308,7 @@ void openBodyForAppend(TtvxCube *ACube, TStream &AStream, qint64 AStart, std::un
     reader.ReadUtf8String();
     reader.ReadUtf8String();
     TMemoryStream block;
-    reader.ReadBlock(block, "schema size");
+    reader.ReadBlock(block, "tamaño del esquema");
     TtvxXMLDocument stored, own;
     stored.LoadFromStream(block);
     ACube->Fields()->WriteSchemaXML(own);
