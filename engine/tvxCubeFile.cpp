@@ -331,21 +331,20 @@ void tvxReadGroupBlock(TtvxCubeFileReader &AReader, TtvxCommonGroupManager *AGro
     QHash<QString, int> namesakes; // appending: the stored groups of each caption so far
     for (qint32 i = 0; i < g; ++i) {
         const QString caption = AReader.ReadUtf8String();
-        PtvxGroupValue gv = nullptr;
-        if (AGroups && i == other) {
+        if (i == other) {
             AGroups->SetOtherCaption(caption);
-            gv = AGroups->CreateOtherGroup();
-        } else if (AGroups) {
-            gv = AAppending ? AGroups->NamedGroup(caption, namesakes[caption]++) : AGroups->AddGroup(caption);
+            made.push_back(AGroups->CreateOtherGroup());
+        } else {
+            made.push_back(AAppending ? AGroups->NamedGroup(caption, namesakes[caption]++)
+                                      : AGroups->AddGroup(caption));
         }
-        made.push_back(gv);
     }
     const qint32 pairs = AReader.ReadCount(8, "número de miembros de grupos");
     for (qint32 i = 0; i < pairs; ++i) {
         const qint32 v = AReader.ReadPosition(AValueCount, "miembro de grupo");
         const qint32 gp = AReader.ReadPosition(g, "posición de grupo");
         const PtvxGroupValue target = made[size_t(gp)];
-        if (!target || gp == other || target->IsOther)
+        if (target->IsOther)
             continue;
         if (const int position = APosition(v); position >= 0)
             AGroups->AddUVInGroup(position, target->Index);

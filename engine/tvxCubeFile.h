@@ -138,11 +138,11 @@ void tvxUnsavedBaseFields(const TtvxMasterFields *AFields, std::vector<TtvxCommo
                           std::vector<TtvxCommonUVField *> &ALater);
 
 // Reads a group block of a dictionary or part holding AValueCount stored
-// values into AGroups: each stored group is made anew (appending: it joins the
-// cube's group of its caption, see NamedGroup), the stored Other group shows the Other
-// group under its caption, and every member pair puts the value at the
-// position APosition gives for its stored position (-1: none) into its group.
-// With AGroups nullptr the block is only read and checked.
+// values into AGroups: each stored group is made anew (appending: it joins
+// the cube's group of its caption, see NamedGroup), the stored Other group
+// shows the Other group under its caption, and every member pair puts the
+// value at the position APosition gives for its stored position (-1: none)
+// into its group.
 void tvxReadGroupBlock(TtvxCubeFileReader &AReader, TtvxCommonGroupManager *AGroups, qint32 AValueCount,
                        const std::function<int(qint32)> &APosition, bool AAppending);
 
