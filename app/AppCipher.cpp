@@ -4,6 +4,7 @@
 #include "platform/rtl/Cp1252.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/ProcessObjects.h"
+#include "platform/rtl/Stream.h"
 
 #include <array>
 
@@ -199,7 +200,7 @@ QString DescifrarTexto(const QString &Str, const QString & /*Clave*/)
 {
     const QByteArray bytes = DecodificarBase64(Str);
     if (bytes.size() < 4)
-        throw EReadError(QStringLiteral("Stream read error"));
+        throw EReadError(SReadError());
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
     const quint32 n = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
     // A short last block is read as if zero-filled, as the stored format was written.

@@ -63,10 +63,7 @@ void checkCubeFile(const QString &AFileName)
 {
     try {
         TFileStream stream(cubeFilePath(AFileName), fmOpenRead | fmShareDenyNone);
-        TtvxCube probe;
-        if (probe.LoadFromStream(&stream))
-            return;
-        throw EtvError(0, GetResources()->Get(QStringLiteral("SUnknownCubeFormat")));
+        tvxCheckCubeStream(stream);
     } catch (const Exception &e) {
         throw EtvError(0, QStringLiteral("No se cargó el cubo de \"%1\": %2").arg(AFileName, e.Message));
     }

@@ -40,13 +40,14 @@ const char *const kTimeTypes[] = {"ott_None", "ott_Hour", "ott_Minute", "ott_Sec
 
 [[noreturn]] void rejectName(const QString &AAttribute, const QString &AName)
 {
-    throw EtvError(0, QStringLiteral("Unknown %1 \"%2\" in the field schema").arg(AAttribute, AName));
+    throw EtvError(0,
+                   QStringLiteral("El esquema de campos da a %1 el valor desconocido \"%2\"").arg(AAttribute, AName));
 }
 
 // A schema that gives a master the same part twice: the second could never be filled.
 [[noreturn]] void rejectSecondPart(const TtvxCommonField *APart, const QString &APartName)
 {
-    throw EtvError(0, QStringLiteral("Field \"%1\" of the field schema repeats the part %2 of \"%3\"")
+    throw EtvError(0, QStringLiteral("El campo \"%1\" del esquema de campos repite la parte %2 de \"%3\"")
                           .arg(APart->CubeFieldName(), APartName, APart->MasterField()->CubeFieldName()));
 }
 
@@ -703,11 +704,13 @@ TtvxCommonField *TtvxFields::ReadFieldFromXML(TtvxXMLItem *AItem)
     TtvxCommonField *f = nullptr;
     TtvxCommonUVField *master = ListMaster();
     if (master && p.Saved && !master->Saved())
-        throw EtvError(0, QStringLiteral("Field \"%1\" of the field schema is saved under \"%2\", which is not")
-                              .arg(p.CubeFieldName, master->CubeFieldName()));
+        throw EtvError(0,
+                       QStringLiteral("El campo \"%1\" del esquema de campos se guarda bajo \"%2\", que no se guarda")
+                           .arg(p.CubeFieldName, master->CubeFieldName()));
     if (master && !master->UniqueValues())
-        throw EtvError(0, QStringLiteral("Field \"%1\" of the field schema holds no values, yet \"%2\" stands under it")
-                              .arg(master->CubeFieldName(), p.CubeFieldName));
+        throw EtvError(0,
+                       QStringLiteral("El campo \"%1\" del esquema de campos no guarda valores, y \"%2\" depende de él")
+                           .arg(master->CubeFieldName(), p.CubeFieldName));
     if (AItem->PropExists(QStringLiteral("CalcType"))) {
         TtvxCFieldProperties c;
         c.FieldProperties = p;
@@ -877,15 +880,14 @@ void TtvxSourceHolder::TruncateRecords(int ACount)
     FRecordsCount = ACount;
 }
 
-namespace {
-
-// Raises when AMore records after ACount would pass the largest count a cube holds.
-void checkRoomFor(int ACount, int AMore)
+void TtvxSourceHolder::CheckRoomFor(int AMore) const
 {
-    if (AMore > std::numeric_limits<int>::max() - ACount)
+    if (AMore > std::numeric_limits<int>::max() - FRecordsCount)
         throw EtvError(0, QStringLiteral("El cubo no puede contener más de %1 registros.")
                               .arg(std::numeric_limits<int>::max()));
 }
+
+namespace {
 
 // A capacity AStep records larger, up to that largest count.
 int grownCapacity(int ACapacity, int AStep)
@@ -897,7 +899,7 @@ int grownCapacity(int ACapacity, int AStep)
 
 int TtvxSourceHolder::AddRecord()
 {
-    checkRoomFor(FRecordsCount, 1);
+    CheckRoomFor(1);
     if (FRecordsCount == FCapacity)
         Reserve(grownCapacity(FCapacity, 10000));
     for (auto &c : FColumns)
@@ -909,7 +911,7 @@ void TtvxSourceHolder::AddRecords(int ACount)
 {
     if (ACount < 1)
         return;
-    checkRoomFor(FRecordsCount, ACount);
+    CheckRoomFor(ACount);
     if (FRecordsCount + ACount > FCapacity)
         Reserve(grownCapacity(FCapacity, std::max(ACount > 9999 ? ACount : 10000, FRecordsCount + ACount - FCapacity)));
     for (auto &c : FColumns)

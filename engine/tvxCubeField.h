@@ -378,6 +378,8 @@ public:
 
     int AddRecord();
     void AddRecords(int ACount);
+    // Raises when AMore records more would pass the largest count a cube holds.
+    void CheckRoomFor(int AMore) const;
     // Makes room for ACount records in all, so that a load of known size never regrows the columns.
     void ReserveRecords(int ACount);
     // Drops the records from ACount on (a failed append).

@@ -8,6 +8,7 @@
 #include "platform/rtl/StreamIO.h"
 #include "platform/rtl/ZStream.h"
 
+#include <QHash>
 #include <QtEndian>
 #include <algorithm>
 
@@ -27,7 +28,37 @@ qint64 TtvxCubeFileReader::BytesLeft() const
 
 void TtvxCubeFileReader::Fail(const QString &AMessage)
 {
-    throw EtvCubeFileError(QStringLiteral("Corrupt cube file: %1").arg(AMessage));
+    throw EtvCubeFileError(QStringLiteral("Archivo de cubo dañado: %1").arg(AMessage));
+}
+
+void TtvxCubeFileReader::FailValuelessEntries(const TtvxCommonField *AField, qint64 ACount)
+{
+    Fail(QStringLiteral("el campo \"%1\" tiene %2 entradas que no guardan ningún valor")
+             .arg(AField->CubeFieldName())
+             .arg(ACount));
+}
+
+void TtvxCubeFileReader::FailNoDictionary(const TtvxCommonField *AField)
+{
+    Fail(QStringLiteral("el campo \"%1\" no tiene diccionario").arg(AField->CubeFieldName()));
+}
+
+void TtvxCubeFileReader::FailPartCount(const TtvxCommonField *AField, qint64 ACount)
+{
+    Fail(QStringLiteral("la parte \"%1\" tiene %2 valores").arg(AField->CubeFieldName()).arg(ACount));
+}
+
+void TtvxCubeFileReader::FailPartValuesLeft(const TtvxCommonField *AField)
+{
+    Fail(QStringLiteral("los valores de la parte \"%1\" exceden los datos que quedan").arg(AField->CubeFieldName()));
+}
+
+void TtvxCubeFileReader::FailRecordPosition(qint64 ARecord, qint64 APosition, const QString &AFieldName)
+{
+    Fail(QStringLiteral("registro %1: la posición %2 está fuera del diccionario de \"%3\"")
+             .arg(ARecord)
+             .arg(APosition)
+             .arg(AFieldName));
 }
 
 qint32 TtvxCubeFileReader::ReadInt32()
@@ -71,13 +102,13 @@ qint32 TtvxCubeFileReader::ReadCount(qint64 AElementBytes, const char *AWhat)
 {
     const qint32 n = ReadInt32();
     if (n < 0)
-        Fail(QStringLiteral("negative %1 (%2)").arg(QLatin1String(AWhat)).arg(n));
+        Fail(QStringLiteral("%1 por debajo de cero (%2)").arg(QString::fromUtf8(AWhat)).arg(n));
     const qint64 room = RoomLeft();
     if (room >= 0 && qint64(n) * std::max<qint64>(AElementBytes, 0) > room) {
         if (FSize >= 0)
-            Fail(QStringLiteral("%1 %2 exceeds the data left").arg(QLatin1String(AWhat)).arg(n));
-        Fail(QStringLiteral("%1 %2 exceeds the limit of what a compressed body may hold")
-                 .arg(QLatin1String(AWhat))
+            Fail(QStringLiteral("%1 %2 excede los datos que quedan").arg(QString::fromUtf8(AWhat)).arg(n));
+        Fail(QStringLiteral("%1 %2 excede lo que pueden contener unos datos comprimidos")
+                 .arg(QString::fromUtf8(AWhat))
                  .arg(n));
     }
     return n;
@@ -85,9 +116,9 @@ qint32 TtvxCubeFileReader::ReadCount(qint64 AElementBytes, const char *AWhat)
 
 qint32 TtvxCubeFileReader::ReadEntryCount(qint64 AEntryBytes, const TtvxCommonField *AField)
 {
-    const qint32 n = ReadCount(AEntryBytes, "dictionary size");
+    const qint32 n = ReadCount(AEntryBytes, "tamaño del diccionario");
     if (AEntryBytes <= 0 && n > 2)
-        Fail(QStringLiteral("field \"%1\" with %2 entries that hold no value").arg(AField->CubeFieldName()).arg(n));
+        FailValuelessEntries(AField, n);
     return n;
 }
 
@@ -115,7 +146,7 @@ qint32 TtvxCubeFileReader::ReadPosition(qint32 ACount, const char *AWhat)
 {
     const qint32 p = ReadInt32();
     if (p < 0 || p >= ACount)
-        Fail(QStringLiteral("%1 %2 outside 0..%3").arg(QLatin1String(AWhat)).arg(p).arg(ACount - 1));
+        Fail(QStringLiteral("%1 %2 fuera de 0..%3").arg(QString::fromUtf8(AWhat)).arg(p).arg(ACount - 1));
     return p;
 }
 
@@ -123,7 +154,10 @@ void TtvxCubeFileReader::ReadBlock(TMemoryStream &ABlock, const char *AWhat)
 {
     qint32 size = ReadCount(1, AWhat);
     if (size > tvxMaxCubeFileBlock)
-        Fail(QStringLiteral("%1 %2 exceeds the limit of %3 bytes").arg(QLatin1String(AWhat)).arg(size).arg(tvxMaxCubeFileBlock));
+        Fail(QStringLiteral("%1 %2 excede el límite de %3 bytes")
+                 .arg(QString::fromUtf8(AWhat))
+                 .arg(size)
+                 .arg(tvxMaxCubeFileBlock));
     ABlock.Clear();
     char buffer[65536];
     while (size > 0) { // in pieces: only what really arrives is kept
@@ -143,20 +177,20 @@ std::unique_ptr<TMemoryStream> TtvxCubeFileReader::ReadSavedSlices()
     if (got == 0)
         return kept; // no saved slices at all
     if (got < 4)
-        Fail(QStringLiteral("the saved slices end inside their count"));
+        Fail(QStringLiteral("el archivo termina dentro del número de rejillas guardadas"));
     const qint32 n = qFromLittleEndian<qint32>(count);
     if (n < 0 || n > tvxMaxSavedSlices || (BytesLeft() >= 0 && qint64(n) * 4 > BytesLeft()))
-        Fail(QStringLiteral("saved slice count %1 outside 0..%2").arg(n).arg(tvxMaxSavedSlices));
+        Fail(QStringLiteral("número de rejillas guardadas %1 fuera de 0..%2").arg(n).arg(tvxMaxSavedSlices));
     kept->WriteBuffer(count, 4);
     for (qint32 i = 0; i < n; ++i) {
         TMemoryStream layout;
-        ReadBlock(layout, "saved slice size");
+        ReadBlock(layout, "tamaño de la rejilla guardada");
         StreamWriteBlock(*kept, layout);
     }
     // The slices end the body: whatever follows is not read, let alone inflated.
     char extra;
     if (FStream.Read(&extra, 1) > 0)
-        Fail(QStringLiteral("the body goes on past its saved slices"));
+        Fail(QStringLiteral("el contenido sigue después de las rejillas guardadas"));
     kept->SetPosition(0);
     return kept;
 }
@@ -167,7 +201,7 @@ std::unique_ptr<TMemoryStream> TtvxCubeFileReader::ReadRest()
     char buffer[65536];
     for (qint64 got; (got = FStream.Read(buffer, sizeof buffer)) > 0;) {
         if (rest->Size() + got > tvxMaxCubeFileBlock)
-            Fail(QStringLiteral("the saved slices exceed the limit of %1 bytes").arg(tvxMaxCubeFileBlock));
+            Fail(QStringLiteral("las rejillas guardadas exceden el límite de %1 bytes").arg(tvxMaxCubeFileBlock));
         rest->WriteBuffer(buffer, got);
     }
     rest->SetPosition(0);
@@ -197,7 +231,7 @@ int digits(const char *p, int n)
     int v = 0;
     for (int i = 0; i < n; ++i) {
         if (p[i] < '0' || p[i] > '9')
-            TtvxCubeFileReader::Fail(QStringLiteral("bad version digits"));
+            TtvxCubeFileReader::Fail(QStringLiteral("dígitos de versión no válidos"));
         v = v * 10 + (p[i] - '0');
     }
     return v;
@@ -285,33 +319,32 @@ void tvxUnsavedBaseFields(const TtvxMasterFields *AFields, std::vector<TtvxCommo
 }
 
 void tvxReadGroupBlock(TtvxCubeFileReader &AReader, TtvxCommonGroupManager *AGroups, qint32 AValueCount,
-                       const std::function<int(qint32)> &APosition)
+                       const std::function<int(qint32)> &APosition, bool AAppending)
 {
-    const qint32 g = AReader.ReadCount(2, "group count");
+    const qint32 g = AReader.ReadCount(2, "número de grupos");
     const qint32 other = AReader.ReadInt32();
     if (other < -1 || other >= g)
-        AReader.Fail(QStringLiteral("Other group position %1 outside -1..%2").arg(other).arg(g - 1));
+        AReader.Fail(
+            QStringLiteral("posición del grupo de los demás valores %1 fuera de -1..%2").arg(other).arg(g - 1));
     // The groups the stored positions stand for (their positions change as groups are made).
     std::vector<PtvxGroupValue> made;
+    QHash<QString, int> namesakes; // appending: the stored groups of each caption so far
     for (qint32 i = 0; i < g; ++i) {
         const QString caption = AReader.ReadUtf8String();
-        PtvxGroupValue gv = nullptr;
-        if (AGroups && i == other) {
-            // The caption first: a named group that carries the old Other
-            // caption ("Other") is not the Other group.
+        if (i == other) {
             AGroups->SetOtherCaption(caption);
-            gv = AGroups->CreateOtherGroup();
-        } else if (AGroups) {
-            gv = AGroups->CreateGroup(caption);
+            made.push_back(AGroups->CreateOtherGroup());
+        } else {
+            made.push_back(AAppending ? AGroups->NamedGroup(caption, namesakes[caption]++)
+                                      : AGroups->AddGroup(caption));
         }
-        made.push_back(gv);
     }
-    const qint32 pairs = AReader.ReadCount(8, "group member count");
+    const qint32 pairs = AReader.ReadCount(8, "número de miembros de grupos");
     for (qint32 i = 0; i < pairs; ++i) {
-        const qint32 v = AReader.ReadPosition(AValueCount, "group member");
-        const qint32 gp = AReader.ReadPosition(g, "group position");
+        const qint32 v = AReader.ReadPosition(AValueCount, "miembro de grupo");
+        const qint32 gp = AReader.ReadPosition(g, "posición de grupo");
         const PtvxGroupValue target = made[size_t(gp)];
-        if (!target || gp == other || target->IsOther)
+        if (target->IsOther)
             continue;
         if (const int position = APosition(v); position >= 0)
             AGroups->AddUVInGroup(position, target->Index);
@@ -329,12 +362,20 @@ void tvxCheckStoredValue(const TtvxCommonField *AField, TtvxValueBuffer &ABuffer
 
 void tvxRefuseStoredValue(const TtvxCommonField *AField)
 {
-    TtvxCubeFileReader::Fail(QStringLiteral("field \"%1\" holds a value its type cannot hold (dates: 0001-01-01 .. "
-                                            "9999-12-31)")
+    TtvxCubeFileReader::Fail(QStringLiteral("el campo \"%1\" guarda un valor que su tipo no admite (fechas: "
+                                            "0001-01-01 .. 9999-12-31)")
                                  .arg(AField->CubeFieldName()));
 }
 
 // --- loading into a cube ---
+
+int tvxCheckCubeStream(TStream &AStream)
+{
+    TtvxCube probe;
+    if (!probe.LoadFromStream(&AStream))
+        throw EtvError(0, GetResources()->Get(QStringLiteral("SUnknownCubeFormat")));
+    return probe.SourceHolder()->RecordsCount();
+}
 
 namespace {
 

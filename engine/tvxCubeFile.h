@@ -76,6 +76,12 @@ public:
     std::unique_ptr<TMemoryStream> ReadRest();
     void ReadBytes(void *ABuffer, qint64 ACount);
     [[noreturn]] static void Fail(const QString &AMessage);
+    // The faults that the readers of either layout and the append name alike.
+    [[noreturn]] static void FailValuelessEntries(const TtvxCommonField *AField, qint64 ACount);
+    [[noreturn]] static void FailNoDictionary(const TtvxCommonField *AField);
+    [[noreturn]] static void FailPartCount(const TtvxCommonField *AField, qint64 ACount);
+    [[noreturn]] static void FailPartValuesLeft(const TtvxCommonField *AField);
+    [[noreturn]] static void FailRecordPosition(qint64 ARecord, qint64 APosition, const QString &AFieldName);
 
 private:
     TStream &FStream;
@@ -103,6 +109,10 @@ TtvxCubeFileHeader tvxReadBodyHeader(TtvxCubeFileReader &AReader);
 // --- bodies ---
 
 void tvxWriteCubeBody(TtvxCube *ACube, TStream &ABody, TtvxFilterManager *AFilter);
+// Reads a whole cube file into a cube of its own, as a load does: raises what
+// a load raises (the unknown-format error when it holds no cube); answers the
+// number of records it holds.
+int tvxCheckCubeStream(TStream &AStream);
 // Loads a cube file into an empty, inactive cube. Raises on a bad file; the
 // cube is left inactive then. False when the file holds no cube.
 bool tvxReadCubeStream(TtvxCube *ACube, TStream &AStream);
@@ -110,7 +120,8 @@ bool tvxReadCubeStream(TtvxCube *ACube, TStream &AStream);
 bool tvxReadOldCubeBody(TtvxCube *ACube, TtvxCubeFileReader &AReader, const TtvxCubeFileHeader &AHeader);
 // Appends the records of a cube file with the same fields; false when nothing
 // was appended (the file holds no records). A file that cannot be appended (no
-// cube file, the older layout, other fields, damaged) raises and changes nothing.
+// cube file, the older layout, other fields, damaged) raises and changes
+// nothing; a file a load refuses is refused for the same reason.
 bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream);
 // Raises the error of an append that failed (a damaged or foreign file) as an
 // EtvError that names the file (AFileName empty: a stream) and says why.
@@ -127,12 +138,13 @@ void tvxUnsavedBaseFields(const TtvxMasterFields *AFields, std::vector<TtvxCommo
                           std::vector<TtvxCommonUVField *> &ALater);
 
 // Reads a group block of a dictionary or part holding AValueCount stored
-// values into AGroups: each stored group is found by its caption or made, the
-// stored Other group shows the Other group under its caption, and every member
-// pair puts the value at the position APosition gives for its stored position
-// (-1: none) into its group. With AGroups nullptr the block is only read and checked.
+// values into AGroups: each stored group is made anew (appending: it joins
+// the cube's group of its caption, see NamedGroup), the stored Other group
+// shows the Other group under its caption, and every member pair puts the
+// value at the position APosition gives for its stored position (-1: none)
+// into its group.
 void tvxReadGroupBlock(TtvxCubeFileReader &AReader, TtvxCommonGroupManager *AGroups, qint32 AValueCount,
-                       const std::function<int(qint32)> &APosition);
+                       const std::function<int(qint32)> &APosition, bool AAppending);
 
 // A value just read for a field's dictionary (not its null entry): a text of
 // length 0 is the empty text; a date outside the program's range is refused.

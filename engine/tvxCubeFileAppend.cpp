@@ -11,7 +11,7 @@
 #include "engine/tvxXml.h"
 
 #include <QtEndian>
-#include <limits>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <utility>
@@ -68,11 +68,11 @@ private:
     TtvxBaseUniqueValues *FUniqueValues;
 };
 
-// One pass over the body: a dry run that only checks, then the same pass applying.
+// The pass over a body that a load has read whole: it appends what it reads.
 class Appender {
 public:
-    Appender(TtvxCube *ACube, TtvxCubeFileReader &AReader, bool AApply, bool AGroupsBlock)
-        : FCube(ACube), R(AReader), FApply(AApply), FGroupsBlock(AGroupsBlock)
+    Appender(TtvxCube *ACube, TtvxCubeFileReader &AReader, bool AGroupsBlock)
+        : FCube(ACube), R(AReader), FGroupsBlock(AGroupsBlock)
     {
     }
 
@@ -91,8 +91,8 @@ public:
 
 private:
     struct Stored {
-        std::vector<PtvxCommonUV> Entries; // applying only
-        std::vector<bool> New;             // applying only: the entry came with this file
+        std::vector<PtvxCommonUV> Entries; // by stored position
+        std::vector<bool> New;             // the entry came with this file
         qint32 Count = 0;
     };
 
@@ -115,7 +115,7 @@ private:
     {
         TtvxBaseUniqueValues *uv = AField->UniqueValues();
         if (!uv)
-            R.Fail(QStringLiteral("field \"%1\" has no dictionary").arg(AField->CubeFieldName()));
+            R.FailNoDictionary(AField);
         Stored &st = FStored[AField];
         st.Count = R.ReadEntryCount(tvxMinStoredValueBytes(AField->DataType()), AField);
         const bool hasNull = R.ReadByte() != 0;
@@ -123,17 +123,15 @@ private:
         {
             // The file's values resolve to entries as they are read; the new
             // ones take their places together, before anything refers to them.
-            TAppendScope scope(FApply ? uv : nullptr);
+            TAppendScope scope(uv);
             for (qint32 i = 0; i < st.Count; ++i) {
                 uv->DataTypeProcessor()->LoadValueFromStream(R.Stream(), buffer);
                 if (!(hasNull && i == 0))
                     tvxCheckStoredValue(AField, buffer);
-                if (FApply) {
-                    const quint32 before = uv->IdCount();
-                    const quint32 id = uv->AddValueId(hasNull && i == 0 ? nullptr : &buffer);
-                    st.New.push_back(id >= before);
-                    st.Entries.push_back(uv->EntryById(id));
-                }
+                const quint32 before = uv->IdCount();
+                const quint32 id = uv->AddValueId(hasNull && i == 0 ? nullptr : &buffer);
+                st.New.push_back(id >= before);
+                st.Entries.push_back(uv->EntryById(id));
             }
             scope.End();
         }
@@ -141,31 +139,28 @@ private:
             Stored &master = FStored[attr->MasterField()];
             TtvxAttributesManager *am = attr->MasterField()->UniqueValues()->SplitManager()->AttributesManager();
             for (qint32 p = 0; p < master.Count; ++p) {
-                const qint32 a = R.ReadPosition(st.Count, "attribute position");
-                if (FApply && master.New[size_t(p)])
+                const qint32 a = R.ReadPosition(st.Count, "posición de atributo");
+                if (master.New[size_t(p)])
                     am->SetMapEntry(attr->AttributeIndex(), master.Entries[size_t(p)]->Index, st.Entries[size_t(a)]);
             }
         }
         if (R.ReadByte() != 0) {
-            const qint32 k = R.ReadCount(6, "caption count");
+            const qint32 k = R.ReadCount(6, "número de títulos");
             for (qint32 i = 0; i < k; ++i) {
-                const qint32 p = R.ReadPosition(st.Count, "caption position");
+                const qint32 p = R.ReadPosition(st.Count, "posición de título");
                 const QString caption = R.ReadUtf8String();
                 // Every value the file captions takes its caption, as on a first
                 // load, whether it came with this file or the cube held it already.
-                if (FApply) {
-                    uv->SetWithCustomCaption(true);
-                    uv->SetCaption(st.Entries[size_t(p)]->Index, caption);
-                }
+                uv->SetWithCustomCaption(true);
+                uv->SetCaption(st.Entries[size_t(p)]->Index, caption);
             }
         }
         // The file's groups are switched on and every value it groups, new or
         // not, joins the group of the same caption.
         if (R.ReadByte() != 0) {
-            if (FApply)
-                uv->SetWithGroup(true);
-            tvxReadGroupBlock(R, FApply ? uv->GroupManager() : nullptr, st.Count,
-                              [&st](qint32 v) { return st.Entries[size_t(v)]->Index; });
+            uv->SetWithGroup(true);
+            tvxReadGroupBlock(
+                R, uv->GroupManager(), st.Count, [&st](qint32 v) { return st.Entries[size_t(v)]->Index; }, true);
         }
     }
 
@@ -175,27 +170,29 @@ private:
     {
         TtvxCommonStdPathDTP *p = AField->PathProcessor();
         const int w = p->UValueSize();
-        const qint32 c = R.ReadCount(w, "part value count");
+        const qint32 c = R.ReadCount(w, "número de valores de la parte");
         if (c == 0)
             return;
         if (c > p->MaxCountUV())
-            R.Fail(QStringLiteral("part \"%1\" with %2 values").arg(AField->CubeFieldName()).arg(c));
+            R.FailPartCount(AField, c);
         std::vector<qint16> values(static_cast<size_t>(c));
         for (qint16 &v : values)
             v = p->ReadValue(R.Stream());
         const qint64 bytes = qint64(FStored[AField->MasterField()].Count) * w;
         if (R.RoomLeft() >= 0 && bytes > R.RoomLeft())
-            R.Fail(QStringLiteral("part values of \"%1\" exceed the data left").arg(AField->CubeFieldName()));
+            R.FailPartValuesLeft(AField);
         R.Stream().Seek(bytes, soCurrent);
         if (R.ReadByte() == 0)
             return;
         TtvxStandardPathUniqueValues *pv = AField->StdPathUniqueValues();
-        if (FApply)
-            pv->SetWithGroup(true);
-        tvxReadGroupBlock(R, FApply ? pv->GroupManager() : nullptr, c, [&](qint32 v) {
-            int position = 0;
-            return p->FindIndexAtValue(values[size_t(v)], position) ? position : -1;
-        });
+        pv->SetWithGroup(true);
+        tvxReadGroupBlock(
+            R, pv->GroupManager(), c,
+            [&](qint32 v) {
+                int position = 0;
+                return p->FindIndexAtValue(values[size_t(v)], position) ? position : -1;
+            },
+            true);
     }
 
     int Records()
@@ -203,34 +200,35 @@ private:
         TtvxMasterFields *fields = FCube->Fields();
         TtvxSourceHolder *holder = FCube->SourceHolder();
         const int f = fields->Count();
-        const qint32 records = R.ReadCount(qint64(4) * f, "record count");
+        const qint32 records = R.ReadCount(qint64(4) * f, "número de registros");
         if (records == 0 || f == 0)
             return 0;
-        if (records > std::numeric_limits<int>::max() - holder->RecordsCount())
-            R.Fail(QStringLiteral("%1 records more than the cube's %2 exceed what a cube can hold")
-                       .arg(records)
-                       .arg(holder->RecordsCount()));
         std::vector<const Stored *> maps(static_cast<size_t>(f), nullptr);
         for (int b = 0; b < f; ++b)
             if (fields->Items(b)->Saved())
                 maps[size_t(b)] = &FStored[fields->Items(b)];
         const int first = holder->RecordsCount();
-        if (FApply)
-            holder->AddRecords(records);
-        std::vector<qint32> row(static_cast<size_t>(f));
-        for (qint32 r = 0; r < records; ++r) {
-            R.ReadBytes(row.data(), qint64(f) * 4);
+        holder->AddRecords(records);
+        // A chunk of records at a time, field by field into the record columns.
+        constexpr int chunk = 16384;
+        std::vector<qint32> buffer(size_t(std::min(chunk, records)) * size_t(f));
+        for (qint32 done = 0; done < records;) {
+            const int n = std::min<qint32>(chunk, records - done);
+            R.ReadBytes(buffer.data(), qint64(n) * f * 4);
             for (int b = 0; b < f; ++b) {
                 const Stored *st = maps[size_t(b)];
                 if (!st)
                     continue;
-                const qint32 p = qFromLittleEndian(row[size_t(b)]);
-                if (p < 0 || p >= st->Count)
-                    R.Fail(QStringLiteral("record %1: position %2 outside the dictionary of \"%3\"")
-                               .arg(r).arg(p).arg(fields->Items(b)->CubeFieldName()));
-                if (FApply)
-                    holder->Slot(first + r, b) = tvxUVId(st->Entries[size_t(p)]);
+                quint32 *col = holder->Column(b).data() + first + done;
+                const qint32 *in = buffer.data() + b;
+                for (int r = 0; r < n; ++r, in += f) {
+                    const qint32 p = qFromLittleEndian(*in);
+                    if (p < 0 || p >= st->Count)
+                        R.FailRecordPosition(done + r, p, fields->Items(b)->CubeFieldName());
+                    col[r] = tvxUVId(st->Entries[size_t(p)]);
+                }
             }
+            done += n;
         }
         return records;
     }
@@ -240,7 +238,7 @@ private:
         if (R.ReadByte() == 0)
             return;
         TMemoryStream block;
-        R.ReadBlock(block, "groups size");
+        R.ReadBlock(block, "tamaño de los grupos");
         auto groups = std::make_unique<TtvxXMLDocument>();
         groups->LoadFromStream(block);
         FGroupsXml = std::move(groups);
@@ -248,7 +246,6 @@ private:
 
     TtvxCube *FCube;
     TtvxCubeFileReader &R;
-    bool FApply;
     bool FGroupsBlock; // the records are followed by the groups block
     std::map<const TtvxCommonField *, Stored> FStored;
     std::unique_ptr<TtvxXMLDocument> FGroupsXml;
@@ -291,14 +288,6 @@ void calculateAppended(TtvxCube *ACube, int AFirstRecord)
     ACube->CalculateFields(later, AFirstRecord, true);
 }
 
-// Whether a body of the version AVersion ("01.02") ends its records with the
-// groups block: from minor version 2 on.
-bool hasGroupsBlock(const char *AVersion)
-{
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    return digit(AVersion[3]) && digit(AVersion[4]) && (AVersion[3] - '0') * 10 + (AVersion[4] - '0') >= 2;
-}
-
 // Opens the body at the stream's start and reads up to the field data;
 // raises when it is no newer-layout body of the cube's very fields.
 void openBodyForAppend(TtvxCube *ACube, TStream &AStream, qint64 AStart, std::unique_ptr<TStream> &AInflater,
@@ -309,19 +298,17 @@ void openBodyForAppend(TtvxCube *ACube, TStream &AStream, qint64 AStart, std::un
     if (!ABody)
         throw EtvError(0, GetResources()->Get(QStringLiteral("SUnknownCubeFormat")));
     TtvxCubeFileReader reader(*ABody);
-    char head[7];
-    reader.ReadBytes(head, 7);
-    if (memcmp(head, "MDCube ", 7) == 0)
+    const TtvxCubeFileHeader header = tvxReadBodyHeader(reader);
+    if (header.Layout == cfl_Old)
         throw EtvError(0, QStringLiteral("el archivo es del formato antiguo de cubo, cuyos registros no se anexan"));
-    if (memcmp(head, "MDCUB2 ", 7) != 0)
+    if (header.Layout != cfl_New)
         throw EtvError(0, GetResources()->Get(QStringLiteral("SUnknownCubeFormat")));
-    char version[5];
-    reader.ReadBytes(version, 5);
-    AGroupsBlock = hasGroupsBlock(version);
+    // The groups block follows the records from minor version 2 on.
+    AGroupsBlock = header.Minor >= 2;
     reader.ReadUtf8String();
     reader.ReadUtf8String();
     TMemoryStream block;
-    reader.ReadBlock(block, "schema size");
+    reader.ReadBlock(block, "tamaño del esquema");
     TtvxXMLDocument stored, own;
     stored.LoadFromStream(block);
     ACube->Fields()->WriteSchemaXML(own);
@@ -345,20 +332,18 @@ bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream)
 {
     if (!ACube->Active())
         return false;
-    // The body is read twice, straight from the file: checked completely before
-    // the cube changes, then appended. A bad file appends nothing, and nothing
-    // past what the file declares is inflated or kept.
+    // The file is read whole as a load reads it, into a cube of its own, and
+    // refused for what a load refuses, before the open cube changes; then it
+    // is read again and appended. Nothing past what the file declares is
+    // inflated or kept.
     const qint64 start = AStream.Position();
+    const int records = tvxCheckCubeStream(AStream);
     std::unique_ptr<TStream> inflater;
     TStream *body = nullptr;
     bool groupsBlock = false;
     openBodyForAppend(ACube, AStream, start, inflater, body, groupsBlock);
-    {
-        TtvxCubeFileReader reader(*body);
-        reader.LimitInflatedBody(tvxCountFields(ACube->Fields()));
-        Appender(ACube, reader, false, groupsBlock).Run();
-    }
-    openBodyForAppend(ACube, AStream, start, inflater, body, groupsBlock);
+    TtvxSourceHolder *holder = ACube->SourceHolder();
+    holder->CheckRoomFor(records);
     TtvxCubeFileReader reader(*body);
     reader.LimitInflatedBody(tvxCountFields(ACube->Fields()));
     ACube->RaiseSemaphore();
@@ -366,8 +351,8 @@ bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream)
         TtvxCube *c;
         ~Lower() { c->LowerSemaphore(); }
     } lower{ACube};
-    const int before = ACube->SourceHolder()->RecordsCount();
-    Appender appender(ACube, reader, true, groupsBlock);
+    const int before = holder->RecordsCount();
+    Appender appender(ACube, reader, groupsBlock);
     const int added = appender.Run();
     if (added > 0)
         calculateAppended(ACube, before);
@@ -376,7 +361,6 @@ bool tvxAppendCubeStream(TtvxCube *ACube, TStream &AStream)
     if (TtvxXMLDocument *groups = appender.GroupsXml())
         ACube->LoadGroupsFromXMLItem(groups->Root(), false, true);
     TtvxMasterFields *fields = ACube->Fields();
-    TtvxSourceHolder *holder = ACube->SourceHolder();
     for (int b = 0; b < fields->Count(); ++b) {
         TtvxCommonUVField *f = fields->Field(b);
         TtvxBaseUniqueValues *uv = f->UniqueValues();

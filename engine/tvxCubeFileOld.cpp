@@ -60,13 +60,11 @@ void checkOldEntryCount(TtvxCubeFileReader &R, const TtvxCommonField *AField, qi
     const qint64 values = ACount - (AHasNull && ACount > 0 ? 1 : 0);
     const qint64 room = R.RoomLeft();
     if (room >= 0 && values * AValueBytes + qint64(ACount) * ACaptionBytes > room)
-        R.Fail(QStringLiteral("dictionary of \"%1\" with %2 entries exceeds the data left")
+        R.Fail(QStringLiteral("el diccionario de \"%1\" con %2 entradas excede los datos que quedan")
                    .arg(AField->CubeFieldName())
                    .arg(ACount));
     if (AValueBytes + ACaptionBytes == 0 && ACount > 2)
-        R.Fail(QStringLiteral("field \"%1\" with %2 entries that hold no value")
-                   .arg(AField->CubeFieldName())
-                   .arg(ACount));
+        R.FailValuelessEntries(AField, ACount);
 }
 
 struct OldField {
@@ -96,9 +94,9 @@ QString ansiText(TStream &S)
 std::vector<OldField> readOldFields(TtvxCubeFileReader &R, int M, int m)
 {
     TStream &S = R.Stream();
-    const qint32 count = R.ReadCount(6, "field count");
+    const qint32 count = R.ReadCount(6, "número de campos");
     if (count > tvxMaxOldCubeFields)
-        R.Fail(QStringLiteral("%1 fields, more than a cube holds").arg(count));
+        R.Fail(QStringLiteral("%1 campos, más de los que admite un cubo").arg(count));
     std::vector<OldField> olds;
     for (qint32 i = 0; i < count; ++i) {
         OldField f;
@@ -130,7 +128,9 @@ std::vector<OldField> readOldFields(TtvxCubeFileReader &R, int M, int m)
             f.DecSeparator = StreamReadAnsiString(S);
         }
         if (f.DatePart > odt_DayOfYear || f.TimePart > ott_Millisecond)
-            R.Fail(QStringLiteral("field \"%1\": unknown part %2").arg(f.Name).arg(std::max(f.DatePart, f.TimePart)));
+            R.Fail(QStringLiteral("el campo \"%1\" es de una parte desconocida (%2)")
+                       .arg(f.Name)
+                       .arg(std::max(f.DatePart, f.TimePart)));
         olds.push_back(f);
     }
     return olds;
@@ -171,8 +171,8 @@ std::vector<quint32> readOldDictionary(TtvxCubeFileReader &R, TtvxCommonUVField 
     TStream &S = R.Stream();
     TtvxBaseUniqueValues *uv = AField->UniqueValues();
     if (!uv)
-        R.Fail(QStringLiteral("field \"%1\" has no usable type").arg(AField->CubeFieldName()));
-    const qint32 c = R.ReadCount(0, "dictionary size");
+        R.Fail(QStringLiteral("el campo \"%1\" no tiene un tipo que se pueda usar").arg(AField->CubeFieldName()));
+    const qint32 c = R.ReadCount(0, "tamaño del diccionario");
     const bool hasNull = R.ReadByte() != 0;
     const int varType = oldVarType(AOld.ColumnType);
     checkOldEntryCount(R, AField, c, hasNull, oldValueMinBytes(varType), ACaptionsOn ? 2 : 0);
@@ -223,7 +223,7 @@ void readOldRecords(TtvxCubeFileReader &R, TtvxSourceHolder *AHolder, const std:
     const int F = int(AOlds.size());
     if (AHolder->BaseFieldsCount() < F)
         AHolder->AddFields(F - AHolder->BaseFieldsCount());
-    const qint32 records = R.ReadCount(qint64(4) * F, "record count");
+    const qint32 records = R.ReadCount(qint64(4) * F, "número de registros");
     std::vector<qint32> row(size_t(std::max(F, 1)));
     for (qint32 r = 0; r < records && F > 0; ++r) {
         R.ReadBytes(row.data(), qint64(F) * 4);
@@ -231,8 +231,7 @@ void readOldRecords(TtvxCubeFileReader &R, TtvxSourceHolder *AHolder, const std:
         for (int b = 0; b < F; ++b) {
             const qint32 p = qFromLittleEndian(row[size_t(b)]);
             if (p < 0 || p >= qint32(AIdOfPosition[size_t(b)].size()))
-                R.Fail(QStringLiteral("record %1: position %2 outside the dictionary of \"%3\"")
-                           .arg(r).arg(p).arg(AOlds[size_t(b)].Name));
+                R.FailRecordPosition(r, p, AOlds[size_t(b)].Name);
             AHolder->Slot(at, b) = AIdOfPosition[size_t(b)][size_t(p)];
         }
     }

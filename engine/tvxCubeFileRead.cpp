@@ -12,14 +12,10 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace {
-
-// What the reader knows of one dictionary after its block: stored position -> entry.
-struct StoredDictionary {
-    std::vector<PtvxCommonUV> Entries;
-};
 
 class BodyReader {
 public:
@@ -43,6 +39,9 @@ private:
     TtvxCube *FCube;
     TtvxCubeFileReader &R;
     std::vector<std::vector<quint32>> FIdOfPosition; // per base field: stored position -> entry id
+    // Per dictionary read: stored position -> entry. Its attributes and parts
+    // list a value for each stored entry of it, in stored order.
+    std::map<const TtvxCommonField *, std::vector<PtvxCommonUV>> FStored;
 };
 
 void BodyReader::ReadNewLayout(const TtvxCubeFileHeader &AHeader)
@@ -54,7 +53,7 @@ void BodyReader::ReadNewLayout(const TtvxCubeFileHeader &AHeader)
 
     {
         TMemoryStream block;
-        R.ReadBlock(block, "schema size");
+        R.ReadBlock(block, "tamaño del esquema");
         TtvxXMLDocument schema;
         schema.LoadFromStream(block);
         FCube->Fields()->LoadSchemaXML(schema);
@@ -77,7 +76,7 @@ void BodyReader::ReadNewLayout(const TtvxCubeFileHeader &AHeader)
     if (AHeader.Minor >= 2) {
         if (R.ReadByte() != 0) {
             TMemoryStream block;
-            R.ReadBlock(block, "groups size");
+            R.ReadBlock(block, "tamaño de los grupos");
             TtvxXMLDocument groups;
             groups.LoadFromStream(block);
             FCube->LoadGroupsFromXMLItem(groups.Root(), false);
@@ -130,14 +129,14 @@ void BodyReader::ReadDictionaryBlock(TtvxCommonUVField *AField)
 {
     TtvxBaseUniqueValues *uv = AField->UniqueValues();
     if (!uv)
-        R.Fail(QStringLiteral("field \"%1\" has no dictionary").arg(AField->CubeFieldName()));
+        R.FailNoDictionary(AField);
     TtvxDataTypeProcessor *proc = uv->DataTypeProcessor();
     const qint32 count = R.ReadEntryCount(tvxMinStoredValueBytes(AField->DataType()), AField);
     const bool hasNull = R.ReadByte() != 0;
 
     // Values arrive in stored order; entries are collected as they come, so a
     // bogus count runs out of data instead of memory.
-    std::vector<PtvxCommonUV> stored;
+    std::vector<PtvxCommonUV> &stored = FStored[AField];
     uv->SetLoading(true);
     TtvxValueBuffer buffer;
     for (qint32 i = 0; i < count; ++i) {
@@ -157,29 +156,31 @@ void BodyReader::ReadDictionaryBlock(TtvxCommonUVField *AField)
     auto positionOf = [&](const char *what) { return stored[size_t(R.ReadPosition(count, what))]->Index; };
 
     if (auto *attr = dynamic_cast<TtvxAttributeField *>(AField)) {
-        TtvxBaseUniqueValues *master = attr->MasterField()->UniqueValues();
-        TtvxAttributesManager *am = master->SplitManager()->AttributesManager();
-        const int m = master->Count();
-        if (R.RoomLeft() >= 0 && qint64(m) * 4 > R.RoomLeft())
-            R.Fail(QStringLiteral("attribute map of \"%1\" exceeds the data left").arg(AField->CubeFieldName()));
-        for (int p = 0; p < m; ++p) {
-            const qint32 sp = R.ReadPosition(count, "attribute position");
-            am->SetMapEntry(attr->AttributeIndex(), p, stored[size_t(sp)]);
+        // One position for each stored master entry, whose place may differ from its stored one.
+        const std::vector<PtvxCommonUV> &master = FStored[attr->MasterField()];
+        TtvxAttributesManager *am = attr->MasterField()->UniqueValues()->SplitManager()->AttributesManager();
+        if (R.RoomLeft() >= 0 && qint64(master.size()) * 4 > R.RoomLeft())
+            R.Fail(QStringLiteral("el mapa de atributos de \"%1\" excede los datos que quedan")
+                       .arg(AField->CubeFieldName()));
+        for (const PtvxCommonUV m : master) {
+            const qint32 sp = R.ReadPosition(count, "posición de atributo");
+            am->SetMapEntry(attr->AttributeIndex(), m->Index, stored[size_t(sp)]);
         }
     }
 
     if (R.ReadByte() != 0) {
         uv->SetWithCustomCaption(true);
-        const qint32 k = R.ReadCount(6, "caption count");
+        const qint32 k = R.ReadCount(6, "número de títulos");
         for (qint32 i = 0; i < k; ++i) {
-            const int p = positionOf("caption position");
+            const int p = positionOf("posición de título");
             uv->SetCaption(p, R.ReadUtf8String());
         }
     }
 
     if (R.ReadByte() != 0) {
         uv->SetWithGroup(true);
-        tvxReadGroupBlock(R, uv->GroupManager(), count, [&stored](qint32 v) { return stored[size_t(v)]->Index; });
+        tvxReadGroupBlock(
+            R, uv->GroupManager(), count, [&stored](qint32 v) { return stored[size_t(v)]->Index; }, false);
     }
 
     if (AField->Level() == 0) {
@@ -193,13 +194,14 @@ void BodyReader::ReadDictionaryBlock(TtvxCommonUVField *AField)
 void BodyReader::ReadPartBlock(TtvxCommonStdPathField *AField)
 {
     TtvxCommonStdPathDTP *p = AField->PathProcessor();
-    const qint32 c = R.ReadCount(p->UValueSize(), "part value count");
-    const qint64 masterCount = AField->MasterField()->UVCount();
+    const qint32 c = R.ReadCount(p->UValueSize(), "número de valores de la parte");
+    // A part value for each stored master entry: a master value stored twice has two.
+    const qint64 masterCount = qint64(FStored[AField->MasterField()].size());
     if (c > p->MaxCountUV() || (c == 0 && masterCount > 0))
-        R.Fail(QStringLiteral("part \"%1\" with %2 values").arg(AField->CubeFieldName()).arg(c));
+        R.FailPartCount(AField, c);
     const qint64 bytes = c > 0 ? (qint64(c) + masterCount) * p->UValueSize() : 0;
     if (R.RoomLeft() >= 0 && bytes > R.RoomLeft())
-        R.Fail(QStringLiteral("part values of \"%1\" exceed the data left").arg(AField->CubeFieldName()));
+        R.FailPartValuesLeft(AField);
     // The part processor reads its own count: hand it the piece through memory,
     // copied in slices so that only data that really arrives is held.
     TMemoryStream piece;
@@ -220,19 +222,23 @@ void BodyReader::ReadPartBlock(TtvxCommonStdPathField *AField)
     int found = 0;
     for (int i = 0; i < p->CountUV(); ++i)
         if (!p->ValidValue(p->GetValueAtIndex(i)))
-            R.Fail(QStringLiteral("part \"%1\" holds the value %2, which it cannot have")
-                       .arg(AField->CubeFieldName()).arg(p->GetValueAtIndex(i)));
+            R.Fail(QStringLiteral("la parte \"%1\" guarda el valor %2, que no puede tener")
+                       .arg(AField->CubeFieldName())
+                       .arg(p->GetValueAtIndex(i)));
     for (int i = 0; i < p->CountUV(); ++i)
         if (!p->FindIndexAtValue(p->GetValueAtIndex(i), found) || found != i)
             if (!(i == 0 && p->GetValueAtIndex(0) == p->NullValue()))
-                R.Fail(QStringLiteral("part values of \"%1\" out of order").arg(AField->CubeFieldName()));
-    for (int i = 0; i < masterCount; ++i)
+                R.Fail(
+                    QStringLiteral("los valores de la parte \"%1\" están desordenados").arg(AField->CubeFieldName()));
+    for (int i = 0; i < AField->MasterField()->UVCount(); ++i)
         if (!p->FindIndexAtValue(p->GetValueAtBaseUVIndex(i), found))
-            R.Fail(QStringLiteral("part value of \"%1\" not among its values").arg(AField->CubeFieldName()));
+            R.Fail(
+                QStringLiteral("un valor de la parte \"%1\" no está entre sus valores").arg(AField->CubeFieldName()));
     if (R.ReadByte() != 0) {
         TtvxStandardPathUniqueValues *pv = AField->StdPathUniqueValues();
         pv->SetWithGroup(true);
-        tvxReadGroupBlock(R, pv->GroupManager(), p->CountUV(), [](qint32 v) { return int(v); });
+        tvxReadGroupBlock(
+            R, pv->GroupManager(), p->CountUV(), [](qint32 v) { return int(v); }, false);
     }
 }
 
@@ -241,11 +247,11 @@ void BodyReader::ReadRecords()
     TtvxMasterFields *fields = FCube->Fields();
     TtvxSourceHolder *holder = FCube->SourceHolder();
     if (!holder)
-        R.Fail(QStringLiteral("no record store"));
+        R.Fail(QStringLiteral("no hay dónde guardar los registros"));
     const int f = fields->Count();
     if (holder->BaseFieldsCount() < f)
         holder->AddFields(f - holder->BaseFieldsCount());
-    const qint32 records = R.ReadCount(qint64(4) * f, "record count");
+    const qint32 records = R.ReadCount(qint64(4) * f, "número de registros");
     if (records == 0 || f == 0)
         return;
     // Unsaved base fields have no stored entries: their positions are skipped
@@ -275,10 +281,7 @@ void BodyReader::ReadRecords()
             for (int r = 0; r < n; ++r, in += f) {
                 const qint32 p = qFromLittleEndian(*in);
                 if (p < 0 || p >= limit)
-                    R.Fail(QStringLiteral("record %1: position %2 outside the dictionary of \"%3\"")
-                               .arg(done + r)
-                               .arg(p)
-                               .arg(fields->Items(b)->CubeFieldName()));
+                    R.FailRecordPosition(done + r, p, fields->Items(b)->CubeFieldName());
                 col[r] = ids[p];
             }
         }

@@ -11,6 +11,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StreamIO.h"
 
+#include <QHash>
 #include <algorithm>
 
 // --- group manager ---
@@ -87,9 +88,21 @@ void TtvxCommonGroupManager::Renumber()
 
 PtvxGroupValue TtvxCommonGroupManager::CreateGroup(const QString &AGroupCaption)
 {
+    return NamedGroup(AGroupCaption, 0);
+}
+
+PtvxGroupValue TtvxCommonGroupManager::NamedGroup(const QString &AGroupCaption, int AOccurrence)
+{
+    // The Other group is no named group, whatever its caption: no value can be moved into it.
+    int seen = 0;
     for (PtvxGroupValue g : FListGV)
-        if (GetCaptionByGV(g) == AGroupCaption)
+        if (!g->IsOther && GetCaptionByGV(g) == AGroupCaption && seen++ == AOccurrence)
             return g;
+    return AddGroup(AGroupCaption);
+}
+
+PtvxGroupValue TtvxCommonGroupManager::AddGroup(const QString &AGroupCaption)
+{
     StartCubeChange();
     FNamed.push_back(std::make_unique<TtvxGroupValue>());
     PtvxGroupValue g = FNamed.back().get();
@@ -107,9 +120,6 @@ PtvxGroupValue TtvxCommonGroupManager::CreateOtherGroup()
 {
     if (FExistsOther)
         return FOtherGV.get();
-    for (PtvxGroupValue g : FListGV)
-        if (GetCaptionByGV(g) == FOtherCaption)
-            return g;
     StartCubeChange();
     FListGV.push_back(FOtherGV.get());
     Renumber();
@@ -334,25 +344,43 @@ void TtvxCommonGroupManager::SaveGroupsToXML(TtvxXMLItem *AFieldItem) const
     }
 }
 
+namespace {
+
+// The element of the shown Other group among the "group" elements: the last
+// one of its caption, as the Other group is the last group; named groups
+// before it may carry the same caption. -1 when there is none.
+int otherGroupItem(TtvxXMLItem *AGroups, const QString &AOtherCaption)
+{
+    for (int i = AGroups->Count() - 1; i >= 0; --i)
+        if (AGroups->Items(i)->Name() == QLatin1String("group") &&
+            AGroups->Items(i)->GetProp(QStringLiteral("name")) == AOtherCaption)
+            return i;
+    return -1;
+}
+
+} // namespace
+
 void TtvxCommonGroupManager::LoadGroupsFromXML(TtvxXMLItem *AFieldItem, bool AAppending)
 {
     const bool showsOther = AFieldItem->GetBoolProp(QStringLiteral("ExistsOther"));
-    // The caption before the Other group is shown, as the cube file's blocks
-    // do: a named group that carries the old caption is not the Other group.
+    const QString otherCaption = AFieldItem->GetProp(QStringLiteral("OtherCaption"));
     if (showsOther || !AAppending)
-        SetOtherCaption(AFieldItem->GetProp(QStringLiteral("OtherCaption")));
+        SetOtherCaption(otherCaption);
     if (showsOther)
         CreateOtherGroup();
     if (AFieldItem->Count() == 0)
         return;
     TtvxXMLItem *groups = AFieldItem->Items(AFieldItem->Count() - 1);
+    const int otherItem = showsOther ? otherGroupItem(groups, otherCaption) : -1;
+    QHash<QString, int> namesakes; // appending: the groups of each caption so far
     for (int i = 0; i < groups->Count(); ++i) {
         TtvxXMLItem *gi = groups->Items(i);
-        if (gi->Name() != QLatin1String("group"))
+        if (gi->Name() != QLatin1String("group") || i == otherItem)
             continue;
-        PtvxGroupValue g = CreateGroup(gi->GetProp(QStringLiteral("name")));
-        if (g->IsOther)
-            continue;
+        // Read, every group comes back as it was, whatever its caption; appended,
+        // it joins the cube's group of its caption.
+        const QString caption = gi->GetProp(QStringLiteral("name"));
+        PtvxGroupValue g = AAppending ? NamedGroup(caption, namesakes[caption]++) : AddGroup(caption);
         for (int m = 0; m < gi->Count(); ++m) {
             const int uv = FindMemberXML(gi->Items(m));
             if (uv >= 0 && uv < int(FGroupParentList.size()))
@@ -391,7 +419,7 @@ void TtvxCommonGroupManager::LoadFromStream(TStream &AStream)
             SetOtherCaption(c);
             obtained.push_back(CreateOtherGroup());
         } else
-            obtained.push_back(CreateGroup(c));
+            obtained.push_back(AddGroup(c));
     }
     const qint32 pairs = ReadLE<qint32>(AStream);
     for (qint32 i = 0; i < pairs; ++i) {

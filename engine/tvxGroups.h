@@ -40,7 +40,15 @@ public:
     virtual QString MemberCaption(int AUVIndex) const = 0;
 
     void CreateOtherGV();
+    // The named group of that caption, made when there is none.
     PtvxGroupValue CreateGroup(const QString &AGroupCaption);
+    // The AOccurrence-th named group (from 0) of that caption, made when there
+    // are fewer: the groups of an appended file join the cube's one by one,
+    // namesakes included.
+    PtvxGroupValue NamedGroup(const QString &AGroupCaption, int AOccurrence);
+    // A new named group, whatever the captions of the others (readers restore groups as they were).
+    PtvxGroupValue AddGroup(const QString &AGroupCaption);
+    // Shows the Other group, beside any named group of the same caption.
     PtvxGroupValue CreateOtherGroup();
     void DeleteGroup(int AGroupIndex);
     void AddUVInGroup(int AUVIndex, int AGroupIndex);
@@ -77,8 +85,8 @@ public:
     void Remap(const std::vector<int> &ANewPosition, int ANewCount);
     void Reset();
 
-    // The binary form inside cube files. Stored group positions are mapped to
-    // the groups actually obtained on reading (two stored groups may share a caption).
+    // A binary form of the groups (captions in UTF-16). Every stored group comes
+    // back as a group of its own, whatever its caption.
     void SaveToStream(TStream &AStream) const;
     void LoadFromStream(TStream &AStream);
 

@@ -262,7 +262,7 @@ void StreamWriteBlock(TStream &Stream, TMemoryStream &M)
     const qint64 from = M.Position();
     // The block promises `size` bytes; a stream not rewound cannot deliver them.
     if (from != 0 && size > 0)
-        throw EStreamError(QStringLiteral("Stream read error"));
+        throw EStreamError(SReadError());
     StreamWriteInt32(Stream, qint32(size));
     if (size > 0)
         Stream.WriteBuffer(M.Memory(), size);
@@ -273,7 +273,7 @@ void StreamReadBlock(TStream &Stream, TMemoryStream &M)
 {
     const qint32 size = StreamReadInt32(Stream);
     if (size < 0)
-        throw EReadError(QStringLiteral("Invalid block size %1").arg(size));
+        throw EReadError(QStringLiteral("Tamaño de bloque no válido: %1").arg(size));
     if (size > 0) {
         // Read before growing M, so that a short stream leaves M as it was.
         const QByteArray bytes = Stream.ReadBytes(size);

@@ -110,7 +110,7 @@ TBiffStream::TBiffStream(bool cached)
             char b[8];
             qToLittleEndian(quint64(r.Offset()), b);
             if (d.write(b, 8) != 8)
-                throw EStreamError(QStringLiteral("Stream write error"));
+                throw EStreamError(SWriteError());
         },
         [this](QIODevice &d) -> std::unique_ptr<TBiffRecord> {
             char b[8];
@@ -162,7 +162,7 @@ void TBiffStream::flushTail()
         return;
     // Seek only when a read or a patch moved away: a file device flushes on every seek.
     if ((FStream->pos() != FTailOffset && !FStream->seek(FTailOffset)) || FStream->write(FTail) != FTail.size())
-        throw EStreamError(QStringLiteral("Stream write error"));
+        throw EStreamError(SWriteError());
     FTailOffset += FTail.size();
     FTail.clear();
 }
@@ -182,7 +182,7 @@ QByteArray TBiffStream::ReadAt(qint64 offset, qint64 count)
             throw EStreamError(QStringLiteral("Stream seek error"));
         out = FStream->read(n);
         if (out.size() != n)
-            throw EReadError(QStringLiteral("Stream read error"));
+            throw EReadError(SReadError());
         offset += n;
         count -= n;
     }
@@ -198,7 +198,7 @@ void TBiffStream::WriteAt(qint64 offset, const QByteArray &bytes)
     if (offset < FTailOffset) {
         const qint64 n = std::min<qint64>(bytes.size(), FTailOffset - offset);
         if (!FStream->seek(offset) || FStream->write(bytes.constData(), n) != n)
-            throw EStreamError(QStringLiteral("Stream write error"));
+            throw EStreamError(SWriteError());
         done = n;
     }
     if (done < bytes.size())
@@ -211,10 +211,10 @@ qint64 TBiffStream::SaveToStream(QIODevice &target)
     for (qint64 at = 0; at < FTailOffset; at += piece) {
         const QByteArray part = ReadAt(at, std::min(piece, FTailOffset - at));
         if (target.write(part) != part.size())
-            throw EStreamError(QStringLiteral("Stream write error"));
+            throw EStreamError(SWriteError());
     }
     if (target.write(FTail) != FTail.size())
-        throw EStreamError(QStringLiteral("Stream write error"));
+        throw EStreamError(SWriteError());
     return Size();
 }
 

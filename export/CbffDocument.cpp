@@ -1,6 +1,7 @@
 #include "export/CbffDocument.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
 
 #include <QBuffer>
 #include <QtEndian>
@@ -63,14 +64,14 @@ void TCbffStream::SaveTo(QIODevice &target) const
 {
     auto write = [&](const char *data, qint64 size) {
         if (size > 0 && target.write(data, size) != size)
-            throw EStreamError(QStringLiteral("Stream write error"));
+            throw EStreamError(SWriteError());
     };
     qint64 at = 0; // bytes of Stream written
     for (const TReserved &r : FReserved) {
         write(Stream.Data().constData() + at, r.Before - at);
         at = r.Before;
         if (r.Source(target) != r.Size)
-            throw EStreamError(QStringLiteral("Stream write error"));
+            throw EStreamError(SWriteError());
         const qint64 pad = -r.Size & (Stream.BlockSize() - 1);
         write(QByteArray(pad, char(0xFF)).constData(), pad);
     }
@@ -142,7 +143,7 @@ QByteArray shortData(const TCbffDir &d)
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     if (d.Source()(buffer) != d.DataSize())
-        throw EStreamError(QStringLiteral("Stream write error"));
+        throw EStreamError(SWriteError());
     return buffer.data();
 }
 
@@ -279,7 +280,7 @@ void TCbffDocument::Flush(QIODevice &target)
         putLE32(h + 76 + i * 4, i < F ? firstFat + i : FreeSect);
 
     if (target.write(header) != header.size())
-        throw EStreamError(QStringLiteral("Stream write error"));
+        throw EStreamError(SWriteError());
     main.SaveTo(target);
 }
 

@@ -3,6 +3,7 @@
 #include "export/SpillFile.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -215,7 +216,7 @@ private:
         seek(FObjectsStream, index * 16);
         quint64 v[2];
         if (FObjectsStream->read(reinterpret_cast<char *>(v), 16) != 16)
-            throw EReadError(QStringLiteral("Stream read error"));
+            throw EReadError(SReadError());
         return {qint64(qFromLittleEndian(v[0])), qint64(qFromLittleEndian(v[1]))};
     }
     void writeSlot(qint64 index, qint64 offset, qint64 size)
@@ -223,7 +224,7 @@ private:
         seek(FObjectsStream, index * 16);
         const quint64 v[2] = {qToLittleEndian(quint64(offset)), qToLittleEndian(quint64(size))};
         if (FObjectsStream->write(reinterpret_cast<const char *>(v), 16) != 16)
-            throw EStreamError(QStringLiteral("Stream write error"));
+            throw EStreamError(SWriteError());
         FSlotCount = std::max(FSlotCount, index + 1);
     }
     void appendEmptySlots(qint64 count)

@@ -19,7 +19,7 @@ constexpr qsizetype kPiece = 256 * 1024;
 [[noreturn]] void RaiseSpillError(const QFile &AFile, int AError)
 {
     throw EStreamError(QStringLiteral("No se pudo escribir el archivo temporal \"%1\": %2.")
-                           .arg(AFile.fileName(), SystemErrorText(AError)));
+                           .arg(AFile.fileName(), SysErrorMessage(AError)));
 }
 
 // Writes all of AData at AAt straight to the file's descriptor, so that a short
@@ -113,7 +113,7 @@ void TSpillFile::ReadAt(qint64 AAt, char *AData, qint64 ASize)
             continue;
         if (n <= 0)
             throw EReadError(QStringLiteral("No se pudo leer el archivo temporal \"%1\": %2.")
-                                 .arg(FFile.fileName(), SystemErrorText(n < 0 ? errno : EIO)));
+                                 .arg(FFile.fileName(), SysErrorMessage(n < 0 ? errno : EIO)));
         AData += n;
         AAt += n;
         ASize -= n;

@@ -50,7 +50,7 @@ qint32 LegacyReader::Count()
 {
     const qint32 n = Int();
     if (n < 0)
-        throw EReadError(QStringLiteral("Stream read error"));
+        throw EReadError(SReadError());
     return n;
 }
 

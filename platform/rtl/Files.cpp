@@ -41,9 +41,58 @@ QString TempFolder()
     return QDir::tempPath();
 }
 
-QString SystemErrorText(int AError)
+QString SysErrorMessage(int AError)
 {
-    return QString::fromLocal8Bit(std::strerror(AError));
+    switch (AError) {
+    case ENOENT:
+        return QStringLiteral("No existe el archivo o la carpeta");
+    case EACCES:
+        return QStringLiteral("Permiso denegado");
+    case EPERM:
+        return QStringLiteral("Operación no permitida");
+    case EISDIR:
+        return QStringLiteral("Es una carpeta");
+    case ENOTDIR:
+        return QStringLiteral("No es una carpeta");
+    case ENOSPC:
+        return QStringLiteral("No queda espacio en el dispositivo");
+    case EDQUOT:
+        return QStringLiteral("Se agotó la cuota de disco");
+    case EROFS:
+        return QStringLiteral("El sistema de archivos es de sólo lectura");
+    case EIO:
+        return QStringLiteral("Error de entrada/salida");
+    case EEXIST:
+        return QStringLiteral("El archivo ya existe");
+    case ENAMETOOLONG:
+        return QStringLiteral("El nombre del archivo es demasiado largo");
+    case ELOOP:
+        return QStringLiteral("Demasiados niveles de enlaces simbólicos");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Demasiados archivos abiertos");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("El archivo está en uso");
+    case EFBIG:
+        return QStringLiteral("El archivo es demasiado grande");
+    case EINVAL:
+        return QStringLiteral("Argumento no válido");
+    case EAGAIN:
+        return QStringLiteral("El recurso no está disponible por ahora");
+    case ENOLCK:
+        return QStringLiteral("No quedan bloqueos disponibles");
+    case EXDEV:
+        return QStringLiteral("El archivo está en otro dispositivo");
+    case ESTALE:
+        return QStringLiteral("El archivo ya no está disponible en el servidor");
+    case ENOMEM:
+        return QStringLiteral("Memoria insuficiente");
+    case EINTR:
+        return QStringLiteral("Se interrumpió la operación");
+    default:
+        return QStringLiteral("Error del sistema %1").arg(AError);
+    }
 }
 
 // --- saving through a temporary file ---
@@ -71,7 +120,7 @@ unsigned currentUmask()
 
 [[noreturn]] void raiseCreateError(const QString &path, int error)
 {
-    throw EFileError(QStringLiteral("No se pudo crear el archivo \"%1\": %2.").arg(path, SystemErrorText(error)));
+    throw EFileError(QStringLiteral("No se pudo crear el archivo \"%1\": %2.").arg(path, SysErrorMessage(error)));
 }
 
 // The file a path names at last, following symbolic links, so that a save
@@ -199,7 +248,7 @@ void TFileThroughRename::Commit()
         if (::rename(FTemp.constData(), FTarget.constData()) != 0) {
             const int error = errno;
             throw EFileError(
-                QStringLiteral("No se pudo guardar el archivo \"%1\": %2.").arg(FPath, SystemErrorText(error)));
+                QStringLiteral("No se pudo guardar el archivo \"%1\": %2.").arg(FPath, SysErrorMessage(error)));
         }
     } catch (...) {
         Drop();
@@ -226,7 +275,7 @@ void TFileThroughRename::Drop()
 
 void TFileThroughRename::RaiseWriteError(int AError) const
 {
-    throw EFileError(QStringLiteral("No se pudo escribir el archivo \"%1\": %2.").arg(FPath, SystemErrorText(AError)));
+    throw EFileError(QStringLiteral("No se pudo escribir el archivo \"%1\": %2.").arg(FPath, SysErrorMessage(AError)));
 }
 
 void SaveFileThroughRename(const QString &path, const std::function<void(TStream &)> &write,
@@ -343,8 +392,9 @@ TFileSaveLock::TFileSaveLock(const QString &APath)
             throw EFileError(QStringLiteral("No se puede abrir el archivo de bloqueo \"%1\" (%2), con el que los "
                                             "programas se turnan para guardar \"%3\"; sin él no se guarda. Bórrelo "
                                             "o dele permiso de lectura para todos (644).")
-                                 .arg(QFile::decodeName(lockPath), SystemErrorText(error), APath));
-        throw EFileError(QStringLiteral("Cannot lock file \"%1\". %2").arg(APath, SystemErrorText(error)));
+                                 .arg(QFile::decodeName(lockPath), SysErrorMessage(error), APath));
+        throw EFileError(
+            QStringLiteral("No se puede bloquear el archivo \"%1\". %2").arg(APath, SysErrorMessage(error)));
     }
     const int error = lockWithin(FHandle, std::chrono::seconds(kTurnWaitSeconds));
     if (error == 0)
@@ -356,7 +406,7 @@ TFileSaveLock::TFileSaveLock(const QString &APath)
                                         "que terminara.")
                              .arg(APath)
                              .arg(kTurnWaitSeconds));
-    throw EFileError(QStringLiteral("Cannot lock file \"%1\". %2").arg(APath, SystemErrorText(error)));
+    throw EFileError(QStringLiteral("No se puede bloquear el archivo \"%1\". %2").arg(APath, SysErrorMessage(error)));
 }
 
 TFileSaveLock::~TFileSaveLock()

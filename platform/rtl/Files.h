@@ -11,9 +11,8 @@
 QString ProgramFolder();
 // The system's folder for temporary files.
 QString TempFolder();
-
-// The system's text for an errno value, as strerror gives it.
-QString SystemErrorText(int AError);
+// What a system error number (errno) means, in the program's language.
+QString SysErrorMessage(int AError);
 
 // A file written under a temporary name in the folder of APath and renamed
 // over the target by Commit, once every byte reached the disk. Every write,

@@ -16,7 +16,22 @@ namespace {
 
 constexpr qint64 kCopyBufferSize = qint64(1) << 20;
 
+QString seekError()
+{
+    return QStringLiteral("Error al ubicarse en los datos");
+}
+
 } // namespace
+
+QString SReadError()
+{
+    return QStringLiteral("Error al leer los datos");
+}
+
+QString SWriteError()
+{
+    return QStringLiteral("Error al escribir los datos");
+}
 
 // --- TStream ---
 
@@ -30,20 +45,20 @@ qint64 TStream::Size()
 
 void TStream::SetSize(qint64)
 {
-    throw EStreamError(QStringLiteral("Stream does not support SetSize"));
+    throw EStreamError(QStringLiteral("Este flujo de datos no puede cambiar de tamaño"));
 }
 
 void TStream::ReadBuffer(void *buffer, qint64 count)
 {
     if (count < 0)
-        throw EReadError(QStringLiteral("Stream read error"));
+        throw EReadError(SReadError());
     // Some streams deliver in pieces (pipes, decompression): keep reading.
     auto *out = static_cast<char *>(buffer);
     qint64 done = 0;
     while (done < count) {
         const qint64 n = Read(out + done, count - done);
         if (n <= 0)
-            throw EReadError(QStringLiteral("Stream read error"));
+            throw EReadError(SReadError());
         done += n;
     }
 }
@@ -51,13 +66,13 @@ void TStream::ReadBuffer(void *buffer, qint64 count)
 void TStream::WriteBuffer(const void *buffer, qint64 count)
 {
     if (count < 0 || (count > 0 && Write(buffer, count) != count))
-        throw EStreamError(QStringLiteral("Stream write error"));
+        throw EStreamError(SWriteError());
 }
 
 QByteArray TStream::ReadBytes(qint64 count)
 {
     if (count < 0)
-        throw EReadError(QStringLiteral("Stream read error"));
+        throw EReadError(SReadError());
     // Grow with what arrives instead of trusting a count read from a file.
     QByteArray bytes;
     constexpr qint64 kChunk = qint64(1) << 20;
@@ -144,7 +159,7 @@ qint64 TMemoryStream::Seek(qint64 offset, TSeekOrigin origin)
     else if (origin == soEnd)
         target += FData.size();
     if (target < 0)
-        throw EStreamError(QStringLiteral("Stream seek error"));
+        throw EStreamError(seekError());
     FPosition = target;
     return FPosition;
 }
@@ -152,7 +167,7 @@ qint64 TMemoryStream::Seek(qint64 offset, TSeekOrigin origin)
 void TMemoryStream::SetSize(qint64 size)
 {
     if (size < 0)
-        throw EStreamError(QStringLiteral("Stream seek error"));
+        throw EStreamError(seekError());
     const qsizetype old = FData.size();
     FData.resize(size);
     if (size > old)
@@ -235,7 +250,7 @@ qint64 THandleStream::Read(void *buffer, qint64 count)
         if (n >= 0)
             return n;
         if (errno != EINTR)
-            throw EReadError(QStringLiteral("Stream read error. %1").arg(SystemErrorText(errno)));
+            throw EReadError(QStringLiteral("%1. %2").arg(SReadError(), SysErrorMessage(errno)));
     }
 }
 
@@ -261,7 +276,7 @@ qint64 THandleStream::Seek(qint64 offset, TSeekOrigin origin)
     const int whence = origin == soBeginning ? SEEK_SET : origin == soCurrent ? SEEK_CUR : SEEK_END;
     const off_t result = ::lseek(FHandle, off_t(offset), whence);
     if (result < 0)
-        throw EStreamError(QStringLiteral("Stream seek error. %1").arg(SystemErrorText(errno)));
+        throw EStreamError(QStringLiteral("%1. %2").arg(seekError(), SysErrorMessage(errno)));
     return qint64(result);
 }
 
@@ -269,14 +284,14 @@ qint64 THandleStream::Size()
 {
     struct stat st {};
     if (::fstat(FHandle, &st) != 0)
-        throw EStreamError(QStringLiteral("Stream seek error. %1").arg(SystemErrorText(errno)));
+        throw EStreamError(QStringLiteral("%1. %2").arg(seekError(), SysErrorMessage(errno)));
     return qint64(st.st_size);
 }
 
 void THandleStream::SetSize(qint64 size)
 {
     if (size < 0 || ::ftruncate(FHandle, off_t(size)) != 0)
-        throw EStreamError(QStringLiteral("Stream write error. %1").arg(SystemErrorText(errno)));
+        throw EStreamError(QStringLiteral("%1. %2").arg(SWriteError(), SysErrorMessage(errno)));
     if (Position() > size)
         SetPosition(size);
 }
@@ -290,7 +305,8 @@ TFileStream::TFileStream(const QString &fileName, quint16 mode, unsigned rights)
     if (mode == fmCreate || (mode & 0xFF00) == fmCreate) {
         FHandle = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode_t(rights));
         if (FHandle < 0)
-            throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, SystemErrorText(errno)));
+            throw EFileError(
+                QStringLiteral("No se puede crear el archivo \"%1\". %2").arg(fileName, SysErrorMessage(errno)));
         return;
     }
     int flags = O_CLOEXEC;
@@ -309,5 +325,6 @@ TFileStream::TFileStream(const QString &fileName, quint16 mode, unsigned rights)
         }
     }
     if (FHandle < 0)
-        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, SystemErrorText(errno)));
+        throw EFileError(
+            QStringLiteral("No se puede abrir el archivo \"%1\". %2").arg(fileName, SysErrorMessage(errno)));
 }

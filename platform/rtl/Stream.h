@@ -7,6 +7,11 @@
 
 enum TSeekOrigin { soBeginning, soCurrent, soEnd };
 
+// What a stream says when it cannot deliver or take the bytes asked of it;
+// other readers and writers of bytes say the same.
+QString SReadError();
+QString SWriteError();
+
 // A byte stream. Read/Write move at most `count` bytes and return how many
 // they moved; ReadBuffer/WriteBuffer move all of them or raise.
 class TStream : public TObject {
@@ -23,8 +28,7 @@ public:
     // The default raises EStreamError: not every stream can be resized.
     virtual void SetSize(qint64 size);
 
-    // Raise EReadError "Stream read error" / EStreamError "Stream write error"
-    // when fewer bytes move.
+    // Raise EReadError (SReadError) / EStreamError (SWriteError) when fewer bytes move.
     void ReadBuffer(void *buffer, qint64 count);
     void WriteBuffer(const void *buffer, qint64 count);
     QByteArray ReadBytes(qint64 count);          // exactly count bytes or EReadError
@@ -114,8 +118,8 @@ protected:
     int FLastError = 0; // errno of the write that stopped short
 };
 
-// A file opened or created by name. Failures raise EFileError naming the
-// file: "Cannot create file \"x\". reason" / "Cannot open file \"x\". reason".
+// A file opened or created by name. Failures raise EFileError naming the file and
+// the system's reason: "No se puede crear el archivo \"x\". ..." / "No se puede abrir el archivo \"x\". ...".
 class TFileStream : public THandleStream {
 public:
     // `rights` are the permissions of a created file (before the umask).

@@ -27,10 +27,59 @@ int zlibLevel(TZCompressionLevel level)
     return Z_DEFAULT_COMPRESSION;
 }
 
+// What zlib's message (or, without one, its code) says, in the program's language.
+QString zlibReason(const char *AMessage, int ACode)
+{
+    static const struct {
+        const char *Message, *Reason;
+    } reasons[] = {
+        {"incorrect header check", "encabezado incorrecto"},
+        {"unknown compression method", "método de compresión desconocido"},
+        {"invalid window size", "tamaño de ventana no válido"},
+        {"unknown header flags set", "indicadores de encabezado desconocidos"},
+        {"header crc mismatch", "la suma de verificación del encabezado no coincide"},
+        {"invalid block type", "tipo de bloque no válido"},
+        {"invalid stored block lengths", "longitudes de bloque almacenado no válidas"},
+        {"too many length or distance symbols", "demasiados símbolos de longitud o distancia"},
+        {"invalid code lengths set", "longitudes de código no válidas"},
+        {"invalid bit length repeat", "repetición de longitud de bits no válida"},
+        {"invalid code -- missing end-of-block", "código no válido: falta el fin de bloque"},
+        {"invalid literal/lengths set", "longitudes de literales no válidas"},
+        {"invalid distances set", "distancias no válidas"},
+        {"invalid literal/length code", "código de literal o longitud no válido"},
+        {"invalid distance code", "código de distancia no válido"},
+        {"invalid distance too far back", "distancia no válida, demasiado atrás"},
+        {"incorrect data check", "la suma de verificación de los datos no coincide"},
+        {"incorrect length check", "la longitud de los datos no coincide"},
+    };
+    if (AMessage)
+        for (const auto &r : reasons)
+            if (std::strcmp(AMessage, r.Message) == 0)
+                return QString::fromUtf8(r.Reason);
+    switch (ACode) {
+    case Z_MEM_ERROR:
+        return QStringLiteral("memoria insuficiente");
+    case Z_BUF_ERROR:
+        return QStringLiteral("error de búfer");
+    case Z_VERSION_ERROR:
+        return QStringLiteral("versión de zlib incompatible");
+    case Z_STREAM_ERROR:
+        return QStringLiteral("error de flujo");
+    case Z_DATA_ERROR:
+        return QStringLiteral("datos no válidos");
+    default:
+        return QStringLiteral("error %1 de zlib").arg(ACode);
+    }
+}
+
 [[noreturn]] void zlibError(const z_stream &z, int code)
 {
-    const char *text = z.msg ? z.msg : zError(code);
-    throw EZlibError(QStringLiteral("Compressed data is corrupt (%1)").arg(QString::fromLatin1(text)));
+    throw EZlibError(QStringLiteral("Los datos comprimidos están dañados (%1)").arg(zlibReason(z.msg, code)));
+}
+
+QString invalidOperation()
+{
+    return QStringLiteral("Operación no válida con datos comprimidos");
 }
 
 // zlib counts in uInt; larger requests go in pieces.
@@ -45,7 +94,7 @@ TZCompressionStream::TZCompressionStream(TStream &dest, TZCompressionLevel level
 {
     const int rc = deflateInit(&FZState->z, zlibLevel(level));
     if (rc != Z_OK)
-        throw EZlibError(QStringLiteral("Cannot start compression (%1)").arg(QString::fromLatin1(zError(rc))));
+        throw EZlibError(QStringLiteral("No se puede iniciar la compresión (%1)").arg(zlibReason(nullptr, rc)));
     FZState->z.next_out = FBuffer.get();
     FZState->z.avail_out = uInt(kBufferSize);
 }
@@ -74,7 +123,7 @@ void TZCompressionStream::flushOutput()
 qint64 TZCompressionStream::Write(const void *buffer, qint64 count)
 {
     if (FFinished)
-        throw EZlibError(QStringLiteral("Invalid ZStream operation"));
+        throw EZlibError(invalidOperation());
     auto *in = static_cast<const unsigned char *>(buffer);
     qint64 left = count;
     while (left > 0) {
@@ -116,14 +165,14 @@ void TZCompressionStream::Finish()
 
 qint64 TZCompressionStream::Read(void *, qint64)
 {
-    throw EZlibError(QStringLiteral("Invalid ZStream operation"));
+    throw EZlibError(invalidOperation());
 }
 
 qint64 TZCompressionStream::Seek(qint64 offset, TSeekOrigin origin)
 {
     if (offset == 0 && origin == soCurrent)
         return FTotalIn;
-    throw EZlibError(QStringLiteral("Invalid ZStream operation"));
+    throw EZlibError(invalidOperation());
 }
 
 double TZCompressionStream::CompressionRate() const
@@ -141,7 +190,7 @@ TZDecompressionStream::TZDecompressionStream(TStream &source)
 {
     const int rc = inflateInit(&FZState->z);
     if (rc != Z_OK)
-        throw EZlibError(QStringLiteral("Cannot start decompression (%1)").arg(QString::fromLatin1(zError(rc))));
+        throw EZlibError(QStringLiteral("No se puede iniciar la descompresión (%1)").arg(zlibReason(nullptr, rc)));
 }
 
 TZDecompressionStream::~TZDecompressionStream()
@@ -157,7 +206,7 @@ qint64 TZDecompressionStream::Read(void *buffer, qint64 count)
         if (FZState->z.avail_in == 0) {
             const qint64 n = FSource.Read(FBuffer.get(), kBufferSize);
             if (n <= 0)
-                throw EReadError(QStringLiteral("Compressed data ends too early"));
+                throw EReadError(QStringLiteral("Los datos comprimidos terminan antes de tiempo"));
             FZState->z.next_in = FBuffer.get();
             FZState->z.avail_in = uInt(n);
         }
@@ -190,7 +239,7 @@ qint64 TZDecompressionStream::Read(void *buffer, qint64 count)
 
 qint64 TZDecompressionStream::Write(const void *, qint64)
 {
-    throw EZlibError(QStringLiteral("Invalid ZStream operation"));
+    throw EZlibError(invalidOperation());
 }
 
 void TZDecompressionStream::reset()
@@ -209,7 +258,7 @@ void TZDecompressionStream::skip(qint64 count)
     while (count > 0) {
         const qint64 n = Read(scratch, std::min<qint64>(count, sizeof scratch));
         if (n <= 0)
-            throw EReadError(QStringLiteral("Stream read error"));
+            throw EReadError(SReadError());
         count -= n;
     }
 }
@@ -223,7 +272,7 @@ qint64 TZDecompressionStream::Seek(qint64 offset, TSeekOrigin origin)
     } else if (origin == soCurrent && offset >= 0) {
         skip(offset);
     } else {
-        throw EZlibError(QStringLiteral("Invalid ZStream operation"));
+        throw EZlibError(invalidOperation());
     }
     return FPosition;
 }

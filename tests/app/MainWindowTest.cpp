@@ -196,7 +196,8 @@ TEST_F(MainWindow, ACubeFileThatCannotBeReadLeavesTheOpenCube)
     ui.Messages.clear();
     ui.Files.push_back(cut);
     window.ToolBar()->ButtonOf(SliceGridToolbarItems().Items(1))->DropdownMenu()->Items().Items(0)->Click();
-    const QString told = QStringLiteral("No se cargó el cubo de \"%1\": Compressed data ends too early").arg(cut);
+    const QString told =
+        QStringLiteral("No se cargó el cubo de \"%1\": Los datos comprimidos terminan antes de tiempo").arg(cut);
     EXPECT_EQ(ui.Messages, (std::vector<TShownMessage>{{mtError, told}}));
     EXPECT_TRUE(form.State().tvCube1.Active());
     EXPECT_EQ(form.State().tvCube1.Caption(), QStringLiteral("Nombre: Módulo de Ventas"));

@@ -87,7 +87,7 @@ TEST(CubeFileFaults, ValuesNoPartCanHoldAreRefusedNamingTheField)
         bool active = true;
         const QString error = loadError(oneValueFile(c.Type, c.Value), &active);
         EXPECT_FALSE(active) << c.Type;
-        EXPECT_TRUE(error.contains(QStringLiteral("field \"F\""))) << c.Type << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("campo \"F\""))) << c.Type << ": " << error.toStdString();
     }
     bool active = false;
     EXPECT_EQ(loadError(oneValueFile("tvdt_TimeStamp", timeStamp(2024, 3, 5, 23)), &active), QString());
@@ -151,7 +151,7 @@ TEST(CubeFileFaults, AnOldFileWithADateFarBeyond9999IsRefused)
     bool active = true;
     const QString error = loadError(s.Bytes(), &active);
     EXPECT_FALSE(active);
-    EXPECT_TRUE(error.contains(QStringLiteral("field \"D\""))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("campo \"D\""))) << error.toStdString();
 }
 
 TEST(CubeFileFaults, BytesThatAreNeitherPlainNorCompressedAreNoKnownCube)
@@ -172,10 +172,10 @@ TEST(CubeFileFaults, NothingIsReadPastWhatTheFileDeclares)
     EXPECT_EQ(loadError(good), QString());
 
     // Data past the saved slices: refused, also when it would inflate to far more.
-    EXPECT_TRUE(loadError(good + "more").contains(QStringLiteral("past")));
+    EXPECT_TRUE(loadError(good + "more").contains(QStringLiteral("después de las rejillas guardadas")));
     const QByteArray bomb = "MDC2" + qCompress(good.mid(4) + QByteArray(8 << 20, '\0')).mid(4);
     EXPECT_LT(bomb.size(), 64 * 1024);
-    EXPECT_TRUE(loadError(bomb).contains(QStringLiteral("past")));
+    EXPECT_TRUE(loadError(bomb).contains(QStringLiteral("después de las rejillas guardadas")));
 
     // Counts and sizes beyond what can be: refused before anything is made for them.
     int needed = 0;
@@ -193,11 +193,12 @@ TEST(CubeFileFaults, NothingIsReadPastWhatTheFileDeclares)
     const QByteArray manySlices = good.left(good.size() - 4) + int32(1000);
     EXPECT_FALSE(loadNeeding(manySlices).isEmpty());
     EXPECT_FALSE(loadNeeding("MDC2" + qCompress(manySlices.mid(4)).mid(4)).isEmpty());
-    EXPECT_TRUE(loadNeeding(good.left(good.size() - 4) + int32(0x7fffffff)).contains(QStringLiteral("slice count")));
+    EXPECT_TRUE(loadNeeding(good.left(good.size() - 4) + int32(0x7fffffff))
+                    .contains(QStringLiteral("número de rejillas guardadas")));
     EXPECT_EQ(needed, 0);
     QByteArray hugeSchema = good;
     hugeSchema.replace(20, 4, int32(200 << 20));
-    EXPECT_TRUE(loadError("MDC2" + qCompress(hugeSchema.mid(4)).mid(4)).contains(QStringLiteral("limit")));
+    EXPECT_TRUE(loadError("MDC2" + qCompress(hugeSchema.mid(4)).mid(4)).contains(QStringLiteral("límite")));
 }
 
 namespace {
@@ -233,24 +234,25 @@ TEST(CubeFileFaults, CountsBeyondWhatTheRestOfTheFileCanHoldAreRefusedAtOnce)
     EXPECT_LT(manyRecords.size(), 4096);
     bool active = true;
     const QString records = loadError(manyRecords, &active);
-    EXPECT_TRUE(records.contains(QStringLiteral("record count 2147483647 exceeds the limit"))) << records.toStdString();
+    EXPECT_TRUE(records.contains(QStringLiteral("número de registros 2147483647 excede lo que pueden contener")))
+        << records.toStdString();
     EXPECT_FALSE(active);
     const QByteArray integerField = "<Field CubeFieldName=\"F\" DataType=\"tvdt_Integer\" Saved=\"-1\"/>";
     const QByteArray manyEntries = compressed(cubeFile(integerField, int32(0x7fffffff) + zeros));
     const QString entries = loadError(manyEntries);
-    EXPECT_TRUE(entries.contains(QStringLiteral("dictionary size 2147483647 exceeds the limit")))
+    EXPECT_TRUE(entries.contains(QStringLiteral("tamaño del diccionario 2147483647 excede lo que pueden contener")))
         << entries.toStdString();
 
     // Entries that take no bytes at all: a plain file of a few bytes declaring billions.
     const QByteArray unknownField = "<Field CubeFieldName=\"E\" DataType=\"tvdt_NotImplemented\" Saved=\"-1\"/>";
     const QString noBytes = loadError(cubeFile(unknownField, int32(0x7fffffff) + QByteArray(16, '\0')));
-    EXPECT_TRUE(noBytes.contains(QStringLiteral("field \"E\" with 2147483647 entries"))) << noBytes.toStdString();
+    EXPECT_TRUE(noBytes.contains(QStringLiteral("campo \"E\" tiene 2147483647 entradas"))) << noBytes.toStdString();
     TMemoryStream old;
     writeOldField(old, '1', QStringLiteral("U"), 0); // an unknown column: its values take no bytes
     StreamWriteInt32(old, 0x7fffffff);               // entries, without captions in 1.1
     StreamWriteByte(old, 0);
     const QString oldNoBytes = loadError(old.Bytes());
-    EXPECT_TRUE(oldNoBytes.contains(QStringLiteral("field \"U\" with 2147483647 entries")))
+    EXPECT_TRUE(oldNoBytes.contains(QStringLiteral("campo \"U\" tiene 2147483647 entradas")))
         << oldNoBytes.toStdString();
 
     // What a compressed body may hold grows with its fields; a real one loads.
@@ -320,11 +322,12 @@ std::vector<TDamagedFile> damagedFilesOf(TtvxCube *ACube)
     const QByteArray packed = saved(ACube, TCompressionLevel::clMax);
     const QByteArray plain = saved(ACube, TCompressionLevel::clNone);
     return {
-        {"a compressed file cut short", packed.left(packed.size() - 8), "Compressed data ends too early"},
-        {"a plain file cut inside its records", plain.left(plain.size() - 10), "exceeds the data left"},
+        {"a compressed file cut short", packed.left(packed.size() - 8),
+         "Los datos comprimidos terminan antes de tiempo"},
+        {"a plain file cut inside its records", plain.left(plain.size() - 10), "excede los datos que quedan"},
         {"no cube file", QByteArray("<?xml version=\"1.0\"?><slice/>"), "Formato de cubo desconocido!"},
         {"a cube file's signature alone", QByteArray("MDC2"), "Formato de cubo desconocido!"},
-        {"a folder", QByteArray(), "Is a directory"},
+        {"a folder", QByteArray(), "No se puede abrir el archivo"},
     };
 }
 
@@ -401,12 +404,19 @@ TEST(CubeFileFaults, AFileThatCannotBeAppendedIsRefusedAndTheCubeKeepsItsRecords
     FixedClock clock;
     QTemporaryDir dir;
     WatchedCube cube;
-    const QByteArray own = saved(cube.Get(), TCompressionLevel::clNone);
     std::vector<TDamagedFile> cases = damagedFilesOf(cube.Get());
     cases.push_back({"a cube file of other fields", saved(tenRecords()->Cube.get(), TCompressionLevel::clMax),
                      "el archivo tiene otros campos que el cubo abierto"});
-    cases.push_back({"a cube file of the older layout", QByteArray(own).replace(4, 7, "MDCube "),
-                     "el archivo es del formato antiguo de cubo"});
+    TMemoryStream old; // N: the value 5 in one record, in the older layout
+    writeOldField(old, '0', QStringLiteral("N"), 3);
+    StreamWriteInt32(old, 1);
+    StreamWriteByte(old, 0);
+    StreamWriteInt32(old, 5);
+    StreamWriteUInt16(old, 0);
+    StreamWriteInt32(old, 1);
+    StreamWriteInt32(old, 0);
+    ASSERT_EQ(loadError(old.Bytes()), QString());
+    cases.push_back({"a cube file of the older layout", old.Bytes(), "el archivo es del formato antiguo de cubo"});
     for (const TDamagedFile &c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = dir.filePath(QStringLiteral("añadido.mdc"));

@@ -1,6 +1,7 @@
 // The Other group of every kind of field through cube files: a named group
-// called "Other" beside the shown Other group, and the Other caption of a cube
-// that a file without a shown Other group is appended to.
+// called "Other" beside the shown Other group, the Other caption of a cube
+// that a file without a shown Other group is appended to, and groups whose
+// captions coincide.
 #include "engine/tvxCubeFile.h"
 
 #include "CubeTestCubes.h"
@@ -8,6 +9,9 @@
 #include "engine/tvxSplitPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
 
 namespace {
 
@@ -189,6 +193,97 @@ TEST(CubeFileOtherGroupTest, AnAppendKeepsTheCubesOtherCaption)
             EXPECT_EQ(groupOf(t->Cube.get(), kind, 0), QStringLiteral("G"));
             EXPECT_EQ(groupOf(t->Cube.get(), kind, 1), QStringLiteral("H"));
             EXPECT_EQ(groupOf(t->Cube.get(), kind, 2), shown ? QStringLiteral("OtrosMeses") : QStringLiteral("-"));
+        }
+    }
+}
+
+namespace {
+
+// Where the groups of a field stand: their captions in order, the Other
+// group's position and, for each record's value, the position of its group.
+struct TGroupsState {
+    QStringList Captions;
+    int Other;
+    std::vector<int> OfRecord;
+    bool operator==(const TGroupsState &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &AOut, const TGroupsState &AState)
+{
+    AOut << AState.Captions.join(QLatin1Char('|')).toStdString() << ", Other " << AState.Other << ", records";
+    for (const int g : AState.OfRecord)
+        AOut << ' ' << g;
+    return AOut;
+}
+
+TGroupsState groupsState(TtvxCube *ACube, const TKind &AKind)
+{
+    TtvxCommonGroupManager *g = groupsOf(ACube, AKind);
+    TGroupsState s{captions(g), g->OtherGroupIndex(), {}};
+    for (int r = 0; r < 4; ++r)
+        s.OfRecord.push_back(g->GroupOfUV(position(ACube, AKind, r)));
+    return s;
+}
+
+} // namespace
+
+// Groups whose captions coincide come back from a file as they were saved,
+// each of its own, whatever the kind of field: the Other group captioned like
+// a named group, two groups renamed to one caption, and the Other group shown
+// beside a group called "Other". Appended, the file's groups join the cube's
+// one by one, namesakes included.
+TEST(CubeFileOtherGroupTest, GroupsWhoseCaptionsCoincideComeBackAsSaved)
+{
+    FixedClock clock;
+    const QString norte = QStringLiteral("Norte"), other = QStringLiteral("Other");
+    const struct {
+        const char *name;
+        std::function<void(TtvxCube *, const TKind &)> make;
+        TGroupsState expected;
+    } cases[] = {
+        {"the Other group captioned like a named group",
+         [&](TtvxCube *c, const TKind &k) {
+             group(c, k, 3, norte);
+             TtvxCommonGroupManager *g = groupsOf(c, k);
+             g->CreateOtherGroup();
+             g->SetCaption(g->OtherGroupIndex(), norte);
+         },
+         {{norte, norte}, 1, {1, 1, 1, 0}}},
+        {"two groups renamed to one caption",
+         [&](TtvxCube *c, const TKind &k) {
+             group(c, k, 3, norte);
+             group(c, k, 1, QStringLiteral("Sur"));
+             groupsOf(c, k)->SetCaption(1, norte);
+         },
+         {{norte, norte}, -1, {-1, 1, -1, 0}}},
+        {"the Other group shown beside a group called Other",
+         [&](TtvxCube *c, const TKind &k) {
+             group(c, k, 0, other);
+             groupsOf(c, k)->CreateOtherGroup();
+         },
+         {{other, other}, 1, {0, 1, 1, 1}}},
+    };
+    for (const TKind &kind : kinds()) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + c.name);
+            auto t = fourCities(kind);
+            c.make(t->Cube.get(), kind);
+            ASSERT_EQ(groupsState(t->Cube.get(), kind), c.expected);
+            for (const TCompressionLevel level : {TCompressionLevel::clNone, TCompressionLevel::clMax}) {
+                const QByteArray bytes = saved(t->Cube.get(), level);
+                auto back = reloaded(bytes);
+                ASSERT_TRUE(back->Active());
+                EXPECT_EQ(groupsState(back.get(), kind), c.expected);
+                EXPECT_EQ(groupsOf(back.get(), kind)->OtherCaption(), groupsOf(t->Cube.get(), kind)->OtherCaption());
+                EXPECT_TRUE(saved(back.get(), level) == bytes) << "saved again, the reloaded cube writes other bytes";
+            }
+            // Appended to a cube of the same records without groups, and to the cube itself.
+            const QByteArray bytes = saved(t->Cube.get(), TCompressionLevel::clNone);
+            auto plain = fourCities(kind);
+            ASSERT_TRUE(appendBytes(plain->Cube.get(), bytes));
+            EXPECT_EQ(groupsState(plain->Cube.get(), kind), c.expected);
+            ASSERT_TRUE(appendBytes(t->Cube.get(), bytes));
+            EXPECT_EQ(groupsState(t->Cube.get(), kind), c.expected);
         }
     }
 }

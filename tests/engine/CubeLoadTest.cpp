@@ -466,6 +466,55 @@ TEST(TtvxCube, OrderByAnAttributeKeepsLookupsWorking)
         EXPECT_EQ(f->UniqueValues()->GetUVIndex(Variant(meses[i])), i) << qPrintable(meses[i]);
 }
 
+// A field ordered by an attribute is stored in that order, not in value
+// order: read back from a cube file, its attributes still give each record
+// the values it had (the reader linked the attribute of the n-th value stored
+// to the n-th value in value order).
+TEST(TtvxCube, OrderByAnAttributeSurvivesACubeFile)
+{
+    Fixture fx;
+    fx.data->AddField(QStringLiteral("Mes"), ftWideString);
+    fx.data->AddField(QStringLiteral("Num"), ftInteger);
+    fx.data->AddField(QStringLiteral("Trimestre"), ftString, 2);
+    const QStringList meses{QStringLiteral("Enero"), QStringLiteral("Febrero"), QStringLiteral("Marzo"),
+                            QStringLiteral("Abril")};
+    for (int i = 0; i < meses.size(); ++i)
+        fx.data->AppendRecord({Variant(meses[i]), Variant(i + 1), Variant(i < 3 ? "T1" : "T2")});
+    // Mes ordered by its reference attribute Num; Trimestre another attribute of it.
+    TtvxSourceField *mes = fx.source->Fields()->Add();
+    mes->SetSourceFieldType(tvxsft_Reference);
+    static_cast<TtvxReferenceDataField *>(mes->DataField())->SetDataFieldName(QStringLiteral("Mes"));
+    for (const char *name : {"Num", "Trimestre"}) {
+        TtvxSourceField *a = mes->SplitProperty()->Attributes()->Add();
+        a->SetSourceFieldType(tvxsft_Reference);
+        auto *props = static_cast<TtvxReferenceAttributeSFProperties *>(a->SourceFieldProperties());
+        props->SetDataSet(fx.rows.get());
+        props->DataField()->SetDataFieldName(QString::fromLatin1(name));
+    }
+    mes->SourceFieldProperties()->OrderSourceAttribute = QStringLiteral("num");
+    fx.cube->SetActive(true);
+    ASSERT_EQ(fx.captions(fx.field(QStringLiteral("Mes"))), meses);
+    // Each record's captions of every field, as the rows give them.
+    auto captionsOf = [](TtvxCube *ACube) {
+        QStringList all;
+        TtvxCommonField *mes = ACube->Fields()->ItemsAtName(QStringLiteral("Mes"));
+        for (int r = 0; r < ACube->SourceHolder()->RecordsCount(); ++r)
+            for (TtvxCommonField *f : {mes, mes->Fields()->Items(0), mes->Fields()->Items(1)})
+                all << ACube->SourceHolder()->GetUniqueValueCaption(r, f);
+        return all.join(QLatin1Char(' ')).toStdString();
+    };
+    const std::string expected = "Enero 1 T1 Febrero 2 T1 Marzo 3 T1 Abril 4 T2";
+    ASSERT_EQ(captionsOf(fx.cube.get()), expected);
+    for (const TCompressionLevel level : {TCompressionLevel::clNone, TCompressionLevel::clMax}) {
+        TMemoryStream file;
+        fx.cube->SaveToStream(file, level);
+        file.SetPosition(0);
+        TtvxCube back;
+        ASSERT_TRUE(back.LoadFromStream(&file));
+        EXPECT_EQ(captionsOf(&back), expected);
+    }
+}
+
 TEST(TtvxCube, GroupsOrderAndOtherGroup)
 {
     Fixture fx;
@@ -543,8 +592,8 @@ TEST(TtvxCube, GroupsXmlRoundTrip)
     EXPECT_FALSE(fx.cube->LoadGroupsFromStream(notXml));
 }
 
-// Two groups renamed to one caption read back into the one group they now name.
-TEST(TtvxCube, GroupStreamsMapStoredPositions)
+// Two groups renamed to one caption read back as the two groups they were.
+TEST(TtvxCube, GroupStreamsKeepEveryStoredGroup)
 {
     Fixture fx;
     sixSales(fx);
@@ -564,9 +613,12 @@ TEST(TtvxCube, GroupStreamsMapStoredPositions)
     ms.SetPosition(0);
     region->GroupManager()->LoadFromStream(ms);
     g = region->GroupManager();
-    ASSERT_EQ(g->GroupCount(), 1);
-    EXPECT_EQ(g->GetCountInGroup(0), 2);
-    EXPECT_EQ(g->GroupOfUV(3), 0);
+    ASSERT_EQ(g->GroupCount(), 2);
+    EXPECT_EQ(g->GetCaption(0), QStringLiteral("A"));
+    EXPECT_EQ(g->GetCaption(1), QStringLiteral("A"));
+    EXPECT_EQ(g->GetCountInGroup(0), 1);
+    EXPECT_EQ(g->GroupOfUV(1), 0);
+    EXPECT_EQ(g->GroupOfUV(3), 1);
 }
 
 TEST(TtvxCube, DateAttributeOnAndOff)

@@ -235,7 +235,7 @@ TEST(SpillFile, AWriteTheDiskRefusesSaysWhyAndLeavesNothing)
 {
     QTemporaryDir dir;
     const QString prefix = QStringLiteral("No se pudo escribir el archivo temporal \"%1/spill-").arg(dir.path());
-    const QString reason = QStringLiteral("\": %1.").arg(SystemErrorText(EFBIG));
+    const QString reason = QStringLiteral("\": %1.").arg(SysErrorMessage(EFBIG));
     for (const qint64 limit : {qint64(1), qint64(300000)}) {
         const std::optional<QString> said = RunWithFileSizeLimit(limit, [&] {
             TSpillFile f(dir.filePath(QStringLiteral("spill-XXXXXX")));

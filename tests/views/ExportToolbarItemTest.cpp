@@ -137,7 +137,7 @@ TEST_F(ExportToolbarItemTest, AWriteTheDiskRefusesIsToldAndTheFileStaysAsItWas)
             old.close();
             const std::optional<QString> said = RunWithFileSizeLimit(limit, [&] { click(e); });
             EXPECT_EQ(said,
-                      QStringLiteral("No se pudo escribir el archivo \"%1\": %2.").arg(path, SystemErrorText(EFBIG)))
+                      QStringLiteral("No se pudo escribir el archivo \"%1\": %2.").arg(path, SysErrorMessage(EFBIG)))
                 << e.Name << ", " << limit << " of " << size << " bytes";
             ASSERT_TRUE(old.open(QIODevice::ReadOnly));
             EXPECT_EQ(old.readAll(), kOld) << e.Name << ", " << limit << " of " << size << " bytes";

@@ -486,3 +486,99 @@ TEST(TtvxSliceGridMenus, MoveToGroupShowsOnlyOnAValue)
         EXPECT_EQ(items.Items(12)->Visible, c.filter) << c.caption;
     }
 }
+
+// Groups of Product made through the grid's menus whose captions coincide come back from a
+// cube file as they were made: a group "Norte" beside the Other group captioned "Norte" (made
+// in either order), the Other group beside a group called "Other" (which "Create Other group"
+// shows), and two groups renamed to one caption through the group's header.
+TEST(TtvxSliceGridMenus, GroupsWhoseCaptionsCoincideComeBackFromACubeFile)
+{
+    enum TStep { move, other, rename, open };
+    struct TAction {
+        TStep step;
+        const char *cell;   // the value moved, the group renamed or opened (other: none)
+        const char *answer; // the caption typed into the box
+    };
+    const QString norte = QStringLiteral("Norte");
+    const struct {
+        const char *name;
+        std::vector<TAction> actions;
+        QStringList captions;
+        int otherIndex;
+        std::vector<int> groupOf; // of Apple, Kiwi, Pear and Plum
+    } cases[] = {
+        {"a group, then the Other group of its caption",
+         {{move, "Kiwi", "Norte"}, {other, nullptr, "Norte"}},
+         {norte, norte},
+         1,
+         {1, 0, 1, 1}},
+        {"the Other group, then a group of its caption",
+         {{other, nullptr, "Norte"}, {open, "Norte", nullptr}, {move, "Kiwi", "Norte"}},
+         {norte, norte},
+         1,
+         {1, 0, 1, 1}},
+        {"a group called Other, then the Other group",
+         {{move, "Apple", "Other"}, {other, nullptr, "Other"}},
+         {QStringLiteral("Other"), QStringLiteral("Other")},
+         1,
+         {0, 1, 1, 1}},
+        {"two groups renamed to one caption",
+         {{move, "Kiwi", "Norte"}, {move, "Plum", "Sur"}, {rename, "Sur", "Norte"}},
+         {norte, norte},
+         -1,
+         {-1, 0, -1, 1}},
+    };
+    // The captions, the Other group's position and the group of each value, as text.
+    auto describe = [](const QStringList &ACaptions, int AOther, const std::vector<int> &AGroupOf) {
+        QString text = ACaptions.join(QLatin1Char('|')) + QStringLiteral("; Other %1;").arg(AOther);
+        for (const int g : AGroupOf)
+            text += QStringLiteral(" %1").arg(g);
+        return text.toStdString();
+    };
+    auto stateOf = [&](TtvxCommonGroupManager *AGroups) {
+        QStringList captions;
+        for (int i = 0; i < AGroups->GroupCount(); ++i)
+            captions << AGroups->GetCaption(i);
+        std::vector<int> of;
+        for (int uv = 0; uv < 4; ++uv)
+            of.push_back(AGroups->GroupOfUV(uv));
+        return describe(captions, AGroups->OtherGroupIndex(), of);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SliceGridScene s;
+        s.layout({"Product"}, {}, {"Amount"});
+        s.show();
+        TtvxSliceYAxisZone *rows = s.grid.YAxisZone();
+        AnswerDialogs answers;
+        SetDialogService(&answers);
+        for (const TAction &a : c.actions) {
+            answers.answer = QString::fromLatin1(a.answer);
+            s.grid.ApplySliceChange(scht_All, {}, {});
+            if (a.step == other) {
+                s.grid.YDimsZone()->PreparePopupMenu(0);
+                s.grid.YDimsZone()->GetPopupMenu()->Items().Items(14)->Click();
+                continue;
+            }
+            TtvxCellInfo *cell = cellNamed(rows, QString::fromLatin1(a.cell));
+            ASSERT_NE(cell, nullptr) << a.cell;
+            rows->PreparePopupMenu(cell);
+            TMenuItem &menu = rows->GetPopupMenu()->Items();
+            if (a.step == move)
+                menu.Items(6)->Items(0)->Click(); // "Move to group", "Create new..."
+            else
+                menu.Items(a.step == rename ? 9 : 1)->Click();
+        }
+        SetDialogService(nullptr);
+        const std::string expected = describe(c.captions, c.otherIndex, c.groupOf);
+        ASSERT_EQ(stateOf(s.field("Product")->GroupManager()), expected);
+        for (const TCompressionLevel level : {TCompressionLevel::clNone, TCompressionLevel::clMax}) {
+            TMemoryStream file;
+            s.cube.SaveToStream(file, level);
+            file.SetPosition(0);
+            TtvxCube back;
+            ASSERT_TRUE(back.LoadFromStream(&file));
+            EXPECT_EQ(stateOf(back.Fields()->ItemsAtName(QStringLiteral("Product"))->GroupManager()), expected);
+        }
+    }
+}

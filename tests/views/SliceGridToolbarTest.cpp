@@ -306,8 +306,8 @@ TEST_F(SliceGridToolbarTest, ACubeFileThatCannotBeReadGoesToTheErrorBoxAndTheCub
         const char *told; // the start of the message, before the file
         const char *fault;
     } cases[] = {
-        {0, "cortado.mdc", cut, "No se cargó el cubo de", "Compressed data ends too early"},
-        {1, "cortado.mdc", cut, "No se anexaron los registros de", "Compressed data ends too early"},
+        {0, "cortado.mdc", cut, "No se cargó el cubo de", "Los datos comprimidos terminan antes de tiempo"},
+        {1, "cortado.mdc", cut, "No se anexaron los registros de", "Los datos comprimidos terminan antes de tiempo"},
         {1, "zonas.mdc", foreign.Bytes(), "No se anexaron los registros de", "otros campos"},
     };
     for (const auto &c : cases) {

@@ -88,7 +88,7 @@ TEST_F(FilesSave, AWriteTheDiskRefusesKeepsTheOldFileAndSaysWhy)
             });
         });
         EXPECT_EQ(said,
-                  QStringLiteral("No se pudo escribir el archivo \"%1\": %2.").arg(c.path, SystemErrorText(EFBIG)))
+                  QStringLiteral("No se pudo escribir el archivo \"%1\": %2.").arg(c.path, SysErrorMessage(EFBIG)))
             << c.what;
         EXPECT_EQ(readAll(target), QByteArray("old contents")) << c.what;
         EXPECT_FALSE(QFileInfo::exists(fresh)) << c.what;

@@ -145,17 +145,20 @@ TEST_F(StreamFile, FailuresNameTheFile)
         quint16 mode;
         QString expected;
     } cases[] = {
-        {path("missing.bin"), fmOpenRead, QStringLiteral("Cannot open file \"%1\".").arg(path("missing.bin"))},
+        {path("missing.bin"), fmOpenRead,
+         QStringLiteral("No se puede abrir el archivo \"%1\". No existe el archivo o la carpeta")
+             .arg(path("missing.bin"))},
         {path("no/such/dir.bin"), fmCreate,
-         QStringLiteral("Cannot create file \"%1\".").arg(path("no/such/dir.bin"))},
-        {dir.path(), fmOpenRead, QStringLiteral("Cannot open file \"%1\".").arg(dir.path())},
+         QStringLiteral("No se puede crear el archivo \"%1\". No existe el archivo o la carpeta")
+             .arg(path("no/such/dir.bin"))},
+        {dir.path(), fmOpenRead, QStringLiteral("No se puede abrir el archivo \"%1\". Es una carpeta").arg(dir.path())},
     };
     for (const auto &c : cases) {
         try {
             TFileStream f(c.name, c.mode);
             ADD_FAILURE() << "opened " << c.name.toStdString();
         } catch (const EFileError &e) {
-            EXPECT_TRUE(e.Message.startsWith(c.expected)) << e.Message.toStdString();
+            EXPECT_EQ(e.Message, c.expected);
         }
     }
 }

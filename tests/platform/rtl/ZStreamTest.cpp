@@ -118,6 +118,37 @@ TEST(ZStream, BadInputRaises)
     EXPECT_THROW(ZDecompress("garbage!"), EZlibError);
 }
 
+// What is wrong with compressed data is said in Spanish, the reason zlib finds
+// included: a changed check at the end, a header that is none, an early end.
+TEST(ZStream, BadInputSaysWhyInSpanish)
+{
+    const QByteArray good = ZCompress(largeBody().left(20'000));
+    QByteArray check = good;
+    check[check.size() - 1] = char(check[check.size() - 1] ^ 0x01);
+    const struct {
+        const char *what;
+        QByteArray data;
+        const char *message;
+    } cases[] = {
+        {"changed check", check,
+         "Los datos comprimidos están dañados (la suma de verificación de los datos no coincide)"},
+        {"not zlib", QByteArray("this is not compressed at all"),
+         "Los datos comprimidos están dañados (encabezado incorrecto)"},
+        {"cut short", good.left(good.size() - 8), "Los datos comprimidos terminan antes de tiempo"},
+    };
+    for (const auto &c : cases) {
+        TBytesStream in(c.data);
+        TZDecompressionStream z(in);
+        TMemoryStream out;
+        try {
+            out.CopyFrom(z, 0);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message.toStdString(), std::string(c.message)) << c.what;
+        }
+    }
+}
+
 TEST(ZStream, DirectionIsFixed)
 {
     TMemoryStream m;

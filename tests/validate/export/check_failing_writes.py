@@ -7,15 +7,13 @@ A file-size limit (RLIMIT_FSIZE, with SIGXFSZ ignored, as a full disk answers)
 is set in the child process that runs qvexport, at 1 byte (the first block of
 every file fails) and at one byte less than the export's whole file (its last
 block fails). Each export must then exit non-zero with one line in Spanish
-naming the file and the system's reason (strerror of EFBIG), leave the file
+naming the file and the system's reason (EFBIG, in Spanish), leave the file
 that was there byte for byte (or no file when there was none), and leave no
 partial or temporary file, neither beside the target nor in the temporary folder.
 The small exports are a few KB; the large ones (a pivot and raw records of
 generated records) span many 64 KB blocks and spill to temporary files.
 Prints one line per failed check and "N passed, N failed" at the end.
 """
-import errno
-import locale
 import os
 import resource
 import shutil
@@ -32,9 +30,8 @@ shutil.rmtree(OUTDIR, ignore_errors=True)
 os.makedirs(OUTDIR)
 TMPDIR = os.path.join(OUTDIR, "tmp")
 os.makedirs(TMPDIR)
-# The reason as qvexport gives it: strerror in the locale of the environment.
-locale.setlocale(locale.LC_ALL, "")
-REASON = os.strerror(errno.EFBIG)
+# The reason as qvexport gives it for EFBIG.
+REASON = "El archivo es demasiado grande"
 
 
 def records_csv(path, count):
