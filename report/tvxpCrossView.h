@@ -14,6 +14,7 @@
 #include "report/tvxpCrossRowCuts.h"
 #include "report/tvxpCube.h"
 #include "report/tvxpCutQueue.h"
+#include "report/tvxpKeptDesign.h"
 #include "report/tvxpMemoView.h"
 
 #include "engine/tvxAlerts.h"
@@ -96,7 +97,8 @@ public:
     // Loads the report cube anew and keeps the layout, templates and sizes (script "Update").
     void Update();
     // The report cube closes: the layout, templates and sizes are kept, written as they
-    // stand and taken back once it is open again.
+    // stand and taken back once it is open again. So they are when the table leaves an open
+    // cube for another source, until it reads that cube again.
     void CubeClosing(TtvxpCube *ACube) override;
     void CubeOpened(TtvxpCube *ACube) override;
 
@@ -228,16 +230,24 @@ private:
     void AllTemplates(std::vector<TtvxpMemoView *> &AList) const;
 
     // tvxpCrossViewStore.cpp
+    TtvxpKeptDesign NewKeptDesign();
+    // The values written: as kept while they wait for the cube the table reads, else the
+    // design as it stands (Current...).
     QByteArray SchemaValue() const;
+    QByteArray CurrentSchema() const;
     void ReadSchema(const QByteArray &AData);
-    QByteArray MemosValue() const;
+    QByteArray MemosValue();
+    QByteArray CurrentMemos();
     // Read now, or kept until the report cube's slice has its templates.
     void ReadMemos(const QByteArray &AData);
     void ApplyMemos(const QByteArray &AData);
     QByteArray SizesValue() const;
+    QByteArray CurrentSizes() const;
     void ReadSizes(const QByteArray &AData);
     void ApplySizes(const QByteArray &AData);
     void ApplyDeferred();
+    // Keeps the design the own slice shows on AFrom, the cube of ACube, for ACube.
+    void KeepDesign(TtvxpCube *ACube, const TtvxCube *AFrom);
 
     // tvxpCrossViewSizes.cpp
     double LayoutHeadLevelHeight(int ALevel);
@@ -330,7 +340,7 @@ private:
     std::unique_ptr<TtvxSlice> FOwnSlice;           // the object listens to it
     TtvxSlice *FSlice = nullptr;                    // the slice in use
     TtvxSlice *FExternalSlice = nullptr;            // not owned
-    QByteArray FLoadSchema, FLoadMemos, FLoadSizes; // stored values not applied yet, written back as kept
+    TtvxpKeptDesign FKept = NewKeptDesign();        // stored values not applied yet
     TrpxCutBands FColumnBands, FRowBands;
     bool FDownThenAcross = false, FRepeatRowHeaders = true, FRepeatColumnHeaders = true;
     bool FShowColumnHeader = true, FShowRowHeader = true, FShowNames = true, FBorder = true;

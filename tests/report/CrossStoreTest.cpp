@@ -195,20 +195,6 @@ TEST(CrossStore, MalformedValuesAreRefused)
     }
 }
 
-namespace {
-
-// A saved report with the named report cube stored closed.
-QByteArray withCubeClosed(const QByteArray &AReport, const QString &ACube)
-{
-    QString text = QString::fromUtf8(AReport);
-    text.replace(QRegularExpression(QStringLiteral("(<object class=\"TtvxpCube\" name=\"%1\"[^>]* Active=\")True\"")
-                                        .arg(ACube)),
-                 QStringLiteral("\\1False\""));
-    return text.toUtf8();
-}
-
-} // namespace
-
 TEST(CrossStore, ATemplateWithAClosedCubeIsSavedBackAsItWasRead)
 {
     FixedClock clock;
@@ -285,5 +271,34 @@ TEST(CrossStore, AClosedCubeLeavesItsObjectsTheirDesign)
         EXPECT_EQ(r.Cross->GetCellMemos(0)->Color(), TColor(0x123456));
         ASSERT_TRUE(r.Report.Prepare());
         EXPECT_TRUE(r.AllTexts().contains(QStringLiteral("c02"))) << r.AllTexts().join(' ').toStdString();
+    }
+}
+
+TEST(CrossStore, ADesignStaysWithTheCubeItWasMadeOn)
+{
+    // The table and the chart turn from their cube to the other one and to nothing (both
+    // open or Cube1 stored closed), then back: each finds its own design again, and none
+    // goes to a cube it was not made on.
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "Cube1 closed" : "Cube1 open");
+        FixedClock clock;
+        SharedCubeReport r;
+        r.Cube2->SetActive(true);
+        r.Cross->GetCellMemos(0)->SetColor(0x123456);
+        const QByteArray before = r.Report.SaveToBytes();
+        if (closed)
+            r.Cube1->SetActive(false);
+        for (TtvxpCube *other : {r.Cube2, static_cast<TtvxpCube *>(nullptr)}) {
+            r.Cross->SetCube(other);
+            r.Chart->SetCube(other);
+            EXPECT_FALSE(r.Cross->OwnSlice()->HaveLayout());
+            EXPECT_FALSE(r.Chart->OwnSlice()->HaveLayout());
+            r.Cross->SetCube(r.Cube1);
+            r.Chart->SetCube(r.Cube1);
+        }
+        if (closed)
+            r.Cube1->SetActive(true);
+        EXPECT_EQ(r.Report.SaveToBytes(), before);
+        EXPECT_EQ(r.Cross->GetCellMemos(0)->Color(), TColor(0x123456));
     }
 }

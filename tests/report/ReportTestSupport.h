@@ -181,6 +181,16 @@ inline std::map<QString, QByteArray> storedValuesOf(const QByteArray &AReport, c
     return {};
 }
 
+// A saved report with the named report cube stored closed.
+inline QByteArray withCubeClosed(const QByteArray &AReport, const QString &ACube)
+{
+    QString text = QString::fromUtf8(AReport);
+    text.replace(
+        QRegularExpression(QStringLiteral("(<object class=\"TtvxpCube\" name=\"%1\"[^>]* Active=\")True\"").arg(ACube)),
+        QStringLiteral("\\1False\""));
+    return text.toUtf8();
+}
+
 // A report whose report cube Cube1, read from a cube file of the sales, feeds Cross1 (the
 // amounts by customer) and Chart1 (the amounts by product, in a summary band); Cube2, a
 // second file of the same sales, stands beside them, closed.
