@@ -330,6 +330,9 @@ private:
 
     // tvxpCrossViewDesign.cpp
     TrpxPoint MeasureTable();
+    // The data-cell templates as the designer shows them: visible, fixed, with the text of
+    // their value.
+    void ShowCellTemplates();
     void DrawMemo(QPainter *APainter, TrpxView &AMemo, bool AInner, double AScaleX, double AScaleY, TrpxPoint &AMax);
     bool HitGridLine(double AX, double AY, int &ALine, bool &AHorizontal) const;
     void DragHorizontalLine(double ADy);

@@ -77,6 +77,11 @@ QByteArray TtvxpCrossView::MemosValue()
 
 QByteArray TtvxpCrossView::CurrentMemos()
 {
+    // The templates are written as the print and the designer leave them (named after the
+    // table, with its gaps and captions, laid out by the design sizes, the cells showing
+    // their value), so that preparing or showing the report changes nothing stored.
+    PrepareMemos(false);
+    ShowCellTemplates();
     QByteArray bytes;
     QXmlStreamWriter w(&bytes);
     w.writeStartDocument();

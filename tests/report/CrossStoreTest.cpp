@@ -9,6 +9,8 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Stream.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 
 #include <functional>
@@ -300,5 +302,27 @@ TEST(CrossStore, ADesignStaysWithTheCubeItWasMadeOn)
             r.Cube1->SetActive(true);
         EXPECT_EQ(r.Report.SaveToBytes(), before);
         EXPECT_EQ(r.Cross->GetCellMemos(0)->Color(), TColor(0x123456));
+    }
+}
+
+TEST(CrossStore, TheTemplatesAreStoredAsTheyPrintAndShow)
+{
+    // A new table and one read from a file: neither a print nor the drawing of its
+    // templates (the editor's miniature, the designer's view) changes what it stores.
+    FixedClock clock;
+    SharedCubeReport r;
+    TrpxReport read;
+    read.LoadFromBytes(r.Report.SaveToBytes());
+    for (TrpxReport *report : {&r.Report, &read}) {
+        auto *cross = dynamic_cast<TtvxpCrossView *>(report->FindObject(QStringLiteral("Cross1")));
+        ASSERT_NE(cross, nullptr);
+        const QByteArray before = report->SaveToBytes();
+        ASSERT_TRUE(report->Prepare());
+        EXPECT_EQ(report->SaveToBytes(), before);
+        QImage page(800, 600, QImage::Format_RGB32);
+        QPainter painter(&page);
+        cross->DrawCross(&painter, 1, 1, 0, 0);
+        painter.end();
+        EXPECT_EQ(report->SaveToBytes(), before);
     }
 }
