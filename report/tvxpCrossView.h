@@ -26,6 +26,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TrpxStyles;
@@ -180,6 +181,7 @@ public:
     // --- printing (tvxpCrossViewPages.cpp) ---
     void BeforeStartReport() override;
     void GetData() override;
+    void AfterPrint() override;
     void AddSourceObjects() override;
     const TrpxCutBands &ColumnBands() const { return FColumnBands; }
     const TrpxCutBands &RowBands() const { return FRowBands; }
@@ -382,6 +384,9 @@ private:
     QString FLoadCubeName, FLoadNextCrossName; // read from the file, bound once the report is read
     // Printing state.
     double FRunningY = 0, FMaxRight = 0, FCellsX = 0;
+    double FPrintLeft = 0;              // where the table starts on its first page, this print
+    std::optional<double> FChainedLeft; // where the table before it in a NextCross chain ended,
+                                        // for one print of its band
     std::vector<double> FColumnLefts; // the left edge of every column while cutting, and the end
     std::vector<double> FRowTops;     // the top edge of every row while cutting, and the end
     std::map<int, std::vector<double>> FRowParts; // the part heights of the rows that continue over pages

@@ -93,12 +93,20 @@ double sumOf(const std::vector<double> &APrefix, int AFrom, int ATo)
 void TtvxpCrossView::BeforeStartReport()
 {
     TrpxView::BeforeStartReport();
+    FChainedLeft.reset();
     PrepareMemos(true);
     // The indexes of the cell being printed, known to the report's script from the start.
     if (TrpxReport *report = Report()) {
         report->SetGlobalVariable(QStringLiteral("RowIndex"), 0);
         report->SetGlobalVariable(QStringLiteral("ColumnIndex"), 0);
     }
+}
+
+void TtvxpCrossView::AfterPrint()
+{
+    TrpxView::AfterPrint();
+    // The place a table before it in a chain gave it holds for one print of its band.
+    FChainedLeft.reset();
 }
 
 void TtvxpCrossView::AddSourceObjects()
@@ -159,6 +167,8 @@ void TtvxpCrossView::BuildCross()
         throw ERpxError(QStringLiteral("A cross-tab prints only inside a report"));
     TrpxEngine &engine = report->Engine();
     TrpxPreparedPages &pages = report->PreparedPages();
+    FPrintLeft = FChainedLeft.value_or(Left());
+    FChainedLeft.reset();
     CalcSizes();
     AddSourceObjects();
     CutColumnBands();
@@ -198,8 +208,9 @@ void TtvxpCrossView::BuildCross()
                 FMaxRight = 0;
                 PrintPagePart(i, j);
                 if (j == columnBands - 1) {
+                    // The next table of a chain starts beside this one, for this print only.
                     if (FNextCross)
-                        FNextCross->SetLeft(FMaxRight + FNextCrossGap);
+                        FNextCross->FChainedLeft = FMaxRight + FNextCrossGap;
                 } else {
                     pages.SetAddPageAction(apWriteOver);
                     engine.NewPage();
@@ -249,14 +260,14 @@ void TtvxpCrossView::PrintPagePart(int ARowBand, int AColumnBand)
             double m = 0;
             for (TrpxView *v : band.Views())
                 m = std::max(m, v->Left() + v->Width());
-            const double x0 = AColumnBand == 0 ? Left() : (FRepeatRowHeaders ? 0 : -RowHeaderWidth());
+            const double x0 = AColumnBand == 0 ? FPrintLeft : (FRepeatRowHeaders ? 0 : -RowHeaderWidth());
             const double width = AColumnBand > 0 && !FRepeatRowHeaders ? m - RowHeaderWidth() : m;
             PrintNamesMemos(true, x0, FRunningY, width);
         }
     }
     if (FShowRowHeader && rowHeaderHere) {
         TrpxBand &band = *FRowBands[size_t(ARowBand)].Band;
-        band.SetLeft(AColumnBand == 0 ? Left() : 0);
+        band.SetLeft(AColumnBand == 0 ? FPrintLeft : 0);
         const double top = band.Top();
         band.SetTop(top + FRunningY);
         engine.ShowBand(&band);
@@ -268,7 +279,7 @@ void TtvxpCrossView::PrintPagePart(int ARowBand, int AColumnBand)
             PrintCornerMemo(*FCornerMemos[0], band.Left(), cornerTop, RowHeaderWidth(), NamesHeight());
     }
     engine.SetCurY(columnHeaderHere ? FRunningY + ColumnHeaderHeight() : FRunningY);
-    FCellsX = rowHeaderHere ? RowHeaderWidth() + (AColumnBand == 0 ? Left() : 0) : 0;
+    FCellsX = rowHeaderHere ? RowHeaderWidth() + (AColumnBand == 0 ? FPrintLeft : 0) : 0;
     const TrpxCutBand &rows = FRowBands[size_t(ARowBand)];
     for (int r = rows.FromIndex; r <= rows.ToIndex; ++r) {
         const int part = r == rows.ToIndex && rows.ToPart >= 0 ? rows.ToPart : r == rows.FromIndex ? rows.FromPart : -1;
@@ -643,7 +654,7 @@ std::vector<TtvxpColumnCut> TtvxpCrossView::ColumnCuts()
     TrpxEngine &engine = Report()->Engine();
     const int cols = FSlice->ColCount();
     std::vector<TtvxpColumnCut> cuts;
-    TtvxpColumnCut band{0, cols - 1, RowHeaderWidth(), -Left()};
+    TtvxpColumnCut band{0, cols - 1, RowHeaderWidth(), -FPrintLeft};
     if (engine.Page() && engine.Page()->EndlessWidth()) {
         cuts.push_back(band);
         return cuts;

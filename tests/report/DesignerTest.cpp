@@ -246,8 +246,9 @@ TEST(DesignerLinks, NextCrossSetOrClearedInTheInspectorHolds)
     const TrpxMemoView *customer = r.Find(0, QStringLiteral("c00")), *product = r.Find(0, QStringLiteral("p00"));
     ASSERT_TRUE(customer && product);
     EXPECT_EQ(product->Top(), customer->Top());
-    EXPECT_GT(second->Left(), customer->Left() + customer->Width() + 7);
-    EXPECT_EQ(product->Left(), second->Left());
+    EXPECT_GT(product->Left(), customer->Left() + customer->Width() + 7);
+    // Only for the print: the second table keeps the place it was given.
+    EXPECT_EQ(second->Left(), 0);
 
     // A name that is no other cross-tab of the report is refused and changes nothing.
     for (const char *name : {"Cross1", "Cube1", "Nadie"}) {
