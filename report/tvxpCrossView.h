@@ -292,6 +292,14 @@ private:
     void SpreadRowHeight(int AFirst, int ACount, double AHeight);
 
     // tvxpCrossViewPages.cpp
+    // The slice a print takes instead of the own one: the slice set by code, else the
+    // provider grid's; nullptr when the own slice prints.
+    TtvxSlice *OtherSlice() const;
+    // The print works on ASlice (a provider's with the grid's colours or the provider's
+    // styles, and the provider's sizes).
+    void TakeOtherSlice(TtvxSlice *ASlice);
+    // Builds the pages of the slice in use, when it has a layout.
+    void PrintSlice();
     // The column bands of the page being prepared, from the column widths alone.
     std::vector<TtvxpColumnCut> ColumnCuts();
     // A column's width when cutting: a column without width takes the default.

@@ -114,48 +114,72 @@ void TtvxpCrossView::AddSourceObjects()
     // Prepared cells are full copies of their templates: nothing to hand to the pages.
 }
 
+TtvxSlice *TtvxpCrossView::OtherSlice() const
+{
+    if (FExternalSlice)
+        return FExternalSlice;
+    ItvxpSliceGrid *grid = FSliceGridProvider ? FSliceGridProvider->SliceGrid() : nullptr;
+    return grid ? grid->GridSlice() : nullptr;
+}
+
+void TtvxpCrossView::TakeOtherSlice(TtvxSlice *ASlice)
+{
+    FSlice = ASlice;
+    if (FExternalSlice) {
+        UpdateMemoLists();
+        return;
+    }
+    FUseGridAlign = true;
+    TrpxStyles *sheet = FSliceGridProvider->Styles();
+    if (!sheet)
+        ImportColorFromGrid(FSliceGridProvider->SliceGrid());
+    // The provider's sizes, unless it is told to leave the report's own.
+    if (!FSliceGridProvider->UseReportPaintSizes())
+        FPaintSizes->Assign(FSliceGridProvider->PaintSizes());
+    UpdateMemoLists();
+    if (sheet && sheet->Count() > 0)
+        ApplyStyle(sheet->Item(0));
+}
+
 void TtvxpCrossView::GetData()
 {
     TrpxView::GetData();
-    TtvxSlice *own = FOwnSlice.get();
     FUseGridAlign = false;
-    bool swapped = false;
-    // The own slice comes back, also when printing fails; the templates follow it again.
-    struct Restore {
-        TtvxpCrossView *Cross;
-        TtvxSlice *Own;
-        bool &Swapped;
-        ~Restore()
-        {
-            Cross->FSlice = Own;
-            if (Swapped)
-                Cross->UpdateMemoLists();
-        }
-    } restore{this, own, swapped};
-    if (FExternalSlice) {
-        FSlice = FExternalSlice;
-        swapped = true;
-        UpdateMemoLists();
-    } else if (ItvxpSliceGrid *grid = FSliceGridProvider ? FSliceGridProvider->SliceGrid() : nullptr;
-               grid && grid->GridSlice()) {
-        FUseGridAlign = true;
-        FSlice = grid->GridSlice();
-        swapped = true;
-        TrpxStyles *sheet = FSliceGridProvider->Styles();
-        if (!sheet)
-            ImportColorFromGrid(grid);
-        // The provider's sizes, unless it is told to leave the report's own.
-        if (!FSliceGridProvider->UseReportPaintSizes())
-            FPaintSizes->Assign(FSliceGridProvider->PaintSizes());
-        UpdateMemoLists();
-        if (sheet && sheet->Count() > 0)
-            ApplyStyle(sheet->Item(0));
+    TtvxSlice *other = OtherSlice();
+    if (!other) {
+        PrintSlice();
+        return;
     }
-    if (FSlice->Active() && FSlice->HaveLayout()) {
-        if (TrpxReport *report = Report())
-            report->SetProgressMessage(rpx::Text(QStringLiteral("crBuildMx")));
-        BuildCross();
+    // The other slice rebuilds the templates and may bring its sizes: the table's own design
+    // comes back after the print, also when printing fails, so that printing changes
+    // nothing the template stores.
+    const QByteArray memos = CurrentMemos(), sizes = CurrentSizes();
+    TtvxpCrossPaintSizes paintSizes;
+    paintSizes.Assign(FPaintSizes.get());
+    auto takeOwnSlice = [&] {
+        FSlice = FOwnSlice.get();
+        UpdateMemoLists();
+        FPaintSizes->Assign(&paintSizes);
+        ApplyMemos(memos);
+        ApplySizes(sizes);
+    };
+    try {
+        TakeOtherSlice(other);
+        PrintSlice();
+    } catch (...) {
+        takeOwnSlice();
+        throw;
     }
+    takeOwnSlice();
+}
+
+void TtvxpCrossView::PrintSlice()
+{
+    if (!FSlice->Active() || !FSlice->HaveLayout())
+        return;
+    if (TrpxReport *report = Report())
+        report->SetProgressMessage(rpx::Text(QStringLiteral("crBuildMx")));
+    BuildCross();
 }
 
 // --- the page loops ---

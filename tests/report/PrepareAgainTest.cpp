@@ -58,6 +58,38 @@ void chain(SharedCubeReport &AReport, bool AGridProvider)
 
 } // namespace
 
+TEST(PrepareAgain, GivesTheSamePagesAndLeavesTheTemplateAsItWas)
+{
+    FixedClock clock;
+    SalesSlice application(12, 3);
+    application.Layout({"Customer"}, {"Year"}, {"Amount"}, QStringLiteral("cols"));
+    TToolProviders providers(&application.Slice);
+    for (const char *name : {"RepGrid.rp3", "RepGrafica.rp3", "RepGridGrafica.rp3", "a chain of report-cube tables",
+                             "a chain with a grid provider's table"}) {
+        SCOPED_TRACE(name);
+        SharedCubeReport shared;
+        std::unique_ptr<TrpxReport> loaded;
+        TrpxReport *report = &shared.Report;
+        if (QLatin1String(name).endsWith(QLatin1String(".rp3"))) {
+            loaded = std::make_unique<TrpxReport>();
+            loaded->LoadFromFile(QStringLiteral(QUELVA_SOURCE_DIR "/resources/Reportes/") + QLatin1String(name));
+            loaded->SetVariable(QStringLiteral("CUBO"), QStringLiteral("'Ventas'"));
+            report = loaded.get();
+        } else {
+            chain(shared, QLatin1String(name).contains(QLatin1String("provider")));
+        }
+        const QByteArray before = report->SaveToBytes();
+        ASSERT_TRUE(report->Prepare());
+        const QStringList first = preparedObjects(*report);
+        ASSERT_FALSE(first.isEmpty());
+        for (int again = 2; again <= 5; ++again) {
+            ASSERT_TRUE(report->Prepare());
+            EXPECT_EQ(preparedObjects(*report), first) << again;
+        }
+        EXPECT_EQ(report->SaveToBytes(), before);
+    }
+}
+
 TEST(PrepareAgain, AChainedTablePrintsBesideTheOneBeforeItOnlyInThatPrint)
 {
     // Cross1 -> Cross2 -> Cross1: the link back to the first table moves nothing, in the
