@@ -314,6 +314,12 @@ private:
     // The height of the column header levels AFirst to AEnd - 1.
     double HeaderLevelsHeight(int AFirst, int AEnd);
     void BuildCross();
+    // The page loops, from the first page; they return the page where the table ends.
+    int PrintDownThenAcross(int AFirstPage);
+    int PrintAcrossThenDown(int AFirstPage);
+    // Tells the engine where the table ends and leaves it where the next object starts:
+    // below the table, or beside it (a NextCross at AStartY).
+    void FinishCross(int AFirstPage, double AStartY, int AEndPage);
     void CutColumnBands();
     void CutRowBands();
     void AddHeaderCell(const TtvxSliceDrawHeader &AHeader, bool AColumns);

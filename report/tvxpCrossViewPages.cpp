@@ -79,6 +79,12 @@ void fitCaption(TrpxMemoView &AMemo, bool ABreakWords)
     AMemo.SetText(fitBetweenWords(AMemo.Text(), font, std::max(1.0, width), AMemo.WordWrap() ? lines : 1));
 }
 
+// Progress and the stop button stay alive; user input waits, so nothing changes the slice meanwhile.
+void keepAlive()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 double sumOf(const std::vector<double> &APrefix, int AFrom, int ATo)
 {
     AFrom = std::clamp(AFrom, 0, int(APrefix.size()) - 1);
@@ -202,68 +208,93 @@ void TtvxpCrossView::BuildCross()
     FRunningY = startY;
     report->SetGlobalVariable(QStringLiteral("RowIndex"), 0);
     report->SetGlobalVariable(QStringLiteral("ColumnIndex"), 0);
+    const int end = FDownThenAcross ? PrintDownThenAcross(p0) : PrintAcrossThenDown(p0);
+    FinishCross(p0, startY, end);
+}
+
+int TtvxpCrossView::PrintDownThenAcross(int AFirstPage)
+{
+    TrpxReport *report = Report();
+    TrpxEngine &engine = report->Engine();
+    TrpxPreparedPages &pages = report->PreparedPages();
     const int columnBands = int(FColumnBands.size()), rowBands = int(FRowBands.size());
-    int p = p0;
-    // Progress and the stop button stay alive; user input waits, so nothing changes the slice meanwhile.
-    auto keepAlive = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-    if (FDownThenAcross) {
-        for (int i = 0; i < columnBands; ++i) {
-            for (int j = 0; j < rowBands; ++j) {
-                pages.SetCurPage(p + j);
-                PrintPagePart(j, i);
-                if (j < rowBands - 1) {
-                    engine.NewPage();
-                    // The next row band starts at the top of its page.
-                    FRunningY = engine.CurY();
-                }
-            }
-            if (i < columnBands - 1)
+    int p = AFirstPage;
+    for (int i = 0; i < columnBands; ++i) {
+        for (int j = 0; j < rowBands; ++j) {
+            pages.SetCurPage(p + j);
+            PrintPagePart(j, i);
+            if (j < rowBands - 1) {
                 engine.NewPage();
-            FRunningY = engine.CurY();
-            p += rowBands;
-            keepAlive();
-            if (report->Terminated())
-                break;
-        }
-    } else {
-        for (int i = 0; i < rowBands; ++i) {
-            for (int j = 0; j < columnBands; ++j) {
-                pages.SetCurPage(p + j);
-                FMaxRight = 0;
-                PrintPagePart(i, j);
-                if (j == columnBands - 1) {
-                    // The next table of a chain starts beside this one, for this print only.
-                    if (FNextCross)
-                        FNextCross->FChainedLeft = FMaxRight + FNextCrossGap;
-                } else {
-                    pages.SetAddPageAction(apWriteOver);
-                    engine.NewPage();
-                }
+                // The next row band starts at the top of its page.
+                FRunningY = engine.CurY();
             }
-            if (i == rowBands - 1) {
-                p += columnBands;
-            } else {
-                pages.SetAddPageAction(apAdd);
-                engine.NewPage();
-                p = pages.CurPage();
-            }
-            FRunningY = engine.CurY();
-            keepAlive();
-            if (report->Terminated())
-                break;
         }
+        if (i < columnBands - 1)
+            engine.NewPage();
+        FRunningY = engine.CurY();
+        p += rowBands;
+        keepAlive();
+        if (report->Terminated())
+            break;
     }
+    // The last page printed, where the running y is.
+    return p - 1;
+}
+
+int TtvxpCrossView::PrintAcrossThenDown(int AFirstPage)
+{
+    TrpxReport *report = Report();
+    TrpxEngine &engine = report->Engine();
+    TrpxPreparedPages &pages = report->PreparedPages();
+    const int columnBands = int(FColumnBands.size()), rowBands = int(FRowBands.size());
+    int p = AFirstPage;
+    for (int i = 0; i < rowBands; ++i) {
+        for (int j = 0; j < columnBands; ++j) {
+            pages.SetCurPage(p + j);
+            FMaxRight = 0;
+            PrintPagePart(i, j);
+            if (j == columnBands - 1) {
+                // The next table of a chain starts beside this one, for this print only.
+                if (FNextCross)
+                    FNextCross->FChainedLeft = FMaxRight + FNextCrossGap;
+            } else {
+                pages.SetAddPageAction(apWriteOver);
+                engine.NewPage();
+            }
+        }
+        if (i == rowBands - 1) {
+            p += columnBands;
+        } else {
+            pages.SetAddPageAction(apAdd);
+            engine.NewPage();
+            p = pages.CurPage();
+        }
+        FRunningY = engine.CurY();
+        keepAlive();
+        if (report->Terminated())
+            break;
+    }
+    // The first page of the last row band: the running y is where its rows end on each.
+    return p - columnBands;
+}
+
+void TtvxpCrossView::FinishCross(int AFirstPage, double AStartY, int AEndPage)
+{
+    TrpxEngine &engine = Report()->Engine();
+    TrpxPreparedPages &pages = Report()->PreparedPages();
+    const int columnBands = int(FColumnBands.size());
+    // What follows the band prints below all of the table, and of every table chained to it.
+    engine.KeepBelow(AEndPage, FRunningY);
     if (dynamic_cast<TrpxBand *>(Parent()))
         FRunningY -= Height();
     if (columnBands > 1)
         engine.EndPage();
+    pages.SetAddPageAction(apAdd);
     if (FNextCross) {
-        pages.SetCurPage(columnBands + p0 - 1);
-        pages.SetAddPageAction(apAdd);
-        engine.SetCurY(startY);
+        pages.SetCurPage(columnBands + AFirstPage - 1);
+        engine.SetCurY(AStartY);
     } else {
-        pages.SetCurPage(p - columnBands);
-        pages.SetAddPageAction(apAdd);
+        pages.SetCurPage(AEndPage);
         engine.SetCurY(FRunningY);
     }
     FColumnBands.clear();

@@ -149,6 +149,7 @@ void TrpxEngine::ShowBand(TrpxBand *ABand)
     // A band that does not fit goes to the next page, unless it stands at the top already.
     if (printedBandHeight(*ABand) > FreeSpace() && FCurY > FHeaderHeight)
         NewPage();
+    FPrintedPage = -1;
     const std::vector<TrpxView *> views = ABand->Views();
     TPrintingViews printing;
     const double delta = WidthChange(*ABand);
@@ -174,6 +175,27 @@ void TrpxEngine::ShowBand(TrpxBand *ABand)
         }
     }
     FCurY = top + height;
+    GoBelowPrinted();
+}
+
+void TrpxEngine::KeepBelow(int APage, double AY)
+{
+    if (APage > FPrintedPage || (APage == FPrintedPage && AY > FPrintedEnd)) {
+        FPrintedPage = APage;
+        FPrintedEnd = AY;
+    }
+}
+
+void TrpxEngine::GoBelowPrinted()
+{
+    TrpxPreparedPages &pages = FReport.PreparedPages();
+    if (FPrintedPage > pages.CurPage()) {
+        pages.SetCurPage(FPrintedPage);
+        FCurY = FPrintedEnd;
+    } else if (FPrintedPage == pages.CurPage()) {
+        FCurY = std::max(FCurY, FPrintedEnd);
+    }
+    FPrintedPage = -1;
 }
 
 void TrpxEngine::ShowDataBand(TrpxBand *ABand)
