@@ -314,6 +314,11 @@ private:
     // The height of the column header levels AFirst to AEnd - 1.
     double HeaderLevelsHeight(int AFirst, int AEnd);
     void BuildCross();
+    // Whether the table's row headers and first column, as they would print on a page of
+    // their own, fit beside the place it starts at; a table that does not start at the left
+    // margin starts on a new page otherwise (StartOnNewPage).
+    bool FitsBesideItsLeft();
+    void StartOnNewPage();
     // The page loops, from the first page; they return the page where the table ends.
     int PrintDownThenAcross(int AFirstPage);
     int PrintAcrossThenDown(int AFirstPage);

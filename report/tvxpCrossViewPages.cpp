@@ -199,6 +199,8 @@ void TtvxpCrossView::BuildCross()
     TrpxPreparedPages &pages = report->PreparedPages();
     FPrintLeft = FChainedLeft.value_or(Left());
     FChainedLeft.reset();
+    if (!FitsBesideItsLeft())
+        StartOnNewPage();
     CalcSizes();
     AddSourceObjects();
     CutColumnBands();
@@ -210,6 +212,33 @@ void TtvxpCrossView::BuildCross()
     report->SetGlobalVariable(QStringLiteral("ColumnIndex"), 0);
     const int end = FDownThenAcross ? PrintDownThenAcross(p0) : PrintAcrossThenDown(p0);
     FinishCross(p0, startY, end);
+}
+
+bool TtvxpCrossView::FitsBesideItsLeft()
+{
+    const TrpxEngine &engine = Report()->Engine();
+    if (FPrintLeft <= 0 || !engine.Page() || engine.Page()->EndlessWidth() || FSlice->ColCount() == 0)
+        return true;
+    // Its row headers and first column as they would print on a page of their own.
+    const double left = std::exchange(FPrintLeft, 0.0);
+    CalcSizes();
+    FPrintLeft = left;
+    return left + RowHeaderWidth() + CutColWidth(0) <= engine.PageWidth() + cutTolerance;
+}
+
+void TtvxpCrossView::StartOnNewPage()
+{
+    // As a column band that does not fit goes on: on a page of its own, at the same height,
+    // against the left margin; after every page printed so far, where the tables before it
+    // in a chain may go on.
+    TrpxEngine &engine = Report()->Engine();
+    TrpxPreparedPages &pages = Report()->PreparedPages();
+    const double y = engine.CurY();
+    pages.SetCurPage(pages.Count() - 1);
+    pages.SetAddPageAction(apAdd);
+    engine.NewPage();
+    engine.SetCurY(y);
+    FPrintLeft = 0;
 }
 
 int TtvxpCrossView::PrintDownThenAcross(int AFirstPage)

@@ -1,6 +1,7 @@
 // What follows a cross-tab prints below all of it: below a table taller than the object
 // the designer sized, below the tallest table of a NextCross chain, on the last page of a
-// table printed down, then across.
+// table printed down, then across. A table that starts where its first column does not
+// fit goes as the page cuts put the columns that do not fit: on a page of its own.
 #include "ReportTestSupport.h"
 
 #include "tools/common/ToolProviders.h"
@@ -104,4 +105,42 @@ TEST(CrossFollowers, TheChartPrintsBelowAllOfWhatTheTablesPrinted)
         EXPECT_GE(chart->Top() + 1e-6, tablesBottom(r.Report, page, chart)) << "on page " << page;
         EXPECT_LE(chart->Top() + chart->Height(), r.Page->PrintableHeight() + 1e-6);
     }
+}
+
+TEST(CrossFollowers, ATableWhoseFirstColumnDoesNotFitBesideItStartsOnANewPage)
+{
+    // On A5 (484 units across) Cross2 starts where Cross1 ends, at 170: its row headers and
+    // first column fit there; Cross3 would start at 415, where they do not.
+    FixedClock clock;
+    SharedCubeReport r;
+    r.Page->SetPaperSize(148, 210);
+    TtvxpCrossView *cross2 = addTable(r, QStringLiteral("Cross2"), {"Product"});
+    TtvxpCrossView *cross3 = addTable(r, QStringLiteral("Cross3"), {"Year"});
+    r.Cross->SetNextCross(cross2);
+    r.Cross->SetNextCrossGap(10);
+    cross2->SetNextCross(cross3);
+    cross2->SetNextCrossGap(5);
+    ASSERT_TRUE(r.Report.Prepare());
+    const TrpxMemoView *customer = r.Find(0, QStringLiteral("c00")), *product = r.Find(0, QStringLiteral("p00"));
+    ASSERT_TRUE(customer && product);
+    EXPECT_EQ(product->Top(), customer->Top());
+    EXPECT_GT(product->Left(), customer->Left() + customer->Width());
+    // The year table is not on the first page: a new one holds it, against the left
+    // margin, at the height the chain started at.
+    EXPECT_EQ(r.Find(0, QStringLiteral("2020")), nullptr);
+    const TrpxMemoView *year = r.Find(1, QStringLiteral("2020"));
+    ASSERT_NE(year, nullptr);
+    EXPECT_EQ(year->Top(), customer->Top());
+    EXPECT_EQ(year->Left(), 0);
+    // Nothing printed reaches past the paper.
+    const double width = r.Page->PrintableWidth();
+    for (int p = 0; p < r.Report.PreparedPages().Count(); ++p)
+        for (const auto &o : r.Report.PreparedPages().GetPage(p).Objects)
+            EXPECT_LE(o->Left() + o->Width(), width + 1e-6) << o->ClassName().toStdString() << " on page " << p;
+    // A table given room beside it keeps its place: on A4 the year table follows Cross2.
+    r.Page->SetPaperSize(210, 297);
+    ASSERT_TRUE(r.Report.Prepare());
+    year = r.Find(0, QStringLiteral("2020"));
+    ASSERT_NE(year, nullptr);
+    EXPECT_GT(year->Left(), r.Find(0, QStringLiteral("p00"))->Left());
 }
