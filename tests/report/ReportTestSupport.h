@@ -241,8 +241,14 @@ struct PrintedPdf {
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("cross.pdf"));
         rpxExportToPdf(AReport, pdf, TrpxPdfOptions());
+        Read(pdf);
+    }
+    // A PDF printed elsewhere (by qvreport).
+    explicit PrintedPdf(const QString &APdf) { Read(APdf); }
+    void Read(const QString &APdf)
+    {
         QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), APdf, QStringLiteral("-")});
         p.waitForFinished(120000);
         const QString boxes = QString::fromUtf8(p.readAllStandardOutput());
         static const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
