@@ -203,17 +203,7 @@ TEST(CrossStore, ATemplateWithAClosedCubeIsSavedBackAsItWasRead)
     SharedCubeReport r;
     // Cube2 feeds a second cross-tab and chart; one print names the templates and gives
     // them their texts and gaps.
-    r.Cube2->SetActive(true);
-    auto *cross2 = new TtvxpCrossView(r.Data);
-    cross2->SetName(QStringLiteral("Cross2"));
-    cross2->SetBounds(0, 30, 200, 20);
-    cross2->SetCube(r.Cube2);
-    SalesSlice::LayOut(*cross2->OwnSlice(), {"Product"}, {"Year"}, {"Amount"}, QStringLiteral("cols"));
-    auto *chart2 = new TtvxpChartView(r.Summary);
-    chart2->SetName(QStringLiteral("Chart2"));
-    chart2->SetBounds(410, 0, 300, 250);
-    chart2->SetCube(r.Cube2);
-    SalesSlice::LayOut(*chart2->OwnSlice(), {"Customer"}, {}, {"Amount"});
+    r.FeedCube2();
     ASSERT_TRUE(r.Report.Prepare());
     const QByteArray saved = withCubeClosed(r.Report.SaveToBytes(), QStringLiteral("Cube2"));
     ASSERT_TRUE(saved.contains("name=\"Cube2\"")) << saved.constData();

@@ -221,6 +221,23 @@ struct SharedCubeReport : CrossReport {
         Chart->SetCube(Cube1);
         SalesSlice::LayOut(*Chart->OwnSlice(), {"Product"}, {}, {"Amount"});
     }
+    // Opens Cube2 and gives it a cross-tab, Cross2 (the products by year, below Cross1),
+    // and a chart, Chart2 (the amounts by customer, beside Chart1).
+    std::pair<TtvxpCrossView *, TtvxpChartView *> FeedCube2()
+    {
+        Cube2->SetActive(true);
+        auto *cross2 = new TtvxpCrossView(Data);
+        cross2->SetName(QStringLiteral("Cross2"));
+        cross2->SetBounds(0, 30, 200, 20);
+        cross2->SetCube(Cube2);
+        SalesSlice::LayOut(*cross2->OwnSlice(), {"Product"}, {"Year"}, {"Amount"}, QStringLiteral("cols"));
+        auto *chart2 = new TtvxpChartView(Summary);
+        chart2->SetName(QStringLiteral("Chart2"));
+        chart2->SetBounds(410, 0, 300, 250);
+        chart2->SetCube(Cube2);
+        SalesSlice::LayOut(*chart2->OwnSlice(), {"Customer"}, {}, {"Amount"});
+        return {cross2, chart2};
+    }
 };
 
 // A report printed to a PDF and read back by pdftotext's word boxes: every page's paper
