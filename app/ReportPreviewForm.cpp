@@ -92,24 +92,16 @@ int TReportPreview::FindClick(const QString &text, int fromPage)
 
 TReportPreview::TPageSetup TReportPreview::PageSetup() const
 {
-    TPageSetup setup;
     const std::vector<TrpxReportPage *> pages = report_.Pages();
-    if (!pages.empty()) {
-        const TrpxReportPage &p = *pages.front();
-        setup = {p.PaperWidth(), p.PaperHeight(), p.LeftMargin(), p.TopMargin(), p.RightMargin(), p.BottomMargin()};
-    }
-    return setup;
+    return pages.empty() ? TPageSetup() : pages.front()->Format();
 }
 
 void TReportPreview::PageSetupClick(const TPageSetup &setup)
 {
-    if (setup.PaperWidth <= setup.LeftMargin + setup.RightMargin ||
-        setup.PaperHeight <= setup.TopMargin + setup.BottomMargin)
-        throw ERpxError(QStringLiteral("Los márgenes no dejan espacio en la hoja."));
-    for (TrpxReportPage *p : report_.Pages()) {
-        p->SetPaperSize(setup.PaperWidth, setup.PaperHeight);
-        p->SetMargins(setup.LeftMargin, setup.TopMargin, setup.RightMargin, setup.BottomMargin);
-    }
+    if (const QString fault = setup.Fault(); !fault.isEmpty())
+        throw ERpxError(fault);
+    for (TrpxReportPage *p : report_.Pages())
+        p->SetFormat(setup);
     report_.Prepare();
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportOutput.h"
+#include "platform/report/ReportPage.h"
 
 #include <QStringList>
 
@@ -37,11 +38,9 @@ public:
     // The page holding the text from AFromPage on, or -1 after saying that it is not there.
     int FindClick(const QString &text, int fromPage);
     // The paper and margins of every page of the report, in millimetres; the report is
-    // prepared again.
-    struct TPageSetup {
-        double PaperWidth = 210, PaperHeight = 297;
-        double LeftMargin = 10, TopMargin = 10, RightMargin = 10, BottomMargin = 10;
-    };
+    // prepared again. A format the pages refuse (TrpxPageFormat::Fault) is refused with that
+    // reason, and no page changes.
+    using TPageSetup = TrpxPageFormat;
     TPageSetup PageSetup() const;
     void PageSetupClick(const TPageSetup &setup);
     // The outline: one entry a page.

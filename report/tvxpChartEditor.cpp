@@ -116,13 +116,17 @@ void TtvxpChartEditorForm::FormShow()
 {
     if (!FChart)
         return;
-    FOpenCubes.clear();
-    for (const auto &[name, cube] : ListReportCubes(FChart->Report()))
-        FOpenCubes.emplace_back(cube, cube->StoredActive());
+    FShownCubes.Remember(FChart->Report());
     tvxpSelectSource(*CubeCB, FCubes, ListReportCubes(FChart->Report()), *ChartCB, FProviders, ListChartProviders(),
                      FChart->tvxpChartProvider(), FChart->Cube(), [this] { ChartCBClick(); },
                      [this] { CubeCBClick(); });
     CubeL->setVisible(true);
+}
+
+void TtvxpChartEditorForm::LetGoOfSlice()
+{
+    GridHolder = tvxpShowSliceGrid(StructureSheet, GridHolder, nullptr);
+    tvxChart1->SetSlice(nullptr);
 }
 
 void TtvxpChartEditorForm::ShowSliceInUse()
@@ -140,23 +144,26 @@ void TtvxpChartEditorForm::CubeCBClick()
         return;
     ChartCB->setCurrentIndex(-1);
     TtvxpCube *cube = FCubes[size_t(i)];
+    // The layout the object kept for the cube comes back while nothing shows its slice.
+    LetGoOfSlice();
     FChart->SetCube(cube);
     // The report cube shown before is closed; an application's cube is never touched.
     if (FShownCube && FShownCube != cube)
         FShownCube->SetActive(false);
     FShownCube = cube;
     cube->SetActive(true);
-    ShowSliceInUse();
     TtvxSlice *slice = FChart->Slice();
+    // The object's cube was closed when the window opened: its layout is the one it kept,
+    // read before the grid and the chart show it and mark a selection in it.
+    if (FOldSlice.isEmpty() && slice == FOldSliceOf && slice->Active())
+        FOldSlice = tvxpSliceLayout(slice);
+    ShowSliceInUse();
     if (!FOldSlice.isEmpty()) {
         try {
             tvxpLoadSliceLayout(slice, FOldSlice);
         } catch (const Exception &) {
             // A layout of another cube does not fit this one: the slice keeps its own.
         }
-    } else if (slice == FOldSliceOf && slice->Active()) {
-        // The object's cube was closed when the window opened: its layout is the one it kept.
-        FOldSlice = tvxpSliceLayout(slice);
     }
     if (!FOldChart.isEmpty())
         tvxpLoadChartSettings(*tvxChart1, FOldChart);
@@ -192,15 +199,14 @@ void TtvxpChartEditorForm::FormHide()
         return;
     }
     // The window shows nothing more: its grid and chart mark nothing in what goes back.
-    GridHolder = tvxpShowSliceGrid(StructureSheet, GridHolder, nullptr);
-    tvxChart1->SetSlice(nullptr);
+    LetGoOfSlice();
     // The layout goes back while its cube is open; a cube closed again then keeps it.
     RestoreSource();
-    RestoreCubes(true);
-    tvxpRestoreSliceLayout(FChart->Slice(), FOldSliceOf, FOldSlice);
-    if (!FOldChart.isEmpty())
-        tvxpLoadChartSettings(*FChart->Chart(), FOldChart);
-    RestoreCubes(false);
+    FShownCubes.PutBack(FChart->Cube(), [this] {
+        tvxpRestoreSliceLayout(FChart->Slice(), FOldSliceOf, FOldSlice);
+        if (!FOldChart.isEmpty())
+            tvxpLoadChartSettings(*FChart->Chart(), FOldChart);
+    });
 }
 
 void TtvxpChartEditorForm::RestoreSource()
@@ -215,13 +221,6 @@ void TtvxpChartEditorForm::RestoreSource()
         FChart->SetCube(nullptr);
         FChart->SettvxpChartProviderName(FOpenProviderName);
     }
-}
-
-void TtvxpChartEditorForm::RestoreCubes(bool AOpen)
-{
-    for (const auto &[cube, active] : FOpenCubes)
-        if (active == AOpen)
-            cube->SetActive(active);
 }
 
 // --- the component editor ---

@@ -5,6 +5,8 @@
 // the object, Cancel puts back the source, the layout and the chart settings it had
 // when the window opened, and opens or closes every report cube as it was then.
 
+#include "report/tvxpEditorSupport.h"
+
 #include <QDialog>
 
 #include <vector>
@@ -45,12 +47,11 @@ public:
 private:
     // The grid and the editor's chart show the object's slice in use, whose cube is opened.
     void ShowSliceInUse();
+    // They show no slice: a selection they mark would go into the layout.
+    void LetGoOfSlice();
     void CopyChartEvents();
     // Cancel: the object goes back to the source it had when the window opened.
     void RestoreSource();
-    // Cancel: the report cubes that were open (AOpen) or closed when the window opened
-    // are so again.
-    void RestoreCubes(bool AOpen);
 
     TtvxpChartView *FChart = nullptr;
     QByteArray FOldSlice, FOldChart;             // the layout and the chart settings when the window opened
@@ -61,6 +62,6 @@ private:
     std::vector<TtvxpCube *> FCubes;
     std::vector<TtvxpChartProvider *> FProviders;
     TtvxpCube *FShownCube = nullptr; // the report cube the grid shows, opened by the window
-    std::vector<std::pair<TtvxpCube *, bool>> FOpenCubes; // every report cube and its stored Active, when shown
+    TtvxpShownCubes FShownCubes;     // Cancel opens and closes them as they were when shown
     QWidget *GridHolder = nullptr;
 };

@@ -17,7 +17,8 @@
 
 // --- lifecycle ---
 
-TtvxpChartView::TtvxpChartView(TComponent *AOwner) : TrpxChartView(AOwner), FSlice(std::make_unique<TtvxSlice>(nullptr))
+TtvxpChartView::TtvxpChartView(TComponent *AOwner)
+    : TrpxChartView(AOwner), FSlice(std::make_unique<TtvxSlice>(nullptr)), FKept(this, 1)
 {
     FSlice->ListnersManager()->AddListner(this);
     RecreateChart();
@@ -58,6 +59,7 @@ QString TtvxpChartView::GetDescription() const
 void TtvxpChartView::Notification(TComponent *AComponent, TOperation Operation)
 {
     if (Operation == opRemove) {
+        FKept.Forget(AComponent, AComponent == FCube);
         if (AComponent == FCube)
             SetCube(nullptr);
         // A provider that goes leaves the object on its own slice.
@@ -155,6 +157,9 @@ void TtvxpChartView::PointEventsHere()
 
 void TtvxpChartView::SetCube(TtvxpCube *Value)
 {
+    // The layout shown on the cube left stays the object's, for when it reads that cube again.
+    if (FCube && Value != FCube)
+        KeepSchema(FCube, FCube->Cube());
     TtvxpCube::MoveUser(this, FCube, Value);
     SwapWatchedLink(this, FCube, Value);
     if (Value) {
@@ -198,17 +203,28 @@ void TtvxpChartView::SettvxpChartProviderName(const QString &Value)
 
 void TtvxpChartView::ApplyKeptSchema()
 {
-    if (FLoadSchema.isEmpty() || !FCube || !FCube->Active())
+    if (!FCube)
         return;
-    ReadSchema(std::exchange(FLoadSchema, QByteArray()));
+    // Read before the cube was known, the layout waits for the first one bound.
+    FKept.Adopt(FCube);
+    if (!FKept.WaitsFor(FCube) || !FCube->Active())
+        return;
+    ReadSchema(FKept.Take(FCube, 0));
     BindChart();
+}
+
+void TtvxpChartView::KeepSchema(TtvxpCube *ACube, const TtvxCube *AFrom)
+{
+    // Only a layout the own slice shows on that cube; one still waiting for the cube stays.
+    if (!ACube || ACube->IsDestroying() || FSlice->Cube() != AFrom || !FSlice->Active() || FKept.WaitsFor(ACube))
+        return;
+    FKept.Keep(ACube, {CurrentSchema()});
 }
 
 void TtvxpChartView::CubeClosing(TtvxpCube *ACube)
 {
-    // A layout still waiting for the cube stays as it is.
-    if (ACube == FCube && FSlice->Cube() == ACube->OwnCube() && FSlice->Active() && FLoadSchema.isEmpty())
-        FLoadSchema = SchemaValue();
+    if (ACube == FCube)
+        KeepSchema(ACube, ACube->OwnCube());
 }
 
 void TtvxpChartView::CubeOpened(TtvxpCube *ACube)

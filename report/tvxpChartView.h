@@ -7,6 +7,7 @@
 // prepared pages keep (the stored value "EMF", a QPicture in Qt's picture format).
 
 #include "report/tvxpCube.h"
+#include "report/tvxpKeptDesign.h"
 
 #include "platform/report/ChartView.h"
 
@@ -49,7 +50,8 @@ public:
     void SetSlice(TtvxSlice *Value);
     TtvxSlice *OwnSlice() const { return FSlice.get(); }
     // The report cube closes: the layout is kept, written as it stands and taken back
-    // once the cube is open again.
+    // once the cube is open again. So it is when the object leaves an open cube for
+    // another source, until it reads that cube again.
     void CubeClosing(TtvxpCube *ACube) override;
     void CubeOpened(TtvxpCube *ACube) override;
 
@@ -76,13 +78,18 @@ private:
     void BindChart();
     void PointEventsHere();
     void ApplyKeptSchema();
+    // Keeps the layout the own slice shows on AFrom, the cube of ACube, for ACube.
+    void KeepSchema(TtvxpCube *ACube, const TtvxCube *AFrom);
     void ChartFilled(TtvxCustomChart *Sender);
     void GetSeriesClass(TtvxCustomChart *Sender, int ASeriesIndex, const QString &ASeriesTitle,
                         const TChartSeriesClass *&ASeriesClass);
     void SeriesCreated(TtvxCustomChart *Sender, TChartSeries *AChartSeries);
 
     // Stored values (tvxpChartViewStore.cpp).
+    // The layout written: as kept while it waits for the cube the object reads, else the
+    // own slice's as it stands.
     QByteArray SchemaValue() const;
+    QByteArray CurrentSchema() const;
     void ReadSchema(const QByteArray &AData);
     QByteArray ChartPropValue() const;
     void ReadChartProp(const QByteArray &AData);
@@ -92,7 +99,7 @@ private:
     std::unique_ptr<TtvxSlice> FSlice;                 // the own slice; the object listens to it
     TtvxpCube *FCube = nullptr;                        // not owned; free-notification link
     TtvxSlice *FExternalSlice = nullptr;               // not owned
-    QByteArray FLoadSchema;                            // a layout waiting for an active cube, written back as kept
+    TtvxpKeptDesign FKept;                             // a layout waiting for an active cube ("Schema")
     std::unique_ptr<QPicture> FEMF;                    // from GetData to AfterPrint, and in prepared pages
     QString FtvxpChartProviderName;
     TtvxpChartProvider *FtvxpChartProvider = nullptr;  // not owned; free-notification link

@@ -47,9 +47,13 @@ void tvxpLoadChartSettings(TtvxCustomChart &AChart, const QByteArray &AData)
 
 QByteArray TtvxpChartView::SchemaValue() const
 {
-    // A layout waiting for its cube is written as it was kept.
-    if (!FLoadSchema.isEmpty())
-        return FLoadSchema;
+    // A layout waiting for the cube the object reads is written as it was kept.
+    const QByteArray kept = FKept.Value(FCube, 0);
+    return kept.isEmpty() ? CurrentSchema() : kept;
+}
+
+QByteArray TtvxpChartView::CurrentSchema() const
+{
     if (!FSlice->Cube() || !FSlice->Active())
         return QByteArray();
     TMemoryStream stream;
@@ -62,7 +66,7 @@ void TtvxpChartView::ReadSchema(const QByteArray &AData)
     if (AData.isEmpty())
         return;
     if (!FSlice->Cube()) {
-        FLoadSchema = AData;
+        FKept.Read(0, AData);
         return;
     }
     TMemoryStream stream;

@@ -144,10 +144,12 @@ void TtvxpCrossEditorForm::SetCross(TtvxpCrossView *Value)
     FCross = Value;
     RepaintMiniature();
     TtvxSlice *slice = EditedSlice();
-    ShowSlice(slice);
-    FHasOldSlice = slice != nullptr;
+    // Read before the grid shows the slice and marks a selection in it. A slice whose cube
+    // is closed has no layout yet: it is read once the window opens the cube.
+    FHasOldSlice = slice && slice->Active();
     FOldSliceOf = slice;
-    FOldSlice = slice ? tvxpSliceLayout(slice) : QByteArray();
+    FOldSlice = FHasOldSlice ? tvxpSliceLayout(slice) : QByteArray();
+    ShowSlice(slice);
     FOpenCube = Value ? Value->Cube() : nullptr;
     FOpenProvider = Value ? Value->SliceGridProvider() : nullptr;
     FOpenProviderName = Value ? Value->SliceGridProviderName() : QString();
@@ -157,6 +159,7 @@ void TtvxpCrossEditorForm::FormShow()
 {
     if (!FCross)
         return;
+    FShownCubes.Remember(FCross->Report());
     tvxpSelectSource(*CubeCB, FCubes, ListReportCubes(FCross->Report()), *GridCB, FProviders,
                      ListSliceGridProviders(), FCross->SliceGridProvider(), FCross->Cube(),
                      [this] { GridCBClick(false); }, [this] { CubeCBClick(false); });
@@ -179,8 +182,17 @@ void TtvxpCrossEditorForm::CubeCBClick(bool AFromUser)
     if (!FCross || i < 0 || size_t(i) >= FCubes.size())
         return;
     GridCB->setCurrentIndex(-1);
-    FCross->SetCube(FCubes[size_t(i)]);
+    TtvxpCube *cube = FCubes[size_t(i)];
+    // The window shows the table's design on its cube open: a closed one is opened until the
+    // window closes, and the table takes the design it kept for it while the grid shows nothing.
+    ShowSlice(nullptr);
+    FCross->SetCube(cube);
+    cube->SetActive(true);
     TtvxSlice *slice = FCross->OwnSlice();
+    if (!FHasOldSlice && slice == FOldSliceOf && slice->Active()) {
+        FOldSlice = tvxpSliceLayout(slice);
+        FHasOldSlice = true;
+    }
     ShowSlice(slice);
     tvxpMakeFirstLayout(slice);
     if (AFromUser)
@@ -287,12 +299,22 @@ void TtvxpCrossEditorForm::SaveStyleMIClick()
 
 void TtvxpCrossEditorForm::FormHide()
 {
-    // Cancel puts the source and the layout back; options and styles stay as changed.
-    if (result() == QDialog::Accepted || !FCross)
+    if (!FCross)
         return;
+    // The window shows nothing more: its grid marks nothing in what goes back.
+    ShowSlice(nullptr);
+    // Cancel puts the source and the layout back (while the table's cube is open);
+    // options and styles stay as changed. Either way the cubes the window opened close
+    // again, the tables on them keeping their design.
+    if (result() == QDialog::Accepted) {
+        FShownCubes.Restore(false);
+        return;
+    }
     RestoreSource();
-    if (FHasOldSlice)
-        tvxpRestoreSliceLayout(EditedSlice(), FOldSliceOf, FOldSlice);
+    FShownCubes.PutBack(FCross->Cube(), [this] {
+        if (FHasOldSlice)
+            tvxpRestoreSliceLayout(EditedSlice(), FOldSliceOf, FOldSlice);
+    });
 }
 
 void TtvxpCrossEditorForm::RestoreSource()

@@ -1,8 +1,10 @@
 #pragma once
-// The cross-tab's editor window: the slice's layout in a live grid, the source (a report cube or an application grid provider), the
-// print options, the size style, a miniature of the templates, and named colour
-// styles kept in "crossstyles.xml". It changes the object at once; Cancel puts back
-// only the source and the layout the object had when the window opened.
+// The cross-tab's editor window: the slice's layout in a live grid, the source (a report cube or an application grid
+// provider), the print options, the size style, a miniature of the templates, and named colour styles kept in
+// "crossstyles.xml". It changes the object at once; Cancel puts back only the source and the layout the object had when
+// the window opened. It opens the report cube whose design it shows, and closes it again when it closes.
+
+#include "report/tvxpEditorSupport.h"
 
 #include "platform/report/StyleSheet.h"
 
@@ -70,6 +72,7 @@ private:
     TtvxpCube *FOpenCube = nullptr;                  // the source when the window opened: a report cube,
     TtvxpSliceGridProvider *FOpenProvider = nullptr; // an application grid,
     QString FOpenProviderName;                       // or the name of one not found
+    TtvxpShownCubes FShownCubes;                     // opened and closed again as they were when shown
     bool FUpdating = false;
     QTabWidget *PageControl1 = nullptr;
     QWidget *StructureSheet = nullptr, *GridHolder = nullptr;

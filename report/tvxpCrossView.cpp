@@ -59,6 +59,7 @@ QString TtvxpCrossView::GetDescription() const
 void TtvxpCrossView::Notification(TComponent *AComponent, TOperation Operation)
 {
     if (Operation == opRemove) {
+        FKept.Forget(AComponent, AComponent == FCube);
         if (AComponent == FCube)
             SetCube(nullptr);
         if (AComponent == FNextCross)
@@ -160,6 +161,9 @@ void TtvxpCrossView::SetShowNames(bool Value)
 
 void TtvxpCrossView::SetCube(TtvxpCube *Value)
 {
+    // The design shown on the cube left stays the table's, for when it reads that cube again.
+    if (FCube && Value != FCube)
+        KeepDesign(FCube, FCube->Cube());
     TtvxpCube::MoveUser(this, FCube, Value);
     SwapWatchedLink(this, FCube, Value);
     if (Value) {

@@ -14,6 +14,7 @@
 #include "report/tvxpCrossRowCuts.h"
 #include "report/tvxpCube.h"
 #include "report/tvxpCutQueue.h"
+#include "report/tvxpKeptDesign.h"
 #include "report/tvxpMemoView.h"
 
 #include "engine/tvxAlerts.h"
@@ -25,6 +26,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TrpxStyles;
@@ -96,7 +98,8 @@ public:
     // Loads the report cube anew and keeps the layout, templates and sizes (script "Update").
     void Update();
     // The report cube closes: the layout, templates and sizes are kept, written as they
-    // stand and taken back once it is open again.
+    // stand and taken back once it is open again. So they are when the table leaves an open
+    // cube for another source, until it reads that cube again.
     void CubeClosing(TtvxpCube *ACube) override;
     void CubeOpened(TtvxpCube *ACube) override;
 
@@ -178,6 +181,7 @@ public:
     // --- printing (tvxpCrossViewPages.cpp) ---
     void BeforeStartReport() override;
     void GetData() override;
+    void AfterPrint() override;
     void AddSourceObjects() override;
     const TrpxCutBands &ColumnBands() const { return FColumnBands; }
     const TrpxCutBands &RowBands() const { return FRowBands; }
@@ -228,16 +232,24 @@ private:
     void AllTemplates(std::vector<TtvxpMemoView *> &AList) const;
 
     // tvxpCrossViewStore.cpp
+    TtvxpKeptDesign NewKeptDesign();
+    // The values written: as kept while they wait for the cube the table reads, else the
+    // design as it stands (Current...).
     QByteArray SchemaValue() const;
+    QByteArray CurrentSchema() const;
     void ReadSchema(const QByteArray &AData);
-    QByteArray MemosValue() const;
+    QByteArray MemosValue();
+    QByteArray CurrentMemos();
     // Read now, or kept until the report cube's slice has its templates.
     void ReadMemos(const QByteArray &AData);
     void ApplyMemos(const QByteArray &AData);
     QByteArray SizesValue() const;
+    QByteArray CurrentSizes() const;
     void ReadSizes(const QByteArray &AData);
     void ApplySizes(const QByteArray &AData);
     void ApplyDeferred();
+    // Keeps the design the own slice shows on AFrom, the cube of ACube, for ACube.
+    void KeepDesign(TtvxpCube *ACube, const TtvxCube *AFrom);
 
     // tvxpCrossViewSizes.cpp
     double LayoutHeadLevelHeight(int ALevel);
@@ -280,6 +292,14 @@ private:
     void SpreadRowHeight(int AFirst, int ACount, double AHeight);
 
     // tvxpCrossViewPages.cpp
+    // The slice a print takes instead of the own one: the slice set by code, else the
+    // provider grid's; nullptr when the own slice prints.
+    TtvxSlice *OtherSlice() const;
+    // The print works on ASlice (a provider's with the grid's colours or the provider's
+    // styles, and the provider's sizes).
+    void TakeOtherSlice(TtvxSlice *ASlice);
+    // Builds the pages of the slice in use, when it has a layout.
+    void PrintSlice();
     // The column bands of the page being prepared, from the column widths alone.
     std::vector<TtvxpColumnCut> ColumnCuts();
     // A column's width when cutting: a column without width takes the default.
@@ -294,6 +314,17 @@ private:
     // The height of the column header levels AFirst to AEnd - 1.
     double HeaderLevelsHeight(int AFirst, int AEnd);
     void BuildCross();
+    // Whether the table's row headers and first column, as they would print on a page of
+    // their own, fit beside the place it starts at; a table that does not start at the left
+    // margin starts on a new page otherwise (StartOnNewPage).
+    bool FitsBesideItsLeft();
+    void StartOnNewPage();
+    // The page loops, from the first page; they return the page where the table ends.
+    int PrintDownThenAcross(int AFirstPage);
+    int PrintAcrossThenDown(int AFirstPage);
+    // Tells the engine where the table ends and leaves it where the next object starts:
+    // below the table, or beside it (a NextCross at AStartY).
+    void FinishCross(int AFirstPage, double AStartY, int AEndPage);
     void CutColumnBands();
     void CutRowBands();
     void AddHeaderCell(const TtvxSliceDrawHeader &AHeader, bool AColumns);
@@ -320,6 +351,9 @@ private:
 
     // tvxpCrossViewDesign.cpp
     TrpxPoint MeasureTable();
+    // The data-cell templates as the designer shows them: visible, fixed, with the text of
+    // their value.
+    void ShowCellTemplates();
     void DrawMemo(QPainter *APainter, TrpxView &AMemo, bool AInner, double AScaleX, double AScaleY, TrpxPoint &AMax);
     bool HitGridLine(double AX, double AY, int &ALine, bool &AHorizontal) const;
     void DragHorizontalLine(double ADy);
@@ -330,7 +364,7 @@ private:
     std::unique_ptr<TtvxSlice> FOwnSlice;           // the object listens to it
     TtvxSlice *FSlice = nullptr;                    // the slice in use
     TtvxSlice *FExternalSlice = nullptr;            // not owned
-    QByteArray FLoadSchema, FLoadMemos, FLoadSizes; // stored values not applied yet, written back as kept
+    TtvxpKeptDesign FKept = NewKeptDesign();        // stored values not applied yet
     TrpxCutBands FColumnBands, FRowBands;
     bool FDownThenAcross = false, FRepeatRowHeaders = true, FRepeatColumnHeaders = true;
     bool FShowColumnHeader = true, FShowRowHeader = true, FShowNames = true, FBorder = true;
@@ -369,6 +403,9 @@ private:
     QString FLoadCubeName, FLoadNextCrossName; // read from the file, bound once the report is read
     // Printing state.
     double FRunningY = 0, FMaxRight = 0, FCellsX = 0;
+    double FPrintLeft = 0;              // where the table starts on its first page, this print
+    std::optional<double> FChainedLeft; // where the table before it in a NextCross chain ended,
+                                        // for one print of its band
     std::vector<double> FColumnLefts; // the left edge of every column while cutting, and the end
     std::vector<double> FRowTops;     // the top edge of every row while cutting, and the end
     std::map<int, std::vector<double>> FRowParts; // the part heights of the rows that continue over pages

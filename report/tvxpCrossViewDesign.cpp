@@ -232,12 +232,9 @@ TrpxPoint TtvxpCrossView::DrawCross(QPainter *APainter, double AScaleX, double A
     if ((FShowColumnHeader && FMeasurePlace == 0) || (FShowRowHeader && FMeasurePlace == 1))
         for (auto &m : FCellHeaderMemos)
             group.push_back(m.get());
-    for (auto &m : FCellMemos) {
-        m->SetVisible(true);
-        m->SetRestrictions(rfDontDelete | rfDontEdit);
-        m->SetText(m->FormattedValue());
+    ShowCellTemplates();
+    for (auto &m : FCellMemos)
         group.push_back(m.get());
-    }
     for (TtvxpMemoView *m : group) {
         m->SetLeft(m->Left() + dx);
         m->SetTop(m->Top() + dy);
@@ -246,6 +243,15 @@ TrpxPoint TtvxpCrossView::DrawCross(QPainter *APainter, double AScaleX, double A
     }
     // The drawn positions stay, so that the designer can hit-test the memos.
     return {max.X - AOffsetX, max.Y - AOffsetY};
+}
+
+void TtvxpCrossView::ShowCellTemplates()
+{
+    for (auto &m : FCellMemos) {
+        m->SetVisible(true);
+        m->SetRestrictions(rfDontDelete | rfDontEdit);
+        m->SetText(m->FormattedValue());
+    }
 }
 
 std::vector<TrpxView *> TtvxpCrossView::GetContainerObjects() const

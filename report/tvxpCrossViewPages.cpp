@@ -79,6 +79,12 @@ void fitCaption(TrpxMemoView &AMemo, bool ABreakWords)
     AMemo.SetText(fitBetweenWords(AMemo.Text(), font, std::max(1.0, width), AMemo.WordWrap() ? lines : 1));
 }
 
+// Progress and the stop button stay alive; user input waits, so nothing changes the slice meanwhile.
+void keepAlive()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 double sumOf(const std::vector<double> &APrefix, int AFrom, int ATo)
 {
     AFrom = std::clamp(AFrom, 0, int(APrefix.size()) - 1);
@@ -93,6 +99,7 @@ double sumOf(const std::vector<double> &APrefix, int AFrom, int ATo)
 void TtvxpCrossView::BeforeStartReport()
 {
     TrpxView::BeforeStartReport();
+    FChainedLeft.reset();
     PrepareMemos(true);
     // The indexes of the cell being printed, known to the report's script from the start.
     if (TrpxReport *report = Report()) {
@@ -101,53 +108,84 @@ void TtvxpCrossView::BeforeStartReport()
     }
 }
 
+void TtvxpCrossView::AfterPrint()
+{
+    TrpxView::AfterPrint();
+    // The place a table before it in a chain gave it holds for one print of its band.
+    FChainedLeft.reset();
+}
+
 void TtvxpCrossView::AddSourceObjects()
 {
     // Prepared cells are full copies of their templates: nothing to hand to the pages.
 }
 
+TtvxSlice *TtvxpCrossView::OtherSlice() const
+{
+    if (FExternalSlice)
+        return FExternalSlice;
+    ItvxpSliceGrid *grid = FSliceGridProvider ? FSliceGridProvider->SliceGrid() : nullptr;
+    return grid ? grid->GridSlice() : nullptr;
+}
+
+void TtvxpCrossView::TakeOtherSlice(TtvxSlice *ASlice)
+{
+    FSlice = ASlice;
+    if (FExternalSlice) {
+        UpdateMemoLists();
+        return;
+    }
+    FUseGridAlign = true;
+    TrpxStyles *sheet = FSliceGridProvider->Styles();
+    if (!sheet)
+        ImportColorFromGrid(FSliceGridProvider->SliceGrid());
+    // The provider's sizes, unless it is told to leave the report's own.
+    if (!FSliceGridProvider->UseReportPaintSizes())
+        FPaintSizes->Assign(FSliceGridProvider->PaintSizes());
+    UpdateMemoLists();
+    if (sheet && sheet->Count() > 0)
+        ApplyStyle(sheet->Item(0));
+}
+
 void TtvxpCrossView::GetData()
 {
     TrpxView::GetData();
-    TtvxSlice *own = FOwnSlice.get();
     FUseGridAlign = false;
-    bool swapped = false;
-    // The own slice comes back, also when printing fails; the templates follow it again.
-    struct Restore {
-        TtvxpCrossView *Cross;
-        TtvxSlice *Own;
-        bool &Swapped;
-        ~Restore()
-        {
-            Cross->FSlice = Own;
-            if (Swapped)
-                Cross->UpdateMemoLists();
-        }
-    } restore{this, own, swapped};
-    if (FExternalSlice) {
-        FSlice = FExternalSlice;
-        swapped = true;
-        UpdateMemoLists();
-    } else if (ItvxpSliceGrid *grid = FSliceGridProvider ? FSliceGridProvider->SliceGrid() : nullptr;
-               grid && grid->GridSlice()) {
-        FUseGridAlign = true;
-        FSlice = grid->GridSlice();
-        swapped = true;
-        TrpxStyles *sheet = FSliceGridProvider->Styles();
-        if (!sheet)
-            ImportColorFromGrid(grid);
-        // The provider's sizes, unless it is told to leave the report's own.
-        if (!FSliceGridProvider->UseReportPaintSizes())
-            FPaintSizes->Assign(FSliceGridProvider->PaintSizes());
-        UpdateMemoLists();
-        if (sheet && sheet->Count() > 0)
-            ApplyStyle(sheet->Item(0));
+    TtvxSlice *other = OtherSlice();
+    if (!other) {
+        PrintSlice();
+        return;
     }
-    if (FSlice->Active() && FSlice->HaveLayout()) {
-        if (TrpxReport *report = Report())
-            report->SetProgressMessage(rpx::Text(QStringLiteral("crBuildMx")));
-        BuildCross();
+    // The other slice rebuilds the templates and may bring its sizes: the table's own design
+    // comes back after the print, also when printing fails, so that printing changes
+    // nothing the template stores.
+    const QByteArray memos = CurrentMemos(), sizes = CurrentSizes();
+    TtvxpCrossPaintSizes paintSizes;
+    paintSizes.Assign(FPaintSizes.get());
+    auto takeOwnSlice = [&] {
+        FSlice = FOwnSlice.get();
+        UpdateMemoLists();
+        FPaintSizes->Assign(&paintSizes);
+        ApplyMemos(memos);
+        ApplySizes(sizes);
+    };
+    try {
+        TakeOtherSlice(other);
+        PrintSlice();
+    } catch (...) {
+        takeOwnSlice();
+        throw;
     }
+    takeOwnSlice();
+}
+
+void TtvxpCrossView::PrintSlice()
+{
+    if (!FSlice->Active() || !FSlice->HaveLayout())
+        return;
+    if (TrpxReport *report = Report())
+        report->SetProgressMessage(rpx::Text(QStringLiteral("crBuildMx")));
+    BuildCross();
 }
 
 // --- the page loops ---
@@ -159,6 +197,10 @@ void TtvxpCrossView::BuildCross()
         throw ERpxError(QStringLiteral("A cross-tab prints only inside a report"));
     TrpxEngine &engine = report->Engine();
     TrpxPreparedPages &pages = report->PreparedPages();
+    FPrintLeft = FChainedLeft.value_or(Left());
+    FChainedLeft.reset();
+    if (!FitsBesideItsLeft())
+        StartOnNewPage();
     CalcSizes();
     AddSourceObjects();
     CutColumnBands();
@@ -168,67 +210,120 @@ void TtvxpCrossView::BuildCross()
     FRunningY = startY;
     report->SetGlobalVariable(QStringLiteral("RowIndex"), 0);
     report->SetGlobalVariable(QStringLiteral("ColumnIndex"), 0);
+    const int end = FDownThenAcross ? PrintDownThenAcross(p0) : PrintAcrossThenDown(p0);
+    FinishCross(p0, startY, end);
+}
+
+bool TtvxpCrossView::FitsBesideItsLeft()
+{
+    const TrpxEngine &engine = Report()->Engine();
+    if (FPrintLeft <= 0 || !engine.Page() || engine.Page()->EndlessWidth() || FSlice->ColCount() == 0)
+        return true;
+    // Its row headers and first column as they would print on a page of their own.
+    const double left = std::exchange(FPrintLeft, 0.0);
+    CalcSizes();
+    FPrintLeft = left;
+    return left + RowHeaderWidth() + CutColWidth(0) <= engine.PageWidth() + cutTolerance;
+}
+
+void TtvxpCrossView::StartOnNewPage()
+{
+    // As a column band that does not fit goes on: on a page of its own, at the same height,
+    // against the left margin; after every page printed so far, where the tables before it
+    // in a chain may go on.
+    TrpxEngine &engine = Report()->Engine();
+    TrpxPreparedPages &pages = Report()->PreparedPages();
+    const double y = engine.CurY();
+    pages.SetCurPage(pages.Count() - 1);
+    pages.SetAddPageAction(apAdd);
+    engine.NewPage();
+    engine.SetCurY(y);
+    FPrintLeft = 0;
+}
+
+int TtvxpCrossView::PrintDownThenAcross(int AFirstPage)
+{
+    TrpxReport *report = Report();
+    TrpxEngine &engine = report->Engine();
+    TrpxPreparedPages &pages = report->PreparedPages();
     const int columnBands = int(FColumnBands.size()), rowBands = int(FRowBands.size());
-    int p = p0;
-    // Progress and the stop button stay alive; user input waits, so nothing changes the slice meanwhile.
-    auto keepAlive = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-    if (FDownThenAcross) {
-        for (int i = 0; i < columnBands; ++i) {
-            for (int j = 0; j < rowBands; ++j) {
-                pages.SetCurPage(p + j);
-                PrintPagePart(j, i);
-                if (j < rowBands - 1) {
-                    engine.NewPage();
-                    // The next row band starts at the top of its page.
-                    FRunningY = engine.CurY();
-                }
-            }
-            if (i < columnBands - 1)
+    int p = AFirstPage;
+    for (int i = 0; i < columnBands; ++i) {
+        for (int j = 0; j < rowBands; ++j) {
+            pages.SetCurPage(p + j);
+            PrintPagePart(j, i);
+            if (j < rowBands - 1) {
                 engine.NewPage();
-            FRunningY = engine.CurY();
-            p += rowBands;
-            keepAlive();
-            if (report->Terminated())
-                break;
-        }
-    } else {
-        for (int i = 0; i < rowBands; ++i) {
-            for (int j = 0; j < columnBands; ++j) {
-                pages.SetCurPage(p + j);
-                FMaxRight = 0;
-                PrintPagePart(i, j);
-                if (j == columnBands - 1) {
-                    if (FNextCross)
-                        FNextCross->SetLeft(FMaxRight + FNextCrossGap);
-                } else {
-                    pages.SetAddPageAction(apWriteOver);
-                    engine.NewPage();
-                }
+                // The next row band starts at the top of its page.
+                FRunningY = engine.CurY();
             }
-            if (i == rowBands - 1) {
-                p += columnBands;
-            } else {
-                pages.SetAddPageAction(apAdd);
-                engine.NewPage();
-                p = pages.CurPage();
-            }
-            FRunningY = engine.CurY();
-            keepAlive();
-            if (report->Terminated())
-                break;
         }
+        if (i < columnBands - 1)
+            engine.NewPage();
+        FRunningY = engine.CurY();
+        p += rowBands;
+        keepAlive();
+        if (report->Terminated())
+            break;
     }
+    // The last page printed, where the running y is.
+    return p - 1;
+}
+
+int TtvxpCrossView::PrintAcrossThenDown(int AFirstPage)
+{
+    TrpxReport *report = Report();
+    TrpxEngine &engine = report->Engine();
+    TrpxPreparedPages &pages = report->PreparedPages();
+    const int columnBands = int(FColumnBands.size()), rowBands = int(FRowBands.size());
+    int p = AFirstPage;
+    for (int i = 0; i < rowBands; ++i) {
+        for (int j = 0; j < columnBands; ++j) {
+            pages.SetCurPage(p + j);
+            FMaxRight = 0;
+            PrintPagePart(i, j);
+            if (j == columnBands - 1) {
+                // The next table of a chain starts beside this one, for this print only.
+                if (FNextCross)
+                    FNextCross->FChainedLeft = FMaxRight + FNextCrossGap;
+            } else {
+                pages.SetAddPageAction(apWriteOver);
+                engine.NewPage();
+            }
+        }
+        if (i == rowBands - 1) {
+            p += columnBands;
+        } else {
+            pages.SetAddPageAction(apAdd);
+            engine.NewPage();
+            p = pages.CurPage();
+        }
+        FRunningY = engine.CurY();
+        keepAlive();
+        if (report->Terminated())
+            break;
+    }
+    // The first page of the last row band: the running y is where its rows end on each.
+    return p - columnBands;
+}
+
+void TtvxpCrossView::FinishCross(int AFirstPage, double AStartY, int AEndPage)
+{
+    TrpxEngine &engine = Report()->Engine();
+    TrpxPreparedPages &pages = Report()->PreparedPages();
+    const int columnBands = int(FColumnBands.size());
+    // What follows the band prints below all of the table, and of every table chained to it.
+    engine.KeepBelow(AEndPage, FRunningY);
     if (dynamic_cast<TrpxBand *>(Parent()))
         FRunningY -= Height();
     if (columnBands > 1)
         engine.EndPage();
+    pages.SetAddPageAction(apAdd);
     if (FNextCross) {
-        pages.SetCurPage(columnBands + p0 - 1);
-        pages.SetAddPageAction(apAdd);
-        engine.SetCurY(startY);
+        pages.SetCurPage(columnBands + AFirstPage - 1);
+        engine.SetCurY(AStartY);
     } else {
-        pages.SetCurPage(p - columnBands);
-        pages.SetAddPageAction(apAdd);
+        pages.SetCurPage(AEndPage);
         engine.SetCurY(FRunningY);
     }
     FColumnBands.clear();
@@ -249,14 +344,14 @@ void TtvxpCrossView::PrintPagePart(int ARowBand, int AColumnBand)
             double m = 0;
             for (TrpxView *v : band.Views())
                 m = std::max(m, v->Left() + v->Width());
-            const double x0 = AColumnBand == 0 ? Left() : (FRepeatRowHeaders ? 0 : -RowHeaderWidth());
+            const double x0 = AColumnBand == 0 ? FPrintLeft : (FRepeatRowHeaders ? 0 : -RowHeaderWidth());
             const double width = AColumnBand > 0 && !FRepeatRowHeaders ? m - RowHeaderWidth() : m;
             PrintNamesMemos(true, x0, FRunningY, width);
         }
     }
     if (FShowRowHeader && rowHeaderHere) {
         TrpxBand &band = *FRowBands[size_t(ARowBand)].Band;
-        band.SetLeft(AColumnBand == 0 ? Left() : 0);
+        band.SetLeft(AColumnBand == 0 ? FPrintLeft : 0);
         const double top = band.Top();
         band.SetTop(top + FRunningY);
         engine.ShowBand(&band);
@@ -268,7 +363,7 @@ void TtvxpCrossView::PrintPagePart(int ARowBand, int AColumnBand)
             PrintCornerMemo(*FCornerMemos[0], band.Left(), cornerTop, RowHeaderWidth(), NamesHeight());
     }
     engine.SetCurY(columnHeaderHere ? FRunningY + ColumnHeaderHeight() : FRunningY);
-    FCellsX = rowHeaderHere ? RowHeaderWidth() + (AColumnBand == 0 ? Left() : 0) : 0;
+    FCellsX = rowHeaderHere ? RowHeaderWidth() + (AColumnBand == 0 ? FPrintLeft : 0) : 0;
     const TrpxCutBand &rows = FRowBands[size_t(ARowBand)];
     for (int r = rows.FromIndex; r <= rows.ToIndex; ++r) {
         const int part = r == rows.ToIndex && rows.ToPart >= 0 ? rows.ToPart : r == rows.FromIndex ? rows.FromPart : -1;
@@ -643,7 +738,7 @@ std::vector<TtvxpColumnCut> TtvxpCrossView::ColumnCuts()
     TrpxEngine &engine = Report()->Engine();
     const int cols = FSlice->ColCount();
     std::vector<TtvxpColumnCut> cuts;
-    TtvxpColumnCut band{0, cols - 1, RowHeaderWidth(), -Left()};
+    TtvxpColumnCut band{0, cols - 1, RowHeaderWidth(), -FPrintLeft};
     if (engine.Page() && engine.Page()->EndlessWidth()) {
         cuts.push_back(band);
         return cuts;

@@ -506,7 +506,7 @@ bool TtvxpCrossView::BoundRowHeader()
         return false;
     // The row headers give up width only when the table is wider than its page, and only
     // as much as the values beside them need, though never below a third of the page.
-    const double page = std::floor(engine->PageWidth() - Left());
+    const double page = std::floor(engine->PageWidth() - FPrintLeft);
     double total = 0, values = 0, least = 0;
     for (size_t i = 0; i < FCrossHeadRowWidth.size(); ++i) {
         total += FCrossHeadRowWidth[i];
@@ -534,7 +534,7 @@ bool TtvxpCrossView::BoundToPage()
     TrpxEngine *engine = report ? &report->Engine() : nullptr;
     if (!engine || !engine->Page() || engine->Page()->EndlessWidth())
         return false;
-    const double page = std::floor(engine->PageWidth() - Left());
+    const double page = std::floor(engine->PageWidth() - FPrintLeft);
     if (page < 3)
         return false;
     bool bounded = false;
@@ -599,7 +599,7 @@ bool TtvxpCrossView::FitColumnsToPage()
         total += *widths[i];
         need += minima[i];
     }
-    const double room = std::floor(engine->PageWidth() - Left());
+    const double room = std::floor(engine->PageWidth() - FPrintLeft);
     if (total <= room || need > room)
         return false;
     // Every width gives up the same share of what it holds beyond its minimum.

@@ -1,10 +1,11 @@
 // The cross-tab's stored values: the layout of its own slice ("Schema"), its
 // templates ("Memos") and its design sizes ("MemoSizes"). Values that cannot be
-// applied yet (no active report cube) are kept until they can, and a report saved
-// meanwhile writes them as they were kept.
+// applied yet (no active report cube) are kept for their cube until they can, and a
+// report saved while the object reads that cube writes them as they were kept.
 #include "report/tvxpCrossView.h"
 
 #include "report/tvxpCube.h"
+#include "report/tvxpKeptDesign.h"
 
 #include "slice/tvxSlice.h"
 
@@ -25,14 +26,26 @@ const char *const sizeGroups[][2] = {
     {"head_col_sizes", "head_col_size"}, {"head_row_sizes", "head_row_size"},
     {"col_sizes", "col_size"}, {"row_sizes", "row_size"}};
 
+// The stored values by their index in the kept design.
+enum { kSchema, kMemos, kSizes, kValueCount };
+
 } // namespace
+
+TtvxpKeptDesign TtvxpCrossView::NewKeptDesign()
+{
+    return TtvxpKeptDesign(this, kValueCount);
+}
 
 // --- Schema ---
 
 QByteArray TtvxpCrossView::SchemaValue() const
 {
-    if (!FLoadSchema.isEmpty())
-        return FLoadSchema;
+    const QByteArray kept = FKept.Value(FCube, kSchema);
+    return kept.isEmpty() ? CurrentSchema() : kept;
+}
+
+QByteArray TtvxpCrossView::CurrentSchema() const
+{
     if (!FOwnSlice->Active())
         return QByteArray();
     TMemoryStream stream;
@@ -45,7 +58,7 @@ void TtvxpCrossView::ReadSchema(const QByteArray &AData)
     if (AData.isEmpty())
         return;
     if (!FOwnSlice->Cube()) {
-        FLoadSchema = AData;
+        FKept.Read(kSchema, AData);
         return;
     }
     TMemoryStream stream;
@@ -56,10 +69,19 @@ void TtvxpCrossView::ReadSchema(const QByteArray &AData)
 
 // --- Memos ---
 
-QByteArray TtvxpCrossView::MemosValue() const
+QByteArray TtvxpCrossView::MemosValue()
 {
-    if (!FLoadMemos.isEmpty())
-        return FLoadMemos;
+    const QByteArray kept = FKept.Value(FCube, kMemos);
+    return kept.isEmpty() ? CurrentMemos() : kept;
+}
+
+QByteArray TtvxpCrossView::CurrentMemos()
+{
+    // The templates are written as the print and the designer leave them (named after the
+    // table, with its gaps and captions, laid out by the design sizes, the cells showing
+    // their value), so that preparing or showing the report changes nothing stored.
+    PrepareMemos(false);
+    ShowCellTemplates();
     QByteArray bytes;
     QXmlStreamWriter w(&bytes);
     w.writeStartDocument();
@@ -83,7 +105,7 @@ QByteArray TtvxpCrossView::MemosValue() const
 void TtvxpCrossView::ReadMemos(const QByteArray &AData)
 {
     if (!AData.isEmpty() && !FOwnSlice->Cube())
-        FLoadMemos = AData;
+        FKept.Read(kMemos, AData);
     else
         ApplyMemos(AData);
 }
@@ -134,8 +156,12 @@ void TtvxpCrossView::ApplyMemos(const QByteArray &AData)
 
 QByteArray TtvxpCrossView::SizesValue() const
 {
-    if (!FLoadSizes.isEmpty())
-        return FLoadSizes;
+    const QByteArray kept = FKept.Value(FCube, kSizes);
+    return kept.isEmpty() ? CurrentSizes() : kept;
+}
+
+QByteArray TtvxpCrossView::CurrentSizes() const
+{
     QByteArray bytes;
     QXmlStreamWriter w(&bytes);
     w.writeStartDocument();
@@ -160,7 +186,7 @@ QByteArray TtvxpCrossView::SizesValue() const
 void TtvxpCrossView::ReadSizes(const QByteArray &AData)
 {
     if (!AData.isEmpty() && !FOwnSlice->Cube())
-        FLoadSizes = AData;
+        FKept.Read(kSizes, AData);
     else
         ApplySizes(AData);
 }
@@ -203,32 +229,39 @@ void TtvxpCrossView::ApplyDeferred()
     if (!FCube) {
         // A table without a report cube (one that prints a provider's grid) keeps the
         // templates of its empty own slice, the ones it was saved with: they take their
-        // looks, inner objects and design sizes now.
-        ApplyMemos(std::exchange(FLoadMemos, QByteArray()));
-        ApplySizes(std::exchange(FLoadSizes, QByteArray()));
+        // looks, inner objects and design sizes now. Values kept for a cube wait for it.
+        if (FKept.WaitsFor(nullptr)) {
+            ApplyMemos(FKept.Take(nullptr, kMemos));
+            ApplySizes(FKept.Take(nullptr, kSizes));
+        }
         return;
     }
     // The cube is bound once the whole report is read, so every value may be waiting here.
-    if ((FLoadSchema.isEmpty() && FLoadMemos.isEmpty() && FLoadSizes.isEmpty()) || !FCube->Active())
+    FKept.Adopt(FCube);
+    if (!FKept.WaitsFor(FCube) || !FCube->Active())
         return;
     // The layout's change alert rebuilds the template lists before the looks are read.
-    const QByteArray schema = std::exchange(FLoadSchema, QByteArray());
-    const QByteArray memos = std::exchange(FLoadMemos, QByteArray());
-    const QByteArray sizes = std::exchange(FLoadSizes, QByteArray());
+    const QByteArray schema = FKept.Take(FCube, kSchema);
+    const QByteArray memos = FKept.Take(FCube, kMemos);
+    const QByteArray sizes = FKept.Take(FCube, kSizes);
     ReadSchema(schema);
     ReadMemos(memos);
     ReadSizes(sizes);
 }
 
+void TtvxpCrossView::KeepDesign(TtvxpCube *ACube, const TtvxCube *AFrom)
+{
+    // Only a design the own slice shows on that cube; values still waiting for the cube
+    // stay as they are. Values kept for other cubes stay theirs.
+    if (!ACube || ACube->IsDestroying() || FOwnSlice->Cube() != AFrom || !FOwnSlice->Active() || FKept.WaitsFor(ACube))
+        return;
+    FKept.Keep(ACube, {CurrentSchema(), CurrentMemos(), CurrentSizes()});
+}
+
 void TtvxpCrossView::CubeClosing(TtvxpCube *ACube)
 {
-    // Values still waiting for the cube stay as they are.
-    if (ACube != FCube || FOwnSlice->Cube() != ACube->OwnCube() || !FOwnSlice->Active() ||
-        !(FLoadSchema.isEmpty() && FLoadMemos.isEmpty() && FLoadSizes.isEmpty()))
-        return;
-    FLoadSchema = SchemaValue();
-    FLoadMemos = MemosValue();
-    FLoadSizes = SizesValue();
+    if (ACube == FCube)
+        KeepDesign(ACube, ACube->OwnCube());
 }
 
 void TtvxpCrossView::CubeOpened(TtvxpCube *ACube)

@@ -1,5 +1,8 @@
 #include "report/tvxpEditorSupport.h"
 
+#include "report/tvxpCube.h"
+#include "report/tvxpProviders.h"
+
 #include "views/tvxSliceGrid.h"
 #include "views/tvxSliceGridToolbar.h"
 
@@ -76,9 +79,32 @@ void tvxpLoadSliceLayout(TtvxSlice *ASlice, const QByteArray &ALayout)
 
 void tvxpRestoreSliceLayout(TtvxSlice *ASlice, const TtvxSlice *AFrom, const QByteArray &ALayout)
 {
-    if (!ASlice || ASlice != AFrom || ALayout.isEmpty())
+    if (!ASlice || ASlice != AFrom || ALayout.isEmpty() || !ASlice->Active())
         return;
     tvxpLoadSliceLayout(ASlice, ALayout);
+}
+
+void TtvxpShownCubes::Remember(TrpxReport *AReport)
+{
+    FCubes.clear();
+    for (const auto &[name, cube] : ListReportCubes(AReport))
+        FCubes.emplace_back(cube, cube->StoredActive());
+}
+
+void TtvxpShownCubes::Restore(bool AOpen) const
+{
+    for (const auto &[cube, active] : FCubes)
+        if (active == AOpen)
+            cube->SetActive(active);
+}
+
+void TtvxpShownCubes::PutBack(TtvxpCube *AObjectCube, const std::function<void()> &ARestoreLayout) const
+{
+    Restore(true);
+    if (AObjectCube)
+        AObjectCube->SetActive(true);
+    ARestoreLayout();
+    Restore(false);
 }
 
 void tvxpMakeFirstLayout(TtvxSlice *ASlice)

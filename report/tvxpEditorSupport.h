@@ -20,13 +20,31 @@ class QLabel;
 class QPushButton;
 class QWidget;
 class TtvxSlice;
+class TrpxReport;
 class TtvxpCube;
 
 QByteArray tvxpSliceLayout(TtvxSlice *ASlice);
 void tvxpLoadSliceLayout(TtvxSlice *ASlice, const QByteArray &ALayout);
 // Cancel's part: loads ALayout, read from AFrom, back into ASlice when that is the same
-// slice; any other slice (an application's chosen since) is left alone.
+// slice and it is active; any other slice (an application's chosen since) is left alone,
+// and a closed report cube's objects keep their design themselves.
 void tvxpRestoreSliceLayout(TtvxSlice *ASlice, const TtvxSlice *AFrom, const QByteArray &ALayout);
+
+// The report cubes of a report and whether each was stored open when an editor window
+// showed: the window opens the cube whose objects it shows, and puts every cube back.
+class TtvxpShownCubes {
+public:
+    void Remember(TrpxReport *AReport);
+    // The cubes stored open (AOpen) or closed when remembered are so again.
+    void Restore(bool AOpen) const;
+    // Cancel's part: the cubes open when remembered open again, and so does AObjectCube (the
+    // edited object's, may be nullptr) while ARestoreLayout puts its layout back; then the
+    // cubes closed when remembered close again, their objects keeping their design.
+    void PutBack(TtvxpCube *AObjectCube, const std::function<void()> &ARestoreLayout) const;
+
+private:
+    std::vector<std::pair<TtvxpCube *, bool>> FCubes; // every report cube and its stored Active
+};
 // Every numeric field becomes a summed measure under its caption, every other field
 // goes to the filter page.
 void tvxpMakeFirstLayout(TtvxSlice *ASlice);

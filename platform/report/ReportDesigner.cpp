@@ -80,8 +80,7 @@ void TrpxDesigner::PrepareReport(TrpxReport &AReport) const
         return;
     auto *page = new TrpxReportPage(&AReport);
     page->SetName(QStringLiteral("Page1"));
-    page->SetPaperSize(PaperWidth, PaperHeight);
-    page->SetMargins(Margin, Margin, Margin, Margin);
+    page->SetFormat({PaperWidth, PaperHeight, Margin, Margin, Margin, Margin});
     auto *band = new TrpxBand(page, bkMasterData);
     band->SetName(QStringLiteral("MasterData1"));
     band->SetWidth(page->PrintableWidth());

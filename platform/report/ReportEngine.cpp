@@ -1,5 +1,6 @@
 #include "platform/report/ReportEngine.h"
 
+#include "platform/report/ChartView.h"
 #include "platform/report/DataSource.h"
 #include "platform/report/MemoView.h"
 #include "platform/report/Report.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -21,11 +23,11 @@ double printedMemoHeight(const TrpxMemoView &AMemo)
     return AMemo.HeightForOneLine();
 }
 
-// The height a band takes on the page before its memos stretch: its own, or more where
-// the line of a memo with text reaches lower.
-double printedBandHeight(const TrpxBand &ABand)
+// The height a band takes on the page before its memos stretch: AHeight (its own, or as
+// much as a page holds), or more where the line of a memo with text reaches lower.
+double printedBandHeight(const TrpxBand &ABand, double AHeight)
 {
-    double height = ABand.Height();
+    double height = AHeight;
     for (const TrpxView *v : ABand.Views())
         if (const auto *memo = dynamic_cast<const TrpxMemoView *>(v);
             memo && memo->Visible() && !memo->Text().isEmpty())
@@ -50,8 +52,8 @@ void TrpxEngine::StartDesignPage(TrpxReportPage *APage)
     FPageHeight = APage->PrintableHeight();
     const TrpxBand *header = APage->FindBand(bkPageHeader);
     const TrpxBand *footer = APage->FindBand(bkPageFooter);
-    FHeaderHeight = header ? printedBandHeight(*header) : 0;
-    FFooterHeight = footer ? printedBandHeight(*footer) : 0;
+    FHeaderHeight = header ? printedBandHeight(*header, header->Height()) : 0;
+    FFooterHeight = footer ? printedBandHeight(*footer, footer->Height()) : 0;
 }
 
 void TrpxEngine::NewPage()
@@ -74,8 +76,9 @@ namespace {
 // the prepared pages stop it with an exception: the designer must not keep (and
 // save) what was printed in place of what was designed. For the print, a view
 // anchored to its band's right edge follows the page's width (ADelta: how much
-// wider the page is than the band was designed), so that it calculates (a chart
-// draws its picture) at the size it prints.
+// wider the page is than the band was designed), and a chart that reaches below
+// ABottom (a band taller than a page prints as tall as a page) ends there, so that
+// it calculates (a chart draws its picture) at the size it prints.
 class TPrintingViews {
 public:
     TPrintingViews() = default;
@@ -85,30 +88,31 @@ public:
     {
         for (const TDesigned &d : FViews) {
             d.View->AfterPrint();
-            if (d.Anchored) {
-                d.View->SetLeft(d.Left);
-                d.View->SetWidth(d.Width);
-            }
+            if (d.Fitted)
+                d.View->SetBounds(d.Bounds.left(), d.Bounds.top(), d.Bounds.width(), d.Bounds.height());
         }
     }
-    void GetData(TrpxView *AView, double ADelta)
+    void GetData(TrpxView *AView, double ADelta, double ABottom)
     {
         const bool anchored = (AView->Anchors() & akRight) && ADelta != 0;
-        FViews.push_back({AView, anchored, AView->Left(), AView->Width()});
+        const bool shortened = dynamic_cast<TrpxChartView *>(AView) && AView->Top() + AView->Height() > ABottom;
+        FViews.push_back({AView, anchored || shortened, AView->BoundsRect()});
         if (anchored) {
             if (AView->Anchors() & akLeft)
                 AView->SetWidth(std::max(0.0, AView->Width() + ADelta));
             else
                 AView->SetLeft(AView->Left() + ADelta);
         }
+        if (shortened)
+            AView->SetHeight(std::max(0.0, ABottom - AView->Top()));
         AView->GetData();
     }
 
 private:
     struct TDesigned {
         TrpxView *View;
-        bool Anchored; // moved or stretched for the print
-        double Left, Width;
+        bool Fitted; // moved, stretched or shortened for the print
+        QRectF Bounds;
     };
     std::vector<TDesigned> FViews;
 };
@@ -127,7 +131,7 @@ void TrpxEngine::ShowFixedBand(TrpxBand *ABand, double ATop)
     for (TrpxView *v : ABand->Views()) {
         TPrintingViews printing;
         FReport.DoBeforePrint(v);
-        printing.GetData(v, delta);
+        printing.GetData(v, delta, std::numeric_limits<double>::max());
         if (!v->Visible())
             continue;
         TrpxView *copy = FReport.PreparedPages().AddObject(v, ABand->Left() + v->Left(), ATop + v->Top());
@@ -146,19 +150,23 @@ void TrpxEngine::ShowBand(TrpxBand *ABand)
         FCurY = ABand->Top() + ABand->Height();
         return;
     }
+    // A band taller than a page prints as tall as a page holds: its charts give up the
+    // height it lacks, as views anchored to both edges follow the page's width.
+    const double bandHeight = std::min(ABand->Height(), std::max(0.0, FPageHeight - FHeaderHeight - FFooterHeight));
     // A band that does not fit goes to the next page, unless it stands at the top already.
-    if (printedBandHeight(*ABand) > FreeSpace() && FCurY > FHeaderHeight)
+    if (printedBandHeight(*ABand, bandHeight) > FreeSpace() && FCurY > FHeaderHeight)
         NewPage();
+    FPrintedPage = -1;
     const std::vector<TrpxView *> views = ABand->Views();
     TPrintingViews printing;
     const double delta = WidthChange(*ABand);
     for (TrpxView *v : views) {
         FReport.DoBeforePrint(v);
-        printing.GetData(v, delta);
+        printing.GetData(v, delta, bandHeight);
     }
     // Objects that printed through the engine (a cross-tab) have moved CurY already.
     const double top = FCurY;
-    double height = ABand->Height();
+    double height = bandHeight;
     for (TrpxView *v : views) {
         if (!v->Visible())
             continue;
@@ -174,6 +182,27 @@ void TrpxEngine::ShowBand(TrpxBand *ABand)
         }
     }
     FCurY = top + height;
+    GoBelowPrinted();
+}
+
+void TrpxEngine::KeepBelow(int APage, double AY)
+{
+    if (APage > FPrintedPage || (APage == FPrintedPage && AY > FPrintedEnd)) {
+        FPrintedPage = APage;
+        FPrintedEnd = AY;
+    }
+}
+
+void TrpxEngine::GoBelowPrinted()
+{
+    TrpxPreparedPages &pages = FReport.PreparedPages();
+    if (FPrintedPage > pages.CurPage()) {
+        pages.SetCurPage(FPrintedPage);
+        FCurY = FPrintedEnd;
+    } else if (FPrintedPage == pages.CurPage()) {
+        FCurY = std::max(FCurY, FPrintedEnd);
+    }
+    FPrintedPage = -1;
 }
 
 void TrpxEngine::ShowDataBand(TrpxBand *ABand)

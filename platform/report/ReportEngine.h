@@ -32,6 +32,9 @@ public:
     // Shows a band at CurY (a null band at its own Top), after its objects have had their
     // GetData, and moves CurY below it.
     void ShowBand(TrpxBand *ABand);
+    // An object that printed through the engine (a cross-tab) ends on page APage at AY: the
+    // band being shown ends no higher, so that what follows prints below all of it.
+    void KeepBelow(int APage, double AY);
 
     // Prepares the whole report into its prepared pages.
     void Run();
@@ -45,8 +48,12 @@ private:
     // A master-data band once for each row of the data source it names.
     void ShowDataBand(TrpxBand *ABand);
     void ResolvePageNumbers();
+    // Moves below the lowest end told by KeepBelow since the band started showing.
+    void GoBelowPrinted();
 
     TrpxReport &FReport;
     TrpxReportPage *FPage = nullptr;
     double FCurY = 0, FPageWidth = 0, FPageHeight = 0, FHeaderHeight = 0, FFooterHeight = 0;
+    int FPrintedPage = -1;  // the page of the lowest end told while a band shows; -1 none
+    double FPrintedEnd = 0; // and where on it
 };

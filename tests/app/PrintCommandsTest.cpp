@@ -294,6 +294,20 @@ TEST_F(PrintCommands, ThePreviewKeepsFindsAndSetsUpItsPages)
         EXPECT_DOUBLE_EQ(pages.GetPage(0).PaperWidth, 279.4);
         EXPECT_DOUBLE_EQ(pages.GetPage(0).LeftMargin, 15);
         EXPECT_THROW(preview.PageSetupClick({100, 100, 60, 10, 60, 10}), ERpxError);
+        // The pages refuse what their reader would: margins leaving 10 mm or less between
+        // them, a paper under 20 mm, a margin below 0. Nothing changes, and the template
+        // still reads back.
+        const TReportPreview::TPageSetup letter{279.4, 215.9, 15, 15, 15, 15};
+        for (const TReportPreview::TPageSetup &refused : {TReportPreview::TPageSetup{100, 100, 45, 10, 45, 10},
+                                                          {100, 100, 10, 45, 10, 45},
+                                                          {19, 297, 0, 0, 0, 0},
+                                                          {210, 297, 10, -5, 10, 10},
+                                                          {210, 3000, 10, 10, 10, 10}}) {
+            EXPECT_THROW(preview.PageSetupClick(refused), ERpxError);
+            EXPECT_EQ(preview.PageSetup(), letter);
+        }
+        TrpxReport again;
+        EXPECT_NO_THROW(again.LoadFromBytes(preview.Report().SaveToBytes()));
         // The kept pages come back as they were, A4 upright.
         ui.Files.push_back(kept);
         ui.Press([&] { preview.LoadClick(); });

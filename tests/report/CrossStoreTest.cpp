@@ -9,6 +9,8 @@
 #include "platform/rtl/Clock.h"
 #include "platform/rtl/Stream.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 
 #include <functional>
@@ -195,37 +197,13 @@ TEST(CrossStore, MalformedValuesAreRefused)
     }
 }
 
-namespace {
-
-// A saved report with the named report cube stored closed.
-QByteArray withCubeClosed(const QByteArray &AReport, const QString &ACube)
-{
-    QString text = QString::fromUtf8(AReport);
-    text.replace(QRegularExpression(QStringLiteral("(<object class=\"TtvxpCube\" name=\"%1\"[^>]* Active=\")True\"")
-                                        .arg(ACube)),
-                 QStringLiteral("\\1False\""));
-    return text.toUtf8();
-}
-
-} // namespace
-
 TEST(CrossStore, ATemplateWithAClosedCubeIsSavedBackAsItWasRead)
 {
     FixedClock clock;
     SharedCubeReport r;
     // Cube2 feeds a second cross-tab and chart; one print names the templates and gives
     // them their texts and gaps.
-    r.Cube2->SetActive(true);
-    auto *cross2 = new TtvxpCrossView(r.Data);
-    cross2->SetName(QStringLiteral("Cross2"));
-    cross2->SetBounds(0, 30, 200, 20);
-    cross2->SetCube(r.Cube2);
-    SalesSlice::LayOut(*cross2->OwnSlice(), {"Product"}, {"Year"}, {"Amount"}, QStringLiteral("cols"));
-    auto *chart2 = new TtvxpChartView(r.Summary);
-    chart2->SetName(QStringLiteral("Chart2"));
-    chart2->SetBounds(410, 0, 300, 250);
-    chart2->SetCube(r.Cube2);
-    SalesSlice::LayOut(*chart2->OwnSlice(), {"Customer"}, {}, {"Amount"});
+    r.FeedCube2();
     ASSERT_TRUE(r.Report.Prepare());
     const QByteArray saved = withCubeClosed(r.Report.SaveToBytes(), QStringLiteral("Cube2"));
     ASSERT_TRUE(saved.contains("name=\"Cube2\"")) << saved.constData();
@@ -285,5 +263,56 @@ TEST(CrossStore, AClosedCubeLeavesItsObjectsTheirDesign)
         EXPECT_EQ(r.Cross->GetCellMemos(0)->Color(), TColor(0x123456));
         ASSERT_TRUE(r.Report.Prepare());
         EXPECT_TRUE(r.AllTexts().contains(QStringLiteral("c02"))) << r.AllTexts().join(' ').toStdString();
+    }
+}
+
+TEST(CrossStore, ADesignStaysWithTheCubeItWasMadeOn)
+{
+    // The table and the chart turn from their cube to the other one and to nothing (both
+    // open or Cube1 stored closed), then back: each finds its own design again, and none
+    // goes to a cube it was not made on.
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "Cube1 closed" : "Cube1 open");
+        FixedClock clock;
+        SharedCubeReport r;
+        r.Cube2->SetActive(true);
+        r.Cross->GetCellMemos(0)->SetColor(0x123456);
+        const QByteArray before = r.Report.SaveToBytes();
+        if (closed)
+            r.Cube1->SetActive(false);
+        for (TtvxpCube *other : {r.Cube2, static_cast<TtvxpCube *>(nullptr)}) {
+            r.Cross->SetCube(other);
+            r.Chart->SetCube(other);
+            EXPECT_FALSE(r.Cross->OwnSlice()->HaveLayout());
+            EXPECT_FALSE(r.Chart->OwnSlice()->HaveLayout());
+            r.Cross->SetCube(r.Cube1);
+            r.Chart->SetCube(r.Cube1);
+        }
+        if (closed)
+            r.Cube1->SetActive(true);
+        EXPECT_EQ(r.Report.SaveToBytes(), before);
+        EXPECT_EQ(r.Cross->GetCellMemos(0)->Color(), TColor(0x123456));
+    }
+}
+
+TEST(CrossStore, TheTemplatesAreStoredAsTheyPrintAndShow)
+{
+    // A new table and one read from a file: neither a print nor the drawing of its
+    // templates (the editor's miniature, the designer's view) changes what it stores.
+    FixedClock clock;
+    SharedCubeReport r;
+    TrpxReport read;
+    read.LoadFromBytes(r.Report.SaveToBytes());
+    for (TrpxReport *report : {&r.Report, &read}) {
+        auto *cross = dynamic_cast<TtvxpCrossView *>(report->FindObject(QStringLiteral("Cross1")));
+        ASSERT_NE(cross, nullptr);
+        const QByteArray before = report->SaveToBytes();
+        ASSERT_TRUE(report->Prepare());
+        EXPECT_EQ(report->SaveToBytes(), before);
+        QImage page(800, 600, QImage::Format_RGB32);
+        QPainter painter(&page);
+        cross->DrawCross(&painter, 1, 1, 0, 0);
+        painter.end();
+        EXPECT_EQ(report->SaveToBytes(), before);
     }
 }

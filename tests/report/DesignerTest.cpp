@@ -246,8 +246,9 @@ TEST(DesignerLinks, NextCrossSetOrClearedInTheInspectorHolds)
     const TrpxMemoView *customer = r.Find(0, QStringLiteral("c00")), *product = r.Find(0, QStringLiteral("p00"));
     ASSERT_TRUE(customer && product);
     EXPECT_EQ(product->Top(), customer->Top());
-    EXPECT_GT(second->Left(), customer->Left() + customer->Width() + 7);
-    EXPECT_EQ(product->Left(), second->Left());
+    EXPECT_GT(product->Left(), customer->Left() + customer->Width() + 7);
+    // Only for the print: the second table keeps the place it was given.
+    EXPECT_EQ(second->Left(), 0);
 
     // A name that is no other cross-tab of the report is refused and changes nothing.
     for (const char *name : {"Cross1", "Cube1", "Nadie"}) {
@@ -653,7 +654,8 @@ TEST(DesignerTemplate, TemplateMemosStyledAndScriptedInTheDesignerPrintSo)
 }
 
 // The designer opened from the preview, on a template printed just before from the grid:
-// the templates took the grid's look (the corner a gradient) and are drawn in the cross-tab.
+// the print left the templates as designed, and a template with a gradient (a corner in
+// the grid's look) is drawn in the cross-tab as the others are.
 TEST(DesignerTemplate, AfterPrintingTheTemplatesAreDrawnInTheCrossTab)
 {
     SalesSlice sales(3, 4);
@@ -665,7 +667,11 @@ TEST(DesignerTemplate, AfterPrintingTheTemplatesAreDrawnInTheCrossTab)
     ASSERT_TRUE(report.Prepare());
     auto *cross = dynamic_cast<TtvxpCrossView *>(report.FindObject(QStringLiteral("Cross1")));
     ASSERT_NE(cross, nullptr);
-    ASSERT_NE(cross->GetCornerMemos(1)->GradientDirection(), tgdNone);
+    TtvxpMemoView *gradient = cross->GetCornerMemos(1);
+    ASSERT_EQ(gradient->GradientDirection(), tgdNone);
+    gradient->SetColor(0xE0B080);
+    gradient->SetGradientDirection(tgdVertical);
+    gradient->SetGradientColor(0x80C0FF);
     TrpxDesigner settings;
     TrpxDesignerForm form(report, settings);
     TrpxDesignerPage &page = *form.DesignPage(0);

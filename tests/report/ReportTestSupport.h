@@ -181,6 +181,16 @@ inline std::map<QString, QByteArray> storedValuesOf(const QByteArray &AReport, c
     return {};
 }
 
+// A saved report with the named report cube stored closed.
+inline QByteArray withCubeClosed(const QByteArray &AReport, const QString &ACube)
+{
+    QString text = QString::fromUtf8(AReport);
+    text.replace(
+        QRegularExpression(QStringLiteral("(<object class=\"TtvxpCube\" name=\"%1\"[^>]* Active=\")True\"").arg(ACube)),
+        QStringLiteral("\\1False\""));
+    return text.toUtf8();
+}
+
 // A report whose report cube Cube1, read from a cube file of the sales, feeds Cross1 (the
 // amounts by customer) and Chart1 (the amounts by product, in a summary band); Cube2, a
 // second file of the same sales, stands beside them, closed.
@@ -211,6 +221,23 @@ struct SharedCubeReport : CrossReport {
         Chart->SetCube(Cube1);
         SalesSlice::LayOut(*Chart->OwnSlice(), {"Product"}, {}, {"Amount"});
     }
+    // Opens Cube2 and gives it a cross-tab, Cross2 (the products by year, below Cross1),
+    // and a chart, Chart2 (the amounts by customer, beside Chart1).
+    std::pair<TtvxpCrossView *, TtvxpChartView *> FeedCube2()
+    {
+        Cube2->SetActive(true);
+        auto *cross2 = new TtvxpCrossView(Data);
+        cross2->SetName(QStringLiteral("Cross2"));
+        cross2->SetBounds(0, 30, 200, 20);
+        cross2->SetCube(Cube2);
+        SalesSlice::LayOut(*cross2->OwnSlice(), {"Product"}, {"Year"}, {"Amount"}, QStringLiteral("cols"));
+        auto *chart2 = new TtvxpChartView(Summary);
+        chart2->SetName(QStringLiteral("Chart2"));
+        chart2->SetBounds(410, 0, 300, 250);
+        chart2->SetCube(Cube2);
+        SalesSlice::LayOut(*chart2->OwnSlice(), {"Customer"}, {}, {"Amount"});
+        return {cross2, chart2};
+    }
 };
 
 // A report printed to a PDF and read back by pdftotext's word boxes: every page's paper
@@ -231,8 +258,14 @@ struct PrintedPdf {
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("cross.pdf"));
         rpxExportToPdf(AReport, pdf, TrpxPdfOptions());
+        Read(pdf);
+    }
+    // A PDF printed elsewhere (by qvreport).
+    explicit PrintedPdf(const QString &APdf) { Read(APdf); }
+    void Read(const QString &APdf)
+    {
         QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), APdf, QStringLiteral("-")});
         p.waitForFinished(120000);
         const QString boxes = QString::fromUtf8(p.readAllStandardOutput());
         static const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -427,5 +428,73 @@ TEST(ReportDesigner, ClosingWithUnsavedChangesAsksToSaveThem)
         settings.ShowModal(report);
         SetModalHook(nullptr);
         EXPECT_TRUE(dialogs.Messages.isEmpty());
+    }
+}
+
+TEST(ReportDesigner, APageTakesOnlyAFormatTheReaderAccepts)
+{
+    // A value typed in the inspector for a page of A4 with 10 mm margins, and whether the
+    // page holds it: the reader asks the same of a template.
+    const struct {
+        const char *Property, *Value;
+        bool Held;
+    } cases[] = {
+        {"PaperWidth", "5", false},     {"PaperWidth", "30", false},     {"PaperWidth", "30.5", true},
+        {"PaperWidth", "2000", true},   {"PaperWidth", "2000.1", false}, {"PaperHeight", "3000", false},
+        {"PaperHeight", "29", false},   {"PaperHeight", "30.1", true},   {"TopMargin", "-5", false},
+        {"TopMargin", "0", true},       {"LeftMargin", "190", false},    {"LeftMargin", "189.9", true},
+        {"BottomMargin", "277", false}, {"RightMargin", "-0.1", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Property) + " " + c.Value);
+        RecordingDialogs dialogs;
+        DesignedReport d;
+        TrpxReportPage *page = d.Report.Pages().front();
+        const TrpxPageFormat before = page->Format();
+        TrpxObjectInspector &inspector = *d.Form->Inspector();
+        inspector.SetObject(page);
+        EXPECT_EQ(inspector.SetPropertyValue(QLatin1String(c.Property), QLatin1String(c.Value)), c.Held);
+        if (c.Held) {
+            EXPECT_NE(page->Format(), before);
+            EXPECT_TRUE(page->Format().Fault().isEmpty());
+        } else {
+            // Refused everywhere with the page's own reason, and not kept.
+            EXPECT_EQ(page->Format(), before);
+            ASSERT_EQ(dialogs.Messages.size(), 1);
+            EXPECT_TRUE(dialogs.Messages[0].startsWith(QLatin1String("Invalid paper size or margins: ")))
+                << dialogs.Messages[0].toStdString();
+        }
+        // Whatever the inspector left, the saved template reads back with that page.
+        TrpxReport again;
+        ASSERT_NO_THROW(again.LoadFromBytes(d.Report.SaveToBytes()));
+        EXPECT_EQ(again.Pages().front()->Format(), page->Format());
+        // The same value written into the template is read as the inspector took it.
+        QByteArray typed = d.Report.SaveToBytes();
+        const QByteArray attribute = QByteArray(c.Property) + "=\"";
+        const int at = typed.indexOf(attribute) + attribute.size();
+        typed.replace(at, typed.indexOf('"', at) - at, c.Value);
+        TrpxReport read;
+        if (c.Held) {
+            ASSERT_NO_THROW(read.LoadFromBytes(typed));
+            EXPECT_EQ(read.Pages().front()->Format(), page->Format());
+        } else {
+            EXPECT_THROW(read.LoadFromBytes(typed), ERpxError);
+        }
+        // And so is the format set by code, which a refusal leaves as it was.
+        TrpxPageFormat format = before;
+        const std::map<QString, double *> fields{
+            {"PaperWidth", &format.PaperWidth},   {"PaperHeight", &format.PaperHeight},
+            {"LeftMargin", &format.LeftMargin},   {"TopMargin", &format.TopMargin},
+            {"RightMargin", &format.RightMargin}, {"BottomMargin", &format.BottomMargin}};
+        *fields.at(QLatin1String(c.Property)) = QString::fromLatin1(c.Value).toDouble();
+        EXPECT_EQ(format.Fault().isEmpty(), c.Held);
+        TrpxReportPage byCode;
+        if (c.Held) {
+            byCode.SetFormat(format);
+            EXPECT_EQ(byCode.Format(), format);
+        } else {
+            EXPECT_THROW(byCode.SetFormat(format), ERpxError);
+            EXPECT_EQ(byCode.Format(), TrpxPageFormat());
+        }
     }
 }

@@ -1,10 +1,12 @@
 // Preparing a report: bands flow down the pages, page headers and footers repeat,
 // variables and page numbers are filled in, and the output readers agree.
 #include "platform/report/Band.h"
+#include "platform/report/ChartView.h"
 #include "platform/report/MemoView.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportPage.h"
+#include "platform/report/ReportRegistry.h"
 #include "platform/report/StyleSheet.h"
 
 #include <QImage>
@@ -160,6 +162,58 @@ TEST(ReportEngine, ViewsAgainstTheRightEdgeFollowThePapersWidth)
         ASSERT_NE(memo, nullptr);
         EXPECT_EQ(memo->Anchors(), akLeft | akRight);
     }
+}
+
+TEST(ReportEngine, ABandTallerThanThePageHoldsPrintsItsChartAsTallAsThePage)
+{
+    // A chart band laid out 620 units high (A4), printed on A5 landscape (484 units between
+    // the margins, less a header of 34 and a footer of 20), after a title, twice. (The
+    // engine's plain chart object is known by its class for the print only here.)
+    rpx::RegisterObject(
+        {QStringLiteral("TrpxChartView"), [](TComponent *AOwner) { return new TrpxChartView(AOwner); }});
+    struct Unregister {
+        ~Unregister() { rpx::UnregisterObject(QStringLiteral("TrpxChartView")); }
+    } unregister;
+    TrpxReport report;
+    auto *page = new TrpxReportPage(&report);
+    page->SetPaperSize(210, 148);
+    const double room = page->PrintableHeight() - 34 - 20;
+    auto *header = new TrpxBand(page, bkPageHeader);
+    header->SetHeight(34);
+    auto *footer = new TrpxBand(page, bkPageFooter);
+    footer->SetHeight(20);
+    TrpxMemoView *number = addMemo(footer, QStringLiteral("[Page#]"), 2);
+    number->SetHeight(16);
+    auto *title = new TrpxBand(page, bkReportTitle);
+    title->SetHeight(50);
+    addMemo(title, QStringLiteral("título"));
+    auto *band = new TrpxBand(page, bkMasterData);
+    band->SetHeight(620);
+    band->SetRowCount(2);
+    auto *chart = new TrpxChartView(band);
+    chart->SetBounds(0, 20, 700, 600);
+    ASSERT_TRUE(report.Prepare());
+    const TrpxPreparedPages &pages = report.PreparedPages();
+    ASSERT_EQ(pages.Count(), 3);
+    for (int p = 1; p < 3; ++p) {
+        std::vector<const TrpxView *> charts;
+        const TrpxView *footerNumber = nullptr;
+        for (const auto &o : pages.GetPage(p).Objects) {
+            if (dynamic_cast<const TrpxChartView *>(o.get()))
+                charts.push_back(o.get());
+            else if (auto *m = dynamic_cast<const TrpxMemoView *>(o.get()); m && m->Text() == QString::number(p + 1))
+                footerNumber = m;
+        }
+        // Each on a page of its own, below the header, down to the footer.
+        ASSERT_EQ(charts.size(), 1u) << p;
+        ASSERT_NE(footerNumber, nullptr) << p;
+        EXPECT_DOUBLE_EQ(charts[0]->Top(), 34 + 20);
+        EXPECT_NEAR(charts[0]->Top() + charts[0]->Height(), 34 + room, 1e-6);
+        EXPECT_LE(charts[0]->Top() + charts[0]->Height(), footerNumber->Top());
+    }
+    // The design keeps its bounds.
+    EXPECT_EQ(chart->BoundsRect(), QRectF(0, 20, 700, 600));
+    EXPECT_EQ(band->Height(), 620);
 }
 
 TEST(ReportEngine, MemoMeasuresWrappedText)
