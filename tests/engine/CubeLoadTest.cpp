@@ -442,6 +442,29 @@ TEST(TtvxCube, AttributesFromASecondDataset)
     EXPECT_EQ(nameOf(1), QStringLiteral("Beto"));
 }
 
+namespace {
+
+// A source field of the column AColumn whose attributes are the columns
+// AAttributes of the same rows, ordered by the attribute AOrderBy.
+TtvxSourceField *orderedByAttribute(Fixture &fx, const QString &AColumn, const QStringList &AAttributes,
+                                    const QString &AOrderBy)
+{
+    TtvxSourceField *field = fx.source->Fields()->Add();
+    field->SetSourceFieldType(tvxsft_Reference);
+    static_cast<TtvxReferenceDataField *>(field->DataField())->SetDataFieldName(AColumn);
+    for (const QString &name : AAttributes) {
+        TtvxSourceField *a = field->SplitProperty()->Attributes()->Add();
+        a->SetSourceFieldType(tvxsft_Reference);
+        auto *props = static_cast<TtvxReferenceAttributeSFProperties *>(a->SourceFieldProperties());
+        props->SetDataSet(fx.rows.get());
+        props->DataField()->SetDataFieldName(name);
+    }
+    field->SourceFieldProperties()->OrderSourceAttribute = AOrderBy;
+    return field;
+}
+
+} // namespace
+
 TEST(TtvxCube, OrderByAnAttributeKeepsLookupsWorking)
 {
     Fixture fx;
@@ -450,15 +473,7 @@ TEST(TtvxCube, OrderByAnAttributeKeepsLookupsWorking)
     const QStringList meses{QStringLiteral("Enero"), QStringLiteral("Febrero"), QStringLiteral("Marzo"), QStringLiteral("Abril")};
     for (int i = 0; i < meses.size(); ++i)
         fx.data->AppendRecord({Variant(meses[i]), Variant(i + 1)});
-    TtvxSourceField *mes = fx.source->Fields()->Add();
-    mes->SetSourceFieldType(tvxsft_Reference);
-    static_cast<TtvxReferenceDataField *>(mes->DataField())->SetDataFieldName(QStringLiteral("Mes"));
-    TtvxSourceField *num = mes->SplitProperty()->Attributes()->Add();
-    num->SetSourceFieldType(tvxsft_Reference);
-    auto *props = static_cast<TtvxReferenceAttributeSFProperties *>(num->SourceFieldProperties());
-    props->SetDataSet(fx.rows.get());
-    props->DataField()->SetDataFieldName(QStringLiteral("Num"));
-    mes->SourceFieldProperties()->OrderSourceAttribute = QStringLiteral("num");
+    orderedByAttribute(fx, QStringLiteral("Mes"), {QStringLiteral("Num")}, QStringLiteral("num"));
     fx.cube->SetActive(true);
     TtvxCommonUVField *f = fx.field(QStringLiteral("Mes"));
     EXPECT_EQ(fx.captions(f), meses);
@@ -481,17 +496,8 @@ TEST(TtvxCube, OrderByAnAttributeSurvivesACubeFile)
     for (int i = 0; i < meses.size(); ++i)
         fx.data->AppendRecord({Variant(meses[i]), Variant(i + 1), Variant(i < 3 ? "T1" : "T2")});
     // Mes ordered by its reference attribute Num; Trimestre another attribute of it.
-    TtvxSourceField *mes = fx.source->Fields()->Add();
-    mes->SetSourceFieldType(tvxsft_Reference);
-    static_cast<TtvxReferenceDataField *>(mes->DataField())->SetDataFieldName(QStringLiteral("Mes"));
-    for (const char *name : {"Num", "Trimestre"}) {
-        TtvxSourceField *a = mes->SplitProperty()->Attributes()->Add();
-        a->SetSourceFieldType(tvxsft_Reference);
-        auto *props = static_cast<TtvxReferenceAttributeSFProperties *>(a->SourceFieldProperties());
-        props->SetDataSet(fx.rows.get());
-        props->DataField()->SetDataFieldName(QString::fromLatin1(name));
-    }
-    mes->SourceFieldProperties()->OrderSourceAttribute = QStringLiteral("num");
+    orderedByAttribute(fx, QStringLiteral("Mes"), {QStringLiteral("Num"), QStringLiteral("Trimestre")},
+                       QStringLiteral("num"));
     fx.cube->SetActive(true);
     ASSERT_EQ(fx.captions(fx.field(QStringLiteral("Mes"))), meses);
     // Each record's captions of every field, as the rows give them.
