@@ -12,6 +12,7 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -194,12 +195,14 @@ void BodyReader::ReadDictionaryBlock(TtvxCommonUVField *AField)
 void BodyReader::ReadPartBlock(TtvxCommonStdPathField *AField)
 {
     TtvxCommonStdPathDTP *p = AField->PathProcessor();
-    const qint32 c = R.ReadCount(p->UValueSize(), "número de valores de la parte");
+    const int width = p->UValueSize();
+    const qint32 c = R.ReadCount(width, "número de valores de la parte");
     // A part value for each stored master entry: a master value stored twice has two.
-    const qint64 masterCount = qint64(FStored[AField->MasterField()].size());
+    const std::vector<PtvxCommonUV> &master = FStored[AField->MasterField()];
+    const qint64 masterCount = qint64(master.size());
     if (c > p->MaxCountUV() || (c == 0 && masterCount > 0))
         R.FailPartCount(AField, c);
-    const qint64 bytes = c > 0 ? (qint64(c) + masterCount) * p->UValueSize() : 0;
+    const qint64 bytes = c > 0 ? (qint64(c) + masterCount) * width : 0;
     if (R.RoomLeft() >= 0 && bytes > R.RoomLeft())
         R.FailPartValuesLeft(AField);
     // The part processor reads its own count: hand it the piece through memory,
@@ -207,11 +210,26 @@ void BodyReader::ReadPartBlock(TtvxCommonStdPathField *AField)
     TMemoryStream piece;
     WriteLE<quint32>(piece, quint32(c));
     char buffer[65536];
-    for (qint64 left = bytes; left > 0;) {
+    for (qint64 left = qint64(c) * width; left > 0;) {
         const qint64 n = std::min<qint64>(left, qint64(sizeof buffer));
         R.ReadBytes(buffer, n);
         piece.WriteBuffer(buffer, n);
         left -= n;
+    }
+    // The part values follow the master entries in their stored order, which
+    // is not the master's order now (values stored in another order were
+    // sorted): each goes to the place of its entry.
+    if (c > 0) {
+        std::vector<char> placed(size_t(AField->MasterField()->UVCount()) * size_t(width));
+        const qint64 perSlice = qint64(sizeof buffer) / width;
+        for (qint64 from = 0; from < masterCount; from += perSlice) {
+            const qint64 n = std::min(perSlice, masterCount - from);
+            R.ReadBytes(buffer, n * width);
+            for (qint64 i = 0; i < n; ++i)
+                std::memcpy(&placed[size_t(master[size_t(from + i)]->Index) * size_t(width)], buffer + i * width,
+                            size_t(width));
+        }
+        piece.WriteBuffer(placed.data(), qint64(placed.size()));
     }
     piece.SetPosition(0);
     p->LoadFromStream(piece);

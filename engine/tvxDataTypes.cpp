@@ -1144,6 +1144,11 @@ void TtvxCommonStdPathDTP::DeleteValues(const std::vector<int> &ANewToOld, int A
     FPathValues.FollowNewPositions(ANewToOld, size_t(AOldCount));
 }
 
+void TtvxCommonStdPathDTP::ReorderValues(const std::vector<int> &AOrder)
+{
+    FPathValues.FollowNewPositions(AOrder, AOrder.size());
+}
+
 void TtvxCommonStdPathDTP::RestoreDistinctValues(const TtvxDistinctPartValues &AValues)
 {
     if (FUValues == AValues.Values && FHasNull == AValues.HasNull)

@@ -399,6 +399,9 @@ public:
     // those taken out at once (see tvxFollowNewPositions).
     void InsertValues(const std::vector<int> &ANewToOld, int AOldCount);
     void DeleteValues(const std::vector<int> &ANewToOld, int AOldCount);
+    // The part values follow their base values to new places: AOrder[new
+    // position] = old position, every base value named once.
+    void ReorderValues(const std::vector<int> &AOrder);
     // The distinct values as they stand, and the same put back (the part's
     // groups follow them by value), so that values taken back out of the base
     // take the part values they brought with them.

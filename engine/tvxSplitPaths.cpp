@@ -661,6 +661,11 @@ void TtvxSplitManager::Reordered(const std::vector<int> &AOrder, bool AOnlyMaste
 {
     if (FAttributesManager->AttributesCount() > 0)
         FAttributesManager->Reorder(AOrder, AOnlyMasterFilled);
+    // The sort by value that ends a load comes before the part values are
+    // worked out; an order by an attribute moves the values of every part.
+    if (!AOnlyMasterFilled)
+        for (TtvxCommonStdPathDTP *p : PartProcessors())
+            p->ReorderValues(AOrder);
 }
 
 void TtvxSplitManager::FirstSortDone()

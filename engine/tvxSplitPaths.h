@@ -149,6 +149,10 @@ public:
     void RestoreDistinctPartValues(const std::vector<TtvxDistinctPartValues> &AValues);
     void CapacityChanged(bool AClear, bool AOnlyNotSaved);
     void Recapacity(bool AOnlyNotSaved);
+    // The dictionary's list took a new order (AOrder[new position] = old
+    // position): the attribute maps and the values of the parts follow it;
+    // for the sort by value that ends a load (AOnlyMasterFilled) only the
+    // maps of the attributes filled with the master, the others are made after.
     void Reordered(const std::vector<int> &AOrder, bool AOnlyMasterFilled);
     void FirstSortDone();
     void IndexesRenumbered();

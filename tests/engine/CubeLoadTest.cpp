@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QTime>
 #include <QStringList>
 #include <random>
 
@@ -442,6 +444,29 @@ TEST(TtvxCube, AttributesFromASecondDataset)
     EXPECT_EQ(nameOf(1), QStringLiteral("Beto"));
 }
 
+namespace {
+
+// A source field of the column AColumn whose attributes are the columns
+// AAttributes of the same rows, ordered by the attribute AOrderBy.
+TtvxSourceField *orderedByAttribute(Fixture &fx, const QString &AColumn, const QStringList &AAttributes,
+                                    const QString &AOrderBy)
+{
+    TtvxSourceField *field = fx.source->Fields()->Add();
+    field->SetSourceFieldType(tvxsft_Reference);
+    static_cast<TtvxReferenceDataField *>(field->DataField())->SetDataFieldName(AColumn);
+    for (const QString &name : AAttributes) {
+        TtvxSourceField *a = field->SplitProperty()->Attributes()->Add();
+        a->SetSourceFieldType(tvxsft_Reference);
+        auto *props = static_cast<TtvxReferenceAttributeSFProperties *>(a->SourceFieldProperties());
+        props->SetDataSet(fx.rows.get());
+        props->DataField()->SetDataFieldName(name);
+    }
+    field->SourceFieldProperties()->OrderSourceAttribute = AOrderBy;
+    return field;
+}
+
+} // namespace
+
 TEST(TtvxCube, OrderByAnAttributeKeepsLookupsWorking)
 {
     Fixture fx;
@@ -450,15 +475,7 @@ TEST(TtvxCube, OrderByAnAttributeKeepsLookupsWorking)
     const QStringList meses{QStringLiteral("Enero"), QStringLiteral("Febrero"), QStringLiteral("Marzo"), QStringLiteral("Abril")};
     for (int i = 0; i < meses.size(); ++i)
         fx.data->AppendRecord({Variant(meses[i]), Variant(i + 1)});
-    TtvxSourceField *mes = fx.source->Fields()->Add();
-    mes->SetSourceFieldType(tvxsft_Reference);
-    static_cast<TtvxReferenceDataField *>(mes->DataField())->SetDataFieldName(QStringLiteral("Mes"));
-    TtvxSourceField *num = mes->SplitProperty()->Attributes()->Add();
-    num->SetSourceFieldType(tvxsft_Reference);
-    auto *props = static_cast<TtvxReferenceAttributeSFProperties *>(num->SourceFieldProperties());
-    props->SetDataSet(fx.rows.get());
-    props->DataField()->SetDataFieldName(QStringLiteral("Num"));
-    mes->SourceFieldProperties()->OrderSourceAttribute = QStringLiteral("num");
+    orderedByAttribute(fx, QStringLiteral("Mes"), {QStringLiteral("Num")}, QStringLiteral("num"));
     fx.cube->SetActive(true);
     TtvxCommonUVField *f = fx.field(QStringLiteral("Mes"));
     EXPECT_EQ(fx.captions(f), meses);
@@ -481,17 +498,8 @@ TEST(TtvxCube, OrderByAnAttributeSurvivesACubeFile)
     for (int i = 0; i < meses.size(); ++i)
         fx.data->AppendRecord({Variant(meses[i]), Variant(i + 1), Variant(i < 3 ? "T1" : "T2")});
     // Mes ordered by its reference attribute Num; Trimestre another attribute of it.
-    TtvxSourceField *mes = fx.source->Fields()->Add();
-    mes->SetSourceFieldType(tvxsft_Reference);
-    static_cast<TtvxReferenceDataField *>(mes->DataField())->SetDataFieldName(QStringLiteral("Mes"));
-    for (const char *name : {"Num", "Trimestre"}) {
-        TtvxSourceField *a = mes->SplitProperty()->Attributes()->Add();
-        a->SetSourceFieldType(tvxsft_Reference);
-        auto *props = static_cast<TtvxReferenceAttributeSFProperties *>(a->SourceFieldProperties());
-        props->SetDataSet(fx.rows.get());
-        props->DataField()->SetDataFieldName(QString::fromLatin1(name));
-    }
-    mes->SourceFieldProperties()->OrderSourceAttribute = QStringLiteral("num");
+    orderedByAttribute(fx, QStringLiteral("Mes"), {QStringLiteral("Num"), QStringLiteral("Trimestre")},
+                       QStringLiteral("num"));
     fx.cube->SetActive(true);
     ASSERT_EQ(fx.captions(fx.field(QStringLiteral("Mes"))), meses);
     // Each record's captions of every field, as the rows give them.
@@ -513,6 +521,216 @@ TEST(TtvxCube, OrderByAnAttributeSurvivesACubeFile)
         ASSERT_TRUE(back.LoadFromStream(&file));
         EXPECT_EQ(captionsOf(&back), expected);
     }
+}
+
+namespace {
+
+// A row of a date-time and the place its date is ordered at (an invalid day
+// is a null date, which takes no place).
+struct TDatedRow {
+    QDate Day;
+    QTime Time;
+    int Orden;
+};
+
+// Rows of "Fecha" and "Orden" into the fixture's dataset (the columns made
+// when it has none), and, unless the source has its fields, "Fecha" split
+// into every date and time part and ordered by its attribute "Orden".
+void datedRows(Fixture &fx, const std::vector<TDatedRow> &ARows)
+{
+    if (fx.data->FieldCount() == 0) {
+        fx.data->AddField(QStringLiteral("Fecha"), ftDateTime);
+        fx.data->AddField(QStringLiteral("Orden"), ftInteger);
+    }
+    for (const TDatedRow &r : ARows) {
+        const QDate d = r.Day;
+        const QTime t = r.Time;
+        if (d.isValid())
+            fx.data->AppendRecord({Variant::FromDateTime(EncodeDateTime(d.year(), d.month(), d.day(), t.hour(),
+                                                                        t.minute(), t.second(), t.msec())),
+                                   Variant(r.Orden)});
+        else
+            fx.data->AppendRecord({Variant::Null(), Variant::Null()});
+    }
+    if (fx.source->Fields()->Count() > 0)
+        return;
+    TtvxSourceField *fecha =
+        orderedByAttribute(fx, QStringLiteral("Fecha"), {QStringLiteral("Orden")}, QStringLiteral("Orden"));
+    fecha->SplitProperty()->SetDateSplitPaths(
+        {odt_Year, odt_Month, odt_Day, odt_DayOfWeek, odt_Quarter, odt_WeekNumber, odt_DayOfYear});
+    fecha->SplitProperty()->SetTimeSplitPaths({ott_Hour, ott_Minute, ott_Second, ott_Millisecond});
+}
+
+// A row as its parts should be, worked out from the row's day and time with
+// QDate and QTime (ISO weekdays and weeks, the cube's defaults): year, month, day,
+// weekday, quarter, week (100 + week, the week alone when it belongs to the
+// year before, 200 when to the year after), day of the year, hour, minute,
+// second, millisecond; then the order. A null date has date parts 0 and time
+// parts -1.
+QString expectedRow(const TDatedRow &ARow)
+{
+    if (!ARow.Day.isValid())
+        return QStringLiteral("0 0 0 0 0 0 0 -1 -1 -1 -1 | Null");
+    const QDate d = ARow.Day;
+    const QTime t = ARow.Time;
+    int weekYear = 0;
+    const int week = d.weekNumber(&weekYear);
+    const int weekCode = weekYear == d.year() ? 100 + week : weekYear < d.year() ? week : 200;
+    QStringList parts;
+    for (const int v : {d.year(), d.month(), d.day(), d.dayOfWeek(), (d.month() - 1) / 3 + 1, weekCode, d.dayOfYear(),
+                        t.hour(), t.minute(), t.second(), t.msec()})
+        parts << QString::number(v);
+    return parts.join(QLatin1Char(' ')) + QStringLiteral(" | ") + QString::number(ARow.Orden);
+}
+
+// Each record of a cube as expectedRow writes it, a line each, from the cube:
+// its date and time parts as a record reads them and as a slice reads a whole
+// column, which must agree, then its "Orden".
+std::string cubeRows(TtvxCube *ACube)
+{
+    auto *fecha = static_cast<TtvxCommonUVField *>(ACube->Fields()->ItemsAtName(QStringLiteral("Fecha")));
+    TtvxSplitManager *sm = fecha->UniqueValues()->SplitManager();
+    std::vector<const TtvxCommonStdPathField *> parts;
+    for (int p = odt_Year; p <= odt_DayOfYear; ++p)
+        parts.push_back(sm->DatePathsManager()->PathField(p));
+    for (int p = ott_Hour; p <= ott_Millisecond; ++p)
+        parts.push_back(sm->TimePathsManager()->PathField(p));
+    const TtvxSourceHolder *h = ACube->SourceHolder();
+    const int records = h->RecordsCount();
+    QStringList rows(records);
+    for (const TtvxCommonStdPathField *part : parts) {
+        std::vector<qint32> column(static_cast<size_t>(records));
+        h->FillUniqueValueIndexes(part, records, column.data());
+        for (int r = 0; r < records; ++r) {
+            const int i = h->GetUniqueValueIndex(r, part);
+            rows[r] += (i == column[size_t(r)] ? QString::number(part->PathProcessor()->GetValueAtIndex(i))
+                                               : QStringLiteral("(%1 or %2)").arg(i).arg(column[size_t(r)])) +
+                       QLatin1Char(' ');
+        }
+    }
+    const TtvxCommonField *orden = fecha->GetAttribute(QStringLiteral("Orden"));
+    for (int r = 0; r < records; ++r)
+        rows[r] += QStringLiteral("| ") + h->GetUniqueValueCaption(r, orden);
+    return rows.join(QLatin1Char('\n')).toStdString();
+}
+
+std::string expectedRows(const std::vector<TDatedRow> &ARows)
+{
+    QStringList rows;
+    for (const TDatedRow &r : ARows)
+        rows << expectedRow(r);
+    return rows.join(QLatin1Char('\n')).toStdString();
+}
+
+TDatedRow dated(int AYear, int AMonth, int ADay, int AHour, int AMinute, int ASecond, int AMSec, int AOrden)
+{
+    return {QDate(AYear, AMonth, ADay), QTime(AHour, AMinute, ASecond, AMSec), AOrden};
+}
+
+} // namespace
+
+// A date-time field ordered by an attribute keeps its values in that order,
+// not in value order. Every record still reads the date and time parts of its
+// own date-time: after loading, after a save and a reload (the parts worked out
+// again, or read from the file), and after appending rows or a cube file.
+TEST(TtvxCube, PartsOfAFieldOrderedByAnAttributeAreThoseOfEachRecord)
+{
+    // Ordered by Orden the dates run 15 Jun, 15 Apr, 31 Dec 2024, 31 Dec 2020,
+    // 1 Jan 2021; in value order 31 Dec 2020 comes first.
+    const std::vector<TDatedRow> rows{
+        dated(2021, 1, 1, 10, 30, 15, 500, 4),
+        dated(2021, 4, 15, 8, 5, 0, 0, 1),
+        dated(2020, 12, 31, 23, 59, 59, 0, 3),
+        dated(2021, 1, 1, 10, 30, 15, 500, 4),
+        {QDate(), QTime(), 0},
+        dated(2024, 12, 31, 6, 0, 0, 0, 2),
+        dated(2021, 6, 15, 12, 0, 0, 0, 0),
+    };
+    Fixture fx;
+    datedRows(fx, rows);
+    fx.cube->SetActive(true);
+    ASSERT_TRUE(fx.cube->Active());
+    TtvxCommonUVField *fecha = fx.field(QStringLiteral("Fecha"));
+    ASSERT_EQ(fx.captions(fecha->GetAttribute(QStringLiteral("Orden"))).join(QLatin1Char(' ')),
+              QStringLiteral("Null 0 1 2 3 4"));
+    // The values stand in the order of their attribute: the n-th value has the n-th Orden.
+    for (int i = 0; i < fecha->UVCount(); ++i)
+        ASSERT_EQ(fecha->UniqueValues()->SplitManager()->AttributesManager()->GetAttributeUVIndex(0, i), i);
+    EXPECT_EQ(cubeRows(fx.cube.get()), expectedRows(rows));
+
+    // Saved and read back, the parts worked out again from the values read.
+    auto roundTrip = [&](const std::vector<TDatedRow> &AExpected, const char *AWhat) {
+        TMemoryStream file;
+        fx.cube->SaveToStream(file, TCompressionLevel::clMax);
+        file.SetPosition(0);
+        TtvxCube back;
+        ASSERT_TRUE(back.LoadFromStream(&file)) << AWhat;
+        EXPECT_EQ(cubeRows(&back), expectedRows(AExpected)) << AWhat;
+        TMemoryStream again;
+        back.SaveToStream(again, TCompressionLevel::clMax);
+        EXPECT_EQ(again.Bytes(), file.Bytes()) << AWhat;
+    };
+    roundTrip(rows, "parts worked out");
+
+    // A group and a caption of a value, which go with it as values come in.
+    TtvxBaseUniqueValues *values = fecha->UniqueValues();
+    const Variant closing = Variant::FromDateTime(EncodeDateTime(2020, 12, 31, 23, 59, 59, 0));
+    const Variant april = Variant::FromDateTime(EncodeDateTime(2021, 4, 15, 8, 5, 0, 0));
+    fecha->SetCanGroup(true);
+    fecha->GroupManager()->AddUVInGroup(values->GetUVIndex(closing),
+                                        fecha->GroupManager()->CreateGroup(QStringLiteral("Cierre"))->Index);
+    values->SetWithCustomCaption(true);
+    values->SetCaption(values->GetUVIndex(april), QStringLiteral("Abril"));
+    // Each value in a group or captioned "Abril": its Orden, its group, its caption.
+    const TtvxCommonField *orden = fecha->GetAttribute(QStringLiteral("Orden"));
+    auto groupedAndCaptioned = [&] {
+        QStringList l;
+        for (int i = 0; i < values->Count(); ++i) {
+            const int group = fecha->GroupManager()->GroupOfUV(i);
+            const bool captioned = values->GetCaption(i) == QStringLiteral("Abril");
+            if (group >= 0 || captioned)
+                l << QStringLiteral("%1 %2 %3")
+                         .arg(orden->GetCaptionValueAtIndex(
+                             values->SplitManager()->AttributesManager()->GetAttributeUVIndex(0, i)))
+                         .arg(group)
+                         .arg(captioned ? QStringLiteral("Abril") : QStringLiteral("-"));
+        }
+        return l.join(QLatin1Char(',')).toStdString();
+    };
+    ASSERT_EQ(groupedAndCaptioned(), "1 -1 Abril,3 0 -");
+
+    // Rows appended from the source: new dates before, between and after the
+    // others, and one the cube holds.
+    const std::vector<TDatedRow> more{dated(2019, 7, 7, 7, 7, 7, 7, 6), dated(2021, 3, 1, 0, 0, 0, 0, 5),
+                                      dated(2021, 1, 1, 10, 30, 15, 500, 4), dated(2030, 2, 28, 18, 45, 0, 0, -1)};
+    fx.data = std::make_unique<TMemDataSet>();
+    fx.rows->SetDataSet(fx.data.get());
+    datedRows(fx, more);
+    ASSERT_TRUE(fx.cube->AppendData());
+    std::vector<TDatedRow> all = rows;
+    all.insert(all.end(), more.begin(), more.end());
+    EXPECT_EQ(cubeRows(fx.cube.get()), expectedRows(all));
+
+    // A cube file of the same fields appended.
+    const std::vector<TDatedRow> filed{dated(2022, 8, 31, 9, 9, 0, 0, 7), dated(2020, 12, 31, 23, 59, 59, 0, 3),
+                                       dated(2018, 1, 1, 1, 1, 0, 0, -2)};
+    Fixture other;
+    datedRows(other, filed);
+    other.cube->SetActive(true);
+    ASSERT_TRUE(other.cube->Active());
+    TMemoryStream file;
+    other.cube->SaveToStream(file, TCompressionLevel::clNone);
+    file.SetPosition(0);
+    ASSERT_TRUE(fx.cube->AppendFromStream(&file));
+    all.insert(all.end(), filed.begin(), filed.end());
+    EXPECT_EQ(cubeRows(fx.cube.get()), expectedRows(all));
+    EXPECT_EQ(groupedAndCaptioned(), "1 -1 Abril,3 0 -");
+
+    // The parts kept in the file, in the order of their values there.
+    for (int i = 0; i < fecha->Fields()->Count(); ++i)
+        if (dynamic_cast<TtvxCommonStdPathField *>(fecha->Fields()->Items(i)))
+            fecha->Fields()->Items(i)->SetSaved(true);
+    roundTrip(all, "parts in the file");
 }
 
 TEST(TtvxCube, GroupsOrderAndOtherGroup)
