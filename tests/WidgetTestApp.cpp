@@ -1,4 +1,6 @@
 // One application object for a test program of widgets (fonts and widgets need it).
+#include "platform/firebird/FbSanitizerDefaults.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -21,4 +23,13 @@ public:
 extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:libfontconfig\n";
+}
+
+// Qt's image plugins open libjpeg at run time, and JPEG images drawn or
+// written give it thread-local storage in the main thread: a dynamic TLS
+// block, which the sanitizer's runtime misreads as the Firebird client's
+// (FbSanitizerDefaults.h), so such programs leave it untracked too.
+extern "C" const char *__asan_default_options()
+{
+    return QUELVA_FB_ASAN_OPTIONS;
 }
