@@ -1,9 +1,9 @@
 #include "platform/registry/SettingsXml.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Files.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@ QString OpenFault(int error)
 {
     if (error == EACCES || error == EPERM)
         return QStringLiteral("no hay permiso para leerlo");
-    return QString::fromLocal8Bit(std::strerror(error));
+    return SysErrorMessage(error);
 }
 
 // Opens a regular file for reading, or says why not. Opened without
