@@ -526,13 +526,14 @@ TEST_F(CustomCubes, ARunExecutesTheSelectOnce)
 
 // A number line takes the number as typed in the program's format, its
 // group separators, parentheses and exponent too, and Firebird gets it as a
-// plain number; an empty line or a text that is no whole number is refused
-// in the dialog, naming the line, and the dialog stays open to mend it.
+// plain number, in a parameter the query closes with a parenthesis; an empty
+// line or a text that is no whole number is refused in the dialog, naming
+// the line, and the dialog stays open to mend it.
 TEST_F(CustomCubes, ANumberIsTakenAsTypedOrRefusedNamingItsLine)
 {
     ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) VALUES (9701, "
                                  "'IMPORTES', 'Cubo IMPORTES', 'SELECT D.PRECIO_TOTAL_NETO AS IMPORTE FROM "
-                                 "DOCTOS_VE_DET D WHERE D.PRECIO_TOTAL_NETO >= :N_MINIMO', 'MSP')"));
+                                 "DOCTOS_VE_DET D WHERE (D.PRECIO_TOTAL_NETO >= :N_MINIMO)', 'MSP')"));
     const qint64 all = count(QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE_DET"));
     const struct {
         const char *typed, *plain;
