@@ -215,8 +215,9 @@ TEST_F(CustomCubes, RefusedTextsStopTheRunBeforeAnythingIsAsked)
     EXPECT_EQ(std::count(ui.FormsShown.begin(), ui.FormsShown.end(), QStringLiteral("fmParametros")), 0);
 }
 
-// An empty text is told as empty, with the cube closed; a second statement
-// after the select, as SQL Server would run it, is refused as a change.
+// An empty text, or one of nothing but comments and semicolons, is told as
+// empty, with the cube closed; a second statement after the select, as SQL
+// Server would run it, is refused as a change.
 TEST_F(CustomCubes, AnEmptyQueryIsToldAsEmptyAndASecondStatementIsRefused)
 {
     const QString insert = QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) "
@@ -226,7 +227,10 @@ TEST_F(CustomCubes, AnEmptyQueryIsToldAsEmptyAndASecondStatementIsRefused)
     ExecSql(file, insert.arg(9013).arg(QStringLiteral("DOBLE"), QStringLiteral("SELECT 1 AS A FROM RDB$DATABASE "
                                                                                 "COMMIT DROP TABLE MONEDAS")));
     ExecSql(file, insert.arg(9014).arg(QStringLiteral("SIMPLE"), QStringLiteral("SELECT NOMBRE FROM CLIENTES")));
-    for (const char *clave : {"VACIO", "BLANCO"}) {
+    ExecSql(file, insert.arg(9015).arg(QStringLiteral("COMENTARIO"), QStringLiteral("/* nada */")));
+    ExecSql(file, insert.arg(9016).arg(QStringLiteral("LINEA"), QStringLiteral("-- nada")));
+    ExecSql(file, insert.arg(9017).arg(QStringLiteral("PUNTO_Y_COMA"), QStringLiteral(";")));
+    for (const char *clave : {"VACIO", "BLANCO", "COMENTARIO", "LINEA", "PUNTO_Y_COMA"}) {
         run(QStringLiteral("SIMPLE"), nullptr);
         ASSERT_TRUE(form.State().tvCube1.Active());
         ui.Confirmations = {true}; // the open cube may close
@@ -354,8 +358,9 @@ TEST_F(CustomCubes, AQueryWithStartingWithIsTestedSavedImportedAndRun)
 }
 
 // A new cube: "Eliminar" before it was ever saved deletes nothing and says
-// so in Spanish, keeping what was typed; without a query it is neither tested
-// nor saved, and both say the query is empty.
+// so in Spanish, keeping what was typed; without a query (or with nothing
+// but a comment or a semicolon) it is neither tested nor saved, and both say
+// the query is empty.
 TEST_F(CustomCubes, ACubeNeverSavedHasNothingToDeleteAndAnEmptyQueryIsSaidEmpty)
 {
     const TShownMessage nothingToDelete{mtInformation,
@@ -369,7 +374,8 @@ TEST_F(CustomCubes, ACubeNeverSavedHasNothingToDeleteAndAnEmptyQueryIsSaidEmpty)
         ui.Press([&] { d.ToolButton2Click(); });
         EXPECT_EQ(ui.Messages.back(), nothingToDelete);
         EXPECT_EQ(d.dsCubo.AsString(QStringLiteral("CLAVE")), QStringLiteral("SIN_CONSULTA"));
-        for (const QString &blank : {QString(), QStringLiteral(" \r\n\t")}) {
+        for (const QString &blank : {QString(), QStringLiteral(" \r\n\t"), QStringLiteral("/* nada */"),
+                                     QStringLiteral("-- nada"), QStringLiteral(";")}) {
             d.SetCuboField(QStringLiteral("CONSULTA"), blank);
             ui.Press([&] { d.SpeedButton2Click(); });
             EXPECT_EQ(ui.Messages.back(), empty);
