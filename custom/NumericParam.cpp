@@ -36,17 +36,18 @@ QString shiftPoint(const QString &whole, const QString &decimals, int shift)
     return text.mid(zeros);
 }
 
-} // namespace
-
-QString NumericMask()
+// The whole text: a number, signed by a minus or by parentheses.
+QString signedNumberPattern()
 {
     const QString number = numberPattern();
     return QStringLiteral(R"(^(?:-?%1|\(%1\))$)").arg(number);
 }
 
+} // namespace
+
 std::optional<QString> PlainNumber(const QString &typed)
 {
-    if (!QRegularExpression(NumericMask()).match(typed).hasMatch())
+    if (!QRegularExpression(signedNumberPattern()).match(typed).hasMatch())
         return std::nullopt;
     const TFormatSettings &settings = FormatSettings();
     QString body = typed;

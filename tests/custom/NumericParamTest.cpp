@@ -1,10 +1,8 @@
-// The number line of the parameter dialog: what its mask takes, in the
+// The number line of the parameter dialog: what it takes as a number, in the
 // program's separators, and the plain number the query is handed.
 #include "custom/NumericParam.h"
 
-#include "platform/rtl/FormatSettings.h"
-
-#include <QRegularExpression>
+#include "PinnedSeparators.h"
 
 #include <gtest/gtest.h>
 
@@ -19,43 +17,18 @@ struct TNumberCase {
 
 void expectNumbers(const std::vector<TNumberCase> &cases)
 {
-    const QRegularExpression mask(NumericMask());
     for (const TNumberCase &c : cases) {
-        const QString typed = QString::fromUtf8(c.typed);
         const std::optional<QString> expected =
             c.plain ? std::optional<QString>(QString::fromLatin1(*c.plain)) : std::nullopt;
-        EXPECT_EQ(PlainNumber(typed), expected) << c.typed;
-        // What is taken, the line's mask lets the user type.
-        if (expected) {
-            EXPECT_TRUE(mask.match(typed).hasMatch()) << c.typed;
-        }
+        EXPECT_EQ(PlainNumber(QString::fromUtf8(c.typed)), expected) << c.typed;
     }
 }
-
-// The program's separators for one test, and back afterwards.
-class TSeparators {
-public:
-    TSeparators(QChar decimal, QChar thousands) : saved_(FormatSettings())
-    {
-        FormatSettings().DecimalSeparator = decimal;
-        FormatSettings().ThousandSeparator = thousands;
-        FormatSettingsChanged();
-    }
-    ~TSeparators()
-    {
-        FormatSettings() = saved_;
-        FormatSettingsChanged();
-    }
-
-private:
-    TFormatSettings saved_;
-};
 
 } // namespace
 
 TEST(NumericParam, GroupsDecimalsSignsAndExponentsBecomeAPlainNumber)
 {
-    const TSeparators mexican(u'.', u',');
+    const TPinnedSeparators mexican(u'.', u',');
     expectNumbers({
         {"1,000.50", "1000.50"},
         {"1000.50", "1000.50"},
@@ -96,7 +69,7 @@ TEST(NumericParam, GroupsDecimalsSignsAndExponentsBecomeAPlainNumber)
 
 TEST(NumericParam, TheProgramsSeparatorsDecide)
 {
-    const TSeparators european(u',', u'.');
+    const TPinnedSeparators european(u',', u'.');
     expectNumbers({
         {"1.000,50", "1000.50"},
         {"(2,5E1)", "-25"},
