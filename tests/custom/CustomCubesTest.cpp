@@ -1258,6 +1258,8 @@ struct TTypedNumber {
 };
 
 const char kImportes[] = "SELECT D.DOCTO_VE_DET_ID FROM DOCTOS_VE_DET D WHERE (D.PRECIO_TOTAL_NETO >= :N_MINIMO)";
+const char kClientes[] = "SELECT C.CLIENTE_ID FROM CLIENTES C WHERE C.CLIENTE_ID <= :N_MAXIMO";
+const char kArticulos[] = "SELECT A.ARTICULO_ID FROM ARTICULOS A WHERE A.PRECIO >= :N_PRECIO";
 
 const TTypedNumber kTypedNumbers[] = {
     {kImportes, "1,000.50", "1000.50", nullptr},
@@ -1270,6 +1272,15 @@ const TTypedNumber kTypedNumbers[] = {
     {kImportes, "-5", "-5", nullptr},
     {kImportes, "1e3", "1000", nullptr},
     {kImportes, "", nullptr, "Escriba un número en MINIMO."},
+    // Against an INTEGER and a NUMERIC(15,2) column, which Firebird would
+    // round a bare parameter to.
+    {kClientes, "0.5", "0.5", nullptr},
+    {kClientes, "1.5", "1.5", nullptr},
+    {kClientes, "2.5", "2.5", nullptr},
+    {kArticulos, "10.384", "10.384", nullptr},
+    {kClientes, "1,000,000,000,000", "1000000000000", nullptr},
+    {kClientes, "1234567890123456789", nullptr,
+     "«1234567890123456789» tiene demasiadas cifras para MAXIMO: escriba a lo sumo 18, contando los decimales."},
 };
 
 } // namespace
@@ -1277,9 +1288,9 @@ const TTypedNumber kTypedNumbers[] = {
 // The number line as the user types into it: every key stays, and
 // "Aceptar" (Return) hands the query the number as typed, compared as
 // typed: the rows are those isql-fb counts with that number written into
-// the query. A text that is no number in the program's format or an empty
-// line is refused, naming the line, and the dialog stays open until
-// "Cancelar".
+// the query. A text that is no number in the program's format, an empty
+// line or a number of more digits than Firebird compares exactly is
+// refused, naming the line, and the dialog stays open until "Cancelar".
 TEST_F(CustomCubeParameterWindow, EachNumberIsComparedAsTypedOrRefusedNamingItsLine)
 {
     const TPinnedSeparators mexican(u'.', u',');
