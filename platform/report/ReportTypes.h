@@ -5,10 +5,30 @@
 #include "platform/graphics/Color.h"
 #include "platform/rtl/Exception.h"
 
+#include <QString>
 #include <QtGlobal>
 
 constexpr double rpxUnitsPerInch = 96.0;
 constexpr double rpxUnitsPerMm = rpxUnitsPerInch / 25.4;
+
+// A report file or a report value that cannot be read, or a report that cannot be prepared.
+QUELVA_DECLARE_EXCEPTION(ERpxError, Exception)
+
+// The largest number a report property holds either way; a file's number beyond it (or one
+// that is not finite) is no number the reader takes.
+constexpr double rpxMaxNumber = 1e9;
+
+// The values a numeric property of a report object takes, from Min to Max. A checked
+// property has one range, and whatever sets it (the report reader, the designer's inspector,
+// code) checks a value against it before the object stores it: a value one of them refuses
+// never reaches a template that another would then refuse to read.
+struct TrpxRange {
+    double Min = -rpxMaxNumber, Max = rpxMaxNumber;
+
+    bool Holds(double AValue) const { return AValue >= Min && AValue <= Max; } // not NaN
+    // Raises ERpxError naming the property and the values it takes, for a value outside.
+    void Check(const QString &AProperty, double AValue) const;
+};
 
 enum TrpxHAlign : quint8 { haLeft, haRight, haCenter, haBlock };
 enum TrpxVAlign : quint8 { vaTop, vaBottom, vaCenter };
@@ -16,6 +36,10 @@ enum TrpxVAlign : quint8 { vaTop, vaBottom, vaCenter };
 // Frame sides, or-ed into TrpxFrame::Typ; 15 is a full frame.
 enum TrpxFrameLine : quint8 { ftLeft = 1, ftRight = 2, ftTop = 4, ftBottom = 8, ftAll = 15 };
 enum TrpxFrameStyle : quint8 { frsSolid, frsDot };
+
+// The sides a frame draws and its line widths in report units.
+constexpr TrpxRange rpxFrameSides{0, ftAll};
+constexpr TrpxRange rpxFrameWidths{0, 100};
 
 struct TrpxFrame {
     quint8 Typ = 0;
@@ -42,6 +66,3 @@ struct TrpxPoint {
     double X = 0, Y = 0;
     bool operator==(const TrpxPoint &) const = default;
 };
-
-// A report file or a report value that cannot be read, or a report that cannot be prepared.
-QUELVA_DECLARE_EXCEPTION(ERpxError, Exception)
