@@ -9,3 +9,10 @@ void TrpxRange::Check(const QString &AProperty, double AValue) const
                             .arg(TrpxPropFiler::FloatText(AValue), AProperty, TrpxPropFiler::FloatText(Min),
                                  TrpxPropFiler::FloatText(Max)));
 }
+
+void TrpxFrame::Check(const QString &APrefix) const
+{
+    rpxFrameSides.Check(APrefix + QStringLiteral(".Typ"), Typ);
+    rpxFrameWidths.Check(APrefix + QStringLiteral(".Width"), Width);
+    rpxFrameStyles.Check(APrefix + QStringLiteral(".Style"), Style);
+}

@@ -28,7 +28,17 @@ struct TrpxRange {
     bool Holds(double AValue) const { return AValue >= Min && AValue <= Max; } // not NaN
     // Raises ERpxError naming the property and the values it takes, for a value outside.
     void Check(const QString &AProperty, double AValue) const;
+    // Stores AValue in AField once the range holds it; raises as Check does, AField unchanged.
+    template <class T>
+    void Store(const QString &AProperty, T &AField, T AValue) const
+    {
+        Check(AProperty, double(AValue));
+        AField = AValue;
+    }
 };
+
+// The place and size of a report view, in report units.
+constexpr TrpxRange rpxPositions{-rpxMaxNumber, rpxMaxNumber};
 
 enum TrpxHAlign : quint8 { haLeft, haRight, haCenter, haBlock };
 enum TrpxVAlign : quint8 { vaTop, vaBottom, vaCenter };
@@ -37,9 +47,10 @@ enum TrpxVAlign : quint8 { vaTop, vaBottom, vaCenter };
 enum TrpxFrameLine : quint8 { ftLeft = 1, ftRight = 2, ftTop = 4, ftBottom = 8, ftAll = 15 };
 enum TrpxFrameStyle : quint8 { frsSolid, frsDot };
 
-// The sides a frame draws and its line widths in report units.
+// The sides a frame draws, its line widths in report units and its styles.
 constexpr TrpxRange rpxFrameSides{0, ftAll};
 constexpr TrpxRange rpxFrameWidths{0, 100};
+constexpr TrpxRange rpxFrameStyles{frsSolid, frsDot};
 
 struct TrpxFrame {
     quint8 Typ = 0;
@@ -47,6 +58,9 @@ struct TrpxFrame {
     double Width = 1;
     TrpxFrameStyle Style = frsSolid;
     bool operator==(const TrpxFrame &) const = default;
+    // Raises ERpxError, naming the part as APrefix + ".Width" and so on, for sides, a width
+    // or a style outside their ranges.
+    void Check(const QString &APrefix) const;
 };
 
 enum TrpxStretchMode : quint8 { smDontStretch, smActualHeight, smMaxHeight };
@@ -58,6 +72,7 @@ enum TrpxRestriction : quint8 { rfDontMove = 1, rfDontSize = 2, rfDontEdit = 4, 
 // or narrower than the band was designed: the left edge alone (the default) keeps it
 // where it is, the right edge alone moves it with that edge, both stretch it.
 enum TrpxAnchor : quint8 { akLeft = 1, akRight = 2 };
+constexpr TrpxRange rpxAnchors{akLeft, akLeft | akRight};
 
 // What the prepared pages do when the engine asks for a new page.
 enum TrpxAddPageAction : quint8 { apWriteOver, apAdd };
