@@ -1,6 +1,7 @@
 #include "GridWalkOracle.h"
 
 #include "slice/tvxAxisContainer.h"
+#include "slice/tvxMeasureField.h"
 #include "slice/tvxMeasuresContainer.h"
 #include "slice/tvxSlice.h"
 #include "slice/tvxTopNs.h"
@@ -97,13 +98,20 @@ bool AggregateNumbers(TtvxAgrFunc function, const std::vector<double> &d, Varian
     }
 }
 
-// The plain aggregate of the values that have one.
-bool AggregateValues(TtvxAgrFunc function, const std::vector<Variant> &values, Variant &result, QString &whyNot)
+// The plain aggregate of the values that have one. DISTINCT: the values are told apart by what
+// they are; a measure with no field of its own has none to tell, so each of its records counts
+// once among the distinct ones.
+bool AggregateValues(TtvxAgrFunc function, const std::vector<Variant> &values, bool distinct, Variant &result,
+                     QString &whyNot)
 {
     std::vector<Variant> set;
     for (const Variant &v : values)
         if (!v.IsNullOrEmpty())
             set.push_back(v);
+    if (function == af_CountOfUnique && !distinct) {
+        result = set.empty() ? Variant::Null() : Variant(int(set.size()));
+        return true;
+    }
     if (AggregateAny(function, set, result))
         return true;
     if (function == af_FirstValue || function == af_LastValue || function == af_ListOfUnique) {
@@ -316,7 +324,7 @@ bool TRecordOracle::Aggregate(int measure, TtvxAgrFunc function, const TRecordSe
         value = Variant::Null(); // no record: no cell
         return true;
     }
-    return AggregateValues(function, values, value, whyNot);
+    return AggregateValues(function, values, CubeFieldOf(m->SliceField()) != nullptr, value, whyNot);
 }
 
 bool TRecordOracle::ValueAt(int measure, const TRecordSet &records, bool columns, int level, int otherLevel,
@@ -332,7 +340,37 @@ bool TRecordOracle::ValueAt(int measure, const TRecordSet &records, bool columns
         additional >= 0 ? other.GetAdditionalTotalFunctionInLevel(otherLevel, qint16(additional)) : af_None;
     TtvxAgrFunc function = af_None;
     const bool leaf = level == axis.LevelCount() - 1 && otherLevel == other.LevelCount() - 1;
-    return FunctionOf(measure, leaf, extra, function, whyNot) && Aggregate(measure, function, records, value, whyNot);
+    if (!FunctionOf(measure, leaf, extra, function, whyNot))
+        return false;
+    const TtvxMeasureField *m = slice_.MeasuresContainer()->GetMeasure(measure);
+    if (extra == af_Func || (additional >= 0 && m->AgrFunc() == af_FormulaDetail)) {
+        whyNot = QStringLiteral("an additional total computed by a script");
+        return false;
+    }
+    // A calculated measure with no field of its own has no record values: its additional totals
+    // stay empty, but a variance of no value is 0 where the cell is.
+    if (extra != af_None && m->AgrFunc() == af_Func && !CubeFieldOf(m->SliceField())) {
+        const bool cell = std::any_of(records.begin(), records.end(), [](char r) { return r != 0; });
+        if (!cell && (m->CalcAllCells() || m->CalcAllCellsForTotals())) {
+            whyNot = QStringLiteral("a calculated measure computed for every cell");
+            return false;
+        }
+        const bool variance = extra == af_Variance || extra == af_StdDev || extra == af_VarianceS || extra == af_StdDevS;
+        value = cell && variance ? Variant(0) : Variant::Null();
+        return true;
+    }
+    // Totals of a calculated measure that take another aggregate are made of its computed cells.
+    if (extra == af_None && m->Calculated() && function != m->AgrFunc()) {
+        whyNot = QStringLiteral("totals aggregated from a calculated measure's cells");
+        return false;
+    }
+    // A calculated measure computed for every cell has a value where no record is.
+    const bool totals = m->UseDifferentAggForTotals() && !leaf;
+    if (function == af_Func && (totals ? m->CalcAllCellsForTotals() : m->CalcAllCells())) {
+        whyNot = QStringLiteral("a calculated measure computed for every cell");
+        return false;
+    }
+    return Aggregate(measure, function, records, value, whyNot);
 }
 
 bool TRecordOracle::CellValue(const TAxisView &x, int col, const TAxisView &y, int row, Variant &value,

@@ -4,6 +4,7 @@
 
 #include "slice/tvxContinuousHighlight.h"
 #include "slice/tvxHighlights.h"
+#include "slice/tvxMeasureField.h"
 #include "slice/tvxSlice.h"
 #include "slice/tvxSliceScript.h"
 #include "slice/tvxTopNs.h"
@@ -12,6 +13,8 @@
 #include "engine/tvxRange.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
+
+#include <utility>
 
 QString WalkSalesCsv(int records, bool zeroSouthAndWest)
 {
@@ -98,6 +101,28 @@ TWalkStart CalculatedMeasureStart(int language)
                 AddCalculatedMeasure(s, language);
                 s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
             }};
+}
+
+// Amount once per aggregate computed from the records, and the record counter counted as distinct
+// values: each cell holds several records, and Sur's of 2024 one without an amount.
+void AddEveryAggregate(TtvxSlice &slice)
+{
+    static const std::pair<TtvxAgrFunc, const char *> kAggregates[] = {{af_Sum, "Suma"},
+                                                                       {af_Count, "Cuenta"},
+                                                                       {af_Min, "Mínimo"},
+                                                                       {af_Max, "Máximo"},
+                                                                       {af_Avg, "Media"},
+                                                                       {af_Mul, "Producto"},
+                                                                       {af_Variance, "Varianza"},
+                                                                       {af_StdDev, "Desviación"},
+                                                                       {af_VarianceS, "Varianza S"},
+                                                                       {af_StdDevS, "Desviación S"},
+                                                                       {af_CountOfUnique, "Distintos"}};
+    TtvxMeasuresContainer *measures = slice.MeasuresContainer();
+    for (const auto &[function, caption] : kAggregates)
+        measures->AddMeasure(FieldNamed(slice, "Amount"), QStringLiteral("Amount%1").arg(int(function)), function,
+                             QString::fromUtf8(caption));
+    measures->AddMeasure(nullptr, QStringLiteral("Registros"), af_CountOfUnique, QStringLiteral("Registros"));
 }
 
 // Amount: cells of 50 or more in bold colours, and a three-colour scale; Units: bars.
@@ -216,6 +241,16 @@ std::vector<TWalkStart> MakeStarts()
                           s.YAxisContainer()->InsertMeasuresFieldAtPos(1);
                           FilterOut(s, "Region", 1);
                           FilterOut(s, "#Year_Fecha", 0);
+                      }});
+    starts.push_back({"every aggregate", 24, [](TtvxSlice &s) {
+                          AddFields(s, s.YAxisContainer(), {"Region"});
+                          AddFields(s, s.XAxisContainer(), {"#Year_Fecha"});
+                          AddEveryAggregate(s);
+                          s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+                      }});
+    starts.push_back({"a calculated measure for every cell", 24, [](TtvxSlice &s) {
+                          CalculatedMeasureStart(0).Lay(s);
+                          s.MeasuresContainer()->GetMeasure(2)->SetCalcAllCells(true);
                       }});
     return starts;
 }
