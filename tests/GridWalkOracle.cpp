@@ -134,7 +134,8 @@ bool AggregateValues(TtvxAgrFunc function, const std::vector<Variant> &values, b
 
 } // namespace
 
-TRecordOracle::TRecordOracle(const TtvxSlice &slice, TtvxCube &cube) : slice_(slice), holder_(cube.SourceHolder())
+TRecordOracle::TRecordOracle(const TtvxSlice &slice, TtvxCube &cube)
+    : slice_(slice), holder_(cube.SourceHolder()), calendar_{cube.DayOfWeekISO8601(), cube.WeekNumberISO8601()}
 {
     records_ = holder_ ? holder_->RecordsCount() : 0;
     kept_.assign(size_t(records_), 0);
@@ -148,7 +149,28 @@ TRecordOracle::TRecordOracle(const TtvxSlice &slice, TtvxCube &cube) : slice_(sl
 
 int TRecordOracle::ValueIndex(int record, const TtvxCommonField *field) const
 {
+    if (const auto *part = dynamic_cast<const TtvxCommonStdPathField *>(field))
+        return PartIndexes(*part)[size_t(record)];
     return holder_->GetUniqueValueIndex(record, field);
+}
+
+// A record whose part the dictionary does not hold gets -1: it lies in no node of the part.
+const std::vector<int> &TRecordOracle::PartIndexes(const TtvxCommonStdPathField &part) const
+{
+    if (const auto it = partIndexes_.constFind(&part); it != partIndexes_.cend())
+        return *it;
+    QHash<int, int> indexOfValue;
+    for (int uv = 0; uv < part.UVCount(); ++uv)
+        indexOfValue.insert(part.GetValueAsVariantAtIndex(uv).AsInteger(), uv);
+    const auto *date = dynamic_cast<const TtvxCommonDatePathField *>(&part);
+    const auto *time = dynamic_cast<const TtvxCommonTimePathField *>(&part);
+    std::vector<int> indexes(size_t(records_), -1);
+    for (int r = 0; r < records_ && part.MasterField() && (date || time); ++r) {
+        const Variant master = holder_->GetUniqueValueAsVariant(r, part.MasterField());
+        const int value = date ? DatePartOf(master, date->DateType(), calendar_) : TimePartOf(master, time->TimeType());
+        indexes[size_t(r)] = indexOfValue.value(value, -1);
+    }
+    return *partIndexes_.insert(&part, std::move(indexes));
 }
 
 bool TRecordOracle::FilterKeeps(int record) const
@@ -156,7 +178,9 @@ bool TRecordOracle::FilterKeeps(int record) const
     const TtvxSliceFields *fields = slice_.SliceFields();
     for (int i = 0; i < fields->Count(); ++i) {
         const TtvxSliceField *f = fields->Items(i);
-        if (const TtvxCommonField *cf = CubeFieldOf(f); cf && !f->GetUVFilterOf(ValueIndex(record, cf)))
+        const TtvxCommonField *cf = CubeFieldOf(f);
+        const int uv = cf ? ValueIndex(record, cf) : -1;
+        if (uv >= 0 && !f->GetUVFilterOf(uv))
             return false;
     }
     return true;

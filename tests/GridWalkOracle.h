@@ -6,9 +6,11 @@
 // aggregated in the plainest way. The slice's own computation (its trees of records, cells and
 // ranks) is never asked: from the slice only its settings (filters, groups, top-N rules, the
 // measures and their aggregates) and the identity of each node (field, kind and key) are read,
-// and the records come from the cube.
+// and the records come from the cube. A date or time part of a record is read off the record's
+// own date (tests/GridWalkCalendar.h), never from the part field the cube filled.
 
 #include "GridWalkAxisView.h"
+#include "GridWalkCalendar.h"
 
 #include "slice/tvxSliceTypes.h"
 
@@ -23,6 +25,7 @@
 class TtvxAxisContainer;
 class TtvxAxisFields;
 class TtvxCommonField;
+class TtvxCommonStdPathField;
 class TtvxCube;
 class TtvxMeasureField;
 class TtvxSlice;
@@ -57,6 +60,8 @@ private:
                                                          const TRecordSet &filterKept) const;
     bool MatchesNode(const TtvxAxisContainer &axis, bool columns, TTreeNode node, int record) const;
     int ValueIndex(int record, const TtvxCommonField *field) const;
+    // The value index in PART's dictionary of each record's part, read off the record's date.
+    const std::vector<int> &PartIndexes(const TtvxCommonStdPathField &part) const;
     // The aggregate of a cell: of the measure, of its totals or of an additional total.
     bool FunctionOf(int measure, bool leafPair, TtvxAgrFunc additional, TtvxAgrFunc &function, QString &whyNot) const;
     bool Aggregate(int measure, TtvxAgrFunc function, const TRecordSet &records, Variant &value, QString &whyNot) const;
@@ -64,6 +69,7 @@ private:
 
     const TtvxSlice &slice_;
     const TtvxSourceHolder *holder_;
+    TCalendarRules calendar_; // how the cube numbers weekdays and weeks
     int records_ = 0;
     TRecordSet kept_; // what the value filters and a filtering top-N rule keep
     // Per axis (0 columns, 1 rows) and axis field: the records a top-N rule with Others puts
@@ -71,4 +77,5 @@ private:
     std::vector<TRecordSet> otherOf_[2];
     QString topNWhyNot_; // a top-N rule this computation cannot follow
     mutable QHash<qint64, TRecordSet> nodeRecords_[2];
+    mutable QHash<const TtvxCommonField *, std::vector<int>> partIndexes_;
 };

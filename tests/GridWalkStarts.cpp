@@ -20,18 +20,21 @@ QString WalkSalesCsv(int records, bool zeroSouthAndWest)
 {
     static const char *const kRegions[] = {"Norte", "Sur", "", "Oeste"};
     static const char *const kProducts[] = {"Manzana", "Pera", "Ciruela", "Kiwi", "Higo"};
-    QString csv = QStringLiteral("Region:string,Product:string,Fecha:date,Amount:float,Units:integer\n");
+    QString csv = QStringLiteral("Region:string,Product:string,Fecha:datetime,Amount:float,Units:integer\n");
     for (int i = 0; i < records; ++i) {
         const bool zero = zeroSouthAndWest && (i % 4 == 1 || i % 4 == 3);
         const QString amount = i == 5 ? QString()
                                : zero ? QStringLiteral("0")
                                       : QString::number((i * 37) % 100 + 0.25 * (i % 4));
-        csv += QStringLiteral("%1,%2,%3-%4-%5,%6,%7\n")
-                   .arg(QLatin1String(kRegions[i % 4]), QLatin1String(kProducts[(i * 7) % 5]))
-                   .arg(2023 + i % 2)
-                   .arg(1 + (i * 5) % 12, 2, 10, QLatin1Char('0'))
-                   .arg(1 + (i * 3) % 28, 2, 10, QLatin1Char('0'))
-                   .arg(amount)
+        const QString date = i == kUndatedRecord ? QString()
+                                                 : QStringLiteral("%1-%2-%3 %4:%5:00")
+                                                       .arg(2023 + i % 2)
+                                                       .arg(1 + (i * 5) % 12, 2, 10, QLatin1Char('0'))
+                                                       .arg(1 + (i * 3) % 28, 2, 10, QLatin1Char('0'))
+                                                       .arg((i * 7) % 24, 2, 10, QLatin1Char('0'))
+                                                       .arg((i * 13) % 60, 2, 10, QLatin1Char('0'));
+        csv += QStringLiteral("%1,%2,%3,%4,%5\n")
+                   .arg(QLatin1String(kRegions[i % 4]), QLatin1String(kProducts[(i * 7) % 5]), date, amount)
                    .arg(i % 6);
     }
     return csv;
@@ -251,6 +254,16 @@ std::vector<TWalkStart> MakeStarts()
     starts.push_back({"a calculated measure for every cell", 24, [](TtvxSlice &s) {
                           CalculatedMeasureStart(0).Lay(s);
                           s.MeasuresContainer()->GetMeasure(2)->SetCalcAllCells(true);
+                      }});
+    starts.push_back({"date and time parts", 24, [](TtvxSlice &s) {
+                          s.PageContainer()->AddFilterField(FieldNamed(s, "#Day_Fecha"));
+                          s.PageContainer()->AddFilterField(FieldNamed(s, "#Minute_Fecha"));
+                          AddFields(s, s.YAxisContainer(), {"#Quarter_Fecha", "#WeekNumber_Fecha", "#DayOfYear_Fecha"});
+                          AddFields(s, s.XAxisContainer(), {"#DayOfWeeek_Fecha", "#Hour_Fecha"});
+                          AddMeasures(s, {"Units"});
+                          s.XAxisContainer()->InsertMeasuresFieldAtPos(2);
+                          FilterOut(s, "#Day_Fecha", 1);
+                          FilterOut(s, "#Minute_Fecha", 2);
                       }});
     return starts;
 }
