@@ -67,7 +67,8 @@ QString TGridWalkResult::Figures() const
         notFromRecords << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
     return QStringLiteral("%1 steps, %2 dialogs, %3 comparisons of %4 cells, %5 with differences in shape "
                           "explained (by a fold %6, a hide %7, a sort %8); %9 cells equal to their records, %10 "
-                          "orders checked against their sort; not computed from the records: %11")
+                          "percentages and ranks read as their records give them, %11 orders checked against their "
+                          "sort; not computed from the records: %12")
         .arg(Steps)
         .arg(Dialogs)
         .arg(Comparisons)
@@ -77,6 +78,7 @@ QString TGridWalkResult::Figures() const
         .arg(SkippedBy[scHide])
         .arg(SkippedBy[scSort])
         .arg(CellsFromRecords)
+        .arg(TextsFromRecords)
         .arg(OrdersChecked)
         .arg(notFromRecords.isEmpty() ? QStringLiteral("none") : notFromRecords.join(QStringLiteral(", ")));
 }

@@ -61,6 +61,7 @@ struct TGridWalkResult {
     std::array<int, scCount> SkippedBy{}; // the same per cause (one comparison may count for several)
     int Dialogs = 0;                      // modal dialogs answered
     int CellsFromRecords = 0;             // cells found equal to the value of their records
+    int TextsFromRecords = 0;             // percentages and ranks found as their records give them
     int OrdersChecked = 0;                // axes whose order was checked against their sort
     // Cells (and sorts) that could not be computed apart from the slice, per reason.
     QMap<QString, int> NotFromRecords;

@@ -5,6 +5,7 @@
 #include "GridWalkOracle.h"
 
 #include "slice/tvxAxisContainer.h"
+#include "slice/tvxMeasureField.h"
 #include "slice/tvxMeasuresContainer.h"
 #include "slice/tvxSlice.h"
 
@@ -197,6 +198,36 @@ QString CheckOrder(const TtvxSlice &slice, const TAxisView &view, const TRecordO
 
 // --- cells ---
 
+QString Described(const Variant &v)
+{
+    return v.IsNullOrEmpty() ? QStringLiteral("no value") : VarToStr(v);
+}
+
+// The text of a cell whose measure shows a percentage or a rank, against the one its records give.
+QString CheckText(const TtvxSlice &slice, const TAxisView &x, int c, const TAxisView &y, int r,
+                  const TtvxMeasureCell &shown, const Variant &value, const TRecordOracle &oracle,
+                  TGridWalkResult &result)
+{
+    const int measure = std::max({x.Measure(c), y.Measure(r), 0});
+    // An additional total shows its own value, whatever the measure shows.
+    if (slice.MeasuresContainer()->GetMeasure(measure)->DisplayAs() == da_Value || x.Additional(c) >= 0 ||
+        y.Additional(r) >= 0)
+        return {};
+    QString text, whyNot;
+    if (!oracle.DisplayText(x, c, y, r, value, text, whyNot)) {
+        ++result.NotFromRecords[QStringLiteral("texts by %1").arg(whyNot)];
+        return {};
+    }
+    ++result.TextsFromRecords;
+    if (shown.StrValue == text)
+        return {};
+    return QStringLiteral("the cell of column \"%1\" and row \"%2\" reads \"%3\", its records give \"%4\" (measure %5 "
+                          "shown as %6)")
+        .arg(x.CellId(c), y.CellId(r), shown.StrValue, text)
+        .arg(measure)
+        .arg(int(slice.MeasuresContainer()->GetMeasure(measure)->DisplayAs()));
+}
+
 QString CheckCells(const TtvxSlice &slice, const TAxisView &x, const TAxisView &y, const TRecordOracle &oracle,
                    TGridWalkResult &result)
 {
@@ -213,9 +244,9 @@ QString CheckCells(const TtvxSlice &slice, const TAxisView &x, const TAxisView &
             ++result.CellsFromRecords;
             if (!TRecordOracle::SameValue(shown.Value, expected))
                 return QStringLiteral("the cell of column \"%1\" and row \"%2\" shows \"%3\" (%4), its records give %5")
-                    .arg(x.CellId(c), y.CellId(r), shown.StrValue,
-                         shown.Value.IsNullOrEmpty() ? QStringLiteral("no value") : VarToStr(shown.Value),
-                         expected.IsNullOrEmpty() ? QStringLiteral("no value") : VarToStr(expected));
+                    .arg(x.CellId(c), y.CellId(r), shown.StrValue, Described(shown.Value), Described(expected));
+            if (const QString fault = CheckText(slice, x, c, y, r, shown, expected, oracle, result); !fault.isEmpty())
+                return fault;
         }
     return {};
 }

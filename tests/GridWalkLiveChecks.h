@@ -7,8 +7,9 @@
 //   level's sort direction give: their own order, or the values of the other axis's grand
 //   total or of its recorded cell, computed from the records (tests/GridWalkOracle.h), ties
 //   and cells without records as the sort takes them;
-// - cells: every visible cell shows the value its records give, or is counted with the reason
-//   why it cannot be computed apart from the slice.
+// - cells: every visible cell shows the value its records give, and a cell shown as a
+//   percentage or a rank reads the percentage or rank its records give, or is counted with the
+//   reason why it cannot be computed apart from the slice.
 
 #include <QString>
 

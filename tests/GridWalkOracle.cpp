@@ -8,6 +8,8 @@
 
 #include "engine/tvxCube.h"
 #include "engine/tvxCubeField.h"
+#include "engine/tvxRes.h"
+#include "platform/rtl/Format.h"
 
 #include <QMap>
 
@@ -411,15 +413,111 @@ bool TRecordOracle::CellValue(const TAxisView &x, int col, const TAxisView &y, i
     }
     const int measure = std::max({x.Measure(col), y.Measure(row), 0});
     const TTreeNode xn = x.Chain(col).back(), yn = y.Chain(row).back();
-    TRecordSet records = RecordsOf(true, xn);
-    const TRecordSet &rows = RecordsOf(false, yn);
-    for (size_t r = 0; r < records.size(); ++r)
-        records[r] = char(records[r] && rows[r]);
+    const TRecordSet records = RecordsAt(xn, yn);
     // An additional total of the columns is read as the rows' cell at that column, and the
     // other way round.
     if (x.Additional(col) >= 0)
         return ValueAt(measure, records, false, yn.Level, xn.Level, x.Additional(col), value, whyNot);
     return ValueAt(measure, records, true, xn.Level, yn.Level, y.Additional(row), value, whyNot);
+}
+
+TRecordSet TRecordOracle::RecordsAt(TTreeNode x, TTreeNode y) const
+{
+    TRecordSet records = RecordsOf(true, x);
+    const TRecordSet &rows = RecordsOf(false, y);
+    for (size_t r = 0; r < records.size(); ++r)
+        records[r] = char(records[r] && rows[r]);
+    return records;
+}
+
+// --- what the user reads ---
+
+TTreeNode TRecordOracle::Parent(bool columns, TTreeNode node) const
+{
+    if (node.Level < 0)
+        return node;
+    const TtvxAxisContainer &axis = columns ? *slice_.XAxisContainer() : *slice_.YAxisContainer();
+    return {node.Level - 1, axis.AxisTreeLevel(node.Level).Nodes[size_t(node.Index)].IndParent};
+}
+
+bool TRecordOracle::DisplayText(const TAxisView &x, int col, const TAxisView &y, int row, const Variant &value,
+                                QString &text, QString &whyNot) const
+{
+    const int measure = std::max({x.Measure(col), y.Measure(row), 0});
+    const TtvxDisplayAs display = slice_.MeasuresContainer()->GetMeasure(measure)->DisplayAs();
+    const TTreeNode xn = x.Chain(col).back(), yn = y.Chain(row).back();
+    if (value.IsNullOrEmpty()) {
+        text.clear(); // a cell without a value reads empty however it is shown
+        return true;
+    }
+    if (display == da_RowRank || display == da_ColRank)
+        return RankText(display == da_RowRank, measure, xn, yn, value, text, whyNot);
+    return PercentText(display, measure, xn, yn, value, text, whyNot);
+}
+
+// The percentage of the cell's value in the value of the reference cell: the grand total of
+// its row or column, the total one level up of its column or row, or the grand total.
+bool TRecordOracle::PercentText(TtvxDisplayAs display, int measure, TTreeNode x, TTreeNode y, const Variant &value,
+                                QString &text, QString &whyNot) const
+{
+    const TTreeNode grand{-1, 0};
+    const TTreeNode rx = display == da_RowPercentTotal || display == da_GrandTotalPercent ? grand
+                         : display == da_RowPercentLevel                                  ? Parent(true, x)
+                                                                                          : x;
+    const TTreeNode ry = display == da_ColPercentTotal || display == da_GrandTotalPercent ? grand
+                         : display == da_ColPercentLevel                                  ? Parent(false, y)
+                                                                                          : y;
+    const TRecordSet records = RecordsAt(rx, ry);
+    Variant reference;
+    if (!ValueAt(measure, records, true, rx.Level, ry.Level, -1, reference, whyNot))
+        return false;
+    if (std::none_of(records.begin(), records.end(), [](char r) { return r != 0; })) {
+        text.clear(); // no reference cell
+        return true;
+    }
+    if (reference.IsNullOrEmpty()) {
+        text = GetResources()->Get(QStringLiteral("sError"));
+        return true;
+    }
+    if (!value.IsNumeric() || !reference.IsNumeric()) {
+        whyNot = QStringLiteral("a percentage of values that are not numbers");
+        return false;
+    }
+    text = reference.AsDouble() == 0
+               ? QStringLiteral("0%")
+               : Format(QStringLiteral("%2.2n"), {value.AsDouble() / reference.AsDouble() * 100.0}) + u'%';
+    return true;
+}
+
+// The dense rank, from the largest value down, among the cells of the same row whose columns
+// are siblings (BYROW) or of the same column whose rows are; none at an axis's grand total.
+bool TRecordOracle::RankText(bool byRow, int measure, TTreeNode x, TTreeNode y, const Variant &value, QString &text,
+                             QString &whyNot) const
+{
+    const TTreeNode own = byRow ? x : y, across = byRow ? y : x;
+    if (own.Level < 0) {
+        text = QStringLiteral("0");
+        return true;
+    }
+    const TtvxAxisContainer &axis = byRow ? *slice_.XAxisContainer() : *slice_.YAxisContainer();
+    const qint32 parent = Parent(byRow, own).Index;
+    std::vector<Variant> greater;
+    for (qint32 i = 0; i < axis.AxisTreeLevel(own.Level).Count(); ++i) {
+        if (Parent(byRow, {own.Level, i}).Index != parent)
+            continue;
+        const TTreeNode sibling{own.Level, i};
+        const TRecordSet records = byRow ? RecordsAt(sibling, across) : RecordsAt(across, sibling);
+        if (std::none_of(records.begin(), records.end(), [](char r) { return r != 0; }))
+            continue; // no cell there
+        Variant v;
+        if (!ValueAt(measure, records, true, x.Level, y.Level, -1, v, whyNot))
+            return false;
+        if (CompareValues(v, value) > 0 &&
+            std::none_of(greater.begin(), greater.end(), [&v](const Variant &g) { return CompareValues(g, v) == 0; }))
+            greater.push_back(v);
+    }
+    text = QString::number(greater.size() + 1);
+    return true;
 }
 
 bool TRecordOracle::SameValue(const Variant &a, const Variant &b)

@@ -31,6 +31,7 @@ class TtvxMeasureField;
 class TtvxSlice;
 class TtvxSourceHolder;
 class TtvxTopNProcessor;
+enum TtvxDisplayAs : quint8;
 
 // One flag per record of the cube.
 using TRecordSet = std::vector<char>;
@@ -43,6 +44,11 @@ public:
     // cell whose value cannot be computed apart from the slice (a calculated measure, an
     // aggregate that depends on the slice's record order...).
     bool CellValue(const TAxisView &x, int col, const TAxisView &y, int row, Variant &value, QString &whyNot) const;
+    // The text of that cell when its measure shows a percentage or a rank: the percentage of its
+    // value in the value of the reference cell's records, or its rank among the cells of its
+    // siblings; VALUE is the cell's value. False, with why not, where it cannot be computed.
+    bool DisplayText(const TAxisView &x, int col, const TAxisView &y, int row, const Variant &value, QString &text,
+                     QString &whyNot) const;
     // The records of a node of the column (COLUMNS) or row axis and of its ancestors.
     const TRecordSet &RecordsOf(bool columns, TTreeNode node) const;
     // MEASURE's value over RECORDS at a cell of LEVEL on the sorted axis and OTHERLEVEL on the
@@ -66,6 +72,13 @@ private:
     bool FunctionOf(int measure, bool leafPair, TtvxAgrFunc additional, TtvxAgrFunc &function, QString &whyNot) const;
     bool Aggregate(int measure, TtvxAgrFunc function, const TRecordSet &records, Variant &value, QString &whyNot) const;
     Variant RecordValue(const TtvxMeasureField *measure, int record) const;
+    TTreeNode Parent(bool columns, TTreeNode node) const;
+    // The records of the column node X and the row node Y.
+    TRecordSet RecordsAt(TTreeNode x, TTreeNode y) const;
+    bool PercentText(TtvxDisplayAs display, int measure, TTreeNode x, TTreeNode y, const Variant &value, QString &text,
+                     QString &whyNot) const;
+    bool RankText(bool byRow, int measure, TTreeNode x, TTreeNode y, const Variant &value, QString &text,
+                  QString &whyNot) const;
 
     const TtvxSlice &slice_;
     const TtvxSourceHolder *holder_;

@@ -14,6 +14,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 
+#include <tuple>
 #include <utility>
 
 QString WalkSalesCsv(int records, bool zeroSouthAndWest)
@@ -126,6 +127,25 @@ void AddEveryAggregate(TtvxSlice &slice)
         measures->AddMeasure(FieldNamed(slice, "Amount"), QStringLiteral("Amount%1").arg(int(function)), function,
                              QString::fromUtf8(caption));
     measures->AddMeasure(nullptr, QStringLiteral("Registros"), af_CountOfUnique, QStringLiteral("Registros"));
+}
+
+// The sum of Amount shown as each percentage, and its count, whose siblings tie, as each rank.
+void AddEveryShowing(TtvxSlice &slice)
+{
+    static const std::tuple<TtvxDisplayAs, TtvxAgrFunc, const char *> kShowings[] = {
+        {da_RowPercentTotal, af_Sum, "% de la fila"},
+        {da_ColPercentTotal, af_Sum, "% de la columna"},
+        {da_RowPercentLevel, af_Sum, "% del nivel de la fila"},
+        {da_ColPercentLevel, af_Sum, "% del nivel de la columna"},
+        {da_GrandTotalPercent, af_Sum, "% del total"},
+        {da_RowRank, af_Count, "Rango en la fila"},
+        {da_ColRank, af_Count, "Rango en la columna"}};
+    TtvxMeasuresContainer *measures = slice.MeasuresContainer();
+    for (const auto &[showing, function, caption] : kShowings) {
+        const int m = measures->AddMeasure(FieldNamed(slice, "Amount"), QStringLiteral("Amount%1").arg(int(showing)),
+                                           function, QString::fromUtf8(caption));
+        measures->GetMeasure(m)->SetDisplayAs(showing);
+    }
 }
 
 // Amount: cells of 50 or more in bold colours, and a three-colour scale; Units: bars.
@@ -250,6 +270,12 @@ std::vector<TWalkStart> MakeStarts()
                           AddFields(s, s.XAxisContainer(), {"#Year_Fecha"});
                           AddEveryAggregate(s);
                           s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+                      }});
+    starts.push_back({"percentages and ranks", 24, [](TtvxSlice &s) {
+                          AddFields(s, s.YAxisContainer(), {"Region", "Product"});
+                          AddFields(s, s.XAxisContainer(), {"#Year_Fecha", "#Quarter_Fecha"});
+                          AddEveryShowing(s);
+                          s.XAxisContainer()->InsertMeasuresFieldAtPos(2);
                       }});
     starts.push_back({"a calculated measure for every cell", 24, [](TtvxSlice &s) {
                           CalculatedMeasureStart(0).Lay(s);

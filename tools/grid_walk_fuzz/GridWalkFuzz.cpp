@@ -35,6 +35,7 @@ struct TWalkTotals {
         for (size_t c = 0; c < Sum.SkippedBy.size(); ++c)
             Sum.SkippedBy[c] += walk.SkippedBy[c];
         Sum.CellsFromRecords += walk.CellsFromRecords;
+        Sum.TextsFromRecords += walk.TextsFromRecords;
         Sum.OrdersChecked += walk.OrdersChecked;
         for (auto it = walk.NotFromRecords.cbegin(); it != walk.NotFromRecords.cend(); ++it)
             Sum.NotFromRecords[it.key()] += it.value();
