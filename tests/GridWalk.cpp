@@ -67,8 +67,8 @@ QString TGridWalkResult::Figures() const
         notFromRecords << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
     return QStringLiteral("%1 steps, %2 dialogs, %3 comparisons of %4 cells, %5 with differences in shape "
                           "explained (by a fold %6, a hide %7, a sort %8); %9 cells equal to their records, %10 "
-                          "percentages and ranks read as their records give them, %11 orders checked against their "
-                          "sort; not computed from the records: %12")
+                          "percentages and ranks, %11 nodes shown as their marks and records say, %12 orders "
+                          "checked against their sort; not computed from the records: %13")
         .arg(Steps)
         .arg(Dialogs)
         .arg(Comparisons)
@@ -79,6 +79,7 @@ QString TGridWalkResult::Figures() const
         .arg(SkippedBy[scSort])
         .arg(CellsFromRecords)
         .arg(TextsFromRecords)
+        .arg(NodesShown)
         .arg(OrdersChecked)
         .arg(notFromRecords.isEmpty() ? QStringLiteral("none") : notFromRecords.join(QStringLiteral(", ")));
 }

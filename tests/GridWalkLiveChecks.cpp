@@ -3,6 +3,7 @@
 #include "GridWalk.h"
 #include "GridWalkAxisView.h"
 #include "GridWalkOracle.h"
+#include "GridWalkPlaces.h"
 
 #include "slice/tvxAxisContainer.h"
 #include "slice/tvxMeasureField.h"
@@ -261,7 +262,9 @@ QString CheckLiveGrid(const TtvxSlice &live, TtvxCube &cube, TGridWalkResult &re
             return fault;
     const TRecordOracle oracle(live, cube);
     for (const TAxisView *view : {&x, &y})
-        if (const QString fault = CheckOrder(live, *view, oracle, result); !fault.isEmpty())
-            return fault;
+        for (const QString &fault :
+             {CheckOrder(live, *view, oracle, result), CheckShownNodes(live, *view, oracle, result)})
+            if (!fault.isEmpty())
+                return fault;
     return CheckCells(live, x, y, oracle, result);
 }

@@ -134,6 +134,20 @@ bool AggregateValues(TtvxAgrFunc function, const std::vector<Variant> &values, b
     return false;
 }
 
+// A value that leaves a row or column empty when zeros are hidden: none, or a zero that is no text.
+bool EmptyOrZero(const Variant &v)
+{
+    if (v.IsNullOrEmpty())
+        return true;
+    if (v.IsText())
+        return false;
+    try {
+        return v.AsDouble() == 0;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 } // namespace
 
 TRecordOracle::TRecordOracle(const TtvxSlice &slice, TtvxCube &cube)
@@ -518,6 +532,30 @@ bool TRecordOracle::RankText(bool byRow, int measure, TTreeNode x, TTreeNode y, 
     }
     text = QString::number(greater.size() + 1);
     return true;
+}
+
+TNodeZero TRecordOracle::ZeroAcross(bool columns, TTreeNode node, int measure, QString &whyNot) const
+{
+    const QString key = QStringLiteral("%1:%2:%3:%4").arg(int(columns)).arg(node.Level).arg(node.Index).arg(measure);
+    if (const auto it = zeros_.constFind(key); it != zeros_.cend()) {
+        whyNot = it->second;
+        return it->first;
+    }
+    const TtvxAxisContainer &other = columns ? *slice_.YAxisContainer() : *slice_.XAxisContainer();
+    TNodeZero zero = other.HasAxisTree() ? nzZero : nzUnknown;
+    QString why = other.HasAxisTree() ? QString() : QStringLiteral("an axis without its tree");
+    for (int l = -1; l < other.LevelCount() && zero != nzNotZero && other.HasAxisTree(); ++l)
+        for (qint32 i = 0; i < other.AxisTreeLevel(l).Count() && zero != nzNotZero; ++i) {
+            const TRecordSet records = columns ? RecordsAt(node, {l, i}) : RecordsAt({l, i}, node);
+            Variant v;
+            if (!ValueAt(measure, records, columns, node.Level, l, -1, v, why))
+                zero = nzUnknown;
+            else if (!EmptyOrZero(v))
+                zero = nzNotZero;
+        }
+    zeros_.insert(key, {zero, why});
+    whyNot = why;
+    return zero;
 }
 
 bool TRecordOracle::SameValue(const Variant &a, const Variant &b)

@@ -36,6 +36,9 @@ enum TtvxDisplayAs : quint8;
 // One flag per record of the cube.
 using TRecordSet = std::vector<char>;
 
+// Whether a node is empty or zero in a measure across every cell of the other axis.
+enum TNodeZero { nzZero, nzNotZero, nzUnknown };
+
 class TRecordOracle {
 public:
     TRecordOracle(const TtvxSlice &slice, TtvxCube &cube);
@@ -49,6 +52,9 @@ public:
     // siblings; VALUE is the cell's value. False, with why not, where it cannot be computed.
     bool DisplayText(const TAxisView &x, int col, const TAxisView &y, int row, const Variant &value, QString &text,
                      QString &whyNot) const;
+    // Whether NODE of the column (COLUMNS) or row axis is empty or zero in MEASURE at every node
+    // of the other axis, totals included; unknown, with why not, where a value cannot be computed.
+    TNodeZero ZeroAcross(bool columns, TTreeNode node, int measure, QString &whyNot) const;
     // The records of a node of the column (COLUMNS) or row axis and of its ancestors.
     const TRecordSet &RecordsOf(bool columns, TTreeNode node) const;
     // MEASURE's value over RECORDS at a cell of LEVEL on the sorted axis and OTHERLEVEL on the
@@ -91,4 +97,5 @@ private:
     QString topNWhyNot_; // a top-N rule this computation cannot follow
     mutable QHash<qint64, TRecordSet> nodeRecords_[2];
     mutable QHash<const TtvxCommonField *, std::vector<int>> partIndexes_;
+    mutable QHash<QString, std::pair<TNodeZero, QString>> zeros_; // ZeroAcross by node and measure
 };

@@ -277,6 +277,15 @@ std::vector<TWalkStart> MakeStarts()
                           AddEveryShowing(s);
                           s.XAxisContainer()->InsertMeasuresFieldAtPos(2);
                       }});
+    starts.push_back({"zero amounts hidden beside units", 24,
+                      [](TtvxSlice &s) {
+                          AddFields(s, s.YAxisContainer(), {"Region"});
+                          AddFields(s, s.XAxisContainer(), {"#Year_Fecha"});
+                          AddMeasures(s, {"Amount", "Units"});
+                          s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+                          s.SetHideRowZeros(true);
+                      },
+                      true});
     starts.push_back({"a calculated measure for every cell", 24, [](TtvxSlice &s) {
                           CalculatedMeasureStart(0).Lay(s);
                           s.MeasuresContainer()->GetMeasure(2)->SetCalcAllCells(true);

@@ -1,7 +1,7 @@
 // The grid walk's comparison with a fresh slice (tests/GridWalkCompare.h): what a layout
 // leaves out passes and is counted by its cause; any other difference in shape fails. And its
 // checks of the live grid (tests/GridWalkLiveChecks.h): a grid true to its records, marks and
-// sort passes; a cell, a mark or an order that is not fails.
+// sort passes; a cell, a mark, an order or a row left out that is not fails.
 #include "GridWalk.h"
 #include "GridWalkCompare.h"
 #include "GridWalkLiveChecks.h"
@@ -182,6 +182,12 @@ const TLiveCase kLiveCases[] = {
      "that the user hid shows in the rows"},
     {"a region folded that still shows its years",
      [](TComparedSlice &s) { MarkRegion(s, "Norte", tvxprop::Collapsed); }, "shows its child"},
+    {"Norte marked as zero and left out, though its amounts are not",
+     [](TComparedSlice &s) {
+         MarkRegion(s, "Norte", tvxprop::HiddenAsEmpty);
+         s.slice.YAxisContainer()->UpdateVisibleCells();
+     },
+     "the rows show no cell of \"Norte "},
     {"the columns said to sort by totals while in their own order",
      [](TComparedSlice &s) {
          s.slice.YAxisContainer()->RecordSortKey(0, -1, -1, -1);

@@ -36,6 +36,7 @@ struct TWalkTotals {
             Sum.SkippedBy[c] += walk.SkippedBy[c];
         Sum.CellsFromRecords += walk.CellsFromRecords;
         Sum.TextsFromRecords += walk.TextsFromRecords;
+        Sum.NodesShown += walk.NodesShown;
         Sum.OrdersChecked += walk.OrdersChecked;
         for (auto it = walk.NotFromRecords.cbegin(); it != walk.NotFromRecords.cend(); ++it)
             Sum.NotFromRecords[it.key()] += it.value();
