@@ -67,8 +67,8 @@ QString TGridWalkResult::Figures() const
         notFromRecords << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
     return QStringLiteral("%1 steps, %2 dialogs, %3 comparisons of %4 cells, %5 with differences in shape "
                           "explained (by a fold %6, a hide %7, a sort %8); %9 cells equal to their records, %10 "
-                          "percentages and ranks, %11 nodes shown as their marks and records say, %12 orders "
-                          "checked against their sort; not computed from the records: %13")
+                          "percentages and ranks, %11 nodes shown and %12 totals placed as their records and "
+                          "settings say, %13 orders checked against their sort; not computed from the records: %14")
         .arg(Steps)
         .arg(Dialogs)
         .arg(Comparisons)
@@ -80,6 +80,7 @@ QString TGridWalkResult::Figures() const
         .arg(CellsFromRecords)
         .arg(TextsFromRecords)
         .arg(NodesShown)
+        .arg(TotalsPlaced)
         .arg(OrdersChecked)
         .arg(notFromRecords.isEmpty() ? QStringLiteral("none") : notFromRecords.join(QStringLiteral(", ")));
 }

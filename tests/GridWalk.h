@@ -63,6 +63,7 @@ struct TGridWalkResult {
     int CellsFromRecords = 0;             // cells found equal to the value of their records
     int TextsFromRecords = 0;             // percentages and ranks found as their records give them
     int NodesShown = 0;                   // nodes found shown as their marks and records say
+    int TotalsPlaced = 0;                 // totals found where their settings put them, or nowhere
     int OrdersChecked = 0;                // axes whose order was checked against their sort
     // Cells (and sorts) that could not be computed apart from the slice, per reason.
     QMap<QString, int> NotFromRecords;

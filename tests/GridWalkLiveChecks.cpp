@@ -263,7 +263,8 @@ QString CheckLiveGrid(const TtvxSlice &live, TtvxCube &cube, TGridWalkResult &re
     const TRecordOracle oracle(live, cube);
     for (const TAxisView *view : {&x, &y})
         for (const QString &fault :
-             {CheckOrder(live, *view, oracle, result), CheckShownNodes(live, *view, oracle, result)})
+             {CheckOrder(live, *view, oracle, result), CheckShownNodes(live, *view, oracle, result),
+              CheckTotalPlaces(live, *view, oracle, result)})
             if (!fault.isEmpty())
                 return fault;
     return CheckCells(live, x, y, oracle, result);

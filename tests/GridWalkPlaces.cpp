@@ -7,11 +7,14 @@
 #include "slice/tvxAxisContainer.h"
 #include "slice/tvxMeasureField.h"
 #include "slice/tvxMeasuresContainer.h"
+#include "slice/tvxRegionFields.h"
 #include "slice/tvxSlice.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -142,6 +145,116 @@ QString NodeName(const TAxisView &view, TTreeNode node, int measure)
              view.NodeKey(node), measure >= 0 ? QStringLiteral(" of measure %1").arg(measure) : QString());
 }
 
+// --- totals ---
+
+// Where the totals of LEVEL stand for MEASURE (-1: the measures stand elsewhere).
+TtvxTotalPosition PlaceOf(const TtvxSlice &slice, const TtvxAxisContainer &axis, int level, int measure)
+{
+    if (axis.AxisType() == at_Tree)
+        return tvtp_Before;
+    const TtvxMeasureField *m = measure >= 0 ? slice.MeasuresContainer()->GetMeasure(measure) : nullptr;
+    if (level < 0)
+        return m && axis.UseGrandTotalPositionFromMeasure() ? m->DefaultTotalPosition() : axis.GrandTotalPosition();
+    const TtvxAxisField *f = axis.Fields()->GetItem(axis.AxisSourceTree()->FieldIndexOfLevel(level));
+    return m && f->UseTotalPositionFromMeasure() ? m->DefaultTotalPosition() : f->TotalPosition();
+}
+
+QString PlaceName(TtvxTotalPosition place)
+{
+    return place == tvtp_Before  ? QStringLiteral("before")
+           : place == tvtp_After ? QStringLiteral("after")
+                                 : QStringLiteral("nowhere");
+}
+
+// The visible cells of each node: its own (a total, or the node as one cell) and those below it,
+// with the children they pass through. Keyed by node and measure (-1 where the cells of every
+// measure count).
+struct TPlaces {
+    std::vector<int> Own, Below;
+    QSet<qint32> Children;
+};
+
+QHash<QString, TPlaces> PlacesOf(const TAxisView &view, const TAxisMeasures &m)
+{
+    QHash<QString, TPlaces> places;
+    for (int c = 0; c < view.CellCount(); ++c) {
+        const std::vector<TTreeNode> &chain = view.Chain(c);
+        const int measure = m.Here ? view.Measure(c) : -1;
+        places[KeyOf(chain.back(), measure)].Own.push_back(c);
+        for (size_t k = 0; k + 1 < chain.size(); ++k) {
+            TPlaces &p = places[KeyOf(chain[k], m.Here && chain[k].Level >= m.Base ? measure : -1)];
+            p.Below.push_back(c);
+            p.Children.insert(chain[k + 1].Index);
+        }
+    }
+    return places;
+}
+
+// Why the total of NODE for MEASURE, whose node shows CHILDREN of its children, stands nowhere;
+// empty when it should stand. UNKNOWN is set where that cannot be told from the records.
+QString WhyNoTotal(const TtvxSlice &slice, const TAxisView &view, const TAxisMeasures &m, const TRecordOracle &oracle,
+                   TTreeNode node, int measure, int children, bool &unknown)
+{
+    const TtvxAxisContainer &axis = view.Axis();
+    if (PlaceOf(slice, axis, node.Level, measure) == tvtp_Hide)
+        return QStringLiteral("its field hides totals");
+    if ((axis.TotalState(node.Level, node.Index, measure) | axis.SelfState(node.Level, node.Index, measure)) &
+        tvxprop::HiddenByUser)
+        return QStringLiteral("the user hid it");
+    if (axis.HasEmptyMember(node.Level, node.Index))
+        return QStringLiteral("its empty member shows it");
+    if (m.Here && node.Level >= 0 && axis.GrandTotalFolded(measure))
+        return QStringLiteral("the measure is folded into the grand total");
+    if (slice.HideTotalForSingleValue() && axis.AxisType() == at_Standard && children == 1 &&
+        axis.GetCountAdditionalTotalFunctionsInLevel(node.Level) == 0)
+        return QStringLiteral("it stands for a single value");
+    QString whyNot;
+    if (m.Here && m.HideZeros && node.Level < m.Base) {
+        const TNodeZero z = oracle.ZeroAcross(view.Columns(), node, measure, whyNot);
+        unknown = z == nzUnknown;
+        if (z == nzZero)
+            return QStringLiteral("it is zero");
+    }
+    return {};
+}
+
+QString CheckTotalOf(const TtvxSlice &slice, const TAxisView &view, const TAxisMeasures &m, const TRecordOracle &oracle,
+                     const QHash<QString, TPlaces> &places, TTreeNode node, int measure, TGridWalkResult &result)
+{
+    const TPlaces below = places.value(KeyOf(node, m.Here && node.Level >= m.Base ? measure : -1));
+    if (below.Below.empty())
+        return {}; // nothing shows below the node: it is folded, hidden or left out
+    const std::vector<int> own = places.value(KeyOf(node, measure)).Own;
+    const TtvxTotalPosition place = PlaceOf(slice, view.Axis(), node.Level, measure);
+    const auto [first, last] = std::minmax_element(below.Below.begin(), below.Below.end());
+    for (const int e : own)
+        if ((place == tvtp_Before && e > *first) || (place == tvtp_After && e < *last))
+            return QStringLiteral("the total \"%1\" of the %2 stands among or %3 the cells below it, where its "
+                                  "field puts it %4 them (%5 of the %2 %6 .. %7)")
+                .arg(view.CellId(e), AxisName(view.Columns()), QLatin1String(place == tvtp_Before ? "after" : "before"),
+                     PlaceName(place))
+                .arg(e)
+                .arg(*first)
+                .arg(*last);
+    bool unknown = false;
+    const QString why = WhyNoTotal(slice, view, m, oracle, node, measure, int(below.Children.size()), unknown);
+    if (unknown) {
+        ++result.NotFromRecords[QStringLiteral("totals of nodes whose zeros cannot be computed")];
+        return {};
+    }
+    ++result.TotalsPlaced;
+    const size_t expected =
+        why.isEmpty() ? size_t(1 + view.Axis().GetCountAdditionalTotalFunctionsInLevel(node.Level)) : 0;
+    if (own.size() == expected)
+        return {};
+    return QStringLiteral("the %1 show %2 cells of the total of %3 where %4 should stand (%5); the %1: %6")
+        .arg(AxisName(view.Columns()))
+        .arg(own.size())
+        .arg(NodeName(view, node, measure))
+        .arg(expected)
+        .arg(why.isEmpty() ? QStringLiteral("%1 its cells").arg(PlaceName(place)) : why, view.Listed());
+}
+
 } // namespace
 
 // --- shown nodes ---
@@ -189,5 +302,24 @@ QString CheckShownNodes(const TtvxSlice &slice, const TAxisView &view, const TRe
                         .arg(AxisName(view.Columns()), NodeName(view, {l, i}, measure), view.Listed());
             }
         }
+    return {};
+}
+
+// --- totals ---
+
+QString CheckTotalPlaces(const TtvxSlice &slice, const TAxisView &view, const TRecordOracle &oracle,
+                         TGridWalkResult &result)
+{
+    const TtvxAxisContainer &axis = view.Axis();
+    if (!axis.HasAxisTree())
+        return {};
+    const TAxisMeasures m = MeasuresOf(slice, view);
+    const QHash<QString, TPlaces> places = PlacesOf(view, m);
+    for (int l = -1; l < axis.LevelCount() - 1; ++l)
+        for (qint32 i = 0; i < axis.AxisTreeLevel(l).Count(); ++i)
+            for (const int measure : m.Units())
+                if (const QString fault = CheckTotalOf(slice, view, m, oracle, places, {l, i}, measure, result);
+                    !fault.isEmpty())
+                    return fault;
     return {};
 }

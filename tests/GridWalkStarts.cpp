@@ -286,6 +286,17 @@ std::vector<TWalkStart> MakeStarts()
                           s.SetHideRowZeros(true);
                       },
                       true});
+    starts.push_back({"additional totals beside single values", 24, [](TtvxSlice &s) {
+                          AddFields(s, s.YAxisContainer(), {"Region", "#Year_Fecha"});
+                          AddFields(s, s.XAxisContainer(), {"Product"});
+                          AddMeasures(s, {"Amount"});
+                          s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+                          TtvxSetAgrFunc extra;
+                          extra.Include(af_Avg);
+                          extra.Include(af_Count);
+                          s.YAxisContainer()->Fields()->GetItem(0)->SetAdditionalTotalFunctions(extra);
+                          s.SetHideTotalForSingleValue(true);
+                      }});
     starts.push_back({"a calculated measure for every cell", 24, [](TtvxSlice &s) {
                           CalculatedMeasureStart(0).Lay(s);
                           s.MeasuresContainer()->GetMeasure(2)->SetCalcAllCells(true);

@@ -37,6 +37,7 @@ struct TWalkTotals {
         Sum.CellsFromRecords += walk.CellsFromRecords;
         Sum.TextsFromRecords += walk.TextsFromRecords;
         Sum.NodesShown += walk.NodesShown;
+        Sum.TotalsPlaced += walk.TotalsPlaced;
         Sum.OrdersChecked += walk.OrdersChecked;
         for (auto it = walk.NotFromRecords.cbegin(); it != walk.NotFromRecords.cend(); ++it)
             Sum.NotFromRecords[it.key()] += it.value();
