@@ -66,9 +66,10 @@ QString TGridWalkResult::Figures() const
     for (auto it = NotFromRecords.cbegin(); it != NotFromRecords.cend(); ++it)
         notFromRecords << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
     return QStringLiteral("%1 steps, %2 dialogs, %3 comparisons of %4 cells, %5 with differences in shape "
-                          "explained (by a fold %6, a hide %7, a sort %8); %9 cells equal to their records, %10 "
-                          "percentages and ranks, %11 nodes shown and %12 totals placed as their records and "
-                          "settings say, %13 orders checked against their sort; not computed from the records: %14")
+                          "explained (by a fold %6, a hide %7, a sort %8); %9 cells equal to their records (%10 "
+                          "aggregates met three values or more, %11 a missing value), %12 percentages and ranks, "
+                          "%13 nodes shown and %14 totals placed as their records and settings say, %15 orders "
+                          "checked against their sort; not computed from the records: %16")
         .arg(Steps)
         .arg(Dialogs)
         .arg(Comparisons)
@@ -78,6 +79,8 @@ QString TGridWalkResult::Figures() const
         .arg(SkippedBy[scHide])
         .arg(SkippedBy[scSort])
         .arg(CellsFromRecords)
+        .arg(CellsOfSeveralValues.size())
+        .arg(CellsWithMissingValue.size())
         .arg(TextsFromRecords)
         .arg(NodesShown)
         .arg(TotalsPlaced)

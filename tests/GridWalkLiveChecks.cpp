@@ -229,6 +229,15 @@ QString CheckText(const TtvxSlice &slice, const TAxisView &x, int c, const TAxis
         .arg(int(slice.MeasuresContainer()->GetMeasure(measure)->DisplayAs()));
 }
 
+// What the cell was made of, for the figures of the aggregates met.
+void CountInputs(const TCellInputs &inputs, TGridWalkResult &result)
+{
+    if (inputs.Values >= 3)
+        ++result.CellsOfSeveralValues[int(inputs.Function)];
+    if (inputs.Missing)
+        ++result.CellsWithMissingValue[int(inputs.Function)];
+}
+
 QString CheckCells(const TtvxSlice &slice, const TAxisView &x, const TAxisView &y, const TRecordOracle &oracle,
                    TGridWalkResult &result)
 {
@@ -236,7 +245,8 @@ QString CheckCells(const TtvxSlice &slice, const TAxisView &x, const TAxisView &
         for (int r = 0; r < y.CellCount(); ++r) {
             Variant expected;
             QString whyNot;
-            if (!oracle.CellValue(x, c, y, r, expected, whyNot)) {
+            TCellInputs inputs;
+            if (!oracle.CellValue(x, c, y, r, expected, whyNot, &inputs)) {
                 ++result.NotFromRecords[whyNot];
                 continue;
             }
@@ -246,6 +256,7 @@ QString CheckCells(const TtvxSlice &slice, const TAxisView &x, const TAxisView &
             if (!TRecordOracle::SameValue(shown.Value, expected))
                 return QStringLiteral("the cell of column \"%1\" and row \"%2\" shows \"%3\" (%4), its records give %5")
                     .arg(x.CellId(c), y.CellId(r), shown.StrValue, Described(shown.Value), Described(expected));
+            CountInputs(inputs, result);
             if (const QString fault = CheckText(slice, x, c, y, r, shown, expected, oracle, result); !fault.isEmpty())
                 return fault;
         }

@@ -353,13 +353,18 @@ Variant TRecordOracle::RecordValue(const TtvxMeasureField *measure, int record) 
 }
 
 bool TRecordOracle::Aggregate(int measure, TtvxAgrFunc function, const TRecordSet &records, Variant &value,
-                              QString &whyNot) const
+                              QString &whyNot, TCellInputs *inputs) const
 {
     const TtvxMeasureField *m = slice_.MeasuresContainer()->GetMeasure(measure);
     std::vector<Variant> values;
     for (int r = 0; r < records_; ++r)
         if (records[size_t(r)])
             values.push_back(RecordValue(m, r));
+    if (inputs) {
+        inputs->Function = function;
+        inputs->Values = int(values.size());
+        inputs->Missing = std::any_of(values.begin(), values.end(), [](const Variant &v) { return v.IsNullOrEmpty(); });
+    }
     if (values.empty()) {
         value = Variant::Null(); // no record: no cell
         return true;
@@ -368,7 +373,7 @@ bool TRecordOracle::Aggregate(int measure, TtvxAgrFunc function, const TRecordSe
 }
 
 bool TRecordOracle::ValueAt(int measure, const TRecordSet &records, bool columns, int level, int otherLevel,
-                            int additional, Variant &value, QString &whyNot) const
+                            int additional, Variant &value, QString &whyNot, TCellInputs *inputs) const
 {
     const TtvxAxisContainer &axis = columns ? *slice_.XAxisContainer() : *slice_.YAxisContainer();
     const TtvxAxisContainer &other = columns ? *slice_.YAxisContainer() : *slice_.XAxisContainer();
@@ -410,11 +415,11 @@ bool TRecordOracle::ValueAt(int measure, const TRecordSet &records, bool columns
         whyNot = QStringLiteral("a calculated measure computed for every cell");
         return false;
     }
-    return Aggregate(measure, function, records, value, whyNot);
+    return Aggregate(measure, function, records, value, whyNot, inputs);
 }
 
-bool TRecordOracle::CellValue(const TAxisView &x, int col, const TAxisView &y, int row, Variant &value,
-                              QString &whyNot) const
+bool TRecordOracle::CellValue(const TAxisView &x, int col, const TAxisView &y, int row, Variant &value, QString &whyNot,
+                              TCellInputs *inputs) const
 {
     const TtvxMeasuresContainer *mc = slice_.MeasuresContainer();
     if (!mc->InAxis() || mc->Count() == 0) {
@@ -431,8 +436,8 @@ bool TRecordOracle::CellValue(const TAxisView &x, int col, const TAxisView &y, i
     // An additional total of the columns is read as the rows' cell at that column, and the
     // other way round.
     if (x.Additional(col) >= 0)
-        return ValueAt(measure, records, false, yn.Level, xn.Level, x.Additional(col), value, whyNot);
-    return ValueAt(measure, records, true, xn.Level, yn.Level, y.Additional(row), value, whyNot);
+        return ValueAt(measure, records, false, yn.Level, xn.Level, x.Additional(col), value, whyNot, inputs);
+    return ValueAt(measure, records, true, xn.Level, yn.Level, y.Additional(row), value, whyNot, inputs);
 }
 
 TRecordSet TRecordOracle::RecordsAt(TTreeNode x, TTreeNode y) const

@@ -36,6 +36,14 @@ enum TtvxDisplayAs : quint8;
 // One flag per record of the cube.
 using TRecordSet = std::vector<char>;
 
+// What a computed cell was made of: its aggregate, how many records gave it and whether one of
+// them has no value.
+struct TCellInputs {
+    TtvxAgrFunc Function = af_None;
+    int Values = 0;
+    bool Missing = false;
+};
+
 // Whether a node is empty or zero in a measure across every cell of the other axis.
 enum TNodeZero { nzZero, nzNotZero, nzUnknown };
 
@@ -45,8 +53,10 @@ public:
 
     // The value of the cell at column COL of X and row ROW of Y; false, with why not, for a
     // cell whose value cannot be computed apart from the slice (a calculated measure, an
-    // aggregate that depends on the slice's record order...).
-    bool CellValue(const TAxisView &x, int col, const TAxisView &y, int row, Variant &value, QString &whyNot) const;
+    // aggregate that depends on the slice's record order...). INPUTS, when given, tells what
+    // the value was made of.
+    bool CellValue(const TAxisView &x, int col, const TAxisView &y, int row, Variant &value, QString &whyNot,
+                   TCellInputs *inputs = nullptr) const;
     // The text of that cell when its measure shows a percentage or a rank: the percentage of its
     // value in the value of the reference cell's records, or its rank among the cells of its
     // siblings; VALUE is the cell's value. False, with why not, where it cannot be computed.
@@ -60,7 +70,7 @@ public:
     // MEASURE's value over RECORDS at a cell of LEVEL on the sorted axis and OTHERLEVEL on the
     // other (ADDITIONAL on the other axis, -1 for none); false with why not as above.
     bool ValueAt(int measure, const TRecordSet &records, bool columns, int level, int otherLevel, int additional,
-                 Variant &value, QString &whyNot) const;
+                 Variant &value, QString &whyNot, TCellInputs *inputs = nullptr) const;
     // Whether two cell values agree (numbers to the last few bits, other values exactly).
     static bool SameValue(const Variant &a, const Variant &b);
 
@@ -76,7 +86,8 @@ private:
     const std::vector<int> &PartIndexes(const TtvxCommonStdPathField &part) const;
     // The aggregate of a cell: of the measure, of its totals or of an additional total.
     bool FunctionOf(int measure, bool leafPair, TtvxAgrFunc additional, TtvxAgrFunc &function, QString &whyNot) const;
-    bool Aggregate(int measure, TtvxAgrFunc function, const TRecordSet &records, Variant &value, QString &whyNot) const;
+    bool Aggregate(int measure, TtvxAgrFunc function, const TRecordSet &records, Variant &value, QString &whyNot,
+                   TCellInputs *inputs = nullptr) const;
     Variant RecordValue(const TtvxMeasureField *measure, int record) const;
     TTreeNode Parent(bool columns, TTreeNode node) const;
     // The records of the column node X and the row node Y.

@@ -6,6 +6,8 @@
 // it reproduces. One walk per start keeps the run short; scripts/fuzz walks on with new seeds.
 #include "GridWalk.h"
 
+#include "slice/tvxSliceTypes.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +63,20 @@ TGridWalkResult CheckedStart(const char *name)
 }
 
 } // namespace
+
+// Every aggregate the walk computes from the records meets, at its start "every aggregate",
+// cells of three records or more and cells where a record has no value: a fault of one of them
+// there fails that start's walk.
+TEST(GridWalkReach, EveryComputedAggregateMeetsSeveralValuesAndAMissingOne)
+{
+    const TGridWalkResult result = CheckedStart("every aggregate");
+    ASSERT_TRUE(result.Passed) << result.Fault.toStdString();
+    for (const TtvxAgrFunc f : {af_Sum, af_Count, af_Min, af_Max, af_Avg, af_Mul, af_Variance, af_StdDev, af_VarianceS,
+                                af_StdDevS, af_CountOfUnique}) {
+        EXPECT_GT(result.CellsOfSeveralValues.value(int(f)), 0) << "aggregate " << int(f);
+        EXPECT_GT(result.CellsWithMissingValue.value(int(f)), 0) << "aggregate " << int(f);
+    }
+}
 
 // The starts that lead the walk's checks of what the user reads: each check meets its cases there.
 TEST(GridWalkReach, EveryCheckOfWhatTheUserReadsMeetsItsCases)
