@@ -117,6 +117,18 @@ bool IsFaultText(const QString &text)
     return false;
 }
 
+// Refusals the program answers a request it cannot carry out with, in an error box of their
+// own: a workbook sheet larger than the format holds.
+const char *const kRefusalTexts[] = {"un libro de Excel 97-2003 admite como máximo"};
+
+bool IsRefusalText(const QString &text)
+{
+    for (const char *r : kRefusalTexts)
+        if (text.contains(QString::fromUtf8(r)))
+            return true;
+    return false;
+}
+
 // A failed check of a step; the walk ends with its text.
 struct TWalkFailure {
     QString Text;
@@ -379,8 +391,9 @@ private:
     }
 
     // Runs a part of a step; an exception that escapes it is a fault, as the program's
-    // error box would show it. A file of another kind than a file dialog asked for is refused
-    // with an error box of its own: that is an answer.
+    // error box would show it. A file of another kind than a file dialog asked for, and an
+    // export larger than its format holds, are refused with an error box of their own: that is
+    // an answer.
     void Checked(const std::function<void()> &work)
     {
         try {
@@ -388,7 +401,7 @@ private:
         } catch (const TWalkFailure &) {
             throw;
         } catch (const Exception &e) {
-            if (otherKindOpened_ && !IsFaultText(e.Message)) {
+            if ((otherKindOpened_ || IsRefusalText(e.Message)) && !IsFaultText(e.Message)) {
                 Note(QStringLiteral("    error box \"%1\"").arg(e.Message));
                 return;
             }
