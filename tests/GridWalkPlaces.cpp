@@ -209,7 +209,8 @@ QString WhyNoTotal(const TtvxSlice &slice, const TAxisView &view, const TAxisMea
         axis.GetCountAdditionalTotalFunctionsInLevel(node.Level) == 0)
         return QStringLiteral("it stands for a single value");
     QString whyNot;
-    if (m.Here && m.HideZeros && node.Level < m.Base) {
+    // The grand total stands whatever its values: only the nodes of the fields are left out as zero.
+    if (m.Here && m.HideZeros && node.Level >= 0 && node.Level < m.Base) {
         const TNodeZero z = oracle.ZeroAcross(view.Columns(), node, measure, whyNot);
         unknown = z == nzUnknown;
         if (z == nzZero)
