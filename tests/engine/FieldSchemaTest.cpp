@@ -22,9 +22,10 @@
 
 namespace {
 
-// Four sales months: Mes (ordered by its reference attribute Num, with the
-// custom attribute Extra that is not saved) and Fecha (its year, month,
-// hour and minute, the month saved, and its date attribute).
+// Four sales months: Mes (ordered and captioned by its reference attribute
+// Num, one value captioned by hand, with the custom attribute Extra that is
+// not saved) and Fecha (its year, month, hour and minute, the month saved,
+// and its date attribute).
 std::unique_ptr<TestCube> everyKindOfField()
 {
     auto t = std::make_unique<TestCube>();
@@ -55,6 +56,8 @@ std::unique_ptr<TestCube> everyKindOfField()
     TtvxSourceField *mes = column(t->Source->Fields(), "Mes");
     column(mes->SplitProperty()->Attributes(), "Num");
     mes->SourceFieldProperties()->OrderSourceAttribute = QStringLiteral("Num");
+    mes->SourceFieldProperties()->CaptionSourceAttribute = QStringLiteral("Num");
+    mes->SourceFieldProperties()->SetWithCustomCaption(true);
     TtvxSourceField *extra = mes->SplitProperty()->Attributes()->Add();
     extra->SetSourceFieldType(tvxsft_Custom);
     extra->DataField()->SetCubeFieldName(QStringLiteral("Extra"));
@@ -64,10 +67,22 @@ std::unique_ptr<TestCube> everyKindOfField()
     fecha->SplitProperty()->SetDateSplitPaths({odt_Year, odt_Month});
     fecha->SplitProperty()->SetTimeSplitPaths({ott_Hour, ott_Minute});
     t->Open();
+    TtvxBaseUniqueValues *meses =
+        static_cast<TtvxCommonUVField *>(t->Cube->Fields()->ItemsAtName(QStringLiteral("Mes")))->UniqueValues();
+    meses->SetCaption(meses->GetUVIndex(Variant(QStringLiteral("Marzo"))), QStringLiteral("Marzo (cierre)"));
     auto *fechaField = static_cast<TtvxCommonUVField *>(t->Cube->Fields()->ItemsAtName(QStringLiteral("Fecha")));
     fechaField->Fields()->ItemsAtName(QStringLiteral("#Month_Fecha"))->SetSaved(true);
     fechaField->UniqueValues()->SplitManager()->AttributesManager()->SetExistsDateAttribute(true);
     return t;
+}
+
+QStringList captionsOf(TtvxCube *ACube, const char *AField)
+{
+    const TtvxCommonField *f = ACube->Fields()->ItemsAtName(QString::fromLatin1(AField));
+    QStringList captions;
+    for (int i = 0; i < f->UVCount(); ++i)
+        captions << f->GetCaptionValueAtIndex(i);
+    return captions;
 }
 
 TtvxXMLItem *fieldNamed(TtvxXMLItem *AItem, const QString &AName)
@@ -176,6 +191,9 @@ TEST(FieldSchema, WhatTheProgramWritesLoadsWholeAndAppends)
         TBytesStream s(file);
         ASSERT_TRUE(cube.LoadFromStream(&s));
         EXPECT_EQ(saved(&cube, level), file);
+        // Mes shows Num's values, and the caption given by hand.
+        EXPECT_EQ(captionsOf(&cube, "Mes"), captionsOf(t->Cube.get(), "Mes"));
+        EXPECT_EQ(captionsOf(&cube, "Mes"), (QStringList{"1", "2", "Marzo (cierre)"}));
         ASSERT_TRUE(appendBytes(&cube, file));
         EXPECT_EQ(cube.SourceHolder()->RecordsCount(), 8);
         FuzzReadThrough(cube);
