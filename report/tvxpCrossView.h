@@ -322,9 +322,9 @@ private:
     // The page loops, from the first page; they return the page where the table ends.
     int PrintDownThenAcross(int AFirstPage);
     int PrintAcrossThenDown(int AFirstPage);
-    // Tells the engine where the table ends and leaves it where the next object starts:
-    // below the table, or beside it (a NextCross at AStartY).
-    void FinishCross(int AFirstPage, double AStartY, int AEndPage);
+    // Tells the engine where the table ends (on page AEndPage) and leaves it where the next
+    // object starts: below the table, or beside its last columns (a NextCross).
+    void FinishCross(int AEndPage);
     void CutColumnBands();
     void CutRowBands();
     void AddHeaderCell(const TtvxSliceDrawHeader &AHeader, bool AColumns);
@@ -404,8 +404,16 @@ private:
     // Printing state.
     double FRunningY = 0, FMaxRight = 0, FCellsX = 0;
     double FPrintLeft = 0;              // where the table starts on its first page, this print
-    std::optional<double> FChainedLeft; // where the table before it in a NextCross chain ended,
-                                        // for one print of its band
+    // Where the table before it in a NextCross chain leaves it room, for one print of its
+    // band: beside the last columns that table printed, on the page (-1: where its band
+    // puts it) and at the height they start at.
+    struct TChainedStart {
+        double Left = 0;
+        int Page = -1;
+        double Y = 0;
+    };
+    std::optional<TChainedStart> FChained;
+    TChainedStart FLastColumns;       // where the table's last column band starts, this print
     std::vector<double> FColumnLefts; // the left edge of every column while cutting, and the end
     std::vector<double> FRowTops;     // the top edge of every row while cutting, and the end
     std::map<int, std::vector<double>> FRowParts; // the part heights of the rows that continue over pages
