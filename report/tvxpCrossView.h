@@ -181,6 +181,7 @@ public:
     // --- printing (tvxpCrossViewPages.cpp) ---
     void BeforeStartReport() override;
     void GetData() override;
+    bool PrintsThroughEngine() const override { return true; }
     void AfterPrint() override;
     void AddSourceObjects() override;
     const TrpxCutBands &ColumnBands() const { return FColumnBands; }
