@@ -280,6 +280,10 @@ private:
     void StartSizes();
     void TakeMemoSizes();
     void FillUnmeasured();
+    // Where the sizes were not measured from the texts: every header level and column at
+    // least as wide as the longest word of its captions, so that none is cut inside a word.
+    void HoldLongestWords();
+    void HoldWord(const TtvxSliceDrawHeader &AHeader, bool AColumns);
     // Narrows the row header levels of a table wider than its page, as far as the values
     // beside them need, to no less than a third of the page and no level below its longest word.
     bool BoundRowHeader();
