@@ -284,6 +284,8 @@ private:
     // least as wide as the longest word of its captions, so that none is cut inside a word.
     void HoldLongestWords();
     void HoldWord(const TtvxSliceDrawHeader &AHeader, bool AColumns);
+    // Whether a caption has a word wider than its cell in the sizes computed last.
+    bool CaptionsBreakInWords();
     // Narrows the row header levels of a table wider than its page, as far as the values
     // beside them need, to no less than a third of the page and no level below its longest word.
     bool BoundRowHeader();
@@ -320,8 +322,9 @@ private:
     double HeaderLevelsHeight(int AFirst, int AEnd);
     void BuildCross();
     // Whether the table's row headers and first column, as they would print on a page of
-    // their own, fit beside the place it starts at; a table that does not start at the left
-    // margin starts on a new page otherwise (StartOnNewPage).
+    // their own, fit beside the place it starts at, with every caption whole that is whole
+    // there; a table that does not start at the left margin starts on a new page otherwise
+    // (StartOnNewPage).
     bool FitsBesideItsLeft();
     void StartOnNewPage();
     // The page loops, from the first page; they return the page where the table ends.

@@ -228,8 +228,15 @@ bool TtvxpCrossView::FitsBesideItsLeft()
     // Its row headers and first column as they would print on a page of their own.
     const double left = std::exchange(FPrintLeft, 0.0);
     CalcSizes();
+    const bool wholeAlone = !CaptionsBreakInWords();
     FPrintLeft = left;
-    return left + RowHeaderWidth() + CutColWidth(0) <= engine.PageWidth() + cutTolerance;
+    if (left + RowHeaderWidth() + CutColWidth(0) > engine.PageWidth() + cutTolerance)
+        return false;
+    // Beside it, no caption that prints whole on a page of its own may break inside a word.
+    if (!wholeAlone)
+        return true;
+    CalcSizes();
+    return !CaptionsBreakInWords();
 }
 
 void TtvxpCrossView::StartOnNewPage()

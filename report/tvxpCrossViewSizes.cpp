@@ -543,6 +543,30 @@ void TtvxpCrossView::HoldLongestWords()
     }
 }
 
+bool TtvxpCrossView::CaptionsBreakInWords()
+{
+    bool broken = false;
+    const auto traverse = [&](TtvxAxisContainer *AAxis, bool AColumns) {
+        const int last = std::max<int>(AAxis->RealLevelCount(), 1) - 1;
+        TraverseAxis(AAxis, 0, qint16(last), 0, [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
+            const TtvxpMemoView *tmpl = HeaderTemplate(h, AColumns);
+            if (tmpl && !h.Text.isEmpty()) {
+                TakeTemplate(*tmpl, h.Text);
+                broken = MeasureLongestWord() > HeaderSpanWidth(h.TreeRect, AColumns) + 0.5;
+            }
+            return broken;
+        });
+    };
+    traverse(FSlice->XAxisContainer(), true);
+    if (!broken)
+        traverse(FSlice->YAxisContainer(), false);
+    for (size_t k = 2; !broken && k < FCornerMemos.size() && int(k) - 2 < RowLevels(); ++k) {
+        TakeTemplate(*FCornerMemos[k], FCornerMemos[k]->Text());
+        broken = MeasureLongestWord() > LayoutHeadLevelWidth(int(k) - 2) + 0.5;
+    }
+    return broken;
+}
+
 bool TtvxpCrossView::BoundRowHeader()
 {
     TrpxReport *report = Report();
