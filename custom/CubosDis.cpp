@@ -328,7 +328,7 @@ void TfmCubosDis::ToolButton2Click()
 
 bool TfmCubosDis::TestQuery(const QString &sql, TTestPlace place, const QString &onFailure)
 {
-    if (sql.trimmed().isEmpty()) {
+    if (ConsultaVacia(sql)) {
         state_.Ui().Information(kConsultaVacia);
         return false;
     }

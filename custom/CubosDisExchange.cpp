@@ -96,7 +96,7 @@ void TfmCubosDis::ToolButton4Click()
     }
     // A text the designer would not save is not taken in either.
     const QString consulta = header.Get_ENC_CONSULTA();
-    if (!consulta.trimmed().isEmpty() && !ConsultaPermitida(consulta)) {
+    if (!ConsultaVacia(consulta) && !ConsultaPermitida(consulta)) {
         state_.Ui().Information(kSoloConsultas + QStringLiteral("\rNo se importó el cubo: sus datos quedaron como estaban."));
         return;
     }

@@ -123,7 +123,7 @@ void TfmCubosPer::tbAbrirClick()
     const QString consulta = dsCubos.AsString(QStringLiteral("CONSULTA"));
     // Stored behind the designer's back, or before it checked as it does now.
     // An empty text is told as such below, once the cube is closed.
-    const bool empty = consulta.trimmed().isEmpty();
+    const bool empty = ConsultaVacia(consulta);
     if (!empty && !ConsultaPermitida(consulta)) {
         state_.Ui().Information(kSoloConsultas);
         return;

@@ -26,6 +26,10 @@ bool ConsultaAlteraDatos(const QString &consulta);
 // does (a number glued to a word, an unusual character outside literals) is
 // refused. A Firebird selectable procedure is read with a select, like a table.
 bool ConsultaDeLectura(const QString &consulta);
+// True when the text holds no statement for either server: nothing but
+// blanks, comments and semicolons ("-- nada", "/* nada */", ";"). Such a
+// query is told as empty, not as one that could change the database.
+bool ConsultaVacia(const QString &consulta);
 // What a custom cube, its lookups and its test runs accept: neither of the
 // words above nor anything but one select.
 bool ConsultaPermitida(const QString &consulta);

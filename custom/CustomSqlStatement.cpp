@@ -344,7 +344,25 @@ bool sqlServerReadsOneSelect(const QString &sql)
            (beginsWithSelect(sqlServer.tokens) && !holdsMoreThanASelect(sql, sqlServer.tokens));
 }
 
+// Nothing but semicolons between blanks and comments, all of them closed,
+// as one server reads the text.
+bool holdsNoStatement(const QString &sql, TSqlDialect dialect)
+{
+    const TSqlReading reading = ReadSql(sql, dialect);
+    if (!reading.closed || reading.ambiguous)
+        return false;
+    for (const TSqlToken &t : reading.tokens)
+        if (!(t.kind == TSqlToken::Symbol && t.text == QLatin1String(";")))
+            return false;
+    return true;
+}
+
 } // namespace
+
+bool ConsultaVacia(const QString &consulta)
+{
+    return holdsNoStatement(consulta, TSqlDialect::Firebird) && holdsNoStatement(consulta, TSqlDialect::SqlServer);
+}
 
 bool ConsultaDeLectura(const QString &consulta)
 {

@@ -1,6 +1,7 @@
 #include "custom/NumericParam.h"
 
 #include "platform/rtl/FormatSettings.h"
+#include "platform/sql/SqlParams.h"
 
 #include <QRegularExpression>
 
@@ -36,17 +37,18 @@ QString shiftPoint(const QString &whole, const QString &decimals, int shift)
     return text.mid(zeros);
 }
 
-} // namespace
-
-QString NumericMask()
+// The whole text: a number, signed by a minus or by parentheses.
+QString signedNumberPattern()
 {
     const QString number = numberPattern();
     return QStringLiteral(R"(^(?:-?%1|\(%1\))$)").arg(number);
 }
 
+} // namespace
+
 std::optional<QString> PlainNumber(const QString &typed)
 {
-    if (!QRegularExpression(NumericMask()).match(typed).hasMatch())
+    if (!QRegularExpression(signedNumberPattern()).match(typed).hasMatch())
         return std::nullopt;
     const TFormatSettings &settings = FormatSettings();
     QString body = typed;
@@ -71,4 +73,28 @@ std::optional<QString> PlainNumber(const QString &typed)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return negative && value != 0 ? QLatin1Char('-') + plain : plain;
+}
+
+std::optional<QString> ExactNumericType(const QString &plain)
+{
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    QString whole = point < 0 ? plain : plain.left(point);
+    const qsizetype decimals = point < 0 ? 0 : plain.size() - point - 1;
+    whole.remove(QLatin1Char('-'));
+    while (whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (whole.size() + decimals > kExactDigits)
+        return std::nullopt;
+    return QStringLiteral("NUMERIC(%1,%2)").arg(kExactDigits).arg(decimals);
+}
+
+QString NumbersComparedAsTyped(const QString &sql, const QHash<QString, QString> &plainByName)
+{
+    return SqlReplaceParams(sql, TSqlDialect::Firebird, [&](const QString &name, QStringView mark) {
+        const auto plain = plainByName.constFind(name);
+        const std::optional<QString> type = plain == plainByName.constEnd() ? std::nullopt : ExactNumericType(*plain);
+        // In parentheses: FIRST and SKIP take a parameter, or an expression
+        // only in parentheses.
+        return type ? QStringLiteral("(CAST(%1 AS %2))").arg(mark, *type) : mark.toString();
+    });
 }

@@ -1,11 +1,8 @@
 #include "custom/ParameterScan.h"
 
-namespace {
+#include "platform/sql/SqlReading.h"
 
-bool endsName(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\r') || c == QLatin1Char(',');
-}
+namespace {
 
 bool knownType(QChar c, bool firebird)
 {
@@ -18,8 +15,6 @@ TParameterScan ScanParameters(const QString &text, bool firebird)
 {
     TParameterScan scan;
     const qsizetype n = text.size();
-    // Every character is looked at, those of a name too: a colon inside a
-    // name starts another parameter.
     for (qsizetype i = 0; i < n; ++i) {
         if (text[i] == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*'))
             break;
@@ -27,9 +22,9 @@ TParameterScan ScanParameters(const QString &text, bool firebird)
             continue;
         const QChar type = i + 1 < n ? text[i + 1] : QChar();
         const QChar separator = i + 2 < n ? text[i + 2] : QChar();
-        qsizetype end = i + 3;
-        while (end < n && !endsName(text[end]))
-            ++end;
+        // The name ends where the server's reading ends it, so that the line
+        // sets the parameter the query has (":N_MAXIMO)" is N_MAXIMO).
+        const qsizetype end = SqlWordEnd(text, i + 3);
         const QString label = text.mid(i + 3, end - i - 3);
         const int failed = int(!knownType(type, firebird)) + int(separator != QLatin1Char('_')) + int(label.isEmpty());
         scan.FailedChecks += failed;

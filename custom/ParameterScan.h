@@ -18,6 +18,7 @@ struct TParameterScan {
 };
 
 // Scans a query's text for its parameters. The scan ends at the first "/*";
-// a name runs up to a blank, a carriage return or a ","; quoted texts are not
-// recognised. The dynamic lookup (D) exists only on Firebird.
+// a name runs as far as the server reads a word (letters, digits, "_", "$"),
+// so a blank, a line end, a parenthesis, an operator, a "," or a ";" ends it;
+// quoted texts are not recognised. The dynamic lookup (D) exists only on Firebird.
 TParameterScan ScanParameters(const QString &text, bool firebird);

@@ -183,7 +183,8 @@ void TfmParametros::AssignTo(Params &params) const
     for (const auto &f : Fechas)
         params.ByName(f->NOMBRE_PARAM).SetAsDate(f->dbFecha);
     // The database converts the text: written plainly, whatever the separators
-    // typed. A text that is no number never goes (btnAceptarClick tells it).
+    // typed (Firebird's into the exact type Asigna_Valores casts it to). A text
+    // that is no number never goes (btnAceptarClick tells it).
     for (const auto &f : Numerics) {
         auto &param = params.ByName(f->NOMBRE_PARAM);
         if (const std::optional<QString> plain = PlainNumber(f->dbNumeric))
@@ -203,6 +204,14 @@ void TfmParametros::Asigna_Valores()
         AssignTo(state_.MSQuery1.Params);
         return;
     }
+    // Each number is compared as typed, never rounded to the column it meets.
+    QHash<QString, QString> numbers;
+    for (const auto &f : Numerics)
+        if (const std::optional<QString> plain = PlainNumber(f->dbNumeric))
+            numbers.insert(f->NOMBRE_PARAM.toUpper(), *plain);
+    const QString sql = NumbersComparedAsTyped(state_.dsDataset.SelectSQL(), numbers);
+    if (sql != state_.dsDataset.SelectSQL())
+        state_.dsDataset.SetSelectSQL(sql);
     TFbParams &params = state_.dsDataset.Params();
     AssignTo(params);
     for (const auto &f : Dinamicos)
@@ -213,10 +222,16 @@ bool TfmParametros::NumbersTyped() const
 {
     const TFormatSettings &settings = FormatSettings();
     for (const auto &f : Numerics) {
-        if (PlainNumber(f->dbNumeric))
+        const std::optional<QString> plain = PlainNumber(f->dbNumeric);
+        if (plain && (!Firebird() || ExactNumericType(*plain)))
             continue;
         const QString line = f->Label1.chopped(1); // without its colon
-        if (f->dbNumeric.isEmpty()) {
+        if (plain) {
+            state_.Ui().Information(QStringLiteral("«%1» tiene demasiadas cifras para %2: escriba a lo sumo %3, "
+                                                   "contando los decimales.")
+                                        .arg(f->dbNumeric, line)
+                                        .arg(kExactDigits));
+        } else if (f->dbNumeric.isEmpty()) {
             state_.Ui().Information(QStringLiteral("Escriba un número en %1.").arg(line));
         } else {
             const QString group(settings.ThousandSeparator), point(settings.DecimalSeparator);

@@ -107,7 +107,8 @@ private:
     // False when the lookup could not be read (the run is cancelled).
     bool AddDinamico(const TScannedParam &p);
     // False, once the user is told which line and why, when a number line is
-    // empty or holds no whole number in the program's format.
+    // empty, holds no whole number in the program's format, or one of more
+    // digits than Firebird compares exactly.
     bool NumbersTyped() const;
     template <class Params> void AssignTo(Params &params) const;
 

@@ -1,6 +1,5 @@
 // The window of a custom cube's parameter dialog: one line per parameter.
 #include "custom/CustomViews.h"
-#include "custom/NumericParam.h"
 #include "custom/Parametros.h"
 
 #include "platform/widgets/DateEdit.h"
@@ -11,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -78,7 +76,7 @@ private:
         } else if (auto *f = dynamic_cast<TfrNumeric *>(frame)) {
             auto *e = new QLineEdit(f->dbNumeric, this);
             e->setObjectName(QStringLiteral("dbNumeric"));
-            e->setValidator(new QRegularExpressionValidator(QRegularExpression(NumericMask()), e));
+            // Every key stays as typed: "Aceptar" says what is no number.
             connect(e, &QLineEdit::textEdited, this, [f](const QString &t) { f->dbNumeric = t; });
             editor = e;
         } else if (auto *f = dynamic_cast<TfrBoolean *>(frame)) {

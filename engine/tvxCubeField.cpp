@@ -4,6 +4,7 @@
 #include "engine/tvxCube.h"
 #include "engine/tvxCubeFile.h"
 #include "engine/tvxError.h"
+#include "engine/tvxFieldSchema.h"
 #include "engine/tvxGroups.h"
 #include "engine/tvxRes.h"
 #include "engine/tvxSplitPaths.h"
@@ -37,19 +38,6 @@ const char *const kVarTypes[] = {"tvvtString", "tvvtOrdinal", "tvvtFloat", "tvvt
 const char *const kDateTypes[] = {"odt_None", "odt_Year", "odt_Month", "odt_Day", "odt_DayOfWeek",
                                   "odt_Quarter", "odt_WeekNumber", "odt_DayOfYear"};
 const char *const kTimeTypes[] = {"ott_None", "ott_Hour", "ott_Minute", "ott_Second", "ott_Millisecond"};
-
-[[noreturn]] void rejectName(const QString &AAttribute, const QString &AName)
-{
-    throw EtvError(0,
-                   QStringLiteral("El esquema de campos da a %1 el valor desconocido \"%2\"").arg(AAttribute, AName));
-}
-
-// A schema that gives a master the same part twice: the second could never be filled.
-[[noreturn]] void rejectSecondPart(const TtvxCommonField *APart, const QString &APartName)
-{
-    throw EtvError(0, QStringLiteral("El campo \"%1\" del esquema de campos repite la parte %2 de \"%3\"")
-                          .arg(APart->CubeFieldName(), APartName, APart->MasterField()->CubeFieldName()));
-}
 
 bool sameName(const QString &A, const QString &B)
 {
@@ -568,8 +556,7 @@ void TtvxCommonDatePathField::LinkToMaster()
     TtvxSplitManager *sm = FMasterField->UniqueValues()->SplitManager();
     if (!sm->UseDateSplit())
         sm->SetUseDateSplit(true);
-    if (sm->DatePathsManager()->GetUseDatePath(FDateType))
-        rejectSecondPart(this, tvxDateTypeIdent(FDateType));
+    Q_ASSERT(!sm->DatePathsManager()->GetUseDatePath(FDateType)); // the schema check refuses a part twice
     sm->DatePathsManager()->AttachPathField(this, FDateType);
 }
 
@@ -591,8 +578,7 @@ void TtvxCommonTimePathField::LinkToMaster()
     TtvxSplitManager *sm = FMasterField->UniqueValues()->SplitManager();
     if (!sm->UseTimeSplit())
         sm->SetUseTimeSplit(true);
-    if (sm->TimePathsManager()->GetUseTimePath(FTimeType))
-        rejectSecondPart(this, tvxTimeTypeIdent(FTimeType));
+    Q_ASSERT(!sm->TimePathsManager()->GetUseTimePath(FTimeType)); // the schema check refuses a part twice
     sm->TimePathsManager()->AttachPathField(this, FTimeType);
 }
 
@@ -690,62 +676,31 @@ void TtvxFields::WriteFieldsToXML(TtvxXMLItem *AItem) const
 
 TtvxCommonField *TtvxFields::ReadFieldFromXML(TtvxXMLItem *AItem)
 {
-    TtvxFieldProperties p;
-    p.CubeFieldName = AItem->GetProp(QStringLiteral("CubeFieldName"));
-    p.CubeFieldDisplayLabel = AItem->GetProp(QStringLiteral("CubeFieldDisplayLabel"));
-    p.NullStr = AItem->GetProp(QStringLiteral("NullStr"));
-    p.CaseSensitive = AItem->PropExists(QStringLiteral("CaseSensitive")) ? AItem->GetBoolProp(QStringLiteral("CaseSensitive"))
-                                                                          : AItem->GetBoolProp(QStringLiteral("SaseSensitive"));
-    const QString typeName = AItem->GetProp(QStringLiteral("DataType"));
-    if (!tvxDataTypeFromIdent(typeName, p.DataType))
-        rejectName(QStringLiteral("DataType"), typeName);
-    p.Saved = AItem->PropExists(QStringLiteral("Saved")) ? AItem->GetBoolProp(QStringLiteral("Saved")) : true;
-    p.CalculateAfterAll = AItem->GetBoolProp(QStringLiteral("CalculateAfterAll"));
-    TtvxCommonField *f = nullptr;
     TtvxCommonUVField *master = ListMaster();
-    if (master && p.Saved && !master->Saved())
-        throw EtvError(0,
-                       QStringLiteral("El campo \"%1\" del esquema de campos se guarda bajo \"%2\", que no se guarda")
-                           .arg(p.CubeFieldName, master->CubeFieldName()));
-    if (master && !master->UniqueValues())
-        throw EtvError(0,
-                       QStringLiteral("El campo \"%1\" del esquema de campos no guarda valores, y \"%2\" depende de él")
-                           .arg(master->CubeFieldName(), p.CubeFieldName));
-    if (AItem->PropExists(QStringLiteral("CalcType"))) {
-        TtvxCFieldProperties c;
-        c.FieldProperties = p;
-        const QString n = AItem->GetProp(QStringLiteral("CalcType"));
-        if (!tvxCFieldTypeFromIdent(n, c.CFieldType))
-            rejectName(QStringLiteral("CalcType"), n);
-        c.CalcString = AItem->GetProp(QStringLiteral("SystemText"));
-        f = Items(AddCField(c));
-    } else if (!master) {
-        TtvxCFieldProperties c;
-        c.FieldProperties = p;
-        f = Items(AddStreamField(c));
-    } else {
-        auto *list = static_cast<TtvxAttributeFields *>(this);
-        if (AItem->PropExists(QStringLiteral("DateType"))) {
-            TtvxDateType t;
-            const QString n = AItem->GetProp(QStringLiteral("DateType"));
-            if (!tvxDateTypeFromIdent(n, t))
-                rejectName(QStringLiteral("DateType"), n);
-            f = Items(list->AddDatePathField(p, t));
-        } else if (AItem->PropExists(QStringLiteral("TimeType"))) {
-            TtvxTimeType t;
-            const QString n = AItem->GetProp(QStringLiteral("TimeType"));
-            if (!tvxTimeTypeFromIdent(n, t))
-                rejectName(QStringLiteral("TimeType"), n);
-            f = Items(list->AddTimePathField(p, t));
-        } else {
-            TtvxAttributeType t = tvxsft_Reference;
-            if (AItem->PropExists(QStringLiteral("AttributeType"))) {
-                const QString n = AItem->GetProp(QStringLiteral("AttributeType"));
-                if (!tvxAttributeTypeFromIdent(n, t))
-                    rejectName(QStringLiteral("AttributeType"), n);
-            }
-            f = Items(list->AddAttributeStreamField(p, t));
-        }
+    const TtvxSchemaField s = tvxReadSchemaField(AItem, !master);
+    // The schema was checked whole: base fields are stored or calculated, the
+    // fields below one its parts and attributes.
+    Q_ASSERT((s.Kind == sfk_Stored || s.Kind == sfk_Calculated) == !master);
+    Q_ASSERT(!master || master->UniqueValues());
+    const TtvxFieldProperties &p = s.Properties.FieldProperties;
+    auto *list = master ? static_cast<TtvxAttributeFields *>(this) : nullptr;
+    TtvxCommonField *f = nullptr;
+    switch (s.Kind) {
+    case sfk_Calculated:
+        f = Items(AddCField(s.Properties));
+        break;
+    case sfk_Stored:
+        f = Items(AddStreamField(s.Properties));
+        break;
+    case sfk_DatePart:
+        f = Items(list->AddDatePathField(p, s.DateType));
+        break;
+    case sfk_TimePart:
+        f = Items(list->AddTimePathField(p, s.TimeType));
+        break;
+    case sfk_Attribute:
+        f = Items(list->AddAttributeStreamField(p, s.AttributeType));
+        break;
     }
     f->LinkToMaster();
     return f;
@@ -798,6 +753,8 @@ void TtvxMasterFields::LoadSchemaXML(TtvxXMLDocument &ADoc)
 {
     if (ADoc.Root()->Count() == 0)
         throw EListError(QStringLiteral("List index out of bounds (0)"));
+    // Refused whole before any field, dictionary or attribute map is made from it.
+    tvxCheckFieldsSchema(ADoc.Root()->Items(0));
     ReadFieldsFromXML(ADoc.Root()->Items(0));
 }
 

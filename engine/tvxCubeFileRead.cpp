@@ -172,9 +172,11 @@ void BodyReader::ReadDictionaryBlock(TtvxCommonUVField *AField)
     if (R.ReadByte() != 0) {
         uv->SetWithCustomCaption(true);
         const qint32 k = R.ReadCount(6, "número de títulos");
+        // Kept as the file has them: the attribute a field's captions may come
+        // from has no values yet, and is not what a stored caption is set against.
         for (qint32 i = 0; i < k; ++i) {
             const int p = positionOf("posición de título");
-            uv->SetCaption(p, R.ReadUtf8String());
+            uv->CustomCaptionManager()->SetCaption(p, R.ReadUtf8String());
         }
     }
 

@@ -480,8 +480,8 @@ TtvxCommonTimePathField *TtvxTimePathsManager::GetTimePathField(TtvxTimeType ATi
 TtvxSplitManager::TtvxSplitManager(TtvxBaseUniqueValues *AUniqueValues) : FUniqueValues(AUniqueValues)
 {
     const TtvxDataType t = AUniqueValues->DataType();
-    FCanUseDateSplit = t == tvdt_DateTime || t == tvdt_Date || t == tvdt_TimeStamp;
-    FCanUseTimeSplit = t == tvdt_DateTime || t == tvdt_Time || t == tvdt_TimeStamp;
+    FCanUseDateSplit = CanSplitByDate(t);
+    FCanUseTimeSplit = CanSplitByTime(t);
     FAttributesManager = std::make_unique<TtvxAttributesManager>(AUniqueValues);
 }
 

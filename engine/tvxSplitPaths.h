@@ -116,6 +116,15 @@ public:
     explicit TtvxSplitManager(TtvxBaseUniqueValues *AUniqueValues);
     ~TtvxSplitManager() override;
 
+    // Whether values of the type have date parts, and time parts.
+    static bool CanSplitByDate(TtvxDataType AType)
+    {
+        return AType == tvdt_DateTime || AType == tvdt_Date || AType == tvdt_TimeStamp;
+    }
+    static bool CanSplitByTime(TtvxDataType AType)
+    {
+        return AType == tvdt_DateTime || AType == tvdt_Time || AType == tvdt_TimeStamp;
+    }
     bool CanUseDateSplit() const { return FCanUseDateSplit; }
     bool UseDateSplit() const { return FUseDateSplit; }
     void SetUseDateSplit(bool Value);

@@ -26,12 +26,14 @@ void TtvxpCrossPaintSizes::SetAutoSizeStyle(TtvxpCrossAutoSizeStyle Value)
 
 void TtvxpCrossPaintSizes::SetMaxColWidth(qint32 Value)
 {
+    tvxpCrossSizes.Check(QStringLiteral("PaintSizes.MaxColWidth"), Value);
     FSet = FSet || Value != FMaxColWidth;
     FMaxColWidth = Value;
 }
 
 void TtvxpCrossPaintSizes::SetDefaultRowHeight(qint32 Value)
 {
+    tvxpCrossSizes.Check(QStringLiteral("PaintSizes.DefaultRowHeight"), Value);
     FSet = FSet || Value != FDefaultRowHeight;
     FDefaultRowHeight = Value;
     Changed(FAutoSizeStyle);
@@ -39,6 +41,7 @@ void TtvxpCrossPaintSizes::SetDefaultRowHeight(qint32 Value)
 
 void TtvxpCrossPaintSizes::SetDefaultColWidth(qint32 Value)
 {
+    tvxpCrossSizes.Check(QStringLiteral("PaintSizes.DefaultColWidth"), Value);
     FSet = FSet || Value != FDefaultColWidth;
     FDefaultColWidth = Value;
     Changed(FAutoSizeStyle);
@@ -57,19 +60,14 @@ void TtvxpCrossPaintSizes::DefineProperties(TrpxPropFiler &AFiler, const QString
     if (!AFiler.Reading() && !FSet)
         return;
     AFiler.Integer(APrefix + QStringLiteral(".AutoSizeStyle"), [this] { return int(FAutoSizeStyle); },
-                   [this](int v) {
-                       if (v < ssDefault || v > ssByMemoSize)
-                           throw ERpxError(QStringLiteral("Invalid AutoSizeStyle %1").arg(v));
+                   [&](int v) {
+                       tvxpAutoSizeStyles.Check(APrefix + QStringLiteral(".AutoSizeStyle"), v);
                        SetAutoSizeStyle(TtvxpCrossAutoSizeStyle(v));
                    });
-    auto size = [&](const QString &AName, qint32 &AField, auto ASetter) {
-        AFiler.Integer(APrefix + AName, [&AField] { return AField; }, [&, ASetter](int v) {
-            if (v < 1 || v > 10000)
-                throw ERpxError(QStringLiteral("Invalid size %1 for %2").arg(v).arg(AName));
-            (this->*ASetter)(v);
-        });
-    };
-    size(QStringLiteral(".MaxColWidth"), FMaxColWidth, &TtvxpCrossPaintSizes::SetMaxColWidth);
-    size(QStringLiteral(".DefaultRowHeight"), FDefaultRowHeight, &TtvxpCrossPaintSizes::SetDefaultRowHeight);
-    size(QStringLiteral(".DefaultColWidth"), FDefaultColWidth, &TtvxpCrossPaintSizes::SetDefaultColWidth);
+    AFiler.Integer(APrefix + QStringLiteral(".MaxColWidth"), [this] { return FMaxColWidth; },
+                   [this](int v) { SetMaxColWidth(v); });
+    AFiler.Integer(APrefix + QStringLiteral(".DefaultRowHeight"), [this] { return FDefaultRowHeight; },
+                   [this](int v) { SetDefaultRowHeight(v); });
+    AFiler.Integer(APrefix + QStringLiteral(".DefaultColWidth"), [this] { return FDefaultColWidth; },
+                   [this](int v) { SetDefaultColWidth(v); });
 }

@@ -11,6 +11,10 @@ enum TtvxpCrossAutoSizeStyle : quint8 {
     ssDefault, ssBySlice, ssAutoColWidth, ssAutoColWidthRestrict, ssAutoRowHeight, ssByMemoSize
 };
 
+// The styles by ordinal, and the sizes in report units, the settings take.
+constexpr TrpxRange tvxpAutoSizeStyles{ssDefault, ssByMemoSize};
+constexpr TrpxRange tvxpCrossSizes{1, 10000};
+
 class TtvxpCrossPaintSizes : public TPersistent {
 public:
     explicit TtvxpCrossPaintSizes(TtvxpCrossView *ACross = nullptr) : FCross(ACross) {}
@@ -20,6 +24,8 @@ public:
 
     TtvxpCrossAutoSizeStyle AutoSizeStyle() const { return FAutoSizeStyle; }
     void SetAutoSizeStyle(TtvxpCrossAutoSizeStyle Value);
+    // The sizes: each writer refuses a value outside tvxpCrossSizes with ERpxError and
+    // keeps the one it has.
     qint32 MaxColWidth() const { return FMaxColWidth; }
     void SetMaxColWidth(qint32 Value);
     qint32 DefaultRowHeight() const { return FDefaultRowHeight; }

@@ -83,8 +83,8 @@ bool TtvxpCrossView::ExecuteAction(TtvxAction *Action)
 void TtvxpCrossView::DefineProperties(TrpxPropFiler &AFiler)
 {
     TrpxView::DefineProperties(AFiler);
-    AFiler.Prop(QStringLiteral("GapX"), FGapX);
-    AFiler.Prop(QStringLiteral("GapY"), FGapY);
+    AFiler.Integer(QStringLiteral("GapX"), [this] { return FGapX; }, [this](int v) { SetGapX(v); });
+    AFiler.Integer(QStringLiteral("GapY"), [this] { return FGapY; }, [this](int v) { SetGapY(v); });
     AFiler.Prop(QStringLiteral("Border"), FBorder);
     AFiler.Text(QStringLiteral("Cube"), [this] { return FCube ? FCube->Name() : QString(); },
                 [this](const QString &v) {
@@ -114,11 +114,10 @@ void TtvxpCrossView::DefineProperties(TrpxPropFiler &AFiler)
                     else
                         FLoadNextCrossName = v;
                 });
-    AFiler.Prop(QStringLiteral("NextCrossGap"), FNextCrossGap);
+    AFiler.Double(QStringLiteral("NextCrossGap"), [this] { return FNextCrossGap; },
+                  [this](double v) { SetNextCrossGap(v); });
     AFiler.Prop(QStringLiteral("KeepTogether"), FKeepTogether);
     FPaintSizes->DefineProperties(AFiler, QStringLiteral("PaintSizes"));
-    if (AFiler.Reading() && (FGapX < 0 || FGapX > 100 || FGapY < 0 || FGapY > 100))
-        throw ERpxError(QStringLiteral("Invalid cross-tab gaps"));
     AFiler.Binary(QStringLiteral("Schema"), [this] { return SchemaValue(); },
                   [this](const QByteArray &v) { ReadSchema(v); });
     AFiler.Binary(QStringLiteral("Memos"), [this] { return MemosValue(); },

@@ -64,6 +64,11 @@ struct TrpxCutBand {
 };
 using TrpxCutBands = std::vector<TrpxCutBand>;
 
+// The inner text gaps of a cross-tab's cells, and the room before the next table of a
+// chain: never negative, so that chained tables never print over each other.
+constexpr TrpxRange tvxpCrossGaps{0, 100};
+constexpr TrpxRange tvxpNextCrossGaps{0, rpxMaxNumber};
+
 class TtvxpCrossView : public TrpxView, public ItvxListener, public ItvxpCubeUser {
 public:
     using MemoList = std::vector<std::unique_ptr<TtvxpMemoView>>;
@@ -120,12 +125,19 @@ public:
     void SetBorder(bool Value) { FBorder = Value; }
     bool KeepTogether() const { return FKeepTogether; }
     void SetKeepTogether(bool Value) { FKeepTogether = Value; }
+    // The room between this table and the next one of its chain; refuses a value outside
+    // tvxpNextCrossGaps with ERpxError, keeping the one it has.
     double NextCrossGap() const { return FNextCrossGap; }
-    void SetNextCrossGap(double Value) { FNextCrossGap = Value; }
+    void SetNextCrossGap(double Value)
+    {
+        tvxpNextCrossGaps.Store(QStringLiteral("NextCrossGap"), FNextCrossGap, Value);
+    }
+    // The inner text gaps handed to every template; each refuses a value outside
+    // tvxpCrossGaps with ERpxError, keeping the one it has.
     qint32 GapX() const { return FGapX; }
     qint32 GapY() const { return FGapY; }
-    void SetGapX(qint32 Value) { FGapX = Value; }
-    void SetGapY(qint32 Value) { FGapY = Value; }
+    void SetGapX(qint32 Value) { tvxpCrossGaps.Store(QStringLiteral("GapX"), FGapX, Value); }
+    void SetGapY(qint32 Value) { tvxpCrossGaps.Store(QStringLiteral("GapY"), FGapY, Value); }
     bool DotMatrix() const { return false; }
     TtvxpCrossPaintSizes *PaintSizes() const { return FPaintSizes.get(); }
     // Script procedures named in the template; kept, never called.

@@ -143,8 +143,9 @@ void TtvxAxisSourceTree::MarkGoodLeavesByRecords(bool ASourceAllGood, const Ttvx
     }
 }
 
-// A node is good when one of its children is; the good nodes' collapsed marks are counted (and
-// taken from their fields where the level still follows them).
+// A node is good when one of its children is; the good nodes' collapsed marks are counted. A
+// level that still follows its field's fold gives it to every node, good or not, as folding the
+// whole level does: a value that a later filter lets through comes folded as its field is.
 void TtvxAxisSourceTree::MarkGoodAncestors()
 {
     for (int i = FLevelCount - 2; i >= -1; --i) {
@@ -156,20 +157,18 @@ void TtvxAxisSourceTree::MarkGoodAncestors()
             for (int c = 0; c < down.NodeCount(); ++c)
                 if (down.Good[size_t(c)])
                     l.Good[size_t(down.Parent[size_t(c)])] = 1;
-        const bool collapsed = i >= 0 && FieldOfLevel(i)->SliceField() && FieldOfLevel(i)->SliceField()->Collapsed();
+        if (i >= 0 && l.FUseCollapsedFromSliceField)
+            for (qint32 j = 0; j < l.NodeCount(); ++j)
+                TakeFoldOfField(i, j);
         for (int j = 0; j < l.NodeCount(); ++j) {
             if (!l.Good[size_t(j)])
                 continue;
             ++l.FGoodNodeCount;
             if (i < 0)
                 continue;
-            for (int m = 0; m < l.FCanCollapseNodeMultiplier && m < int(l.FPropSelf.size()); ++m) {
-                quint8 &b = l.FPropSelf[size_t(m)][size_t(j)];
-                if (l.FUseCollapsedFromSliceField)
-                    b = collapsed ? quint8(b | tvxprop::Collapsed) : quint8(b & ~tvxprop::Collapsed);
-                if (b & tvxprop::Collapsed)
+            for (int m = 0; m < l.FCanCollapseNodeMultiplier && m < int(l.FPropSelf.size()); ++m)
+                if (l.FPropSelf[size_t(m)][size_t(j)] & tvxprop::Collapsed)
                     ++l.FCollapsedNodeCount;
-            }
         }
     }
 }

@@ -258,6 +258,7 @@ public:
         otherKindOpened_ = false;
         const TGridPicture before = step.Transposes ? PictureOf(scene_->slice) : TGridPicture{};
         scripted_ = step.Menu;
+        scriptedFile_ = step.File;
         Checked([&] {
             Scripted(step);
             FlushEvents();
@@ -265,6 +266,7 @@ public:
         if (!scripted_.isEmpty() && fault_.isEmpty())
             fault_ = QStringLiteral("no menu with \"%1\" opened").arg(scripted_.join(QStringLiteral(" › ")));
         scripted_.clear();
+        scriptedFile_.clear();
         CheckFault();
         if (step.Transposes)
             Fail(CompareTransposed(before, PictureOf(scene_->slice)));
@@ -324,6 +326,8 @@ public:
     // Any file the walk wrote, of the kind asked for or not.
     bool OpenDialog(TFileDialogRequest &request) override
     {
+        if (AnswerScriptedFile(request))
+            return true;
         const QStringList files = QDir(scene_->data.dir.path()).entryList({QStringLiteral("walk*")}, QDir::Files);
         if (files.isEmpty() || choices_.Chance(25)) {
             Note(QStringLiteral("    open \"%1\" cancelled").arg(request.Title));
@@ -340,6 +344,8 @@ public:
     }
     bool SaveDialog(TFileDialogRequest &request) override
     {
+        if (AnswerScriptedFile(request))
+            return true;
         if (choices_.Chance(25)) {
             Note(QStringLiteral("    save \"%1\" cancelled").arg(request.Title));
             return false;
@@ -354,6 +360,16 @@ public:
 
 private:
     void Note(const QString &line) { result_.Log << line; }
+    // The file the step of a sequence names, when it names one.
+    bool AnswerScriptedFile(TFileDialogRequest &request)
+    {
+        if (scriptedFile_.isEmpty())
+            return false;
+        request.FileName = scene_->data.dir.filePath(scriptedFile_);
+        request.FilterIndex = 1;
+        Note(QStringLiteral("    file dialog -> %1").arg(scriptedFile_));
+        return true;
+    }
 
     // Runs a part of a step; an exception that escapes it is a fault, as the program's
     // error box would show it. A file of another kind than a file dialog asked for is refused
@@ -866,6 +882,7 @@ private:
     QString fault_;
     static constexpr QSize kWholeSize{1100, 1000};
     QStringList scripted_;         // the menu entries the step of a sequence chooses
+    QString scriptedFile_;         // the file its file dialogs answer, or empty
     int depth_ = 0;                // dialogs open, one inside another
     bool otherKindOpened_ = false; // a file dialog of this step was answered with a file of another kind
 };

@@ -26,7 +26,7 @@ TScriptedStep Removing(TScriptedStep step)
 }
 
 // The grid toolbar's items by place (views/tvxSliceGridToolbar.cpp).
-enum TToolbarItem { tiTranspose = 4, tiHideRowZeros = 5, tiHideColZeros = 6, tiRowSort = 7 };
+enum TToolbarItem { tiSave = 0, tiOpen = 1, tiTranspose = 4, tiHideRowZeros = 5, tiHideColZeros = 6, tiRowSort = 7 };
 
 TScriptedStep OnToolbar(TToolbarItem button, QStringList menu = {})
 {
@@ -38,7 +38,39 @@ TScriptedStep OnToolbar(TToolbarItem button, QStringList menu = {})
     return step;
 }
 
+// The layout saved to FILE through the toolbar and opened from it again.
+std::vector<TScriptedStep> Reloaded(const char *file)
+{
+    TScriptedStep save = OnToolbar(tiSave, {"sSchemaSave"}), open = OnToolbar(tiOpen, {"sSchemaLoad"});
+    save.File = open.File = QString::fromLatin1(file);
+    return {save, open};
+}
+
+// The steps of PARTS one after another.
+std::vector<TScriptedStep> Joined(std::initializer_list<std::vector<TScriptedStep>> parts)
+{
+    std::vector<TScriptedStep> steps;
+    for (const std::vector<TScriptedStep> &part : parts)
+        steps.insert(steps.end(), part.begin(), part.end());
+    return steps;
+}
+
 constexpr bool kRows = true, kColumns = false;
+
+// A level folded whole stays folded through a layout: on the rows of START, the value OUT of the
+// field of BUTTON filtered out and the level folded at the value KEPT; the layout saved and
+// opened, then the filter cleared; the value that comes back comes folded, and so does every
+// value once the next layout is saved and opened.
+TWalkSequence FoldedThroughLayouts(const char *name, const char *start, const char *button, const char *out,
+                                   const char *kept)
+{
+    return {name, start,
+            Joined({{Removing(OnHeader(kRows, out, {"sFilterOutThisItem"})), OnHeader(kRows, kept, {"sCollapseAll"})},
+                    Reloaded("walk-fold.mds"),
+                    {OnFieldButton(kRows, button, {"sClearFilter"})},
+                    Reloaded("walk-fold-again.mds"),
+                    {OnHeader(kRows, out, {"sExpand"}), OnHeader(kRows, kept, {"sExpand"})}})};
+}
 
 std::vector<TWalkSequence> MakeSequences()
 {
@@ -65,6 +97,10 @@ std::vector<TWalkSequence> MakeSequences()
          "measures last on the columns",
          {Removing(OnHeader(kRows, "Norte", {"sHideNode"})), OnHeader(kRows, "Pera", {"sHideNode"}),
           Removing(OnHeader(kColumns, "2024", {"sHideNode"})), OnHeader(kRows, "Sur", {"sShowHiddenNodes"})}},
+        FoldedThroughLayouts("a level of a plain field folded, its layout opened, values back through a filter",
+                             "measures last on the columns", "Region", "Sur", "Norte"),
+        FoldedThroughLayouts("a level of a date part folded, its layout opened, values back through a filter",
+                             "date parts", "Año_Fecha", "2024", "2023"),
     };
 }
 

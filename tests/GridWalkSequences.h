@@ -21,6 +21,7 @@ struct TScriptedStep {
     QStringList Menu;
     bool Transposes = false; // the grid after the step is the grid before with columns and rows swapped
     bool Removes = false;    // no header cell shows Caption after the step
+    QString File;            // what a file dialog of the step answers (in the walk's folder), or a random answer
     // What the walk's log says of the step.
     QString Describe() const;
 };

@@ -23,3 +23,14 @@ quelva_fuzz_target(cube_append_fuzz SOURCE ${CMAKE_CURRENT_LIST_DIR}/cube_fuzz/C
         "$<TARGET_FILE:qvcube> save --csv '${seed}.csv' --out '${append_corpus}/seed-max.mdc' --compress max")
 add_dependencies(cube_file_fuzz qvcube) # makes the seeds
 add_dependencies(cube_append_fuzz qvcube)
+# Cube files whose field schema the custom mutator changes and writes back whole
+# (lengths and compression valid): the seeds are the seed's cube files and, kept
+# as hex, a cube of every kind of field the program writes (plain and compressed)
+# and files of schemas it never writes.
+set(schema_corpus ${CMAKE_CURRENT_BINARY_DIR}/cube_schema_fuzz_corpus)
+quelva_fuzz_target(cube_schema_fuzz SOURCE ${CMAKE_CURRENT_LIST_DIR}/cube_fuzz/CubeSchemaFuzz.cpp
+  LABEL engine RUNS 20000 MAX_LEN 16384 LIBS engine INSTRUMENT engine CORPUS ${schema_corpus}
+  HEX_SEEDS ${CMAKE_CURRENT_LIST_DIR}/cube_fuzz/schema_seeds.hex
+  SETUP "$<TARGET_FILE:qvcube> save --csv '${seed}.csv' --out '${schema_corpus}/seed-none.mdc' --compress none"
+        "$<TARGET_FILE:qvcube> save --csv '${seed}.csv' --out '${schema_corpus}/seed-max.mdc' --compress max")
+add_dependencies(cube_schema_fuzz qvcube)

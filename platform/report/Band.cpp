@@ -6,10 +6,8 @@ void TrpxBand::DefineProperties(TrpxPropFiler &AFiler)
 {
     TrpxView::DefineProperties(AFiler);
     AFiler.Enum(QStringLiteral("Kind"), FKind, bkNull);
-    AFiler.Prop(QStringLiteral("RowCount"), FRowCount);
+    AFiler.Integer(QStringLiteral("RowCount"), [this] { return FRowCount; }, [this](int v) { SetRowCount(v); });
     AFiler.Prop(QStringLiteral("DataSet"), FDataSet);
-    if (AFiler.Reading() && (FRowCount < 0 || FRowCount > 10000))
-        throw ERpxError(QStringLiteral("Invalid band row count %1").arg(FRowCount));
 }
 
 std::vector<TrpxView *> TrpxBand::Views() const

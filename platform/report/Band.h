@@ -7,6 +7,9 @@
 
 enum TrpxBandKind : quint8 { bkReportTitle, bkPageHeader, bkMasterData, bkReportSummary, bkPageFooter, bkNull };
 
+// How often a master-data band may be shown.
+constexpr TrpxRange rpxBandRowCounts{0, 10000};
+
 class TrpxBand : public TrpxView {
 public:
     explicit TrpxBand(TComponent *AOwner = nullptr, TrpxBandKind AKind = bkNull);
@@ -18,7 +21,8 @@ public:
     void SetKind(TrpxBandKind Value) { FKind = Value; }
     // How often a master-data band is shown (it has no dataset of its own).
     int RowCount() const { return FRowCount; }
-    void SetRowCount(int Value) { FRowCount = Value; }
+    // Refuses a count outside rpxBandRowCounts with ERpxError, keeping the one it has.
+    void SetRowCount(int Value) { rpxBandRowCounts.Store(QStringLiteral("RowCount"), FRowCount, Value); }
     // The name of the report object whose rows a master-data band prints, one band a
     // row (a TrpxDataSource); empty: RowCount times.
     QString DataSet() const { return FDataSet; }

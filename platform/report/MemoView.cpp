@@ -90,14 +90,12 @@ void TrpxMemoView::DefineProperties(TrpxPropFiler &AFiler)
     AFiler.Prop(QStringLiteral("WordWrap"), FWordWrap);
     AFiler.Prop(QStringLiteral("AutoWidth"), FAutoWidth);
     AFiler.Enum(QStringLiteral("StretchMode"), FStretchMode, smMaxHeight);
-    AFiler.Prop(QStringLiteral("GapX"), FGapX);
-    AFiler.Prop(QStringLiteral("GapY"), FGapY);
+    AFiler.Double(QStringLiteral("GapX"), [this] { return FGapX; }, [this](double v) { SetGapX(v); });
+    AFiler.Double(QStringLiteral("GapY"), [this] { return FGapY; }, [this](double v) { SetGapY(v); });
     AFiler.Prop(QStringLiteral("Rotation"), FRotation);
     AFiler.Prop(QStringLiteral("AllowExpressions"), FAllowExpressions);
     AFiler.Prop(QStringLiteral("HighlightCondition"), FHighlightCondition);
     AFiler.Prop(QStringLiteral("DisplayFormat"), FDisplayFormat);
-    if (AFiler.Reading() && (FGapX < 0 || FGapX > 1000 || FGapY < 0 || FGapY > 1000))
-        throw ERpxError(QStringLiteral("Invalid memo gaps"));
 }
 
 void TrpxMemoView::Assign(const TPersistent *Source)

@@ -9,6 +9,9 @@
 
 #include <QSizeF>
 
+// The room a memo leaves between its edges and its text, in report units.
+constexpr TrpxRange rpxMemoGaps{0, 1000};
+
 class TrpxMemoView : public TrpxView {
 public:
     explicit TrpxMemoView(TComponent *AOwner = nullptr);
@@ -37,8 +40,9 @@ public:
     void SetStretchMode(TrpxStretchMode Value) { FStretchMode = Value; }
     double GapX() const { return FGapX; }
     double GapY() const { return FGapY; }
-    void SetGapX(double Value) { FGapX = Value; }
-    void SetGapY(double Value) { FGapY = Value; }
+    // Each refuses a gap outside rpxMemoGaps with ERpxError, keeping the one it has.
+    void SetGapX(double Value) { rpxMemoGaps.Store(QStringLiteral("GapX"), FGapX, Value); }
+    void SetGapY(double Value) { rpxMemoGaps.Store(QStringLiteral("GapY"), FGapY, Value); }
     int Rotation() const { return FRotation; }
     void SetRotation(int Value) { FRotation = Value; }
     // Whether "[...]" in the text is evaluated when the report is prepared.

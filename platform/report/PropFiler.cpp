@@ -11,7 +11,7 @@ double TrpxPropFiler::ParseFloat(const QString &AName, const QString &AText)
 {
     bool ok = false;
     const double v = AText.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v) || std::fabs(v) > 1e9)
+    if (!ok || !std::isfinite(v) || std::fabs(v) > rpxMaxNumber)
         throw ERpxError(QStringLiteral("Invalid number '%1' for property %2").arg(AText.left(40), AName));
     return v;
 }
@@ -75,29 +75,28 @@ void TrpxPropFiler::Color(const QString &AName, TColor &AValue)
 
 void TrpxPropFiler::Frame(const QString &APrefix, TrpxFrame &AValue)
 {
-    int typ = AValue.Typ;
-    Prop(APrefix + QStringLiteral(".Typ"), typ);
-    if (typ < 0 || typ > ftAll)
-        throw ERpxError(QStringLiteral("Invalid frame sides %1").arg(typ));
-    AValue.Typ = quint8(typ);
+    const QString typ = APrefix + QStringLiteral(".Typ"), width = APrefix + QStringLiteral(".Width");
+    Integer(typ, [&] { return int(AValue.Typ); }, [&](int v) {
+        rpxFrameSides.Check(typ, v);
+        AValue.Typ = quint8(v);
+    });
     Color(APrefix + QStringLiteral(".Color"), AValue.Color);
-    Prop(APrefix + QStringLiteral(".Width"), AValue.Width);
-    if (AValue.Width < 0 || AValue.Width > 100)
-        throw ERpxError(QStringLiteral("Invalid frame width"));
+    Double(width, [&] { return AValue.Width; }, [&](double v) {
+        rpxFrameWidths.Check(width, v);
+        AValue.Width = v;
+    });
     Enum(APrefix + QStringLiteral(".Style"), AValue.Style, frsDot);
 }
 
 void TrpxPropFiler::Font(const QString &APrefix, TFont &AValue)
 {
+    const QString height = APrefix + QStringLiteral(".Height");
     Text(APrefix + QStringLiteral(".Name"), [&] { return AValue.Name(); },
          [&](const QString &t) { AValue.SetName(t.left(64)); });
-    Text(APrefix + QStringLiteral(".Height"), [&] { return QString::number(AValue.Height()); },
-         [&](const QString &t) {
-             const int h = ParseInt(APrefix + QStringLiteral(".Height"), t);
-             if (h < -500 || h > 500)
-                 throw ERpxError(QStringLiteral("Invalid font height %1").arg(h));
-             AValue.SetHeight(h);
-         });
+    Integer(height, [&] { return AValue.Height(); }, [&](int v) {
+        rpxFontHeights.Check(height, v);
+        AValue.SetHeight(v);
+    });
     Text(APrefix + QStringLiteral(".Style"), [&] { return QString::number(AValue.Style()); },
          [&](const QString &t) { AValue.SetStyle(TFontStyles(ParseInt(APrefix, t) & 15)); });
     TColor c = AValue.Color();

@@ -13,6 +13,9 @@
 
 #include <functional>
 
+// The heights a report font takes (negative: the character height, in pixels).
+constexpr TrpxRange rpxFontHeights{-500, 500};
+
 class TrpxPropFiler {
 public:
     virtual ~TrpxPropFiler() = default;
@@ -36,17 +39,18 @@ public:
     void Prop(const QString &AName, int &AValue);
     void Prop(const QString &AName, bool &AValue);
     void Color(const QString &AName, TColor &AValue);
+    // A frame's parts, each checked against its range before it is stored.
     void Frame(const QString &APrefix, TrpxFrame &AValue);
+    // A font's parts; a height outside rpxFontHeights is refused before it is stored.
     void Font(const QString &APrefix, TFont &AValue);
-    // An enumeration stored by ordinal, refused outside 0 .. AMax.
+    // An enumeration stored by ordinal, refused outside 0 .. AMax before it is stored.
     template <class E>
     void Enum(const QString &AName, E &AValue, int AMax)
     {
-        int v = int(AValue);
-        Prop(AName, v);
-        if (v < 0 || v > AMax)
-            throw ERpxError(QStringLiteral("Invalid value %1 for property %2").arg(v).arg(AName));
-        AValue = E(v);
+        Integer(AName, [&] { return int(AValue); }, [&](int v) {
+            TrpxRange{0, double(AMax)}.Check(AName, v);
+            AValue = E(v);
+        });
     }
     // Through a getter and a setter, for properties whose writer has effects.
     void Double(const QString &AName, const std::function<double()> &AGet, const std::function<void(double)> &ASet);

@@ -85,8 +85,19 @@ void TrpxComponent::Assign(const TPersistent *Source)
 
 TrpxView::TrpxView(TComponent *AOwner) : TrpxComponent(AOwner) {}
 
+void TrpxView::SetFrame(const TrpxFrame &Value)
+{
+    Value.Check(QStringLiteral("Frame"));
+    FFrame = Value;
+}
+
 void TrpxView::SetBounds(double ALeft, double ATop, double AWidth, double AHeight)
 {
+    // All four are checked before any is taken: a refused one leaves the others as they were.
+    rpxPositions.Check(QStringLiteral("Left"), ALeft);
+    rpxPositions.Check(QStringLiteral("Top"), ATop);
+    rpxPositions.Check(QStringLiteral("Width"), AWidth);
+    rpxPositions.Check(QStringLiteral("Height"), AHeight);
     SetLeft(ALeft);
     SetTop(ATop);
     SetWidth(AWidth);
@@ -116,11 +127,7 @@ void TrpxView::DefineProperties(TrpxPropFiler &AFiler)
     AFiler.Double(QStringLiteral("Top"), [this] { return Top(); }, [this](double v) { SetTop(v); });
     AFiler.Double(QStringLiteral("Width"), [this] { return Width(); }, [this](double v) { SetWidth(v); });
     AFiler.Double(QStringLiteral("Height"), [this] { return Height(); }, [this](double v) { SetHeight(v); });
-    AFiler.Integer(QStringLiteral("Anchors"), [this] { return FAnchors; }, [this](int v) {
-        if (v < akLeft || v > (akLeft | akRight))
-            throw ERpxError(QStringLiteral("Invalid value %1 for property Anchors").arg(v));
-        FAnchors = v;
-    });
+    AFiler.Integer(QStringLiteral("Anchors"), [this] { return FAnchors; }, [this](int v) { SetAnchors(v); });
     AFiler.Prop(QStringLiteral("Visible"), FVisible);
     AFiler.Color(QStringLiteral("Color"), FColor);
     AFiler.Frame(QStringLiteral("Frame"), FFrame);

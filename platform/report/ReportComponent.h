@@ -51,15 +51,17 @@ public:
     double Top() const { return FTop; }
     double Width() const { return FWidth; }
     double Height() const { return FHeight; }
-    virtual void SetLeft(double Value) { FLeft = Value; }
-    virtual void SetTop(double Value) { FTop = Value; }
-    virtual void SetWidth(double Value) { FWidth = Value; }
-    virtual void SetHeight(double Value) { FHeight = Value; }
+    // Each refuses a value outside rpxPositions with ERpxError and keeps the one it has.
+    virtual void SetLeft(double Value) { rpxPositions.Store(QStringLiteral("Left"), FLeft, Value); }
+    virtual void SetTop(double Value) { rpxPositions.Store(QStringLiteral("Top"), FTop, Value); }
+    virtual void SetWidth(double Value) { rpxPositions.Store(QStringLiteral("Width"), FWidth, Value); }
+    virtual void SetHeight(double Value) { rpxPositions.Store(QStringLiteral("Height"), FHeight, Value); }
     void SetBounds(double ALeft, double ATop, double AWidth, double AHeight);
     QRectF BoundsRect() const { return QRectF(FLeft, FTop, FWidth, FHeight); }
     // The band edges the view keeps its place against (TrpxAnchor, or-ed).
     int Anchors() const { return FAnchors; }
-    void SetAnchors(int Value) { FAnchors = Value; }
+    // Refuses a value outside rpxAnchors with ERpxError, keeping the anchors it has.
+    void SetAnchors(int Value) { rpxAnchors.Store(QStringLiteral("Anchors"), FAnchors, Value); }
     // Position on the page: the sum over the views it lies in.
     double AbsLeft() const;
     double AbsTop() const;
@@ -68,8 +70,11 @@ public:
     void SetVisible(bool Value) { FVisible = Value; }
     TColor Color() const { return FColor; }
     void SetColor(TColor Value) { FColor = Value; }
+    // The frame's sides may be changed in place; a whole frame goes through SetFrame, which
+    // refuses one that TrpxFrame::Check refuses with ERpxError and keeps the frame it has.
     TrpxFrame &Frame() { return FFrame; }
     const TrpxFrame &Frame() const { return FFrame; }
+    void SetFrame(const TrpxFrame &Value);
     int Restrictions() const { return FRestrictions; }
     void SetRestrictions(int Value) { FRestrictions = Value; }
     // Objects that hold other objects in the designer (a cross-tab's templates).

@@ -20,10 +20,11 @@ bool SqlParamAt(const std::vector<TSqlToken> &tokens, size_t i, TSqlDialect dial
              tokens[i - 1].end == tokens[i].begin);
 }
 
-TSqlParsedParams SqlRewriteParams(const QString &sql, TSqlDialect dialect)
+QString SqlReplaceParams(const QString &sql, TSqlDialect dialect,
+                         const std::function<QString(const QString &name, QStringView mark)> &written)
 {
-    TSqlParsedParams out;
-    out.Text.reserve(sql.size());
+    QString out;
+    out.reserve(sql.size());
     const TSqlReading reading = ReadSql(sql, dialect);
     const std::vector<TSqlToken> &tokens = reading.tokens;
     qsizetype copied = 0;
@@ -31,13 +32,22 @@ TSqlParsedParams SqlRewriteParams(const QString &sql, TSqlDialect dialect)
         if (!SqlParamAt(tokens, i, dialect))
             continue;
         const TSqlToken &name = tokens[i + 1];
-        out.Text += QStringView(sql).mid(copied, tokens[i].begin - copied);
-        out.Text += dialect == TSqlDialect::Firebird ? QStringLiteral("?") : QLatin1Char('@') + name.text;
-        out.Names << name.text;
+        out += QStringView(sql).mid(copied, tokens[i].begin - copied);
+        out += written(name.text, QStringView(sql).mid(tokens[i].begin, name.end - tokens[i].begin));
         copied = name.end;
         ++i;
     }
     // Blanks, comments and whatever the reading could not close go over as they are.
-    out.Text += QStringView(sql).mid(copied);
+    out += QStringView(sql).mid(copied);
+    return out;
+}
+
+TSqlParsedParams SqlRewriteParams(const QString &sql, TSqlDialect dialect)
+{
+    TSqlParsedParams out;
+    out.Text = SqlReplaceParams(sql, dialect, [&](const QString &name, QStringView) {
+        out.Names << name;
+        return dialect == TSqlDialect::Firebird ? QStringLiteral("?") : QLatin1Char('@') + name;
+    });
     return out;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // A statement text with its ":NAME" parameters written as the server takes
 // them: "?" for Firebird, "@NAME" for SQL Server.
 struct TSqlParsedParams {
@@ -18,6 +20,12 @@ struct TSqlParsedParams {
 // server reads the same tokens with a marker for each parameter. SQL Server's
 // "::" (a static member call) is no parameter.
 TSqlParsedParams SqlRewriteParams(const QString &sql, TSqlDialect dialect);
+
+// The text with each ":NAME" found as SqlRewriteParams finds it written as
+// `written` gives it for the name, upper-cased, and the mark as it stands
+// (":n_Monto"); everything else goes over as it stands.
+QString SqlReplaceParams(const QString &sql, TSqlDialect dialect,
+                         const std::function<QString(const QString &name, QStringView mark)> &written);
 
 // Whether token i of a reading opens a parameter: a colon with a word right
 // after it (and, for SQL Server, no colon right before it).

@@ -141,9 +141,7 @@ private:
 
     qsizetype Word(qsizetype i)
     {
-        qsizetype end = i + 1;
-        while (end < n_ && continuesWord(sql_[end]))
-            ++end;
+        const qsizetype end = SqlWordEnd(sql_, i + 1);
         Push(TSqlToken::Word, sql_.mid(i, end - i).toUpper(), i, end);
         return end;
     }
@@ -273,4 +271,12 @@ private:
 TSqlReading ReadSql(const QString &sql, TSqlDialect dialect)
 {
     return TSqlReader(sql, dialect).Read();
+}
+
+qsizetype SqlWordEnd(const QString &sql, qsizetype from)
+{
+    qsizetype end = from;
+    while (end < sql.size() && continuesWord(sql[end]))
+        ++end;
+    return end;
 }

@@ -34,3 +34,8 @@ struct TSqlReading {
 };
 
 TSqlReading ReadSql(const QString &sql, TSqlDialect dialect);
+
+// Where a word that goes on at `from` ends, as both readings end one: at the
+// first character that is no letter, digit, "_" or "$" (`from` itself when
+// that one is none).
+qsizetype SqlWordEnd(const QString &sql, qsizetype from);

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFont>
 #include <QLockFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStyleFactory>
 
 #include <gtest/gtest.h>
@@ -203,6 +205,32 @@ QVariantList SelectColumn(const QString &file, const QString &sql, int maxRows)
     QVariantList values;
     while ((maxRows < 0 || values.size() < maxRows) && q.Next())
         values << q.Value(0);
+    return values;
+}
+
+std::vector<qint64> IsqlCounts(const QString &file, const QStringList &counts)
+{
+    // The embedded engine's lock folder, which isql-fb finds in the environment.
+    FbClient::Get();
+    QString script = QStringLiteral("SET LIST ON;\nCONNECT '%1' USER 'SYSDBA';\n")
+                         .arg(QString(file).replace(QLatin1Char('\''), QStringLiteral("''")));
+    for (const QString &count : counts)
+        script += QStringLiteral("SELECT (%1) AS N FROM RDB$DATABASE;\n").arg(count);
+    QProcess isql;
+    isql.start(QStringLiteral("isql-fb"),
+               {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8")});
+    isql.write(script.toUtf8());
+    isql.closeWriteChannel();
+    if (!isql.waitForFinished(-1) || isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0) {
+        ADD_FAILURE() << "isql-fb: " << isql.readAllStandardError().toStdString();
+        return {};
+    }
+    std::vector<qint64> values;
+    static const QRegularExpression line(QStringLiteral("^N\\s+(-?\\d+)\\s*$"), QRegularExpression::MultilineOption);
+    for (QRegularExpressionMatchIterator it = line.globalMatch(QString::fromUtf8(isql.readAllStandardOutput()));
+         it.hasNext();)
+        values.push_back(it.next().captured(1).toLongLong());
+    EXPECT_EQ(values.size(), size_t(counts.size())) << script.toStdString();
     return values;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTime>
 #include <QVariant>
@@ -90,3 +91,7 @@ void ExecSql(const QString &file, const QString &sql);
 QVariant SelectValue(const QString &file, const QString &sql);
 // The first column of every row (of the first maxRows when given), likewise.
 QVariantList SelectColumn(const QString &file, const QString &sql, int maxRows = -1);
+// What each "SELECT COUNT(*) ..." of `counts` gives, asked of isql-fb as
+// SYSDBA on the embedded engine: a reader outside the program. isql-fb
+// cannot open a file this process holds open; ask before opening it.
+std::vector<qint64> IsqlCounts(const QString &file, const QStringList &counts);

@@ -10,6 +10,7 @@
 
 #include "platform/widgets/DateEdit.h"
 
+#include "PinnedSeparators.h"
 #include "TypedDates.h"
 
 #include "app/AppServices.h"
@@ -32,6 +33,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <QThread>
@@ -215,8 +217,9 @@ TEST_F(CustomCubes, RefusedTextsStopTheRunBeforeAnythingIsAsked)
     EXPECT_EQ(std::count(ui.FormsShown.begin(), ui.FormsShown.end(), QStringLiteral("fmParametros")), 0);
 }
 
-// An empty text is told as empty, with the cube closed; a second statement
-// after the select, as SQL Server would run it, is refused as a change.
+// An empty text, or one of nothing but comments and semicolons, is told as
+// empty, with the cube closed; a second statement after the select, as SQL
+// Server would run it, is refused as a change.
 TEST_F(CustomCubes, AnEmptyQueryIsToldAsEmptyAndASecondStatementIsRefused)
 {
     const QString insert = QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) "
@@ -226,7 +229,10 @@ TEST_F(CustomCubes, AnEmptyQueryIsToldAsEmptyAndASecondStatementIsRefused)
     ExecSql(file, insert.arg(9013).arg(QStringLiteral("DOBLE"), QStringLiteral("SELECT 1 AS A FROM RDB$DATABASE "
                                                                                 "COMMIT DROP TABLE MONEDAS")));
     ExecSql(file, insert.arg(9014).arg(QStringLiteral("SIMPLE"), QStringLiteral("SELECT NOMBRE FROM CLIENTES")));
-    for (const char *clave : {"VACIO", "BLANCO"}) {
+    ExecSql(file, insert.arg(9015).arg(QStringLiteral("COMENTARIO"), QStringLiteral("/* nada */")));
+    ExecSql(file, insert.arg(9016).arg(QStringLiteral("LINEA"), QStringLiteral("-- nada")));
+    ExecSql(file, insert.arg(9017).arg(QStringLiteral("PUNTO_Y_COMA"), QStringLiteral(";")));
+    for (const char *clave : {"VACIO", "BLANCO", "COMENTARIO", "LINEA", "PUNTO_Y_COMA"}) {
         run(QStringLiteral("SIMPLE"), nullptr);
         ASSERT_TRUE(form.State().tvCube1.Active());
         ui.Confirmations = {true}; // the open cube may close
@@ -354,8 +360,9 @@ TEST_F(CustomCubes, AQueryWithStartingWithIsTestedSavedImportedAndRun)
 }
 
 // A new cube: "Eliminar" before it was ever saved deletes nothing and says
-// so in Spanish, keeping what was typed; without a query it is neither tested
-// nor saved, and both say the query is empty.
+// so in Spanish, keeping what was typed; without a query (or with nothing
+// but a comment or a semicolon) it is neither tested nor saved, and both say
+// the query is empty.
 TEST_F(CustomCubes, ACubeNeverSavedHasNothingToDeleteAndAnEmptyQueryIsSaidEmpty)
 {
     const TShownMessage nothingToDelete{mtInformation,
@@ -369,7 +376,8 @@ TEST_F(CustomCubes, ACubeNeverSavedHasNothingToDeleteAndAnEmptyQueryIsSaidEmpty)
         ui.Press([&] { d.ToolButton2Click(); });
         EXPECT_EQ(ui.Messages.back(), nothingToDelete);
         EXPECT_EQ(d.dsCubo.AsString(QStringLiteral("CLAVE")), QStringLiteral("SIN_CONSULTA"));
-        for (const QString &blank : {QString(), QStringLiteral(" \r\n\t")}) {
+        for (const QString &blank : {QString(), QStringLiteral(" \r\n\t"), QStringLiteral("/* nada */"),
+                                     QStringLiteral("-- nada"), QStringLiteral(";")}) {
             d.SetCuboField(QStringLiteral("CONSULTA"), blank);
             ui.Press([&] { d.SpeedButton2Click(); });
             EXPECT_EQ(ui.Messages.back(), empty);
@@ -526,13 +534,14 @@ TEST_F(CustomCubes, ARunExecutesTheSelectOnce)
 
 // A number line takes the number as typed in the program's format, its
 // group separators, parentheses and exponent too, and Firebird gets it as a
-// plain number; an empty line or a text that is no whole number is refused
-// in the dialog, naming the line, and the dialog stays open to mend it.
+// plain number, in a parameter the query closes with a parenthesis; an empty
+// line or a text that is no whole number is refused in the dialog, naming
+// the line, and the dialog stays open to mend it.
 TEST_F(CustomCubes, ANumberIsTakenAsTypedOrRefusedNamingItsLine)
 {
     ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) VALUES (9701, "
                                  "'IMPORTES', 'Cubo IMPORTES', 'SELECT D.PRECIO_TOTAL_NETO AS IMPORTE FROM "
-                                 "DOCTOS_VE_DET D WHERE D.PRECIO_TOTAL_NETO >= :N_MINIMO', 'MSP')"));
+                                 "DOCTOS_VE_DET D WHERE (D.PRECIO_TOTAL_NETO >= :N_MINIMO)', 'MSP')"));
     const qint64 all = count(QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE_DET"));
     const struct {
         const char *typed, *plain;
@@ -1138,15 +1147,36 @@ TEST(CustomCubeDesignerWindow, ARefusedSaveKeepsTheCubeAndSaysWhyOnce)
 namespace {
 
 // The parameter dialog on a copy of the demo company, shown on the screen's
-// port as after SYSDBA's login.
+// port once SignIn() made it as after SYSDBA's login.
 class CustomCubeParameterWindow : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed"; }
+    // The program holds the company open from here on: isql-fb cannot read it.
+    void SignIn()
     {
-        ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
         SignInOnTheDemoCompany(form, demo.Company());
         dialog = dynamic_cast<TfmParametros *>(form.Forms().FindForm(QStringLiteral("fmParametros")));
         ASSERT_TRUE(dialog);
+    }
+    // Shows the dialog for a Firebird query on the screen's port: `script`
+    // works its window, and each message box it raises is answered, its text
+    // kept in `boxes`.
+    void ShowFor(const QString &sql, QStringList &boxes, const std::function<void(QDialog *)> &script)
+    {
+        SetModalHook([&](QDialog *d) -> int {
+            if (auto *box = qobject_cast<QMessageBox *>(d)) {
+                boxes << box->text();
+                return QMessageBox::Ok;
+            }
+            d->show();
+            QApplication::setActiveWindow(d);
+            script(d);
+            return d->result();
+        });
+        dialog->Memo1 = QStringList{sql};
+        dialog->MOTOR = QStringLiteral("FB");
+        dialog->ShowModal(screen);
+        SetModalHook(nullptr);
     }
 
     TDemoCopy demo;
@@ -1164,27 +1194,17 @@ protected:
 // that is no date is said and keeps the dialog open.
 TEST_F(CustomCubeParameterWindow, EachDateIsTakenAsTyped)
 {
+    ASSERT_NO_FATAL_FAILURE(SignIn());
     const QString sql = QStringLiteral("SELECT V.FOLIO FROM DOCTOS_VE V WHERE V.FECHA BETWEEN :F_DESDE AND :F_HASTA");
     form.State().dsDataset.SetSelectSQL(sql);
     QStringList boxes;
     auto run = [&](const std::function<void(QDialog *, TDateEdit *, TDateEdit *)> &AScript) {
-        SetModalHook([&](QDialog *d) -> int {
-            if (auto *box = qobject_cast<QMessageBox *>(d)) {
-                boxes << box->text();
-                return QMessageBox::Ok;
-            }
-            d->show();
-            QApplication::setActiveWindow(d);
+        ShowFor(sql, boxes, [&](QDialog *d) {
             const QList<TDateEdit *> lines = d->findChildren<TDateEdit *>(QStringLiteral("dbFecha"));
             EXPECT_EQ(lines.size(), 2);
             if (lines.size() == 2)
                 AScript(d, lines[0], lines[1]);
-            return d->result();
         });
-        dialog->Memo1 = QStringList{sql};
-        dialog->MOTOR = QStringLiteral("FB");
-        dialog->ShowModal(screen);
-        SetModalHook(nullptr);
     };
     auto param = [&](const char *AName) {
         return form.State().dsDataset.Params().ByName(QString::fromLatin1(AName)).Value.toDate();
@@ -1225,54 +1245,104 @@ TEST_F(CustomCubeParameterWindow, EachDateIsTakenAsTyped)
     EXPECT_EQ(param("F_HASTA"), QDate(2025, 2, 28));
 }
 
-// The number line as the user types into it: letters never show, the group
-// separators do, and "Aceptar" hands the query the plain number; a number
-// left half typed is said, naming the line, and the dialog stays open.
-TEST_F(CustomCubeParameterWindow, ANumberIsTakenWithItsGroupSeparators)
+namespace {
+
+// Keys typed into a number line, and what isql-fb counts for them: the
+// query with the number meant written in place of its parameter, or none
+// when the dialog is to refuse the text, saying `refusal`.
+struct TTypedNumber {
+    const char *sql;     // one number parameter, compared with a column
+    const char *typed;   // the keys
+    const char *meant;   // the number isql-fb reads in the parameter's place; null: refused
+    const char *refusal; // what the dialog says then
+};
+
+const char kImportes[] = "SELECT D.DOCTO_VE_DET_ID FROM DOCTOS_VE_DET D WHERE (D.PRECIO_TOTAL_NETO >= :N_MINIMO)";
+const char kClientes[] = "SELECT C.CLIENTE_ID FROM CLIENTES C WHERE C.CLIENTE_ID <= :N_MAXIMO";
+const char kArticulos[] = "SELECT A.ARTICULO_ID FROM ARTICULOS A WHERE A.PRECIO >= :N_PRECIO";
+
+const TTypedNumber kTypedNumbers[] = {
+    {kImportes, "1,000.50", "1000.50", nullptr},
+    {kImportes, "1.000,50", nullptr,
+     "«1.000,50» no es un número válido en MINIMO. Escríbalo como 1,000.50: «,» para los miles y «.» para los "
+     "decimales."},
+    {kImportes, "1 000", nullptr,
+     "«1 000» no es un número válido en MINIMO. Escríbalo como 1,000.50: «,» para los miles y «.» para los "
+     "decimales."},
+    {kImportes, "-5", "-5", nullptr},
+    {kImportes, "1e3", "1000", nullptr},
+    {kImportes, "", nullptr, "Escriba un número en MINIMO."},
+    // Against an INTEGER and a NUMERIC(15,2) column, which Firebird would
+    // round a bare parameter to.
+    {kClientes, "0.5", "0.5", nullptr},
+    {kClientes, "1.5", "1.5", nullptr},
+    {kClientes, "2.5", "2.5", nullptr},
+    {kArticulos, "10.384", "10.384", nullptr},
+    {kClientes, "1,000,000,000,000", "1000000000000", nullptr},
+    {kClientes, "1234567890123456789", nullptr,
+     "«1234567890123456789» tiene demasiadas cifras para MAXIMO: escriba a lo sumo 18, contando los decimales."},
+};
+
+} // namespace
+
+// The number line as the user types into it: every key stays, and
+// "Aceptar" (Return) hands the query the number as typed, compared as
+// typed: the rows are those isql-fb counts with that number written into
+// the query. A text that is no number in the program's format, an empty
+// line or a number of more digits than Firebird compares exactly is
+// refused, naming the line, and the dialog stays open until "Cancelar".
+TEST_F(CustomCubeParameterWindow, EachNumberIsComparedAsTypedOrRefusedNamingItsLine)
 {
-    const QString sql = QStringLiteral("SELECT D.PRECIO_TOTAL_NETO FROM DOCTOS_VE_DET D WHERE D.PRECIO_TOTAL_NETO >= "
-                                       ":N_MINIMO");
-    form.State().dsDataset.SetSelectSQL(sql);
-    QStringList boxes;
-    SetModalHook([&](QDialog *d) -> int {
-        if (auto *box = qobject_cast<QMessageBox *>(d)) {
-            boxes << box->text();
-            return QMessageBox::Ok;
+    const TPinnedSeparators mexican(u'.', u',');
+    static const QRegularExpression parameter(QStringLiteral(":(N_\\w+)"));
+    QStringList counts;
+    for (const TTypedNumber &c : kTypedNumbers)
+        if (c.meant)
+            counts << QStringLiteral("SELECT COUNT(*) FROM (%1)")
+                          .arg(QString::fromUtf8(c.sql).replace(parameter, QString::fromUtf8(c.meant)));
+    const std::vector<qint64> expected = IsqlCounts(demo.Company(), counts);
+    ASSERT_EQ(expected.size(), size_t(counts.size()));
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+
+    TFbDataSet &query = form.State().dsDataset;
+    auto next = expected.begin();
+    for (const TTypedNumber &c : kTypedNumbers) {
+        SCOPED_TRACE(c.typed);
+        const QString sql = QString::fromUtf8(c.sql), typed = QString::fromUtf8(c.typed);
+        // As a run from the list does: the text is prepared before the dialog shows.
+        query.SetSelectSQL(sql);
+        query.Prepare();
+        QStringList boxes;
+        ShowFor(sql, boxes, [&](QDialog *d) {
+            auto *line = d->findChild<QLineEdit *>(QStringLiteral("dbNumeric"));
+            auto *cancel = d->findChild<QPushButton *>(QStringLiteral("btnCancelar"));
+            ASSERT_TRUE(line && cancel);
+            QTest::keyClicks(line, typed);
+            EXPECT_EQ(line->text(), typed);
+            QTest::keyClick(line, Qt::Key_Return);
+            if (c.refusal) {
+                EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+        });
+        if (c.refusal) {
+            EXPECT_EQ(boxes, QStringList{QString::fromUtf8(c.refusal)});
+            EXPECT_FALSE(dialog->EJECUTAR);
+            continue;
         }
-        d->show();
-        QApplication::setActiveWindow(d);
-        auto *line = d->findChild<QLineEdit *>(QStringLiteral("dbNumeric"));
-        auto *accept = d->findChild<QPushButton *>(QStringLiteral("btnAceptar"));
-        EXPECT_TRUE(line && accept);
-        if (!line || !accept)
-            return QDialog::Rejected;
-        QTest::keyClicks(line, QStringLiteral("1,0"));
-        QTest::mouseClick(accept, Qt::LeftButton);
-        EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
-        line->clear();
-        QTest::keyClicks(line, QStringLiteral("1,0a00.5x0"));
-        EXPECT_EQ(line->text(), QStringLiteral("1,000.50"));
-        QTest::keyClick(line, Qt::Key_Return);
-        return d->result();
-    });
-    dialog->Memo1 = QStringList{sql};
-    dialog->MOTOR = QStringLiteral("FB");
-    dialog->ShowModal(screen);
-    SetModalHook(nullptr);
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("«1,0» no es un número válido en MINIMO. Escríbalo como 1,000.50: «,» "
-                                                "para los miles y «.» para los decimales.")});
-    EXPECT_TRUE(dialog->EJECUTAR);
-    EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("N_MINIMO")).Value.toString(),
-              QStringLiteral("1000.50"));
-    // Firebird takes it, and selects what a literal selects.
-    form.State().dsDataset.Open();
-    int rows = 0;
-    for (; !form.State().dsDataset.Eof(); form.State().dsDataset.Next())
-        ++rows;
-    EXPECT_EQ(rows, SelectValue(demo.Company(), QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE_DET WHERE "
-                                                               "PRECIO_TOTAL_NETO >= 1000.50"))
-                        .toInt());
-    form.State().dsDataset.Close();
+        const qint64 literalRows = *next++;
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(dialog->EJECUTAR);
+        if (!dialog->EJECUTAR)
+            continue;
+        EXPECT_EQ(query.Params().ByName(parameter.match(sql).captured(1)).Value.toString(), QLatin1String(c.meant));
+        query.Open();
+        qint64 rows = 0;
+        for (; !query.Eof(); query.Next())
+            ++rows;
+        query.Close();
+        EXPECT_EQ(rows, literalRows) << c.meant;
+    }
 }
 
 namespace {

@@ -1,10 +1,9 @@
-// The number line of the parameter dialog: what its mask takes, in the
-// program's separators, and the plain number the query is handed.
+// The number line of the parameter dialog: what it takes as a number, in the
+// program's separators, the plain number the query is handed, and the exact
+// type Firebird is to compare it in.
 #include "custom/NumericParam.h"
 
-#include "platform/rtl/FormatSettings.h"
-
-#include <QRegularExpression>
+#include "PinnedSeparators.h"
 
 #include <gtest/gtest.h>
 
@@ -19,43 +18,18 @@ struct TNumberCase {
 
 void expectNumbers(const std::vector<TNumberCase> &cases)
 {
-    const QRegularExpression mask(NumericMask());
     for (const TNumberCase &c : cases) {
-        const QString typed = QString::fromUtf8(c.typed);
         const std::optional<QString> expected =
             c.plain ? std::optional<QString>(QString::fromLatin1(*c.plain)) : std::nullopt;
-        EXPECT_EQ(PlainNumber(typed), expected) << c.typed;
-        // What is taken, the line's mask lets the user type.
-        if (expected) {
-            EXPECT_TRUE(mask.match(typed).hasMatch()) << c.typed;
-        }
+        EXPECT_EQ(PlainNumber(QString::fromUtf8(c.typed)), expected) << c.typed;
     }
 }
-
-// The program's separators for one test, and back afterwards.
-class TSeparators {
-public:
-    TSeparators(QChar decimal, QChar thousands) : saved_(FormatSettings())
-    {
-        FormatSettings().DecimalSeparator = decimal;
-        FormatSettings().ThousandSeparator = thousands;
-        FormatSettingsChanged();
-    }
-    ~TSeparators()
-    {
-        FormatSettings() = saved_;
-        FormatSettingsChanged();
-    }
-
-private:
-    TFormatSettings saved_;
-};
 
 } // namespace
 
 TEST(NumericParam, GroupsDecimalsSignsAndExponentsBecomeAPlainNumber)
 {
-    const TSeparators mexican(u'.', u',');
+    const TPinnedSeparators mexican(u'.', u',');
     expectNumbers({
         {"1,000.50", "1000.50"},
         {"1000.50", "1000.50"},
@@ -96,7 +70,7 @@ TEST(NumericParam, GroupsDecimalsSignsAndExponentsBecomeAPlainNumber)
 
 TEST(NumericParam, TheProgramsSeparatorsDecide)
 {
-    const TSeparators european(u',', u'.');
+    const TPinnedSeparators european(u',', u'.');
     expectNumbers({
         {"1.000,50", "1000.50"},
         {"(2,5E1)", "-25"},
@@ -104,4 +78,48 @@ TEST(NumericParam, TheProgramsSeparatorsDecide)
         {"1,000.50", std::nullopt},
         {"1000.50", std::nullopt},
     });
+}
+
+// The exact type holds the number's every digit; more than Firebird's
+// widest exact number holds have none.
+TEST(NumericParam, AnExactTypeHoldsEveryDigitTyped)
+{
+    const std::pair<const char *, std::optional<const char *>> cases[] = {
+        {"0", "NUMERIC(18,0)"},
+        {"0.5", "NUMERIC(18,1)"},
+        {"-1000.50", "NUMERIC(18,2)"},
+        {"10.384", "NUMERIC(18,3)"},
+        {"1000000000000", "NUMERIC(18,0)"},
+        {"0.000000000000000001", "NUMERIC(18,18)"},
+        {"-123456789012345678", "NUMERIC(18,0)"},
+        {"1234567890.12345678", "NUMERIC(18,8)"},
+        {"1234567890123456789", std::nullopt},
+        {"0.0000000000000000001", std::nullopt},
+        {"123456789.0123456789", std::nullopt},
+    };
+    for (const auto &[plain, type] : cases) {
+        const std::optional<QString> expected = type ? std::optional<QString>(QLatin1String(*type)) : std::nullopt;
+        EXPECT_EQ(ExactNumericType(QLatin1String(plain)), expected) << plain;
+    }
+}
+
+// Each number parameter where Firebird reads one is cast to its number's
+// exact type; literals, comments, other parameters and numbers without an
+// exact type stay as written.
+TEST(NumericParam, TheQueryComparesEachNumberInItsExactType)
+{
+    const QHash<QString, QString> numbers = {{QStringLiteral("N_MAXIMO"), QStringLiteral("0.5")},
+                                             {QStringLiteral("N_CUANTOS"), QStringLiteral("3")},
+                                             {QStringLiteral("N_ENORME"), QStringLiteral("1234567890123456789")}};
+    const std::pair<const char *, const char *> cases[] = {
+        {"SELECT * FROM T WHERE (A <= :N_MAXIMO)", "SELECT * FROM T WHERE (A <= (CAST(:N_MAXIMO AS NUMERIC(18,1))))"},
+        {"SELECT FIRST :N_CUANTOS A FROM T WHERE B = :N_maximo OR C = :N_MAXIMO",
+         "SELECT FIRST (CAST(:N_CUANTOS AS NUMERIC(18,0))) A FROM T WHERE B = (CAST(:N_maximo AS NUMERIC(18,1))) "
+         "OR C = (CAST(:N_MAXIMO AS NUMERIC(18,1)))"},
+        {"SELECT ':N_MAXIMO', q'{:N_MAXIMO}' FROM T -- :N_MAXIMO\n WHERE A = :F_DESDE AND B = :N_OTRO",
+         "SELECT ':N_MAXIMO', q'{:N_MAXIMO}' FROM T -- :N_MAXIMO\n WHERE A = :F_DESDE AND B = :N_OTRO"},
+        {"SELECT * FROM T WHERE A < :N_ENORME", "SELECT * FROM T WHERE A < :N_ENORME"},
+    };
+    for (const auto &[sql, sent] : cases)
+        EXPECT_EQ(NumbersComparedAsTyped(QString::fromUtf8(sql), numbers), QString::fromUtf8(sent)) << sql;
 }

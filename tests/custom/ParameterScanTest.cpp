@@ -18,7 +18,16 @@ TEST(ParameterScan, NamesTypesAndFailedChecks)
 {
     const ScanCase cases[] = {
         {"SELECT * FROM T WHERE A = :F_FECHA OR B = :F_FECHA OR C = :F_FECHA\r\n", true, {"F_FECHA"}, 0},
-        {"WHERE NOMBRE = (:C_NOMBRE)\r\n", true, {"C_NOMBRE)"}, 0},
+        // A name ends where the server's reading ends it: at a parenthesis,
+        // an operator, a semicolon, a line end or the end of the text, as at
+        // a blank, a carriage return or a comma.
+        {"WHERE NOMBRE = (:C_NOMBRE)\r\n", true, {"C_NOMBRE"}, 0},
+        {"WHERE (V.IMPORTE <= :N_MAXIMO)\r\n", true, {"N_MAXIMO"}, 0},
+        {"WHERE A = :N_A;\r\n", true, {"N_A"}, 0},
+        {"WHERE :N_A<B AND :N_B=C AND :N_C\tAND :N_D\nAND D = :C_FIN", true, {"N_A", "N_B", "N_C", "N_D", "C_FIN"}, 0},
+        {"WHERE A = :N_A+1 AND B = :F_DESDE:F_HASTA\r\n", true, {"N_A", "F_DESDE", "F_HASTA"}, 0},
+        {"WHERE A = :C_AÑO_1 AND B = :N_RDB$X\r\n", true, {"C_AÑO_1", "N_RDB$X"}, 0},
+        {"WHERE A = :N_)\r\n", true, {}, 1},
         {"WHERE A = :f_fecha\r\n", true, {}, 1},
         {"WHERE A = :F-FECHA\r\n", true, {}, 1},
         {"WHERE A = :F_ AND 1=1\r\n", true, {}, 1},
@@ -27,7 +36,8 @@ TEST(ParameterScan, NamesTypesAndFailedChecks)
         {"WHERE A = :N_MONTO, B = :S_ACTIVO\r\n", true, {"N_MONTO", "S_ACTIVO"}, 0},
         {"WHERE CLIENTE = :D_CLIENTE\r\n", true, {"D_CLIENTE"}, 0},
         {"WHERE CLIENTE = :D_CLIENTE\r\n", false, {}, 1},
-        {"WHERE HORA = '10:30'\r\n", true, {}, 2},
+        // Letter, separator and name all wrong: the quote ends the name.
+        {"WHERE HORA = '10:30'\r\n", true, {}, 3},
         {"SELECT 1 FROM RDB$DATABASE\r\n", true, {}, 0},
     };
     for (const ScanCase &c : cases) {

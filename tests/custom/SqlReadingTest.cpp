@@ -259,4 +259,27 @@ TEST(SqlReading, StartingWithIsFirebirdsOperator)
     }
 }
 
+// A text of nothing but blanks, comments and semicolons holds no statement
+// for either server: it is an empty query. One that either server could read
+// otherwise, or that leaves something open, is not.
+TEST(SqlReading, OnlyCommentsAndSemicolonsAreAnEmptyQuery)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"", true},
+        {" \r\n\t", true},
+        {"/* nada */", true},
+        {"-- nada", true},
+        {";", true},
+        {"-- ventas\r\n/* del mes */ ;\r\n; -- fin\r\n", true},
+        {"/* nada */ SELECT 1 FROM T", false},
+        {"/* sin cerrar", false},
+        {"/* /* */", false},                       // still open for SQL Server
+        {"/* fuera /* dentro */ fuera */", false}, // "fuera */" is code to Firebird
+        {"-- a\rSELECT 1", false},                 // a line end for one server, not for the other
+        {"'' ;", false},
+    };
+    for (const auto &[text, empty] : cases)
+        EXPECT_EQ(ConsultaVacia(QString::fromUtf8(text)), empty) << text;
+}
+
 } // namespace

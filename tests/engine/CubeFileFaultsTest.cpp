@@ -115,8 +115,9 @@ TEST(CubeFileFaults, SchemasThatNoDataCanFillAreRefused)
     const QString error = loadError(cubeFile("<Field CubeFieldName=\"E\" DataType=\"tvdt_Error\" Saved=\"-1\">" + part +
                                                  "</Field>",
                                              QByteArray()));
+    // Refused at the field that has no values, before the part below it.
     EXPECT_TRUE(error.contains(QStringLiteral("\"E\""))) << error.toStdString();
-    EXPECT_TRUE(error.contains(QStringLiteral("\"#Year_E\""))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("tvdt_Error"))) << error.toStdString();
 }
 
 namespace {

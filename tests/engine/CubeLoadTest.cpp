@@ -646,6 +646,7 @@ TEST(TtvxCube, PartsOfAFieldOrderedByAnAttributeAreThoseOfEachRecord)
         dated(2024, 12, 31, 6, 0, 0, 0, 2),
         dated(2021, 6, 15, 12, 0, 0, 0, 0),
     };
+    FixedClock clock; // the saves below compare byte for byte, timestamps included
     Fixture fx;
     datedRows(fx, rows);
     fx.cube->SetActive(true);

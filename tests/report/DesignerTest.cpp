@@ -80,18 +80,6 @@ struct OpenFileAnswer : TDialogService {
     }
 };
 
-// Records the messages the designer shows.
-struct RecordedMessages : TDialogService {
-    QStringList Messages;
-    RecordedMessages() { SetDialogService(this); }
-    ~RecordedMessages() override { SetDialogService(nullptr); }
-    int MessageDlg(const QString &AText, TMsgDlgType, TMsgDlgButtons) override
-    {
-        Messages << AText;
-        return mrOk;
-    }
-};
-
 // A new template in the designer, a cross-tab inserted from the palette at (AX, AY) of its
 // band and drawn once (its templates are where the page shows them).
 struct CrossDesigner {

@@ -19,6 +19,7 @@
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportPage.h"
 #include "platform/rtl/Clock.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QFile>
 #include <QProcess>
@@ -156,6 +157,18 @@ struct FixedClock {
     ~FixedClock() { SetFixedNow(std::nullopt); }
     FixedClock(const FixedClock &) = delete;
     FixedClock &operator=(const FixedClock &) = delete;
+};
+
+// Records the messages the designer shows.
+struct RecordedMessages : TDialogService {
+    QStringList Messages;
+    RecordedMessages() { SetDialogService(this); }
+    ~RecordedMessages() override { SetDialogService(nullptr); }
+    int MessageDlg(const QString &AText, TMsgDlgType, TMsgDlgButtons) override
+    {
+        Messages << AText;
+        return mrOk;
+    }
 };
 
 // The stored values ("Schema", "Memos", ...) of the object named AName in a saved report,

@@ -11,7 +11,8 @@
 
 #include <memory>
 
-// A cube read from a typed CSV text, open, and a slice on it.
+// A cube read from a typed CSV text, open, and a slice on it; its date and time columns get
+// the parts asked for (none unless asked).
 struct TCsvSlice {
     std::unique_ptr<TMemDataSet> Data;
     TtvxDBDataSet Rows;
@@ -19,12 +20,14 @@ struct TCsvSlice {
     TtvxCube Cube;
     TtvxSlice Slice;
 
-    explicit TCsvSlice(QByteArray ACsv)
+    explicit TCsvSlice(QByteArray ACsv, TtvxDateTypes ADateParts = {}, TtvxTimeTypes ATimeParts = {})
     {
         QBuffer device(&ACsv);
         device.open(QIODevice::ReadOnly);
         Data = LoadTypedCsv(device);
         Rows.SetDataSet(Data.get());
+        Source.SetDefaultDateSplitPaths(ADateParts);
+        Source.SetDefaultTimeSplitPaths(ATimeParts);
         Source.SetDataSet(&Rows);
         Cube.SetDataSource(&Source);
         Cube.SetCubeSource(tvcs_DataSource);

@@ -10,8 +10,10 @@
 
 #include "engine/tvxFilters.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -27,6 +29,39 @@ const QByteArray twelveSales = "Region:string,Product:string,Year:integer,Amount
 const QByteArray zeroRegions = "Region:string,Product:string,Amount:float\n"
                                "North,Apple,5\nNorth,Pear,2\nSouth,Apple,0\nSouth,Pear,0\n"
                                "West,Kiwi,0\nEast,Apple,3\nEast,Kiwi,1\n";
+
+// Sales stamped at four hours of the day over the four quarters, two more at noon.
+struct TStampedSale {
+    const char *Stamp, *Region, *Product;
+    double Amount;
+};
+const TStampedSale stampedSales[] = {
+    {"2024-01-10 00:15:00", "Norte", "Pera", 1.5},   {"2024-04-10 00:40:00", "Sur", "Kiwi", 2},
+    {"2024-07-10 01:05:00", "Norte", "Kiwi", 4},     {"2024-10-10 01:50:00", "Oeste", "Pera", 8},
+    {"2024-02-10 09:00:00", "Sur", "Pera", 16},      {"2024-05-10 09:30:00", "Oeste", "Kiwi", 32},
+    {"2024-08-10 09:45:00", "Centro", "Higo", 0.25}, {"2024-11-10 23:10:00", "Sur", "Higo", 64},
+    {"2024-03-10 23:20:00", "Oeste", "Higo", 0.5},   {"2024-12-10 23:59:00", "Centro", "Pera", 128},
+    {"2024-06-10 12:00:00", "Norte", "Kiwi", 3},     {"2024-09-10 12:30:00", "Centro", "Kiwi", 0.75},
+};
+
+QByteArray StampedSalesCsv()
+{
+    QByteArray csv = "Fecha:datetime,Region:string,Product:string,Amount:float\n";
+    for (const TStampedSale &s : stampedSales)
+        csv += QStringLiteral("%1,%2,%3,%4\n")
+                   .arg(QLatin1String(s.Stamp), QLatin1String(s.Region), QLatin1String(s.Product))
+                   .arg(s.Amount)
+                   .toUtf8();
+    return csv;
+}
+
+// A sale's value of the row field AField: the hour of its stamp, or its region.
+QString KeyOf(const TStampedSale &ASale, const QString &AField)
+{
+    if (AField == QLatin1String("Region"))
+        return QLatin1String(ASale.Region);
+    return QString::number(QLatin1String(ASale.Stamp).mid(11, 2).toInt());
+}
 
 QString Name(const char *AName)
 {
@@ -95,6 +130,26 @@ struct TReopenable : TCsvSlice {
         for (int i = 0; i < F(AField)->UVCount(); ++i)
             F(AField)->SetUVFilterOf(i, APass);
         fm->EndChange({chf_ActivedFilterChanged});
+    }
+    // Only the values of AField whose captions are in AKept pass its filter.
+    void KeepOnly(const char *AField, const QStringList &AKept)
+    {
+        TtvxFilterManager *fm = Slice.FilterManager();
+        fm->StartChange();
+        int kept = 0;
+        for (int i = 0; i < F(AField)->UVCount(); ++i) {
+            const bool pass = AKept.contains(F(AField)->GetUVCaption(i));
+            F(AField)->SetUVFilterOf(i, pass);
+            kept += pass ? 1 : 0;
+        }
+        fm->EndChange({chf_ActivedFilterChanged});
+        ASSERT_EQ(kept, AKept.size()) << "every value kept is one of the field";
+    }
+    // The layout as saved with everything it may carry, its time of writing left out.
+    QString LayoutText()
+    {
+        return QString::fromUtf8(Layout({tvxiss_Groups, tvxiss_Filters, tvxiss_Charts}))
+            .remove(QRegularExpression(QStringLiteral(" timestamp=\"[^\"]*\"")));
     }
     void ToPage(const char *AField) { Slice.PageContainer()->InsertFieldAtPos(F(AField), 0); }
     void ToRows(const char *AField, qint16 ALevel) { Slice.YAxisContainer()->InsertFieldAtPos(F(AField), ALevel); }
@@ -181,6 +236,85 @@ TEST(ReopenedLayout, AFieldFoldedWhileNothingPassesKeepsWhatTheUserSet)
         EXPECT_EQ(t.F("Region")->Collapsed(), folded);
         EXPECT_EQ(t.Slice.RowCount(), folded ? 4 : 14);
         t.ExpectSameAsReopened("records pass again");
+    }
+}
+
+// An outer row field over an inner one, the first filtered to two values and its level folded
+// as a whole; then a filter brings back two values that were filtered out when the level was
+// folded, keeps one and drops the other. Whether the layout was saved and opened after the fold
+// or not, the values that come back come folded, the field stays folded, and the grid and the
+// layout saved afterwards are the same; so they are once each layout is opened again and once
+// every value passes. Folded, the rows are each kept value's total, the sum of its records.
+TEST(ReopenedLayout, ALevelFoldedWholeStaysFoldedThroughALayoutWhateverTheFiltersDo)
+{
+    const struct {
+        const char *Case;
+        const char *Outer, *Inner;
+        QStringList First, Then; // the outer values kept before and after the fold
+    } cases[] = {
+        {"hours over quarters", "#Hour_Fecha", "#Quarter_Fecha", {"9", "23"}, {"0", "1", "9"}},
+        {"regions over products", "Region", "Product", {"Oeste", "Sur"}, {"Centro", "Norte", "Sur"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        TReopenable live(StampedSalesCsv(), {odt_Quarter}, {ott_Hour});
+        TReopenable reopened(StampedSalesCsv(), {odt_Quarter}, {ott_Hour});
+        const std::array<TReopenable *, 2> both = {&live, &reopened};
+        const auto expectSame = [&](const char *AWhat) {
+            ExpectSameGrid(live.Slice, reopened.Slice, AWhat);
+            EXPECT_TRUE(live.F(c.Outer)->Collapsed()) << AWhat;
+            EXPECT_TRUE(reopened.F(c.Outer)->Collapsed()) << AWhat;
+            EXPECT_EQ(live.LayoutText().toStdString(), reopened.LayoutText().toStdString()) << AWhat;
+        };
+        // One row per kept value, each the sum of the value's records, and the grand total.
+        const auto expectFoldedTotals = [&](const QStringList &AKept, const char *AWhat) {
+            const TtvxSlice &s = reopened.Slice;
+            ASSERT_EQ(s.RowCount(), AKept.size() + 1) << AWhat;
+            QStringList lines = GridLines(s);
+            lines.removeAll(QString()); // the text's closing line end
+            double all = 0;
+            int totalRow = -1;
+            for (int row = 0; row < s.RowCount(); ++row) {
+                const QString key = lines[lines.size() - s.RowCount() + row].section(QLatin1Char('\t'), 0, 0);
+                if (!AKept.contains(key)) {
+                    EXPECT_EQ(totalRow, -1) << AWhat << ": " << key.toStdString() << " is neither kept nor the total";
+                    totalRow = row;
+                    continue;
+                }
+                double sum = 0;
+                for (const TStampedSale &sale : stampedSales)
+                    sum += KeyOf(sale, Name(c.Outer)) == key ? sale.Amount : 0;
+                EXPECT_DOUBLE_EQ(s.GetMeasureValue(0, row).AsDouble(), sum) << AWhat << ", " << key.toStdString();
+                all += sum;
+            }
+            EXPECT_DOUBLE_EQ(s.GetMeasureValue(0, totalRow).AsDouble(), all) << AWhat << ", the grand total";
+        };
+        for (TReopenable *t : both) {
+            t->Slice.BeginUpdate();
+            t->Rows({c.Outer, c.Inner});
+            t->SumOnColumns();
+            t->Slice.EndUpdate();
+            t->KeepOnly(c.Outer, c.First);
+            t->Slice.YAxisContainer()->SetExpandedLevel(0, false);
+        }
+        ASSERT_TRUE(reopened.Load(reopened.Layout({tvxiss_Groups, tvxiss_Filters, tvxiss_Charts})));
+        expectSame("the layout opened");
+        expectFoldedTotals(c.First, "the layout opened");
+
+        for (TReopenable *t : both)
+            t->KeepOnly(c.Outer, c.Then);
+        expectSame("values back through a filter");
+        expectFoldedTotals(c.Then, "values back through a filter");
+
+        for (TReopenable *t : both)
+            ASSERT_TRUE(t->Load(t->Layout({tvxiss_Groups, tvxiss_Filters, tvxiss_Charts})));
+        expectSame("each layout opened again");
+        expectFoldedTotals(c.Then, "each layout opened again");
+
+        for (TReopenable *t : both)
+            t->F(c.Outer)->SetAllFilter();
+        expectSame("every value passing");
+        EXPECT_EQ(reopened.Slice.RowCount(), reopened.F(c.Outer)->UVCount() + 1) << "every value folded";
     }
 }
 

@@ -16,14 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     TtvxCube cube;
-    TBytesStream stream(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
-    try {
-        cube.LoadFromStream(&stream);
-    } catch (const Exception &) {
-        return 0;
-    }
-    if (!cube.Active())
-        return 0;
-    FuzzReadThrough(cube);
+    if (FuzzLoadCube(cube, QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))))
+        FuzzReadThrough(cube);
     return 0;
 }

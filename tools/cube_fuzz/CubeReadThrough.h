@@ -1,14 +1,27 @@
 #pragma once
 
-// What the cube fuzz targets do with a cube that loaded: read every caption of
-// every field, every record's value of every field and the groups, then save
-// it and load what it saved, which must give the same number of records.
+// What the cube fuzz targets do with their bytes: load them as a cube and,
+// when it loaded, read every caption of every field, every record's value of
+// every field and the groups, then save it and load what it saved, which must
+// give the same number of records.
 
 #include "engine/tvxCubeFile.h"
 #include "engine/tvxGroups.h"
 
 #include <cstdio>
 #include <cstdlib>
+
+// Loads the bytes into the cube: false when they hold no cube or are refused.
+inline bool FuzzLoadCube(TtvxCube &cube, const QByteArray &bytes)
+{
+    TBytesStream stream(bytes);
+    try {
+        cube.LoadFromStream(&stream);
+    } catch (const Exception &) {
+        return false;
+    }
+    return cube.Active();
+}
 
 inline void FuzzReadFields(const TtvxFields *fields, const TtvxSourceHolder *holder)
 {

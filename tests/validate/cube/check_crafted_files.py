@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Crafted cube files and CSV headers that once crashed the engine or made it
-allocate without bound: `qvcube info` and `qvpivot --cube` must refuse each
-with a one-line message and a non-zero exit, and no sanitizer may report.
+allocate without bound: `qvcube info`, `qvcube append` (onto a small cube) and
+`qvpivot --cube` (on the crafted field) must refuse each with a one-line
+message and a non-zero exit, and no sanitizer may report.
 
 usage: check_crafted_files.py QVCUBE QVPIVOT WORKDIR
 """
@@ -24,15 +25,32 @@ def new_layout(fields_xml, rest):
     return (b"MDC2MDCUB2 01.02" + utf8("") + utf8("") + struct.pack("<i", len(schema)) + schema + rest)
 
 
-def one_value(data_type, value, parts=b""):
-    field = b'<Field CubeFieldName="F" DataType="' + data_type + b'" Saved="-1">'
+def one_value(data_type, value, parts=b"", more_blocks=b"", field_attributes=b""):
+    field = b'<Field CubeFieldName="F" DataType="' + data_type + b'" Saved="-1"' + field_attributes + b">"
     field += (b"<Fields>" + parts + b"</Fields>" if parts else b"") + b"</Field>"
-    rest = struct.pack("<iB", 1, 0) + value + b"\0\0" + struct.pack("<ii", 1, 0) + b"\0" + struct.pack("<i", 0)
+    rest = struct.pack("<iB", 1, 0) + value + b"\0\0" + more_blocks
+    rest += struct.pack("<ii", 1, 0) + b"\0" + struct.pack("<i", 0)
     return new_layout(field, rest)
 
 
 YEAR = b'<Field CubeFieldName="#Year_F" DataType="tvdt_Word" Saved="0" DateType="odt_Year"/>'
 HOUR = b'<Field CubeFieldName="#Hour_F" DataType="tvdt_Word" Saved="0" TimeType="ott_Hour"/>'
+# Schemas the program never writes, each pivoted on the field it is about: a
+# part made a calculated field (saved, with a one-value block, or not saved),
+# a reference attribute not saved, and the attribute a field is ordered by of
+# a type without values.
+CALC_PART = b'<Field CubeFieldName="#Minute_F" DataType="tvdt_Word" Saved="%s" CalcType="tvft_Event"/>'
+DATE = struct.pack("<d", 45000.5)
+SCHEMA_FAULTS = {
+    "calc_part_saved.mdc": ("#Minute_F", one_value(b"tvdt_DateTime", DATE, CALC_PART % b"-1",
+                                                   struct.pack("<iBH", 1, 0, 5) + b"\0\0")),
+    "calc_part.mdc": ("#Minute_F", one_value(b"tvdt_DateTime", DATE, CALC_PART % b"0")),
+    "unsaved_reference.mdc": ("A", one_value(b"tvdt_Integer", struct.pack("<i", 7), b'<Field CubeFieldName="A" '
+                                             b'DataType="tvdt_Integer" Saved="0" AttributeType="tvxsft_Reference"/>')),
+    "order_without_values.mdc": ("F", one_value(b"tvdt_Integer", struct.pack("<i", 7), b'<Field CubeFieldName="A" '
+                                                b'DataType="tvdt_Error" Saved="-1" AttributeType="tvxsft_Reference"/>',
+                                                field_attributes=b' OrderSourceAttribute="A"')),
+}
 
 
 def old_far_date():
@@ -57,6 +75,10 @@ def main():
         "many_slices.mdc": b"MDC2" + zlib.compress(small[4:-4] + struct.pack("<i", 0x7FFFFFFF), 9),
         "huge_schema.mdc": b"MDC2" + zlib.compress(small[4:20] + struct.pack("<i", 1 << 30) + bytes(1 << 20), 9),
     }
+    rows = {name: "#Year_F" for name in files}
+    for name, (field, data) in SCHEMA_FAULTS.items():
+        files[name] = data
+        rows[name] = field
     failures = []
 
     def check(what, command):
@@ -67,27 +89,28 @@ def main():
         else:
             print("%-40s %s" % (what, err))
 
+    # The small cube itself loads: the refusals below are about what was crafted.
+    small_path = os.path.join(work, "small.mdc")
+    with open(small_path, "wb") as f:
+        f.write(small)
+    run = subprocess.run([qvcube, "info", small_path], capture_output=True, text=True, timeout=120)
+    if run.returncode != 0:
+        failures.append("small.mdc does not load: " + run.stderr.strip())
     for name, data in files.items():
         path = os.path.join(work, name)
         with open(path, "wb") as f:
             f.write(data)
         check("qvcube info " + name, [qvcube, "info", path])
-        check("qvpivot --cube " + name, [qvpivot, "--cube", path, "--rows", "#Year_F", "--print", "axes"])
+        check("qvcube append " + name, [qvcube, "append", small_path, path, "--out", os.path.join(work, "out.mdc")])
+        check("qvpivot --cube " + name, [qvpivot, "--cube", path, "--rows", rows[name], "--print", "axes"])
     for header in ("A:string(2000000000)", "A:string(99999999999)"):
         path = os.path.join(work, "sized.csv")
         with open(path, "w") as f:
             f.write(header + "\nx\n")
         check("qvcube load " + header, [qvcube, "load", "--csv", path])
-    # The small cube itself loads: the refusals above are about what was crafted.
-    path = os.path.join(work, "small.mdc")
-    with open(path, "wb") as f:
-        f.write(small)
-    run = subprocess.run([qvcube, "info", path], capture_output=True, text=True, timeout=120)
-    if run.returncode != 0:
-        failures.append("small.mdc does not load: " + run.stderr.strip())
     for failure in failures:
         print("FAIL " + failure)
-    print("crafted inputs: %d refused cleanly, %d failures" % (2 * len(files) + 2 - len(failures), len(failures)))
+    print("crafted inputs: %d refused cleanly, %d failures" % (3 * len(files) + 2 - len(failures), len(failures)))
     return 1 if failures else 0
 
 
