@@ -193,6 +193,7 @@ public:
     // --- printing (tvxpCrossViewPages.cpp) ---
     void BeforeStartReport() override;
     void GetData() override;
+    bool PrintsThroughEngine() const override { return true; }
     void AfterPrint() override;
     void AddSourceObjects() override;
     const TrpxCutBands &ColumnBands() const { return FColumnBands; }
@@ -291,6 +292,12 @@ private:
     void StartSizes();
     void TakeMemoSizes();
     void FillUnmeasured();
+    // Where the sizes were not measured from the texts: every header level and column at
+    // least as wide as the longest word of its captions, so that none is cut inside a word.
+    void HoldLongestWords();
+    void HoldWord(const TtvxSliceDrawHeader &AHeader, bool AColumns);
+    // Whether a caption has a word wider than its cell in the sizes computed last.
+    bool CaptionsBreakInWords();
     // Narrows the row header levels of a table wider than its page, as far as the values
     // beside them need, to no less than a third of the page and no level below its longest word.
     bool BoundRowHeader();
@@ -327,16 +334,17 @@ private:
     double HeaderLevelsHeight(int AFirst, int AEnd);
     void BuildCross();
     // Whether the table's row headers and first column, as they would print on a page of
-    // their own, fit beside the place it starts at; a table that does not start at the left
-    // margin starts on a new page otherwise (StartOnNewPage).
+    // their own, fit beside the place it starts at, with every caption whole that is whole
+    // there; a table that does not start at the left margin starts on a new page otherwise
+    // (StartOnNewPage).
     bool FitsBesideItsLeft();
     void StartOnNewPage();
     // The page loops, from the first page; they return the page where the table ends.
     int PrintDownThenAcross(int AFirstPage);
     int PrintAcrossThenDown(int AFirstPage);
-    // Tells the engine where the table ends and leaves it where the next object starts:
-    // below the table, or beside it (a NextCross at AStartY).
-    void FinishCross(int AFirstPage, double AStartY, int AEndPage);
+    // Tells the engine where the table ends (on page AEndPage) and leaves it where the next
+    // object starts: below the table, or beside its last columns (a NextCross).
+    void FinishCross(int AEndPage);
     void CutColumnBands();
     void CutRowBands();
     void AddHeaderCell(const TtvxSliceDrawHeader &AHeader, bool AColumns);
@@ -416,8 +424,16 @@ private:
     // Printing state.
     double FRunningY = 0, FMaxRight = 0, FCellsX = 0;
     double FPrintLeft = 0;              // where the table starts on its first page, this print
-    std::optional<double> FChainedLeft; // where the table before it in a NextCross chain ended,
-                                        // for one print of its band
+    // Where the table before it in a NextCross chain leaves it room, for one print of its
+    // band: beside the last columns that table printed, on the page (-1: where its band
+    // puts it) and at the height they start at.
+    struct TChainedStart {
+        double Left = 0;
+        int Page = -1;
+        double Y = 0;
+    };
+    std::optional<TChainedStart> FChained;
+    TChainedStart FLastColumns;       // where the table's last column band starts, this print
     std::vector<double> FColumnLefts; // the left edge of every column while cutting, and the end
     std::vector<double> FRowTops;     // the top edge of every row while cutting, and the end
     std::map<int, std::vector<double>> FRowParts; // the part heights of the rows that continue over pages

@@ -99,7 +99,7 @@ double sumOf(const std::vector<double> &APrefix, int AFrom, int ATo)
 void TtvxpCrossView::BeforeStartReport()
 {
     TrpxView::BeforeStartReport();
-    FChainedLeft.reset();
+    FChained.reset();
     PrepareMemos(true);
     // The indexes of the cell being printed, known to the report's script from the start.
     if (TrpxReport *report = Report()) {
@@ -112,7 +112,7 @@ void TtvxpCrossView::AfterPrint()
 {
     TrpxView::AfterPrint();
     // The place a table before it in a chain gave it holds for one print of its band.
-    FChainedLeft.reset();
+    FChained.reset();
 }
 
 void TtvxpCrossView::AddSourceObjects()
@@ -197,8 +197,15 @@ void TtvxpCrossView::BuildCross()
         throw ERpxError(QStringLiteral("A cross-tab prints only inside a report"));
     TrpxEngine &engine = report->Engine();
     TrpxPreparedPages &pages = report->PreparedPages();
-    FPrintLeft = FChainedLeft.value_or(Left());
-    FChainedLeft.reset();
+    FPrintLeft = Left();
+    if (FChained) {
+        FPrintLeft = FChained->Left;
+        if (FChained->Page >= 0) {
+            pages.SetCurPage(FChained->Page);
+            engine.SetCurY(FChained->Y);
+        }
+    }
+    FChained.reset();
     if (!FitsBesideItsLeft())
         StartOnNewPage();
     CalcSizes();
@@ -206,12 +213,11 @@ void TtvxpCrossView::BuildCross()
     CutColumnBands();
     CutRowBands();
     const int p0 = pages.CurPage();
-    const double startY = engine.CurY();
-    FRunningY = startY;
+    FRunningY = engine.CurY();
     report->SetGlobalVariable(QStringLiteral("RowIndex"), 0);
     report->SetGlobalVariable(QStringLiteral("ColumnIndex"), 0);
     const int end = FDownThenAcross ? PrintDownThenAcross(p0) : PrintAcrossThenDown(p0);
-    FinishCross(p0, startY, end);
+    FinishCross(end);
 }
 
 bool TtvxpCrossView::FitsBesideItsLeft()
@@ -222,8 +228,15 @@ bool TtvxpCrossView::FitsBesideItsLeft()
     // Its row headers and first column as they would print on a page of their own.
     const double left = std::exchange(FPrintLeft, 0.0);
     CalcSizes();
+    const bool wholeAlone = !CaptionsBreakInWords();
     FPrintLeft = left;
-    return left + RowHeaderWidth() + CutColWidth(0) <= engine.PageWidth() + cutTolerance;
+    if (left + RowHeaderWidth() + CutColWidth(0) > engine.PageWidth() + cutTolerance)
+        return false;
+    // Beside it, no caption that prints whole on a page of its own may break inside a word.
+    if (!wholeAlone)
+        return true;
+    CalcSizes();
+    return !CaptionsBreakInWords();
 }
 
 void TtvxpCrossView::StartOnNewPage()
@@ -247,27 +260,36 @@ int TtvxpCrossView::PrintDownThenAcross(int AFirstPage)
     TrpxEngine &engine = report->Engine();
     TrpxPreparedPages &pages = report->PreparedPages();
     const int columnBands = int(FColumnBands.size()), rowBands = int(FRowBands.size());
-    int p = AFirstPage;
+    // Every row band after the first, and every column band after the first, goes on a new
+    // page: a table chained beside another must not write over the pages that follow it.
+    pages.SetAddPageAction(apAdd);
+    int p = AFirstPage, page = p;
     for (int i = 0; i < columnBands; ++i) {
+        FLastColumns = {0, p, FRunningY};
+        FMaxRight = 0;
+        page = p;
         for (int j = 0; j < rowBands; ++j) {
-            pages.SetCurPage(p + j);
+            pages.SetCurPage(page);
             PrintPagePart(j, i);
+            FLastColumns.Left = std::max(FLastColumns.Left, FMaxRight);
             if (j < rowBands - 1) {
                 engine.NewPage();
+                page = pages.CurPage();
                 // The next row band starts at the top of its page.
                 FRunningY = engine.CurY();
             }
         }
-        if (i < columnBands - 1)
+        if (i < columnBands - 1) {
             engine.NewPage();
+            p = pages.CurPage();
+        }
         FRunningY = engine.CurY();
-        p += rowBands;
         keepAlive();
         if (report->Terminated())
             break;
     }
     // The last page printed, where the running y is.
-    return p - 1;
+    return page;
 }
 
 int TtvxpCrossView::PrintAcrossThenDown(int AFirstPage)
@@ -276,6 +298,7 @@ int TtvxpCrossView::PrintAcrossThenDown(int AFirstPage)
     TrpxEngine &engine = report->Engine();
     TrpxPreparedPages &pages = report->PreparedPages();
     const int columnBands = int(FColumnBands.size()), rowBands = int(FRowBands.size());
+    FLastColumns = {0, AFirstPage + columnBands - 1, FRunningY};
     int p = AFirstPage;
     for (int i = 0; i < rowBands; ++i) {
         for (int j = 0; j < columnBands; ++j) {
@@ -283,9 +306,7 @@ int TtvxpCrossView::PrintAcrossThenDown(int AFirstPage)
             FMaxRight = 0;
             PrintPagePart(i, j);
             if (j == columnBands - 1) {
-                // The next table of a chain starts beside this one, for this print only.
-                if (FNextCross)
-                    FNextCross->FChainedLeft = FMaxRight + FNextCrossGap;
+                FLastColumns.Left = std::max(FLastColumns.Left, FMaxRight);
             } else {
                 pages.SetAddPageAction(apWriteOver);
                 engine.NewPage();
@@ -307,12 +328,12 @@ int TtvxpCrossView::PrintAcrossThenDown(int AFirstPage)
     return p - columnBands;
 }
 
-void TtvxpCrossView::FinishCross(int AFirstPage, double AStartY, int AEndPage)
+void TtvxpCrossView::FinishCross(int AEndPage)
 {
     TrpxEngine &engine = Report()->Engine();
     TrpxPreparedPages &pages = Report()->PreparedPages();
     const int columnBands = int(FColumnBands.size());
-    // What follows the band prints below all of the table, and of every table chained to it.
+    // What follows the table in its band prints below all of it.
     engine.KeepBelow(AEndPage, FRunningY);
     if (dynamic_cast<TrpxBand *>(Parent()))
         FRunningY -= Height();
@@ -320,8 +341,16 @@ void TtvxpCrossView::FinishCross(int AFirstPage, double AStartY, int AEndPage)
         engine.EndPage();
     pages.SetAddPageAction(apAdd);
     if (FNextCross) {
-        pages.SetCurPage(columnBands + AFirstPage - 1);
-        engine.SetCurY(AStartY);
+        // The next table starts beside the last columns printed, at the height they start
+        // at, however the table went over its pages; for this print only. A table of
+        // another band starts where that band puts it.
+        TChainedStart next = FLastColumns;
+        next.Left += FNextCrossGap;
+        if (FNextCross->Parent() != Parent())
+            next.Page = -1;
+        FNextCross->FChained = next;
+        pages.SetCurPage(FLastColumns.Page);
+        engine.SetCurY(FLastColumns.Y);
     } else {
         pages.SetCurPage(AEndPage);
         engine.SetCurY(FRunningY);

@@ -2,8 +2,11 @@
 // sizes, by the size style of its settings. A figure keeps its line whole: its column is
 // at least as wide as the figure. A text wraps where its column is narrower: at the
 // restricted width of ssAutoColWidthRestrict, and in every style where it would be wider
-// than the page; its row grows to the wrapped height. No column and no row header level
-// is wider than the page, so every character of a cell prints on the paper.
+// than the page; its row grows to the wrapped height. A caption wraps between its words,
+// in every style: its header level or column is at least as wide as its longest word
+// (unless the page is narrower), and its rows or header level as high as its lines. No
+// column and no row header level is wider than the page, so every character of a cell
+// prints on the paper.
 #include "report/tvxpCrossView.h"
 
 #include "slice/tvxHeaders.h"
@@ -15,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -319,13 +323,24 @@ void TtvxpCrossView::MeasureHeaderHeight(const TtvxSliceDrawHeader &AHeader, boo
         return;
     TakeTemplate(*tmpl, AHeader.Text);
     const TtvxCellRect &tr = AHeader.TreeRect;
-    const double h = MeasureWrapped(HeaderSpanWidth(tr, AColumns));
-    if (AColumns) {
-        double &levelHeight = FCrossHeadColHeight[size_t(std::clamp<int>(tr.Level + 1, 0, int(FCrossHeadColHeight.size()) - 1))];
-        levelHeight = std::max(levelHeight, h);
-    } else {
-        SpreadRowHeight(tr.Cell, std::min<int>(tr.SizeCell, int(FCrossRowHeight.size()) - tr.Cell), h);
+    const double width = HeaderSpanWidth(tr, AColumns);
+    double &levelHeight = FCrossHeadColHeight[size_t(std::clamp<int>(tr.Level + 1, 0, int(FCrossHeadColHeight.size()) - 1))];
+    const int rows = std::min<int>(tr.SizeCell, int(FCrossRowHeight.size()) - tr.Cell);
+    if (!measuredStyle(FPaintSizes->AutoSizeStyle())) {
+        // Sizes not measured from the texts stay where the caption shows whole in them.
+        double room = levelHeight;
+        if (!AColumns)
+            room = std::accumulate(FCrossRowHeight.begin() + tr.Cell, FCrossRowHeight.begin() + tr.Cell + rows, 0.0);
+        FCalcMemo->SetWidth(width);
+        FCalcMemo->SetWordWrap(true);
+        if (FCalcMemo->ShowsWhole(AHeader.Text, room))
+            return;
     }
+    const double h = MeasureWrapped(width);
+    if (AColumns)
+        levelHeight = std::max(levelHeight, h);
+    else
+        SpreadRowHeight(tr.Cell, rows, h);
 }
 
 void TtvxpCrossView::TraverseHeaders(void (TtvxpCrossView::*AMeasure)(const TtvxSliceDrawHeader &, bool))
@@ -496,6 +511,60 @@ void TtvxpCrossView::FillUnmeasured()
         SpreadColumnWidth(0, cols, word);
         spreadMinimum(FMinColWidth, 0, cols, word);
     }
+}
+
+void TtvxpCrossView::HoldWord(const TtvxSliceDrawHeader &AHeader, bool AColumns)
+{
+    const TtvxpMemoView *tmpl = HeaderTemplate(AHeader, AColumns);
+    if (!tmpl || AHeader.Text.isEmpty())
+        return;
+    TakeTemplate(*tmpl, AHeader.Text);
+    const double word = MeasureLongestWord();
+    const TtvxCellRect &tr = AHeader.TreeRect;
+    if (AColumns) {
+        const int count = std::min<int>(tr.SizeCell, int(FCrossColWidth.size()) - tr.Cell);
+        SpreadColumnWidth(tr.Cell, count, word);
+        spreadMinimum(FMinColWidth, tr.Cell, count, word);
+    } else {
+        const int count = std::min<int>(std::max<int>(tr.SizeLevel, 1), int(FCrossHeadRowWidth.size()) - tr.Level);
+        spreadMinimum(FCrossHeadRowWidth, tr.Level, count, word);
+        spreadMinimum(FMinHeadRowWidth, tr.Level, count, word);
+    }
+}
+
+void TtvxpCrossView::HoldLongestWords()
+{
+    TraverseHeaders(&TtvxpCrossView::HoldWord);
+    for (size_t k = 2; k < FCornerMemos.size() && k - 2 < FCrossHeadRowWidth.size(); ++k) {
+        TakeTemplate(*FCornerMemos[k], FCornerMemos[k]->Text());
+        const double word = MeasureLongestWord();
+        spreadMinimum(FCrossHeadRowWidth, int(k) - 2, 1, word);
+        spreadMinimum(FMinHeadRowWidth, int(k) - 2, 1, word);
+    }
+}
+
+bool TtvxpCrossView::CaptionsBreakInWords()
+{
+    bool broken = false;
+    const auto traverse = [&](TtvxAxisContainer *AAxis, bool AColumns) {
+        const int last = std::max<int>(AAxis->RealLevelCount(), 1) - 1;
+        TraverseAxis(AAxis, 0, qint16(last), 0, [&](const TtvxAxisContainer *, const TtvxSliceDrawHeader &h) {
+            const TtvxpMemoView *tmpl = HeaderTemplate(h, AColumns);
+            if (tmpl && !h.Text.isEmpty()) {
+                TakeTemplate(*tmpl, h.Text);
+                broken = MeasureLongestWord() > HeaderSpanWidth(h.TreeRect, AColumns) + 0.5;
+            }
+            return broken;
+        });
+    };
+    traverse(FSlice->XAxisContainer(), true);
+    if (!broken)
+        traverse(FSlice->YAxisContainer(), false);
+    for (size_t k = 2; !broken && k < FCornerMemos.size() && int(k) - 2 < RowLevels(); ++k) {
+        TakeTemplate(*FCornerMemos[k], FCornerMemos[k]->Text());
+        broken = MeasureLongestWord() > LayoutHeadLevelWidth(int(k) - 2) + 0.5;
+    }
+    return broken;
 }
 
 bool TtvxpCrossView::BoundRowHeader()
@@ -670,12 +739,16 @@ void TtvxpCrossView::CalcSizes()
         MeasureCells();
     if (measuredStyle(style))
         FillUnmeasured();
+    else
+        HoldLongestWords();
     // Narrower row headers and columns wrap their captions into more lines.
     const bool boundRows = style != ssByMemoSize && BoundRowHeader();
     const bool bounded = BoundToPage();
     const bool fitColumns = measuredWidthStyle(style) && FitColumnsToPage();
     FBreakLongWords = measuredStyle(style) || boundRows || bounded;
-    if (boundRows || bounded || fitColumns)
+    // The rows and column header levels hold every line of their captions, in every style:
+    // where the sizes were not measured from the texts, they grow to them here.
+    if (!measuredStyle(style) || boundRows || bounded || fitColumns)
         TraverseHeaders(&TtvxpCrossView::MeasureHeaderHeight);
     CollectColumnSpans();
     FitNames();

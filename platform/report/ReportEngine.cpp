@@ -9,7 +9,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <limits>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -69,17 +69,14 @@ void TrpxEngine::NewPage()
     FCurY = FHeaderHeight;
 }
 
-namespace {
-
 // The views that calculated their values for one print of a band. They get their
 // template values back when the print ends, also when a script, a calculation or
 // the prepared pages stop it with an exception: the designer must not keep (and
 // save) what was printed in place of what was designed. For the print, a view
-// anchored to its band's right edge follows the page's width (ADelta: how much
-// wider the page is than the band was designed), and a chart that reaches below
-// ABottom (a band taller than a page prints as tall as a page) ends there, so that
-// it calculates (a chart draws its picture) at the size it prints.
-class TPrintingViews {
+// anchored to its band's right edge follows the page's width, and a chart taller
+// than a page prints as tall as the page holds, so that it calculates (a chart draws
+// its picture) at the size it prints.
+class TrpxEngine::TPrintingViews {
 public:
     TPrintingViews() = default;
     TPrintingViews(const TPrintingViews &) = delete;
@@ -92,20 +89,24 @@ public:
                 d.View->SetBounds(d.Bounds.left(), d.Bounds.top(), d.Bounds.width(), d.Bounds.height());
         }
     }
-    void GetData(TrpxView *AView, double ADelta, double ABottom)
+    // Takes AView into the print; anchored to the right edge it follows the page, ADelta
+    // wider than its band was designed.
+    void Take(TrpxView *AView, double ADelta)
     {
         const bool anchored = (AView->Anchors() & akRight) && ADelta != 0;
-        const bool shortened = dynamic_cast<TrpxChartView *>(AView) && AView->Top() + AView->Height() > ABottom;
-        FViews.push_back({AView, anchored || shortened, AView->BoundsRect()});
-        if (anchored) {
-            if (AView->Anchors() & akLeft)
-                AView->SetWidth(std::max(0.0, AView->Width() + ADelta));
-            else
-                AView->SetLeft(AView->Left() + ADelta);
-        }
-        if (shortened)
-            AView->SetHeight(std::max(0.0, ABottom - AView->Top()));
-        AView->GetData();
+        FViews.push_back({AView, anchored, AView->BoundsRect()});
+        if (!anchored)
+            return;
+        if (AView->Anchors() & akLeft)
+            AView->SetWidth(std::max(0.0, AView->Width() + ADelta));
+        else
+            AView->SetLeft(AView->Left() + ADelta);
+    }
+    // The view taken last prints AHeight high.
+    void Shorten(double AHeight)
+    {
+        FViews.back().Fitted = true;
+        FViews.back().View->SetHeight(AHeight);
     }
 
 private:
@@ -116,8 +117,6 @@ private:
     };
     std::vector<TDesigned> FViews;
 };
-
-} // namespace
 
 double TrpxEngine::WidthChange(const TrpxBand &ABand) const
 {
@@ -131,12 +130,111 @@ void TrpxEngine::ShowFixedBand(TrpxBand *ABand, double ATop)
     for (TrpxView *v : ABand->Views()) {
         TPrintingViews printing;
         FReport.DoBeforePrint(v);
-        printing.GetData(v, delta, std::numeric_limits<double>::max());
+        printing.Take(v, delta);
+        v->GetData();
         if (!v->Visible())
             continue;
         TrpxView *copy = FReport.PreparedPages().AddObject(v, ABand->Left() + v->Left(), ATop + v->Top());
         if (auto *memo = dynamic_cast<TrpxMemoView *>(copy))
             memo->SetHeight(printedMemoHeight(*memo));
+    }
+}
+
+// --- a band's views down the pages ---
+
+double TrpxEngine::PageRoom() const
+{
+    return std::max(0.0, FPageHeight - FHeaderHeight - FFooterHeight);
+}
+
+void TrpxEngine::GoToPage(int APage)
+{
+    TrpxPreparedPages &pages = FReport.PreparedPages();
+    while (pages.Count() <= APage) {
+        pages.SetCurPage(pages.Count() - 1);
+        pages.SetAddPageAction(apAdd);
+        NewPage();
+    }
+    pages.SetCurPage(APage);
+}
+
+int TrpxEngine::NextPage(int APage, const TBandPrint &ABand) const
+{
+    int last = APage;
+    for (const TLaid &l : ABand.Laid)
+        if (l.Own && l.At.Page <= APage && APage <= l.LastPage)
+            last = std::max(last, l.LastPage);
+    return last + 1;
+}
+
+TrpxPlace TrpxEngine::Advance(TrpxPlace APlace, double ADistance, const TBandPrint &ABand) const
+{
+    APlace.Y += ADistance;
+    if (PageRoom() < 1)
+        return APlace;
+    while (APlace.Y > PageBottom() + 0.01)
+        APlace = {NextPage(APlace.Page, ABand), FHeaderHeight + APlace.Y - PageBottom()};
+    return APlace;
+}
+
+TrpxPlace TrpxEngine::PlaceOf(const TrpxView &AView, const TBandPrint &ABand) const
+{
+    TrpxPlace at = Advance(ABand.Start, AView.Top(), ABand);
+    for (const TLaid &l : ABand.Laid)
+        if (l.DesignBottom <= AView.Top() + 0.01)
+            at = std::max(at, Advance(l.End, AView.Top() - l.DesignBottom, ABand));
+        else if (l.Own && AView.PrintsThroughEngine())
+            // Objects that print through the engine side by side in the design (tables not
+            // chained by NextCross) print one below the other.
+            at = std::max(at, l.End);
+    return at;
+}
+
+void TrpxEngine::ShowView(TrpxView *AView, TBandPrint &ABand, TPrintingViews &APrinting)
+{
+    const double designBottom = AView->Top() + AView->Height();
+    TrpxPlace at = PlaceOf(*AView, ABand);
+    const bool own = AView->PrintsThroughEngine();
+    if (!own && at.Y + AView->Height() > PageBottom() + 0.01 && PageRoom() >= 1) {
+        // What does not fit goes on to the next page. What no page holds stays, unless that
+        // leaves it less than half a page.
+        if (AView->Height() <= PageRoom() || PageBottom() - at.Y < PageRoom() / 2)
+            at = {NextPage(at.Page, ABand), FHeaderHeight};
+        // A chart taller than the page prints as tall as the page holds.
+        if (dynamic_cast<TrpxChartView *>(AView) && at.Y + AView->Height() > PageBottom())
+            APrinting.Shorten(std::max(0.0, PageBottom() - at.Y));
+    }
+    GoToPage(at.Page);
+    FCurY = at.Y;
+    FPrintedPage = -1;
+    AView->GetData();
+    TLaid laid{AView, at, {at.Page, at.Y + AView->Height()}, designBottom, at.Page, false, AView->Height()};
+    if (own && FPrintedPage >= 0) {
+        laid.End = {FPrintedPage, FPrintedEnd};
+        laid.LastPage = std::max(FPrintedPage, FReport.PreparedPages().Count() - 1);
+        laid.Own = true;
+    } else if (const auto *memo = dynamic_cast<const TrpxMemoView *>(AView);
+               memo && AView->Visible() && (memo->StretchMode() != smDontStretch || !memo->Text().isEmpty())) {
+        const double lines = printedMemoHeight(*memo);
+        laid.Height = memo->StretchMode() != smDontStretch ? std::max(lines, memo->CalcHeight()) : lines;
+    }
+    ABand.Laid.push_back(laid);
+}
+
+void TrpxEngine::AddCopies(const TrpxBand &ABand, const TBandPrint &APrint)
+{
+    TrpxPreparedPages &pages = FReport.PreparedPages();
+    std::unordered_map<const TrpxView *, const TLaid *> laidOut;
+    for (const TLaid &l : APrint.Laid)
+        laidOut[l.View] = &l;
+    for (const TrpxView *v : ABand.Views()) {
+        const TLaid *laid = laidOut[v];
+        if (!laid || laid->Own || !v->Visible())
+            continue;
+        pages.SetCurPage(laid->At.Page);
+        TrpxView *copy = pages.AddObject(v, ABand.Left() + v->Left(), laid->At.Y);
+        if (dynamic_cast<TrpxMemoView *>(copy))
+            copy->SetHeight(laid->Height);
     }
 }
 
@@ -150,39 +248,29 @@ void TrpxEngine::ShowBand(TrpxBand *ABand)
         FCurY = ABand->Top() + ABand->Height();
         return;
     }
-    // A band taller than a page prints as tall as a page holds: its charts give up the
-    // height it lacks, as views anchored to both edges follow the page's width.
-    const double bandHeight = std::min(ABand->Height(), std::max(0.0, FPageHeight - FHeaderHeight - FFooterHeight));
+    // A band taller than a page starts as one as tall as a page would, and goes on over the next.
+    const double bandHeight = std::min(ABand->Height(), PageRoom());
     // A band that does not fit goes to the next page, unless it stands at the top already.
     if (printedBandHeight(*ABand, bandHeight) > FreeSpace() && FCurY > FHeaderHeight)
         NewPage();
-    FPrintedPage = -1;
-    const std::vector<TrpxView *> views = ABand->Views();
+    TBandPrint print{{pages.CurPage(), FCurY}, {}};
+    std::vector<TrpxView *> views = ABand->Views();
+    std::stable_sort(views.begin(), views.end(),
+                     [](const TrpxView *a, const TrpxView *b) { return a->Top() < b->Top(); });
     TPrintingViews printing;
     const double delta = WidthChange(*ABand);
     for (TrpxView *v : views) {
         FReport.DoBeforePrint(v);
-        printing.GetData(v, delta, bandHeight);
+        printing.Take(v, delta);
+        ShowView(v, print, printing);
     }
-    // Objects that printed through the engine (a cross-tab) have moved CurY already.
-    const double top = FCurY;
-    double height = bandHeight;
-    for (TrpxView *v : views) {
-        if (!v->Visible())
-            continue;
-        TrpxView *copy = pages.AddObject(v, ABand->Left() + v->Left(), top + v->Top());
-        auto *memo = dynamic_cast<TrpxMemoView *>(copy);
-        if (!memo)
-            continue;
-        const bool stretches = memo->StretchMode() != smDontStretch;
-        if (stretches || !memo->Text().isEmpty()) {
-            const double lines = printedMemoHeight(*memo);
-            memo->SetHeight(stretches ? std::max(lines, memo->CalcHeight()) : lines);
-            height = std::max(height, v->Top() + memo->Height());
-        }
-    }
-    FCurY = top + height;
-    GoBelowPrinted();
+    AddCopies(*ABand, print);
+    // The band ends below the lowest of its views, and no higher than its own height.
+    TrpxPlace end{print.Start.Page, print.Start.Y + bandHeight};
+    for (const TLaid &l : print.Laid)
+        end = std::max({end, l.End, TrpxPlace{l.At.Page, l.At.Y + l.Height}});
+    GoToPage(end.Page);
+    FCurY = end.Y;
 }
 
 void TrpxEngine::KeepBelow(int APage, double AY)
@@ -191,18 +279,6 @@ void TrpxEngine::KeepBelow(int APage, double AY)
         FPrintedPage = APage;
         FPrintedEnd = AY;
     }
-}
-
-void TrpxEngine::GoBelowPrinted()
-{
-    TrpxPreparedPages &pages = FReport.PreparedPages();
-    if (FPrintedPage > pages.CurPage()) {
-        pages.SetCurPage(FPrintedPage);
-        FCurY = FPrintedEnd;
-    } else if (FPrintedPage == pages.CurPage()) {
-        FCurY = std::max(FCurY, FPrintedEnd);
-    }
-    FPrintedPage = -1;
 }
 
 void TrpxEngine::ShowDataBand(TrpxBand *ABand)

@@ -6,9 +6,21 @@
 
 #include "platform/report/PreparedPages.h"
 
+#include <vector>
+
 class TrpxBand;
 class TrpxReport;
 class TrpxReportPage;
+
+// A place on the prepared pages: a page and a height on it, ordered down the pages.
+struct TrpxPlace {
+    int Page = 0;
+    double Y = 0;
+    bool operator<(const TrpxPlace &AOther) const
+    {
+        return Page < AOther.Page || (Page == AOther.Page && Y < AOther.Y);
+    }
+};
 
 class TrpxEngine {
 public:
@@ -29,17 +41,36 @@ public:
 
     void NewPage();
     void EndPage() {}
-    // Shows a band at CurY (a null band at its own Top), after its objects have had their
-    // GetData, and moves CurY below it.
+    // Shows a band at CurY (a null band at its own Top) and moves CurY below it. Its views
+    // are laid out down the band: each no higher than its place in the band, and below
+    // what prints above it by the room the design leaves between them, so that what lies
+    // below an object that grew (a cross-tab) moves down as much. A view that does not fit
+    // on its page goes on to the next, as a band does.
     void ShowBand(TrpxBand *ABand);
     // An object that printed through the engine (a cross-tab) ends on page APage at AY: the
-    // band being shown ends no higher, so that what follows prints below all of it.
+    // band being shown ends no higher, and what lies below the object in its band prints
+    // below that.
     void KeepBelow(int APage, double AY);
 
     // Prepares the whole report into its prepared pages.
     void Run();
 
 private:
+    // A view of the band being shown, as it was laid out.
+    struct TLaid {
+        TrpxView *View;
+        TrpxPlace At, End;   // where it starts and where it ends (a shortened chart: as printed)
+        double DesignBottom; // its bottom in the band
+        int LastPage;        // the last page it may have printed on
+        bool Own;            // printed through the engine
+        double Height;       // the height its copy prints at (a memo's lines may need more)
+    };
+    class TPrintingViews;
+    struct TBandPrint {
+        TrpxPlace Start;
+        std::vector<TLaid> Laid; // down the band
+    };
+
     void StartDesignPage(TrpxReportPage *APage);
     // How much wider the page prints than the band was designed (its views anchored to
     // the right edge follow).
@@ -48,12 +79,27 @@ private:
     // A master-data band once for each row of the data source it names.
     void ShowDataBand(TrpxBand *ABand);
     void ResolvePageNumbers();
-    // Moves below the lowest end told by KeepBelow since the band started showing.
-    void GoBelowPrinted();
+    // The height between the page header and the footer.
+    double PageRoom() const;
+    double PageBottom() const { return FPageHeight - FFooterHeight; }
+    // Makes page APage current, appending pages (with their header and footer) until it exists.
+    void GoToPage(int APage);
+    // The page the band goes on to after APage: past every page an object of the band that
+    // printed through the engine may have taken (a cross-tab's later columns).
+    int NextPage(int APage, const TBandPrint &ABand) const;
+    // ADistance below APlace, going on below the header of the next page past the footer.
+    TrpxPlace Advance(TrpxPlace APlace, double ADistance, const TBandPrint &ABand) const;
+    // Where a view starts: no higher than its place in the band, and below what lies above it
+    // (an object that prints through the engine: below every such object before it).
+    TrpxPlace PlaceOf(const TrpxView &AView, const TBandPrint &ABand) const;
+    // Lays out and fills one view of the band; its copy is added later by AddCopies.
+    void ShowView(TrpxView *AView, TBandPrint &ABand, TPrintingViews &APrinting);
+    // The copies of the band's views on their pages, in the band's order.
+    void AddCopies(const TrpxBand &ABand, const TBandPrint &APrint);
 
     TrpxReport &FReport;
     TrpxReportPage *FPage = nullptr;
     double FCurY = 0, FPageWidth = 0, FPageHeight = 0, FHeaderHeight = 0, FFooterHeight = 0;
-    int FPrintedPage = -1;  // the page of the lowest end told while a band shows; -1 none
+    int FPrintedPage = -1;  // the page of the lowest end told while a view prints; -1 none
     double FPrintedEnd = 0; // and where on it
 };

@@ -1,7 +1,8 @@
 // What follows a cross-tab prints below all of it: below a table taller than the object
 // the designer sized, below the tallest table of a NextCross chain, on the last page of a
 // table printed down, then across. A table that starts where its first column does not
-// fit goes as the page cuts put the columns that do not fit: on a page of its own.
+// fit, or only fits by breaking its captions inside their words, goes as the page cuts put
+// the columns that do not fit: on a page of its own.
 #include "ReportTestSupport.h"
 
 #include "tools/common/ToolProviders.h"
@@ -53,7 +54,7 @@ TEST(CrossFollowers, TheChartPrintsBelowAllOfWhatTheTablesPrinted)
     const struct {
         const char *Name;
         std::function<void(SharedCubeReport &)> Make;
-        int TablePages; // the pages the tables take
+        int TablePages; // the pages the tables take at least
     } cases[] = {
         // The designer draws the table and sizes the object to it: taller than its band.
         {"a table the designer sized",
@@ -73,8 +74,8 @@ TEST(CrossFollowers, TheChartPrintsBelowAllOfWhatTheTablesPrinted)
              cross2->SetNextCross(cross3);
          },
          1},
-        // Printed down, then across, two row bands by two column bands: the table ends on
-        // its fourth page.
+        // Printed down, then across, two row bands (or more, where the font's captions need
+        // more lines) by two column bands: the table ends on its fourth page or later.
         {"a table printed down, then across",
          [](SharedCubeReport &r) {
              SalesSlice::LayOut(*r.Cross->OwnSlice(), {}, {"Product", "Year"}, {}, QString());
@@ -100,7 +101,7 @@ TEST(CrossFollowers, TheChartPrintsBelowAllOfWhatTheTablesPrinted)
         for (int p = 0; p < r.Report.PreparedPages().Count(); ++p)
             if (tablesBottom(r.Report, p, chart) > 0)
                 lastTablePage = p;
-        EXPECT_EQ(lastTablePage + 1, c.TablePages);
+        EXPECT_GE(lastTablePage + 1, c.TablePages);
         EXPECT_GE(page, lastTablePage);
         EXPECT_GE(chart->Top() + 1e-6, tablesBottom(r.Report, page, chart)) << "on page " << page;
         EXPECT_LE(chart->Top() + chart->Height(), r.Page->PrintableHeight() + 1e-6);
@@ -143,4 +144,51 @@ TEST(CrossFollowers, ATableWhoseFirstColumnDoesNotFitBesideItStartsOnANewPage)
     year = r.Find(0, QStringLiteral("2020"));
     ASSERT_NE(year, nullptr);
     EXPECT_GT(year->Left(), r.Find(0, QStringLiteral("p00"))->Left());
+}
+
+TEST(CrossFollowers, ATableThatWouldBreakItsCaptionsBesideTheOneBeforeStartsOnANewPage)
+{
+    // Customers by product, each level as wide as its longest word, by their units and
+    // amount: the amounts' column is wider than the first. Chained where the row headers
+    // and first column just fit beside the table before it, the row headers would give up
+    // room below those words for the amounts.
+    FixedClock clock;
+    SalesSlice customers(3, 2);
+    customers.Layout({"Customer"}, {}, {"Amount"}, QStringLiteral("cols"));
+    SalesSlice products(QByteArray("Customer:string,Product:string,Units:integer,Amount:float\n"
+                                   "Comercializadora Tapatía,Electrodomésticos Finos,3,12345678.25\n"
+                                   "Comercializadora Regia,Electrodomésticos Baratos,4,23456789.5\n"));
+    products.Layout({"Customer", "Product"}, {}, {"Units", "Amount"}, QStringLiteral("cols"));
+    const QStringList words = {"Comercializadora", "Tapatía", "Regia", "Electrodomésticos", "Finos", "Baratos"};
+    CrossReport r;
+    r.Cross->SetSlice(&customers.Slice);
+    ASSERT_TRUE(r.Report.Prepare());
+    double right = 0;
+    for (const auto &o : r.Report.PreparedPages().GetPage(0).Objects)
+        right = std::max(right, o->Left() + o->Width());
+    // The products on a page of their own: their row headers and first column.
+    r.Cross->SetSlice(&products.Slice);
+    ASSERT_TRUE(r.Report.Prepare());
+    const TrpxMemoView *units = r.Find(0, QStringLiteral("3"));
+    ASSERT_NE(units, nullptr);
+    ASSERT_GT(r.Find(0, QStringLiteral("23,456,789.50"))->Width(), units->Width());
+    const double alone = units->Left();
+    // Chained 4 units short of that room.
+    r.Cross->SetSlice(&customers.Slice);
+    auto *next = new TtvxpCrossView(r.Data);
+    next->SetName(QStringLiteral("Cross2"));
+    next->SetBounds(0, 0, 200, 20);
+    next->SetSlice(&products.Slice);
+    r.Cross->SetNextCross(next);
+    r.Cross->SetNextCrossGap(r.Page->PrintableWidth() - (alone + units->Width()) + 4 - right);
+    ASSERT_TRUE(r.Report.Prepare());
+    // On a page of its own, against the left margin, in its sizes there: every word of its
+    // captions whole.
+    EXPECT_EQ(r.Find(0, QStringLiteral("3")), nullptr);
+    units = r.Find(1, QStringLiteral("3"));
+    ASSERT_NE(units, nullptr);
+    EXPECT_NEAR(units->Left(), alone, 0.5);
+    const QStringList printed = PrintedPdf(r.Report).Texts();
+    for (const QString &w : words)
+        EXPECT_TRUE(printed.contains(w)) << w.toStdString() << " in " << printed.join(QLatin1Char(' ')).toStdString();
 }

@@ -303,8 +303,8 @@ TEST(CrossPages, NothingPrintedIsCutInTheMeasuredSizes)
 
 TEST(CrossPages, ACaptionBreaksOnlyBetweenWords)
 {
-    // Columns narrower than their captions' words: a caption is elided, never broken inside
-    // a word.
+    // Columns narrower than their captions' words: they widen to the words, and every
+    // caption prints whole, broken only between words, none cut short.
     CrossReport r;
     SalesSlice sales(salesOf({QStringLiteral("Ana")},
                              {QStringLiteral("Limpieza"), QStringLiteral("Abarrotes finos"), QStringLiteral("Vinos")}, 1));
@@ -312,7 +312,6 @@ TEST(CrossPages, ACaptionBreaksOnlyBetweenWords)
     r.Cross->SetSlice(&sales.Slice);
     r.Cross->PaintSizes()->SetDefaultColWidth(40);
     ASSERT_TRUE(r.Report.Prepare());
-    int elided = 0;
     for (const auto &o : r.Report.PreparedPages().GetPage(0).Objects) {
         auto *m = dynamic_cast<TrpxMemoView *>(o.get());
         if (!m || !m->Visible() || m->Text().isEmpty())
@@ -320,9 +319,13 @@ TEST(CrossPages, ACaptionBreaksOnlyBetweenWords)
         const QFontMetricsF fm(m->Font().ToQFont());
         for (const QString &word : m->Text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
             EXPECT_LE(fm.horizontalAdvance(word), m->Width() - 2 * m->GapX() + 0.5) << m->Text().toStdString();
-        elided += m->Text().endsWith(QChar(0x2026));
+        EXPECT_FALSE(m->Text().endsWith(QChar(0x2026))) << m->Text().toStdString();
     }
-    EXPECT_GE(elided, 2); // "Limpieza" and "Abarrotes"
+    for (const QString product : {"Limpieza", "Abarrotes finos", "Vinos"}) {
+        const TrpxMemoView *m = r.Find(0, product);
+        ASSERT_NE(m, nullptr) << product.toStdString();
+        EXPECT_TRUE(m->ShowsWhole(product, m->Height())) << product.toStdString();
+    }
 }
 
 TEST(CrossPages, EveryRowHeaderSpansItsOwnRows)

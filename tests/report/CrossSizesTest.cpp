@@ -86,10 +86,17 @@ TEST(CrossSizes, DefaultSizesAreTheSettings)
     SizedCross s(ssDefault);
     for (int c = 0; c < s.Cross.OwnSlice()->ColCount(); ++c)
         EXPECT_EQ(s.Cross.GetColWidth(c), 80);
-    EXPECT_EQ(s.Cross.GetRowHeight(0), 18);
+    // A customer's row (its caption on one line).
+    EXPECT_EQ(s.Cross.GetRowHeight(s.RowOf(QStringLiteral("1.00"))), 18);
     EXPECT_EQ(s.Cross.RowHeaderWidth(), 80);
-    // Names row plus the Product and measures levels.
-    EXPECT_EQ(s.Cross.ColumnHeaderHeight(), 3 * 18);
+    // Names row plus the Product and measures levels; the Product level as high as the long
+    // name wrapped in its column.
+    const double level = s.Cross.ColumnHeaderHeight() - 2 * 18;
+    EXPECT_GT(level, 18);
+    TtvxpMemoView header;
+    header.Assign(s.Cross.GetColumnMemos(0));
+    header.SetWidth(80);
+    EXPECT_TRUE(header.ShowsWhole(longName, level)) << level;
     s.Cross.SetShowColumnHeader(false);
     EXPECT_EQ(s.Cross.ColumnHeaderHeight(), 0);
     EXPECT_EQ(s.Cross.NamesHeight(), 0);
@@ -131,10 +138,10 @@ TEST(CrossSizes, RestrictedWidthWrapsLongTexts)
 TEST(CrossSizes, AutoRowHeightKeepsWidthsAndGrowsHeights)
 {
     SizedCross s(ssAutoRowHeight);
-    SizedCross plain(ssDefault);
     const int c = s.LongColumn();
     EXPECT_EQ(s.Cross.GetColWidth(c), 80);
-    EXPECT_GT(s.Cross.ColumnHeaderHeight(), plain.Cross.ColumnHeaderHeight());
+    // The long name wraps in its column: its level grows past one line.
+    EXPECT_GT(s.Cross.ColumnHeaderHeight(), 3 * 18);
 }
 
 TEST(CrossSizes, ByMemoSizeTakesTheTemplateSizes)

@@ -18,6 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
+
+// Bounds in a failure message as numbers.
+void PrintTo(const QRectF &ARect, std::ostream *AOut)
+{
+    *AOut << ARect.left() << "," << ARect.top() << " " << ARect.width() << "x" << ARect.height();
+}
 
 namespace {
 
@@ -60,6 +67,29 @@ QString run(const QString &AProgram, const QStringList &AArgs)
     p.start(AProgram, AArgs);
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The engine's chart object, known by its class for the prints here.
+struct RegisteredChart {
+    RegisteredChart()
+    {
+        rpx::RegisterObject(
+            {QStringLiteral("TrpxChartView"), [](TComponent *AOwner) { return new TrpxChartView(AOwner); }});
+    }
+    ~RegisteredChart() { rpx::UnregisterObject(QStringLiteral("TrpxChartView")); }
+};
+
+// A page header 34 high, a footer 20 high and a title band 50 high on the page; answers the footer.
+TrpxBand *addHeaderFooterAndTitle(TrpxReportPage *APage)
+{
+    auto *header = new TrpxBand(APage, bkPageHeader);
+    header->SetHeight(34);
+    auto *footer = new TrpxBand(APage, bkPageFooter);
+    footer->SetHeight(20);
+    auto *title = new TrpxBand(APage, bkReportTitle);
+    title->SetHeight(50);
+    addMemo(title, QStringLiteral("título"));
+    return footer;
 }
 
 } // namespace
@@ -169,24 +199,14 @@ TEST(ReportEngine, ABandTallerThanThePageHoldsPrintsItsChartAsTallAsThePage)
     // A chart band laid out 620 units high (A4), printed on A5 landscape (484 units between
     // the margins, less a header of 34 and a footer of 20), after a title, twice. (The
     // engine's plain chart object is known by its class for the print only here.)
-    rpx::RegisterObject(
-        {QStringLiteral("TrpxChartView"), [](TComponent *AOwner) { return new TrpxChartView(AOwner); }});
-    struct Unregister {
-        ~Unregister() { rpx::UnregisterObject(QStringLiteral("TrpxChartView")); }
-    } unregister;
+    RegisteredChart registered;
     TrpxReport report;
     auto *page = new TrpxReportPage(&report);
     page->SetPaperSize(210, 148);
     const double room = page->PrintableHeight() - 34 - 20;
-    auto *header = new TrpxBand(page, bkPageHeader);
-    header->SetHeight(34);
-    auto *footer = new TrpxBand(page, bkPageFooter);
-    footer->SetHeight(20);
+    TrpxBand *footer = addHeaderFooterAndTitle(page);
     TrpxMemoView *number = addMemo(footer, QStringLiteral("[Page#]"), 2);
     number->SetHeight(16);
-    auto *title = new TrpxBand(page, bkReportTitle);
-    title->SetHeight(50);
-    addMemo(title, QStringLiteral("título"));
     auto *band = new TrpxBand(page, bkMasterData);
     band->SetHeight(620);
     band->SetRowCount(2);
@@ -214,6 +234,160 @@ TEST(ReportEngine, ABandTallerThanThePageHoldsPrintsItsChartAsTallAsThePage)
     // The design keeps its bounds.
     EXPECT_EQ(chart->BoundsRect(), QRectF(0, 20, 700, 600));
     EXPECT_EQ(band->Height(), 620);
+}
+
+namespace {
+
+// Where the prepared object of a class with that text (or of that class) prints.
+struct Printed {
+    int Page = -1;
+    QRectF Bounds;
+};
+Printed findPrinted(const TrpxReport &AReport, const QString &AClass, const QString &AText = QString())
+{
+    for (int p = 0; p < AReport.PreparedPages().Count(); ++p)
+        for (const auto &o : AReport.PreparedPages().GetPage(p).Objects) {
+            const auto *memo = dynamic_cast<const TrpxMemoView *>(o.get());
+            if (o->ClassName() == AClass && (AText.isEmpty() || (memo && memo->Text() == AText)))
+                return {p, o->BoundsRect()};
+        }
+    return {};
+}
+
+// An object that prints through the engine, as a cross-tab does: ARows lines 100 units
+// high down the pages from where its band puts it.
+class TLinesView : public TrpxView {
+public:
+    TLinesView(TComponent *AOwner, int ARows) : TrpxView(AOwner), FRows(ARows) { SetVisible(false); }
+    QString ClassName() const override { return QStringLiteral("TLinesView"); }
+    bool PrintsThroughEngine() const override { return true; }
+    void GetData() override
+    {
+        TrpxEngine &engine = Report()->Engine();
+        TrpxPreparedPages &pages = Report()->PreparedPages();
+        for (int i = 0; i < FRows; ++i) {
+            if (engine.FreeSpace() < 100)
+                engine.NewPage();
+            TrpxMemoView line;
+            line.SetBounds(0, 0, 200, 100);
+            line.SetText(QStringLiteral("línea %1").arg(i));
+            pages.AddObject(&line, Left(), engine.CurY());
+            engine.SetCurY(engine.CurY() + 100);
+        }
+        engine.KeepBelow(pages.CurPage(), engine.CurY());
+    }
+
+private:
+    int FRows;
+};
+
+} // namespace
+
+TEST(ReportEngine, WhatLiesBelowAnObjectThatGrewMovesDownWithIt)
+{
+    // On A4 (1,047 units between the margins, no header or footer) an object of 12 lines
+    // goes over two pages, 10 lines on the first; one of 10 fills the first to 1,000. A
+    // memo lies 10 units below it, a chart 60 high 10 below the memo, a memo beside it.
+    RegisteredChart registered;
+    const struct {
+        int Lines;
+        Printed Below, Chart, Next; // the memo and the chart below it, the next band's memo
+    } cases[] = {
+        {12, {1, {0, 210, 200, 20}}, {1, {0, 240, 200, 60}}, {1, {0, 300, 300, 20}}},
+        // No room left for the chart below 1,040 on the first page: it takes the next.
+        {10, {0, {0, 1010, 200, 20}}, {1, {0, 0, 200, 60}}, {1, {0, 60, 300, 20}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Lines);
+        TrpxReport report;
+        auto *page = new TrpxReportPage(&report);
+        auto *band = new TrpxBand(page, bkMasterData);
+        band->SetHeight(120);
+        auto *grown = new TLinesView(band, c.Lines);
+        grown->SetBounds(0, 0, 200, 20);
+        addMemo(band, QStringLiteral("debajo"), 30)->SetWidth(200);
+        auto *chart = new TrpxChartView(band);
+        chart->SetBounds(0, 60, 200, 60);
+        addMemo(band, QStringLiteral("al lado"), 5)->SetLeft(300);
+        auto *next = new TrpxBand(page, bkReportSummary);
+        next->SetHeight(20);
+        addMemo(next, QStringLiteral("siguiente"));
+        ASSERT_TRUE(report.Prepare());
+        EXPECT_EQ(report.PreparedPages().Count(), 2);
+        // Beside the object: where the band puts it.
+        const Printed beside = findPrinted(report, QStringLiteral("TrpxMemoView"), QStringLiteral("al lado"));
+        EXPECT_EQ(beside.Page, 0);
+        EXPECT_EQ(beside.Bounds, QRectF(300, 5, 300, 20));
+        // Below it: as far below its end as designed, on a page where it fits.
+        for (const auto &[found, expected] :
+             {std::pair{findPrinted(report, QStringLiteral("TrpxMemoView"), QStringLiteral("debajo")), c.Below},
+              {findPrinted(report, QStringLiteral("TrpxChartView")), c.Chart},
+              {findPrinted(report, QStringLiteral("TrpxMemoView"), QStringLiteral("siguiente")), c.Next}}) {
+            EXPECT_EQ(found.Page, expected.Page);
+            EXPECT_EQ(found.Bounds, expected.Bounds);
+        }
+    }
+}
+
+TEST(ReportEngine, ABandTallerThanThePageGoesOnOverTheNextPages)
+{
+    // A band of 1,200 units after a title, on A4 under a header of 34 and over a footer of
+    // 20: it starts on the second page at 34, the footer starting at 1,027.
+    RegisteredChart registered;
+    TrpxReport report;
+    auto *page = new TrpxReportPage(&report);
+    addHeaderFooterAndTitle(page);
+    auto *band = new TrpxBand(page, bkMasterData);
+    band->SetHeight(1200);
+    addMemo(band, QStringLiteral("arriba"));
+    // A chart taller than the page, with a memo under it, and one halfway down beside it.
+    auto *tall = new TrpxChartView(band);
+    tall->SetName(QStringLiteral("Alta"));
+    tall->SetBounds(0, 20, 230, 1100);
+    addMemo(band, QStringLiteral("debajo"), 1130);
+    addMemo(band, QStringLiteral("a media"), 600)->SetLeft(250);
+    // A chart whose top lies past the page, and a memo at the band's foot.
+    auto *low = new TrpxChartView(band);
+    low->SetName(QStringLiteral("Baja"));
+    low->SetBounds(250, 1080, 230, 80);
+    addMemo(band, QStringLiteral("al pie"), 1170);
+    auto *summary = new TrpxBand(page, bkReportSummary);
+    summary->SetHeight(20);
+    addMemo(summary, QStringLiteral("fin"));
+    ASSERT_TRUE(report.Prepare());
+    ASSERT_EQ(report.PreparedPages().Count(), 3);
+    const double bottom = page->PrintableHeight() - 20, room = bottom - 34;
+    const struct {
+        const char *Class, *Text, *Name;
+        int Page;
+        QRectF Bounds;
+    } expected[] = {
+        {"TrpxMemoView", "arriba", "", 1, {0, 34, 300, 20}},
+        // As tall as the page holds, from where it stands.
+        {"TrpxChartView", "", "Alta", 1, {0, 54, 230, bottom - 54}},
+        {"TrpxMemoView", "a media", "", 1, {250, 634, 300, 20}},
+        // What passes the footer goes on below the next page's header.
+        {"TrpxChartView", "", "Baja", 2, {250, 34 + 1080 - room, 230, 80}},
+        {"TrpxMemoView", "debajo", "", 2, {0, 34 + 1130 - room, 300, 20}},
+        {"TrpxMemoView", "al pie", "", 2, {0, 34 + 1170 - room, 300, 20}},
+        // The next band below all of it.
+        {"TrpxMemoView", "fin", "", 2, {0, 34 + 1190 - room, 300, 20}},
+    };
+    for (const auto &e : expected) {
+        SCOPED_TRACE(std::string(e.Text) + e.Name);
+        Printed printed;
+        for (int p = 0; p < report.PreparedPages().Count() && printed.Page < 0; ++p)
+            for (const auto &o : report.PreparedPages().GetPage(p).Objects) {
+                const auto *memo = dynamic_cast<const TrpxMemoView *>(o.get());
+                if (o->ClassName() == QLatin1String(e.Class) &&
+                    (memo ? memo->Text() == QLatin1String(e.Text) : o->Name() == QLatin1String(e.Name)))
+                    printed = {p, o->BoundsRect()};
+            }
+        EXPECT_EQ(printed.Page, e.Page);
+        EXPECT_EQ(printed.Bounds, e.Bounds);
+    }
+    // The design keeps its bounds.
+    EXPECT_EQ(tall->BoundsRect(), QRectF(0, 20, 230, 1100));
 }
 
 TEST(ReportEngine, MemoMeasuresWrappedText)
