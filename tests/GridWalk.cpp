@@ -66,8 +66,10 @@ QString TGridWalkResult::Figures() const
     for (auto it = NotFromRecords.cbegin(); it != NotFromRecords.cend(); ++it)
         notFromRecords << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
     return QStringLiteral("%1 steps, %2 dialogs, %3 comparisons of %4 cells, %5 with differences in shape "
-                          "explained (by a fold %6, a hide %7, a sort %8); %9 cells equal to their records, %10 "
-                          "orders checked against their sort; not computed from the records: %11")
+                          "explained (by a fold %6, a hide %7, a sort %8); %9 cells equal to their records (%10 "
+                          "aggregates met three values or more, %11 a missing value), %12 percentages and ranks, "
+                          "%13 nodes shown and %14 totals placed as their records and settings say, %15 orders "
+                          "checked against their sort; not computed from the records: %16")
         .arg(Steps)
         .arg(Dialogs)
         .arg(Comparisons)
@@ -77,6 +79,11 @@ QString TGridWalkResult::Figures() const
         .arg(SkippedBy[scHide])
         .arg(SkippedBy[scSort])
         .arg(CellsFromRecords)
+        .arg(CellsOfSeveralValues.size())
+        .arg(CellsWithMissingValue.size())
+        .arg(TextsFromRecords)
+        .arg(NodesShown)
+        .arg(TotalsPlaced)
         .arg(OrdersChecked)
         .arg(notFromRecords.isEmpty() ? QStringLiteral("none") : notFromRecords.join(QStringLiteral(", ")));
 }
@@ -106,6 +113,18 @@ bool IsFaultText(const QString &text)
 {
     for (const char *f : kFaultTexts)
         if (text.contains(QLatin1String(f), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// Refusals the program answers a request it cannot carry out with, in an error box of their
+// own: a workbook sheet larger than the format holds.
+const char *const kRefusalTexts[] = {"un libro de Excel 97-2003 admite como máximo"};
+
+bool IsRefusalText(const QString &text)
+{
+    for (const char *r : kRefusalTexts)
+        if (text.contains(QString::fromUtf8(r)))
             return true;
     return false;
 }
@@ -372,8 +391,9 @@ private:
     }
 
     // Runs a part of a step; an exception that escapes it is a fault, as the program's
-    // error box would show it. A file of another kind than a file dialog asked for is refused
-    // with an error box of its own: that is an answer.
+    // error box would show it. A file of another kind than a file dialog asked for, and an
+    // export larger than its format holds, are refused with an error box of their own: that is
+    // an answer.
     void Checked(const std::function<void()> &work)
     {
         try {
@@ -381,7 +401,7 @@ private:
         } catch (const TWalkFailure &) {
             throw;
         } catch (const Exception &e) {
-            if (otherKindOpened_ && !IsFaultText(e.Message)) {
+            if ((otherKindOpened_ || IsRefusalText(e.Message)) && !IsFaultText(e.Message)) {
                 Note(QStringLiteral("    error box \"%1\"").arg(e.Message));
                 return;
             }

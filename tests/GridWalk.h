@@ -61,6 +61,12 @@ struct TGridWalkResult {
     std::array<int, scCount> SkippedBy{}; // the same per cause (one comparison may count for several)
     int Dialogs = 0;                      // modal dialogs answered
     int CellsFromRecords = 0;             // cells found equal to the value of their records
+    int TextsFromRecords = 0;             // percentages and ranks found as their records give them
+    int NodesShown = 0;                   // nodes found shown as their marks and records say
+    int TotalsPlaced = 0;                 // totals found where their settings put them, or nowhere
+    // Per aggregate (by its ordinal), cells found equal to their records that were made of three
+    // values or more, and of values one of which was missing.
+    QMap<int, int> CellsOfSeveralValues, CellsWithMissingValue;
     int OrdersChecked = 0;                // axes whose order was checked against their sort
     // Cells (and sorts) that could not be computed apart from the slice, per reason.
     QMap<QString, int> NotFromRecords;

@@ -3,8 +3,10 @@
 #include "GridWalk.h"
 #include "GridWalkAxisView.h"
 #include "GridWalkOracle.h"
+#include "GridWalkPlaces.h"
 
 #include "slice/tvxAxisContainer.h"
+#include "slice/tvxMeasureField.h"
 #include "slice/tvxMeasuresContainer.h"
 #include "slice/tvxSlice.h"
 
@@ -197,6 +199,45 @@ QString CheckOrder(const TtvxSlice &slice, const TAxisView &view, const TRecordO
 
 // --- cells ---
 
+QString Described(const Variant &v)
+{
+    return v.IsNullOrEmpty() ? QStringLiteral("no value") : VarToStr(v);
+}
+
+// The text of a cell whose measure shows a percentage or a rank, against the one its records give.
+QString CheckText(const TtvxSlice &slice, const TAxisView &x, int c, const TAxisView &y, int r,
+                  const TtvxMeasureCell &shown, const Variant &value, const TRecordOracle &oracle,
+                  TGridWalkResult &result)
+{
+    const int measure = std::max({x.Measure(c), y.Measure(r), 0});
+    // An additional total shows its own value, whatever the measure shows.
+    if (slice.MeasuresContainer()->GetMeasure(measure)->DisplayAs() == da_Value || x.Additional(c) >= 0 ||
+        y.Additional(r) >= 0)
+        return {};
+    QString text, whyNot;
+    if (!oracle.DisplayText(x, c, y, r, value, text, whyNot)) {
+        ++result.NotFromRecords[QStringLiteral("texts by %1").arg(whyNot)];
+        return {};
+    }
+    ++result.TextsFromRecords;
+    if (shown.StrValue == text)
+        return {};
+    return QStringLiteral("the cell of column \"%1\" and row \"%2\" reads \"%3\", its records give \"%4\" (measure %5 "
+                          "shown as %6)")
+        .arg(x.CellId(c), y.CellId(r), shown.StrValue, text)
+        .arg(measure)
+        .arg(int(slice.MeasuresContainer()->GetMeasure(measure)->DisplayAs()));
+}
+
+// What the cell was made of, for the figures of the aggregates met.
+void CountInputs(const TCellInputs &inputs, TGridWalkResult &result)
+{
+    if (inputs.Values >= 3)
+        ++result.CellsOfSeveralValues[int(inputs.Function)];
+    if (inputs.Missing)
+        ++result.CellsWithMissingValue[int(inputs.Function)];
+}
+
 QString CheckCells(const TtvxSlice &slice, const TAxisView &x, const TAxisView &y, const TRecordOracle &oracle,
                    TGridWalkResult &result)
 {
@@ -204,7 +245,8 @@ QString CheckCells(const TtvxSlice &slice, const TAxisView &x, const TAxisView &
         for (int r = 0; r < y.CellCount(); ++r) {
             Variant expected;
             QString whyNot;
-            if (!oracle.CellValue(x, c, y, r, expected, whyNot)) {
+            TCellInputs inputs;
+            if (!oracle.CellValue(x, c, y, r, expected, whyNot, &inputs)) {
                 ++result.NotFromRecords[whyNot];
                 continue;
             }
@@ -213,9 +255,10 @@ QString CheckCells(const TtvxSlice &slice, const TAxisView &x, const TAxisView &
             ++result.CellsFromRecords;
             if (!TRecordOracle::SameValue(shown.Value, expected))
                 return QStringLiteral("the cell of column \"%1\" and row \"%2\" shows \"%3\" (%4), its records give %5")
-                    .arg(x.CellId(c), y.CellId(r), shown.StrValue,
-                         shown.Value.IsNullOrEmpty() ? QStringLiteral("no value") : VarToStr(shown.Value),
-                         expected.IsNullOrEmpty() ? QStringLiteral("no value") : VarToStr(expected));
+                    .arg(x.CellId(c), y.CellId(r), shown.StrValue, Described(shown.Value), Described(expected));
+            CountInputs(inputs, result);
+            if (const QString fault = CheckText(slice, x, c, y, r, shown, expected, oracle, result); !fault.isEmpty())
+                return fault;
         }
     return {};
 }
@@ -230,7 +273,10 @@ QString CheckLiveGrid(const TtvxSlice &live, TtvxCube &cube, TGridWalkResult &re
             return fault;
     const TRecordOracle oracle(live, cube);
     for (const TAxisView *view : {&x, &y})
-        if (const QString fault = CheckOrder(live, *view, oracle, result); !fault.isEmpty())
-            return fault;
+        for (const QString &fault :
+             {CheckOrder(live, *view, oracle, result), CheckShownNodes(live, *view, oracle, result),
+              CheckTotalPlaces(live, *view, oracle, result)})
+            if (!fault.isEmpty())
+                return fault;
     return CheckCells(live, x, y, oracle, result);
 }

@@ -7,8 +7,11 @@
 //   level's sort direction give: their own order, or the values of the other axis's grand
 //   total or of its recorded cell, computed from the records (tests/GridWalkOracle.h), ties
 //   and cells without records as the sort takes them;
-// - cells: every visible cell shows the value its records give, or is counted with the reason
-//   why it cannot be computed apart from the slice.
+// - shown nodes and totals (tests/GridWalkPlaces.h): the rows and columns that show are those the
+//   marks and the records leave, and each total stands where its settings put it;
+// - cells: every visible cell shows the value its records give, and a cell shown as a
+//   percentage or a rank reads the percentage or rank its records give, or is counted with the
+//   reason why it cannot be computed apart from the slice.
 
 #include <QString>
 

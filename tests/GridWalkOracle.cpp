@@ -1,12 +1,15 @@
 #include "GridWalkOracle.h"
 
 #include "slice/tvxAxisContainer.h"
+#include "slice/tvxMeasureField.h"
 #include "slice/tvxMeasuresContainer.h"
 #include "slice/tvxSlice.h"
 #include "slice/tvxTopNs.h"
 
 #include "engine/tvxCube.h"
 #include "engine/tvxCubeField.h"
+#include "engine/tvxRes.h"
+#include "platform/rtl/Format.h"
 
 #include <QMap>
 
@@ -97,13 +100,20 @@ bool AggregateNumbers(TtvxAgrFunc function, const std::vector<double> &d, Varian
     }
 }
 
-// The plain aggregate of the values that have one.
-bool AggregateValues(TtvxAgrFunc function, const std::vector<Variant> &values, Variant &result, QString &whyNot)
+// The plain aggregate of the values that have one. DISTINCT: the values are told apart by what
+// they are; a measure with no field of its own has none to tell, so each of its records counts
+// once among the distinct ones.
+bool AggregateValues(TtvxAgrFunc function, const std::vector<Variant> &values, bool distinct, Variant &result,
+                     QString &whyNot)
 {
     std::vector<Variant> set;
     for (const Variant &v : values)
         if (!v.IsNullOrEmpty())
             set.push_back(v);
+    if (function == af_CountOfUnique && !distinct) {
+        result = set.empty() ? Variant::Null() : Variant(int(set.size()));
+        return true;
+    }
     if (AggregateAny(function, set, result))
         return true;
     if (function == af_FirstValue || function == af_LastValue || function == af_ListOfUnique) {
@@ -124,9 +134,24 @@ bool AggregateValues(TtvxAgrFunc function, const std::vector<Variant> &values, V
     return false;
 }
 
+// A value that leaves a row or column empty when zeros are hidden: none, or a zero that is no text.
+bool EmptyOrZero(const Variant &v)
+{
+    if (v.IsNullOrEmpty())
+        return true;
+    if (v.IsText())
+        return false;
+    try {
+        return v.AsDouble() == 0;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 } // namespace
 
-TRecordOracle::TRecordOracle(const TtvxSlice &slice, TtvxCube &cube) : slice_(slice), holder_(cube.SourceHolder())
+TRecordOracle::TRecordOracle(const TtvxSlice &slice, TtvxCube &cube)
+    : slice_(slice), holder_(cube.SourceHolder()), calendar_{cube.DayOfWeekISO8601(), cube.WeekNumberISO8601()}
 {
     records_ = holder_ ? holder_->RecordsCount() : 0;
     kept_.assign(size_t(records_), 0);
@@ -140,7 +165,28 @@ TRecordOracle::TRecordOracle(const TtvxSlice &slice, TtvxCube &cube) : slice_(sl
 
 int TRecordOracle::ValueIndex(int record, const TtvxCommonField *field) const
 {
+    if (const auto *part = dynamic_cast<const TtvxCommonStdPathField *>(field))
+        return PartIndexes(*part)[size_t(record)];
     return holder_->GetUniqueValueIndex(record, field);
+}
+
+// A record whose part the dictionary does not hold gets -1: it lies in no node of the part.
+const std::vector<int> &TRecordOracle::PartIndexes(const TtvxCommonStdPathField &part) const
+{
+    if (const auto it = partIndexes_.constFind(&part); it != partIndexes_.cend())
+        return *it;
+    QHash<int, int> indexOfValue;
+    for (int uv = 0; uv < part.UVCount(); ++uv)
+        indexOfValue.insert(part.GetValueAsVariantAtIndex(uv).AsInteger(), uv);
+    const auto *date = dynamic_cast<const TtvxCommonDatePathField *>(&part);
+    const auto *time = dynamic_cast<const TtvxCommonTimePathField *>(&part);
+    std::vector<int> indexes(size_t(records_), -1);
+    for (int r = 0; r < records_ && part.MasterField() && (date || time); ++r) {
+        const Variant master = holder_->GetUniqueValueAsVariant(r, part.MasterField());
+        const int value = date ? DatePartOf(master, date->DateType(), calendar_) : TimePartOf(master, time->TimeType());
+        indexes[size_t(r)] = indexOfValue.value(value, -1);
+    }
+    return *partIndexes_.insert(&part, std::move(indexes));
 }
 
 bool TRecordOracle::FilterKeeps(int record) const
@@ -148,7 +194,9 @@ bool TRecordOracle::FilterKeeps(int record) const
     const TtvxSliceFields *fields = slice_.SliceFields();
     for (int i = 0; i < fields->Count(); ++i) {
         const TtvxSliceField *f = fields->Items(i);
-        if (const TtvxCommonField *cf = CubeFieldOf(f); cf && !f->GetUVFilterOf(ValueIndex(record, cf)))
+        const TtvxCommonField *cf = CubeFieldOf(f);
+        const int uv = cf ? ValueIndex(record, cf) : -1;
+        if (uv >= 0 && !f->GetUVFilterOf(uv))
             return false;
     }
     return true;
@@ -305,22 +353,27 @@ Variant TRecordOracle::RecordValue(const TtvxMeasureField *measure, int record) 
 }
 
 bool TRecordOracle::Aggregate(int measure, TtvxAgrFunc function, const TRecordSet &records, Variant &value,
-                              QString &whyNot) const
+                              QString &whyNot, TCellInputs *inputs) const
 {
     const TtvxMeasureField *m = slice_.MeasuresContainer()->GetMeasure(measure);
     std::vector<Variant> values;
     for (int r = 0; r < records_; ++r)
         if (records[size_t(r)])
             values.push_back(RecordValue(m, r));
+    if (inputs) {
+        inputs->Function = function;
+        inputs->Values = int(values.size());
+        inputs->Missing = std::any_of(values.begin(), values.end(), [](const Variant &v) { return v.IsNullOrEmpty(); });
+    }
     if (values.empty()) {
         value = Variant::Null(); // no record: no cell
         return true;
     }
-    return AggregateValues(function, values, value, whyNot);
+    return AggregateValues(function, values, CubeFieldOf(m->SliceField()) != nullptr, value, whyNot);
 }
 
 bool TRecordOracle::ValueAt(int measure, const TRecordSet &records, bool columns, int level, int otherLevel,
-                            int additional, Variant &value, QString &whyNot) const
+                            int additional, Variant &value, QString &whyNot, TCellInputs *inputs) const
 {
     const TtvxAxisContainer &axis = columns ? *slice_.XAxisContainer() : *slice_.YAxisContainer();
     const TtvxAxisContainer &other = columns ? *slice_.YAxisContainer() : *slice_.XAxisContainer();
@@ -332,11 +385,41 @@ bool TRecordOracle::ValueAt(int measure, const TRecordSet &records, bool columns
         additional >= 0 ? other.GetAdditionalTotalFunctionInLevel(otherLevel, qint16(additional)) : af_None;
     TtvxAgrFunc function = af_None;
     const bool leaf = level == axis.LevelCount() - 1 && otherLevel == other.LevelCount() - 1;
-    return FunctionOf(measure, leaf, extra, function, whyNot) && Aggregate(measure, function, records, value, whyNot);
+    if (!FunctionOf(measure, leaf, extra, function, whyNot))
+        return false;
+    const TtvxMeasureField *m = slice_.MeasuresContainer()->GetMeasure(measure);
+    if (extra == af_Func || (additional >= 0 && m->AgrFunc() == af_FormulaDetail)) {
+        whyNot = QStringLiteral("an additional total computed by a script");
+        return false;
+    }
+    // A calculated measure with no field of its own has no record values: its additional totals
+    // stay empty, but a variance of no value is 0 where the cell is.
+    if (extra != af_None && m->AgrFunc() == af_Func && !CubeFieldOf(m->SliceField())) {
+        const bool cell = std::any_of(records.begin(), records.end(), [](char r) { return r != 0; });
+        if (!cell && (m->CalcAllCells() || m->CalcAllCellsForTotals())) {
+            whyNot = QStringLiteral("a calculated measure computed for every cell");
+            return false;
+        }
+        const bool variance = extra == af_Variance || extra == af_StdDev || extra == af_VarianceS || extra == af_StdDevS;
+        value = cell && variance ? Variant(0) : Variant::Null();
+        return true;
+    }
+    // Totals of a calculated measure that take another aggregate are made of its computed cells.
+    if (extra == af_None && m->Calculated() && function != m->AgrFunc()) {
+        whyNot = QStringLiteral("totals aggregated from a calculated measure's cells");
+        return false;
+    }
+    // A calculated measure computed for every cell has a value where no record is.
+    const bool totals = m->UseDifferentAggForTotals() && !leaf;
+    if (function == af_Func && (totals ? m->CalcAllCellsForTotals() : m->CalcAllCells())) {
+        whyNot = QStringLiteral("a calculated measure computed for every cell");
+        return false;
+    }
+    return Aggregate(measure, function, records, value, whyNot, inputs);
 }
 
-bool TRecordOracle::CellValue(const TAxisView &x, int col, const TAxisView &y, int row, Variant &value,
-                              QString &whyNot) const
+bool TRecordOracle::CellValue(const TAxisView &x, int col, const TAxisView &y, int row, Variant &value, QString &whyNot,
+                              TCellInputs *inputs) const
 {
     const TtvxMeasuresContainer *mc = slice_.MeasuresContainer();
     if (!mc->InAxis() || mc->Count() == 0) {
@@ -349,15 +432,135 @@ bool TRecordOracle::CellValue(const TAxisView &x, int col, const TAxisView &y, i
     }
     const int measure = std::max({x.Measure(col), y.Measure(row), 0});
     const TTreeNode xn = x.Chain(col).back(), yn = y.Chain(row).back();
-    TRecordSet records = RecordsOf(true, xn);
-    const TRecordSet &rows = RecordsOf(false, yn);
-    for (size_t r = 0; r < records.size(); ++r)
-        records[r] = char(records[r] && rows[r]);
+    const TRecordSet records = RecordsAt(xn, yn);
     // An additional total of the columns is read as the rows' cell at that column, and the
     // other way round.
     if (x.Additional(col) >= 0)
-        return ValueAt(measure, records, false, yn.Level, xn.Level, x.Additional(col), value, whyNot);
-    return ValueAt(measure, records, true, xn.Level, yn.Level, y.Additional(row), value, whyNot);
+        return ValueAt(measure, records, false, yn.Level, xn.Level, x.Additional(col), value, whyNot, inputs);
+    return ValueAt(measure, records, true, xn.Level, yn.Level, y.Additional(row), value, whyNot, inputs);
+}
+
+TRecordSet TRecordOracle::RecordsAt(TTreeNode x, TTreeNode y) const
+{
+    TRecordSet records = RecordsOf(true, x);
+    const TRecordSet &rows = RecordsOf(false, y);
+    for (size_t r = 0; r < records.size(); ++r)
+        records[r] = char(records[r] && rows[r]);
+    return records;
+}
+
+// --- what the user reads ---
+
+TTreeNode TRecordOracle::Parent(bool columns, TTreeNode node) const
+{
+    if (node.Level < 0)
+        return node;
+    const TtvxAxisContainer &axis = columns ? *slice_.XAxisContainer() : *slice_.YAxisContainer();
+    return {node.Level - 1, axis.AxisTreeLevel(node.Level).Nodes[size_t(node.Index)].IndParent};
+}
+
+bool TRecordOracle::DisplayText(const TAxisView &x, int col, const TAxisView &y, int row, const Variant &value,
+                                QString &text, QString &whyNot) const
+{
+    const int measure = std::max({x.Measure(col), y.Measure(row), 0});
+    const TtvxDisplayAs display = slice_.MeasuresContainer()->GetMeasure(measure)->DisplayAs();
+    const TTreeNode xn = x.Chain(col).back(), yn = y.Chain(row).back();
+    if (value.IsNullOrEmpty()) {
+        text.clear(); // a cell without a value reads empty however it is shown
+        return true;
+    }
+    if (display == da_RowRank || display == da_ColRank)
+        return RankText(display == da_RowRank, measure, xn, yn, value, text, whyNot);
+    return PercentText(display, measure, xn, yn, value, text, whyNot);
+}
+
+// The percentage of the cell's value in the value of the reference cell: the grand total of
+// its row or column, the total one level up of its column or row, or the grand total.
+bool TRecordOracle::PercentText(TtvxDisplayAs display, int measure, TTreeNode x, TTreeNode y, const Variant &value,
+                                QString &text, QString &whyNot) const
+{
+    const TTreeNode grand{-1, 0};
+    const TTreeNode rx = display == da_RowPercentTotal || display == da_GrandTotalPercent ? grand
+                         : display == da_RowPercentLevel                                  ? Parent(true, x)
+                                                                                          : x;
+    const TTreeNode ry = display == da_ColPercentTotal || display == da_GrandTotalPercent ? grand
+                         : display == da_ColPercentLevel                                  ? Parent(false, y)
+                                                                                          : y;
+    const TRecordSet records = RecordsAt(rx, ry);
+    Variant reference;
+    if (!ValueAt(measure, records, true, rx.Level, ry.Level, -1, reference, whyNot))
+        return false;
+    if (std::none_of(records.begin(), records.end(), [](char r) { return r != 0; })) {
+        text.clear(); // no reference cell
+        return true;
+    }
+    if (reference.IsNullOrEmpty()) {
+        text = GetResources()->Get(QStringLiteral("sError"));
+        return true;
+    }
+    if (!value.IsNumeric() || !reference.IsNumeric()) {
+        whyNot = QStringLiteral("a percentage of values that are not numbers");
+        return false;
+    }
+    text = reference.AsDouble() == 0
+               ? QStringLiteral("0%")
+               : Format(QStringLiteral("%2.2n"), {value.AsDouble() / reference.AsDouble() * 100.0}) + u'%';
+    return true;
+}
+
+// The dense rank, from the largest value down, among the cells of the same row whose columns
+// are siblings (BYROW) or of the same column whose rows are; none at an axis's grand total.
+bool TRecordOracle::RankText(bool byRow, int measure, TTreeNode x, TTreeNode y, const Variant &value, QString &text,
+                             QString &whyNot) const
+{
+    const TTreeNode own = byRow ? x : y, across = byRow ? y : x;
+    if (own.Level < 0) {
+        text = QStringLiteral("0");
+        return true;
+    }
+    const TtvxAxisContainer &axis = byRow ? *slice_.XAxisContainer() : *slice_.YAxisContainer();
+    const qint32 parent = Parent(byRow, own).Index;
+    std::vector<Variant> greater;
+    for (qint32 i = 0; i < axis.AxisTreeLevel(own.Level).Count(); ++i) {
+        if (Parent(byRow, {own.Level, i}).Index != parent)
+            continue;
+        const TTreeNode sibling{own.Level, i};
+        const TRecordSet records = byRow ? RecordsAt(sibling, across) : RecordsAt(across, sibling);
+        if (std::none_of(records.begin(), records.end(), [](char r) { return r != 0; }))
+            continue; // no cell there
+        Variant v;
+        if (!ValueAt(measure, records, true, x.Level, y.Level, -1, v, whyNot))
+            return false;
+        if (CompareValues(v, value) > 0 &&
+            std::none_of(greater.begin(), greater.end(), [&v](const Variant &g) { return CompareValues(g, v) == 0; }))
+            greater.push_back(v);
+    }
+    text = QString::number(greater.size() + 1);
+    return true;
+}
+
+TNodeZero TRecordOracle::ZeroAcross(bool columns, TTreeNode node, int measure, QString &whyNot) const
+{
+    const QString key = QStringLiteral("%1:%2:%3:%4").arg(int(columns)).arg(node.Level).arg(node.Index).arg(measure);
+    if (const auto it = zeros_.constFind(key); it != zeros_.cend()) {
+        whyNot = it->second;
+        return it->first;
+    }
+    const TtvxAxisContainer &other = columns ? *slice_.YAxisContainer() : *slice_.XAxisContainer();
+    TNodeZero zero = other.HasAxisTree() ? nzZero : nzUnknown;
+    QString why = other.HasAxisTree() ? QString() : QStringLiteral("an axis without its tree");
+    for (int l = -1; l < other.LevelCount() && zero != nzNotZero && other.HasAxisTree(); ++l)
+        for (qint32 i = 0; i < other.AxisTreeLevel(l).Count() && zero != nzNotZero; ++i) {
+            const TRecordSet records = columns ? RecordsAt(node, {l, i}) : RecordsAt({l, i}, node);
+            Variant v;
+            if (!ValueAt(measure, records, columns, node.Level, l, -1, v, why))
+                zero = nzUnknown;
+            else if (!EmptyOrZero(v))
+                zero = nzNotZero;
+        }
+    zeros_.insert(key, {zero, why});
+    whyNot = why;
+    return zero;
 }
 
 bool TRecordOracle::SameValue(const Variant &a, const Variant &b)

@@ -6,9 +6,11 @@
 // aggregated in the plainest way. The slice's own computation (its trees of records, cells and
 // ranks) is never asked: from the slice only its settings (filters, groups, top-N rules, the
 // measures and their aggregates) and the identity of each node (field, kind and key) are read,
-// and the records come from the cube.
+// and the records come from the cube. A date or time part of a record is read off the record's
+// own date (tests/GridWalkCalendar.h), never from the part field the cube filled.
 
 #include "GridWalkAxisView.h"
+#include "GridWalkCalendar.h"
 
 #include "slice/tvxSliceTypes.h"
 
@@ -23,14 +25,27 @@
 class TtvxAxisContainer;
 class TtvxAxisFields;
 class TtvxCommonField;
+class TtvxCommonStdPathField;
 class TtvxCube;
 class TtvxMeasureField;
 class TtvxSlice;
 class TtvxSourceHolder;
 class TtvxTopNProcessor;
+enum TtvxDisplayAs : quint8;
 
 // One flag per record of the cube.
 using TRecordSet = std::vector<char>;
+
+// What a computed cell was made of: its aggregate, how many records gave it and whether one of
+// them has no value.
+struct TCellInputs {
+    TtvxAgrFunc Function = af_None;
+    int Values = 0;
+    bool Missing = false;
+};
+
+// Whether a node is empty or zero in a measure across every cell of the other axis.
+enum TNodeZero { nzZero, nzNotZero, nzUnknown };
 
 class TRecordOracle {
 public:
@@ -38,14 +53,24 @@ public:
 
     // The value of the cell at column COL of X and row ROW of Y; false, with why not, for a
     // cell whose value cannot be computed apart from the slice (a calculated measure, an
-    // aggregate that depends on the slice's record order...).
-    bool CellValue(const TAxisView &x, int col, const TAxisView &y, int row, Variant &value, QString &whyNot) const;
+    // aggregate that depends on the slice's record order...). INPUTS, when given, tells what
+    // the value was made of.
+    bool CellValue(const TAxisView &x, int col, const TAxisView &y, int row, Variant &value, QString &whyNot,
+                   TCellInputs *inputs = nullptr) const;
+    // The text of that cell when its measure shows a percentage or a rank: the percentage of its
+    // value in the value of the reference cell's records, or its rank among the cells of its
+    // siblings; VALUE is the cell's value. False, with why not, where it cannot be computed.
+    bool DisplayText(const TAxisView &x, int col, const TAxisView &y, int row, const Variant &value, QString &text,
+                     QString &whyNot) const;
+    // Whether NODE of the column (COLUMNS) or row axis is empty or zero in MEASURE at every node
+    // of the other axis, totals included; unknown, with why not, where a value cannot be computed.
+    TNodeZero ZeroAcross(bool columns, TTreeNode node, int measure, QString &whyNot) const;
     // The records of a node of the column (COLUMNS) or row axis and of its ancestors.
     const TRecordSet &RecordsOf(bool columns, TTreeNode node) const;
     // MEASURE's value over RECORDS at a cell of LEVEL on the sorted axis and OTHERLEVEL on the
     // other (ADDITIONAL on the other axis, -1 for none); false with why not as above.
     bool ValueAt(int measure, const TRecordSet &records, bool columns, int level, int otherLevel, int additional,
-                 Variant &value, QString &whyNot) const;
+                 Variant &value, QString &whyNot, TCellInputs *inputs = nullptr) const;
     // Whether two cell values agree (numbers to the last few bits, other values exactly).
     static bool SameValue(const Variant &a, const Variant &b);
 
@@ -57,13 +82,24 @@ private:
                                                          const TRecordSet &filterKept) const;
     bool MatchesNode(const TtvxAxisContainer &axis, bool columns, TTreeNode node, int record) const;
     int ValueIndex(int record, const TtvxCommonField *field) const;
+    // The value index in PART's dictionary of each record's part, read off the record's date.
+    const std::vector<int> &PartIndexes(const TtvxCommonStdPathField &part) const;
     // The aggregate of a cell: of the measure, of its totals or of an additional total.
     bool FunctionOf(int measure, bool leafPair, TtvxAgrFunc additional, TtvxAgrFunc &function, QString &whyNot) const;
-    bool Aggregate(int measure, TtvxAgrFunc function, const TRecordSet &records, Variant &value, QString &whyNot) const;
+    bool Aggregate(int measure, TtvxAgrFunc function, const TRecordSet &records, Variant &value, QString &whyNot,
+                   TCellInputs *inputs = nullptr) const;
     Variant RecordValue(const TtvxMeasureField *measure, int record) const;
+    TTreeNode Parent(bool columns, TTreeNode node) const;
+    // The records of the column node X and the row node Y.
+    TRecordSet RecordsAt(TTreeNode x, TTreeNode y) const;
+    bool PercentText(TtvxDisplayAs display, int measure, TTreeNode x, TTreeNode y, const Variant &value, QString &text,
+                     QString &whyNot) const;
+    bool RankText(bool byRow, int measure, TTreeNode x, TTreeNode y, const Variant &value, QString &text,
+                  QString &whyNot) const;
 
     const TtvxSlice &slice_;
     const TtvxSourceHolder *holder_;
+    TCalendarRules calendar_; // how the cube numbers weekdays and weeks
     int records_ = 0;
     TRecordSet kept_; // what the value filters and a filtering top-N rule keep
     // Per axis (0 columns, 1 rows) and axis field: the records a top-N rule with Others puts
@@ -71,4 +107,6 @@ private:
     std::vector<TRecordSet> otherOf_[2];
     QString topNWhyNot_; // a top-N rule this computation cannot follow
     mutable QHash<qint64, TRecordSet> nodeRecords_[2];
+    mutable QHash<const TtvxCommonField *, std::vector<int>> partIndexes_;
+    mutable QHash<QString, std::pair<TNodeZero, QString>> zeros_; // ZeroAcross by node and measure
 };

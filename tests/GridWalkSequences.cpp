@@ -92,6 +92,12 @@ std::vector<TWalkSequence> MakeSequences()
          {OnToolbar(tiRowSort, {"sSortByTotals"}), Removing(OnHeader(kColumns, "2023", {"sFilterOutThisItem"})),
           OnFieldButton(kRows, "Region", {"sSort", "sDescending"}),
           Removing(OnHeader(kRows, "Kiwi", {"sFilterOutThisItem"}))}},
+        // A calculated measure has no record values for an additional total to aggregate.
+        {"an additional grand total of a calculated measure",
+         "a calculated measure in PascalScript",
+         {OnHeader(kRows, "Grand total", {"sGrandTotal", "sAvgCaption"}),
+          OnHeader(kRows, "Grand total", {"sGrandTotal", "sCountCaption"}),
+          OnHeader(kRows, "Grand total", {"sGrandTotal", "sStdDevCaption"})}},
         // A node the user hid shows no more.
         {"a hide of one node",
          "measures last on the columns",

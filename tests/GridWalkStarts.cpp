@@ -4,6 +4,7 @@
 
 #include "slice/tvxContinuousHighlight.h"
 #include "slice/tvxHighlights.h"
+#include "slice/tvxMeasureField.h"
 #include "slice/tvxSlice.h"
 #include "slice/tvxSliceScript.h"
 #include "slice/tvxTopNs.h"
@@ -13,22 +14,28 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 
+#include <tuple>
+#include <utility>
+
 QString WalkSalesCsv(int records, bool zeroSouthAndWest)
 {
     static const char *const kRegions[] = {"Norte", "Sur", "", "Oeste"};
     static const char *const kProducts[] = {"Manzana", "Pera", "Ciruela", "Kiwi", "Higo"};
-    QString csv = QStringLiteral("Region:string,Product:string,Fecha:date,Amount:float,Units:integer\n");
+    QString csv = QStringLiteral("Region:string,Product:string,Fecha:datetime,Amount:float,Units:integer\n");
     for (int i = 0; i < records; ++i) {
         const bool zero = zeroSouthAndWest && (i % 4 == 1 || i % 4 == 3);
         const QString amount = i == 5 ? QString()
                                : zero ? QStringLiteral("0")
                                       : QString::number((i * 37) % 100 + 0.25 * (i % 4));
-        csv += QStringLiteral("%1,%2,%3-%4-%5,%6,%7\n")
-                   .arg(QLatin1String(kRegions[i % 4]), QLatin1String(kProducts[(i * 7) % 5]))
-                   .arg(2023 + i % 2)
-                   .arg(1 + (i * 5) % 12, 2, 10, QLatin1Char('0'))
-                   .arg(1 + (i * 3) % 28, 2, 10, QLatin1Char('0'))
-                   .arg(amount)
+        const QString date = i == kUndatedRecord ? QString()
+                                                 : QStringLiteral("%1-%2-%3 %4:%5:00")
+                                                       .arg(2023 + i % 2)
+                                                       .arg(1 + (i * 5) % 12, 2, 10, QLatin1Char('0'))
+                                                       .arg(1 + (i * 3) % 28, 2, 10, QLatin1Char('0'))
+                                                       .arg((i * 7) % 24, 2, 10, QLatin1Char('0'))
+                                                       .arg((i * 13) % 60, 2, 10, QLatin1Char('0'));
+        csv += QStringLiteral("%1,%2,%3,%4,%5\n")
+                   .arg(QLatin1String(kRegions[i % 4]), QLatin1String(kProducts[(i * 7) % 5]), date, amount)
                    .arg(i % 6);
     }
     return csv;
@@ -98,6 +105,47 @@ TWalkStart CalculatedMeasureStart(int language)
                 AddCalculatedMeasure(s, language);
                 s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
             }};
+}
+
+// Amount once per aggregate computed from the records, and the record counter counted as distinct
+// values: each cell holds several records, and Sur's of 2024 one without an amount.
+void AddEveryAggregate(TtvxSlice &slice)
+{
+    static const std::pair<TtvxAgrFunc, const char *> kAggregates[] = {{af_Sum, "Suma"},
+                                                                       {af_Count, "Cuenta"},
+                                                                       {af_Min, "Mínimo"},
+                                                                       {af_Max, "Máximo"},
+                                                                       {af_Avg, "Media"},
+                                                                       {af_Mul, "Producto"},
+                                                                       {af_Variance, "Varianza"},
+                                                                       {af_StdDev, "Desviación"},
+                                                                       {af_VarianceS, "Varianza S"},
+                                                                       {af_StdDevS, "Desviación S"},
+                                                                       {af_CountOfUnique, "Distintos"}};
+    TtvxMeasuresContainer *measures = slice.MeasuresContainer();
+    for (const auto &[function, caption] : kAggregates)
+        measures->AddMeasure(FieldNamed(slice, "Amount"), QStringLiteral("Amount%1").arg(int(function)), function,
+                             QString::fromUtf8(caption));
+    measures->AddMeasure(nullptr, QStringLiteral("Registros"), af_CountOfUnique, QStringLiteral("Registros"));
+}
+
+// The sum of Amount shown as each percentage, and its count, whose siblings tie, as each rank.
+void AddEveryShowing(TtvxSlice &slice)
+{
+    static const std::tuple<TtvxDisplayAs, TtvxAgrFunc, const char *> kShowings[] = {
+        {da_RowPercentTotal, af_Sum, "% de la fila"},
+        {da_ColPercentTotal, af_Sum, "% de la columna"},
+        {da_RowPercentLevel, af_Sum, "% del nivel de la fila"},
+        {da_ColPercentLevel, af_Sum, "% del nivel de la columna"},
+        {da_GrandTotalPercent, af_Sum, "% del total"},
+        {da_RowRank, af_Count, "Rango en la fila"},
+        {da_ColRank, af_Count, "Rango en la columna"}};
+    TtvxMeasuresContainer *measures = slice.MeasuresContainer();
+    for (const auto &[showing, function, caption] : kShowings) {
+        const int m = measures->AddMeasure(FieldNamed(slice, "Amount"), QStringLiteral("Amount%1").arg(int(showing)),
+                                           function, QString::fromUtf8(caption));
+        measures->GetMeasure(m)->SetDisplayAs(showing);
+    }
 }
 
 // Amount: cells of 50 or more in bold colours, and a three-colour scale; Units: bars.
@@ -216,6 +264,52 @@ std::vector<TWalkStart> MakeStarts()
                           s.YAxisContainer()->InsertMeasuresFieldAtPos(1);
                           FilterOut(s, "Region", 1);
                           FilterOut(s, "#Year_Fecha", 0);
+                      }});
+    starts.push_back({"every aggregate", 24, [](TtvxSlice &s) {
+                          AddFields(s, s.YAxisContainer(), {"Region"});
+                          AddFields(s, s.XAxisContainer(), {"#Year_Fecha"});
+                          AddEveryAggregate(s);
+                          s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+                      }});
+    starts.push_back({"percentages and ranks", 24, [](TtvxSlice &s) {
+                          AddFields(s, s.YAxisContainer(), {"Region", "Product"});
+                          AddFields(s, s.XAxisContainer(), {"#Year_Fecha", "#Quarter_Fecha"});
+                          AddEveryShowing(s);
+                          s.XAxisContainer()->InsertMeasuresFieldAtPos(2);
+                      }});
+    starts.push_back({"zero amounts hidden beside units", 24,
+                      [](TtvxSlice &s) {
+                          AddFields(s, s.YAxisContainer(), {"Region"});
+                          AddFields(s, s.XAxisContainer(), {"#Year_Fecha"});
+                          AddMeasures(s, {"Amount", "Units"});
+                          s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+                          s.SetHideRowZeros(true);
+                      },
+                      true});
+    starts.push_back({"additional totals beside single values", 24, [](TtvxSlice &s) {
+                          AddFields(s, s.YAxisContainer(), {"Region", "#Year_Fecha"});
+                          AddFields(s, s.XAxisContainer(), {"Product"});
+                          AddMeasures(s, {"Amount"});
+                          s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
+                          TtvxSetAgrFunc extra;
+                          extra.Include(af_Avg);
+                          extra.Include(af_Count);
+                          s.YAxisContainer()->Fields()->GetItem(0)->SetAdditionalTotalFunctions(extra);
+                          s.SetHideTotalForSingleValue(true);
+                      }});
+    starts.push_back({"a calculated measure for every cell", 24, [](TtvxSlice &s) {
+                          CalculatedMeasureStart(0).Lay(s);
+                          s.MeasuresContainer()->GetMeasure(2)->SetCalcAllCells(true);
+                      }});
+    starts.push_back({"date and time parts", 24, [](TtvxSlice &s) {
+                          s.PageContainer()->AddFilterField(FieldNamed(s, "#Day_Fecha"));
+                          s.PageContainer()->AddFilterField(FieldNamed(s, "#Minute_Fecha"));
+                          AddFields(s, s.YAxisContainer(), {"#Quarter_Fecha", "#WeekNumber_Fecha", "#DayOfYear_Fecha"});
+                          AddFields(s, s.XAxisContainer(), {"#DayOfWeeek_Fecha", "#Hour_Fecha"});
+                          AddMeasures(s, {"Units"});
+                          s.XAxisContainer()->InsertMeasuresFieldAtPos(2);
+                          FilterOut(s, "#Day_Fecha", 1);
+                          FilterOut(s, "#Minute_Fecha", 2);
                       }});
     return starts;
 }

@@ -8,10 +8,12 @@
 
 class TtvxSlice;
 
-// A small sales cube of RECORDS records: Region, Product, Fecha (with its date parts), Amount
-// and Units, an empty region and an empty amount among them; with ZEROSOUTHANDWEST every
-// amount of Sur and Oeste is 0.
+// A small sales cube of RECORDS records: Region, Product, Fecha (a date and time, with its date
+// and time parts), Amount and Units, an empty region, an empty amount and an empty date among
+// them; with ZEROSOUTHANDWEST every amount of Sur and Oeste is 0.
 QString WalkSalesCsv(int records, bool zeroSouthAndWest = false);
+// The record of that cube whose date is empty.
+inline constexpr int kUndatedRecord = 10;
 
 struct TWalkStart {
     const char *Name;

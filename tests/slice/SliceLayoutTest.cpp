@@ -186,6 +186,22 @@ TEST_F(SliceLayout, AFoldedFieldFoldsTheOtherNodeOfItsRule)
     EXPECT_EQ(LayoutText(other), layout);
 }
 
+// A measure left without a name, as the measure editor may leave it: read back, a layout names
+// it by its caption, and the top-N rule that ranks by it must come back too. North's amounts
+// add up to 34.75, more than South's 22 and the 22 of the records without a region.
+TEST_F(SliceLayout, ATopNRuleByAMeasureWithoutANameComesBackWithIt)
+{
+    LayOut(Slice, {.Rows = {"Region"}, .Measures = {{"Amount", "", af_Sum, "Importe"}}, .MeasuresOnCols = true});
+    Slice.TopNs()->SetTopN(Slice.YAxisContainer()->Fields()->GetItem(0), Slice.MeasuresContainer()->GetMeasure(0),
+                           false, 1, ttMax);
+    ASSERT_EQ(Lines(Cells(), 1, 3), "North\t34.75|") << qPrintable(Cells());
+
+    TtvxSlice other;
+    ASSERT_TRUE(LoadInto(other, LayoutText()));
+    EXPECT_EQ(other.TopNs()->ActiveCount(), 1);
+    EXPECT_EQ(Cells(other), Cells());
+}
+
 TEST_F(SliceLayout, TheFileIsWellFormedXmlInTheWritingOrder)
 {
     BuildEveryFeature();

@@ -1,7 +1,8 @@
 // The grid walk's comparison with a fresh slice (tests/GridWalkCompare.h): what a layout
 // leaves out passes and is counted by its cause; any other difference in shape fails. And its
 // checks of the live grid (tests/GridWalkLiveChecks.h): a grid true to its records, marks and
-// sort passes; a cell, a mark or an order that is not fails.
+// sort passes; a cell, a mark, an order, a row left out or a total out of its place that is not
+// fails.
 #include "GridWalk.h"
 #include "GridWalkCompare.h"
 #include "GridWalkLiveChecks.h"
@@ -16,9 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -155,6 +158,34 @@ void MarkRegion(TComparedSlice &s, const char *region, quint8 mark)
     y->AxisSourceTree()->Level(0).FPropSelf[0][size_t(y->SourceNodeOf(0, index))] |= mark;
 }
 
+// The visible rows rewritten behind the slice's back: REWRITE gets the rows' entries (their node's
+// level and caption with the entry) and gives back those the grid shows, in their new order.
+struct TRowEntry {
+    int Level;
+    QString Caption;
+    qint32 Cell;
+    qint16 Measure, Additional;
+};
+
+void RewriteRows(TComparedSlice &s, const std::function<void(std::vector<TRowEntry> &)> &rewrite)
+{
+    TtvxAxisContainer *y = s.slice.YAxisContainer();
+    TtvxVisibleAxisNodes *rows = y->VisibleAxisNodes();
+    std::vector<TRowEntry> entries;
+    for (int v = 0; v < rows->Count(); ++v) {
+        qint16 level = -1, measure = 0, additional = -1;
+        qint32 index = 0;
+        y->VisIndexToTreeCellPos(v, level, index, measure, additional);
+        entries.push_back({level, level < 0 ? QString() : s.slice.GetYAxisDimCaptionLI(level, index, level),
+                           rows->Index(v), rows->MeasureIndex(v), rows->AdditionalTotalIndex(v)});
+    }
+    rewrite(entries);
+    rows->Clear();
+    for (const TRowEntry &e : entries)
+        rows->Add(e.Cell, e.Measure, e.Additional);
+    rows->BuildVisibleIndex();
+}
+
 struct TLiveCase {
     const char *name;
     std::function<void(TComparedSlice &)> change;
@@ -182,6 +213,30 @@ const TLiveCase kLiveCases[] = {
      "that the user hid shows in the rows"},
     {"a region folded that still shows its years",
      [](TComparedSlice &s) { MarkRegion(s, "Norte", tvxprop::Collapsed); }, "shows its child"},
+    {"Norte marked as zero and left out, though its amounts are not",
+     [](TComparedSlice &s) {
+         MarkRegion(s, "Norte", tvxprop::HiddenAsEmpty);
+         s.slice.YAxisContainer()->UpdateVisibleCells();
+     },
+     "the rows show no cell of \"Norte "},
+    {"the grand total of the rows moved to the other end",
+     [](TComparedSlice &s) {
+         RewriteRows(s, [](std::vector<TRowEntry> &rows) {
+             if (rows.front().Level == -1)
+                 std::rotate(rows.begin(), rows.begin() + 1, rows.end());
+             else
+                 std::rotate(rows.begin(), rows.end() - 1, rows.end());
+         });
+     },
+     "stands among or"},
+    {"the total of Norte left out",
+     [](TComparedSlice &s) {
+         RewriteRows(s, [](std::vector<TRowEntry> &rows) {
+             std::erase_if(rows,
+                           [](const TRowEntry &e) { return e.Level == 0 && e.Caption == QLatin1String("Norte"); });
+         });
+     },
+     "cells of the total of \"Norte\""},
     {"the columns said to sort by totals while in their own order",
      [](TComparedSlice &s) {
          s.slice.YAxisContainer()->RecordSortKey(0, -1, -1, -1);

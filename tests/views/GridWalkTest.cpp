@@ -6,6 +6,8 @@
 // it reproduces. One walk per start keeps the run short; scripts/fuzz walks on with new seeds.
 #include "GridWalk.h"
 
+#include "slice/tvxSliceTypes.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,3 +45,58 @@ TEST_P(GridWalkSequence, EveryStepKeepsTheGridTrueToItsRecordsMarksSortsAndLayou
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, GridWalkSequence, ::testing::Range(0, GridWalkSequenceCount()));
+
+namespace {
+
+// The grid of a start as it is laid, checked once.
+TGridWalkResult CheckedStart(const char *name)
+{
+    for (int start = 0; start < GridWalkStartCount(); ++start)
+        if (GridWalkStartName(start) == QLatin1String(name)) {
+            TWalkChoices choices(kSeeds[0]);
+            return RunGridWalk(start, choices, 0);
+        }
+    TGridWalkResult none;
+    none.Passed = false;
+    none.Fault = QStringLiteral("no start \"%1\"").arg(QLatin1String(name));
+    return none;
+}
+
+} // namespace
+
+// Every aggregate the walk computes from the records meets, at its start "every aggregate",
+// cells of three records or more and cells where a record has no value: a fault of one of them
+// there fails that start's walk.
+TEST(GridWalkReach, EveryComputedAggregateMeetsSeveralValuesAndAMissingOne)
+{
+    const TGridWalkResult result = CheckedStart("every aggregate");
+    ASSERT_TRUE(result.Passed) << result.Fault.toStdString();
+    for (const TtvxAgrFunc f : {af_Sum, af_Count, af_Min, af_Max, af_Avg, af_Mul, af_Variance, af_StdDev, af_VarianceS,
+                                af_StdDevS, af_CountOfUnique}) {
+        EXPECT_GT(result.CellsOfSeveralValues.value(int(f)), 0) << "aggregate " << int(f);
+        EXPECT_GT(result.CellsWithMissingValue.value(int(f)), 0) << "aggregate " << int(f);
+    }
+}
+
+// The starts that lead the walk's checks of what the user reads: each check meets its cases there.
+TEST(GridWalkReach, EveryCheckOfWhatTheUserReadsMeetsItsCases)
+{
+    const struct {
+        const char *Start;
+        int TGridWalkResult::*Figure;
+        const char *What;
+    } kCases[] = {
+        {"percentages and ranks", &TGridWalkResult::TextsFromRecords, "percentages and ranks read"},
+        {"zero amounts hidden beside units", &TGridWalkResult::NodesShown, "nodes shown beside zeros"},
+        {"zero rows hidden", &TGridWalkResult::NodesShown, "nodes shown with zero rows hidden"},
+        {"measures last on the columns", &TGridWalkResult::TotalsPlaced, "totals placed"},
+        {"measures between two column fields", &TGridWalkResult::TotalsPlaced, "totals placed around the measures"},
+        {"additional totals beside single values", &TGridWalkResult::TotalsPlaced, "totals of single values placed"},
+        {"date and time parts", &TGridWalkResult::CellsFromRecords, "cells of date and time parts"},
+    };
+    for (const auto &c : kCases) {
+        const TGridWalkResult result = CheckedStart(c.Start);
+        EXPECT_TRUE(result.Passed) << c.Start << ": " << result.Fault.toStdString();
+        EXPECT_GT(result.*c.Figure, 0) << c.Start << ": " << c.What;
+    }
+}

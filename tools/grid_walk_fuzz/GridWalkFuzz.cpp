@@ -19,6 +19,14 @@ namespace {
 
 constexpr int kSteps = 30;
 
+// Adds each count of FROM to the count of the same key in TO.
+template <class TKey>
+void AddCounts(QMap<TKey, int> &to, const QMap<TKey, int> &from)
+{
+    for (auto it = from.cbegin(); it != from.cend(); ++it)
+        to[it.key()] += it.value();
+}
+
 // Every walk of the run added up.
 struct TWalkTotals {
     int Walks = 0;
@@ -35,9 +43,13 @@ struct TWalkTotals {
         for (size_t c = 0; c < Sum.SkippedBy.size(); ++c)
             Sum.SkippedBy[c] += walk.SkippedBy[c];
         Sum.CellsFromRecords += walk.CellsFromRecords;
+        Sum.TextsFromRecords += walk.TextsFromRecords;
+        Sum.NodesShown += walk.NodesShown;
+        Sum.TotalsPlaced += walk.TotalsPlaced;
+        AddCounts(Sum.CellsOfSeveralValues, walk.CellsOfSeveralValues);
+        AddCounts(Sum.CellsWithMissingValue, walk.CellsWithMissingValue);
         Sum.OrdersChecked += walk.OrdersChecked;
-        for (auto it = walk.NotFromRecords.cbegin(); it != walk.NotFromRecords.cend(); ++it)
-            Sum.NotFromRecords[it.key()] += it.value();
+        AddCounts(Sum.NotFromRecords, walk.NotFromRecords);
     }
     void Print() const { std::fprintf(stderr, "grid walks: %d walks, %s\n", Walks, qPrintable(Sum.Figures())); }
 };
