@@ -55,6 +55,8 @@ SCHEMA_FAULTS = {
     "part_named_in_other_case.mdc": ("F", one_value(b"tvdt_DateTime", DATE, YEAR.replace(b"#Year_F", b"f"))),
     "nameless_attribute.mdc": ("F", one_value(b"tvdt_Integer", struct.pack("<i", 7), b'<Field CubeFieldName="" '
                                               b'DataType="tvdt_Integer" Saved="0" AttributeType="tvxsft_Custom"/>')),
+    # A packed decimal whose digit nibbles are all F: no number.
+    "bcd_not_a_number.mdc": ("F", one_value(b"tvdt_BCD", bytes([64, 63]) + b"\xff" * 32)),
 }
 
 
