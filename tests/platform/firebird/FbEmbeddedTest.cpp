@@ -6,11 +6,13 @@
 #include "platform/firebird/FbStoredProc.h"
 #include "platform/firebird/FbTransaction.h"
 #include "platform/rtl/Bcd.h"
+#include "platform/rtl/CNumberFormat.h"
 #include "platform/rtl/Cp1252.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
 
 #include "FbTestSupport.h"
+#include "MachineLocale.h"
 
 #include <QTemporaryDir>
 #include <cstring>
@@ -525,6 +527,25 @@ TEST_F(FbEmbedded, ATypedParameterStandsWhereNothingElseTypesIt)
     ASSERT_TRUE(q.Next());
     EXPECT_EQ(q.Value(0).toInt(), 2);
     EXPECT_FALSE(q.Next());
+}
+
+// The engine runs inside the program's process and writes a double turned
+// into a text in the C library's number format: on a Spanish desktop with a
+// comma, unless the process keeps C's, as the program does.
+TEST_F(FbEmbedded, ADoubleIsWrittenWithAPointOnASpanishDesktop)
+{
+    const auto written = [this] {
+        TFbQuery q(&db, &tr);
+        q.SetSQL(QStringLiteral("SELECT CAST(1.5e0 AS VARCHAR(30)) FROM RDB$DATABASE"));
+        q.ExecQuery();
+        EXPECT_TRUE(q.Next());
+        return q.Value(0).toString();
+    };
+    const TMachineLocale spain(QStringLiteral("es_ES.UTF-8"));
+    ASSERT_TRUE(spain.Valid()) << "localedef";
+    EXPECT_EQ(written(), QStringLiteral("1,500000000000000")) << "the desktop's format, taken";
+    KeepCNumberFormat();
+    EXPECT_EQ(written(), QStringLiteral("1.500000000000000"));
 }
 
 TEST(FbScaledToBcd, AsTheTextOfTheValueReads)
