@@ -37,11 +37,12 @@ QString shiftPoint(const QString &whole, const QString &decimals, int shift)
     return text.mid(zeros);
 }
 
-// The whole text: a number, signed by a minus or by parentheses.
+// The whole text: a number, signed by a minus or by parentheses. "\z", not
+// "$", which also ends a match before a final line feed.
 QString signedNumberPattern()
 {
     const QString number = numberPattern();
-    return QStringLiteral(R"(^(?:-?%1|\(%1\))$)").arg(number);
+    return QStringLiteral(R"(\A(?:-?%1|\(%1\))\z)").arg(number);
 }
 
 } // namespace

@@ -6,10 +6,11 @@
 #include <optional>
 
 // The number line of a custom cube's parameter dialog takes every key; on
-// "Aceptar" its text must be a number written with the program's separators
-// (FormatSettings): an optional minus sign or enclosing parentheses, digits
-// (in groups of three after the thousands separator when grouped), decimals
-// after the decimal separator, and an exponent of one to three digits.
+// "Aceptar" its whole text must be a number written with the program's
+// separators (FormatSettings): an optional minus sign or enclosing
+// parentheses, digits (in groups of three after the thousands separator when
+// grouped), decimals after the decimal separator, and an exponent of one to
+// three digits. Nothing else: no blank, tab or line break before or after.
 
 // The number typed, as plain text both servers convert to any numeric type:
 // the thousands separators gone, "." for decimals, a leading minus for the

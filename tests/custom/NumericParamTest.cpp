@@ -59,6 +59,11 @@ TEST(NumericParam, GroupsDecimalsSignsAndExponentsBecomeAPlainNumber)
         {"-(1)", std::nullopt},
         {"(5", std::nullopt},
         {" 1", std::nullopt},
+        // A line break or a tab pasted after the number, or before it.
+        {"1,000.50\n", std::nullopt},
+        {"1,000.50\r\n", std::nullopt},
+        {"1,000.50\t", std::nullopt},
+        {"\n1,000.50", std::nullopt},
         {"1E", std::nullopt},
         {"1E1234", std::nullopt},
         {"abc", std::nullopt},
