@@ -1,7 +1,6 @@
 #include "custom/NumericParam.h"
 
 #include "platform/rtl/FormatSettings.h"
-#include "platform/sql/SqlParams.h"
 
 #include <QRegularExpression>
 
@@ -87,15 +86,4 @@ std::optional<QString> ExactNumericType(const QString &plain)
     if (whole.size() + decimals > kExactDigits)
         return std::nullopt;
     return QStringLiteral("NUMERIC(%1,%2)").arg(kExactDigits).arg(decimals);
-}
-
-QString NumbersComparedAsTyped(const QString &sql, const QHash<QString, QString> &plainByName)
-{
-    return SqlReplaceParams(sql, TSqlDialect::Firebird, [&](const QString &name, QStringView mark) {
-        const auto plain = plainByName.constFind(name);
-        const std::optional<QString> type = plain == plainByName.constEnd() ? std::nullopt : ExactNumericType(*plain);
-        // In parentheses: FIRST and SKIP take a parameter, or an expression
-        // only in parentheses.
-        return type ? QStringLiteral("(CAST(%1 AS %2))").arg(mark, *type) : mark.toString();
-    });
 }

@@ -4,6 +4,7 @@
 #include "custom/CustomSql.h"
 #include "custom/NumericParam.h"
 #include "custom/ParameterScan.h"
+#include "custom/ParameterTypes.h"
 
 #include "app/AppState.h"
 
@@ -183,7 +184,7 @@ void TfmParametros::AssignTo(Params &params) const
     for (const auto &f : Fechas)
         params.ByName(f->NOMBRE_PARAM).SetAsDate(f->dbFecha);
     // The database converts the text: written plainly, whatever the separators
-    // typed (Firebird's into the exact type Asigna_Valores casts it to). A text
+    // typed (Firebird's into the exact type Asigna_Valores gives it). A text
     // that is no number never goes (btnAceptarClick tells it).
     for (const auto &f : Numerics) {
         auto &param = params.ByName(f->NOMBRE_PARAM);
@@ -204,18 +205,20 @@ void TfmParametros::Asigna_Valores()
         AssignTo(state_.MSQuery1.Params);
         return;
     }
-    // Each number is compared as typed, never rounded to the column it meets.
-    QHash<QString, QString> numbers;
-    for (const auto &f : Numerics)
-        if (const std::optional<QString> plain = PlainNumber(f->dbNumeric))
-            numbers.insert(f->NOMBRE_PARAM.toUpper(), *plain);
-    const QString sql = NumbersComparedAsTyped(state_.dsDataset.SelectSQL(), numbers);
-    if (sql != state_.dsDataset.SelectSQL())
-        state_.dsDataset.SetSelectSQL(sql);
     TFbParams &params = state_.dsDataset.Params();
     AssignTo(params);
     for (const auto &f : Dinamicos)
         params.ByName(f->NOMBRE_PARAM).SetAsString(f->Text());
+    // Each value reaches the server in the type its letter gives, as the value
+    // written into the query would: a number (its plain text) compared as
+    // typed, never rounded to the column it meets, and a parameter that stands
+    // where nothing else types it (SELECT :N_X, 'x' || :N_X) prepared all the same.
+    const QString charset = state_.dsDataset.Database()->DefaultCharacterSet();
+    for (int i = 0; i < params.Count(); ++i) {
+        TFbParam &param = params.Param(i);
+        param.ServerType =
+            ParameterServerType(param.Name, param.IsNull() ? QString() : param.Value.toString(), charset);
+    }
 }
 
 bool TfmParametros::NumbersTyped() const

@@ -107,24 +107,3 @@ TEST(NumericParam, AnExactTypeHoldsEveryDigitTyped)
         EXPECT_EQ(ExactNumericType(QLatin1String(plain)), expected) << plain;
     }
 }
-
-// Each number parameter where Firebird reads one is cast to its number's
-// exact type; literals, comments, other parameters and numbers without an
-// exact type stay as written.
-TEST(NumericParam, TheQueryComparesEachNumberInItsExactType)
-{
-    const QHash<QString, QString> numbers = {{QStringLiteral("N_MAXIMO"), QStringLiteral("0.5")},
-                                             {QStringLiteral("N_CUANTOS"), QStringLiteral("3")},
-                                             {QStringLiteral("N_ENORME"), QStringLiteral("1234567890123456789")}};
-    const std::pair<const char *, const char *> cases[] = {
-        {"SELECT * FROM T WHERE (A <= :N_MAXIMO)", "SELECT * FROM T WHERE (A <= (CAST(:N_MAXIMO AS NUMERIC(18,1))))"},
-        {"SELECT FIRST :N_CUANTOS A FROM T WHERE B = :N_maximo OR C = :N_MAXIMO",
-         "SELECT FIRST (CAST(:N_CUANTOS AS NUMERIC(18,0))) A FROM T WHERE B = (CAST(:N_maximo AS NUMERIC(18,1))) "
-         "OR C = (CAST(:N_MAXIMO AS NUMERIC(18,1)))"},
-        {"SELECT ':N_MAXIMO', q'{:N_MAXIMO}' FROM T -- :N_MAXIMO\n WHERE A = :F_DESDE AND B = :N_OTRO",
-         "SELECT ':N_MAXIMO', q'{:N_MAXIMO}' FROM T -- :N_MAXIMO\n WHERE A = :F_DESDE AND B = :N_OTRO"},
-        {"SELECT * FROM T WHERE A < :N_ENORME", "SELECT * FROM T WHERE A < :N_ENORME"},
-    };
-    for (const auto &[sql, sent] : cases)
-        EXPECT_EQ(NumbersComparedAsTyped(QString::fromUtf8(sql), numbers), QString::fromUtf8(sent)) << sql;
-}
