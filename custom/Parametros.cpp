@@ -74,7 +74,20 @@ TfmParametros::~TfmParametros()
 void TfmParametros::FormShow()
 {
     EJECUTAR = false;
+    ClearValues();
     Analiza_Consulta();
+}
+
+void TfmParametros::ClearValues()
+{
+    if (!Firebird()) {
+        for (int i = 0; i < state_.MSQuery1.Params.Count(); ++i)
+            state_.MSQuery1.Params.Param(i).Clear();
+        return;
+    }
+    TFbParams &params = state_.dsDataset.Params();
+    for (int i = 0; i < params.Count(); ++i)
+        params.Param(i).Clear();
 }
 
 void TfmParametros::FormClose()

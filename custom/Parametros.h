@@ -111,6 +111,9 @@ private:
     // digits than Firebird compares exactly.
     bool NumbersTyped() const;
     template <class Params> void AssignTo(Params &params) const;
+    // Every parameter of the query without a value: one the dialog does not
+    // set runs null, whatever the cube run before gave it.
+    void ClearValues();
 
     TAppState &state_;
     TfmCubosPer &list_;

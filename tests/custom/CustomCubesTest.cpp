@@ -653,6 +653,76 @@ TEST_F(CustomCubes, ALookupListFeedsItsParameterAndGoesWithTheCube)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBO_DET")), 0);
 }
 
+// Two cubes run one after the other. The second's parameter that no line
+// asks (a lookup without its list) runs null, not with the value the first
+// cube's run gave the parameter of that name; and a query led by a comment
+// asks every parameter after it, each line as a new run shows it.
+TEST_F(CustomCubes, TheCubeRunBeforeLeavesNoValueToTheNext)
+{
+    const QString cliente =
+        SelectValue(file, QStringLiteral("SELECT FIRST 1 NOMBRE FROM CLIENTES ORDER BY NOMBRE")).toString();
+    const QString porCliente = QStringLiteral("SELECT D.DOCTO_VE_ID FROM DOCTOS_VE D JOIN CLIENTES C ON "
+                                              "C.CLIENTE_ID = D.CLIENTE_ID WHERE C.NOMBRE = :D_CLIENTE");
+    const QString periodo = QStringLiteral("SELECT D.DOCTO_VE_ID FROM DOCTOS_VE D WHERE D.FECHA >= :F_DESDE AND "
+                                           "D.FECHA <= :F_HASTA");
+    const QString cubes[][2] = {{QStringLiteral("LISTA"), porCliente},
+                                {QStringLiteral("SINLISTA"), porCliente + QStringLiteral(" ")},
+                                {QStringLiteral("H6FEC"), periodo},
+                                {QStringLiteral("COMENTADO"), QStringLiteral("/* Ventas del periodo */ ") + periodo}};
+    for (int i = 0; i < 4; ++i)
+        ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) VALUES "
+                                     "(%1, '%2', '%2', '%3', 'MSP')")
+                          .arg(9901 + i)
+                          .arg(cubes[i][0], cubes[i][1]));
+    ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBO_DET (CUBO_DET_ID, CUBO_ID, PARAMETRO, CAMPO, CONSULTA) VALUES "
+                                 "(9911, 9901, 'D_CLIENTE', 'NOMBRE', 'SELECT NOMBRE FROM CLIENTES ORDER BY NOMBRE')"));
+    const auto records = [&] { return form.State().tvCube1.SourceHolder()->RecordsCount(); };
+    const qint64 ofTheClient =
+        count(QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE D JOIN CLIENTES C ON C.CLIENTE_ID = D.CLIENTE_ID "
+                             "WHERE C.NOMBRE = '%1'")
+                  .arg(cliente));
+    ASSERT_GT(ofTheClient, 0);
+
+    run(QStringLiteral("LISTA"), [&](TfmParametros &p) {
+        ASSERT_EQ(p.Dinamicos.size(), 1u);
+        p.Dinamicos[0]->ItemIndex = int(p.Dinamicos[0]->Items.indexOf(cliente));
+        ui.Press([&] { p.btnAceptarClick(); });
+    });
+    ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
+    EXPECT_EQ(records(), ofTheClient);
+    // The open cube may close; then nothing is asked: no dialog.
+    ui.Confirmations = {true};
+    run(QStringLiteral("SINLISTA"), nullptr);
+    ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
+    EXPECT_EQ(records(), 0) << "the client of the cube before";
+
+    const QDate january(2025, 1, 1);
+    ui.Confirmations = {true};
+    run(QStringLiteral("H6FEC"), [&](TfmParametros &p) {
+        ASSERT_EQ(p.Fechas.size(), 2u);
+        p.Fechas[0]->dbFecha = january;
+        p.Fechas[1]->dbFecha = january.addMonths(1).addDays(-1);
+        ui.Press([&] { p.btnAceptarClick(); });
+    });
+    ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
+    EXPECT_EQ(records(), count(QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE WHERE FECHA BETWEEN '2025-01-01' AND "
+                                              "'2025-01-31'")));
+    EXPECT_GT(records(), 0);
+    bool asked = false;
+    ui.Confirmations = {true};
+    run(QStringLiteral("COMENTADO"), [&](TfmParametros &p) {
+        asked = true;
+        ASSERT_EQ(p.Fechas.size(), 2u);
+        EXPECT_EQ(p.Fechas[0]->dbFecha, DemoLastDay());
+        EXPECT_EQ(p.Fechas[1]->dbFecha, DemoLastDay());
+        ui.Press([&] { p.btnAceptarClick(); });
+    });
+    EXPECT_TRUE(asked) << "the parameters after the comment are asked";
+    ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
+    EXPECT_EQ(records(), count(QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE WHERE FECHA = '%1'")
+                                   .arg(DemoLastDay().toString(Qt::ISODate))));
+}
+
 // A session let in by the main connection's SYSDBA password alone holds no
 // ERP login of its own: a lookup list has nothing to read under, and says so.
 TEST_F(CustomCubes, ALookupListNeedsTheSessionsOwnLogin)
