@@ -172,7 +172,16 @@ void TfmCubosPer::RunFirebird(const QString &nombre, const QString &consulta)
     // An empty engine runs here as Firebird, so the dialog fills dsDataset too.
     if (!AskParameters(nombre, consulta, QStringLiteral("FB")))
         return;
-    state_.dsDataset.Open();
+    try {
+        state_.dsDataset.Open();
+    } catch (const EFbError &e) {
+        // A value typed that the query cannot take is told in Spanish, naming its line.
+        const QString refused = fmParametros->RefusedValues(e);
+        if (refused.isEmpty())
+            throw;
+        state_.Ui().Error(refused);
+        return;
+    }
     OpenCube(nombre);
 }
 

@@ -1,5 +1,6 @@
 // The parameter dialog's window on the demo company, worked as users work it:
 // what is typed into each line is what the query receives.
+#include "custom/ParameterTypes.h"
 #include "custom/Parametros.h"
 
 #include "app/AppServices.h"
@@ -56,6 +57,15 @@ protected:
         dialog->MOTOR = QStringLiteral("FB");
         dialog->ShowModal(screen);
         SetModalHook(nullptr);
+    }
+    // As a run from the list sets the query before the dialog shows: the
+    // text, each parameter in the type of its letter, prepared.
+    void SetQuery(const QString &sql)
+    {
+        TFbDataSet &query = form.State().dsDataset;
+        query.SetSelectSQL(sql);
+        TypeParametersByLetter(query.Params(), form.State().IBDatabase2.DefaultCharacterSet());
+        query.Prepare();
     }
 
     TDemoCopy demo;
@@ -222,4 +232,24 @@ TEST_F(CustomCubeParameterWindow, EachNumberIsComparedAsTypedOrRefusedNamingItsL
         query.Close();
         EXPECT_EQ(rows, literalRows) << c.meant;
     }
+}
+
+// A line whose parameter the query does not hold (a text the dialog read
+// otherwise than the query's) is said in Spanish, naming the line, and the
+// run is cancelled: nothing typed mends it.
+TEST_F(CustomCubeParameterWindow, ALineTheQueryDoesNotReceiveIsSaidAndCancels)
+{
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    SetQuery(QStringLiteral("SELECT C.CLIENTE_ID FROM CLIENTES C WHERE C.CLIENTE_ID <= :N_X"));
+    QStringList boxes;
+    ShowFor(QStringLiteral("SELECT C.CLIENTE_ID FROM CLIENTES C WHERE C.CLIENTE_ID <= :N_Y"), boxes, [&](QDialog *d) {
+        auto *line = d->findChild<QLineEdit *>(QStringLiteral("dbNumeric"));
+        ASSERT_TRUE(line);
+        QTest::keyClicks(line, QStringLiteral("3"));
+        QTest::keyClick(line, Qt::Key_Return);
+        EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("La consulta no recibe el valor de Y: no tiene el parámetro N_Y. "
+                                                "Verifique su cubo, se cancela la operación.")});
+    EXPECT_FALSE(dialog->EJECUTAR);
 }
