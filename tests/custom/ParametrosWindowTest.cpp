@@ -79,8 +79,9 @@ protected:
 // The parameter dialog's window, as the user types: each whole date typed
 // over the date a line shows is the parameter's value, however the digits
 // typed over the old ones pass through texts that are no date; typing ends
-// with Tab, then Return (the dialog's "Aceptar") or "Aceptar" itself. A text
-// that is no date is said and keeps the dialog open.
+// with Return in the first line, which moves on to the second, and Return
+// in the last (the dialog's "Aceptar"), or with Tab and "Aceptar" itself. A
+// text that is no date is said, naming its line, and keeps the dialog open.
 TEST_F(CustomCubeParameterWindow, EachDateIsTakenAsTyped)
 {
     ASSERT_NO_FATAL_FAILURE(SignIn());
@@ -104,7 +105,9 @@ TEST_F(CustomCubeParameterWindow, EachDateIsTakenAsTyped)
                 from->setDate(DateOfShown(c.shown));
                 to->setDate(DateOfShown(c.shown));
                 TypeOverWholeDate(from, c.typed);
-                QTest::keyClick(from, Qt::Key_Tab);
+                QTest::keyClick(from, byReturn ? Qt::Key_Return : Qt::Key_Tab);
+                EXPECT_TRUE(d->isVisible()) << "the first line's key accepts nothing";
+                EXPECT_TRUE(to->hasFocus());
                 TypeOverWholeDate(to, c.typed);
                 if (byReturn)
                     QTest::keyClick(to, Qt::Key_Return);
@@ -119,7 +122,7 @@ TEST_F(CustomCubeParameterWindow, EachDateIsTakenAsTyped)
 
     run([&](QDialog *d, TDateEdit *from, TDateEdit *to) {
         TypeOverWholeDate(from, "01/01/2025");
-        QTest::keyClick(from, Qt::Key_Tab);
+        QTest::keyClick(from, Qt::Key_Return);
         TypeOverWholeDate(to, "31/02/2025");
         QTest::keyClick(to, Qt::Key_Return);
         EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
@@ -127,8 +130,8 @@ TEST_F(CustomCubeParameterWindow, EachDateIsTakenAsTyped)
         TypeOverWholeDate(to, "28/02/2025");
         QTest::keyClick(to, Qt::Key_Return);
     });
-    EXPECT_EQ(boxes, QStringList{QStringLiteral(
-                         "«31/02/2025» no es una fecha válida. Escriba el día, el mes y el año como dd/mm/aaaa.")});
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("«31/02/2025» no es una fecha válida en HASTA. Escriba el día, el mes "
+                                                "y el año como dd/mm/aaaa.")});
     EXPECT_TRUE(dialog->EJECUTAR);
     EXPECT_EQ(param("F_DESDE"), QDate(2025, 1, 1));
     EXPECT_EQ(param("F_HASTA"), QDate(2025, 2, 28));
