@@ -38,8 +38,10 @@ void TDateEdit::keyPressEvent(QKeyEvent *AEvent)
     const bool plain = !(AEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     QLineEdit *edit = lineEdit();
     if (plain && typed.size() == 1 && typed[0].isDigit()) {
-        // Over the whole text a new date begins; a key right after the last one goes on with it.
-        if (edit->hasSelectedText() && edit->selectedText() == edit->text())
+        // At the text's start (over the whole text, over the day selected, or
+        // from the caret there) a new date begins; a key right after the last
+        // one goes on with it.
+        if ((edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition()) == 0)
             wholeKeys_ = typed;
         else if (!wholeKeys_.isEmpty() && edit->cursorPosition() == typedCaret_)
             wholeKeys_ += typed;
@@ -49,7 +51,7 @@ void TDateEdit::keyPressEvent(QKeyEvent *AEvent)
         return;
     }
     const bool separator = plain && typed.size() == 1 && QStringLiteral("/-.").contains(typed[0]);
-    // Four digits and a separator over the whole text: a year, typed first.
+    // Four digits from the text's start and a separator: a year, typed first.
     static const QRegularExpression kYear(QStringLiteral("^\\d{4}$"));
     if (separator && edit->cursorPosition() == typedCaret_ && kYear.match(wholeKeys_).hasMatch()) {
         asItComes_ = true;

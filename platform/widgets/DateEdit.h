@@ -10,10 +10,10 @@
 // text only passed through. A text that is no date stays shown as typed, the
 // box keeps its last date, and TakeTexts says so. A year typed with one or two
 // digits ("01/02/49") is taken as a year of the hundred from 1950: 49 is 2049
-// and 50 is 1950. A date typed year first over the whole text ("2025-03-14":
-// four digits and a separator) and a text pasted (Ctrl+V) are shown as they
-// come, not through the day's and month's digits, and read whole like any
-// other text.
+// and 50 is 1950. A date typed year first from the text's start, over the
+// whole text or the day selected as Tab leaves it ("2025-03-14": four digits
+// and a separator), and a text pasted (Ctrl+V) are shown as they come, not
+// through the day's and month's digits, and read whole like any other text.
 
 #include <QDateEdit>
 
@@ -69,6 +69,6 @@ private:
 
     int typedCount_ = 0; // digits typed into the current part since the caret entered it
     int typedCaret_ = -1; // where the caret was left by the last typed key
-    QString wholeKeys_;   // the keys typed since the first went over the whole text
+    QString wholeKeys_;   // the keys typed since the first went at the text's start
     bool asItComes_ = false; // the text shown is wholeKeys_, not the digits of the parts
 };

@@ -98,19 +98,16 @@ QList<QWidget *> inputLines(QWidget *window)
     return lines;
 }
 
-// Types (or pastes, with Ctrl+V) the keys into a line as a user does: a date
-// over its whole text, or pasted over its day alone; a choice by its first
-// letters.
+// Types (or pastes, with Ctrl+V) the keys into a line as a user does, come
+// to it with Tab or Return: a date over its day, which Tab selects; a choice
+// by its first letters.
 void typeInto(QWidget *line, const QString &keys, bool pasted)
 {
-    line->setFocus();
+    line->setFocus(Qt::TabFocusReason);
     if (pasted)
         QGuiApplication::clipboard()->setText(keys);
     if (auto *date = dynamic_cast<TDateEdit *>(line)) {
-        if (pasted)
-            date->findChild<QLineEdit *>()->setSelection(0, 2); // the day
-        else
-            QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(date->findChild<QLineEdit *>()->selectedText(), date->text().left(2)) << "Tab selects the day";
     }
     if (pasted) {
         QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);

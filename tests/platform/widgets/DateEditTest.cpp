@@ -89,11 +89,14 @@ INSTANTIATE_TEST_SUITE_P(TwoDigitYears, DateEditTyping,
                                            TPartTyped{"15/07/2026", 0, 10, "01/02/2049", "01/02/2049"},
                                            TPartTyped{"15/07/2026", 6, 4, "1949", "15/07/1949"}));
 
-// A year of four digits typed first over the whole text, with "-", "/" or
-// ".": the date as typed, year, month and day, however its first digits fell
-// on the day and the month.
+// A year of four digits typed first from the text's start (over the whole
+// text, over the day selected as Tab leaves it, from the caret there), with
+// "-", "/" or ".": the date as typed, year, month and day, however its first
+// digits fell on the day and the month.
 INSTANTIATE_TEST_SUITE_P(YearFirst, DateEditTyping,
                          ::testing::Values(TPartTyped{"15/07/2026", 0, 10, "2025-03-14", "14/03/2025"},
+                                           TPartTyped{"15/07/2026", 0, 2, "2012-05-06", "06/05/2012"},
+                                           TPartTyped{"15/07/2026", 0, 0, "2010-01-15", "15/01/2010"},
                                            TPartTyped{"15/07/2026", 0, 10, "2012-05-06", "06/05/2012"},
                                            TPartTyped{"15/07/2026", 0, 10, "2010-01-15", "15/01/2010"},
                                            TPartTyped{"15/07/2026", 0, 10, "2025/3/4", "04/03/2025"},
