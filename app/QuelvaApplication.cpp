@@ -2,14 +2,21 @@
 
 #include "app/UiPort.h"
 
+#include "platform/rtl/CNumberFormat.h"
 #include "platform/rtl/Exception.h"
 #include "platform/widgets/QtTranslations.h"
 
 TQuelvaApplication::TQuelvaApplication(int &argc, char **argv, TUiPort &ui) : QApplication(argc, argv), ui_(ui)
 {
+    UseProgramLocale();
+    InstallQtSpanishTranslations(*this);
+}
+
+void TQuelvaApplication::UseProgramLocale()
+{
     // The program speaks Spanish on any system, even under the C locale.
     UseSpanishLocale();
-    InstallQtSpanishTranslations(*this);
+    KeepCNumberFormat();
 }
 
 bool TQuelvaApplication::notify(QObject *receiver, QEvent *event)

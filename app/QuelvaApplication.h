@@ -11,6 +11,11 @@ class TQuelvaApplication : public QApplication {
 public:
     TQuelvaApplication(int &argc, char **argv, TUiPort &ui);
 
+    // What the program takes of the machine's locale once Qt took it all: the
+    // widgets speak Mexican Spanish, and the C library keeps C's number
+    // format (KeepCNumberFormat).
+    static void UseProgramLocale();
+
     bool notify(QObject *receiver, QEvent *event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "custom/CubosDis.h"
 
 #include "custom/CustomSql.h"
+#include "custom/ParameterTypes.h"
 
 #include "app/AppState.h"
 
@@ -350,6 +351,8 @@ bool TfmCubosDis::TestQuery(const QString &sql, TTestPlace place, const QString 
         } else {
             IBQuery1.Close();
             IBQuery1.SetSQL(sql);
+            // Its parameters null, each in the type of its letter, as a run checks the text.
+            TypeParametersByLetter(IBQuery1.Params, IBQuery1.Database->DefaultCharacterSet());
             IBQuery1.ExecQuery();
             IBQuery1.Next(); // some failures show only when a row is read
             IBQuery1.Close();

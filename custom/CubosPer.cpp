@@ -2,6 +2,7 @@
 
 #include "custom/CubosDis.h"
 #include "custom/CustomSql.h"
+#include "custom/ParameterTypes.h"
 #include "custom/Parametros.h"
 
 #include "app/AppState.h"
@@ -157,6 +158,8 @@ void TfmCubosPer::RunFirebird(const QString &nombre, const QString &consulta)
     trConsulta.StartTransaction();
     state_.dsDataset.SetTransaction(&trConsulta);
     state_.dsDataset.SetSelectSQL(consulta);
+    // Checked as it runs: each parameter in the type of its letter.
+    TypeParametersByLetter(state_.dsDataset.Params(), state_.IBDatabase2.DefaultCharacterSet());
     state_.dsDataset.Prepare(); // a text the server refuses reaches the error box here
     if (!state_.dsDataset.Prepared())
         return;
@@ -169,7 +172,16 @@ void TfmCubosPer::RunFirebird(const QString &nombre, const QString &consulta)
     // An empty engine runs here as Firebird, so the dialog fills dsDataset too.
     if (!AskParameters(nombre, consulta, QStringLiteral("FB")))
         return;
-    state_.dsDataset.Open();
+    try {
+        state_.dsDataset.Open();
+    } catch (const EFbError &e) {
+        // A value typed that the query cannot take is told in Spanish, naming its line.
+        const QString refused = fmParametros->RefusedValues(e);
+        if (refused.isEmpty())
+            throw;
+        state_.Ui().Error(refused);
+        return;
+    }
     OpenCube(nombre);
 }
 

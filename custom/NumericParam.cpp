@@ -1,7 +1,6 @@
 #include "custom/NumericParam.h"
 
 #include "platform/rtl/FormatSettings.h"
-#include "platform/sql/SqlParams.h"
 
 #include <QRegularExpression>
 
@@ -37,11 +36,12 @@ QString shiftPoint(const QString &whole, const QString &decimals, int shift)
     return text.mid(zeros);
 }
 
-// The whole text: a number, signed by a minus or by parentheses.
+// The whole text: a number, signed by a minus or by parentheses. "\z", not
+// "$", which also ends a match before a final line feed.
 QString signedNumberPattern()
 {
     const QString number = numberPattern();
-    return QStringLiteral(R"(^(?:-?%1|\(%1\))$)").arg(number);
+    return QStringLiteral(R"(\A(?:-?%1|\(%1\))\z)").arg(number);
 }
 
 } // namespace
@@ -86,15 +86,4 @@ std::optional<QString> ExactNumericType(const QString &plain)
     if (whole.size() + decimals > kExactDigits)
         return std::nullopt;
     return QStringLiteral("NUMERIC(%1,%2)").arg(kExactDigits).arg(decimals);
-}
-
-QString NumbersComparedAsTyped(const QString &sql, const QHash<QString, QString> &plainByName)
-{
-    return SqlReplaceParams(sql, TSqlDialect::Firebird, [&](const QString &name, QStringView mark) {
-        const auto plain = plainByName.constFind(name);
-        const std::optional<QString> type = plain == plainByName.constEnd() ? std::nullopt : ExactNumericType(*plain);
-        // In parentheses: FIRST and SKIP take a parameter, or an expression
-        // only in parentheses.
-        return type ? QStringLiteral("(CAST(%1 AS %2))").arg(mark, *type) : mark.toString();
-    });
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 
 #include <optional>
 
 // The number line of a custom cube's parameter dialog takes every key; on
-// "Aceptar" its text must be a number written with the program's separators
-// (FormatSettings): an optional minus sign or enclosing parentheses, digits
-// (in groups of three after the thousands separator when grouped), decimals
-// after the decimal separator, and an exponent of one to three digits.
+// "Aceptar" its whole text must be a number written with the program's
+// separators (FormatSettings): an optional minus sign or enclosing
+// parentheses, digits (in groups of three after the thousands separator when
+// grouped), decimals after the decimal separator, and an exponent of one to
+// three digits. Nothing else: no blank, tab or line break before or after.
 
 // The number typed, as plain text both servers convert to any numeric type:
 // the thousands separators gone, "." for decimals, a leading minus for the
@@ -26,12 +26,3 @@ constexpr int kExactDigits = 18;
 // "NUMERIC(18,2)" for "-1000.50". None for one of more than kExactDigits
 // digits, leading zeros left out.
 std::optional<QString> ExactNumericType(const QString &plain);
-
-// A Firebird query's text with each parameter named in `plainByName`
-// (upper-cased name, plain number) cast to the exact type of its number.
-// Firebird types a parameter from what it meets and converts the value to
-// that: a bare 0.5 against an INTEGER column becomes 1, 10.384 against a
-// NUMERIC(15,2) 10.38. Cast, the number is compared as typed, as the same
-// number written into the text would be. Parameters are found as the driver
-// finds them (platform/sql), everything else stays as written.
-QString NumbersComparedAsTyped(const QString &sql, const QHash<QString, QString> &plainByName);

@@ -17,8 +17,12 @@ struct TParameterScan {
     int FailedChecks = 0;             // invalid letter, separator or empty name, one count each
 };
 
-// Scans a query's text for its parameters. The scan ends at the first "/*";
-// a name runs as far as the server reads a word (letters, digits, "_", "$"),
-// so a blank, a line end, a parenthesis, an operator, a "," or a ";" ends it;
-// quoted texts are not recognised. The dynamic lookup (D) exists only on Firebird.
+// Scans a query's text for its parameters as its server reads the text (the
+// one reader of platform/sql): a colon starts a parameter wherever the server
+// reads code, before and after comments alike, and never inside a comment, a
+// literal or a quoted name (a time such as '10:30' is no parameter). A name
+// runs as far as the server reads a word (letters, digits, "_", "$"). Names
+// that the driver takes as one (:N_x and :N_X) are one parameter, named as
+// first written. The dynamic lookup (D) exists only on Firebird; SQL
+// Server's "::" (a static member call) starts none.
 TParameterScan ScanParameters(const QString &text, bool firebird);

@@ -4,6 +4,7 @@
 #include "custom/CustomSql.h"
 #include "custom/NumericParam.h"
 #include "custom/ParameterScan.h"
+#include "custom/ParameterTypes.h"
 
 #include "app/AppState.h"
 
@@ -73,7 +74,21 @@ TfmParametros::~TfmParametros()
 void TfmParametros::FormShow()
 {
     EJECUTAR = false;
+    numbersGiven_.clear();
+    ClearValues();
     Analiza_Consulta();
+}
+
+void TfmParametros::ClearValues()
+{
+    if (!Firebird()) {
+        for (int i = 0; i < state_.MSQuery1.Params.Count(); ++i)
+            state_.MSQuery1.Params.Param(i).Clear();
+        return;
+    }
+    TFbParams &params = state_.dsDataset.Params();
+    for (int i = 0; i < params.Count(); ++i)
+        params.Param(i).Clear();
 }
 
 void TfmParametros::FormClose()
@@ -183,7 +198,7 @@ void TfmParametros::AssignTo(Params &params) const
     for (const auto &f : Fechas)
         params.ByName(f->NOMBRE_PARAM).SetAsDate(f->dbFecha);
     // The database converts the text: written plainly, whatever the separators
-    // typed (Firebird's into the exact type Asigna_Valores casts it to). A text
+    // typed (Firebird's into the exact type Asigna_Valores gives it). A text
     // that is no number never goes (btnAceptarClick tells it).
     for (const auto &f : Numerics) {
         auto &param = params.ByName(f->NOMBRE_PARAM);
@@ -200,22 +215,42 @@ void TfmParametros::AssignTo(Params &params) const
 
 void TfmParametros::Asigna_Valores()
 {
+    numbersGiven_.clear();
+    for (const auto &f : Numerics)
+        numbersGiven_.emplace_back(f->Label1.chopped(1), f->dbNumeric);
     if (!Firebird()) {
         AssignTo(state_.MSQuery1.Params);
         return;
     }
-    // Each number is compared as typed, never rounded to the column it meets.
-    QHash<QString, QString> numbers;
-    for (const auto &f : Numerics)
-        if (const std::optional<QString> plain = PlainNumber(f->dbNumeric))
-            numbers.insert(f->NOMBRE_PARAM.toUpper(), *plain);
-    const QString sql = NumbersComparedAsTyped(state_.dsDataset.SelectSQL(), numbers);
-    if (sql != state_.dsDataset.SelectSQL())
-        state_.dsDataset.SetSelectSQL(sql);
     TFbParams &params = state_.dsDataset.Params();
     AssignTo(params);
     for (const auto &f : Dinamicos)
         params.ByName(f->NOMBRE_PARAM).SetAsString(f->Text());
+    // Each value reaches the server in the type its letter gives, as the value
+    // written into the query would: a number (its plain text) compared as
+    // typed, never rounded to the column it meets, and a parameter that stands
+    // where nothing else types it (SELECT :N_X, 'x' || :N_X) prepared all the same.
+    const QString charset = state_.dsDataset.Database()->DefaultCharacterSet();
+    for (int i = 0; i < params.Count(); ++i) {
+        TFbParam &param = params.Param(i);
+        param.ServerType =
+            ParameterServerType(param.Name, param.IsNull() ? QString() : param.Value.toString(), charset);
+    }
+}
+
+bool TfmParametros::ParametersFound() const
+{
+    for (const TParamFrame *f : ScrollBox1) {
+        const bool found = Firebird() ? state_.dsDataset.Params().FindParam(f->NOMBRE_PARAM) != nullptr
+                                      : state_.MSQuery1.Params.FindParam(f->NOMBRE_PARAM) != nullptr;
+        if (found)
+            continue;
+        state_.Ui().Error(QStringLiteral("La consulta no recibe el valor de %1: no tiene el parámetro %2. Verifique "
+                                         "su cubo, se cancela la operación.")
+                              .arg(f->Label1.chopped(1), f->NOMBRE_PARAM));
+        return false;
+    }
+    return true;
 }
 
 bool TfmParametros::NumbersTyped() const
@@ -249,6 +284,11 @@ void TfmParametros::btnAceptarClick()
 {
     if (!NumbersTyped())
         return;
+    if (!ParametersFound()) {
+        EJECUTAR = false;
+        ModalResult = mrCancel;
+        return;
+    }
     Asigna_Valores();
     EJECUTAR = true;
     ModalResult = mrOk;
@@ -258,4 +298,56 @@ void TfmParametros::btnCancelarClick()
 {
     EJECUTAR = false;
     ModalResult = mrCancel;
+}
+
+// --- what the server refused ---
+
+namespace {
+
+// "«-1» en CUANTOS y «2» en OTRO".
+QString listedValues(const std::vector<std::pair<QString, QString>> &values)
+{
+    QStringList items;
+    for (const auto &[line, typed] : values)
+        items << QStringLiteral("«%1» en %2").arg(typed, line);
+    if (items.size() < 2)
+        return items.join(QString());
+    const QString last = items.takeLast();
+    return items.join(QStringLiteral(", ")) + QStringLiteral(" y ") + last;
+}
+
+} // namespace
+
+QString TfmParametros::RefusedValues(const EFbError &AError) const
+{
+    if (numbersGiven_.empty())
+        return {};
+    switch (AError.GdsCode) {
+    case isc_bad_limit_param:
+    case isc_bad_skip_param: {
+        // The lines whose number counts no rows: below 0, or with decimals.
+        std::vector<std::pair<QString, QString>> wrong;
+        for (const auto &given : numbersGiven_) {
+            const QString plain = PlainNumber(given.second).value_or(QString());
+            if (plain.startsWith(QLatin1Char('-')) || plain.contains(QLatin1Char('.')))
+                wrong.push_back(given);
+        }
+        return QStringLiteral("La consulta cuenta filas (FIRST, SKIP, ROWS) con %1: escriba un número entero de 0 "
+                              "en adelante.")
+            .arg(listedValues(wrong.empty() ? numbersGiven_ : wrong));
+    }
+    case isc_exception_integer_overflow:
+    case isc_exception_float_overflow:
+        break;
+    case isc_arith_except:
+        // Also a text longer than where it goes; only a number out of range is told here.
+        if (AError.Message.contains(QLatin1String("string right truncation")))
+            return {};
+        break;
+    default:
+        return {};
+    }
+    return QStringLiteral("Con %1 un cálculo de la consulta sale del rango de números de la base de datos: escriba "
+                          "un valor menor.")
+        .arg(listedValues(numbersGiven_));
 }

@@ -98,6 +98,12 @@ public:
     void btnAceptarClick();
     void btnCancelarClick();
 
+    // Why the server refused to run the query with the values handed over,
+    // in Spanish and naming the lines: a row count (FIRST, SKIP, ROWS)
+    // below 0 or with decimals, a calculation beyond the range of its
+    // numbers. Empty for an error the values typed do not explain.
+    QString RefusedValues(const EFbError &AError) const;
+
 protected:
     void FormShow() override;
     void FormClose() override;
@@ -110,9 +116,18 @@ private:
     // empty, holds no whole number in the program's format, or one of more
     // digits than Firebird compares exactly.
     bool NumbersTyped() const;
+    // False, once the user is told, when a line's parameter is not one the
+    // query receives (the run is cancelled: nothing typed mends it).
+    bool ParametersFound() const;
     template <class Params> void AssignTo(Params &params) const;
+    // Every parameter of the query without a value: one the dialog does not
+    // set runs null, whatever the cube run before gave it.
+    void ClearValues();
 
     TAppState &state_;
     TfmCubosPer &list_;
     TSessionDatabase session_; // where the lookups read, while the dialog shows
+    // The number lines handed over (line, text typed), kept once the frames
+    // go, for RefusedValues.
+    std::vector<std::pair<QString, QString>> numbersGiven_;
 };

@@ -13,6 +13,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 class TParametrosView : public TFormView {
@@ -45,9 +48,10 @@ public:
         layout->addLayout(buttons);
         resize(420, 320);
         // The dates are read from what was typed before the values are handed
-        // over; a text that is no date is said and keeps the dialog open.
+        // over; a text that is no date is said, naming its line, and keeps the
+        // dialog open.
         connect(accept, &QPushButton::clicked, this, [this] {
-            if (TDateEdit::TakeTexts(this))
+            if (TDateEdit::TakeTexts(this, [this](TDateEdit *box) { return LineName(box); }))
                 Call([this] { dialog.btnAceptarClick(); });
         });
         connect(cancel, &QPushButton::clicked, this, [this] { Call([this] { dialog.btnCancelarClick(); }); });
@@ -59,7 +63,26 @@ public:
 protected:
     void Load() override { name->setText(dialog.Label2); }
 
+    // Enter moves on to the next line; in the last it accepts the dialog.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!IsEnterPress(event))
+            return false;
+        const auto at = std::find(editors.begin(), editors.end(), watched);
+        if (at == editors.end() || at + 1 == editors.end())
+            return false;
+        (*(at + 1))->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+
 private:
+    // The name of the line a box stands on, as its label shows it.
+    QString LineName(QWidget *editor) const
+    {
+        const auto at = std::find(editors.begin(), editors.end(), editor);
+        return at == editors.end() ? QString() : dialog.ScrollBox1[size_t(at - editors.begin())]->Label1.chopped(1);
+    }
+
     void AddLine(TParamFrame *frame)
     {
         QWidget *editor = nullptr;
@@ -96,13 +119,16 @@ private:
         }
         if (editor) {
             editor->setFixedHeight(24); // lines of 30 pixels
+            editor->installEventFilter(this);
             lines->addRow(frame->Label1, editor);
         }
+        editors.push_back(editor);
     }
 
     TfmParametros &dialog;
     QLabel *name;
     QFormLayout *lines;
+    std::vector<QWidget *> editors; // one per frame, in the order of ScrollBox1
 };
 
 } // namespace

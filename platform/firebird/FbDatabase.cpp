@@ -135,6 +135,7 @@ void TFbDatabase::Close()
     for (TFbQuery *q : prepared)
         q->DropStatement();
     DetachDescriber();
+    FDefaultCharset.clear();
     TFbStatus st;
     FbEnd(FAttachment, detach, st);
     FAttachment = nullptr;
@@ -159,6 +160,22 @@ void TFbDatabase::ExecuteImmediate(const QString &sql)
         tr.Rollback();
         throw;
     }
+}
+
+QString TFbDatabase::DefaultCharacterSet()
+{
+    if (!FDefaultCharset.isEmpty())
+        return FDefaultCharset;
+    TFbTransaction tr(this);
+    tr.ReadOnly = true;
+    TFbQuery query(this, &tr);
+    query.SetSQL(QStringLiteral("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE"));
+    query.ExecQuery();
+    const QString name = query.Next() ? query.Value(0).toString().trimmed() : QString();
+    query.Close();
+    tr.Rollback();
+    FDefaultCharset = name.isEmpty() ? QStringLiteral("NONE") : name;
+    return FDefaultCharset;
 }
 
 std::vector<int> TFbDatabase::DeclaredParamCharsets(const QByteArray &sqlText)

@@ -42,6 +42,11 @@ public:
     // own (DDL, grants); the transaction is committed.
     void ExecuteImmediate(const QString &sql);
 
+    // The database's default character set ("ISO8859_1"; "NONE" when it has
+    // none), in which a text of the database's own is written; asked once per
+    // attachment.
+    QString DefaultCharacterSet();
+
     isc_db_handle *Handle() { return &FHandle; }
     Firebird::IAttachment *Attachment() const { return FAttachment; }
 
@@ -65,6 +70,7 @@ private:
     isc_db_handle FHandle = 0; // the attachment's handle, for the calls that take one
     Firebird::IAttachment *FAttachment = nullptr;
     Firebird::IAttachment *FDescriber = nullptr; // in character set NONE, see DeclaredParamCharsets
+    QString FDefaultCharset;                     // asked of this attachment; empty: not yet
     std::vector<TFbTransaction *> FTransactions; // started on this attachment, not owned
     std::vector<TFbQuery *> FStatements;         // queries with a statement prepared on it, not owned
 };

@@ -7,6 +7,7 @@
 #include "platform/rtl/Cp1252.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/Variant.h"
+#include "platform/sql/SqlParams.h"
 
 #include <QRegularExpression>
 
@@ -195,8 +196,13 @@ void TFbParam::SetValue(const Variant &v)
 
 TFbParam *TFbParams::FindParam(const QString &name)
 {
+    return const_cast<TFbParam *>(std::as_const(*this).FindParam(name));
+}
+
+const TFbParam *TFbParams::FindParam(const QString &name) const
+{
     const QString key = name.toUpper();
-    for (TFbParam &p : FItems)
+    for (const TFbParam &p : FItems)
         if (p.Name == key)
             return &p;
     return nullptr;
@@ -483,10 +489,34 @@ bool TFbQuery::IsSelect() const
     return FStmtType == isc_info_sql_stmt_select || FStmtType == isc_info_sql_stmt_select_for_upd;
 }
 
+QStringList TFbQuery::ParamTypes() const
+{
+    QStringList types;
+    for (int i = 0; i < Params.Count(); ++i)
+        types << Params.Param(i).ServerType;
+    return types;
+}
+
+QString TFbQuery::TypedServerText() const
+{
+    const QStringList types = ParamTypes();
+    if (std::all_of(types.begin(), types.end(), [](const QString &t) { return t.isEmpty(); }))
+        return FServerText;
+    return SqlRewriteParams(FSql, TSqlDialect::Firebird,
+                            [&](const QString &name) {
+                                const TFbParam *p = Params.FindParam(name);
+                                return p ? p->ServerType : QString();
+                            })
+        .Text;
+}
+
 void TFbQuery::Prepare()
 {
-    if (FPrepared)
-        return;
+    if (FPrepared) {
+        if (FPreparedTypes == ParamTypes())
+            return;
+        DropStatement(); // typed otherwise since: the server reads another text
+    }
     if (!Database || !Database->Connected())
         throw EFbError(QStringLiteral("Database not connected"));
     if (!Transaction)
@@ -495,7 +525,9 @@ void TFbQuery::Prepare()
         Transaction->StartTransaction();
     const FbClient &fb = FbClient::Get();
     TFbStatus st;
-    const QByteArray text = FServerText.toUtf8();
+    FPreparedTypes = ParamTypes();
+    FPreparedText = TypedServerText();
+    const QByteArray text = FPreparedText.toUtf8();
     FStatement = Database->Attachment()->prepare(&st, Transaction->Interface(), 0, text.constData(),
                                                  unsigned(Database->SQLDialect),
                                                  Firebird::IStatement::PREPARE_PREFETCH_METADATA);
@@ -720,7 +752,7 @@ QString TFbQuery::ParamText(int AIndex, const QString &AText)
         return AText;
     if (!FDeclaredCharsetsAsked) {
         FDeclaredCharsetsAsked = true;
-        FDeclaredCharsets = FStatementDatabase->DeclaredParamCharsets(FServerText.toUtf8());
+        FDeclaredCharsets = FStatementDatabase->DeclaredParamCharsets(FPreparedText.toUtf8());
     }
     const bool latin1 =
         AIndex < int(FDeclaredCharsets.size()) && FDeclaredCharsets[size_t(AIndex)] == kCharsetIso8859_1;

@@ -26,6 +26,12 @@ class TFbParam {
 public:
     QString Name; // upper-cased
     QVariant Value;
+    // The type the server takes the parameter as, written as a CAST writes
+    // it ("DATE", "NUMERIC(18,2)"); empty: the type it infers from what the
+    // marker meets. A typed parameter may stand where nothing gives it one
+    // (SELECT :X, :X * 2); see SqlRewriteParams. A new text starts untyped;
+    // a change of type prepares the text again when it next runs.
+    QString ServerType;
 
     bool IsNull() const { return !Value.isValid() || Value.isNull(); }
     void Clear() { Value = QVariant(); }
@@ -49,7 +55,9 @@ class TFbParams {
 public:
     int Count() const { return static_cast<int>(FItems.size()); }
     TFbParam &Param(int i) { return FItems[static_cast<size_t>(i)]; }
+    const TFbParam &Param(int i) const { return FItems[static_cast<size_t>(i)]; }
     TFbParam *FindParam(const QString &name);
+    const TFbParam *FindParam(const QString &name) const;
     TFbParam &ByName(const QString &name); // raises EFbError when missing
     void Clear() { FItems.clear(); }
     void Add(const QString &name);
@@ -87,7 +95,7 @@ public:
     bool ParamCheck = true;
 
     // Sets the text; the parameters are found at once, and values already set
-    // for names that remain are kept.
+    // for names that remain are kept (their types are not: see ServerType).
     void SetSQL(const QString &sql);
     const QString &SQL() const { return FSql; }
     TFbParams Params;
@@ -157,6 +165,10 @@ private:
     void BindInput();
     // The text that the parameter AIndex sends for AText: as its target holds it.
     QString ParamText(int AIndex, const QString &AText);
+    // The parameters' types, in the order of Params.
+    QStringList ParamTypes() const;
+    // The text as the server receives it with the parameters' types.
+    QString TypedServerText() const;
     // Converts the fetched row into FRow. A select without blobs converts
     // only when a value is asked for, so that readers of raw data pay nothing.
     void ReadRow() const;
@@ -164,7 +176,9 @@ private:
 
     QString FSql;
     QStringList FMarkerNames; // one per "?" in order
-    QString FServerText;
+    QString FServerText;      // the text with bare markers
+    QString FPreparedText;    // the text the statement was prepared from
+    QStringList FPreparedTypes; // the parameters' types it was prepared with
 
     Firebird::IStatement *FStatement = nullptr;
     TFbDatabase *FStatementDatabase = nullptr; // the statement was prepared on it

@@ -7,6 +7,34 @@ bool isColon(const TSqlToken &t)
     return t.kind == TSqlToken::Symbol && t.text == QLatin1String(":");
 }
 
+bool isWord(const TSqlToken &t, const char *word)
+{
+    return t.kind == TSqlToken::Word && t.text == QLatin1String(word);
+}
+
+// Each parameter as `written` gives it for the colon's token index.
+QString replaceParams(const QString &sql, TSqlDialect dialect,
+                      const std::function<QString(const std::vector<TSqlToken> &tokens, size_t colon)> &written)
+{
+    QString out;
+    out.reserve(sql.size());
+    const TSqlReading reading = ReadSql(sql, dialect);
+    const std::vector<TSqlToken> &tokens = reading.tokens;
+    qsizetype copied = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (!SqlParamAt(tokens, i, dialect))
+            continue;
+        const TSqlToken &name = tokens[i + 1];
+        out += QStringView(sql).mid(copied, tokens[i].begin - copied);
+        out += written(tokens, i);
+        copied = name.end;
+        ++i;
+    }
+    // Blanks, comments and whatever the reading could not close go over as they are.
+    out += QStringView(sql).mid(copied);
+    return out;
+}
+
 } // namespace
 
 bool SqlParamAt(const std::vector<TSqlToken> &tokens, size_t i, TSqlDialect dialect)
@@ -20,34 +48,44 @@ bool SqlParamAt(const std::vector<TSqlToken> &tokens, size_t i, TSqlDialect dial
              tokens[i - 1].end == tokens[i].begin);
 }
 
+bool SqlParamBareOnly(const std::vector<TSqlToken> &tokens, size_t i)
+{
+    if (i == 0)
+        return false;
+    const TSqlToken &before = tokens[i - 1];
+    if (isWord(before, "OFFSET"))
+        return true;
+    return (isWord(before, "FIRST") || isWord(before, "NEXT")) && i >= 2 && isWord(tokens[i - 2], "FETCH");
+}
+
 QString SqlReplaceParams(const QString &sql, TSqlDialect dialect,
                          const std::function<QString(const QString &name, QStringView mark)> &written)
 {
-    QString out;
-    out.reserve(sql.size());
-    const TSqlReading reading = ReadSql(sql, dialect);
-    const std::vector<TSqlToken> &tokens = reading.tokens;
-    qsizetype copied = 0;
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        if (!SqlParamAt(tokens, i, dialect))
-            continue;
-        const TSqlToken &name = tokens[i + 1];
-        out += QStringView(sql).mid(copied, tokens[i].begin - copied);
-        out += written(name.text, QStringView(sql).mid(tokens[i].begin, name.end - tokens[i].begin));
-        copied = name.end;
-        ++i;
-    }
-    // Blanks, comments and whatever the reading could not close go over as they are.
-    out += QStringView(sql).mid(copied);
+    return replaceParams(sql, dialect, [&](const std::vector<TSqlToken> &tokens, size_t colon) {
+        const TSqlToken &name = tokens[colon + 1];
+        return written(name.text, QStringView(sql).mid(tokens[colon].begin, name.end - tokens[colon].begin));
+    });
+}
+
+TSqlParsedParams SqlRewriteParams(const QString &sql, TSqlDialect dialect,
+                                  const std::function<QString(const QString &name)> &typeOf)
+{
+    TSqlParsedParams out;
+    out.Text = replaceParams(sql, dialect, [&](const std::vector<TSqlToken> &tokens, size_t colon) {
+        const QString &name = tokens[colon + 1].text;
+        out.Names << name;
+        const QString marker = dialect == TSqlDialect::Firebird ? QStringLiteral("?") : QLatin1Char('@') + name;
+        const QString type = typeOf ? typeOf(name) : QString();
+        if (type.isEmpty() || SqlParamBareOnly(tokens, colon))
+            return marker;
+        // In parentheses: FIRST and SKIP take a parameter, or an expression
+        // only in parentheses.
+        return QStringLiteral("(CAST(%1 AS %2))").arg(marker, type);
+    });
     return out;
 }
 
 TSqlParsedParams SqlRewriteParams(const QString &sql, TSqlDialect dialect)
 {
-    TSqlParsedParams out;
-    out.Text = SqlReplaceParams(sql, dialect, [&](const QString &name, QStringView) {
-        out.Names << name;
-        return dialect == TSqlDialect::Firebird ? QStringLiteral("?") : QLatin1Char('@') + name;
-    });
-    return out;
+    return SqlRewriteParams(sql, dialect, nullptr);
 }

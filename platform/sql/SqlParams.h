@@ -21,6 +21,17 @@ struct TSqlParsedParams {
 // "::" (a static member call) is no parameter.
 TSqlParsedParams SqlRewriteParams(const QString &sql, TSqlDialect dialect);
 
+// The same, with the parameters for which `typeOf` gives a type (written as
+// a CAST writes it: "DATE", "NUMERIC(18,2)") sent as that type:
+// "(CAST(? AS NUMERIC(18,2)))". A bare marker takes its type from what it
+// meets, and where it meets nothing that has one (SELECT :X, :X * 2,
+// 'a' || :X, DATE + :X) the server cannot prepare the text; a typed one
+// stands anywhere an expression may. Where the grammar takes no expression
+// but a bare marker only (OFFSET :N ROWS, FETCH FIRST :N ROWS), it stays
+// bare: the server types it there as a row count.
+TSqlParsedParams SqlRewriteParams(const QString &sql, TSqlDialect dialect,
+                                  const std::function<QString(const QString &name)> &typeOf);
+
 // The text with each ":NAME" found as SqlRewriteParams finds it written as
 // `written` gives it for the name, upper-cased, and the mark as it stands
 // (":n_Monto"); everything else goes over as it stands.
@@ -30,3 +41,8 @@ QString SqlReplaceParams(const QString &sql, TSqlDialect dialect,
 // Whether token i of a reading opens a parameter: a colon with a word right
 // after it (and, for SQL Server, no colon right before it).
 bool SqlParamAt(const std::vector<TSqlToken> &tokens, size_t i, TSqlDialect dialect);
+
+// Whether the parameter whose colon is token i stands where the grammar
+// takes a bare parameter and no expression: after OFFSET, or after FIRST or
+// NEXT of a FETCH.
+bool SqlParamBareOnly(const std::vector<TSqlToken> &tokens, size_t i);

@@ -2,8 +2,10 @@
 
 #include "platform/widgets/Dialogs.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -26,13 +28,39 @@ void TDateEdit::keyPressEvent(QKeyEvent *AEvent)
         QDateEdit::keyPressEvent(AEvent);
         return;
     }
+    if (AEvent->matches(QKeySequence::Paste)) {
+        Paste();
+        return;
+    }
+    if (TypeAsItComes(AEvent))
+        return;
     const QString typed = AEvent->text();
     const bool plain = !(AEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    QLineEdit *edit = lineEdit();
     if (plain && typed.size() == 1 && typed[0].isDigit()) {
+        // At the text's start (over the whole text, over the day selected, or
+        // from the caret there) a new date begins; a key right after the last
+        // one goes on with it.
+        if ((edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition()) == 0)
+            wholeKeys_ = typed;
+        else if (!wholeKeys_.isEmpty() && edit->cursorPosition() == typedCaret_)
+            wholeKeys_ += typed;
+        else
+            wholeKeys_.clear();
         TypeDigit(typed[0]);
         return;
     }
-    if (plain && typed.size() == 1 && (typed[0] == QLatin1Char('/') || typed[0] == QLatin1Char('-'))) {
+    const bool separator = plain && typed.size() == 1 && QStringLiteral("/-.").contains(typed[0]);
+    // Four digits from the text's start and a separator: a year, typed first.
+    static const QRegularExpression kYear(QStringLiteral("^\\d{4}$"));
+    if (separator && edit->cursorPosition() == typedCaret_ && kYear.match(wholeKeys_).hasMatch()) {
+        asItComes_ = true;
+        wholeKeys_ += typed;
+        Show(wholeKeys_, int(wholeKeys_.size()));
+        return;
+    }
+    wholeKeys_.clear();
+    if (separator && typed[0] != QLatin1Char('.')) {
         if (!CompleteYear())
             TypeSeparator();
         return;
@@ -58,6 +86,38 @@ void TDateEdit::keyPressEvent(QKeyEvent *AEvent)
     }
     typedCaret_ = -1;
     QDateEdit::keyPressEvent(AEvent);
+}
+
+bool TDateEdit::TypeAsItComes(QKeyEvent *AEvent)
+{
+    if (!asItComes_)
+        return false;
+    const QString typed = AEvent->text();
+    const bool plain = !(AEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (plain && typed.size() == 1 && (typed[0].isDigit() || QStringLiteral("/-.").contains(typed[0]))) {
+        wholeKeys_ += typed;
+    } else if (AEvent->key() == Qt::Key_Backspace) {
+        wholeKeys_.chop(1);
+    } else {
+        // Any other key works on the text as shown; the text is read whole
+        // when typing ends, as any other.
+        asItComes_ = false;
+        return false;
+    }
+    Show(wholeKeys_, int(wholeKeys_.size()));
+    return true;
+}
+
+// A text pasted is a whole date, or no date: it takes the whole box, and is
+// read as a text typed when typing ends.
+void TDateEdit::Paste()
+{
+    const QString text = QGuiApplication::clipboard()->text().trimmed();
+    if (text.isEmpty())
+        return;
+    asItComes_ = true;
+    wholeKeys_ = text;
+    Show(text, int(text.size()));
 }
 
 void TDateEdit::focusOutEvent(QFocusEvent *AEvent)
@@ -95,6 +155,10 @@ QDate TDateEdit::DateOfText(const QString &AText)
 {
     static const QRegularExpression kDate(
         QStringLiteral(R"(^\s*(\d{1,2})\s*[/.-]\s*(\d{1,2})\s*[/.-]\s*(\d{1,4})\s*$)"));
+    static const QRegularExpression kYearFirst(
+        QStringLiteral(R"(^\s*(\d{4})\s*[/.-]\s*(\d{1,2})\s*[/.-]\s*(\d{1,2})\s*$)"));
+    if (const QRegularExpressionMatch y = kYearFirst.match(AText); y.hasMatch())
+        return QDate(y.captured(1).toInt(), y.captured(2).toInt(), y.captured(3).toInt());
     const QRegularExpressionMatch m = kDate.match(AText);
     if (!m.hasMatch())
         return {};
@@ -104,7 +168,10 @@ QDate TDateEdit::DateOfText(const QString &AText)
 
 bool TDateEdit::TakeText()
 {
-    CompleteYear();
+    if (!asItComes_)
+        CompleteYear();
+    asItComes_ = false;
+    wholeKeys_.clear();
     typedCaret_ = -1;
     typedCount_ = 0;
     QLineEdit *edit = lineEdit();
@@ -124,13 +191,15 @@ bool TDateEdit::TakeText()
     return true;
 }
 
-bool TDateEdit::TakeTexts(QWidget *AWindow)
+bool TDateEdit::TakeTexts(QWidget *AWindow, const std::function<QString(TDateEdit *)> &ALineName)
 {
     for (TDateEdit *box : AWindow->findChildren<TDateEdit *>()) {
         if (!box->isVisibleTo(AWindow) || box->TakeText())
             continue;
-        MessageDlg(QStringLiteral("«%1» no es una fecha válida. Escriba el día, el mes y el año como dd/mm/aaaa.")
-                       .arg(box->lineEdit()->text().trimmed()),
+        const QString line = ALineName ? ALineName(box) : QString();
+        const QString where = line.isEmpty() ? QString() : QStringLiteral(" en ") + line;
+        MessageDlg(QStringLiteral("«%1» no es una fecha válida%2. Escriba el día, el mes y el año como dd/mm/aaaa.")
+                       .arg(box->lineEdit()->text().trimmed(), where),
                    mtError, mbOK);
         box->setFocus(Qt::OtherFocusReason);
         box->lineEdit()->selectAll();

@@ -10,9 +10,14 @@
 // text only passed through. A text that is no date stays shown as typed, the
 // box keeps its last date, and TakeTexts says so. A year typed with one or two
 // digits ("01/02/49") is taken as a year of the hundred from 1950: 49 is 2049
-// and 50 is 1950.
+// and 50 is 1950. A date typed year first from the text's start, over the
+// whole text or the day selected as Tab leaves it ("2025-03-14": four digits
+// and a separator), and a text pasted (Ctrl+V) are shown as they come, not
+// through the day's and month's digits, and read whole like any other text.
 
 #include <QDateEdit>
+
+#include <functional>
 
 class TDateEdit : public QDateEdit {
 public:
@@ -28,13 +33,15 @@ public:
     // then holds it and shows it in full), false when it is none (the text
     // stays as typed and the box keeps its last date).
     bool TakeText();
-    // The date a text names, day, month and year in that order with any
-    // separators; an invalid date when it names none.
+    // The date a text names: day, month and year in that order with any
+    // separators, or a year of four digits, month and day ("2025-03-14");
+    // an invalid date when it names none.
     static QDate DateOfText(const QString &AText);
     // Takes the text of every date box that AWindow shows. At the first that
-    // is no date it says so, puts the focus there and answers false; the
-    // caller then keeps its window open.
-    static bool TakeTexts(QWidget *AWindow);
+    // is no date it says so, naming the box's line when ALineName gives it a
+    // name, puts the focus there and answers false; the caller then keeps its
+    // window open.
+    static bool TakeTexts(QWidget *AWindow, const std::function<QString(TDateEdit *)> &ALineName = {});
 
 protected:
     void keyPressEvent(QKeyEvent *AEvent) override;
@@ -49,6 +56,10 @@ private:
     bool CompleteYear();
     void TypeDigit(QChar ADigit);
     void TypeSeparator();
+    // Keys that go into a text shown as it comes (a date typed year first, a
+    // text pasted); false for any other key, which ends such a text's typing.
+    bool TypeAsItComes(QKeyEvent *AEvent);
+    void Paste();
     // Shows the text being typed, with the caret at ACursor; the date waits.
     void Show(const QString &AText, int ACursor);
     // The run of digits [start, end) that holds APos, or the next one after it.
@@ -58,4 +69,6 @@ private:
 
     int typedCount_ = 0; // digits typed into the current part since the caret entered it
     int typedCaret_ = -1; // where the caret was left by the last typed key
+    QString wholeKeys_;   // the keys typed since the first went at the text's start
+    bool asItComes_ = false; // the text shown is wholeKeys_, not the digits of the parts
 };

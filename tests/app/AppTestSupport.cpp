@@ -208,30 +208,67 @@ QVariantList SelectColumn(const QString &file, const QString &sql, int maxRows)
     return values;
 }
 
-std::vector<qint64> IsqlCounts(const QString &file, const QStringList &counts)
+namespace {
+
+// What isql-fb prints for a script on the file, in list form: each column of
+// each row on a line of its own, its name, blanks and its value.
+QString isqlList(const QString &file, const QString &statements)
 {
     // The embedded engine's lock folder, which isql-fb finds in the environment.
     FbClient::Get();
-    QString script = QStringLiteral("SET LIST ON;\nCONNECT '%1' USER 'SYSDBA';\n")
-                         .arg(QString(file).replace(QLatin1Char('\''), QStringLiteral("''")));
-    for (const QString &count : counts)
-        script += QStringLiteral("SELECT (%1) AS N FROM RDB$DATABASE;\n").arg(count);
+    const QString script = QStringLiteral("SET LIST ON;\nCONNECT '%1' USER 'SYSDBA';\n")
+                               .arg(QString(file).replace(QLatin1Char('\''), QStringLiteral("''"))) +
+                           statements;
     QProcess isql;
     isql.start(QStringLiteral("isql-fb"),
                {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-ch"), QStringLiteral("UTF8")});
     isql.write(script.toUtf8());
     isql.closeWriteChannel();
     if (!isql.waitForFinished(-1) || isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0) {
-        ADD_FAILURE() << "isql-fb: " << isql.readAllStandardError().toStdString();
+        ADD_FAILURE() << "isql-fb: " << isql.readAllStandardError().toStdString() << script.toStdString();
         return {};
     }
+    return QString::fromUtf8(isql.readAllStandardOutput());
+}
+
+} // namespace
+
+std::vector<qint64> IsqlCounts(const QString &file, const QStringList &counts)
+{
+    QString script;
+    for (const QString &count : counts)
+        script += QStringLiteral("SELECT (%1) AS N FROM RDB$DATABASE;\n").arg(count);
     std::vector<qint64> values;
     static const QRegularExpression line(QStringLiteral("^N\\s+(-?\\d+)\\s*$"), QRegularExpression::MultilineOption);
-    for (QRegularExpressionMatchIterator it = line.globalMatch(QString::fromUtf8(isql.readAllStandardOutput()));
-         it.hasNext();)
+    for (QRegularExpressionMatchIterator it = line.globalMatch(isqlList(file, script)); it.hasNext();)
         values.push_back(it.next().captured(1).toLongLong());
     EXPECT_EQ(values.size(), size_t(counts.size())) << script.toStdString();
     return values;
+}
+
+std::vector<QStringList> IsqlRows(const QString &file, const QStringList &selects)
+{
+    // Each select's values under the column V, and E after its last row.
+    QString script;
+    for (const QString &select : selects)
+        script += QStringLiteral("SELECT V FROM (%1) AS Q (V);\n"
+                                 "SELECT 0 AS E FROM RDB$DATABASE;\n")
+                      .arg(select);
+    std::vector<QStringList> rows(1);
+    static const QRegularExpression line(QStringLiteral("^(V|E) {31}(.*)$"), QRegularExpression::MultilineOption);
+    for (QRegularExpressionMatchIterator it = line.globalMatch(isqlList(file, script)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString value = m.captured(2);
+        while (value.endsWith(QLatin1Char(' '))) // a CHAR's padding
+            value.chop(1);
+        if (m.captured(1) == QLatin1String("V"))
+            rows.back() << value;
+        else
+            rows.emplace_back();
+    }
+    rows.pop_back();
+    EXPECT_EQ(rows.size(), size_t(selects.size())) << script.toStdString();
+    return rows;
 }
 
 void SignInOnTheMainErp(TAppState &state, qint32 userId, const QString &userName)

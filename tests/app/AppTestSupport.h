@@ -95,3 +95,8 @@ QVariantList SelectColumn(const QString &file, const QString &sql, int maxRows =
 // SYSDBA on the embedded engine: a reader outside the program. isql-fb
 // cannot open a file this process holds open; ask before opening it.
 std::vector<qint64> IsqlCounts(const QString &file, const QStringList &counts);
+// The rows of each select of one column, asked of isql-fb likewise: each
+// value as isql-fb shows it (a NUMERIC with every decimal of its type,
+// "2.50"; a date "2025-01-31"; "<null>" for none) without the blanks after
+// it, in the order it gives them.
+std::vector<QStringList> IsqlRows(const QString &file, const QStringList &selects);

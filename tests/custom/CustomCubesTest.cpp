@@ -8,16 +8,12 @@
 #include "custom/NuevoCuboXML.h"
 #include "custom/Parametros.h"
 
-#include "platform/widgets/DateEdit.h"
-
-#include "PinnedSeparators.h"
-#include "TypedDates.h"
-
 #include "app/AppServices.h"
 #include "app/LoginForm.h"
 #include "app/QtUiPort.h"
 
 #include "AppTestSupport.h"
+#include "DemoSignIn.h"
 #include "app/rpxFIBComponents.h"
 #include "platform/firebird/FbTestSupport.h"
 #include "platform/rtl/Cp1252.h"
@@ -32,7 +28,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
@@ -60,24 +55,6 @@ bool waitFor(const std::function<bool()> &done)
         QThread::msleep(10);
     }
     return done();
-}
-
-// The program on the demo company as after SYSDBA's ERP login, with the custom cubes.
-void SignInOnTheDemoCompany(TAppServices &form, const QString &file)
-{
-    for (TFbDatabase *db : {&form.State().IBDatabase1, &form.State().IBDatabase2}) {
-        db->DatabaseName = file;
-        db->SetLoginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-        db->Open();
-    }
-    ASSERT_TRUE(form.Connections().Verifica_Tabla());
-    form.State().TIPO_CONN = QStringLiteral("MSP");
-    form.State().G_UsuarioId = 0;
-    form.State().G_NomUsuario = QStringLiteral("SYSDBA");
-    form.Forms().fmConfigConexion().EditUsuario = QStringLiteral("SYSDBA");
-    form.Forms().fmConfigConexion().EditContrasenia = QStringLiteral("masterkey");
-    form.State().SessionLogin = {QStringLiteral("SYSDBA"), QStringLiteral("masterkey")};
-    InstallCustomCubes(form.State(), form.Forms(), form.Cubes(), form.Commands());
 }
 
 class CustomCubes : public ::testing::Test {
@@ -676,6 +653,76 @@ TEST_F(CustomCubes, ALookupListFeedsItsParameterAndGoesWithTheCube)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBO_DET")), 0);
 }
 
+// Two cubes run one after the other. The second's parameter that no line
+// asks (a lookup without its list) runs null, not with the value the first
+// cube's run gave the parameter of that name; and a query led by a comment
+// asks every parameter after it, each line as a new run shows it.
+TEST_F(CustomCubes, TheCubeRunBeforeLeavesNoValueToTheNext)
+{
+    const QString cliente =
+        SelectValue(file, QStringLiteral("SELECT FIRST 1 NOMBRE FROM CLIENTES ORDER BY NOMBRE")).toString();
+    const QString porCliente = QStringLiteral("SELECT D.DOCTO_VE_ID FROM DOCTOS_VE D JOIN CLIENTES C ON "
+                                              "C.CLIENTE_ID = D.CLIENTE_ID WHERE C.NOMBRE = :D_CLIENTE");
+    const QString periodo = QStringLiteral("SELECT D.DOCTO_VE_ID FROM DOCTOS_VE D WHERE D.FECHA >= :F_DESDE AND "
+                                           "D.FECHA <= :F_HASTA");
+    const QString cubes[][2] = {{QStringLiteral("LISTA"), porCliente},
+                                {QStringLiteral("SINLISTA"), porCliente + QStringLiteral(" ")},
+                                {QStringLiteral("H6FEC"), periodo},
+                                {QStringLiteral("COMENTADO"), QStringLiteral("/* Ventas del periodo */ ") + periodo}};
+    for (int i = 0; i < 4; ++i)
+        ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) VALUES "
+                                     "(%1, '%2', '%2', '%3', 'MSP')")
+                          .arg(9901 + i)
+                          .arg(cubes[i][0], cubes[i][1]));
+    ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBO_DET (CUBO_DET_ID, CUBO_ID, PARAMETRO, CAMPO, CONSULTA) VALUES "
+                                 "(9911, 9901, 'D_CLIENTE', 'NOMBRE', 'SELECT NOMBRE FROM CLIENTES ORDER BY NOMBRE')"));
+    const auto records = [&] { return form.State().tvCube1.SourceHolder()->RecordsCount(); };
+    const qint64 ofTheClient =
+        count(QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE D JOIN CLIENTES C ON C.CLIENTE_ID = D.CLIENTE_ID "
+                             "WHERE C.NOMBRE = '%1'")
+                  .arg(cliente));
+    ASSERT_GT(ofTheClient, 0);
+
+    run(QStringLiteral("LISTA"), [&](TfmParametros &p) {
+        ASSERT_EQ(p.Dinamicos.size(), 1u);
+        p.Dinamicos[0]->ItemIndex = int(p.Dinamicos[0]->Items.indexOf(cliente));
+        ui.Press([&] { p.btnAceptarClick(); });
+    });
+    ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
+    EXPECT_EQ(records(), ofTheClient);
+    // The open cube may close; then nothing is asked: no dialog.
+    ui.Confirmations = {true};
+    run(QStringLiteral("SINLISTA"), nullptr);
+    ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
+    EXPECT_EQ(records(), 0) << "the client of the cube before";
+
+    const QDate january(2025, 1, 1);
+    ui.Confirmations = {true};
+    run(QStringLiteral("H6FEC"), [&](TfmParametros &p) {
+        ASSERT_EQ(p.Fechas.size(), 2u);
+        p.Fechas[0]->dbFecha = january;
+        p.Fechas[1]->dbFecha = january.addMonths(1).addDays(-1);
+        ui.Press([&] { p.btnAceptarClick(); });
+    });
+    ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
+    EXPECT_EQ(records(), count(QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE WHERE FECHA BETWEEN '2025-01-01' AND "
+                                              "'2025-01-31'")));
+    EXPECT_GT(records(), 0);
+    bool asked = false;
+    ui.Confirmations = {true};
+    run(QStringLiteral("COMENTADO"), [&](TfmParametros &p) {
+        asked = true;
+        ASSERT_EQ(p.Fechas.size(), 2u);
+        EXPECT_EQ(p.Fechas[0]->dbFecha, DemoLastDay());
+        EXPECT_EQ(p.Fechas[1]->dbFecha, DemoLastDay());
+        ui.Press([&] { p.btnAceptarClick(); });
+    });
+    EXPECT_TRUE(asked) << "the parameters after the comment are asked";
+    ASSERT_TRUE(form.State().tvCube1.Active()) << lastMessage().toStdString();
+    EXPECT_EQ(records(), count(QStringLiteral("SELECT COUNT(*) FROM DOCTOS_VE WHERE FECHA = '%1'")
+                                   .arg(DemoLastDay().toString(Qt::ISODate))));
+}
+
 // A session let in by the main connection's SYSDBA password alone holds no
 // ERP login of its own: a lookup list has nothing to read under, and says so.
 TEST_F(CustomCubes, ALookupListNeedsTheSessionsOwnLogin)
@@ -1142,207 +1189,6 @@ TEST(CustomCubeDesignerWindow, ARefusedSaveKeepsTheCubeAndSaysWhyOnce)
     EXPECT_EQ(
         SelectValue(demo.Company(), QStringLiteral("SELECT CLAVE FROM QVX_CUBOS WHERE CUBO_ID = 9502")).toString(),
         QStringLiteral("B"));
-}
-
-namespace {
-
-// The parameter dialog on a copy of the demo company, shown on the screen's
-// port once SignIn() made it as after SYSDBA's login.
-class CustomCubeParameterWindow : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed"; }
-    // The program holds the company open from here on: isql-fb cannot read it.
-    void SignIn()
-    {
-        SignInOnTheDemoCompany(form, demo.Company());
-        dialog = dynamic_cast<TfmParametros *>(form.Forms().FindForm(QStringLiteral("fmParametros")));
-        ASSERT_TRUE(dialog);
-    }
-    // Shows the dialog for a Firebird query on the screen's port: `script`
-    // works its window, and each message box it raises is answered, its text
-    // kept in `boxes`.
-    void ShowFor(const QString &sql, QStringList &boxes, const std::function<void(QDialog *)> &script)
-    {
-        SetModalHook([&](QDialog *d) -> int {
-            if (auto *box = qobject_cast<QMessageBox *>(d)) {
-                boxes << box->text();
-                return QMessageBox::Ok;
-            }
-            d->show();
-            QApplication::setActiveWindow(d);
-            script(d);
-            return d->result();
-        });
-        dialog->Memo1 = QStringList{sql};
-        dialog->MOTOR = QStringLiteral("FB");
-        dialog->ShowModal(screen);
-        SetModalHook(nullptr);
-    }
-
-    TDemoCopy demo;
-    TQtUiPort screen;
-    TAppServices form{screen};
-    TfmParametros *dialog = nullptr;
-};
-
-} // namespace
-
-// The parameter dialog's window, as the user types: each whole date typed
-// over the date a line shows is the parameter's value, however the digits
-// typed over the old ones pass through texts that are no date; typing ends
-// with Tab, then Return (the dialog's "Aceptar") or "Aceptar" itself. A text
-// that is no date is said and keeps the dialog open.
-TEST_F(CustomCubeParameterWindow, EachDateIsTakenAsTyped)
-{
-    ASSERT_NO_FATAL_FAILURE(SignIn());
-    const QString sql = QStringLiteral("SELECT V.FOLIO FROM DOCTOS_VE V WHERE V.FECHA BETWEEN :F_DESDE AND :F_HASTA");
-    form.State().dsDataset.SetSelectSQL(sql);
-    QStringList boxes;
-    auto run = [&](const std::function<void(QDialog *, TDateEdit *, TDateEdit *)> &AScript) {
-        ShowFor(sql, boxes, [&](QDialog *d) {
-            const QList<TDateEdit *> lines = d->findChildren<TDateEdit *>(QStringLiteral("dbFecha"));
-            EXPECT_EQ(lines.size(), 2);
-            if (lines.size() == 2)
-                AScript(d, lines[0], lines[1]);
-        });
-    };
-    auto param = [&](const char *AName) {
-        return form.State().dsDataset.Params().ByName(QString::fromLatin1(AName)).Value.toDate();
-    };
-    for (bool byReturn : {true, false})
-        for (const TTypedDate &c : kTypedDates) {
-            run([&](QDialog *d, TDateEdit *from, TDateEdit *to) {
-                from->setDate(DateOfShown(c.shown));
-                to->setDate(DateOfShown(c.shown));
-                TypeOverWholeDate(from, c.typed);
-                QTest::keyClick(from, Qt::Key_Tab);
-                TypeOverWholeDate(to, c.typed);
-                if (byReturn)
-                    QTest::keyClick(to, Qt::Key_Return);
-                else
-                    QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("btnAceptar")), Qt::LeftButton);
-            });
-            EXPECT_TRUE(dialog->EJECUTAR) << c.typed;
-            EXPECT_EQ(param("F_DESDE"), c.expected) << c.shown << " <- " << c.typed;
-            EXPECT_EQ(param("F_HASTA"), c.expected) << c.shown << " <- " << c.typed;
-        }
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
-
-    run([&](QDialog *d, TDateEdit *from, TDateEdit *to) {
-        TypeOverWholeDate(from, "01/01/2025");
-        QTest::keyClick(from, Qt::Key_Tab);
-        TypeOverWholeDate(to, "31/02/2025");
-        QTest::keyClick(to, Qt::Key_Return);
-        EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
-        EXPECT_TRUE(to->hasFocus());
-        TypeOverWholeDate(to, "28/02/2025");
-        QTest::keyClick(to, Qt::Key_Return);
-    });
-    EXPECT_EQ(boxes, QStringList{QStringLiteral(
-                         "«31/02/2025» no es una fecha válida. Escriba el día, el mes y el año como dd/mm/aaaa.")});
-    EXPECT_TRUE(dialog->EJECUTAR);
-    EXPECT_EQ(param("F_DESDE"), QDate(2025, 1, 1));
-    EXPECT_EQ(param("F_HASTA"), QDate(2025, 2, 28));
-}
-
-namespace {
-
-// Keys typed into a number line, and what isql-fb counts for them: the
-// query with the number meant written in place of its parameter, or none
-// when the dialog is to refuse the text, saying `refusal`.
-struct TTypedNumber {
-    const char *sql;     // one number parameter, compared with a column
-    const char *typed;   // the keys
-    const char *meant;   // the number isql-fb reads in the parameter's place; null: refused
-    const char *refusal; // what the dialog says then
-};
-
-const char kImportes[] = "SELECT D.DOCTO_VE_DET_ID FROM DOCTOS_VE_DET D WHERE (D.PRECIO_TOTAL_NETO >= :N_MINIMO)";
-const char kClientes[] = "SELECT C.CLIENTE_ID FROM CLIENTES C WHERE C.CLIENTE_ID <= :N_MAXIMO";
-const char kArticulos[] = "SELECT A.ARTICULO_ID FROM ARTICULOS A WHERE A.PRECIO >= :N_PRECIO";
-
-const TTypedNumber kTypedNumbers[] = {
-    {kImportes, "1,000.50", "1000.50", nullptr},
-    {kImportes, "1.000,50", nullptr,
-     "«1.000,50» no es un número válido en MINIMO. Escríbalo como 1,000.50: «,» para los miles y «.» para los "
-     "decimales."},
-    {kImportes, "1 000", nullptr,
-     "«1 000» no es un número válido en MINIMO. Escríbalo como 1,000.50: «,» para los miles y «.» para los "
-     "decimales."},
-    {kImportes, "-5", "-5", nullptr},
-    {kImportes, "1e3", "1000", nullptr},
-    {kImportes, "", nullptr, "Escriba un número en MINIMO."},
-    // Against an INTEGER and a NUMERIC(15,2) column, which Firebird would
-    // round a bare parameter to.
-    {kClientes, "0.5", "0.5", nullptr},
-    {kClientes, "1.5", "1.5", nullptr},
-    {kClientes, "2.5", "2.5", nullptr},
-    {kArticulos, "10.384", "10.384", nullptr},
-    {kClientes, "1,000,000,000,000", "1000000000000", nullptr},
-    {kClientes, "1234567890123456789", nullptr,
-     "«1234567890123456789» tiene demasiadas cifras para MAXIMO: escriba a lo sumo 18, contando los decimales."},
-};
-
-} // namespace
-
-// The number line as the user types into it: every key stays, and
-// "Aceptar" (Return) hands the query the number as typed, compared as
-// typed: the rows are those isql-fb counts with that number written into
-// the query. A text that is no number in the program's format, an empty
-// line or a number of more digits than Firebird compares exactly is
-// refused, naming the line, and the dialog stays open until "Cancelar".
-TEST_F(CustomCubeParameterWindow, EachNumberIsComparedAsTypedOrRefusedNamingItsLine)
-{
-    const TPinnedSeparators mexican(u'.', u',');
-    static const QRegularExpression parameter(QStringLiteral(":(N_\\w+)"));
-    QStringList counts;
-    for (const TTypedNumber &c : kTypedNumbers)
-        if (c.meant)
-            counts << QStringLiteral("SELECT COUNT(*) FROM (%1)")
-                          .arg(QString::fromUtf8(c.sql).replace(parameter, QString::fromUtf8(c.meant)));
-    const std::vector<qint64> expected = IsqlCounts(demo.Company(), counts);
-    ASSERT_EQ(expected.size(), size_t(counts.size()));
-    ASSERT_NO_FATAL_FAILURE(SignIn());
-
-    TFbDataSet &query = form.State().dsDataset;
-    auto next = expected.begin();
-    for (const TTypedNumber &c : kTypedNumbers) {
-        SCOPED_TRACE(c.typed);
-        const QString sql = QString::fromUtf8(c.sql), typed = QString::fromUtf8(c.typed);
-        // As a run from the list does: the text is prepared before the dialog shows.
-        query.SetSelectSQL(sql);
-        query.Prepare();
-        QStringList boxes;
-        ShowFor(sql, boxes, [&](QDialog *d) {
-            auto *line = d->findChild<QLineEdit *>(QStringLiteral("dbNumeric"));
-            auto *cancel = d->findChild<QPushButton *>(QStringLiteral("btnCancelar"));
-            ASSERT_TRUE(line && cancel);
-            QTest::keyClicks(line, typed);
-            EXPECT_EQ(line->text(), typed);
-            QTest::keyClick(line, Qt::Key_Return);
-            if (c.refusal) {
-                EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
-                QTest::mouseClick(cancel, Qt::LeftButton);
-            }
-        });
-        if (c.refusal) {
-            EXPECT_EQ(boxes, QStringList{QString::fromUtf8(c.refusal)});
-            EXPECT_FALSE(dialog->EJECUTAR);
-            continue;
-        }
-        const qint64 literalRows = *next++;
-        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(dialog->EJECUTAR);
-        if (!dialog->EJECUTAR)
-            continue;
-        EXPECT_EQ(query.Params().ByName(parameter.match(sql).captured(1)).Value.toString(), QLatin1String(c.meant));
-        query.Open();
-        qint64 rows = 0;
-        for (; !query.Eof(); query.Next())
-            ++rows;
-        query.Close();
-        EXPECT_EQ(rows, literalRows) << c.meant;
-    }
 }
 
 namespace {

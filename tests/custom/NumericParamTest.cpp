@@ -59,6 +59,11 @@ TEST(NumericParam, GroupsDecimalsSignsAndExponentsBecomeAPlainNumber)
         {"-(1)", std::nullopt},
         {"(5", std::nullopt},
         {" 1", std::nullopt},
+        // A line break or a tab pasted after the number, or before it.
+        {"1,000.50\n", std::nullopt},
+        {"1,000.50\r\n", std::nullopt},
+        {"1,000.50\t", std::nullopt},
+        {"\n1,000.50", std::nullopt},
         {"1E", std::nullopt},
         {"1E1234", std::nullopt},
         {"abc", std::nullopt},
@@ -101,25 +106,4 @@ TEST(NumericParam, AnExactTypeHoldsEveryDigitTyped)
         const std::optional<QString> expected = type ? std::optional<QString>(QLatin1String(*type)) : std::nullopt;
         EXPECT_EQ(ExactNumericType(QLatin1String(plain)), expected) << plain;
     }
-}
-
-// Each number parameter where Firebird reads one is cast to its number's
-// exact type; literals, comments, other parameters and numbers without an
-// exact type stay as written.
-TEST(NumericParam, TheQueryComparesEachNumberInItsExactType)
-{
-    const QHash<QString, QString> numbers = {{QStringLiteral("N_MAXIMO"), QStringLiteral("0.5")},
-                                             {QStringLiteral("N_CUANTOS"), QStringLiteral("3")},
-                                             {QStringLiteral("N_ENORME"), QStringLiteral("1234567890123456789")}};
-    const std::pair<const char *, const char *> cases[] = {
-        {"SELECT * FROM T WHERE (A <= :N_MAXIMO)", "SELECT * FROM T WHERE (A <= (CAST(:N_MAXIMO AS NUMERIC(18,1))))"},
-        {"SELECT FIRST :N_CUANTOS A FROM T WHERE B = :N_maximo OR C = :N_MAXIMO",
-         "SELECT FIRST (CAST(:N_CUANTOS AS NUMERIC(18,0))) A FROM T WHERE B = (CAST(:N_maximo AS NUMERIC(18,1))) "
-         "OR C = (CAST(:N_MAXIMO AS NUMERIC(18,1)))"},
-        {"SELECT ':N_MAXIMO', q'{:N_MAXIMO}' FROM T -- :N_MAXIMO\n WHERE A = :F_DESDE AND B = :N_OTRO",
-         "SELECT ':N_MAXIMO', q'{:N_MAXIMO}' FROM T -- :N_MAXIMO\n WHERE A = :F_DESDE AND B = :N_OTRO"},
-        {"SELECT * FROM T WHERE A < :N_ENORME", "SELECT * FROM T WHERE A < :N_ENORME"},
-    };
-    for (const auto &[sql, sent] : cases)
-        EXPECT_EQ(NumbersComparedAsTyped(QString::fromUtf8(sql), numbers), QString::fromUtf8(sent)) << sql;
 }

@@ -32,12 +32,28 @@ TEST(ParameterScan, NamesTypesAndFailedChecks)
         {"WHERE A = :F-FECHA\r\n", true, {}, 1},
         {"WHERE A = :F_ AND 1=1\r\n", true, {}, 1},
         {"WHERE A = :x-\r\n", true, {}, 3},
-        {"SELECT 1 /* :F_X */ WHERE B = :C_Y\r\n", true, {}, 0},
+        // The text is read as its server reads it: nothing inside a comment, a
+        // literal or a quoted name is a parameter, and every one after a
+        // closed comment is.
+        {"SELECT 1 /* :F_X */ WHERE B = :C_Y\r\n", true, {"C_Y"}, 0},
+        {"/* Ventas del periodo */ SELECT 1 FROM T WHERE F >= :F_DESDE AND F <= :F_HASTA\r\n",
+         true,
+         {"F_DESDE", "F_HASTA"},
+         0},
+        {"SELECT 1 -- :N_X\r\nFROM T WHERE A = :N_Y\r\n", true, {"N_Y"}, 0},
+        {"SELECT q'{:C_A}', \":C_B\", 'x:C_C' FROM T WHERE A = :C_D\r\n", true, {"C_D"}, 0},
+        // Firebird ends a comment at its first "*/", SQL Server at the one
+        // that closes it; SQL Server's "::" calls a static member.
+        {"SELECT 1 /* /* */ :C_X */ FROM T WHERE A = :C_Y\r\n", true, {"C_X", "C_Y"}, 0},
+        {"SELECT 1 /* /* */ :C_X */ FROM T WHERE A = :C_Y\r\n", false, {"C_Y"}, 0},
+        {"SELECT geography::Point(1, 2) FROM T WHERE A = :C_X\r\n", false, {"C_X"}, 0},
+        // Names the driver takes as one are one parameter, named as first written.
+        {"WHERE A >= :N_x AND A <= :N_X\r\n", true, {"N_x"}, 0},
         {"WHERE A = :N_MONTO, B = :S_ACTIVO\r\n", true, {"N_MONTO", "S_ACTIVO"}, 0},
         {"WHERE CLIENTE = :D_CLIENTE\r\n", true, {"D_CLIENTE"}, 0},
         {"WHERE CLIENTE = :D_CLIENTE\r\n", false, {}, 1},
-        // Letter, separator and name all wrong: the quote ends the name.
-        {"WHERE HORA = '10:30'\r\n", true, {}, 3},
+        // A time in a literal holds no parameter.
+        {"WHERE HORA = '10:30'\r\n", true, {}, 0},
         {"SELECT 1 FROM RDB$DATABASE\r\n", true, {}, 0},
     };
     for (const ScanCase &c : cases) {

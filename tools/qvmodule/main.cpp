@@ -21,6 +21,7 @@
 
 #include "engine/tvxDataTypes.h"
 #include "platform/firebird/FbClient.h"
+#include "platform/rtl/CNumberFormat.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/ProcessObjects.h"
 
@@ -163,6 +164,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    KeepCNumberFormat(); // the module's queries read as the program's do
     TProcessObjects processObjects;
     int status = 1;
     try {

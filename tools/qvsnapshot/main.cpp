@@ -4,6 +4,7 @@
 #include "tools/qvsnapshot/Scenes.h"
 #include "tools/common/SliceFlags.h"
 #include "tools/common/ToolMain.h"
+#include "app/QuelvaApplication.h"
 #include "platform/rtl/ProcessObjects.h"
 
 #include "platform/widgets/QtTranslations.h"
@@ -65,7 +66,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen"); // no screen file: offscreen at its default size
     }
     QApplication app(argc, argv);
-    UseSpanishLocale();
+    TQuelvaApplication::UseProgramLocale(); // the program's windows read their queries as the program does
     InstallQtSpanishTranslations(app);
     TProcessObjects processObjects;
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

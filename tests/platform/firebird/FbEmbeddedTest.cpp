@@ -6,11 +6,13 @@
 #include "platform/firebird/FbStoredProc.h"
 #include "platform/firebird/FbTransaction.h"
 #include "platform/rtl/Bcd.h"
+#include "platform/rtl/CNumberFormat.h"
 #include "platform/rtl/Cp1252.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Variant.h"
 
 #include "FbTestSupport.h"
+#include "MachineLocale.h"
 
 #include <QTemporaryDir>
 #include <cstring>
@@ -487,6 +489,65 @@ TEST_F(FbEmbedded, DayFirstTextsForDatesAreReadAsTheDatesTheyMean)
     }
 }
 
+// A parameter given a type stands where a bare one meets nothing that types
+// it (SELECT :X, :X * 2, 'a' || :X) and keeps the digits given; a change of
+// type prepares the text again, and a new text starts untyped. Where the
+// grammar takes a bare parameter only (OFFSET), it stays bare.
+TEST_F(FbEmbedded, ATypedParameterStandsWhereNothingElseTypesIt)
+{
+    EXPECT_EQ(db.DefaultCharacterSet(), QStringLiteral("ISO8859_1"));
+    const QString sql = QStringLiteral("SELECT :X * 2, 'a' || :X, -:X FROM RDB$DATABASE");
+    TFbQuery q(&db, &tr);
+    q.SetSQL(sql);
+    TFbParam &x = q.Params.ByName(QStringLiteral("X"));
+    x.SetAsString(QStringLiteral("2.5"));
+    EXPECT_THROW(q.ExecQuery(), EFbError); // Data type unknown
+    auto row = [&q] {
+        q.ExecQuery();
+        EXPECT_TRUE(q.Next());
+        const QStringList values{FbScaledToString(q.Value(0).toLongLong(), q.Column(0).Scale), q.Value(1).toString(),
+                                 FbScaledToString(q.Value(2).toLongLong(), q.Column(2).Scale)};
+        q.Close();
+        return values;
+    };
+    x.ServerType = QStringLiteral("NUMERIC(18,1)");
+    EXPECT_EQ(row(), (QStringList{"5.0", "a2.5", "-2.5"}));
+    x.ServerType = QStringLiteral("NUMERIC(18,2)");
+    x.SetAsString(QStringLiteral("2.25"));
+    EXPECT_EQ(row(), (QStringList{"4.50", "a2.25", "-2.25"}));
+    q.SetSQL(sql);
+    EXPECT_EQ(q.Params.ByName(QStringLiteral("X")).Value.toString(), QStringLiteral("2.25"));
+    EXPECT_THROW(q.ExecQuery(), EFbError);
+
+    q.SetSQL(QStringLiteral("SELECT R FROM (SELECT 1 AS R FROM RDB$DATABASE UNION ALL SELECT 2 FROM RDB$DATABASE) "
+                            "ORDER BY R OFFSET :N ROWS"));
+    q.Params.ByName(QStringLiteral("N")).SetAsString(QStringLiteral("1"));
+    q.Params.ByName(QStringLiteral("N")).ServerType = QStringLiteral("NUMERIC(18,0)");
+    q.ExecQuery();
+    ASSERT_TRUE(q.Next());
+    EXPECT_EQ(q.Value(0).toInt(), 2);
+    EXPECT_FALSE(q.Next());
+}
+
+// The engine runs inside the program's process and writes a double turned
+// into a text in the C library's number format: on a Spanish desktop with a
+// comma, unless the process keeps C's, as the program does.
+TEST_F(FbEmbedded, ADoubleIsWrittenWithAPointOnASpanishDesktop)
+{
+    const auto written = [this] {
+        TFbQuery q(&db, &tr);
+        q.SetSQL(QStringLiteral("SELECT CAST(1.5e0 AS VARCHAR(30)) FROM RDB$DATABASE"));
+        q.ExecQuery();
+        EXPECT_TRUE(q.Next());
+        return q.Value(0).toString();
+    };
+    const TMachineLocale spain(QStringLiteral("es_ES.UTF-8"));
+    ASSERT_TRUE(spain.Valid()) << "localedef";
+    EXPECT_EQ(written(), QStringLiteral("1,500000000000000")) << "the desktop's format, taken";
+    KeepCNumberFormat();
+    EXPECT_EQ(written(), QStringLiteral("1.500000000000000"));
+}
+
 TEST(FbScaledToBcd, AsTheTextOfTheValueReads)
 {
     const std::pair<qint64, int> cases[] = {
@@ -749,6 +810,35 @@ TEST_F(FbWindows1252Texts, WrittenTextsKeepTheirWindows1252Bytes)
         EXPECT_EQ(q.Value(3).toString(), i == 0 ? longText : names[i]);
         EXPECT_EQ(q.Value(4).toByteArray(), UnicodeToCp1252(names[i]));
         EXPECT_EQ(q.Value(5).toByteArray(), UnicodeToCp1252(names[i]));
+    }
+}
+
+// A text typed in the database's own character set finds the Windows-1252
+// quotes, dashes and euro signs its ISO8859_1 column keeps, as a bare
+// parameter compared with the column does.
+TEST_F(FbWindows1252Texts, ATextTypedInTheDatabasesCharacterSetFindsItsRow)
+{
+    TFbQuery ins(&db, &tr);
+    ins.SetSQL(QStringLiteral("INSERT INTO NOMBRES (ID, ISO) VALUES (:ID, :T)"));
+    for (int i = 0; i < names.size(); ++i) {
+        ins.Params.ByName(QStringLiteral("ID")).SetAsInteger(i);
+        ins.Params.ByName(QStringLiteral("T")).SetAsString(names[i]);
+        ins.ExecQuery();
+    }
+    tr.Commit();
+    for (int i = 0; i < names.size(); ++i) {
+        TFbQuery q(&db, &tr);
+        q.SetSQL(QStringLiteral("SELECT ID, :N || '' FROM NOMBRES WHERE ISO = :N"));
+        for (int p = 0; p < q.Params.Count(); ++p) {
+            q.Params.Param(p).SetAsString(names[i]);
+            q.Params.Param(p).ServerType =
+                QStringLiteral("VARCHAR(%1) CHARACTER SET %2").arg(names[i].size()).arg(db.DefaultCharacterSet());
+        }
+        q.ExecQuery();
+        ASSERT_TRUE(q.Next()) << names[i].toStdString();
+        EXPECT_EQ(q.Value(0).toInt(), i);
+        EXPECT_EQ(q.Value(1).toString(), names[i]);
+        EXPECT_FALSE(q.Next());
     }
 }
 

@@ -70,6 +70,42 @@ TEST(SqlParams, TheRewrittenTextReadsTheSame)
         }
 }
 
+// Each parameter given a type reaches the server as that type wherever it
+// stands, in parentheses (FIRST and SKIP take an expression only so);
+// literals, comments and parameters without a type stay as written, and so
+// does a parameter where the grammar takes a bare one only.
+TEST(SqlParams, ATypedParameterIsCastWhereverAnExpressionMayStand)
+{
+    const auto typeOf = [](const QString &name) {
+        if (name == QLatin1String("N_MAXIMO"))
+            return QStringLiteral("NUMERIC(18,1)");
+        if (name == QLatin1String("N_CUANTOS"))
+            return QStringLiteral("NUMERIC(18,0)");
+        if (name == QLatin1String("C_X"))
+            return QStringLiteral("VARCHAR(3) CHARACTER SET ISO8859_1");
+        return QString();
+    };
+    const std::pair<const char *, const char *> cases[] = {
+        {"SELECT * FROM T WHERE (A <= :N_MAXIMO)", "SELECT * FROM T WHERE (A <= (CAST(? AS NUMERIC(18,1))))"},
+        {"SELECT FIRST :N_CUANTOS A FROM T WHERE B = :N_maximo OR C = :N_MAXIMO",
+         "SELECT FIRST (CAST(? AS NUMERIC(18,0))) A FROM T WHERE B = (CAST(? AS NUMERIC(18,1))) "
+         "OR C = (CAST(? AS NUMERIC(18,1)))"},
+        {"SELECT :C_X || 'a', -:N_MAXIMO FROM T",
+         "SELECT (CAST(? AS VARCHAR(3) CHARACTER SET ISO8859_1)) || 'a', -(CAST(? AS NUMERIC(18,1))) FROM T"},
+        {"SELECT ':N_MAXIMO', q'{:N_MAXIMO}' FROM T -- :N_MAXIMO\n WHERE A = :F_DESDE AND B = :N_OTRO",
+         "SELECT ':N_MAXIMO', q'{:N_MAXIMO}' FROM T -- :N_MAXIMO\n WHERE A = ? AND B = ?"},
+        {"SELECT A FROM T OFFSET :N_CUANTOS ROWS FETCH NEXT :N_CUANTOS ROWS ONLY",
+         "SELECT A FROM T OFFSET ? ROWS FETCH NEXT ? ROWS ONLY"},
+        {"SELECT A FROM T ROWS :N_CUANTOS TO :N_CUANTOS",
+         "SELECT A FROM T ROWS (CAST(? AS NUMERIC(18,0))) TO (CAST(? AS NUMERIC(18,0)))"},
+    };
+    for (const auto &[sql, sent] : cases) {
+        const TSqlParsedParams typed = SqlRewriteParams(QString::fromUtf8(sql), TSqlDialect::Firebird, typeOf);
+        EXPECT_EQ(typed.Text, QString::fromUtf8(sent)) << sql;
+        EXPECT_EQ(typed.Names, SqlRewriteParams(QString::fromUtf8(sql), TSqlDialect::Firebird).Names) << sql;
+    }
+}
+
 // A doubtful spot is told, and the reading goes on past it.
 TEST(SqlParams, TheReadingGoesOnPastADoubtfulSpot)
 {

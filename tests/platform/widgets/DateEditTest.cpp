@@ -5,6 +5,7 @@
 #include "TypedDates.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -87,6 +88,21 @@ INSTANTIATE_TEST_SUITE_P(TwoDigitYears, DateEditTyping,
                                            // Four digits stay as typed.
                                            TPartTyped{"15/07/2026", 0, 10, "01/02/2049", "01/02/2049"},
                                            TPartTyped{"15/07/2026", 6, 4, "1949", "15/07/1949"}));
+
+// A year of four digits typed first from the text's start (over the whole
+// text, over the day selected as Tab leaves it, from the caret there), with
+// "-", "/" or ".": the date as typed, year, month and day, however its first
+// digits fell on the day and the month.
+INSTANTIATE_TEST_SUITE_P(YearFirst, DateEditTyping,
+                         ::testing::Values(TPartTyped{"15/07/2026", 0, 10, "2025-03-14", "14/03/2025"},
+                                           TPartTyped{"15/07/2026", 0, 2, "2012-05-06", "06/05/2012"},
+                                           TPartTyped{"15/07/2026", 0, 0, "2010-01-15", "15/01/2010"},
+                                           TPartTyped{"15/07/2026", 0, 10, "2012-05-06", "06/05/2012"},
+                                           TPartTyped{"15/07/2026", 0, 10, "2010-01-15", "15/01/2010"},
+                                           TPartTyped{"15/07/2026", 0, 10, "2025/3/4", "04/03/2025"},
+                                           TPartTyped{"15/07/2026", 0, 10, "2025.03.14", "14/03/2025"},
+                                           // Day first with dots, as before.
+                                           TPartTyped{"15/07/2026", 0, 10, "14.03.2025", "14/03/2025"}));
 
 // Leaving the box takes a two-digit year as Return does.
 TEST(DateEditTwoDigitYear, TakenWhenTheBoxIsLeft)
@@ -218,13 +234,48 @@ TEST(DateEditNoDate, KeptAsTypedAndReported)
     }
 }
 
+// A date pasted (Ctrl+V) takes the whole box, whatever part was selected,
+// and is read whole when typing ends; a text pasted that is no date is kept
+// as pasted and said, naming the box's line when the window names it.
+TEST(DateEditPaste, APastedDateTakesTheWholeBox)
+{
+    TRecordedMessages messages;
+    const std::pair<int, int> selections[] = {{0, 2}, {3, 2}, {0, 10}, {4, 0}};
+    for (const char *pasted : {"14/03/2025", "2025-03-14", " 14/03/2025\n"})
+        for (const auto &[start, length] : selections) {
+            TTypedDateEdit box(QDate(2026, 7, 15));
+            box.show();
+            box.setFocus();
+            box.lineEdit()->setSelection(start, length);
+            QApplication::clipboard()->setText(QLatin1String(pasted));
+            QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(box.date(), QDate(2026, 7, 15)) << "nothing taken while typing";
+            QTest::keyClick(&box, Qt::Key_Return);
+            EXPECT_EQ(box.date(), QDate(2025, 3, 14)) << pasted << " over " << start;
+            EXPECT_EQ(box.text(), QStringLiteral("14/03/2025"));
+        }
+    QWidget window;
+    auto *box = new TTypedDateEdit(QDate(2026, 7, 15), &window);
+    window.show();
+    box->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("hola"));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_FALSE(TDateEdit::TakeTexts(&window, [](TDateEdit *) { return QStringLiteral("DESDE"); }));
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("«hola» no es una fecha válida en DESDE. Escriba el día, el "
+                                                         "mes y el año como dd/mm/aaaa.")});
+    EXPECT_EQ(box->date(), QDate(2026, 7, 15));
+}
+
 // The whole text read as a date: any separators, one- or two-digit parts.
 TEST(DateEditNoDate, DateOfText)
 {
     const std::pair<const char *, QDate> cases[] = {
         {"31/01/2025", QDate(2025, 1, 31)}, {" 1-2-49 ", QDate(2049, 2, 1)}, {"1.2.50", QDate(1950, 2, 1)},
         {"29/02/2048", QDate(2048, 2, 29)}, {"31/02/2026", QDate()},         {"/02/2026", QDate()},
-        {"31/01/2025x", QDate()},           {"", QDate()}};
+        {"31/01/2025x", QDate()},           {"", QDate()},
+        // Year first: four digits, month and day.
+        {"2025-03-14", QDate(2025, 3, 14)}, {" 2025/3/4 ", QDate(2025, 3, 4)}, {"2025-13-45", QDate()},
+        {"202-03-14", QDate()}};
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(TDateEdit::DateOfText(QLatin1String(text)), expected) << text;
 }

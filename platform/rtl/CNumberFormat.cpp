@@ -1,0 +1,8 @@
+#include "platform/rtl/CNumberFormat.h"
+
+#include <clocale>
+
+void KeepCNumberFormat()
+{
+    std::setlocale(LC_NUMERIC, "C");
+}

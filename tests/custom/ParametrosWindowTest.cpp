@@ -1,0 +1,594 @@
+// The parameter dialog's window on the demo company, worked as users work it:
+// what is typed or pasted into each line is what the query receives, and the
+// rows are those isql-fb returns for the query with the value written in.
+#include "custom/CubosPer.h"
+#include "custom/ParameterTypes.h"
+#include "custom/Parametros.h"
+
+#include "app/AppServices.h"
+#include "app/QtUiPort.h"
+#include "app/QuelvaApplication.h"
+
+#include "platform/firebird/FbDataSet.h"
+#include "platform/sql/SqlParams.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/Dialogs.h"
+
+#include "AppTestSupport.h"
+#include "DemoSignIn.h"
+#include "MachineLocale.h"
+#include "PinnedSeparators.h"
+#include "TypedDates.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHash>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// The parameter dialog on a copy of the demo company, shown on the screen's
+// port once SignIn() made it as after SYSDBA's login.
+class CustomCubeParameterWindow : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed"; }
+    // The program holds the company open from here on: isql-fb cannot read it.
+    void SignIn()
+    {
+        SignInOnTheDemoCompany(form, demo.Company());
+        dialog = dynamic_cast<TfmParametros *>(form.Forms().FindForm(QStringLiteral("fmParametros")));
+        ASSERT_TRUE(dialog);
+    }
+    // Shows the dialog for a Firebird query on the screen's port: `script`
+    // works its window, and each message box it raises is answered, its text
+    // kept in `boxes`.
+    void ShowFor(const QString &sql, QStringList &boxes, const std::function<void(QDialog *)> &script)
+    {
+        SetModalHook([&](QDialog *d) -> int {
+            if (auto *box = qobject_cast<QMessageBox *>(d)) {
+                boxes << box->text();
+                return QMessageBox::Ok;
+            }
+            d->show();
+            QApplication::setActiveWindow(d);
+            script(d);
+            return d->result();
+        });
+        dialog->Memo1 = QStringList{sql};
+        dialog->MOTOR = QStringLiteral("FB");
+        dialog->ShowModal(screen);
+        SetModalHook(nullptr);
+    }
+    // As a run from the list sets the query before the dialog shows: the
+    // text, each parameter in the type of its letter, prepared.
+    void SetQuery(const QString &sql)
+    {
+        TFbDataSet &query = form.State().dsDataset;
+        query.SetSelectSQL(sql);
+        TypeParametersByLetter(query.Params(), form.State().IBDatabase2.DefaultCharacterSet());
+        query.Prepare();
+    }
+
+    TDemoCopy demo;
+    TQtUiPort screen;
+    TAppServices form{screen};
+    TfmParametros *dialog = nullptr;
+};
+
+// The input lines of a dialog's window, in the order the dialog shows them.
+QList<QWidget *> inputLines(QWidget *window)
+{
+    static const QStringList names{QStringLiteral("dbFecha"), QStringLiteral("dbNumeric"), QStringLiteral("dbString"),
+                                   QStringLiteral("dbBoolean"), QStringLiteral("dbDinamico")};
+    QList<QWidget *> lines;
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (names.contains(w->objectName()))
+            lines << w;
+    return lines;
+}
+
+// Types (or pastes, with Ctrl+V) the keys into a line as a user does, come
+// to it with Tab or Return: a date over its day, which Tab selects; a choice
+// by its first letters.
+void typeInto(QWidget *line, const QString &keys, bool pasted)
+{
+    line->setFocus(Qt::TabFocusReason);
+    if (pasted)
+        QGuiApplication::clipboard()->setText(keys);
+    if (auto *date = dynamic_cast<TDateEdit *>(line)) {
+        EXPECT_EQ(date->findChild<QLineEdit *>()->selectedText(), date->text().left(2)) << "Tab selects the day";
+    }
+    if (pasted) {
+        QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        // QTest types ASCII alone: a letter beyond it goes as its own key.
+        for (QChar c : keys) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(line, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, line, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+// Each line given its keys, one after the other, each ended with Return: it
+// moves to the next line, and in the last it accepts the dialog.
+void typeLines(QDialog *d, const std::vector<const char *> &keys, bool pasted)
+{
+    const QList<QWidget *> lines = inputLines(d);
+    ASSERT_EQ(size_t(lines.size()), keys.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        typeInto(lines[i], QString::fromUtf8(keys[size_t(i)]), pasted);
+        QTest::keyClick(lines[i], Qt::Key_Return);
+        if (i + 1 < lines.size()) {
+            EXPECT_TRUE(lines[i + 1]->hasFocus()) << "Return moves on to the next line";
+        }
+    }
+}
+
+// The query with the value each line means written in place of its parameter.
+QString written(const char *sql, const std::vector<const char *> &meant)
+{
+    QHash<QString, QString> byName;
+    size_t next = 0;
+    return SqlReplaceParams(QString::fromUtf8(sql), TSqlDialect::Firebird, [&](const QString &name, QStringView) {
+        if (!byName.contains(name) && next < meant.size())
+            byName.insert(name, QString::fromUtf8(meant[next++]));
+        return byName.value(name);
+    });
+}
+
+// A value of a result column as isql-fb shows it (IsqlRows).
+QString asIsqlShowsIt(const TFbQuery &query, int column)
+{
+    const QVariant v = query.Value(column);
+    if (!v.isValid())
+        return QStringLiteral("<null>");
+    switch (query.Column(column).FieldType) {
+    case ftBCD:
+        return FbScaledToString(v.toLongLong(), query.Column(column).Scale);
+    case ftDate:
+        return v.toDate().toString(Qt::ISODate);
+    default:
+        return v.toString();
+    }
+}
+
+// The values of the first column of every row of the query, run again.
+QStringList rowsOf(TFbDataSet &query)
+{
+    QStringList rows;
+    query.Close();
+    for (query.Open(); !query.Eof(); query.Next())
+        rows << asIsqlShowsIt(query.Query(), 0);
+    query.Close();
+    return rows;
+}
+
+QStringList sorted(QStringList rows)
+{
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+} // namespace
+
+// The parameter dialog's window, as the user types: each whole date typed
+// over the date a line shows is the parameter's value, however the digits
+// typed over the old ones pass through texts that are no date; typing ends
+// with Return in the first line, which moves on to the second, and Return
+// in the last (the dialog's "Aceptar"), or with Tab and "Aceptar" itself. A
+// text that is no date is said, naming its line, and keeps the dialog open.
+TEST_F(CustomCubeParameterWindow, EachDateIsTakenAsTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    const QString sql = QStringLiteral("SELECT V.FOLIO FROM DOCTOS_VE V WHERE V.FECHA BETWEEN :F_DESDE AND :F_HASTA");
+    form.State().dsDataset.SetSelectSQL(sql);
+    QStringList boxes;
+    auto run = [&](const std::function<void(QDialog *, TDateEdit *, TDateEdit *)> &AScript) {
+        ShowFor(sql, boxes, [&](QDialog *d) {
+            const QList<TDateEdit *> lines = d->findChildren<TDateEdit *>(QStringLiteral("dbFecha"));
+            EXPECT_EQ(lines.size(), 2);
+            if (lines.size() == 2)
+                AScript(d, lines[0], lines[1]);
+        });
+    };
+    auto param = [&](const char *AName) {
+        return form.State().dsDataset.Params().ByName(QString::fromLatin1(AName)).Value.toDate();
+    };
+    for (bool byReturn : {true, false})
+        for (const TTypedDate &c : kTypedDates) {
+            run([&](QDialog *d, TDateEdit *from, TDateEdit *to) {
+                from->setDate(DateOfShown(c.shown));
+                to->setDate(DateOfShown(c.shown));
+                TypeOverWholeDate(from, c.typed);
+                QTest::keyClick(from, byReturn ? Qt::Key_Return : Qt::Key_Tab);
+                EXPECT_TRUE(d->isVisible()) << "the first line's key accepts nothing";
+                EXPECT_TRUE(to->hasFocus());
+                TypeOverWholeDate(to, c.typed);
+                if (byReturn)
+                    QTest::keyClick(to, Qt::Key_Return);
+                else
+                    QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("btnAceptar")), Qt::LeftButton);
+            });
+            EXPECT_TRUE(dialog->EJECUTAR) << c.typed;
+            EXPECT_EQ(param("F_DESDE"), c.expected) << c.shown << " <- " << c.typed;
+            EXPECT_EQ(param("F_HASTA"), c.expected) << c.shown << " <- " << c.typed;
+        }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+
+    run([&](QDialog *d, TDateEdit *from, TDateEdit *to) {
+        TypeOverWholeDate(from, "01/01/2025");
+        QTest::keyClick(from, Qt::Key_Return);
+        TypeOverWholeDate(to, "31/02/2025");
+        QTest::keyClick(to, Qt::Key_Return);
+        EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+        EXPECT_TRUE(to->hasFocus());
+        TypeOverWholeDate(to, "28/02/2025");
+        QTest::keyClick(to, Qt::Key_Return);
+    });
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("«31/02/2025» no es una fecha válida en HASTA. Escriba el día, el mes "
+                                                "y el año como dd/mm/aaaa.")});
+    EXPECT_TRUE(dialog->EJECUTAR);
+    EXPECT_EQ(param("F_DESDE"), QDate(2025, 1, 1));
+    EXPECT_EQ(param("F_HASTA"), QDate(2025, 2, 28));
+}
+
+namespace {
+
+// Keys typed (or pasted) into the lines of a dialog, and what isql-fb reads
+// in each parameter's place for the same query; no value: the dialog is to
+// refuse the keys, saying `refusal`.
+struct TTypedValue {
+    const char *sql;                 // the custom cube's query
+    std::vector<const char *> keys;  // for each line, in the order shown
+    std::vector<const char *> meant; // for each line, what isql-fb reads in its parameters' place
+    const char *refusal = nullptr;
+    bool pasted = false;
+};
+
+const char kImportes[] = "SELECT D.DOCTO_VE_DET_ID FROM DOCTOS_VE_DET D WHERE (D.PRECIO_TOTAL_NETO >= :N_MINIMO)";
+const char kClientes[] = "SELECT C.CLIENTE_ID FROM CLIENTES C WHERE C.CLIENTE_ID <= :N_MAXIMO";
+const char kArticulos[] = "SELECT A.ARTICULO_ID FROM ARTICULOS A WHERE A.PRECIO >= :N_PRECIO";
+const char kDesde[] = "SELECT D.DOCTO_VE_ID FROM DOCTOS_VE D WHERE D.FECHA >= :F_DIA";
+const char kNoMinimo[] = "no es un número válido en MINIMO. Escríbalo como 1,000.50: «,» para los miles y «.» para "
+                         "los decimales.";
+
+const std::vector<TTypedValue> kTypedValues = {
+    {kImportes, {"1,000.50"}, {"1000.50"}},
+    {kImportes, {"1.000,50"}, {}, "«1.000,50» "},
+    {kImportes, {"1 000"}, {}, "«1 000» "},
+    {kImportes, {"-5"}, {"-5"}},
+    {kImportes, {"1e3"}, {"1000"}},
+    {kImportes, {""}, {}, "Escriba un número en MINIMO."},
+    // Against an INTEGER and a NUMERIC(15,2) column, which Firebird would
+    // round a bare parameter to.
+    {kClientes, {"0.5"}, {"0.5"}},
+    {kClientes, {"1.5"}, {"1.5"}},
+    {kClientes, {"2.5"}, {"2.5"}},
+    {kArticulos, {"10.384"}, {"10.384"}},
+    {kClientes, {"1,000,000,000,000"}, {"1000000000000"}},
+    {kClientes,
+     {"1234567890123456789"},
+     {},
+     "«1234567890123456789» tiene demasiadas cifras para MAXIMO: escriba a lo sumo 18, contando los decimales."},
+    // Pasted with a line break or a tab after it: a character the format does not hold.
+    {kImportes, {"1,000.50\n"}, {}, "«1,000.50\n» ", true},
+    {kImportes, {"1,000.50\t"}, {}, "«1,000.50\t» ", true},
+    {kImportes, {"1,000.50\r"}, {}, "«1,000.50\r» ", true},
+    // Names the driver takes as one: one line.
+    {"SELECT C.CLIENTE_ID FROM CLIENTES C WHERE C.CLIENTE_ID >= :N_x AND C.CLIENTE_ID <= :N_X + 2", {"2"}, {"2"}},
+    // Comments and literals hold no parameter; every one outside them is asked.
+    {"/* Ventas del periodo */ SELECT D.DOCTO_VE_ID FROM DOCTOS_VE D WHERE D.FECHA >= :F_DESDE AND "
+     "D.FECHA <= :F_HASTA",
+     {"01/01/2025", "31/01/2025"},
+     {"DATE '2025-01-01'", "DATE '2025-01-31'"}},
+    {"SELECT D.DOCTO_VE_ID FROM DOCTOS_VE D WHERE '10:30' > '' AND D.FECHA >= :F_DIA /* :F_HASTA */",
+     {"15/06/2025"},
+     {"DATE '2025-06-15'"}},
+    // Dates as users type and paste them.
+    {kDesde, {"2025-03-14"}, {"DATE '2025-03-14'"}},
+    {kDesde, {"2026-05-06"}, {"DATE '2026-05-06'"}},
+    {kDesde, {"6/5/26"}, {"DATE '2026-05-06'"}},
+    {kDesde, {"14.03.2025"}, {"DATE '2025-03-14'"}},
+    {kDesde, {"14/03/2025"}, {"DATE '2025-03-14'"}, nullptr, true},
+    {kDesde, {"2025-03-14"}, {"DATE '2025-03-14'"}, nullptr, true},
+    {kDesde,
+     {"2025-13-45"},
+     {},
+     "«2025-13-45» no es una fecha válida en DIA. Escriba el día, el mes y el año como dd/mm/aaaa."},
+    // A double the engine writes as a text, and a text with a letter beyond ASCII.
+    {"SELECT D.DOCTO_VE_DET_ID FROM DOCTOS_VE_DET D WHERE CAST(D.UNIDADES * 1e0 AS VARCHAR(40)) STARTING WITH "
+     ":C_UNIDADES",
+     {"1."},
+     {"'1.'"}},
+    {"SELECT C.CLIENTE_ID FROM CLIENTES C WHERE C.NOMBRE CONTAINING :C_PARTE", {"peñ"}, {"'peñ'"}},
+};
+
+// What the message box shows.
+QString refusalOf(const TTypedValue &c)
+{
+    const QString said = QString::fromUtf8(c.refusal);
+    // Texts that are no number are told with the format's example.
+    return TQtUiPort::DisplayText(said.endsWith(QLatin1Char(' ')) ? said + QString::fromUtf8(kNoMinimo) : said);
+}
+
+} // namespace
+
+// Each line as the user types or pastes into it, on a desktop in Mexico, in
+// Spain and under the C locale: "Aceptar" (Return in the last line) hands the
+// query each value as typed, in the type of its line, and the rows are those
+// isql-fb returns with the value written into the query. A text that is no
+// value of its line's type is refused, naming the line, and the dialog stays
+// open until "Cancelar".
+TEST_F(CustomCubeParameterWindow, EachValueIsTheOneWrittenIntoTheQueryInEveryLocale)
+{
+    const TPinnedSeparators mexican(u'.', u',');
+    QStringList counts;
+    for (const TTypedValue &c : kTypedValues)
+        if (!c.refusal)
+            counts << QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(written(c.sql, c.meant));
+    const std::vector<qint64> expected = IsqlCounts(demo.Company(), counts);
+    ASSERT_EQ(expected.size(), size_t(counts.size()));
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+
+    TFbDataSet &query = form.State().dsDataset;
+    for (const char *locale : {"es_MX.UTF-8", "es_ES.UTF-8", "C"}) {
+        SCOPED_TRACE(locale);
+        // As the program starts on such a desktop.
+        const TMachineLocale desktop{QString::fromLatin1(locale)};
+        ASSERT_TRUE(desktop.Valid()) << "localedef";
+        TQuelvaApplication::UseProgramLocale();
+        auto next = expected.begin();
+        for (const TTypedValue &c : kTypedValues) {
+            SCOPED_TRACE(c.sql);
+            SCOPED_TRACE(c.keys.front());
+            const QString sql = QString::fromUtf8(c.sql);
+            SetQuery(sql);
+            QStringList boxes;
+            ShowFor(sql, boxes, [&](QDialog *d) {
+                typeLines(d, c.keys, c.pasted);
+                if (c.refusal) {
+                    EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+                    QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("btnCancelar")), Qt::LeftButton);
+                }
+            });
+            if (c.refusal) {
+                EXPECT_EQ(boxes, QStringList{refusalOf(c)});
+                EXPECT_FALSE(dialog->EJECUTAR);
+                continue;
+            }
+            const qint64 literalRows = *next++;
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(dialog->EJECUTAR);
+            if (dialog->EJECUTAR) {
+                EXPECT_EQ(rowsOf(query).size(), literalRows) << written(c.sql, c.meant).toStdString();
+            }
+        }
+    }
+}
+
+// A line whose parameter the query does not hold (a text the dialog read
+// otherwise than the query's) is said in Spanish, naming the line, and the
+// run is cancelled: nothing typed mends it.
+TEST_F(CustomCubeParameterWindow, ALineTheQueryDoesNotReceiveIsSaidAndCancels)
+{
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    SetQuery(QStringLiteral("SELECT C.CLIENTE_ID FROM CLIENTES C WHERE C.CLIENTE_ID <= :N_X"));
+    QStringList boxes;
+    ShowFor(QStringLiteral("SELECT C.CLIENTE_ID FROM CLIENTES C WHERE C.CLIENTE_ID <= :N_Y"), boxes, [&](QDialog *d) {
+        typeLines(d, {"3"}, false);
+        EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("La consulta no recibe el valor de Y: no tiene el parámetro N_Y. "
+                                                "Verifique su cubo, se cancela la operación.")});
+    EXPECT_FALSE(dialog->EJECUTAR);
+}
+
+namespace {
+
+// The custom cubes run from the list's window on the screen's port: the
+// list, the parameter dialog, the question whether the open cube may close
+// and the layout folder, each answered as a user does.
+class CustomCubeRunWindow : public CustomCubeParameterWindow {
+protected:
+    // Adds the cubes to the company, keyed P1, P2..., in the program's own session.
+    void AddCubes(const QStringList &queries)
+    {
+        TFbTransaction tr(&form.State().IBDatabase1);
+        TFbQuery insert(&form.State().IBDatabase1, &tr);
+        insert.SetSQL(QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) "
+                                     "VALUES (:ID, :CLAVE, :CLAVE, :CONSULTA, 'MSP')"));
+        for (qsizetype i = 0; i < queries.size(); ++i) {
+            insert.Params.ByName(QStringLiteral("ID")).SetAsInteger(int(9800 + i));
+            insert.Params.ByName(QStringLiteral("CLAVE")).SetAsString(QStringLiteral("P%1").arg(i + 1));
+            insert.Params.ByName(QStringLiteral("CONSULTA")).SetAsString(queries[i]);
+            insert.ExecQuery();
+        }
+        tr.Commit();
+    }
+    // Runs the cube of the key from the list: `typing` works the parameter
+    // dialog's window. Every message shown other than the question whether
+    // the open cube may close is kept in `boxes`.
+    void RunCube(const QString &clave, const std::function<void(QDialog *)> &typing, QStringList &boxes)
+    {
+        SetModalHook([&](QDialog *d) -> int {
+            if (auto *box = qobject_cast<QMessageBox *>(d)) {
+                if (box->text().startsWith(QStringLiteral("Actualmente tiene un Cubo Abierto"))) {
+                    box->button(QMessageBox::Yes)->click();
+                    return box->result();
+                }
+                boxes << box->text();
+                return QMessageBox::Ok;
+            }
+            if (qobject_cast<QFileDialog *>(d))
+                return QDialog::Rejected; // no layout
+            d->show();
+            QApplication::setActiveWindow(d);
+            if (d->objectName() == QLatin1String("fmParametros")) {
+                typing(d);
+            } else if (d->objectName() == QLatin1String("fmCubosPer")) {
+                auto *grid = d->findChild<QTableWidget *>(QStringLiteral("dbCubos"));
+                for (int row = 0; row < grid->rowCount(); ++row)
+                    if (grid->item(row, 0)->text() == clave)
+                        grid->setCurrentCell(row, 0);
+                EXPECT_EQ(grid->item(grid->currentRow(), 0)->text(), clave);
+                d->findChild<QToolButton *>(QStringLiteral("tbAbrir"))->click();
+                if (d->isVisible()) // the run did not end: the list is left
+                    d->findChild<QToolButton *>(QStringLiteral("ToolButton1"))->click();
+            }
+            return d->result();
+        });
+        form.Commands().Click(QStringLiteral("ConsultaPersonalizada1Click"));
+        SetModalHook(nullptr);
+    }
+};
+
+// A parameter in a place of a select, with the keys typed into its lines and
+// what isql-fb reads in their place; no value: the run is refused, saying
+// `refusal`. Each query selects one column.
+struct TParamPlace {
+    const char *sql;
+    std::vector<const char *> keys;
+    std::vector<const char *> meant;
+    const char *refusal = nullptr;
+};
+
+const std::vector<TParamPlace> kParamPlaces = {
+    // Places where nothing but the parameter's letter gives it a type.
+    {"SELECT :N_X AS V FROM RDB$DATABASE", {"2.50"}, {"2.50"}},
+    {"SELECT 'x' || :N_X AS V FROM RDB$DATABASE", {"7.25"}, {"7.25"}},
+    {"SELECT :N_X * 2 AS V FROM CLIENTES C WHERE C.CLIENTE_ID <= 3", {"1.5"}, {"1.5"}},
+    {"SELECT :N_X / 3 AS V FROM RDB$DATABASE", {"10"}, {"10"}},
+    {"SELECT C.CLIENTE_ID / :N_X AS V FROM CLIENTES C", {"4"}, {"4"}},
+    {"SELECT SUM(D.DOCTO_VE_DET_ID * :N_X) AS V FROM DOCTOS_VE_DET D", {"0.5"}, {"0.5"}},
+    {"SELECT -:N_X AS V FROM RDB$DATABASE", {"3.25"}, {"3.25"}},
+    {"SELECT 10 - :N_X AS V FROM RDB$DATABASE", {"4"}, {"4"}},
+    {"SELECT C.CLIENTE_ID AS V FROM CLIENTES C WHERE C.CLIENTE_ID <= 2 UNION SELECT :N_X FROM RDB$DATABASE",
+     {"100"},
+     {"100"}},
+    {"SELECT C.CLIENTE_ID / :N_X AS V FROM CLIENTES C GROUP BY 1", {"10"}, {"10"}},
+    {"SELECT C.CLIENTE_ID AS V FROM CLIENTES C ORDER BY :N_X", {"1"}, {"1"}},
+    {"SELECT SUBSTRING(C.NOMBRE FROM :N_DESDE) AS V FROM CLIENTES C", {"3"}, {"3"}},
+    {"SELECT SUBSTRING(C.NOMBRE FROM 1 FOR :N_LARGO) AS V FROM CLIENTES C", {"4"}, {"4"}},
+    {"SELECT D.FECHA + :N_DIAS AS V FROM DOCTOS_VE D WHERE D.DOCTO_VE_ID <= 5", {"30"}, {"30"}},
+    {"SELECT D.DOCTO_VE_ID AS V FROM DOCTOS_VE D WHERE D.CLIENTE_ID IN (SELECT C.CLIENTE_ID + :N_X FROM CLIENTES C "
+     "WHERE C.CLIENTE_ID <= 2)",
+     {"1"},
+     {"1"}},
+    {"SELECT :F_DIA AS V FROM RDB$DATABASE", {"14/03/2025"}, {"DATE '2025-03-14'"}},
+    {"SELECT :C_X || C.NOMBRE AS V FROM CLIENTES C", {"Sr. "}, {"'Sr. '"}},
+    {"SELECT ROUND(A.PRECIO * :N_X, 1) AS V FROM ARTICULOS A", {"1.15"}, {"1.15"}},
+    // Places where the server types a bare parameter from what it meets.
+    {"SELECT FIRST :N_CUANTOS C.CLIENTE_ID AS V FROM CLIENTES C ORDER BY C.CLIENTE_ID", {"3"}, {"3"}},
+    {"SELECT SKIP :N_SALTO C.CLIENTE_ID AS V FROM CLIENTES C ORDER BY C.CLIENTE_ID", {"60"}, {"60"}},
+    {"SELECT FIRST :N_CUANTOS SKIP :N_SALTO C.CLIENTE_ID AS V FROM CLIENTES C ORDER BY 1", {"2", "5"}, {"2", "5"}},
+    {"SELECT C.CLIENTE_ID AS V FROM CLIENTES C ORDER BY 1 ROWS :N_DESDE TO :N_HASTA", {"2", "4"}, {"2", "4"}},
+    {"SELECT C.CLIENTE_ID AS V FROM CLIENTES C ORDER BY 1 OFFSET :N_SALTO ROWS FETCH NEXT :N_CUANTOS ROWS ONLY",
+     {"3", "2"},
+     {"3", "2"}},
+    {"SELECT C.CLIENTE_ID AS V FROM CLIENTES C WHERE C.CLIENTE_ID IN (:N_A, :N_B)", {"1", "3"}, {"1", "3"}},
+    {"SELECT C.CLIENTE_ID AS V FROM CLIENTES C WHERE C.CLIENTE_ID NOT IN (:N_A)", {"1"}, {"1"}},
+    {"SELECT A.ARTICULO_ID AS V FROM ARTICULOS A WHERE A.PRECIO BETWEEN :N_MIN AND :N_MAX",
+     {"100.5", "500"},
+     {"100.5", "500"}},
+    {"SELECT D.FOLIO AS V FROM DOCTOS_VE D WHERE D.FECHA BETWEEN :F_DESDE AND :F_HASTA",
+     {"01/03/2025", "15/03/2025"},
+     {"DATE '2025-03-01'", "DATE '2025-03-15'"}},
+    {"SELECT CASE WHEN C.CLIENTE_ID > :N_CORTE THEN 'alto' ELSE 'bajo' END AS V FROM CLIENTES C", {"5"}, {"5"}},
+    {"SELECT CASE WHEN C.CLIENTE_ID > 5 THEN :C_SI ELSE C.NOMBRE END AS V FROM CLIENTES C", {"grande"}, {"'grande'"}},
+    {"SELECT C.NOMBRE AS V FROM CLIENTES C WHERE C.NOMBRE LIKE :C_PATRON", {"%Pe_asco%"}, {"'%Pe_asco%'"}},
+    {"SELECT C.NOMBRE AS V FROM CLIENTES C WHERE C.NOMBRE STARTING WITH :C_INICIO", {"Distri"}, {"'Distri'"}},
+    {"SELECT C.NOMBRE AS V FROM CLIENTES C WHERE C.NOMBRE CONTAINING :C_PARTE", {"ÑAS"}, {"'ÑAS'"}},
+    {"SELECT C.NOMBRE AS V FROM CLIENTES C WHERE C.NOMBRE = :C_NOMBRE", {"Comercial Cañón"}, {"'Comercial Cañón'"}},
+    {"SELECT (SELECT COUNT(*) FROM DOCTOS_VE D WHERE D.CLIENTE_ID = C.CLIENTE_ID AND D.FECHA >= :F_DESDE) AS V "
+     "FROM CLIENTES C",
+     {"01/06/2026"},
+     {"DATE '2026-06-01'"}},
+    {"SELECT T.V FROM (SELECT C.CLIENTE_ID AS V FROM CLIENTES C WHERE C.CLIENTE_ID > :N_X) T", {"60"}, {"60"}},
+    {"WITH T AS (SELECT D.CLIENTE_ID FROM DOCTOS_VE D WHERE D.FECHA >= :F_DESDE) SELECT COUNT(*) AS V FROM T",
+     {"01/01/2026"},
+     {"DATE '2026-01-01'"}},
+    {"SELECT D.CLIENTE_ID AS V FROM DOCTOS_VE D GROUP BY D.CLIENTE_ID HAVING COUNT(*) > :N_MINIMO", {"20"}, {"20"}},
+    {"SELECT C.CLIENTE_ID AS V FROM CLIENTES C WHERE C.CLIENTE_ID >= :N_X AND C.CLIENTE_ID < :N_X + 3", {"7"}, {"7"}},
+    {"SELECT D.FOLIO AS V FROM DOCTOS_VE D JOIN CLIENTES C ON C.CLIENTE_ID = D.CLIENTE_ID AND C.CLIENTE_ID = "
+     ":N_CLIENTE",
+     {"4"},
+     {"4"}},
+    {"SELECT C.CLIENTE_ID AS V FROM CLIENTES C WHERE EXISTS (SELECT 1 FROM DOCTOS_VE D WHERE D.CLIENTE_ID = "
+     "C.CLIENTE_ID AND D.FECHA > :F_DESDE)",
+     {"01/12/2026"},
+     {"DATE '2026-12-01'"}},
+    {"SELECT IIF(C.CLIENTE_ID > :N_X, 'si', 'no') AS V FROM CLIENTES C", {"30"}, {"30"}},
+    {"SELECT COALESCE(C.ZONA_CLIENTE_ID, :N_X) AS V FROM CLIENTES C", {"9"}, {"9"}},
+    {"SELECT DATEADD(:N_X DAY TO D.FECHA) AS V FROM DOCTOS_VE D WHERE D.DOCTO_VE_ID <= 5", {"10"}, {"10"}},
+    {"SELECT DATEDIFF(DAY FROM :F_DESDE TO D.FECHA) AS V FROM DOCTOS_VE D WHERE D.DOCTO_VE_ID <= 5",
+     {"01/01/2025"},
+     {"DATE '2025-01-01'"}},
+    {"SELECT POSITION(:C_X IN C.NOMBRE) AS V FROM CLIENTES C", {"a"}, {"'a'"}},
+    {"SELECT C.CLIENTE_ID AS V FROM CLIENTES C WHERE :S_TODOS = 'S' OR C.CLIENTE_ID < 3", {"No"}, {"'N'"}},
+    // Values the server refuses, told in Spanish naming their lines.
+    {"SELECT FIRST :N_CUANTOS C.CLIENTE_ID AS V FROM CLIENTES C",
+     {"-1"},
+     {},
+     "La consulta cuenta filas (FIRST, SKIP, ROWS) con «-1» en CUANTOS: escriba un número entero de 0 en adelante."},
+    {"SELECT SUM(C.CLIENTE_ID * :N_FACTOR) AS V FROM CLIENTES C",
+     {"999,999,999,999,999,999"},
+     {},
+     "Con «999,999,999,999,999,999» en FACTOR un cálculo de la consulta sale del rango de números de la base de "
+     "datos: escriba un valor menor."},
+};
+
+} // namespace
+
+// A parameter in every place a select may hold one, through the list's run
+// and the parameter dialog's window: the text is checked before the dialog
+// with each parameter in the type of its letter, and the run gives the rows
+// isql-fb returns with the values written into the query. A value the
+// server refuses to run with is told in Spanish, naming its line.
+TEST_F(CustomCubeRunWindow, EveryPlaceOfAParameterRunsAsWithTheValueWritten)
+{
+    const TPinnedSeparators mexican(u'.', u',');
+    QStringList queries, selects;
+    for (const TParamPlace &p : kParamPlaces) {
+        queries << QString::fromUtf8(p.sql);
+        if (!p.refusal)
+            selects << written(p.sql, p.meant);
+    }
+    const std::vector<QStringList> expected = IsqlRows(demo.Company(), selects);
+    ASSERT_EQ(expected.size(), size_t(selects.size()));
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    AddCubes(queries);
+
+    auto next = expected.begin();
+    for (size_t i = 0; i < kParamPlaces.size(); ++i) {
+        const TParamPlace &p = kParamPlaces[i];
+        SCOPED_TRACE(p.sql);
+        QStringList boxes;
+        RunCube(
+            QStringLiteral("P%1").arg(i + 1), [&](QDialog *d) { typeLines(d, p.keys, false); }, boxes);
+        if (p.refusal) {
+            EXPECT_EQ(boxes, QStringList{QString::fromUtf8(p.refusal)});
+            EXPECT_FALSE(form.State().tvCube1.Active());
+            continue;
+        }
+        const QStringList &literalRows = *next++;
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(literalRows.isEmpty()) << "a place that shows something";
+        EXPECT_TRUE(form.State().tvCube1.Active());
+        if (!form.State().tvCube1.Active())
+            continue;
+        EXPECT_EQ(sorted(rowsOf(form.State().dsDataset)), sorted(literalRows));
+    }
+}
