@@ -300,7 +300,7 @@ TEST(PropertyRules, AValueOneSetterRefusesNoneTakesAndTheTemplateStillOpens)
             // Code is refused by the same rule: in the same words, where the inspector read a
             // number and its rule refused it; else the value is no number a template holds.
             if (c.ByCode) {
-                const QRegularExpression unread(QStringLiteral("^Invalid (number|integer|colour) "));
+                const QRegularExpression unread(QStringLiteral(": debe ser un (número|color)"));
                 const bool read = !unread.match(why).hasMatch();
                 try {
                     c.ByCode(*object);

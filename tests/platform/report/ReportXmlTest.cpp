@@ -98,7 +98,7 @@ TEST(ReportXml, MalformedFilesAreRefused)
         {"no version", QStringLiteral("<report/>"), "version"},
         {"unknown class", report(page.arg(QStringLiteral("<object class=\"TNoSuch\"/>"))), "Unknown object class"},
         {"bad number", report(page.arg(QStringLiteral("<object class=\"TrpxMemoView\" Left=\"1e400\"/>"))),
-         "Invalid number"},
+         "La propiedad Left no acepta '1e400': debe ser un número"},
         {"bad enum", report(page.arg(QStringLiteral("<object class=\"TrpxMemoView\" HAlign=\"9\"/>"))),
          "HAlign"},
         {"bad paper", report(QStringLiteral("<object class=\"TrpxReportPage\" PaperWidth=\"0\"/>")), "paper"},
@@ -121,7 +121,7 @@ TEST(ReportXml, MalformedFilesAreRefused)
             r.LoadFromBytes(c.Text.toUtf8());
             ADD_FAILURE() << c.Why << ": accepted";
         } catch (const ERpxError &e) {
-            EXPECT_TRUE(e.Message.contains(QLatin1String(c.Message), Qt::CaseInsensitive))
+            EXPECT_TRUE(e.Message.contains(QString::fromUtf8(c.Message), Qt::CaseInsensitive))
                 << c.Why << ": " << e.Message.toStdString();
         }
         EXPECT_EQ(r.ObjectCount(), 0) << c.Why;
