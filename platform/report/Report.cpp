@@ -81,12 +81,15 @@ void TrpxReport::SaveToFile(const QString &AFileName) const
 void TrpxReport::LoadFromBytes(const QByteArray &AData)
 {
     Clear();
+    FReading = true;
     try {
         rpxReadReport(*this, AData);
     } catch (...) {
+        FReading = false;
         Clear();
         throw;
     }
+    FReading = false;
 }
 
 QByteArray TrpxReport::SaveToBytes() const

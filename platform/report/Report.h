@@ -37,6 +37,8 @@ public:
     void LoadFromBytes(const QByteArray &AData);
     QByteArray SaveToBytes() const;
     QString FileName() const { return FFileName; }
+    // True while a report file is being read into the report.
+    bool Reading() const { return FReading; }
 
     // --- variables: expressions, such as a quoted text ---
     void SetVariable(const QString &AName, const QString &AExpression);
@@ -103,6 +105,7 @@ public:
 
 private:
     QString FFileName;
+    bool FReading = false;
     QString FTitle;
     QString FScriptLanguage = QStringLiteral("PascalScript");
     QString FScriptText;
