@@ -3,6 +3,7 @@
 #include "platform/rtl/WatchedLink.h"
 
 #include "report/tvxpCube.h"
+#include "report/tvxpPropertyEditors.h"
 #include "report/tvxpProviders.h"
 #include "report/tvxpScript.h"
 
@@ -103,10 +104,11 @@ void TtvxpChartView::DefineProperties(TrpxPropFiler &AFiler)
 
 void TtvxpChartView::Loaded()
 {
-    if (TrpxReport *report = Report(); report && !FLoadCubeName.isEmpty())
-        if (auto *cube = dynamic_cast<TtvxpCube *>(report->FindObject(FLoadCubeName)))
-            SetCube(cube);
-    FLoadCubeName.clear();
+    // A cube read with a report is one of its report cubes, as the inspector takes it.
+    if (const QString cubeName = std::exchange(FLoadCubeName, QString()); Report() && !cubeName.isEmpty())
+        SetCube(static_cast<TtvxpCube *>(tvxpLinkTarget(*this, QStringLiteral("Cube"), cubeName, [](auto *o) {
+            return dynamic_cast<const TtvxpCube *>(o) != nullptr;
+        })));
     ApplyKeptSchema();
     BindChart();
 }
