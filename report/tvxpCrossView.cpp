@@ -383,6 +383,7 @@ void TtvxpCrossView::ResizeMemoLists()
         }
         while (int(AList.size()) < ACount) {
             AList.push_back(CreateMemo());
+            AList.back()->SetTemplateOf(this);
             AInit(*AList.back(), int(AList.size()) - 1);
         }
     };
@@ -545,6 +546,18 @@ void TtvxpCrossView::PrepareMemos(bool ARegister)
                 if (report)
                     report->AddScriptObject(innerName, inner);
             }
+}
+
+void TtvxpCrossView::CheckInnerTag(const TrpxComponent &AObject, int ATag) const
+{
+    std::vector<TtvxpMemoView *> templates;
+    AllTemplates(templates);
+    for (const TtvxpMemoView *t : templates)
+        for (int i = 0; i < t->ObjectCount(); ++i)
+            if (const TrpxComponent *other = t->Object(i); other && other != &AObject && other->Tag() == ATag)
+                throw ERpxError(QStringLiteral("La propiedad Tag no acepta %1: otro objeto de las plantillas de %2 "
+                                               "(%3) ya lo tiene; cada uno necesita el suyo, que le da su nombre.")
+                                    .arg(QString::number(ATag), Name(), other->Name()));
 }
 
 // --- styles ---

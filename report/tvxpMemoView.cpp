@@ -1,5 +1,7 @@
 #include "report/tvxpMemoView.h"
 
+#include "report/tvxpCrossView.h"
+
 #include "slice/tvxContinuousHighlight.h"
 #include "slice/tvxHighlights.h"
 
@@ -29,6 +31,12 @@ void TtvxpMemoView::Assign(const TPersistent *Source)
         FCell = src->FCell;
         FHighlights = src->FHighlights;
     }
+}
+
+void TtvxpMemoView::CheckChildTag(const TrpxComponent &AChild, int ATag) const
+{
+    if (FTemplateOf)
+        FTemplateOf->CheckInnerTag(AChild, ATag);
 }
 
 // --- highlight rules ---

@@ -94,10 +94,11 @@ TrpxReportPage *TrpxComponent::Page() const
 
 void TrpxComponent::DefineProperties(TrpxPropFiler &AFiler)
 {
-    int tag = Tag();
-    AFiler.Prop(QStringLiteral("Tag"), tag);
-    if (AFiler.Reading())
-        SetTag(tag);
+    AFiler.Integer(QStringLiteral("Tag"), [this] { return Tag(); }, [this](int v) {
+        if (const TrpxComponent *parent = Parent())
+            parent->CheckChildTag(*this, v);
+        SetTag(v);
+    });
 }
 
 void TrpxComponent::Assign(const TPersistent *Source)

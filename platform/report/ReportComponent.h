@@ -51,6 +51,9 @@ public:
     // After the whole report file is read.
     virtual void Loaded() {}
     virtual QString GetDescription() const { return ClassName(); }
+    // Raises ERpxError when an object that lies on this one (AChild) may not take ATag;
+    // any tag is taken by default.
+    virtual void CheckChildTag(const TrpxComponent &AChild, int ATag) const {}
     // Copies the stored properties of another object of the same kind (not the name).
     void Assign(const TPersistent *Source) override;
 };
