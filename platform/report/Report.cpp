@@ -198,6 +198,7 @@ bool TrpxReport::Prepare()
     FTerminated = false;
     FScriptObjects.clear();
     FScript.Clear();
+    FNotices.clear();
     std::vector<TrpxComponent *> all;
     AllObjects(all);
     for (TrpxComponent *o : all)
@@ -214,8 +215,16 @@ void TrpxReport::DoBeforePrint(TrpxView *AView)
         OnBeforePrint(AView);
     if (!AView->OnBeforePrint().isEmpty()) {
         std::vector<TrpxScriptParam> params{TrpxScriptParam::Of(AView)};
-        RunProcedure(AView->OnBeforePrint(), params);
+        // A printed copy (a cross-tab's cell) goes by the name of the object it prints.
+        RunEvent(AView->Name().isEmpty() ? FCurObject : AView->Name(), QStringLiteral("OnBeforePrint"),
+                 AView->OnBeforePrint(), params);
     }
+}
+
+void TrpxReport::AddNotice(const QString &ANotice)
+{
+    if (!FNotices.contains(ANotice))
+        FNotices << ANotice;
 }
 
 // --- script ---
@@ -233,6 +242,21 @@ void TrpxReport::RunProcedure(const QString &AName, std::vector<TrpxScriptParam>
         OnRunProcedure(AName, AParams);
     else
         FScript.RunProcedure(AName, AParams);
+}
+
+bool TrpxReport::RunEvent(const QString &AObjectName, const QString &AEvent, const QString &AProcedure,
+                          std::vector<TrpxScriptParam> &AParams)
+{
+    if (AProcedure.isEmpty())
+        return false;
+    if (!OnRunProcedure && !FScript.HasProcedure(AProcedure)) {
+        AddNotice(QStringLiteral("%1 nombra en %2 el procedimiento %3, que el script del reporte no tiene: se "
+                                 "imprime sin él.")
+                      .arg(AObjectName, AEvent, AProcedure));
+        return false;
+    }
+    RunProcedure(AProcedure, AParams);
+    return true;
 }
 
 void TrpxReport::AddScriptObject(const QString &AName, TrpxComponent *AObject)

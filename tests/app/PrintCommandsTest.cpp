@@ -244,6 +244,33 @@ TEST_F(PrintCommands, TheEditButtonOpensTheDesignerOnTheTemplate)
     EXPECT_TRUE(ui.Messages.empty());
 }
 
+TEST_F(PrintCommands, WhatThePrintLeftOutIsSaid)
+{
+    // The chart template's memo names a procedure its report has no script for.
+    tvxpRegisterReportObjects();
+    const QString file = home.Path() + QStringLiteral("/Reportes/RepGrafica.rp3");
+    {
+        TrpxReport report;
+        report.LoadFromFile(file);
+        auto *memo = dynamic_cast<TrpxMemoView *>(report.FindObject(QStringLiteral("Cubo")));
+        ASSERT_NE(memo, nullptr);
+        memo->SetOnBeforePrint(QStringLiteral("Titulo"));
+        report.SaveToFile(file);
+    }
+    TAppServices form(ui);
+    TMainWindow window(form);
+    openCube(form);
+    int pages = 0;
+    const QString text =
+        printToPdf(window, QStringLiteral("ToolButton4"), dir.filePath(QStringLiteral("aviso.pdf")), &pages);
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("Módulo de Ventas"))) << text.toStdString();
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Type, mtWarning);
+    EXPECT_EQ(ui.Messages[0].Text, QStringLiteral("Cubo nombra en OnBeforePrint el procedimiento Titulo, que el "
+                                                  "script del reporte no tiene: se imprime sin él."));
+}
+
 TEST_F(PrintCommands, ThePreviewOpensTheEditorOfEitherObject)
 {
     TAppServices form(ui);

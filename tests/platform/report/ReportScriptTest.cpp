@@ -84,10 +84,8 @@ TEST(ReportScript, ABrokenScriptIsAClearError)
         const char *Why, *Text, *Message;
     } cases[] = {
         {"does not compile", "procedure Titulo(Sender: Variant);\nbegin\n  Memo1.Text := ;\nend;\n", "línea 3"},
-        {"lacks the procedure", "procedure Otro;\nbegin\nend;\n", "no tiene el procedimiento Titulo"},
         {"fails while it runs", "procedure Titulo(Sender: Variant);\nbegin\n  Memo1.Text := IntToStr(1 div 0);\nend;\n",
          "procedimiento Titulo"},
-        {"is missing", "", "no tiene script para el procedimiento Titulo"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Why);
@@ -99,6 +97,23 @@ TEST(ReportScript, ABrokenScriptIsAClearError)
         } catch (const ERpxError &e) {
             EXPECT_TRUE(e.Message.contains(QString::fromUtf8(c.Message))) << e.Message.toStdString();
         }
+    }
+}
+
+TEST(ReportScript, AProcedureTheScriptLacksIsLeftOutAndSaid)
+{
+    for (const char *text : {"procedure Otro;\nbegin\nend;\n", ""}) {
+        SCOPED_TRACE(text);
+        ScriptedReport r;
+        r.Report.SetScriptText(QLatin1String(text));
+        ASSERT_TRUE(r.Report.Prepare());
+        EXPECT_EQ(r.Printed(), QStringLiteral("sin script"));
+        EXPECT_EQ(r.Report.Notices(),
+                  QStringList{QStringLiteral("Memo1 nombra en OnBeforePrint el procedimiento Titulo, que el script del "
+                                             "reporte no tiene: se imprime sin él.")});
+        // Said afresh by each print, once however often the object prints.
+        ASSERT_TRUE(r.Report.Prepare());
+        EXPECT_EQ(r.Report.Notices().size(), 1);
     }
 }
 
