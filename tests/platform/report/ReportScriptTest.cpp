@@ -169,6 +169,36 @@ TEST(ReportScript, AHostMayAnswerTheProceduresItself)
     EXPECT_EQ(r.Printed(), QStringLiteral("sin script"));
 }
 
+TEST(ReportScript, WhatAScriptChangesForThePrintLeavesTheDesignAsItWas)
+{
+    // The memo's procedure rewrites it, hides another and retitles a third that prints later.
+    ScriptedReport r;
+    auto *hidden = new TrpxMemoView(r.Title);
+    hidden->SetName(QStringLiteral("Memo2"));
+    hidden->SetBounds(300, 0, 100, 20);
+    hidden->SetText(QStringLiteral("visible"));
+    auto *later = new TrpxMemoView(r.Title);
+    later->SetName(QStringLiteral("Memo3"));
+    later->SetBounds(0, 25, 100, 20);
+    later->SetText(QStringLiteral("(diseño)"));
+    r.Report.SetScriptText(QStringLiteral("procedure Titulo(Sender: TrpxComponent);\nbegin\n"
+                                          "  TrpxMemoView(Sender).Text := 'Nombre: ' + Sender.Name;\n"
+                                          "  Memo2.Visible := False;\n  Memo3.Text := 'escrito';\nend;\n"));
+    const QByteArray designed = r.Report.SaveToBytes();
+    for (int print = 1; print <= 2; ++print) {
+        ASSERT_TRUE(r.Report.Prepare());
+        QStringList printed;
+        for (const auto &o : r.Report.PreparedPages().GetPage(0).Objects)
+            if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()); m && m->Visible())
+                printed << m->Text();
+        EXPECT_EQ(printed, (QStringList{QStringLiteral("Nombre: Memo1"), QStringLiteral("escrito")})) << print;
+        EXPECT_EQ(r.Memo->Text(), QStringLiteral("sin script"));
+        EXPECT_TRUE(hidden->Visible());
+        EXPECT_EQ(later->Text(), QStringLiteral("(diseño)"));
+        EXPECT_EQ(r.Report.SaveToBytes(), designed);
+    }
+}
+
 TEST(ReportScript, AFailedPrintGivesTheMemosBackTheirTemplateText)
 {
     for (TrpxBandKind kind : {bkReportTitle, bkPageHeader}) {
