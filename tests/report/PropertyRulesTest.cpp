@@ -762,18 +762,21 @@ TEST(PropertyRules, WhatTheInspectorTookPrintsThroughQvreport)
     const QString mine = t.Made.Sales.Dir.filePath(QStringLiteral("program.pdf"));
     rpxExportToPdf(program, mine, {});
 
-    // Through qvreport.
+    // Through qvreport: what it says on stderr and its exit code.
+    const auto qvreport = [&](const QString &ATemplate, const QString &APdf) {
+        QProcess run;
+        run.start(QStringLiteral(QVREPORT_EXE),
+                  {QStringLiteral("--csv"), t.Application.Dir.filePath(QStringLiteral("sales.csv")),
+                   QStringLiteral("--rows"), QStringLiteral("Customer"), QStringLiteral("--cols"),
+                   QStringLiteral("Year"), QStringLiteral("--measures"), QStringLiteral("Amount:sum"),
+                   QStringLiteral("--cubo"), QStringLiteral("sales"), QStringLiteral("--template"), ATemplate,
+                   QStringLiteral("--pdf"), APdf});
+        EXPECT_TRUE(run.waitForFinished(120000));
+        return std::pair{run.exitCode(), QString::fromUtf8(run.readAllStandardError())};
+    };
     const QString theirs = t.Made.Sales.Dir.filePath(QStringLiteral("qvreport.pdf"));
-    QProcess qvreport;
-    qvreport.start(QStringLiteral(QVREPORT_EXE),
-                   {QStringLiteral("--csv"), t.Application.Dir.filePath(QStringLiteral("sales.csv")),
-                    QStringLiteral("--rows"), QStringLiteral("Customer"), QStringLiteral("--cols"),
-                    QStringLiteral("Year"), QStringLiteral("--measures"), QStringLiteral("Amount:sum"),
-                    QStringLiteral("--cubo"), QStringLiteral("sales"), QStringLiteral("--template"), t.File,
-                    QStringLiteral("--pdf"), theirs});
-    ASSERT_TRUE(qvreport.waitForFinished(120000));
-    const QString said = QString::fromUtf8(qvreport.readAllStandardError());
-    ASSERT_EQ(qvreport.exitCode(), 0) << said.toStdString();
+    const auto [exitCode, said] = qvreport(t.File, theirs);
+    ASSERT_EQ(exitCode, 0) << said.toStdString();
     for (const QString &notice : notices)
         EXPECT_TRUE(said.contains(QStringLiteral("aviso: ") + notice)) << said.toStdString();
     QProcess text;
@@ -785,4 +788,16 @@ TEST(PropertyRules, WhatTheInspectorTookPrintsThroughQvreport)
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), mine, QStringLiteral("-")});
     text.waitForFinished(60000);
     EXPECT_EQ(printed.toStdString(), QString::fromUtf8(text.readAllStandardOutput()).toStdString());
+
+    // A value the inspector refuses, found in a file, is refused by qvreport in the same words.
+    const QString refused = t.Made.Sales.Dir.filePath(QStringLiteral("rechazada.rp3"));
+    QFile file(refused);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(withAttribute(fileBytes(t.File), QStringLiteral("Data1"), QStringLiteral("Kind"), QStringLiteral("1")));
+    file.close();
+    const auto [refusedCode, why] = qvreport(refused, t.Made.Sales.Dir.filePath(QStringLiteral("rechazada.pdf")));
+    EXPECT_EQ(refusedCode, 1);
+    EXPECT_TRUE(why.contains(QRegularExpression(QStringLiteral("qvreport: [^\n]*La propiedad Kind no acepta 1: la "
+                                                               "página Page1 ya tiene un encabezado de página"))))
+        << why.toStdString();
 }
