@@ -55,6 +55,6 @@ void TForm1Reports::ShowReport(const QString &templateFile, const QString &cuboV
 {
     rpxReport1.LoadFromFile(templateFile);
     rpxReport1.SetVariable(QStringLiteral("CUBO"), cuboValue);
-    rpxReport1.Prepare();
+    preview_.PrepareReport();
     preview_.ShowModal(ui_);
 }

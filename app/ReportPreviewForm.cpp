@@ -24,6 +24,13 @@ TReportPreview::TReportPreview(TUiPort &ui, TrpxReport &report)
     PdfOptions.HTMLTags = true;
 }
 
+void TReportPreview::PrepareReport()
+{
+    report_.Prepare();
+    if (!report_.Notices().isEmpty())
+        ui_.MessageDlg(report_.Notices().join(QLatin1Char('\n')), mtWarning, mbOK);
+}
+
 bool TReportPreview::ChooseFile(const QString &filter, const QString &extension, QString &fileName,
                                 bool askBeforeOverwrite)
 {
@@ -102,7 +109,7 @@ void TReportPreview::PageSetupClick(const TPageSetup &setup)
         throw ERpxError(fault);
     for (TrpxReportPage *p : report_.Pages())
         p->SetFormat(setup);
-    report_.Prepare();
+    PrepareReport();
 }
 
 QStringList TReportPreview::Outline() const
@@ -129,13 +136,13 @@ bool TReportPreview::EditClick(TrpxComponent *object, QWidget *owner)
         return false;
     const bool accepted = rpx::EditObject(object, owner);
     // Editors change their object at once, also when cancelled: the pages follow it either way.
-    report_.Prepare();
+    PrepareReport();
     return accepted;
 }
 
 bool TReportPreview::DesignClick(QWidget *owner)
 {
     const bool changed = rpxDesigner1.ShowModal(report_, owner);
-    report_.Prepare();
+    PrepareReport();
     return changed;
 }

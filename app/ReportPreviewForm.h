@@ -23,6 +23,9 @@ public:
     TReportPreview(TUiPort &ui, TrpxReport &report);
 
     TrpxReport &Report() const { return report_; }
+    // Prepares the report; what the print left out (a procedure or a data set the template
+    // names and lacks) is told in a warning.
+    void PrepareReport();
     // What the PDF export writes into the document's information.
     TrpxPdfOptions PdfOptions;
     // The quality of the JPEG pictures.

@@ -3,6 +3,7 @@
 #include "platform/rtl/WatchedLink.h"
 
 #include "report/tvxpCube.h"
+#include "report/tvxpPropertyEditors.h"
 #include "report/tvxpProviders.h"
 #include "report/tvxpScript.h"
 
@@ -14,6 +15,7 @@
 #include "platform/report/ReportRegistry.h"
 
 #include <QPainter>
+#include <QScopedValueRollback>
 
 // --- lifecycle ---
 
@@ -103,10 +105,11 @@ void TtvxpChartView::DefineProperties(TrpxPropFiler &AFiler)
 
 void TtvxpChartView::Loaded()
 {
-    if (TrpxReport *report = Report(); report && !FLoadCubeName.isEmpty())
-        if (auto *cube = dynamic_cast<TtvxpCube *>(report->FindObject(FLoadCubeName)))
-            SetCube(cube);
-    FLoadCubeName.clear();
+    // A cube read with a report is one of its report cubes, as the inspector takes it.
+    if (const QString cubeName = std::exchange(FLoadCubeName, QString()); Report() && !cubeName.isEmpty())
+        SetCube(static_cast<TtvxpCube *>(tvxpLinkTarget(*this, QStringLiteral("Cube"), cubeName, [](auto *o) {
+            return dynamic_cast<const TtvxpCube *>(o) != nullptr;
+        })));
     ApplyKeptSchema();
     BindChart();
 }
@@ -238,6 +241,9 @@ void TtvxpChartView::CubeOpened(TtvxpCube *ACube)
 void TtvxpChartView::GetData()
 {
     TrpxChartView::GetData();
+    // The report's script runs the chart's events while the chart fills for the print only:
+    // not while the report is read, nor in the designer.
+    const QScopedValueRollback printing(FPrinting, true);
     TtvxSlice *slice = Slice();
     // Without a laid-out slice the object prints what its chart shows, with no new picture.
     if (!slice || !slice->Cube() || !slice->HaveLayout())
@@ -295,13 +301,18 @@ void TtvxpChartView::AfterPrint()
 
 // --- the inner chart's events ---
 
+TrpxReport *TtvxpChartView::PrintingReport() const
+{
+    return FPrinting ? Report() : nullptr;
+}
+
 void TtvxpChartView::ChartFilled(TtvxCustomChart *Sender)
 {
     if (TtvxChart *application = ProviderEventsChart(); application && application->OnChartFilled)
         application->OnChartFilled(Sender);
-    if (TrpxReport *report = Report(); report && !OnChartFilled.isEmpty()) {
+    if (TrpxReport *report = PrintingReport()) {
         std::vector<TrpxScriptParam> params{tvxpChartParam(Sender)};
-        report->RunProcedure(OnChartFilled, params);
+        report->RunEvent(Name(), QStringLiteral("OnChartFilled"), OnChartFilled, params);
     }
 }
 
@@ -310,12 +321,13 @@ void TtvxpChartView::GetSeriesClass(TtvxCustomChart *Sender, int ASeriesIndex, c
 {
     if (TtvxChart *application = ProviderEventsChart(); application && application->OnGetSeriesClass)
         application->OnGetSeriesClass(Sender, ASeriesIndex, ASeriesTitle, ASeriesClass);
-    TrpxReport *report = Report();
-    if (!report || OnGetSeriesClass.isEmpty())
+    TrpxReport *report = PrintingReport();
+    if (!report)
         return;
     std::vector<TrpxScriptParam> params{tvxpChartParam(Sender), Variant(ASeriesIndex), Variant(ASeriesTitle),
                                         Variant(int(SeriesClassToSeriesType(ASeriesClass)))};
-    report->RunProcedure(OnGetSeriesClass, params);
+    if (!report->RunEvent(Name(), QStringLiteral("OnGetSeriesClass"), OnGetSeriesClass, params))
+        return;
     // A series type the table does not hold becomes the bar series.
     int type = stTBarSeries;
     try {
@@ -330,8 +342,8 @@ void TtvxpChartView::SeriesCreated(TtvxCustomChart *Sender, TChartSeries *AChart
 {
     if (TtvxChart *application = ProviderEventsChart(); application && application->OnSeriesCreated)
         application->OnSeriesCreated(Sender, AChartSeries);
-    if (TrpxReport *report = Report(); report && !OnSeriesCreated.isEmpty()) {
+    if (TrpxReport *report = PrintingReport()) {
         std::vector<TrpxScriptParam> params{tvxpChartParam(Sender), tvxpSeriesParam(AChartSeries)};
-        report->RunProcedure(OnSeriesCreated, params);
+        report->RunEvent(Name(), QStringLiteral("OnSeriesCreated"), OnSeriesCreated, params);
     }
 }

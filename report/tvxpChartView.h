@@ -23,6 +23,7 @@ class TtvxChart;
 class TtvxCustomChart;
 class TtvxpChartProvider;
 class TtvxSlice;
+class TrpxReport;
 
 class TtvxpChartView : public TrpxChartView, public ItvxListener, public ItvxpCubeUser {
 public:
@@ -80,6 +81,8 @@ private:
     void ApplyKeptSchema();
     // Keeps the layout the own slice shows on AFrom, the cube of ACube, for ACube.
     void KeepSchema(TtvxpCube *ACube, const TtvxCube *AFrom);
+    // The report whose script runs the chart's events: the object's own while it prints.
+    TrpxReport *PrintingReport() const;
     void ChartFilled(TtvxCustomChart *Sender);
     void GetSeriesClass(TtvxCustomChart *Sender, int ASeriesIndex, const QString &ASeriesTitle,
                         const TChartSeriesClass *&ASeriesClass);
@@ -104,6 +107,7 @@ private:
     QString FtvxpChartProviderName;
     TtvxpChartProvider *FtvxpChartProvider = nullptr;  // not owned; free-notification link
     QString FLoadCubeName;                             // read from the file, bound once the report is read
+    bool FPrinting = false;                            // in GetData
 };
 
 // Settings of a chart as the bytes of its template form, and back.

@@ -56,8 +56,8 @@ void TtvxpCrossPaintSizes::Changed(TtvxpCrossAutoSizeStyle AStyle)
 void TtvxpCrossPaintSizes::DefineProperties(TrpxPropFiler &AFiler, const QString &APrefix)
 {
     // Sizes never set are not written: a template saved after printing a provider's grid
-    // keeps no copy of the provider's sizes.
-    if (!AFiler.Reading() && !FSet)
+    // keeps no copy of the provider's sizes. The inspector lists them all the same.
+    if (!AFiler.Reading() && !AFiler.Listing() && !FSet)
         return;
     AFiler.Integer(APrefix + QStringLiteral(".AutoSizeStyle"), [this] { return int(FAutoSizeStyle); },
                    [&](int v) {

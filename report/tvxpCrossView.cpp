@@ -3,6 +3,7 @@
 #include "platform/rtl/WatchedLink.h"
 
 #include "report/tvxpCube.h"
+#include "report/tvxpPropertyEditors.h"
 #include "report/tvxpProviders.h"
 
 #include "views/tvxGridStyles.h"
@@ -128,13 +129,20 @@ void TtvxpCrossView::DefineProperties(TrpxPropFiler &AFiler)
 
 void TtvxpCrossView::Loaded()
 {
-    TrpxReport *report = Report();
-    if (!FLoadCubeName.isEmpty() && report)
-        SetCube(dynamic_cast<TtvxpCube *>(report->FindObject(FLoadCubeName)));
-    if (!FLoadNextCrossName.isEmpty() && report)
-        SetNextCross(dynamic_cast<TtvxpCrossView *>(report->FindObject(FLoadNextCrossName)));
-    FLoadCubeName.clear();
-    FLoadNextCrossName.clear();
+    // A link read with a report names an object of the report that it may link to, as the
+    // inspector takes it; the report is refused otherwise.
+    const QString cubeName = std::exchange(FLoadCubeName, QString());
+    const QString nextName = std::exchange(FLoadNextCrossName, QString());
+    if (Report()) {
+        if (!cubeName.isEmpty())
+            SetCube(static_cast<TtvxpCube *>(tvxpLinkTarget(*this, QStringLiteral("Cube"), cubeName, [](auto *o) {
+                return dynamic_cast<const TtvxpCube *>(o) != nullptr;
+            })));
+        if (!nextName.isEmpty())
+            SetNextCross(static_cast<TtvxpCrossView *>(
+                tvxpLinkTarget(*this, QStringLiteral("NextCross"), nextName,
+                               [this](auto *o) { return o != this && dynamic_cast<const TtvxpCrossView *>(o); })));
+    }
     ApplyDeferred();
 }
 
@@ -375,6 +383,7 @@ void TtvxpCrossView::ResizeMemoLists()
         }
         while (int(AList.size()) < ACount) {
             AList.push_back(CreateMemo());
+            AList.back()->SetTemplateOf(this);
             AInit(*AList.back(), int(AList.size()) - 1);
         }
     };
@@ -537,6 +546,18 @@ void TtvxpCrossView::PrepareMemos(bool ARegister)
                 if (report)
                     report->AddScriptObject(innerName, inner);
             }
+}
+
+void TtvxpCrossView::CheckInnerTag(const TrpxComponent &AObject, int ATag) const
+{
+    std::vector<TtvxpMemoView *> templates;
+    AllTemplates(templates);
+    for (const TtvxpMemoView *t : templates)
+        for (int i = 0; i < t->ObjectCount(); ++i)
+            if (const TrpxComponent *other = t->Object(i); other && other != &AObject && other->Tag() == ATag)
+                throw ERpxError(QStringLiteral("La propiedad Tag no acepta %1: otro objeto de las plantillas de %2 "
+                                               "(%3) ya lo tiene; cada uno necesita el suyo, que le da su nombre.")
+                                    .arg(QString::number(ATag), Name(), other->Name()));
 }
 
 // --- styles ---

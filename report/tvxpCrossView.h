@@ -171,6 +171,9 @@ public:
     QString CellStyleName(int AIndex) const;
     void UpdateMemoLists();
     void PrepareMemos(bool ARegister);
+    // An object in the templates is named after the table and its Tag: raises ERpxError
+    // when another object in them (not AObject) has ATag already.
+    void CheckInnerTag(const TrpxComponent &AObject, int ATag) const;
     void ApplyStyle(const TrpxStyle &AStyle);
     void GetStyle(TrpxStyle &AStyle) const;
     void ImportColorFromGrid(const ItvxpSliceGrid *AGrid);

@@ -118,6 +118,13 @@ void TtvxpCrossView::ApplyMemos(const QByteArray &AData)
                          &FCornerMemos, &FRowMemos,        &FRowTotalMemos};
     QXmlStreamReader r(AData);
     rpxExpectRoot(r, QStringLiteral("tvcross"));
+    // The value holds every object in the templates: the ones there now go first, so that
+    // those read take their tags (and names) among themselves alone.
+    std::vector<TtvxpMemoView *> templates;
+    AllTemplates(templates);
+    for (TtvxpMemoView *t : templates)
+        for (int k = t->ObjectCount() - 1; k >= 0; --k)
+            delete t->Object(k);
     TrpxXmlObjectReader objects(r);
     while (rpxNextElement(r)) {
         int group = -1;
@@ -138,8 +145,6 @@ void TtvxpCrossView::ApplyMemos(const QByteArray &AData)
                 m.Font().SetStyle(0);
                 m.SetHAlign(haLeft);
                 m.SetVAlign(vaTop);
-                for (int k = m.ObjectCount() - 1; k >= 0; --k)
-                    delete m.Object(k);
                 objects.ReadInto(m);
             } else {
                 r.skipCurrentElement();

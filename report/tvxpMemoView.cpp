@@ -1,5 +1,7 @@
 #include "report/tvxpMemoView.h"
 
+#include "report/tvxpCrossView.h"
+
 #include "slice/tvxContinuousHighlight.h"
 #include "slice/tvxHighlights.h"
 
@@ -29,6 +31,12 @@ void TtvxpMemoView::Assign(const TPersistent *Source)
         FCell = src->FCell;
         FHighlights = src->FHighlights;
     }
+}
+
+void TtvxpMemoView::CheckChildTag(const TrpxComponent &AChild, int ATag) const
+{
+    if (FTemplateOf)
+        FTemplateOf->CheckInnerTag(AChild, ATag);
 }
 
 // --- highlight rules ---
@@ -74,6 +82,17 @@ QString TtvxpMemoView::Highlights() const
     return text;
 }
 
+namespace {
+
+QString highlightsRefused(const QString &AValue)
+{
+    return QStringLiteral("La propiedad Highlights no acepta '%1': debe estar vacía o ser un texto XML bien formado "
+                          "cuya raíz es highlights.")
+        .arg(AValue.left(40));
+}
+
+} // namespace
+
 void TtvxpMemoView::SetHighlights(const QString &Value)
 {
     FHighlights.clear();
@@ -81,7 +100,7 @@ void TtvxpMemoView::SetHighlights(const QString &Value)
         return;
     QXmlStreamReader r(Value);
     if (!r.readNextStartElement() || r.name() != QLatin1String("highlights"))
-        throw ERpxError(QStringLiteral("Invalid Highlights text"));
+        throw ERpxError(highlightsRefused(Value));
     TtvxMeasureCell cell;
     const QXmlStreamAttributes a = r.attributes();
     auto number = [&](const char *AName) { return a.value(QLatin1String(AName)).toInt(); };
@@ -113,7 +132,7 @@ void TtvxpMemoView::SetHighlights(const QString &Value)
         r.skipCurrentElement();
     }
     if (r.hasError())
-        throw ERpxError(QStringLiteral("Invalid Highlights text: %1").arg(r.errorString()));
+        throw ERpxError(highlightsRefused(Value));
     FCell = cell;
     FHighlights = std::move(rules);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class TtvxCustomHighlight;
+class TtvxpCrossView;
 
 // The room icon sets of ARules take before a cell's value, as the grid leaves it at 100 %.
 double tvxpIconRoom(const std::vector<const TtvxCustomHighlight *> &ARules);
@@ -28,6 +29,11 @@ public:
     void SetGradientDirection(TtvxThemeGradientDirection Value) { FGradientDirection = Value; }
     TColor GradientColor() const { return FGradientColor; }
     void SetGradientColor(TColor Value) { FGradientColor = Value; }
+    // The cross-tab whose template the memo is, or none (a printed cell); not owned.
+    const TtvxpCrossView *TemplateOf() const { return FTemplateOf; }
+    void SetTemplateOf(const TtvxpCrossView *Value) { FTemplateOf = Value; }
+    // The objects in a template take the tags the cross-tab allows them.
+    void CheckChildTag(const TrpxComponent &AChild, int ATag) const override;
     // The data cell the memo prints.
     const TtvxMeasureCell &Cell() const { return FCell; }
     void SetCell(const TtvxMeasureCell &Value) { FCell = Value; }
@@ -51,6 +57,7 @@ private:
     TtvxThemeGradientDirection FGradientDirection = tgdNone;
     TColor FGradientColor = clNone;
     TtvxMeasureCell FCell;
+    const TtvxpCrossView *FTemplateOf = nullptr;
     // The rules by their numbers among the live ones: a rule may go (its measure edited or
     // freed) while prepared pages still hold the memo; it is then simply not drawn.
     std::vector<quint64> FHighlights;

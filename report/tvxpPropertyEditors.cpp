@@ -49,6 +49,20 @@ QStringList namesOf(const std::vector<std::pair<QString, T *>> &AEntries)
 
 } // namespace
 
+// --- links read with a report ---
+
+TrpxComponent *tvxpLinkTarget(const TrpxComponent &AObject, const QString &AProperty, const QString &AName,
+                              const std::function<bool(const TrpxComponent *)> &ATakes)
+{
+    const TrpxReport *report = AObject.Report();
+    TrpxComponent *target = report ? report->FindObject(AName) : nullptr;
+    if (!target || !ATakes(target))
+        throw ERpxError(QStringLiteral("%1: la propiedad %2 de %3 nombra '%4', que no es un objeto del reporte que "
+                                       "pueda tomar.")
+                            .arg(rpx::Text(QStringLiteral("prInvProp")), AProperty, AObject.Name(), AName));
+    return target;
+}
+
 // --- what the three share ---
 
 QString TtvxpLinkProperty::GetValue() const

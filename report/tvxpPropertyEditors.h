@@ -6,6 +6,8 @@
 
 #include "platform/report/PropertyEditor.h"
 
+#include <functional>
+
 // What the three share: a value list of names, "(No asignado)" for no link.
 class TtvxpLinkProperty : public TrpxPropertyEditor {
 public:
@@ -54,6 +56,13 @@ protected:
     TrpxComponent *Find(const QString &AName) const override;
     void Link(TrpxComponent *AComponent, TrpxComponent *ATarget) const override;
 };
+
+// The object named AName in AObject's report, which AObject's link AProperty takes when
+// ATakes says so: a link read with a report names what the inspector would take. Anything
+// else raises ERpxError with the inspector's "Valor no válido", naming the property and
+// the name.
+TrpxComponent *tvxpLinkTarget(const TrpxComponent &AObject, const QString &AProperty, const QString &AName,
+                              const std::function<bool(const TrpxComponent *)> &ATakes);
 
 // Registers the editors of report cubes and slice-grid providers and the cross-tab's
 // linking properties; the chart's: the chart-provider editor and the chart object's links.

@@ -18,7 +18,9 @@ public:
     void DefineProperties(TrpxPropFiler &AFiler) override;
 
     TrpxBandKind Kind() const { return FKind; }
-    void SetKind(TrpxBandKind Value) { FKind = Value; }
+    // A page prints one page header and one page footer: a band made the second of either
+    // on its page is refused with ERpxError, keeping the kind it has.
+    void SetKind(TrpxBandKind Value);
     // How often a master-data band is shown (it has no dataset of its own).
     int RowCount() const { return FRowCount; }
     // Refuses a count outside rpxBandRowCounts with ERpxError, keeping the one it has.

@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kNameProperty = QStringLiteral("Name");
@@ -184,9 +186,13 @@ bool TrpxObjectInspector::SetPropertyOf(TrpxComponent *AObject, const QString &A
     bool ok = true;
     try {
         if (AName == kNameProperty) {
-            if (AValue.trimmed().isEmpty() || (FReport && FReport->FindObject(AValue) &&
-                                               FReport->FindObject(AValue) != AObject))
-                throw ERpxError(rpx::Text(QStringLiteral("prInvProp")));
+            // The report's rule, among the parts of its objects (a cross-tab's templates) too.
+            const std::vector<TrpxComponent *> objects = ReportObjects();
+            const bool taken = std::any_of(objects.begin(), objects.end(), [&](const TrpxComponent *o) {
+                return o != AObject && o->Name().compare(AValue, Qt::CaseInsensitive) == 0;
+            });
+            if (const QString fault = rpxNameFault(AValue, taken); !fault.isEmpty())
+                throw ERpxError(fault);
             AObject->SetName(AValue);
         } else {
             rpx::CreatePropertyEditor({AObject}, AName)->SetValue(AValue);

@@ -1,6 +1,7 @@
 #include "platform/report/PropFiler.h"
 
 #include <cmath>
+#include <limits>
 
 QString TrpxPropFiler::FloatText(double AValue)
 {
@@ -12,7 +13,9 @@ double TrpxPropFiler::ParseFloat(const QString &AName, const QString &AText)
     bool ok = false;
     const double v = AText.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(v) || std::fabs(v) > rpxMaxNumber)
-        throw ERpxError(QStringLiteral("Invalid number '%1' for property %2").arg(AText.left(40), AName));
+        throw ERpxError(QStringLiteral("La propiedad %1 no acepta '%2': debe ser un número de %3 a %4, con punto "
+                                       "decimal.")
+                            .arg(AName, AText.left(40), FloatText(-rpxMaxNumber), FloatText(rpxMaxNumber)));
     return v;
 }
 
@@ -21,7 +24,9 @@ int TrpxPropFiler::ParseInt(const QString &AName, const QString &AText)
     bool ok = false;
     const int v = AText.trimmed().toInt(&ok);
     if (!ok)
-        throw ERpxError(QStringLiteral("Invalid integer '%1' for property %2").arg(AText.left(40), AName));
+        throw ERpxError(QStringLiteral("La propiedad %1 no acepta '%2': debe ser un número entero de %3 a %4.")
+                            .arg(AName, AText.left(40), QString::number(std::numeric_limits<int>::min()),
+                                 QString::number(std::numeric_limits<int>::max())));
     return v;
 }
 
@@ -32,7 +37,9 @@ TColor TrpxPropFiler::ParseColor(const QString &AName, const QString &AText)
     bool ok = false;
     const qint64 v = AText.trimmed().toLongLong(&ok);
     if (!ok || v < -0x80000000LL || v > 0xFFFFFFFFLL)
-        throw ERpxError(QStringLiteral("Invalid colour '%1' for property %2").arg(AText.left(40), AName));
+        throw ERpxError(QStringLiteral("La propiedad %1 no acepta '%2': debe ser un color, un número entero de "
+                                       "-2147483648 a 4294967295.")
+                            .arg(AName, AText.left(40)));
     return TColor(quint32(v));
 }
 
@@ -43,7 +50,8 @@ bool TrpxPropFiler::ParseBool(const QString &AName, const QString &AText)
         return true;
     if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 || t == QLatin1String("0"))
         return false;
-    throw ERpxError(QStringLiteral("Invalid boolean '%1' for property %2").arg(AText.left(40), AName));
+    throw ERpxError(
+        QStringLiteral("La propiedad %1 no acepta '%2': debe ser True o False.").arg(AName, AText.left(40)));
 }
 
 void TrpxPropFiler::Prop(const QString &AName, QString &AValue)
@@ -98,7 +106,7 @@ void TrpxPropFiler::Font(const QString &APrefix, TFont &AValue)
         AValue.SetHeight(v);
     });
     Text(APrefix + QStringLiteral(".Style"), [&] { return QString::number(AValue.Style()); },
-         [&](const QString &t) { AValue.SetStyle(TFontStyles(ParseInt(APrefix, t) & 15)); });
+         [&](const QString &t) { AValue.SetStyle(TFontStyles(ParseInt(APrefix + QStringLiteral(".Style"), t) & 15)); });
     TColor c = AValue.Color();
     Color(APrefix + QStringLiteral(".Color"), c);
     if (Reading())

@@ -26,6 +26,9 @@ public:
     // with the rest of a report: a property whose effect waits for the whole report
     // (a cube that loads) takes effect at once.
     virtual bool Editing() const { return false; }
+    // True when the properties are listed for the designer's inspector rather than written
+    // to a file: what a file leaves out while it holds its default is listed too.
+    virtual bool Listing() const { return false; }
     // The one primitive: a property by name, as text.
     virtual void Text(const QString &AName, const std::function<QString()> &AGet,
                       const std::function<void(const QString &)> &ASet) = 0;

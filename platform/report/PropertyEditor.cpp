@@ -30,6 +30,7 @@ namespace {
 class TTextCollector : public TrpxPropFiler {
 public:
     bool Reading() const override { return false; }
+    bool Listing() const override { return true; }
     void Text(const QString &AName, const std::function<QString()> &AGet,
               const std::function<void(const QString &)> &) override
     {

@@ -1,6 +1,7 @@
 #include "platform/report/Report.h"
 
 #include "platform/report/DataSource.h"
+#include "platform/report/MemoView.h"
 #include "platform/report/ReportPage.h"
 #include "platform/report/ReportXml.h"
 
@@ -81,12 +82,15 @@ void TrpxReport::SaveToFile(const QString &AFileName) const
 void TrpxReport::LoadFromBytes(const QByteArray &AData)
 {
     Clear();
+    FReading = true;
     try {
         rpxReadReport(*this, AData);
     } catch (...) {
+        FReading = false;
         Clear();
         throw;
     }
+    FReading = false;
 }
 
 QByteArray TrpxReport::SaveToBytes() const
@@ -190,16 +194,71 @@ bool TrpxReport::DataSourceField(const QString &AName, Variant &AValue) const
 
 // --- preparing ---
 
+namespace {
+
+// The texts and the visibility of a report's objects as designed, kept while the report is
+// prepared and given back after, also when preparing fails: what a script changes for the
+// print (a memo's text, in its before-print procedure or in a chart's event) is not what
+// the designer then shows and saves. An object freed meanwhile (a template of a cross-tab
+// that prints another slice) is left out.
+class TDesignKeeper : public TComponent {
+public:
+    explicit TDesignKeeper(const std::vector<TrpxComponent *> &AObjects)
+    {
+        for (TrpxComponent *o : AObjects) {
+            auto *view = dynamic_cast<TrpxView *>(o);
+            if (!view || FKept.contains(o))
+                continue;
+            const auto *memo = dynamic_cast<const TrpxMemoView *>(view);
+            FKept.insert(o, {view, view->Visible(), memo != nullptr, memo ? memo->Text() : QString()});
+            o->FreeNotification(this);
+        }
+    }
+    ~TDesignKeeper() override
+    {
+        for (const TKept &k : std::as_const(FKept)) {
+            k.View->SetVisible(k.Visible);
+            if (k.Memo)
+                static_cast<TrpxMemoView *>(k.View)->SetText(k.Text);
+        }
+    }
+
+protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override
+    {
+        if (Operation == opRemove)
+            FKept.remove(AComponent);
+        TComponent::Notification(AComponent, Operation);
+    }
+
+private:
+    struct TKept {
+        TrpxView *View;
+        bool Visible;
+        bool Memo;
+        QString Text;
+    };
+    QHash<const TComponent *, TKept> FKept; // by the object, as its freeing tells it
+};
+
+} // namespace
+
 bool TrpxReport::Prepare()
 {
     FTerminated = false;
     FScriptObjects.clear();
     FScript.Clear();
+    FNotices.clear();
     std::vector<TrpxComponent *> all;
     AllObjects(all);
     for (TrpxComponent *o : all)
         if (auto *v = dynamic_cast<TrpxView *>(o))
             v->BeforeStartReport();
+    // As the objects stand now (the templates their tables named and titled included),
+    // they are the design.
+    for (TrpxComponent *o : std::as_const(FScriptObjects))
+        all.push_back(o);
+    const TDesignKeeper design(all);
     PrepareScript();
     FEngine.Run();
     return !FTerminated;
@@ -211,8 +270,16 @@ void TrpxReport::DoBeforePrint(TrpxView *AView)
         OnBeforePrint(AView);
     if (!AView->OnBeforePrint().isEmpty()) {
         std::vector<TrpxScriptParam> params{TrpxScriptParam::Of(AView)};
-        RunProcedure(AView->OnBeforePrint(), params);
+        // A printed copy (a cross-tab's cell) goes by the name of the object it prints.
+        RunEvent(AView->Name().isEmpty() ? FCurObject : AView->Name(), QStringLiteral("OnBeforePrint"),
+                 AView->OnBeforePrint(), params);
     }
+}
+
+void TrpxReport::AddNotice(const QString &ANotice)
+{
+    if (!FNotices.contains(ANotice))
+        FNotices << ANotice;
 }
 
 // --- script ---
@@ -230,6 +297,21 @@ void TrpxReport::RunProcedure(const QString &AName, std::vector<TrpxScriptParam>
         OnRunProcedure(AName, AParams);
     else
         FScript.RunProcedure(AName, AParams);
+}
+
+bool TrpxReport::RunEvent(const QString &AObjectName, const QString &AEvent, const QString &AProcedure,
+                          std::vector<TrpxScriptParam> &AParams)
+{
+    if (AProcedure.isEmpty())
+        return false;
+    if (!OnRunProcedure && !FScript.HasProcedure(AProcedure)) {
+        AddNotice(QStringLiteral("%1 nombra en %2 el procedimiento %3, que el script del reporte no tiene: se "
+                                 "imprime sin él.")
+                      .arg(AObjectName, AEvent, AProcedure));
+        return false;
+    }
+    RunProcedure(AProcedure, AParams);
+    return true;
 }
 
 void TrpxReport::AddScriptObject(const QString &AName, TrpxComponent *AObject)

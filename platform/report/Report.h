@@ -37,6 +37,8 @@ public:
     void LoadFromBytes(const QByteArray &AData);
     QByteArray SaveToBytes() const;
     QString FileName() const { return FFileName; }
+    // True while a report file is being read into the report.
+    bool Reading() const { return FReading; }
 
     // --- variables: expressions, such as a quoted text ---
     void SetVariable(const QString &AName, const QString &AExpression);
@@ -74,6 +76,10 @@ public:
     // Runs before an object prints: this hook, then the object's before-print procedure.
     std::function<void(TrpxView *)> OnBeforePrint;
     void DoBeforePrint(TrpxView *AView);
+    // What the last preparing left out and why, in Spanish, each once: a procedure or a data
+    // set that an object names and the report lacks.
+    const QStringList &Notices() const { return FNotices; }
+    void AddNotice(const QString &ANotice);
 
     // --- script ---
     // The report's script, compiled when the report is prepared (ReportScript.h).
@@ -95,6 +101,12 @@ public:
     // answer instead through OnRunProcedure.
     std::function<void(const QString &AName, std::vector<TrpxScriptParam> &AParams)> OnRunProcedure;
     void RunProcedure(const QString &AName, std::vector<TrpxScriptParam> &AParams);
+    // Runs the procedure that the event AEvent (the property, "OnBeforePrint") of the object
+    // named AObjectName names, as RunProcedure does. A procedure the report's script lacks
+    // (a report without script has none) is left out, and a notice says which object named
+    // what: the print goes on. False when nothing ran.
+    bool RunEvent(const QString &AObjectName, const QString &AEvent, const QString &AProcedure,
+                  std::vector<TrpxScriptParam> &AParams);
 
     // --- output ---
     // The report's title in exported documents and in the preview.
@@ -103,6 +115,7 @@ public:
 
 private:
     QString FFileName;
+    bool FReading = false;
     QString FTitle;
     QString FScriptLanguage = QStringLiteral("PascalScript");
     QString FScriptText;
@@ -116,4 +129,5 @@ private:
     QString FProgressMessage;
     Variant FLocalValue;
     QString FCurObject;
+    QStringList FNotices;
 };

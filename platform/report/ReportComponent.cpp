@@ -6,9 +6,41 @@
 
 #include <QPainter>
 
+// --- names ---
+
+QString rpxNameFault(const QString &AName, bool ATaken)
+{
+    if (AName.trimmed().isEmpty())
+        return QStringLiteral("La propiedad Name no acepta '%1': un objeto del reporte necesita un nombre que no esté "
+                              "en blanco.")
+            .arg(AName);
+    if (AName.size() > rpxMaxNameLength)
+        return QStringLiteral("La propiedad Name no acepta un nombre de %1 caracteres: un nombre tiene a lo sumo %2 "
+                              "caracteres.")
+            .arg(AName.size())
+            .arg(rpxMaxNameLength);
+    if (ATaken)
+        return QStringLiteral("La propiedad Name no acepta '%1': otro objeto del reporte ya se llama así (sin "
+                              "distinguir mayúsculas de minúsculas).")
+            .arg(AName);
+    return QString();
+}
+
 // --- components ---
 
 TrpxComponent::TrpxComponent(TComponent *AOwner) : TComponent(AOwner) {}
+
+void TrpxComponent::SetName(const QString &AName)
+{
+    if (!AName.isEmpty() && AName != Name())
+        if (const TrpxReport *report = Report(); report && report != this) {
+            // While a report file is read, its reader tells the names apart.
+            const TrpxComponent *other = report->Reading() ? nullptr : report->FindObject(AName);
+            if (const QString fault = rpxNameFault(AName, other && other != this); !fault.isEmpty())
+                throw ERpxError(fault);
+        }
+    TComponent::SetName(AName);
+}
 
 TrpxComponent *TrpxComponent::Parent() const
 {
@@ -62,10 +94,11 @@ TrpxReportPage *TrpxComponent::Page() const
 
 void TrpxComponent::DefineProperties(TrpxPropFiler &AFiler)
 {
-    int tag = Tag();
-    AFiler.Prop(QStringLiteral("Tag"), tag);
-    if (AFiler.Reading())
-        SetTag(tag);
+    AFiler.Integer(QStringLiteral("Tag"), [this] { return Tag(); }, [this](int v) {
+        if (const TrpxComponent *parent = Parent())
+            parent->CheckChildTag(*this, v);
+        SetTag(v);
+    });
 }
 
 void TrpxComponent::Assign(const TPersistent *Source)

@@ -15,12 +15,25 @@ class QPainter;
 class TrpxReport;
 class TrpxReportPage;
 
+// The most characters the name of a report object holds.
+constexpr int rpxMaxNameLength = 256;
+
+// Why AName cannot name an object of a report, in Spanish; empty when it can. A name is
+// not blank, holds at most rpxMaxNameLength characters and is no other object's of the
+// report (ATaken), compared without regard to case. The designer's inspector, the report
+// reader and SetName ask it alike.
+QString rpxNameFault(const QString &AName, bool ATaken);
+
 class TrpxComponent : public TComponent {
 public:
     explicit TrpxComponent(TComponent *AOwner = nullptr);
 
     // The class name under which the object is registered (and stored in report files).
     QString ClassName() const override = 0;
+    // A name that rpxNameFault refuses for an object of a report raises ERpxError, and the
+    // object keeps the one it has. The empty name leaves an object unnamed, as it was made;
+    // an object outside a report (a cross-tab's template) takes any name.
+    void SetName(const QString &AName) override;
 
     // The object it lies on (its owner), when that is a report object.
     TrpxComponent *Parent() const;
@@ -38,6 +51,9 @@ public:
     // After the whole report file is read.
     virtual void Loaded() {}
     virtual QString GetDescription() const { return ClassName(); }
+    // Raises ERpxError when an object that lies on this one (AChild) may not take ATag;
+    // any tag is taken by default.
+    virtual void CheckChildTag(const TrpxComponent &AChild, int ATag) const {}
     // Copies the stored properties of another object of the same kind (not the name).
     void Assign(const TPersistent *Source) override;
 };

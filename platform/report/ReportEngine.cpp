@@ -281,14 +281,18 @@ void TrpxEngine::KeepBelow(int APage, double AY)
     }
 }
 
-void TrpxEngine::ShowDataBand(TrpxBand *ABand)
+bool TrpxEngine::ShowDataBand(TrpxBand *ABand)
 {
     auto *source = dynamic_cast<TrpxDataSource *>(FReport.FindObject(ABand->DataSet()));
-    if (!source)
-        throw ERpxError(QStringLiteral("La banda %1 nombra un conjunto de datos que el reporte no tiene: %2")
-                            .arg(ABand->Name(), ABand->DataSet()));
+    if (!source) {
+        FReport.AddNotice(QStringLiteral("%1 nombra en DataSet el conjunto de datos %2, que el reporte no tiene: la "
+                                         "banda se imprime sin él.")
+                              .arg(ABand->Name(), ABand->DataSet()));
+        return false;
+    }
     for (source->First(); !source->Eof() && !FReport.Terminated(); source->Next())
         ShowBand(ABand);
+    return true;
 }
 
 void TrpxEngine::Run()
@@ -306,10 +310,8 @@ void TrpxEngine::Run()
             for (TrpxBand *band : bands) {
                 if (band->Kind() != kind || FReport.Terminated())
                     continue;
-                if (kind == bkMasterData && !band->DataSet().isEmpty()) {
-                    ShowDataBand(band);
+                if (kind == bkMasterData && !band->DataSet().isEmpty() && ShowDataBand(band))
                     continue;
-                }
                 const int times = kind == bkMasterData ? band->RowCount() : 1;
                 for (int i = 0; i < times && !FReport.Terminated(); ++i)
                     ShowBand(band);

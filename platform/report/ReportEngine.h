@@ -76,8 +76,9 @@ private:
     // the right edge follow).
     double WidthChange(const TrpxBand &ABand) const;
     void ShowFixedBand(TrpxBand *ABand, double ATop);
-    // A master-data band once for each row of the data source it names.
-    void ShowDataBand(TrpxBand *ABand);
+    // A master-data band once for each row of the data source it names; false, after a
+    // notice, when the report has no data source of that name.
+    bool ShowDataBand(TrpxBand *ABand);
     void ResolvePageNumbers();
     // The height between the page header and the footer.
     double PageRoom() const;

@@ -170,8 +170,12 @@ void rpxPrintWithDialog(const TrpxReport &AReport, QWidget *AParent)
 
 void rpxShowPreview(TrpxReport &AReport, QWidget *AParent, const TrpxPdfOptions &APdfOptions)
 {
-    if (AReport.PreparedPages().Count() == 0)
+    if (AReport.PreparedPages().Count() == 0) {
         AReport.Prepare();
+        // What the print left out.
+        if (!AReport.Notices().isEmpty())
+            MessageDlg(AReport.Notices().join(QLatin1Char('\n')), mtWarning, mbOK);
+    }
     TrpxPreviewForm form(AReport, AParent);
     form.PdfOptions = APdfOptions;
     ExecModal(&form);

@@ -231,6 +231,11 @@ void TrpxReportScript::RunProcedure(const QString &AName, std::vector<TrpxScript
     }
 }
 
+bool TrpxReportScript::HasProcedure(const QString &AName) const
+{
+    return FPrepared && FScript->FindProcedure(AName);
+}
+
 void TrpxReportScript::SetVariable(const QString &AName, const Variant &AValue)
 {
     if (FPrepared && FScript->Variable(AName))

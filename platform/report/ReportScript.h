@@ -50,6 +50,8 @@ public:
     // Runs a procedure; var parameters come back changed. A procedure the script lacks, or
     // an error while it runs, raises ERpxError.
     void RunProcedure(const QString &AName, std::vector<TrpxScriptParam> &AParams);
+    // Whether the compiled script has the procedure.
+    bool HasProcedure(const QString &AName) const;
     // Keeps a global variable of the report up to date in the script (one it was
     // compiled with).
     void SetVariable(const QString &AName, const Variant &AValue);

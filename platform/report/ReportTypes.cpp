@@ -5,7 +5,7 @@
 void TrpxRange::Check(const QString &AProperty, double AValue) const
 {
     if (!Holds(AValue))
-        throw ERpxError(QStringLiteral("Invalid value %1 for property %2: el valor debe estar entre %3 y %4.")
+        throw ERpxError(QStringLiteral("La propiedad %2 no acepta %1: el valor debe estar entre %3 y %4.")
                             .arg(TrpxPropFiler::FloatText(AValue), AProperty, TrpxPropFiler::FloatText(Min),
                                  TrpxPropFiler::FloatText(Max)));
 }

@@ -5,9 +5,10 @@
 #include "platform/report/ReportRegistry.h"
 
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <algorithm>
-#include <QXmlStreamWriter>
+#include <optional>
 
 namespace {
 
@@ -96,7 +97,7 @@ void TrpxXmlObjectReader::ReadBody(TrpxComponent &AObject, int ADepth)
         Fail(QStringLiteral("objects nested too deeply"));
     TrpxMapFiler::TextMap texts;
     TrpxMapFiler::BinaryMap none;
-    QString name;
+    std::optional<QString> name;
     for (const QXmlStreamAttribute &a : FReader.attributes()) {
         const QString key = a.name().toString().toLower();
         if (key == QLatin1String("class"))
@@ -107,9 +108,11 @@ void TrpxXmlObjectReader::ReadBody(TrpxComponent &AObject, int ADepth)
             texts.insert(key, a.value().toString());
     }
     try {
-        if (!name.isEmpty())
-            AObject.SetName(name.left(256));
+        // The properties before the name: an object of a stored value (a template's) is named
+        // after them, so that a fault in them is told rather than the clash of the names.
         applyProperties(AObject, texts, none);
+        if (name)
+            TakeName(AObject, *name);
     } catch (const ERpxError &e) {
         if (e.Message.startsWith(QLatin1String("Invalid report file")))
             throw;
@@ -148,6 +151,18 @@ void TrpxXmlObjectReader::ReadBody(TrpxComponent &AObject, int ADepth)
     }
     if (FReader.hasError())
         Fail(FReader.errorString());
+}
+
+void TrpxXmlObjectReader::TakeName(TrpxComponent &AObject, const QString &AName)
+{
+    if (FReportObjects) {
+        const QString key = AName.toCaseFolded();
+        if (const QString fault = rpxNameFault(AName, FNames.contains(key)); !fault.isEmpty())
+            Fail(fault);
+        FNames.insert(key);
+    }
+    if (!AName.isEmpty())
+        AObject.SetName(AName);
 }
 
 void TrpxXmlObjectReader::FinishDocument()
@@ -219,7 +234,7 @@ void rpxReadReport(TrpxReport &AReport, const QByteArray &AData)
     const QString version = reader.attributes().value(QLatin1String("version")).toString();
     if (version != QLatin1String("1"))
         throw ERpxError(wrapError(reader, QStringLiteral("unknown report file version '%1'").arg(version.left(16))));
-    TrpxXmlObjectReader objects(reader);
+    TrpxXmlObjectReader objects(reader, true);
     {
         TrpxMapFiler::TextMap texts;
         TrpxMapFiler::BinaryMap none;

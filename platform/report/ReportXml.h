@@ -22,6 +22,7 @@
 #include "platform/report/ReportComponent.h"
 
 #include <QByteArray>
+#include <QSet>
 
 class QXmlStreamReader;
 class QXmlStreamWriter;
@@ -37,7 +38,12 @@ QByteArray rpxWriteReport(const TrpxReport &AReport);
 // For report values that hold objects (a cross-tab's templates).
 class TrpxXmlObjectReader {
 public:
-    explicit TrpxXmlObjectReader(QXmlStreamReader &AReader) : FReader(AReader) {}
+    // AReportObjects: the objects read are a report's own, whose names rpxNameFault must
+    // take (two of them never share one); otherwise names are taken as they stand.
+    explicit TrpxXmlObjectReader(QXmlStreamReader &AReader, bool AReportObjects = false)
+        : FReader(AReader), FReportObjects(AReportObjects)
+    {
+    }
     // Reads the "object" element the reader stands on into AInto (the class must match),
     // creating the objects inside it; the reader ends on the element's end.
     void ReadInto(TrpxComponent &AInto);
@@ -54,8 +60,11 @@ public:
 private:
     void ReadBody(TrpxComponent &AObject, int ADepth);
     TrpxComponent *ReadNewAt(TComponent *AOwner, int ADepth);
+    void TakeName(TrpxComponent &AObject, const QString &AName);
 
     QXmlStreamReader &FReader;
+    bool FReportObjects;
+    QSet<QString> FNames; // the report's names read so far, case-folded
     int FObjectCount = 0;
     std::vector<TrpxComponent *> FLoaded;
 };

@@ -244,6 +244,78 @@ TEST_F(PrintCommands, TheEditButtonOpensTheDesignerOnTheTemplate)
     EXPECT_TRUE(ui.Messages.empty());
 }
 
+TEST_F(PrintCommands, APreviewThenTheDesignerSavesTheTemplateAsDesigned)
+{
+    // The template whose script writes its Senders into two memos, in the chart button's place.
+    // The chart's settings carry the time they were written.
+    const TDemoClock clock;
+    TAppServices form(ui);
+    TMainWindow window(form);
+    openCube(form);
+    const QString file = home.Path() + QStringLiteral("/Reportes/RepGrafica.rp3");
+    QByteArray designed;
+    {
+        TrpxReport report;
+        report.LoadFromFile(QStringLiteral(QUELVA_SOURCE_DIR "/tests/report/fixtures/script_sender.rp3"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(report.SaveToBytes());
+        // As the preview holds it: the print command names the cube.
+        report.SetVariable(QStringLiteral("CUBO"), QLatin1Char('\'') + form.State().CUBO + QLatin1Char('\''));
+        designed = report.SaveToBytes();
+    }
+    const QString saved = dir.filePath(QStringLiteral("guardado.rp3"));
+    QStringList printed;
+    ui.OnForm<TReportPreview>(QStringLiteral("rpxPreview"), [&](TReportPreview &preview) {
+        for (const auto &o : preview.Report().PreparedPages().GetPage(0).Objects)
+            if (auto *memo = dynamic_cast<TrpxMemoView *>(o.get()))
+                printed << memo->Text();
+        // "Diseñar", then "Guardar" in the designer.
+        SetModalHook([&](QDialog *d) -> int {
+            auto *designer = dynamic_cast<TrpxDesignerForm *>(d);
+            EXPECT_TRUE(designer && designer->SaveTo(saved));
+            return QDialog::Accepted;
+        });
+        ui.Press([&] { preview.DesignClick(); });
+        SetModalHook(nullptr);
+        ui.Press([&] { preview.CloseClick(); });
+    });
+    window.Action(QStringLiteral("ToolButton4"))->trigger();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Nombre: MemoDelTitulo"))) << printed.join('|').toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Sender es el Chart del objeto"))) << printed.join('|').toStdString();
+    QFile f(saved);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), designed);
+    EXPECT_TRUE(ui.Messages.empty());
+}
+
+TEST_F(PrintCommands, WhatThePrintLeftOutIsSaid)
+{
+    // The chart template's memo names a procedure its report has no script for.
+    tvxpRegisterReportObjects();
+    const QString file = home.Path() + QStringLiteral("/Reportes/RepGrafica.rp3");
+    {
+        TrpxReport report;
+        report.LoadFromFile(file);
+        auto *memo = dynamic_cast<TrpxMemoView *>(report.FindObject(QStringLiteral("Cubo")));
+        ASSERT_NE(memo, nullptr);
+        memo->SetOnBeforePrint(QStringLiteral("Titulo"));
+        report.SaveToFile(file);
+    }
+    TAppServices form(ui);
+    TMainWindow window(form);
+    openCube(form);
+    int pages = 0;
+    const QString text =
+        printToPdf(window, QStringLiteral("ToolButton4"), dir.filePath(QStringLiteral("aviso.pdf")), &pages);
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("Módulo de Ventas"))) << text.toStdString();
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Type, mtWarning);
+    EXPECT_EQ(ui.Messages[0].Text, QStringLiteral("Cubo nombra en OnBeforePrint el procedimiento Titulo, que el "
+                                                  "script del reporte no tiene: se imprime sin él."));
+}
+
 TEST_F(PrintCommands, ThePreviewOpensTheEditorOfEitherObject)
 {
     TAppServices form(ui);

@@ -3,7 +3,13 @@
 // reader refuses, the inspector and code refuse too, before the object takes it. The
 // inspector then shows the value kept, and the template saved afterwards holds the bytes
 // it held before and opens again; a value at the edge of a rule is taken by all three.
+// So for names, links by name, the tags of the objects in a cross-tab's templates, band
+// kinds and a cross-tab's size settings; what the inspector takes (chart events and
+// procedures or data sets that point nowhere too) opens in the reader and the designer and
+// prints, saying what it left out.
 #include "ReportTestSupport.h"
+
+#include "tools/common/ToolProviders.h"
 
 #include "platform/report/DesignerPage.h"
 #include "platform/report/ObjectInspector.h"
@@ -34,17 +40,30 @@ QByteArray withAttribute(const QByteArray &ATemplate, const QString &AObject, co
     const QRegularExpression element(QStringLiteral("<object [^>]*name=\"%1\"[^>]*>").arg(AObject));
     const QRegularExpressionMatch found = element.match(text);
     if (!found.hasMatch()) {
-        // A template of Cross1: its "Memos" value, base64 in the report file.
+        // A template of a cross-tab, or an object in one: in its table's "Memos" value, base64
+        // in the report file.
         const QRegularExpression memos(QStringLiteral("(<value name=\"Memos\">)([^<]*)(</value>)"));
-        const QRegularExpressionMatch value = memos.match(text);
-        const QByteArray inner = withAttribute(QByteArray::fromBase64(value.captured(2).toLatin1()), AObject,
-                                               AProperty, AValue);
-        text.replace(value.capturedStart(2), value.capturedLength(2), QString::fromLatin1(inner.toBase64()));
-        return text.toUtf8();
+        for (auto it = memos.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch value = it.next();
+            const QByteArray bytes = QByteArray::fromBase64(value.captured(2).toLatin1());
+            if (!element.match(QString::fromUtf8(bytes)).hasMatch())
+                continue;
+            const QByteArray inner = withAttribute(bytes, AObject, AProperty, AValue);
+            text.replace(value.capturedStart(2), value.capturedLength(2), QString::fromLatin1(inner.toBase64()));
+            return text.toUtf8();
+        }
+        return ATemplate;
     }
     QString tag = found.captured(0);
-    tag.replace(QRegularExpression(QStringLiteral(" %1=\"[^\"]*\"").arg(QRegularExpression::escape(AProperty))),
-                QStringLiteral(" %1=\"%2\"").arg(AProperty, AValue));
+    // The name is the element's "name"; other properties are attributes of their own name.
+    const QString attribute = AProperty == QLatin1String("Name") ? QStringLiteral("name") : AProperty;
+    const QRegularExpression present(QStringLiteral(" %1=\"[^\"]*\"").arg(QRegularExpression::escape(attribute)));
+    const QString written = QStringLiteral(" %1=\"%2\"").arg(attribute, AValue.toHtmlEscaped());
+    // A property left at its default (a size setting never set) is not written: it is added.
+    if (tag.contains(present))
+        tag.replace(present, written);
+    else
+        tag.insert(tag.size() - (tag.endsWith(QLatin1String("/>")) ? 2 : 1), written);
     text.replace(found.capturedStart(0), found.capturedLength(0), tag);
     return text.toUtf8();
 }
@@ -189,50 +208,69 @@ std::vector<PropertyCase> casesFor(const TrpxComponent &AObject)
     return cases;
 }
 
-// A template with one object of each kind, saved, opened in the designer and drawn (so
-// that the inspector lists the cross-tab's templates too).
-struct OpenedTemplate {
-    FixedClock Clock;
-    SharedCubeReport Made;
-    QString File = Made.Sales.Dir.filePath(QStringLiteral("plantilla.rp3"));
+// A template opened in the designer; its objects found by name as the inspector lists them
+// (a cross-tab's templates and the objects in them, as last drawn, too).
+struct DesignedTemplate {
     TrpxReport Report;
     TrpxDesigner Settings;
     std::unique_ptr<TrpxDesignerForm> Form;
 
-    OpenedTemplate()
+    // A memo "Memo1" and a picture "Picture1" on the band.
+    static void AddMemoAndPicture(TrpxBand &ABand)
     {
-        auto *memo = new TrpxMemoView(Made.Title);
+        auto *memo = new TrpxMemoView(&ABand);
         memo->SetName(QStringLiteral("Memo1"));
         memo->SetBounds(0, 0, 200, 20);
-        auto *picture = new TrpxPictureView(Made.Title);
+        auto *picture = new TrpxPictureView(&ABand);
         picture->SetName(QStringLiteral("Picture1"));
         picture->SetBounds(210, 0, 40, 40);
-        // Sizes of its own, which the inspector lists once they are set.
-        Made.Cross->PaintSizes()->SetDefaultRowHeight(20);
-        QFile f(File);
+    }
+    // Saves AMade to AFile and opens what it saved in the designer.
+    void Open(const TrpxReport &AMade, const QString &AFile)
+    {
+        QFile f(AFile);
         f.open(QIODevice::WriteOnly);
-        f.write(Made.Report.SaveToBytes());
+        f.write(AMade.SaveToBytes());
         f.close();
-        Report.LoadFromFile(File);
+        Report.LoadFromFile(AFile);
         Form = std::make_unique<TrpxDesignerForm>(Report, Settings);
-        Form->DesignPage(0)->grab();
     }
     TrpxObjectInspector &Inspector() const { return *Form->Inspector(); }
-    // An object of the report, or a template of its cross-tab, by name.
-    TrpxComponent *Find(const QString &AName) const
+    TrpxComponent *Find(const QString &AName) const { return findIn(Report, AName); }
+    static TrpxComponent *findIn(const TrpxReport &AReport, const QString &AName)
     {
-        if (TrpxComponent *object = Report.FindObject(AName))
+        if (TrpxComponent *object = AReport.FindObject(AName))
             return object;
-        const auto *cross = dynamic_cast<TtvxpCrossView *>(Report.FindObject(QStringLiteral("Cross1")));
-        for (TrpxView *part : cross->GetContainerObjects())
-            if (part->Name() == AName)
-                return part;
+        std::vector<TrpxComponent *> all;
+        AReport.AllObjects(all);
+        for (TrpxComponent *o : all)
+            if (auto *cross = dynamic_cast<TtvxpCrossView *>(o))
+                for (TrpxView *part : cross->GetContainerObjects())
+                    if (part->Name() == AName)
+                        return part;
         return nullptr;
     }
     QString Shown(const QString &AProperty) const
     {
         const int row = Inspector().RowOf(AProperty);
         return row < 0 ? QString() : Inspector().Table()->item(row, 1)->text();
+    }
+};
+
+// A template with one object of each kind, saved, opened in the designer and drawn (so
+// that the inspector lists the cross-tab's templates too).
+struct OpenedTemplate : DesignedTemplate {
+    FixedClock Clock;
+    SharedCubeReport Made;
+    QString File = Made.Sales.Dir.filePath(QStringLiteral("plantilla.rp3"));
+
+    OpenedTemplate()
+    {
+        AddMemoAndPicture(*Made.Title);
+        // Sizes of its own, which the inspector lists once they are set.
+        Made.Cross->PaintSizes()->SetDefaultRowHeight(20);
+        Open(Made.Report, File);
+        Form->DesignPage(0)->grab();
     }
 };
 
@@ -300,7 +338,7 @@ TEST(PropertyRules, AValueOneSetterRefusesNoneTakesAndTheTemplateStillOpens)
             // Code is refused by the same rule: in the same words, where the inspector read a
             // number and its rule refused it; else the value is no number a template holds.
             if (c.ByCode) {
-                const QRegularExpression unread(QStringLiteral("^Invalid (number|integer|colour) "));
+                const QRegularExpression unread(QStringLiteral(": debe ser un (número|color)"));
                 const bool read = !unread.match(why).hasMatch();
                 try {
                     c.ByCode(*object);
@@ -339,4 +377,427 @@ TEST(PropertyRules, AValueOneSetterRefusesNoneTakesAndTheTemplateStillOpens)
     EXPECT_EQ(memo->GapX(), 1000);
     EXPECT_EQ(dynamic_cast<TrpxBand *>(again.FindObject(QStringLiteral("Data1")))->RowCount(), 10000);
     EXPECT_EQ(dynamic_cast<TtvxpCrossView *>(again.FindObject(QStringLiteral("Cross1")))->GapX(), 100);
+}
+
+// --- names, links, events, tags in templates, band kinds and size settings ---
+
+namespace {
+
+// Answers the designer's "Abrir..." with a file and records the messages it shows.
+struct OpenedAndTold : TDialogService {
+    QString File;
+    QStringList Messages;
+    OpenedAndTold() { SetDialogService(this); }
+    ~OpenedAndTold() override { SetDialogService(nullptr); }
+    bool OpenDialog(TFileDialogRequest &ARequest) override
+    {
+        ARequest.FileName = File;
+        return true;
+    }
+    int MessageDlg(const QString &AText, TMsgDlgType, TMsgDlgButtons) override
+    {
+        Messages << AText;
+        return mrOk;
+    }
+};
+
+// The chart events note that they ran; the summary memo prints what they noted.
+const char kEventsScript[] =
+    "var\n  Visto: string;\n"
+    "procedure Llena(Sender: TtvxCustomChart);\nbegin\n  Visto := Visto + 'llena ';\nend;\n"
+    "procedure ElegirSerie(Sender: TtvxCustomChart; ASeriesIndex: integer; ASeriesTitle: string;\n"
+    "  var ASeriesType: TtvxSeriesType);\nbegin\n  Visto := Visto + 'clase ';\nend;\n"
+    "procedure Creada(Sender: TtvxCustomChart; AChartSeries: TChartSeries);\nbegin\n"
+    "  Visto := Visto + 'serie ';\nend;\n"
+    "procedure Resumen(Sender: TrpxComponent);\nbegin\n  TrpxMemoView(Sender).Text := 'Visto: ' + Visto;\nend;\n";
+
+// A template of every link: Cross1 and Chart1 on Cube1, Cross2 and Chart2 on Cube2, ChartP
+// on the application's chart provider, a page header and footer, the summary memo Resumen1
+// that prints what the chart events noted, and two memos dropped into Cross2's first cell
+// template (Cross2Object1 and Cross2Object2). Saved, read back and opened in the designer.
+struct LinkedTemplate : DesignedTemplate {
+    FixedClock Clock;
+    SalesSlice Application{3, 4};
+    std::unique_ptr<TToolProviders> Providers;
+    SharedCubeReport Made;
+    QString File = Made.Sales.Dir.filePath(QStringLiteral("enlaces.rp3"));
+
+    LinkedTemplate()
+    {
+        Application.Layout({"Customer"}, {"Year"}, {"Amount"}, QStringLiteral("cols"));
+        Providers = std::make_unique<TToolProviders>(&Application.Slice);
+        // Below the first table as the designer draws it.
+        Made.FeedCube2().first->SetTop(300);
+        AddMemoAndPicture(*Made.Title);
+        for (const auto &[kind, name] : {std::pair{bkPageHeader, "Header1"}, std::pair{bkPageFooter, "Footer1"}}) {
+            auto *band = new TrpxBand(Made.Page, kind);
+            band->SetName(QLatin1String(name));
+            band->SetHeight(20);
+            auto *number = new TrpxMemoView(band);
+            number->SetName(QLatin1String(name) + QStringLiteral("Memo"));
+            number->SetBounds(0, 0, 200, 20);
+            number->SetText(QStringLiteral("Página [Page#]"));
+        }
+        auto *chart = new TtvxpChartView(Made.Summary);
+        chart->SetName(QStringLiteral("ChartP"));
+        chart->SetBounds(0, 260, 300, 150);
+        chart->SettvxpChartProviderName(QStringLiteral("tvxpChartProvider1"));
+        auto *summary = new TrpxMemoView(Made.Summary);
+        summary->SetName(QStringLiteral("Resumen1"));
+        summary->SetBounds(0, 420, 400, 20);
+        summary->SetOnBeforePrint(QStringLiteral("Resumen"));
+        Made.Report.SetScriptText(QLatin1String(kEventsScript));
+        Open(Made.Report, File);
+        TrpxDesignerPage &page = *Form->DesignPage(0);
+        page.grab();
+        auto *band = dynamic_cast<TrpxBand *>(Report.FindObject(QStringLiteral("Data1")));
+        const TtvxpMemoView *cell =
+            dynamic_cast<TtvxpCrossView &>(*Report.FindObject(QStringLiteral("Cross2"))).GetCellMemos(0);
+        for (double dx : {2.0, 12.0})
+            page.InsertObject(QStringLiteral("TrpxMemoView"), band,
+                              page.ToBand(band, page.ObjectRect(cell).topLeft() + QPointF(dx, 2)));
+        Form->SaveTo(File);
+    }
+};
+
+// Every text printed, page by page.
+QStringList printedTexts(const TrpxReport &AReport)
+{
+    QStringList out;
+    for (int p = 0; p < AReport.PreparedPages().Count(); ++p)
+        for (const auto &o : AReport.PreparedPages().GetPage(p).Objects)
+            if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()); m && m->Visible())
+                out << m->Text();
+    return out;
+}
+
+// What the summary memo printed of the chart events.
+QString noted(const TrpxReport &AReport)
+{
+    const QStringList printed = printedTexts(AReport).filter(QRegularExpression(QStringLiteral("^Visto:")));
+    return printed.value(0);
+}
+
+QString leftOut(const char *AObject, const char *AEvent, const char *AProcedure)
+{
+    return QStringLiteral("%1 nombra en %2 el procedimiento %3, que el script del reporte no tiene: se imprime "
+                          "sin él.")
+        .arg(QLatin1String(AObject), QLatin1String(AEvent), QLatin1String(AProcedure));
+}
+
+template <class T>
+T &objectOf(const TrpxReport &AReport, const QString &AName)
+{
+    return dynamic_cast<T &>(*DesignedTemplate::findIn(AReport, AName));
+}
+
+// A value typed in the inspector for a property of an object of the linked template. Refused:
+// the start of the inspector's message (which the reader's, in a file holding the value,
+// holds too). Taken: what the print of the template read back says it left out, and what it
+// shows.
+using PrintedCheck = std::function<void(const TrpxReport &)>;
+struct LinkCase {
+    const char *Object, *Property;
+    QString Value;
+    const char *Refused = nullptr;
+    QStringList Notices = {};
+    PrintedCheck Printed = {};
+};
+
+LinkCase refusedCase(const char *AObject, const char *AProperty, const QString &AValue, const char *ASaid)
+{
+    return {AObject, AProperty, AValue, ASaid};
+}
+
+LinkCase takenCase(const char *AObject, const char *AProperty, const QString &AValue, PrintedCheck APrinted,
+                   QStringList ANotices = {})
+{
+    return {AObject, AProperty, AValue, nullptr, std::move(ANotices), std::move(APrinted)};
+}
+
+// Taken, and left out of the print with a notice.
+LinkCase leftOutCase(const char *AObject, const char *AProperty, PrintedCheck APrinted = {})
+{
+    return takenCase(AObject, AProperty, QStringLiteral("abc"), std::move(APrinted),
+                     {leftOut(AObject, AProperty, "abc")});
+}
+
+PrintedCheck notes(const char *AWord)
+{
+    return [AWord](const TrpxReport &AReport) {
+        EXPECT_TRUE(noted(AReport).contains(QLatin1String(AWord))) << noted(AReport).toStdString();
+    };
+}
+
+PrintedCheck prints(const char *AText)
+{
+    return [AText](const TrpxReport &AReport) {
+        EXPECT_TRUE(printedTexts(AReport).contains(QString::fromUtf8(AText))) << AText;
+    };
+}
+
+PrintedCheck holds(const char *AName)
+{
+    return [AName](const TrpxReport &AReport) { EXPECT_NE(AReport.FindObject(QLatin1String(AName)), nullptr); };
+}
+
+PrintedCheck readsCube(const QString &AName)
+{
+    return [AName](const TrpxReport &AReport) {
+        EXPECT_EQ(objectOf<TtvxpCrossView>(AReport, QStringLiteral("Cross1")).Cube()->Name(), AName);
+        EXPECT_EQ(objectOf<TtvxpChartView>(AReport, QStringLiteral("Chart1")).Cube()->Name(), AName);
+        EXPECT_TRUE(printedTexts(AReport).contains(QStringLiteral("c02")));
+    };
+}
+
+PrintedCheck links(const char *AObject, const char *ATarget, const char *AText)
+{
+    return [=](const TrpxReport &AReport) {
+        const TrpxComponent *object = AReport.FindObject(QLatin1String(AObject));
+        const TrpxComponent *target = AReport.FindObject(QLatin1String(ATarget));
+        const auto *cross = dynamic_cast<const TtvxpCrossView *>(object);
+        const auto *chart = dynamic_cast<const TtvxpChartView *>(object);
+        const TrpxComponent *linked = cross ? static_cast<const TrpxComponent *>(cross->NextCross())
+                                            : chart ? chart->Cube() : nullptr;
+        EXPECT_EQ(linked, target);
+        EXPECT_TRUE(printedTexts(AReport).contains(QLatin1String(AText))) << AText;
+    };
+}
+
+// The second object in Cross2's cell template prints named after its tag.
+void secondObjectTagged3(const TrpxReport &AReport)
+{
+    const TtvxpMemoView *cell = objectOf<TtvxpCrossView>(AReport, QStringLiteral("Cross2")).GetCellMemos(0);
+    ASSERT_EQ(cell->ObjectCount(), 2);
+    EXPECT_EQ(cell->Object(1)->Tag(), 3);
+    EXPECT_EQ(cell->Object(1)->Name(), QStringLiteral("Cross2Object3"));
+    EXPECT_TRUE(printedTexts(AReport).contains(QStringLiteral("p00")));
+}
+
+// Cross2's product p00 prints AWidth wide and AHeight high.
+PrintedCheck cellSized(double AWidth, double AHeight)
+{
+    return [=](const TrpxReport &AReport) {
+        const TrpxMemoView *cell = findPrinted(AReport, 0, QStringLiteral("p00"));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->Width(), AWidth);
+        EXPECT_EQ(cell->Height(), AHeight);
+    };
+}
+
+std::vector<LinkCase> linkCases()
+{
+    const QString longName(rpxMaxNameLength, QLatin1Char('c'));
+    return {
+        // The chart events, on a chart of a report cube and on one of a provider.
+        takenCase("Chart1", "OnChartFilled", QStringLiteral("Llena"), notes("llena")),
+        takenCase("Chart1", "OnGetSeriesClass", QStringLiteral("ElegirSerie"), notes("clase")),
+        takenCase("Chart1", "OnSeriesCreated", QStringLiteral("Creada"), notes("serie")),
+        takenCase("ChartP", "OnChartFilled", QStringLiteral("Llena"), notes("llena")),
+        takenCase("ChartP", "OnGetSeriesClass", QStringLiteral("ElegirSerie"), notes("clase")),
+        takenCase("ChartP", "OnSeriesCreated", QStringLiteral("Creada"), notes("serie")),
+        // Names that point nowhere: the print goes on, and says so.
+        leftOutCase("Chart1", "OnChartFilled", prints("c00")),
+        leftOutCase("Chart2", "OnGetSeriesClass", prints("p00")),
+        leftOutCase("ChartP", "OnSeriesCreated"),
+        leftOutCase("Memo1", "OnBeforePrint", prints("c00")),
+        takenCase("Data1", "DataSet", QStringLiteral("abc"), prints("c00"),
+                  {QStringLiteral("Data1 nombra en DataSet el conjunto de datos abc, que el reporte no tiene: la "
+                                  "banda se imprime sin él.")}),
+        // Names: long, empty, duplicated.
+        refusedCase("Cube1", "Name", longName + QLatin1Char('c'),
+                    "La propiedad Name no acepta un nombre de 257 caracteres: "),
+        takenCase("Cube1", "Name", longName, readsCube(longName)),
+        refusedCase("Memo1", "Name", QString(), "La propiedad Name no acepta '': "),
+        refusedCase("Memo1", "Name", QStringLiteral("  "), "La propiedad Name no acepta '  ': "),
+        refusedCase("Memo1", "Name", QStringLiteral("Picture1"), "La propiedad Name no acepta 'Picture1': otro objeto"),
+        refusedCase("Memo1", "Name", QStringLiteral("TITLE1"), "La propiedad Name no acepta 'TITLE1': otro objeto"),
+        takenCase("Memo1", "Name", QStringLiteral("MemoDelTitulo"), holds("MemoDelTitulo")),
+        // Links by name.
+        refusedCase("Cross1", "Cube", QStringLiteral("Nadie"), "Valor no válido"),
+        refusedCase("Cross1", "Cube", QStringLiteral("Memo1"), "Valor no válido"),
+        refusedCase("Chart1", "Cube", QStringLiteral("Cross1"), "Valor no válido"),
+        refusedCase("Cross1", "NextCross", QStringLiteral("Nadie"), "Valor no válido"),
+        refusedCase("Cross1", "NextCross", QStringLiteral("Cross1"), "Valor no válido"),
+        takenCase("Cross1", "NextCross", QStringLiteral("Cross2"), links("Cross1", "Cross2", "p03")),
+        takenCase("Chart1", "Cube", QStringLiteral("Cube2"), links("Chart1", "Cube2", "c00")),
+        // Tags of the objects in a cross-tab's templates.
+        refusedCase(
+            "Cross2Object2", "Tag", QStringLiteral("1"),
+            "La propiedad Tag no acepta 1: otro objeto de las plantillas de Cross2 (Cross2Object1) ya lo tiene"),
+        takenCase("Cross2Object2", "Tag", QStringLiteral("3"), secondObjectTagged3),
+        // One page header and one page footer a page.
+        refusedCase("Data1", "Kind", QStringLiteral("1"),
+                    "La propiedad Kind no acepta 1: la página Page1 ya tiene un encabezado de página"),
+        refusedCase("Data1", "Kind", QStringLiteral("4"),
+                    "La propiedad Kind no acepta 4: la página Page1 ya tiene un pie de página"),
+        refusedCase("Footer1", "Kind", QStringLiteral("1"),
+                    "La propiedad Kind no acepta 1: la página Page1 ya tiene un encabezado"),
+        takenCase("Header1", "Kind", QStringLiteral("1"), prints("Página 1")),
+        takenCase("Title1", "Kind", QStringLiteral("2"), prints("c00")),
+        // The size settings of a cross-tab whose sizes were never set.
+        takenCase("Cross2", "PaintSizes.DefaultColWidth", QStringLiteral("120"), cellSized(120, 18)),
+        takenCase("Cross2", "PaintSizes.DefaultRowHeight", QStringLiteral("30"), cellSized(80, 30)),
+        refusedCase("Cross2", "PaintSizes.MaxColWidth", QStringLiteral("0"),
+                    "La propiedad PaintSizes.MaxColWidth no acepta 0: "),
+        refusedCase("Cross2", "PaintSizes.AutoSizeStyle", QStringLiteral("6"),
+                    "La propiedad PaintSizes.AutoSizeStyle no acepta 6: el valor debe estar entre 0 y 5."),
+        // Each refusal says in Spanish which property, the value and what it takes.
+        refusedCase("Cube1", "Active", QStringLiteral("Tal vez"),
+                    "La propiedad Active no acepta 'Tal vez': debe ser True o False."),
+        refusedCase("Memo1", "Tag", QStringLiteral("abc"),
+                    "La propiedad Tag no acepta 'abc': debe ser un número entero"),
+        refusedCase("Memo1", "Anchors", QStringLiteral("-1"),
+                    "La propiedad Anchors no acepta -1: el valor debe estar entre 1 y 3."),
+        refusedCase("Memo1", "Font.Style", QStringLiteral("negrita"), "La propiedad Font.Style no acepta 'negrita': "),
+        refusedCase("Memo1", "Left", QStringLiteral("diez"), "La propiedad Left no acepta 'diez': debe ser un número"),
+        refusedCase("Memo1", "Color", QStringLiteral("rojo"), "La propiedad Color no acepta 'rojo': debe ser un color"),
+        refusedCase("Cross1Cell0_0", "Highlights", QStringLiteral("<nada"),
+                    "La propiedad Highlights no acepta '<nada': "),
+    };
+}
+
+} // namespace
+
+TEST(PropertyRules, NamesLinksEventsTagsAndKindsHoldThroughTheReaderTheDesignerAndThePrint)
+{
+    int refused = 0, held = 0;
+    // A refused value leaves the template as it was, for the next case; a value taken, a new one.
+    std::unique_ptr<LinkedTemplate> made;
+    for (const LinkCase &c : linkCases()) {
+        const QString property = QLatin1String(c.Property);
+        SCOPED_TRACE(std::string(c.Object) + " " + c.Property + " '" + c.Value.left(20).toStdString() + "'");
+        if (!made)
+            made = std::make_unique<LinkedTemplate>();
+        LinkedTemplate &t = *made;
+        OpenedAndTold dialogs;
+        TrpxComponent *object = t.Find(QLatin1String(c.Object));
+        ASSERT_NE(object, nullptr);
+        t.Inspector().SetObject(object);
+        // A cross-tab from the palette lists its size settings too.
+        for (const char *size : {"AutoSizeStyle", "MaxColWidth", "DefaultRowHeight", "DefaultColWidth"}) {
+            if (dynamic_cast<TtvxpCrossView *>(object)) {
+                EXPECT_GE(t.Inspector().RowOf(QStringLiteral("PaintSizes.") + QLatin1String(size)), 0) << size;
+            }
+        }
+        const QByteArray saved = fileBytes(t.File);
+        const QString kept = t.Shown(property);
+        const bool taken = t.Inspector().SetPropertyValue(property, c.Value);
+        ASSERT_EQ(taken, !c.Refused) << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
+        if (c.Refused) {
+            ++refused;
+            ASSERT_EQ(dialogs.Messages.size(), 1);
+            const QString why = dialogs.Messages.front();
+            EXPECT_TRUE(why.startsWith(QString::fromUtf8(c.Refused))) << why.toStdString();
+            EXPECT_EQ(t.Shown(property), kept);
+            ASSERT_TRUE(t.Form->SaveTo(t.File));
+            EXPECT_EQ(fileBytes(t.File), saved);
+            // The reader refuses the value in a template by the same rule.
+            TrpxReport again;
+            try {
+                again.LoadFromBytes(withAttribute(saved, QLatin1String(c.Object), property, c.Value));
+                ADD_FAILURE() << "taken by the reader";
+            } catch (const ERpxError &e) {
+                EXPECT_TRUE(e.Message.contains(QString::fromUtf8(c.Refused))) << e.Message.toStdString();
+            }
+            continue;
+        }
+        ++held;
+        const std::unique_ptr<LinkedTemplate> changed = std::move(made);
+        EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(t.Shown(property), c.Value);
+        ASSERT_TRUE(t.Form->SaveTo(t.File));
+        // Opened by the designer, and read and printed.
+        TrpxReport designed;
+        TrpxDesignerForm designer(designed, t.Settings);
+        dialogs.File = t.File;
+        designer.OpenClick();
+        EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(designed.FileName(), t.File);
+        TrpxReport again;
+        ASSERT_NO_THROW(again.LoadFromFile(t.File));
+        ASSERT_TRUE(again.Prepare());
+        EXPECT_EQ(again.Notices(), c.Notices);
+        if (c.Printed)
+            c.Printed(again);
+    }
+    EXPECT_EQ(refused, 23);
+    EXPECT_EQ(held, 20);
+}
+
+// The linked template with what the inspector takes, printed by qvreport from the saved file as
+// the program prints it: the chart events run, what points nowhere is left out and said.
+TEST(PropertyRules, WhatTheInspectorTookPrintsThroughQvreport)
+{
+    LinkedTemplate t;
+    OpenedAndTold dialogs;
+    const std::pair<const char *, std::pair<const char *, QString>> typed[] = {
+        {"Chart1", {"OnChartFilled", QStringLiteral("Llena")}},
+        {"ChartP", {"OnGetSeriesClass", QStringLiteral("ElegirSerie")}},
+        {"ChartP", {"OnSeriesCreated", QStringLiteral("abc")}},
+        {"Cross2Object2", {"Tag", QStringLiteral("3")}},
+        {"Cross2", {"PaintSizes.DefaultColWidth", QStringLiteral("120")}},
+        {"Cube1", {"Name", QString(rpxMaxNameLength, QLatin1Char('c'))}},
+        {"Cross1", {"NextCross", QStringLiteral("Cross2")}},
+        {"Memo1", {"Name", QStringLiteral("MemoDelTitulo")}},
+        {"Data1", {"DataSet", QStringLiteral("abc")}},
+    };
+    for (const auto &[object, set] : typed) {
+        t.Inspector().SetObject(t.Find(QLatin1String(object)));
+        ASSERT_TRUE(t.Inspector().SetPropertyValue(QLatin1String(set.first), set.second)) << object << set.first;
+    }
+    ASSERT_TRUE(t.Form->SaveTo(t.File));
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
+
+    // In the program.
+    TrpxReport program;
+    program.LoadFromFile(t.File);
+    program.SetVariable(QStringLiteral("CUBO"), QStringLiteral("'sales'"));
+    ASSERT_TRUE(program.Prepare());
+    const QStringList notices = {leftOut("ChartP", "OnSeriesCreated", "abc"),
+                                 QStringLiteral("Data1 nombra en DataSet el conjunto de datos abc, que el reporte no "
+                                                "tiene: la banda se imprime sin él.")};
+    EXPECT_EQ(QSet<QString>(program.Notices().begin(), program.Notices().end()),
+              QSet<QString>(notices.begin(), notices.end()));
+    const QString mine = t.Made.Sales.Dir.filePath(QStringLiteral("program.pdf"));
+    rpxExportToPdf(program, mine, {});
+
+    // Through qvreport: what it says on stderr and its exit code.
+    const auto qvreport = [&](const QString &ATemplate, const QString &APdf) {
+        QProcess run;
+        run.start(QStringLiteral(QVREPORT_EXE),
+                  {QStringLiteral("--csv"), t.Application.Dir.filePath(QStringLiteral("sales.csv")),
+                   QStringLiteral("--rows"), QStringLiteral("Customer"), QStringLiteral("--cols"),
+                   QStringLiteral("Year"), QStringLiteral("--measures"), QStringLiteral("Amount:sum"),
+                   QStringLiteral("--cubo"), QStringLiteral("sales"), QStringLiteral("--template"), ATemplate,
+                   QStringLiteral("--pdf"), APdf});
+        EXPECT_TRUE(run.waitForFinished(120000));
+        return std::pair{run.exitCode(), QString::fromUtf8(run.readAllStandardError())};
+    };
+    const QString theirs = t.Made.Sales.Dir.filePath(QStringLiteral("qvreport.pdf"));
+    const auto [exitCode, said] = qvreport(t.File, theirs);
+    ASSERT_EQ(exitCode, 0) << said.toStdString();
+    for (const QString &notice : notices)
+        EXPECT_TRUE(said.contains(QStringLiteral("aviso: ") + notice)) << said.toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), theirs, QStringLiteral("-")});
+    text.waitForFinished(60000);
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char *word : {"Visto: llena", "clase", "c02", "p03", "Página 1"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(word))) << word << "\n" << printed.toStdString();
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), mine, QStringLiteral("-")});
+    text.waitForFinished(60000);
+    EXPECT_EQ(printed.toStdString(), QString::fromUtf8(text.readAllStandardOutput()).toStdString());
+
+    // A value the inspector refuses, found in a file, is refused by qvreport in the same words.
+    const QString refused = t.Made.Sales.Dir.filePath(QStringLiteral("rechazada.rp3"));
+    QFile file(refused);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(withAttribute(fileBytes(t.File), QStringLiteral("Data1"), QStringLiteral("Kind"), QStringLiteral("1")));
+    file.close();
+    const auto [refusedCode, why] = qvreport(refused, t.Made.Sales.Dir.filePath(QStringLiteral("rechazada.pdf")));
+    EXPECT_EQ(refusedCode, 1);
+    EXPECT_TRUE(why.contains(QRegularExpression(QStringLiteral("qvreport: [^\n]*La propiedad Kind no acepta 1: la "
+                                                               "página Page1 ya tiene un encabezado de página"))))
+        << why.toStdString();
 }

@@ -7,7 +7,7 @@
 // measured sizes, and through the chart provider "tvxpChartProvider1", whose chart draws
 // it in the default settings. The measures stand on the column axis unless --measures-at
 // rows or a layout places them. CUBO is NAME (the data file's base name when not given). Prints the page count;
-// exits 1 with a one-line message on bad input.
+// what the print left out goes to stderr, one "aviso:" line each; exits 1 with a one-line message on bad input.
 
 #include "tools/common/SliceFlags.h"
 #include "tools/common/ToolProviders.h"
@@ -23,6 +23,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <cstdio>
 
 namespace {
 
@@ -66,6 +68,9 @@ int Run(const TOptions &o)
     report.LoadFromFile(o.Template);
     report.SetVariable(QStringLiteral("CUBO"), QLatin1Char('\'') + QString(o.Cubo).replace('\'', "''") + QLatin1Char('\''));
     report.Prepare();
+    // What the print left out (a procedure or a data set the template names and lacks).
+    for (const QString &notice : report.Notices())
+        std::fprintf(stderr, "aviso: %s\n", qPrintable(notice));
     TrpxPdfOptions pdf;
     pdf.Subject = QStringLiteral("Análisis OLAP");
     pdf.Creator = QStringLiteral("Análisis Quelva");

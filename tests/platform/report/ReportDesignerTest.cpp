@@ -166,7 +166,8 @@ TEST(ReportDesigner, TheInspectorSetsValuesAndRefusesBadOnes)
     EXPECT_FALSE(inspector.SetPropertyValue(QStringLiteral("Name"), QStringLiteral("Memo2")));
     EXPECT_EQ(memo->Name(), QStringLiteral("Memo1"));
     ASSERT_EQ(dialogs.Messages.size(), 2);
-    EXPECT_EQ(dialogs.Messages[1], QStringLiteral("Valor no válido"));
+    EXPECT_EQ(dialogs.Messages[1], QStringLiteral("La propiedad Name no acepta 'Memo2': otro objeto del reporte ya "
+                                                  "se llama así (sin distinguir mayúsculas de minúsculas)."));
     // The table shows the value the object holds.
     const int row = inspector.RowOf(QStringLiteral("Width"));
     EXPECT_EQ(inspector.Table()->item(row, 1)->text(), QStringLiteral("150"));

@@ -84,10 +84,8 @@ TEST(ReportScript, ABrokenScriptIsAClearError)
         const char *Why, *Text, *Message;
     } cases[] = {
         {"does not compile", "procedure Titulo(Sender: Variant);\nbegin\n  Memo1.Text := ;\nend;\n", "línea 3"},
-        {"lacks the procedure", "procedure Otro;\nbegin\nend;\n", "no tiene el procedimiento Titulo"},
         {"fails while it runs", "procedure Titulo(Sender: Variant);\nbegin\n  Memo1.Text := IntToStr(1 div 0);\nend;\n",
          "procedimiento Titulo"},
-        {"is missing", "", "no tiene script para el procedimiento Titulo"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Why);
@@ -99,6 +97,23 @@ TEST(ReportScript, ABrokenScriptIsAClearError)
         } catch (const ERpxError &e) {
             EXPECT_TRUE(e.Message.contains(QString::fromUtf8(c.Message))) << e.Message.toStdString();
         }
+    }
+}
+
+TEST(ReportScript, AProcedureTheScriptLacksIsLeftOutAndSaid)
+{
+    for (const char *text : {"procedure Otro;\nbegin\nend;\n", ""}) {
+        SCOPED_TRACE(text);
+        ScriptedReport r;
+        r.Report.SetScriptText(QLatin1String(text));
+        ASSERT_TRUE(r.Report.Prepare());
+        EXPECT_EQ(r.Printed(), QStringLiteral("sin script"));
+        EXPECT_EQ(r.Report.Notices(),
+                  QStringList{QStringLiteral("Memo1 nombra en OnBeforePrint el procedimiento Titulo, que el script del "
+                                             "reporte no tiene: se imprime sin él.")});
+        // Said afresh by each print, once however often the object prints.
+        ASSERT_TRUE(r.Report.Prepare());
+        EXPECT_EQ(r.Report.Notices().size(), 1);
     }
 }
 
@@ -152,6 +167,36 @@ TEST(ReportScript, AHostMayAnswerTheProceduresItself)
     ASSERT_TRUE(r.Report.Prepare());
     EXPECT_EQ(called, QStringList{QStringLiteral("Titulo")});
     EXPECT_EQ(r.Printed(), QStringLiteral("sin script"));
+}
+
+TEST(ReportScript, WhatAScriptChangesForThePrintLeavesTheDesignAsItWas)
+{
+    // The memo's procedure rewrites it, hides another and retitles a third that prints later.
+    ScriptedReport r;
+    auto *hidden = new TrpxMemoView(r.Title);
+    hidden->SetName(QStringLiteral("Memo2"));
+    hidden->SetBounds(300, 0, 100, 20);
+    hidden->SetText(QStringLiteral("visible"));
+    auto *later = new TrpxMemoView(r.Title);
+    later->SetName(QStringLiteral("Memo3"));
+    later->SetBounds(0, 25, 100, 20);
+    later->SetText(QStringLiteral("(diseño)"));
+    r.Report.SetScriptText(QStringLiteral("procedure Titulo(Sender: TrpxComponent);\nbegin\n"
+                                          "  TrpxMemoView(Sender).Text := 'Nombre: ' + Sender.Name;\n"
+                                          "  Memo2.Visible := False;\n  Memo3.Text := 'escrito';\nend;\n"));
+    const QByteArray designed = r.Report.SaveToBytes();
+    for (int print = 1; print <= 2; ++print) {
+        ASSERT_TRUE(r.Report.Prepare());
+        QStringList printed;
+        for (const auto &o : r.Report.PreparedPages().GetPage(0).Objects)
+            if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()); m && m->Visible())
+                printed << m->Text();
+        EXPECT_EQ(printed, (QStringList{QStringLiteral("Nombre: Memo1"), QStringLiteral("escrito")})) << print;
+        EXPECT_EQ(r.Memo->Text(), QStringLiteral("sin script"));
+        EXPECT_TRUE(hidden->Visible());
+        EXPECT_EQ(later->Text(), QStringLiteral("(diseño)"));
+        EXPECT_EQ(r.Report.SaveToBytes(), designed);
+    }
 }
 
 TEST(ReportScript, AFailedPrintGivesTheMemosBackTheirTemplateText)

@@ -98,20 +98,31 @@ TEST(ReportXml, MalformedFilesAreRefused)
         {"no version", QStringLiteral("<report/>"), "version"},
         {"unknown class", report(page.arg(QStringLiteral("<object class=\"TNoSuch\"/>"))), "Unknown object class"},
         {"bad number", report(page.arg(QStringLiteral("<object class=\"TrpxMemoView\" Left=\"1e400\"/>"))),
-         "Invalid number"},
-        {"bad enum", report(page.arg(QStringLiteral("<object class=\"TrpxMemoView\" HAlign=\"9\"/>"))),
-         "HAlign"},
+         "La propiedad Left no acepta '1e400': debe ser un número"},
+        {"bad enum", report(page.arg(QStringLiteral("<object class=\"TrpxMemoView\" HAlign=\"9\"/>"))), "HAlign"},
         {"bad paper", report(QStringLiteral("<object class=\"TrpxReportPage\" PaperWidth=\"0\"/>")), "paper"},
         {"not a page", report(QStringLiteral("<object class=\"TrpxMemoView\"/>")), "pages only"},
         {"dtd", QStringLiteral("<!DOCTYPE r [<!ENTITY a \"x\">]><report version=\"1\"/>"), "document type"},
         {"unclosed", QStringLiteral("<report version=\"1\"><object class=\"TrpxReportPage\">"), "line"},
-        {"bad base64", report(page.arg(QStringLiteral("<object class=\"TrpxPictureView\"><value name=\"Picture\">@@</value></object>"))),
+        {"bad base64",
+         report(
+             page.arg(QStringLiteral("<object class=\"TrpxPictureView\"><value name=\"Picture\">@@</value></object>"))),
          "base64"},
-        {"bad picture", report(page.arg(QStringLiteral("<object class=\"TrpxPictureView\"><value name=\"Picture\">AAAA</value></object>"))),
+        {"bad picture",
+         report(page.arg(
+             QStringLiteral("<object class=\"TrpxPictureView\"><value name=\"Picture\">AAAA</value></object>"))),
          "picture"},
         {"too deep", report(page.arg(deep)), "nested"},
-        {"duplicate names", report(page.arg(QStringLiteral("<object class=\"TrpxMemoView\" name=\"A\"/><object class=\"TrpxMemoView\" name=\"a\"/>"))),
-         "already exists"},
+        {"duplicate names",
+         report(page.arg(
+             QStringLiteral("<object class=\"TrpxMemoView\" name=\"A\"/><object class=\"TrpxMemoView\" name=\"a\"/>"))),
+         "La propiedad Name no acepta 'a': otro objeto del reporte ya se llama así"},
+        {"duplicate names apart",
+         report(page.arg(QStringLiteral("<object class=\"TrpxBand\" name=\"B\"><object class=\"TrpxMemoView\" "
+                                        "name=\"M\"/></object><object class=\"TrpxMemoView\" name=\"m\"/>"))),
+         "otro objeto del reporte ya se llama así"},
+        {"blank name", report(page.arg(QStringLiteral("<object class=\"TrpxMemoView\" name=\" \"/>"))),
+         "La propiedad Name no acepta ' '"},
         {"text inside", report(QStringLiteral("junk")), "unexpected text"},
         {"stray element", report(QStringLiteral("<foo/>")), "unexpected element"},
     };
@@ -121,7 +132,7 @@ TEST(ReportXml, MalformedFilesAreRefused)
             r.LoadFromBytes(c.Text.toUtf8());
             ADD_FAILURE() << c.Why << ": accepted";
         } catch (const ERpxError &e) {
-            EXPECT_TRUE(e.Message.contains(QLatin1String(c.Message), Qt::CaseInsensitive))
+            EXPECT_TRUE(e.Message.contains(QString::fromUtf8(c.Message), Qt::CaseInsensitive))
                 << c.Why << ": " << e.Message.toStdString();
         }
         EXPECT_EQ(r.ObjectCount(), 0) << c.Why;
