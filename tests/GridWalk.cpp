@@ -88,6 +88,15 @@ QString TGridWalkResult::Figures() const
         .arg(notFromRecords.isEmpty() ? QStringLiteral("none") : notFromRecords.join(QStringLiteral(", ")));
 }
 
+void TGridWalkResult::NotComputed(const QString &what, const QString &why)
+{
+    if (why.isEmpty()) {
+        UnnamedSkip = what.isEmpty() ? QStringLiteral("a cell") : what;
+        return;
+    }
+    ++NotFromRecords[what.isEmpty() ? why : QStringLiteral("%1 by %2").arg(what, why)];
+}
+
 QString TGridWalkResult::Report(int start, std::uint64_t seed) const
 {
     // The same walk as an input of grid_walk_fuzz: the start, then the seed's bytes.
@@ -307,6 +316,8 @@ public:
             Fail(CheckLiveGrid(scene_->slice, scene_->data.cube, result_));
             Fail(CompareWithFreshSlice(scene_->slice, scene_->data.cube, result_));
         });
+        if (!result_.UnnamedSkip.isEmpty())
+            Fail(QStringLiteral("the walk left %1 unchecked without naming why").arg(result_.UnnamedSkip));
     }
 
     // --- the dialogs: every answer at random ---

@@ -70,6 +70,10 @@ struct TGridWalkResult {
     int OrdersChecked = 0;                // axes whose order was checked against their sort
     // Cells (and sorts) that could not be computed apart from the slice, per reason.
     QMap<QString, int> NotFromRecords;
+    // What was counted there without a reason (a fault of the walk's own), empty when nothing.
+    QString UnnamedSkip;
+    // Counts one thing not computed apart from the slice: WHAT (a cell when empty) for the reason WHY.
+    void NotComputed(const QString &what, const QString &why);
     // The counts above in one line.
     QString Figures() const;
     // The fault, the seed, the figures and the whole log, for a failure message.

@@ -172,7 +172,7 @@ QString CheckOrder(const TtvxSlice &slice, const TAxisView &view, const TRecordO
             const TSortValue *va = rule.ByValue ? values.Of(level, a) : nullptr;
             const TSortValue *vb = rule.ByValue ? values.Of(level, b) : nullptr;
             if (rule.ByValue && (!va || !vb)) {
-                ++result.NotFromRecords[QStringLiteral("orders by %1").arg(values.WhyNot())];
+                result.NotComputed(QStringLiteral("orders"), values.WhyNot());
                 return {};
             }
             if ((rule.ByValue ? CompareSorted(*va, a, *vb, b) : a - b) < 0)
@@ -216,7 +216,7 @@ QString CheckText(const TtvxSlice &slice, const TAxisView &x, int c, const TAxis
         return {};
     QString text, whyNot;
     if (!oracle.DisplayText(x, c, y, r, value, text, whyNot)) {
-        ++result.NotFromRecords[QStringLiteral("texts by %1").arg(whyNot)];
+        result.NotComputed(QStringLiteral("texts"), whyNot);
         return {};
     }
     ++result.TextsFromRecords;
@@ -247,7 +247,7 @@ QString CheckCells(const TtvxSlice &slice, const TAxisView &x, const TAxisView &
             QString whyNot;
             TCellInputs inputs;
             if (!oracle.CellValue(x, c, y, r, expected, whyNot, &inputs)) {
-                ++result.NotFromRecords[whyNot];
+                result.NotComputed({}, whyNot);
                 continue;
             }
             TtvxMeasureCell shown;
