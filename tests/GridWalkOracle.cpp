@@ -100,9 +100,37 @@ bool AggregateNumbers(TtvxAgrFunc function, const std::vector<double> &d, Varian
     }
 }
 
-// The plain aggregate of the values that have one. DISTINCT: the values are told apart by what
-// they are; a measure with no field of its own has none to tell, so each of its records counts
-// once among the distinct ones.
+// The aggregates that take the values in the order of their records: the first value, the last
+// one, and the distinct values joined by ", " in the order they are first met (every value where
+// DISTINCT is false). False for another aggregate.
+bool AggregateInOrder(TtvxAgrFunc function, const std::vector<Variant> &set, bool distinct, Variant &result)
+{
+    switch (function) {
+    case af_FirstValue:
+    case af_LastValue:
+        result = set.empty() ? Variant::Null() : function == af_FirstValue ? set.front() : set.back();
+        return true;
+    case af_ListOfUnique: {
+        std::vector<Variant> listed;
+        QString text;
+        for (const Variant &v : set) {
+            if (distinct &&
+                std::any_of(listed.begin(), listed.end(), [&v](const Variant &l) { return CompareValues(l, v) == 0; }))
+                continue;
+            text += (listed.empty() ? QString() : QStringLiteral(", ")) + VarToStr(v);
+            listed.push_back(v);
+        }
+        result = listed.empty() ? Variant::Null() : Variant(text);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The plain aggregate of the values that have one, in the order of their records. DISTINCT: the
+// values are told apart by what they are; a measure with no field of its own has none to tell,
+// so each of its records counts once among the distinct ones.
 bool AggregateValues(TtvxAgrFunc function, const std::vector<Variant> &values, bool distinct, Variant &result,
                      QString &whyNot)
 {
@@ -114,12 +142,8 @@ bool AggregateValues(TtvxAgrFunc function, const std::vector<Variant> &values, b
         result = set.empty() ? Variant::Null() : Variant(int(set.size()));
         return true;
     }
-    if (AggregateAny(function, set, result))
+    if (AggregateAny(function, set, result) || AggregateInOrder(function, set, distinct, result))
         return true;
-    if (function == af_FirstValue || function == af_LastValue || function == af_ListOfUnique) {
-        whyNot = QStringLiteral("an aggregate that follows the slice's order of records");
-        return false;
-    }
     std::vector<double> numbers;
     for (const Variant &v : set)
         if (v.IsNumeric())

@@ -3,11 +3,13 @@
 // records are those whose members match its column's and its row's nodes, level by level (a
 // value, a group, the Other node of a top-N rule, an empty member that stands for its
 // parent), among the records the value filters and a filtering top-N rule keep; they are
-// aggregated in the plainest way. The slice's own computation (its trees of records, cells and
-// ranks) is never asked: from the slice only its settings (filters, groups, top-N rules, the
-// measures and their aggregates) and the identity of each node (field, kind and key) are read,
-// and the records come from the cube. A date or time part of a record is read off the record's
-// own date (tests/GridWalkCalendar.h), never from the part field the cube filled.
+// aggregated in the plainest way, in the cube's order of records where the aggregate takes
+// one (the first, the last and the list of values). The slice's own computation (its trees of
+// records, cells and ranks) is never asked: from the slice only its settings (filters, groups,
+// top-N rules, the measures and their aggregates) and the identity of each node (field, kind
+// and key) are read, and the records come from the cube. A date or time part of a record is
+// read off the record's own date (tests/GridWalkCalendar.h), never from the part field the cube
+// filled.
 
 #include "GridWalkAxisView.h"
 #include "GridWalkCalendar.h"

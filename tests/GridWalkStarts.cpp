@@ -121,7 +121,10 @@ void AddEveryAggregate(TtvxSlice &slice)
                                                                        {af_StdDev, "Desviación"},
                                                                        {af_VarianceS, "Varianza S"},
                                                                        {af_StdDevS, "Desviación S"},
-                                                                       {af_CountOfUnique, "Distintos"}};
+                                                                       {af_CountOfUnique, "Distintos"},
+                                                                       {af_FirstValue, "Primero"},
+                                                                       {af_LastValue, "Último"},
+                                                                       {af_ListOfUnique, "Lista"}};
     TtvxMeasuresContainer *measures = slice.MeasuresContainer();
     for (const auto &[function, caption] : kAggregates)
         measures->AddMeasure(FieldNamed(slice, "Amount"), QStringLiteral("Amount%1").arg(int(function)), function,

@@ -72,7 +72,7 @@ TEST(GridWalkReach, EveryComputedAggregateMeetsSeveralValuesAndAMissingOne)
     const TGridWalkResult result = CheckedStart("every aggregate");
     ASSERT_TRUE(result.Passed) << result.Fault.toStdString();
     for (const TtvxAgrFunc f : {af_Sum, af_Count, af_Min, af_Max, af_Avg, af_Mul, af_Variance, af_StdDev, af_VarianceS,
-                                af_StdDevS, af_CountOfUnique}) {
+                                af_StdDevS, af_CountOfUnique, af_FirstValue, af_LastValue, af_ListOfUnique}) {
         EXPECT_GT(result.CellsOfSeveralValues.value(int(f)), 0) << "aggregate " << int(f);
         EXPECT_GT(result.CellsWithMissingValue.value(int(f)), 0) << "aggregate " << int(f);
     }
