@@ -25,6 +25,7 @@
 #include "engine/tvxRes.h"
 #include "platform/chart/ChartLayout.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/StringList.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/ToolBar.h"
@@ -67,9 +68,10 @@ QString TGridWalkResult::Figures() const
         notFromRecords << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
     return QStringLiteral("%1 steps, %2 dialogs, %3 comparisons of %4 cells, %5 with differences in shape "
                           "explained (by a fold %6, a hide %7, a sort %8); %9 cells equal to their records (%10 "
-                          "aggregates met three values or more, %11 a missing value), %12 percentages and ranks, "
-                          "%13 nodes shown and %14 totals placed as their records and settings say, %15 orders "
-                          "checked against their sort; not computed from the records: %16")
+                          "of calculated measures; %11 aggregates met three values or more, %12 a missing value), "
+                          "%13 percentages and ranks, %14 nodes shown and %15 totals placed as their records and "
+                          "settings say, %16 orders checked against their sort; not computed from the records: "
+                          "%17")
         .arg(Steps)
         .arg(Dialogs)
         .arg(Comparisons)
@@ -79,6 +81,7 @@ QString TGridWalkResult::Figures() const
         .arg(SkippedBy[scHide])
         .arg(SkippedBy[scSort])
         .arg(CellsFromRecords)
+        .arg(FormulaCells)
         .arg(CellsOfSeveralValues.size())
         .arg(CellsWithMissingValue.size())
         .arg(TextsFromRecords)
@@ -223,6 +226,7 @@ public:
         Note(QStringLiteral("start with the totals of single values %1")
                  .arg(QLatin1String(hideSingleTotals ? "hidden" : "shown")));
         scene_ = std::make_unique<TWalkScene>(start, hideSingleTotals);
+        formulas_ = {scene_->slice.GetScript()->Text(), scene_->slice.GetScriptLanguage(), start.Formulas};
         SetDialogService(this);
         SetModalHook([this](QDialog *dialog) { return AnswerModal(dialog); });
         SetPopupHook([this](TPopupMenu *menu, QPoint) { ChooseEntry(menu); });
@@ -313,7 +317,7 @@ public:
     void CheckGrid()
     {
         Checked([&] {
-            Fail(CheckLiveGrid(scene_->slice, scene_->data.cube, result_));
+            Fail(CheckLiveGrid(scene_->slice, scene_->data.cube, result_, &formulas_));
             Fail(CompareWithFreshSlice(scene_->slice, scene_->data.cube, result_));
         });
         if (!result_.UnnamedSkip.isEmpty())
@@ -910,6 +914,7 @@ private:
     TWalkControls controls_;
     std::function<bool(const QString &)> opener_; // the exporters' opener before the walk
     std::unique_ptr<TWalkScene> scene_;
+    TWalkFormulas formulas_; // the start's calculated measures and the script it laid
     QString fault_;
     static constexpr QSize kWholeSize{1100, 1000};
     QStringList scripted_;         // the menu entries the step of a sequence chooses

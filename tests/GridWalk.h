@@ -61,6 +61,7 @@ struct TGridWalkResult {
     std::array<int, scCount> SkippedBy{}; // the same per cause (one comparison may count for several)
     int Dialogs = 0;                      // modal dialogs answered
     int CellsFromRecords = 0;             // cells found equal to the value of their records
+    int FormulaCells = 0;                 // of them, cells of a start's calculated measure
     int TextsFromRecords = 0;             // percentages and ranks found as their records give them
     int NodesShown = 0;                   // nodes found shown as their marks and records say
     int TotalsPlaced = 0;                 // totals found where their settings put them, or nowhere

@@ -232,6 +232,8 @@ QString CheckText(const TtvxSlice &slice, const TAxisView &x, int c, const TAxis
 // What the cell was made of, for the figures of the aggregates met.
 void CountInputs(const TCellInputs &inputs, TGridWalkResult &result)
 {
+    if (inputs.Function == af_Func)
+        ++result.FormulaCells;
     if (inputs.Values >= 3)
         ++result.CellsOfSeveralValues[int(inputs.Function)];
     if (inputs.Missing)
@@ -265,13 +267,13 @@ QString CheckCells(const TtvxSlice &slice, const TAxisView &x, const TAxisView &
 
 } // namespace
 
-QString CheckLiveGrid(const TtvxSlice &live, TtvxCube &cube, TGridWalkResult &result)
+QString CheckLiveGrid(const TtvxSlice &live, TtvxCube &cube, TGridWalkResult &result, const TWalkFormulas *formulas)
 {
     const TAxisView x(live, true), y(live, false);
     for (const TAxisView *view : {&x, &y})
         if (const QString fault = CheckMarks(*view); !fault.isEmpty())
             return fault;
-    const TRecordOracle oracle(live, cube);
+    const TRecordOracle oracle(live, cube, formulas);
     for (const TAxisView *view : {&x, &y})
         for (const QString &fault :
              {CheckOrder(live, *view, oracle, result), CheckShownNodes(live, *view, oracle, result),

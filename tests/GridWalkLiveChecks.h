@@ -9,15 +9,19 @@
 //   and cells without records as the sort takes them;
 // - shown nodes and totals (tests/GridWalkPlaces.h): the rows and columns that show are those the
 //   marks and the records leave, and each total stands where its settings put it;
-// - cells: every visible cell shows the value its records give, and a cell shown as a
-//   percentage or a rank reads the percentage or rank its records give, or is counted with the
-//   reason why it cannot be computed apart from the slice.
+// - cells: every visible cell shows the value its records give (a calculated measure of the
+//   walk's start: its formula over them), and a cell shown as a percentage or a rank reads the
+//   percentage or rank its records give, or is counted with the reason why it cannot be
+//   computed apart from the slice.
 
 #include <QString>
 
 class TtvxCube;
 class TtvxSlice;
 struct TGridWalkResult;
+struct TWalkFormulas;
 
-// The fault found, or an empty text; adds the cells and orders checked to RESULT.
-QString CheckLiveGrid(const TtvxSlice &live, TtvxCube &cube, TGridWalkResult &result);
+// The fault found, or an empty text; adds the cells and orders checked to RESULT. FORMULAS: the
+// calculated measures of the walk's start, nullptr for none.
+QString CheckLiveGrid(const TtvxSlice &live, TtvxCube &cube, TGridWalkResult &result,
+                      const TWalkFormulas *formulas = nullptr);

@@ -10,6 +10,7 @@
 #include "engine/tvxCubeField.h"
 #include "engine/tvxRes.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
 
 #include <QMap>
 
@@ -158,6 +159,18 @@ bool AggregateValues(TtvxAgrFunc function, const std::vector<Variant> &values, b
     return false;
 }
 
+// The lines of a script, whatever ends them.
+QStringList ScriptLines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    while (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 // A value that leaves a row or column empty when zeros are hidden: none, or a zero that is no text.
 bool EmptyOrZero(const Variant &v)
 {
@@ -174,9 +187,12 @@ bool EmptyOrZero(const Variant &v)
 
 } // namespace
 
-TRecordOracle::TRecordOracle(const TtvxSlice &slice, TtvxCube &cube)
-    : slice_(slice), holder_(cube.SourceHolder()), calendar_{cube.DayOfWeekISO8601(), cube.WeekNumberISO8601()}
+TRecordOracle::TRecordOracle(const TtvxSlice &slice, TtvxCube &cube, const TWalkFormulas *formulas)
+    : slice_(slice), holder_(cube.SourceHolder()), calendar_{cube.DayOfWeekISO8601(), cube.WeekNumberISO8601()},
+      formulas_(formulas)
 {
+    startScript_ = formulas_ && slice_.GetScriptLanguage() == formulas_->Language &&
+                   ScriptLines(slice_.GetScript()->Text()) == ScriptLines(formulas_->Script);
     records_ = holder_ ? holder_->RecordsCount() : 0;
     kept_.assign(size_t(records_), 0);
     for (int r = 0; r < records_; ++r)
@@ -411,6 +427,8 @@ bool TRecordOracle::ValueAt(int measure, const TRecordSet &records, bool columns
     const bool leaf = level == axis.LevelCount() - 1 && otherLevel == other.LevelCount() - 1;
     if (!FunctionOf(measure, leaf, extra, function, whyNot))
         return false;
+    if (inputs)
+        inputs->Function = function;
     const TtvxMeasureField *m = slice_.MeasuresContainer()->GetMeasure(measure);
     if (extra == af_Func || (additional >= 0 && m->AgrFunc() == af_FormulaDetail)) {
         whyNot = QStringLiteral("an additional total computed by a script");
@@ -433,13 +451,76 @@ bool TRecordOracle::ValueAt(int measure, const TRecordSet &records, bool columns
         whyNot = QStringLiteral("totals aggregated from a calculated measure's cells");
         return false;
     }
-    // A calculated measure computed for every cell has a value where no record is.
     const bool totals = m->UseDifferentAggForTotals() && !leaf;
-    if (function == af_Func && (totals ? m->CalcAllCellsForTotals() : m->CalcAllCells())) {
-        whyNot = QStringLiteral("a calculated measure computed for every cell");
-        return false;
+    if (function == af_Func) {
+        if (inputs)
+            inputs->Values = int(std::count(records.begin(), records.end(), char(1)));
+        return FormulaValue(*m, totals, records, columns, level, otherLevel, value, whyNot);
     }
     return Aggregate(measure, function, records, value, whyNot, inputs);
+}
+
+// Only a cell that holds records has one, unless the measure is computed for every cell: there
+// the formula meets measures without values, which the script's own arithmetic decides.
+bool TRecordOracle::FormulaValue(const TtvxMeasureField &measure, bool totals, const TRecordSet &records, bool columns,
+                                 int level, int otherLevel, Variant &value, QString &whyNot) const
+{
+    if (std::none_of(records.begin(), records.end(), [](char r) { return r != 0; })) {
+        if (totals ? measure.CalcAllCellsForTotals() : measure.CalcAllCells()) {
+            whyNot = QStringLiteral("a calculated measure computed for every cell");
+            return false;
+        }
+        value = Variant::Null(); // no record: no cell
+        return true;
+    }
+    const TWalkFormula *formula =
+        FormulaOf(totals ? measure.ScriptFunctionForTotals() : measure.ScriptFunction(), whyNot);
+    if (!formula)
+        return false;
+    std::vector<double> read;
+    for (const QString &name : formula->Reads) {
+        const int i = MeasureNamed(name);
+        if (i < 0) {
+            whyNot = QStringLiteral("a formula reading a measure the slice has not");
+            return false;
+        }
+        if (slice_.MeasuresContainer()->GetMeasure(i)->Calculated()) {
+            whyNot = QStringLiteral("a formula reading a calculated measure");
+            return false;
+        }
+        Variant v;
+        if (!ValueAt(i, records, columns, level, otherLevel, -1, v, whyNot))
+            return false;
+        if (!v.IsNumeric()) {
+            whyNot = QStringLiteral("a formula reading a measure without a number at the cell");
+            return false;
+        }
+        read.push_back(v.AsDouble());
+    }
+    value = formula->Value(read);
+    return true;
+}
+
+const TWalkFormula *TRecordOracle::FormulaOf(const QString &procedure, QString &whyNot) const
+{
+    if (!startScript_) {
+        whyNot = QStringLiteral("a calculated measure of a script the walk wrote");
+        return nullptr;
+    }
+    for (const TWalkFormula &f : formulas_->Handlers)
+        if (f.Procedure.compare(procedure, Qt::CaseInsensitive) == 0)
+            return &f;
+    whyNot = QStringLiteral("a calculated measure of a handler the start did not write");
+    return nullptr;
+}
+
+int TRecordOracle::MeasureNamed(const QString &name) const
+{
+    const TtvxMeasuresContainer *mc = slice_.MeasuresContainer();
+    for (int i = 0; i < mc->Count(); ++i)
+        if (mc->GetMeasure(i)->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
 
 bool TRecordOracle::CellValue(const TAxisView &x, int col, const TAxisView &y, int row, Variant &value, QString &whyNot,

@@ -43,6 +43,7 @@ struct TWalkTotals {
         for (size_t c = 0; c < Sum.SkippedBy.size(); ++c)
             Sum.SkippedBy[c] += walk.SkippedBy[c];
         Sum.CellsFromRecords += walk.CellsFromRecords;
+        Sum.FormulaCells += walk.FormulaCells;
         Sum.TextsFromRecords += walk.TextsFromRecords;
         Sum.NodesShown += walk.NodesShown;
         Sum.TotalsPlaced += walk.TotalsPlaced;
