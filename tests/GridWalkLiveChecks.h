@@ -10,9 +10,9 @@
 // - shown nodes and totals (tests/GridWalkPlaces.h): the rows and columns that show are those the
 //   marks and the records leave, and each total stands where its settings put it;
 // - cells: every visible cell shows the value its records give (a calculated measure of the
-//   walk's start: its formula over them), and a cell shown as a percentage or a rank reads the
-//   percentage or rank its records give, or is counted with the reason why it cannot be
-//   computed apart from the slice.
+//   walk's start: its formula over them) and reads the text that value gives: the percentage
+//   or rank its records give, or the value as its format writes it; or it is counted with the
+//   reason why it cannot be computed apart from the slice.
 
 #include <QString>
 

@@ -8,6 +8,8 @@
 
 #include "engine/tvxCube.h"
 #include "engine/tvxCubeField.h"
+#include "engine/tvxDefaultSettings.h"
+#include "engine/tvxFormats.h"
 #include "engine/tvxRes.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
@@ -555,6 +557,24 @@ TRecordSet TRecordOracle::RecordsAt(TTreeNode x, TTreeNode y) const
 }
 
 // --- what the user reads ---
+
+// As the slice shows it: a calculated measure that was given no format shows a fraction in the
+// cube's float format.
+QString TRecordOracle::ValueText(int measure, TtvxAgrFunc function, const Variant &value) const
+{
+    if (value.IsNullOrEmpty())
+        return {};
+    if (function == af_ListOfUnique)
+        return VarToStr(value);
+    const TtvxFormat *format = slice_.MeasuresContainer()->GetMeasure(measure)->DisplayFormat();
+    const TtvxTypeFormat &own = *format->TypeFormat();
+    if (function == af_Func && own.Kind() == fkText && own.FormatStr().isEmpty() && value.IsFloat()) {
+        const TtvxDefaultFormat *formats =
+            slice_.Cube() && slice_.Cube()->Formats() ? slice_.Cube()->Formats() : GetDefaultSettings()->Format();
+        format = formats->DefaultFormatByType(tvdt_Double);
+    }
+    return format->FormatData(value);
+}
 
 TTreeNode TRecordOracle::Parent(bool columns, TTreeNode node) const
 {

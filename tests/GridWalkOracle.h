@@ -8,7 +8,7 @@
 // is its formula over the values the measures it reads have at the cell
 // (tests/GridWalkFormula.h). The slice's own computation (its trees of records, cells and
 // ranks) is never asked: from the slice only its settings (filters, groups, top-N rules, the
-// measures with their aggregates, the script's text) and the identity of each node
+// measures with their aggregates and formats, the script's text) and the identity of each node
 // (field, kind and key) are read, and the records come from the cube. A date or time part of
 // a record is read off the record's own date (tests/GridWalkCalendar.h), never from the part
 // field the cube filled.
@@ -79,6 +79,10 @@ public:
                  Variant &value, QString &whyNot, TCellInputs *inputs = nullptr) const;
     // Whether two cell values agree (numbers to the last few bits, other values exactly).
     static bool SameValue(const Variant &a, const Variant &b);
+    // The text a cell of MEASURE whose aggregate is FUNCTION shows for VALUE: what the measure's
+    // display format writes (a calculated measure given none writes a fraction in the cube's float
+    // format), a list of values as it is, nothing for no value.
+    QString ValueText(int measure, TtvxAgrFunc function, const Variant &value) const;
 
 private:
     bool FilterKeeps(int record) const;

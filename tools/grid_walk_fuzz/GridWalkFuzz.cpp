@@ -45,6 +45,7 @@ struct TWalkTotals {
         Sum.CellsFromRecords += walk.CellsFromRecords;
         Sum.FormulaCells += walk.FormulaCells;
         Sum.TextsFromRecords += walk.TextsFromRecords;
+        Sum.ValueTexts += walk.ValueTexts;
         Sum.NodesShown += walk.NodesShown;
         Sum.TotalsPlaced += walk.TotalsPlaced;
         AddCounts(Sum.CellsOfSeveralValues, walk.CellsOfSeveralValues);
