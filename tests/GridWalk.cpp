@@ -69,9 +69,10 @@ QString TGridWalkResult::Figures() const
     return QStringLiteral("%1 steps, %2 dialogs, %3 comparisons of %4 cells, %5 with differences in shape "
                           "explained (by a fold %6, a hide %7, a sort %8); %9 cells equal to their records (%10 "
                           "of calculated measures; %11 aggregates met three values or more, %12 a missing value), "
-                          "%13 percentages and ranks and %14 other texts as their records give them, %15 nodes "
-                          "shown and %16 totals placed as their records and settings say, %17 orders checked "
-                          "against their sort; not computed from the records: %18")
+                          "%13 percentages and ranks and %14 other texts as their records give them, %15 captions "
+                          "as their members give them, %16 nodes shown and %17 totals placed as their records and "
+                          "settings say, %18 orders checked against their sort; not computed from the records: "
+                          "%19")
         .arg(Steps)
         .arg(Dialogs)
         .arg(Comparisons)
@@ -86,6 +87,7 @@ QString TGridWalkResult::Figures() const
         .arg(CellsWithMissingValue.size())
         .arg(TextsFromRecords)
         .arg(ValueTexts)
+        .arg(CaptionsRead)
         .arg(NodesShown)
         .arg(TotalsPlaced)
         .arg(OrdersChecked)

@@ -64,6 +64,7 @@ struct TGridWalkResult {
     int FormulaCells = 0;                 // of them, cells of a start's calculated measure
     int TextsFromRecords = 0;             // percentages and ranks found as their records give them
     int ValueTexts = 0;                   // other cells' texts found as their format writes that value
+    int CaptionsRead = 0;                 // header captions found as their member, total or measure gives them
     int NodesShown = 0;                   // nodes found shown as their marks and records say
     int TotalsPlaced = 0;                 // totals found where their settings put them, or nowhere
     // Per aggregate (by its ordinal), cells found equal to their records that were made of three

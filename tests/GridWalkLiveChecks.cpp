@@ -2,6 +2,7 @@
 
 #include "GridWalk.h"
 #include "GridWalkAxisView.h"
+#include "GridWalkCaptions.h"
 #include "GridWalkOracle.h"
 #include "GridWalkPlaces.h"
 
@@ -297,7 +298,7 @@ QString CheckLiveGrid(const TtvxSlice &live, TtvxCube &cube, TGridWalkResult &re
     for (const TAxisView *view : {&x, &y})
         for (const QString &fault :
              {CheckOrder(live, *view, oracle, result), CheckShownNodes(live, *view, oracle, result),
-              CheckTotalPlaces(live, *view, oracle, result)})
+              CheckTotalPlaces(live, *view, oracle, result), CheckCaptions(live, *view, oracle, result)})
             if (!fault.isEmpty())
                 return fault;
     return CheckCells(live, x, y, oracle, result);

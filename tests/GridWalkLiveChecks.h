@@ -9,6 +9,8 @@
 //   and cells without records as the sort takes them;
 // - shown nodes and totals (tests/GridWalkPlaces.h): the rows and columns that show are those the
 //   marks and the records leave, and each total stands where its settings put it;
+// - captions (tests/GridWalkCaptions.h): every header reads the caption of its member, total or
+//   measure;
 // - cells: every visible cell shows the value its records give (a calculated measure of the
 //   walk's start: its formula over them) and reads the text that value gives: the percentage
 //   or rank its records give, or the value as its format writes it; or it is counted with the

@@ -8,6 +8,7 @@
 
 #include "engine/tvxCube.h"
 #include "engine/tvxCubeField.h"
+#include "engine/tvxDataTypes.h"
 #include "engine/tvxDefaultSettings.h"
 #include "engine/tvxFormats.h"
 #include "engine/tvxRes.h"
@@ -574,6 +575,58 @@ QString TRecordOracle::ValueText(int measure, TtvxAgrFunc function, const Varian
         format = formats->DefaultFormatByType(tvdt_Double);
     }
     return format->FormatData(value);
+}
+
+bool TRecordOracle::MemberCaption(bool columns, TTreeNode node, QString &caption, QString &whyNot) const
+{
+    if (node.Level < 0) {
+        caption = GetResources()->Get(QStringLiteral("sGrandTotal"));
+        return true;
+    }
+    const TtvxAxisContainer &axis = columns ? *slice_.XAxisContainer() : *slice_.YAxisContainer();
+    const TtvxSourceTreeLevel &sl = axis.AxisSourceTree()->Level(node.Level);
+    const size_t src = size_t(axis.SourceNodeOf(node.Level, node.Index));
+    const TtvxSliceField *field =
+        axis.Fields()->GetItem(axis.AxisSourceTree()->FieldIndexOfLevel(node.Level))->SliceField();
+    switch (TtvxAxisTreeNodeType(sl.NodeType[src])) {
+    case tvATNT_GroupValue:
+        caption = field->GetGroupCaption(sl.Key[src]);
+        return true;
+    case tvATNT_OtherValue:
+        caption = GetResources()->Get(QStringLiteral("sOther"));
+        return true;
+    case tvATNT_EmptyValue:
+        caption.clear();
+        return true;
+    default:
+        break;
+    }
+    const TRecordSet &records = RecordsOf(columns, node);
+    const auto first = std::find(records.begin(), records.end(), char(1));
+    const TtvxCommonField *cf = CubeFieldOf(field);
+    if (first == records.end() || !cf) {
+        whyNot = QStringLiteral("a member without records");
+        return false;
+    }
+    caption = RecordCaption(int(first - records.begin()), *cf);
+    return true;
+}
+
+// The caption of RECORD's value of FIELD: a date or time part's read off the record's own date.
+QString TRecordOracle::RecordCaption(int record, const TtvxCommonField &field) const
+{
+    const auto *date = dynamic_cast<const TtvxCommonDatePathField *>(&field);
+    const auto *time = dynamic_cast<const TtvxCommonTimePathField *>(&field);
+    const TtvxCommonDataTypeProcessor *processor = field.DataTypeProcessor();
+    if ((date || time) && field.MasterField()) {
+        const Variant master = holder_->GetUniqueValueAsVariant(record, field.MasterField());
+        const int part = date ? DatePartOf(master, date->DateType(), calendar_) : TimePartOf(master, time->TimeType());
+        if (part == (date ? 0 : -1))
+            return processor->NullCaption();
+        return date ? DatePartCaption(part, date->DateType(), *field.DisplayFormat()->DatePathFormat(), calendar_)
+                    : QString::number(part);
+    }
+    return field.DisplayFormat()->FormatData(holder_->GetUniqueValueAsVariant(record, &field), processor);
 }
 
 TTreeNode TRecordOracle::Parent(bool columns, TTreeNode node) const

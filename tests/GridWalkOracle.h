@@ -11,7 +11,7 @@
 // measures with their aggregates and formats, the script's text) and the identity of each node
 // (field, kind and key) are read, and the records come from the cube. A date or time part of
 // a record is read off the record's own date (tests/GridWalkCalendar.h), never from the part
-// field the cube filled.
+// field the cube filled; so is the caption of a member.
 
 #include "GridWalkAxisView.h"
 #include "GridWalkCalendar.h"
@@ -83,6 +83,10 @@ public:
     // display format writes (a calculated measure given none writes a fraction in the cube's float
     // format), a list of values as it is, nothing for no value.
     QString ValueText(int measure, TtvxAgrFunc function, const Variant &value) const;
+    // The caption of NODE of the column (COLUMNS) or row axis: a value's as its records give it
+    // (a date or time part read off their own date), a group's, Other's, the grand total's; false,
+    // with why not, where it cannot be told apart from the slice.
+    bool MemberCaption(bool columns, TTreeNode node, QString &caption, QString &whyNot) const;
 
 private:
     bool FilterKeeps(int record) const;
@@ -103,6 +107,7 @@ private:
     bool FormulaValue(const TtvxMeasureField &measure, bool totals, const TRecordSet &records, bool columns, int level,
                       int otherLevel, Variant &value, QString &whyNot) const;
     const TWalkFormula *FormulaOf(const QString &procedure, QString &whyNot) const;
+    QString RecordCaption(int record, const TtvxCommonField &field) const;
     // The first measure the script's Measures[NAME] finds, -1 for none.
     int MeasureNamed(const QString &name) const;
     TTreeNode Parent(bool columns, TTreeNode node) const;

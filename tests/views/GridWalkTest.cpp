@@ -93,6 +93,8 @@ TEST(GridWalkReach, EveryCheckOfWhatTheUserReadsMeetsItsCases)
         {"measures between two column fields", &TGridWalkResult::TotalsPlaced, "totals placed around the measures"},
         {"additional totals beside single values", &TGridWalkResult::TotalsPlaced, "totals of single values placed"},
         {"date and time parts", &TGridWalkResult::CellsFromRecords, "cells of date and time parts"},
+        {"date and time parts", &TGridWalkResult::CaptionsRead, "captions of date and time parts"},
+        {"date parts", &TGridWalkResult::CaptionsRead, "captions of months"},
         {"every aggregate", &TGridWalkResult::ValueTexts, "texts of every aggregate"},
         {"a calculated measure in PascalScript", &TGridWalkResult::FormulaCells, "cells of a calculated measure"},
         {"a calculated measure in JScript", &TGridWalkResult::FormulaCells, "cells of a calculated measure"},

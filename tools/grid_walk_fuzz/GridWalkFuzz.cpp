@@ -46,6 +46,7 @@ struct TWalkTotals {
         Sum.FormulaCells += walk.FormulaCells;
         Sum.TextsFromRecords += walk.TextsFromRecords;
         Sum.ValueTexts += walk.ValueTexts;
+        Sum.CaptionsRead += walk.CaptionsRead;
         Sum.NodesShown += walk.NodesShown;
         Sum.TotalsPlaced += walk.TotalsPlaced;
         AddCounts(Sum.CellsOfSeveralValues, walk.CellsOfSeveralValues);
