@@ -107,6 +107,13 @@ std::vector<TWalkSequence> MakeSequences()
                              "measures last on the columns", "Region", "Sur", "Norte"),
         FoldedThroughLayouts("a level of a date part folded, its layout opened, values back through a filter",
                              "date parts", "Año_Fecha", "2024", "2023"),
+        // A level of groups takes its field's direction, and an opened group shows each of its
+        // members under it, the last one too, sorted either way.
+        {"a grouped level sorted descending, its groups opened",
+         "groups and Other",
+         {OnFieldButton(kRows, "Product", {"sSort", "sDescending"}), OnHeader(kRows, "Other", {"sExpandGroup"}),
+          OnHeader(kRows, "Frutas de hueso", {"sExpandGroup"}),
+          OnFieldButton(kRows, "Product", {"sSort", "sAscending"})}},
     };
 }
 
