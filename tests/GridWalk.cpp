@@ -67,12 +67,12 @@ QString TGridWalkResult::Figures() const
     for (auto it = NotFromRecords.cbegin(); it != NotFromRecords.cend(); ++it)
         notFromRecords << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
     return QStringLiteral("%1 steps, %2 dialogs, %3 comparisons of %4 cells, %5 with differences in shape "
-                          "explained (by a fold %6, a hide %7, a sort %8); %9 cells equal to their records (%10 "
-                          "of calculated measures; %11 aggregates met three values or more, %12 a missing value), "
-                          "%13 percentages and ranks and %14 other texts as their records give them, %15 captions "
-                          "as their members give them, %16 nodes shown and %17 totals placed as their records and "
-                          "settings say, %18 orders checked against their sort; not computed from the records: "
-                          "%19")
+                          "explained (by a fold %6, a hide %7, a sort %8), %9 folded levels opened through their "
+                          "filters; %10 cells equal to their records (%11 of calculated measures; %12 aggregates met "
+                          "three values or more, %13 a missing value), %14 percentages and ranks and %15 other texts "
+                          "as their records give them, %16 captions as their members give them, %17 nodes shown and "
+                          "%18 totals placed as their records and settings say, %19 orders checked against their "
+                          "sort; not computed from the records: %20")
         .arg(Steps)
         .arg(Dialogs)
         .arg(Comparisons)
@@ -81,6 +81,7 @@ QString TGridWalkResult::Figures() const
         .arg(SkippedBy[scFold])
         .arg(SkippedBy[scHide])
         .arg(SkippedBy[scSort])
+        .arg(FoldsThroughFilters)
         .arg(CellsFromRecords)
         .arg(FormulaCells)
         .arg(CellsOfSeveralValues.size())

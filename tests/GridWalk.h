@@ -59,6 +59,7 @@ struct TGridWalkResult {
     // two share were still compared.
     int ComparisonsSkipped = 0;
     std::array<int, scCount> SkippedBy{}; // the same per cause (one comparison may count for several)
+    int FoldsThroughFilters = 0;          // layouts whose folded levels were opened through their filters
     int Dialogs = 0;                      // modal dialogs answered
     int CellsFromRecords = 0;             // cells found equal to the value of their records
     int FormulaCells = 0;                 // of them, cells of a start's calculated measure
