@@ -39,6 +39,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -295,14 +296,18 @@ public:
         const TGridPicture before = step.Transposes ? PictureOf(scene_->slice) : TGridPicture{};
         scripted_ = step.Menu;
         scriptedFile_ = step.File;
+        scriptedTyped_ = step.Typed;
         Checked([&] {
             Scripted(step);
             FlushEvents();
         });
         if (!scripted_.isEmpty() && fault_.isEmpty())
             fault_ = QStringLiteral("no menu with \"%1\" opened").arg(scripted_.join(QStringLiteral(" › ")));
+        if (!scriptedTyped_.isEmpty() && fault_.isEmpty())
+            fault_ = QStringLiteral("no dialog opened to take what the step types");
         scripted_.clear();
         scriptedFile_.clear();
+        scriptedTyped_.clear();
         CheckFault();
         if (step.Transposes)
             Fail(CompareTransposed(before, PictureOf(scene_->slice)));
@@ -520,6 +525,8 @@ private:
         dialog->setResult(0);
         dialog->show();
         QCoreApplication::processEvents();
+        if (!scriptedTyped_.isEmpty())
+            return AnswerTyped(dialog, name);
         controls_.Use(dialog, choices_.Below(depth_ == 1 ? 5 : 3), depth_ < 3, dialog);
         if (!alive) {
             fault_ = QStringLiteral("the dialog %1 was freed while it was being answered").arg(name);
@@ -536,6 +543,31 @@ private:
                      .arg(name, ok ? QStringLiteral("cancelled") : QStringLiteral("closed")));
             dialog->hide();
             return ok ? mrCancel : mrOk;
+        }
+        Note(QStringLiteral("    dialog %1 accepted").arg(name));
+        ok->click();
+        const int reply = dialog->result() == 0 ? mrCancel : dialog->result();
+        dialog->hide();
+        return reply;
+    }
+
+    // The dialog of a step of a sequence: its line edits given what the step types, then its OK.
+    int AnswerTyped(QDialog *dialog, const QString &name)
+    {
+        for (auto it = scriptedTyped_.cbegin(); it != scriptedTyped_.cend(); ++it) {
+            auto *edit = dialog->findChild<QLineEdit *>(it.key());
+            if (!edit) {
+                fault_ = QStringLiteral("the dialog %1 has no line edit %2").arg(name, it.key());
+                return mrCancel;
+            }
+            Note(QStringLiteral("    \"%1\" typed into %2").arg(it.value(), it.key()));
+            edit->setText(it.value());
+        }
+        scriptedTyped_.clear();
+        QAbstractButton *ok = TWalkControls::OkButton(dialog);
+        if (!ok) {
+            fault_ = QStringLiteral("the dialog %1 has no OK button").arg(name);
+            return mrCancel;
         }
         Note(QStringLiteral("    dialog %1 accepted").arg(name));
         ok->click();
@@ -597,6 +629,11 @@ private:
                 b->Click();
             else
                 b->CheckMenuDropdown();
+            return;
+        }
+        if (step.Kind == TScriptedStep::skFirstCell) {
+            const TRect cells = Grid().DataZone()->ClientBounds();
+            RightClickAt(&Grid(), QPoint(cells.Left + 3, cells.Top + 3));
             return;
         }
         QPoint at;
@@ -923,6 +960,7 @@ private:
     static constexpr QSize kWholeSize{1100, 1000};
     QStringList scripted_;         // the menu entries the step of a sequence chooses
     QString scriptedFile_;         // the file its file dialogs answer, or empty
+    QMap<QString, QString> scriptedTyped_; // what its dialog gets typed, by line edit
     int depth_ = 0;                // dialogs open, one inside another
     bool otherKindOpened_ = false; // a file dialog of this step was answered with a file of another kind
 };
