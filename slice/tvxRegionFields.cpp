@@ -4,9 +4,12 @@
 
 // --- field of a region ---
 
+// A field without a name is known by its caption, as a layout reads such a field back (an empty
+// "name" takes the "caption"): scripts, top-N rules and the layout then name it alike, whether
+// the slice was laid out by hand or opened from its layout.
 TtvxCommonFieldOfRegion::TtvxCommonFieldOfRegion(TtvxCommonFieldsOfRegion *AOwner, const QString &AName,
                                                  const QString &ACaption)
-    : FOwner(AOwner), FCaption(ACaption), FName(AName)
+    : FOwner(AOwner), FCaption(ACaption), FName(AName.isEmpty() ? ACaption : AName)
 {
 }
 
@@ -32,11 +35,18 @@ qint16 TtvxCommonFieldOfRegion::CaptionWidth() const
     return FCaptionWidth ? FCaptionWidth : qint16(Slice()->DefaultColWidth());
 }
 
+void TtvxCommonFieldOfRegion::SetName(const QString &Value)
+{
+    FName = Value.isEmpty() ? Caption() : Value;
+}
+
 void TtvxCommonFieldOfRegion::SetCaption(const QString &Value)
 {
     if (Value == FCaption)
         return;
     FCaption = Value;
+    if (FName.isEmpty())
+        FName = Value;
     RegionChanged();
 }
 

@@ -26,7 +26,9 @@ public:
     virtual qint16 CaptionWidth() const;
     virtual void SetCaption(const QString &Value);
     virtual void SetCaptionWidth(qint16 Value);
-    virtual void SetName(const QString &Value) { FName = Value; }
+    // An empty name takes the caption: a field is known by one name live, in the scripts and
+    // rules that name it and in a layout read back.
+    virtual void SetName(const QString &Value);
     // The display format of the field's values: an axis field's is its slice field's, a
     // measure's its own.
     virtual TtvxFormat *DisplayFormat() const = 0;
@@ -55,7 +57,7 @@ protected:
     TAlignment FAlignment = taLeftJustify;
     qint16 FCaptionWidth = 0; // 0: the slice's DefaultColWidth
     QString FCaption;         // empty: FName
-    QString FName;
+    QString FName;            // empty only while the caption is empty too
 };
 
 // A field placed on an axis or on the filter page.

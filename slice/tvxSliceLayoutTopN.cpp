@@ -9,22 +9,11 @@
 
 using namespace tvx_layout;
 
-namespace {
-
-// The name a layout read back knows a region field by: a field saved without a name takes its
-// caption as its name, so a rule names it so too.
-QString NameReadBack(const TtvxCommonFieldOfRegion &AField)
-{
-    return AField.Name().isEmpty() ? AField.Caption() : AField.Name();
-}
-
-} // namespace
-
 void TtvxTopNProcessor::SaveToXML(TtvxXMLItem *AItem) const
 {
     AItem->SetName(QStringLiteral("topnprocessor"));
-    AItem->SetProp(QStringLiteral("dimension"), NameReadBack(*FAxisField));
-    AItem->SetProp(QStringLiteral("measure"), FMeasure ? NameReadBack(*FMeasure) : QString());
+    AItem->SetProp(QStringLiteral("dimension"), FAxisField->Name());
+    AItem->SetProp(QStringLiteral("measure"), FMeasure ? FMeasure->Name() : QString());
     AItem->SetIntProp(QStringLiteral("topcount"), FTopCount);
     AItem->SetBoolProp(QStringLiteral("createother"), FCreateOthers);
     WriteEnum(AItem, QStringLiteral("toptype"), FTopType, TopTypeNames);

@@ -3,6 +3,7 @@ set(GRID_WALK_SOURCES
   ${PROJECT_SOURCE_DIR}/tests/GridWalk.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkAxisView.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkCalendar.cpp
+  ${PROJECT_SOURCE_DIR}/tests/GridWalkCaptions.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkCompare.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkControls.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkLiveChecks.cpp

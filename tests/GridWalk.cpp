@@ -25,6 +25,7 @@
 #include "engine/tvxRes.h"
 #include "platform/chart/ChartLayout.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/StringList.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Menus.h"
 #include "platform/widgets/ToolBar.h"
@@ -38,6 +39,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -66,10 +68,12 @@ QString TGridWalkResult::Figures() const
     for (auto it = NotFromRecords.cbegin(); it != NotFromRecords.cend(); ++it)
         notFromRecords << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
     return QStringLiteral("%1 steps, %2 dialogs, %3 comparisons of %4 cells, %5 with differences in shape "
-                          "explained (by a fold %6, a hide %7, a sort %8); %9 cells equal to their records (%10 "
-                          "aggregates met three values or more, %11 a missing value), %12 percentages and ranks, "
-                          "%13 nodes shown and %14 totals placed as their records and settings say, %15 orders "
-                          "checked against their sort; not computed from the records: %16")
+                          "explained (by a fold %6, a hide %7, a sort %8), %9 folded levels opened through their "
+                          "filters; %10 cells equal to their records (%11 of calculated measures; %12 aggregates met "
+                          "three values or more, %13 a missing value), %14 percentages and ranks and %15 other texts "
+                          "as their records give them, %16 captions as their members give them, %17 nodes shown and "
+                          "%18 totals placed as their records and settings say, %19 orders checked against their "
+                          "sort; not computed from the records: %20")
         .arg(Steps)
         .arg(Dialogs)
         .arg(Comparisons)
@@ -78,14 +82,27 @@ QString TGridWalkResult::Figures() const
         .arg(SkippedBy[scFold])
         .arg(SkippedBy[scHide])
         .arg(SkippedBy[scSort])
+        .arg(FoldsThroughFilters)
         .arg(CellsFromRecords)
+        .arg(FormulaCells)
         .arg(CellsOfSeveralValues.size())
         .arg(CellsWithMissingValue.size())
         .arg(TextsFromRecords)
+        .arg(ValueTexts)
+        .arg(CaptionsRead)
         .arg(NodesShown)
         .arg(TotalsPlaced)
         .arg(OrdersChecked)
         .arg(notFromRecords.isEmpty() ? QStringLiteral("none") : notFromRecords.join(QStringLiteral(", ")));
+}
+
+void TGridWalkResult::NotComputed(const QString &what, const QString &why)
+{
+    if (why.isEmpty()) {
+        UnnamedSkip = what.isEmpty() ? QStringLiteral("a cell") : what;
+        return;
+    }
+    ++NotFromRecords[what.isEmpty() ? why : QStringLiteral("%1 by %2").arg(what, why)];
 }
 
 QString TGridWalkResult::Report(int start, std::uint64_t seed) const
@@ -214,6 +231,7 @@ public:
         Note(QStringLiteral("start with the totals of single values %1")
                  .arg(QLatin1String(hideSingleTotals ? "hidden" : "shown")));
         scene_ = std::make_unique<TWalkScene>(start, hideSingleTotals);
+        formulas_ = {scene_->slice.GetScript()->Text(), scene_->slice.GetScriptLanguage(), start.Formulas};
         SetDialogService(this);
         SetModalHook([this](QDialog *dialog) { return AnswerModal(dialog); });
         SetPopupHook([this](TPopupMenu *menu, QPoint) { ChooseEntry(menu); });
@@ -278,14 +296,18 @@ public:
         const TGridPicture before = step.Transposes ? PictureOf(scene_->slice) : TGridPicture{};
         scripted_ = step.Menu;
         scriptedFile_ = step.File;
+        scriptedTyped_ = step.Typed;
         Checked([&] {
             Scripted(step);
             FlushEvents();
         });
         if (!scripted_.isEmpty() && fault_.isEmpty())
             fault_ = QStringLiteral("no menu with \"%1\" opened").arg(scripted_.join(QStringLiteral(" › ")));
+        if (!scriptedTyped_.isEmpty() && fault_.isEmpty())
+            fault_ = QStringLiteral("no dialog opened to take what the step types");
         scripted_.clear();
         scriptedFile_.clear();
+        scriptedTyped_.clear();
         CheckFault();
         if (step.Transposes)
             Fail(CompareTransposed(before, PictureOf(scene_->slice)));
@@ -304,9 +326,11 @@ public:
     void CheckGrid()
     {
         Checked([&] {
-            Fail(CheckLiveGrid(scene_->slice, scene_->data.cube, result_));
+            Fail(CheckLiveGrid(scene_->slice, scene_->data.cube, result_, &formulas_));
             Fail(CompareWithFreshSlice(scene_->slice, scene_->data.cube, result_));
         });
+        if (!result_.UnnamedSkip.isEmpty())
+            Fail(QStringLiteral("the walk left %1 unchecked without naming why").arg(result_.UnnamedSkip));
     }
 
     // --- the dialogs: every answer at random ---
@@ -501,6 +525,8 @@ private:
         dialog->setResult(0);
         dialog->show();
         QCoreApplication::processEvents();
+        if (!scriptedTyped_.isEmpty())
+            return AnswerTyped(dialog, name);
         controls_.Use(dialog, choices_.Below(depth_ == 1 ? 5 : 3), depth_ < 3, dialog);
         if (!alive) {
             fault_ = QStringLiteral("the dialog %1 was freed while it was being answered").arg(name);
@@ -517,6 +543,31 @@ private:
                      .arg(name, ok ? QStringLiteral("cancelled") : QStringLiteral("closed")));
             dialog->hide();
             return ok ? mrCancel : mrOk;
+        }
+        Note(QStringLiteral("    dialog %1 accepted").arg(name));
+        ok->click();
+        const int reply = dialog->result() == 0 ? mrCancel : dialog->result();
+        dialog->hide();
+        return reply;
+    }
+
+    // The dialog of a step of a sequence: its line edits given what the step types, then its OK.
+    int AnswerTyped(QDialog *dialog, const QString &name)
+    {
+        for (auto it = scriptedTyped_.cbegin(); it != scriptedTyped_.cend(); ++it) {
+            auto *edit = dialog->findChild<QLineEdit *>(it.key());
+            if (!edit) {
+                fault_ = QStringLiteral("the dialog %1 has no line edit %2").arg(name, it.key());
+                return mrCancel;
+            }
+            Note(QStringLiteral("    \"%1\" typed into %2").arg(it.value(), it.key()));
+            edit->setText(it.value());
+        }
+        scriptedTyped_.clear();
+        QAbstractButton *ok = TWalkControls::OkButton(dialog);
+        if (!ok) {
+            fault_ = QStringLiteral("the dialog %1 has no OK button").arg(name);
+            return mrCancel;
         }
         Note(QStringLiteral("    dialog %1 accepted").arg(name));
         ok->click();
@@ -578,6 +629,11 @@ private:
                 b->Click();
             else
                 b->CheckMenuDropdown();
+            return;
+        }
+        if (step.Kind == TScriptedStep::skFirstCell) {
+            const TRect cells = Grid().DataZone()->ClientBounds();
+            RightClickAt(&Grid(), QPoint(cells.Left + 3, cells.Top + 3));
             return;
         }
         QPoint at;
@@ -899,10 +955,12 @@ private:
     TWalkControls controls_;
     std::function<bool(const QString &)> opener_; // the exporters' opener before the walk
     std::unique_ptr<TWalkScene> scene_;
+    TWalkFormulas formulas_; // the start's calculated measures and the script it laid
     QString fault_;
     static constexpr QSize kWholeSize{1100, 1000};
     QStringList scripted_;         // the menu entries the step of a sequence chooses
     QString scriptedFile_;         // the file its file dialogs answer, or empty
+    QMap<QString, QString> scriptedTyped_; // what its dialog gets typed, by line edit
     int depth_ = 0;                // dialogs open, one inside another
     bool otherKindOpened_ = false; // a file dialog of this step was answered with a file of another kind
 };

@@ -59,9 +59,13 @@ struct TGridWalkResult {
     // two share were still compared.
     int ComparisonsSkipped = 0;
     std::array<int, scCount> SkippedBy{}; // the same per cause (one comparison may count for several)
+    int FoldsThroughFilters = 0;          // layouts whose folded levels were opened through their filters
     int Dialogs = 0;                      // modal dialogs answered
     int CellsFromRecords = 0;             // cells found equal to the value of their records
+    int FormulaCells = 0;                 // of them, cells of a start's calculated measure
     int TextsFromRecords = 0;             // percentages and ranks found as their records give them
+    int ValueTexts = 0;                   // other cells' texts found as their format writes that value
+    int CaptionsRead = 0;                 // header captions found as their member, total or measure gives them
     int NodesShown = 0;                   // nodes found shown as their marks and records say
     int TotalsPlaced = 0;                 // totals found where their settings put them, or nowhere
     // Per aggregate (by its ordinal), cells found equal to their records that were made of three
@@ -70,6 +74,10 @@ struct TGridWalkResult {
     int OrdersChecked = 0;                // axes whose order was checked against their sort
     // Cells (and sorts) that could not be computed apart from the slice, per reason.
     QMap<QString, int> NotFromRecords;
+    // What was counted there without a reason (a fault of the walk's own), empty when nothing.
+    QString UnnamedSkip;
+    // Counts one thing not computed apart from the slice: WHAT (a cell when empty) for the reason WHY.
+    void NotComputed(const QString &what, const QString &why);
     // The counts above in one line.
     QString Figures() const;
     // The fault, the seed, the figures and the whole log, for a failure message.

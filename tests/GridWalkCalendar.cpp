@@ -1,5 +1,7 @@
 #include "GridWalkCalendar.h"
 
+#include "engine/tvxFormats.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/SqlTimeStamp.h"
 
 #include <QDate>
@@ -103,4 +105,64 @@ int TimePartOf(const Variant &value, TtvxTimeType part)
         break;
     }
     return -1;
+}
+
+namespace {
+
+// What a date-path format shows when it asks for names of its own, which no field gives it.
+const char *const kNoCustomNames = "Custom format not assigned";
+
+// A name among a part's long and short names, or the text for names of its own.
+QString NameOf(bool asked, bool custom, const QString &longName, const QString &shortName)
+{
+    if (custom)
+        return QString::fromLatin1(kNoCustomNames);
+    return asked ? longName : shortName;
+}
+
+} // namespace
+
+QString DatePartCaption(int value, TtvxDateType part, const TtvxDatePathFormat &format, TCalendarRules rules)
+{
+    const TFormatSettings &names = FormatSettings();
+    switch (part) {
+    case odt_Month: {
+        const TtvxMonthDisplayFormat f = format.MonthDisplayFormat();
+        if (value < 1 || value > 12 || (f != mdf_Long && f != mdf_Short && f != mdf_Custom))
+            return {};
+        return NameOf(f == mdf_Long, f == mdf_Custom, names.LongMonthNames[value - 1],
+                      names.ShortMonthNames[value - 1]);
+    }
+    case odt_DayOfWeek: {
+        // The locale's names run from Sunday; an ISO weekday counts Sunday as 7.
+        const TtvxWeekDayDisplayFormat f = format.WeekDayDisplayFormat();
+        if (value < 1 || value > 7 || (f != wddf_Long && f != wddf_Short && f != wddf_Custom))
+            return {};
+        const int sundayFirst = rules.DayOfWeekIso ? value % 7 : value - 1;
+        return NameOf(f == wddf_Long, f == wddf_Custom, names.LongDayNames[sundayFirst],
+                      names.ShortDayNames[sundayFirst]);
+    }
+    case odt_Quarter:
+        switch (format.QuarterDisplayFormat()) {
+        case qdf_System:
+            return GetResources()->Get(QStringLiteral("sQuarter_%1").arg(value));
+        case qdf_Custom:
+            return QString::fromLatin1(kNoCustomNames);
+        default:
+            return {};
+        }
+    case odt_WeekNumber:
+        switch (format.WeekNumberDisplayFormat()) {
+        case wndf_System:
+            return value < 100    ? QStringLiteral("%1 (Prev Year)").arg(value)
+                   : value == 200 ? QStringLiteral("1 (Next Year)")
+                                  : QString::number(value - 100);
+        case wndf_Custom:
+            return QString::fromLatin1(kNoCustomNames);
+        default:
+            return {};
+        }
+    default:
+        return QString::number(value);
+    }
 }

@@ -179,6 +179,67 @@ QString CompareCells(TtvxSlice &live, const TAxisView &liveX, const TAxisView &l
     return {};
 }
 
+// --- a level folded whole, through its filters ---
+
+// Whether a level of SLICE is folded whole while a value filter leaves values out.
+bool FoldedBesideAFilter(const TtvxSlice &slice)
+{
+    bool folded = false;
+    for (const TtvxAxisContainer *axis : {slice.XAxisContainer(), slice.YAxisContainer()})
+        for (int i = 0; i < axis->Fields()->Count(); ++i)
+            if (const TtvxSliceField *f = axis->Fields()->GetItem(i)->SliceField())
+                folded = folded || f->Collapsed() || f->CollapsedSubGroup();
+    const TtvxSliceFields *fields = slice.SliceFields();
+    for (int i = 0; i < fields->Count() && folded; ++i)
+        for (int uv = 0; uv < fields->Items(i)->UVCount(); ++uv)
+            if (!fields->Items(i)->GetUVFilterOf(uv))
+                return true;
+    return false;
+}
+
+// A fresh slice of LIVE's settings on CUBE, opened from LAYOUT.
+void Open(const TtvxSlice &live, TtvxCube &cube, const QByteArray &layout, TtvxSlice &fresh)
+{
+    TakeSettings(live, fresh);
+    fresh.SetCube(&cube);
+    TBytesStream stream(layout);
+    fresh.LoadFromStream(&stream);
+}
+
+QStringList SortedIds(const TAxisView &view)
+{
+    QStringList ids;
+    for (int c = 0; c < view.CellCount(); ++c)
+        ids << view.CellId(c);
+    ids.sort();
+    return ids;
+}
+
+// What a layout says of a folded level holds whatever the filters do next: opened with its
+// filters and then cleared of them, it shows the rows and columns it shows opened without them
+// (in an order of their own: a sort by the selected cell finds another cell among other rows).
+QString CompareFoldThroughFilters(const TtvxSlice &live, TtvxCube &cube, const QByteArray &withFilters,
+                                  const QByteArray &without)
+{
+    TtvxSlice cleared, plain;
+    const TDetached detachedCleared{cleared}, detachedPlain{plain};
+    Open(live, cube, withFilters, cleared);
+    Open(live, cube, without, plain);
+    cleared.BeginUpdate();
+    for (int i = 0; i < cleared.SliceFields()->Count(); ++i)
+        cleared.SliceFields()->Items(i)->SetAllFilter();
+    cleared.EndUpdate();
+    for (const bool columns : {true, false}) {
+        const TAxisView c(cleared, columns), p(plain, columns);
+        if (SortedIds(c) != SortedIds(p))
+            return QStringLiteral("a level folded whole in the layout is not so once its filters are cleared: a "
+                                  "fresh slice of the layout with its filters, cleared of them, shows the %1 %2, "
+                                  "one of the layout without them %3")
+                .arg(AxisName(columns), c.Listed(), p.Listed());
+    }
+    return {};
+}
+
 } // namespace
 
 QString CompareWithFreshSlice(TtvxSlice &live, TtvxCube &cube, TGridWalkResult &result)
@@ -187,10 +248,15 @@ QString CompareWithFreshSlice(TtvxSlice &live, TtvxCube &cube, TGridWalkResult &
     live.SaveToStream(&saved, {tvxiss_Filters});
     TtvxSlice fresh;
     const TDetached detached{fresh};
-    TakeSettings(live, fresh);
-    fresh.SetCube(&cube);
-    TBytesStream layout(saved.Bytes());
-    fresh.LoadFromStream(&layout);
+    Open(live, cube, saved.Bytes(), fresh);
+    if (FoldedBesideAFilter(live)) {
+        TMemoryStream unfiltered;
+        live.SaveToStream(&unfiltered, {});
+        ++result.FoldsThroughFilters;
+        if (const QString fault = CompareFoldThroughFilters(live, cube, saved.Bytes(), unfiltered.Bytes());
+            !fault.isEmpty())
+            return fault;
+    }
     ++result.Comparisons;
     const TAxisView liveX(live, true), liveY(live, false), freshX(fresh, true), freshY(fresh, false);
     TCauses causes{};

@@ -15,6 +15,10 @@
 //   must show one order; and each axis's sort type and each field's direction must be the
 //   same in both (a layout that loses one fails even where the order happens to agree).
 // Each comparison that such a cause explained is counted per cause.
+//
+// Where a level is folded whole while a value filter leaves values out, the layout must hold
+// the fold whatever the filters do next: a fresh slice opened from it with its filters and then
+// cleared of them shows the same rows and columns as one opened from it without them.
 
 #include <QString>
 #include <QStringList>

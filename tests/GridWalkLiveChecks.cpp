@@ -2,6 +2,7 @@
 
 #include "GridWalk.h"
 #include "GridWalkAxisView.h"
+#include "GridWalkCaptions.h"
 #include "GridWalkOracle.h"
 #include "GridWalkPlaces.h"
 
@@ -172,7 +173,7 @@ QString CheckOrder(const TtvxSlice &slice, const TAxisView &view, const TRecordO
             const TSortValue *va = rule.ByValue ? values.Of(level, a) : nullptr;
             const TSortValue *vb = rule.ByValue ? values.Of(level, b) : nullptr;
             if (rule.ByValue && (!va || !vb)) {
-                ++result.NotFromRecords[QStringLiteral("orders by %1").arg(values.WhyNot())];
+                result.NotComputed(QStringLiteral("orders"), values.WhyNot());
                 return {};
             }
             if ((rule.ByValue ? CompareSorted(*va, a, *vb, b) : a - b) < 0)
@@ -204,19 +205,38 @@ QString Described(const Variant &v)
     return v.IsNullOrEmpty() ? QStringLiteral("no value") : VarToStr(v);
 }
 
-// The text of a cell whose measure shows a percentage or a rank, against the one its records give.
+// The text of a cell that shows its value, against the one its format writes for the value of its
+// records. A value the slice computed in another order of operations may differ from theirs in
+// its last bits: the text of the value shown, found equal to theirs, is taken then.
+QString CheckValueText(const TAxisView &x, int c, const TAxisView &y, int r, const TtvxMeasureCell &shown,
+                       const Variant &value, TtvxAgrFunc function, const TRecordOracle &oracle, TGridWalkResult &result)
+{
+    const int measure = std::max({x.Measure(c), y.Measure(r), 0});
+    const QString text = oracle.ValueText(measure, function, value);
+    ++result.ValueTexts;
+    if (shown.StrValue == text || shown.StrValue == oracle.ValueText(measure, function, shown.Value))
+        return {};
+    return QStringLiteral("the cell of column \"%1\" and row \"%2\" reads \"%3\", its records give \"%4\" "
+                          "(measure %5, aggregate %6)")
+        .arg(x.CellId(c), y.CellId(r), shown.StrValue, text)
+        .arg(measure)
+        .arg(int(function));
+}
+
+// The text of a cell, against the one its records give: the percentage or rank its measure shows,
+// or the value as its format writes it.
 QString CheckText(const TtvxSlice &slice, const TAxisView &x, int c, const TAxisView &y, int r,
-                  const TtvxMeasureCell &shown, const Variant &value, const TRecordOracle &oracle,
+                  const TtvxMeasureCell &shown, const Variant &value, TtvxAgrFunc function, const TRecordOracle &oracle,
                   TGridWalkResult &result)
 {
     const int measure = std::max({x.Measure(c), y.Measure(r), 0});
     // An additional total shows its own value, whatever the measure shows.
     if (slice.MeasuresContainer()->GetMeasure(measure)->DisplayAs() == da_Value || x.Additional(c) >= 0 ||
         y.Additional(r) >= 0)
-        return {};
+        return CheckValueText(x, c, y, r, shown, value, function, oracle, result);
     QString text, whyNot;
     if (!oracle.DisplayText(x, c, y, r, value, text, whyNot)) {
-        ++result.NotFromRecords[QStringLiteral("texts by %1").arg(whyNot)];
+        result.NotComputed(QStringLiteral("texts"), whyNot);
         return {};
     }
     ++result.TextsFromRecords;
@@ -232,6 +252,8 @@ QString CheckText(const TtvxSlice &slice, const TAxisView &x, int c, const TAxis
 // What the cell was made of, for the figures of the aggregates met.
 void CountInputs(const TCellInputs &inputs, TGridWalkResult &result)
 {
+    if (inputs.Function == af_Func)
+        ++result.FormulaCells;
     if (inputs.Values >= 3)
         ++result.CellsOfSeveralValues[int(inputs.Function)];
     if (inputs.Missing)
@@ -247,7 +269,7 @@ QString CheckCells(const TtvxSlice &slice, const TAxisView &x, const TAxisView &
             QString whyNot;
             TCellInputs inputs;
             if (!oracle.CellValue(x, c, y, r, expected, whyNot, &inputs)) {
-                ++result.NotFromRecords[whyNot];
+                result.NotComputed({}, whyNot);
                 continue;
             }
             TtvxMeasureCell shown;
@@ -257,7 +279,8 @@ QString CheckCells(const TtvxSlice &slice, const TAxisView &x, const TAxisView &
                 return QStringLiteral("the cell of column \"%1\" and row \"%2\" shows \"%3\" (%4), its records give %5")
                     .arg(x.CellId(c), y.CellId(r), shown.StrValue, Described(shown.Value), Described(expected));
             CountInputs(inputs, result);
-            if (const QString fault = CheckText(slice, x, c, y, r, shown, expected, oracle, result); !fault.isEmpty())
+            if (const QString fault = CheckText(slice, x, c, y, r, shown, expected, inputs.Function, oracle, result);
+                !fault.isEmpty())
                 return fault;
         }
     return {};
@@ -265,17 +288,17 @@ QString CheckCells(const TtvxSlice &slice, const TAxisView &x, const TAxisView &
 
 } // namespace
 
-QString CheckLiveGrid(const TtvxSlice &live, TtvxCube &cube, TGridWalkResult &result)
+QString CheckLiveGrid(const TtvxSlice &live, TtvxCube &cube, TGridWalkResult &result, const TWalkFormulas *formulas)
 {
     const TAxisView x(live, true), y(live, false);
     for (const TAxisView *view : {&x, &y})
         if (const QString fault = CheckMarks(*view); !fault.isEmpty())
             return fault;
-    const TRecordOracle oracle(live, cube);
+    const TRecordOracle oracle(live, cube, formulas);
     for (const TAxisView *view : {&x, &y})
         for (const QString &fault :
              {CheckOrder(live, *view, oracle, result), CheckShownNodes(live, *view, oracle, result),
-              CheckTotalPlaces(live, *view, oracle, result)})
+              CheckTotalPlaces(live, *view, oracle, result), CheckCaptions(live, *view, oracle, result)})
             if (!fault.isEmpty())
                 return fault;
     return CheckCells(live, x, y, oracle, result);

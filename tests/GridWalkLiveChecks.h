@@ -9,8 +9,11 @@
 //   and cells without records as the sort takes them;
 // - shown nodes and totals (tests/GridWalkPlaces.h): the rows and columns that show are those the
 //   marks and the records leave, and each total stands where its settings put it;
-// - cells: every visible cell shows the value its records give, and a cell shown as a
-//   percentage or a rank reads the percentage or rank its records give, or is counted with the
+// - captions (tests/GridWalkCaptions.h): every header reads the caption of its member, total or
+//   measure;
+// - cells: every visible cell shows the value its records give (a calculated measure of the
+//   walk's start: its formula over them) and reads the text that value gives: the percentage
+//   or rank its records give, or the value as its format writes it; or it is counted with the
 //   reason why it cannot be computed apart from the slice.
 
 #include <QString>
@@ -18,6 +21,9 @@
 class TtvxCube;
 class TtvxSlice;
 struct TGridWalkResult;
+struct TWalkFormulas;
 
-// The fault found, or an empty text; adds the cells and orders checked to RESULT.
-QString CheckLiveGrid(const TtvxSlice &live, TtvxCube &cube, TGridWalkResult &result);
+// The fault found, or an empty text; adds the cells and orders checked to RESULT. FORMULAS: the
+// calculated measures of the walk's start, nullptr for none.
+QString CheckLiveGrid(const TtvxSlice &live, TtvxCube &cube, TGridWalkResult &result,
+                      const TWalkFormulas *formulas = nullptr);

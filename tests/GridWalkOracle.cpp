@@ -8,8 +8,12 @@
 
 #include "engine/tvxCube.h"
 #include "engine/tvxCubeField.h"
+#include "engine/tvxDataTypes.h"
+#include "engine/tvxDefaultSettings.h"
+#include "engine/tvxFormats.h"
 #include "engine/tvxRes.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/StringList.h"
 
 #include <QMap>
 
@@ -100,9 +104,37 @@ bool AggregateNumbers(TtvxAgrFunc function, const std::vector<double> &d, Varian
     }
 }
 
-// The plain aggregate of the values that have one. DISTINCT: the values are told apart by what
-// they are; a measure with no field of its own has none to tell, so each of its records counts
-// once among the distinct ones.
+// The aggregates that take the values in the order of their records: the first value, the last
+// one, and the distinct values joined by ", " in the order they are first met (every value where
+// DISTINCT is false). False for another aggregate.
+bool AggregateInOrder(TtvxAgrFunc function, const std::vector<Variant> &set, bool distinct, Variant &result)
+{
+    switch (function) {
+    case af_FirstValue:
+    case af_LastValue:
+        result = set.empty() ? Variant::Null() : function == af_FirstValue ? set.front() : set.back();
+        return true;
+    case af_ListOfUnique: {
+        std::vector<Variant> listed;
+        QString text;
+        for (const Variant &v : set) {
+            if (distinct &&
+                std::any_of(listed.begin(), listed.end(), [&v](const Variant &l) { return CompareValues(l, v) == 0; }))
+                continue;
+            text += (listed.empty() ? QString() : QStringLiteral(", ")) + VarToStr(v);
+            listed.push_back(v);
+        }
+        result = listed.empty() ? Variant::Null() : Variant(text);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The plain aggregate of the values that have one, in the order of their records. DISTINCT: the
+// values are told apart by what they are; a measure with no field of its own has none to tell,
+// so each of its records counts once among the distinct ones.
 bool AggregateValues(TtvxAgrFunc function, const std::vector<Variant> &values, bool distinct, Variant &result,
                      QString &whyNot)
 {
@@ -114,12 +146,8 @@ bool AggregateValues(TtvxAgrFunc function, const std::vector<Variant> &values, b
         result = set.empty() ? Variant::Null() : Variant(int(set.size()));
         return true;
     }
-    if (AggregateAny(function, set, result))
+    if (AggregateAny(function, set, result) || AggregateInOrder(function, set, distinct, result))
         return true;
-    if (function == af_FirstValue || function == af_LastValue || function == af_ListOfUnique) {
-        whyNot = QStringLiteral("an aggregate that follows the slice's order of records");
-        return false;
-    }
     std::vector<double> numbers;
     for (const Variant &v : set)
         if (v.IsNumeric())
@@ -132,6 +160,18 @@ bool AggregateValues(TtvxAgrFunc function, const std::vector<Variant> &values, b
         return true;
     whyNot = QStringLiteral("a calculated measure or total");
     return false;
+}
+
+// The lines of a script, whatever ends them.
+QStringList ScriptLines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    while (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
 // A value that leaves a row or column empty when zeros are hidden: none, or a zero that is no text.
@@ -150,9 +190,12 @@ bool EmptyOrZero(const Variant &v)
 
 } // namespace
 
-TRecordOracle::TRecordOracle(const TtvxSlice &slice, TtvxCube &cube)
-    : slice_(slice), holder_(cube.SourceHolder()), calendar_{cube.DayOfWeekISO8601(), cube.WeekNumberISO8601()}
+TRecordOracle::TRecordOracle(const TtvxSlice &slice, TtvxCube &cube, const TWalkFormulas *formulas)
+    : slice_(slice), holder_(cube.SourceHolder()), calendar_{cube.DayOfWeekISO8601(), cube.WeekNumberISO8601()},
+      formulas_(formulas)
 {
+    startScript_ = formulas_ && slice_.GetScriptLanguage() == formulas_->Language &&
+                   ScriptLines(slice_.GetScript()->Text()) == ScriptLines(formulas_->Script);
     records_ = holder_ ? holder_->RecordsCount() : 0;
     kept_.assign(size_t(records_), 0);
     for (int r = 0; r < records_; ++r)
@@ -387,6 +430,8 @@ bool TRecordOracle::ValueAt(int measure, const TRecordSet &records, bool columns
     const bool leaf = level == axis.LevelCount() - 1 && otherLevel == other.LevelCount() - 1;
     if (!FunctionOf(measure, leaf, extra, function, whyNot))
         return false;
+    if (inputs)
+        inputs->Function = function;
     const TtvxMeasureField *m = slice_.MeasuresContainer()->GetMeasure(measure);
     if (extra == af_Func || (additional >= 0 && m->AgrFunc() == af_FormulaDetail)) {
         whyNot = QStringLiteral("an additional total computed by a script");
@@ -409,13 +454,76 @@ bool TRecordOracle::ValueAt(int measure, const TRecordSet &records, bool columns
         whyNot = QStringLiteral("totals aggregated from a calculated measure's cells");
         return false;
     }
-    // A calculated measure computed for every cell has a value where no record is.
     const bool totals = m->UseDifferentAggForTotals() && !leaf;
-    if (function == af_Func && (totals ? m->CalcAllCellsForTotals() : m->CalcAllCells())) {
-        whyNot = QStringLiteral("a calculated measure computed for every cell");
-        return false;
+    if (function == af_Func) {
+        if (inputs)
+            inputs->Values = int(std::count(records.begin(), records.end(), char(1)));
+        return FormulaValue(*m, totals, records, columns, level, otherLevel, value, whyNot);
     }
     return Aggregate(measure, function, records, value, whyNot, inputs);
+}
+
+// Only a cell that holds records has one, unless the measure is computed for every cell: there
+// the formula meets measures without values, which the script's own arithmetic decides.
+bool TRecordOracle::FormulaValue(const TtvxMeasureField &measure, bool totals, const TRecordSet &records, bool columns,
+                                 int level, int otherLevel, Variant &value, QString &whyNot) const
+{
+    if (std::none_of(records.begin(), records.end(), [](char r) { return r != 0; })) {
+        if (totals ? measure.CalcAllCellsForTotals() : measure.CalcAllCells()) {
+            whyNot = QStringLiteral("a calculated measure computed for every cell");
+            return false;
+        }
+        value = Variant::Null(); // no record: no cell
+        return true;
+    }
+    const TWalkFormula *formula =
+        FormulaOf(totals ? measure.ScriptFunctionForTotals() : measure.ScriptFunction(), whyNot);
+    if (!formula)
+        return false;
+    std::vector<double> read;
+    for (const QString &name : formula->Reads) {
+        const int i = MeasureNamed(name);
+        if (i < 0) {
+            whyNot = QStringLiteral("a formula reading a measure the slice has not");
+            return false;
+        }
+        if (slice_.MeasuresContainer()->GetMeasure(i)->Calculated()) {
+            whyNot = QStringLiteral("a formula reading a calculated measure");
+            return false;
+        }
+        Variant v;
+        if (!ValueAt(i, records, columns, level, otherLevel, -1, v, whyNot))
+            return false;
+        if (!v.IsNumeric()) {
+            whyNot = QStringLiteral("a formula reading a measure without a number at the cell");
+            return false;
+        }
+        read.push_back(v.AsDouble());
+    }
+    value = formula->Value(read);
+    return true;
+}
+
+const TWalkFormula *TRecordOracle::FormulaOf(const QString &procedure, QString &whyNot) const
+{
+    if (!startScript_) {
+        whyNot = QStringLiteral("a calculated measure of a script the walk wrote");
+        return nullptr;
+    }
+    for (const TWalkFormula &f : formulas_->Handlers)
+        if (f.Procedure.compare(procedure, Qt::CaseInsensitive) == 0)
+            return &f;
+    whyNot = QStringLiteral("a calculated measure of a handler the start did not write");
+    return nullptr;
+}
+
+int TRecordOracle::MeasureNamed(const QString &name) const
+{
+    const TtvxMeasuresContainer *mc = slice_.MeasuresContainer();
+    for (int i = 0; i < mc->Count(); ++i)
+        if (mc->GetMeasure(i)->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
 
 bool TRecordOracle::CellValue(const TAxisView &x, int col, const TAxisView &y, int row, Variant &value, QString &whyNot,
@@ -450,6 +558,76 @@ TRecordSet TRecordOracle::RecordsAt(TTreeNode x, TTreeNode y) const
 }
 
 // --- what the user reads ---
+
+// As the slice shows it: a calculated measure that was given no format shows a fraction in the
+// cube's float format.
+QString TRecordOracle::ValueText(int measure, TtvxAgrFunc function, const Variant &value) const
+{
+    if (value.IsNullOrEmpty())
+        return {};
+    if (function == af_ListOfUnique)
+        return VarToStr(value);
+    const TtvxFormat *format = slice_.MeasuresContainer()->GetMeasure(measure)->DisplayFormat();
+    const TtvxTypeFormat &own = *format->TypeFormat();
+    if (function == af_Func && own.Kind() == fkText && own.FormatStr().isEmpty() && value.IsFloat()) {
+        const TtvxDefaultFormat *formats =
+            slice_.Cube() && slice_.Cube()->Formats() ? slice_.Cube()->Formats() : GetDefaultSettings()->Format();
+        format = formats->DefaultFormatByType(tvdt_Double);
+    }
+    return format->FormatData(value);
+}
+
+bool TRecordOracle::MemberCaption(bool columns, TTreeNode node, QString &caption, QString &whyNot) const
+{
+    if (node.Level < 0) {
+        caption = GetResources()->Get(QStringLiteral("sGrandTotal"));
+        return true;
+    }
+    const TtvxAxisContainer &axis = columns ? *slice_.XAxisContainer() : *slice_.YAxisContainer();
+    const TtvxSourceTreeLevel &sl = axis.AxisSourceTree()->Level(node.Level);
+    const size_t src = size_t(axis.SourceNodeOf(node.Level, node.Index));
+    const TtvxSliceField *field =
+        axis.Fields()->GetItem(axis.AxisSourceTree()->FieldIndexOfLevel(node.Level))->SliceField();
+    switch (TtvxAxisTreeNodeType(sl.NodeType[src])) {
+    case tvATNT_GroupValue:
+        caption = field->GetGroupCaption(sl.Key[src]);
+        return true;
+    case tvATNT_OtherValue:
+        caption = GetResources()->Get(QStringLiteral("sOther"));
+        return true;
+    case tvATNT_EmptyValue:
+        caption.clear();
+        return true;
+    default:
+        break;
+    }
+    const TRecordSet &records = RecordsOf(columns, node);
+    const auto first = std::find(records.begin(), records.end(), char(1));
+    const TtvxCommonField *cf = CubeFieldOf(field);
+    if (first == records.end() || !cf) {
+        whyNot = QStringLiteral("a member without records");
+        return false;
+    }
+    caption = RecordCaption(int(first - records.begin()), *cf);
+    return true;
+}
+
+// The caption of RECORD's value of FIELD: a date or time part's read off the record's own date.
+QString TRecordOracle::RecordCaption(int record, const TtvxCommonField &field) const
+{
+    const auto *date = dynamic_cast<const TtvxCommonDatePathField *>(&field);
+    const auto *time = dynamic_cast<const TtvxCommonTimePathField *>(&field);
+    const TtvxCommonDataTypeProcessor *processor = field.DataTypeProcessor();
+    if ((date || time) && field.MasterField()) {
+        const Variant master = holder_->GetUniqueValueAsVariant(record, field.MasterField());
+        const int part = date ? DatePartOf(master, date->DateType(), calendar_) : TimePartOf(master, time->TimeType());
+        if (part == (date ? 0 : -1))
+            return processor->NullCaption();
+        return date ? DatePartCaption(part, date->DateType(), *field.DisplayFormat()->DatePathFormat(), calendar_)
+                    : QString::number(part);
+    }
+    return field.DisplayFormat()->FormatData(holder_->GetUniqueValueAsVariant(record, &field), processor);
+}
 
 TTreeNode TRecordOracle::Parent(bool columns, TTreeNode node) const
 {

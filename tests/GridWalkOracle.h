@@ -3,14 +3,19 @@
 // records are those whose members match its column's and its row's nodes, level by level (a
 // value, a group, the Other node of a top-N rule, an empty member that stands for its
 // parent), among the records the value filters and a filtering top-N rule keep; they are
-// aggregated in the plainest way. The slice's own computation (its trees of records, cells and
+// aggregated in the plainest way, in the cube's order of records where the aggregate takes
+// one (the first, the last and the list of values). A calculated measure of the walk's start
+// is its formula over the values the measures it reads have at the cell
+// (tests/GridWalkFormula.h). The slice's own computation (its trees of records, cells and
 // ranks) is never asked: from the slice only its settings (filters, groups, top-N rules, the
-// measures and their aggregates) and the identity of each node (field, kind and key) are read,
-// and the records come from the cube. A date or time part of a record is read off the record's
-// own date (tests/GridWalkCalendar.h), never from the part field the cube filled.
+// measures with their aggregates and formats, the script's text) and the identity of each node
+// (field, kind and key) are read, and the records come from the cube. A date or time part of
+// a record is read off the record's own date (tests/GridWalkCalendar.h), never from the part
+// field the cube filled; so is the caption of a member.
 
 #include "GridWalkAxisView.h"
 #include "GridWalkCalendar.h"
+#include "GridWalkFormula.h"
 
 #include "slice/tvxSliceTypes.h"
 
@@ -49,7 +54,8 @@ enum TNodeZero { nzZero, nzNotZero, nzUnknown };
 
 class TRecordOracle {
 public:
-    TRecordOracle(const TtvxSlice &slice, TtvxCube &cube);
+    // FORMULAS: those of the walk's start, nullptr for none.
+    TRecordOracle(const TtvxSlice &slice, TtvxCube &cube, const TWalkFormulas *formulas = nullptr);
 
     // The value of the cell at column COL of X and row ROW of Y; false, with why not, for a
     // cell whose value cannot be computed apart from the slice (a calculated measure, an
@@ -73,6 +79,14 @@ public:
                  Variant &value, QString &whyNot, TCellInputs *inputs = nullptr) const;
     // Whether two cell values agree (numbers to the last few bits, other values exactly).
     static bool SameValue(const Variant &a, const Variant &b);
+    // The text a cell of MEASURE whose aggregate is FUNCTION shows for VALUE: what the measure's
+    // display format writes (a calculated measure given none writes a fraction in the cube's float
+    // format), a list of values as it is, nothing for no value.
+    QString ValueText(int measure, TtvxAgrFunc function, const Variant &value) const;
+    // The caption of NODE of the column (COLUMNS) or row axis: a value's as its records give it
+    // (a date or time part read off their own date), a group's, Other's, the grand total's; false,
+    // with why not, where it cannot be told apart from the slice.
+    bool MemberCaption(bool columns, TTreeNode node, QString &caption, QString &whyNot) const;
 
 private:
     bool FilterKeeps(int record) const;
@@ -89,6 +103,13 @@ private:
     bool Aggregate(int measure, TtvxAgrFunc function, const TRecordSet &records, Variant &value, QString &whyNot,
                    TCellInputs *inputs = nullptr) const;
     Variant RecordValue(const TtvxMeasureField *measure, int record) const;
+    // A calculated measure's cell: the start's formula over the values its measures have there.
+    bool FormulaValue(const TtvxMeasureField &measure, bool totals, const TRecordSet &records, bool columns, int level,
+                      int otherLevel, Variant &value, QString &whyNot) const;
+    const TWalkFormula *FormulaOf(const QString &procedure, QString &whyNot) const;
+    QString RecordCaption(int record, const TtvxCommonField &field) const;
+    // The first measure the script's Measures[NAME] finds, -1 for none.
+    int MeasureNamed(const QString &name) const;
     TTreeNode Parent(bool columns, TTreeNode node) const;
     // The records of the column node X and the row node Y.
     TRecordSet RecordsAt(TTreeNode x, TTreeNode y) const;
@@ -100,6 +121,8 @@ private:
     const TtvxSlice &slice_;
     const TtvxSourceHolder *holder_;
     TCalendarRules calendar_; // how the cube numbers weekdays and weeks
+    const TWalkFormulas *formulas_; // the start's, nullptr for none
+    bool startScript_ = false;      // the slice's script is still the one the start laid
     int records_ = 0;
     TRecordSet kept_; // what the value filters and a filtering top-N rule keep
     // Per axis (0 columns, 1 rows) and axis field: the records a top-N rule with Others puts

@@ -48,7 +48,7 @@ TAxisMeasures MeasuresOf(const TtvxSlice &slice, const TAxisView &view)
 }
 
 // Whether NODE is empty or zero in the records of MEASURE where the measures stand here, of
-// every visible measure where they stand across.
+// every visible measure where they stand across; WHYNOT tells why one is unknown.
 TNodeZero ZeroOf(const TRecordOracle &oracle, const TAxisView &view, const TAxisMeasures &m, TTreeNode node,
                  int measure, QString &whyNot)
 {
@@ -56,11 +56,14 @@ TNodeZero ZeroOf(const TRecordOracle &oracle, const TAxisView &view, const TAxis
         return oracle.ZeroAcross(view.Columns(), node, measure, whyNot);
     TNodeZero all = nzZero;
     for (const int i : m.Shown) {
-        const TNodeZero z = oracle.ZeroAcross(view.Columns(), node, i, whyNot);
+        QString why;
+        const TNodeZero z = oracle.ZeroAcross(view.Columns(), node, i, why);
         if (z == nzNotZero)
             return nzNotZero;
-        if (z == nzUnknown)
+        if (z == nzUnknown) {
             all = nzUnknown;
+            whyNot = why;
+        }
     }
     return all;
 }
@@ -78,17 +81,20 @@ std::vector<TTreeNode> ZeroHiders(const std::vector<TTreeNode> &chain, const TAx
 }
 
 // Whether one of the NODES is empty or zero; unknown when none is known to be and one cannot
-// be computed.
+// be computed (WHYNOT tells why).
 TNodeZero AnyZero(const TRecordOracle &oracle, const TAxisView &view, const TAxisMeasures &m,
                   const std::vector<TTreeNode> &nodes, int measure, QString &whyNot)
 {
     TNodeZero any = nzNotZero;
     for (const TTreeNode &n : nodes) {
-        const TNodeZero z = ZeroOf(oracle, view, m, n, measure, whyNot);
+        QString why;
+        const TNodeZero z = ZeroOf(oracle, view, m, n, measure, why);
         if (z == nzZero)
             return nzZero;
-        if (z == nzUnknown)
+        if (z == nzUnknown) {
             any = nzUnknown;
+            whyNot = why;
+        }
     }
     return any;
 }
@@ -191,9 +197,9 @@ QHash<QString, TPlaces> PlacesOf(const TAxisView &view, const TAxisMeasures &m)
 }
 
 // Why the total of NODE for MEASURE, whose node shows CHILDREN of its children, stands nowhere;
-// empty when it should stand. UNKNOWN is set where that cannot be told from the records.
+// empty when it should stand. UNKNOWN tells why that cannot be told from the records, where it cannot.
 QString WhyNoTotal(const TtvxSlice &slice, const TAxisView &view, const TAxisMeasures &m, const TRecordOracle &oracle,
-                   TTreeNode node, int measure, int children, bool &unknown)
+                   TTreeNode node, int measure, int children, QString &unknown)
 {
     const TtvxAxisContainer &axis = view.Axis();
     if (PlaceOf(slice, axis, node.Level, measure) == tvtp_Hide)
@@ -212,7 +218,8 @@ QString WhyNoTotal(const TtvxSlice &slice, const TAxisView &view, const TAxisMea
     // The grand total stands whatever its values: only the nodes of the fields are left out as zero.
     if (m.Here && m.HideZeros && node.Level >= 0 && node.Level < m.Base) {
         const TNodeZero z = oracle.ZeroAcross(view.Columns(), node, measure, whyNot);
-        unknown = z == nzUnknown;
+        if (z == nzUnknown)
+            unknown = whyNot;
         if (z == nzZero)
             return QStringLiteral("it is zero");
     }
@@ -237,10 +244,10 @@ QString CheckTotalOf(const TtvxSlice &slice, const TAxisView &view, const TAxisM
                 .arg(e)
                 .arg(*first)
                 .arg(*last);
-    bool unknown = false;
+    QString unknown;
     const QString why = WhyNoTotal(slice, view, m, oracle, node, measure, int(below.Children.size()), unknown);
-    if (unknown) {
-        ++result.NotFromRecords[QStringLiteral("totals of nodes whose zeros cannot be computed")];
+    if (!unknown.isEmpty()) {
+        result.NotComputed(QStringLiteral("totals of nodes whose zeros"), unknown);
         return {};
     }
     ++result.TotalsPlaced;
@@ -277,7 +284,7 @@ QString CheckShownNodes(const TtvxSlice &slice, const TAxisView &view, const TRe
             return QStringLiteral("the %1 show \"%2\", though its records are empty or zero in every visible measure")
                 .arg(AxisName(view.Columns()), view.CellId(c));
         if (z == nzUnknown)
-            ++result.NotFromRecords[QStringLiteral("zeros by %1").arg(whyNot)];
+            result.NotComputed(QStringLiteral("zeros"), whyNot);
     }
     // Every node that makes cells of its own: one of the last level, or a folded one.
     for (int l = 0; l < axis.LevelCount(); ++l)
@@ -292,7 +299,7 @@ QString CheckShownNodes(const TtvxSlice &slice, const TAxisView &view, const TRe
                 const TNodeZero z =
                     m.HideZeros ? AnyZero(oracle, view, m, ZeroHiders(chain, m), measure, whyNot) : nzNotZero;
                 if (z == nzUnknown)
-                    ++result.NotFromRecords[QStringLiteral("zeros by %1").arg(whyNot)];
+                    result.NotComputed(QStringLiteral("zeros"), whyNot);
                 if (z != nzNotZero)
                     continue;
                 ++result.NodesShown;

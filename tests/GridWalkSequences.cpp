@@ -18,6 +18,15 @@ TScriptedStep OnFieldButton(bool rows, const char *caption, QStringList menu)
     return step;
 }
 
+// The first data cell right-clicked, then MENU's entries.
+TScriptedStep OnFirstCell(QStringList menu)
+{
+    TScriptedStep step;
+    step.Kind = TScriptedStep::skFirstCell;
+    step.Menu = std::move(menu);
+    return step;
+}
+
 // A step after which no header cell shows its caption.
 TScriptedStep Removing(TScriptedStep step)
 {
@@ -35,6 +44,13 @@ TScriptedStep OnToolbar(TToolbarItem button, QStringList menu = {})
     step.Button = button;
     step.Menu = std::move(menu);
     step.Transposes = button == tiTranspose;
+    return step;
+}
+
+// STEP, its dialog's line edits given the texts of TYPED (by name) and accepted.
+TScriptedStep Typing(TScriptedStep step, QMap<QString, QString> typed)
+{
+    step.Typed = std::move(typed);
     return step;
 }
 
@@ -107,6 +123,18 @@ std::vector<TWalkSequence> MakeSequences()
                              "measures last on the columns", "Region", "Sur", "Norte"),
         FoldedThroughLayouts("a level of a date part folded, its layout opened, values back through a filter",
                              "date parts", "Año_Fecha", "2024", "2023"),
+        // A measure whose name is cleared in its editor is still the one its formula reads by that
+        // name, in the grid as in its layout.
+        {"a measure's name cleared in its editor", "a calculated measure in PascalScript",
+         Joined({{Typing(OnFirstCell({"sProperties"}), {{QStringLiteral("edName"), QString()}})},
+                 Reloaded("walk-name.mds")})},
+        // A level of groups takes its field's direction, and an opened group shows each of its
+        // members under it, the last one too, sorted either way.
+        {"a grouped level sorted descending, its groups opened",
+         "groups and Other",
+         {OnFieldButton(kRows, "Product", {"sSort", "sDescending"}), OnHeader(kRows, "Other", {"sExpandGroup"}),
+          OnHeader(kRows, "Frutas de hueso", {"sExpandGroup"}),
+          OnFieldButton(kRows, "Product", {"sSort", "sAscending"})}},
     };
 }
 
@@ -114,7 +142,9 @@ std::vector<TWalkSequence> MakeSequences()
 
 QString TScriptedStep::Describe() const
 {
-    const QString entries = Menu.isEmpty() ? QString() : QStringLiteral(" › ") + Menu.join(QStringLiteral(" › "));
+    QString entries = Menu.isEmpty() ? QString() : QStringLiteral(" › ") + Menu.join(QStringLiteral(" › "));
+    for (auto it = Typed.cbegin(); it != Typed.cend(); ++it)
+        entries += QStringLiteral(", \"%1\" typed into %2").arg(it.value(), it.key());
     switch (Kind) {
     case skHeader:
         return QStringLiteral("right-click the %1 header \"%2\"%3")
@@ -122,6 +152,8 @@ QString TScriptedStep::Describe() const
     case skFieldButton:
         return QStringLiteral("right-click the %1 button \"%2\"%3")
             .arg(QLatin1String(Rows ? "row" : "column"), Caption, entries);
+    case skFirstCell:
+        return QStringLiteral("right-click the first data cell%1").arg(entries);
     case skToolbar:
         break;
     }

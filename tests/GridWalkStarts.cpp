@@ -82,7 +82,7 @@ void FilterOut(TtvxSlice &slice, const char *field, int index)
     FieldNamed(slice, field)->SetUVFilterOf(index, false);
 }
 
-// A measure "Margen" computed by a handler in LANGUAGE from the sums of Amount and Units.
+// A measure "Margen" computed by the handler Calc in LANGUAGE from the sums of Amount and Units.
 void AddCalculatedMeasure(TtvxSlice &slice, int language)
 {
     TtvxSliceScript *script = slice.MeasuresContainer()->SliceScript();
@@ -94,17 +94,29 @@ void AddCalculatedMeasure(TtvxSlice &slice, int language)
     script->AddCalcMeasureFromText(QStringLiteral("Margen=Calc"));
 }
 
+// What Calc gives at a cell: twice Amount less Units.
+TWalkFormula Margen()
+{
+    return {QStringLiteral("Calc"),
+            {QStringLiteral("Amount"), QStringLiteral("Units")},
+            [](const std::vector<double> &read) { return read[0] * 2 - read[1]; }};
+}
+
 TWalkStart CalculatedMeasureStart(int language)
 {
     static const char *const kNames[] = {"a calculated measure in PascalScript", "a calculated measure in C++Script",
                                          "a calculated measure in BasicScript", "a calculated measure in JScript"};
-    return {kNames[language], 24, [language](TtvxSlice &s) {
+    return {kNames[language],
+            24,
+            [language](TtvxSlice &s) {
                 AddFields(s, s.YAxisContainer(), {"Region"});
                 AddFields(s, s.XAxisContainer(), {"#Year_Fecha"});
                 AddMeasures(s, {"Amount", "Units"});
                 AddCalculatedMeasure(s, language);
                 s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
-            }};
+            },
+            false,
+            {Margen()}};
 }
 
 // Amount once per aggregate computed from the records, and the record counter counted as distinct
@@ -121,7 +133,10 @@ void AddEveryAggregate(TtvxSlice &slice)
                                                                        {af_StdDev, "Desviación"},
                                                                        {af_VarianceS, "Varianza S"},
                                                                        {af_StdDevS, "Desviación S"},
-                                                                       {af_CountOfUnique, "Distintos"}};
+                                                                       {af_CountOfUnique, "Distintos"},
+                                                                       {af_FirstValue, "Primero"},
+                                                                       {af_LastValue, "Último"},
+                                                                       {af_ListOfUnique, "Lista"}};
     TtvxMeasuresContainer *measures = slice.MeasuresContainer();
     for (const auto &[function, caption] : kAggregates)
         measures->AddMeasure(FieldNamed(slice, "Amount"), QStringLiteral("Amount%1").arg(int(function)), function,
@@ -297,10 +312,14 @@ std::vector<TWalkStart> MakeStarts()
                           s.YAxisContainer()->Fields()->GetItem(0)->SetAdditionalTotalFunctions(extra);
                           s.SetHideTotalForSingleValue(true);
                       }});
-    starts.push_back({"a calculated measure for every cell", 24, [](TtvxSlice &s) {
+    starts.push_back({"a calculated measure for every cell",
+                      24,
+                      [](TtvxSlice &s) {
                           CalculatedMeasureStart(0).Lay(s);
                           s.MeasuresContainer()->GetMeasure(2)->SetCalcAllCells(true);
-                      }});
+                      },
+                      false,
+                      {Margen()}});
     starts.push_back({"date and time parts", 24, [](TtvxSlice &s) {
                           s.PageContainer()->AddFilterField(FieldNamed(s, "#Day_Fecha"));
                           s.PageContainer()->AddFilterField(FieldNamed(s, "#Minute_Fecha"));

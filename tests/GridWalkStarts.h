@@ -1,6 +1,8 @@
 #pragma once
 // The cube and the starting layouts of the grid walk (tests/GridWalk.h).
 
+#include "GridWalkFormula.h"
+
 #include <QString>
 
 #include <functional>
@@ -20,6 +22,7 @@ struct TWalkStart {
     int Records;
     std::function<void(TtvxSlice &)> Lay; // run inside one change batch of the slice
     bool ZeroSouthAndWest = false;        // the cube's amounts of Sur and Oeste are 0
+    std::vector<TWalkFormula> Formulas;   // the handlers of the calculated measures it lays
 };
 
 const std::vector<TWalkStart> &WalkStarts();

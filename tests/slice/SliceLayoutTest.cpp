@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 // A range rule and an icon set with its own thresholds on one measure, a three-colour scale on
@@ -200,6 +203,62 @@ TEST_F(SliceLayout, ATopNRuleByAMeasureWithoutANameComesBackWithIt)
     ASSERT_TRUE(LoadInto(other, LayoutText()));
     EXPECT_EQ(other.TopNs()->ActiveCount(), 1);
     EXPECT_EQ(Cells(other), Cells());
+}
+
+// A measure without a name is known by its caption, as a layout reads it back: the formula
+// that reads it by that name finds it in the slice laid out here as in one opened from its
+// layout, and both write the same layout. Each way a measure comes to have no name: added so,
+// its name cleared (one whose caption is its name keeps it), or a new measure given a caption
+// but no name, as the grid's "add a measure" makes one. North's amounts add up to 34.75: its
+// "Doble" reads 69.50.
+TEST_F(SliceLayout, AMeasureWithoutANameIsKnownByItsCaptionLiveInItsFormulasAndInItsLayout)
+{
+    const struct {
+        const char *Way;
+        std::function<void(TtvxSlice &, TtvxSliceField *)> Add;
+    } kCases[] = {
+        {"added without a name",
+         [](TtvxSlice &s, TtvxSliceField *f) {
+             s.MeasuresContainer()->AddMeasure(f, QString(), af_Sum, QStringLiteral("Importe"));
+         }},
+        {"its name cleared",
+         [](TtvxSlice &s, TtvxSliceField *f) {
+             s.MeasuresContainer()->AddMeasure(f, QStringLiteral("Amount"), af_Sum);
+             s.MeasuresContainer()->GetMeasure(0)->SetName(QString());
+         }},
+        {"a new measure given a caption but no name",
+         [](TtvxSlice &s, TtvxSliceField *f) {
+             auto m = std::make_unique<TtvxMeasureField>(s.MeasuresContainer()->MeasureFields(), nullptr, QString(),
+                                                         QString(), af_None);
+             m->SetName(QString());
+             m->SetCaption(QStringLiteral("Importe"));
+             m->SetAgrFunc(af_Sum);
+             m->SetSliceField(f);
+             s.MeasuresContainer()->AddMeasure(m.release());
+         }},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.Way);
+        TtvxSlice slice;
+        slice.SetCube(&Cube);
+        LayOut(slice, {.Rows = {"Region"}});
+        c.Add(slice, slice.GetSliceFieldByName(QStringLiteral("Amount")));
+        slice.XAxisContainer()->AddMeasuresField();
+        TtvxMeasureField *amount = slice.MeasuresContainer()->GetMeasure(0);
+        const QString name = amount->Caption();
+        EXPECT_EQ(amount->Name(), name);
+        ASSERT_GE(slice.MeasuresContainer()->SliceScript()->AddCalcMeasure(
+                      QStringLiteral("Doble"), QStringLiteral("Doble"), af_Func, QStringLiteral("Doble"), QString(),
+                      QStringLiteral("  Result := Measures['%1'].Value * 2;").arg(name)),
+                  0);
+        EXPECT_EQ(Lines(Cells(slice), 3, 4), "North\t34.75\t69.50") << qPrintable(Cells(slice));
+
+        TtvxSlice other;
+        ASSERT_TRUE(LoadInto(other, LayoutText(slice)));
+        EXPECT_EQ(other.MeasuresContainer()->GetMeasure(0)->Name(), name);
+        EXPECT_EQ(Cells(other), Cells(slice));
+        EXPECT_EQ(LayoutText(other), LayoutText(slice));
+    }
 }
 
 TEST_F(SliceLayout, TheFileIsWellFormedXmlInTheWritingOrder)

@@ -72,7 +72,7 @@ TEST(GridWalkReach, EveryComputedAggregateMeetsSeveralValuesAndAMissingOne)
     const TGridWalkResult result = CheckedStart("every aggregate");
     ASSERT_TRUE(result.Passed) << result.Fault.toStdString();
     for (const TtvxAgrFunc f : {af_Sum, af_Count, af_Min, af_Max, af_Avg, af_Mul, af_Variance, af_StdDev, af_VarianceS,
-                                af_StdDevS, af_CountOfUnique}) {
+                                af_StdDevS, af_CountOfUnique, af_FirstValue, af_LastValue, af_ListOfUnique}) {
         EXPECT_GT(result.CellsOfSeveralValues.value(int(f)), 0) << "aggregate " << int(f);
         EXPECT_GT(result.CellsWithMissingValue.value(int(f)), 0) << "aggregate " << int(f);
     }
@@ -93,6 +93,12 @@ TEST(GridWalkReach, EveryCheckOfWhatTheUserReadsMeetsItsCases)
         {"measures between two column fields", &TGridWalkResult::TotalsPlaced, "totals placed around the measures"},
         {"additional totals beside single values", &TGridWalkResult::TotalsPlaced, "totals of single values placed"},
         {"date and time parts", &TGridWalkResult::CellsFromRecords, "cells of date and time parts"},
+        {"date and time parts", &TGridWalkResult::CaptionsRead, "captions of date and time parts"},
+        {"date parts", &TGridWalkResult::CaptionsRead, "captions of months"},
+        {"every aggregate", &TGridWalkResult::ValueTexts, "texts of every aggregate"},
+        {"a calculated measure in PascalScript", &TGridWalkResult::FormulaCells, "cells of a calculated measure"},
+        {"a calculated measure in JScript", &TGridWalkResult::FormulaCells, "cells of a calculated measure"},
+        {"a calculated measure for every cell", &TGridWalkResult::FormulaCells, "cells of a measure for every cell"},
     };
     for (const auto &c : kCases) {
         const TGridWalkResult result = CheckedStart(c.Start);

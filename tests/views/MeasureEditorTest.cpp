@@ -15,6 +15,7 @@
 #include "slice/tvxSliceScript.h"
 
 #include "engine/tvxFormats.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/widgets/SyntaxMemo.h"
 
@@ -151,6 +152,39 @@ TEST_F(MeasureEditorTest, CancelAfterApplyKeepsWhatWasApplied)
         return mrCancel;
     }));
     EXPECT_EQ(amount->StoredCaption(), QStringLiteral("Importe"));
+}
+
+// Amount's name cleared and OK: Amount is still the measure that "Doble" reads by that name, in
+// the grid as in a slice opened from the layout the grid saves, which shows the grid's cells.
+// North's amounts add up to 34.75: its "Doble" reads 69.50.
+TEST_F(MeasureEditorTest, AMeasureWhoseNameIsClearedIsStillTheOneItsFormulaReadsLiveAndInItsLayout)
+{
+    TtvxMeasuresContainer *measures = scene.slice.MeasuresContainer();
+    ASSERT_GE(measures->SliceScript()->AddCalcMeasure(QStringLiteral("Doble"), QStringLiteral("Doble"), af_Func,
+                                                      QStringLiteral("Doble"), QString(),
+                                                      QStringLiteral("  Result := Measures['Amount'].Value * 2;")),
+              0);
+    auto cells = [](const TtvxSlice &ASlice) {
+        return ASlice.GetAsPlainText(0, ASlice.RowCount() - 1, 0, ASlice.ColCount() - 1, true);
+    };
+    const QString before = cells(scene.slice);
+    ASSERT_TRUE(before.contains(QStringLiteral("North\t34.75\t5\t69.50"))) << qPrintable(before);
+
+    EXPECT_TRUE(run(amount, 0, [](TtvxMeasureEditorForm *f) {
+        f->edName->clear();
+        return mrOk;
+    }));
+    EXPECT_EQ(amount->Name(), QStringLiteral("Amount"));
+    EXPECT_EQ(cells(scene.slice), before);
+
+    TMemoryStream layout;
+    scene.slice.SaveToStream(&layout, {});
+    TtvxSlice reopened;
+    reopened.SetCube(&scene.cube);
+    TBytesStream bytes(layout.Bytes());
+    ASSERT_TRUE(reopened.LoadFromStream(&bytes));
+    EXPECT_EQ(cells(reopened), before);
+    reopened.SetCube(nullptr);
 }
 
 TEST_F(MeasureEditorTest, TheFormatPageWritesTheDisplayFormat)

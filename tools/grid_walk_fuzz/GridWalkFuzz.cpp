@@ -42,8 +42,12 @@ struct TWalkTotals {
         Sum.ComparisonsSkipped += walk.ComparisonsSkipped;
         for (size_t c = 0; c < Sum.SkippedBy.size(); ++c)
             Sum.SkippedBy[c] += walk.SkippedBy[c];
+        Sum.FoldsThroughFilters += walk.FoldsThroughFilters;
         Sum.CellsFromRecords += walk.CellsFromRecords;
+        Sum.FormulaCells += walk.FormulaCells;
         Sum.TextsFromRecords += walk.TextsFromRecords;
+        Sum.ValueTexts += walk.ValueTexts;
+        Sum.CaptionsRead += walk.CaptionsRead;
         Sum.NodesShown += walk.NodesShown;
         Sum.TotalsPlaced += walk.TotalsPlaced;
         AddCounts(Sum.CellsOfSeveralValues, walk.CellsOfSeveralValues);
