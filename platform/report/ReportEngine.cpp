@@ -211,27 +211,33 @@ TrpxPlace TrpxEngine::PlaceOf(const TrpxView &AView, const TBandPrint &ABand) co
 {
     // Distances down the band count without what the objects above printed shorter than designed.
     const double top = Printed(AView.Top(), ABand);
-    TrpxPlace at = ABand.Start;
     // The objects above it that printed through the engine (tables) print as big as they
     // are, whatever their boxes: it prints below the lowest of them, as far as it lies below
     // the lowest of their boxes.
     bool below = false;
-    TrpxPlace ownEnd;
+    TrpxPlace at = ABand.Start, ownEnd;
     double ownBottom = 0;
     for (const TLaid &l : ABand.Laid)
         if (l.DesignBottom <= AView.Top() + 0.01 && l.Own) {
             ownEnd = below ? std::max(ownEnd, l.End) : l.End;
             ownBottom = below ? std::max(ownBottom, l.DesignBottom) : l.DesignBottom;
             below = true;
-        } else if (l.DesignBottom <= AView.Top() + 0.01) {
-            at = std::max(at, Advance(l.End, top - Printed(l.DesignBottom, ABand), ABand));
-        } else if (l.Own && AView.PrintsThroughEngine()) {
+        } else if (l.Own && AView.PrintsThroughEngine() && l.DesignBottom > AView.Top() + 0.01) {
             // Objects that print through the engine side by side in the design (tables not
             // chained by NextCross) print one below the other.
             at = std::max(at, l.End);
         }
     if (below)
-        return std::max(at, Advance(ownEnd, top - Printed(ownBottom, ABand), ABand));
+        at = std::max(at, Advance(ownEnd, top - Printed(ownBottom, ABand), ABand));
+    // It keeps its distance from the other objects above it; from those that lie no lower
+    // than the lowest of those tables' boxes it keeps only clear.
+    for (const TLaid &l : ABand.Laid)
+        if (!l.Own && l.DesignBottom <= AView.Top() + 0.01)
+            at = std::max(at, below && l.DesignBottom <= ownBottom + 0.01
+                                  ? l.End
+                                  : Advance(l.End, top - Printed(l.DesignBottom, ABand), ABand));
+    if (below)
+        return at;
     // Else no higher than its place in the band.
     return std::max(at, Advance(ABand.Start, top, ABand));
 }
