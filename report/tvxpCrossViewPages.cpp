@@ -333,8 +333,9 @@ int TtvxpCrossView::PrintAcrossThenDown(int AFirstPage)
     TrpxPreparedPages &pages = report->PreparedPages();
     const int columnBands = int(FColumnBands.size()), rowBands = int(FRowBands.size());
     int first = AFirstPage; // the page of the row band's first columns
+    int page = first;       // the page of the columns being printed
     for (int i = 0; i < rowBands; ++i) {
-        int page = first;
+        page = first;
         for (int j = 0; j < columnBands; ++j) {
             if (j > 0)
                 page = ColumnBandPage(page);
@@ -357,8 +358,9 @@ int TtvxpCrossView::PrintAcrossThenDown(int AFirstPage)
             break;
     }
     pages.SetAddPageAction(apAdd);
-    // The first page of the last row band: the running y is where its rows end on each.
-    return first;
+    // The page of the last columns of the last row band: what follows the table prints below
+    // all of it, and the running y is where its rows end on each page of that band.
+    return page;
 }
 
 void TtvxpCrossView::FinishCross(int AEndPage)
