@@ -45,10 +45,13 @@ public:
     void NewPage();
     void EndPage() {}
     // Shows a band at CurY (a null band at its own Top) and moves CurY below it. Its views
-    // are laid out down the band: each no higher than its place in the band, and below
-    // what prints above it by the room the design leaves between them, so that what lies
-    // below an object that grew (a cross-tab) moves down as much. A view that does not fit
-    // on its page goes on to the next, as a band does.
+    // are laid out down the band: each below what prints above it by the room the design
+    // leaves between them (below tables: between it and the lowest of their boxes), and,
+    // with no table above it, no higher than its place in the band; so what lies below an
+    // object that grew (a cross-tab, a memo) moves down as much. A view that does not fit
+    // on its page goes on to the next, as a band does; a memo taller than a page goes on
+    // over the next pages, a chart or picture prints as tall as the page holds. A view
+    // that would leave a page blank raises ERpxError.
     void ShowBand(TrpxBand *ABand);
     // An object that printed through the engine (a cross-tab) ends on page APage at AY: the
     // band being shown ends no higher, and what lies below the object in its band prints
