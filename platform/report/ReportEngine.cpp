@@ -238,15 +238,23 @@ TrpxPlace TrpxEngine::PlaceOf(const TrpxView &AView, const TBandPrint &ABand) co
                                   : Advance(l.End, top - Printed(l.DesignBottom, ABand), ABand));
     if (below)
         return at;
-    // Else no higher than its place in the band.
-    return std::max(at, Advance(ABand.Start, top, ABand));
+    // Else no higher than its place in the band; counted without what printed shorter above
+    // it where that place would leave a page blank.
+    const TrpxPlace place = Advance(ABand.Start, AView.Top(), ABand);
+    return std::max(at, place.Page > ReachedPage(ABand) + 1 ? Advance(ABand.Start, top, ABand) : place);
 }
 
-void TrpxEngine::CheckNoBlankPage(const TrpxView &AView, TrpxPlace AAt, const TBandPrint &ABand) const
+int TrpxEngine::ReachedPage(const TBandPrint &ABand)
 {
     int reached = ABand.Start.Page;
     for (const TLaid &l : ABand.Laid)
         reached = std::max({reached, l.End.Page, l.LastPage});
+    return reached;
+}
+
+void TrpxEngine::CheckNoBlankPage(const TrpxView &AView, TrpxPlace AAt, const TBandPrint &ABand) const
+{
+    const int reached = ReachedPage(ABand);
     if (AAt.Page <= reached + 1)
         return;
     const TrpxComponent *band = AView.Parent();

@@ -103,6 +103,8 @@ private:
     int NextPage(int APage, const TBandPrint &ABand) const;
     // ADistance below APlace, going on below the header of the next page past the footer.
     TrpxPlace Advance(TrpxPlace APlace, double ADistance, const TBandPrint &ABand) const;
+    // The last page the band's views laid so far printed on, or the page it starts on.
+    static int ReachedPage(const TBandPrint &ABand);
     // A height in the band less what the objects above it printed shorter than designed.
     static double Printed(double AY, const TBandPrint &ABand);
     // Where a view starts: no higher than its place in the band, and below what lies above it
