@@ -363,7 +363,7 @@ void tvxCheckStoredValue(const TtvxCommonField *AField, TtvxValueBuffer &ABuffer
 void tvxRefuseStoredValue(const TtvxCommonField *AField)
 {
     TtvxCubeFileReader::Fail(QStringLiteral("el campo \"%1\" guarda un valor que su tipo no admite (fechas: "
-                                            "0001-01-01 .. 9999-12-31)")
+                                            "0001-01-01 .. 9999-12-31; números BCD: hasta 64 dígitos de 0 a 9)")
                                  .arg(AField->CubeFieldName()));
 }
 

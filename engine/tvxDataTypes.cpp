@@ -548,6 +548,20 @@ int bcdOrderKey(const TBcd &ABcd, quint8 *AKey)
     return n;
 }
 
+// Whether a packed decimal record is a number: at most 64 digits, each of
+// its Precision digit nibbles 0..9 (nibbles past Precision are not read).
+bool bcdIsNumber(const TBcd &ABcd)
+{
+    if (ABcd.Precision > MaxFMTBcdFractionSize)
+        return false;
+    for (int i = 0; i < ABcd.Precision; ++i) {
+        const quint8 b = ABcd.Fraction[i / 2];
+        if ((i % 2 == 0 ? b >> 4 : b & 0x0F) > 9)
+            return false;
+    }
+    return true;
+}
+
 class BCDDTP : public TtvxDataTypeProcessor {
 public:
     using TtvxDataTypeProcessor::TtvxDataTypeProcessor;
@@ -559,6 +573,8 @@ public:
             return false;
         try {
             const TBcd bcd = V.AsBcd();
+            if (!bcdIsNumber(bcd))
+                return false; // digits past 9: no number
             std::memcpy(B.Alloc(sizeof(TBcd)), &bcd, sizeof bcd);
             return true;
         } catch (const Exception &) {
@@ -972,6 +988,7 @@ bool tvxStoredValueInRange(TtvxDataType AType, const void *AValue)
         TDateTime unused;
         return TrySQLTimeStampToDateTime(load<TSQLTimeStamp>(AValue), unused);
     }
+    case tvdt_BCD: return bcdIsNumber(load<TBcd>(AValue));
     default: return true;
     }
 }

@@ -298,7 +298,8 @@ TtvxDataTypeProcessor *ProcessorClass(TtvxDataType AType);
 // 0001-01-01 to 9999-12-31 (after rounding to the millisecond).
 bool tvxDateTimeInRange(double ADateTime);
 // Whether a stored value of a date, time or time-stamp type is such a date (a
-// time: within one day); values of the other types always are.
+// time: within one day), and one of the BCD type a number; values of the
+// other types always are.
 bool tvxStoredValueInRange(TtvxDataType AType, const void *AValue);
 
 // --- part processors ---

@@ -4,6 +4,12 @@
 #include "engine/tvxSplitPaths.h"
 #include "engine/tvxXml.h"
 
+#include <QStringList>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 // --- reading one element ---
 
 namespace {
@@ -176,9 +182,52 @@ void checkList(const TtvxXMLItem *AList, const TtvxSchemaField *AMaster, bool AM
     }
 }
 
+// The schema's field names at every level, in the order of the file; a
+// field without a name is refused, said by its place.
+void collectNames(const TtvxXMLItem *AList, const QString &AMaster, QStringList &ANames)
+{
+    for (int i = 0; i < AList->Count(); ++i) {
+        const TtvxXMLItem *item = AList->Items(i);
+        const QString name = item->GetProp(QStringLiteral("CubeFieldName"));
+        if (name.isEmpty())
+            throw EtvError(0, QStringLiteral("El campo número %1 %2 del esquema de campos no tiene nombre")
+                                  .arg(i + 1)
+                                  .arg(AMaster.isEmpty() ? QStringLiteral("de los campos base")
+                                                         : QStringLiteral("bajo \"%1\"").arg(AMaster)));
+        ANames << name;
+        if (item->Count() > 0)
+            collectNames(item->Items(0), name, ANames);
+    }
+}
+
+// Every field, whatever its level, is found by its name: each has one, and
+// no two are equal as the data source compares them (the locale's order,
+// letter case aside). Sorted, equal names stand side by side; of several, the
+// one met first in the file after its namesake is named.
+void checkNames(const TtvxXMLItem *AFields)
+{
+    QStringList names;
+    collectNames(AFields, QString(), names);
+    std::vector<qsizetype> order(size_t(names.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return tvxCompareTextLocale(names[a], names[b]) < 0; });
+    qsizetype second = -1, first = -1;
+    for (size_t k = 1; k < order.size(); ++k)
+        if (tvxCompareTextLocale(names[order[k - 1]], names[order[k]]) == 0 && (second < 0 || order[k] < second)) {
+            second = order[k];
+            first = order[k - 1];
+        }
+    if (second >= 0)
+        throw EtvError(0, QStringLiteral("El campo \"%1\" del esquema de campos tiene el nombre del campo \"%2\": "
+                                         "cada campo se busca por su nombre")
+                              .arg(names[second], names[first]));
+}
+
 } // namespace
 
 void tvxCheckFieldsSchema(const TtvxXMLItem *AFields)
 {
     checkList(AFields, nullptr, true);
+    checkNames(AFields);
 }

@@ -30,6 +30,6 @@ TtvxSchemaField tvxReadSchemaField(const TtvxXMLItem *AItem, bool AInBaseList);
 // calculated fields only among the base fields, parts and attributes only
 // below a field that has values, parts of a master that has them, each part
 // once, reference attributes always saved, nothing saved below a field that
-// is not, and no field that needs a dictionary of a type that has none.
-// Raises EtvError with the reason.
+// is not, no field that needs a dictionary of a type that has none, and
+// every field named, no two alike. Raises EtvError with the reason.
 void tvxCheckFieldsSchema(const TtvxXMLItem *AFields);

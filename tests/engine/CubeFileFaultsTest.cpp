@@ -6,6 +6,7 @@
 #include "DamagedFile.h"
 #include "engine/tvxError.h"
 #include "engine/tvxStreams.h"
+#include "platform/rtl/Bcd.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SqlTimeStamp.h"
 #include "platform/rtl/StreamIO.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -66,6 +68,16 @@ QByteArray int32(qint32 AValue)
     return s.Bytes();
 }
 
+// A packed decimal record: precision, sign and places, every digit byte ADigits.
+QByteArray bcd(quint8 APrecision, quint8 APlaces, quint8 ADigits)
+{
+    TBcd b;
+    b.Precision = APrecision;
+    b.SignSpecialPlaces = APlaces;
+    std::fill(std::begin(b.Fraction), std::end(b.Fraction), ADigits);
+    return QByteArray(reinterpret_cast<const char *>(&b), sizeof b);
+}
+
 } // namespace
 
 TEST(CubeFileFaults, ValuesNoPartCanHoldAreRefusedNamingTheField)
@@ -82,16 +94,39 @@ TEST(CubeFileFaults, ValuesNoPartCanHoldAreRefusedNamingTheField)
         {"tvdt_TimeStamp", timeStamp(2024, 13, 5, 10)},
         {"tvdt_DateTime", QByteArray(reinterpret_cast<const char *>(&farDate), 8)},
         {"tvdt_DateTime", QByteArray(reinterpret_cast<const char *>(&farther), 8)},
+        {"tvdt_BCD", bcd(64, 63, 0xFF)},  // no digit is one
+        {"tvdt_BCD", bcd(3, 0, 0x1A)},    // the last of its three digits is not one
+        {"tvdt_BCD", bcd(65, 0, 0x11)},   // more digits than a record holds
     };
+    // The append is refused for the same reason, onto an open cube that stays as it was.
+    FixedClock clock;
+    TtvxCube open;
+    TBytesStream small(oneValueFile("tvdt_BCD", bcd(3, 2, 0x12)));
+    ASSERT_TRUE(open.LoadFromStream(&small));
+    const QByteArray before = saved(&open, TCompressionLevel::clNone);
     for (const auto &c : refused) {
         bool active = true;
         const QString error = loadError(oneValueFile(c.Type, c.Value), &active);
         EXPECT_FALSE(active) << c.Type;
         EXPECT_TRUE(error.contains(QStringLiteral("campo \"F\""))) << c.Type << ": " << error.toStdString();
+        if (QByteArray(c.Type) != "tvdt_BCD")
+            continue;
+        QString appended;
+        try {
+            appendBytes(&open, oneValueFile(c.Type, c.Value));
+        } catch (const Exception &e) {
+            appended = e.Message;
+        }
+        EXPECT_TRUE(appended.endsWith(error.mid(error.indexOf(QStringLiteral("el campo")))))
+            << appended.toStdString() << " / " << error.toStdString();
+        EXPECT_TRUE(saved(&open, TCompressionLevel::clNone) == before);
     }
-    bool active = false;
-    EXPECT_EQ(loadError(oneValueFile("tvdt_TimeStamp", timeStamp(2024, 3, 5, 23)), &active), QString());
-    EXPECT_TRUE(active);
+    for (const auto &[type, value] : {std::pair{"tvdt_TimeStamp", timeStamp(2024, 3, 5, 23)},
+                                      std::pair{"tvdt_BCD", bcd(64, 63, 0x99)}, std::pair{"tvdt_BCD", bcd(0, 0, 0xFF)}}) {
+        bool active = false;
+        EXPECT_EQ(loadError(oneValueFile(type, value), &active), QString()) << type;
+        EXPECT_TRUE(active) << type;
+    }
 }
 
 TEST(CubeFileFaults, SchemasThatNoDataCanFillAreRefused)

@@ -246,6 +246,18 @@ TEST(FieldSchema, SchemasTheProgramNeverWritesAreRefusedByTheLoadAndTheAppendAli
          "\"#Year_Fecha\" del esquema de campos se declara de varias clases a la vez"},
         {"a field below a part", [](TtvxXMLDocument &d) { moveInto(d, "Extra", listBelow(d, "#Year_Fecha")); },
          "\"#Year_Fecha\" del esquema de campos es una parte y tiene campos debajo"},
+        {"a part named as a base field", [](TtvxXMLDocument &d) { setProp(d, "#Year_Fecha", "CubeFieldName", "Mes"); },
+         "El campo \"Mes\" del esquema de campos tiene el nombre del campo \"Mes\""},
+        {"an attribute named as a later base field in other letters",
+         [](TtvxXMLDocument &d) { setProp(d, "Num", "CubeFieldName", "FECHA"); },
+         "El campo \"Fecha\" del esquema de campos tiene el nombre del campo \"FECHA\""},
+        {"two parts of one name", [](TtvxXMLDocument &d) { setProp(d, "#Hour_Fecha", "CubeFieldName", "#Year_Fecha"); },
+         "El campo \"#Year_Fecha\" del esquema de campos tiene el nombre del campo \"#Year_Fecha\""},
+        {"a saved part of the name of the attribute saved before it",
+         [](TtvxXMLDocument &d) { setProp(d, "#Month_Fecha", "CubeFieldName", "Num"); },
+         "El campo \"Num\" del esquema de campos tiene el nombre del campo \"Num\""},
+        {"an attribute without a name", [](TtvxXMLDocument &d) { setProp(d, "Extra", "CubeFieldName", ""); },
+         "El campo número 2 bajo \"Mes\" del esquema de campos no tiene nombre"},
     };
     const QString path = dir.filePath(QStringLiteral("esquema.mdc"));
     const QString loadTold = QStringLiteral("No se cargó el cubo de \"%1\": ").arg(path);

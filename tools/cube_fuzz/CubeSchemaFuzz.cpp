@@ -1,9 +1,10 @@
 // libFuzzer target: cube files whose field schema says anything, their bodies
 // whole. The custom mutator takes a cube file apart, changes what its schema
 // says of its fields (Saved, DataType, CalcType, AttributeType, DateType,
-// TimeType, the order and caption sources), moves a field into another's
-// list or changes the bytes after the schema, and puts the file together
-// again with valid lengths and compression. Every file must load or be
+// TimeType, the order and caption sources, the name: another field's, in
+// any case, or none), moves a field into another's list or changes the bytes
+// after the schema, and puts the file together again with valid lengths and
+// compression. Every file must load or be
 // refused with an exception, never crash; one that loads is read through
 // every field, appended to its own cube and read through again.
 #include "tools/cube_fuzz/CubeFileSchema.h"
@@ -59,6 +60,7 @@ public:
             {QStringLiteral("TimeType"), Names(5, [](int i) { return tvxTimeTypeIdent(TtvxTimeType(i)); })},
             {QStringLiteral("OrderSourceAttribute"), FieldNames()},
             {QStringLiteral("CaptionSourceAttribute"), FieldNames()},
+            {QStringLiteral("CubeFieldName"), FieldNames()},
         };
     }
 
@@ -93,12 +95,15 @@ private:
         return names;
     }
 
-    // The names of the schema's fields, and no name.
+    // The names of the schema's fields, each also in lower case, and no name.
     std::vector<QString> FieldNames() const
     {
         std::vector<QString> names{QString()};
-        for (const TtvxXMLItem *f : fields_)
-            names.push_back(f->GetProp(QStringLiteral("CubeFieldName")));
+        for (const TtvxXMLItem *f : fields_) {
+            const QString name = f->GetProp(QStringLiteral("CubeFieldName"));
+            names.push_back(name);
+            names.push_back(name.toLower());
+        }
         return names;
     }
 

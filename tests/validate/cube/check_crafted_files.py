@@ -37,8 +37,9 @@ YEAR = b'<Field CubeFieldName="#Year_F" DataType="tvdt_Word" Saved="0" DateType=
 HOUR = b'<Field CubeFieldName="#Hour_F" DataType="tvdt_Word" Saved="0" TimeType="ott_Hour"/>'
 # Schemas the program never writes, each pivoted on the field it is about: a
 # part made a calculated field (saved, with a one-value block, or not saved),
-# a reference attribute not saved, and the attribute a field is ordered by of
-# a type without values.
+# a reference attribute not saved, the attribute a field is ordered by of a
+# type without values, a part named as its field (or so in other letters) and
+# an attribute without a name.
 CALC_PART = b'<Field CubeFieldName="#Minute_F" DataType="tvdt_Word" Saved="%s" CalcType="tvft_Event"/>'
 DATE = struct.pack("<d", 45000.5)
 SCHEMA_FAULTS = {
@@ -50,6 +51,12 @@ SCHEMA_FAULTS = {
     "order_without_values.mdc": ("F", one_value(b"tvdt_Integer", struct.pack("<i", 7), b'<Field CubeFieldName="A" '
                                                 b'DataType="tvdt_Error" Saved="-1" AttributeType="tvxsft_Reference"/>',
                                                 field_attributes=b' OrderSourceAttribute="A"')),
+    "part_named_as_field.mdc": ("F", one_value(b"tvdt_DateTime", DATE, YEAR.replace(b"#Year_F", b"F"))),
+    "part_named_in_other_case.mdc": ("F", one_value(b"tvdt_DateTime", DATE, YEAR.replace(b"#Year_F", b"f"))),
+    "nameless_attribute.mdc": ("F", one_value(b"tvdt_Integer", struct.pack("<i", 7), b'<Field CubeFieldName="" '
+                                              b'DataType="tvdt_Integer" Saved="0" AttributeType="tvxsft_Custom"/>')),
+    # A packed decimal whose digit nibbles are all F: no number.
+    "bcd_not_a_number.mdc": ("F", one_value(b"tvdt_BCD", bytes([64, 63]) + b"\xff" * 32)),
 }
 
 
