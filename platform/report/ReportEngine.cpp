@@ -23,14 +23,27 @@ double printedMemoHeight(const TrpxMemoView &AMemo)
     return AMemo.HeightForOneLine();
 }
 
+// Whether AView lies below the box of a view of ABand that prints through the engine (a
+// table): it prints below what that one printed, wherever that ends, not at its place.
+bool liesBelowTable(const TrpxBand &ABand, const TrpxView &AView)
+{
+    for (const TrpxView *v : ABand.Views())
+        if (v->PrintsThroughEngine() && v->Top() + v->Height() <= AView.Top() + 0.01)
+            return true;
+    return false;
+}
+
 // The height a band takes on the page before its memos stretch: AHeight (its own, or as
-// much as a page holds), or more where the line of a memo with text reaches lower.
+// much as a page holds), or more where the line of a memo with text reaches lower. A memo
+// below a table does not count: it prints below what the table printed, wherever that
+// ends, and the table's box (which the designer sizes to the table's miniature) tells
+// nothing of that.
 double printedBandHeight(const TrpxBand &ABand, double AHeight)
 {
     double height = AHeight;
     for (const TrpxView *v : ABand.Views())
         if (const auto *memo = dynamic_cast<const TrpxMemoView *>(v);
-            memo && memo->Visible() && !memo->Text().isEmpty())
+            memo && memo->Visible() && !memo->Text().isEmpty() && !liesBelowTable(ABand, *memo))
             height = std::max(height, memo->Top() + printedMemoHeight(*memo));
     return height;
 }

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 enum TPaper { kA4, kA5, kLetter, kLegal, kA4Landscape, kA5Landscape };
@@ -124,10 +127,22 @@ TEST(GeneratedTemplates, TheCasesFoundByHandPrintClean)
 TEST(GeneratedTemplates, DrawnTemplatesPrintClean)
 {
     FixedClock clock;
-    // Seeds of the generator, each on its first paper; template_fuzz draws more, on two.
-    for (const std::uint64_t seed : {2u, 21u, 34u}) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
-        TTemplateChoices choices(seed);
+    // Seeds of the generator and a fuzzer's first choices, each on its first paper;
+    // template_fuzz draws more.
+    const struct {
+        std::uint64_t Seed;
+        std::vector<std::uint8_t> Bytes;
+    } seeds[] = {
+        {2, {}},
+        {21, {}},
+        {34, {}},
+        // A band of a tall picture and a tall chart, then a chain of tables and a memo below
+        // it, on letter: the designer sizing the tables must not change the page count.
+        {3, {0x00, 0x0c}},
+    };
+    for (const auto &s : seeds) {
+        SCOPED_TRACE(testing::Message() << "seed " << s.Seed << ", " << s.Bytes.size() << " bytes");
+        TTemplateChoices choices(s.Seed, s.Bytes.data(), s.Bytes.size());
         expectClean(DrawTemplateSpec(choices), {false, true, 1});
     }
 }
