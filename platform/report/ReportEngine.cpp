@@ -202,6 +202,13 @@ int TrpxEngine::NextPage(int APage, const TBandPrint &ABand) const
     return last + 1;
 }
 
+TrpxPlace TrpxEngine::PageTopAfter(TrpxPlace APlace, const TBandPrint &ABand) const
+{
+    if (APlace.Page > ReachedPage(ABand))
+        return {APlace.Page, FHeaderHeight};
+    return {NextPage(APlace.Page, ABand), FHeaderHeight};
+}
+
 TrpxPlace TrpxEngine::Advance(TrpxPlace APlace, double ADistance, const TBandPrint &ABand) const
 {
     APlace.Y += ADistance;
@@ -283,7 +290,7 @@ void TrpxEngine::LayMemo(const TrpxMemoView &AMemo, double AHeight, TLaid &ALaid
     TrpxPlace at = ALaid.At;
     if (at.Y + AHeight > PageBottom() + 0.01 && PageRoom() >= 1 &&
         (AHeight <= PageRoom() || PageBottom() - at.Y < PageRoom() / 2))
-        at = {NextPage(at.Page, ABand), FHeaderHeight};
+        at = PageTopAfter(at, ABand);
     ALaid.At = at;
     ALaid.LastPage = at.Page;
     ALaid.Height = AHeight;
@@ -357,7 +364,7 @@ void TrpxEngine::ShowView(TrpxView *AView, TBandPrint &ABand, TPrintingViews &AP
             // What does not fit goes on to the next page. What no page holds stays, unless that
             // leaves it less than half a page.
             if (AView->Height() <= PageRoom() || PageBottom() - at.Y < PageRoom() / 2)
-                at = {NextPage(at.Page, ABand), FHeaderHeight};
+                at = PageTopAfter(at, ABand);
             // A chart or a picture taller than the page prints as tall as the page holds.
             if (at.Y + AView->Height() > PageBottom()) {
                 laid.Shortened = AView->Height() - std::max(0.0, PageBottom() - at.Y);

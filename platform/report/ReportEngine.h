@@ -101,6 +101,9 @@ private:
     // The page the band goes on to after APage: past every page an object of the band that
     // printed through the engine may have taken (a cross-tab's later columns).
     int NextPage(int APage, const TBandPrint &ABand) const;
+    // Where a view that does not fit below APlace goes: below the header of the next page, or
+    // of APlace's own page where nothing of the band printed on it (the next would leave it blank).
+    TrpxPlace PageTopAfter(TrpxPlace APlace, const TBandPrint &ABand) const;
     // ADistance below APlace, going on below the header of the next page past the footer.
     TrpxPlace Advance(TrpxPlace APlace, double ADistance, const TBandPrint &ABand) const;
     // The last page the band's views laid so far printed on, or the page it starts on.
@@ -116,8 +119,8 @@ private:
     // band printed before it and itself with nothing on it.
     void CheckNoBlankPage(const TrpxView &AView, TrpxPlace AAt, const TBandPrint &ABand) const;
     // A memo AHeight high (its lines as printed) that does not fit below AAt: on the next page
-    // when a page holds it, else as tall as the page holds, its lines that do not fit going on
-    // over the next pages.
+    // (PageTopAfter) when a page holds it, else as tall as the page holds, its lines that do
+    // not fit going on over the next pages.
     void LayMemo(const TrpxMemoView &AMemo, double AHeight, TLaid &ALaid, const TBandPrint &ABand) const;
     // Raises ERpxError when the page header and footer leave the page no room.
     void CheckPageRoom() const;

@@ -109,6 +109,12 @@ TEST(GeneratedTemplates, TheCasesFoundByHandPrintClean)
         {"a picture taller than the page", spec({{20, {memo("Arriba", 0, 20, false), view(vkPicture, 61, 1000)}}}, {kA5})},
         {"a chart taller than two pages", spec({{20, {view(vkChart, 0, 2200), memo("Debajo", 2210, 20, false)}}}, {kA5Landscape})},
         {"a memo taller than the page", spec({{20, {memo("Alto", 0, 1000, false), memo("Debajo", 1010, 20, false)}}}, {kA5})},
+        // What lies below a picture taller than the page, and lands too low on the page after
+        // it to fit, goes to the top of that page: the next would leave it blank.
+        {"a picture below a picture taller than the page",
+         spec({{20, {view(vkPicture, 0, 1163), view(vkPicture, 1173, 273)}}}, {kA5})},
+        {"a memo below a picture taller than the page",
+         spec({{20, {view(vkPicture, 0, 1163), memo("Debajo", 1173, 273, false)}}}, {kA5})},
         // The designer sizes the table to its miniature: the memo below it stays below it.
         {"a memo below a table the designer sizes",
          spec({{20, {table({"Customer"}, {}, false, false), memo("Debajo", 30, 20, false)}}}, {kA4, kA5})},
