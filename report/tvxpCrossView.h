@@ -345,11 +345,18 @@ private:
     // The page loops, from the first page; they return the page where the table ends.
     int PrintDownThenAcross(int AFirstPage);
     int PrintAcrossThenDown(int AFirstPage);
+    // The page a column band after the first goes on, after the page of the band before it.
+    int ColumnBandPage(int APrevious);
+    // Whether nothing printed on the page but its header and footer reaches below AY.
+    bool HoldsNothingBelow(int APage, double AY);
     // Tells the engine where the table ends (on page AEndPage) and leaves it where the next
     // object starts: below the table, or beside its last columns (a NextCross).
     void FinishCross(int AEndPage);
     void CutColumnBands();
     void CutRowBands();
+    // Raises ERpxError, naming the table and what does not fit, when no page holds its column
+    // headers (AColumnHeader high) and a line of its rows, or its rows of the default height.
+    void CheckFitsPage(double AColumnHeader, double ALaterRoom);
     void AddHeaderCell(const TtvxSliceDrawHeader &AHeader, bool AColumns);
     void FlushBand(bool AColumns, double AOffset, double ACut, double AShift, int AFirst, int ALast, int AFromPart = -1,
                    int AToPart = -1);
@@ -374,6 +381,9 @@ private:
 
     // tvxpCrossViewDesign.cpp
     TrpxPoint MeasureTable();
+    // The box takes the miniature's height, AHeight, and what lies below it in its band moves
+    // with its bottom, so that the table prints as it did.
+    void FitHeightInBand(double AHeight);
     // The data-cell templates as the designer shows them: visible, fixed, with the text of
     // their value.
     void ShowCellTemplates();

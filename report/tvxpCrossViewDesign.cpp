@@ -10,6 +10,8 @@
 
 #include <QPainter>
 
+#include <map>
+
 // --- design sizes ---
 
 void TtvxpCrossView::ResetDesignSizes()
@@ -139,7 +141,7 @@ void TtvxpCrossView::Draw(QPainter &APainter, double AScaleX, double AScaleY, do
     const TrpxPoint size = MeasureTable();
     if (size.X > 0 && size.Y > 0) {
         SetWidth(size.X + 40);
-        SetHeight(size.Y + 40);
+        FitHeightInBand(size.Y + 40);
     }
     SetColor(clWhite);
     Frame().Style = frsDot;
@@ -149,6 +151,51 @@ void TtvxpCrossView::Draw(QPainter &APainter, double AScaleX, double AScaleY, do
     // Straight on the painter: the designer places the page through its transformation.
     if (TImageList *images = GetResources()->FRImages(); images && images->Count() > 2)
         APainter.drawImage(QPointF(int(ox) + 2, int(oy) + 2), images->GetImage(2));
+}
+
+void TtvxpCrossView::FitHeightInBand(double AHeight)
+{
+    auto *band = dynamic_cast<TrpxBand *>(Parent());
+    const double oldBottom = Top() + Height();
+    if (!band || AHeight == Height()) {
+        SetHeight(AHeight);
+        return;
+    }
+    // What lies beside the table stays beside it: the box reaches below the top of each.
+    std::vector<TrpxView *> views = band->Views();
+    for (const TrpxView *v : views)
+        if (v != this && v->Top() >= Top() && v->Top() < oldBottom - 0.01)
+            AHeight = std::max(AHeight, v->Top() - Top() + 1);
+    // What lies below it keeps its distance from the lowest box of the tables above it, as
+    // the engine prints it: opening and saving a template leaves its print as it was. Down
+    // the band, each moves with the tables above it as they moved.
+    std::stable_sort(views.begin(), views.end(), [](const TrpxView *a, const TrpxView *b) { return a->Top() < b->Top(); });
+    std::map<const TrpxView *, double> moved; // the new box bottom of each table above
+    moved[this] = Top() + AHeight;
+    auto moveBelow = [&](double ATop) {
+        double lowestOld = oldBottom, lowestNew = moved[this];
+        for (const TrpxView *table : views)
+            if (table != this && table->PrintsThroughEngine() && table->Top() + table->Height() <= ATop + 0.01) {
+                const auto m = moved.find(table);
+                lowestOld = std::max(lowestOld, table->Top() + table->Height());
+                lowestNew = std::max(lowestNew, m == moved.end() ? table->Top() + table->Height() : m->second);
+            }
+        return lowestNew - lowestOld;
+    };
+    std::vector<std::pair<TrpxView *, double>> moves;
+    for (TrpxView *v : views) {
+        if (v == this || v->Top() < oldBottom - 0.01)
+            continue;
+        const double move = moveBelow(v->Top());
+        moves.emplace_back(v, move);
+        if (v->PrintsThroughEngine())
+            moved[v] = v->Top() + v->Height() + move;
+    }
+    // The band keeps its height: what it prints and where it starts do not depend on the
+    // boxes of its tables.
+    SetHeight(AHeight);
+    for (const auto &[v, move] : moves)
+        v->SetTop(v->Top() + move);
 }
 
 void TtvxpCrossView::DrawMemo(QPainter *APainter, TrpxView &AMemo, bool AInner, double AScaleX, double AScaleY,

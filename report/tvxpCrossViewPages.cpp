@@ -19,6 +19,8 @@
 #include <QFontMetricsF>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace {
 
 // The part of a cut where a memo that reaches beyond it is still left whole.
@@ -292,40 +294,73 @@ int TtvxpCrossView::PrintDownThenAcross(int AFirstPage)
     return page;
 }
 
+bool TtvxpCrossView::HoldsNothingBelow(int APage, double AY)
+{
+    const TrpxEngine &engine = Report()->Engine();
+    const double footerTop = engine.PageHeight() - engine.FooterHeight();
+    for (const auto &o : Report()->PreparedPages().GetPage(APage).Objects) {
+        const double top = o->Top(), bottom = o->Top() + o->Height();
+        // The page's header and footer are on every page.
+        if (!o->Visible() || bottom <= engine.HeaderHeight() + 0.01 || top >= footerTop - 0.01)
+            continue;
+        if (bottom > AY + 0.01)
+            return false;
+    }
+    return true;
+}
+
+int TtvxpCrossView::ColumnBandPage(int APrevious)
+{
+    TrpxEngine &engine = Report()->Engine();
+    TrpxPreparedPages &pages = Report()->PreparedPages();
+    // The page after the one before, when nothing printed there reaches where the band
+    // starts (the same columns of a table above it in the band); else a new page, so that a
+    // table chained beside another never prints over the pages that other goes on to.
+    if (APrevious + 1 < pages.Count() && HoldsNothingBelow(APrevious + 1, FRunningY)) {
+        pages.SetCurPage(APrevious + 1);
+        return APrevious + 1;
+    }
+    pages.SetCurPage(pages.Count() - 1);
+    pages.SetAddPageAction(apAdd);
+    engine.NewPage();
+    return pages.CurPage();
+}
+
 int TtvxpCrossView::PrintAcrossThenDown(int AFirstPage)
 {
     TrpxReport *report = Report();
     TrpxEngine &engine = report->Engine();
     TrpxPreparedPages &pages = report->PreparedPages();
     const int columnBands = int(FColumnBands.size()), rowBands = int(FRowBands.size());
-    FLastColumns = {0, AFirstPage + columnBands - 1, FRunningY};
-    int p = AFirstPage;
+    int first = AFirstPage; // the page of the row band's first columns
+    int page = first;       // the page of the columns being printed
     for (int i = 0; i < rowBands; ++i) {
+        page = first;
         for (int j = 0; j < columnBands; ++j) {
-            pages.SetCurPage(p + j);
+            if (j > 0)
+                page = ColumnBandPage(page);
+            pages.SetCurPage(page);
             FMaxRight = 0;
             PrintPagePart(i, j);
-            if (j == columnBands - 1) {
-                FLastColumns.Left = std::max(FLastColumns.Left, FMaxRight);
-            } else {
-                pages.SetAddPageAction(apWriteOver);
-                engine.NewPage();
-            }
         }
-        if (i == rowBands - 1) {
-            p += columnBands;
-        } else {
+        if (i == 0)
+            FLastColumns = {FMaxRight, page, FRunningY};
+        else
+            FLastColumns.Left = std::max(FLastColumns.Left, FMaxRight);
+        if (i < rowBands - 1) {
             pages.SetAddPageAction(apAdd);
             engine.NewPage();
-            p = pages.CurPage();
+            first = pages.CurPage();
         }
         FRunningY = engine.CurY();
         keepAlive();
         if (report->Terminated())
             break;
     }
-    // The first page of the last row band: the running y is where its rows end on each.
-    return p - columnBands;
+    pages.SetAddPageAction(apAdd);
+    // The page of the last columns of the last row band: what follows the table prints below
+    // all of it, and the running y is where its rows end on each page of that band.
+    return page;
 }
 
 void TtvxpCrossView::FinishCross(int AEndPage)
@@ -513,6 +548,15 @@ std::unique_ptr<TtvxpMemoView> TtvxpCrossView::MakeCell(int ACol, int ARow, doub
         ApplyThemeStyle(*memo, *FCalcStyle);
     memo->SetRotation(0);
     memo->SetBounds(0, 0, AWidth, AHeight);
+    // A figure keeps its line whole: only a page too narrow for it leaves its column narrower.
+    if (tmpl && cell.Value.IsNumeric() && !memo->Text().isEmpty() && AWidth > 0 &&
+        memo->CalcWidth() + CellExtrasWidth(cell) > AWidth + 0.5)
+        throw ERpxError(QStringLiteral("La tabla %1 no cabe en la página: la cifra %2 necesita %3 unidades de ancho y "
+                                       "su columna tiene %4 en una página de %5.")
+                            .arg(Name(), memo->Text())
+                            .arg(std::ceil(memo->CalcWidth() + CellExtrasWidth(cell)))
+                            .arg(AWidth)
+                            .arg(std::floor(Report() ? Report()->Engine().PageWidth() : 0)));
     wrapWhenWider(*memo);
     memo->SetVisible(AWidth != 0 && AHeight != 0);
     return memo;
@@ -820,6 +864,29 @@ void TtvxpCrossView::CutColumnBands()
     LargeBand.reset();
 }
 
+void TtvxpCrossView::CheckFitsPage(double AColumnHeader, double ALaterRoom)
+{
+    const TrpxEngine &engine = Report()->Engine();
+    const double room = engine.PageHeight() - engine.HeaderHeight() - engine.FooterHeight();
+    // A page holds the column headers and a line of the rows below them, or no row prints.
+    const double line = FCellMemos.empty() ? 0 : std::ceil(FCellMemos[0]->TextHeight(QStringLiteral("0")));
+    if (room - AColumnHeader < line || ALaterRoom < line)
+        throw ERpxError(QStringLiteral("La tabla %1 no cabe en la página: sus encabezados de columna miden %2 unidades "
+                                       "de alto y, con una línea de sus filas (%3), pasan de las %4 que quedan entre el "
+                                       "encabezado y el pie de página.")
+                            .arg(Name())
+                            .arg(std::ceil(AColumnHeader))
+                            .arg(line)
+                            .arg(std::floor(room)));
+    // Rows of the default height taller than a page would go on over pages holding nothing.
+    if (FPaintSizes->AutoSizeStyle() == ssDefault && FSlice->RowCount() > 0 && DefaultRowHeightInternal() > ALaterRoom)
+        throw ERpxError(QStringLiteral("La tabla %1 no cabe en la página: sus filas miden %2 unidades de alto "
+                                       "(PaintSizes.DefaultRowHeight) y en la página quedan %3.")
+                            .arg(Name())
+                            .arg(DefaultRowHeightInternal())
+                            .arg(std::floor(ALaterRoom)));
+}
+
 void TtvxpCrossView::CutRowBands()
 {
     TrpxEngine &engine = Report()->Engine();
@@ -849,6 +916,7 @@ void TtvxpCrossView::CutRowBands()
     const double o = ColumnHeaderHeight();
     const double laterOffset = FRepeatColumnHeaders ? o : 0;
     const double later = engine.PageHeight() - engine.HeaderHeight() - engine.FooterHeight() - laterOffset;
+    CheckFitsPage(o, later);
     double r = engine.FreeSpace() - o;
     // A table kept together, or one whose first row has no room left here, starts on a new page.
     if (((r < FMaxHeight && FKeepTogether) || !cuts.FirstRowFits(r, later)) && engine.CurY() > engine.HeaderHeight()) {

@@ -1,6 +1,5 @@
 #include "platform/report/ReportEngine.h"
 
-#include "platform/report/ChartView.h"
 #include "platform/report/DataSource.h"
 #include "platform/report/MemoView.h"
 #include "platform/report/Report.h"
@@ -9,6 +8,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -23,14 +23,27 @@ double printedMemoHeight(const TrpxMemoView &AMemo)
     return AMemo.HeightForOneLine();
 }
 
+// Whether AView lies below the box of a view of ABand that prints through the engine (a
+// table): it prints below what that one printed, wherever that ends, not at its place.
+bool liesBelowTable(const TrpxBand &ABand, const TrpxView &AView)
+{
+    for (const TrpxView *v : ABand.Views())
+        if (v->PrintsThroughEngine() && v->Top() + v->Height() <= AView.Top() + 0.01)
+            return true;
+    return false;
+}
+
 // The height a band takes on the page before its memos stretch: AHeight (its own, or as
-// much as a page holds), or more where the line of a memo with text reaches lower.
+// much as a page holds), or more where the line of a memo with text reaches lower. A memo
+// below a table does not count: it prints below what the table printed, wherever that
+// ends, and the table's box (which the designer sizes to the table's miniature) tells
+// nothing of that.
 double printedBandHeight(const TrpxBand &ABand, double AHeight)
 {
     double height = AHeight;
     for (const TrpxView *v : ABand.Views())
         if (const auto *memo = dynamic_cast<const TrpxMemoView *>(v);
-            memo && memo->Visible() && !memo->Text().isEmpty())
+            memo && memo->Visible() && !memo->Text().isEmpty() && !liesBelowTable(ABand, *memo))
             height = std::max(height, memo->Top() + printedMemoHeight(*memo));
     return height;
 }
@@ -54,6 +67,28 @@ void TrpxEngine::StartDesignPage(TrpxReportPage *APage)
     const TrpxBand *footer = APage->FindBand(bkPageFooter);
     FHeaderHeight = header ? printedBandHeight(*header, header->Height()) : 0;
     FFooterHeight = footer ? printedBandHeight(*footer, footer->Height()) : 0;
+    CheckPageRoom();
+}
+
+void TrpxEngine::CheckPageRoom() const
+{
+    if (PageRoom() >= 1)
+        return;
+    // The object that makes the taller of the two that high: its lowest, or the band itself.
+    const TrpxBand *tall = FPage->FindBand(FHeaderHeight >= FFooterHeight ? bkPageHeader : bkPageFooter);
+    QString name = tall->Name();
+    double reach = tall->Height();
+    for (const TrpxView *v : tall->Views())
+        if (v->Visible() && v->Top() + v->Height() > reach) {
+            reach = v->Top() + v->Height();
+            name = v->Name();
+        }
+    throw ERpxError(QStringLiteral("El encabezado de página (%1 unidades de alto) y el pie de página (%2) no dejan "
+                                   "espacio en una hoja de %3 unidades de alto: %4 no cabe en la página.")
+                        .arg(std::ceil(FHeaderHeight))
+                        .arg(std::ceil(FFooterHeight))
+                        .arg(std::floor(FPageHeight))
+                        .arg(name));
 }
 
 void TrpxEngine::NewPage()
@@ -167,6 +202,13 @@ int TrpxEngine::NextPage(int APage, const TBandPrint &ABand) const
     return last + 1;
 }
 
+TrpxPlace TrpxEngine::PageTopAfter(TrpxPlace APlace, const TBandPrint &ABand) const
+{
+    if (APlace.Page > ReachedPage(ABand))
+        return {APlace.Page, FHeaderHeight};
+    return {NextPage(APlace.Page, ABand), FHeaderHeight};
+}
+
 TrpxPlace TrpxEngine::Advance(TrpxPlace APlace, double ADistance, const TBandPrint &ABand) const
 {
     APlace.Y += ADistance;
@@ -177,48 +219,184 @@ TrpxPlace TrpxEngine::Advance(TrpxPlace APlace, double ADistance, const TBandPri
     return APlace;
 }
 
+double TrpxEngine::Printed(double AY, const TBandPrint &ABand)
+{
+    for (const TLaid &l : ABand.Laid)
+        if (l.DesignBottom <= AY + 0.01)
+            AY -= l.Shortened;
+    return AY;
+}
+
 TrpxPlace TrpxEngine::PlaceOf(const TrpxView &AView, const TBandPrint &ABand) const
 {
-    TrpxPlace at = Advance(ABand.Start, AView.Top(), ABand);
+    // Distances down the band count without what the objects above printed shorter than designed.
+    const double top = Printed(AView.Top(), ABand);
+    // The objects above it that printed through the engine (tables) print as big as they
+    // are, whatever their boxes: it prints below the lowest of them, as far as it lies below
+    // the lowest of their boxes.
+    bool below = false;
+    TrpxPlace at = ABand.Start, ownEnd;
+    double ownBottom = 0;
     for (const TLaid &l : ABand.Laid)
-        if (l.DesignBottom <= AView.Top() + 0.01)
-            at = std::max(at, Advance(l.End, AView.Top() - l.DesignBottom, ABand));
-        else if (l.Own && AView.PrintsThroughEngine())
+        if (l.DesignBottom <= AView.Top() + 0.01 && l.Own) {
+            ownEnd = below ? std::max(ownEnd, l.End) : l.End;
+            ownBottom = below ? std::max(ownBottom, l.DesignBottom) : l.DesignBottom;
+            below = true;
+        } else if (l.Own && AView.PrintsThroughEngine() && l.DesignBottom > AView.Top() + 0.01) {
             // Objects that print through the engine side by side in the design (tables not
             // chained by NextCross) print one below the other.
             at = std::max(at, l.End);
-    return at;
+        }
+    if (below)
+        at = std::max(at, Advance(ownEnd, top - Printed(ownBottom, ABand), ABand));
+    // It keeps its distance from the other objects above it; from those that lie no lower
+    // than the lowest of those tables' boxes it keeps only clear.
+    for (const TLaid &l : ABand.Laid)
+        if (!l.Own && l.DesignBottom <= AView.Top() + 0.01)
+            at = std::max(at, below && l.DesignBottom <= ownBottom + 0.01
+                                  ? l.End
+                                  : Advance(l.End, top - Printed(l.DesignBottom, ABand), ABand));
+    if (below)
+        return at;
+    // Else no higher than its place in the band; counted without what printed shorter above
+    // it where that place would leave a page blank.
+    const TrpxPlace place = Advance(ABand.Start, AView.Top(), ABand);
+    return std::max(at, place.Page > ReachedPage(ABand) + 1 ? Advance(ABand.Start, top, ABand) : place);
+}
+
+int TrpxEngine::ReachedPage(const TBandPrint &ABand)
+{
+    int reached = ABand.Start.Page;
+    for (const TLaid &l : ABand.Laid)
+        reached = std::max({reached, l.End.Page, l.LastPage});
+    return reached;
+}
+
+void TrpxEngine::CheckNoBlankPage(const TrpxView &AView, TrpxPlace AAt, const TBandPrint &ABand) const
+{
+    const int reached = ReachedPage(ABand);
+    if (AAt.Page <= reached + 1)
+        return;
+    const TrpxComponent *band = AView.Parent();
+    throw ERpxError(QStringLiteral("El objeto %1 de la banda %2 está tan abajo en su banda (Top %3) que dejaría %4 "
+                                   "páginas en blanco antes de él. Súbalo en la banda.")
+                        .arg(AView.Name(), band ? band->Name() : QString())
+                        .arg(AView.Top())
+                        .arg(AAt.Page - reached - 1));
+}
+
+void TrpxEngine::LayMemo(const TrpxMemoView &AMemo, double AHeight, TLaid &ALaid, const TBandPrint &ABand) const
+{
+    TrpxPlace at = ALaid.At;
+    if (at.Y + AHeight > PageBottom() + 0.01 && PageRoom() >= 1 &&
+        (AHeight <= PageRoom() || PageBottom() - at.Y < PageRoom() / 2))
+        at = PageTopAfter(at, ABand);
+    ALaid.At = at;
+    ALaid.LastPage = at.Page;
+    ALaid.Height = AHeight;
+    ALaid.End = {at.Page, at.Y + AHeight};
+    if (at.Y + AHeight <= PageBottom() + 0.01 || PageRoom() < 1)
+        return;
+    // Taller than the room left: as tall as the page holds, its lines that do not fit on the
+    // next pages, each part as tall as the lines it shows need, or as the page holds.
+    QString rest = AMemo.Text();
+    double used = 0;
+    for (double room = PageBottom() - at.Y;; room = PageRoom()) {
+        QString after;
+        const QString shown = AMemo.SplitText(rest, room, after);
+        if (after.isEmpty()) {
+            const double height = std::min(room, std::max(AHeight - used, AMemo.TextHeight(rest)));
+            ALaid.Parts.push_back({at, height, rest});
+            break;
+        }
+        if (shown.isEmpty() && room >= PageRoom() - 0.01)
+            throw ERpxError(QStringLiteral("El texto de %1 no cabe en la página: una línea necesita %2 unidades de alto "
+                                           "y entre el encabezado y el pie de página quedan %3.")
+                                .arg(AMemo.Name())
+                                .arg(std::ceil(AMemo.TextHeight(QStringLiteral("0"))))
+                                .arg(std::floor(PageRoom())));
+        if (!shown.isEmpty()) {
+            ALaid.Parts.push_back({at, room, shown});
+            used += room;
+            rest = after;
+        }
+        at = {NextPage(at.Page, ABand), FHeaderHeight};
+    }
+    ALaid.At = ALaid.Parts.front().At;
+    ALaid.Height = ALaid.Parts.front().Height;
+    ALaid.End = {ALaid.Parts.back().At.Page, ALaid.Parts.back().At.Y + ALaid.Parts.back().Height};
+    ALaid.LastPage = ALaid.End.Page;
+    double printed = 0;
+    for (const TMemoPart &part : ALaid.Parts)
+        printed += part.Height;
+    ALaid.Shortened = std::max(0.0, AMemo.Height() - printed);
 }
 
 void TrpxEngine::ShowView(TrpxView *AView, TBandPrint &ABand, TPrintingViews &APrinting)
 {
     const double designBottom = AView->Top() + AView->Height();
     TrpxPlace at = PlaceOf(*AView, ABand);
-    const bool own = AView->PrintsThroughEngine();
-    if (!own && at.Y + AView->Height() > PageBottom() + 0.01 && PageRoom() >= 1) {
-        // What does not fit goes on to the next page. What no page holds stays, unless that
-        // leaves it less than half a page.
-        if (AView->Height() <= PageRoom() || PageBottom() - at.Y < PageRoom() / 2)
-            at = {NextPage(at.Page, ABand), FHeaderHeight};
-        // A chart taller than the page prints as tall as the page holds.
-        if (dynamic_cast<TrpxChartView *>(AView) && at.Y + AView->Height() > PageBottom())
-            APrinting.Shorten(std::max(0.0, PageBottom() - at.Y));
+    CheckNoBlankPage(*AView, at, ABand);
+    TLaid laid{AView, at, {at.Page, at.Y + AView->Height()}, designBottom, at.Page, false, AView->Height(), {}};
+    if (AView->PrintsThroughEngine()) {
+        GoToPage(at.Page);
+        FCurY = at.Y;
+        FPrintedPage = -1;
+        AView->GetData();
+        if (FPrintedPage >= 0) {
+            laid.End = {FPrintedPage, FPrintedEnd};
+            laid.LastPage = std::max(FPrintedPage, FReport.PreparedPages().Count() - 1);
+            laid.Own = true;
+        }
+    } else if (auto *memo = dynamic_cast<TrpxMemoView *>(AView)) {
+        // Its text is calculated first: its lines tell how tall it prints.
+        memo->GetData();
+        double height = AView->Height();
+        if (memo->Visible() && (memo->StretchMode() != smDontStretch || !memo->Text().isEmpty())) {
+            const double lines = printedMemoHeight(*memo);
+            height = memo->StretchMode() != smDontStretch ? std::max(lines, memo->CalcHeight()) : lines;
+        }
+        LayMemo(*memo, height, laid, ABand);
+        CheckNoBlankPage(*AView, laid.At, ABand);
+        GoToPage(laid.End.Page);
+    } else {
+        if (at.Y + AView->Height() > PageBottom() + 0.01 && PageRoom() >= 1) {
+            // What does not fit goes on to the next page. What no page holds stays, unless that
+            // leaves it less than half a page.
+            if (AView->Height() <= PageRoom() || PageBottom() - at.Y < PageRoom() / 2)
+                at = PageTopAfter(at, ABand);
+            // A chart or a picture taller than the page prints as tall as the page holds.
+            if (at.Y + AView->Height() > PageBottom()) {
+                laid.Shortened = AView->Height() - std::max(0.0, PageBottom() - at.Y);
+                APrinting.Shorten(AView->Height() - laid.Shortened);
+            }
+            CheckNoBlankPage(*AView, at, ABand);
+        }
+        laid.At = at;
+        laid.LastPage = at.Page;
+        laid.Height = AView->Height();
+        laid.End = {at.Page, at.Y + AView->Height()};
+        GoToPage(at.Page);
+        FCurY = at.Y;
+        AView->GetData();
     }
-    GoToPage(at.Page);
-    FCurY = at.Y;
-    FPrintedPage = -1;
-    AView->GetData();
-    TLaid laid{AView, at, {at.Page, at.Y + AView->Height()}, designBottom, at.Page, false, AView->Height()};
-    if (own && FPrintedPage >= 0) {
-        laid.End = {FPrintedPage, FPrintedEnd};
-        laid.LastPage = std::max(FPrintedPage, FReport.PreparedPages().Count() - 1);
-        laid.Own = true;
-    } else if (const auto *memo = dynamic_cast<const TrpxMemoView *>(AView);
-               memo && AView->Visible() && (memo->StretchMode() != smDontStretch || !memo->Text().isEmpty())) {
-        const double lines = printedMemoHeight(*memo);
-        laid.Height = memo->StretchMode() != smDontStretch ? std::max(lines, memo->CalcHeight()) : lines;
+    ABand.Laid.push_back(std::move(laid));
+}
+
+void TrpxEngine::AddMemoParts(const TrpxView &AMemo, double ALeft, const std::vector<TMemoPart> &AParts)
+{
+    TrpxPreparedPages &pages = FReport.PreparedPages();
+    for (size_t i = 0; i < AParts.size(); ++i) {
+        pages.SetCurPage(AParts[i].At.Page);
+        auto *copy = static_cast<TrpxMemoView *>(pages.AddObject(&AMemo, ALeft, AParts[i].At.Y));
+        copy->SetHeight(AParts[i].Height);
+        copy->SetText(AParts[i].Text);
+        // Open where it goes on, as a cell cut by a page is.
+        if (i > 0)
+            copy->Frame().Typ &= ~ftTop;
+        if (i + 1 < AParts.size())
+            copy->Frame().Typ &= ~ftBottom;
     }
-    ABand.Laid.push_back(laid);
 }
 
 void TrpxEngine::AddCopies(const TrpxBand &ABand, const TBandPrint &APrint)
@@ -231,6 +409,10 @@ void TrpxEngine::AddCopies(const TrpxBand &ABand, const TBandPrint &APrint)
         const TLaid *laid = laidOut[v];
         if (!laid || laid->Own || !v->Visible())
             continue;
+        if (!laid->Parts.empty()) {
+            AddMemoParts(*v, ABand.Left() + v->Left(), laid->Parts);
+            continue;
+        }
         pages.SetCurPage(laid->At.Page);
         TrpxView *copy = pages.AddObject(v, ABand.Left() + v->Left(), laid->At.Y);
         if (dynamic_cast<TrpxMemoView *>(copy))
@@ -267,8 +449,9 @@ void TrpxEngine::ShowBand(TrpxBand *ABand)
     AddCopies(*ABand, print);
     // The band ends below the lowest of its views, and no higher than its own height.
     TrpxPlace end{print.Start.Page, print.Start.Y + bandHeight};
+    // A table's box is no part of what it printed.
     for (const TLaid &l : print.Laid)
-        end = std::max({end, l.End, TrpxPlace{l.At.Page, l.At.Y + l.Height}});
+        end = std::max({end, l.End, l.Own ? l.End : TrpxPlace{l.At.Page, l.At.Y + l.Height}});
     GoToPage(end.Page);
     FCurY = end.Y;
 }

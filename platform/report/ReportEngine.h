@@ -6,9 +6,12 @@
 
 #include "platform/report/PreparedPages.h"
 
+#include <QString>
+
 #include <vector>
 
 class TrpxBand;
+class TrpxMemoView;
 class TrpxReport;
 class TrpxReportPage;
 
@@ -42,10 +45,13 @@ public:
     void NewPage();
     void EndPage() {}
     // Shows a band at CurY (a null band at its own Top) and moves CurY below it. Its views
-    // are laid out down the band: each no higher than its place in the band, and below
-    // what prints above it by the room the design leaves between them, so that what lies
-    // below an object that grew (a cross-tab) moves down as much. A view that does not fit
-    // on its page goes on to the next, as a band does.
+    // are laid out down the band: each below what prints above it by the room the design
+    // leaves between them (below tables: between it and the lowest of their boxes), and,
+    // with no table above it, no higher than its place in the band; so what lies below an
+    // object that grew (a cross-tab, a memo) moves down as much. A view that does not fit
+    // on its page goes on to the next, as a band does; a memo taller than a page goes on
+    // over the next pages, a chart or picture prints as tall as the page holds. A view
+    // that would leave a page blank raises ERpxError.
     void ShowBand(TrpxBand *ABand);
     // An object that printed through the engine (a cross-tab) ends on page APage at AY: the
     // band being shown ends no higher, and what lies below the object in its band prints
@@ -56,14 +62,22 @@ public:
     void Run();
 
 private:
+    // A part of a memo that goes on over pages: where it prints, its height and the lines it shows.
+    struct TMemoPart {
+        TrpxPlace At;
+        double Height;
+        QString Text;
+    };
     // A view of the band being shown, as it was laid out.
     struct TLaid {
         TrpxView *View;
-        TrpxPlace At, End;   // where it starts and where it ends (a shortened chart: as printed)
+        TrpxPlace At, End;   // where it starts and where it ends (a shortened chart, a grown memo: as printed)
         double DesignBottom; // its bottom in the band
         int LastPage;        // the last page it may have printed on
         bool Own;            // printed through the engine
         double Height;       // the height its copy prints at (a memo's lines may need more)
+        std::vector<TMemoPart> Parts; // a memo taller than the room left: its part on each page
+        double Shortened = 0;         // how much lower it printed than designed (taller than a page)
     };
     class TPrintingViews;
     struct TBandPrint {
@@ -88,13 +102,31 @@ private:
     // The page the band goes on to after APage: past every page an object of the band that
     // printed through the engine may have taken (a cross-tab's later columns).
     int NextPage(int APage, const TBandPrint &ABand) const;
+    // Where a view that does not fit below APlace goes: below the header of the next page, or
+    // of APlace's own page where nothing of the band printed on it (the next would leave it blank).
+    TrpxPlace PageTopAfter(TrpxPlace APlace, const TBandPrint &ABand) const;
     // ADistance below APlace, going on below the header of the next page past the footer.
     TrpxPlace Advance(TrpxPlace APlace, double ADistance, const TBandPrint &ABand) const;
+    // The last page the band's views laid so far printed on, or the page it starts on.
+    static int ReachedPage(const TBandPrint &ABand);
+    // A height in the band less what the objects above it printed shorter than designed.
+    static double Printed(double AY, const TBandPrint &ABand);
     // Where a view starts: no higher than its place in the band, and below what lies above it
     // (an object that prints through the engine: below every such object before it).
     TrpxPlace PlaceOf(const TrpxView &AView, const TBandPrint &ABand) const;
     // Lays out and fills one view of the band; its copy is added later by AddCopies.
     void ShowView(TrpxView *AView, TBandPrint &ABand, TPrintingViews &APrinting);
+    // Raises ERpxError when AView, starting at AAt, would leave a whole page between what its
+    // band printed before it and itself with nothing on it.
+    void CheckNoBlankPage(const TrpxView &AView, TrpxPlace AAt, const TBandPrint &ABand) const;
+    // A memo AHeight high (its lines as printed) that does not fit below AAt: on the next page
+    // (PageTopAfter) when a page holds it, else as tall as the page holds, its lines that do
+    // not fit going on over the next pages.
+    void LayMemo(const TrpxMemoView &AMemo, double AHeight, TLaid &ALaid, const TBandPrint &ABand) const;
+    // Raises ERpxError when the page header and footer leave the page no room.
+    void CheckPageRoom() const;
+    // The copies of a memo's parts, each on its page.
+    void AddMemoParts(const TrpxView &AMemo, double ALeft, const std::vector<TMemoPart> &AParts);
     // The copies of the band's views on their pages, in the band's order.
     void AddCopies(const TrpxBand &ABand, const TBandPrint &APrint);
 

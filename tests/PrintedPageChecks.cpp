@@ -1,0 +1,328 @@
+#include "PrintedPageChecks.h"
+
+#include "report/tvxpCrossView.h"
+
+#include "slice/tvxSlice.h"
+
+#include "platform/report/Band.h"
+#include "platform/report/MemoView.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportDesigner.h"
+#include "platform/report/ReportPage.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <map>
+
+namespace {
+
+// Two rectangles overlap when they share more than this each way, in report units.
+constexpr double kTouch = 0.5;
+
+// A number as the tables print an amount: thousands separated, two decimals.
+const QRegularExpression kFigure(QStringLiteral("^-?[\\d,]*\\d\\.\\d\\d$"));
+
+std::vector<TtvxpCrossView *> TablesOf(const TrpxReport &report)
+{
+    std::vector<TrpxComponent *> all;
+    report.AllObjects(all);
+    std::vector<TtvxpCrossView *> tables;
+    for (TrpxComponent *o : all)
+        if (auto *t = dynamic_cast<TtvxpCrossView *>(o))
+            tables.push_back(t);
+    return tables;
+}
+
+// A designed view of a band: where it lies in its band.
+struct TDesigned {
+    const TrpxBand *Band;
+    QRectF Rect;
+    bool Table;
+};
+
+std::map<QString, TDesigned> DesignOf(const TrpxReport &report)
+{
+    std::map<QString, TDesigned> design;
+    for (const TrpxReportPage *page : report.Pages())
+        for (const TrpxBand *band : page->Bands())
+            for (const TrpxView *v : band->Views())
+                design[v->Name()] = {band, v->BoundsRect(), dynamic_cast<const TtvxpCrossView *>(v) != nullptr};
+    return design;
+}
+
+// What a printed object is a copy of: a designed view by its name, else a table's cell by its Tag.
+QString SourceOf(const TrpxView &object, const std::map<QString, TDesigned> &design,
+                 const std::vector<TtvxpCrossView *> &tables)
+{
+    if (design.count(object.Name()))
+        return object.Name();
+    if (object.Tag() > 0 && size_t(object.Tag()) <= tables.size())
+        return tables[size_t(object.Tag()) - 1]->Name();
+    return object.Name();
+}
+
+bool IsHeaderOrFooter(const TDesigned *designed)
+{
+    return designed && (designed->Band->Kind() == bkPageHeader || designed->Band->Kind() == bkPageFooter);
+}
+
+QString Where(int page, const TrpxView &object)
+{
+    const auto *memo = dynamic_cast<const TrpxMemoView *>(&object);
+    return QStringLiteral("page %1: %2 \"%3\" at %4,%5 %6x%7")
+        .arg(page + 1)
+        .arg(object.ClassName(), memo ? memo->Text().left(40) : object.Name())
+        .arg(object.Left(), 0, 'f', 1)
+        .arg(object.Top(), 0, 'f', 1)
+        .arg(object.Width(), 0, 'f', 1)
+        .arg(object.Height(), 0, 'f', 1);
+}
+
+// A figure shows whole: on one line, every line inside its memo.
+bool ShowsWholeFigure(const TrpxMemoView &memo)
+{
+    const double width = rpxTextSize(memo.Text(), memo.Font(), 0).width() + 2 * memo.GapX();
+    return width <= memo.Width() + 0.5 && memo.ShowsWhole(memo.Text(), memo.Height());
+}
+
+void CheckPlaces(const TrpxReport &report, int page, const std::map<QString, TDesigned> &design,
+                 const std::vector<TtvxpCrossView *> &tables, QStringList &faults)
+{
+    const TrpxPreparedPages::Page &p = report.PreparedPages().GetPage(page);
+    TrpxReport &engineOwner = const_cast<TrpxReport &>(report);
+    const TrpxEngine &engine = engineOwner.Engine();
+    const double height = report.Pages().front()->PrintableHeight();
+    const double headerBottom = engine.HeaderHeight(), footerTop = engine.PageHeight() - engine.FooterHeight();
+    struct TPrinted {
+        const TrpxView *Object;
+        QString Source;
+        const TDesigned *Designed;
+    };
+    std::vector<TPrinted> printed;
+    for (const auto &o : p.Objects) {
+        if (!o->Visible() || o->Width() <= 0 || o->Height() <= 0)
+            continue;
+        const QString source = SourceOf(*o, design, tables);
+        const auto found = design.find(source);
+        printed.push_back({o.get(), source, found == design.end() ? nullptr : &found->second});
+        const QRectF r = o->BoundsRect();
+        if (r.left() < -kTouch || r.top() < -kTouch || r.right() > p.ContentWidth + kTouch || r.bottom() > height + kTouch)
+            faults << QStringLiteral("outside the printable area (%1 x %2): %3")
+                          .arg(p.ContentWidth)
+                          .arg(height)
+                          .arg(Where(page, *o));
+        else if (!IsHeaderOrFooter(printed.back().Designed) &&
+                 (r.top() < headerBottom - kTouch || r.bottom() > footerTop + kTouch))
+            faults << QStringLiteral("over the page header or footer (%1 to %2): %3")
+                          .arg(headerBottom)
+                          .arg(footerTop)
+                          .arg(Where(page, *o));
+    }
+    std::sort(printed.begin(), printed.end(),
+              [](const TPrinted &a, const TPrinted &b) { return a.Object->Top() < b.Object->Top(); });
+    for (size_t i = 0; i < printed.size(); ++i) {
+        const QRectF a = printed[i].Object->BoundsRect().adjusted(kTouch, kTouch, -kTouch, -kTouch);
+        for (size_t j = i + 1; j < printed.size() && printed[j].Object->Top() < a.bottom(); ++j) {
+            if (!a.intersects(printed[j].Object->BoundsRect()))
+                continue;
+            const TDesigned *da = printed[i].Designed, *db = printed[j].Designed;
+            // Views the design overlaps (no table's box counts: a table prints as big as it is).
+            if (da && db && !da->Table && !db->Table && da->Band == db->Band && da->Rect.intersects(db->Rect))
+                continue;
+            faults << QStringLiteral("%1 (%2) over %3 (%4)")
+                          .arg(Where(page, *printed[i].Object), printed[i].Source, Where(page, *printed[j].Object),
+                               printed[j].Source);
+        }
+    }
+}
+
+void CheckFigures(const TrpxReport &report, const std::vector<TtvxpCrossView *> &tables, QStringList &faults)
+{
+    for (size_t t = 0; t < tables.size(); ++t) {
+        std::map<QString, int> count;
+        TtvxSlice *slice = tables[t]->Slice();
+        if (slice && slice->Active() && slice->HaveLayout()) {
+            TtvxMeasureCell cell;
+            for (int c = 0; c < slice->ColCount(); ++c)
+                for (int r = 0; r < slice->RowCount(); ++r) {
+                    slice->GetMeasureCell(c, r, cell);
+                    if (kFigure.match(cell.StrValue).hasMatch())
+                        ++count[cell.StrValue];
+                }
+        }
+        for (int p = 0; p < report.PreparedPages().Count(); ++p)
+            for (const auto &o : report.PreparedPages().GetPage(p).Objects) {
+                const auto *memo = dynamic_cast<const TrpxMemoView *>(o.get());
+                if (!memo || !memo->Visible() || memo->Tag() != int(t) + 1 || !kFigure.match(memo->Text()).hasMatch())
+                    continue;
+                --count[memo->Text()];
+                if (!ShowsWholeFigure(*memo))
+                    faults << QStringLiteral("a figure of %1 cut short: %2").arg(tables[t]->Name(), Where(p, *memo));
+            }
+        for (const auto &[text, n] : count)
+            if (n != 0)
+                faults << QStringLiteral("%1 prints %2 %3 times %4")
+                              .arg(tables[t]->Name(), text)
+                              .arg(std::abs(n))
+                              .arg(n > 0 ? QStringLiteral("fewer") : QStringLiteral("more"));
+    }
+}
+
+// Every memo that grows prints its whole text: each part shows every line it holds, and its
+// last word prints.
+void CheckGrowingMemos(const TrpxReport &report, const std::map<QString, TDesigned> &design, QStringList &faults)
+{
+    std::map<QString, QString> printed;
+    for (int p = 0; p < report.PreparedPages().Count(); ++p)
+        for (const auto &o : report.PreparedPages().GetPage(p).Objects) {
+            const auto *memo = dynamic_cast<const TrpxMemoView *>(o.get());
+            if (!memo || !memo->Visible() || memo->StretchMode() == smDontStretch || !design.count(memo->Name()))
+                continue;
+            printed[memo->Name()] += memo->Text() + QLatin1Char(' ');
+            if (!memo->ShowsWhole(memo->Text(), memo->Height()))
+                faults << QStringLiteral("a memo that grows shows a part of its lines: %1").arg(Where(p, *memo));
+        }
+    std::vector<TrpxComponent *> all;
+    report.AllObjects(all);
+    for (const TrpxComponent *o : all) {
+        const auto *memo = dynamic_cast<const TrpxMemoView *>(o);
+        if (!memo || memo->StretchMode() == smDontStretch || memo->Text().isEmpty())
+            continue;
+        const QString last = memo->Text().split(QLatin1Char(' '), Qt::SkipEmptyParts).last();
+        if (!printed[memo->Name()].contains(last))
+            faults << QStringLiteral("%1 does not print its last word, %2").arg(memo->Name(), last);
+    }
+}
+
+} // namespace
+
+TPrintWatch::TPrintWatch(TrpxReport &report) : report_(report), before_(report.OnBeforePrint)
+{
+    auto current = std::make_shared<int>(0);
+    auto tables = std::make_shared<std::vector<TtvxpCrossView *>>(TablesOf(report));
+    report.OnBeforePrint = [this, current, tables](TrpxView *view) {
+        if (auto *table = dynamic_cast<TtvxpCrossView *>(view)) {
+            const auto at = std::find(tables->begin(), tables->end(), table);
+            *current = at == tables->end() ? 0 : int(at - tables->begin()) + 1;
+        } else if (!view->Report()) {
+            // Made by a table while it prints: not an object of the report.
+            view->SetTag(*current);
+        }
+        if (before_)
+            before_(view);
+    };
+}
+
+TPrintWatch::~TPrintWatch()
+{
+    report_.OnBeforePrint = before_;
+}
+
+QStringList PageFaults(const TrpxReport &report)
+{
+    QStringList faults;
+    const std::map<QString, TDesigned> design = DesignOf(report);
+    const std::vector<TtvxpCrossView *> tables = TablesOf(report);
+    for (int p = 0; p < report.PreparedPages().Count(); ++p)
+        CheckPlaces(report, p, design, tables, faults);
+    CheckFigures(report, tables, faults);
+    CheckGrowingMemos(report, design, faults);
+    return faults;
+}
+
+QStringList DescribePages(const TrpxReport &report)
+{
+    QStringList lines;
+    for (int p = 0; p < report.PreparedPages().Count(); ++p)
+        for (const auto &o : report.PreparedPages().GetPage(p).Objects)
+            if (o->Visible())
+                lines << Where(p, *o);
+    return lines;
+}
+
+QString PrepareTemplate(TrpxReport &report, const QByteArray &bytes, const TTemplateSpec &spec, int paper)
+{
+    try {
+        report.LoadFromBytes(bytes);
+        TrpxReportPage *page = report.Pages().front();
+        if (paper >= 0)
+            page->SetPaperSize(TemplatePapers()[size_t(paper)].Width, TemplatePapers()[size_t(paper)].Height);
+        else
+            page->SetPaperSize(spec.PaperWidth, spec.PaperHeight);
+        TPrintWatch watch(report);
+        report.Prepare();
+    } catch (const Exception &e) {
+        return e.Message;
+    }
+    return QString();
+}
+
+namespace {
+
+// The template as the designer saves it after opening it and showing its page.
+QByteArray ThroughTheDesigner(const QByteArray &bytes)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("diseñado.rp3"));
+    TrpxReport report;
+    report.LoadFromBytes(bytes);
+    {
+        TrpxDesigner settings;
+        TrpxDesignerForm form(report, settings);
+        form.grab();
+        if (!form.SaveTo(file))
+            return QByteArray();
+    }
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+} // namespace
+
+TTemplateCheck CheckTemplate(const TTemplateSpec &spec, const TCheckOptions &options)
+{
+    TTemplateCheck check;
+    const QByteArray bytes = MakeTemplate(spec);
+    const QByteArray designed = options.ThroughDesigner ? ThroughTheDesigner(bytes) : QByteArray();
+    if (options.ThroughDesigner && designed.isEmpty())
+        check.Faults << QStringLiteral("the designer did not save the template");
+    std::vector<int> papers = spec.Papers;
+    if (spec.PaperWidth > 0)
+        papers.push_back(-1);
+    if (options.Papers > 0 && int(papers.size()) > options.Papers)
+        papers.resize(size_t(options.Papers));
+    for (int paper : papers) {
+        const QString name = paper >= 0 ? TemplatePapers()[size_t(paper)].Name : QStringLiteral("its own paper");
+        TrpxReport report;
+        if (const QString error = PrepareTemplate(report, bytes, spec, paper); !error.isEmpty()) {
+            check.Faults << QStringLiteral("on %1: %2").arg(name, error);
+            continue;
+        }
+        for (const QString &f : PageFaults(report))
+            check.Faults << QStringLiteral("on %1: %2").arg(name, f);
+        check.Pages += report.PreparedPages().Count();
+        const QStringList pages = DescribePages(report);
+        if (options.PrintTwice) {
+            TrpxReport again;
+            PrepareTemplate(again, bytes, spec, paper);
+            if (DescribePages(again) != pages)
+                check.Faults << QStringLiteral("on %1: a second print differs").arg(name);
+        }
+        if (designed.isEmpty())
+            continue;
+        TrpxReport saved;
+        if (const QString error = PrepareTemplate(saved, designed, spec, paper); !error.isEmpty())
+            check.Faults << QStringLiteral("on %1, after the designer saved it: %2").arg(name, error);
+        else if (const QStringList after = DescribePages(saved); after != pages) {
+            int i = 0;
+            while (i < pages.size() && i < after.size() && pages[i] == after[i])
+                ++i;
+            const QString nothing = QStringLiteral("nothing");
+            check.Faults << QStringLiteral("on %1, after the designer saved it the pages differ: %2 instead of %3")
+                                .arg(name, i < after.size() ? after[i] : nothing, i < pages.size() ? pages[i] : nothing);
+        }
+    }
+    return check;
+}

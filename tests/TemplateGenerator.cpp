@@ -1,0 +1,301 @@
+#include "TemplateGenerator.h"
+
+#include "report/tvxpChartView.h"
+#include "report/tvxpCrossView.h"
+#include "report/tvxpCube.h"
+#include "report/tvxpRegistration.h"
+
+#include "tools/common/CsvCube.h"
+
+#include "slice/tvxSlice.h"
+
+#include "engine/tvxCube.h"
+
+#include "platform/report/Band.h"
+#include "platform/report/MemoView.h"
+#include "platform/report/PictureView.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportPage.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+// Customers whose names share their first words, products of several words, in two years;
+// every amount is distinct.
+const QStringList kCustomerNames = {"Distribuidora del Norte", "Farmacia San Juan de los Lagos", "Abarrotes La Esperanza",
+                                    "Comercial Hermanos Ortiz"};
+const QStringList kProducts = {"Jabón de tocador", "Detergente en polvo", "Papel higiénico", "Crema dental"};
+constexpr int kCustomers = 24;
+
+// The cube file of the sales, made once.
+QString SalesCubeFile()
+{
+    static QTemporaryDir dir;
+    static const QString kFile = [] {
+        QByteArray csv = "Customer:string,Product:string,Year:integer,Amount:float\n";
+        for (int c = 0; c < kCustomers; ++c)
+            for (int p = 0; p < kProducts.size(); ++p)
+                csv += QStringLiteral("%1 %2,%3,%4,%5\n")
+                           .arg(kCustomerNames[c % kCustomerNames.size()])
+                           .arg(c + 1, 2, 10, QLatin1Char('0'))
+                           .arg(kProducts[p])
+                           .arg(2020 + p % 2)
+                           .arg(c * 1000 + p * 10 + 1)
+                           .toUtf8();
+        const QString path = dir.filePath(QStringLiteral("ventas.csv"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(csv);
+        f.close();
+        TCsvCubeSource source;
+        TtvxCube cube(nullptr);
+        source.OpenCube(cube, path);
+        const QString mdc = dir.filePath(QStringLiteral("ventas.mdc"));
+        cube.SaveToFile(mdc);
+        return mdc;
+    }();
+    return kFile;
+}
+
+// Rows and columns by field name, the amounts summed on the column axis.
+void LayOut(TtvxSlice &slice, const QStringList &rows, const QStringList &cols, bool measuresOnAxis = true)
+{
+    slice.BeginUpdate();
+    for (const QString &r : rows)
+        slice.YAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(r), slice.YAxisContainer()->Fields()->Count());
+    for (const QString &c : cols)
+        slice.XAxisContainer()->InsertFieldAtPos(slice.GetSliceFieldByName(c), slice.XAxisContainer()->Fields()->Count());
+    slice.MeasuresContainer()->AddMeasure(slice.GetSliceFieldByName(QStringLiteral("Amount")), QStringLiteral("Amount"),
+                                          af_Sum);
+    if (measuresOnAxis)
+        slice.XAxisContainer()->InsertMeasuresFieldAtPos(slice.XAxisContainer()->Fields()->Count());
+    slice.SetHideTotalForSingleValue(false);
+    slice.EndUpdate();
+}
+
+QString Words(TTemplateChoices &choices, int count, const QString &last)
+{
+    static const QStringList kWords = {"venta", "cliente", "artículo", "mes", "total", "almacén", "región", "factura"};
+    QStringList words;
+    for (int i = 0; i < count; ++i)
+        words << kWords[choices.Between(0, int(kWords.size()) - 1)];
+    words << last;
+    return words.join(QLatin1Char(' '));
+}
+
+TTableSpec DrawTable(TTemplateChoices &choices)
+{
+    static const QList<QStringList> kRows = {{"Customer"}, {"Product"}, {"Year"}, {"Customer", "Product"},
+                                             {"Product", "Year"}};
+    // From one column to wider than any page.
+    static const QList<QStringList> kCols = {{}, {"Year"}, {"Product"}, {"Product", "Year"}, {"Customer"}};
+    TTableSpec t;
+    t.Rows = kRows[choices.Between(0, int(kRows.size()) - 1)];
+    t.Cols = kCols[choices.Between(0, int(kCols.size()) - 1)];
+    if (t.Rows.contains(QStringLiteral("Customer")) && t.Cols.contains(QStringLiteral("Customer")))
+        t.Cols.clear();
+    if (t.Cols.contains(QStringLiteral("Year")) && t.Rows.contains(QStringLiteral("Year")))
+        t.Cols = {QStringLiteral("Product")};
+    if (t.Cols.contains(QStringLiteral("Product")) && t.Rows.contains(QStringLiteral("Product")))
+        t.Cols = {};
+    t.DownThenAcross = choices.Chance(40);
+    t.SizeStyle = choices.Between(0, 5);
+    t.Gap = choices.Between(0, 3) * 10;
+    return t;
+}
+
+} // namespace
+
+int TTemplateChoices::Between(int low, int high)
+{
+    if (high <= low)
+        return low;
+    const auto count = std::uint64_t(high - low + 1);
+    if (used_ < size_)
+        return low + int(bytes_[used_++] % count);
+    return low + int(generator_() % count);
+}
+
+const std::vector<TPaperSpec> &TemplatePapers()
+{
+    static const std::vector<TPaperSpec> kPapers = {
+        {"A4", 210, 297},          {"A5", 148, 210},         {"letter", 215.9, 279.4}, {"legal", 215.9, 355.6},
+        {"A4 landscape", 297, 210}, {"A5 landscape", 210, 148}};
+    return kPapers;
+}
+
+QString TTemplateSpec::Describe() const
+{
+    QStringList lines;
+    lines << QStringLiteral("header %1 (memo at %2), footer %3, margins %4 mm").arg(HeaderHeight).arg(HeaderMemoTop).arg(FooterHeight).arg(Margin);
+    for (size_t b = 0; b < Bands.size(); ++b) {
+        QStringList views;
+        for (const TViewSpec &v : Bands[b].Views) {
+            static const char *const kKinds[] = {"table", "memo", "picture", "chart"};
+            QString s = QStringLiteral("%1 %2,%3 %4x%5").arg(QLatin1String(kKinds[v.Kind])).arg(v.Left).arg(v.Top).arg(v.Width).arg(v.Height);
+            if (v.Kind == vkTable)
+                s += QStringLiteral(" rows %1 cols %2 %3 style %4%5 gap %6 rowheight %7")
+                         .arg(v.Table.Rows.join(QLatin1Char('+')), v.Table.Cols.join(QLatin1Char('+')),
+                              v.Table.DownThenAcross ? QStringLiteral("down-across") : QStringLiteral("across-down"))
+                         .arg(v.Table.SizeStyle)
+                         .arg(v.Table.ChainedToNext ? QStringLiteral(" chained") : QString())
+                         .arg(v.Table.Gap)
+                         .arg(v.Table.DefaultRowHeight);
+            else if (v.Kind == vkMemo)
+                s += QStringLiteral(" %1\"%2\"").arg(v.Stretch ? QStringLiteral("stretching ") : QString(), v.Text);
+            views << s;
+        }
+        lines << QStringLiteral("band %1 high: %2").arg(Bands[b].Height).arg(views.join(QStringLiteral("; ")));
+    }
+    QStringList papers;
+    for (int p : Papers)
+        papers << TemplatePapers()[size_t(p)].Name;
+    if (PaperWidth > 0)
+        papers << QStringLiteral("%1 x %2 mm").arg(PaperWidth).arg(PaperHeight);
+    lines << QStringLiteral("papers: %1").arg(papers.join(QStringLiteral(", ")));
+    return lines.join(QLatin1Char('\n'));
+}
+
+TTemplateSpec DrawTemplateSpec(TTemplateChoices &choices)
+{
+    TTemplateSpec spec;
+    if (choices.Chance(70))
+        spec.HeaderHeight = choices.Between(2, 4) * 10;
+    if (choices.Chance(70))
+        spec.FooterHeight = 20;
+    // The rows of a band, one below the other: a chain of tables, a memo, a picture or a chart.
+    const int bands = choices.Between(1, 3);
+    int names = 0;
+    for (int b = 0; b < bands; ++b) {
+        TBandSpec band;
+        double top = 0;
+        const int rows = choices.Between(1, 4);
+        for (int r = 0; r < rows; ++r) {
+            const int kind = choices.Between(0, 9);
+            TViewSpec v;
+            v.Top = top;
+            if (kind < 4) {
+                const int chain = choices.Between(1, 5);
+                for (int t = 0; t < chain; ++t) {
+                    TViewSpec table;
+                    table.Kind = vkTable;
+                    table.Top = top;
+                    table.Left = choices.Between(0, 2) * 100;
+                    table.Width = 200;
+                    table.Height = 20;
+                    table.Table = DrawTable(choices);
+                    table.Table.ChainedToNext = t + 1 < chain;
+                    band.Views.push_back(table);
+                }
+                top += 20;
+            } else if (kind < 7) {
+                v.Kind = vkMemo;
+                v.Left = choices.Between(0, 3) * 60;
+                v.Width = choices.Between(1, 4) * 60;
+                v.Stretch = choices.Chance(60);
+                // A few words, or more than any page holds.
+                const int words = choices.Chance(15) ? choices.Between(400, 1200) : choices.Between(0, 40);
+                v.Text = Words(choices, words, QStringLiteral("FinDeNota%1").arg(++names));
+                v.Height = choices.Chance(10) ? choices.Between(500, 1600) : 20;
+                band.Views.push_back(v);
+                top += v.Height;
+            } else {
+                v.Kind = kind < 9 ? vkChart : vkPicture;
+                v.Left = choices.Between(0, 2) * 60;
+                v.Width = choices.Between(100, 360);
+                // Some taller than a page, or two.
+                v.Height = choices.Chance(25) ? choices.Between(500, 2200) : choices.Between(40, 300);
+                band.Views.push_back(v);
+                top += v.Height;
+            }
+            top += choices.Between(0, 3) * 10;
+        }
+        band.Height = choices.Chance(30) ? top + choices.Between(0, 200) : 20;
+        spec.Bands.push_back(band);
+    }
+    const int papers = int(TemplatePapers().size());
+    const int first = choices.Between(0, papers - 1);
+    spec.Papers = {first, (first + choices.Between(1, papers - 1)) % papers};
+    return spec;
+}
+
+QByteArray MakeTemplate(const TTemplateSpec &spec)
+{
+    tvxpRegisterReportObjects();
+    TrpxReport report;
+    auto *page = new TrpxReportPage(&report);
+    page->SetName(QStringLiteral("Pagina1"));
+    page->SetMargins(spec.Margin, spec.Margin, spec.Margin, spec.Margin);
+    auto *cube = new TtvxpCube(page);
+    cube->SetName(QStringLiteral("Cubo1"));
+    cube->SetFileName(SalesCubeFile());
+    cube->SetActive(true);
+    int names = 0;
+    auto name = [&](const char *kind) { return QStringLiteral("%1%2").arg(QLatin1String(kind)).arg(++names); };
+    auto memo = [&](TrpxBand *band, const QString &text, double left, double top, double width) {
+        auto *m = new TrpxMemoView(band);
+        m->SetName(name("Nota"));
+        m->SetBounds(left, top, width, 18);
+        m->SetText(text);
+        return m;
+    };
+    if (spec.HeaderHeight > 0) {
+        auto *header = new TrpxBand(page, bkPageHeader);
+        header->SetName(QStringLiteral("Encabezado"));
+        header->SetHeight(spec.HeaderHeight);
+        memo(header, QStringLiteral("Ventas del año"), 0, spec.HeaderMemoTop, 200)->SetHeight(spec.HeaderMemoHeight);
+    }
+    if (spec.FooterHeight > 0) {
+        auto *footer = new TrpxBand(page, bkPageFooter);
+        footer->SetName(QStringLiteral("Pie"));
+        footer->SetHeight(spec.FooterHeight);
+        memo(footer, QStringLiteral("Página [Page#] de [TotalPages#]"), 0, 0, 200);
+    }
+    for (const TBandSpec &b : spec.Bands) {
+        auto *band = new TrpxBand(page, bkMasterData);
+        band->SetName(name("Banda"));
+        band->SetHeight(b.Height);
+        TtvxpCrossView *chainedFrom = nullptr;
+        for (const TViewSpec &v : b.Views) {
+            if (v.Kind == vkTable) {
+                auto *cross = new TtvxpCrossView(band);
+                cross->SetName(name("Tabla"));
+                cross->SetBounds(v.Left, v.Top, v.Width, v.Height);
+                cross->SetCube(cube);
+                LayOut(*cross->OwnSlice(), v.Table.Rows, v.Table.Cols);
+                cross->SetDownThenAcross(v.Table.DownThenAcross);
+                cross->PaintSizes()->SetAutoSizeStyle(TtvxpCrossAutoSizeStyle(v.Table.SizeStyle));
+                if (v.Table.DefaultRowHeight > 0)
+                    cross->PaintSizes()->SetDefaultRowHeight(v.Table.DefaultRowHeight);
+                cross->SetNextCrossGap(v.Table.Gap);
+                if (chainedFrom)
+                    chainedFrom->SetNextCross(cross);
+                chainedFrom = v.Table.ChainedToNext ? cross : nullptr;
+            } else if (v.Kind == vkMemo) {
+                TrpxMemoView *m = memo(band, v.Text, v.Left, v.Top, v.Width);
+                m->SetHeight(v.Height);
+                m->SetStretchMode(v.Stretch ? smActualHeight : smDontStretch);
+                m->Frame().Typ = ftAll;
+            } else if (v.Kind == vkPicture) {
+                auto *picture = new TrpxPictureView(band);
+                picture->SetName(name("Imagen"));
+                picture->SetBounds(v.Left, v.Top, v.Width, v.Height);
+                QImage image(16, 16, QImage::Format_RGB32);
+                image.fill(QColor(40, 120, 200));
+                picture->SetPicture(image);
+            } else {
+                auto *chart = new TtvxpChartView(band);
+                chart->SetName(name("Grafica"));
+                chart->SetBounds(v.Left, v.Top, v.Width, v.Height);
+                chart->SetCube(cube);
+                LayOut(*chart->OwnSlice(), {QStringLiteral("Product")}, {}, false);
+            }
+        }
+    }
+    return report.SaveToBytes();
+}
