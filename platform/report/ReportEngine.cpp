@@ -169,6 +169,7 @@ void TrpxEngine::ShowFixedBand(TrpxBand *ABand, double ATop)
         v->GetData();
         if (!v->Visible())
             continue;
+        CheckOnThePaper(*v);
         TrpxView *copy = FReport.PreparedPages().AddObject(v, ABand->Left() + v->Left(), ATop + v->Top());
         if (auto *memo = dynamic_cast<TrpxMemoView *>(copy))
             memo->SetHeight(printedMemoHeight(*memo));
@@ -332,8 +333,29 @@ void TrpxEngine::LayMemo(const TrpxMemoView &AMemo, double AHeight, TLaid &ALaid
     ALaid.Shortened = std::max(0.0, AMemo.Height() - printed);
 }
 
+void TrpxEngine::CheckOnThePaper(const TrpxView &AView) const
+{
+    const auto *band = dynamic_cast<const TrpxBand *>(AView.Parent());
+    const double left = (band ? band->Left() : 0) + AView.Left();
+    // Wholly beyond the printed width, where nothing of it would print; a box only partly
+    // beyond it prints what falls within (a table goes on across the pages).
+    const bool pastRight = left >= FPageWidth - 0.5;
+    const bool pastLeft = AView.Width() > 0 && left + AView.Width() <= 0.5;
+    if (!pastRight && !pastLeft)
+        return;
+    throw ERpxError(QStringLiteral("El objeto %1 de la banda %2 no cabe en la hoja (Left %3, Width %4): lo que se "
+                                   "imprime mide %5 unidades de ancho. Muévalo o achíquelo dentro de ese ancho.")
+                        .arg(AView.Name(), band ? band->Name() : QString())
+                        .arg(AView.Left())
+                        .arg(AView.Width())
+                        .arg(std::floor(FPageWidth)));
+}
+
 void TrpxEngine::ShowView(TrpxView *AView, TBandPrint &ABand, TPrintingViews &APrinting)
 {
+    // A table keeps its own box hidden and prints through the engine.
+    if (AView->Visible() || AView->PrintsThroughEngine())
+        CheckOnThePaper(*AView);
     const double designBottom = AView->Top() + AView->Height();
     TrpxPlace at = PlaceOf(*AView, ABand);
     CheckNoBlankPage(*AView, at, ABand);

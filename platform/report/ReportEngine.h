@@ -119,6 +119,9 @@ private:
     // Raises ERpxError when AView, starting at AAt, would leave a whole page between what its
     // band printed before it and itself with nothing on it.
     void CheckNoBlankPage(const TrpxView &AView, TrpxPlace AAt, const TBandPrint &ABand) const;
+    // Raises ERpxError when AView lies wholly beyond the printed width of the page, to its
+    // right or to its left, where none of it would print.
+    void CheckOnThePaper(const TrpxView &AView) const;
     // A memo AHeight high (its lines as printed) that does not fit below AAt: on the next page
     // (PageTopAfter) when a page holds it, else as tall as the page holds, its lines that do
     // not fit going on over the next pages.

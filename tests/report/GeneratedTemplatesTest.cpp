@@ -167,6 +167,13 @@ TEST(GeneratedTemplates, ValuesNoPageCanPrintStopThePrintWithAMessage)
             v.Text = QStringLiteral("Lejos");
         return spec({{20, {memo("Arriba", 0, 20, false), v}}}, {kA4});
     };
+    auto across = [](TViewKind AKind, double ALeft) {
+        TViewSpec v = AKind == vkTable ? table({"Product"}, {}, false, false, 30) : view(AKind, 30, 40);
+        v.Left = ALeft;
+        if (AKind == vkMemo)
+            v.Text = QStringLiteral("Lejos");
+        return spec({{80, {memo("Arriba", 0, 20, false), v}}}, {kA4});
+    };
     const struct {
         const char *Name;
         TTemplateSpec Spec;
@@ -182,6 +189,9 @@ TEST(GeneratedTemplates, ValuesNoPageCanPrintStopThePrintWithAMessage)
         {"a picture at 10,000,000", at(vkPicture, 1e7), "Imagen"},
         {"a table at 1,000,000,000", at(vkTable, 1e9), "Tabla"},
         {"a chart at 1,000,000", at(vkChart, 1e6), "Grafica"},
+        {"a memo past the right edge", across(vkMemo, 800), "Nota"},
+        {"a picture left of the paper", across(vkPicture, -400), "Imagen"},
+        {"a table starting past the right edge", across(vkTable, 2000), "Tabla"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
