@@ -241,7 +241,7 @@ QStringList DescribePages(const TrpxReport &report)
     return lines;
 }
 
-QString PrepareTemplate(TrpxReport &report, const QByteArray &bytes, const TTemplateSpec &spec, int paper)
+QString PrepareTemplate(TrpxReport &report, const QByteArray &bytes, const TTemplateLayout &layout, int paper)
 {
     try {
         report.LoadFromBytes(bytes);
@@ -249,7 +249,7 @@ QString PrepareTemplate(TrpxReport &report, const QByteArray &bytes, const TTemp
         if (paper >= 0)
             page->SetPaperSize(TemplatePapers()[size_t(paper)].Width, TemplatePapers()[size_t(paper)].Height);
         else
-            page->SetPaperSize(spec.PaperWidth, spec.PaperHeight);
+            page->SetPaperSize(layout.PaperWidth, layout.PaperHeight);
         TPrintWatch watch(report);
         report.Prepare();
     } catch (const Exception &e) {
@@ -281,22 +281,22 @@ QByteArray ThroughTheDesigner(const QByteArray &bytes)
 
 } // namespace
 
-TTemplateCheck CheckTemplate(const TTemplateSpec &spec, const TCheckOptions &options)
+TTemplateCheck CheckTemplate(const TTemplateLayout &layout, const TCheckOptions &options)
 {
     TTemplateCheck check;
-    const QByteArray bytes = MakeTemplate(spec);
+    const QByteArray bytes = MakeTemplate(layout);
     const QByteArray designed = options.ThroughDesigner ? ThroughTheDesigner(bytes) : QByteArray();
     if (options.ThroughDesigner && designed.isEmpty())
         check.Faults << QStringLiteral("the designer did not save the template");
-    std::vector<int> papers = spec.Papers;
-    if (spec.PaperWidth > 0)
+    std::vector<int> papers = layout.Papers;
+    if (layout.PaperWidth > 0)
         papers.push_back(-1);
     if (options.Papers > 0 && int(papers.size()) > options.Papers)
         papers.resize(size_t(options.Papers));
     for (int paper : papers) {
         const QString name = paper >= 0 ? TemplatePapers()[size_t(paper)].Name : QStringLiteral("its own paper");
         TrpxReport report;
-        if (const QString error = PrepareTemplate(report, bytes, spec, paper); !error.isEmpty()) {
+        if (const QString error = PrepareTemplate(report, bytes, layout, paper); !error.isEmpty()) {
             check.Faults << QStringLiteral("on %1: %2").arg(name, error);
             continue;
         }
@@ -306,14 +306,14 @@ TTemplateCheck CheckTemplate(const TTemplateSpec &spec, const TCheckOptions &opt
         const QStringList pages = DescribePages(report);
         if (options.PrintTwice) {
             TrpxReport again;
-            PrepareTemplate(again, bytes, spec, paper);
+            PrepareTemplate(again, bytes, layout, paper);
             if (DescribePages(again) != pages)
                 check.Faults << QStringLiteral("on %1: a second print differs").arg(name);
         }
         if (designed.isEmpty())
             continue;
         TrpxReport saved;
-        if (const QString error = PrepareTemplate(saved, designed, spec, paper); !error.isEmpty())
+        if (const QString error = PrepareTemplate(saved, designed, layout, paper); !error.isEmpty())
             check.Faults << QStringLiteral("on %1, after the designer saved it: %2").arg(name, error);
         else if (const QStringList after = DescribePages(saved); after != pages) {
             int i = 0;

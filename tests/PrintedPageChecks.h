@@ -40,7 +40,7 @@ QStringList DescribePages(const TrpxReport &report);
 // Reads the template into the report, sets its paper (index into TemplatePapers(), or the
 // description's own paper when -1) and prepares it under a TPrintWatch. The error the
 // preparing raised, empty when it prepared.
-QString PrepareTemplate(TrpxReport &report, const QByteArray &bytes, const TTemplateSpec &spec, int paper);
+QString PrepareTemplate(TrpxReport &report, const QByteArray &bytes, const TTemplateLayout &layout, int paper);
 
 struct TTemplateCheck {
     QStringList Faults; // each with the paper and the print it was found in
@@ -58,4 +58,4 @@ struct TCheckOptions {
 // Prints the template of the description on its papers and checks every prepared page,
 // and, as the options ask, that it prints the same pages again and after the designer
 // opened and saved it.
-TTemplateCheck CheckTemplate(const TTemplateSpec &spec, const TCheckOptions &options = {});
+TTemplateCheck CheckTemplate(const TTemplateLayout &layout, const TCheckOptions &options = {});

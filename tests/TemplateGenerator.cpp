@@ -88,13 +88,13 @@ QString Words(TTemplateChoices &choices, int count, const QString &last)
     return words.join(QLatin1Char(' '));
 }
 
-TTableSpec DrawTable(TTemplateChoices &choices)
+TTableLayout DrawTable(TTemplateChoices &choices)
 {
     static const QList<QStringList> kRows = {{"Customer"}, {"Product"}, {"Year"}, {"Customer", "Product"},
                                              {"Product", "Year"}};
     // From one column to wider than any page.
     static const QList<QStringList> kCols = {{}, {"Year"}, {"Product"}, {"Product", "Year"}, {"Customer"}};
-    TTableSpec t;
+    TTableLayout t;
     t.Rows = kRows[choices.Between(0, int(kRows.size()) - 1)];
     t.Cols = kCols[choices.Between(0, int(kCols.size()) - 1)];
     if (t.Rows.contains(QStringLiteral("Customer")) && t.Cols.contains(QStringLiteral("Customer")))
@@ -121,21 +121,21 @@ int TTemplateChoices::Between(int low, int high)
     return low + int(generator_() % count);
 }
 
-const std::vector<TPaperSpec> &TemplatePapers()
+const std::vector<TPaperSize> &TemplatePapers()
 {
-    static const std::vector<TPaperSpec> kPapers = {
+    static const std::vector<TPaperSize> kPapers = {
         {"A4", 210, 297},          {"A5", 148, 210},         {"letter", 215.9, 279.4}, {"legal", 215.9, 355.6},
         {"A4 landscape", 297, 210}, {"A5 landscape", 210, 148}};
     return kPapers;
 }
 
-QString TTemplateSpec::Describe() const
+QString TTemplateLayout::Describe() const
 {
     QStringList lines;
     lines << QStringLiteral("header %1 (memo at %2), footer %3, margins %4 mm").arg(HeaderHeight).arg(HeaderMemoTop).arg(FooterHeight).arg(Margin);
     for (size_t b = 0; b < Bands.size(); ++b) {
         QStringList views;
-        for (const TViewSpec &v : Bands[b].Views) {
+        for (const TViewLayout &v : Bands[b].Views) {
             static const char *const kKinds[] = {"table", "memo", "picture", "chart"};
             QString s = QStringLiteral("%1 %2,%3 %4x%5").arg(QLatin1String(kKinds[v.Kind])).arg(v.Left).arg(v.Top).arg(v.Width).arg(v.Height);
             if (v.Kind == vkTable)
@@ -161,28 +161,28 @@ QString TTemplateSpec::Describe() const
     return lines.join(QLatin1Char('\n'));
 }
 
-TTemplateSpec DrawTemplateSpec(TTemplateChoices &choices)
+TTemplateLayout DrawTemplateLayout(TTemplateChoices &choices)
 {
-    TTemplateSpec spec;
+    TTemplateLayout layout;
     if (choices.Chance(70))
-        spec.HeaderHeight = choices.Between(2, 4) * 10;
+        layout.HeaderHeight = choices.Between(2, 4) * 10;
     if (choices.Chance(70))
-        spec.FooterHeight = 20;
+        layout.FooterHeight = 20;
     // The rows of a band, one below the other: a chain of tables, a memo, a picture or a chart.
     const int bands = choices.Between(1, 3);
     int names = 0;
     for (int b = 0; b < bands; ++b) {
-        TBandSpec band;
+        TBandLayout band;
         double top = 0;
         const int rows = choices.Between(1, 4);
         for (int r = 0; r < rows; ++r) {
             const int kind = choices.Between(0, 9);
-            TViewSpec v;
+            TViewLayout v;
             v.Top = top;
             if (kind < 4) {
                 const int chain = choices.Between(1, 5);
                 for (int t = 0; t < chain; ++t) {
-                    TViewSpec table;
+                    TViewLayout table;
                     table.Kind = vkTable;
                     table.Top = top;
                     table.Left = choices.Between(0, 2) * 100;
@@ -216,21 +216,21 @@ TTemplateSpec DrawTemplateSpec(TTemplateChoices &choices)
             top += choices.Between(0, 3) * 10;
         }
         band.Height = choices.Chance(30) ? top + choices.Between(0, 200) : 20;
-        spec.Bands.push_back(band);
+        layout.Bands.push_back(band);
     }
     const int papers = int(TemplatePapers().size());
     const int first = choices.Between(0, papers - 1);
-    spec.Papers = {first, (first + choices.Between(1, papers - 1)) % papers};
-    return spec;
+    layout.Papers = {first, (first + choices.Between(1, papers - 1)) % papers};
+    return layout;
 }
 
-QByteArray MakeTemplate(const TTemplateSpec &spec)
+QByteArray MakeTemplate(const TTemplateLayout &layout)
 {
     tvxpRegisterReportObjects();
     TrpxReport report;
     auto *page = new TrpxReportPage(&report);
     page->SetName(QStringLiteral("Pagina1"));
-    page->SetMargins(spec.Margin, spec.Margin, spec.Margin, spec.Margin);
+    page->SetMargins(layout.Margin, layout.Margin, layout.Margin, layout.Margin);
     auto *cube = new TtvxpCube(page);
     cube->SetName(QStringLiteral("Cubo1"));
     cube->SetFileName(SalesCubeFile());
@@ -244,24 +244,24 @@ QByteArray MakeTemplate(const TTemplateSpec &spec)
         m->SetText(text);
         return m;
     };
-    if (spec.HeaderHeight > 0) {
+    if (layout.HeaderHeight > 0) {
         auto *header = new TrpxBand(page, bkPageHeader);
         header->SetName(QStringLiteral("Encabezado"));
-        header->SetHeight(spec.HeaderHeight);
-        memo(header, QStringLiteral("Ventas del año"), 0, spec.HeaderMemoTop, 200)->SetHeight(spec.HeaderMemoHeight);
+        header->SetHeight(layout.HeaderHeight);
+        memo(header, QStringLiteral("Ventas del año"), 0, layout.HeaderMemoTop, 200)->SetHeight(layout.HeaderMemoHeight);
     }
-    if (spec.FooterHeight > 0) {
+    if (layout.FooterHeight > 0) {
         auto *footer = new TrpxBand(page, bkPageFooter);
         footer->SetName(QStringLiteral("Pie"));
-        footer->SetHeight(spec.FooterHeight);
+        footer->SetHeight(layout.FooterHeight);
         memo(footer, QStringLiteral("Página [Page#] de [TotalPages#]"), 0, 0, 200);
     }
-    for (const TBandSpec &b : spec.Bands) {
+    for (const TBandLayout &b : layout.Bands) {
         auto *band = new TrpxBand(page, bkMasterData);
         band->SetName(name("Banda"));
         band->SetHeight(b.Height);
         TtvxpCrossView *chainedFrom = nullptr;
-        for (const TViewSpec &v : b.Views) {
+        for (const TViewLayout &v : b.Views) {
             if (v.Kind == vkTable) {
                 auto *cross = new TtvxpCrossView(band);
                 cross->SetName(name("Tabla"));

@@ -32,16 +32,16 @@ private:
     std::size_t used_ = 0;
 };
 
-struct TPaperSpec {
+struct TPaperSize {
     QString Name;
     double Width, Height; // millimetres
 };
 
 // The papers the templates print on.
-const std::vector<TPaperSpec> &TemplatePapers();
+const std::vector<TPaperSize> &TemplatePapers();
 
 // A cross-tab: its fields, how it goes over its pages and how it sizes itself.
-struct TTableSpec {
+struct TTableLayout {
     QStringList Rows, Cols;
     bool DownThenAcross = false;
     int SizeStyle = 0;         // TtvxpCrossAutoSizeStyle
@@ -52,23 +52,23 @@ struct TTableSpec {
 
 enum TViewKind { vkTable, vkMemo, vkPicture, vkChart };
 
-struct TViewSpec {
+struct TViewLayout {
     TViewKind Kind = vkMemo;
     double Left = 0, Top = 0, Width = 200, Height = 20;
     QString Text;         // a memo's
     bool Stretch = false; // a memo grows to its lines
-    TTableSpec Table;
+    TTableLayout Table;
 };
 
-struct TBandSpec {
+struct TBandLayout {
     double Height = 20;
-    std::vector<TViewSpec> Views;
+    std::vector<TViewLayout> Views;
 };
 
-struct TTemplateSpec {
+struct TTemplateLayout {
     double HeaderHeight = 0, FooterHeight = 0; // 0: no page header (footer)
     double HeaderMemoTop = 0, HeaderMemoHeight = 18; // where the header's memo stands, and its height
-    std::vector<TBandSpec> Bands;
+    std::vector<TBandLayout> Bands;
     std::vector<int> Papers; // indexes into TemplatePapers()
     double PaperWidth = 0, PaperHeight = 0; // a paper of its own instead, in millimetres (0: none)
     double Margin = 10;                     // every margin, in millimetres
@@ -79,8 +79,8 @@ struct TTemplateSpec {
 
 // A description drawn at random: one to three bands of chains of one to five tables, memos,
 // pictures and charts, some taller than a page; printed on two papers.
-TTemplateSpec DrawTemplateSpec(TTemplateChoices &choices);
+TTemplateLayout DrawTemplateLayout(TTemplateChoices &choices);
 
 // The report file of a description, on the report cube of the generated sales (in a folder
 // that lives as long as the process).
-QByteArray MakeTemplate(const TTemplateSpec &spec);
+QByteArray MakeTemplate(const TTemplateLayout &layout);

@@ -18,10 +18,10 @@ namespace {
 
 enum TPaper { kA4, kA5, kLetter, kLegal, kA4Landscape, kA5Landscape };
 
-TViewSpec table(const QStringList &ARows, const QStringList &ACols, bool ADownThenAcross, bool AChained,
+TViewLayout table(const QStringList &ARows, const QStringList &ACols, bool ADownThenAcross, bool AChained,
                 double ATop = 0)
 {
-    TViewSpec v;
+    TViewLayout v;
     v.Kind = vkTable;
     v.Top = ATop;
     v.Table.Rows = ARows;
@@ -31,9 +31,9 @@ TViewSpec table(const QStringList &ARows, const QStringList &ACols, bool ADownTh
     return v;
 }
 
-TViewSpec memo(const QString &AText, double ATop, double AHeight, bool AStretch)
+TViewLayout memo(const QString &AText, double ATop, double AHeight, bool AStretch)
 {
-    TViewSpec v;
+    TViewLayout v;
     v.Kind = vkMemo;
     v.Top = ATop;
     v.Height = AHeight;
@@ -42,9 +42,9 @@ TViewSpec memo(const QString &AText, double ATop, double AHeight, bool AStretch)
     return v;
 }
 
-TViewSpec view(TViewKind AKind, double ATop, double AHeight)
+TViewLayout view(TViewKind AKind, double ATop, double AHeight)
 {
-    TViewSpec v;
+    TViewLayout v;
     v.Kind = AKind;
     v.Top = ATop;
     v.Width = 300;
@@ -60,9 +60,9 @@ QString words(int ACount, const QString &ALast)
     return (w << ALast).join(QLatin1Char(' '));
 }
 
-TTemplateSpec spec(std::vector<TBandSpec> ABands, std::vector<int> APapers, double AHeader = 30, double AFooter = 20)
+TTemplateLayout layout(std::vector<TBandLayout> ABands, std::vector<int> APapers, double AHeader = 30, double AFooter = 20)
 {
-    TTemplateSpec s;
+    TTemplateLayout s;
     s.HeaderHeight = AHeader;
     s.FooterHeight = AFooter;
     s.Bands = std::move(ABands);
@@ -70,10 +70,10 @@ TTemplateSpec spec(std::vector<TBandSpec> ABands, std::vector<int> APapers, doub
     return s;
 }
 
-void expectClean(const TTemplateSpec &ASpec, const TCheckOptions &AOptions = {})
+void expectClean(const TTemplateLayout &ALayout, const TCheckOptions &AOptions = {})
 {
-    const TTemplateCheck check = CheckTemplate(ASpec, AOptions);
-    EXPECT_TRUE(check.Passed()) << ASpec.Describe().toStdString() << "\n"
+    const TTemplateCheck check = CheckTemplate(ALayout, AOptions);
+    EXPECT_TRUE(check.Passed()) << ALayout.Describe().toStdString() << "\n"
                                 << check.Faults.mid(0, 12).join(QLatin1Char('\n')).toStdString();
     EXPECT_GT(check.Pages, 0);
 }
@@ -85,48 +85,48 @@ TEST(GeneratedTemplates, TheCasesFoundByHandPrintClean)
     FixedClock clock;
     const struct {
         const char *Name;
-        TTemplateSpec Spec;
+        TTemplateLayout Layout;
     } cases[] = {
         // The first table goes on over pages (a second print gives the same pages, as every
         // other template here does in template_fuzz); the chained one is wider than the room beside
         // it: its later columns go on pages of their own, not over the first one's rows.
         {"a wide table chained beside one that goes on, across then down",
-         spec({{20,
+         layout({{20,
                 {table({"Customer", "Product"}, {}, false, true),
                  table({"Product"}, {"Customer"}, false, false)}}},
               {kA4, kA5Landscape})},
         {"a wide table chained beside one printed down then across",
-         spec({{20,
+         layout({{20,
                 {table({"Customer"}, {"Product", "Year"}, true, true),
                  table({"Product"}, {"Customer"}, false, false)}}},
               {kA4, kA5Landscape})},
         // What lies below a memo that grows prints below its lines.
-        {"a memo below a memo that grows", spec({{40, {memo(words(60, "FinDeNota"), 0, 20, true), memo("Debajo", 30, 20, false)}}}, {kA4, kA5})},
+        {"a memo below a memo that grows", layout({{40, {memo(words(60, "FinDeNota"), 0, 20, true), memo("Debajo", 30, 20, false)}}}, {kA4, kA5})},
         // A memo longer than the page goes on over the next pages, to its last word.
         {"a memo longer than the page",
-         spec({{20, {memo(words(1500, "FinDelEnorme"), 0, 20, true), memo("Debajo", 30, 20, false)}}}, {kA5, kA4Landscape})},
+         layout({{20, {memo(words(1500, "FinDelEnorme"), 0, 20, true), memo("Debajo", 30, 20, false)}}}, {kA5, kA4Landscape})},
         // A picture, a chart and a memo taller than the page print within it, above the footer.
-        {"a picture taller than the page", spec({{20, {memo("Arriba", 0, 20, false), view(vkPicture, 61, 1000)}}}, {kA5})},
-        {"a chart taller than two pages", spec({{20, {view(vkChart, 0, 2200), memo("Debajo", 2210, 20, false)}}}, {kA5Landscape})},
-        {"a memo taller than the page", spec({{20, {memo("Alto", 0, 1000, false), memo("Debajo", 1010, 20, false)}}}, {kA5})},
+        {"a picture taller than the page", layout({{20, {memo("Arriba", 0, 20, false), view(vkPicture, 61, 1000)}}}, {kA5})},
+        {"a chart taller than two pages", layout({{20, {view(vkChart, 0, 2200), memo("Debajo", 2210, 20, false)}}}, {kA5Landscape})},
+        {"a memo taller than the page", layout({{20, {memo("Alto", 0, 1000, false), memo("Debajo", 1010, 20, false)}}}, {kA5})},
         // What lies below a picture taller than the page, and lands too low on the page after
         // it to fit, goes to the top of that page: the next would leave it blank.
         {"a picture below a picture taller than the page",
-         spec({{20, {view(vkPicture, 0, 1163), view(vkPicture, 1173, 273)}}}, {kA5})},
+         layout({{20, {view(vkPicture, 0, 1163), view(vkPicture, 1173, 273)}}}, {kA5})},
         {"a memo below a picture taller than the page",
-         spec({{20, {view(vkPicture, 0, 1163), memo("Debajo", 1173, 273, false)}}}, {kA5})},
+         layout({{20, {view(vkPicture, 0, 1163), memo("Debajo", 1173, 273, false)}}}, {kA5})},
         // The designer sizes the table to its miniature: the memo below it stays below it.
         {"a memo below a table the designer sizes",
-         spec({{20, {table({"Customer"}, {}, false, false), memo("Debajo", 30, 20, false)}}}, {kA4, kA5})},
+         layout({{20, {table({"Customer"}, {}, false, false), memo("Debajo", 30, 20, false)}}}, {kA4, kA5})},
         {"a memo below a chain the designer sizes",
-         spec({{20,
+         layout({{20,
                 {table({"Customer"}, {}, false, true), table({"Product"}, {"Year"}, true, true),
                  table({"Year"}, {}, false, false), memo("Debajo", 30, 20, false)}}},
               {kA4})},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        expectClean(c.Spec, {&c == &cases[0], true, 0});
+        expectClean(c.Layout, {&c == &cases[0], true, 0});
     }
 }
 
@@ -149,7 +149,7 @@ TEST(GeneratedTemplates, DrawnTemplatesPrintClean)
     for (const auto &s : seeds) {
         SCOPED_TRACE(testing::Message() << "seed " << s.Seed << ", " << s.Bytes.size() << " bytes");
         TTemplateChoices choices(s.Seed, s.Bytes.data(), s.Bytes.size());
-        expectClean(DrawTemplateSpec(choices), {false, true, 1});
+        expectClean(DrawTemplateLayout(choices), {false, true, 1});
     }
 }
 
@@ -157,34 +157,34 @@ TEST(GeneratedTemplates, ValuesNoPageCanPrintStopThePrintWithAMessage)
 {
     FixedClock clock;
     auto withTable = [](auto AChange) {
-        TTemplateSpec s = spec({{20, {table({"Product"}, {"Year"}, false, false)}}}, {kA4});
+        TTemplateLayout s = layout({{20, {table({"Product"}, {"Year"}, false, false)}}}, {kA4});
         AChange(s);
         return s;
     };
     auto at = [](TViewKind AKind, double ATop) {
-        TViewSpec v = AKind == vkTable ? table({"Product"}, {}, false, false, ATop) : view(AKind, ATop, 40);
+        TViewLayout v = AKind == vkTable ? table({"Product"}, {}, false, false, ATop) : view(AKind, ATop, 40);
         if (AKind == vkMemo)
             v.Text = QStringLiteral("Lejos");
-        return spec({{20, {memo("Arriba", 0, 20, false), v}}}, {kA4});
+        return layout({{20, {memo("Arriba", 0, 20, false), v}}}, {kA4});
     };
     auto across = [](TViewKind AKind, double ALeft) {
-        TViewSpec v = AKind == vkTable ? table({"Product"}, {}, false, false, 30) : view(AKind, 30, 40);
+        TViewLayout v = AKind == vkTable ? table({"Product"}, {}, false, false, 30) : view(AKind, 30, 40);
         v.Left = ALeft;
         if (AKind == vkMemo)
             v.Text = QStringLiteral("Lejos");
-        return spec({{80, {memo("Arriba", 0, 20, false), v}}}, {kA4});
+        return layout({{80, {memo("Arriba", 0, 20, false), v}}}, {kA4});
     };
     const struct {
         const char *Name;
-        TTemplateSpec Spec;
+        TTemplateLayout Layout;
         const char *Object; // named in the message
     } cases[] = {
-        {"rows 400 high", withTable([](TTemplateSpec &s) { s.Bands[0].Views[0].Table.DefaultRowHeight = 400; }), "Tabla"},
-        {"rows 10000 high", withTable([](TTemplateSpec &s) { s.Bands[0].Views[0].Table.DefaultRowHeight = 10000; }), "Tabla"},
-        {"a header memo at 1000", withTable([](TTemplateSpec &s) { s.HeaderMemoTop = 1000; }), "Tabla"},
-        {"a header memo 10000 high", withTable([](TTemplateSpec &s) { s.HeaderMemoHeight = 10000; }), "Nota"},
-        {"paper 31 mm wide", withTable([](TTemplateSpec &s) { s.PaperWidth = 31, s.PaperHeight = 297, s.Papers.clear(); }), "Tabla"},
-        {"10.5 mm between the margins", withTable([](TTemplateSpec &s) { s.Margin = 99.75; }), "Tabla"},
+        {"rows 400 high", withTable([](TTemplateLayout &s) { s.Bands[0].Views[0].Table.DefaultRowHeight = 400; }), "Tabla"},
+        {"rows 10000 high", withTable([](TTemplateLayout &s) { s.Bands[0].Views[0].Table.DefaultRowHeight = 10000; }), "Tabla"},
+        {"a header memo at 1000", withTable([](TTemplateLayout &s) { s.HeaderMemoTop = 1000; }), "Tabla"},
+        {"a header memo 10000 high", withTable([](TTemplateLayout &s) { s.HeaderMemoHeight = 10000; }), "Nota"},
+        {"paper 31 mm wide", withTable([](TTemplateLayout &s) { s.PaperWidth = 31, s.PaperHeight = 297, s.Papers.clear(); }), "Tabla"},
+        {"10.5 mm between the margins", withTable([](TTemplateLayout &s) { s.Margin = 99.75; }), "Tabla"},
         {"a memo at 1,000,000", at(vkMemo, 1e6), "Nota"},
         {"a picture at 10,000,000", at(vkPicture, 1e7), "Imagen"},
         {"a table at 1,000,000,000", at(vkTable, 1e9), "Tabla"},
@@ -196,7 +196,7 @@ TEST(GeneratedTemplates, ValuesNoPageCanPrintStopThePrintWithAMessage)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         TrpxReport report;
-        const QString error = PrepareTemplate(report, MakeTemplate(c.Spec), c.Spec, c.Spec.Papers.empty() ? -1 : c.Spec.Papers[0]);
+        const QString error = PrepareTemplate(report, MakeTemplate(c.Layout), c.Layout, c.Layout.Papers.empty() ? -1 : c.Layout.Papers[0]);
         EXPECT_TRUE(error.contains(QLatin1String(c.Object))) << error.toStdString();
         EXPECT_TRUE(error.contains(QStringLiteral("no cabe")) || error.contains(QStringLiteral("en blanco")))
             << error.toStdString();

@@ -58,16 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int i = 0; i < 8; ++i)
         seed = seed << 8 | data[i];
     TTemplateChoices choices(seed, data + 8, size - 8);
-    const TTemplateSpec spec = DrawTemplateSpec(choices);
+    const TTemplateLayout layout = DrawTemplateLayout(choices);
     // On the first of its papers, and after the designer saved it: a template of long tables
     // takes a minute on a busy machine, and the next input draws another paper.
-    const TTemplateCheck check = CheckTemplate(spec, {false, true, 1});
+    const TTemplateCheck check = CheckTemplate(layout, {false, true, 1});
     ++Totals().Templates;
     Totals().Pages += check.Pages;
     if (Totals().Templates % 20 == 0)
         Totals().Print();
     if (!check.Passed()) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(spec.Describe()), qPrintable(check.Faults.join(QLatin1Char('\n'))));
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(layout.Describe()), qPrintable(check.Faults.join(QLatin1Char('\n'))));
         std::abort();
     }
     return 0;
