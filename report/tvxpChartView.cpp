@@ -245,6 +245,8 @@ void TtvxpChartView::GetData()
     // not while the report is read, nor in the designer.
     const QScopedValueRollback printing(FPrinting, true);
     TtvxSlice *slice = Slice();
+    if (FCube && slice == FSlice.get())
+        FCube->SayOpenFault();
     // Without a laid-out slice the object prints what its chart shows, with no new picture.
     if (!slice || !slice->Cube() || !slice->HaveLayout())
         return;

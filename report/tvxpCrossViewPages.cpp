@@ -3,6 +3,7 @@
 // the headers repeated as asked; each data row is a band of cell memos.
 #include "report/tvxpCrossView.h"
 
+#include "report/tvxpCube.h"
 #include "report/tvxpProviders.h"
 
 #include "slice/tvxHeaders.h"
@@ -155,6 +156,8 @@ void TtvxpCrossView::GetData()
     FUseGridAlign = false;
     TtvxSlice *other = OtherSlice();
     if (!other) {
+        if (FCube)
+            FCube->SayOpenFault();
         PrintSlice();
         return;
     }

@@ -157,6 +157,8 @@ QString TTemplateLayout::Describe() const
         papers << TemplatePapers()[size_t(p)].Name;
     if (PaperWidth > 0)
         papers << QStringLiteral("%1 x %2 mm").arg(PaperWidth).arg(PaperHeight);
+    if (!CubeFile.isEmpty())
+        lines << QStringLiteral("cube file: %1").arg(CubeFile);
     lines << QStringLiteral("papers: %1").arg(papers.join(QStringLiteral(", ")));
     return lines.join(QLatin1Char('\n'));
 }
@@ -297,5 +299,8 @@ QByteArray MakeTemplate(const TTemplateLayout &layout)
             }
         }
     }
+    // A file name the report keeps without the cube reading it again: a moved file, a typing mistake.
+    if (!layout.CubeFile.isEmpty())
+        cube->SetFileName(layout.CubeFile);
     return report.SaveToBytes();
 }

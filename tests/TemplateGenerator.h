@@ -72,6 +72,7 @@ struct TTemplateLayout {
     std::vector<int> Papers; // indexes into TemplatePapers()
     double PaperWidth = 0, PaperHeight = 0; // a paper of its own instead, in millimetres (0: none)
     double Margin = 10;                     // every margin, in millimetres
+    QString CubeFile;                       // the FileName the report cube keeps (empty: the generated sales' file)
 
     // What the description holds, one line a band, for a failure's message.
     QString Describe() const;

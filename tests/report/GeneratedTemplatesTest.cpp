@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -201,5 +204,72 @@ TEST(GeneratedTemplates, ValuesNoPageCanPrintStopThePrintWithAMessage)
         EXPECT_TRUE(error.contains(QStringLiteral("no cabe")) || error.contains(QStringLiteral("en blanco")))
             << error.toStdString();
         EXPECT_LE(report.PreparedPages().Count(), 2) << error.toStdString();
+    }
+}
+
+namespace {
+
+// The printed figures of the tables (copies without a name of their own that show an amount).
+int figureCount(const TrpxReport &AReport)
+{
+    static const QRegularExpression figure(QStringLiteral("^-?[\\d,]*\\d\\.\\d\\d$"));
+    int count = 0;
+    for (int p = 0; p < AReport.PreparedPages().Count(); ++p)
+        for (const auto &o : AReport.PreparedPages().GetPage(p).Objects)
+            if (const auto *m = dynamic_cast<const TrpxMemoView *>(o.get()); m && figure.match(m->Text()).hasMatch())
+                ++count;
+    return count;
+}
+
+} // namespace
+
+TEST(GeneratedTemplates, WhatThePaperCannotHoldIsSaidAndTheRestPrints)
+{
+    FixedClock clock;
+    const struct {
+        const char *Name;
+        TTemplateLayout Layout;
+        std::vector<QStringList> Notices; // the fragments of each notice
+        std::function<void(const TrpxReport &)> Then;
+    } cases[] = {
+        // A report cube that cannot be opened: said, naming the cube and its file.
+        {"a report cube whose file was moved",
+         [] {
+             TTemplateLayout s = layout({{20, {table({"Product"}, {"Year"}, false, false), view(vkChart, 30, 100)}}}, {kA4});
+             s.CubeFile = QStringLiteral("/no/existe/ventas.mdc");
+             return s;
+         }(),
+         {{"Cubo1", "/no/existe/ventas.mdc", "FileName"}}, [](const TrpxReport &r) { EXPECT_EQ(figureCount(r), 0); }},
+        {"a report cube whose FileName is mistyped",
+         [] {
+             TTemplateLayout s = layout({{20, {table({"Product"}, {"Year"}, false, false)}}}, {kA4});
+             s.CubeFile = QStringLiteral("ventas.mcd");
+             return s;
+         }(),
+         {{"Cubo1", "ventas.mcd", "FileName"}}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TrpxReport report;
+        const QString error = PrepareTemplate(report, MakeTemplate(c.Layout), c.Layout,
+                                              c.Layout.Papers.empty() ? -1 : c.Layout.Papers[0]);
+        if (!error.isEmpty()) {
+            ADD_FAILURE() << "the print stopped: " << error.toStdString();
+            continue;
+        }
+        const QStringList notices = report.Notices();
+        EXPECT_EQ(notices.size(), qsizetype(c.Notices.size())) << notices.join('\n').toStdString();
+        for (const QStringList &fragments : c.Notices)
+            EXPECT_TRUE(std::any_of(notices.begin(), notices.end(),
+                                    [&](const QString &n) {
+                                        return std::all_of(fragments.begin(), fragments.end(),
+                                                           [&](const QString &f) { return n.contains(f); });
+                                    }))
+                << fragments.join(" + ").toStdString() << "\n"
+                << notices.join('\n').toStdString();
+        const QStringList faults = PageFaults(report);
+        EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 12).join('\n').toStdString();
+        if (c.Then)
+            c.Then(report);
     }
 }
