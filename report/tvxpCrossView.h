@@ -336,6 +336,9 @@ private:
     // The height of the column header levels AFirst to AEnd - 1.
     double HeaderLevelsHeight(int AFirst, int AEnd);
     void BuildCross();
+    // Where the table starts across its first page: its Left, or beside the table before it
+    // in a chain; one that starts off the paper starts at its edge (said in the notices).
+    void TakePrintLeft();
     // Whether the table's row headers and first column, as they would print on a page of
     // their own, fit beside the place it starts at, with every caption whole that is whole
     // there; a table that does not start at the left margin starts on a new page otherwise
@@ -354,7 +357,7 @@ private:
     void FinishCross(int AEndPage);
     void CutColumnBands();
     void CutRowBands();
-    // Raises ERpxError, naming the table and what does not fit, when no page holds its column
+    // Raises ERpxNoRoom, naming the table and what does not fit, when no page holds its column
     // headers (AColumnHeader high) and a line of its rows, or its rows of the default height.
     void CheckFitsPage(double AColumnHeader, double ALaterRoom);
     void AddHeaderCell(const TtvxSliceDrawHeader &AHeader, bool AColumns);

@@ -202,15 +202,7 @@ void TtvxpCrossView::BuildCross()
         throw ERpxError(QStringLiteral("A cross-tab prints only inside a report"));
     TrpxEngine &engine = report->Engine();
     TrpxPreparedPages &pages = report->PreparedPages();
-    FPrintLeft = Left();
-    if (FChained) {
-        FPrintLeft = FChained->Left;
-        if (FChained->Page >= 0) {
-            pages.SetCurPage(FChained->Page);
-            engine.SetCurY(FChained->Y);
-        }
-    }
-    FChained.reset();
+    TakePrintLeft();
     if (!FitsBesideItsLeft())
         StartOnNewPage();
     CalcSizes();
@@ -223,6 +215,37 @@ void TtvxpCrossView::BuildCross()
     report->SetGlobalVariable(QStringLiteral("ColumnIndex"), 0);
     const int end = FDownThenAcross ? PrintDownThenAcross(p0) : PrintAcrossThenDown(p0);
     FinishCross(end);
+}
+
+void TtvxpCrossView::TakePrintLeft()
+{
+    TrpxReport *report = Report();
+    TrpxEngine &engine = report->Engine();
+    FPrintLeft = Left();
+    if (FChained) {
+        FPrintLeft = FChained->Left;
+        if (FChained->Page >= 0) {
+            report->PreparedPages().SetCurPage(FChained->Page);
+            engine.SetCurY(FChained->Y);
+        }
+        FChained.reset();
+        return;
+    }
+    const bool endless = engine.Page() && engine.Page()->EndlessWidth();
+    if (FPrintLeft < 0) {
+        FPrintLeft = 0;
+        report->AddNotice(QStringLiteral("La tabla %1 empieza a la izquierda de la hoja (Left %2): se imprime desde el "
+                                         "margen izquierdo. Muévala dentro del ancho que se imprime.")
+                              .arg(Name(), TrpxPropFiler::FloatText(Left())));
+    } else if (FPrintLeft >= engine.PageWidth() && !endless) {
+        // It goes on a page of its own against the left margin, as a table too wide beside its left does.
+        report->AddNotice(
+            QStringLiteral("La tabla %1 empieza fuera del ancho que se imprime (Left %2; en este papel se "
+                           "imprimen %3 unidades de ancho): se imprime en una página aparte, desde el "
+                           "margen izquierdo. Muévala dentro de ese ancho.")
+                .arg(Name(), TrpxPropFiler::FloatText(Left()))
+                .arg(std::floor(engine.PageWidth())));
+    }
 }
 
 bool TtvxpCrossView::FitsBesideItsLeft()
@@ -248,13 +271,17 @@ void TtvxpCrossView::StartOnNewPage()
 {
     // As a column band that does not fit goes on: on a page of its own, at the same height,
     // against the left margin; after every page printed so far, where the tables before it
-    // in a chain may go on.
+    // in a chain may go on. A last page that holds nothing yet (made where its band put the
+    // table) is its own already.
     TrpxEngine &engine = Report()->Engine();
     TrpxPreparedPages &pages = Report()->PreparedPages();
     const double y = engine.CurY();
-    pages.SetCurPage(pages.Count() - 1);
-    pages.SetAddPageAction(apAdd);
-    engine.NewPage();
+    const int last = pages.Count() - 1;
+    pages.SetCurPage(last);
+    if (!HoldsNothingBelow(last, engine.HeaderHeight())) {
+        pages.SetAddPageAction(apAdd);
+        engine.NewPage();
+    }
     engine.SetCurY(y);
     FPrintLeft = 0;
 }
@@ -554,12 +581,13 @@ std::unique_ptr<TtvxpMemoView> TtvxpCrossView::MakeCell(int ACol, int ARow, doub
     // A figure keeps its line whole: only a page too narrow for it leaves its column narrower.
     if (tmpl && cell.Value.IsNumeric() && !memo->Text().isEmpty() && AWidth > 0 &&
         memo->CalcWidth() + CellExtrasWidth(cell) > AWidth + 0.5)
-        throw ERpxError(QStringLiteral("La tabla %1 no cabe en la página: la cifra %2 necesita %3 unidades de ancho y "
-                                       "su columna tiene %4 en una página de %5.")
-                            .arg(Name(), memo->Text())
-                            .arg(std::ceil(memo->CalcWidth() + CellExtrasWidth(cell)))
-                            .arg(AWidth)
-                            .arg(std::floor(Report() ? Report()->Engine().PageWidth() : 0)));
+        throw ERpxNoRoom(QStringLiteral("La tabla %1 no cabe en la página: la cifra %2 necesita %3 unidades de ancho y "
+                                        "su columna tiene %4 en una página de %5. No se imprime: elija un papel más "
+                                        "ancho o márgenes más angostos.")
+                             .arg(Name(), memo->Text())
+                             .arg(std::ceil(memo->CalcWidth() + CellExtrasWidth(cell)))
+                             .arg(AWidth)
+                             .arg(std::floor(Report() ? Report()->Engine().PageWidth() : 0)));
     wrapWhenWider(*memo);
     memo->SetVisible(AWidth != 0 && AHeight != 0);
     return memo;
@@ -874,20 +902,23 @@ void TtvxpCrossView::CheckFitsPage(double AColumnHeader, double ALaterRoom)
     // A page holds the column headers and a line of the rows below them, or no row prints.
     const double line = FCellMemos.empty() ? 0 : std::ceil(FCellMemos[0]->TextHeight(QStringLiteral("0")));
     if (room - AColumnHeader < line || ALaterRoom < line)
-        throw ERpxError(QStringLiteral("La tabla %1 no cabe en la página: sus encabezados de columna miden %2 unidades "
-                                       "de alto y, con una línea de sus filas (%3), pasan de las %4 que quedan entre el "
-                                       "encabezado y el pie de página.")
-                            .arg(Name())
-                            .arg(std::ceil(AColumnHeader))
-                            .arg(line)
-                            .arg(std::floor(room)));
+        throw ERpxNoRoom(
+            QStringLiteral("La tabla %1 no cabe en la página: sus encabezados de columna miden %2 unidades "
+                           "de alto y, con una línea de sus filas (%3), pasan de las %4 que quedan entre el "
+                           "encabezado y el pie de página. No se imprime: achique sus encabezados o los de "
+                           "la página, o elija un papel más alto.")
+                .arg(Name())
+                .arg(std::ceil(AColumnHeader))
+                .arg(line)
+                .arg(std::floor(room)));
     // Rows of the default height taller than a page would go on over pages holding nothing.
     if (FPaintSizes->AutoSizeStyle() == ssDefault && FSlice->RowCount() > 0 && DefaultRowHeightInternal() > ALaterRoom)
-        throw ERpxError(QStringLiteral("La tabla %1 no cabe en la página: sus filas miden %2 unidades de alto "
-                                       "(PaintSizes.DefaultRowHeight) y en la página quedan %3.")
-                            .arg(Name())
-                            .arg(DefaultRowHeightInternal())
-                            .arg(std::floor(ALaterRoom)));
+        throw ERpxNoRoom(QStringLiteral("La tabla %1 no cabe en la página: sus filas miden %2 unidades de alto "
+                                        "(PaintSizes.DefaultRowHeight) y en la página quedan %3. No se imprime: "
+                                        "achique PaintSizes.DefaultRowHeight.")
+                             .arg(Name())
+                             .arg(DefaultRowHeightInternal())
+                             .arg(std::floor(ALaterRoom)));
 }
 
 void TtvxpCrossView::CutRowBands()

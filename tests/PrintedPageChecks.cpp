@@ -23,6 +23,16 @@ constexpr double kTouch = 0.5;
 // A number as the tables print an amount: thousands separated, two decimals.
 const QRegularExpression kFigure(QStringLiteral("^-?[\\d,]*\\d\\.\\d\\d$"));
 
+// Whether a notice of the report says that the object does not print, or not whole: what it
+// misses then is no fault.
+bool Said(const TrpxReport &report, const QString &name)
+{
+    const QRegularExpression named(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(name)));
+    return std::any_of(report.Notices().begin(), report.Notices().end(), [&](const QString &notice) {
+        return named.match(notice).hasMatch() && notice.contains(QStringLiteral("no se imprime"), Qt::CaseInsensitive);
+    });
+}
+
 std::vector<TtvxpCrossView *> TablesOf(const TrpxReport &report)
 {
     std::vector<TrpxComponent *> all;
@@ -140,6 +150,8 @@ void CheckPlaces(const TrpxReport &report, int page, const std::map<QString, TDe
 void CheckFigures(const TrpxReport &report, const std::vector<TtvxpCrossView *> &tables, QStringList &faults)
 {
     for (size_t t = 0; t < tables.size(); ++t) {
+        if (Said(report, tables[t]->Name()))
+            continue;
         std::map<QString, int> count;
         TtvxSlice *slice = tables[t]->Slice();
         if (slice && slice->Active() && slice->HaveLayout()) {
@@ -187,7 +199,7 @@ void CheckGrowingMemos(const TrpxReport &report, const std::map<QString, TDesign
     report.AllObjects(all);
     for (const TrpxComponent *o : all) {
         const auto *memo = dynamic_cast<const TrpxMemoView *>(o);
-        if (!memo || memo->StretchMode() == smDontStretch || memo->Text().isEmpty())
+        if (!memo || memo->StretchMode() == smDontStretch || memo->Text().isEmpty() || Said(report, memo->Name()))
             continue;
         const QString last = memo->Text().split(QLatin1Char(' '), Qt::SkipEmptyParts).last();
         if (!printed[memo->Name()].contains(last))

@@ -57,17 +57,23 @@ struct TViewLayout {
     double Left = 0, Top = 0, Width = 200, Height = 20;
     QString Text;         // a memo's
     bool Stretch = false; // a memo grows to its lines
+    int HAlign = 0;       // a memo's TrpxHAlign
+    int Anchors = 1;      // TrpxAnchor, or-ed
+    QString Name;         // empty: named after its kind and place
     TTableLayout Table;
 };
 
 struct TBandLayout {
     double Height = 20;
     std::vector<TViewLayout> Views;
+    int Kind = 2;               // TrpxBandKind: master data; or a report title or summary
+    double Left = 0, Width = 0; // Width 0: laid out on the page's width
 };
 
 struct TTemplateLayout {
     double HeaderHeight = 0, FooterHeight = 0; // 0: no page header (footer)
     double HeaderMemoTop = 0, HeaderMemoHeight = 18; // where the header's memo stands, and its height
+    std::vector<TViewLayout> HeaderViews, FooterViews; // memos beside the header's and the footer's own
     std::vector<TBandLayout> Bands;
     std::vector<int> Papers; // indexes into TemplatePapers()
     double PaperWidth = 0, PaperHeight = 0; // a paper of its own instead, in millimetres (0: none)
