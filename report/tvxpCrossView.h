@@ -340,9 +340,9 @@ private:
     // in a chain; one that starts off the paper starts at its edge (said in the notices).
     void TakePrintLeft();
     // Whether the table's row headers and first column, as they would print on a page of
-    // their own, fit beside the place it starts at, with every caption whole that is whole
-    // there; a table that does not start at the left margin starts on a new page otherwise
-    // (StartOnNewPage).
+    // their own, fit between the place it starts at and what lies beside it (FRoomRight),
+    // with every caption whole that is whole there; a table that does not start at the left
+    // margin, or has a view beside it, starts on a new page otherwise (StartOnNewPage).
     bool FitsBesideItsLeft();
     void StartOnNewPage();
     // The page loops, from the first page; they return the page where the table ends.
@@ -440,6 +440,7 @@ private:
     // Printing state.
     double FRunningY = 0, FMaxRight = 0, FCellsX = 0;
     double FPrintLeft = 0;              // where the table starts on its first page, this print
+    double FRoomRight = 0;              // where its first page ends: the page's width, or a view beside it
     // Where the table before it in a NextCross chain leaves it room, for one print of its
     // band: beside the last columns that table printed, on the page (-1: where its band
     // puts it) and at the height they start at.

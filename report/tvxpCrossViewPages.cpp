@@ -202,15 +202,27 @@ void TtvxpCrossView::BuildCross()
         throw ERpxError(QStringLiteral("A cross-tab prints only inside a report"));
     TrpxEngine &engine = report->Engine();
     TrpxPreparedPages &pages = report->PreparedPages();
+    // A table at its own place tells where it starts: what lies beside it starts there too.
+    const bool chained = FChained.has_value();
+    bool atItsPlace = !chained;
     TakePrintLeft();
-    if (!FitsBesideItsLeft())
-        StartOnNewPage();
+    if (!FitsBesideItsLeft()) {
+        // Too wide for the room it has: below the views beside it, else on a new page; a
+        // table chained beside another on a new page, as the columns of that one go on.
+        atItsPlace = false;
+        const bool below = !chained && engine.StartBelowBeside();
+        FRoomRight = engine.RoomRight();
+        if (!below || !FitsBesideItsLeft())
+            StartOnNewPage();
+    }
     CalcSizes();
     AddSourceObjects();
     CutColumnBands();
     CutRowBands();
     const int p0 = pages.CurPage();
     FRunningY = engine.CurY();
+    if (atItsPlace)
+        engine.TellStart(p0, FRunningY);
     report->SetGlobalVariable(QStringLiteral("RowIndex"), 0);
     report->SetGlobalVariable(QStringLiteral("ColumnIndex"), 0);
     const int end = FDownThenAcross ? PrintDownThenAcross(p0) : PrintAcrossThenDown(p0);
@@ -222,6 +234,7 @@ void TtvxpCrossView::TakePrintLeft()
     TrpxReport *report = Report();
     TrpxEngine &engine = report->Engine();
     FPrintLeft = Left();
+    FRoomRight = engine.RoomRight();
     if (FChained) {
         FPrintLeft = FChained->Left;
         if (FChained->Page >= 0) {
@@ -251,20 +264,22 @@ void TtvxpCrossView::TakePrintLeft()
 bool TtvxpCrossView::FitsBesideItsLeft()
 {
     const TrpxEngine &engine = Report()->Engine();
-    if (FPrintLeft <= 0 || !engine.Page() || engine.Page()->EndlessWidth() || FSlice->ColCount() == 0)
+    const bool beside = FPrintLeft > 0 || FRoomRight < engine.PageWidth() - 0.5;
+    if (!beside || !engine.Page() || engine.Page()->EndlessWidth() || FSlice->ColCount() == 0)
         return true;
     // Its row headers and first column as they would print on a page of their own.
     const double left = std::exchange(FPrintLeft, 0.0);
     CalcSizes();
     const bool wholeAlone = !CaptionsBreakInWords();
+    // The first column's widest figure, and its captions' longest word.
+    const double needed = FMinColWidth.empty() ? 0 : FMinColWidth[0];
     FPrintLeft = left;
-    if (left + RowHeaderWidth() + CutColWidth(0) > engine.PageWidth() + cutTolerance)
+    if (left + RowHeaderWidth() + CutColWidth(0) > FRoomRight + cutTolerance)
         return false;
-    // Beside it, no caption that prints whole on a page of its own may break inside a word.
-    if (!wholeAlone)
-        return true;
+    // Beside it, no figure may lack the room it has there, and no caption that prints whole
+    // on a page of its own may break inside a word.
     CalcSizes();
-    return !CaptionsBreakInWords();
+    return CutColWidth(0) + 0.5 >= needed && (!wholeAlone || !CaptionsBreakInWords());
 }
 
 void TtvxpCrossView::StartOnNewPage()
@@ -284,6 +299,7 @@ void TtvxpCrossView::StartOnNewPage()
     }
     engine.SetCurY(y);
     FPrintLeft = 0;
+    FRoomRight = engine.PageWidth();
 }
 
 int TtvxpCrossView::PrintDownThenAcross(int AFirstPage)
@@ -850,7 +866,8 @@ std::vector<TtvxpColumnCut> TtvxpCrossView::ColumnCuts()
     std::vector<double> lefts(size_t(cols + 1), 0);
     for (int c = 0; c < cols; ++c)
         lefts[size_t(c + 1)] = lefts[size_t(c)] + CutColWidth(c);
-    double room = engine.PageWidth() - band.Offset;
+    // The first band ends where the view beside the table starts.
+    double room = FRoomRight - band.Offset;
     for (int c = 0; c < cols; ++c) {
         // A band always keeps its first column, even one wider than the page.
         if (lefts[size_t(c + 1)] - band.Shift > room && c > band.First) {

@@ -23,6 +23,7 @@ void TrpxEngine::StartDesignPage(TrpxReportPage *APage)
 {
     FPage = APage;
     FPageWidth = APage->PrintableWidth();
+    FRoomRight = FPageWidth;
     FPageHeight = APage->PrintableHeight();
     const TrpxBand *header = APage->FindBand(bkPageHeader);
     const TrpxBand *footer = APage->FindBand(bkPageFooter);
@@ -109,6 +110,23 @@ void TrpxEngine::KeepBelow(int APage, double AY)
         FPrintedPage = APage;
         FPrintedEnd = AY;
     }
+}
+
+void TrpxEngine::TellStart(int APage, double AY)
+{
+    FStartPage = APage;
+    FStartY = AY;
+}
+
+bool TrpxEngine::StartBelowBeside()
+{
+    if (FBelowBeside.Page < 0)
+        return false;
+    GoToPage(FBelowBeside.Page);
+    FCurY = FBelowBeside.Y;
+    FRoomRight = FPageWidth;
+    FBelowBeside = {-1, 0};
+    return true;
 }
 
 // --- the report ---

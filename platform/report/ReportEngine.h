@@ -60,8 +60,9 @@ public:
     // are laid out down the band: each below what prints above it by the room the design
     // leaves between them (below tables: between it and the lowest of their boxes), and,
     // with no table above it, no higher than its place in the band; so what lies below an
-    // object that grew (a cross-tab, a memo) moves down as much. A view that does not fit on
-    // its page goes on to the next, as a band does; a memo taller than a page goes on over the
+    // object that grew (a cross-tab, a memo) moves down as much. Views side by side (the
+    // same Top) start on the same page at the same height. A view that does not fit on its
+    // page goes on to the next, as a band does; a memo taller than a page goes on over the
     // next pages, a chart or picture prints as tall as the page holds. A view placed so low
     // that a page would hold nothing before it prints at the top of the page after what
     // printed, and a notice says so.
@@ -70,6 +71,18 @@ public:
     // band being shown ends no higher, and what lies below the object in its band prints
     // below that.
     void KeepBelow(int APage, double AY);
+    // An object printing through the engine at its place in the band starts on page APage at
+    // AY (its first row had no room where the band put it): the views beside it start there too.
+    void TellStart(int APage, double AY);
+    // The right edge that an object printing through the engine at its place keeps its first
+    // page clear of: where the nearest view beside it in its band (right of its left edge,
+    // sharing some of its box's height) prints; the page's width when none.
+    double RoomRight() const { return FRoomRight; }
+    // For an object printing through the engine that does not fit beside the views beside it:
+    // the current page and CurY go below those views, as they print, and it has the page's
+    // width (RoomRight). False, changing nothing, when no view lies beside it.
+    bool StartBelowBeside();
+
     // Prepares the whole report into its prepared pages.
     void Run();
 
@@ -138,13 +151,20 @@ private:
     // Where a view starts: no higher than its place in the band, and below what lies above it
     // (an object that prints through the engine: below every such object before it).
     TrpxPlace PlaceOf(const TrpxView &AView, const TBandPrint &ABand) const;
-    // Lays out and fills one view of the band; its copy is added later by AddCopies.
-    void ShowView(TrpxView &AView, TBandPrint &ABand, TPrintingViews &APrinting);
+    // The views of a band that share one Top: laid out so that they start on the same page at
+    // the same height; those that print through the engine (tables) print last, where the
+    // others start.
+    void ShowSideBySide(const std::vector<TrpxView *> &AViews, TBandPrint &ABand, TPrintingViews &APrinting);
     // Lays out a view that does not print through the engine at AAt, or below it where it does
-    // not fit; a memo's text is calculated first.
+    // not fit; a memo's text is calculated first. Its copy is added later by AddCopies.
     void LayView(TrpxView &AView, TrpxPlace AAt, TBandPrint &ABand, TPrintingViews &APrinting);
-    // Prints a view that prints through the engine at AAt.
-    void PrintThroughEngine(TrpxView &AView, TrpxPlace AAt, TBandPrint &ABand);
+    // Lays out again, at AAt, a view laid before: side by side with one that went lower.
+    void LayAgain(TLaid &ALaid, TrpxPlace AAt, const TBandPrint &ABand, TPrintingViews &APrinting);
+    // The views laid from AFirst on (one row, side by side) start where the lowest of them starts.
+    void AlignSideBySide(TBandPrint &ABand, size_t AFirst, TPrintingViews &APrinting);
+    // Prints a view that prints through the engine at AAt; where it started (its own place, or
+    // lower where it said so).
+    TrpxPlace PrintThroughEngine(TrpxView &AView, TrpxPlace AAt, TBandPrint &ABand, TPrintingViews &APrinting);
     // A chart or picture ANeeded high at AAt: on the next page when it does not fit and a page
     // holds it, else as tall as the page holds.
     void LayBox(TrpxView &AView, TrpxPlace AAt, TLaid &ALaid, const TBandPrint &ABand, TPrintingViews &APrinting);
@@ -162,7 +182,11 @@ private:
     TrpxReport &FReport;
     TrpxReportPage *FPage = nullptr;
     double FCurY = 0, FPageWidth = 0, FPageHeight = 0, FHeaderHeight = 0, FFooterHeight = 0;
-    int FPrintedPage = -1;             // the page of the lowest end told while a view prints; -1 none
-    double FPrintedEnd = 0;            // and where on it
+    int FPrintedPage = -1;  // the page of the lowest end told while a view prints; -1 none
+    double FPrintedEnd = 0; // and where on it
+    int FStartPage = -1;    // the start told while a view prints; -1 none
+    double FStartY = 0;
+    double FRoomRight = 0;             // the room right of the view printing through the engine
+    TrpxPlace FBelowBeside{-1, 0};     // below the views beside it; page -1 when none
     QHash<QString, QString> FCutTexts; // memos cut at the paper's edge: what to say when text is lost, by name
 };

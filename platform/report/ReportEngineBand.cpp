@@ -1,6 +1,6 @@
 // A band's views down the pages: where each starts, how a memo, a chart or a picture that
-// does not fit goes on, objects that print through the engine, and the copies on the
-// prepared pages.
+// does not fit goes on, views side by side, objects that print through the engine, and
+// the copies on the prepared pages.
 #include "platform/report/ReportEngine.h"
 
 #include "platform/report/MemoView.h"
@@ -279,41 +279,131 @@ void TrpxEngine::LayView(TrpxView &AView, TrpxPlace AAt, TBandPrint &ABand, TPri
     ABand.Laid.push_back(std::move(laid));
 }
 
-void TrpxEngine::PrintThroughEngine(TrpxView &AView, TrpxPlace AAt, TBandPrint &ABand)
+void TrpxEngine::LayAgain(TLaid &ALaid, TrpxPlace AAt, const TBandPrint &ABand, TPrintingViews &APrinting)
+{
+    if (const auto *memo = dynamic_cast<const TrpxMemoView *>(ALaid.View))
+        LayMemo(*memo, AAt, ALaid, ABand);
+    else
+        LayBox(*ALaid.View, AAt, ALaid, ABand, APrinting);
+}
+
+void TrpxEngine::AlignSideBySide(TBandPrint &ABand, size_t AFirst, TPrintingViews &APrinting)
+{
+    // One that does not fit where the row starts goes on to the next page: the others go
+    // with it. Laid again there each fits, or starts at a page's top as the others do.
+    for (int round = 0; round < 3; ++round) {
+        bool shown = false;
+        TrpxPlace start;
+        for (size_t i = AFirst; i < ABand.Laid.size(); ++i)
+            if (ABand.Laid[i].Shown) {
+                start = shown ? std::max(start, ABand.Laid[i].At) : ABand.Laid[i].At;
+                shown = true;
+            }
+        bool moved = false;
+        for (size_t i = AFirst; i < ABand.Laid.size(); ++i)
+            if (ABand.Laid[i].Shown && ABand.Laid[i].At < start) {
+                LayAgain(ABand.Laid[i], start, ABand, APrinting);
+                moved = true;
+            }
+        if (!moved)
+            return;
+    }
+}
+
+TrpxPlace TrpxEngine::PrintThroughEngine(TrpxView &AView, TrpxPlace AAt, TBandPrint &ABand, TPrintingViews &APrinting)
 {
     const TrpxPlace at = NoBlankPageBefore(AView, AAt, ABand);
-    TLaid laid{&AView,         at, {at.Page, at.Y + AView.Height()}, AView.Top() + AView.Height(), at.Page, false,
-               AView.Height(), {}};
+    // Its box is no part of what it prints: one that prints nothing (left out, or without
+    // data) takes no room, and what lies below it prints below where it starts.
+    TLaid laid{&AView, at, at, AView.Top() + AView.Height(), at.Page, true, 0, {}};
     // An object no page holds is left out: what it printed so far goes, the rest prints.
     const TrpxPreparedPages::TMark mark = FReport.PreparedPages().Mark(ABand.Start.Page);
     GoToPage(at.Page);
     FCurY = at.Y;
-    FPrintedPage = -1;
+    FPrintedPage = FStartPage = -1;
+    FRoomRight = APrinting.RoomBeside(AView);
+    // Below the views beside it: as they were laid, else as the design places them.
+    FBelowBeside = {-1, 0};
+    for (const auto &beside : APrinting.Beside(AView)) {
+        const TrpxView *view = beside.first;
+        const auto laidOut =
+            std::find_if(ABand.Laid.begin(), ABand.Laid.end(), [view](const TLaid &l) { return l.View == view; });
+        const TrpxPlace end = laidOut != ABand.Laid.end()
+                                  ? laidOut->End
+                                  : Advance(ABand.Start, Printed(beside.second.bottom(), ABand), ABand);
+        FBelowBeside = FBelowBeside.Page < 0 ? end : std::max(FBelowBeside, end);
+    }
     try {
         AView.GetData();
     } catch (const ERpxNoRoom &e) {
         FReport.PreparedPages().TakeBack(mark);
-        FPrintedPage = -1;
+        FPrintedPage = FStartPage = -1;
         FReport.AddNotice(e.Message);
     }
+    FRoomRight = FPageWidth;
+    FBelowBeside = {-1, 0};
     if (FPrintedPage >= 0) {
         laid.End = {FPrintedPage, FPrintedEnd};
         laid.LastPage = std::max(FPrintedPage, FReport.PreparedPages().Count() - 1);
-        laid.Own = true;
     }
     ABand.Laid.push_back(std::move(laid));
+    return FStartPage >= 0 ? TrpxPlace{FStartPage, FStartY} : at;
 }
 
-void TrpxEngine::ShowView(TrpxView &AView, TBandPrint &ABand, TPrintingViews &APrinting)
+void TrpxEngine::ShowSideBySide(const std::vector<TrpxView *> &AViews, TBandPrint &ABand, TPrintingViews &APrinting)
 {
-    if (AView.PrintsThroughEngine()) {
-        PrintThroughEngine(AView, PlaceOf(AView, ABand), ABand);
-        return;
+    // Those that print through the engine (tables) print last, where the others start.
+    std::vector<TrpxView *> views = AViews;
+    std::stable_partition(views.begin(), views.end(), [](const TrpxView *v) { return !v->PrintsThroughEngine(); });
+    // Each where the band puts the row: what one of them prints does not move the others.
+    std::vector<TrpxPlace> places;
+    for (const TrpxView *v : views)
+        places.push_back(PlaceOf(*v, ABand));
+    const size_t first = ABand.Laid.size();
+    size_t i = 0;
+    for (; i < views.size() && !views[i]->PrintsThroughEngine(); ++i) {
+        FReport.DoBeforePrint(views[i]);
+        APrinting.Take(views[i]);
+        LayView(*views[i], places[i], ABand, APrinting);
     }
-    LayView(AView, PlaceOf(AView, ABand), ABand, APrinting);
+    AlignSideBySide(ABand, first, APrinting);
+    const size_t laidBoxes = ABand.Laid.size();
+    // Where the row starts: where its views that print start.
+    bool shown = false;
+    TrpxPlace row;
+    for (size_t l = first; l < laidBoxes; ++l)
+        if (ABand.Laid[l].Shown) {
+            row = shown ? std::max(row, ABand.Laid[l].At) : ABand.Laid[l].At;
+            shown = true;
+        }
+    for (const size_t firstTable = i; i < views.size(); ++i) {
+        TrpxPlace at = places[i];
+        // The first table starts where the others of its row start, and they start where it
+        // does; tables side by side (not chained) print one below the other.
+        const bool rowStart = i == firstTable && shown;
+        if (rowStart)
+            at = std::max(at, row);
+        for (size_t l = laidBoxes; l < ABand.Laid.size(); ++l)
+            if (ABand.Laid[l].Own)
+                at = std::max(at, ABand.Laid[l].End);
+        FReport.DoBeforePrint(views[i]);
+        APrinting.Take(views[i]);
+        const TrpxPlace started = PrintThroughEngine(*views[i], at, ABand, APrinting);
+        if (!rowStart)
+            continue;
+        bool moved = false;
+        for (size_t l = first; l < laidBoxes; ++l)
+            if (ABand.Laid[l].Shown && ABand.Laid[l].At < started) {
+                LayAgain(ABand.Laid[l], started, ABand, APrinting);
+                moved = true;
+            }
+        if (moved)
+            AlignSideBySide(ABand, first, APrinting);
+    }
     // A chart draws its picture at the size it prints.
-    if (!dynamic_cast<TrpxMemoView *>(&AView))
-        AView.GetData();
+    for (size_t l = first; l < laidBoxes; ++l)
+        if (!dynamic_cast<TrpxMemoView *>(ABand.Laid[l].View))
+            ABand.Laid[l].View->GetData();
 }
 
 // --- a band ---
@@ -375,10 +465,13 @@ void TrpxEngine::ShowBand(TrpxBand *ABand)
     std::stable_sort(views.begin(), views.end(),
                      [](const TrpxView *a, const TrpxView *b) { return a->Top() < b->Top(); });
     TPrintingViews printing(*this, *ABand);
-    for (TrpxView *v : views) {
-        FReport.DoBeforePrint(v);
-        printing.Take(v);
-        ShowView(*v, print, printing);
+    for (size_t i = 0; i < views.size();) {
+        // The views side by side: those of the same Top.
+        size_t end = i + 1;
+        while (end < views.size() && views[end]->Top() - views[i]->Top() < 0.01)
+            ++end;
+        ShowSideBySide({views.begin() + std::ptrdiff_t(i), views.begin() + std::ptrdiff_t(end)}, print, printing);
+        i = end;
     }
     AddCopies(*ABand, print);
     // The band ends below the lowest of its views, and no higher than its own height.

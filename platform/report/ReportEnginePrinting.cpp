@@ -147,3 +147,30 @@ void TrpxEngine::TPrintingViews::Hide(TrpxView &AView)
         AView.SetVisible(false);
     }
 }
+
+std::vector<std::pair<const TrpxView *, QRectF>> TrpxEngine::TPrintingViews::Beside(const TrpxView &ATable) const
+{
+    std::vector<std::pair<const TrpxView *, QRectF>> beside;
+    const TDesigned *table = Find(ATable);
+    const QRectF box = table ? table->Bounds : ATable.BoundsRect();
+    for (const TrpxView *v : FBand.Views()) {
+        if (v == &ATable || v->PrintsThroughEngine() || !v->Visible())
+            continue;
+        const TDesigned *d = Find(*v);
+        const QRectF design = d ? d->Bounds : v->BoundsRect();
+        // Right of the table's left edge: its box's width is the designer's miniature of the
+        // table, not what the table prints.
+        if (design.left() > box.left() + kEdge && design.top() < box.bottom() - 0.01 &&
+            design.bottom() > box.top() + 0.01)
+            beside.emplace_back(v, design);
+    }
+    return beside;
+}
+
+double TrpxEngine::TPrintingViews::RoomBeside(const TrpxView &ATable) const
+{
+    double room = FEngine.PageWidth();
+    for (const auto &[view, design] : Beside(ATable))
+        room = std::min(room, std::max(0.0, FBand.Left() + Across(*view).left()));
+    return room;
+}

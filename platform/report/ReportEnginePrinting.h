@@ -45,6 +45,12 @@ public:
     void SetHeight(TrpxView &AView, double AHeight);
     // AView is left out of this print.
     void Hide(TrpxView &AView);
+    // The views beside ATable (printing through the engine): right of its left edge and
+    // sharing some of its box's height in the design, each with its box as designed.
+    std::vector<std::pair<const TrpxView *, QRectF>> Beside(const TrpxView &ATable) const;
+    // The right edge that ATable keeps its first page clear of: where the nearest view
+    // beside it prints (RoomRight).
+    double RoomBeside(const TrpxView &ATable) const;
 
 private:
     struct TDesigned {

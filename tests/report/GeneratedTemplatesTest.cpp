@@ -351,6 +351,27 @@ TEST(GeneratedTemplates, WhatThePaperCannotHoldIsSaidAndTheRestPrints)
                  EXPECT_TRUE(memo->ShowsAllText());
              }
          }},
+        // Side by side: both start on the page where the one that does not fit goes.
+        {"two memos side by side near the page's end, one growing",
+         layout({{20, {view(vkPicture, 0, 950), named(memo("Corta", 960, 20, false), "Corta"),
+                       named(at(memo(words(60, "FinDeLarga"), 960, 20, true), 220, 200), "Larga")}}}, {kA4}),
+         {}, [&](const TrpxReport &r) {
+             startsAt("Corta", 1, header)(r);
+             startsAt("Larga", 1, header)(r);
+         }},
+        {"a memo beside a table whose rows do not fit at the page's end",
+         layout({{20, {view(vkPicture, 0, 950), table({"Customer"}, {}, false, false, 960),
+                       named(at(memo("Al lado", 960, 20, false), 420, 150), "AlLado")}}}, {kA4}),
+         {}, startsAt("AlLado", 1, header)},
+        // What the designer shows beside a table prints beside it: the table takes the room left of it.
+        {"a memo beside a table drawn 120 wide",
+         layout({{20, {at(table({"Product"}, {"Customer"}, false, false), 0, 120),
+                       named(at(memo("Comentario", 0, 20, false), 130, 150), "Comentario")}}}, {kA4}),
+         {}, [](const TrpxReport &r) { EXPECT_EQ(figureCount(r), 4 * 25 + 25); }},
+        {"a memo beside a wide table with room for a column",
+         layout({{20, {at(table({"Product"}, {"Customer"}, false, false), 0, 120),
+                       named(at(memo("Comentario", 0, 20, false), 400, 150), "Comentario")}}}, {kA4}),
+         {}, startsAt("Comentario", 0, header)},
         // So low in its band that pages would hold nothing before it: at the top of the next page.
         {"a memo at Top 1,000,000", low(vkMemo, 1e6), {{"Lejos", "Top 1000000", "en blanco"}}, startsAt("Lejos", 1, header)},
         {"a picture at Top 10,000,000", low(vkPicture, 1e7), {{"Lejos", "Top 10000000", "en blanco"}}, startsAt("Lejos", 1, header)},
