@@ -189,6 +189,30 @@ QString TTemplateLayout::Describe() const
     return lines.join(QLatin1Char('\n'));
 }
 
+double TTemplateLayout::DesignWidth() const
+{
+    // The header's and the footer's own memos are 200 wide.
+    double width = HeaderHeight > 0 || FooterHeight > 0 ? 200 : 0;
+    auto reach = [&](const std::vector<TViewLayout> &views, double left) {
+        for (const TViewLayout &v : views)
+            width = std::max(width, left + v.Left + v.Width);
+    };
+    reach(HeaderViews, 0);
+    reach(FooterViews, 0);
+    for (const TBandLayout &b : Bands)
+        reach(b.Views, b.Left);
+    return width;
+}
+
+TPaperSize NarrowerPaper(const TTemplateLayout &layout)
+{
+    constexpr double kUnitsPerMm = 96 / 25.4;
+    const double height = layout.Papers.empty() ? std::max(layout.PaperHeight, 100.0)
+                                                : TemplatePapers()[size_t(layout.Papers.front())].Height;
+    const double width = 2 * layout.Margin + std::floor(layout.DesignWidth() * 3 / 4 / kUnitsPerMm);
+    return {QStringLiteral("narrower than its design"), std::max(width, 2 * layout.Margin + 40), height};
+}
+
 TTemplateLayout DrawTemplateLayout(TTemplateChoices &choices)
 {
     TTemplateLayout layout;
@@ -249,6 +273,30 @@ TTemplateLayout DrawTemplateLayout(TTemplateChoices &choices)
     const int papers = int(TemplatePapers().size());
     const int first = choices.Between(0, papers - 1);
     layout.Papers = {first, (first + choices.Between(1, papers - 1)) % papers};
+    // Drawn last, so that the choices above draw what they drew before: memos beside what
+    // starts a band, and page numbers against the footer's right edge.
+    for (TBandLayout &band : layout.Bands) {
+        if (band.Views.empty() || !choices.Chance(30))
+            continue;
+        const TViewLayout &first = band.Views.front();
+        TViewLayout beside;
+        beside.Top = first.Top;
+        beside.Left = first.Left + first.Width + choices.Between(0, 2) * 10;
+        beside.Width = choices.Between(1, 3) * 60;
+        beside.Stretch = choices.Chance(50);
+        beside.Text = Words(choices, choices.Chance(20) ? choices.Between(100, 300) : choices.Between(0, 30),
+                            QStringLiteral("FinDeNota%1").arg(++names));
+        band.Views.push_back(beside);
+    }
+    if (layout.FooterHeight > 0 && choices.Chance(50)) {
+        TViewLayout pages;
+        pages.Left = 200;
+        pages.Width = 284;
+        pages.Height = 18;
+        pages.HAlign = 1;
+        pages.Text = QStringLiteral("Página [Page#] de [TotalPages#]");
+        layout.FooterViews.push_back(pages);
+    }
     return layout;
 }
 

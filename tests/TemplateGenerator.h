@@ -82,11 +82,17 @@ struct TTemplateLayout {
 
     // What the description holds, one line a band, for a failure's message.
     QString Describe() const;
+    // How far across its views reach, in report units: the width it is designed on.
+    double DesignWidth() const;
 };
 
 // A description drawn at random: one to three bands of chains of one to five tables, memos,
-// pictures and charts, some taller than a page; printed on two papers.
+// pictures and charts, some taller than a page, some with a memo beside them; printed on two papers.
 TTemplateLayout DrawTemplateLayout(TTemplateChoices &choices);
+
+// A paper narrower than the description's design: a quarter of what its views reach across
+// does not print on it, at least.
+TPaperSize NarrowerPaper(const TTemplateLayout &layout);
 
 // The report file of a description, on the report cube of the generated sales (in a folder
 // that lives as long as the process).

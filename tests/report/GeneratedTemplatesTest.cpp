@@ -2,7 +2,8 @@
 // PrintedPageChecks.h): nothing printed over anything the design does not put it on,
 // nothing off the printable area or over the page header and footer, every figure of each
 // table once and whole, the same pages on a second print and after the designer opened and
-// saved the template. The cases found by hand are fixed descriptions; the drawn ones run from fixed seeds (template_fuzz runs more).
+// saved the template, also on a paper narrower than the design. The cases found by hand
+// are fixed descriptions; the drawn ones run from fixed seeds (template_fuzz runs more).
 // What the paper cannot hold is said once in the report's notices, naming the object and
 // what to do, and the rest prints; only a page header and footer that leave no room stop
 // the print, with a Spanish message that names the object, at once.
