@@ -316,6 +316,38 @@ TEST_F(PrintCommands, WhatThePrintLeftOutIsSaid)
                                                   "script del reporte no tiene: se imprime sin él."));
 }
 
+TEST_F(PrintCommands, WhatThePaperCannotHoldIsSaidAndTheRestPrints)
+{
+    // The grid template designed on A4 with its date not following the paper's right edge,
+    // printed on A5: the date lies past the paper.
+    tvxpRegisterReportObjects();
+    const QString file = home.Path() + QStringLiteral("/Reportes/RepGrid.rp3");
+    {
+        TrpxReport report;
+        report.LoadFromFile(file);
+        auto *date = dynamic_cast<TrpxView *>(report.FindObject(QStringLiteral("Fecha")));
+        ASSERT_NE(date, nullptr);
+        date->SetAnchors(akLeft);
+        report.Pages().front()->SetPaperSize(148, 210);
+        report.SaveToFile(file);
+    }
+    TAppServices form(ui);
+    TMainWindow window(form);
+    openCube(form);
+    int pages = 0;
+    const QString text =
+        printToPdf(window, QStringLiteral("ToolButton1"), dir.filePath(QStringLiteral("a5.pdf")), &pages);
+    EXPECT_EQ(pages, 1);
+    for (const char *word : {"Módulo de Ventas", "Cañón", "1,637.75", "Página 1 de 1"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << "\n" << text.toStdString();
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Type, mtWarning);
+    EXPECT_EQ(ui.Messages[0].Text,
+              QStringLiteral("El objeto Fecha de la banda PageHeader1 no se imprime: queda fuera del ancho que se "
+                             "imprime (en este papel se imprimen 483 unidades de ancho), con Left 560, Width 158. "
+                             "Muévalo o achíquelo dentro de ese ancho, o elija un papel más ancho."));
+}
+
 TEST_F(PrintCommands, ThePreviewOpensTheEditorOfEitherObject)
 {
     TAppServices form(ui);

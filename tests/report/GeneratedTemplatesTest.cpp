@@ -436,3 +436,63 @@ TEST(GeneratedTemplates, WhatThePaperCannotHoldIsSaidAndTheRestPrints)
             c.Then(report);
     }
 }
+
+// qvreport prints such a template as the program does and says each notice on stderr, one
+// "aviso:" line each: a date past the paper, a text cut at its edge, a right-aligned page
+// number in what the paper holds of its box, a memo too low in its band; and a report cube
+// whose file was moved.
+TEST(GeneratedTemplates, QvreportSaysWhatThePaperCannotHold)
+{
+    FixedClock clock;
+    QTemporaryDir dir;
+    const QString csv = writeSalesCsv(dir.path(), 2, 2);
+    TTemplateLayout onA5 = layout(
+        {{20,
+          {table({"Product"}, {"Year"}, false, false),
+           named(at(memo(QStringLiteral("alfa beta gamma delta épsilon zeta eta theta"), 30, 20, false), 400, 300),
+                 "Corta"),
+           named(memo("Lejos", 1e6, 20, false), "Lejos")}}},
+        {kA5});
+    TViewLayout date = named(at(memo(QStringLiteral("[Date]"), 0, 18, false), 560, 158), "Fecha");
+    TViewLayout pages =
+        named(at(memo(QStringLiteral("Página [Page#] de [TotalPages#]"), 0, 18, false), 300, 418), "Pagina");
+    date.HAlign = pages.HAlign = 1;
+    onA5.HeaderViews = {date};
+    onA5.FooterViews = {pages};
+    TTemplateLayout moved = layout({{20, {table({"Product"}, {"Year"}, false, false)}}}, {kA4});
+    moved.CubeFile = dir.filePath(QStringLiteral("movido/ventas.mdc"));
+    const struct {
+        const char *Name;
+        TTemplateLayout Layout;
+        int Notices;
+        QStringList Printed;
+    } cases[] = {{"an A4 template on A5", onA5, 3, {"Ventas del año", "Página 1 de 2", "Página 2 de 2", "Lejos"}},
+                 {"a report cube whose file was moved", moved, 1, {"Página 1 de 1"}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = dir.filePath(QStringLiteral("plantilla.rp3")),
+                      pdf = dir.filePath(QStringLiteral("plantilla.pdf"));
+        TrpxReport program;
+        ASSERT_TRUE(PrepareTemplate(program, MakeTemplate(c.Layout), c.Layout, c.Layout.Papers[0]).isEmpty());
+        program.SaveToFile(file);
+        EXPECT_EQ(program.Notices().size(), c.Notices) << program.Notices().join('\n').toStdString();
+        QProcess qvreport;
+        qvreport.start(QStringLiteral(QVREPORT_EXE),
+                       {QStringLiteral("--csv"), csv, QStringLiteral("--rows"), QStringLiteral("Customer"),
+                        QStringLiteral("--template"), file, QStringLiteral("--pdf"), pdf});
+        ASSERT_TRUE(qvreport.waitForFinished(120000));
+        const QString said = QString::fromUtf8(qvreport.readAllStandardError());
+        EXPECT_EQ(qvreport.exitCode(), 0) << said.toStdString();
+        QStringList warned;
+        for (const QString &line : said.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (line.startsWith(QStringLiteral("aviso: ")))
+                warned << line.mid(7);
+        EXPECT_EQ(warned, program.Notices()) << said.toStdString();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString &word : c.Printed)
+            EXPECT_TRUE(printed.contains(word)) << word.toStdString() << "\n" << printed.toStdString();
+    }
+}
