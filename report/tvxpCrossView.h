@@ -441,6 +441,7 @@ private:
     double FRunningY = 0, FMaxRight = 0, FCellsX = 0;
     double FPrintLeft = 0;              // where the table starts on its first page, this print
     double FRoomRight = 0;              // where its first page ends: the page's width, or a view beside it
+    bool FOnPageOfItsOwn = false;       // it started on a page it added, which holds nothing else
     // Where the table before it in a NextCross chain leaves it room, for one print of its
     // band: beside the last columns that table printed, on the page (-1: where its band
     // puts it) and at the height they start at.

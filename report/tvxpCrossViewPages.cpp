@@ -205,6 +205,7 @@ void TtvxpCrossView::BuildCross()
     // A table at its own place tells where it starts: what lies beside it starts there too.
     const bool chained = FChained.has_value();
     bool atItsPlace = !chained;
+    FOnPageOfItsOwn = false;
     TakePrintLeft();
     if (!FitsBesideItsLeft()) {
         // Too wide for the room it has: below the views beside it, else on a new page; a
@@ -296,6 +297,7 @@ void TtvxpCrossView::StartOnNewPage()
     if (!HoldsNothingBelow(last, engine.HeaderHeight())) {
         pages.SetAddPageAction(apAdd);
         engine.NewPage();
+        FOnPageOfItsOwn = true;
     }
     engine.SetCurY(y);
     FPrintLeft = 0;
@@ -969,9 +971,13 @@ void TtvxpCrossView::CutRowBands()
     const double later = engine.PageHeight() - engine.HeaderHeight() - engine.FooterHeight() - laterOffset;
     CheckFitsPage(o, later);
     double r = engine.FreeSpace() - o;
-    // A table kept together, or one whose first row has no room left here, starts on a new page.
+    // A table kept together, or one whose first row has no room left here, starts on a new
+    // page; on the page of its own it took, at that page's top.
     if (((r < FMaxHeight && FKeepTogether) || !cuts.FirstRowFits(r, later)) && engine.CurY() > engine.HeaderHeight()) {
-        engine.NewPage();
+        if (FOnPageOfItsOwn)
+            engine.SetCurY(engine.HeaderHeight());
+        else
+            engine.NewPage();
         r = engine.FreeSpace() - o;
     }
     const std::vector<TtvxpRowCut> bands = cuts.Cut(r, o, later, laterOffset);
