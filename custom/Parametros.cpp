@@ -161,8 +161,8 @@ bool TfmParametros::AddDinamico(const TScannedParam &p)
     lookup.Close();
     if (!found)
         return true; // no lookup list: no input line, the parameter stays null
-    if (!ConsultaPermitida(sql)) {
-        state_.Ui().Information(kSoloConsultas);
+    if (const QString refused = ConsultaRechazada(sql); !refused.isEmpty()) {
+        state_.Ui().Information(refused);
         return false;
     }
     // The lookup is the user's own text: it reads with his own login's rights,
