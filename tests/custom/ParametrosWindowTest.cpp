@@ -42,6 +42,8 @@ namespace {
 // port once SignIn() made it as after SYSDBA's login.
 class CustomCubeParameterWindow : public ::testing::Test {
 protected:
+    // On the demo company as it is made, or made with another default character set.
+    explicit CustomCubeParameterWindow(const QString &charset = QString()) : demo(false, charset) {}
     void SetUp() override { ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed"; }
     // The program holds the company open from here on: isql-fb cannot read it.
     void SignIn()
@@ -398,11 +400,22 @@ TEST_F(CustomCubeParameterWindow, ALineTheQueryDoesNotReceiveIsSaidAndCancels)
 
 namespace {
 
+// A parameter in a place of a select, with the keys typed into its lines and
+// what isql-fb reads in their place; no value: the run is refused, saying
+// `refusal`. Each query selects one column.
+struct TParamPlace {
+    const char *sql;
+    std::vector<const char *> keys;
+    std::vector<const char *> meant;
+    const char *refusal = nullptr;
+};
+
 // The custom cubes run from the list's window on the screen's port: the
 // list, the parameter dialog, the question whether the open cube may close
 // and the layout folder, each answered as a user does.
 class CustomCubeRunWindow : public CustomCubeParameterWindow {
 protected:
+    using CustomCubeParameterWindow::CustomCubeParameterWindow;
     // Adds the cubes to the company, keyed P1, P2..., in the program's own session.
     void AddCubes(const QStringList &queries)
     {
@@ -453,16 +466,43 @@ protected:
         form.Commands().Click(QStringLiteral("ConsultaPersonalizada1Click"));
         SetModalHook(nullptr);
     }
-};
+    // Runs each query as a cube of its own from the list, its lines typed
+    // with the place's keys: the rows are those isql-fb returns for the query
+    // with the values written in, or the run is refused saying so.
+    void ExpectEachPlaceAsWritten(const std::vector<TParamPlace> &places)
+    {
+        QStringList queries, selects;
+        for (const TParamPlace &p : places) {
+            queries << QString::fromUtf8(p.sql);
+            if (!p.refusal)
+                selects << written(p.sql, p.meant);
+        }
+        const std::vector<QStringList> expected = IsqlRows(demo.Company(), selects);
+        ASSERT_EQ(expected.size(), size_t(selects.size()));
+        ASSERT_NO_FATAL_FAILURE(SignIn());
+        AddCubes(queries);
 
-// A parameter in a place of a select, with the keys typed into its lines and
-// what isql-fb reads in their place; no value: the run is refused, saying
-// `refusal`. Each query selects one column.
-struct TParamPlace {
-    const char *sql;
-    std::vector<const char *> keys;
-    std::vector<const char *> meant;
-    const char *refusal = nullptr;
+        auto next = expected.begin();
+        for (size_t i = 0; i < places.size(); ++i) {
+            const TParamPlace &p = places[i];
+            SCOPED_TRACE(p.sql);
+            QStringList boxes;
+            RunCube(
+                QStringLiteral("P%1").arg(i + 1), [&](QDialog *d) { typeLines(d, p.keys, false); }, boxes);
+            if (p.refusal) {
+                EXPECT_EQ(boxes, QStringList{QString::fromUtf8(p.refusal)});
+                EXPECT_FALSE(form.State().tvCube1.Active());
+                continue;
+            }
+            const QStringList &literalRows = *next++;
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+            EXPECT_FALSE(literalRows.isEmpty()) << "a place that shows something";
+            EXPECT_TRUE(form.State().tvCube1.Active());
+            if (!form.State().tvCube1.Active())
+                continue;
+            EXPECT_EQ(sorted(rowsOf(form.State().dsDataset)), sorted(literalRows));
+        }
+    }
 };
 
 const std::vector<TParamPlace> kParamPlaces = {
@@ -560,35 +600,36 @@ const std::vector<TParamPlace> kParamPlaces = {
 TEST_F(CustomCubeRunWindow, EveryPlaceOfAParameterRunsAsWithTheValueWritten)
 {
     const TPinnedSeparators mexican(u'.', u',');
-    QStringList queries, selects;
-    for (const TParamPlace &p : kParamPlaces) {
-        queries << QString::fromUtf8(p.sql);
-        if (!p.refusal)
-            selects << written(p.sql, p.meant);
-    }
-    const std::vector<QStringList> expected = IsqlRows(demo.Company(), selects);
-    ASSERT_EQ(expected.size(), size_t(selects.size()));
-    ASSERT_NO_FATAL_FAILURE(SignIn());
-    AddCubes(queries);
+    ExpectEachPlaceAsWritten(kParamPlaces);
+}
 
-    auto next = expected.begin();
-    for (size_t i = 0; i < kParamPlaces.size(); ++i) {
-        const TParamPlace &p = kParamPlaces[i];
-        SCOPED_TRACE(p.sql);
-        QStringList boxes;
-        RunCube(
-            QStringLiteral("P%1").arg(i + 1), [&](QDialog *d) { typeLines(d, p.keys, false); }, boxes);
-        if (p.refusal) {
-            EXPECT_EQ(boxes, QStringList{QString::fromUtf8(p.refusal)});
-            EXPECT_FALSE(form.State().tvCube1.Active());
-            continue;
-        }
-        const QStringList &literalRows = *next++;
-        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
-        EXPECT_FALSE(literalRows.isEmpty()) << "a place that shows something";
-        EXPECT_TRUE(form.State().tvCube1.Active());
-        if (!form.State().tvCube1.Active())
-            continue;
-        EXPECT_EQ(sorted(rowsOf(form.State().dsDataset)), sorted(literalRows));
-    }
+namespace {
+
+// The demo company made as Firebird makes a database when no character set
+// is named: DEFAULT CHARACTER SET NONE, whose texts the server counts in bytes.
+class CustomCubeOnCharsetNone : public CustomCubeRunWindow {
+protected:
+    CustomCubeOnCharsetNone() : CustomCubeRunWindow(QStringLiteral("NONE")) {}
+};
+
+} // namespace
+
+// Texts with accents typed into the text lines of cubes on a company without
+// a character set: each reaches the server whole and finds the rows isql-fb
+// finds with the same text written into the query.
+TEST_F(CustomCubeOnCharsetNone, TypedTextsFindWhatIsqlFinds)
+{
+    const TPinnedSeparators mexican(u'.', u',');
+    ExpectEachPlaceAsWritten({
+        {"SELECT C.NOMBRE AS V FROM CLIENTES C WHERE C.NOMBRE CONTAINING :C_PARTE", {"Peña"}, {"'Peña'"}},
+        {"SELECT C.NOMBRE AS V FROM CLIENTES C WHERE C.NOMBRE = :C_NOMBRE", {"Comercial Cañón"}, {"'Comercial Cañón'"}},
+        {"SELECT C.NOMBRE AS V FROM CLIENTES C WHERE C.NOMBRE STARTING WITH :C_INICIO",
+         {"Abarrotes Río"},
+         {"'Abarrotes Río'"}},
+        {"SELECT V.NOMBRE AS V FROM VENDEDORES V WHERE V.NOMBRE LIKE :C_PATRON", {"%Núñez"}, {"'%Núñez'"}},
+        {"SELECT :C_X || C.NOMBRE AS V FROM CLIENTES C WHERE C.CLIENTE_ID < 4", {"Señor "}, {"'Señor '"}},
+        {"SELECT C.NOMBRE AS V FROM CLIENTES C WHERE C.NOMBRE = :C_NOMBRE AND C.CLIENTE_ID > :N_DESDE",
+         {"Distribuidora Cañón", "1"},
+         {"'Distribuidora Cañón'", "1"}},
+    });
 }
