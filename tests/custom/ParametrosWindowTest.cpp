@@ -466,6 +466,21 @@ protected:
         form.Commands().Click(QStringLiteral("ConsultaPersonalizada1Click"));
         SetModalHook(nullptr);
     }
+    // Gives the cube of the key (AddCubes) the lookup list of its parameter.
+    void AddLookup(const QString &clave, const QString &parametro, const QString &campo, const QString &consulta)
+    {
+        TFbTransaction tr(&form.State().IBDatabase1);
+        TFbQuery insert(&form.State().IBDatabase1, &tr);
+        insert.SetSQL(QStringLiteral("INSERT INTO QVX_CUBO_DET (CUBO_DET_ID, CUBO_ID, PARAMETRO, CAMPO, CONSULTA) "
+                                     "SELECT 9900 + CUBO_ID, CUBO_ID, :PARAMETRO, :CAMPO, :CONSULTA FROM QVX_CUBOS "
+                                     "WHERE CLAVE = :CLAVE"));
+        insert.Params.ByName(QStringLiteral("PARAMETRO")).SetAsString(parametro);
+        insert.Params.ByName(QStringLiteral("CAMPO")).SetAsString(campo);
+        insert.Params.ByName(QStringLiteral("CONSULTA")).SetAsString(consulta);
+        insert.Params.ByName(QStringLiteral("CLAVE")).SetAsString(clave);
+        insert.ExecQuery();
+        tr.Commit();
+    }
     // Runs each query as a cube of its own from the list, its lines typed
     // with the place's keys: the rows are those isql-fb returns for the query
     // with the values written in, or the run is refused saying so.
@@ -601,6 +616,140 @@ TEST_F(CustomCubeRunWindow, EveryPlaceOfAParameterRunsAsWithTheValueWritten)
 {
     const TPinnedSeparators mexican(u'.', u',');
     ExpectEachPlaceAsWritten(kParamPlaces);
+}
+
+namespace {
+
+// A lookup list over a column of one type, and how a value of it that
+// isql-fb shows is written into a query (`%1` the value) and shown by the
+// list.
+struct TLookupList {
+    const char *campo;   // the list's column
+    const char *lookup;  // the list's query
+    const char *sql;     // the cube's query, which compares the column with :D_VALOR
+    const char *literal; // the value isql-fb shows, as the query writes it
+    QString (*shown)(const QString &AIsqlValue);
+};
+
+QString withDecimalPoint(const QString &AText)
+{
+    return QString(AText).replace(QLatin1Char('.'), FormatSettings().DecimalSeparator);
+}
+QString numericShown(const QString &AIsqlValue)
+{
+    return withDecimalPoint(AIsqlValue);
+}
+QString doubleShown(const QString &AIsqlValue)
+{
+    return withDecimalPoint(QString::number(AIsqlValue.toDouble(), 'g', 15));
+}
+QString dateShown(const QString &AIsqlValue)
+{
+    return QDate::fromString(AIsqlValue, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"));
+}
+// "2026-12-17 06:47:20.3210" as "17/12/2026 06:47:20.321"; no milliseconds when they are 0.
+QString stampShown(const QString &AIsqlValue)
+{
+    const QDateTime stamp = QDateTime::fromString(AIsqlValue.left(23), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    const QString time = stamp.time().msec() ? QStringLiteral(" hh:mm:ss.zzz") : QStringLiteral(" hh:mm:ss");
+    return stamp.toString(QStringLiteral("dd/MM/yyyy") + time);
+}
+
+// Columns of the demo: NUMERIC(15,2), NUMERIC(18,4), DOUBLE PRECISION, DATE
+// and TIMESTAMP (the time each version of the database was stamped).
+const TLookupList kLookupLists[] = {
+    {"PRECIO", "SELECT DISTINCT A.PRECIO FROM ARTICULOS A ORDER BY 1",
+     "SELECT A.ARTICULO_ID AS V FROM ARTICULOS A WHERE A.PRECIO = :D_VALOR", "%1", numericShown},
+    {"COSTO3", "SELECT DISTINCT CAST(A.COSTO / 3.000 AS NUMERIC(18,4)) AS COSTO3 FROM ARTICULOS A ORDER BY 1",
+     "SELECT A.ARTICULO_ID AS V FROM ARTICULOS A WHERE CAST(A.COSTO / 3.000 AS NUMERIC(18,4)) = :D_VALOR", "%1",
+     numericShown},
+    {"PRECIO_D", "SELECT DISTINCT CAST(A.PRECIO AS DOUBLE PRECISION) AS PRECIO_D FROM ARTICULOS A ORDER BY 1",
+     "SELECT A.ARTICULO_ID AS V FROM ARTICULOS A WHERE CAST(A.PRECIO AS DOUBLE PRECISION) = :D_VALOR", "%1",
+     doubleShown},
+    {"FECHA", "SELECT FIRST 40 DISTINCT D.FECHA FROM DOCTOS_VE D ORDER BY 1 DESC",
+     "SELECT D.FOLIO AS V FROM DOCTOS_VE D WHERE D.FECHA = :D_VALOR", "DATE '%1'", dateShown},
+    {"FECHA_HORA", "SELECT FECHA_HORA FROM VERSIONES_DB ORDER BY 1",
+     "SELECT V.VERSION_DB AS V FROM VERSIONES_DB V WHERE V.FECHA_HORA = :D_VALOR", "TIMESTAMP '%1'", stampShown},
+};
+
+// The first, a middle and the last item of a list of `count`.
+std::vector<int> picks(qsizetype count)
+{
+    std::vector<int> at{0, int(count / 2), int(count - 1)};
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    return at;
+}
+
+} // namespace
+
+// A lookup list over a number, a date or a time stamp, through the list's
+// run and the parameter dialog's window, with the program's decimal point
+// a "." and a ",": the list shows each value as the program shows one of
+// its column (its decimals, dd/mm/yyyy, the time to the millisecond), and
+// the item chosen gives the rows isql-fb returns with that value written
+// into the query.
+TEST_F(CustomCubeRunWindow, ALookupShowsAndSendsEachValueAsItsColumnHoldsIt)
+{
+    QStringList lookups;
+    for (const TLookupList &l : kLookupLists)
+        lookups << QString::fromUtf8(l.lookup);
+    const std::vector<QStringList> values = IsqlRows(demo.Company(), lookups);
+    ASSERT_EQ(values.size(), std::size(kLookupLists));
+    QStringList selects;
+    for (size_t l = 0; l < values.size(); ++l) {
+        ASSERT_GE(values[l].size(), 2) << kLookupLists[l].lookup;
+        for (int i : picks(values[l].size())) {
+            const QString value = QString::fromLatin1(kLookupLists[l].literal).arg(values[l][i]);
+            selects << QString::fromUtf8(kLookupLists[l].sql).replace(QStringLiteral(":D_VALOR"), value);
+        }
+    }
+    const std::vector<QStringList> expected = IsqlRows(demo.Company(), selects);
+    ASSERT_EQ(expected.size(), size_t(selects.size()));
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+    QStringList queries;
+    for (const TLookupList &l : kLookupLists)
+        queries << QString::fromUtf8(l.sql);
+    AddCubes(queries);
+    for (size_t l = 0; l < std::size(kLookupLists); ++l)
+        AddLookup(QStringLiteral("P%1").arg(l + 1), QStringLiteral("D_VALOR"),
+                  QString::fromLatin1(kLookupLists[l].campo), QString::fromUtf8(kLookupLists[l].lookup));
+
+    for (const QChar point : {u'.', u','}) {
+        const TPinnedSeparators separators(point, point == u'.' ? u',' : u'.');
+        auto next = expected.begin();
+        for (size_t l = 0; l < std::size(kLookupLists); ++l) {
+            const TLookupList &list = kLookupLists[l];
+            SCOPED_TRACE(list.lookup);
+            QStringList shown;
+            for (const QString &value : values[l])
+                shown << list.shown(value);
+            for (int pick : picks(values[l].size())) {
+                QStringList boxes, offered;
+                QString chosen;
+                RunCube(
+                    QStringLiteral("P%1").arg(l + 1),
+                    [&](QDialog *d) {
+                        auto *combo = d->findChild<QComboBox *>(QStringLiteral("dbDinamico"));
+                        ASSERT_TRUE(combo);
+                        for (int i = 0; i < combo->count(); ++i)
+                            offered << combo->itemText(i);
+                        combo->setFocus(Qt::TabFocusReason);
+                        for (int i = 0; i <= pick; ++i)
+                            QTest::keyClick(combo, Qt::Key_Down);
+                        chosen = combo->currentText();
+                        QTest::keyClick(combo, Qt::Key_Return);
+                    },
+                    boxes);
+                const QStringList &literalRows = *next++;
+                EXPECT_EQ(offered, shown);
+                EXPECT_EQ(chosen, shown.value(pick));
+                EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+                EXPECT_FALSE(literalRows.isEmpty()) << "each value of the list finds its rows";
+                ASSERT_TRUE(form.State().tvCube1.Active());
+                EXPECT_EQ(sorted(rowsOf(form.State().dsDataset)), sorted(literalRows)) << chosen.toStdString();
+            }
+        }
+    }
 }
 
 namespace {
