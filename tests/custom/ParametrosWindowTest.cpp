@@ -782,3 +782,66 @@ TEST_F(CustomCubeOnCharsetNone, TypedTextsFindWhatIsqlFinds)
          {"'Distribuidora Cañón'", "1"}},
     });
 }
+
+namespace {
+
+// What a date line makes of a text, typed key by key over the day that Tab
+// selects or pasted over it: the date, or none (the text is refused).
+const std::pair<const char *, QDate> kDateLineTexts[] = {
+    {"6.5.12", QDate(2012, 5, 6)},   {"14.03.2025", QDate(2025, 3, 14)},
+    {"6-5-2012", QDate(2012, 5, 6)}, {"1/2/49", QDate(2049, 2, 1)},
+    {"01012025", QDate(2025, 1, 1)}, {"2025-03-14", QDate(2025, 3, 14)},
+    {"06/05/2012 10:30", QDate()},   {"2012-05-06 10:30", QDate()},
+    {"31/02/2025", QDate()},         {"hola", QDate()},
+    {"6.5.2012/7", QDate()},         {"0601201", QDate()},
+};
+
+} // namespace
+
+// A date line takes a date typed exactly as it takes the same text pasted:
+// the date, which gives the rows isql-fb counts with it written into the
+// query; or a refusal that quotes the text as the user typed it, naming the
+// line, with the dialog left open.
+TEST_F(CustomCubeParameterWindow, ADateLineTakesWhatIsTypedAsWhatIsPasted)
+{
+    const char *sql = "SELECT D.DOCTO_VE_ID FROM DOCTOS_VE D WHERE D.FECHA >= :F_DIA";
+    QStringList counts;
+    for (const auto &[text, date] : kDateLineTexts)
+        if (date.isValid())
+            counts << QStringLiteral("SELECT COUNT(*) FROM (%1)")
+                          .arg(QString::fromUtf8(sql).replace(
+                              QStringLiteral(":F_DIA"), QStringLiteral("DATE '%1'").arg(date.toString(Qt::ISODate))));
+    const std::vector<qint64> expected = IsqlCounts(demo.Company(), counts);
+    ASSERT_EQ(expected.size(), size_t(counts.size()));
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+
+    auto next = expected.begin();
+    for (const auto &[text, date] : kDateLineTexts) {
+        SCOPED_TRACE(text);
+        const qint64 literalRows = date.isValid() ? *next++ : -1;
+        for (bool pasted : {false, true}) {
+            SCOPED_TRACE(pasted ? "pasted" : "typed");
+            SetQuery(QString::fromUtf8(sql));
+            QStringList boxes;
+            ShowFor(QString::fromUtf8(sql), boxes, [&](QDialog *d) {
+                typeLines(d, {text}, pasted);
+                if (!date.isValid()) {
+                    EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+                    QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("btnCancelar")), Qt::LeftButton);
+                }
+            });
+            if (!date.isValid()) {
+                EXPECT_EQ(boxes, QStringList{TQtUiPort::DisplayText(
+                                     QStringLiteral("«%1» no es una fecha válida en DIA. Escriba el día, el mes y el "
+                                                    "año como dd/mm/aaaa.")
+                                         .arg(QString::fromUtf8(text)))});
+                EXPECT_FALSE(dialog->EJECUTAR);
+                continue;
+            }
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+            ASSERT_TRUE(dialog->EJECUTAR);
+            EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("F_DIA")).Value.toDate(), date);
+            EXPECT_EQ(rowsOf(form.State().dsDataset).size(), literalRows);
+        }
+    }
+}
