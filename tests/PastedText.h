@@ -7,6 +7,8 @@
 #include "slice/tvxSlice.h"
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -66,4 +68,18 @@ inline void LayOutNotedSales(TtvxSlice &slice, const QString &layout)
 inline std::string PastedRowsThatDiffer(const QString &layout, const QString &encoding, const QByteArray &text)
 {
     return RunPastedTextScript({QStringLiteral("check"), layout, encoding}, text).toStdString();
+}
+
+// The rows a spreadsheet reads from the text (bytes in encoding), cell by cell.
+inline QList<QStringList> PastedRows(const QString &encoding, const QByteArray &text)
+{
+    QList<QStringList> rows;
+    const QString json = RunPastedTextScript({QStringLiteral("read"), encoding}, text);
+    for (const QJsonValue &row : QJsonDocument::fromJson(json.toUtf8()).array()) {
+        QStringList cells;
+        for (const QJsonValue &cell : row.toArray())
+            cells << cell.toString();
+        rows << cells;
+    }
+    return rows;
 }

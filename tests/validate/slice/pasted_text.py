@@ -6,6 +6,8 @@ Usage:
   pasted_text.py check LAYOUT ENCODING    reads the text (bytes in ENCODING) from standard
                                           input and prints every row that differs
   pasted_text.py qvpivot QVPIVOT WORKDIR  checks `qvpivot --print plain` in every layout
+  pasted_text.py read ENCODING            reads the text (bytes in ENCODING) from standard
+                                          input and prints its rows as a JSON list of lists
 
 The noted sales have notes and client names with CR LF, LF, CR, tabs and quotes. Python's
 csv module with the excel-tab dialect stands in for the spreadsheet: each row it reads must
@@ -15,6 +17,7 @@ the measures (Importe sum, Nota max) on the columns; "cols" the other way round.
 
 import csv
 import io
+import json
 import os
 import subprocess
 import sys
@@ -90,6 +93,10 @@ def main():
         return
     if command == "check":
         found = differences(sys.argv[2], sys.stdin.buffer.read().decode(sys.argv[3]))
+    elif command == "read":
+        rows = read_as_pasted(sys.stdin.buffer.read().decode(sys.argv[2]))
+        sys.stdout.write(json.dumps(rows))
+        return
     elif command == "qvpivot":
         found = check_qvpivot(sys.argv[2], sys.argv[3])
     else:
