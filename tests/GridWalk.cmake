@@ -8,6 +8,7 @@ set(GRID_WALK_SOURCES
   ${PROJECT_SOURCE_DIR}/tests/GridWalkControls.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkLiveChecks.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkOracle.cpp
+  ${PROJECT_SOURCE_DIR}/tests/GridWalkPainted.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkPlaces.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkSequences.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkStarts.cpp)

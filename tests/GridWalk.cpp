@@ -4,6 +4,7 @@
 #include "GridWalkCompare.h"
 #include "GridWalkControls.h"
 #include "GridWalkLiveChecks.h"
+#include "GridWalkPainted.h"
 #include "GridWalkSequences.h"
 #include "GridWalkStarts.h"
 
@@ -73,7 +74,7 @@ QString TGridWalkResult::Figures() const
                           "three values or more, %13 a missing value), %14 percentages and ranks and %15 other texts "
                           "as their records give them, %16 captions as their members give them, %17 nodes shown and "
                           "%18 totals placed as their records and settings say, %19 orders checked against their "
-                          "sort; not computed from the records: %20")
+                          "sort, %20 cells painted with their text; not computed from the records: %21")
         .arg(Steps)
         .arg(Dialogs)
         .arg(Comparisons)
@@ -93,6 +94,7 @@ QString TGridWalkResult::Figures() const
         .arg(NodesShown)
         .arg(TotalsPlaced)
         .arg(OrdersChecked)
+        .arg(PaintedCells)
         .arg(notFromRecords.isEmpty() ? QStringLiteral("none") : notFromRecords.join(QStringLiteral(", ")));
 }
 
@@ -322,12 +324,14 @@ public:
         Grid().resize(kWholeSize);
         FlushEvents();
     }
-    // The grid checked against itself, the cube's records and a fresh slice of its layout.
+    // The grid checked against itself, the cube's records and a fresh slice of its layout, and
+    // what it paints against the slice.
     void CheckGrid()
     {
         Checked([&] {
             Fail(CheckLiveGrid(scene_->slice, scene_->data.cube, result_, &formulas_));
             Fail(CompareWithFreshSlice(scene_->slice, scene_->data.cube, result_));
+            Fail(CheckPaintedCells(Grid(), result_));
         });
         if (!result_.UnnamedSkip.isEmpty())
             Fail(QStringLiteral("the walk left %1 unchecked without naming why").arg(result_.UnnamedSkip));
