@@ -54,6 +54,7 @@ struct TWalkTotals {
         AddCounts(Sum.CellsWithMissingValue, walk.CellsWithMissingValue);
         Sum.OrdersChecked += walk.OrdersChecked;
         Sum.PaintedCells += walk.PaintedCells;
+        Sum.DetailWindows += walk.DetailWindows;
         AddCounts(Sum.NotFromRecords, walk.NotFromRecords);
     }
     void Print() const { std::fprintf(stderr, "grid walks: %d walks, %s\n", Walks, qPrintable(Sum.Figures())); }
