@@ -163,14 +163,15 @@ bool ValueMayBeHidden(const TtvxSlice &slice, const TtvxMeasureCell &cell)
 }
 
 // Whether the painted texts of CELL read TEXT, as its column's width lets them. A cell that shows
-// in part (CLIENT: the data zone's client area) may show no letter.
+// in part (CLIENT: the data zone's client area), one narrower than NARROW or too low for its frame
+// and a line of one pixel may show no letter.
 bool ReadsAsShown(const TPaintedCell &cell, const QString &text, bool valueMayBeHidden, int narrow, const QRect &client)
 {
     const QString painted = cell.Texts.join(QString());
     if (painted == text || (!painted.isEmpty() && CutShort(painted, text)))
         return true;
-    return painted.isEmpty() &&
-           (valueMayBeHidden || cell.Place.Rect.width() < narrow || !client.contains(cell.Place.Rect));
+    const QRect &r = cell.Place.Rect;
+    return painted.isEmpty() && (valueMayBeHidden || r.width() < narrow || r.height() < 3 || !client.contains(r));
 }
 
 QString Described(const QStringList &texts)
@@ -214,15 +215,15 @@ QString CheckPaintedCells(TtvxSliceGrid &grid, TGridWalkResult &result)
     const QString placeholder = GetResources()->Get(QStringLiteral("sFactsRegion"));
     for (const TPaintedText &t : texts) {
         // A text clipped out of the data zone (another zone's, or a cell's cut off at its edge)
-        // shows none of its letters there.
-        if (!t.Shown.intersects(QRectF(client)))
+        // shows none of its letters there; the text told when no measure shows covers the cells.
+        if (!t.Shown.intersects(QRectF(client)) || t.Text == placeholder)
             continue;
         const QPoint at = t.TopLeft.toPoint();
         const auto cell =
             std::find_if(cells.begin(), cells.end(), [&](const TPaintedCell &c) { return c.Place.Rect.contains(at); });
         if (cell != cells.end())
             cell->Texts << t.Text;
-        else if (t.Text != placeholder)
+        else
             return QStringLiteral("the grid paints \"%1\" in its data cells at (%2,%3), where no cell shows")
                 .arg(t.Text)
                 .arg(at.x())
