@@ -72,5 +72,8 @@ private:
 void rpxWriteObject(QXmlStreamWriter &AWriter, const TrpxComponent &AObject);
 // Skips what is not an element (white space, comments) and refuses DTDs; false at the end.
 bool rpxNextElement(QXmlStreamReader &AReader);
+// Raises ERpxError saying in Spanish that the file is no valid report, on the reader's line,
+// and why: AWhy, or what breaks the XML when AWhy is empty.
+[[noreturn]] void rpxFail(const QXmlStreamReader &AReader, const QString &AWhy = QString());
 // Checks a document's root element and fails with ERpxError on any other.
 void rpxExpectRoot(QXmlStreamReader &AReader, const QString &ARoot);

@@ -360,7 +360,7 @@ TEST(PropertyRules, AValueOneSetterRefusesNoneTakesAndTheTemplateStillOpens)
                 again.LoadFromBytes(withAttribute(saved, QLatin1String(name), property, value));
                 ADD_FAILURE() << "taken by the reader";
             } catch (const ERpxError &e) {
-                EXPECT_TRUE(e.Message.startsWith(QLatin1String("Invalid report file (line ")))
+                EXPECT_TRUE(e.Message.startsWith(QStringLiteral("El archivo no es un reporte válido (línea ")))
                     << e.Message.toStdString();
                 EXPECT_TRUE(e.Message.endsWith(QStringLiteral("): ") + why)) << e.Message.toStdString();
             }
@@ -797,7 +797,8 @@ TEST(PropertyRules, WhatTheInspectorTookPrintsThroughQvreport)
     file.close();
     const auto [refusedCode, why] = qvreport(refused, t.Made.Sales.Dir.filePath(QStringLiteral("rechazada.pdf")));
     EXPECT_EQ(refusedCode, 1);
-    EXPECT_TRUE(why.contains(QRegularExpression(QStringLiteral("qvreport: [^\n]*La propiedad Kind no acepta 1: la "
-                                                               "página Page1 ya tiene un encabezado de página"))))
+    EXPECT_TRUE(why.contains(QRegularExpression(QStringLiteral("qvreport: El archivo no es un reporte válido \\(línea "
+                                                               "\\d+\\): La propiedad Kind no acepta 1: la página "
+                                                               "Page1 ya tiene un encabezado de página"))))
         << why.toStdString();
 }

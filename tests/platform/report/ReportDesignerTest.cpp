@@ -305,7 +305,8 @@ TEST(ReportDesigner, OpeningAFileThatCannotBeReadKeepsTheTemplate)
     const struct {
         QString Name, Message;
     } failures[] = {
-        {bad, QStringLiteral("No se puede abrir el reporte \"%1\": el archivo no es un reporte válido (").arg(bad)},
+        {bad, QStringLiteral("No se puede abrir el reporte \"%1\": el archivo no es un reporte válido (línea 1): ")
+                  .arg(bad)},
         {missing, QStringLiteral("No se puede abrir el reporte \"%1\": el archivo no existe.").arg(missing)},
         {dir.path(), QStringLiteral("No se puede abrir el reporte \"%1\": es una carpeta.").arg(dir.path())},
     };
@@ -325,7 +326,8 @@ TEST(ReportDesigner, OpeningAFileThatCannotBeReadKeepsTheTemplate)
         dialogs.WhileShowing = nullptr;
         ASSERT_EQ(dialogs.Messages.size(), 1);
         EXPECT_TRUE(dialogs.Messages[0].startsWith(f.Message)) << dialogs.Messages[0].toStdString();
-        EXPECT_EQ(dialogs.Messages[0].endsWith(QStringLiteral("'TrpxNada').")), f.Name == bad);
+        EXPECT_EQ(dialogs.Messages[0].endsWith(QStringLiteral("la clase de objeto 'TrpxNada' no existe.")),
+                  f.Name == bad);
         EXPECT_NE(d.Report.FindObject(QStringLiteral("Memo1")), nullptr);
         EXPECT_EQ(d.Form->PageCount(), 1);
     }
