@@ -24,6 +24,7 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -135,7 +136,8 @@ TEST(DesignerLinks, TheCubeEditorOffersTheReportsCubes)
     editor->SetValue(QStringLiteral("cubo1"));
     EXPECT_EQ(r.Cross->Cube(), cube);
     EXPECT_EQ(editor->GetValue(), QStringLiteral("Cubo1"));
-    EXPECT_EQ(errorOf([&] { editor->SetValue(QStringLiteral("Memo1")); }), QStringLiteral("Valor no válido"));
+    EXPECT_EQ(errorOf([&] { editor->SetValue(QStringLiteral("Memo1")); }),
+              QStringLiteral("La propiedad Cube no acepta 'Memo1': no es un cubo del reporte (puede tomar Cubo1)."));
     EXPECT_EQ(r.Cross->Cube(), cube);
     editor->SetValue(QString());
     EXPECT_EQ(r.Cross->Cube(), nullptr);
@@ -165,7 +167,10 @@ TEST(DesignerLinks, TheProviderEditorsOfferEnabledNamedProviders)
     editor->SetValue(QStringLiteral("rejilladiseño"));
     EXPECT_EQ(r.Cross->SliceGridProvider(), &grid);
     EXPECT_EQ(editor->GetValue(), QStringLiteral("RejillaDiseño"));
-    EXPECT_EQ(errorOf([&] { editor->SetValue(QStringLiteral("nadie")); }), QStringLiteral("Valor no válido"));
+    // The providers of the whole program are offered.
+    EXPECT_TRUE(errorOf([&] { editor->SetValue(QStringLiteral("nadie")); })
+                    .startsWith(QStringLiteral("La propiedad SliceGridProvider no acepta 'nadie': no es una rejilla "
+                                               "de la aplicación (puede tomar ")));
     editor->SetValue(QString());
     EXPECT_EQ(r.Cross->SliceGridProvider(), nullptr);
     EXPECT_EQ(editor->GetValue(), QStringLiteral("(No asignado)"));
@@ -182,7 +187,9 @@ TEST(DesignerLinks, TheProviderEditorsOfferEnabledNamedProviders)
     EXPECT_EQ(chartEditor->GetValue(), QStringLiteral("(No asignado)"));
     chartEditor->SetValue(QStringLiteral("GraficaDiseño"));
     EXPECT_EQ(chart->tvxpChartProvider(), &charts);
-    EXPECT_EQ(errorOf([&] { chartEditor->SetValue(QStringLiteral("nadie")); }), QStringLiteral("Valor no válido"));
+    EXPECT_TRUE(errorOf([&] { chartEditor->SetValue(QStringLiteral("nadie")); })
+                    .startsWith(QStringLiteral("La propiedad tvxpChartProvider no acepta 'nadie': no es una gráfica "
+                                               "de la aplicación (puede tomar ")));
     chartEditor->SetValue(QStringLiteral("(No asignado)"));
     EXPECT_EQ(chart->tvxpChartProvider(), nullptr);
 }
@@ -243,7 +250,12 @@ TEST(DesignerLinks, NextCrossSetOrClearedInTheInspectorHolds)
         EXPECT_FALSE(inspector.SetPropertyValue(QStringLiteral("NextCross"), QLatin1String(name))) << name;
         EXPECT_EQ(r.Cross->NextCross(), second) << name;
     }
-    EXPECT_EQ(dialogs.Messages, QStringList(3, QStringLiteral("Valor no válido")));
+    EXPECT_EQ(dialogs.Messages, QStringList({QStringLiteral("La propiedad NextCross no acepta 'Cross1': no es otra "
+                                                            "tabla del reporte (puede tomar Cross2)."),
+                                             QStringLiteral("La propiedad NextCross no acepta 'Cube1': no es otra "
+                                                            "tabla del reporte (puede tomar Cross2)."),
+                                             QStringLiteral("La propiedad NextCross no acepta 'Nadie': no es otra "
+                                                            "tabla del reporte (puede tomar Cross2).")}));
 
     // Cleared: shown, saved, and the second table prints below the first.
     ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("NextCross"), QString()));
@@ -294,6 +306,39 @@ TEST(DesignerLinks, ThePaletteOffersTheObjectsAndTheCategory)
     ASSERT_NE(cube, nullptr);
     EXPECT_EQ(cube->Parent(), report.Pages()[0]);
     EXPECT_EQ(ListReportCubes(&report).size(), 1u);
+}
+
+// What the list of a link takes typed (Enter in its box, which reports it twice): set once, or
+// refused once in the inspector's words, with the names it may take.
+TEST(DesignerLinks, ANameTypedIntoALinkListIsSetOrRefusedOnce)
+{
+    FixedClock clock;
+    SharedCubeReport r;
+    r.Cross->SetCube(nullptr);
+    TrpxDesigner settings;
+    TrpxDesignerForm form(r.Report, settings);
+    form.show();
+    RecordedMessages dialogs;
+    TrpxObjectInspector &inspector = *form.Inspector();
+    inspector.SetObject(r.Cross);
+    const auto type = [&](const QString &AText) {
+        auto *box =
+            qobject_cast<QComboBox *>(inspector.Table()->cellWidget(inspector.RowOf(QStringLiteral("Cube")), 1));
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isEditable());
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), AText);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    type(QStringLiteral("Nadie"));
+    EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("La propiedad Cube no acepta 'Nadie': no es un cubo del "
+                                                           "reporte (puede tomar Cube1 o Cube2).")});
+    EXPECT_EQ(r.Cross->Cube(), nullptr);
+    dialogs.Messages.clear();
+    type(QStringLiteral("cube2"));
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.Cross->Cube(), r.Cube2);
 }
 
 TEST(DesignerLinks, AMemoDroppedOnACellTemplateJoinsIt)

@@ -492,8 +492,9 @@ T &objectOf(const TrpxReport &AReport, const QString &AName)
 }
 
 // A value typed in the inspector for a property of an object of the linked template. Refused:
-// the start of the inspector's message (which the reader's, in a file holding the value,
-// holds too). Taken: what the print of the template read back says it left out, and what it
+// the start of the inspector's message, which the reader's, in a file holding the value,
+// holds too (or ReaderSaid, where the reader tells what it could not find in its own words).
+// Taken: what the print of the template read back says it left out, and what it
 // shows.
 using PrintedCheck = std::function<void(const TrpxReport &)>;
 struct LinkCase {
@@ -502,11 +503,22 @@ struct LinkCase {
     const char *Refused = nullptr;
     QStringList Notices = {};
     PrintedCheck Printed = {};
+    QString ReaderSaid = {};
 };
 
 LinkCase refusedCase(const char *AObject, const char *AProperty, const QString &AValue, const char *ASaid)
 {
     return {AObject, AProperty, AValue, ASaid};
+}
+
+// A link the inspector refuses with the names it may take; the reader, naming the object.
+LinkCase linkRefused(const char *AObject, const char *AProperty, const char *AValue, const char *ASaid)
+{
+    LinkCase c = refusedCase(AObject, AProperty, QLatin1String(AValue), ASaid);
+    c.ReaderSaid = QStringLiteral("La propiedad %1 no acepta '%2': no nombra un objeto del reporte que %3 pueda "
+                                  "tomar.")
+                       .arg(QLatin1String(AProperty), QLatin1String(AValue), QLatin1String(AObject));
+    return c;
 }
 
 LinkCase takenCase(const char *AObject, const char *AProperty, const QString &AValue, PrintedCheck APrinted,
@@ -613,12 +625,17 @@ std::vector<LinkCase> linkCases()
         refusedCase("Memo1", "Name", QStringLiteral("Picture1"), "La propiedad Name no acepta 'Picture1': otro objeto"),
         refusedCase("Memo1", "Name", QStringLiteral("TITLE1"), "La propiedad Name no acepta 'TITLE1': otro objeto"),
         takenCase("Memo1", "Name", QStringLiteral("MemoDelTitulo"), holds("MemoDelTitulo")),
-        // Links by name.
-        refusedCase("Cross1", "Cube", QStringLiteral("Nadie"), "Valor no válido"),
-        refusedCase("Cross1", "Cube", QStringLiteral("Memo1"), "Valor no válido"),
-        refusedCase("Chart1", "Cube", QStringLiteral("Cross1"), "Valor no válido"),
-        refusedCase("Cross1", "NextCross", QStringLiteral("Nadie"), "Valor no válido"),
-        refusedCase("Cross1", "NextCross", QStringLiteral("Cross1"), "Valor no válido"),
+        // Links by name: refused with the names they may take.
+        linkRefused("Cross1", "Cube", "Nadie",
+                    "La propiedad Cube no acepta 'Nadie': no es un cubo del reporte (puede tomar Cube1 o Cube2)."),
+        linkRefused("Cross1", "Cube", "Memo1",
+                    "La propiedad Cube no acepta 'Memo1': no es un cubo del reporte (puede tomar Cube1 o Cube2)."),
+        linkRefused("Chart1", "Cube", "Cross1",
+                    "La propiedad Cube no acepta 'Cross1': no es un cubo del reporte (puede tomar Cube1 o Cube2)."),
+        linkRefused("Cross1", "NextCross", "Nadie",
+                    "La propiedad NextCross no acepta 'Nadie': no es otra tabla del reporte (puede tomar Cross2)."),
+        linkRefused("Cross1", "NextCross", "Cross1",
+                    "La propiedad NextCross no acepta 'Cross1': no es otra tabla del reporte (puede tomar Cross2)."),
         takenCase("Cross1", "NextCross", QStringLiteral("Cross2"), links("Cross1", "Cross2", "p03")),
         takenCase("Chart1", "Cube", QStringLiteral("Cube2"), links("Chart1", "Cube2", "c00")),
         // Tags of the objects in a cross-tab's templates.
@@ -694,11 +711,12 @@ TEST(PropertyRules, NamesLinksEventsTagsAndKindsHoldThroughTheReaderTheDesignerA
             EXPECT_EQ(fileBytes(t.File), saved);
             // The reader refuses the value in a template by the same rule.
             TrpxReport again;
+            const QString said = c.ReaderSaid.isEmpty() ? QString::fromUtf8(c.Refused) : c.ReaderSaid;
             try {
                 again.LoadFromBytes(withAttribute(saved, QLatin1String(c.Object), property, c.Value));
                 ADD_FAILURE() << "taken by the reader";
             } catch (const ERpxError &e) {
-                EXPECT_TRUE(e.Message.contains(QString::fromUtf8(c.Refused))) << e.Message.toStdString();
+                EXPECT_TRUE(e.Message.contains(said)) << e.Message.toStdString();
             }
             continue;
         }
