@@ -18,10 +18,11 @@ class TrpxReportPage;
 // The most characters the name of a report object holds.
 constexpr int rpxMaxNameLength = 256;
 
-// Why AName cannot name an object of a report, in Spanish; empty when it can. A name is
-// not blank, holds at most rpxMaxNameLength characters and is no other object's of the
-// report (ATaken), compared without regard to case. The designer's inspector, the report
-// reader and SetName ask it alike.
+// Why AName cannot name an object of a report, in Spanish; empty when it can. A name holds
+// no control character or non-character (rpxCharacterFault), is not blank, holds at most
+// rpxMaxNameLength characters and is no other object's of the report (ATaken), compared
+// without regard to case. The designer's inspector, the report reader and SetName ask it
+// alike.
 QString rpxNameFault(const QString &AName, bool ATaken);
 
 class TrpxComponent : public TComponent {

@@ -375,6 +375,10 @@ void TrpxDesignerForm::EditObject(TrpxComponent *AObject)
         QString text = memo->Text();
         if (!InputQuery(memo->Name(), QStringLiteral("Texto"), text))
             return;
+        if (const QString fault = rpxCharacterFault(QStringLiteral("Text"), text, false); !fault.isEmpty()) {
+            MessageDlg(fault, mtError, mbOK);
+            return;
+        }
         memo->SetText(text);
         SetModified();
     }

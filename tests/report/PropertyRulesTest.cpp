@@ -58,7 +58,11 @@ QByteArray withAttribute(const QByteArray &ATemplate, const QString &AObject, co
     // The name is the element's "name"; other properties are attributes of their own name.
     const QString attribute = AProperty == QLatin1String("Name") ? QStringLiteral("name") : AProperty;
     const QRegularExpression present(QStringLiteral(" %1=\"[^\"]*\"").arg(QRegularExpression::escape(attribute)));
-    const QString written = QStringLiteral(" %1=\"%2\"").arg(attribute, AValue.toHtmlEscaped());
+    // Characters below U+0020 and U+FFFE as references: what was typed, as far as XML holds it.
+    QString value;
+    for (const QChar c : AValue.toHtmlEscaped())
+        value += c.unicode() < 0x20 || c.unicode() == 0xFFFE ? QStringLiteral("&#%1;").arg(c.unicode()) : QString(c);
+    const QString written = QStringLiteral(" %1=\"%2\"").arg(attribute, value);
     // A property left at its default (a size setting never set) is not written: it is added.
     if (tag.contains(present))
         tag.replace(present, written);
@@ -493,8 +497,9 @@ T &objectOf(const TrpxReport &AReport, const QString &AName)
 
 // A value typed in the inspector for a property of an object of the linked template. Refused:
 // the start of the inspector's message, which the reader's, in a file holding the value,
-// holds too (or ReaderSaid, where the reader tells what it could not find in its own words).
-// Taken: what the print of the template read back says it left out, and what it
+// holds too (or ReaderSaid, where the reader tells what it could not find in its own words;
+// a file cannot hold a character the inspector refuses for that reason: the reader finds no
+// XML there). Taken: what the print of the template read back says it left out, and what it
 // shows.
 using PrintedCheck = std::function<void(const TrpxReport &)>;
 struct LinkCase {
@@ -566,7 +571,7 @@ PrintedCheck links(const char *AObject, const char *ATarget, const char *AText)
 {
     return [=](const TrpxReport &AReport) {
         const TrpxComponent *object = AReport.FindObject(QLatin1String(AObject));
-        const TrpxComponent *target = AReport.FindObject(QLatin1String(ATarget));
+        const TrpxComponent *target = AReport.FindObject(QString::fromUtf8(ATarget));
         const auto *cross = dynamic_cast<const TtvxpCrossView *>(object);
         const auto *chart = dynamic_cast<const TtvxpChartView *>(object);
         const TrpxComponent *linked = cross ? static_cast<const TrpxComponent *>(cross->NextCross())
@@ -625,6 +630,25 @@ std::vector<LinkCase> linkCases()
         refusedCase("Memo1", "Name", QStringLiteral("Picture1"), "La propiedad Name no acepta 'Picture1': otro objeto"),
         refusedCase("Memo1", "Name", QStringLiteral("TITLE1"), "La propiedad Name no acepta 'TITLE1': otro objeto"),
         takenCase("Memo1", "Name", QStringLiteral("MemoDelTitulo"), holds("MemoDelTitulo")),
+        // Names a file cannot hold as typed (a word processor's line break, control characters,
+        // non-characters, a tab) are refused, the character named; others come back as typed.
+        refusedCase("Memo1", "Name", QStringLiteral("Cu\vbo"),
+                    "La propiedad Name no acepta 'Cu<U+000B>bo': lleva el carácter de control U+000B, y un nombre no "
+                    "lleva caracteres de control ni no-caracteres."),
+        refusedCase("Memo1", "Name", QStringLiteral("Cubo\x01"),
+                    "La propiedad Name no acepta 'Cubo<U+0001>': lleva el carácter de control U+0001,"),
+        refusedCase("Memo1", "Name", QStringLiteral("Cubo") + QChar(0xFFFE),
+                    "La propiedad Name no acepta 'Cubo<U+FFFE>': lleva U+FFFE, que Unicode no asigna a ningún "
+                    "carácter,"),
+        refusedCase("Cube2", "Name", QStringLiteral("Cube\v1"),
+                    "La propiedad Name no acepta 'Cube<U+000B>1': lleva el carácter de control U+000B,"),
+        refusedCase("Memo1", "Name", QStringLiteral("Cu\tbo"),
+                    "La propiedad Name no acepta 'Cu<U+0009>bo': lleva el carácter de control U+0009,"),
+        takenCase("Cube2", "Name", QStringLiteral("Cubo_ñ\U0001F600"), links("Chart2", "Cubo_ñ\U0001F600", "p00")),
+        // So for a text: refused where the file would drop a character.
+        refusedCase("Memo1", "Text", QStringLiteral("Línea\vdos"),
+                    "La propiedad Text no acepta 'Línea<U+000B>dos': lleva el carácter de control U+000B, y el "
+                    "archivo del reporte no puede guardarlo."),
         // Links by name: refused with the names they may take.
         linkRefused("Cross1", "Cube", "Nadie",
                     "La propiedad Cube no acepta 'Nadie': no es un cubo del reporte (puede tomar Cube1 o Cube2)."),
@@ -709,9 +733,22 @@ TEST(PropertyRules, NamesLinksEventsTagsAndKindsHoldThroughTheReaderTheDesignerA
             EXPECT_EQ(t.Shown(property), kept);
             ASSERT_TRUE(t.Form->SaveTo(t.File));
             EXPECT_EQ(fileBytes(t.File), saved);
-            // The reader refuses the value in a template by the same rule.
+            // What the designer saved opens in the designer and the reader, and prints.
+            dialogs.Messages.clear();
+            TrpxReport designed;
+            TrpxDesignerForm designer(designed, t.Settings);
+            dialogs.File = t.File;
+            designer.OpenClick();
+            EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
             TrpxReport again;
-            const QString said = c.ReaderSaid.isEmpty() ? QString::fromUtf8(c.Refused) : c.ReaderSaid;
+            ASSERT_NO_THROW(again.LoadFromFile(t.File));
+            EXPECT_TRUE(again.Prepare());
+            // The reader refuses the value in a template by the same rule; a character XML does
+            // not hold leaves no XML to read, which it says, naming the line.
+            const bool xml = rpxCharacterFault(property, c.Value, false).isEmpty();
+            const QString said = !xml ? QStringLiteral("El archivo no es un reporte válido (línea ")
+                                 : c.ReaderSaid.isEmpty() ? QString::fromUtf8(c.Refused)
+                                                          : c.ReaderSaid;
             try {
                 again.LoadFromBytes(withAttribute(saved, QLatin1String(c.Object), property, c.Value));
                 ADD_FAILURE() << "taken by the reader";
@@ -739,8 +776,8 @@ TEST(PropertyRules, NamesLinksEventsTagsAndKindsHoldThroughTheReaderTheDesignerA
         if (c.Printed)
             c.Printed(again);
     }
-    EXPECT_EQ(refused, 23);
-    EXPECT_EQ(held, 20);
+    EXPECT_EQ(refused, 29);
+    EXPECT_EQ(held, 21);
 }
 
 // The linked template with what the inspector takes, printed by qvreport from the saved file as
@@ -759,7 +796,12 @@ TEST(PropertyRules, WhatTheInspectorTookPrintsThroughQvreport)
         {"Cross1", {"NextCross", QStringLiteral("Cross2")}},
         {"Memo1", {"Name", QStringLiteral("MemoDelTitulo")}},
         {"Data1", {"DataSet", QStringLiteral("abc")}},
+        {"Cube2", {"Name", QStringLiteral("Cubo_ñ\U0001F600")}},
     };
+    // A name the file cannot hold, refused, leaves a template that opens.
+    t.Inspector().SetObject(t.Find(QStringLiteral("Cube2")));
+    EXPECT_FALSE(t.Inspector().SetPropertyValue(QStringLiteral("Name"), QStringLiteral("Cube\v1")));
+    dialogs.Messages.clear();
     for (const auto &[object, set] : typed) {
         t.Inspector().SetObject(t.Find(QLatin1String(object)));
         ASSERT_TRUE(t.Inspector().SetPropertyValue(QLatin1String(set.first), set.second)) << object << set.first;

@@ -202,6 +202,13 @@ TEST(ReportDesigner, ADoubleClickEditsAMemosText)
     TrpxMemoView *memo = d.AddMemo(10, 10);
     QTest::mouseDClick(&d.Page(), Qt::LeftButton, {}, d.At(20, 15));
     EXPECT_EQ(memo->Text(), QStringLiteral("Total de ventas"));
+    // A text the file would lose a character of (a pasted line break) is refused, naming it.
+    dialogs.Answer = QStringLiteral("Total\vde ventas");
+    QTest::mouseDClick(&d.Page(), Qt::LeftButton, {}, d.At(20, 15));
+    EXPECT_EQ(memo->Text(), QStringLiteral("Total de ventas"));
+    EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("La propiedad Text no acepta 'Total<U+000B>de ventas': "
+                                                           "lleva el carácter de control U+000B, y el archivo del "
+                                                           "reporte no puede guardarlo.")});
 }
 
 TEST(ReportDesigner, TheSavedTemplateReadsBackWithItsScript)
