@@ -218,6 +218,8 @@ public:
     void ContainerMouseMove(double AX, double AY) override;
     void ContainerMouseUp(double AX, double AY) override;
     std::vector<TrpxView *> GetContainerObjects() const override;
+    // The drawn parts, then the templates the drawing left out and the objects in them.
+    std::vector<TrpxView *> GetContainerParts() const override;
     int DesignCursor() const override { return FDesignCursor; }
 
 protected:

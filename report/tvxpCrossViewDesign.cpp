@@ -317,6 +317,22 @@ std::vector<TrpxView *> TtvxpCrossView::GetContainerObjects() const
     return drawn;
 }
 
+std::vector<TrpxView *> TtvxpCrossView::GetContainerParts() const
+{
+    std::vector<TrpxView *> parts = GetContainerObjects();
+    std::vector<TtvxpMemoView *> templates;
+    AllTemplates(templates);
+    for (TtvxpMemoView *t : templates) {
+        std::vector<TrpxComponent *> held{t};
+        t->AllObjects(held);
+        for (TrpxComponent *o : held)
+            if (auto *view = dynamic_cast<TrpxView *>(o);
+                view && std::find(parts.begin(), parts.end(), view) == parts.end())
+                parts.push_back(view);
+    }
+    return parts;
+}
+
 // --- mouse ---
 
 bool TtvxpCrossView::HitGridLine(double AX, double AY, int &ALine, bool &AHorizontal) const

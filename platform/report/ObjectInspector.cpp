@@ -72,7 +72,7 @@ std::vector<TrpxComponent *> TrpxObjectInspector::ReportObjects() const
     for (TrpxComponent *o : objects) {
         out.push_back(o);
         if (auto *view = dynamic_cast<TrpxView *>(o); view && view->IsContainer())
-            for (TrpxView *part : view->GetContainerObjects())
+            for (TrpxView *part : view->GetContainerParts())
                 out.push_back(part);
     }
     return out;

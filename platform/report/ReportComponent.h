@@ -120,6 +120,9 @@ public:
     virtual void ContainerMouseMove(double AX, double AY) {}
     virtual void ContainerMouseUp(double AX, double AY) {}
     virtual std::vector<TrpxView *> GetContainerObjects() const { return {}; }
+    // Every part the object holds, drawn or not (a template made invisible too): what the
+    // designer's inspector offers, so that each part's values can be set back.
+    virtual std::vector<TrpxView *> GetContainerParts() const { return GetContainerObjects(); }
     // The cursor the designer shows after a ContainerMouseMove without the button down:
     // 0 normal, 1 splitting columns (over a vertical line), 2 splitting rows.
     virtual int DesignCursor() const { return 0; }

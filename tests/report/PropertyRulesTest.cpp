@@ -17,6 +17,7 @@
 #include "platform/report/PropertyEditor.h"
 #include "platform/report/ReportDesigner.h"
 
+#include <QComboBox>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -778,6 +779,59 @@ TEST(PropertyRules, NamesLinksEventsTagsAndKindsHoldThroughTheReaderTheDesignerA
     }
     EXPECT_EQ(refused, 29);
     EXPECT_EQ(held, 21);
+}
+
+// A header template of a table made invisible leaves the drawing but not the inspector's list:
+// opened again, it is chosen there and shown again, and the template saved then is the one saved
+// before it was hidden.
+TEST(PropertyRules, AHeaderTemplateMadeInvisibleIsChosenAgainAndShown)
+{
+    for (const char *name : {"Cross2Column0", "Cross2Corner0", "Cross2CellHeader0"}) {
+        SCOPED_TRACE(name);
+        const QString templateName = QLatin1String(name);
+        LinkedTemplate t;
+        OpenedAndTold dialogs;
+        const QByteArray before = fileBytes(t.File);
+        t.Inspector().SetObject(t.Find(templateName));
+        ASSERT_TRUE(t.Inspector().SetPropertyValue(QStringLiteral("Visible"), QStringLiteral("False")));
+        ASSERT_TRUE(t.Form->SaveTo(t.File));
+
+        // Opened again and drawn: not drawn, but listed, and chosen from the list.
+        TrpxReport designed;
+        TrpxDesignerForm designer(designed, t.Settings);
+        dialogs.File = t.File;
+        designer.OpenClick();
+        ASSERT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
+        designer.DesignPage(0)->grab();
+        const auto &cross = dynamic_cast<TtvxpCrossView &>(*designed.FindObject(QStringLiteral("Cross2")));
+        const auto named = [&](const TrpxView *AView) { return AView->Name() == templateName; };
+        const std::vector<TrpxView *> drawn = cross.GetContainerObjects();
+        EXPECT_TRUE(std::none_of(drawn.begin(), drawn.end(), named));
+        TrpxObjectInspector &inspector = *designer.Inspector();
+        inspector.Refresh();
+        auto *list = inspector.findChild<QComboBox *>(QString(), Qt::FindDirectChildrenOnly);
+        const int item = list->findText(templateName + QStringLiteral(": TtvxpMemoView"));
+        ASSERT_GE(item, 0);
+        list->setCurrentIndex(item);
+        emit list->activated(item);
+        ASSERT_NE(inspector.Object(), nullptr);
+        EXPECT_EQ(inspector.Object()->Name(), templateName);
+        const int row = inspector.RowOf(QStringLiteral("Visible"));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(inspector.Table()->item(row, 1)->text(), QStringLiteral("False"));
+
+        // Shown again: drawn, and saved as it was before.
+        ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("Visible"), QStringLiteral("True")));
+        designer.DesignPage(0)->grab();
+        const std::vector<TrpxView *> again = cross.GetContainerObjects();
+        EXPECT_TRUE(std::any_of(again.begin(), again.end(), named));
+        ASSERT_TRUE(designer.SaveTo(t.File));
+        EXPECT_EQ(fileBytes(t.File), before);
+        TrpxReport printed;
+        printed.LoadFromFile(t.File);
+        ASSERT_TRUE(printed.Prepare());
+        EXPECT_TRUE(printedTexts(printed).contains(QStringLiteral("2021")));
+    }
 }
 
 // The linked template with what the inspector takes, printed by qvreport from the saved file as
