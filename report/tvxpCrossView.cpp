@@ -33,7 +33,6 @@ TtvxpCrossView::TtvxpCrossView(TComponent *AOwner)
     SetColor(clWhite);
     Frame().Typ = ftAll;
     SetContainer(true);
-    SetVisible(false);
     FCalcMemo->SetName(QStringLiteral("FCalcMemo"));
     FOwnSlice->ListnersManager()->AddListner(this);
     UpdateMemoLists();

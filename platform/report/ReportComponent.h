@@ -105,7 +105,8 @@ public:
     // Fills the object before it is shown; objects that print through the engine do it here.
     virtual void GetData() {}
     // Whether the object lays out its own output on the pages in GetData (a cross-tab): the
-    // engine starts it where its band places it and learns where it ends from KeepBelow.
+    // engine starts it where its band places it and learns where it ends from KeepBelow, and
+    // never prints its box.
     virtual bool PrintsThroughEngine() const { return false; }
     virtual void AfterPrint() {}
     // Hands the preview the objects that prepared copies refer to (nothing by default).

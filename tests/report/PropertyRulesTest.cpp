@@ -662,7 +662,10 @@ std::vector<LinkCase> linkCases()
         linkRefused("Cross1", "NextCross", "Cross1",
                     "La propiedad NextCross no acepta 'Cross1': no es otra tabla del reporte (puede tomar Cross2)."),
         takenCase("Cross1", "NextCross", QStringLiteral("Cross2"), links("Cross1", "Cross2", "p03")),
-        takenCase("Chart1", "Cube", QStringLiteral("Cube2"), links("Chart1", "Cube2", "c00")),
+        // A chart on a cube whose fields it has not chosen says so.
+        takenCase("Chart1", "Cube", QStringLiteral("Cube2"), links("Chart1", "Cube2", "c00"),
+                  {QStringLiteral("Chart1 no tiene campos en filas ni en columnas: elíjalos en el editor del gráfico "
+                                  "(doble clic sobre él). El gráfico se imprime vacío.")}),
         // Tags of the objects in a cross-tab's templates.
         refusedCase(
             "Cross2Object2", "Tag", QStringLiteral("1"),
