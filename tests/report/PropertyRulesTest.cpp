@@ -406,6 +406,20 @@ struct OpenedAndTold : TDialogService {
     }
 };
 
+// A saved template opened as a user opens it, by the designer's "Abrir...": what the
+// designer says is in ADialogs.
+struct ReopenedInDesigner {
+    TrpxReport Report;
+    TrpxDesignerForm Form;
+    ReopenedInDesigner(const TrpxDesigner &ASettings, OpenedAndTold &ADialogs, const QString &AFile)
+        : Form(Report, ASettings)
+    {
+        ADialogs.Messages.clear();
+        ADialogs.File = AFile;
+        Form.OpenClick();
+    }
+};
+
 // The chart events note that they ran; the summary memo prints what they noted.
 const char kEventsScript[] =
     "var\n  Visto: string;\n"
@@ -738,11 +752,7 @@ TEST(PropertyRules, NamesLinksEventsTagsAndKindsHoldThroughTheReaderTheDesignerA
             ASSERT_TRUE(t.Form->SaveTo(t.File));
             EXPECT_EQ(fileBytes(t.File), saved);
             // What the designer saved opens in the designer and the reader, and prints.
-            dialogs.Messages.clear();
-            TrpxReport designed;
-            TrpxDesignerForm designer(designed, t.Settings);
-            dialogs.File = t.File;
-            designer.OpenClick();
+            const ReopenedInDesigner designed(t.Settings, dialogs, t.File);
             EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
             TrpxReport again;
             ASSERT_NO_THROW(again.LoadFromFile(t.File));
@@ -767,12 +777,9 @@ TEST(PropertyRules, NamesLinksEventsTagsAndKindsHoldThroughTheReaderTheDesignerA
         EXPECT_EQ(t.Shown(property), c.Value);
         ASSERT_TRUE(t.Form->SaveTo(t.File));
         // Opened by the designer, and read and printed.
-        TrpxReport designed;
-        TrpxDesignerForm designer(designed, t.Settings);
-        dialogs.File = t.File;
-        designer.OpenClick();
+        const ReopenedInDesigner designed(t.Settings, dialogs, t.File);
         EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(designed.FileName(), t.File);
+        EXPECT_EQ(designed.Report.FileName(), t.File);
         TrpxReport again;
         ASSERT_NO_THROW(again.LoadFromFile(t.File));
         ASSERT_TRUE(again.Prepare());
@@ -800,13 +807,11 @@ TEST(PropertyRules, AHeaderTemplateMadeInvisibleIsChosenAgainAndShown)
         ASSERT_TRUE(t.Form->SaveTo(t.File));
 
         // Opened again and drawn: not drawn, but listed, and chosen from the list.
-        TrpxReport designed;
-        TrpxDesignerForm designer(designed, t.Settings);
-        dialogs.File = t.File;
-        designer.OpenClick();
+        ReopenedInDesigner opened(t.Settings, dialogs, t.File);
+        TrpxDesignerForm &designer = opened.Form;
         ASSERT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
         designer.DesignPage(0)->grab();
-        const auto &cross = dynamic_cast<TtvxpCrossView &>(*designed.FindObject(QStringLiteral("Cross2")));
+        const auto &cross = dynamic_cast<TtvxpCrossView &>(*opened.Report.FindObject(QStringLiteral("Cross2")));
         const auto named = [&](const TrpxView *AView) { return AView->Name() == templateName; };
         const std::vector<TrpxView *> drawn = cross.GetContainerObjects();
         EXPECT_TRUE(std::none_of(drawn.begin(), drawn.end(), named));
