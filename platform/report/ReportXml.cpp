@@ -161,7 +161,7 @@ void TrpxXmlObjectReader::ReadBody(TrpxComponent &AObject, int ADepth)
     } catch (const Exception &e) {
         Fail(e.Message);
     }
-    FLoaded.push_back(&AObject);
+    FLoaded.push_back({&AObject, FReader.lineNumber()});
     while (rpxNextElement(FReader)) {
         if (FReader.name() == QLatin1String("object")) {
             ReadNewAt(&AObject, ADepth + 1);
@@ -221,14 +221,16 @@ void TrpxXmlObjectReader::FinishLoading()
 {
     // Non-visual components (data sources) are ready before the objects that use them.
     std::stable_partition(FLoaded.begin(), FLoaded.end(),
-                          [](TrpxComponent *o) { return dynamic_cast<TrpxDialogComponent *>(o) != nullptr; });
-    for (TrpxComponent *o : FLoaded) {
+                          [](const TLoaded &o) { return dynamic_cast<TrpxDialogComponent *>(o.Object) != nullptr; });
+    for (const auto &[object, line] : FLoaded) {
         try {
-            o->Loaded();
-        } catch (const ERpxError &) {
-            throw;
+            object->Loaded();
         } catch (const Exception &e) {
-            throw ERpxError(QStringLiteral("%1: %2").arg(kRefused, e.Message));
+            // What an object refuses once the whole file is read (a link to a name the file
+            // lacks) is told on the line of that object.
+            if (isWrapped(e.Message))
+                throw ERpxError(e.Message);
+            throw ERpxError(QStringLiteral("%1 (línea %2): %3").arg(kRefused).arg(line).arg(e.Message));
         }
     }
     FLoaded.clear();

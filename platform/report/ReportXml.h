@@ -66,7 +66,11 @@ private:
     bool FReportObjects;
     QSet<QString> FNames; // the report's names read so far, case-folded
     int FObjectCount = 0;
-    std::vector<TrpxComponent *> FLoaded;
+    struct TLoaded {
+        TrpxComponent *Object;
+        qint64 Line; // the line of its element
+    };
+    std::vector<TLoaded> FLoaded;
 };
 
 void rpxWriteObject(QXmlStreamWriter &AWriter, const TrpxComponent &AObject);

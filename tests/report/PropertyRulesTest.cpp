@@ -767,6 +767,9 @@ TEST(PropertyRules, NamesLinksEventsTagsAndKindsHoldThroughTheReaderTheDesignerA
                 again.LoadFromBytes(withAttribute(saved, QLatin1String(c.Object), property, c.Value));
                 ADD_FAILURE() << "taken by the reader";
             } catch (const ERpxError &e) {
+                // On the line that holds it, also a link read once the whole file is.
+                EXPECT_TRUE(e.Message.startsWith(QStringLiteral("El archivo no es un reporte válido (línea ")))
+                    << e.Message.toStdString();
                 EXPECT_TRUE(e.Message.contains(said)) << e.Message.toStdString();
             }
             continue;
