@@ -105,7 +105,7 @@ TReportPreview::TPageSetup TReportPreview::PageSetup() const
 
 void TReportPreview::PageSetupClick(const TPageSetup &setup)
 {
-    if (const QString fault = setup.Fault(); !fault.isEmpty())
+    if (const QString fault = setup.Fault(PageSetup()); !fault.isEmpty())
         throw ERpxError(fault);
     for (TrpxReportPage *p : report_.Pages())
         p->SetFormat(setup);

@@ -334,8 +334,8 @@ bool TfmCubosDis::TestQuery(const QString &sql, TTestPlace place, const QString 
         return false;
     }
     // Only what a cube may hold runs, and only to read.
-    if (!ConsultaPermitida(sql)) {
-        state_.Ui().Information(kSoloConsultas);
+    if (const QString refused = ConsultaRechazada(sql); !refused.isEmpty()) {
+        state_.Ui().Information(refused);
         return false;
     }
     const QString then = onFailure.isEmpty() ? QString() : QStringLiteral("\r\r") + onFailure;

@@ -96,8 +96,8 @@ void TfmCubosDis::ToolButton4Click()
     }
     // A text the designer would not save is not taken in either.
     const QString consulta = header.Get_ENC_CONSULTA();
-    if (!ConsultaVacia(consulta) && !ConsultaPermitida(consulta)) {
-        state_.Ui().Information(kSoloConsultas + QStringLiteral("\rNo se importó el cubo: sus datos quedaron como estaban."));
+    if (const QString refused = ConsultaVacia(consulta) ? QString() : ConsultaRechazada(consulta); !refused.isEmpty()) {
+        state_.Ui().Information(refused + QStringLiteral("\rNo se importó el cubo: sus datos quedaron como estaban."));
         return;
     }
     dsCubo.Edit();

@@ -125,8 +125,8 @@ void TfmCubosPer::tbAbrirClick()
     // Stored behind the designer's back, or before it checked as it does now.
     // An empty text is told as such below, once the cube is closed.
     const bool empty = ConsultaVacia(consulta);
-    if (!empty && !ConsultaPermitida(consulta)) {
-        state_.Ui().Information(kSoloConsultas);
+    if (const QString refused = empty ? QString() : ConsultaRechazada(consulta); !refused.isEmpty()) {
+        state_.Ui().Information(refused);
         return;
     }
     CloseCube();

@@ -357,6 +357,17 @@ bool holdsNoStatement(const QString &sql, TSqlDialect dialect)
     return true;
 }
 
+// Where a block comment begins that Firebird reads to the end of the text
+// without finding its close; -1 when there is none. (A text SQL Server
+// cannot read to its end it runs no part of: that one is no refusal.)
+qsizetype unclosedComment(const QString &sql)
+{
+    const TSqlReading reading = ReadSql(sql, TSqlDialect::Firebird);
+    if (!reading.closed && QStringView(sql).mid(reading.unclosedAt, 2) == QLatin1String("/*"))
+        return reading.unclosedAt;
+    return -1;
+}
+
 } // namespace
 
 bool ConsultaVacia(const QString &consulta)
@@ -377,4 +388,18 @@ bool ConsultaDeLectura(const QString &consulta)
 bool ConsultaPermitida(const QString &consulta)
 {
     return !ConsultaAlteraDatos(consulta) && ConsultaDeLectura(consulta);
+}
+
+QString ConsultaRechazada(const QString &consulta)
+{
+    if (ConsultaPermitida(consulta))
+        return {};
+    // A text that names a write is told so, whatever else it holds.
+    const qsizetype comment = ConsultaAlteraDatos(consulta) ? -1 : unclosedComment(consulta);
+    if (comment < 0)
+        return kSoloConsultas;
+    const qsizetype line = MemoLines(consulta.left(comment) + QLatin1Char('/')).size();
+    return QStringLiteral("La consulta tiene un comentario sin cerrar: el «/*» de la línea %1 no tiene su «*/». "
+                          "Ciérrelo o quítelo.")
+        .arg(line);
 }

@@ -10,6 +10,19 @@ namespace {
 
 // The longest VARCHAR in every character set: 32765 bytes hold 8191 characters of UTF8's four bytes.
 constexpr int kLongestText = 8191;
+// The longest VARCHAR of bytes.
+constexpr int kLongestBytes = 32765;
+
+// The length a VARCHAR of the character set needs to hold the text. The
+// server counts characters, except in NONE and OCTETS, where a character is
+// a byte: there the text takes as many as the connection sends it in (UTF-8),
+// and "Peña" needs 5.
+int textLength(const QString &value, const QString &charset)
+{
+    if (charset == QLatin1String("NONE") || charset == QLatin1String("OCTETS"))
+        return std::clamp(int(value.toUtf8().size()), 1, kLongestBytes);
+    return std::clamp(int(value.size()), 1, kLongestText);
+}
 
 } // namespace
 
@@ -24,10 +37,8 @@ QString ParameterServerType(const QString &name, const QString &value, const QSt
         return ExactNumericType(value).value_or(QStringLiteral("NUMERIC(%1,0)").arg(kExactDigits));
     case 'C':
     case 'S':
-    case 'D': {
-        const int length = std::clamp(int(value.size()), 1, kLongestText);
-        return QStringLiteral("VARCHAR(%1) CHARACTER SET %2").arg(length).arg(charset);
-    }
+    case 'D':
+        return QStringLiteral("VARCHAR(%1) CHARACTER SET %2").arg(textLength(value, charset)).arg(charset);
     default:
         return {};
     }

@@ -2,6 +2,7 @@
 
 #include "custom/CubosPer.h"
 #include "custom/CustomSql.h"
+#include "custom/LookupValues.h"
 #include "custom/NumericParam.h"
 #include "custom/ParameterScan.h"
 #include "custom/ParameterTypes.h"
@@ -51,9 +52,20 @@ void TfrDinamico::Open()
     const int column = dsDinamico.FieldIndex(LookupField);
     if (column < 0)
         throw EFbError(QStringLiteral("Field '%1' not found").arg(LookupField));
-    while (dsDinamico.Next())
-        Items << dsDinamico.Value(column).toString();
+    ServerType = LookupServerType(dsDinamico.Column(column));
+    while (dsDinamico.Next()) {
+        const TLookupValue value = LookupValue(dsDinamico, column);
+        Items << value.Shown;
+        Values << value.Sent;
+    }
     dsDinamico.Close();
+}
+
+QVariant TfrDinamico::Value() const
+{
+    if (ItemIndex >= 0)
+        return Values.value(ItemIndex);
+    return ServerType.isEmpty() ? QVariant(QString()) : QVariant();
 }
 
 // --- the dialog ---
@@ -161,8 +173,8 @@ bool TfmParametros::AddDinamico(const TScannedParam &p)
     lookup.Close();
     if (!found)
         return true; // no lookup list: no input line, the parameter stays null
-    if (!ConsultaPermitida(sql)) {
-        state_.Ui().Information(kSoloConsultas);
+    if (const QString refused = ConsultaRechazada(sql); !refused.isEmpty()) {
+        state_.Ui().Information(refused);
         return false;
     }
     // The lookup is the user's own text: it reads with his own login's rights,
@@ -225,7 +237,7 @@ void TfmParametros::Asigna_Valores()
     TFbParams &params = state_.dsDataset.Params();
     AssignTo(params);
     for (const auto &f : Dinamicos)
-        params.ByName(f->NOMBRE_PARAM).SetAsString(f->Text());
+        params.ByName(f->NOMBRE_PARAM).Value = f->Value();
     // Each value reaches the server in the type its letter gives, as the value
     // written into the query would: a number (its plain text) compared as
     // typed, never rounded to the column it meets, and a parameter that stands
@@ -236,6 +248,11 @@ void TfmParametros::Asigna_Valores()
         param.ServerType =
             ParameterServerType(param.Name, param.IsNull() ? QString() : param.Value.toString(), charset);
     }
+    // A lookup's number, date or time stamp goes in its column's type, as
+    // exactly as the column holds it.
+    for (const auto &f : Dinamicos)
+        if (!f->ServerType.isEmpty())
+            params.ByName(f->NOMBRE_PARAM).ServerType = f->ServerType;
 }
 
 bool TfmParametros::ParametersFound() const

@@ -56,9 +56,14 @@ public:
     TFbTransaction trTrans;
     TFbQuery dsDinamico;
     QString LookupField; // the column whose values are offered and handed over
-    QStringList Items;   // its values, in the query's order
+    QStringList Items;   // its values as the list shows them, in the query's order (LookupValue)
+    QVariantList Values; // the value each item hands over
+    QString ServerType;  // the type the column's values reach the server in; empty: as texts
     int ItemIndex = -1;  // nothing chosen
     QString Text() const { return ItemIndex >= 0 ? Items.value(ItemIndex) : QString(); }
+    // What the query receives: the chosen item's value; with nothing chosen,
+    // an empty text in a list of texts and null in any other.
+    QVariant Value() const;
     // Reads the lookup's values; raises the database's error.
     void Open();
 };

@@ -6,6 +6,5 @@
 
 void InstallReportQueryCheck()
 {
-    TrpxFIBComponents::SetSelectCheck(
-        [](const QString &sql) { return ConsultaPermitida(sql) ? QString() : kSoloConsultas; });
+    TrpxFIBComponents::SetSelectCheck([](const QString &sql) { return ConsultaRechazada(sql); });
 }

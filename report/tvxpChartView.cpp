@@ -236,6 +236,33 @@ void TtvxpChartView::CubeOpened(TtvxpCube *ACube)
         ApplyKeptSchema();
 }
 
+QString TtvxpChartView::MissingForChart() const
+{
+    const TtvxSlice *slice = Slice();
+    if (slice && slice->Cube() && slice->HaveLayout())
+        return QString();
+    if (FCube && !FCube->Active())
+        return QStringLiteral("El cubo %1 de %2 no está abierto: ponga True en su propiedad Active (con el archivo "
+                              "del cubo en FileName).")
+            .arg(FCube->Name(), Name());
+    if (slice && slice->Cube() && ProviderChart())
+        return QStringLiteral("%1 dibuja la gráfica %2 de la aplicación, que no tiene campos en filas ni en "
+                              "columnas: elíjalos en la rejilla de la aplicación o en el editor del gráfico (doble "
+                              "clic sobre él).")
+            .arg(Name(), FtvxpChartProvider->UserName());
+    if (slice && slice->Cube())
+        return QStringLiteral("%1 no tiene campos en filas ni en columnas: elíjalos en el editor del gráfico (doble "
+                              "clic sobre él).")
+            .arg(Name());
+    if (!FtvxpChartProvider && !FtvxpChartProviderName.isEmpty())
+        return QStringLiteral("%1 nombra en tvxpChartProvider la gráfica '%2', que la aplicación no ofrece: elija "
+                              "otra, o un cubo del reporte en la propiedad Cube.")
+            .arg(Name(), FtvxpChartProviderName);
+    return QStringLiteral("%1 no tiene datos que dibujar: elija un cubo del reporte en la propiedad Cube o una "
+                          "gráfica de la aplicación en tvxpChartProvider.")
+        .arg(Name());
+}
+
 // --- printing ---
 
 void TtvxpChartView::GetData()
@@ -245,11 +272,16 @@ void TtvxpChartView::GetData()
     // not while the report is read, nor in the designer.
     const QScopedValueRollback printing(FPrinting, true);
     TtvxSlice *slice = Slice();
-    if (FCube && slice == FSlice.get())
-        FCube->SayOpenFault();
-    // Without a laid-out slice the object prints what its chart shows, with no new picture.
-    if (!slice || !slice->Cube() || !slice->HaveLayout())
+    // A cube whose file did not open says so, naming the file, in place of what to set.
+    if (FCube && slice == FSlice.get() && FCube->SayOpenFault())
         return;
+    // Without a laid-out slice the object prints what its chart shows, with no new picture,
+    // and the print says what to set.
+    if (const QString missing = MissingForChart(); !missing.isEmpty()) {
+        if (TrpxReport *report = Report())
+            report->AddNotice(missing + QStringLiteral(" El gráfico se imprime vacío."));
+        return;
+    }
     if (TrpxReport *report = Report())
         report->SetProgressMessage(rpx::Text(QStringLiteral("crBuildMx")));
     TtvxChart *chart = Chart();
@@ -273,6 +305,11 @@ void TtvxpChartView::GetData()
 
 void TtvxpChartView::Draw(QPainter &APainter, double AScaleX, double AScaleY, double AOffsetX, double AOffsetY)
 {
+    // In the designer (the object lies in a report) a chart that cannot be drawn says why.
+    if (const QString missing = FEMF || !Report() ? QString() : MissingForChart(); !missing.isEmpty()) {
+        DrawMissing(APainter, DeviceRect(AScaleX, AScaleY, AOffsetX, AOffsetY), AScaleX, missing);
+        return;
+    }
     if (!FEMF) {
         TrpxChartView::Draw(APainter, AScaleX, AScaleY, AOffsetX, AOffsetY);
         return;
@@ -293,6 +330,20 @@ void TtvxpChartView::Draw(QPainter &APainter, double AScaleX, double AScaleY, do
         APainter.restore();
     }
     DrawFrame(APainter, r, AScaleX);
+}
+
+void TtvxpChartView::DrawMissing(QPainter &APainter, const QRectF &ARect, double AScale, const QString &AText) const
+{
+    DrawBackground(APainter, ARect);
+    APainter.save();
+    QFont font = APainter.font();
+    font.setPixelSize(std::max(1, qRound(12 * AScale)));
+    APainter.setFont(font);
+    APainter.setPen(Qt::darkRed);
+    const double gap = 6 * AScale;
+    APainter.drawText(ARect.adjusted(gap, gap, -gap, -gap), Qt::AlignCenter | Qt::TextWordWrap, AText);
+    APainter.restore();
+    DrawFrame(APainter, ARect, AScale);
 }
 
 void TtvxpChartView::AfterPrint()

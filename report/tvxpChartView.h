@@ -59,6 +59,11 @@ public:
     // Script procedures run from the inner chart's events.
     QString OnGetSeriesClass, OnSeriesCreated, OnChartFilled;
 
+    // What the object lacks to draw a chart, naming the property to set, in Spanish; empty
+    // when it has a slice with fields on an axis. The designer shows it in the object's box,
+    // and a print without a chart says it among the report's notices.
+    QString MissingForChart() const;
+
     // --- printing ---
     void GetData() override;
     void Draw(QPainter &APainter, double AScaleX, double AScaleY, double AOffsetX, double AOffsetY) override;
@@ -78,6 +83,8 @@ private:
     TtvxChart *ProviderEventsChart() const;
     void BindChart();
     void PointEventsHere();
+    // The designer's box of a chart that cannot be drawn: what it lacks, on its background.
+    void DrawMissing(QPainter &APainter, const QRectF &ARect, double AScale, const QString &AText) const;
     void ApplyKeptSchema();
     // Keeps the layout the own slice shows on AFrom, the cube of ACube, for ACube.
     void KeepSchema(TtvxpCube *ACube, const TtvxCube *AFrom);

@@ -35,11 +35,11 @@ void tvxpLoadChartSettings(TtvxCustomChart &AChart, const QByteArray &AData)
     fill(stream, AData);
     try {
         if (!AChart.LoadFromStream(stream))
-            throw ERpxError(QStringLiteral("Invalid chart settings"));
+            throw ERpxError(QStringLiteral("no son los ajustes de un gráfico."));
     } catch (const ERpxError &) {
         throw;
     } catch (const Exception &e) {
-        throw ERpxError(QStringLiteral("Invalid chart settings: %1").arg(e.Message));
+        throw ERpxError(QStringLiteral("no son los ajustes de un gráfico: %1").arg(e.Message));
     }
 }
 
@@ -116,7 +116,7 @@ void TtvxpChartView::ReadEMF(const QByteArray &AData)
     if (AData.isEmpty())
         return;
     if (!AData.startsWith("QPIC"))
-        throw ERpxError(QStringLiteral("Invalid EMF value"));
+        throw ERpxError(QStringLiteral("no es el dibujo de un gráfico."));
     if (!FEMF)
         FEMF = std::make_unique<QPicture>();
     FEMF->setData(AData.constData(), uint(AData.size()));

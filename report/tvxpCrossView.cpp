@@ -33,7 +33,6 @@ TtvxpCrossView::TtvxpCrossView(TComponent *AOwner)
     SetColor(clWhite);
     Frame().Typ = ftAll;
     SetContainer(true);
-    SetVisible(false);
     FCalcMemo->SetName(QStringLiteral("FCalcMemo"));
     FOwnSlice->ListnersManager()->AddListner(this);
     UpdateMemoLists();
@@ -226,8 +225,17 @@ void TtvxpCrossView::SetNextCrossName(const QString &AName)
     TrpxReport *report = Report();
     auto *next = report ? dynamic_cast<TtvxpCrossView *>(report->FindObject(AName)) : nullptr;
     // Only another cross-tab of the same report follows this one.
-    if (!next || next == this)
-        throw ERpxError(rpx::Text(QStringLiteral("prInvProp")));
+    if (!next || next == this) {
+        std::vector<TrpxComponent *> all;
+        if (report)
+            report->AllObjects(all);
+        QStringList others;
+        for (const TrpxComponent *o : all)
+            if (dynamic_cast<const TtvxpCrossView *>(o) && o != this)
+                others << o->Name();
+        throw ERpxError(
+            tvxpLinkRefusal(QStringLiteral("NextCross"), AName, QStringLiteral("otra tabla del reporte"), others));
+    }
     SetNextCross(next);
 }
 

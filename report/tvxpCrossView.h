@@ -3,7 +3,10 @@
 // headers, row headers and data cells. It keeps one template memo per kind of
 // cell, which the user styles in the designer; every printed cell is a copy of
 // its template. Its slice is its own (bound to a report cube), the slice of an
-// application grid offered by a slice-grid provider, or one set by code.
+// application grid offered by a slice-grid provider, or one set by code. A new
+// table is visible like any new object; its box itself never prints, and the
+// table prints whatever Visible says, as templates saved with Visible False by
+// earlier versions expect.
 //
 // The object's phases are split over several files behind this header:
 // tvxpCrossView.cpp (sources and templates), tvxpCrossViewStore.cpp (stored
@@ -218,6 +221,8 @@ public:
     void ContainerMouseMove(double AX, double AY) override;
     void ContainerMouseUp(double AX, double AY) override;
     std::vector<TrpxView *> GetContainerObjects() const override;
+    // The drawn parts, then the templates the drawing left out and the objects in them.
+    std::vector<TrpxView *> GetContainerParts() const override;
     int DesignCursor() const override { return FDesignCursor; }
 
 protected:

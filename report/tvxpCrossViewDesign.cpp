@@ -6,6 +6,7 @@
 #include "engine/tvxRes.h"
 
 #include "platform/graphics/ImageList.h"
+#include "platform/report/ChartView.h"
 #include "platform/report/Report.h"
 
 #include <QPainter>
@@ -317,6 +318,22 @@ std::vector<TrpxView *> TtvxpCrossView::GetContainerObjects() const
     return drawn;
 }
 
+std::vector<TrpxView *> TtvxpCrossView::GetContainerParts() const
+{
+    std::vector<TrpxView *> parts = GetContainerObjects();
+    std::vector<TtvxpMemoView *> templates;
+    AllTemplates(templates);
+    for (TtvxpMemoView *t : templates) {
+        std::vector<TrpxComponent *> held{t};
+        t->AllObjects(held);
+        for (TrpxComponent *o : held)
+            if (auto *view = dynamic_cast<TrpxView *>(o);
+                view && std::find(parts.begin(), parts.end(), view) == parts.end())
+                parts.push_back(view);
+    }
+    return parts;
+}
+
 // --- mouse ---
 
 bool TtvxpCrossView::HitGridLine(double AX, double AY, int &ALine, bool &AHorizontal) const
@@ -457,7 +474,10 @@ void TtvxpCrossView::DragVerticalLine(double ADx)
 bool TtvxpCrossView::ContainerAdd(TrpxComponent *AObj)
 {
     auto *view = dynamic_cast<TrpxView *>(AObj);
-    if (!view || dynamic_cast<TtvxpCrossView *>(AObj) || AObj->ClassName() == QLatin1String("TrpxSubreport"))
+    // Nor does a chart go into a cell: it draws data of the report (its cubes), which an
+    // object of a template, outside the report, cannot reach. It stays on the band.
+    if (!view || dynamic_cast<TtvxpCrossView *>(AObj) || dynamic_cast<TrpxChartView *>(AObj) ||
+        AObj->ClassName() == QLatin1String("TrpxSubreport"))
         return false;
     MeasureTable();
     const double x = view->AbsLeft(), y = view->AbsTop();

@@ -132,11 +132,11 @@ void TtvxpCrossView::ApplyMemos(const QByteArray &AData)
             if (r.name() == QLatin1String(memoGroups[g]))
                 group = g;
         if (group < 0)
-            objects.Fail(QStringLiteral("unexpected element %1 in Memos").arg(r.name().toString().left(64)));
+            objects.Fail(QStringLiteral("el elemento %1 no corresponde aquí.").arg(r.name().toString().left(64)));
         size_t i = 0;
         while (rpxNextElement(r)) {
             if (r.name() != QLatin1String("memo") || !rpxNextElement(r) || r.name() != QLatin1String("object"))
-                objects.Fail(QStringLiteral("a memo element holds one object"));
+                objects.Fail(QStringLiteral("un elemento memo contiene un objeto y nada más."));
             if (i < lists[group]->size()) {
                 // A template takes the stored look from a plain start.
                 TtvxpMemoView &m = *(*lists[group])[i];
@@ -150,7 +150,7 @@ void TtvxpCrossView::ApplyMemos(const QByteArray &AData)
                 r.skipCurrentElement();
             }
             if (rpxNextElement(r))
-                objects.Fail(QStringLiteral("a memo element holds one object"));
+                objects.Fail(QStringLiteral("un elemento memo contiene un objeto y nada más."));
             ++i;
         }
     }
@@ -209,7 +209,7 @@ void TtvxpCrossView::ApplySizes(const QByteArray &AData)
             if (r.name() == QLatin1String(sizeGroups[g][0]))
                 group = g;
         if (group < 0)
-            throw ERpxError(QStringLiteral("Invalid MemoSizes (line %1)").arg(r.lineNumber()));
+            rpxFail(r, QStringLiteral("el elemento %1 no corresponde aquí.").arg(r.name().toString().left(64)));
         size_t i = 0;
         while (rpxNextElement(r)) {
             if (i < arrays[group]->size()) {
@@ -223,7 +223,7 @@ void TtvxpCrossView::ApplySizes(const QByteArray &AData)
         }
     }
     if (r.hasError())
-        throw ERpxError(QStringLiteral("Invalid MemoSizes (line %1): %2").arg(r.lineNumber()).arg(r.errorString()));
+        rpxFail(r);
     ArrangeMemos();
 }
 

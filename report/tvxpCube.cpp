@@ -58,16 +58,17 @@ void TtvxpCube::ActivateOwnCube(bool AValue)
     }
 }
 
-void TtvxpCube::SayOpenFault() const
+bool TtvxpCube::SayOpenFault() const
 {
     TrpxReport *report = Report();
     if (!report || FExternalCube || FOpenFault.isEmpty() || FCube->Active())
-        return;
+        return false;
     // The fault names the file.
     report->AddNotice(
         QStringLiteral("El cubo %1 del reporte no se abrió: %2 Las tablas y gráficas que lo leen se "
                        "imprimen vacías: corrija su FileName o ponga el archivo en su lugar.")
             .arg(Name(), FOpenFault.endsWith(QLatin1Char('.')) ? FOpenFault : FOpenFault + QLatin1Char('.')));
+    return true;
 }
 
 TtvxCube *TtvxpCube::Cube() const

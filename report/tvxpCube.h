@@ -48,8 +48,8 @@ public:
     bool RunScriptInDesigner() const { return FRunScriptInDesigner; }
     void SetRunScriptInDesigner(bool Value);
     // Adds to the report's notices, when the cube could not be opened from its file, which
-    // cube and file it is and why: what reads it prints empty.
-    void SayOpenFault() const;
+    // cube and file it is and why: what reads it prints empty. True when it said so.
+    bool SayOpenFault() const;
     // Only a report database dataset may be assigned; we have none, so any object is refused
     // with an error message and the value stays.
     void SetDataset(TrpxComponent *Value);

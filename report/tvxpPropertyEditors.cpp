@@ -15,11 +15,6 @@ QString notAssigned()
     return rpx::Text(QStringLiteral("prNotAssigned"));
 }
 
-[[noreturn]] void invalidValue()
-{
-    throw ERpxError(rpx::Text(QStringLiteral("prInvProp")));
-}
-
 // The report cube a cross-tab or a chart object reads, and setting it.
 TtvxpCube *cubeOf(const TrpxComponent *AObject)
 {
@@ -49,7 +44,19 @@ QStringList namesOf(const std::vector<std::pair<QString, T *>> &AEntries)
 
 } // namespace
 
-// --- links read with a report ---
+// --- refusals ---
+
+QString tvxpLinkRefusal(const QString &AProperty, const QString &AName, const QString &AWhat,
+                        const QStringList &AChoices)
+{
+    QString choices = QStringLiteral("no hay nada que elegir");
+    if (!AChoices.isEmpty())
+        choices = QStringLiteral("puede tomar ") +
+                  (AChoices.size() == 1 ? AChoices.front()
+                                        : AChoices.mid(0, AChoices.size() - 1).join(QStringLiteral(", ")) +
+                                              QStringLiteral(" o ") + AChoices.back());
+    return QStringLiteral("La propiedad %1 no acepta '%2': no es %3 (%4).").arg(AProperty, AName, AWhat, choices);
+}
 
 TrpxComponent *tvxpLinkTarget(const TrpxComponent &AObject, const QString &AProperty, const QString &AName,
                               const std::function<bool(const TrpxComponent *)> &ATakes)
@@ -57,9 +64,9 @@ TrpxComponent *tvxpLinkTarget(const TrpxComponent &AObject, const QString &AProp
     const TrpxReport *report = AObject.Report();
     TrpxComponent *target = report ? report->FindObject(AName) : nullptr;
     if (!target || !ATakes(target))
-        throw ERpxError(QStringLiteral("%1: la propiedad %2 de %3 nombra '%4', que no es un objeto del reporte que "
-                                       "pueda tomar.")
-                            .arg(rpx::Text(QStringLiteral("prInvProp")), AProperty, AObject.Name(), AName));
+        throw ERpxError(QStringLiteral("La propiedad %1 no acepta '%2': no nombra un objeto del reporte que %3 pueda "
+                                       "tomar.")
+                            .arg(AProperty, AName, AObject.Name()));
     return target;
 }
 
@@ -76,8 +83,11 @@ void TtvxpLinkProperty::SetValue(const QString &AValue)
 {
     const bool clears = AValue.isEmpty() || AValue == notAssigned();
     TrpxComponent *target = nullptr;
-    if (!clears && !(target = Find(AValue)))
-        invalidValue();
+    if (!clears && !(target = Find(AValue))) {
+        QStringList choices;
+        GetValues(choices);
+        throw ERpxError(tvxpLinkRefusal(PropName(), AValue, Takes(), choices));
+    }
     for (int i = 0; i < PropCount(); ++i)
         Link(Component(i), target);
 }

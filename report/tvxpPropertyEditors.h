@@ -2,7 +2,8 @@
 // The designer's editors of the properties that link a report object to its data:
 // a report cube of the same report, or an application slice-grid or chart provider
 // by user name. Each offers the names it may take; an empty name clears the link,
-// and a name that finds nothing raises "Valor no válido".
+// and a name that finds nothing is refused in the inspector's words, with the names it
+// may take.
 
 #include "platform/report/PropertyEditor.h"
 
@@ -17,6 +18,8 @@ public:
     void SetValue(const QString &AValue) override;
 
 protected:
+    // What the link takes, for its refusals: "un cubo del reporte".
+    virtual QString Takes() const = 0;
     // The name of the component's link; empty when it has none.
     virtual QString LinkName(const TrpxComponent *AComponent) const = 0;
     // What a name chooses, or nullptr.
@@ -30,6 +33,7 @@ public:
     void GetValues(QStringList &AValues) const override;
 
 protected:
+    QString Takes() const override { return QStringLiteral("un cubo del reporte"); }
     QString LinkName(const TrpxComponent *AComponent) const override;
     TrpxComponent *Find(const QString &AName) const override;
     void Link(TrpxComponent *AComponent, TrpxComponent *ATarget) const override;
@@ -41,6 +45,7 @@ public:
     void GetValues(QStringList &AValues) const override;
 
 protected:
+    QString Takes() const override { return QStringLiteral("una rejilla de la aplicación"); }
     QString LinkName(const TrpxComponent *AComponent) const override;
     TrpxComponent *Find(const QString &AName) const override;
     void Link(TrpxComponent *AComponent, TrpxComponent *ATarget) const override;
@@ -52,15 +57,20 @@ public:
     void GetValues(QStringList &AValues) const override;
 
 protected:
+    QString Takes() const override { return QStringLiteral("una gráfica de la aplicación"); }
     QString LinkName(const TrpxComponent *AComponent) const override;
     TrpxComponent *Find(const QString &AName) const override;
     void Link(TrpxComponent *AComponent, TrpxComponent *ATarget) const override;
 };
 
+// Why the link AProperty does not take AName, in the inspector's words: it is not AWhat,
+// and the names AChoices it may take.
+QString tvxpLinkRefusal(const QString &AProperty, const QString &AName, const QString &AWhat,
+                        const QStringList &AChoices);
+
 // The object named AName in AObject's report, which AObject's link AProperty takes when
 // ATakes says so: a link read with a report names what the inspector would take. Anything
-// else raises ERpxError with the inspector's "Valor no válido", naming the property and
-// the name.
+// else raises ERpxError in the inspector's words, naming the property and the name.
 TrpxComponent *tvxpLinkTarget(const TrpxComponent &AObject, const QString &AProperty, const QString &AName,
                               const std::function<bool(const TrpxComponent *)> &ATakes);
 

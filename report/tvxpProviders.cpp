@@ -8,7 +8,6 @@
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportPage.h"
-#include "platform/report/ReportRegistry.h"
 
 #include "platform/rtl/ProcessObjects.h"
 
@@ -68,7 +67,9 @@ TtvxpCustomProvider::~TtvxpCustomProvider()
 void TtvxpCustomProvider::SetUserName(const QString &Value)
 {
     if (Value.trimmed().isEmpty())
-        throw ERpxError(rpx::Text(QStringLiteral("prInvProp")));
+        throw ERpxError(QStringLiteral("La propiedad UserName no acepta '%1': el nombre con que los reportes hallan "
+                                       "el proveedor no puede estar en blanco.")
+                            .arg(Value));
     FUserName = Value;
 }
 

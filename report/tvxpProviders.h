@@ -59,7 +59,7 @@ public:
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool Value) { FEnabled = Value; }
     QString UserName() const { return FUserName; }
-    // A name that is blank after trimming raises ERpxError "Valor no válido"; kept untrimmed.
+    // A name that is blank after trimming raises ERpxError naming the property; kept untrimmed.
     void SetUserName(const QString &Value);
     TrpxReport *ReportRef = nullptr; // not owned
 

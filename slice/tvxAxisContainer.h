@@ -145,7 +145,8 @@ public:
                                            const TtvxSliceAxisDrawCellProc &ADrawProc, qint32 AStartCell = 0) const;
     TtvxAxisLevelInfo GetLevelInfo(qint16 AAbsLevelIndex) const;
     // The tab-separated header text of the visible cells AStartCell .. AStopCell, a line per
-    // header level (column axis) or per row (row axis) (tvxAxisTextBuilder.cpp).
+    // header level (column axis) or per row (row axis), a caption holding a tab or a line break
+    // in quotes (tvxAxisTextBuilder.cpp).
     QString GetAsPlainText(int AStartCell, int AStopCell, bool ACloneHeaders) const;
     TtvxAxisLevelInfo GetLevelInfoWOMeasures(qint16 ALevelIndex) const;
     TtvxAxisLevelInfo GetVisibleLevelInfo(qint16 AVisLevelIndex) const;

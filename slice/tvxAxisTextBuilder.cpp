@@ -1,6 +1,7 @@
 #include "slice/tvxAxisTextBuilder.h"
 
 #include "slice/tvxAxisContainer.h"
+#include "slice/tvxPlainTextCells.h"
 
 #include <algorithm>
 
@@ -39,7 +40,7 @@ QString TCustomAxisTextBuilder::BuildText()
             FStartCell);
     QString text;
     for (const QStringList &places : FPlaces) {
-        FPlainText.append(places.join(QLatin1Char('\t')));
+        FPlainText.append(PlainTextLine(places));
         text += FPlainText.back() + QStringLiteral("\r\n");
     }
     return text;

@@ -4,7 +4,8 @@
 // to the clipboard: the header traversal hands every header cell to the
 // builder's callback, which puts its caption where the cell stands in the text.
 // The column builder gives one line per header level, the row builder one line
-// per visible row; the places of a line are tab-separated.
+// per visible row; the places of a line are tab-separated, a caption holding a tab
+// or a line break quoted (tvxPlainTextCells.h).
 
 #include "slice/tvxHeaders.h"
 
@@ -23,9 +24,8 @@ public:
 
     // Walks the axis and gives the lines, each followed by a carriage return and a line feed.
     QString BuildText();
-    // After BuildText, the captions of each line place by place: what a caller that
-    // joins the headers with other text reads, so that a caption holding a line break
-    // cannot shift the lines.
+    // After BuildText, the captions of each line place by place, as they stand: what a
+    // caller that joins the headers with other cells reads.
     const std::vector<QStringList> &Places() const { return FPlaces; }
 
     // How many header lines (column axis) or places (row axis) the text gives the axis: one per

@@ -1,5 +1,6 @@
 #include "slice/tvxMeasuresContainer.h"
 
+#include "slice/tvxPlainTextCells.h"
 #include "slice/tvxSlice.h"
 #include "slice/tvxSliceScript.h"
 
@@ -599,16 +600,19 @@ bool TtvxMeasuresContainer::GetCell(int ABaseLevel, int ASecondLevel, int AMeasu
 
 // --- plain text ---
 
-QString TtvxMeasuresContainer::GetAsPlainText(int AStartRow, int AStopRow, int AStartCol, int AStopCol) const
+QStringList TtvxMeasuresContainer::GetRowCaptions(int ARow, int AStartCol, int AStopCol) const
 {
     // Built as Unicode text throughout, so that no character of a caption is lost.
+    QStringList cells;
+    for (int c = AStartCol; c <= AStopCol; ++c)
+        cells.append(FSlice->GetMeasureValueCaption(c, ARow));
+    return cells;
+}
+
+QString TtvxMeasuresContainer::GetAsPlainText(int AStartRow, int AStopRow, int AStartCol, int AStopCol) const
+{
     QString text;
-    for (int r = AStartRow; r <= AStopRow; ++r) {
-        QStringList cells;
-        for (int c = AStartCol; c <= AStopCol; ++c)
-            cells.append(FSlice->GetMeasureValueCaption(c, r));
-        text += cells.join(QLatin1Char('\t'));
-        text += QStringLiteral("\r\n");
-    }
+    for (int r = AStartRow; r <= AStopRow; ++r)
+        text += PlainTextLine(GetRowCaptions(r, AStartCol, AStopCol)) + QStringLiteral("\r\n");
     return text;
 }

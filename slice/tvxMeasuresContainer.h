@@ -6,6 +6,8 @@
 
 #include "platform/rtl/Variant.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 
@@ -110,8 +112,11 @@ public:
         return FCells->GetDetailRecords(ABaseLevel, ASecondLevel, AIndexInBaseLevel, AIndexInSecondLevel, ARecIndex);
     }
 
-    // The display texts of a block of data cells: tab-separated, one line per row, each ending in CR LF.
+    // The display texts of a block of data cells: one line per row, each ending in CR LF, its cells
+    // written as tvxPlainTextCells.h writes them (a text with a tab or a line break in quotes).
     QString GetAsPlainText(int AStartRow, int AStopRow, int AStartCol, int AStopCol) const;
+    // The display texts of row ARow's cells AStartCol .. AStopCol, as they stand.
+    QStringList GetRowCaptions(int ARow, int AStartCol, int AStopCol) const;
 
 private:
     void CheckInsertIndex(int AIndex) const;

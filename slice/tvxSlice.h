@@ -199,7 +199,8 @@ public:
     Variant CalcFuncForSelectedArea(TtvxSelAgrFunc ASelAgrFunc, const TtvxGridSelection &ASelectedArea) const;
     int GetDetailRecordsCount(int ACol, int ARow) const;
     int GetDetailRecords(int ACol, int ARow, int ARecIndex) const;
-    // The visible range as tab-separated text: column headers, row headers and cell texts, CR LF lines.
+    // The visible range as tab-separated text: column headers, row headers and cell texts, CR LF lines;
+    // a text holding a tab or a line break in quotes, as spreadsheets read pasted text (tvxSliceText.cpp).
     QString GetAsPlainText(int AStartRow, int AStopRow, int AStartCol, int AStopCol, bool ACloneHeaders) const;
     // Feeds a chart: series and categories from the axes (or the visible measures) as AChartParam asks.
     void GetChartData(const TtvxChartParam &AChartParam, const TtvxChartDataProc &ADataProc);

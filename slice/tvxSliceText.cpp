@@ -2,10 +2,14 @@
 // per row with its row headers and the cell texts, tab-separated. The axes'
 // text builders give the headers from the header traversal, so they are the
 // ones the grid draws; built as Unicode text, so every character of a caption
-// survives.
+// survives. Each line is put together from its cells, never split from a
+// block of text, and a cell holding a tab or a line break is quoted
+// (tvxPlainTextCells.h): a spreadsheet that reads the text gets one row per
+// grid row and one cell per grid cell.
 #include "slice/tvxSlice.h"
 
 #include "slice/tvxAxisTextBuilder.h"
+#include "slice/tvxPlainTextCells.h"
 
 #include <QStringList>
 
@@ -24,13 +28,13 @@ QString TtvxSlice::GetAsPlainText(int AStartRow, int AStopRow, int AStartCol, in
 
     QString text;
     for (const QStringList &line : colHeaders.Places())
-        text += corner + line.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
-    const QStringList data = FMeasuresContainer->GetAsPlainText(AStartRow, AStopRow, AStartCol, AStopCol)
-                           .split(QStringLiteral("\r\n"));
-    for (int r = 0; r <= AStopRow - AStartRow; ++r) {
+        text += corner + PlainTextLine(line) + QStringLiteral("\r\n");
+    for (int r = AStartRow; r <= AStopRow; ++r) {
+        const size_t place = size_t(r - AStartRow);
         const QString headers =
-            size_t(r) < rowPlaces.size() ? rowPlaces[size_t(r)].join(QLatin1Char('\t')) + QLatin1Char('\t') : QString();
-        text += headers + data.value(r) + QStringLiteral("\r\n");
+            place < rowPlaces.size() ? PlainTextLine(rowPlaces[place]) + QLatin1Char('\t') : QString();
+        text += headers + PlainTextLine(FMeasuresContainer->GetRowCaptions(r, AStartCol, AStopCol)) +
+                QStringLiteral("\r\n");
     }
     return text;
 }

@@ -6,8 +6,10 @@ set(GRID_WALK_SOURCES
   ${PROJECT_SOURCE_DIR}/tests/GridWalkCaptions.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkCompare.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkControls.cpp
+  ${PROJECT_SOURCE_DIR}/tests/GridWalkDetail.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkLiveChecks.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkOracle.cpp
+  ${PROJECT_SOURCE_DIR}/tests/GridWalkPainted.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkPlaces.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkSequences.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkStarts.cpp)

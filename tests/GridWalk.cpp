@@ -3,7 +3,9 @@
 #include "GridWalkAxisView.h"
 #include "GridWalkCompare.h"
 #include "GridWalkControls.h"
+#include "GridWalkDetail.h"
 #include "GridWalkLiveChecks.h"
+#include "GridWalkPainted.h"
 #include "GridWalkSequences.h"
 #include "GridWalkStarts.h"
 
@@ -73,7 +75,8 @@ QString TGridWalkResult::Figures() const
                           "three values or more, %13 a missing value), %14 percentages and ranks and %15 other texts "
                           "as their records give them, %16 captions as their members give them, %17 nodes shown and "
                           "%18 totals placed as their records and settings say, %19 orders checked against their "
-                          "sort; not computed from the records: %20")
+                          "sort, %20 cells painted with their text, %21 windows of a cell's records listing them; "
+                          "not computed from the records: %22")
         .arg(Steps)
         .arg(Dialogs)
         .arg(Comparisons)
@@ -93,6 +96,8 @@ QString TGridWalkResult::Figures() const
         .arg(NodesShown)
         .arg(TotalsPlaced)
         .arg(OrdersChecked)
+        .arg(PaintedCells)
+        .arg(DetailWindows)
         .arg(notFromRecords.isEmpty() ? QStringLiteral("none") : notFromRecords.join(QStringLiteral(", ")));
 }
 
@@ -322,12 +327,14 @@ public:
         Grid().resize(kWholeSize);
         FlushEvents();
     }
-    // The grid checked against itself, the cube's records and a fresh slice of its layout.
+    // The grid checked against itself, the cube's records and a fresh slice of its layout, and
+    // what it paints against the slice.
     void CheckGrid()
     {
         Checked([&] {
             Fail(CheckLiveGrid(scene_->slice, scene_->data.cube, result_, &formulas_));
             Fail(CompareWithFreshSlice(scene_->slice, scene_->data.cube, result_));
+            Fail(CheckPaintedCells(Grid(), result_));
         });
         if (!result_.UnnamedSkip.isEmpty())
             Fail(QStringLiteral("the walk left %1 unchecked without naming why").arg(result_.UnnamedSkip));
@@ -525,6 +532,10 @@ private:
         dialog->setResult(0);
         dialog->show();
         QCoreApplication::processEvents();
+        if (const QString fault = CheckDetailWindow(*dialog, scene_->slice, scene_->data.cube, aimedCell_, result_);
+            !fault.isEmpty() && fault_.isEmpty())
+            fault_ = fault;
+        detailOpened_ = detailOpened_ || DetailGridOf(*dialog);
         if (!scriptedTyped_.isEmpty())
             return AnswerTyped(dialog, name);
         controls_.Use(dialog, choices_.Below(depth_ == 1 ? 5 : 3), depth_ < 3, dialog);
@@ -631,6 +642,8 @@ private:
                 b->CheckMenuDropdown();
             return;
         }
+        if (step.Kind == TScriptedStep::skCellRecords)
+            return OpenRecordsUnder(step.Caption, step.ColumnCaption);
         if (step.Kind == TScriptedStep::skFirstCell) {
             const TRect cells = Grid().DataZone()->ClientBounds();
             RightClickAt(&Grid(), QPoint(cells.Left + 3, cells.Top + 3));
@@ -641,6 +654,19 @@ private:
                                                    : FieldButtonAt(step.Rows, step.Caption, at)))
             throw TWalkFailure{QStringLiteral("no %1 shows \"%2\"").arg(AxisName(!step.Rows), step.Caption)};
         RightClickAt(&Grid(), at);
+    }
+    // The data cell under the row header ROW and the column header COLUMN double-clicked.
+    void OpenRecordsUnder(const QString &row, const QString &column)
+    {
+        QPoint rowAt, columnAt;
+        if (!HeaderAt(true, row, rowAt) || !HeaderAt(false, column, columnAt))
+            throw TWalkFailure{
+                QStringLiteral("no row header shows \"%1\" or no column header \"%2\"").arg(row, column)};
+        const QPoint at(columnAt.x(), rowAt.y());
+        for (const TDataCellPlace &c : VisibleDataCells(*Grid().DataZone()))
+            if (c.Rect.contains(at))
+                return OpenRecordsAt(QPoint(c.Col, c.Row), at);
+        throw TWalkFailure{QStringLiteral("no data cell lies under \"%1\" and \"%2\"").arg(row, column)};
     }
     bool HeaderAt(bool rows, const QString &caption, QPoint &at)
     {
@@ -711,21 +737,55 @@ private:
         Note(QStringLiteral("%1 at %2")
                  .arg(twice ? QStringLiteral("double-click") : QStringLiteral("click"), Describe(at)));
         QTest::mouseMove(&Grid(), at);
+        // A double-click comes after a click at the same place, as the platform sends it.
+        QTest::mouseClick(&Grid(), Qt::LeftButton, {}, at);
         if (twice)
             QTest::mouseDClick(&Grid(), Qt::LeftButton, {}, at);
-        else
-            QTest::mouseClick(&Grid(), Qt::LeftButton, {}, at);
     }
-    // A data cell double-clicked: the window of its records.
+    // A visible data cell double-clicked: the window of its records, which must open.
     void DetailWindow()
     {
         const TtvxSliceDataZone *data = Grid().DataZone();
-        if (!data->Visible() || data->ClientWidth() <= 0 || data->ClientHeight() <= 0)
+        const QRect client = data->ClientBounds().ToQRect();
+        std::vector<TDataCellPlace> cells;
+        for (const TDataCellPlace &c : VisibleDataCells(*data))
+            if (c.Rect.intersects(client))
+                cells.push_back(c);
+        if (!data->Visible())
+            cells.clear();
+        if (cells.empty())
             return Click();
-        const QPoint at = PointIn(data->ClientBounds());
-        Note(QStringLiteral("double-click the cell at %1").arg(Describe(at)));
-        QTest::mouseMove(&Grid(), at);
+        const TDataCellPlace &cell = cells[size_t(choices_.Below(int(cells.size())))];
+        const QRect shown = cell.Rect.intersected(client);
+        const QPoint at(shown.left() + choices_.Below(shown.width()), shown.top() + choices_.Below(shown.height()));
+        Note(QStringLiteral("double-click the cell at column %1 and row %2 at %3")
+                 .arg(cell.Col)
+                 .arg(cell.Row)
+                 .arg(Describe(at)));
+        OpenRecordsAt(QPoint(cell.Col, cell.Row), at);
+    }
+    // The cell CELL double-clicked at AT: the window of its records opens. The first click may
+    // scroll a cell that shows in part into view: the window lists the cell under the pointer
+    // when the second click comes.
+    void OpenRecordsAt(QPoint cell, const QPoint &at)
+    {
+        QTest::mouseClick(&Grid(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        aimedCell_ = QPoint(-1, -1);
+        for (const TDataCellPlace &c : VisibleDataCells(*Grid().DataZone()))
+            if (c.Rect.contains(at))
+                aimedCell_ = QPoint(c.Col, c.Row);
+        if (aimedCell_ != cell)
+            Note(QStringLiteral("  the first click brought the cell at column %1 and row %2 under the pointer")
+                     .arg(aimedCell_.x())
+                     .arg(aimedCell_.y()));
+        detailOpened_ = false;
         QTest::mouseDClick(&Grid(), Qt::LeftButton, {}, at);
+        cell = std::exchange(aimedCell_, QPoint(-1, -1));
+        if (!detailOpened_ && fault_.isEmpty())
+            fault_ = QStringLiteral("double-clicking the cell at column %1 and row %2 opened no window of its records")
+                         .arg(cell.x())
+                         .arg(cell.y());
     }
     void GridButton() { controls_.PressToolButton(scene_->toolbar, QStringLiteral("grid toolbar")); }
     void ChartButton() { controls_.PressToolButton(scene_->chartToolbar, QStringLiteral("chart toolbar")); }
@@ -958,11 +1018,13 @@ private:
     TWalkFormulas formulas_; // the start's calculated measures and the script it laid
     QString fault_;
     static constexpr QSize kWholeSize{1100, 1000};
-    QStringList scripted_;         // the menu entries the step of a sequence chooses
-    QString scriptedFile_;         // the file its file dialogs answer, or empty
+    QStringList scripted_;                 // the menu entries the step of a sequence chooses
+    QString scriptedFile_;                 // the file its file dialogs answer, or empty
     QMap<QString, QString> scriptedTyped_; // what its dialog gets typed, by line edit
-    int depth_ = 0;                // dialogs open, one inside another
-    bool otherKindOpened_ = false; // a file dialog of this step was answered with a file of another kind
+    int depth_ = 0;                        // dialogs open, one inside another
+    QPoint aimedCell_{-1, -1};             // the data cell being double-clicked, (-1, -1) for none
+    bool detailOpened_ = false;            // a window of a cell's records opened since the last double-click
+    bool otherKindOpened_ = false;         // a file dialog of this step was answered with a file of another kind
 };
 
 } // namespace

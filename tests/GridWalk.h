@@ -7,9 +7,12 @@
 // random and the controls of a dialog (nested ones too) used before it is answered. After
 // each step no exception may escape, no error box may tell of a fault and the grid and the
 // chart paint; the grid must agree with itself and with the cube's records
-// (tests/GridWalkLiveChecks.h) and equal a fresh slice loaded from the saved layout
-// (tests/GridWalkCompare.h). Besides the random walks, fixed sequences of steps lead to the
-// places where a fault was once found (tests/GridWalkSequences.h). Needs a QApplication.
+// (tests/GridWalkLiveChecks.h), paint in each visible cell the text the slice gives it
+// (tests/GridWalkPainted.h) and equal a fresh slice loaded from the saved layout
+// (tests/GridWalkCompare.h); the window of a cell's records, when a step opens it, lists that
+// cell's records (tests/GridWalkDetail.h). Besides the random walks, fixed sequences of steps
+// lead to the places where a fault was once found (tests/GridWalkSequences.h). Needs a
+// QApplication.
 
 #include <QMap>
 #include <QString>
@@ -72,6 +75,8 @@ struct TGridWalkResult {
     // values or more, and of values one of which was missing.
     QMap<int, int> CellsOfSeveralValues, CellsWithMissingValue;
     int OrdersChecked = 0;                // axes whose order was checked against their sort
+    int PaintedCells = 0;                 // cells found painted with the slice's text
+    int DetailWindows = 0;                // windows of a cell's records found listing its records
     // Cells (and sorts) that could not be computed apart from the slice, per reason.
     QMap<QString, int> NotFromRecords;
     // What was counted there without a reason (a fault of the walk's own), empty when nothing.

@@ -548,6 +548,17 @@ bool TRecordOracle::CellValue(const TAxisView &x, int col, const TAxisView &y, i
     return ValueAt(measure, records, true, xn.Level, yn.Level, y.Additional(row), value, whyNot, inputs);
 }
 
+bool TRecordOracle::CellRecords(const TAxisView &x, int col, const TAxisView &y, int row, TRecordSet &records,
+                                QString &whyNot) const
+{
+    if (!topNWhyNot_.isEmpty()) {
+        whyNot = topNWhyNot_;
+        return false;
+    }
+    records = RecordsAt(x.Chain(col).back(), y.Chain(row).back());
+    return true;
+}
+
 TRecordSet TRecordOracle::RecordsAt(TTreeNode x, TTreeNode y) const
 {
     TRecordSet records = RecordsOf(true, x);

@@ -71,6 +71,10 @@ public:
     // Whether NODE of the column (COLUMNS) or row axis is empty or zero in MEASURE at every node
     // of the other axis, totals included; unknown, with why not, where a value cannot be computed.
     TNodeZero ZeroAcross(bool columns, TTreeNode node, int measure, QString &whyNot) const;
+    // The records of the cell at column COL of X and row ROW of Y; false, with why not, where they
+    // cannot be told apart from the slice.
+    bool CellRecords(const TAxisView &x, int col, const TAxisView &y, int row, TRecordSet &records,
+                     QString &whyNot) const;
     // The records of a node of the column (COLUMNS) or row axis and of its ancestors.
     const TRecordSet &RecordsOf(bool columns, TTreeNode node) const;
     // MEASURE's value over RECORDS at a cell of LEVEL on the sorted axis and OTHERLEVEL on the

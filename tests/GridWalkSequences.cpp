@@ -27,6 +27,16 @@ TScriptedStep OnFirstCell(QStringList menu)
     return step;
 }
 
+// The data cell under the row header ROW and the column header COLUMN double-clicked.
+TScriptedStep OnCell(const char *row, const char *column)
+{
+    TScriptedStep step;
+    step.Kind = TScriptedStep::skCellRecords;
+    step.Caption = QString::fromUtf8(row);
+    step.ColumnCaption = QString::fromUtf8(column);
+    return step;
+}
+
 // A step after which no header cell shows its caption.
 TScriptedStep Removing(TScriptedStep step)
 {
@@ -135,6 +145,10 @@ std::vector<TWalkSequence> MakeSequences()
          {OnFieldButton(kRows, "Product", {"sSort", "sDescending"}), OnHeader(kRows, "Other", {"sExpandGroup"}),
           OnHeader(kRows, "Frutas de hueso", {"sExpandGroup"}),
           OnFieldButton(kRows, "Product", {"sSort", "sAscending"})}},
+        // The window of a cell's records lists that cell's, for a leaf cell as for a total.
+        {"the records of a leaf cell and of a total",
+         "measures last on the columns",
+         {OnCell("Pera", "Units"), OnCell("Grand total", "Amount"), OnCell("Ciruela", "Amount")}},
     };
 }
 
@@ -154,6 +168,8 @@ QString TScriptedStep::Describe() const
             .arg(QLatin1String(Rows ? "row" : "column"), Caption, entries);
     case skFirstCell:
         return QStringLiteral("right-click the first data cell%1").arg(entries);
+    case skCellRecords:
+        return QStringLiteral("double-click the cell of row \"%1\" and column \"%2\"").arg(Caption, ColumnCaption);
     case skToolbar:
         break;
     }

@@ -10,14 +10,16 @@
 #include <vector>
 
 // One step: a right-click on a header cell, on a strip's field button or on the first data cell,
-// then the entries of Menu (keys of the text table, a submenu's entries after its own); or the
-// grid toolbar's button at Button (its place among the toolbar's items), with the entries of
-// Menu in its drop-down when it has one.
+// then the entries of Menu (keys of the text table, a submenu's entries after its own); the grid
+// toolbar's button at Button (its place among the toolbar's items), with the entries of Menu in
+// its drop-down when it has one; or a double-click on the data cell under the row header Caption
+// and the column header ColumnCaption, whose window of records must open.
 struct TScriptedStep {
-    enum TKind { skHeader, skFieldButton, skFirstCell, skToolbar };
+    enum TKind { skHeader, skFieldButton, skFirstCell, skToolbar, skCellRecords };
     TKind Kind = skHeader;
-    bool Rows = true; // the row header or strip, else the column one
-    QString Caption;  // of the header cell or the field button
+    bool Rows = true;      // the row header or strip, else the column one
+    QString Caption;       // of the header cell or the field button
+    QString ColumnCaption; // of the column header above the cell double-clicked
     int Button = -1;
     QStringList Menu;
     bool Transposes = false; // the grid after the step is the grid before with columns and rows swapped

@@ -14,8 +14,54 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 
+#include <iterator>
 #include <tuple>
 #include <utility>
+
+namespace {
+
+// The amount and the units of each record, as sales data holds them: repeated prices, amounts
+// finer than any format shows, returns below zero (Ciruela of Sur and Pera of Oeste net to zero,
+// and the empty region's total is negative); record 5 has no amount.
+struct TWalkSale {
+    const char *Amount;
+    int Units;
+};
+const TWalkSale kSales[] = {{"12.684", 2},   {"37.25", 1},   {"-74.5", -2}, {"11.75", 3},  {"48.126", 4},
+                            {"", 5},         {"22.5", 1},    {"59.736", 2}, {"96.07", 3},  {"33.25", 4},
+                            {"-70.504", -1}, {"7.75", 5},    {"44.009", 1}, {"81.25", 1},  {"22.5", 2},
+                            {"55.75", 3},    {"92.5", 4},    {"29.25", 5},  {"66.5", 3},   {"3.75", 1},
+                            {"12.684", 2},   {"-37.25", -1}, {"-14.5", -2}, {"-11.75", -3}};
+
+// With every amount of Sur 0, those of Oeste: returns that net to zero in its one year.
+const char *const kOesteNettingToZero[] = {"11.75", "-11.75", "7.75", "-7.75", "3.75", "-3.75"};
+
+// Days around the turn of a year: the first of January 2023 lies in the last ISO week of 2022,
+// the second in week 1; the last days of 2024 lie in week 1 of 2025.
+const std::pair<int, const char *> kYearTurns[] = {{0, "2023-01-01"}, {1, "2024-12-31"}, {2, "2023-12-31"},
+                                                   {3, "2024-01-01"}, {4, "2023-01-02"}, {7, "2024-12-30"}};
+
+QString DayOf(int record)
+{
+    for (const auto &[i, day] : kYearTurns)
+        if (i == record)
+            return QString::fromLatin1(day);
+    return QStringLiteral("%1-%2-%3")
+        .arg(2023 + record % 2)
+        .arg(1 + (record * 5) % 12, 2, 10, QLatin1Char('0'))
+        .arg(1 + (record * 3) % 28, 2, 10, QLatin1Char('0'));
+}
+
+QString AmountOf(int record, bool zeroSouthAndWest)
+{
+    if (zeroSouthAndWest && record % 4 == 1)
+        return QStringLiteral("0");
+    if (zeroSouthAndWest && record % 4 == 3)
+        return QString::fromLatin1(kOesteNettingToZero[record / 4 % std::size(kOesteNettingToZero)]);
+    return QString::fromLatin1(kSales[record % std::size(kSales)].Amount);
+}
+
+} // namespace
 
 QString WalkSalesCsv(int records, bool zeroSouthAndWest)
 {
@@ -23,20 +69,15 @@ QString WalkSalesCsv(int records, bool zeroSouthAndWest)
     static const char *const kProducts[] = {"Manzana", "Pera", "Ciruela", "Kiwi", "Higo"};
     QString csv = QStringLiteral("Region:string,Product:string,Fecha:datetime,Amount:float,Units:integer\n");
     for (int i = 0; i < records; ++i) {
-        const bool zero = zeroSouthAndWest && (i % 4 == 1 || i % 4 == 3);
-        const QString amount = i == 5 ? QString()
-                               : zero ? QStringLiteral("0")
-                                      : QString::number((i * 37) % 100 + 0.25 * (i % 4));
         const QString date = i == kUndatedRecord ? QString()
-                                                 : QStringLiteral("%1-%2-%3 %4:%5:00")
-                                                       .arg(2023 + i % 2)
-                                                       .arg(1 + (i * 5) % 12, 2, 10, QLatin1Char('0'))
-                                                       .arg(1 + (i * 3) % 28, 2, 10, QLatin1Char('0'))
+                                                 : QStringLiteral("%1 %2:%3:00")
+                                                       .arg(DayOf(i))
                                                        .arg((i * 7) % 24, 2, 10, QLatin1Char('0'))
                                                        .arg((i * 13) % 60, 2, 10, QLatin1Char('0'));
         csv += QStringLiteral("%1,%2,%3,%4,%5\n")
-                   .arg(QLatin1String(kRegions[i % 4]), QLatin1String(kProducts[(i * 7) % 5]), date, amount)
-                   .arg(i % 6);
+                   .arg(QLatin1String(kRegions[i % 4]), QLatin1String(kProducts[(i * 7) % 5]), date,
+                        AmountOf(i, zeroSouthAndWest))
+                   .arg(kSales[i % std::size(kSales)].Units);
     }
     return csv;
 }
@@ -82,6 +123,17 @@ void FilterOut(TtvxSlice &slice, const char *field, int index)
     FieldNamed(slice, field)->SetUVFilterOf(index, false);
 }
 
+// The value of FIELD captioned CAPTION left out by its value filter.
+void FilterOutCaption(TtvxSlice &slice, const char *field, const char *caption)
+{
+    TtvxSliceField *f = FieldNamed(slice, field);
+    for (int uv = 0; uv < f->UVCount(); ++uv)
+        if (f->GetUVCaption(uv) == QLatin1String(caption))
+            return f->SetUVFilterOf(uv, false);
+    throw Exception(
+        QStringLiteral("the walk's field %1 has no value %2").arg(QLatin1String(field), QLatin1String(caption)));
+}
+
 // A measure "Margen" computed by the handler Calc in LANGUAGE from the sums of Amount and Units.
 void AddCalculatedMeasure(TtvxSlice &slice, int language)
 {
@@ -119,8 +171,9 @@ TWalkStart CalculatedMeasureStart(int language)
             {Margen()}};
 }
 
-// Amount once per aggregate computed from the records, and the record counter counted as distinct
-// values: each cell holds several records, and Sur's of 2024 one without an amount.
+// Amount once per aggregate computed from the records, the products and the record counter counted
+// as distinct values: each cell holds several records, some of one amount or product, and Sur's
+// of 2024 one without an amount.
 void AddEveryAggregate(TtvxSlice &slice)
 {
     static const std::pair<TtvxAgrFunc, const char *> kAggregates[] = {{af_Sum, "Suma"},
@@ -141,6 +194,8 @@ void AddEveryAggregate(TtvxSlice &slice)
     for (const auto &[function, caption] : kAggregates)
         measures->AddMeasure(FieldNamed(slice, "Amount"), QStringLiteral("Amount%1").arg(int(function)), function,
                              QString::fromUtf8(caption));
+    measures->AddMeasure(FieldNamed(slice, "Product"), QStringLiteral("Productos"), af_CountOfUnique,
+                         QStringLiteral("Productos"));
     measures->AddMeasure(nullptr, QStringLiteral("Registros"), af_CountOfUnique, QStringLiteral("Registros"));
 }
 
@@ -327,7 +382,8 @@ std::vector<TWalkStart> MakeStarts()
                           AddFields(s, s.XAxisContainer(), {"#DayOfWeeek_Fecha", "#Hour_Fecha"});
                           AddMeasures(s, {"Units"});
                           s.XAxisContainer()->InsertMeasuresFieldAtPos(2);
-                          FilterOut(s, "#Day_Fecha", 1);
+                          // A day of no year's turn: those days stay in their weeks.
+                          FilterOutCaption(s, "#Day_Fecha", "16");
                           FilterOut(s, "#Minute_Fecha", 2);
                       }});
     return starts;

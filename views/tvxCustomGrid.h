@@ -101,6 +101,8 @@ public:
     virtual void EndSelectionChange();
     virtual TRect SelectionToRect(const TtvxGridSelection &ASelection) const;
     virtual TRect GetScrollInvalidateRect() const { return ClientRect(); }
+    // The selected cells as tab-separated text, a line per row, a text holding a tab or a
+    // line break in quotes (as spreadsheets read pasted text).
     virtual QString GetSelectionText() const;
     virtual void UpdateScrollBars(bool AHorizontal, bool AVertical);
     virtual TtvxCustomDataZonePointInfo GetPointInfo(TPoint P) const;

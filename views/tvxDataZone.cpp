@@ -1,5 +1,7 @@
 #include "views/tvxCustomGrid.h"
 
+#include "slice/tvxPlainTextCells.h"
+
 #include <QApplication>
 #include <QStyle>
 
@@ -522,8 +524,9 @@ QString TtvxCustomDataZone::GetSelectionText() const
         for (int c = FSelection.Rect.Left; c <= FSelection.Rect.Right; ++c)
             cells << GetCellText(c, r);
         // Kept in Unicode: the clipboard's single-byte format alone turns what the code page
-        // lacks into "?".
-        text += cells.join(QLatin1Char('\t')) + QLatin1String("\r\n");
+        // lacks into "?". A text holding a tab or a line break is quoted, so that a spreadsheet
+        // pasting it keeps it in its own row and column.
+        text += PlainTextLine(cells) + QLatin1String("\r\n");
     }
     return text;
 }

@@ -72,7 +72,7 @@ std::vector<TrpxComponent *> TrpxObjectInspector::ReportObjects() const
     for (TrpxComponent *o : objects) {
         out.push_back(o);
         if (auto *view = dynamic_cast<TrpxView *>(o); view && view->IsContainer())
-            for (TrpxView *part : view->GetContainerObjects())
+            for (TrpxView *part : view->GetContainerParts())
                 out.push_back(part);
     }
     return out;
@@ -154,12 +154,18 @@ int TrpxObjectInspector::RowOf(const QString &AName) const
 // The edit belongs to the object shown when it was made: an edit committed by
 // the click that selects another object still goes to the one edited, if it
 // has not been deleted meanwhile.
+// A list that takes typed text reports one Enter twice: the value is set (or refused) once.
 void TrpxObjectInspector::SetLater(const QString &AName, const QString &AValue)
 {
     TrpxComponent *edited = FObject;
+    const QString edit = QString::number(quintptr(edited)) + QChar(0) + AName + QChar(0) + AValue;
+    if (FQueued.contains(edit))
+        return;
+    FQueued.insert(edit);
     QMetaObject::invokeMethod(
         this,
-        [this, edited, AName, AValue] {
+        [this, edited, AName, AValue, edit] {
+            FQueued.remove(edit);
             if (StillExists(edited))
                 SetPropertyOf(edited, AName, AValue);
         },

@@ -4,6 +4,7 @@
 // in, or chosen from the list its property editor offers; a value that does not
 // fit is refused with the editor's message and the old value shows again.
 
+#include <QSet>
 #include <QWidget>
 
 #include <vector>
@@ -52,4 +53,5 @@ private:
     QComboBox *FObjectList;
     QTableWidget *FTable;
     bool FFilling = false;
+    QSet<QString> FQueued; // edits waiting to be set, one each
 };

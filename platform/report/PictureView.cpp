@@ -20,7 +20,7 @@ void TrpxPictureView::DefineProperties(TrpxPropFiler &AFiler)
         [this](const QByteArray &bytes) {
             FPicture = QImage();
             if (!bytes.isEmpty() && !FPicture.loadFromData(bytes, "PNG"))
-                throw ERpxError(QStringLiteral("Invalid picture"));
+                throw ERpxError(QStringLiteral("no es una imagen PNG."));
         });
 }
 

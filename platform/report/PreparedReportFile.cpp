@@ -21,9 +21,9 @@ double measure(const QXmlStreamReader &AReader, const char *AName, double AMin, 
     bool ok = false;
     const double v = AReader.attributes().value(QLatin1String(AName)).toDouble(&ok);
     if (!ok || !(v >= AMin && v <= AMax))
-        throw ERpxError(QStringLiteral("Invalid prepared report file: line %1: page %2")
-                            .arg(AReader.lineNumber())
-                            .arg(QLatin1String(AName)));
+        rpxFail(AReader,
+                QStringLiteral("la medida %1 de una página debe ser un número de %2 a %3.")
+                    .arg(QLatin1String(AName), TrpxPropFiler::FloatText(AMin), TrpxPropFiler::FloatText(AMax)));
     return v;
 }
 
@@ -50,11 +50,11 @@ void readPage(QXmlStreamReader &AReader, TrpxXmlObjectReader &AObjects, TrpxPrep
     APage.ContentWidth = measure(AReader, "ContentWidth", 0, 1e6);
     while (rpxNextElement(AReader)) {
         if (AReader.name() != QLatin1String("object"))
-            AObjects.Fail(QStringLiteral("a page holds objects only"));
+            AObjects.Fail(QStringLiteral("una página contiene objetos y nada más."));
         std::unique_ptr<TrpxComponent> object(AObjects.ReadNew(nullptr));
         auto *view = dynamic_cast<TrpxView *>(object.get());
         if (!view)
-            AObjects.Fail(QStringLiteral("%1 is not printed").arg(object->ClassName()));
+            AObjects.Fail(QStringLiteral("un objeto de clase %1 no se imprime.").arg(object->ClassName()));
         object.release();
         APage.Objects.emplace_back(view);
     }
@@ -89,13 +89,14 @@ void rpxLoadPreparedReport(TrpxReport &AReport, const QString &AFileName)
     QXmlStreamReader reader(f.readAll());
     rpxExpectRoot(reader, QStringLiteral("preparedreport"));
     if (reader.attributes().value(QLatin1String("version")) != QLatin1String("1"))
-        throw ERpxError(QStringLiteral("Invalid prepared report file: unknown version"));
+        rpxFail(reader, QStringLiteral("la versión de reporte preparado no es conocida."));
     const QString title = reader.attributes().value(QLatin1String("Title")).toString();
     TrpxXmlObjectReader objects(reader);
     std::vector<std::unique_ptr<TrpxPreparedPages::Page>> pages;
     while (rpxNextElement(reader)) {
         if (reader.name() != QLatin1String("page") || pages.size() >= size_t(kMaxPages))
-            objects.Fail(QStringLiteral("a prepared report holds pages only"));
+            objects.Fail(
+                QStringLiteral("un reporte preparado contiene a lo sumo %1 páginas y nada más.").arg(kMaxPages));
         pages.push_back(std::make_unique<TrpxPreparedPages::Page>());
         readPage(reader, objects, *pages.back());
     }

@@ -60,6 +60,9 @@ QList<std::pair<QString, QString>> ReadProperties(const TrpxComponent &AObject)
 
 void WriteProperty(TrpxComponent &AObject, const QString &AName, const QString &AText)
 {
+    // Taken, the text must come back from the file as it was typed.
+    if (const QString fault = rpxCharacterFault(AName, AText, false); !fault.isEmpty())
+        throw ERpxError(fault);
     // Reading a map that holds only this property leaves every other one as it is.
     TrpxMapFiler::TextMap texts{{AName.toLower(), AText}};
     TrpxMapFiler::BinaryMap binaries;

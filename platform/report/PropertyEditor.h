@@ -44,7 +44,7 @@ namespace rpx {
 // The stored text properties of an object, (name, text) in the order it defines them.
 QList<std::pair<QString, QString>> ReadProperties(const TrpxComponent &AObject);
 // Sets one stored text property as the designer does (an editing filer); raises ERpxError
-// for a value that does not parse.
+// for a value that does not parse or that a report file cannot hold (rpxCharacterFault).
 void WriteProperty(TrpxComponent &AObject, const QString &AName, const QString &AText);
 // What the designer's inspector lists for an object: its stored properties that are not
 // hidden, then the linking properties it does not store under their own name.

@@ -10,6 +10,8 @@
 
 QString rpxNameFault(const QString &AName, bool ATaken)
 {
+    if (const QString fault = rpxCharacterFault(QStringLiteral("Name"), AName, true); !fault.isEmpty())
+        return fault;
     if (AName.trimmed().isEmpty())
         return QStringLiteral("La propiedad Name no acepta '%1': un objeto del reporte necesita un nombre que no esté "
                               "en blanco.")

@@ -18,10 +18,11 @@ class TrpxReportPage;
 // The most characters the name of a report object holds.
 constexpr int rpxMaxNameLength = 256;
 
-// Why AName cannot name an object of a report, in Spanish; empty when it can. A name is
-// not blank, holds at most rpxMaxNameLength characters and is no other object's of the
-// report (ATaken), compared without regard to case. The designer's inspector, the report
-// reader and SetName ask it alike.
+// Why AName cannot name an object of a report, in Spanish; empty when it can. A name holds
+// no control character or non-character (rpxCharacterFault), is not blank, holds at most
+// rpxMaxNameLength characters and is no other object's of the report (ATaken), compared
+// without regard to case. The designer's inspector, the report reader and SetName ask it
+// alike.
 QString rpxNameFault(const QString &AName, bool ATaken);
 
 class TrpxComponent : public TComponent {
@@ -104,7 +105,8 @@ public:
     // Fills the object before it is shown; objects that print through the engine do it here.
     virtual void GetData() {}
     // Whether the object lays out its own output on the pages in GetData (a cross-tab): the
-    // engine starts it where its band places it and learns where it ends from KeepBelow.
+    // engine starts it where its band places it and learns where it ends from KeepBelow, and
+    // never prints its box.
     virtual bool PrintsThroughEngine() const { return false; }
     virtual void AfterPrint() {}
     // Hands the preview the objects that prepared copies refer to (nothing by default).
@@ -119,6 +121,9 @@ public:
     virtual void ContainerMouseMove(double AX, double AY) {}
     virtual void ContainerMouseUp(double AX, double AY) {}
     virtual std::vector<TrpxView *> GetContainerObjects() const { return {}; }
+    // Every part the object holds, drawn or not (a template made invisible too): what the
+    // designer's inspector offers, so that each part's values can be set back.
+    virtual std::vector<TrpxView *> GetContainerParts() const { return GetContainerObjects(); }
     // The cursor the designer shows after a ContainerMouseMove without the button down:
     // 0 normal, 1 splitting columns (over a vertical line), 2 splitting rows.
     virtual int DesignCursor() const { return 0; }

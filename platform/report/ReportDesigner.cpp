@@ -54,11 +54,13 @@ QString saveFailure(const QString &AFileName, const QString &AReason)
 }
 
 // Why a template could not be read, in the same words: what the file lacks where that
-// is the cause, else what its content breaks.
+// is the cause, else the reader's reason ("el archivo no es un reporte válido (línea 3): ...").
 QString openFailure(const QString &AFileName, const QString &AReason)
 {
     const QFileInfo file(AFileName);
-    QString why = QStringLiteral("el archivo no es un reporte válido (%1).").arg(AReason);
+    QString why = AReason;
+    if (!why.isEmpty())
+        why[0] = why[0].toLower();
     if (!file.exists())
         why = QStringLiteral("el archivo no existe.");
     else if (file.isDir())
@@ -373,6 +375,10 @@ void TrpxDesignerForm::EditObject(TrpxComponent *AObject)
         QString text = memo->Text();
         if (!InputQuery(memo->Name(), QStringLiteral("Texto"), text))
             return;
+        if (const QString fault = rpxCharacterFault(QStringLiteral("Text"), text, false); !fault.isEmpty()) {
+            MessageDlg(fault, mtError, mbOK);
+            return;
+        }
         memo->SetText(text);
         SetModified();
     }

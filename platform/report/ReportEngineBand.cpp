@@ -63,7 +63,8 @@ void TrpxEngine::ShowFixedBand(TrpxBand *ABand, double ATop)
         FReport.DoBeforePrint(v);
         printing.Take(v);
         v->GetData();
-        if (!v->Visible())
+        // A table prints its cells, never its own box.
+        if (!v->Visible() || v->PrintsThroughEngine())
             continue;
         TrpxView *copy = FReport.PreparedPages().AddObject(v, ABand->Left() + v->Left(), ATop + v->Top());
         if (auto *memo = dynamic_cast<TrpxMemoView *>(copy))
@@ -432,7 +433,7 @@ void TrpxEngine::AddCopies(const TrpxBand &ABand, const TBandPrint &APrint)
         laidOut[l.View] = &l;
     for (const TrpxView *v : ABand.Views()) {
         const TLaid *laid = laidOut[v];
-        if (!laid || laid->Own || !v->Visible())
+        if (!laid || laid->Own || !v->Visible() || v->PrintsThroughEngine())
             continue;
         if (!laid->Parts.empty()) {
             AddMemoParts(*v, ABand.Left() + v->Left(), laid->Parts);

@@ -10,22 +10,70 @@ bool paperSideOk(double AMm)
     return AMm >= rpxMinPaperMm && AMm <= rpxMaxPaperMm;
 }
 
+QString mm(double AValue)
+{
+    return TrpxPropFiler::FloatText(AValue);
+}
+
+QString refusal(const char *AProperty, double AValue, const QString &AWhy)
+{
+    return QStringLiteral("La propiedad %1 no acepta %2: %3").arg(QLatin1String(AProperty), mm(AValue), AWhy);
+}
+
+// One way across the paper: its side and the two margins on it, and their names.
+struct TPaperWay {
+    const char *Side, *First, *Second;
+    double SideMm, FirstMm, SecondMm;
+    double WasSide, WasFirst;
+    const char *Across, *FirstName, *SecondName;
+};
+
+// The margins of one way leave too little paper: named by the value changed, the paper first.
+QString roomFault(const TPaperWay &AWay)
+{
+    if (AWay.FirstMm + AWay.SecondMm < AWay.SideMm - rpxMinPrintableMm)
+        return QString();
+    const char *property = AWay.SideMm != AWay.WasSide     ? AWay.Side
+                           : AWay.FirstMm != AWay.WasFirst ? AWay.First
+                                                           : AWay.Second;
+    const double value = property == AWay.Side ? AWay.SideMm : property == AWay.First ? AWay.FirstMm : AWay.SecondMm;
+    return refusal(property, value,
+                   QStringLiteral("entre los márgenes %1 (%2 mm) y %3 (%4 mm) quedan %5 mm de un papel de %6 mm de "
+                                  "%7, y deben quedar más de %8 mm.")
+                       .arg(QLatin1String(AWay.FirstName), mm(AWay.FirstMm), QLatin1String(AWay.SecondName),
+                            mm(AWay.SecondMm), mm(AWay.SideMm - AWay.FirstMm - AWay.SecondMm), mm(AWay.SideMm),
+                            QLatin1String(AWay.Across), mm(rpxMinPrintableMm)));
+}
+
 } // namespace
 
 QString TrpxPageFormat::Fault() const
 {
-    if (!paperSideOk(PaperWidth) || !paperSideOk(PaperHeight))
-        return QStringLiteral("El papel debe medir de %1 a %2 mm de ancho y de alto.")
-            .arg(rpxMinPaperMm)
-            .arg(rpxMaxPaperMm);
-    if (!(LeftMargin >= 0 && TopMargin >= 0 && RightMargin >= 0 && BottomMargin >= 0))
-        return QStringLiteral("Los márgenes no pueden ser negativos.");
-    if (!(LeftMargin + RightMargin < PaperWidth - rpxMinPrintableMm &&
-          TopMargin + BottomMargin < PaperHeight - rpxMinPrintableMm))
-        return QStringLiteral("Los márgenes no dejan espacio en la hoja: deben quedar más de %1 mm de papel "
-                              "entre ellos a lo ancho y a lo alto.")
-            .arg(rpxMinPrintableMm);
-    return QString();
+    return Fault(TrpxPageFormat());
+}
+
+QString TrpxPageFormat::Fault(const TrpxPageFormat &AWas) const
+{
+    const QString sides = QStringLiteral("el papel debe medir de %1 a %2 mm de ancho y de alto.")
+                              .arg(mm(rpxMinPaperMm), mm(rpxMaxPaperMm));
+    if (!paperSideOk(PaperWidth))
+        return refusal("PaperWidth", PaperWidth, sides);
+    if (!paperSideOk(PaperHeight))
+        return refusal("PaperHeight", PaperHeight, sides);
+    const std::pair<const char *, double> margins[] = {{"LeftMargin", LeftMargin},
+                                                       {"TopMargin", TopMargin},
+                                                       {"RightMargin", RightMargin},
+                                                       {"BottomMargin", BottomMargin}};
+    for (const auto &[name, value] : margins)
+        if (!(value >= 0))
+            return refusal(name, value, QStringLiteral("un margen no puede ser negativo."));
+    if (const QString across =
+            roomFault({"PaperWidth", "LeftMargin", "RightMargin", PaperWidth, LeftMargin, RightMargin, AWas.PaperWidth,
+                       AWas.LeftMargin, "ancho", "izquierdo", "derecho"});
+        !across.isEmpty())
+        return across;
+    return roomFault({"PaperHeight", "TopMargin", "BottomMargin", PaperHeight, TopMargin, BottomMargin,
+                      AWas.PaperHeight, AWas.TopMargin, "alto", "superior", "inferior"});
 }
 
 void TrpxReportPage::DefineProperties(TrpxPropFiler &AFiler)
@@ -46,8 +94,8 @@ void TrpxReportPage::DefineProperties(TrpxPropFiler &AFiler)
 
 void TrpxReportPage::SetFormat(const TrpxPageFormat &AFormat)
 {
-    if (const QString fault = AFormat.Fault(); !fault.isEmpty())
-        throw ERpxError(QStringLiteral("Invalid paper size or margins: %1").arg(fault));
+    if (const QString fault = AFormat.Fault(FFormat); !fault.isEmpty())
+        throw ERpxError(fault);
     FFormat = AFormat;
 }
 

@@ -17,9 +17,13 @@ struct TrpxPageFormat {
     double PaperWidth = 210, PaperHeight = 297; // A4
     double LeftMargin = 10, TopMargin = 10, RightMargin = 10, BottomMargin = 10;
 
-    // Why no page can be printed in this format, in Spanish; empty when it can: each side
-    // of the paper from 20 to 2000 mm, no margin below 0, and the margins leaving more
-    // than 10 mm of paper across and down.
+    // Why no page can be printed in this format, in the inspector's words; empty when it
+    // can: each side of the paper from 20 to 2000 mm, no margin below 0, and the margins
+    // leaving more than 10 mm of paper across and down. The message names the property at
+    // fault and its value: the one changed from AWas (the format the page had) when the
+    // margins leave no room, the paper first where several changed.
+    QString Fault(const TrpxPageFormat &AWas) const;
+    // Fault against A4 with 10 mm margins (a new page's).
     QString Fault() const;
     bool operator==(const TrpxPageFormat &) const = default;
 };
@@ -34,7 +38,8 @@ public:
     void DefineProperties(TrpxPropFiler &AFiler) override;
 
     const TrpxPageFormat &Format() const { return FFormat; }
-    // Raises ERpxError, changing nothing, for a format with a fault.
+    // Raises ERpxError, changing nothing, for a format with a fault (Fault against the
+    // format the page has).
     void SetFormat(const TrpxPageFormat &AFormat);
     double PaperWidth() const { return FFormat.PaperWidth; }
     double PaperHeight() const { return FFormat.PaperHeight; }

@@ -92,7 +92,7 @@ TrpxComponent *CreateObject(const QString &AClassName, TComponent *AOwner)
         std::lock_guard g(registry().Lock);
         const auto it = registry().Objects.constFind(AClassName.toLower());
         if (it == registry().Objects.constEnd())
-            throw ERpxError(QStringLiteral("Unknown object class '%1'").arg(AClassName.left(64)));
+            throw ERpxError(QStringLiteral("la clase de objeto '%1' no existe.").arg(AClassName.left(64)));
         create = it->Create;
     }
     return create(AOwner);

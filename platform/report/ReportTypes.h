@@ -37,6 +37,13 @@ struct TrpxRange {
     }
 };
 
+// Why a report file cannot hold the property AProperty as AText, in the inspector's words;
+// empty when it can. An XML file carries no control character below U+0020 but tab, line
+// feed and carriage return, neither U+FFFE nor U+FFFF, and no half of a surrogate pair: the
+// writer would drop them. A name (AName) holds no control character and no non-character
+// at all. The message names the character and shows each one refused as "<U+000B>".
+QString rpxCharacterFault(const QString &AProperty, const QString &AText, bool AName);
+
 // The place and size of a report view, in report units.
 constexpr TrpxRange rpxPositions{-rpxMaxNumber, rpxMaxNumber};
 

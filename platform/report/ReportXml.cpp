@@ -4,6 +4,7 @@
 #include "platform/report/Report.h"
 #include "platform/report/ReportRegistry.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -15,9 +16,43 @@ namespace {
 constexpr int maxValueChars = 24 * 1024 * 1024; // base64 of a binary value
 constexpr int maxScriptChars = 1024 * 1024;
 
+// What every refusal of a file starts with; the line and the reason follow.
+const QString kRefused = QStringLiteral("El archivo no es un reporte válido");
+
 QString wrapError(const QXmlStreamReader &AReader, const QString &AWhy)
 {
-    return QStringLiteral("Invalid report file (line %1): %2").arg(AReader.lineNumber()).arg(AWhy);
+    return QStringLiteral("%1 (línea %2): %3").arg(kRefused).arg(AReader.lineNumber()).arg(AWhy);
+}
+
+bool isWrapped(const QString &AMessage)
+{
+    return AMessage.startsWith(kRefused);
+}
+
+// Why the XML itself cannot be read, in Spanish.
+QString xmlFault(const QXmlStreamReader &AReader)
+{
+    switch (AReader.error()) {
+    case QXmlStreamReader::PrematureEndOfDocumentError:
+        return QStringLiteral("el archivo termina antes de cerrar sus elementos (está cortado).");
+    case QXmlStreamReader::UnexpectedElementError:
+        return QStringLiteral("hay un elemento donde se esperaba texto.");
+    default:
+        return QStringLiteral("el texto no es XML bien formado (columna %1).").arg(AReader.columnNumber());
+    }
+}
+
+// Why a binary value cannot be read: a document inside it says its own line too.
+QString valueFault(const QString &AValue, const QString &AWhy)
+{
+    static const QRegularExpression inner(QStringLiteral("^%1(?: \\(línea (\\d+)\\))?: ").arg(kRefused));
+    const QRegularExpressionMatch m = inner.match(AWhy);
+    if (!m.hasMatch())
+        return QStringLiteral("el valor %1 no es válido: %2").arg(AValue, AWhy);
+    if (m.captured(1).isEmpty())
+        return QStringLiteral("el valor %1 no es válido: %2").arg(AValue, AWhy.mid(m.capturedEnd()));
+    return QStringLiteral("el valor %1 no es válido (su línea %2): %3")
+        .arg(AValue, m.captured(1), AWhy.mid(m.capturedEnd()));
 }
 
 // Applies properties (or one binary value) through the object's own DefineProperties.
@@ -29,6 +64,11 @@ void applyProperties(TrpxComponent &AObject, TrpxMapFiler::TextMap &ATexts, Trpx
 
 } // namespace
 
+void rpxFail(const QXmlStreamReader &AReader, const QString &AWhy)
+{
+    throw ERpxError(wrapError(AReader, AWhy.isEmpty() ? xmlFault(AReader) : AWhy));
+}
+
 bool rpxNextElement(QXmlStreamReader &AReader)
 {
     while (!AReader.atEnd()) {
@@ -38,19 +78,19 @@ bool rpxNextElement(QXmlStreamReader &AReader)
         if (t == QXmlStreamReader::EndElement)
             return false;
         if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference)
-            throw ERpxError(wrapError(AReader, QStringLiteral("document type declarations are not allowed")));
+            throw ERpxError(wrapError(AReader, QStringLiteral("no se admiten declaraciones de tipo de documento.")));
         if (t == QXmlStreamReader::Characters && !AReader.isWhitespace())
-            throw ERpxError(wrapError(AReader, QStringLiteral("unexpected text")));
+            throw ERpxError(wrapError(AReader, QStringLiteral("hay texto fuera de todo elemento.")));
     }
     if (AReader.hasError())
-        throw ERpxError(wrapError(AReader, AReader.errorString()));
+        throw ERpxError(wrapError(AReader, xmlFault(AReader)));
     return false;
 }
 
 void rpxExpectRoot(QXmlStreamReader &AReader, const QString &ARoot)
 {
     if (!rpxNextElement(AReader) || AReader.name() != ARoot)
-        throw ERpxError(wrapError(AReader, QStringLiteral("the root element is not %1").arg(ARoot)));
+        throw ERpxError(wrapError(AReader, QStringLiteral("el elemento raíz no es %1.").arg(ARoot)));
 }
 
 // --- reading objects ---
@@ -64,7 +104,8 @@ void TrpxXmlObjectReader::ReadInto(TrpxComponent &AInto)
 {
     const QString cls = FReader.attributes().value(QLatin1String("class")).toString();
     if (cls.compare(AInto.ClassName(), Qt::CaseInsensitive) != 0)
-        Fail(QStringLiteral("an object of class %1 where %2 was expected").arg(cls.left(64), AInto.ClassName()));
+        Fail(QStringLiteral("hay un objeto de clase %1 donde se esperaba uno de clase %2.")
+                 .arg(cls.left(64), AInto.ClassName()));
     ReadBody(AInto, 0);
 }
 
@@ -76,7 +117,7 @@ TrpxComponent *TrpxXmlObjectReader::ReadNew(TComponent *AOwner)
 TrpxComponent *TrpxXmlObjectReader::ReadNewAt(TComponent *AOwner, int ADepth)
 {
     if (++FObjectCount > rpxMaxObjects)
-        Fail(QStringLiteral("too many objects"));
+        Fail(QStringLiteral("tiene más de %1 objetos.").arg(rpxMaxObjects));
     const QString cls = FReader.attributes().value(QLatin1String("class")).toString();
     TrpxComponent *obj = nullptr;
     try {
@@ -94,7 +135,7 @@ TrpxComponent *TrpxXmlObjectReader::ReadNewAt(TComponent *AOwner, int ADepth)
 void TrpxXmlObjectReader::ReadBody(TrpxComponent &AObject, int ADepth)
 {
     if (ADepth > rpxMaxDepth)
-        Fail(QStringLiteral("objects nested too deeply"));
+        Fail(QStringLiteral("tiene objetos anidados en más de %1 niveles.").arg(rpxMaxDepth));
     TrpxMapFiler::TextMap texts;
     TrpxMapFiler::BinaryMap none;
     std::optional<QString> name;
@@ -114,13 +155,13 @@ void TrpxXmlObjectReader::ReadBody(TrpxComponent &AObject, int ADepth)
         if (name)
             TakeName(AObject, *name);
     } catch (const ERpxError &e) {
-        if (e.Message.startsWith(QLatin1String("Invalid report file")))
+        if (isWrapped(e.Message))
             throw;
         Fail(e.Message);
     } catch (const Exception &e) {
         Fail(e.Message);
     }
-    FLoaded.push_back(&AObject);
+    FLoaded.push_back({&AObject, FReader.lineNumber()});
     while (rpxNextElement(FReader)) {
         if (FReader.name() == QLatin1String("object")) {
             ReadNewAt(&AObject, ADepth + 1);
@@ -128,29 +169,25 @@ void TrpxXmlObjectReader::ReadBody(TrpxComponent &AObject, int ADepth)
             const QString valueName = FReader.attributes().value(QLatin1String("name")).toString();
             const QString text = FReader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
             if (FReader.hasError())
-                Fail(FReader.errorString());
+                Fail(xmlFault(FReader));
             if (text.size() > maxValueChars)
-                Fail(QStringLiteral("value %1 is too large").arg(valueName.left(64)));
+                Fail(QStringLiteral("el valor %1 es demasiado grande.").arg(valueName.left(64)));
             const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
-                Fail(QStringLiteral("value %1 is not base64").arg(valueName.left(64)));
+                Fail(QStringLiteral("el valor %1 no está escrito en base64.").arg(valueName.left(64)));
             TrpxMapFiler::TextMap noTexts;
             TrpxMapFiler::BinaryMap binaries{{valueName.toLower(), *decoded}};
             try {
                 applyProperties(AObject, noTexts, binaries);
-            } catch (const ERpxError &e) {
-                if (e.Message.startsWith(QLatin1String("Invalid report file")))
-                    throw;
-                Fail(QStringLiteral("value %1: %2").arg(valueName.left(64), e.Message));
             } catch (const Exception &e) {
-                Fail(QStringLiteral("value %1: %2").arg(valueName.left(64), e.Message));
+                Fail(valueFault(valueName.left(64), e.Message));
             }
         } else {
-            Fail(QStringLiteral("unexpected element %1").arg(FReader.name().toString().left(64)));
+            Fail(QStringLiteral("el elemento %1 no corresponde aquí.").arg(FReader.name().toString().left(64)));
         }
     }
     if (FReader.hasError())
-        Fail(FReader.errorString());
+        Fail(xmlFault(FReader));
 }
 
 void TrpxXmlObjectReader::TakeName(TrpxComponent &AObject, const QString &AName)
@@ -168,15 +205,15 @@ void TrpxXmlObjectReader::TakeName(TrpxComponent &AObject, const QString &AName)
 void TrpxXmlObjectReader::FinishDocument()
 {
     if (FReader.hasError())
-        Fail(FReader.errorString());
+        Fail(xmlFault(FReader));
     // Nothing may follow the root element.
     while (!FReader.atEnd()) {
         const auto t = FReader.readNext();
         if (t == QXmlStreamReader::StartElement || (t == QXmlStreamReader::Characters && !FReader.isWhitespace()))
-            Fail(QStringLiteral("content after the root element"));
+            Fail(QStringLiteral("hay contenido después del elemento raíz."));
     }
     if (FReader.hasError() && FReader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-        Fail(FReader.errorString());
+        Fail(xmlFault(FReader));
     FinishLoading();
 }
 
@@ -184,14 +221,16 @@ void TrpxXmlObjectReader::FinishLoading()
 {
     // Non-visual components (data sources) are ready before the objects that use them.
     std::stable_partition(FLoaded.begin(), FLoaded.end(),
-                          [](TrpxComponent *o) { return dynamic_cast<TrpxDialogComponent *>(o) != nullptr; });
-    for (TrpxComponent *o : FLoaded) {
+                          [](const TLoaded &o) { return dynamic_cast<TrpxDialogComponent *>(o.Object) != nullptr; });
+    for (const auto &[object, line] : FLoaded) {
         try {
-            o->Loaded();
-        } catch (const ERpxError &) {
-            throw;
+            object->Loaded();
         } catch (const Exception &e) {
-            throw ERpxError(QStringLiteral("Invalid report file: %1").arg(e.Message));
+            // What an object refuses once the whole file is read (a link to a name the file
+            // lacks) is told on the line of that object.
+            if (isWrapped(e.Message))
+                throw ERpxError(e.Message);
+            throw ERpxError(QStringLiteral("%1 (línea %2): %3").arg(kRefused).arg(line).arg(e.Message));
         }
     }
     FLoaded.clear();
@@ -228,12 +267,13 @@ void rpxWriteObject(QXmlStreamWriter &AWriter, const TrpxComponent &AObject)
 void rpxReadReport(TrpxReport &AReport, const QByteArray &AData)
 {
     if (AData.size() > rpxMaxReportFileSize)
-        throw ERpxError(QStringLiteral("Invalid report file: it is too large"));
+        throw ERpxError(QStringLiteral("%1: es demasiado grande.").arg(kRefused));
     QXmlStreamReader reader(AData);
     rpxExpectRoot(reader, QStringLiteral("report"));
     const QString version = reader.attributes().value(QLatin1String("version")).toString();
     if (version != QLatin1String("1"))
-        throw ERpxError(wrapError(reader, QStringLiteral("unknown report file version '%1'").arg(version.left(16))));
+        throw ERpxError(
+            wrapError(reader, QStringLiteral("la versión de reporte '%1' no es conocida.").arg(version.left(16))));
     TrpxXmlObjectReader objects(reader, true);
     {
         TrpxMapFiler::TextMap texts;
@@ -250,27 +290,27 @@ void rpxReadReport(TrpxReport &AReport, const QByteArray &AData)
     while (rpxNextElement(reader)) {
         if (reader.name() == QLatin1String("variable")) {
             if (++variables > 1000)
-                objects.Fail(QStringLiteral("too many variables"));
+                objects.Fail(QStringLiteral("tiene más de 1000 variables."));
             const QString name = reader.attributes().value(QLatin1String("name")).toString().trimmed();
             const QString value = reader.attributes().value(QLatin1String("value")).toString();
             if (name.isEmpty())
-                objects.Fail(QStringLiteral("a variable without a name"));
+                objects.Fail(QStringLiteral("una variable no tiene nombre."));
             AReport.SetVariable(name.left(256), value);
             if (rpxNextElement(reader))
-                objects.Fail(QStringLiteral("unexpected element inside a variable"));
+                objects.Fail(QStringLiteral("una variable contiene un elemento."));
         } else if (reader.name() == QLatin1String("script")) {
             const QString text = reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
             if (reader.hasError())
-                objects.Fail(reader.errorString());
+                objects.Fail(xmlFault(reader));
             if (text.size() > maxScriptChars)
-                objects.Fail(QStringLiteral("the script is too large"));
+                objects.Fail(QStringLiteral("el script es demasiado grande."));
             AReport.SetScriptText(text);
         } else if (reader.name() == QLatin1String("object")) {
             TrpxComponent *page = objects.ReadNew(&AReport);
             if (page->ClassName() != QLatin1String("TrpxReportPage"))
-                objects.Fail(QStringLiteral("a report holds pages only, not %1").arg(page->ClassName()));
+                objects.Fail(QStringLiteral("un reporte contiene páginas y no %1.").arg(page->ClassName()));
         } else {
-            objects.Fail(QStringLiteral("unexpected element %1").arg(reader.name().toString().left(64)));
+            objects.Fail(QStringLiteral("el elemento %1 no corresponde aquí.").arg(reader.name().toString().left(64)));
         }
     }
     objects.FinishDocument();

@@ -66,11 +66,18 @@ private:
     bool FReportObjects;
     QSet<QString> FNames; // the report's names read so far, case-folded
     int FObjectCount = 0;
-    std::vector<TrpxComponent *> FLoaded;
+    struct TLoaded {
+        TrpxComponent *Object;
+        qint64 Line; // the line of its element
+    };
+    std::vector<TLoaded> FLoaded;
 };
 
 void rpxWriteObject(QXmlStreamWriter &AWriter, const TrpxComponent &AObject);
 // Skips what is not an element (white space, comments) and refuses DTDs; false at the end.
 bool rpxNextElement(QXmlStreamReader &AReader);
+// Raises ERpxError saying in Spanish that the file is no valid report, on the reader's line,
+// and why: AWhy, or what breaks the XML when AWhy is empty.
+[[noreturn]] void rpxFail(const QXmlStreamReader &AReader, const QString &AWhy = QString());
 // Checks a document's root element and fails with ERpxError on any other.
 void rpxExpectRoot(QXmlStreamReader &AReader, const QString &ARoot);

@@ -71,6 +71,7 @@ public:
             const qsizetype end = Next(i);
             if (end < 0) {
                 read_.closed = false;
+                read_.unclosedAt = i;
                 break;
             }
             i = end;

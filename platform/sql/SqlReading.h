@@ -27,6 +27,7 @@ struct TSqlReading {
     std::vector<TSqlToken> tokens;
     // Every comment, literal and quoted name ends; the reading stops at the first that does not.
     bool closed = true;
+    qsizetype unclosedAt = -1; // where the part that never ends begins, when one does not
     // A part the server could read otherwise (a number glued to a word, a
     // character outside the plain ones, a mark that could open or close a
     // comment either way).

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
+#include <set>
+
 TDateEdit::TDateEdit(QWidget *AParent) : TDateEdit(QDate::currentDate(), AParent) {}
 
 TDateEdit::TDateEdit(const QDate &ADate, QWidget *AParent) : QDateEdit(ADate, AParent)
@@ -32,37 +34,41 @@ void TDateEdit::keyPressEvent(QKeyEvent *AEvent)
         Paste();
         return;
     }
+    // A modifier pressed on its own (Shift for a capital) types nothing.
+    static const std::set<int> kModifiers = {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_AltGr, Qt::Key_Meta};
+    if (kModifiers.count(AEvent->key())) {
+        QDateEdit::keyPressEvent(AEvent);
+        return;
+    }
     if (TypeAsItComes(AEvent))
         return;
     const QString typed = AEvent->text();
     const bool plain = !(AEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    QLineEdit *edit = lineEdit();
-    if (plain && typed.size() == 1 && typed[0].isDigit()) {
-        // At the text's start (over the whole text, over the day selected, or
-        // from the caret there) a new date begins; a key right after the last
-        // one goes on with it.
-        if ((edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition()) == 0)
-            wholeKeys_ = typed;
-        else if (!wholeKeys_.isEmpty() && edit->cursorPosition() == typedCaret_)
-            wholeKeys_ += typed;
-        else
-            wholeKeys_.clear();
-        TypeDigit(typed[0]);
+    const QChar key = plain && typed.size() == 1 && typed[0].isPrint() ? typed[0] : QChar();
+    const bool separator = !key.isNull() && QStringLiteral("/-.").contains(key);
+    if (!key.isNull())
+        FollowKeys(key);
+    if (key.isDigit()) {
+        // Past the year no digit is left to type over: the keys show as they come.
+        if (!TypeDigit(key) && !wholeKeys_.isEmpty())
+            ShowAsItComes(wholeKeys_);
         return;
     }
-    const bool separator = plain && typed.size() == 1 && QStringLiteral("/-.").contains(typed[0]);
     // Four digits from the text's start and a separator: a year, typed first.
-    static const QRegularExpression kYear(QStringLiteral("^\\d{4}$"));
-    if (separator && edit->cursorPosition() == typedCaret_ && kYear.match(wholeKeys_).hasMatch()) {
-        asItComes_ = true;
-        wholeKeys_ += typed;
-        Show(wholeKeys_, int(wholeKeys_.size()));
+    static const QRegularExpression kYearFirst(QStringLiteral("^\\d{4}[/.-]$"));
+    if (separator && kYearFirst.match(wholeKeys_).hasMatch()) {
+        ShowAsItComes(wholeKeys_);
         return;
     }
-    wholeKeys_.clear();
-    if (separator && typed[0] != QLatin1Char('.')) {
+    if (separator) {
         if (!CompleteYear())
             TypeSeparator();
+        return;
+    }
+    // A key that no part of a date holds, in the keys typed from the text's
+    // start: shown as typed, to be read whole (and refused) as typed.
+    if (!key.isNull() && !wholeKeys_.isEmpty()) {
+        ShowAsItComes(wholeKeys_);
         return;
     }
     switch (AEvent->key()) {
@@ -82,6 +88,7 @@ void TDateEdit::keyPressEvent(QKeyEvent *AEvent)
         TakeText(); // a step starts from the date typed
         break;
     default:
+        wholeKeys_.clear(); // the text shown is edited: it is read as it then shows
         break;
     }
     typedCaret_ = -1;
@@ -94,18 +101,44 @@ bool TDateEdit::TypeAsItComes(QKeyEvent *AEvent)
         return false;
     const QString typed = AEvent->text();
     const bool plain = !(AEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    if (plain && typed.size() == 1 && (typed[0].isDigit() || QStringLiteral("/-.").contains(typed[0]))) {
+    if (plain && typed.size() == 1 && typed[0].isPrint()) {
         wholeKeys_ += typed;
     } else if (AEvent->key() == Qt::Key_Backspace) {
         wholeKeys_.chop(1);
     } else {
-        // Any other key works on the text as shown; the text is read whole
-        // when typing ends, as any other.
-        asItComes_ = false;
+        // Return and the steps end the typing: the text is read as it came.
+        // Any other key works on the text as shown, which is then read as
+        // any other when typing ends.
+        static const std::set<int> kEnds = {Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Up,
+                                            Qt::Key_Down,   Qt::Key_PageUp, Qt::Key_PageDown};
+        if (!kEnds.count(AEvent->key())) {
+            asItComes_ = false;
+            wholeKeys_.clear();
+        }
         return false;
     }
     Show(wholeKeys_, int(wholeKeys_.size()));
     return true;
+}
+
+void TDateEdit::ShowAsItComes(const QString &AKeys)
+{
+    asItComes_ = true;
+    typedCount_ = 0;
+    Show(AKeys, int(AKeys.size()));
+}
+
+void TDateEdit::FollowKeys(QChar AKey)
+{
+    QLineEdit *edit = lineEdit();
+    const int at = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    // A separator there only moves on to the month: no text begins with one.
+    if (at == 0 && !QStringLiteral("/-.").contains(AKey))
+        wholeKeys_ = AKey;
+    else if (!wholeKeys_.isEmpty() && !edit->hasSelectedText() && edit->cursorPosition() == typedCaret_)
+        wholeKeys_ += AKey;
+    else
+        wholeKeys_.clear();
 }
 
 // A text pasted is a whole date, or no date: it takes the whole box, and is
@@ -115,9 +148,8 @@ void TDateEdit::Paste()
     const QString text = QGuiApplication::clipboard()->text().trimmed();
     if (text.isEmpty())
         return;
-    asItComes_ = true;
     wholeKeys_ = text;
-    Show(text, int(text.size()));
+    ShowAsItComes(text);
 }
 
 void TDateEdit::focusOutEvent(QFocusEvent *AEvent)
@@ -154,21 +186,46 @@ bool TDateEdit::focusNextPrevChild(bool ANext)
 QDate TDateEdit::DateOfText(const QString &AText)
 {
     static const QRegularExpression kDate(
-        QStringLiteral(R"(^\s*(\d{1,2})\s*[/.-]\s*(\d{1,2})\s*[/.-]\s*(\d{1,4})\s*$)"));
+        QStringLiteral(R"(^\s*(\d{1,2})\s*[/.-]\s*(\d{1,2})\s*[/.-]\s*(\d{1,4})\s*[/.-]?\s*$)"));
+    static const QRegularExpression kDigitsOnly(QStringLiteral(R"(^\s*(\d{2})(\d{2})(\d{2}|\d{4})\s*$)"));
     static const QRegularExpression kYearFirst(
         QStringLiteral(R"(^\s*(\d{4})\s*[/.-]\s*(\d{1,2})\s*[/.-]\s*(\d{1,2})\s*$)"));
     if (const QRegularExpressionMatch y = kYearFirst.match(AText); y.hasMatch())
         return QDate(y.captured(1).toInt(), y.captured(2).toInt(), y.captured(3).toInt());
-    const QRegularExpressionMatch m = kDate.match(AText);
+    QRegularExpressionMatch m = kDate.match(AText);
+    if (!m.hasMatch())
+        m = kDigitsOnly.match(AText);
     if (!m.hasMatch())
         return {};
     const int year = m.captured(3).toInt();
     return QDate(m.captured(3).size() <= 2 ? FullYear(year) : year, m.captured(2).toInt(), m.captured(1).toInt());
 }
 
+QDate TDateEdit::DateOfText(const QString &AText, const QDate &AHeld)
+{
+    if (const QDate whole = DateOfText(AText); whole.isValid() || !AHeld.isValid())
+        return whole;
+    static const QRegularExpression kDayAndMonth(
+        QStringLiteral(R"(^\s*(\d{1,2})\s*(?:[/.-]\s*(?:(\d{1,2})\s*[/.-]?\s*)?)?$)"));
+    static const QRegularExpression kDayAndMonthDigits(QStringLiteral(R"(^\s*(\d{2})(\d{2})\s*$)"));
+    QRegularExpressionMatch m = kDayAndMonth.match(AText);
+    if (!m.hasMatch())
+        m = kDayAndMonthDigits.match(AText);
+    if (!m.hasMatch())
+        return {};
+    const int month = m.captured(2).isEmpty() ? AHeld.month() : m.captured(2).toInt();
+    return QDate(AHeld.year(), month, m.captured(1).toInt());
+}
+
 bool TDateEdit::TakeText()
 {
-    if (!asItComes_)
+    // Keys typed from the text's start are read whole, as typed, whatever the
+    // digits they were typed over show; unless a date was set since (the
+    // calendar), which the text then shows.
+    if (!asItComes_ && !wholeKeys_.isEmpty() && lineEdit()->text() == shownText_)
+        ShowAsItComes(wholeKeys_);
+    const bool whole = asItComes_;
+    if (!whole)
         CompleteYear();
     asItComes_ = false;
     wholeKeys_.clear();
@@ -177,7 +234,7 @@ bool TDateEdit::TakeText()
     QLineEdit *edit = lineEdit();
     if (edit->text() == date().toString(displayFormat()))
         return true;
-    const QDate typed = DateOfText(edit->text());
+    const QDate typed = whole ? DateOfText(edit->text(), date()) : DateOfText(edit->text());
     if (!typed.isValid() || typed < minimumDate() || typed > maximumDate())
         return false;
     const int cursor = edit->cursorPosition();
@@ -257,7 +314,7 @@ int TDateEdit::NextPart(const QString &AText, int AEnd)
     return next < AText.size() ? next : AEnd;
 }
 
-void TDateEdit::TypeDigit(QChar ADigit)
+bool TDateEdit::TypeDigit(QChar ADigit)
 {
     QLineEdit *edit = lineEdit();
     QString text = edit->text();
@@ -267,7 +324,7 @@ void TDateEdit::TypeDigit(QChar ADigit)
     while (pos < text.size() && !text[pos].isDigit())
         ++pos;
     if (pos >= text.size())
-        return;
+        return false;
     const auto [start, end] = PartAt(text, pos);
     if (pos == start)
         typedCount_ = 0;
@@ -279,6 +336,7 @@ void TDateEdit::TypeDigit(QChar ADigit)
         next = NextPart(text, end);
     }
     Show(text, next);
+    return true;
 }
 
 void TDateEdit::TypeSeparator()
@@ -313,4 +371,5 @@ void TDateEdit::Show(const QString &AText, int ACursor)
     edit->setValidator(validator);
     edit->setCursorPosition(ACursor);
     typedCaret_ = ACursor;
+    shownText_ = AText;
 }

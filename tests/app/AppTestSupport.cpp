@@ -16,6 +16,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFont>
+#include <QHash>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -91,8 +92,16 @@ extern "C" const char *__lsan_default_suppressions()
     return "leak:libfontconfig\n" QUELVA_FB_LEAK_SUPPRESSIONS;
 }
 
-QString DemoTemplateFolder(bool full)
+QString DemoTemplateFolder(bool full, const QString &charset)
 {
+    if (!charset.isEmpty()) {
+        static QHash<QString, QString> folders;
+        if (!folders.contains(charset))
+            folders.insert(charset,
+                           FbDemoFolder(QStringLiteral("quelva-app-demo-"),
+                                        {QStringLiteral("--only-empresa"), QStringLiteral("--charset"), charset}));
+        return folders.value(charset);
+    }
     if (full) {
         // The same folder the demo databases' own tests build.
         static const QString all = FbDemoFolder(QStringLiteral("quelva-demo-test-"), {});
@@ -118,9 +127,9 @@ TDemoClock::~TDemoClock()
     SetFixedNow(saved);
 }
 
-TDemoCopy::TDemoCopy(bool full)
+TDemoCopy::TDemoCopy(bool full, const QString &charset)
 {
-    const QString source = DemoTemplateFolder(full);
+    const QString source = DemoTemplateFolder(full, charset);
     if (source.isEmpty() || !dir.isValid())
         return;
     // The full demo's databases are opened by other test programs too: copy

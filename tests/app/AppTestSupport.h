@@ -16,8 +16,9 @@
 // The folder demo/make-demo built once (for the sources of the generator):
 // DIR/datos and DIR/home, with data up to DemoLastDay(). Empty when make-demo
 // failed. The full demo adds the branch and the marketing databases to the
-// company.
-QString DemoTemplateFolder(bool full = false);
+// company. A character set names the company's default one (make-demo
+// --charset) instead of the ERP's ISO8859_1; it makes no full demo.
+QString DemoTemplateFolder(bool full = false, const QString &charset = QString());
 
 // The last day of the demo's data, whatever the machine's date.
 QDate DemoLastDay();
@@ -42,7 +43,7 @@ private:
 // environment and the clock are restored when the copy goes.
 class TDemoCopy {
 public:
-    explicit TDemoCopy(bool full = false);
+    explicit TDemoCopy(bool full = false, const QString &charset = QString());
     ~TDemoCopy();
     bool Valid() const { return !home.isEmpty(); }
     QString Root() const { return dir.path(); }

@@ -225,6 +225,50 @@ TEST_F(CustomCubes, AnEmptyQueryIsToldAsEmptyAndASecondStatementIsRefused)
     EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'MONEDAS'")), 0);
 }
 
+// A comment opened and never closed hides the rest of the text from the
+// server: the run from the list, the designer's save and its lookup's test
+// say so, naming the comment's line, never that the text could change the
+// database; a text that names a write is told as such all the same.
+TEST_F(CustomCubes, AnUnclosedCommentIsToldAsSuch)
+{
+    const QString unclosed =
+        QStringLiteral("La consulta tiene un comentario sin cerrar: el «/*» de la línea %1 no tiene su «*/». "
+                       "Ciérrelo o quítelo.");
+    const struct {
+        const char *clave, *sql;
+        int line; // 0: told as a change
+    } cubes[] = {
+        {"ABIERTO", "SELECT NOMBRE FROM CLIENTES /* solo activos", 1},
+        {"ABIERTO_3", "SELECT NOMBRE\r\nFROM CLIENTES\r\n/* WHERE ESTATUS = 'A'\r\n", 3},
+        {"ABIERTO_TRAS", "SELECT NOMBRE /* nombre */ FROM CLIENTES\r\nWHERE NOMBRE > :C_DESDE /*", 2},
+        {"ABIERTO_BORRA", "SELECT NOMBRE FROM CLIENTES /* DELETE", 0},
+    };
+    const QString insert = QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) "
+                                          "VALUES (%1, '%2', 'Cubo %2', '%3', 'MSP')");
+    int id = 9031;
+    for (const auto &c : cubes) {
+        SCOPED_TRACE(c.clave);
+        const QString sql = QString::fromUtf8(c.sql);
+        const QString told = c.line ? unclosed.arg(c.line) : kSoloConsultas;
+        ExecSql(file, insert.arg(id++).arg(QLatin1String(c.clave),
+                                           QString(sql).replace(QLatin1Char('\''), QStringLiteral("''"))));
+        run(QLatin1String(c.clave), nullptr);
+        EXPECT_EQ(ui.Messages.back(), (TShownMessage{mtInformation, told}));
+        EXPECT_FALSE(form.State().tvCube1.Active());
+        design([&](TfmCubosDis &d) {
+            fill(d, QStringLiteral("NUEVO"), sql);
+            ui.Press([&] { d.tbGuardarClick(); });
+            EXPECT_EQ(ui.Messages.back(), (TShownMessage{mtInformation, told}));
+            fill(d, QStringLiteral("NUEVO"), QStringLiteral("SELECT NOMBRE FROM CLIENTES WHERE NOMBRE = :D_CLIENTE"));
+            addLookup(d, QStringLiteral("D_CLIENTE"), QStringLiteral("NOMBRE"), sql);
+            ui.Press([&] { d.SpeedButton1Click(); });
+            EXPECT_EQ(ui.Messages.back(), (TShownMessage{mtInformation, told}));
+            ui.Press([&] { d.tbSalirClick(); });
+        });
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'NUEVO'")), 0);
+    }
+}
+
 // A file whose query the designer would refuse is refused on import, and
 // says so; the cube stays as it was. The designer refuses to save it too.
 TEST_F(CustomCubes, AnImportedQueryThatIsNoSelectIsRefused)

@@ -42,6 +42,8 @@ namespace {
 // port once SignIn() made it as after SYSDBA's login.
 class CustomCubeParameterWindow : public ::testing::Test {
 protected:
+    // On the demo company as it is made, or made with another default character set.
+    explicit CustomCubeParameterWindow(const QString &charset = QString()) : demo(false, charset) {}
     void SetUp() override { ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed"; }
     // The program holds the company open from here on: isql-fb cannot read it.
     void SignIn()
@@ -398,11 +400,22 @@ TEST_F(CustomCubeParameterWindow, ALineTheQueryDoesNotReceiveIsSaidAndCancels)
 
 namespace {
 
+// A parameter in a place of a select, with the keys typed into its lines and
+// what isql-fb reads in their place; no value: the run is refused, saying
+// `refusal`. Each query selects one column.
+struct TParamPlace {
+    const char *sql;
+    std::vector<const char *> keys;
+    std::vector<const char *> meant;
+    const char *refusal = nullptr;
+};
+
 // The custom cubes run from the list's window on the screen's port: the
 // list, the parameter dialog, the question whether the open cube may close
 // and the layout folder, each answered as a user does.
 class CustomCubeRunWindow : public CustomCubeParameterWindow {
 protected:
+    using CustomCubeParameterWindow::CustomCubeParameterWindow;
     // Adds the cubes to the company, keyed P1, P2..., in the program's own session.
     void AddCubes(const QStringList &queries)
     {
@@ -453,16 +466,58 @@ protected:
         form.Commands().Click(QStringLiteral("ConsultaPersonalizada1Click"));
         SetModalHook(nullptr);
     }
-};
+    // Gives the cube of the key (AddCubes) the lookup list of its parameter.
+    void AddLookup(const QString &clave, const QString &parametro, const QString &campo, const QString &consulta)
+    {
+        TFbTransaction tr(&form.State().IBDatabase1);
+        TFbQuery insert(&form.State().IBDatabase1, &tr);
+        insert.SetSQL(QStringLiteral("INSERT INTO QVX_CUBO_DET (CUBO_DET_ID, CUBO_ID, PARAMETRO, CAMPO, CONSULTA) "
+                                     "SELECT 9900 + CUBO_ID, CUBO_ID, :PARAMETRO, :CAMPO, :CONSULTA FROM QVX_CUBOS "
+                                     "WHERE CLAVE = :CLAVE"));
+        insert.Params.ByName(QStringLiteral("PARAMETRO")).SetAsString(parametro);
+        insert.Params.ByName(QStringLiteral("CAMPO")).SetAsString(campo);
+        insert.Params.ByName(QStringLiteral("CONSULTA")).SetAsString(consulta);
+        insert.Params.ByName(QStringLiteral("CLAVE")).SetAsString(clave);
+        insert.ExecQuery();
+        tr.Commit();
+    }
+    // Runs each query as a cube of its own from the list, its lines typed
+    // with the place's keys: the rows are those isql-fb returns for the query
+    // with the values written in, or the run is refused saying so.
+    void ExpectEachPlaceAsWritten(const std::vector<TParamPlace> &places)
+    {
+        QStringList queries, selects;
+        for (const TParamPlace &p : places) {
+            queries << QString::fromUtf8(p.sql);
+            if (!p.refusal)
+                selects << written(p.sql, p.meant);
+        }
+        const std::vector<QStringList> expected = IsqlRows(demo.Company(), selects);
+        ASSERT_EQ(expected.size(), size_t(selects.size()));
+        ASSERT_NO_FATAL_FAILURE(SignIn());
+        AddCubes(queries);
 
-// A parameter in a place of a select, with the keys typed into its lines and
-// what isql-fb reads in their place; no value: the run is refused, saying
-// `refusal`. Each query selects one column.
-struct TParamPlace {
-    const char *sql;
-    std::vector<const char *> keys;
-    std::vector<const char *> meant;
-    const char *refusal = nullptr;
+        auto next = expected.begin();
+        for (size_t i = 0; i < places.size(); ++i) {
+            const TParamPlace &p = places[i];
+            SCOPED_TRACE(p.sql);
+            QStringList boxes;
+            RunCube(
+                QStringLiteral("P%1").arg(i + 1), [&](QDialog *d) { typeLines(d, p.keys, false); }, boxes);
+            if (p.refusal) {
+                EXPECT_EQ(boxes, QStringList{QString::fromUtf8(p.refusal)});
+                EXPECT_FALSE(form.State().tvCube1.Active());
+                continue;
+            }
+            const QStringList &literalRows = *next++;
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+            EXPECT_FALSE(literalRows.isEmpty()) << "a place that shows something";
+            EXPECT_TRUE(form.State().tvCube1.Active());
+            if (!form.State().tvCube1.Active())
+                continue;
+            EXPECT_EQ(sorted(rowsOf(form.State().dsDataset)), sorted(literalRows));
+        }
+    }
 };
 
 const std::vector<TParamPlace> kParamPlaces = {
@@ -560,35 +615,233 @@ const std::vector<TParamPlace> kParamPlaces = {
 TEST_F(CustomCubeRunWindow, EveryPlaceOfAParameterRunsAsWithTheValueWritten)
 {
     const TPinnedSeparators mexican(u'.', u',');
-    QStringList queries, selects;
-    for (const TParamPlace &p : kParamPlaces) {
-        queries << QString::fromUtf8(p.sql);
-        if (!p.refusal)
-            selects << written(p.sql, p.meant);
+    ExpectEachPlaceAsWritten(kParamPlaces);
+}
+
+namespace {
+
+// A lookup list over a column of one type, and how a value of it that
+// isql-fb shows is written into a query (`%1` the value) and shown by the
+// list.
+struct TLookupList {
+    const char *campo;   // the list's column
+    const char *lookup;  // the list's query
+    const char *sql;     // the cube's query, which compares the column with :D_VALOR
+    const char *literal; // the value isql-fb shows, as the query writes it
+    QString (*shown)(const QString &AIsqlValue);
+};
+
+QString withDecimalPoint(const QString &AText)
+{
+    return QString(AText).replace(QLatin1Char('.'), FormatSettings().DecimalSeparator);
+}
+QString numericShown(const QString &AIsqlValue)
+{
+    return withDecimalPoint(AIsqlValue);
+}
+QString doubleShown(const QString &AIsqlValue)
+{
+    return withDecimalPoint(QString::number(AIsqlValue.toDouble(), 'g', 15));
+}
+QString dateShown(const QString &AIsqlValue)
+{
+    return QDate::fromString(AIsqlValue, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"));
+}
+// "2026-12-17 06:47:20.3210" as "17/12/2026 06:47:20.321"; no milliseconds when they are 0.
+QString stampShown(const QString &AIsqlValue)
+{
+    const QDateTime stamp = QDateTime::fromString(AIsqlValue.left(23), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    const QString time = stamp.time().msec() ? QStringLiteral(" hh:mm:ss.zzz") : QStringLiteral(" hh:mm:ss");
+    return stamp.toString(QStringLiteral("dd/MM/yyyy") + time);
+}
+
+// Columns of the demo: NUMERIC(15,2), NUMERIC(18,4), DOUBLE PRECISION, DATE
+// and TIMESTAMP (the time each version of the database was stamped).
+const TLookupList kLookupLists[] = {
+    {"PRECIO", "SELECT DISTINCT A.PRECIO FROM ARTICULOS A ORDER BY 1",
+     "SELECT A.ARTICULO_ID AS V FROM ARTICULOS A WHERE A.PRECIO = :D_VALOR", "%1", numericShown},
+    {"COSTO3", "SELECT DISTINCT CAST(A.COSTO / 3.000 AS NUMERIC(18,4)) AS COSTO3 FROM ARTICULOS A ORDER BY 1",
+     "SELECT A.ARTICULO_ID AS V FROM ARTICULOS A WHERE CAST(A.COSTO / 3.000 AS NUMERIC(18,4)) = :D_VALOR", "%1",
+     numericShown},
+    {"PRECIO_D", "SELECT DISTINCT CAST(A.PRECIO AS DOUBLE PRECISION) AS PRECIO_D FROM ARTICULOS A ORDER BY 1",
+     "SELECT A.ARTICULO_ID AS V FROM ARTICULOS A WHERE CAST(A.PRECIO AS DOUBLE PRECISION) = :D_VALOR", "%1",
+     doubleShown},
+    {"FECHA", "SELECT FIRST 40 DISTINCT D.FECHA FROM DOCTOS_VE D ORDER BY 1 DESC",
+     "SELECT D.FOLIO AS V FROM DOCTOS_VE D WHERE D.FECHA = :D_VALOR", "DATE '%1'", dateShown},
+    {"FECHA_HORA", "SELECT FECHA_HORA FROM VERSIONES_DB ORDER BY 1",
+     "SELECT V.VERSION_DB AS V FROM VERSIONES_DB V WHERE V.FECHA_HORA = :D_VALOR", "TIMESTAMP '%1'", stampShown},
+};
+
+// The first, a middle and the last item of a list of `count`.
+std::vector<int> picks(qsizetype count)
+{
+    std::vector<int> at{0, int(count / 2), int(count - 1)};
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    return at;
+}
+
+} // namespace
+
+// A lookup list over a number, a date or a time stamp, through the list's
+// run and the parameter dialog's window, with the program's decimal point
+// a "." and a ",": the list shows each value as the program shows one of
+// its column (its decimals, dd/mm/yyyy, the time to the millisecond), and
+// the item chosen gives the rows isql-fb returns with that value written
+// into the query.
+TEST_F(CustomCubeRunWindow, ALookupShowsAndSendsEachValueAsItsColumnHoldsIt)
+{
+    QStringList lookups;
+    for (const TLookupList &l : kLookupLists)
+        lookups << QString::fromUtf8(l.lookup);
+    const std::vector<QStringList> values = IsqlRows(demo.Company(), lookups);
+    ASSERT_EQ(values.size(), std::size(kLookupLists));
+    QStringList selects;
+    for (size_t l = 0; l < values.size(); ++l) {
+        ASSERT_GE(values[l].size(), 2) << kLookupLists[l].lookup;
+        for (int i : picks(values[l].size())) {
+            const QString value = QString::fromLatin1(kLookupLists[l].literal).arg(values[l][i]);
+            selects << QString::fromUtf8(kLookupLists[l].sql).replace(QStringLiteral(":D_VALOR"), value);
+        }
     }
     const std::vector<QStringList> expected = IsqlRows(demo.Company(), selects);
     ASSERT_EQ(expected.size(), size_t(selects.size()));
     ASSERT_NO_FATAL_FAILURE(SignIn());
+    QStringList queries;
+    for (const TLookupList &l : kLookupLists)
+        queries << QString::fromUtf8(l.sql);
     AddCubes(queries);
+    for (size_t l = 0; l < std::size(kLookupLists); ++l)
+        AddLookup(QStringLiteral("P%1").arg(l + 1), QStringLiteral("D_VALOR"),
+                  QString::fromLatin1(kLookupLists[l].campo), QString::fromUtf8(kLookupLists[l].lookup));
+
+    for (const QChar point : {u'.', u','}) {
+        const TPinnedSeparators separators(point, point == u'.' ? u',' : u'.');
+        auto next = expected.begin();
+        for (size_t l = 0; l < std::size(kLookupLists); ++l) {
+            const TLookupList &list = kLookupLists[l];
+            SCOPED_TRACE(list.lookup);
+            QStringList shown;
+            for (const QString &value : values[l])
+                shown << list.shown(value);
+            for (int pick : picks(values[l].size())) {
+                QStringList boxes, offered;
+                QString chosen;
+                RunCube(
+                    QStringLiteral("P%1").arg(l + 1),
+                    [&](QDialog *d) {
+                        auto *combo = d->findChild<QComboBox *>(QStringLiteral("dbDinamico"));
+                        ASSERT_TRUE(combo);
+                        for (int i = 0; i < combo->count(); ++i)
+                            offered << combo->itemText(i);
+                        combo->setFocus(Qt::TabFocusReason);
+                        for (int i = 0; i <= pick; ++i)
+                            QTest::keyClick(combo, Qt::Key_Down);
+                        chosen = combo->currentText();
+                        QTest::keyClick(combo, Qt::Key_Return);
+                    },
+                    boxes);
+                const QStringList &literalRows = *next++;
+                EXPECT_EQ(offered, shown);
+                EXPECT_EQ(chosen, shown.value(pick));
+                EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+                EXPECT_FALSE(literalRows.isEmpty()) << "each value of the list finds its rows";
+                ASSERT_TRUE(form.State().tvCube1.Active());
+                EXPECT_EQ(sorted(rowsOf(form.State().dsDataset)), sorted(literalRows)) << chosen.toStdString();
+            }
+        }
+    }
+}
+
+namespace {
+
+// The demo company made as Firebird makes a database when no character set
+// is named: DEFAULT CHARACTER SET NONE, whose texts the server counts in bytes.
+class CustomCubeOnCharsetNone : public CustomCubeRunWindow {
+protected:
+    CustomCubeOnCharsetNone() : CustomCubeRunWindow(QStringLiteral("NONE")) {}
+};
+
+} // namespace
+
+// Texts with accents typed into the text lines of cubes on a company without
+// a character set: each reaches the server whole and finds the rows isql-fb
+// finds with the same text written into the query.
+TEST_F(CustomCubeOnCharsetNone, TypedTextsFindWhatIsqlFinds)
+{
+    const TPinnedSeparators mexican(u'.', u',');
+    ExpectEachPlaceAsWritten({
+        {"SELECT C.NOMBRE AS V FROM CLIENTES C WHERE C.NOMBRE CONTAINING :C_PARTE", {"Peña"}, {"'Peña'"}},
+        {"SELECT C.NOMBRE AS V FROM CLIENTES C WHERE C.NOMBRE = :C_NOMBRE", {"Comercial Cañón"}, {"'Comercial Cañón'"}},
+        {"SELECT C.NOMBRE AS V FROM CLIENTES C WHERE C.NOMBRE STARTING WITH :C_INICIO",
+         {"Abarrotes Río"},
+         {"'Abarrotes Río'"}},
+        {"SELECT V.NOMBRE AS V FROM VENDEDORES V WHERE V.NOMBRE LIKE :C_PATRON", {"%Núñez"}, {"'%Núñez'"}},
+        {"SELECT :C_X || C.NOMBRE AS V FROM CLIENTES C WHERE C.CLIENTE_ID < 4", {"Señor "}, {"'Señor '"}},
+        {"SELECT C.NOMBRE AS V FROM CLIENTES C WHERE C.NOMBRE = :C_NOMBRE AND C.CLIENTE_ID > :N_DESDE",
+         {"Distribuidora Cañón", "1"},
+         {"'Distribuidora Cañón'", "1"}},
+    });
+}
+
+namespace {
+
+// What a date line makes of a text, typed key by key over the day that Tab
+// selects or pasted over it: the date, or none (the text is refused).
+const std::pair<const char *, QDate> kDateLineTexts[] = {
+    {"6.5.12", QDate(2012, 5, 6)},   {"14.03.2025", QDate(2025, 3, 14)},
+    {"6-5-2012", QDate(2012, 5, 6)}, {"1/2/49", QDate(2049, 2, 1)},
+    {"01012025", QDate(2025, 1, 1)}, {"2025-03-14", QDate(2025, 3, 14)},
+    {"06/05/2012 10:30", QDate()},   {"2012-05-06 10:30", QDate()},
+    {"31/02/2025", QDate()},         {"hola", QDate()},
+    {"6.5.2012/7", QDate()},         {"0601201", QDate()},
+};
+
+} // namespace
+
+// A date line takes a date typed exactly as it takes the same text pasted:
+// the date, which gives the rows isql-fb counts with it written into the
+// query; or a refusal that quotes the text as the user typed it, naming the
+// line, with the dialog left open.
+TEST_F(CustomCubeParameterWindow, ADateLineTakesWhatIsTypedAsWhatIsPasted)
+{
+    const char *sql = "SELECT D.DOCTO_VE_ID FROM DOCTOS_VE D WHERE D.FECHA >= :F_DIA";
+    QStringList counts;
+    for (const auto &[text, date] : kDateLineTexts)
+        if (date.isValid())
+            counts << QStringLiteral("SELECT COUNT(*) FROM (%1)")
+                          .arg(QString::fromUtf8(sql).replace(
+                              QStringLiteral(":F_DIA"), QStringLiteral("DATE '%1'").arg(date.toString(Qt::ISODate))));
+    const std::vector<qint64> expected = IsqlCounts(demo.Company(), counts);
+    ASSERT_EQ(expected.size(), size_t(counts.size()));
+    ASSERT_NO_FATAL_FAILURE(SignIn());
 
     auto next = expected.begin();
-    for (size_t i = 0; i < kParamPlaces.size(); ++i) {
-        const TParamPlace &p = kParamPlaces[i];
-        SCOPED_TRACE(p.sql);
-        QStringList boxes;
-        RunCube(
-            QStringLiteral("P%1").arg(i + 1), [&](QDialog *d) { typeLines(d, p.keys, false); }, boxes);
-        if (p.refusal) {
-            EXPECT_EQ(boxes, QStringList{QString::fromUtf8(p.refusal)});
-            EXPECT_FALSE(form.State().tvCube1.Active());
-            continue;
+    for (const auto &[text, date] : kDateLineTexts) {
+        SCOPED_TRACE(text);
+        const qint64 literalRows = date.isValid() ? *next++ : -1;
+        for (bool pasted : {false, true}) {
+            SCOPED_TRACE(pasted ? "pasted" : "typed");
+            SetQuery(QString::fromUtf8(sql));
+            QStringList boxes;
+            ShowFor(QString::fromUtf8(sql), boxes, [&](QDialog *d) {
+                typeLines(d, {text}, pasted);
+                if (!date.isValid()) {
+                    EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+                    QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("btnCancelar")), Qt::LeftButton);
+                }
+            });
+            if (!date.isValid()) {
+                EXPECT_EQ(boxes, QStringList{TQtUiPort::DisplayText(
+                                     QStringLiteral("«%1» no es una fecha válida en DIA. Escriba el día, el mes y el "
+                                                    "año como dd/mm/aaaa.")
+                                         .arg(QString::fromUtf8(text)))});
+                EXPECT_FALSE(dialog->EJECUTAR);
+                continue;
+            }
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+            ASSERT_TRUE(dialog->EJECUTAR);
+            EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("F_DIA")).Value.toDate(), date);
+            EXPECT_EQ(rowsOf(form.State().dsDataset).size(), literalRows);
         }
-        const QStringList &literalRows = *next++;
-        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
-        EXPECT_FALSE(literalRows.isEmpty()) << "a place that shows something";
-        EXPECT_TRUE(form.State().tvCube1.Active());
-        if (!form.State().tvCube1.Active())
-            continue;
-        EXPECT_EQ(sorted(rowsOf(form.State().dsDataset)), sorted(literalRows));
     }
 }

@@ -24,6 +24,7 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -135,7 +136,8 @@ TEST(DesignerLinks, TheCubeEditorOffersTheReportsCubes)
     editor->SetValue(QStringLiteral("cubo1"));
     EXPECT_EQ(r.Cross->Cube(), cube);
     EXPECT_EQ(editor->GetValue(), QStringLiteral("Cubo1"));
-    EXPECT_EQ(errorOf([&] { editor->SetValue(QStringLiteral("Memo1")); }), QStringLiteral("Valor no válido"));
+    EXPECT_EQ(errorOf([&] { editor->SetValue(QStringLiteral("Memo1")); }),
+              QStringLiteral("La propiedad Cube no acepta 'Memo1': no es un cubo del reporte (puede tomar Cubo1)."));
     EXPECT_EQ(r.Cross->Cube(), cube);
     editor->SetValue(QString());
     EXPECT_EQ(r.Cross->Cube(), nullptr);
@@ -165,7 +167,10 @@ TEST(DesignerLinks, TheProviderEditorsOfferEnabledNamedProviders)
     editor->SetValue(QStringLiteral("rejilladiseño"));
     EXPECT_EQ(r.Cross->SliceGridProvider(), &grid);
     EXPECT_EQ(editor->GetValue(), QStringLiteral("RejillaDiseño"));
-    EXPECT_EQ(errorOf([&] { editor->SetValue(QStringLiteral("nadie")); }), QStringLiteral("Valor no válido"));
+    // The providers of the whole program are offered.
+    EXPECT_TRUE(errorOf([&] { editor->SetValue(QStringLiteral("nadie")); })
+                    .startsWith(QStringLiteral("La propiedad SliceGridProvider no acepta 'nadie': no es una rejilla "
+                                               "de la aplicación (puede tomar ")));
     editor->SetValue(QString());
     EXPECT_EQ(r.Cross->SliceGridProvider(), nullptr);
     EXPECT_EQ(editor->GetValue(), QStringLiteral("(No asignado)"));
@@ -182,7 +187,9 @@ TEST(DesignerLinks, TheProviderEditorsOfferEnabledNamedProviders)
     EXPECT_EQ(chartEditor->GetValue(), QStringLiteral("(No asignado)"));
     chartEditor->SetValue(QStringLiteral("GraficaDiseño"));
     EXPECT_EQ(chart->tvxpChartProvider(), &charts);
-    EXPECT_EQ(errorOf([&] { chartEditor->SetValue(QStringLiteral("nadie")); }), QStringLiteral("Valor no válido"));
+    EXPECT_TRUE(errorOf([&] { chartEditor->SetValue(QStringLiteral("nadie")); })
+                    .startsWith(QStringLiteral("La propiedad tvxpChartProvider no acepta 'nadie': no es una gráfica "
+                                               "de la aplicación (puede tomar ")));
     chartEditor->SetValue(QStringLiteral("(No asignado)"));
     EXPECT_EQ(chart->tvxpChartProvider(), nullptr);
 }
@@ -243,7 +250,12 @@ TEST(DesignerLinks, NextCrossSetOrClearedInTheInspectorHolds)
         EXPECT_FALSE(inspector.SetPropertyValue(QStringLiteral("NextCross"), QLatin1String(name))) << name;
         EXPECT_EQ(r.Cross->NextCross(), second) << name;
     }
-    EXPECT_EQ(dialogs.Messages, QStringList(3, QStringLiteral("Valor no válido")));
+    EXPECT_EQ(dialogs.Messages, QStringList({QStringLiteral("La propiedad NextCross no acepta 'Cross1': no es otra "
+                                                            "tabla del reporte (puede tomar Cross2)."),
+                                             QStringLiteral("La propiedad NextCross no acepta 'Cube1': no es otra "
+                                                            "tabla del reporte (puede tomar Cross2)."),
+                                             QStringLiteral("La propiedad NextCross no acepta 'Nadie': no es otra "
+                                                            "tabla del reporte (puede tomar Cross2).")}));
 
     // Cleared: shown, saved, and the second table prints below the first.
     ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("NextCross"), QString()));
@@ -294,6 +306,152 @@ TEST(DesignerLinks, ThePaletteOffersTheObjectsAndTheCategory)
     ASSERT_NE(cube, nullptr);
     EXPECT_EQ(cube->Parent(), report.Pages()[0]);
     EXPECT_EQ(ListReportCubes(&report).size(), 1u);
+}
+
+// What the list of a link takes typed (Enter in its box, which reports it twice): set once, or
+// refused once in the inspector's words, with the names it may take.
+TEST(DesignerLinks, ANameTypedIntoALinkListIsSetOrRefusedOnce)
+{
+    FixedClock clock;
+    SharedCubeReport r;
+    r.Cross->SetCube(nullptr);
+    TrpxDesigner settings;
+    TrpxDesignerForm form(r.Report, settings);
+    form.show();
+    RecordedMessages dialogs;
+    TrpxObjectInspector &inspector = *form.Inspector();
+    inspector.SetObject(r.Cross);
+    const auto type = [&](const QString &AText) {
+        auto *box =
+            qobject_cast<QComboBox *>(inspector.Table()->cellWidget(inspector.RowOf(QStringLiteral("Cube")), 1));
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isEditable());
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), AText);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    type(QStringLiteral("Nadie"));
+    EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("La propiedad Cube no acepta 'Nadie': no es un cubo del "
+                                                           "reporte (puede tomar Cube1 o Cube2).")});
+    EXPECT_EQ(r.Cross->Cube(), nullptr);
+    dialogs.Messages.clear();
+    type(QStringLiteral("cube2"));
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.Cross->Cube(), r.Cube2);
+}
+
+// Each object of the palette, put on a page of the real designer as a new user does: visible,
+// named as an object of the report and offering the report's cubes; a chart dropped on a table
+// stays an object of the report, and one that cannot be drawn says what to set, in the designer,
+// in the print and through qvreport. A table new or saved hidden prints its cells, never its box.
+TEST(DesignerLinks, ThePalettesObjectsArriveVisibleNamedAndWithTheirChoices)
+{
+    FixedClock clock;
+    SharedCubeReport r;
+    TtvxpCrossView *cross2 = r.FeedCube2().first;
+    TrpxDesigner settings;
+    TrpxDesignerForm form(r.Report, settings);
+    TrpxDesignerPage &page = *form.DesignPage(0);
+    page.grab();
+    RecordedMessages dialogs;
+    TrpxObjectInspector &inspector = *form.Inspector();
+    const QStringList cubes = {QStringLiteral("Cube1"), QStringLiteral("Cube2"), QStringLiteral("Cube3")};
+    const auto insert = [&](const char *AClass, QPoint APixel) {
+        QAction *action = form.Palette()->findChild<QAction *>(QLatin1String(AClass));
+        if (!action)
+            action = form.Palette()
+                         ->findChild<QToolButton *>(QStringLiteral("Tavren 2"))
+                         ->menu()
+                         ->findChild<QAction *>(QLatin1String(AClass));
+        action->trigger();
+        QTest::mouseClick(&page, Qt::LeftButton, {}, APixel);
+        return page.Selected();
+    };
+    const auto shown = [&](const char *AProperty) {
+        const int row = inspector.RowOf(QLatin1String(AProperty));
+        return row < 0 ? QString() : inspector.Table()->item(row, 1)->text();
+    };
+    const auto offered = [&](TrpxComponent *AObject) {
+        QStringList values;
+        rpx::CreatePropertyEditor({AObject}, QStringLiteral("Cube"))->GetValues(values);
+        return values;
+    };
+    const QPointF title = page.BandArea(r.Title).topLeft();
+    const struct {
+        const char *Class, *Name;
+        double X;
+    } palette[] = {{"TtvxpCube", "Cube3", 700},
+                   {"TrpxMemoView", "Memo1", 10},
+                   {"TtvxpCrossView", "Cross3", 150},
+                   {"TtvxpChartView", "Chart3", 400}};
+    for (const auto &p : palette) {
+        SCOPED_TRACE(p.Class);
+        TrpxComponent *made = insert(p.Class, (title + QPointF(p.X, 5)).toPoint());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->ClassName(), QLatin1String(p.Class));
+        EXPECT_EQ(made->Name(), QLatin1String(p.Name));
+        EXPECT_EQ(r.Report.FindObject(QLatin1String(p.Name)), made);
+        EXPECT_EQ(inspector.Object(), made);
+        if (auto *view = dynamic_cast<TrpxView *>(made)) {
+            EXPECT_TRUE(view->Visible());
+            EXPECT_EQ(shown("Visible"), QStringLiteral("True"));
+        }
+        if (dynamic_cast<TtvxpCrossView *>(made) || dynamic_cast<TtvxpChartView *>(made)) {
+            EXPECT_EQ(offered(made), cubes);
+        }
+    }
+
+    // A chart dropped on a table's cell stays on the band, an object of the report.
+    const QPointF cell = page.ObjectRect(cross2->GetCellMemos(0)).topLeft() + QPointF(3, 3);
+    auto *chart = dynamic_cast<TtvxpChartView *>(insert("TtvxpChartView", cell.toPoint()));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->Name(), QStringLiteral("Chart4"));
+    EXPECT_EQ(chart->Parent(), r.Data);
+    EXPECT_EQ(offered(chart), cubes);
+    EXPECT_EQ(cross2->GetCellMemos(0)->ObjectCount(), 0);
+
+    // With only its cube it draws nothing: it says so, and what to set.
+    ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("Cube"), QStringLiteral("Cube1")));
+    const QString missing = QStringLiteral("Chart4 no tiene campos en filas ni en columnas: elíjalos en el editor del "
+                                           "gráfico (doble clic sobre él).");
+    EXPECT_EQ(chart->MissingForChart(), missing);
+    const QImage drawn = page.grab().toImage();
+    const QRect box = page.ObjectRect(chart).toRect().intersected(drawn.rect());
+    int said = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            said += QColor(drawn.pixel(x, y)).red() > 100 && QColor(drawn.pixel(x, y)).green() < 60;
+    EXPECT_GT(said, 50);
+    const QString notice = missing + QStringLiteral(" El gráfico se imprime vacío.");
+    ASSERT_TRUE(r.Report.Prepare());
+    EXPECT_TRUE(r.Report.Notices().contains(notice)) << r.Report.Notices().join(QLatin1Char('\n')).toStdString();
+    // The new table, without data, prints no box; Cross1, hidden as earlier versions saved
+    // every table, prints its cells.
+    ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("Visible"), QStringLiteral("True")));
+    inspector.SetObject(r.Cross);
+    ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("Visible"), QStringLiteral("False")));
+    ASSERT_TRUE(r.Report.Prepare());
+    for (int p = 0; p < r.Report.PreparedPages().Count(); ++p)
+        for (const auto &o : r.Report.PreparedPages().GetPage(p).Objects)
+            EXPECT_EQ(dynamic_cast<TtvxpCrossView *>(o.get()), nullptr) << o->Name().toStdString();
+    EXPECT_NE(r.Find(0, QStringLiteral("c00")), nullptr);
+    EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
+
+    // Saved, and printed by qvreport: the same notice, and the cells.
+    const QString file = r.Sales.Dir.filePath(QStringLiteral("paleta.rp3"));
+    ASSERT_TRUE(form.SaveTo(file));
+    const QString pdf = r.Sales.Dir.filePath(QStringLiteral("paleta.pdf"));
+    QProcess qvreport;
+    qvreport.start(QStringLiteral(QVREPORT_EXE),
+                   {QStringLiteral("--csv"), r.Sales.Dir.filePath(QStringLiteral("sales.csv")),
+                    QStringLiteral("--rows"), QStringLiteral("Customer"), QStringLiteral("--measures"),
+                    QStringLiteral("Amount:sum"), QStringLiteral("--template"), file, QStringLiteral("--pdf"), pdf});
+    ASSERT_TRUE(qvreport.waitForFinished(120000));
+    const QString stderrText = QString::fromUtf8(qvreport.readAllStandardError());
+    ASSERT_EQ(qvreport.exitCode(), 0) << stderrText.toStdString();
+    EXPECT_TRUE(stderrText.contains(QStringLiteral("aviso: ") + notice)) << stderrText.toStdString();
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("c00")));
 }
 
 TEST(DesignerLinks, AMemoDroppedOnACellTemplateJoinsIt)

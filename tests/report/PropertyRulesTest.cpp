@@ -17,6 +17,7 @@
 #include "platform/report/PropertyEditor.h"
 #include "platform/report/ReportDesigner.h"
 
+#include <QComboBox>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -58,7 +59,11 @@ QByteArray withAttribute(const QByteArray &ATemplate, const QString &AObject, co
     // The name is the element's "name"; other properties are attributes of their own name.
     const QString attribute = AProperty == QLatin1String("Name") ? QStringLiteral("name") : AProperty;
     const QRegularExpression present(QStringLiteral(" %1=\"[^\"]*\"").arg(QRegularExpression::escape(attribute)));
-    const QString written = QStringLiteral(" %1=\"%2\"").arg(attribute, AValue.toHtmlEscaped());
+    // Characters below U+0020 and U+FFFE as references: what was typed, as far as XML holds it.
+    QString value;
+    for (const QChar c : AValue.toHtmlEscaped())
+        value += c.unicode() < 0x20 || c.unicode() == 0xFFFE ? QStringLiteral("&#%1;").arg(c.unicode()) : QString(c);
+    const QString written = QStringLiteral(" %1=\"%2\"").arg(attribute, value);
     // A property left at its default (a size setting never set) is not written: it is added.
     if (tag.contains(present))
         tag.replace(present, written);
@@ -360,7 +365,7 @@ TEST(PropertyRules, AValueOneSetterRefusesNoneTakesAndTheTemplateStillOpens)
                 again.LoadFromBytes(withAttribute(saved, QLatin1String(name), property, value));
                 ADD_FAILURE() << "taken by the reader";
             } catch (const ERpxError &e) {
-                EXPECT_TRUE(e.Message.startsWith(QLatin1String("Invalid report file (line ")))
+                EXPECT_TRUE(e.Message.startsWith(QStringLiteral("El archivo no es un reporte válido (línea ")))
                     << e.Message.toStdString();
                 EXPECT_TRUE(e.Message.endsWith(QStringLiteral("): ") + why)) << e.Message.toStdString();
             }
@@ -398,6 +403,20 @@ struct OpenedAndTold : TDialogService {
     {
         Messages << AText;
         return mrOk;
+    }
+};
+
+// A saved template opened as a user opens it, by the designer's "Abrir...": what the
+// designer says is in ADialogs.
+struct ReopenedInDesigner {
+    TrpxReport Report;
+    TrpxDesignerForm Form;
+    ReopenedInDesigner(const TrpxDesigner &ASettings, OpenedAndTold &ADialogs, const QString &AFile)
+        : Form(Report, ASettings)
+    {
+        ADialogs.Messages.clear();
+        ADialogs.File = AFile;
+        Form.OpenClick();
     }
 };
 
@@ -492,8 +511,10 @@ T &objectOf(const TrpxReport &AReport, const QString &AName)
 }
 
 // A value typed in the inspector for a property of an object of the linked template. Refused:
-// the start of the inspector's message (which the reader's, in a file holding the value,
-// holds too). Taken: what the print of the template read back says it left out, and what it
+// the start of the inspector's message, which the reader's, in a file holding the value,
+// holds too (or ReaderSaid, where the reader tells what it could not find in its own words;
+// a file cannot hold a character the inspector refuses for that reason: the reader finds no
+// XML there). Taken: what the print of the template read back says it left out, and what it
 // shows.
 using PrintedCheck = std::function<void(const TrpxReport &)>;
 struct LinkCase {
@@ -502,11 +523,22 @@ struct LinkCase {
     const char *Refused = nullptr;
     QStringList Notices = {};
     PrintedCheck Printed = {};
+    QString ReaderSaid = {};
 };
 
 LinkCase refusedCase(const char *AObject, const char *AProperty, const QString &AValue, const char *ASaid)
 {
     return {AObject, AProperty, AValue, ASaid};
+}
+
+// A link the inspector refuses with the names it may take; the reader, naming the object.
+LinkCase linkRefused(const char *AObject, const char *AProperty, const char *AValue, const char *ASaid)
+{
+    LinkCase c = refusedCase(AObject, AProperty, QLatin1String(AValue), ASaid);
+    c.ReaderSaid = QStringLiteral("La propiedad %1 no acepta '%2': no nombra un objeto del reporte que %3 pueda "
+                                  "tomar.")
+                       .arg(QLatin1String(AProperty), QLatin1String(AValue), QLatin1String(AObject));
+    return c;
 }
 
 LinkCase takenCase(const char *AObject, const char *AProperty, const QString &AValue, PrintedCheck APrinted,
@@ -554,7 +586,7 @@ PrintedCheck links(const char *AObject, const char *ATarget, const char *AText)
 {
     return [=](const TrpxReport &AReport) {
         const TrpxComponent *object = AReport.FindObject(QLatin1String(AObject));
-        const TrpxComponent *target = AReport.FindObject(QLatin1String(ATarget));
+        const TrpxComponent *target = AReport.FindObject(QString::fromUtf8(ATarget));
         const auto *cross = dynamic_cast<const TtvxpCrossView *>(object);
         const auto *chart = dynamic_cast<const TtvxpChartView *>(object);
         const TrpxComponent *linked = cross ? static_cast<const TrpxComponent *>(cross->NextCross())
@@ -613,14 +645,41 @@ std::vector<LinkCase> linkCases()
         refusedCase("Memo1", "Name", QStringLiteral("Picture1"), "La propiedad Name no acepta 'Picture1': otro objeto"),
         refusedCase("Memo1", "Name", QStringLiteral("TITLE1"), "La propiedad Name no acepta 'TITLE1': otro objeto"),
         takenCase("Memo1", "Name", QStringLiteral("MemoDelTitulo"), holds("MemoDelTitulo")),
-        // Links by name.
-        refusedCase("Cross1", "Cube", QStringLiteral("Nadie"), "Valor no válido"),
-        refusedCase("Cross1", "Cube", QStringLiteral("Memo1"), "Valor no válido"),
-        refusedCase("Chart1", "Cube", QStringLiteral("Cross1"), "Valor no válido"),
-        refusedCase("Cross1", "NextCross", QStringLiteral("Nadie"), "Valor no válido"),
-        refusedCase("Cross1", "NextCross", QStringLiteral("Cross1"), "Valor no válido"),
+        // Names a file cannot hold as typed (a word processor's line break, control characters,
+        // non-characters, a tab) are refused, the character named; others come back as typed.
+        refusedCase("Memo1", "Name", QStringLiteral("Cu\vbo"),
+                    "La propiedad Name no acepta 'Cu<U+000B>bo': lleva el carácter de control U+000B, y un nombre no "
+                    "lleva caracteres de control ni no-caracteres."),
+        refusedCase("Memo1", "Name", QStringLiteral("Cubo\x01"),
+                    "La propiedad Name no acepta 'Cubo<U+0001>': lleva el carácter de control U+0001,"),
+        refusedCase("Memo1", "Name", QStringLiteral("Cubo") + QChar(0xFFFE),
+                    "La propiedad Name no acepta 'Cubo<U+FFFE>': lleva U+FFFE, que Unicode no asigna a ningún "
+                    "carácter,"),
+        refusedCase("Cube2", "Name", QStringLiteral("Cube\v1"),
+                    "La propiedad Name no acepta 'Cube<U+000B>1': lleva el carácter de control U+000B,"),
+        refusedCase("Memo1", "Name", QStringLiteral("Cu\tbo"),
+                    "La propiedad Name no acepta 'Cu<U+0009>bo': lleva el carácter de control U+0009,"),
+        takenCase("Cube2", "Name", QStringLiteral("Cubo_ñ\U0001F600"), links("Chart2", "Cubo_ñ\U0001F600", "p00")),
+        // So for a text: refused where the file would drop a character.
+        refusedCase("Memo1", "Text", QStringLiteral("Línea\vdos"),
+                    "La propiedad Text no acepta 'Línea<U+000B>dos': lleva el carácter de control U+000B, y el "
+                    "archivo del reporte no puede guardarlo."),
+        // Links by name: refused with the names they may take.
+        linkRefused("Cross1", "Cube", "Nadie",
+                    "La propiedad Cube no acepta 'Nadie': no es un cubo del reporte (puede tomar Cube1 o Cube2)."),
+        linkRefused("Cross1", "Cube", "Memo1",
+                    "La propiedad Cube no acepta 'Memo1': no es un cubo del reporte (puede tomar Cube1 o Cube2)."),
+        linkRefused("Chart1", "Cube", "Cross1",
+                    "La propiedad Cube no acepta 'Cross1': no es un cubo del reporte (puede tomar Cube1 o Cube2)."),
+        linkRefused("Cross1", "NextCross", "Nadie",
+                    "La propiedad NextCross no acepta 'Nadie': no es otra tabla del reporte (puede tomar Cross2)."),
+        linkRefused("Cross1", "NextCross", "Cross1",
+                    "La propiedad NextCross no acepta 'Cross1': no es otra tabla del reporte (puede tomar Cross2)."),
         takenCase("Cross1", "NextCross", QStringLiteral("Cross2"), links("Cross1", "Cross2", "p03")),
-        takenCase("Chart1", "Cube", QStringLiteral("Cube2"), links("Chart1", "Cube2", "c00")),
+        // A chart on a cube whose fields it has not chosen says so.
+        takenCase("Chart1", "Cube", QStringLiteral("Cube2"), links("Chart1", "Cube2", "c00"),
+                  {QStringLiteral("Chart1 no tiene campos en filas ni en columnas: elíjalos en el editor del gráfico "
+                                  "(doble clic sobre él). El gráfico se imprime vacío.")}),
         // Tags of the objects in a cross-tab's templates.
         refusedCase(
             "Cross2Object2", "Tag", QStringLiteral("1"),
@@ -692,13 +751,26 @@ TEST(PropertyRules, NamesLinksEventsTagsAndKindsHoldThroughTheReaderTheDesignerA
             EXPECT_EQ(t.Shown(property), kept);
             ASSERT_TRUE(t.Form->SaveTo(t.File));
             EXPECT_EQ(fileBytes(t.File), saved);
-            // The reader refuses the value in a template by the same rule.
+            // What the designer saved opens in the designer and the reader, and prints.
+            const ReopenedInDesigner designed(t.Settings, dialogs, t.File);
+            EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
             TrpxReport again;
+            ASSERT_NO_THROW(again.LoadFromFile(t.File));
+            EXPECT_TRUE(again.Prepare());
+            // The reader refuses the value in a template by the same rule; a character XML does
+            // not hold leaves no XML to read, which it says, naming the line.
+            const bool xml = rpxCharacterFault(property, c.Value, false).isEmpty();
+            const QString said = !xml ? QStringLiteral("El archivo no es un reporte válido (línea ")
+                                 : c.ReaderSaid.isEmpty() ? QString::fromUtf8(c.Refused)
+                                                          : c.ReaderSaid;
             try {
                 again.LoadFromBytes(withAttribute(saved, QLatin1String(c.Object), property, c.Value));
                 ADD_FAILURE() << "taken by the reader";
             } catch (const ERpxError &e) {
-                EXPECT_TRUE(e.Message.contains(QString::fromUtf8(c.Refused))) << e.Message.toStdString();
+                // On the line that holds it, also a link read once the whole file is.
+                EXPECT_TRUE(e.Message.startsWith(QStringLiteral("El archivo no es un reporte válido (línea ")))
+                    << e.Message.toStdString();
+                EXPECT_TRUE(e.Message.contains(said)) << e.Message.toStdString();
             }
             continue;
         }
@@ -708,12 +780,9 @@ TEST(PropertyRules, NamesLinksEventsTagsAndKindsHoldThroughTheReaderTheDesignerA
         EXPECT_EQ(t.Shown(property), c.Value);
         ASSERT_TRUE(t.Form->SaveTo(t.File));
         // Opened by the designer, and read and printed.
-        TrpxReport designed;
-        TrpxDesignerForm designer(designed, t.Settings);
-        dialogs.File = t.File;
-        designer.OpenClick();
+        const ReopenedInDesigner designed(t.Settings, dialogs, t.File);
         EXPECT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(designed.FileName(), t.File);
+        EXPECT_EQ(designed.Report.FileName(), t.File);
         TrpxReport again;
         ASSERT_NO_THROW(again.LoadFromFile(t.File));
         ASSERT_TRUE(again.Prepare());
@@ -721,8 +790,59 @@ TEST(PropertyRules, NamesLinksEventsTagsAndKindsHoldThroughTheReaderTheDesignerA
         if (c.Printed)
             c.Printed(again);
     }
-    EXPECT_EQ(refused, 23);
-    EXPECT_EQ(held, 20);
+    EXPECT_EQ(refused, 29);
+    EXPECT_EQ(held, 21);
+}
+
+// A header template of a table made invisible leaves the drawing but not the inspector's list:
+// opened again, it is chosen there and shown again, and the template saved then is the one saved
+// before it was hidden.
+TEST(PropertyRules, AHeaderTemplateMadeInvisibleIsChosenAgainAndShown)
+{
+    for (const char *name : {"Cross2Column0", "Cross2Corner0", "Cross2CellHeader0"}) {
+        SCOPED_TRACE(name);
+        const QString templateName = QLatin1String(name);
+        LinkedTemplate t;
+        OpenedAndTold dialogs;
+        const QByteArray before = fileBytes(t.File);
+        t.Inspector().SetObject(t.Find(templateName));
+        ASSERT_TRUE(t.Inspector().SetPropertyValue(QStringLiteral("Visible"), QStringLiteral("False")));
+        ASSERT_TRUE(t.Form->SaveTo(t.File));
+
+        // Opened again and drawn: not drawn, but listed, and chosen from the list.
+        ReopenedInDesigner opened(t.Settings, dialogs, t.File);
+        TrpxDesignerForm &designer = opened.Form;
+        ASSERT_TRUE(dialogs.Messages.isEmpty()) << dialogs.Messages.join(QLatin1Char('\n')).toStdString();
+        designer.DesignPage(0)->grab();
+        const auto &cross = dynamic_cast<TtvxpCrossView &>(*opened.Report.FindObject(QStringLiteral("Cross2")));
+        const auto named = [&](const TrpxView *AView) { return AView->Name() == templateName; };
+        const std::vector<TrpxView *> drawn = cross.GetContainerObjects();
+        EXPECT_TRUE(std::none_of(drawn.begin(), drawn.end(), named));
+        TrpxObjectInspector &inspector = *designer.Inspector();
+        inspector.Refresh();
+        auto *list = inspector.findChild<QComboBox *>(QString(), Qt::FindDirectChildrenOnly);
+        const int item = list->findText(templateName + QStringLiteral(": TtvxpMemoView"));
+        ASSERT_GE(item, 0);
+        list->setCurrentIndex(item);
+        emit list->activated(item);
+        ASSERT_NE(inspector.Object(), nullptr);
+        EXPECT_EQ(inspector.Object()->Name(), templateName);
+        const int row = inspector.RowOf(QStringLiteral("Visible"));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(inspector.Table()->item(row, 1)->text(), QStringLiteral("False"));
+
+        // Shown again: drawn, and saved as it was before.
+        ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("Visible"), QStringLiteral("True")));
+        designer.DesignPage(0)->grab();
+        const std::vector<TrpxView *> again = cross.GetContainerObjects();
+        EXPECT_TRUE(std::any_of(again.begin(), again.end(), named));
+        ASSERT_TRUE(designer.SaveTo(t.File));
+        EXPECT_EQ(fileBytes(t.File), before);
+        TrpxReport printed;
+        printed.LoadFromFile(t.File);
+        ASSERT_TRUE(printed.Prepare());
+        EXPECT_TRUE(printedTexts(printed).contains(QStringLiteral("2021")));
+    }
 }
 
 // The linked template with what the inspector takes, printed by qvreport from the saved file as
@@ -741,7 +861,12 @@ TEST(PropertyRules, WhatTheInspectorTookPrintsThroughQvreport)
         {"Cross1", {"NextCross", QStringLiteral("Cross2")}},
         {"Memo1", {"Name", QStringLiteral("MemoDelTitulo")}},
         {"Data1", {"DataSet", QStringLiteral("abc")}},
+        {"Cube2", {"Name", QStringLiteral("Cubo_ñ\U0001F600")}},
     };
+    // A name the file cannot hold, refused, leaves a template that opens.
+    t.Inspector().SetObject(t.Find(QStringLiteral("Cube2")));
+    EXPECT_FALSE(t.Inspector().SetPropertyValue(QStringLiteral("Name"), QStringLiteral("Cube\v1")));
+    dialogs.Messages.clear();
     for (const auto &[object, set] : typed) {
         t.Inspector().SetObject(t.Find(QLatin1String(object)));
         ASSERT_TRUE(t.Inspector().SetPropertyValue(QLatin1String(set.first), set.second)) << object << set.first;
@@ -797,7 +922,8 @@ TEST(PropertyRules, WhatTheInspectorTookPrintsThroughQvreport)
     file.close();
     const auto [refusedCode, why] = qvreport(refused, t.Made.Sales.Dir.filePath(QStringLiteral("rechazada.pdf")));
     EXPECT_EQ(refusedCode, 1);
-    EXPECT_TRUE(why.contains(QRegularExpression(QStringLiteral("qvreport: [^\n]*La propiedad Kind no acepta 1: la "
-                                                               "página Page1 ya tiene un encabezado de página"))))
+    EXPECT_TRUE(why.contains(QRegularExpression(QStringLiteral("qvreport: El archivo no es un reporte válido \\(línea "
+                                                               "\\d+\\): La propiedad Kind no acepta 1: la página "
+                                                               "Page1 ya tiene un encabezado de página"))))
         << why.toStdString();
 }

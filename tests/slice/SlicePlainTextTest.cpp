@@ -1,5 +1,9 @@
+#include "CsvSlice.h"
+#include "PastedText.h"
 #include "SliceFixture.h"
 #include "SliceLayoutBuilder.h"
+
+#include "slice/tvxPlainTextCells.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +66,7 @@ TEST_F(PlainText, EachAxisGivesItsOwnHeaderLines)
 }
 
 // A caption holding a line break stays on its own row: the row headers are joined with the
-// cells place by place, never split into lines again.
+// cells place by place, never split into lines again, and the caption is quoted.
 TEST(PlainTextLineBreak, ACaptionWithALineBreakKeepsItsRow)
 {
     TArraySource source{{{"Zona", {"Dos\r\nlíneas", "Sur"}, {0, 0, 1}, {}, {}}}, 3};
@@ -71,7 +75,43 @@ TEST(PlainTextLineBreak, ACaptionWithALineBreakKeepsItsRow)
     slice.SetHideTotalForSingleValue(false);
     LayOut(slice, {.Rows = {"Zona"}, .Measures = {{"Zona", "Registros", af_Count, "Registros"}}, .MeasuresOnCols = true});
     EXPECT_EQ(slice.GetAsPlainText(0, slice.RowCount() - 1, 0, slice.ColCount() - 1, false),
-              "\tRegistros\r\nGrand total\t3\r\nDos\r\nlíneas\t2\r\nSur\t1\r\n");
+              "\tRegistros\r\nGrand total\t3\r\n\"Dos\r\nlíneas\"\t2\r\nSur\t1\r\n");
+    EXPECT_EQ(slice.YAxisContainer()->GetAsPlainText(1, 2, false), "\"Dos\r\nlíneas\"\r\nSur\r\n");
+}
+
+// A cell is quoted, its quotes doubled, only where a spreadsheet reading the text would
+// otherwise split it or take its first quote for an opening one; every other text stands as
+// it is, a quote inside it too.
+TEST(PlainTextCells, OnlyTabsLineBreaksAndAnOpeningQuoteAreQuoted)
+{
+    const std::vector<std::pair<QString, QString>> cases{
+        {"Norte | Este", "Norte | Este"},
+        {"", ""},
+        {"5\" tubo", "5\" tubo"},
+        {"llamar\r\nel lunes", "\"llamar\r\nel lunes\""},
+        {"a\nb", "\"a\nb\""},
+        {"a\rb", "\"a\rb\""},
+        {"con\ttab", "\"con\ttab\""},
+        {"dijo \"sí\"\ny se fue", "\"dijo \"\"sí\"\"\ny se fue\""},
+        {"\"urgente\" hoy", "\"\"\"urgente\"\" hoy\""},
+        {"\"", "\"\"\"\""},
+    };
+    for (const auto &[text, written] : cases)
+        EXPECT_EQ(PlainTextCell(text).toStdString(), written.toStdString());
+    EXPECT_EQ(PlainTextLine({"a\tb", "c", ""}).toStdString(), "\"a\tb\"\tc\t");
+}
+
+// Every row of the text, read back as a spreadsheet reads pasted text, is the grid's row.
+TEST(PlainTextPasted, EveryRowReadsBackAsTheGridShowsIt)
+{
+    for (const QString &layout : NotedSalesLayouts()) {
+        TCsvSlice t(NotedSalesCsv());
+        LayOutNotedSales(t.Slice, layout);
+        for (const bool clone : {false, true}) {
+            const QString text = t.Slice.GetAsPlainText(0, t.Slice.RowCount() - 1, 0, t.Slice.ColCount() - 1, clone);
+            EXPECT_EQ(PastedRowsThatDiffer(layout, "utf-8", text.toUtf8()), "") << layout.toStdString();
+        }
+    }
 }
 
 // The measures first: their captions in the first header column, spanning their rows.

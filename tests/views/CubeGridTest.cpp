@@ -2,6 +2,7 @@
 // clicks, the column chooser, the copy menu, exports and the cube's alerts.
 
 #include "CubeGridFixture.h"
+#include "PastedText.h"
 
 #include "views/tvxFilterPopups.h"
 
@@ -270,6 +271,34 @@ TEST_F(CubeGridTest, CopyEntryCopiesTheSelection)
     EXPECT_EQ(shown->Items().Items(0)->Caption, QStringLiteral("Copiar"));
     shown->Items().Items(0)->Click();
     EXPECT_EQ(Clipboard::UnicodeText(), QStringLiteral("R1\r\n"));
+}
+
+TEST_F(CubeGridTest, ACopyPastesEveryRecordWithItsOwnValues)
+{
+    // Notes and clients holding CR LF, LF, CR, tabs and quotes.
+    data.open(QString::fromUtf8(NotedSalesCsv()));
+    grid.SetCube(&data.cube);
+    grid.show();
+    paint();
+    TtvxCubeDataZone *zone = grid.DataZone();
+    ASSERT_EQ(zone->GetRowCount(), 9);
+    zone->SelectAll();
+    QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+    std::vector<std::string> shown;  // the grid's rows, each as one text to compare
+    for (int r = 0; r < zone->GetRowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < zone->GetColCount(); ++c)
+            cells << zone->GetCellText(c, r);
+        shown.push_back(cells.join(QStringLiteral(" | ")).toStdString());
+    }
+    // Both formats, as a spreadsheet reads them; the 8-bit one without its terminating zero.
+    for (const auto &[encoding, text] : {std::pair{"utf-8", Clipboard::UnicodeText().toUtf8()},
+                                         std::pair{"cp1252", Clipboard::AnsiText().chopped(1)}}) {
+        std::vector<std::string> pasted;
+        for (const QStringList &row : PastedRows(QLatin1String(encoding), text))
+            pasted.push_back(row.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(pasted, shown) << encoding;
+    }
 }
 
 TEST_F(CubeGridTest, EveryCubeAlertRefreshesAndReachesTheGridsListeners)

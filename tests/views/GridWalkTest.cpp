@@ -1,14 +1,18 @@
 // A seeded random walk through the real grid from each starting layout, and the fixed
 // sequences that lead to where faults were once found: no step lets an exception escape or
-// shows an error box of a fault, the grid paints after each one, agrees with its own marks and
-// sorts and with the cube's records, and keeps the shape, order and cells of a fresh slice
-// loaded from the saved layout. A failure prints the start, the seed and every action, so that
-// it reproduces. One walk per start keeps the run short; scripts/fuzz walks on with new seeds.
+// shows an error box of a fault, the grid paints after each one the texts of its cells, agrees
+// with its own marks and sorts and with the cube's records, and keeps the shape, order and cells
+// of a fresh slice loaded from the saved layout; a cell's window of records lists its records.
+// A failure prints the start, the seed and every action, so that it reproduces. One walk per
+// start keeps the run short; scripts/fuzz walks on with new seeds.
 #include "GridWalk.h"
+#include "GridWalkSequences.h"
 
 #include "slice/tvxSliceTypes.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,6 +46,11 @@ TEST_P(GridWalkSequence, EveryStepKeepsTheGridTrueToItsRecordsMarksSortsAndLayou
     EXPECT_GT(result.Steps, 0);
     EXPECT_EQ(result.Comparisons, result.Steps + 1);
     EXPECT_GT(result.CellsFromRecords, 0);
+    const std::vector<TScriptedStep> &steps = WalkSequences()[size_t(GetParam())].Steps;
+    EXPECT_EQ(result.DetailWindows,
+              std::count_if(steps.begin(), steps.end(),
+                            [](const TScriptedStep &s) { return s.Kind == TScriptedStep::skCellRecords; }))
+        << "the window of each cell double-clicked is read";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, GridWalkSequence, ::testing::Range(0, GridWalkSequenceCount()));
@@ -99,6 +108,8 @@ TEST(GridWalkReach, EveryCheckOfWhatTheUserReadsMeetsItsCases)
         {"a calculated measure in PascalScript", &TGridWalkResult::FormulaCells, "cells of a calculated measure"},
         {"a calculated measure in JScript", &TGridWalkResult::FormulaCells, "cells of a calculated measure"},
         {"a calculated measure for every cell", &TGridWalkResult::FormulaCells, "cells of a measure for every cell"},
+        {"measures last on the columns", &TGridWalkResult::PaintedCells, "cells read as the grid paints them"},
+        {"a value filter with highlights", &TGridWalkResult::PaintedCells, "cells painted beside bars"},
     };
     for (const auto &c : kCases) {
         const TGridWalkResult result = CheckedStart(c.Start);

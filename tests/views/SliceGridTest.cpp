@@ -1,3 +1,4 @@
+#include "PastedText.h"
 #include "SliceGridFixture.h"
 
 #include "views/tvxSliceGridToolbar.h"
@@ -6,7 +7,13 @@
 #include "export/tvxExportFilter.h"
 #include "platform/widgets/Clipboard.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -237,6 +244,30 @@ TEST(TtvxSliceGrid, CopiesTheSelectionAsThePlainTextWithoutRepeatedHeaders)
     EXPECT_TRUE(expected.contains(QStringLiteral("North")));
     d->SelectCell(1, 1, false);
     EXPECT_EQ(s.grid.GetClipboardText(), s.slice.GetAsPlainText(1, 1, 1, 1, false));
+}
+
+// A copy pasted into a spreadsheet gives one row per grid row and one cell per grid cell, in
+// both text formats the clipboard gets, though notes and clients hold line breaks and tabs.
+TEST(TtvxSliceGrid, ACopyPastesEveryRowWithItsOwnValues)
+{
+    const QByteArray csv = NotedSalesCsv();
+    for (const QString &layout : NotedSalesLayouts()) {
+        SliceGridScene s(csv.constData());
+        LayOutNotedSales(s.slice, layout);
+        s.show();
+        s.grid.DataZone()->SelectAll();
+        QTest::keyClick(&s.grid, Qt::Key_C, Qt::ControlModifier);
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(data, nullptr);
+        // Each format ends in its terminating zero, which a reader of the text stops at.
+        for (const auto &[format, encoding, zero] : {std::tuple{Clipboard::UnicodeTextFormat, "utf-16-le", 2},
+                                                     std::tuple{Clipboard::AnsiTextFormat, "cp1252", 1}}) {
+            const QByteArray text = data->data(QLatin1String(format));
+            ASSERT_TRUE(text.endsWith(QByteArray(zero, '\0'))) << format;
+            EXPECT_EQ(PastedRowsThatDiffer(layout, encoding, text.chopped(zero)), "")
+                << layout.toStdString() << " " << format;
+        }
+    }
 }
 
 // --- what the picture shows ---

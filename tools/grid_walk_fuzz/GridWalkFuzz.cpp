@@ -53,6 +53,8 @@ struct TWalkTotals {
         AddCounts(Sum.CellsOfSeveralValues, walk.CellsOfSeveralValues);
         AddCounts(Sum.CellsWithMissingValue, walk.CellsWithMissingValue);
         Sum.OrdersChecked += walk.OrdersChecked;
+        Sum.PaintedCells += walk.PaintedCells;
+        Sum.DetailWindows += walk.DetailWindows;
         AddCounts(Sum.NotFromRecords, walk.NotFromRecords);
     }
     void Print() const { std::fprintf(stderr, "grid walks: %d walks, %s\n", Walks, qPrintable(Sum.Figures())); }

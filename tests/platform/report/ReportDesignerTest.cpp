@@ -202,6 +202,13 @@ TEST(ReportDesigner, ADoubleClickEditsAMemosText)
     TrpxMemoView *memo = d.AddMemo(10, 10);
     QTest::mouseDClick(&d.Page(), Qt::LeftButton, {}, d.At(20, 15));
     EXPECT_EQ(memo->Text(), QStringLiteral("Total de ventas"));
+    // A text the file would lose a character of (a pasted line break) is refused, naming it.
+    dialogs.Answer = QStringLiteral("Total\vde ventas");
+    QTest::mouseDClick(&d.Page(), Qt::LeftButton, {}, d.At(20, 15));
+    EXPECT_EQ(memo->Text(), QStringLiteral("Total de ventas"));
+    EXPECT_EQ(dialogs.Messages, QStringList{QStringLiteral("La propiedad Text no acepta 'Total<U+000B>de ventas': "
+                                                           "lleva el carácter de control U+000B, y el archivo del "
+                                                           "reporte no puede guardarlo.")});
 }
 
 TEST(ReportDesigner, TheSavedTemplateReadsBackWithItsScript)
@@ -305,7 +312,8 @@ TEST(ReportDesigner, OpeningAFileThatCannotBeReadKeepsTheTemplate)
     const struct {
         QString Name, Message;
     } failures[] = {
-        {bad, QStringLiteral("No se puede abrir el reporte \"%1\": el archivo no es un reporte válido (").arg(bad)},
+        {bad, QStringLiteral("No se puede abrir el reporte \"%1\": el archivo no es un reporte válido (línea 1): ")
+                  .arg(bad)},
         {missing, QStringLiteral("No se puede abrir el reporte \"%1\": el archivo no existe.").arg(missing)},
         {dir.path(), QStringLiteral("No se puede abrir el reporte \"%1\": es una carpeta.").arg(dir.path())},
     };
@@ -325,7 +333,8 @@ TEST(ReportDesigner, OpeningAFileThatCannotBeReadKeepsTheTemplate)
         dialogs.WhileShowing = nullptr;
         ASSERT_EQ(dialogs.Messages.size(), 1);
         EXPECT_TRUE(dialogs.Messages[0].startsWith(f.Message)) << dialogs.Messages[0].toStdString();
-        EXPECT_EQ(dialogs.Messages[0].endsWith(QStringLiteral("'TrpxNada').")), f.Name == bad);
+        EXPECT_EQ(dialogs.Messages[0].endsWith(QStringLiteral("la clase de objeto 'TrpxNada' no existe.")),
+                  f.Name == bad);
         EXPECT_NE(d.Report.FindObject(QStringLiteral("Memo1")), nullptr);
         EXPECT_EQ(d.Form->PageCount(), 1);
     }
@@ -435,16 +444,36 @@ TEST(ReportDesigner, ClosingWithUnsavedChangesAsksToSaveThem)
 TEST(ReportDesigner, APageTakesOnlyAFormatTheReaderAccepts)
 {
     // A value typed in the inspector for a page of A4 with 10 mm margins, and whether the
-    // page holds it: the reader asks the same of a template.
+    // page holds it: the reader asks the same of a template. A refusal says, as the
+    // inspector's others do, which property, the value and why.
+    const auto room = [](const char *AFirst, const char *AFirstMm, const char *ASecond, const char *ASecondMm,
+                         const char *ALeftMm, const char *APaperMm, const char *AWay) {
+        return QStringLiteral("entre los márgenes %1 (%2 mm) y %3 (%4 mm) quedan %5 mm de un papel de %6 mm de %7, y "
+                              "deben quedar más de 10 mm.")
+            .arg(QLatin1String(AFirst), QLatin1String(AFirstMm), QLatin1String(ASecond), QLatin1String(ASecondMm),
+                 QLatin1String(ALeftMm), QLatin1String(APaperMm), QLatin1String(AWay));
+    };
+    const QString paper = QStringLiteral("el papel debe medir de 20 a 2000 mm de ancho y de alto.");
+    const QString negative = QStringLiteral("un margen no puede ser negativo.");
     const struct {
         const char *Property, *Value;
         bool Held;
+        QString Said = {};
     } cases[] = {
-        {"PaperWidth", "5", false},     {"PaperWidth", "30", false},     {"PaperWidth", "30.5", true},
-        {"PaperWidth", "2000", true},   {"PaperWidth", "2000.1", false}, {"PaperHeight", "3000", false},
-        {"PaperHeight", "29", false},   {"PaperHeight", "30.1", true},   {"TopMargin", "-5", false},
-        {"TopMargin", "0", true},       {"LeftMargin", "190", false},    {"LeftMargin", "189.9", true},
-        {"BottomMargin", "277", false}, {"RightMargin", "-0.1", false},
+        {"PaperWidth", "5", false, paper},
+        {"PaperWidth", "30", false, room("izquierdo", "10", "derecho", "10", "10", "30", "ancho")},
+        {"PaperWidth", "30.5", true},
+        {"PaperWidth", "2000", true},
+        {"PaperWidth", "2000.1", false, paper},
+        {"PaperHeight", "3000", false, paper},
+        {"PaperHeight", "29", false, room("superior", "10", "inferior", "10", "9", "29", "alto")},
+        {"PaperHeight", "30.1", true},
+        {"TopMargin", "-5", false, negative},
+        {"TopMargin", "0", true},
+        {"LeftMargin", "190", false, room("izquierdo", "190", "derecho", "10", "10", "210", "ancho")},
+        {"LeftMargin", "189.9", true},
+        {"BottomMargin", "277", false, room("superior", "10", "inferior", "277", "10", "297", "alto")},
+        {"RightMargin", "-0.1", false, negative},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.Property) + " " + c.Value);
@@ -462,8 +491,8 @@ TEST(ReportDesigner, APageTakesOnlyAFormatTheReaderAccepts)
             // Refused everywhere with the page's own reason, and not kept.
             EXPECT_EQ(page->Format(), before);
             ASSERT_EQ(dialogs.Messages.size(), 1);
-            EXPECT_TRUE(dialogs.Messages[0].startsWith(QLatin1String("Invalid paper size or margins: ")))
-                << dialogs.Messages[0].toStdString();
+            EXPECT_EQ(dialogs.Messages[0], QStringLiteral("La propiedad %1 no acepta %2: %3")
+                                               .arg(QLatin1String(c.Property), QLatin1String(c.Value), c.Said));
         }
         // Whatever the inspector left, the saved template reads back with that page.
         TrpxReport again;
@@ -479,7 +508,13 @@ TEST(ReportDesigner, APageTakesOnlyAFormatTheReaderAccepts)
             ASSERT_NO_THROW(read.LoadFromBytes(typed));
             EXPECT_EQ(read.Pages().front()->Format(), page->Format());
         } else {
-            EXPECT_THROW(read.LoadFromBytes(typed), ERpxError);
+            try {
+                read.LoadFromBytes(typed);
+                ADD_FAILURE() << "read";
+            } catch (const ERpxError &e) {
+                EXPECT_TRUE(e.Message.endsWith(QStringLiteral("): ") + dialogs.Messages.value(0)))
+                    << e.Message.toStdString();
+            }
         }
         // And so is the format set by code, which a refusal leaves as it was.
         TrpxPageFormat format = before;
@@ -494,7 +529,12 @@ TEST(ReportDesigner, APageTakesOnlyAFormatTheReaderAccepts)
             byCode.SetFormat(format);
             EXPECT_EQ(byCode.Format(), format);
         } else {
-            EXPECT_THROW(byCode.SetFormat(format), ERpxError);
+            try {
+                byCode.SetFormat(format);
+                ADD_FAILURE() << "set by code";
+            } catch (const ERpxError &e) {
+                EXPECT_EQ(e.Message, dialogs.Messages.value(0));
+            }
             EXPECT_EQ(byCode.Format(), TrpxPageFormat());
         }
     }

@@ -93,26 +93,32 @@ TEST(ReportXml, MalformedFilesAreRefused)
         QString Text;
         const char *Message;
     } cases[] = {
-        {"empty", QString(), "line 1"},
-        {"other root", QStringLiteral("<stylesheet/>"), "root element"},
-        {"no version", QStringLiteral("<report/>"), "version"},
-        {"unknown class", report(page.arg(QStringLiteral("<object class=\"TNoSuch\"/>"))), "Unknown object class"},
+        {"empty", QString(), "el archivo termina antes de cerrar sus elementos (está cortado)."},
+        {"other root", QStringLiteral("<stylesheet/>"), "el elemento raíz no es report."},
+        {"no version", QStringLiteral("<report/>"), "la versión de reporte '' no es conocida."},
+        {"unknown class", report(page.arg(QStringLiteral("<object class=\"TNoSuch\"/>"))),
+         "la clase de objeto 'TNoSuch' no existe."},
         {"bad number", report(page.arg(QStringLiteral("<object class=\"TrpxMemoView\" Left=\"1e400\"/>"))),
          "La propiedad Left no acepta '1e400': debe ser un número"},
-        {"bad enum", report(page.arg(QStringLiteral("<object class=\"TrpxMemoView\" HAlign=\"9\"/>"))), "HAlign"},
-        {"bad paper", report(QStringLiteral("<object class=\"TrpxReportPage\" PaperWidth=\"0\"/>")), "paper"},
-        {"not a page", report(QStringLiteral("<object class=\"TrpxMemoView\"/>")), "pages only"},
-        {"dtd", QStringLiteral("<!DOCTYPE r [<!ENTITY a \"x\">]><report version=\"1\"/>"), "document type"},
-        {"unclosed", QStringLiteral("<report version=\"1\"><object class=\"TrpxReportPage\">"), "line"},
+        {"bad enum", report(page.arg(QStringLiteral("<object class=\"TrpxMemoView\" HAlign=\"9\"/>"))),
+         "La propiedad HAlign no acepta 9: "},
+        {"bad paper", report(QStringLiteral("<object class=\"TrpxReportPage\" PaperWidth=\"0\"/>")),
+         "La propiedad PaperWidth no acepta 0: el papel debe medir"},
+        {"not a page", report(QStringLiteral("<object class=\"TrpxMemoView\"/>")),
+         "un reporte contiene páginas y no TrpxMemoView."},
+        {"dtd", QStringLiteral("<!DOCTYPE r [<!ENTITY a \"x\">]><report version=\"1\"/>"),
+         "no se admiten declaraciones de tipo de documento."},
+        {"unclosed", QStringLiteral("<report version=\"1\"><object class=\"TrpxReportPage\">"),
+         "el archivo termina antes de cerrar sus elementos"},
         {"bad base64",
          report(
              page.arg(QStringLiteral("<object class=\"TrpxPictureView\"><value name=\"Picture\">@@</value></object>"))),
-         "base64"},
+         "el valor Picture no está escrito en base64."},
         {"bad picture",
          report(page.arg(
              QStringLiteral("<object class=\"TrpxPictureView\"><value name=\"Picture\">AAAA</value></object>"))),
-         "picture"},
-        {"too deep", report(page.arg(deep)), "nested"},
+         "el valor Picture no es válido: no es una imagen PNG."},
+        {"too deep", report(page.arg(deep)), "tiene objetos anidados en más de 32 niveles."},
         {"duplicate names",
          report(page.arg(
              QStringLiteral("<object class=\"TrpxMemoView\" name=\"A\"/><object class=\"TrpxMemoView\" name=\"a\"/>"))),
@@ -120,11 +126,11 @@ TEST(ReportXml, MalformedFilesAreRefused)
         {"duplicate names apart",
          report(page.arg(QStringLiteral("<object class=\"TrpxBand\" name=\"B\"><object class=\"TrpxMemoView\" "
                                         "name=\"M\"/></object><object class=\"TrpxMemoView\" name=\"m\"/>"))),
-         "otro objeto del reporte ya se llama así"},
+         "La propiedad Name no acepta 'm': otro objeto del reporte ya se llama así"},
         {"blank name", report(page.arg(QStringLiteral("<object class=\"TrpxMemoView\" name=\" \"/>"))),
          "La propiedad Name no acepta ' '"},
-        {"text inside", report(QStringLiteral("junk")), "unexpected text"},
-        {"stray element", report(QStringLiteral("<foo/>")), "unexpected element"},
+        {"text inside", report(QStringLiteral("junk")), "hay texto fuera de todo elemento."},
+        {"stray element", report(QStringLiteral("<foo/>")), "el elemento foo no corresponde aquí."},
     };
     for (const auto &c : cases) {
         TrpxReport r;
@@ -132,7 +138,10 @@ TEST(ReportXml, MalformedFilesAreRefused)
             r.LoadFromBytes(c.Text.toUtf8());
             ADD_FAILURE() << c.Why << ": accepted";
         } catch (const ERpxError &e) {
-            EXPECT_TRUE(e.Message.contains(QString::fromUtf8(c.Message), Qt::CaseInsensitive))
+            // In Spanish: that the file is no report, on which line, and why.
+            EXPECT_TRUE(e.Message.startsWith(QStringLiteral("El archivo no es un reporte válido (línea ")))
+                << c.Why << ": " << e.Message.toStdString();
+            EXPECT_TRUE(e.Message.contains(QStringLiteral("): ") + QString::fromUtf8(c.Message)))
                 << c.Why << ": " << e.Message.toStdString();
         }
         EXPECT_EQ(r.ObjectCount(), 0) << c.Why;

@@ -119,4 +119,31 @@ TEST(SqlParams, TheReadingGoesOnPastADoubtfulSpot)
     }
 }
 
+// A comment, literal or quoted name that never ends stops the reading, which
+// tells where it begins: Firebird ends a comment at the first "*/", SQL Server
+// only at the one that closes every "/*" inside it.
+TEST(SqlParams, TheReadingTellsWhereAPartThatNeverEndsBegins)
+{
+    const struct {
+        const char *text;
+        qsizetype firebird, sqlServer; // -1: the reading ends
+    } cases[] = {
+        {"SELECT A FROM T /* sin cerrar", 16, 16},
+        {"SELECT A FROM T /* a /* b */", -1, 16},
+        {"SELECT 'abc FROM T", 7, 7},
+        {"SELECT \"A FROM T", 7, 7},
+        {"SELECT A FROM T -- sin fin", -1, -1},
+        {"SELECT A FROM T", -1, -1},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        for (const auto &[dialect, at] :
+             {std::pair{TSqlDialect::Firebird, c.firebird}, std::pair{TSqlDialect::SqlServer, c.sqlServer}}) {
+            const TSqlReading reading = ReadSql(text, dialect);
+            EXPECT_EQ(reading.closed, at < 0) << c.text;
+            EXPECT_EQ(reading.unclosedAt, at) << c.text;
+        }
+    }
+}
+
 } // namespace

@@ -279,3 +279,60 @@ TEST(DateEditNoDate, DateOfText)
     for (const auto &[text, expected] : cases)
         EXPECT_EQ(TDateEdit::DateOfText(QLatin1String(text)), expected) << text;
 }
+
+namespace {
+
+// How a text reaches the box: typed key by key over the whole text, typed
+// over the day that Tab selects, or pasted (Ctrl+V) over that day.
+enum TTextEntry { teTypedOverAll, teTypedOverDay, tePasted };
+
+} // namespace
+
+// A text typed from the box's start is taken or refused exactly as the same
+// text pasted: the same date, or no date, the text kept as typed for the
+// refusal to quote and the box keeping its date. A day alone, or a day and a
+// month, keep the month and the year the box holds (15/07/2026).
+TEST(DateEditTypedAsPasted, TheSameDateOrTheSameRefusal)
+{
+    const std::pair<const char *, QDate> cases[] = {
+        {"6.5.12", QDate(2012, 5, 6)},
+        {"6-5-2012", QDate(2012, 5, 6)},
+        {"14.03.2025", QDate(2025, 3, 14)},
+        {"1/2/49", QDate(2049, 2, 1)},
+        {"1/2/2025/", QDate(2025, 2, 1)},
+        {"01012025", QDate(2025, 1, 1)},
+        {"010249", QDate(2049, 2, 1)},
+        {"2025-03-14", QDate(2025, 3, 14)},
+        {"2025/3/4", QDate(2025, 3, 4)},
+        {"3", QDate(2026, 7, 3)},
+        {"1/5", QDate(2026, 5, 1)},
+        {"2802", QDate(2026, 2, 28)},
+        {"06/05/2012 10:30", QDate()},
+        {"2012-05-06 10:30", QDate()},
+        {"31/02/2025", QDate()},
+        {"31.4", QDate()},
+        {"Hoy", QDate()},
+        {"0601201", QDate()},
+        {"6.5.2012/7", QDate()},
+        {"151", QDate()},
+    };
+    const QDate held(2026, 7, 15);
+    for (const auto &[text, expected] : cases)
+        for (TTextEntry entry : {teTypedOverAll, teTypedOverDay, tePasted}) {
+            SCOPED_TRACE(std::string(text) + (entry == tePasted ? " pasted" : " typed"));
+            TTypedDateEdit box(held);
+            box.show();
+            box.setFocus();
+            box.lineEdit()->setSelection(0, entry == teTypedOverAll ? 10 : 2);
+            if (entry == tePasted) {
+                QApplication::clipboard()->setText(QLatin1String(text));
+                QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(&box, QLatin1String(text));
+            }
+            QTest::keyClick(&box, Qt::Key_Return);
+            EXPECT_EQ(box.date(), expected.isValid() ? expected : held);
+            EXPECT_EQ(box.text(),
+                      expected.isValid() ? expected.toString(QStringLiteral("dd/MM/yyyy")) : QLatin1String(text));
+        }
+}

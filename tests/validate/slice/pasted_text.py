@@ -1,0 +1,111 @@
+#!/usr/bin/python3
+"""The grid's plain text read as a spreadsheet reads pasted text.
+
+Usage:
+  pasted_text.py csv                      prints the typed CSV of the noted sales
+  pasted_text.py check LAYOUT ENCODING    reads the text (bytes in ENCODING) from standard
+                                          input and prints every row that differs
+  pasted_text.py qvpivot QVPIVOT WORKDIR  checks `qvpivot --print plain` in every layout
+  pasted_text.py read ENCODING            reads the text (bytes in ENCODING) from standard
+                                          input and prints its rows as a JSON list of lists
+
+The noted sales have notes and client names with CR LF, LF, CR, tabs and quotes. Python's
+csv module with the excel-tab dialect stands in for the spreadsheet: each row it reads must
+be the grid row of the layout, cell by cell. LAYOUT "rows" has the clients on the rows and
+the measures (Importe sum, Nota max) on the columns; "cols" the other way round.
+"""
+
+import csv
+import io
+import json
+import os
+import subprocess
+import sys
+
+# (Cliente, Importe, Nota), in the order the rows sort.
+SALES = [
+    ("Ana", "10", "llamar\r\nel lunes"),   # CR LF
+    ("Beto", "20", "línea\nsiguiente"),    # LF
+    ("Carla", "30", "viejo\rMac"),         # CR, and the greatest note
+    ("Dora", "40", "con\ttab"),            # tab
+    ("Eva", "50", '"urgente" hoy'),        # opens with a quote
+    ("Fito", "60", '5" tubo'),             # a quote inside
+    ("Gil\tPérez", "70", "nota"),          # a client with a tab
+    ("Hugo\r\nJr", "80", '"'),             # a client with CR LF; a lone quote
+    ("Iván", "90", ""),                    # no note
+]
+GRAND_TOTAL = ("Grand total", "450.00", "viejo\rMac")
+
+LAYOUTS = {
+    "rows": ["--rows", "Cliente", "--measures-at", "cols"],
+    "cols": ["--cols", "Cliente", "--measures-at", "rows"],
+}
+
+
+def typed_csv():
+    out = io.StringIO(newline="")
+    writer = csv.writer(out, lineterminator="\r\n")
+    writer.writerow(["Cliente:string", "Importe:float", "Nota:string"])
+    writer.writerows(SALES)
+    return out.getvalue()
+
+
+def expected_rows(layout):
+    rows = [["", "Importe", "Nota"], list(GRAND_TOTAL)]
+    rows += [[client, "%d.00" % int(amount), note] for client, amount, note in SALES]
+    if layout == "cols":
+        rows = [list(column) for column in zip(*rows)]
+    return rows
+
+
+def read_as_pasted(text):
+    return list(csv.reader(io.StringIO(text, newline=""), dialect="excel-tab"))
+
+
+def differences(layout, text):
+    got, want = read_as_pasted(text), expected_rows(layout)
+    found = ["row %d: read %r, the grid shows %r" % (i, g, w)
+             for i, (g, w) in enumerate(zip(got, want)) if g != w]
+    if len(got) != len(want):
+        found.append("%d rows read, the grid shows %d" % (len(got), len(want)))
+    return found
+
+
+def check_qvpivot(qvpivot, workdir):
+    os.makedirs(workdir, exist_ok=True)
+    csv_path = os.path.join(workdir, "noted_sales.csv")
+    with open(csv_path, "w", encoding="utf-8", newline="") as f:
+        f.write(typed_csv())
+    found = []
+    for layout, flags in LAYOUTS.items():
+        cmd = [qvpivot, "--csv", csv_path, *flags, "--measures", "Importe:sum,Nota:max", "--print", "plain"]
+        res = subprocess.run(cmd, capture_output=True)
+        if res.returncode != 0 or res.stderr:
+            raise SystemExit("qvpivot failed (%d): %s\n%s" % (res.returncode, " ".join(cmd), res.stderr))
+        found += ["%s: %s" % (layout, d) for d in differences(layout, res.stdout.decode("utf-8"))]
+    return found
+
+
+def main():
+    command = sys.argv[1] if len(sys.argv) > 1 else ""
+    if command == "csv":
+        sys.stdout.buffer.write(typed_csv().encode("utf-8"))
+        return
+    if command == "check":
+        found = differences(sys.argv[2], sys.stdin.buffer.read().decode(sys.argv[3]))
+    elif command == "read":
+        rows = read_as_pasted(sys.stdin.buffer.read().decode(sys.argv[2]))
+        sys.stdout.write(json.dumps(rows))
+        return
+    elif command == "qvpivot":
+        found = check_qvpivot(sys.argv[2], sys.argv[3])
+    else:
+        raise SystemExit(__doc__)
+    for d in found:
+        print(d)
+    if found:
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
