@@ -272,6 +272,9 @@ void TtvxpChartView::GetData()
     // not while the report is read, nor in the designer.
     const QScopedValueRollback printing(FPrinting, true);
     TtvxSlice *slice = Slice();
+    // A cube whose file did not open says so, naming the file, in place of what to set.
+    if (FCube && slice == FSlice.get() && FCube->SayOpenFault())
+        return;
     // Without a laid-out slice the object prints what its chart shows, with no new picture,
     // and the print says what to set.
     if (const QString missing = MissingForChart(); !missing.isEmpty()) {

@@ -341,10 +341,13 @@ private:
     // The height of the column header levels AFirst to AEnd - 1.
     double HeaderLevelsHeight(int AFirst, int AEnd);
     void BuildCross();
+    // Where the table starts across its first page: its Left, or beside the table before it
+    // in a chain; one that starts off the paper starts at its edge (said in the notices).
+    void TakePrintLeft();
     // Whether the table's row headers and first column, as they would print on a page of
-    // their own, fit beside the place it starts at, with every caption whole that is whole
-    // there; a table that does not start at the left margin starts on a new page otherwise
-    // (StartOnNewPage).
+    // their own, fit between the place it starts at and what lies beside it (FRoomRight),
+    // with every caption whole that is whole there; a table that does not start at the left
+    // margin, or has a view beside it, starts on a new page otherwise (StartOnNewPage).
     bool FitsBesideItsLeft();
     void StartOnNewPage();
     // The page loops, from the first page; they return the page where the table ends.
@@ -359,7 +362,7 @@ private:
     void FinishCross(int AEndPage);
     void CutColumnBands();
     void CutRowBands();
-    // Raises ERpxError, naming the table and what does not fit, when no page holds its column
+    // Raises ERpxNoRoom, naming the table and what does not fit, when no page holds its column
     // headers (AColumnHeader high) and a line of its rows, or its rows of the default height.
     void CheckFitsPage(double AColumnHeader, double ALaterRoom);
     void AddHeaderCell(const TtvxSliceDrawHeader &AHeader, bool AColumns);
@@ -442,6 +445,8 @@ private:
     // Printing state.
     double FRunningY = 0, FMaxRight = 0, FCellsX = 0;
     double FPrintLeft = 0;              // where the table starts on its first page, this print
+    double FRoomRight = 0;              // where its first page ends: the page's width, or a view beside it
+    bool FOnPageOfItsOwn = false;       // it started on a page it added, which holds nothing else
     // Where the table before it in a NextCross chain leaves it room, for one print of its
     // band: beside the last columns that table printed, on the page (-1: where its band
     // puts it) and at the height they start at.

@@ -3,6 +3,7 @@
 // the headers repeated as asked; each data row is a band of cell memos.
 #include "report/tvxpCrossView.h"
 
+#include "report/tvxpCube.h"
 #include "report/tvxpProviders.h"
 
 #include "slice/tvxHeaders.h"
@@ -155,6 +156,8 @@ void TtvxpCrossView::GetData()
     FUseGridAlign = false;
     TtvxSlice *other = OtherSlice();
     if (!other) {
+        if (FCube)
+            FCube->SayOpenFault();
         PrintSlice();
         return;
     }
@@ -199,61 +202,106 @@ void TtvxpCrossView::BuildCross()
         throw ERpxError(QStringLiteral("A cross-tab prints only inside a report"));
     TrpxEngine &engine = report->Engine();
     TrpxPreparedPages &pages = report->PreparedPages();
-    FPrintLeft = Left();
-    if (FChained) {
-        FPrintLeft = FChained->Left;
-        if (FChained->Page >= 0) {
-            pages.SetCurPage(FChained->Page);
-            engine.SetCurY(FChained->Y);
-        }
+    // A table at its own place tells where it starts: what lies beside it starts there too.
+    const bool chained = FChained.has_value();
+    bool atItsPlace = !chained;
+    FOnPageOfItsOwn = false;
+    TakePrintLeft();
+    if (!FitsBesideItsLeft()) {
+        // Too wide for the room it has: below the views beside it, else on a new page; a
+        // table chained beside another on a new page, as the columns of that one go on.
+        atItsPlace = false;
+        const bool below = !chained && engine.StartBelowBeside();
+        FRoomRight = engine.RoomRight();
+        if (!below || !FitsBesideItsLeft())
+            StartOnNewPage();
     }
-    FChained.reset();
-    if (!FitsBesideItsLeft())
-        StartOnNewPage();
     CalcSizes();
     AddSourceObjects();
     CutColumnBands();
     CutRowBands();
     const int p0 = pages.CurPage();
     FRunningY = engine.CurY();
+    if (atItsPlace)
+        engine.TellStart(p0, FRunningY);
     report->SetGlobalVariable(QStringLiteral("RowIndex"), 0);
     report->SetGlobalVariable(QStringLiteral("ColumnIndex"), 0);
     const int end = FDownThenAcross ? PrintDownThenAcross(p0) : PrintAcrossThenDown(p0);
     FinishCross(end);
 }
 
+void TtvxpCrossView::TakePrintLeft()
+{
+    TrpxReport *report = Report();
+    TrpxEngine &engine = report->Engine();
+    FPrintLeft = Left();
+    FRoomRight = engine.RoomRight();
+    if (FChained) {
+        FPrintLeft = FChained->Left;
+        if (FChained->Page >= 0) {
+            report->PreparedPages().SetCurPage(FChained->Page);
+            engine.SetCurY(FChained->Y);
+        }
+        FChained.reset();
+        return;
+    }
+    const bool endless = engine.Page() && engine.Page()->EndlessWidth();
+    if (FPrintLeft < 0) {
+        FPrintLeft = 0;
+        report->AddNotice(QStringLiteral("La tabla %1 empieza a la izquierda de la hoja (Left %2): se imprime desde el "
+                                         "margen izquierdo. Muévala dentro del ancho que se imprime.")
+                              .arg(Name(), TrpxPropFiler::FloatText(Left())));
+    } else if (FPrintLeft >= engine.PageWidth() && !endless) {
+        // It goes on a page of its own against the left margin, as a table too wide beside its left does.
+        report->AddNotice(
+            QStringLiteral("La tabla %1 empieza fuera del ancho que se imprime (Left %2; en este papel se "
+                           "imprimen %3 unidades de ancho): se imprime en una página aparte, desde el "
+                           "margen izquierdo. Muévala dentro de ese ancho.")
+                .arg(Name(), TrpxPropFiler::FloatText(Left()))
+                .arg(std::floor(engine.PageWidth())));
+    }
+}
+
 bool TtvxpCrossView::FitsBesideItsLeft()
 {
     const TrpxEngine &engine = Report()->Engine();
-    if (FPrintLeft <= 0 || !engine.Page() || engine.Page()->EndlessWidth() || FSlice->ColCount() == 0)
+    const bool beside = FPrintLeft > 0 || FRoomRight < engine.PageWidth() - 0.5;
+    if (!beside || !engine.Page() || engine.Page()->EndlessWidth() || FSlice->ColCount() == 0)
         return true;
     // Its row headers and first column as they would print on a page of their own.
     const double left = std::exchange(FPrintLeft, 0.0);
     CalcSizes();
     const bool wholeAlone = !CaptionsBreakInWords();
+    // The first column's widest figure, and its captions' longest word.
+    const double needed = FMinColWidth.empty() ? 0 : FMinColWidth[0];
     FPrintLeft = left;
-    if (left + RowHeaderWidth() + CutColWidth(0) > engine.PageWidth() + cutTolerance)
+    if (left + RowHeaderWidth() + CutColWidth(0) > FRoomRight + cutTolerance)
         return false;
-    // Beside it, no caption that prints whole on a page of its own may break inside a word.
-    if (!wholeAlone)
-        return true;
+    // Beside it, no figure may lack the room it has there, and no caption that prints whole
+    // on a page of its own may break inside a word.
     CalcSizes();
-    return !CaptionsBreakInWords();
+    return CutColWidth(0) + 0.5 >= needed && (!wholeAlone || !CaptionsBreakInWords());
 }
 
 void TtvxpCrossView::StartOnNewPage()
 {
     // As a column band that does not fit goes on: on a page of its own, at the same height,
     // against the left margin; after every page printed so far, where the tables before it
-    // in a chain may go on.
+    // in a chain may go on. A last page that holds nothing yet (made where its band put the
+    // table) is its own already.
     TrpxEngine &engine = Report()->Engine();
     TrpxPreparedPages &pages = Report()->PreparedPages();
     const double y = engine.CurY();
-    pages.SetCurPage(pages.Count() - 1);
-    pages.SetAddPageAction(apAdd);
-    engine.NewPage();
+    const int last = pages.Count() - 1;
+    pages.SetCurPage(last);
+    if (!HoldsNothingBelow(last, engine.HeaderHeight())) {
+        pages.SetAddPageAction(apAdd);
+        engine.NewPage();
+        FOnPageOfItsOwn = true;
+    }
     engine.SetCurY(y);
     FPrintLeft = 0;
+    FRoomRight = engine.PageWidth();
 }
 
 int TtvxpCrossView::PrintDownThenAcross(int AFirstPage)
@@ -551,12 +599,13 @@ std::unique_ptr<TtvxpMemoView> TtvxpCrossView::MakeCell(int ACol, int ARow, doub
     // A figure keeps its line whole: only a page too narrow for it leaves its column narrower.
     if (tmpl && cell.Value.IsNumeric() && !memo->Text().isEmpty() && AWidth > 0 &&
         memo->CalcWidth() + CellExtrasWidth(cell) > AWidth + 0.5)
-        throw ERpxError(QStringLiteral("La tabla %1 no cabe en la página: la cifra %2 necesita %3 unidades de ancho y "
-                                       "su columna tiene %4 en una página de %5.")
-                            .arg(Name(), memo->Text())
-                            .arg(std::ceil(memo->CalcWidth() + CellExtrasWidth(cell)))
-                            .arg(AWidth)
-                            .arg(std::floor(Report() ? Report()->Engine().PageWidth() : 0)));
+        throw ERpxNoRoom(QStringLiteral("La tabla %1 no cabe en la página: la cifra %2 necesita %3 unidades de ancho y "
+                                        "su columna tiene %4 en una página de %5. No se imprime: elija un papel más "
+                                        "ancho o márgenes más angostos.")
+                             .arg(Name(), memo->Text())
+                             .arg(std::ceil(memo->CalcWidth() + CellExtrasWidth(cell)))
+                             .arg(AWidth)
+                             .arg(std::floor(Report() ? Report()->Engine().PageWidth() : 0)));
     wrapWhenWider(*memo);
     memo->SetVisible(AWidth != 0 && AHeight != 0);
     return memo;
@@ -819,7 +868,8 @@ std::vector<TtvxpColumnCut> TtvxpCrossView::ColumnCuts()
     std::vector<double> lefts(size_t(cols + 1), 0);
     for (int c = 0; c < cols; ++c)
         lefts[size_t(c + 1)] = lefts[size_t(c)] + CutColWidth(c);
-    double room = engine.PageWidth() - band.Offset;
+    // The first band ends where the view beside the table starts.
+    double room = FRoomRight - band.Offset;
     for (int c = 0; c < cols; ++c) {
         // A band always keeps its first column, even one wider than the page.
         if (lefts[size_t(c + 1)] - band.Shift > room && c > band.First) {
@@ -871,20 +921,23 @@ void TtvxpCrossView::CheckFitsPage(double AColumnHeader, double ALaterRoom)
     // A page holds the column headers and a line of the rows below them, or no row prints.
     const double line = FCellMemos.empty() ? 0 : std::ceil(FCellMemos[0]->TextHeight(QStringLiteral("0")));
     if (room - AColumnHeader < line || ALaterRoom < line)
-        throw ERpxError(QStringLiteral("La tabla %1 no cabe en la página: sus encabezados de columna miden %2 unidades "
-                                       "de alto y, con una línea de sus filas (%3), pasan de las %4 que quedan entre el "
-                                       "encabezado y el pie de página.")
-                            .arg(Name())
-                            .arg(std::ceil(AColumnHeader))
-                            .arg(line)
-                            .arg(std::floor(room)));
+        throw ERpxNoRoom(
+            QStringLiteral("La tabla %1 no cabe en la página: sus encabezados de columna miden %2 unidades "
+                           "de alto y, con una línea de sus filas (%3), pasan de las %4 que quedan entre el "
+                           "encabezado y el pie de página. No se imprime: achique sus encabezados o los de "
+                           "la página, o elija un papel más alto.")
+                .arg(Name())
+                .arg(std::ceil(AColumnHeader))
+                .arg(line)
+                .arg(std::floor(room)));
     // Rows of the default height taller than a page would go on over pages holding nothing.
     if (FPaintSizes->AutoSizeStyle() == ssDefault && FSlice->RowCount() > 0 && DefaultRowHeightInternal() > ALaterRoom)
-        throw ERpxError(QStringLiteral("La tabla %1 no cabe en la página: sus filas miden %2 unidades de alto "
-                                       "(PaintSizes.DefaultRowHeight) y en la página quedan %3.")
-                            .arg(Name())
-                            .arg(DefaultRowHeightInternal())
-                            .arg(std::floor(ALaterRoom)));
+        throw ERpxNoRoom(QStringLiteral("La tabla %1 no cabe en la página: sus filas miden %2 unidades de alto "
+                                        "(PaintSizes.DefaultRowHeight) y en la página quedan %3. No se imprime: "
+                                        "achique PaintSizes.DefaultRowHeight.")
+                             .arg(Name())
+                             .arg(DefaultRowHeightInternal())
+                             .arg(std::floor(ALaterRoom)));
 }
 
 void TtvxpCrossView::CutRowBands()
@@ -918,9 +971,13 @@ void TtvxpCrossView::CutRowBands()
     const double later = engine.PageHeight() - engine.HeaderHeight() - engine.FooterHeight() - laterOffset;
     CheckFitsPage(o, later);
     double r = engine.FreeSpace() - o;
-    // A table kept together, or one whose first row has no room left here, starts on a new page.
+    // A table kept together, or one whose first row has no room left here, starts on a new
+    // page; on the page of its own it took, at that page's top.
     if (((r < FMaxHeight && FKeepTogether) || !cuts.FirstRowFits(r, later)) && engine.CurY() > engine.HeaderHeight()) {
-        engine.NewPage();
+        if (FOnPageOfItsOwn)
+            engine.SetCurY(engine.HeaderHeight());
+        else
+            engine.NewPage();
         r = engine.FreeSpace() - o;
     }
     const std::vector<TtvxpRowCut> bands = cuts.Cut(r, o, later, laterOffset);

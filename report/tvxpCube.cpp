@@ -40,7 +40,35 @@ void TtvxpCube::DefineProperties(TrpxPropFiler &AFiler)
 void TtvxpCube::Loaded()
 {
     if (FCube->DataSource() || !FCube->CubeFile().isEmpty())
-        FCube->SetActive(FLoadActive);
+        ActivateOwnCube(FLoadActive);
+}
+
+void TtvxpCube::ActivateOwnCube(bool AValue)
+{
+    FOpenFault.clear();
+    if (!AValue || FCube->Active() || FCube->DataSource() || FCube->CubeFile().isEmpty()) {
+        FCube->SetActive(AValue);
+        return;
+    }
+    // Loading from the file says why it failed (the file moved, its name mistyped).
+    try {
+        FCube->LoadFromFile(FCube->CubeFile());
+    } catch (const Exception &e) {
+        FOpenFault = e.Message;
+    }
+}
+
+bool TtvxpCube::SayOpenFault() const
+{
+    TrpxReport *report = Report();
+    if (!report || FExternalCube || FOpenFault.isEmpty() || FCube->Active())
+        return false;
+    // The fault names the file.
+    report->AddNotice(
+        QStringLiteral("El cubo %1 del reporte no se abrió: %2 Las tablas y gráficas que lo leen se "
+                       "imprimen vacías: corrija su FileName o ponga el archivo en su lugar.")
+            .arg(Name(), FOpenFault.endsWith(QLatin1Char('.')) ? FOpenFault : FOpenFault + QLatin1Char('.')));
+    return true;
 }
 
 TtvxCube *TtvxpCube::Cube() const
@@ -75,7 +103,7 @@ void TtvxpCube::SetActive(bool Value)
         return;
     if (!Value && FCube->Active())
         TellUsers(&ItvxpCubeUser::CubeClosing);
-    FCube->SetActive(Value);
+    ActivateOwnCube(Value);
     if (Value && FCube->Active())
         TellUsers(&ItvxpCubeUser::CubeOpened);
 }

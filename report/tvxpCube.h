@@ -47,6 +47,9 @@ public:
     void SetActive(bool Value);
     bool RunScriptInDesigner() const { return FRunScriptInDesigner; }
     void SetRunScriptInDesigner(bool Value);
+    // Adds to the report's notices, when the cube could not be opened from its file, which
+    // cube and file it is and why: what reads it prints empty. True when it said so.
+    bool SayOpenFault() const;
     // Only a report database dataset may be assigned; we have none, so any object is refused
     // with an error message and the value stays.
     void SetDataset(TrpxComponent *Value);
@@ -58,10 +61,13 @@ public:
 
 private:
     void TellUsers(void (ItvxpCubeUser::*ATell)(TtvxpCube *));
+    // Opens the own cube from its source, keeping why a cube file did not open, or closes it.
+    void ActivateOwnCube(bool AValue);
 
     bool FRunScriptInDesigner = false;
     std::unique_ptr<TtvxCube> FCube;
     TtvxCube *FExternalCube = nullptr; // not owned
     bool FLoadActive = false;          // the stored Active
     std::vector<ItvxpCubeUser *> FUsers; // not owned; each leaves when it unbinds
+    QString FOpenFault;                  // why the cube file did not open when it was last made active
 };

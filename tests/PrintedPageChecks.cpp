@@ -23,6 +23,16 @@ constexpr double kTouch = 0.5;
 // A number as the tables print an amount: thousands separated, two decimals.
 const QRegularExpression kFigure(QStringLiteral("^-?[\\d,]*\\d\\.\\d\\d$"));
 
+// Whether a notice of the report says that the object does not print, or not whole: what it
+// misses then is no fault.
+bool Said(const TrpxReport &report, const QString &name)
+{
+    const QRegularExpression named(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(name)));
+    return std::any_of(report.Notices().begin(), report.Notices().end(), [&](const QString &notice) {
+        return named.match(notice).hasMatch() && notice.contains(QStringLiteral("no se imprime"), Qt::CaseInsensitive);
+    });
+}
+
 std::vector<TtvxpCrossView *> TablesOf(const TrpxReport &report)
 {
     std::vector<TrpxComponent *> all;
@@ -140,6 +150,8 @@ void CheckPlaces(const TrpxReport &report, int page, const std::map<QString, TDe
 void CheckFigures(const TrpxReport &report, const std::vector<TtvxpCrossView *> &tables, QStringList &faults)
 {
     for (size_t t = 0; t < tables.size(); ++t) {
+        if (Said(report, tables[t]->Name()))
+            continue;
         std::map<QString, int> count;
         TtvxSlice *slice = tables[t]->Slice();
         if (slice && slice->Active() && slice->HaveLayout()) {
@@ -187,11 +199,91 @@ void CheckGrowingMemos(const TrpxReport &report, const std::map<QString, TDesign
     report.AllObjects(all);
     for (const TrpxComponent *o : all) {
         const auto *memo = dynamic_cast<const TrpxMemoView *>(o);
-        if (!memo || memo->StretchMode() == smDontStretch || memo->Text().isEmpty())
+        if (!memo || memo->StretchMode() == smDontStretch || memo->Text().isEmpty() || Said(report, memo->Name()))
             continue;
         const QString last = memo->Text().split(QLatin1Char(' '), Qt::SkipEmptyParts).last();
         if (!printed[memo->Name()].contains(last))
             faults << QStringLiteral("%1 does not print its last word, %2").arg(memo->Name(), last);
+    }
+}
+
+// The first copy of each designed view: its page and place.
+struct TFirstCopy {
+    int Page;
+    const TrpxView *Copy;
+};
+
+std::map<QString, TFirstCopy> FirstCopies(const TrpxReport &report, const std::map<QString, TDesigned> &design)
+{
+    std::map<QString, TFirstCopy> first;
+    for (int p = 0; p < report.PreparedPages().Count(); ++p)
+        for (const auto &o : report.PreparedPages().GetPage(p).Objects)
+            if (o->Visible() && design.count(o->Name()) && !first.count(o->Name()))
+                first[o->Name()] = {p, o.get()};
+    return first;
+}
+
+// Nothing the design holds goes without a word: every view prints, and a memo cut at the
+// paper's edge shows all its text, or a notice names it.
+void CheckNothingLostUnsaid(const TrpxReport &report, const std::map<QString, TDesigned> &design,
+                            const std::map<QString, TFirstCopy> &first, QStringList &faults)
+{
+    for (const auto &[name, d] : design) {
+        const auto *view = dynamic_cast<const TrpxView *>(report.FindObject(name));
+        if (d.Table || !view || !view->Visible() || d.Rect.width() <= 0 || d.Rect.height() <= 0 || Said(report, name))
+            continue;
+        if (!first.count(name))
+            faults << QStringLiteral("%1 prints nowhere and no notice says why").arg(name);
+    }
+    for (int p = 0; p < report.PreparedPages().Count(); ++p) {
+        const TrpxPreparedPages::Page &page = report.PreparedPages().GetPage(p);
+        for (const auto &o : page.Objects) {
+            const auto *memo = dynamic_cast<const TrpxMemoView *>(o.get());
+            const auto d = memo ? design.find(memo->Name()) : design.end();
+            // Narrower than designed, against an edge of the paper.
+            const bool cut = d != design.end() && memo->Width() < d->second.Rect.width() - 0.5 &&
+                             (memo->Left() < kTouch || memo->Left() + memo->Width() > page.ContentWidth - kTouch);
+            if (cut && memo->Visible() && !memo->ShowsAllText() && !Said(report, memo->Name()))
+                faults << QStringLiteral("cut at the paper's edge without a notice: %1").arg(Where(p, *memo));
+        }
+    }
+}
+
+// Views side by side in the design (the same Top of one band) start on the same page at
+// the same height.
+void CheckSideBySide(const TrpxReport &report, const std::map<QString, TDesigned> &design,
+                     const std::map<QString, TFirstCopy> &first, QStringList &faults)
+{
+    for (auto a = design.begin(); a != design.end(); ++a)
+        for (auto b = std::next(a); b != design.end(); ++b) {
+            const TDesigned &da = a->second, &db = b->second;
+            if (da.Table || db.Table || da.Band != db.Band || std::abs(da.Rect.top() - db.Rect.top()) >= 0.01 ||
+                IsHeaderOrFooter(&da) || !first.count(a->first) || !first.count(b->first))
+                continue;
+            const TFirstCopy &fa = first.at(a->first), &fb = first.at(b->first);
+            if (fa.Page != fb.Page || std::abs(fa.Copy->Top() - fb.Copy->Top()) > kTouch)
+                faults << QStringLiteral("side by side in the design, apart on the pages: %1 and %2")
+                              .arg(Where(fa.Page, *fa.Copy), Where(fb.Page, *fb.Copy));
+        }
+}
+
+// No page before the last that holds anything holds only the page header and footer.
+void CheckNoBlankPage(const TrpxReport &report, const std::map<QString, TDesigned> &design, QStringList &faults)
+{
+    std::vector<int> blank;
+    for (int p = 0; p < report.PreparedPages().Count(); ++p) {
+        bool body = false;
+        for (const auto &o : report.PreparedPages().GetPage(p).Objects) {
+            const auto d = design.find(o->Name());
+            body = body || (o->Visible() && (d == design.end() || !IsHeaderOrFooter(&d->second)));
+        }
+        if (!body) {
+            blank.push_back(p);
+            continue;
+        }
+        for (int b : blank)
+            faults << QStringLiteral("page %1 holds only the page header and footer").arg(b + 1);
+        blank.clear();
     }
 }
 
@@ -228,6 +320,10 @@ QStringList PageFaults(const TrpxReport &report)
         CheckPlaces(report, p, design, tables, faults);
     CheckFigures(report, tables, faults);
     CheckGrowingMemos(report, design, faults);
+    const std::map<QString, TFirstCopy> first = FirstCopies(report, design);
+    CheckNothingLostUnsaid(report, design, first, faults);
+    CheckSideBySide(report, design, first, faults);
+    CheckNoBlankPage(report, design, faults);
     return faults;
 }
 
@@ -241,21 +337,25 @@ QStringList DescribePages(const TrpxReport &report)
     return lines;
 }
 
-QString PrepareTemplate(TrpxReport &report, const QByteArray &bytes, const TTemplateLayout &layout, int paper)
+QString PrepareTemplate(TrpxReport &report, const QByteArray &bytes, const TPaperSize &paper)
 {
     try {
         report.LoadFromBytes(bytes);
-        TrpxReportPage *page = report.Pages().front();
-        if (paper >= 0)
-            page->SetPaperSize(TemplatePapers()[size_t(paper)].Width, TemplatePapers()[size_t(paper)].Height);
-        else
-            page->SetPaperSize(layout.PaperWidth, layout.PaperHeight);
+        report.Pages().front()->SetPaperSize(paper.Width, paper.Height);
         TPrintWatch watch(report);
         report.Prepare();
     } catch (const Exception &e) {
         return e.Message;
     }
     return QString();
+}
+
+QString PrepareTemplate(TrpxReport &report, const QByteArray &bytes, const TTemplateLayout &layout, int paper)
+{
+    return PrepareTemplate(report, bytes,
+                           paper >= 0
+                               ? TemplatePapers()[size_t(paper)]
+                               : TPaperSize{QStringLiteral("its own paper"), layout.PaperWidth, layout.PaperHeight});
 }
 
 namespace {
@@ -288,15 +388,19 @@ TTemplateCheck CheckTemplate(const TTemplateLayout &layout, const TCheckOptions 
     const QByteArray designed = options.ThroughDesigner ? ThroughTheDesigner(bytes) : QByteArray();
     if (options.ThroughDesigner && designed.isEmpty())
         check.Faults << QStringLiteral("the designer did not save the template");
-    std::vector<int> papers = layout.Papers;
+    std::vector<TPaperSize> papers;
+    for (int p : layout.Papers)
+        papers.push_back(TemplatePapers()[size_t(p)]);
     if (layout.PaperWidth > 0)
-        papers.push_back(-1);
+        papers.push_back({QStringLiteral("its own paper"), layout.PaperWidth, layout.PaperHeight});
     if (options.Papers > 0 && int(papers.size()) > options.Papers)
         papers.resize(size_t(options.Papers));
-    for (int paper : papers) {
-        const QString name = paper >= 0 ? TemplatePapers()[size_t(paper)].Name : QStringLiteral("its own paper");
+    if (options.Narrower)
+        papers.push_back(NarrowerPaper(layout));
+    for (const TPaperSize &paper : papers) {
+        const QString name = QStringLiteral("%1 (%2 x %3 mm)").arg(paper.Name).arg(paper.Width).arg(paper.Height);
         TrpxReport report;
-        if (const QString error = PrepareTemplate(report, bytes, layout, paper); !error.isEmpty()) {
+        if (const QString error = PrepareTemplate(report, bytes, paper); !error.isEmpty()) {
             check.Faults << QStringLiteral("on %1: %2").arg(name, error);
             continue;
         }
@@ -306,15 +410,19 @@ TTemplateCheck CheckTemplate(const TTemplateLayout &layout, const TCheckOptions 
         const QStringList pages = DescribePages(report);
         if (options.PrintTwice) {
             TrpxReport again;
-            PrepareTemplate(again, bytes, layout, paper);
+            PrepareTemplate(again, bytes, paper);
             if (DescribePages(again) != pages)
                 check.Faults << QStringLiteral("on %1: a second print differs").arg(name);
         }
         if (designed.isEmpty())
             continue;
         TrpxReport saved;
-        if (const QString error = PrepareTemplate(saved, designed, layout, paper); !error.isEmpty())
+        if (const QString error = PrepareTemplate(saved, designed, paper); !error.isEmpty())
             check.Faults << QStringLiteral("on %1, after the designer saved it: %2").arg(name, error);
+        else if (saved.Notices() != report.Notices())
+            check.Faults << QStringLiteral("on %1, after the designer saved it other notices: %2 instead of %3")
+                                .arg(name, saved.Notices().join(QLatin1Char('|')),
+                                     report.Notices().join(QLatin1Char('|')));
         else if (const QStringList after = DescribePages(saved); after != pages) {
             int i = 0;
             while (i < pages.size() && i < after.size() && pages[i] == after[i])

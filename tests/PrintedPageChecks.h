@@ -41,6 +41,8 @@ QStringList DescribePages(const TrpxReport &report);
 // description's own paper when -1) and prepares it under a TPrintWatch. The error the
 // preparing raised, empty when it prepared.
 QString PrepareTemplate(TrpxReport &report, const QByteArray &bytes, const TTemplateLayout &layout, int paper);
+// The same on the given paper.
+QString PrepareTemplate(TrpxReport &report, const QByteArray &bytes, const TPaperSize &paper);
 
 struct TTemplateCheck {
     QStringList Faults; // each with the paper and the print it was found in
@@ -53,9 +55,10 @@ struct TCheckOptions {
     bool PrintTwice = true;      // a second print gives the same pages
     bool ThroughDesigner = true; // so does a print after the designer opened and saved the template
     int Papers = 0;              // the first papers of the description only (0: all)
+    bool Narrower = true;        // and on a paper narrower than its design (NarrowerPaper)
 };
 
-// Prints the template of the description on its papers and checks every prepared page,
-// and, as the options ask, that it prints the same pages again and after the designer
-// opened and saved it.
+// Prints the template of the description on its papers (and on one narrower than its
+// design) and checks every prepared page, and, as the options ask, that it prints the same
+// pages again and after the designer opened and saved it.
 TTemplateCheck CheckTemplate(const TTemplateLayout &layout, const TCheckOptions &options = {});

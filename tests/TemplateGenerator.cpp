@@ -129,29 +129,57 @@ const std::vector<TPaperSize> &TemplatePapers()
     return kPapers;
 }
 
+namespace {
+
+QString DescribeViews(const std::vector<TViewLayout> &views)
+{
+    QStringList described;
+    for (const TViewLayout &v : views) {
+        static const char *const kKinds[] = {"table", "memo", "picture", "chart"};
+        QString s = QStringLiteral("%1 %2,%3 %4x%5")
+                        .arg(QLatin1String(kKinds[v.Kind]))
+                        .arg(v.Left)
+                        .arg(v.Top)
+                        .arg(v.Width)
+                        .arg(v.Height);
+        if (v.Kind == vkTable)
+            s += QStringLiteral(" rows %1 cols %2 %3 style %4%5 gap %6 rowheight %7")
+                     .arg(v.Table.Rows.join(QLatin1Char('+')), v.Table.Cols.join(QLatin1Char('+')),
+                          v.Table.DownThenAcross ? QStringLiteral("down-across") : QStringLiteral("across-down"))
+                     .arg(v.Table.SizeStyle)
+                     .arg(v.Table.ChainedToNext ? QStringLiteral(" chained") : QString())
+                     .arg(v.Table.Gap)
+                     .arg(v.Table.DefaultRowHeight);
+        else if (v.Kind == vkMemo)
+            s += QStringLiteral(" %1%2\"%3\"")
+                     .arg(v.Stretch ? QStringLiteral("stretching ") : QString(),
+                          v.HAlign ? QStringLiteral("aligned %1 ").arg(v.HAlign) : QString(), v.Text);
+        if (v.Anchors != 1)
+            s += QStringLiteral(" anchors %1").arg(v.Anchors);
+        described << s;
+    }
+    return described.join(QStringLiteral("; "));
+}
+
+} // namespace
+
 QString TTemplateLayout::Describe() const
 {
     QStringList lines;
     lines << QStringLiteral("header %1 (memo at %2), footer %3, margins %4 mm").arg(HeaderHeight).arg(HeaderMemoTop).arg(FooterHeight).arg(Margin);
-    for (size_t b = 0; b < Bands.size(); ++b) {
-        QStringList views;
-        for (const TViewLayout &v : Bands[b].Views) {
-            static const char *const kKinds[] = {"table", "memo", "picture", "chart"};
-            QString s = QStringLiteral("%1 %2,%3 %4x%5").arg(QLatin1String(kKinds[v.Kind])).arg(v.Left).arg(v.Top).arg(v.Width).arg(v.Height);
-            if (v.Kind == vkTable)
-                s += QStringLiteral(" rows %1 cols %2 %3 style %4%5 gap %6 rowheight %7")
-                         .arg(v.Table.Rows.join(QLatin1Char('+')), v.Table.Cols.join(QLatin1Char('+')),
-                              v.Table.DownThenAcross ? QStringLiteral("down-across") : QStringLiteral("across-down"))
-                         .arg(v.Table.SizeStyle)
-                         .arg(v.Table.ChainedToNext ? QStringLiteral(" chained") : QString())
-                         .arg(v.Table.Gap)
-                         .arg(v.Table.DefaultRowHeight);
-            else if (v.Kind == vkMemo)
-                s += QStringLiteral(" %1\"%2\"").arg(v.Stretch ? QStringLiteral("stretching ") : QString(), v.Text);
-            views << s;
-        }
-        lines << QStringLiteral("band %1 high: %2").arg(Bands[b].Height).arg(views.join(QStringLiteral("; ")));
-    }
+    if (!HeaderViews.empty())
+        lines << QStringLiteral("in the header: %1").arg(DescribeViews(HeaderViews));
+    if (!FooterViews.empty())
+        lines << QStringLiteral("in the footer: %1").arg(DescribeViews(FooterViews));
+    for (const TBandLayout &b : Bands)
+        lines << QStringLiteral("band (kind %1, left %2, width %3) %4 high: %5")
+                     .arg(b.Kind)
+                     .arg(b.Left)
+                     .arg(b.Width)
+                     .arg(b.Height)
+                     .arg(DescribeViews(b.Views));
+    if (!CubeFile.isEmpty())
+        lines << QStringLiteral("cube file: %1").arg(CubeFile);
     QStringList papers;
     for (int p : Papers)
         papers << TemplatePapers()[size_t(p)].Name;
@@ -159,6 +187,30 @@ QString TTemplateLayout::Describe() const
         papers << QStringLiteral("%1 x %2 mm").arg(PaperWidth).arg(PaperHeight);
     lines << QStringLiteral("papers: %1").arg(papers.join(QStringLiteral(", ")));
     return lines.join(QLatin1Char('\n'));
+}
+
+double TTemplateLayout::DesignWidth() const
+{
+    // The header's and the footer's own memos are 200 wide.
+    double width = HeaderHeight > 0 || FooterHeight > 0 ? 200 : 0;
+    auto reach = [&](const std::vector<TViewLayout> &views, double left) {
+        for (const TViewLayout &v : views)
+            width = std::max(width, left + v.Left + v.Width);
+    };
+    reach(HeaderViews, 0);
+    reach(FooterViews, 0);
+    for (const TBandLayout &b : Bands)
+        reach(b.Views, b.Left);
+    return width;
+}
+
+TPaperSize NarrowerPaper(const TTemplateLayout &layout)
+{
+    constexpr double kUnitsPerMm = 96 / 25.4;
+    const double height = layout.Papers.empty() ? std::max(layout.PaperHeight, 100.0)
+                                                : TemplatePapers()[size_t(layout.Papers.front())].Height;
+    const double width = 2 * layout.Margin + std::floor(layout.DesignWidth() * 3 / 4 / kUnitsPerMm);
+    return {QStringLiteral("narrower than its design"), std::max(width, 2 * layout.Margin + 40), height};
 }
 
 TTemplateLayout DrawTemplateLayout(TTemplateChoices &choices)
@@ -221,6 +273,30 @@ TTemplateLayout DrawTemplateLayout(TTemplateChoices &choices)
     const int papers = int(TemplatePapers().size());
     const int first = choices.Between(0, papers - 1);
     layout.Papers = {first, (first + choices.Between(1, papers - 1)) % papers};
+    // Drawn last, so that the choices above draw what they drew before: memos beside what
+    // starts a band, and page numbers against the footer's right edge.
+    for (TBandLayout &band : layout.Bands) {
+        if (band.Views.empty() || !choices.Chance(30))
+            continue;
+        const TViewLayout &first = band.Views.front();
+        TViewLayout beside;
+        beside.Top = first.Top;
+        beside.Left = first.Left + first.Width + choices.Between(0, 2) * 10;
+        beside.Width = choices.Between(1, 3) * 60;
+        beside.Stretch = choices.Chance(50);
+        beside.Text = Words(choices, choices.Chance(20) ? choices.Between(100, 300) : choices.Between(0, 30),
+                            QStringLiteral("FinDeNota%1").arg(++names));
+        band.Views.push_back(beside);
+    }
+    if (layout.FooterHeight > 0 && choices.Chance(50)) {
+        TViewLayout pages;
+        pages.Left = 200;
+        pages.Width = 284;
+        pages.Height = 18;
+        pages.HAlign = 1;
+        pages.Text = QStringLiteral("Página [Page#] de [TotalPages#]");
+        layout.FooterViews.push_back(pages);
+    }
     return layout;
 }
 
@@ -236,12 +312,22 @@ QByteArray MakeTemplate(const TTemplateLayout &layout)
     cube->SetFileName(SalesCubeFile());
     cube->SetActive(true);
     int names = 0;
-    auto name = [&](const char *kind) { return QStringLiteral("%1%2").arg(QLatin1String(kind)).arg(++names); };
-    auto memo = [&](TrpxBand *band, const QString &text, double left, double top, double width) {
+    auto name = [&](const char *kind, const QString &given = QString()) {
+        return given.isEmpty() ? QStringLiteral("%1%2").arg(QLatin1String(kind)).arg(++names) : given;
+    };
+    auto memo = [&](TrpxBand *band, const QString &text, double left, double top, double width,
+                    const QString &given = QString()) {
         auto *m = new TrpxMemoView(band);
-        m->SetName(name("Nota"));
+        m->SetName(name("Nota", given));
         m->SetBounds(left, top, width, 18);
         m->SetText(text);
+        return m;
+    };
+    auto memoOf = [&](TrpxBand *band, const TViewLayout &v) {
+        TrpxMemoView *m = memo(band, v.Text, v.Left, v.Top, v.Width, v.Name);
+        m->SetHeight(v.Height);
+        m->SetHAlign(TrpxHAlign(v.HAlign));
+        m->SetAnchors(v.Anchors);
         return m;
     };
     if (layout.HeaderHeight > 0) {
@@ -249,23 +335,30 @@ QByteArray MakeTemplate(const TTemplateLayout &layout)
         header->SetName(QStringLiteral("Encabezado"));
         header->SetHeight(layout.HeaderHeight);
         memo(header, QStringLiteral("Ventas del año"), 0, layout.HeaderMemoTop, 200)->SetHeight(layout.HeaderMemoHeight);
+        for (const TViewLayout &v : layout.HeaderViews)
+            memoOf(header, v);
     }
     if (layout.FooterHeight > 0) {
         auto *footer = new TrpxBand(page, bkPageFooter);
         footer->SetName(QStringLiteral("Pie"));
         footer->SetHeight(layout.FooterHeight);
         memo(footer, QStringLiteral("Página [Page#] de [TotalPages#]"), 0, 0, 200);
+        for (const TViewLayout &v : layout.FooterViews)
+            memoOf(footer, v);
     }
     for (const TBandLayout &b : layout.Bands) {
-        auto *band = new TrpxBand(page, bkMasterData);
+        auto *band = new TrpxBand(page, TrpxBandKind(b.Kind));
         band->SetName(name("Banda"));
         band->SetHeight(b.Height);
+        band->SetLeft(b.Left);
+        band->SetWidth(b.Width);
         TtvxpCrossView *chainedFrom = nullptr;
         for (const TViewLayout &v : b.Views) {
             if (v.Kind == vkTable) {
                 auto *cross = new TtvxpCrossView(band);
-                cross->SetName(name("Tabla"));
+                cross->SetName(name("Tabla", v.Name));
                 cross->SetBounds(v.Left, v.Top, v.Width, v.Height);
+                cross->SetAnchors(v.Anchors);
                 cross->SetCube(cube);
                 LayOut(*cross->OwnSlice(), v.Table.Rows, v.Table.Cols);
                 cross->SetDownThenAcross(v.Table.DownThenAcross);
@@ -277,25 +370,29 @@ QByteArray MakeTemplate(const TTemplateLayout &layout)
                     chainedFrom->SetNextCross(cross);
                 chainedFrom = v.Table.ChainedToNext ? cross : nullptr;
             } else if (v.Kind == vkMemo) {
-                TrpxMemoView *m = memo(band, v.Text, v.Left, v.Top, v.Width);
-                m->SetHeight(v.Height);
+                TrpxMemoView *m = memoOf(band, v);
                 m->SetStretchMode(v.Stretch ? smActualHeight : smDontStretch);
                 m->Frame().Typ = ftAll;
             } else if (v.Kind == vkPicture) {
                 auto *picture = new TrpxPictureView(band);
-                picture->SetName(name("Imagen"));
+                picture->SetName(name("Imagen", v.Name));
                 picture->SetBounds(v.Left, v.Top, v.Width, v.Height);
+                picture->SetAnchors(v.Anchors);
                 QImage image(16, 16, QImage::Format_RGB32);
                 image.fill(QColor(40, 120, 200));
                 picture->SetPicture(image);
             } else {
                 auto *chart = new TtvxpChartView(band);
-                chart->SetName(name("Grafica"));
+                chart->SetName(name("Grafica", v.Name));
                 chart->SetBounds(v.Left, v.Top, v.Width, v.Height);
+                chart->SetAnchors(v.Anchors);
                 chart->SetCube(cube);
                 LayOut(*chart->OwnSlice(), {QStringLiteral("Product")}, {}, false);
             }
         }
     }
+    // A file name the report keeps without the cube reading it again: a moved file, a typing mistake.
+    if (!layout.CubeFile.isEmpty())
+        cube->SetFileName(layout.CubeFile);
     return report.SaveToBytes();
 }

@@ -57,29 +57,42 @@ struct TViewLayout {
     double Left = 0, Top = 0, Width = 200, Height = 20;
     QString Text;         // a memo's
     bool Stretch = false; // a memo grows to its lines
+    int HAlign = 0;       // a memo's TrpxHAlign
+    int Anchors = 1;      // TrpxAnchor, or-ed
+    QString Name;         // empty: named after its kind and place
     TTableLayout Table;
 };
 
 struct TBandLayout {
     double Height = 20;
     std::vector<TViewLayout> Views;
+    int Kind = 2;               // TrpxBandKind: master data; or a report title or summary
+    double Left = 0, Width = 0; // Width 0: laid out on the page's width
 };
 
 struct TTemplateLayout {
     double HeaderHeight = 0, FooterHeight = 0; // 0: no page header (footer)
     double HeaderMemoTop = 0, HeaderMemoHeight = 18; // where the header's memo stands, and its height
+    std::vector<TViewLayout> HeaderViews, FooterViews; // memos beside the header's and the footer's own
     std::vector<TBandLayout> Bands;
     std::vector<int> Papers; // indexes into TemplatePapers()
     double PaperWidth = 0, PaperHeight = 0; // a paper of its own instead, in millimetres (0: none)
     double Margin = 10;                     // every margin, in millimetres
+    QString CubeFile;                       // the FileName the report cube keeps (empty: the generated sales' file)
 
     // What the description holds, one line a band, for a failure's message.
     QString Describe() const;
+    // How far across its views reach, in report units: the width it is designed on.
+    double DesignWidth() const;
 };
 
 // A description drawn at random: one to three bands of chains of one to five tables, memos,
-// pictures and charts, some taller than a page; printed on two papers.
+// pictures and charts, some taller than a page, some with a memo beside them; printed on two papers.
 TTemplateLayout DrawTemplateLayout(TTemplateChoices &choices);
+
+// A paper narrower than the description's design: a quarter of what its views reach across
+// does not print on it, at least.
+TPaperSize NarrowerPaper(const TTemplateLayout &layout);
 
 // The report file of a description, on the report cube of the generated sales (in a folder
 // that lives as long as the process).

@@ -160,6 +160,21 @@ bool TrpxMemoView::ShowsWhole(const QString &AText, double AHeight) const
     return showsAllLines(lines.size(), lines.empty() ? 0 : textH / double(lines.size()), AHeight, FGapY);
 }
 
+bool TrpxMemoView::ShowsAllText() const
+{
+    if (FText.isEmpty())
+        return true;
+    if (Width() <= 0 || Height() <= 0)
+        return false;
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    std::vector<LaidLine> lines;
+    double maxWidth = 0;
+    const double textH = layoutParagraphs(FText, FFont.ToQFont(), WrapWidth(), layouts, lines, maxWidth);
+    const double room = Width() - 2 * FGapX - ClampedIndent();
+    return maxWidth <= room + 0.5 &&
+           showsAllLines(lines.size(), lines.empty() ? 0 : textH / double(lines.size()), Height(), FGapY);
+}
+
 QString TrpxMemoView::SplitText(const QString &AText, double AHeight, QString &ARest) const
 {
     ARest.clear();

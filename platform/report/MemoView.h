@@ -71,6 +71,9 @@ public:
     double TextHeight(const QString &AText) const;
     // Whether Draw shows every line of AText in a part of the memo AHeight high.
     bool ShowsWhole(const QString &AText, double AHeight) const;
+    // Whether Draw shows all of the memo's text in its box: every line whole, and none wider
+    // than the room beside the gaps (a text that does not wrap, a box narrower than a letter).
+    bool ShowsAllText() const;
     // The lines of AText that show whole in a part of the memo AHeight high, as Draw lays
     // them out with its gaps; ARest gets the text after them, empty when Draw shows every
     // line there (the whole text is then returned unchanged).

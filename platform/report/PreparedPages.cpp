@@ -102,6 +102,26 @@ void TrpxPreparedPages::AddOwnedObject(std::unique_ptr<TrpxView> AObject)
     FPages[size_t(FCurPage)]->Objects.push_back(std::move(AObject));
 }
 
+TrpxPreparedPages::TMark TrpxPreparedPages::Mark(int AFrom) const
+{
+    TMark mark{std::max(0, AFrom), Count(), FCurPage, {}, FAddPageAction};
+    for (int i = mark.From; i < Count(); ++i)
+        mark.Objects.push_back(FPages[size_t(i)]->Objects.size());
+    return mark;
+}
+
+void TrpxPreparedPages::TakeBack(const TMark &AMark)
+{
+    if (Count() > AMark.Count)
+        FPages.resize(size_t(AMark.Count));
+    for (int i = AMark.From; i < Count(); ++i) {
+        auto &objects = FPages[size_t(i)]->Objects;
+        objects.resize(std::min(objects.size(), AMark.Objects[size_t(i - AMark.From)]));
+    }
+    FCurPage = std::min(AMark.CurPage, Count() - 1);
+    FAddPageAction = AMark.Action;
+}
+
 void TrpxPreparedPages::PaintPage(int AIndex, QPainter &APainter, double AScale) const
 {
     const Page &p = GetPage(AIndex);

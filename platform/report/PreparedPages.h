@@ -47,6 +47,16 @@ public:
     // Takes an object made for the current page.
     void AddOwnedObject(std::unique_ptr<TrpxView> AObject);
 
+    // What the pages from AFrom on hold now: TakeBack removes what was added to them since,
+    // and the pages appended since (an object the pages could not hold, left out).
+    struct TMark {
+        int From = 0, Count = 0, CurPage = -1;
+        std::vector<size_t> Objects; // of each page from From on
+        TrpxAddPageAction Action = apAdd;
+    };
+    TMark Mark(int AFrom) const;
+    void TakeBack(const TMark &AMark);
+
     // Paints a page: AScale device units per report unit, with the paper's top-left at AOrigin.
     void PaintPage(int AIndex, QPainter &APainter, double AScale) const;
 

@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 QString run(const QString &program, const QStringList &args)
@@ -71,6 +73,16 @@ protected:
                                               QStringLiteral("IMPORTE"), af_Sum);
         slice.XAxisContainer()->InsertMeasuresFieldAtPos(0);
         slice.EndUpdate();
+    }
+    // Reads the template of that name from the program's report folder, changes it and saves it there.
+    void changeTemplate(const char *name, const std::function<void(TrpxReport &)> &change)
+    {
+        tvxpRegisterReportObjects();
+        const QString file = home.Path() + QStringLiteral("/Reportes/") + QLatin1String(name);
+        TrpxReport report;
+        report.LoadFromFile(file);
+        change(report);
+        report.SaveToFile(file);
     }
     // Prints through a tool button and exports the preview to a PDF; its text.
     QString printToPdf(TMainWindow &window, const QString &button, const QString &pdf, int *pages)
@@ -140,11 +152,7 @@ TEST_F(PrintCommands, ATemplateTheReportLayerCannotReadIsAnError)
 TEST_F(PrintCommands, ATemplatesScriptRunsWhenItPrints)
 {
     // The grid template with a summary whose script counts the cells the cross-tab printed.
-    tvxpRegisterReportObjects();
-    const QString file = home.Path() + QStringLiteral("/Reportes/RepGrid.rp3");
-    {
-        TrpxReport report;
-        report.LoadFromFile(file);
+    changeTemplate("RepGrid.rp3", [](TrpxReport &report) {
         auto *page = dynamic_cast<TrpxReportPage *>(report.FindObject(QStringLiteral("Page1")));
         ASSERT_NE(page, nullptr);
         auto *summary = new TrpxBand(page, bkReportSummary);
@@ -158,8 +166,7 @@ TEST_F(PrintCommands, ATemplatesScriptRunsWhenItPrints)
                                             "begin\n"
                                             "  Celdas.Text := 'Celdas: ' + IntToStr((RowIndex + 1) * (ColumnIndex + 1));\n"
                                             "end;\n"));
-        report.SaveToFile(file);
-    }
+    });
     TAppServices form(ui);
     TMainWindow window(form);
     openCube(form);
@@ -292,16 +299,11 @@ TEST_F(PrintCommands, APreviewThenTheDesignerSavesTheTemplateAsDesigned)
 TEST_F(PrintCommands, WhatThePrintLeftOutIsSaid)
 {
     // The chart template's memo names a procedure its report has no script for.
-    tvxpRegisterReportObjects();
-    const QString file = home.Path() + QStringLiteral("/Reportes/RepGrafica.rp3");
-    {
-        TrpxReport report;
-        report.LoadFromFile(file);
+    changeTemplate("RepGrafica.rp3", [](TrpxReport &report) {
         auto *memo = dynamic_cast<TrpxMemoView *>(report.FindObject(QStringLiteral("Cubo")));
         ASSERT_NE(memo, nullptr);
         memo->SetOnBeforePrint(QStringLiteral("Titulo"));
-        report.SaveToFile(file);
-    }
+    });
     TAppServices form(ui);
     TMainWindow window(form);
     openCube(form);
@@ -314,6 +316,33 @@ TEST_F(PrintCommands, WhatThePrintLeftOutIsSaid)
     EXPECT_EQ(ui.Messages[0].Type, mtWarning);
     EXPECT_EQ(ui.Messages[0].Text, QStringLiteral("Cubo nombra en OnBeforePrint el procedimiento Titulo, que el "
                                                   "script del reporte no tiene: se imprime sin él."));
+}
+
+TEST_F(PrintCommands, WhatThePaperCannotHoldIsSaidAndTheRestPrints)
+{
+    // The grid template designed on A4 with its date not following the paper's right edge,
+    // printed on A5: the date lies past the paper.
+    changeTemplate("RepGrid.rp3", [](TrpxReport &report) {
+        auto *date = dynamic_cast<TrpxView *>(report.FindObject(QStringLiteral("Fecha")));
+        ASSERT_NE(date, nullptr);
+        date->SetAnchors(akLeft);
+        report.Pages().front()->SetPaperSize(148, 210);
+    });
+    TAppServices form(ui);
+    TMainWindow window(form);
+    openCube(form);
+    int pages = 0;
+    const QString text =
+        printToPdf(window, QStringLiteral("ToolButton1"), dir.filePath(QStringLiteral("a5.pdf")), &pages);
+    EXPECT_EQ(pages, 1);
+    for (const char *word : {"Módulo de Ventas", "Cañón", "1,637.75", "Página 1 de 1"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << "\n" << text.toStdString();
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Type, mtWarning);
+    EXPECT_EQ(ui.Messages[0].Text,
+              QStringLiteral("El objeto Fecha de la banda PageHeader1 no se imprime: queda fuera del ancho que se "
+                             "imprime (en este papel se imprimen 483 unidades de ancho), con Left 560, Width 158. "
+                             "Muévalo o achíquelo dentro de ese ancho, o elija un papel más ancho."));
 }
 
 TEST_F(PrintCommands, ThePreviewOpensTheEditorOfEitherObject)

@@ -68,7 +68,8 @@ int Run(const TOptions &o)
     report.LoadFromFile(o.Template);
     report.SetVariable(QStringLiteral("CUBO"), QLatin1Char('\'') + QString(o.Cubo).replace('\'', "''") + QLatin1Char('\''));
     report.Prepare();
-    // What the print left out (a procedure or a data set the template names and lacks).
+    // What the print left out or could not hold (a procedure or a data set the template names
+    // and lacks, an object past the paper, a text cut at its edge, a report cube not opened).
     for (const QString &notice : report.Notices())
         std::fprintf(stderr, "aviso: %s\n", qPrintable(notice));
     TrpxPdfOptions pdf;

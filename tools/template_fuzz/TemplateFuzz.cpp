@@ -1,6 +1,7 @@
 // libFuzzer target: a report template drawn from the input (tests/TemplateGenerator.h) is
-// printed on the first of its papers, and again after the designer opened and saved it,
-// and every prepared page is checked (tests/PrintedPageChecks.h). A template that breaks a check
+// printed on the first of its papers and on one narrower than its design, and again after
+// the designer opened and saved it, and every prepared page is checked, with what the
+// report's notices say (tests/PrintedPageChecks.h). A template that breaks a check
 // prints its description and its faults and aborts, so that the fuzzer keeps the input.
 // The input's first eight bytes seed the drawing, the rest make its first choices.
 #include "tests/PrintedPageChecks.h"
@@ -59,9 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         seed = seed << 8 | data[i];
     TTemplateChoices choices(seed, data + 8, size - 8);
     const TTemplateLayout layout = DrawTemplateLayout(choices);
-    // On the first of its papers, and after the designer saved it: a template of long tables
-    // takes a minute on a busy machine, and the next input draws another paper.
-    const TTemplateCheck check = CheckTemplate(layout, {false, true, 1});
+    // On the first of its papers and a narrower one, and after the designer saved it: a
+    // template of long tables takes a minute on a busy machine, and the next input draws
+    // another paper.
+    const TTemplateCheck check = CheckTemplate(layout, {false, true, 1, true});
     ++Totals().Templates;
     Totals().Pages += check.Pages;
     if (Totals().Templates % 20 == 0)

@@ -141,6 +141,7 @@ TEST(ReportEngine, ViewsAgainstTheRightEdgeFollowThePapersWidth)
 {
     // Bands laid out 700 units wide, printed on A5 (128 mm between the margins) and on
     // A4 landscape (277 mm); a band without a width of its own was laid out on the page.
+    // A box that then reaches past an edge of the paper prints cut to it.
     const struct {
         int Anchors;
         double BandWidth;
@@ -164,12 +165,15 @@ TEST(ReportEngine, ViewsAgainstTheRightEdgeFollowThePapersWidth)
             ASSERT_TRUE(report.Prepare());
             const double change = c.BandWidth > 0 ? printable - c.BandWidth : 0;
             const bool moves = c.Anchors == akRight, stretches = c.Anchors == (akLeft | akRight);
+            // What reaches past the paper (on A5) is cut to it; its text shows whole, so nothing is said.
+            const double left = 100 + (moves ? change : 0), right = left + 500 + (stretches ? change : 0);
             const auto &printed = report.PreparedPages().GetPage(0).Objects;
             ASSERT_EQ(printed.size(), 2u);
             for (const auto &o : printed) {
-                EXPECT_NEAR(o->Left(), 100 + (moves ? change : 0), 1e-6);
-                EXPECT_NEAR(o->Width(), 500 + (stretches ? change : 0), 1e-6);
+                EXPECT_NEAR(o->Left(), std::max(0.0, left), 1e-6);
+                EXPECT_NEAR(o->Width(), std::min(right, printable) - std::max(0.0, left), 1e-6);
             }
+            EXPECT_TRUE(report.Notices().isEmpty()) << report.Notices().join('\n').toStdString();
             // The design keeps its bounds.
             for (TrpxBand *band : {header, data})
                 EXPECT_EQ(band->Views().front()->BoundsRect(), QRectF(100, 0, 500, 20));
