@@ -972,9 +972,9 @@ void TtvxpCrossView::CutRowBands()
     CheckFitsPage(o, later);
     double r = engine.FreeSpace() - o;
     // A table kept together, or one whose first row has no room left here, starts on a new
-    // page; on the page of its own it took, at that page's top.
+    // page; on the page of its own it took, or on one that holds nothing yet, at that page's top.
     if (((r < FMaxHeight && FKeepTogether) || !cuts.FirstRowFits(r, later)) && engine.CurY() > engine.HeaderHeight()) {
-        if (FOnPageOfItsOwn)
+        if (FOnPageOfItsOwn || engine.StartsOnEmptyPage(Report()->PreparedPages().CurPage()))
             engine.SetCurY(engine.HeaderHeight());
         else
             engine.NewPage();

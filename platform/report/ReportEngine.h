@@ -82,6 +82,10 @@ public:
     // the current page and CurY go below those views, as they print, and it has the page's
     // width (RoomRight). False, changing nothing, when no view lies beside it.
     bool StartBelowBeside();
+    // For an object printing through the engine: whether APage is the page it was to start on
+    // and nothing has printed there yet. One whose first row has no room there starts at that
+    // page's top rather than leave it blank.
+    bool StartsOnEmptyPage(int APage) const { return APage == FEmptyStartPage; }
 
     // Prepares the whole report into its prepared pages.
     void Run();
@@ -188,5 +192,6 @@ private:
     double FStartY = 0;
     double FRoomRight = 0;             // the room right of the view printing through the engine
     TrpxPlace FBelowBeside{-1, 0};     // below the views beside it; page -1 when none
+    int FEmptyStartPage = -1;          // the page it starts on when that holds nothing yet; -1 none
     QHash<QString, QString> FCutTexts; // memos cut at the paper's edge: what to say when text is lost, by name
 };

@@ -323,6 +323,9 @@ TrpxPlace TrpxEngine::PrintThroughEngine(TrpxView &AView, TrpxPlace AAt, TBandPr
     FCurY = at.Y;
     FPrintedPage = FStartPage = -1;
     FRoomRight = APrinting.RoomBeside(AView);
+    // A page the band went on to that nothing printed on yet; not the band's first (the room
+    // above it there is the design's).
+    FEmptyStartPage = at.Page > std::max(LastFilledPage(ABand), ABand.Start.Page) ? at.Page : -1;
     // Below the views beside it: as they were laid, else as the design places them.
     FBelowBeside = {-1, 0};
     for (const auto &beside : APrinting.Beside(AView)) {
@@ -343,6 +346,7 @@ TrpxPlace TrpxEngine::PrintThroughEngine(TrpxView &AView, TrpxPlace AAt, TBandPr
     }
     FRoomRight = FPageWidth;
     FBelowBeside = {-1, 0};
+    FEmptyStartPage = -1;
     if (FPrintedPage >= 0) {
         laid.End = {FPrintedPage, FPrintedEnd};
         laid.LastPage = std::max(FPrintedPage, FReport.PreparedPages().Count() - 1);

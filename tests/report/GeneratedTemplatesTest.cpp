@@ -120,6 +120,11 @@ TEST(GeneratedTemplates, TheCasesFoundByHandPrintClean)
          layout({{20, {view(vkPicture, 0, 1163), view(vkPicture, 1173, 273)}}}, {kA5})},
         {"a memo below a picture taller than the page",
          layout({{20, {view(vkPicture, 0, 1163), memo("Debajo", 1173, 273, false)}}}, {kA5})},
+        // A table whose place in the band lands on a page nothing printed on yet, too low for
+        // its first row: the memo above it went to the next page and printed shorter than its box.
+        {"a table too low on a page that holds nothing yet",
+         layout({{20, {view(vkChart, 0, 269), memo("Alto", 279, 932, false), table({"Product"}, {"Customer"}, false, false, 1231)}}},
+                {kA5Landscape}, 20, 20)},
         // The designer sizes the table to its miniature: the memo below it stays below it.
         {"a memo below a table the designer sizes",
          layout({{20, {table({"Customer"}, {}, false, false), memo("Debajo", 30, 20, false)}}}, {kA4, kA5})},
