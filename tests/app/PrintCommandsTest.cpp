@@ -96,6 +96,14 @@ protected:
         window.Action(button)->trigger();
         return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     }
+    // The same from a main window that opened the cube, into the PDF named so in the test's folder.
+    QString printFromMainWindow(const QString &button, const QString &pdfName, int *pages)
+    {
+        TAppServices form(ui);
+        TMainWindow window(form);
+        openCube(form);
+        return printToPdf(window, button, dir.filePath(pdfName), pages);
+    }
 
     QTemporaryDir dir;
     TEmptyHome home;
@@ -304,12 +312,8 @@ TEST_F(PrintCommands, WhatThePrintLeftOutIsSaid)
         ASSERT_NE(memo, nullptr);
         memo->SetOnBeforePrint(QStringLiteral("Titulo"));
     });
-    TAppServices form(ui);
-    TMainWindow window(form);
-    openCube(form);
     int pages = 0;
-    const QString text =
-        printToPdf(window, QStringLiteral("ToolButton4"), dir.filePath(QStringLiteral("aviso.pdf")), &pages);
+    const QString text = printFromMainWindow(QStringLiteral("ToolButton4"), QStringLiteral("aviso.pdf"), &pages);
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(text.contains(QStringLiteral("Módulo de Ventas"))) << text.toStdString();
     ASSERT_EQ(ui.Messages.size(), 1u);
@@ -328,12 +332,8 @@ TEST_F(PrintCommands, WhatThePaperCannotHoldIsSaidAndTheRestPrints)
         date->SetAnchors(akLeft);
         report.Pages().front()->SetPaperSize(148, 210);
     });
-    TAppServices form(ui);
-    TMainWindow window(form);
-    openCube(form);
     int pages = 0;
-    const QString text =
-        printToPdf(window, QStringLiteral("ToolButton1"), dir.filePath(QStringLiteral("a5.pdf")), &pages);
+    const QString text = printFromMainWindow(QStringLiteral("ToolButton1"), QStringLiteral("a5.pdf"), &pages);
     EXPECT_EQ(pages, 1);
     for (const char *word : {"Módulo de Ventas", "Cañón", "1,637.75", "Página 1 de 1"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << "\n" << text.toStdString();
