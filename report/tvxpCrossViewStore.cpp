@@ -132,7 +132,7 @@ void TtvxpCrossView::ApplyMemos(const QByteArray &AData)
             if (r.name() == QLatin1String(memoGroups[g]))
                 group = g;
         if (group < 0)
-            objects.Fail(QStringLiteral("el elemento %1 no corresponde aquí.").arg(r.name().toString().left(64)));
+            objects.Fail(rpxUnexpectedElement(r));
         size_t i = 0;
         while (rpxNextElement(r)) {
             if (r.name() != QLatin1String("memo") || !rpxNextElement(r) || r.name() != QLatin1String("object"))
@@ -209,7 +209,7 @@ void TtvxpCrossView::ApplySizes(const QByteArray &AData)
             if (r.name() == QLatin1String(sizeGroups[g][0]))
                 group = g;
         if (group < 0)
-            rpxFail(r, QStringLiteral("el elemento %1 no corresponde aquí.").arg(r.name().toString().left(64)));
+            rpxFail(r, rpxUnexpectedElement(r));
         size_t i = 0;
         while (rpxNextElement(r)) {
             if (i < arrays[group]->size()) {

@@ -69,6 +69,11 @@ void rpxFail(const QXmlStreamReader &AReader, const QString &AWhy)
     throw ERpxError(wrapError(AReader, AWhy.isEmpty() ? xmlFault(AReader) : AWhy));
 }
 
+QString rpxUnexpectedElement(const QXmlStreamReader &AReader)
+{
+    return QStringLiteral("el elemento %1 no corresponde aquí.").arg(AReader.name().toString().left(64));
+}
+
 bool rpxNextElement(QXmlStreamReader &AReader)
 {
     while (!AReader.atEnd()) {
@@ -183,7 +188,7 @@ void TrpxXmlObjectReader::ReadBody(TrpxComponent &AObject, int ADepth)
                 Fail(valueFault(valueName.left(64), e.Message));
             }
         } else {
-            Fail(QStringLiteral("el elemento %1 no corresponde aquí.").arg(FReader.name().toString().left(64)));
+            Fail(rpxUnexpectedElement(FReader));
         }
     }
     if (FReader.hasError())
@@ -310,7 +315,7 @@ void rpxReadReport(TrpxReport &AReport, const QByteArray &AData)
             if (page->ClassName() != QLatin1String("TrpxReportPage"))
                 objects.Fail(QStringLiteral("un reporte contiene páginas y no %1.").arg(page->ClassName()));
         } else {
-            objects.Fail(QStringLiteral("el elemento %1 no corresponde aquí.").arg(reader.name().toString().left(64)));
+            objects.Fail(rpxUnexpectedElement(reader));
         }
     }
     objects.FinishDocument();

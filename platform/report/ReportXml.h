@@ -79,5 +79,7 @@ bool rpxNextElement(QXmlStreamReader &AReader);
 // Raises ERpxError saying in Spanish that the file is no valid report, on the reader's line,
 // and why: AWhy, or what breaks the XML when AWhy is empty.
 [[noreturn]] void rpxFail(const QXmlStreamReader &AReader, const QString &AWhy = QString());
+// Why the element the reader stands on is refused where it stands: "el elemento X no corresponde aquí."
+QString rpxUnexpectedElement(const QXmlStreamReader &AReader);
 // Checks a document's root element and fails with ERpxError on any other.
 void rpxExpectRoot(QXmlStreamReader &AReader, const QString &ARoot);
