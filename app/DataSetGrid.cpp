@@ -164,6 +164,10 @@ void TDataSetGrid::CellEdited(int row, int column)
         return;
     const TDataSetColumn &def = columns_[size_t(column)];
     QString text = item(row, column)->text();
+    // An editor closed as it opened (Tab through a cell, a tool button
+    // pressed in the blank row) hands its text back unchanged: no edit.
+    if (text == CellText(row, def))
+        return;
     const int pick = int(def.PickShown.indexOf(text));
     if (pick >= 0)
         text = def.PickStored.value(pick);
