@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,6 +40,23 @@ private:
     QStringList items_;
 };
 
+// A column whose cells take no more characters than its field holds.
+class TLengthDelegate : public QStyledItemDelegate {
+public:
+    TLengthDelegate(int maxLength, QObject *parent) : QStyledItemDelegate(parent), maxLength_(maxLength) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setMaxLength(maxLength_);
+        return editor;
+    }
+
+private:
+    int maxLength_;
+};
+
 } // namespace
 
 TDataSetGrid::TDataSetGrid(TFbEditDataSet &data, std::vector<TDataSetColumn> columns, TRunner run, QWidget *parent)
@@ -46,14 +64,17 @@ TDataSetGrid::TDataSetGrid(TFbEditDataSet &data, std::vector<TDataSetColumn> col
 {
     const int charWidth = fontMetrics().averageCharWidth();
     QStringList titles;
+    for (const TDataSetColumn &column : columns_)
+        titles << column.Title;
+    setHorizontalHeaderLabels(titles);
     for (int c = 0; c < int(columns_.size()); ++c) {
         const TDataSetColumn &column = columns_[size_t(c)];
-        titles << column.Title;
-        setColumnWidth(c, column.Width * charWidth);
+        setColumnWidth(c, std::max(column.Width * charWidth, horizontalHeader()->sectionSizeHint(c)));
         if (!column.PickShown.isEmpty())
             setItemDelegateForColumn(c, new TPickDelegate(column.PickShown, this));
+        else if (column.MaxLength > 0)
+            setItemDelegateForColumn(c, new TLengthDelegate(column.MaxLength, this));
     }
-    setHorizontalHeaderLabels(titles);
     verticalHeader()->hide();
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);

@@ -14,7 +14,7 @@
 struct TDataSetColumn {
     QString Field;
     QString Title;
-    int Width = 10; // in characters
+    int Width = 10; // in characters; never narrower than the title
     bool ReadOnly = false;
     // A drop-down list: the texts offered and the value stored for each.
     QStringList PickShown, PickStored;
@@ -22,6 +22,7 @@ struct TDataSetColumn {
     std::function<void()> OnButton;
     // What a read-only cell shows instead of its value (a stored password).
     std::function<QString(const QVariant &)> Shown;
+    int MaxLength = 0; // the characters a cell takes; 0 for no limit
 };
 
 // The editable grid of the catalogue windows: the rows of a dataset, the one
