@@ -257,19 +257,6 @@ void TfmCubosDis::SetCuboDetField(const QString &field, const QVariant &value)
     dsCuboDet.SetValue(field, value);
 }
 
-void TfmCubosDis::dbCubosDetSelect(int row)
-{
-    dsCuboDet.SetRecNo(row);
-    Changed();
-}
-
-void TfmCubosDis::dbCubosDetExit()
-{
-    if (dsCuboDet.State() == dsEdit)
-        dsCuboDet.Post();
-    Changed();
-}
-
 // --- saving and deleting ---
 
 bool TfmCubosDis::Guardar()

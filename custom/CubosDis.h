@@ -68,11 +68,9 @@ public:
     void SetCuboField(const QString &field, const QVariant &value);
     void dbTipoCuboCloseUp(int typeRow);
     void dbConsultaExit();
-    // The lookup grid: a new row, typing into a cell, moving to a row, leaving it.
+    // A new lookup row, and typing into one of its fields.
     void dbCubosDetAppend();
     void SetCuboDetField(const QString &field, const QVariant &value);
-    void dbCubosDetSelect(int row);
-    void dbCubosDetExit();
     void SpeedButton2Click(); // tests the cube's query
     void SpeedButton1Click(); // tests the current lookup query
     void tbGuardarClick();
