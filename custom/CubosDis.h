@@ -91,6 +91,7 @@ protected:
 private:
     bool BeforePostCubo(TFbEditDataSet &ds);
     bool BeforePostCuboDet(TFbEditDataSet &ds);
+    void CuboDetRefused(const TFbEditDataSet &ds, const EFbError &error);
     void NewAuditedRow(TFbEditDataSet &ds);
     qint32 NewId();
     // Where a test runs a text: the cube connection (Firebird, or SQL

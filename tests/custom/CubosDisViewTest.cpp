@@ -316,3 +316,39 @@ INSTANTIATE_TEST_SUITE_P(
                       TTypedRows{"TwoAddedWithALastTab", {kPrecio}, {kFecha, kCliente}, true},
                       TTypedRows{"TwoAddedSavedFromTheLastCell", {kPrecio}, {kFecha, kCliente}, false}),
     [](const ::testing::TestParamInfo<TTypedRows> &info) { return std::string(info.param.name); });
+
+// A row the database refuses (a parameter name longer than its column) is
+// said naming its row, the save stores nothing, and the row stays on the
+// screen to be mended; saved again, both rows are stored.
+TEST_F(CubeDesignerWindow, ARefusedRowIsNamedAndNothingIsStoredInPart)
+{
+    const TLookupRow tooLong{"D_UN_NOMBRE_DEMASIADO_LARGO", kFecha.campo, kFecha.consulta, ""};
+    const QString clave = QStringLiteral("LARGO");
+    Design(QString(), [&](QDialog *d) {
+        ASSERT_NO_FATAL_FAILURE(typeHeader(d, clave, cubeSql({kPrecio, kFecha})));
+        ASSERT_NO_FATAL_FAILURE(typeRows(grid(d), {kPrecio, tooLong}, false));
+        press(d, "tbGuardar");
+        EXPECT_TRUE(d->isVisible()) << "the save was refused";
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].startsWith(QStringLiteral(
+            "El renglón 2 de los parámetros dinámicos (D_UN_NOMBRE_DEMASIADO_LARGO) no se pudo guardar.")))
+            << boxes[0].toStdString();
+        EXPECT_EQ(SelectValue(demo.Company(), QStringLiteral("SELECT COUNT(*) FROM QVX_CUBO_DET")).toInt(), 0);
+        EXPECT_EQ(SelectValue(demo.Company(), QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'LARGO'"))
+                      .toInt(),
+                  0);
+
+        QTableWidget *rows = grid(d);
+        EXPECT_EQ(rows->currentRow(), 1) << "the cursor on the refused row";
+        EXPECT_EQ(rows->item(1, 0)->text(), QString::fromLatin1(tooLong.parametro));
+        snapshot(d, QStringLiteral("cube-designer-refused-lookup"));
+        QApplication::setActiveWindow(d);
+        rows->setFocus();
+        rows->setCurrentCell(1, 0);
+        ASSERT_NO_FATAL_FAILURE(typeKeys(QString::fromLatin1(kFecha.parametro)));
+        press(d, "tbGuardar");
+        EXPECT_FALSE(d->isVisible()) << "saved and closed";
+    });
+    EXPECT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(storedRows(clave), QStringList({stored(kPrecio), stored(kFecha)}));
+}
