@@ -58,8 +58,8 @@ QString cubeSql(const std::vector<TLookupRow> &rows)
 // A row as QVX_CUBO_DET holds it, read back below.
 QString stored(const TLookupRow &row)
 {
-    return QStringLiteral("%1|%2|%3").arg(QString::fromLatin1(row.parametro), QString::fromLatin1(row.campo),
-                                          QString::fromLatin1(row.consulta));
+    return QStringLiteral("%1|%2|%3")
+        .arg(QString::fromLatin1(row.parametro), QString::fromLatin1(row.campo), QString::fromLatin1(row.consulta));
 }
 
 // The keys of a text, each to the widget that has the focus when it comes:
@@ -136,33 +136,45 @@ protected:
     }
     void TearDown() override { SetModalHook(nullptr); }
 
-    // Shows the designer from the design command's list, for a new cube when
-    // `clave` is empty, else for the cube of that key; `script` works its
-    // window. The list is left afterwards; each message box is kept in `boxes`.
-    void Design(const QString &clave, const std::function<void(QDialog *)> &script)
+    // Runs a command of the main window whose modal windows are worked as a
+    // user works them: each message box answered OK and its text kept in
+    // `boxes`, the layout's file chooser cancelled, any other window shown
+    // and handed to `work`.
+    void Command(const QString &name, const std::function<void(QDialog *)> &work)
     {
         SetModalHook([&](QDialog *d) -> int {
             if (auto *box = qobject_cast<QMessageBox *>(d)) {
                 boxes << box->text();
                 return QMessageBox::Ok;
             }
+            if (qobject_cast<QFileDialog *>(d))
+                return QDialog::Rejected;
             d->show();
             QApplication::setActiveWindow(d);
+            work(d);
+            return d->result();
+        });
+        form.Commands().Click(name);
+        SetModalHook(nullptr);
+    }
+    // Shows the designer from the design command's list, for a new cube when
+    // `clave` is empty, else for the cube of that key; `script` works its
+    // window. The list is left afterwards; each message box is kept in `boxes`.
+    void Design(const QString &clave, const std::function<void(QDialog *)> &script)
+    {
+        Command(QStringLiteral("DiseodeCubos1Click"), [&](QDialog *d) {
             if (d->objectName() == QLatin1String("fmCubosDis")) {
                 script(d);
             } else if (d->objectName() == QLatin1String("fmCubosPer")) {
                 if (!clave.isEmpty())
                     selectCube(d, clave);
                 QTest::mouseClick(d->findChild<QToolButton *>(clave.isEmpty() ? QStringLiteral("tbNuevo")
-                                                                               : QStringLiteral("tbModificar")),
+                                                                              : QStringLiteral("tbModificar")),
                                   Qt::LeftButton);
                 QApplication::setActiveWindow(d);
                 QTest::mouseClick(d->findChild<QToolButton *>(QStringLiteral("ToolButton1")), Qt::LeftButton);
             }
-            return d->result();
         });
-        form.Commands().Click(QStringLiteral("DiseodeCubos1Click"));
-        SetModalHook(nullptr);
     }
     // A new cube of the key with the query, its lookup rows typed into the grid; "Guardar".
     void DesignNew(const QString &clave, const QString &sql, const std::vector<TLookupRow> &rows, bool lastTab)
@@ -195,15 +207,7 @@ protected:
         const TPinnedSeparators mexican(u'.', u',');
         QStringList labels;
         std::vector<int> offered, chosen;
-        SetModalHook([&](QDialog *d) -> int {
-            if (auto *box = qobject_cast<QMessageBox *>(d)) {
-                boxes << box->text();
-                return QMessageBox::Ok;
-            }
-            if (qobject_cast<QFileDialog *>(d))
-                return QDialog::Rejected; // no layout
-            d->show();
-            QApplication::setActiveWindow(d);
+        Command(QStringLiteral("ConsultaPersonalizada1Click"), [&](QDialog *d) {
             if (d->objectName() == QLatin1String("fmParametros")) {
                 for (QLabel *label : d->findChildren<QLabel *>())
                     labels << label->text();
@@ -220,10 +224,7 @@ protected:
                 if (d->isVisible()) // the run did not end: the list is left
                     QTest::mouseClick(d->findChild<QToolButton *>(QStringLiteral("ToolButton1")), Qt::LeftButton);
             }
-            return d->result();
         });
-        form.Commands().Click(QStringLiteral("ConsultaPersonalizada1Click"));
-        SetModalHook(nullptr);
 
         EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
         ASSERT_EQ(offered.size(), rows.size()) << "a line for each lookup list";
@@ -334,9 +335,9 @@ TEST_F(CubeDesignerWindow, ARefusedRowIsNamedAndNothingIsStoredInPart)
             "El renglón 2 de los parámetros dinámicos (D_UN_NOMBRE_DEMASIADO_LARGO) no se pudo guardar.")))
             << boxes[0].toStdString();
         EXPECT_EQ(SelectValue(demo.Company(), QStringLiteral("SELECT COUNT(*) FROM QVX_CUBO_DET")).toInt(), 0);
-        EXPECT_EQ(SelectValue(demo.Company(), QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'LARGO'"))
-                      .toInt(),
-                  0);
+        EXPECT_EQ(
+            SelectValue(demo.Company(), QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'LARGO'")).toInt(),
+            0);
 
         QTableWidget *rows = grid(d);
         EXPECT_EQ(rows->currentRow(), 1) << "the cursor on the refused row";
