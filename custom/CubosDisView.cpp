@@ -52,8 +52,8 @@ public:
         auto *sqlRow = new QHBoxLayout;
         sqlRow->addWidget(new QLabel(QStringLiteral("Consulta:"), this));
         sqlRow->addStretch();
-        testMain = MakeToolButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("Verificar"),
-                                  QStringLiteral("Verificar la consulta principal"));
+        auto *testMain = MakeToolButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("Verificar"),
+                                        QStringLiteral("Verificar la consulta principal"));
         sqlRow->addWidget(testMain);
         layout->addLayout(sqlRow);
         sql = new QPlainTextEdit(this);
@@ -71,12 +71,15 @@ public:
         layout->addLayout(detailRow);
         // The lookup rows as a database grid keeps them: moving to another
         // row or leaving the grid posts the row left.
+        std::vector<TDataSetColumn> columns = {
+            {QStringLiteral("PARAMETRO"), QStringLiteral("Nombre de Parámetro"), 20},
+            {QStringLiteral("CAMPO"), QStringLiteral("Campo de Búsqueda"), 20},
+            {QStringLiteral("CONSULTA"), QStringLiteral("Consulta"), 50},
+        };
+        columns[1].MaxLength = 50;
+        columns[2].MaxLength = 255;
         details = new TDataSetGrid(
-            form.dsCuboDet,
-            {{.Field = QStringLiteral("PARAMETRO"), .Title = QStringLiteral("Nombre de Parámetro"), .Width = 20},
-             {.Field = QStringLiteral("CAMPO"), .Title = QStringLiteral("Campo de Búsqueda"), .Width = 20, .MaxLength = 50},
-             {.Field = QStringLiteral("CONSULTA"), .Title = QStringLiteral("Consulta"), .Width = 50, .MaxLength = 255}},
-            [this](const std::function<void()> &handler) { Call(handler); }, this);
+            form.dsCuboDet, std::move(columns), [this](const std::function<void()> &handler) { Call(handler); }, this);
         details->setObjectName(QStringLiteral("dbCubosDet"));
         layout->addWidget(details, 1);
         FitToScreen(this, QSize(110 * details->fontMetrics().averageCharWidth(), 600));
@@ -214,7 +217,7 @@ private:
     QPlainTextEdit *sql;
     QLabel *detailLabel;
     TDataSetGrid *details = nullptr;
-    QToolButton *testMain, *testDetail, *guardar, *continuar, *builder;
+    QToolButton *testDetail, *guardar, *continuar, *builder;
     bool loading = false;
 };
 
