@@ -86,7 +86,11 @@ TDataSetGrid::TDataSetGrid(TFbEditDataSet &data, std::vector<TDataSetColumn> col
     // message box or another window taking the focus does not.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         const bool left = old && (old == this || isAncestorOf(old)) && now && now != this && !isAncestorOf(now);
-        if (left && !loading_ && now->window() == window() && data_.Editing())
+        if (!left || loading_ || now->window() != window())
+            return;
+        if (OnExit)
+            run_(OnExit);
+        else if (data_.Editing())
             run_([this] { data_.Post(); });
     });
 }

@@ -42,6 +42,9 @@ public:
     // Hands a cell being typed into to the dataset, as a post does before it
     // writes: the tool bar's buttons call it first.
     void CommitEdit();
+    // Leaving the grid for another control of its window; unset, the row
+    // being edited or inserted is posted.
+    std::function<void()> OnExit;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
