@@ -268,6 +268,13 @@ void TfmCubosDis::SetCuboDetField(const QString &field, const QVariant &value)
     dsCuboDet.SetValue(field, value);
 }
 
+void TfmCubosDis::dbCubosDetExit()
+{
+    if (dsCuboDet.State() == dsEdit)
+        dsCuboDet.Post();
+    Changed();
+}
+
 // --- saving and deleting ---
 
 bool TfmCubosDis::Guardar()

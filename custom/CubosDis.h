@@ -68,9 +68,10 @@ public:
     void SetCuboField(const QString &field, const QVariant &value);
     void dbTipoCuboCloseUp(int typeRow);
     void dbConsultaExit();
-    // A new lookup row, and typing into one of its fields.
+    // A new lookup row, typing into one of its fields, leaving the grid.
     void dbCubosDetAppend();
     void SetCuboDetField(const QString &field, const QVariant &value);
+    void dbCubosDetExit();
     void SpeedButton2Click(); // tests the cube's query
     void SpeedButton1Click(); // tests the current lookup query
     void tbGuardarClick();

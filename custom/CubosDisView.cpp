@@ -70,7 +70,7 @@ public:
         detailRow->addWidget(testDetail);
         layout->addLayout(detailRow);
         // The lookup rows as a database grid keeps them: moving to another
-        // row or leaving the grid posts the row left.
+        // row posts the row left.
         std::vector<TDataSetColumn> columns = {
             {QStringLiteral("PARAMETRO"), QStringLiteral("Nombre de Parámetro"), 20},
             {QStringLiteral("CAMPO"), QStringLiteral("Campo de Búsqueda"), 20},
@@ -81,6 +81,7 @@ public:
         details = new TDataSetGrid(
             form.dsCuboDet, std::move(columns), [this](const std::function<void()> &handler) { Call(handler); }, this);
         details->setObjectName(QStringLiteral("dbCubosDet"));
+        details->OnExit = [this] { designer.dbCubosDetExit(); };
         layout->addWidget(details, 1);
         FitToScreen(this, QSize(110 * details->fontMetrics().averageCharWidth(), 600));
 
@@ -124,7 +125,7 @@ protected:
     }
 
     // Leaving the memo for another control of the window posts what was
-    // typed there (the lookup grid posts its own row). A message box or a
+    // typed there (the lookup grid calls its own handler). A message box or a
     // popup taking the focus is no leaving: posting then would run the row's
     // checks again, with their own boxes, inside the handler that opened the
     // first one (a save that is being refused among them).
