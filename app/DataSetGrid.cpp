@@ -82,8 +82,9 @@ TDataSetGrid::TDataSetGrid(TFbEditDataSet &data, std::vector<TDataSetColumn> col
     connect(this, &QTableWidget::cellChanged, this, [this](int row, int column) { CellEdited(row, column); });
     connect(this, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int previous) { RowEntered(row, previous); });
-    // Leaving the grid for another control of its window posts the row; a
-    // message box or another window taking the focus does not.
+    // Leaving the grid for another control of its window posts the row (or
+    // runs the window's exit handler); a message box or another window
+    // taking the focus is no leaving.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         const bool left = old && (old == this || isAncestorOf(old)) && now && now != this && !isAncestorOf(now);
         if (!left || loading_ || now->window() != window())

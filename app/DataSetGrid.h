@@ -28,8 +28,9 @@ struct TDataSetColumn {
 // The editable grid of the catalogue windows: the rows of a dataset, the one
 // being inserted, and a blank row at the end where typing starts a new one.
 // Typing edits the row under the cursor (a cell left as it was edits
-// nothing); moving to another row or leaving the grid posts it, and a
-// refused post brings the cursor back to it; Control +
+// nothing); moving to another row posts it, as leaving the grid does unless
+// the window handles that itself, and a refused post brings the cursor back
+// to it; Control +
 // Delete deletes the row. Every change goes through the window's runner, so
 // that refusals and errors reach the message boxes and the window reloads.
 class TDataSetGrid : public QTableWidget {
