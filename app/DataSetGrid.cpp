@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,6 +40,23 @@ private:
     QStringList items_;
 };
 
+// A column whose cells take no more characters than its field holds.
+class TLengthDelegate : public QStyledItemDelegate {
+public:
+    TLengthDelegate(int maxLength, QObject *parent) : QStyledItemDelegate(parent), maxLength_(maxLength) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setMaxLength(maxLength_);
+        return editor;
+    }
+
+private:
+    int maxLength_;
+};
+
 } // namespace
 
 TDataSetGrid::TDataSetGrid(TFbEditDataSet &data, std::vector<TDataSetColumn> columns, TRunner run, QWidget *parent)
@@ -46,14 +64,17 @@ TDataSetGrid::TDataSetGrid(TFbEditDataSet &data, std::vector<TDataSetColumn> col
 {
     const int charWidth = fontMetrics().averageCharWidth();
     QStringList titles;
+    for (const TDataSetColumn &column : columns_)
+        titles << column.Title;
+    setHorizontalHeaderLabels(titles);
     for (int c = 0; c < int(columns_.size()); ++c) {
         const TDataSetColumn &column = columns_[size_t(c)];
-        titles << column.Title;
-        setColumnWidth(c, column.Width * charWidth);
+        setColumnWidth(c, std::max(column.Width * charWidth, horizontalHeader()->sectionSizeHint(c)));
         if (!column.PickShown.isEmpty())
             setItemDelegateForColumn(c, new TPickDelegate(column.PickShown, this));
+        else if (column.MaxLength > 0)
+            setItemDelegateForColumn(c, new TLengthDelegate(column.MaxLength, this));
     }
-    setHorizontalHeaderLabels(titles);
     verticalHeader()->hide();
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -61,11 +82,16 @@ TDataSetGrid::TDataSetGrid(TFbEditDataSet &data, std::vector<TDataSetColumn> col
     connect(this, &QTableWidget::cellChanged, this, [this](int row, int column) { CellEdited(row, column); });
     connect(this, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int previous) { RowEntered(row, previous); });
-    // Leaving the grid for another control of its window posts the row; a
-    // message box or another window taking the focus does not.
+    // Leaving the grid for another control of its window posts the row (or
+    // runs the window's exit handler); a message box or another window
+    // taking the focus is no leaving.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         const bool left = old && (old == this || isAncestorOf(old)) && now && now != this && !isAncestorOf(now);
-        if (left && !loading_ && now->window() == window() && data_.Editing())
+        if (!left || loading_ || now->window() != window())
+            return;
+        if (OnExit)
+            run_(OnExit);
+        else if (data_.Editing())
             run_([this] { data_.Post(); });
     });
 }
@@ -164,6 +190,10 @@ void TDataSetGrid::CellEdited(int row, int column)
         return;
     const TDataSetColumn &def = columns_[size_t(column)];
     QString text = item(row, column)->text();
+    // An editor closed as it opened (Tab through a cell, a tool button
+    // pressed in the blank row) hands its text back unchanged: no edit.
+    if (text == CellText(row, def))
+        return;
     const int pick = int(def.PickShown.indexOf(text));
     if (pick >= 0)
         text = def.PickStored.value(pick);

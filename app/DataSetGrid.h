@@ -14,7 +14,7 @@
 struct TDataSetColumn {
     QString Field;
     QString Title;
-    int Width = 10; // in characters
+    int Width = 10; // in characters; never narrower than the title
     bool ReadOnly = false;
     // A drop-down list: the texts offered and the value stored for each.
     QStringList PickShown, PickStored;
@@ -22,12 +22,15 @@ struct TDataSetColumn {
     std::function<void()> OnButton;
     // What a read-only cell shows instead of its value (a stored password).
     std::function<QString(const QVariant &)> Shown;
+    int MaxLength = 0; // the characters a cell takes; 0 for no limit
 };
 
 // The editable grid of the catalogue windows: the rows of a dataset, the one
 // being inserted, and a blank row at the end where typing starts a new one.
-// Typing edits the row under the cursor; moving to another row or leaving the
-// grid posts it, and a refused post brings the cursor back to it; Control +
+// Typing edits the row under the cursor (a cell left as it was edits
+// nothing); moving to another row posts it, as leaving the grid does unless
+// the window handles that itself, and a refused post brings the cursor back
+// to it; Control +
 // Delete deletes the row. Every change goes through the window's runner, so
 // that refusals and errors reach the message boxes and the window reloads.
 class TDataSetGrid : public QTableWidget {
@@ -40,6 +43,9 @@ public:
     // Hands a cell being typed into to the dataset, as a post does before it
     // writes: the tool bar's buttons call it first.
     void CommitEdit();
+    // Leaving the grid for another control of its window; unset, the row
+    // being edited or inserted is posted.
+    std::function<void()> OnExit;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -60,6 +60,7 @@ TfmCubosDis::TfmCubosDis(TAppState &state, TAppForms &forms)
     dsCuboDet.RequiredFields = {QStringLiteral("CUBO_DET_ID"), QStringLiteral("CUBO_ID"), QStringLiteral("CAMPO"),
                                 QStringLiteral("CONSULTA"), QStringLiteral("PARAMETRO")};
     dsCuboDet.BeforePost = [this](TFbEditDataSet &ds) { return BeforePostCuboDet(ds); };
+    dsCuboDet.OnPostError = [this](TFbEditDataSet &ds, const EFbError &e) { CuboDetRefused(ds, e); };
 
     dsTiposCubos.SetSelectSQL(QStringLiteral("SELECT * FROM QVX_TIPOS_CUBOS ORDER BY NOMBRE"));
 
@@ -211,6 +212,16 @@ bool TfmCubosDis::BeforePostCuboDet(TFbEditDataSet &ds)
     return TestQuery(ds.AsString(QStringLiteral("CONSULTA")), TTestPlace::Lookups);
 }
 
+// Several lookup rows may be typed before a save: the one the database
+// refuses is named by its place in the grid and its parameter.
+void TfmCubosDis::CuboDetRefused(const TFbEditDataSet &ds, const EFbError &error)
+{
+    const int row = (ds.State() == dsInsert ? ds.RecordCount() : ds.RecNo()) + 1;
+    state_.Ui().Error(QStringLiteral("El renglón %1 de los parámetros dinámicos (%2) no se pudo guardar.\r\rError:  %3")
+                          .arg(row)
+                          .arg(ds.AsString(QStringLiteral("PARAMETRO")), error.Message));
+}
+
 bool TfmCubosDis::Post_Cubos()
 {
     if (dsCubo.Editing() && !dsCubo.Post())
@@ -255,12 +266,6 @@ void TfmCubosDis::SetCuboDetField(const QString &field, const QVariant &value)
 {
     dsCuboDet.Edit();
     dsCuboDet.SetValue(field, value);
-}
-
-void TfmCubosDis::dbCubosDetSelect(int row)
-{
-    dsCuboDet.SetRecNo(row);
-    Changed();
 }
 
 void TfmCubosDis::dbCubosDetExit()

@@ -68,10 +68,9 @@ public:
     void SetCuboField(const QString &field, const QVariant &value);
     void dbTipoCuboCloseUp(int typeRow);
     void dbConsultaExit();
-    // The lookup grid: a new row, typing into a cell, moving to a row, leaving it.
+    // A new lookup row, typing into one of its fields, leaving the grid.
     void dbCubosDetAppend();
     void SetCuboDetField(const QString &field, const QVariant &value);
-    void dbCubosDetSelect(int row);
     void dbCubosDetExit();
     void SpeedButton2Click(); // tests the cube's query
     void SpeedButton1Click(); // tests the current lookup query
@@ -93,6 +92,7 @@ protected:
 private:
     bool BeforePostCubo(TFbEditDataSet &ds);
     bool BeforePostCuboDet(TFbEditDataSet &ds);
+    void CuboDetRefused(const TFbEditDataSet &ds, const EFbError &error);
     void NewAuditedRow(TFbEditDataSet &ds);
     qint32 NewId();
     // Where a test runs a text: the cube connection (Firebird, or SQL

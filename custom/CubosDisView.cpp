@@ -2,31 +2,26 @@
 #include "custom/CubosDis.h"
 #include "custom/CustomViews.h"
 
+#include "app/DataSetGrid.h"
 #include "app/QtUiPort.h"
 
 #include "platform/widgets/ScreenFit.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <functional>
 
 namespace {
-
-const QStringList kDetailFields = {QStringLiteral("PARAMETRO"), QStringLiteral("CAMPO"), QStringLiteral("CONSULTA")};
 
 class TCubosDisView : public TFormView {
 public:
@@ -74,19 +69,21 @@ public:
                                     QStringLiteral("Verificar la consulta seleccionada"));
         detailRow->addWidget(testDetail);
         layout->addLayout(detailRow);
-        details = new QTableWidget(0, 3, this);
+        // The lookup rows as a database grid keeps them: moving to another
+        // row posts the row left.
+        std::vector<TDataSetColumn> columns = {
+            {QStringLiteral("PARAMETRO"), QStringLiteral("Nombre de Parámetro"), 20},
+            {QStringLiteral("CAMPO"), QStringLiteral("Campo de Búsqueda"), 20},
+            {QStringLiteral("CONSULTA"), QStringLiteral("Consulta"), 50},
+        };
+        columns[1].MaxLength = 50;
+        columns[2].MaxLength = 255;
+        details = new TDataSetGrid(
+            form.dsCuboDet, std::move(columns), [this](const std::function<void()> &handler) { Call(handler); }, this);
         details->setObjectName(QStringLiteral("dbCubosDet"));
-        details->setHorizontalHeaderLabels(
-            {QStringLiteral("Nombre de Parámetro"), QStringLiteral("Campo de Búsqueda"), QStringLiteral("Consulta")});
-        const int charWidth = details->fontMetrics().averageCharWidth();
-        // Each column as wide as its characters, and never narrower than its heading.
-        const int characters[] = {20, 20, 50};
-        for (int c = 0; c < 3; ++c)
-            details->setColumnWidth(c, std::max(characters[c] * charWidth, details->horizontalHeader()->sectionSizeHint(c)));
-        details->verticalHeader()->hide();
-        details->installEventFilter(this);
+        details->OnExit = [this] { designer.dbCubosDetExit(); };
         layout->addWidget(details, 1);
-        FitToScreen(this, QSize(110 * charWidth, 600));
+        FitToScreen(this, QSize(110 * details->fontMetrics().averageCharWidth(), 600));
 
         connect(key, &QLineEdit::textEdited, this, [this](const QString &t) { Edit(QStringLiteral("CLAVE"), t); });
         connect(name, &QLineEdit::textEdited, this, [this](const QString &t) { Edit(QStringLiteral("NOMBRE"), t); });
@@ -97,13 +94,8 @@ public:
         connect(type, &QComboBox::activated, this, [this](int row) {
             Call([this, row] { designer.dbTipoCuboCloseUp(row); });
         });
-        connect(testMain, &QToolButton::clicked, this, [this] { Call([this] { designer.SpeedButton2Click(); }); });
-        connect(testDetail, &QToolButton::clicked, this, [this] { Call([this] { designer.SpeedButton1Click(); }); });
-        connect(details, &QTableWidget::cellChanged, this, [this](int row, int column) { EditDetail(row, column); });
-        connect(details, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous) {
-            if (!loading && row != previous && row >= 0 && row < designer.dsCuboDet.RecordCount())
-                Call([this, row] { designer.dbCubosDetSelect(row); });
-        });
+        Press(testMain, [this] { designer.SpeedButton2Click(); });
+        Press(testDetail, [this] { designer.SpeedButton1Click(); });
     }
 
 protected:
@@ -128,23 +120,20 @@ protected:
         for (QWidget *w : {static_cast<QWidget *>(detailLabel), static_cast<QWidget *>(details),
                            static_cast<QWidget *>(testDetail)})
             w->setVisible(designer.LookupsVisible);
-        LoadDetails();
+        details->Load();
         loading = false;
     }
 
-    // Leaving the memo or the grid for another control of the window posts
-    // what was typed there. A message box or a popup taking the focus is no
-    // leaving: posting then would run the row's checks again, with their own
-    // boxes, inside the handler that opened the first one (a save that is
-    // being refused among them).
+    // Leaving the memo for another control of the window posts what was
+    // typed there (the lookup grid calls its own handler). A message box or a
+    // popup taking the focus is no leaving: posting then would run the row's
+    // checks again, with their own boxes, inside the handler that opened the
+    // first one (a save that is being refused among them).
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusOut && !loading && MovedWithinTheWindow(static_cast<QFocusEvent *>(event))) {
-            if (watched == sql)
-                Call([this] { designer.dbConsultaExit(); });
-            else if (watched == details && !details->isAncestorOf(QApplication::focusWidget()))
-                Call([this] { designer.dbCubosDetExit(); });
-        }
+        if (event->type() == QEvent::FocusOut && !loading && watched == sql &&
+            MovedWithinTheWindow(static_cast<QFocusEvent *>(event)))
+            Call([this] { designer.dbConsultaExit(); });
         return false;
     }
 
@@ -188,38 +177,21 @@ private:
             {quit, [this] { designer.tbSalirClick(); }}};
         for (const auto &[button, handler] : buttons) {
             bar->addWidget(button);
-            connect(button, &QToolButton::clicked, this, [this, handler = handler] { Call(handler); });
+            Press(button, handler);
         }
         bar->addStretch();
         return bar;
     }
 
-    // The rows of the lookup grid, the one being inserted, and a blank row that starts a new one.
-    void LoadDetails()
+    // A button's handler, after the lookup cell being typed into has handed
+    // its text to the row, as the window's other fields always have.
+    void Press(QToolButton *button, const std::function<void()> &handler)
     {
-        const TFbEditDataSet &rows = designer.dsCuboDet;
-        const int stored = rows.Active() ? rows.RecordCount() : 0;
-        details->setRowCount(stored + 1 + (rows.State() == dsInsert ? 1 : 0));
-        for (int r = 0; r < details->rowCount(); ++r) {
-            for (int c = 0; c < kDetailFields.size(); ++c) {
-                const bool inserted = r == stored && rows.State() == dsInsert;
-                const bool edited = r == rows.RecNo() && rows.State() == dsEdit;
-                const QString text = inserted || edited ? rows.AsString(kDetailFields[c])
-                                                        : rows.RowValue(r, kDetailFields[c]).toString();
-                details->setItem(r, c, new QTableWidgetItem(text));
-            }
-        }
-    }
-
-    void EditDetail(int row, int column)
-    {
-        if (loading)
-            return;
-        const QString text = details->item(row, column)->text();
-        ui_.Run([this, row, column, text] {
-            if (row >= designer.dsCuboDet.RecordCount() && designer.dsCuboDet.State() != dsInsert)
-                designer.dbCubosDetAppend();
-            designer.SetCuboDetField(kDetailFields[column], text);
+        connect(button, &QToolButton::clicked, this, [this, handler] {
+            Call([this, handler] {
+                details->CommitEdit();
+                handler();
+            });
         });
     }
 
@@ -245,7 +217,7 @@ private:
     QComboBox *type, *kind;
     QPlainTextEdit *sql;
     QLabel *detailLabel;
-    QTableWidget *details;
+    TDataSetGrid *details = nullptr;
     QToolButton *testDetail, *guardar, *continuar, *builder;
     bool loading = false;
 };

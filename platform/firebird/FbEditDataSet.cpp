@@ -119,12 +119,21 @@ bool TFbEditDataSet::Post()
     for (const QString &name : RequiredFields)
         if (!FBuffer[size_t(FieldIndex(name))].isValid())
             throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(name));
+    try {
+        if (FState == dsInsert)
+            Run(InsertSQL, FBuffer, FBuffer);
+        else
+            Run(UpdateSQL, FBuffer, FRows[size_t(FCurrent)]);
+    } catch (const EFbError &e) {
+        if (!OnPostError)
+            throw;
+        OnPostError(*this, e);
+        return false;
+    }
     if (FState == dsInsert) {
-        Run(InsertSQL, FBuffer, FBuffer);
         FRows.push_back(FBuffer);
         FCurrent = RecordCount() - 1;
     } else {
-        Run(UpdateSQL, FBuffer, FRows[size_t(FCurrent)]);
         FRows[size_t(FCurrent)] = FBuffer;
     }
     FBuffer.clear();

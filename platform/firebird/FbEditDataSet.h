@@ -31,6 +31,10 @@ public:
     std::function<bool(TFbEditDataSet &)> BeforePost;
     // Fills the defaults of a new row.
     std::function<void(TFbEditDataSet &)> OnNewRecord;
+    // The database refused the row's statement: the hook says so in its own
+    // words and the post is abandoned, the row staying in edit. Without a
+    // hook the database's error is raised.
+    std::function<void(TFbEditDataSet &, const EFbError &)> OnPostError;
 
     void Open();
     void Close(); // a row being edited is discarded
@@ -50,8 +54,9 @@ public:
     // Into edit state; on an empty dataset this appends, as typing into an
     // empty form does.
     void Edit();
-    // Writes the row; false when the before-post hook refused it. Raises
-    // EDatabaseError for a missing required value and the database's error
+    // Writes the row; false when the before-post hook refused it or the
+    // post-error hook told a refused statement. Raises EDatabaseError for a
+    // missing required value and, without that hook, the database's error
     // for a refused statement, leaving the row in edit.
     bool Post();
     void Cancel();

@@ -1,6 +1,7 @@
 #include "platform/firebird/FbClient.h"
 #include "platform/firebird/FbDataSet.h"
 #include "platform/firebird/FbDatabase.h"
+#include "platform/firebird/FbEditDataSet.h"
 #include "platform/firebird/FbQuery.h"
 #include "platform/firebird/FbScript.h"
 #include "platform/firebird/FbStoredProc.h"
@@ -247,6 +248,42 @@ TEST_F(FbEmbedded, ServerErrorTextsArePassedOnWhole)
         EXPECT_TRUE(e.Message.contains(QStringLiteral("NO_EXISTE"))) << e.Message.toStdString();
         EXPECT_EQ(e.SqlCode, -204);
     }
+}
+
+// A row the database refuses stays in edit, as typed: without a hook its
+// error is raised; with one, the hook tells it and the post is abandoned.
+TEST_F(FbEmbedded, ARefusedRowStaysInEditToldByItsHook)
+{
+    TFbEditDataSet rows(&db, &tr);
+    rows.SetSelectSQL(QStringLiteral("SELECT I, V FROM TIPOS"));
+    rows.InsertSQL = QStringLiteral("INSERT INTO TIPOS (I, V) VALUES (:I, :V)");
+    rows.Open();
+    rows.Append();
+    rows.SetValue(QStringLiteral("I"), 7);
+    rows.SetValue(QStringLiteral("V"), QString(31, u'x')); // one more than the column holds
+    EXPECT_THROW(rows.Post(), EFbError);
+    EXPECT_EQ(rows.State(), dsInsert);
+
+    QStringList told;
+    rows.OnPostError = [&told](TFbEditDataSet &ds, const EFbError &e) {
+        told << ds.AsString(QStringLiteral("I")) + QLatin1Char(' ') + e.Message;
+    };
+    EXPECT_FALSE(rows.Post());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("7 "))) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("truncation"))) << told[0].toStdString();
+    EXPECT_EQ(rows.State(), dsInsert);
+    EXPECT_EQ(rows.RecordCount(), 0);
+
+    rows.SetValue(QStringLiteral("V"), QString(30, u'x'));
+    EXPECT_TRUE(rows.Post());
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(rows.RecordCount(), 1);
+    TFbQuery count(&db, &tr);
+    count.SetSQL(QStringLiteral("SELECT COUNT(*) FROM TIPOS"));
+    count.ExecQuery();
+    ASSERT_TRUE(count.Next());
+    EXPECT_EQ(count.Value(0).toLongLong(), 1) << "the refused statement left nothing behind";
 }
 
 TEST(FbClientLoad, MissingLibraryNamesFbclient)
