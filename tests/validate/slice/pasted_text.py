@@ -9,9 +9,9 @@ Usage:
   pasted_text.py read ENCODING            reads the text (bytes in ENCODING) from standard
                                           input and prints its rows as a JSON list of lists
 
-The noted sales have notes and client names with CR LF, LF, CR, tabs and quotes. Python's
-csv module with the excel-tab dialect stands in for the spreadsheet: each row it reads must
-be the grid row of the layout, cell by cell. LAYOUT "rows" has the clients on the rows and
+The noted sales have notes and client names with CR LF, LF, CR, tabs and quotes, some after
+blanks. Python's csv module with the excel-tab dialect stands in for the spreadsheet: each
+row it reads must be the grid row of the layout, cell by cell. LAYOUT "rows" has the clients on the rows and
 the measures (Importe sum, Nota max) on the columns; "cols" the other way round.
 """
 
@@ -24,6 +24,8 @@ import sys
 
 # (Cliente, Importe, Nota), in the order the rows sort.
 SALES = [
+    ('  "y" z', "100", ' "x'),            # a quote after blanks opens client and note
+    (' "x', "110", '  "y" z'),
     ("Ana", "10", "llamar\r\nel lunes"),   # CR LF
     ("Beto", "20", "línea\nsiguiente"),    # LF
     ("Carla", "30", "viejo\rMac"),         # CR, and the greatest note
@@ -34,7 +36,7 @@ SALES = [
     ("Hugo\r\nJr", "80", '"'),             # a client with CR LF; a lone quote
     ("Iván", "90", ""),                    # no note
 ]
-GRAND_TOTAL = ("Grand total", "450.00", "viejo\rMac")
+GRAND_TOTAL = ("Grand total", "660.00", "viejo\rMac")
 
 LAYOUTS = {
     "rows": ["--rows", "Cliente", "--measures-at", "cols"],
