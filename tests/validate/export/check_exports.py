@@ -44,6 +44,7 @@ import xmlschema
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from libreoffice import convert  # noqa: E402
 from tally import check, finish  # noqa: E402
 
 QVEXPORT, QVPIVOT, CSV, OUTDIR, DATED_CSV, STRESS_CSV, WHOLE_CSV = sys.argv[1:8]
@@ -548,21 +549,14 @@ got = {row[0]: row[-1] for row in grid if row and row[0] in totals}
 check(got == {k: str(v) for k, v in totals.items()}, "whole_totals.html: %r" % got)
 
 lo_dir = os.path.join(OUTDIR, "libreoffice")
-profile = "file://" + os.path.abspath(os.path.join(OUTDIR, "libreoffice-profile"))
 
 
 def libreoffice(infilter, target, outdir, paths):
     """Opens the pages in LibreOffice with the given import filter and saves them as target
     into outdir; whether it did."""
-    try:
-        p = subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless", "--infilter=" + infilter,
-                            "--convert-to", target, "--outdir", outdir] + paths,
-                           capture_output=True, text=True, timeout=600)
-        check(p.returncode == 0, "LibreOffice: %s" % p.stderr.strip()[-500:])
-        return p.returncode == 0
-    except FileNotFoundError:
-        check(False, "LibreOffice (soffice) is not installed: scripts/install-deps installs libreoffice-calc-nogui")
-        return False
+    failure = convert(os.path.join(OUTDIR, "libreoffice-profile"), infilter, target, outdir, paths)
+    check(failure is None, failure)
+    return failure is None
 
 
 if libreoffice("HTML (StarCalc)", "xls:MS Excel 97", lo_dir, [raw_html, totals_html] + [t[0] for t in tree_html]):

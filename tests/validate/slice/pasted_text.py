@@ -30,6 +30,10 @@ import tempfile
 
 import openpyxl
 
+sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from libreoffice import convert  # noqa: E402
+
 # (Cliente, Importe, Nota), in the order the rows sort.
 SALES = [
     ('  "y" z', "100", ' "x'),            # a quote after blanks opens client and note
@@ -83,12 +87,11 @@ def read_in_libreoffice(text):
         # Tab-separated, double quotes, UTF-8, from line 1, columns 1..64 as text (format 2).
         columns = "/".join("%d/2" % c for c in range(1, 65))
         options = "9,34,76,1,%s,1033,false,false" % columns
-        args = ["soffice", "-env:UserInstallation=file://" + os.path.join(work, "profile"), "--headless",
-                "--infilter=Text - txt - csv (StarCalc):" + options, "--convert-to", "xlsx", "--outdir", work, source]
-        res = subprocess.run(args, capture_output=True, text=True, timeout=600)
+        failure = convert(os.path.join(work, "profile"), "Text - txt - csv (StarCalc):" + options, "xlsx", work,
+                          [source])
         book = os.path.join(work, "pasted.xlsx")
-        if res.returncode != 0 or not os.path.exists(book):
-            raise SystemExit("LibreOffice did not read the text: %s" % res.stderr.strip()[-500:])
+        if failure or not os.path.exists(book):
+            raise SystemExit("LibreOffice did not read the text: %s" % failure)
         rows = [["" if v is None else v for v in row]
                 for row in openpyxl.load_workbook(book).active.iter_rows(values_only=True)]
         return [trimmed(row) for row in rows]
