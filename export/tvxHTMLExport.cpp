@@ -26,10 +26,21 @@ namespace {
 const char *const AlignmentWords[] = {"left", "right", "center"};
 const QString CRLF = QStringLiteral("\r\n");
 
+bool IsBlank(const QString &AText)
+{
+    return XMLCleanText(AText).trimmed().isEmpty();
+}
+
 QString Nbsp(const QString &AText)
 {
-    return XMLCleanText(AText).trimmed().isEmpty() ? QStringLiteral("&nbsp;") : HTMLEscape(AText);
+    return IsBlank(AText) ? QStringLiteral("&nbsp;") : HTMLEscape(AText);
 }
+
+// The text number format of a cell, in the two forms spreadsheets read from a page: the
+// style Excel takes and the number-format attribute LibreOffice takes. A cell so marked
+// stays the text it shows, even one that reads as a formula or a number ("=1+1", "+5").
+// Browsers know neither, and show the page as before.
+const QString AsTextAttributes = QStringLiteral(" style='mso-number-format:\"\\@\"' sdnum=\"1033;0;@\"");
 
 } // namespace
 
@@ -147,6 +158,9 @@ QString TtvxHTMLExport::HeaderCell(int ARowSpan, int AColSpan, TAlignment AAlign
         attrs += QStringLiteral(" ROWSPAN=%1").arg(ARowSpan);
     if (AStyleIndex > 0)
         attrs += QStringLiteral(" class=\"gs%1\"").arg(AStyleIndex);
+    // Captions are texts, whatever they read as: a customer named "=1+1" is no formula.
+    if (!IsBlank(AText))
+        attrs += AsTextAttributes;
     return QStringLiteral("  <TD%1 align=%2>").arg(attrs, QLatin1String(AlignmentWords[AAlignment])) + Nbsp(AText) +
            QStringLiteral("</TD>");
 }
@@ -156,9 +170,8 @@ QString TtvxHTMLExport::DataCell(const QString &AText, int AStyleIndex, TAlignme
     QString attrs;
     if (AStyleIndex > 0)
         attrs += QStringLiteral(" class=\"gs%1\"").arg(AStyleIndex);
-    // The text number format, as the two spreadsheet readers of such pages take it.
-    if (AAsText)
-        attrs += QStringLiteral(" style='mso-number-format:\"\\@\"' sdnum=\"1033;0;@\"");
+    if (AAsText && !IsBlank(AText))
+        attrs += AsTextAttributes;
     attrs += QStringLiteral(" NOWRAP");
     return QStringLiteral("  <TD%1 align=%2>").arg(attrs, QLatin1String(AlignmentWords[AAlignment])) + Nbsp(AText) +
            QStringLiteral("</TD>");
@@ -324,7 +337,7 @@ void TtvxHTMLExport::PerformExportSlice()
                              IsNumberValue(cell.Value);
             const int style = cell.IsTotal || cell.IsGrandTotal ? 11 : 5;
             const QString d = raw ? NumberCell(cell.Value, style, cell.Alignment)
-                                  : DataCell(cell.StrValue, style, cell.Alignment);
+                                  : DataCell(cell.StrValue, style, cell.Alignment, kind == TtvxCellKind::Text);
             cells += cells.isEmpty() ? d : CRLF + d;
         }
         TableRow(cells);
@@ -393,8 +406,9 @@ void TtvxHTMLExport::PerformExportCube()
             const bool text = field->DataType() == tvdt_String || field->DataType() == tvdt_WideString;
             const TtvxRawCell cell = RawRecordCell(*records, record, field);
             const TAlignment alignment = text ? taLeftJustify : taRightJustify;
-            cells << (FExportFormat == hfExcel && cell.Kind == TtvxCellKind::Number ? NumberCell(cell.Value, 5, alignment)
-                                                                                   : DataCell(cell.Text, 5, alignment));
+            cells << (FExportFormat == hfExcel && cell.Kind == TtvxCellKind::Number
+                          ? NumberCell(cell.Value, 5, alignment)
+                          : DataCell(cell.Text, 5, alignment, cell.Kind == TtvxCellKind::Text));
         }
         TableRow(cells.join(CRLF));
         DoProgress(r);

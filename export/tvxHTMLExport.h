@@ -47,8 +47,9 @@ protected:
 private:
     void Init();
     void WriteLine(const QString &AText);
+    // A caption, marked for spreadsheets as a text.
     QString HeaderCell(int ARowSpan, int AColSpan, TAlignment AAlignment, int AStyleIndex, const QString &AText) const;
-    // AAsText marks the cell's text for spreadsheets as text, not a number to read.
+    // AAsText marks the cell's text for spreadsheets as a text, not a number or a formula to read.
     QString DataCell(const QString &AText, int AStyleIndex, TAlignment AAlignment, bool AAsText = false) const;
     void TableRow(const QString &ACells);
     void WriteHead();

@@ -2,9 +2,19 @@
 
 namespace {
 
+// True when the first character other than a blank is a double quote: spreadsheets skip the
+// blanks in front of a quoted cell, and would take that quote for an opening one.
+bool OpensWithQuote(const QString &AText)
+{
+    for (const QChar c : AText)
+        if (c != QLatin1Char(' '))
+            return c == QLatin1Char('"');
+    return false;
+}
+
 bool NeedsQuotes(const QString &AText)
 {
-    if (AText.startsWith(QLatin1Char('"')))
+    if (OpensWithQuote(AText))
         return true;
     for (const QChar c : AText)
         if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))

@@ -3,8 +3,9 @@
 // The cells of the grid's tab-separated text, written the way spreadsheets write and read
 // pasted text: one line per grid row, one tab between cells. A cell whose text holds a tab or
 // a line break (CR LF, LF or CR) stands in double quotes with its own quotes doubled, so that
-// it stays one cell of its own row; so does a text that opens with a double quote, which a
-// reader would otherwise take for an opening quote. Any other text stands as it is.
+// it stays one cell of its own row; so does a text whose first character other than a blank is
+// a double quote, which a reader would otherwise take for an opening quote. Any other text
+// stands as it is.
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 // The noted sales of tests/validate/slice/pasted_text.py (notes and client names holding CR LF,
-// LF, CR, tabs and quotes), laid out as the script expects, and its reading of the grid's plain
-// text as a spreadsheet reads pasted text (Python's csv module, dialect excel-tab), row by row
-// against the grid's rows.
+// LF, CR, tabs and quotes, some after blanks), laid out as the script expects, and its reading
+// of the grid's plain text as spreadsheets read pasted text (Python's csv module, dialect
+// excel-tab, and LibreOffice's tab-separated import), row by row against the grid's rows.
 
 #include "slice/tvxSlice.h"
 
@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -24,7 +26,7 @@ inline QString RunPastedTextScript(const QStringList &args, const QByteArray &in
             QStringList{QStringLiteral(QUELVA_SOURCE_DIR "/tests/validate/slice/pasted_text.py")} + args);
     p.write(input);
     p.closeWriteChannel();
-    if (!p.waitForFinished(120000))
+    if (!p.waitForFinished(600000))
         return QStringLiteral("pasted_text.py did not finish");
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     if (p.exitStatus() != QProcess::NormalExit || (p.exitCode() != 0 && out.isEmpty()))
@@ -70,12 +72,16 @@ inline std::string PastedRowsThatDiffer(const QString &layout, const QString &en
     return RunPastedTextScript({QStringLiteral("check"), layout, encoding}, text).toStdString();
 }
 
-// The rows a spreadsheet reads from the text (bytes in encoding), cell by cell.
+// The rows a spreadsheet reads from the text (bytes in encoding), cell by cell: Python's csv
+// module's, which LibreOffice must read alike (the script fails otherwise).
 inline QList<QStringList> PastedRows(const QString &encoding, const QByteArray &text)
 {
     QList<QStringList> rows;
     const QString json = RunPastedTextScript({QStringLiteral("read"), encoding}, text);
-    for (const QJsonValue &row : QJsonDocument::fromJson(json.toUtf8()).array()) {
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8());
+    if (!doc.isArray())
+        ADD_FAILURE() << json.toStdString();
+    for (const QJsonValue &row : doc.array()) {
         QStringList cells;
         for (const QJsonValue &cell : row.toArray())
             cells << cell.toString();

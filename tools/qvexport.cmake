@@ -12,7 +12,7 @@ add_test(NAME qvexport.outside_readers
           ${PROJECT_BINARY_DIR}/test-artifacts/qvexport ${PROJECT_SOURCE_DIR}/tests/export/fixtures/dated_sales.csv
           ${PROJECT_SOURCE_DIR}/tests/export/fixtures/stress_records.csv
           ${PROJECT_SOURCE_DIR}/tests/export/fixtures/whole_values.csv)
-set_tests_properties(qvexport.outside_readers PROPERTIES LABELS export TIMEOUT 900
+set_tests_properties(qvexport.outside_readers PROPERTIES LABELS export TIMEOUT 1800
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
 
 # Raw-record exports stream: a file four times as long needs no more memory than its cube.

@@ -344,7 +344,34 @@ TEST(HTMLExport, IntegersBeyondTwoToThe53GoWholeAsText)
     for (const char *cell : {" NOWRAP align=right>2147483647</TD>", " NOWRAP align=right>-2147483648</TD>",
                              ">1.7976931348623157E308</TD>", ">-1.7976931348623157E308</TD>"})
         EXPECT_TRUE(page.contains(QLatin1String(cell))) << cell;
-    EXPECT_EQ(page.count(QStringLiteral("sdnum")), 3);
+    EXPECT_EQ(page.count(QRegularExpression(QRegularExpression::escape(asText) + QStringLiteral("-?[0-9]"))), 3);
+}
+
+// Every text goes marked as a text for the spreadsheets that open the page, in both dialects:
+// a caption, a text field, a date part's name. Numbers, dates and empty cells go as they
+// were, so that a spreadsheet reads them as numbers and dates.
+TEST(HTMLExport, TextsAreMarkedAsTextsAndNumbersDatesAndBlanksAreNot)
+{
+    const QRegularExpression cellPattern(QStringLiteral("<TD([^>]*)>([^<]*)</TD>"));
+    const QRegularExpression numberOrDate(QStringLiteral("^[-0-9.,/: ]+$|^&nbsp;$"));
+    for (const TtvxHTMLFormat format : {hfHTML, hfExcel}) {
+        TtvxHTMLExport filter{TtvxNoRegister{}};
+        filter.SetHTMLFormat(format);
+        const QString page = ExportFixture(filter, "dated_sales.csv");
+        QStringList marked, unmarked;
+        for (const QRegularExpressionMatch &m : cellPattern.globalMatch(page)) {
+            const bool asText =
+                m.captured(1).contains(QStringLiteral(" style='mso-number-format:\"\\@\"' sdnum=\"1033;0;@\""));
+            (asText ? marked : unmarked) << m.captured(2);
+        }
+        for (const char *text : {"Region", "Note", "North", "South", "plain", "lunes", "abril"})
+            EXPECT_TRUE(marked.contains(QLatin1String(text)) && !unmarked.contains(QLatin1String(text)))
+                << format << " " << text;
+        EXPECT_EQ(unmarked.filter(numberOrDate).size(), unmarked.size())
+            << format << " " << unmarked.join(u'|').toStdString();
+        EXPECT_TRUE(marked.filter(numberOrDate).isEmpty()) << format << " " << marked.join(u'|').toStdString();
+        EXPECT_TRUE(unmarked.contains(QStringLiteral("08/04/2024"))) << format;
+    }
 }
 
 TEST(XMLExport, NamesAreEncodedWhereXMLForbidsThem)

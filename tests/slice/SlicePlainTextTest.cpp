@@ -80,8 +80,8 @@ TEST(PlainTextLineBreak, ACaptionWithALineBreakKeepsItsRow)
 }
 
 // A cell is quoted, its quotes doubled, only where a spreadsheet reading the text would
-// otherwise split it or take its first quote for an opening one; every other text stands as
-// it is, a quote inside it too.
+// otherwise split it or take its first quote for an opening one, blanks before it or not;
+// every other text stands as it is, a quote inside it too.
 TEST(PlainTextCells, OnlyTabsLineBreaksAndAnOpeningQuoteAreQuoted)
 {
     const std::vector<std::pair<QString, QString>> cases{
@@ -95,6 +95,10 @@ TEST(PlainTextCells, OnlyTabsLineBreaksAndAnOpeningQuoteAreQuoted)
         {"dijo \"sí\"\ny se fue", "\"dijo \"\"sí\"\"\ny se fue\""},
         {"\"urgente\" hoy", "\"\"\"urgente\"\" hoy\""},
         {"\"", "\"\"\"\""},
+        {" \"x", "\" \"\"x\""},
+        {"  \"y\" z", "\"  \"\"y\"\" z\""},
+        {" x \"y\"", " x \"y\""},
+        {"  ", "  "},
     };
     for (const auto &[text, written] : cases)
         EXPECT_EQ(PlainTextCell(text).toStdString(), written.toStdString());

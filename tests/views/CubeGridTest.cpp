@@ -275,13 +275,13 @@ TEST_F(CubeGridTest, CopyEntryCopiesTheSelection)
 
 TEST_F(CubeGridTest, ACopyPastesEveryRecordWithItsOwnValues)
 {
-    // Notes and clients holding CR LF, LF, CR, tabs and quotes.
+    // Notes and clients holding CR LF, LF, CR, tabs and quotes, some after blanks.
     data.open(QString::fromUtf8(NotedSalesCsv()));
     grid.SetCube(&data.cube);
     grid.show();
     paint();
     TtvxCubeDataZone *zone = grid.DataZone();
-    ASSERT_EQ(zone->GetRowCount(), 9);
+    ASSERT_EQ(zone->GetRowCount(), 11);
     zone->SelectAll();
     QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
     std::vector<std::string> shown;  // the grid's rows, each as one text to compare

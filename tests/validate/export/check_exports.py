@@ -21,9 +21,12 @@ The values of WHOLE_CSV come back as they went in: date-times before March 1900
 (no date number of a sheet holds them) from the workbook, the day of 1899-12-30
 from the Rowset and the DataPacket (whose 64-bit column is "i8"), 16-digit
 integers and totals from the HTML for spreadsheets, read by html5lib and by
-LibreOffice (libreoffice-calc-nogui).
+LibreOffice (libreoffice-calc-nogui). Texts that read as formulas or numbers ("=1+1",
+"+5") stay texts in both HTML dialects, of the pivot and of the records, as LibreOffice
+opens them (openpyxl reads what it saves).
 Prints one line per failed check and "N passed, N failed" at the end.
 """
+import csv
 import datetime
 import io
 import os
@@ -35,11 +38,13 @@ import xml.etree.ElementTree as ElementTree
 
 import html5lib
 import msoffcrypto
+import openpyxl
 import xlrd
 import xmlschema
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from libreoffice import convert  # noqa: E402
 from tally import check, finish  # noqa: E402
 
 QVEXPORT, QVPIVOT, CSV, OUTDIR, DATED_CSV, STRESS_CSV, WHOLE_CSV = sys.argv[1:8]
@@ -544,18 +549,17 @@ got = {row[0]: row[-1] for row in grid if row and row[0] in totals}
 check(got == {k: str(v) for k, v in totals.items()}, "whole_totals.html: %r" % got)
 
 lo_dir = os.path.join(OUTDIR, "libreoffice")
-profile = "file://" + os.path.abspath(os.path.join(OUTDIR, "libreoffice-profile"))
-try:
-    p = subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless", "--infilter=HTML (StarCalc)",
-                        "--convert-to", "xls:MS Excel 97", "--outdir", lo_dir, raw_html, totals_html]
-                       + [t[0] for t in tree_html],
-                       capture_output=True, text=True, timeout=600)
-    converted = p.returncode == 0
-    check(converted, "LibreOffice: %s" % p.stderr.strip()[-500:])
-except FileNotFoundError:
-    converted = False
-    check(False, "LibreOffice (soffice) is not installed: scripts/install-deps installs libreoffice-calc-nogui")
-if converted:
+
+
+def libreoffice(infilter, target, outdir, paths):
+    """Opens the pages in LibreOffice with the given import filter and saves them as target
+    into outdir; whether it did."""
+    failure = convert(os.path.join(OUTDIR, "libreoffice-profile"), infilter, target, outdir, paths)
+    check(failure is None, failure)
+    return failure is None
+
+
+if libreoffice("HTML (StarCalc)", "xls:MS Excel 97", lo_dir, [raw_html, totals_html] + [t[0] for t in tree_html]):
     sh = xlrd.open_workbook(os.path.join(lo_dir, "whole_raw.xls")).sheet_by_index(0)
     column = [sh.cell_value(0, c) for c in range(sh.ncols)].index("Big")
     got = [sh.cell_value(r, column) for r in range(1, sh.nrows)]
@@ -569,5 +573,60 @@ if converted:
         grid = [["" if v is None else v for v in row] for row in grid]
         compare(grid, plain, xvis, yvis, "LibreOffice " + name, max(xvis, 1))
         check_captions(grid, xvis, yvis, row_captions, col_captions, "LibreOffice " + name)
+
+# Texts that read as formulas or numbers (a customer "=1+1", a note "+5") in every place a
+# text takes: row and column captions, a text measure, the records' text fields. Both HTML
+# dialects, of the pivot and of the records, opened by LibreOffice with either of its HTML
+# filters and saved as a workbook, keep each as the text the page shows (what html5lib reads),
+# and no cell is a formula; numbers stay numbers.
+FORMULAS = ["=1+1", "=2+3", "+5", "-1", "@SUM(1+9)", '=HYPERLINK("http://example.invalid/","clic")']
+formula_csv = os.path.join(OUTDIR, "formula_texts.csv")
+with open(formula_csv, "w", encoding="utf-8", newline="") as f:
+    writer = csv.writer(f, lineterminator="\n")
+    writer.writerow(["Cliente:string", "Tipo:widestring", "Importe:float", "Nota:string", "Fecha:date"])
+    for i, text in enumerate(FORMULAS):
+        writer.writerow([text, FORMULAS[1 + i % 3], "%d.5" % (i + 1), FORMULAS[(i + 2) % len(FORMULAS)],
+                         "2024-03-%02d" % (i + 1)])
+formula_pages = []
+for fmt in ("html", "html-excel", "html-raw", "html-excel-raw"):
+    path = os.path.join(OUTDIR, "formula_%s.html" % fmt)
+    run([QVEXPORT, "--csv", formula_csv, "--rows", "Cliente", "--cols", "Tipo", "--measures", "Importe,Nota:max",
+         "--measures-at", "cols", "--format", fmt, "-o", path])
+    formula_pages.append(path)
+
+
+def check_formula_page(what, path, book, caption_rows):
+    """Each cell of the sheet LibreOffice saved (book) against the same place of the page as a
+    browser lays it out (spans expanded): a text that reads as a formula is that text, a number
+    the number shown, and no cell anywhere is a formula. LibreOffice puts the table's caption on
+    caption_rows rows of its own above the table, or into its first cell on a line before."""
+    grid, _ = html_grid(path)
+    sheet = openpyxl.load_workbook(book).active
+    formulas = [c.coordinate for row in sheet.iter_rows() for c in row if c.data_type == "f"]
+    check(not formulas, "%s: formulas in %s" % (what, formulas))
+    texts = 0
+    for cell in (c for row in sheet.iter_rows(min_row=1 + caption_rows) for c in row if c.value is not None):
+        r, c = cell.row - 1 - caption_rows, cell.column - 1
+        shown = grid[r][c].replace("\xa0", " ").strip() if r < len(grid) and c < len(grid[r]) else None
+        value = cell.value.split("\n")[-1].strip() if isinstance(cell.value, str) else cell.value
+        if shown in FORMULAS:
+            texts += 1
+            check(value == shown and cell.data_type == "s", "%s %s: %r, the page shows %r"
+                  % (what, cell.coordinate, cell.value, shown))
+        elif shown is not None and number_text(shown) is not None:
+            check(value == number_text(shown), "%s %s: %r, the page shows %r" % (what, cell.coordinate, value, shown))
+    doc = html5lib.parse(open(path, "rb").read(), namespaceHTMLElements=False)
+    shown = ["".join(td.itertext()) for td in doc.find(".//table").iter("td")]
+    check(set(FORMULAS) <= set(shown), "%s: the page shows %r" % (what, sorted(set(shown) & set(FORMULAS))))
+    check(texts == sum(t in FORMULAS for t in shown), "%s: %d texts read back" % (what, texts))
+
+
+for infilter, tag, caption_rows in (("HTML (StarCalc)", "calc", 0), ("calc_HTML_WebQuery", "webquery", 1)):
+    out_dir = os.path.join(lo_dir, "formula_" + tag)
+    if libreoffice(infilter, "xlsx", out_dir, formula_pages):
+        for path in formula_pages:
+            name = os.path.splitext(os.path.basename(path))[0]
+            check_formula_page("LibreOffice (%s) %s" % (infilter, name), path,
+                               os.path.join(out_dir, name + ".xlsx"), caption_rows)
 
 finish()

@@ -36,6 +36,7 @@ from lxml import etree
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from libreoffice import convert  # noqa: E402
 from tally import check, finish  # noqa: E402
 
 QVEXPORT, EXTREMES_CSV, OUTDIR = sys.argv[1:4]
@@ -184,20 +185,12 @@ check_numbers("html-excel-raw", rows, "html")
 
 # The same page as LibreOffice reads it: an integer beyond 2^53 is text with all its digits.
 lo_dir = os.path.join(OUTDIR, "libreoffice")
-profile = "file://" + os.path.abspath(os.path.join(OUTDIR, "libreoffice-profile"))
 
 
 def libreoffice(infilter, target, *paths):
-    try:
-        args = ["soffice", "-env:UserInstallation=" + profile, "--headless"]
-        args += ["--infilter=" + infilter] if infilter else []
-        p = subprocess.run(args + ["--convert-to", target, "--outdir", lo_dir] + list(paths),
-                           capture_output=True, text=True, timeout=600)
-        check(p.returncode == 0, "LibreOffice: %s" % p.stderr.strip()[-500:])
-        return p.returncode == 0
-    except FileNotFoundError:
-        check(False, "LibreOffice (soffice) is not installed: scripts/install-deps installs libreoffice-calc-nogui")
-        return False
+    failure = convert(os.path.join(OUTDIR, "libreoffice-profile"), infilter, target, lo_dir, paths)
+    check(failure is None, failure)
+    return failure is None
 
 
 if libreoffice("HTML (StarCalc)", "xls:MS Excel 97", raw_html):
