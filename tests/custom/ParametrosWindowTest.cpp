@@ -845,3 +845,60 @@ TEST_F(CustomCubeParameterWindow, ADateLineTakesWhatIsTypedAsWhatIsPasted)
         }
     }
 }
+
+// A date line corrected with the keys people use (Backspace, Delete, Home,
+// End, the arrows, a selection) after a date typed or pasted gives the query
+// the date it shows when "Aceptar" is pressed, which finds the rows isql-fb
+// counts with that date written into the query; a text that is no date is
+// refused, quoting what the line shows, and the dialog stays open.
+TEST_F(CustomCubeParameterWindow, ACorrectedDateLineGivesTheDateItShows)
+{
+    const char *sql = "SELECT D.DOCTO_VE_ID FROM DOCTOS_VE D WHERE D.FECHA >= :F_DIA";
+    QStringList counts;
+    for (const TCorrectedDate &c : kCorrectedDates)
+        if (c.given.isValid())
+            counts << QStringLiteral("SELECT COUNT(*) FROM (%1)")
+                          .arg(QString::fromUtf8(sql).replace(
+                              QStringLiteral(":F_DIA"),
+                              QStringLiteral("DATE '%1'").arg(c.given.toString(Qt::ISODate))));
+    const std::vector<qint64> expected = IsqlCounts(demo.Company(), counts);
+    ASSERT_EQ(expected.size(), size_t(counts.size()));
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+
+    auto next = expected.begin();
+    for (const TCorrectedDate &c : kCorrectedDates) {
+        SCOPED_TRACE(std::string(c.entered) + ", " + c.keys);
+        const qint64 literalRows = c.given.isValid() ? *next++ : -1;
+        for (bool pasted : {false, true}) {
+            SCOPED_TRACE(pasted ? "pasted" : "typed");
+            SetQuery(QString::fromUtf8(sql));
+            QStringList boxes;
+            ShowFor(QString::fromUtf8(sql), boxes, [&](QDialog *d) {
+                auto *line = d->findChild<TDateEdit *>(QStringLiteral("dbFecha"));
+                ASSERT_TRUE(line);
+                line->setDate(kCorrectedFrom);
+                typeInto(line, QString::fromUtf8(c.entered), pasted);
+                PressKeys(line, QString::fromUtf8(c.keys));
+                EXPECT_EQ(line->text(), QString::fromUtf8(c.shown));
+                QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("btnAceptar")), Qt::LeftButton);
+                if (!c.given.isValid()) {
+                    EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+                    EXPECT_EQ(line->text(), QString::fromUtf8(c.shown)) << "kept as shown";
+                    QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("btnCancelar")), Qt::LeftButton);
+                }
+            });
+            if (!c.given.isValid()) {
+                EXPECT_EQ(boxes, QStringList{TQtUiPort::DisplayText(
+                                     QStringLiteral("«%1» no es una fecha válida en DIA. Escriba el día, el mes y el "
+                                                    "año como dd/mm/aaaa.")
+                                         .arg(QString::fromUtf8(c.shown)))});
+                EXPECT_FALSE(dialog->EJECUTAR);
+                continue;
+            }
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+            ASSERT_TRUE(dialog->EJECUTAR);
+            EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("F_DIA")).Value.toDate(), c.given);
+            EXPECT_EQ(rowsOf(form.State().dsDataset).size(), literalRows);
+        }
+    }
+}

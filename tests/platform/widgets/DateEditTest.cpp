@@ -336,3 +336,70 @@ TEST(DateEditTypedAsPasted, TheSameDateOrTheSameRefusal)
                       expected.isValid() ? expected.toString(QStringLiteral("dd/MM/yyyy")) : QLatin1String(text));
         }
 }
+
+// However a text came into the box, typed or pasted, Backspace, Delete,
+// Home, End, the arrows and a selection edit it alike, and the date the box
+// gives when editing ends is the date it shows, or a refusal that quotes it;
+// no other date is told meanwhile.
+TEST(DateEditEdited, GivesTheDateItShows)
+{
+    TRecordedMessages messages;
+    const QDate held = kCorrectedFrom;
+    for (const TCorrectedDate &c : kCorrectedDates)
+        for (TTextEntry entry : {teTypedOverAll, teTypedOverDay, tePasted}) {
+            SCOPED_TRACE(std::string(c.entered) + (entry == tePasted ? " pasted, " : " typed, ") + c.keys);
+            QWidget window;
+            auto *box = new TTypedDateEdit(held, &window);
+            window.show();
+            QApplication::setActiveWindow(&window);
+            box->setFocus();
+            std::vector<QDate> told;
+            QObject::connect(box, &QDateEdit::dateChanged, [&told](QDate d) { told.push_back(d); });
+            box->lineEdit()->setSelection(0, entry == teTypedOverAll ? 10 : 2);
+            if (entry == tePasted) {
+                QApplication::clipboard()->setText(QLatin1String(c.entered));
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(box, QLatin1String(c.entered));
+            }
+            PressKeys(box, QLatin1String(c.keys));
+            EXPECT_EQ(box->text(), QLatin1String(c.shown));
+            EXPECT_TRUE(told.empty()) << "no date told while editing";
+            messages.texts.clear();
+            EXPECT_EQ(TDateEdit::TakeTexts(&window), c.given.isValid());
+            if (c.given.isValid()) {
+                EXPECT_EQ(box->date(), c.given);
+                EXPECT_EQ(box->text(), c.given.toString(QStringLiteral("dd/MM/yyyy")));
+                EXPECT_EQ(told, std::vector<QDate>{c.given});
+                continue;
+            }
+            EXPECT_EQ(box->date(), held);
+            EXPECT_EQ(box->text(), QLatin1String(c.shown)) << "kept as shown";
+            EXPECT_EQ(messages.texts, QStringList{QStringLiteral("«%1» no es una fecha válida. Escriba el día, el mes "
+                                                                 "y el año como dd/mm/aaaa.")
+                                                      .arg(QLatin1String(c.shown))});
+        }
+}
+
+// The keys that end editing take the same date: Return, and leaving the box.
+TEST(DateEditEdited, ReturnAndLeavingTakeTheDateShown)
+{
+    for (bool byReturn : {true, false}) {
+        QWidget window;
+        auto *box = new TTypedDateEdit(QDate(2026, 12, 17), &window);
+        auto *next = new TTypedDateEdit(QDate(2026, 7, 15), &window);
+        next->move(0, 40);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box, QStringLiteral("1/5/2024"));
+        PressKeys(box, QStringLiteral("{HOME}{DEL}3"));
+        if (byReturn)
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            next->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(box->date(), QDate(2024, 5, 3)) << byReturn;
+        EXPECT_EQ(box->text(), QStringLiteral("03/05/2024"));
+    }
+}
