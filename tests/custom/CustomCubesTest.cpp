@@ -119,6 +119,30 @@ protected:
         d.SetCuboDetField(QStringLiteral("CAMPO"), campo);
         d.SetCuboDetField(QStringLiteral("CONSULTA"), sql);
     }
+    // Stores a cube of the query under the key and id, then runs it from the
+    // list, saves it from the designer and tests it there as a lookup's
+    // query: each is refused, telling `told`, and nothing is saved.
+    void expectRefusedEverywhere(int id, const QString &clave, const QString &sql, const QString &told)
+    {
+        ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) "
+                                     "VALUES (%1, '%2', 'Cubo %2', '%3', 'MSP')")
+                          .arg(id)
+                          .arg(clave, QString(sql).replace(QLatin1Char('\''), QStringLiteral("''"))));
+        run(clave, nullptr);
+        EXPECT_EQ(ui.Messages.back(), (TShownMessage{mtInformation, told}));
+        EXPECT_FALSE(form.State().tvCube1.Active());
+        design([&](TfmCubosDis &d) {
+            fill(d, QStringLiteral("NUEVO"), sql);
+            ui.Press([&] { d.tbGuardarClick(); });
+            EXPECT_EQ(ui.Messages.back(), (TShownMessage{mtInformation, told}));
+            fill(d, QStringLiteral("NUEVO"), QStringLiteral("SELECT NOMBRE FROM CLIENTES WHERE NOMBRE = :D_CLIENTE"));
+            addLookup(d, QStringLiteral("D_CLIENTE"), QStringLiteral("NOMBRE"), sql);
+            ui.Press([&] { d.SpeedButton1Click(); });
+            EXPECT_EQ(ui.Messages.back(), (TShownMessage{mtInformation, told}));
+            ui.Press([&] { d.tbSalirClick(); });
+        });
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'NUEVO'")), 0);
+    }
     // A query builder of a shell script, in the program folder.
     void writeBuilder(const QByteArray &script)
     {
@@ -243,29 +267,11 @@ TEST_F(CustomCubes, AnUnclosedCommentIsToldAsSuch)
         {"ABIERTO_TRAS", "SELECT NOMBRE /* nombre */ FROM CLIENTES\r\nWHERE NOMBRE > :C_DESDE /*", 2},
         {"ABIERTO_BORRA", "SELECT NOMBRE FROM CLIENTES /* DELETE", 0},
     };
-    const QString insert = QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) "
-                                          "VALUES (%1, '%2', 'Cubo %2', '%3', 'MSP')");
     int id = 9031;
     for (const auto &c : cubes) {
         SCOPED_TRACE(c.clave);
-        const QString sql = QString::fromUtf8(c.sql);
-        const QString told = c.line ? unclosed.arg(c.line) : kSoloConsultas;
-        ExecSql(file, insert.arg(id++).arg(QLatin1String(c.clave),
-                                           QString(sql).replace(QLatin1Char('\''), QStringLiteral("''"))));
-        run(QLatin1String(c.clave), nullptr);
-        EXPECT_EQ(ui.Messages.back(), (TShownMessage{mtInformation, told}));
-        EXPECT_FALSE(form.State().tvCube1.Active());
-        design([&](TfmCubosDis &d) {
-            fill(d, QStringLiteral("NUEVO"), sql);
-            ui.Press([&] { d.tbGuardarClick(); });
-            EXPECT_EQ(ui.Messages.back(), (TShownMessage{mtInformation, told}));
-            fill(d, QStringLiteral("NUEVO"), QStringLiteral("SELECT NOMBRE FROM CLIENTES WHERE NOMBRE = :D_CLIENTE"));
-            addLookup(d, QStringLiteral("D_CLIENTE"), QStringLiteral("NOMBRE"), sql);
-            ui.Press([&] { d.SpeedButton1Click(); });
-            EXPECT_EQ(ui.Messages.back(), (TShownMessage{mtInformation, told}));
-            ui.Press([&] { d.tbSalirClick(); });
-        });
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'NUEVO'")), 0);
+        expectRefusedEverywhere(id++, QLatin1String(c.clave), QString::fromUtf8(c.sql),
+                                c.line ? unclosed.arg(c.line) : kSoloConsultas);
     }
 }
 
@@ -291,29 +297,11 @@ TEST_F(CustomCubes, AnUnclosedQuoteIsToldAsSuch)
                         "quítelo.")},
         {"COMILLA_BORRA", "SELECT NOMBRE FROM CLIENTES WHERE NOMBRE = 'DELETE", kSoloConsultas},
     };
-    const QString insert = QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) "
-                                          "VALUES (%1, '%2', 'Cubo %2', '%3', 'MSP')");
     int id = 9041;
     for (const auto &c : cubes) {
         SCOPED_TRACE(c.clave);
-        const QString sql = QString::fromUtf8(c.sql);
-        EXPECT_EQ(ConsultaRechazada(sql), c.told);
-        ExecSql(file, insert.arg(id++).arg(QLatin1String(c.clave),
-                                           QString(sql).replace(QLatin1Char('\''), QStringLiteral("''"))));
-        run(QLatin1String(c.clave), nullptr);
-        EXPECT_EQ(ui.Messages.back(), (TShownMessage{mtInformation, c.told}));
-        EXPECT_FALSE(form.State().tvCube1.Active());
-        design([&](TfmCubosDis &d) {
-            fill(d, QStringLiteral("NUEVO"), sql);
-            ui.Press([&] { d.tbGuardarClick(); });
-            EXPECT_EQ(ui.Messages.back(), (TShownMessage{mtInformation, c.told}));
-            fill(d, QStringLiteral("NUEVO"), QStringLiteral("SELECT NOMBRE FROM CLIENTES WHERE NOMBRE = :D_CLIENTE"));
-            addLookup(d, QStringLiteral("D_CLIENTE"), QStringLiteral("NOMBRE"), sql);
-            ui.Press([&] { d.SpeedButton1Click(); });
-            EXPECT_EQ(ui.Messages.back(), (TShownMessage{mtInformation, c.told}));
-            ui.Press([&] { d.tbSalirClick(); });
-        });
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'NUEVO'")), 0);
+        EXPECT_EQ(ConsultaRechazada(QString::fromUtf8(c.sql)), c.told);
+        expectRefusedEverywhere(id++, QLatin1String(c.clave), QString::fromUtf8(c.sql), c.told);
     }
 }
 

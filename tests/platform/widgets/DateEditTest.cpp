@@ -21,6 +21,22 @@ public:
     using TDateEdit::lineEdit;
 };
 
+// A window, shown and active, with the box typed into, holding AHeld, and a
+// second box below it to leave it for.
+struct TTwoBoxes {
+    explicit TTwoBoxes(const QDate &AHeld)
+        : box(new TTypedDateEdit(AHeld, &window)), next(new TTypedDateEdit(QDate(2026, 7, 15), &window))
+    {
+        next->move(0, 40);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        box->setFocus();
+    }
+    QWidget window;
+    TTypedDateEdit *box;
+    TTypedDateEdit *next;
+};
+
 struct TPartTyped {
     const char *Shown;   // the date in the box before typing
     int SelStart, SelLength; // the selection (or the caret when the length is 0)
@@ -107,12 +123,9 @@ INSTANTIATE_TEST_SUITE_P(YearFirst, DateEditTyping,
 // Leaving the box takes a two-digit year as Return does.
 TEST(DateEditTwoDigitYear, TakenWhenTheBoxIsLeft)
 {
-    QWidget window;
-    auto *box = new TTypedDateEdit(QDate(2026, 7, 15), &window);
-    auto *next = new TTypedDateEdit(QDate(2026, 7, 15), &window);
-    next->move(0, 40);
-    window.show();
-    QApplication::setActiveWindow(&window);
+    TTwoBoxes boxes(QDate(2026, 7, 15));
+    TTypedDateEdit *box = boxes.box;
+    TTypedDateEdit *next = boxes.next;
     box->setFocus();
     box->lineEdit()->selectAll();
     QTest::keyClicks(box, QStringLiteral("01/02/49"));
@@ -167,12 +180,9 @@ public:
 TEST_P(DateEditWholeText, TakesTheDateTypedOnceTypingEnds)
 {
     for (const TTypedDate &c : kTypedDates) {
-        QWidget window;
-        auto *box = new TTypedDateEdit(DateOfShown(c.shown), &window);
-        auto *next = new TTypedDateEdit(QDate(2026, 7, 15), &window);
-        next->move(0, 40);
-        window.show();
-        QApplication::setActiveWindow(&window);
+        TTwoBoxes boxes(DateOfShown(c.shown));
+        TTypedDateEdit *box = boxes.box;
+        TTypedDateEdit *next = boxes.next;
         std::vector<QDate> changes;
         QObject::connect(box, &QDateEdit::dateChanged, [&changes](QDate d) { changes.push_back(d); });
         TypeOverWholeDate(box, c.typed);
@@ -208,19 +218,16 @@ TEST(DateEditNoDate, KeptAsTypedAndReported)
 {
     TRecordedMessages messages;
     for (const char *typed : {"31/02/2026", "29/02/2025", "31/04/2025", "00/05/2025", "15/13/2025"}) {
-        QWidget window;
-        auto *box = new TTypedDateEdit(QDate(2026, 2, 14), &window);
-        auto *next = new TTypedDateEdit(QDate(2026, 7, 15), &window);
-        next->move(0, 40);
-        window.show();
-        QApplication::setActiveWindow(&window);
+        TTwoBoxes boxes(QDate(2026, 2, 14));
+        TTypedDateEdit *box = boxes.box;
+        TTypedDateEdit *next = boxes.next;
         TypeOverWholeDate(box, typed);
         QTest::keyClick(box, Qt::Key_Return);
         next->setFocus(Qt::MouseFocusReason);
         EXPECT_EQ(box->date(), QDate(2026, 2, 14)) << typed;
         EXPECT_EQ(box->text(), QLatin1String(typed)) << "kept as typed";
         messages.texts.clear();
-        EXPECT_FALSE(TDateEdit::TakeTexts(&window)) << typed;
+        EXPECT_FALSE(TDateEdit::TakeTexts(&boxes.window)) << typed;
         EXPECT_EQ(messages.texts,
                   QStringList{QStringLiteral("«%1» no es una fecha válida. Escriba el día, el mes y el año como "
                                              "dd/mm/aaaa.")
@@ -229,7 +236,7 @@ TEST(DateEditNoDate, KeptAsTypedAndReported)
         EXPECT_EQ(box->lineEdit()->selectedText(), QLatin1String(typed));
         // Typed again as a date, it is taken.
         QTest::keyClicks(box, QStringLiteral("28/02/2026"));
-        EXPECT_TRUE(TDateEdit::TakeTexts(&window));
+        EXPECT_TRUE(TDateEdit::TakeTexts(&boxes.window));
         EXPECT_EQ(box->date(), QDate(2026, 2, 28));
     }
 }
@@ -385,12 +392,9 @@ TEST(DateEditEdited, GivesTheDateItShows)
 TEST(DateEditEdited, ReturnAndLeavingTakeTheDateShown)
 {
     for (bool byReturn : {true, false}) {
-        QWidget window;
-        auto *box = new TTypedDateEdit(QDate(2026, 12, 17), &window);
-        auto *next = new TTypedDateEdit(QDate(2026, 7, 15), &window);
-        next->move(0, 40);
-        window.show();
-        QApplication::setActiveWindow(&window);
+        TTwoBoxes boxes(QDate(2026, 12, 17));
+        TTypedDateEdit *box = boxes.box;
+        TTypedDateEdit *next = boxes.next;
         box->setFocus();
         box->lineEdit()->selectAll();
         QTest::keyClicks(box, QStringLiteral("1/5/2024"));
