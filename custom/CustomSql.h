@@ -33,10 +33,11 @@ bool ConsultaVacia(const QString &consulta);
 // What a custom cube, its lookups and its test runs accept: neither of the
 // words above nor anything but one select.
 bool ConsultaPermitida(const QString &consulta);
-// Why such a text is refused, as the user is told: that one of its comments
-// is never closed (a "/*" without its "*/", which hides the rest of the text
-// from the server), or kSoloConsultas. Empty for a text ConsultaPermitida
-// accepts.
+// Why such a text is refused, as the user is told: that one of its comments,
+// literals or quoted names is never closed (a "/*" without its "*/", a quote
+// without the one that closes it, which hides the rest of the text from the
+// server), naming its line; or kSoloConsultas. Empty for a text
+// ConsultaPermitida accepts.
 QString ConsultaRechazada(const QString &consulta);
 
 // "La consulta no se pudo ejecutar..." with the database's message, as both

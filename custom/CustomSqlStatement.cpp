@@ -357,15 +357,46 @@ bool holdsNoStatement(const QString &sql, TSqlDialect dialect)
     return true;
 }
 
-// Where a block comment begins that Firebird reads to the end of the text
-// without finding its close; -1 when there is none. (A text SQL Server
-// cannot read to its end it runs no part of: that one is no refusal.)
-qsizetype unclosedComment(const QString &sql)
+// Where a comment, a literal or a quoted name begins that Firebird reads to
+// the end of the text without finding its close; -1 when there is none. (A
+// text SQL Server cannot read to its end it runs no part of: that one is no
+// refusal.)
+qsizetype unclosedPart(const QString &sql)
 {
     const TSqlReading reading = ReadSql(sql, TSqlDialect::Firebird);
-    if (!reading.closed && QStringView(sql).mid(reading.unclosedAt, 2) == QLatin1String("/*"))
-        return reading.unclosedAt;
-    return -1;
+    return reading.closed ? -1 : reading.unclosedAt;
+}
+
+// What the user is told of the part that begins at `at` and never ends,
+// naming its line; empty for a part of no kind named here.
+QString unclosedPartTold(const QString &sql, qsizetype at)
+{
+    const qsizetype line = MemoLines(sql.left(at) + QLatin1Char('/')).size();
+    const QStringView part = QStringView(sql).mid(at);
+    if (part.startsWith(u"/*"))
+        return QStringLiteral("La consulta tiene un comentario sin cerrar: el «/*» de la línea %1 no tiene su «*/». "
+                              "Ciérrelo o quítelo.")
+            .arg(line);
+    if (part.startsWith(u'\''))
+        return QStringLiteral("La consulta tiene un texto sin cerrar: la comilla «'» de la línea %1 no tiene otra "
+                              "que lo cierre. Ciérrelo o quite la comilla.")
+            .arg(line);
+    if (part.startsWith(u'"'))
+        return QStringLiteral("La consulta tiene un nombre sin cerrar: la comilla «\"» de la línea %1 no tiene otra "
+                              "que lo cierre. Ciérrelo o quite la comilla.")
+            .arg(line);
+    if (part.size() >= 3 && part.startsWith(u"q'", Qt::CaseInsensitive)) {
+        // q'{...}': the delimiter's partner, or the delimiter itself, and a quote.
+        static const QString opening = QStringLiteral("([{<"), closing = QStringLiteral(")]}>");
+        const qsizetype pair = opening.indexOf(part[2]);
+        const QString close = QString(pair >= 0 ? closing[pair] : part[2]) + QLatin1Char('\'');
+        return QStringLiteral("La consulta tiene un texto sin cerrar: el «%1» de la línea %2 no tiene su «%3». "
+                              "Ciérrelo o quítelo.")
+            .arg(part.left(3).toString())
+            .arg(line)
+            .arg(close);
+    }
+    return {};
 }
 
 } // namespace
@@ -395,11 +426,7 @@ QString ConsultaRechazada(const QString &consulta)
     if (ConsultaPermitida(consulta))
         return {};
     // A text that names a write is told so, whatever else it holds.
-    const qsizetype comment = ConsultaAlteraDatos(consulta) ? -1 : unclosedComment(consulta);
-    if (comment < 0)
-        return kSoloConsultas;
-    const qsizetype line = MemoLines(consulta.left(comment) + QLatin1Char('/')).size();
-    return QStringLiteral("La consulta tiene un comentario sin cerrar: el «/*» de la línea %1 no tiene su «*/». "
-                          "Ciérrelo o quítelo.")
-        .arg(line);
+    const qsizetype unclosed = ConsultaAlteraDatos(consulta) ? -1 : unclosedPart(consulta);
+    const QString told = unclosed < 0 ? QString() : unclosedPartTold(consulta, unclosed);
+    return told.isEmpty() ? kSoloConsultas : told;
 }

@@ -1,15 +1,23 @@
 #include "custom/LookupValues.h"
 
+#include "custom/ParameterTypes.h"
+
 #include "platform/firebird/FbQuery.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/FormatSettings.h"
 
 namespace {
 
-// "hh:mm:ss", and the milliseconds when there are any.
-QString timeText(const QTime &ATime)
+// "hh:mm:ss", and the decimals of the second when there are any: three, or
+// four when the server's ten-thousandths hold one.
+QString timeText(const QTime &ATime, int AFraction)
 {
-    return ATime.toString(ATime.msec() != 0 ? QStringLiteral("hh:mm:ss.zzz") : QStringLiteral("hh:mm:ss"));
+    QString text = ATime.toString(QStringLiteral("hh:mm:ss"));
+    if (AFraction % 10 != 0)
+        text += QLatin1Char('.') + QString::number(AFraction).rightJustified(4, QLatin1Char('0'));
+    else if (AFraction != 0)
+        text += QLatin1Char('.') + QString::number(AFraction / 10).rightJustified(3, QLatin1Char('0'));
+    return text;
 }
 
 } // namespace
@@ -18,8 +26,10 @@ TLookupValue LookupValue(const TFbQuery &AQuery, int AColumn)
 {
     const QVariant value = AQuery.Value(AColumn);
     const TFbColumn &column = AQuery.Column(AColumn);
-    if (LookupServerType(column).isEmpty())
-        return {value.toString(), value.toString()};
+    if (LookupServerType(column).isEmpty()) {
+        const bool text = column.FieldType == ftString && value.isValid();
+        return {value.toString(), text ? AQuery.ServerValue(AColumn) : QVariant(value.toString())};
+    }
     if (!value.isValid())
         return {QString(), QVariant()};
     switch (column.FieldType) {
@@ -32,11 +42,16 @@ TLookupValue LookupValue(const TFbQuery &AQuery, int AColumn)
         return {FloatToStr(value.toDouble()), value.toDouble()};
     case ftDate:
         return {value.toDate().toString(QStringLiteral("dd/MM/yyyy")), value};
-    case ftTime:
-        return {timeText(value.toTime()), value};
+    case ftTime: {
+        const QVariant sent = AQuery.ServerValue(AColumn);
+        return {timeText(value.toTime(), sent.value<TFbServerValue>().TimeFraction()), sent};
+    }
     case ftDateTime: {
         const QDateTime stamp = value.toDateTime();
-        return {stamp.date().toString(QStringLiteral("dd/MM/yyyy ")) + timeText(stamp.time()), value};
+        const QVariant sent = AQuery.ServerValue(AColumn);
+        return {stamp.date().toString(QStringLiteral("dd/MM/yyyy ")) +
+                    timeText(stamp.time(), sent.value<TFbServerValue>().TimeFraction()),
+                sent};
     }
     default:
         return {value.toString(), value};
@@ -60,7 +75,20 @@ QString LookupServerType(const TFbColumn &AColumn)
         return QStringLiteral("TIME");
     case ftDateTime:
         return QStringLiteral("TIMESTAMP");
+    case ftBoolean:
+        return QStringLiteral("BOOLEAN");
     default:
         return {};
     }
+}
+
+QString LookupTextType(const QVariant &ASent, const QString &ACharset)
+{
+    if (ASent.metaType() != QMetaType::fromType<TFbServerValue>())
+        return TextServerType(ASent.toString(), ACharset);
+    const TFbServerValue text = ASent.value<TFbServerValue>();
+    if (text.InCharsetNone())
+        return BytesServerType(text.Bytes.size());
+    // Any other text comes in the connection's character set, UTF-8.
+    return TextServerType(QString::fromUtf8(text.Bytes), ACharset);
 }

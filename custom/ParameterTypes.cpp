@@ -38,10 +38,20 @@ QString ParameterServerType(const QString &name, const QString &value, const QSt
     case 'C':
     case 'S':
     case 'D':
-        return QStringLiteral("VARCHAR(%1) CHARACTER SET %2").arg(textLength(value, charset)).arg(charset);
+        return TextServerType(value, charset);
     default:
         return {};
     }
+}
+
+QString TextServerType(const QString &value, const QString &charset)
+{
+    return QStringLiteral("VARCHAR(%1) CHARACTER SET %2").arg(textLength(value, charset)).arg(charset);
+}
+
+QString BytesServerType(qsizetype bytes)
+{
+    return QStringLiteral("VARCHAR(%1) CHARACTER SET NONE").arg(std::clamp(int(bytes), 1, kLongestBytes));
 }
 
 void TypeParametersByLetter(TFbParams &params, const QString &charset)

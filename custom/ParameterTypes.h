@@ -16,6 +16,12 @@ class TFbParams;
 // such letter.
 QString ParameterServerType(const QString &name, const QString &value, const QString &charset);
 
+// A VARCHAR of the character set that holds the whole text, as a text line's
+// parameter has it (see ParameterServerType).
+QString TextServerType(const QString &value, const QString &charset);
+// A VARCHAR of character set NONE that holds so many bytes.
+QString BytesServerType(qsizetype bytes);
+
 // Types each parameter of a custom cube's query by its letter, before any
 // value is known: what the check of the text before the dialog prepares.
 void TypeParametersByLetter(TFbParams &params, const QString &charset);

@@ -68,6 +68,11 @@ QVariant TfrDinamico::Value() const
     return ServerType.isEmpty() ? QVariant(QString()) : QVariant();
 }
 
+QString TfrDinamico::SentType(const QString &charset) const
+{
+    return ServerType.isEmpty() ? LookupTextType(Value(), charset) : ServerType;
+}
+
 // --- the dialog ---
 
 TfmParametros::TfmParametros(TAppState &state, TfmCubosPer &list)
@@ -248,11 +253,10 @@ void TfmParametros::Asigna_Valores()
         param.ServerType =
             ParameterServerType(param.Name, param.IsNull() ? QString() : param.Value.toString(), charset);
     }
-    // A lookup's number, date or time stamp goes in its column's type, as
-    // exactly as the column holds it.
+    // A lookup's value goes in its column's type, as exactly as the column
+    // holds it; a text in its own bytes.
     for (const auto &f : Dinamicos)
-        if (!f->ServerType.isEmpty())
-            params.ByName(f->NOMBRE_PARAM).ServerType = f->ServerType;
+        params.ByName(f->NOMBRE_PARAM).ServerType = f->SentType(charset);
 }
 
 bool TfmParametros::ParametersFound() const

@@ -64,6 +64,9 @@ public:
     // What the query receives: the chosen item's value; with nothing chosen,
     // an empty text in a list of texts and null in any other.
     QVariant Value() const;
+    // The type in which Value() reaches a database of the character set: the
+    // column's (ServerType), or a text's own (LookupTextType).
+    QString SentType(const QString &charset) const;
     // Reads the lookup's values; raises the database's error.
     void Open();
 };

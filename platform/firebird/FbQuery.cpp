@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstddef>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -650,6 +651,14 @@ void TFbQuery::BindInput()
             v.sqldata = buf.data();
             ind = 0;
         };
+        if (val.metaType() == QMetaType::fromType<TFbServerValue>()) {
+            const TFbServerValue x = val.value<TFbServerValue>();
+            if (x.Bytes.size() > 32767)
+                throw EFbError(QStringLiteral("Parameter %1 is too long").arg(p->Name));
+            put(x.SqlType, x.Bytes.constData(), size_t(x.Bytes.size()), x.Scale);
+            v.sqlsubtype = x.SubType;
+            continue;
+        }
         switch (val.typeId()) {
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -949,6 +958,48 @@ bool TFbQuery::RawIsNull(int i) const
 const char *TFbQuery::RawData(int i) const
 {
     return FOut->Da()->sqlvar[i].sqldata;
+}
+
+QVariant TFbQuery::ServerValue(int i) const
+{
+    if (RawIsNull(i))
+        return {};
+    const XSQLVAR &v = FOut->Da()->sqlvar[i];
+    const TFbColumn &c = FColumns[size_t(i)];
+    TFbServerValue value{c.SqlType, c.SubType, c.Scale, {}};
+    const char *p = v.sqldata;
+    if (c.SqlType == SQL_VARYING) {
+        unsigned short len;
+        std::memcpy(&len, p, sizeof len);
+        value.SqlType = SQL_TEXT;
+        value.Bytes = QByteArray(p + sizeof len, len);
+    } else if (c.SqlType == SQL_TEXT) {
+        int len = v.sqllen;
+        if ((c.SubType & 0xFF) != kCharsetOctets)
+            while (len > 0 && p[len - 1] == ' ') // a CHAR's padding
+                --len;
+        value.Bytes = QByteArray(p, len);
+    } else if (c.SqlType == SQL_BLOB) {
+        return Value(i); // an id that means nothing once the transaction ends
+    } else {
+        value.Bytes = QByteArray(p, v.sqllen);
+    }
+    return QVariant::fromValue(value);
+}
+
+bool TFbServerValue::InCharsetNone() const
+{
+    return (SqlType == SQL_TEXT || SqlType == SQL_VARYING) && (SubType & 0xFF) == kCharsetNone;
+}
+
+int TFbServerValue::TimeFraction() const
+{
+    ISC_TIME time = 0;
+    if (SqlType == SQL_TYPE_TIME && Bytes.size() == sizeof(ISC_TIME))
+        std::memcpy(&time, Bytes.constData(), sizeof time);
+    else if (SqlType == SQL_TIMESTAMP && Bytes.size() == sizeof(ISC_TIMESTAMP))
+        std::memcpy(&time, Bytes.constData() + offsetof(ISC_TIMESTAMP, timestamp_time), sizeof time);
+    return int(time % 10000);
 }
 
 void TFbQuery::ReadRow() const

@@ -17,11 +17,29 @@ class Variant;
 class TFbDatabase;
 class TFbTransaction;
 
+// A value as the server sent it, kept to be sent back whole: a time or a
+// time stamp to the 1/10,000 of a second the server keeps (QTime holds
+// milliseconds), a text in its own bytes and character set (a database of
+// character set NONE holds whatever bytes its clients wrote, which no
+// decoding gives back).
+struct TFbServerValue {
+    short SqlType = 0; // SQL_* without the nullable bit; a VARCHAR's is SQL_TEXT
+    short SubType = 0; // for a text, its character set
+    short Scale = 0;
+    QByteArray Bytes; // the value's own bytes; a text's characters (a CHAR's without their padding)
+    // The ten-thousandths of a second (0 to 9999) of a time or a time stamp.
+    int TimeFraction() const;
+    // A text of character set NONE: bytes that no character set reads.
+    bool InCharsetNone() const;
+};
+Q_DECLARE_METATYPE(TFbServerValue)
+
 // One named parameter of a statement. Value is a QVariant: an invalid one is
 // NULL; QDate, QTime and QDateTime are sent as dates, times and time stamps;
 // texts, integers and doubles as themselves (the server converts to the
 // column's type), except that a "dd/MM/yyyy" text for a date goes as that
-// date, never as text the server would read month first.
+// date, never as text the server would read month first; a TFbServerValue
+// as the server sent it.
 class TFbParam {
 public:
     QString Name; // upper-cased
@@ -127,6 +145,9 @@ public:
     // (SQL_VARYING: a 2-byte length, then the characters).
     bool RawIsNull(int i) const;
     const char *RawData(int i) const;
+    // The current row's value as the server sent it, to be sent back whole
+    // (TFbServerValue); an invalid QVariant for NULL.
+    QVariant ServerValue(int i) const;
     // After ExecQuery() of an EXECUTE PROCEDURE with outputs, the current row
     // holds them (HasRow() is true) without any Next().
     QVariant FieldByName(const QString &name) const;

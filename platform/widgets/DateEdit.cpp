@@ -10,7 +10,18 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
-#include <set>
+namespace {
+
+const QString kSeparators = QStringLiteral("/-.");
+
+// A whole date as the box writes one, whose digits typing overwrites.
+bool WholeDate(const QString &AText)
+{
+    static const QRegularExpression kWhole(QStringLiteral(R"(^\d{2}/\d{2}/\d{4}$)"));
+    return kWhole.match(AText).hasMatch();
+}
+
+} // namespace
 
 TDateEdit::TDateEdit(QWidget *AParent) : TDateEdit(QDate::currentDate(), AParent) {}
 
@@ -18,6 +29,19 @@ TDateEdit::TDateEdit(const QDate &ADate, QWidget *AParent) : QDateEdit(ADate, AP
 {
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    CutLineFromParts();
+}
+
+void TDateEdit::CutLineFromParts()
+{
+    QLineEdit *edit = lineEdit();
+    // The base class's validator would refuse or rewrite keys one by one, and
+    // its slots read a date (and put one back) at every change of the text or
+    // move of the caret.
+    edit->setValidator(nullptr);
+    QObject::disconnect(edit, &QLineEdit::textChanged, this, nullptr);
+    QObject::disconnect(edit, &QLineEdit::cursorPositionChanged, this, nullptr);
+    connect(edit, &QLineEdit::cursorPositionChanged, this, [this] { updateMicroFocus(); });
 }
 
 // --- typing ---
@@ -34,122 +58,150 @@ void TDateEdit::keyPressEvent(QKeyEvent *AEvent)
         Paste();
         return;
     }
-    // A modifier pressed on its own (Shift for a capital) types nothing.
-    static const std::set<int> kModifiers = {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_AltGr, Qt::Key_Meta};
-    if (kModifiers.count(AEvent->key())) {
-        QDateEdit::keyPressEvent(AEvent);
-        return;
-    }
-    if (TypeAsItComes(AEvent))
-        return;
     const QString typed = AEvent->text();
     const bool plain = !(AEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    const QChar key = plain && typed.size() == 1 && typed[0].isPrint() ? typed[0] : QChar();
-    const bool separator = !key.isNull() && QStringLiteral("/-.").contains(key);
-    if (!key.isNull())
-        FollowKeys(key);
-    if (key.isDigit()) {
-        // Past the year no digit is left to type over: the keys show as they come.
-        if (!TypeDigit(key) && !wholeKeys_.isEmpty())
-            ShowAsItComes(wholeKeys_);
-        return;
-    }
-    // Four digits from the text's start and a separator: a year, typed first.
-    static const QRegularExpression kYearFirst(QStringLiteral("^\\d{4}[/.-]$"));
-    if (separator && kYearFirst.match(wholeKeys_).hasMatch()) {
-        ShowAsItComes(wholeKeys_);
-        return;
-    }
-    if (separator) {
-        if (!CompleteYear())
-            TypeSeparator();
-        return;
-    }
-    // A key that no part of a date holds, in the keys typed from the text's
-    // start: shown as typed, to be read whole (and refused) as typed.
-    if (!key.isNull() && !wholeKeys_.isEmpty()) {
-        ShowAsItComes(wholeKeys_);
+    if (plain && typed.size() == 1 && typed[0].isPrint()) {
+        TypeKey(typed[0]);
         return;
     }
     switch (AEvent->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (!TakeText()) {
-            // No date: the text stays as typed and the key goes on to the
+            // No date: the text stays as it is and the key goes on to the
             // dialog, whose accept button says so.
             AEvent->ignore();
             return;
         }
-        break;
+        QDateEdit::keyPressEvent(AEvent);
+        return;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        TakeText(); // a step starts from the date typed
-        break;
+        // A step starts from the date typed (Alt+Down opens the calendar on it).
+        if (TakeText())
+            StepPartAtCaret();
+        QDateEdit::keyPressEvent(AEvent);
+        return;
+    case Qt::Key_F4:
+    case Qt::Key_Escape:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+        QDateEdit::keyPressEvent(AEvent);
+        return;
     default:
-        wholeKeys_.clear(); // the text shown is edited: it is read as it then shows
-        break;
+        // Backspace, Delete, Home, End, the arrows, a selection, undo, cut
+        // and copy: as in any line of text, on the text shown.
+        typedCount_ = 0;
+        QCoreApplication::sendEvent(lineEdit(), AEvent);
+        return;
     }
-    typedCaret_ = -1;
-    QDateEdit::keyPressEvent(AEvent);
 }
 
-bool TDateEdit::TypeAsItComes(QKeyEvent *AEvent)
-{
-    if (!asItComes_)
-        return false;
-    const QString typed = AEvent->text();
-    const bool plain = !(AEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    if (plain && typed.size() == 1 && typed[0].isPrint()) {
-        wholeKeys_ += typed;
-    } else if (AEvent->key() == Qt::Key_Backspace) {
-        wholeKeys_.chop(1);
-    } else {
-        // Return and the steps end the typing: the text is read as it came.
-        // Any other key works on the text as shown, which is then read as
-        // any other when typing ends.
-        static const std::set<int> kEnds = {Qt::Key_Return, Qt::Key_Enter,  Qt::Key_Up,
-                                            Qt::Key_Down,   Qt::Key_PageUp, Qt::Key_PageDown};
-        if (!kEnds.count(AEvent->key())) {
-            asItComes_ = false;
-            wholeKeys_.clear();
-        }
-        return false;
-    }
-    Show(wholeKeys_, int(wholeKeys_.size()));
-    return true;
-}
-
-void TDateEdit::ShowAsItComes(const QString &AKeys)
-{
-    asItComes_ = true;
-    typedCount_ = 0;
-    Show(AKeys, int(AKeys.size()));
-}
-
-void TDateEdit::FollowKeys(QChar AKey)
+void TDateEdit::TypeKey(QChar AKey)
 {
     QLineEdit *edit = lineEdit();
+    const QString text = edit->text();
     const int at = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-    // A separator there only moves on to the month: no text begins with one.
-    if (at == 0 && !QStringLiteral("/-.").contains(AKey))
-        wholeKeys_ = AKey;
-    else if (!wholeKeys_.isEmpty() && !edit->hasSelectedText() && edit->cursorPosition() == typedCaret_)
-        wholeKeys_ += AKey;
-    else
-        wholeKeys_.clear();
+    if (!WholeDate(text) || at >= text.size()) {
+        Insert(AKey);
+        return;
+    }
+    const bool separator = kSeparators.contains(AKey);
+    if (at == 0 && !separator) {
+        // Typed over the date from its start: the keys are a new text.
+        typedCount_ = 0;
+        Show(QString(AKey), 1);
+    } else if (separator) {
+        TypeSeparator();
+    } else if (AKey.isDigit()) {
+        TypeDigit(AKey);
+    } else {
+        Insert(AKey);
+    }
 }
 
-// A text pasted is a whole date, or no date: it takes the whole box, and is
-// read as a text typed when typing ends.
+void TDateEdit::Insert(QChar AKey)
+{
+    typedCount_ = 0;
+    lineEdit()->insert(QString(AKey));
+    typedCaret_ = lineEdit()->cursorPosition();
+}
+
+void TDateEdit::TypeDigit(QChar ADigit)
+{
+    QLineEdit *edit = lineEdit();
+    QString text = edit->text();
+    int pos = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    if (pos != typedCaret_)
+        typedCount_ = 0;
+    while (pos < text.size() && !text[pos].isDigit())
+        ++pos;
+    const auto [start, end] = PartAt(text, pos);
+    if (pos == start)
+        typedCount_ = 0;
+    if (end - start == 4 && pos == start) {
+        // The year typed anew, as its digits come: "49" is the year 49.
+        Show(text.left(start) + ADigit, start + 1);
+        return;
+    }
+    text[pos] = ADigit;
+    ++typedCount_;
+    int next = pos + 1;
+    if (next == end) { // the part is full: on to the next one
+        typedCount_ = 0;
+        next = NextPart(text, end);
+    }
+    Show(text, next);
+}
+
+void TDateEdit::TypeSeparator()
+{
+    QLineEdit *edit = lineEdit();
+    QString text = edit->text();
+    const int pos = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    auto [start, end] = PartAt(text, pos);
+    if (pos != typedCaret_ || typedCount_ == 0 || pos <= start || pos >= end) {
+        // Nothing typed into this part: the separator only moves on.
+        typedCount_ = 0;
+        Show(text, pos > start && pos < end ? NextPart(text, end) : start);
+        return;
+    }
+    // The digits typed so far are the whole part, right-aligned: "1/" is "01/".
+    const int first = qMax(start, pos - typedCount_);
+    const QString digits = text.mid(first, pos - first).rightJustified(end - start, QLatin1Char('0'));
+    text.replace(start, end - start, digits);
+    typedCount_ = 0;
+    Show(text, NextPart(text, end));
+}
+
+// A text pasted is a whole date, or no date: it takes the whole box.
 void TDateEdit::Paste()
 {
     const QString text = QGuiApplication::clipboard()->text().trimmed();
     if (text.isEmpty())
         return;
-    wholeKeys_ = text;
-    ShowAsItComes(text);
+    typedCount_ = 0;
+    Show(text, int(text.size()));
+}
+
+void TDateEdit::Show(const QString &AText, int ACursor)
+{
+    QLineEdit *edit = lineEdit();
+    edit->setText(AText);
+    edit->setCursorPosition(ACursor);
+    typedCaret_ = ACursor;
+}
+
+void TDateEdit::StepPartAtCaret()
+{
+    // dd/MM/yyyy: the day up to its separator, then the month, then the year.
+    const int caret = lineEdit()->cursorPosition();
+    setCurrentSectionIndex(caret <= 2 ? 0 : caret <= 5 ? 1 : 2);
 }
 
 void TDateEdit::focusOutEvent(QFocusEvent *AEvent)
@@ -158,7 +210,7 @@ void TDateEdit::focusOutEvent(QFocusEvent *AEvent)
         QDateEdit::focusOutEvent(AEvent);
         return;
     }
-    // No date: the text stays as typed for the dialog to point out, where the
+    // No date: the text stays as it is for the dialog to point out, where the
     // base class would put its last date back.
     QCoreApplication::sendEvent(lineEdit(), AEvent);
     QWidget::focusOutEvent(AEvent); // NOLINT(bugprone-parent-virtual-call): skips the base's reset on purpose
@@ -166,14 +218,12 @@ void TDateEdit::focusOutEvent(QFocusEvent *AEvent)
 
 void TDateEdit::focusInEvent(QFocusEvent *AEvent)
 {
-    // A text that is no date, left in the box, is still shown as typed when
-    // the focus comes back; the base class would show its last date.
+    // A text that is no date, left in the box, is still shown when the focus
+    // comes back; the base class would show its last date.
     const QString text = lineEdit()->text();
     QDateEdit::focusInEvent(AEvent);
-    if (lineEdit()->text() != text) {
+    if (lineEdit()->text() != text)
         Show(text, lineEdit()->cursorPosition());
-        typedCaret_ = -1;
-    }
 }
 
 bool TDateEdit::focusNextPrevChild(bool ANext)
@@ -219,31 +269,18 @@ QDate TDateEdit::DateOfText(const QString &AText, const QDate &AHeld)
 
 bool TDateEdit::TakeText()
 {
-    // Keys typed from the text's start are read whole, as typed, whatever the
-    // digits they were typed over show; unless a date was set since (the
-    // calendar), which the text then shows.
-    if (!asItComes_ && !wholeKeys_.isEmpty() && lineEdit()->text() == shownText_)
-        ShowAsItComes(wholeKeys_);
-    const bool whole = asItComes_;
-    if (!whole)
-        CompleteYear();
-    asItComes_ = false;
-    wholeKeys_.clear();
-    typedCaret_ = -1;
     typedCount_ = 0;
+    typedCaret_ = -1;
     QLineEdit *edit = lineEdit();
     if (edit->text() == date().toString(displayFormat()))
         return true;
-    const QDate typed = whole ? DateOfText(edit->text(), date()) : DateOfText(edit->text());
+    const QDate typed = DateOfText(edit->text(), date());
     if (!typed.isValid() || typed < minimumDate() || typed > maximumDate())
         return false;
     const int cursor = edit->cursorPosition();
     setDate(typed);
-    if (edit->text() != date().toString(displayFormat())) {
-        // The same date as before, typed in another form: shown in full.
-        const QSignalBlocker quiet(edit);
-        edit->setText(date().toString(displayFormat()));
-    }
+    if (edit->text() != date().toString(displayFormat()))
+        edit->setText(date().toString(displayFormat())); // the same date as before, written otherwise
     edit->setCursorPosition(qMin(cursor, int(edit->text().size())));
     return true;
 }
@@ -274,26 +311,9 @@ int TDateEdit::FullYear(int ATwoDigitYear)
     return year < kFirstTwoDigitYear ? year + 100 : year;
 }
 
-bool TDateEdit::CompleteYear()
-{
-    QLineEdit *edit = lineEdit();
-    const QString text = edit->text();
-    if (typedCaret_ <= 0 || typedCount_ < 1 || typedCount_ > 2 || edit->cursorPosition() != typedCaret_ ||
-        edit->hasSelectedText())
-        return false;
-    const auto [start, end] = PartAt(text, typedCaret_ - 1);
-    // The year is the part of four digits, and the digits typed begin it.
-    if (end - start != 4 || typedCaret_ - typedCount_ != start)
-        return false;
-    const int year = FullYear(text.mid(start, typedCount_).toInt());
-    QString full = text;
-    full.replace(start, end - start, QString::number(year));
-    typedCount_ = 0;
-    Show(full, end);
-    return true;
-}
+// --- parts of a whole date ---
 
-std::pair<int, int> TDateEdit::PartAt(const QString &AText, int APos) const
+std::pair<int, int> TDateEdit::PartAt(const QString &AText, int APos)
 {
     int start = APos;
     while (start < AText.size() && !AText[start].isDigit())
@@ -312,64 +332,4 @@ int TDateEdit::NextPart(const QString &AText, int AEnd)
     while (next < AText.size() && !AText[next].isDigit())
         ++next;
     return next < AText.size() ? next : AEnd;
-}
-
-bool TDateEdit::TypeDigit(QChar ADigit)
-{
-    QLineEdit *edit = lineEdit();
-    QString text = edit->text();
-    int pos = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-    if (pos != typedCaret_)
-        typedCount_ = 0;
-    while (pos < text.size() && !text[pos].isDigit())
-        ++pos;
-    if (pos >= text.size())
-        return false;
-    const auto [start, end] = PartAt(text, pos);
-    if (pos == start)
-        typedCount_ = 0;
-    text[pos] = ADigit;
-    ++typedCount_;
-    int next = pos + 1;
-    if (next == end) { // the part is full: on to the next one
-        typedCount_ = 0;
-        next = NextPart(text, end);
-    }
-    Show(text, next);
-    return true;
-}
-
-void TDateEdit::TypeSeparator()
-{
-    QLineEdit *edit = lineEdit();
-    QString text = edit->text();
-    const int pos = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-    auto [start, end] = PartAt(text, pos);
-    if (pos != typedCaret_ || typedCount_ == 0 || pos <= start || pos >= end) {
-        // Nothing typed into this part: the separator only moves on.
-        typedCount_ = 0;
-        Show(text, pos > start && pos < end ? NextPart(text, end) : start);
-        return;
-    }
-    // The digits typed so far are the whole part, right-aligned: "1/" is "01/".
-    const int first = qMax(start, pos - typedCount_);
-    const QString digits = text.mid(first, pos - first).rightJustified(end - start, QLatin1Char('0'));
-    text.replace(start, end - start, digits);
-    typedCount_ = 0;
-    Show(text, NextPart(text, end));
-}
-
-void TDateEdit::Show(const QString &AText, int ACursor)
-{
-    // Only shown: neither the box nor its validator is told, or they would
-    // read a date from a text half typed over the old one (and rewrite it).
-    QLineEdit *edit = lineEdit();
-    const QSignalBlocker quiet(edit);
-    const QValidator *validator = edit->validator();
-    edit->setValidator(nullptr);
-    edit->setText(AText);
-    edit->setValidator(validator);
-    edit->setCursorPosition(ACursor);
-    typedCaret_ = ACursor;
-    shownText_ = AText;
 }

@@ -497,6 +497,41 @@ TEST_F(Modules, TheSalesWindowTakesEachDateAsTyped)
     EXPECT_EQ(form.State().tvCube1.SourceHolder()->RecordsCount(), 156) << "every row of January 2025";
 }
 
+// The sales window's "al:" line corrected with the keys people use after a
+// date typed over it: leaving it takes the date it shows, or keeps what it
+// shows and its date when that is no date; Cancel then runs nothing.
+TEST_F(Modules, TheSalesWindowTakesACorrectedDateAsItShows)
+{
+    ASSERT_TRUE(demo.Valid()) << "demo/make-demo failed";
+    TQtUiPort qt;
+    TAppServices form(qt);
+    open(form, demo.Company());
+    TWindowScript script;
+    script.module = [&](QDialog *d) {
+        d->show();
+        QApplication::setActiveWindow(d);
+        auto *to = d->findChild<TDateEdit *>(QStringLiteral("dbFechaFin"));
+        ASSERT_TRUE(to);
+        for (const TCorrectedDate &c : kCorrectedDates) {
+            SCOPED_TRACE(std::string(c.entered) + ", " + c.keys);
+            to->setDate(kCorrectedFrom);
+            TypeOverWholeDate(to, c.entered);
+            PressKeys(to, QString::fromLatin1(c.keys));
+            EXPECT_EQ(to->text(), QString::fromLatin1(c.shown));
+            QTest::keyClick(to, Qt::Key_Tab);
+            EXPECT_EQ(to->date(), c.given.isValid() ? c.given : kCorrectedFrom);
+            EXPECT_EQ(to->text(), c.given.isValid() ? c.given.toString(QStringLiteral("dd/MM/yyyy"))
+                                                    : QString::fromLatin1(c.shown));
+        }
+        click(d, QStringLiteral("Cancelar"));
+    };
+    SetModalHook(std::ref(script));
+    form.Commands().Click(QStringLiteral("Cubo11Click"));
+    SetModalHook(nullptr);
+    EXPECT_TRUE(script.boxes.isEmpty()) << script.boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(form.State().tvCube1.Active());
+}
+
 // The filter's date bounds are whole days: on the demo's monthly sales, where
 // every FECHA is the 1st of a month, "between 01/02/2025 and 15/02/2025"
 // checked and typed in "Custom filter..." keeps the sales of 1 February,

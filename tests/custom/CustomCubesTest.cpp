@@ -119,6 +119,30 @@ protected:
         d.SetCuboDetField(QStringLiteral("CAMPO"), campo);
         d.SetCuboDetField(QStringLiteral("CONSULTA"), sql);
     }
+    // Stores a cube of the query under the key and id, then runs it from the
+    // list, saves it from the designer and tests it there as a lookup's
+    // query: each is refused, telling `told`, and nothing is saved.
+    void expectRefusedEverywhere(int id, const QString &clave, const QString &sql, const QString &told)
+    {
+        ExecSql(file, QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) "
+                                     "VALUES (%1, '%2', 'Cubo %2', '%3', 'MSP')")
+                          .arg(id)
+                          .arg(clave, QString(sql).replace(QLatin1Char('\''), QStringLiteral("''"))));
+        run(clave, nullptr);
+        EXPECT_EQ(ui.Messages.back(), (TShownMessage{mtInformation, told}));
+        EXPECT_FALSE(form.State().tvCube1.Active());
+        design([&](TfmCubosDis &d) {
+            fill(d, QStringLiteral("NUEVO"), sql);
+            ui.Press([&] { d.tbGuardarClick(); });
+            EXPECT_EQ(ui.Messages.back(), (TShownMessage{mtInformation, told}));
+            fill(d, QStringLiteral("NUEVO"), QStringLiteral("SELECT NOMBRE FROM CLIENTES WHERE NOMBRE = :D_CLIENTE"));
+            addLookup(d, QStringLiteral("D_CLIENTE"), QStringLiteral("NOMBRE"), sql);
+            ui.Press([&] { d.SpeedButton1Click(); });
+            EXPECT_EQ(ui.Messages.back(), (TShownMessage{mtInformation, told}));
+            ui.Press([&] { d.tbSalirClick(); });
+        });
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'NUEVO'")), 0);
+    }
     // A query builder of a shell script, in the program folder.
     void writeBuilder(const QByteArray &script)
     {
@@ -243,29 +267,41 @@ TEST_F(CustomCubes, AnUnclosedCommentIsToldAsSuch)
         {"ABIERTO_TRAS", "SELECT NOMBRE /* nombre */ FROM CLIENTES\r\nWHERE NOMBRE > :C_DESDE /*", 2},
         {"ABIERTO_BORRA", "SELECT NOMBRE FROM CLIENTES /* DELETE", 0},
     };
-    const QString insert = QStringLiteral("INSERT INTO QVX_CUBOS (CUBO_ID, CLAVE, NOMBRE, CONSULTA, TIPO_CONN) "
-                                          "VALUES (%1, '%2', 'Cubo %2', '%3', 'MSP')");
     int id = 9031;
     for (const auto &c : cubes) {
         SCOPED_TRACE(c.clave);
-        const QString sql = QString::fromUtf8(c.sql);
-        const QString told = c.line ? unclosed.arg(c.line) : kSoloConsultas;
-        ExecSql(file, insert.arg(id++).arg(QLatin1String(c.clave),
-                                           QString(sql).replace(QLatin1Char('\''), QStringLiteral("''"))));
-        run(QLatin1String(c.clave), nullptr);
-        EXPECT_EQ(ui.Messages.back(), (TShownMessage{mtInformation, told}));
-        EXPECT_FALSE(form.State().tvCube1.Active());
-        design([&](TfmCubosDis &d) {
-            fill(d, QStringLiteral("NUEVO"), sql);
-            ui.Press([&] { d.tbGuardarClick(); });
-            EXPECT_EQ(ui.Messages.back(), (TShownMessage{mtInformation, told}));
-            fill(d, QStringLiteral("NUEVO"), QStringLiteral("SELECT NOMBRE FROM CLIENTES WHERE NOMBRE = :D_CLIENTE"));
-            addLookup(d, QStringLiteral("D_CLIENTE"), QStringLiteral("NOMBRE"), sql);
-            ui.Press([&] { d.SpeedButton1Click(); });
-            EXPECT_EQ(ui.Messages.back(), (TShownMessage{mtInformation, told}));
-            ui.Press([&] { d.tbSalirClick(); });
-        });
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM QVX_CUBOS WHERE CLAVE = 'NUEVO'")), 0);
+        expectRefusedEverywhere(id++, QLatin1String(c.clave), QString::fromUtf8(c.sql),
+                                c.line ? unclosed.arg(c.line) : kSoloConsultas);
+    }
+}
+
+// A quote opened and never closed hides the rest of the text from the
+// server as an unclosed comment does: the run from the list, the designer's
+// save and its lookup's test say that it is not closed, naming its line; a
+// text that names a write is told as such all the same.
+TEST_F(CustomCubes, AnUnclosedQuoteIsToldAsSuch)
+{
+    const QString text = QStringLiteral("La consulta tiene un texto sin cerrar: la comilla «'» de la línea %1 no "
+                                        "tiene otra que lo cierre. Ciérrelo o quite la comilla.");
+    const QString name = QStringLiteral("La consulta tiene un nombre sin cerrar: la comilla «\"» de la línea %1 no "
+                                        "tiene otra que lo cierre. Ciérrelo o quite la comilla.");
+    const struct {
+        const char *clave, *sql;
+        QString told;
+    } cubes[] = {
+        {"COMILLA", "SELECT NOMBRE FROM CLIENTES WHERE NOMBRE = 'abc", text.arg(1)},
+        {"COMILLA_3", "SELECT NOMBRE\r\nFROM CLIENTES\r\nWHERE NOMBRE = 'it''s\r\n", text.arg(3)},
+        {"NOMBRE", "SELECT NOMBRE AS \"X\r\nFROM CLIENTES", name.arg(1)},
+        {"Q", "SELECT NOMBRE FROM CLIENTES\r\nWHERE NOMBRE = q'{abc}",
+         QStringLiteral("La consulta tiene un texto sin cerrar: el «q'{» de la línea 2 no tiene su «}'». Ciérrelo o "
+                        "quítelo.")},
+        {"COMILLA_BORRA", "SELECT NOMBRE FROM CLIENTES WHERE NOMBRE = 'DELETE", kSoloConsultas},
+    };
+    int id = 9041;
+    for (const auto &c : cubes) {
+        SCOPED_TRACE(c.clave);
+        EXPECT_EQ(ConsultaRechazada(QString::fromUtf8(c.sql)), c.told);
+        expectRefusedEverywhere(id++, QLatin1String(c.clave), QString::fromUtf8(c.sql), c.told);
     }
 }
 

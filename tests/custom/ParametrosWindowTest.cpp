@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -410,12 +411,20 @@ struct TParamPlace {
     const char *refusal = nullptr;
 };
 
+struct TLookupList;
+
 // The custom cubes run from the list's window on the screen's port: the
 // list, the parameter dialog, the question whether the open cube may close
 // and the layout folder, each answered as a user does.
 class CustomCubeRunWindow : public CustomCubeParameterWindow {
 protected:
     using CustomCubeParameterWindow::CustomCubeParameterWindow;
+    // Runs a cube of each list's query from the list, choosing the items the
+    // list's `choices` names by keyboard (-1: none), with the program's
+    // decimal point a "." and a ",": the list shows each value as the
+    // program shows one of its column, and each choice gives the rows isql-fb
+    // returns with its value written into the query (NULL for none).
+    void ExpectEachChoiceAsWritten(const std::vector<TLookupList> &lists);
     // Adds the cubes to the company, keyed P1, P2..., in the program's own session.
     void AddCubes(const QStringList &queries)
     {
@@ -629,6 +638,8 @@ struct TLookupList {
     const char *sql;     // the cube's query, which compares the column with :D_VALOR
     const char *literal; // the value isql-fb shows, as the query writes it
     QString (*shown)(const QString &AIsqlValue);
+    std::vector<int> (*choices)(qsizetype ACount); // the items chosen of a list of so many
+    const char *isqlLookup = nullptr; // what isql-fb reads the values to write with; the list's query when none
 };
 
 QString withDecimalPoint(const QString &AText)
@@ -647,30 +658,26 @@ QString dateShown(const QString &AIsqlValue)
 {
     return QDate::fromString(AIsqlValue, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"));
 }
-// "2026-12-17 06:47:20.3210" as "17/12/2026 06:47:20.321"; no milliseconds when they are 0.
+// "06:47:20.3210" as "06:47:20.321", "06:47:20.3215" as it is, "06:47:20.0000" as "06:47:20".
+QString timeShown(const QString &AIsqlValue)
+{
+    QString time = AIsqlValue;
+    while (time.endsWith(QLatin1Char('0')) && time.size() > 12)
+        time.chop(1);
+    if (time.endsWith(QStringLiteral(".000")))
+        time.chop(4);
+    return time;
+}
+// "2026-12-17 06:47:20.3210" as "17/12/2026 06:47:20.321"; no decimals when they are 0.
 QString stampShown(const QString &AIsqlValue)
 {
-    const QDateTime stamp = QDateTime::fromString(AIsqlValue.left(23), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-    const QString time = stamp.time().msec() ? QStringLiteral(" hh:mm:ss.zzz") : QStringLiteral(" hh:mm:ss");
-    return stamp.toString(QStringLiteral("dd/MM/yyyy") + time);
+    return dateShown(AIsqlValue.left(10)) + QLatin1Char(' ') + timeShown(AIsqlValue.mid(11));
 }
-
-// Columns of the demo: NUMERIC(15,2), NUMERIC(18,4), DOUBLE PRECISION, DATE
-// and TIMESTAMP (the time each version of the database was stamped).
-const TLookupList kLookupLists[] = {
-    {"PRECIO", "SELECT DISTINCT A.PRECIO FROM ARTICULOS A ORDER BY 1",
-     "SELECT A.ARTICULO_ID AS V FROM ARTICULOS A WHERE A.PRECIO = :D_VALOR", "%1", numericShown},
-    {"COSTO3", "SELECT DISTINCT CAST(A.COSTO / 3.000 AS NUMERIC(18,4)) AS COSTO3 FROM ARTICULOS A ORDER BY 1",
-     "SELECT A.ARTICULO_ID AS V FROM ARTICULOS A WHERE CAST(A.COSTO / 3.000 AS NUMERIC(18,4)) = :D_VALOR", "%1",
-     numericShown},
-    {"PRECIO_D", "SELECT DISTINCT CAST(A.PRECIO AS DOUBLE PRECISION) AS PRECIO_D FROM ARTICULOS A ORDER BY 1",
-     "SELECT A.ARTICULO_ID AS V FROM ARTICULOS A WHERE CAST(A.PRECIO AS DOUBLE PRECISION) = :D_VALOR", "%1",
-     doubleShown},
-    {"FECHA", "SELECT FIRST 40 DISTINCT D.FECHA FROM DOCTOS_VE D ORDER BY 1 DESC",
-     "SELECT D.FOLIO AS V FROM DOCTOS_VE D WHERE D.FECHA = :D_VALOR", "DATE '%1'", dateShown},
-    {"FECHA_HORA", "SELECT FECHA_HORA FROM VERSIONES_DB ORDER BY 1",
-     "SELECT V.VERSION_DB AS V FROM VERSIONES_DB V WHERE V.FECHA_HORA = :D_VALOR", "TIMESTAMP '%1'", stampShown},
-};
+// "TRUE" as "true"; "NULL" as an empty item.
+QString booleanShown(const QString &AIsqlValue)
+{
+    return AIsqlValue == QLatin1String("NULL") ? QString() : AIsqlValue.toLower();
+}
 
 // The first, a middle and the last item of a list of `count`.
 std::vector<int> picks(qsizetype count)
@@ -679,51 +686,77 @@ std::vector<int> picks(qsizetype count)
     at.erase(std::unique(at.begin(), at.end()), at.end());
     return at;
 }
+// Each item of a list of `count`.
+std::vector<int> everyItem(qsizetype count)
+{
+    std::vector<int> at(size_t(count), 0);
+    std::iota(at.begin(), at.end(), 0);
+    return at;
+}
+// Each item, and none.
+std::vector<int> everyItemAndNone(qsizetype count)
+{
+    std::vector<int> at = everyItem(count);
+    at.push_back(-1);
+    return at;
+}
+
+// Columns of the demo: NUMERIC(15,2), NUMERIC(18,4), DOUBLE PRECISION, DATE
+// and TIMESTAMP (the time each version of the database was stamped).
+const std::vector<TLookupList> kLookupLists = {
+    {"PRECIO", "SELECT DISTINCT A.PRECIO FROM ARTICULOS A ORDER BY 1",
+     "SELECT A.ARTICULO_ID AS V FROM ARTICULOS A WHERE A.PRECIO = :D_VALOR", "%1", numericShown, picks},
+    {"COSTO3", "SELECT DISTINCT CAST(A.COSTO / 3.000 AS NUMERIC(18,4)) AS COSTO3 FROM ARTICULOS A ORDER BY 1",
+     "SELECT A.ARTICULO_ID AS V FROM ARTICULOS A WHERE CAST(A.COSTO / 3.000 AS NUMERIC(18,4)) = :D_VALOR", "%1",
+     numericShown, picks},
+    {"PRECIO_D", "SELECT DISTINCT CAST(A.PRECIO AS DOUBLE PRECISION) AS PRECIO_D FROM ARTICULOS A ORDER BY 1",
+     "SELECT A.ARTICULO_ID AS V FROM ARTICULOS A WHERE CAST(A.PRECIO AS DOUBLE PRECISION) = :D_VALOR", "%1",
+     doubleShown, picks},
+    {"FECHA", "SELECT FIRST 40 DISTINCT D.FECHA FROM DOCTOS_VE D ORDER BY 1 DESC",
+     "SELECT D.FOLIO AS V FROM DOCTOS_VE D WHERE D.FECHA = :D_VALOR", "DATE '%1'", dateShown, picks},
+    {"FECHA_HORA", "SELECT FECHA_HORA FROM VERSIONES_DB ORDER BY 1",
+     "SELECT V.VERSION_DB AS V FROM VERSIONES_DB V WHERE V.FECHA_HORA = :D_VALOR", "TIMESTAMP '%1'", stampShown, picks},
+};
 
 } // namespace
 
-// A lookup list over a number, a date or a time stamp, through the list's
-// run and the parameter dialog's window, with the program's decimal point
-// a "." and a ",": the list shows each value as the program shows one of
-// its column (its decimals, dd/mm/yyyy, the time to the millisecond), and
-// the item chosen gives the rows isql-fb returns with that value written
-// into the query.
-TEST_F(CustomCubeRunWindow, ALookupShowsAndSendsEachValueAsItsColumnHoldsIt)
+void CustomCubeRunWindow::ExpectEachChoiceAsWritten(const std::vector<TLookupList> &lists)
 {
     QStringList lookups;
-    for (const TLookupList &l : kLookupLists)
-        lookups << QString::fromUtf8(l.lookup);
+    for (const TLookupList &l : lists)
+        lookups << QString::fromUtf8(l.isqlLookup ? l.isqlLookup : l.lookup);
     const std::vector<QStringList> values = IsqlRows(demo.Company(), lookups);
-    ASSERT_EQ(values.size(), std::size(kLookupLists));
+    ASSERT_EQ(values.size(), lists.size());
     QStringList selects;
     for (size_t l = 0; l < values.size(); ++l) {
-        ASSERT_GE(values[l].size(), 2) << kLookupLists[l].lookup;
-        for (int i : picks(values[l].size())) {
-            const QString value = QString::fromLatin1(kLookupLists[l].literal).arg(values[l][i]);
-            selects << QString::fromUtf8(kLookupLists[l].sql).replace(QStringLiteral(":D_VALOR"), value);
+        ASSERT_GE(values[l].size(), 2) << lists[l].lookup;
+        for (int i : lists[l].choices(values[l].size())) {
+            const QString value =
+                i < 0 ? QStringLiteral("NULL") : QString::fromLatin1(lists[l].literal).arg(values[l][i]);
+            selects << QString::fromUtf8(lists[l].sql).replace(QStringLiteral(":D_VALOR"), value);
         }
     }
     const std::vector<QStringList> expected = IsqlRows(demo.Company(), selects);
     ASSERT_EQ(expected.size(), size_t(selects.size()));
     ASSERT_NO_FATAL_FAILURE(SignIn());
     QStringList queries;
-    for (const TLookupList &l : kLookupLists)
+    for (const TLookupList &l : lists)
         queries << QString::fromUtf8(l.sql);
     AddCubes(queries);
-    for (size_t l = 0; l < std::size(kLookupLists); ++l)
-        AddLookup(QStringLiteral("P%1").arg(l + 1), QStringLiteral("D_VALOR"),
-                  QString::fromLatin1(kLookupLists[l].campo), QString::fromUtf8(kLookupLists[l].lookup));
+    for (size_t l = 0; l < lists.size(); ++l)
+        AddLookup(QStringLiteral("P%1").arg(l + 1), QStringLiteral("D_VALOR"), QString::fromLatin1(lists[l].campo),
+                  QString::fromUtf8(lists[l].lookup));
 
     for (const QChar point : {u'.', u','}) {
         const TPinnedSeparators separators(point, point == u'.' ? u',' : u'.');
         auto next = expected.begin();
-        for (size_t l = 0; l < std::size(kLookupLists); ++l) {
-            const TLookupList &list = kLookupLists[l];
+        for (size_t l = 0; l < lists.size(); ++l) {
+            const TLookupList &list = lists[l];
             SCOPED_TRACE(list.lookup);
             QStringList shown;
             for (const QString &value : values[l])
                 shown << list.shown(value);
-            for (int pick : picks(values[l].size())) {
+            for (int pick : list.choices(values[l].size())) {
                 QStringList boxes, offered;
                 QString chosen;
                 RunCube(
@@ -750,6 +783,47 @@ TEST_F(CustomCubeRunWindow, ALookupShowsAndSendsEachValueAsItsColumnHoldsIt)
             }
         }
     }
+}
+
+// A lookup list over a number, a date or a time stamp, through the list's
+// run and the parameter dialog's window, with the program's decimal point
+// a "." and a ",": the list shows each value as the program shows one of
+// its column (its decimals, dd/mm/yyyy, the time to the millisecond), and
+// the item chosen gives the rows isql-fb returns with that value written
+// into the query.
+TEST_F(CustomCubeRunWindow, ALookupShowsAndSendsEachValueAsItsColumnHoldsIt)
+{
+    ExpectEachChoiceAsWritten(kLookupLists);
+}
+
+// Times and time stamps to the 1/10,000 of a second Firebird keeps, in a
+// table of their own on the demo company, and a BOOLEAN: each item shows
+// the fourth decimal where its value has one, and, chosen, finds its own
+// row, as isql-fb finds it with the value written into the query; a BOOLEAN
+// left on its empty item runs as null.
+TEST_F(CustomCubeRunWindow, ALookupKeepsTheServersTimesAndRunsAnEmptyBooleanAsNull)
+{
+    ExecSql(demo.Company(), QStringLiteral("CREATE TABLE QV_MARCAS (ID INTEGER, HORA TIME, MOMENTO TIMESTAMP, "
+                                           "ACTIVO BOOLEAN)"));
+    const char *const rows[] = {
+        "1, '12:34:56.7891', '2024-02-29 12:34:56.7891', TRUE",
+        "2, '12:34:56.7890', '2024-02-29 12:34:56.7890', FALSE",
+        "3, '12:34:56.7895', '2024-02-29 12:34:56.7895', NULL",
+        "4, '06:47:20.3215', '2026-12-17 06:47:20.3215', TRUE",
+        "5, '06:47:20.0001', '2026-12-17 06:47:20.0001', FALSE",
+        "6, '06:47:20', '2026-12-17 06:47:20', TRUE",
+    };
+    for (const char *row : rows)
+        ExecSql(demo.Company(), QStringLiteral("INSERT INTO QV_MARCAS VALUES (%1)").arg(QLatin1String(row)));
+    ExpectEachChoiceAsWritten({
+        {"MOMENTO", "SELECT M.MOMENTO FROM QV_MARCAS M ORDER BY M.ID",
+         "SELECT M.ID AS V FROM QV_MARCAS M WHERE M.MOMENTO = :D_VALOR", "TIMESTAMP '%1'", stampShown, everyItem},
+        {"HORA", "SELECT M.HORA FROM QV_MARCAS M ORDER BY M.ID",
+         "SELECT M.ID AS V FROM QV_MARCAS M WHERE M.HORA = :D_VALOR", "TIME '%1'", timeShown, everyItem},
+        {"ACTIVO", "SELECT M.ACTIVO FROM QV_MARCAS M ORDER BY M.ID",
+         "SELECT M.ID AS V FROM QV_MARCAS M WHERE M.ACTIVO IS NOT DISTINCT FROM :D_VALOR", "%1", booleanShown,
+         everyItemAndNone, "SELECT COALESCE(CAST(M.ACTIVO AS VARCHAR(5)), 'NULL') FROM QV_MARCAS M ORDER BY M.ID"},
+    });
 }
 
 namespace {
@@ -780,6 +854,48 @@ TEST_F(CustomCubeOnCharsetNone, TypedTextsFindWhatIsqlFinds)
         {"SELECT C.NOMBRE AS V FROM CLIENTES C WHERE C.NOMBRE = :C_NOMBRE AND C.CLIENTE_ID > :N_DESDE",
          {"Distribuidora Cañón", "1"},
          {"'Distribuidora Cañón'", "1"}},
+    });
+}
+
+// Texts of a company without a character set as Windows clients write them
+// (Windows-1252 bytes) and as others do (UTF-8), in a VARCHAR and a CHAR of a
+// table of their own: the list shows each text as it reads, and each item,
+// chosen, finds its own row, as isql-fb finds it with the server's own bytes
+// written into the query.
+TEST_F(CustomCubeOnCharsetNone, ALookupSendsBackTheServersOwnBytes)
+{
+    ExecSql(demo.Company(), QStringLiteral("CREATE TABLE QV_TEXTOS (ID INTEGER, NOMBRE VARCHAR(20), CLAVE CHAR(10))"));
+    const char *const rows[] = {
+        "1, x'5065F1612043502080', x'5065F161'",         // "Peña CP €", "Peña" in Windows-1252
+        "2, x'5065C3B16120435020E282AC', x'5065C3B161'", // the same in UTF-8
+        "3, x'436166E920937894', x'41F16F'",             // "Café “x”", "Año" in Windows-1252
+        "4, 'Norte', 'N1'",
+    };
+    for (const char *row : rows)
+        ExecSql(demo.Company(), QStringLiteral("INSERT INTO QV_TEXTOS VALUES (%1)").arg(QLatin1String(row)));
+    // How the list shows each text, by the bytes isql-fb shows of it.
+    static const auto textShown = [](const QString &AHex) {
+        static const QHash<QString, QString> kShown = {
+            {QStringLiteral("5065F1612043502080"), QStringLiteral("Peña CP €")},
+            {QStringLiteral("5065C3B16120435020E282AC"), QStringLiteral("Peña CP €")},
+            {QStringLiteral("436166E920937894"), QStringLiteral("Café “x”")},
+            {QStringLiteral("4E6F727465"), QStringLiteral("Norte")},
+            {QStringLiteral("5065F161202020202020"), QStringLiteral("Peña")},
+            {QStringLiteral("5065C3B1612020202020"), QStringLiteral("Peña")},
+            {QStringLiteral("41F16F20202020202020"), QStringLiteral("Año")},
+            {QStringLiteral("4E312020202020202020"), QStringLiteral("N1")},
+        };
+        return kShown.value(AHex, AHex);
+    };
+    ExpectEachChoiceAsWritten({
+        {"NOMBRE", "SELECT T.NOMBRE FROM QV_TEXTOS T ORDER BY T.ID",
+         "SELECT T.ID AS V FROM QV_TEXTOS T WHERE T.NOMBRE = :D_VALOR", "CAST(x'%1' AS VARCHAR(20) CHARACTER SET NONE)",
+         textShown, everyItem,
+         "SELECT CAST(T.NOMBRE AS VARCHAR(20) CHARACTER SET OCTETS) FROM QV_TEXTOS T ORDER BY T.ID"},
+        {"CLAVE", "SELECT T.CLAVE FROM QV_TEXTOS T ORDER BY T.ID",
+         "SELECT T.ID AS V FROM QV_TEXTOS T WHERE T.CLAVE = :D_VALOR", "CAST(x'%1' AS CHAR(10) CHARACTER SET NONE)",
+         textShown, everyItem,
+         "SELECT CAST(T.CLAVE AS VARCHAR(10) CHARACTER SET OCTETS) FROM QV_TEXTOS T ORDER BY T.ID"},
     });
 }
 
@@ -841,6 +957,63 @@ TEST_F(CustomCubeParameterWindow, ADateLineTakesWhatIsTypedAsWhatIsPasted)
             EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
             ASSERT_TRUE(dialog->EJECUTAR);
             EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("F_DIA")).Value.toDate(), date);
+            EXPECT_EQ(rowsOf(form.State().dsDataset).size(), literalRows);
+        }
+    }
+}
+
+// A date line corrected with the keys people use (Backspace, Delete, Home,
+// End, the arrows, a selection) after a date typed or pasted gives the query
+// the date it shows when "Aceptar" is pressed, which finds the rows isql-fb
+// counts with that date written into the query; a text that is no date is
+// refused, quoting what the line shows, and the dialog stays open.
+TEST_F(CustomCubeParameterWindow, ACorrectedDateLineGivesTheDateItShows)
+{
+    const char *sql = "SELECT D.DOCTO_VE_ID FROM DOCTOS_VE D WHERE D.FECHA >= :F_DIA";
+    QStringList counts;
+    for (const TCorrectedDate &c : kCorrectedDates)
+        if (c.given.isValid())
+            counts << QStringLiteral("SELECT COUNT(*) FROM (%1)")
+                          .arg(QString::fromUtf8(sql).replace(
+                              QStringLiteral(":F_DIA"),
+                              QStringLiteral("DATE '%1'").arg(c.given.toString(Qt::ISODate))));
+    const std::vector<qint64> expected = IsqlCounts(demo.Company(), counts);
+    ASSERT_EQ(expected.size(), size_t(counts.size()));
+    ASSERT_NO_FATAL_FAILURE(SignIn());
+
+    auto next = expected.begin();
+    for (const TCorrectedDate &c : kCorrectedDates) {
+        SCOPED_TRACE(std::string(c.entered) + ", " + c.keys);
+        const qint64 literalRows = c.given.isValid() ? *next++ : -1;
+        for (bool pasted : {false, true}) {
+            SCOPED_TRACE(pasted ? "pasted" : "typed");
+            SetQuery(QString::fromUtf8(sql));
+            QStringList boxes;
+            ShowFor(QString::fromUtf8(sql), boxes, [&](QDialog *d) {
+                auto *line = d->findChild<TDateEdit *>(QStringLiteral("dbFecha"));
+                ASSERT_TRUE(line);
+                line->setDate(kCorrectedFrom);
+                typeInto(line, QString::fromUtf8(c.entered), pasted);
+                PressKeys(line, QString::fromUtf8(c.keys));
+                EXPECT_EQ(line->text(), QString::fromUtf8(c.shown));
+                QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("btnAceptar")), Qt::LeftButton);
+                if (!c.given.isValid()) {
+                    EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+                    EXPECT_EQ(line->text(), QString::fromUtf8(c.shown)) << "kept as shown";
+                    QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("btnCancelar")), Qt::LeftButton);
+                }
+            });
+            if (!c.given.isValid()) {
+                EXPECT_EQ(boxes, QStringList{TQtUiPort::DisplayText(
+                                     QStringLiteral("«%1» no es una fecha válida en DIA. Escriba el día, el mes y el "
+                                                    "año como dd/mm/aaaa.")
+                                         .arg(QString::fromUtf8(c.shown)))});
+                EXPECT_FALSE(dialog->EJECUTAR);
+                continue;
+            }
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+            ASSERT_TRUE(dialog->EJECUTAR);
+            EXPECT_EQ(form.State().dsDataset.Params().ByName(QStringLiteral("F_DIA")).Value.toDate(), c.given);
             EXPECT_EQ(rowsOf(form.State().dsDataset).size(), literalRows);
         }
     }

@@ -672,6 +672,47 @@ TEST_F(FbEmbedded, RawDataAgreesWithTheValues)
     EXPECT_EQ(rowsRead, 4);
 }
 
+// A value sent back as the server gave it (ServerValue) finds its own row,
+// and no other: times and time stamps to the 1/10,000 of a second the server
+// keeps, texts of character set NONE in whatever bytes their clients wrote
+// (Windows-1252 or UTF-8), CHARs without their padding, and texts of a
+// character set of their own.
+TEST_F(FbEmbedded, AValueSentBackAsTheServerGaveItFindsItsOwnRow)
+{
+    runScript(QString::fromUtf8(
+        "CREATE TABLE MARCAS (ID INTEGER, HO TIME, TS TIMESTAMP, NV VARCHAR(20) CHARACTER SET NONE,"
+        " NC CHAR(8) CHARACTER SET NONE, ISO VARCHAR(20));\n"
+        "INSERT INTO MARCAS VALUES (1, '12:34:56.7891', '2024-02-29 12:34:56.7891', x'5065F161', x'5065F161', "
+        "'Peña');\n"
+        "INSERT INTO MARCAS VALUES (2, '12:34:56.7890', '2024-02-29 12:34:56.7890', x'5065C3B161', x'5065C3B161', "
+        "'Pena');\n"
+        "INSERT INTO MARCAS VALUES (3, '12:34:56.7895', '2024-02-29 12:34:56.7895', x'80', x'80', 'Peñas');\n"
+        "COMMIT;\n"));
+    const int fractions[] = {7891, 7890, 7895};
+    TFbQuery read(&db, &tr);
+    read.SetSQL(QStringLiteral("SELECT ID, HO, TS, NV, NC, ISO FROM MARCAS ORDER BY ID"));
+    read.ExecQuery();
+    for (int row = 1; row <= 3; ++row) {
+        ASSERT_TRUE(read.Next());
+        for (int c : {1, 2})
+            EXPECT_EQ(read.ServerValue(c).value<TFbServerValue>().TimeFraction(), fractions[row - 1]);
+        EXPECT_TRUE(read.ServerValue(3).value<TFbServerValue>().InCharsetNone());
+        EXPECT_FALSE(read.ServerValue(5).value<TFbServerValue>().InCharsetNone());
+        for (int c = 1; c < read.FieldCount(); ++c) {
+            SCOPED_TRACE(read.Column(c).Name.toStdString() + " of row " + std::to_string(row));
+            TFbQuery find(&db, &tr);
+            find.SetSQL(QStringLiteral("SELECT ID FROM MARCAS WHERE %1 = :V").arg(read.Column(c).Name));
+            find.Params.ByName(QStringLiteral("V")).Value = read.ServerValue(c);
+            find.ExecQuery();
+            QList<int> found;
+            while (find.Next())
+                found << find.Value(0).toInt();
+            EXPECT_EQ(found, QList<int>{row});
+        }
+    }
+    EXPECT_FALSE(read.Next());
+}
+
 // A select of more rows than a few blocks goes on fetching them on a thread
 // of its own: every row comes in order with its values, a dataset closed or
 // run again part way (the thread waiting for room, with more rows than its

@@ -21,6 +21,22 @@ public:
     using TDateEdit::lineEdit;
 };
 
+// A window, shown and active, with the box typed into, holding AHeld, and a
+// second box below it to leave it for.
+struct TTwoBoxes {
+    explicit TTwoBoxes(const QDate &AHeld)
+        : box(new TTypedDateEdit(AHeld, &window)), next(new TTypedDateEdit(QDate(2026, 7, 15), &window))
+    {
+        next->move(0, 40);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        box->setFocus();
+    }
+    QWidget window;
+    TTypedDateEdit *box;
+    TTypedDateEdit *next;
+};
+
 struct TPartTyped {
     const char *Shown;   // the date in the box before typing
     int SelStart, SelLength; // the selection (or the caret when the length is 0)
@@ -107,12 +123,9 @@ INSTANTIATE_TEST_SUITE_P(YearFirst, DateEditTyping,
 // Leaving the box takes a two-digit year as Return does.
 TEST(DateEditTwoDigitYear, TakenWhenTheBoxIsLeft)
 {
-    QWidget window;
-    auto *box = new TTypedDateEdit(QDate(2026, 7, 15), &window);
-    auto *next = new TTypedDateEdit(QDate(2026, 7, 15), &window);
-    next->move(0, 40);
-    window.show();
-    QApplication::setActiveWindow(&window);
+    TTwoBoxes boxes(QDate(2026, 7, 15));
+    TTypedDateEdit *box = boxes.box;
+    TTypedDateEdit *next = boxes.next;
     box->setFocus();
     box->lineEdit()->selectAll();
     QTest::keyClicks(box, QStringLiteral("01/02/49"));
@@ -167,12 +180,9 @@ public:
 TEST_P(DateEditWholeText, TakesTheDateTypedOnceTypingEnds)
 {
     for (const TTypedDate &c : kTypedDates) {
-        QWidget window;
-        auto *box = new TTypedDateEdit(DateOfShown(c.shown), &window);
-        auto *next = new TTypedDateEdit(QDate(2026, 7, 15), &window);
-        next->move(0, 40);
-        window.show();
-        QApplication::setActiveWindow(&window);
+        TTwoBoxes boxes(DateOfShown(c.shown));
+        TTypedDateEdit *box = boxes.box;
+        TTypedDateEdit *next = boxes.next;
         std::vector<QDate> changes;
         QObject::connect(box, &QDateEdit::dateChanged, [&changes](QDate d) { changes.push_back(d); });
         TypeOverWholeDate(box, c.typed);
@@ -208,19 +218,16 @@ TEST(DateEditNoDate, KeptAsTypedAndReported)
 {
     TRecordedMessages messages;
     for (const char *typed : {"31/02/2026", "29/02/2025", "31/04/2025", "00/05/2025", "15/13/2025"}) {
-        QWidget window;
-        auto *box = new TTypedDateEdit(QDate(2026, 2, 14), &window);
-        auto *next = new TTypedDateEdit(QDate(2026, 7, 15), &window);
-        next->move(0, 40);
-        window.show();
-        QApplication::setActiveWindow(&window);
+        TTwoBoxes boxes(QDate(2026, 2, 14));
+        TTypedDateEdit *box = boxes.box;
+        TTypedDateEdit *next = boxes.next;
         TypeOverWholeDate(box, typed);
         QTest::keyClick(box, Qt::Key_Return);
         next->setFocus(Qt::MouseFocusReason);
         EXPECT_EQ(box->date(), QDate(2026, 2, 14)) << typed;
         EXPECT_EQ(box->text(), QLatin1String(typed)) << "kept as typed";
         messages.texts.clear();
-        EXPECT_FALSE(TDateEdit::TakeTexts(&window)) << typed;
+        EXPECT_FALSE(TDateEdit::TakeTexts(&boxes.window)) << typed;
         EXPECT_EQ(messages.texts,
                   QStringList{QStringLiteral("«%1» no es una fecha válida. Escriba el día, el mes y el año como "
                                              "dd/mm/aaaa.")
@@ -229,7 +236,7 @@ TEST(DateEditNoDate, KeptAsTypedAndReported)
         EXPECT_EQ(box->lineEdit()->selectedText(), QLatin1String(typed));
         // Typed again as a date, it is taken.
         QTest::keyClicks(box, QStringLiteral("28/02/2026"));
-        EXPECT_TRUE(TDateEdit::TakeTexts(&window));
+        EXPECT_TRUE(TDateEdit::TakeTexts(&boxes.window));
         EXPECT_EQ(box->date(), QDate(2026, 2, 28));
     }
 }
@@ -335,4 +342,68 @@ TEST(DateEditTypedAsPasted, TheSameDateOrTheSameRefusal)
             EXPECT_EQ(box.text(),
                       expected.isValid() ? expected.toString(QStringLiteral("dd/MM/yyyy")) : QLatin1String(text));
         }
+}
+
+// However a text came into the box, typed or pasted, Backspace, Delete,
+// Home, End, the arrows and a selection edit it alike, and the date the box
+// gives when editing ends is the date it shows, or a refusal that quotes it;
+// no other date is told meanwhile.
+TEST(DateEditEdited, GivesTheDateItShows)
+{
+    TRecordedMessages messages;
+    const QDate held = kCorrectedFrom;
+    for (const TCorrectedDate &c : kCorrectedDates)
+        for (TTextEntry entry : {teTypedOverAll, teTypedOverDay, tePasted}) {
+            SCOPED_TRACE(std::string(c.entered) + (entry == tePasted ? " pasted, " : " typed, ") + c.keys);
+            QWidget window;
+            auto *box = new TTypedDateEdit(held, &window);
+            window.show();
+            QApplication::setActiveWindow(&window);
+            box->setFocus();
+            std::vector<QDate> told;
+            QObject::connect(box, &QDateEdit::dateChanged, [&told](QDate d) { told.push_back(d); });
+            box->lineEdit()->setSelection(0, entry == teTypedOverAll ? 10 : 2);
+            if (entry == tePasted) {
+                QApplication::clipboard()->setText(QLatin1String(c.entered));
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                QTest::keyClicks(box, QLatin1String(c.entered));
+            }
+            PressKeys(box, QLatin1String(c.keys));
+            EXPECT_EQ(box->text(), QLatin1String(c.shown));
+            EXPECT_TRUE(told.empty()) << "no date told while editing";
+            messages.texts.clear();
+            EXPECT_EQ(TDateEdit::TakeTexts(&window), c.given.isValid());
+            if (c.given.isValid()) {
+                EXPECT_EQ(box->date(), c.given);
+                EXPECT_EQ(box->text(), c.given.toString(QStringLiteral("dd/MM/yyyy")));
+                EXPECT_EQ(told, std::vector<QDate>{c.given});
+                continue;
+            }
+            EXPECT_EQ(box->date(), held);
+            EXPECT_EQ(box->text(), QLatin1String(c.shown)) << "kept as shown";
+            EXPECT_EQ(messages.texts, QStringList{QStringLiteral("«%1» no es una fecha válida. Escriba el día, el mes "
+                                                                 "y el año como dd/mm/aaaa.")
+                                                      .arg(QLatin1String(c.shown))});
+        }
+}
+
+// The keys that end editing take the same date: Return, and leaving the box.
+TEST(DateEditEdited, ReturnAndLeavingTakeTheDateShown)
+{
+    for (bool byReturn : {true, false}) {
+        TTwoBoxes boxes(QDate(2026, 12, 17));
+        TTypedDateEdit *box = boxes.box;
+        TTypedDateEdit *next = boxes.next;
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box, QStringLiteral("1/5/2024"));
+        PressKeys(box, QStringLiteral("{HOME}{DEL}3"));
+        if (byReturn)
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            next->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(box->date(), QDate(2024, 5, 3)) << byReturn;
+        EXPECT_EQ(box->text(), QStringLiteral("03/05/2024"));
+    }
 }
