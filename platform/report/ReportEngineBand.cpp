@@ -272,6 +272,7 @@ void TrpxEngine::LayView(TrpxView &AView, TrpxPlace AAt, TBandPrint &ABand, TPri
     if (memo) {
         // Its text is calculated first: its lines tell how tall it prints.
         memo->GetData();
+        APrinting.KeepLines(*memo);
         if (memo->Visible() && (memo->StretchMode() != smDontStretch || !memo->Text().isEmpty())) {
             const double lines = rpxPrintedMemoHeight(*memo);
             laid.Needed = memo->StretchMode() != smDontStretch ? std::max(lines, memo->CalcHeight()) : lines;

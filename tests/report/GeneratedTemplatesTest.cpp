@@ -336,7 +336,17 @@ TEST(GeneratedTemplates, WhatThePaperCannotHoldIsSaidAndTheRestPrints)
              ASSERT_EQ(copies.size(), 1u);
              EXPECT_LE(copies.front().second->Left() + copies.front().second->Width(), 484);
          }},
-        {"the same memo growing", layout({{20, {named(at(memo(longText, 0, 20, true), 400, 300), "Crece")}}}, {kA5}), {}, {}},
+        // Growing, it keeps the lines of its own width, which the edge cuts, and the pages its text needs.
+        {"the same memo growing", layout({{20, {named(at(memo(longText, 0, 20, true), 400, 300), "Crece")}}}, {kA5}),
+         {{"Crece", "no se imprime entero", "Left 400", "Width 300"}}, {}},
+        {"a growing memo at Left 470 on A5",
+         layout({{20, {named(at(memo(words(60, "FinDeNota"), 0, 20, true), 470, 200), "Crece")}}}, {kA5}),
+         {{"Crece", "no se imprime entero", "Left 470", "Width 200"}}, [](const TrpxReport &r) {
+             EXPECT_EQ(r.PreparedPages().Count(), 1);
+             const auto copies = copiesOf(r, QStringLiteral("Crece"));
+             ASSERT_EQ(copies.size(), 1u);
+             EXPECT_LT(copies.front().second->Height(), 400);
+         }},
         {"a right-aligned footer whose box reaches past the edge",
          [] {
              TTemplateLayout s = layout({{20, {table({"Customer", "Product"}, {}, false, false)}}}, {kA5});
