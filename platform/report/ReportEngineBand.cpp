@@ -506,8 +506,7 @@ void TrpxEngine::ShowBand(TrpxBand *ABand)
     AddCopies(*ABand, print);
     // The band ends below the lowest of its views, and no higher than its own height.
     TrpxPlace end{print.Start.Page, print.Start.Y + bandHeight};
-    // A table's box is no part of what it printed.
-    // A view left out takes no room.
+    // A table's box is no part of what it printed; a view left out takes no room.
     for (const TLaid &l : print.Laid)
         if (l.Own || l.Shown)
             end = std::max({end, l.End, l.Own ? l.End : TrpxPlace{l.At.Page, l.At.Y + l.Height}});
