@@ -355,8 +355,6 @@ private:
     int PrintAcrossThenDown(int AFirstPage);
     // The page a column band after the first goes on, after the page of the band before it.
     int ColumnBandPage(int APrevious);
-    // Whether nothing printed on the page but its header and footer reaches below AY.
-    bool HoldsNothingBelow(int APage, double AY);
     // Tells the engine where the table ends (on page AEndPage) and leaves it where the next
     // object starts: below the table, or beside its last columns (a NextCross).
     void FinishCross(int AEndPage);

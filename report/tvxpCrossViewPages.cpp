@@ -294,9 +294,10 @@ void TtvxpCrossView::StartOnNewPage()
     const double y = engine.CurY();
     const int last = pages.Count() - 1;
     pages.SetCurPage(last);
-    if (!HoldsNothingBelow(last, engine.HeaderHeight())) {
-        pages.SetAddPageAction(apAdd);
-        engine.NewPage();
+    pages.SetAddPageAction(apAdd);
+    // What the views of its band print counts too, before it is on the pages.
+    if (!engine.HoldsNothingBelow(last, engine.HeaderHeight()) || !engine.HoldsNothingBelow(last + 1, 0)) {
+        engine.NewPageAfterAll();
         FOnPageOfItsOwn = true;
     }
     engine.SetCurY(y);
@@ -330,7 +331,8 @@ int TtvxpCrossView::PrintDownThenAcross(int AFirstPage)
             }
         }
         if (i < columnBands - 1) {
-            engine.NewPage();
+            // Later columns need the page's width: past what the views beside it print.
+            engine.NewPageAfterAll();
             p = pages.CurPage();
         }
         FRunningY = engine.CurY();
@@ -342,21 +344,6 @@ int TtvxpCrossView::PrintDownThenAcross(int AFirstPage)
     return page;
 }
 
-bool TtvxpCrossView::HoldsNothingBelow(int APage, double AY)
-{
-    const TrpxEngine &engine = Report()->Engine();
-    const double footerTop = engine.PageHeight() - engine.FooterHeight();
-    for (const auto &o : Report()->PreparedPages().GetPage(APage).Objects) {
-        const double top = o->Top(), bottom = o->Top() + o->Height();
-        // The page's header and footer are on every page.
-        if (!o->Visible() || bottom <= engine.HeaderHeight() + 0.01 || top >= footerTop - 0.01)
-            continue;
-        if (bottom > AY + 0.01)
-            return false;
-    }
-    return true;
-}
-
 int TtvxpCrossView::ColumnBandPage(int APrevious)
 {
     TrpxEngine &engine = Report()->Engine();
@@ -364,13 +351,13 @@ int TtvxpCrossView::ColumnBandPage(int APrevious)
     // The page after the one before, when nothing printed there reaches where the band
     // starts (the same columns of a table above it in the band); else a new page, so that a
     // table chained beside another never prints over the pages that other goes on to.
-    if (APrevious + 1 < pages.Count() && HoldsNothingBelow(APrevious + 1, FRunningY)) {
+    if (APrevious + 1 < pages.Count() && engine.HoldsNothingBelow(APrevious + 1, FRunningY)) {
         pages.SetCurPage(APrevious + 1);
         return APrevious + 1;
     }
     pages.SetCurPage(pages.Count() - 1);
     pages.SetAddPageAction(apAdd);
-    engine.NewPage();
+    engine.NewPageAfterAll();
     return pages.CurPage();
 }
 
@@ -920,6 +907,16 @@ void TtvxpCrossView::CheckFitsPage(double AColumnHeader, double ALaterRoom)
     const double room = engine.PageHeight() - engine.HeaderHeight() - engine.FooterHeight();
     // A page holds the column headers and a line of the rows below them, or no row prints.
     const double line = FCellMemos.empty() ? 0 : std::ceil(FCellMemos[0]->TextHeight(QStringLiteral("0")));
+    const bool defaultSizes = FPaintSizes->AutoSizeStyle() == ssDefault;
+    // Each header level as high as a row: said with the setting the user gave.
+    if ((room - AColumnHeader < line || ALaterRoom < line) && defaultSizes)
+        throw ERpxNoRoom(QStringLiteral("La tabla %1 no cabe en la página: cada fila de sus encabezados de columna "
+                                        "y de sus filas mide %2 unidades de alto (PaintSizes.DefaultRowHeight) y "
+                                        "sus encabezados, con una línea de sus filas, pasan de las %3 que quedan "
+                                        "entre el encabezado y el pie de página. No se imprime: achique "
+                                        "PaintSizes.DefaultRowHeight.")
+                             .arg(Name(), TrpxPropFiler::FloatText(FPaintSizes->DefaultRowHeight()))
+                             .arg(std::floor(room)));
     if (room - AColumnHeader < line || ALaterRoom < line)
         throw ERpxNoRoom(
             QStringLiteral("La tabla %1 no cabe en la página: sus encabezados de columna miden %2 unidades "
@@ -931,7 +928,7 @@ void TtvxpCrossView::CheckFitsPage(double AColumnHeader, double ALaterRoom)
                 .arg(line)
                 .arg(std::floor(room)));
     // Rows of the default height taller than a page would go on over pages holding nothing.
-    if (FPaintSizes->AutoSizeStyle() == ssDefault && FSlice->RowCount() > 0 && DefaultRowHeightInternal() > ALaterRoom)
+    if (defaultSizes && FSlice->RowCount() > 0 && DefaultRowHeightInternal() > ALaterRoom)
         throw ERpxNoRoom(QStringLiteral("La tabla %1 no cabe en la página: sus filas miden %2 unidades de alto "
                                         "(PaintSizes.DefaultRowHeight) y en la página quedan %3. No se imprime: "
                                         "achique PaintSizes.DefaultRowHeight.")

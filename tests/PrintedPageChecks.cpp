@@ -267,7 +267,7 @@ void CheckSideBySide(const TrpxReport &report, const std::map<QString, TDesigned
         }
 }
 
-// No page before the last that holds anything holds only the page header and footer.
+// No page holds only the page header and footer, but the first of a report that prints nothing else.
 void CheckNoBlankPage(const TrpxReport &report, const std::map<QString, TDesigned> &design, QStringList &faults)
 {
     std::vector<int> blank;
@@ -285,6 +285,9 @@ void CheckNoBlankPage(const TrpxReport &report, const std::map<QString, TDesigne
             faults << QStringLiteral("page %1 holds only the page header and footer").arg(b + 1);
         blank.clear();
     }
+    for (int b : blank)
+        if (b > 0)
+            faults << QStringLiteral("page %1 holds only the page header and footer").arg(b + 1);
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 // The invariants of every prepared page of a report: no two printed objects intersect
 // where the design does not overlap them, nothing lies outside the printable area or over
 // the page header and footer, every figure of each table prints once, whole, against the
-// table's own cells, and every memo that grows prints all its lines. CheckTemplate prints a
-// generated template on its papers, twice, and again after the designer opened and saved
-// it, and finds the same pages each time.
+// table's own cells, every memo that grows prints all its lines, and no page holds only the
+// page header and footer. CheckTemplate prints a generated template on its papers, twice,
+// and again after the designer opened and saved it, and finds the same pages each time.
 
 #include "TemplateGenerator.h"
 

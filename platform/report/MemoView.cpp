@@ -206,6 +206,26 @@ QString TrpxMemoView::SplitText(const QString &AText, double AHeight, QString &A
     return head.join(QLatin1Char('\n'));
 }
 
+QString TrpxMemoView::LinesAt(double AWidth) const
+{
+    if (!FWordWrap || FText.isEmpty())
+        return FText;
+    const double indent = std::clamp(TextIndent(), 0.0, std::max(0.0, AWidth - 2 * FGapX - 1));
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    std::vector<LaidLine> lines;
+    double maxWidth = 0;
+    layoutParagraphs(FText, FFont.ToQFont(), std::max(1.0, AWidth - 2 * FGapX - indent), layouts, lines, maxWidth);
+    QStringList text;
+    for (const LaidLine &l : lines) {
+        QString line = layouts[size_t(l.Layout)]->text().mid(l.Line.textStart(), l.Line.textLength());
+        // The blank a line breaks at stays out of it.
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        text << line;
+    }
+    return text.join(QLatin1Char('\n'));
+}
+
 void TrpxMemoView::GetData()
 {
     FDesignText = FText;

@@ -78,6 +78,9 @@ public:
     // them out with its gaps; ARest gets the text after them, empty when Draw shows every
     // line there (the whole text is then returned unchanged).
     QString SplitText(const QString &AText, double AHeight, QString &ARest) const;
+    // The memo's text in the lines Draw lays it out in when the memo is AWidth wide, one
+    // paragraph a line (a memo cut narrower keeps the lines of its own width so).
+    QString LinesAt(double AWidth) const;
 
     void GetData() override;
     void AfterPrint() override;

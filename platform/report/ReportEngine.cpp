@@ -129,6 +129,41 @@ bool TrpxEngine::StartBelowBeside()
     return true;
 }
 
+bool TrpxEngine::HoldsNothingBelow(int APage, double AY) const
+{
+    const TrpxPreparedPages &pages = FReport.PreparedPages();
+    if (APage < pages.Count())
+        for (const auto &o : pages.GetPage(APage).Objects) {
+            const double top = o->Top(), bottom = o->Top() + o->Height();
+            // The page's header and footer are on every page.
+            if (o->Visible() && bottom > FHeaderHeight + 0.01 && top < PageBottom() - 0.01 && bottom > AY + 0.01)
+                return false;
+        }
+    if (!FShowing)
+        return true;
+    for (const TLaid &l : FShowing->Laid) {
+        if (!l.Shown || l.Own)
+            continue;
+        if (l.Parts.empty() && l.At.Page == APage && l.At.Y + l.Height > AY + 0.01)
+            return false;
+        for (const TMemoPart &part : l.Parts)
+            if (part.At.Page == APage && part.At.Y + part.Height > AY + 0.01)
+                return false;
+    }
+    return true;
+}
+
+void TrpxEngine::NewPageAfterAll()
+{
+    int last = FReport.PreparedPages().Count() - 1;
+    if (FShowing)
+        for (const TLaid &l : FShowing->Laid)
+            if (l.Shown && !l.Own)
+                last = std::max(last, l.End.Page);
+    GoToPage(last + 1);
+    FCurY = FHeaderHeight;
+}
+
 // --- the report ---
 
 bool TrpxEngine::ShowDataBand(TrpxBand *ABand)
@@ -150,6 +185,8 @@ void TrpxEngine::Run()
     TrpxPreparedPages &pages = FReport.PreparedPages();
     pages.Clear();
     FCutTexts.clear();
+    // A print stopped by an exception leaves no band being shown.
+    FShowing = nullptr;
     for (TrpxReportPage *page : FReport.Pages()) {
         if (FReport.Terminated())
             break;

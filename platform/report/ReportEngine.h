@@ -86,6 +86,13 @@ public:
     // and nothing has printed there yet. One whose first row has no room there starts at that
     // page's top rather than leave it blank.
     bool StartsOnEmptyPage(int APage) const { return APage == FEmptyStartPage; }
+    // For an object printing through the engine: whether nothing on page APage but its header
+    // and footer reaches below AY, counting what the views of its band, laid out but not yet
+    // on the pages, print there (a page not made yet holds only that).
+    bool HoldsNothingBelow(int APage, double AY) const;
+    // For an object printing through the engine: makes current a new page after every page
+    // made so far and every page the views of its band print on.
+    void NewPageAfterAll();
 
     // Prepares the whole report into its prepared pages.
     void Run();
@@ -193,5 +200,6 @@ private:
     double FRoomRight = 0;             // the room right of the view printing through the engine
     TrpxPlace FBelowBeside{-1, 0};     // below the views beside it; page -1 when none
     int FEmptyStartPage = -1;          // the page it starts on when that holds nothing yet; -1 none
+    const TBandPrint *FShowing = nullptr; // the band of the view printing through the engine
     QHash<QString, QString> FCutTexts; // memos cut at the paper's edge: what to say when text is lost, by name
 };

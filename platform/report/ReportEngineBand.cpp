@@ -96,13 +96,25 @@ TrpxPlace TrpxEngine::NoBlankPageBefore(const TrpxView &AView, TrpxPlace AAt, co
     if (AAt.Page <= last + 1)
         return AAt;
     // A table keeps its own box hidden and prints through the engine.
-    if (AView.Visible() || AView.PrintsThroughEngine()) {
-        const TrpxComponent *band = AView.Parent();
+    const auto *memo = dynamic_cast<const TrpxMemoView *>(&AView);
+    const TrpxComponent *band = AView.Parent();
+    const QString bandName = band ? band->Name() : QString();
+    if (!AView.Visible() && !AView.PrintsThroughEngine()) {
+        // Left out: nothing to say.
+    } else if (AView.Height() <= PageRoom()) {
         FReport.AddNotice(QStringLiteral("El objeto %1 de la banda %2 está tan abajo en su banda (Top %3) que dejaría "
                                          "%4 en blanco antes de él: se imprime arriba de la página que sigue a lo "
                                          "impreso. Súbalo en la banda.")
-                              .arg(AView.Name(), band ? band->Name() : QString(), TrpxPropFiler::FloatText(AView.Top()),
+                              .arg(AView.Name(), bandName, TrpxPropFiler::FloatText(AView.Top()),
                                    pagesText(AAt.Page - last - 1)));
+    } else if (!memo || memo->Text().isEmpty() || memo->TextHeight(QStringLiteral("0")) <= PageRoom()) {
+        // Raising it would not help: the page header and footer leave less room than it takes.
+        // (A memo none of whose lines fit is left out, and said so.)
+        FReport.AddNotice(QStringLiteral("El objeto %1 de la banda %2 es más alto que el espacio que el encabezado y "
+                                         "el pie de página dejan en la página: se imprime arriba de la página que "
+                                         "sigue a lo impreso. Achique el encabezado o el pie de página, o elija un "
+                                         "papel más alto.")
+                              .arg(AView.Name(), bandName));
     }
     return std::max(TrpxPlace{last + 1, FHeaderHeight}, ABand.Start);
 }
@@ -260,6 +272,7 @@ void TrpxEngine::LayView(TrpxView &AView, TrpxPlace AAt, TBandPrint &ABand, TPri
     if (memo) {
         // Its text is calculated first: its lines tell how tall it prints.
         memo->GetData();
+        APrinting.KeepLines(*memo);
         if (memo->Visible() && (memo->StretchMode() != smDontStretch || !memo->Text().isEmpty())) {
             const double lines = rpxPrintedMemoHeight(*memo);
             laid.Needed = memo->StretchMode() != smDontStretch ? std::max(lines, memo->CalcHeight()) : lines;
@@ -337,6 +350,7 @@ TrpxPlace TrpxEngine::PrintThroughEngine(TrpxView &AView, TrpxPlace AAt, TBandPr
                                   : Advance(ABand.Start, Printed(beside.second.bottom(), ABand), ABand);
         FBelowBeside = FBelowBeside.Page < 0 ? end : std::max(FBelowBeside, end);
     }
+    FShowing = &ABand;
     try {
         AView.GetData();
     } catch (const ERpxNoRoom &e) {
@@ -344,6 +358,7 @@ TrpxPlace TrpxEngine::PrintThroughEngine(TrpxView &AView, TrpxPlace AAt, TBandPr
         FPrintedPage = FStartPage = -1;
         FReport.AddNotice(e.Message);
     }
+    FShowing = nullptr;
     FRoomRight = FPageWidth;
     FBelowBeside = {-1, 0};
     FEmptyStartPage = -1;
@@ -361,16 +376,21 @@ void TrpxEngine::ShowSideBySide(const std::vector<TrpxView *> &AViews, TBandPrin
     std::vector<TrpxView *> views = AViews;
     std::stable_partition(views.begin(), views.end(), [](const TrpxView *v) { return !v->PrintsThroughEngine(); });
     // Each where the band puts the row: what one of them prints does not move the others.
+    // A place that would leave a page blank before the row counts what printed before the
+    // row, not a view of the row laid there.
     std::vector<TrpxPlace> places;
-    for (const TrpxView *v : views)
-        places.push_back(PlaceOf(*v, ABand));
+    for (TrpxView *v : views) {
+        // A table's own events run just before it prints: its cells are told apart by them.
+        if (!v->PrintsThroughEngine()) {
+            FReport.DoBeforePrint(v);
+            APrinting.Take(v);
+        }
+        places.push_back(NoBlankPageBefore(*v, PlaceOf(*v, ABand), ABand));
+    }
     const size_t first = ABand.Laid.size();
     size_t i = 0;
-    for (; i < views.size() && !views[i]->PrintsThroughEngine(); ++i) {
-        FReport.DoBeforePrint(views[i]);
-        APrinting.Take(views[i]);
+    for (; i < views.size() && !views[i]->PrintsThroughEngine(); ++i)
         LayView(*views[i], places[i], ABand, APrinting);
-    }
     AlignSideBySide(ABand, first, APrinting);
     const size_t laidBoxes = ABand.Laid.size();
     // Where the row starts: where its views that print start.
@@ -462,9 +482,14 @@ void TrpxEngine::ShowBand(TrpxBand *ABand)
     }
     // A band taller than a page starts as one as tall as a page would, and goes on over the next.
     const double bandHeight = std::min(ABand->Height(), PageRoom());
-    // A band that does not fit goes to the next page, unless it stands at the top already.
-    if (rpxPrintedBandHeight(*ABand, bandHeight) > FreeSpace() && FCurY > FHeaderHeight)
-        NewPage();
+    // A band that does not fit goes to the next page, unless it stands at the top already;
+    // on a page that holds nothing yet it starts at the top instead, leaving none blank.
+    if (rpxPrintedBandHeight(*ABand, bandHeight) > FreeSpace() && FCurY > FHeaderHeight) {
+        if (HoldsBody(pages.CurPage()))
+            NewPage();
+        else
+            FCurY = FHeaderHeight;
+    }
     TBandPrint print{{pages.CurPage(), FCurY}, {}};
     std::vector<TrpxView *> views = ABand->Views();
     std::stable_sort(views.begin(), views.end(),
@@ -481,9 +506,10 @@ void TrpxEngine::ShowBand(TrpxBand *ABand)
     AddCopies(*ABand, print);
     // The band ends below the lowest of its views, and no higher than its own height.
     TrpxPlace end{print.Start.Page, print.Start.Y + bandHeight};
-    // A table's box is no part of what it printed.
+    // A table's box is no part of what it printed; a view left out takes no room.
     for (const TLaid &l : print.Laid)
-        end = std::max({end, l.End, l.Own ? l.End : TrpxPlace{l.At.Page, l.At.Y + l.Height}});
+        if (l.Own || l.Shown)
+            end = std::max({end, l.End, l.Own ? l.End : TrpxPlace{l.At.Page, l.At.Y + l.Height}});
     GoToPage(end.Page);
     FCurY = end.Y;
 }

@@ -37,6 +37,8 @@ TrpxEngine::TPrintingViews::~TPrintingViews()
             d.View->SetBounds(d.Bounds.left(), d.Bounds.top(), d.Bounds.width(), d.Bounds.height());
         if (d.Hidden)
             d.View->SetVisible(true);
+        if (d.Unwrapped)
+            static_cast<TrpxMemoView *>(d.View)->SetWordWrap(true);
     }
 }
 
@@ -128,8 +130,20 @@ void TrpxEngine::TPrintingViews::FitToPaper(TDesigned &ADesigned, QRectF AAcross
     if (AAcross == view.BoundsRect() || !rpxPositions.Holds(AAcross.left()) || !rpxPositions.Holds(AAcross.width()))
         return;
     ADesigned.Fitted = true;
+    ADesigned.CutRight = cutTo < to - kEdge && cutFrom <= from + kEdge;
+    ADesigned.Across = to - from;
     view.SetLeft(AAcross.left());
     view.SetWidth(AAcross.width());
+}
+
+void TrpxEngine::TPrintingViews::KeepLines(TrpxMemoView &AMemo)
+{
+    TDesigned *d = Find(AMemo);
+    if (!d || !d->CutRight || !AMemo.WordWrap())
+        return;
+    AMemo.SetText(AMemo.LinesAt(d->Across));
+    AMemo.SetWordWrap(false);
+    d->Unwrapped = true;
 }
 
 void TrpxEngine::TPrintingViews::SetHeight(TrpxView &AView, double AHeight)

@@ -41,6 +41,9 @@ public:
     // not printing through the engine, it is cut to the printed width where it reaches past
     // it, and hidden where it lies wholly beyond it.
     void Take(TrpxView *AView);
+    // A memo cut at the right edge of the paper, its text calculated: it keeps the lines of
+    // its own width, which the edge cuts, rather than wrap again in the part the paper holds.
+    void KeepLines(TrpxMemoView &AMemo);
     // AView prints AHeight high (a chart or picture as tall as the page holds).
     void SetHeight(TrpxView &AView, double AHeight);
     // AView is left out of this print.
@@ -58,6 +61,9 @@ private:
         QRectF Bounds; // as designed
         bool Fitted;   // moved, stretched, cut or shortened for the print
         bool Hidden;   // left out of the print
+        bool CutRight = false;  // cut at the right edge of the paper
+        double Across = 0;      // its width across the band (anchors followed) before the cut
+        bool Unwrapped = false; // a memo printing the lines of its own width, without wrapping again
     };
     TDesigned *Find(const TrpxView &AView);
     const TDesigned *Find(const TrpxView &AView) const;

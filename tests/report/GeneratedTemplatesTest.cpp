@@ -336,7 +336,17 @@ TEST(GeneratedTemplates, WhatThePaperCannotHoldIsSaidAndTheRestPrints)
              ASSERT_EQ(copies.size(), 1u);
              EXPECT_LE(copies.front().second->Left() + copies.front().second->Width(), 484);
          }},
-        {"the same memo growing", layout({{20, {named(at(memo(longText, 0, 20, true), 400, 300), "Crece")}}}, {kA5}), {}, {}},
+        // Growing, it keeps the lines of its own width, which the edge cuts, and the pages its text needs.
+        {"the same memo growing", layout({{20, {named(at(memo(longText, 0, 20, true), 400, 300), "Crece")}}}, {kA5}),
+         {{"Crece", "no se imprime entero", "Left 400", "Width 300"}}, {}},
+        {"a growing memo at Left 470 on A5",
+         layout({{20, {named(at(memo(words(60, "FinDeNota"), 0, 20, true), 470, 200), "Crece")}}}, {kA5}),
+         {{"Crece", "no se imprime entero", "Left 470", "Width 200"}}, [](const TrpxReport &r) {
+             EXPECT_EQ(r.PreparedPages().Count(), 1);
+             const auto copies = copiesOf(r, QStringLiteral("Crece"));
+             ASSERT_EQ(copies.size(), 1u);
+             EXPECT_LT(copies.front().second->Height(), 400);
+         }},
         {"a right-aligned footer whose box reaches past the edge",
          [] {
              TTemplateLayout s = layout({{20, {table({"Customer", "Product"}, {}, false, false)}}}, {kA5});
@@ -390,11 +400,73 @@ TEST(GeneratedTemplates, WhatThePaperCannotHoldIsSaidAndTheRestPrints)
         {"a title band with a signature at Top 960 on A5 landscape",
          layout({band(0, 980, {memo("Titulo", 0, 20, false), named(memo("Firma", 960, 20, false), "Firma")})}, {kA5Landscape}),
          {{"Firma", "Top 960", "una página en blanco"}}, startsAt("Firma", 1, header)},
+        // A row side by side low in its band: it starts at the top of the page after what
+        // printed, together, and no page is left blank; nor by a view left out.
+        {"a signature row low in a summary band on A5",
+         layout({{20, {memo("Arriba", 0, 20, false)}},
+                 band(3, 720, {named(memo("Firma del gerente", 700, 20, false), "Firma"),
+                               named(at(memo("Lugar y fecha", 700, 20, false), 250, 200), "Lugar")})},
+                {kA5}),
+         {{"Firma", "Top 700", "una página en blanco"}, {"Lugar", "Top 700", "una página en blanco"}},
+         [&](const TrpxReport &r) {
+             startsAt("Firma", 1, header)(r);
+             startsAt("Lugar", 1, header)(r);
+         }},
+        {"a memo and a table low in a summary band on A4 landscape",
+         layout({{20, {memo("Arriba", 0, 20, false)}},
+                 band(3, 720, {named(memo("Total", 700, 20, false), "Total"),
+                               named(at(table({"Product"}, {}, false, false, 700), 250, 200), "Lejos")})},
+                {kA4Landscape}),
+         {{"Total", "Top 700", "una página en blanco"}, {"Lejos", "Top 700", "una página en blanco"}},
+         [&](const TrpxReport &r) {
+             startsAt("Total", 1, header)(r);
+             EXPECT_EQ(figureCount(r), 5);
+         }},
+        {"a tall picture wholly beyond the width",
+         layout({{20, {memo("Arriba", 0, 20, false), named(at(view(vkPicture, 30, 1000), 740, 100), "Lejos")}}}, {kA4}),
+         {{"Lejos", "no se imprime", "Left 740"}},
+         [](const TrpxReport &r) { EXPECT_EQ(r.PreparedPages().Count(), 1); }},
+        // A table that cannot start beside the views to its left (a design for landscape)
+        // prints on a page of its own, over none of them.
+        {"a chart beside a table at Left 650 on A4",
+         layout({{20, {view(vkChart, 0, 200), named(at(table({"Product"}, {"Customer"}, false, false), 650, 200), "Lejos")}}},
+                {kA4}),
+         {}, [](const TrpxReport &r) { EXPECT_EQ(figureCount(r), 4 * 25 + 25); }},
+        {"a title beside a table at Left 800 on A4",
+         layout({{20, {named(at(memo("Ventas por cliente", 0, 20, false), 0, 300), "Titulo"),
+                       named(at(table({"Product"}, {"Customer"}, false, false), 800, 200), "Lejos")}}},
+                {kA4}),
+         {{"Lejos", "Left 800", "página aparte"}}, startsAt("Titulo", 0, header)},
+        // A memo going on over pages beside a table: on no page does either print over the other.
+        {"a memo over pages beside a table across then down",
+         layout({{20, {table({"Customer"}, {"Product", "Year"}, false, false),
+                       named(at(memo(words(1500, "FinDeLarga"), 0, 20, true), 500, 218), "Larga")}}},
+                {kA4}),
+         {}, {}},
+        {"a memo over pages beside a table down then across",
+         layout({{20, {table({"Customer"}, {"Product", "Year"}, true, false),
+                       named(at(memo(words(1500, "FinDeLarga"), 0, 20, true), 500, 218), "Larga")}}},
+                {kA4}),
+         {}, {}},
         // A table no page holds is left out, and the rest prints.
         {"rows 400 high", withTable([](TTemplateLayout &s) { s.Bands[0].Views[0].Table.DefaultRowHeight = 400; }),
          {{"Tabla", "No se imprime"}}, [](const TrpxReport &r) { EXPECT_EQ(figureCount(r), 0); }},
         {"rows 10000 high", withTable([](TTemplateLayout &s) { s.Bands[0].Views[0].Table.DefaultRowHeight = 10000; }),
          {{"Tabla", "No se imprime"}}, {}},
+        // Told with what the user set.
+        {"rows 2000 high", withTable([](TTemplateLayout &s) { s.Bands[0].Views[0].Table.DefaultRowHeight = 2000; }),
+         {{"Tabla", "No se imprime", "PaintSizes.DefaultRowHeight"}},
+         [](const TrpxReport &r) { expectOnlyNumbers(r.Notices(), {"2000", "996"}); }},
+        // Raising what sits at Top 0 helps nothing: the page header and footer leave no room.
+        {"a page header leaving 3 units",
+         layout({{20, {named(memo("Arriba", 0, 20, false), "Arriba")}},
+                 {20, {named(memo("Abajo", 0, 20, false), "Abajo"), named(at(view(vkPicture, 0, 20), 250, 100), "Imagen")}}},
+                {kA4}, 1043, 0),
+         {{"Arriba", "encabezado", "No se imprime"}, {"Abajo", "encabezado", "No se imprime"}},
+         [](const TrpxReport &r) {
+             for (const QString &n : r.Notices())
+                 EXPECT_FALSE(n.contains(QStringLiteral("Súbalo"))) << n.toStdString();
+         }},
         {"a header memo at 1000", withTable([](TTemplateLayout &s) { s.HeaderMemoTop = 1000; }), {{"Tabla", "No se imprime"}}, {}},
         {"paper 31 mm wide", withTable([](TTemplateLayout &s) { s.PaperWidth = 31, s.PaperHeight = 297, s.Papers.clear(); }),
          {{"Tabla", "No se imprime"}, {"Nota1", "no se imprime entero"}, {"Nota2", "no se imprime entero"}}, {}},
@@ -444,8 +516,8 @@ TEST(GeneratedTemplates, WhatThePaperCannotHoldIsSaidAndTheRestPrints)
 
 // qvreport prints such a template as the program does and says each notice on stderr, one
 // "aviso:" line each: a date past the paper, a text cut at its edge, a right-aligned page
-// number in what the paper holds of its box, a memo too low in its band; and a report cube
-// whose file was moved.
+// number in what the paper holds of its box, a memo too low in its band, a row of two; and a
+// report cube whose file was moved.
 TEST(GeneratedTemplates, QvreportSaysWhatThePaperCannotHold)
 {
     FixedClock clock;
@@ -464,6 +536,10 @@ TEST(GeneratedTemplates, QvreportSaysWhatThePaperCannotHold)
     date.HAlign = pages.HAlign = 1;
     onA5.HeaderViews = {date};
     onA5.FooterViews = {pages};
+    const TTemplateLayout signatures =
+        layout({{20, {memo("Arriba", 0, 20, false)}},
+                band(3, 720, {memo("Firma del gerente", 700, 20, false), at(memo("Lugar y fecha", 700, 20, false), 250, 200)})},
+               {kA5});
     TTemplateLayout moved = layout({{20, {table({"Product"}, {"Year"}, false, false)}}}, {kA4});
     moved.CubeFile = dir.filePath(QStringLiteral("movido/ventas.mdc"));
     const struct {
@@ -472,7 +548,10 @@ TEST(GeneratedTemplates, QvreportSaysWhatThePaperCannotHold)
         int Notices;
         QStringList Printed;
     } cases[] = {{"an A4 template on A5", onA5, 3, {"Ventas del año", "Página 1 de 2", "Página 2 de 2", "Lejos"}},
-                 {"a report cube whose file was moved", moved, 1, {"Página 1 de 1"}}};
+                 {"a report cube whose file was moved", moved, 1, {"Página 1 de 1"}},
+                 // No blank page before a row low in its band.
+                 {"a signature row low in a summary band", signatures, 2,
+                  {"Página 2 de 2", "Firma del gerente", "Lugar y fecha"}}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         const QString file = dir.filePath(QStringLiteral("plantilla.rp3")),
