@@ -50,6 +50,8 @@ public:
     // Adds to the report's notices, when the cube could not be opened from its file, which
     // cube and file it is and why: what reads it prints empty. True when it said so.
     bool SayOpenFault() const;
+    // Whether a report object's own slice reads the cube.
+    bool HasUsers() const { return !FUsers.empty(); }
     // Only a report database dataset may be assigned; we have none, so any object is refused
     // with an error message and the value stays.
     void SetDataset(TrpxComponent *Value);
