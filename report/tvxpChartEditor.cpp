@@ -147,9 +147,10 @@ void TtvxpChartEditorForm::CubeCBClick()
     // The layout the object kept for the cube comes back while nothing shows its slice.
     LetGoOfSlice();
     FChart->SetCube(cube);
-    // The report cube shown before is closed; an application's cube is never touched.
+    // The report cube shown before is closed unless another object reads it; an application's
+    // cube is never touched.
     if (FShownCube && FShownCube != cube)
-        FShownCube->SetActive(false);
+        FShownCubes.Leave(FShownCube);
     FShownCube = cube;
     cube->SetActive(true);
     TtvxSlice *slice = FChart->Slice();
@@ -179,7 +180,7 @@ void TtvxpChartEditorForm::ChartCBClick()
     TtvxpChartProvider *provider = FProviders[size_t(i)];
     FChart->SettvxpChartProvider(provider);
     if (FShownCube)
-        FShownCube->SetActive(false);
+        FShownCubes.Leave(FShownCube);
     FShownCube = nullptr;
     ShowSliceInUse();
     FOldChart = tvxpChartSettings(*FChart->Chart());

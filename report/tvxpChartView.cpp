@@ -242,9 +242,7 @@ QString TtvxpChartView::MissingForChart() const
     if (slice && slice->Cube() && slice->HaveLayout())
         return QString();
     if (FCube && !FCube->Active())
-        return QStringLiteral("El cubo %1 de %2 no está abierto: ponga True en su propiedad Active (con el archivo "
-                              "del cubo en FileName).")
-            .arg(FCube->Name(), Name());
+        return FCube->WhyNotOpen(Name());
     if (slice && slice->Cube() && ProviderChart())
         return QStringLiteral("%1 dibuja la gráfica %2 de la aplicación, que no tiene campos en filas ni en "
                               "columnas: elíjalos en la rejilla de la aplicación o en el editor del gráfico (doble "

@@ -181,6 +181,29 @@ void TtvxpCrossView::SetCube(TtvxpCube *Value)
     ApplyDeferred();
 }
 
+QString TtvxpCrossView::MissingForTable() const
+{
+    if (!FCube)
+        return QString();
+    if (!FCube->Active())
+        return FCube->WhyNotOpen(Name());
+    if (FOwnSlice->HaveLayout())
+        return QString();
+    return QStringLiteral("%1 no tiene campos en filas ni en columnas: elíjalos en el editor de la tabla (doble clic "
+                          "sobre ella).")
+        .arg(Name());
+}
+
+void TtvxpCrossView::SayMissing() const
+{
+    TrpxReport *report = Report();
+    // A cube whose file did not open says so, naming the file, in place of what to set.
+    if (!report || (FCube && FCube->SayOpenFault()))
+        return;
+    if (const QString missing = MissingForTable(); !missing.isEmpty())
+        report->AddNotice(missing + QStringLiteral(" La tabla no se imprime."));
+}
+
 TtvxpSliceGridProvider *TtvxpCrossView::SliceGridProvider() const
 {
     return FSliceGridProvider;

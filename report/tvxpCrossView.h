@@ -110,6 +110,11 @@ public:
     // cube for another source, until it reads that cube again.
     void CubeClosing(TtvxpCube *ACube) override;
     void CubeOpened(TtvxpCube *ACube) override;
+    // What a table that reads a report cube lacks to print, naming what to set, in Spanish:
+    // the cube open, or fields on an axis. Empty otherwise.
+    QString MissingForTable() const;
+    // A print of the own slice says among the report's notices why nothing of it prints.
+    void SayMissing() const;
 
     // --- options ---
     bool DownThenAcross() const { return FDownThenAcross; }

@@ -156,8 +156,7 @@ void TtvxpCrossView::GetData()
     FUseGridAlign = false;
     TtvxSlice *other = OtherSlice();
     if (!other) {
-        if (FCube)
-            FCube->SayOpenFault();
+        SayMissing();
         PrintSlice();
         return;
     }

@@ -24,11 +24,19 @@ QString TtvxpCube::GetDescription() const
 void TtvxpCube::DefineProperties(TrpxPropFiler &AFiler)
 {
     TrpxDialogComponent::DefineProperties(AFiler);
-    AFiler.Text(QStringLiteral("FileName"), [this] { return FileName(); }, [this](const QString &v) { SetFileName(v); });
+    const bool editing = AFiler.Editing();
+    AFiler.Text(
+        QStringLiteral("FileName"), [this] { return FileName(); },
+        [this, editing](const QString &v) {
+            if (editing)
+                FileNamed(v);
+            else
+                SetFileName(v);
+        });
     AFiler.Prop(QStringLiteral("RunScriptInDesigner"), FRunScriptInDesigner);
     // Read with a report as the stored flag only: the cube loads when the whole report is
     // read (Loaded). Set in the designer, it loads (or closes) the cube at once.
-    if (AFiler.Editing()) {
+    if (editing) {
         bool active = FLoadActive;
         AFiler.Prop(QStringLiteral("Active"), active);
         SetActive(active);
@@ -58,17 +66,50 @@ void TtvxpCube::ActivateOwnCube(bool AValue)
     }
 }
 
+void TtvxpCube::FileNamed(const QString &AFileName)
+{
+    SetFileName(AFileName);
+    // Active True then means what it says, and the fault of another file is no longer true.
+    FOpenFault.clear();
+    if (!FLoadActive || FCube->Active() || (!FCube->DataSource() && AFileName.isEmpty()))
+        return;
+    ActivateOwnCube(true);
+    if (FCube->Active())
+        TellUsers(&ItvxpCubeUser::CubeOpened);
+}
+
+QString TtvxpCube::OpenFaultText() const
+{
+    // The fault names the file.
+    return QStringLiteral("El cubo %1 del reporte no se abrió: %2 Las tablas y gráficas que lo leen se "
+                          "imprimen vacías: corrija su FileName o ponga el archivo en su lugar.")
+        .arg(Name(), FOpenFault.endsWith(QLatin1Char('.')) ? FOpenFault : FOpenFault + QLatin1Char('.'));
+}
+
 bool TtvxpCube::SayOpenFault() const
 {
     TrpxReport *report = Report();
     if (!report || FExternalCube || FOpenFault.isEmpty() || FCube->Active())
         return false;
-    // The fault names the file.
-    report->AddNotice(
-        QStringLiteral("El cubo %1 del reporte no se abrió: %2 Las tablas y gráficas que lo leen se "
-                       "imprimen vacías: corrija su FileName o ponga el archivo en su lugar.")
-            .arg(Name(), FOpenFault.endsWith(QLatin1Char('.')) ? FOpenFault : FOpenFault + QLatin1Char('.')));
+    report->AddNotice(OpenFaultText());
     return true;
+}
+
+QString TtvxpCube::WhyNotOpen(const QString &AReader) const
+{
+    if (Active())
+        return QString();
+    if (FLoadActive && !FExternalCube) {
+        if (!FOpenFault.isEmpty())
+            return OpenFaultText();
+        if (!FCube->DataSource() && FCube->CubeFile().isEmpty())
+            return QStringLiteral("El cubo %1 de %2 tiene True en Active pero ningún archivo: escriba el archivo del "
+                                  "cubo en su propiedad FileName.")
+                .arg(Name(), AReader);
+    }
+    return QStringLiteral("El cubo %1 de %2 no está abierto: ponga True en su propiedad Active (con el archivo del "
+                          "cubo en FileName).")
+        .arg(Name(), AReader);
 }
 
 TtvxCube *TtvxpCube::Cube() const

@@ -50,6 +50,12 @@ public:
     // Adds to the report's notices, when the cube could not be opened from its file, which
     // cube and file it is and why: what reads it prints empty. True when it said so.
     bool SayOpenFault() const;
+    // Why the cube is not open, for AReader (the table or chart that reads it): Active
+    // False, no file named, or the file and why it did not open; and what to set. Empty
+    // when it is open.
+    QString WhyNotOpen(const QString &AReader) const;
+    // Whether a report object's own slice reads the cube.
+    bool HasUsers() const { return !FUsers.empty(); }
     // Only a report database dataset may be assigned; we have none, so any object is refused
     // with an error message and the value stays.
     void SetDataset(TrpxComponent *Value);
@@ -63,6 +69,9 @@ private:
     void TellUsers(void (ItvxpCubeUser::*ATell)(TtvxpCube *));
     // Opens the own cube from its source, keeping why a cube file did not open, or closes it.
     void ActivateOwnCube(bool AValue);
+    // The designer names the file of a cube stored open: a closed one reads it.
+    void FileNamed(const QString &AFileName);
+    QString OpenFaultText() const;
 
     bool FRunScriptInDesigner = false;
     std::unique_ptr<TtvxCube> FCube;

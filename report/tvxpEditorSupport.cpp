@@ -107,6 +107,17 @@ void TtvxpShownCubes::PutBack(TtvxpCube *AObjectCube, const std::function<void()
     Restore(false);
 }
 
+void TtvxpShownCubes::Leave(TtvxpCube *ACube) const
+{
+    if (!ACube->HasUsers()) {
+        ACube->SetActive(false);
+        return;
+    }
+    for (const auto &[cube, active] : FCubes)
+        if (cube == ACube)
+            cube->SetActive(active);
+}
+
 void tvxpMakeFirstLayout(TtvxSlice *ASlice)
 {
     if (!ASlice->Active() || ASlice->HaveLayout())

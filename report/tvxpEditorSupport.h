@@ -41,6 +41,9 @@ public:
     // edited object's, may be nullptr) while ARestoreLayout puts its layout back; then the
     // cubes closed when remembered close again, their objects keeping their design.
     void PutBack(TtvxpCube *AObjectCube, const std::function<void()> &ARestoreLayout) const;
+    // The window shows ACube no more: it closes when no object reads it; one that another
+    // object still reads is again open or closed as it was stored when remembered.
+    void Leave(TtvxpCube *ACube) const;
 
 private:
     std::vector<std::pair<TtvxpCube *, bool>> FCubes; // every report cube and its stored Active

@@ -15,6 +15,8 @@
 
 #include "engine/tvxRes.h"
 
+#include "platform/report/DesignerPage.h"
+#include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportRegistry.h"
 #include "platform/rtl/Clock.h"
@@ -23,7 +25,9 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -478,45 +482,80 @@ TEST(ChartEditor, CancelOrOkLeaveTheOtherObjectsOfItsCubeTheirLayout)
     const struct {
         const char *Source; // chosen in the editor: the application's chart or the other cube
         bool Ok;
-    } cases[] = {{"AppChart", false}, {"Cube2", false}, {"AppChart", true}, {"Cube2", true}};
+        bool TableReads; // Cross1 reads Cube1 beside the chart
+    } cases[] = {{"tvxpChartProvider1", false, true},
+                 {"Cube2", false, true},
+                 {"tvxpChartProvider1", true, true},
+                 {"Cube2", true, true},
+                 {"tvxpChartProvider1", true, false}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.Source) + (c.Ok ? " OK" : " Cancel"));
-        ApplicationChart app;
+        SCOPED_TRACE(std::string(c.Source) + (c.Ok ? " OK" : " Cancel") + (c.TableReads ? "" : ", no table"));
+        MainWindowProviders app;
         SharedCubeReport r;
+        if (!c.TableReads)
+            r.Cross->SetCube(nullptr);
+        ASSERT_TRUE(r.Report.Prepare());
+        const int figures = figureCount(r.Report);
+        EXPECT_EQ(figures > 0, c.TableReads);
+
+        // The designer opens the chart's editor on a double click; the user moves to the
+        // source with the arrow key on its closed list and presses OK or Cancel.
+        TrpxDesigner settings;
+        TrpxDesignerForm designer(r.Report, settings);
+        TrpxDesignerPage &page = *designer.DesignPage(0);
+        page.grab();
         const QByteArray before = r.Report.SaveToBytes();
-        TtvxpChartEditorForm form;
-        form.SetChart(r.Chart);
-        form.FormShow();
-        const bool provider = QLatin1String(c.Source) == QLatin1String("AppChart");
-        QComboBox *box = provider ? form.ChartCB : form.CubeCB;
-        box->setCurrentIndex(box->findText(QLatin1String(c.Source)));
-        ASSERT_GE(box->currentIndex(), 0);
-        if (provider)
-            form.ChartCBClick();
-        else
-            form.CubeCBClick();
-        form.done(c.Ok ? QDialog::Accepted : QDialog::Rejected);
+        bool edited = false;
+        SetModalHook([&](QDialog *ADialog) {
+            auto *editor = dynamic_cast<TtvxpChartEditorForm *>(ADialog);
+            if (!editor)
+                return int(QDialog::Rejected);
+            edited = true;
+            editor->show();
+            QComboBox *box =
+                QLatin1String(c.Source).startsWith(QLatin1String("Cube")) ? editor->CubeCB : editor->ChartCB;
+            QTest::keyClick(box, Qt::Key_Down);
+            EXPECT_EQ(box->currentText(), QLatin1String(c.Source));
+            QTest::mouseClick(c.Ok ? editor->OkB : editor->CancelB, Qt::LeftButton);
+            EXPECT_FALSE(editor->isVisible());
+            return editor->result();
+        });
+        QTest::mouseDClick(&page, Qt::LeftButton, {}, page.ObjectRect(r.Chart).center().toPoint());
+        SetModalHook(nullptr);
+        ASSERT_TRUE(edited);
         const QByteArray after = r.Report.SaveToBytes();
         if (!c.Ok) {
             // Cancel changes nothing anywhere, and the table prints its customers.
             EXPECT_EQ(after, before);
             ASSERT_TRUE(r.Report.Prepare());
-            EXPECT_TRUE(r.AllTexts().contains(QStringLiteral("c02")));
+            EXPECT_EQ(figureCount(r.Report), figures);
             continue;
         }
-        // OK closes the cube the editor showed before; the table keeps its design in the
-        // template and shows it when the cube is open again.
-        EXPECT_FALSE(r.Cube1->Active());
+        // OK leaves the cube the editor showed before open while the table reads it, and
+        // saved so: the table prints every figure, here, from the saved template and through
+        // qvreport. A cube that nothing reads any more closes.
+        EXPECT_EQ(r.Cube1->Active(), c.TableReads);
+        const QRegularExpression stored(QStringLiteral("name=\"Cube1\"[^>]* Active=\"(\\w+)\""));
+        EXPECT_EQ(stored.match(QString::fromUtf8(after)).captured(1),
+                  c.TableReads ? QStringLiteral("True") : QStringLiteral("False"));
         EXPECT_EQ(storedValuesOf(after, QStringLiteral("Cross1")), storedValuesOf(before, QStringLiteral("Cross1")));
+        ASSERT_TRUE(r.Report.Prepare());
+        EXPECT_EQ(figureCount(r.Report), figures);
         TrpxReport again;
         again.LoadFromBytes(after);
-        auto *cube = dynamic_cast<TtvxpCube *>(again.FindObject(QStringLiteral("Cube1")));
-        auto *cross = dynamic_cast<TtvxpCrossView *>(again.FindObject(QStringLiteral("Cross1")));
-        ASSERT_TRUE(cube && cross);
-        cube->SetActive(true);
-        EXPECT_TRUE(cross->OwnSlice()->HaveLayout());
         ASSERT_TRUE(again.Prepare());
-        EXPECT_NE(findPrinted(again, 0, QStringLiteral("c02")), nullptr);
+        EXPECT_EQ(figureCount(again), figures);
+        const QString file = r.Sales.Dir.filePath(QStringLiteral("grafica.rp3")),
+                      pdf = r.Sales.Dir.filePath(QStringLiteral("grafica.pdf"));
+        ASSERT_TRUE(designer.SaveTo(file));
+        QProcess qvreport;
+        qvreport.start(QStringLiteral(QVREPORT_EXE),
+                       {QStringLiteral("--csv"), r.Sales.Dir.filePath(QStringLiteral("sales.csv")),
+                        QStringLiteral("--rows"), QStringLiteral("Customer"), QStringLiteral("--template"), file,
+                        QStringLiteral("--pdf"), pdf});
+        ASSERT_TRUE(qvreport.waitForFinished(120000));
+        ASSERT_EQ(qvreport.exitCode(), 0) << qvreport.readAllStandardError().toStdString();
+        EXPECT_EQ(figuresIn(PrintedPdf(pdf).Texts()), figures);
     }
 }
 

@@ -454,6 +454,105 @@ TEST(DesignerLinks, ThePalettesObjectsArriveVisibleNamedAndWithTheirChoices)
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("c00")));
 }
 
+// A table and a chart that read a report cube which does not open, or opens without their
+// fields: the chart's box in the designer and the print's notices, here and through qvreport,
+// say what is really missing; doing what they say opens the cube.
+TEST(DesignerLinks, WhatATableAndAChartLackIsSaidAsItIs)
+{
+    FixedClock clock;
+    SalesSlice sales(2, 2);
+    const QString cubeFile = sales.Dir.filePath(QStringLiteral("sales.mdc"));
+    sales.Cube.SaveToFile(cubeFile);
+    const QString moved = sales.Dir.filePath(QStringLiteral("movido/sales.mdc"));
+    const QString closed =
+        QStringLiteral("El cubo Cube1 de %1 no está abierto: ponga True en su propiedad Active (con el "
+                       "archivo del cubo en FileName).");
+    const QString noFile = QStringLiteral("El cubo Cube1 de %1 tiene True en Active pero ningún archivo: escriba el "
+                                          "archivo del cubo en su propiedad FileName.");
+    const QString noFields = QStringLiteral("%1 no tiene campos en filas ni en columnas: elíjalos en el editor ");
+    const struct {
+        const char *Name;
+        QString FileName; // set in the inspector, then Active True when asked
+        bool Active;
+        QString Chart, Table;         // what each lacks (the start of it)
+        const char *Mend, *MendValue; // the property the advice names, and the value that opens the cube
+    } cases[] = {
+        {"stored closed", cubeFile, false, closed.arg(QStringLiteral("Chart1")), closed.arg(QStringLiteral("Cross1")),
+         "Active", "True"},
+        {"open without a file", QString(), true, noFile.arg(QStringLiteral("Chart1")),
+         noFile.arg(QStringLiteral("Cross1")), "FileName", ""},
+        {"open with its file moved", moved, true, QStringLiteral("El cubo Cube1 del reporte no se abrió: "),
+         QStringLiteral("El cubo Cube1 del reporte no se abrió: "), "FileName", ""},
+        {"open without fields", cubeFile, true, noFields.arg(QStringLiteral("Chart1")) + QStringLiteral("del gráfico"),
+         noFields.arg(QStringLiteral("Cross1")) + QStringLiteral("de la tabla"), nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        CrossReport r;
+        auto *cube = new TtvxpCube(r.Page);
+        cube->SetName(QStringLiteral("Cube1"));
+        auto *chart = new TtvxpChartView(r.Title);
+        chart->SetName(QStringLiteral("Chart1"));
+        chart->SetBounds(0, 0, 300, 40);
+        r.Cross->SetCube(cube);
+        chart->SetCube(cube);
+        TrpxDesigner settings;
+        TrpxDesignerForm form(r.Report, settings);
+        TrpxObjectInspector &inspector = *form.Inspector();
+        inspector.SetObject(cube);
+        if (!c.FileName.isEmpty()) {
+            ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("FileName"), c.FileName));
+        }
+        if (c.Active) {
+            ASSERT_TRUE(inspector.SetPropertyValue(QStringLiteral("Active"), QStringLiteral("True")));
+        }
+        // The chart's box and the print say it; the table's and the chart's cube fault once.
+        EXPECT_TRUE(chart->MissingForChart().startsWith(c.Chart)) << chart->MissingForChart().toStdString();
+        EXPECT_TRUE(r.Cross->MissingForTable().startsWith(c.Table)) << r.Cross->MissingForTable().toStdString();
+        ASSERT_TRUE(r.Report.Prepare());
+        QStringList notices = r.Report.Notices();
+        const bool fault = c.FileName == moved;
+        EXPECT_EQ(notices.size(), fault ? 1 : 2) << notices.join(QLatin1Char('\n')).toStdString();
+        if (fault) {
+            EXPECT_TRUE(notices.value(0).contains(moved)) << notices.value(0).toStdString();
+            EXPECT_EQ(notices.value(0), chart->MissingForChart());
+        } else {
+            EXPECT_TRUE(notices.contains(chart->MissingForChart() + QStringLiteral(" El gráfico se imprime vacío.")));
+            EXPECT_TRUE(notices.contains(r.Cross->MissingForTable() + QStringLiteral(" La tabla no se imprime.")));
+        }
+
+        // qvreport says the same of the saved template.
+        const QString file = sales.Dir.filePath(QStringLiteral("falta.rp3"));
+        const QString pdf = sales.Dir.filePath(QStringLiteral("falta.pdf"));
+        ASSERT_TRUE(form.SaveTo(file));
+        QProcess qvreport;
+        qvreport.start(QStringLiteral(QVREPORT_EXE),
+                       {QStringLiteral("--csv"), sales.Dir.filePath(QStringLiteral("sales.csv")),
+                        QStringLiteral("--rows"), QStringLiteral("Customer"), QStringLiteral("--template"), file,
+                        QStringLiteral("--pdf"), pdf});
+        ASSERT_TRUE(qvreport.waitForFinished(120000));
+        const QString said = QString::fromUtf8(qvreport.readAllStandardError());
+        ASSERT_EQ(qvreport.exitCode(), 0) << said.toStdString();
+        QStringList warned;
+        for (const QString &line : said.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (line.startsWith(QStringLiteral("aviso: ")))
+                warned << line.mid(7);
+        warned.sort();
+        notices.sort();
+        EXPECT_EQ(warned, notices) << said.toStdString();
+
+        // Doing what the advice says opens the cube; the objects then ask for their fields.
+        if (!c.Mend)
+            continue;
+        const QString value = *c.MendValue ? QLatin1String(c.MendValue) : cubeFile;
+        ASSERT_TRUE(inspector.SetPropertyValue(QLatin1String(c.Mend), value));
+        EXPECT_TRUE(cube->Active());
+        EXPECT_TRUE(chart->MissingForChart().startsWith(noFields.arg(QStringLiteral("Chart1"))))
+            << chart->MissingForChart().toStdString();
+        EXPECT_TRUE(r.Cross->MissingForTable().startsWith(noFields.arg(QStringLiteral("Cross1"))));
+    }
+}
+
 TEST(DesignerLinks, AMemoDroppedOnACellTemplateJoinsIt)
 {
     tvxpRegisterReportObjects();

@@ -222,18 +222,6 @@ std::vector<std::pair<int, const TrpxView *>> copiesOf(const TrpxReport &AReport
     return copies;
 }
 
-// The printed figures of the tables (copies without a name of their own that show an amount).
-int figureCount(const TrpxReport &AReport)
-{
-    static const QRegularExpression figure(QStringLiteral("^-?[\\d,]*\\d\\.\\d\\d$"));
-    int count = 0;
-    for (int p = 0; p < AReport.PreparedPages().Count(); ++p)
-        for (const auto &o : AReport.PreparedPages().GetPage(p).Objects)
-            if (const auto *m = dynamic_cast<const TrpxMemoView *>(o.get()); m && figure.match(m->Text()).hasMatch())
-                ++count;
-    return count;
-}
-
 // Every number a notice quotes is one of AAllowed: what the user typed, and the width the paper prints.
 void expectOnlyNumbers(const QStringList &ANotices, const QStringList &AAllowed)
 {

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -109,6 +110,25 @@ inline const TrpxMemoView *findPrinted(const TrpxReport &AReport, int APage, con
         if (auto *m = dynamic_cast<TrpxMemoView *>(o.get()); m && m->Text() == AText)
             return m;
     return nullptr;
+}
+
+// The figures of the tables among printed texts: the amounts, with two decimals.
+inline int figuresIn(const QStringList &ATexts)
+{
+    static const QRegularExpression figure(QStringLiteral("^-?[\\d,]*\\d\\.\\d\\d$"));
+    return int(
+        std::count_if(ATexts.begin(), ATexts.end(), [](const QString &t) { return figure.match(t).hasMatch(); }));
+}
+
+// The printed figures of the tables of a prepared report.
+inline int figureCount(const TrpxReport &AReport)
+{
+    QStringList texts;
+    for (int p = 0; p < AReport.PreparedPages().Count(); ++p)
+        for (const auto &o : AReport.PreparedPages().GetPage(p).Objects)
+            if (const auto *m = dynamic_cast<const TrpxMemoView *>(o.get()))
+                texts << m->Text();
+    return figuresIn(texts);
 }
 
 // A report of one A4 page whose master-data band holds a cross-tab.
