@@ -334,6 +334,7 @@ bool TrpxDesignerForm::SaveTo(const QString &AFileName)
         return false;
     }
     FFileName = AFileName;
+    FReport.SetFileName(AFileName);
     FSavedBytes = FReport.SaveToBytes();
     FUnsaved = false;
     UpdateCaption();
