@@ -117,6 +117,37 @@ void rpxAddScriptMethod(TScript &AScript, TScriptClass &AClass, const QString &A
     AClass.AddMethod(ADeclaration, moduleCall(AScript, AClass, AName.toUpper(), QString()));
 }
 
+// --- the script's text ---
+
+QString rpxScriptFault(const QString &AScript)
+{
+    // Asked at every key typed: only a line holding a character that may be refused is looked at.
+    const auto suspect = [](char16_t AChar) {
+        return (AChar < 0x20 && AChar != '\t' && AChar != '\r') || QChar::isSurrogate(AChar) || AChar >= 0xFFFE;
+    };
+    qsizetype lineStart = 0;
+    int line = 1;
+    for (qsizetype i = 0; i < AScript.size(); ++i) {
+        const char16_t c = AScript[i].unicode();
+        if (c == '\n') {
+            lineStart = i + 1;
+            ++line;
+            continue;
+        }
+        if (!suspect(c))
+            continue;
+        qsizetype end = AScript.indexOf(QLatin1Char('\n'), i);
+        if (end < 0)
+            end = AScript.size();
+        const QString fault = rpxTextFault(QStringLiteral("El script del reporte, en la línea %1,").arg(line),
+                                           AScript.mid(lineStart, end - lineStart), false);
+        if (!fault.isEmpty())
+            return fault;
+        i = end - 1; // on to the line's end
+    }
+    return QString();
+}
+
 // --- the report's script ---
 
 TrpxReportScript::TrpxReportScript() = default;

@@ -68,6 +68,10 @@ private:
     bool FPrepared = false;
 };
 
+// Why a report file cannot hold AScript as the report's script (rpxTextFault), naming the
+// first line that holds such a character; empty when it can.
+QString rpxScriptFault(const QString &AScript);
+
 // --- what script modules use to make their classes known (ReportRegistry.h) ---
 
 // The script class of a report object: its own when registered, else the nearest
