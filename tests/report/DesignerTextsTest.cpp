@@ -1,6 +1,7 @@
-// What the designer takes as typed or pasted and what it says: texts a report or style file
-// cannot hold pasted into the script page or typed as a cross-tab style's name (refused naming
-// the character, the file as it was).
+// What the designer takes as typed or pasted and what it says: a rename of an object the
+// report's script names (said at the rename, and by the print in the designer and qvreport),
+// and texts a report or style file cannot hold pasted into the script page or typed as a
+// cross-tab style's name (refused naming the character, the file as it was).
 #include "ReportTestSupport.h"
 
 #include "report/tvxpCrossEditor.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 
@@ -38,6 +40,24 @@ QByteArray fileBytes(const QString &AFile)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Types a value into the inspector's cell of a property: its editor, the text, then Enter.
+void typeInto(TrpxObjectInspector &AInspector, const QString &AProperty, const QString &AText)
+{
+    QTableWidget *table = AInspector.Table();
+    const int row = AInspector.RowOf(AProperty);
+    ASSERT_GE(row, 0) << AProperty.toStdString();
+    table->setCurrentCell(row, 1);
+    table->editItem(table->item(row, 1));
+    auto *line = qobject_cast<QLineEdit *>(table->indexWidget(table->model()->index(row, 1)));
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QTest::keyClicks(line, AText);
+    QTest::keyClick(line, Qt::Key_Return);
+    // The table hands the text over, then the inspector sets it.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
 QAction *toolAction(const TrpxDesignerForm &AForm, const QString &AText)
 {
     for (const QToolBar *bar : AForm.findChildren<QToolBar *>())
@@ -47,7 +67,82 @@ QAction *toolAction(const TrpxDesignerForm &AForm, const QString &AText)
     return nullptr;
 }
 
+// Prints the saved template through qvreport; its exit code and what it said.
+std::pair<int, QString> printByQvreport(const SalesSlice &ASales, const QString &ATemplate)
+{
+    QProcess qvreport;
+    qvreport.start(QStringLiteral(QVREPORT_EXE),
+                   {QStringLiteral("--csv"), ASales.Dir.filePath(QStringLiteral("sales.csv")), QStringLiteral("--rows"),
+                    QStringLiteral("Customer"), QStringLiteral("--measures"), QStringLiteral("Amount:sum"),
+                    QStringLiteral("--template"), ATemplate, QStringLiteral("--pdf"),
+                    ATemplate + QStringLiteral(".pdf")});
+    qvreport.waitForFinished(120000);
+    return {qvreport.exitCode(), QString::fromUtf8(qvreport.readAllStandardError())};
+}
+
+const char *const kUpdatesCross2 = "procedure Data1OnBeforePrint(Sender: TrpxComponent);\n"
+                                   "begin\n"
+                                   "  Cross2.Update;\n"
+                                   "end;\n";
+
 } // namespace
+
+// The user renames Cross2 in the inspector: where the script names it, the rename is taken and
+// the lines are said; the print then says, in Spanish, the line and the name it cannot find.
+// A name in a comment or a text, or another object's rename, says nothing and prints.
+TEST(DesignerTexts, ARenameTheScriptNamesIsSaidThenAndByThePrint)
+{
+    const struct {
+        const char *Script, *Object, *NewName, *Notice, *PrintFault;
+    } cases[] = {
+        {kUpdatesCross2, "Cross2", "Ventas2",
+         "El script del reporte nombra 'Cross2' en la línea 3: cámbielo allí por 'Ventas2', o el reporte no podrá "
+         "imprimirse.",
+         "El script del reporte tiene un error en la línea 3: 'Cross2' no es un objeto del reporte ni está declarado "
+         "en el script."},
+        {"procedure Data1OnBeforePrint(Sender: TrpxComponent);\nbegin\n  cross2.Update;\n  { Cross2 }\n"
+         "  CROSS2.Update;\nend;\n",
+         "Cross2", "Ventas2",
+         "El script del reporte nombra 'Cross2' en las líneas 3 y 5: cámbielo allí por 'Ventas2', o el reporte no "
+         "podrá imprimirse.",
+         "El script del reporte tiene un error en la línea 3: 'cross2' no es un objeto del reporte ni está declarado "
+         "en el script."},
+        {"procedure Data1OnBeforePrint(Sender: TrpxComponent);\nbegin\n  // Cross2 se actualiza sola\n"
+         "  TrpxMemoView(Sender).Text := 'Cross2';\nend;\n",
+         "Cross2", "Ventas2", "", ""},
+        {kUpdatesCross2, "Cross1", "Ventas1", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Script);
+        SharedCubeReport r;
+        r.FeedCube2();
+        r.Report.SetScriptText(QString::fromUtf8(c.Script));
+        TrpxDesigner settings;
+        TrpxDesignerForm form(r.Report, settings);
+        form.show();
+        RecordedMessages dialogs;
+        TrpxComponent *object = r.Report.FindObject(QLatin1String(c.Object));
+        form.Inspector()->SetObject(object);
+        typeInto(*form.Inspector(), QStringLiteral("Name"), QLatin1String(c.NewName));
+        EXPECT_EQ(object->Name(), QLatin1String(c.NewName));
+        EXPECT_EQ(dialogs.Messages.join(QLatin1Char('\n')), QString::fromUtf8(c.Notice));
+
+        // The print in the designer's report and through qvreport, from the saved file.
+        const QString file = r.Sales.Dir.filePath(QStringLiteral("renombrado.rp3"));
+        ASSERT_TRUE(form.SaveTo(file));
+        const QString fault = QString::fromUtf8(c.PrintFault);
+        QString said;
+        try {
+            r.Report.Prepare();
+        } catch (const ERpxError &e) {
+            said = e.Message;
+        }
+        EXPECT_EQ(said, fault);
+        const auto [exitCode, stderrText] = printByQvreport(r.Sales, file);
+        EXPECT_EQ(exitCode, fault.isEmpty() ? 0 : 1) << stderrText.toStdString();
+        EXPECT_EQ(stderrText.contains(fault), true) << stderrText.toStdString();
+    }
+}
 
 // Text pasted into the script page that the report file cannot hold is refused, naming the
 // line and the character; the page and the report keep the script, and "Guardar" writes the
