@@ -284,6 +284,11 @@ void TtvxpCrossEditorForm::SaveStyle(const QString &AName)
 {
     if (AName.isEmpty() || !FCross)
         return;
+    // A name the style file cannot hold as typed is refused, naming the character; the file stays.
+    if (const QString fault = rpxTextFault(QStringLiteral("El nombre de estilo"), AName, true); !fault.isEmpty()) {
+        MessageDlg(fault, mtError, mbOK);
+        return;
+    }
     TrpxStyle &style = FStyleSheet.FindOrAdd(AName);
     FCross->GetStyle(style);
     FStyleSheet.SaveToFile(tvxpCrossStylesFile());

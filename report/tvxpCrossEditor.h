@@ -40,7 +40,8 @@ public:
     void GridCBClick(bool AFromUser = true);
     void CBClick();
     void ApplyStyleNamed(const QString &AName);
-    // Saves the object's look as the named style (an empty name does nothing).
+    // Saves the object's look as the named style (an empty name does nothing); a name the
+    // style file cannot hold is refused with a message.
     void SaveStyle(const QString &AName);
     void SaveStyleMIClick();
     void FormHide();

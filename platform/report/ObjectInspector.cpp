@@ -199,7 +199,12 @@ bool TrpxObjectInspector::SetPropertyOf(TrpxComponent *AObject, const QString &A
             });
             if (const QString fault = rpxNameFault(AValue, taken); !fault.isEmpty())
                 throw ERpxError(fault);
+            const QString oldName = AObject->Name();
             AObject->SetName(AValue);
+            // Taken; the script still naming the object would stop the next print.
+            if (const QString notice = FReport ? rpxRenameNotice(*FReport, oldName, AValue) : QString();
+                !notice.isEmpty())
+                MessageDlg(notice, mtWarning, mbOK);
         } else {
             rpx::CreatePropertyEditor({AObject}, AName)->SetValue(AValue);
         }

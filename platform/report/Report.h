@@ -36,7 +36,10 @@ public:
     void SaveToFile(const QString &AFileName) const;
     void LoadFromBytes(const QByteArray &AData);
     QByteArray SaveToBytes() const;
+    // The file the report was last read from or, in the designer, saved to: where the
+    // designer's "Guardar" writes when it is opened on the report again.
     QString FileName() const { return FFileName; }
+    void SetFileName(const QString &Value) { FFileName = Value; }
     // True while a report file is being read into the report.
     bool Reading() const { return FReading; }
 

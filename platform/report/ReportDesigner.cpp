@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -211,11 +212,29 @@ QWidget *TrpxDesignerForm::BuildScriptPage()
         FReport.SetScriptLanguage(AText);
         SetModified();
     });
-    connect(FScriptEdit, &QPlainTextEdit::textChanged, this, [this] {
-        FReport.SetScriptText(FScriptEdit->toPlainText());
-        SetModified();
-    });
+    connect(FScriptEdit, &QPlainTextEdit::textChanged, this, [this] { TakeScript(); });
     return page;
+}
+
+// A text the report file cannot hold (a pasted character the writer would drop) is refused,
+// naming it: the box shows the script as the report holds it again.
+void TrpxDesignerForm::TakeScript()
+{
+    const QString text = FScriptEdit->toPlainText();
+    if (const QString fault = rpxScriptFault(text); !fault.isEmpty()) {
+        const int at = FScriptEdit->textCursor().position();
+        {
+            const QSignalBlocker quiet(FScriptEdit);
+            FScriptEdit->setPlainText(FReport.ScriptText());
+            QTextCursor cursor = FScriptEdit->textCursor();
+            cursor.setPosition(std::min<int>(at, int(FReport.ScriptText().size())));
+            FScriptEdit->setTextCursor(cursor);
+        }
+        MessageDlg(fault, mtError, mbOK);
+        return;
+    }
+    FReport.SetScriptText(text);
+    SetModified();
 }
 
 // One tab per page of the report, then the script's.
@@ -334,6 +353,7 @@ bool TrpxDesignerForm::SaveTo(const QString &AFileName)
         return false;
     }
     FFileName = AFileName;
+    FReport.SetFileName(AFileName);
     FSavedBytes = FReport.SaveToBytes();
     FUnsaved = false;
     UpdateCaption();

@@ -66,6 +66,7 @@ private:
     void BuildToolBar(QToolBar *ABar);
     void BuildPalette();
     QWidget *BuildScriptPage();
+    void TakeScript();
     void ShowReport();
     void SetModified();
     void UpdateCaption();

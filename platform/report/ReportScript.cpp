@@ -14,6 +14,28 @@ TrpxComponent *component(void *ASelf)
     return static_cast<TrpxComponent *>(ASelf);
 }
 
+// "3", "3 y 7", "3, 7 y 12".
+QString lineList(const QList<int> &ALines)
+{
+    QStringList numbers;
+    for (const int line : ALines)
+        numbers << QString::number(line);
+    const QString last = numbers.takeLast();
+    return numbers.isEmpty() ? last : numbers.join(QStringLiteral(", ")) + QStringLiteral(" y ") + last;
+}
+
+// A compile error in Spanish, where it is one the report's user causes (an object renamed
+// while the script names it); else the engine's words.
+QString compileFault(const TScript &AScript)
+{
+    const QString undeclared = AScript.ErrorUndeclared();
+    const QString why =
+        undeclared.isEmpty()
+            ? AScript.ErrorMessage()
+            : QStringLiteral("'%1' no es un objeto del reporte ni está declarado en el script.").arg(undeclared);
+    return QStringLiteral("El script del reporte tiene un error en la línea %1: %2").arg(AScript.ErrorLine()).arg(why);
+}
+
 QString text(const TScriptValue &AValue)
 {
     return AValue.IsVariant() ? VarToStr(AValue.AsVariant()) : QString();
@@ -117,6 +139,50 @@ void rpxAddScriptMethod(TScript &AScript, TScriptClass &AClass, const QString &A
     AClass.AddMethod(ADeclaration, moduleCall(AScript, AClass, AName.toUpper(), QString()));
 }
 
+// --- the script's text ---
+
+QString rpxScriptFault(const QString &AScript)
+{
+    // Asked at every key typed: only a line holding a character that may be refused is looked at.
+    const auto suspect = [](char16_t AChar) {
+        return (AChar < 0x20 && AChar != '\t' && AChar != '\r') || QChar::isSurrogate(AChar) || AChar >= 0xFFFE;
+    };
+    qsizetype lineStart = 0;
+    int line = 1;
+    for (qsizetype i = 0; i < AScript.size(); ++i) {
+        const char16_t c = AScript[i].unicode();
+        if (c == '\n') {
+            lineStart = i + 1;
+            ++line;
+            continue;
+        }
+        if (!suspect(c))
+            continue;
+        qsizetype end = AScript.indexOf(QLatin1Char('\n'), i);
+        if (end < 0)
+            end = AScript.size();
+        const QString fault = rpxTextFault(QStringLiteral("El script del reporte, en la línea %1,").arg(line),
+                                           AScript.mid(lineStart, end - lineStart), false);
+        if (!fault.isEmpty())
+            return fault;
+        i = end - 1; // on to the line's end
+    }
+    return QString();
+}
+
+QString rpxRenameNotice(const TrpxReport &AReport, const QString &AOldName, const QString &ANewName)
+{
+    if (AOldName.isEmpty() || AOldName.compare(ANewName, Qt::CaseInsensitive) == 0)
+        return QString();
+    const QList<int> lines = TScript::LinesNaming(AReport.ScriptLanguage(), AReport.ScriptText(), AOldName);
+    if (lines.isEmpty())
+        return QString();
+    return QStringLiteral("El script del reporte nombra '%1' en %2 %3: cámbielo allí por '%4', o el reporte no "
+                          "podrá imprimirse.")
+        .arg(AOldName, lines.size() == 1 ? QStringLiteral("la línea") : QStringLiteral("las líneas"), lineList(lines),
+             ANewName);
+}
+
 // --- the report's script ---
 
 TrpxReportScript::TrpxReportScript() = default;
@@ -150,9 +216,7 @@ void TrpxReportScript::Prepare(TrpxReport &AReport)
         FScript->AddVariable(name, value);
     FScript->SetText(AReport.ScriptText());
     if (!FScript->Compile())
-        throw ERpxError(QStringLiteral("El script del reporte tiene un error en la línea %1: %2")
-                            .arg(FScript->ErrorLine())
-                            .arg(FScript->ErrorMessage()));
+        throw ERpxError(compileFault(*FScript));
     FPrepared = true;
 }
 

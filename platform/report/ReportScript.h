@@ -68,6 +68,13 @@ private:
     bool FPrepared = false;
 };
 
+// Why a report file cannot hold AScript as the report's script (rpxTextFault), naming the
+// first line that holds such a character; empty when it can.
+QString rpxScriptFault(const QString &AScript);
+// The warning a rename from AOldName to ANewName calls for: the lines where the report's
+// script still names AOldName, which a print can then not compile; empty when none does.
+QString rpxRenameNotice(const TrpxReport &AReport, const QString &AOldName, const QString &ANewName);
+
 // --- what script modules use to make their classes known (ReportRegistry.h) ---
 
 // The script class of a report object: its own when registered, else the nearest

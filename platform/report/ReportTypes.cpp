@@ -46,6 +46,11 @@ QString codeOf(char32_t ACode)
 
 QString rpxCharacterFault(const QString &AProperty, const QString &AText, bool AName)
 {
+    return rpxTextFault(QStringLiteral("La propiedad ") + AProperty, AText, AName);
+}
+
+QString rpxTextFault(const QString &AWhat, const QString &AText, bool AName)
+{
     QString shown;
     char32_t first = 0;
     TUnheld kind = uhNone;
@@ -75,6 +80,5 @@ QString rpxCharacterFault(const QString &AProperty, const QString &AText, bool A
                                                   : QStringLiteral("%1, la mitad de un carácter sin su otra mitad,");
     const QString rule = AName ? QStringLiteral("y un nombre no lleva caracteres de control ni no-caracteres.")
                                : QStringLiteral("y el archivo del reporte no puede guardarlo.");
-    return QStringLiteral("La propiedad %1 no acepta '%2': lleva %3 %4")
-        .arg(AProperty, shown, what.arg(codeOf(first)), rule);
+    return QStringLiteral("%1 no acepta '%2': lleva %3 %4").arg(AWhat, shown, what.arg(codeOf(first)), rule);
 }

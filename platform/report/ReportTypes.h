@@ -43,6 +43,9 @@ struct TrpxRange {
 // writer would drop them. A name (AName) holds no control character and no non-character
 // at all. The message names the character and shows each one refused as "<U+000B>".
 QString rpxCharacterFault(const QString &AProperty, const QString &AText, bool AName);
+// The same refusal of what AWhat names ("El nombre de estilo"): "AWhat no acepta '...': lleva
+// ...", or empty when a report file holds AText.
+QString rpxTextFault(const QString &AWhat, const QString &AText, bool AName);
 
 // The place and size of a report view, in report units.
 constexpr TrpxRange rpxPositions{-rpxMaxNumber, rpxMaxNumber};

@@ -5,6 +5,7 @@
 #include "platform/script/PascalParser.h"
 #include "platform/script/ScriptCompiler.h"
 #include "platform/script/ScriptImpl.h"
+#include "platform/script/ScriptLexer.h"
 
 #include <array>
 #include <atomic>
@@ -89,6 +90,28 @@ QStringList TScript::Languages()
 {
     return {QStringLiteral("PascalScript"), QStringLiteral("C++Script"),
             QStringLiteral("BasicScript"), QStringLiteral("JScript")};
+}
+
+QList<int> TScript::LinesNaming(const QString &language, const QString &text, const QString &name)
+{
+    const bool cLike = language.compare(QLatin1String("C++Script"), Qt::CaseInsensitive) == 0 ||
+                       language.compare(QLatin1String("JScript"), Qt::CaseInsensitive) == 0;
+    const bool basic = language.compare(QLatin1String("BasicScript"), Qt::CaseInsensitive) == 0;
+    TScriptLexer lexer(text, cLike ? TScriptSyntax::CLike : basic ? TScriptSyntax::Basic : TScriptSyntax::Pascal);
+    const QString lower = name.toLower();
+    QList<int> lines;
+    bool member = false; // the token before was "."
+    try {
+        for (TScriptToken t = lexer.Next(); t.Kind != TScriptTokenKind::End; t = lexer.Next()) {
+            if (t.Kind == TScriptTokenKind::Ident && t.Lower == lower && !member &&
+                (lines.isEmpty() || lines.back() != t.Line))
+                lines.push_back(t.Line);
+            member = t.IsSymbol(".");
+        }
+    } catch (const EScriptError &) {
+        // What follows cannot be read as names.
+    }
+    return lines;
 }
 
 void TScript::SetLanguage(const QString &language)
@@ -256,6 +279,7 @@ bool TScript::Compile()
     } catch (const EScriptError &e) {
         d->DropCompiled();
         d->SetError(e.Message, e.Line, e.Column);
+        d->ErrorUndeclared = e.Undeclared;
         return false;
     } catch (const Exception &e) {
         d->DropCompiled();
@@ -290,6 +314,11 @@ int TScript::ErrorLine() const
 int TScript::ErrorColumn() const
 {
     return d->ErrorColumn;
+}
+
+QString TScript::ErrorUndeclared() const
+{
+    return d->ErrorUndeclared;
 }
 
 // --- calling ---

@@ -64,6 +64,10 @@ public:
     void SetText(const QString &text);
     QString Text() const;
     void SetLines(const QStringList &lines);   // joined with line feeds
+    // The lines of a text in the language where the identifier stands as a name of its own
+    // (not as a member after "."), compared without regard to case, each once, in order;
+    // comments and texts name nothing. Text the language cannot read ends the search.
+    static QList<int> LinesNaming(const QString &language, const QString &text, const QString &name);
     QStringList Lines() const;
 
     // The script whose globals and procedures this one sees (not owned; null
@@ -104,6 +108,8 @@ public:
     QString ErrorMessage() const;   // of the last compile or call; empty when none
     int ErrorLine() const;          // 1-based; 0 when unknown
     int ErrorColumn() const;
+    // The identifier the last compile found undeclared, as written; empty after other errors.
+    QString ErrorUndeclared() const;
 
     // --- calling ---
 

@@ -12,6 +12,13 @@ void TScriptCompiler::Fail(const QString &message, const Node &at)
     throw EScriptError(message, at.Line, at.Column);
 }
 
+void TScriptCompiler::FailUndeclared(const QString &name, const Node &at)
+{
+    EScriptError error(QStringLiteral("Undeclared identifier: '%1'").arg(name), at.Line, at.Column);
+    error.Undeclared = name;
+    throw error;
+}
+
 template <class T> static std::unique_ptr<T> At(const Node &n)
 {
     auto p = std::make_unique<T>();
@@ -421,7 +428,7 @@ Rt::ExprPtr TScriptCompiler::CompileName(const Expr &e)
     case Symbol::None:
         break;
     }
-    Fail(QStringLiteral("Undeclared identifier: '%1'").arg(e.Name), e);
+    FailUndeclared(e.Name, e);
 }
 
 Rt::ExprPtr TScriptCompiler::CompileCall(const Expr &callee, const std::vector<ExprPtr> &args, const Node &at)
@@ -478,7 +485,7 @@ Rt::ExprPtr TScriptCompiler::CompileCall(const Expr &callee, const std::vector<E
     if (s.SymKind == Symbol::None) {
         if (const TScriptClass *cls = FScript.FindClass(callee.Name))
             return CompileTypecast(*cls, args, at);
-        Fail(QStringLiteral("Undeclared identifier: '%1'").arg(callee.Name), callee);
+        FailUndeclared(callee.Name, callee);
     }
     Fail(QStringLiteral("'%1' is not a procedure or function").arg(callee.Name), callee);
 }
@@ -549,7 +556,7 @@ Rt::ExprPtr TScriptCompiler::CompileVariable(const Expr &e, const char *what)
         if (s.SymKind == Symbol::Slot || s.SymKind == Symbol::Ref || s.SymKind == Symbol::Global)
             return CompileName(e);
         if (s.SymKind == Symbol::None)
-            Fail(QStringLiteral("Undeclared identifier: '%1'").arg(e.Name), e);
+            FailUndeclared(e.Name, e);
     }
     Fail(QStringLiteral("Variable required for the %1").arg(QLatin1String(what)), e);
 }
@@ -598,7 +605,7 @@ Rt::StmtPtr TScriptCompiler::CompileAssign(const Stmt &s)
             break;
         }
         case Symbol::None:
-            Fail(QStringLiteral("Undeclared identifier: '%1'").arg(t.Name), t);
+            FailUndeclared(t.Name, t);
         default:
             Fail(QStringLiteral("Left side cannot be assigned to"), t);
         }

@@ -83,6 +83,7 @@ private:
     bool IndexesVariable(const ScriptAst::Expr &e) const;
 
     [[noreturn]] static void Fail(const QString &message, const ScriptAst::Node &at);
+    [[noreturn]] static void FailUndeclared(const QString &name, const ScriptAst::Node &at);
 
     TScript &FScript;
     TScriptImpl &FImpl;

@@ -11,4 +11,5 @@ public:
 
     int Line;
     int Column;
+    QString Undeclared; // the identifier a compile error found undeclared; empty for others
 };

@@ -53,6 +53,7 @@ struct TScriptImpl {
     QString Error;
     int ErrorLine = 0;
     int ErrorColumn = 0;
+    QString ErrorUndeclared; // the identifier the last compile found undeclared
 
     void DropCompiled();
     // The values a script keeps between calls: its own and its parents'
@@ -63,6 +64,7 @@ struct TScriptImpl {
         Error = message;
         ErrorLine = line;
         ErrorColumn = column;
+        ErrorUndeclared.clear();
     }
 };
 

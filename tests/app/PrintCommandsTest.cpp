@@ -13,6 +13,7 @@
 #include "slice/tvxSlice.h"
 
 #include "platform/report/Band.h"
+#include "platform/report/DesignerPage.h"
 #include "platform/report/MemoView.h"
 #include "platform/report/ObjectInspector.h"
 #include "platform/report/Report.h"
@@ -31,6 +32,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -301,6 +304,82 @@ TEST_F(PrintCommands, APreviewThenTheDesignerSavesTheTemplateAsDesigned)
     QFile f(saved);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), designed);
+    EXPECT_TRUE(ui.Messages.empty());
+}
+
+// A new user's copy of the grid's template: "Editar..." in the preview, a memo from the palette,
+// "Guardar como..." Copia.rp3, "Cerrar"; "Editar..." again shows and saves the copy. The shipped
+// template keeps its bytes, and the toolbar prints it as before.
+TEST_F(PrintCommands, TheDesignerSavesTheCopyTheUserSavedAndTheShippedTemplateStays)
+{
+    TAppServices form(ui);
+    TMainWindow window(form);
+    openCube(form);
+    TDialogsThroughPort dialogs(ui);
+    const QString shipped = home.Path() + QStringLiteral("/Reportes/RepGrid.rp3");
+    const QString copy = dir.filePath(QStringLiteral("Copia.rp3"));
+    auto bytesOf = [](const QString &AFile) {
+        QFile f(AFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray shippedBytes = bytesOf(shipped);
+    QStringList titles, memos;
+    // Each showing of the designer: a memo from the palette, the toolbar's command, "Cerrar".
+    auto design = [&](const QString &ACommand) {
+        SetModalHook([&, ACommand](QDialog *d) -> int {
+            auto *designer = dynamic_cast<TrpxDesignerForm *>(d);
+            if (!designer)
+                return QDialog::Rejected;
+            titles << designer->windowTitle();
+            TrpxDesignerPage *page = designer->DesignPage(0);
+            designer->InsertClick(QStringLiteral("TrpxMemoView"));
+            // Left of the page number, in the page footer, as high as the band leaves room for.
+            const TrpxBand *footer = designer->Report().Pages()[0]->Bands().back();
+            QTest::mouseClick(page, Qt::LeftButton, {}, (page->BandArea(footer).topLeft() + QPointF(10, 2)).toPoint());
+            memos << page->Selected()->Name();
+            EXPECT_TRUE(designer->Inspector()->SetPropertyValue(QStringLiteral("Height"), QStringLiteral("16")));
+            for (const QToolBar *bar : designer->findChildren<QToolBar *>())
+                for (QAction *a : bar->actions())
+                    if (a->text() == ACommand)
+                        a->trigger();
+            titles << designer->windowTitle();
+            for (QPushButton *b : designer->findChildren<QPushButton *>())
+                if (b->text() == QStringLiteral("Cerrar"))
+                    b->click();
+            return designer->result();
+        });
+    };
+    ui.OnForm<TReportPreview>(QStringLiteral("rpxPreview"), [&](TReportPreview &preview) {
+        std::unique_ptr<TFormView> view = MakeReportPreviewView(preview, ui, nullptr);
+        QPushButton *edit = nullptr;
+        for (QPushButton *b : view->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("Editar..."))
+                edit = b;
+        ASSERT_NE(edit, nullptr);
+        ui.Files.push_back(copy);
+        design(QStringLiteral("Guardar como..."));
+        edit->click();
+        design(QStringLiteral("Guardar"));
+        edit->click();
+        SetModalHook(nullptr);
+        ui.Press([&] { preview.CloseClick(); });
+    });
+    window.Action(QStringLiteral("ToolButton1"))->trigger();
+    const QString designer = QStringLiteral("Diseñador de reportes - ");
+    EXPECT_EQ(titles, (QStringList{designer + shipped, designer + copy, designer + copy, designer + copy}));
+    EXPECT_EQ(bytesOf(shipped), shippedBytes);
+    TrpxReport saved;
+    saved.LoadFromFile(copy);
+    ASSERT_EQ(memos.size(), 2);
+    for (const QString &memo : memos)
+        EXPECT_NE(saved.FindObject(memo), nullptr) << memo.toStdString();
+    // The toolbar prints the shipped template, without the copy's memos.
+    ui.OnForm<TReportPreview>(QStringLiteral("rpxPreview"), [&](TReportPreview &preview) {
+        EXPECT_EQ(preview.Report().FileName(), shipped);
+        EXPECT_EQ(preview.Report().FindObject(memos[0]), nullptr);
+        ui.Press([&] { preview.CloseClick(); });
+    });
+    window.Action(QStringLiteral("ToolButton1"))->trigger();
     EXPECT_TRUE(ui.Messages.empty());
 }
 

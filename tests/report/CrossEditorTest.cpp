@@ -19,24 +19,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// A program folder of its own, so that saved styles land in a temporary place.
-struct ProgramFolderScope {
-    QTemporaryDir Dir;
-    QByteArray Old = qgetenv("QUELVA_HOME");
-    ProgramFolderScope() { qputenv("QUELVA_HOME", Dir.path().toUtf8()); }
-    ~ProgramFolderScope()
-    {
-        if (Old.isEmpty())
-            qunsetenv("QUELVA_HOME");
-        else
-            qputenv("QUELVA_HOME", Old);
-    }
-};
-
-} // namespace
-
 TEST(CrossEditor, BuiltInSheetHasTenStylesOfSeventeenItems)
 {
     TrpxStyles sheet;

@@ -179,6 +179,20 @@ struct FixedClock {
     FixedClock &operator=(const FixedClock &) = delete;
 };
 
+// A program folder of its own, so that saved styles land in a temporary place.
+struct ProgramFolderScope {
+    QTemporaryDir Dir;
+    QByteArray Old = qgetenv("QUELVA_HOME");
+    ProgramFolderScope() { qputenv("QUELVA_HOME", Dir.path().toUtf8()); }
+    ~ProgramFolderScope()
+    {
+        if (Old.isEmpty())
+            qunsetenv("QUELVA_HOME");
+        else
+            qputenv("QUELVA_HOME", Old);
+    }
+};
+
 // Records the messages the designer shows.
 struct RecordedMessages : TDialogService {
     QStringList Messages;
