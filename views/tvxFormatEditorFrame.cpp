@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -71,7 +72,8 @@ TtvxFormatEditorFrame::TtvxFormatEditorFrame(QWidget *AParent)
     SeparatorE->setObjectName(QStringLiteral("SeparatorE"));
     Localize();
 
-    connect(CategoryLB, &QListWidget::itemClicked, this, [this] { CategoryChanged(); });
+    // The formats follow the category however it is chosen: a click, the arrow keys, a right-click.
+    connect(CategoryLB, &QListWidget::currentRowChanged, this, [this] { CategoryChanged(); });
     connect(FormatLB, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *AItem) { FormatClicked(FormatLB->row(AItem)); });
 }
@@ -91,13 +93,17 @@ void TtvxFormatEditorFrame::Localize()
 void TtvxFormatEditorFrame::SetFormat(const TtvxFormat *AFormat)
 {
     FFormat->Assign(AFormat);
-    CategoryLB->clear();
-    for (const char *key : kCategoryKeys)
-        CategoryLB->addItem(tvxText(key));
+    const TtvxTypeFormat *tf = FFormat->TypeFormat();
+    {
+        // The format string is not loaded yet: the category's list is filled once it is.
+        const QSignalBlocker loading(CategoryLB);
+        CategoryLB->clear();
+        for (const char *key : kCategoryKeys)
+            CategoryLB->addItem(tvxText(key));
+        CategoryLB->setCurrentRow(tf->Kind() < CategoryLB->count() ? tf->Kind() : -1);
+    }
     // The categories take the width their names need; the formats, which are longer, the rest.
     CategoryLB->setFixedWidth(CategoryLB->sizeHintForColumn(0) + 2 * CategoryLB->frameWidth() + kListMargin);
-    const TtvxTypeFormat *tf = FFormat->TypeFormat();
-    CategoryLB->setCurrentRow(tf->Kind() < CategoryLB->count() ? tf->Kind() : -1);
     FormatE->setText(tf->FormatStr());
     SeparatorE->setText(tf->DecSeparator());
     CategoryChanged();

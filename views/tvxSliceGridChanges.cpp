@@ -126,6 +126,11 @@ void TtvxSliceGrid::RefreshDataZone(TtvxChangesInSlice AChanges)
     z->BeginSelectionChange();
     z->AdjustSelectionAfterChange(loaded);
     z->EndSelectionChange();
+    // The focus may stand where it stood and show another cell of the slice now (a field
+    // dragged away, a total gone): the slice's selected cell, which a sort by the focused
+    // row or column reads, becomes the one the grid shows.
+    if (z->SelectedArea().Start.x >= 0)
+        z->PassSelectionToSlice();
     if (AChanges.Contains(chs_Load))
         z->EnsureVisible(0, 0);
     z->Invalidate(false, nullptr, false);

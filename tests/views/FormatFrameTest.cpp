@@ -15,7 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -138,6 +141,62 @@ TEST(FormatFrameTest, CustomIsReadOnlyAndUnchangedWithoutAChoice)
     frame.FormatLB->itemClicked(frame.FormatLB->currentItem());
     EXPECT_EQ(frame.FormatE->text(), QStringLiteral("Pesos"));
     EXPECT_EQ(frame.Format()->TypeFormat()->DecSeparator(), QStringLiteral(","));
+}
+
+// The ways a user chooses a category without a left click on it.
+struct TCategoryChoice {
+    const char *name;
+    std::function<void(QListWidget *ACategories, int ARow)> choose;
+};
+
+const TCategoryChoice kCategoryChoices[] = {
+    {"arrow keys",
+     [](QListWidget *ACategories, int ARow) {
+         const Qt::Key key = ARow > ACategories->currentRow() ? Qt::Key_Down : Qt::Key_Up;
+         for (int n = std::abs(ARow - ACategories->currentRow()); n > 0; --n)
+             QTest::keyClick(ACategories, key);
+     }},
+    {"right-click",
+     [](QListWidget *ACategories, int ARow) {
+         const QPoint at = ACategories->visualItemRect(ACategories->item(ARow)).center();
+         QTest::mouseClick(ACategories->viewport(), Qt::RightButton, {}, at);
+     }},
+};
+
+TEST(FormatFrameTest, TheFormatListFollowsTheCategoryHoweverItIsChosen)
+{
+    GetCustomFormats()->AddFormat(QStringLiteral("Pesos"), QStringLiteral("Pesos mexicanos"), QStringLiteral(","),
+                                  [](const Variant &, const QString &) { return QString(); });
+    for (const TCategoryChoice &c : kCategoryChoices) {
+        SCOPED_TRACE(c.name);
+        TtvxFormatEditorFrame frame;
+        const auto number = formatOf(fkNumeric, QStringLiteral("%2.2m"));
+        frame.SetFormat(number.get());
+        frame.resize(394, 300);
+        frame.show();
+        QCoreApplication::processEvents();
+        frame.CategoryLB->setFocus();
+
+        c.choose(frame.CategoryLB, fkCustom);
+        ASSERT_EQ(frame.CategoryLB->currentRow(), int(fkCustom));
+        QStringList customs;
+        for (int i = 0; i < GetCustomFormats()->Count(); ++i)
+            customs << GetCustomFormats()->GetFormat(i)->Caption();
+        EXPECT_EQ(entries(frame.FormatLB), customs);
+        EXPECT_TRUE(frame.FormatE->isReadOnly());
+        const int pesos = GetCustomFormats()->FindFormat(QStringLiteral("Pesos"));
+        const QPoint at = frame.FormatLB->visualItemRect(frame.FormatLB->item(pesos)).center();
+        QTest::mouseClick(frame.FormatLB->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(frame.FormatE->text(), QStringLiteral("Pesos"));
+        EXPECT_EQ(frame.Format()->TypeFormat()->Kind(), fkCustom);
+        EXPECT_EQ(frame.Format()->TypeFormat()->DecSeparator(), QStringLiteral(","));
+
+        c.choose(frame.CategoryLB, fkBoolean);
+        EXPECT_EQ(entries(frame.FormatLB), (QStringList{QStringLiteral("0,1"), QStringLiteral("No,Si"),
+                                                        QStringLiteral("_,x"), QStringLiteral("Falso,Verdadero")}));
+        EXPECT_FALSE(frame.FormatE->isReadOnly());
+        EXPECT_FALSE(frame.SeparatorE->isEnabled());
+    }
 }
 
 } // namespace

@@ -1,14 +1,20 @@
 // Drag and drop on the slice grid with real mouse events past the drag distance: between
 // the strips, onto the headers, the data cells and the field list button, and out of the
-// slice-fields and measures popups.
+// slice-fields and measures popups; and what the focus means once a drag has moved the rows.
 #include "SliceGridFixture.h"
 
 #include "views/tvxFilterPopups.h"
 #include "views/tvxSliceGridDrag.h"
 
+#include "platform/widgets/Menus.h"
+
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QPointer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -331,4 +337,89 @@ TEST(TtvxSliceItemsZone, TheSortArrowOfTheThemedLookIsNoPartOfTheDropDownButton)
     EXPECT_NE(product->SortDirection(), before) << "a double click on the sort arrow reverses the sort";
     EXPECT_EQ(rows->PopupWindow(), nullptr) << "and opens no filter";
     flushDeletes();
+}
+
+namespace {
+
+// The entry AText of the menu that a right-click on the grid at AAt shows: the press, the
+// context-menu event the window system sends with it, the release.
+TMenuItem *menuEntryAt(SliceGridScene &AScene, QPoint AAt, const QString &AText)
+{
+    TPopupMenu *shown = nullptr;
+    SetPopupHook([&](TPopupMenu *AMenu, QPoint) { shown = AMenu; });
+    QTest::mousePress(&AScene.grid, Qt::RightButton, {}, AAt);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, AAt, AScene.grid.mapToGlobal(AAt));
+    QCoreApplication::sendEvent(&AScene.grid, &menu);
+    QTest::mouseRelease(&AScene.grid, Qt::RightButton, {}, AAt);
+    SetPopupHook(nullptr);
+    if (!shown)
+        return nullptr;
+    for (int i = 0; i < shown->Items().Count(); ++i)
+        if (shown->Items().Items(i)->Visible && shown->Items().Items(i)->Caption == AText)
+            return shown->Items().Items(i);
+    return nullptr;
+}
+
+QPoint cellPoint(const TtvxSliceDataZone *AZone, int ACol, int ARow)
+{
+    const TRect r = AZone->DataPointToRect(TDataPoint{ACol, ARow});
+    return SliceGridScene::at(AZone, TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+}
+
+// The tree level (-1: a grand total) and index in level of an axis' visible cell.
+std::pair<qint16, qint32> treePosition(const TtvxAxisContainer *AAxis, int AVisIndex)
+{
+    qint16 level = -1, measure = 0, additional = -1;
+    qint32 index = 0;
+    AAxis->VisIndexToTreeCellPos(AVisIndex, level, index, measure, additional);
+    return {level, index};
+}
+
+} // namespace
+
+// A drag that takes the focused additional total away leaves the focus on the row that now
+// stands there; sorting the columns by the focused row sorts them by that row's values.
+TEST(TtvxSliceGridDrag, SortingByTheFocusedRowAfterADragReadsTheRowShownFocused)
+{
+    SliceGridScene s(twelveSalesCsv(), 700, 420);
+    s.layout({"Region", "Product"}, {"Year"}, {"Amount"});
+    TtvxSetAgrFunc maximum;
+    maximum.Include(af_Max);
+    static_cast<TtvxAxisField *>(s.slice.YAxisContainer()->Fields()->GetItem(0))->SetAdditionalTotalFunctions(maximum);
+    s.show();
+    TtvxSliceDataZone *data = s.grid.DataZone();
+    const TtvxVisibleAxisNodes *rows = s.slice.YAxisContainer()->VisibleAxisNodes();
+    int focused = 0;
+    while (focused < rows->Count() && rows->AdditionalTotalIndex(focused) < 0)
+        ++focused;
+    ASSERT_LT(focused, rows->Count()) << "the first region's maximum";
+    QTest::mouseClick(&s.grid, Qt::LeftButton, {}, cellPoint(data, 0, focused));
+    ASSERT_EQ(s.grid.GetSelection().Start, (TDataPoint{0, focused}));
+
+    drag(&s.grid, buttonPoint(s.grid.YDimsZone(), 0), &s.grid, zoneCentre(s.grid.PageDimsZone()));
+    ASSERT_EQ(fieldsOf(s.slice.YAxisContainer()), QStringList({"Product"}));
+    s.paint();
+    ASSERT_EQ(s.grid.GetSelection().Start, (TDataPoint{0, focused})) << "the focus stands where it stood";
+    const auto [rowLevel, rowIndex] = treePosition(s.slice.YAxisContainer(), focused);
+    ASSERT_EQ(s.slice.GetYAxisDimCaptionLI(rowLevel, rowIndex, rowLevel), QStringLiteral("Kiwi"))
+        << "a product's row stands where the maximum stood";
+
+    TMenuItem *sort = menuEntryAt(s, cellPoint(data, 0, focused), QStringLiteral("Ordenar según fila enfocada"));
+    ASSERT_NE(sort, nullptr);
+    sort->Click();
+    ASSERT_EQ(s.slice.XAxisContainer()->DefaultTypeSort(), md_tsa_BySelected);
+    const TtvxVisibleAxisNodes *cols = s.slice.XAxisContainer()->VisibleAxisNodes();
+    QStringList years;
+    std::vector<double> values;
+    for (int c = 0; c < cols->Count(); ++c) {
+        const auto [level, index] = treePosition(s.slice.XAxisContainer(), c);
+        if (level < 0)
+            continue; // the grand total column
+        const TtvxMeasureCell cell = data->GetMeasureCell(c, focused);
+        years << s.slice.GetXAxisDimCaptionLI(level, index, level);
+        values.push_back(cell.Value.IsEmpty() || cell.Value.IsNull() ? 0 : cell.Value.AsDouble());
+    }
+    // Ascending, as the Year field sorts.
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << years.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(years, QStringList({"2021", "2020"}));
 }
