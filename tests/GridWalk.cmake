@@ -7,6 +7,7 @@ set(GRID_WALK_SOURCES
   ${PROJECT_SOURCE_DIR}/tests/GridWalkCompare.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkControls.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkDetail.cpp
+  ${PROJECT_SOURCE_DIR}/tests/GridWalkFormats.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkLiveChecks.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkOracle.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkPainted.cpp

@@ -212,9 +212,13 @@ QString CheckValueText(const TAxisView &x, int c, const TAxisView &y, int r, con
                        const Variant &value, TtvxAgrFunc function, const TRecordOracle &oracle, TGridWalkResult &result)
 {
     const int measure = std::max({x.Measure(c), y.Measure(r), 0});
-    const QString text = oracle.ValueText(measure, function, value);
-    ++result.ValueTexts;
-    if (shown.StrValue == text || shown.StrValue == oracle.ValueText(measure, function, shown.Value))
+    QString whyNot;
+    const QString text = oracle.ValueText(measure, function, value, whyNot);
+    if (whyNot.isEmpty())
+        ++result.ValueTexts;
+    else
+        result.NotComputed(QStringLiteral("texts"), whyNot);
+    if (shown.StrValue == text || shown.StrValue == oracle.ValueText(measure, function, shown.Value, whyNot))
         return {};
     return QStringLiteral("the cell of column \"%1\" and row \"%2\" reads \"%3\", its records give \"%4\" "
                           "(measure %5, aggregate %6)")
