@@ -1,6 +1,7 @@
 # The grid walk (tests/GridWalk.h), built into the views' tests and into grid_walk_fuzz.
 set(GRID_WALK_SOURCES
   ${PROJECT_SOURCE_DIR}/tests/GridWalk.cpp
+  ${PROJECT_SOURCE_DIR}/tests/GridWalkActed.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkAxisView.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkCalendar.cpp
   ${PROJECT_SOURCE_DIR}/tests/GridWalkCaptions.cpp
