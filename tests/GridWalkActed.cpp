@@ -11,6 +11,8 @@
 
 #include "engine/tvxRes.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace {
@@ -36,6 +38,14 @@ QSet<QString> ShownNodes(const TAxisView &view)
 QString KeyOf(const QString &node)
 {
     return node.section(u'|', 0, 0);
+}
+
+// A node of ShownNodes as a message names it.
+QString Described(const QString &node)
+{
+    const QString measure = node.section(u'|', 1);
+    return QStringLiteral("⟨%1⟩%2").arg(KeyOf(node),
+                                        measure == u"-1" ? QString() : QStringLiteral(" under measure ") + measure);
 }
 
 // Whether the node of KEY lies below the node of NODE.
@@ -118,7 +128,12 @@ QString TActedNodes::CheckHeader(const TtvxSlice &slice) const
         return std::any_of(nodes.begin(), nodes.end(), [this](const QString &n) { return KeyOf(n) == key_; });
     };
     bool went = false;
-    for (const QString &node : before_) {
+    // The highest nodes first: a node taken away is named before the nodes below it.
+    QStringList before(before_.begin(), before_.end());
+    std::sort(before.begin(), before.end(), [](const QString &a, const QString &b) {
+        return a.count(u'/') != b.count(u'/') ? a.count(u'/') < b.count(u'/') : a < b;
+    });
+    for (const QString &node : before) {
         if (after.contains(node))
             continue;
         const QString key = KeyOf(node);
@@ -126,7 +141,7 @@ QString TActedNodes::CheckHeader(const TtvxSlice &slice) const
         // Its own nodes go, and its ancestors may: a total of a single value, a node left without children.
         const bool itsOwn = (act_ == naHide && key == key_) || (act_ != naUnfold && Below(key, key_));
         if (!itsOwn && !Below(key_, key))
-            return QStringLiteral("%1 %2 took ⟨%3⟩ away as well").arg(doing, described_, node);
+            return QStringLiteral("%1 %2 took %3 away as well").arg(doing, described_, Described(node));
     }
     if (act_ == naHide && !went && shows(before_))
         return QStringLiteral("%1 %2 left it showing").arg(doing, described_);
