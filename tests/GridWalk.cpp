@@ -1,5 +1,6 @@
 #include "GridWalk.h"
 
+#include "GridWalkActed.h"
 #include "GridWalkAxisView.h"
 #include "GridWalkCompare.h"
 #include "GridWalkControls.h"
@@ -287,6 +288,7 @@ public:
         };
         const TAction action = kActions[choices_.Below(int(std::size(kActions)))];
         otherKindOpened_ = false;
+        menuAt_ = QPoint();
         Checked([&] {
             (this->*action)();
             FlushEvents();
@@ -298,6 +300,7 @@ public:
     {
         Note(step.Describe());
         otherKindOpened_ = false;
+        menuAt_ = QPoint();
         const TGridPicture before = step.Transposes ? PictureOf(scene_->slice) : TGridPicture{};
         scripted_ = step.Menu;
         scriptedFile_ = step.File;
@@ -458,6 +461,7 @@ private:
     {
         CheckFault();
         Checked([&] { Paint(); });
+        Fail(acted_.Check(scene_->slice));
         ++result_.Steps;
         CheckGrid();
     }
@@ -487,6 +491,7 @@ private:
             path += QStringLiteral(" › ") + item->Caption;
         }
         Note(QStringLiteral("  menu%1").arg(path));
+        acted_.Record(Grid(), menuAt_, item->Caption);
         item->Click();
     }
 
@@ -512,6 +517,7 @@ private:
             item = next;
         }
         Note(QStringLiteral("  menu › %1").arg(item->Caption));
+        acted_.Record(Grid(), menuAt_, item->Caption);
         item->Click();
     }
 
@@ -646,14 +652,14 @@ private:
             return OpenRecordsUnder(step.Caption, step.ColumnCaption);
         if (step.Kind == TScriptedStep::skFirstCell) {
             const TRect cells = Grid().DataZone()->ClientBounds();
-            RightClickAt(&Grid(), QPoint(cells.Left + 3, cells.Top + 3));
+            RightClickGrid(QPoint(cells.Left + 3, cells.Top + 3));
             return;
         }
         QPoint at;
         if (!(step.Kind == TScriptedStep::skHeader ? HeaderAt(step.Rows, step.Caption, at)
                                                    : FieldButtonAt(step.Rows, step.Caption, at)))
             throw TWalkFailure{QStringLiteral("no %1 shows \"%2\"").arg(AxisName(!step.Rows), step.Caption)};
-        RightClickAt(&Grid(), at);
+        RightClickGrid(at);
     }
     // The data cell under the row header ROW and the column header COLUMN double-clicked.
     void OpenRecordsUnder(const QString &row, const QString &column)
@@ -702,11 +708,17 @@ private:
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
         QApplication::sendEvent(widget, &event);
     }
+    // A right-click on the grid: the place its menu's entry acts on.
+    void RightClickGrid(const QPoint &at)
+    {
+        menuAt_ = at;
+        RightClickAt(&Grid(), at);
+    }
     void RightClick()
     {
         const QPoint at = AnyPoint();
         Note(QStringLiteral("right-click at %1").arg(Describe(at)));
-        RightClickAt(&Grid(), at);
+        RightClickGrid(at);
     }
     void RightClickButton()
     {
@@ -715,7 +727,7 @@ private:
         if (!AnyButton(at, what))
             return RightClick();
         Note(QStringLiteral("right-click on %1 at %2").arg(what, Describe(at)));
-        RightClickAt(&Grid(), at);
+        RightClickGrid(at);
     }
     // The menu key, or the keyboard's menu event, on the zone that has the keyboard.
     void KeyboardMenu()
@@ -1025,6 +1037,8 @@ private:
     QPoint aimedCell_{-1, -1};             // the data cell being double-clicked, (-1, -1) for none
     bool detailOpened_ = false;            // a window of a cell's records opened since the last double-click
     bool otherKindOpened_ = false;         // a file dialog of this step was answered with a file of another kind
+    QPoint menuAt_;                        // where this step right-clicked the grid, null for nowhere
+    TActedNodes acted_;                    // what this step's menu entry hides, folds or sorts by
 };
 
 } // namespace

@@ -157,6 +157,22 @@ private:
     QString whyNot_;
 };
 
+// The row or column of the other axis (COLUMNS) whose values the rule sorts by, as the grid shows it.
+QString SortedBy(const TtvxSlice &slice, bool columns, const TSortRule &rule)
+{
+    const TAxisView other(slice, columns);
+    for (int c = 0; c < other.CellCount(); ++c)
+        if (other.Chain(c).back().Level == rule.Other.Level && other.Chain(c).back().Index == rule.Other.Index &&
+            other.Additional(c) == rule.Additional)
+            return QStringLiteral("the %1 \"%2\"").arg(AxisName(columns).chopped(1), other.CellId(c));
+    return QStringLiteral("node %1 of level %2 of the %3, additional total %4, which no %5 shows")
+        .arg(rule.Other.Index)
+        .arg(rule.Other.Level)
+        .arg(AxisName(columns))
+        .arg(rule.Additional)
+        .arg(AxisName(columns).chopped(1));
+}
+
 QString CheckOrder(const TtvxSlice &slice, const TAxisView &view, const TRecordOracle &oracle, TGridWalkResult &result)
 {
     const TtvxAxisContainer &axis = view.Axis();
@@ -178,14 +194,11 @@ QString CheckOrder(const TtvxSlice &slice, const TAxisView &view, const TRecordO
             }
             if ((rule.ByValue ? CompareSorted(*va, a, *vb, b) : a - b) < 0)
                 continue;
-            const QString keys = !rule.ByValue
-                                     ? QString()
-                                     : QStringLiteral(" (%1 and %2 of measure %3 at level %4, node %5 of the %6)")
-                                           .arg(Described(*va), Described(*vb))
-                                           .arg(rule.Measure)
-                                           .arg(rule.Other.Level)
-                                           .arg(rule.Other.Index)
-                                           .arg(AxisName(!view.Columns()));
+            const QString keys = !rule.ByValue ? QString()
+                                               : QStringLiteral(" (%1 and %2 of measure %3 at %4)")
+                                                     .arg(Described(*va), Described(*vb))
+                                                     .arg(rule.Measure)
+                                                     .arg(SortedBy(slice, !view.Columns(), rule));
             return QStringLiteral("the %1 come in an order their sort (type %2, %3) does not give: \"%4\" before "
                                   "\"%5\"%6")
                 .arg(AxisName(view.Columns()))
@@ -212,9 +225,13 @@ QString CheckValueText(const TAxisView &x, int c, const TAxisView &y, int r, con
                        const Variant &value, TtvxAgrFunc function, const TRecordOracle &oracle, TGridWalkResult &result)
 {
     const int measure = std::max({x.Measure(c), y.Measure(r), 0});
-    const QString text = oracle.ValueText(measure, function, value);
-    ++result.ValueTexts;
-    if (shown.StrValue == text || shown.StrValue == oracle.ValueText(measure, function, shown.Value))
+    QString whyNot;
+    const QString text = oracle.ValueText(measure, function, value, whyNot);
+    if (whyNot.isEmpty())
+        ++result.ValueTexts;
+    else
+        result.NotComputed(QStringLiteral("texts"), whyNot);
+    if (shown.StrValue == text || shown.StrValue == oracle.ValueText(measure, function, shown.Value, whyNot))
         return {};
     return QStringLiteral("the cell of column \"%1\" and row \"%2\" reads \"%3\", its records give \"%4\" "
                           "(measure %5, aggregate %6)")

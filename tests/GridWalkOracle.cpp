@@ -1,5 +1,7 @@
 #include "GridWalkOracle.h"
 
+#include "GridWalkFormats.h"
+
 #include "slice/tvxAxisContainer.h"
 #include "slice/tvxMeasureField.h"
 #include "slice/tvxMeasuresContainer.h"
@@ -571,8 +573,9 @@ TRecordSet TRecordOracle::RecordsAt(TTreeNode x, TTreeNode y) const
 // --- what the user reads ---
 
 // As the slice shows it: a calculated measure that was given no format shows a fraction in the
-// cube's float format.
-QString TRecordOracle::ValueText(int measure, TtvxAgrFunc function, const Variant &value) const
+// cube's float format. The walk writes the formats its starts give itself; another format (one a
+// dialog chose) writes as the measure's format does, and WHYNOT tells so.
+QString TRecordOracle::ValueText(int measure, TtvxAgrFunc function, const Variant &value, QString &whyNot) const
 {
     if (value.IsNullOrEmpty())
         return {};
@@ -585,6 +588,9 @@ QString TRecordOracle::ValueText(int measure, TtvxAgrFunc function, const Varian
             slice_.Cube() && slice_.Cube()->Formats() ? slice_.Cube()->Formats() : GetDefaultSettings()->Format();
         format = formats->DefaultFormatByType(tvdt_Double);
     }
+    QString text;
+    if (WalkFormatText(*format->TypeFormat(), value, text, whyNot))
+        return text;
     return format->FormatData(value);
 }
 
@@ -693,7 +699,7 @@ bool TRecordOracle::PercentText(TtvxDisplayAs display, int measure, TTreeNode x,
     }
     text = reference.AsDouble() == 0
                ? QStringLiteral("0%")
-               : Format(QStringLiteral("%2.2n"), {value.AsDouble() / reference.AsDouble() * 100.0}) + u'%';
+               : WalkNumberText(value.AsDouble() / reference.AsDouble() * 100.0, 2) + u'%';
     return true;
 }
 

@@ -85,8 +85,10 @@ public:
     static bool SameValue(const Variant &a, const Variant &b);
     // The text a cell of MEASURE whose aggregate is FUNCTION shows for VALUE: what the measure's
     // display format writes (a calculated measure given none writes a fraction in the cube's float
-    // format), a list of values as it is, nothing for no value.
-    QString ValueText(int measure, TtvxAgrFunc function, const Variant &value) const;
+    // format), a list of values as it is, nothing for no value. The walk writes the formats of its
+    // starts itself (tests/GridWalkFormats.h); for another one WHYNOT says why it took the text
+    // from the format.
+    QString ValueText(int measure, TtvxAgrFunc function, const Variant &value, QString &whyNot) const;
     // The caption of NODE of the column (COLUMNS) or row axis: a value's as its records give it
     // (a date or time part read off their own date), a group's, Other's, the grand total's; false,
     // with why not, where it cannot be told apart from the slice.

@@ -22,16 +22,17 @@ namespace {
 
 // The amount and the units of each record, as sales data holds them: repeated prices, amounts
 // finer than any format shows, returns below zero (Ciruela of Sur and Pera of Oeste net to zero,
-// and the empty region's total is negative); record 5 has no amount.
+// and the empty region's total is negative); record 20 has no amount, beside amounts above zero
+// only in its Norte of 2023 and its Manzana of Norte, and every product of every region has one.
 struct TWalkSale {
     const char *Amount;
     int Units;
 };
 const TWalkSale kSales[] = {{"12.684", 2},   {"37.25", 1},   {"-74.5", -2}, {"11.75", 3},  {"48.126", 4},
-                            {"", 5},         {"22.5", 1},    {"59.736", 2}, {"96.07", 3},  {"33.25", 4},
+                            {"18.5", 5},     {"22.5", 1},    {"59.736", 2}, {"96.07", 3},  {"33.25", 4},
                             {"-70.504", -1}, {"7.75", 5},    {"44.009", 1}, {"81.25", 1},  {"22.5", 2},
                             {"55.75", 3},    {"92.5", 4},    {"29.25", 5},  {"66.5", 3},   {"3.75", 1},
-                            {"12.684", 2},   {"-37.25", -1}, {"-14.5", -2}, {"-11.75", -3}};
+                            {"", 2},         {"-37.25", -1}, {"-14.5", -2}, {"-11.75", -3}};
 
 // With every amount of Sur 0, those of Oeste: returns that net to zero in its one year.
 const char *const kOesteNettingToZero[] = {"11.75", "-11.75", "7.75", "-7.75", "3.75", "-3.75"};
@@ -172,8 +173,8 @@ TWalkStart CalculatedMeasureStart(int language)
 }
 
 // Amount once per aggregate computed from the records, the products and the record counter counted
-// as distinct values: each cell holds several records, some of one amount or product, and Sur's
-// of 2024 one without an amount.
+// as distinct values: each cell holds several records, some of one amount or product, and Norte's
+// of 2023 one without an amount beside amounts above zero only.
 void AddEveryAggregate(TtvxSlice &slice)
 {
     static const std::pair<TtvxAgrFunc, const char *> kAggregates[] = {{af_Sum, "Suma"},
@@ -199,7 +200,8 @@ void AddEveryAggregate(TtvxSlice &slice)
     measures->AddMeasure(nullptr, QStringLiteral("Registros"), af_CountOfUnique, QStringLiteral("Registros"));
 }
 
-// The sum of Amount shown as each percentage, and its count, whose siblings tie, as each rank.
+// The sum of Amount shown as each percentage; its count, whose siblings tie, ranked in the row, and
+// its sum, below zero in places, ranked in the column.
 void AddEveryShowing(TtvxSlice &slice)
 {
     static const std::tuple<TtvxDisplayAs, TtvxAgrFunc, const char *> kShowings[] = {
@@ -209,7 +211,7 @@ void AddEveryShowing(TtvxSlice &slice)
         {da_ColPercentLevel, af_Sum, "% del nivel de la columna"},
         {da_GrandTotalPercent, af_Sum, "% del total"},
         {da_RowRank, af_Count, "Rango en la fila"},
-        {da_ColRank, af_Count, "Rango en la columna"}};
+        {da_ColRank, af_Sum, "Rango en la columna"}};
     TtvxMeasuresContainer *measures = slice.MeasuresContainer();
     for (const auto &[showing, function, caption] : kShowings) {
         const int m = measures->AddMeasure(FieldNamed(slice, "Amount"), QStringLiteral("Amount%1").arg(int(showing)),
@@ -313,7 +315,8 @@ std::vector<TWalkStart> MakeStarts()
                           AddMeasures(s, {"Amount", "Units"});
                           s.XAxisContainer()->InsertMeasuresFieldAtPos(1);
                           FilterOut(s, "Product", 1);
-                          FilterOut(s, "Region", 0);
+                          // The empty region stays: its returns give bars below zero.
+                          FilterOutCaption(s, "Region", "Oeste");
                           AddHighlights(s);
                       }});
     starts.push_back({"zero rows hidden", 24,

@@ -285,5 +285,5 @@ TEST(GridWalkLiveCheck, TheGrandTotalOfTheRecordsIsTheSumOfTheCubesText)
     TtvxMeasureCell total;
     s.slice.GetMeasureCell(grandTotal(s.slice.XAxisContainer()), grandTotal(s.slice.YAxisContainer()), total);
     EXPECT_DOUBLE_EQ(total.Value.AsDouble(), AmountOfCsv(WalkSalesCsv(24)));
-    EXPECT_DOUBLE_EQ(AmountOfCsv(WalkSalesCsv(24)), 528.805);
+    EXPECT_DOUBLE_EQ(AmountOfCsv(WalkSalesCsv(24)), 534.621);
 }

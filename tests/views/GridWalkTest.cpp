@@ -7,12 +7,17 @@
 // start keeps the run short; scripts/fuzz walks on with new seeds.
 #include "GridWalk.h"
 #include "GridWalkSequences.h"
+#include "GridWalkStarts.h"
+#include "SalesRecordsCube.h"
 
+#include "slice/tvxAxisContainer.h"
+#include "slice/tvxSlice.h"
 #include "slice/tvxSliceTypes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -116,4 +121,78 @@ TEST(GridWalkReach, EveryCheckOfWhatTheUserReadsMeetsItsCases)
         EXPECT_TRUE(result.Passed) << c.Start << ": " << result.Fault.toStdString();
         EXPECT_GT(result.*c.Figure, 0) << c.Start << ": " << c.What;
     }
+}
+
+namespace {
+
+// The slice of a start as it is laid, without a grid.
+struct TLaidStart {
+    CsvCube data;
+    TtvxSlice slice;
+
+    explicit TLaidStart(const char *name)
+    {
+        const auto start = std::find_if(WalkStarts().begin(), WalkStarts().end(),
+                                        [name](const TWalkStart &s) { return QLatin1String(s.Name) == QLatin1String(name); });
+        if (start == WalkStarts().end())
+            return;
+        slice.SetCube(&data.cube);
+        data.open(WalkSalesCsv(start->Records, start->ZeroSouthAndWest));
+        slice.BeginUpdate();
+        start->Lay(slice);
+        slice.EndUpdate();
+    }
+    ~TLaidStart() { slice.SetCube(nullptr); }
+
+    // How many cells of the column COL (every column for -1) and measure MEASURE (any for -1) hold a
+    // value WANTED takes.
+    int Cells(int col, int measure, const std::function<bool(const Variant &)> &wanted) const
+    {
+        int found = 0;
+        for (int c = 0; c < slice.XAxisContainer()->VisibleNodeCount(); ++c)
+            for (int r = 0; r < slice.YAxisContainer()->VisibleNodeCount(); ++r) {
+                TtvxMeasureCell cell;
+                slice.GetMeasureCell(c, r, cell);
+                if ((col < 0 || c == col) && (measure < 0 || cell.MeasureIndex == measure) && wanted(cell.Value))
+                    ++found;
+            }
+        return found;
+    }
+    // The visible column of the columns' grand total, -1 for none.
+    int GrandTotalColumn() const
+    {
+        const TtvxAxisContainer *x = slice.XAxisContainer();
+        for (int v = 0; v < x->VisibleNodeCount(); ++v) {
+            qint16 level = 0, measure = 0, additional = -1;
+            qint32 index = 0;
+            if (x->VisIndexToTreeCellPos(v, level, index, measure, additional) && level == -1)
+                return v;
+        }
+        return -1;
+    }
+};
+
+bool BelowZero(const Variant &v)
+{
+    return v.IsNumeric() && v.AsDouble() < 0;
+}
+
+bool NoNumber(const Variant &v)
+{
+    return !v.IsNumeric();
+}
+
+} // namespace
+
+// The starts hold, as they are laid, what only longer walks met before: a value below zero under a
+// rule that draws bars, a rank over values below zero, and a top-N rule that ranks numbers only.
+TEST(GridWalkReach, TheStartsHoldValuesBelowZeroUnderBarsAndRanksAndATopNOfNumbersOnly)
+{
+    const TLaidStart bars("a value filter with highlights");
+    EXPECT_GT(bars.Cells(-1, 1, BelowZero), 0) << "units below zero under their bars";
+    const TLaidStart ranks("percentages and ranks");
+    EXPECT_GT(ranks.Cells(-1, 6, BelowZero), 0) << "a rank in the column over a sum below zero";
+    const TLaidStart topN("top-N with others");
+    ASSERT_GE(topN.GrandTotalColumn(), 0);
+    EXPECT_EQ(topN.Cells(topN.GrandTotalColumn(), -1, NoNumber), 0) << "every node the rule ranks has a number";
 }
