@@ -76,8 +76,8 @@ QString TGridWalkResult::Figures() const
                           "three values or more, %13 a missing value), %14 percentages and ranks and %15 other texts "
                           "as their records give them, %16 captions as their members give them, %17 nodes shown and "
                           "%18 totals placed as their records and settings say, %19 orders checked against their "
-                          "sort, %20 cells painted with their text, %21 windows of a cell's records listing them; "
-                          "not computed from the records: %22")
+                          "sort, %20 cells and %21 headers painted with their text, %22 windows of a cell's records "
+                          "listing them; not computed from the records: %23")
         .arg(Steps)
         .arg(Dialogs)
         .arg(Comparisons)
@@ -98,6 +98,7 @@ QString TGridWalkResult::Figures() const
         .arg(TotalsPlaced)
         .arg(OrdersChecked)
         .arg(PaintedCells)
+        .arg(PaintedCaptions)
         .arg(DetailWindows)
         .arg(notFromRecords.isEmpty() ? QStringLiteral("none") : notFromRecords.join(QStringLiteral(", ")));
 }

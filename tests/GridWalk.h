@@ -76,6 +76,7 @@ struct TGridWalkResult {
     QMap<int, int> CellsOfSeveralValues, CellsWithMissingValue;
     int OrdersChecked = 0;                // axes whose order was checked against their sort
     int PaintedCells = 0;                 // cells found painted with the slice's text
+    int PaintedCaptions = 0;              // header cells found painted with their caption
     int DetailWindows = 0;                // windows of a cell's records found listing its records
     // Cells (and sorts) that could not be computed apart from the slice, per reason.
     QMap<QString, int> NotFromRecords;

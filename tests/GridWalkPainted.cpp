@@ -3,6 +3,7 @@
 #include "GridWalk.h"
 #include "GridWalkAxisView.h"
 
+#include "views/tvxSliceAxisZone.h"
 #include "views/tvxSliceDataZone.h"
 #include "views/tvxSliceGrid.h"
 
@@ -12,6 +13,7 @@
 #include "slice/tvxSlice.h"
 
 #include "engine/tvxRes.h"
+#include "platform/graphics/Canvas.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -28,12 +30,13 @@ namespace {
 
 // --- the recording device ---
 
-// A text as painted: its letters, the top left corner of its line and the part of the widget its
-// clip lets it show in (empty: none), in the widget's coordinates.
+// A text as painted: its letters, the top left corner and the height of its line and the part of
+// the widget its clip lets it show in (empty: none), in the widget's coordinates.
 struct TPaintedText {
     QString Text;
     QPointF TopLeft;
     QRectF Shown;
+    qreal Height = 0;
 };
 
 // Keeps each text item drawn, with the top left corner of its line and the part of its line its
@@ -59,7 +62,8 @@ public:
                           metrics.height());
         const QPainter *p = painter();
         const QRectF clip = p->hasClipping() ? p->clipBoundingRect() & line : line;
-        Texts.push_back({item.text(), transform_.map(line.topLeft()), transform_.mapRect(clip) & device_});
+        Texts.push_back({item.text(), transform_.map(line.topLeft()), transform_.mapRect(clip) & device_,
+                         transform_.mapRect(line).height()});
     }
     void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
     void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override {}
@@ -132,6 +136,21 @@ std::vector<TPaintedText> PaintedTexts(QWidget &widget)
     return std::move(recorder.Texts());
 }
 
+// The texts ZONE of GRID paints alone, as the grid last laid it out: what a later zone paints over
+// it is not among them.
+std::vector<TPaintedText> ZonePaintedTexts(TtvxSliceGrid &grid, TZone &zone)
+{
+    TTextRecorder recorder(grid);
+    QPainter painter(&recorder);
+    painter.setFont(grid.font());
+    TCanvas &canvas = grid.Canvas();
+    canvas.SetPainter(&painter);
+    zone.Paint();
+    canvas.SetPainter(nullptr);
+    painter.end();
+    return std::move(recorder.Texts());
+}
+
 // --- the cells ---
 
 // A visible data cell and the texts painted in it.
@@ -174,10 +193,101 @@ bool ReadsAsShown(const TPaintedCell &cell, const QString &text, bool valueMayBe
     return painted.isEmpty() && (valueMayBeHidden || r.width() < narrow || r.height() < 3 || !client.contains(r));
 }
 
+// Whether the lines painted in a header cell read CAPTION: its words in order, broken into lines
+// where the cell's width breaks them, a word too wide for the cell cut short with an ellipsis.
+// MAYSTOPSHORT: the cell is too low or too narrow for every line, or cut at the zone's edge, and
+// may show only its first lines, or none.
+bool HeaderReads(const QStringList &lines, const QString &caption, bool mayStopShort)
+{
+    const QStringList words = caption.simplified().split(u' ', Qt::SkipEmptyParts);
+    qsizetype next = 0;
+    for (const QString &line : lines) {
+        const QStringList painted = line.simplified().split(u' ', Qt::SkipEmptyParts);
+        for (qsizetype k = 0; k < painted.size(); ++k, ++next)
+            if (next >= words.size() ||
+                !(painted[k] == words[next] || (k == painted.size() - 1 && CutShort(painted[k], words[next]))))
+                return false;
+    }
+    return next == words.size() || mayStopShort;
+}
+
 QString Described(const QStringList &texts)
 {
     return texts.isEmpty() ? QStringLiteral("nothing")
                            : QLatin1Char('"') + texts.join(QStringLiteral("\" and \"")) + u'"';
+}
+
+// Narrower than a letter and the ellipsis in the grid's font at its zoom: no text fits.
+int NarrowCell(const TtvxSliceGrid &grid)
+{
+    return 6 + 2 * QFontMetrics(grid.font()).height() * std::max(grid.Scale(), 100) / 100;
+}
+
+// For each text of TEXTS, the header cell of ZONE it is painted in (-1: none): the smallest whose
+// rectangle, moved by ORIGIN, holds the centre of the text's visible part inside CLIENT. A node's
+// rectangle reaches over the cells of the levels below it.
+std::vector<int> TextOwners(TtvxSliceCustomAxisZone &zone, QPoint origin, const QRect &client,
+                            const std::vector<TPaintedText> &texts)
+{
+    const TtvxCellInfos &cells = zone.Cells();
+    std::vector<int> owners;
+    for (const TPaintedText &t : texts) {
+        const QPoint centre = t.Shown.center().toPoint();
+        int owner = -1;
+        qint64 ownerArea = 0;
+        for (int i = 0; i < cells.Count() && !t.Shown.isEmpty() && client.contains(centre); ++i) {
+            const QRect r = cells[i]->BoundingRect().ToQRect().translated(origin);
+            const qint64 area = qint64(r.width()) * r.height();
+            if (r.contains(centre) && (owner < 0 || area < ownerArea)) {
+                owner = i;
+                ownerArea = area;
+            }
+        }
+        owners.push_back(owner);
+    }
+    return owners;
+}
+
+// The header cells of the column (COLUMNS) or row zone against the texts painted in them: each
+// reads its caption. A text belongs to the cell its visible part lies in.
+QString CheckPaintedHeaders(TtvxSliceGrid &grid, bool columns, TGridWalkResult &result)
+{
+    TtvxSliceCustomAxisZone &zone = *grid.AxisZoneOf(columns);
+    // The part of the zone's client area inside the widget: a zone may reach past its edge.
+    const QRect origin = zone.ClientBounds().ToQRect();
+    const QRect client = origin & grid.rect();
+    if (!zone.Visible() || client.isEmpty() || !zone.AxisContainer())
+        return {};
+    const std::vector<TPaintedText> texts = ZonePaintedTexts(grid, zone);
+    // Beside the text, a cell may draw a fold button, a group button and a sort arrow.
+    const int scale = std::max(grid.Scale(), 100);
+    const int narrow = NarrowCell(grid) + 9 + 3 * 12 * scale / 100;
+    const qreal lineHeight = qreal(QFontMetrics(grid.font()).height()) * scale / 100;
+    const TtvxCellInfos &cells = zone.Cells();
+    const std::vector<int> owners = TextOwners(zone, origin.topLeft(), client, texts);
+    for (int i = 0; i < cells.Count(); ++i) {
+        const TtvxCellInfo &cell = *cells[i];
+        const QRect r = cell.BoundingRect().ToQRect().translated(origin.topLeft());
+        QStringList lines;
+        qreal height = lineHeight;
+        for (size_t k = 0; k < texts.size(); ++k)
+            if (owners[k] == i) {
+                lines << texts[k].Text;
+                height = texts[k].Height;
+            }
+        const bool stopShort =
+            !client.contains(r) || r.width() < narrow || (qreal(lines.size()) + 1) * height > r.height() - 3;
+        ++result.PaintedCaptions;
+        if (HeaderReads(lines, cell.Data().Text, stopShort))
+            continue;
+        const TAxisView view(*grid.Slice(), columns);
+        const int at = zone.FirstVisibleItem() + cell.Data().TreeRect.Cell;
+        return QStringLiteral("the grid paints %1 in the %2 header over \"%3\", whose caption is \"%4\"")
+            .arg(Described(lines), AxisName(columns),
+                 at >= 0 && at < view.CellCount() ? view.CellId(at) : QStringLiteral("%1 (past the last)").arg(at),
+                 cell.Data().Text);
+    }
+    return {};
 }
 
 } // namespace
@@ -202,10 +312,15 @@ QString CheckPaintedCells(TtvxSliceGrid &grid, TGridWalkResult &result)
 {
     const TtvxSlice *slice = grid.Slice();
     const TtvxSliceDataZone &zone = *grid.DataZone();
-    if (!slice || !zone.Visible())
+    if (!slice)
         return {};
     // The places are read once the grid has painted: painting lays its zones out.
     const std::vector<TPaintedText> texts = PaintedTexts(grid);
+    for (const bool columns : {true, false})
+        if (const QString fault = CheckPaintedHeaders(grid, columns, result); !fault.isEmpty())
+            return fault;
+    if (!zone.Visible())
+        return {};
     std::vector<TPaintedCell> cells;
     for (const TDataCellPlace &place : VisibleDataCells(zone))
         cells.push_back({place, {}});
@@ -229,8 +344,7 @@ QString CheckPaintedCells(TtvxSliceGrid &grid, TGridWalkResult &result)
                 .arg(at.x())
                 .arg(at.y());
     }
-    // Narrower than a letter and the ellipsis in the grid's font at its zoom: no text fits.
-    const int narrow = 6 + 2 * QFontMetrics(grid.font()).height() * std::max(grid.Scale(), 100) / 100;
+    const int narrow = NarrowCell(grid);
     for (const TPaintedCell &cell : cells) {
         TtvxMeasureCell shown;
         slice->GetMeasureCell(cell.Place.Col, cell.Place.Row, shown);

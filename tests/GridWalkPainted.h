@@ -1,9 +1,10 @@
 #pragma once
 // What the slice grid paints, read from its painting (tests/GridWalk.h): the grid is rendered onto
 // a device that keeps each text drawn and where it stands, and every visible data cell must show
-// the text the slice gives it. A text too wide for its column is cut short with an ellipsis; a
-// cell too narrow or too low for any letter, one cut off at the zone's edge, and one whose rule
-// draws a bar or icons in place of the value may show none.
+// the text the slice gives it, every visible header cell its caption. A text too wide for its
+// column is cut short with an ellipsis; a cell too narrow or too low for any letter, one cut off at
+// the zone's edge, and one whose rule draws a bar or icons in place of the value may show none; a
+// header too low for every line of its caption shows its first lines.
 
 #include <QRect>
 #include <QString>
@@ -24,5 +25,5 @@ struct TDataCellPlace {
 // its row and column, from the top left corner of the zone's client area.
 std::vector<TDataCellPlace> VisibleDataCells(const TtvxSliceDataZone &zone);
 
-// The fault found, or an empty text; counts the cells read in RESULT.
+// The fault found, or an empty text; counts the cells and captions read in RESULT.
 QString CheckPaintedCells(TtvxSliceGrid &grid, TGridWalkResult &result);

@@ -54,6 +54,7 @@ struct TWalkTotals {
         AddCounts(Sum.CellsWithMissingValue, walk.CellsWithMissingValue);
         Sum.OrdersChecked += walk.OrdersChecked;
         Sum.PaintedCells += walk.PaintedCells;
+        Sum.PaintedCaptions += walk.PaintedCaptions;
         Sum.DetailWindows += walk.DetailWindows;
         AddCounts(Sum.NotFromRecords, walk.NotFromRecords);
     }
