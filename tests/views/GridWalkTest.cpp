@@ -115,6 +115,7 @@ TEST(GridWalkReach, EveryCheckOfWhatTheUserReadsMeetsItsCases)
         {"a calculated measure for every cell", &TGridWalkResult::FormulaCells, "cells of a measure for every cell"},
         {"measures last on the columns", &TGridWalkResult::PaintedCells, "cells read as the grid paints them"},
         {"a value filter with highlights", &TGridWalkResult::PaintedCells, "cells painted beside bars"},
+        {"measures between two column fields", &TGridWalkResult::PaintedCaptions, "headers read as painted"},
     };
     for (const auto &c : kCases) {
         const TGridWalkResult result = CheckedStart(c.Start);
