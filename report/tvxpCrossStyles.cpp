@@ -1,5 +1,7 @@
 #include "report/tvxpCrossStyles.h"
 
+#include "platform/report/ReportTypes.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Files.h"
 
 #include <QDir>
@@ -89,8 +91,17 @@ QString tvxpCrossStylesFile()
 void tvxpLoadCrossStyles(TrpxStyles &ASheet)
 {
     const QString file = tvxpCrossStylesFile();
-    if (QFileInfo::exists(file))
-        ASheet.LoadFromFile(file);
-    else
+    if (!QFileInfo::exists(file)) {
         ASheet.LoadFromXml(tvxpBuiltInCrossStyles());
+        return;
+    }
+    try {
+        ASheet.LoadFromFile(file);
+    } catch (const Exception &e) {
+        // The reader's reason alone would not say which file to mend or remove.
+        QString why = e.Message;
+        if (!why.isEmpty())
+            why[0] = why[0].toLower();
+        throw ERpxError(QStringLiteral("No se pueden leer los estilos de las tablas cruzadas \"%1\": %2").arg(file, why));
+    }
 }

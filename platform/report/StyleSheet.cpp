@@ -75,20 +75,24 @@ TColor colorAttribute(const QXmlStreamAttributes &AAttributes, const QString &AN
     return TrpxPropFiler::ParseColor(AName, AAttributes.value(AName).toString());
 }
 
-} // namespace
+QString invalidSheet(const QXmlStreamReader &AReader)
+{
+    return QStringLiteral("La hoja de estilos no es válida (línea %1)").arg(AReader.lineNumber());
+}
 
-void TrpxStyles::LoadFromXml(const QByteArray &AXml)
+// The styles of the sheet AXML, or ERpxError naming the line at fault.
+std::vector<TrpxStyle> readStyles(const QByteArray &AXml)
 {
     std::vector<TrpxStyle> styles;
     QXmlStreamReader r(AXml);
     rpxExpectRoot(r, QStringLiteral("stylesheet"));
     while (rpxNextElement(r)) {
         if (r.name() != QLatin1String("style") || styles.size() > 1000)
-            throw ERpxError(QStringLiteral("Invalid style sheet (line %1)").arg(r.lineNumber()));
+            throw ERpxError(invalidSheet(r));
         TrpxStyle style{r.attributes().value(QLatin1String("Name")).toString(), {}};
         while (rpxNextElement(r)) {
             if (r.name() != QLatin1String("item") || style.Items.size() > 1000)
-                throw ERpxError(QStringLiteral("Invalid style sheet (line %1)").arg(r.lineNumber()));
+                throw ERpxError(invalidSheet(r));
             const QXmlStreamAttributes a = r.attributes();
             TrpxStyleItem item;
             item.Name = a.value(QLatin1String("Name")).toString();
@@ -102,13 +106,28 @@ void TrpxStyles::LoadFromXml(const QByteArray &AXml)
                 item.FrameTyp = TrpxPropFiler::ParseInt(QStringLiteral("Frame.Typ"), a.value(QLatin1String("Frame.Typ")).toString());
             style.Items.push_back(item);
             if (rpxNextElement(r))
-                throw ERpxError(QStringLiteral("Invalid style sheet (line %1)").arg(r.lineNumber()));
+                throw ERpxError(invalidSheet(r));
         }
         styles.push_back(std::move(style));
     }
     if (r.hasError())
-        throw ERpxError(QStringLiteral("Invalid style sheet (line %1): %2").arg(r.lineNumber()).arg(r.errorString()));
-    FStyles = std::move(styles);
+        throw ERpxError(invalidSheet(r) + QStringLiteral(": ") + r.errorString());
+    return styles;
+}
+
+} // namespace
+
+void TrpxStyles::LoadFromXml(const QByteArray &AXml)
+{
+    try {
+        FStyles = readStyles(AXml);
+    } catch (const ERpxError &e) {
+        // The XML reader shared with reports words its refusals for a report.
+        static const QString report = QStringLiteral("El archivo no es un reporte válido");
+        if (!e.Message.startsWith(report))
+            throw;
+        throw ERpxError(QStringLiteral("La hoja de estilos no es válida") + e.Message.mid(report.size()));
+    }
 }
 
 QByteArray TrpxStyles::SaveToXml() const
@@ -143,9 +162,9 @@ void TrpxStyles::LoadFromFile(const QString &AFileName)
 {
     QFile f(AFileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw ERpxError(QStringLiteral("Cannot open style sheet %1").arg(AFileName));
+        throw ERpxError(QStringLiteral("No se puede abrir el archivo."));
     if (f.size() > rpxMaxReportFileSize)
-        throw ERpxError(QStringLiteral("Style sheet %1 is too large").arg(AFileName));
+        throw ERpxError(QStringLiteral("El archivo es demasiado grande."));
     LoadFromXml(f.readAll());
 }
 

@@ -6,6 +6,8 @@
 #include "report/tvxpCrossStyles.h"
 #include "report/tvxpCube.h"
 
+#include "platform/rtl/Exception.h"
+
 #include "views/tvxSliceGrid.h"
 #include "views/tvxSliceGridToolbar.h"
 
@@ -13,6 +15,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
 #include <QWidget>
@@ -139,6 +143,37 @@ TEST(CrossEditor, SavedStyleReplacesOneOfTheSameName)
     // A new window reads the saved file.
     TtvxpCrossEditorForm again;
     EXPECT_EQ(again.StyleSheet().Count(), 11);
+}
+
+// A style file the user cannot read stops the editor with a message naming the file and the line.
+TEST(CrossEditor, DamagedStyleFileIsNamedWithItsFault)
+{
+    const struct {
+        const char *Bytes, *Says;
+    } kCases[] = {
+        {"<report/>", "(línea 1): el elemento raíz no es stylesheet."},
+        {"<stylesheet>\n<style Name=\"Mine\">\n<item", "(línea 3)"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.Bytes);
+        ProgramFolderScope home;
+        const QString file = QDir(home.Dir.path()).filePath(QStringLiteral("crossstyles.xml"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.Bytes);
+        out.close();
+        try {
+            TtvxpCrossEditorForm form;
+            ADD_FAILURE() << "the editor opened";
+        } catch (const Exception &e) {
+            const QString says = QStringLiteral("No se pueden leer los estilos de las tablas cruzadas \"%1\": "
+                                                "la hoja de estilos no es válida ")
+                                     .arg(file);
+            EXPECT_TRUE(e.Message.startsWith(says)) << e.Message.toStdString();
+            EXPECT_TRUE(e.Message.contains(QString::fromUtf8(c.Says))) << e.Message.toStdString();
+        }
+        EXPECT_EQ(QFileInfo(file).size(), qint64(qstrlen(c.Bytes))) << "the file is left as it was";
+    }
 }
 
 TEST(CrossDesign, TemplatesTileWithoutOverlapping)
