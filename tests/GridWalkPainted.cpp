@@ -13,6 +13,7 @@
 #include "slice/tvxSlice.h"
 
 #include "engine/tvxRes.h"
+
 #include "platform/graphics/Canvas.h"
 
 #include <QFontMetrics>
@@ -249,7 +250,7 @@ std::vector<int> TextOwners(TtvxSliceCustomAxisZone &zone, QPoint origin, const 
 }
 
 // The header cells of the column (COLUMNS) or row zone against the texts painted in them: each
-// reads its caption. A text belongs to the cell its visible part lies in.
+// reads its caption in the texts the zone paints.
 QString CheckPaintedHeaders(TtvxSliceGrid &grid, bool columns, TGridWalkResult &result)
 {
     TtvxSliceCustomAxisZone &zone = *grid.AxisZoneOf(columns);
