@@ -98,6 +98,11 @@ void rpxExpectRoot(QXmlStreamReader &AReader, const QString &ARoot)
         throw ERpxError(wrapError(AReader, QStringLiteral("el elemento raíz no es %1.").arg(ARoot)));
 }
 
+QString rpxRefusalAs(const QString &AMessage, const QString &AOpening)
+{
+    return isWrapped(AMessage) ? AOpening + AMessage.mid(kRefused.size()) : AMessage;
+}
+
 // --- reading objects ---
 
 void TrpxXmlObjectReader::Fail(const QString &AWhy) const

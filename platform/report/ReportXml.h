@@ -83,3 +83,6 @@ bool rpxNextElement(QXmlStreamReader &AReader);
 QString rpxUnexpectedElement(const QXmlStreamReader &AReader);
 // Checks a document's root element and fails with ERpxError on any other.
 void rpxExpectRoot(QXmlStreamReader &AReader, const QString &ARoot);
+// A refusal of the functions above reworded for another kind of document: its opening words
+// ("El archivo no es un reporte válido") replaced by AOPENING; any other message as it stands.
+QString rpxRefusalAs(const QString &AMessage, const QString &AOpening);

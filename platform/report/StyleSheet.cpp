@@ -123,10 +123,7 @@ void TrpxStyles::LoadFromXml(const QByteArray &AXml)
         FStyles = readStyles(AXml);
     } catch (const ERpxError &e) {
         // The XML reader shared with reports words its refusals for a report.
-        static const QString report = QStringLiteral("El archivo no es un reporte válido");
-        if (!e.Message.startsWith(report))
-            throw;
-        throw ERpxError(QStringLiteral("La hoja de estilos no es válida") + e.Message.mid(report.size()));
+        throw ERpxError(rpxRefusalAs(e.Message, QStringLiteral("La hoja de estilos no es válida")));
     }
 }
 
