@@ -234,9 +234,10 @@ std::vector<int> TextOwners(TtvxSliceCustomAxisZone &zone, QPoint origin, const 
     std::vector<int> owners;
     for (const TPaintedText &t : texts) {
         const QPoint centre = t.Shown.center().toPoint();
+        const bool shown = !t.Shown.isEmpty() && client.contains(centre);
         int owner = -1;
         qint64 ownerArea = 0;
-        for (int i = 0; i < cells.Count() && !t.Shown.isEmpty() && client.contains(centre); ++i) {
+        for (int i = 0; shown && i < cells.Count(); ++i) {
             const QRect r = cells[i]->BoundingRect().ToQRect().translated(origin);
             const qint64 area = qint64(r.width()) * r.height();
             if (r.contains(centre) && (owner < 0 || area < ownerArea)) {
